@@ -153,6 +153,15 @@ void Montecarlo_Search(int pattern) {
     FS::Set_Scattering_Table(pattern, p, offset, last, first, VR::Metric_Matrix(p, pattern));
     const float w = Observed_Sum(pattern, p, used_first, last, false);
 
+    // The phase's values as the control file gave them, put back when no draw is kept (Nsolu 0).
+    Shift_Undo start;
+    Scan_Slots(pattern, p, offset, natm, false, [&start](float& value, int num, float, Slot_Kind, int) {
+      if (Number_In_Range(num) && D::NUMPAR(num) != 0) {
+        start.Where.push_back(&value);
+        start.Old.push_back(value);
+      }
+      return true;
+    });
     for (int k = 1; k <= nsolu; ++k) V.Best_Costs(k) = Monte_Carlo_Empty_Cost;
     int improvements = 0, kept = 0;
     float ratio = 1.0f;
@@ -180,7 +189,9 @@ void Montecarlo_Search(int pattern) {
       report_solutions(p, nsolu);
       any_kept = true;
     } else {
-      // Nothing drawn or nothing kept: the store holds no solution of this phase, so nothing is loaded from it.
+      // Nothing drawn or nothing kept: the store holds no solution of this phase, so nothing is loaded from it, and
+      // the phase keeps its own values rather than the last draw.
+      Undo_Parameter_Shift(start);
       FE::Write_Line(" => no configuration drawn");
     }
 

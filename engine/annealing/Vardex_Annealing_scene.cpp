@@ -108,7 +108,7 @@ void Write_Simann_Scene(int phase) {
       for (int r = 0; r < std::min<int>(modes.N_Vector, static_cast<int>(modes.Vector_Modes.size())); ++r) {
         const SM::Mode_Record& m = modes.Vector_Modes[static_cast<size_t>(r)];
         if (m.Atm.view() != at.Atom.view()) continue;
-        const int s = m.Nm >= 1 && m.Nm <= modes.N_Amplitudes ? 97 + m.Nm : 0;
+        const int s = m.Nm >= 1 && m.Nm <= modes.N_Amplitudes ? RD::slot::Last_Fixed + m.Nm : 0;
         if (s > 0) v += m.Coeff * m.V(j) * RD::Phase_Pattern(phase, 1).Val(s);
       }
       head = vx::rt::fit(head.substr(0, static_cast<size_t>(16 + 12 * (j - 1))) + rtrim(coordinate_text(v)), 256);
@@ -136,7 +136,8 @@ void Write_Equivalent_Atom_Positions(int phase, int offset, int unit) {
     int n = 0;
     vx::rt::Mat<float> orbit;
     orbit.allocate(3, 192);
-    CS::Equivalent_Positions(vx::rt::V3<float>{at.Val(1), at.Val(2), at.Val(3)}, ph.SpG, n, orbit);
+    CS::Equivalent_Positions(vx::rt::V3<float>{at.Val(RD::atom::X), at.Val(RD::atom::Y), at.Val(RD::atom::Z)}, ph.SpG,
+                             n, orbit);
     for (int i = 1; i <= std::min(n, 192); ++i)
       vx::rt::write(unit, "(3f14.8,10x,a)", orbit(1, i), orbit(2, i), orbit(3, i), label);
   }

@@ -172,15 +172,32 @@ TEST_F(Anglesite_Three, ScaleFromTheDataAndNoDraws) {
 
   // No configuration drawn: nothing loaded, the model scored as it is over every reflection, no fragment written.
   RD::Run.Nconfg = 0;
-  engine_test::Screen_Capture screen;
-  SA::Montecarlo_Search(1);
-  const Lines l = screen.lines();
+  Lines l;
+  {
+    engine_test::Screen_Capture screen;
+    SA::Montecarlo_Search(1);
+    l = screen.lines();
+  }
   EXPECT_TRUE(has(l, " => no configuration drawn"));
   EXPECT_LT(SA::Final_Cost(1), 0.01f);
   EXPECT_EQ(SA::Configuration_Counter, 1);
   EXPECT_NEAR(RD::Phase_Pattern(1, 1).Val(RD::slot::Sc(1)), 1.0f, 1.0e-4f);
   EXPECT_EQ(RD::Phase_Pattern(1, 1).Val(RD::slot::Sc(7)), 3.0f);
   EXPECT_FLOAT_EQ(RD::Atoms(1).Val(1), static_cast<float>(True_X_Pb));
+  EXPECT_FALSE(std::filesystem::exists("mc.so1"));
+
+  // Draws but no place to keep them (Nsolu 0): the phase keeps its own values, not the last draw.
+  RD::Run.Nconfg = 20;
+  RD::Run.Nsolu = 0;
+  sa_values().Uniform_Source = fixed_stream(5);
+  {
+    engine_test::Screen_Capture again;
+    SA::Montecarlo_Search(1);
+    l = again.lines();
+  }
+  EXPECT_TRUE(has(l, " => no configuration drawn"));
+  EXPECT_EQ(RD::Atoms(1).Val(1), static_cast<float>(True_X_Pb));
+  EXPECT_EQ(RD::Atoms(5).Val(2), static_cast<float>(True_Y_O3));
   EXPECT_FALSE(std::filesystem::exists("mc.so1"));
 }
 
