@@ -1,4 +1,4 @@
-// Simulated annealing of the limited parameters against integrated intensities (phase set-up, link tables, trial shifts, cost, kept solutions, driver); owner of Annealing_Store.
+// The global searches of the limited parameters against integrated intensities: Monte Carlo search and simulated annealing (phase set-up, link tables, trial shifts, cost, kept solutions, drivers); owner of Annealing_Store.
 #pragma once
 
 #include <functional>
@@ -22,6 +22,7 @@ inline constexpr int Atom_Link_Capacity = 2490;    // entries of the atom link t
 inline constexpr int Other_Link_Capacity = 830;    // entries of the phase-slot and domain link tables
 inline constexpr float Guarded_Cost = 1.0e30f;     // the cost of a configuration whose agreement cannot be formed
 inline constexpr float Empty_Cost = 9.9999e34f;    // the cost of a kept-solution place not filled yet
+inline constexpr float Monte_Carlo_Empty_Cost = 9.9999e24f;  // the same in the Monte Carlo search
 
 // The quantities each annealed parameter moves: entry i (1..NP) holds the first, further ones follow at a running
 // position shared by the three tables. Count(i) > 0: atom slots (65 x atom + slot); < 0: phase slots or domain
@@ -111,13 +112,33 @@ void Store_Solution(int pattern, int rank, int configuration, int phase, int off
 void Load_Best_Solution(int pattern, int phase, int offset, int natm);
 
 // The control-file fragments job.so1 .. job.so9 of the kept solutions, the highest number first: per phase its block
-// with the atoms of that solution (atom lines of nuclear phases, Jbt 0). The model then holds solution 1.
+// with the atoms of that solution (atom lines of nuclear phases, Jbt 0). A place that holds no solution (its cost
+// still the empty one) gets no file. The model then holds solution 1.
 void Write_Best_Configuration_Files(int pattern);
+
+// ---------------------------------------------------------------- Monte Carlo search
+// One random configuration of the phase: the first quantity of each limited parameter takes a uniform value between
+// its limits, the further ones follow it by their multipliers (domain populations are not drawn).
+void Draw_Random_Configuration(int pattern, int phase, int offset, int natm);
+// Draws Nconfg configurations of every phase with integrated intensities (Irf 4 or -4) of the pattern, keeps the
+// Nsolu best by RF2 on Num_Ref reflections, loads the best, reports them, scores it on all reflections, rescales
+// the phase when Nscalef asks, and writes the solutions' control-file fragments.
+void Montecarlo_Search(int pattern);
+
+// ---------------------------------------------------------------- what a search shows while it runs
+// The current structure of the phase as a complete scene on the open unit 30 (simann.svz): title, space group, cell,
+// box, one line per atom (positions moved by its symmetry modes) with its information text and colour, then the
+// atoms' BOND, CONN and POLY texts. A phase without atoms writes nothing.
+void Write_Simann_Scene(int phase);
+// Every atom's symmetry-equivalent positions in the cell, one line each after a line of three blanks; the first
+// listing of the process labels them with the atom's type and name, later ones leave the label blank.
+void Write_Equivalent_Atom_Positions(int phase, int offset, int unit);
 
 // ---------------------------------------------------------------- driver
 // Anneals every phase with integrated intensities (Irf 4 or -4) of the pattern over np limited parameters.
 void Simulated_Annealing(int pattern, int np);
-// Refuses, in one line, a run the annealing cannot carry (phase kinds, profile points); true when it can.
+// Refuses, in one line, a search (Cry 2, -2, 3 or -3) that this build cannot carry: phase kinds, and profile points
+// for the annealing.
 void Check_Annealing_Run();
 
 }  // namespace Vardex_Annealing

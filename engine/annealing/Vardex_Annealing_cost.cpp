@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
+#include "reflections/Vardex_Sxtal_Simulation.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "structure_factors/Vardex_Fast_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Symmetry_Mode_Structure_Factor.hpp"
@@ -56,10 +59,7 @@ float Observed_Sum(int pattern, int phase, int first, int last, bool coded_only)
 
 using namespace detail;
 
-namespace {
-
-// The scattering vector of reflection j: its indices, plus the propagation vector of a satellite.
-V3<float> scattering_vector(int pattern, int phase, int j) {
+V3<float> detail::Scattering_Vector(int pattern, int phase, int j) {
   const int u = std::abs(D::IREFS(j, pattern));
   V3<float> H{static_cast<float>((u / 65536) % 256 - 128), static_cast<float>((u / 256) % 256 - 128),
               static_cast<float>(u % 256 - 128)};
@@ -69,13 +69,12 @@ V3<float> scattering_vector(int pattern, int phase, int j) {
   return H;
 }
 
-float s_squared(const vx::rt::M3<float>& q, const V3<float>& H) {
+float detail::S_Squared(const vx::rt::M3<float>& q, const V3<float>& H) {
   return 0.25f * (q(1, 1) * H(1) * H(1) + q(2, 2) * H(2) * H(2) + q(3, 3) * H(3) * H(3) + q(2, 3) * H(2) * H(3) +
                   q(1, 3) * H(1) * H(3) + q(1, 2) * H(1) * H(2));
 }
 
-// The extinction factor of reflection j for the model's F2 of that reflection (FF), into CORR.
-void extinction(int pattern, int phase, int j, const V3<float>& H, float s2) {
+void detail::Extinction(int pattern, int phase, int j, const V3<float>& H, float s2) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   SX::Extinction_Input in;
   in.Model = RD::Phase(phase).Ext_Model;
@@ -91,6 +90,43 @@ void extinction(int pattern, int phase, int j, const V3<float>& H, float s2) {
   SX::Extinction_Factor(in, H, s2, lambda, out);
   D::CORR(j, pattern) = out.CORR;
 }
+
+namespace {
+bool magnetic_kind(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5 || std::abs(jbt) == 10; }
+}  // namespace
+
+void detail::Begin_Configuration(int phase) {
+  const int jbt = RD::Phase(phase).Jbt;
+  if (std::abs(jbt) == 6) Vardex_Symmetry_Modes::Clear_Mode_Tables();
+  // The moments follow the configuration: the magnetic kernels prepare them again at their next call.
+  if (magnetic_kind(jbt)) Vardex_Magnetic_Structure_Factor::Clear_Moments_Ready();
+}
+
+float detail::Kernel_F2(int pattern, int phase, int offset, int r_top, int j, const V3<float>& H, float s2) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  float f2 = 0.0f;
+  if (ph.Jbt == 0) {
+    FS::Strf_Nuclear_Fast(pattern, r_top, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+  } else if (std::abs(ph.Jbt) == 6) {
+    MS::Strf_Symmetry_Modes_Fast(pattern, r_top, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+  } else if (magnetic_kind(ph.Jbt)) {
+    // The magnetic kinds as the single-crystal simulation forms them (domains and chirality mixed in); the magnetic
+    // part goes to the tail of BK, where the lists read it.
+    thread_local std::vector<float> domain_parts;
+    float m = 0.0f;
+    bool magnetic = false;
+    f2 = Vardex_Sxtal_Simulation::Reflection_Intensity(pattern, r_top, j, phase, true, m, magnetic, domain_parts);
+    const int k = Vardex_Dimensions::MaxPOINT - Vardex_Dimensions::MaxREFLX + j;
+    if (magnetic && D::BK.allocated() && k >= 1 && k <= D::BK.ubound(1)) D::BK(k, pattern) = m;
+  }
+  return f2;
+}
+
+// The kernels of the purely magnetic kinds (1, 5) are reached the same way but stay refused until a search of
+// one is shown to work.
+bool detail::Searchable_Phase_Type(int jbt) { return jbt == 0 || std::abs(jbt) == 6 || std::abs(jbt) == 10; }
+
+namespace {
 
 // The number of distinct parameter numbers among the phase's quantities.
 int refined_count(int pattern, int phase, int offset, int nat) {
@@ -123,7 +159,7 @@ void Prepare_Annealed_Phase(int pattern, int phase, int np, Annealed_Phase& a) {
   // Form factors once per phase: the cost only reads them (a table beyond MaxPOINT stops the run there).
   FS::Set_Scattering_Table(pattern, phase, a.Offset, a.Last, a.First, VR::Metric_Matrix(phase, pattern),
                            [phase](int p, int j, int, const V3<float>& H, float s2, float) {
-                             extinction(p, phase, j, H, s2);
+                             Extinction(p, phase, j, H, s2);
                            });
 
   RD::Run_Record& run = RD::Run;
@@ -199,18 +235,13 @@ void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const SX::Intensity_Set_Header& header = SX::Set_Header(phase, pattern);
   const vx::rt::M3<float> q = VR::Metric_Matrix(phase, pattern);
-  if (std::abs(ph.Jbt) == 6) Vardex_Symmetry_Modes::Clear_Mode_Tables();
+  Begin_Configuration(phase);
   for (int j = r_hi; j >= r_lo; --j) {
-    const V3<float> H = scattering_vector(pattern, phase, j);
-    const float s2 = s_squared(q, H);
-    float f2 = 0.0f;
-    if (ph.Jbt == 0)
-      FS::Strf_Nuclear_Fast(pattern, r_hi, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
-    else if (std::abs(ph.Jbt) == 6)
-      MS::Strf_Symmetry_Modes_Fast(pattern, r_hi, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
-    D::FF(j, pattern) = f2;
+    const V3<float> H = Scattering_Vector(pattern, phase, j);
+    const float s2 = S_Squared(q, H);
+    D::FF(j, pattern) = Kernel_F2(pattern, phase, offset, r_hi, j, H, s2);
     // The correction follows the configuration's own F2 (extinction grows with it).
-    if (header.Itypdata != 2 && header.iPow == 0) extinction(pattern, phase, j, H, s2);
+    if (header.Itypdata != 2 && header.iPow == 0) Extinction(pattern, phase, j, H, s2);
   }
   auto scale = [&](int j) { return pp.Val(Scale_Selector_Table(std::clamp(std::abs(D::ICOD(j, pattern)), 1, 24))); };
   auto calc = [&](int j) { return scale(j) * D::CORR(j, pattern) * D::FF(j, pattern); };

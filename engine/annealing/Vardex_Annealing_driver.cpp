@@ -29,6 +29,7 @@ namespace {
 
 constexpr int Anl_Unit = 99;
 constexpr int Cfg_Unit = 98;
+constexpr int Frames_Unit = 97;
 
 void out_sum(const std::string& line) {
   vx::rt::write(Listing_Unit, "(a)", line);
@@ -102,12 +103,17 @@ struct Search {
 }  // namespace
 
 void Check_Annealing_Run() {
+  const bool monte_carlo = std::abs(RD::Run.Cry) == 2;
+  const std::string what = monte_carlo ? "Cry " + std::to_string(RD::Run.Cry) + " (Monte Carlo search)"
+                                       : std::string("Cry 3 (simulated annealing)");
   for (int p = 1; p <= RD::Phase_Count(); ++p) {
     if (std::abs(RD::Phase_Pattern(p, 1).Irf) != 4) continue;
     const int jbt = RD::Phase(p).Jbt;
-    if (jbt != 0 && std::abs(jbt) != 6)
-      FE::Stop_Not_Available("Cry 3 (simulated annealing) of phase type Jbt " + std::to_string(jbt));
+    if (!Searchable_Phase_Type(jbt)) FE::Stop_Not_Available(what + " of phase type Jbt " + std::to_string(jbt));
+    if (std::abs(jbt) == 10 && SX::Set_Header(p, 1).Itypdata == 2)
+      FE::Stop_Not_Available(what + " on flipping ratios (Jbt " + std::to_string(jbt) + ")");
   }
+  if (monte_carlo) return;
   const int ipr = RD::Pattern(1).Ipr;
   if (ipr == -1 || ipr == -2) FE::Stop_Not_Available("Cry 3 (simulated annealing) on profile points (.spr)");
 }
@@ -115,6 +121,8 @@ void Check_Annealing_Run() {
 void Simulated_Annealing(int pattern, int np) {
   RD::Run_Record& run = RD::Run;
   np = std::max(np, 0);
+  // The data kinds are known once the sets are read: refused here what the cost does not carry.
+  Check_Annealing_Run();
   FE::Set_Random_Seed(run.Seed_Random);
   V.Accepted.allocate(std::max(np, 1));
   V.Switch_Freeze = false;
@@ -128,6 +136,8 @@ void Simulated_Annealing(int pattern, int np) {
   vx::rt::open(Cfg_Unit, job + ".cfg", unknown);
   vx::rt::write(Anl_Unit, "(a)", "! Simulated Anneling Run from Vardex 2000");
   vx::rt::write(Cfg_Unit, "(a)", "! Simulated Anneling Run from Vardex 2000");
+  const bool frames = RD::Pattern(pattern).Ls2 == 6;
+  if (frames) vx::rt::open(Frames_Unit, job + ".snl", unknown);
 
   Vec<float> final_steps;
   for (int p = 1; p <= RD::Phase_Count(); ++p) {
@@ -139,6 +149,8 @@ void Simulated_Annealing(int pattern, int np) {
     vx::rt::write(Anl_Unit, "(a,a30)", "! ", std::string(RD::Phase(p).Name.view().substr(0, 30)));
     vx::rt::write(Anl_Unit, "(a)", "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names_head(np));
     vx::rt::write(Cfg_Unit, "(a)", "! NT    Temp   R-optimum" + names_head(np));
+
+    if (frames) Frames_Header(pattern, p, Frames_Unit);
 
     // B. Set-up.
     Search s{pattern, p, np, {}};
@@ -261,6 +273,7 @@ void Simulated_Annealing(int pattern, int np) {
             count_accepted(cycle, cnew, dE);
           }
         }
+        Cycle_Scene(pattern, p, Frames_Unit);
       }
 
       // E. End of a temperature.
@@ -377,6 +390,7 @@ void Simulated_Annealing(int pattern, int np) {
     for (int i = 1; i <= std::min(np, final_steps.ubound()); ++i) run.Limit_Lines(i).Step = final_steps(i);
   FE::Close_Output(Anl_Unit);
   FE::Close_Output(Cfg_Unit);
+  if (frames) FE::Close_Output(Frames_Unit);
   if (final_steps.allocated()) Write_Best_Configuration_Files(pattern);
 }
 

@@ -53,6 +53,46 @@ void load_solution(int pattern, int phase, int k) {
              });
 }
 
+// The atoms of a crystal-plus-magnetic phase (Jbt 10 or -10): positions, then the moment values with MagPh for a
+// magnetic atom (N_t 1 or 3) and the betas (N_t 2 or 3), each line followed by its code words.
+void crystal_magnetic_atoms(std::vector<std::string>& out, int p) {
+  const RD::Phase_Record& ph = RD::Phase(p);
+  out.push_back(std::string("!Atom   Typ    Mag Vek      X         Y    ").append("     Z       Biso      Occ    N_type"));
+  out.emplace_back("!Line below:Codes");
+  if (ph.Jbt == -10) {
+    out.push_back(std::string("!       Rm      Rphi   Rtheta        Im   ").append("    Rphi     Rtheta      MagPh"));
+  } else {
+    out.push_back(std::string("!       Rx       Ry        Rz        Ix   ").append("     Iy        Iz      MagPh"));
+  }
+  out.emplace_back("!Line below:Codes or...");
+  out.push_back(std::string("!    beta11   beta22   beta33   beta12").append("   beta13   beta23  /Line below:Codes"));
+  const int offset = RD::Atom_Offset(p);
+  auto values = [](const RD::Control_Atom_Record& at, int from, int to, const char* fmt) {
+    std::string l;
+    for (int s = from; s <= to; ++s) l.append(vx::rt::sformat(fmt, at.Val(s)));
+    return l;
+  };
+  auto codes = [](const RD::Control_Atom_Record& at, int from, int to, std::string l) {
+    for (int s = from; s <= to; ++s) l.append(vx::rt::sformat("(f10.2)", code_word(at, s)));
+    return l;
+  };
+  for (int a = 1; a <= ph.Nat; ++a) {
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + a);
+    out.push_back(vx::rt::sformat("(a,1x,a,3x,i4,1x,i2,1x)", std::string(at.Atom.view()), std::string(at.Typ.view()),
+                                  at.Mag, at.Vek) +
+                  values(at, 1, 5, "(f10.5)") + vx::rt::sformat("(i5)", at.N_t));
+    out.push_back(codes(at, 1, 5, std::string(22, ' ')));
+    if (at.N_t == 1 || at.N_t == 3) {
+      out.push_back(values(at, 6, 12, "(f10.5)") + " <-MagPar");
+      out.push_back(codes(at, 6, 12, ""));
+    }
+    if (at.N_t == 2 || at.N_t == 3) {
+      out.push_back(values(at, 13, 18, "(f10.5)") + " <-Betas");
+      out.push_back(codes(at, 13, 18, ""));
+    }
+  }
+}
+
 void phase_block(std::vector<std::string>& out, int pattern, int p, int k) {
   const RD::Phase_Record& ph = RD::Phase(p);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, pattern);
@@ -80,6 +120,19 @@ void phase_block(std::vector<std::string>& out, int pattern, int p, int k) {
   const bool magnetic_symmetry = ph.Magnetic_Symbol != 0;
   out.push_back(vx::rt::sformat("(a20)", std::string(ph.SpaceGroup_Symbol.view()))
                     .append(magnetic_symmetry ? " Magnetic symmetry below" : "     <--Space group symbol"));
+  if (ph.Isy == 0 && std::abs(ph.Jbt) == 10 && magnetic_symmetry) {
+    out.emplace_back("! Time Reversal Operations on Crystal Space Group");
+    std::string l;
+    const int n = std::clamp(ph.Cen != 1 ? ph.Nsym + 1 : ph.Nsym, 0, Vardex_Dimensions::N_EQ);
+    for (int s = 1; s <= n; ++s) {
+      if (s > 1 && (s - 1) % 24 == 0) {
+        out.push_back(l);
+        l.clear();
+      }
+      l.append(vx::rt::sformat("(i3)", ph.Time_Reversal(s)));
+    }
+    out.push_back(l);
+  }
   if (ph.Isy != 0) {
     out.emplace_back("!Nsym Cen Laue MagMat");
     out.push_back(vx::rt::sformat("(4i4)", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat));
@@ -105,6 +158,10 @@ void phase_block(std::vector<std::string>& out, int pattern, int p, int k) {
     }
   }
   load_solution(pattern, p, k);
+  if (std::abs(ph.Jbt) == 10) {
+    crystal_magnetic_atoms(out, p);
+    return;
+  }
   if (ph.Jbt != 0) return;
   out.push_back(std::string("!Atom   Typ       X        Y        Z     Biso").append("      Occ     In Fin N_t  /Codes"));
   const int offset = RD::Atom_Offset(p);
@@ -140,6 +197,8 @@ void Write_Best_Configuration_Files(int pattern) {
   if (n <= 0 || !D::SOLUC.allocated()) return;
   const std::string job(FE::Job_Code.trimmed());
   for (int k = n; k >= 1; --k) {
+    // A place no configuration reached holds no solution: a fragment of it would be a structure never scored.
+    if (!(Best_Costs(k) < 0.5f * Monte_Carlo_Empty_Cost)) continue;
     std::vector<std::string> lines;
     for (int p = 1; p <= RD::Phase_Count(); ++p) phase_block(lines, pattern, p, k);
     const std::string name = job + ".so" + std::to_string(k);

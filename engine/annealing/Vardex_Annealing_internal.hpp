@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "annealing/Vardex_Annealing.hpp"
+#include "rt/array.hpp"
 #include "dimensions/Vardex_Dimensions_search.hpp"
 #include "run_data/Vardex_Run_Data_search.hpp"
 
@@ -39,6 +40,29 @@ void Phase_Reflection_Range(int pattern, int phase, int& first, int& last);
 // Sum of FOBS over first..last at or above Rmub x SIGM and positive (coded_only: reflections with ICOD != 0).
 float Observed_Sum(int pattern, int phase, int first, int last, bool coded_only);
 void Build_Link_Tables(int pattern, int phase, int offset, int natm, int np, Link_Tables& t);
+// The scattering vector of reflection j: its indices, plus the propagation vector of a satellite.
+vx::rt::V3<float> Scattering_Vector(int pattern, int phase, int j);
+// s2 = (sin theta / lambda)^2 from the reciprocal quadratic form q.
+float S_Squared(const vx::rt::M3<float>& q, const vx::rt::V3<float>& H);
+// The extinction factor of reflection j for the model's F2 of that reflection (FF), into CORR.
+void Extinction(int pattern, int phase, int j, const vx::rt::V3<float>& H, float s2);
+// F2 of reflection j of the phase for the current model, from the fast kernel of its phase type (nuclear, or
+// symmetry modes); r_top is the top of the block the scattering table was set for. A search that evaluates mode
+// phases clears the mode tables once per configuration (Begin_Configuration) before the first reflection.
+void Begin_Configuration(int phase);
+float Kernel_F2(int pattern, int phase, int offset, int r_top, int j, const vx::rt::V3<float>& H, float s2);
+// RF2 of the Monte Carlo search for the current model over reflections last down to first (r_top: the top of the
+// scattering table's block) against the observed sum w; ratio receives w over the sum of the calculated intensities
+// (1 without Nscalef). An agreement that cannot be formed (w or that sum zero, or not a number) is Guarded_Cost with
+// ratio 1: it is never kept and rescales nothing.
+float Montecarlo_RF2(int pattern, int phase, int offset, int r_top, int first, int last, float w, float& ratio);
+// The frames file's header of a phase (Ls2 6) on the unit.
+void Frames_Header(int pattern, int phase, int unit);
+// The scene of a cycle by Ls2 of the pattern: 4 or 5 rewrite simann.svz (skipped when it cannot be opened), 6 appends
+// the frame of a crystal phase to the frames file on frames_unit.
+void Cycle_Scene(int pattern, int phase, int frames_unit);
+// The phase types the searches score (those with a fast kernel).
+bool Searchable_Phase_Type(int jbt);
 
 }  // namespace detail
 

@@ -263,7 +263,8 @@ void Run_Job(int mode, std::optional<int> reader_option) {
   }
   // Every per-pattern file of this job, and of the later jobs of the process, carries the pattern suffix.
   if (Vardex_Run_Data::Run.NPATT > 1) FE::Open_Job_Files(1000, 1, 1);
-  if (std::abs(Vardex_Run_Data::Run.Cry) == 3) Vardex_Annealing::Check_Annealing_Run();
+  if (std::abs(Vardex_Run_Data::Run.Cry) == 2 || std::abs(Vardex_Run_Data::Run.Cry) == 3)
+    Vardex_Annealing::Check_Annealing_Run();
   Vardex_Setup::Treat_Control_Content();
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
   // A negative code left by the set-up is a warning, not an error.
@@ -273,11 +274,13 @@ void Run_Job(int mode, std::optional<int> reader_option) {
       Write_Line(ORVL_Text_Tools::Input_Error_Lines.lines(i).view());
     FE::Fatal_Stop(" Program interrupted", 1);
   }
-  // The annealing (Cry 3 or -3) takes the place of the cycles; the Monte Carlo search is stopped by the reader.
+  // The global searches (Cry 2 or 3, and their negative forms) take the place of the cycles.
   Vardex_Final_Results::Check_Output_Flags();
   int interrupted = 0;
   if (std::abs(Vardex_Run_Data::Run.Cry) == 3)
     Vardex_Annealing::Simulated_Annealing(1, Vardex_Run_Data::Run.Nre);
+  else if (std::abs(Vardex_Run_Data::Run.Cry) == 2)
+    Vardex_Annealing::Montecarlo_Search(1);
   else
     Vardex_Refinement_Cycles::Refine_Cycles(interrupted, Vardex_Run_Data::Run.N_Refined);
   if (interrupted == 0) {

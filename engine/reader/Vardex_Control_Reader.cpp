@@ -43,10 +43,8 @@ constexpr int D_Scat_Rows = 59;
 
 // Values of the flag lines that select paths this build does not carry.
 void gate_run_flags() {
-  // Cry 1 (integrated intensities), 3 (annealing) and 4 (the simulation) are read; the Monte Carlo search is not
-  // built.
-  if (RD::Run.Cry == 2 || RD::Run.Cry == -2) gate("Cry " + i0(RD::Run.Cry) + " (Monte Carlo search)");
-  if (RD::Run.Cry != 0 && RD::Run.Cry != 1 && RD::Run.Cry != 4 && std::abs(RD::Run.Cry) != 3)
+  // Cry 1 (integrated intensities), 2 (Monte Carlo), 3 (annealing) and 4 (the simulation) are read.
+  if (RD::Run.Cry != 0 && RD::Run.Cry != 1 && RD::Run.Cry != 4 && std::abs(RD::Run.Cry) != 2 && std::abs(RD::Run.Cry) != 3)
     gate("Cry " + i0(RD::Run.Cry) + " (Monte Carlo and annealing runs)");
 }
 

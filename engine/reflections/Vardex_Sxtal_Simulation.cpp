@@ -198,54 +198,13 @@ void simulate_intensity_phase(int pattern, int phase, const Phase_Block& blk, in
   const bool domains_listed =
       ph.Domain_Set >= 1 && RD::Pattern(pattern).Hkl == 10 && cycle == 1 && vx::rt::is_open(Magnetic_Domain_Unit);
   for (int r = last; r >= first; --r) {
-    const int v = D::IHKL(r, pattern);
     vx::rt::V3<int> hkl{};
     V3<float> H{};
     float s2 = 0.0f;
     reflection_vector(pattern, phase, r, q, hkl, H, s2);
-    const Reflection_Call call{pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2};
-    float f2 = 0.0f;
     float m = 0.0f;
     bool magnetic = false;
-    fd.clear();
-    switch (jbt) {
-      case 0:
-        FS::Strf_Nuclear_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
-        break;
-      case 6:
-        MS::Strf_Symmetry_Modes_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
-        break;
-      case 4:
-        RB::Strf_Rigid_Body_Fast(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
-        break;
-      case 5:
-      case -5:
-        MU::Strf_Magnetic_User(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hkl, H, s2, f2, -1, true);
-        m = f2;
-        magnetic = true;
-        break;
-      case 1:
-      case -1:
-        m = f2 = magnetic_f2(kernel_of(ph, true), call, true, fd);
-        magnetic = true;
-        break;
-      case 10:
-      case -10:
-        if (v != 0) {
-          m = f2 = magnetic_f2(kernel_of(ph, true), call, true, fd);
-          magnetic = true;
-        } else {
-          FS::Strf_Nuclear_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
-          if (ph.MagMat >= 1 && ph.Nvk == 0) {
-            m = magnetic_f2(kernel_of(ph, false), call, false, fd);
-            f2 += m;
-            magnetic = true;
-          }
-        }
-        break;
-      default:
-        break;  // refused at set-up: no structure factor of this kind
-    }
+    const float f2 = Reflection_Intensity(pattern, last, r, phase, false, m, magnetic, fd);
     D::FF(r, pattern) = f2;
     if (magnetic && bk_base + r >= 1 && bk_base + r <= D::BK.ubound(1)) D::BK(bk_base + r, pattern) = m;
     if (std::abs(jbt) == 10 && flipping) {
@@ -258,6 +217,66 @@ void simulate_intensity_phase(int pattern, int phase, const Phase_Block& blk, in
     if (domains_listed) domain_record(H, m, fd);
   }
 }
+
+}  // namespace
+
+float Reflection_Intensity(int pattern, int last, int r, int phase, bool with_group, float& m, bool& magnetic,
+                           std::vector<float>& fd) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const int offset = RD::Atom_Offset(phase);
+  const vx::rt::M3<float> q = VR::Metric_Matrix(phase, pattern);
+  const int v = D::IHKL(r, pattern);
+  vx::rt::V3<int> hkl{};
+  V3<float> H{};
+  float s2 = 0.0f;
+  reflection_vector(pattern, phase, r, q, hkl, H, s2);
+  const Reflection_Call call{pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2};
+  float f2 = 0.0f;
+  m = 0.0f;
+  magnetic = false;
+  fd.clear();
+  switch (ph.Jbt) {
+    case 0:
+      FS::Strf_Nuclear_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+      break;
+    case 6:
+      MS::Strf_Symmetry_Modes_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+      break;
+    case 4:
+      RB::Strf_Rigid_Body_Fast(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+      break;
+    case 5:
+    case -5:
+      MU::Strf_Magnetic_User(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hkl, H, s2, f2, -1, true);
+      m = f2;
+      magnetic = true;
+      break;
+    case 1:
+    case -1:
+      m = f2 = magnetic_f2(kernel_of(ph, true), call, true, fd);
+      magnetic = true;
+      break;
+    case 10:
+    case -10:
+      if (v != 0) {
+        m = f2 = magnetic_f2(kernel_of(ph, true), call, true, fd);
+        magnetic = true;
+      } else {
+        FS::Strf_Nuclear_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+        if ((ph.MagMat >= 1 && ph.Nvk == 0) || (with_group && RD::is_true(ph.Magnetic_Group))) {
+          m = magnetic_f2(kernel_of(ph, false), call, false, fd);
+          f2 += m;
+          magnetic = true;
+        }
+      }
+      break;
+    default:
+      break;  // refused at set-up: no structure factor of this kind
+  }
+  return f2;
+}
+
+namespace {
 
 bool flipping_phase(int phase, int pattern) {
   return std::abs(RD::Phase(phase).Jbt) == 10 && Vardex_Sxtal_Data::Set_Header(phase, pattern).Itypdata == 2;

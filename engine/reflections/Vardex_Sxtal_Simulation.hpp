@@ -12,6 +12,13 @@ namespace Vardex_Sxtal_Simulation {
 // Whether the simulation has a structure factor for the phase's kind; the set-up refuses the others.
 bool Sxtal_Kind_Available(int phase);
 
+// The intensity of reflection r of the phase from the fast kernel of its kind, as the simulation forms it (last: the
+// top of the block the scattering table was set for); for the magnetic kinds magnetic is set and m holds the magnetic
+// part, fd the parts of the domains. with_group: a fundamental reflection of a phase of type 10 or -10 whose symmetry
+// is a magnetic group takes its magnetic part too (the searches' rule). A kind without a fast kernel gives 0.
+float Reflection_Intensity(int pattern, int last, int r, int phase, bool with_group, float& m, bool& magnetic,
+                           std::vector<float>& fd);
+
 // For every phase with |Irf| 4 in the pattern (every phase under Cry 4), its block of reflections from the top of
 // the arrays down (phase 1 highest): FF, the magnetic part in the tail of BK for the magnetic kinds, and CORR
 // through the extinction call (1 without one, and for flipping ratios). In the first cycle (cycle 1) a phase with

@@ -130,9 +130,8 @@ void user_scattering_factors(int pattern) {
 
 void Global_Options_And_Controls() {
   RD::Run_Record& run = RD::Run;
-  if (run.Cry == 2) FE::Stop_Not_Available("Cry 2 (Monte Carlo search)");
   Report_Linear_Restraints();
-  if (run.Cry != 0 && run.Cry != 1 && run.Cry != 4 && std::abs(run.Cry) != 3)
+  if (run.Cry != 0 && run.Cry != 1 && run.Cry != 4 && std::abs(run.Cry) != 2 && std::abs(run.Cry) != 3)
     FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (runs other than profile refinement)");
 
   // Output files of the run; the run-parameter file grows by one block per run of the job.

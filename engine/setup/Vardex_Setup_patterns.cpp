@@ -389,7 +389,7 @@ void spline_background(int n) {
 
 void Pattern_Conditions(int pattern) {
   RD::Pattern_Record& p = RD::Pattern(pattern);
-  if (RD::Run.Cry != 0 && RD::Run.Cry != 1 && RD::Run.Cry != 4 && std::abs(RD::Run.Cry) != 3)
+  if (RD::Run.Cry != 0 && RD::Run.Cry != 1 && RD::Run.Cry != 4 && std::abs(RD::Run.Cry) != 2 && std::abs(RD::Run.Cry) != 3)
     FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " (Monte Carlo and annealing runs)");
   // The data-file lines of every pattern and the summary's title open the report, before any pattern's
   // conditions.

@@ -61,7 +61,7 @@ bool multipolar_keyword(std::string_view typ) {
 // The phase kinds and options whose set-up this build does not carry stop the run before anything is set.
 void gate_phase(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
-  if (RD::Run.Cry != 0 && RD::Run.Cry != 1 && RD::Run.Cry != 4 && std::abs(RD::Run.Cry) != 3)
+  if (RD::Run.Cry != 0 && RD::Run.Cry != 1 && RD::Run.Cry != 4 && std::abs(RD::Run.Cry) != 2 && std::abs(RD::Run.Cry) != 3)
     FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches)");
   const int jbt = std::abs(ph.Jbt);
   if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)

@@ -433,8 +433,8 @@ void Select_Calculation_Modes() {
 
 bool Setup_Tail() {
   RD::Run_Record& run = RD::Run;
-  // The Monte Carlo search and the other least-squares variants are stopped before the tail.
-  if (run.Cry != 0 && run.Cry != 1 && run.Cry != 4 && std::abs(run.Cry) != 3)
+  // The least-squares variants not built are stopped before the tail.
+  if (run.Cry != 0 && run.Cry != 1 && run.Cry != 4 && std::abs(run.Cry) != 2 && std::abs(run.Cry) != 3)
     FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (Monte Carlo and annealing runs)");
   // The Laue observations, all read by now, are tied to the reflections generated for their phases.
   Vardex_Laue_Data::Wavelength_Histogram();

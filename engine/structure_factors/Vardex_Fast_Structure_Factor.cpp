@@ -190,8 +190,11 @@ void nuclear_fast(int pattern, int r_top, int refl, int phase, int nsym, int nat
   }
   if (refl >= D::ASFA.lbound(1) && refl <= D::ASFA.ubound(1)) {
     if (pp.Irf == 3 || pp.Irf == -4) {
-      A += D::ASFA(refl, pattern);
-      B += D::BSFA(refl, pattern);
+      // The fixed parts are read on the scale of the whole structure factor, which the multiplicity applied below
+      // restores: added undivided they would count Multiplicity_R times (twice in a centrosymmetric phase).
+      const float m = ph.Multiplicity_R;
+      A += m != 0.0f ? D::ASFA(refl, pattern) / m : 0.0f;
+      B += m != 0.0f ? D::BSFA(refl, pattern) / m : 0.0f;
     } else {
       D::ASFA(refl, pattern) = A - B2;
       D::BSFA(refl, pattern) = A2 + B;

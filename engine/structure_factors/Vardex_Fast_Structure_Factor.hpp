@@ -28,7 +28,8 @@ void Set_Scattering_Table(int pattern, int phase, int offset, int last, int firs
 // pattern, for its nat atoms (global rows offset+1..offset+nat) and nsym operators, the scattering factors read
 // from column 1 of VAR at row (r_top - refl) nat + j. h: the scattering vector; s2: (sin theta / lambda)^2.
 // ASFA and BSFA of the reflection receive A - B'' and A'' + B, unless the reflections carry a fixed contribution
-// (Irf 3 or -4), which is added to A and B instead and kept.
+// (Irf 3 or -4), which is added to A and B instead (divided by the phase's Multiplicity_R, as the refinement's
+// kernel adds it) and kept.
 void Strf_Nuclear_Fast(int pattern, int r_top, int refl, int phase, int nsym, int nat, int offset, int cen,
                        const V3<float>& h, float s2, float& f2);
 

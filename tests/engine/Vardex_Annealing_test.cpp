@@ -19,7 +19,13 @@
 #include "dimensions_test_access.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "reader_test_support.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "structure_factors/Vardex_Form_Factor.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "annealing/Vardex_Annealing_internal.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -216,6 +222,45 @@ TEST(Annealing_Reader, RefusesBadLines) {
   }
 }
 
+// The switch coefficients of a phase given by basis functions (Isy -2): the line gives as many as the count asks
+// (stored in order), and a line that gives fewer is the reader's error, not zeros that name no switch.
+TEST(Annealing_Reader, RealImaginarySwitchCoefficients) {
+  std::string pcr = engine_test::read_text(Data_Dir + "mnf2_sx_magdom.pcr");
+  pcr = engine_test::replaced(pcr, "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0",
+                              "   1   0   1   0   0   0   0   0   0   0   0   0   0   1   3   0   0   0   0");
+  pcr += "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+         "   1      0.0000      2.0000      0.1000   0  Scale1\n"
+         "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
+         " 10.00000   0.9000  0.00100       10        1        0            7\n"
+         "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
+         "      10       1       0       0       0\n"
+         "! ISwap     Var-Real/Imag\n"
+         "       0       3\n"
+         "! Coefficients for Real/Imag switch\n";
+  struct Case {
+    std::string coefficients;
+    int code;
+    std::vector<int> stored;
+  };
+  const Case cases[] = {
+      {"   1   3   2\n", 0, {1, 3, 2}},
+      {"   1   3   2   4\n", 0, {1, 3, 2}},
+      {"   1   3\n", 100, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.coefficients);
+    engine_test::Scratch_Folder folder("annealing_switch");
+    engine_test::write_file("sw.pcr", pcr + c.coefficients);
+    EXPECT_EQ(engine_test::read_job_control_file("sw"), c.code);
+    if (c.code != 0) {
+      EXPECT_EQ(ORVL_Text_Tools::Input_Error_Lines.lines(1).trimmed(), " Real/Imag switch:   3 coefficients asked,  2 given");
+      continue;
+    }
+    EXPECT_EQ(RD::Run.Var_Real_Imag, 3);
+    for (size_t k = 0; k < c.stored.size(); ++k) EXPECT_EQ(RD::Run.Real_Imag_Coeff(static_cast<int>(k) + 1), c.stored[k]) << k;
+  }
+}
+
 // Phase kinds and data the annealing does not carry are refused in one line before the set-up.
 TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
   struct Case {
@@ -227,6 +272,12 @@ TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
       {[] { RD::Phase(1).Jbt = 4; }, na + "Cry 3 (simulated annealing) of phase type Jbt 4"},
       {[] { RD::Phase(1).Jbt = -1; }, na + "Cry 3 (simulated annealing) of phase type Jbt -1"},
       {[] { RD::Pattern(1).Ipr = -2; }, na + "Cry 3 (simulated annealing) on profile points (.spr)"},
+      {[] {
+         RD::Phase(1).Jbt = 10;
+         Vardex_Test_Access::values<Vardex_Sxtal_Data::Sxtal_Data_Store>().Set_Header(1, 1).Itypdata = 2;
+       },
+       na + "Cry 3 (simulated annealing) on flipping ratios (Jbt 10)"},
+      {[] { RD::Phase(1).Jbt = -10; }, ""},
       {[] {}, ""},
   };
   for (const Case& c : cases) {
@@ -245,6 +296,7 @@ TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
     EXPECT_EQ(line, c.line);
     RD::Phase(1).Jbt = jbt;
     RD::Pattern(1).Ipr = ipr;
+    Vardex_Test_Access::values<Vardex_Sxtal_Data::Sxtal_Data_Store>().Set_Header(1, 1).Itypdata = 0;
   }
 }
 
@@ -391,6 +443,96 @@ TEST_F(Anglesite, RunPropertiesWithAFixedStream) {
   EXPECT_NEAR(SA::Final_Cost(1), best, 1.0e-3f * best);
 }
 
+// A centrosymmetric phase (Pnma: its reduced operators and Multiplicity_R 2) with fixed contributions read with the
+// reflections (Irf -4): the search's F2 and the refinement's kernel give the same F2 for every reflection, so the
+// annealing's chi-square is the refinement's one for the same model.
+TEST(Annealing_Cost, AgreesWithTheRefinementForACentredPhaseWithFixedParts) {
+  engine_test::Scratch_Folder folder("annealing_fixed_parts");
+  SA::Reset_Annealing_Variables();
+  std::string pcr = engine_test::read_text(Data_Dir + "anglesite_sa.pcr");
+  pcr = engine_test::replaced(pcr, "   5   0   0 0.0 0.0 1.0   0   4   0", "   5   0   0 0.0 0.0 1.0   0  -4   0");
+  engine_test::write_file("fx.pcr", pcr);
+  // Fixed parts A = 1.5, B = 0 on every reflection (B vanishes in a centrosymmetric phase).
+  std::string data = engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int");
+  for (size_t at = data.find("  0.0000  0.0000  0.0000"); at != std::string::npos;
+       at = data.find("  0.0000  0.0000  0.0000", at + 1))
+    data.replace(at, 24, "  1.5000  0.0000  0.0000");
+  engine_test::write_file("fx.int", data);
+  ASSERT_EQ(engine_test::read_and_set_up_job("fx"), 0);
+  ASSERT_EQ(RD::Phase(1).Cen, 2);
+  ASSERT_EQ(RD::Phase(1).Multiplicity_R, 2.0f);
+  for (int a = 1; a <= 5; ++a) {
+    const Position& p = Truth.at(Labels[a - 1]);
+    RD::Atoms(a).Val(1) = static_cast<float>(p.x);
+    RD::Atoms(a).Val(2) = static_cast<float>(p.y);
+    RD::Atoms(a).Val(3) = static_cast<float>(p.z);
+  }
+  RD::Run.InitConf = 1;
+  RD::Run.Accept_Sign = -1;
+  SA::Annealed_Phase a;
+  SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
+  float chi2 = 0.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, a.Obs_Sum, chi2);
+
+  Vardex_Form_Factor::Start_Cycle(1);
+  const RD::Phase_Record& ph = RD::Phase(1);
+  const float scale = RD::Phase_Pattern(1, 1).Val(RD::slot::Sc(1));
+  double sum = 0.0;
+  int differ = 0;
+  for (int j = a.Last; j >= a.First; --j) {
+    const vx::rt::V3<float> H = SA::detail::Scattering_Vector(1, 1, j);
+    const float s2 = SA::detail::S_Squared(Vardex_Reflections::Metric_Matrix(1, 1), H);
+    float f2 = 0.0f;
+    Vardex_Nuclear_Structure_Factor::Strf_Nuclear(1, j, 1, ph.Nsym, ph.Nat, 0, ph.Cen, H, s2, f2);
+    if (std::fabs(f2 - D::FF(j, 1)) > 1.0e-4f * std::max(1.0f, f2) && differ++ < 3)
+      ADD_FAILURE() << "reflection " << j << ": refinement " << f2 << ", search " << D::FF(j, 1);
+    const double r = static_cast<double>(D::FOBS(j, 1)) - static_cast<double>(scale * D::CORR(j, 1) * f2);
+    const double sig = static_cast<double>(D::SIGM(j, 1));
+    sum += r * r / (sig * sig);
+  }
+  const int dof = Vardex_Sxtal_Data::Set_Statistics(1, 1).Nobserv - 11;
+  EXPECT_NEAR(static_cast<double>(chi2), sum / dof, 1.0e-3 * sum / dof);
+  engine_test::close_job();
+  RD::Run.Accept_Sign = 0;
+}
+
+// The cost of a phase given by symmetry modes (Jbt 6): the perovskite's intensities made the model's own cost
+// nothing; an amplitude moved is seen at the next evaluation (the mode tables are made again for each one), and put
+// back it gives the same cost bit for bit.
+TEST(Annealing_Cost, ModePhaseSeesItsAmplitudes) {
+  engine_test::Scratch_Folder folder("annealing_modes");
+  SA::Reset_Annealing_Variables();
+  engine_test::write_file("md.pcr", engine_test::read_text(Data_Dir + "perovskite_modes_sa.pcr"));
+  engine_test::write_file("md.int", engine_test::read_text(Data_Dir + "sxtal/perovskite_modes_placeholder.int"));
+  ASSERT_EQ(engine_test::read_and_set_up_job("md"), 0) << engine_test::read_text("reader.txt");
+  ASSERT_EQ(RD::Phase(1).Jbt, 6);
+  RD::Run.InitConf = 1;
+  SA::Annealed_Phase a;
+  SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
+  ASSERT_EQ(a.Last - a.First + 1, 39);
+  EXPECT_FLOAT_EQ(a.State(1), 0.2f);
+  EXPECT_FLOAT_EQ(a.State(2), 0.15f);
+  float c = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, a.Obs_Sum, c);
+  const float scale = RD::Phase_Pattern(1, 1).Val(RD::slot::Sc(1));
+  for (int j = a.First; j <= a.Last; ++j) D::FOBS(j, 1) = scale * D::CORR(j, 1) * D::FF(j, 1);
+  const float w = SA::detail::Observed_Sum(1, 1, a.First, a.Last, false);
+  ASSERT_GT(w, 0.0f);
+  float at_model = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, w, at_model);
+  EXPECT_LT(at_model, 1.0e-3f);
+  const float amplitude = RD::Phase_Pattern(1, 1).Val(97 + 1);
+  RD::Phase_Pattern(1, 1).Val(97 + 1) = amplitude + 0.1f;
+  float moved = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, w, moved);
+  EXPECT_GT(moved, 1.0f);
+  RD::Phase_Pattern(1, 1).Val(97 + 1) = amplitude;
+  float back = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, w, back);
+  EXPECT_EQ(back, at_model);
+  engine_test::close_job();
+}
+
 // The whole job from random starts with fixed seeds: the best configuration is the true structure (each atom within
 // 0.02 of an image of a true atom of its element, under the group's operators, for one of the origins of P n m a),
 // with RF2 below 2 %, and its control file refines to the structure. Atoms of one element may trade places: the
@@ -477,6 +619,42 @@ TEST(Annealing_Run, FindsAnglesiteFromRandomStarts) {
     ASSERT_EQ(cycles.code, 0) << (cycles.console.empty() ? std::string() : cycles.console.back());
     EXPECT_TRUE(near_structure(engine_test::file_lines("sa.pcr"), 2.0e-4));
   }
+}
+
+// A magnetic phase (MnF2, Jbt -10: the moment as modulus and angles) annealed from random angles against the
+// generator's intensities: the moment ends along the c axis (within 1 degree, either sense), and the control file is
+// rewritten with it.
+TEST(Annealing_Run, MnF2MomentFromRandomAngles) {
+  engine_test::Scratch_Folder folder("annealing_run_mnf2");
+  SA::Reset_Annealing_Variables();
+  engine_test::write_file("mn.pcr", engine_test::read_text(Data_Dir + "mnf2_sx_sa.pcr"));
+  engine_test::write_file("mn.int", engine_test::read_text(Data_Dir + "sxtal/mnf2_n.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"mn"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  EXPECT_LT(SA::Final_Cost(1), 1.0f);
+  const Lines pcr = engine_test::file_lines("mn.pcr");
+  const auto mn = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Mn ", 0) == 0; });
+  ASSERT_TRUE(mn != pcr.end() && mn + 2 < pcr.end());
+  std::istringstream in(*(mn + 2));
+  double m = 0.0, phi = 0.0, theta = -1.0;
+  in >> m >> phi >> theta;
+  EXPECT_FLOAT_EQ(static_cast<float>(m), 4.6f);
+  EXPECT_LT(std::min(std::fabs(theta), std::fabs(180.0 - theta)), 1.0) << *(mn + 2);
+  // The best configuration's fragment: the time-reversal line of the magnetic symmetry, the atoms with their moment
+  // values and code words.
+  const Lines so1 = engine_test::file_lines("mn.so1");
+  EXPECT_TRUE(std::find(so1.begin(), so1.end(), "  1 -1  1 -1  1 -1  1 -1  1") != so1.end());
+  const auto at = std::find_if(so1.begin(), so1.end(), [](const std::string& l) { return l.rfind("Mn ", 0) == 0; });
+  ASSERT_TRUE(at != so1.end() && at + 3 < so1.end());
+  std::istringstream moment(*(at + 2));
+  double fm = 0.0, fphi = 0.0, ftheta = 0.0;
+  moment >> fm >> fphi >> ftheta;
+  EXPECT_EQ(fm, m);
+  EXPECT_EQ(fphi, phi);
+  EXPECT_EQ(ftheta, theta);
+  EXPECT_NE((at + 2)->find(" <-MagPar"), std::string::npos) << *(at + 2);
+  EXPECT_EQ(*(at + 3), "      0.00     11.00     21.00      0.00      0.00      0.00      0.00");
 }
 
 }  // namespace

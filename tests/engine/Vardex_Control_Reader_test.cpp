@@ -410,8 +410,8 @@ TEST(Read_Control_File, PathsNotBuiltAreGated) {
   };
   const std::string prefix = " => Not available in this build: ";
   const Case cases[] = {
-      {"Cry 2", with_line(Multi_Head, "   1   0   1   0   0   0   0\n", "   1   0   1   0   2   0   0\n"),
-       "Cry 2 (Monte Carlo search)"},
+      {"Cry 5", with_line(Multi_Head, "   1   0   1   0   0   0   0\n", "   1   0   1   0   5   0   0\n"),
+       "Cry 5 (Monte Carlo and annealing runs)"},
       {"Uni 3", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(10, "3")),
        "Uni 3 (scattering variables other than 2theta)"},
       {"Npr 9", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "9")), "Npr 9 (peak shape)"},

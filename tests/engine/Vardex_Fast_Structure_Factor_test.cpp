@@ -287,16 +287,18 @@ TEST(Strf_Nuclear_Fast, FixedContributionsFriedelTermAndCentricSums) {
     EXPECT_NEAR(D::ASFA(1, 1), A - B2, 1e-6);
     EXPECT_NEAR(D::BSFA(1, 1), A2 + B, 1e-6);
   }
-  // Irf -4: the stored contribution is added as it stands and kept.
+  // Irf -4: the stored contribution, on the scale of the whole structure factor, is added divided by Multiplicity_R
+  // (as the refinement's kernel adds it) and kept.
   one_atom_job();
   RD::Phase_Pattern(1, 1).Irf = -4;
   RD::Phase(1).Multiplicity = 4;
+  RD::Phase(1).Multiplicity_R = 2.0f;
   D::VAR(1, 1) = 2.0f;
   D::ASFA(1, 1) = 1.0f;
   D::BSFA(1, 1) = -0.5f;
   float f2 = 0.0f;
   FS::Strf_Nuclear_Fast(1, 1, 1, 1, 1, 1, 0, 2, h, 0.01f, f2);
-  EXPECT_NEAR(f2, 4.0 * (std::pow(2 * std::cos(psi) + 1.0, 2) + 0.25), 1e-5);
+  EXPECT_NEAR(f2, 4.0 * (std::pow(2 * std::cos(psi) + 0.5, 2) + 0.0625), 1e-5);
   EXPECT_EQ(D::ASFA(1, 1), 1.0f);
   EXPECT_EQ(D::BSFA(1, 1), -0.5f);
 }

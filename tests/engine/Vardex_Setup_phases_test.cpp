@@ -687,7 +687,7 @@ TEST(Phase_Setup, GatedPathsAndStops) {
   const std::string na = " => Not available in this build: ";
   auto pp = [] () -> RD::Phase_Pattern_Record& { return RD::Phase_Pattern(1, 1); };
   const std::vector<Case> cases = {
-      {[] { RD::Run.Cry = 2; }, na + "Cry 2 in the phase set-up (global searches)"},
+      {[] { RD::Run.Cry = 5; }, na + "Cry 5 in the phase set-up (global searches)"},
       {[] { RD::Phase(1).Jbt = 7; }, na + "Jbt 7 (phases other than crystal structures, profile matching and magnetic phases)"},
       {[] { RD::Phase(1).Isy = -2; }, na + "Isy -2 (basis functions) on a phase of type Jbt 0"},
       {[] {

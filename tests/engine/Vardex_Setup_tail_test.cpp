@@ -421,7 +421,7 @@ TEST(Setup_Tail, PathsNotBuiltAreGated) {
     const char* line;
   };
   const Case cases[] = {
-      {"Cry 2", [] { RD::Run.Cry = 2; }, " => Not available in this build: Cry 2 (Monte Carlo and annealing runs)"},
+      {"Cry 5", [] { RD::Run.Cry = 5; }, " => Not available in this build: Cry 5 (Monte Carlo and annealing runs)"},
   };
   for (const Case& c : cases) {
     Job job;

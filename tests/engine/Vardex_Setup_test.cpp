@@ -108,7 +108,6 @@ TEST(Setup_Global, PathsThisBuildDoesNotCarryStopTheRun) {
   };
   const std::string pre = " => Not available in this build: ";
   const Case cases[] = {
-      {"Cry 2", [] { RD::Run.Cry = 2; }, pre + "Cry 2 (Monte Carlo search)"},
       {"Cry 5", [] { RD::Run.Cry = 5; }, pre + "Cry 5 (runs other than profile refinement)"},
   };
   for (const Case& c : cases) {

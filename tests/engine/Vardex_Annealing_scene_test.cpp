@@ -1,0 +1,135 @@
+// What the annealing shows while it runs, on the anglesite job: the listing of symmetry-equivalent positions with
+// its first-listing labels, the scene of the current structure (coordinates, information texts, colours, bonds), and
+// the frames file and simann.svz written each cycle as Ls2 asks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "annealing/Vardex_Annealing.hpp"
+#include "cycle_test_support.hpp"
+#include "engine_test_support.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "run_data_test_access.hpp"
+#include "test_access.hpp"
+
+namespace {
+
+namespace SA = Vardex_Annealing;
+namespace RD = Vardex_Run_Data::Test_Writes;
+using engine_test::Data_Dir;
+using Lines = std::vector<std::string>;
+
+auto& sa_values() { return Vardex_Test_Access::values<SA::Annealing_Store>(); }
+
+class Anglesite_Scene : public ::testing::Test {
+ protected:
+  engine_test::Scratch_Folder folder{"annealing_scene_" +
+                                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+  void SetUp() override {
+    SA::Reset_Annealing_Variables();
+    engine_test::write_file("sa.pcr", engine_test::read_text(Data_Dir + "anglesite_sa.pcr"));
+    engine_test::write_file("sa.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+    ASSERT_EQ(engine_test::read_and_set_up_job("sa"), 0);
+  }
+  void TearDown() override {
+    engine_test::close_job();
+    SA::Reset_Annealing_Variables();
+  }
+  // The lines a writer puts on a unit opened on a file of its own.
+  static Lines written(int unit, const std::string& name, const std::function<void()>& write) {
+    vx::rt::OpenOptions o;
+    o.status = "replace";
+    o.action = "write";
+    vx::rt::open(unit, name, o);
+    write();
+    vx::rt::close(unit);
+    return engine_test::file_lines(name);
+  }
+};
+
+// Pb on 4c gives its four images, O3 (general) eight; the first listing carries type and name, the second none.
+TEST_F(Anglesite_Scene, EquivalentPositionsLabelledOnlyTheFirstTime) {
+  RD::Atoms(1).Val(1) = 0.1879f;
+  RD::Atoms(1).Val(3) = 0.1670f;
+  const Lines first = written(40, "first.txt", [] { SA::Write_Equivalent_Atom_Positions(1, 0, 40); });
+  const Lines second = written(40, "second.txt", [] { SA::Write_Equivalent_Atom_Positions(1, 0, 40); });
+  ASSERT_EQ(first.size(), 1u + 4u + 4u + 4u + 4u + 8u);
+  EXPECT_EQ(first[0], "   ");
+  EXPECT_EQ(first[1], vx::rt::sformat("(3f14.8,10x,a)", 0.1879f, 0.25f, 0.1670f, "PB    Pb        "));
+  EXPECT_EQ(first[1].size(), 3u * 14u + 10u + 16u);
+  EXPECT_EQ(first.back().substr(52), "O     O3        ");
+  ASSERT_EQ(second.size(), first.size());
+  for (size_t i = 1; i < second.size(); ++i) {
+    EXPECT_EQ(second[i].substr(0, 42), first[i].substr(0, 42));
+    EXPECT_EQ(second[i].substr(42), std::string(26, ' '));
+  }
+  // A phase without atoms: the blank line alone.
+  RD::Phase(1).Nat = 0;
+  EXPECT_EQ(written(40, "none.txt", [] { SA::Write_Equivalent_Atom_Positions(1, 0, 40); }), Lines{"   "});
+  RD::Phase(1).Nat = 5;
+}
+
+// The scene: head lines, atom lines with x, y, z from columns 17, 29 and 41 (a negative value without its blank),
+// the information text up to BOND, a colour name turned into its values (DARKGREEN before GREEN), and the BOND text
+// after the atoms. No atoms, no scene.
+TEST_F(Anglesite_Scene, SceneOfTheCurrentStructure) {
+  RD::Atoms(1).Val(1) = -0.125f;
+  RD::Atoms(1).Comment = "# Wyckoff 4c color GOLD";
+  RD::Atoms(2).Comment = "# COLOR darkgreen big";
+  RD::Atoms(3).Comment = "# BOND S O1 1.40 1.55";
+  RD::Atoms(4).Comment = "";
+  const Lines l = written(30, "simann.svz", [] { SA::Write_Simann_Scene(1); });
+  ASSERT_EQ(l.size(), 4u + 5u + 1u);
+  EXPECT_EQ(l[0], "!Title: Current Structure output by Simulated Annealing");
+  EXPECT_EQ(l[1], vx::rt::fit("SPACEG P n m a", 80));
+  EXPECT_EQ(l[2], vx::rt::fit(vx::rt::sformat("(a,3f12.5,3f12.3)", "CELL ", 8.48f, 5.4f, 6.96f, 90.0f, 90.0f, 90.0f), 80));
+  EXPECT_EQ(l[3], "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
+  EXPECT_EQ(l[4], "Atom Pb     PB  -0.12500     0.25000     0.50000   Wyckoff 4c color  1.00 0.84 0.00 1.00");
+  EXPECT_EQ(l[5], "Atom S      S    0.50000     0.25000     0.50000   COLOR  0.00 0.39 0.00 1.00");
+  EXPECT_EQ(l[6], "Atom O1     O    0.50000     0.25000     0.50000  ");
+  EXPECT_EQ(l[7].substr(0, 51), "Atom O2     O    0.50000     0.25000     0.50000  ");
+  EXPECT_EQ(l[9], vx::rt::fit("BOND S O1 1.40 1.55", 80).substr(0, 80 - 2));
+  RD::Phase(1).Nat = 0;
+  EXPECT_TRUE(written(30, "empty.svz", [] { SA::Write_Simann_Scene(1); }).empty());
+  RD::Phase(1).Nat = 5;
+}
+
+// A short run: with Ls2 6 the frames file holds its header and one frame per cycle; with Ls2 4 simann.svz holds the
+// structure the search had at its last cycle.
+TEST_F(Anglesite_Scene, FramesAndSceneEachCycle) {
+  RD::Run.NumTemps = 2;
+  RD::Run.Nconfg = 3;
+  RD::Run.NumThCyc = 1;
+  RD::Pattern(1).Ls2 = 6;
+  sa_values().Uniform_Source = [state = 5u]() mutable {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f;
+  };
+  SA::Simulated_Annealing(1, RD::Run.Nre);
+  const Lines snl = engine_test::file_lines("sa.snl");
+  ASSERT_GE(snl.size(), 5u);
+  EXPECT_EQ(snl[0].rfind("   Vardex Simulated Annealing for: ", 0), 0u) << snl[0];
+  EXPECT_EQ(snl[1], "NFRAMES    6");
+  EXPECT_EQ(snl[2], vx::rt::sformat("(a,6f12.7)", "CELL ", 8.48f, 5.4f, 6.96f, 90.0f, 90.0f, 90.0f));
+  EXPECT_EQ(snl[3], "LATT P");
+  EXPECT_EQ(snl[4], "Crystal Structure ");
+  // Six frames of 24 positions each: 4 atoms on 4c and O3 on 8d; only the first is labelled.
+  EXPECT_EQ(std::count(snl.begin(), snl.end(), "   "), 6);
+  EXPECT_EQ(snl.size(), 5u + 6u * (1u + 24u));
+  EXPECT_NE(snl[6].substr(52), std::string(16, ' '));
+  EXPECT_EQ(snl.back().substr(42), std::string(26, ' '));
+  EXPECT_FALSE(std::filesystem::exists("simann.svz"));
+
+  RD::Pattern(1).Ls2 = 4;
+  SA::Simulated_Annealing(1, RD::Run.Nre);
+  const Lines svz = engine_test::file_lines("simann.svz");
+  EXPECT_FALSE(svz.empty());
+}
+
+}  // namespace
