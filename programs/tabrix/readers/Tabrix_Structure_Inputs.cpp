@@ -60,12 +60,15 @@ bool read_CIF_with_archive_fields(std::string_view name, bool archive_check) {
 
 void read_CIF_keyword(std::string_view name, bool at_prompt) {
   const std::string formula_before = CD::crystal_data.molecule_formula;
-  CD::crystal_data.molecule_formula = "?";
+  CD::crystal_data.molecule_formula = '?';
   if (!read_CIF_with_archive_fields(name, true)) {
     CD::crystal_data.molecule_formula = formula_before;
     return;
   }
-  if (vx::rt::trim(CD::crystal_data.molecule_formula) != "?") {
+  // A CIF without a formula keeps the one known before, and its chemistry is not worked out again.
+  if (vx::rt::trim(CD::crystal_data.molecule_formula) == "?") {
+    CD::crystal_data.molecule_formula = formula_before;
+  } else {
     Tabrix_Chemistry::atomic_identification();
     Tabrix_Argument_Parsers::set_cell_content_string();
     Tabrix_Chemistry::molecular_weight();
