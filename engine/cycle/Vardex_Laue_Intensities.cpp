@@ -25,6 +25,13 @@ namespace LD = Vardex_Laue_Data;
 namespace SF = Vardex_Sxtal_Structure_Factor;
 using Vardex_Constants::Rad_Per_Deg_F;
 
+// Row i of a run array of reflections (0 outside it).
+float cell_of(const vx::rt::Mat<float>& m, int i, int pattern) {
+  if (!m.allocated() || i < m.lbound(1) || i > m.ubound(1) || pattern < m.lbound(2) || pattern > m.ubound(2))
+    return 0.0f;
+  return m(i, pattern);
+}
+
 // The model derivatives of one observation: assigned at the end, summed where coefficients share a parameter.
 struct Model_Derivatives {
   std::vector<std::pair<int, float>> terms;
@@ -429,6 +436,8 @@ void Calc_Laue_Intensities(int pattern, int npar, int cycle) {
       float f2 = 0.0f;
       const V3<float> hr{static_cast<float>(g.h), static_cast<float>(g.k), static_cast<float>(g.l)};
       SF::Laue_Structure_Factor(pattern, i, ph, g.h, g.k, g.l, hr, g.S * g.S, f2, g.Ivk, cycle);
+      LD::Keep_Generated_Factor(j, i, cell_of(D::ASFA, i, pattern), cell_of(D::BSFA, i, pattern),
+                                cell_of(D::FHASEN, i, pattern));
       for (int q = 1; q <= n && q <= deriv.ubound(); ++q) deriv(q) = D::DERIV(q);
       return f2;
     };
