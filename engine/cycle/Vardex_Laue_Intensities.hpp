@@ -179,5 +179,7 @@ void Keep_Laue_Listing(int pattern, int phase, const Listing_Out& out);
 // The run's form of modes 0 and 2 (mode 1 writes the listing lines only: the end of the run writes the side files).
 // It returns the chi2.
 float Write_Laue_Obs_Calc(int pattern, int phase, int mode);
+// The same, returning RF2 of the set: the phase's R_Bragg in the pattern.
+float Laue_Phase_R_Bragg(int pattern, int phase, int mode);
 
 }  // namespace Vardex_Laue_Intensities

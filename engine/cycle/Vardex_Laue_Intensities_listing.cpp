@@ -384,4 +384,10 @@ float Write_Laue_Obs_Calc(int pattern, int phase, int mode) {
   return out.Chi2;
 }
 
+float Laue_Phase_R_Bragg(int pattern, int phase, int mode) {
+  Write_Laue_Obs_Calc(pattern, phase, mode);
+  return pattern >= 1 && pattern <= D::NPATT && phase >= 1 && phase <= D::NPHT ? LD::Laue_R_Bragg(phase, pattern)
+                                                                                 : 0.0f;
+}
+
 }  // namespace Vardex_Laue_Intensities
