@@ -126,6 +126,7 @@ struct Listing_Observation {
   int h = 0, k = 0, l = 0, ivk = 0, Code = 1;
   float Fo = 0.0f, Sigma = 1.0f, FF = 0.0f, CORR = 1.0f, Mag = 0.0f, S = 0.0f, Lambda = 0.0f;
   float A = 0.0f, B = 0.0f, Phase = 0.0f;  // the calculated structure factor: real and imaginary parts, phase (radians)
+  bool Linked = true;  // it has its generated reflection (without one the fit drops its group, and so does the list)
   std::string Extra;  // the observation's extra text
 };
 struct Listing_In {

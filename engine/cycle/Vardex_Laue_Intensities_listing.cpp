@@ -75,6 +75,7 @@ Listing_Out Laue_Obs_Calc(const Listing_In& in) {
   Sums all, main, sat;
   float s_group = 0.0f;
   int first_member = -1;  // the walk position of the open group's first member
+  bool unlinked = false;  // an observation of the open group has no generated reflection
   const bool fourier = final_mode && in.Fou != 0 && in.Cry != 0;
   const int fou = std::abs(in.Fou);
   if (final_mode && (fou == 1 || fou == 2))
@@ -105,6 +106,7 @@ Listing_Out Laue_Obs_Calc(const Listing_In& in) {
     out.Calculated[n] = ical;
     std::string flag = o.Code == 0 ? " Excl" : "     ";
     s_group += ical;
+    unlinked = unlinked || !o.Linked;
     if (o.Fo < 0.0f) {
       if (first_member < 0) first_member = static_cast<int>(n);
       if (final_mode)
@@ -114,7 +116,7 @@ Listing_Out Laue_Obs_Calc(const Listing_In& in) {
     }
     flag = " Excl";
     float d = 0.0f, q = 1.0f, v = 1.0e20f;
-    if (o.Fo >= w.Rmub * o.Sigma && o.Code != 0) {
+    if (o.Fo >= w.Rmub * o.Sigma && o.Code != 0 && !unlinked) {
       d = o.Fo - s_group;
       const float df = std::fabs(std::sqrt(o.Fo) - std::sqrt(std::fabs(s_group)));
       const float sg = o.Sigma;
@@ -198,6 +200,7 @@ Listing_Out Laue_Obs_Calc(const Listing_In& in) {
     }
     s_group = 0.0f;
     first_member = -1;
+    unlinked = false;
   }
   if (final_mode && in.Cry != 4) {
     out.Bad = {"  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
@@ -345,6 +348,7 @@ Listing_In Laue_Listing_Input(int pattern, int phase, int mode) {
     o.CORR = D::CORR(t, pattern);
     // The plain calculation keeps the magnetic part by generated reflection: that of the observation's own.
     const int r = LD::Laue_Link_Of(t, pattern);
+    o.Linked = r > 0;
     const int row = bk_base + (r > 0 ? r : t);
     if (D::BK.allocated() && row >= D::BK.lbound(1) && row <= D::BK.ubound(1)) o.Mag = D::BK(row, pattern);
     o.S = D::REFS(t, 4, pattern);

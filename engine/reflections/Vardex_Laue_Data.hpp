@@ -136,6 +136,14 @@ struct Laue_Read_Context {
   // With the files read, the observations stored by the earlier phases (multiphase patterns sum theirs from them).
   std::vector<Laue_Observation> Shared;
   std::function<bool(int, int, int)> Absent;  // systematic absence in the phase's space group
+  // A multiphase file holds the observations of every phase: each line is tested against the rules of the phase it
+  // names (1..n as 0..n-1; a phase beyond them takes the reading phase's).
+  struct Phase_Rules {
+    int Jbt = 0;
+    bool Magnetic_Info = false;
+    std::function<bool(int, int, int)> Absent;
+  };
+  std::vector<Phase_Rules> Phases;
 };
 
 // The files of one call: the observations read, the phase's sums and the lines to show, or the failure.

@@ -457,6 +457,19 @@ TEST(Laue_Obs_Calc, FourierRecordsByLayout) {
             "   3   0   0      1.000000     90.000000      0.000000      0.000000      0.250000");
 }
 
+// A group one of whose observations has no generated reflection is left out of the sums, as the fit leaves it out.
+TEST(Laue_Obs_Calc, GroupWithoutItsReflectionIsNotCounted) {
+  LI::Listing_In in = listing_case(1);
+  in.Observations[1].Linked = false;
+  const LI::Listing_Out out = LI::Laue_Obs_Calc(in);
+  EXPECT_FLOAT_EQ(out.RF2, 0.0f);
+  EXPECT_FLOAT_EQ(out.SumF2w, 0.0f);
+  EXPECT_EQ(out.Listing[4].substr(out.Listing[4].size() - 33, 5), " Excl");
+  // The next group is counted again.
+  in.Observations[4].Fo = 10.0f;
+  EXPECT_GT(LI::Laue_Obs_Calc(in).SumF2w, 0.0f);
+}
+
 // The table of corrections in increasing wavelength, equal ones in their order.
 TEST(Laue_Obs_Calc, CorrectionTableByWavelength) {
   std::vector<LD::Laue_Record> r(3);
