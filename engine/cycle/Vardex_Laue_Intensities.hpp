@@ -95,6 +95,9 @@ struct Phase_In {
   std::vector<bool> Generated_Used;      // 1..Ngen as 0..Ngen-1: an observation is matched to it
   vx::rt::FVec<float, 24> Scale{};
   vx::rt::FVec<int, 24> Scale_Num{};
+  // Twin domains (N_Domains > 0): the scale of code k is Scale1 times the fraction of domain k, Scale(k + 1) for
+  // k < N_Domains and what the others leave for the last; a code beyond the domains has no scale.
+  int N_Domains = 0;
   Vardex_Sxtal_Intensities::Set_Input Weights;  // Iwg, Wght, Mean_Variance, Rmua, Rmub, Rmuc, Last_Chi2, W_Pat
 };
 // F2 of generated reflection i with its derivatives into deriv (cleared before the call).
@@ -120,6 +123,12 @@ void Accumulate_Laue_Phase(const Phase_In& in, const Generated_Structure_Factor&
 // reflections' F2, the normal matrix and vector (npar refined parameters). The extinction warning, when one was
 // raised, goes to the screen once at the end.
 void Calc_Laue_Intensities(int pattern, int npar, int cycle);
+// The same with the structure factor of every observation by its own indices (the indices of a twin domain need not
+// be equivalent to a generated reflection) and the scale of its code times its domain fraction.
+void Calc_Laue_Intensities_Mag(int pattern, int npar, int cycle);
+// The variant of the run: the domain-fraction one when some phase has twin domains.
+void Calc_Laue_Sets(int pattern, int npar, int cycle);
+bool Laue_Domain_Variant();
 
 // ---------------------------------------------------------------- the observed/calculated listing
 struct Listing_Observation {

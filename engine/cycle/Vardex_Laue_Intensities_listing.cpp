@@ -332,6 +332,7 @@ Listing_In Laue_Listing_Input(int pattern, int phase, int mode) {
   in.Phase_Name = std::string(ph.Name.view());
   in.Progress = pat.Ls2 == 4 && pat.Ipr >= 0;
   const int bk_base = D::MaxPOINT - D::MaxREFLX;
+  const bool domains = Laue_Domain_Variant();
   const LD::Observation_Range range = LD::Phase_Observations(pattern, phase);
   for (int t = range.Last; t >= range.First; --t) {
     if (range.By_Code && D::Code_ph(t, pattern) != phase) continue;
@@ -346,15 +347,20 @@ Listing_In Laue_Listing_Input(int pattern, int phase, int mode) {
     o.Sigma = D::SIGM(t, pattern);
     o.FF = D::FF(t, pattern);
     o.CORR = D::CORR(t, pattern);
-    // The plain calculation keeps the magnetic part by generated reflection: that of the observation's own.
+    // The plain calculation keeps the magnetic part by generated reflection: that of the observation's own. The
+    // domain-fraction one calculates every observation by itself, in its own row.
     const int r = LD::Laue_Link_Of(t, pattern);
-    o.Linked = r > 0;
-    const int row = bk_base + (r > 0 ? r : t);
+    o.Linked = domains || r > 0;
+    const int row = bk_base + (domains ? t : (r > 0 ? r : t));
     if (D::BK.allocated() && row >= D::BK.lbound(1) && row <= D::BK.ubound(1)) o.Mag = D::BK(row, pattern);
     o.S = D::REFS(t, 4, pattern);
     o.Lambda = D::REFS(t, 5, pattern);
     const int j = LD::Laue_Phase(phase);
-    if (j > 0 && r >= 1 && r <= LD::Generated_Count(phase)) {
+    if (domains) {
+      if (D::ASFA.allocated()) o.A = D::ASFA(t, pattern);
+      if (D::BSFA.allocated()) o.B = D::BSFA(t, pattern);
+      if (D::FHASEN.allocated()) o.Phase = D::FHASEN(t, pattern);
+    } else if (j > 0 && r >= 1 && r <= LD::Generated_Count(phase)) {
       const LD::Generated_Reflection& g = LD::Generated_Of(j, r);
       o.A = g.A;
       o.B = g.B;

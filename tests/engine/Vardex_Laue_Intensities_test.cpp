@@ -259,6 +259,45 @@ TEST(Accumulate_Laue_Phase, GroupsScalesAndSharedStructureFactors) {
   EXPECT_EQ(rjac(2, 1), 0.0f);
 }
 
+// Two twin domains, Scale1 2 (p1) and the fraction of domain 1 0.25 (p2), the last domain 0.75: observations of F2 10
+// (domain 1) and 20 (domain 2), no correction; a code beyond the domains has no scale.
+TEST(Accumulate_Laue_Phase, DomainFractionsScaleEachCode) {
+  LI::Phase_In in;
+  in.Npar = 2;
+  in.Ngen = 3;
+  in.Generated_Used = {true, true, true};
+  in.N_Domains = 2;
+  in.Scale(1) = 2.0f;
+  in.Scale(2) = 0.25f;
+  in.Scale_Num(1) = 1;
+  in.Scale_Num(2) = 2;
+  in.Weights.Rmua = 1.0f;
+  const auto obs = [](int link, int icod, float io) {
+    LI::Observation_In o;
+    o.Link = link;
+    o.ICOD = icod;
+    o.FOBS = io;
+    o.SIGM = 1.0f;
+    return o;
+  };
+  in.Observations = {obs(1, 1, 6.0f), obs(2, -2, 28.0f), obs(3, 3, 1.0f)};
+  const LI::Generated_Structure_Factor sf = [](int i, vx::rt::Vec<float>&) { return 10.0f * static_cast<float>(i); };
+  const LI::Observation_Correction_Call corr = [](int, int, float, vx::rt::Vec<float>&) { return 1.0f; };
+  vx::rt::Mat<float> rjac(2, 2);
+  rjac.fill_zero();
+  vx::rt::Vec<float> vx(2);
+  vx.fill_zero();
+  LI::Phase_Out out;
+  LI::Accumulate_Laue_Phase(in, sf, corr, rjac, vx, out);
+  // Ical 5 and 30; dIcal/dScale1 = D(k) F2 (2.5, 15), dIcal/dD1 = +-Scale1 F2 (20, -40); the third has Ical 0.
+  EXPECT_EQ(out.Calculated, (std::vector<float>{5.0f, 30.0f, 0.0f}));
+  EXPECT_FLOAT_EQ(vx(1), 1.0f * 2.5f - 2.0f * 15.0f);
+  EXPECT_FLOAT_EQ(vx(2), 1.0f * 20.0f + 2.0f * 40.0f);
+  EXPECT_FLOAT_EQ(rjac(1, 1), 2.5f * 2.5f + 15.0f * 15.0f);
+  EXPECT_FLOAT_EQ(rjac(1, 2), 2.5f * 20.0f - 15.0f * 40.0f);
+  EXPECT_FLOAT_EQ(rjac(2, 2), 20.0f * 20.0f + 40.0f * 40.0f);
+}
+
 }  // namespace
 
 namespace {

@@ -227,6 +227,20 @@ TEST(Laue_Refinement_Run, MagneticMnF2RefinesTheMoment) {
   EXPECT_TRUE(banner);
 }
 
+// Two twin domains (MagDom 2): every Laue observation is of domain 1, whose fraction Dom_x1 0.7 scales it, so the
+// scale refines from 1.0 to 1/0.7 and the final factors agree with the fit.
+TEST(Laue_Refinement_Run, DomainFractionScalesTheSet) {
+  engine_test::Scratch_Folder folder("laue_domains");
+  for (const char* f : {"anglesite_laue_1.int", "anglesite_laue_2.int"}) std::filesystem::copy_file(Dir + f, f);
+  std::filesystem::copy_file(Dir + "anglesite_laue_domains.pcr", "dom.pcr");
+  const auto r = engine_test::run_main_program({"dom"});
+  ASSERT_EQ(r.code, 0);
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("Not available"), std::string::npos) << l;
+  const Lines out = file_lines("dom.out");
+  EXPECT_NEAR(final_value(out, "Scale"), 1.0 / 0.7, 1.0e-4);
+  EXPECT_LT(sxtal_test::last_factor(out, " =>    RF2 -factor : "), 0.01);
+}
+
 // The sulfate as one rigid body (option 1): origin 0.005 and angles 1 degree off come back (1e-4, 0.01 degree; the
 // listing gives the angles in radians); Fou 5 merges the Fourier records after the last phase.
 TEST(Laue_Refinement_Run, RigidSulfateRefinesOriginAndAngles) {
