@@ -3,6 +3,7 @@
 #include "cycle/Vardex_Laue_Intensities.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,23 +33,40 @@ float cell_of(const vx::rt::Mat<float>& m, int i, int pattern) {
   return m(i, pattern);
 }
 
-// The model derivatives of one observation: assigned at the end, summed where coefficients share a parameter.
+// The model derivatives of one observation: assigned at the end, summed where coefficients share a parameter. They
+// are kept in place (at most the six extinction, sixty spectrum and twelve efficiency coefficients, or two histogram
+// points): the correction of every observation of every cycle makes one.
 struct Model_Derivatives {
-  std::vector<std::pair<int, float>> terms;
+  static constexpr int Capacity = 6 + 60 + 12 + 2;
+  std::array<std::pair<int, float>, Capacity> terms;
+  int count = 0;
   void add(int p, float v) {
     if (p < 1) return;
-    for (auto& t : terms)
-      if (t.first == p) {
-        t.second += v;
+    for (int i = 0; i < count; ++i)
+      if (terms[static_cast<std::size_t>(i)].first == p) {
+        terms[static_cast<std::size_t>(i)].second += v;
         return;
       }
-    terms.emplace_back(p, v);
+    if (count < Capacity) terms[static_cast<std::size_t>(count++)] = {p, v};
   }
   void assign(vx::rt::Vec<float>& deriv, int npar) const {
-    for (const auto& [p, v] : terms)
+    for (int i = 0; i < count; ++i) {
+      const auto& [p, v] = terms[static_cast<std::size_t>(i)];
       if (p <= npar && p <= deriv.ubound()) deriv(p) = v;
+    }
   }
 };
+
+// D(1..m) = T_i(x) - T_i(x0) into d, the angles of x and x0 taken once: the same values as Chebyshev_Difference
+// gives one by one.
+void chebyshev_differences(const Spectrum_Range& r, float lambda, int m, float* d) {
+  const float x = Chebyshev_Variable(r, lambda), x0 = Chebyshev_Variable(r, r.Lambda_Norm);
+  const float a = std::acos(x), a0 = std::acos(x0);
+  for (int i = 1; i <= m; ++i) {
+    const float n = static_cast<float>(i);
+    d[i - 1] = std::cos(n * a) - std::cos(n * a0);
+  }
+}
 
 int nearest(float x) { return static_cast<int>(std::lround(x)); }
 
@@ -72,11 +90,13 @@ float Chebyshev_Difference_Sum(const Spectrum_Range& r, float lambda, int m, con
                                std::vector<float>* d) {
   m = std::min(m, static_cast<int>(c.size()));
   if (d != nullptr) d->assign(static_cast<std::size_t>(std::max(m, 0)), 0.0f);
+  std::array<float, 300> di{};
+  m = std::min(m, static_cast<int>(di.size()));
+  if (m >= 1) chebyshev_differences(r, lambda, m, di.data());
   float sum = 0.0f;
   for (int i = 1; i <= m; ++i) {
-    const float di = Chebyshev_Difference(r, lambda, i);
-    sum += c[static_cast<std::size_t>(i - 1)] * di;
-    if (d != nullptr) (*d)[static_cast<std::size_t>(i - 1)] = di;
+    sum += c[static_cast<std::size_t>(i - 1)] * di[static_cast<std::size_t>(i - 1)];
+    if (d != nullptr) (*d)[static_cast<std::size_t>(i - 1)] = di[static_cast<std::size_t>(i - 1)];
   }
   return sum;
 }
@@ -242,10 +262,15 @@ Correction_Result Observation_Correction(const Correction_Model& m, float f0_in,
     while (count < static_cast<int>(m.Flux.size()) && count < 60 &&
            std::fabs(m.Flux[static_cast<std::size_t>(count)]) > 1.0e-10f)
       ++count;
-    u = Chebyshev_Flux(m.Range, lambda, count, m.Flux);
+    // The differences once, for the flux and its derivatives (Chebyshev_Flux forms the flux the same way).
+    std::array<float, 60> d{};
+    if (count >= 1) chebyshev_differences(m.Range, lambda, count, d.data());
+    float sum = 0.0f;
+    for (int i = 1; i <= count; ++i) sum += m.Flux[static_cast<std::size_t>(i - 1)] * d[static_cast<std::size_t>(i - 1)];
+    u = count < 1 ? 1.0f : std::exp(-sum);
     for (int i = 1; i <= count; ++i) {
       const int p = m.Flux_Num[static_cast<std::size_t>(i - 1)];
-      if (p != 0) md.add(p, u < 1.0e-10f ? 0.0f : -Chebyshev_Difference(m.Range, lambda, i));
+      if (p != 0) md.add(p, u < 1.0e-10f ? 0.0f : -d[static_cast<std::size_t>(i - 1)]);
     }
   } else if (m.Inc_Spect == 2) {
     u = Fixed_Spectrum(m.Fixed_X, m.Fixed_Y, lambda);
