@@ -3,6 +3,7 @@
 #include "cycle/Vardex_Laue_Intensities.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -25,23 +26,47 @@ namespace LD = Vardex_Laue_Data;
 namespace SF = Vardex_Sxtal_Structure_Factor;
 using Vardex_Constants::Rad_Per_Deg_F;
 
-// The model derivatives of one observation: assigned at the end, summed where coefficients share a parameter.
+// Row i of a run array of reflections (0 outside it).
+float cell_of(const vx::rt::Mat<float>& m, int i, int pattern) {
+  if (!m.allocated() || i < m.lbound(1) || i > m.ubound(1) || pattern < m.lbound(2) || pattern > m.ubound(2))
+    return 0.0f;
+  return m(i, pattern);
+}
+
+// The model derivatives of one observation: assigned at the end, summed where coefficients share a parameter. They
+// are kept in place (at most the six extinction, sixty spectrum and twelve efficiency coefficients, or two histogram
+// points): the correction of every observation of every cycle makes one.
 struct Model_Derivatives {
-  std::vector<std::pair<int, float>> terms;
+  static constexpr int Capacity = 6 + 60 + 12 + 2;
+  std::array<std::pair<int, float>, Capacity> terms;
+  int count = 0;
   void add(int p, float v) {
     if (p < 1) return;
-    for (auto& t : terms)
-      if (t.first == p) {
-        t.second += v;
+    for (int i = 0; i < count; ++i)
+      if (terms[static_cast<std::size_t>(i)].first == p) {
+        terms[static_cast<std::size_t>(i)].second += v;
         return;
       }
-    terms.emplace_back(p, v);
+    if (count < Capacity) terms[static_cast<std::size_t>(count++)] = {p, v};
   }
   void assign(vx::rt::Vec<float>& deriv, int npar) const {
-    for (const auto& [p, v] : terms)
+    for (int i = 0; i < count; ++i) {
+      const auto& [p, v] = terms[static_cast<std::size_t>(i)];
       if (p <= npar && p <= deriv.ubound()) deriv(p) = v;
+    }
   }
 };
+
+// D(1..m) = T_i(x) - T_i(x0) into d, the angles of x and x0 taken once: the same values as Chebyshev_Difference
+// gives one by one.
+void chebyshev_differences(const Spectrum_Range& r, float lambda, int m, float* d) {
+  const float x = Chebyshev_Variable(r, lambda), x0 = Chebyshev_Variable(r, r.Lambda_Norm);
+  const float a = std::acos(x), a0 = std::acos(x0);
+  for (int i = 1; i <= m; ++i) {
+    const float n = static_cast<float>(i);
+    d[i - 1] = std::cos(n * a) - std::cos(n * a0);
+  }
+}
 
 int nearest(float x) { return static_cast<int>(std::lround(x)); }
 
@@ -65,11 +90,13 @@ float Chebyshev_Difference_Sum(const Spectrum_Range& r, float lambda, int m, con
                                std::vector<float>* d) {
   m = std::min(m, static_cast<int>(c.size()));
   if (d != nullptr) d->assign(static_cast<std::size_t>(std::max(m, 0)), 0.0f);
+  std::array<float, 300> di{};
+  m = std::min(m, static_cast<int>(di.size()));
+  if (m >= 1) chebyshev_differences(r, lambda, m, di.data());
   float sum = 0.0f;
   for (int i = 1; i <= m; ++i) {
-    const float di = Chebyshev_Difference(r, lambda, i);
-    sum += c[static_cast<std::size_t>(i - 1)] * di;
-    if (d != nullptr) (*d)[static_cast<std::size_t>(i - 1)] = di;
+    sum += c[static_cast<std::size_t>(i - 1)] * di[static_cast<std::size_t>(i - 1)];
+    if (d != nullptr) (*d)[static_cast<std::size_t>(i - 1)] = di[static_cast<std::size_t>(i - 1)];
   }
   return sum;
 }
@@ -235,10 +262,15 @@ Correction_Result Observation_Correction(const Correction_Model& m, float f0_in,
     while (count < static_cast<int>(m.Flux.size()) && count < 60 &&
            std::fabs(m.Flux[static_cast<std::size_t>(count)]) > 1.0e-10f)
       ++count;
-    u = Chebyshev_Flux(m.Range, lambda, count, m.Flux);
+    // The differences once, for the flux and its derivatives (Chebyshev_Flux forms the flux the same way).
+    std::array<float, 60> d{};
+    if (count >= 1) chebyshev_differences(m.Range, lambda, count, d.data());
+    float sum = 0.0f;
+    for (int i = 1; i <= count; ++i) sum += m.Flux[static_cast<std::size_t>(i - 1)] * d[static_cast<std::size_t>(i - 1)];
+    u = count < 1 ? 1.0f : std::exp(-sum);
     for (int i = 1; i <= count; ++i) {
       const int p = m.Flux_Num[static_cast<std::size_t>(i - 1)];
-      if (p != 0) md.add(p, u < 1.0e-10f ? 0.0f : -Chebyshev_Difference(m.Range, lambda, i));
+      if (p != 0) md.add(p, u < 1.0e-10f ? 0.0f : -d[static_cast<std::size_t>(i - 1)]);
     }
   } else if (m.Inc_Spect == 2) {
     u = Fixed_Spectrum(m.Fixed_X, m.Fixed_Y, lambda);
@@ -319,6 +351,13 @@ void Accumulate_Laue_Phase(const Phase_In& in, const Generated_Structure_Factor&
     for (int q = 1; q <= npar; ++q) stored(q, i) = deriv(q);
   }
 
+  const int nd = std::clamp(in.N_Domains, 0, 24);
+  vx::rt::FVec<float, 24> fraction{};
+  if (nd > 0) {
+    float sum = 0.0f;
+    for (int m = 1; m < nd; ++m) sum += (fraction(m) = in.Scale(m + 1));
+    fraction(nd) = 1.0f - sum;
+  }
   acc.fill_zero();
   float ic = 0.0f;
   bool open = false, broken = false;
@@ -334,16 +373,36 @@ void Accumulate_Laue_Phase(const Phase_In& in, const Generated_Structure_Factor&
     } else if (ob.ICOD != 0) {
       ++n;
       const int k = std::clamp(std::abs(ob.ICOD), 1, 24);
-      const float sc = in.Scale(k);
       const float f2 = out.Generated_F2[static_cast<std::size_t>(i - 1)];
       for (int q = 1; q <= npar; ++q) deriv(q) = f2 >= 1.0e-10f ? stored(q, i) / f2 : 0.0f;
       const float c = corr(o, n, f2, deriv);
       out.CORR[oi] = c;
-      const float ical = c * sc * f2;
-      const int ps = in.Scale_Num(k);
-      if (ps >= 1 && ps <= npar) deriv(ps) = sc < 1.0e-15f ? 0.0f : 1.0f / sc;
-      for (int q = 1; q <= npar; ++q) acc(q) += ical * deriv(q);
-      ic += ical;
+      if (nd == 0) {
+        const float sc = in.Scale(k);
+        const float ical = c * sc * f2;
+        const int ps = in.Scale_Num(k);
+        if (ps >= 1 && ps <= npar) deriv(ps) = sc < 1.0e-15f ? 0.0f : 1.0f / sc;
+        for (int q = 1; q <= npar; ++q) acc(q) += ical * deriv(q);
+        ic += ical;
+      } else {
+        // The scale and the fractions enter as factors of their own: their derivatives are taken directly, so that
+        // a fraction of 0 still has one.
+        const float s1 = in.Scale(1);
+        const float dk = k <= nd ? fraction(k) : 0.0f;
+        const float ical = c * s1 * dk * f2;
+        const float cf = c * f2;
+        const auto scale_param = [&](int p) { return p >= 1 && p <= npar; };
+        if (scale_param(in.Scale_Num(1))) deriv(in.Scale_Num(1)) = 0.0f;
+        for (int m = 1; m < nd; ++m)
+          if (scale_param(in.Scale_Num(m + 1))) deriv(in.Scale_Num(m + 1)) = 0.0f;
+        for (int q = 1; q <= npar; ++q) acc(q) += ical * deriv(q);
+        if (scale_param(in.Scale_Num(1))) acc(in.Scale_Num(1)) += cf * dk;
+        if (k < nd && scale_param(in.Scale_Num(k + 1))) acc(in.Scale_Num(k + 1)) += cf * s1;
+        if (k == nd)
+          for (int m = 1; m < nd; ++m)
+            if (scale_param(in.Scale_Num(m + 1))) acc(in.Scale_Num(m + 1)) -= cf * s1;
+        ic += ical;
+      }
       out.FF[oi] = f2;
     }
     open = true;
@@ -369,7 +428,31 @@ void Accumulate_Laue_Phase(const Phase_In& in, const Generated_Structure_Factor&
   out.Used = n;
 }
 
-void Calc_Laue_Intensities(int pattern, int npar, int cycle) {
+namespace {
+
+// One observation's own indices, with its propagation vector, and its sin(theta)/lambda.
+struct Own_Reflection {
+  int h = 0, k = 0, l = 0, ivk = 0;
+  V3<float> hr{};
+  float S = 0.0f;
+};
+Own_Reflection own_reflection(int t, int pattern, int phase) {
+  Own_Reflection r;
+  const int c = std::abs(D::IREFS(t, pattern));
+  r.h = ((c >> 16) & 255) - 128;
+  r.k = ((c >> 8) & 255) - 128;
+  r.l = (c & 255) - 128;
+  r.ivk = D::IHKL(t, pattern);
+  r.hr = {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
+  const int nvk = std::clamp(RD::Phase(phase).Nvk, 0, Vardex_Dimensions::N_EQ);
+  if (r.ivk >= 1 && r.ivk <= nvk)
+    for (int q = 1; q <= 3; ++q) r.hr(q) += RD::Restraints(phase).Kvec(r.ivk).K(q);
+  r.S = D::REFS(t, 4, pattern);
+  return r;
+}
+
+// Both variants: with domains every observation has its own structure factor and the scale of its domain.
+void calc_laue_phases(int pattern, int npar, int cycle, bool domains) {
   if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || !D::FF.allocated()) return;
   const int top = Vardex_Dimensions::MaxREFLX;
   int stored = 0;
@@ -382,17 +465,20 @@ void Calc_Laue_Intensities(int pattern, int npar, int cycle) {
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pattern);
     const int j = LD::Laue_Phase(ph);
     const int ngen = LD::Generated_Count(ph);
-    if (!RD::Phase_In_Pattern(ph, pattern) || j == 0 || ngen == 0) continue;
+    if (!RD::Phase_In_Pattern(ph, pattern)) continue;
+    if (!domains && (j == 0 || ngen == 0)) continue;
     if (std::abs(pp.Irf) != 4 && RD::Run.Cry != 4) continue;
 
     Phase_In in;
     in.Npar = npar;
     in.Ngen = ngen;
-    for (int i = 1; i <= ngen; ++i) in.Generated_Used.push_back(LD::Generated_Of(j, i).Matched != 0);
+    if (!domains)
+      for (int i = 1; i <= ngen; ++i) in.Generated_Used.push_back(LD::Generated_Of(j, i).Matched != 0);
     for (int k = 1; k <= 24; ++k) {
       in.Scale(k) = pp.Val(RD::slot::Sc(k));
       in.Scale_Num(k) = pp.Num(RD::slot::Sc(k));
     }
+    if (domains) in.N_Domains = RD::Phase(ph).N_Domains;
     auto& w = in.Weights;
     w.Npar = npar;
     w.Iwg = pat.Iwg;
@@ -408,6 +494,7 @@ void Calc_Laue_Intensities(int pattern, int npar, int cycle) {
     w.W_Pat = RD::Run.W_PAT(pattern);
 
     std::vector<int> index;
+    std::vector<Own_Reflection> own;
     const LD::Observation_Range range = LD::Phase_Observations(pattern, ph);
     for (int t = range.Last; t >= range.First; --t) {
       if (range.By_Code && D::Code_ph(t, pattern) != ph) continue;
@@ -418,30 +505,54 @@ void Calc_Laue_Intensities(int pattern, int npar, int cycle) {
       o.SIGM = D::SIGM(t, pattern);
       o.Stl = D::REFS(t, 4, pattern);
       o.Lambda = D::REFS(t, 5, pattern);
+      if (domains) {
+        // Each observation is its own reflection.
+        o.Link = static_cast<int>(index.size()) + 1;
+        in.Generated_Used.push_back(o.ICOD != 0);
+        own.push_back(own_reflection(t, pattern, ph));
+      }
       in.Observations.push_back(o);
       index.push_back(t);
     }
+    if (domains) in.Ngen = static_cast<int>(index.size());
 
     const Generated_Structure_Factor sf = [&](int i, vx::rt::Vec<float>& deriv) {
-      const LD::Generated_Reflection& g = LD::Generated_Of(j, i);
       const int n = D::DERIV.allocated() ? std::min(npar, D::DERIV.ubound()) : 0;
       for (int q = 1; q <= n; ++q) D::DERIV(q) = 0.0f;
       float f2 = 0.0f;
-      const V3<float> hr{static_cast<float>(g.h), static_cast<float>(g.k), static_cast<float>(g.l)};
-      SF::Laue_Structure_Factor(pattern, i, ph, g.h, g.k, g.l, hr, g.S * g.S, f2, g.Ivk, cycle);
+      if (domains) {
+        const Own_Reflection& r = own[static_cast<std::size_t>(i - 1)];
+        SF::Laue_Structure_Factor(pattern, index[static_cast<std::size_t>(i - 1)], ph, r.h, r.k, r.l, r.hr, r.S * r.S,
+                                  f2, r.ivk, cycle);
+      } else {
+        const LD::Generated_Reflection& g = LD::Generated_Of(j, i);
+        const V3<float> hr{static_cast<float>(g.h), static_cast<float>(g.k), static_cast<float>(g.l)};
+        SF::Laue_Structure_Factor(pattern, i, ph, g.h, g.k, g.l, hr, g.S * g.S, f2, g.Ivk, cycle);
+        LD::Keep_Generated_Factor(j, i, cell_of(D::ASFA, i, pattern), cell_of(D::BSFA, i, pattern),
+                                  cell_of(D::FHASEN, i, pattern));
+      }
       for (int q = 1; q <= n && q <= deriv.ubound(); ++q) deriv(q) = D::DERIV(q);
       return f2;
     };
     const Correction_Model model = Correction_Model_Of(pattern, ph);
     bool ext1_reset = false;
     const Observation_Correction_Call corr = [&](int o, int n, float f2, vx::rt::Vec<float>& deriv) {
-      const int t = index[static_cast<std::size_t>(o - 1)];
-      const LD::Generated_Reflection& g = LD::Generated_Of(j, in.Observations[static_cast<std::size_t>(o - 1)].Link);
+      const std::size_t oi = static_cast<std::size_t>(o - 1);
+      const int t = index[oi];
+      V3<float> hr;
+      float s = 0.0f;
+      if (domains) {
+        hr = own[oi].hr;
+        s = own[oi].S;
+      } else {
+        const LD::Generated_Reflection& g = LD::Generated_Of(j, in.Observations[oi].Link);
+        hr = {static_cast<float>(g.h), static_cast<float>(g.k), static_cast<float>(g.l)};
+        s = g.S;
+      }
       const float lambda = D::REFS(t, 5, pattern);
       LD::Laue_Record* rec = LD::Laue_Record_For_Call(n);
       if (rec != nullptr) rec->Lambda = lambda;
-      const V3<float> hr{static_cast<float>(g.h), static_cast<float>(g.k), static_cast<float>(g.l)};
-      const Correction_Result r = Observation_Correction(model, D::REFS(t, 3, pattern), D::IHKL(t, pattern), hr, g.S,
+      const Correction_Result r = Observation_Correction(model, D::REFS(t, 3, pattern), D::IHKL(t, pattern), hr, s,
                                                          lambda, f2, D::BETI(t, pattern), deriv, npar, rec);
       if (r.Outside_Histogram) FE::Write_Line("  Error in Incident_Spectrum_Interpolate");
       if (r.Warning) warning = r.Warning_Text;
@@ -452,15 +563,33 @@ void Calc_Laue_Intensities(int pattern, int npar, int cycle) {
     Accumulate_Laue_Phase(in, sf, corr, D::RJAC, D::VX, out);
     for (std::size_t o = 0; o < index.size(); ++o) {
       const int t = index[o];
-      if (in.Observations[o].Link < 1 || in.Observations[o].Link > ngen) continue;  // left as they were
+      if (in.Observations[o].Link < 1 || in.Observations[o].Link > in.Ngen) continue;  // left as they were
       D::FF(t, pattern) = out.FF[o];
       D::CORR(t, pattern) = out.CORR[o];
     }
-    for (int i = 1; i <= ngen; ++i) LD::Keep_Generated_F2(j, i, out.Generated_F2[static_cast<std::size_t>(i - 1)]);
+    if (!domains)
+      for (int i = 1; i <= ngen; ++i) LD::Keep_Generated_F2(j, i, out.Generated_F2[static_cast<std::size_t>(i - 1)]);
     LD::Set_Laue_Obs_Count(out.Used);
     if (ext1_reset) Vardex_Sxtal_Data::Note_Ext1_Reset(ph, pattern);
   }
   if (!warning.empty()) FE::Write_Line(warning);
+}
+
+}  // namespace
+
+void Calc_Laue_Intensities(int pattern, int npar, int cycle) { calc_laue_phases(pattern, npar, cycle, false); }
+
+void Calc_Laue_Intensities_Mag(int pattern, int npar, int cycle) { calc_laue_phases(pattern, npar, cycle, true); }
+
+bool Laue_Domain_Variant() {
+  for (int ph = 1; ph <= RD::Phase_Count(); ++ph)
+    if (RD::Phase(ph).N_Domains != 0) return true;
+  return false;
+}
+
+void Calc_Laue_Sets(int pattern, int npar, int cycle) {
+  if (Laue_Domain_Variant()) Calc_Laue_Intensities_Mag(pattern, npar, cycle);
+  else Calc_Laue_Intensities(pattern, npar, cycle);
 }
 
 }  // namespace Vardex_Laue_Intensities

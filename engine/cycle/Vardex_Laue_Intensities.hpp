@@ -95,6 +95,9 @@ struct Phase_In {
   std::vector<bool> Generated_Used;      // 1..Ngen as 0..Ngen-1: an observation is matched to it
   vx::rt::FVec<float, 24> Scale{};
   vx::rt::FVec<int, 24> Scale_Num{};
+  // Twin domains (N_Domains > 0): the scale of code k is Scale1 times the fraction of domain k, Scale(k + 1) for
+  // k < N_Domains and what the others leave for the last; a code beyond the domains has no scale.
+  int N_Domains = 0;
   Vardex_Sxtal_Intensities::Set_Input Weights;  // Iwg, Wght, Mean_Variance, Rmua, Rmub, Rmuc, Last_Chi2, W_Pat
 };
 // F2 of generated reflection i with its derivatives into deriv (cleared before the call).
@@ -120,11 +123,19 @@ void Accumulate_Laue_Phase(const Phase_In& in, const Generated_Structure_Factor&
 // reflections' F2, the normal matrix and vector (npar refined parameters). The extinction warning, when one was
 // raised, goes to the screen once at the end.
 void Calc_Laue_Intensities(int pattern, int npar, int cycle);
+// The same with the structure factor of every observation by its own indices (the indices of a twin domain need not
+// be equivalent to a generated reflection) and the scale of its code times its domain fraction.
+void Calc_Laue_Intensities_Mag(int pattern, int npar, int cycle);
+// The variant of the run: the domain-fraction one when some phase has twin domains.
+void Calc_Laue_Sets(int pattern, int npar, int cycle);
+bool Laue_Domain_Variant();
 
 // ---------------------------------------------------------------- the observed/calculated listing
 struct Listing_Observation {
   int h = 0, k = 0, l = 0, ivk = 0, Code = 1;
   float Fo = 0.0f, Sigma = 1.0f, FF = 0.0f, CORR = 1.0f, Mag = 0.0f, S = 0.0f, Lambda = 0.0f;
+  float A = 0.0f, B = 0.0f, Phase = 0.0f;  // the calculated structure factor: real and imaginary parts, phase (radians)
+  bool Linked = true;  // it has its generated reflection (without one the fit drops its group, and so does the list)
   std::string Extra;  // the observation's extra text
 };
 struct Listing_In {
@@ -136,7 +147,13 @@ struct Listing_In {
   Vardex_Sxtal_Intensities::Set_Input Weights;  // Iwg, Wght, Mean_Variance, Rmub, Rmuc, Last_Chi2
   Vardex_Sxtal_Data::Intensity_Set_Statistics Statistics;
   int Phase_Param_Count = 0;
+  // What the side files of the final listing take: the pattern's Fou and Prf, the run's Cry, its title and the job's
+  // code (the bad-reflection file names the control file).
+  int Fou = 0, Prf = 0, Cry = 1;
+  std::string Title, Job_Code, Phase_Name;
+  bool Progress = false;  // Ls2 4 with Ipr not negative: the counted observations make the progress curve
 };
+using Vardex_Laue_Data::Progress_Point;
 struct Listing_Out {
   float RF2 = 0.0f, RF = 0.0f, RF2w = 0.0f, Chi2 = 0.0f;
   float RF2_Main = 0.0f, RF_Main = 0.0f, RF2w_Main = 0.0f, RF2_Sat = 0.0f, RF_Sat = 0.0f, RF2w_Sat = 0.0f;
@@ -145,6 +162,10 @@ struct Listing_Out {
   std::vector<float> Calculated;     // Ical of each observation (a simulation keeps it as the observation)
   std::vector<std::string> Listing;  // unit 7
   std::vector<std::string> Summary;  // unit 8
+  // Mode 1: the bad-reflection file (its header and the leaders beyond 0.6 of the largest |Dif/sig|; none under Cry 4),
+  // the profile file sorted by s (Prf not 0) and the Fourier records (Fou not 0), each line by line.
+  std::vector<std::string> Bad, Profile, Fourier;
+  std::vector<Progress_Point> Progress;
   struct Message {
     std::string Text;
     int Ivalue;
@@ -156,8 +177,19 @@ struct Listing_Out {
 // The reliability factors and chi2 of a phase's Laue set and, by mode, its lines. A factor whose denominator is 0 is
 // given as 0.
 Listing_Out Laue_Obs_Calc(const Listing_In& in);
-// The run's form: the phase's observations in the pattern; the lines go to the listing, the summary and the screen,
-// the weighted sums and the chi2 (the next cycle's weights) are kept. It returns the chi2.
+// The lines of the table of corrections: its head, then one line per Laue record in increasing wavelength.
+std::vector<std::string> Correction_Table(const std::vector<Vardex_Laue_Data::Laue_Record>& records);
+
+// The run's observations of the phase in the pattern and what the listing takes of the run, for the mode.
+Listing_In Laue_Listing_Input(int pattern, int phase, int mode);
+// What a listing leaves: its lines go to the listing, the summary and the screen, the weighted sums, the chi2 (the
+// next cycle's weights), RF2 (the phase's R_Bragg) and the progress curve are kept, and the curve of the display
+// pattern is shown.
+void Keep_Laue_Listing(int pattern, int phase, const Listing_Out& out);
+// The run's form of modes 0 and 2 (mode 1 writes the listing lines only: the end of the run writes the side files).
+// It returns the chi2.
 float Write_Laue_Obs_Calc(int pattern, int phase, int mode);
+// The same, returning RF2 of the set: the phase's R_Bragg in the pattern.
+float Laue_Phase_R_Bragg(int pattern, int phase, int mode);
 
 }  // namespace Vardex_Laue_Intensities

@@ -19,6 +19,7 @@ namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace LD = Vardex_Laue_Data;
+using Vardex_Constants::Deg_Per_Rad_F;
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
 
@@ -73,19 +74,41 @@ Listing_Out Laue_Obs_Calc(const Listing_In& in) {
 
   Sums all, main, sat;
   float s_group = 0.0f;
+  int first_member = -1;  // the walk position of the open group's first member
+  bool unlinked = false;  // an observation of the open group has no generated reflection
+  const bool fourier = final_mode && in.Fou != 0 && in.Cry != 0;
+  const int fou = std::abs(in.Fou);
+  if (final_mode && (fou == 1 || fou == 2))
+    out.Fourier.push_back(vx::rt::sformat("(a,i3,1x,a)", " Phase no.: ", in.Phase, vx::rt::fit(in.Phase_Name, 30)));
+  // The bad-reflection lines wait for the largest |Dif/sig| of the whole set.
+  struct Leader_Line {
+    std::string Text;
+    float Dif_Sig;
+  };
+  std::vector<Leader_Line> leaders;
+  struct Profile_Record {
+    float S, Fo, Calc, Sigma, Dif_Sig;
+    int h, k, l, ivk;
+    std::string Text;
+  };
+  std::vector<Profile_Record> profile;
   out.Calculated.assign(in.Observations.size(), 0.0f);
+  std::vector<float> scales(in.Observations.size(), 0.0f);
   for (std::size_t n = 0; n < in.Observations.size(); ++n) {
     const Listing_Observation& o = in.Observations[n];
     float ical = 0.0f, imag = 0.0f;
     if (o.Code != 0) {
       const float u = scale_of(o.Code);
+      scales[n] = u;
       ical = o.FF * u * o.CORR;
       imag = o.Mag * u * o.CORR;
     }
     out.Calculated[n] = ical;
     std::string flag = o.Code == 0 ? " Excl" : "     ";
     s_group += ical;
+    unlinked = unlinked || !o.Linked;
     if (o.Fo < 0.0f) {
+      if (first_member < 0) first_member = static_cast<int>(n);
       if (final_mode)
         L.push_back(vx::rt::sformat("(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,a)", o.h, o.k, o.l, o.ivk, o.Code,
                                     ical, imag, o.CORR, flag, o.S, o.Lambda, vx::rt::trim(o.Extra)));
@@ -93,7 +116,7 @@ Listing_Out Laue_Obs_Calc(const Listing_In& in) {
     }
     flag = " Excl";
     float d = 0.0f, q = 1.0f, v = 1.0e20f;
-    if (o.Fo >= w.Rmub * o.Sigma && o.Code != 0) {
+    if (o.Fo >= w.Rmub * o.Sigma && o.Code != 0 && !unlinked) {
       d = o.Fo - s_group;
       const float df = std::fabs(std::sqrt(o.Fo) - std::sqrt(std::fabs(s_group)));
       const float sg = o.Sigma;
@@ -129,6 +152,7 @@ Listing_Out Laue_Obs_Calc(const Listing_In& in) {
       }
       out.SumF2w += wt * o.Fo * o.Fo;
       (o.ivk == 0 ? out.SumF2w_Main : out.SumF2w_Sat) += wt * o.Fo * o.Fo;
+      if (in.Progress) out.Progress.push_back({o.S, o.Fo, s_group});
       flag = "     ";
     }
     const float dif_sig = d * std::sqrt(q / v);
@@ -141,9 +165,63 @@ Listing_Out Laue_Obs_Calc(const Listing_In& in) {
       } else {
         L.push_back(vx::rt::sformat("(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", o.h, o.k, o.l, o.ivk, o.Code, o.Fo, ical,
                                     imag, dif_sig, o.CORR, flag, o.S, o.Lambda));
+        leaders.push_back({vx::rt::sformat("(4i4,i6,2f13.4,f14.4)", o.h, o.k, o.l, o.ivk, o.Code, o.Fo, ical, dif_sig),
+                           std::fabs(dif_sig)});
+      }
+      if (in.Prf != 0 && flag == "     ")
+        profile.push_back({o.S, o.Fo, s_group, o.Sigma, dif_sig, o.h, o.k, o.l, o.ivk,
+                           std::string("  ").append(o.Extra.substr(0, std::min<std::size_t>(58, o.Extra.size())))});
+      if (fourier) {
+        // Every member of the group takes the leader's ratio of observed to calculated intensity.
+        const float am = s_group > 0.0f ? std::sqrt(o.Fo / s_group) : 1.0f;
+        const std::size_t top = first_member >= 0 ? static_cast<std::size_t>(first_member) : n;
+        for (std::size_t m = top; m <= n; ++m) {
+          const Listing_Observation& r = in.Observations[m];
+          if (r.Code == 0) continue;
+          const float fc = std::sqrt(std::max(r.FF, 0.0f));
+          const float fobs = fc * am;
+          const float phase = r.Phase * Deg_Per_Rad_F;
+          // A leader without intensity or a member without scale or correction has no propagated sigma.
+          const float yc = scales[m] * r.CORR;
+          const float propagated = o.Fo > 0.0f && yc != 0.0f ? o.Sigma / (2.0f * o.Fo) * am / yc : 0.0f;
+          const float sigf = std::max(0.001f * fobs, propagated);
+          std::string line;
+          switch (fou) {
+            case 1: line = vx::rt::sformat("(3i5,4f10.4)", r.h, r.k, r.l, fc, phase, fobs, sigf); break;
+            case 2: line = vx::rt::sformat("(3i4,2f8.2)", r.h, r.k, r.l, fobs, sigf); break;
+            case 3: line = vx::rt::sformat("(3i4,3f10.4,f8.5)", r.h, r.k, r.l, r.A, r.B, fobs, r.S); break;
+            case 4: line = vx::rt::sformat("(3i4,3f12.4)", r.h, r.k, r.l, fobs, fc, phase); break;
+            case 5: line = vx::rt::sformat("(3i4,5f14.6)", r.h, r.k, r.l, fc, phase, fobs, sigf, r.S); break;
+            default: break;
+          }
+          if (!line.empty()) out.Fourier.push_back(std::move(line));
+        }
       }
     }
     s_group = 0.0f;
+    first_member = -1;
+    unlinked = false;
+  }
+  if (final_mode && in.Cry != 4) {
+    out.Bad = {"  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
+               "  ------------------------------------------------------------",
+               std::string("  => PCR-file:").append(vx::rt::trim(in.Job_Code)).append(".pcr"),
+               "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2",
+               "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   "};
+    for (const Leader_Line& b : leaders)
+      if (b.Dif_Sig > 0.6f * out.Max_Dif_Sig) out.Bad.push_back(b.Text);
+  }
+  if (final_mode && in.Prf != 0) {
+    const std::string_view title = in.Title;
+    const std::string line1 = title.substr(0, 4) == "COMM" ? std::string(title.substr(4, 146)) : std::string(title);
+    out.Profile.push_back(vx::rt::trim(line1));
+    out.Profile.push_back(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
+                          "        Additional information            ");
+    std::stable_sort(profile.begin(), profile.end(),
+                     [](const Profile_Record& a, const Profile_Record& b) { return a.S < b.S; });
+    for (const Profile_Record& r : profile)
+      out.Profile.push_back(vx::rt::sformat("(f12.5,4f12.2,3i4,i5,a)", r.S, r.Fo, r.Calc, r.Sigma, r.Dif_Sig, r.h, r.k,
+                                            r.l, r.ivk, vx::rt::trim(r.Text)));
   }
 
   const auto& st = in.Statistics;
@@ -208,15 +286,29 @@ Listing_Out Laue_Obs_Calc(const Listing_In& in) {
 }
 
 
-float Write_Laue_Obs_Calc(int pattern, int phase, int mode) {
-  if (pattern < 1 || pattern > D::NPATT || phase < 1 || phase > D::NPHT || !D::FF.allocated()) return 0.0f;
-  const RD::Phase_Record& ph = RD::Phase(phase);
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+std::vector<std::string> Correction_Table(const std::vector<LD::Laue_Record>& records) {
+  std::vector<std::string> lines{"   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction"};
+  std::vector<std::size_t> order(records.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return records[a].Lambda < records[b].Lambda; });
+  for (const std::size_t i : order) {
+    const LD::Laue_Record& r = records[i];
+    lines.push_back(vx::rt::sformat("(3i4,5f12.5)", r.h, r.k, r.l, r.Lambda, r.Flux, r.Absorption, r.Efficiency,
+                                    r.Extinction));
+  }
+  return lines;
+}
+
+Listing_In Laue_Listing_Input(int pattern, int phase, int mode) {
   Listing_In in;
   in.Mode = mode;
   in.Pattern = pattern;
   in.Phase = phase;
+  if (pattern < 1 || pattern > D::NPATT || phase < 1 || phase > D::NPHT || !D::FF.allocated()) return in;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
   in.Nvk = ph.Nvk;
   in.N_Domains = ph.N_Domains;
   for (int k = 1; k <= 24; ++k) in.Scale(k) = pp.Val(RD::slot::Sc(k));
@@ -232,7 +324,15 @@ float Write_Laue_Obs_Calc(int pattern, int phase, int mode) {
   w.Rmuc = pp.Rmuc;
   w.Last_Chi2 = LD::Laue_Set_Chi2(phase, pattern);
   in.Phase_Param_Count = RD::Phase_Parameter_Count(phase, pattern);
+  in.Fou = pat.Fou;
+  in.Prf = pat.Prf;
+  in.Cry = RD::Run.Cry;
+  in.Title = std::string(RD::Run.Title.view());
+  in.Job_Code = FE::Job_Code.trimmed();
+  in.Phase_Name = std::string(ph.Name.view());
+  in.Progress = pat.Ls2 == 4 && pat.Ipr >= 0;
   const int bk_base = D::MaxPOINT - D::MaxREFLX;
+  const bool domains = Laue_Domain_Variant();
   const LD::Observation_Range range = LD::Phase_Observations(pattern, phase);
   for (int t = range.Last; t >= range.First; --t) {
     if (range.By_Code && D::Code_ph(t, pattern) != phase) continue;
@@ -247,21 +347,57 @@ float Write_Laue_Obs_Calc(int pattern, int phase, int mode) {
     o.Sigma = D::SIGM(t, pattern);
     o.FF = D::FF(t, pattern);
     o.CORR = D::CORR(t, pattern);
-    // The plain calculation keeps the magnetic part by generated reflection: that of the observation's own.
+    // The plain calculation keeps the magnetic part by generated reflection: that of the observation's own. The
+    // domain-fraction one calculates every observation by itself, in its own row.
     const int r = LD::Laue_Link_Of(t, pattern);
-    const int row = bk_base + (r > 0 ? r : t);
+    o.Linked = domains || r > 0;
+    const int row = bk_base + (domains ? t : (r > 0 ? r : t));
     if (D::BK.allocated() && row >= D::BK.lbound(1) && row <= D::BK.ubound(1)) o.Mag = D::BK(row, pattern);
     o.S = D::REFS(t, 4, pattern);
     o.Lambda = D::REFS(t, 5, pattern);
+    const int j = LD::Laue_Phase(phase);
+    if (domains) {
+      if (D::ASFA.allocated()) o.A = D::ASFA(t, pattern);
+      if (D::BSFA.allocated()) o.B = D::BSFA(t, pattern);
+      if (D::FHASEN.allocated()) o.Phase = D::FHASEN(t, pattern);
+    } else if (j > 0 && r >= 1 && r <= LD::Generated_Count(phase)) {
+      const LD::Generated_Reflection& g = LD::Generated_Of(j, r);
+      o.A = g.A;
+      o.B = g.B;
+      o.Phase = g.Phase;
+    }
     if (D::extraSXinfo.allocated()) o.Extra = std::string(D::extraSXinfo(t, pattern).view());
     in.Observations.push_back(std::move(o));
   }
-  const Listing_Out out = Laue_Obs_Calc(in);
+  return in;
+}
+
+void Keep_Laue_Listing(int pattern, int phase, const Listing_Out& out) {
   for (const std::string& l : out.Listing) vx::rt::write(Listing_Unit, "(a)", l);
   for (const std::string& l : out.Summary) vx::rt::write(Summary_Unit, "(a)", l);
   for (const auto& m : out.Screen) FE::Write_Message(m.Text, m.Ivalue, m.Rvalue, m.Kind);
   LD::Keep_Laue_Agreement(phase, pattern, out.Chi2, out.SumF2w, out.SumF2w_Main, out.SumF2w_Sat);
+  LD::Keep_Laue_R_Bragg(phase, pattern, out.RF2);
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  if (pat.Ls2 == 4 && pat.Ipr >= 0) {
+    int count = static_cast<int>(out.Progress.size());
+    LD::Keep_Progress_Curve(pattern, out.Progress);
+    // The first pattern is the one on display.
+    if (pattern == 1) FE::Show_Progress(count);
+  }
+}
+
+float Write_Laue_Obs_Calc(int pattern, int phase, int mode) {
+  if (pattern < 1 || pattern > D::NPATT || phase < 1 || phase > D::NPHT || !D::FF.allocated()) return 0.0f;
+  const Listing_Out out = Laue_Obs_Calc(Laue_Listing_Input(pattern, phase, mode));
+  Keep_Laue_Listing(pattern, phase, out);
   return out.Chi2;
+}
+
+float Laue_Phase_R_Bragg(int pattern, int phase, int mode) {
+  Write_Laue_Obs_Calc(pattern, phase, mode);
+  return pattern >= 1 && pattern <= D::NPATT && phase >= 1 && phase <= D::NPHT ? LD::Laue_R_Bragg(phase, pattern)
+                                                                                 : 0.0f;
 }
 
 }  // namespace Vardex_Laue_Intensities

@@ -294,7 +294,7 @@ void Phase_Agreement_Factors(int Listing_Flag, int cycle) {
       const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(f, n);
       const bool contributes = RD::Phase_In_Pattern(f, n);
       if (((pp.Irf == 4 || pp.Irf == -4) && contributes) || RD::Run.Cry == 4) {
-        if (RD::Pattern(n).Uni == 10) Vardex_Laue_Intensities::Write_Laue_Obs_Calc(n, f, 0);
+        if (RD::Pattern(n).Uni == 10) V.Phase_Bragg_R(n, f) = Vardex_Laue_Intensities::Laue_Phase_R_Bragg(n, f, 0);
         else Vardex_Sxtal_Intensities::Sxtal_Obs_Calc(n, f, 0, cycle);
         continue;
       }

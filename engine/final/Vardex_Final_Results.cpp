@@ -10,7 +10,7 @@
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "cycle/Vardex_Phase_Agreement.hpp"
 #include "constants/Vardex_Constants.hpp"
-#include "cycle/Vardex_Laue_Intensities.hpp"
+#include "final/Vardex_Laue_Files.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "final/Vardex_Anomalous_Files.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
@@ -199,7 +199,7 @@ void Write_Final_Results(int nph) {
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
       const bool simulated = run.Cry == 4;
       if (!simulated && std::abs(RD::Phase_Pattern(p, n).Irf) == 4 && pat.Uni == 10) {
-        Vardex_Laue_Intensities::Write_Laue_Obs_Calc(n, p, 1);
+        Vardex_Laue_Files::Write_Laue_Final_Lists(n, p);
         continue;
       }
       // A single-crystal set has its own lists in place of the reflection loop, with its Fourier lines; a simulated

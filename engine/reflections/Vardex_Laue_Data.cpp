@@ -144,8 +144,13 @@ void Read_Laue_Lines(const std::vector<std::string>& names, const std::vector<st
           o.Code_ph = t >= 1.0f && t <= 127.0f ? static_cast<int>(t) : 0;
         }
         o.ICOD = 1;
-        if (ctx.Absent && ctx.Absent(x.h, x.k, x.l) && (ctx.Jbt == 0 || ctx.Jbt == 4 || ctx.Jbt == 10)) {
-          if (ctx.Magnetic_Info) {
+        Laue_Read_Context::Phase_Rules own{ctx.Jbt, ctx.Magnetic_Info, ctx.Absent};
+        const Laue_Read_Context::Phase_Rules& rules =
+            ctx.Multiphase && o.Code_ph >= 1 && o.Code_ph <= static_cast<int>(ctx.Phases.size())
+                ? ctx.Phases[static_cast<std::size_t>(o.Code_ph - 1)]
+                : own;
+        if (rules.Absent && rules.Absent(x.h, x.k, x.l) && (rules.Jbt == 0 || rules.Jbt == 4 || rules.Jbt == 10)) {
+          if (rules.Magnetic_Info) {
             o.ICOD = -1;
           } else {
             o.ICOD = 0;
@@ -226,6 +231,13 @@ void Read_Laue_Raw_Intensities(int pattern, int phase, const std::vector<std::st
   c.Files_Read = Files_Read(pattern);
   const auto& group = ph.SpG;
   c.Absent = [&group](int h, int k, int l) { return RU::Reflection_Absent({h, k, l}, group); };
+  if (c.Multiphase)
+    for (int n = 1; n <= std::clamp(RD::Run.Nph, 0, Vardex_Dimensions::NPHT); ++n) {
+      const RD::Phase_Record& q = RD::Phase(n);
+      const auto& g = q.SpG;
+      c.Phases.push_back({q.Jbt, q.Magnetic_Symbol != 0 || q.Magnetic_Group != 0,
+                          [&g](int h, int k, int l) { return RU::Reflection_Absent({h, k, l}, g); }});
+    }
 
   if (c.Files_Read && c.Multiphase) {
     // A later phase of a multiphase pattern takes its sums from the shared observations that carry its number.

@@ -28,6 +28,9 @@ struct Generated_Reflection {
   int Matched = 0;  // -1 when an observation was matched to it
   int Ivk = 0;      // propagation-vector number: every generated reflection is a main one
   float F2 = 0.0f;  // written by the Laue calculation
+  // The structure factor's real and imaginary parts and phase (radians), written by the Laue calculation: the phases
+  // of a pattern share the reflection rows their structure factors are formed in.
+  float A = 0.0f, B = 0.0f, Phase = 0.0f;
 };
 
 // The corrections of one used observation of the Laue calculation (the listing of corrections writes them).
@@ -35,6 +38,12 @@ struct Laue_Record {
   float Lambda = 0.0f;
   float Flux = 1.0f, Absorption = 1.0f, Efficiency = 1.0f, Extinction = 1.0f;
   int h = 0, k = 0, l = 0;
+};
+
+// One point of the progress curve of a Laue pattern: s, the observed and the calculated intensity of a counted
+// observation.
+struct Progress_Point {
+  float S = 0.0f, Fo = 0.0f, Calc = 0.0f;
 };
 
 struct Laue_Data_Access;  // this module's write key, defined where it writes
@@ -61,6 +70,10 @@ struct Laue_Data_Variables {
   vx::rt::FVec<std::vector<float>, Vardex_Dimensions::NPATT> Fixed_X{}, Fixed_Y{};
   // The chi2 of each phase's set at its last listing (0 before the first): the next weights scale by it.
   vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Chi2{};
+  // RF2 of each phase's set at its last listing: the phase's R_Bragg in the pattern.
+  vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> RF2{};
+  // The progress curve of each pattern (Ls2 4) at its last listing; the pattern's own point arrays keep its data.
+  vx::rt::FVec<std::vector<Progress_Point>, Vardex_Dimensions::NPATT> Progress{};
 };
 // Written only by this module's files and by the tests' key.
 using Laue_Data_Store = vx::rt::Owned_State<Laue_Data_Variables, Laue_Data_Access, ::Vardex_Test_Access>;
@@ -87,6 +100,8 @@ const Generated_Reflection& Generated_Of(int j, int i);
 int Laue_Record_Count();
 const Laue_Record& Laue_Record_Of(int n);
 inline constexpr const auto& Laue_Set_Chi2 = Laue_Data_Store::View.Chi2;
+inline constexpr const auto& Laue_R_Bragg = Laue_Data_Store::View.RF2;
+inline constexpr const auto& Progress_Curve = Laue_Data_Store::View.Progress;
 inline constexpr const auto& Fixed_Spectrum_X = Laue_Data_Store::View.Fixed_X;
 inline constexpr const auto& Fixed_Spectrum_Y = Laue_Data_Store::View.Fixed_Y;
 // Every job starts with no pattern read and no sums.
@@ -121,6 +136,14 @@ struct Laue_Read_Context {
   // With the files read, the observations stored by the earlier phases (multiphase patterns sum theirs from them).
   std::vector<Laue_Observation> Shared;
   std::function<bool(int, int, int)> Absent;  // systematic absence in the phase's space group
+  // A multiphase file holds the observations of every phase: each line is tested against the rules of the phase it
+  // names (1..n as 0..n-1; a phase beyond them takes the reading phase's).
+  struct Phase_Rules {
+    int Jbt = 0;
+    bool Magnetic_Info = false;
+    std::function<bool(int, int, int)> Absent;
+  };
+  std::vector<Phase_Rules> Phases;
 };
 
 // The files of one call: the observations read, the phase's sums and the lines to show, or the failure.
@@ -171,11 +194,17 @@ int Locate_Bin(const vx::rt::FVec<float, 100>& w, int n, float lambda);
 // ---------------------------------------------------------------- what the Laue calculation keeps
 // The calculated F2 of generated reflection i of Laue phase j.
 void Keep_Generated_F2(int j, int i, float f2);
+// Its structure factor's parts and phase as the structure-factor routine left them in its reflection row.
+void Keep_Generated_Factor(int j, int i, float a, float b, float phase);
 // Laue record n (1..Laue_Record_Count()) lent to the correction of an observation; nullptr beyond the records.
 Laue_Record* Laue_Record_For_Call(int n);
 void Set_Laue_Obs_Count(int n);
 // What a listing of the set leaves: its chi2 and the weighted sums of the observed intensities.
 void Keep_Laue_Agreement(int phase, int pattern, float chi2, float sumf2w, float sumf2w_main, float sumf2w_sat);
+// RF2 of the phase's set, its R_Bragg in the pattern.
+void Keep_Laue_R_Bragg(int phase, int pattern, float rf2);
+// The pattern's progress curve in place of the last one.
+void Keep_Progress_Curve(int pattern, std::vector<Progress_Point> points);
 // The pattern's fixed spectrum as the set-up read it from its W_HISTOGRAM file.
 void Keep_Fixed_Spectrum(int pattern, std::vector<float> x, std::vector<float> y);
 

@@ -110,6 +110,16 @@ void Keep_Laue_Agreement(int phase, int pattern, float chi2, float sumf2w, float
   st.SumF2w_Sat = sumf2w_sat;
 }
 
+void Keep_Laue_R_Bragg(int phase, int pattern, float rf2) {
+  if (phase < 1 || phase > D::NPHT || pattern < 1 || pattern > D::NPATT) return;
+  V.RF2(phase, pattern) = rf2;
+}
+
+void Keep_Progress_Curve(int pattern, std::vector<Progress_Point> points) {
+  if (pattern < 1 || pattern > D::NPATT) return;
+  V.Progress(pattern) = std::move(points);
+}
+
 void Keep_Fixed_Spectrum(int pattern, std::vector<float> x, std::vector<float> y) {
   if (pattern < 1 || pattern > D::NPATT) return;
   V.Fixed_X(pattern) = std::move(x);
@@ -120,6 +130,16 @@ void Keep_Generated_F2(int j, int i, float f2) {
   if (j < 1 || j > static_cast<int>(V.Generated.size())) return;
   auto& g = V.Generated[static_cast<std::size_t>(j - 1)];
   if (i >= 1 && i <= static_cast<int>(g.size())) g[static_cast<std::size_t>(i - 1)].F2 = f2;
+}
+
+void Keep_Generated_Factor(int j, int i, float a, float b, float phase) {
+  if (j < 1 || j > static_cast<int>(V.Generated.size())) return;
+  auto& g = V.Generated[static_cast<std::size_t>(j - 1)];
+  if (i < 1 || i > static_cast<int>(g.size())) return;
+  Generated_Reflection& r = g[static_cast<std::size_t>(i - 1)];
+  r.A = a;
+  r.B = b;
+  r.Phase = phase;
 }
 
 Observation_Range Phase_Observations(int pattern, int phase) {

@@ -83,8 +83,6 @@ void gate_phase(int phase) {
       FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (Q and 1/d abscissae)");
     if (pat.Uni == 10 && !Vardex_Sxtal_Structure_Factor::Laue_Kind_Available(ph.Jbt))
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " with Laue data (no Laue structure factor of this kind)");
-    if (pat.Uni == 10 && ph.N_Domains != 0)
-      FE::Stop_Not_Available("MagDom " + std::to_string(ph.N_Domains) + " with Laue data (twin-domain fractions)");
     Refuse_Bank_Without_Kernel(phase, p);
     if ((std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) && !Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase))
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) +

@@ -235,7 +235,7 @@ void Write_Pattern_Globals(int p, bool listing, bool summary, int cycle) {
   if (listing) vx::rt::write(Listing_Unit, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
   if (summary) vx::rt::write(Summary_Unit, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
   if (g.Uni == 10) {
-    // The Laue coefficients (incident spectrum, absorption, detector efficiency) are listed here.
+    Write_Laue_Globals(p, listing, summary);
   } else {
     write_powder_globals(g, p, listing, summary);
   }

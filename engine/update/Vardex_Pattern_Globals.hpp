@@ -1,6 +1,9 @@
 // Pattern global parameters in the cycle: shifts, wavelength copies, microabsorption checks and their listing; owner of Pattern_Globals_Store.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 #include "rt/owned_state.hpp"
@@ -37,6 +40,23 @@ void Reset_Pattern_Globals_Variables();
 void Update_Pattern_Globals(int p);
 // The listing of pattern p, ending with its reliability factors.
 void Write_Pattern_Globals(int p, bool listing, bool summary, int cycle);
+
+// What the Laue listing of a pattern (Uni 10) shows: its models, its job, the wavelengths of its histogram points and
+// the value, shift and sigma of every global slot.
+struct Laue_Globals_In {
+  int Inc_Spect = 0, Abs_Model = 0, Det_Eff = 0, Job = 0;
+  bool Listing = false, Summary = false;
+  vx::rt::FVec<float, Vardex_Dimensions::IBACP> Wavelength{};
+  vx::rt::FVec<float, Vardex_Dimensions::NGL> Value{}, Shift{}, Sigma{};
+};
+struct Laue_Globals_Out {
+  std::vector<std::string> Listing, Summary;
+};
+// The lines of the incident-spectrum, absorption and detector-efficiency coefficients, or the one line of a set
+// without any.
+Laue_Globals_Out Laue_Globals(const Laue_Globals_In& in);
+// The Laue coefficients of pattern p after its header, on the listing and the summary.
+void Write_Laue_Globals(int p, bool listing, bool summary);
 
 // Gives a refined wavelength above 0 to Lambda1 and Lambda2 of pattern p, and a refined ratio above 0 to Ratio.
 void Copy_Wavelengths(int p);

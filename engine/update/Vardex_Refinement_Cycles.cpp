@@ -391,7 +391,7 @@ void Refine_Cycles(int& interrupted, int count) {
         FE::Write_Line(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
       for (int p = 1; p <= npatt; ++p) {
         if (!RD::Pattern_In_Use(p)) continue;
-        if (RD::Pattern(p).Uni == 10) LI::Calc_Laue_Intensities(p, n, c);
+        if (RD::Pattern(p).Uni == 10) LI::Calc_Laue_Sets(p, n, c);
         else SI::Calc_Sxtal_Sets(p, n, c);
       }
     }

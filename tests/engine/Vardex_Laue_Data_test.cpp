@@ -196,6 +196,24 @@ TEST(Read_Laue_Lines, MultiphaseObservationsAreSummedByTheirPhase) {
   EXPECT_EQ(read(second, {}).Sums.Statistics.Nobserv, 0);
 }
 
+// Each line of a multiphase file is tested against the rules of the phase it names: 2 0 0 is forbidden in phase 2
+// only, which keeps it for its magnetic part; 1 1 0 is forbidden in phase 1 and excluded; 2 2 0 names no phase and
+// takes the reading phase's rules.
+TEST(Read_Laue_Lines, MultiphaseLinesTakeTheRulesOfTheirPhase) {
+  LD::Laue_Read_Context ctx = context();
+  ctx.Rmub = 0.0f;
+  ctx.Nvk = 1;
+  ctx.Multiphase = true;
+  ctx.Absent = nullptr;
+  ctx.Phases = {{0, false, [](int h, int, int) { return h == 1; }},
+                {10, true, [](int h, int k, int) { return h == 2 && k == 0; }}};
+  const LD::Laue_Read_Result r = read(ctx, {Multiphase_File});
+  ASSERT_EQ(r.Observations.size(), 4u);
+  std::vector<int> codes;
+  for (const auto& o : r.Observations) codes.push_back(o.ICOD);
+  EXPECT_EQ(codes, (std::vector<int>{0, 0, -1, 1}));
+}
+
 TEST(Read_Laue_Lines, CapacityAndEmptyFilesStop) {
   struct Case {
     const char* name;

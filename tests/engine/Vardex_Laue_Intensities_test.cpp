@@ -259,6 +259,45 @@ TEST(Accumulate_Laue_Phase, GroupsScalesAndSharedStructureFactors) {
   EXPECT_EQ(rjac(2, 1), 0.0f);
 }
 
+// Two twin domains, Scale1 2 (p1) and the fraction of domain 1 0.25 (p2), the last domain 0.75: observations of F2 10
+// (domain 1) and 20 (domain 2), no correction; a code beyond the domains has no scale.
+TEST(Accumulate_Laue_Phase, DomainFractionsScaleEachCode) {
+  LI::Phase_In in;
+  in.Npar = 2;
+  in.Ngen = 3;
+  in.Generated_Used = {true, true, true};
+  in.N_Domains = 2;
+  in.Scale(1) = 2.0f;
+  in.Scale(2) = 0.25f;
+  in.Scale_Num(1) = 1;
+  in.Scale_Num(2) = 2;
+  in.Weights.Rmua = 1.0f;
+  const auto obs = [](int link, int icod, float io) {
+    LI::Observation_In o;
+    o.Link = link;
+    o.ICOD = icod;
+    o.FOBS = io;
+    o.SIGM = 1.0f;
+    return o;
+  };
+  in.Observations = {obs(1, 1, 6.0f), obs(2, -2, 28.0f), obs(3, 3, 1.0f)};
+  const LI::Generated_Structure_Factor sf = [](int i, vx::rt::Vec<float>&) { return 10.0f * static_cast<float>(i); };
+  const LI::Observation_Correction_Call corr = [](int, int, float, vx::rt::Vec<float>&) { return 1.0f; };
+  vx::rt::Mat<float> rjac(2, 2);
+  rjac.fill_zero();
+  vx::rt::Vec<float> vx(2);
+  vx.fill_zero();
+  LI::Phase_Out out;
+  LI::Accumulate_Laue_Phase(in, sf, corr, rjac, vx, out);
+  // Ical 5 and 30; dIcal/dScale1 = D(k) F2 (2.5, 15), dIcal/dD1 = +-Scale1 F2 (20, -40); the third has Ical 0.
+  EXPECT_EQ(out.Calculated, (std::vector<float>{5.0f, 30.0f, 0.0f}));
+  EXPECT_FLOAT_EQ(vx(1), 1.0f * 2.5f - 2.0f * 15.0f);
+  EXPECT_FLOAT_EQ(vx(2), 1.0f * 20.0f + 2.0f * 40.0f);
+  EXPECT_FLOAT_EQ(rjac(1, 1), 2.5f * 2.5f + 15.0f * 15.0f);
+  EXPECT_FLOAT_EQ(rjac(1, 2), 2.5f * 20.0f - 15.0f * 40.0f);
+  EXPECT_FLOAT_EQ(rjac(2, 2), 20.0f * 20.0f + 40.0f * 40.0f);
+}
+
 }  // namespace
 
 namespace {
@@ -363,6 +402,126 @@ TEST(Laue_Obs_Calc, ModesAndTheTwoLineForm) {
   EXPECT_EQ(out.Listing[4], "   3   1   0   0     1                    5.0000        0.0000                   2.00000            "
                             "0.25000       1.50000");
   EXPECT_EQ(out.Listing[5], "                            30.0000      25.0000                      2.5000");
+}
+
+// The side files of the final listing on the set above: the bad reflections beyond 0.6 of the largest |Dif/sig|, the
+// profile records of the counted leaders sorted by s, and the progress curve.
+TEST(Laue_Obs_Calc, BadReflectionAndProfileFiles) {
+  LI::Listing_In in = listing_case(1);
+  in.Prf = 1;
+  in.Job_Code = "anglesite";
+  in.Title = "COMM  Anglesite Laue";
+  in.Progress = true;
+  LI::Listing_Out out = LI::Laue_Obs_Calc(in);
+  const std::vector<std::string> bad = {
+      "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
+      "  ------------------------------------------------------------",
+      "  => PCR-file:anglesite.pcr",
+      "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2",
+      "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   ",
+      "   3   1   0   0     1      30.0000       5.0000        2.5000",
+  };
+  EXPECT_EQ(out.Bad, bad);
+  const std::vector<std::string> prf = {
+      "  Anglesite Laue",  // COMM taken away, the blanks after it kept
+      " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv        Additional information   "
+      "         ",
+      "     0.25000       30.00       25.00        2.00        2.50   3   1   0    0",
+  };
+  EXPECT_EQ(out.Profile, prf);
+  ASSERT_EQ(out.Progress.size(), 1u);
+  EXPECT_FLOAT_EQ(out.Progress[0].Calc, 25.0f);
+  EXPECT_TRUE(out.Fourier.empty());  // Fou 0
+
+  // Every Dif/sig 0: the header alone. A simulation writes no bad-reflection file; Prf 0 no profile file.
+  in.Observations.resize(2);
+  in.Observations.push_back(in.Observations[0]);
+  in.Observations.back().Fo = 1.0f;
+  in.Prf = 0;
+  out = LI::Laue_Obs_Calc(in);
+  EXPECT_EQ(out.Bad.size(), 5u);
+  EXPECT_TRUE(out.Profile.empty());
+  in.Cry = 4;
+  EXPECT_TRUE(LI::Laue_Obs_Calc(in).Bad.empty());
+}
+
+// A group whose middle member is excluded: Fourier records for the others, each with its own Fc, the leader's ratio
+// am = sqrt(Fo / S) = 2 and sigma; the phase line for |Fou| 1 and 2 only; nothing under Cry 0.
+TEST(Laue_Obs_Calc, FourierRecordsByLayout) {
+  LI::Listing_In in;
+  in.Mode = 1;
+  in.Phase = 1;
+  in.Phase_Name = "Anglesite";
+  in.Scale(1) = 1.0f;
+  const auto obs = [](int h, int code, float fo, float ff) {
+    LI::Listing_Observation o;
+    o.h = h;
+    o.Code = code;
+    o.Fo = fo;
+    o.FF = ff;
+    o.S = 0.25f;
+    o.A = 1.5f;
+    o.B = -0.5f;
+    o.Phase = 1.5707964f;
+    return o;
+  };
+  in.Observations = {obs(1, 1, -1.0f, 4.0f), obs(2, 0, -1.0f, 9.0f), obs(3, 1, 20.0f, 1.0f)};
+  const std::string phase_line = " Phase no.:   1 Anglesite                     ";
+  struct Case {
+    int fou;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {1, {phase_line, "    1    0    0    2.0000   90.0000    4.0000    0.0500",
+           "    3    0    0    1.0000   90.0000    2.0000    0.0500"}},
+      {-2, {phase_line, "   1   0   0    4.00    0.05", "   3   0   0    2.00    0.05"}},
+      {2, {phase_line, "   1   0   0    4.00    0.05", "   3   0   0    2.00    0.05"}},
+      {3, {"   1   0   0    1.5000   -0.5000    4.0000 0.25000", "   3   0   0    1.5000   -0.5000    2.0000 0.25000"}},
+      {-4, {"   1   0   0      4.0000      2.0000     90.0000", "   3   0   0      2.0000      1.0000     90.0000"}},
+      {5, {"   1   0   0      2.000000     90.000000      4.000000      0.050000      0.250000",
+           "   3   0   0      1.000000     90.000000      2.000000      0.050000      0.250000"}},
+  };
+  for (const Case& c : cases) {
+    in.Fou = c.fou;
+    EXPECT_EQ(LI::Laue_Obs_Calc(in).Fourier, c.lines) << "Fou " << c.fou;
+  }
+  in.Cry = 0;
+  in.Fou = 1;
+  EXPECT_EQ(LI::Laue_Obs_Calc(in).Fourier, std::vector<std::string>{phase_line});
+  // A leader without intensity has no propagated sigma: 0.001 Fobs, never a division by 0.
+  in.Cry = 1;
+  in.Fou = 5;
+  in.Observations[2].Fo = 0.0f;
+  EXPECT_EQ(LI::Laue_Obs_Calc(in).Fourier[1],
+            "   3   0   0      1.000000     90.000000      0.000000      0.000000      0.250000");
+}
+
+// A group one of whose observations has no generated reflection is left out of the sums, as the fit leaves it out.
+TEST(Laue_Obs_Calc, GroupWithoutItsReflectionIsNotCounted) {
+  LI::Listing_In in = listing_case(1);
+  in.Observations[1].Linked = false;
+  const LI::Listing_Out out = LI::Laue_Obs_Calc(in);
+  EXPECT_FLOAT_EQ(out.RF2, 0.0f);
+  EXPECT_FLOAT_EQ(out.SumF2w, 0.0f);
+  EXPECT_EQ(out.Listing[4].substr(out.Listing[4].size() - 33, 5), " Excl");
+  // The next group is counted again.
+  in.Observations[4].Fo = 10.0f;
+  EXPECT_GT(LI::Laue_Obs_Calc(in).SumF2w, 0.0f);
+}
+
+// The table of corrections in increasing wavelength, equal ones in their order.
+TEST(Laue_Obs_Calc, CorrectionTableByWavelength) {
+  std::vector<LD::Laue_Record> r(3);
+  r[0] = {2.5f, 1.1f, 1.0f, 0.9f, 0.99f, 1, 2, 3};
+  r[1] = {0.9f, 2.0f, 1.0f, 0.8f, 1.0f, -1, 0, 4};
+  r[2] = {2.5f, 1.2f, 1.0f, 0.7f, 0.98f, 0, 0, 2};
+  const std::vector<std::string> expected = {
+      "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction",
+      "  -1   0   4     0.90000     2.00000     1.00000     0.80000     1.00000",
+      "   1   2   3     2.50000     1.10000     1.00000     0.90000     0.99000",
+      "   0   0   2     2.50000     1.20000     1.00000     0.70000     0.98000",
+  };
+  EXPECT_EQ(LI::Correction_Table(r), expected);
 }
 
 }  // namespace

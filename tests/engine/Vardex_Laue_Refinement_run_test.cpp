@@ -1,21 +1,30 @@
-// A whole Laue job: the anglesite sets of the generator refine positions, B and the spectrum back from their
-// offsets, the listing gives the factors, and the rewritten control file runs again.
+// Whole Laue jobs: the anglesite sets of the generator refine positions, B and the spectrum back from their offsets,
+// the listing gives the factors, and the rewritten control file runs again; the other kinds (MnF2 as a magnetic
+// phase, the sulfate as a rigid body, two crystals in one multiphase set) refine back too, and the end-of-run files
+// and the cycle report of the anglesite job match their golden files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "reflections/Vardex_Laue_Data.hpp"
+#include "support/listing_support.hpp"
+#include "sxtal_test_support.hpp"
 
 namespace {
 
 using engine_test::file_lines;
+using sxtal_test::final_value;
 using Lines = std::vector<std::string>;
+namespace LD = Vardex_Laue_Data;
 
 const std::string Dir = std::string(VX_TEST_DATA_DIR) + "/engine/laue/";
 
@@ -112,6 +121,178 @@ TEST(Laue_Refinement_Run, TwelvePointSpectrumRefinesBack) {
     in >> w >> f;
     EXPECT_NEAR(f, truth[j], 1e-4f * truth[j]) << "point " << j + 1;
   }
+}
+
+// The control file with the line of output flags (the one after "!Ipr ...") replaced.
+void set_flags(const std::string& control, const std::string& flags) {
+  const Lines l = file_lines(control);
+  std::string text;
+  for (std::size_t i = 0; i < l.size(); ++i) text += (i > 0 && l[i - 1].rfind("!Ipr", 0) == 0 ? flags : l[i]) + "\n";
+  engine_test::write_file(control, text);
+}
+
+// The lines from the last one that starts with the given text on, at most n.
+Lines last_block(const Lines& lines, const std::string& start, std::size_t n) {
+  auto it = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+  if (it == lines.rend()) return {};
+  const auto first = it.base() - 1;
+  return Lines(first, first + static_cast<long>(std::min<std::size_t>(n, static_cast<std::size_t>(lines.end() - first))));
+}
+
+Lines head_of(const Lines& lines, std::size_t n) {
+  return Lines(lines.begin(), lines.begin() + static_cast<long>(std::min(n, lines.size())));
+}
+
+// The refined anglesite job with the profile file, the Fourier records (Fou 1) and the progress curve (Ls2 4): its
+// end-of-run Laue files and the Laue coefficients of its last cycle report against their golden files
+// (tests/data/engine/golden/laue_anglesite_*.txt; the test writes new ones where VX_GOLDEN_OUT points), each also
+// holding the literal lines of its layout.
+TEST(Laue_Refinement_Run, AnglesiteFilesMatchTheirGoldenFiles) {
+  engine_test::Scratch_Folder folder("laue_golden");
+  for (const char* f : {"anglesite_laue_1.int", "anglesite_laue_2.int"}) std::filesystem::copy_file(Dir + f, f);
+  std::filesystem::copy_file(Dir + "anglesite_laue_start.pcr", "laue.pcr");
+  set_flags("laue.pcr", "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   1   0   0");
+  const auto r = engine_test::run_main_program({"laue"});
+  ASSERT_EQ(r.code, 0);
+  const Lines out = file_lines("laue.out"), sum = file_lines("laue.sum");
+  const std::string globals = " => Global parameters of Laue pattern";
+  const struct {
+    const char* name;
+    Lines got;
+  } files[] = {{"laue_anglesite_bad_refl.txt", file_lines("laue_bad_refl.hkl")},
+               {"laue_anglesite_prf.txt", head_of(file_lines("laue.prf"), 12)},
+               {"laue_anglesite_fou.txt", head_of(file_lines("laue.fou"), 12)},
+               {"laue_anglesite_correction.txt", head_of(file_lines("correction_file.inf"), 12)},
+               {"laue_anglesite_globals_out.txt", last_block(out, globals, 12)},
+               {"laue_anglesite_globals_sum.txt", last_block(sum, globals, 12)}};
+  for (const auto& f : files) {
+    if (const char* dir = std::getenv("VX_GOLDEN_OUT")) {
+      std::ofstream o(std::string(dir) + "/" + f.name);
+      o << "Refined anglesite Laue job anglesite_laue_start.pcr with Prf 1, Fou 1, Ls2 4 "
+           "(tests/engine/Vardex_Laue_Refinement_run_test.cpp)\n";
+      for (const std::string& l : f.got) o << l << "\n";
+    }
+    EXPECT_FALSE(f.got.empty()) << f.name;
+    vxtest::ExpectSameLines(f.got, vxtest::Fixture("engine/golden", f.name), f.name);
+  }
+  const Lines bad = file_lines("laue_bad_refl.hkl");
+  ASSERT_GE(bad.size(), 5u);
+  EXPECT_EQ(bad[0], "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+  EXPECT_EQ(bad[3], "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+  EXPECT_TRUE(has(out, " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2"));
+  EXPECT_TRUE(has(out, globals));
+  EXPECT_TRUE(has(sum, " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) "));
+  EXPECT_EQ(file_lines("laue.fou").front().rfind(" Phase no.:   1 PbSO4 anglesite", 0), 0u);
+  // The table of corrections holds every observation of the last cycle, in increasing wavelength.
+  const Lines corr = file_lines("correction_file.inf");
+  EXPECT_EQ(corr.size(), 1u + 1656u);
+  EXPECT_EQ(corr.front(), "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+  // The profile file: every counted observation, sorted by s.
+  const Lines prf = file_lines("laue.prf");
+  ASSERT_EQ(prf.size(), 2u + 1656u);
+  for (std::size_t i = 3; i < prf.size(); ++i)
+    ASSERT_LE(std::stof(prf[i - 1].substr(0, 12)), std::stof(prf[i].substr(0, 12))) << prf[i];
+  // The progress curve of the final listing: one point per counted observation.
+  EXPECT_EQ(LD::Progress_Curve(1).size(), 1656u);
+}
+
+// MnF2 as a magnetic phase given by its symbol (Jbt 10): the moment comes back from 3.0 to 4.600, with F x and the
+// scale; the magnetic reflections that the nuclear group forbids have no generated reflection and stay out.
+TEST(Laue_Refinement_Run, MagneticMnF2RefinesTheMoment) {
+  engine_test::Scratch_Folder folder("laue_mnf2");
+  std::filesystem::copy_file(Dir + "mnf2_laue.int", "mnf2_laue.int");
+  std::filesystem::copy_file(Dir + "mnf2_laue_start.pcr", "mn.pcr");
+  const auto r = engine_test::run_main_program({"mn"});
+  ASSERT_EQ(r.code, 0);
+  EXPECT_TRUE(has(r.console, " => Asigned      reflections:   191"));
+  const Lines out = file_lines("mn.out");
+  EXPECT_NEAR(final_value(out, "Rz_Mn"), 4.600, 0.002);
+  EXPECT_NEAR(final_value(out, "X_F"), 0.305, 1.0e-4);
+  EXPECT_NEAR(final_value(out, "Scale1"), 1.0, 1.0e-4);
+  EXPECT_LT(sxtal_test::last_factor(out, " =>    RF2 -factor : "), 0.01);
+
+  // After one cycle the phase's RF2 (percent) stands as its R_Bragg in the rewritten control file.
+  std::filesystem::copy_file(Dir + "mnf2_laue_start.pcr", "mn.pcr", std::filesystem::copy_options::overwrite_existing);
+  engine_test::write_file("mn.pcr", engine_test::replaced(engine_test::read_text("mn.pcr"), "  30  0.01", "   1  0.01"));
+  ASSERT_EQ(engine_test::run_main_program({"mn"}).code, 0);
+  const double rf2 = sxtal_test::last_factor(file_lines("mn.out"), " =>    RF2 -factor : ");
+  EXPECT_GT(rf2, 1.0);
+  bool banner = false;
+  for (const std::string& l : file_lines("mn.pcr")) {
+    const std::size_t at = l.find("==> Current R_Bragg");
+    if (at == std::string::npos) continue;
+    banner = true;
+    EXPECT_NEAR(std::stod(l.substr(l.rfind(':') + 1)), rf2, 0.01 * rf2) << l;
+  }
+  EXPECT_TRUE(banner);
+}
+
+// Two twin domains (MagDom 2): every Laue observation is of domain 1, whose fraction Dom_x1 0.7 scales it, so the
+// scale refines from 1.0 to 1/0.7 and the final factors agree with the fit.
+TEST(Laue_Refinement_Run, DomainFractionScalesTheSet) {
+  engine_test::Scratch_Folder folder("laue_domains");
+  for (const char* f : {"anglesite_laue_1.int", "anglesite_laue_2.int"}) std::filesystem::copy_file(Dir + f, f);
+  std::filesystem::copy_file(Dir + "anglesite_laue_domains.pcr", "dom.pcr");
+  const auto r = engine_test::run_main_program({"dom"});
+  ASSERT_EQ(r.code, 0);
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("Not available"), std::string::npos) << l;
+  const Lines out = file_lines("dom.out");
+  EXPECT_NEAR(final_value(out, "Scale"), 1.0 / 0.7, 1.0e-4);
+  EXPECT_LT(sxtal_test::last_factor(out, " =>    RF2 -factor : "), 0.01);
+}
+
+// The sulfate as one rigid body (option 1): origin 0.005 and angles 1 degree off come back (1e-4, 0.01 degree; the
+// listing gives the angles in radians); Fou 5 merges the Fourier records after the last phase.
+TEST(Laue_Refinement_Run, RigidSulfateRefinesOriginAndAngles) {
+  engine_test::Scratch_Folder folder("laue_rigid");
+  for (const char* f : {"anglesite_laue_1.int", "anglesite_laue_2.int"}) std::filesystem::copy_file(Dir + f, f);
+  std::filesystem::copy_file(Dir + "anglesite_laue_rigid.pcr", "rb.pcr");
+  set_flags("rb.pcr", "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   5   0   0");
+  const auto r = engine_test::run_main_program({"rb"});
+  ASSERT_EQ(r.code, 0);
+  const Lines out = file_lines("rb.out");
+  EXPECT_NEAR(final_value(out, "X_RGB_S1"), 0.0633, 1.0e-4);
+  EXPECT_NEAR(final_value(out, "Z_RGB_S1"), 0.6842, 1.0e-4);
+  const double deg = 180.0 / 3.14159265358979323846;
+  EXPECT_NEAR(final_value(out, "ThRGB_S1") * deg, 50.0, 0.01);
+  EXPECT_NEAR(final_value(out, "PhRGB_S1") * deg, 20.0, 0.01);
+  EXPECT_NEAR(final_value(out, "ChRGB_S1") * deg, -35.0, 0.01);
+  EXPECT_LT(sxtal_test::last_factor(out, " =>    RF2 -factor : "), 0.01);
+  // The merged data-reduction report, and the unit rewritten with one record per unique reflection.
+  EXPECT_TRUE(std::filesystem::exists("rb.mrg"));
+  const Lines fou = file_lines("rb.fou");
+  ASSERT_FALSE(fou.empty());
+  EXPECT_LT(fou.size(), 1656u);
+}
+
+// Two crystals in one multiphase file: each phase's observations are matched, refined and listed under their own
+// phase, with their own scale; each phase has its own profile file.
+TEST(Laue_Refinement_Run, TwoPhasesOfOneMultiphaseSet) {
+  engine_test::Scratch_Folder folder("laue_two_phase");
+  std::filesystem::copy_file(Dir + "laue_two_phase.int", "laue_two_phase.int");
+  std::filesystem::copy_file(Dir + "laue_two_phase_start.pcr", "tp.pcr");
+  set_flags("tp.pcr", "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0");
+  const auto r = engine_test::run_main_program({"tp"});
+  ASSERT_EQ(r.code, 0);
+  const Lines assigned = {" => Asigned      reflections:   801", " => Asigned      reflections:   196"};
+  for (const std::string& a : assigned) EXPECT_TRUE(has(r.console, a)) << a;
+  const Lines out = file_lines("tp.out");
+  EXPECT_NEAR(final_value(out, "Scale1"), 1.0, 1.0e-4);
+  EXPECT_NEAR(final_value(out, "X_Pb"), 0.1879, 1.0e-4);
+  EXPECT_NEAR(final_value(out, "Scale1_ph2_pat1"), 0.5, 1.0e-4);
+  EXPECT_NEAR(final_value(out, "Rz_Mn_ph2"), 4.600, 0.002);
+  EXPECT_NEAR(final_value(out, "X_F_ph2"), 0.305, 1.0e-4);
+  // Each phase lists its own observations: 801 counted ones in phase 1's profile file, 196 in phase 2's.
+  EXPECT_EQ(file_lines("tp.prf").size(), 2u + 801u);
+  EXPECT_EQ(file_lines("tp2.prf").size(), 2u + 196u);
+  for (const char* phase : {" => Phase:  1", " => Phase:  2"}) EXPECT_TRUE(has(out, phase)) << phase;
+  // The table of corrections holds the last phase's observations.
+  EXPECT_EQ(file_lines("correction_file.inf").size(), 1u + 196u);
+  // Each phase's RF2 is its R_Bragg in the rewritten control file.
+  const Lines pcr = file_lines("tp.pcr");
+  int banners = 0;
+  for (const std::string& l : pcr) banners += l.find("==> Current R_Bragg for Pattern#  1:") != std::string::npos;
+  EXPECT_EQ(banners, 2);
 }
 
 }  // namespace

@@ -367,9 +367,12 @@ TEST(Pattern_Globals, ListingSummaryAndRpaLines) {
         " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):      0.05      0.00",
         " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):     -0.01      0.00"},
        {"ZERO    0.01230   0.00050"}},
-      {"Laue pattern: header only", 10, 1, 7, 1, true, false, false, true, true, false,
-       {"", " ==> GLOBAL PARAMETERS FOR PATTERN#  1", ""},
-       {"", " ==> GLOBAL PARAMETERS FOR PATTERN#  1", ""},
+      // A Laue pattern without spectrum, absorption or efficiency models has no globals to list.
+      {"Laue pattern without models", 10, 1, 7, 1, true, false, false, true, true, false,
+       {"", " ==> GLOBAL PARAMETERS FOR PATTERN#  1", "",
+        " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"},
+       {"", " ==> GLOBAL PARAMETERS FOR PATTERN#  1", "",
+        " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"},
        {}},
   };
   for (const Case& c : cases) {

@@ -710,7 +710,6 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       // Laue sets have no structure factor of modulated phases.
       {[] { RD::Pattern(1).Uni = 10, RD::Phase(1).Jbt = 15; },
        na + "Jbt 15 with Laue data (no Laue structure factor of this kind)"},
-      {[] { RD::Pattern(1).Uni = 10, RD::Phase(1).N_Domains = 2; }, na + "MagDom 2 with Laue data (twin-domain fractions)"},
       // A set of integrated intensities (either sign) is read from the job's files: here none is there.
       {[&] { pp().Irf = 4; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[&] { pp().Irf = -4; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
