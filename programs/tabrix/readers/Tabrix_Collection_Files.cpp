@@ -180,7 +180,8 @@ void full_abs_pass(const std::vector<std::string>& lines) {
 void READ_SADABS_FILE() {
   Tabrix_Debug::trace_routine("READ_SADABS_FILE");
   Abs_Listing& a = abs_listing;
-  a.ratio_line = a.transmission_line = a.mu_text = a.point_group = "?";
+  // assign: GCC 12 at -O3 misreads the assignment of a short literal here
+  for (std::string* t : {&a.ratio_line, &a.transmission_line, &a.mu_text, &a.point_group}) t->assign(1, '?');
   const std::string P4P = vx::rt::trim(P4P_record.P4P_file_name);
   const std::size_t m = vx::rt::upper(P4P).find("_0M.P4P");
   const std::string stem = m == std::string::npos ? std::string() : P4P.substr(0, m);

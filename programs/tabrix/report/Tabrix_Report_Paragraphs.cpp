@@ -208,7 +208,7 @@ void report_crystal_study(std::string_view device) {
     if (h) {
       put("<p class='retrait_1'>");
       for (std::size_t i = 0; i < references.size(); ++i) {
-        put("[" + std::to_string(i + 1) + "] " + references[i] + "<br>");
+        put(std::string(1, '[').append(std::to_string(i + 1)).append("] ").append(references[i]).append("<br>"));
       }
       put("");
     } else {
