@@ -7,6 +7,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
@@ -27,11 +28,7 @@ namespace {
 namespace CD = Tabrix_Crystal_Data;
 using Tabrix_Shell::write_info;
 
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
+using Tabrix_Request_Helpers::framed;
 
 int space_group_number() {
   return Tabrix_Space_Group::set_current_space_group() ? Tabrix_Space_Group::current_space_group.Number : 0;

@@ -11,6 +11,7 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
@@ -98,11 +99,7 @@ std::string element_symbol(const CD::Atom& a) {
   return vx::rt::upper(s);
 }
 
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
+using Tabrix_Request_Helpers::framed;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/io.hpp"
@@ -30,11 +31,7 @@ using Tabrix_Shell::write_info;
 using vx::rt::sformat;
 using vx::rt::trim;
 
-void framed(const std::string& text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
+using Tabrix_Request_Helpers::framed;
 
 // The group of the current symbol, or nullptr while none is set or it gives no group.
 const CS::Space_Group* current_group() {

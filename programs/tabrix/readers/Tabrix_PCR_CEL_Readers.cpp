@@ -7,6 +7,7 @@
 #include "cif_writers/Tabrix_Structure_CIF.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
@@ -151,11 +152,7 @@ void read_reals(std::string_view text, std::array<float, N>& values) {
   (void)vx::rt::read_list_from(text, values);
 }
 
-void framed(const std::string& text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
+using Tabrix_Request_Helpers::framed;
 
 // The space group of a file that gives only a symbol or number: taken when the library knows it.
 bool take_space_group(const std::string& symbol) {

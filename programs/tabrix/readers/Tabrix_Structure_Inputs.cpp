@@ -1,5 +1,6 @@
 #include "readers/Tabrix_Structure_Inputs.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,25 @@ namespace {
 
 namespace CD = Tabrix_Crystal_Data;
 
-// The batch run reads the structure again for the steps that need it there.
-void request_READ_CIF(std::string_view name) {
-  Tabrix_Batch::keyword_requests.emplace("READ_CIF");
-  Tabrix_Output_Requests::output_requests.CIF_input_name = vx::rt::trim(name);
+// The batch run reads the structure file again for the steps that need it there: its READ_ request and name.
+void read_again(std::string_view request, std::string& file_name, std::string_view name) {
+  Tabrix_Batch::keyword_requests.emplace(request);
+  file_name = vx::rt::trim(name);
+}
+
+// The cell files of the settings, each after asking for the structure file again; a CIF gives the CaRIne file
+// first.
+void cell_file_steps(bool ACE_first, const std::function<void()>& again) {
+  const Tabrix_Settings::Command_Line_Create& c = Tabrix_Settings::settings.command_line_create;
+  for (const bool ACE : {ACE_first, !ACE_first}) {
+    if (!(ACE ? c.ACE : c.CEL)) continue;
+    again();
+    if (ACE) {
+      Tabrix_Cell_Files::CREATE_ACE_FROM_CIF();
+    } else {
+      Tabrix_Cell_Files::CREATE_CEL_FROM_CIF();
+    }
+  }
 }
 
 void symmetry_follow_up() {
@@ -87,34 +103,19 @@ void output_steps(std::string_view name, std::string_view kind, bool cif) {
   if (cif && c.PCR) Tabrix_PCR_Writer::create_PCR_file(name, kind);
   if (c.SVZ) Tabrix_SVZ_Writer::create_svz_file(name, kind);
   if (s.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, kind);
+  Tabrix_Output_Requests::Output_Requests& o = Tabrix_Output_Requests::output_requests;
   if (cif) {
-    if (c.ACE) {
-      request_READ_CIF(name);
-      Tabrix_Cell_Files::CREATE_ACE_FROM_CIF();
-    }
-    if (c.CEL) {
-      request_READ_CIF(name);
-      Tabrix_Cell_Files::CREATE_CEL_FROM_CIF();
-    }
+    const auto again = [&o, name] { read_again("READ_CIF", o.CIF_input_name, name); };
+    cell_file_steps(true, again);
     if (s.create_PAT_PRF) {
-      request_READ_CIF(name);
+      again();
       Tabrix_Reflection_List::run_pattern_simulation();
     }
     return;
   }
   // A SHELX file: the cell files, the control file and the pattern, each with the file to be read again.
-  const auto again = [name] {
-    Tabrix_Batch::keyword_requests.emplace("READ_INS");
-    Tabrix_Output_Requests::output_requests.INS_input_name = vx::rt::trim(name);
-  };
-  if (c.CEL) {
-    again();
-    Tabrix_Cell_Files::CREATE_CEL_FROM_CIF();
-  }
-  if (c.ACE) {
-    again();
-    Tabrix_Cell_Files::CREATE_ACE_FROM_CIF();
-  }
+  const auto again = [&o, name] { read_again("READ_INS", o.INS_input_name, name); };
+  cell_file_steps(false, again);
   if (c.PCR) {
     again();
     Tabrix_PCR_Writer::create_PCR_file(name, kind);
@@ -163,18 +164,8 @@ void PCR_input_file(std::string_view name) {
   const Tabrix_Settings::Command_Line_Create& c = Tabrix_Settings::settings.command_line_create;
   if (c.QVL) Tabrix_QVL_TIDY_Files::create_QVL_file(file, "pcr");
   if (c.SVZ) Tabrix_SVZ_Writer::create_svz_file(file, "pcr");
-  const auto again = [&file] {
-    Tabrix_Batch::keyword_requests.emplace("READ_PCR");
-    Tabrix_Output_Requests::output_requests.PCR_input_name = file;
-  };
-  if (c.CEL) {
-    again();
-    Tabrix_Cell_Files::CREATE_CEL_FROM_CIF();
-  }
-  if (c.ACE) {
-    again();
-    Tabrix_Cell_Files::CREATE_ACE_FROM_CIF();
-  }
+  Tabrix_Output_Requests::Output_Requests& o = Tabrix_Output_Requests::output_requests;
+  cell_file_steps(false, [&o, &file] { read_again("READ_PCR", o.PCR_input_name, file); });
 }
 
 }  // namespace Tabrix_Structure_Inputs

@@ -6,6 +6,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -21,11 +22,7 @@ namespace {
 namespace CD = Tabrix_Crystal_Data;
 using Tabrix_Shell::write_info;
 
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
+using Tabrix_Request_Helpers::framed;
 
 bool begins(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 

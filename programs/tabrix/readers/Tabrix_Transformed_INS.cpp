@@ -7,6 +7,7 @@
 #include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
@@ -32,11 +33,7 @@ using Tabrix_Shell::write_info;
 using vx::rt::sformat;
 using vx::rt::trim;
 
-void framed(const std::string& text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
+using Tabrix_Request_Helpers::framed;
 
 std::string CELL_line() {
   const auto& c = Tabrix_Matrix_Transformations::new_cell;
