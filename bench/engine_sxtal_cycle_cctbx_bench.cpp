@@ -71,41 +71,9 @@ float nuclear_f2(const Job& job, int i) {
 // The phase and its 40 atoms (mostly carbon, with nitrogen, oxygen and sulphur) in the engine's run data as the
 // set-up leaves them, every x, y, z and B refined; the species of Cu K-alpha; the set of observations.
 bool load(Job& job) {
-  vx_bench::open_listing("sxtal_cycle_bench", "species.out");
-  vx_bench::allocate_one_pattern(N_Refl + 10, N_Par + 10);
-  RD::Phase(1) = RD::Phase_Record{};
-  if (!vx_bench::set_p21c_phase(job.cell)) {
-    job.error = "the group P 21/c was refused";
-    return false;
-  }
-  RD::Run.Cry = 1;
-  vx_bench::single_phase_pattern(4);
-  RD::Phase_Record& ph = RD::Phase(1);
-  ph.Nat = N_Atoms;
-  vx_bench::Sequence r{4046};
-  int np = 0;
-  for (int a = 1; a <= N_Atoms; ++a) {
-    const double u = r.next();
-    const char* type = u < 0.66 ? "C" : u < 0.82 ? "N" : u < 0.96 ? "O" : "S";
-    RD::Control_Atom_Record& at = RD::Atoms(a);
-    at = RD::Control_Atom_Record{};
-    at.Atom = std::string(type) + std::to_string(a);
-    at.Typ = type;
-    at.N_t = 1;
-    for (int i = 0; i < 3; ++i) at.Val(RD::atom::X + i) = static_cast<float>(r.next());
-    at.Val(RD::atom::Biso) = static_cast<float>(1.5 + 3.0 * r.next());
-    at.Val(RD::atom::Occ) = 1.0f;
-    for (const int k : {RD::atom::X, RD::atom::Y, RD::atom::Z, RD::atom::Biso}) {
-      at.Num(k) = ++np;
-      at.Code(k) = 1.0f;
-    }
-  }
-  RD::Run.N_Refined = N_Par;
-  if (!vx_bench::engine_species(ph.Nat, job.error)) return false;
   // The first N_Refl of increasing d*.
-  vx_bench::first_p21c_reflections(job.cell, ph.SpG, N_Refl, job.hkl, job.s2, 24, 19, 30);
-  if (static_cast<int>(job.hkl.size()) < N_Refl) {
-    job.error = "too few reflections generated";
+  vx_bench::Sequence r{4046};
+  if (!vx_bench::random_p21c_structure("sxtal_cycle_bench", N_Refl, N_Atoms, N_Par, r, job.cell, job.hkl, job.s2, job.error)) {
     return false;
   }
 

@@ -140,6 +140,52 @@ inline void first_p21c_reflections(const ORVL_Cell_Metrics::Cell_Type& cell,
   }
 }
 
+// Phase 1 of one pattern in the engine's run data as the set-up leaves it: P 21/c with n_atoms atoms drawn from
+// the sequence r, which goes on for the caller (mostly carbon, with nitrogen, oxygen and sulphur), every x, y, z and B refined, their species, and the
+// first n_refl reflections of increasing d*; n_par parameters are refined in all, the atoms' first. The listing and
+// the pattern's arrays are the bench's own; false with the reason when a step is refused.
+inline bool random_p21c_structure(const std::string& listing, int n_refl, int n_atoms, int n_par, Sequence& r,
+                                  ORVL_Cell_Metrics::Cell_Type& cell, std::vector<std::array<int, 3>>& hkl,
+                                  std::vector<float>& s2, std::string& error) {
+  namespace RD = Vardex_Run_Data::Test_Writes;
+  open_listing(listing, "species.out");
+  allocate_one_pattern(n_refl + 10, n_par + 10);
+  RD::Phase(1) = RD::Phase_Record{};
+  if (!set_p21c_phase(cell)) {
+    error = "the group P 21/c was refused";
+    return false;
+  }
+  RD::Run.Cry = 1;
+  single_phase_pattern(4);
+  RD::Phase_Record& ph = RD::Phase(1);
+  ph.Nat = n_atoms;
+  int np = 0;
+  for (int a = 1; a <= n_atoms; ++a) {
+    const double u = r.next();
+    const char* type = u < 0.66 ? "C" : u < 0.82 ? "N" : u < 0.96 ? "O" : "S";
+    RD::Control_Atom_Record& at = RD::Atoms(a);
+    at = RD::Control_Atom_Record{};
+    at.Atom = std::string(type).append(std::to_string(a));
+    at.Typ = type;
+    at.N_t = 1;
+    for (int i = 0; i < 3; ++i) at.Val(RD::atom::X + i) = static_cast<float>(r.next());
+    at.Val(RD::atom::Biso) = static_cast<float>(1.5 + 3.0 * r.next());
+    at.Val(RD::atom::Occ) = 1.0f;
+    for (const int k : {RD::atom::X, RD::atom::Y, RD::atom::Z, RD::atom::Biso}) {
+      at.Num(k) = ++np;
+      at.Code(k) = 1.0f;
+    }
+  }
+  RD::Run.N_Refined = n_par;
+  if (!engine_species(ph.Nat, error)) return false;
+  first_p21c_reflections(cell, ph.SpG, n_refl, hkl, s2, 24, 19, 30);
+  if (static_cast<int>(hkl.size()) < n_refl) {
+    error = "too few reflections generated";
+    return false;
+  }
+  return true;
+}
+
 // The benchmark's loop over every reflection, kernel(i, h, s2, f2) for reflection i (0-based), and its figures
 // per reflection.
 template <typename Kernel>
