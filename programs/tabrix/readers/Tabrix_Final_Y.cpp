@@ -152,49 +152,12 @@ void read_final_y_QVEC(int unit, bool& modulated, int& count) {
   if (full) message(" ... More than 3 modulation vectors in the final.y file: the first 3 are taken !!");
 }
 
-void read_final_y_reflection(int unit, int& h, int& k, int& l, float& I, float& sigma, bool& found) {
-  std::string line;
-  bool indexed = false;
-  for (;;) {
-    if (next_line(unit, line) != Read::Line) {
-      found = false;
-      return;
-    }
-    if (begins(line, "<INDEX")) {
-      std::string t = after_key(line, "<INDEX");
-      int hh = 0, kk = 0, ll = 0;
-      indexed = integer_attribute("H", hh, t) && integer_attribute("K", kk, t) && integer_attribute("L", ll, t);
-      if (indexed) {
-        h = hh;
-        k = kk;
-        l = ll;
-      }
-    } else if (begins(line, "<INTENSITY")) {
-      std::string t = after_key(line, "<INTENSITY");
-      float i = 0.f, s = 0.f;
-      // A reflection whose indices or intensity cannot be read is passed over.
-      if (!indexed || !read_final_y_attribute("I", i, t) || !read_final_y_attribute("SIGMA", s, t)) {
-        indexed = false;
-        continue;
-      }
-      I = i;
-      sigma = s;
-      found = true;
-      return;
-    }
-  }
-}
+namespace {
 
-void read_final_y_reflection_mod(int unit, int& h, int& k, int& l, int& m, float& I, float& sigma, int count,
-                                 bool& found) {
+// The INDEX and INTENSITY lines of the next reflection, with its satellite index from M1 to Mcount when count is
+// above 0. A reflection whose indices or intensity cannot be read is passed over.
+void read_indexed_intensity(int unit, int count, int& h, int& k, int& l, int& m, float& I, float& sigma, bool& found) {
   std::string line;
-  for (;;) {
-    if (next_line(unit, line) != Read::Line) {
-      found = false;
-      return;
-    }
-    if (begins(line, "<REFLECTION")) break;
-  }
   bool indexed = false;
   for (;;) {
     if (next_line(unit, line) != Read::Line) {
@@ -230,6 +193,26 @@ void read_final_y_reflection_mod(int unit, int& h, int& k, int& l, int& m, float
       return;
     }
   }
+}
+
+}  // namespace
+
+void read_final_y_reflection(int unit, int& h, int& k, int& l, float& I, float& sigma, bool& found) {
+  int m = 0;
+  read_indexed_intensity(unit, 0, h, k, l, m, I, sigma, found);
+}
+
+void read_final_y_reflection_mod(int unit, int& h, int& k, int& l, int& m, float& I, float& sigma, int count,
+                                 bool& found) {
+  std::string line;
+  for (;;) {
+    if (next_line(unit, line) != Read::Line) {
+      found = false;
+      return;
+    }
+    if (begins(line, "<REFLECTION")) break;
+  }
+  read_indexed_intensity(unit, count, h, k, l, m, I, sigma, found);
 }
 
 }  // namespace Tabrix_Final_Y
