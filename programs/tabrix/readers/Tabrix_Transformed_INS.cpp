@@ -1,6 +1,7 @@
 #include "readers/Tabrix_Transformed_INS.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -263,14 +265,25 @@ bool create_NEW_ins() {
 
   std::vector<std::string> lines = {title, CELL_line(), ZERR_line(), LATT_line(latt)};
   std::vector<std::string> generators, shown;
-  const int n = std::min(r.symm_count, static_cast<int>(d.symmetry_operators.size()));
+  // The SYMM cards as the SHELX reader kept them come first: the calculator's operator list holds the whole group,
+  // the identity first, and is what a file without its own cards falls back on.
+  const std::vector<std::array<std::string, 3>>& symm_cards = Tabrix_SHELX_Reader::shelx_operators.xyz;
+  const bool from_cards = r.symm_count > 0 && static_cast<int>(symm_cards.size()) >= r.symm_count;
+  const int n = from_cards ? r.symm_count : std::min(r.symm_count, static_cast<int>(d.symmetry_operators.size()));
   for (int i = 1; i <= n; ++i) {
-    const CD::Symmetry_Operator& op = d.symmetry_operators[static_cast<std::size_t>(i - 1)];
-    SO::Rotation rot = op.rotation;
-    SO::Translation t = op.translation;
-    if (op.as_text) {
-      SO::Components parts = op.text;
+    SO::Rotation rot{};
+    SO::Translation t{};
+    if (from_cards) {
+      SO::Components parts = symm_cards[static_cast<std::size_t>(i - 1)];
       (void)SO::decode_op_components(parts, rot, t);
+    } else {
+      const CD::Symmetry_Operator& op = d.symmetry_operators[static_cast<std::size_t>(i - 1)];
+      rot = op.rotation;
+      t = op.translation;
+      if (op.as_text) {
+        SO::Components parts = op.text;
+        (void)SO::decode_op_components(parts, rot, t);
+      }
     }
     SO::Rotation new_rot{};
     SO::Translation new_t{};
