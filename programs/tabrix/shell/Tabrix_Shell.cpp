@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cif_writers/Tabrix_Archive_Assembly.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
@@ -480,6 +481,9 @@ int tabrix_main() {
       Tabrix_Data_Stores::allocate_HKL_arrays();
       Tabrix_Reflection_Import::READ_RAW_FILE("1");
       end_program(0);
+    case Main_Word::Create_Archive:
+      Tabrix_Archive_Assembly::create_archive_CIF_file();
+      Tabrix_Interactive::write_output_files_notes();
     case Main_Word::Input_File:
       // A missing file has been reported: its name is asked for.
       // A keyword file read into requests is run too, so that none of them is dropped unsaid.
