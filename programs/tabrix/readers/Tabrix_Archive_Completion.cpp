@@ -89,6 +89,11 @@ std::size_t value_end(const Lines& lines, std::size_t k, std::string_view item, 
   return std::min(j, lines.size() - 1);
 }
 
+bool unset(std::string_view text) {
+  const std::string t = adjusted(text);
+  return t.empty() || t.front() == '?';
+}
+
 bool is_data_line(std::string_view line) { return vx::rt::adjustl(line).rfind("data_", 0) == 0; }
 
 // The hydrogen facts of the atom-site rows.
@@ -290,7 +295,8 @@ struct Completion {
       return k;
     }
     if (contains(l, "_diffrn_radiation_monochromator") && d.D8_VENTURE) return k;
-    if (contains(l, "_computing_structure_solution")) {
+    // A device without a text for the solution program leaves the archive's own.
+    if (contains(l, "_computing_structure_solution") && !unset(d.texts[S::COMPUTING_structure_solution])) {
       put(padded("_computing_structure_solution", 40).append(trim(d.texts[S::COMPUTING_structure_solution])));
       return k;
     }
