@@ -1,6 +1,7 @@
 #include "readers/Tabrix_Archive_Completion.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
@@ -384,18 +385,36 @@ std::vector<std::string> complete_archive_lines(const std::vector<std::string>& 
   return c.out;
 }
 
+namespace {
+
+// The archive check of the input made the output as an empty file: a completion that failed takes it away again.
+void remove_empty_output() {
+  std::error_code ec;
+  const std::string out = vx::rt::native(completed_archive_name());
+  if (std::filesystem::is_regular_file(out, ec) && std::filesystem::file_size(out, ec) == 0 && !ec) {
+    std::filesystem::remove(out, ec);
+  }
+}
+
+}  // namespace
+
 bool READ_AND_MODIF_ARCHIVE(std::string_view archive_name) {
   if (Tabrix_Shell::switches.debug_level_2) Tabrix_Debug::write_debug_routine_name(2, "READ_AND_MODIF_ARCHIVE");
   std::string name = Tabrix_File_Names::resolve_file_name(archive_name);
   if (name.empty() || !Tabrix_Shell::test_file_exist(name, "out")) {
     if (name.empty()) Tabrix_Shell::test_file_exist(archive_name, "out");
+    remove_empty_output();
     return false;
   }
   // The calculator's output is read whole, as it stands once its last block is written.
   Tabrix_CIF_Output::close_CIF_result_file();
   const Lines tabrix_cif = Tabrix_CIF_Loops::read_CIF_lines("tabrix.cif");
   const Lines input = Tabrix_CIF_Loops::read_CIF_lines(name);
-  return Tabrix_Powder_Pattern::write_whole_file(completed_archive_name(), complete_archive_lines(input, tabrix_cif));
+  if (Tabrix_Powder_Pattern::write_whole_file(completed_archive_name(), complete_archive_lines(input, tabrix_cif))) {
+    return true;
+  }
+  remove_empty_output();
+  return false;
 }
 
 }  // namespace Tabrix_Archive_Completion

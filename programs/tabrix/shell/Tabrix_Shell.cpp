@@ -486,6 +486,8 @@ int tabrix_main() {
       // The word is taken in capitals; the file is the folder's, in whatever case it has there.
       std::string archive = Tabrix_File_Names::resolve_file_name(vx::rt::trim(command.input_file_name));
       if (archive.empty()) archive = vx::rt::trim(command.input_file_name);
+      // Said before the archive check makes its output files: a missing archive leaves nothing behind.
+      if (!test_file_exist(archive, "out")) end_program(1);
       Tabrix_Keyword_Files::read_keywords_from_file(archive);
       Tabrix_Batch::run_keywords();
       if (!Tabrix_Archive_Completion::READ_AND_MODIF_ARCHIVE(archive)) end_program(1);

@@ -66,7 +66,9 @@ TEST_F(TabrixArchiveCompletion, TheDataLineOpensTheFrame) {
   EXPECT_EQ(count_containing(out, "#  CIF file completed and formatted by TABRIX (May 2016)"), 1);
   EXPECT_EQ(count_containing(out, "#===END OF CIF FILE FOR "), 1);
   for (const std::string& l : out) {
-    if (l.rfind("#  CIF", 0) == 0 || l.rfind("#-", 0) == 0 || l.rfind("#=", 0) == 0) EXPECT_EQ(l.size(), 78u) << l;
+    if (l.rfind("#  CIF", 0) == 0 || l.rfind("#-", 0) == 0 || l.rfind("#=", 0) == 0) {
+      EXPECT_EQ(l.size(), 78u) << l;
+    }
   }
   EXPECT_FALSE(sample.empty());
   // Without any data line: no header, no end line, one separator at the end.
@@ -226,6 +228,25 @@ TEST_F(TabrixArchiveCompletion, EmbeddedFilesFromTheWinGXSettings) {
   out = AC::complete_archive_lines({"_refine_diff_density_rms 0.05"}, {});
   EXPECT_EQ(count_containing(out, "_iucr_refine"), 0);
   ::unsetenv("WINGXDIR");
+}
+
+TEST_F(TabrixArchiveCompletion, BrokenAndLargeArchives) {
+  // An unterminated text field as the moiety: its value runs to the end, nothing is written twice.
+  Lines out = AC::complete_archive_lines({"_chemical_formula_moiety", ";", "C2 H6"}, {});
+  EXPECT_EQ(Tabrix_CIF_Archive_Fields::CIF_archive_fields.chemical_formula_moiety, "C2 H6");
+  EXPECT_EQ(count_containing(out, "C2 H6"), 1);
+  // An archive that ends inside its atom loop: the rows once, the handler's empty line, the end of the pass.
+  out = AC::complete_archive_lines({"data_x", "loop_", "_atom_site_label", "_atom_site_type_symbol", "C1 C", "O1 O"}, {});
+  EXPECT_EQ(count_containing(out, "C1"), 1);
+  EXPECT_EQ(count_containing(out, "O1"), 1);
+  // A large archive with its reflections embedded: every line is copied once, in order.
+  Lines big = {"data_big", "_refine_diff_density_rms 0.05", "_shelx_hkl_file", ";"};
+  for (int i = 0; i < 200000; ++i) big.push_back("   1   2   3   10.00    1.00");
+  big.emplace_back(";");
+  for (int i = 0; i < 20000; ++i) big.push_back("_item_" + std::to_string(i) + " 1");
+  out = AC::complete_archive_lines(big, {});
+  EXPECT_EQ(count_containing(out, "   1   2   3   10.00    1.00"), 200000);
+  EXPECT_EQ(count_containing(out, "_item_19999 1"), 1);
 }
 
 TEST(TabrixArchiveAssembly, FormulaAndDateTexts) {

@@ -204,6 +204,12 @@ TEST_F(TabrixArchiveRun, FailuresLeaveNoArchive) {
   r = Tabrix({"ARCHIVE.CIF"});
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(fs::exists(work_ / "archive_tabrix.cif.part"));
+  EXPECT_FALSE(fs::exists(work_ / "archive_tabrix.cif"));
+  // An older completed archive stays as it was.
+  std::ofstream(work_ / "archive_tabrix.cif") << "older completion\n";
+  r = Tabrix({"ARCHIVE.CIF"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(file("archive_tabrix.cif"), Lines{"older completion"});
 }
 
 TEST_F(TabrixArchiveRun, TheNamesOfTheCommandLine) {
