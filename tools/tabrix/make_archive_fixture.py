@@ -7,8 +7,9 @@ the SADABS listing with its ratio lines, the scan listings, the first frame's he
 the calculator looks for it), the Jana .m50, DENZO .x, DIRAX .rmat and .red cells, PLATON's platon.sqf and the
 calculator's tabrix.ini. Every file is written from the one structure, so that each reader is checked against it.
 
-The archive side of the folder (refinement .res, .hkl, structure CIF) is written by write_archive_files(), added
-later; write_experiment_files() is the diffractometer side.
+The archive side of the folder (refinement .res, .hkl, structure CIF and the refinement suite's archive.cif) is
+written by write_archive_files() with the writers of make_archive_parts_fixture.py; write_experiment_files() is
+the diffractometer side.
 
     /usr/bin/python3 tools/tabrix/make_archive_fixture.py
 """
@@ -217,6 +218,7 @@ def write_ini():
         "first_name = Xyla",
         "address    = Crystallography laboratory, Vardex",
         "email      = xyla.zorn@vardex-viduv.org",
+        "team       = VXL",
         "",
         "[DEVICE]",
         "diffractometer = D8_VENTURE_MO",
@@ -225,6 +227,8 @@ def write_ini():
         "",
         "[OPTIONS]",
         "skip_start_menu   = yes",
+        "include_res_file  = yes",
+        "include_experimenter = yes",
         "",
         "[CREATE INS]",
         "temperature = -100",
@@ -245,8 +249,72 @@ def write_experiment_files(xs):
                          "The first frame, Mo_abc12_01_0001.sfrm, is in the parent folder."])
 
 
+def archive_model():
+    """The folder's crystal as a refinement leaves it, for the writers of make_archive_parts_fixture.py."""
+    import make_archive_parts_fixture as parts
+    uc = crystal.symmetry(unit_cell=CELL, space_group_symbol="P 1 21/c 1").unit_cell()
+    order = [a[0] for a in ATOMS]
+    elements = {a[0]: a[1] for a in ATOMS}
+    frac = {a[0]: a[2:5] for a in ATOMS}
+    u_iso = {a[0]: a[5] for a in ATOMS}
+    cart = {lab: uc.orthogonalize(frac[lab]) for lab in order}
+
+    def uani(lab):
+        u = u_iso[lab]
+        k = order.index(lab)
+        # + 0.0: no "-0.00000" in the .res
+        return (u, u + 0.004, u - 0.003, 0.0012 * (k % 3 - 1) + 0.0, 0.004 + 0.0005 * k, -0.0021 * (k % 2) + 0.0)
+
+    def bonded(a, b):
+        limit = 1.10 if "H" in (elements[a], elements[b]) else 1.65
+        return not (elements[a] == "H" and elements[b] == "H") and math.dist(cart[a], cart[b]) < limit
+
+    bonds = [(a, b) for i, a in enumerate(order) for b in order[i + 1:] if bonded(a, b)]
+    # The H atom second, as refinement programs list the bonds to H.
+    bonds = [(b, a) if elements[a] == "H" else (a, b) for a, b in bonds]
+    neighbours = {lab: [b if a == lab else a for a, b in bonds if lab in (a, b)] for lab in order}
+    angles = [(n[i], c, n[j]) for c in order for n in [neighbours[c]] for i in range(len(n))
+              for j in range(i + 1, len(n))]
+    heavy_bonds = [(a, b) for a, b in bonds if "H" not in (elements[a], elements[b])]
+    torsions = []
+    for b, c in heavy_bonds:
+        for a in neighbours[b]:
+            for d in neighbours[c]:
+                if len({a, b, c, d}) == 4 and "H" not in (elements[a], elements[d]) and len(torsions) < 10:
+                    torsions.append((a, b, c, d))
+    hydrogens = [a for a in order if elements[a] == "H"]
+    extra = ["_exptl_absorpt_coefficient_mu    0.104", "_exptl_absorpt_correction_type   multi-scan",
+             "_diffrn_ambient_temperature      173(2)", "_diffrn_radiation_monochromator  graphite",
+             "_computing_structure_solution    'SHELXT (Sheldrick, 2015)'", "_computing_publication_material",
+             "'SHELXL-2014/7 (Sheldrick, 2014)'", "_refine_ls_weighting_details",
+             "'w=1/[\\s^2^(Fo^2^)+(0.0500P)^2^+0.1000P] where P=(Fo^2^+2Fc^2^)/3'",
+             "_atom_sites_solution_primary     dual", "_atom_sites_solution_hydrogens   mixed",
+             "_refine_ls_number_reflns         %d" % 0, "_refine_ls_number_parameters     %d" % (9 * 12 + 4 * 8 + 1),
+             "_refine_ls_number_restraints     0", "_refine_ls_R_factor_all          0.0412",
+             "_refine_ls_R_factor_gt           0.0356", "_refine_ls_wR_factor_ref         0.0921",
+             "_refine_ls_goodness_of_fit_ref   1.043"]
+    return parts, parts.Model(SAMPLE, SAMPLE + " in P2(1)/c", CELL, CELL_ESD, elements, order, uani, bonds, angles,
+                              torsions, (("N1", "H1N", "O2", "2_545"),), "C8 H9 N O2", "32 36 4 8",
+                              refined_H=("H1", "H1N"), frac=frac, cart=cart, extra_items=extra), hydrogens
+
+
 def write_archive_files(xs):
-    """The refinement's .res, .hkl and structure CIF: written by the archive half of this generator."""
+    """The refinement's .res, .hkl and structure CIF, and the archive CIF the refinement suite leaves."""
+    parts, model, _ = archive_model()
+    rows = parts.reflection_rows(model)
+    hkl_text = parts.hkl_text_of(rows)
+    res_text = parts.res_text_of(model)
+    model.extra_items[model.extra_items.index("_refine_ls_number_reflns         0")] = (
+        "_refine_ls_number_reflns         %d" % len(rows))
+    cif = parts.cif_lines_of(model, res_text, hkl_text)
+    # The SHELX files are embedded byte for byte: no banner in them.
+    for name, text in ((SAMPLE + ".res", res_text), (SAMPLE + ".hkl", hkl_text)):
+        with open(os.path.join(FOLDER, name), "w", newline="\n") as out:
+            out.write(text)
+    write(SAMPLE + ".cif", ["# " + BANNER] + cif[:-1])
+    # The archive as a refinement suite writes it: the list of files read, then the structure CIF.
+    write("archive.cif", ["# " + BANNER, "#  CIF files read  : %s %s.res %s.hkl" % (SAMPLE, SAMPLE, SAMPLE), ""]
+          + cif[:-1])
 
 
 def main():

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "help/Tabrix_CIF_Output.hpp"
+#include "readers/Tabrix_CIF_Loops.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -295,21 +296,20 @@ std::optional<std::vector<std::string>> read_lines(std::string_view name) {
 }  // namespace
 
 int leading_blanks(std::string_view value, int mode) {
+  // The one-value layout piece of the loop-line rule: "1x,a12", ",2x,a11" ... its blank count.
   const std::string v = left_adjusted(value);
-  const bool minus = !v.empty() && v.front() == '-';
-  if (mode == 0) return minus ? 0 : 1;
-  const std::string number = v.substr(0, v.find('('));
-  char* end = nullptr;
-  const double x = std::strtod(number.c_str(), &end);
-  const bool read = !number.empty() && end == number.c_str() + number.size();
-  if (mode == 100) return read && x > 99.99 ? 0 : 1;
-  if (!read) return minus ? 2 : 1;
-  if (x < -99.99) return 0;
-  if (x < -9.99) return 1;
-  if (minus) return 2;
-  if (x < 9.99) return 3;
-  if (x < 99.99) return 2;
-  return 1;
+  // A torsion that is no number ("?", ".") keeps one blank, as a short unsigned value of the column would.
+  if (mode == -100 && !v.empty() && v.front() != '-') {
+    const std::string number = v.substr(0, v.find('('));
+    char* end = nullptr;
+    std::strtod(number.c_str(), &end);
+    if (number.empty() || end != number.c_str() + number.size()) return 1;
+  }
+  const std::string piece = Tabrix_CIF_Loops::write_CIF_loop_line(1, {v}, mode);
+  const std::size_t x = piece.find('x');
+  if (x == std::string::npos) return 0;
+  const std::size_t digit = piece.find_first_of("0123456789");
+  return std::atoi(piece.substr(digit, x - digit).c_str());
 }
 
 std::string loop_value_column(std::string_view value, int mode) {

@@ -59,6 +59,7 @@
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
+#include "readers/Tabrix_Squeeze_Results.hpp"
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "symmetry/Tabrix_Space_Group_List.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
@@ -288,6 +289,8 @@ void run_keywords() {
   Tabrix_Debug::trace_routine("run_keywords");
   // The structure files first: every later step works on what they give.
   if (requested("READ_CIF")) Tabrix_Structure_Inputs::read_CIF_keyword(Tabrix_Output_Requests::output_requests.CIF_input_name, false);
+  // The SQUEEZE results of the job go into the archive completed after this run.
+  if (Tabrix_Shell::switches.ARCHIVE_CIF) Tabrix_Squeeze_Results::READ_SQUEEZE_FILE("");
   const CD::Crystal_Data& d = CD::crystal_data;
   const bool atoms = !d.atoms.empty();
   const auto refuse_step = [](std::string_view request, std::string_view what) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
+#include "readers/Tabrix_CIF_Loops.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
@@ -199,36 +200,21 @@ void geometry(Loop_Handler h, const std::vector<std::string>& rows, std::vector<
 }  // namespace
 
 Atom_Site_Columns atom_site_columns(const std::vector<std::string>& lines) {
+  namespace CL = Tabrix_CIF_Loops;
+  CL::Atom_Site_Columns& all = CL::atom_site_columns;
+  CL::GET_CIF_CHAMP_NB(lines, "_atom_site_label", all.item_count, all.loop_line);
+  CL::get_atom_site_columns(lines);
+  CL::GET_CIF_CHAMP_NB(lines, "_atom_site_aniso_label", all.aniso_item_count, all.aniso_loop_line);
   Atom_Site_Columns c;
-  bool sites_done = false, aniso_done = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lower(adjusted(lines[i])).rfind("loop_", 0) != 0) continue;
-    Names items;
-    for (std::size_t j = i + 1; j < lines.size(); ++j) {
-      const std::string a = adjusted(lines[j]);
-      if (a.empty() || a.front() != '_') break;
-      items.push_back(lower(a.substr(0, a.find_first_of(" \t"))));
-    }
-    const bool sites = std::find(items.begin(), items.end(), "_atom_site_label") != items.end();
-    const bool anisos = std::find(items.begin(), items.end(), "_atom_site_aniso_label") != items.end();
-    if (sites && !sites_done) {
-      sites_done = true;
-      c.item_count = static_cast<int>(items.size());
-      for (std::size_t k = 0; k < items.size(); ++k) {
-        const int column = static_cast<int>(k) + 1;
-        const std::string& n = items[k];
-        if (n == "_atom_site_type_symbol") c.type_symbol = column;
-        if (n == "_atom_site_fract_x") c.fract_x = column;
-        if (n == "_atom_site_refinement_flags" || n == "_atom_site_refinement_flags_posn") c.refinement_flags = column;
-        if (n == "_atom_site_occupancy") c.occupancy = column;
-        if (n == "_atom_site_symmetry_multiplicity" || (n == "_atom_site_site_symmetry_order" && c.site_symmetry == 0)) {
-          c.site_symmetry = column;
-        }
-      }
-    } else if (anisos && !aniso_done) {
-      aniso_done = true;
-      c.aniso_item_count = static_cast<int>(items.size());
-    }
+  c.item_count = all.item_count;
+  c.aniso_item_count = all.aniso_item_count;
+  // Columns of a file without an atom-site loop would index rows of another loop.
+  if (c.item_count > 0) {
+    c.type_symbol = all.type_symbol;
+    c.fract_x = all.fract_x;
+    c.refinement_flags = all.refinement_flags;
+    c.occupancy = all.occupancy;
+    c.site_symmetry = all.site_symmetry;
   }
   return c;
 }

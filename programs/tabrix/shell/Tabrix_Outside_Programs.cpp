@@ -165,6 +165,11 @@ void read_WinGX_ini(std::string& name, std::string& folder) {
       break;
     }
   }
+  // A file without the structure's name or folder names no structure: one line says so.
+  if (name == "?" || folder == "?") {
+    name.assign(1, '?');
+    framed(std::string("No StructureName and StructureDirectory in the ").append(file).append(" WinGX setting file !!"));
+  }
 }
 
 }  // namespace Tabrix_Outside_Programs

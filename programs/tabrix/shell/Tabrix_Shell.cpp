@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cif_writers/Tabrix_Archive_Assembly.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "cif_writers/Tabrix_SHELXL_Job.hpp"
 #include "help/Tabrix_Banner.hpp"
@@ -12,6 +13,7 @@
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Files.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "readers/Tabrix_Archive_Completion.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Reflection_Import.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -482,6 +484,22 @@ int tabrix_main() {
       Tabrix_Data_Stores::allocate_HKL_arrays();
       Tabrix_Reflection_Import::READ_RAW_FILE("1");
       end_program(0);
+    case Main_Word::Archive_Cif: {
+      // The word is taken in capitals; the file is the folder's, in whatever case it has there.
+      std::string archive = Tabrix_File_Names::resolve_file_name(vx::rt::trim(command.input_file_name));
+      if (archive.empty()) archive = vx::rt::trim(command.input_file_name);
+      // Said before the archive check makes its output files: a missing archive leaves nothing behind.
+      if (!test_file_exist(archive, "out")) end_program(1);
+      Tabrix_Keyword_Files::read_keywords_from_file(archive);
+      Tabrix_Batch::run_keywords();
+      if (!Tabrix_Archive_Completion::READ_AND_MODIF_ARCHIVE(archive)) end_program(1);
+      write_info("");
+      write_info(std::string("   >> ").append(Tabrix_Archive_Completion::completed_archive_name()).append(" file has been created."));
+      Tabrix_Interactive::write_output_files_notes();
+    }
+    case Main_Word::Create_Archive:
+      Tabrix_Archive_Assembly::create_archive_CIF_file();
+      Tabrix_Interactive::write_output_files_notes();
     case Main_Word::Input_File:
       // A missing file has been reported: its name is asked for.
       // A keyword file read into requests is run too, so that none of them is dropped unsaid.

@@ -79,7 +79,9 @@ TEST_F(TabrixImportRun, TheRawRoadAndThePick) {
 
 TEST_F(TabrixImportRun, FailuresKeepTheLogAndTheOldImport) {
   std::ofstream(work_ / "import.cif") << "old import\n";
+  // The refinement's abc12.hkl is the import's other derived name: both go, so that no reflection file is left.
   fs::remove(work_ / "abc12_0m.hkl");
+  fs::remove(work_ / "abc12.hkl");
   tabrix_test::Run r = Tabrix({"abc12_0m.p4p"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(file("import.cif"), Lines{"old import"});

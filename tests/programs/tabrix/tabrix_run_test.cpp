@@ -284,8 +284,7 @@ TEST_F(TabrixRunTest, TheNewsFile) {
 
 TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
-      {"CREATE_ARCHIVE", "the archive assembly (CREATE_ARCHIVE)"},
+      {"REPORT", "the structural report (REPORT)"},
   };
   for (const auto& [word, what] : cases) {
     tabrix_test::Run r = Tabrix({word});
@@ -295,8 +294,11 @@ TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
     EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0) << word;
     EXPECT_EQ(count_containing(r.log, ". arg.  1: " + word), 1) << word;
   }
-  // The archive assembly says its options in the argument echo.
+  // The archive assembly says its options in the argument echo; without its CIF files it stops with status 1.
   tabrix_test::Run r = Tabrix({"CREATE_ARCHIVE", "ambi", "INCLUDE_HKL"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, "CIF files does not exist. Program will be stopped !"), 1);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
   const Lines echo = {"    . Create_archive options  : ", "          - include hkl file   : Y",
                       "          - include squeeze    : Y"};
   const auto at = std::search(r.log.begin(), r.log.end(), echo.begin(), echo.end());
