@@ -53,8 +53,12 @@ std::vector<std::string> picture_candidates(std::string_view block_name, std::st
   for (std::size_t p = block.find("\\_"); p != std::string::npos; p = block.find("\\_", p)) block.erase(p, 1);
   std::string temperature = vx::rt::trim(vx::rt::adjustl(ambient_temperature));
   temperature = vx::rt::trim(temperature.substr(0, temperature.find('(')));
-  return {block.append("_").append(temperature).append("K_ortep.gif"), "platon_ortep.gif", "ortep.gif",
-          "platon_jobte.gif", "platon_Ite.gif"};
+  std::vector<std::string> names = {"platon_ortep.gif", "ortep.gif", "platon_jobte.gif", "platon_Ite.gif"};
+  // The archive names the block: a name holding a folder would let it choose where the converter writes.
+  if (block.find_first_of("/\\") == std::string::npos) {
+    names.insert(names.begin(), block.append("_").append(temperature).append("K_ortep.gif"));
+  }
+  return names;
 }
 
 void write_structure_picture() {

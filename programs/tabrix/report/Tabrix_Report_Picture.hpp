@@ -9,7 +9,8 @@
 namespace Tabrix_Report_Picture {
 
 // The names tried for the picture, in order: the block's name, "_", the temperature before its "(" and
-// "K_ortep.gif", then the names PLATON and ORTEP give their pictures. The block's name is used whole.
+// "K_ortep.gif" (not for a block name that holds a folder), then the names PLATON and ORTEP give their pictures.
+// The block's name is used whole.
 std::vector<std::string> picture_candidates(std::string_view block_name, std::string_view ambient_temperature);
 
 // The picture section: nothing when the text report is on or no candidate exists (each missing one is said).

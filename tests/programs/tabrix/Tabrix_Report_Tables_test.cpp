@@ -379,6 +379,7 @@ TEST_F(TabrixReportPicture, TheFirstPictureFoundIsShownAndConvertedForLatex) {
   EXPECT_EQ(Tabrix_Report_Picture::picture_candidates("mycompound", "150(2)"),
             (Lines{"mycompound_150K_ortep.gif", "platon_ortep.gif", "ortep.gif", "platon_jobte.gif", "platon_Ite.gif"}));
   EXPECT_EQ(Tabrix_Report_Picture::picture_candidates("a\\_b", "?")[0], "a_b_?K_ortep.gif");
+  EXPECT_EQ(Tabrix_Report_Picture::picture_candidates("../up", "150")[0], "platon_ortep.gif");
   const std::string forty(40, 'x');
   EXPECT_EQ(Tabrix_Report_Picture::picture_candidates(forty, "293")[0], forty + "_293K_ortep.gif");
 
