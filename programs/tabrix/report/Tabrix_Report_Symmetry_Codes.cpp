@@ -153,7 +153,7 @@ void write_symm_code_legend(Symm_Code_Table& table, int count, const std::vector
 std::string verbatim_safe(std::string line) {
   // verbatim ends at the first "\end{verbatim}" whatever stands around it: a blank after "\end" keeps it text.
   const std::string end = "\\end{verbatim}";
-  for (std::size_t p = line.find(end); p != std::string::npos; p = line.find(end, p + 5)) line.insert(p + 4, " ");
+  for (std::size_t p = line.find(end); p != std::string::npos; p = line.find(end, p + 5)) line.insert(p + 4, 1, ' ');
   return line;
 }
 
