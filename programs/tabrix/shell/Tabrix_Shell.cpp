@@ -12,6 +12,8 @@
 #include "keywords/Tabrix_Keyword_Files.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "reflections/Tabrix_Reflection_Import.hpp"
+#include "report/Tabrix_Report_Body.hpp"
+#include "report/Tabrix_Report_Driver.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Outside_Programs.hpp"
@@ -485,6 +487,12 @@ int tabrix_main() {
       // A keyword file read into requests is run too, so that none of them is dropped unsaid.
       if (Tabrix_Keyword_Files::read_keywords_from_file(command.input_file_name)) Tabrix_Batch::run_keywords();
       Tabrix_Interactive::write_output_files_notes();
+    case Main_Word::Report: {
+      const std::string archive = command.command_argument.size() >= 2 ? without_quotes(vx::rt::trim(command.command_argument[1])) : std::string();
+      Tabrix_Report_Driver::set_command_line_report(command.first_argument, archive);
+      if (!Tabrix_Report_Body::create_structural_report()) end_program(1);
+      Tabrix_Interactive::write_output_files_notes();
+    }
     default:
       not_available(one_shot_name(word));
       end_program(1);
