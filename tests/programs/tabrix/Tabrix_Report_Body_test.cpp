@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,11 +13,13 @@
 #include <vector>
 
 #include "report/Tabrix_Report_Driver.hpp"
+#include "report/Tabrix_Report_Frame.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
 #include "shell/Tabrix_Outside_Programs.hpp"
 #include "shell/Tabrix_Settings.hpp"
+#include "structfiles/ORVL_Structure_Files.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 #include "tabrix_run_support.hpp"
@@ -66,24 +69,13 @@ class TabrixReportBody : public tabrix_test::ClearedFolderListingTest {
     const std::string folder = Tabrix_Outside_Programs::get_current_folder();
     Lines lines = vxtest::ReadLines(file);
     for (std::string& l : lines) {
-      for (const std::string& f : {folder, Tabrix_Report_Frame_latex(folder)}) {
+      for (const std::string& f : {folder, Tabrix_Report_Frame::latex_file_name(folder)}) {
         if (const std::size_t at = l.find(f); !f.empty() && at != std::string::npos) l.replace(at, f.size(), "FOLDER");
       }
     }
     return lines;
   }
-  static std::string Tabrix_Report_Frame_latex(const std::string& folder);
 };
-
-}  // namespace
-
-#include "report/Tabrix_Report_Frame.hpp"
-
-namespace {
-
-std::string TabrixReportBody::Tabrix_Report_Frame_latex(const std::string& folder) {
-  return Tabrix_Report_Frame::latex_file_name(folder);
-}
 
 void expect_golden(const Lines& ours, const std::string& golden) {
   const Lines expected = vxtest::ReadLines((Data / golden).string());
@@ -102,6 +94,76 @@ TEST_F(TabrixReportBody, WholeReportsEqualTheirGoldenFiles) {
     Reset();
     Report(c.word, "archive_x_1.cif");
     expect_golden(Read(c.file), c.golden);
+  }
+}
+
+// The archive's items by tag (lower case), as the library's CIF tokeniser reads them.
+std::map<std::string, std::string> CIF_items(const std::string& file) {
+  ORVL_Structure_Files::File_Lines text;
+  ORVL_Structure_Files::Load_Text_File(file, text);
+  ORVL_Structure_Files::CIF_Token_List tokens;
+  ORVL_Structure_Files::Read_CIF_Tokens(text.Lines, 1, text.Count, tokens);
+  std::map<std::string, std::string> items;
+  for (int i = 1; i < tokens.Count; ++i) {
+    const ORVL_Structure_Files::CIF_Token& t = tokens.Tokens(i);
+    const ORVL_Structure_Files::CIF_Token& v = tokens.Tokens(i + 1);
+    if (t.Kind == ORVL_Structure_Files::CIF_Token_Kind::Tag && v.Kind != ORVL_Structure_Files::CIF_Token_Kind::Tag) {
+      items[vx::rt::lower(t.Text)] = v.Text;
+    }
+  }
+  return items;
+}
+
+TEST_F(TabrixReportBody, EveryValueOfTheTextTableIsTheCIFsText) {
+  Report("REPORT_TXT", "archive_x_1.cif");
+  const Lines table = Read("archive_x_1_structural_report.txt");
+  std::map<std::string, std::string> cif = CIF_items((Data / "archive_x_1.cif").string());
+  ASSERT_FALSE(cif.empty());
+  const auto item = [&](const char* tag) { return cif.at(tag); };
+  const auto value_of = [&](const std::string& label) {
+    for (const std::string& l : table) {
+      if (l.compare(0, 10 + label.size(), std::string(10, ' ') + label) == 0) return l.substr(49);
+    }
+    return std::string("(no row)");
+  };
+  struct Row {
+    std::string label, value;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"Empirical formula", item("_chemical_formula_sum")},
+           {"Formula weight", item("_chemical_formula_weight")},
+           {"Temperature", item("_diffrn_ambient_temperature") + " K"},
+           {"Crystal system, space group", item("_space_group_crystal_system") + ", " + item("_space_group_name_h-m_alt")},
+           {"Volume", item("_cell_volume") + " \xC5" "3"},
+           {"Z, Calculated density", item("_cell_formula_units_z") + ", " + item("_exptl_crystal_density_diffrn") + " (g.cm-3)"},
+           {"Absorption coefficient", item("_exptl_absorpt_coefficient_mu") + " mm-1"},
+           {"F(000)", item("_exptl_crystal_f_000")},
+           {"Crystal size", item("_exptl_crystal_size_max") + " x " + item("_exptl_crystal_size_mid") + " x " +
+                                item("_exptl_crystal_size_min") + " mm"},
+           {"Crystal color", item("_exptl_crystal_colour")},
+           {"Theta range for data collection",
+            item("_diffrn_reflns_theta_min") + " to " + item("_diffrn_reflns_theta_max") + " \xB0"},
+           {"h_min, h_max", item("_diffrn_reflns_limit_h_min") + ", " + item("_diffrn_reflns_limit_h_max")},
+           {"k_min, k_max", item("_diffrn_reflns_limit_k_min") + ", " + item("_diffrn_reflns_limit_k_max")},
+           {"l_min, l_max", item("_diffrn_reflns_limit_l_min") + ", " + item("_diffrn_reflns_limit_l_max")},
+           {"Reflections collected / unique", item("_diffrn_reflns_number") + " / " + item("_reflns_number_total") +
+                                                  " [R(int) = " + item("_diffrn_reflns_av_r_equivalents") + "]"},
+           {"Reflections [I>2sigma(I)]", item("_reflns_number_gt")},
+           {"Completeness to theta_max", item("_diffrn_measured_fraction_theta_max")},
+           {"Max. and min. transmission",
+            item("_exptl_absorpt_correction_t_max") + " , " + item("_exptl_absorpt_correction_t_min")},
+           {"Data / restraints / parameters", item("_reflns_number_total") + " / " +
+                                                  item("_refine_ls_number_restraints") + " / " +
+                                                  item("_refine_ls_number_parameters")},
+           {"Goodness-of-fit", item("_refine_ls_goodness_of_fit_ref")},
+           {"Flack parameter", item("_refine_ls_abs_structure_flack")},
+           {"Final R indices", "R1a = " + item("_refine_ls_r_factor_gt") + ", wR2b = " + item("_refine_ls_wr_factor_gt")},
+           {"R indices (all data)",
+            "R1a = " + item("_refine_ls_r_factor_all") + ", wR2b = " + item("_refine_ls_wr_factor_ref")},
+           {"Largest diff. peak and hole",
+            item("_refine_diff_density_max") + " and " + item("_refine_diff_density_min") + "  e.\xC5-3"},
+       }) {
+    EXPECT_EQ(value_of(r.label), r.value) << r.label;
   }
 }
 
@@ -139,7 +201,7 @@ TEST_F(TabrixReportBody, TheDataTableRowsFollowTheFormAndTheValues) {
     const Lines l = Read(word == "REPORT_LONG" ? "archive_specials_structural_report.html"
                          : word == "REPORT_TXT" ? "archive_specials_structural_report.txt"
                                                 : "archive_specials_structural_report.ltx");
-    for (const std::string& a : {"Flack", "Max. and min. transmission", "Extended  formula"}) {
+    for (const char* a : {"Flack", "Max. and min. transmission", "Extended  formula"}) {
       EXPECT_FALSE(has(l, a)) << word << ": " << a;
     }
     EXPECT_TRUE(has(l, "Absorption correction type             none")) << word;
@@ -200,9 +262,10 @@ TEST_F(TabrixReportBody, AMissingArchiveWritesNoReportFile) {
   RD::report_options.HTML_report = RD::report_options.TXT_report = true;
   const Lines said = Capture(6, [] { EXPECT_FALSE(RB::create_structural_report(clock())); });
   EXPECT_TRUE(has(said, "missing.cif"));
-  EXPECT_TRUE(fs::is_empty(fs::current_path()) ||
-              !fs::exists("missing_structural_report.html") && !fs::exists("missing_structural_report.txt") &&
-                  !fs::exists("missing_structural_report.ltx"));
+  for (const char* f : {"missing_structural_report.html", "missing_structural_report.txt", "missing_structural_report.ltx"}) {
+    EXPECT_FALSE(fs::exists(f)) << f;
+  }
+  EXPECT_TRUE(RD::report_texts.HTML.empty());
 }
 
 // tidy reads UTF-8 unless told otherwise; the report's bytes are Latin-1 as its META line says.
@@ -252,6 +315,13 @@ TEST_F(TabrixReportRun, TheCommandLineAndThePromptWriteTheReport) {
   r = Tabrix({}, "create_report\nxx\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(fs::exists(work_ / "archive_structural_report.html"));
+
+  // A name at the prompt keeps its typed spelling; a kind word alone leaves the page off.
+  fs::copy_file(Data / "archive_x_1.cif", work_ / "My.cif");
+  r = Tabrix({}, "create_report My.cif\ncreate_report txt\nxx\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(work_ / "My_structural_report.html"));
+  EXPECT_TRUE(fs::exists(work_ / "archive_structural_report.txt"));
 
   // A missing archive: status 1 and no report file, on the command line and at the prompt.
   r = Tabrix({"REPORT", "none.cif"});
