@@ -64,6 +64,7 @@
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Outside_Programs.hpp"
+#include "report/Tabrix_Report_Body.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -112,6 +113,8 @@ enum class Act {
   Absorption,
   // the structure files
   Read_Cif,
+  // the structural report of an archive CIF
+  Report,
   // the control-file, cell, TIDY and faces files read and written
   Create_Ace, Create_Cel, Create_Svz, Create_Pcr, Read_Cel, Read_Faces, Read_Pcr, Read_Tidy,
   // the diffractometer's experiment file
@@ -173,7 +176,7 @@ const std::vector<Group>& groups() {
       {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, When::Own, Act::Diag, "", "DIAG_MAT"},
       {{"NEWS"}, When::Always, Act::News, "", ""},
       {{"P4P", "READ_P4P"}, When::Own, Act::P4P, "", "P4P"},
-      {{"REPORT", "CREATE_REPORT"}, When::Always, Act::Refuse, "the structural report", ""},
+      {{"REPORT", "CREATE_REPORT"}, When::Always, Act::Report, "", ""},
       {{"SETTING", "SETTINGS"}, When::Always, Act::Settings, "", ""},
       {{"MU", "CALC_MU", "MU_CALC", "ABSORPTION", "ABSORPTION_CALC", "CALC_ABSORPTION"}, When::Own, Act::Absorption,
        "", "ABSORPTION"},
@@ -507,6 +510,10 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Laue: write_Laue_classes(); return;
     case Act::Rules: list_exti_rule(); return;
     case Act::Pause: pause_for_enter(); return;
+    case Act::Report:
+      // A missing archive or a report file not written ends the session, as the command line's report does.
+      if (!Tabrix_Report_Body::create_structural_report()) Tabrix_Shell::end_program(1);
+      return;
     case Act::System: Tabrix_Value_Requests::run_system_request(); return;
     case Act::UB: Tabrix_Cell::write_UB_matrix(); return;
     case Act::Settings: Tabrix_Settings_Report::output_setting(); return;

@@ -16,6 +16,8 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Files.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
+#include "report/Tabrix_Report_Driver.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Settings.hpp"
@@ -386,6 +388,13 @@ void report_keyword(const Parsed_Line& p) {
     }
   }
   request("CREATE_REPORT");
+  // The report's own switches: words upper-cased and cut at 64 characters, a name in its typed spelling.
+  std::vector<std::string> words, typed;
+  for (int i = 1; i <= p.argument_count; ++i) {
+    words.push_back(p.word(i).substr(0, 64));
+    typed.push_back(Tabrix_Line_Parser::typed_spelling(p.word(i)).substr(0, 64));
+  }
+  Tabrix_Report_Driver::set_keyword_report(words, typed);
 }
 
 // ---------------------------------------------------------------- help, lists, transformations, data tables

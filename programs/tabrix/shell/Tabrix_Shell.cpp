@@ -16,6 +16,8 @@
 #include "readers/Tabrix_Archive_Completion.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Reflection_Import.hpp"
+#include "report/Tabrix_Report_Body.hpp"
+#include "report/Tabrix_Report_Driver.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Outside_Programs.hpp"
@@ -510,6 +512,12 @@ int tabrix_main() {
       // A run that made no SHELXL file ends as a failure, so that a script never takes it for a job.
       if (!Tabrix_SHELXL_Job::create_INS_file_from_solve()) end_program(1);
       Tabrix_Interactive::write_output_files_notes();
+    case Main_Word::Report: {
+      const std::string archive = command.command_argument.size() >= 2 ? without_quotes(vx::rt::trim(command.command_argument[1])) : std::string();
+      Tabrix_Report_Driver::set_command_line_report(command.first_argument, archive);
+      if (!Tabrix_Report_Body::create_structural_report()) end_program(1);
+      Tabrix_Interactive::write_output_files_notes();
+    }
     default:
       not_available(one_shot_name(word));
       end_program(1);

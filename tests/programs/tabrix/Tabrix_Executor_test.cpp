@@ -119,20 +119,6 @@ TEST_F(TabrixExecutor, TheVersionLinesAndTheExpertList) {
   EXPECT_EQ(about.back(), "        d:> tabrix MAN CELL");
 }
 
-TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
-  struct Case {
-    std::string typed, echo, refused;
-  };
-  const std::vector<Case> cases = {
-      {"report", "REPORT", "the structural report (REPORT)"},
-  };
-  std::string typed;
-  for (const Case& c : cases) typed += c.typed + "\n";
-  tabrix_test::Run r = Session(typed);
-  EXPECT_EQ(r.status, 1);
-  for (const Case& c : cases) EXPECT_EQ(answer(r.log, c.echo), (Lines{"  " + Refused + c.refused})) << c.typed;
-}
-
 TEST_F(TabrixExecutor, ReflectionAnalysesAtThePrompt) {
   {
     std::ofstream(dir_ / "work" / "a.hkl") << "   1   0   0  100.00    3.00   1\n   2   0   0   50.00    4.00   1\n";

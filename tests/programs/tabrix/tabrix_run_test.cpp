@@ -282,18 +282,7 @@ TEST_F(TabrixRunTest, TheNewsFile) {
   EXPECT_EQ(count_containing(menu, "TABRIX news in TABRIX_news.txt file."), 0);
 }
 
-TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"REPORT", "the structural report (REPORT)"},
-  };
-  for (const auto& [word, what] : cases) {
-    tabrix_test::Run r = Tabrix({word});
-    EXPECT_EQ(r.status, 1) << word;
-    EXPECT_EQ(count_containing(r.log, Refused), 1) << word;
-    EXPECT_EQ(count_containing(r.log, Refused + what), 1) << word;
-    EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0) << word;
-    EXPECT_EQ(count_containing(r.log, ". arg.  1: " + word), 1) << word;
-  }
+TEST_F(TabrixRunTest, TheArchiveAssemblyWithoutItsFilesStops) {
   // The archive assembly says its options in the argument echo; without its CIF files it stops with status 1.
   tabrix_test::Run r = Tabrix({"CREATE_ARCHIVE", "ambi", "INCLUDE_HKL"});
   EXPECT_EQ(r.status, 1);
