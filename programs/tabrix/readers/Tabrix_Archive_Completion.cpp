@@ -12,6 +12,7 @@
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Archive_Loop_Handlers.hpp"
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
 #include "rt/system.hpp"
@@ -146,7 +147,7 @@ struct Completion {
     put(Separator_Line);
     put("");
     put(std::string("data_").append(vx::rt::upper(sample)));
-    Tabrix_CIF_Archive_Reader::sample_ID = sample;
+    Tabrix_Input_Files::input_files.sample_ID = sample;
   }
 
   void symmetry_loop() {
