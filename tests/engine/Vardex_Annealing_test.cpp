@@ -270,7 +270,7 @@ TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
   const std::string na = " => Not available in this build: ";
   const Case cases[] = {
       {[] { RD::Phase(1).Jbt = 4; }, na + "Cry 3 (simulated annealing) of phase type Jbt 4"},
-      {[] { RD::Phase(1).Jbt = -1; }, na + "Cry 3 (simulated annealing) of phase type Jbt -1"},
+      {[] { RD::Phase(1).Jbt = -5; }, na + "Cry 3 (simulated annealing) of phase type Jbt -5"},
       {[] { RD::Pattern(1).Ipr = -2; }, na + "Cry 3 (simulated annealing) on profile points (.spr)"},
       {[] {
          RD::Phase(1).Jbt = 10;
@@ -655,6 +655,26 @@ TEST(Annealing_Run, MnF2MomentFromRandomAngles) {
   EXPECT_EQ(ftheta, theta);
   EXPECT_NE((at + 2)->find(" <-MagPar"), std::string::npos) << *(at + 2);
   EXPECT_EQ(*(at + 3), "      0.00     11.00     21.00      0.00      0.00      0.00      0.00");
+}
+
+// A purely magnetic phase (Jbt -1: Mn alone, operators with their magnetic matrices) annealed from random angles
+// against the magnetic intensities alone: the moment ends along c, and the control file is rewritten with it.
+TEST(Annealing_Run, PurelyMagneticMnF2FromRandomAngles) {
+  engine_test::Scratch_Folder folder("annealing_run_mnf2_magnetic");
+  SA::Reset_Annealing_Variables();
+  engine_test::write_file("mm.pcr", engine_test::read_text(Data_Dir + "mnf2_m_sa.pcr"));
+  engine_test::write_file("mm.int", engine_test::read_text(Data_Dir + "sxtal/mnf2_m.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"mm"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  EXPECT_LT(SA::Final_Cost(1), 1.0f);
+  const Lines pcr = engine_test::file_lines("mm.pcr");
+  const auto mn = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Mn ", 0) == 0; });
+  ASSERT_TRUE(mn != pcr.end());
+  std::istringstream in(mn->substr(mn->find("0.12500") + 7));
+  double m = 0.0, phi = 0.0, theta = -1.0;
+  in >> m >> phi >> theta;
+  EXPECT_FLOAT_EQ(static_cast<float>(m), 4.6f) << *mn;
+  EXPECT_LT(std::min(std::fabs(theta), std::fabs(180.0 - theta)), 1.0) << *mn;
 }
 
 }  // namespace
