@@ -270,7 +270,7 @@ TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
   const std::string na = " => Not available in this build: ";
   const Case cases[] = {
       {[] { RD::Phase(1).Jbt = 4; }, na + "Cry 3 (simulated annealing) of phase type Jbt 4"},
-      {[] { RD::Phase(1).Jbt = -5; }, na + "Cry 3 (simulated annealing) of phase type Jbt -5"},
+      {[] { RD::Phase(1).Jbt = 2; }, na + "Cry 3 (simulated annealing) of phase type Jbt 2"},
       {[] { RD::Pattern(1).Ipr = -2; }, na + "Cry 3 (simulated annealing) on profile points (.spr)"},
       {[] {
          RD::Phase(1).Jbt = 10;
@@ -675,6 +675,26 @@ TEST(Annealing_Run, PurelyMagneticMnF2FromRandomAngles) {
   in >> m >> phi >> theta;
   EXPECT_FLOAT_EQ(static_cast<float>(m), 4.6f) << *mn;
   EXPECT_LT(std::min(std::fabs(theta), std::fabs(180.0 - theta)), 1.0) << *mn;
+}
+
+// A phase of the user magnetic kernel (Jbt 5: a conical Fe3+ structure, k = (0 0 0.3)) annealed from random starts:
+// the moment and the cone's half-angle come back to the generator's 3.0 muB and 40 degrees.
+TEST(Annealing_Run, UserConeFromRandomStarts) {
+  engine_test::Scratch_Folder folder("annealing_run_cone");
+  SA::Reset_Annealing_Variables();
+  engine_test::write_file("cc.pcr", engine_test::read_text(Data_Dir + "cone_sx_sa.pcr"));
+  engine_test::write_file("cc.int", engine_test::read_text(Data_Dir + "sxtal/cone_n.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"cc"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  EXPECT_LT(SA::Final_Cost(1), 1.0f);
+  const Lines pcr = engine_test::file_lines("cc.pcr");
+  const auto fe = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Fe     MFE3", 0) == 0; });
+  ASSERT_TRUE(fe != pcr.end());
+  std::istringstream in(fe->substr(fe->find("1.00000") + 7));
+  double mom = 0.0, phic = 0.0;
+  in >> mom >> phic;
+  EXPECT_NEAR(mom, 3.0, 0.02) << *fe;
+  EXPECT_NEAR(phic, 40.0, 0.5) << *fe;
 }
 
 }  // namespace
