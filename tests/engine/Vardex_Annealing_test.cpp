@@ -675,6 +675,38 @@ TEST(Annealing_Run, PurelyMagneticMnF2FromRandomAngles) {
   in >> m >> phi >> theta;
   EXPECT_FLOAT_EQ(static_cast<float>(m), 4.6f) << *mn;
   EXPECT_LT(std::min(std::fabs(theta), std::fabs(180.0 - theta)), 1.0) << *mn;
+
+  // The best configuration's fragment: the atom block gives the moment with its code words.
+  const Lines run_so1 = engine_test::file_lines("mm.so1");
+  const auto at =
+      std::find_if(run_so1.begin(), run_so1.end(), [](const std::string& l) { return l.rfind("Mn ", 0) == 0; });
+  ASSERT_TRUE(at != run_so1.end() && at + 3 < run_so1.end());
+  EXPECT_EQ(*(at - 2), "!Atom   Typ  Mag Vek    X      Y      Z       Biso   Occ      Rm      Rphi  Rtheta");
+  const std::string moment = vx::rt::trim(*mn);
+  EXPECT_EQ(at->substr(at->size() - 24), moment.substr(moment.size() - 24)) << "the control file holds solution 1";
+  EXPECT_EQ(at->substr(0, 57), "Mn     MMN2  1  0 0.00000 0.00000 0.00000 0.30000 0.12500");
+  EXPECT_EQ(*(at + 1), "                      0.00    0.00    0.00    0.00    0.00    0.00   11.00   21.00");
+  EXPECT_EQ(*(at + 2), "     0.000   0.000   0.000   0.000   0.000   0.000 0.00000");
+  // The MAGDOM lines (in any letter case) carry the domains' current values.
+  RD::Magnetic_Domain_Set& set = RD::Run.Domain_Sets(RD::Phase(1).Domain_Set);
+  set.Population(1, 2) = 0.25f;
+  set.Code(1, 2) = -31.0f;
+  // As operators written out (Isy 1), each is followed by its magnetic matrix.
+  RD::Phase(1).Isy = 1;
+  SA::Write_Best_Configuration_Files(1);
+  const Lines so1 = engine_test::file_lines("mm.so1");
+  const auto cmd = std::find(so1.begin(), so1.end(), "COMMANDS");
+  ASSERT_TRUE(cmd != so1.end() && cmd + 3 < so1.end());
+  EXPECT_EQ(vx::rt::trim(*(cmd + 1)), "MAGDOM  u,v,w,0 :   0.50000    0.00");
+  EXPECT_EQ(vx::rt::trim(*(cmd + 2)), "magdom  -v,u,w,0 :   0.25000  -31.00");
+  EXPECT_EQ(*(cmd + 3), "END COMMANDS");
+  const Lines ops = {"!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph",
+                     "   0  -1   0    0.500000   1   0   0    0.500000   0   0   1    0.500000",
+                     "   0   1   0  -1   0   0   0   0  -1    0.000000"};
+  const auto head = std::find(so1.begin(), so1.end(), ops[0]);
+  ASSERT_TRUE(head != so1.end() && head + 4 < so1.end());
+  EXPECT_EQ(*(head + 3), ops[1]);
+  EXPECT_EQ(*(head + 4), ops[2]);
 }
 
 // A phase of the user magnetic kernel (Jbt 5: a conical Fe3+ structure, k = (0 0 0.3)) annealed from random starts:
