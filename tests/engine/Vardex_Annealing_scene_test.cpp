@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -169,14 +170,15 @@ TEST_F(MnF2_Frames, MomentsOfTheImagesEachCycle) {
   ASSERT_EQ(snl.end() - frame, 4);
   EXPECT_EQ(*frame, "ATOM Mn          0.00000     0.00000     0.00000     MMN2");
   EXPECT_EQ(*(frame + 2), "ATOM Mn          0.50000     0.50000     0.50000     MMN2");
-  // The body-centre image's moment is the reverse of the first one's (its operator carries time reversal).
+  // The body-centre image's moment is the first one's through its operator's magnetic matrix (v,-u,-w).
   const std::string first = *(frame + 1), second = *(frame + 3);
   ASSERT_EQ(first.size(), 91u) << first;
   EXPECT_EQ(first.substr(0, 10), "Sk_j      ");
-  for (int c = 0; c < 3; ++c) {
-    const float a = std::stof(first.substr(10 + 12 * c, 12)), b = std::stof(second.substr(10 + 12 * c, 12));
-    EXPECT_FLOAT_EQ(b, -a) << c;
-  }
+  auto component = [](const std::string& l, int c) { return std::stof(l.substr(static_cast<size_t>(10 + 12 * (c - 1)), 12)); };
+  EXPECT_GT(std::fabs(component(first, 3)), 1.0f) << first;
+  EXPECT_FLOAT_EQ(component(second, 1), component(first, 2));
+  EXPECT_FLOAT_EQ(component(second, 2), -component(first, 1));
+  EXPECT_FLOAT_EQ(component(second, 3), -component(first, 3));
   EXPECT_EQ(first.substr(82), "  0.00000");
 }
 

@@ -714,7 +714,10 @@ TEST(Annealing_Run, PurelyMagneticMnF2FromRandomAngles) {
 TEST(Annealing_Run, UserConeFromRandomStarts) {
   engine_test::Scratch_Folder folder("annealing_run_cone");
   SA::Reset_Annealing_Variables();
-  engine_test::write_file("cc.pcr", engine_test::read_text(Data_Dir + "cone_sx_sa.pcr"));
+  // With its frames (Ls2 6).
+  engine_test::write_file("cc.pcr", engine_test::replaced(engine_test::read_text(Data_Dir + "cone_sx_sa.pcr"),
+                                                          "   0   0   1   0   1   0   0   0   0   0   0   0   0   0",
+                                                          "   0   0   1   0   1   0   6   0   0   0   0   0   0   0"));
   engine_test::write_file("cc.int", engine_test::read_text(Data_Dir + "sxtal/cone_n.int"));
   const engine_test::Main_Result r = engine_test::run_main_program({"cc"});
   ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
@@ -727,6 +730,19 @@ TEST(Annealing_Run, UserConeFromRandomStarts) {
   in >> mom >> phic;
   EXPECT_NEAR(mom, 3.0, 0.02) << *fe;
   EXPECT_NEAR(phic, 40.0, 0.5) << *fe;
+  // The last frame: the rotating part of the moment, of modulus Mom sin(Phic) (about 1.93 muB), real and imaginary
+  // parts at right angles.
+  const Lines snl = engine_test::file_lines("cc.snl");
+  ASSERT_FALSE(snl.empty());
+  const std::string& sk = snl.back();
+  ASSERT_EQ(sk.rfind("Sk_j ", 0), 0u) << sk;
+  float re = 0.0f, im = 0.0f;
+  for (int c = 0; c < 3; ++c) {
+    re += std::pow(std::stof(sk.substr(static_cast<size_t>(10 + 12 * c), 12)), 2.0f);
+    im += std::pow(std::stof(sk.substr(static_cast<size_t>(46 + 12 * c), 12)), 2.0f);
+  }
+  EXPECT_NEAR(std::sqrt(re), 3.0 * std::sin(40.0 * M_PI / 180.0), 0.01) << sk;
+  EXPECT_NEAR(std::sqrt(im), std::sqrt(re), 1.0e-4) << sk;
 }
 
 }  // namespace
