@@ -157,11 +157,8 @@ using vx::rt::V3;
 float into_cell(float x, int& steps) {
   steps = 0;
   if (!std::isfinite(x)) return x;
-  if (std::fabs(x) > 1.0e6f) {
-    const float n = std::floor(x);
-    steps = -static_cast<int>(n);
-    return x - n;
-  }
+  // Far outside the cell float steps would not move the coordinate: such an atom is drawn where it stands.
+  if (std::fabs(x) > 1.0e6f) return x;
   while (x < 0.0f) {
     x += 1.0f;
     ++steps;
