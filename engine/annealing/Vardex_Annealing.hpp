@@ -42,6 +42,15 @@ struct Annealed_Phase {
   Link_Tables Links;
 };
 
+// One operator of the magnetic frames: rotation, translation and, per magnetic-matrix set, the signed index of its
+// magnetic matrix and the matrix's phase.
+struct Frame_Operator {
+  vx::rt::M3<float> R{};
+  vx::rt::V3<float> t{};
+  FVec<int, 8> Mag{};  // as many sets as the phases carry (NMAGM)
+  FVec<float, 8> Ph{};
+};
+
 struct Annealing_Access;  // this module's write key, defined where it writes
 struct Annealing_Variables {
   FVec<float, 12> Best_Costs{};
@@ -50,6 +59,12 @@ struct Annealing_Variables {
   Vec<int> Accepted;              // accepted moves per annealed parameter
   Text<15> Cost_Label;
   bool First_Frame = true;
+  // The magnetic frames: the phases whose header is in the frames file, and the cell and operators of the last one.
+  FVec<bool, 16> Frame_Header_Written{};
+  std::vector<Frame_Operator> Frame_Operators;
+  vx::rt::V3<float> Frame_Lengths{};
+  float Frame_Gamma = 90.0f;
+  vx::rt::M3<float> Frame_Orth_Cr{};
   FVec<float, 16> Final_Cost{};   // per phase: the best configuration's cost over all its reflections
   // Source of the uniform deviates in [0, 1); empty means the run time's generator seeded by Set_Random_Seed.
   std::function<float()> Uniform_Source;
@@ -133,6 +148,10 @@ void Write_Simann_Scene(int phase);
 // Every atom's symmetry-equivalent positions in the cell, one line each after a line of three blanks; the first
 // listing of the process labels them with the atom's type and name, later ones leave the label blank.
 void Write_Equivalent_Atom_Positions(int phase, int offset, int unit);
+// One frame of the phase's magnetic structure on unit u (the .snl file): the first call for a phase writes the
+// operators (MULT, SYMM); every call then gives, for each magnetic atom, its distinct images in the cell with their
+// moments (real and imaginary parts along the cell axes) and phases in cycles.
+void Write_Magnetic_Frame(int phase, int offset, int unit);
 
 // ---------------------------------------------------------------- driver
 // Anneals every phase with integrated intensities (Irf 4 or -4) of the pattern over np limited parameters.

@@ -122,9 +122,9 @@ float detail::Kernel_F2(int pattern, int phase, int offset, int r_top, int j, co
   return f2;
 }
 
-// The kernels of the purely magnetic kinds (1, 5) are reached the same way but stay refused until a search of
-// one is shown to work.
-bool detail::Searchable_Phase_Type(int jbt) { return jbt == 0 || std::abs(jbt) == 6 || std::abs(jbt) == 10; }
+bool detail::Searchable_Phase_Type(int jbt) {
+  return jbt == 0 || std::abs(jbt) == 6 || magnetic_kind(jbt);
+}
 
 namespace {
 

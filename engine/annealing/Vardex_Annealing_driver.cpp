@@ -137,7 +137,11 @@ void Simulated_Annealing(int pattern, int np) {
   vx::rt::write(Anl_Unit, "(a)", "! Simulated Anneling Run from Vardex 2000");
   vx::rt::write(Cfg_Unit, "(a)", "! Simulated Anneling Run from Vardex 2000");
   const bool frames = RD::Pattern(pattern).Ls2 == 6;
-  if (frames) vx::rt::open(Frames_Unit, job + ".snl", unknown);
+  if (frames) {
+    vx::rt::open(Frames_Unit, job + ".snl", unknown);
+    // A new frames file: every magnetic phase writes its operators into it again.
+    V.Frame_Header_Written = {};
+  }
 
   Vec<float> final_steps;
   for (int p = 1; p <= RD::Phase_Count(); ++p) {

@@ -12,6 +12,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Vardex_Annealing {
 
@@ -93,6 +94,69 @@ void crystal_magnetic_atoms(std::vector<std::string>& out, int p) {
   }
 }
 
+// The values that follow the colon of a MAGDOM line: the domain's population (and its chirality population when the
+// set carries both), each with its code word as the reader takes it back. A TWIN word written after the colon
+// would be lost with the old values, so the set's twin flag is said again there.
+std::string domain_values(const RD::Magnetic_Domain_Set& set, int d) {
+  std::string v = RD::is_true(set.Phase_Flag)
+                      ? vx::rt::sformat("(2f10.5,2f8.2)", set.Population(1, d), set.Population(2, d), set.Code(1, d),
+                                        set.Code(2, d))
+                      : vx::rt::sformat("(f10.5,f8.2)", set.Population(1, d), set.Code(1, d));
+  if (RD::is_true(set.Twin_Flag)) v.append("    TWIN");
+  return v;
+}
+
+// The rotation of the signed number n of the standard table (a negative number: the rotation times -1), row by row.
+std::string rotation_rows(int n, const char* fmt) {
+  const int rot = std::abs(n);
+  const int sg = n < 0 ? -1 : 1;
+  std::string l;
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 3; ++c)
+      l.append(vx::rt::sformat(fmt, rot >= 1 && rot <= 36 ? sg * CS::Standard_Rotations(rot, r, c) : 0));
+  return l;
+}
+
+// The atoms of the other phase types (purely magnetic, user magnetic and the rest): positions and the first three
+// moment values, then the next ones with the betas and MagPh, each line followed by its code words.
+void magnetic_atoms(std::vector<std::string>& out, int p) {
+  const RD::Phase_Record& ph = RD::Phase(p);
+  const std::string lead = "!Atom   Typ  Mag Vek    X      Y      Z    ";
+  if (ph.Jbt == 1 && ph.Isy == -2) {
+    out.push_back(lead + "   Biso   Occ      C1      C2      C3");
+    out.push_back(std::string("!       C4     C5     C6      C7      C8    ").append("  C9     MagPh"));
+  } else if (ph.Jbt == 1) {
+    out.push_back(lead + "   Biso   Occ      Rx      Ry      Rz");
+    out.push_back(std::string("!       Ix     Iy     Iz    beta11  beta22  ").append("beta33   MagPh"));
+  } else if (ph.Jbt == -1) {
+    out.push_back(lead + "   Biso   Occ      Rm      Rphi  Rtheta");
+    out.push_back(std::string("!       Im   Iphi   Itheta  beta11  beta22  ").append("beta33   MagPh"));
+  } else {
+    out.push_back(lead + "   Biso   Occ      Mom     Phic   Phase");
+    out.emplace_back("!     Phi & Theta  of Cone-axis + unused params");
+  }
+  const int offset = RD::Atom_Offset(p);
+  static constexpr int second[] = {9, 10, 11, 13, 14, 15, 12};
+  for (int a = 1; a <= ph.Nat; ++a) {
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + a);
+    std::string l = vx::rt::sformat("(a,1x,a,i3,1x,i2,1x)", std::string(at.Atom.view()), std::string(at.Typ.view()),
+                                    at.Mag, at.Vek);
+    for (int s = 1; s <= 5; ++s) l.append(vx::rt::sformat("(f8.5)", at.Val(s)));
+    for (int s = 6; s <= 8; ++s) l.append(vx::rt::sformat("(f8.3)", at.Val(s)));
+    out.push_back(l);
+    std::string c(18, ' ');
+    for (int s = 1; s <= 8; ++s) c.append(vx::rt::sformat("(f8.2)", code_word(at, s)));
+    out.push_back(c);
+    std::string v = "  ", w = "  ";
+    for (int s : second) {
+      v.append(vx::rt::sformat(s == 12 ? "(f8.5)" : "(f8.3)", at.Val(s)));
+      w.append(vx::rt::sformat("(f8.2)", code_word(at, s)));
+    }
+    out.push_back(v);
+    out.push_back(w);
+  }
+}
+
 void phase_block(std::vector<std::string>& out, int pattern, int p, int k) {
   const RD::Phase_Record& ph = RD::Phase(p);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, pattern);
@@ -103,7 +167,18 @@ void phase_block(std::vector<std::string>& out, int pattern, int p, int k) {
   out.emplace_back("!");
   if (ph.N_Commands > 0) {
     out.emplace_back("COMMANDS");
-    for (int c = 1; c <= std::min(ph.N_Commands, RD::N_COMMANDS); ++c) out.emplace_back(ph.Commands(c).view());
+    const RD::Magnetic_Domain_Set* set = Domain_Record(p);
+    int domain = 0;
+    for (int c = 1; c <= std::min(ph.N_Commands, RD::N_COMMANDS); ++c) {
+      const std::string line(ph.Commands(c).view());
+      const int colon = vx::rt::index(line, ":");
+      if (set && colon > 0 && vx::rt::index(ORVL_Text_Tools::Upper_Case_Copy(line), "MAGDOM") > 0 && ++domain <= 24) {
+        out.push_back(line.substr(0, static_cast<size_t>(colon)) + domain_values(*set, domain));
+        if (static_cast<int>(out.back().size()) < static_cast<int>(line.size())) out.back().resize(line.size(), ' ');
+      } else {
+        out.push_back(line);
+      }
+    }
     out.emplace_back("END COMMANDS");
   }
   out.push_back(std::string("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt").append(" Irf Isy Str Furth     ATZ   Nvk Npr More"));
@@ -137,19 +212,21 @@ void phase_block(std::vector<std::string>& out, int pattern, int p, int k) {
     out.emplace_back("!Nsym Cen Laue MagMat");
     out.push_back(vx::rt::sformat("(4i4)", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat));
     if (ph.Isy == 1) {
-      if (ph.Nsym != 0)
+      if (ph.Nsym != 0) {
         out.push_back(std::string("!S11 S12 S13     T1        S21 S22 S23     T2").append("    S31 S32 S33       T3"));
+        if (ph.MagMat != 0) out.emplace_back("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+      }
+      const int jbt = std::abs(ph.Jbt);
+      const int sets = jbt == 1 || jbt == 5 || jbt == 10 ? std::clamp(ph.MagMat, 0, Vardex_Dimensions::NMAGM) : 0;
       for (int s = 1; s <= std::min(ph.Nsym, Vardex_Dimensions::N_EQ); ++s) {
         const RD::Operator_Record& op = ph.Op(s);
-        const int rot = std::abs(op.Rot);
-        const int sg = op.Rot < 0 ? -1 : 1;
+        const std::string rows = rotation_rows(op.Rot, "(i4)");
         std::string l;
-        for (int r = 1; r <= 3; ++r) {
-          for (int c = 1; c <= 3; ++c)
-            l.append(vx::rt::sformat("(i4)", rot >= 1 && rot <= 36 ? sg * CS::Standard_Rotations(rot, r, c) : 0));
-          l.append(vx::rt::sformat("(f12.6)", op.Tr(r)));
-        }
+        for (int r = 1; r <= 3; ++r)
+          l.append(rows.substr(static_cast<size_t>(12 * (r - 1)), 12)).append(vx::rt::sformat("(f12.6)", op.Tr(r)));
         out.push_back(l);
+        for (int m = 1; m <= sets; ++m)
+          out.push_back(rotation_rows(ph.MagM(m, s).Rot, "(i4)") + vx::rt::sformat("(f12.6)", ph.MagM(m, s).Ph));
       }
     } else if (ph.Symmetry_Lines.allocated()) {
       for (int s = 1; s <= ph.Symmetry_Lines.ubound(); ++s)
@@ -162,7 +239,12 @@ void phase_block(std::vector<std::string>& out, int pattern, int p, int k) {
     crystal_magnetic_atoms(out, p);
     return;
   }
-  if (ph.Jbt != 0) return;
+  // Rigid-body groups are not searched: their block is not written.
+  if (std::abs(ph.Jbt) == 4) return;
+  if (ph.Jbt != 0) {
+    magnetic_atoms(out, p);
+    return;
+  }
   out.push_back(std::string("!Atom   Typ       X        Y        Z     Biso").append("      Occ     In Fin N_t  /Codes"));
   const int offset = RD::Atom_Offset(p);
   bool betas = false;

@@ -8,7 +8,9 @@
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "final/Vardex_Model_Files.hpp"
+#include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -144,6 +146,189 @@ void Write_Equivalent_Atom_Positions(int phase, int offset, int unit) {
   V.First_Frame = false;
 }
 
+namespace {
+
+static_assert(Vardex_Dimensions::NMAGM == 8, "a frame operator holds one magnetic matrix per set");
+
+using vx::rt::M3;
+using vx::rt::V3;
+
+// The coordinate brought into [0, 1) step by step; steps counts the cells crossed (+1 per increase).
+float into_cell(float x, int& steps) {
+  steps = 0;
+  if (!std::isfinite(x)) return x;
+  // Far outside the cell float steps would not move the coordinate: such an atom is drawn where it stands.
+  if (std::fabs(x) > 1.0e6f) return x;
+  while (x < 0.0f) {
+    x += 1.0f;
+    ++steps;
+  }
+  while (x >= 0.99999f) {
+    x -= 1.0f;
+    --steps;
+  }
+  return x;
+}
+
+V3<float> into_cell(const V3<float>& x, V3<float>& L) {
+  V3<float> y{};
+  for (int i = 1; i <= 3; ++i) {
+    int n = 0;
+    y(i) = into_cell(x(i), n);
+    L(i) = static_cast<float>(n);
+  }
+  return y;
+}
+
+M3<float> standard_rotation(int c) {
+  M3<float> m{};
+  const int idx = std::abs(c);
+  if (idx < 1 || idx > 36) return m;
+  const float s = c < 0 ? -1.0f : 1.0f;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) m(i, j) = s * static_cast<float>(CS::Standard_Rotations(idx, i, j));
+  return m;
+}
+
+float dot(const V3<float>& a, const V3<float>& b) { return a(1) * b(1) + a(2) * b(2) + a(3) * b(3); }
+
+void frame_header(int phase, int unit) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  V.Frame_Lengths = {ph.Cell.Lengths(1), ph.Cell.Lengths(2), ph.Cell.Lengths(3)};
+  V.Frame_Gamma = ph.Cell.Angles(3);
+  V.Frame_Orth_Cr = ph.Cell.Orth_Cr_cel;
+  const int m = std::clamp(ph.SpG.Multiplicity, 0, ph.SpG.Operators.size());
+  std::vector<Frame_Operator>& ops = V.Frame_Operators;
+  ops.clear();
+  for (int g = 1; g <= m; ++g) {
+    Frame_Operator o;
+    for (int i = 1; i <= 3; ++i) {
+      o.t(i) = ph.SpG.Operators(g).Translation(i);
+      for (int j = 1; j <= 3; ++j) o.R(i, j) = static_cast<float>(ph.SpG.Operators(g).Rotation(i, j));
+    }
+    if (g <= Vardex_Dimensions::N_EQ)
+      for (int s = 1; s <= Vardex_Dimensions::NMAGM; ++s) {
+        o.Mag(s) = ph.MagM(s, g).Rot;
+        o.Ph(s) = ph.MagM(s, g).Ph;
+      }
+    ops.push_back(o);
+  }
+  if (ph.Cen == 2) {
+    // The opposites keep the magnetic matrix of the operator they come from, without its phase.
+    for (int g = 0; g < m; ++g) {
+      Frame_Operator o = ops[static_cast<size_t>(g)];
+      for (int i = 1; i <= 3; ++i) {
+        o.t(i) = -o.t(i);
+        for (int j = 1; j <= 3; ++j) o.R(i, j) = -o.R(i, j);
+      }
+      o.Ph = {};
+      ops.push_back(o);
+    }
+  }
+  if (ph.Jbt == 5 || ops.empty()) {
+    ops.assign(1, Frame_Operator{});
+    ops[0].R = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+  }
+  vx::rt::write(unit, "(a,2i3)", "MULT ", static_cast<int>(ops.size()), m);
+  for (int g = 1; g <= std::min(m, ph.SpG.Operator_Texts.size()); ++g)
+    vx::rt::write(unit, "(a,a)", "SYMM ", std::string(ph.SpG.Operator_Texts(g).view()));
+  if (phase >= 1 && phase <= V.Frame_Header_Written.size()) V.Frame_Header_Written(phase) = true;
+}
+
+}  // namespace
+
+void Write_Magnetic_Frame(int phase, int offset, int unit) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const bool written = phase >= 1 && phase <= V.Frame_Header_Written.size() && V.Frame_Header_Written(phase);
+  if (!written) frame_header(phase, unit);
+  const std::vector<Frame_Operator>& ops = V.Frame_Operators;
+  const int nop = static_cast<int>(ops.size());
+  vx::rt::write(unit, "(a,i3)", "   ", nop);
+  const int jbt = std::abs(ph.Jbt);
+  const bool pairs = ph.Nvk_Sign.view() == "Y";
+  const bool user = jbt == 5;
+  const bool fixed_part = user && RD::Phase_Pattern(phase, 1).Irf == 0;
+  auto kvec = [&](int v) {
+    if (v < 1 || v > Vardex_Dimensions::N_EQ) v = 1;
+    const auto& k = RD::Restraints(phase).Kvec(v).K;
+    return V3<float>{k(1), k(2), k(3)};
+  };
+  const RD::Control_Atom_Record* first = ph.Nat >= 1 ? &RD::Atoms(offset + 1) : nullptr;
+  for (int a = 1; a <= ph.Nat; ++a) {
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + a);
+    // The atoms given on magnetic lines: all of a purely magnetic phase, those with moments (N_t 1 or 3) of a
+    // crystal-plus-magnetic one.
+    if (jbt == 10 ? at.N_t != 1 && at.N_t != 3 : jbt != 1 && jbt != 5) continue;
+    int v = at.Vek > 0 ? at.Vek : at.Vek == 0 ? 1 : pairs ? std::abs(at.Vek) + ph.Nvk / 2 : std::abs(at.Vek) + 1;
+    if (v == 0 || user) v = 1;
+    if (v > 384) v = 1;
+    const V3<float> k = kvec(v);
+    const V3<float> x{at.Val(RD::atom::X), at.Val(RD::atom::Y), at.Val(RD::atom::Z)};
+    V3<float> P = x, L{}, mr{at.Val(6), at.Val(7), at.Val(8)}, mi{at.Val(9), at.Val(10), at.Val(11)}, F{};
+    float phi0 = at.Val(12);
+    if (user) {
+      // The cone about the axis (phi_c, theta_c) of the phase's first atom: the rotating part has the modulus
+      // m sin(cone angle), beside the fixed part m cos(cone angle) along the axis.
+      const float pc = first->Val(9), tc = first->Val(10);
+      const float m = at.Val(6);
+      const float rot = m * orvl_math_general::sind_sp(at.Val(7));
+      MF::Spherical_To_Crystal_Gamma(rot, pc + 180.0f, 90.0f - tc, V.Frame_Gamma, mr);
+      MF::Spherical_To_Crystal_Gamma(rot, pc - 90.0f, 90.0f, V.Frame_Gamma, mi);
+      V3<float> e{};
+      MF::Spherical_To_Crystal_Gamma(1.0f, pc, tc, V.Frame_Gamma, e);
+      if (fixed_part)
+        for (int i = 1; i <= 3; ++i) F(i) = orvl_math_general::cosd_sp(at.Val(7)) * m * e(i);
+    } else {
+      P = into_cell(x, L);
+      phi0 += dot(k, L);
+    }
+    if (ph.Jbt == -1 || ph.Jbt == -10 || ph.Jbt == -15) {
+      MF::Spherical_To_Crystal(at.Val(6), at.Val(7), at.Val(8), V.Frame_Orth_Cr, V.Frame_Lengths, mr);
+      MF::Spherical_To_Crystal(at.Val(9), at.Val(10), at.Val(11), V.Frame_Orth_Cr, V.Frame_Lengths, mi);
+    }
+    const std::string label = vx::rt::fit(at.Atom.view(), 6), type = vx::rt::fit(at.Typ.view(), 4);
+    auto atom_line = [&](const V3<float>& y) {
+      vx::rt::write(unit, "(a,a,1x,3f12.5,5x,a)", "ATOM ", label, y(1), y(2), y(3), type);
+    };
+    auto moment_line = [&](const V3<float>& r, const V3<float>& i, float phase_cycles) {
+      vx::rt::write(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", r(1), r(2), r(3), i(1), i(2), i(3), phase_cycles);
+    };
+    std::vector<V3<float>> images;
+    for (int g = 1; g <= nop; ++g) {
+      const Frame_Operator& op = ops[static_cast<size_t>(g - 1)];
+      V3<float> Pg = P;
+      if (!user) MF::Affine_Point(op.R, P, Pg, op.t, 1);
+      V3<float> Lg{};
+      Pg = into_cell(Pg, Lg);
+      const bool seen = g > 1 && std::any_of(images.begin(), images.end(), [&](const V3<float>& q) {
+                          return std::fabs(q(1) - Pg(1)) + std::fabs(q(2) - Pg(2)) + std::fabs(q(3) - Pg(3)) <= 3.0e-4f;
+                        });
+      if (seen) continue;
+      images.push_back(Pg);
+      float phig = phi0 + (ph.Nvk != 0 ? dot(k, Lg) : 0.0f);
+      if (user) {
+        phig = at.Val(8) + phig - dot(k, Pg);
+        atom_line(Pg);
+        if (fixed_part) moment_line(F, V3<float>{}, 0.0f);
+        moment_line(mr, mi, phig);
+        continue;
+      }
+      const int s = at.Mag;
+      int c = 1;
+      if (s >= 1 && s <= Vardex_Dimensions::NMAGM) {
+        c = op.Mag(s) == 0 ? 1 : op.Mag(s);
+        phig += op.Ph(s);
+      }
+      const M3<float> Mg = standard_rotation(c);
+      V3<float> r{}, i{};
+      MF::Affine_Point(Mg, mr, r, V3<float>{}, 0);
+      MF::Affine_Point(Mg, mi, i, V3<float>{}, 0);
+      if (std::abs(at.Vek) < 2) atom_line(Pg);
+      moment_line(r, i, phig);
+    }
+  }
+}
+
 namespace detail {
 
 void Frames_Header(int pattern, int phase, int unit) {
@@ -156,6 +341,16 @@ void Frames_Header(int pattern, int phase, int unit) {
   vx::rt::write(unit, "(a,6f12.7)", "CELL ", c(1), c(2), c(3), c(4), c(5), c(6));
   vx::rt::write(unit, "(a,a)", "LATT ", std::string(ph.SpG.Lattice_Letter.view()));
   if (ph.Jbt == 0 || ph.Jbt == 4) vx::rt::write(unit, "(a)", "Crystal Structure ");
+  const int jbt = std::abs(ph.Jbt);
+  if (jbt == 1 || jbt == 5) {
+    vx::rt::write(unit, "(a)", "Magnetic Structure ");
+    const int nv = ph.Nvk_Sign.view() == "Y" ? std::abs(ph.Nvk) / 2 : std::abs(ph.Nvk);
+    vx::rt::write(unit, "(a,i3)", "VECK ", nv);
+    for (int v = 1; v <= std::min(nv, Vardex_Dimensions::N_EQ); ++v) {
+      const auto& k = RD::Restraints(phase).Kvec(v).K;
+      vx::rt::write(unit, "(a,i1,a,3f9.5)", "Vk_", v, " ", k(1), k(2), k(3));
+    }
+  }
 }
 
 void Cycle_Scene(int pattern, int phase, int frames_unit) {
@@ -163,6 +358,7 @@ void Cycle_Scene(int pattern, int phase, int frames_unit) {
   const int jbt = std::abs(RD::Phase(phase).Jbt);
   if (ls2 == 6) {
     if (jbt == 0 || jbt == 4) Write_Equivalent_Atom_Positions(phase, RD::Atom_Offset(phase), frames_unit);
+    if (jbt == 1 || jbt == 5 || jbt == 10) Write_Magnetic_Frame(phase, RD::Atom_Offset(phase), frames_unit);
     return;
   }
   if (ls2 != 4 && ls2 != 5) return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -130,6 +131,79 @@ TEST_F(Anglesite_Scene, FramesAndSceneEachCycle) {
   SA::Simulated_Annealing(1, RD::Run.Nre);
   const Lines svz = engine_test::file_lines("simann.svz");
   EXPECT_FALSE(svz.empty());
+}
+
+// The frames of a purely magnetic phase (MnF2, Mn alone, operators with their magnetic matrices): the operators once,
+// then per frame each distinct image of Mn with its moment, the body-centre image reversed by its magnetic matrix.
+class MnF2_Frames : public ::testing::Test {
+ protected:
+  engine_test::Scratch_Folder folder{"annealing_frames_" +
+                                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+  void SetUp() override {
+    SA::Reset_Annealing_Variables();
+    engine_test::write_file("mm.pcr", engine_test::read_text(Data_Dir + "mnf2_m_sa.pcr"));
+    engine_test::write_file("mm.int", engine_test::read_text(Data_Dir + "sxtal/mnf2_m.int"));
+    ASSERT_EQ(engine_test::read_and_set_up_job("mm"), 0);
+  }
+  void TearDown() override {
+    engine_test::close_job();
+    SA::Reset_Annealing_Variables();
+  }
+};
+
+TEST_F(MnF2_Frames, MomentsOfTheImagesEachCycle) {
+  RD::Run.NumTemps = 1;
+  RD::Run.Nconfg = 2;
+  RD::Run.NumThCyc = 1;
+  RD::Pattern(1).Ls2 = 6;
+  SA::Simulated_Annealing(1, RD::Run.Nre);
+  const Lines snl = engine_test::file_lines("mm.snl");
+  ASSERT_GE(snl.size(), 8u);
+  EXPECT_EQ(snl[4], "Magnetic Structure ");
+  EXPECT_EQ(snl[5], "VECK   0");
+  EXPECT_EQ(snl[6], "MULT  16 16");
+  EXPECT_EQ(vx::rt::trim(snl[7]), "SYMM x,y,z");
+  // Two frames of two images each (0 0 0 and 1/2 1/2 1/2), the header written once.
+  EXPECT_EQ(std::count(snl.begin(), snl.end(), "MULT  16 16"), 1);
+  EXPECT_EQ(std::count(snl.begin(), snl.end(), "    16"), 2);
+  const auto frame = std::find(snl.rbegin(), snl.rend(), "    16").base();
+  ASSERT_EQ(snl.end() - frame, 4);
+  EXPECT_EQ(*frame, "ATOM Mn          0.00000     0.00000     0.00000     MMN2");
+  EXPECT_EQ(*(frame + 2), "ATOM Mn          0.50000     0.50000     0.50000     MMN2");
+  // The body-centre image's moment is the first one's through its operator's magnetic matrix (v,-u,-w).
+  const std::string first = *(frame + 1), second = *(frame + 3);
+  ASSERT_EQ(first.size(), 91u) << first;
+  EXPECT_EQ(first.substr(0, 10), "Sk_j      ");
+  auto component = [](const std::string& l, int c) { return std::stof(l.substr(static_cast<size_t>(10 + 12 * (c - 1)), 12)); };
+  EXPECT_GT(std::fabs(component(first, 3)), 1.0f) << first;
+  EXPECT_FLOAT_EQ(component(second, 1), component(first, 2));
+  EXPECT_FLOAT_EQ(component(second, 2), -component(first, 1));
+  EXPECT_FLOAT_EQ(component(second, 3), -component(first, 3));
+  EXPECT_EQ(first.substr(82), "  0.00000");
+}
+
+// An atom outside the cell is brought in, and the cells crossed move its phase (k = (1/2 0 0)): 1.25 gives 0.25 and
+// the phase -0.5, while the model's MagPh stays 0; a second frame writes no header again.
+TEST_F(MnF2_Frames, AtomOutsideTheCellAndItsPhase) {
+  RD::Atoms(1).Val(1) = 1.25f;
+  RD::Phase(1).Nvk = 1;
+  RD::Restraints(1).Kvec(1).K = {0.5f, 0.0f, 0.0f};
+  vx::rt::OpenOptions o;
+  o.status = "replace";
+  o.action = "write";
+  vx::rt::open(40, "f.snl", o);
+  SA::Write_Magnetic_Frame(1, 0, 40);
+  SA::Write_Magnetic_Frame(1, 0, 40);
+  vx::rt::close(40);
+  const Lines f = engine_test::file_lines("f.snl");
+  ASSERT_GE(f.size(), 20u);
+  EXPECT_EQ(f[0], "MULT  16 16");
+  EXPECT_EQ(f[17], "    16");
+  EXPECT_EQ(f[18], "ATOM Mn          0.25000     0.00000     0.00000     MMN2");
+  EXPECT_EQ(f[19].substr(82), " -0.50000");
+  EXPECT_EQ(RD::Atoms(1).Val(12), 0.0f);
+  EXPECT_EQ(std::count(f.begin(), f.end(), "MULT  16 16"), 1);
+  EXPECT_EQ(std::count(f.begin(), f.end(), "    16"), 2);
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
   const std::string na = " => Not available in this build: ";
   const Case cases[] = {
       {[] { RD::Phase(1).Jbt = 4; }, na + "Cry 3 (simulated annealing) of phase type Jbt 4"},
-      {[] { RD::Phase(1).Jbt = -1; }, na + "Cry 3 (simulated annealing) of phase type Jbt -1"},
+      {[] { RD::Phase(1).Jbt = 2; }, na + "Cry 3 (simulated annealing) of phase type Jbt 2"},
       {[] { RD::Pattern(1).Ipr = -2; }, na + "Cry 3 (simulated annealing) on profile points (.spr)"},
       {[] {
          RD::Phase(1).Jbt = 10;
@@ -655,6 +655,94 @@ TEST(Annealing_Run, MnF2MomentFromRandomAngles) {
   EXPECT_EQ(ftheta, theta);
   EXPECT_NE((at + 2)->find(" <-MagPar"), std::string::npos) << *(at + 2);
   EXPECT_EQ(*(at + 3), "      0.00     11.00     21.00      0.00      0.00      0.00      0.00");
+}
+
+// A purely magnetic phase (Jbt -1: Mn alone, operators with their magnetic matrices) annealed from random angles
+// against the magnetic intensities alone: the moment ends along c, and the control file is rewritten with it.
+TEST(Annealing_Run, PurelyMagneticMnF2FromRandomAngles) {
+  engine_test::Scratch_Folder folder("annealing_run_mnf2_magnetic");
+  SA::Reset_Annealing_Variables();
+  engine_test::write_file("mm.pcr", engine_test::read_text(Data_Dir + "mnf2_m_sa.pcr"));
+  engine_test::write_file("mm.int", engine_test::read_text(Data_Dir + "sxtal/mnf2_m.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"mm"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  EXPECT_LT(SA::Final_Cost(1), 1.0f);
+  const Lines pcr = engine_test::file_lines("mm.pcr");
+  const auto mn = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Mn ", 0) == 0; });
+  ASSERT_TRUE(mn != pcr.end());
+  std::istringstream in(mn->substr(mn->find("0.12500") + 7));
+  double m = 0.0, phi = 0.0, theta = -1.0;
+  in >> m >> phi >> theta;
+  EXPECT_FLOAT_EQ(static_cast<float>(m), 4.6f) << *mn;
+  EXPECT_LT(std::min(std::fabs(theta), std::fabs(180.0 - theta)), 1.0) << *mn;
+
+  // The best configuration's fragment: the atom block gives the moment with its code words.
+  const Lines run_so1 = engine_test::file_lines("mm.so1");
+  const auto at =
+      std::find_if(run_so1.begin(), run_so1.end(), [](const std::string& l) { return l.rfind("Mn ", 0) == 0; });
+  ASSERT_TRUE(at != run_so1.end() && at + 3 < run_so1.end());
+  EXPECT_EQ(*(at - 2), "!Atom   Typ  Mag Vek    X      Y      Z       Biso   Occ      Rm      Rphi  Rtheta");
+  const std::string moment = vx::rt::trim(*mn);
+  EXPECT_EQ(at->substr(at->size() - 24), moment.substr(moment.size() - 24)) << "the control file holds solution 1";
+  EXPECT_EQ(at->substr(0, 57), "Mn     MMN2  1  0 0.00000 0.00000 0.00000 0.30000 0.12500");
+  EXPECT_EQ(*(at + 1), "                      0.00    0.00    0.00    0.00    0.00    0.00   11.00   21.00");
+  EXPECT_EQ(*(at + 2), "     0.000   0.000   0.000   0.000   0.000   0.000 0.00000");
+  // The MAGDOM lines (in any letter case) carry the domains' current values.
+  RD::Magnetic_Domain_Set& set = RD::Run.Domain_Sets(RD::Phase(1).Domain_Set);
+  set.Population(1, 2) = 0.25f;
+  set.Code(1, 2) = -31.0f;
+  // As operators written out (Isy 1), each is followed by its magnetic matrix.
+  RD::Phase(1).Isy = 1;
+  SA::Write_Best_Configuration_Files(1);
+  const Lines so1 = engine_test::file_lines("mm.so1");
+  const auto cmd = std::find(so1.begin(), so1.end(), "COMMANDS");
+  ASSERT_TRUE(cmd != so1.end() && cmd + 3 < so1.end());
+  EXPECT_EQ(vx::rt::trim(*(cmd + 1)), "MAGDOM  u,v,w,0 :   0.50000    0.00");
+  EXPECT_EQ(vx::rt::trim(*(cmd + 2)), "magdom  -v,u,w,0 :   0.25000  -31.00");
+  EXPECT_EQ(*(cmd + 3), "END COMMANDS");
+  const Lines ops = {"!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph",
+                     "   0  -1   0    0.500000   1   0   0    0.500000   0   0   1    0.500000",
+                     "   0   1   0  -1   0   0   0   0  -1    0.000000"};
+  const auto head = std::find(so1.begin(), so1.end(), ops[0]);
+  ASSERT_TRUE(head != so1.end() && head + 4 < so1.end());
+  EXPECT_EQ(*(head + 3), ops[1]);
+  EXPECT_EQ(*(head + 4), ops[2]);
+}
+
+// A phase of the user magnetic kernel (Jbt 5: a conical Fe3+ structure, k = (0 0 0.3)) annealed from random starts:
+// the moment and the cone's half-angle come back to the generator's 3.0 muB and 40 degrees.
+TEST(Annealing_Run, UserConeFromRandomStarts) {
+  engine_test::Scratch_Folder folder("annealing_run_cone");
+  SA::Reset_Annealing_Variables();
+  // With its frames (Ls2 6).
+  engine_test::write_file("cc.pcr", engine_test::replaced(engine_test::read_text(Data_Dir + "cone_sx_sa.pcr"),
+                                                          "   0   0   1   0   1   0   0   0   0   0   0   0   0   0",
+                                                          "   0   0   1   0   1   0   6   0   0   0   0   0   0   0"));
+  engine_test::write_file("cc.int", engine_test::read_text(Data_Dir + "sxtal/cone_n.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"cc"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  EXPECT_LT(SA::Final_Cost(1), 1.0f);
+  const Lines pcr = engine_test::file_lines("cc.pcr");
+  const auto fe = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Fe     MFE3", 0) == 0; });
+  ASSERT_TRUE(fe != pcr.end());
+  std::istringstream in(fe->substr(fe->find("1.00000") + 7));
+  double mom = 0.0, phic = 0.0;
+  in >> mom >> phic;
+  EXPECT_NEAR(mom, 3.0, 0.02) << *fe;
+  EXPECT_NEAR(phic, 40.0, 0.5) << *fe;
+  // The last frame: the rotating part of the moment, of modulus Mom sin(Phic) (about 1.93 muB), real and imaginary
+  // parts at right angles.
+  const Lines snl = engine_test::file_lines("cc.snl");
+  ASSERT_FALSE(snl.empty());
+  const std::string& sk = snl.back();
+  ASSERT_EQ(sk.rfind("Sk_j ", 0), 0u) << sk;
+  float re = 0.0f, im = 0.0f;
+  for (int c = 0; c < 3; ++c) {
+    re += std::pow(std::stof(sk.substr(static_cast<size_t>(10 + 12 * c), 12)), 2.0f);
+    im += std::pow(std::stof(sk.substr(static_cast<size_t>(46 + 12 * c), 12)), 2.0f);
+  }
+  EXPECT_NEAR(std::sqrt(re), 3.0 * std::sin(40.0 * M_PI / 180.0), 0.01) << sk;
+  EXPECT_NEAR(std::sqrt(im), std::sqrt(re), 1.0e-4) << sk;
 }
 
 }  // namespace
