@@ -28,57 +28,11 @@ namespace {
 
 constexpr int Scene_Unit = 30;
 
-struct Colour {
-  const char* name;
-  float r, g, b;
-};
-constexpr std::array<Colour, 19> Colours = {{{"BLACK", 0.0f, 0.0f, 0.0f},     {"WHITE", 1.0f, 1.0f, 1.0f},
-                                             {"YELLOW", 1.0f, 1.0f, 0.0f},    {"RED", 1.0f, 0.0f, 0.0f},
-                                             {"GREEN", 0.0f, 1.0f, 0.0f},     {"BLUE", 0.0f, 0.0f, 1.0f},
-                                             {"GREY", 0.5f, 0.5f, 0.5f},      {"VIOLET", 0.9f, 0.5f, 0.9f},
-                                             {"CYAN", 0.0f, 1.0f, 1.0f},      {"BROWN", 0.54f, 0.27f, 0.07f},
-                                             {"DARKGREEN", 0.0f, 0.39f, 0.0f}, {"SEAGREEN", 0.18f, 0.54f, 0.34f},
-                                             {"ORANGE", 1.0f, 0.64f, 0.0f},   {"SALMON", 0.97f, 0.5f, 0.44f},
-                                             {"PINK", 1.0f, 0.75f, 0.79f},    {"DEEPPINK", 1.0f, 0.08f, 0.57f},
-                                             {"MAGENTA", 1.0f, 0.0f, 1.0f},   {"PURPLE", 0.63f, 0.12f, 0.94f},
-                                             {"GOLD", 1.0f, 0.84f, 0.0f}}};
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 // A coordinate as the scene takes it: f16.5 left-adjusted, one blank in front unless it is negative.
 std::string coordinate_text(float v) {
   std::string s = vx::rt::sformat("(f16.5)", v);
   s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
   return s.rfind('-', 0) == 0 ? s : " " + s;
-}
-
-// The atom's information segment between "#" and the first of BOND, CONN, POLY, its colour name turned into the
-// colour's values.
-std::string info_segment(const std::string& text) {
-  const std::string U = upper(text);
-  auto at = [&](const char* w) {
-    const size_t p = U.find(w);
-    return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
-  };
-  const int ih = at("#"), b = at("BOND"), c = at("CONN"), q = at("POLY");
-  int n = b != 0 ? b - ih - 1 : c != 0 ? c - ih - 1 : q != 0 ? q - ih - 1 : 80 - ih;
-  n = std::max(n, 0);
-  std::string seg = text.substr(std::min(static_cast<size_t>(ih), text.size()), static_cast<size_t>(n));
-  const std::string useg = upper(seg);
-  if (useg.find("COLOR") == std::string::npos) return seg;
-  for (int k = 19; k >= 1; --k) {
-    std::string field = Colours[static_cast<size_t>(k - 1)].name;
-    field.resize(9, ' ');
-    const size_t p = (useg + std::string(9, ' ')).find(field);
-    if (p == std::string::npos || p >= seg.size()) continue;
-    const Colour& col = Colours[static_cast<size_t>(k - 1)];
-    return seg.substr(0, p) + vx::rt::sformat("(4f5.2)", col.r, col.g, col.b, 1.0f);
-  }
-  return seg;
 }
 
 std::string rtrim(std::string s) {
@@ -115,12 +69,12 @@ void Write_Simann_Scene(int phase) {
       }
       head = vx::rt::fit(head.substr(0, static_cast<size_t>(16 + 12 * (j - 1))) + rtrim(coordinate_text(v)), 256);
     }
-    vx::rt::write(Scene_Unit, "(a)", rtrim(head) + "  " + rtrim(info_segment(std::string(at.Comment.view()))));
+    vx::rt::write(Scene_Unit, "(a)", rtrim(head) + "  " + rtrim(MF::Svz_Display_Text(std::string(at.Comment.view()))));
   }
   for (int a = 1; a <= ph.Nat; ++a) {
     const std::string text(RD::Atoms(o + a).Comment.view());
     if (rtrim(text).empty()) continue;
-    const std::string U = upper(text);
+    const std::string U = vx::rt::upper(text);
     for (const char* w : {"BOND", "CONN", "POLY"}) {
       const size_t p = U.find(w);
       if (p != std::string::npos) vx::rt::write(Scene_Unit, "(a)", text.substr(p));
