@@ -205,4 +205,23 @@ TEST_F(TabrixOperatorWritersTest, ShelxCardsAndTheOneLineForm) {
   EXPECT_EQ(Cards("P 1", true).back(), "   ");
 }
 
+// The LATT code of every group by its number, as cctbx's SHELX writer gives it.
+TEST_F(TabrixOperatorWritersTest, LatticeCodeOfThe230GroupsAgainstCctbx) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/symmetry/cctbx_shelx_latt.txt");
+  ASSERT_TRUE(in.good());
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t bar = line.find('|');
+    const int n = std::stoi(line.substr(0, bar)), latt = std::stoi(line.substr(bar + 1));
+    ++rows;
+    CD::crystal_data.current_space_group_symbol = std::to_string(n);
+    CD::crystal_data.space_group_defined = true;
+    Tabrix_Space_Group::forget_current_space_group();
+    ASSERT_TRUE(Tabrix_Space_Group::set_current_space_group()) << line;
+    EXPECT_EQ(OL::get_SHELX_nlatt(Tabrix_Space_Group::current_space_group), latt) << line;
+  }
+  EXPECT_EQ(rows, 230);
+}
+
 }  // namespace
