@@ -54,9 +54,11 @@ class TabrixReportBody : public tabrix_test::ClearedFolderListingTest {
     t.year = 2026, t.month = 3, t.day = 7, t.hour = 9, t.minute = 5, t.second = 4;
     return t;
   }
-  // One report of the archive, the kind chosen by the command-line word, with the clock fixed.
-  void Report(const std::string& word, const std::string& archive, const std::string& device = "'D8 VENTURE'") {
-    fs::copy_file(Data / archive, archive, fs::copy_options::overwrite_existing);
+  // One report of the archive (a path below the report fixtures, copied here under its file name), the kind chosen
+  // by the command-line word, with the clock fixed.
+  void Report(const std::string& word, const std::string& path, const std::string& device = "'D8 VENTURE'") {
+    const std::string archive = fs::path(path).filename().string();
+    fs::copy_file(Data / path, archive, fs::copy_options::overwrite_existing);
     Tabrix_Settings::settings.USER_name = "curie";
     Tabrix_Settings::settings.USER_first_name = "marie";
     Tabrix_Settings::settings.USER_team = "LCS";
@@ -95,6 +97,10 @@ TEST_F(TabrixReportBody, WholeReportsEqualTheirGoldenFiles) {
     Report(c.word, "archive_x_1.cif");
     expect_golden(Read(c.file), c.golden);
   }
+  // The archive the calculator assembles for the experiment folder: every table of the text report.
+  Reset();
+  Report("REPORT_TXT", "../archive/golden/tabrix_archive.cif");
+  expect_golden(Read("tabrix_archive_structural_report.txt"), "tabrix_archive.txt");
 }
 
 // The archive's items by tag (lower case), as the library's CIF tokeniser reads them.
@@ -271,10 +277,13 @@ TEST_F(TabrixReportBody, AMissingArchiveWritesNoReportFile) {
 // tidy reads UTF-8 unless told otherwise; the report's bytes are Latin-1 as its META line says.
 TEST_F(TabrixReportBody, EveryHtmlReportPassesTidy) {
   if (!vx::rt::file_exists("/usr/bin/tidy")) GTEST_SKIP() << "tidy is not installed: the HTML reports are not checked";
-  for (const auto& [word, archive] : {std::pair{"REPORT", "archive_x_1"}, std::pair{"REPORT_LONG", "archive_x_1"},
-                                      std::pair{"REPORT_LONG", "archive_specials"}}) {
+  // The archive the calculator assembles for the experiment folder holds every table of the report.
+  for (const auto& [word, path] : {std::pair{"REPORT", "archive_x_1.cif"}, std::pair{"REPORT_LONG", "archive_x_1.cif"},
+                                   std::pair{"REPORT_LONG", "archive_specials.cif"},
+                                   std::pair{"REPORT_LONG", "../archive/golden/tabrix_archive.cif"}}) {
     Reset();
-    Report(word, std::string(archive) + ".cif", word == std::string("REPORT") ? "SMART X2S" : "'D8 VENTURE'");
+    const std::string archive = fs::path(path).stem().string();
+    Report(word, path, word == std::string("REPORT") ? "SMART X2S" : "'D8 VENTURE'");
     const std::string cmd = std::string("/usr/bin/tidy -q -e -latin1 ") + archive + "_structural_report.html > tidy.txt 2>&1";
     const int status = std::system(cmd.c_str());
     std::string out;
@@ -286,9 +295,10 @@ TEST_F(TabrixReportBody, EveryHtmlReportPassesTidy) {
 
 TEST_F(TabrixReportBody, TheLaTeXReportCompiles) {
   if (!vx::rt::file_exists("/usr/bin/pdflatex")) GTEST_SKIP() << "pdflatex is not installed: the LaTeX report is not compiled";
-  for (const std::string archive : {"archive_x_1", "archive_specials"}) {
+  for (const std::string path : {"archive_x_1.cif", "archive_specials.cif", "../archive/golden/tabrix_archive.cif"}) {
     Reset();
-    Report("REPORT_LATEX", archive + ".cif");
+    const std::string archive = fs::path(path).stem().string();
+    Report("REPORT_LATEX", path);
     const std::string cmd = "/usr/bin/pdflatex -interaction=nonstopmode -no-shell-escape " + archive +
                             "_structural_report.ltx < /dev/null > pdflatex.txt 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << archive;
