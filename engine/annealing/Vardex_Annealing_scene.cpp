@@ -218,27 +218,32 @@ void Write_Magnetic_Frame(int phase, int offset, int unit) {
     if (v > 384) v = 1;
     const V3<float> k = kvec(v);
     const V3<float> x{at.Val(RD::atom::X), at.Val(RD::atom::Y), at.Val(RD::atom::Z)};
-    V3<float> P = x, L{}, mr{at.Val(6), at.Val(7), at.Val(8)}, mi{at.Val(9), at.Val(10), at.Val(11)}, F{};
-    float phi0 = at.Val(12);
+    V3<float> P = x, L{}, mr{at.Val(RD::atom::Rx), at.Val(RD::atom::Ry), at.Val(RD::atom::Rz)},
+                 mi{at.Val(RD::atom::Ix), at.Val(RD::atom::Iy), at.Val(RD::atom::Iz)}, F{};
+    float phi0 = at.Val(RD::atom::MagPh);
     if (user) {
       // The cone about the axis (phi_c, theta_c) of the phase's first atom: the rotating part has the modulus
       // m sin(cone angle), beside the fixed part m cos(cone angle) along the axis.
-      const float pc = first->Val(9), tc = first->Val(10);
-      const float m = at.Val(6);
-      const float rot = m * orvl_math_general::sind_sp(at.Val(7));
+      // The user model keeps the cone axis in the first atom's imaginary-moment slots, the modulus, cone angle and
+      // phase in the real ones.
+      const float pc = first->Val(RD::atom::Im), tc = first->Val(RD::atom::Iphi);
+      const float m = at.Val(RD::atom::Rm);
+      const float rot = m * orvl_math_general::sind_sp(at.Val(RD::atom::Rphi));
       MF::Spherical_To_Crystal_Gamma(rot, pc + 180.0f, 90.0f - tc, V.Frame_Gamma, mr);
       MF::Spherical_To_Crystal_Gamma(rot, pc - 90.0f, 90.0f, V.Frame_Gamma, mi);
       V3<float> e{};
       MF::Spherical_To_Crystal_Gamma(1.0f, pc, tc, V.Frame_Gamma, e);
       if (fixed_part)
-        for (int i = 1; i <= 3; ++i) F(i) = orvl_math_general::cosd_sp(at.Val(7)) * m * e(i);
+        for (int i = 1; i <= 3; ++i) F(i) = orvl_math_general::cosd_sp(at.Val(RD::atom::Rphi)) * m * e(i);
     } else {
       P = into_cell(x, L);
       phi0 += dot(k, L);
     }
     if (ph.Jbt == -1 || ph.Jbt == -10 || ph.Jbt == -15) {
-      MF::Spherical_To_Crystal(at.Val(6), at.Val(7), at.Val(8), V.Frame_Orth_Cr, V.Frame_Lengths, mr);
-      MF::Spherical_To_Crystal(at.Val(9), at.Val(10), at.Val(11), V.Frame_Orth_Cr, V.Frame_Lengths, mi);
+      MF::Spherical_To_Crystal(at.Val(RD::atom::Rm), at.Val(RD::atom::Rphi), at.Val(RD::atom::Rtheta), V.Frame_Orth_Cr,
+                               V.Frame_Lengths, mr);
+      MF::Spherical_To_Crystal(at.Val(RD::atom::Im), at.Val(RD::atom::Iphi), at.Val(RD::atom::Itheta), V.Frame_Orth_Cr,
+                               V.Frame_Lengths, mi);
     }
     const std::string label = vx::rt::fit(at.Atom.view(), 6), type = vx::rt::fit(at.Typ.view(), 4);
     auto atom_line = [&](const V3<float>& y) {
@@ -261,7 +266,7 @@ void Write_Magnetic_Frame(int phase, int offset, int unit) {
       images.push_back(Pg);
       float phig = phi0 + (ph.Nvk != 0 ? dot(k, Lg) : 0.0f);
       if (user) {
-        phig = at.Val(8) + phig - dot(k, Pg);
+        phig = at.Val(RD::atom::Rtheta) + phig - dot(k, Pg);
         atom_line(Pg);
         if (fixed_part) moment_line(F, V3<float>{}, 0.0f);
         moment_line(mr, mi, phig);

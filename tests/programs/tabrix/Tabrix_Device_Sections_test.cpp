@@ -116,7 +116,9 @@ TEST_F(TabrixDeviceSections, CompletingAnArchiveAsksForTheBlock) {
     EXPECT_TRUE(screen.empty()) << c.word;
     const Lines expected = c.block.empty() ? Lines{} : CIF([&] { Tabrix_CIF_Output::write_CIF_file(c.block); });
     EXPECT_EQ(got, expected) << c.word;
-    if (!c.block.empty()) EXPECT_FALSE(got.empty()) << c.word;
+    if (!c.block.empty()) {
+      EXPECT_FALSE(got.empty()) << c.word;
+    }
   }
 }
 

@@ -249,7 +249,9 @@ TEST_F(TabrixExperimentFiles, CellFiles) {
     if (ext == ".x") EF::READ_X_INPUT_FILE(c.name, read);
     if (ext == ".rmat") EF::READ_RMAT_INPUT_FILE(c.name, read);
     EXPECT_EQ(read, c.read);
-    if (c.read) EXPECT_FLOAT_EQ(CD::crystal_data.cell_parameters[4], 91.f);
+    if (c.read) {
+      EXPECT_FLOAT_EQ(CD::crystal_data.cell_parameters[4], 91.f);
+    }
     EXPECT_EQ(CD::crystal_data.wavelength_defined, c.wave);
     EXPECT_EQ(CD::crystal_data.cell_esd_defined, c.esd);
     EXPECT_EQ(CD::crystal_data.space_group_defined, c.group);
