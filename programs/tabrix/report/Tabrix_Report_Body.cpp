@@ -233,7 +233,9 @@ void references(bool h, bool l, bool acknowledged) {
     out(k, "[1] &nbsp; " + html(s.structure_solution_reference) + "<br>");
     out(k, "[2] &nbsp; " + html(s.structure_refinement_reference) + "<br>");
     int n = 3;
-    for (const std::string& c : further) out(k, "[" + std::to_string(n++) + "] &nbsp; " + c + "<br>");
+    for (const std::string& c : further) {
+      out(k, std::string(1, '[').append(std::to_string(n++)).append("] &nbsp; ").append(c).append("<br>"));
+    }
     if (acknowledged) {
       out(k, std::string("<br><span class=\"founds\">[*] ").append(Acknowledgement_text).append("</span>"));
     }
