@@ -14,6 +14,7 @@
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
+#include "annealing_test_support.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
@@ -35,17 +36,12 @@ namespace D = Vardex_Dimensions::Test_Writes;
 using engine_test::Data_Dir;
 using Lines = std::vector<std::string>;
 
-auto& sa_values() { return Vardex_Test_Access::values<SA::Annealing_Store>(); }
+using annealing_test::fixed_stream;
+using annealing_test::sa_values;
 
 // The generator's X, Z of Pb and Y of O3, the three coordinates of the small problem.
 constexpr double True_X_Pb = 0.1879, True_Z_Pb = 0.1670, True_Y_O3 = 0.0272;
 
-std::function<float()> fixed_stream(unsigned seed) {
-  return [state = seed]() mutable {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>(state >> 8) / 16777216.0f;
-  };
-}
 
 bool has(const Lines& lines, const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); }
 
@@ -66,21 +62,15 @@ std::vector<double> listed_solution(const Lines& lines, int k, size_t count, con
 }
 
 // The three-coordinate job read and set up in this process.
-class Anglesite_Three : public ::testing::Test {
+class Anglesite_Three : public annealing_test::Search_Job_Test {
  protected:
-  engine_test::Scratch_Folder folder{"montecarlo_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+  Anglesite_Three() : Search_Job_Test("montecarlo_", "mc", "anglesite_mc3.pcr", "sxtal/anglesite_n_sa.int") {}
   int first = 0, last = 0;
   void SetUp() override {
-    SA::Reset_Annealing_Variables();
-    engine_test::write_file("mc.pcr", engine_test::read_text(Data_Dir + "anglesite_mc3.pcr"));
-    engine_test::write_file("mc.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
-    ASSERT_EQ(engine_test::read_and_set_up_job("mc"), 0);
+    Search_Job_Test::SetUp();
+    if (HasFatalFailure()) return;
     SA::detail::Phase_Reflection_Range(1, 1, first, last);
     Vardex_Fast_Structure_Factor::Set_Scattering_Table(1, 1, 0, last, first, Vardex_Reflections::Metric_Matrix(1, 1));
-  }
-  void TearDown() override {
-    engine_test::close_job();
-    SA::Reset_Annealing_Variables();
   }
   static void put_truth() {
     RD::Atoms(1).Val(1) = static_cast<float>(True_X_Pb);

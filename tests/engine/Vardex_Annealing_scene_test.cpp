@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "annealing/Vardex_Annealing.hpp"
+#include "annealing_test_support.hpp"
 #include "cycle_test_support.hpp"
 #include "engine_test_support.hpp"
 #include "rt/io.hpp"
@@ -26,22 +27,12 @@ namespace RD = Vardex_Run_Data::Test_Writes;
 using engine_test::Data_Dir;
 using Lines = std::vector<std::string>;
 
-auto& sa_values() { return Vardex_Test_Access::values<SA::Annealing_Store>(); }
+using annealing_test::fixed_stream;
+using annealing_test::sa_values;
 
-class Anglesite_Scene : public ::testing::Test {
+class Anglesite_Scene : public annealing_test::Search_Job_Test {
  protected:
-  engine_test::Scratch_Folder folder{"annealing_scene_" +
-                                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
-  void SetUp() override {
-    SA::Reset_Annealing_Variables();
-    engine_test::write_file("sa.pcr", engine_test::read_text(Data_Dir + "anglesite_sa.pcr"));
-    engine_test::write_file("sa.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
-    ASSERT_EQ(engine_test::read_and_set_up_job("sa"), 0);
-  }
-  void TearDown() override {
-    engine_test::close_job();
-    SA::Reset_Annealing_Variables();
-  }
+  Anglesite_Scene() : Search_Job_Test("annealing_scene_", "sa", "anglesite_sa.pcr", "sxtal/anglesite_n_sa.int") {}
   // The lines a writer puts on a unit opened on a file of its own.
   static Lines written(int unit, const std::string& name, const std::function<void()>& write) {
     vx::rt::OpenOptions o;
@@ -108,10 +99,7 @@ TEST_F(Anglesite_Scene, FramesAndSceneEachCycle) {
   RD::Run.Nconfg = 3;
   RD::Run.NumThCyc = 1;
   RD::Pattern(1).Ls2 = 6;
-  sa_values().Uniform_Source = [state = 5u]() mutable {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>(state >> 8) / 16777216.0f;
-  };
+  sa_values().Uniform_Source = fixed_stream(5);
   SA::Simulated_Annealing(1, RD::Run.Nre);
   const Lines snl = engine_test::file_lines("sa.snl");
   ASSERT_GE(snl.size(), 5u);
@@ -135,20 +123,9 @@ TEST_F(Anglesite_Scene, FramesAndSceneEachCycle) {
 
 // The frames of a purely magnetic phase (MnF2, Mn alone, operators with their magnetic matrices): the operators once,
 // then per frame each distinct image of Mn with its moment, the body-centre image reversed by its magnetic matrix.
-class MnF2_Frames : public ::testing::Test {
+class MnF2_Frames : public annealing_test::Search_Job_Test {
  protected:
-  engine_test::Scratch_Folder folder{"annealing_frames_" +
-                                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
-  void SetUp() override {
-    SA::Reset_Annealing_Variables();
-    engine_test::write_file("mm.pcr", engine_test::read_text(Data_Dir + "mnf2_m_sa.pcr"));
-    engine_test::write_file("mm.int", engine_test::read_text(Data_Dir + "sxtal/mnf2_m.int"));
-    ASSERT_EQ(engine_test::read_and_set_up_job("mm"), 0);
-  }
-  void TearDown() override {
-    engine_test::close_job();
-    SA::Reset_Annealing_Variables();
-  }
+  MnF2_Frames() : Search_Job_Test("annealing_frames_", "mm", "mnf2_m_sa.pcr", "sxtal/mnf2_m.int") {}
 };
 
 TEST_F(MnF2_Frames, MomentsOfTheImagesEachCycle) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "annealing/Vardex_Annealing.hpp"
+#include "annealing_test_support.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
@@ -40,7 +41,8 @@ namespace D = Vardex_Dimensions::Test_Writes;
 using engine_test::Data_Dir;
 using Lines = std::vector<std::string>;
 
-auto& sa_values() { return Vardex_Test_Access::values<SA::Annealing_Store>(); }
+using annealing_test::fixed_stream;
+using annealing_test::sa_values;
 
 struct Position {
   double x, y, z;
@@ -53,28 +55,11 @@ const std::map<std::string, Position> Truth = {{"Pb", {0.1879, 0.25, 0.1670}},
                                                {"O3", {0.0811, 0.0272, 0.8086}}};
 const char* const Labels[] = {"Pb", "S", "O1", "O2", "O3"};
 
-// A stream of uniform deviates that repeats: the same numbers in every run.
-std::function<float()> fixed_stream(unsigned seed) {
-  return [state = seed]() mutable {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>(state >> 8) / 16777216.0f;
-  };
-}
 
 // The fixture job read and set up in this process, with its cctbx set.
-class Anglesite : public ::testing::Test {
+class Anglesite : public annealing_test::Search_Job_Test {
  protected:
-  engine_test::Scratch_Folder folder{"annealing_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
-  void SetUp() override {
-    SA::Reset_Annealing_Variables();
-    engine_test::write_file("sa.pcr", engine_test::read_text(Data_Dir + "anglesite_sa.pcr"));
-    engine_test::write_file("sa.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
-    ASSERT_EQ(engine_test::read_and_set_up_job("sa"), 0);
-  }
-  void TearDown() override {
-    engine_test::close_job();
-    SA::Reset_Annealing_Variables();
-  }
+  Anglesite() : Search_Job_Test("annealing_", "sa", "anglesite_sa.pcr", "sxtal/anglesite_n_sa.int") {}
   static void put_truth() {
     for (int a = 1; a <= 5; ++a) {
       const Position& p = Truth.at(Labels[a - 1]);
