@@ -650,6 +650,9 @@ void BM_Whole_Cycle_Scene_Files(benchmark::State& state) {
   state.counters["plain_ms"] = plain * 1e3;
   state.counters["files_ms"] = files * 1e3;
   state.counters["ratio"] = with_files / plain;
+  // The two cycles above differ by more than the files between runs on a loaded machine: the files' own time
+  // over the plain cycle is the steadier figure of the same target (at most 5 %).
+  state.counters["files_pct"] = 100.0 * files / plain;
   state.counters["target_ratio"] = 1.05;
 }
 BENCHMARK(BM_Whole_Cycle_Scene_Files)->Unit(benchmark::kMillisecond);

@@ -219,10 +219,12 @@ bool Write_Svz_Files(bool end_of_run) {
       continue;
     }
     // After a cycle the file is written in place: the end of the run writes it again through a staged file, so a
-    // cycle's file is never the last word, and the cycles save a temporary file and a rename each.
+    // cycle's file is never the last word, and the cycles save a temporary file and a rename each. It is opened
+    // without emptying it (the close cuts it to what was written): ext4 forces a file emptied on opening and
+    // written again out to the disk at its close, which cost more than the whole scene.
     const int unit = vx::rt::free_unit();
     vx::rt::OpenOptions o;
-    o.status = "replace";
+    o.status = "unknown";
     o.action = "write";
     bool done = unit >= 0 && vx::rt::open(unit, name, o).ok();
     if (done) {

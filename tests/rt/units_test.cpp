@@ -82,6 +82,16 @@ TEST_F(Units, OpenStatuses) {
   }
 }
 
+// A file rewritten in place (status "unknown", not emptied on opening) ends where the new records end.
+TEST_F(Units, RewriteInPlaceCutsTheOldTail) {
+  std::string p = path("scene.txt");
+  spit(p, "a longer first line\nand a second one\n");
+  ASSERT_TRUE(open(14, p, with("unknown", "write")).ok());
+  ASSERT_TRUE(write_line(14, "short").ok());
+  ASSERT_TRUE(vx::rt::close(14).ok());
+  EXPECT_EQ(slurp(p), "short\n");
+}
+
 TEST_F(Units, MissingOldFileSaysSoClearly) {
   IoStatus st = open(11, path("nothere.dat"), with("old"));
   EXPECT_EQ(st.code, IOERR_OS);
