@@ -1,6 +1,6 @@
 // Simulated annealing on profile points (.spr, Ipr -1 and -2), on the NaCl points of
 // tools/engine_fixtures/make_nacl_profile_points.py: the cost of the generator's model, the calculated profile from a
-// hand-made file, the guards and the rescaling.
+// hand-made file, the guards, the rescaling, and a run that finds the two B factors and lists the profile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,6 +187,78 @@ TEST_F(Nacl_Profile, RescalingKeepsTheScale) {
   for (float y : SA::Profile_Calculated) sum += static_cast<double>(y);
   EXPECT_NEAR(sum, static_cast<double>(PP::Sum_Value1), 1.0e-5 * static_cast<double>(PP::Sum_Value1));
   RD::Run.Nscalef = 0;
+}
+
+// The acceptance: from random starts the annealing of the two B factors on the profile points comes back to
+// the generator's values; the listing ends the search with the profile of the best configuration.
+TEST(Annealing_Run, NaclBFactorsFromProfilePoints) {
+  engine_test::Scratch_Folder folder("annealing_run_profile");
+  SA::Reset_Annealing_Variables();
+  engine_test::write_file("ns.pcr", engine_test::read_text(Data_Dir + "nacl_spr.pcr"));
+  engine_test::write_file("ns.int", engine_test::read_text(Data_Dir + "sxtal/nacl_spr.int"));
+  engine_test::write_file("ns.spr", engine_test::read_text(Data_Dir + "nacl_spr.spr"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"ns"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  EXPECT_LT(SA::Final_Cost(1), 0.05f);
+  const Lines pcr = engine_test::file_lines("ns.pcr");
+  for (const auto& [label, b] : {std::pair<std::string, float>{"Na ", B_Na}, {"Cl ", B_Cl}}) {
+    const auto at = std::find_if(pcr.begin(), pcr.end(), [&](const std::string& l) { return l.rfind(label, 0) == 0; });
+    ASSERT_TRUE(at != pcr.end()) << label;
+    std::istringstream in(at->substr(6));
+    std::string typ;
+    double x = 0, y = 0, z = 0, biso = -1;
+    in >> typ >> x >> y >> z >> biso;
+    EXPECT_NEAR(biso, static_cast<double>(b), 0.01) << *at;
+  }
+  const Lines out = engine_test::file_lines("ns.out");
+  const std::string dashes(92, '-');
+  const auto title = std::find(out.begin(), out.end(),
+                               "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+  ASSERT_TRUE(title != out.end());
+  ASSERT_TRUE(title - out.begin() >= 3 && out.end() - title > 3 + 140);
+  EXPECT_EQ(*(title - 1), dashes);
+  EXPECT_EQ(*(title - 2), "");
+  EXPECT_EQ(*(title - 3), "");
+  EXPECT_EQ(*(title + 1), dashes);
+  EXPECT_EQ(*(title + 2), "");
+  EXPECT_EQ(*(title + 3), "");
+  // x, observed + background, calculated + background, background (4f14.5).
+  const std::string& first = *(title + 4);
+  ASSERT_EQ(first.size(), 56u) << first;
+  EXPECT_EQ(first.substr(0, 28), "      26.90000     123.80200");
+  EXPECT_NEAR(std::atof(first.substr(28, 14).c_str()), 123.802, 0.05) << first;
+  EXPECT_EQ(first.substr(42), "      50.00000");
+  EXPECT_EQ((title + 4 + 139)->substr(0, 14), "     119.90000");
+  bool labelled = false;
+  for (const std::string& l : engine_test::file_lines("ns.sum")) labelled = labelled || l.find("<Rp-Factor(y)>") != std::string::npos;
+  EXPECT_TRUE(labelled);
+}
+
+// The points file named after the output flags (Ipr -2) is read; one that is missing stops the job in one line.
+TEST(Annealing_Run, ProfilePointsFileByNameOrMissing) {
+  engine_test::Scratch_Folder folder("annealing_profile_name");
+  SA::Reset_Annealing_Variables();
+  const std::string pcr = engine_test::replaced(engine_test::read_text(Data_Dir + "nacl_spr.pcr"),
+                                                "\n  -1   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n",
+                                                "\n  -2   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n"
+                                                "points_of_nacl\n");
+  engine_test::write_file("nm.pcr", pcr);
+  engine_test::write_file("nm.int", engine_test::read_text(Data_Dir + "sxtal/nacl_spr.int"));
+  const engine_test::Main_Result missing = engine_test::run_main_program({"nm"});
+  EXPECT_EQ(missing.code, 1);
+  bool said = false;
+  for (const std::string& l : missing.console)
+    said = said || l.find(" Error reading the profile intensity file: points_of_nacl.spr") != std::string::npos;
+  EXPECT_TRUE(said);
+  EXPECT_FALSE(std::filesystem::exists("nm.anl"));
+
+  engine_test::write_file("nm.pcr", pcr);
+  engine_test::write_file("points_of_nacl.spr", engine_test::read_text(Data_Dir + "nacl_spr.spr"));
+  const engine_test::Main_Result found = engine_test::run_main_program({"nm"});
+  ASSERT_EQ(found.code, 0) << (found.console.empty() ? std::string() : found.console.back());
+  EXPECT_EQ(PP::Groups, 140);
+  EXPECT_LT(SA::Final_Cost(1), 0.05f);
+  PP::Reset_Profile_Points_Variables();
 }
 
 }  // namespace
