@@ -66,6 +66,7 @@ struct Annealing_Variables {
   float Frame_Gamma = 90.0f;
   vx::rt::M3<float> Frame_Orth_Cr{};
   FVec<float, 16> Final_Cost{};   // per phase: the best configuration's cost over all its reflections
+  std::vector<float> Profile_Calculated;  // y_c of each profile point (.spr groups kept), as the last cost left it
   // Source of the uniform deviates in [0, 1); empty means the run time's generator seeded by Set_Random_Seed.
   std::function<float()> Uniform_Source;
 };
@@ -76,6 +77,7 @@ inline constexpr const int& Configuration_Counter = Annealing_Store::View.Config
 inline constexpr const bool& Switch_Freeze = Annealing_Store::View.Switch_Freeze;
 inline constexpr const Text<15>& Cost_Label = Annealing_Store::View.Cost_Label;
 inline constexpr const FVec<float, 16>& Final_Cost = Annealing_Store::View.Final_Cost;
+inline constexpr const std::vector<float>& Profile_Calculated = Annealing_Store::View.Profile_Calculated;
 void Reset_Annealing_Variables();
 
 // One uniform deviate in [0, 1) from the module's source.
@@ -115,7 +117,8 @@ void Undo_Parameter_Shift(const Shift_Undo& undo);
 
 // ---------------------------------------------------------------- cost
 // The agreement of the current model over reflections r_hi down to r_lo of phase in the pattern: 100 sum|O - G| /
-// s_obs, or the reduced chi-square when Accept was given negative. A cost that cannot be formed is Guarded_Cost.
+// s_obs, or the reduced chi-square when Accept was given negative; on a pattern of profile points (Ipr -1 or -2) the
+// same on the points' profile (s_obs unused). A cost that cannot be formed is Guarded_Cost.
 void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s_obs, float& cost);
 
 // ---------------------------------------------------------------- kept solutions
@@ -156,8 +159,7 @@ void Write_Magnetic_Frame(int phase, int offset, int unit);
 // ---------------------------------------------------------------- driver
 // Anneals every phase with integrated intensities (Irf 4 or -4) of the pattern over np limited parameters.
 void Simulated_Annealing(int pattern, int np);
-// Refuses, in one line, a search (Cry 2, -2, 3 or -3) that this build cannot carry: phase kinds, and profile points
-// for the annealing.
+// Refuses, in one line, a search (Cry 2, -2, 3 or -3) that this build cannot carry: phase kinds and data kinds.
 void Check_Annealing_Run();
 
 }  // namespace Vardex_Annealing

@@ -243,6 +243,10 @@ void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s
     // The correction follows the configuration's own F2 (extinction grows with it).
     if (header.Itypdata != 2 && header.iPow == 0) Extinction(pattern, phase, j, H, s2);
   }
+  if (Profile_Points_Pattern(pattern)) {
+    cost = Profile_Agreement(pattern, phase);
+    return;
+  }
   auto scale = [&](int j) { return pp.Val(Scale_Selector_Table(std::clamp(std::abs(D::ICOD(j, pattern)), 1, 24))); };
   auto calc = [&](int j) { return scale(j) * D::CORR(j, pattern) * D::FF(j, pattern); };
 

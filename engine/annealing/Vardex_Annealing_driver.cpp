@@ -113,9 +113,6 @@ void Check_Annealing_Run() {
     if (std::abs(jbt) == 10 && SX::Set_Header(p, 1).Itypdata == 2)
       FE::Stop_Not_Available(what + " on flipping ratios (Jbt " + std::to_string(jbt) + ")");
   }
-  if (monte_carlo) return;
-  const int ipr = RD::Pattern(1).Ipr;
-  if (ipr == -1 || ipr == -2) FE::Stop_Not_Available("Cry 3 (simulated annealing) on profile points (.spr)");
 }
 
 void Simulated_Annealing(int pattern, int np) {
@@ -127,6 +124,7 @@ void Simulated_Annealing(int pattern, int np) {
   V.Accepted.allocate(std::max(np, 1));
   V.Switch_Freeze = false;
   V.Cost_Label = "<R-factor(F2)> ";
+  if (Profile_Points_Pattern(pattern)) V.Cost_Label = "<Rp-Factor(y)> ";
   const int nsolu = std::min(run.Nsolu, NSOL);
   const int ncyc = run.Nconfg;  // cycles per temperature
   const int thermal = run.NumThCyc;
@@ -396,6 +394,7 @@ void Simulated_Annealing(int pattern, int np) {
   FE::Close_Output(Cfg_Unit);
   if (frames) FE::Close_Output(Frames_Unit);
   if (final_steps.allocated()) Write_Best_Configuration_Files(pattern);
+  if (Profile_Points_Pattern(pattern)) Write_Profile_Block(pattern);
 }
 
 }  // namespace Vardex_Annealing

@@ -63,6 +63,14 @@ void Frames_Header(int pattern, int phase, int unit);
 void Cycle_Scene(int pattern, int phase, int frames_unit);
 // The phase types the searches score (those with a fast kernel).
 bool Searchable_Phase_Type(int jbt);
+// The pattern's data are profile points (Ipr -1 or -2): the cost compares the profile of the .spr groups.
+bool Profile_Points_Pattern(int pattern);
+// The profile agreement of the phase's current F2 (FF) on the kept groups: each point's y_c (into
+// Profile_Calculated) from the main scale, rescaled to the observed sum first with Nscalef; then the profile R-factor
+// or, when Accept was given negative, the reduced chi-square. Guarded_Cost when a denominator vanishes.
+float Profile_Agreement(int pattern, int phase);
+// The listing's block of the observed and calculated profile of the best configuration, one line per point.
+void Write_Profile_Block(int pattern);
 
 }  // namespace detail
 

@@ -7,6 +7,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reader/Vardex_Control_Reader_internal.hpp"
+#include "reader/Vardex_Profile_Points.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "rt/io.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -230,6 +231,12 @@ void Read_Phases() {
   } else if (run.Cry == 3 || run.Cry == -3) {
     read_annealing_lines();
     if (failed()) return;
+    // The annealing on profile points compares the groups of the pattern's .spr file.
+    const RD::Pattern_Record& first = RD::Pattern(1);
+    if (first.Ipr == -1 || first.Ipr == -2) {
+      Vardex_Profile_Points::Read_Profile_Points_File(1, first.Points_File.view(), run.Num_Ref);
+      if (failed()) return;
+    }
   }
   read_linear_restraints();
 }

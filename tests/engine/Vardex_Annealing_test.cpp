@@ -256,7 +256,7 @@ TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
   const Case cases[] = {
       {[] { RD::Phase(1).Jbt = 4; }, na + "Cry 3 (simulated annealing) of phase type Jbt 4"},
       {[] { RD::Phase(1).Jbt = 2; }, na + "Cry 3 (simulated annealing) of phase type Jbt 2"},
-      {[] { RD::Pattern(1).Ipr = -2; }, na + "Cry 3 (simulated annealing) on profile points (.spr)"},
+      {[] { RD::Pattern(1).Ipr = -2; }, ""},
       {[] {
          RD::Phase(1).Jbt = 10;
          Vardex_Test_Access::values<Vardex_Sxtal_Data::Sxtal_Data_Store>().Set_Header(1, 1).Itypdata = 2;

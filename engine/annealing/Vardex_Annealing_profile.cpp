@@ -1,0 +1,122 @@
+// The annealing's agreement on profile points (the groups of a .spr file): the calculated profile from each point's
+// coefficients and its reflections' F2, the profile R-factor or reduced chi-square, and the profile block of the
+// listing at the end of a run.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "annealing/Vardex_Annealing.hpp"
+#include "annealing/Vardex_Annealing_internal.hpp"
+#include "constants/Vardex_Constants.hpp"
+#include "reader/Vardex_Profile_Points.hpp"
+#include "rt/io.hpp"
+
+namespace Vardex_Annealing {
+
+namespace RD = Vardex_Run_Data::Search_Writes;
+namespace D = Vardex_Dimensions::Search_Writes;
+namespace PP = Vardex_Profile_Points;
+
+using Vardex_Constants::Listing_Unit;
+
+namespace {
+
+// The point's calculated profile for the main scale s1. Its coefficients run from the group's first reflection to
+// its last, which sits lowest in the arrays (the phase's reflections are stacked down from the top), so the first
+// coefficient goes with the highest index. A reflection outside the arrays contributes nothing.
+double point_profile(const PP::Profile_Group& g, int pattern, float s1) {
+  const int n = std::min(g.Count, static_cast<int>(g.Intensities.size()));
+  if (n < 1) return 0.0;
+  const int top = D::FF.allocated() ? D::FF.ubound(1) : 0;
+  float sum = 0.0f;
+  for (int i = 0; i < n; ++i) {
+    const int j = g.Last_From_End + i;
+    if (j < 1 || j > top) continue;
+    sum += g.Intensities[static_cast<size_t>(n - 1 - i)] * D::FF(j, pattern);
+  }
+  return static_cast<double>(s1 * sum);
+}
+
+}  // namespace
+
+bool detail::Profile_Points_Pattern(int pattern) {
+  const int ipr = RD::Pattern(pattern).Ipr;
+  return ipr == -1 || ipr == -2;
+}
+
+float detail::Profile_Agreement(int pattern, int phase) {
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const int npts = std::min(PP::Groups, static_cast<int>(PP::Group.size()));
+  V.Profile_Calculated.assign(static_cast<size_t>(std::max(npts, 0)), 0.0f);
+  float& s1 = pp.Val(RD::slot::Scale);
+  auto profile = [&] {
+    for (int i = 0; i < npts; ++i)
+      V.Profile_Calculated[static_cast<size_t>(i)] = static_cast<float>(point_profile(PP::Group[static_cast<size_t>(i)], pattern, s1));
+  };
+  profile();
+  if (RD::Run.Nscalef != 0) {
+    double sum = 0.0;
+    for (float yc : V.Profile_Calculated) sum += static_cast<double>(yc);
+    // A profile that vanishes everywhere cannot be scaled to the observed one.
+    if (!(sum != 0.0) || !std::isfinite(sum)) return Guarded_Cost;
+    s1 *= PP::Sum_Value1 / static_cast<float>(sum);
+    profile();
+  }
+
+  auto guarded = [](double c) {
+    return std::isfinite(c) && std::fabs(c) < static_cast<double>(Guarded_Cost) ? static_cast<float>(c) : Guarded_Cost;
+  };
+  if (RD::Run.Accept_Sign != -1) {
+    if (!(PP::Sum_Value1 != 0.0f)) return Guarded_Cost;
+    double num = 0.0;
+    for (int i = 0; i < npts; ++i)
+      num += static_cast<double>(std::fabs(PP::Group[static_cast<size_t>(i)].Value1 - V.Profile_Calculated[static_cast<size_t>(i)]));
+    return guarded(100.0 * num / static_cast<double>(PP::Sum_Value1));
+  }
+
+  // As many points as annealed parameters, or fewer, leave no degree of freedom: a negative divisor would turn the
+  // search towards the worst fit.
+  const int dof = npts - RD::Run.Nre;
+  if (dof <= 0) return Guarded_Cost;
+  const int iwg = RD::Pattern(pattern).Iwg;
+  const Vardex_Dimensions::Weighting_Record w =
+      D::WGHT.allocated() && pattern <= D::WGHT.ubound() ? D::WGHT(pattern) : Vardex_Dimensions::Weighting_Record{};
+  double num = 0.0;
+  for (int i = 0; i < npts; ++i) {
+    const PP::Profile_Group& g = PP::Group[static_cast<size_t>(i)];
+    const float yo = g.Value1, yc = V.Profile_Calculated[static_cast<size_t>(i)];
+    float v = g.Value2;
+    if (iwg == 1) {
+      v = PP::Mean_Value2;
+    } else if (iwg == 2) {
+      const float P = (yo + 2.0f * yc) / 3.0f;
+      v = g.Value2 + 0.04f * P * P;
+    } else if (iwg == 3) {
+      const float P = w.f * yo + (1.0f - w.f) * yc;
+      v = w.d + g.Value2 + (w.a * P) * (w.a * P) + w.b * P;
+    }
+    if (!(v != 0.0f)) return Guarded_Cost;
+    num += static_cast<double>((yo - yc) * (yo - yc) / v);
+  }
+  return guarded(num / static_cast<double>(dof));
+}
+
+void detail::Write_Profile_Block(int pattern) {
+  (void)pattern;
+  const std::string dashes(92, '-');
+  vx::rt::write(Listing_Unit, "(/,/,a)", dashes);
+  vx::rt::write(Listing_Unit, "(a)",
+                "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+  vx::rt::write(Listing_Unit, "(a,/,/)", dashes);
+  const int npts = std::min(PP::Groups, static_cast<int>(PP::Group.size()));
+  // Points no cost has reached yet show the calculated value their file gave.
+  const bool computed = static_cast<int>(V.Profile_Calculated.size()) == npts;
+  for (int i = 0; i < npts; ++i) {
+    const PP::Profile_Group& g = PP::Group[static_cast<size_t>(i)];
+    const float yc = computed ? V.Profile_Calculated[static_cast<size_t>(i)] : g.Value3;
+    vx::rt::write(Listing_Unit, "(4f14.5)", g.Value5, g.Value1 + g.Value4, yc + g.Value4, g.Value4);
+  }
+}
+
+}  // namespace Vardex_Annealing
