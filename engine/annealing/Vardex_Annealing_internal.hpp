@@ -63,6 +63,11 @@ void Frames_Header(int pattern, int phase, int unit);
 void Cycle_Scene(int pattern, int phase, int frames_unit);
 // The phase types the searches score (those with a fast kernel).
 bool Searchable_Phase_Type(int jbt);
+// The open incremental-cost scope brought to the model's current values, when it covers this call of the cost (its
+// phase, offset and range, a nuclear phase); null otherwise, and the cost evaluates in full.
+Incremental_Cache* Incremental_Begin(int pattern, int phase, int offset, int r_hi, int r_lo, const vx::rt::M3<float>& q);
+// F2 of reflection j of the range from the scope's sums (ASFA and BSFA as the kernel leaves them).
+float Incremental_F2(const Incremental_Cache& c, int j);
 
 }  // namespace detail
 
