@@ -68,7 +68,8 @@ struct Incremental_Cache {
   M3<float> Metric{};
   std::vector<int> Kvec_Used;            // the propagation vectors the range's satellites take
   std::vector<std::array<float, 3>> Kvec_Values;
-  // Per reflection, r_hi first: s2 and the operators applied to h (Ops(t) * Nsym entries of Hp and Ht).
+  // Per reflection, r_hi first: h, s2 and the operators applied to h (Ops(t) * Nsym entries of Hp and Ht).
+  std::vector<V3<float>> H;
   std::vector<float> S2;
   std::vector<int> Ops;
   std::vector<float> Hp, Ht;
@@ -83,6 +84,7 @@ struct Incremental_Cache {
   void build(const M3<float>& q) {
     const int n = nref();
     Metric = q;
+    H.assign(static_cast<size_t>(n), V3<float>{});
     S2.assign(static_cast<size_t>(n), 0.0f);
     Ops.assign(static_cast<size_t>(n), 0);
     const size_t width = static_cast<size_t>(std::max(Nsym, 0)) * 3;
@@ -95,9 +97,10 @@ struct Incremental_Cache {
       const int v = D::IHKL(j, Pattern);
       if (v >= 1 && v <= Vardex_Dimensions::N_EQ && std::find(Kvec_Used.begin(), Kvec_Used.end(), v) == Kvec_Used.end())
         Kvec_Used.push_back(v);
-      const V3<float> H = detail::Scattering_Vector(Pattern, Phase, j);
-      S2[static_cast<size_t>(t)] = detail::S_Squared(q, H);
-      FS::Prepare_Reflection_Operators(Phase, Nsym, H, ops);
+      const V3<float> h = detail::Scattering_Vector(Pattern, Phase, j);
+      H[static_cast<size_t>(t)] = h;
+      S2[static_cast<size_t>(t)] = detail::S_Squared(q, h);
+      FS::Prepare_Reflection_Operators(Phase, Nsym, h, ops);
       Ops[static_cast<size_t>(t)] = ops.Count;
       for (int i = 0; i < ops.Count; ++i)
         for (int c = 0; c < 3; ++c) {
@@ -238,6 +241,10 @@ Incremental_Cache* Incremental_Begin(int pattern, int phase, int offset, int r_h
 }
 
 float Incremental_F2(const Incremental_Cache& c, int j) { return c.f2(j); }
+
+const V3<float>& Incremental_H(const Incremental_Cache& c, int j) { return c.H[static_cast<size_t>(c.R_Hi - j)]; }
+
+float Incremental_S2(const Incremental_Cache& c, int j) { return c.S2[static_cast<size_t>(c.R_Hi - j)]; }
 
 }  // namespace detail
 

@@ -68,6 +68,9 @@ bool Searchable_Phase_Type(int jbt);
 Incremental_Cache* Incremental_Begin(int pattern, int phase, int offset, int r_hi, int r_lo, const vx::rt::M3<float>& q);
 // F2 of reflection j of the range from the scope's sums (ASFA and BSFA as the kernel leaves them).
 float Incremental_F2(const Incremental_Cache& c, int j);
+// The scattering vector and s2 of reflection j of the range as the scope keeps them (Scattering_Vector, S_Squared).
+const vx::rt::V3<float>& Incremental_H(const Incremental_Cache& c, int j);
+float Incremental_S2(const Incremental_Cache& c, int j);
 
 }  // namespace detail
 
