@@ -247,7 +247,8 @@ void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s
     // The incremental sums keep each reflection's h and s2 (the same values, checked against the cell).
     const V3<float> H = incremental ? Incremental_H(*incremental, j) : Scattering_Vector(pattern, phase, j);
     const float s2 = incremental ? Incremental_S2(*incremental, j) : S_Squared(q, H);
-    D::FF(j, pattern) = incremental ? Incremental_F2(*incremental, j) : Kernel_F2(pattern, phase, offset, r_hi, j, H, s2);
+    D::FF(j, pattern) =
+        incremental ? Incremental_F2(*incremental, j) : Kernel_F2(pattern, phase, offset, r_hi, j, H, s2);
     // The correction follows the configuration's own F2 (extinction grows with it).
     if (header.Itypdata != 2 && header.iPow == 0) Extinction(pattern, phase, j, H, s2);
   }

@@ -31,18 +31,20 @@ using Atom_Key = std::array<float, Key_Size>;
 
 Atom_Key atom_key(int n) {
   const RD::Control_Atom_Record& at = RD::Atoms(n);
-  return {at.Val(RD::atom::X),          at.Val(RD::atom::Y),          at.Val(RD::atom::Z),
-          at.Val(RD::atom::Biso),       at.Val(RD::atom::Occ),        at.Val(RD::atom::Beta_First),
-          at.Val(RD::atom::Beta_First + 1), at.Val(RD::atom::Beta_First + 2), at.Val(RD::atom::Beta_First + 3),
-          at.Val(RD::atom::Beta_First + 4), at.Val(RD::atom::Beta_First + 5)};
+  Atom_Key k{at.Val(RD::atom::X), at.Val(RD::atom::Y), at.Val(RD::atom::Z), at.Val(RD::atom::Biso),
+             at.Val(RD::atom::Occ)};
+  for (int b = 0; b < 6; ++b) k[static_cast<size_t>(5 + b)] = at.Val(RD::atom::Beta_First + b);
+  return k;
 }
 
 // Bit for bit: a value that compares equal but has other bits (0 and -0) is taken as changed.
-bool same_key(const Atom_Key& a, const Atom_Key& b) { return std::memcmp(a.data(), b.data(), sizeof(float) * Key_Size) == 0; }
+bool same_key(const Atom_Key& a, const Atom_Key& b) {
+  return std::memcmp(a.data(), b.data(), sizeof(float) * Key_Size) == 0;
+}
 
 int differences(const Atom_Key& a, const Atom_Key& b) {
   int n = 0;
-  for (int k = 0; k < Key_Size; ++k) n += std::memcmp(&a[static_cast<size_t>(k)], &b[static_cast<size_t>(k)], sizeof(float)) != 0;
+  for (size_t k = 0; k < a.size(); ++k) n += std::memcmp(&a[k], &b[k], sizeof(float)) != 0;
   return n;
 }
 
@@ -141,7 +143,8 @@ struct Incremental_Cache {
         }
       const int row = t * Nat + a;
       const float f = row >= D::VAR.lbound(1) && row <= D::VAR.ubound(1) ? D::VAR(row, 1) : 0.0f;
-      s.Parts[static_cast<size_t>(t)] = FS::Nuclear_Atom_Sums(ops, Pattern, atom, x, f, S2[static_cast<size_t>(t)], sines);
+      const float s2 = S2[static_cast<size_t>(t)];
+      s.Parts[static_cast<size_t>(t)] = FS::Nuclear_Atom_Sums(ops, Pattern, atom, x, f, s2, sines);
     }
     s.Key = key;
     s.Valid = true;

@@ -114,8 +114,9 @@ float formula_f2(int j, const SA::Annealed_Phase& a) {
                          H(3) * static_cast<float>(CS::Standard_Rotations(rot, 3, c)));
       const float T = std::exp(-(b(0) * h[0] * h[0] + b(1) * h[1] * h[1] + b(2) * h[2] * h[2] +
                                  2.0f * b(3) * h[0] * h[1] + 2.0f * b(4) * h[0] * h[2] + 2.0f * b(5) * h[1] * h[2]));
-      const float psi = 6.2831855f * (h[0] * at.Val(1) + h[1] * at.Val(2) + h[2] * at.Val(3) + H(1) * ph.Op(i).Tr(1) +
-                                      H(2) * ph.Op(i).Tr(2) + H(3) * ph.Op(i).Tr(3));
+      const float psi = 6.2831855f * (h[0] * at.Val(RD::atom::X) + h[1] * at.Val(RD::atom::Y) +
+                                      h[2] * at.Val(RD::atom::Z) + H(1) * ph.Op(i).Tr(1) + H(2) * ph.Op(i).Tr(2) +
+                                      H(3) * ph.Op(i).Tr(3));
       C += T * std::cos(psi);
       if (ph.Cen == 1) S += T * std::sin(psi);
     }
@@ -163,10 +164,10 @@ TEST_F(Incremental, FastKernelGivesTheFormulasBits) {
 TEST_F(Incremental, AgreesWithTheFullCostAlongARandomWalk) {
   std::vector<float> start;
   for (int n = 1; n <= 5; ++n)
-    for (int s = 1; s <= 3; ++s) start.push_back(RD::Atoms(n).Val(s));
+    for (int s = RD::atom::X; s <= RD::atom::Z; ++s) start.push_back(RD::Atoms(n).Val(s));
   const Walk full = walk(21, 300);
   for (int n = 1, k = 0; n <= 5; ++n)
-    for (int s = 1; s <= 3; ++s) RD::Atoms(n).Val(s) = start[static_cast<size_t>(k++)];
+    for (int s = RD::atom::X; s <= RD::atom::Z; ++s) RD::Atoms(n).Val(s) = start[static_cast<size_t>(k++)];
   SA::Incremental_Cost_Scope open = scope();
   const Walk inc = walk(21, 300);
   ASSERT_EQ(inc.costs.size(), full.costs.size());
