@@ -1,13 +1,17 @@
 // The simulated annealing's inner work on the anglesite job (P n m a, 5 atoms, 8 operators, 138 neutron reflections):
 // cost evaluations per second (the whole agreement over every reflection, Simann_Cost) and trial moves per second
-// (a shift of one limited parameter, the cost, the Metropolis test and the undo of a rejected move), set beside
-// cctbx's direct summation of the same structure and reflections (structure_factors::direct) after both sides are
-// checked to give the same F2. Without cctbx only our times are printed.
+// (a shift of one limited parameter, the cost, the Metropolis test and the undo of a rejected move), each with the
+// full evaluation and with the incremental one (only the atoms a move changed recomputed), set beside cctbx's direct
+// summation of the same structure and reflections (structure_factors::direct) after both sides are checked to give
+// the same F2. Without cctbx only our times are printed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,23 +63,80 @@ float cost(const Job& job) {
 }
 
 // One trial move of parameter i: the shift, the cost, and the Metropolis test at a temperature that rejects most
-// rises (a rejected move is undone).
+// rises (a rejected move is undone). With always_accept every shift is kept: each call is then one evaluation of a
+// model whose one atom moved.
 struct Mover {
   Job& job;
   float current = 0.0f;
+  bool always_accept = false;
   int i = 0;
+  long moves = 0, accepted = 0;
   SA::Shift_Undo undo;
   void operator()() {
     i = i % RD::Run.Nre + 1;
     int position = RD::Run.Nre;
-    float shift = 0.05f * (2.0f * SA::Uniform() - 1.0f);
+    float shift = (always_accept ? 0.002f : 0.05f) * (2.0f * SA::Uniform() - 1.0f);
     bool halved = false;
     SA::Apply_Parameter_Shift(1, 1, i, position, job.a.Links.Count(i), job.a.Links, shift, halved, &undo);
     const float c = cost(job);
-    if (c - current <= 0.0f || SA::Uniform() < std::exp(-(c - current) / 0.5f)) current = c;
-    else SA::Undo_Parameter_Shift(undo);
+    ++moves;
+    if (always_accept || c - current <= 0.0f || SA::Uniform() < std::exp(-(c - current) / 0.5f)) {
+      current = c;
+      ++accepted;
+    } else {
+      SA::Undo_Parameter_Shift(undo);
+    }
   }
 };
+
+// A batch of calls: seconds per call.
+using Batch = std::function<double(long calls)>;
+
+template <typename Fn>
+double seconds_per_call(Fn& fn, long calls) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (long k = 0; k < calls; ++k) fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / static_cast<double>(calls);
+}
+
+// The fastest seconds per call of each batch over seven rounds that alternate them, each batch about `seconds`
+// long: a change of machine load between them stays out of their ratios.
+std::vector<double> time_alternating(const std::vector<Batch>& batches, double seconds) {
+  std::vector<long> calls;
+  for (const Batch& b : batches) {
+    b(1);
+    const double once = b(1);
+    calls.push_back(once > seconds ? 1 : static_cast<long>(seconds / std::max(once, 1e-9)) + 1);
+  }
+  std::vector<double> best(batches.size(), 1e30);
+  for (int round = 0; round < 7; ++round)
+    for (size_t k = 0; k < batches.size(); ++k) best[k] = std::min(best[k], batches[k](calls[k]));
+  return best;
+}
+
+// The batches of one kind of call, full and incremental: the incremental one opens its scope for the batch (its first
+// call computes every atom, as a full evaluation does).
+std::vector<Batch> full_and_incremental(Job& job, std::function<void()>& call) {
+  return {[&](long n) { return seconds_per_call(call, n); },
+          [&](long n) {
+            SA::Incremental_Cost_Scope scope(1, 1, job.a.Offset, job.a.Last, job.a.Used_First);
+            return seconds_per_call(call, n);
+          }};
+}
+
+// The counters of full and incremental calls per second, their ratio, and beside the peer (when timed) both ratios.
+void set_counters(benchmark::State& state, const std::vector<double>& t, const char* per_s) {
+  state.counters[std::string(per_s) + "_full"] = 1.0 / t[0];
+  state.counters[std::string(per_s) + "_incremental"] = 1.0 / t[1];
+  state.counters["full_ms"] = t[0] * 1e3;
+  state.counters["incremental_ms"] = t[1] * 1e3;
+  state.counters["incremental_speedup"] = t[0] / t[1];
+  if (t.size() > 2) {
+    state.counters["peer_ms"] = t[2] * 1e3;
+    state.counters["ratio_full"] = t[0] / t[2];
+    state.counters["ratio_incremental"] = t[1] / t[2];
+  }
+}
 
 #ifdef VX_HAVE_CCTBX
 // The same structure for cctbx: the engine's site occupancies, u_iso = B / 8 pi^2, each type's factor as the engine
@@ -120,6 +181,31 @@ struct Peer : vx_bench::Direct_Peer {
 };
 #endif
 
+// The peer's call, when there is one, after its F2 is checked against the cost's FF; false (the benchmark skipped)
+// when they differ.
+bool add_peer([[maybe_unused]] benchmark::State& state, [[maybe_unused]] Job& job,
+              [[maybe_unused]] std::vector<Batch>& batches) {
+#ifdef VX_HAVE_CCTBX
+  static std::unique_ptr<Peer> peer;
+  peer = std::make_unique<Peer>(job);
+  cost(job);
+  const scitbx::af::shared<std::complex<double>> g = peer->f_calc();
+  // The cost's F2 (FF) against the peer's |F|^2, reflection by reflection from the top of the block down.
+  if (!vx_bench::agrees_with_peer(state, g.size(), 1e-5, [&](size_t i) {
+        const int j = job.a.Last - static_cast<int>(i);
+        return std::pair{std::complex<float>(D::FF(j, 1), 0.0f), std::complex<double>(std::norm(g[i]), 0.0)};
+      }))
+    return false;
+  batches.push_back([](long n) {
+    auto call = [] { benchmark::DoNotOptimize(peer->f_calc().begin()); };
+    return seconds_per_call(call, n);
+  });
+#endif
+  return true;
+}
+
+// One cost evaluation: the full one on an unchanged model, the incremental one after one coordinate moved a little
+// (one atom recomputed per call).
 void BM_Annealing_Cost(benchmark::State& state) {
   Job job;
   if (!load(job)) {
@@ -129,37 +215,30 @@ void BM_Annealing_Cost(benchmark::State& state) {
   std::function<void()> ours = [&] { benchmark::DoNotOptimize(cost(job)); };
   for (auto _ : state) ours();
   state.counters["reflections"] = static_cast<double>(job.a.Last - job.a.Used_First + 1);
-#ifdef VX_HAVE_CCTBX
-  Peer peer(job);
-  cost(job);
-  const scitbx::af::shared<std::complex<double>> g = peer.f_calc();
-  // The cost's F2 (FF) against the peer's |F|^2, reflection by reflection from the top of the block down.
-  if (!vx_bench::agrees_with_peer(state, g.size(), 1e-5, [&](size_t i) {
-        const int j = job.a.Last - static_cast<int>(i);
-        return std::pair{std::complex<float>(D::FF(j, 1), 0.0f), std::complex<double>(std::norm(g[i]), 0.0)};
-      }))
-    return;
-  std::function<void()> peer_call = [&] { benchmark::DoNotOptimize(peer.f_calc().begin()); };
-  vx_bench::time_against_peer(state, ours, peer_call, 0.02);
-  state.counters["evaluations_per_s"] = 1e3 / state.counters["ours_ms"];
-#else
-  vx_bench::time_alone(state, ours, 0.02);
-  state.counters["evaluations_per_s"] = 1e3 / state.counters["ours_ms"];
-#endif
+  Mover walk{job, cost(job), true, 0, 0, 0, {}};
+  std::function<void()> moved = [&] { walk(); };
+  std::vector<Batch> batches = full_and_incremental(job, moved);
+  batches[0] = [&](long n) { return seconds_per_call(ours, n); };
+  if (!add_peer(state, job, batches)) return;
+  set_counters(state, time_alternating(batches, 0.02), "evaluations_per_s");
 }
 BENCHMARK(BM_Annealing_Cost)->Unit(benchmark::kMillisecond);
 
+// One trial move with the Metropolis test, a rejected move undone: with the full evaluation and the incremental one.
 void BM_Annealing_Moves(benchmark::State& state) {
   Job job;
   if (!load(job)) {
     state.SkipWithError(job.error.c_str());
     return;
   }
-  Mover mover{job, cost(job), 0, {}};
+  Mover mover{job, cost(job), false, 0, 0, 0, {}};
   std::function<void()> ours = [&] { mover(); };
   for (auto _ : state) ours();
-  vx_bench::time_alone(state, ours, 0.02);
-  state.counters["moves_per_s"] = 1e3 / state.counters["ours_ms"];
+  std::vector<Batch> batches = full_and_incremental(job, ours);
+  if (!add_peer(state, job, batches)) return;
+  mover.moves = mover.accepted = 0;
+  set_counters(state, time_alternating(batches, 0.02), "moves_per_s");
+  state.counters["accepted_fraction"] = static_cast<double>(mover.accepted) / static_cast<double>(mover.moves);
 }
 BENCHMARK(BM_Annealing_Moves)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,8 @@ struct Frame_Operator {
   FVec<float, 8> Ph{};
 };
 
+struct Incremental_Cache;  // the atoms' kept sums of the incremental cost (its own source)
+
 struct Annealing_Access;  // this module's write key, defined where it writes
 struct Annealing_Variables {
   FVec<float, 12> Best_Costs{};
@@ -69,6 +72,7 @@ struct Annealing_Variables {
   std::vector<float> Profile_Calculated;  // y_c of each profile point (.spr groups kept), as the last cost left it
   // Source of the uniform deviates in [0, 1); empty means the run time's generator seeded by Set_Random_Seed.
   std::function<float()> Uniform_Source;
+  Incremental_Cache* Incremental = nullptr;  // the open incremental-cost scope, if any
 };
 // Written only by this module's files and by the tests' key.
 using Annealing_Store = vx::rt::Owned_State<Annealing_Variables, Annealing_Access, ::Vardex_Test_Access>;
@@ -120,6 +124,30 @@ void Undo_Parameter_Shift(const Shift_Undo& undo);
 // s_obs, or the reduced chi-square when Accept was given negative; on a pattern of profile points (Ipr -1 or -2) the
 // same on the points' profile (s_obs unused). A cost that cannot be formed is Guarded_Cost.
 void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s_obs, float& cost);
+
+// While a scope is open, Simann_Cost over exactly its reflections (r_hi down to r_lo) of a nuclear phase (Jbt 0) keeps
+// each atom's sums at every reflection and recomputes only the atoms whose position, B, occupancy or betas differ
+// from the last call; an atom put back as it was before (a rejected move undone) takes its earlier sums back without
+// computing. Costs are the full evaluation's bit for bit. Other phase kinds and other ranges are evaluated in full; a
+// change of the cell (or of a satellite's propagation vector) recomputes every atom. The phase's scattering table
+// must not change while the scope is open.
+struct Incremental_Counts {
+  long Computed = 0;  // atom sums computed
+  long Restored = 0;  // atom sums taken back after an undo
+  long Reused = 0;    // atom sums unchanged since the last call
+};
+class Incremental_Cost_Scope {
+ public:
+  Incremental_Cost_Scope(int pattern, int phase, int offset, int r_hi, int r_lo);
+  ~Incremental_Cost_Scope();
+  Incremental_Cost_Scope(const Incremental_Cost_Scope&) = delete;
+  Incremental_Cost_Scope& operator=(const Incremental_Cost_Scope&) = delete;
+  Incremental_Counts Counts() const;
+
+ private:
+  std::unique_ptr<Incremental_Cache> cache_;
+  Incremental_Cache* previous_;
+};
 
 // ---------------------------------------------------------------- kept solutions
 // Puts the phase's current values of the searched parameters at rank d of the kept solutions (the others move

@@ -80,6 +80,12 @@ void detail::Extinction(int pattern, int phase, int j, const V3<float>& H, float
   in.Model = RD::Phase(phase).Ext_Model;
   in.Jtyp = pp.Jtyp;
   in.iPow = SX::Set_Header(phase, pattern).iPow;
+  // Without an extinction model the factor is its pre-factor 1 whatever F2 is (the cost calls this per reflection
+  // and per trial move).
+  if ((in.Model < 1 || in.Model > 4) && std::abs(in.iPow) <= 1) {
+    D::CORR(j, pattern) = in.f0;
+    return;
+  }
   for (int i = 1; i <= 6; ++i) {
     in.Ext(i) = pp.Val(RD::slot::Ext_First + i - 1);
     in.REFS(i) = D::REFS(j, i, pattern);
@@ -236,10 +242,13 @@ void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s
   const SX::Intensity_Set_Header& header = SX::Set_Header(phase, pattern);
   const vx::rt::M3<float> q = VR::Metric_Matrix(phase, pattern);
   Begin_Configuration(phase);
+  const Incremental_Cache* incremental = Incremental_Begin(pattern, phase, offset, r_hi, r_lo, q);
   for (int j = r_hi; j >= r_lo; --j) {
-    const V3<float> H = Scattering_Vector(pattern, phase, j);
-    const float s2 = S_Squared(q, H);
-    D::FF(j, pattern) = Kernel_F2(pattern, phase, offset, r_hi, j, H, s2);
+    // The incremental sums keep each reflection's h and s2 (the same values, checked against the cell).
+    const V3<float> H = incremental ? Incremental_H(*incremental, j) : Scattering_Vector(pattern, phase, j);
+    const float s2 = incremental ? Incremental_S2(*incremental, j) : S_Squared(q, H);
+    D::FF(j, pattern) =
+        incremental ? Incremental_F2(*incremental, j) : Kernel_F2(pattern, phase, offset, r_hi, j, H, s2);
     // The correction follows the configuration's own F2 (extinction grows with it).
     if (header.Itypdata != 2 && header.iPow == 0) Extinction(pattern, phase, j, H, s2);
   }

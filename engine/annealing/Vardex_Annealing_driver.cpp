@@ -158,6 +158,8 @@ void Simulated_Annealing(int pattern, int np) {
     Search s{pattern, p, np, {}};
     Prepare_Annealed_Phase(pattern, p, np, s.a);
     Annealed_Phase& a = s.a;
+    // The search's moves change one parameter at a time: the cost recomputes only the atoms a move changed.
+    Incremental_Cost_Scope incremental(pattern, p, a.Offset, a.Last, a.Used_First);
     for (int k = 1; k <= nsolu; ++k) V.Best_Costs(k) = Empty_Cost;
     Vec<float> current = a.State, sum, sum2;
     sum.allocate(std::max(np, 1));

@@ -71,6 +71,14 @@ bool Profile_Points_Pattern(int pattern);
 float Profile_Agreement(int pattern, int phase);
 // The listing's block of the observed and calculated profile of the best configuration, one line per point.
 void Write_Profile_Block(int pattern);
+// The open incremental-cost scope brought to the model's current values, when it covers this call of the cost (its
+// phase, offset and range, a nuclear phase); null otherwise, and the cost evaluates in full.
+Incremental_Cache* Incremental_Begin(int pattern, int phase, int offset, int r_hi, int r_lo, const vx::rt::M3<float>& q);
+// F2 of reflection j of the range from the scope's sums (ASFA and BSFA as the kernel leaves them).
+float Incremental_F2(const Incremental_Cache& c, int j);
+// The scattering vector and s2 of reflection j of the range as the scope keeps them (Scattering_Vector, S_Squared).
+const vx::rt::V3<float>& Incremental_H(const Incremental_Cache& c, int j);
+float Incremental_S2(const Incremental_Cache& c, int j);
 
 }  // namespace detail
 

@@ -79,6 +79,10 @@ float magnetic_factor(int pattern, int w, float s2) {
   return c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) + c(5) * std::exp(-c(6) * s2) + c(7);
 }
 
+// The cosine alone, kept out of line so that the compiler does not fuse it with the sine of the acentric loop into
+// one sincosf call.
+[[gnu::noinline]] float cos_only(float a) { return std::cos(a); }
+
 }  // namespace
 
 void Set_Scattering_Table(int pattern, int phase, int offset, int last, int first, const M3<float>& q,
@@ -129,65 +133,76 @@ void Set_Scattering_Table(int pattern, int phase, int offset, int last, int firs
   }
 }
 
-namespace {
+void Prepare_Reflection_Operators(int phase, int nsym, const V3<float>& h, Reflection_Operators& ops) {
+  ops.Count = 0;
+  if (phase < 1 || phase > Vardex_Dimensions::NPHT) return;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  nsym = std::clamp(nsym, 0, Vardex_Dimensions::N_EQ);
+  for (int i = 1; i <= nsym; ++i) {
+    const RD::Operator_Record& op = ph.Op(i);
+    const int rot = std::abs(op.Rot);
+    if (rot < 1 || rot > 36) continue;
+    const float sg = op.Rot < 0 ? -1.0f : 1.0f;
+    float* hp = ops.Hp[ops.Count];
+    for (int c = 1; c <= 3; ++c)
+      hp[c - 1] = sg * (h(1) * static_cast<float>(CS::Standard_Rotations(rot, 1, c)) +
+                        h(2) * static_cast<float>(CS::Standard_Rotations(rot, 2, c)) +
+                        h(3) * static_cast<float>(CS::Standard_Rotations(rot, 3, c)));
+    for (int c = 1; c <= 3; ++c) ops.Ht[ops.Count][c - 1] = h(c) * op.Tr(c);
+    ++ops.Count;
+  }
+}
 
-// One kernel for the atoms' own positions (xyz null) and for positions derived elsewhere, so that both give the
-// same bits from the same operations.
-void nuclear_fast(int pattern, int r_top, int refl, int phase, int nsym, int nat, int offset, int cen,
-                  const V3<float>& h, float s2, const std::vector<float> (*xyz)[3], float& f2) {
-  f2 = 0.0f;
-  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || phase < 1 || phase > Vardex_Dimensions::NPHT) return;
+Nuclear_Atom_Parts Nuclear_Atom_Sums(const Reflection_Operators& ops, int pattern, int atom, const float (&x)[3],
+                                     float f, float s2, bool sines) {
+  Nuclear_Atom_Parts p;
+  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || atom < 1 || atom > Vardex_Dimensions::NATS) return p;
+  const RD::Control_Atom_Record& at = RD::Atoms(atom);
+  const float b11 = at.Val(RD::atom::Beta_First), b22 = at.Val(RD::atom::Beta_First + 1),
+              b33 = at.Val(RD::atom::Beta_First + 2), b12 = at.Val(RD::atom::Beta_First + 3),
+              b13 = at.Val(RD::atom::Beta_First + 4), b23 = at.Val(RD::atom::Beta_First + 5);
+  // An isotropic atom has T = exp(-0) = 1 at every operator: the exponential is left out, with the same bits.
+  const bool anisotropic = b11 != 0.0f || b22 != 0.0f || b33 != 0.0f || b12 != 0.0f || b13 != 0.0f || b23 != 0.0f;
+  const float dw = std::exp(-at.Val(RD::atom::Biso) * s2);
+  const float w = at.Val(RD::atom::Occ) * dw;
+  const int m = std::abs(SD::Atom_Species(atom, pattern));
+  const float fpp = m != 0 && species_slot(m) ? w * SD::Species_Fpp(m, pattern) : 0.0f;
+  // T at operator i, and psi = 2 pi (h'.x + h.t) summed left to right as written.
+  auto T = [&](const float* hp) {
+    return anisotropic ? std::exp(-(b11 * hp[0] * hp[0] + b22 * hp[1] * hp[1] + b33 * hp[2] * hp[2] +
+                                    2.0f * b12 * hp[0] * hp[1] + 2.0f * b13 * hp[0] * hp[2] +
+                                    2.0f * b23 * hp[1] * hp[2]))
+                       : 1.0f;
+  };
+  auto psi = [&](int i) {
+    const float* hp = ops.Hp[i];
+    const float* ht = ops.Ht[i];
+    return Two_Pi_F * (hp[0] * x[0] + hp[1] * x[1] + hp[2] * x[2] + ht[0] + ht[1] + ht[2]);
+  };
+  float C = 0.0f, S = 0.0f;
+  if (sines) {
+    for (int i = 0; i < ops.Count; ++i) {
+      const float t = T(ops.Hp[i]), a = psi(i);
+      C += t * std::cos(a);
+      S += t * std::sin(a);
+    }
+  } else {
+    // A centric phase needs no sine: cosf alone gives the bits of the cosine of sincosf, at less cost.
+    for (int i = 0; i < ops.Count; ++i) C += T(ops.Hp[i]) * cos_only(psi(i));
+  }
+  p.A = C * f * w;
+  p.A2 = C * fpp;
+  if (sines) {
+    p.B = S * f * w;
+    p.B2 = S * fpp;
+  }
+  return p;
+}
+
+float Nuclear_Intensity(int pattern, int refl, int phase, float A, float B, float A2, float B2) {
+  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || phase < 1 || phase > Vardex_Dimensions::NPHT) return 0.0f;
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  nsym = std::clamp(nsym, 0, Vardex_Dimensions::N_EQ);
-  offset = std::clamp(offset, 0, Vardex_Dimensions::NATS);
-  nat = std::clamp(nat, 0, Vardex_Dimensions::NATS - offset);
-  if (xyz)
-    for (const std::vector<float>& c : *xyz)
-      if (c.size() < static_cast<size_t>(nat)) return;
-  const bool sines = cen == 1;
-  float A = 0.0f, B = 0.0f, A2 = 0.0f, B2 = 0.0f;
-  for (int j = 1; j <= nat; ++j) {
-    const int n = offset + j;
-    const RD::Control_Atom_Record& at = RD::Atoms(n);
-    const size_t i = static_cast<size_t>(j - 1);
-    const float x[3] = {xyz ? (*xyz)[0][i] : at.Val(RD::atom::X), xyz ? (*xyz)[1][i] : at.Val(RD::atom::Y),
-                        xyz ? (*xyz)[2][i] : at.Val(RD::atom::Z)};
-    const float b11 = at.Val(RD::atom::Beta_First), b22 = at.Val(RD::atom::Beta_First + 1),
-                b33 = at.Val(RD::atom::Beta_First + 2), b12 = at.Val(RD::atom::Beta_First + 3),
-                b13 = at.Val(RD::atom::Beta_First + 4), b23 = at.Val(RD::atom::Beta_First + 5);
-    const float dw = std::exp(-at.Val(RD::atom::Biso) * s2);
-    const std::int64_t row = (static_cast<std::int64_t>(r_top) - refl) * nat + j;
-    const float f = row >= D::VAR.lbound(1) && row <= D::VAR.ubound(1) ? D::VAR(static_cast<int>(row), 1) : 0.0f;
-    const float w = at.Val(RD::atom::Occ) * dw;
-    const int m = std::abs(SD::Atom_Species(n, pattern));
-    const float fpp = m != 0 && species_slot(m) ? w * SD::Species_Fpp(m, pattern) : 0.0f;
-    float C = 0.0f, S = 0.0f;
-    for (int i = 1; i <= nsym; ++i) {
-      const RD::Operator_Record& op = ph.Op(i);
-      const int rot = std::abs(op.Rot);
-      if (rot < 1 || rot > 36) continue;
-      const float sg = op.Rot < 0 ? -1.0f : 1.0f;
-      float hp[3];
-      for (int c = 1; c <= 3; ++c)
-        hp[c - 1] = sg * (h(1) * static_cast<float>(CS::Standard_Rotations(rot, 1, c)) +
-                          h(2) * static_cast<float>(CS::Standard_Rotations(rot, 2, c)) +
-                          h(3) * static_cast<float>(CS::Standard_Rotations(rot, 3, c)));
-      const float T = std::exp(-(b11 * hp[0] * hp[0] + b22 * hp[1] * hp[1] + b33 * hp[2] * hp[2] +
-                                 2.0f * b12 * hp[0] * hp[1] + 2.0f * b13 * hp[0] * hp[2] +
-                                 2.0f * b23 * hp[1] * hp[2]));
-      const float psi = Two_Pi_F * (hp[0] * x[0] + hp[1] * x[1] + hp[2] * x[2] + h(1) * op.Tr(1) +
-                                    h(2) * op.Tr(2) + h(3) * op.Tr(3));
-      C += T * std::cos(psi);
-      if (sines) S += T * std::sin(psi);
-    }
-    A += C * f * w;
-    A2 += C * fpp;
-    if (sines) {
-      B += S * f * w;
-      B2 += S * fpp;
-    }
-  }
   if (refl >= D::ASFA.lbound(1) && refl <= D::ASFA.ubound(1)) {
     if (pp.Irf == 3 || pp.Irf == -4) {
       // The fixed parts are read on the scale of the whole structure factor, which the multiplicity applied below
@@ -203,7 +218,43 @@ void nuclear_fast(int pattern, int r_top, int refl, int phase, int nsym, int nat
   float F2 = A * A + B * B + A2 * A2 + B2 * B2;
   // The cross term gives the reflection's own modulus; without it F2 is the mean over the Friedel pair.
   if (std::abs(pp.Irf) == 4 && std::abs(RD::Run.ipow) < 2) F2 += 2.0f * (A2 * B - B2 * A);
-  f2 = static_cast<float>(ph.Multiplicity) * F2;
+  return static_cast<float>(ph.Multiplicity) * F2;
+}
+
+namespace {
+
+// One kernel for the atoms' own positions (xyz null) and for positions derived elsewhere, so that both give the
+// same bits from the same operations. The operators' products with h are formed once per reflection, not per atom.
+void nuclear_fast(int pattern, int r_top, int refl, int phase, int nsym, int nat, int offset, int cen,
+                  const V3<float>& h, float s2, const std::vector<float> (*xyz)[3], float& f2) {
+  f2 = 0.0f;
+  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || phase < 1 || phase > Vardex_Dimensions::NPHT) return;
+  offset = std::clamp(offset, 0, Vardex_Dimensions::NATS);
+  nat = std::clamp(nat, 0, Vardex_Dimensions::NATS - offset);
+  if (xyz)
+    for (const std::vector<float>& c : *xyz)
+      if (c.size() < static_cast<size_t>(nat)) return;
+  const bool sines = cen == 1;
+  thread_local Reflection_Operators ops;
+  Prepare_Reflection_Operators(phase, nsym, h, ops);
+  float A = 0.0f, B = 0.0f, A2 = 0.0f, B2 = 0.0f;
+  for (int j = 1; j <= nat; ++j) {
+    const int n = offset + j;
+    const RD::Control_Atom_Record& at = RD::Atoms(n);
+    const size_t i = static_cast<size_t>(j - 1);
+    const float x[3] = {xyz ? (*xyz)[0][i] : at.Val(RD::atom::X), xyz ? (*xyz)[1][i] : at.Val(RD::atom::Y),
+                        xyz ? (*xyz)[2][i] : at.Val(RD::atom::Z)};
+    const std::int64_t row = (static_cast<std::int64_t>(r_top) - refl) * nat + j;
+    const float f = row >= D::VAR.lbound(1) && row <= D::VAR.ubound(1) ? D::VAR(static_cast<int>(row), 1) : 0.0f;
+    const Nuclear_Atom_Parts p = Nuclear_Atom_Sums(ops, pattern, n, x, f, s2, sines);
+    A += p.A;
+    A2 += p.A2;
+    if (sines) {
+      B += p.B;
+      B2 += p.B2;
+    }
+  }
+  f2 = Nuclear_Intensity(pattern, refl, phase, A, B, A2, B2);
 }
 
 }  // namespace

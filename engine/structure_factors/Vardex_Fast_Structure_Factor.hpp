@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 
 namespace Vardex_Fast_Structure_Factor {
@@ -37,5 +38,26 @@ void Strf_Nuclear_Fast(int pattern, int r_top, int refl, int phase, int nsym, in
 // whose positions are derived, as by symmetry modes). Columns shorter than nat give f2 = 0.
 void Strf_Nuclear_Fast_At(int pattern, int r_top, int refl, int phase, int nsym, int nat, int offset, int cen,
                           const V3<float>& h, float s2, const std::vector<float> (&xyz)[3], float& f2);
+
+// The pieces of the nuclear kernel, for a caller that keeps each atom's sums and recomputes only the atoms that moved
+// (the annealing's incremental cost): the same operations as the kernel, so the same bits.
+// The phase's operators applied to one reflection's h, formed once for all atoms: h' = h.R_i (with the operator's
+// sign) and the products h_c t_c of its translation, for the operators that have a rotation.
+struct Reflection_Operators {
+  int Count = 0;
+  float Hp[Vardex_Dimensions::N_EQ][3];
+  float Ht[Vardex_Dimensions::N_EQ][3];
+};
+void Prepare_Reflection_Operators(int phase, int nsym, const V3<float>& h, Reflection_Operators& ops);
+// One atom's terms of the sums: C f w, C f'' w, S f w, S f'' w (the sines only when sines), C and S summed over the
+// operators, f the atom's scattering factor at the reflection, x its position.
+struct Nuclear_Atom_Parts {
+  float A = 0.0f, A2 = 0.0f, B = 0.0f, B2 = 0.0f;
+};
+Nuclear_Atom_Parts Nuclear_Atom_Sums(const Reflection_Operators& ops, int pattern, int atom, const float (&x)[3],
+                                     float f, float s2, bool sines);
+// The kernel's end from the sums over the atoms: ASFA and BSFA (or the fixed contribution added), the squared
+// structure factor and the intensity multiplier.
+float Nuclear_Intensity(int pattern, int refl, int phase, float A, float B, float A2, float B2);
 
 }  // namespace Vardex_Fast_Structure_Factor
