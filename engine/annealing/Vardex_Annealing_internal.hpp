@@ -63,6 +63,11 @@ void Frames_Header(int pattern, int phase, int unit);
 void Cycle_Scene(int pattern, int phase, int frames_unit);
 // The phase types the searches score (those with a fast kernel).
 bool Searchable_Phase_Type(int jbt);
+// A crystal-plus-magnetic phase (|Jbt| 10) whose set in the pattern holds flipping ratios (itypd 2).
+bool Flipping_Ratio_Phase(int pattern, int phase);
+// The calculated flipping ratio of reflection j, compared as it stands: CORR(j) := 1, and the scale is the one of the
+// ratio's magnetic part.
+float Flipping_Ratio(int pattern, int phase, int offset, int j, const vx::rt::V3<float>& H, float s2);
 
 }  // namespace detail
 

@@ -261,7 +261,7 @@ TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
          RD::Phase(1).Jbt = 10;
          Vardex_Test_Access::values<Vardex_Sxtal_Data::Sxtal_Data_Store>().Set_Header(1, 1).Itypdata = 2;
        },
-       na + "Cry 3 (simulated annealing) on flipping ratios (Jbt 10)"},
+       ""},
       {[] { RD::Phase(1).Jbt = -10; }, ""},
       {[] {}, ""},
   };
