@@ -111,7 +111,9 @@ void detail::Begin_Configuration(int phase) {
 float detail::Kernel_F2(int pattern, int phase, int offset, int r_top, int j, const V3<float>& H, float s2) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   float f2 = 0.0f;
-  if (ph.Jbt == 0) {
+  if (Flipping_Ratio_Phase(pattern, phase)) {
+    f2 = Flipping_Ratio(pattern, phase, offset, j, H, s2);
+  } else if (ph.Jbt == 0) {
     FS::Strf_Nuclear_Fast(pattern, r_top, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
   } else if (std::abs(ph.Jbt) == 6) {
     MS::Strf_Symmetry_Modes_Fast(pattern, r_top, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
@@ -256,10 +258,15 @@ void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s
     cost = Profile_Agreement(pattern, phase);
     return;
   }
-  auto scale = [&](int j) { return pp.Val(Scale_Selector_Table(std::clamp(std::abs(D::ICOD(j, pattern)), 1, 24))); };
+  // A flipping ratio holds its scale already, and no sum of ratios follows the scale: it is neither scaled again
+  // nor rescaled.
+  const bool ratios = Flipping_Ratio_Phase(pattern, phase);
+  auto scale = [&](int j) {
+    return ratios ? 1.0f : pp.Val(Scale_Selector_Table(std::clamp(std::abs(D::ICOD(j, pattern)), 1, 24)));
+  };
   auto calc = [&](int j) { return scale(j) * D::CORR(j, pattern) * D::FF(j, pattern); };
 
-  if (RD::Run.Nscalef != 0 && r_lo <= r_hi) {
+  if (RD::Run.Nscalef != 0 && r_lo <= r_hi && !ratios) {
     double sum = 0.0;
     for (int j = r_hi; j >= r_lo; --j)
       if (D::ICOD(j, pattern) != 0) sum += static_cast<double>(calc(j));

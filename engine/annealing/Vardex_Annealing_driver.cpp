@@ -110,8 +110,6 @@ void Check_Annealing_Run() {
     if (std::abs(RD::Phase_Pattern(p, 1).Irf) != 4) continue;
     const int jbt = RD::Phase(p).Jbt;
     if (!Searchable_Phase_Type(jbt)) FE::Stop_Not_Available(what + " of phase type Jbt " + std::to_string(jbt));
-    if (std::abs(jbt) == 10 && SX::Set_Header(p, 1).Itypdata == 2)
-      FE::Stop_Not_Available(what + " on flipping ratios (Jbt " + std::to_string(jbt) + ")");
   }
 }
 

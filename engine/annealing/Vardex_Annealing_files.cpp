@@ -55,7 +55,8 @@ void load_solution(int pattern, int phase, int k) {
 }
 
 // The atoms of a crystal-plus-magnetic phase (Jbt 10 or -10): positions, then the moment values with MagPh for a
-// magnetic atom (N_t 1 or 3) and the betas (N_t 2 or 3), each line followed by its code words.
+// magnetic atom (N_t 1 or 3), the betas (N_t 2 or 3) and the form-factor values (N_t 4 and 5), each line followed
+// by its code words.
 void crystal_magnetic_atoms(std::vector<std::string>& out, int p) {
   const RD::Phase_Record& ph = RD::Phase(p);
   out.push_back(std::string("!Atom   Typ    Mag Vek      X         Y    ").append("     Z       Biso      Occ    N_type"));
@@ -89,6 +90,21 @@ void crystal_magnetic_atoms(std::vector<std::string>& out, int p) {
     }
     if (at.N_t == 2 || at.N_t == 3) {
       out.push_back(values(at, 13, 18, "(f10.5)") + " <-Betas");
+      out.push_back(codes(at, 13, 18, ""));
+    }
+    // The form-factor lines that the reader takes for N_type 4 and 5 (a flipping-ratio search anneals them), then
+    // the betas of 5: without them the fragment would lose those values and read its next atom as one of them.
+    if (at.N_t == 4 || at.N_t == 5 || at.N_t == -5) {
+      const std::string_view typ = at.Typ.view();
+      const int pairs = typ == "MULT" ? 5 : typ == "HXAP" ? 3 : 2;
+      for (int j = 0; j < pairs; ++j) {
+        const int first = RD::atom::Form_First + 7 * j;
+        out.push_back("  " + values(at, first, first + 6, "(f10.5)"));
+        out.push_back(codes(at, first, first + 6, "  "));
+      }
+    }
+    if (at.N_t == 5) {
+      out.push_back("  " + values(at, 13, 18, "(f10.5)") + " <-Betas");
       out.push_back(codes(at, 13, 18, ""));
     }
   }

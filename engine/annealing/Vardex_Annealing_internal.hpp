@@ -79,6 +79,11 @@ float Incremental_F2(const Incremental_Cache& c, int j);
 // The scattering vector and s2 of reflection j of the range as the scope keeps them (Scattering_Vector, S_Squared).
 const vx::rt::V3<float>& Incremental_H(const Incremental_Cache& c, int j);
 float Incremental_S2(const Incremental_Cache& c, int j);
+// A crystal-plus-magnetic phase (|Jbt| 10) whose set in the pattern holds flipping ratios (itypd 2).
+bool Flipping_Ratio_Phase(int pattern, int phase);
+// The calculated flipping ratio of reflection j, compared as it stands: CORR(j) := 1, and the scale is the one of the
+// ratio's magnetic part.
+float Flipping_Ratio(int pattern, int phase, int offset, int j, const vx::rt::V3<float>& H, float s2);
 
 }  // namespace detail
 

@@ -81,16 +81,19 @@ float detail::Montecarlo_RF2(int pattern, int phase, int offset, int r_top, int 
   const vx::rt::M3<float> q = VR::Metric_Matrix(phase, pattern);
   ratio = 1.0f;
   Begin_Configuration(phase);
+  // Flipping ratios carry their extinction and scale (CORR 1, scale 1) and are not rescaled.
+  const bool ratios = Flipping_Ratio_Phase(pattern, phase);
+  auto scale = [&](int j) { return ratios ? 1.0f : scale_of(pp, pattern, j); };
   float sum = 0.0f;
   for (int j = last; j >= first; --j) {
     if (D::ICOD(j, pattern) == 0) continue;
     const V3<float> H = Scattering_Vector(pattern, phase, j);
     const float s2 = S_Squared(q, H);
     D::FF(j, pattern) = Kernel_F2(pattern, phase, offset, r_top, j, H, s2);
-    Extinction(pattern, phase, j, H, s2);
-    sum += scale_of(pp, pattern, j) * D::FF(j, pattern) * D::CORR(j, pattern);
+    if (!ratios) Extinction(pattern, phase, j, H, s2);
+    sum += scale(j) * D::FF(j, pattern) * D::CORR(j, pattern);
   }
-  if (RD::Run.Nscalef != 0) {
+  if (RD::Run.Nscalef != 0 && !ratios) {
     if (!(sum != 0.0f) || !std::isfinite(sum)) return Guarded_Cost;
     ratio = w / sum;
   }
@@ -102,7 +105,7 @@ float detail::Montecarlo_RF2(int pattern, int phase, int offset, int r_top, int 
   float acc = 0.0f, num = 0.0f;
   for (int j = last; j >= first; --j) {
     if (D::ICOD(j, pattern) == 0) continue;
-    acc += ratio * scale_of(pp, pattern, j) * D::CORR(j, pattern) * D::FF(j, pattern);
+    acc += ratio * scale(j) * D::CORR(j, pattern) * D::FF(j, pattern);
     // An unobserved reflection's intensity joins the next observed one below it.
     if (D::FOBS(j, pattern) >= rmub * D::SIGM(j, pattern)) {
       num += std::fabs(D::FOBS(j, pattern) - acc);

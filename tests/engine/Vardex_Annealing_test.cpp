@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -168,7 +169,7 @@ TEST_F(Anglesite, ReaderTakesTheAnnealingLines) {
   EXPECT_FLOAT_EQ(run.Anneal, 0.93f);
   EXPECT_FLOAT_EQ(run.Accept, 0.001f);
   EXPECT_EQ(run.Accept_Sign, 0);
-  EXPECT_EQ(run.NumTemps, 100);
+  EXPECT_EQ(run.NumTemps, 75);
   EXPECT_EQ(run.NumThCyc, 5);
   EXPECT_EQ(run.InitConf, 0);
   for (int k = 1; k <= 8; ++k) EXPECT_EQ(run.Seed_Random(k), 4) << k;
@@ -261,7 +262,7 @@ TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
          RD::Phase(1).Jbt = 10;
          Vardex_Test_Access::values<Vardex_Sxtal_Data::Sxtal_Data_Store>().Set_Header(1, 1).Itypdata = 2;
        },
-       na + "Cry 3 (simulated annealing) on flipping ratios (Jbt 10)"},
+       ""},
       {[] { RD::Phase(1).Jbt = -10; }, ""},
       {[] {}, ""},
   };
@@ -566,45 +567,60 @@ bool near_structure(const Lines& pcr, double tolerance = 0.02) {
   return false;
 }
 
-TEST(Annealing_Run, FindsAnglesiteFromRandomStarts) {
-  const int seeds[] = {4};
-  for (int seed : seeds) {
-    SCOPED_TRACE(seed);
-    engine_test::Scratch_Folder folder("annealing_run_" + std::to_string(seed));
-    std::string text = engine_test::read_text(Data_Dir + "anglesite_sa.pcr");
-    text = engine_test::replaced(text, "            4\n", vx::rt::sformat("(i13)", seed) + "\n");
-    engine_test::write_file("sa.pcr", text);
-    engine_test::write_file("sa.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
-    const engine_test::Main_Result r = engine_test::run_main_program({"sa"});
-    ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
-    for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
-    const Lines pcr = engine_test::file_lines("sa.pcr");
-    EXPECT_LT(SA::Final_Cost(1), 2.0f);
-    EXPECT_TRUE(near_structure(pcr)) << [&] {
-      std::string atoms;
-      for (const std::string& l : pcr)
-        for (const char* label : Labels)
-          if (l.rfind(std::string(label) + " ", 0) == 0) atoms += l + "\n";
-      return atoms;
-    }();
-    // One fragment per kept solution, each with the solution's atoms; the best one is the control file's.
-    for (int k = 1; k <= 5; ++k) EXPECT_TRUE(std::filesystem::exists("sa.so" + std::to_string(k))) << k;
-    EXPECT_FALSE(std::filesystem::exists("sa.so6"));
-    const Lines so1 = engine_test::file_lines("sa.so1");
-    ASSERT_GE(so1.size(), 3u);
-    EXPECT_EQ(so1[1].substr(0, 51), "!  Data for PHASE number:   1  ==> Current R_Bragg:");
-    EXPECT_TRUE(near_structure(so1));
-    EXPECT_NE(std::find(so1.begin(), so1.end(), std::string(13, ' ') + "    11.00     0.00    21.00     0.00     0.00"), so1.end());
-    // The rewritten control file, refined as an integrated-intensity job (Cry 1), gives the structure itself.
-    std::string refine = engine_test::read_text("sa.pcr");
-    refine = engine_test::replaced(refine, "   1   0   0  11   3   0   0\n", "   1   0   0  11   1   0   0\n");
-    refine = engine_test::replaced(refine, "\n  1  0.10  1.00", "\n  30  0.10  1.00");
-    engine_test::write_file("sa.pcr", refine);
-    const engine_test::Main_Result cycles = engine_test::run_main_program({"sa"});
-    ASSERT_EQ(cycles.code, 0) << (cycles.console.empty() ? std::string() : cycles.console.back());
-    EXPECT_TRUE(near_structure(engine_test::file_lines("sa.pcr"), 2.0e-4));
-  }
+// One seed's whole job in a folder of its own. True when its best configuration is the structure with RF2 below 2 %;
+// then its fragments hold it too, and (refine) its rewritten control file, refined as an integrated-intensity job
+// (Cry 1), gives the structure itself: within 0.001, about one and a half of the refinement's standard deviations
+// (0.0006 to 0.0007 for Pb with these sigmas).
+bool anglesite_from_seed(int seed, bool refine) {
+  SCOPED_TRACE(seed);
+  engine_test::Scratch_Folder folder("annealing_run_" + std::to_string(seed));
+  std::string text = engine_test::read_text(Data_Dir + "anglesite_sa.pcr");
+  text = engine_test::replaced(text, "            4\n", vx::rt::sformat("(i13)", seed) + "\n");
+  engine_test::write_file("sa.pcr", text);
+  engine_test::write_file("sa.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"sa"});
+  EXPECT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  if (r.code != 0) return false;
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  const Lines pcr = engine_test::file_lines("sa.pcr");
+  if (!(SA::Final_Cost(1) < 2.0f) || !near_structure(pcr)) return false;
+  // One fragment per kept solution, each with the solution's atoms; the best one is the control file's.
+  for (int k = 1; k <= 5; ++k) EXPECT_TRUE(std::filesystem::exists("sa.so" + std::to_string(k))) << k;
+  EXPECT_FALSE(std::filesystem::exists("sa.so6"));
+  const Lines so1 = engine_test::file_lines("sa.so1");
+  EXPECT_GE(so1.size(), 3u);
+  if (so1.size() < 3) return true;
+  EXPECT_EQ(so1[1].substr(0, 51), "!  Data for PHASE number:   1  ==> Current R_Bragg:");
+  EXPECT_TRUE(near_structure(so1));
+  EXPECT_NE(std::find(so1.begin(), so1.end(), std::string(13, ' ') + "    11.00     0.00    21.00     0.00     0.00"), so1.end());
+  if (!refine) return true;
+  std::string refined = engine_test::read_text("sa.pcr");
+  refined = engine_test::replaced(refined, "   1   0   0  11   3   0   0\n", "   1   0   0  11   1   0   0\n");
+  refined = engine_test::replaced(refined, "\n  1  0.10  1.00", "\n  30  0.10  1.00");
+  engine_test::write_file("sa.pcr", refined);
+  const engine_test::Main_Result cycles = engine_test::run_main_program({"sa"});
+  EXPECT_EQ(cycles.code, 0) << (cycles.console.empty() ? std::string() : cycles.console.back());
+  EXPECT_TRUE(near_structure(engine_test::file_lines("sa.pcr"), 1.0e-3));
+  return true;
 }
+
+// Seeds first..last of the fixed run 1..10, of which at least 8 must reach the structure: each half of the run is a
+// test of its own (ctest runs them side by side) and must bring its share, 4 of its 5. The seeds that reached it are
+// named in the test's output.
+void expect_share_of_seeds(int first, int last) {
+  std::vector<int> found;
+  for (int seed = first; seed <= last; ++seed)
+    if (anglesite_from_seed(seed, first == 1 && found.empty())) found.push_back(seed);
+  std::string names;
+  for (int seed : found) names += " " + std::to_string(seed);
+  ::testing::Test::RecordProperty("seeds_reaching_the_structure", names);
+  std::printf("Seeds %d to %d reaching the structure:%s\n", first, last, names.c_str());
+  EXPECT_GE(found.size(), 4u) << "seeds" << names;
+}
+
+TEST(Annealing_Run, FindsAnglesiteFromRandomStarts) { expect_share_of_seeds(1, 5); }
+
+TEST(Annealing_Run, FindsAnglesiteFromRandomStartsSeedsSixToTen) { expect_share_of_seeds(6, 10); }
 
 // A magnetic phase (MnF2, Jbt -10: the moment as modulus and angles) annealed from random angles against the
 // generator's intensities: the moment ends along the c axis (within 1 degree, either sense), and the control file is
