@@ -257,8 +257,8 @@ void fill_operator_terms(Operator_Terms& t, const Float_Rotations& rotations, co
   const float(&r)[3][4] = rotations.R[n + 36];
   F4 rows[3];
   std::memcpy(rows, r, sizeof rows);
-  // Made lane by lane in registers: read whole from three-float arrays just written, they would wait for those
-  // stores to reach the cache.
+  // Made lane by lane in registers: copied whole from the three-float arrays they went through the stack, where a
+  // 16-byte read of values just stored in two parts waits for those stores.
   const F4 tr = {op.Tr(1), op.Tr(2), op.Tr(3), 0.0f}, hv = {h(1), h(2), h(3), 0.0f};
   // hr[i] = h1 r[0][i] + h2 r[1][i] + h3 r[2][i] and ht[i] = h_i t_i, each lane in that order.
   const F4 hr4 = h(1) * rows[0] + h(2) * rows[1] + h(3) * rows[2];
