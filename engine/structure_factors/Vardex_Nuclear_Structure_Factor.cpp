@@ -212,10 +212,11 @@ bool rotation(int n, int r[3][3]) {
 }
 
 // The signed standard rotations as floats, made once from the library's table: entry 36 + n for rotation
-// number n (-36..36, 0 and out-of-range numbers have none).
+// number n (-36..36, 0 and out-of-range numbers have none). Each row has a fourth element 0, so that h R is made
+// as one sum of three rows, four lanes at a time.
 struct Float_Rotations {
   bool Has[73] = {};
-  float R[73][3][3] = {};
+  float R[73][3][4] = {};
 };
 const Float_Rotations& float_rotations() {
   static const Float_Rotations table = [] {
@@ -232,12 +233,18 @@ const Float_Rotations& float_rotations() {
   return table;
 }
 
+// Four floats in the compiler's vector type: h R and h t of an operator, lane by lane the plain products and sums.
+using F4 = float __attribute__((vector_size(16)));
+
 // What an operator makes of the reflection, the same for every atom: h R, its products and the products of h
-// with the translation (kept apart: the phase adds them one by one after the atom's terms).
+// with the translation (kept apart: the phase adds them one by one after the atom's terms). The fourth lanes of
+// Hr and Ht are 0.
 struct Operator_Terms {
   bool Has_Rotation = false;
   bool U_Finite = true;  // the products of h R are finite: zero betas then give exp(-0) = 1
-  float Hr[3] = {}, U[6] = {}, Ht[3] = {};
+  alignas(16) float Hr[4] = {};
+  float U[6] = {};
+  alignas(16) float Ht[4] = {};
 };
 
 // Without products (with_u false) U is left as it is and taken as finite: the caller knows that it is.
@@ -247,10 +254,18 @@ void fill_operator_terms(Operator_Terms& t, const Float_Rotations& rotations, co
   const int n = op.Rot;
   t.Has_Rotation = n >= -36 && n <= 36 && rotations.Has[n + 36];
   if (!t.Has_Rotation) return;
-  const float(&r)[3][3] = rotations.R[n + 36];
-  float* hr = t.Hr;
-  for (int i = 0; i < 3; ++i) hr[i] = h(1) * r[0][i] + h(2) * r[1][i] + h(3) * r[2][i];
-  for (int i = 0; i < 3; ++i) t.Ht[i] = h(i + 1) * op.Tr(i + 1);
+  const float(&r)[3][4] = rotations.R[n + 36];
+  F4 rows[3];
+  std::memcpy(rows, r, sizeof rows);
+  // Made lane by lane in registers: copied whole from the three-float arrays they went through the stack, where a
+  // 16-byte read of values just stored in two parts waits for those stores.
+  const F4 tr = {op.Tr(1), op.Tr(2), op.Tr(3), 0.0f}, hv = {h(1), h(2), h(3), 0.0f};
+  // hr[i] = h1 r[0][i] + h2 r[1][i] + h3 r[2][i] and ht[i] = h_i t_i, each lane in that order.
+  const F4 hr4 = h(1) * rows[0] + h(2) * rows[1] + h(3) * rows[2];
+  const F4 ht4 = hv * tr;
+  std::memcpy(t.Hr, &hr4, sizeof hr4);
+  std::memcpy(t.Ht, &ht4, sizeof ht4);
+  const float* hr = t.Hr;
   t.U_Finite = true;
   if (!with_u) return;
   t.U[0] = hr[0] * hr[0];
@@ -377,8 +392,9 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   if (W.Ops.size() < op_last) {
     W.Ops.resize(op_last);
     W.Op_Number.resize(op_last);
-    W.Hr.resize(3 * op_last);
-    W.Ht.resize(3 * op_last);
+    // One more value each: an operator's h R and h t are stored four at a time.
+    W.Hr.resize(3 * op_last + 1);
+    W.Ht.resize(3 * op_last + 1);
   }
   // The rotations' entries are 0 and +-1, so |h R| <= |h1| + |h2| + |h3|: with every |h_i| <= 1e18 the products
   // of h R (at most 9e36) are finite, and only the anisotropic factors and the derivatives of the betas read them.
@@ -391,10 +407,8 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     fill_operator_terms(ot, rotations, ph, o, h, with_u);
     if (!ot.Has_Rotation) continue;
     W.Op_Number[n_ops] = o;
-    for (size_t i = 0; i < 3; ++i) {
-      W.Hr[3 * n_ops + i] = ot.Hr[i];
-      W.Ht[3 * n_ops + i] = ot.Ht[i];
-    }
+    std::memcpy(W.Hr.data() + 3 * n_ops, ot.Hr, sizeof ot.Hr);
+    std::memcpy(W.Ht.data() + 3 * n_ops, ot.Ht, sizeof ot.Ht);
     ++n_ops;
   }
   const size_t n_terms = n_ops * na;

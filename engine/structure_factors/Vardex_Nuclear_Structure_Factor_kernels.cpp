@@ -90,8 +90,19 @@ VX_STRF_SIMD void Sum_Operator_Terms(int n_ops, int n, const int* o, const int* 
     for (int j = 0; j < n; ++j) sum[j] = 0.0f;
     return;
   }
-  add_terms<true>(n, o[0], first, last, t, v, 1.0f, sum);
   const std::size_t step = static_cast<std::size_t>(n);
+  // A few atoms leave the vector loop over the atoms unused: each atom's chain of additions is then run whole,
+  // down its column of terms, which saves a pass over the sums per operator.
+  if (n < 8 && !first && !t) {
+    for (int j = 0; j < n; ++j) {
+      const float* __restrict column = v + j;
+      float a = 0.0f;
+      for (int s = 0; s < n_ops; ++s) a += column[static_cast<std::size_t>(s) * step];
+      sum[j] = a;
+    }
+    return;
+  }
+  add_terms<true>(n, o[0], first, last, t, v, 1.0f, sum);
   for (int s = 1; s < n_ops; ++s) {
     const std::size_t at = static_cast<std::size_t>(s) * step;
     add_terms<false>(n, o[s], first, last, t ? t + at : nullptr, v + at, 1.0f, sum);

@@ -708,6 +708,30 @@ TEST(Strf_Nuclear_Kernels, CosSinAndExpEqualTheCLibrary) {
   NS::detail::Exp(0, nullptr, nullptr);
 }
 
+// Runs of every length up to twelve, so that every remainder after the vector pass's groups is met: every value is
+// the library's, lanes left to the library (arguments beyond the vector pass's limits) sit in those remainders too,
+// and nothing past the run is written.
+TEST(Strf_Nuclear_Kernels, ShortRunsOfEveryLength) {
+  const float x[12] = {0.5f, -1.25f, 2.0f, 0.3f, 7.5f, -3.0f, 0.125f, 1.0e5f, 4.0f, 3.0e5f, 100.0f, -0.75f};
+  const float guard = 99.0f;
+  for (int n = 0; n <= 12; ++n) {
+    float c[13], s[13], y[13];
+    std::fill(std::begin(c), std::end(c), guard);
+    std::fill(std::begin(s), std::end(s), guard);
+    std::fill(std::begin(y), std::end(y), guard);
+    NS::detail::Cos_Sin(n, x, c, s, true);
+    NS::detail::Exp(n, x, y);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(bits(c[i]), bits(std::cos(x[i]))) << "length " << n << ", lane " << i;
+      EXPECT_EQ(bits(s[i]), bits(std::sin(x[i]))) << "length " << n << ", lane " << i;
+      EXPECT_EQ(bits(y[i]), bits(std::exp(x[i]))) << "length " << n << ", lane " << i;
+    }
+    EXPECT_EQ(c[n], guard) << "length " << n;
+    EXPECT_EQ(s[n], guard) << "length " << n;
+    EXPECT_EQ(y[n], guard) << "length " << n;
+  }
+}
+
 // The sums over the operators start from +0 whatever the array held: a sum of -0 terms is +0, as clearing and
 // adding gives, an atom outside every operator's range sums to +0, and no operator at all leaves zeros.
 TEST(Strf_Nuclear_Kernels, OperatorSumsStartFromPositiveZero) {
