@@ -299,3 +299,40 @@ TEST(Annealing_Run, FindsAnglesiteWithTheSulfateAsOneRigidBody) {
   engine_test::close_job();
   SA::Reset_Annealing_Variables();
 }
+
+// The Monte Carlo search of the same phase: every draw of a group angle lies within its limits in radians, so the
+// fragments show angles within the limits the file gave in degrees, and the rewritten file keeps those degrees.
+TEST(Monte_Carlo_Run, RigidBodyAnglesDrawnWithinTheirLimits) {
+  engine_test::Scratch_Folder folder("monte_carlo_run_rigid");
+  SA::Reset_Annealing_Variables();
+  std::string text = engine_test::read_text(Data_Dir + "anglesite_rb_sa.pcr");
+  text = engine_test::replaced(text, "   7   3   0   0   0   0\n", "   7   2   0   0   0   0\n");
+  text = text.substr(0, text.find("!  T_ini")) + "! Nconfg   Nsolu Num_Ref Nscalef\n     300       3       0       0\n";
+  engine_test::write_file("mc.pcr", text);
+  engine_test::write_file("mc.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"mc"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    const Lines so = engine_test::file_lines("mc.so" + std::to_string(k));
+    const auto at = std::find_if(so.begin(), so.end(), [](const std::string& l) { return l.rfind("S1 ", 0) == 0; });
+    ASSERT_NE(at, so.end());
+    std::istringstream first(*at), second(at[2]);
+    std::string label, type;
+    double v[9] = {}, w[8] = {};
+    first >> label >> type;
+    for (double& x : v) first >> x;
+    for (double& x : w) second >> x;
+    EXPECT_GE(v[6], 0.0);
+    EXPECT_LE(v[6], 180.0);  // THETA
+    EXPECT_GE(v[7], 0.0);
+    EXPECT_LE(v[7], 360.0);  // PHI
+    EXPECT_GE(w[6], 0.0);
+    EXPECT_LE(w[6], 360.0);  // CHI
+  }
+  const Lines pcr = engine_test::file_lines("mc.pcr");
+  EXPECT_NE(std::find_if(pcr.begin(), pcr.end(),
+                         [](const std::string& l) { return l.rfind("   7      0.0000    360.0000", 0) == 0; }),
+            pcr.end());
+  SA::Reset_Annealing_Variables();
+}
