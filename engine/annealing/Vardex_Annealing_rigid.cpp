@@ -1,5 +1,6 @@
 // The atom block of a rigid-body phase in the control-file fragments of the kept solutions: free atoms, the first
 // atom of each group with the group's parameters, and the further members, every code column 0.00.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>

@@ -171,8 +171,9 @@ TEST_F(Anglesite_Rigid, GroupParametersAreSlotsOfTheFirstAtom) {
             out.end());
 }
 
-// The true structure costs nothing. A shifted group angle moves the oxygens at the next evaluation and raises the
-// cost; the undo puts the parameters back bit for bit, and the next evaluation builds the group from them again.
+// The true structure costs nothing. A shifted group parameter moves the oxygens at the next evaluation and raises
+// the cost; the undo puts the parameters back bit for bit, and the next evaluation (or the cycle's scene) builds the
+// group from them again.
 TEST_F(Anglesite_Rigid, ShiftedGroupParameterIsSeenByTheNextCost) {
   put_truth();
   SA::Annealed_Phase a = prepared();
@@ -188,8 +189,18 @@ TEST_F(Anglesite_Rigid, ShiftedGroupParameterIsSeenByTheNextCost) {
     SA::Apply_Parameter_Shift(1, 1, i, position, a.Links.Count(i), a.Links, shift, halved, &undo);
     const float c1 = evaluate(a);
     EXPECT_GT(c1, c0 + 1.0f);
-    if (i != 3) EXPECT_NE(RD::Atoms(3).Val(1), before[2 * 64]);  // the first oxygen turned with the group
+    EXPECT_NE(RD::Atoms(3).Val(1), before[2 * 64]);  // the first oxygen moved with the group
     SA::Undo_Parameter_Shift(undo);
+    {
+      // The group atoms are still those of the rejected move; the cycle's scene shows the accepted ones.
+      EXPECT_NE(model(), before);
+      const int ls2 = RD::Pattern(1).Ls2;
+      RD::Pattern(1).Ls2 = 5;
+      SA::detail::Cycle_Scene(1, 1, 0);
+      RD::Pattern(1).Ls2 = ls2;
+      EXPECT_EQ(model(), before);
+      EXPECT_TRUE(std::filesystem::exists("simann.svz"));
+    }
     EXPECT_EQ(evaluate(a), c0);
     EXPECT_EQ(model(), before);
   }
