@@ -88,8 +88,9 @@ void detail::Rigid_Body_Atoms(std::vector<std::string>& out, int phase) {
                                     v[14], v[15], v[16], a.Vek, a.Mag));
       out.push_back(zeros(7, 4));
     } else if (Vardex_Control_Reader::Label_Has_No_Digit(a.Atom.view())) {
-      out.push_back(vx::rt::sformat("(a,1x,a,2x,5f9.5,20x,4i3,2x,a)", label, type, a.Val(1), a.Val(2), a.Val(3),
-                                    a.Val(4), a.Val(5), a.N_t, 0, 0, a.Spc, text));
+      using namespace RD::atom;
+      out.push_back(vx::rt::sformat("(a,1x,a,2x,5f9.5,20x,4i3,2x,a)", label, type, a.Val(X), a.Val(Y), a.Val(Z),
+                                    a.Val(Biso), a.Val(Occ), a.N_t, 0, 0, a.Spc, text));
       out.push_back(zeros(5, 13));
       if (a.N_t == 2) {
         std::string b = "    ";
