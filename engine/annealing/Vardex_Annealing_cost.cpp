@@ -11,6 +11,7 @@
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "reflections/Vardex_Sxtal_Simulation.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "structure_factors/Vardex_Fast_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Symmetry_Mode_Structure_Factor.hpp"
@@ -106,6 +107,8 @@ void detail::Begin_Configuration(int phase) {
   if (std::abs(jbt) == 6) Vardex_Symmetry_Modes::Clear_Mode_Tables();
   // The moments follow the configuration: the magnetic kernels prepare them again at their next call.
   if (magnetic_kind(jbt)) Vardex_Magnetic_Structure_Factor::Clear_Moments_Ready();
+  // The rigid-body kernel builds its atoms once per value of the counter, which grows before every evaluation.
+  if (std::abs(jbt) == 4) Vardex_Rigid_Body::Start_Cycle(Configuration_Counter);
 }
 
 float detail::Kernel_F2(int pattern, int phase, int offset, int r_top, int j, const V3<float>& H, float s2) {
@@ -115,6 +118,8 @@ float detail::Kernel_F2(int pattern, int phase, int offset, int r_top, int j, co
     f2 = Flipping_Ratio(pattern, phase, offset, j, H, s2);
   } else if (ph.Jbt == 0) {
     FS::Strf_Nuclear_Fast(pattern, r_top, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+  } else if (std::abs(ph.Jbt) == 4) {
+    Vardex_Rigid_Body::Strf_Rigid_Body_Fast(pattern, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
   } else if (std::abs(ph.Jbt) == 6) {
     MS::Strf_Symmetry_Modes_Fast(pattern, r_top, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
   } else if (magnetic_kind(ph.Jbt)) {
@@ -131,7 +136,7 @@ float detail::Kernel_F2(int pattern, int phase, int offset, int r_top, int j, co
 }
 
 bool detail::Searchable_Phase_Type(int jbt) {
-  return jbt == 0 || std::abs(jbt) == 6 || magnetic_kind(jbt);
+  return jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 6 || magnetic_kind(jbt);
 }
 
 namespace {
@@ -173,6 +178,8 @@ void Prepare_Annealed_Phase(int pattern, int phase, int np, Annealed_Phase& a) {
   RD::Run_Record& run = RD::Run;
   if (run.Num_Ref == 0 || run.Num_Ref > nref) run.Num_Ref = nref;
   V.Configuration_Counter = 0;
+  // The first evaluation (counter 1) then finds the groups marked for building, whatever ran before.
+  if (std::abs(ph.Jbt) == 4) Vardex_Rigid_Body::Start_Cycle(0);
   a.Used_First = a.Last - run.Num_Ref + 1;
   a.Obs_Sum = Observed_Sum(pattern, phase, a.Used_First, a.Last, false);
 

@@ -255,8 +255,10 @@ void phase_block(std::vector<std::string>& out, int pattern, int p, int k) {
     crystal_magnetic_atoms(out, p);
     return;
   }
-  // Rigid-body groups are not searched: their block is not written.
-  if (std::abs(ph.Jbt) == 4) return;
+  if (std::abs(ph.Jbt) == 4) {
+    Rigid_Body_Atoms(out, p);
+    return;
+  }
   if (ph.Jbt != 0) {
     magnetic_atoms(out, p);
     return;

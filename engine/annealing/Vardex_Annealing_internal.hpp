@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "rt/array.hpp"
@@ -61,6 +63,8 @@ void Frames_Header(int pattern, int phase, int unit);
 // The scene of a cycle by Ls2 of the pattern: 4 or 5 rewrite simann.svz (skipped when it cannot be opened), 6 appends
 // the frame of a crystal phase to the frames file on frames_unit.
 void Cycle_Scene(int pattern, int phase, int frames_unit);
+// The atom block of a rigid-body phase in a solution's fragment, its group atoms rebuilt from the loaded solution.
+void Rigid_Body_Atoms(std::vector<std::string>& out, int phase);
 // The phase types the searches score (those with a fast kernel).
 bool Searchable_Phase_Type(int jbt);
 // The pattern's data are profile points (Ipr -1 or -2): the cost compares the profile of the .spr groups.

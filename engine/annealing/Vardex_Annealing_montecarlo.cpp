@@ -7,6 +7,7 @@
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -169,6 +170,8 @@ void Montecarlo_Search(int pattern) {
     int improvements = 0, kept = 0;
     float ratio = 1.0f;
     V.Configuration_Counter = run.Nconfg >= 1 ? 1 : 0;
+    // The first draw then finds the groups marked for building, whatever ran before.
+    if (std::abs(RD::Phase(p).Jbt) == 4) Vardex_Rigid_Body::Start_Cycle(0);
     for (int c = 1; c <= run.Nconfg; ++c) {
       if (c > 1) ++V.Configuration_Counter;
       Draw_Random_Configuration(pattern, p, offset, natm);

@@ -15,6 +15,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Annealing {
@@ -315,6 +316,9 @@ void Frames_Header(int pattern, int phase, int unit) {
 void Cycle_Scene(int pattern, int phase, int frames_unit) {
   const int ls2 = RD::Pattern(pattern).Ls2;
   const int jbt = std::abs(RD::Phase(phase).Jbt);
+  // A rejected last move leaves its group atoms behind: the scene shows those of the accepted configuration.
+  if (jbt == 4 && (ls2 == 4 || ls2 == 5 || ls2 == 6))
+    Vardex_Rigid_Body::Set_Rigid_Body_Groups_Fast(phase, std::max(RD::Phase(phase).Nat, 0), RD::Atom_Offset(phase));
   if (ls2 == 6) {
     if (jbt == 0 || jbt == 4) Write_Equivalent_Atom_Positions(phase, RD::Atom_Offset(phase), frames_unit);
     if (jbt == 1 || jbt == 5 || jbt == 10) Write_Magnetic_Frame(phase, RD::Atom_Offset(phase), frames_unit);

@@ -37,11 +37,19 @@ void write_limits(Writer_State& w) {
       if (l.Step_Negative > 0.01f) step = -std::max(step, 0.001f);
       bound = l.BoundCond;
     }
+    // The limits of a group angle are held in radians during the run; the file keeps the degrees it gave.
+    float low = element(lower, p), high = element(upper, p);
+    if (run.Limit_Lines.allocated() && t <= run.Limit_Lines.ubound() && run.Limit_Lines(t).In_Radians) {
+      const auto deg = [](float x) { return static_cast<float>(static_cast<double>(x) * 57.29577951308232); };
+      low = deg(low);
+      high = deg(high);
+      step = deg(step);
+    }
     // A search run keeps its short names right-adjusted in eight columns; the file carries them as the user wrote them.
     std::string label(name.view());
     label.erase(0, std::min(label.find_first_not_of(' '), label.size()));
     label.resize(name.view().size(), ' ');
-    w.out.put("(I4,3F12.4,I4,2X,A)", p, element(lower, p), element(upper, p), step, bound, label);
+    w.out.put("(I4,3F12.4,I4,2X,A)", p, low, high, step, bound, label);
   }
 }
 

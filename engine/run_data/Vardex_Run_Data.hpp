@@ -64,6 +64,7 @@ struct Limit_Line {
   float Step = 0.0f;           // stored as its absolute value
   float Step_Negative = 0.0f;  // 1.0 when the step was given negative
   int BoundCond = 0;
+  bool In_Radians = false;     // limits and step of a rigid-body angle, turned into radians by the set-up
 };
 
 // A set of magnetic domains, shared by the phases that name it.

@@ -1,10 +1,12 @@
 // Run set-up: the model lines, the rigid-body banner and the initial-parameter table of rigid-body phases, where
 // the group angles given in degrees become the radians the groups are built from.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -18,6 +20,7 @@ namespace Vardex_Setup::detail {
 namespace {
 
 namespace RD = Vardex_Run_Data::Setup_Writes;
+namespace D = Vardex_Dimensions::Setup_Writes;
 namespace CS = ORVL_Crystallographic_Symmetry;
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
@@ -35,6 +38,30 @@ void atom_lines(const RD::Control_Atom_Record& a, int mult) {
   vx::rt::write(Listing_Unit, degrees ? "(17x,a,f10.5,2f10.3,3f10.5,2f10.3)" : "(17x,a,8f10.5)", " P9--> ", v(9),
                 v(10), v(11), v(12), v(13), v(14), v(15), v(16));
   vx::rt::write(Listing_Unit, "(17x,a,7f10.2)", "Codes: ", c(9), c(10), c(11), c(12), c(13), c(14), c(15));
+}
+
+// The limits and step of the group angles a search varies follow the angles into radians, once per limit line.
+// The name is the one the limit line gave, recognised with its leading blanks removed.
+void angle_limits_to_radians() {
+  RD::Run_Record& run = RD::Run;
+  if (std::abs(run.Cry) != 2 && std::abs(run.Cry) != 3) return;
+  if (!run.Limit_Lines.allocated() || !D::ILI.allocated() || !D::NAMPAR.allocated()) return;
+  const int nre = std::min({run.Nre, run.Limit_Lines.ubound(), D::ILI.ubound()});
+  const auto rad = [](float x) { return static_cast<float>(static_cast<double>(x) * 0.017453292519943295); };
+  for (int i = 1; i <= nre; ++i) {
+    RD::Limit_Line& l = run.Limit_Lines(i);
+    const int n = D::ILI(i);
+    if (l.In_Radians || n < 1 || n > D::NAMPAR.ubound() || n > D::VLIM1.ubound() || n > D::VLIM2.ubound()) continue;
+    const std::string name = vx::rt::adjustl(D::NAMPAR(n).view());
+    if (name.substr(1, 4) != "hRGB" && name.substr(0, 5) != "PhiIn") continue;
+    D::VLIM1(n) = rad(D::VLIM1(n));
+    D::VLIM2(n) = rad(D::VLIM2(n));
+    l.Step = rad(l.Step);
+    l.In_Radians = true;
+    vx::rt::write(Listing_Unit, "(15x,a)", "WARNING! (Angular parameters changed internally to radians: ");
+    vx::rt::write(Listing_Unit, "(15x,a,a,3f10.4)", "Limits and step for Simulated Annealing: ", vx::rt::trim(name),
+                  D::VLIM1(n), D::VLIM2(n), l.Step);
+  }
 }
 
 }  // namespace
@@ -81,6 +108,9 @@ void Report_Rigid_Body_Atom_Table(int phase) {
   }
   // The groups are built from radians; the file and the listings keep degrees.
   Vardex_Control_Reader::Rigid_Body_Angles_To_Radians(phase);
+  bool degrees = false;
+  for (int i = 1; i <= ph.Nat; ++i) degrees = degrees || RD::Atoms(f + i).Vek > 0;
+  if (degrees) angle_limits_to_radians();
 }
 
 }  // namespace Vardex_Setup::detail

@@ -200,7 +200,8 @@ TEST_F(Anglesite_Three, RefusesPhaseKindsItDoesNotScore) {
   };
   const std::string na = " => Not available in this build: ";
   const Case cases[] = {
-      {2, 4, 0, na + "Cry 2 (Monte Carlo search) of phase type Jbt 4"},
+      {2, 3, 0, na + "Cry 2 (Monte Carlo search) of phase type Jbt 3"},
+      {2, -4, 0, ""},
       {-2, 2, 0, na + "Cry -2 (Monte Carlo search) of phase type Jbt 2"},
       {2, 0, -1, ""},
       {2, 6, 0, ""},

@@ -255,7 +255,8 @@ TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
   };
   const std::string na = " => Not available in this build: ";
   const Case cases[] = {
-      {[] { RD::Phase(1).Jbt = 4; }, na + "Cry 3 (simulated annealing) of phase type Jbt 4"},
+      {[] { RD::Phase(1).Jbt = 3; }, na + "Cry 3 (simulated annealing) of phase type Jbt 3"},
+      {[] { RD::Phase(1).Jbt = 4; }, ""},
       {[] { RD::Phase(1).Jbt = 2; }, na + "Cry 3 (simulated annealing) of phase type Jbt 2"},
       {[] { RD::Pattern(1).Ipr = -2; }, ""},
       {[] {

@@ -1,0 +1,351 @@
+// The searches on a rigid-body phase: anglesite with the sulfate as one group (option 1) against the cctbx neutron
+// set. The group's parameters are annealed as the slots of its first atom, with the angle limits in radians; the
+// kernel builds the group atoms again for every configuration; the fragments of the kept solutions carry the
+// group block; and the search finds the structure from a random start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "annealing/Vardex_Annealing.hpp"
+#include "annealing_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+#include "rt/io.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "run_data_test_access.hpp"
+#include "test_access.hpp"
+
+namespace {
+
+namespace SA = Vardex_Annealing;
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace D = Vardex_Dimensions::Test_Writes;
+using engine_test::Data_Dir;
+using Lines = std::vector<std::string>;
+
+constexpr double Rad = 0.017453292519943295;
+
+struct Position {
+  double x, y, z;
+};
+// The generator's structure, by element.
+const std::multimap<std::string, Position> Truth = {{"PB", {0.1879, 0.25, 0.1670}},
+                                                    {"S", {0.0633, 0.25, 0.6842}},
+                                                    {"O", {0.9079, 0.25, 0.5953}},
+                                                    {"O", {0.1934, 0.25, 0.5427}},
+                                                    {"O", {0.0811, 0.0272, 0.8086}}};
+
+// Every atom line of a control file or fragment ("label type x y z ...") within the tolerance of a true atom of its
+// element, under the operators of P n m a and one of its origins; each true atom taken once.
+bool near_structure(const Lines& pcr, double tolerance = 0.02) {
+  std::vector<std::pair<std::string, Position>> found;
+  for (const std::string& l : pcr) {
+    std::istringstream in(l);
+    std::string label, type;
+    Position p{};
+    if (l.empty() || l[0] == '!' || !(in >> label >> type >> p.x >> p.y >> p.z)) continue;
+    if (type == "PB" || type == "S" || type == "O") found.push_back({type, p});
+  }
+  if (found.size() != Truth.size()) return false;
+  const double ops[8][3][2] = {{{1, 0}, {1, 0}, {1, 0}},     {{-1, 0.5}, {-1, 0}, {1, 0.5}},
+                               {{-1, 0}, {1, 0.5}, {-1, 0}}, {{1, 0.5}, {-1, 0.5}, {-1, 0.5}},
+                               {{-1, 0}, {-1, 0}, {-1, 0}},  {{1, 0.5}, {1, 0}, {-1, 0.5}},
+                               {{1, 0}, {-1, 0.5}, {1, 0}},  {{-1, 0.5}, {1, 0.5}, {1, 0.5}}};
+  auto dist = [](double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 1.0);
+    return std::min(d, 1.0 - d);
+  };
+  auto images_meet = [&](Position p, const Position& t) {
+    for (const auto& op : ops) {
+      const double x = op[0][0] * p.x + op[0][1], y = op[1][0] * p.y + op[1][1], z = op[2][0] * p.z + op[2][1];
+      if (dist(x, t.x) < tolerance && dist(y, t.y) < tolerance && dist(z, t.z) < tolerance) return true;
+    }
+    return false;
+  };
+  for (int shift = 0; shift < 16; ++shift) {
+    const int ox = shift & 1, oy = (shift >> 1) & 1, oz = (shift >> 2) & 1, inv = (shift >> 3) & 1;
+    std::vector<bool> taken(Truth.size(), false);
+    bool all = true;
+    for (const auto& [element, f] : found) {
+      Position p = inv ? Position{-f.x, -f.y, -f.z} : f;
+      p = {p.x + 0.5 * ox, p.y + 0.5 * oy, p.z + 0.5 * oz};
+      bool one = false;
+      int k = 0;
+      for (const auto& [te, t] : Truth) {
+        if (!one && !taken[static_cast<size_t>(k)] && te == element && images_meet(p, t)) one = taken[static_cast<size_t>(k)] = true;
+        ++k;
+      }
+      all = all && one;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+// Atom 2 (S1) is the group's first atom: origin X0, Z0 in slots 12 and 14, THETA, PHI in 7 and 8, CHI in 15.
+class Anglesite_Rigid : public annealing_test::Search_Job_Test {
+ protected:
+  Anglesite_Rigid() : Search_Job_Test("annealing_rigid_", "rb", "anglesite_rb_sa.pcr", "sxtal/anglesite_n_sa.int") {}
+  static void put_truth() {
+    RD::Atoms(1).Val(1) = 0.1879f;
+    RD::Atoms(1).Val(3) = 0.1670f;
+    RD::Control_Atom_Record& s = RD::Atoms(2);
+    s.Val(12) = 0.0633f;
+    s.Val(14) = 0.6842f;
+    s.Val(7) = static_cast<float>(50.0 * Rad);
+    s.Val(8) = static_cast<float>(20.0 * Rad);
+    s.Val(15) = static_cast<float>(-35.0 * Rad);
+  }
+  static SA::Annealed_Phase prepared() {
+    RD::Run.InitConf = 1;
+    SA::Annealed_Phase a;
+    SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
+    return a;
+  }
+  // One evaluation as the driver makes it: the counter first.
+  static float evaluate(const SA::Annealed_Phase& a) {
+    ++annealing_test::sa_values().Configuration_Counter;
+    float c = -1.0f;
+    SA::Simann_Cost(1, 1, a.Offset, a.Last, a.Used_First, a.Obs_Sum, c);
+    return c;
+  }
+  // The 64 values of every atom, to compare bit for bit.
+  static std::vector<float> model() {
+    std::vector<float> v;
+    for (int a = 1; a <= 5; ++a)
+      for (int s = 1; s <= 64; ++s) v.push_back(RD::Atoms(a).Val(s));
+    return v;
+  }
+};
+
+// The set-up: the group's parameters are slots of its first atom, mapped and linked like any atom slot; the limits
+// and steps of the three angles (recognised by their names) are radians, the others as given, and the listing says so.
+TEST_F(Anglesite_Rigid, GroupParametersAreSlotsOfTheFirstAtom) {
+  const int want[8] = {0, 65 + 1, 65 + 3, 130 + 12, 130 + 14, 130 + 7, 130 + 8, 130 + 15};
+  vx::rt::Vec<int> counts, atoms, phases;
+  counts.allocate(7);
+  atoms.allocate(20);
+  phases.allocate(20);
+  ASSERT_TRUE(SA::Map_Parameter_Slots(1, 1, 5, 0, 7, counts, atoms, phases));
+  SA::Annealed_Phase a = prepared();
+  for (int i = 1; i <= 7; ++i) {
+    EXPECT_EQ(counts(i), 1) << i;
+    EXPECT_EQ(atoms(i), want[i]) << i;
+    EXPECT_EQ(a.Links.Count(i), 1) << i;
+    EXPECT_EQ(a.Links.Atom(i), want[i]) << i;
+  }
+  struct Limit {
+    float low, high, step;
+    bool radians;
+  };
+  const Limit limits[8] = {{},
+                           {0.0f, 1.0f, 0.1f, false},
+                           {0.0f, 1.0f, 0.1f, false},
+                           {0.0f, 1.0f, 0.1f, false},
+                           {0.0f, 1.0f, 0.1f, false},
+                           {0.0f, static_cast<float>(180.0 * Rad), static_cast<float>(10.0 * Rad), true},
+                           {0.0f, static_cast<float>(360.0 * Rad), static_cast<float>(10.0 * Rad), true},
+                           {0.0f, static_cast<float>(360.0 * Rad), static_cast<float>(10.0 * Rad), true}};
+  for (int i = 1; i <= 7; ++i) {
+    EXPECT_FLOAT_EQ(D::VLIM1(i), limits[i].low) << i;
+    EXPECT_FLOAT_EQ(D::VLIM2(i), limits[i].high) << i;
+    EXPECT_FLOAT_EQ(RD::Run.Limit_Lines(i).Step, limits[i].step) << i;
+    EXPECT_EQ(RD::Run.Limit_Lines(i).In_Radians, limits[i].radians) << i;
+  }
+  // The start values are the file's, the angles in radians as the groups take them.
+  EXPECT_FLOAT_EQ(a.State(5), static_cast<float>(90.0 * Rad));
+  const Lines out = engine_test::file_lines("rb.out");
+  EXPECT_EQ(std::count(out.begin(), out.end(),
+                       std::string(15, ' ') + "WARNING! (Angular parameters changed internally to radians: "),
+            3);
+  EXPECT_NE(std::find(out.begin(), out.end(),
+                      std::string(15, ' ') + "Limits and step for Simulated Annealing: ThRGB_S1    0.0000    3.1416    0.1745"),
+            out.end());
+}
+
+// The true structure costs nothing. A shifted group parameter moves the oxygens at the next evaluation and raises
+// the cost; the undo puts the parameters back bit for bit, and the next evaluation (or the cycle's scene) builds the
+// group from them again.
+TEST_F(Anglesite_Rigid, ShiftedGroupParameterIsSeenByTheNextCost) {
+  put_truth();
+  SA::Annealed_Phase a = prepared();
+  const float c0 = evaluate(a);
+  EXPECT_LT(c0, 0.01f);
+  const std::vector<float> before = model();
+  for (int i : {3, 5, 7}) {
+    SCOPED_TRACE(i);
+    int position = 7;
+    float shift = 0.05f;
+    bool halved = false;
+    SA::Shift_Undo undo;
+    SA::Apply_Parameter_Shift(1, 1, i, position, a.Links.Count(i), a.Links, shift, halved, &undo);
+    const float c1 = evaluate(a);
+    EXPECT_GT(c1, c0 + 1.0f);
+    EXPECT_NE(RD::Atoms(3).Val(1), before[2 * 64]);  // the first oxygen moved with the group
+    SA::Undo_Parameter_Shift(undo);
+    {
+      // The group atoms are still those of the rejected move; the cycle's scene shows the accepted ones.
+      EXPECT_NE(model(), before);
+      const int ls2 = RD::Pattern(1).Ls2;
+      RD::Pattern(1).Ls2 = 5;
+      SA::detail::Cycle_Scene(1, 1, 0);
+      RD::Pattern(1).Ls2 = ls2;
+      EXPECT_EQ(model(), before);
+      EXPECT_TRUE(std::filesystem::exists("simann.svz"));
+    }
+    EXPECT_EQ(evaluate(a), c0);
+    EXPECT_EQ(model(), before);
+  }
+}
+
+// The fragment of a kept solution: the group block with every code 0.00, the group's angles in degrees, the group
+// atoms built from that solution; it reads back in place of the phase's atoms. A group whose KIND is outside 0 to 3
+// (with DEG 1) gets no lines for its first atom and only the first line for a further member.
+TEST_F(Anglesite_Rigid, FragmentCarriesTheGroupBlock) {
+  put_truth();
+  SA::Annealed_Phase a = prepared();
+  RD::Run.Nsolu = 1;
+  const float c = evaluate(a);
+  SA::Store_Solution(1, 1, 1, 1, a.Offset, a.Natm, c, 0);
+  RD::Atoms(2).Val(7) = 1.0f;  // the model moves on: the fragment is the stored solution's
+  SA::Write_Best_Configuration_Files(1);
+  const Lines so = engine_test::file_lines("rb.so1");
+  const Lines want = {
+      "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc",
+      "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND",
+      "Pb     PB      0.18790  0.25000  0.16700  1.20000  0.50000                      0  0  0  0  ",
+      "                  0.00     0.00     0.00     0.00     0.00",
+      "S1     S       0.06330  0.25000  0.68420  0.60000  0.50000  1.00000   50.000   20.000  0  ",
+      "                  0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00",
+      "      0.00000    0.000    0.000  0.06330  0.25000  0.68420  -35.000    0.000     1     0",
+      "         0.00     0.00     0.00     0.00     0.00     0.00     0.00"};
+  const auto at = std::find(so.begin(), so.end(), want[0]);
+  ASSERT_NE(at, so.end());
+  ASSERT_GE(so.end() - at, 8 + 12);
+  EXPECT_EQ(Lines(at, at + 8), want);
+  EXPECT_EQ(at[9], "                  0.00     0.00     0.00     0.00     0.00");
+  EXPECT_EQ(at[10], "      1.45582  157.637  160.542");
+  EXPECT_TRUE(near_structure(Lines(at, so.end()), 2.0e-4)) << at[8] << "\n" << at[12] << "\n" << at[16];
+
+  // The fragment in place of the atoms of the control file reads back as the solution (a job that varies
+  // nothing: the fragment's codes are all 0).
+  Lines pcr = engine_test::file_lines("rb.pcr");
+  pcr.erase(std::find(pcr.begin(), pcr.end(), "! Limits for selected parameters (+ steps & BoundCond for SA):"), pcr.end());
+  for (std::string& l : pcr) {
+    if (l == "   1   0   1   0   0   0   0   0   0   0   0   0   0   7   3   0   0   0   0")
+      l = "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0";
+    if (l == "    7    !Number of refined parameters") l = "    0    !Number of refined parameters";
+  }
+  const auto first = std::find(pcr.begin(), pcr.end(), want[0]);
+  const auto last = std::find_if(first, pcr.end(), [](const std::string& l) { return l.rfind("!------->", 0) == 0; });
+  ASSERT_NE(last, pcr.end());
+  Lines spliced(pcr.begin(), first);
+  spliced.insert(spliced.end(), at, so.end());
+  spliced.insert(spliced.end(), last, pcr.end());
+  std::string text;
+  for (const std::string& l : spliced) text += l + "\n";
+  engine_test::close_job();
+  engine_test::write_file("again.pcr", text);
+  engine_test::write_file("again.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+  ASSERT_EQ(engine_test::read_and_set_up_job("again"), 0);
+  EXPECT_NEAR(RD::Atoms(2).Val(7), 50.0 * Rad, 1.0e-5);
+  EXPECT_NEAR(RD::Atoms(2).Val(15), -35.0 * Rad, 1.0e-5);
+  EXPECT_LT(evaluate(prepared()), 0.01f);
+
+  // KIND 7 with DEG 1.
+  for (int r = 2; r <= 5; ++r) RD::Atoms(r).Mag = 7;
+  RD::Run.Nsolu = 1;
+  annealing_test::sa_values().Best_Costs(1) = 1.0f;
+  SA::Write_Best_Configuration_Files(1);
+  const Lines odd = engine_test::file_lines("again.so1");
+  const auto head = std::find(odd.begin(), odd.end(), want[0]);
+  ASSERT_GE(odd.end() - head, 7);
+  EXPECT_EQ(head[4].substr(0, 6), "S2    ");
+  EXPECT_EQ(head[5].substr(0, 6), "S3    ");
+  EXPECT_EQ(head[6].substr(0, 6), "S4    ");
+  EXPECT_EQ(odd.end() - head, 7);
+}
+
+}  // namespace
+
+// The whole job from a random start: the best configuration is the structure (Pb, S and the oxygens, which the group
+// carries, each within 0.02 of a true atom) with RF2 below 2 %, the fragments hold it, and the rewritten control
+// file reads again with the group angles and their limits in degrees, and costs as little.
+TEST(Annealing_Run, FindsAnglesiteWithTheSulfateAsOneRigidBody) {
+  engine_test::Scratch_Folder folder("annealing_run_rigid");
+  SA::Reset_Annealing_Variables();
+  std::string text = engine_test::read_text(Data_Dir + "anglesite_rb_sa.pcr");
+  engine_test::write_file("rb.pcr", text);
+  engine_test::write_file("rb.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"rb"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  EXPECT_LT(SA::Final_Cost(1), 2.0f);
+  const Lines pcr = engine_test::file_lines("rb.pcr");
+  EXPECT_TRUE(near_structure(pcr)) << [&] {
+    std::string atoms;
+    for (const std::string& l : pcr)
+      if (l.rfind("Pb ", 0) == 0 || (l.size() > 1 && l[0] == 'S' && l[1] >= '1' && l[1] <= '4')) atoms += l + "\n";
+    return atoms;
+  }();
+  EXPECT_TRUE(near_structure(engine_test::file_lines("rb.so1")));
+  EXPECT_NE(std::find_if(pcr.begin(), pcr.end(),
+                         [](const std::string& l) { return l.rfind("   5      0.0000    180.0000", 0) == 0; }),
+            pcr.end());
+  ASSERT_EQ(engine_test::read_and_set_up_job("rb"), 0);
+  EXPECT_FLOAT_EQ(D::VLIM2(5), static_cast<float>(180.0 * Rad));
+  RD::Run.InitConf = 1;
+  SA::Annealed_Phase a;
+  SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
+  ++annealing_test::sa_values().Configuration_Counter;
+  float c = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, a.Obs_Sum, c);
+  EXPECT_LT(c, 2.0f);
+  engine_test::close_job();
+  SA::Reset_Annealing_Variables();
+}
+
+// The Monte Carlo search of the same phase: every draw of a group angle lies within its limits in radians, so the
+// fragments show angles within the limits the file gave in degrees, and the rewritten file keeps those degrees.
+TEST(Monte_Carlo_Run, RigidBodyAnglesDrawnWithinTheirLimits) {
+  engine_test::Scratch_Folder folder("monte_carlo_run_rigid");
+  SA::Reset_Annealing_Variables();
+  std::string text = engine_test::read_text(Data_Dir + "anglesite_rb_sa.pcr");
+  text = engine_test::replaced(text, "   7   3   0   0   0   0\n", "   7   2   0   0   0   0\n");
+  text = text.substr(0, text.find("!  T_ini")) + "! Nconfg   Nsolu Num_Ref Nscalef\n     300       3       0       0\n";
+  engine_test::write_file("mc.pcr", text);
+  engine_test::write_file("mc.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"mc"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    const Lines so = engine_test::file_lines("mc.so" + std::to_string(k));
+    const auto at = std::find_if(so.begin(), so.end(), [](const std::string& l) { return l.rfind("S1 ", 0) == 0; });
+    ASSERT_NE(at, so.end());
+    std::istringstream first(*at), second(at[2]);
+    std::string label, type;
+    double v[9] = {}, w[8] = {};
+    first >> label >> type;
+    for (double& x : v) first >> x;
+    for (double& x : w) second >> x;
+    EXPECT_GE(v[6], 0.0);
+    EXPECT_LE(v[6], 180.0);  // THETA
+    EXPECT_GE(v[7], 0.0);
+    EXPECT_LE(v[7], 360.0);  // PHI
+    EXPECT_GE(w[6], 0.0);
+    EXPECT_LE(w[6], 360.0);  // CHI
+  }
+  const Lines pcr = engine_test::file_lines("mc.pcr");
+  EXPECT_NE(std::find_if(pcr.begin(), pcr.end(),
+                         [](const std::string& l) { return l.rfind("   7      0.0000    360.0000", 0) == 0; }),
+            pcr.end());
+  SA::Reset_Annealing_Variables();
+}
