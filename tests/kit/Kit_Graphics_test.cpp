@@ -276,11 +276,22 @@ TEST_F(KitGraphics, ClearsCopiesAndFiguresLandBeforeEachRead) {
 
 // A redraw of every kind of figure over a background: the figures drawn pixel by pixel (thin lines and polylines,
 // small circles) and by the painter (wide, dashed and clipped lines, large and hatched figures, texts at angles,
-// part clears, part copies).
+// part clears, part copies), some texts drawn again where they were.
 void draw_redraw_figures(std::mt19937& rng) {
   std::uniform_real_distribution<double> u(0.0, 1.0);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  // Texts at the same places in each redraw, over the background only: drawn again over the same pixels.
+  K::WGrTextFont(K::FontSans, K::TextItalic, 0.0, 0.07);
+  K::IGrColourN(Blue);
+  K::WGrTextString(0.1, 0.28, "Fixed 2Theta");
+  K::WGrTextFont(K::FontSerif, K::TextBold, 0.0, 0.05);
+  K::IGrCharJustify("R");
+  K::WGrTextString(0.95, 0.9, "Chi2: 1.23");
+  K::IGrCharJustify("L");
+  K::IPgArea(0.15, 0.15, 0.85, 0.85);
+  K::IPgUnits(0.0, 0.0, 10.0, 1000.0);
+  K::IPgYLabel("Counts", "9");
   const int colours[] = {Red, Blue, Green, Magenta, 0};
   for (int k = 0; k < 40; ++k) {
     K::IGrColourN(colours[k % 5]);
@@ -332,17 +343,28 @@ void draw_redraw_figures(std::mt19937& rng) {
 }
 
 TEST_F(KitGraphics, ABackgroundPutAgainUnderEachRedrawGivesTheWholeCopysPicture) {
-  // The background: markers on white, drawn once.
-  int background = 0, reference = 0;
-  K::WBitmapCreate(background, W, H);
+  // The background: markers on white, drawn once; from the sixth redraw on, a line across it.
+  auto make_background = [](bool changed) {
+    int made = 0;
+    K::WBitmapCreate(made, W, H);
+    std::mt19937 rng(62);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    K::IGrSelect(K::TargetBitmap, made);
+    K::IGrArea(0.0, 0.0, 1.0, 1.0);
+    K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+    K::IGrColourN(Red);
+    K::IGrFillPattern(K::FillSolid);
+    for (int k = 0; k < 300; ++k) K::IGrCircle(u(rng), u(rng), 0.004);
+    K::IGrFillPattern(K::FillOutline);
+    if (changed) {
+      K::IGrColourN(Blue);
+      K::IGrJoin(0.0, 0.3, 1.0, 0.3);
+    }
+    return made;
+  };
+  const int background = make_background(false);
+  int reference = 0;
   K::WBitmapCreate(reference, W, H);
-  std::mt19937 rng(62);
-  std::uniform_real_distribution<double> u(0.0, 1.0);
-  K::IGrSelect(K::TargetBitmap, background);
-  K::IGrColourN(Red);
-  K::IGrFillPattern(K::FillSolid);
-  for (int k = 0; k < 300; ++k) K::IGrCircle(u(rng), u(rng), 0.004);
-  K::IGrFillPattern(K::FillOutline);
   // Each redraw, into the picture drawn before and into the reference, which gets a copy of the background of its
   // own each time and so never anything but the whole copy.
   auto redraw = [&](int cycle) {
@@ -381,7 +403,24 @@ TEST_F(KitGraphics, ABackgroundPutAgainUnderEachRedrawGivesTheWholeCopysPicture)
       for (int x = 0; x < W; ++x) differ += got.pixel(x, y) != want.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(differ, 0) << "pixels differing after redraw " << cycle;
   }
-  EXPECT_GT(count(img(), QRect(0, 139, W, 3), Blue), W / 2) << "the changed background shows";  // y 0.3 of 0 to 1
+  const QImage last = img();
+  EXPECT_GT(count(last, QRect(0, 139, W, 3), Blue), W / 2) << "the changed background shows";  // y 0.3 of 0 to 1
+
+  // The last redraw again with nothing kept from the others: the texts copied in are the painter's.
+  T::reset();
+  const int fresh_background = make_background(true);
+  int fresh = 0;
+  K::WBitmapCreate(fresh, W, H);
+  K::IGrSelect(K::TargetBitmap, fresh);
+  K::WBitmapPut(fresh_background, K::BitmapTopLeft);
+  std::mt19937 c(12);
+  draw_redraw_figures(c);
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  const QImage painted = T::picture(K::TargetBitmap, fresh);
+  int differ = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) differ += last.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0) << "pixels differing from the last redraw drawn afresh";
 }
 
 TEST_F(KitGraphics, ThePrimitivesAreRecordedInPixels) {
