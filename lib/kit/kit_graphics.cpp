@@ -284,57 +284,6 @@ void hatch(QPainter& p, const QPainterPath& shape, const Primitive_Record& r) {
   p.restore();
 }
 
-// What a bitmap's picture has had drawn into it since a whole opaque bitmap (its background) was last put into it:
-// which runs of 16 pixels of a row (a cache line of a picture of 32-bit pixels) were written since, by the picture's
-// own figures pixel by pixel and by the painter's within a box around each. A plot puts the same background under
-// each redraw: copying back only the runs the last redraw changed, in the picture's order, leaves the same picture
-// as copying the whole background, for a part of the memory traffic. The log keeps the background's pixels shared,
-// so a background drawn into since is another buffer and gets the whole copy again; anything that writes into the
-// picture in another way drops the log.
-constexpr int Run_Shift = 4;  // 16 pixels a run
-struct Change_Log {
-  QImage background;
-  int runs_per_row = 0;
-  std::vector<std::uint64_t> written;  // a bit a run, row by row
-  std::vector<std::uint32_t> runs;     // the restore's work list, kept for the next
-  Change_Log() = default;
-  explicit Change_Log(const QImage& b)
-      : background(b), runs_per_row((b.width() + (1 << Run_Shift) - 1) >> Run_Shift),
-        written((static_cast<size_t>(runs_per_row) * static_cast<size_t>(b.height()) + 63) / 64, 0) {}
-  void note(int y, int x) {
-    const size_t k = static_cast<size_t>(y) * static_cast<size_t>(runs_per_row) + static_cast<size_t>(x >> Run_Shift);
-    written[k >> 6] |= std::uint64_t{1} << (k & 63);
-  }
-};
-
-std::map<const QImage*, Change_Log>& change_logs() {
-  static auto* logs = new std::map<const QImage*, Change_Log>;  // never destroyed, as the pictures' state is not
-  return *logs;
-}
-
-Change_Log* change_log(const QImage* img) {
-  auto& logs = change_logs();
-  if (logs.empty()) return nullptr;
-  auto it = logs.find(img);
-  return it == logs.end() ? nullptr : &it->second;
-}
-
-void drop_change_log(const QImage* img) { change_logs().erase(img); }
-
-void note_span(const QImage* img, Change_Log& log, int y, int x0, int x1) {
-  x0 = std::max(x0, 0);
-  x1 = std::min(x1, img->width() - 1);
-  if (y < 0 || y >= img->height() || x0 > x1) return;
-  for (int x = x0 & ~((1 << Run_Shift) - 1); x <= x1; x += 1 << Run_Shift) log.note(y, x);
-}
-
-void note_box(const QImage* img, const QRect& box) {
-  Change_Log* log = change_log(img);
-  if (!log) return;
-  for (int y = std::max(0, box.top()); y <= std::min(img->height() - 1, box.bottom()); ++y)
-    note_span(img, *log, y, box.left(), box.right());
-}
-
 // The picture a figure may be put into pixel by pixel: an image of 32-bit pixels, drawn as it is (no transform,
 // clip or smoothing) with the source over it. Anything else takes the painter's road.
 QImage* plain_image(QPainter& p) {
@@ -366,14 +315,12 @@ bool put_small_circle(QPainter& p, const Primitive_Record& r) {
   const double cx = v[0], cy = v[1], outer = v[2] + 0.5, inner = v[2] - 0.5;
   const int y0 = std::max(0, static_cast<int>(std::ceil(cy - outer)));
   const int y1 = std::min(img->height() - 1, static_cast<int>(std::floor(cy + outer)));
-  Change_Log* log = change_log(img);
   for (int y = y0; y <= y1; ++y) {
     const double dy = y - cy;
     const double w = std::sqrt(std::max(0.0, outer * outer - dy * dy));
     const int xa = std::max(0, static_cast<int>(std::ceil(cx - w)));
     const int xb = std::min(img->width() - 1, static_cast<int>(std::floor(cx + w)));
     if (xa > xb) continue;
-    if (log) note_span(img, *log, y, xa, xb);
     auto* row = reinterpret_cast<QRgb*>(img->scanLine(y));
     if (filled) {
       std::fill(row + xa, row + xb + 1, pen);
@@ -526,12 +473,8 @@ bool put_thin_line(QPainter& p, const Primitive_Record& r) {
   // The picture's own pixels once: a scan line asked for each pixel would ask each time whether to copy them.
   uchar* const bits = img->bits();
   const qsizetype stride = img->bytesPerLine();
-  Change_Log* log = change_log(img);
   auto put = [&](int x, int y) {
-    if (x >= 0 && y >= 0 && x < width && y < height) {
-      reinterpret_cast<QRgb*>(bits + y * stride)[x] = pen;
-      if (log) log->note(y, x);
-    }
+    if (x >= 0 && y >= 0 && x < width && y < height) reinterpret_cast<QRgb*>(bits + y * stride)[x] = pen;
   };
   Line_Joint joint;
   size_t start = 0;
@@ -543,64 +486,30 @@ bool put_thin_line(QPainter& p, const Primitive_Record& r) {
   return true;
 }
 
-// The pixels a figure drawn by the painter may touch, with room to spare: its points' box widened by the pen, an
-// ellipse's box, a text's box (its advance, ascent and descent, and its glyphs' ink) turned as it is drawn. Empty for a figure of no known extent.
-QRect figure_box(const Primitive_Record& r) {
+// The pixels a text may touch, with room to spare: its box (the advance between ascent and descent, and the glyphs'
+// ink) widened by two pixels and turned as it is drawn. Empty for a text at no finite place.
+QRect text_box(const Primitive_Record& r) {
   const auto& v = r.points;
-  if (v.size() < 2) return {};
-  for (double c : v)
-    if (!std::isfinite(c) || std::abs(c) > 1e7) return {};
-  QRectF box;
-  double margin = std::max(1, r.width) + 2.0;
-  if (r.kind == "ellipse" && v.size() >= 4) {
-    box = QRectF(v[0] - v[2], v[1] - v[3], 2.0 * v[2], 2.0 * v[3]);
-  } else if (r.kind == "bitmap" && v.size() >= 4) {
-    box = QRectF(v[0], v[1], v[2], v[3]);
-  } else if (r.kind == "text") {
-    Font_Face& face = face_of(r);
-    const QFontMetricsF& fm = face.metrics;
-    const QString s = QString::fromStdString(r.text);
-    const double w = face.width(r.text, s);
-    const double x = r.justify == 'C' ? v[0] - w / 2.0 : r.justify == 'R' ? v[0] - w : v[0];
-    // Around the baseline's start: the advance between ascent and descent, and the glyphs' ink.
-    const QRectF local = QRectF(0.0, -fm.ascent(), w, fm.ascent() + fm.descent()).united(face.ink(r.text, s));
-    QTransform to;
-    to.translate(v[0], v[1]);
-    to.rotate(-r.angle);
-    to.translate(x - v[0], -fm.descent());
-    box = to.mapRect(local);
-    margin = 2.0;
-  } else if (r.kind == "line" || r.kind == "polyline" || r.kind == "polygon" || r.kind == "rectangle" ||
-             r.kind == "clear") {
-    double x0 = v[0], x1 = v[0], y0 = v[1], y1 = v[1];
-    for (size_t i = 0; i + 1 < v.size(); i += 2) {
-      x0 = std::min(x0, v[i]);
-      x1 = std::max(x1, v[i]);
-      y0 = std::min(y0, v[i + 1]);
-      y1 = std::max(y1, v[i + 1]);
-    }
-    box = QRectF(QPointF(x0, y0), QPointF(x1, y1));
-  } else {
-    return {};
-  }
-  return box.adjusted(-margin, -margin, margin + 1.0, margin + 1.0).toAlignedRect();
-}
-
-// What a figure about to be drawn by the painter adds to its picture's change log.
-void note_figure(QPainter& p, const Primitive_Record& r) {
-  if (p.device() == nullptr || p.device()->devType() != QInternal::Image) return;
-  const auto* img = static_cast<const QImage*>(p.device());
-  if (!change_log(img)) return;
-  const QRect box = p.transform().isIdentity() ? figure_box(r) : QRect();
-  if (box.isEmpty()) drop_change_log(img);
-  else note_box(img, box);
+  if (!(std::abs(v[0]) < 1e7 && std::abs(v[1]) < 1e7)) return {};  // NaN too
+  Font_Face& face = face_of(r);
+  const QFontMetricsF& fm = face.metrics;
+  const QString s = QString::fromStdString(r.text);
+  const double w = face.width(r.text, s);
+  const double x = r.justify == 'C' ? v[0] - w / 2.0 : r.justify == 'R' ? v[0] - w : v[0];
+  // Around the baseline's start.
+  const QRectF local = QRectF(0.0, -fm.ascent(), w, fm.ascent() + fm.descent()).united(face.ink(r.text, s));
+  QTransform to;
+  to.translate(v[0], v[1]);
+  to.rotate(-r.angle);
+  to.translate(x - v[0], -fm.descent());
+  return to.mapRect(local).adjusted(-2.0, -2.0, 3.0, 3.0).toAlignedRect();
 }
 
 // A text drawn again at the same place, in the same font and colour, over the same pixels, gives the same pixels
 // again: a plot's scale numbers, labels and title are drawn at each redraw over parts of the picture that do not
-// change. For the last texts drawn into pictures, the pixels of the box around each (its figure box, which holds
-// every pixel it touches) are kept from before and after it was drawn; a text found again over the same pixels is
-// copied in rather than drawn.
+// change. For the last texts drawn into pictures, the pixels of the box around each (which holds every pixel it
+// touches) are kept from before and after it was drawn; a text found again over the same pixels is copied in
+// rather than drawn.
 struct Drawn_Text {
   std::string text;
   int family = 0, style = 0, colour = 0;
@@ -641,7 +550,7 @@ void render_text(QPainter& p, const Primitive_Record& r, QImage* img) {
   Drawn_Text* kept = nullptr;
   QRect box;
   if (img && p.opacity() == 1.0 && p.testRenderHint(QPainter::TextAntialiasing)) {
-    box = figure_box(r) & img->rect();
+    box = text_box(r) & img->rect();
     auto& texts = drawn_texts();
     for (Drawn_Text& t : texts) {
       if (t.same_figure(r, img->format())) {
@@ -653,10 +562,18 @@ void render_text(QPainter& p, const Primitive_Record& r, QImage* img) {
       put_pixels(*img, box, kept->after);
       return;
     }
-    if (box.isEmpty()) {
+    // At most a million pixels kept (eight megabytes, before and after), the oldest let go first.
+    constexpr qsizetype Kept_Pixels = qsizetype{1} << 20;
+    const qsizetype area = qsizetype{box.width()} * box.height();
+    if (box.isEmpty() || area > Kept_Pixels / 8) {
       kept = nullptr;
     } else if (!kept) {
-      if (texts.size() >= 64) texts.erase(texts.begin());
+      qsizetype total = area;
+      for (const Drawn_Text& t : texts) total += qsizetype{t.box.width()} * t.box.height();
+      while (!texts.empty() && (texts.size() >= 64 || total > Kept_Pixels)) {
+        total -= qsizetype{texts.front().box.width()} * texts.front().box.height();
+        texts.erase(texts.begin());
+      }
       texts.emplace_back();
       kept = &texts.back();
       kept->text = r.text;
@@ -699,7 +616,6 @@ void render_text(QPainter& p, const Primitive_Record& r, QImage* img) {
 // Every figure is drawn from its record, so what the seam keeps is what the picture shows.
 void render(QPainter& p, const Primitive_Record& r) {
   if (put_small_circle(p, r) || put_thin_line(p, r)) return;
-  note_figure(p, r);
   const auto& v = r.points;
   const bool hatched = r.fill == FillHatched || r.fill == FillCrossHatched;
   p.setPen(pen_of(r));
@@ -772,7 +688,6 @@ void fill_pending(QImage* img) {
   Batch_State& b = B();
   auto it = b.pending_clear.find(img);
   if (it == b.pending_clear.end()) return;
-  drop_change_log(img);
   img->fill(it->second);
   b.pending_clear.erase(it);
 }
@@ -810,7 +725,6 @@ void draw(Primitive_Record r, const Target& t) {
   end_batch_painter();
   fill_pending(t.image);
   if (r.mode == DrawExclusiveOr) {
-    drop_change_log(t.image);
     // The figure is drawn as a mask, and the colour is flipped in under it: drawn twice, it is gone again.
     QImage mask(t.image->size(), QImage::Format_ARGB32);
     mask.fill(Qt::transparent);
@@ -834,7 +748,6 @@ void draw(Primitive_Record r, const Target& t) {
   t.record->push_back(std::move(r));
   t.shown();
 }
-
 
 Bitmap* bitmap(int handle) {
   auto it = G().bitmaps.find(handle);
@@ -915,7 +828,6 @@ void forget_picture(const QImage* img) {
   }
   b.pending_clear.erase(img);
   b.spare.erase(img);
-  drop_change_log(img);
 }
 
 Figure_Batch::Figure_Batch(size_t figures) {
@@ -934,7 +846,6 @@ void reset_graphics() {
   end_batch_painter();
   B().pending_clear.clear();
   B().spare.clear();
-  change_logs().clear();
   drawn_texts().clear();
   reset_gl();
   Gr_State& g = G();
@@ -1032,19 +943,14 @@ void IGrAreaClear() {
     // Filled when next drawn into or read; a copy over the whole picture skips it.
     QImage own;
     if (auto it = B().spare.find(t.image); it != B().spare.end()) own = std::move(it->second);
-    // The pixels stay until the clear is done, and so does what the log says of them.
-    auto log = change_logs().extract(t.image);
     forget_picture(t.image);
     // A window that shows a bitmap's pixels takes its own buffer back, so that neither copies the other's.
     if (!t.image->isDetached() && own.size() == t.image->size() && own.format() == t.image->format()) {
       *t.image = std::move(own);
-    } else if (!log.empty()) {
-      change_logs().insert(std::move(log));
     }
     B().pending_clear[t.image] = colour_of(g.background).rgb();
   } else if (t.keeps_painter) {
     painter_on(t).fillRect(box, colour_of(g.background));
-    note_box(t.image, box);
   } else {
     end_batch_painter();
     QPainter p(t.image);
@@ -1356,46 +1262,6 @@ void WBitmapDestroy(int handle) {
   }
 }
 
-namespace {
-// The background put again over a picture whose log holds it: what was drawn since is copied back from it alone.
-bool restore_changes(QImage& img, const QImage& background) {
-  Change_Log* log = change_log(&img);
-  if (!log || log->background.constBits() != background.constBits() || background.size() != img.size() ||
-      background.format() != img.format() || background.depth() != 32) {
-    return false;
-  }
-  settle(&img);
-  uchar* const bits = img.bits();
-  const uchar* const from = log->background.constBits();
-  const qsizetype stride = img.bytesPerLine(), from_stride = log->background.bytesPerLine();
-  const size_t per_row = static_cast<size_t>(log->runs_per_row);
-  const int width = img.width();
-  // The runs' offsets first, so that each copy's memory is asked for well before it is copied: the runs lie
-  // too far apart for the processor to foresee them.
-  std::vector<std::uint32_t>& runs = log->runs;
-  runs.clear();
-  for (size_t w = 0; w < log->written.size(); ++w) {
-    for (std::uint64_t left = log->written[w]; left != 0; left &= left - 1)
-      runs.push_back(static_cast<std::uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(left))));
-  }
-  auto offset_of = [&](std::uint32_t k, qsizetype row_bytes) {
-    return static_cast<qsizetype>(k / per_row) * row_bytes + static_cast<qsizetype>(k % per_row) * (4 << Run_Shift);
-  };
-  constexpr size_t Ahead = 32;
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (i + Ahead < runs.size()) {
-      __builtin_prefetch(from + offset_of(runs[i + Ahead], from_stride), 0);
-      __builtin_prefetch(bits + offset_of(runs[i + Ahead], stride), 1);
-    }
-    const int x = static_cast<int>(runs[i] % per_row) << Run_Shift;
-    const int n = std::min(1 << Run_Shift, width - x);
-    std::memcpy(bits + offset_of(runs[i], stride), from + offset_of(runs[i], from_stride), static_cast<size_t>(n) * 4);
-  }
-  std::fill(log->written.begin(), log->written.end(), 0);
-  return true;
-}
-}  // namespace
-
 void WBitmapPut(int handle, int place, int stretch) {
   Bitmap* b = bitmap(handle);
   if (!b) return;
@@ -1431,16 +1297,6 @@ void WBitmapPut(int handle, int place, int stretch) {
         t.shown();
         return;
       }
-      if (!t.canvas && restore_changes(*t.image, b->image)) {
-        t.record->push_back(r);
-        t.shown();
-        return;
-      }
-      render(painter_on(t), r);
-      change_logs()[t.image] = Change_Log(b->image);
-      t.record->push_back(r);
-      t.shown();
-      return;
     }
     render(painter_on(t), r);
   } else {

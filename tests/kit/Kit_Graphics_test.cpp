@@ -1,6 +1,6 @@
 // The kit's graphics in user units and its bitmaps: figures at the pixels their units give, colours by value, name
 // and palette, fill styles, line thickness, text alignment, the exclusive-or overlay, bitmaps put back after a
-// repaint, a background put again under each redraw, saved pictures.
+// repaint, texts drawn again over the same pixels, saved pictures.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -274,9 +274,9 @@ TEST_F(KitGraphics, ClearsCopiesAndFiguresLandBeforeEachRead) {
   ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
 }
 
-// A redraw of every kind of figure over a background: the figures drawn pixel by pixel (thin lines and polylines,
-// small circles) and by the painter (wide, dashed and clipped lines, large and hatched figures, texts at angles,
-// part clears, part copies), some texts drawn again where they were.
+// A redraw of every kind of figure: the figures drawn pixel by pixel (thin lines and polylines, small circles) and by
+// the painter (wide, dashed and clipped lines, large and hatched figures, texts at angles, part clears), some texts
+// at the same places in every redraw.
 void draw_redraw_figures(std::mt19937& rng) {
   std::uniform_real_distribution<double> u(0.0, 1.0);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
@@ -342,8 +342,9 @@ void draw_redraw_figures(std::mt19937& rng) {
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
 }
 
-TEST_F(KitGraphics, ABackgroundPutAgainUnderEachRedrawGivesTheWholeCopysPicture) {
-  // The background: markers on white, drawn once; from the sixth redraw on, a line across it.
+TEST_F(KitGraphics, TextsDrawnAgainOverTheSamePixelsGiveThePaintersPixels) {
+  // A background of markers, put under each redraw; from the sixth on, with a line across it under one of the texts
+  // that each redraw draws at the same place.
   auto make_background = [](bool changed) {
     int made = 0;
     K::WBitmapCreate(made, W, H);
@@ -362,65 +363,40 @@ TEST_F(KitGraphics, ABackgroundPutAgainUnderEachRedrawGivesTheWholeCopysPicture)
     }
     return made;
   };
-  const int background = make_background(false);
-  int reference = 0;
-  K::WBitmapCreate(reference, W, H);
-  // Each redraw, into the picture drawn before and into the reference, which gets a copy of the background of its
-  // own each time and so never anything but the whole copy.
-  auto redraw = [&](int cycle) {
-    std::mt19937 a(static_cast<unsigned>(cycle)), b(static_cast<unsigned>(cycle));
+  constexpr int Redraws = 10;
+  int background = make_background(false);
+  std::vector<QImage> redrawn;
+  for (int cycle = 1; cycle <= Redraws; ++cycle) {
+    if (cycle == 6) {
+      K::WBitmapDestroy(background);
+      background = make_background(true);
+    }
     K::IGrSelect(K::TargetBitmap, bmp);
     K::IGrAreaClear();
     K::WBitmapPut(background, K::BitmapTopLeft);
-    draw_redraw_figures(a);
-    K::IGrSelect(K::TargetBitmap, background);
-    int copy = 0;
-    K::WBitmapGet(copy, 0);
-    K::IGrSelect(K::TargetBitmap, reference);
-    K::IGrAreaClear();
-    K::WBitmapPut(copy, K::BitmapTopLeft);
-    K::WBitmapDestroy(copy);
-    draw_redraw_figures(b);
-  };
-  for (int cycle = 1; cycle <= 12; ++cycle) {
-    if (cycle == 6) {
-      // The background drawn into between two redraws: the next shows it changed.
-      K::IGrSelect(K::TargetBitmap, background);
-      K::IGrColourN(Blue);
-      K::IGrJoin(0.0, 0.3, 1.0, 0.3);
-    }
-    if (cycle == 9) {
-      // The picture read between its clear and the put: the clear is done first.
-      K::IGrSelect(K::TargetBitmap, bmp);
-      K::IGrAreaClear();
-      EXPECT_EQ(count(img(), QRect(0, 0, W, H), White), W * H);
-    }
-    redraw(cycle);
+    std::mt19937 rng(static_cast<unsigned>(cycle));
+    draw_redraw_figures(rng);
     ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
-    const QImage got = img(), want = T::picture(K::TargetBitmap, reference);
+    redrawn.push_back(img());
+  }
+  EXPECT_GT(count(redrawn.back(), QRect(0, 139, W, 3), Blue), W / 2) << "the changed background shows";  // y 0.3
+  // Each redraw again with nothing kept from the others: the texts copied in are the ones the painter draws.
+  for (int cycle = 1; cycle <= Redraws; ++cycle) {
+    T::reset();
+    const int fresh_background = make_background(cycle >= 6);
+    int fresh = 0;
+    K::WBitmapCreate(fresh, W, H);
+    K::IGrSelect(K::TargetBitmap, fresh);
+    K::WBitmapPut(fresh_background, K::BitmapTopLeft);
+    std::mt19937 rng(static_cast<unsigned>(cycle));
+    draw_redraw_figures(rng);
+    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+    const QImage painted = T::picture(K::TargetBitmap, fresh), got = redrawn[static_cast<size_t>(cycle - 1)];
     int differ = 0;
     for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) differ += got.pixel(x, y) != want.pixel(x, y) ? 1 : 0;
-    EXPECT_EQ(differ, 0) << "pixels differing after redraw " << cycle;
+      for (int x = 0; x < W; ++x) differ += got.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differ, 0) << "pixels differing from redraw " << cycle << " drawn afresh";
   }
-  const QImage last = img();
-  EXPECT_GT(count(last, QRect(0, 139, W, 3), Blue), W / 2) << "the changed background shows";  // y 0.3 of 0 to 1
-
-  // The last redraw again with nothing kept from the others: the texts copied in are the painter's.
-  T::reset();
-  const int fresh_background = make_background(true);
-  int fresh = 0;
-  K::WBitmapCreate(fresh, W, H);
-  K::IGrSelect(K::TargetBitmap, fresh);
-  K::WBitmapPut(fresh_background, K::BitmapTopLeft);
-  std::mt19937 c(12);
-  draw_redraw_figures(c);
-  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
-  const QImage painted = T::picture(K::TargetBitmap, fresh);
-  int differ = 0;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) differ += last.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
-  EXPECT_EQ(differ, 0) << "pixels differing from the last redraw drawn afresh";
 }
 
 TEST_F(KitGraphics, ThePrimitivesAreRecordedInPixels) {
