@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -230,6 +231,13 @@ struct Font_Face {
     st.prepare(QTransform(), font);
     return texts.emplace(text, std::move(st)).first->second;
   }
+  std::map<std::string, QRectF> inks;
+  QRectF ink(const std::string& text, const QString& s) {
+    auto it = inks.find(text);
+    if (it != inks.end()) return it->second;
+    if (inks.size() >= 512) inks.clear();
+    return inks.emplace(text, metrics.boundingRect(s)).first->second;
+  }
   double width(const std::string& text, const QString& s) {
     auto it = widths.find(text);
     if (it != widths.end()) return it->second;
@@ -374,7 +382,11 @@ bool step_segment(Line_Joint& j, int ax, int ay, int bx, int by, Put put) {
   const bool started = j.last_x != INT_MIN;
   const int direction = (steep ? 2 : 0) + (back ? 1 : 0);
   const bool turned_back = started && (j.direction ^ 1) == direction;
-  const std::int64_t slope = static_cast<std::int64_t>(b2 - b1) * 65536 / (a2 - a1);
+  // The slope's quotient cut toward zero, divided in double precision: it is at most 65536 and the divisor below
+  // 2^31, so the quotient rounded to a double never reaches the next whole number, and an integer division costs
+  // more than the segment's pixels.
+  const std::int64_t slope = static_cast<std::int64_t>(static_cast<double>(static_cast<std::int64_t>(b2 - b1) * 65536) /
+                                                       static_cast<double>(a2 - a1));
   std::int64_t origin_b = static_cast<std::int64_t>(b1) * 1024;
   int origin_a = a1;
   if (turned_back && back) a2 += 32;
@@ -474,6 +486,133 @@ bool put_thin_line(QPainter& p, const Primitive_Record& r) {
   return true;
 }
 
+// The pixels a text may touch, with room to spare: its box (the advance between ascent and descent, and the glyphs'
+// ink) widened by two pixels and turned as it is drawn. Empty for a text at no finite place.
+QRect text_box(const Primitive_Record& r) {
+  const auto& v = r.points;
+  if (!(std::abs(v[0]) < 1e7 && std::abs(v[1]) < 1e7)) return {};  // NaN too
+  Font_Face& face = face_of(r);
+  const QFontMetricsF& fm = face.metrics;
+  const QString s = QString::fromStdString(r.text);
+  const double w = face.width(r.text, s);
+  const double x = r.justify == 'C' ? v[0] - w / 2.0 : r.justify == 'R' ? v[0] - w : v[0];
+  // Around the baseline's start.
+  const QRectF local = QRectF(0.0, -fm.ascent(), w, fm.ascent() + fm.descent()).united(face.ink(r.text, s));
+  QTransform to;
+  to.translate(v[0], v[1]);
+  to.rotate(-r.angle);
+  to.translate(x - v[0], -fm.descent());
+  return to.mapRect(local).adjusted(-2.0, -2.0, 3.0, 3.0).toAlignedRect();
+}
+
+// A text drawn again at the same place, in the same font and colour, over the same pixels, gives the same pixels
+// again: a plot's scale numbers, labels and title are drawn at each redraw over parts of the picture that do not
+// change. For the last texts drawn into pictures, the pixels of the box around each (which holds every pixel it
+// touches) are kept from before and after it was drawn; a text found again over the same pixels is copied in
+// rather than drawn.
+struct Drawn_Text {
+  std::string text;
+  int family = 0, style = 0, colour = 0;
+  double height = 0.0, width = 0.0, x = 0.0, y = 0.0, angle = 0.0;
+  char justify = 'L';
+  QImage::Format format = QImage::Format_Invalid;
+  QRect box;
+  QImage before, after;
+  bool same_figure(const Primitive_Record& r, QImage::Format f) const {
+    return r.points[0] == x && r.points[1] == y && r.colour == colour && r.text_height == height &&
+           r.text_width == width && r.angle == angle && r.family == family && r.text_style == style &&
+           r.justify == justify && f == format && r.text == text;
+  }
+};
+
+std::vector<Drawn_Text>& drawn_texts() {
+  static auto* texts = new std::vector<Drawn_Text>;  // never destroyed, as the fonts are not
+  return *texts;
+}
+
+bool same_pixels(const QImage& img, const QRect& box, const QImage& kept) {
+  const size_t bytes = static_cast<size_t>(box.width()) * 4;
+  for (int y = 0; y < box.height(); ++y) {
+    if (std::memcmp(img.constScanLine(box.top() + y) + box.left() * 4, kept.constScanLine(y), bytes) != 0) return false;
+  }
+  return true;
+}
+
+void put_pixels(QImage& img, const QRect& box, const QImage& kept) {
+  const size_t bytes = static_cast<size_t>(box.width()) * 4;
+  for (int y = 0; y < box.height(); ++y) std::memcpy(img.scanLine(box.top() + y) + box.left() * 4, kept.constScanLine(y), bytes);
+}
+
+// The text drawn by the painter, or its pixels copied in when they are known.
+void render_text(QPainter& p, const Primitive_Record& r, QImage* img) {
+  Font_Face& face = face_of(r);
+  const auto& v = r.points;
+  Drawn_Text* kept = nullptr;
+  QRect box;
+  if (img && p.opacity() == 1.0 && p.testRenderHint(QPainter::TextAntialiasing)) {
+    box = text_box(r) & img->rect();
+    auto& texts = drawn_texts();
+    for (Drawn_Text& t : texts) {
+      if (t.same_figure(r, img->format())) {
+        kept = &t;
+        break;
+      }
+    }
+    if (kept && kept->box == box && same_pixels(*img, box, kept->before)) {
+      put_pixels(*img, box, kept->after);
+      return;
+    }
+    // At most a million pixels kept (eight megabytes, before and after), the oldest let go first.
+    constexpr qsizetype Kept_Pixels = qsizetype{1} << 20;
+    const qsizetype area = qsizetype{box.width()} * box.height();
+    if (box.isEmpty() || area > Kept_Pixels / 8) {
+      kept = nullptr;
+    } else if (!kept) {
+      qsizetype total = area;
+      for (const Drawn_Text& t : texts) total += qsizetype{t.box.width()} * t.box.height();
+      while (!texts.empty() && (texts.size() >= 64 || total > Kept_Pixels)) {
+        total -= qsizetype{texts.front().box.width()} * texts.front().box.height();
+        texts.erase(texts.begin());
+      }
+      texts.emplace_back();
+      kept = &texts.back();
+      kept->text = r.text;
+      kept->family = r.family;
+      kept->style = r.text_style;
+      kept->colour = r.colour;
+      kept->height = r.text_height;
+      kept->width = r.text_width;
+      kept->x = v[0];
+      kept->y = v[1];
+      kept->angle = r.angle;
+      kept->justify = r.justify;
+      kept->format = img->format();
+    }
+    if (kept) {
+      kept->box = box;
+      kept->before = img->copy(box);
+    }
+  }
+  p.setFont(face.font);
+  const QFontMetricsF& fm = face.metrics;
+  const QString s = QString::fromStdString(r.text);
+  const double w = face.width(r.text, s);
+  const double x = r.justify == 'C' ? v[0] - w / 2.0 : r.justify == 'R' ? v[0] - w : v[0];
+  if (r.angle != 0.0) {
+    p.translate(v[0], v[1]);
+    p.rotate(-r.angle);
+    p.drawText(QPointF(x - v[0], -fm.descent()), s);
+    p.resetTransform();
+  } else if (face.font.underline()) {
+    // The laid-out text draws its underline a pixel off the painter's.
+    p.drawText(QPointF(x, v[1] - fm.descent()), s);
+  } else {
+    // Laid out once: the same glyphs at the same places as drawText, without shaping the string again.
+    p.drawStaticText(QPointF(x, v[1] - fm.descent() - fm.ascent()), face.laid_out(r.text, s));
+  }
+  if (kept) kept->after = img->copy(box);
+}
+
 // Every figure is drawn from its record, so what the seam keeps is what the picture shows.
 void render(QPainter& p, const Primitive_Record& r) {
   if (put_small_circle(p, r) || put_thin_line(p, r)) return;
@@ -510,25 +649,8 @@ void render(QPainter& p, const Primitive_Record& r) {
                colour_of(r.colour));
   } else if (r.kind == "bitmap" && !r.image.isNull()) {
     p.drawImage(QRectF(v[0], v[1], v[2], v[3]), r.image);
-  } else if (r.kind == "text") {
-    Font_Face& face = face_of(r);
-    p.setFont(face.font);
-    const QFontMetricsF& fm = face.metrics;
-    const QString s = QString::fromStdString(r.text);
-    const double w = face.width(r.text, s);
-    const double x = r.justify == 'C' ? v[0] - w / 2.0 : r.justify == 'R' ? v[0] - w : v[0];
-    if (r.angle != 0.0) {
-      p.translate(v[0], v[1]);
-      p.rotate(-r.angle);
-      p.drawText(QPointF(x - v[0], -fm.descent()), s);
-      p.resetTransform();
-    } else if (face.font.underline()) {
-      // The laid-out text draws its underline a pixel off the painter's.
-      p.drawText(QPointF(x, v[1] - fm.descent()), s);
-    } else {
-      // Laid out once: the same glyphs at the same places as drawText, without shaping the string again.
-      p.drawStaticText(QPointF(x, v[1] - fm.descent() - fm.ascent()), face.laid_out(r.text, s));
-    }
+  } else if (r.kind == "text" && v.size() >= 2) {
+    render_text(p, r, plain_image(p));
   }
   if (hatched && !shape.isEmpty()) hatch(p, shape, r);
 }
@@ -583,8 +705,8 @@ QPainter& painter_on(const Target& t) {
   return *b.painter;
 }
 
-void draw(Primitive_Record r) {
-  Target t = target();
+// The figure drawn into the target the caller has just looked up (the selected one).
+void draw(Primitive_Record r, const Target& t) {
   if (!t.image) return;
   Batch_State& b = B();
   if ((b.depth > 0 || t.keeps_painter) && r.mode != DrawExclusiveOr) {
@@ -724,6 +846,7 @@ void reset_graphics() {
   end_batch_painter();
   B().pending_clear.clear();
   B().spare.clear();
+  drawn_texts().clear();
   reset_gl();
   Gr_State& g = G();
   g = Gr_State{};
@@ -929,8 +1052,20 @@ void IGrLineTo(double x, double y) {
   r.points = {G().pen_x, G().pen_y, p.x(), p.y()};
   G().pen_x = p.x();
   G().pen_y = p.y();
-  draw(std::move(r));
+  draw(std::move(r), t);
 }
+
+namespace {
+// std::round, without the library's call: a curve rounds each of its thousands of points. Below 2^52 a double less
+// its whole part cut toward zero is exact, so the half is decided exactly.
+double round_half_away(double x) {
+  if (!(std::abs(x) < 4.0e15)) return std::round(x);  // NaN, infinities, and numbers all whole anyway
+  const auto whole = static_cast<std::int64_t>(x);
+  const double part = x - static_cast<double>(whole);
+  const std::int64_t r = part >= 0.5 ? whole + 1 : part <= -0.5 ? whole - 1 : whole;
+  return r == 0 ? std::copysign(0.0, x) : static_cast<double>(r);
+}
+}  // namespace
 
 namespace detail {
 void polyline(const std::vector<double>& xy) {
@@ -943,14 +1078,14 @@ void polyline(const std::vector<double>& xy) {
   const QPointF o = to_pixels(*t.image, 0.0, 0.0), e = to_pixels(*t.image, 1.0, 1.0);
   const double kx = e.x() - o.x(), ky = e.y() - o.y();
   // Rounded to a millionth of a pixel, so that the arithmetic's last bits do not move a line by a pixel.
-  auto snap = [](double v) { return std::round(v * 1e6) / 1e6; };
+  auto snap = [](double v) { return round_half_away(v * 1e6) / 1e6; };
   for (size_t i = 0; i + 1 < xy.size(); i += 2) {
     r.points[i] = snap(o.x() + kx * xy[i]);
     r.points[i + 1] = snap(o.y() + ky * xy[i + 1]);
   }
   G().pen_x = r.points[r.points.size() - 2];
   G().pen_y = r.points.back();
-  draw(std::move(r));
+  draw(std::move(r), t);
 }
 }  // namespace detail
 
@@ -965,7 +1100,7 @@ void IGrRectangle(double x1, double y1, double x2, double y2) {
   const QPointF a = to_pixels(*t.image, x1, y1), b = to_pixels(*t.image, x2, y2);
   Primitive_Record r = start("rectangle");
   r.points = {a.x(), a.y(), b.x(), b.y()};
-  draw(std::move(r));
+  draw(std::move(r), t);
 }
 
 void IGrCircle(double x, double y, double radius) {
@@ -975,7 +1110,7 @@ void IGrCircle(double x, double y, double radius) {
   const double rp = std::abs(radius * x_scale(*t.image));
   Primitive_Record r = start("ellipse");
   r.points = {c.x(), c.y(), rp, rp};
-  draw(std::move(r));
+  draw(std::move(r), t);
 }
 
 void IGrEllipse(double x, double y, double x_radius, double ratio) {
@@ -985,7 +1120,7 @@ void IGrEllipse(double x, double y, double x_radius, double ratio) {
   const double rp = std::abs(x_radius * x_scale(*t.image));
   Primitive_Record r = start("ellipse");
   r.points = {c.x(), c.y(), rp, std::abs(ratio) * rp};
-  draw(std::move(r));
+  draw(std::move(r), t);
 }
 
 void IGrPolygonSimple(const std::vector<double>& x, const std::vector<double>& y, int n) {
@@ -1001,7 +1136,7 @@ void IGrPolygonSimple(const std::vector<double>& x, const std::vector<double>& y
     r.points.push_back(p.x());
     r.points.push_back(p.y());
   }
-  draw(std::move(r));
+  draw(std::move(r), t);
 }
 
 void IGrTriangle(double x1, double y1, double x2, double y2, double x3, double y3) {
@@ -1092,7 +1227,7 @@ void text_angled(double x, double y, std::string_view text, double degrees) {
   r.text_width = g.text_width * (g.area[2] - g.area[0]) * (t.image->width() - 1);
   r.justify = g.justify;
   r.angle = degrees;
-  draw(std::move(r));
+  draw(std::move(r), t);
 }
 
 }  // namespace detail

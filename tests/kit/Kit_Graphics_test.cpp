@@ -1,6 +1,6 @@
 // The kit's graphics in user units and its bitmaps: figures at the pixels their units give, colours by value, name
 // and palette, fill styles, line thickness, text alignment, the exclusive-or overlay, bitmaps put back after a
-// repaint, saved pictures.
+// repaint, texts drawn again over the same pixels, saved pictures.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "demos/graphics_demo.hpp"
 #include "kit/kit.hpp"
@@ -270,6 +272,131 @@ TEST_F(KitGraphics, ClearsCopiesAndFiguresLandBeforeEachRead) {
   EXPECT_EQ(T::picture(K::TargetWindow, 0), T::picture(K::TargetBitmap, whole)) << "a second put after a clear";
   K::WindowClose();
   ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+}
+
+// A redraw of every kind of figure: the figures drawn pixel by pixel (thin lines and polylines, small circles) and by
+// the painter (wide, dashed and clipped lines, large and hatched figures, texts at angles, part clears), some texts
+// at the same places in every redraw.
+void draw_redraw_figures(std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  // Texts at the same places in each redraw, over the background only: drawn again over the same pixels.
+  K::WGrTextFont(K::FontSans, K::TextItalic, 0.0, 0.07);
+  K::IGrColourN(Blue);
+  K::WGrTextString(0.1, 0.28, "Fixed 2Theta");
+  K::WGrTextFont(K::FontSerif, K::TextBold, 0.0, 0.05);
+  K::IGrCharJustify("R");
+  K::WGrTextString(0.95, 0.9, "Chi2: 1.23");
+  K::IGrCharJustify("L");
+  K::IPgArea(0.15, 0.15, 0.85, 0.85);
+  K::IPgUnits(0.0, 0.0, 10.0, 1000.0);
+  K::IPgYLabel("Counts", "9");
+  const int colours[] = {Red, Blue, Green, Magenta, 0};
+  for (int k = 0; k < 40; ++k) {
+    K::IGrColourN(colours[k % 5]);
+    K::IGrLineWidth(k % 7 == 0 ? 3 : 1);
+    K::IGrLineType(k % 9 == 0 ? K::LineDashed : K::LineSolid);
+    // A few reach past the picture's edges.
+    K::IGrJoin(u(rng) * 1.2 - 0.1, u(rng), u(rng), u(rng) * 1.2 - 0.1);
+  }
+  K::IGrLineWidth(1);
+  K::IGrLineType(K::LineSolid);
+  // A curve of many short steps, as a plot's calculated profile.
+  K::IGrColourN(0);
+  const double phase = u(rng);
+  K::IGrMoveTo(0.05, 0.5);
+  for (int i = 1; i <= 600; ++i) {
+    const double x = 0.05 + 0.9 * i / 600.0;
+    K::IGrLineTo(x, 0.5 + 0.4 * std::sin(40.0 * x + 6.0 * phase) * std::exp(-2.0 * x));
+  }
+  for (int k = 0; k < 12; ++k) {
+    K::IGrColourN(colours[k % 5]);
+    K::IGrFillPattern(k % 3 == 0 ? K::FillSolid : k % 3 == 1 ? K::FillOutline : K::FillCrossHatched);
+    K::IGrCircle(u(rng), u(rng), k % 4 == 0 ? 0.2 : 0.01);
+    K::IGrRectangle(u(rng), u(rng), u(rng), u(rng));
+  }
+  K::IGrFillPattern(K::FillHatched);
+  K::IGrPolygonSimple({u(rng), u(rng), u(rng)}, {u(rng), u(rng), u(rng)}, 3);
+  K::IGrFillPattern(K::FillOutline);
+  const int styles[] = {0, K::TextItalic, K::TextBold, K::TextUnderline};
+  const char* justify[] = {"L", "C", "R"};
+  for (int k = 0; k < 8; ++k) {
+    K::WGrTextFont(k % 2 == 0 ? K::FontSans : K::FontSerif, styles[k % 4], 0.0, 0.04 + 0.04 * u(rng));
+    K::IGrCharJustify(justify[k % 3]);
+    K::IGrColourN(colours[k % 5]);
+    K::WGrTextString(u(rng), u(rng), k % 2 == 0 ? "Cycle: 12  Chi2: 3.45" : "Wy(j)g");
+  }
+  K::IGrCharJustify("L");
+  // Texts at angles, as a plot's axis labels and numbers.
+  K::IPgArea(0.15, 0.15, 0.85, 0.85);
+  K::IPgUnits(0.0, 0.0, 10.0 + 10.0 * u(rng), 1000.0);
+  K::IPgBorder();
+  K::IPgXScale("TN");
+  K::IPgYScale("TN");
+  K::IPgYLabel("Intensity (arb. units)", "9");
+  K::IPgTitle("Cycle:  3     Chi2: 1.23", "R");
+  // A part of the picture cleared, and a small bitmap put in a part of it.
+  K::IGrArea(u(rng) * 0.5, u(rng) * 0.5, 0.6 + 0.4 * u(rng), 0.6 + 0.4 * u(rng));
+  K::IGrAreaClear();
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+}
+
+TEST_F(KitGraphics, TextsDrawnAgainOverTheSamePixelsGiveThePaintersPixels) {
+  // A background of markers, put under each redraw; from the sixth on, with a line across it under one of the texts
+  // that each redraw draws at the same place.
+  auto make_background = [](bool changed) {
+    int made = 0;
+    K::WBitmapCreate(made, W, H);
+    std::mt19937 rng(62);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    K::IGrSelect(K::TargetBitmap, made);
+    K::IGrArea(0.0, 0.0, 1.0, 1.0);
+    K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+    K::IGrColourN(Red);
+    K::IGrFillPattern(K::FillSolid);
+    for (int k = 0; k < 300; ++k) K::IGrCircle(u(rng), u(rng), 0.004);
+    K::IGrFillPattern(K::FillOutline);
+    if (changed) {
+      K::IGrColourN(Blue);
+      K::IGrJoin(0.0, 0.3, 1.0, 0.3);
+    }
+    return made;
+  };
+  constexpr int Redraws = 10;
+  int background = make_background(false);
+  std::vector<QImage> redrawn;
+  for (int cycle = 1; cycle <= Redraws; ++cycle) {
+    if (cycle == 6) {
+      K::WBitmapDestroy(background);
+      background = make_background(true);
+    }
+    K::IGrSelect(K::TargetBitmap, bmp);
+    K::IGrAreaClear();
+    K::WBitmapPut(background, K::BitmapTopLeft);
+    std::mt19937 rng(static_cast<unsigned>(cycle));
+    draw_redraw_figures(rng);
+    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+    redrawn.push_back(img());
+  }
+  EXPECT_GT(count(redrawn.back(), QRect(0, 139, W, 3), Blue), W / 2) << "the changed background shows";  // y 0.3
+  // Each redraw again with nothing kept from the others: the texts copied in are the ones the painter draws.
+  for (int cycle = 1; cycle <= Redraws; ++cycle) {
+    T::reset();
+    const int fresh_background = make_background(cycle >= 6);
+    int fresh = 0;
+    K::WBitmapCreate(fresh, W, H);
+    K::IGrSelect(K::TargetBitmap, fresh);
+    K::WBitmapPut(fresh_background, K::BitmapTopLeft);
+    std::mt19937 rng(static_cast<unsigned>(cycle));
+    draw_redraw_figures(rng);
+    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+    const QImage painted = T::picture(K::TargetBitmap, fresh), got = redrawn[static_cast<size_t>(cycle - 1)];
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) differ += got.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differ, 0) << "pixels differing from redraw " << cycle << " drawn afresh";
+  }
 }
 
 TEST_F(KitGraphics, ThePrimitivesAreRecordedInPixels) {
