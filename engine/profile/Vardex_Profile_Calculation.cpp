@@ -145,9 +145,10 @@ constexpr int Tile_Blocks = 3;
 constexpr int Tile_Columns = 4;
 
 // One tile, every point of the block: a separate multiply and add per lane (exactly the scalar operations, in the
-// order of the points). Lanes below the diagonal or past the parameters are neither read nor written; the loop
-// lengths are constant, so the sums stay in registers.
-template <int R, int K>
+// order of the points). Lanes below the diagonal or past the parameters are neither read nor written (an Edge
+// tile holds some; the others lie wholly above the diagonal); the loop lengths are constant, so the sums stay in
+// registers.
+template <int R, int K, bool Edge>
 __attribute__((target("avx2"))) void tile_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q, int row0, int l0) {
   const size_t stride = static_cast<size_t>(q.stride);
   float* at[K];
@@ -158,7 +159,7 @@ __attribute__((target("avx2"))) void tile_avx2(float* a, size_t ld, float* vx, c
     at[c] = column_of(a, ld, vx, q.nv, l0 + c) + row0;
 #pragma GCC unroll 8
     for (int b = 0; b < R; ++b) {
-      lanes[b][c] = lanes_up_to(last_row(q.nv, l0 + c), row0 + b * Lanes);
+      lanes[b][c] = Edge ? lanes_up_to(last_row(q.nv, l0 + c), row0 + b * Lanes) : Lanes;
       // Whole blocks by plain loads: the masked forms are much slower on some processors.
       acc[b][c] = lanes[b][c] == Lanes ? _mm256_loadu_ps(at[c] + b * Lanes)
                                        : _mm256_maskload_ps(at[c] + b * Lanes, first_lanes(lanes[b][c]));
@@ -198,7 +199,10 @@ __attribute__((target("avx2"))) void tile_of_avx2(float* a, size_t ld, float* vx
   if constexpr (R > 1) {
     if (m < R) return tile_of_avx2<R - 1, K>(a, ld, vx, q, row0, l0, m, k);
   }
-  tile_avx2<R, K>(a, ld, vx, q, row0, l0);
+  if (row0 + R * Lanes - 1 <= last_row(q.nv, l0))
+    tile_avx2<R, K, false>(a, ld, vx, q, row0, l0);
+  else
+    tile_avx2<R, K, true>(a, ld, vx, q, row0, l0);
 }
 
 // The triangle and the vector (nv + 1 columns) in tiles: each group of columns down to the row block of its last
