@@ -138,9 +138,10 @@ __attribute__((target("avx2"))) inline __m256i first_lanes(int m) {
 }
 
 // A register tile of R row blocks of eight (R * 8 rows from row0) by K columns (from l0): R * K accumulators, so that
-// each broadcast d_l serves R vectors and each loaded vector of w d_j serves K columns. Three by four fills the
-// sixteen registers of AVX2 (twelve sums, the three vectors, the broadcast) and divides the blocks of eight
-// columns, so that no column takes more row blocks than its diagonal needs.
+// each broadcast d_l serves R vectors and each loaded vector of w d_j serves K columns. Three by four is the most
+// that the sixteen registers of AVX2 hold (twelve sums, the vectors, the broadcast and a product; the compiler takes
+// the third vector from memory as an operand of its multiplies), and four columns divide the blocks of eight, so
+// that no column takes more row blocks than its diagonal needs.
 constexpr int Tile_Blocks = 3;
 constexpr int Tile_Columns = 4;
 
