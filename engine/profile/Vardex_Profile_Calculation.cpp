@@ -93,33 +93,39 @@ void clear_deriv() {
 
 // Rows of points held back for the normal equations: a block of points updates each tile of the triangle (and
 // each stretch of the vector) in registers and stores it once, instead of loading and storing every element at
-// every point. Each element still receives the product (w d_j) d_l (and r (w d_j)) of every point, one point after
+// every point. Each element still receives the product (w d_j) d_l (and (w d_j) r) of every point, one point after
 // another, as the walk along the rows adds them. A zero entry only ever adds a signed zero to a sum that starts at
 // +0 and so can never be -0: it leaves the element as it is, so the tiles take every entry. A row with a
 // non-finite weighted entry or residual keeps the walk (a zero times an infinite value is not zero).
+//
+// The vector is one more column of the same product: a row holds d_1 .. d_nv and then r, so that VX(j) += (w d_j) r
+// is column nv + 1 of the triangle's update (the product r (w d_j) the walk forms, since a product does not depend on
+// the order of its factors) and goes through the same tiles.
 constexpr int Block_Points = 64;
 constexpr int Lanes = 8;
 
 struct Pending_Rows {
   int nv = 0, stride = 0, count = 0;
-  std::vector<float> d, wd;  // count rows of stride entries each, zero past nv
-  std::vector<float> r;      // the residual of each row
+  std::vector<float> d, wd;  // count rows of stride entries each: d_1 .. d_nv, r (in d only), zero past them
 };
 Pending_Rows pending;
 
-// Lanes of a column l in the row block starting at row0 that lie on or above the diagonal.
-int lanes_up_to(int l, int row0) { return std::clamp(l - row0 + 1, 0, Lanes); }
+// Where the update of column l (0-based; l == nv is the vector) goes, and its last row (0-based, on or above the
+// diagonal and within the parameters).
+float* column_of(float* a, size_t ld, float* vx, int nv, int l) { return l < nv ? a + static_cast<size_t>(l) * ld : vx; }
+int last_row(int nv, int l) { return std::min(l, nv - 1); }
+
+// Lanes of the row block starting at row0 that a column with last row `last` takes.
+int lanes_up_to(int last, int row0) { return std::clamp(last - row0 + 1, 0, Lanes); }
 
 void flush_plain(float* a, size_t ld, float* vx, const Pending_Rows& q) {
   for (int p = 0; p < q.count; ++p) {
     const float* d = q.d.data() + static_cast<size_t>(p) * q.stride;
     const float* wd = q.wd.data() + static_cast<size_t>(p) * q.stride;
-    const float r = q.r[static_cast<size_t>(p)];
-    for (int l = 0; l < q.nv; ++l) {
-      float* col = a + static_cast<size_t>(l) * ld;
-      for (int j = 0; j <= l; ++j) col[j] += wd[j] * d[l];
+    for (int l = 0; l <= q.nv; ++l) {
+      float* col = column_of(a, ld, vx, q.nv, l);
+      for (int j = 0; j <= last_row(q.nv, l); ++j) col[j] += wd[j] * d[l];
     }
-    for (int j = 0; j < q.nv; ++j) vx[j] += r * wd[j];
   }
 }
 
@@ -131,43 +137,38 @@ __attribute__((target("avx2"))) inline __m256i first_lanes(int m) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Mask_Table + Lanes - std::clamp(m, 0, Lanes)));
 }
 
-// One tile: R row blocks from row0 against the K columns from l0, every point of the block, a separate multiply
-// and add per lane (exactly the scalar operations). Lanes below the diagonal are neither read nor written; the
-// loop lengths are constant, so the accumulators stay in registers.
-template <int R, int K>
-__attribute__((target("avx2"))) inline void tile_avx2(float* a, size_t ld, const Pending_Rows& q, int row0, int l0) {
+// A register tile of R row blocks of eight (R * 8 rows from row0) by K columns (from l0): R * K accumulators, so that
+// each broadcast d_l serves R vectors and each loaded vector of w d_j serves K columns. Three by four is the most
+// that the sixteen registers of AVX2 hold (twelve sums, the vectors, the broadcast and a product; the compiler takes
+// the third vector from memory as an operand of its multiplies), and four columns divide the blocks of eight, so
+// that no column takes more row blocks than its diagonal needs.
+constexpr int Tile_Blocks = 3;
+constexpr int Tile_Columns = 4;
+
+// One tile, every point of the block: a separate multiply and add per lane (exactly the scalar operations, in the
+// order of the points). Lanes below the diagonal or past the parameters are neither read nor written (an Edge
+// tile holds some; the others lie wholly above the diagonal); the loop lengths are constant, so the sums stay in
+// registers.
+template <int R, int K, bool Edge>
+__attribute__((target("avx2"))) void tile_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q, int row0, int l0) {
   const size_t stride = static_cast<size_t>(q.stride);
+  float* at[K];
+  int lanes[R][K];
   __m256 acc[R][K];
 #pragma GCC unroll 8
-  for (int b = 0; b < R; ++b)
-#pragma GCC unroll 8
-    for (int c = 0; c < K; ++c)
-      acc[b][c] = _mm256_maskload_ps(a + static_cast<size_t>(l0 + c) * ld + row0 + b * Lanes,
-                                     first_lanes(lanes_up_to(l0 + c, row0 + b * Lanes)));
-  const float* wd = q.wd.data() + row0;
-  const float* d = q.d.data() + l0;
-  const int count = q.count;
-  int p = 0;
-  // Two points a step (the first one's products added first), which halves the loop's own work.
-  for (; p + 1 < count; p += 2, wd += 2 * stride, d += 2 * stride) {
-    __m256 v[R], u[R];
+  for (int c = 0; c < K; ++c) {
+    at[c] = column_of(a, ld, vx, q.nv, l0 + c) + row0;
 #pragma GCC unroll 8
     for (int b = 0; b < R; ++b) {
-      v[b] = _mm256_loadu_ps(wd + b * Lanes);
-      u[b] = _mm256_loadu_ps(wd + stride + b * Lanes);
-    }
-#pragma GCC unroll 8
-    for (int c = 0; c < K; ++c) {
-      const __m256 dl = _mm256_broadcast_ss(d + c);
-      const __m256 dn = _mm256_broadcast_ss(d + stride + c);
-#pragma GCC unroll 8
-      for (int b = 0; b < R; ++b) {
-        acc[b][c] = _mm256_add_ps(acc[b][c], _mm256_mul_ps(v[b], dl));
-        acc[b][c] = _mm256_add_ps(acc[b][c], _mm256_mul_ps(u[b], dn));
-      }
+      lanes[b][c] = Edge ? lanes_up_to(last_row(q.nv, l0 + c), row0 + b * Lanes) : Lanes;
+      // Whole blocks by plain loads: the masked forms are much slower on some processors.
+      acc[b][c] = lanes[b][c] == Lanes ? _mm256_loadu_ps(at[c] + b * Lanes)
+                                       : _mm256_maskload_ps(at[c] + b * Lanes, first_lanes(lanes[b][c]));
     }
   }
-  for (; p < count; ++p, wd += stride, d += stride) {
+  const float* wd = q.wd.data() + row0;
+  const float* d = q.d.data() + l0;
+  for (int p = 0; p < q.count; ++p, wd += stride, d += stride) {
     __m256 v[R];
 #pragma GCC unroll 8
     for (int b = 0; b < R; ++b) v[b] = _mm256_loadu_ps(wd + b * Lanes);
@@ -179,83 +180,49 @@ __attribute__((target("avx2"))) inline void tile_avx2(float* a, size_t ld, const
     }
   }
 #pragma GCC unroll 8
-  for (int b = 0; b < R; ++b)
+  for (int c = 0; c < K; ++c)
 #pragma GCC unroll 8
-    for (int c = 0; c < K; ++c)
-      _mm256_maskstore_ps(a + static_cast<size_t>(l0 + c) * ld + row0 + b * Lanes,
-                          first_lanes(lanes_up_to(l0 + c, row0 + b * Lanes)), acc[b][c]);
-}
-
-// A tile of the m row blocks from row0 (m <= R) against K columns, with as many row blocks in registers as it has.
-template <int R, int K>
-__attribute__((target("avx2"))) inline void tile_rows_avx2(float* a, size_t ld, const Pending_Rows& q, int row0, int l0,
-                                                            int m) {
-  if constexpr (R > 1) {
-    if (m < R) {
-      tile_rows_avx2<R - 1, K>(a, ld, q, row0, l0, m);
-      return;
+    for (int b = 0; b < R; ++b) {
+      if (lanes[b][c] == Lanes)
+        _mm256_storeu_ps(at[c] + b * Lanes, acc[b][c]);
+      else
+        _mm256_maskstore_ps(at[c] + b * Lanes, first_lanes(lanes[b][c]), acc[b][c]);
     }
-  }
-  tile_avx2<R, K>(a, ld, q, row0, l0);
 }
 
-// The columns from l0 (fewer than eight, the last of the matrix) in tiles of up to R row blocks and K columns.
+// The tile of m row blocks (1 <= m <= R) by k columns (1 <= k <= K) from row0 and l0.
 template <int R, int K>
-__attribute__((target("avx2"))) void last_columns_avx2(float* a, size_t ld, const Pending_Rows& q, int l0) {
-  for (int row0 = 0; row0 <= l0; row0 += R * Lanes)
-    tile_rows_avx2<R, K>(a, ld, q, row0, l0, std::min(R, (l0 - row0) / Lanes + 1));
-}
-
-// R row blocks of the vector from row0: r (w d_j) of every point.
-template <int R>
-__attribute__((target("avx2"))) inline void vector_rows_avx2(float* vx, const Pending_Rows& q, int row0, int m) {
+__attribute__((target("avx2"))) void tile_of_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q, int row0,
+                                                   int l0, int m, int k) {
+  if constexpr (K > 1) {
+    if (k < K) return tile_of_avx2<R, K - 1>(a, ld, vx, q, row0, l0, m, k);
+  }
   if constexpr (R > 1) {
-    if (m < R) {
-      vector_rows_avx2<R - 1>(vx, q, row0, m);
-      return;
-    }
+    if (m < R) return tile_of_avx2<R - 1, K>(a, ld, vx, q, row0, l0, m, k);
   }
-  const size_t stride = static_cast<size_t>(q.stride);
-  __m256 acc[R];
-#pragma GCC unroll 8
-  for (int b = 0; b < R; ++b) acc[b] = _mm256_maskload_ps(vx + row0 + b * Lanes, first_lanes(q.nv - row0 - b * Lanes));
-  const float* wd = q.wd.data() + row0;
-  for (int p = 0; p < q.count; ++p, wd += stride) {
-    const __m256 r = _mm256_broadcast_ss(&q.r[static_cast<size_t>(p)]);
-#pragma GCC unroll 8
-    for (int b = 0; b < R; ++b) acc[b] = _mm256_add_ps(acc[b], _mm256_mul_ps(r, _mm256_loadu_ps(wd + b * Lanes)));
-  }
-#pragma GCC unroll 8
-  for (int b = 0; b < R; ++b) _mm256_maskstore_ps(vx + row0 + b * Lanes, first_lanes(q.nv - row0 - b * Lanes), acc[b]);
+  if (row0 + R * Lanes - 1 <= last_row(q.nv, l0))
+    tile_avx2<R, K, false>(a, ld, vx, q, row0, l0);
+  else
+    tile_avx2<R, K, true>(a, ld, vx, q, row0, l0);
 }
 
-__attribute__((target("avx2"))) void vector_avx2(float* vx, const Pending_Rows& q) {
-  const int blocks = (q.nv + Lanes - 1) / Lanes;
-  for (int b0 = 0; b0 < blocks; b0 += Lanes) vector_rows_avx2<Lanes>(vx, q, b0 * Lanes, std::min(Lanes, blocks - b0));
-}
-
+// The triangle and the vector (nv + 1 columns) in tiles: each group of columns down to the row block of its last
+// diagonal element.
 __attribute__((target("avx2"))) void flush_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q) {
-  const int full = q.nv / Lanes * Lanes;
-  for (int l0 = 0; l0 < full; l0 += Lanes)
-    for (int row0 = 0; row0 <= l0; row0 += Lanes) tile_avx2<1, Lanes>(a, ld, q, row0, l0);
-  switch (q.nv - full) {
-    case 1: last_columns_avx2<8, 1>(a, ld, q, full); break;
-    case 2: last_columns_avx2<4, 2>(a, ld, q, full); break;
-    case 3: last_columns_avx2<2, 3>(a, ld, q, full); break;
-    case 4: last_columns_avx2<2, 4>(a, ld, q, full); break;
-    case 5: last_columns_avx2<1, 5>(a, ld, q, full); break;
-    case 6: last_columns_avx2<1, 6>(a, ld, q, full); break;
-    case 7: last_columns_avx2<1, 7>(a, ld, q, full); break;
-    default: break;
+  const int columns = q.nv + 1;
+  for (int l0 = 0; l0 < columns; l0 += Tile_Columns) {
+    const int k = std::min(Tile_Columns, columns - l0);
+    const int blocks = last_row(q.nv, l0 + k - 1) / Lanes + 1;
+    for (int b0 = 0; b0 < blocks; b0 += Tile_Blocks)
+      tile_of_avx2<Tile_Blocks, Tile_Columns>(a, ld, vx, q, b0 * Lanes, l0, std::min(Tile_Blocks, blocks - b0), k);
   }
-  vector_avx2(vx, q);
 }
 
 void flush_pending();
 
-// Copies the row d (nv entries) into the block with its weighted entries w d_j and counts it, adding the block
-// when it is full; false, with nothing counted, when a weighted entry, the weight or the residual is not finite.
-// The block's rows hold whole vectors (its stride); d only nv entries.
+// Copies the row d (nv entries) and the residual r into the block with its weighted entries w d_j and counts it,
+// adding the block when it is full; false, with nothing counted, when a weighted entry, the weight or the residual
+// is not finite. The block's rows hold whole vectors (its stride); d only nv entries.
 __attribute__((target("avx2"))) bool buffer_row_avx2(Pending_Rows& q, const float* d, int nv, float w, float r) {
   const size_t at = static_cast<size_t>(q.count) * static_cast<size_t>(q.stride);
   float* const dq = q.d.data() + at;
@@ -272,7 +239,7 @@ __attribute__((target("avx2"))) bool buffer_row_avx2(Pending_Rows& q, const floa
                                  _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(wd), exponent), exponent));
   }
   if (!_mm256_testz_si256(non_finite, non_finite) || !std::isfinite(w) || !std::isfinite(r)) return false;
-  q.r[static_cast<size_t>(q.count)] = r;
+  dq[nv] = r;
   if (++q.count == Block_Points) flush_pending();
   return true;
 }
@@ -291,7 +258,7 @@ bool buffer_row_plain(Pending_Rows& q, const float* d, int nv, float w, float r)
     finite = finite && std::isfinite(wdq[j]);
   }
   if (!finite) return false;
-  q.r[static_cast<size_t>(q.count)] = r;
+  dq[nv] = r;
   if (++q.count == Block_Points) flush_pending();
   return true;
 }
@@ -319,10 +286,9 @@ void flush_pending() {
   Pending_Rows& q = pending;
   flush_pending();
   q.nv = nv;
-  q.stride = (nv + Lanes - 1) / Lanes * Lanes;
+  q.stride = (nv + 1 + Lanes - 1) / Lanes * Lanes;  // room for r after the entries
   q.d.assign(static_cast<size_t>(Block_Points) * q.stride, 0.0f);
   q.wd.assign(q.d.size(), 0.0f);
-  q.r.assign(Block_Points, 0.0f);
 }
 
 // A row with a non-finite value goes by the walk along the rows, after the rows held back (the next row takes

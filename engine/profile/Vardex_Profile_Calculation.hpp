@@ -101,9 +101,9 @@ void Calc_Yi_Edx(int i, int n, float x);
 bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag);
 
 // The share of one point in the normal equations from its derivative row d (nv entries, d[0] the first):
-// VX(j) += r w d_j and RJAC(j, l) += (w d_j) d_l for j <= l, the point routine's own update. VX is updated at
-// once; RJAC receives the rows of a block of points together, so it is complete only after
-// Flush_Normal_Equations.
+// VX(j) += r w d_j and RJAC(j, l) += (w d_j) d_l for j <= l, the point routine's own update. VX and RJAC
+// receive the rows of a block of points together (the vector as one more column of the matrix's update), so
+// they are complete only after Flush_Normal_Equations.
 void Accumulate_Normal_Equations(const float* d, int nv, float w, float r);
 
 // Adds the rows still held back to RJAC. The point loop calls it at its end; whoever reads RJAC after calling the
