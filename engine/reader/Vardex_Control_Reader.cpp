@@ -692,9 +692,10 @@ void Read_Control_File(std::optional<int> plot_request) {
   D::Set_Pattern_Count(run.NPATT);
   D::Allocate_Arrays();
   RD::Set_Control_Defaults();
+  // Written only where they differ, as above: a store into every pattern record would bring in a page of each.
   for (auto& p : RD::Pattern) {
-    p.Dum3_Factor = 0.0f;
-    p.Reader_Int = 0;
+    if (p.Dum3_Factor != 0.0f || std::signbit(p.Dum3_Factor)) p.Dum3_Factor = 0.0f;
+    if (p.Reader_Int != 0) p.Reader_Int = 0;
   }
   run.End_Of_Cycles = 1;
   // Derived from this file's flag lines only: a previous job of the run must not leave patterns without blocks.

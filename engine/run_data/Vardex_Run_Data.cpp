@@ -10,6 +10,24 @@
 
 namespace Vardex_Run_Data {
 
+// The run records, initialised at compile time: see the class.
+constinit Run_Record Store::Run{};
+constinit FVec<Pattern_Record, D::NPATT> Store::Pattern{};
+constinit Phase_Table Store::Phase{};
+constinit FVec<Phase_Restraints, D::NPHT> Store::Restraints{};
+constinit Phase_Pattern_Table Store::Phase_Pattern{};
+constinit FMat<Text<512>, D::NPHT, D::NPATT> Store::Phase_Pattern_Hkl_File{};
+constinit FVec<Control_Atom_Record, D::NATS> Store::Atoms{};
+constinit FVec<SASH_Object, N_OBJECTS> Store::SASH{};
+constinit FVec<Orbital_Object, N_OBJECTS> Store::Orbitals{};
+constinit FVec<Pattern_UVWXY_Record, D::NPATT> Store::Pattern_UVWXY{};
+constinit FVec<Intensity_Correction_Record, D::NPATT> Store::Intensity_Correction_Table{};
+constinit FVec<Phase_Setup_Record, D::NPHT> Store::Phase_Setup_Values{};
+constinit FVec<Atom_Setup_Record, D::NATS> Store::Atom_Setup{};
+constinit FMat<float, D::NPHT, D::NPATT> Store::Phase_Cell_Volume{};
+constinit FVec<int, D::NPATT> Store::Calc_Mode{};
+constinit FVec<int, D::NPHT> Store::Refined_Atom_Parameters{};
+
 namespace {
 
 // Gives x the value v unless it holds it already, byte for byte. The records a job did not use hold their presets:
