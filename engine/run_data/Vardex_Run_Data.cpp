@@ -10,9 +10,28 @@
 
 namespace Vardex_Run_Data {
 
+namespace {
+
+// The intensity corrections of a pattern start as factors of 1.
+constexpr void preset_corrections(Pattern_Record& p) {
+  for (int& c : p.Corr_Int.v) c = 1;
+  for (float& t : p.Corr_Terms1.v) t = 1.0f;
+  for (float& t : p.Corr_Terms2.v) t = 1.0f;
+}
+
+// The pattern records as the preset leaves them: the preset then finds the records a job does not use equal to
+// it and writes none of their pages.
+constexpr FVec<Pattern_Record, D::NPATT> preset_pattern_records() {
+  FVec<Pattern_Record, D::NPATT> t{};
+  for (Pattern_Record& p : t.v) preset_corrections(p);
+  return t;
+}
+
+}  // namespace
+
 // The run records, initialised at compile time: see the class.
 constinit Run_Record Store::Run{};
-constinit FVec<Pattern_Record, D::NPATT> Store::Pattern{};
+constinit FVec<Pattern_Record, D::NPATT> Store::Pattern = preset_pattern_records();
 constinit Phase_Table Store::Phase{};
 constinit FVec<Phase_Restraints, D::NPHT> Store::Restraints{};
 constinit Phase_Pattern_Table Store::Phase_Pattern{};
@@ -135,10 +154,7 @@ void Preset_Pattern_Values() {
       n.Nsc_Abs = o.Nsc_Abs;
       n.Dum3_Factor = o.Dum3_Factor;
       n.Reader_Int = o.Reader_Int;
-      // The intensity corrections start as factors of 1.
-      n.Corr_Int.fill(1);
-      n.Corr_Terms1.fill(1.0f);
-      n.Corr_Terms2.fill(1.0f);
+      preset_corrections(n);
     });
   }
   Store::Pattern(1).Lambda1 = 1.54056f;
