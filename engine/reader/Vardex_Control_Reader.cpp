@@ -686,15 +686,17 @@ void Read_Control_File(std::optional<int> plot_request) {
   }
   const bool single_form = run.NPATT == 1 && RD::is_true(run.Single_Pattern_Form);
 
-  // Run-sized arrays and presets
+  // Run-sized arrays and presets. The presets come while the arrays are released: the allocation then gives them
+  // fresh, holding their clear values, where clearing them after it would make every array anew a second time.
   D::Deallocate_Arrays();
   D::Read_Dim_File();
   D::Set_Pattern_Count(run.NPATT);
-  D::Allocate_Arrays();
   RD::Set_Control_Defaults();
+  D::Allocate_Arrays();
+  // Written only where they differ, as above: a store into every pattern record would bring in a page of each.
   for (auto& p : RD::Pattern) {
-    p.Dum3_Factor = 0.0f;
-    p.Reader_Int = 0;
+    if (p.Dum3_Factor != 0.0f || std::signbit(p.Dum3_Factor)) p.Dum3_Factor = 0.0f;
+    if (p.Reader_Int != 0) p.Reader_Int = 0;
   }
   run.End_Of_Cycles = 1;
   // Derived from this file's flag lines only: a previous job of the run must not leave patterns without blocks.
@@ -790,7 +792,7 @@ void Read_Control_File(std::optional<int> plot_request) {
       set_error(100, {" => Too many additional scattering factors (maximum 16):" + i4(n) + " -> Pattern#" + i3(j)});
       return;
     }
-    RD::Pattern(j).Nsc_Abs = n;
+    if (RD::Pattern(j).Nsc_Abs != n) RD::Pattern(j).Nsc_Abs = n;  // unused patterns keep their pages unwritten
   }
 
   // Run kind: a single-crystal run has one pattern and no profile, background or resolution of it.

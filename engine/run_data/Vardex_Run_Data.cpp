@@ -12,6 +12,43 @@ namespace Vardex_Run_Data {
 
 namespace {
 
+// The intensity corrections of a pattern start as factors of 1.
+constexpr void preset_corrections(Pattern_Record& p) {
+  for (int& c : p.Corr_Int.v) c = 1;
+  for (float& t : p.Corr_Terms1.v) t = 1.0f;
+  for (float& t : p.Corr_Terms2.v) t = 1.0f;
+}
+
+// The pattern records as the preset leaves them: the preset then finds the records a job does not use equal to
+// it and writes none of their pages.
+constexpr FVec<Pattern_Record, D::NPATT> preset_pattern_records() {
+  FVec<Pattern_Record, D::NPATT> t{};
+  for (Pattern_Record& p : t.v) preset_corrections(p);
+  return t;
+}
+
+}  // namespace
+
+// The run records, initialised at compile time: see the class.
+constinit Run_Record Store::Run{};
+constinit FVec<Pattern_Record, D::NPATT> Store::Pattern = preset_pattern_records();
+constinit Phase_Table Store::Phase{};
+constinit FVec<Phase_Restraints, D::NPHT> Store::Restraints{};
+constinit Phase_Pattern_Table Store::Phase_Pattern{};
+constinit FMat<Text<512>, D::NPHT, D::NPATT> Store::Phase_Pattern_Hkl_File{};
+constinit FVec<Control_Atom_Record, D::NATS> Store::Atoms{};
+constinit FVec<SASH_Object, N_OBJECTS> Store::SASH{};
+constinit FVec<Orbital_Object, N_OBJECTS> Store::Orbitals{};
+constinit FVec<Pattern_UVWXY_Record, D::NPATT> Store::Pattern_UVWXY{};
+constinit FVec<Intensity_Correction_Record, D::NPATT> Store::Intensity_Correction_Table{};
+constinit FVec<Phase_Setup_Record, D::NPHT> Store::Phase_Setup_Values{};
+constinit FVec<Atom_Setup_Record, D::NATS> Store::Atom_Setup{};
+constinit FMat<float, D::NPHT, D::NPATT> Store::Phase_Cell_Volume{};
+constinit FVec<int, D::NPATT> Store::Calc_Mode{};
+constinit FVec<int, D::NPHT> Store::Refined_Atom_Parameters{};
+
+namespace {
+
 // Gives x the value v unless it holds it already, byte for byte. The records a job did not use hold their presets:
 // they are only read, so their pages stay unwritten (and shared with the copy of the process in which the
 // rewritten control file is read back).
@@ -117,10 +154,7 @@ void Preset_Pattern_Values() {
       n.Nsc_Abs = o.Nsc_Abs;
       n.Dum3_Factor = o.Dum3_Factor;
       n.Reader_Int = o.Reader_Int;
-      // The intensity corrections start as factors of 1.
-      n.Corr_Int.fill(1);
-      n.Corr_Terms1.fill(1.0f);
-      n.Corr_Terms2.fill(1.0f);
+      preset_corrections(n);
     });
   }
   Store::Pattern(1).Lambda1 = 1.54056f;

@@ -482,25 +482,28 @@ inline void Set_Working_Frames(Phase_Setup_Record& ps, const ORVL_Cell_Metrics::
 //   Vardex_Run_Data_update.hpp  the update of the cycles writes the refined values.
 // The presets of this module (its friends below) reset every record before a job.
 class Store {
-  // The records of numbers only start as zeros without being written: a job touches the pages of the records
-  // it uses. The reflection-file name of each phase and pattern (FILE_HKL command) is kept beside them for that.
-  static inline Run_Record Run{};
-  static inline FVec<Pattern_Record, D::NPATT> Pattern{};
-  static inline Phase_Table Phase{};
-  static inline FVec<Phase_Restraints, D::NPHT> Restraints{};
-  static inline Phase_Pattern_Table Phase_Pattern{};
-  static inline FMat<Text<512>, D::NPHT, D::NPATT> Phase_Pattern_Hkl_File{};
-  static inline FVec<Control_Atom_Record, D::NATS> Atoms{};
-  static inline FVec<SASH_Object, N_OBJECTS> SASH{};
-  static inline FVec<Orbital_Object, N_OBJECTS> Orbitals{};
+  // The records are initialised at compile time (constinit, in Vardex_Run_Data.cpp): those of numbers only are
+  // zeros in no page at all, those with texts or other presets an image in the program file. Either way a run
+  // touches only the pages of the records it uses, where writing some 7 MB of presets before main made it fault
+  // in every page of them. The reflection-file name of each phase and pattern (FILE_HKL command) is kept beside
+  // them for that. One definition only: an inline one would make every file that names a record carry its image.
+  static Run_Record Run;
+  static FVec<Pattern_Record, D::NPATT> Pattern;
+  static Phase_Table Phase;
+  static FVec<Phase_Restraints, D::NPHT> Restraints;
+  static Phase_Pattern_Table Phase_Pattern;
+  static FMat<Text<512>, D::NPHT, D::NPATT> Phase_Pattern_Hkl_File;
+  static FVec<Control_Atom_Record, D::NATS> Atoms;
+  static FVec<SASH_Object, N_OBJECTS> SASH;
+  static FVec<Orbital_Object, N_OBJECTS> Orbitals;
   // Derived by the set-up.
-  static inline FVec<Pattern_UVWXY_Record, D::NPATT> Pattern_UVWXY{};
-  static inline FVec<Intensity_Correction_Record, D::NPATT> Intensity_Correction_Table{};
-  static inline FVec<Phase_Setup_Record, D::NPHT> Phase_Setup_Values{};
-  static inline FVec<Atom_Setup_Record, D::NATS> Atom_Setup{};
-  static inline FMat<float, D::NPHT, D::NPATT> Phase_Cell_Volume{};
-  static inline FVec<int, D::NPATT> Calc_Mode{};
-  static inline FVec<int, D::NPHT> Refined_Atom_Parameters{};
+  static FVec<Pattern_UVWXY_Record, D::NPATT> Pattern_UVWXY;
+  static FVec<Intensity_Correction_Record, D::NPATT> Intensity_Correction_Table;
+  static FVec<Phase_Setup_Record, D::NPHT> Phase_Setup_Values;
+  static FVec<Atom_Setup_Record, D::NATS> Atom_Setup;
+  static FMat<float, D::NPHT, D::NPATT> Phase_Cell_Volume;
+  static FVec<int, D::NPATT> Calc_Mode;
+  static FVec<int, D::NPHT> Refined_Atom_Parameters;
 
   friend void Set_Control_Defaults();
   friend void Preset_Pattern_Values();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <complex>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,13 @@ namespace vx::rt {
 // writes nothing: an array allocated with zeros (how the run arrays start) is cleared only where the run
 // touches it. Only a block just allocated is ever value-initialised this way (Zero_Filled below); every other
 // element is constructed from its value.
+// The element types whose value-initialised state is all bytes zero, as calloc gives them: numbers, and complex
+// numbers of them (a cleared run array of complex values would otherwise be written with zeros page by page).
+template <typename T>
+inline constexpr bool Zero_Is_Calloc = std::is_arithmetic_v<T>;
+template <typename T>
+inline constexpr bool Zero_Is_Calloc<std::complex<T>> = std::is_arithmetic_v<T>;
+
 template <typename T>
 struct Zeroed_Allocator {
   using value_type = T;
@@ -33,7 +41,7 @@ struct Zeroed_Allocator {
   void deallocate(T* p, std::size_t) noexcept { std::free(p); }
   template <typename U, typename... A>
   void construct(U* p, A&&... a) {
-    if constexpr (sizeof...(A) == 0 && std::is_arithmetic_v<U>) return;
+    if constexpr (sizeof...(A) == 0 && Zero_Is_Calloc<U>) return;
     else ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
   }
   friend bool operator==(const Zeroed_Allocator&, const Zeroed_Allocator&) noexcept { return true; }
@@ -46,7 +54,7 @@ using Array_Storage = std::vector<T, Zeroed_Allocator<T>>;
 template <typename T>
 void Zero_Filled(Array_Storage<T>& d, std::size_t n, const T& value) {
   bool zero = false;
-  if constexpr (std::is_arithmetic_v<T>) {
+  if constexpr (Zero_Is_Calloc<T>) {
     const T z{};
     zero = std::memcmp(&value, &z, sizeof(T)) == 0;
   }

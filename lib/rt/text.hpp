@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace vx::rt {
 
@@ -85,7 +86,16 @@ class Text {
   static_assert(N >= 0);
 
  public:
-  Text() { std::memset(c_, ' ', N); }
+  // Constant-evaluable, so that a table of records holding texts in static storage is initialised at compile time
+  // (its image lies in the program file, and a run touches only the pages it uses) instead of being written,
+  // page after page, before main.
+  constexpr Text() {
+    if (std::is_constant_evaluated()) {
+      for (int i = 0; i < N; ++i) c_[i] = ' ';
+    } else {
+      std::memset(c_, ' ', N);
+    }
+  }
   Text(std::string_view s) { assign(s); }  // NOLINT: implicit like a Fortran assignment
   Text(const char* s) { assign(std::string_view(s)); }
   Text(const std::string& s) { assign(std::string_view(s)); }
@@ -123,8 +133,8 @@ class Text {
     std::memset(c_ + i - 1 + k, ' ', n - k);
   }
 
-  char* data() { return c_; }
-  const char* data() const { return c_; }
+  constexpr char* data() { return c_; }
+  constexpr const char* data() const { return c_; }
 
   friend bool operator==(const Text& a, std::string_view b) { return same(a.view(), b); }
 

@@ -53,11 +53,6 @@ const FMat<float, 3, 4> Centring_Translations_F{0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.
 const FMat<int, 3, 6> Centring_Twelfths{0, 6, 6, 6, 0, 6, 6, 6, 0, 6, 6, 6, 8, 4, 4, 4, 8, 8};
 const Text<8> Lattice_Letters_By_Code("PABCIRFZ");
 
-Wyckoff_Orbit::Wyckoff_Orbit() {
-  std::memset(Orbit_Text.data(), 0, 40);
-  for (int i = 1; i <= 48; ++i) std::memset(Position_Texts(i).data(), 0, 40);
-}
-
 // Made afresh in place: a group is about 60 KB of texts, and assigning a fresh one would write them twice.
 void Reset_Space_Group(Space_Group& group) {
   std::destroy_at(&group);

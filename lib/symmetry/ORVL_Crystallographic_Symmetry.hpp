@@ -35,13 +35,23 @@ struct Symmetry_Operator {
 };
 
 // Texts of an orbit hold zero bytes until a constructor fills them: the binary record carries
-// them as they are.
+// them as they are. Constant-evaluable, so that records holding a group in static storage are
+// initialised at compile time.
 struct Wyckoff_Orbit {
   int Multiplicity = 0;
   int Position_Count = 0;
   Text<40> Orbit_Text;
   FVec<Text<40>, 48> Position_Texts;
-  Wyckoff_Orbit();
+  constexpr Wyckoff_Orbit() {
+    clear(Orbit_Text);
+    for (Text<40>& t : Position_Texts.v) clear(t);
+  }
+
+ private:
+  static constexpr void clear(Text<40>& t) {
+    char* c = t.data();
+    for (int i = 0; i < 40; ++i) c[i] = '\0';
+  }
 };
 
 struct Wyckoff_Info {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 namespace {
 using namespace vx::rt;
@@ -69,6 +70,18 @@ TEST(Array, ZeroAllocationsAndClearsOverUsedStorage) {
   w.fill_zero();
   EXPECT_EQ(w.lbound(), -3);
   EXPECT_EQ(w(3), 0.0f);
+
+  // Complex numbers take their zeros from the block too.
+  Mat<std::complex<float>> c(3, 5000, {1.0f, 2.0f});
+  c.fill_zero();
+  for (int j = 1; j <= 5000; ++j)
+    for (int i = 1; i <= 3; ++i) ASSERT_EQ(c(i, j), std::complex<float>()) << i << " " << j;
+  c.allocate(2, 2, {-0.0f, 0.0f});
+  EXPECT_TRUE(std::signbit(c(2, 2).real()));
+  Vec<std::complex<double>> z(10, {4.0, 4.0});
+  z.resize(20);
+  EXPECT_EQ(z(10), std::complex<double>(4.0, 4.0));
+  EXPECT_EQ(z(20), std::complex<double>());
 }
 
 TEST(Array, FixedMatricesAndProducts) {
