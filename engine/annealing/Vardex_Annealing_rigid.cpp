@@ -8,6 +8,7 @@
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
+#include "controlfile/Vardex_Control_Writer.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -19,29 +20,12 @@ namespace RD = Vardex_Run_Data::Search_Writes;
 
 namespace {
 
-float degrees(float x) { return static_cast<float>(static_cast<double>(x) * 57.29577951308232); }
-
 int nearest(float x) {
   if (!std::isfinite(x) || std::fabs(x) > 1.0e6f) return x > 0.0f ? 999999 : -999999;
   return static_cast<int>(std::lround(x));
 }
 
 bool known_kind(const RD::Control_Atom_Record& a) { return a.Mag >= 0 && a.Mag <= 3; }
-
-// The sixteen values as the control file holds them: with DEG 1 or more the angles the run keeps in radians are
-// written in degrees again (the group's angles at its first atom, the internal angles by KIND), so that the
-// fragment reads back as the solution it stands for.
-std::vector<float> file_values(const RD::Control_Atom_Record& a, bool first) {
-  std::vector<float> v(17, 0.0f);
-  for (int k = 1; k <= 16; ++k) v[static_cast<size_t>(k)] = a.Val(k);
-  if (a.Vek < 1) return v;
-  if (first)
-    for (const int k : {RD::atom::Rigid_Theta, RD::atom::Rigid_Phi, RD::atom::Rigid_Chi})
-      v[static_cast<size_t>(k)] = degrees(a.Val(k));
-  if (a.Mag == 0 || a.Mag == 3 || a.Mag == 2) v[RD::atom::Rigid_The] = degrees(a.Val(RD::atom::Rigid_The));
-  if (a.Mag == 0 || a.Mag == 3) v[RD::atom::Rigid_Phi11] = degrees(a.Val(RD::atom::Rigid_Phi11));
-  return v;
-}
 
 // The internal coordinates by KIND: the angles in degrees with three decimals, so that a value above 100 keeps
 // the blank that parts it from its neighbour.
@@ -78,7 +62,7 @@ void detail::Rigid_Body_Atoms(std::vector<std::string>& out, int phase) {
     const std::string label(a.Atom.view()), type(a.Typ.view()), text = vx::rt::trim(a.Comment.view());
     if (Vardex_Control_Reader::Label_Index_Is_One(a.Atom.view())) {
       if (a.Vek >= 1 && !known_kind(a)) continue;
-      const std::vector<float> v = file_values(a, true);
+      const std::vector<float> v = Vardex_Control_Writer::Rigid_Atom_File_Values(a, true);
       const bool deg = a.Vek >= 1;
       out.push_back(vx::rt::sformat(deg ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a)" : "(a,1x,a,2x,8f9.5,i3,2x,a)", label, type,
                                     v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], a.Spc, text));
@@ -99,7 +83,7 @@ void detail::Rigid_Body_Atoms(std::vector<std::string>& out, int phase) {
         out.push_back(zeros(6, 4));
       }
     } else {
-      const std::vector<float> v = file_values(a, false);
+      const std::vector<float> v = Vardex_Control_Writer::Rigid_Atom_File_Values(a, false);
       out.push_back(vx::rt::sformat("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", label, type, v[1], v[2], v[3], v[4], v[5],
                                     nearest(v[6]), nearest(v[7]), nearest(v[8]), a.Spc, text));
       if (a.Vek >= 1 && !known_kind(a)) continue;

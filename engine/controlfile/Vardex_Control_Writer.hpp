@@ -34,6 +34,11 @@ struct Control_Writer_Tables {
   vx::rt::FVec<vx::rt::FMat<float, 2, 6>, Vardex_Dimensions::NPHT> Saved_Cell_Limits{};
 };
 
+// The sixteen values of an atom of a rigid-body phase as a control file holds them (value k at index k): with DEG 1
+// or more the angles the run keeps in radians in degrees (the group angles of a first atom, the internal angles by
+// KIND), so that the file reads back as the run stands. A KIND outside 0 to 3 keeps its internal coordinates as held.
+std::vector<float> Rigid_Atom_File_Values(const Vardex_Run_Data::Control_Atom_Record& a, bool first);
+
 // Written only by this module's files and by the tests' key.
 using Control_Writer_Store = 
     vx::rt::Owned_State<Control_Writer_Variables, Control_Writer_Access, ::Vardex_Test_Access, Control_Writer_Tables>;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controlfile/Vardex_Control_Writer.hpp"
 #include "controlfile/Vardex_Control_Writer_internal.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 
@@ -20,21 +21,6 @@ float degrees(float x) { return static_cast<float>(static_cast<double>(x) * Deg_
 int nearest(float x) {
   if (!std::isfinite(x) || std::fabs(x) > 1.0e6f) return x > 0.0f ? 999999 : -999999;
   return static_cast<int>(std::lround(x));
-}
-
-// The sixteen values of an atom as the file holds them: group angles in degrees when DEG is 1 or more. A KIND
-// outside 0 to 3 keeps its internal coordinates as held; its group angles still turn, as the set-up turns
-// them back.
-std::vector<float> file_values(const RD::Control_Atom_Record& a, bool first) {
-  std::vector<float> v(17, 0.0f);
-  for (int k = 1; k <= 16; ++k) v[static_cast<size_t>(k)] = a.Val(k);
-  if (a.Vek < 1) return v;
-  if (first)
-    for (const int k : {RD::atom::Rigid_Theta, RD::atom::Rigid_Phi, RD::atom::Rigid_Chi})
-      v[static_cast<size_t>(k)] = degrees(a.Val(k));
-  if (a.Mag == 0 || a.Mag == 3 || a.Mag == 2) v[RD::atom::Rigid_The] = degrees(a.Val(RD::atom::Rigid_The));
-  if (a.Mag == 0 || a.Mag == 3) v[RD::atom::Rigid_Phi11] = degrees(a.Val(RD::atom::Rigid_Phi11));
-  return v;
 }
 
 // The code words of slots first to last.
@@ -54,7 +40,7 @@ const char* internal_format(const RD::Control_Atom_Record& a) {
 }
 
 void first_atom(Writer_State& w, const RD::Control_Atom_Record& a, const float* f) {
-  const std::vector<float> v = file_values(a, true);
+  const std::vector<float> v = Rigid_Atom_File_Values(a, true);
   const bool deg = known_kind(a);
   const std::string comment = trim(a.Comment.view());
   w.out.put(deg ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a)" : "(a,1x,a,2x,8f9.5,i3,2x,a)", a.Atom, a.Typ, v[1], v[2], v[3], v[4],
@@ -67,7 +53,7 @@ void first_atom(Writer_State& w, const RD::Control_Atom_Record& a, const float* 
 }
 
 void member_atom(Writer_State& w, const RD::Control_Atom_Record& a) {
-  const std::vector<float> v = file_values(a, false);
+  const std::vector<float> v = Rigid_Atom_File_Values(a, false);
   w.out.put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", a.Atom, a.Typ, v[1], v[2], v[3], v[4], v[5], nearest(v[6]),
             nearest(v[7]), nearest(v[8]), a.Spc, trim(a.Comment.view()));
   w.out.put("(13x,5f9.2)", codes(a, RD::atom::X, RD::atom::Occ));
@@ -139,3 +125,21 @@ void Write_Tls_Lines(Writer_State& w, int ph, int pattern) {
 }
 
 }  // namespace Vardex_Control_Writer::detail
+
+namespace Vardex_Control_Writer {
+
+std::vector<float> Rigid_Atom_File_Values(const Vardex_Run_Data::Control_Atom_Record& a, bool first) {
+  namespace RD = Vardex_Run_Data;
+  using detail::degrees;
+  std::vector<float> v(17, 0.0f);
+  for (int k = 1; k <= 16; ++k) v[static_cast<size_t>(k)] = a.Val(k);
+  if (a.Vek < 1) return v;
+  if (first)
+    for (const int k : {RD::atom::Rigid_Theta, RD::atom::Rigid_Phi, RD::atom::Rigid_Chi})
+      v[static_cast<size_t>(k)] = degrees(a.Val(k));
+  if (a.Mag == 0 || a.Mag == 3 || a.Mag == 2) v[RD::atom::Rigid_The] = degrees(a.Val(RD::atom::Rigid_The));
+  if (a.Mag == 0 || a.Mag == 3) v[RD::atom::Rigid_Phi11] = degrees(a.Val(RD::atom::Rigid_Phi11));
+  return v;
+}
+
+}  // namespace Vardex_Control_Writer

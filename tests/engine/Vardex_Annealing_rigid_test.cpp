@@ -46,48 +46,17 @@ const std::multimap<std::string, Position> Truth = {{"PB", {0.1879, 0.25, 0.1670
 // Every atom line of a control file or fragment ("label type x y z ...") within the tolerance of a true atom of its
 // element, under the operators of P n m a and one of its origins; each true atom taken once.
 bool near_structure(const Lines& pcr, double tolerance = 0.02) {
-  std::vector<std::pair<std::string, Position>> found;
+  std::vector<annealing_test::Site> found;
   for (const std::string& l : pcr) {
     std::istringstream in(l);
     std::string label, type;
     Position p{};
     if (l.empty() || l[0] == '!' || !(in >> label >> type >> p.x >> p.y >> p.z)) continue;
-    if (type == "PB" || type == "S" || type == "O") found.push_back({type, p});
+    if (type == "PB" || type == "S" || type == "O") found.push_back({type, p.x, p.y, p.z});
   }
-  if (found.size() != Truth.size()) return false;
-  const double ops[8][3][2] = {{{1, 0}, {1, 0}, {1, 0}},     {{-1, 0.5}, {-1, 0}, {1, 0.5}},
-                               {{-1, 0}, {1, 0.5}, {-1, 0}}, {{1, 0.5}, {-1, 0.5}, {-1, 0.5}},
-                               {{-1, 0}, {-1, 0}, {-1, 0}},  {{1, 0.5}, {1, 0}, {-1, 0.5}},
-                               {{1, 0}, {-1, 0.5}, {1, 0}},  {{-1, 0.5}, {1, 0.5}, {1, 0.5}}};
-  auto dist = [](double a, double b) {
-    const double d = std::fmod(std::fabs(a - b), 1.0);
-    return std::min(d, 1.0 - d);
-  };
-  auto images_meet = [&](Position p, const Position& t) {
-    for (const auto& op : ops) {
-      const double x = op[0][0] * p.x + op[0][1], y = op[1][0] * p.y + op[1][1], z = op[2][0] * p.z + op[2][1];
-      if (dist(x, t.x) < tolerance && dist(y, t.y) < tolerance && dist(z, t.z) < tolerance) return true;
-    }
-    return false;
-  };
-  for (int shift = 0; shift < 16; ++shift) {
-    const int ox = shift & 1, oy = (shift >> 1) & 1, oz = (shift >> 2) & 1, inv = (shift >> 3) & 1;
-    std::vector<bool> taken(Truth.size(), false);
-    bool all = true;
-    for (const auto& [element, f] : found) {
-      Position p = inv ? Position{-f.x, -f.y, -f.z} : f;
-      p = {p.x + 0.5 * ox, p.y + 0.5 * oy, p.z + 0.5 * oz};
-      bool one = false;
-      int k = 0;
-      for (const auto& [te, t] : Truth) {
-        if (!one && !taken[static_cast<size_t>(k)] && te == element && images_meet(p, t)) one = taken[static_cast<size_t>(k)] = true;
-        ++k;
-      }
-      all = all && one;
-    }
-    if (all) return true;
-  }
-  return false;
+  std::vector<annealing_test::Site> truth;
+  for (const auto& [element, t] : Truth) truth.push_back({element, t.x, t.y, t.z});
+  return annealing_test::pnma_sites_match(found, truth, tolerance);
 }
 
 // Atom 2 (S1) is the group's first atom: origin X0, Z0 in slots 12 and 14, THETA, PHI in 7 and 8, CHI in 15.

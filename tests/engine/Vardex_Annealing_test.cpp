@@ -532,40 +532,11 @@ bool near_structure(const Lines& pcr, double tolerance = 0.02) {
     Position p{};
     if (in >> label >> type >> p.x >> p.y >> p.z && Truth.count(label) != 0) found[label] = p;
   }
-  if (found.size() != Truth.size()) return false;
   auto element = [](const std::string& label) { return label.substr(0, 1) == "O" ? std::string("O") : label; };
-  const double ops[8][3][2] = {{{1, 0}, {1, 0}, {1, 0}},       {{-1, 0.5}, {-1, 0}, {1, 0.5}},
-                               {{-1, 0}, {1, 0.5}, {-1, 0}},   {{1, 0.5}, {-1, 0.5}, {-1, 0.5}},
-                               {{-1, 0}, {-1, 0}, {-1, 0}},    {{1, 0.5}, {1, 0}, {-1, 0.5}},
-                               {{1, 0}, {-1, 0.5}, {1, 0}},    {{-1, 0.5}, {1, 0.5}, {1, 0.5}}};
-  auto dist = [](double a, double b) {
-    const double d = std::fmod(std::fabs(a - b), 1.0);
-    return std::min(d, 1.0 - d);
-  };
-  auto images_meet = [&](Position p, const Position& t) {
-    for (const auto& op : ops) {
-      const double x = op[0][0] * p.x + op[0][1], y = op[1][0] * p.y + op[1][1], z = op[2][0] * p.z + op[2][1];
-      if (dist(x, t.x) < tolerance && dist(y, t.y) < tolerance && dist(z, t.z) < tolerance) return true;
-    }
-    return false;
-  };
-  for (int shift = 0; shift < 16; ++shift) {
-    // The origins of P n m a: half translations along each axis, with and without the inversion.
-    const int ox = shift & 1, oy = (shift >> 1) & 1, oz = (shift >> 2) & 1, inv = (shift >> 3) & 1;
-    std::map<std::string, bool> taken;
-    bool all = true;
-    for (const auto& [label, f] : found) {
-      Position p = f;
-      if (inv) p = {-p.x, -p.y, -p.z};
-      p = {p.x + 0.5 * ox, p.y + 0.5 * oy, p.z + 0.5 * oz};
-      bool one = false;
-      for (const auto& [tl, t] : Truth)
-        if (!one && !taken[tl] && element(tl) == element(label) && images_meet(p, t)) one = taken[tl] = true;
-      all = all && one;
-    }
-    if (all) return true;
-  }
-  return false;
+  std::vector<annealing_test::Site> sites, truth;
+  for (const auto& [label, f] : found) sites.push_back({element(label), f.x, f.y, f.z});
+  for (const auto& [label, t] : Truth) truth.push_back({element(label), t.x, t.y, t.z});
+  return annealing_test::pnma_sites_match(sites, truth, tolerance);
 }
 
 // One seed's whole job in a folder of its own. True when its best configuration is the structure with RF2 below 2 %;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
@@ -48,5 +51,48 @@ class Search_Job_Test : public ::testing::Test {
  private:
   std::string code_, pcr_, intensities_;
 };
+
+// A site of a structure found by a search, or of the generator's: its element and fractional coordinates.
+struct Site {
+  std::string element;
+  double x, y, z;
+};
+
+// Every found site within the tolerance of a true site of its element, under the operators of P n m a and one of
+// its origins (half translations along each axis, with and without the inversion); each true site taken once, so
+// sites of one element may trade places.
+inline bool pnma_sites_match(const std::vector<Site>& found, const std::vector<Site>& truth, double tolerance) {
+  if (found.size() != truth.size()) return false;
+  const double ops[8][3][2] = {{{1, 0}, {1, 0}, {1, 0}},     {{-1, 0.5}, {-1, 0}, {1, 0.5}},
+                               {{-1, 0}, {1, 0.5}, {-1, 0}}, {{1, 0.5}, {-1, 0.5}, {-1, 0.5}},
+                               {{-1, 0}, {-1, 0}, {-1, 0}},  {{1, 0.5}, {1, 0}, {-1, 0.5}},
+                               {{1, 0}, {-1, 0.5}, {1, 0}},  {{-1, 0.5}, {1, 0.5}, {1, 0.5}}};
+  auto dist = [](double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 1.0);
+    return std::min(d, 1.0 - d);
+  };
+  auto images_meet = [&](double px, double py, double pz, const Site& t) {
+    for (const auto& op : ops) {
+      const double x = op[0][0] * px + op[0][1], y = op[1][0] * py + op[1][1], z = op[2][0] * pz + op[2][1];
+      if (dist(x, t.x) < tolerance && dist(y, t.y) < tolerance && dist(z, t.z) < tolerance) return true;
+    }
+    return false;
+  };
+  for (int shift = 0; shift < 16; ++shift) {
+    const int ox = shift & 1, oy = (shift >> 1) & 1, oz = (shift >> 2) & 1, inv = (shift >> 3) & 1;
+    const double sign = inv ? -1.0 : 1.0;
+    std::vector<bool> taken(truth.size(), false);
+    bool all = true;
+    for (const Site& f : found) {
+      const double px = sign * f.x + 0.5 * ox, py = sign * f.y + 0.5 * oy, pz = sign * f.z + 0.5 * oz;
+      bool one = false;
+      for (size_t k = 0; k < truth.size() && !one; ++k)
+        if (!taken[k] && truth[k].element == f.element && images_meet(px, py, pz, truth[k])) one = taken[k] = true;
+      all = all && one;
+    }
+    if (all) return true;
+  }
+  return false;
+}
 
 }  // namespace annealing_test
