@@ -39,16 +39,23 @@ def neutron_lengths():
     return {r[0].strip(): float(r[1]) for r in rows}
 
 
-def main():
-    version = getattr(cctbx, "__version__", None) or "Debian python3-cctbx"
+def neutron_structure(cell, group, atoms):
+    """The crystal symmetry and the cctbx structure of (label, type, site, Biso) atoms, scattering by the project's
+    coherent lengths."""
     lengths = neutron_lengths()
-    cs = crystal.symmetry(unit_cell=CELL, space_group_symbol=GROUP)
+    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=group)
     scatterers = flex.xray_scatterer()
-    for label, typ, site, biso in ATOMS:
+    for label, typ, site, biso in atoms:
         scatterers.append(xray.scatterer(label=label, site=site, u=adptbx.b_as_u(biso), occupancy=1.0,
                                          scattering_type=typ))
     xs = xray.structure(crystal_symmetry=cs, scatterers=scatterers)
-    xs.scattering_type_registry(custom_dict={typ: xray_scattering.gaussian(lengths[typ]) for _, typ, _, _ in ATOMS})
+    xs.scattering_type_registry(custom_dict={typ: xray_scattering.gaussian(lengths[typ]) for _, typ, _, _ in atoms})
+    return cs, xs
+
+
+def main():
+    version = getattr(cctbx, "__version__", None) or "Debian python3-cctbx"
+    cs, xs = neutron_structure(CELL, GROUP, ATOMS)
     base = miller.build_set(cs, anomalous_flag=False, d_min=1.0 / (2.0 * S_MAX))
     hkl = sorted(base.indices())
     f = miller.set(cs, flex.miller_index(hkl), anomalous_flag=False).structure_factors_from_scatterers(

@@ -23,17 +23,16 @@ Run with the system Python (Debian package python3-cctbx): /usr/bin/python3 make
 """
 import math
 import os
-import re
 import sys
 
 import cctbx
-from cctbx import adptbx, crystal, miller, xray
+from cctbx import miller
 from cctbx.array_family import flex
-from cctbx.eltbx import xray_scattering
+
+from make_anglesite_annealing import neutron_structure
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 DATA = os.path.join(ROOT, "tests", "data", "engine")
-TABLES = os.path.join(ROOT, "lib", "scattering")
 LAMBDA = 1.54
 TTH_MAX = 120.0
 CELL = (5.6402, 5.6402, 5.6402, 90.0, 90.0, 90.0)
@@ -47,26 +46,13 @@ SCALE = 1.0
 BACKGROUND = 50.0
 
 
-def neutron_lengths():
-    with open(os.path.join(TABLES, "ORVL_Chemical_Tables_element_data.cpp")) as f:
-        rows = re.findall(r'\{"([A-Z ]{2})", "[A-Za-z]+", \d+, [^{]*\{[^}]*\}, \{[^}]*\}, (-?[0-9.]+)f,', f.read())
-    return {r[0].strip(): float(r[1]) for r in rows}
-
-
 def gauss(d):
     return 2.0 * math.sqrt(math.log(2.0) / math.pi) / FWHM * math.exp(-4.0 * math.log(2.0) * (d / FWHM) ** 2)
 
 
 def main():
     version = getattr(cctbx, "__version__", None) or "Debian python3-cctbx"
-    lengths = neutron_lengths()
-    cs = crystal.symmetry(unit_cell=CELL, space_group_symbol=GROUP)
-    scatterers = flex.xray_scatterer()
-    for label, typ, site, biso in ATOMS:
-        scatterers.append(xray.scatterer(label=label, site=site, u=adptbx.b_as_u(biso), occupancy=1.0,
-                                         scattering_type=typ))
-    xs = xray.structure(crystal_symmetry=cs, scatterers=scatterers)
-    xs.scattering_type_registry(custom_dict={typ: xray_scattering.gaussian(lengths[typ]) for _, typ, _, _ in ATOMS})
+    cs, xs = neutron_structure(CELL, GROUP, ATOMS)
     d_min = LAMBDA / (2.0 * math.sin(math.radians(TTH_MAX / 2.0)))
     base = miller.build_set(cs, anomalous_flag=False, d_min=d_min)
     mult = dict(zip(base.indices(), base.multiplicities().data()))
