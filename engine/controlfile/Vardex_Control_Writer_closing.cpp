@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "constants/Vardex_Constants.hpp"
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "controlfile/Vardex_Control_Writer_internal.hpp"
 
@@ -40,7 +41,7 @@ void write_limits(Writer_State& w) {
     // The limits of a group angle are held in radians during the run; the file keeps the degrees it gave.
     float low = element(lower, p), high = element(upper, p);
     if (run.Limit_Lines.allocated() && t <= run.Limit_Lines.ubound() && run.Limit_Lines(t).In_Radians) {
-      const auto deg = [](float x) { return static_cast<float>(static_cast<double>(x) * 57.29577951308232); };
+      const auto deg = [](float x) { return static_cast<float>(static_cast<double>(x) * Vardex_Constants::Deg_Per_Rad); };
       low = deg(low);
       high = deg(high);
       step = deg(step);

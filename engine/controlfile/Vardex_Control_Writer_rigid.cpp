@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "constants/Vardex_Constants.hpp"
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "controlfile/Vardex_Control_Writer_internal.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
@@ -14,9 +15,7 @@ namespace Vardex_Control_Writer::detail {
 
 namespace {
 
-constexpr double Deg_Per_Rad = 57.29577951308232;
-
-float degrees(float x) { return static_cast<float>(static_cast<double>(x) * Deg_Per_Rad); }
+float degrees(float x) { return static_cast<float>(static_cast<double>(x) * Vardex_Constants::Deg_Per_Rad); }
 
 int nearest(float x) {
   if (!std::isfinite(x) || std::fabs(x) > 1.0e6f) return x > 0.0f ? 999999 : -999999;

@@ -47,7 +47,7 @@ void angle_limits_to_radians() {
   if (std::abs(run.Cry) != 2 && std::abs(run.Cry) != 3) return;
   if (!run.Limit_Lines.allocated() || !D::ILI.allocated() || !D::NAMPAR.allocated()) return;
   const int nre = std::min({run.Nre, run.Limit_Lines.ubound(), D::ILI.ubound()});
-  const auto rad = [](float x) { return static_cast<float>(static_cast<double>(x) * 0.017453292519943295); };
+  const auto rad = [](float x) { return static_cast<float>(static_cast<double>(x) * Vardex_Constants::Rad_Per_Deg); };
   for (int i = 1; i <= nre; ++i) {
     RD::Limit_Line& l = run.Limit_Lines(i);
     const int n = D::ILI(i);

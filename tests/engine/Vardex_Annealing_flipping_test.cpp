@@ -54,17 +54,7 @@ std::vector<double> listed_after(const Lines& lines, const std::string& head, si
 class Flipping : public annealing_test::Search_Job_Test {
  protected:
   Flipping() : Search_Job_Test("annealing_flip_", "fe", "fe3_p1_flip_sa.pcr", "sxtal/fe3_p1_flip.int") {}
-  static SA::Annealed_Phase prepared() {
-    RD::Run.InitConf = 1;
-    SA::Annealed_Phase a;
-    SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
-    return a;
-  }
-  static float cost(const SA::Annealed_Phase& a) {
-    float c = -1.0f;
-    SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, a.Obs_Sum, c);
-    return c;
-  }
+  static float cost(const SA::Annealed_Phase& a) { return Search_Job_Test::cost(a, a.First, a.Obs_Sum); }
 };
 
 // The true model scores (almost) nothing, each reflection's calculated value being the kernel's ratio with CORR 1;

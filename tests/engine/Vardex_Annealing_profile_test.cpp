@@ -53,17 +53,7 @@ class Nacl_Profile : public annealing_test::Search_Job_Test {
     RD::Atoms(1).Val(4) = B_Na;
     RD::Atoms(2).Val(4) = B_Cl;
   }
-  static SA::Annealed_Phase prepared() {
-    RD::Run.InitConf = 1;
-    SA::Annealed_Phase a;
-    SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
-    return a;
-  }
-  static float cost(const SA::Annealed_Phase& a) {
-    float c = -1.0f;
-    SA::Simann_Cost(1, 1, a.Offset, a.Last, a.Used_First, a.Obs_Sum, c);
-    return c;
-  }
+  static float cost(const SA::Annealed_Phase& a) { return Search_Job_Test::cost(a, a.Used_First, a.Obs_Sum); }
 };
 
 // The generator's model reproduces its points: the profile R-factor and the reduced chi-square are ~0, and each

@@ -73,12 +73,6 @@ class Anglesite_Rigid : public annealing_test::Search_Job_Test {
     s.Val(8) = static_cast<float>(20.0 * Rad);
     s.Val(15) = static_cast<float>(-35.0 * Rad);
   }
-  static SA::Annealed_Phase prepared() {
-    RD::Run.InitConf = 1;
-    SA::Annealed_Phase a;
-    SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
-    return a;
-  }
   // One evaluation as the driver makes it: the counter first.
   static float evaluate(const SA::Annealed_Phase& a) {
     ++annealing_test::sa_values().Configuration_Counter;

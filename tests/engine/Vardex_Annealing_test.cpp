@@ -69,17 +69,6 @@ class Anglesite : public annealing_test::Search_Job_Test {
       RD::Atoms(a).Val(3) = static_cast<float>(p.z);
     }
   }
-  static SA::Annealed_Phase prepared(int init_conf) {
-    RD::Run.InitConf = init_conf;
-    SA::Annealed_Phase a;
-    SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
-    return a;
-  }
-  static float cost(const SA::Annealed_Phase& a, int r_lo, float s_obs) {
-    float c = -1.0f;
-    SA::Simann_Cost(1, 1, a.Offset, a.Last, r_lo, s_obs, c);
-    return c;
-  }
 };
 
 TEST(Scale_Selector_Table, TwentyFourScaleSlots) {

@@ -15,6 +15,8 @@
 #include "annealing/Vardex_Annealing_internal.hpp"
 #include "cycle_test_support.hpp"
 #include "engine_test_support.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "run_data_test_access.hpp"
 #include "test_access.hpp"
 
 namespace annealing_test {
@@ -45,6 +47,19 @@ class Search_Job_Test : public ::testing::Test {
   void TearDown() override {
     engine_test::close_job();
     Vardex_Annealing::Reset_Annealing_Variables();
+  }
+  // Phase 1 of pattern 1 prepared for a search (InitConf 1: from the control file's values).
+  static Vardex_Annealing::Annealed_Phase prepared(int init_conf = 1) {
+    Vardex_Run_Data::Test_Writes::Run.InitConf = init_conf;
+    Vardex_Annealing::Annealed_Phase a;
+    Vardex_Annealing::Prepare_Annealed_Phase(1, 1, Vardex_Run_Data::Run.Nre, a);
+    return a;
+  }
+  // The cost of the phase's current configuration over its reflections r_lo to the last.
+  static float cost(const Vardex_Annealing::Annealed_Phase& a, int r_lo, float s_obs) {
+    float c = -1.0f;
+    Vardex_Annealing::Simann_Cost(1, 1, a.Offset, a.Last, r_lo, s_obs, c);
+    return c;
   }
   engine_test::Scratch_Folder folder;
 
