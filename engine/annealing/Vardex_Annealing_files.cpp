@@ -7,6 +7,7 @@
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
+#include "controlfile/Vardex_Control_Writer.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -56,8 +57,8 @@ void load_solution(int pattern, int phase, int k) {
 
 // The atoms of a crystal-plus-magnetic phase (Jbt 10 or -10): positions, then the moment values with MagPh for a
 // magnetic atom (N_t 1 or 3), the betas (N_t 2 or 3) and the form-factor values (N_t 4 and 5), each line followed
-// by its code words.
-void crystal_magnetic_atoms(std::vector<std::string>& out, int p) {
+// by its code words. harmonic_sets counts the SASH sets of the fragment written so far.
+void crystal_magnetic_atoms(std::vector<std::string>& out, int p, int& harmonic_sets) {
   const RD::Phase_Record& ph = RD::Phase(p);
   out.push_back(std::string("!Atom   Typ    Mag Vek      X         Y    ").append("     Z       Biso      Occ    N_type"));
   out.emplace_back("!Line below:Codes");
@@ -102,6 +103,9 @@ void crystal_magnetic_atoms(std::vector<std::string>& out, int p) {
         out.push_back("  " + values(at, first, first + 6, "(f10.5)"));
         out.push_back(codes(at, first, first + 6, "  "));
       }
+      // The harmonic set or orbital object the reader takes next, in the control file's own lines.
+      const std::vector<std::string> objects = Vardex_Control_Writer::Atom_Object_Lines(at, harmonic_sets, true);
+      out.insert(out.end(), objects.begin(), objects.end());
     }
     if (at.N_t == 5) {
       out.push_back("  " + values(at, 13, 18, "(f10.5)") + " <-Betas");
@@ -173,7 +177,7 @@ void magnetic_atoms(std::vector<std::string>& out, int p) {
   }
 }
 
-void phase_block(std::vector<std::string>& out, int pattern, int p, int k) {
+void phase_block(std::vector<std::string>& out, int pattern, int p, int k, int& harmonic_sets) {
   const RD::Phase_Record& ph = RD::Phase(p);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, pattern);
   out.emplace_back("!");
@@ -252,7 +256,7 @@ void phase_block(std::vector<std::string>& out, int pattern, int p, int k) {
   }
   load_solution(pattern, p, k);
   if (std::abs(ph.Jbt) == 10) {
-    crystal_magnetic_atoms(out, p);
+    crystal_magnetic_atoms(out, p, harmonic_sets);
     return;
   }
   if (std::abs(ph.Jbt) == 4) {
@@ -287,6 +291,31 @@ void phase_block(std::vector<std::string>& out, int pattern, int p, int k) {
       out.push_back(b);
       out.push_back(z);
     }
+    // The form-factor values of N_t 4 and 5, then a SASH atom's harmonic set, then the betas of 5: the lines the
+    // reader takes for such an atom, without which the fragment would read its next atom from them.
+    if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
+      out.emplace_back("! Form-factor refinable parameters");
+      for (const int first : {RD::atom::Form_First, RD::atom::Form_First + 7}) {
+        std::string f = "    ", z = "    ";
+        for (int s = first; s < first + 7; ++s) {
+          f.append(vx::rt::sformat("(f9.5)", at.Val(s)));
+          z.append(vx::rt::sformat("(f9.2)", 0.0f));
+        }
+        out.push_back(f);
+        out.push_back(z);
+      }
+      const std::vector<std::string> objects = Vardex_Control_Writer::Atom_Object_Lines(at, harmonic_sets, false);
+      out.insert(out.end(), objects.begin(), objects.end());
+    }
+    if (std::abs(at.N_t) == 5) {
+      std::string b = "    ", z = "    ";
+      for (int s = RD::atom::Beta_First; s <= RD::atom::Beta_Last; ++s) {
+        b.append(vx::rt::sformat("(f9.5)", at.Val(s)));
+        z.append(vx::rt::sformat("(f9.2)", 0.0f));
+      }
+      out.push_back(b);
+      out.push_back(z);
+    }
   }
 }
 
@@ -300,7 +329,8 @@ void Write_Best_Configuration_Files(int pattern) {
     // A place no configuration reached holds no solution: a fragment of it would be a structure never scored.
     if (!(Best_Costs(k) < 0.5f * Monte_Carlo_Empty_Cost)) continue;
     std::vector<std::string> lines;
-    for (int p = 1; p <= RD::Phase_Count(); ++p) phase_block(lines, pattern, p, k);
+    int harmonic_sets = 0;  // numbered across the fragment's phases, as the reader numbers them
+    for (int p = 1; p <= RD::Phase_Count(); ++p) phase_block(lines, pattern, p, k, harmonic_sets);
     const std::string name = job + ".so" + std::to_string(k);
     if (!vx::rt::open(Solution_Unit, name, vx::rt::OpenOptions{}).ok()) {
       FE::Write_Line("Error opening the file: " + name);

@@ -1,6 +1,7 @@
 // Control-file writer: the job's control file written again at the end of a run, with the refined values and codes; owner of Control_Writer_Store.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -38,6 +39,12 @@ struct Control_Writer_Tables {
 // or more the angles the run keeps in radians in degrees (the group angles of a first atom, the internal angles by
 // KIND), so that the file reads back as the run stands. A KIND outside 0 to 3 keeps its internal coordinates as held.
 std::vector<float> Rigid_Atom_File_Values(const Vardex_Run_Data::Control_Atom_Record& a, bool first);
+
+// The lines that follow an atom's form-factor lines in the file, as the writer writes them: a SASH atom's harmonic
+// set, the next of the file (harmonic_sets counts the sets written before it and is advanced), or, when orbitals
+// (the crystal-and-magnetic layouts), the atom's orbital object. No lines for any other atom.
+std::vector<std::string> Atom_Object_Lines(const Vardex_Run_Data::Control_Atom_Record& a, int& harmonic_sets,
+                                           bool orbitals);
 
 // Written only by this module's files and by the tests' key.
 using Control_Writer_Store = 

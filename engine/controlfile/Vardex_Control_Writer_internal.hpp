@@ -64,6 +64,9 @@ struct Writer_State {
 // The next harmonic set of the file (type, term count and frame, then the term indices), for the layouts that
 // carry SASH atoms.
 void write_harmonic_set(Writer_State& w);
+// What follows an atom's form-factor lines: the next harmonic set of a SASH atom, or (orbitals: the layouts that
+// carry them) the atom's orbital object, its integers and its frame.
+void write_object_lines(Writer_State& w, const RD::Control_Atom_Record& a, bool orbitals);
 
 inline std::string trim(std::string_view s) { return vx::rt::trim(s); }
 

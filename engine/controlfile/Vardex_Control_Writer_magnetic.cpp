@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "controlfile/Vardex_Control_Writer.hpp"
@@ -33,9 +35,16 @@ void write_form_factor_lines(Writer_State& w, const RD::Control_Atom_Record& a) 
     w.out.put("(2x,7f10.5)", values(a, ks, false));
     w.out.put("(2x,7f10.2)", values(a, ks, true));
   }
+  write_object_lines(w, a, true);
+}
+
+}  // namespace
+
+void write_object_lines(Writer_State& w, const RD::Control_Atom_Record& a, bool orbitals) {
+  const std::string_view typ = a.Typ.view();
   if (typ == "SASH") write_harmonic_set(w);
   const bool orbital = typ == "MULT" || typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP";
-  if (!orbital || a.Spc < 1 || a.Spc > RD::N_OBJECTS) return;
+  if (!orbitals || !orbital || a.Spc < 1 || a.Spc > RD::N_OBJECTS) return;
   const RD::Orbital_Object& o = RD::Orbitals(a.Spc);
   std::vector<int> n;
   for (int k = 1; k <= 6; ++k) n.push_back(o.Ints(k));
@@ -45,8 +54,6 @@ void write_form_factor_lines(Writer_State& w, const RD::Control_Atom_Record& a) 
   else
     w.out.put("(4f10.5)", o.Angle, o.Axis(1), o.Axis(2), o.Axis(3));
 }
-
-}  // namespace
 
 void Write_Magnetic_Atoms(Writer_State& w, int ph, int row0) {
   const RD::Phase_Record& phase = RD::Phase(ph);
@@ -128,3 +135,12 @@ void Write_Magnetic_Atom_Lines(Writer_State& w, int ph, int row0) {
 }
 
 }  // namespace Vardex_Control_Writer::detail
+
+std::vector<std::string> Vardex_Control_Writer::Atom_Object_Lines(const Vardex_Run_Data::Control_Atom_Record& a,
+                                                                  int& harmonic_sets, bool orbitals) {
+  detail::Writer_State w;
+  w.harmonic_sets = harmonic_sets;
+  detail::write_object_lines(w, a, orbitals);
+  harmonic_sets = w.harmonic_sets;
+  return std::move(w.out.lines);
+}

@@ -1,0 +1,125 @@
+// The searches where a job carries more than the common case: atoms with harmonic sets and orbital objects in the
+// fragments of kept solutions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "annealing/Vardex_Annealing.hpp"
+#include "annealing_test_support.hpp"
+#include "cycle_test_support.hpp"
+#include "engine_test_support.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "run_data_test_access.hpp"
+
+namespace SA = Vardex_Annealing;
+namespace RD = Vardex_Run_Data::Test_Writes;
+using engine_test::Data_Dir;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// The flipping-ratio phase with a SASH atom (Cu, a klj set in a turned frame) and an orbital atom (Co, DIPO, with
+// its integers and an angle about b); the search varies the <j0> and <j2> weights of Fe3 and x of O.
+class Objects : public annealing_test::Search_Job_Test {
+ protected:
+  Objects() : Search_Job_Test("annealing_gaps_", "ob", "fe3_p1_objects_sa.pcr", "sxtal/fe3_p1_flip.int") {}
+};
+
+// The fragment of a kept solution carries each atom's harmonic set and orbital object in the control file's lines,
+// so that it reads back in place of the phase's atoms: the objects as they were, the searched values as stored.
+TEST_F(Objects, FragmentKeepsHarmonicSetsAndOrbitalObjects) {
+  SA::Annealed_Phase a = prepared();
+  RD::Atoms(1).Val(RD::atom::Form_First) = 2.5f;
+  RD::Atoms(1).Val(RD::atom::Form_First + 1) = 0.75f;
+  RD::Atoms(2).Val(RD::atom::X) = 0.125f;
+  RD::Run.Nsolu = 1;
+  SA::Store_Solution(1, 1, 1, 1, a.Offset, a.Natm, cost(a, a.Used_First, a.Obs_Sum), 0);
+  RD::Atoms(2).Val(RD::atom::X) = 0.5f;  // the model moves on: the fragment is the stored solution's
+  SA::Write_Best_Configuration_Files(1);
+  const Lines so = engine_test::file_lines("ob.so1");
+  auto after = [&](const std::string& head, int n) {
+    const auto at = std::find_if(so.begin(), so.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+    return at == so.end() || so.end() - at <= n ? std::string("(none)") : at[n];
+  };
+  EXPECT_EQ(after("Cu     SASH", 6), "klj   2  1.0000  0.0000  0.0000  0.0000  0.8000  0.6000  0.0000 -0.6000  0.8000");
+  EXPECT_EQ(after("Cu     SASH", 7), "    4  1    6  2");
+  EXPECT_EQ(after("Co     DIPO", 6), "    1    9    0    0    0    0");
+  EXPECT_EQ(after("Co     DIPO", 7), "  30.00000   0.00000   1.00000   0.00000");
+
+  Lines pcr = engine_test::file_lines("ob.pcr");
+  const auto first = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Fe3 ", 0) == 0; });
+  const auto last = std::find_if(first, pcr.end(), [](const std::string& l) { return l.rfind("!-------> ", 0) == 0; });
+  const auto from = std::find_if(so.begin(), so.end(), [](const std::string& l) { return l.rfind("Fe3 ", 0) == 0; });
+  ASSERT_NE(last, pcr.end());
+  ASSERT_NE(from, so.end());
+  Lines spliced(pcr.begin(), first);
+  spliced.insert(spliced.end(), from, so.end());
+  spliced.insert(spliced.end(), last, pcr.end());
+  std::string text;
+  for (const std::string& l : spliced) text += l + "\n";
+  engine_test::close_job();
+  engine_test::write_file("again.pcr", text);
+  engine_test::write_file("again.int", engine_test::read_text(Data_Dir + "sxtal/fe3_p1_flip.int"));
+  ASSERT_EQ(engine_test::read_and_set_up_job("again"), 0);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(RD::atom::Form_First), 2.5f);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(RD::atom::Form_First + 1), 0.75f);
+  EXPECT_FLOAT_EQ(RD::Atoms(2).Val(RD::atom::X), 0.125f);
+  ASSERT_EQ(RD::Run.N_SASH, 1);
+  EXPECT_EQ(RD::SASH(1).Type.trimmed(), "klj");
+  EXPECT_EQ(RD::SASH(1).N_Terms, 2);
+  EXPECT_EQ(RD::SASH(1).Terms(1, 2), 6);
+  EXPECT_EQ(RD::SASH(1).Terms(2, 2), 2);
+  EXPECT_FLOAT_EQ(RD::SASH(1).Matrix(3, 2), 0.6f);
+  EXPECT_FLOAT_EQ(RD::Atoms(3).Val(RD::atom::Form_First), 1.5f);
+  const RD::Control_Atom_Record& co = RD::Atoms(4);
+  ASSERT_EQ(RD::Run.N_Orbital, 1);
+  ASSERT_EQ(co.Spc, 1);
+  EXPECT_EQ(RD::Orbitals(1).Ints(1), 1);
+  EXPECT_EQ(RD::Orbitals(1).Ints(2), 9);
+  EXPECT_FLOAT_EQ(RD::Orbitals(1).Angle, 30.0f);
+  EXPECT_FLOAT_EQ(RD::Orbitals(1).Axis(2), 1.0f);
+  EXPECT_FLOAT_EQ(co.Val(RD::atom::Form_First + 6), 2.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class Anglesite_Objects : public annealing_test::Search_Job_Test {
+ protected:
+  Anglesite_Objects() : Search_Job_Test("annealing_gaps_", "sa", "anglesite_sa.pcr", "sxtal/anglesite_n_sa.int") {}
+};
+
+// A nuclear atom with form-factor values (N_t 5) and a harmonic set: its fragment lines follow the reader's order,
+// the two form-factor pairs with zero codes, the set, then the betas.
+TEST_F(Anglesite_Objects, NuclearFragmentCarriesFormFactorsSetAndBetas) {
+  SA::Annealed_Phase a = prepared();
+  RD::Run.Nsolu = 1;
+  SA::Store_Solution(1, 1, 1, 1, a.Offset, a.Natm, cost(a, a.Used_First, a.Obs_Sum), 0);
+  RD::Control_Atom_Record& o = RD::Atoms(5);
+  o.N_t = 5;
+  o.Typ = "SASH";
+  for (int k = 0; k < 14; ++k) o.Val(RD::atom::Form_First + k) = 0.5f + 0.25f * static_cast<float>(k % 3);
+  o.Val(RD::atom::Beta11) = 0.002f;
+  RD::SASH(1).Type = "ylmp";
+  RD::SASH(1).N_Terms = 1;
+  RD::SASH(1).Terms(1, 1) = 2;
+  RD::SASH(1).Terms(2, 1) = 1;
+  RD::SASH(1).Terms(3, 1) = 0;
+  RD::SASH(1).Matrix = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+  SA::Write_Best_Configuration_Files(1);
+  const Lines so = engine_test::file_lines("sa.so1");
+  const auto at = std::find_if(so.begin(), so.end(), [&](const std::string& l) { return l.rfind("O3 ", 0) == 0; });
+  ASSERT_GE(so.end() - at, 10);
+  const std::string zeros7 = "         0.00     0.00     0.00     0.00     0.00     0.00     0.00";
+  EXPECT_EQ(Lines(at + 2, at + 10),
+            (Lines{"! Form-factor refinable parameters",
+                   "      0.50000  0.75000  1.00000  0.50000  0.75000  1.00000  0.50000", zeros7,
+                   "      0.75000  1.00000  0.50000  0.75000  1.00000  0.50000  0.75000", zeros7,
+                   "ylmp  1  1.0000  0.0000  0.0000  0.0000  1.0000  0.0000  0.0000  0.0000  1.0000",
+                   "   2  1  0", "      0.00200  0.00000  0.00000  0.00000  0.00000  0.00000"}));
+}
+
+}  // namespace
