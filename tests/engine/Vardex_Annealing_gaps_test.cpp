@@ -1,14 +1,16 @@
 // The searches where a job carries more than the common case: atoms with harmonic sets and orbital objects in the
-// fragments of kept solutions.
+// fragments of kept solutions, the user magnetic kernel of a Jbt -5 phase.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing_test_support.hpp"
 #include "cycle_test_support.hpp"
+#include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data_test_access.hpp"
@@ -120,6 +122,47 @@ TEST_F(Anglesite_Objects, NuclearFragmentCarriesFormFactorsSetAndBetas) {
                    "      0.75000  1.00000  0.50000  0.75000  1.00000  0.50000  0.75000", zeros7,
                    "ylmp  1  1.0000  0.0000  0.0000  0.0000  1.0000  0.0000  0.0000  0.0000  1.0000",
                    "   2  1  0", "      0.00200  0.00000  0.00000  0.00000  0.00000  0.00000"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The conical Fe3+ structure of the user kernel given as a Jbt -5 phase (the sign changes nothing of the kernel).
+class Cone_Minus_Five : public annealing_test::Search_Job_Test {
+ protected:
+  Cone_Minus_Five() : Search_Job_Test("annealing_gaps_", "cm", "cone_sx_m5_sa.pcr", "sxtal/cone_n.int") {}
+};
+
+// The generator's moment and cone angle (3.0 muB, 40 degrees) cost about nothing; the fixture's start does not.
+TEST_F(Cone_Minus_Five, TrueModelCostsAboutNothing) {
+  ASSERT_EQ(Vardex_Run_Data::Phase(1).Jbt, -5);
+  SA::Annealed_Phase a = prepared();
+  const float start = cost(a, a.Used_First, a.Obs_Sum);
+  RD::Atoms(1).Val(RD::atom::Moment_First) = 3.0f;
+  RD::Atoms(1).Val(RD::atom::Moment_First + 1) = 40.0f;
+  const float truth = cost(a, a.Used_First, a.Obs_Sum);
+  EXPECT_LT(truth, 0.01f);
+  EXPECT_GT(start, 10.0f);
+}
+
+// The whole job from random starts ends at the generator's values, written back to the control file.
+TEST(Annealing_Run, UserConeOfJbtMinusFiveFromRandomStarts) {
+  engine_test::Scratch_Folder folder("annealing_gaps_run_cone_m5");
+  SA::Reset_Annealing_Variables();
+  engine_test::write_file("cm.pcr", engine_test::read_text(Data_Dir + "cone_sx_m5_sa.pcr"));
+  engine_test::write_file("cm.int", engine_test::read_text(Data_Dir + "sxtal/cone_n.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"cm"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  EXPECT_LT(SA::Final_Cost(1), 1.0f);
+  const Lines pcr = engine_test::file_lines("cm.pcr");
+  const auto fe = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Fe     MFE3", 0) == 0; });
+  ASSERT_TRUE(fe != pcr.end());
+  std::istringstream in(fe->substr(fe->find("1.00000") + 7));
+  double mom = 0.0, phic = 0.0;
+  in >> mom >> phic;
+  EXPECT_NEAR(mom, 3.0, 0.02) << *fe;
+  EXPECT_NEAR(phic, 40.0, 0.5) << *fe;
 }
 
 }  // namespace
