@@ -73,6 +73,9 @@ bool Profile_Points_Pattern(int pattern);
 // Profile_Calculated) from the main scale, rescaled to the observed sum first with Nscalef; then the profile R-factor
 // or, when Accept was given negative, the reduced chi-square. Guarded_Cost when a denominator vanishes.
 float Profile_Agreement(int pattern, int phase);
+// Stops the run in one line when a kept group of the points file names a reflection that is not one of the phase's
+// (a number beyond the intensity file's reflections): its profile would be calculated from no reflection.
+void Check_Profile_Points(int pattern, int phase);
 // The listing's block of the observed and calculated profile of the best configuration, one line per point.
 void Write_Profile_Block(int pattern);
 // The open incremental-cost scope brought to the model's current values, when it covers this call of the cost (its

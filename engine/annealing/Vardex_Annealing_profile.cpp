@@ -9,6 +9,7 @@
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
 #include "constants/Vardex_Constants.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Profile_Points.hpp"
 #include "rt/io.hpp"
 
@@ -17,6 +18,7 @@ namespace Vardex_Annealing {
 namespace RD = Vardex_Run_Data::Search_Writes;
 namespace D = Vardex_Dimensions::Search_Writes;
 namespace PP = Vardex_Profile_Points;
+namespace FE = Vardex_Front_End;
 
 using Vardex_Constants::Listing_Unit;
 
@@ -100,6 +102,28 @@ float detail::Profile_Agreement(int pattern, int phase) {
     num += static_cast<double>((yo - yc) * (yo - yc) / v);
   }
   return guarded(num / static_cast<double>(dof));
+}
+
+void detail::Check_Profile_Points(int pattern, int phase) {
+  int first = 0, last = 0;
+  Phase_Reflection_Range(pattern, phase, first, last);
+  const int count = std::max(last - first + 1, 0);
+  const int npts = std::min(PP::Groups, static_cast<int>(PP::Group.size()));
+  for (int i = 1; i <= npts; ++i) {
+    const PP::Profile_Group& g = PP::Group[static_cast<size_t>(i - 1)];
+    // The groups number their reflections from the top of the arrays, where the phase's own begin.
+    const int lowest = g.Last_From_End, highest = g.Last_From_End + std::max(g.Count, 1) - 1;
+    if (lowest >= first && highest <= last && count > 0) continue;
+    std::string file = vx::rt::trim(RD::Pattern(pattern).Points_File.view());
+    if (file.find('.') == std::string::npos) file += ".spr";
+    const int top = Vardex_Dimensions::MaxREFLX + 1;
+    FE::Fatal_Stop(std::string("Error reading the profile intensity file: ")
+                       .append(file)
+                       .append(vx::rt::sformat("(a,i0,a,i0,a,i0,a,i0,a,i0,a,i0,a)", ", group ", i, " names reflections ",
+                                               top - highest, " to ", top - lowest, ", not all of them reflections of phase ",
+                                               phase, " (", top - last, " to ", top - first, ")")),
+                   1);
+  }
 }
 
 void detail::Write_Profile_Block(int pattern) {

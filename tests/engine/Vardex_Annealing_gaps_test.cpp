@@ -1,8 +1,10 @@
 // The searches where a job carries more than the common case: atoms with harmonic sets and orbital objects in the
-// fragments of kept solutions, the user magnetic kernel of a Jbt -5 phase.
+// fragments of kept solutions, the user magnetic kernel of a Jbt -5 phase, profile points (.spr) that do not fit the
+// intensity file or the phases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,6 +165,58 @@ TEST(Annealing_Run, UserConeOfJbtMinusFiveFromRandomStarts) {
   in >> mom >> phic;
   EXPECT_NEAR(mom, 3.0, 0.02) << *fe;
   EXPECT_NEAR(phic, 40.0, 0.5) << *fe;
+}
+
+}  // namespace
+
+namespace {
+
+bool console_has(const engine_test::Main_Result& r, const std::string& line) {
+  return std::find(r.console.begin(), r.console.end(), line) != r.console.end();
+}
+
+// A points file whose groups name a reflection that the intensity file does not give (NaCl's 16th, dropped from the
+// .int) stops the job in one line before the search writes anything; the points would be calculated from nothing.
+TEST(Annealing_Run, ProfilePointsBeyondTheIntensityFileAreRefused) {
+  engine_test::Scratch_Folder folder("annealing_gaps_spr_beyond");
+  SA::Reset_Annealing_Variables();
+  Lines intensities = engine_test::file_lines(Data_Dir + "sxtal/nacl_spr.int");
+  ASSERT_EQ(intensities.back().substr(0, 12), "   0   6   2");
+  intensities.pop_back();
+  std::string text;
+  for (const std::string& l : intensities) text += l + "\n";
+  engine_test::write_file("ns.pcr", engine_test::read_text(Data_Dir + "nacl_spr.pcr"));
+  engine_test::write_file("ns.int", text);
+  engine_test::write_file("ns.spr", engine_test::read_text(Data_Dir + "nacl_spr.spr"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"ns"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(console_has(r, " => Error reading the profile intensity file: ns.spr, group 131 names reflections 16 to "
+                             "16, not all of them reflections of phase 1 (1 to 15)"))
+      << (r.console.empty() ? std::string() : r.console.back());
+  for (const char* f : {"ns.anl", "ns.cfg", "ns.so1"}) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+}
+
+// Two annealed phases on one pattern of profile points: the points name the pattern's reflections, so no second
+// phase has points of its own; refused in one line before the set-up.
+TEST(Annealing_Run, SecondPhaseOnProfilePointsIsRefused) {
+  engine_test::Scratch_Folder folder("annealing_gaps_spr_two_phases");
+  SA::Reset_Annealing_Variables();
+  std::string pcr = engine_test::replaced(engine_test::read_text(Data_Dir + "nacl_spr.pcr"),
+                                          "   1   0   1   0   0   0   0   0   0   0   0   0   0   2   3",
+                                          "   1   0   2   0   0   0   0   0   0   0   0   0   0   2   3");
+  const size_t from = pcr.find("!-------------------------------------------------------------------------------\n!  Data");
+  const size_t to = pcr.find("! Limits");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+  pcr.insert(to, pcr.substr(from, to - from));
+  engine_test::write_file("ns.pcr", pcr);
+  engine_test::write_file("ns.int", engine_test::read_text(Data_Dir + "sxtal/nacl_spr.int"));
+  engine_test::write_file("ns.spr", engine_test::read_text(Data_Dir + "nacl_spr.spr"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"ns"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(console_has(r, " => Not available in this build: Cry 3 (simulated annealing) of more than one phase on "
+                             "the profile points of a .spr file"))
+      << (r.console.empty() ? std::string() : r.console.back());
+  EXPECT_FALSE(std::filesystem::exists("ns.anl"));
 }
 
 }  // namespace
