@@ -804,6 +804,9 @@ void Read_Control_File(std::optional<int> plot_request) {
     for (auto& p : RD::Pattern) p.Dum3_Factor = 1.0f;
   }
   if (run.Nph == 0) run.Nph = 1;
+  // The observed profile of an annealing run is the search's own two-column array, made before the files that fill
+  // it are read.
+  if (run.Cry == 3) Vardex_Dimensions::Allocate_Simann_Array();
 
   // Resolution-file names
   {

@@ -11,6 +11,7 @@
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "cycle_test_support.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
@@ -217,6 +218,33 @@ TEST(Annealing_Run, SecondPhaseOnProfilePointsIsRefused) {
                              "the profile points of a .spr file"))
       << (r.console.empty() ? std::string() : r.console.back());
   EXPECT_FALSE(std::filesystem::exists("ns.anl"));
+}
+
+}  // namespace
+
+namespace {
+
+// An annealing job (Cry 3) reads its data into the search's own observed profile: Y with two columns, while the
+// other profile arrays keep one per pattern; a Monte Carlo job (Cry 2) keeps the common shape.
+TEST(Annealing_Reader, AnnealingRunGivesTheObservedProfileTwoColumns) {
+  namespace D = Vardex_Dimensions;
+  struct Case {
+    const char* pcr;
+    int y_columns;
+  };
+  for (const Case& c : {Case{"anglesite_sa.pcr", 2}, Case{"anglesite_mc.pcr", 1}}) {
+    SCOPED_TRACE(c.pcr);
+    engine_test::Scratch_Folder folder("annealing_gaps_simann_array");
+    engine_test::write_file("sa.pcr", engine_test::read_text(Data_Dir + c.pcr));
+    engine_test::write_file("sa.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+    ASSERT_EQ(engine_test::read_and_set_up_job("sa"), 0);
+    EXPECT_EQ(Vardex_Run_Data::Run.NPATT, 1);
+    ASSERT_TRUE(D::Y.allocated());
+    EXPECT_EQ(D::Y.ubound(2), c.y_columns);
+    EXPECT_EQ(D::YC.ubound(2), 1);
+    EXPECT_EQ(D::TXV.ubound(2), 1);
+    engine_test::close_job();
+  }
 }
 
 }  // namespace
