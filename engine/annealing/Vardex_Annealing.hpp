@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -122,8 +123,12 @@ void Undo_Parameter_Shift(const Shift_Undo& undo);
 // ---------------------------------------------------------------- cost
 // The agreement of the current model over reflections r_hi down to r_lo of phase in the pattern: 100 sum|O - G| /
 // s_obs, or the reduced chi-square when Accept was given negative; on a pattern of profile points (Ipr -1 or -2) the
-// same on the points' profile (s_obs unused). A cost that cannot be formed is Guarded_Cost.
-void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s_obs, float& cost);
+// same on the points' profile (s_obs unused). A cost that cannot be formed is Guarded_Cost. With a mode (the driver
+// passes "plot"; only its presence counts) the values the progress plot draws are handed over as well: per group (or
+// point) in order, the observed value into Y, the calculated one into YC and sin(theta)/lambda (or the point's
+// abscissa) into TXV, and their number as the pattern's count of points.
+void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s_obs, float& cost,
+                 std::optional<std::string_view> mode = std::nullopt);
 
 // While a scope is open, Simann_Cost over exactly its reflections (r_hi down to r_lo) of a nuclear phase (Jbt 0) keeps
 // each atom's sums at every reflection and recomputes only the atoms whose position, B, occupancy or betas differ

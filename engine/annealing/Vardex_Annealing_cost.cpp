@@ -7,6 +7,7 @@
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "reflections/Vardex_Sxtal_Simulation.hpp"
@@ -22,6 +23,7 @@ namespace RD = Vardex_Run_Data::Search_Writes;
 namespace D = Vardex_Dimensions::Search_Writes;
 namespace FS = Vardex_Fast_Structure_Factor;
 namespace MS = Vardex_Symmetry_Mode_Structure_Factor;
+namespace PD = Vardex_Pattern_Data;
 namespace SX = Vardex_Sxtal_Data;
 namespace VR = Vardex_Reflections;
 
@@ -155,6 +157,27 @@ int refined_count(int pattern, int phase, int offset, int nat) {
   return n;
 }
 
+// The groups of the agreement as the progress plot draws them: group g (in visiting order) has its observed value in
+// Y, its calculated sum in YC and its s in TXV. Groups beyond the arrays are not drawn.
+template <class Calc>
+void plot_groups(int pattern, int r_hi, int r_lo, const Calc& calc) {
+  const int room = std::min({D::Y.ubound(1), D::YC.ubound(1), D::TXV.ubound(1)});
+  int g = 0;
+  float G = 0.0f;
+  for (int j = r_hi; j >= r_lo; --j) {
+    if (D::ICOD(j, pattern) == 0) continue;
+    G += calc(j);
+    if (D::FOBS(j, pattern) < 0.0f) continue;
+    if (++g <= room) {
+      D::Y(g, pattern) = D::FOBS(j, pattern);
+      D::YC(g, pattern) = G;
+      D::TXV(g, pattern) = D::REFS(j, 4, pattern);
+    }
+    G = 0.0f;
+  }
+  PD::Set_Point_Count(pattern, std::min(g, room));
+}
+
 float guarded(double cost) {
   return std::isfinite(cost) && std::fabs(cost) < static_cast<double>(Guarded_Cost) ? static_cast<float>(cost) : Guarded_Cost;
 }
@@ -245,7 +268,8 @@ void Prepare_Annealed_Phase(int pattern, int phase, int np, Annealed_Phase& a) {
 
 // ---------------------------------------------------------------- cost
 
-void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s_obs, float& cost) {
+void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s_obs, float& cost,
+                 std::optional<std::string_view> mode) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const SX::Intensity_Set_Header& header = SX::Set_Header(phase, pattern);
@@ -263,6 +287,7 @@ void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s
   }
   if (Profile_Points_Pattern(pattern)) {
     cost = Profile_Agreement(pattern, phase);
+    if (mode) Plot_Profile_Points(pattern);
     return;
   }
   // A flipping ratio holds its scale already, and no sum of ratios follows the scale: it is neither scaled again
@@ -284,6 +309,7 @@ void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s
     const float ratio = s_obs / static_cast<float>(sum);
     for (int c = 1; c <= 24; ++c) pp.Val(Scale_Selector_Table(c)) *= ratio;
   }
+  if (mode) plot_groups(pattern, r_hi, r_lo, calc);
 
   const bool chi2 = RD::Run.Accept_Sign == -1;
   if (!chi2 && !(s_obs != 0.0f)) {

@@ -10,6 +10,7 @@
 #include "annealing/Vardex_Annealing_internal.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -20,6 +21,7 @@ namespace RD = Vardex_Run_Data::Search_Writes;
 namespace D = Vardex_Dimensions::Search_Writes;
 namespace FE = Vardex_Front_End;
 namespace SX = Vardex_Sxtal_Data;
+namespace PD = Vardex_Pattern_Data;
 
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
@@ -335,7 +337,16 @@ void Simulated_Annealing(int pattern, int np) {
                       for (int i = 1; i <= std::min(np, 46); ++i) v.push_back(average(i));
                       return v;
                     }()));
-      if (RD::Pattern(pattern).Ls2 == 4) FE::Show_Progress(NT);
+      if (RD::Pattern(pattern).Ls2 == 4) {
+        // The plot's groups stand in the pattern's arrays only while the front end draws them: the end of the run
+        // takes the pattern's own count of points again.
+        const int points = RD::Pattern(pattern).NPTS;
+        float plotted = 0.0f;
+        ++V.Configuration_Counter;  // a rejected move may have left the rigid-body atoms of its trial built
+        Simann_Cost(pattern, p, a.Offset, a.Last, a.Used_First, a.Obs_Sum, plotted, "plot");
+        FE::Show_Progress(NT);
+        PD::Set_Point_Count(pattern, points);
+      }
 
       // Stop tests, then the adaptive steps.
       if (pacc <= run.Accept) break;

@@ -76,6 +76,9 @@ float Profile_Agreement(int pattern, int phase);
 // Stops the run in one line when a kept group of the points file names a reflection that is not one of the phase's
 // (a number beyond the intensity file's reflections): its profile would be calculated from no reflection.
 void Check_Profile_Points(int pattern, int phase);
+// The points of the last profile agreement handed to the progress plot: y_o into Y, y_c into YC, the abscissa into
+// TXV, and their number as the pattern's count of points.
+void Plot_Profile_Points(int pattern);
 // The listing's block of the observed and calculated profile of the best configuration, one line per point.
 void Write_Profile_Block(int pattern);
 // The open incremental-cost scope brought to the model's current values, when it covers this call of the cost (its

@@ -10,6 +10,7 @@
 #include "annealing/Vardex_Annealing_internal.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "reader/Vardex_Profile_Points.hpp"
 #include "rt/io.hpp"
 
@@ -19,6 +20,7 @@ namespace RD = Vardex_Run_Data::Search_Writes;
 namespace D = Vardex_Dimensions::Search_Writes;
 namespace PP = Vardex_Profile_Points;
 namespace FE = Vardex_Front_End;
+namespace PD = Vardex_Pattern_Data;
 
 using Vardex_Constants::Listing_Unit;
 
@@ -124,6 +126,20 @@ void detail::Check_Profile_Points(int pattern, int phase) {
                                                phase, " (", top - last, " to ", top - first, ")")),
                    1);
   }
+}
+
+void detail::Plot_Profile_Points(int pattern) {
+  const int npts = std::min(PP::Groups, static_cast<int>(PP::Group.size()));
+  const int room = std::min({D::Y.ubound(1), D::YC.ubound(1), D::TXV.ubound(1)});
+  const int n = std::min(npts, room);
+  const bool computed = static_cast<int>(V.Profile_Calculated.size()) >= n;
+  for (int i = 1; i <= n; ++i) {
+    const PP::Profile_Group& g = PP::Group[static_cast<size_t>(i - 1)];
+    D::Y(i, pattern) = g.Value1;
+    D::YC(i, pattern) = computed ? V.Profile_Calculated[static_cast<size_t>(i - 1)] : 0.0f;
+    D::TXV(i, pattern) = g.Value5;
+  }
+  PD::Set_Point_Count(pattern, n);
 }
 
 void detail::Write_Profile_Block(int pattern) {

@@ -217,6 +217,11 @@ void Tsamp_Search(std::string_view line, int n) {
 
 }  // namespace detail
 
+void Set_Point_Count(int n, int npts) {
+  if (n < 1 || n > Vardex_Dimensions::NPATT) return;
+  RD::Pattern(n).NPTS = std::max(npts, 0);
+}
+
 void Read_Profile_Data(int n) {
   RD::Pattern_Record& p = RD::Pattern(n);
   p.Step_Constant = 1;

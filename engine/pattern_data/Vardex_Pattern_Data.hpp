@@ -41,4 +41,8 @@ using Vardex_Constants::Data_Unit;
 // Any input error ends the program through Fatal_Stop.
 void Read_Profile_Data(int n);
 
+// Sets the count of points of pattern n's profile arrays: the global searches hand their progress plot a profile of
+// their own (the groups or points they score) and put the pattern's count back after it.
+void Set_Point_Count(int n, int npts);
+
 }  // namespace Vardex_Pattern_Data

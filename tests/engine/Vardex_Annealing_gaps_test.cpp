@@ -1,6 +1,6 @@
 // The searches where a job carries more than the common case: atoms with harmonic sets and orbital objects in the
 // fragments of kept solutions, the user magnetic kernel of a Jbt -5 phase, profile points (.spr) that do not fit the
-// intensity file or the phases.
+// intensity file or the phases, the observed profile of an annealing run, and what the cost hands the progress plot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "cycle_test_support.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "reader/Vardex_Profile_Points.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data_test_access.hpp"
 
@@ -245,6 +246,107 @@ TEST(Annealing_Reader, AnnealingRunGivesTheObservedProfileTwoColumns) {
     EXPECT_EQ(D::TXV.ubound(2), 1);
     engine_test::close_job();
   }
+}
+
+}  // namespace
+
+namespace {
+
+namespace D = Vardex_Dimensions;
+
+// The plot mode on integrated intensities: group g (visiting order) hands over its observed value, its calculated
+// sum and its s, and the pattern's count of points is the number of groups; a reflection of negative FOBS joins the
+// group that the next one closes. The cost is the same with and without the mode.
+TEST_F(Anglesite_Objects, PlotModeHandsOverTheGroups) {
+  SA::Annealed_Phase a = prepared();
+  const float plain = cost(a, a.Used_First, a.Obs_Sum);
+  for (const bool joined : {false, true}) {
+    SCOPED_TRACE(joined ? "a negative FOBS joins the next group" : "one group per reflection");
+    if (joined) Vardex_Dimensions::Test_Writes::FOBS(a.Last, 1) = -1.0f;
+    float c = -1.0f;
+    SA::Simann_Cost(1, 1, a.Offset, a.Last, a.Used_First, a.Obs_Sum, c, "plot");
+    if (!joined) EXPECT_EQ(c, plain);
+    const auto& pp = Vardex_Run_Data::Phase_Pattern(1, 1);
+    int g = 0;
+    float G = 0.0f;
+    for (int j = a.Last; j >= a.Used_First; --j) {
+      if (D::ICOD(j, 1) == 0) continue;
+      G += pp.Val(SA::Scale_Selector_Table(std::abs(D::ICOD(j, 1)))) * D::CORR(j, 1) * D::FF(j, 1);
+      if (D::FOBS(j, 1) < 0.0f) continue;
+      ++g;
+      ASSERT_EQ(D::Y(g, 1), D::FOBS(j, 1)) << g;
+      ASSERT_EQ(D::YC(g, 1), G) << g;
+      ASSERT_EQ(D::TXV(g, 1), D::REFS(j, 4, 1)) << g;
+      G = 0.0f;
+    }
+    EXPECT_GT(g, 100);
+    EXPECT_EQ(Vardex_Run_Data::Pattern(1).NPTS, g);
+    EXPECT_EQ(g, a.Last - a.Used_First + 1 - (joined ? 1 : 0));
+  }
+}
+
+class Nacl_Points : public annealing_test::Search_Job_Test {
+ protected:
+  Nacl_Points() : Search_Job_Test("annealing_gaps_", "ns", "nacl_spr.pcr", "sxtal/nacl_spr.int") {}
+  void SetUp() override {
+    engine_test::write_file("ns.spr", engine_test::read_text(Data_Dir + "nacl_spr.spr"));
+    Search_Job_Test::SetUp();
+  }
+  void TearDown() override {
+    Search_Job_Test::TearDown();
+    Vardex_Profile_Points::Reset_Profile_Points_Variables();
+  }
+};
+
+// The plot mode on profile points: each point hands over its observed value, its calculated one and its abscissa.
+TEST_F(Nacl_Points, PlotModeHandsOverThePoints) {
+  namespace PP = Vardex_Profile_Points;
+  SA::Annealed_Phase a = prepared();
+  float c = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.Used_First, a.Obs_Sum, c, "plot");
+  ASSERT_EQ(PP::Groups, 140);
+  ASSERT_EQ(Vardex_Run_Data::Pattern(1).NPTS, 140);
+  ASSERT_EQ(SA::Profile_Calculated.size(), 140u);
+  for (int i = 1; i <= 140; ++i) {
+    const PP::Profile_Group& g = PP::Group[static_cast<size_t>(i - 1)];
+    ASSERT_EQ(D::Y(i, 1), g.Value1) << i;
+    ASSERT_EQ(D::YC(i, 1), SA::Profile_Calculated[static_cast<size_t>(i - 1)]) << i;
+    ASSERT_EQ(D::TXV(i, 1), g.Value5) << i;
+  }
+  EXPECT_EQ(D::TXV(1, 1), 26.9f);
+  EXPECT_GT(D::YC(1, 1), 0.0f);
+}
+
+// A run whose plotted pattern has Ls2 4 (also the default, which 0 takes) evaluates the plot at the end of every
+// temperature, one evaluation more each time, where Ls2 5 (scenes only) does not: the search goes exactly as without
+// it (the same log and kept solutions), and the pattern's count of points is its own again at the end.
+TEST(Annealing_Run, PlotAtEveryTemperatureLeavesTheSearchAsItWas) {
+  engine_test::Scratch_Folder folder("annealing_gaps_run_plot");
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0";
+  const std::string pcr = engine_test::read_text(Data_Dir + "cone_sx_m5_sa.pcr");
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  std::vector<Lines> solutions;
+  std::vector<int> evaluations;
+  int temperatures = 0;
+  for (const char* ls2 : {"5", "4"}) {
+    SCOPED_TRACE(std::string("Ls2 ") + ls2);
+    SA::Reset_Annealing_Variables();
+    engine_test::write_file("cm.pcr", engine_test::replaced(pcr, flags, std::string("   0   0   1   0   1   0   ") + ls2 +
+                                                                        "   0   0   0   0   0   0   0"));
+    engine_test::write_file("cm.int", engine_test::read_text(Data_Dir + "sxtal/cone_n.int"));
+    const engine_test::Main_Result r = engine_test::run_main_program({"cm"});
+    ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+    EXPECT_EQ(Vardex_Run_Data::Pattern(1).NPTS, 0);
+    solutions.push_back(engine_test::file_lines("cm.so1"));
+    solutions.back().push_back(engine_test::read_text("cm.cfg"));
+    evaluations.push_back(SA::Configuration_Counter);
+    temperatures = 0;
+    for (const std::string& l : engine_test::file_lines("cm.anl")) temperatures += l.rfind("!", 0) == 0 ? 0 : 1;
+  }
+  EXPECT_EQ(solutions[0], solutions[1]);
+  // One more evaluation per temperature: the plot's.
+  EXPECT_GT(temperatures, 5);
+  EXPECT_EQ(evaluations[1] - evaluations[0], temperatures);
 }
 
 }  // namespace
