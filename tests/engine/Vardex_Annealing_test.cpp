@@ -412,8 +412,9 @@ TEST_F(Anglesite, RunPropertiesWithAFixedStream) {
   }
   EXPECT_EQ(anl.size(), 3u + 4u);
   for (int k = 2; k <= 5; ++k) EXPECT_LE(SA::Best_Costs(k - 1), SA::Best_Costs(k)) << k;
-  // The initial cost, one per trial move, and the final one.
-  EXPECT_EQ(SA::Configuration_Counter, 1 + 4 * 5 * 11 + 1);
+  // The initial cost, one per trial move, the plot's at the end of each temperature (Ls2 4, the default), and the
+  // final one.
+  EXPECT_EQ(SA::Configuration_Counter, 1 + 4 * 5 * 11 + 4 + 1);
   const float best = SA::Best_Costs(1);
   EXPECT_LT(best, 120.0f);
   EXPECT_NEAR(SA::Final_Cost(1), best, 1.0e-3f * best);
