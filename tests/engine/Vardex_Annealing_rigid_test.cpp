@@ -59,6 +59,14 @@ bool near_structure(const Lines& pcr, double tolerance = 0.02) {
   return annealing_test::pnma_sites_match(found, truth, tolerance);
 }
 
+// One evaluation as the driver makes it: the counter first.
+float evaluate(const SA::Annealed_Phase& a) {
+  ++annealing_test::sa_values().Configuration_Counter;
+  float c = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.Used_First, a.Obs_Sum, c);
+  return c;
+}
+
 // Atom 2 (S1) is the group's first atom: origin X0, Z0 in slots 12 and 14, THETA, PHI in 7 and 8, CHI in 15.
 class Anglesite_Rigid : public annealing_test::Search_Job_Test {
  protected:
@@ -72,13 +80,6 @@ class Anglesite_Rigid : public annealing_test::Search_Job_Test {
     s.Val(7) = static_cast<float>(50.0 * Rad);
     s.Val(8) = static_cast<float>(20.0 * Rad);
     s.Val(15) = static_cast<float>(-35.0 * Rad);
-  }
-  // One evaluation as the driver makes it: the counter first.
-  static float evaluate(const SA::Annealed_Phase& a) {
-    ++annealing_test::sa_values().Configuration_Counter;
-    float c = -1.0f;
-    SA::Simann_Cost(1, 1, a.Offset, a.Last, a.Used_First, a.Obs_Sum, c);
-    return c;
   }
   // The 64 values of every atom, to compare bit for bit.
   static std::vector<float> model() {
@@ -237,15 +238,69 @@ TEST_F(Anglesite_Rigid, FragmentCarriesTheGroupBlock) {
   EXPECT_EQ(odd.end() - head, 7);
 }
 
+// The sulfate kept on the mirror y = 1/4 (anglesite_rb_mirror_sa.pcr): THETA and PHI stay at 90, which puts the
+// group's z axis along b, and only CHI is searched. The true origin with CHI 64.848 gives the structure; at any CHI,
+// S and the two oxygens of internal theta 90 stay on the mirror, the third keeps its height above it, and every S-O
+// length holds.
+class Anglesite_Rigid_Mirror : public annealing_test::Search_Job_Test {
+ protected:
+  Anglesite_Rigid_Mirror()
+      : Search_Job_Test("annealing_rigid_mirror_", "rbm", "anglesite_rb_mirror_sa.pcr", "sxtal/anglesite_n_sa.int") {}
+};
+
+TEST_F(Anglesite_Rigid_Mirror, ChiTurnsTheSulfateAboutB) {
+  RD::Atoms(1).Val(1) = 0.1879f;
+  RD::Atoms(1).Val(3) = 0.1670f;
+  RD::Atoms(2).Val(12) = 0.0633f;
+  RD::Atoms(2).Val(14) = 0.6842f;
+  RD::Atoms(2).Val(15) = static_cast<float>(64.848 * Rad);
+  SA::Annealed_Phase a = prepared();
+  // Five parameters, CHI the only angle (slot 15 of the group's first atom, its limits in radians).
+  EXPECT_EQ(a.Links.Atom(5), 130 + 15);
+  EXPECT_FLOAT_EQ(D::VLIM2(5), static_cast<float>(360.0 * Rad));
+  EXPECT_FALSE(RD::Run.Limit_Lines(3).In_Radians);
+  const float c0 = evaluate(a);
+  EXPECT_LT(c0, 0.01f);
+  std::vector<annealing_test::Site> sites, truth;
+  const char* element[6] = {"", "PB", "S", "O", "O", "O"};
+  for (int i = 1; i <= 5; ++i)
+    sites.push_back({element[i], RD::Atoms(i).Val(1), RD::Atoms(i).Val(2), RD::Atoms(i).Val(3)});
+  for (const auto& [e, t] : Truth) truth.push_back({e, t.x, t.y, t.z});
+  EXPECT_TRUE(annealing_test::pnma_sites_match(sites, truth, 2.0e-4));
+
+  const double cell[3] = {8.48, 5.40, 6.96};
+  auto length = [&](int o) {
+    double s = 0.0;
+    for (int k = 1; k <= 3; ++k) {
+      const double d = (RD::Atoms(o).Val(k) - RD::Atoms(2).Val(k)) * cell[k - 1];
+      s += d * d;
+    }
+    return std::sqrt(s);
+  };
+  const double lengths[3] = {length(3), length(4), length(5)};
+  for (double chi : {0.0, 100.0, 200.0, 300.0}) {
+    SCOPED_TRACE(chi);
+    RD::Atoms(2).Val(15) = static_cast<float>(chi * Rad);
+    EXPECT_GT(evaluate(a), c0 + 1.0f);
+    for (int i = 2; i <= 4; ++i) EXPECT_NEAR(RD::Atoms(i).Val(2), 0.25, 1.0e-6) << i;
+    EXPECT_NEAR(RD::Atoms(5).Val(2), 0.0272, 1.0e-5);
+    for (int o = 3; o <= 5; ++o) EXPECT_NEAR(length(o), lengths[o - 3], 1.0e-4) << o;
+  }
+}
+
 }  // namespace
+
+namespace {
 
 // The whole job from a random start: the best configuration is the structure (Pb, S and the oxygens, which the group
 // carries, each within 0.02 of a true atom) with RF2 below 2 %, the fragments hold it, and the rewritten control
-// file reads again with the group angles and their limits in degrees, and costs as little.
-TEST(Annealing_Run, FindsAnglesiteWithTheSulfateAsOneRigidBody) {
-  engine_test::Scratch_Folder folder("annealing_run_rigid");
+// file reads again with the group angles and their limits in degrees (`angle_limit`: the last angle's limit line),
+// and costs as little. `fixed_angles`, when given, is the THETA and PHI text that the group's line keeps.
+void expect_rigid_job_finds_anglesite(const std::string& fixture, const std::string& angle_limit, int angle,
+                                      const std::string& fixed_angles = "") {
+  engine_test::Scratch_Folder folder("annealing_run_rigid_" + fixture.substr(0, fixture.find('.')));
   SA::Reset_Annealing_Variables();
-  std::string text = engine_test::read_text(Data_Dir + "anglesite_rb_sa.pcr");
+  std::string text = engine_test::read_text(Data_Dir + fixture);
   engine_test::write_file("rb.pcr", text);
   engine_test::write_file("rb.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
   const engine_test::Main_Result r = engine_test::run_main_program({"rb"});
@@ -260,11 +315,18 @@ TEST(Annealing_Run, FindsAnglesiteWithTheSulfateAsOneRigidBody) {
     return atoms;
   }();
   EXPECT_TRUE(near_structure(engine_test::file_lines("rb.so1")));
-  EXPECT_NE(std::find_if(pcr.begin(), pcr.end(),
-                         [](const std::string& l) { return l.rfind("   5      0.0000    180.0000", 0) == 0; }),
+  EXPECT_NE(std::find_if(pcr.begin(), pcr.end(), [&](const std::string& l) { return l.rfind(angle_limit, 0) == 0; }),
             pcr.end());
+  if (!fixed_angles.empty()) {
+    const auto s1 = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("S1 ", 0) == 0; });
+    ASSERT_NE(s1, pcr.end());
+    EXPECT_NE(s1->find(fixed_angles), std::string::npos) << *s1;
+  }
   ASSERT_EQ(engine_test::read_and_set_up_job("rb"), 0);
-  EXPECT_FLOAT_EQ(D::VLIM2(5), static_cast<float>(180.0 * Rad));
+  std::istringstream limit(angle_limit);
+  float high = 0.0f;
+  limit >> high >> high >> high;
+  EXPECT_FLOAT_EQ(D::VLIM2(angle), static_cast<float>(high * Rad));
   RD::Run.InitConf = 1;
   SA::Annealed_Phase a;
   SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
@@ -274,6 +336,18 @@ TEST(Annealing_Run, FindsAnglesiteWithTheSulfateAsOneRigidBody) {
   EXPECT_LT(c, 2.0f);
   engine_test::close_job();
   SA::Reset_Annealing_Variables();
+}
+
+}  // namespace
+
+TEST(Annealing_Run, FindsAnglesiteWithTheSulfateAsOneRigidBody) {
+  expect_rigid_job_finds_anglesite("anglesite_rb_sa.pcr", "   5      0.0000    180.0000", 5);
+}
+
+// The same with the sulfate kept on the mirror, turned about b by CHI alone; THETA and PHI stay as the file gave them.
+TEST(Annealing_Run, FindsAnglesiteWithTheSulfateTurnedOnTheMirror) {
+  expect_rigid_job_finds_anglesite("anglesite_rb_mirror_sa.pcr", "   5      0.0000    360.0000", 5,
+                                   "  1.00000   90.000   90.000  0");
 }
 
 // The Monte Carlo search of the same phase: every draw of a group angle lies within its limits in radians, so the
