@@ -1,11 +1,13 @@
 // The searches on a rigid-body phase: anglesite with the sulfate as one group (option 1) against the cctbx neutron
 // set. The group's parameters are annealed as the slots of its first atom, with the angle limits in radians; the
 // kernel builds the group atoms again for every configuration; the fragments of the kept solutions carry the
-// group block; and the search finds the structure from a random start.
+// group block; and the search finds the structure from a random start, and (the sulfate kept on its mirror and
+// turned about b) from 8 of 10 fixed random starts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -272,7 +274,7 @@ TEST_F(Anglesite_Rigid_Mirror, ChiTurnsTheSulfateAboutB) {
   auto length = [&](int o) {
     double s = 0.0;
     for (int k = 1; k <= 3; ++k) {
-      const double d = (RD::Atoms(o).Val(k) - RD::Atoms(2).Val(k)) * cell[k - 1];
+      const double d = static_cast<double>(RD::Atoms(o).Val(k) - RD::Atoms(2).Val(k)) * cell[k - 1];
       s += d * d;
     }
     return std::sqrt(s);
@@ -290,17 +292,13 @@ TEST_F(Anglesite_Rigid_Mirror, ChiTurnsTheSulfateAboutB) {
 
 }  // namespace
 
-namespace {
-
 // The whole job from a random start: the best configuration is the structure (Pb, S and the oxygens, which the group
 // carries, each within 0.02 of a true atom) with RF2 below 2 %, the fragments hold it, and the rewritten control
-// file reads again with the group angles and their limits in degrees (`angle_limit`: the last angle's limit line),
-// and costs as little. `fixed_angles`, when given, is the THETA and PHI text that the group's line keeps.
-void expect_rigid_job_finds_anglesite(const std::string& fixture, const std::string& angle_limit, int angle,
-                                      const std::string& fixed_angles = "") {
-  engine_test::Scratch_Folder folder("annealing_run_rigid_" + fixture.substr(0, fixture.find('.')));
+// file reads again with the group angles and their limits in degrees, and costs as little.
+TEST(Annealing_Run, FindsAnglesiteWithTheSulfateAsOneRigidBody) {
+  engine_test::Scratch_Folder folder("annealing_run_rigid");
   SA::Reset_Annealing_Variables();
-  std::string text = engine_test::read_text(Data_Dir + fixture);
+  std::string text = engine_test::read_text(Data_Dir + "anglesite_rb_sa.pcr");
   engine_test::write_file("rb.pcr", text);
   engine_test::write_file("rb.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
   const engine_test::Main_Result r = engine_test::run_main_program({"rb"});
@@ -315,18 +313,11 @@ void expect_rigid_job_finds_anglesite(const std::string& fixture, const std::str
     return atoms;
   }();
   EXPECT_TRUE(near_structure(engine_test::file_lines("rb.so1")));
-  EXPECT_NE(std::find_if(pcr.begin(), pcr.end(), [&](const std::string& l) { return l.rfind(angle_limit, 0) == 0; }),
+  EXPECT_NE(std::find_if(pcr.begin(), pcr.end(),
+                         [](const std::string& l) { return l.rfind("   5      0.0000    180.0000", 0) == 0; }),
             pcr.end());
-  if (!fixed_angles.empty()) {
-    const auto s1 = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("S1 ", 0) == 0; });
-    ASSERT_NE(s1, pcr.end());
-    EXPECT_NE(s1->find(fixed_angles), std::string::npos) << *s1;
-  }
   ASSERT_EQ(engine_test::read_and_set_up_job("rb"), 0);
-  std::istringstream limit(angle_limit);
-  float high = 0.0f;
-  limit >> high >> high >> high;
-  EXPECT_FLOAT_EQ(D::VLIM2(angle), static_cast<float>(high * Rad));
+  EXPECT_FLOAT_EQ(D::VLIM2(5), static_cast<float>(180.0 * Rad));
   RD::Run.InitConf = 1;
   SA::Annealed_Phase a;
   SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
@@ -338,17 +329,67 @@ void expect_rigid_job_finds_anglesite(const std::string& fixture, const std::str
   SA::Reset_Annealing_Variables();
 }
 
+namespace {
+
+// One seed's whole job with the sulfate kept on the mirror (CHI alone turns it about b), in a folder of its own. True
+// when its best configuration is the structure with RF2 below 2 %; then (full) its fragment holds it too, the group's
+// line keeps THETA and PHI at 90, and the rewritten control file reads again with CHI's limits in degrees and costs
+// as little.
+bool mirror_job_from_seed(int seed, bool full) {
+  SCOPED_TRACE(seed);
+  engine_test::Scratch_Folder folder("annealing_run_rigid_mirror_" + std::to_string(seed));
+  SA::Reset_Annealing_Variables();
+  std::string text = engine_test::read_text(Data_Dir + "anglesite_rb_mirror_sa.pcr");
+  text = engine_test::replaced(text, "            1\n", vx::rt::sformat("(i13)", seed) + "\n");
+  engine_test::write_file("rb.pcr", text);
+  engine_test::write_file("rb.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"rb"});
+  EXPECT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  if (r.code != 0) return false;
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  const Lines pcr = engine_test::file_lines("rb.pcr");
+  const bool found = SA::Final_Cost(1) < 2.0f && near_structure(pcr);
+  if (found && full) {
+    EXPECT_TRUE(near_structure(engine_test::file_lines("rb.so1")));
+    const auto s1 = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("S1 ", 0) == 0; });
+    EXPECT_TRUE(s1 != pcr.end() && s1->find("  1.00000   90.000   90.000  0") != std::string::npos);
+    EXPECT_NE(std::find_if(pcr.begin(), pcr.end(),
+                           [](const std::string& l) { return l.rfind("   5      0.0000    360.0000", 0) == 0; }),
+              pcr.end());
+    EXPECT_EQ(engine_test::read_and_set_up_job("rb"), 0);
+    EXPECT_FLOAT_EQ(D::VLIM2(5), static_cast<float>(360.0 * Rad));
+    RD::Run.InitConf = 1;
+    SA::Annealed_Phase a;
+    SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
+    ++annealing_test::sa_values().Configuration_Counter;
+    float c = -1.0f;
+    SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, a.Obs_Sum, c);
+    EXPECT_LT(c, 2.0f);
+    engine_test::close_job();
+  }
+  SA::Reset_Annealing_Variables();
+  return found;
+}
+
+// Seeds first..last of the fixed run 1..10, of which at least 8 must reach the structure: each half is a test of its
+// own and must bring its share, 4 of its 5. The seeds that reached it are named in the test's output.
+void expect_share_of_mirror_seeds(int first, int last) {
+  std::vector<int> found;
+  for (int seed = first; seed <= last; ++seed)
+    if (mirror_job_from_seed(seed, found.empty())) found.push_back(seed);
+  std::string names;
+  for (int seed : found) names += " " + std::to_string(seed);
+  ::testing::Test::RecordProperty("seeds_reaching_the_structure", names);
+  std::printf("Seeds %d to %d reaching the structure:%s\n", first, last, names.c_str());
+  EXPECT_GE(found.size(), 4u) << "seeds" << names;
+}
+
 }  // namespace
 
-TEST(Annealing_Run, FindsAnglesiteWithTheSulfateAsOneRigidBody) {
-  expect_rigid_job_finds_anglesite("anglesite_rb_sa.pcr", "   5      0.0000    180.0000", 5);
-}
+// The sulfate kept on the mirror and turned about b, from 10 random starts.
+TEST(Annealing_Run, FindsAnglesiteWithTheSulfateOnTheMirrorFromRandomStarts) { expect_share_of_mirror_seeds(1, 5); }
 
-// The same with the sulfate kept on the mirror, turned about b by CHI alone; THETA and PHI stay as the file gave them.
-TEST(Annealing_Run, FindsAnglesiteWithTheSulfateTurnedOnTheMirror) {
-  expect_rigid_job_finds_anglesite("anglesite_rb_mirror_sa.pcr", "   5      0.0000    360.0000", 5,
-                                   "  1.00000   90.000   90.000  0");
-}
+TEST(Annealing_Run, FindsAnglesiteWithTheSulfateOnTheMirrorSeedsSixToTen) { expect_share_of_mirror_seeds(6, 10); }
 
 // The Monte Carlo search of the same phase: every draw of a group angle lies within its limits in radians, so the
 // fragments show angles within the limits the file gave in degrees, and the rewritten file keeps those degrees.
