@@ -1,11 +1,13 @@
 // The searches on a rigid-body phase: anglesite with the sulfate as one group (option 1) against the cctbx neutron
 // set. The group's parameters are annealed as the slots of its first atom, with the angle limits in radians; the
 // kernel builds the group atoms again for every configuration; the fragments of the kept solutions carry the
-// group block; and the search finds the structure from a random start.
+// group block; and the search finds the structure from a random start, and (the sulfate kept on its mirror and
+// turned about b) from 8 of 10 fixed random starts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -59,6 +61,14 @@ bool near_structure(const Lines& pcr, double tolerance = 0.02) {
   return annealing_test::pnma_sites_match(found, truth, tolerance);
 }
 
+// One evaluation as the driver makes it: the counter first.
+float evaluate(const SA::Annealed_Phase& a) {
+  ++annealing_test::sa_values().Configuration_Counter;
+  float c = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.Used_First, a.Obs_Sum, c);
+  return c;
+}
+
 // Atom 2 (S1) is the group's first atom: origin X0, Z0 in slots 12 and 14, THETA, PHI in 7 and 8, CHI in 15.
 class Anglesite_Rigid : public annealing_test::Search_Job_Test {
  protected:
@@ -72,13 +82,6 @@ class Anglesite_Rigid : public annealing_test::Search_Job_Test {
     s.Val(7) = static_cast<float>(50.0 * Rad);
     s.Val(8) = static_cast<float>(20.0 * Rad);
     s.Val(15) = static_cast<float>(-35.0 * Rad);
-  }
-  // One evaluation as the driver makes it: the counter first.
-  static float evaluate(const SA::Annealed_Phase& a) {
-    ++annealing_test::sa_values().Configuration_Counter;
-    float c = -1.0f;
-    SA::Simann_Cost(1, 1, a.Offset, a.Last, a.Used_First, a.Obs_Sum, c);
-    return c;
   }
   // The 64 values of every atom, to compare bit for bit.
   static std::vector<float> model() {
@@ -237,6 +240,56 @@ TEST_F(Anglesite_Rigid, FragmentCarriesTheGroupBlock) {
   EXPECT_EQ(odd.end() - head, 7);
 }
 
+// The sulfate kept on the mirror y = 1/4 (anglesite_rb_mirror_sa.pcr): THETA and PHI stay at 90, which puts the
+// group's z axis along b, and only CHI is searched. The true origin with CHI 64.848 gives the structure; at any CHI,
+// S and the two oxygens of internal theta 90 stay on the mirror, the third keeps its height above it, and every S-O
+// length holds.
+class Anglesite_Rigid_Mirror : public annealing_test::Search_Job_Test {
+ protected:
+  Anglesite_Rigid_Mirror()
+      : Search_Job_Test("annealing_rigid_mirror_", "rbm", "anglesite_rb_mirror_sa.pcr", "sxtal/anglesite_n_sa.int") {}
+};
+
+TEST_F(Anglesite_Rigid_Mirror, ChiTurnsTheSulfateAboutB) {
+  RD::Atoms(1).Val(1) = 0.1879f;
+  RD::Atoms(1).Val(3) = 0.1670f;
+  RD::Atoms(2).Val(12) = 0.0633f;
+  RD::Atoms(2).Val(14) = 0.6842f;
+  RD::Atoms(2).Val(15) = static_cast<float>(64.848 * Rad);
+  SA::Annealed_Phase a = prepared();
+  // Five parameters, CHI the only angle (slot 15 of the group's first atom, its limits in radians).
+  EXPECT_EQ(a.Links.Atom(5), 130 + 15);
+  EXPECT_FLOAT_EQ(D::VLIM2(5), static_cast<float>(360.0 * Rad));
+  EXPECT_FALSE(RD::Run.Limit_Lines(3).In_Radians);
+  const float c0 = evaluate(a);
+  EXPECT_LT(c0, 0.01f);
+  std::vector<annealing_test::Site> sites, truth;
+  const char* element[6] = {"", "PB", "S", "O", "O", "O"};
+  for (int i = 1; i <= 5; ++i)
+    sites.push_back({element[i], RD::Atoms(i).Val(1), RD::Atoms(i).Val(2), RD::Atoms(i).Val(3)});
+  for (const auto& [e, t] : Truth) truth.push_back({e, t.x, t.y, t.z});
+  EXPECT_TRUE(annealing_test::pnma_sites_match(sites, truth, 2.0e-4));
+
+  const double cell[3] = {8.48, 5.40, 6.96};
+  auto length = [&](int o) {
+    double s = 0.0;
+    for (int k = 1; k <= 3; ++k) {
+      const double d = static_cast<double>(RD::Atoms(o).Val(k) - RD::Atoms(2).Val(k)) * cell[k - 1];
+      s += d * d;
+    }
+    return std::sqrt(s);
+  };
+  const double lengths[3] = {length(3), length(4), length(5)};
+  for (double chi : {0.0, 100.0, 200.0, 300.0}) {
+    SCOPED_TRACE(chi);
+    RD::Atoms(2).Val(15) = static_cast<float>(chi * Rad);
+    EXPECT_GT(evaluate(a), c0 + 1.0f);
+    for (int i = 2; i <= 4; ++i) EXPECT_NEAR(RD::Atoms(i).Val(2), 0.25, 1.0e-6) << i;
+    EXPECT_NEAR(RD::Atoms(5).Val(2), 0.0272, 1.0e-5);
+    for (int o = 3; o <= 5; ++o) EXPECT_NEAR(length(o), lengths[o - 3], 1.0e-4) << o;
+  }
+}
+
 }  // namespace
 
 // The whole job from a random start: the best configuration is the structure (Pb, S and the oxygens, which the group
@@ -275,6 +328,68 @@ TEST(Annealing_Run, FindsAnglesiteWithTheSulfateAsOneRigidBody) {
   engine_test::close_job();
   SA::Reset_Annealing_Variables();
 }
+
+namespace {
+
+// One seed's whole job with the sulfate kept on the mirror (CHI alone turns it about b), in a folder of its own. True
+// when its best configuration is the structure with RF2 below 2 %; then (full) its fragment holds it too, the group's
+// line keeps THETA and PHI at 90, and the rewritten control file reads again with CHI's limits in degrees and costs
+// as little.
+bool mirror_job_from_seed(int seed, bool full) {
+  SCOPED_TRACE(seed);
+  engine_test::Scratch_Folder folder("annealing_run_rigid_mirror_" + std::to_string(seed));
+  SA::Reset_Annealing_Variables();
+  std::string text = engine_test::read_text(Data_Dir + "anglesite_rb_mirror_sa.pcr");
+  text = engine_test::replaced(text, "            1\n", vx::rt::sformat("(i13)", seed) + "\n");
+  engine_test::write_file("rb.pcr", text);
+  engine_test::write_file("rb.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"rb"});
+  EXPECT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  if (r.code != 0) return false;
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  const Lines pcr = engine_test::file_lines("rb.pcr");
+  const bool found = SA::Final_Cost(1) < 2.0f && near_structure(pcr);
+  if (found && full) {
+    EXPECT_TRUE(near_structure(engine_test::file_lines("rb.so1")));
+    const auto s1 = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("S1 ", 0) == 0; });
+    EXPECT_TRUE(s1 != pcr.end() && s1->find("  1.00000   90.000   90.000  0") != std::string::npos);
+    EXPECT_NE(std::find_if(pcr.begin(), pcr.end(),
+                           [](const std::string& l) { return l.rfind("   5      0.0000    360.0000", 0) == 0; }),
+              pcr.end());
+    EXPECT_EQ(engine_test::read_and_set_up_job("rb"), 0);
+    EXPECT_FLOAT_EQ(D::VLIM2(5), static_cast<float>(360.0 * Rad));
+    RD::Run.InitConf = 1;
+    SA::Annealed_Phase a;
+    SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
+    ++annealing_test::sa_values().Configuration_Counter;
+    float c = -1.0f;
+    SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, a.Obs_Sum, c);
+    EXPECT_LT(c, 2.0f);
+    engine_test::close_job();
+  }
+  SA::Reset_Annealing_Variables();
+  return found;
+}
+
+// Seeds first..last of the fixed run 1..10, of which at least 8 must reach the structure: each half is a test of its
+// own and must bring its share, 4 of its 5. The seeds that reached it are named in the test's output.
+void expect_share_of_mirror_seeds(int first, int last) {
+  std::vector<int> found;
+  for (int seed = first; seed <= last; ++seed)
+    if (mirror_job_from_seed(seed, found.empty())) found.push_back(seed);
+  std::string names;
+  for (int seed : found) names += " " + std::to_string(seed);
+  ::testing::Test::RecordProperty("seeds_reaching_the_structure", names);
+  std::printf("Seeds %d to %d reaching the structure:%s\n", first, last, names.c_str());
+  EXPECT_GE(found.size(), 4u) << "seeds" << names;
+}
+
+}  // namespace
+
+// The sulfate kept on the mirror and turned about b, from 10 random starts.
+TEST(Annealing_Run, FindsAnglesiteWithTheSulfateOnTheMirrorFromRandomStarts) { expect_share_of_mirror_seeds(1, 5); }
+
+TEST(Annealing_Run, FindsAnglesiteWithTheSulfateOnTheMirrorSeedsSixToTen) { expect_share_of_mirror_seeds(6, 10); }
 
 // The Monte Carlo search of the same phase: every draw of a group angle lies within its limits in radians, so the
 // fragments show angles within the limits the file gave in degrees, and the rewritten file keeps those degrees.
