@@ -489,9 +489,9 @@ bool put_thin_line(QImage* img, const Primitive_Record& r) {
   const size_t n = single ? 2 : v.size() / 2;
   // A line may touch the picture's edges; a longer polyline keeps a pixel inside them, as far as it was probed.
   const double margin = n > 2 ? 1.0 : 0.0, w = img->width() - 1 - margin, h = img->height() - 1 - margin;
-  for (size_t k = 0; k < 2 * n; ++k) {
-    if (!(v[k] >= margin && v[k] <= (k % 2 == 0 ? w : h))) return false;  // NaN fails too
-  }
+  bool inside = true;  // NaN fails too; gathered without a branch a point, as all but a few are inside
+  for (size_t k = 0; k < 2 * n; k += 2) inside &= (v[k] >= margin) & (v[k] <= w) & (v[k + 1] >= margin) & (v[k + 1] <= h);
+  if (!inside) return false;
   auto f26 = [](double c) { return static_cast<int>(std::floor(c * 64.0)); };
   // A line of no length is left to the painter, and so is a closed polyline (it joins its ends as well).
   if (n == 2 && f26(v[0]) == f26(v[2]) && f26(v[1]) == f26(v[3])) return false;

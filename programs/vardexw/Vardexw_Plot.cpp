@@ -162,7 +162,8 @@ bool thin_to_columns(const std::vector<double>& x, int columns, Column_Thinning&
     if (v >= x0 && v <= x1) {  // NaN fails both
       const double px = offset + (v - x0) * scale;
       const double k = std::floor(px);
-      c = 3 * static_cast<long>(k) + (px == k ? 0 : px - k < 0.5 ? 1 : 2);
+      // 0 on the whole pixel, 1 below its half, 2 from it on: added rather than chosen, as the points fall either way.
+      c = 3 * static_cast<long>(k) + long{px != k} + long{px - k >= 0.5};
     }
     a.add(x, i, c);
     b.add(x, i, c);
