@@ -396,9 +396,21 @@ struct Line_Joint {
   bool straight = false;                   // under a quarter pixel across for each step
 };
 
-// The segment from (ax, ay) to (bx, by), in 1/64 pixels; false when it rounds to no pixel.
+// The slope's quotient cut toward zero, divided in double precision: it is at most 65536 and the divisor below 2^31,
+// so the quotient rounded to a double never reaches the next whole number, and an integer division costs more than
+// the segment's pixels. The same whichever end comes first (both differences change sign); 0 for no length.
+std::int64_t segment_slope(int ax, int ay, int bx, int by) {
+  const bool steep = std::abs(by - ay) > std::abs(bx - ax);
+  const int along = steep ? by - ay : bx - ax, across = steep ? bx - ax : by - ay;
+  if (along == 0) return 0;
+  return static_cast<std::int64_t>(static_cast<double>(static_cast<std::int64_t>(across) * 65536) /
+                                   static_cast<double>(along));
+}
+
+// The segment from (ax, ay) to (bx, by), in 1/64 pixels; false when it rounds to no pixel. slope: its
+// segment_slope when already known.
 template <class Put>
-bool step_segment(Line_Joint& j, int ax, int ay, int bx, int by, Put put) {
+bool step_segment(Line_Joint& j, int ax, int ay, int bx, int by, Put put, const std::int64_t* slope_known = nullptr) {
   const bool steep = std::abs(by - ay) > std::abs(bx - ax);
   // a: along the step, b: across it.
   int a1 = steep ? ay : ax, b1 = steep ? ax : ay, a2 = steep ? by : bx, b2 = steep ? bx : by;
@@ -411,11 +423,7 @@ bool step_segment(Line_Joint& j, int ax, int ay, int bx, int by, Put put) {
   const bool started = j.last_x != INT_MIN;
   const int direction = (steep ? 2 : 0) + (back ? 1 : 0);
   const bool turned_back = started && (j.direction ^ 1) == direction;
-  // The slope's quotient cut toward zero, divided in double precision: it is at most 65536 and the divisor below
-  // 2^31, so the quotient rounded to a double never reaches the next whole number, and an integer division costs
-  // more than the segment's pixels.
-  const std::int64_t slope = static_cast<std::int64_t>(static_cast<double>(static_cast<std::int64_t>(b2 - b1) * 65536) /
-                                                       static_cast<double>(a2 - a1));
+  const std::int64_t slope = slope_known ? *slope_known : segment_slope(ax, ay, bx, by);
   std::int64_t origin_b = static_cast<std::int64_t>(b1) * 1024;
   int origin_a = a1;
   if (turned_back && back) a2 += 32;
@@ -504,11 +512,22 @@ bool put_thin_line(QImage* img, const Primitive_Record& r) {
   auto put = [&](int x, int y) {
     if (x >= 0 && y >= 0 && x < width && y < height) reinterpret_cast<QRgb*>(bits + y * stride)[x] = pen;
   };
+  // The ends in 1/64 pixels, and the slopes of the segments between neighbours, in passes of their own: there the
+  // divisions do not wait on one another, as they do segment by segment. Kept between calls, as a plot draws its
+  // curves at each redraw.
+  static std::vector<int> ends;
+  static std::vector<std::int64_t> slopes;
+  ends.resize(2 * n);
+  slopes.resize(n);
+  for (size_t k = 0; k < 2 * n; ++k) ends[k] = f26(v[k]);
+  for (size_t i = 1; i < n; ++i) slopes[i] = segment_slope(ends[2 * i - 2], ends[2 * i - 1], ends[2 * i], ends[2 * i + 1]);
   Line_Joint joint;
   size_t start = 0;
   for (size_t i = 1; i < n; ++i) {
     const double sx = v[2 * start], sy = v[2 * start + 1], ex = v[2 * i], ey = v[2 * i + 1];
-    const bool drew = step_segment(joint, f26(sx), f26(sy), f26(ex), f26(ey), put);
+    // A segment from a start left behind has a slope of its own.
+    const bool drew = step_segment(joint, ends[2 * start], ends[2 * start + 1], ends[2 * i], ends[2 * i + 1], put,
+                                   start + 1 == i ? &slopes[i] : nullptr);
     if (i == 1 || drew || std::abs(ex - sx) + std::abs(ey - sy) >= 1.0) start = i;
   }
   return true;
