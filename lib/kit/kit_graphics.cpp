@@ -167,10 +167,34 @@ double x_scale(const QImage& img) {
   return (g.area[2] - g.area[0]) * (img.width() - 1) / (g.units[2] - g.units[0]);
 }
 
-Primitive_Record start(std::string kind) {
+// The points' blocks of the figures a cleared picture let go, for the next figures of a few points: a plot redrawn
+// each cycle records its thousand lines and ticks again, and would otherwise allocate and free a block for each.
+std::vector<std::vector<double>>& spare_points() {
+  static auto* spare = new std::vector<std::vector<double>>;  // never destroyed, as the records it serves are not
+  return *spare;
+}
+
+void clear_record(std::vector<Primitive_Record>& record) {
+  auto& spare = spare_points();
+  for (Primitive_Record& r : record) {
+    if (spare.size() >= 4096) break;
+    if (r.points.capacity() >= 4 && r.points.capacity() <= 16) {
+      r.points.clear();
+      spare.push_back(std::move(r.points));
+    }
+  }
+  record.clear();
+}
+
+// few_points: a figure of at most 16 coordinates, which takes a kept block.
+Primitive_Record start(std::string_view kind, bool few_points = true) {
   const Gr_State& g = G();
   Primitive_Record r;
-  r.kind = std::move(kind);
+  r.kind = kind;
+  if (auto& spare = spare_points(); few_points && !spare.empty()) {
+    r.points = std::move(spare.back());
+    spare.pop_back();
+  }
   r.colour = g.colour;
   r.fill = g.fill;
   r.width = g.line_width;
@@ -180,6 +204,13 @@ Primitive_Record start(std::string kind) {
   r.direction = g.direction;
   return r;
 }
+
+// The figure's kind, compared without a call into the string library: a plot asks it several times of each of its
+// thousands of lines.
+bool is(const Primitive_Record& r, std::string_view kind) { return std::string_view(r.kind) == kind; }
+
+// The colour as an opaque pixel: colour_of(rgb).rgb(), without making the colour.
+QRgb opaque_pixel(int rgb) { return qRgb(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
 
 QPen pen_of(const Primitive_Record& r) {
   QPen pen(colour_of(r.colour));
@@ -302,15 +333,13 @@ QImage* plain_image(QPainter& p) {
 // time in the painter's flattening of curves. The figure is every pixel whose centre lies within half a pixel of
 // the circle or inside it, the rim in the pen's colour and the inside in the brush's: the painter's own to within a
 // pixel at the rim. Other devices, transforms, clips and dashed or wide pens take the painter's road.
-bool put_small_circle(QPainter& p, const Primitive_Record& r) {
+bool put_small_circle(QImage* img, const Primitive_Record& r) {
   const auto& v = r.points;
-  if (r.kind != "ellipse" || v[2] != v[3] || !(v[2] >= 0.0 && v[2] <= 32.0) || r.width > 1 ||
+  if (!img || !is(r, "ellipse") || v[2] != v[3] || !(v[2] >= 0.0 && v[2] <= 32.0) || r.width > 1 ||
       r.line_type != LineSolid || (r.fill != FillSolid && r.fill != FillOutline)) {
     return false;
   }
-  QImage* img = plain_image(p);
-  if (!img) return false;
-  const QRgb pen = 0xFF000000u | colour_of(r.colour).rgb();
+  const QRgb pen = opaque_pixel(r.colour);
   const bool filled = r.fill == FillSolid;
   const double cx = v[0], cy = v[1], outer = v[2] + 0.5, inner = v[2] - 0.5;
   const int y0 = std::max(0, static_cast<int>(std::ceil(cy - outer)));
@@ -367,9 +396,21 @@ struct Line_Joint {
   bool straight = false;                   // under a quarter pixel across for each step
 };
 
-// The segment from (ax, ay) to (bx, by), in 1/64 pixels; false when it rounds to no pixel.
+// The slope's quotient cut toward zero, divided in double precision: it is at most 65536 and the divisor below 2^31,
+// so the quotient rounded to a double never reaches the next whole number, and an integer division costs more than
+// the segment's pixels. The same whichever end comes first (both differences change sign); 0 for no length.
+std::int64_t segment_slope(int ax, int ay, int bx, int by) {
+  const bool steep = std::abs(by - ay) > std::abs(bx - ax);
+  const int along = steep ? by - ay : bx - ax, across = steep ? bx - ax : by - ay;
+  if (along == 0) return 0;
+  return static_cast<std::int64_t>(static_cast<double>(static_cast<std::int64_t>(across) * 65536) /
+                                   static_cast<double>(along));
+}
+
+// The segment from (ax, ay) to (bx, by), in 1/64 pixels; false when it rounds to no pixel. slope: its
+// segment_slope when already known.
 template <class Put>
-bool step_segment(Line_Joint& j, int ax, int ay, int bx, int by, Put put) {
+bool step_segment(Line_Joint& j, int ax, int ay, int bx, int by, Put put, const std::int64_t* slope_known = nullptr) {
   const bool steep = std::abs(by - ay) > std::abs(bx - ax);
   // a: along the step, b: across it.
   int a1 = steep ? ay : ax, b1 = steep ? ax : ay, a2 = steep ? by : bx, b2 = steep ? bx : by;
@@ -382,11 +423,7 @@ bool step_segment(Line_Joint& j, int ax, int ay, int bx, int by, Put put) {
   const bool started = j.last_x != INT_MIN;
   const int direction = (steep ? 2 : 0) + (back ? 1 : 0);
   const bool turned_back = started && (j.direction ^ 1) == direction;
-  // The slope's quotient cut toward zero, divided in double precision: it is at most 65536 and the divisor below
-  // 2^31, so the quotient rounded to a double never reaches the next whole number, and an integer division costs
-  // more than the segment's pixels.
-  const std::int64_t slope = static_cast<std::int64_t>(static_cast<double>(static_cast<std::int64_t>(b2 - b1) * 65536) /
-                                                       static_cast<double>(a2 - a1));
+  const std::int64_t slope = slope_known ? *slope_known : segment_slope(ax, ay, bx, by);
   std::int64_t origin_b = static_cast<std::int64_t>(b1) * 1024;
   int origin_a = a1;
   if (turned_back && back) a2 += 32;
@@ -452,23 +489,22 @@ bool step_segment(Line_Joint& j, int ax, int ay, int bx, int by, Put put) {
   return true;
 }
 
-bool put_thin_line(QPainter& p, const Primitive_Record& r) {
+bool put_thin_line(QImage* img, const Primitive_Record& r) {
   const auto& v = r.points;
-  const bool line = (r.kind == "line" || r.kind == "polyline") && v.size() >= 4;
-  if (!line || r.width > 1 || r.line_type != LineSolid) return false;
-  QImage* img = plain_image(p);
-  if (!img) return false;
-  const size_t n = r.kind == "line" ? 2 : v.size() / 2;
+  if (!img || r.width > 1 || r.line_type != LineSolid || v.size() < 4) return false;
+  const bool single = is(r, "line");
+  if (!single && !is(r, "polyline")) return false;
+  const size_t n = single ? 2 : v.size() / 2;
   // A line may touch the picture's edges; a longer polyline keeps a pixel inside them, as far as it was probed.
   const double margin = n > 2 ? 1.0 : 0.0, w = img->width() - 1 - margin, h = img->height() - 1 - margin;
-  for (size_t k = 0; k < 2 * n; ++k) {
-    if (!(v[k] >= margin && v[k] <= (k % 2 == 0 ? w : h))) return false;  // NaN fails too
-  }
+  bool inside = true;  // NaN fails too; gathered without a branch a point, as all but a few are inside
+  for (size_t k = 0; k < 2 * n; k += 2) inside &= (v[k] >= margin) & (v[k] <= w) & (v[k + 1] >= margin) & (v[k + 1] <= h);
+  if (!inside) return false;
   auto f26 = [](double c) { return static_cast<int>(std::floor(c * 64.0)); };
   // A line of no length is left to the painter, and so is a closed polyline (it joins its ends as well).
   if (n == 2 && f26(v[0]) == f26(v[2]) && f26(v[1]) == f26(v[3])) return false;
   if (n > 2 && v[0] == v[2 * n - 2] && v[1] == v[2 * n - 1]) return false;
-  const QRgb pen = 0xFF000000u | colour_of(r.colour).rgb();
+  const QRgb pen = opaque_pixel(r.colour);
   const int width = img->width(), height = img->height();
   // The picture's own pixels once: a scan line asked for each pixel would ask each time whether to copy them.
   uchar* const bits = img->bits();
@@ -476,11 +512,22 @@ bool put_thin_line(QPainter& p, const Primitive_Record& r) {
   auto put = [&](int x, int y) {
     if (x >= 0 && y >= 0 && x < width && y < height) reinterpret_cast<QRgb*>(bits + y * stride)[x] = pen;
   };
+  // The ends in 1/64 pixels, and the slopes of the segments between neighbours, in passes of their own: there the
+  // divisions do not wait on one another, as they do segment by segment. Kept between calls, as a plot draws its
+  // curves at each redraw.
+  static std::vector<int> ends;
+  static std::vector<std::int64_t> slopes;
+  ends.resize(2 * n);
+  slopes.resize(n);
+  for (size_t k = 0; k < 2 * n; ++k) ends[k] = f26(v[k]);
+  for (size_t i = 1; i < n; ++i) slopes[i] = segment_slope(ends[2 * i - 2], ends[2 * i - 1], ends[2 * i], ends[2 * i + 1]);
   Line_Joint joint;
   size_t start = 0;
   for (size_t i = 1; i < n; ++i) {
     const double sx = v[2 * start], sy = v[2 * start + 1], ex = v[2 * i], ey = v[2 * i + 1];
-    const bool drew = step_segment(joint, f26(sx), f26(sy), f26(ex), f26(ey), put);
+    // A segment from a start left behind has a slope of its own.
+    const bool drew = step_segment(joint, ends[2 * start], ends[2 * start + 1], ends[2 * i], ends[2 * i + 1], put,
+                                   start + 1 == i ? &slopes[i] : nullptr);
     if (i == 1 || drew || std::abs(ex - sx) + std::abs(ey - sy) >= 1.0) start = i;
   }
   return true;
@@ -613,30 +660,31 @@ void render_text(QPainter& p, const Primitive_Record& r, QImage* img) {
   if (kept) kept->after = img->copy(box);
 }
 
-// Every figure is drawn from its record, so what the seam keeps is what the picture shows.
-void render(QPainter& p, const Primitive_Record& r) {
-  if (put_small_circle(p, r) || put_thin_line(p, r)) return;
+// Every figure is drawn from its record, so what the seam keeps is what the picture shows. plain: the painter's
+// picture when figures may be put into it pixel by pixel (plain_image), else nothing.
+void render(QPainter& p, const Primitive_Record& r, QImage* plain) {
+  if (put_small_circle(plain, r) || put_thin_line(plain, r)) return;
   const auto& v = r.points;
   const bool hatched = r.fill == FillHatched || r.fill == FillCrossHatched;
   p.setPen(pen_of(r));
   p.setBrush(hatched ? QBrush(Qt::NoBrush) : brush_of(r));
   QPainterPath shape;
-  if (r.kind == "line") {
+  if (is(r, "line")) {
     p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
-  } else if (r.kind == "polyline") {
+  } else if (is(r, "polyline")) {
     std::vector<QPointF> pts(v.size() / 2);
     for (size_t i = 0; i < pts.size(); ++i) pts[i] = QPointF(v[2 * i], v[2 * i + 1]);
     p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
-  } else if (r.kind == "rectangle") {
+  } else if (is(r, "rectangle")) {
     if (r.fill == FillSolid) p.setPen(Qt::NoPen);
     const QRectF box = QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized();
     // A solid rectangle covers its corner pixels; an outline runs through them.
     p.drawRect(r.fill == FillSolid ? box.adjusted(0, 0, 1, 1) : box);
     if (hatched) shape.addRect(box);
-  } else if (r.kind == "ellipse") {
+  } else if (is(r, "ellipse")) {
     p.drawEllipse(QPointF(v[0], v[1]), v[2], v[3]);
     if (hatched) shape.addEllipse(QPointF(v[0], v[1]), v[2], v[3]);
-  } else if (r.kind == "polygon") {
+  } else if (is(r, "polygon")) {
     QPolygonF poly;
     for (size_t i = 0; i + 1 < v.size(); i += 2) poly << QPointF(v[i], v[i + 1]);
     p.drawPolygon(poly);
@@ -644,16 +692,18 @@ void render(QPainter& p, const Primitive_Record& r) {
       shape.addPolygon(poly);
       shape.closeSubpath();
     }
-  } else if (r.kind == "clear") {
+  } else if (is(r, "clear")) {
     p.fillRect(QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized().adjusted(0, 0, 1, 1),
                colour_of(r.colour));
-  } else if (r.kind == "bitmap" && !r.image.isNull()) {
-    p.drawImage(QRectF(v[0], v[1], v[2], v[3]), r.image);
-  } else if (r.kind == "text" && v.size() >= 2) {
-    render_text(p, r, plain_image(p));
+  } else if (is(r, "bitmap") && r.image && !r.image->isNull()) {
+    p.drawImage(QRectF(v[0], v[1], v[2], v[3]), *r.image);
+  } else if (is(r, "text") && v.size() >= 2) {
+    render_text(p, r, plain);
   }
   if (hatched && !shape.isEmpty()) hatch(p, shape, r);
 }
+
+void render(QPainter& p, const Primitive_Record& r) { render(p, r, plain_image(p)); }
 
 // The painter open on the image drawn into last: a figure batch's, or one kept between drawing calls on a window's
 // or bitmap's picture, since opening a painter costs more than drawing a tick. It is ended before anything reads
@@ -662,6 +712,9 @@ struct Batch_State {
   int depth = 0;
   QImage* image = nullptr;
   std::unique_ptr<QPainter> painter;
+  // plain_image of the painter, asked once when it is opened: every figure leaves it as it found it (a turned text
+  // resets its transform, hatching restores its clip), and asking again costs more than a tick's pixels.
+  QImage* plain = nullptr;
   Target drawn;  // shown when the batch ends
   bool unshown = false;
   std::map<const QImage*, QRgb> pending_clear;  // pictures (RGB32) still to be filled with the colour
@@ -679,6 +732,7 @@ void end_batch_painter() {
   Batch_State& b = B();
   b.painter.reset();
   b.image = nullptr;
+  b.plain = nullptr;
   if (b.unshown) b.drawn.shown();
   b.unshown = false;
 }
@@ -701,17 +755,24 @@ QPainter& painter_on(const Target& t) {
     b.painter = std::make_unique<QPainter>(t.image);
     b.painter->setRenderHint(QPainter::TextAntialiasing, true);
     b.image = t.image;
+    b.plain = plain_image(*b.painter);
   }
   return *b.painter;
 }
 
+// The figure drawn with the painter open on the target's picture.
+void render_on(const Target& t, const Primitive_Record& r) {
+  QPainter& p = painter_on(t);
+  render(p, r, B().plain);
+}
+
 // The figure drawn into the target the caller has just looked up (the selected one).
-void draw(Primitive_Record r, const Target& t) {
+void draw(Primitive_Record&& r, const Target& t) {
   if (!t.image) return;
   Batch_State& b = B();
   if ((b.depth > 0 || t.keeps_painter) && r.mode != DrawExclusiveOr) {
     // Each figure sets its own pen, brush and font, so sharing the painter draws the same pixels.
-    render(painter_on(t), r);
+    render_on(t, r);
     t.record->push_back(std::move(r));
     if (b.depth == 0) {
       t.shown();
@@ -824,6 +885,7 @@ void forget_picture(const QImage* img) {
   if (b.image == img) {
     b.painter.reset();
     b.image = nullptr;
+    b.plain = nullptr;
     if (b.drawn.image == img) b.unshown = false;
   }
   b.pending_clear.erase(img);
@@ -957,7 +1019,7 @@ void IGrAreaClear() {
     p.fillRect(box, colour_of(g.background));
   }
   // A cleared whole picture forgets what was on it.
-  if (whole) t.record->clear();
+  if (whole) clear_record(*t.record);
   Primitive_Record r;
   r.kind = "clear";
   r.points = {a.x(), a.y(), b.x(), b.y()};
@@ -1062,7 +1124,9 @@ double round_half_away(double x) {
   if (!(std::abs(x) < 4.0e15)) return std::round(x);  // NaN, infinities, and numbers all whole anyway
   const auto whole = static_cast<std::int64_t>(x);
   const double part = x - static_cast<double>(whole);
-  const std::int64_t r = part >= 0.5 ? whole + 1 : part <= -0.5 ? whole - 1 : whole;
+  // Added as 0 or 1 rather than chosen: the halves of a curve's points fall either way, and a mispredicted choice
+  // costs more than the rounding.
+  const std::int64_t r = whole + std::int64_t{part >= 0.5} - std::int64_t{part <= -0.5};
   return r == 0 ? std::copysign(0.0, x) : static_cast<double>(r);
 }
 }  // namespace
@@ -1072,7 +1136,7 @@ void polyline(const std::vector<double>& xy) {
   if (xy.size() < 4) return;
   Target t = target();
   if (!t.image) return;
-  Primitive_Record r = start("polyline");
+  Primitive_Record r = start("polyline", false);
   r.points.resize(xy.size());
   // The mapping to pixels is affine: its offset and scale once, then a multiply and an add a point.
   const QPointF o = to_pixels(*t.image, 0.0, 0.0), e = to_pixels(*t.image, 1.0, 1.0);
@@ -1130,7 +1194,7 @@ void IGrPolygonSimple(const std::vector<double>& x, const std::vector<double>& y
   }
   Target t = target();
   if (!t.image) return;
-  Primitive_Record r = start("polygon");
+  Primitive_Record r = start("polygon", false);
   for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
     const QPointF p = to_pixels(*t.image, x[i], y[i]);
     r.points.push_back(p.x());
@@ -1298,7 +1362,7 @@ void WBitmapPut(int handle, int place, int stretch) {
         return;
       }
     }
-    render(painter_on(t), r);
+    render_on(t, r);
   } else {
     end_batch_painter();
     QPainter p(t.image);

@@ -332,7 +332,9 @@ void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y) {
       IGrColourN(st.colour);
       IGrLineType(line_type_of(st.line_type));
       // Runs of points inside the units make one polyline each; a segment clipped at an edge ends or starts one.
-      std::vector<double> run;
+      // Kept from one set to the next: a plot redrawn each cycle would otherwise allocate and free it each time.
+      static std::vector<double> run;
+      run.clear();
       run.reserve(2 * n);
       auto flush = [&] {
         polyline(run);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +56,9 @@ struct Primitive_Record {
   double text_height = 0.0, text_width = 0.0;  // pixels
   char justify = 'L';
   double angle = 0.0;  // degrees, anticlockwise
-  QImage image;        // "bitmap": the picture put, at points x, y, width, height
+  // "bitmap": the picture put, at points x, y, width, height. Nothing for the other kinds: a plot records thousands
+  // of lines each redraw, and an empty picture still costs its making and unmaking.
+  std::optional<QImage> image;
 };
 
 // The file dialog's filter "desc|pat;pat|..." as the Qt filters it becomes.

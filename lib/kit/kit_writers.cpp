@@ -206,8 +206,8 @@ bool write_postscript(const std::string& name, const std::vector<test::Primitive
              " setlinewidth stroke\n";
       }
       o += "grestore\n";
-    } else if (r.kind == "bitmap" && v.size() >= 4 && !r.image.isNull()) {
-      const QImage img = r.image.convertToFormat(QImage::Format_RGB32);
+    } else if (r.kind == "bitmap" && v.size() >= 4 && r.image && !r.image->isNull()) {
+      const QImage img = r.image->convertToFormat(QImage::Format_RGB32);
       const int iw = img.width(), ih = img.height();
       o += "gsave " + fmt(v[0]) + " " + fmt(v[1]) + " translate " + fmt(v[2]) + " " + fmt(v[3]) + " scale " +
            std::to_string(iw) + " " + std::to_string(ih) + " 8 [" + std::to_string(iw) + " 0 0 " + std::to_string(ih) +

@@ -96,73 +96,81 @@ void plot_set(int kind, int n, int p, const std::vector<double>& x, const std::v
 // abscissa range, or not finite, are kept as they are (the kit clips there). columns: the bitmap's width less one,
 // the kit's scale from graphics units to pixels.
 //
-// Both curves share their abscissae, so the column of each point is worked out once per plot (Column_Of), and the
-// buffers are kept from one cycle to the next: a plot each cycle would otherwise allocate and free them each time.
+// Both curves share their abscissae: the column of each point is worked out once, and both lines are thinned in
+// the same pass. The lists are kept from one cycle to the next: a plot each cycle would otherwise allocate and free
+// them each time.
 constexpr long Outside = -1;
-std::vector<long> Column_Of;
 
-// Whether the lines are thinned at all; if so, Column_Of holds each abscissa's column, as every rounding to whole
-// pixels takes it (whole pixel, below or above its half), or Outside.
-bool column_classes(const std::vector<double>& x, int columns) {
-  const double x0 = Plot_Xmin, x1 = Plot_Xmax, span = x1 - x0;
-  if (columns < 1 || !(span > 0.0) || x.size() <= static_cast<size_t>(columns)) return false;
-  const double scale = 0.7 * columns / span, offset = 0.15 * columns;
-  Column_Of.resize(x.size());
-  for (size_t i = 0; i < x.size(); ++i) {
-    const double v = x[i];
-    if (!(v >= x0 && v <= x1)) {  // NaN fails both
-      Column_Of[i] = Outside;
-      continue;
-    }
-    const double px = offset + (v - x0) * scale;
-    const double k = std::floor(px);
-    Column_Of[i] = 3 * static_cast<long>(k) + (px == k ? 0 : px - k < 0.5 ? 1 : 2);
-  }
-  return true;
-}
-
-void thin_to_columns(const std::vector<double>& x, const std::vector<double>& y, std::vector<double>& tx,
-                     std::vector<double>& ty) {
-  tx.clear();
-  ty.clear();
-  tx.reserve(x.size());
-  ty.reserve(x.size());
+// One line's thinning: the points kept so far, and the first, lowest, highest and last of the open column.
+struct Column_Thinning {
+  const std::vector<double>& y;
+  std::vector<double>& tx;
+  std::vector<double>& ty;
   size_t first = 0, low = 0, high = 0, last = 0;
   long column = Outside;
   bool open = false;
-  auto keep = [&](size_t i) {
+
+  void keep(const std::vector<double>& x, size_t i) {
     tx.push_back(x[i]);
     ty.push_back(y[i]);
-  };
+  }
   // first <= low, high <= last: the four in order, each once.
-  auto flush = [&] {
+  void flush(const std::vector<double>& x) {
     if (!open) return;
     const size_t a = std::min(low, high), b = std::max(low, high);
-    keep(first);
-    if (a != first) keep(a);
-    if (b != a) keep(b);
-    if (last != b) keep(last);
+    keep(x, first);
+    if (a != first) keep(x, a);
+    if (b != a) keep(x, b);
+    if (last != b) keep(x, last);
     open = false;
-  };
-  for (size_t i = 0; i < x.size(); ++i) {
-    const long c = Column_Of[i];
+  }
+  // Point i, in column c (Outside: outside the abscissa range, or not finite).
+  void add(const std::vector<double>& x, size_t i, long c) {
     if (c == Outside || !std::isfinite(y[i])) {
-      flush();
-      keep(i);
-      continue;
+      flush(x);
+      keep(x, i);
+      return;
     }
     if (open && c == column) {
       if (y[i] < y[low]) low = i;
       if (y[i] > y[high]) high = i;
       last = i;
-      continue;
+      return;
     }
-    flush();
+    flush(x);
     column = c;
     first = low = high = last = i;
     open = true;
   }
-  flush();
+};
+
+// Whether the lines are thinned at all; if so, both are. A point's column is as every rounding to whole pixels
+// takes it (whole pixel, below or above its half).
+bool thin_to_columns(const std::vector<double>& x, int columns, Column_Thinning& a, Column_Thinning& b) {
+  const double x0 = Plot_Xmin, x1 = Plot_Xmax, span = x1 - x0;
+  if (columns < 1 || !(span > 0.0) || x.size() <= static_cast<size_t>(columns)) return false;
+  const double scale = 0.7 * columns / span, offset = 0.15 * columns;
+  for (Column_Thinning* t : {&a, &b}) {
+    t->tx.clear();
+    t->ty.clear();
+    t->tx.reserve(x.size());
+    t->ty.reserve(x.size());
+  }
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double v = x[i];
+    long c = Outside;
+    if (v >= x0 && v <= x1) {  // NaN fails both
+      const double px = offset + (v - x0) * scale;
+      const double k = std::floor(px);
+      // 0 on the whole pixel, 1 below its half, 2 from it on: added rather than chosen, as the points fall either way.
+      c = 3 * static_cast<long>(k) + long{px != k} + long{px - k >= 0.5};
+    }
+    a.add(x, i, c);
+    b.add(x, i, c);
+  }
+  a.flush(x);
+  b.flush(x);
+  return true;
 }
 
 // The tick's shift from the reflection's listed position, by the pattern's unit.
@@ -369,9 +377,8 @@ void Draw_Progress_Plot() {
     K::IGrMoveTo(gx1, gy1);
     K::IGrLineTo(gx2, gy2);
   } else {
-    if (column_classes(x, std::max(1, width - 1))) {
-      thin_to_columns(x, yc, l.xc, l.ycc);
-      thin_to_columns(x, dif, l.xd, l.difd);
+    Column_Thinning calculated{yc, l.xc, l.ycc}, difference{dif, l.xd, l.difd};
+    if (thin_to_columns(x, std::max(1, width - 1), calculated, difference)) {
       plot_set(K::PgLinePlot, static_cast<int>(l.xc.size()), p, l.xc, l.ycc, Black, false);
       plot_set(K::PgLinePlot, static_cast<int>(l.xd.size()), p, l.xd, l.difd, Blue, false);
     } else {

@@ -416,6 +416,26 @@ TEST_F(KitGraphics, ThePrimitivesAreRecordedInPixels) {
   EXPECT_DOUBLE_EQ(r[0].points[3], 120.0);
   K::IGrAreaClear();
   EXPECT_EQ(T::primitives(K::TargetBitmap, bmp).size(), 1u) << "a whole clear forgets the picture";
+  // Figures recorded after clears, in the blocks the cleared ones let go, hold their own points and no others.
+  for (int round = 0; round < 3; ++round) {
+    const double d = round;
+    K::IGrJoin(2.0 + d, 1.0, 3.0, 4.0);
+    K::WGrTextString(1.0 + d, 2.0, "t");
+    K::IGrCircle(5.0, 2.0 + d, 0.5);
+    K::IGrRectangle(1.0, 1.0, 2.0 + d, 3.0);
+    const auto& s = T::primitives(K::TargetBitmap, bmp);
+    ASSERT_EQ(s.size(), 5u);
+    const std::vector<std::vector<double>> want = {{40.0 * (2.0 + d), 160.0, 120.0, 40.0},
+                                                   {40.0 * (1.0 + d), 120.0},
+                                                   {200.0, 200.0 - 40.0 * (2.0 + d), 20.0, 20.0},
+                                                   {40.0, 160.0, 40.0 * (2.0 + d), 80.0}};
+    for (size_t k = 0; k < want.size(); ++k) {
+      ASSERT_EQ(s[k + 1].points.size(), want[k].size()) << s[k + 1].kind << " round " << round;
+      for (size_t i = 0; i < want[k].size(); ++i) EXPECT_NEAR(s[k + 1].points[i], want[k][i], 1e-9) << s[k + 1].kind;
+    }
+    EXPECT_FALSE(s[1].image.has_value()) << "no picture kept for a line";
+    K::IGrAreaClear();
+  }
 }
 
 // A 24-bit PCX read back: the header's size, then three run-length coded planes per line.
