@@ -106,6 +106,7 @@ constexpr int Lanes = 8;
 
 struct Pending_Rows {
   int nv = 0, stride = 0, count = 0;
+  int vx_rows = 0;  // entries of VX, as the flush finds it
   std::vector<float> d, wd;  // count rows of stride entries each: d_1 .. d_nv, r (in d only), zero past them
 };
 Pending_Rows pending;
@@ -144,26 +145,31 @@ __attribute__((target("avx2"))) inline __m256i first_lanes(int m) {
 // that no column takes more row blocks than its diagonal needs.
 constexpr int Tile_Blocks = 3;
 constexpr int Tile_Columns = 4;
+constexpr int Group = Tile_Columns;  // columns of a group
 
 // One tile, every point of the block: a separate multiply and add per lane (exactly the scalar operations, in the
-// order of the points). Lanes below the diagonal or past the parameters are neither read nor written (an Edge
-// tile holds some; the others lie wholly above the diagonal); the loop lengths are constant, so the sums stay in
-// registers.
+// order of the points). Lanes below the diagonal or past the parameters keep their values (an Edge tile holds some;
+// the others lie wholly above the diagonal): where the whole vector lies within its column (RJAC's rows, VX's
+// entries), the tile loads it whole and blends the old values of those lanes back in before a plain store, since
+// masked stores are slow on some processors; elsewhere the masked forms neither read nor write them. The loop
+// lengths are constant, so the sums stay in registers.
 template <int R, int K, bool Edge>
 __attribute__((target("avx2"))) void tile_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q, int row0, int l0) {
   const size_t stride = static_cast<size_t>(q.stride);
   float* at[K];
   int lanes[R][K];
+  bool whole[R][K];
   __m256 acc[R][K];
 #pragma GCC unroll 8
   for (int c = 0; c < K; ++c) {
     at[c] = column_of(a, ld, vx, q.nv, l0 + c) + row0;
+    const int rows = l0 + c < q.nv ? static_cast<int>(ld) : q.vx_rows;
 #pragma GCC unroll 8
     for (int b = 0; b < R; ++b) {
       lanes[b][c] = Edge ? lanes_up_to(last_row(q.nv, l0 + c), row0 + b * Lanes) : Lanes;
-      // Whole blocks by plain loads: the masked forms are much slower on some processors.
-      acc[b][c] = lanes[b][c] == Lanes ? _mm256_loadu_ps(at[c] + b * Lanes)
-                                       : _mm256_maskload_ps(at[c] + b * Lanes, first_lanes(lanes[b][c]));
+      whole[b][c] = !Edge || lanes[b][c] == Lanes || row0 + (b + 1) * Lanes <= rows;
+      acc[b][c] = whole[b][c] ? _mm256_loadu_ps(at[c] + b * Lanes)
+                              : _mm256_maskload_ps(at[c] + b * Lanes, first_lanes(lanes[b][c]));
     }
   }
   const float* wd = q.wd.data() + row0;
@@ -183,10 +189,14 @@ __attribute__((target("avx2"))) void tile_avx2(float* a, size_t ld, float* vx, c
   for (int c = 0; c < K; ++c)
 #pragma GCC unroll 8
     for (int b = 0; b < R; ++b) {
+      float* const to = at[c] + b * Lanes;
       if (lanes[b][c] == Lanes)
-        _mm256_storeu_ps(at[c] + b * Lanes, acc[b][c]);
+        _mm256_storeu_ps(to, acc[b][c]);
+      else if (whole[b][c])
+        _mm256_storeu_ps(to, _mm256_blendv_ps(_mm256_loadu_ps(to), acc[b][c],
+                                              _mm256_castsi256_ps(first_lanes(lanes[b][c]))));
       else
-        _mm256_maskstore_ps(at[c] + b * Lanes, first_lanes(lanes[b][c]), acc[b][c]);
+        _mm256_maskstore_ps(to, first_lanes(lanes[b][c]), acc[b][c]);
     }
 }
 
@@ -206,15 +216,49 @@ __attribute__((target("avx2"))) void tile_of_avx2(float* a, size_t ld, float* vx
     tile_avx2<R, K, true>(a, ld, vx, q, row0, l0);
 }
 
-// The triangle and the vector (nv + 1 columns) in tiles: each group of columns down to the row block of its last
-// diagonal element.
+// The tile of m row blocks (m <= 3, or m <= 6 for one or two columns) by k columns (k <= 4, or k <= 8 for one
+// row block) from row0 and l0.
+__attribute__((target("avx2"))) void tile_at_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q, int row0,
+                                                   int l0, int m, int k) {
+  if (k > Group)
+    tile_of_avx2<1, 2 * Group>(a, ld, vx, q, row0, l0, m, k);
+  else if (m > Tile_Blocks)
+    tile_of_avx2<2 * Tile_Blocks, 2>(a, ld, vx, q, row0, l0, m, k);
+  else
+    tile_of_avx2<Tile_Blocks, Tile_Columns>(a, ld, vx, q, row0, l0, m, k);
+}
+
+// The triangle and the vector (nv + 1 columns) in tiles. Columns go in spans of eight, each span in two groups of
+// four, each group down to the row block of its last diagonal element, in tiles of three row blocks (fewer at the
+// end). Where both groups of a span end with a single row block, one tile of eight columns takes it: four sums
+// alone would wait on their own additions. A group of one or two columns takes tiles of up to six row blocks.
 __attribute__((target("avx2"))) void flush_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q) {
   const int columns = q.nv + 1;
-  for (int l0 = 0; l0 < columns; l0 += Tile_Columns) {
-    const int k = std::min(Tile_Columns, columns - l0);
-    const int blocks = last_row(q.nv, l0 + k - 1) / Lanes + 1;
-    for (int b0 = 0; b0 < blocks; b0 += Tile_Blocks)
-      tile_of_avx2<Tile_Blocks, Tile_Columns>(a, ld, vx, q, b0 * Lanes, l0, std::min(Tile_Blocks, blocks - b0), k);
+  for (int s0 = 0; s0 < columns; s0 += Lanes) {
+    int single[2] = {-1, -1};  // the row of a group's last tile of one row block, held back to pair them
+    int single_k[2] = {0, 0};
+    for (int h = 0; h < 2; ++h) {
+      const int l0 = s0 + h * Group;
+      const int k = std::min(Group, columns - l0);
+      if (k <= 0) break;
+      const int blocks = last_row(q.nv, l0 + k - 1) / Lanes + 1;
+      const int most = k <= 2 ? 2 * Tile_Blocks : Tile_Blocks;
+      for (int b0 = 0; b0 < blocks; b0 += most) {
+        const int m = std::min(most, blocks - b0);
+        if (m == 1 && k > 2) {
+          single[h] = b0 * Lanes;
+          single_k[h] = k;
+        } else {
+          tile_at_avx2(a, ld, vx, q, b0 * Lanes, l0, m, k);
+        }
+      }
+    }
+    if (single[0] >= 0 && single[1] == single[0] && single_k[0] == Group) {
+      tile_at_avx2(a, ld, vx, q, single[0], s0, 1, Group + single_k[1]);
+    } else {
+      for (int h = 0; h < 2; ++h)
+        if (single[h] >= 0) tile_at_avx2(a, ld, vx, q, single[h], s0 + h * Group, 1, single_k[h]);
+    }
   }
 }
 
@@ -271,6 +315,7 @@ void flush_pending() {
     float* a = &D::RJAC(1, 1);
     float* vx = &D::VX(1);
     const size_t ld = static_cast<size_t>(D::RJAC.rows());
+    q.vx_rows = D::VX.size();
 #if defined(__x86_64__) && defined(__GNUC__)
     if (have_avx2)
       flush_avx2(a, ld, vx, q);

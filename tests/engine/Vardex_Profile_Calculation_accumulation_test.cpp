@@ -24,6 +24,7 @@ namespace {
 
 constexpr int Max_Param = 80;
 constexpr float Below_Diagonal = 7.25f;  // what the elements the update must not touch hold
+int size = Max_Param;                    // rows and columns of RJAC, entries of VX
 
 struct Row {
   std::vector<float> d;
@@ -34,12 +35,13 @@ struct Row {
 struct Reference {
   std::vector<float> a, vx;
   int n;
-  explicit Reference(int n_) : a(static_cast<size_t>(Max_Param) * Max_Param, 0.0f), vx(Max_Param, 0.0f), n(n_) {
-    for (int l = 0; l < Max_Param; ++l)
-      for (int j = 0; j < Max_Param; ++j)
+  explicit Reference(int n_)
+      : a(static_cast<size_t>(size) * static_cast<size_t>(size), 0.0f), vx(static_cast<size_t>(size), 0.0f), n(n_) {
+    for (int l = 0; l < size; ++l)
+      for (int j = 0; j < size; ++j)
         if (j > l || l >= n) at(j, l) = Below_Diagonal;
   }
-  float& at(int j, int l) { return a[static_cast<size_t>(l) * Max_Param + static_cast<size_t>(j)]; }
+  float& at(int j, int l) { return a[static_cast<size_t>(l) * static_cast<size_t>(size) + static_cast<size_t>(j)]; }
   void add(const Row& row) {
     for (int j = 0; j < n; ++j) {
       const float dj = row.d[static_cast<size_t>(j)];
@@ -59,7 +61,11 @@ bool same(float x, float y) {
 
 class NormalAccumulation : public ::testing::Test {
  protected:
-  void SetUp() override { engine_test::allocate_small_arrays(Max_Param); }
+  void SetUp() override { use_size(Max_Param); }
+  static void use_size(int n) {
+    size = n;
+    engine_test::allocate_small_arrays(n);
+  }
   void TearDown() override {
     PC::Flush_Normal_Equations();
     engine_test::restore_standard_arrays();
@@ -68,19 +74,19 @@ class NormalAccumulation : public ::testing::Test {
   // Clears the equations as a cycle does (the untouched places marked).
   static void clear(int n) {
     PC::Flush_Normal_Equations();
-    for (int l = 1; l <= Max_Param; ++l) {
+    for (int l = 1; l <= size; ++l) {
       D::VX(l) = 0.0f;
-      for (int j = 1; j <= Max_Param; ++j) D::RJAC(j, l) = (j > l || l > n) ? Below_Diagonal : 0.0f;
+      for (int j = 1; j <= size; ++j) D::RJAC(j, l) = (j > l || l > n) ? Below_Diagonal : 0.0f;
     }
   }
 
   // Every place of RJAC and VX against the reference; the first difference, or "" when none.
   static std::string first_difference(Reference& ref) {
-    for (int l = 0; l < Max_Param; ++l) {
+    for (int l = 0; l < size; ++l) {
       if (!same(D::VX(l + 1), ref.vx[static_cast<size_t>(l)]))
         return "VX(" + std::to_string(l + 1) + ") " + std::to_string(D::VX(l + 1)) + " against " +
                std::to_string(ref.vx[static_cast<size_t>(l)]);
-      for (int j = 0; j < Max_Param; ++j)
+      for (int j = 0; j < size; ++j)
         if (!same(D::RJAC(j + 1, l + 1), ref.at(j, l)))
           return "RJAC(" + std::to_string(j + 1) + "," + std::to_string(l + 1) + ") " +
                  std::to_string(D::RJAC(j + 1, l + 1)) + " against " + std::to_string(ref.at(j, l));
@@ -129,6 +135,20 @@ TEST_F(NormalAccumulation, MatchesTheWalkAlongTheRowsBitForBit) {
     clear(n);
     Reference ref(n);
     EXPECT_EQ(run(n, random_rows(n, 130, static_cast<unsigned>(n)), ref), "") << n << " parameters";
+  }
+}
+
+// Equations held in arrays whose columns end inside a block of eight rows: the last blocks of the diagonal tiles
+// and of the vector reach past the arrays, and must neither read nor write there (the sanitizers see it).
+TEST_F(NormalAccumulation, ArraysEndingInsideARowBlock) {
+  for (const int rows : {11, 13, 21}) {
+    use_size(rows);
+    for (const int n : {rows - 2, rows}) {
+      clear(n);
+      Reference ref(n);
+      EXPECT_EQ(run(n, random_rows(n, 150, static_cast<unsigned>(rows * 100 + n)), ref), "")
+          << n << " parameters in arrays of " << rows;
+    }
   }
 }
 
