@@ -2,6 +2,7 @@
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -70,10 +71,26 @@ struct Atom_Table {
 };
 Atom_Table Table;
 
+// Whether the N floats of a and b have the same bits, as memcmp tells, but without a call (every row of the table is
+// compared at every call): eight bytes at a time.
+template <size_t N>
+bool same_bits(const float (&a)[N], const float* b) {
+  std::uint64_t diff = 0;
+  size_t i = 0;
+  for (; i + 2 <= N; i += 2) {
+    std::uint64_t u, v;
+    std::memcpy(&u, a + i, sizeof u);
+    std::memcpy(&v, b + i, sizeof v);
+    diff |= u ^ v;
+  }
+  if constexpr (N % 2 != 0) diff |= std::bit_cast<std::uint32_t>(a[N - 1]) ^ std::bit_cast<std::uint32_t>(b[N - 1]);
+  return diff == 0;
+}
+
 bool same_row(const Atom_Table::Source& s, const RD::Control_Atom_Record& at, int k) {
-  return std::memcmp(s.Lead, at.Val.data() + (RD::atom::X - 1), sizeof s.Lead) == 0 &&
-         std::memcmp(s.Beta, at.Val.data() + (RD::atom::Beta_First - 1), sizeof s.Beta) == 0 && s.In == at.In &&
-         s.Fin == at.Fin && s.Species == k;
+  return same_bits(s.Lead, at.Val.data() + (RD::atom::X - 1)) &&
+         same_bits(s.Beta, at.Val.data() + (RD::atom::Beta_First - 1)) && s.In == at.In && s.Fin == at.Fin &&
+         s.Species == k;
 }
 
 const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
@@ -160,18 +177,24 @@ bool interpolated_factor(int pattern, int k) {
 // The form factor of species k from its four exponentials e[i] = exp(-b_i s2): f, f'' and df/ds2.
 [[gnu::always_inline]] inline void gaussian_factor(int pattern, int phase, int k, float s2, const float e[4], float& f,
                                                   float& fpp, float& df) {
+  // The slot is read into locals first: f, fpp and df might, as far as the compiler knows, point into it, and each
+  // store would make it read the coefficients again.
+  const SD::Species_Slot& slot = SD::Slot(k, pattern);
+  const float a[4] = {slot.Table(1), slot.Table(3), slot.Table(5), slot.Table(7)};
+  const float b[4] = {slot.Table(2), slot.Table(4), slot.Table(6), slot.Table(8)};
   float fx = 0.0f;
-  for (int i = 0; i < 4; ++i) fx += SD::Species_Coef(2 * i + 1, k, pattern) * e[i];
-  fx += SD::Species_Coef(9, k, pattern);
-  f = fx + SD::Species_Fp(k, pattern);
-  fpp = SD::Species_Fpp(k, pattern);
+  for (int i = 0; i < 4; ++i) fx += a[i] * e[i];
+  fx += slot.Table(9);
+  float fk = fx + slot.Value1;
+  const float fppk = slot.Value2;
   float dfx = 0.0f;
-  for (int i = 0; i < 4; ++i)
-    dfx -= SD::Species_Coef(2 * i + 1, k, pattern) * SD::Species_Coef(2 * i + 2, k, pattern) * e[i];
+  for (int i = 0; i < 4; ++i) dfx -= a[i] * b[i] * e[i];
   if (std::abs(RD::Phase_Pattern(phase, pattern).Jtyp) == 4) {
-    f = 0.023934f * (SD::Species_Coef(11, k, pattern) - f) / s2;
-    dfx = -0.023934f * dfx / s2 - f / s2;
+    fk = 0.023934f * (slot.Table(11) - fk) / s2;
+    dfx = -0.023934f * dfx / s2 - fk / s2;
   }
+  f = fk;
+  fpp = fppk;
   df = dfx;
 }
 
@@ -425,8 +448,12 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   float* const exp_arg = W.Exp_Arg.data();
   size_t at = 0;
   for (const int k : t.Species_Used)
-    if (!interpolated_factor(pattern, k))
-      for (int i = 0; i < 4; ++i) exp_arg[at++] = -SD::Species_Coef(2 * i + 2, k, pattern) * s2;
+    if (!interpolated_factor(pattern, k)) {
+      // Read before the stores, which the compiler cannot tell apart from the slot.
+      const SD::Species_Slot& slot = SD::Slot(k, pattern);
+      const float b[4] = {slot.Table(2), slot.Table(4), slot.Table(6), slot.Table(8)};
+      for (int i = 0; i < 4; ++i) exp_arg[at++] = -b[i] * s2;
+    }
   for (size_t j = 0; j < na; ++j) exp_arg[tiso_at + j] = -t.Biso[j] * s2;
   zero_group(exp_arg + tiso_at + na);
   detail::Exp(static_cast<int>(n_exp), exp_arg, W.Exp_Val.data());
@@ -467,7 +494,9 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   zero_group(W.Phi.data() + n_terms);
   const int n = nat;
   bool anisotropic = t.Any_Aniso;
-  for (size_t s = 0; s < n_ops; ++s) anisotropic |= !W.Ops[s].U_Finite;
+  // Without the products (with_u false) every U_Finite is true.
+  if (with_u)
+    for (size_t s = 0; s < n_ops; ++s) anisotropic |= !W.Ops[s].U_Finite;
   detail::Phase_Arguments_Of_Operators(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(),
                                        moved ? moved->X[0] : t.X1.data(), moved ? moved->X[1] : t.X2.data(),
                                        moved ? moved->X[2] : t.X3.data(), W.Phi.data());

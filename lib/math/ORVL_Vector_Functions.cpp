@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -85,29 +86,51 @@ inline float mark(float f, int marked) {
 // The marked lanes' list, one per thread, so that callers on several threads never share it.
 thread_local std::vector<int> Marked;
 
-// The lanes i < n where v[i] is marked, listed without a branch per lane (a lane is marked at random, which a
-// branch would mispredict). Where marks are rare (Sparse), a run of eight unmarked lanes is passed over at once.
-template <bool Sparse>
+// For each pattern of eight lanes (bit l for lane l), its set lanes in order and their count.
+struct Lane_List {
+  std::uint8_t At[8] = {};
+  std::uint8_t Count = 0;
+};
+struct Lane_Lists {
+  Lane_List Of[256];
+};
+constexpr Lane_Lists make_lane_lists() {
+  Lane_Lists t{};
+  for (int mask = 0; mask < 256; ++mask)
+    for (int l = 0; l < 8; ++l)
+      if (mask & (1 << l)) t.Of[mask].At[t.Of[mask].Count++] = static_cast<std::uint8_t>(l);
+  return t;
+}
+constexpr Lane_Lists Lists = make_lane_lists();
+
+// The lanes i < n where v[i] is marked (a NaN), listed without a branch: each group of eight lanes makes the pattern
+// of its marks, whose list is copied whole and counted in (a lane is marked at random, which a branch per lane or
+// per group would mispredict).
 inline std::span<const int> marked_lanes(int n, const float* v) {
   if (Marked.size() < static_cast<size_t>(n)) Marked.resize(static_cast<size_t>(n));
   int* const out = Marked.data();
-  size_t m = 0;
+  int m = 0;
   int i = 0;
-  if constexpr (Sparse)
-    for (; i + 8 <= n; i += 8) {
-      bool any = false;
-      for (int l = 0; l < 8; ++l) any |= std::isnan(v[i + l]);
-      if (!any) continue;
-      for (int l = 0; l < 8; ++l) {
-        out[m] = i + l;
-        m += static_cast<size_t>(std::isnan(v[i + l]));
-      }
-    }
+  for (; i + 8 <= n; i += 8) {
+    // isnan on the bits (the magnitude above that of infinity), eight lanes at once, then the lanes' bits summed.
+    using U8 = std::int32_t __attribute__((vector_size(32)));
+    U8 bits;
+    std::memcpy(&bits, v + i, sizeof bits);
+    const U8 weight = {1, 2, 4, 8, 16, 32, 64, 128};
+    const U8 w = ((bits & 0x7fffffff) > 0x7f800000) & weight;
+    const U8 w4 = w | __builtin_shufflevector(w, w, 4, 5, 6, 7, 0, 1, 2, 3);
+    const U8 w2 = w4 | __builtin_shufflevector(w4, w4, 2, 3, 0, 1, 6, 7, 4, 5);
+    const unsigned mask = static_cast<unsigned>(w2[0] | w2[1]);
+    const Lane_List& list = Lists.Of[mask];
+    // m <= i, so the eight stores stay below i + 8 <= n; those past the count are overwritten or not read.
+    for (int l = 0; l < 8; ++l) out[m + l] = i + list.At[l];
+    m += list.Count;
+  }
   for (; i < n; ++i) {
     out[m] = i;
-    m += static_cast<size_t>(std::isnan(v[i]));
+    m += static_cast<int>(std::isnan(v[i]));
   }
-  return {out, m};
+  return {out, static_cast<size_t>(m)};
 }
 
 // The values of Cos_Sin before the marked lanes are replaced; without Sines, s is left as it is.
@@ -152,9 +175,9 @@ VX_VECTOR_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with
     cos_sin_values<true>(n, x, c, s);
   else
     cos_sin_values<false>(n, x, c, s);
-  for (const int i : marked_lanes<true>(n, c)) c[i] = std::cos(x[i]);
+  for (const int i : marked_lanes(n, c)) c[i] = std::cos(x[i]);
   if (!with_sines) return;
-  for (const int i : marked_lanes<true>(n, s)) s[i] = std::sin(x[i]);
+  for (const int i : marked_lanes(n, s)) s[i] = std::sin(x[i]);
 }
 
 VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
@@ -188,7 +211,7 @@ VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
   }
   // Most short runs have no marked lane at all.
   if (marks == 0) return;
-  for (const int i : marked_lanes<true>(n, y)) y[i] = std::exp(x[i]);
+  for (const int i : marked_lanes(n, y)) y[i] = std::exp(x[i]);
 }
 
 }  // namespace ORVL_Vector_Functions

@@ -732,6 +732,37 @@ TEST(Strf_Nuclear_Kernels, ShortRunsOfEveryLength) {
   }
 }
 
+// The lanes left to the library are listed eight at a time from the pattern of their marks: every pattern of
+// eight lanes (lanes beyond the vector pass's limits where its bit is set) takes the library's values in those lanes
+// and the vector values in the others, and the run's remainder after the last whole group still counts.
+TEST(Strf_Nuclear_Kernels, EveryPatternOfLibraryLanes) {
+  std::vector<float> trig, expo;
+  for (int mask = 0; mask < 256; ++mask)
+    for (int l = 0; l < 8; ++l) {
+      const bool wild = (mask >> l) & 1;
+      trig.push_back(wild ? 3.0e5f + static_cast<float>(l) : 0.25f + 0.5f * static_cast<float>(l));
+      expo.push_back(wild ? 100.0f + static_cast<float>(l) : -0.3f * static_cast<float>(l + 1));
+    }
+  for (const float x : {3.5e5f, 1.5f, 3.7e5f}) {
+    trig.push_back(x);
+    expo.push_back(x > 2.0f ? 95.0f : -x);
+  }
+  const int n = static_cast<int>(trig.size());
+  std::vector<float> c(trig.size()), s(trig.size()), y(expo.size());
+  NS::detail::Cos_Sin(n, trig.data(), c.data(), s.data(), true);
+  NS::detail::Exp(n, expo.data(), y.data());
+  int wrong = 0;
+  for (size_t i = 0; i < trig.size() && wrong < 10; ++i) {
+    const bool ok = bits(c[i]) == bits(std::cos(trig[i])) && bits(s[i]) == bits(std::sin(trig[i])) &&
+                    bits(y[i]) == bits(std::exp(expo[i]));
+    if (!ok) {
+      ++wrong;
+      ADD_FAILURE() << "lane " << i << " (group pattern " << i / 8 << "): cos " << bits(c[i]) << ", sin " << bits(s[i])
+                    << ", exp " << bits(y[i]);
+    }
+  }
+}
+
 // The sums over the operators start from +0 whatever the array held: a sum of -0 terms is +0, as clearing and
 // adding gives, an atom outside every operator's range sums to +0, and no operator at all leaves zeros.
 TEST(Strf_Nuclear_Kernels, OperatorSumsStartFromPositiveZero) {
