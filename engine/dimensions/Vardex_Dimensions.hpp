@@ -183,7 +183,15 @@ struct Search_Arrays_Access;
 // Every module reads the arrays through the references below; the allocation, the stages above and the tests'
 // key alone change them.
 class Array_Store {
-  static inline Run_Arrays Arrays{};
+  // The arrays are not destroyed at exit: the end of the process returns their memory at once, where releasing
+  // some 50 mappings one by one in the exit handlers only repeats that work.
+  union Held_To_The_End {
+    Run_Arrays arrays;
+    Held_To_The_End() : arrays() {}
+    ~Held_To_The_End() {}
+  };
+  static inline Held_To_The_End Held{};
+  static constexpr Run_Arrays& Arrays = Held.arrays;
   friend struct Dimensions_Access;
   friend struct Input_Arrays_Access;
   friend struct Setup_Arrays_Access;
