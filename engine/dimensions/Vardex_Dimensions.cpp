@@ -158,11 +158,11 @@ void fill_where_different(A& a, const T& v) {
   }
 }
 
-// The phase codes (1) and the single-crystal texts (blank) are the arrays whose clear value is not zero, so a fresh
-// block of them is written in full. A release keeps their blocks for an allocation of the same shape that follows
-// (the next job, or the copy of the process that reads the rewritten control file back), where they are reused and
-// only read where they hold their value already.
-Mat<std::int8_t> kept_code_ph;
+// The single-crystal texts (blank) are the array whose clear value is not zero bytes, so a fresh block of them is
+// written in full. A release keeps their block for an allocation of the same shape that follows (the next job, or
+// the copy of the process that reads the rewritten control file back), where it is reused and only read where it
+// holds its value already. (The phase codes, whose clear value is 1, are kept as their difference from 1: see
+// Phase_Code.)
 Mat<Text<60>> kept_sx_info;
 
 template <typename T>
@@ -295,8 +295,7 @@ std::vector<Array_Entry>& table() {
     v.push_back(refl_entry("ICOD", "ICOD", A.ICOD));
     v.push_back(refl_entry("IHKL", "IHKL", A.IHKL));
     v.push_back({"Code_ph", "code_ph", []() { return ext(dR()) * NPATT; }, []() { return I64{NPATT} * dR(); },
-                 []() { allocate_reusing(A.Code_ph, kept_code_ph, iext(dR()), NPATT, std::int8_t{1}); },
-                 []() { release_keeping(A.Code_ph, kept_code_ph); }, checker(A.Code_ph)});
+                 []() { A.Code_ph.allocate(iext(dR()), NPATT); }, releaser(A.Code_ph), checker(A.Code_ph)});
     v.push_back(refl_entry("FF", "FF", A.FF));
     v.push_back(refl_entry("FHASEN", "PHASEN", A.FHASEN));
     v.push_back(refl_entry("HALFL", "HALFL", A.HALFL));
@@ -374,7 +373,6 @@ void keep_large_blocks_mapped() {
 
 void Allocate_Arrays() {
   keep_large_blocks_mapped();
-  drop_kept_unless(kept_code_ph, iext(dR()), NPATT);
   drop_kept_unless(kept_sx_info, iext(dR()), iext(P()));
   for (Array_Entry& e : table()) {
     if (!allocate_entry(e)) Report_Allocation_Error(e.name, Allocated_Bytes);
@@ -405,7 +403,7 @@ void Clear_Run_Arrays() {
   keep_large_blocks_mapped();
   if (A.NAMPAR.allocated()) fill_where_different(A.NAMPAR, Text<20>());
   if (A.extraSXinfo.allocated()) fill_where_different(A.extraSXinfo, Text<60>());
-  if (A.Code_ph.allocated()) fill_where_different(A.Code_ph, std::int8_t{1});
+  clear_if_allocated(A.Code_ph);
   clear_if_allocated(A.ILI);
   clear_if_allocated(A.NUMPAR);
   clear_if_allocated(A.JPOUT);
@@ -476,7 +474,6 @@ void Report_Allocation_Error(std::string_view name, std::int64_t count) {
   Write_Line(line);
   Write_Line("    Deallocation of memory and stop proceeds");
   Deallocate_Arrays();
-  kept_code_ph.deallocate();
   kept_sx_info.deallocate();
   vx::rt::flush_all();
   vx::rt::stop(1);

@@ -49,6 +49,26 @@ inline constexpr int Standard_MaxOVERL = 2024;
 // Approximate bytes of the engine's arrays, starting with the fixed ones; 64-bit so that large runs cannot wrap it.
 inline constexpr std::int64_t Fixed_Array_Bytes = 97726916;
 
+// A reflection's phase code (Code_ph), 1 until the job gives another. It is kept as its difference from 1, so that
+// a fresh block of zeros already holds the codes of 1: the 1.6 MB array is written only where a job stores a code,
+// instead of in full at every allocation. It reads and assigns as the small integer it stands for.
+class Phase_Code {
+ public:
+  constexpr Phase_Code() = default;
+  constexpr Phase_Code(std::int8_t code) : offset_(static_cast<std::int8_t>(code - 1)) {}
+  constexpr operator std::int8_t() const { return static_cast<std::int8_t>(offset_ + 1); }
+
+ private:
+  std::int8_t offset_ = 0;
+};
+
+}  // namespace Vardex_Dimensions
+
+template <>
+inline constexpr bool vx::rt::Zero_Is_Calloc<Vardex_Dimensions::Phase_Code> = true;
+
+namespace Vardex_Dimensions {
+
 struct Dimensions_Access;  // this module's write key, defined where it writes
 
 struct Dimensions_Variables {
@@ -124,7 +144,7 @@ struct Run_Arrays {
   Mat<int> MLT;
   Mat<int> ICOD;
   Mat<int> IHKL;
-  Mat<std::int8_t> Code_ph;
+  Mat<Phase_Code> Code_ph;
   Mat<float> FF;
   Mat<float> FHASEN;
   Mat<float> HALFL;
@@ -163,7 +183,15 @@ struct Search_Arrays_Access;
 // Every module reads the arrays through the references below; the allocation, the stages above and the tests'
 // key alone change them.
 class Array_Store {
-  static inline Run_Arrays Arrays{};
+  // The arrays are not destroyed at exit: the end of the process returns their memory at once, where releasing
+  // some 50 mappings one by one in the exit handlers only repeats that work.
+  union Held_To_The_End {
+    Run_Arrays arrays;
+    Held_To_The_End() : arrays() {}
+    ~Held_To_The_End() {}
+  };
+  static inline Held_To_The_End Held{};
+  static constexpr Run_Arrays& Arrays = Held.arrays;
   friend struct Dimensions_Access;
   friend struct Input_Arrays_Access;
   friend struct Setup_Arrays_Access;
@@ -203,7 +231,7 @@ inline constexpr const Vec<Weighting_Record>& WGHT = Array_Store::View.WGHT;
 inline constexpr const Mat<int>& MLT = Array_Store::View.MLT;
 inline constexpr const Mat<int>& ICOD = Array_Store::View.ICOD;
 inline constexpr const Mat<int>& IHKL = Array_Store::View.IHKL;
-inline constexpr const Mat<std::int8_t>& Code_ph = Array_Store::View.Code_ph;
+inline constexpr const Mat<Phase_Code>& Code_ph = Array_Store::View.Code_ph;
 inline constexpr const Mat<float>& FF = Array_Store::View.FF;
 inline constexpr const Mat<float>& FHASEN = Array_Store::View.FHASEN;
 inline constexpr const Mat<float>& HALFL = Array_Store::View.HALFL;

@@ -33,9 +33,9 @@ constexpr FVec<Pattern_Record, D::NPATT> preset_pattern_records() {
 constinit Run_Record Store::Run{};
 constinit FVec<Pattern_Record, D::NPATT> Store::Pattern = preset_pattern_records();
 constinit Phase_Table Store::Phase{};
-constinit FVec<Phase_Restraints, D::NPHT> Store::Restraints{};
+constinit Restraint_Table Store::Restraints{};
 constinit Phase_Pattern_Table Store::Phase_Pattern{};
-constinit FMat<Text<512>, D::NPHT, D::NPATT> Store::Phase_Pattern_Hkl_File{};
+constinit Hkl_File_Table Store::Phase_Pattern_Hkl_File{};
 constinit FVec<Control_Atom_Record, D::NATS> Store::Atoms{};
 constinit FVec<SASH_Object, N_OBJECTS> Store::SASH{};
 constinit FVec<Orbital_Object, N_OBJECTS> Store::Orbitals{};
@@ -206,10 +206,12 @@ void Preset_Phase_Pattern_Values() {
           n.naxes = o.naxes;
           n.N_Int_steps = o.N_Int_steps;
         });
-      preset(Store::Phase_Pattern_Hkl_File(p, j), Text<512>());
+      if (Store::Phase_Pattern_Hkl_File.written_(p, j))
+        preset(Store::Phase_Pattern_Hkl_File.records_(p, j), Text<512>());
     }
     // The angle restraints' operators, angle and sigma keep the previous job's values.
-    Phase_Restraints& rs = Store::Restraints(p);
+    if (!Store::Restraints.written_(p)) continue;
+    Phase_Restraints& rs = Store::Restraints.records_(p);
     for (auto& d : rs.Dist) preset(d, Distance_Restraint{});
     for (auto& a : rs.Angle) {
       Angle_Restraint kept{};
@@ -223,6 +225,8 @@ void Preset_Phase_Pattern_Values() {
     for (auto& k : rs.Kvec) preset(k, Propagation_Vector{});
   }
   table.written_.fill(false);
+  Store::Phase_Pattern_Hkl_File.written_.fill(false);
+  Store::Restraints.written_.fill(false);
   for (auto& a : Store::Atoms) preset(a.Spc, 0);
   Store::Phase_Pattern(1, 1).Jtyp = 2;
 }

@@ -311,8 +311,9 @@ struct Phase_Record {
 };
 
 // A table of records with a mark on each record a writer was handed since the last preset, which resets only the
-// marked ones: the records a job does not use (a phase is about 86 KB, the phase-by-pattern table 28 MB) are never
-// read or rewritten by the presets, and stay shared with the copy of the process that reads the control file back.
+// marked ones: the records a job does not use (a phase is about 86 KB, the phase-by-pattern table 28 MB, the
+// restraints and the reflection-file names about 2 MB more) are never read or rewritten by the presets, and stay
+// shared with the copy of the process that reads the control file back.
 // Only the writers' non-const accesses mark; the read-only view every module has reads it as a plain table.
 template <typename Record, typename Records, typename Marks>
 class Marked_Table {
@@ -369,6 +370,8 @@ struct Phase_Restraints {
   FVec<Propagation_Vector, D::N_EQ> Kvec{};
 };
 
+using Restraint_Table = Marked_Table<Phase_Restraints, FVec<Phase_Restraints, D::NPHT>, FVec<bool, D::NPHT>>;
+
 // ---------------------------------------------------------------- phase by pattern
 struct Phase_Pattern_Record {
   FVec<float, D::MPAR> Val{};   // phase parameter table: values
@@ -389,6 +392,8 @@ struct Phase_Pattern_Record {
 
 using Phase_Pattern_Table = Marked_Table<Phase_Pattern_Record, FMat<Phase_Pattern_Record, D::NPHT, D::NPATT>,
                                          FMat<bool, D::NPHT, D::NPATT>>;
+// The reflection-file name of each phase and pattern (FILE_HKL command).
+using Hkl_File_Table = Marked_Table<Text<512>, FMat<Text<512>, D::NPHT, D::NPATT>, FMat<bool, D::NPHT, D::NPATT>>;
 
 // ---------------------------------------------------------------- atoms
 struct Control_Atom_Record {
@@ -490,9 +495,9 @@ class Store {
   static Run_Record Run;
   static FVec<Pattern_Record, D::NPATT> Pattern;
   static Phase_Table Phase;
-  static FVec<Phase_Restraints, D::NPHT> Restraints;
+  static Restraint_Table Restraints;
   static Phase_Pattern_Table Phase_Pattern;
-  static FMat<Text<512>, D::NPHT, D::NPATT> Phase_Pattern_Hkl_File;
+  static Hkl_File_Table Phase_Pattern_Hkl_File;
   static FVec<Control_Atom_Record, D::NATS> Atoms;
   static FVec<SASH_Object, N_OBJECTS> SASH;
   static FVec<Orbital_Object, N_OBJECTS> Orbitals;
@@ -544,9 +549,9 @@ struct Store::View {
 inline constexpr const Run_Record& Run = Store::View::Run;
 inline constexpr const FVec<Pattern_Record, D::NPATT>& Pattern = Store::View::Pattern;
 inline constexpr const Phase_Table& Phase = Store::View::Phase;
-inline constexpr const FVec<Phase_Restraints, D::NPHT>& Restraints = Store::View::Restraints;
+inline constexpr const Restraint_Table& Restraints = Store::View::Restraints;
 inline constexpr const Phase_Pattern_Table& Phase_Pattern = Store::View::Phase_Pattern;
-inline constexpr const FMat<Text<512>, D::NPHT, D::NPATT>& Phase_Pattern_Hkl_File = Store::View::Phase_Pattern_Hkl_File;
+inline constexpr const Hkl_File_Table& Phase_Pattern_Hkl_File = Store::View::Phase_Pattern_Hkl_File;
 inline constexpr const FVec<Control_Atom_Record, D::NATS>& Atoms = Store::View::Atoms;
 inline constexpr const FVec<SASH_Object, N_OBJECTS>& SASH = Store::View::SASH;
 inline constexpr const FVec<Orbital_Object, N_OBJECTS>& Orbitals = Store::View::Orbitals;

@@ -230,8 +230,9 @@ struct Cache {
   std::unordered_map<std::string, std::unique_ptr<Format>, TextHash, std::equal_to<>> parsed;
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> errors;
 };
+// Never destroyed, like the program's other tables built on first use: the end of the process returns its memory.
 Cache& cache() {
-  static Cache c;
+  static Cache& c = *new Cache;
   return c;
 }
 

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "rt/format.hpp"
 
@@ -80,9 +81,45 @@ std::string assemble(int w, const std::string& sign, bool zero_optional, bool ze
   return std::string(static_cast<size_t>(w - len), ' ') + s + body;
 }
 
+// Fw.d without a scale factor, the form of nearly every number a listing writes: the same field as the general
+// path of f_edit below, built in one string from the digits of the conversion.
+std::string f_edit_plain(bool neg, double ax, int w, int d, bool plus) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::fixed, d);
+  const int n = static_cast<int>(r.ptr - buf);
+  const int q = d == 0 ? n : n - d - 1;  // digits before the point
+  int z = 0;
+  while (z < q && buf[z] == '0') ++z;
+  const int ilen = q - z;
+  const int sign_len = neg || plus ? 1 : 0;
+  int len = sign_len + ilen + 1 + d;
+  bool lead0 = false;
+  if (ilen == 0) {
+    // The zero before the point is optional and written when it fits; F0 alone (no digits at all) needs it.
+    if (len + 1 <= w) {
+      lead0 = true;
+      ++len;
+    } else if (d == 0) {
+      return stars(w);
+    }
+  }
+  if (len > w) return stars(w);
+  std::string out(static_cast<size_t>(w), ' ');
+  char* o = out.data() + (w - len);
+  if (sign_len) *o++ = neg ? '-' : '+';
+  if (lead0) *o++ = '0';
+  std::memcpy(o, buf + z, static_cast<size_t>(ilen));
+  o += ilen;
+  *o++ = '.';
+  if (d > 0) std::memcpy(o, buf + q + 1, static_cast<size_t>(d));
+  return out;
+}
+
 std::string f_edit(double x, int w, int d, int k, bool plus) {
   bool neg = std::signbit(x);
   double ax = std::fabs(x);
+  // The plain form's buffer holds any double's integer digits (at most 309) with up to 60 decimals.
+  if (k == 0 && w > 0 && d >= 0 && d <= 60) return f_edit_plain(neg, ax, w, d, plus);
   int pr = d + k;
   std::string all;
   int q;

@@ -109,8 +109,10 @@ struct Reference_Tables {
   }
 };
 
+// Never destroyed: the end of the process returns its memory at once, where taking its index entries apart in the
+// exit handlers is a measurable part of a short run.
 const Reference_Tables& reference() {
-  static const Reference_Tables tables;
+  static const Reference_Tables& tables = *new Reference_Tables;
   return tables;
 }
 

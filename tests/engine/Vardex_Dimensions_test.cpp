@@ -260,6 +260,15 @@ TEST(Write_Memory_Report, DefaultDimensionsGolden) {
   Vardex_Test_Access::values<D::Dimensions_Store>().Allocated_Bytes = saved;
 }
 
+// A phase code reads back as any value of its byte that was stored, the clear value 1 and 0 (no phase) included.
+TEST(Phase_Code, ReadsBackEveryStoredValue) {
+  EXPECT_EQ(static_cast<int>(D::Phase_Code{}), 1);
+  for (int v : {-128, -1, 0, 1, 2, 16, 127}) {
+    const D::Phase_Code c(static_cast<std::int8_t>(v));
+    EXPECT_EQ(static_cast<int>(c), v);
+  }
+}
+
 // The phase codes and the single-crystal texts come as their clear values (1, blank), also when a release and an
 // allocation of the same shape hand their blocks back after a job wrote them; another shape gets its own.
 TEST(Allocate_Arrays, PhaseCodesAndTextsComeAsTheirClearValues) {

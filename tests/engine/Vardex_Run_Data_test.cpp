@@ -176,6 +176,39 @@ TEST(Set_Control_Defaults, ResetsThePhasesTheirWritersWereHanded) {
   RD::Phase(3).Ang = 0;
 }
 
+// The restraints of a phase and the reflection-file names of a phase and pattern are marked and reset the same way
+// (the angle restraints keep their angle); an unmarked one is left as it is.
+TEST(Set_Control_Defaults, ResetsTheRestraintsAndFileNamesTheirWritersWereHanded) {
+  const auto& restraints = Vardex_Run_Data::Restraints;
+  const auto& files = Vardex_Run_Data::Phase_Pattern_Hkl_File;
+  RD::Set_Control_Defaults();
+  EXPECT_FALSE(restraints.written(4));
+  EXPECT_FALSE(files.written(4, 2));
+  RD::Restraints(4).Dist(1).Dist = 1.9f;
+  RD::Restraints(4).Angle(2).Angle = 90.0f;
+  RD::Restraints(4).Angle(2).Atom1 = 3;
+  RD::Phase_Pattern_Hkl_File(4, 2) = "phase4.hkl";
+  EXPECT_TRUE(restraints.written(4));
+  EXPECT_FALSE(restraints.written(5));
+  EXPECT_TRUE(files.written(4, 2));
+  EXPECT_FALSE(files.written(2, 4));
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(restraints(4).Dist(1).Dist, 0.0f);
+  EXPECT_EQ(restraints(4).Angle(2).Atom1, 0);
+  EXPECT_EQ(restraints(4).Angle(2).Angle, 90.0f);
+  EXPECT_TRUE(files(4, 2).blank());
+  EXPECT_FALSE(restraints.written(4));
+  EXPECT_FALSE(files.written(4, 2));
+
+  for (auto& r : RD::Restraints) r.Kvec(1).K(1) = 0.5f;
+  for (auto& f : RD::Phase_Pattern_Hkl_File) f = "all.hkl";
+  EXPECT_TRUE(restraints.written(D::NPHT));
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(restraints(D::NPHT).Kvec(1).K(1), 0.0f);
+  EXPECT_TRUE(files(D::NPHT, D::NPATT).blank());
+  RD::Restraints(4).Angle(2).Angle = 0.0f;
+}
+
 TEST(Set_Control_Defaults, FieldsWithoutPresetKeepThePreviousJob) {
   dirty_previous_job();
   RD::Set_Control_Defaults();

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -131,6 +132,32 @@ TEST(FormatOracle, ReadsEveryRowAsGfortran) {
     if (want.rfind("0 ", 0) == 0 || want == "0") EXPECT_EQ(got, want) << "format " << r[2] << " text [" << r[3] << "]";
     else EXPECT_EQ(split(got, ' ')[0], split(want, ' ')[0]) << "format " << r[2] << " text [" << r[3] << "] ours " << got << " expected " << want;
   }
+}
+
+// Fw.d is the C library's %.df, right-aligned: without the zero before the point where only that does not fit,
+// asterisks where the number does not fit at all. Swept over widths, decimals and values around the roundings.
+TEST(FormatEdges, FixedFieldsAreTheCLibrarysDigits) {
+  int bad = 0;
+  for (double x : {0.0, -0.0, 0.5, -0.5, 0.04999, 0.05, 0.125, 0.375, 1.0, -1.0, 9.9995, 9.9996, 12.34567, -12.34567,
+                   99.5, 999.999, 123456.789, -0.0004, 1.0e-7, 3.0e9, 1.0e20, -2.5e15}) {
+    for (int d = 0; d <= 7; ++d) {
+      char c[400];
+      std::snprintf(c, sizeof c, "%.*f", d, x);
+      std::string plain = c;
+      if (d == 0) plain += '.';
+      for (int w = 1; w <= 16; ++w) {
+        std::string want = plain;
+        const bool zero_first = want.rfind("0.", 0) == 0 || want.rfind("-0.", 0) == 0;
+        if (static_cast<int>(want.size()) > w && zero_first && d > 0)
+          want.erase(want.find('0'), 1);  // the optional zero goes first
+        if (static_cast<int>(want.size()) > w) want = std::string(static_cast<size_t>(w), '*');
+        else want = std::string(static_cast<size_t>(w) - want.size(), ' ') + want;
+        const std::string got = vx::rt::sformat("(F" + std::to_string(w) + "." + std::to_string(d) + ")", x);
+        if (got != want && ++bad <= 10) ADD_FAILURE() << x << " F" << w << "." << d << " [" << got << "] [" << want << "]";
+      }
+    }
+  }
+  EXPECT_EQ(bad, 0);
 }
 
 }  // namespace
