@@ -153,20 +153,14 @@ TEST_F(Cone_Minus_Five, TrueModelCostsAboutNothing) {
 // The whole job from random starts ends at the generator's values, written back to the control file.
 TEST(Annealing_Run, UserConeOfJbtMinusFiveFromRandomStarts) {
   engine_test::Scratch_Folder folder("annealing_gaps_run_cone_m5");
-  SA::Reset_Annealing_Variables();
-  engine_test::write_file("cm.pcr", engine_test::read_text(Data_Dir + "cone_sx_m5_sa.pcr"));
-  engine_test::write_file("cm.int", engine_test::read_text(Data_Dir + "sxtal/cone_n.int"));
-  const engine_test::Main_Result r = engine_test::run_main_program({"cm"});
+  const engine_test::Main_Result r =
+      annealing_test::run_search_job("cm", engine_test::read_text(Data_Dir + "cone_sx_m5_sa.pcr"), "sxtal/cone_n.int");
   ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
   EXPECT_LT(SA::Final_Cost(1), 1.0f);
-  const Lines pcr = engine_test::file_lines("cm.pcr");
-  const auto fe = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Fe     MFE3", 0) == 0; });
-  ASSERT_TRUE(fe != pcr.end());
-  std::istringstream in(fe->substr(fe->find("1.00000") + 7));
-  double mom = 0.0, phic = 0.0;
-  in >> mom >> phic;
-  EXPECT_NEAR(mom, 3.0, 0.02) << *fe;
-  EXPECT_NEAR(phic, 40.0, 0.5) << *fe;
+  const std::vector<double> cone = annealing_test::numbers_after(engine_test::file_lines("cm.pcr"), "Fe     MFE3", "1.00000", 2);
+  ASSERT_EQ(cone.size(), 2u);
+  EXPECT_NEAR(cone[0], 3.0, 0.02);
+  EXPECT_NEAR(cone[1], 40.0, 0.5);
 }
 
 }  // namespace
@@ -265,7 +259,9 @@ TEST_F(Anglesite_Objects, PlotModeHandsOverTheGroups) {
     if (joined) Vardex_Dimensions::Test_Writes::FOBS(a.Last, 1) = -1.0f;
     float c = -1.0f;
     SA::Simann_Cost(1, 1, a.Offset, a.Last, a.Used_First, a.Obs_Sum, c, "plot");
-    if (!joined) EXPECT_EQ(c, plain);
+    if (!joined) {
+      EXPECT_EQ(c, plain);
+    }
     const auto& pp = Vardex_Run_Data::Phase_Pattern(1, 1);
     int g = 0;
     float G = 0.0f;
@@ -330,11 +326,9 @@ TEST(Annealing_Run, PlotAtEveryTemperatureLeavesTheSearchAsItWas) {
   int temperatures = 0;
   for (const char* ls2 : {"5", "4"}) {
     SCOPED_TRACE(std::string("Ls2 ") + ls2);
-    SA::Reset_Annealing_Variables();
-    engine_test::write_file("cm.pcr", engine_test::replaced(pcr, flags, std::string("   0   0   1   0   1   0   ") + ls2 +
-                                                                        "   0   0   0   0   0   0   0"));
-    engine_test::write_file("cm.int", engine_test::read_text(Data_Dir + "sxtal/cone_n.int"));
-    const engine_test::Main_Result r = engine_test::run_main_program({"cm"});
+    const engine_test::Main_Result r = annealing_test::run_search_job(
+        "cm", engine_test::replaced(pcr, flags, std::string("   0   0   1   0   1   0   ") + ls2 + "   0   0   0   0   0   0   0"),
+        "sxtal/cone_n.int");
     ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
     EXPECT_EQ(Vardex_Run_Data::Pattern(1).NPTS, 0);
     solutions.push_back(engine_test::file_lines("cm.so1"));

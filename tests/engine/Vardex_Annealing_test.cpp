@@ -589,10 +589,8 @@ TEST(Annealing_Run, FindsAnglesiteFromRandomStartsSeedsSixToTen) { expect_share_
 // rewritten with it.
 TEST(Annealing_Run, MnF2MomentFromRandomAngles) {
   engine_test::Scratch_Folder folder("annealing_run_mnf2");
-  SA::Reset_Annealing_Variables();
-  engine_test::write_file("mn.pcr", engine_test::read_text(Data_Dir + "mnf2_sx_sa.pcr"));
-  engine_test::write_file("mn.int", engine_test::read_text(Data_Dir + "sxtal/mnf2_n.int"));
-  const engine_test::Main_Result r = engine_test::run_main_program({"mn"});
+  const engine_test::Main_Result r =
+      annealing_test::run_search_job("mn", engine_test::read_text(Data_Dir + "mnf2_sx_sa.pcr"), "sxtal/mnf2_n.int");
   ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
   for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
   EXPECT_LT(SA::Final_Cost(1), 1.0f);
@@ -624,20 +622,16 @@ TEST(Annealing_Run, MnF2MomentFromRandomAngles) {
 // against the magnetic intensities alone: the moment ends along c, and the control file is rewritten with it.
 TEST(Annealing_Run, PurelyMagneticMnF2FromRandomAngles) {
   engine_test::Scratch_Folder folder("annealing_run_mnf2_magnetic");
-  SA::Reset_Annealing_Variables();
-  engine_test::write_file("mm.pcr", engine_test::read_text(Data_Dir + "mnf2_m_sa.pcr"));
-  engine_test::write_file("mm.int", engine_test::read_text(Data_Dir + "sxtal/mnf2_m.int"));
-  const engine_test::Main_Result r = engine_test::run_main_program({"mm"});
+  const engine_test::Main_Result r =
+      annealing_test::run_search_job("mm", engine_test::read_text(Data_Dir + "mnf2_m_sa.pcr"), "sxtal/mnf2_m.int");
   ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
   EXPECT_LT(SA::Final_Cost(1), 1.0f);
   const Lines pcr = engine_test::file_lines("mm.pcr");
   const auto mn = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Mn ", 0) == 0; });
   ASSERT_TRUE(mn != pcr.end());
-  std::istringstream in(mn->substr(mn->find("0.12500") + 7));
-  double m = 0.0, phi = 0.0, theta = -1.0;
-  in >> m >> phi >> theta;
-  EXPECT_FLOAT_EQ(static_cast<float>(m), 4.6f) << *mn;
-  EXPECT_LT(std::min(std::fabs(theta), std::fabs(180.0 - theta)), 1.0) << *mn;
+  const std::vector<double> found = annealing_test::numbers_after(pcr, "Mn ", "0.12500", 3);
+  EXPECT_FLOAT_EQ(static_cast<float>(found[0]), 4.6f) << *mn;
+  EXPECT_LT(std::min(std::fabs(found[2]), std::fabs(180.0 - found[2])), 1.0) << *mn;
 
   // The best configuration's fragment: the atom block gives the moment with its code words.
   const Lines run_so1 = engine_test::file_lines("mm.so1");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
 #include "cycle_test_support.hpp"
+#include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data_test_access.hpp"
@@ -29,6 +31,28 @@ inline std::function<float()> fixed_stream(unsigned seed) {
     state = state * 1664525u + 1013904223u;
     return static_cast<float>(state >> 8) / 16777216.0f;
   };
+}
+
+// Runs the whole search job `code` in the current folder: the control text given and the intensity fixture named
+// (below the engine's data folder), the search module's variables cleared first.
+inline engine_test::Main_Result run_search_job(const std::string& code, const std::string& pcr_text,
+                                               const std::string& intensities) {
+  Vardex_Annealing::Reset_Annealing_Variables();
+  engine_test::write_file(code + ".pcr", pcr_text);
+  engine_test::write_file(code + ".int", engine_test::read_text(engine_test::Data_Dir + intensities));
+  return engine_test::run_main_program({code});
+}
+
+// The first `count` numbers after `marker` on the first of `lines` that starts with `label`; empty when no line does.
+inline std::vector<double> numbers_after(const std::vector<std::string>& lines, const std::string& label,
+                                         const std::string& marker, int count) {
+  const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(label, 0) == 0; });
+  if (at == lines.end()) return {};
+  const std::size_t from = at->find(marker);
+  std::istringstream in(from == std::string::npos ? std::string() : at->substr(from + marker.size()));
+  std::vector<double> v(static_cast<std::size_t>(count), 0.0);
+  for (double& x : v) in >> x;
+  return v;
 }
 
 // The job `code` made of a fixture control file and intensity set (paths below the engine's data folder), read and
