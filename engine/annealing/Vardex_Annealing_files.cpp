@@ -260,7 +260,7 @@ void phase_block(std::vector<std::string>& out, int pattern, int p, int k, int& 
     return;
   }
   if (std::abs(ph.Jbt) == 4) {
-    Rigid_Body_Atoms(out, p);
+    Rigid_Body_Atoms(out, p, harmonic_sets);
     return;
   }
   if (ph.Jbt != 0) {

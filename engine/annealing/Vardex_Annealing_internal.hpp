@@ -64,7 +64,8 @@ void Frames_Header(int pattern, int phase, int unit);
 // the frame of a crystal phase to the frames file on frames_unit.
 void Cycle_Scene(int pattern, int phase, int frames_unit);
 // The atom block of a rigid-body phase in a solution's fragment, its group atoms rebuilt from the loaded solution.
-void Rigid_Body_Atoms(std::vector<std::string>& out, int phase);
+// harmonic_sets counts the SASH sets of the fragment written so far.
+void Rigid_Body_Atoms(std::vector<std::string>& out, int phase, int& harmonic_sets);
 // The phase types the searches score (those with a fast kernel).
 bool Searchable_Phase_Type(int jbt);
 // The pattern's data are profile points (Ipr -1 or -2): the cost compares the profile of the .spr groups.

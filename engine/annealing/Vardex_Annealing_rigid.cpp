@@ -43,7 +43,7 @@ std::string zeros(int n, int lead) {
 
 }  // namespace
 
-void detail::Rigid_Body_Atoms(std::vector<std::string>& out, int phase) {
+void detail::Rigid_Body_Atoms(std::vector<std::string>& out, int phase, int& harmonic_sets) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const int offset = RD::Atom_Offset(phase);
   const int last = std::min(offset + std::max(ph.Nat, 0), Vardex_Dimensions::NATS);
@@ -76,12 +76,9 @@ void detail::Rigid_Body_Atoms(std::vector<std::string>& out, int phase) {
       out.push_back(vx::rt::sformat("(a,1x,a,2x,5f9.5,20x,4i3,2x,a)", label, type, a.Val(X), a.Val(Y), a.Val(Z),
                                     a.Val(Biso), a.Val(Occ), a.N_t, 0, 0, a.Spc, text));
       out.push_back(zeros(5, 13));
-      if (a.N_t == 2) {
-        std::string b = "    ";
-        for (int s = RD::atom::Beta11; s <= RD::atom::Beta23; ++s) b.append(vx::rt::sformat("(f9.5)", a.Val(s)));
-        out.push_back(b);
-        out.push_back(zeros(6, 4));
-      }
+      // The form factors, harmonic set and betas the reader takes for this atom, with the fragment's codes of 0.
+      const std::vector<std::string> tail = Vardex_Control_Writer::Rigid_Free_Atom_Tail_Lines(a, harmonic_sets, false);
+      out.insert(out.end(), tail.begin(), tail.end());
     } else {
       const std::vector<float> v = Vardex_Control_Writer::Rigid_Atom_File_Values(a, false);
       out.push_back(vx::rt::sformat("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", label, type, v[1], v[2], v[3], v[4], v[5],

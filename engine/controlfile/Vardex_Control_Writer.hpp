@@ -46,6 +46,12 @@ std::vector<float> Rigid_Atom_File_Values(const Vardex_Run_Data::Control_Atom_Re
 std::vector<std::string> Atom_Object_Lines(const Vardex_Run_Data::Control_Atom_Record& a, int& harmonic_sets,
                                            bool orbitals);
 
+// The lines that follow a free atom's code line in the atom block of a rigid-body phase, as the writer writes them:
+// the form-factor values of |N_t| 4 and 5, a SASH atom's harmonic set (harmonic_sets as for Atom_Object_Lines), the
+// betas of N_t 2 and 5. Without codes every code word is written 0.
+std::vector<std::string> Rigid_Free_Atom_Tail_Lines(const Vardex_Run_Data::Control_Atom_Record& a, int& harmonic_sets,
+                                                    bool with_codes);
+
 // Written only by this module's files and by the tests' key.
 using Control_Writer_Store = 
     vx::rt::Owned_State<Control_Writer_Variables, Control_Writer_Access, ::Vardex_Test_Access, Control_Writer_Tables>;

@@ -60,11 +60,10 @@ void member_atom(Writer_State& w, const RD::Control_Atom_Record& a) {
   w.out.put("(4x,3f9.2)", codes(a, RD::atom::Rigid_R, RD::atom::Rigid_Phi11));
 }
 
-void free_atom(Writer_State& w, const RD::Control_Atom_Record& a, const float* f) {
-  std::vector<float> p;
-  for (int k = RD::atom::X; k <= RD::atom::Occ; ++k) p.push_back(a.Val(k) * f[k - RD::atom::X]);
-  w.out.put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a)", a.Atom, a.Typ, p, a.N_t, 0, 0, a.Spc, trim(a.Comment.view()));
-  w.out.put("(13x,5f9.2)", codes(a, RD::atom::X, RD::atom::Occ));
+// What follows a free atom's code line: the form-factor values of |N_t| 4 and 5, a SASH atom's harmonic set, the
+// betas of N_t 2 and 5, in the order the reader takes them. Without codes (a search's fragments) every code is 0.
+void free_atom_tail(Writer_State& w, const RD::Control_Atom_Record& a, bool with_codes) {
+  auto code = [&](int k) { return with_codes ? a.Code(k) : 0.0f; };
   const int nt = std::abs(a.N_t);
   if (nt == 4 || nt == 5) {
     using namespace RD::atom;
@@ -72,18 +71,25 @@ void free_atom(Writer_State& w, const RD::Control_Atom_Record& a, const float* f
       std::vector<float> v, c;
       for (int k = first; k < first + 7; ++k) {
         v.push_back(a.Val(k));
-        c.push_back(a.Code(k));
+        c.push_back(code(k));
       }
       w.out.put("(7F10.4,/,7F10.2)", v, c);
     }
-    if (a.Typ.view() == "SASH") write_harmonic_set(w);
+    write_object_lines(w, a, false);
   }
   if (a.N_t == 2 || a.N_t == 5) {
     using namespace RD::atom;
     w.out.put("(4x,6f9.5)", a.Val(Beta11), a.Val(Beta22), a.Val(Beta33), a.Val(Beta12), a.Val(Beta13), a.Val(Beta23));
-    w.out.put("(4x,6f9.2)", a.Code(Beta11), a.Code(Beta22), a.Code(Beta33), a.Code(Beta12), a.Code(Beta13),
-              a.Code(Beta23));
+    w.out.put("(4x,6f9.2)", code(Beta11), code(Beta22), code(Beta33), code(Beta12), code(Beta13), code(Beta23));
   }
+}
+
+void free_atom(Writer_State& w, const RD::Control_Atom_Record& a, const float* f) {
+  std::vector<float> p;
+  for (int k = RD::atom::X; k <= RD::atom::Occ; ++k) p.push_back(a.Val(k) * f[k - RD::atom::X]);
+  w.out.put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a)", a.Atom, a.Typ, p, a.N_t, 0, 0, a.Spc, trim(a.Comment.view()));
+  w.out.put("(13x,5f9.2)", codes(a, RD::atom::X, RD::atom::Occ));
+  free_atom_tail(w, a, true);
 }
 
 }  // namespace
@@ -139,6 +145,15 @@ std::vector<float> Rigid_Atom_File_Values(const Vardex_Run_Data::Control_Atom_Re
   if (a.Mag == 0 || a.Mag == 3 || a.Mag == 2) v[RD::atom::Rigid_The] = degrees(a.Val(RD::atom::Rigid_The));
   if (a.Mag == 0 || a.Mag == 3) v[RD::atom::Rigid_Phi11] = degrees(a.Val(RD::atom::Rigid_Phi11));
   return v;
+}
+
+std::vector<std::string> Rigid_Free_Atom_Tail_Lines(const Vardex_Run_Data::Control_Atom_Record& a, int& harmonic_sets,
+                                                    bool with_codes) {
+  detail::Writer_State w;
+  w.harmonic_sets = harmonic_sets;
+  detail::free_atom_tail(w, a, with_codes);
+  harmonic_sets = w.harmonic_sets;
+  return std::move(w.out.lines);
 }
 
 }  // namespace Vardex_Control_Writer

@@ -281,6 +281,24 @@ void give_up_not_finite(int c, const std::string& what, int& interrupted) {
   interrupted = 1;
 }
 
+// The atoms of the rigid groups placed from the group parameters of the last shifts. The groups are placed by the
+// first structure factor of a cycle, so a run that computes none after its last shifts (integrated data, whose final
+// pass computes no profile, or a run stopped by its cycle count) would leave the group atoms where the last cycle
+// began, and the rewritten control file and the end-of-run files would show them there.
+void place_rigid_groups(int next_cycle, int npatt) {
+  int pattern = 0;
+  for (int p = npatt; p >= 1; --p)
+    if (RD::Pattern_In_Use(p)) pattern = p;
+  if (pattern == 0) return;
+  Vardex_Rigid_Body::Start_Cycle(next_cycle);
+  for (int k = 1; k <= RD::Phase_Count(); ++k) {
+    if (std::abs(RD::Phase(k).Jbt) != 4 || RD::Phase(k).Nat <= 0 || Vardex_Rigid_Body::Phase(k).Setup_Done == 1)
+      continue;
+    Vardex_Rigid_Body::Set_Rigid_Body_Groups(pattern, k, RD::Phase(k).Nat, RD::Atom_Offset(k));
+    if (Vardex_Rigid_Body::Phase(k).N_Molecule_Groups != 0) Vardex_Rigid_Body::Set_Molecule_Group_Atoms(k);
+  }
+}
+
 void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
   for (int j = 1; j <= count && j <= D::VX.size(); ++j) D::VX(j) = 0.0f;
   V.Cycle_Counter = RD::Run.NCY;
@@ -332,7 +350,9 @@ void Refine_Cycles(int& interrupted, int count) {
   float change_reference = 1.0e38f;
   Vardex_Phase_Shifts::Init_Cell_Records();
 
+  int last_cycle = 0;
   for (int c = 1; run.NCY >= 1; ++c) {
+    last_cycle = c;
     V.Cycle_Counter = c;
     // The moments of the magnetic phases and the rigid groups' atoms follow the shifts of the last cycle.
     MK::Clear_Moments_Ready();
@@ -478,6 +498,7 @@ void Refine_Cycles(int& interrupted, int count) {
     }
     if (c + 1 > run.NCY) break;
   }
+  if (last_cycle > 0) place_rigid_groups(last_cycle + 1, npatt);
   end_steps();
 }
 

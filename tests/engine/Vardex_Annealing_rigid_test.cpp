@@ -1,8 +1,9 @@
 // The searches on a rigid-body phase: anglesite with the sulfate as one group (option 1) against the cctbx neutron
 // set. The group's parameters are annealed as the slots of its first atom, with the angle limits in radians; the
 // kernel builds the group atoms again for every configuration; the fragments of the kept solutions carry the
-// group block; and the search finds the structure from a random start, and (the sulfate kept on its mirror and
-// turned about b) from 8 of 10 fixed random starts.
+// group block and the lines of free atoms with form factors and harmonic sets; the search finds the structure from a
+// random start, and (the sulfate kept on its mirror and turned about b) from 8 of 10 fixed random starts, whose
+// rewritten control file refines to the structure; a refinement writes the group atoms its refined group gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data_test_access.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "test_access.hpp"
 
 namespace {
@@ -67,6 +69,48 @@ float evaluate(const SA::Annealed_Phase& a) {
   float c = -1.0f;
   SA::Simann_Cost(1, 1, a.Offset, a.Last, a.Used_First, a.Obs_Sum, c);
   return c;
+}
+
+// The atoms of a job's control file as its atom lines give them, and as its group parameters build them (the file
+// read and set up again, the groups placed), in the order of the file.
+struct Written_And_Built {
+  std::vector<annealing_test::Site> written, built;
+};
+Written_And_Built written_and_built(const std::string& code) {
+  Written_And_Built w;
+  for (const std::string& l : engine_test::file_lines(code + ".pcr")) {
+    std::istringstream in(l);
+    std::string label, type;
+    Position p{};
+    if (l.empty() || l[0] == '!' || !(in >> label >> type >> p.x >> p.y >> p.z)) continue;
+    if (type == "PB" || type == "S" || type == "O") w.written.push_back({type, p.x, p.y, p.z});
+  }
+  EXPECT_EQ(engine_test::read_and_set_up_job(code), 0);
+  Vardex_Rigid_Body::Set_Rigid_Body_Groups_Fast(1, RD::Phase(1).Nat, RD::Atom_Offset(1));
+  for (int r = 1; r <= RD::Phase(1).Nat; ++r) {
+    const RD::Control_Atom_Record& a = RD::Atoms(RD::Atom_Offset(1) + r);
+    w.built.push_back({std::string(a.Typ.trimmed()), a.Val(1), a.Val(2), a.Val(3)});
+  }
+  engine_test::close_job();
+  return w;
+}
+
+// Each written atom where the group puts it, to the five decimals of the file.
+void expect_written_as_built(const Written_And_Built& w) {
+  ASSERT_EQ(w.written.size(), w.built.size());
+  for (size_t i = 0; i < w.built.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(w.written[i].element, w.built[i].element);
+    EXPECT_NEAR(w.written[i].x, w.built[i].x, 1.5e-5);
+    EXPECT_NEAR(w.written[i].y, w.built[i].y, 1.5e-5);
+    EXPECT_NEAR(w.written[i].z, w.built[i].z, 1.5e-5);
+  }
+}
+
+std::vector<annealing_test::Site> true_sites() {
+  std::vector<annealing_test::Site> truth;
+  for (const auto& [element, t] : Truth) truth.push_back({element, t.x, t.y, t.z});
+  return truth;
 }
 
 // Atom 2 (S1) is the group's first atom: origin X0, Z0 in slots 12 and 14, THETA, PHI in 7 and 8, CHI in 15.
@@ -333,8 +377,8 @@ namespace {
 
 // One seed's whole job with the sulfate kept on the mirror (CHI alone turns it about b), in a folder of its own. True
 // when its best configuration is the structure with RF2 below 2 %; then (full) its fragment holds it too, the group's
-// line keeps THETA and PHI at 90, and the rewritten control file reads again with CHI's limits in degrees and costs
-// as little.
+// line keeps THETA and PHI at 90, the rewritten control file reads again with CHI's limits in degrees and costs as
+// little, and it refines to the structure.
 bool mirror_job_from_seed(int seed, bool full) {
   SCOPED_TRACE(seed);
   engine_test::Scratch_Folder folder("annealing_run_rigid_mirror_" + std::to_string(seed));
@@ -366,6 +410,18 @@ bool mirror_job_from_seed(int seed, bool full) {
     SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, a.Obs_Sum, c);
     EXPECT_LT(c, 2.0f);
     engine_test::close_job();
+    // Refined as an integrated-intensity job (Cry 1), the rewritten file gives the structure itself: Pb, and S and
+    // the oxygens as the refined group builds them, within 0.001 (one and a half to two of the refinement's
+    // standard deviations of Pb and the group's origin).
+    std::string refined = engine_test::read_text("rb.pcr");
+    refined = engine_test::replaced(refined, "   1   0   0   5   3   0   0\n", "   1   0   0   5   1   0   0\n");
+    refined = engine_test::replaced(refined, "\n  1  0.10  1.00", "\n  30  0.10  1.00");
+    engine_test::write_file("rb.pcr", refined);
+    const engine_test::Main_Result cycles = engine_test::run_main_program({"rb"});
+    EXPECT_EQ(cycles.code, 0) << (cycles.console.empty() ? std::string() : cycles.console.back());
+    const Written_And_Built w = written_and_built("rb");
+    expect_written_as_built(w);
+    EXPECT_TRUE(annealing_test::pnma_sites_match(w.built, true_sites(), 1.0e-3));
   }
   SA::Reset_Annealing_Variables();
   return found;
@@ -427,3 +483,107 @@ TEST(Monte_Carlo_Run, RigidBodyAnglesDrawnWithinTheirLimits) {
             pcr.end());
   SA::Reset_Annealing_Variables();
 }
+
+// A refinement stopped by its cycle count, of integrated intensities (no final profile pass places the groups after
+// the last shifts): the rewritten file's group atoms are those of the refined group parameters, not those the last
+// cycle began with.
+TEST(Rigid_Refinement, WrittenGroupAtomsFollowTheLastShifts) {
+  engine_test::Scratch_Folder folder("rigid_refinement_last_shifts");
+  SA::Reset_Annealing_Variables();
+  std::string text = engine_test::read_text(Data_Dir + "anglesite_rb_mirror_sa.pcr");
+  text = engine_test::replaced(text, "   5   3   0   0   0   0\n", "   5   1   0   0   0   0\n");
+  text = engine_test::replaced(text, "  0.12500  0.25000  0.12500", "  0.18700  0.25000  0.16600");
+  text = engine_test::replaced(text, "  0.00000  0.25000  0.50000    0.000", "  0.07000  0.25000  0.68000   62.000");
+  engine_test::write_file("rr.pcr", text);
+  engine_test::write_file("rr.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"rr"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  const Lines pcr = engine_test::file_lines("rr.pcr");
+  const auto s1 = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("S1 ", 0) == 0; });
+  ASSERT_GE(pcr.end() - s1, 3);
+  EXPECT_EQ(s1[2].find("  0.07000  0.25000  0.68000   62.000"), std::string::npos) << s1[2];  // the group moved
+  expect_written_as_built(written_and_built("rr"));
+}
+
+namespace {
+
+// A rigid-body phase whose free atoms carry more lines: Pb with N_t 5 (form factors, then betas), Cu a SASH atom
+// with N_t 4 and its harmonic set.
+class Anglesite_Rigid_Objects : public annealing_test::Search_Job_Test {
+ protected:
+  Anglesite_Rigid_Objects()
+      : Search_Job_Test("annealing_rigid_objects_", "ro", "anglesite_rb_objects_sa.pcr", "sxtal/anglesite_n_sa.int") {}
+};
+
+// The fragment gives those atoms the lines the control file has for them, in the reader's order and with codes 0,
+// so that it reads back in place of the phase's atoms: the form factors, betas and set as they were, Pb as stored.
+TEST_F(Anglesite_Rigid_Objects, FragmentKeepsTheLinesOfFreeAtoms) {
+  RD::Atoms(1).Val(1) = 0.1879f;
+  RD::Atoms(1).Val(3) = 0.1670f;
+  SA::Annealed_Phase a = prepared();
+  RD::Run.Nsolu = 1;
+  SA::Store_Solution(1, 1, 1, 1, a.Offset, a.Natm, evaluate(a), 0);
+  RD::Atoms(1).Val(1) = 0.5f;  // the model moves on: the fragment is the stored solution's
+  SA::Write_Best_Configuration_Files(1);
+  const Lines so = engine_test::file_lines("ro.so1");
+  auto after = [&](const std::string& head, int n) {
+    const auto at = std::find_if(so.begin(), so.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+    return so.end() - at <= n ? Lines() : Lines(at + 2, at + n + 1);
+  };
+  const std::string zeros7(std::string(6, ' ') + "0.00" + std::string(6, ' ') + "0.00" + std::string(6, ' ') + "0.00" +
+                           std::string(6, ' ') + "0.00" + std::string(6, ' ') + "0.00" + std::string(6, ' ') + "0.00" +
+                           std::string(6, ' ') + "0.00");
+  EXPECT_EQ(after("Pb ", 7), (Lines{"    1.2500    0.5000    0.0000    0.0000    0.0000    0.0000    0.7500", zeros7,
+                                    "    0.0000    0.0000    0.2500    0.0000    0.0000    0.0000    0.0000", zeros7,
+                                    "      0.00210  0.00340  0.00180  0.00000  0.00020  0.00000",
+                                    "         0.00     0.00     0.00     0.00     0.00     0.00"}));
+  EXPECT_EQ(after("Cu ", 7), (Lines{"    1.5000    0.2000    0.0000    0.0000    0.0000    0.0000    0.0000", zeros7,
+                                    "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000", zeros7,
+                                    "klj   2  1.0000  0.0000  0.0000  0.0000  0.8000  0.6000  0.0000 -0.6000  0.8000",
+                                    "    4  1    6  2"}));
+
+  // The fragment in place of the atoms of a job that varies nothing (the fragment's codes are all 0).
+  Lines pcr = engine_test::file_lines("ro.pcr");
+  pcr.erase(std::find(pcr.begin(), pcr.end(), "! Limits for selected parameters (+ steps & BoundCond for SA):"), pcr.end());
+  for (std::string& l : pcr) {
+    if (l == "   1   0   1   0   0   0   0   0   0   0   0   0   0   5   3   0   0   0   0")
+      l = "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0";
+    if (l == "    5    !Number of refined parameters") l = "    0    !Number of refined parameters";
+  }
+  auto starts = [](const std::string& head) { return [head](const std::string& l) { return l.rfind(head, 0) == 0; }; };
+  const auto first = std::find_if(pcr.begin(), pcr.end(), starts("Pb "));
+  const auto last = std::find_if(first, pcr.end(), starts("!------->"));
+  const auto from = std::find_if(so.begin(), so.end(), starts("Pb "));
+  ASSERT_NE(last, pcr.end());
+  ASSERT_NE(from, so.end());
+  Lines spliced(pcr.begin(), first);
+  spliced.insert(spliced.end(), from, so.end());
+  spliced.insert(spliced.end(), last, pcr.end());
+  std::string text;
+  for (const std::string& l : spliced) text += l + "\n";
+  engine_test::close_job();
+  engine_test::write_file("again.pcr", text);
+  engine_test::write_file("again.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+  ASSERT_EQ(engine_test::read_and_set_up_job("again"), 0) << engine_test::read_text("reader.txt");
+  ASSERT_EQ(RD::Phase(1).Nat, 6);
+  const RD::Control_Atom_Record& pb = RD::Atoms(1);
+  EXPECT_EQ(pb.N_t, 5);
+  EXPECT_FLOAT_EQ(pb.Val(1), 0.1879f);
+  EXPECT_FLOAT_EQ(pb.Val(RD::atom::Form_First), 1.25f);
+  EXPECT_FLOAT_EQ(pb.Val(RD::atom::Form_First + 6), 0.75f);
+  EXPECT_FLOAT_EQ(pb.Val(RD::atom::Form_First + 9), 0.25f);
+  EXPECT_FLOAT_EQ(pb.Val(RD::atom::Beta11), 0.0021f);
+  EXPECT_FLOAT_EQ(pb.Val(RD::atom::Beta13), 0.0002f);
+  const RD::Control_Atom_Record& cu = RD::Atoms(6);
+  EXPECT_EQ(cu.Typ.trimmed(), "SASH");
+  EXPECT_EQ(cu.N_t, 4);
+  EXPECT_FLOAT_EQ(cu.Val(RD::atom::Form_First), 1.5f);
+  ASSERT_EQ(RD::Run.N_SASH, 1);
+  EXPECT_EQ(RD::SASH(1).Type.trimmed(), "klj");
+  EXPECT_EQ(RD::SASH(1).N_Terms, 2);
+  EXPECT_EQ(RD::SASH(1).Terms(1, 2), 6);
+  EXPECT_EQ(RD::SASH(1).Terms(2, 2), 2);
+  EXPECT_FLOAT_EQ(RD::SASH(1).Matrix(3, 2), 0.6f);
+}
+
+}  // namespace
