@@ -55,16 +55,8 @@ TEST_F(Objects, FragmentKeepsHarmonicSetsAndOrbitalObjects) {
   EXPECT_EQ(after("Co     DIPO", 7), "  30.00000   0.00000   1.00000   0.00000");
 
   Lines pcr = engine_test::file_lines("ob.pcr");
-  const auto first = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Fe3 ", 0) == 0; });
-  const auto last = std::find_if(first, pcr.end(), [](const std::string& l) { return l.rfind("!-------> ", 0) == 0; });
-  const auto from = std::find_if(so.begin(), so.end(), [](const std::string& l) { return l.rfind("Fe3 ", 0) == 0; });
-  ASSERT_NE(last, pcr.end());
-  ASSERT_NE(from, so.end());
-  Lines spliced(pcr.begin(), first);
-  spliced.insert(spliced.end(), from, so.end());
-  spliced.insert(spliced.end(), last, pcr.end());
-  std::string text;
-  for (const std::string& l : spliced) text += l + "\n";
+  const std::string text = annealing_test::with_fragment_atoms(pcr, so, "Fe3 ");
+  ASSERT_FALSE(text.empty());
   engine_test::close_job();
   engine_test::write_file("again.pcr", text);
   engine_test::write_file("again.int", engine_test::read_text(Data_Dir + "sxtal/fe3_p1_flip.int"));

@@ -63,6 +63,19 @@ bool near_structure(const Lines& pcr, double tolerance = 0.02) {
   return annealing_test::pnma_sites_match(found, truth, tolerance);
 }
 
+// The cost over all reflections of the job read and set up last, from its control file's values; the job is closed
+// after.
+float cost_of_the_set_up_job() {
+  RD::Run.InitConf = 1;
+  SA::Annealed_Phase a;
+  SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
+  ++annealing_test::sa_values().Configuration_Counter;
+  float c = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, a.Obs_Sum, c);
+  engine_test::close_job();
+  return c;
+}
+
 // One evaluation as the driver makes it: the counter first.
 float evaluate(const SA::Annealed_Phase& a) {
   ++annealing_test::sa_values().Configuration_Counter;
@@ -254,14 +267,8 @@ TEST_F(Anglesite_Rigid, FragmentCarriesTheGroupBlock) {
       l = "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0";
     if (l == "    7    !Number of refined parameters") l = "    0    !Number of refined parameters";
   }
-  const auto first = std::find(pcr.begin(), pcr.end(), want[0]);
-  const auto last = std::find_if(first, pcr.end(), [](const std::string& l) { return l.rfind("!------->", 0) == 0; });
-  ASSERT_NE(last, pcr.end());
-  Lines spliced(pcr.begin(), first);
-  spliced.insert(spliced.end(), at, so.end());
-  spliced.insert(spliced.end(), last, pcr.end());
-  std::string text;
-  for (const std::string& l : spliced) text += l + "\n";
+  const std::string text = annealing_test::with_fragment_atoms(pcr, Lines(at, so.end()), want[0]);
+  ASSERT_FALSE(text.empty());
   engine_test::close_job();
   engine_test::write_file("again.pcr", text);
   engine_test::write_file("again.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
@@ -341,11 +348,8 @@ TEST_F(Anglesite_Rigid_Mirror, ChiTurnsTheSulfateAboutB) {
 // file reads again with the group angles and their limits in degrees, and costs as little.
 TEST(Annealing_Run, FindsAnglesiteWithTheSulfateAsOneRigidBody) {
   engine_test::Scratch_Folder folder("annealing_run_rigid");
-  SA::Reset_Annealing_Variables();
-  std::string text = engine_test::read_text(Data_Dir + "anglesite_rb_sa.pcr");
-  engine_test::write_file("rb.pcr", text);
-  engine_test::write_file("rb.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
-  const engine_test::Main_Result r = engine_test::run_main_program({"rb"});
+  const engine_test::Main_Result r = annealing_test::run_search_job(
+      "rb", engine_test::read_text(Data_Dir + "anglesite_rb_sa.pcr"), "sxtal/anglesite_n_sa.int");
   ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
   for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
   EXPECT_LT(SA::Final_Cost(1), 2.0f);
@@ -362,14 +366,7 @@ TEST(Annealing_Run, FindsAnglesiteWithTheSulfateAsOneRigidBody) {
             pcr.end());
   ASSERT_EQ(engine_test::read_and_set_up_job("rb"), 0);
   EXPECT_FLOAT_EQ(D::VLIM2(5), static_cast<float>(180.0 * Rad));
-  RD::Run.InitConf = 1;
-  SA::Annealed_Phase a;
-  SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
-  ++annealing_test::sa_values().Configuration_Counter;
-  float c = -1.0f;
-  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, a.Obs_Sum, c);
-  EXPECT_LT(c, 2.0f);
-  engine_test::close_job();
+  EXPECT_LT(cost_of_the_set_up_job(), 2.0f);
   SA::Reset_Annealing_Variables();
 }
 
@@ -382,12 +379,11 @@ namespace {
 bool mirror_job_from_seed(int seed, bool full) {
   SCOPED_TRACE(seed);
   engine_test::Scratch_Folder folder("annealing_run_rigid_mirror_" + std::to_string(seed));
-  SA::Reset_Annealing_Variables();
-  std::string text = engine_test::read_text(Data_Dir + "anglesite_rb_mirror_sa.pcr");
-  text = engine_test::replaced(text, "            1\n", vx::rt::sformat("(i13)", seed) + "\n");
-  engine_test::write_file("rb.pcr", text);
-  engine_test::write_file("rb.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
-  const engine_test::Main_Result r = engine_test::run_main_program({"rb"});
+  const engine_test::Main_Result r = annealing_test::run_search_job(
+      "rb",
+      engine_test::replaced(engine_test::read_text(Data_Dir + "anglesite_rb_mirror_sa.pcr"), "            1\n",
+                            vx::rt::sformat("(i13)", seed) + "\n"),
+      "sxtal/anglesite_n_sa.int");
   EXPECT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
   if (r.code != 0) return false;
   for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
@@ -402,14 +398,7 @@ bool mirror_job_from_seed(int seed, bool full) {
               pcr.end());
     EXPECT_EQ(engine_test::read_and_set_up_job("rb"), 0);
     EXPECT_FLOAT_EQ(D::VLIM2(5), static_cast<float>(360.0 * Rad));
-    RD::Run.InitConf = 1;
-    SA::Annealed_Phase a;
-    SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
-    ++annealing_test::sa_values().Configuration_Counter;
-    float c = -1.0f;
-    SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, a.Obs_Sum, c);
-    EXPECT_LT(c, 2.0f);
-    engine_test::close_job();
+    EXPECT_LT(cost_of_the_set_up_job(), 2.0f);
     // Refined as an integrated-intensity job (Cry 1), the rewritten file gives the structure itself: Pb, and S and
     // the oxygens as the refined group builds them, within 0.001 (one and a half to two of the refinement's
     // standard deviations of Pb and the group's origin).
@@ -550,17 +539,8 @@ TEST_F(Anglesite_Rigid_Objects, FragmentKeepsTheLinesOfFreeAtoms) {
       l = "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0";
     if (l == "    5    !Number of refined parameters") l = "    0    !Number of refined parameters";
   }
-  auto starts = [](const std::string& head) { return [head](const std::string& l) { return l.rfind(head, 0) == 0; }; };
-  const auto first = std::find_if(pcr.begin(), pcr.end(), starts("Pb "));
-  const auto last = std::find_if(first, pcr.end(), starts("!------->"));
-  const auto from = std::find_if(so.begin(), so.end(), starts("Pb "));
-  ASSERT_NE(last, pcr.end());
-  ASSERT_NE(from, so.end());
-  Lines spliced(pcr.begin(), first);
-  spliced.insert(spliced.end(), from, so.end());
-  spliced.insert(spliced.end(), last, pcr.end());
-  std::string text;
-  for (const std::string& l : spliced) text += l + "\n";
+  const std::string text = annealing_test::with_fragment_atoms(pcr, so, "Pb ");
+  ASSERT_FALSE(text.empty());
   engine_test::close_job();
   engine_test::write_file("again.pcr", text);
   engine_test::write_file("again.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));

@@ -55,6 +55,23 @@ inline std::vector<double> numbers_after(const std::vector<std::string>& lines, 
   return v;
 }
 
+// The control file `pcr` with its atoms, from its first line that starts with `head` up to the phase's closing rule,
+// replaced by the fragment's lines from its own first such line on: a job that reads the fragment as its model. Empty
+// when either has no such line or the control file no rule after it.
+inline std::string with_fragment_atoms(const std::vector<std::string>& pcr, const std::vector<std::string>& fragment,
+                                       const std::string& head) {
+  const auto starts = [&head](const std::string& l) { return l.rfind(head, 0) == 0; };
+  const auto first = std::find_if(pcr.begin(), pcr.end(), starts);
+  const auto last = std::find_if(first, pcr.end(), [](const std::string& l) { return l.rfind("!------->", 0) == 0; });
+  const auto from = std::find_if(fragment.begin(), fragment.end(), starts);
+  if (last == pcr.end() || from == fragment.end()) return {};
+  std::string text;
+  for (auto l = pcr.begin(); l != first; ++l) text += *l + "\n";
+  for (auto l = from; l != fragment.end(); ++l) text += *l + "\n";
+  for (auto l = last; l != pcr.end(); ++l) text += *l + "\n";
+  return text;
+}
+
 // The job `code` made of a fixture control file and intensity set (paths below the engine's data folder), read and
 // set up in a folder of the test's own, with the search module's variables cleared on both sides.
 class Search_Job_Test : public ::testing::Test {
