@@ -64,12 +64,7 @@ TEST_F(Objects, FragmentKeepsHarmonicSetsAndOrbitalObjects) {
   EXPECT_FLOAT_EQ(RD::Atoms(1).Val(RD::atom::Form_First), 2.5f);
   EXPECT_FLOAT_EQ(RD::Atoms(1).Val(RD::atom::Form_First + 1), 0.75f);
   EXPECT_FLOAT_EQ(RD::Atoms(2).Val(RD::atom::X), 0.125f);
-  ASSERT_EQ(RD::Run.N_SASH, 1);
-  EXPECT_EQ(RD::SASH(1).Type.trimmed(), "klj");
-  EXPECT_EQ(RD::SASH(1).N_Terms, 2);
-  EXPECT_EQ(RD::SASH(1).Terms(1, 2), 6);
-  EXPECT_EQ(RD::SASH(1).Terms(2, 2), 2);
-  EXPECT_FLOAT_EQ(RD::SASH(1).Matrix(3, 2), 0.6f);
+  annealing_test::expect_the_fixtures_harmonic_set();
   EXPECT_FLOAT_EQ(RD::Atoms(3).Val(RD::atom::Form_First), 1.5f);
   const RD::Control_Atom_Record& co = RD::Atoms(4);
   ASSERT_EQ(RD::Run.N_Orbital, 1);

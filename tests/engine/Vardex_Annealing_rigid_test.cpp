@@ -558,12 +558,7 @@ TEST_F(Anglesite_Rigid_Objects, FragmentKeepsTheLinesOfFreeAtoms) {
   EXPECT_EQ(cu.Typ.trimmed(), "SASH");
   EXPECT_EQ(cu.N_t, 4);
   EXPECT_FLOAT_EQ(cu.Val(RD::atom::Form_First), 1.5f);
-  ASSERT_EQ(RD::Run.N_SASH, 1);
-  EXPECT_EQ(RD::SASH(1).Type.trimmed(), "klj");
-  EXPECT_EQ(RD::SASH(1).N_Terms, 2);
-  EXPECT_EQ(RD::SASH(1).Terms(1, 2), 6);
-  EXPECT_EQ(RD::SASH(1).Terms(2, 2), 2);
-  EXPECT_FLOAT_EQ(RD::SASH(1).Matrix(3, 2), 0.6f);
+  annealing_test::expect_the_fixtures_harmonic_set();
 }
 
 }  // namespace

@@ -72,6 +72,17 @@ inline std::string with_fragment_atoms(const std::vector<std::string>& pcr, cons
   return text;
 }
 
+// The one harmonic set of the fixtures with SASH atoms, as read back from a fragment: "klj", two terms (l 6 and 2)
+// and its matrix.
+inline void expect_the_fixtures_harmonic_set() {
+  ASSERT_EQ(Vardex_Run_Data::Run.N_SASH, 1);
+  EXPECT_EQ(Vardex_Run_Data::SASH(1).Type.trimmed(), "klj");
+  EXPECT_EQ(Vardex_Run_Data::SASH(1).N_Terms, 2);
+  EXPECT_EQ(Vardex_Run_Data::SASH(1).Terms(1, 2), 6);
+  EXPECT_EQ(Vardex_Run_Data::SASH(1).Terms(2, 2), 2);
+  EXPECT_FLOAT_EQ(Vardex_Run_Data::SASH(1).Matrix(3, 2), 0.6f);
+}
+
 // The job `code` made of a fixture control file and intensity set (paths below the engine's data folder), read and
 // set up in a folder of the test's own, with the search module's variables cleared on both sides.
 class Search_Job_Test : public ::testing::Test {
