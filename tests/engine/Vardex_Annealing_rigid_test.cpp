@@ -40,12 +40,6 @@ constexpr double Rad = 0.017453292519943295;
 struct Position {
   double x, y, z;
 };
-// The generator's structure, by element.
-const std::multimap<std::string, Position> Truth = {{"PB", {0.1879, 0.25, 0.1670}},
-                                                    {"S", {0.0633, 0.25, 0.6842}},
-                                                    {"O", {0.9079, 0.25, 0.5953}},
-                                                    {"O", {0.1934, 0.25, 0.5427}},
-                                                    {"O", {0.0811, 0.0272, 0.8086}}};
 
 // Every atom line of a control file or fragment ("label type x y z ...") within the tolerance of a true atom of its
 // element, under the operators of P n m a and one of its origins; each true atom taken once.
@@ -58,9 +52,7 @@ bool near_structure(const Lines& pcr, double tolerance = 0.02) {
     if (l.empty() || l[0] == '!' || !(in >> label >> type >> p.x >> p.y >> p.z)) continue;
     if (type == "PB" || type == "S" || type == "O") found.push_back({type, p.x, p.y, p.z});
   }
-  std::vector<annealing_test::Site> truth;
-  for (const auto& [element, t] : Truth) truth.push_back({element, t.x, t.y, t.z});
-  return annealing_test::pnma_sites_match(found, truth, tolerance);
+  return annealing_test::pnma_sites_match(found, annealing_test::anglesite_sites(), tolerance);
 }
 
 // The cost over all reflections of the job read and set up last, from its control file's values; the job is closed
@@ -118,12 +110,6 @@ void expect_written_as_built(const Written_And_Built& w) {
     EXPECT_NEAR(w.written[i].y, w.built[i].y, 1.5e-5);
     EXPECT_NEAR(w.written[i].z, w.built[i].z, 1.5e-5);
   }
-}
-
-std::vector<annealing_test::Site> true_sites() {
-  std::vector<annealing_test::Site> truth;
-  for (const auto& [element, t] : Truth) truth.push_back({element, t.x, t.y, t.z});
-  return truth;
 }
 
 // Atom 2 (S1) is the group's first atom: origin X0, Z0 in slots 12 and 14, THETA, PHI in 7 and 8, CHI in 15.
@@ -314,12 +300,11 @@ TEST_F(Anglesite_Rigid_Mirror, ChiTurnsTheSulfateAboutB) {
   EXPECT_FALSE(RD::Run.Limit_Lines(3).In_Radians);
   const float c0 = evaluate(a);
   EXPECT_LT(c0, 0.01f);
-  std::vector<annealing_test::Site> sites, truth;
+  std::vector<annealing_test::Site> sites;
   const char* element[6] = {"", "PB", "S", "O", "O", "O"};
   for (int i = 1; i <= 5; ++i)
     sites.push_back({element[i], RD::Atoms(i).Val(1), RD::Atoms(i).Val(2), RD::Atoms(i).Val(3)});
-  for (const auto& [e, t] : Truth) truth.push_back({e, t.x, t.y, t.z});
-  EXPECT_TRUE(annealing_test::pnma_sites_match(sites, truth, 2.0e-4));
+  EXPECT_TRUE(annealing_test::pnma_sites_match(sites, annealing_test::anglesite_sites(), 2.0e-4));
 
   const double cell[3] = {8.48, 5.40, 6.96};
   auto length = [&](int o) {
@@ -410,7 +395,7 @@ bool mirror_job_from_seed(int seed, bool full) {
     EXPECT_EQ(cycles.code, 0) << (cycles.console.empty() ? std::string() : cycles.console.back());
     const Written_And_Built w = written_and_built("rb");
     expect_written_as_built(w);
-    EXPECT_TRUE(annealing_test::pnma_sites_match(w.built, true_sites(), 1.0e-3));
+    EXPECT_TRUE(annealing_test::pnma_sites_match(w.built, annealing_test::anglesite_sites(), 1.0e-3));
   }
   SA::Reset_Annealing_Variables();
   return found;

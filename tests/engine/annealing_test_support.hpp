@@ -18,7 +18,9 @@
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "rt/text.hpp"
 #include "run_data_test_access.hpp"
+#include "sxtal_test_support.hpp"
 #include "test_access.hpp"
 
 namespace annealing_test {
@@ -124,6 +126,14 @@ struct Site {
   std::string element;
   double x, y, z;
 };
+
+// The generator's anglesite as sites by element, written as the atoms' types are ("PB", "S", "O").
+inline std::vector<Site> anglesite_sites() {
+  std::vector<Site> sites;
+  for (const auto& [label, t] : sxtal_test::Anglesite)
+    sites.push_back({label[0] == 'O' ? std::string("O") : vx::rt::upper(label), t.x, t.y, t.z});
+  return sites;
+}
 
 // Every found site within the tolerance of a true site of its element, under the operators of P n m a and one of
 // its origins (half translations along each axis, with and without the inversion); each true site taken once, so
