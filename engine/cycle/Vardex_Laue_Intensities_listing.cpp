@@ -366,7 +366,7 @@ Listing_In Laue_Listing_Input(int pattern, int phase, int mode) {
       o.B = g.B;
       o.Phase = g.Phase;
     }
-    if (D::extraSXinfo.allocated()) o.Extra = std::string(D::extraSXinfo(t, pattern).view());
+    if (D::extraSXinfo.allocated()) o.Extra = D::extraSXinfo(t, pattern).text().str();
     in.Observations.push_back(std::move(o));
   }
   return in;

@@ -158,37 +158,6 @@ void fill_where_different(A& a, const T& v) {
   }
 }
 
-// The single-crystal texts (blank) are the array whose clear value is not zero bytes, so a fresh block of them is
-// written in full. A release keeps their block for an allocation of the same shape that follows (the next job, or
-// the copy of the process that reads the rewritten control file back), where it is reused and only read where it
-// holds its value already. (The phase codes, whose clear value is 1, are kept as their difference from 1: see
-// Phase_Code.)
-Mat<Text<60>> kept_sx_info;
-
-template <typename T>
-void allocate_reusing(Mat<T>& a, Mat<T>& kept, int n1, int n2, const T& value) {
-  if (kept.allocated() && kept.rows() == n1 && kept.cols() == n2) {
-    a = std::move(kept);
-    kept.deallocate();
-    fill_where_different(a, value);
-  } else {
-    kept.deallocate();
-    a.allocate(n1, n2, value);
-  }
-}
-
-template <typename T>
-void release_keeping(Mat<T>& a, Mat<T>& kept) {
-  kept = std::move(a);
-  a.deallocate();
-}
-
-// A kept block of another shape than the one the next allocation asks for is released before anything is allocated.
-template <typename T>
-void drop_kept_unless(Mat<T>& kept, int n1, int n2) {
-  if (kept.allocated() && (kept.rows() != n1 || kept.cols() != n2)) kept.deallocate();
-}
-
 I64 ext(I64 v) { return std::max<I64>(0, v); }
 
 struct Array_Entry {
@@ -286,9 +255,7 @@ std::vector<Array_Entry>& table() {
     v.push_back(mat_entry("SOLUC", "SOLUC", A.SOLUC, dP, []() -> I64 { return 10; }, []() { return 40 * dP(); }));
     v.push_back(mat_entry("SPEC_REF", "spec_ref", A.SPEC_REF, dR, PE, []() { return dR() * P(); }));
     v.push_back(refl_entry("IREFS", "IREFS", A.IREFS));
-    v.push_back({"extraSXinfo", "extraSXinfo", []() { return ext(dR()) * PE(); }, []() { return 60 * dR() * P(); },
-                 []() { allocate_reusing(A.extraSXinfo, kept_sx_info, iext(dR()), iext(P()), Text<60>()); },
-                 []() { release_keeping(A.extraSXinfo, kept_sx_info); }, checker(A.extraSXinfo)});
+    v.push_back(mat_entry("extraSXinfo", "extraSXinfo", A.extraSXinfo, dR, PE, []() { return 60 * dR() * P(); }));
     v.push_back({"WGHT", "WGHT", PE, []() { return 25 * P(); },
                  []() { A.WGHT.allocate(iext(P()), Weighting_Record{}); }, releaser(A.WGHT), checker(A.WGHT)});
     v.push_back(refl_entry("MLT", "MLT", A.MLT));
@@ -373,7 +340,6 @@ void keep_large_blocks_mapped() {
 
 void Allocate_Arrays() {
   keep_large_blocks_mapped();
-  drop_kept_unless(kept_sx_info, iext(dR()), iext(P()));
   for (Array_Entry& e : table()) {
     if (!allocate_entry(e)) Report_Allocation_Error(e.name, Allocated_Bytes);
     e.counted = e.figure();
@@ -402,7 +368,7 @@ void Allocate_Simann_Array() {
 void Clear_Run_Arrays() {
   keep_large_blocks_mapped();
   if (A.NAMPAR.allocated()) fill_where_different(A.NAMPAR, Text<20>());
-  if (A.extraSXinfo.allocated()) fill_where_different(A.extraSXinfo, Text<60>());
+  clear_if_allocated(A.extraSXinfo);
   clear_if_allocated(A.Code_ph);
   clear_if_allocated(A.ILI);
   clear_if_allocated(A.NUMPAR);
@@ -474,7 +440,6 @@ void Report_Allocation_Error(std::string_view name, std::int64_t count) {
   Write_Line(line);
   Write_Line("    Deallocation of memory and stop proceeds");
   Deallocate_Arrays();
-  kept_sx_info.deallocate();
   vx::rt::flush_all();
   vx::rt::stop(1);
 }

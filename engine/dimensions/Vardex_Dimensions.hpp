@@ -3,6 +3,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "rt/array.hpp"
@@ -62,10 +63,38 @@ class Phase_Code {
   std::int8_t offset_ = 0;
 };
 
+// A reflection's single-crystal text (extraSXinfo), blank until a data file gives one. Each character is kept as its
+// difference from a blank (exclusive or with ' '), so that a fresh block of zeros already holds blank texts: the
+// 1.2 MB array is written only where a job stores a text, instead of in full at every allocation, and a clear is a
+// fresh block like that of the numbers. It assigns as the Text<60> it stands for (cut or padded) and reads as it
+// through text().
+class Sxtal_Text {
+ public:
+  using Text_Type = Text<60>;
+  constexpr Sxtal_Text() = default;
+  Sxtal_Text& operator=(std::string_view s) {
+    const Text_Type t(s);
+    for (int i = 0; i < Text_Type::size(); ++i) offset_[i] = static_cast<char>(t.data()[i] ^ ' ');
+    return *this;
+  }
+  Text_Type text() const {
+    Text_Type t;
+    for (int i = 0; i < Text_Type::size(); ++i) t.data()[i] = static_cast<char>(offset_[i] ^ ' ');
+    return t;
+  }
+  std::string trimmed() const { return text().trimmed(); }
+  bool blank() const { return text().blank(); }
+
+ private:
+  char offset_[Text_Type::size()] = {};
+};
+
 }  // namespace Vardex_Dimensions
 
 template <>
 inline constexpr bool vx::rt::Zero_Is_Calloc<Vardex_Dimensions::Phase_Code> = true;
+template <>
+inline constexpr bool vx::rt::Zero_Is_Calloc<Vardex_Dimensions::Sxtal_Text> = true;
 
 namespace Vardex_Dimensions {
 
@@ -139,7 +168,7 @@ struct Run_Arrays {
   // ---- Reflection_Arrays ----
   Mat<Logical> SPEC_REF;
   Mat<int> IREFS;
-  Mat<Text<60>> extraSXinfo;
+  Mat<Sxtal_Text> extraSXinfo;
   Vec<Weighting_Record> WGHT;
   Mat<int> MLT;
   Mat<int> ICOD;
@@ -226,7 +255,7 @@ inline constexpr const Vec<float>& HSS = Array_Store::View.HSS;
 inline constexpr const Mat<float>& DERSTO = Array_Store::View.DERSTO;
 inline constexpr const Mat<Logical>& SPEC_REF = Array_Store::View.SPEC_REF;
 inline constexpr const Mat<int>& IREFS = Array_Store::View.IREFS;
-inline constexpr const Mat<Text<60>>& extraSXinfo = Array_Store::View.extraSXinfo;
+inline constexpr const Mat<Sxtal_Text>& extraSXinfo = Array_Store::View.extraSXinfo;
 inline constexpr const Vec<Weighting_Record>& WGHT = Array_Store::View.WGHT;
 inline constexpr const Mat<int>& MLT = Array_Store::View.MLT;
 inline constexpr const Mat<int>& ICOD = Array_Store::View.ICOD;

@@ -266,7 +266,7 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
     const float s = D::REFS(g, 4, pattern);
     const float gobs = simulation ? v : D::FOBS(g, pattern);
     const float ical = v + carried;
-    const std::string extra = std::string("  ").append(D::extraSXinfo(g, pattern).view());
+    const std::string extra = std::string("  ").append(D::extraSXinfo(g, pattern).text().view());
     // A negative observation joins the group of the next one, as in the cycles' normal equations, for single
     // crystals (twin domains) as for clusters: the list compares what the refinement fitted.
     if (gobs < 0.0f) {

@@ -420,20 +420,21 @@ void clear_flags(Resolution_Entry& e) {
   e.SigGam_Table = e.AlfBet_Table = e.Shift_Table = false;
 }
 
-// Entries that were never written stay unwritten, so that a job without resolution files touches none of
-// their pages.
-void clear_entry(int n) {
+// An entry that holds nothing already stays unwritten (its pages shared with the copy of the process that reads the
+// control file back).
+void clear(Resolution_Entry& e) {
   static const Resolution_Entry empty{};
-  Resolution_Entry& e = T.Entry(n);
   if (std::memcmp(&e, &empty, sizeof(Resolution_Entry)) != 0) e = Resolution_Entry{};
 }
+
+void clear_entry(int n) { clear(T.Entry(n)); }
 
 }  // namespace
 
 void Reset_Resolution_Variables() {
   if (V.Resolution_Keep_Open) vx::rt::close(Resolution_Unit);
   V = Resolution_Variables{};
-  for (int n = 1; n <= Max_Resolution_Patterns; ++n) clear_entry(n);
+  T.Entry.reset_marked(clear);
 }
 
 void Clear_Resolution(int n) {

@@ -5,6 +5,7 @@
 #include "rt/array.hpp"
 #include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Resolution_File {
@@ -51,9 +52,13 @@ struct Resolution_Variables {
   bool Resolution_Keep_Open = false;
 };
 
-// The entries of the patterns, apart from the texts so that they stay in zero-filled storage.
+// The entries of the patterns, apart from the texts so that they stay in zero-filled storage. A writer's access marks
+// an entry, and the reset at every job clears only the marked ones: a job without resolution files reads none of the
+// table's 1 MB.
 struct Resolution_Tables {
-  FVec<Resolution_Entry, Max_Resolution_Patterns> Entry{};
+  Vardex_Run_Data::Marked_Table<Resolution_Entry, FVec<Resolution_Entry, Max_Resolution_Patterns>,
+                                FVec<bool, Max_Resolution_Patterns>>
+      Entry{};
 };
 
 // Written only by this module's files and by the tests' key.

@@ -347,6 +347,16 @@ class Marked_Table {
   bool written(Index... i) const {
     return written_(i...);
   }
+  // Hands each marked record to reset and clears the marks: the preset of an owner whose table lies outside the run
+  // records (the resolution entries), which reads no unmarked record.
+  template <typename Reset>
+  void reset_marked(Reset reset) {
+    const bool* w = written_.begin();
+    Record* r = records_.begin();
+    for (int i = 0; i < size(); ++i)
+      if (w[i]) reset(r[i]);
+    written_.fill(false);
+  }
 
  private:
   friend void Set_Control_Defaults();
