@@ -1,5 +1,8 @@
 // The output conversions of the edit descriptors: digits from the exact binary value, rounded half to even.
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -81,12 +84,68 @@ std::string assemble(int w, const std::string& sign, bool zero_optional, bool ze
   return std::string(static_cast<size_t>(w - len), ' ') + s + body;
 }
 
+// The text to_chars gives for ax >= 0 in fixed notation with d decimals, made with integer arithmetic where it is
+// cheap to make exactly: ax = M 2^E, so ax 10^d = M 5^d 2^(E+d), an integer shifted by E+d bits, whose rounding half
+// to even is the conversion's. That holds when M 5^d and the result fit 64 bits and the shift to the right is below
+// 64 bits, which is every number of a listing's fields (floats of a few digits). Gives the length of the text, or 0
+// where it does not hold and to_chars converts.
+int fixed_text_exact(double ax, int d, char* buf) {
+  static constexpr std::uint64_t Pow5[] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull,
+                                           390625ull, 1953125ull, 9765625ull, 48828125ull, 244140625ull};
+  constexpr int Max_Decimals = static_cast<int>(std::size(Pow5)) - 1;
+  if (d < 0 || d > Max_Decimals) return 0;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
+  const int biased = static_cast<int>(bits >> 52);  // ax >= 0: no sign bit
+  if (biased == 0x7ff) return 0;
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  std::uint64_t r = 0;
+  if (m != 0) {
+    const int tz = std::countr_zero(m);
+    m >>= tz;
+    e += tz;
+    std::uint64_t n = 0;
+    if (__builtin_mul_overflow(m, Pow5[d], &n)) return 0;
+    const int shift = e + d;
+    if (shift >= 0) {
+      if (shift >= 64 || n > (~std::uint64_t{0} >> shift)) return 0;
+      r = n << shift;
+    } else {
+      const int s = -shift;
+      if (s >= 64) return 0;
+      const std::uint64_t q = n >> s, rest = n & ((std::uint64_t{1} << s) - 1), half = std::uint64_t{1} << (s - 1);
+      r = q + ((rest > half || (rest == half && (q & 1) != 0)) ? 1 : 0);
+    }
+  }
+  // The digits of r, with zeros in front up to one digit before the point, as the conversion writes "0.0500".
+  char digits[40];
+  const int lead = d + 1;
+  std::memset(digits, '0', static_cast<size_t>(lead));
+  const char* end = std::to_chars(digits + lead, digits + sizeof digits, r).ptr;
+  const int nd = static_cast<int>(end - (digits + lead));
+  const char* first = nd <= d ? end - (d + 1) : digits + lead;
+  const int before = static_cast<int>(end - first) - d;
+  char* o = buf;
+  std::memcpy(o, first, static_cast<size_t>(before));
+  o += before;
+  if (d > 0) {
+    *o++ = '.';
+    std::memcpy(o, first + before, static_cast<size_t>(d));
+    o += d;
+  }
+  return static_cast<int>(o - buf);
+}
+
 // Fw.d without a scale factor, the form of nearly every number a listing writes: the same field as the general
 // path of f_edit below, built in one string from the digits of the conversion.
 std::string f_edit_plain(bool neg, double ax, int w, int d, bool plus) {
   char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::fixed, d);
-  const int n = static_cast<int>(r.ptr - buf);
+  int n = fixed_text_exact(ax, d, buf);
+  if (n == 0) n = static_cast<int>(std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::fixed, d).ptr - buf);
   const int q = d == 0 ? n : n - d - 1;  // digits before the point
   int z = 0;
   while (z < q && buf[z] == '0') ++z;

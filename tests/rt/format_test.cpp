@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -157,6 +158,32 @@ TEST(FormatEdges, FixedFieldsAreTheCLibrarysDigits) {
       }
     }
   }
+  EXPECT_EQ(bad, 0);
+}
+
+// The same digits for the values of nearly every listing field, single-precision numbers, swept over their bit
+// patterns from the smallest to the largest, and for the exact halves k / 2^j between two last digits, which go to
+// the even one (0.125 gives 0.12, 0.375 gives 0.38).
+TEST(FormatEdges, FixedFieldsOfFloatsAndHalvesAreTheCLibrarysDigits) {
+  int bad = 0;
+  auto check = [&bad](double x, int d) {
+    char c[400];
+    std::snprintf(c, sizeof c, "%.*f", d, x);
+    std::string want = c;
+    if (d == 0) want += '.';
+    const std::string f = "(F" + std::to_string(want.size()) + "." + std::to_string(d) + ")";
+    const std::string got = vx::rt::sformat(f, x);
+    if (got != want && ++bad <= 10) ADD_FAILURE() << x << " " << f << " [" << got << "] [" << want << "]";
+  };
+  for (std::uint32_t u = 0; u < 0x7f800000u; u += 0x30001u)
+    for (int d : {0, 1, 2, 3, 4, 6, 9}) {
+      const double x = std::bit_cast<float>(u);
+      check(x, d);
+      check(-x, d);
+    }
+  for (int j = 1; j <= 10; ++j)
+    for (int k = 1; k <= 2000; k += 7)
+      for (int d = 0; d < j; ++d) check(std::ldexp(static_cast<double>(k), -j), d);
   EXPECT_EQ(bad, 0);
 }
 
