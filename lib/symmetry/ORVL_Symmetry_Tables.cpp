@@ -88,6 +88,11 @@ struct Reference_Tables {
     fill_setting_rows(settings);
     fill_wyckoff_rows(wyckoff);
     upper_halls.reserve(n_settings);
+    // Sized once for their keys: growing them entry by entry rehashed each several times.
+    by_hm.reserve(n_settings);
+    by_upper_hall.reserve(n_settings);
+    wyckoff_by_symbol.reserve(n_wyckoff);
+    wyckoff_by_hall.reserve(n_settings);
     for (int d = 1; d <= n_settings; ++d) upper_halls.push_back(vx::rt::upper(settings(d).Hall_Symbol.view()));
     for (int d = 1; d <= n_settings; ++d) {
       const Setting_Entry& e = settings(d);
