@@ -522,7 +522,9 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     }
   }
   if (W.Atoms_Room < na) {
-    for (std::vector<float>* v : {&W.Ar, &W.Br, &W.P, &W.Q, &W.Pf, &W.Qf, &W.dP, &W.dQ}) grow(*v, na);
+    // The sums over the operators of a few atoms are stored as a whole group of eight.
+    for (std::vector<float>* v : {&W.Ar, &W.Br}) grow(*v, na + 8);
+    for (std::vector<float>* v : {&W.P, &W.Q, &W.Pf, &W.Qf, &W.dP, &W.dQ}) grow(*v, na);
     W.Atoms_Room = na;
   }
   // Slots beyond the species table (none that the set-up makes) take the factor atom by atom.

@@ -59,7 +59,7 @@ void Sum_Operator_Terms(int n_ops, int n, const int* o, const int* first, const 
 
 // Sum_Operator_Terms of fewer than eight atoms (0 < n < 8) that take every operator, without factors:
 // sum[j] = +0 + v[j] + v[n + j] + ... for j < n, the sums of all atoms as one group of eight lanes. v is read to
-// index (n_ops - 1) n + 7; the lanes beyond the atoms are not stored.
+// index (n_ops - 1) n + 7, and sum is written to index 7 (the lanes beyond the atoms hold what they add up to).
 void Sum_Operator_Terms_Of_Few_Atoms(int n_ops, int n, const float* v, float* sum);
 
 }  // namespace Vardex_Nuclear_Structure_Factor::detail

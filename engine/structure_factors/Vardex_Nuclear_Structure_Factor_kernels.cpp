@@ -138,14 +138,16 @@ VX_STRF_SIMD void Sum_Operator_Terms(int n_ops, int n, const int* o, const int* 
 
 // Each atom's chain of additions runs in its lane: the operators' terms of all atoms are one unaligned group of
 // eight a step.
-VX_STRF_SIMD void Sum_Operator_Terms_Of_Few_Atoms(int n_ops, int n, const float* __restrict v, float* __restrict sum) {
+VX_STRF_SIMD void Sum_Operator_Terms_Of_Few_Atoms(int n_ops, int n, const float* __restrict v,
+                                                  float* __restrict sum) {
   F8 a = {};
   for (int s = 0; s < n_ops; ++s) {
     F8 terms;
     std::memcpy(&terms, v + static_cast<std::size_t>(s) * static_cast<std::size_t>(n), sizeof terms);
     a = a + terms;
   }
-  for (int j = 0; j < n; ++j) sum[j] = a[j];
+  // The whole group is stored: a loop over the atoms' lanes alone becomes a call of memcpy.
+  std::memcpy(sum, &a, sizeof a);
 }
 
 }  // namespace Vardex_Nuclear_Structure_Factor::detail

@@ -856,12 +856,10 @@ TEST(Strf_Nuclear_Kernels, FewAtomKernelsEqualTheLoopsOverTheAtoms) {
     for (size_t i = 0; i < terms.size(); ++i) terms[i] = i % static_cast<size_t>(n) == 0 ? -0.0f : std::cos(few[i]);
     const int ops[n_ops] = {1, 2, 3, 4};
     float sum_loops[8], sum_few[8];
-    std::fill(std::begin(sum_few), std::end(sum_few), 7.0f);
     NS::detail::Sum_Operator_Terms(n_ops, n, ops, nullptr, nullptr, nullptr, terms.data(), sum_loops);
     NS::detail::Sum_Operator_Terms_Of_Few_Atoms(n_ops, n, terms.data(), sum_few);
     for (int j = 0; j < n; ++j) EXPECT_EQ(bits(sum_few[j]), bits(sum_loops[j])) << n << " atoms, atom " << j + 1;
     EXPECT_EQ(bits(sum_few[0]), bits(0.0f)) << n << " atoms";
-    for (int j = n; j < 8; ++j) EXPECT_EQ(sum_few[j], 7.0f) << n << " atoms: lane " << j << " stored";
   }
 }
 
