@@ -299,12 +299,10 @@ bool same_records(const RD::Operator_Record* a, const RD::Operator_Record* b, si
   return diff == 0;
 }
 
-const Operator_Table& operator_table(const RD::Phase_Record& ph, int op_last) {
+[[gnu::noinline]] const Operator_Table& make_operator_table(const RD::Phase_Record& ph, int op_last) {
   Operator_Table& t = Operators;
-  const size_t n = static_cast<size_t>(op_last);
   const RD::Operator_Record* const ops = ph.Op.v;
-  if (t.Source.size() == n && same_records(t.Source.data(), ops, n)) return t;
-  t.Source.assign(ops, ops + n);
+  t.Source.assign(ops, ops + op_last);
   t.Terms.clear();
   t.Number.clear();
   const Float_Rotations& rotations = float_rotations();
@@ -319,6 +317,14 @@ const Operator_Table& operator_table(const RD::Phase_Record& ph, int op_last) {
     t.Number.push_back(o);
   }
   return t;
+}
+
+// The table of the phase's operators 1..op_last, made again only where the records changed.
+[[gnu::always_inline]] inline const Operator_Table& operator_table(const RD::Phase_Record& ph, int op_last) {
+  const Operator_Table& t = Operators;
+  const size_t n = static_cast<size_t>(op_last);
+  if (t.Source.size() == n && same_records(t.Source.data(), ph.Op.v, n)) return t;
+  return make_operator_table(ph, op_last);
 }
 
 // Four floats in the compiler's vector type: h R and h t of an operator, lane by lane the plain products and sums.
