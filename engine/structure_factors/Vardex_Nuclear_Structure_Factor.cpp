@@ -474,13 +474,15 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   // h R = h1 r1 + h2 r2 + h3 r3 (the rows) and h t = (h1 t1, h2 t2, h3 t3), each lane in that order. h enters the
   // lanes from registers: copied whole from its three-float array it would go through the stack, where a 16-byte
   // read of values just stored in two parts waits for those stores.
-  const F4 hv = {h(1), h(2), h(3), 0.0f};
+  // The three are read into locals: the stores below might, as far as the compiler knows, change h.
+  const float h1 = h(1), h2 = h(2), h3 = h(3);
+  const F4 hv = {h1, h2, h3, 0.0f};
   for (size_t s = 0; s < n_ops; ++s) {
     const Operator_Table::Rows& r = operators.Terms[s];
     F4 rows[3], tr;
     std::memcpy(rows, r.R, sizeof rows);
     std::memcpy(&tr, r.T, sizeof tr);
-    const F4 hr4 = h(1) * rows[0] + h(2) * rows[1] + h(3) * rows[2];
+    const F4 hr4 = h1 * rows[0] + h2 * rows[1] + h3 * rows[2];
     const F4 ht4 = hv * tr;
     std::memcpy(W.Hr.data() + 4 * s, &hr4, sizeof hr4);
     std::memcpy(W.Ht.data() + 4 * s, &ht4, sizeof ht4);
