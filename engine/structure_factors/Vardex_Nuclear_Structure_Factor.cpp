@@ -60,7 +60,7 @@ struct Atom_Table {
     int In, Fin, Species;
   };
   std::vector<Source> Rows;
-  std::vector<float> X1, X2, X3, Biso, Occ, B11, B22, B33, B12, B13, B23;
+  std::vector<float> X1, X2, X3, Biso, Occ, B11, B22, B33, B12, B13, B23;  // X1..X3 at least eight long
   std::vector<int> First, Last, Species;  // operator range First..Last of each atom
   bool Any_Aniso = false;                 // some atom has a beta other than zero
   int Op_Last = 0;                        // the highest operator any atom takes
@@ -103,8 +103,12 @@ const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
     t.Nat = nat;
     t.Nsym = nsym;
     t.Rows.resize(n);
-    for (std::vector<float>* v : {&t.X1, &t.X2, &t.X3, &t.Biso, &t.Occ, &t.B11, &t.B22, &t.B33, &t.B12, &t.B13, &t.B23})
-      v->resize(n);
+    for (std::vector<float>* v : {&t.Biso, &t.Occ, &t.B11, &t.B22, &t.B33, &t.B12, &t.B13, &t.B23}) v->resize(n);
+    // The positions have room for a group of eight lanes (the phases of a few atoms), zero beyond the atoms.
+    for (std::vector<float>* v : {&t.X1, &t.X2, &t.X3}) {
+      v->resize(std::max<size_t>(n, 8));
+      std::fill(v->begin() + static_cast<std::ptrdiff_t>(n), v->end(), 0.0f);
+    }
     t.First.resize(n);
     t.Last.resize(n);
     t.Species.resize(n);
@@ -168,15 +172,19 @@ const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
   return t;
 }
 
-// The four Gaussian terms of the species' form factor are taken from the table unless it is interpolated.
-bool interpolated_factor(int pattern, int k) {
-  const int nsc = RD::Pattern(pattern).Nsc;
+// The four Gaussian terms of the species' form factor are taken from the table unless it is interpolated (nsc
+// the pattern's Nsc).
+bool interpolated_factor(int nsc, int pattern, int k) {
   return nsc < 0 && k <= -nsc && SD::Species_Node_Count(k, pattern) > 0;
 }
 
-// The form factor of species k from its four exponentials e[i] = exp(-b_i s2): f, f'' and df/ds2.
-[[gnu::always_inline]] inline void gaussian_factor(int pattern, int phase, int k, float s2, const float e[4], float& f,
-                                                  float& fpp, float& df) {
+// Electron factors (Jtyp +-4) are made from the X-ray factors.
+bool electron_factors(int pattern, int phase) { return std::abs(RD::Phase_Pattern(phase, pattern).Jtyp) == 4; }
+
+// The form factor of species k from its four exponentials e[i] = exp(-b_i s2): f, f'' and, with slope, df/ds2
+// (else 0: only a refinement reads it).
+[[gnu::always_inline]] inline void gaussian_factor(int pattern, bool electrons, bool slope, int k, float s2,
+                                                  const float e[4], float& f, float& fpp, float& df) {
   // The slot is read into locals first: f, fpp and df might, as far as the compiler knows, point into it, and each
   // store would make it read the coefficients again.
   const SD::Species_Slot& slot = SD::Slot(k, pattern);
@@ -188,10 +196,11 @@ bool interpolated_factor(int pattern, int k) {
   float fk = fx + slot.Value1;
   const float fppk = slot.Value2;
   float dfx = 0.0f;
-  for (int i = 0; i < 4; ++i) dfx -= a[i] * b[i] * e[i];
-  if (std::abs(RD::Phase_Pattern(phase, pattern).Jtyp) == 4) {
+  if (slope)
+    for (int i = 0; i < 4; ++i) dfx -= a[i] * b[i] * e[i];
+  if (electrons) {
     fk = 0.023934f * (slot.Table(11) - fk) / s2;
-    dfx = -0.023934f * dfx / s2 - fk / s2;
+    if (slope) dfx = -0.023934f * dfx / s2 - fk / s2;
   }
   f = fk;
   fpp = fppk;
@@ -206,7 +215,7 @@ void species_factor(int pattern, int phase, int k, float s2, float& f, float& fp
     fpp = 0.0f;
     return;
   }
-  if (interpolated_factor(pattern, k)) {
+  if (interpolated_factor(RD::Pattern(pattern).Nsc, pattern, k)) {
     float fi = 1.0f;
     SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2), k, fi);
     f = fi + SD::Species_Fp(k, pattern);
@@ -221,7 +230,7 @@ void species_factor(int pattern, int phase, int k, float s2, float& f, float& fp
   }
   float e[4];
   for (int i = 0; i < 4; ++i) e[i] = std::exp(-SD::Species_Coef(2 * i + 2, k, pattern) * s2);
-  gaussian_factor(pattern, phase, k, s2, e, f, fpp, df);
+  gaussian_factor(pattern, electron_factors(pattern, phase), true, k, s2, e, f, fpp, df);
 }
 
 // Rotation of signed standard-rotation number n; false when it has none.
@@ -259,38 +268,79 @@ const Float_Rotations& float_rotations() {
 // Four floats in the compiler's vector type: h R and h t of an operator, lane by lane the plain products and sums.
 using F4 = float __attribute__((vector_size(16)));
 
-// What an operator makes of the reflection, the same for every atom: h R, its products and the products of h
-// with the translation (kept apart: the phase adds them one by one after the atom's terms). The fourth lanes of
-// Hr and Ht are 0.
+// The phase's operators as the phase arguments read them, for those that have a rotation: the float rotation
+// rows (fourth element 0), the translation (fourth element 0) and the operator's number. They depend on the
+// operators alone, not on h, so they are kept from call to call: every call compares the bits of the operator
+// records 1..n with the copy they were made from and makes them again when any differs.
+struct Operator_Table {
+  std::vector<RD::Operator_Record> Source;
+  struct Rows {
+    alignas(16) float R[3][4];
+    alignas(16) float T[4];
+  };
+  std::vector<Rows> Terms;
+  std::vector<int> Number;
+};
+Operator_Table Operators;
+
+// Whether the n records of a and b have the same bits, eight bytes at a time (an operator record is an int and
+// three floats, without padding).
+bool same_records(const RD::Operator_Record* a, const RD::Operator_Record* b, size_t n) {
+  static_assert(sizeof(RD::Operator_Record) == 16);
+  const unsigned char* const pa = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* const pb = reinterpret_cast<const unsigned char*>(b);
+  std::uint64_t diff = 0;
+  for (size_t i = 0; i < 2 * n; ++i) {
+    std::uint64_t u, v;
+    std::memcpy(&u, pa + 8 * i, sizeof u);
+    std::memcpy(&v, pb + 8 * i, sizeof v);
+    diff |= u ^ v;
+  }
+  return diff == 0;
+}
+
+[[gnu::noinline]] const Operator_Table& make_operator_table(const RD::Phase_Record& ph, int op_last) {
+  Operator_Table& t = Operators;
+  const RD::Operator_Record* const ops = ph.Op.v;
+  t.Source.assign(ops, ops + op_last);
+  t.Terms.clear();
+  t.Number.clear();
+  const Float_Rotations& rotations = float_rotations();
+  for (int o = 1; o <= op_last; ++o) {
+    const RD::Operator_Record& op = ph.Op(o);
+    const int r = op.Rot;
+    if (r < -36 || r > 36 || !rotations.Has[r + 36]) continue;
+    Operator_Table::Rows rows{};
+    std::memcpy(rows.R, rotations.R[r + 36], sizeof rows.R);
+    for (int i = 0; i < 3; ++i) rows.T[i] = op.Tr(i + 1);
+    t.Terms.push_back(rows);
+    t.Number.push_back(o);
+  }
+  return t;
+}
+
+// The table of the phase's operators 1..op_last, made again only where the records changed.
+[[gnu::always_inline]] inline const Operator_Table& operator_table(const RD::Phase_Record& ph, int op_last) {
+  const Operator_Table& t = Operators;
+  const size_t n = static_cast<size_t>(op_last);
+  if (t.Source.size() == n && same_records(t.Source.data(), ph.Op.v, n)) return t;
+  return make_operator_table(ph, op_last);
+}
+
+// Four floats in the compiler's vector type: h R and h t of an operator, lane by lane the plain products and sums.
+using F4 = float __attribute__((vector_size(16)));
+
+// What an operator makes of the reflection, the same for every atom, where the anisotropic factors or the
+// derivatives read it: h R and its products (the fourth lane of Hr is 0).
 struct Operator_Terms {
-  bool Has_Rotation = false;
   bool U_Finite = true;  // the products of h R are finite: zero betas then give exp(-0) = 1
   alignas(16) float Hr[4] = {};
   float U[6] = {};
-  alignas(16) float Ht[4] = {};
 };
 
-// Without products (with_u false) U is left as it is and taken as finite: the caller knows that it is.
-void fill_operator_terms(Operator_Terms& t, const Float_Rotations& rotations, const RD::Phase_Record& ph, int o,
-                         const V3<float>& h, bool with_u) {
-  const RD::Operator_Record& op = ph.Op(o);
-  const int n = op.Rot;
-  t.Has_Rotation = n >= -36 && n <= 36 && rotations.Has[n + 36];
-  if (!t.Has_Rotation) return;
-  const float(&r)[3][4] = rotations.R[n + 36];
-  F4 rows[3];
-  std::memcpy(rows, r, sizeof rows);
-  // Made lane by lane in registers: copied whole from the three-float arrays they went through the stack, where a
-  // 16-byte read of values just stored in two parts waits for those stores.
-  const F4 tr = {op.Tr(1), op.Tr(2), op.Tr(3), 0.0f}, hv = {h(1), h(2), h(3), 0.0f};
-  // hr[i] = h1 r[0][i] + h2 r[1][i] + h3 r[2][i] and ht[i] = h_i t_i, each lane in that order.
-  const F4 hr4 = h(1) * rows[0] + h(2) * rows[1] + h(3) * rows[2];
-  const F4 ht4 = hv * tr;
+void fill_products(Operator_Terms& t, const F4& hr4) {
   std::memcpy(t.Hr, &hr4, sizeof hr4);
-  std::memcpy(t.Ht, &ht4, sizeof ht4);
   const float* hr = t.Hr;
-  t.U_Finite = true;
-  if (!with_u) return;
   t.U[0] = hr[0] * hr[0];
   t.U[1] = hr[1] * hr[1];
   t.U[2] = hr[2] * hr[2];
@@ -316,8 +366,7 @@ struct Factor {
 // and the s-th operator that has a rotation are at s * nat + j.
 struct Call_Work {
   std::vector<Operator_Terms> Ops;  // the operators with a rotation, in order (the first n_ops)
-  std::vector<int> Op_Number;
-  std::vector<float> Hr, Ht;  // their h R and h t, three by three
+  std::vector<float> Hr, Ht;        // their h R and h t, four by four (the fourth 0)
   // The phase arguments 2 pi (h R x + h t) with their cosines and sines; the arguments of the anisotropic
   // factors with their exponentials.
   std::vector<float> Phi, Cos_Phi, Sin_Phi, Tn_Arg, Tn;
@@ -411,67 +460,79 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   const size_t na = static_cast<size_t>(nat);
 
   // The operators any atom takes; those without a rotation add nothing.
-  const size_t op_last = static_cast<size_t>(t.Op_Last);
-  if (W.Ops.size() < op_last) {
-    W.Ops.resize(op_last);
-    W.Op_Number.resize(op_last);
-    // One more value each: an operator's h R and h t are stored four at a time.
-    W.Hr.resize(3 * op_last + 1);
-    W.Ht.resize(3 * op_last + 1);
+  const Operator_Table& operators = operator_table(ph, t.Op_Last);
+  const size_t n_ops = operators.Terms.size();
+  if (W.Ops.size() < n_ops) {
+    W.Ops.resize(n_ops);
+    W.Hr.resize(4 * n_ops);
+    W.Ht.resize(4 * n_ops);
   }
   // The rotations' entries are 0 and +-1, so |h R| <= |h1| + |h2| + |h3|: with every |h_i| <= 1e18 the products
   // of h R (at most 9e36) are finite, and only the anisotropic factors and the derivatives of the betas read them.
   const bool h_moderate = std::fabs(h(1)) <= 1.0e18f && std::fabs(h(2)) <= 1.0e18f && std::fabs(h(3)) <= 1.0e18f;
   const bool with_u = !h_moderate || t.Any_Aniso || deriv;
-  const Float_Rotations& rotations = float_rotations();
-  size_t n_ops = 0;
-  for (int o = 1; o <= t.Op_Last; ++o) {
-    Operator_Terms& ot = W.Ops[n_ops];
-    fill_operator_terms(ot, rotations, ph, o, h, with_u);
-    if (!ot.Has_Rotation) continue;
-    W.Op_Number[n_ops] = o;
-    std::memcpy(W.Hr.data() + 3 * n_ops, ot.Hr, sizeof ot.Hr);
-    std::memcpy(W.Ht.data() + 3 * n_ops, ot.Ht, sizeof ot.Ht);
-    ++n_ops;
+  // h R = h1 r1 + h2 r2 + h3 r3 (the rows) and h t = (h1 t1, h2 t2, h3 t3), each lane in that order. h enters the
+  // lanes from registers: copied whole from its three-float array it would go through the stack, where a 16-byte
+  // read of values just stored in two parts waits for those stores.
+  // The three are read into locals: the stores below might, as far as the compiler knows, change h.
+  const float h1 = h(1), h2 = h(2), h3 = h(3);
+  const F4 hv = {h1, h2, h3, 0.0f};
+  for (size_t s = 0; s < n_ops; ++s) {
+    const Operator_Table::Rows& r = operators.Terms[s];
+    F4 rows[3], tr;
+    std::memcpy(rows, r.R, sizeof rows);
+    std::memcpy(&tr, r.T, sizeof tr);
+    const F4 hr4 = h1 * rows[0] + h2 * rows[1] + h3 * rows[2];
+    const F4 ht4 = hv * tr;
+    std::memcpy(W.Hr.data() + 4 * s, &hr4, sizeof hr4);
+    std::memcpy(W.Ht.data() + 4 * s, &ht4, sizeof ht4);
+    if (with_u) fill_products(W.Ops[s], hr4);
   }
   const size_t n_terms = n_ops * na;
 
   // The exponentials of the form factors of the species (all atoms of a call share s2) and of the isotropic
-  // factors, all at once (the vector kernel).
+  // factors, all at once (the vector kernel): the species' Gaussians first, then the atoms' factors from tiso_at.
+  const int nsc = RD::Pattern(pattern).Nsc;
+  bool interpolated[D::N_SPE + 1];
+  const size_t n_args = 4 * t.Species_Used.size() + na;
+  grow(W.Exp_Arg, n_args + 8);
+  grow(W.Exp_Val, padded(n_args));
+  float* const exp_arg = W.Exp_Arg.data();
   size_t tiso_at = 0;
-  for (const int k : t.Species_Used) tiso_at += interpolated_factor(pattern, k) ? 0 : 4;
+  for (const int k : t.Species_Used) {
+    interpolated[k] = interpolated_factor(nsc, pattern, k);
+    if (interpolated[k]) continue;
+    // Read before the stores, which the compiler cannot tell apart from the slot.
+    const SD::Species_Slot& slot = SD::Slot(k, pattern);
+    const float b[4] = {slot.Table(2), slot.Table(4), slot.Table(6), slot.Table(8)};
+    for (int i = 0; i < 4; ++i) exp_arg[tiso_at++] = -b[i] * s2;
+  }
+  for (size_t j = 0; j < na; ++j) exp_arg[tiso_at + j] = -t.Biso[j] * s2;
   // The vector pass leaves a few values over to a slow plain loop unless it takes whole groups of eight: the
   // padding (exp 0) is not read.
   const size_t n_exp = padded(tiso_at + na);
-  grow(W.Exp_Arg, tiso_at + na + 8);
-  grow(W.Exp_Val, n_exp);
-  float* const exp_arg = W.Exp_Arg.data();
-  size_t at = 0;
-  for (const int k : t.Species_Used)
-    if (!interpolated_factor(pattern, k)) {
-      // Read before the stores, which the compiler cannot tell apart from the slot.
-      const SD::Species_Slot& slot = SD::Slot(k, pattern);
-      const float b[4] = {slot.Table(2), slot.Table(4), slot.Table(6), slot.Table(8)};
-      for (int i = 0; i < 4; ++i) exp_arg[at++] = -b[i] * s2;
-    }
-  for (size_t j = 0; j < na; ++j) exp_arg[tiso_at + j] = -t.Biso[j] * s2;
   zero_group(exp_arg + tiso_at + na);
   detail::Exp(static_cast<int>(n_exp), exp_arg, W.Exp_Val.data());
   const float* const tiso = W.Exp_Val.data() + tiso_at;
 
+  // The slopes in s2 serve a refinement only.
+  const bool keep = run.N_Refined != 0;
+  const bool electrons = electron_factors(pattern, phase);
   Factor* const species = W.Species;
   const float* gaussians = W.Exp_Val.data();
   for (const int k : t.Species_Used) {
     Factor& sf = species[k];
-    if (interpolated_factor(pattern, k)) {
+    if (interpolated[k]) {
       species_factor(pattern, phase, k, s2, sf.F, sf.Fpp, sf.Df);
     } else {
-      gaussian_factor(pattern, phase, k, s2, gaussians, sf.F, sf.Fpp, sf.Df);
+      gaussian_factor(pattern, electrons, keep, k, s2, gaussians, sf.F, sf.Fpp, sf.Df);
       gaussians += 4;
     }
   }
   if (W.Atoms_Room < na) {
-    for (std::vector<float>* v : {&W.Ar, &W.Br, &W.P, &W.Q, &W.Pf, &W.Qf, &W.dP, &W.dQ}) grow(*v, na);
+    // The sums over the operators of a few atoms are stored as a whole group of eight.
+    for (std::vector<float>* v : {&W.Ar, &W.Br}) grow(*v, na + 8);
+    for (std::vector<float>* v : {&W.P, &W.Q, &W.Pf, &W.Qf, &W.dP, &W.dQ}) grow(*v, na);
     W.Atoms_Room = na;
   }
   // Slots beyond the species table (none that the set-up makes) take the factor atom by atom.
@@ -491,15 +552,22 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     for (std::vector<float>* v : {&W.Phi, &W.Cos_Phi, &W.Sin_Phi}) grow(*v, n_terms + 8);
     W.Terms_Room = n_terms + 8;
   }
-  zero_group(W.Phi.data() + n_terms);
   const int n = nat;
   bool anisotropic = t.Any_Aniso;
   // Without the products (with_u false) every U_Finite is true.
   if (with_u)
     for (size_t s = 0; s < n_ops; ++s) anisotropic |= !W.Ops[s].U_Finite;
-  detail::Phase_Arguments_Of_Operators(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(),
-                                       moved ? moved->X[0] : t.X1.data(), moved ? moved->X[1] : t.X2.data(),
-                                       moved ? moved->X[2] : t.X3.data(), W.Phi.data());
+  // A few atoms take each operator's phases as one group of eight lanes (the table's positions have room for
+  // it); the groups' lanes beyond the last operator's phases are cleared with the padding.
+  const bool few = n > 0 && n < 8 && n_ops > 0;
+  if (few && !moved)
+    detail::Phase_Arguments_Of_Few_Atoms(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(), t.X1.data(),
+                                         t.X2.data(), t.X3.data(), W.Phi.data());
+  else
+    detail::Phase_Arguments_Of_Operators(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(),
+                                         moved ? moved->X[0] : t.X1.data(), moved ? moved->X[1] : t.X2.data(),
+                                         moved ? moved->X[2] : t.X3.data(), W.Phi.data());
+  zero_group(W.Phi.data() + n_terms);
   detail::Cos_Sin(static_cast<int>(n_padded), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(), sines || deriv);
   if (anisotropic) {
     grow(W.Tn_Arg, n_terms);
@@ -523,17 +591,23 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   const int* const first = t.All_Ops ? nullptr : t.First.data();
   const int* const last = t.Last.data();
   const int m_ops = static_cast<int>(n_ops);
-  detail::Sum_Operator_Terms(m_ops, n, W.Op_Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
-                             W.Cos_Phi.data(), W.Ar.data());
-  if (sines)
-    detail::Sum_Operator_Terms(m_ops, n, W.Op_Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
-                               W.Sin_Phi.data(), W.Br.data());
-  else if (run.N_Refined != 0)
+  // The terms lie n_terms + 8 long, so a few atoms' groups of eight stay inside them.
+  if (few && !first && !anisotropic) {
+    detail::Sum_Operator_Terms_Of_Few_Atoms(m_ops, n, W.Cos_Phi.data(), W.Ar.data());
+    if (sines) detail::Sum_Operator_Terms_Of_Few_Atoms(m_ops, n, W.Sin_Phi.data(), W.Br.data());
+  } else {
+    detail::Sum_Operator_Terms(m_ops, n, operators.Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
+                               W.Cos_Phi.data(), W.Ar.data());
+    if (sines)
+      detail::Sum_Operator_Terms(m_ops, n, operators.Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
+                                 W.Sin_Phi.data(), W.Br.data());
+  }
+  if (!sines && run.N_Refined != 0)
     // Without sines B is zero; the slopes and derivatives below still read its sums.
     for (size_t j = 0; j < na; ++j) W.Br[j] = 0.0f;
   for (size_t s = 0; deriv && s < n_ops; ++s) {
     const Operator_Terms& ot = W.Ops[s];
-    const int o = W.Op_Number[s];
+    const int o = operators.Number[s];
     const float* const cs = W.Cos_Phi.data() + s * na;
     const float* const sn = W.Sin_Phi.data() + s * na;
     const float* const tn = anisotropic ? W.Tn.data() + s * na : nullptr;
@@ -547,7 +621,6 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   }
 
   // The atoms' terms P = occ Tiso f and Q = occ Tiso f'', then the sums over the atoms in their order.
-  const bool keep = run.N_Refined != 0;
   atom_terms(na, t.Species.data(), species, W.Odd.data(), tiso, t.Occ.data(), t.Biso.data(), W.P.data(), W.Q.data(),
              keep ? &W : nullptr);
   const float Ai = Object_Sum, Bi = Object_Sum;

@@ -30,9 +30,16 @@ using ORVL_Vector_Functions::Exp;
 void Phase_Arguments(int n, const float hr[3], const float ht[3], const float* x1, const float* x2, const float* x3,
                      float* phi);
 
-// Phase_Arguments of n_ops operators at once: operator s takes hr[3s..3s+2] and ht[3s..3s+2] and writes
-// phi[s n..s n + n - 1].
+// Phase_Arguments of n_ops operators at once: operator s takes hr[4s..4s+2] and ht[4s..4s+2] (each operator's
+// values four floats apart, as made four lanes at a time) and writes phi[s n..s n + n - 1].
 void Phase_Arguments_Of_Operators(int n_ops, int n, const float* hr, const float* ht, const float* x1,
+                                  const float* x2, const float* x3, float* phi);
+
+// Phase_Arguments_Of_Operators for fewer than eight atoms (0 < n < 8), each operator's phases made as one group
+// of eight lanes: x1, x2 and x3 are read to index 7 and phi is written to index (n_ops - 1) n + 7. The lanes
+// beyond the atoms land where the next operator's phases go, which overwrite them; the last operator's stay
+// beyond n_ops n, for the caller to clear or ignore.
+void Phase_Arguments_Of_Few_Atoms(int n_ops, int n, const float* hr, const float* ht, const float* x1,
                                   const float* x2, const float* x3, float* phi);
 
 // arg[j] = -(b11 u0 + b22 u1 + b33 u2 + 2 b12 u3 + 2 b13 u4 + 2 b23 u5) for j < n, b the six arrays of betas in
@@ -49,5 +56,10 @@ void Add_Terms(int n, int o, const int* first, const int* last, const float* t, 
 // operator o[s] and takes t (when given) and v from s n on.
 void Sum_Operator_Terms(int n_ops, int n, const int* o, const int* first, const int* last, const float* t,
                         const float* v, float* sum);
+
+// Sum_Operator_Terms of fewer than eight atoms (0 < n < 8) that take every operator, without factors:
+// sum[j] = +0 + v[j] + v[n + j] + ... for j < n, the sums of all atoms as one group of eight lanes. v is read to
+// index (n_ops - 1) n + 7, and sum is written to index 7 (the lanes beyond the atoms hold what they add up to).
+void Sum_Operator_Terms_Of_Few_Atoms(int n_ops, int n, const float* v, float* sum);
 
 }  // namespace Vardex_Nuclear_Structure_Factor::detail

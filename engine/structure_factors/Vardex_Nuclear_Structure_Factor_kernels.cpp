@@ -3,6 +3,7 @@
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 
 #include <cstddef>
+#include <cstring>
 
 #include "constants/Vardex_Constants.hpp"
 
@@ -63,7 +64,33 @@ VX_STRF_SIMD void Phase_Arguments_Of_Operators(int n_ops, int n, const float* hr
                                                const float* __restrict x1, const float* __restrict x2,
                                                const float* __restrict x3, float* __restrict phi) {
   for (int s = 0; s < n_ops; ++s)
-    phase_arguments(n, hr + 3 * s, ht + 3 * s, x1, x2, x3, phi + static_cast<std::size_t>(s) * static_cast<std::size_t>(n));
+    phase_arguments(n, hr + 4 * s, ht + 4 * s, x1, x2, x3, phi + static_cast<std::size_t>(s) * static_cast<std::size_t>(n));
+}
+
+namespace {
+
+// Eight floats in the compiler's vector type (one AVX register, two SSE2 ones in the plain form): lane by lane the
+// plain operations.
+using F8 = float __attribute__((vector_size(32)));
+
+}  // namespace
+
+// A structure of a few atoms leaves the loop over the atoms to its scalar tail, once per operator: one group of
+// eight lanes per operator instead, each lane the formula of phase_arguments in its order. The groups are stored
+// overlapping, in the operators' order, so the phases lie as the loop over the atoms leaves them.
+VX_STRF_SIMD void Phase_Arguments_Of_Few_Atoms(int n_ops, int n, const float* hr, const float* ht,
+                                               const float* __restrict x1, const float* __restrict x2,
+                                               const float* __restrict x3, float* __restrict phi) {
+  F8 v1, v2, v3;
+  std::memcpy(&v1, x1, sizeof v1);
+  std::memcpy(&v2, x2, sizeof v2);
+  std::memcpy(&v3, x3, sizeof v3);
+  for (int s = 0; s < n_ops; ++s) {
+    const float h1 = hr[4 * s], h2 = hr[4 * s + 1], h3 = hr[4 * s + 2], t1 = ht[4 * s], t2 = ht[4 * s + 1],
+                t3 = ht[4 * s + 2];
+    const F8 p = Two_Pi_F * (h1 * v1 + h2 * v2 + h3 * v3 + t1 + t2 + t3);
+    std::memcpy(phi + static_cast<std::size_t>(s) * static_cast<std::size_t>(n), &p, sizeof p);
+  }
 }
 
 VX_STRF_SIMD void Anisotropic_Arguments(int n, const float u[6], const float* const beta[6], float* __restrict arg) {
@@ -107,6 +134,20 @@ VX_STRF_SIMD void Sum_Operator_Terms(int n_ops, int n, const int* o, const int* 
     const std::size_t at = static_cast<std::size_t>(s) * step;
     add_terms<false>(n, o[s], first, last, t ? t + at : nullptr, v + at, 1.0f, sum);
   }
+}
+
+// Each atom's chain of additions runs in its lane: the operators' terms of all atoms are one unaligned group of
+// eight a step.
+VX_STRF_SIMD void Sum_Operator_Terms_Of_Few_Atoms(int n_ops, int n, const float* __restrict v,
+                                                  float* __restrict sum) {
+  F8 a = {};
+  for (int s = 0; s < n_ops; ++s) {
+    F8 terms;
+    std::memcpy(&terms, v + static_cast<std::size_t>(s) * static_cast<std::size_t>(n), sizeof terms);
+    a = a + terms;
+  }
+  // The whole group is stored: a loop over the atoms' lanes alone becomes a call of memcpy.
+  std::memcpy(sum, &a, sizeof a);
 }
 
 }  // namespace Vardex_Nuclear_Structure_Factor::detail

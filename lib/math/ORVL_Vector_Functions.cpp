@@ -77,6 +77,12 @@ inline int near_midpoint(double v, std::uint64_t band) {
   return near | outside;
 }
 
+// 1 when v lies within band of a midpoint between two floats, for a v known to be a normal float's magnitude.
+inline int near_midpoint_normal(double v, std::uint64_t band) {
+  const std::uint64_t low = std::bit_cast<std::uint64_t>(v) & 0x1fffffffu;
+  return static_cast<int>(low - (0x10000000u - band) < 2 * band);
+}
+
 // f, or a quiet NaN when marked is 1.
 inline float mark(float f, int marked) {
   const std::uint32_t mask = 0u - static_cast<std::uint32_t>(marked);
@@ -157,8 +163,10 @@ inline void cos_sin_values(int n, const float* x, float* c, float* s) {
     // lanes, and arguments out of range, are marked and take the library's values.
     const int wild = static_cast<int>(!(std::fabs(x[i]) <= Trig_Limit));
     // The margin of each value by the library's polynomial that makes it: the sine's in odd quadrants for cos.
+    // Within the limit a cosine is never zero, subnormal or beyond the floats (its least magnitude is about
+    // 4.2e-9, every float argument checked), so only its nearness to a midpoint is tested; a sine is zero at 0.
     const std::uint64_t c_band = (Trig_Band & swap) | (Cos_Kernel_Band & ~swap);
-    c[i] = mark(static_cast<float>(cd), near_midpoint(cd, c_band) | wild);
+    c[i] = mark(static_cast<float>(cd), near_midpoint_normal(cd, c_band) | wild);
     if constexpr (Sines) {
       const std::uint64_t sv = (cb & swap) | (sb & ~swap);
       const double sd = std::bit_cast<double>(sv ^ ((q & 2) << 62));
@@ -205,7 +213,8 @@ VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
     const double scale = std::bit_cast<double>((static_cast<std::uint64_t>(k) + 1023u) << 52);
     const double yd = p * scale;
     const float yf = static_cast<float>(yd);
-    const int near = near_midpoint(yd, Exp_Band) | static_cast<int>(!(std::fabs(x[i]) <= Exp_Limit));
+    // Within the limit the value is a normal float (above): only its nearness to a midpoint is tested.
+    const int near = near_midpoint_normal(yd, Exp_Band) | static_cast<int>(!(std::fabs(x[i]) <= Exp_Limit));
     marks += near;
     y[i] = mark(yf, near);
   }

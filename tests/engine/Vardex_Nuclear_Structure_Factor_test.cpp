@@ -343,6 +343,47 @@ TEST(Strf_Nuclear, ChangedAtomValuesCountAtTheNextCall) {
   }
 }
 
+// The operators' rows are kept between calls too: a changed translation or rotation, or an operator that loses its
+// rotation, counts at the next call, which gives what a table made afresh from the changed operators gives.
+TEST(Strf_Nuclear, ChangedOperatorsCountAtTheNextCall) {
+  const Case& c = reference_case("zns_p212121_xray_anomalous");
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"translation", [] { RD::Phase(1).Op(2).Tr(1) += 0.25f; }},
+      {"rotation", [] { RD::Phase(1).Op(2).Rot = -RD::Phase(1).Op(2).Rot; }},
+      {"no rotation", [] { RD::Phase(1).Op(3).Rot = 0; }},
+  };
+  auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  struct Result {
+    float f2, A, B;
+  };
+  const Refl& r = c.refls[1];
+  auto call = [&] {
+    float f2 = 0.0f;
+    NS::Strf_Nuclear(1, 1, 1, RD::Phase(1).Nsym, RD::Phase(1).Nat, 0, RD::Phase(1).Cen, hv(r.h),
+                     static_cast<float>(r.s2), f2);
+    return Result{f2, D::ASFA(1, 1), D::BSFA(1, 1)};
+  };
+  for (const Change& change : changes) {
+    load_case(c);
+    const Result before = call();
+    change.apply();
+    const Result after = call();
+    // A call in which every atom takes the first operator alone makes the operators' rows afresh at the next.
+    for (int a = 1; a <= RD::Phase(1).Nat; ++a) RD::Atoms(a).In = 1, RD::Atoms(a).Fin = 1;
+    call();
+    for (int a = 1; a <= RD::Phase(1).Nat; ++a) RD::Atoms(a).In = 0, RD::Atoms(a).Fin = 0;
+    const Result fresh = call();
+    EXPECT_NE(bits(after.A), bits(before.A)) << change.what;
+    EXPECT_EQ(bits(after.f2), bits(fresh.f2)) << change.what;
+    EXPECT_EQ(bits(after.A), bits(fresh.A)) << change.what;
+    EXPECT_EQ(bits(after.B), bits(fresh.B)) << change.what;
+  }
+}
+
 // Reflections read with a partial structure factor: it joins the sums and stays in ASFA/BSFA.
 TEST(Strf_Nuclear, PartialStructureFactorsAreAddedAndKept) {
   const Case& c = reference_case("nacl_neutron");
@@ -789,6 +830,37 @@ TEST(Strf_Nuclear_Kernels, OperatorSumsStartFromPositiveZero) {
   float sum[3] = {7.0f, -7.0f, 7.0f};
   NS::detail::Sum_Operator_Terms(0, 3, ops, nullptr, nullptr, nullptr, v, sum);
   for (const float s : sum) EXPECT_EQ(bits(s), bits(0.0f));
+}
+
+// The kernels for fewer than eight atoms give the loops' values bit for bit: the phases of every operator, however
+// the groups of eight overlap, and the sums over the operators (from +0, so a column of -0 terms sums to +0).
+TEST(Strf_Nuclear_Kernels, FewAtomKernelsEqualTheLoopsOverTheAtoms) {
+  const int n_ops = 4;
+  const float hr[4 * n_ops] = {3.0f, -2.0f, 5.0f, 0.0f, -3.0f, 2.0f, 5.0f, 0.0f, 3.0f, 2.0f, -5.0f, 0.0f,
+                               -3.0f, -2.0f, -5.0f, 0.0f};
+  const float ht[4 * n_ops] = {0.0f, 0.0f, 0.0f, 0.0f, 1.5f, -1.0f, 2.5f, 0.0f, -1.5f, 0.0f, 2.5f, 0.0f,
+                               0.0f, 1.0f, -2.5f, 0.0f};
+  float x1[8], x2[8], x3[8];
+  for (int j = 0; j < 8; ++j) {
+    x1[j] = 0.1875f + 0.173f * static_cast<float>(j);
+    x2[j] = j < 7 ? 0.25f : 0.0f;
+    x3[j] = 0.8086f - 0.0917f * static_cast<float>(j);
+  }
+  for (int n = 1; n < 8; ++n) {
+    std::vector<float> loops(static_cast<size_t>(n_ops * n)), few(static_cast<size_t>(n_ops * n + 8));
+    NS::detail::Phase_Arguments_Of_Operators(n_ops, n, hr, ht, x1, x2, x3, loops.data());
+    NS::detail::Phase_Arguments_Of_Few_Atoms(n_ops, n, hr, ht, x1, x2, x3, few.data());
+    for (int i = 0; i < n_ops * n; ++i) EXPECT_EQ(bits(few[i]), bits(loops[i])) << n << " atoms, phase " << i;
+    // Terms of either sign and -0 terms, the columns of the first atom all -0.
+    std::vector<float> terms(few.size());
+    for (size_t i = 0; i < terms.size(); ++i) terms[i] = i % static_cast<size_t>(n) == 0 ? -0.0f : std::cos(few[i]);
+    const int ops[n_ops] = {1, 2, 3, 4};
+    float sum_loops[8], sum_few[8];
+    NS::detail::Sum_Operator_Terms(n_ops, n, ops, nullptr, nullptr, nullptr, terms.data(), sum_loops);
+    NS::detail::Sum_Operator_Terms_Of_Few_Atoms(n_ops, n, terms.data(), sum_few);
+    for (int j = 0; j < n; ++j) EXPECT_EQ(bits(sum_few[j]), bits(sum_loops[j])) << n << " atoms, atom " << j + 1;
+    EXPECT_EQ(bits(sum_few[0]), bits(0.0f)) << n << " atoms";
+  }
 }
 
 // ------------------------------------------------------------------------------------------------ objects
