@@ -209,7 +209,7 @@ TEST_F(NormalAccumulation, NonFiniteRowsKeepTheWalkInTheirPlace) {
 
 // The block form gives what the rows one by one give, whatever the size of the blocks and wherever the last one is
 // cut short, with rows apart by more than their entries, blocks wholly of rows without a nonzero derivative, and
-// a non-finite row inside a block.
+// a non-finite row inside a block, at its end or at its start.
 TEST_F(NormalAccumulation, BlocksOfRowsMatchTheWalkBitForBit) {
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
@@ -221,13 +221,14 @@ TEST_F(NormalAccumulation, BlocksOfRowsMatchTheWalkBitForBit) {
   const Case cases[] = {
       {"blocks of one point", 9, 70, 1, 9, 0, 0, -1},
       {"blocks of the point routine, the last one short", 33, 200, PC::Normal_Block_Points, 33, 0, 0, -1},
-      {"blocks across the held block", 33, 200, 50, 33, 0, 0, -1},
+      {"blocks not a multiple of eight", 33, 200, 50, 33, 0, 0, -1},
       {"one block of every point", 41, 150, 150, 41, 0, 0, -1},
       {"rows apart by more than their entries", 17, 130, 64, 20, 0, 0, -1},
       {"a block with no nonzero derivative", 24, 192, 64, 24, 64, 128, -1},
       {"the last, short block with no nonzero derivative", 12, 140, 64, 12, 128, 140, -1},
       {"an infinite entry inside a block", 19, 150, 64, 19, 0, 0, 70},
       {"an infinite entry as a block's last row", 8, 150, 64, 8, 0, 0, 127},
+      {"an infinite entry as the first row of a block", 40, 150, 64, 40, 0, 0, 64},
   };
   for (const Case& c : cases) {
     clear(c.n);
