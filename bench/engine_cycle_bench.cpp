@@ -438,14 +438,10 @@ Point_Rows captured_rows(int n) {
   return rows;
 }
 
-// The point routine's own accumulation (into RJAC and VX), on the captured rows, handed over in its blocks.
+// The point routine's own accumulation (into RJAC and VX), on the captured rows.
 void accumulate(const Point_Rows& rows) {
-  for (int p = 0; p < rows.size(); p += PC::Normal_Block_Points) {
-    const size_t at = static_cast<size_t>(p);
-    PC::Accumulate_Normal_Rows(rows.row(p), static_cast<size_t>(rows.n),
-                               std::min(PC::Normal_Block_Points, rows.size() - p), rows.n, rows.w.data() + at,
-                               rows.r.data() + at);
-  }
+  for (int p = 0; p < rows.size(); ++p)
+    PC::Accumulate_Normal_Equations(rows.row(p), rows.n, rows.w[static_cast<size_t>(p)], rows.r[static_cast<size_t>(p)]);
   PC::Flush_Normal_Equations();
 }
 

@@ -101,7 +101,7 @@ void clear_deriv() {
 // The vector is one more column of the same product: a row holds d_1 .. d_nv and then r, so that VX(j) += (w d_j) r
 // is column nv + 1 of the triangle's update (the product r (w d_j) the walk forms, since a product does not depend on
 // the order of its factors) and goes through the same tiles.
-constexpr int Block_Points = Normal_Block_Points;
+constexpr int Block_Points = 64;
 constexpr int Lanes = 8;
 
 struct Pending_Rows {
@@ -264,65 +264,47 @@ __attribute__((target("avx2"))) void flush_avx2(float* a, size_t ld, float* vx, 
 
 void flush_pending();
 
-// Copies the rows of count points (point p's nv entries at d + p stride, its weight w[p] and residual r[p]) into
-// the block with their weighted entries w d_j, in their order, adding the block whenever it is full; stops at the
-// first row with a weighted entry, the weight or the residual not finite and returns its index (count when none),
-// that row not counted. The block's rows hold whole vectors (its stride); d only nv entries. One call takes a
-// block of points so that the count stays in a register and the call is shared by them.
-__attribute__((target("avx2"))) int buffer_rows_avx2(Pending_Rows& q, const float* d, size_t stride, int count,
-                                                     int nv, const float* w, const float* r) {
+// Copies the row d (nv entries) and the residual r into the block with its weighted entries w d_j and counts it,
+// adding the block when it is full; false, with nothing counted, when a weighted entry, the weight or the residual
+// is not finite. The block's rows hold whole vectors (its stride); d only nv entries.
+__attribute__((target("avx2"))) bool buffer_row_avx2(Pending_Rows& q, const float* d, int nv, float w, float r) {
+  const size_t at = static_cast<size_t>(q.count) * static_cast<size_t>(q.stride);
+  float* const dq = q.d.data() + at;
+  float* const wdq = q.wd.data() + at;
+  const __m256 vw = _mm256_set1_ps(w);
   const __m256i exponent = _mm256_set1_epi32(0x7f800000);
-  const __m256i last = first_lanes(nv % Lanes);  // the lanes of a last, partial vector of a row
-  const size_t q_stride = static_cast<size_t>(q.stride);
-  int held = q.count;
-  for (int p = 0; p < count; ++p, d += stride) {
-    float* const dq = q.d.data() + static_cast<size_t>(held) * q_stride;
-    float* const wdq = q.wd.data() + static_cast<size_t>(held) * q_stride;
-    const __m256 vw = _mm256_set1_ps(w[p]);
-    __m256i non_finite = _mm256_setzero_si256();
-    for (int j = 0; j < nv; j += Lanes) {
-      const __m256 dv = j + Lanes <= nv ? _mm256_loadu_ps(d + j) : _mm256_maskload_ps(d + j, last);
-      const __m256 wd = _mm256_mul_ps(vw, dv);
-      _mm256_storeu_ps(dq + j, dv);
-      _mm256_storeu_ps(wdq + j, wd);
-      non_finite = _mm256_or_si256(non_finite,
-                                   _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(wd), exponent), exponent));
-    }
-    if (!_mm256_testz_si256(non_finite, non_finite) || !std::isfinite(w[p]) || !std::isfinite(r[p])) {
-      q.count = held;
-      return p;
-    }
-    dq[nv] = r[p];
-    if (++held == Block_Points) {
-      q.count = held;
-      flush_pending();
-      held = 0;
-    }
+  __m256i non_finite = _mm256_setzero_si256();
+  for (int j = 0; j < nv; j += Lanes) {
+    const __m256 dv = j + Lanes <= nv ? _mm256_loadu_ps(d + j) : _mm256_maskload_ps(d + j, first_lanes(nv - j));
+    const __m256 wd = _mm256_mul_ps(vw, dv);
+    _mm256_storeu_ps(dq + j, dv);
+    _mm256_storeu_ps(wdq + j, wd);
+    non_finite = _mm256_or_si256(non_finite,
+                                 _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(wd), exponent), exponent));
   }
-  q.count = held;
-  return count;
+  if (!_mm256_testz_si256(non_finite, non_finite) || !std::isfinite(w) || !std::isfinite(r)) return false;
+  dq[nv] = r;
+  if (++q.count == Block_Points) flush_pending();
+  return true;
 }
 
 const bool have_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
-int buffer_rows_plain(Pending_Rows& q, const float* d, size_t stride, int count, int nv, const float* w,
-                      const float* r) {
-  for (int p = 0; p < count; ++p, d += stride) {
-    const size_t at = static_cast<size_t>(q.count) * static_cast<size_t>(q.stride);
-    float* const dq = q.d.data() + at;
-    float* const wdq = q.wd.data() + at;
-    bool finite = std::isfinite(w[p]) && std::isfinite(r[p]);
-    for (int j = 0; j < nv; ++j) {
-      dq[j] = d[j];
-      wdq[j] = w[p] * d[j];
-      finite = finite && std::isfinite(wdq[j]);
-    }
-    if (!finite) return p;
-    dq[nv] = r[p];
-    if (++q.count == Block_Points) flush_pending();
+bool buffer_row_plain(Pending_Rows& q, const float* d, int nv, float w, float r) {
+  const size_t at = static_cast<size_t>(q.count) * static_cast<size_t>(q.stride);
+  float* const dq = q.d.data() + at;
+  float* const wdq = q.wd.data() + at;
+  bool finite = std::isfinite(w) && std::isfinite(r);
+  for (int j = 0; j < nv; ++j) {
+    dq[j] = d[j];
+    wdq[j] = w * d[j];
+    finite = finite && std::isfinite(wdq[j]);
   }
-  return count;
+  if (!finite) return false;
+  dq[nv] = r;
+  if (++q.count == Block_Points) flush_pending();
+  return true;
 }
 
 void flush_pending() {
@@ -367,41 +349,6 @@ void flush_pending() {
   }
 }
 
-// The rows of count points in their order: each goes into the block, a row with a non-finite value by the walk
-// in its place.
-void accumulate_rows(const float* d, size_t stride, int count, int nv, const float* w, const float* r) {
-  if (nv <= 0) return;
-  if (nv != pending.nv) start_blocks(nv);
-  for (int p = 0; p < count;) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    p += have_avx2 ? buffer_rows_avx2(pending, d + p * stride, stride, count - p, nv, w + p, r + p)
-                   : buffer_rows_plain(pending, d + p * stride, stride, count - p, nv, w + p, r + p);
-#else
-    p += buffer_rows_plain(pending, d + p * stride, stride, count - p, nv, w + p, r + p);
-#endif
-    if (p == count) break;
-    walk_row(d + p * stride, nv, w[p], r[p]);
-    ++p;
-  }
-}
-
-// The rows given one at a time (the point routine's), nv entries each, one after another, with their weights and
-// residuals, handed to the accumulation Normal_Block_Points at a time: the copy into the block then runs over many
-// points in one call, where a call for each point carried its own fixed cost (about a third of the update's time).
-struct Point_Rows {
-  int nv = 0, count = 0;
-  std::vector<float> d, w, r;
-};
-Point_Rows point_rows;
-
-void hand_point_rows() {
-  Point_Rows& h = point_rows;
-  if (h.count == 0) return;
-  const int count = h.count;
-  h.count = 0;
-  accumulate_rows(h.d.data(), static_cast<size_t>(h.nv), count, h.nv, h.w.data(), h.r.data());
-}
-
 }  // namespace
 
 int detail::Refined_Count() { return refined_count(); }
@@ -410,30 +357,16 @@ int detail::Slot_Of(int k) { return slot_of(k); }
 
 void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
   if (nv <= 0) return;
-  Point_Rows& h = point_rows;
-  if (nv != h.nv) {
-    hand_point_rows();
-    h.nv = nv;
-    h.d.assign(static_cast<size_t>(Normal_Block_Points) * static_cast<size_t>(nv), 0.0f);
-    h.w.assign(static_cast<size_t>(Normal_Block_Points), 0.0f);
-    h.r.assign(h.w.size(), 0.0f);
-  }
-  const size_t p = static_cast<size_t>(h.count);
-  std::copy_n(d, nv, h.d.data() + p * static_cast<size_t>(nv));
-  h.w[p] = w;
-  h.r[p] = r;
-  if (++h.count == Normal_Block_Points) hand_point_rows();
+  if (nv != pending.nv) start_blocks(nv);
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (have_avx2 ? buffer_row_avx2(pending, d, nv, w, r) : buffer_row_plain(pending, d, nv, w, r)) return;
+#else
+  if (buffer_row_plain(pending, d, nv, w, r)) return;
+#endif
+  walk_row(d, nv, w, r);
 }
 
-void Accumulate_Normal_Rows(const float* d, size_t stride, int count, int nv, const float* w, const float* r) {
-  hand_point_rows();
-  accumulate_rows(d, stride, count, nv, w, r);
-}
-
-void Flush_Normal_Equations() {
-  hand_point_rows();
-  flush_pending();
-}
+void Flush_Normal_Equations() { flush_pending(); }
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Constant-wavelength profile calculation: the per-reflection set-up and the calculated intensity of one point; owner of Profile_Calculation_Store.
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -102,20 +101,10 @@ void Calc_Yi_Edx(int i, int n, float x);
 bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag);
 
 // The share of one point in the normal equations from its derivative row d (nv entries, d[0] the first):
-// VX(j) += r w d_j and RJAC(j, l) += (w d_j) d_l for j <= l, the point routine's update. The row is held with
-// those of the points before it and handed over Normal_Block_Points at a time (Accumulate_Normal_Rows); VX and
-// RJAC receive the rows of a block of points together (the vector as one more column of the matrix's update), so
+// VX(j) += r w d_j and RJAC(j, l) += (w d_j) d_l for j <= l, the point routine's own update. VX and RJAC
+// receive the rows of a block of points together (the vector as one more column of the matrix's update), so
 // they are complete only after Flush_Normal_Equations.
 void Accumulate_Normal_Equations(const float* d, int nv, float w, float r);
-
-// Points whose rows Accumulate_Normal_Equations holds and hands over at once (as many as a block of rows held back
-// for the matrix takes).
-inline constexpr int Normal_Block_Points = 64;
-
-// The share of count points at once, exactly as count calls of Accumulate_Normal_Equations in their order (after
-// the rows it holds): point p's row at d + p stride (nv entries), its weight w[p] and residual r[p]. One loop over
-// the points copies their rows into the block, where a call for each would carry its own cost.
-void Accumulate_Normal_Rows(const float* d, size_t stride, int count, int nv, const float* w, const float* r);
 
 // Adds the rows still held back to RJAC. The point loop calls it at its end; whoever reads RJAC after calling the
 // point routine or the accumulation directly calls it first.

@@ -4,10 +4,8 @@
 // the diagonal or past the refined parameters is touched.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -121,27 +119,6 @@ class NormalAccumulation : public ::testing::Test {
     PC::Flush_Normal_Equations();
     return first_difference(ref);
   }
-
-  // The same rows handed over in blocks of `block` points (the last one cut short), each row `stride` entries
-  // apart in one store.
-  static std::string run_in_blocks(int n, const std::vector<Row>& rows, int block, int stride, Reference& ref) {
-    const int count = static_cast<int>(rows.size());
-    std::vector<float> d(static_cast<size_t>(count) * static_cast<size_t>(stride), -3.5f), w, r;
-    for (int p = 0; p < count; ++p) {
-      const Row& row = rows[static_cast<size_t>(p)];
-      std::copy(row.d.begin(), row.d.end(), d.begin() + static_cast<std::ptrdiff_t>(p) * stride);
-      w.push_back(row.w);
-      r.push_back(row.r);
-      ref.add(row);
-    }
-    for (int p = 0; p < count; p += block) {
-      const size_t at = static_cast<size_t>(p);
-      PC::Accumulate_Normal_Rows(d.data() + at * static_cast<size_t>(stride), static_cast<size_t>(stride),
-                                 std::min(block, count - p), n, w.data() + at, r.data() + at);
-    }
-    PC::Flush_Normal_Equations();
-    return first_difference(ref);
-  }
 };
 
 // Every number of parameters from 1 to 41 (all the tile shapes and the last partial block of columns), and
@@ -205,54 +182,6 @@ TEST_F(NormalAccumulation, NonFiniteRowsKeepTheWalkInTheirPlace) {
     odd.r = c.r;
     EXPECT_EQ(run(n, rows, ref), "") << c.what;
   }
-}
-
-// The block form gives what the rows one by one give, whatever the size of the blocks and wherever the last one is
-// cut short, with rows apart by more than their entries, blocks wholly of rows without a nonzero derivative, and
-// a non-finite row inside a block, at its end or at its start.
-TEST_F(NormalAccumulation, BlocksOfRowsMatchTheWalkBitForBit) {
-  const float inf = std::numeric_limits<float>::infinity();
-  struct Case {
-    const char* what;
-    int n, points, block, stride;
-    int zero_from, zero_to;  // rows [zero_from, zero_to) with every entry zero
-    int infinite_row;        // row with an infinite entry, or -1
-  };
-  const Case cases[] = {
-      {"blocks of one point", 9, 70, 1, 9, 0, 0, -1},
-      {"blocks of the point routine, the last one short", 33, 200, PC::Normal_Block_Points, 33, 0, 0, -1},
-      {"blocks not a multiple of eight", 33, 200, 50, 33, 0, 0, -1},
-      {"one block of every point", 41, 150, 150, 41, 0, 0, -1},
-      {"rows apart by more than their entries", 17, 130, 64, 20, 0, 0, -1},
-      {"a block with no nonzero derivative", 24, 192, 64, 24, 64, 128, -1},
-      {"the last, short block with no nonzero derivative", 12, 140, 64, 12, 128, 140, -1},
-      {"an infinite entry inside a block", 19, 150, 64, 19, 0, 0, 70},
-      {"an infinite entry as a block's last row", 8, 150, 64, 8, 0, 0, 127},
-      {"an infinite entry as the first row of a block", 40, 150, 64, 40, 0, 0, 64},
-  };
-  for (const Case& c : cases) {
-    clear(c.n);
-    Reference ref(c.n);
-    std::vector<Row> rows = random_rows(c.n, c.points, static_cast<unsigned>(c.n * 31 + c.points));
-    for (int p = c.zero_from; p < c.zero_to; ++p) {
-      std::vector<float>& d = rows[static_cast<size_t>(p)].d;
-      std::fill(d.begin(), d.end(), 0.0f);
-    }
-    if (c.infinite_row >= 0) rows[static_cast<size_t>(c.infinite_row)].d[1] = inf;
-    EXPECT_EQ(run_in_blocks(c.n, rows, c.block, c.stride, ref), "") << c.what;
-  }
-}
-
-// Rows given one by one (held as the point routine's) and then in a block go in their order, the rows held first.
-TEST_F(NormalAccumulation, RowsOneByOneThenABlock) {
-  const int n = 21;
-  clear(n);
-  Reference ref(n);
-  for (const Row& row : random_rows(n, 40, 11)) {
-    PC::Accumulate_Normal_Equations(row.d.data(), n, row.w, row.r);
-    ref.add(row);
-  }
-  EXPECT_EQ(run_in_blocks(n, random_rows(n, 90, 12), 64, n, ref), "");
 }
 
 // A change in the number of parameters adds the rows held back first; a flush with nothing held back does
