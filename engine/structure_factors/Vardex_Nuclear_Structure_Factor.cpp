@@ -71,18 +71,25 @@ struct Atom_Table {
 };
 Atom_Table Table;
 
-// Whether the N floats of a and b have the same bits, as memcmp tells, but without a call (every row of the table is
-// compared at every call): eight bytes at a time.
-template <size_t N>
-bool same_bits(const float (&a)[N], const float* b) {
+// The differences of the bits of n eight-byte words at a and b, ORed together: zero when all agree. The atom rows
+// and the operator records are compared at every call, so this is done without a call of memcmp.
+[[gnu::always_inline]] inline std::uint64_t word_differences(const void* a, const void* b, size_t n) {
+  const unsigned char* const pa = static_cast<const unsigned char*>(a);
+  const unsigned char* const pb = static_cast<const unsigned char*>(b);
   std::uint64_t diff = 0;
-  size_t i = 0;
-  for (; i + 2 <= N; i += 2) {
+  for (size_t i = 0; i < n; ++i) {
     std::uint64_t u, v;
-    std::memcpy(&u, a + i, sizeof u);
-    std::memcpy(&v, b + i, sizeof v);
+    std::memcpy(&u, pa + 8 * i, sizeof u);
+    std::memcpy(&v, pb + 8 * i, sizeof v);
     diff |= u ^ v;
   }
+  return diff;
+}
+
+// Whether the N floats of a and b have the same bits, as memcmp tells.
+template <size_t N>
+bool same_bits(const float (&a)[N], const float* b) {
+  std::uint64_t diff = word_differences(a, b, N / 2);
   if constexpr (N % 2 != 0) diff |= std::bit_cast<std::uint32_t>(a[N - 1]) ^ std::bit_cast<std::uint32_t>(b[N - 1]);
   return diff == 0;
 }
@@ -283,20 +290,11 @@ struct Operator_Table {
 };
 Operator_Table Operators;
 
-// Whether the n records of a and b have the same bits, eight bytes at a time (an operator record is an int and
-// three floats, without padding).
+// Whether the n records of a and b have the same bits (an operator record is an int and three floats, without
+// padding: two words).
 bool same_records(const RD::Operator_Record* a, const RD::Operator_Record* b, size_t n) {
   static_assert(sizeof(RD::Operator_Record) == 16);
-  const unsigned char* const pa = reinterpret_cast<const unsigned char*>(a);
-  const unsigned char* const pb = reinterpret_cast<const unsigned char*>(b);
-  std::uint64_t diff = 0;
-  for (size_t i = 0; i < 2 * n; ++i) {
-    std::uint64_t u, v;
-    std::memcpy(&u, pa + 8 * i, sizeof u);
-    std::memcpy(&v, pb + 8 * i, sizeof v);
-    diff |= u ^ v;
-  }
-  return diff == 0;
+  return word_differences(a, b, 2 * n) == 0;
 }
 
 [[gnu::noinline]] const Operator_Table& make_operator_table(const RD::Phase_Record& ph, int op_last) {
@@ -326,9 +324,6 @@ bool same_records(const RD::Operator_Record* a, const RD::Operator_Record* b, si
   if (t.Source.size() == n && same_records(t.Source.data(), ph.Op.v, n)) return t;
   return make_operator_table(ph, op_last);
 }
-
-// Four floats in the compiler's vector type: h R and h t of an operator, lane by lane the plain products and sums.
-using F4 = float __attribute__((vector_size(16)));
 
 // What an operator makes of the reflection, the same for every atom, where the anisotropic factors or the
 // derivatives read it: h R and its products (the fourth lane of Hr is 0).
