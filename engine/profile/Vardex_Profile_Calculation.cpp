@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -104,10 +105,26 @@ void clear_deriv() {
 constexpr int Block_Points = 64;
 constexpr int Lanes = 8;
 
+// The block's rows start on cache lines (a stride of whole vectors then keeps every vector within one line): a
+// vector store or load that straddles two lines is slower than one within a line, and with the heap's 16 bytes
+// every other vector of the copy's stores and of the tiles' loads of w d could straddle two.
+template <typename T>
+struct Line_Allocator {
+  using value_type = T;
+  static constexpr std::align_val_t Line{64};
+  Line_Allocator() = default;
+  template <typename U>
+  Line_Allocator(const Line_Allocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), Line)); }
+  void deallocate(T* p, size_t) { ::operator delete(p, Line); }
+  friend bool operator==(const Line_Allocator&, const Line_Allocator&) { return true; }
+};
+
 struct Pending_Rows {
   int nv = 0, stride = 0, count = 0;
   int vx_rows = 0;  // entries of VX, as the flush finds it
-  std::vector<float> d, wd;  // count rows of stride entries each: d_1 .. d_nv, r (in d only), zero past them
+  // count rows of stride entries each: d_1 .. d_nv, r (in d only), zero past them
+  std::vector<float, Line_Allocator<float>> d, wd;
 };
 Pending_Rows pending;
 
@@ -264,27 +281,37 @@ __attribute__((target("avx2"))) void flush_avx2(float* a, size_t ld, float* vx, 
 
 void flush_pending();
 
-// Copies the row d (nv entries) and the residual r into the block with its weighted entries w d_j and counts it,
-// adding the block when it is full; false, with nothing counted, when a weighted entry, the weight or the residual
-// is not finite. The block's rows hold whole vectors (its stride); d only nv entries.
-__attribute__((target("avx2"))) bool buffer_row_avx2(Pending_Rows& q, const float* d, int nv, float w, float r) {
+// Stores eight entries dv of a row and their weighted values wd = w dv at dq and wdq; the sum non_finite gains
+// wd - wd of each lane, +0 while every weighted value is finite and NaN for good once one is not (one operation
+// fewer a vector than testing the exponent's bits).
+__attribute__((target("avx2"))) inline __m256 put_row_lanes(float* dq, float* wdq, __m256 vw, __m256 dv,
+                                                            __m256 non_finite) {
+  const __m256 wd = _mm256_mul_ps(vw, dv);
+  _mm256_storeu_ps(dq, dv);
+  _mm256_storeu_ps(wdq, wd);
+  return _mm256_add_ps(non_finite, _mm256_sub_ps(wd, wd));
+}
+
+// Copies the row d (nv entries) and the residual r into the block with its weighted entries w d_j and counts it;
+// false, with nothing counted, when a weighted entry, the weight or the residual is not finite. The block's rows
+// hold whole vectors (its stride); d only nv entries, the last of them by a masked load.
+__attribute__((target("avx2"))) inline bool buffer_row_avx2(Pending_Rows& q, const float* d, int nv, float w,
+                                                            float r) {
   const size_t at = static_cast<size_t>(q.count) * static_cast<size_t>(q.stride);
   float* const dq = q.d.data() + at;
   float* const wdq = q.wd.data() + at;
   const __m256 vw = _mm256_set1_ps(w);
-  const __m256i exponent = _mm256_set1_epi32(0x7f800000);
-  __m256i non_finite = _mm256_setzero_si256();
-  for (int j = 0; j < nv; j += Lanes) {
-    const __m256 dv = j + Lanes <= nv ? _mm256_loadu_ps(d + j) : _mm256_maskload_ps(d + j, first_lanes(nv - j));
-    const __m256 wd = _mm256_mul_ps(vw, dv);
-    _mm256_storeu_ps(dq + j, dv);
-    _mm256_storeu_ps(wdq + j, wd);
-    non_finite = _mm256_or_si256(non_finite,
-                                 _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(wd), exponent), exponent));
-  }
-  if (!_mm256_testz_si256(non_finite, non_finite) || !std::isfinite(w) || !std::isfinite(r)) return false;
+  __m256 non_finite = _mm256_setzero_ps();
+  int j = 0;
+  for (; j + Lanes <= nv; j += Lanes)
+    non_finite = put_row_lanes(dq + j, wdq + j, vw, _mm256_loadu_ps(d + j), non_finite);
+  if (j < nv)
+    non_finite = put_row_lanes(dq + j, wdq + j, vw, _mm256_maskload_ps(d + j, first_lanes(nv - j)), non_finite);
+  if (_mm256_movemask_ps(_mm256_cmp_ps(non_finite, non_finite, _CMP_UNORD_Q)) != 0 || !std::isfinite(w) ||
+      !std::isfinite(r))
+    return false;
   dq[nv] = r;
-  if (++q.count == Block_Points) flush_pending();
+  ++q.count;
   return true;
 }
 
@@ -303,7 +330,7 @@ bool buffer_row_plain(Pending_Rows& q, const float* d, int nv, float w, float r)
   }
   if (!finite) return false;
   dq[nv] = r;
-  if (++q.count == Block_Points) flush_pending();
+  ++q.count;
   return true;
 }
 
@@ -355,15 +382,40 @@ int detail::Refined_Count() { return refined_count(); }
 void detail::Clear_Deriv() { clear_deriv(); }
 int detail::Slot_Of(int k) { return slot_of(k); }
 
+namespace {
+
+// A row of another size (the rows held back go first, then the row again) or with a non-finite value.
+[[gnu::noinline]] void other_row(const float* d, int nv, float w, float r) {
+  if (nv != pending.nv) {
+    start_blocks(nv);
+    Accumulate_Normal_Equations(d, nv, w, r);
+  } else {
+    walk_row(d, nv, w, r);
+  }
+}
+
+// A point's accumulation calls nothing but for a full block or another kind of row (each a jump at the end), so
+// that it keeps w and r in registers and needs no frame of its own.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void accumulate_avx2(const float* d, int nv, float w, float r) {
+  if (nv != pending.nv || !buffer_row_avx2(pending, d, nv, w, r)) return other_row(d, nv, w, r);
+  if (pending.count == Block_Points) flush_pending();
+}
+#endif
+
+void accumulate_plain(const float* d, int nv, float w, float r) {
+  if (nv != pending.nv || !buffer_row_plain(pending, d, nv, w, r)) return other_row(d, nv, w, r);
+  if (pending.count == Block_Points) flush_pending();
+}
+
+}  // namespace
+
 void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
   if (nv <= 0) return;
-  if (nv != pending.nv) start_blocks(nv);
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (have_avx2 ? buffer_row_avx2(pending, d, nv, w, r) : buffer_row_plain(pending, d, nv, w, r)) return;
-#else
-  if (buffer_row_plain(pending, d, nv, w, r)) return;
+  if (have_avx2) return accumulate_avx2(d, nv, w, r);
 #endif
-  walk_row(d, nv, w, r);
+  accumulate_plain(d, nv, w, r);
 }
 
 void Flush_Normal_Equations() { flush_pending(); }

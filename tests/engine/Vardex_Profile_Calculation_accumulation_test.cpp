@@ -205,4 +205,24 @@ TEST_F(NormalAccumulation, ChangeOfSizeAndEmptyFlush) {
   EXPECT_EQ(first_difference(ref), "");
 }
 
+// The first row of another size may be one that keeps the walk: the rows held back go first, then it, then the
+// rows after it in a block of the new size.
+TEST_F(NormalAccumulation, NonFiniteFirstRowOfAnotherSize) {
+  clear(40);
+  Reference ref(40);
+  for (const Row& row : random_rows(40, 20, 8)) {
+    PC::Accumulate_Normal_Equations(row.d.data(), 40, row.w, row.r);
+    ref.add(row);
+  }
+  ref.n = 12;
+  std::vector<Row> narrow = random_rows(12, 20, 9);
+  narrow[0].d[4] = std::numeric_limits<float>::infinity();
+  for (const Row& row : narrow) {
+    PC::Accumulate_Normal_Equations(row.d.data(), 12, row.w, row.r);
+    ref.add(row);
+  }
+  PC::Flush_Normal_Equations();
+  EXPECT_EQ(first_difference(ref), "");
+}
+
 }  // namespace
