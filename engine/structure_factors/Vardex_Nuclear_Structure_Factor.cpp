@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
@@ -382,6 +385,106 @@ struct Call_Work {
 };
 Call_Work W;
 
+// The species' form factors at each reflection, kept from call to call. A refinement calls for the same
+// reflections (refl) with the same s2 in every cycle unless the cell moves, so f, f'' and df/ds2 of each species
+// at a reflection are taken from the table when its s2 has the same bits and nothing that they are made from
+// changed: every call compares the species slots of the atoms (in order), the words of each slot from Kind to
+// Table(12) (its node count, f', f'' and coefficients), the pattern's Nsc and the electron flag with the copy the
+// table holds, and any difference starts a new generation, which no entry made before matches. One table per
+// pattern and phase, as long as the highest reflection number seen (within ASFA's rows, which every call writes or
+// reads). Interpolated species are made at every call and not kept.
+struct Kept_Factors {
+  int Pattern = 0, Phase = 0, Nsc = 0;
+  bool Electrons = false;
+  struct Setup {
+    int Slot = 0;
+    alignas(16) std::uint32_t Words[16] = {};
+  };
+  std::vector<Setup> Species;
+  std::uint32_t Generation = 1;
+  // Per reflection: its generation (high half, 0 none yet) and the bits of its s2; then the factors of the
+  // species in the order of Species.
+  std::vector<std::uint64_t> Key;
+  std::vector<Factor> Factors;
+};
+std::vector<std::unique_ptr<Kept_Factors>> Kept;
+Kept_Factors* Kept_Current = nullptr;  // the table of the last call, looked at first
+
+// The words of a species slot that its form factor reads: Kind (read by no kernel, but next to them), N_Table,
+// Value1 (f'), Value2 (f'') and Table(1..12), sixty-four bytes in a row.
+static_assert(std::is_standard_layout_v<SD::Species_Slot>);
+static_assert(offsetof(SD::Species_Slot, N_Table) == offsetof(SD::Species_Slot, Kind) + 4 &&
+              offsetof(SD::Species_Slot, Value1) == offsetof(SD::Species_Slot, Kind) + 8 &&
+              offsetof(SD::Species_Slot, Value2) == offsetof(SD::Species_Slot, Kind) + 12 &&
+              offsetof(SD::Species_Slot, Table) == offsetof(SD::Species_Slot, Kind) + 16 && D::N_FORM >= 12);
+const unsigned char* setup_words(const SD::Species_Slot& slot) {
+  return reinterpret_cast<const unsigned char*>(&slot) + offsetof(SD::Species_Slot, Kind);
+}
+
+// Four 32-bit words in the compiler's vector type, for comparing bits sixteen bytes at a time.
+using U4 = std::uint32_t __attribute__((vector_size(16)));
+
+// Whether the slots of the species used still hold what the table copied from them.
+[[gnu::always_inline]] inline bool same_setup(const Kept_Factors& kf, int pattern, const std::vector<int>& used) {
+  const size_t n = used.size();
+  if (kf.Species.size() != n) return false;
+  U4 diff = {};
+  for (size_t i = 0; i < n; ++i) {
+    const Kept_Factors::Setup& s = kf.Species[i];
+    if (s.Slot != used[i]) return false;
+    const unsigned char* const words = setup_words(SD::Slot(used[i], pattern));
+    for (int q = 0; q < 4; ++q) {
+      U4 now, then;
+      std::memcpy(&now, words + 16 * q, sizeof now);
+      std::memcpy(&then, s.Words + 4 * q, sizeof then);
+      diff |= now ^ then;
+    }
+  }
+  std::uint64_t half[2];
+  std::memcpy(half, &diff, sizeof half);
+  return (half[0] | half[1]) == 0;
+}
+
+[[gnu::noinline]] Kept_Factors& find_kept_factors(int pattern, int phase) {
+  for (const std::unique_ptr<Kept_Factors>& kf : Kept)
+    if (kf->Pattern == pattern && kf->Phase == phase) return *kf;
+  Kept.push_back(std::make_unique<Kept_Factors>());
+  Kept.back()->Pattern = pattern;
+  Kept.back()->Phase = phase;
+  return *Kept.back();
+}
+
+// Copies the set-up and starts a new generation.
+[[gnu::noinline]] void renew_kept_factors(Kept_Factors& kf, int pattern, const std::vector<int>& used, int nsc,
+                                          bool electrons) {
+  if (kf.Species.size() != used.size()) {
+    kf.Key.clear();
+    kf.Factors.clear();
+  }
+  kf.Species.resize(used.size());
+  for (size_t i = 0; i < used.size(); ++i) {
+    kf.Species[i].Slot = used[i];
+    std::memcpy(kf.Species[i].Words, setup_words(SD::Slot(used[i], pattern)), sizeof kf.Species[i].Words);
+  }
+  kf.Nsc = nsc;
+  kf.Electrons = electrons;
+  if (++kf.Generation == 0) {
+    // After 2^32 - 1 set-ups the numbers start again: no entry may keep an old one.
+    std::fill(kf.Key.begin(), kf.Key.end(), 0);
+    kf.Generation = 1;
+  }
+}
+
+// The kept factors of the pattern and phase, checked against the set-up of the species used.
+[[gnu::always_inline]] inline Kept_Factors& kept_factors(int pattern, int phase, const std::vector<int>& used, int nsc,
+                                                         bool electrons) {
+  Kept_Factors* kf = Kept_Current;
+  if (!kf || kf->Pattern != pattern || kf->Phase != phase) kf = Kept_Current = &find_kept_factors(pattern, phase);
+  if (kf->Nsc != nsc || kf->Electrons != electrons || !same_setup(*kf, pattern, used))
+    renew_kept_factors(*kf, pattern, used, nsc, electrons);
+  return *kf;
+}
+
 // The terms of each atom: P = occ Tiso f and Q = occ Tiso f'', f and f'' those of the atom's species (slots
 // beyond the species table in odd); with the derivatives' work given, also Tiso f, Tiso f'' and the slopes of P
 // and Q in s2 there.
@@ -485,18 +588,40 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   }
   const size_t n_terms = n_ops * na;
 
-  // The exponentials of the form factors of the species (all atoms of a call share s2) and of the isotropic
-  // factors, all at once (the vector kernel): the species' Gaussians first, then the atoms' factors from tiso_at.
+  // The species' factors of this reflection, when kept from an earlier call with the same s2 and set-up.
   const int nsc = RD::Pattern(pattern).Nsc;
+  const bool electrons = electron_factors(pattern, phase);
   bool interpolated[D::N_SPE + 1];
-  const size_t n_args = 4 * t.Species_Used.size() + na;
+  for (const int k : t.Species_Used) interpolated[k] = interpolated_factor(nsc, pattern, k);
+  const size_t n_species = t.Species_Used.size();
+  Factor* kept = nullptr;  // the reflection's entry, to take from or to fill
+  std::uint64_t* kept_key = nullptr;
+  std::uint64_t key = 0;
+  bool kept_valid = false;
+  const int refl_index = refl - D::ASFA.lbound(1);
+  if (n_species > 0 && refl_index >= 0 && refl_index < D::ASFA.extent(1)) {
+    Kept_Factors& kf = kept_factors(pattern, phase, t.Species_Used, nsc, electrons);
+    const size_t i = static_cast<size_t>(refl_index);
+    if (kf.Key.size() <= i) {
+      kf.Key.resize(i + 1, 0);
+      kf.Factors.resize((i + 1) * n_species);
+    }
+    key = std::uint64_t{kf.Generation} << 32 | std::bit_cast<std::uint32_t>(s2);
+    kept = kf.Factors.data() + i * n_species;
+    kept_key = &kf.Key[i];
+    kept_valid = *kept_key == key;
+  }
+
+  // The exponentials of the form factors of the species (all atoms of a call share s2) and of the isotropic
+  // factors, all at once (the vector kernel): the species' Gaussians first, unless kept, then the atoms' factors
+  // from tiso_at.
+  const size_t n_args = (kept_valid ? 0 : 4 * n_species) + na;
   grow(W.Exp_Arg, n_args + 8);
   grow(W.Exp_Val, padded(n_args));
   float* const exp_arg = W.Exp_Arg.data();
   size_t tiso_at = 0;
   for (const int k : t.Species_Used) {
-    interpolated[k] = interpolated_factor(nsc, pattern, k);
-    if (interpolated[k]) continue;
+    if (kept_valid || interpolated[k]) continue;
     // Read before the stores, which the compiler cannot tell apart from the slot.
     const SD::Species_Slot& slot = SD::Slot(k, pattern);
     const float b[4] = {slot.Table(2), slot.Table(4), slot.Table(6), slot.Table(8)};
@@ -510,20 +635,24 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   detail::Exp(static_cast<int>(n_exp), exp_arg, W.Exp_Val.data());
   const float* const tiso = W.Exp_Val.data() + tiso_at;
 
-  // The slopes in s2 serve a refinement only.
+  // The slopes in s2 serve a refinement only; the factors kept are made with them, for any later call to read.
   const bool keep = run.N_Refined != 0;
-  const bool electrons = electron_factors(pattern, phase);
   Factor* const species = W.Species;
   const float* gaussians = W.Exp_Val.data();
-  for (const int k : t.Species_Used) {
+  for (size_t i = 0; i < n_species; ++i) {
+    const int k = t.Species_Used[i];
     Factor& sf = species[k];
     if (interpolated[k]) {
       species_factor(pattern, phase, k, s2, sf.F, sf.Fpp, sf.Df);
+    } else if (kept_valid) {
+      sf = kept[i];
     } else {
-      gaussian_factor(pattern, electrons, keep, k, s2, gaussians, sf.F, sf.Fpp, sf.Df);
+      gaussian_factor(pattern, electrons, keep || kept, k, s2, gaussians, sf.F, sf.Fpp, sf.Df);
       gaussians += 4;
+      if (kept) kept[i] = sf;
     }
   }
+  if (kept) *kept_key = key;
   if (W.Atoms_Room < na) {
     // The sums over the operators of a few atoms are stored as a whole group of eight.
     for (std::vector<float>* v : {&W.Ar, &W.Br}) grow(*v, na + 8);
