@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
@@ -382,6 +385,119 @@ struct Call_Work {
 };
 Call_Work W;
 
+// The species' form factors at each reflection, kept from call to call. A refinement calls for the same
+// reflections (refl) with the same s2 in every cycle unless the cell moves, so f, f'' and df/ds2 of each species
+// at a reflection are kept with the bits of its s2. A call whose s2 differs from the last call's for its reflection
+// makes them afresh and only notes the new s2 (a refined cell moves s2 every cycle: such calls cost no more than
+// the note). A call with the same s2 compares what the factors are made from with the copy the table holds: the
+// species slots of the atoms (in order), the words of each slot from Kind to Table(12) (its node count, f', f''
+// and coefficients), the pattern's Nsc, the electron flag and whether slopes are made (a refinement); any
+// difference starts a new generation, which no entry made before matches. It takes the entry's factors when they
+// were made in this generation, else it makes and keeps them. One table per pattern and phase, as long as the
+// highest reflection number seen (within ASFA's rows, which every call writes or reads). Interpolated species are
+// made at every call and not kept.
+struct Kept_Factors {
+  int Pattern = 0, Phase = 0, Nsc = 0;
+  bool Electrons = false, Slopes = false;
+  struct Setup {
+    int Slot = 0;
+    alignas(16) std::uint32_t Words[16] = {};
+  };
+  std::vector<Setup> Species;
+  // Which species are interpolated (by their order in Species), as the set-up decides it, and whether any is.
+  bool Interpolated[D::N_SPE] = {};
+  bool Any_Interpolated = false;
+  std::uint32_t Generation = 1;
+  // Per reflection: the generation its factors were made in (high half, 0 none) and the bits of its last s2;
+  // then the factors of the species in the order of Species.
+  std::vector<std::uint64_t> Key;
+  std::vector<Factor> Factors;
+};
+std::vector<std::unique_ptr<Kept_Factors>> Kept;
+Kept_Factors* Kept_Current = nullptr;  // the table of the last call, looked at first
+
+// The words of a species slot that its form factor reads: Kind (read by no kernel, but next to them), N_Table,
+// Value1 (f'), Value2 (f'') and Table(1..12), sixty-four bytes in a row.
+static_assert(std::is_standard_layout_v<SD::Species_Slot>);
+static_assert(offsetof(SD::Species_Slot, N_Table) == offsetof(SD::Species_Slot, Kind) + 4 &&
+              offsetof(SD::Species_Slot, Value1) == offsetof(SD::Species_Slot, Kind) + 8 &&
+              offsetof(SD::Species_Slot, Value2) == offsetof(SD::Species_Slot, Kind) + 12 &&
+              offsetof(SD::Species_Slot, Table) == offsetof(SD::Species_Slot, Kind) + 16 && D::N_FORM >= 12);
+const unsigned char* setup_words(const SD::Species_Slot& slot) {
+  return reinterpret_cast<const unsigned char*>(&slot) + offsetof(SD::Species_Slot, Kind);
+}
+
+// Four 32-bit words in the compiler's vector type, for comparing bits sixteen bytes at a time.
+using U4 = std::uint32_t __attribute__((vector_size(16)));
+
+// Whether the slots of the species used still hold what the table copied from them.
+[[gnu::always_inline]] inline bool same_setup(const Kept_Factors& kf, int pattern, const int* used, size_t n) {
+  if (kf.Species.size() != n) return false;
+  U4 diff = {};
+  for (size_t i = 0; i < n; ++i) {
+    const Kept_Factors::Setup& s = kf.Species[i];
+    if (s.Slot != used[i]) return false;
+    const unsigned char* const words = setup_words(SD::Slot(used[i], pattern));
+    for (int q = 0; q < 4; ++q) {
+      U4 now, then;
+      std::memcpy(&now, words + 16 * q, sizeof now);
+      std::memcpy(&then, s.Words + 4 * q, sizeof then);
+      diff |= now ^ then;
+    }
+  }
+  std::uint64_t half[2];
+  std::memcpy(half, &diff, sizeof half);
+  return (half[0] | half[1]) == 0;
+}
+
+[[gnu::noinline]] Kept_Factors& find_kept_factors(int pattern, int phase) {
+  for (const std::unique_ptr<Kept_Factors>& kf : Kept)
+    if (kf->Pattern == pattern && kf->Phase == phase) return *kf;
+  Kept.push_back(std::make_unique<Kept_Factors>());
+  Kept.back()->Pattern = pattern;
+  Kept.back()->Phase = phase;
+  return *Kept.back();
+}
+
+// Copies the set-up and starts a new generation.
+[[gnu::noinline]] void renew_kept_factors(Kept_Factors& kf, int pattern, const int* used, size_t n, int nsc,
+                                          bool electrons, bool slopes) {
+  if (kf.Species.size() != n) {
+    kf.Key.clear();
+    kf.Factors.clear();
+  }
+  kf.Species.resize(n);
+  kf.Any_Interpolated = false;
+  for (size_t i = 0; i < n; ++i) {
+    kf.Species[i].Slot = used[i];
+    std::memcpy(kf.Species[i].Words, setup_words(SD::Slot(used[i], pattern)), sizeof kf.Species[i].Words);
+    kf.Interpolated[i] = interpolated_factor(nsc, pattern, used[i]);
+    kf.Any_Interpolated |= kf.Interpolated[i];
+  }
+  kf.Nsc = nsc;
+  kf.Electrons = electrons;
+  kf.Slopes = slopes;
+  if (++kf.Generation == 0) {
+    // After 2^32 - 1 set-ups the numbers start again: no entry may keep an old one.
+    std::fill(kf.Key.begin(), kf.Key.end(), 0);
+    kf.Generation = 1;
+  }
+}
+
+// The kept factors of the pattern and phase.
+[[gnu::always_inline]] inline Kept_Factors& kept_factors(int pattern, int phase) {
+  Kept_Factors* kf = Kept_Current;
+  if (!kf || kf->Pattern != pattern || kf->Phase != phase) kf = Kept_Current = &find_kept_factors(pattern, phase);
+  return *kf;
+}
+
+// Checks the kept factors against the set-up of the n species used, starting a new generation where it changed.
+[[gnu::always_inline]] inline void check_setup(Kept_Factors& kf, int pattern, const int* used, size_t n, int nsc,
+                                               bool electrons, bool slopes) {
+  if (kf.Nsc != nsc || kf.Electrons != electrons || kf.Slopes != slopes || !same_setup(kf, pattern, used, n))
+    renew_kept_factors(kf, pattern, used, n, nsc, electrons, slopes);
+}
+
 // The terms of each atom: P = occ Tiso f and Q = occ Tiso f'', f and f'' those of the atom's species (slots
 // beyond the species table in odd); with the derivatives' work given, also Tiso f, Tiso f'' and the slopes of P
 // and Q in s2 there.
@@ -485,22 +601,70 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   }
   const size_t n_terms = n_ops * na;
 
-  // The exponentials of the form factors of the species (all atoms of a call share s2) and of the isotropic
-  // factors, all at once (the vector kernel): the species' Gaussians first, then the atoms' factors from tiso_at.
+  // The species' factors of this reflection, when kept from an earlier call with the same s2 and set-up. The
+  // slopes in s2 serve a refinement only.
   const int nsc = RD::Pattern(pattern).Nsc;
-  bool interpolated[D::N_SPE + 1];
-  const size_t n_args = 4 * t.Species_Used.size() + na;
+  const bool electrons = electron_factors(pattern, phase);
+  const bool keep = run.N_Refined != 0;
+  const int* const used = t.Species_Used.data();
+  const size_t n_species = t.Species_Used.size();
+  bool interpolated_here[D::N_SPE];
+  const bool* interpolated = interpolated_here;  // by the species' order in used
+  Factor* kept = nullptr;  // the reflection's entry, to take from or to fill
+  std::uint64_t* kept_key = nullptr;
+  std::uint64_t key = 0;
+  bool kept_valid = false, any_interpolated = false;
+  const int refl_index = refl - D::ASFA.lbound(1);
+  if (n_species > 0 && refl_index >= 0 && refl_index < D::ASFA.extent(1)) {
+    Kept_Factors& kf = kept_factors(pattern, phase);
+    const size_t i = static_cast<size_t>(refl_index);
+    if (kf.Key.size() <= i || kf.Species.size() != n_species) {
+      // A new species list (another layout of the factors) clears the entries there.
+      check_setup(kf, pattern, used, n_species, nsc, electrons, keep);
+      if (kf.Key.size() <= i) {
+        // Grown by half at least, so that a first pass over the reflections in order grows it a few times only.
+        const size_t room = std::min(std::max(i + 1, kf.Key.size() / 2 * 3), static_cast<size_t>(D::ASFA.extent(1)));
+        kf.Key.resize(room, 0);
+        kf.Factors.resize(room * n_species);
+      }
+    }
+    const std::uint64_t s2_bits = std::bit_cast<std::uint32_t>(s2);
+    kept_key = &kf.Key[i];
+    if ((*kept_key & 0xffffffffu) != s2_bits) {
+      *kept_key = s2_bits;
+      kept_key = nullptr;
+    } else {
+      check_setup(kf, pattern, used, n_species, nsc, electrons, keep);
+      key = std::uint64_t{kf.Generation} << 32 | s2_bits;
+      kept = kf.Factors.data() + i * n_species;
+      kept_valid = *kept_key == key;
+      interpolated = kf.Interpolated;
+      any_interpolated = kf.Any_Interpolated;
+    }
+  }
+  // Only a negative Nsc interpolates (interpolated_factor).
+  static constexpr bool No_Interpolation[D::N_SPE] = {};
+  if (interpolated == interpolated_here && nsc >= 0) interpolated = No_Interpolation;
+  if (interpolated == interpolated_here)
+    for (size_t i = 0; i < n_species; ++i) {
+      interpolated_here[i] = interpolated_factor(nsc, pattern, used[i]);
+      any_interpolated |= interpolated_here[i];
+    }
+
+  // The exponentials of the form factors of the species (all atoms of a call share s2) and of the isotropic
+  // factors, all at once (the vector kernel): the species' Gaussians first, unless kept, then the atoms' factors
+  // from tiso_at.
+  const size_t n_args = (kept_valid ? 0 : 4 * n_species) + na;
   grow(W.Exp_Arg, n_args + 8);
   grow(W.Exp_Val, padded(n_args));
   float* const exp_arg = W.Exp_Arg.data();
   size_t tiso_at = 0;
-  for (const int k : t.Species_Used) {
-    interpolated[k] = interpolated_factor(nsc, pattern, k);
-    if (interpolated[k]) continue;
+  for (size_t i = 0; !kept_valid && i < n_species; ++i) {
+    if (interpolated[i]) continue;
     // Read before the stores, which the compiler cannot tell apart from the slot.
-    const SD::Species_Slot& slot = SD::Slot(k, pattern);
+    const SD::Species_Slot& slot = SD::Slot(used[i], pattern);
     const float b[4] = {slot.Table(2), slot.Table(4), slot.Table(6), slot.Table(8)};
-    for (int i = 0; i < 4; ++i) exp_arg[tiso_at++] = -b[i] * s2;
+    for (int g = 0; g < 4; ++g) exp_arg[tiso_at++] = -b[g] * s2;
   }
   for (size_t j = 0; j < na; ++j) exp_arg[tiso_at + j] = -t.Biso[j] * s2;
   // The vector pass leaves a few values over to a slow plain loop unless it takes whole groups of eight: the
@@ -510,19 +674,25 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   detail::Exp(static_cast<int>(n_exp), exp_arg, W.Exp_Val.data());
   const float* const tiso = W.Exp_Val.data() + tiso_at;
 
-  // The slopes in s2 serve a refinement only.
-  const bool keep = run.N_Refined != 0;
-  const bool electrons = electron_factors(pattern, phase);
   Factor* const species = W.Species;
-  const float* gaussians = W.Exp_Val.data();
-  for (const int k : t.Species_Used) {
-    Factor& sf = species[k];
-    if (interpolated[k]) {
-      species_factor(pattern, phase, k, s2, sf.F, sf.Fpp, sf.Df);
-    } else {
-      gaussian_factor(pattern, electrons, keep, k, s2, gaussians, sf.F, sf.Fpp, sf.Df);
-      gaussians += 4;
+  if (kept_valid && !any_interpolated) {
+    for (size_t i = 0; i < n_species; ++i) species[used[i]] = kept[i];
+  } else {
+    const float* gaussians = W.Exp_Val.data();
+    for (size_t i = 0; i < n_species; ++i) {
+      const int k = used[i];
+      Factor& sf = species[k];
+      if (interpolated[i]) {
+        species_factor(pattern, phase, k, s2, sf.F, sf.Fpp, sf.Df);
+      } else if (kept_valid) {
+        sf = kept[i];
+      } else {
+        gaussian_factor(pattern, electrons, keep, k, s2, gaussians, sf.F, sf.Fpp, sf.Df);
+        gaussians += 4;
+        if (kept) kept[i] = sf;
+      }
     }
+    if (kept) *kept_key = key;
   }
   if (W.Atoms_Room < na) {
     // The sums over the operators of a few atoms are stored as a whole group of eight.

@@ -384,6 +384,118 @@ TEST(Strf_Nuclear, ChangedOperatorsCountAtTheNextCall) {
   }
 }
 
+// The species' form factors of a reflection are kept from call to call: a changed s2, species slot, species
+// set-up or pattern counts at the next call for the same reflection number, bit for bit as when they are made
+// afresh (after a call that changes the species used), the slope in s2 and the derivatives included; and a call
+// that finds them kept gives what the call that made them gave.
+TEST(Strf_Nuclear, KeptFormFactorsAreMadeAgainWhenTheirInputsChange) {
+  const Case& c = reference_case("zns_p212121_xray_anomalous");
+  auto& species = Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species;
+  auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  const Refl& r = c.refls[2];
+  float s2 = 0.0f;
+  int pattern = 1;
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool moves_F = true;
+  };
+  const std::vector<Change> changes = {
+      {"s2", [&] { s2 *= 1.01f; }},
+      {"a Gaussian's weight", [] { RD::Pattern(1).Scat(1).Table(3) += 0.5f; }},
+      {"a Gaussian's width", [] { RD::Pattern(1).Scat(2).Table(4) *= 1.25f; }},
+      {"the constant term", [] { RD::Pattern(1).Scat(2).Table(9) += 0.25f; }},
+      {"f'", [] { RD::Pattern(1).Scat(1).Value1 += 0.5f; }},
+      {"f''", [] { RD::Pattern(1).Scat(2).Value2 += 0.5f; }},
+      {"electron factors", [] { RD::Phase_Pattern(1, 1).Jtyp = 4; }},
+      {"the tabulated factor", [] {
+         RD::Pattern(1).Nsc = -1;
+         SD::Species_Slot& slot = RD::Pattern(1).Scat(1);
+         slot.N_Table = 3;
+         for (int i = 1; i <= 3; ++i) slot.Abscissa(i) = 200.0f * static_cast<float>(i);
+       }},
+      {"an atom's species", [&] { species(3, 1) = 1; }},
+      {"the pattern", [&] { pattern = 2; }},
+      {"a refinement begins (the slope kept before it)", [] { RD::Run.N_Refined = 33; }, false},
+  };
+  struct Result {
+    float f2, A, B, slope;
+    std::vector<float> deriv;
+  };
+  auto call = [&] {
+    for (int n = 1; n <= D::DERIV.ubound(); ++n) D::DERIV(n) = 0.0f;
+    float f2 = 0.0f;
+    NS::Strf_Nuclear(pattern, 1, 1, RD::Phase(1).Nsym, RD::Phase(1).Nat, 0, RD::Phase(1).Cen, hv(r.h), s2, f2);
+    return Result{f2, D::ASFA(1, pattern), D::BSFA(1, pattern), NS::dF2_dS2,
+                  std::vector<float>(&D::DERIV(1), &D::DERIV(1) + 33)};
+  };
+  auto expect_same = [&](const Result& x, const Result& y, const std::string& what) {
+    EXPECT_EQ(bits(x.f2), bits(y.f2)) << what;
+    EXPECT_EQ(bits(x.A), bits(y.A)) << what;
+    EXPECT_EQ(bits(x.B), bits(y.B)) << what;
+    EXPECT_EQ(bits(x.slope), bits(y.slope)) << what;
+    for (size_t n = 0; n < y.deriv.size(); ++n) EXPECT_EQ(bits(x.deriv[n]), bits(y.deriv[n])) << what << " " << n + 1;
+  };
+  for (const Change& change : changes) {
+    load_case(c);
+    // A second pattern with the first one's species, but another f' for slot 1.
+    D::Deallocate_Arrays();
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 2;
+    D::Allocate_Arrays();
+    RD::Pattern(2).Nsc = 0;
+    RD::Pattern(2).Fou = 0;
+    RD::Phase_Pattern(1, 2) = RD::Phase_Pattern(1, 1);
+    for (int k = 1; k <= static_cast<int>(c.species.size()); ++k) RD::Pattern(2).Scat(k) = RD::Pattern(1).Scat(k);
+    RD::Pattern(2).Scat(1).Value1 += 1.0f;
+    for (int a = 1; a <= RD::Phase(1).Nat; ++a) species(a, 2) = species(a, 1);
+    s2 = static_cast<float>(r.s2);
+    pattern = 1;
+    RD::Run.N_Refined = change.moves_F ? 33 : 0;
+    for (int a = 1; a <= 3; ++a)
+      for (int slot : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
+        RD::Atoms(a).Num(slot) = 11 * (a - 1) + (slot <= 5 ? slot : slot - 7);
+        RD::Atoms(a).Code(slot) = 1.0f;
+      }
+    const Result before = call();
+    expect_same(call(), before, std::string(change.what) + ", kept");
+    change.apply();
+    const Result after = call();
+    RD::Phase(1).Nat = 1;
+    call();
+    RD::Phase(1).Nat = static_cast<int>(c.atoms.size());
+    const Result fresh = call();
+    if (change.moves_F) EXPECT_NE(bits(after.A), bits(before.A)) << change.what;
+    expect_same(after, fresh, change.what);
+  }
+  engine_test::allocate_kernel_arrays();
+}
+
+// Every reflection number the arrays of reflections hold keeps its factors, the last one included, whatever the
+// order of the calls; entries of other reflections do not leak into a reflection's factors.
+TEST(Strf_Nuclear, KeptFormFactorsOfEveryReflectionNumber) {
+  const Case& c = reference_case("zns_p212121_xray_anomalous");
+  load_case(c);
+  const int last = D::ASFA.ubound(1);
+  ASSERT_GE(static_cast<int>(c.refls.size()), 3);
+  auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  auto call = [&](int refl, const Refl& r) {
+    float f2 = 0.0f;
+    NS::Strf_Nuclear(1, refl, 1, RD::Phase(1).Nsym, RD::Phase(1).Nat, 0, RD::Phase(1).Cen, hv(r.h),
+                     static_cast<float>(r.s2), f2);
+    return std::pair{bits(f2), bits(D::ASFA(refl, 1))};
+  };
+  // The reflections once at number 1, as the reference; then spread over the numbers, the last first: twice the
+  // same way (the second finds them kept), then each at another number.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> reference_values;
+  for (const Refl& r : c.refls) reference_values.push_back(call(1, r));
+  const int numbers[] = {last, 1, last - 1, 2};
+  for (int pass = 0; pass < 3; ++pass)
+    for (size_t i = 0; i < c.refls.size(); ++i) {
+      const int refl = numbers[(i + (pass == 2 ? 1 : 0)) % 4];
+      EXPECT_EQ(call(refl, c.refls[i]), reference_values[i]) << hkl(c.refls[i]) << " at " << refl << " pass " << pass;
+    }
+}
+
 // Reflections read with a partial structure factor: it joins the sums and stays in ASFA/BSFA.
 TEST(Strf_Nuclear, PartialStructureFactorsAreAddedAndKept) {
   const Case& c = reference_case("nacl_neutron");
