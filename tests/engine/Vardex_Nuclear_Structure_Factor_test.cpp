@@ -71,10 +71,12 @@ const Case& reference_case(const std::string& name) {
 
 // ------------------------------------------------------------------------------------------------ run data
 
-// A fresh one-pattern, one-phase job with small run-sized arrays.
+// A fresh one-pattern, one-phase job with small run-sized arrays. A run starts with no object frames: those of an
+// earlier test's objects would otherwise serve this test's atoms of the same number.
 void fresh_job() {
   engine_test::allocate_kernel_arrays();
   RD::Set_Control_Defaults();
+  FF::Reset_Form_Factor_Variables();
   RD::Phase(1) = RD::Phase_Record{};
   for (int a = 1; a <= 20; ++a) {
     RD::Atoms(a) = RD::Control_Atom_Record{};
