@@ -289,6 +289,26 @@ TEST(Strf_Nuclear, AtomOperatorRangesInAndFin) {
   EXPECT_NEAR(std::abs(sum_parts - all), 0.0, 1e-4 * std::abs(all));
 }
 
+// x, y, z, B, occupancy and the six betas of atoms 1 to 3 refined: parameters 1 to 33.
+void refine_first_three_atoms() {
+  for (int a = 1; a <= 3; ++a)
+    for (int slot : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
+      RD::Atoms(a).Num(slot) = 11 * (a - 1) + (slot <= 5 ? slot : slot - 7);
+      RD::Atoms(a).Code(slot) = 1.0f;
+    }
+}
+
+// The result of call with the tables the structure factor keeps made afresh: a call for a single atom, which
+// changes the atom count and the species used, goes before it.
+template <typename Call>
+auto call_afresh(Call call) {
+  const int nat = RD::Phase(1).Nat;
+  RD::Phase(1).Nat = 1;
+  call();
+  RD::Phase(1).Nat = nat;
+  return call();
+}
+
 // The atom values are kept from call to call: a value changed between two calls counts at the second, bit for
 // bit as in a table made afresh (after a call for another atom count), derivatives included.
 TEST(Strf_Nuclear, ChangedAtomValuesCountAtTheNextCall) {
@@ -324,18 +344,11 @@ TEST(Strf_Nuclear, ChangedAtomValuesCountAtTheNextCall) {
   for (const Change& change : changes) {
     load_case(c);
     RD::Run.N_Refined = 33;
-    for (int a = 1; a <= 3; ++a)
-      for (int slot : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
-        RD::Atoms(a).Num(slot) = 11 * (a - 1) + (slot <= 5 ? slot : slot - 7);
-        RD::Atoms(a).Code(slot) = 1.0f;
-      }
+    refine_first_three_atoms();
     const Result before = call();
     change.apply();
     const Result after = call();
-    RD::Phase(1).Nat = 1;
-    call();
-    RD::Phase(1).Nat = static_cast<int>(c.atoms.size());
-    const Result fresh = call();
+    const Result fresh = call_afresh(call);
     EXPECT_NE(bits(after.A), bits(before.A)) << change.what;
     EXPECT_EQ(bits(after.f2), bits(fresh.f2)) << change.what;
     EXPECT_EQ(bits(after.A), bits(fresh.A)) << change.what;
@@ -453,20 +466,15 @@ TEST(Strf_Nuclear, KeptFormFactorsAreMadeAgainWhenTheirInputsChange) {
     s2 = static_cast<float>(r.s2);
     pattern = 1;
     RD::Run.N_Refined = change.moves_F ? 33 : 0;
-    for (int a = 1; a <= 3; ++a)
-      for (int slot : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
-        RD::Atoms(a).Num(slot) = 11 * (a - 1) + (slot <= 5 ? slot : slot - 7);
-        RD::Atoms(a).Code(slot) = 1.0f;
-      }
+    refine_first_three_atoms();
     const Result before = call();
     expect_same(call(), before, std::string(change.what) + ", kept");
     change.apply();
     const Result after = call();
-    RD::Phase(1).Nat = 1;
-    call();
-    RD::Phase(1).Nat = static_cast<int>(c.atoms.size());
-    const Result fresh = call();
-    if (change.moves_F) EXPECT_NE(bits(after.A), bits(before.A)) << change.what;
+    const Result fresh = call_afresh(call);
+    if (change.moves_F) {
+      EXPECT_NE(bits(after.A), bits(before.A)) << change.what;
+    }
     expect_same(after, fresh, change.what);
   }
   engine_test::allocate_kernel_arrays();
