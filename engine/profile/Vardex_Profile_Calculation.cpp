@@ -123,6 +123,10 @@ struct Line_Allocator {
 struct Pending_Rows {
   int nv = 0, stride = 0, count = 0;
   int vx_rows = 0;  // entries of VX, as the flush finds it
+  // The entries a row's copy takes in whole vectors, and the lanes of the last, partial one (none when nv fills
+  // whole vectors): made once for a size of row, not at every point.
+  int whole = 0;
+  alignas(32) int tail[Lanes] = {};
   // count rows of stride entries each: d_1 .. d_nv, r (in d only), zero past them
   std::vector<float, Line_Allocator<float>> d, wd;
 };
@@ -295,21 +299,25 @@ __attribute__((target("avx2"))) inline __m256 put_row_lanes(float* dq, float* wd
 // Copies the row d (nv entries) and the residual r into the block with its weighted entries w d_j and counts it;
 // false, with nothing counted, when a weighted entry, the weight or the residual is not finite. The block's rows
 // hold whole vectors (its stride); d only nv entries, the last of them by a masked load.
+//
+// The last vector always goes, by the block size's mask: with no lanes it stores zeros where the row's stride has
+// room for them (r then takes the first). The sum starts at r - r, so that it also finds a non-finite residual; a
+// non-finite weight needs no test of its own, since w times any entry, or times a masked lane's zero, is then not
+// finite either.
 __attribute__((target("avx2"))) inline bool buffer_row_avx2(Pending_Rows& q, const float* d, int nv, float w,
                                                             float r) {
   const size_t at = static_cast<size_t>(q.count) * static_cast<size_t>(q.stride);
   float* const dq = q.d.data() + at;
   float* const wdq = q.wd.data() + at;
   const __m256 vw = _mm256_set1_ps(w);
-  __m256 non_finite = _mm256_setzero_ps();
+  __m256 non_finite = _mm256_set1_ps(r - r);
+  const int whole = q.whole;  // read once: the stores could alias it
   int j = 0;
-  for (; j + Lanes <= nv; j += Lanes)
+  for (; j < whole; j += Lanes)
     non_finite = put_row_lanes(dq + j, wdq + j, vw, _mm256_loadu_ps(d + j), non_finite);
-  if (j < nv)
-    non_finite = put_row_lanes(dq + j, wdq + j, vw, _mm256_maskload_ps(d + j, first_lanes(nv - j)), non_finite);
-  if (_mm256_movemask_ps(_mm256_cmp_ps(non_finite, non_finite, _CMP_UNORD_Q)) != 0 || !std::isfinite(w) ||
-      !std::isfinite(r))
-    return false;
+  const __m256i tail = _mm256_load_si256(reinterpret_cast<const __m256i*>(q.tail));
+  non_finite = put_row_lanes(dq + j, wdq + j, vw, _mm256_maskload_ps(d + j, tail), non_finite);
+  if (_mm256_movemask_ps(_mm256_cmp_ps(non_finite, non_finite, _CMP_UNORD_Q)) != 0) return false;
   dq[nv] = r;
   ++q.count;
   return true;
@@ -359,6 +367,8 @@ void flush_pending() {
   flush_pending();
   q.nv = nv;
   q.stride = (nv + 1 + Lanes - 1) / Lanes * Lanes;  // room for r after the entries
+  q.whole = nv / Lanes * Lanes;
+  for (int i = 0; i < Lanes; ++i) q.tail[i] = i < nv - q.whole ? -1 : 0;
   q.d.assign(static_cast<size_t>(Block_Points) * q.stride, 0.0f);
   q.wd.assign(q.d.size(), 0.0f);
 }

@@ -154,7 +154,8 @@ TEST_F(NormalAccumulation, ArraysEndingInsideARowBlock) {
 
 // Rows with an infinite or NaN entry, a weight that makes a product overflow, or an infinite residual go by the
 // walk after the rows before them, so a zero entry never meets an infinite one; the rows after them go on in
-// blocks.
+// blocks. Sizes with and without a partial last vector: the weight and the residual are found through the row's
+// lanes, and a row of whole vectors has none left over.
 TEST_F(NormalAccumulation, NonFiniteRowsKeepTheWalkInTheirPlace) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -169,18 +170,21 @@ TEST_F(NormalAccumulation, NonFiniteRowsKeepTheWalkInTheirPlace) {
       {"weighted entry overflows", 5, 3.0e38f, 10.0f, 0.5f},
       {"infinite residual", 2, 1.0f, 1.0f, inf},
       {"infinite weight", 0, 1.0f, inf, 0.5f},
+      {"NaN weight", 0, 1.0f, nan, 0.5f},
+      {"NaN residual", 0, 1.0f, 1.0f, nan},
   };
-  const int n = 19;
-  for (const Case& c : cases) {
-    clear(n);
-    Reference ref(n);
-    std::vector<Row> rows = random_rows(n, 150, 77);
-    Row& odd = rows[70];
-    odd.d[static_cast<size_t>(c.place)] = c.value;
-    odd.d[static_cast<size_t>(c.place) + 1] = 0.0f;
-    odd.w = c.w;
-    odd.r = c.r;
-    EXPECT_EQ(run(n, rows, ref), "") << c.what;
+  for (const int n : {19, 16}) {
+    for (const Case& c : cases) {
+      clear(n);
+      Reference ref(n);
+      std::vector<Row> rows = random_rows(n, 150, 77);
+      Row& odd = rows[70];
+      odd.d[static_cast<size_t>(c.place)] = c.value;
+      odd.d[static_cast<size_t>(c.place) + 1] = 0.0f;
+      odd.w = c.w;
+      odd.r = c.r;
+      EXPECT_EQ(run(n, rows, ref), "") << c.what << ", " << n << " parameters";
+    }
   }
 }
 
