@@ -427,27 +427,16 @@ const unsigned char* setup_words(const SD::Species_Slot& slot) {
   return reinterpret_cast<const unsigned char*>(&slot) + offsetof(SD::Species_Slot, Kind);
 }
 
-// Four 32-bit words in the compiler's vector type, for comparing bits sixteen bytes at a time.
-using U4 = std::uint32_t __attribute__((vector_size(16)));
-
 // Whether the slots of the species used still hold what the table copied from them.
 [[gnu::always_inline]] inline bool same_setup(const Kept_Factors& kf, int pattern, const int* used, size_t n) {
   if (kf.Species.size() != n) return false;
-  U4 diff = {};
+  std::uint64_t diff = 0;
   for (size_t i = 0; i < n; ++i) {
     const Kept_Factors::Setup& s = kf.Species[i];
     if (s.Slot != used[i]) return false;
-    const unsigned char* const words = setup_words(SD::Slot(used[i], pattern));
-    for (int q = 0; q < 4; ++q) {
-      U4 now, then;
-      std::memcpy(&now, words + 16 * q, sizeof now);
-      std::memcpy(&then, s.Words + 4 * q, sizeof then);
-      diff |= now ^ then;
-    }
+    diff |= word_differences(setup_words(SD::Slot(used[i], pattern)), s.Words, sizeof s.Words / 8);
   }
-  std::uint64_t half[2];
-  std::memcpy(half, &diff, sizeof half);
-  return (half[0] | half[1]) == 0;
+  return diff == 0;
 }
 
 [[gnu::noinline]] Kept_Factors& find_kept_factors(int pattern, int phase) {

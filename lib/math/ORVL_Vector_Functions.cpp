@@ -65,22 +65,19 @@ constexpr std::uint64_t Cos_Kernel_Band = 1073742;  // 0.002 units
 constexpr std::uint64_t Exp_Band = 2684355;    // 0.005 units
 constexpr int Short_Run = 8;
 
-// 1 when v lies within band of a midpoint between two floats, or outside the normal floats (zero, subnormal,
-// too large, infinite or not a number). A double's 29 bits below a float's last place hold its distance from
-// the float grid: the midpoint is 2^28.
-inline int near_midpoint(double v, std::uint64_t band) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
-  const std::uint64_t e = (bits >> 52) & 0x7ffu;
-  const std::uint64_t low = bits & 0x1fffffffu;
-  const int near = static_cast<int>(low - (0x10000000u - band) < 2 * band);
-  const int outside = static_cast<int>(e - (1023u - 126u) > 126u + 127u);
-  return near | outside;
-}
-
-// 1 when v lies within band of a midpoint between two floats, for a v known to be a normal float's magnitude.
+// 1 when v lies within band of a midpoint between two floats, for a v known to be a normal float's magnitude. A
+// double's 29 bits below a float's last place hold its distance from the float grid: the midpoint is 2^28.
 inline int near_midpoint_normal(double v, std::uint64_t band) {
   const std::uint64_t low = std::bit_cast<std::uint64_t>(v) & 0x1fffffffu;
   return static_cast<int>(low - (0x10000000u - band) < 2 * band);
+}
+
+// 1 when v lies within band of a midpoint between two floats, or outside the normal floats (zero, subnormal,
+// too large, infinite or not a number).
+inline int near_midpoint(double v, std::uint64_t band) {
+  const std::uint64_t e = (std::bit_cast<std::uint64_t>(v) >> 52) & 0x7ffu;
+  const int outside = static_cast<int>(e - (1023u - 126u) > 126u + 127u);
+  return near_midpoint_normal(v, band) | outside;
 }
 
 // f, or a quiet NaN when marked is 1.
