@@ -135,6 +135,15 @@ TEST(FormatOracle, ReadsEveryRowAsGfortran) {
   }
 }
 
+// The C library's %.df of x, with the point that Fw.0 writes after the digits.
+std::string c_library_fixed(double x, int d) {
+  char c[400];
+  std::snprintf(c, sizeof c, "%.*f", d, x);
+  std::string s = c;
+  if (d == 0) s += '.';
+  return s;
+}
+
 // Fw.d is the C library's %.df, right-aligned: without the zero before the point where only that does not fit,
 // asterisks where the number does not fit at all. Swept over widths, decimals and values around the roundings.
 TEST(FormatEdges, FixedFieldsAreTheCLibrarysDigits) {
@@ -142,10 +151,7 @@ TEST(FormatEdges, FixedFieldsAreTheCLibrarysDigits) {
   for (double x : {0.0, -0.0, 0.5, -0.5, 0.04999, 0.05, 0.125, 0.375, 1.0, -1.0, 9.9995, 9.9996, 12.34567, -12.34567,
                    99.5, 999.999, 123456.789, -0.0004, 1.0e-7, 3.0e9, 1.0e20, -2.5e15}) {
     for (int d = 0; d <= 7; ++d) {
-      char c[400];
-      std::snprintf(c, sizeof c, "%.*f", d, x);
-      std::string plain = c;
-      if (d == 0) plain += '.';
+      const std::string plain = c_library_fixed(x, d);
       for (int w = 1; w <= 16; ++w) {
         std::string want = plain;
         const bool zero_first = want.rfind("0.", 0) == 0 || want.rfind("-0.", 0) == 0;
@@ -167,10 +173,7 @@ TEST(FormatEdges, FixedFieldsAreTheCLibrarysDigits) {
 TEST(FormatEdges, FixedFieldsOfFloatsAndHalvesAreTheCLibrarysDigits) {
   int bad = 0;
   auto check = [&bad](double x, int d) {
-    char c[400];
-    std::snprintf(c, sizeof c, "%.*f", d, x);
-    std::string want = c;
-    if (d == 0) want += '.';
+    const std::string want = c_library_fixed(x, d);
     const std::string f = "(F" + std::to_string(want.size()) + "." + std::to_string(d) + ")";
     const std::string got = vx::rt::sformat(f, x);
     if (got != want && ++bad <= 10) ADD_FAILURE() << x << " " << f << " [" << got << "] [" << want << "]";
