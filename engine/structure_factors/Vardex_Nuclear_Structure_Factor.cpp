@@ -722,7 +722,8 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
                                          moved ? moved->X[0] : t.X1.data(), moved ? moved->X[1] : t.X2.data(),
                                          moved ? moved->X[2] : t.X3.data(), W.Phi.data());
   zero_group(W.Phi.data() + n_terms);
-  detail::Cos_Sin(static_cast<int>(n_padded), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(), sines || deriv);
+  detail::Cos_Sin_Rounded(static_cast<int>(n_padded), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(),
+                          sines || deriv);
   if (anisotropic) {
     grow(W.Tn_Arg, n_terms);
     grow(W.Tn, n_terms);

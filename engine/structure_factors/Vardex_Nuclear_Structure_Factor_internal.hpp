@@ -24,6 +24,8 @@ bool Structure_Derivatives(int phase);
 // The C library's cosf, sinf and expf of whole arrays, bit for bit.
 using ORVL_Vector_Functions::Cos_Sin;
 using ORVL_Vector_Functions::Exp;
+// Cosines and sines rounded once from double, without the library's lanes: the phases of the sums.
+using ORVL_Vector_Functions::Cos_Sin_Rounded;
 
 // phi[j] = 2 pi (hr[0] x1[j] + hr[1] x2[j] + hr[2] x3[j] + ht[0] + ht[1] + ht[2]) for j < n, added in that order:
 // the phase of atom j under an operator (h R and h t given).

@@ -13,9 +13,7 @@ namespace Vardex_Structure_Factors {
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions::Setup_Writes;
 
-void Keep_Phase_Angle(int refl, int pattern, int phase, float A, float B) {
-  const int rpa = RD::Run.Rpa;
-  if (RD::Pattern(pattern).Fou == 0 && rpa != -1 && rpa != -4 && rpa != -5) return;
+void Store_Phase_Angle(int refl, int pattern, int phase, float A, float B) {
   if (!D::FHASEN.allocated() || refl < D::FHASEN.lbound(1) || refl > D::FHASEN.ubound(1) ||
       pattern < D::FHASEN.lbound(2) || pattern > D::FHASEN.ubound(2))
     return;

@@ -72,13 +72,14 @@ inline int near_midpoint_normal(double v, std::uint64_t band) {
   return static_cast<int>(low - (0x10000000u - band) < 2 * band);
 }
 
-// 1 when v lies within band of a midpoint between two floats, or outside the normal floats (zero, subnormal,
-// too large, infinite or not a number).
-inline int near_midpoint(double v, std::uint64_t band) {
+// 1 when v lies outside the normal floats (zero, subnormal, too large, infinite or not a number).
+inline int outside_normal(double v) {
   const std::uint64_t e = (std::bit_cast<std::uint64_t>(v) >> 52) & 0x7ffu;
-  const int outside = static_cast<int>(e - (1023u - 126u) > 126u + 127u);
-  return near_midpoint_normal(v, band) | outside;
+  return static_cast<int>(e - (1023u - 126u) > 126u + 127u);
 }
+
+// 1 when v lies within band of a midpoint between two floats, or outside the normal floats.
+inline int near_midpoint(double v, std::uint64_t band) { return near_midpoint_normal(v, band) | outside_normal(v); }
 
 // f, or a quiet NaN when marked is 1.
 inline float mark(float f, int marked) {
@@ -136,9 +137,11 @@ inline std::span<const int> marked_lanes(int n, const float* v) {
   return {out, static_cast<size_t>(m)};
 }
 
-// The values of Cos_Sin before the marked lanes are replaced; without Sines, s is left as it is.
-template <bool Sines>
-inline void cos_sin_values(int n, const float* x, float* c, float* s) {
+// The values of Cos_Sin before the marked lanes are replaced; without Sines, s is left as it is. With Library_Bits
+// the lanes near a midpoint are marked, else only arguments out of range; returns how many lanes are marked.
+template <bool Sines, bool Library_Bits>
+inline int cos_sin_values(int n, const float* __restrict x, float* __restrict c, float* __restrict s) {
+  int marks = 0;
   for (int i = 0; i < n; ++i) {
     // x = k pi/2 + r; the quadrant k mod 4 picks the kernel and the sign.
     const double xd = static_cast<double>(x[i]);
@@ -156,9 +159,23 @@ inline void cos_sin_values(int n, const float* x, float* c, float* s) {
     const std::uint64_t sb = std::bit_cast<std::uint64_t>(sin_r), cb = std::bit_cast<std::uint64_t>(cos_r);
     const std::uint64_t cv = (sb & swap) | (cb & ~swap);
     const double cd = std::bit_cast<double>(cv ^ (((q + 1) & 2) << 62));
-    // Where the value lies near the middle between two floats the C library's rounding may differ: such
-    // lanes, and arguments out of range, are marked and take the library's values.
+    // Arguments out of range take the library's values.
     const int wild = static_cast<int>(!(std::fabs(x[i]) <= Trig_Limit));
+    if constexpr (!Library_Bits) {
+      marks += wild;
+      c[i] = mark(static_cast<float>(cd), wild);
+      if constexpr (Sines) {
+        // The series gives sin(-0) = +0, and the library keeps the sign: zero and subnormal sines are its own.
+        const std::uint64_t sv = (cb & swap) | (sb & ~swap);
+        const double sd = std::bit_cast<double>(sv ^ ((q & 2) << 62));
+        const int library = wild | outside_normal(sd);
+        marks += library;
+        s[i] = mark(static_cast<float>(sd), library);
+      }
+      continue;
+    }
+    // Where the value lies near the middle between two floats the C library's rounding may differ: such
+    // lanes are marked and take the library's values too.
     // The margin of each value by the library's polynomial that makes it: the sine's in odd quadrants for cos.
     // Within the limit a cosine is never zero, subnormal or beyond the floats (its least magnitude is about
     // 4.2e-9, every float argument checked), so only its nearness to a midpoint is tested; a sine is zero at 0.
@@ -171,26 +188,12 @@ inline void cos_sin_values(int n, const float* x, float* c, float* s) {
       s[i] = mark(static_cast<float>(sd), near_midpoint(sd, s_band) | wild);
     }
   }
+  return marks;
 }
 
-}  // namespace
-
-VX_VECTOR_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines) {
-  if (with_sines)
-    cos_sin_values<true>(n, x, c, s);
-  else
-    cos_sin_values<false>(n, x, c, s);
-  for (const int i : marked_lanes(n, c)) c[i] = std::cos(x[i]);
-  if (!with_sines) return;
-  for (const int i : marked_lanes(n, s)) s[i] = std::sin(x[i]);
-}
-
-VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
-  // A few values (the atoms of a small structure) cost less through the library than through the vector pass.
-  if (n < Short_Run) {
-    for (int i = 0; i < n; ++i) y[i] = std::exp(x[i]);
-    return;
-  }
+// The values of Exp before the marked lanes are replaced: lanes near a midpoint, or out of range, are marked.
+// Returns how many lanes are marked.
+inline int exp_values(int n, const float* __restrict x, float* __restrict y) {
   int marks = 0;
   for (int i = 0; i < n; ++i) {
     // x = k ln 2 + r, exp x = 2^k exp r.
@@ -215,8 +218,39 @@ VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
     marks += near;
     y[i] = mark(yf, near);
   }
-  // Most short runs have no marked lane at all.
+  return marks;
+}
+
+}  // namespace
+
+VX_VECTOR_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines) {
+  if (with_sines)
+    cos_sin_values<true, true>(n, x, c, s);
+  else
+    cos_sin_values<false, true>(n, x, c, s);
+  for (const int i : marked_lanes(n, c)) c[i] = std::cos(x[i]);
+  if (!with_sines) return;
+  for (const int i : marked_lanes(n, s)) s[i] = std::sin(x[i]);
+}
+
+VX_VECTOR_SIMD void Cos_Sin_Rounded(int n, const float* x, float* c, float* s, bool with_sines) {
+  const int marks = with_sines ? cos_sin_values<true, false>(n, x, c, s) : cos_sin_values<false, false>(n, x, c, s);
+  // Arguments out of range and zero sines are rare: a plain loop finds them.
   if (marks == 0) return;
+  for (int i = 0; i < n; ++i) {
+    if (std::isnan(c[i])) c[i] = std::cos(x[i]);
+    if (with_sines && std::isnan(s[i])) s[i] = std::sin(x[i]);
+  }
+}
+
+VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
+  // A few values (the atoms of a small structure) cost less through the library than through the vector pass.
+  if (n < Short_Run) {
+    for (int i = 0; i < n; ++i) y[i] = std::exp(x[i]);
+    return;
+  }
+  // Most short runs have no marked lane at all.
+  if (exp_values(n, x, y) == 0) return;
   for (const int i : marked_lanes(n, y)) y[i] = std::exp(x[i]);
 }
 

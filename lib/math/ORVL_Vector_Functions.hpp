@@ -1,4 +1,5 @@
-// Cosines, sines and exponentials of whole arrays of floats, the C library's cosf, sinf and expf bit for bit.
+// Cosines, sines and exponentials of whole arrays of floats: the C library's cosf, sinf and expf bit for bit, and
+// cosines and sines rounded once from double.
 #pragma once
 
 namespace ORVL_Vector_Functions {
@@ -12,5 +13,12 @@ void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines);
 // y[i] = exp x[i] for i < n: the C library's expf bit for bit, evaluated the same way (arguments beyond +-87
 // or not finite, and values near a midpoint, by the library).
 void Exp(int n, const float* x, float* y);
+
+// Cos_Sin without the library's lanes near a midpoint: each value is the double evaluation (within 1e-11 of the
+// exact value) rounded once, so it is the exact value rounded to the nearest float but within about 0.0002 units
+// of a midpoint, where the C library (within 0.561 units) may give the neighbour: about two values in a thousand
+// differ from the library's by one unit of the last place. Arguments beyond +-1e5 or not finite, and sines that
+// are zero or subnormal, are the library's. x, c and s are distinct arrays.
+void Cos_Sin_Rounded(int n, const float* x, float* c, float* s, bool with_sines);
 
 }  // namespace ORVL_Vector_Functions

@@ -871,6 +871,45 @@ TEST(Strf_Nuclear_Kernels, CosSinAndExpEqualTheCLibrary) {
   NS::detail::Exp(0, nullptr, nullptr);
 }
 
+// The cosines and sines without the library's lanes: every value within the vector pass's limits is the exact
+// value (the double functions' result) rounded to the nearest float, either neighbour where that lies within a
+// hair of a midpoint; arguments beyond the limits, or not finite, take the library's value. The cosines are the
+// same with and without sines, and nothing past the run is written.
+TEST(Strf_Nuclear_Kernels, RoundedCosinesAreTheExactValuesRoundedOnce) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  // Whether f is exact rounded to the nearest float, or exact lies within 0.001 units of the midpoint next to f.
+  const auto rounded = [](float f, double exact) {
+    const float n = static_cast<float>(exact);
+    if (std::bit_cast<std::uint32_t>(f) == std::bit_cast<std::uint32_t>(n)) return true;
+    const double mid = (static_cast<double>(f) + static_cast<double>(n)) / 2.0;
+    const double unit = std::fabs(static_cast<double>(f) - static_cast<double>(n));
+    return unit > 0.0 && std::fabs(exact - mid) <= 0.001 * unit;
+  };
+  const float guard = 99.0f;
+  const std::vector<float> x = sweep(3.0e5f, 1237, {0.0f, -0.0f, tiny, 1.0e-30f, 0.7853982f, 1.5707964f, 3.1415927f,
+                                                     120.0f, 1.0e5f, 1.00001e5f, -1.0e5f, 3.0e9f, inf, -inf, nan});
+  const int n = static_cast<int>(x.size());
+  std::vector<float> c(x.size() + 1, guard), s(x.size() + 1, guard), c_only(x.size() + 1, guard), unused(x.size());
+  NS::detail::Cos_Sin_Rounded(n, x.data(), c.data(), s.data(), true);
+  NS::detail::Cos_Sin_Rounded(n, x.data(), c_only.data(), unused.data(), false);
+  EXPECT_EQ(c[x.size()], guard);
+  EXPECT_EQ(s[x.size()], guard);
+  int wrong = 0;
+  for (size_t i = 0; i < x.size() && wrong < 10; ++i) {
+    const double xd = static_cast<double>(x[i]);
+    const bool library = !(std::fabs(x[i]) <= 1.0e5f);
+    const bool ok = library ? bits(c[i]) == bits(std::cos(x[i])) && bits(s[i]) == bits(std::sin(x[i]))
+                            : rounded(c[i], std::cos(xd)) && rounded(s[i], std::sin(xd));
+    if (!ok || bits(c_only[i]) != bits(c[i])) {
+      ++wrong;
+      ADD_FAILURE() << "x " << bits(x[i]) << ": cos " << bits(c[i]) << " / " << bits(c_only[i]) << ", sin "
+                    << bits(s[i]) << (library ? " (the library's)" : "");
+    }
+  }
+  NS::detail::Cos_Sin_Rounded(0, nullptr, nullptr, nullptr, true);
+}
+
 // Runs of every length up to twelve, so that every remainder after the vector pass's groups is met: every value is
 // the library's, lanes left to the library (arguments beyond the vector pass's limits) sit in those remainders too,
 // and nothing past the run is written.
