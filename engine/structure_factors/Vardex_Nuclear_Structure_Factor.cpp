@@ -71,6 +71,7 @@ struct Atom_Table {
   int First_Object = -1;                  // the first atom (0-based) whose species is a form-factor object
   bool Odd_Species = false;               // some atom's species lies beyond the species table
   std::vector<int> Species_Used;          // the species slots 1..N_SPE of the atoms, each once
+  std::vector<int> Order;  // each atom's place in Species_Used; -1 for slot 0 (f = 1) and slots beyond the table
 };
 Atom_Table Table;
 
@@ -122,6 +123,7 @@ const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
     t.First.resize(n);
     t.Last.resize(n);
     t.Species.resize(n);
+    t.Order.resize(n);
   }
   bool changed = fresh;
   for (int j = 0; j < nat; ++j) {
@@ -163,7 +165,8 @@ const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
   t.First_Object = -1;
   t.Odd_Species = false;
   t.Species_Used.clear();
-  bool used[D::N_SPE + 1] = {};
+  int place[D::N_SPE + 1];
+  std::fill(std::begin(place), std::end(place), -1);
   for (int j = nat - 1; j >= 0; --j) {
     const size_t i = static_cast<size_t>(j);
     t.All_Ops &= t.First[i] == 1;
@@ -173,12 +176,17 @@ const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
     const int k = t.Species[i];
     if (k < 0) t.First_Object = j;
     t.Odd_Species |= k > D::N_SPE;
-    if (k > 0 && k <= D::N_SPE && !used[k]) {
-      used[k] = true;
+    if (k > 0 && k <= D::N_SPE && place[k] < 0) {
+      place[k] = static_cast<int>(t.Species_Used.size());
       t.Species_Used.push_back(k);
     }
   }
-  for (int j = 0; j < nat; ++j) t.All_Ops &= t.Last[static_cast<size_t>(j)] == t.Op_Last;
+  for (int j = 0; j < nat; ++j) {
+    const size_t i = static_cast<size_t>(j);
+    t.All_Ops &= t.Last[i] == t.Op_Last;
+    const int k = t.Species[i];
+    t.Order[i] = k > 0 && k <= D::N_SPE ? place[k] : -1;
+  }
   return t;
 }
 
@@ -376,8 +384,9 @@ struct Call_Work {
   // to s2.
   std::vector<float> Ar, Br, P, Q, Pf, Qf, dP, dQ;
   std::vector<Factor> Odd;  // the factors of atoms whose species is beyond the table
-  // The factors of the species by slot, 0 for none (f = 1): a call writes those of its species and reads no other.
-  Factor Species[D::N_SPE + 1];
+  // The factors of the species in the order of the table's Species_Used, where they are not taken from the kept
+  // entry as they stand.
+  Factor Species[D::N_SPE];
   // The atoms and terms the arrays above hold room for.
   size_t Atoms_Room = 0, Terms_Room = 0;
   // During a refinement, per atom: the sums of the derivative rows x, y, z and beta11..beta23 of A and B.
@@ -487,15 +496,21 @@ const unsigned char* setup_words(const SD::Species_Slot& slot) {
     renew_kept_factors(kf, pattern, used, n, nsc, electrons, slopes);
 }
 
-// The terms of each atom: P = occ Tiso f and Q = occ Tiso f'', f and f'' those of the atom's species (slots
-// beyond the species table in odd); with the derivatives' work given, also Tiso f, Tiso f'' and the slopes of P
-// and Q in s2 there.
-void atom_terms(size_t n, const int* __restrict species_of, const Factor* __restrict species,
-                const Factor* __restrict odd, const float* __restrict tiso, const float* __restrict occ,
-                const float* __restrict biso, float* __restrict P, float* __restrict Q, Call_Work* keep) {
+// The factor of an atom without a species.
+constexpr Factor No_Species{};
+
+// The terms of each atom: P = occ Tiso f and Q = occ Tiso f'', f and f'' those of the atom's species (order the
+// atoms' places in species; slots beyond the species table in odd); with the derivatives' work given, also
+// Tiso f, Tiso f'' and the slopes of P and Q in s2 there.
+void atom_terms(size_t n, const Atom_Table& t, const Factor* __restrict species, const Factor* __restrict odd,
+                const float* __restrict tiso, float* __restrict P, float* __restrict Q, Call_Work* keep) {
+  const int* __restrict order = t.Order.data();
+  const float* __restrict occ = t.Occ.data();
+  const auto factor = [&](size_t j) -> const Factor& {
+    return order[j] >= 0 ? species[order[j]] : t.Species[j] > D::N_SPE ? odd[j] : No_Species;
+  };
   for (size_t j = 0; j < n; ++j) {
-    const int k = species_of[j];
-    const Factor& fk = k <= D::N_SPE ? species[k] : odd[j];
+    const Factor& fk = factor(j);
     P[j] = occ[j] * (tiso[j] * fk.F);
     Q[j] = occ[j] * (tiso[j] * fk.Fpp);
   }
@@ -504,9 +519,9 @@ void atom_terms(size_t n, const int* __restrict species_of, const Factor* __rest
   float* __restrict Qf = keep->Qf.data();
   float* __restrict dP = keep->dP.data();
   float* __restrict dQ = keep->dQ.data();
+  const float* __restrict biso = t.Biso.data();
   for (size_t j = 0; j < n; ++j) {
-    const int k = species_of[j];
-    const Factor& fk = k <= D::N_SPE ? species[k] : odd[j];
+    const Factor& fk = factor(j);
     Pf[j] = tiso[j] * fk.F;
     Qf[j] = tiso[j] * fk.Fpp;
     dP[j] = occ[j] * tiso[j] * (fk.Df - biso[j] * fk.F);
@@ -663,14 +678,14 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   detail::Exp(static_cast<int>(n_exp), exp_arg, W.Exp_Val.data());
   const float* const tiso = W.Exp_Val.data() + tiso_at;
 
-  Factor* const species = W.Species;
-  if (kept_valid && !any_interpolated) {
-    for (size_t i = 0; i < n_species; ++i) species[used[i]] = kept[i];
-  } else {
+  // The atoms read the kept entry itself where it serves whole.
+  const Factor* species = kept;
+  if (!kept_valid || any_interpolated) {
+    species = W.Species;
     const float* gaussians = W.Exp_Val.data();
     for (size_t i = 0; i < n_species; ++i) {
       const int k = used[i];
-      Factor& sf = species[k];
+      Factor& sf = W.Species[i];
       if (interpolated[i]) {
         species_factor(pattern, phase, k, s2, sf.F, sf.Fpp, sf.Df);
       } else if (kept_valid) {
@@ -776,31 +791,30 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   }
 
   // The atoms' terms P = occ Tiso f and Q = occ Tiso f'', then the sums over the atoms in their order.
-  atom_terms(na, t.Species.data(), species, W.Odd.data(), tiso, t.Occ.data(), t.Biso.data(), W.P.data(), W.Q.data(),
-             keep ? &W : nullptr);
+  atom_terms(na, t, species, W.Odd.data(), tiso, W.P.data(), W.Q.data(), keep ? &W : nullptr);
   const float Ai = Object_Sum, Bi = Object_Sum;
   float a = 0.0f, q = 0.0f, e = 0.0f, d = 0.0f, p = 0.0f, b = 0.0f, c = 0.0f, g = 0.0f;
-  // Each sum is a chain of additions in the atoms' order; the eight chains run side by side in one loop.
-  if (sines)
+  // Each sum is a chain of additions in the atoms' order; the chains run side by side as the lanes of one vector,
+  // each lane the plain product and sum: a += P Ar, q += P Ai, e += Q Ar, d += Q Ai (then p += P Br, b += P Bi,
+  // c += Q Br, g += Q Bi).
+  if (sines) {
+    F4 sum_a = {}, sum_b = {};
     for (size_t j = 0; j < na; ++j) {
-      const float P = W.P[j], Q = W.Q[j], Ar = W.Ar[j], Br = W.Br[j];
-      a += P * Ar;
-      q += P * Ai;
-      e += Q * Ar;
-      d += Q * Ai;
-      p += P * Br;
-      b += P * Bi;
-      c += Q * Br;
-      g += Q * Bi;
+      const float P = W.P[j], Q = W.Q[j];
+      const F4 pq = {P, P, Q, Q};
+      sum_a += pq * F4{W.Ar[j], Ai, W.Ar[j], Ai};
+      sum_b += pq * F4{W.Br[j], Bi, W.Br[j], Bi};
     }
-  else
+    a = sum_a[0], q = sum_a[1], e = sum_a[2], d = sum_a[3];
+    p = sum_b[0], b = sum_b[1], c = sum_b[2], g = sum_b[3];
+  } else {
+    F4 sum_a = {};
     for (size_t j = 0; j < na; ++j) {
-      const float P = W.P[j], Q = W.Q[j], Ar = W.Ar[j];
-      a += P * Ar;
-      q += P * Ai;
-      e += Q * Ar;
-      d += Q * Ai;
+      const float P = W.P[j], Q = W.Q[j];
+      sum_a += F4{P, P, Q, Q} * F4{W.Ar[j], Ai, W.Ar[j], Ai};
     }
+    a = sum_a[0], q = sum_a[1], e = sum_a[2], d = sum_a[3];
+  }
 
   float A = a - b - c - d;
   float B = e - g + p + q;
