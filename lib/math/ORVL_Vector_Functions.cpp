@@ -8,7 +8,9 @@
 // exact value lies so near the middle between two floats that the library's own error could round it the other
 // way. Those lanes (about one in fourteen cosines or sines, one in a hundred exponentials) take the library's
 // value, so the results are the library's bit for bit (the tests compare them over a sweep of arguments; every
-// float argument was compared once, with the AVX2 form and the plain one).
+// float argument was compared once, with the AVX2 form and the plain one). Cos_Sin_Rounded leaves those lanes
+// as they are: its values are the exact ones rounded once (every float argument compared with the double
+// functions once), which the library's differ from in about two values in a thousand.
 #include "math/ORVL_Vector_Functions.hpp"
 
 #include <bit>

@@ -11,6 +11,9 @@
 // Found with glibc 2.36 (Debian 12): values from the cosine polynomial round differently from the exact value
 // only within 0.00090 units of a midpoint, with either form; values from the sine polynomial within 0.0607
 // units with fused multiply-adds and 0.276 units without (two arguments then lie beyond the 0.07 margin).
+// It also compares each value with the double functions' cos and sin rounded to a float, as Cos_Sin_Rounded
+// leaves it (zero and subnormal sines aside, which it takes from the library): 2848 of 4.8e9 values differ,
+// each within 0.00012 units of a midpoint.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -74,6 +77,8 @@ struct Result {
   std::uint64_t count = 0;  // values looked at
   std::uint64_t differ = 0;
   std::uint64_t marked[Bands] = {};
+  std::uint64_t differ_exact = 0;  // values whose float is not the double function's rounded
+  std::int64_t worst_exact = 0;    // the largest distance of the double function's value from the midpoint there
   float worst_x = 0.0f;
 };
 
@@ -93,6 +98,12 @@ void scan(std::uint32_t from, std::uint32_t to, Result& res) {
         const std::int64_t d = distance(vs[w]);
         for (int b = 0; b < Bands; ++b) res.marked[b] += d < 0 || d < Band[b];
         if (d < 0) continue;
+        const double exact = w == 0 ? std::cos(static_cast<double>(x)) : std::sin(static_cast<double>(x));
+        const float rounded = static_cast<float>(exact);
+        if (std::bit_cast<std::uint32_t>(static_cast<float>(vs[w])) != std::bit_cast<std::uint32_t>(rounded)) {
+          ++res.differ_exact;
+          res.worst_exact = std::max(res.worst_exact, distance(exact));
+        }
         ++res.count_bin[kernel[w]][bin];
         if (std::bit_cast<std::uint32_t>(static_cast<float>(vs[w])) != std::bit_cast<std::uint32_t>(ls[w])) {
           ++res.differ;
@@ -122,6 +133,8 @@ int main() {
   for (const Result& r : res) {
     all.count += r.count;
     all.differ += r.differ;
+    all.differ_exact += r.differ_exact;
+    all.worst_exact = std::max(all.worst_exact, r.worst_exact);
     for (int b = 0; b < Bands; ++b) all.marked[b] += r.marked[b];
     for (int k = 0; k < 2; ++k)
       for (int b = 0; b <= Bins; ++b) {
@@ -138,6 +151,8 @@ int main() {
   std::printf("largest distance from the midpoint there: %lld (%.5f units), x = %a\n",
               static_cast<long long>(all.worst), static_cast<double>(all.worst) / 536870912.0,
               static_cast<double>(all.worst_x));
+  std::printf("against the double functions rounded: %llu values differ, within %.6f units of a midpoint\n",
+              static_cast<unsigned long long>(all.differ_exact), static_cast<double>(all.worst_exact) / 536870912.0);
   for (int k = 0; k < 2; ++k)
     for (int b = 0; b <= Bins; ++b)
       std::printf("%s kernel, |r| from %.4f: worst %.5f units over %llu values\n", k ? "cosine" : "sine",
