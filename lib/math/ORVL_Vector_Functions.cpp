@@ -193,36 +193,6 @@ inline int cos_sin_values(int n, const float* __restrict x, float* __restrict c,
   return marks;
 }
 
-// The values of Exp before the marked lanes are replaced: lanes near a midpoint, or out of range, are marked.
-// Returns how many lanes are marked.
-inline int exp_values(int n, const float* __restrict x, float* __restrict y) {
-  int marks = 0;
-  for (int i = 0; i < n; ++i) {
-    // x = k ln 2 + r, exp x = 2^k exp r.
-    const double xd = static_cast<double>(x[i]);
-    const double shifted = xd * Inv_Ln2 + Round_Shift;
-    const std::int64_t k = std::bit_cast<std::int64_t>(shifted);
-    const double kd = shifted - Round_Shift;
-    const double r = (xd - kd * Ln2_Hi) - kd * Ln2_Lo;
-    // The polynomial in pairs of terms and powers of r^2 (Estrin's scheme) rather than nested: a short run's
-    // values then wait on six operations instead of eighteen; either is within a few units of a double's last
-    // place of the sum.
-    const double r2 = r * r, r4 = r2 * r2;
-    const double p01 = 1.0 + r, p23 = 0.5 + r * (1.0 / 6.0), p45 = 1.0 / 24.0 + r * (1.0 / 120.0),
-                 p67 = 1.0 / 720.0 + r * (1.0 / 5040.0), p89 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
-    const double p = (p01 + r2 * p23) + r4 * ((p45 + r2 * p67) + r4 * p89);
-    // Within the limit 2^k is a normal double: its exponent field is k + 1023.
-    const double scale = std::bit_cast<double>((static_cast<std::uint64_t>(k) + 1023u) << 52);
-    const double yd = p * scale;
-    const float yf = static_cast<float>(yd);
-    // Within the limit the value is a normal float (above): only its nearness to a midpoint is tested.
-    const int near = near_midpoint_normal(yd, Exp_Band) | static_cast<int>(!(std::fabs(x[i]) <= Exp_Limit));
-    marks += near;
-    y[i] = mark(yf, near);
-  }
-  return marks;
-}
-
 }  // namespace
 
 VX_VECTOR_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines) {
@@ -251,8 +221,32 @@ VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
     for (int i = 0; i < n; ++i) y[i] = std::exp(x[i]);
     return;
   }
+  int marks = 0;
+  for (int i = 0; i < n; ++i) {
+    // x = k ln 2 + r, exp x = 2^k exp r.
+    const double xd = static_cast<double>(x[i]);
+    const double shifted = xd * Inv_Ln2 + Round_Shift;
+    const std::int64_t k = std::bit_cast<std::int64_t>(shifted);
+    const double kd = shifted - Round_Shift;
+    const double r = (xd - kd * Ln2_Hi) - kd * Ln2_Lo;
+    // The polynomial in pairs of terms and powers of r^2 (Estrin's scheme) rather than nested: a short run's
+    // values then wait on six operations instead of eighteen; either is within a few units of a double's last
+    // place of the sum.
+    const double r2 = r * r, r4 = r2 * r2;
+    const double p01 = 1.0 + r, p23 = 0.5 + r * (1.0 / 6.0), p45 = 1.0 / 24.0 + r * (1.0 / 120.0),
+                 p67 = 1.0 / 720.0 + r * (1.0 / 5040.0), p89 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
+    const double p = (p01 + r2 * p23) + r4 * ((p45 + r2 * p67) + r4 * p89);
+    // Within the limit 2^k is a normal double: its exponent field is k + 1023.
+    const double scale = std::bit_cast<double>((static_cast<std::uint64_t>(k) + 1023u) << 52);
+    const double yd = p * scale;
+    const float yf = static_cast<float>(yd);
+    // Within the limit the value is a normal float (above): only its nearness to a midpoint is tested.
+    const int near = near_midpoint_normal(yd, Exp_Band) | static_cast<int>(!(std::fabs(x[i]) <= Exp_Limit));
+    marks += near;
+    y[i] = mark(yf, near);
+  }
   // Most short runs have no marked lane at all.
-  if (exp_values(n, x, y) == 0) return;
+  if (marks == 0) return;
   for (const int i : marked_lanes(n, y)) y[i] = std::exp(x[i]);
 }
 

@@ -7,7 +7,7 @@ namespace ORVL_Vector_Functions {
 // c[i] = cos x[i] and, when with_sines, s[i] = sin x[i] for i < n: the C library's cosf and sinf bit for bit.
 // Evaluated in double (reduction by pi/2 in two parts, the polynomials of the standard double kernels) and
 // rounded once; values near a midpoint between floats, and arguments beyond +-1e5 or not finite, are the
-// library's own. Without with_sines, s is not written.
+// library's own. Without with_sines, s is not written. x, c and s are distinct arrays.
 void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines);
 
 // y[i] = exp x[i] for i < n: the C library's expf bit for bit, evaluated the same way (arguments beyond +-87
@@ -18,7 +18,7 @@ void Exp(int n, const float* x, float* y);
 // exact value) rounded once, so it is the exact value rounded to the nearest float but within about 0.0002 units
 // of a midpoint, where the C library (within 0.561 units) may give the neighbour: about two values in a thousand
 // differ from the library's by one unit of the last place. Arguments beyond +-1e5 or not finite, and sines that
-// are zero or subnormal, are the library's. x, c and s are distinct arrays.
+// are zero or subnormal, are the library's.
 void Cos_Sin_Rounded(int n, const float* x, float* c, float* s, bool with_sines);
 
 }  // namespace ORVL_Vector_Functions
