@@ -795,25 +795,15 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   const float Ai = Object_Sum, Bi = Object_Sum;
   float a = 0.0f, q = 0.0f, e = 0.0f, d = 0.0f, p = 0.0f, b = 0.0f, c = 0.0f, g = 0.0f;
   // Each sum is a chain of additions in the atoms' order; the chains run side by side as the lanes of one vector,
-  // each lane the plain product and sum: a += P Ar, q += P Ai, e += Q Ar, d += Q Ai (then p += P Br, b += P Bi,
-  // c += Q Br, g += Q Bi).
+  // each lane the plain product and sum: a += P Ar, q += P Ai, e += Q Ar, d += Q Ai, then with sines p += P Br,
+  // b += P Bi, c += Q Br, g += Q Bi.
+  F4 sum_a = {};
+  for (size_t j = 0; j < na; ++j) sum_a += F4{W.P[j], W.P[j], W.Q[j], W.Q[j]} * F4{W.Ar[j], Ai, W.Ar[j], Ai};
+  a = sum_a[0], q = sum_a[1], e = sum_a[2], d = sum_a[3];
   if (sines) {
-    F4 sum_a = {}, sum_b = {};
-    for (size_t j = 0; j < na; ++j) {
-      const float P = W.P[j], Q = W.Q[j];
-      const F4 pq = {P, P, Q, Q};
-      sum_a += pq * F4{W.Ar[j], Ai, W.Ar[j], Ai};
-      sum_b += pq * F4{W.Br[j], Bi, W.Br[j], Bi};
-    }
-    a = sum_a[0], q = sum_a[1], e = sum_a[2], d = sum_a[3];
+    F4 sum_b = {};
+    for (size_t j = 0; j < na; ++j) sum_b += F4{W.P[j], W.P[j], W.Q[j], W.Q[j]} * F4{W.Br[j], Bi, W.Br[j], Bi};
     p = sum_b[0], b = sum_b[1], c = sum_b[2], g = sum_b[3];
-  } else {
-    F4 sum_a = {};
-    for (size_t j = 0; j < na; ++j) {
-      const float P = W.P[j], Q = W.Q[j];
-      sum_a += F4{P, P, Q, Q} * F4{W.Ar[j], Ai, W.Ar[j], Ai};
-    }
-    a = sum_a[0], q = sum_a[1], e = sum_a[2], d = sum_a[3];
   }
 
   float A = a - b - c - d;

@@ -13,13 +13,12 @@ inline bool Phase_Angles_Kept(int pattern) {
   return Vardex_Run_Data::Pattern(pattern).Fou != 0 || rpa == -1 || rpa == -4 || rpa == -5;
 }
 
-// Keep_Phase_Angle once Phase_Angles_Kept holds.
+// Stores in FHASEN(refl, pattern) the angle of A + iB in radians, 0 to 2 pi. A phase whose angles came with its
+// reflections (Irf 1 and Sol 1) keeps those: they are the model's, and the shift model reads them.
 void Store_Phase_Angle(int refl, int pattern, int phase, float A, float B);
 
-// Stores in FHASEN(refl, pattern) the angle of A + iB in radians, 0 to 2 pi, when the pattern writes Fourier files
-// (Fou not 0) or the run writes phases (Rpa -1, -4 or -5). A phase whose angles came with its reflections (Irf 1
-// and Sol 1) keeps those: they are the model's, and the shift model reads them.
-// The test is made in line: most runs keep no angles, and every reflection asks.
+// Store_Phase_Angle where Phase_Angles_Kept holds. The test is made in line: most runs keep no angles, and every
+// reflection asks.
 inline void Keep_Phase_Angle(int refl, int pattern, int phase, float A, float B) {
   if (Phase_Angles_Kept(pattern)) Store_Phase_Angle(refl, pattern, phase, A, B);
 }
