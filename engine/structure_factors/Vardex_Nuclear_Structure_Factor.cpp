@@ -612,8 +612,11 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   const bool keep = run.N_Refined != 0;
   const int* const used = t.Species_Used.data();
   const size_t n_species = t.Species_Used.size();
+  // Which species are interpolated, by their order in used: the kept table's where the entry is kept, else none
+  // unless Nsc is negative (only then does interpolated_factor hold).
+  static constexpr bool No_Interpolation[D::N_SPE] = {};
   bool interpolated_here[D::N_SPE];
-  const bool* interpolated = interpolated_here;  // by the species' order in used
+  const bool* interpolated = No_Interpolation;
   Factor* kept = nullptr;  // the reflection's entry, to take from or to fill
   std::uint64_t* kept_key = nullptr;
   std::uint64_t key = 0;
@@ -646,14 +649,13 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       any_interpolated = kf.Any_Interpolated;
     }
   }
-  // Only a negative Nsc interpolates (interpolated_factor).
-  static constexpr bool No_Interpolation[D::N_SPE] = {};
-  if (interpolated == interpolated_here && nsc >= 0) interpolated = No_Interpolation;
-  if (interpolated == interpolated_here)
+  if (!kept && nsc < 0) {
+    interpolated = interpolated_here;
     for (size_t i = 0; i < n_species; ++i) {
       interpolated_here[i] = interpolated_factor(nsc, pattern, used[i]);
       any_interpolated |= interpolated_here[i];
     }
+  }
 
   // The exponentials of the form factors of the species (all atoms of a call share s2) and of the isotropic
   // factors, all at once (the vector kernel): the species' Gaussians first, unless kept, then the atoms' factors

@@ -193,6 +193,13 @@ inline int cos_sin_values(int n, const float* __restrict x, float* __restrict c,
   return marks;
 }
 
+// The library's cosines and sines in the marked lanes.
+inline void take_library_lanes(int n, const float* x, float* c, float* s, bool with_sines) {
+  for (const int i : marked_lanes(n, c)) c[i] = std::cos(x[i]);
+  if (!with_sines) return;
+  for (const int i : marked_lanes(n, s)) s[i] = std::sin(x[i]);
+}
+
 }  // namespace
 
 VX_VECTOR_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines) {
@@ -200,19 +207,13 @@ VX_VECTOR_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with
     cos_sin_values<true, true>(n, x, c, s);
   else
     cos_sin_values<false, true>(n, x, c, s);
-  for (const int i : marked_lanes(n, c)) c[i] = std::cos(x[i]);
-  if (!with_sines) return;
-  for (const int i : marked_lanes(n, s)) s[i] = std::sin(x[i]);
+  take_library_lanes(n, x, c, s, with_sines);
 }
 
 VX_VECTOR_SIMD void Cos_Sin_Rounded(int n, const float* x, float* c, float* s, bool with_sines) {
   const int marks = with_sines ? cos_sin_values<true, false>(n, x, c, s) : cos_sin_values<false, false>(n, x, c, s);
-  // Arguments out of range and zero sines are rare: a plain loop finds them.
-  if (marks == 0) return;
-  for (int i = 0; i < n; ++i) {
-    if (std::isnan(c[i])) c[i] = std::cos(x[i]);
-    if (with_sines && std::isnan(s[i])) s[i] = std::sin(x[i]);
-  }
+  // Arguments out of range and zero sines are rare: most runs have no lane to look for.
+  if (marks != 0) take_library_lanes(n, x, c, s, with_sines);
 }
 
 VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
