@@ -145,6 +145,14 @@ void copy_phase(int ph, std::string_view name, int offset, const CM::Cell_Type& 
   phase.SpaceGroup_Symbol = group.HM_Symbol.view();
 }
 
+// Whether a structure file can be opened for reading: the structure-file reader words a missing file as an empty one.
+bool can_be_read(const std::string& name) {
+  const int unit = vx::rt::free_unit();
+  if (!vx::rt::open(unit, name, {.status = "old", .action = "read"}).ok()) return false;
+  vx::rt::close(unit);
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> Read_Structure_List(std::string_view list_file, bool& ok) {
@@ -222,11 +230,16 @@ int Cifconv_Main() {
 
   int offset = 0;
   bool over_capacity = false;
+  bool unreadable = false;
   for (int i = 1; i <= nph; ++i) {
     const std::string& name = files[static_cast<std::size_t>(i - 1)];
     std::string message;
     const std::string kind = Structure_Kind(name, message);
-    if (!kind.empty()) {
+    if (!kind.empty() && !can_be_read(trim(name))) {
+      // A name the user mistyped: no control file is made with an empty phase in its place.
+      message = "The file " + trim(name) + " cannot be opened: no control file written";
+      unreadable = true;
+    } else if (!kind.empty()) {
       CM::Cell_Type cell;
       ORVL_Crystallographic_Symmetry::Space_Group group;
       ORVL_Atoms::Atom_List atoms;
@@ -253,6 +266,7 @@ int Cifconv_Main() {
                   " atoms a control file takes: no control file written");
     return 1;
   }
+  if (unreadable) return 1;
 
   for (int ph = 1; ph <= D::NPHT; ++ph) {
     RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, 1);

@@ -33,9 +33,22 @@ struct Run_State {
   bool control_failed = false;
 };
 
+bool can_be_read(const std::string& name) {
+  const int unit = vx::rt::free_unit();
+  if (!vx::rt::open(unit, name, {.status = "old", .action = "read"}).ok()) return false;
+  vx::rt::close(unit);
+  return true;
+}
+
 // Reads one magnetic CIF and writes its template; a file that fails is listed among the bad ones and its template
 // is written from the reset records.
 void convert_mcif_file(const File_Names& names, Run_State& run) {
+  // A name that is not there gets no template: there is nothing in it to edit.
+  if (!can_be_read(trim(names.Mcif))) {
+    screen(" => ERROR: The file " + trim(names.Mcif) + " cannot be opened: no control file written");
+    run.bad_files.push_back(trim(names.Mcif));
+    return;
+  }
   MS::Reset_Magnetic_Symmetry_Error();
   screen(" => Reading Input mCIF file: " + trim(names.Mcif));
   // Reset before every read, so that a failed file never carries the group or atoms of the one before.
@@ -76,9 +89,17 @@ void convert_mcif_file(const File_Names& names, Run_State& run) {
 File_Names Names_Of(std::string_view current) {
   File_Names n;
   const std::string c = std::string(current.substr(0, std::min<std::size_t>(current.size(), Name_Length)));
+  const std::string t = trim(c);
+  // The extension of the file's own name: a dot within a folder's name, or one that opens the name, is none.
+  const std::size_t base = t.find_last_of('/') == std::string::npos ? 0 : t.find_last_of('/') + 1;
+  const std::size_t dot = t.rfind('.');
   if (const std::size_t at = c.find(".mcif"); at != std::string::npos) {
     n.Mcif = c;
     n.Stem = c.substr(0, at);
+  } else if (dot != std::string::npos && dot > base) {
+    // Any other extension (a magnetic CIF kept as .cif) is taken as given.
+    n.Mcif = t;
+    n.Stem = t.substr(0, dot);
   } else {
     n.Mcif = trim(c) + ".mcif";
     n.Stem = c;
@@ -119,7 +140,8 @@ int Mcifconv_Main() {
   } else {
     convert_mcif_file(Names_Of(argument), run);
   }
-  finish(run.control_failed ? 1 : 0);
+  // A file that could not be opened or read is a failure of the run, also where its template was written.
+  finish(run.control_failed || !run.bad_files.empty() ? 1 : 0);
 }
 
 }  // namespace Mcif_Converter

@@ -17,7 +17,8 @@ struct File_Names {
   std::string Control;  // the control file written
 };
 
-// A name with ".mcif" is read as it is, its stem the part before it; any other gets ".mcif" appended.
+// A name with ".mcif" is read as it is, its stem the part before it; so is a name with another extension, its stem
+// the part before its last "."; a name without an extension gets ".mcif" appended.
 File_Names Names_Of(std::string_view current);
 
 // The program: the command line, the list, the conversions, the totals and the finish prompt. Returns the exit status.

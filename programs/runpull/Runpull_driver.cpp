@@ -450,12 +450,16 @@ bool extract_command_line(const std::string& raw) {
     });
   }
 
+  // Every run missing or refused: the line has extracted nothing, which its end must not call a normal one.
+  if (c == 0) report_runpull_failure("No Numor of the selection could be read: nothing extracted");
+
   if (S.info_only) {
     const std::string name = "info_data_" + vx::rt::trim(S.instrument.str()) + ".inf";
     close_unit(D.info);
     screen(" => The information about read Numors are in file: " + name);
-    end_program(0);
+    end_program(D.failed ? 1 : 0);
   }
+  if (c == 0) return true;
 
   std::vector<int> numbers;
   if (S.powder) {

@@ -50,8 +50,11 @@ inline int Result_Unit = 2;
 // Back to the state of a program start (tests run several in one process).
 void reset_vecscan();
 
-// Reads Input_File into Sat and writes the echo on Result_Unit; error is set on any refusal.
+// Reads Input_File into Sat, writing nothing but its refusals on the screen; error is set on any refusal.
 void read_satellite_file(bool& error);
+
+// The echo of what was read, on Result_Unit, and the expected R-factor on the screen.
+void write_satellite_echo();
 
 // The special and grid search over Sat, writing on the screen and on Result_Unit.
 void search_propagation_vectors();

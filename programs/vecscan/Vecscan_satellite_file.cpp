@@ -110,7 +110,9 @@ bool read_list(const std::vector<std::string>& lines, std::size_t i, int kind, c
 // A range with divisions to walk: a zero count on a non-zero range cannot be walked.
 bool divisions_ok(float lo, float hi, int n) { return n > 0 || (n == 0 && hi - lo < 1.0e-6f); }
 
-void write_echo() {
+}  // namespace
+
+void write_satellite_echo() {
   const Satellite_Input& S = Sat;
   result("");
   result("");
@@ -183,8 +185,6 @@ void write_echo() {
   screen(" => Writing partial results ...");
   screen("");
 }
-
-}  // namespace
 
 void read_satellite_file(bool& error) {
   error = true;
@@ -314,7 +314,6 @@ void read_satellite_file(bool& error) {
   for (int i = 1; i <= S.nobs; ++i) sum += S.err(i) / S.ds(i);
   S.expected_r = 100.0f * sum;
   S.accept_r = 2.0f * S.expected_r;
-  write_echo();
   error = false;
 }
 

@@ -69,31 +69,32 @@ int vecscan_main() {
   vx::rt::cpu_time(start);
   int status = 0;
   const std::string result_name = Result_File.trimmed();
+  // The satellite file is read whole before the result file is opened: a start that fails leaves a result file
+  // of that name as it was.
+  bool error = false;
+  read_satellite_file(error);
   vx::rt::OpenOptions opt;
   opt.status = "replace";
   opt.action = "write";
-  if (!vx::rt::open(Result_Unit, result_name, opt).ok()) {
+  if (error) {
+    screen(" => Some errors have been found ");
+    status = 1;
+  } else if (!vx::rt::open(Result_Unit, result_name, opt).ok()) {
     screen(" => Error opening the file: " + result_name);
     status = 1;
   } else {
-    bool error = false;
-    read_satellite_file(error);
-    if (error) {
-      screen(" => Some errors have been found ");
-      status = 1;
-    } else {
-      search_propagation_vectors();
-      float end = 0.0f;
-      vx::rt::cpu_time(end);
-      const float sec = end - start, mins = sec / 60.0f, hours = mins / 60.0f;
-      for (int unit : {6, Result_Unit}) {
-        vx::rt::write_line(unit, "");
-        vx::rt::write_line(unit, "                  Total CPU-Time ");
-        vx::rt::write_line(unit, "");
-        vx::rt::write(unit, "(a,f14.2)", "             CPU-seconds: ", sec);
-        vx::rt::write(unit, "(a,f14.2)", "             CPU-minutes: ", mins);
-        vx::rt::write(unit, "(a,f14.2)", "             CPU-hours  : ", hours);
-      }
+    write_satellite_echo();
+    search_propagation_vectors();
+    float end = 0.0f;
+    vx::rt::cpu_time(end);
+    const float sec = end - start, mins = sec / 60.0f, hours = mins / 60.0f;
+    for (int unit : {6, Result_Unit}) {
+      vx::rt::write_line(unit, "");
+      vx::rt::write_line(unit, "                  Total CPU-Time ");
+      vx::rt::write_line(unit, "");
+      vx::rt::write(unit, "(a,f14.2)", "             CPU-seconds: ", sec);
+      vx::rt::write(unit, "(a,f14.2)", "             CPU-minutes: ", mins);
+      vx::rt::write(unit, "(a,f14.2)", "             CPU-hours  : ", hours);
     }
     if (!vx::rt::close(Result_Unit).ok()) {
       screen(" => Error writing the file: " + result_name);

@@ -28,6 +28,7 @@
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "support/listing_support.hpp"
+#include "support/program_run_support.hpp"
 
 namespace RD = Vardex_Run_Data;
 namespace fs = std::filesystem;
@@ -249,11 +250,12 @@ TEST_F(CifConverter, NamesWithoutAStructureKindEndAtTheUsageMessage) {
   }
 }
 
-TEST_F(CifConverter, ListOfSixStructuresAndAMissingFile) {
+TEST_F(CifConverter, ListOfSixStructuresAndAnEmptyFile) {
   const std::vector<std::string> names{"nacl", "anglesite", "li2o", "corundum", "quartz", "monoclinic"};
   std::vector<std::string> lines;
   for (const std::string& n : names) lines.push_back(copy(n + ".cif"));
-  lines.push_back(path("missing.cif"));
+  std::ofstream(path("empty.cif")).close();
+  lines.push_back(path("empty.cif"));
   const Outcome o = run({list("set.buf", lines)});
   // The engine refuses a phase without a group: the seven phases go to the .new file, which the screen names.
   EXPECT_EQ(o.status, 1);
@@ -276,6 +278,43 @@ TEST_F(CifConverter, ListOfSixStructuresAndAMissingFile) {
                           [](const std::string& l) { return l.rfind("!  Data for PHASE number:", 0) == 0; }),
             7);
   EXPECT_EQ(file[2], "! Files => DAT-file: " + path("set.dat") + ",  PCR-file: " + path("set"));
+}
+
+// A structure file that is not there, alone or in a list: its own line, status 1, and neither a control file nor a
+// .new file, nor a change to one already there.
+TEST(CifconvProgram, AMissingStructureFileWritesNothing) {
+  struct Case {
+    std::string arg, list, stem;
+  } cases[] = {
+      {"missing.cif", "", "missing"},
+      {"set.buf", "nacl.cif\nmissing.cif\n", "set"},
+  };
+  for (const Case& c : cases) {
+    for (const bool earlier : {false, true}) {
+      const fs::path d = vxtest::program::Work("cifconv_missing", c.stem);
+      fs::copy_file(Data + "nacl.cif", d / "nacl.cif");
+      if (!c.list.empty()) vxtest::program::Write(d / c.arg, c.list);
+      if (earlier) vxtest::program::Write(d / (c.stem + ".pcr"), "an earlier control file\n");
+      const vxtest::program::Outcome o = vxtest::program::Start(VX_PROGRAM_PATH, d, c.arg);
+      const std::string what = c.arg + (earlier ? " over an earlier file" : "");
+      EXPECT_EQ(o.status, 1) << what << "\n" << o.screen;
+      EXPECT_TRUE(vxtest::program::Has(o.screen, " => ERROR: The file missing.cif cannot be opened: no control file "
+                                                 "written\n"))
+          << what << "\n" << o.screen;
+      EXPECT_FALSE(vxtest::program::Has(o.screen, "contains nothing")) << what;
+      if (earlier)
+        EXPECT_EQ(vxtest::program::Read(d / (c.stem + ".pcr")), "an earlier control file\n") << what;
+      else
+        EXPECT_FALSE(fs::exists(d / (c.stem + ".pcr"))) << what;
+      EXPECT_FALSE(fs::exists(d / (c.stem + ".new"))) << what;
+      fs::remove_all(d);
+    }
+  }
+  // Alone, the line is all the screen shows.
+  const fs::path d = vxtest::program::Work("cifconv_missing", "alone");
+  const vxtest::program::Outcome o = vxtest::program::Start(VX_PROGRAM_PATH, d, "missing.cif");
+  EXPECT_EQ(o.screen, " => ERROR: The file missing.cif cannot be opened: no control file written\n");
+  fs::remove_all(d);
 }
 
 // Every fixture as a single file: the phase equals the independent values, or the reader's refusal is told, the

@@ -14,6 +14,7 @@
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "support/listing_support.hpp"
+#include "support/program_run_support.hpp"
 
 namespace fs = std::filesystem;
 
@@ -146,24 +147,29 @@ TEST_F(McifConverter, SmallMomentsAndLongLabels) {
 
 TEST_F(McifConverter, ListWithAMissingFileAndAFailedFileAfterAGoodOne) {
   fs::copy_file(Mcifs + "pnma_new_form.mcif", dir_ / "good.mcif");
+  fs::copy_file(Mcifs + "broken/missing_operator_loop.mcif", dir_ / "broken.mcif");
   fs::copy_file(Mcifs + "type4_centring.mcif", dir_ / "other.mcif");
-  write("three.buf", "good\nmissing.mcif\nother.mcif\n");
-  const Outcome o = run({"three.buf"});
-  EXPECT_EQ(o.status, 0);
+  write("four.buf", "good\nmissing.mcif\nbroken.mcif\nother.mcif\n");
+  const Outcome o = run({"four.buf"});
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(std::count_if(o.screen.begin(), o.screen.end(),
                           [](const std::string& l) { return l.rfind(" => Treating file: ", 0) == 0; }),
-            3);
-  EXPECT_TRUE(has_line(o.screen, " => Error found in treating the input mCIF file: missing.mcif"));
-  EXPECT_TRUE(has_line(o.screen, " => Warning! Input mCIF file: missing.mcif has not been treated properly!"));
+            4);
+  EXPECT_TRUE(has_line(o.screen, " => ERROR: The file missing.mcif cannot be opened: no control file written"));
+  EXPECT_FALSE(has_line(o.screen, " => Reading Input mCIF file: missing.mcif"));
+  EXPECT_TRUE(has_line(o.screen, " => Error found in treating the input mCIF file: broken.mcif"));
+  EXPECT_TRUE(has_line(o.screen, " => Warning! Input mCIF file: broken.mcif has not been treated properly!"));
   EXPECT_TRUE(has_line(o.screen, "    The generated PCR file is not correct!"));
   const std::size_t n = o.screen.size();
-  ASSERT_GE(n, 5u);
-  EXPECT_EQ(o.screen[n - 5], " => The total number of treated files is:    3");
-  EXPECT_EQ(o.screen[n - 4], " => The number of bad files is:    1");
-  EXPECT_EQ(o.screen[n - 3], "   1   missing.mcif");
-  for (const char* f : {"good.pcr", "missing.pcr", "other.pcr"}) EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+  ASSERT_GE(n, 6u);
+  EXPECT_EQ(o.screen[n - 6], " => The total number of treated files is:    4");
+  EXPECT_EQ(o.screen[n - 5], " => The number of bad files is:    2");
+  EXPECT_EQ(o.screen[n - 4], "   1   missing.mcif");
+  EXPECT_EQ(o.screen[n - 3], "   2   broken.mcif");
+  for (const char* f : {"good.pcr", "broken.pcr", "other.pcr"}) EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+  EXPECT_FALSE(fs::exists(dir_ / "missing.pcr"));
   // The failed file's template comes from reset records, never from the group or atoms read before it.
-  const vxtest::Lines t = vxtest::ReadLines((dir_ / "missing.pcr").string());
+  const vxtest::Lines t = vxtest::ReadLines((dir_ / "broken.pcr").string());
   ASSERT_GE(t.size(), 45u);
   EXPECT_EQ(t[38], "   0   0   0 0.0 0.0 1.0  10   0   2   0   0          0.000   0   7   0");
   EXPECT_EQ(t[40], "  number:     <--Magnetic Space group symbol (BNS symbol & number)");
@@ -177,7 +183,7 @@ TEST_F(McifConverter, ListsAreCutAtSixHundredNamesAndABlankLineIsAFileOfItsOwn) 
   for (int i = 2; i <= 700; ++i) lines += "absent\n";
   write("long.buf", lines);
   const Outcome o = run({"long.buf"});
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.status, 1);
   EXPECT_TRUE(has_line(o.screen, " => Treating file: .mcif"));
   EXPECT_TRUE(has_line(o.screen, " => The total number of treated files is:  600"));
   EXPECT_TRUE(has_line(o.screen, " => The number of bad files is:  600"));
@@ -207,9 +213,62 @@ TEST(McifConverterNames, NamesOfOneFile) {
   EXPECT_EQ(a.Mcif, "dir/a.mcif");
   EXPECT_EQ(a.Stem, "dir/a");
   EXPECT_EQ(a.Control, "dir/a.pcr");
-  const Mcif_Converter::File_Names b = Mcif_Converter::Names_Of("b");
-  EXPECT_EQ(b.Mcif, "b.mcif");
-  EXPECT_EQ(b.Control, "b.pcr");
+  struct Case {
+    std::string name, mcif, control;
+  } cases[] = {
+      {"b", "b.mcif", "b.pcr"},
+      {"nio.cif", "nio.cif", "nio.pcr"},
+      {"run.v2.txt", "run.v2.txt", "run.v2.pcr"},
+      {"v1.2/b", "v1.2/b.mcif", "v1.2/b.pcr"},
+      {".hidden", ".hidden.mcif", ".hidden.pcr"},
+      {"", ".mcif", ".pcr"},
+  };
+  for (const Case& c : cases) {
+    const Mcif_Converter::File_Names n = Mcif_Converter::Names_Of(c.name);
+    EXPECT_EQ(n.Mcif, c.mcif) << c.name;
+    EXPECT_EQ(n.Control, c.control) << c.name;
+  }
+}
+
+// As users start it. A magnetic CIF kept with the ".cif" extension is read under its own name; a file that is not
+// there is told in one line, with status 1, and no template, nor a change to one already there.
+TEST(McifconvProgram, NamesWithAnExtensionAndFilesThatAreNotThere) {
+  const fs::path d = vxtest::program::Work("mcifconv_program", "nio");
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/mcifconv/NiO_magnetic.mcif", d / "NiO_magnetic.cif");
+  vxtest::program::Outcome o = vxtest::program::Start(VX_PROGRAM_PATH, d, "NiO_magnetic.cif");
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_TRUE(vxtest::program::Has(o.screen, " => Input mCIF file: NiO_magnetic.cif treated correctly!\n")) << o.screen;
+  vxtest::ExpectSameLines(vxtest::ReadLines((d / "NiO_magnetic.pcr").string()),
+                          vxtest::Fixture("programs/mcifconv", "NiO_magnetic.pcr"), "NiO_magnetic.cif");
+  EXPECT_FALSE(fs::exists(d / "NiO_magnetic.cif.pcr"));
+  EXPECT_FALSE(fs::exists(d / "NiO_magnetic.cif.mcif.pcr"));
+
+  struct Case {
+    std::string arg, mcif, control;
+    bool earlier;  // a control file of that name is there before
+  } cases[] = {
+      {"missing.cif", "missing.cif", "missing.pcr", false},
+      {"missing.cif", "missing.cif", "missing.pcr", true},
+      {"missing", "missing.mcif", "missing.pcr", false},
+      {"missing.mcif", "missing.mcif", "missing.pcr", true},
+  };
+  for (const Case& c : cases) {
+    const fs::path w = vxtest::program::Work("mcifconv_program", "missing");
+    if (c.earlier) vxtest::program::Write(w / c.control, "an earlier control file\n");
+    o = vxtest::program::Start(VX_PROGRAM_PATH, w, c.arg);
+    const std::string what = c.arg + (c.earlier ? " over an earlier file" : "");
+    EXPECT_EQ(o.status, 1) << what;
+    EXPECT_EQ(o.screen, " => ERROR: The file " + c.mcif + " cannot be opened: no control file written\n\n"
+                        " => Press <enter> to finish \n")
+        << what;
+    if (c.earlier)
+      EXPECT_EQ(vxtest::program::Read(w / c.control), "an earlier control file\n") << what;
+    else
+      EXPECT_FALSE(fs::exists(w / c.control)) << what;
+    EXPECT_FALSE(fs::exists(w / (c.arg + ".pcr"))) << what;
+    fs::remove_all(w);
+  }
+  fs::remove_all(d);
 }
 
 }  // namespace

@@ -217,6 +217,36 @@ TEST(RunpullExtraction, FailuresEndWithErrorsAndStatusOne) {
   }
 }
 
+// A selection whose runs are all missing has extracted nothing: status 1 and an end that says so. A missing run
+// beside one that is read is skipped, as gaps in a numbering are.
+TEST(RunpullExtraction, NothingExtractedBecauseTheRunsAreMissingEndsWithStatusOne) {
+  const Case_Folder f("missing");
+  Write(f.data / "001235", P8T_Run(1235));
+  struct Case {
+    std::string selection;
+    int status;
+  } cases[] = {{"-num 1234", 1}, {"-num 1230 1234", 1}, {"-num 1234 -inf", 1}, {"-num 1234 1235", 0}};
+  for (const Case& c : cases) {
+    const auto out = f.Run("-ins P8T -dir " + f.data.string() + " " + c.selection + " -cod m");
+    EXPECT_EQ(out.status, c.status) << c.selection << "\n" << out.screen;
+    EXPECT_TRUE(Has(out.screen, " => Message Error: The Numor " + (f.data / "001234").string() + " doesn't exist\n"))
+        << c.selection << "\n" << out.screen;
+    const bool failed = c.status == 1;
+    EXPECT_EQ(Has(out.screen, " => Message Error: No Numor of the selection could be read: nothing extracted\n"),
+              failed)
+        << c.selection;
+    EXPECT_EQ(Has(out.screen, " => Program Runpull finished normally"), !failed && !Has(c.selection, "-inf"))
+        << c.selection;
+    if (!Has(c.selection, "-inf")) {
+      EXPECT_EQ(Has(out.screen, " => Program Runpull finished with errors"), failed) << c.selection;
+      EXPECT_EQ(Has(Read(f.work / "runpull.log"), " => Program Runpull finished with errors\n"), failed)
+          << c.selection;
+    }
+    EXPECT_EQ(Names(f.work, ".xys"), failed ? std::vector<std::string>{} : std::vector<std::string>{"m_001235.xys"})
+        << c.selection;
+  }
+}
+
 TEST(RunpullExtraction, SingleCrystalRunsGoToTheHklGrid) {
   const Case_Folder f("t4");
   fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/patterns/runs/t4_omega.dat", f.data / "000046");

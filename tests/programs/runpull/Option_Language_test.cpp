@@ -279,9 +279,10 @@ TEST(RunpullProgram, HelpBadLinesAndInstructionFileFailures) {
   EXPECT_EQ(blank.first, 0);
   EXPECT_TRUE(Has(blank.second, " => No more lines in blank to process"));
 
-  // A good line goes to the extraction: a missing run is reported and skipped.
+  // A good line goes to the extraction: a missing run is reported and skipped, and a line that extracted nothing
+  // ends with errors.
   const auto good = vxtest::program::Start(VX_PROGRAM_PATH, d, "-ins P8T -num 7 -dir .");
-  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.status, 1);
   EXPECT_TRUE(Has(good.screen, " => Message Error: The Numor ./000007 doesn't exist")) << good.screen;
-  EXPECT_TRUE(Has(good.screen, " => Program Runpull finished normally, look at the file: runpull.log for details"));
+  EXPECT_TRUE(Has(good.screen, " => Program Runpull finished with errors, look at the file: runpull.log for details"));
 }

@@ -184,22 +184,51 @@ TEST(Vecscan, EveryRefusalOfTheSatelliteFile) {
   for (const Case& c : cases) {
     fs::path d = Work("bad");
     Write(d / "bad.sat", c.text);
+    // The result of an earlier run stays as it was.
+    Write(d / "bad.kup", "an earlier result\n");
     Outcome r = Start(d, "bad.sat", "\n");
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_TRUE(Has(r.screen, c.message + "\n")) << c.message << "\n" << r.screen;
     EXPECT_TRUE(Has(r.screen, " => Some errors have been found \n")) << c.message;
     EXPECT_FALSE(Has(r.screen, "CPU-seconds")) << c.message;
-    EXPECT_EQ(Read(d / "bad.kup"), "") << c.message;
+    EXPECT_EQ(Read(d / "bad.kup"), "an earlier result\n") << c.message;
     fs::remove_all(d);
   }
-  fs::path d = Work("missing");
-  Outcome r = Start(d, "absent", "\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(Has(r.screen, " => Warning! ... File: absent.sat, not found! \n"));
-  r = Start(d, "no/such/folder/x.sat", "\n");
+  // A readable satellite file with a result file that cannot be created.
+  fs::path d = Work("unwritable");
+  Write(d / "c.sat", Cubic_Commensurate);
+  Outcome r = Start(d, "", "c.sat\nno/such/folder/x.kup\n\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Has(r.screen, " => Error opening the file: no/such/folder/x.kup\n")) << r.screen;
+  EXPECT_FALSE(Has(r.screen, "CPU-seconds"));
   fs::remove_all(d);
+}
+
+TEST(Vecscan, AStartWithoutItsSatelliteFileCreatesAndEmptiesNoFile) {
+  struct Case {
+    std::string arg, typed, result;
+    bool earlier;  // a result file of that name is there before
+  } cases[] = {
+      {"", "", "vecscan.kup", false},
+      {"", "\n\n\n", "vecscan.kup", true},
+      {"missing", "\n", "missing.kup", false},
+      {"missing", "\n", "missing.kup", true},
+      {"missing.sat", "\n", "missing.kup", true},
+  };
+  for (const Case& c : cases) {
+    fs::path d = Work("nothing");
+    if (c.earlier) Write(d / c.result, "an earlier result\n");
+    Outcome r = Start(d, c.arg, c.typed);
+    const std::string what = c.arg + "|" + c.result + (c.earlier ? " present" : "");
+    EXPECT_EQ(r.status, 1) << what << "\n" << r.screen;
+    EXPECT_TRUE(Has(r.screen, ", not found! \n")) << what << "\n" << r.screen;
+    EXPECT_TRUE(Has(r.screen, " => Press <enter> to finish ")) << what;
+    if (c.earlier)
+      EXPECT_EQ(Read(d / c.result), "an earlier result\n") << what;
+    else
+      EXPECT_FALSE(fs::exists(d / c.result)) << what;
+    fs::remove_all(d);
+  }
 }
 
 TEST(Vecscan, SatellitesOfKnownStructuresGiveTheirVector) {
