@@ -205,6 +205,22 @@ TEST(StructureCifRun, MagneticPhaseGetsItsP1File) {
   EXPECT_EQ(moments[5].substr(0, 4), "F_4 ");
 }
 
+// A magnetic phase given in P 1 by its one operator, its two Mn with opposite moments: its reflections come from the
+// centric form of the symbol (Friedel's law), and its magnetic CIF names the group the phase was given in.
+TEST(StructureCifRun, TriclinicMagneticPhaseKeepsItsOwnGroupInItsP1File) {
+  engine_test::Scratch_Folder folder("cif_magnetic_triclinic");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  engine_test::write_file("mnf2_m_triclinic.pcr", engine_test::read_text(engine_test::Data_Dir + "mnf2_m_triclinic.pcr"));
+  ASSERT_EQ(engine_test::run_main_program({"mnf2_m_triclinic"}).code, 0);
+  const auto out = engine_test::file_lines("mnf2_m_triclinic.out");
+  EXPECT_EQ(std::count(out.begin(), out.end(), " => Laue symmetry -1    will be used to generate HKL for pattern#   1"), 1);
+  vxtest::ExpectValidCif("mnf2_m_triclinic2.mcif");
+  const auto l = engine_test::file_lines("mnf2_m_triclinic2.mcif");
+  EXPECT_EQ(std::count(l.begin(), l.end(), "_parent_space_group.name_H-M  \"P 1\""), 1);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "Mn1_1          0.00000       0.00000       4.60000"), 1);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "Mn2_1          0.00000       0.00000      -4.60000"), 1);
+}
+
 // The same structure given by basis functions in a phase of its own (phase 2) gives the same moments.
 TEST(StructureCifRun, BasisFunctionPhaseGetsItsP1File) {
   engine_test::Scratch_Folder folder("cif_magnetic_basis");
