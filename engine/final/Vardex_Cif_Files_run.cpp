@@ -49,13 +49,14 @@ Cif_Pattern pattern_of(int n) {
   c.Step = p.Step;
   c.Zero = p.Glb(RD::glb::Zero);
   c.TwoThetaBank = p.TwoThetaBank;
-  // The standard items are the conventional factors, without the background correction.
-  c.Rp = st.Rp_Conv;
-  c.Rwp = st.Rwp_Conv;
-  c.Rexp = Vardex_Reliability_Factors::Conventional_Rexp(n);
-  c.cRp = st.Rp;
-  c.cRwp = st.Rwp;
-  c.cRexp = st.Rexp;
+  // The standard items are the factors of the observed counts; the c items those of the net counts (the
+  // conventional Rietveld factors of the listing).
+  c.Rp = st.Rp;
+  c.Rwp = st.Rwp;
+  c.Rexp = st.Rexp;
+  c.cRp = st.Rp_Conv;
+  c.cRwp = st.Rwp_Conv;
+  c.cRexp = Vardex_Reliability_Factors::Conventional_Rexp(n);
   c.Chi2 = st.Chi2;
   c.EChi2 = st.B_Chi2;
   c.N_Parameters = RD::Run.N_Refined;
@@ -176,12 +177,12 @@ Vardex_Powder_Cif::Powder_Pattern Powder_Block_Of(int n) {
   if (pat.Uni == 1 && pat.Res != 0) b.Zero_Shift = Vardex_Resolution_File::Resolution_Of(n).Zero_i;
   b.Dtt1 = pat.Dtt1;
   for (int r = 1; r <= std::clamp(pat.Nex, 0, D::IEXCL); ++r) b.Excluded.emplace_back(pat.Excl_Low(r), pat.Excl_High(r));
-  b.Rp = st.Rp_Conv;
-  b.Rwp = st.Rwp_Conv;
-  b.Rexp = Vardex_Reliability_Factors::Conventional_Rexp(n);
-  b.cRp = st.Rp;
-  b.cRwp = st.Rwp;
-  b.cRexp = st.Rexp;
+  b.Rp = st.Rp;
+  b.Rwp = st.Rwp;
+  b.Rexp = st.Rexp;
+  b.cRp = st.Rp_Conv;
+  b.cRwp = st.Rwp_Conv;
+  b.cRexp = Vardex_Reliability_Factors::Conventional_Rexp(n);
   b.Chi2 = st.Chi2;
   b.EChi2 = st.B_Chi2;
   const int rows = std::min({D::TXV.ubound(1), D::Y.ubound(1), D::VAR.ubound(1), D::YC.ubound(1)});

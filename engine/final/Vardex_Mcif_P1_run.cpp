@@ -61,7 +61,8 @@ bool Write_Mcif_P1_File(int phase) {
   p.Job_Code = vx::rt::trim(Vardex_Front_End::Job_Code.view());
   p.Number = phase;
   p.Name = vx::rt::trim(ph.Name.view());
-  p.Symbol = vx::rt::trim(vx::rt::adjustl(ph.SpaceGroup_Symbol.view()));
+  // The phase's own symbol: the reflection list may have put the centric form of a triclinic one in its place.
+  p.Symbol = vx::rt::trim(vx::rt::adjustl(ph.Given_SpaceGroup_Symbol.view()));
   vx::rt::Text<80> stamp;
   ORVL_System_Tools::Write_Date_Time(std::nullopt, vx::rt::TextRef(stamp));
   p.Date_Line = vx::rt::trim(stamp.view());

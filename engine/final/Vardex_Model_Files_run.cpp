@@ -7,6 +7,7 @@
 #include "final/Vardex_Model_Files.hpp"
 #include "final/Vardex_Result_Files.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -23,6 +24,14 @@ namespace RD = Vardex_Run_Data;
 namespace SD = Vardex_Scattering_Data;
 
 std::string job_code() { return vx::rt::trim(FE::Job_Code.view()); }
+
+// The wavelength of phase 1's single-crystal set in pattern n: a simulation's from its control line, a measured set's
+// from the header of its file (that of a time-of-flight cluster holds the bank's sin theta: the pattern's then).
+float sxtal_wavelength(int n) {
+  if (RD::Run.SC_Lambda > 0.0f) return RD::Run.SC_Lambda;
+  const Vardex_Sxtal_Data::Intensity_Set_Header& h = Vardex_Sxtal_Data::Set_Header(1, n);
+  return h.iPow != -2 && h.Lambda > 0.0f ? h.Lambda : RD::Pattern(n).Lambda1;
+}
 
 bool write_lines(const std::string& name, const File_Lines& f) {
   for (const std::string& w : f.Warnings) FE::Write_Line(w);
@@ -55,7 +64,7 @@ Model_Phase Model_Of_Pattern(int n) {
   const RD::Phase_Record& ph = RD::Phase(1);
   const int irf = RD::Phase_Pattern(1, n).Irf;
   // A single-crystal set is measured at its own wavelength.
-  m.Wavelength = std::abs(irf) == 4 || run.Cry == 4 ? run.SC_Lambda : RD::Pattern(n).Lambda1;
+  m.Wavelength = std::abs(irf) == 4 || run.Cry == 4 ? sxtal_wavelength(n) : RD::Pattern(n).Lambda1;
   m.Constants = constants_of(ph);
   m.Cell = ph.Cell;
   m.Symbol = ph.SpaceGroup_Symbol.str();

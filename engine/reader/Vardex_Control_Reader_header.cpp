@@ -521,10 +521,12 @@ bool read_space_group(int ph) {
   if (phase.Isy != 0) {
     if (RD::is_true(phase.Magnetic_Group)) {
       phase.SpaceGroup_Symbol = symbol;
+      phase.Given_SpaceGroup_Symbol = symbol;
       return Read_Magnetic_Group_Text(ph, record);
     }
     phase.Hall_Flag = 2;
     phase.SpaceGroup_Symbol = symbol;
+    phase.Given_SpaceGroup_Symbol = symbol;
     phase.Multiplicity = 1;
     phase.Multiplicity_R = 1.0f;
     phase.User_Operators = 0;
@@ -535,10 +537,12 @@ bool read_space_group(int ph) {
     phase.Hall_Flag = 1;
     symbol = vx::rt::trim(vx::rt::adjustl(vx::rt::fit(symbol, 20).substr(4)));
     phase.SpaceGroup_Symbol = symbol;
+    phase.Given_SpaceGroup_Symbol = symbol;
     CS::Set_SpaceGroup(phase.SpaceGroup_Symbol.view(), phase.SpG, "HAL");
   } else {
     phase.Hall_Flag = 0;
     phase.SpaceGroup_Symbol = symbol;
+    phase.Given_SpaceGroup_Symbol = symbol;
     CS::Set_SpaceGroup(phase.SpaceGroup_Symbol.view(), phase.SpG);
   }
   // A symbol the symmetry services cannot build leaves no group to take operators from.

@@ -281,6 +281,9 @@ struct Phase_Record {
   FVec<Text<4>, 16> Anions{};
   Text<164> Name;
   Text<20> SpaceGroup_Symbol;
+  // The symbol as the control file gives it: the reflection list of a magnetic phase may take the centric form of
+  // a triclinic one into SpaceGroup_Symbol.
+  Text<20> Given_SpaceGroup_Symbol;
   Text<1> Nvk_Sign;
   Vec<Text<14>> Slot_Names;  // names of phase parameter slots; empty means all blank
   FVec<Text<132>, N_COMMANDS> Commands{};

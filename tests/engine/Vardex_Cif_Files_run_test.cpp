@@ -87,6 +87,81 @@ TEST(StructureCifRun, RpaWritesTheStructureAndPowderPatternCifs) {
   }
 }
 
+// The noisy anglesite X-ray job (its background is a fifth of the counts, one region excluded), one cycle, Rpa -1.
+void anglesite_cif_job() {
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + "anglesite_x.pcr");
+  pcr = engine_test::replaced(pcr, "  15  0.20", "   1  0.20");
+  pcr = engine_test::replaced(pcr,
+                              "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+                              "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n",
+                              "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+                              "   0   0   1   0   1   0   0   0   0   1   0  -1   0   0   0   0   0\n");
+  engine_test::write_file("anglesite_x.pcr", pcr);
+  engine_test::write_file("anglesite_x.dat", engine_test::read_text(engine_test::Data_Dir + "anglesite_x.dat"));
+}
+
+// The items that a CIF reader takes for Rp and Rwp are those of the observed counts (not corrected for background),
+// the c items those of the net counts, and the expected factors go with them: each recomputed from the point loop of
+// the _prof.cif (observed counts with their deviations, the calculated counts and the background), where the
+// values carry the digits the loop gives them.
+TEST(StructureCifRun, ProfileFactorsAreThoseOfThePointLoop) {
+  engine_test::Scratch_Folder folder("cif_r_factors");
+  anglesite_cif_job();
+  ASSERT_EQ(engine_test::run_main_program({"anglesite_x"}).code, 0);
+  const std::vector<std::string> prof = engine_test::file_lines("anglesite_x_prof.cif");
+  const auto head = std::find(prof.begin(), prof.end(), "_pd_proc_intensity_bkg_calc");
+  ASSERT_NE(head, prof.end());
+  double ydif = 0.0, yobs = 0.0, ynet = 0.0, wd2 = 0.0, wyobs2 = 0.0, wynet2 = 0.0;
+  int rows = 0;
+  for (auto it = head + 1; it != prof.end() && it->rfind("_pd_proc_number_of_points", 0) != 0; ++it) {
+    std::istringstream in(*it);
+    int id = 0;
+    double x = 0.0, yc = 0.0, bk = 0.0;
+    std::string obs;
+    if (!(in >> id >> x >> obs >> yc >> bk)) continue;
+    // "value(su)": the su in units of the value's last decimal.
+    const size_t open = obs.find('(');
+    ASSERT_NE(open, std::string::npos) << *it;
+    const std::string value = obs.substr(0, open);
+    const size_t point = value.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(value.size() - point - 1);
+    const double yo = std::stod(value);
+    const double su = std::stod(obs.substr(open + 1)) * std::pow(10.0, -decimals);
+    const double w = 1.0 / (su * su), d = yo - yc;
+    ydif += std::fabs(d);
+    yobs += yo;
+    ynet += yo - bk;
+    wd2 += w * d * d;
+    wyobs2 += w * yo * yo;
+    wynet2 += w * (yo - bk) * (yo - bk);
+    ++rows;
+  }
+  ASSERT_EQ(std::to_string(rows), item(prof, "_pd_proc_number_of_points"));
+  const std::vector<std::string> sum = engine_test::file_lines("anglesite_x.sum");
+  const std::string npc = item(sum, " => N-P+C:");
+  ASSERT_NE(npc, "<none>");
+  const double dof = std::stod(npc);
+  const struct {
+    const char* tag;
+    double value;
+  } want[] = {{"_pd_proc_ls_prof_R_factor", ydif / yobs},
+              {"_pd_proc_ls_prof_wR_factor", std::sqrt(wd2 / wyobs2)},
+              {"_pd_proc_ls_prof_wR_expected", std::sqrt(dof / wyobs2)},
+              {"_pd_proc_ls_prof_cR_factor", ydif / ynet},
+              {"_pd_proc_ls_prof_cwR_factor", std::sqrt(wd2 / wynet2)},
+              {"_pd_proc_ls_prof_cwR_expected", std::sqrt(dof / wynet2)}};
+  // Corrected and uncorrected differ here by a fifth, the loop's rounding moves them by well under 1 %.
+  ASSERT_GT(ydif / ynet, 1.15 * ydif / yobs);
+  for (const char* file : {"anglesite_x.cif", "anglesite_x_prof.cif"}) {
+    const std::vector<std::string> l = engine_test::file_lines(file);
+    for (const auto& w : want) {
+      const std::string got = item(l, w.tag);
+      ASSERT_NE(got, "<none>") << file << " " << w.tag;
+      EXPECT_NEAR(std::stod(got), w.value, 0.01 * w.value) << file << " " << w.tag;
+    }
+  }
+}
+
 // A structure CIF that cannot be written under its name is told in one line and ends the run with status 1; the
 // other files are written and nothing is left beside the name.
 TEST(StructureCifRun, AFileThatCannotBeWrittenIsToldInOneLine) {
@@ -128,6 +203,22 @@ TEST(StructureCifRun, MagneticPhaseGetsItsP1File) {
   EXPECT_EQ(moments[1].substr(0, 4), "Mn_2");
   EXPECT_EQ(moments[1].substr(moments[1].size() - 14), "      -4.60000");
   EXPECT_EQ(moments[5].substr(0, 4), "F_4 ");
+}
+
+// A magnetic phase given in P 1 by its one operator, its two Mn with opposite moments: its reflections come from the
+// centric form of the symbol (Friedel's law), and its magnetic CIF names the group the phase was given in.
+TEST(StructureCifRun, TriclinicMagneticPhaseKeepsItsOwnGroupInItsP1File) {
+  engine_test::Scratch_Folder folder("cif_magnetic_triclinic");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  engine_test::write_file("mnf2_m_triclinic.pcr", engine_test::read_text(engine_test::Data_Dir + "mnf2_m_triclinic.pcr"));
+  ASSERT_EQ(engine_test::run_main_program({"mnf2_m_triclinic"}).code, 0);
+  const auto out = engine_test::file_lines("mnf2_m_triclinic.out");
+  EXPECT_EQ(std::count(out.begin(), out.end(), " => Laue symmetry -1    will be used to generate HKL for pattern#   1"), 1);
+  vxtest::ExpectValidCif("mnf2_m_triclinic2.mcif");
+  const auto l = engine_test::file_lines("mnf2_m_triclinic2.mcif");
+  EXPECT_EQ(std::count(l.begin(), l.end(), "_parent_space_group.name_H-M  \"P 1\""), 1);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "Mn1_1          0.00000       0.00000       4.60000"), 1);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "Mn2_1          0.00000       0.00000      -4.60000"), 1);
 }
 
 // The same structure given by basis functions in a phase of its own (phase 2) gives the same moments.

@@ -140,6 +140,23 @@ TEST(ModelFilesRun, AnglesiteShelxFile) {
   EXPECT_TRUE(has(l, "UNIT    4   4  16"));
 }
 
+// An integrated-intensity job (Cry 1, Irf 4) is measured at the wavelength its set's file gives (0.70932 for the
+// anglesite Mo set): the SHELX file takes that one, the pattern having none of its own.
+TEST(ModelFilesRun, SingleCrystalShelxFileCarriesTheSetsWavelength) {
+  engine_test::Scratch_Folder folder("model_sxtal_ins");
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + "anglesite_sx_from_offsets.pcr");
+  pcr = engine_test::replaced(pcr, "  30  0.01", "   1  0.01");
+  pcr = engine_test::replaced(pcr, "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   1   0   0\n",
+                              "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   2   0   0\n");
+  engine_test::write_file("sx.pcr", pcr);
+  engine_test::write_file("sx.int", engine_test::read_text(engine_test::Data_Dir + "sxtal/anglesite_mo.int"));
+  ASSERT_EQ(engine_test::run_main_program({"sx"}).code, 0);
+  const Lines l = engine_test::file_lines("sx.ins");
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[1], "CELL   0.7093    8.4800    5.4000    6.9600   90.0000   90.0000   90.0000");
+  EXPECT_EQ(count_prefix(engine_test::file_lines("sx.out"), " -> Wavelength (Angstr.):   0.7093"), 1);
+}
+
 TEST(ModelFilesRun, DrawingFilesAndTheirSetUpLines) {
   engine_test::Scratch_Folder folder("model_anglesite_sch");
   struct Case {
