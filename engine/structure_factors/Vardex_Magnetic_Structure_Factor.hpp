@@ -65,7 +65,8 @@ void Forget_Vector_Equivalence();
 
 // The moments of the phase's nat atoms (rows offset+1..offset+nat) for the cycle, with the cell of the pattern: the
 // moment columns along the axes, the refined magnetic phases folded to their fractional part (and the -k
-// equivalence of each propagation vector, when not settled yet). Every magnetic kernel calls it at its first call of a cycle for the phase.
+// equivalence of each propagation vector, when not settled yet). Every magnetic kernel calls it at its first call
+// of a cycle for the phase.
 void Prepare_Moments(int pattern, int phase, int nat, int offset);
 
 // A magnetic domain of a call: its matrix, its translation when the domain list gives one, and the mode ('T':
