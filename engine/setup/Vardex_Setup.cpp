@@ -8,6 +8,7 @@
 #include "run_data/Vardex_Run_Data_setup.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace {
@@ -34,6 +35,7 @@ void Treat_Control_Content() {
   CT::Load_Xray_FF_Table();
   CT::Load_Magnetic_FF_Table();
   Vardex_Laue_Data::Reset_Laue_Data_Variables();
+  Vardex_Magnetic_Structure_Factor::Forget_Vector_Equivalence();
 
   Vardex_Refinement_Codes::Assign_Parameter_Numbers();
   // Numbering errors are the job driver's to report; nothing after this point may use broken numbers.

@@ -7,16 +7,17 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "reflections/ORVL_Propagation_Vectors.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Setup::detail {
 
 namespace RD = Vardex_Run_Data;
+namespace MK = Vardex_Magnetic_Structure_Factor;
 
 using Vardex_Constants::Listing_Unit;
 
@@ -26,15 +27,13 @@ void Report_Propagation_Vectors(int phase) {
   if (nvk == 0) return;
   const RD::Phase_Restraints& rs = RD::Restraints(phase);
   const bool augmented = ph.Nvk_Sign.view() == "Y";
+  // The cycles keep this job's decision for every vector, refined or not.
+  MK::Settle_Vector_Equivalence(phase);
   std::vector<bool> used(static_cast<size_t>(nvk) + 1, true);
   // An opposite vector added to the list repeats its vector when k is equivalent to -k.
   if (augmented)
-    for (int k = nvk / 2 + 1; k <= nvk; ++k) {
-      const RD::Propagation_Vector& kv = rs.Kvec(k);
-      if (ORVL_Propagation_Vectors::Is_K_Equivalent_To_Minus_K(vx::rt::V3<float>{kv.K(1), kv.K(2), kv.K(3)},
-                                                               ph.SpG.Lattice_Letter.view()))
-        used[static_cast<size_t>(k)] = false;
-    }
+    for (int k = nvk / 2 + 1; k <= nvk; ++k)
+      if (MK::K_Equiv(phase, k) != 0) used[static_cast<size_t>(k)] = false;
   if (augmented) {
     vx::rt::write(Listing_Unit, "(/,a,/)", " => The list of [K] vectors has been augmented with [-K]");
     vx::rt::write(Listing_Unit, "(/,a,i3,a)", " => Number of propagation vectors [K]+[-K] = ", nvk,

@@ -140,14 +140,7 @@ void prepare_moments(int pattern, int phase, int nat, int offset) {
       pm.Im = V3<float>{at.Val(RD::atom::Ix), at.Val(RD::atom::Iy), at.Val(RD::atom::Iz)};
     }
   }
-  const int nvk = std::min(ph.Nvk, Vardex_Dimensions::N_EQ);
-  for (int n = 1; n <= nvk; ++n) {
-    const RD::Propagation_Vector& kv = RD::Restraints(phase).Kvec(n);
-    V.K_Equiv(phase, n) = ORVL_Propagation_Vectors::Is_K_Equivalent_To_Minus_K(
-                              V3<float>{kv.K(1), kv.K(2), kv.K(3)}, ph.SpG.Lattice_Letter.view())
-                              ? 1
-                              : 0;
-  }
+  if (V.K_Equiv_Settled(phase) == 0) Settle_Vector_Equivalence(phase);
   V.Moments_Ready(phase) = 1;
 }
 
@@ -449,6 +442,26 @@ float Magnetic_Domain::Stored_Derivative(const float (&d)[3], int k) const {
   float v = 0.0f;
   for (int i = 0; i < 3; ++i) v += d[i] * static_cast<float>(Matrix(i + 1, k + 1));
   return v;
+}
+
+void Forget_Vector_Equivalence() { V.K_Equiv_Settled.fill(0); }
+
+void Settle_Vector_Equivalence(int phase) {
+  if (phase < 1 || phase > Vardex_Dimensions::NPHT) return;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
+  for (int n = 1; n <= Vardex_Dimensions::N_EQ; ++n) {
+    int equivalent = 0;
+    if (n <= nvk) {
+      const RD::Propagation_Vector& kv = RD::Restraints(phase).Kvec(n);
+      equivalent = ORVL_Propagation_Vectors::Is_K_Equivalent_To_Minus_K(V3<float>{kv.K(1), kv.K(2), kv.K(3)},
+                                                                        ph.SpG.Lattice_Letter.view())
+                       ? 1
+                       : 0;
+    }
+    V.K_Equiv(phase, n) = equivalent;
+  }
+  V.K_Equiv_Settled(phase) = 1;
 }
 
 void Prepare_Moments(int pattern, int phase, int nat, int offset) {

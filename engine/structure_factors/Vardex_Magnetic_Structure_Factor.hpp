@@ -30,8 +30,10 @@ struct Magnetic_Structure_Factor_Variables {
   FVec<int, Vardex_Dimensions::NPHT> Moments_Ready{};
   // The prepared moments of every atom (numbered through all phases).
   FVec<Prepared_Moment, Vardex_Dimensions::NATS> Moments{};
-  // Non-zero when -k is equivalent to k for propagation vector n of the phase (set with the moments).
+  // Non-zero when -k is equivalent to k for propagation vector n of the phase, as the vectors were given.
   FMat<int, Vardex_Dimensions::NPHT, Vardex_Dimensions::N_EQ> K_Equiv{};
+  // 1 once K_Equiv holds the phase's vectors of this job.
+  FVec<int, Vardex_Dimensions::NPHT> K_Equiv_Settled{};
 };
 
 // Written only by this module's files and by the tests' key.
@@ -44,6 +46,8 @@ inline constexpr const FVec<Prepared_Moment, Vardex_Dimensions::NATS>& Moments =
     Magnetic_Structure_Factor_Store::View.Moments;
 inline constexpr const FMat<int, Vardex_Dimensions::NPHT, Vardex_Dimensions::N_EQ>& K_Equiv =
     Magnetic_Structure_Factor_Store::View.K_Equiv;
+inline constexpr const FVec<int, Vardex_Dimensions::NPHT>& K_Equiv_Settled =
+    Magnetic_Structure_Factor_Store::View.K_Equiv_Settled;
 
 // Restores the variables above to their defaults.
 void Reset_Magnetic_Structure_Factor_Variables();
@@ -51,9 +55,18 @@ void Reset_Magnetic_Structure_Factor_Variables();
 // The cycle's shifts are applied: every phase prepares its moments again at its next call.
 void Clear_Moments_Ready();
 
+// Whether each propagation vector of the phase is equivalent to its opposite, decided once per job from the
+// vectors as the job gives them. A refined vector keeps that decision: a k refined onto a value equivalent to -k
+// stays one half of its (k, -k) pair, so the model, its derivatives and the listings stay those of the pair the
+// job started from. The set-up settles every phase with vectors; a kernel called before it settles its phase.
+void Settle_Vector_Equivalence(int phase);
+// A new job: every phase decides again.
+void Forget_Vector_Equivalence();
+
 // The moments of the phase's nat atoms (rows offset+1..offset+nat) for the cycle, with the cell of the pattern: the
-// moment columns along the axes, the refined magnetic phases folded to their fractional part, the -k equivalence of
-// each propagation vector. Every magnetic kernel calls it at its first call of a cycle for the phase.
+// moment columns along the axes, the refined magnetic phases folded to their fractional part (and the -k
+// equivalence of each propagation vector, when not settled yet). Every magnetic kernel calls it at its first call
+// of a cycle for the phase.
 void Prepare_Moments(int pattern, int phase, int nat, int offset);
 
 // A magnetic domain of a call: its matrix, its translation when the domain list gives one, and the mode ('T':

@@ -151,6 +151,38 @@ bool earlier_phase_took_species(int pattern, int phase) {
   return false;
 }
 
+// The atomic number of the element that a species text names: its leading letters, two when they form an element
+// symbol ("fe3+", "cl1-"), else the first ("o2-"); 0 when they name none.
+int species_atomic_number(const Text<4>& name) {
+  if (!CT::Element_Table.allocated()) CT::Load_Element_Table();
+  const std::string text = vx::rt::upper(vx::rt::adjustl(name.view()));
+  size_t letters = 0;
+  while (letters < 2 && letters < text.size() && text[letters] >= 'A' && text[letters] <= 'Z') ++letters;
+  for (size_t n = letters; n >= 1; --n) {
+    const Text<2> symbol = text.substr(0, n);
+    for (int r = 1; r <= CT::Element_Table.ubound(); ++r)
+      if (CT::Element_Table(r).Symbol.view() == symbol.view()) return CT::Element_Table(r).Z;
+  }
+  return 0;
+}
+
+// An entry of the control file gives the X-ray coefficients alone; the Mott-Bethe factor of an electron pattern
+// also needs the atomic number, which the entry's element gives. An entry that names no element is refused: a
+// factor computed with Z = 0 would be silently wrong.
+void user_entry_atomic_number(int k, int pattern) {
+  Species_Slot& slot = Writable_Slot(k, pattern);
+  if (slot.Table(11) > 0.0f) return;
+  const int z = species_atomic_number(slot.Symbol);
+  if (z > 0) {
+    slot.Table(11) = static_cast<float>(z);
+    return;
+  }
+  const std::string line = " No atomic number for the Mott-Bethe factor: the electron scattering entry " +
+                           slot.Symbol.trimmed() + " names no element";
+  vx::rt::write(Listing_Unit, "(a)", " => " + line);
+  FE::Fatal_Stop(line, 1);
+}
+
 void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser, int anode, int& m, bool electrons) {
   vx::rt::write(Listing_Unit, "(/,a,/)", " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   if (electrons) {
@@ -171,6 +203,7 @@ void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser,
     Text<4> key = vx::rt::lower(vx::rt::adjustl(atom.Typ.view()));
     if (combined && (atom.N_t == 1 || atom.N_t == 3)) key = moment_key(key);
     if (int k = slot_named(key, m, pattern); k > 0) {
+      if (electrons && k <= nuser) user_entry_atomic_number(k, pattern);
       V.Atom_Species(a, pattern) = k;
       continue;
     }
@@ -190,6 +223,7 @@ void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser,
       ++RD::Phase(phase).Phase_Counter;
       const Text<4> sym = vx::rt::lower(atom.Atom.sub(1, 2));
       if (int k = slot_named(sym, m, pattern); k > 0) {
+        if (electrons && k <= nuser) user_entry_atomic_number(k, pattern);
         V.Atom_Species(a, pattern) = -k;
         vx::rt::write(Listing_Unit, "(1x,a,1x,a)", atom.Typ.view(), "  Form-factor of an user-supplied object");
         vx::rt::write(Listing_Unit, "(a)", " => X-ray chemical Species form-factor associated to the object:");

@@ -14,6 +14,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
 namespace Vardex_Phase_Listing {
@@ -21,6 +22,7 @@ namespace Vardex_Phase_Listing {
 namespace {
 
 namespace D = Vardex_Dimensions;
+namespace MK = Vardex_Magnetic_Structure_Factor;
 namespace RD = Vardex_Run_Data;
 namespace SH = Vardex_Phase_Shifts;
 
@@ -356,6 +358,8 @@ bool valid(int pattern, int phase) { return pattern >= 1 && pattern <= D::NPATT 
 
 bool K_Equivalent_To_Minus_K(int phase, int k) {
   if (phase < 1 || phase > D::NPHT || k < 1 || k > D::N_EQ) return false;
+  // What the job decided for the vectors it gave, which the structure factors keep when k is refined.
+  if (MK::K_Equiv_Settled(phase) != 0) return MK::K_Equiv(phase, k) != 0;
   const RD::Propagation_Vector& kv = RD::Restraints(phase).Kvec(k);
   return ORVL_Propagation_Vectors::Is_K_Equivalent_To_Minus_K(vx::rt::V3<float>{kv.K(1), kv.K(2), kv.K(3)},
                                                               RD::Phase(phase).SpG.Lattice_Letter.view());

@@ -11,7 +11,8 @@ void Write_Phase_Header(int pattern, int phase, bool listing, bool summary);
 // for them, when `summary`.
 void Write_Phase_Listing(int pattern, int phase, bool listing, bool summary);
 
-// Whether propagation vector k of the phase is equivalent to its opposite in the phase's lattice.
+// Whether propagation vector k of the phase is equivalent to its opposite in the phase's lattice, as the job
+// decided it for the vectors it gave (a refined vector keeps the decision).
 bool K_Equivalent_To_Minus_K(int phase, int k);
 
 }  // namespace Vardex_Phase_Listing

@@ -339,8 +339,11 @@ TEST(Magnetic_Refinement_Run, SatellitesOfAPropagationVector) {
   EXPECT_EQ(run_main_program({"satellite_m"}).code, 0);
 }
 
-// The same pattern with the vector refined from kz = 0.49 (Nvk -1: k and -k listed, one parameter): kz comes to
-// 0.5000 and the rewritten file gives it back with its code.
+// The same pattern with the vector refined from kz = 0.49 (Nvk -1: k and -k listed, one parameter; the atom's Vek
+// -1 puts its moment on both): kz comes to 0.5000 and the rewritten file gives it back with its code. k and -k stay
+// one pair on the way, each with half of the Fourier coefficient, even where the refined k reaches a value
+// equivalent to -k: the moment that gives the pattern made with the single vector and 3 Bohr magnetons is then
+// 3 sqrt(2), the scale stays the generator's and the fit is close.
 TEST(Magnetic_Refinement_Run, PropagationVectorRefinesToItsValue) {
   Scratch_Folder folder("satellites_k");
   std::string text;
@@ -350,10 +353,12 @@ TEST(Magnetic_Refinement_Run, PropagationVectorRefinesToItsValue) {
       l = "   0.0000000   0.0000000   0.4900000          Propagation Vector  1";
     if (l == "    0.000000    0.000000    0.000000") l = "    0.000000    0.000000   51.000000";
     if (l == "    4    !Number of refined parameters") l = "    5    !Number of refined parameters";
+    if (l.rfind("Fe     MFE3   1  1 ", 0) == 0) l.replace(0, 19, "Fe     MFE3   1 -1 ");
     text += l + "\n";
   }
   const Job_Run r = run_job("satellite_k", text, "satellite_m.dat");
   ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? "" : r.result.console.back());
+  EXPECT_GE(engine_test::convergence_cycle(r.result.console), 1);
   const std::vector<double> k = numbers_after(r.pcr, "! Propagation vectors: ");
   ASSERT_GE(k.size(), 3u);
   EXPECT_NEAR(k[0], 0.0, 1e-6);
@@ -362,6 +367,36 @@ TEST(Magnetic_Refinement_Run, PropagationVectorRefinesToItsValue) {
   for (size_t i = 0; i + 1 < r.pcr.size(); ++i)
     if (r.pcr[i].find("Propagation Vector  1") != std::string::npos) code = r.pcr[i + 1] == "    0.000000    0.000000   51.000000";
   EXPECT_TRUE(code);
+  // The moment and the scale that reproduce the pattern.
+  const std::regex row(R"(^ Fe\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+([0-9.]+)\()");
+  double mx = 0.0, m = 0.0;
+  for (const std::string& l : r.sum) {
+    std::smatch s;
+    if (std::regex_search(l, s, row)) {
+      mx = std::stod(s[1]);
+      m = std::stod(s[4]);
+    }
+  }
+  const double pair_moment = 3.0 * std::sqrt(2.0);
+  EXPECT_NEAR(mx, pair_moment, 0.01);
+  EXPECT_NEAR(m, pair_moment, 0.01);
+  const std::vector<double> scale = numbers_after(r.pcr, "!  Scale");
+  ASSERT_FALSE(scale.empty());
+  EXPECT_NEAR(scale[0], True_Scale, 0.02);
+  EXPECT_GE(r.rwp, 0.0);
+  EXPECT_LT(r.rwp, 2.0);
+  // Both vectors of the summary are still the two halves of the pair.
+  const std::vector<std::string> vectors = engine_test::lines_after(r.sum, " => Propagation vectors [K]:", 5);
+  ASSERT_EQ(vectors.size(), 5u);
+  for (size_t i : {1u, 3u}) EXPECT_NE(vectors[i].find("K non-equivalent to -K (1/2 * Fourier_C)"), std::string::npos) << vectors[i];
+  std::istringstream second(vectors[3]);
+  int n = 0;
+  double kx = 1.0, ky = 1.0, kz = 1.0;
+  second >> n >> kx >> ky >> kz;
+  EXPECT_EQ(n, 2);
+  EXPECT_NEAR(kx, 0.0, 1e-6);
+  EXPECT_NEAR(ky, 0.0, 1e-6);
+  EXPECT_NEAR(kz, -0.5, 1e-4);
 }
 
 }  // namespace

@@ -162,6 +162,32 @@ TEST(Strf_Magnetic, PropagationVectorRules) {
   }
 }
 
+// A refined k that comes onto a value equivalent to -k (kx 0.49 refined to 0.5) stays half of its pair: the
+// cycles after the shift keep the halving and the sign of each half that the job started from.
+TEST(Strf_Magnetic, RefinedVectorStaysHalfOfItsPair) {
+  const V3<float> h{0.0f, 0.0f, 1.0f};
+  fresh_job();
+  const float s2 = s2_of(h);
+  RD::Phase_Record& ph = RD::Phase(1);
+  ph.Nvk = 2;
+  ph.Nvk_Sign = "Y";
+  ph.SpG.Lattice_Letter = "P";
+  RD::Atoms(1).Val(RD::atom::MagPh) = 0.25f;
+  RD::Atoms(1).Vek = -1;
+  for (const float kx : {0.49f, 0.5f}) {
+    RD::Restraints(1).Kvec(1).K = {kx, 0.0f, 0.0f};
+    RD::Restraints(1).Kvec(2).K = {-kx, 0.0f, 0.0f};
+    MK::Clear_Moments_Ready();  // the cycle's shifts are applied
+    for (const int ivk : {1, 2}) {
+      MK::Call_Options o;
+      o.Ivk = ivk;
+      strf(h, s2, o);
+      EXPECT_NEAR(static_cast<double>(std::real(mhv(1))) / R0, 0.0, 1e-6) << kx << " ivk " << ivk;
+      EXPECT_NEAR(static_cast<double>(std::imag(mhv(1))) / R0, ivk == 1 ? -0.5 : 0.5, 1e-6) << kx << " ivk " << ivk;
+    }
+  }
+}
+
 TEST(Strf_Magnetic, ChiralityReversesTheImaginaryMoment) {
   fresh_job();
   RD::Atoms(1).Val(RD::atom::Rx) = 0.0f;

@@ -118,4 +118,38 @@ TEST(Electron_Convergence, NaClElectronPatternReachesTheGeneratorsValues) {
   }
 }
 
+// The same job with Na given as an entry of the control file (Nsc 1) with the table's coefficients: the entry's
+// element gives the atomic number of the Mott-Bethe factor, so the run comes to the same values. An entry whose
+// name is no element has no atomic number: the run stops naming it, with exit status 1.
+std::string electron_job_with_entry(const std::string& symbol) {
+  std::string text = electron_job(false);
+  text = engine_test::replaced(text, "   4   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
+                               "   4   7   0   0   1   0   0   0   0   0   0   0   0   0\n");
+  text = engine_test::replaced(
+      text, "   10.0000   0.050000   145.0000   0.000   0.000\n!\n",
+      "   10.0000   0.050000   145.0000   0.000   0.000\n! Additional scattering factors for Pattern#  1\n" + symbol +
+          "      0.00000    0.00000   0\n     4.76260      3.28500      3.17360      8.84220      1.26740      0.31360"
+          "      1.11280    129.42400      0.67600\n!\n");
+  if (symbol != "na") text = engine_test::replaced(text, "Na     NA     0.00000", "Na     " + symbol + "     0.00000");
+  return text;
+}
+
+TEST(Electron_Convergence, AUserEntryTakesTheAtomicNumberOfItsElement) {
+  engine_test::Scratch_Folder folder("electron_user_entry");
+  engine_test::write_file("nacl_e.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_e.dat"));
+  engine_test::write_file("nacl_u.pcr", electron_job_with_entry("na"));
+  const Main_Result run = run_main_program({"nacl_u"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_GE(convergence_cycle(run.console), 1);
+  expect_true_values("user entry");
+  EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.01f);
+
+  engine_test::write_file("nacl_x.pcr", electron_job_with_entry("xx"));
+  const Main_Result refused = run_main_program({"nacl_x"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_TRUE(has_line(refused.console,
+                       " =>  No atomic number for the Mott-Bethe factor: the electron scattering entry xx names no "
+                       "element"));
+}
+
 }  // namespace

@@ -271,6 +271,46 @@ TEST_F(Species, UserEntriesAreTheFirstSlotsAndAreUsedBeforeTheTables) {
   EXPECT_EQ(SD::Species_Count(1), 2);
 }
 
+// The Mott-Bethe factor of an electron pattern needs Z, which an entry of the control file does not give: it
+// comes from the element the entry names (ions too); an entry that names no element stops the run naming it.
+TEST_F(Species, AUserEntryOfAnElectronPatternTakesTheAtomicNumberOfItsElement) {
+  const struct {
+    const char* symbol;
+    float z;
+  } rows[] = {{"fe", 26.0f}, {"fe3+", 26.0f}, {"o2-", 8.0f}, {"cl1-", 17.0f}, {"c", 6.0f}};
+  for (const auto& r : rows) {
+    RD::Set_Control_Defaults();
+    RD::Pattern(1).Nsc = 1;
+    RD::Scattering_Entry& e = RD::Pattern(1).Scat(1);
+    e.Symbol = r.symbol;
+    for (int i = 1; i <= 9; ++i) e.Table(i) = static_cast<float>(i);
+    phase(1, {{"A1", r.symbol}, {"Na", "NA"}});
+    Outcome o = species(1, 1, 4);
+    EXPECT_EQ(o.stop_code, -1) << r.symbol;
+    EXPECT_EQ(SD::Atom_Species(1, 1), 1) << r.symbol;
+    EXPECT_EQ(SD::Species_Coef(11, 1, 1), r.z) << r.symbol;
+    EXPECT_EQ(SD::Species_Coef(9, 1, 1), 9.0f) << r.symbol;  // the entry's own coefficients stay
+    EXPECT_EQ(SD::Species_Coef(11, 2, 1), 11.0f) << r.symbol;
+  }
+  RD::Set_Control_Defaults();
+  RD::Pattern(1).Nsc = 1;
+  RD::Pattern(1).Scat(1).Symbol = "zz";
+  phase(1, {{"Z1", "zz"}});
+  Outcome o = species(1, 1, 4);
+  EXPECT_EQ(o.stop_code, 1);
+  const std::string refusal =
+      " =>  No atomic number for the Mott-Bethe factor: the electron scattering entry zz names no element";
+  EXPECT_EQ(o.screen, Lines{refusal});
+  EXPECT_EQ(o.listing.back(), refusal);
+  // X-rays do not need it.
+  RD::Set_Control_Defaults();
+  RD::Pattern(1).Nsc = 1;
+  RD::Pattern(1).Scat(1).Symbol = "zz";
+  phase(1, {{"Z1", "zz"}});
+  EXPECT_EQ(species(1, 1, Xray).stop_code, -1);
+  EXPECT_EQ(SD::Species_Coef(11, 1, 1), 0.0f);
+}
+
 TEST_F(Species, AUserNeutronEntryGivesItsScatteringLength) {
   RD::Pattern(1).Nsc = 1;
   RD::Pattern(1).Job = 1;
