@@ -409,7 +409,7 @@ void start_runpull_log(const std::string& line) {
   screen("");
   screen(" => PROGRAM  Runpull running ... ");
   screen("");
-  const std::string dashes = " " + std::string(45, '-') + " ";
+  const std::string dashes = std::string(" ").append(45, '-').append(" ");
   log("");
   log(dashes);
   log(centred("PROGRAM  Runpull"));
