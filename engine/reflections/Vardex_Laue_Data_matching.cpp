@@ -206,7 +206,9 @@ void Wavelength_Histogram() {
     V.Laue_Phase(ph) = j;
     // The estimate counts the sphere's volume and falls short for small, highly symmetric cells: a full list is
     // made again twice as long, so that no reflection of the range is lost.
-    int nmax = std::max(16, RU::Max_Reflections(smax, vmax, smin, mmin));
+    int nmax = RU::Max_Reflections(smax, vmax, smin, mmin);
+    if (RU::Err_Refl) FE::Fatal_Stop(" => " + RU::Err_Refl_Mess.trimmed() + ": check SinTheta/L(max)", 1);
+    nmax = std::max(16, nmax);
     vx::rt::Vec<RU::Reflection_Entry> work;
     int n = 0;
     const RD::Phase_Record& p = RD::Phase(ph);

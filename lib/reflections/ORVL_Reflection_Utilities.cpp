@@ -142,15 +142,23 @@ float Sin_Theta_Over_Lambda(const V3<int>& h, const Cell_Type& cell) {
 bool Same_Reflection(const V3<int>& a, const V3<int>& b) { return same_i(a, b); }
 
 int Max_Reflections(float smax, float volume, std::optional<float> smin, std::optional<int> mult) {
+  Init_Err_Refl();
   float x = 8.0f * smax * smax * smax * 1.05f;
   if (smin) x = x - 8.0f * (*smin) * (*smin) * (*smin);
-  double nd = static_cast<double>(x) * 12.566370614359172 * static_cast<double>(volume) / 3.0;
-  int n = static_cast<int>(nd);
-  if (mult) {
-    int m = *mult <= 1 ? 1 : *mult;
-    n = (2 * n) / m;
+  const double nd = std::trunc(static_cast<double>(x) * 12.566370614359172 * static_cast<double>(volume) / 3.0);
+  // A list is numbered by int32: an estimate beyond it (or not a number, from infinite limits) sizes nothing.
+  long long n = 0;
+  if (std::fabs(nd) <= static_cast<double>(INT_MAX)) {
+    n = static_cast<long long>(nd);
+    if (mult) n = (2 * n) / (*mult <= 1 ? 1 : *mult);
   }
-  return n;
+  if (!(std::fabs(nd) <= static_cast<double>(INT_MAX)) || n > INT_MAX || n < -INT_MAX) {
+    Err_Refl = true;
+    Err_Refl_Mess = "Too many reflections up to sin(theta)/lambda =" + vx::rt::sformat("(es12.4)", smax) +
+                    " for a reflection list";
+    return 0;
+  }
+  return static_cast<int>(n);
 }
 
 void Allocate_Reflection_List(Reflection_List& list, std::optional<int> n) {

@@ -27,7 +27,7 @@ using vx::rt::V3;
 using vx::rt::Vec;
 
 // ---------------------------------------------------------------------------------------------
-// Module error state (only the asymmetric-unit writer sets it)
+// Module error state (set by the asymmetric-unit writer and by an estimate that no list can hold)
 
 inline bool Err_Refl = false;
 inline Text<150> Err_Refl_Mess;

@@ -93,8 +93,14 @@ enum class Instructions_End { No_More_Lines, Read_Problem, Stopped };
 Instructions_End read_instruction_lines(int unit, std::string_view file_name,
                                         const std::function<bool(const std::string&)>& command);
 
-// The run numbers a line's blocks, step and skip value select, in increasing order.
-std::vector<int> selected_runs(const Extractor_Settings& s);
+// The run numbers a line visits (from the smallest to the largest run of its blocks, by its step), counted without
+// being held; the first selected run above after (0 to start), 0 after the last; whether one number is selected.
+long long visited_run_count(const Extractor_Settings& s);
+int next_selected_run(const Extractor_Settings& s, int after);
+bool run_selected(const Extractor_Settings& s, int run);
+// A selection that visits more run numbers than this reads only the runs its data directory holds, and tells its
+// progress.
+inline constexpr long long Long_Selection = 100000;
 
 // Groups of the runs read: group(i) for run i (0 for none), their count, and the runs that fell outside them.
 struct Run_Groups {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Finish_Prompt.hpp"
@@ -123,13 +124,54 @@ void info_line(const std::string& s) {
   screen(s);
 }
 
-// The runs a line selects, read into their list; the archiver's extractions are removed once read.
+// The runs of a long selection that the data directory holds, plain or compressed, in increasing order.
+std::vector<int> runs_in_directory(const Extractor_Settings& s) {
+  const std::string dir = vx::rt::trim(s.data_directory.str());
+  std::vector<int> runs;
+  for (const char* pattern : {"??????", "??????.Z"})
+    for (const std::string& f : vx::rt::list_folder(dir.empty() ? "." : dir, pattern)) {
+      if (!std::all_of(f.begin(), f.begin() + 6, [](char ch) { return ch >= '0' && ch <= '9'; })) continue;
+      const int r = std::stoi(f.substr(0, 6));
+      if (run_selected(s, r)) runs.push_back(r);
+    }
+  std::sort(runs.begin(), runs.end());
+  runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+  return runs;
+}
+
+// Every Progress_Step runs of a long selection the screen tells how far the reading is.
+constexpr int Progress_Step = 1000;
+
+// The runs a line selects, read into their list, which grows with the runs read; the archiver's extractions are
+// removed once read. A long selection visits only the runs found (found), an ordinary one every selected number.
 template <typename Numor, typename Read>
-int read_runs(const std::vector<int>& runs, bool here, IR::Vec<Numor>& list, Read&& read_one) {
+int read_runs(const std::optional<std::vector<int>>& found, bool here, IR::Vec<Numor>& list, Read&& read_one) {
   const Extractor_Settings& S = Settings;
-  int c = 0;
-  for (int r : runs) {
+  int c = 0, visited = 0;
+  size_t next_found = 0;
+  int r = 0;
+  for (;;) {
+    if (found) {
+      if (next_found >= found->size()) break;
+      r = (*found)[next_found++];
+    } else if ((r = next_selected_run(S, r)) == 0) {
+      break;
+    }
+    ++visited;
+    if (found && visited % Progress_Step == 0)
+      screen(" => Numors visited: " + std::to_string(visited) + " of " + std::to_string(found->size()) +
+             ", the last one " + vx::rt::sformat("(i6.6)", r));
     ++c;
+    if (c > list.size()) {
+      const int old = list.size();
+      list.resize(std::max(2 * old, 16));
+      for (int i = old + 1; i <= list.size(); ++i) {
+        if constexpr (std::is_same_v<Numor, IR::Powder_Numor>)
+          IR::Init_Powder_Numor(list(i), 0, 0, 0);
+        else
+          IR::Init_SXtal_Numor(list(i), 0, 0, 0);
+      }
+    }
     const std::string name = vx::rt::sformat("(i6.6)", r);
     std::string path = vx::rt::trim(S.data_directory.str()) + name;
     std::vector<std::string> created;
@@ -367,7 +409,7 @@ void start_runpull_log(const std::string& line) {
   screen("");
   screen(" => PROGRAM  Runpull running ... ");
   screen("");
-  const std::string dashes = " " + std::string(45, '-') + " ";
+  const std::string dashes = std::string(" ").append(45, '-').append(" ");
   log("");
   log(dashes);
   log(centred("PROGRAM  Runpull"));
@@ -412,9 +454,16 @@ bool extract_command_line(const std::string& raw) {
     write_info_heading(first, last);
   }
 
-  // The list holds the runs the blocks select, which the selection never exceeds.
-  const std::vector<int> runs = selected_runs(S);
-  const int n = std::max(1, static_cast<int>(runs.size()));
+  // The list starts with room for the runs of an ordinary selection and grows with the runs read: a range of
+  // millions of run numbers holds only what it finds. A long one is walked over the runs its directory holds.
+  const long long visits = visited_run_count(S);
+  std::optional<std::vector<int>> found;
+  if (visits > Long_Selection) {
+    found = runs_in_directory(S);
+    both(" => The selection visits " + std::to_string(visits) + " Numors: only the " + std::to_string(found->size()) +
+         " found in the data directory are read");
+  }
+  const int n = static_cast<int>(std::clamp<long long>(found ? static_cast<long long>(found->size()) : visits, 1, 1024));
   IR::Vec<IR::Powder_Numor> powder;
   IR::Vec<IR::SXtal_Numor> sxtal;
   IR::Reset_Instrm_Error();
@@ -430,7 +479,7 @@ bool extract_command_line(const std::string& raw) {
 
   int c = 0;
   if (S.powder) {
-    c = read_runs(runs, here, powder, [&](const std::string& path, IR::Powder_Numor& num) {
+    c = read_runs(found, here, powder, [&](const std::string& path, IR::Powder_Numor& num) {
       IR::Read_Powder_Numor(path, inst, num, S.info_only);
       if (!S.info_only) return;
       if (IR::Instrm_Error)
@@ -441,7 +490,7 @@ bool extract_command_line(const std::string& raw) {
                                   num.wavelength));
     });
   } else {
-    c = read_runs(runs, here, sxtal, [&](const std::string& path, IR::SXtal_Numor& num) {
+    c = read_runs(found, here, sxtal, [&](const std::string& path, IR::SXtal_Numor& num) {
       IR::Read_SXtal_Numor(path, inst, num, S.info_only);
       if (!S.info_only) return;
       info_line(vx::rt::sformat("(i8,2(2x,a),3(3f8.2,2x),f12.5)", num.numor, num.title.str(), num.header.str(),

@@ -10,26 +10,75 @@
 
 namespace Runpull {
 
-std::vector<int> selected_runs(const Extractor_Settings& s) {
-  std::vector<int> runs;
-  if (s.nblocks < 1) return runs;
+namespace {
+
+struct Grid {
+  long long lo = 0, hi = -1, step = 1;
+};
+
+// The run numbers the selection visits: min, min + step, ... up to max over every block.
+Grid grid_of(const Extractor_Settings& s) {
+  Grid g;
+  if (s.nblocks < 1) return g;
   const int nb = std::min(s.nblocks, Max_Blocks);
   int lo = s.block_first(1), hi = s.block_last(1);
   for (int b = 1; b <= nb; ++b) {
     lo = std::min({lo, s.block_first(b), s.block_last(b)});
     hi = std::max({hi, s.block_first(b), s.block_last(b)});
   }
-  const int step = std::max(s.step, 1);
-  for (long long r = lo; r <= hi; r += step) {
-    const int run = static_cast<int>(r);
-    bool in_block = false;
-    for (int b = 1; b <= nb && !in_block; ++b) in_block = s.block_first(b) <= run && run <= s.block_last(b);
-    if (!in_block) continue;
-    // The help text's rule: a negative step skips the multiples of its size.
-    if (s.skip_multiples && s.skip_value > 0 && run % s.skip_value == 0) continue;
-    runs.push_back(run);
+  g.lo = lo;
+  g.hi = hi;
+  g.step = std::max(s.step, 1);
+  return g;
+}
+
+// The help text's rule: a negative step skips the multiples of its size.
+bool skipped(const Extractor_Settings& s, long long r) {
+  return s.skip_multiples && s.skip_value > 0 && r % s.skip_value == 0;
+}
+
+}  // namespace
+
+long long visited_run_count(const Extractor_Settings& s) {
+  const Grid g = grid_of(s);
+  return g.hi < g.lo ? 0 : (g.hi - g.lo) / g.step + 1;
+}
+
+bool run_selected(const Extractor_Settings& s, int run) {
+  const Grid g = grid_of(s);
+  if (run < g.lo || run > g.hi || (run - g.lo) % g.step != 0 || skipped(s, run)) return false;
+  const int nb = std::min(s.nblocks, Max_Blocks);
+  for (int b = 1; b <= nb; ++b)
+    if (s.block_first(b) <= run && run <= s.block_last(b)) return true;
+  return false;
+}
+
+int next_selected_run(const Extractor_Settings& s, int after) {
+  const Grid g = grid_of(s);
+  const int nb = std::min(s.nblocks, Max_Blocks);
+  // The first number of the grid above after, then block by block: a gap between blocks, or a block whose every
+  // number the skip rule removes, is passed in one step, so that no walk is longer than the runs it yields.
+  long long r = after < g.lo ? g.lo : g.lo + ((after - g.lo) / g.step + 1) * g.step;
+  while (r <= g.hi) {
+    int in = 0;
+    long long next_first = g.hi + 1;
+    for (int b = 1; b <= nb; ++b) {
+      if (s.block_first(b) <= r && r <= s.block_last(b)) {
+        if (in == 0 || s.block_last(b) > s.block_last(in)) in = b;
+      } else if (s.block_first(b) > r) {
+        next_first = std::min<long long>(next_first, s.block_first(b));
+      }
+    }
+    if (in != 0 && !skipped(s, r)) return static_cast<int>(r);
+    long long to = r + g.step;
+    if (in == 0)
+      to = next_first;
+    else if (g.step % s.skip_value == 0)
+      to = s.block_last(in) + 1LL;  // the same residue all along the block: all of it skipped
+    if (to > g.hi) break;
+    r = g.lo + (to - g.lo + g.step - 1) / g.step * g.step;
   }
-  return runs;
+  return 0;
 }
 
 Run_Groups group_runs(const Extractor_Settings& s, const std::vector<float>& t) {

@@ -227,6 +227,19 @@ TEST(Laue_Refinement_Run, MagneticMnF2RefinesTheMoment) {
   EXPECT_TRUE(banner);
 }
 
+// An upper sin(theta)/lambda of 2147483648 asks for more reflections than any list holds: the run stops on that
+// one line, status 1, before anything is generated.
+TEST(Laue_Refinement_Run, UpperLimitBeyondAnyListStops) {
+  engine_test::Scratch_Folder folder("laue_stl_max");
+  std::filesystem::copy_file(Dir + "mnf2_laue.int", "mnf2_laue.int");
+  std::filesystem::copy_file(Dir + "../broken/laue_stl_max_2147483648.pcr", "mn.pcr");
+  const auto r = engine_test::run_main_program({"mn"});
+  EXPECT_EQ(r.code, 1);
+  ASSERT_FALSE(r.console.empty());
+  EXPECT_EQ(r.console.back(), " => Too many reflections up to sin(theta)/lambda =  2.1475E+09 for a reflection list: "
+                              "check SinTheta/L(max)");
+}
+
 // Two twin domains (MagDom 2): every Laue observation is of domain 1, whose fraction Dom_x1 0.7 scales it, so the
 // scale refines from 1.0 to 1/0.7 and the final factors agree with the fit.
 TEST(Laue_Refinement_Run, DomainFractionScalesTheSet) {

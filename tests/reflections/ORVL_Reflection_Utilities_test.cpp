@@ -48,6 +48,29 @@ TEST(ReflectionRecords, MaxReflections) {
         << "smin " << c.smin.value_or(-1) << " mult " << c.mult.value_or(-99);
 }
 
+// No list is numbered beyond int32: such an estimate is refused with the module's error, never converted.
+TEST(ReflectionRecords, MaxReflectionsBeyondAnyList) {
+  struct Case { float smax; float volume; std::optional<float> smin; std::optional<int> mult; } refused[] = {
+      {2147483648.f, 78.62f, 0.05f, 16},      // a Laue job's upper limit typed as a run number
+      {1000.f, 1000.f, std::nullopt, std::nullopt},
+      {8.f, 83265.f, std::nullopt, 1},        // fits int32 alone, not once doubled for mult 1
+      {0.f, 1000.f, 1000.f, std::nullopt},    // a shell turned inside out, below -2^31
+      {INFINITY, 1000.f, std::nullopt, std::nullopt},
+      {NAN, 1000.f, std::nullopt, std::nullopt}};
+  for (const auto& c : refused) {
+    EXPECT_EQ(ru::Max_Reflections(c.smax, c.volume, c.smin, c.mult), 0) << c.smax << " " << c.volume;
+    EXPECT_TRUE(ru::Err_Refl) << c.smax << " " << c.volume;
+  }
+  ru::Max_Reflections(2147483648.f, 78.62f, 0.05f, 16);
+  EXPECT_EQ(ru::Err_Refl_Mess.trimmed(), "Too many reflections up to sin(theta)/lambda =  2.1475E+09 for a reflection list");
+  // The next estimate that fits clears the error; the last count below 2^31 is still given.
+  const int n = ru::Max_Reflections(8.f, 83265.f);
+  EXPECT_FALSE(ru::Err_Refl);
+  EXPECT_GT(n, 1 << 30);
+  EXPECT_EQ(ru::Max_Reflections(8.f, 83265.f, std::nullopt, 2), n);
+  EXPECT_EQ(ru::Max_Reflections(0.5f, 1000.f, 0.5f, -3), 418);
+}
+
 TEST(ReflectionRecords, AllocateAndRelease) {
   ru::Reflection_List l;
   ru::Allocate_Reflection_List(l, 3);

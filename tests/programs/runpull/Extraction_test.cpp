@@ -247,6 +247,45 @@ TEST(RunpullExtraction, NothingExtractedBecauseTheRunsAreMissingEndsWithStatusOn
   }
 }
 
+// A selection of two thousand million run numbers holds only the runs its folder has and reads just those, under
+// a memory bound far below one list entry per number; the screen says so, and the runs give their files as ever.
+TEST(RunpullExtraction, HugeRangeReadsTheRunsThatExist) {
+  const Case_Folder f("huge_range");
+  Write(f.data / "001234", P8T_Run(1234));
+  Write(f.data / "001236.Z", P8T_Run(1236));
+  Write(f.data / "00123x", "not a run\n");
+  fs::create_directories(f.data / "001240");
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string bound = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=400\" ";
+#else
+  const std::string bound = "ulimit -v 1000000 && ";
+#endif
+  const auto out = f.Run("-ins P8T -dir " + f.data.string() + " -num 100 2147483647 -cod m", bound + f.Archiver());
+  EXPECT_EQ(out.status, 0) << out.screen.substr(0, 2000);
+  std::string screen = std::regex_replace(out.screen, std::regex(" +[0-9.]+ seconds"), " <time> seconds");
+  EXPECT_EQ(screen,
+            "\n => PROGRAM  Runpull running ... \n\n"
+            " => The selection visits 2147483548 Numors: only the 2 found in the data directory are read\n"
+            " => CPU-time for copying-reading data: <time> seconds\n"
+            " => Writing file: m_001234.xys\n"
+            " => Writing file: m_001236.xys\n\n"
+            " => Program Runpull finished normally, look at the file: runpull.log for details\n"
+            " => Total CPU-time: <time> seconds\n\n => Press <enter> to finish \n");
+  EXPECT_EQ(Names(f.work, ".xys"), (std::vector<std::string>{"m_001234.xys", "m_001236.xys"}));
+  EXPECT_FALSE(fs::exists(f.work / "001236"));
+
+  // Every thousand runs of a long selection the screen tells how far it is (these runs are all refused).
+  const Case_Folder many("huge_range_many");
+  for (int r = 500001; r <= 501500; ++r) Write(many.data / vx::rt::sformat("(i6.6)", r), "not a run\n");
+  const auto long_out = many.Run("-ins P8T -dir " + many.data.string() + " -num 1 2147483647 -cod m", bound);
+  EXPECT_EQ(long_out.status, 1);
+  EXPECT_TRUE(Has(long_out.screen, " => The selection visits 2147483647 Numors: only the 1500 found in the data "
+                                   "directory are read\n"));
+  EXPECT_TRUE(Has(long_out.screen, "\n => Numors visited: 1000 of 1500, the last one 501000\n"))
+      << long_out.screen.substr(0, 2000);
+  EXPECT_FALSE(Has(long_out.screen, " => Numors visited: 2000"));
+}
+
 TEST(RunpullExtraction, SingleCrystalRunsGoToTheHklGrid) {
   const Case_Folder f("t4");
   fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/patterns/runs/t4_omega.dat", f.data / "000046");

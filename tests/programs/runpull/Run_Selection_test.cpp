@@ -21,17 +21,43 @@ Runpull::Extractor_Settings Blocks(std::vector<std::pair<int, int>> blocks, int 
   return s;
 }
 
+// The walk of next_selected_run, as far as limit runs.
+std::vector<int> Walk(const Runpull::Extractor_Settings& s, size_t limit = 100) {
+  std::vector<int> runs;
+  for (int r = Runpull::next_selected_run(s, 0); r != 0 && runs.size() < limit; r = Runpull::next_selected_run(s, r))
+    runs.push_back(r);
+  for (int r : runs) EXPECT_TRUE(Runpull::run_selected(s, r)) << r;
+  return runs;
+}
+
 }  // namespace
 
 TEST(RunpullSelection, BlocksStepAndSkip) {
-  EXPECT_EQ(Runpull::selected_runs(Blocks({{100, 110}}, 2)), (std::vector<int>{100, 102, 104, 106, 108, 110}));
-  EXPECT_EQ(Runpull::selected_runs(Blocks({{10, 20}}, 1, 3)),
+  EXPECT_EQ(Walk(Blocks({{100, 110}}, 2)), (std::vector<int>{100, 102, 104, 106, 108, 110}));
+  EXPECT_EQ(Walk(Blocks({{10, 20}}, 1, 3)),
             (std::vector<int>{10, 11, 13, 14, 16, 17, 19, 20}));
-  EXPECT_EQ(Runpull::selected_runs(Blocks({{1, 5}}, 10)), (std::vector<int>{1}));
+  EXPECT_EQ(Walk(Blocks({{1, 5}}, 10)), (std::vector<int>{1}));
   // The step runs from the smallest run of all blocks; runs between the blocks are not taken.
-  EXPECT_EQ(Runpull::selected_runs(Blocks({{20, 22}, {5, 6}}, 1)), (std::vector<int>{5, 6, 20, 21, 22}));
-  EXPECT_EQ(Runpull::selected_runs(Blocks({{20, 26}, {5, 9}}, 3)), (std::vector<int>{5, 8, 20, 23, 26}));
-  EXPECT_TRUE(Runpull::selected_runs(Runpull::Extractor_Settings()).empty());
+  EXPECT_EQ(Walk(Blocks({{20, 22}, {5, 6}}, 1)), (std::vector<int>{5, 6, 20, 21, 22}));
+  EXPECT_EQ(Walk(Blocks({{20, 26}, {5, 9}}, 3)), (std::vector<int>{5, 8, 20, 23, 26}));
+  EXPECT_TRUE(Walk(Runpull::Extractor_Settings()).empty());
+}
+
+// The walk holds no list: it is counted, stepped from any run to the next, and crosses gaps and blocks that the
+// skip rule empties in one step, up to the largest run number.
+TEST(RunpullSelection, WalkOfTheWholeRunRange) {
+  const Runpull::Extractor_Settings all = Blocks({{100, 2147483647}});
+  EXPECT_EQ(Runpull::visited_run_count(all), 2147483548LL);
+  EXPECT_EQ(Walk(all, 3), (std::vector<int>{100, 101, 102}));
+  EXPECT_EQ(Runpull::next_selected_run(all, 2147483646), 2147483647);
+  EXPECT_EQ(Runpull::next_selected_run(all, 2147483647), 0);
+  EXPECT_EQ(Walk(Blocks({{1, 2}, {2000000000, 2000000001}})), (std::vector<int>{1, 2, 2000000000, 2000000001}));
+  EXPECT_EQ(Runpull::visited_run_count(Blocks({{1, 2}, {2000000000, 2000000001}})), 2000000001LL);
+  EXPECT_EQ(Walk(Blocks({{1, 2147483647}, {5, 7}}, 1073741823)), (std::vector<int>{1, 1073741824, 2147483647}));
+  EXPECT_TRUE(Walk(Blocks({{3, 2147483646}}, 3, 3)).empty());
+  EXPECT_TRUE(Walk(Blocks({{1, 2147483647}}, 1, 1)).empty());
+  EXPECT_TRUE(Walk(Blocks({{3, 6}, {9, 2147483646}}, 3, 3)).empty());
+  EXPECT_EQ(Walk(Blocks({{4, 8}, {12, 20}}, 2, 4)), (std::vector<int>{6, 14, 18}));
 }
 
 TEST(RunpullSelection, Grouping) {
