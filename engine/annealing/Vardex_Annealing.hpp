@@ -74,6 +74,7 @@ struct Annealing_Variables {
   // Source of the uniform deviates in [0, 1); empty means the run time's generator seeded by Set_Random_Seed.
   std::function<float()> Uniform_Source;
   Incremental_Cache* Incremental = nullptr;  // the open incremental-cost scope, if any
+  int Scene_Writes = 0;  // times simann.svz was written since the variables were reset
 };
 // Written only by this module's files and by the tests' key.
 using Annealing_Store = vx::rt::Owned_State<Annealing_Variables, Annealing_Access, ::Vardex_Test_Access>;
@@ -83,6 +84,7 @@ inline constexpr const bool& Switch_Freeze = Annealing_Store::View.Switch_Freeze
 inline constexpr const Text<15>& Cost_Label = Annealing_Store::View.Cost_Label;
 inline constexpr const FVec<float, 16>& Final_Cost = Annealing_Store::View.Final_Cost;
 inline constexpr const std::vector<float>& Profile_Calculated = Annealing_Store::View.Profile_Calculated;
+inline constexpr const int& Scene_Writes = Annealing_Store::View.Scene_Writes;
 void Reset_Annealing_Variables();
 
 // One uniform deviate in [0, 1) from the module's source.

@@ -330,6 +330,7 @@ void Cycle_Scene(int pattern, int phase, int frames_unit) {
   o.action = "write";
   // A scene that cannot be written is skipped for this cycle: the search itself goes on.
   if (!vx::rt::open(Scene_Unit, "simann.svz", o).ok()) return;
+  ++V.Scene_Writes;
   if (jbt == 6) {
     Write_Simann_Scene(phase);
   } else {
