@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,7 +75,9 @@ struct Annealing_Variables {
   // Source of the uniform deviates in [0, 1); empty means the run time's generator seeded by Set_Random_Seed.
   std::function<float()> Uniform_Source;
   Incremental_Cache* Incremental = nullptr;  // the open incremental-cost scope, if any
-  int Scene_Writes = 0;  // times simann.svz was written since the variables were reset
+  // simann.svz: the lines this search last put in it (none yet), and the times it was written since the reset.
+  std::optional<std::vector<std::string>> Scene_Lines;
+  int Scene_Writes = 0;
 };
 // Written only by this module's files and by the tests' key.
 using Annealing_Store = vx::rt::Owned_State<Annealing_Variables, Annealing_Access, ::Vardex_Test_Access>;
