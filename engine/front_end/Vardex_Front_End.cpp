@@ -23,6 +23,10 @@ void Close_Output(int unit) {
 
 void Set_Output_Lost() { V.Output_Lost = true; }
 
+void Stop_If_Interrupted() {
+  if (Interruption_Poll_Observer) Interruption_Poll_Observer();
+}
+
 void Stop_Not_Available(std::string_view what) {
   Write_Line(std::string(" => Not available in this build: ") + vx::rt::trim(what));
   vx::rt::flush_all();

@@ -45,6 +45,7 @@ struct Front_End_Variables {
   Text<70> Date_Text{};
   std::function<vx::rt::Date_Time()> Clock_Source{};
   std::function<void(long long& count, long long& rate)> Tick_Source{};
+  std::function<void()> Interruption_Poll_Observer{};
 };
 
 // Written only by this module's files and by the tests' key.
@@ -85,6 +86,14 @@ void Read_Console_Line(TextRef text);
 // Hooks of the refinement cycle; the console engine does nothing in them.
 void Show_Progress(int& value);
 void Poll_Stop_Request(int& cycle);
+
+// ---- interruption ----
+
+// A poll of a job for an interruption: every refinement cycle calls it.
+void Stop_If_Interrupted();
+// Called at every poll before the request is read (empty: nothing); tests send their signal from it.
+inline constexpr const std::function<void()>& Interruption_Poll_Observer =
+    Front_End_Store::View.Interruption_Poll_Observer;
 
 // Stops the run at a path that this build does not carry yet: one screen line, every file flushed, status 1.
 [[noreturn]] void Stop_Not_Available(std::string_view what);
