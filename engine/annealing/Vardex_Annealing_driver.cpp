@@ -286,6 +286,7 @@ void Simulated_Annealing(int pattern, int np) {
           }
         }
         Cycle_Scene(pattern, p, Frames_Unit, cycle == ncyc);
+        FE::Stop_If_Interrupted();
       }
 
       // E. End of a temperature.
