@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,9 @@ struct Annealing_Variables {
   // Source of the uniform deviates in [0, 1); empty means the run time's generator seeded by Set_Random_Seed.
   std::function<float()> Uniform_Source;
   Incremental_Cache* Incremental = nullptr;  // the open incremental-cost scope, if any
+  // simann.svz: the lines this search last put in it (none yet), and the times it was written since the reset.
+  std::optional<std::vector<std::string>> Scene_Lines;
+  int Scene_Writes = 0;
 };
 // Written only by this module's files and by the tests' key.
 using Annealing_Store = vx::rt::Owned_State<Annealing_Variables, Annealing_Access, ::Vardex_Test_Access>;
@@ -83,6 +87,7 @@ inline constexpr const bool& Switch_Freeze = Annealing_Store::View.Switch_Freeze
 inline constexpr const Text<15>& Cost_Label = Annealing_Store::View.Cost_Label;
 inline constexpr const FVec<float, 16>& Final_Cost = Annealing_Store::View.Final_Cost;
 inline constexpr const std::vector<float>& Profile_Calculated = Annealing_Store::View.Profile_Calculated;
+inline constexpr const int& Scene_Writes = Annealing_Store::View.Scene_Writes;
 void Reset_Annealing_Variables();
 
 // One uniform deviate in [0, 1) from the module's source.

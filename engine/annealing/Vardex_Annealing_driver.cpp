@@ -136,6 +136,7 @@ void Simulated_Annealing(int pattern, int np) {
   const int ncyc = run.Nconfg;  // cycles per temperature
   const int thermal = run.NumThCyc;
   const std::string job(FE::Job_Code.trimmed());
+  V.Scene_Lines.reset();
   const vx::rt::OpenOptions unknown{};
   vx::rt::open(Anl_Unit, job + ".anl", unknown);
   vx::rt::open(Cfg_Unit, job + ".cfg", unknown);
@@ -284,7 +285,8 @@ void Simulated_Annealing(int pattern, int np) {
             count_accepted(cycle, cnew, dE);
           }
         }
-        Cycle_Scene(pattern, p, Frames_Unit);
+        Cycle_Scene(pattern, p, Frames_Unit, cycle == ncyc);
+        FE::Stop_If_Interrupted();
       }
 
       // E. End of a temperature.

@@ -60,9 +60,10 @@ float Kernel_F2(int pattern, int phase, int offset, int r_top, int j, const vx::
 float Montecarlo_RF2(int pattern, int phase, int offset, int r_top, int first, int last, float w, float& ratio);
 // The frames file's header of a phase (Ls2 6) on the unit.
 void Frames_Header(int pattern, int phase, int unit);
-// The scene of a cycle by Ls2 of the pattern: 4 or 5 rewrite simann.svz (skipped when it cannot be opened), 6 appends
-// the frame of a crystal phase to the frames file on frames_unit.
-void Cycle_Scene(int pattern, int phase, int frames_unit);
+// The scene of a cycle by Ls2 of the pattern: 6 appends the frame of a crystal phase to the frames file on
+// frames_unit; 4 or 5, at the last cycle of a temperature (step_end), put the scene in simann.svz through a
+// temporary file renamed over it, unless the file holds that scene already (skipped when it cannot be written).
+void Cycle_Scene(int pattern, int phase, int frames_unit, bool step_end);
 // The atom block of a rigid-body phase in a solution's fragment, its group atoms rebuilt from the loaded solution.
 // harmonic_sets counts the SASH sets of the fragment written so far.
 void Rigid_Body_Atoms(std::vector<std::string>& out, int phase, int& harmonic_sets);

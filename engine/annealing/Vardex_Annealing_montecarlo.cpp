@@ -174,6 +174,7 @@ void Montecarlo_Search(int pattern) {
     if (std::abs(RD::Phase(p).Jbt) == 4) Vardex_Rigid_Body::Start_Cycle(0);
     for (int c = 1; c <= run.Nconfg; ++c) {
       if (c > 1) ++V.Configuration_Counter;
+      FE::Stop_If_Interrupted();
       Draw_Random_Configuration(pattern, p, offset, natm);
       const float r = Montecarlo_RF2(pattern, p, offset, last, used_first, last, w, ratio);
       int d = 0;

@@ -1,15 +1,17 @@
-// What a search shows of its current structure while it runs: the scene simann.svz rewritten each cycle for the
-// 3-D viewer, and the frames file (.snl) with the symmetry-equivalent positions of every cycle.
+// What a search shows of its current structure while it runs: the scene simann.svz for the 3-D viewer, renewed as
+// each temperature ends, and the frames file (.snl) with the symmetry-equivalent positions of every cycle.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "final/Vardex_Model_Files.hpp"
+#include "final/Vardex_Result_Files.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -41,21 +43,20 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-}  // namespace
-
-void Write_Simann_Scene(int phase) {
+std::vector<std::string> simann_scene_lines(int phase) {
+  std::vector<std::string> out;
   const int o = RD::Atom_Offset(phase);
   const RD::Phase_Record& ph = RD::Phase(phase);
-  if (ph.Nat < 1) return;
+  if (ph.Nat < 1) return out;
   const vx::rt::FVec<float, 6>& cell = RD::Phase_Pattern(phase, 1).Cell;
   const std::string cell_text = vx::rt::fit(vx::rt::sformat("(a,3f12.5,3f12.3)", "CELL ", cell(1), cell(2), cell(3),
                                                            cell(4), cell(5), cell(6)),
                                             80);
   const std::string spaceg = vx::rt::fit("SPACEG " + vx::rt::fit(ph.SpaceGroup_Symbol.view(), 20), 80);
-  vx::rt::write(Scene_Unit, "(a)", "!Title: Current Structure output by Simulated Annealing");
-  vx::rt::write(Scene_Unit, "(a)", spaceg);
-  vx::rt::write(Scene_Unit, "(a)", cell_text);
-  vx::rt::write(Scene_Unit, "(a)", "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
+  out.push_back("!Title: Current Structure output by Simulated Annealing");
+  out.push_back(spaceg);
+  out.push_back(cell_text);
+  out.push_back("box -0.29 1.29  -0.31 1.31 -0.25 1.25");
   const SM::Mode_Phase& modes = SM::Phases(phase);
   for (int a = 1; a <= ph.Nat; ++a) {
     const RD::Control_Atom_Record& at = RD::Atoms(o + a);
@@ -70,7 +71,7 @@ void Write_Simann_Scene(int phase) {
       }
       head = vx::rt::fit(head.substr(0, static_cast<size_t>(16 + 12 * (j - 1))) + rtrim(coordinate_text(v)), 256);
     }
-    vx::rt::write(Scene_Unit, "(a)", rtrim(head) + "  " + rtrim(MF::Svz_Display_Text(std::string(at.Comment.view()))));
+    out.push_back(rtrim(head) + "  " + rtrim(MF::Svz_Display_Text(std::string(at.Comment.view()))));
   }
   for (int a = 1; a <= ph.Nat; ++a) {
     const std::string text(RD::Atoms(o + a).Comment.view());
@@ -78,9 +79,16 @@ void Write_Simann_Scene(int phase) {
     const std::string U = vx::rt::upper(text);
     for (const char* w : {"BOND", "CONN", "POLY"}) {
       const size_t p = U.find(w);
-      if (p != std::string::npos) vx::rt::write(Scene_Unit, "(a)", text.substr(p));
+      if (p != std::string::npos) out.push_back(text.substr(p));
     }
   }
+  return out;
+}
+
+}  // namespace
+
+void Write_Simann_Scene(int phase) {
+  for (const std::string& l : simann_scene_lines(phase)) vx::rt::write(Scene_Unit, "(a)", l);
 }
 
 void Write_Equivalent_Atom_Positions(int phase, int offset, int unit) {
@@ -313,7 +321,7 @@ void Frames_Header(int pattern, int phase, int unit) {
   }
 }
 
-void Cycle_Scene(int pattern, int phase, int frames_unit) {
+void Cycle_Scene(int pattern, int phase, int frames_unit, bool step_end) {
   const int ls2 = RD::Pattern(pattern).Ls2;
   const int jbt = std::abs(RD::Phase(phase).Jbt);
   // A rejected last move leaves its group atoms behind: the scene shows those of the accepted configuration.
@@ -324,18 +332,18 @@ void Cycle_Scene(int pattern, int phase, int frames_unit) {
     if (jbt == 1 || jbt == 5 || jbt == 10) Write_Magnetic_Frame(phase, RD::Atom_Offset(phase), frames_unit);
     return;
   }
-  if (ls2 != 4 && ls2 != 5) return;
-  vx::rt::OpenOptions o;
-  o.status = "replace";
-  o.action = "write";
-  // A scene that cannot be written is skipped for this cycle: the search itself goes on.
-  if (!vx::rt::open(Scene_Unit, "simann.svz", o).ok()) return;
-  if (jbt == 6) {
-    Write_Simann_Scene(phase);
-  } else {
-    for (const std::string& l : MF::Svz_Lines(MF::Svz_Phase_Of(phase), 0)) vx::rt::write(Scene_Unit, "(a)", l);
-  }
-  vx::rt::close(Scene_Unit);
+  // A viewer follows the search temperature by temperature: rewriting the file at every cycle cost the run most of
+  // its time on a journalling file system. It is renewed when a temperature ends and shows another structure than
+  // the file has; the viewer finds it whole at every moment.
+  if ((ls2 != 4 && ls2 != 5) || !step_end) return;
+  std::vector<std::string> lines = jbt == 6 ? simann_scene_lines(phase) : MF::Svz_Lines(MF::Svz_Phase_Of(phase), 0);
+  if (V.Scene_Lines && *V.Scene_Lines == lines) return;
+  Vardex_Result_Files::Staged_File f("simann.svz", false);
+  for (const std::string& l : lines) f.Line(l);
+  // A scene that cannot be written is skipped for this temperature: the search itself goes on.
+  if (!f.Commit()) return;
+  V.Scene_Lines = std::move(lines);
+  ++V.Scene_Writes;
 }
 
 }  // namespace detail

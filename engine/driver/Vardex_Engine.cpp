@@ -202,6 +202,25 @@ void open_log_file(std::string word) {
   Write_Screen_Banner();
 }
 
+// What a job holds of the process while it runs: the interruption signals, which end it at its next poll, and its
+// summary under the work name. However the job ends, the signals go back to what they were; a stop on the way (an
+// error) still gives the summary written so far its name, as the close of the job does, while an interruption has
+// dropped it already.
+class Job_Scope {
+ public:
+  Job_Scope() { FE::Catch_Interrupt_Signals(); }
+  Job_Scope(const Job_Scope&) = delete;
+  Job_Scope& operator=(const Job_Scope&) = delete;
+  ~Job_Scope() {
+    try {
+      if (!FE::Summary_File.blank()) FE::Close_Summary();
+    } catch (...) {
+      // Nothing more can be told while a stop is under way.
+    }
+    FE::Release_Interrupt_Signals();
+  }
+};
+
 }  // namespace
 
 void Write_Screen_Banner() {
@@ -230,6 +249,7 @@ void Write_File_Banner(int unit) {
 
 void Run_Job(int mode, std::optional<int> reader_option) {
   (void)reader_option;
+  const Job_Scope scope;
   FE::Cpu_Timer(1);
   Vardex_Refinement_Cycles::Set_Cycle_Scene_Writer([] { return Vardex_Model_Files::Write_Svz_Files(false); });
   Vardex_Sxtal_Intensities::Set_Obs_Calc_Writer(Vardex_Sxtal_Lists::Run_Sxtal_Obs_Calc);
@@ -276,6 +296,7 @@ void Run_Job(int mode, std::optional<int> reader_option) {
   }
   // The global searches (Cry 2 or 3, and their negative forms) take the place of the cycles.
   Vardex_Final_Results::Check_Output_Flags();
+  FE::Stop_If_Interrupted();
   int interrupted = 0;
   if (std::abs(Vardex_Run_Data::Run.Cry) == 3)
     Vardex_Annealing::Simulated_Annealing(1, Vardex_Run_Data::Run.Nre);
@@ -284,6 +305,9 @@ void Run_Job(int mode, std::optional<int> reader_option) {
   else
     Vardex_Refinement_Cycles::Refine_Cycles(interrupted, Vardex_Run_Data::Run.N_Refined);
   if (interrupted == 0) {
+    // The files written only at the end are opened from here on: an interruption before leaves those of the run
+    // before as they were.
+    FE::Stop_If_Interrupted();
     Vardex_Final_Results::Write_Final_Results(Vardex_Dimensions::NPHT);
   } else {
     // Given up: no end-of-run output, and the program's status tells the shell; the job closes as usual.
@@ -302,7 +326,7 @@ void Close_Job() {
   Write_Line(" ");
   Write_Line(dated_screen_line(" => END   Date:", date, time));
   FE::Close_Output(Listing_Unit);
-  FE::Close_Output(Summary_Unit);
+  FE::Close_Summary();
 }
 
 void Engine_Main() {

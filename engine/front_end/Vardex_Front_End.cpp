@@ -1,5 +1,8 @@
 #include "front_end/Vardex_Front_End.hpp"
 
+#include <signal.h>
+
+#include <atomic>
 #include <string>
 
 #include "constants/Vardex_Constants.hpp"
@@ -22,6 +25,67 @@ void Close_Output(int unit) {
 }
 
 void Set_Output_Lost() { V.Output_Lost = true; }
+
+namespace {
+
+// Written by the signal handler, which may touch nothing but a lock-free atomic: the request stays out of the
+// module's store.
+std::atomic<int> Interrupt_Signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+struct Saved_Action {
+  bool saved = false;
+  struct sigaction action {};
+};
+Saved_Action Saved_Int, Saved_Term;
+
+void record_interrupt(int sig) { Interrupt_Signal.store(sig); }
+
+void catch_signal(int sig, Saved_Action& saved) {
+  if (saved.saved) return;
+  struct sigaction previous {};
+  if (::sigaction(sig, nullptr, &previous) != 0) return;
+  // A program that was started with the signal ignored (a script's background job) goes on ignoring it.
+  if (previous.sa_handler == SIG_IGN) return;
+  struct sigaction a {};
+  a.sa_handler = record_interrupt;
+  sigemptyset(&a.sa_mask);
+  // The job's system calls go on to its next poll; a second signal meets the default action and ends the program at
+  // once, for a job that is slow to reach a poll.
+  a.sa_flags = SA_RESTART | SA_RESETHAND;
+  if (::sigaction(sig, &a, nullptr) != 0) return;
+  saved.action = previous;
+  saved.saved = true;
+}
+
+void release_signal(int sig, Saved_Action& saved) {
+  if (!saved.saved) return;
+  ::sigaction(sig, &saved.action, nullptr);
+  saved.saved = false;
+}
+
+}  // namespace
+
+void Catch_Interrupt_Signals() {
+  catch_signal(SIGINT, Saved_Int);
+  catch_signal(SIGTERM, Saved_Term);
+}
+
+void Release_Interrupt_Signals() {
+  release_signal(SIGINT, Saved_Int);
+  release_signal(SIGTERM, Saved_Term);
+}
+
+bool Interrupt_Requested() { return Interrupt_Signal.load() != 0; }
+
+void Stop_If_Interrupted() {
+  if (Interruption_Poll_Observer) Interruption_Poll_Observer();
+  if (!Interrupt_Requested()) return;
+  Write_Line(" => Run interrupted");
+  detail::Drop_Summary();
+  vx::rt::flush_all();
+  vx::rt::stop(Interrupted_Exit_Status);
+}
 
 void Stop_Not_Available(std::string_view what) {
   Write_Line(std::string(" => Not available in this build: ") + vx::rt::trim(what));
@@ -57,6 +121,7 @@ void Reset_Run_End_State() {
   V.Screen_Unit = 6;
   V.Run_Given_Up = false;
   V.Output_Lost = false;
+  Interrupt_Signal.store(0);
 }
 
 void Init_Engine_Error() {

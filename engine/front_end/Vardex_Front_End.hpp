@@ -45,6 +45,8 @@ struct Front_End_Variables {
   Text<70> Date_Text{};
   std::function<vx::rt::Date_Time()> Clock_Source{};
   std::function<void(long long& count, long long& rate)> Tick_Source{};
+  std::function<void()> Interruption_Poll_Observer{};
+  Text<512> Summary_File{};
 };
 
 // Written only by this module's files and by the tests' key.
@@ -86,6 +88,25 @@ void Read_Console_Line(TextRef text);
 void Show_Progress(int& value);
 void Poll_Stop_Request(int& cycle);
 
+// ---- interruption ----
+
+// The exit status of a run ended by SIGINT or SIGTERM.
+inline constexpr int Interrupted_Exit_Status = 130;
+// While a job runs (from Catch_Interrupt_Signals to Release_Interrupt_Signals, which puts back what the process had),
+// SIGINT and SIGTERM only record the request: the job ends at its next poll. A second signal ends the program at
+// once; a signal the process was started ignoring stays ignored. A new run (Reset_Run_End_State) has no request.
+void Catch_Interrupt_Signals();
+void Release_Interrupt_Signals();
+bool Interrupt_Requested();
+// A poll of a job: every refinement cycle, every cycle of the annealing and every configuration of the Monte Carlo
+// search, and the job driver before the calculation and before the end-of-run output. A request ends the run
+// there through the normal stop: the screen line " => Run interrupted", the summary of this run dropped so that the
+// one of the run before stays, every unit flushed and closed, exit status 130.
+void Stop_If_Interrupted();
+// Called at every poll before the request is read (empty: nothing); tests send their signal from it.
+inline constexpr const std::function<void()>& Interruption_Poll_Observer =
+    Front_End_Store::View.Interruption_Poll_Observer;
+
 // Stops the run at a path that this build does not carry yet: one screen line, every file flushed, status 1.
 [[noreturn]] void Stop_Not_Available(std::string_view what);
 
@@ -122,6 +143,12 @@ void Set_Integrated_Intensity_Flag(int n, bool integrated);
 
 // Opens the job file of the code for pattern n and phase p; a failure sets Error_Flag and Error_Message.
 void Open_Job_Files(int code, int n, int p);
+// The summary (code 2) is written under a work name, its own followed by ".tmp", so that the summary of the run
+// before stays until this job closes; its own name while it is so written, blank otherwise.
+inline constexpr const Text<512>& Summary_File = Front_End_Store::View.Summary_File;
+// Closes the summary unit: a summary under its work name then takes its own, unless the close found output lost
+// (said in one line as Close_Output says it, the work file removed and the summary before kept).
+void Close_Summary();
 
 // ---- clock ----
 

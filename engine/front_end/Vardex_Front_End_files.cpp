@@ -25,6 +25,8 @@ using Vardex_Constants::Symmetry_Unit;
 
 namespace {
 
+constexpr const char* Summary_Work_Suffix = ".tmp";
+
 enum class Mode { Old_Read, Old_Read_Write, New_Write, New_Read_Write, Append_Write, Either_Read_Write };
 
 vx::rt::OpenOptions options_of(Mode mode) {
@@ -94,6 +96,32 @@ bool try_names(int unit, const std::vector<std::string>& names, Mode mode) {
 
 }  // namespace
 
+void Close_Summary() {
+  const std::string target = Summary_File.trimmed();
+  if (target.empty()) {
+    Close_Output(Summary_Unit);
+    return;
+  }
+  V.Summary_File = "";
+  const std::string work = target + Summary_Work_Suffix;
+  const vx::rt::IoStatus st = vx::rt::close(Summary_Unit);
+  if (!st.ok()) {
+    V.Output_Lost = true;
+    Write_Line(" => " + st.message);
+    vx::rt::remove_file(work);
+  } else if (!vx::rt::rename_file(work, target)) {
+    V.Output_Lost = true;
+    Write_Line(" => Error writing file: " + work + " (" + target + " not written)");
+    vx::rt::remove_file(work);
+  }
+}
+
+void detail::Drop_Summary() {
+  if (Summary_File.blank()) return;
+  V.Summary_File = "";
+  vx::rt::close(Summary_Unit, "delete");
+}
+
 void Open_Job_Files(int code, int n, int p) {
   if (code == 1000) {
     V.Suffix_Mode = true;
@@ -120,7 +148,10 @@ void Open_Job_Files(int code, int n, int p) {
         vx::rt::flush_all();
         vx::rt::stop(1);
       }
-      simple(Summary_Unit, {cd + ".sum"}, Mode::New_Write);
+      if (try_names(Summary_Unit, {cd + ".sum" + Summary_Work_Suffix}, Mode::New_Write))
+        V.Summary_File = cd + ".sum";
+      else
+        open_error_report();
       break;
     case 3: simple(Symmetry_Unit, {cd + ".sym"}, Mode::New_Write); break;
     case 4:

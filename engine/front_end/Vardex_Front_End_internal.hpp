@@ -9,4 +9,6 @@ struct Vardex_Front_End::Front_End_Access {
 
 namespace Vardex_Front_End::detail {
 inline constexpr Front_End_Variables& V = Front_End_Access::Values;
+// The summary under its work name closed and removed: an interrupted run leaves the summary before as it was.
+void Drop_Summary();
 }  // namespace Vardex_Front_End::detail

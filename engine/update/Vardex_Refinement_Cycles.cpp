@@ -466,6 +466,7 @@ void Refine_Cycles(int& interrupted, int count) {
     if (ls2 == 4 || ls2 == -4) FE::Show_Progress(V.Cycle_Counter);
     if (ls2 == -4) FE::Poll_Stop_Request(V.Cycle_Counter);
     if (ls2 == 5 && Scene_Writer != nullptr && !Scene_Writer()) FE::Set_Output_Lost();
+    FE::Stop_If_Interrupted();
 
     // End of the cycle: forced termination, convergence, divergence, or the next cycle.
     if (Cycle_Counter > run.NCY) {

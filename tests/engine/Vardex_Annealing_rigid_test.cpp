@@ -205,7 +205,7 @@ TEST_F(Anglesite_Rigid, ShiftedGroupParameterIsSeenByTheNextCost) {
       EXPECT_NE(model(), before);
       const int ls2 = RD::Pattern(1).Ls2;
       RD::Pattern(1).Ls2 = 5;
-      SA::detail::Cycle_Scene(1, 1, 0);
+      SA::detail::Cycle_Scene(1, 1, 0, true);
       RD::Pattern(1).Ls2 = ls2;
       EXPECT_EQ(model(), before);
       EXPECT_TRUE(std::filesystem::exists("simann.svz"));

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "annealing_test_support.hpp"
 #include "cycle_test_support.hpp"
 #include "engine_test_support.hpp"
+#include "support/listing_support.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -119,6 +123,42 @@ TEST_F(Anglesite_Scene, FramesAndSceneEachCycle) {
   SA::Simulated_Annealing(1, RD::Run.Nre);
   const Lines svz = engine_test::file_lines("simann.svz");
   EXPECT_FALSE(svz.empty());
+}
+
+// The scene file of a search with Ls2 4 is rewritten at most once per temperature and only when its structure moved:
+// a moving search ends with the file of its last cycle (tests/data/engine/golden/anglesite_simann.svz, from the
+// search that rewrote it every cycle), a search whose moves change nothing writes it once.
+TEST_F(Anglesite_Scene, SceneWrittenOncePerTemperatureWhenItChanges) {
+  struct Case {
+    const char* what;
+    std::function<float()> source;
+    int at_most;
+  };
+  const std::vector<Case> cases = {{"moving", fixed_stream(5), 3}, {"still", [] { return 0.5f; }, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("simann.svz");
+    RD::Run.NumTemps = 3;
+    RD::Run.Nconfg = 4;
+    RD::Run.NumThCyc = 1;
+    RD::Pattern(1).Ls2 = 4;
+    sa_values().Uniform_Source = c.source;
+    sa_values().Scene_Writes = 0;
+    SA::Simulated_Annealing(1, RD::Run.Nre);
+    EXPECT_GE(SA::Scene_Writes, 1);
+    EXPECT_LE(SA::Scene_Writes, c.at_most);
+    EXPECT_FALSE(std::filesystem::exists("simann.svz.tmp"));
+    if (std::string(c.what) == "moving") {
+      std::ifstream f("simann.svz", std::ios::binary);
+      const std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
+        std::ofstream(std::string(dir) + "/anglesite_simann.svz", std::ios::binary)
+            << "File simann.svz of a short anglesite search (tests/engine/Vardex_Annealing_scene_test.cpp)\n" << got;
+      std::string want;
+      for (const std::string& l : vxtest::Fixture("engine", "golden/anglesite_simann.svz")) want += l + "\n";
+      EXPECT_EQ(got, want);
+    }
+  }
 }
 
 // The frames of a purely magnetic phase (MnF2, Mn alone, operators with their magnetic matrices): the operators once,

@@ -52,7 +52,9 @@ TEST(Lost_Output, AFileThatCannotBeWrittenEndsTheRunWithStatusOne) {
     const char* complete;  // an output file that is still written in full
   } cases[] = {
       {{"nacl_n"}, "nacl_n.out", " => Error writing file 'nacl_n.out' (unit 7): No space left on device", "nacl_n.sum"},
-      {{"nacl_n"}, "nacl_n.sum", " => Error writing file 'nacl_n.sum' (unit 8): No space left on device", "nacl_n.out"},
+      // The summary is written under its work name until the job closes.
+      {{"nacl_n"}, "nacl_n.sum.tmp", " => Error writing file 'nacl_n.sum.tmp' (unit 8): No space left on device",
+       "nacl_n.out"},
       {{"nacl_n"}, "nacl_n.prf", " => Error writing file 'nacl_n.prf' (unit 17): No space left on device", "nacl_n.out"},
       // The log takes the screen lines: its loss is told on standard output.
       {{"nacl_n", "nacl_n", "screen"}, "screen.log", " => Error writing file 'screen.log' (unit 34): No space left on device",

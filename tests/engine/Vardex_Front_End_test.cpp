@@ -289,13 +289,22 @@ TEST(Open_Job_Files, ReflectionOutputFollowsTheInput) {
 TEST(Open_Job_Files, ListingAndSummary) {
   Scratch_Folder folder("outsum");
   reset_job_state();
+  // The summary of the run before stays until this one's is complete: it is written under a work name.
+  write_file("abc.sum", "the summary before\n");
   FE::Open_Job_Files(2, 1, 1);
   EXPECT_FALSE(FE::Error_Flag);
   EXPECT_TRUE(vx::rt::is_open(7));
   EXPECT_TRUE(vx::rt::is_open(8));
-  EXPECT_EQ(FE::Current_File_Name.trimmed(), "abc.sum");
+  EXPECT_EQ(FE::Current_File_Name.trimmed(), "abc.sum.tmp");
+  EXPECT_EQ(FE::Summary_File.trimmed(), "abc.sum");
+  vx::rt::write_line(8, "the summary of this run");
+  EXPECT_EQ(file_lines("abc.sum"), std::vector<std::string>{"the summary before"});
   vx::rt::close(7);
-  vx::rt::close(8);
+  FE::Close_Summary();
+  EXPECT_FALSE(vx::rt::is_open(8));
+  EXPECT_TRUE(FE::Summary_File.blank());
+  EXPECT_EQ(file_lines("abc.sum"), std::vector<std::string>{"the summary of this run"});
+  EXPECT_FALSE(std::filesystem::exists("abc.sum.tmp"));
   // A listing that cannot be made ends the run at once, naming the file.
   FE::Set_Job_Code("no_such_folder/abc");
   Screen_Capture cap;
