@@ -80,6 +80,21 @@ TEST_F(TabrixRunTest, EndWordsAndTheEndOfTheKeyboard) {
   }
 }
 
+TEST_F(TabrixRunTest, ASessionWithoutATypedLineLeavesTheRecordFileAsItWas) {
+  // Started without arguments and ended before any keyword: no record is created, and one there keeps its lines.
+  for (const std::string keyboard : {"", "xx\n", "x\n0\n", "\n\nQQ\n", "! a remark\nxx\n"}) {
+    fs::remove(work_ / "tabrix.qvl");
+    EXPECT_EQ(Tabrix({}, keyboard).status, 0) << keyboard;
+    EXPECT_FALSE(fs::exists(work_ / "tabrix.qvl")) << keyboard;
+    { std::ofstream(work_ / "tabrix.qvl") << "CELL 9\n"; }
+    EXPECT_EQ(Tabrix({}, keyboard).status, 0) << keyboard;
+    EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.qvl").string()), Lines{"CELL 9"}) << keyboard;
+  }
+  // A typed line replaces the earlier record.
+  EXPECT_EQ(Tabrix({}, "cell 5\nxx\n").status, 0);
+  EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.qvl").string()), Lines{"CELL 5"});
+}
+
 TEST_F(TabrixRunTest, WriteCellListsTheCellOnceOneIsKnown) {
   tabrix_test::Run r = Tabrix({}, "write_cell\ncell 10 10 10 10 10 90\nwc\nexpert\nwc\ncell 4 4 6\nOUTPUT_CELL\n"
                                   "&wc\nwrite_cell cart\nxx\n");
