@@ -648,6 +648,16 @@ TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
   }
 }
 
+TEST_F(TabrixRunTest, TheRuleListAndTheVersionHaveNoEffectInABatch) {
+  { std::ofstream(work_ / "b.txt") << "list_exti\nlst_exti_rule\nversion\nver\ncell 5\n"; }
+  tabrix_test::Run r = Tabrix({}, "x\n2\nb.txt\n0\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
+  EXPECT_EQ(count_containing(r.log, "h=2n+1"), 0);  // no rule listed
+  EXPECT_EQ(count_containing(r.log, "TABRIX version"), 0);
+  EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), 1);
+}
+
 TEST_F(TabrixRunTest, MenuChoiceTwoAsksForAKeywordFile) {
   { std::ofstream(work_ / "job.qvl") << "cell 5\n"; }
   tabrix_test::Run r = Tabrix({}, "x\n2\njob\n0\n");
