@@ -403,13 +403,13 @@ void interactive_mode(std::string_view source, int file_unit) {
 void write_output_files_notes() {
   write_info("");
   write_info("");
-  write_info("   All TABRIX results are stored in TABRIX.log file. ", 53);
+  write_info("   All TABRIX results are stored in tabrix.log file. ", 53);
   write_info("");
   if (CIF_output) {
-    // The archive mode is not built yet: the CIF goes to TABRIX.CIF.
+    // The archive mode is not built yet: the CIF goes to tabrix.cif.
     write_info("");
     write_info("");
-    write_info("   Results in CIF format are stored in TABRIX.CIF file. ", 56);
+    write_info("   Results in CIF format are stored in tabrix.cif file. ", 56);
     write_info("");
   }
   if (record_unit > 0) {

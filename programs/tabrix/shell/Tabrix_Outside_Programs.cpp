@@ -24,7 +24,7 @@ using Tabrix_Request_Helpers::framed;
 int start(std::string_view what, std::string_view setting, std::vector<std::string> extra) {
   std::vector<std::string> words = program_words(setting);
   if (words.empty()) {
-    framed(std::string("  No ").append(what).append(" defined in the TABRIX.ini setting file ."));
+    framed(std::string("  No ").append(what).append(" defined in the tabrix.ini setting file ."));
     return -1;
   }
   // The settings reader upper-cases the names: on a case-sensitive system the lower-case spelling is tried too.
@@ -78,7 +78,7 @@ void launch_browser(std::string_view text) {
 void launch_editor() {
   const Tabrix_Settings::External_Application& e = Tabrix_Settings::settings.editor;
   if (!e.defined) {
-    framed("  No editor defined in the TABRIX.ini setting file .");
+    framed("  No editor defined in the tabrix.ini setting file .");
     return;
   }
   start("editor", e.name, {vx::rt::trim(Tabrix_Request_Keywords::requests.edit_file)});

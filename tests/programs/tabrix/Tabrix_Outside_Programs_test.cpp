@@ -56,7 +56,7 @@ TEST_F(TabrixOutsidePrograms, EachLauncherPassesItsArgumentLiterally) {
   ::setenv("PATH", dir_.string().c_str(), 1);
   EXPECT_EQ(OP::default_pdflatex(), "");
   EXPECT_EQ(Capture(6, [] { OP::laucnh_pdflatex("r.ltx"); }),
-            (Lines{"   ", "    No pdflatex defined in the TABRIX.ini setting file .", "   "}));
+            (Lines{"   ", "    No pdflatex defined in the tabrix.ini setting file .", "   "}));
   // Without a setting, pdflatex found on PATH is the convertor; an empty entry of PATH is no folder.
   const fs::path on_path = dir_ / "bin dir";
   fs::create_directories(on_path / "sub" / "pdflatex");
@@ -72,7 +72,7 @@ TEST_F(TabrixOutsidePrograms, EachLauncherPassesItsArgumentLiterally) {
     EXPECT_EQ(recorded(), (Lines{"-interaction=nonstopmode", "-no-shell-escape", name})) << name;
   }
   const Lines none = Capture(6, [] { OP::launch_editor(); });
-  EXPECT_EQ(none, (Lines{"   ", "    No editor defined in the TABRIX.ini setting file .", "   "}));
+  EXPECT_EQ(none, (Lines{"   ", "    No editor defined in the tabrix.ini setting file .", "   "}));
   s.editor = {stub_.string(), true};
   Tabrix_Request_Keywords::requests.edit_file = "data & notes.txt";
   const Lines said = Capture(6, [] { OP::launch_editor(); });

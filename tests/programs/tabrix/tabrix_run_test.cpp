@@ -76,7 +76,7 @@ TEST_F(TabrixRunTest, EndWordsAndTheEndOfTheKeyboard) {
     tabrix_test::Run r = Tabrix({}, c.keyboard);
     EXPECT_EQ(r.status, c.status) << c.keyboard;
     EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), c.menus) << c.keyboard;
-    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), c.notes) << c.keyboard;
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), c.notes) << c.keyboard;
   }
 }
 
@@ -322,9 +322,9 @@ TEST_F(TabrixRunTest, TheCommandLineDebugWordsOpenTheTrace) {
                       " NEW COMMAND LINE : ", ""};
   ASSERT_GE(trace.size(), head.size());
   EXPECT_EQ(Lines(trace.begin(), trace.begin() + static_cast<long>(head.size())), head);
-  EXPECT_EQ(trace[head.size()], " TABRIX_ini" + std::string(22, ' ') + ": " + settings_.string() + "\\tabrix.ini");
+  EXPECT_EQ(trace[head.size()], " TABRIX_ini" + std::string(22, ' ') + ": " + settings_.string() + "/tabrix.ini");
   // No settings file: the start values, around the line that says so.
-  const std::string missing = " !! " + settings_.string() + "\\tabrix.ini does not exist. Default values will be used.";
+  const std::string missing = " !! " + settings_.string() + "/tabrix.ini does not exist. Default values will be used.";
   const auto at = std::find(trace.begin(), trace.end(), missing);
   ASSERT_NE(at, trace.end());
   EXPECT_EQ(*(at - 2), " COMPUTING_publication_material  : TABRIX (V. Viduv, local program, 2016)");
@@ -382,7 +382,7 @@ TEST_F(TabrixRunTest, DebugKeywordsAtThePrompt) {
   EXPECT_EQ(count_containing(r.log, " > Debug mode activated."), 1);
   const Lines echo = vxtest::ReadLines((work_ / "tabrix_debug.txt").string());
   const std::vector<std::string> lines = {
-      " TABRIX_ini        :             : " + settings_.string() + "\\tabrix.ini",
+      " TABRIX_ini        :             : " + settings_.string() + "/tabrix.ini",
       " WEB_name                        : IUCR",
       " MEASUREMENT_device_type         : 'APEXII, Bruker-AXS'",
       " SEARCH_I_sig                    :  3.00    ! sigma_I (used in the SEARCH_GROUP routine)",
@@ -456,7 +456,7 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
       {"qvec 1/2 0 0\nxx\n", "", "    > QVEC:   0.50  0.00  0.00"},
       {"supercell 2 2 2\nxx\n", "", "    > SUPERCELL:  2a *  2b *  2c"},
       {"symm -x,y,-z\nxx\n", "", ""},
-      {"acta\nxx\n", "", "Results in CIF format are stored in TABRIX.CIF file."},
+      {"acta\nxx\n", "", "Results in CIF format are stored in tabrix.cif file."},
   };
   for (const Case& c : cases) {
     tabrix_test::Run r = Tabrix({}, c.keyboard);
@@ -525,7 +525,7 @@ TEST_F(TabrixRunTest, AKeywordFileEndsAtItsEndOrAtAnEndWord) {
     tabrix_test::Run r = Tabrix({"k.qvl"}, "cell 7\n");
     EXPECT_EQ(r.status, c.status) << c.file;
     EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), c.cells) << c.file;
-    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), c.notes) << c.file;
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), c.notes) << c.file;
     EXPECT_EQ(count_containing(r.log, "Enter keyword"), 0) << c.file;  // the keyboard is never read
   }
 }
@@ -561,7 +561,7 @@ TEST_F(TabrixRunTest, TheKindOfAnInputFileDecidesHowItIsRead) {
     EXPECT_EQ(count_containing(r.log, "    >> Input command: CELL 5"), 0) << name;  // never as typed
     if (!structure) {
       EXPECT_EQ(r.status, 0) << name;
-      EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 1) << name;
+      EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), 1) << name;
     }
   }
 }
@@ -674,7 +674,7 @@ TEST_F(TabrixRunTest, MenuChoiceTwoAsksForAKeywordFile) {
 TEST_F(TabrixRunTest, AMissingSettingsFileIsSaidOnTheScreenOnly) {
   tabrix_test::Run r = Tabrix({}, "xx\n");
   EXPECT_EQ(r.status, 0);
-  const std::string line = "  !! " + settings_.string() + "\\tabrix.ini does not exist. Default values will be used.";
+  const std::string line = "  !! " + settings_.string() + "/tabrix.ini does not exist. Default values will be used.";
   EXPECT_EQ(count_containing(r.screen, line), 1);
   EXPECT_EQ(count_containing(r.log, "does not exist"), 0);
 }

@@ -41,7 +41,7 @@ TEST_F(TabrixStructureInputs, ACifOnTheCommandLineIsReadWithItsArchiveItems) {
   EXPECT_EQ(count_containing(r.log, ". SPACE GROUP: P 1 21/c 1"), 1);
   EXPECT_EQ(count_containing(r.log, "     O1          O     0.12340   0.23450   0.34560   1.00000   4"), 1);
   EXPECT_EQ(count_containing(r.log, Refused), 0);
-  EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 1);
+  EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), 1);
 }
 
 TEST_F(TabrixStructureInputs, PatAfterTheCifSimulatesThePatternOfTheSettings) {
@@ -66,7 +66,7 @@ TEST_F(TabrixStructureInputs, PatAfterTheCifSimulatesThePatternOfTheSettings) {
     EXPECT_EQ(xy[4], c.range);
     EXPECT_TRUE(fs::exists(dir_ / "work" / "p21c_tabrix.PRF")) << c.word;
     // The conversion ends the run: the closing notes are not written.
-    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 0) << c.word;
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), 0) << c.word;
     EXPECT_EQ(count_containing(r.log, Refused), 0) << c.word;
   }
 }
@@ -85,7 +85,7 @@ TEST_F(TabrixStructureInputs, ConversionsOfTheSettingsAreWrittenInTheirOrder) {
   EXPECT_EQ(written, (std::vector<std::string>{"p21c_cif.QVL", "p21c_cif.INS", "p21c_cif.CEL"}));
   for (const char* f : {"p21c_cif.QVL", "p21c_cif.INS", "p21c_cif.CEL"}) EXPECT_TRUE(fs::exists(dir_ / "work" / f)) << f;
   // A conversion ends the run without its notes.
-  EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 0);
+  EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), 0);
 }
 
 TEST_F(TabrixStructureInputs, ReadCifAtThePromptAndInABatch) {
