@@ -16,6 +16,7 @@
 
 #include "keywords/Tabrix_Batch.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "symmetry/ORVL_Symmetry_Tables.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -412,6 +413,77 @@ TEST_F(TabrixSpaceGroupReportTest, ExtinctionsSubgroupsAndAWrongSymbol) {
             54);
   const Lines bad = Report("Q 7");
   EXPECT_EQ(bad, (Lines{"   ", "   >>> Erroneous space group !!!", "   "}));
+}
+
+// Every symbol of the setting table, with its setting written :R, :H, :1 or :2, with or without a blank before the
+// colon and in the letter case a user types, gives the table's own group; a setting the table does not have for a
+// symbol is refused in one line, never built as a group without a number.
+TEST_F(TabrixSpaceGroupReportTest, EverySettingOfTheTableGivesItsTableGroup) {
+  const auto& table = ORVL_Symmetry_Tables::Reference_Setting_Table();
+  struct Expect {
+    std::string symbol;
+    int number;
+    std::string hall;
+  };
+  std::vector<Expect> cases;
+  int suffixed = 0;
+  for (int d = 1; d <= table.size(); ++d) {
+    const ORVL_Symmetry_Tables::Setting_Entry& e = table(d);
+    const std::string hm = vx::rt::trim(e.HM_Symbol.view()), code = vx::rt::trim(e.Setting_Code.view());
+    const std::string hall = vx::rt::trim(e.Hall_Symbol.view());
+    const std::size_t colon = hm.find(':');
+    // A symbol given to an earlier row stands for that one: only the first row of each symbol is asked for.
+    if (ORVL_Symmetry_Tables::Reference_Row_Of_HM(hm) != d) continue;
+    std::vector<std::string> forms;
+    if (colon != std::string::npos) {
+      const std::string base = hm.substr(0, colon), suffix = hm.substr(colon + 1);
+      forms = {base + ":" + suffix, base + " :" + suffix, vx::rt::lower(base) + " :" + vx::rt::lower(suffix)};
+      ++suffixed;
+    } else if (!code.empty() && (code.front() == '2' || code == "H")) {
+      const std::string suffix(1, code.front());
+      forms = {hm, hm + ":" + suffix, hm + " :" + suffix, vx::rt::lower(hm) + " :" + vx::rt::lower(suffix)};
+      ++suffixed;
+    } else {
+      forms = {hm};
+    }
+    for (const std::string& f : forms) cases.push_back({f, e.IT_Number, hall});
+  }
+  EXPECT_GE(suffixed, 2 * 7 + 2 * 24);  // at least the seven rhombohedral groups and the 24 of two origins, both ways
+  for (const Expect& c : cases) {
+    CD::crystal_data.current_space_group_symbol = c.symbol;
+    CD::crystal_data.space_group_defined = true;
+    Tabrix_Space_Group::forget_current_space_group();
+    std::string message;
+    ASSERT_TRUE(Tabrix_Space_Group::set_current_space_group(&message)) << c.symbol << ": " << message;
+    const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
+    EXPECT_EQ(g.Number, c.number) << c.symbol;
+    EXPECT_EQ(vx::rt::trim(g.Hall_Symbol.view()), c.hall) << c.symbol;
+  }
+  // A blank before :R, and :H, as the report gives them.
+  for (const char* symbol : {"R -3 c :R", "R -3 c:H"}) {
+    const Lines l = Report(symbol);
+    EXPECT_TRUE(Has(l, "                   IT # : 167")) << symbol;
+  }
+  EXPECT_EQ(Tabrix_Space_Group::current_space_group.Multiplicity, 36);  // hexagonal axes
+  EXPECT_EQ(vx::rt::trim(Tabrix_Space_Group::current_space_group.Hall_Symbol.view()), "-R 3 2\"c");
+  Report("R -3 c :R");
+  EXPECT_EQ(Tabrix_Space_Group::current_space_group.Multiplicity, 12);
+  // Settings the table lacks: SG refuses them in one line and keeps the group it had.
+  bool kept = false;
+  Capture(6, [&] { kept = CD::space_group_keyword("SG R -3 c :R"); });
+  ASSERT_TRUE(kept);
+  for (const char* symbol : {"R -3 c:Q", "R -3 c :2", "P 4/n:3", "P 1:2", "P 1 :H", "P m -3 m:1", "R -3 c:",
+                             "Fd-3m:2"}) {
+    bool taken = true;
+    const Lines l = Capture(6, [&] { taken = CD::space_group_keyword(std::string("SG ") + symbol); });
+    EXPECT_FALSE(taken) << symbol;
+    EXPECT_EQ(l, (Lines{"   ", "    > SPACE GROUP : " + std::string(symbol), "   ", "   >>> Erroneous space group !!!",
+                        "   "}))
+        << symbol;
+    EXPECT_EQ(CD::crystal_data.current_space_group_symbol, "R -3 c :R") << symbol;
+  }
+  // A symbol that names no group is taken as written and the report says so, never building it.
+  EXPECT_EQ(Report("Q 9 z"), (Lines{"   ", "   >>> Erroneous space group !!!", "   "}));
 }
 
 }  // namespace
