@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -484,6 +485,59 @@ TEST_F(TabrixSpaceGroupReportTest, EverySettingOfTheTableGivesItsTableGroup) {
   }
   // A symbol that names no group is taken as written and the report says so, never building it.
   EXPECT_EQ(Report("Q 9 z"), (Lines{"   ", "   >>> Erroneous space group !!!", "   "}));
+}
+
+// Rhombohedral axes: every :R row of the table lists its conditions in its own three indices, never the hexagonal
+// zones and rows in four. The conditions are those of International Tables Vol. A for each group on rhombohedral
+// axes (R 3 c and R -3 c: hhl l=2n, hkk h=2n, hkh k=2n; the others none), and they are checked against the
+// absences of the group's own operators: a reflection h is absent when an operator keeps it (hR = h) with a phase
+// h.t that is not whole.
+TEST_F(TabrixSpaceGroupReportTest, TheConditionsOnRhombohedralAxesAreInTheirOwnIndices) {
+  struct Case {
+    std::string symbol;
+    std::vector<int> conditions;
+  };
+  const std::vector<Case> cases = {{"R 3:R", {}},   {"R -3:R", {}},  {"R 3 2:R", {}},           {"R 3 m:R", {}},
+                                   {"R 3 c:R", {25, 26, 27}},        {"R -3 m:R", {}},          {"R -3 c:R", {25, 26, 27}}};
+  int rows = 0;
+  const auto& table = ORVL_Symmetry_Tables::Reference_Setting_Table();
+  for (int d = 1; d <= table.size(); ++d) rows += vx::rt::trim(table(d).Setting_Code.view()) == "R" ? 1 : 0;
+  EXPECT_EQ(rows, static_cast<int>(cases.size()));  // every :R row of the table
+  const std::function<bool(int, int, int)> odd_in[] = {
+      [](int h, int k, int l) { return h == k && l % 2 != 0; },  // #25 (h h l) l=2n
+      [](int h, int k, int l) { return k == l && h % 2 != 0; },  // #26 (h k k) h=2n
+      [](int h, int k, int l) { return h == l && k % 2 != 0; },  // #27 (h k h) k=2n
+  };
+  for (const Case& c : cases) {
+    const Lines l = Report(c.symbol, {"SG_EXTI"});
+    std::vector<int> listed;
+    for (const std::string& line : l) {
+      const std::string t = vx::rt::adjustl(line);
+      if (t.size() > 4 && t[0] == '#' && t[3] == ':') listed.push_back(std::stoi(t.substr(1, 2)));
+    }
+    EXPECT_EQ(listed, c.conditions) << c.symbol;
+    const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
+    ASSERT_EQ(vx::rt::trim(g.Lattice_Letter.view()), "P") << c.symbol;  // primitive on these axes
+    for (int h = -6; h <= 6; ++h) {
+      for (int k = -6; k <= 6; ++k) {
+        for (int m = -6; m <= 6; ++m) {
+          bool absent = false;
+          for (int o = 1; o <= g.Multiplicity; ++o) {
+            const CS::Symmetry_Operator& op = g.Operators(o);
+            const std::array<int, 3> x{h, k, m};
+            bool kept = true;
+            for (int j = 1; j <= 3; ++j) kept = kept && x[0] * op.Rotation(1, j) + x[1] * op.Rotation(2, j) + x[2] * op.Rotation(3, j) == x[static_cast<std::size_t>(j - 1)];
+            const float phase = static_cast<float>(h) * op.Translation(1) + static_cast<float>(k) * op.Translation(2) +
+                                static_cast<float>(m) * op.Translation(3);
+            absent = absent || (kept && std::fabs(phase - std::round(phase)) > 1.0e-3f);
+          }
+          bool predicted = false;
+          for (int n : c.conditions) predicted = predicted || odd_in[n - 25](h, k, m);
+          EXPECT_EQ(absent, predicted) << c.symbol << " " << h << " " << k << " " << m;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
