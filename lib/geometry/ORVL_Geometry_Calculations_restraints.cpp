@@ -55,6 +55,14 @@ std::string value_sigma(float v, float s) {
   return std::string(t.view());
 }
 
+// A listing field of a value and its su: padded to its width, widened rather than cut, so that the su is
+// whole and the next field never touches it.
+std::string at_least(const std::string& text, std::size_t width) {
+  std::string t = vx::rt::trim(text);
+  if (t.size() < width) t.resize(width, ' ');
+  return t;
+}
+
 std::string symmetry_code(int op, const V3<float>& t) {
   Text<40> c;
   ORVL_Crystallographic_Symmetry::Symmetry_Code_Text(op, t, c);
@@ -349,8 +357,8 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
           if (listing) {
             Text<40> tt;
             ORVL_Text_Tools::Short_Fraction_Vector_Text(im.translation, tt);
-            vx::rt::write(lun, "(a,3i4,a,a,a,a,a,a12,3F8.4,a,t85,a)", " ", i, k, j, "  (", ni, ")-(", nk, "):",
-                          value_sigma(d, sd), im.position, std::string("  ").append(tt.view()),
+            vx::rt::write(lun, "(a,3i4,a,a,a,a,a,a,3F8.4,a,t85,a)", " ", i, k, j, "  (", ni, ")-(", nk, "):",
+                          at_least(value_sigma(d, sd), 12), im.position, std::string("  ").append(tt.view()),
                           group.Operator_Texts(j).trimmed());
           }
           if (restraints && d <= rd) {
@@ -401,10 +409,10 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
 
       if (listing) {
         out(lun, "");
-        out(lun, join({"     Atm-1   Atm-2   Atm-3           ", vx::rt::fit(join({" d12 =", value_sigma(dl, sdl)}), 21),
-                       vx::rt::fit(join({"  d23 =", value_sigma(dm, sdm)}), 21),
-                       vx::rt::fit(join({"   d13 =", value_sigma(dlm, sdlm)}), 21)}));
-        const auto t12 = [&](float a, float s) { return vx::rt::fit(value_sigma(a, s), 12); };
+        out(lun, join({"     Atm-1   Atm-2   Atm-3           ", at_least(join({" d12 =", value_sigma(dl, sdl)}), 21),
+                       at_least(join({"  d23 =", value_sigma(dm, sdm)}), 21),
+                       at_least(join({"   d13 =", value_sigma(dlm, sdlm)}), 21)}));
+        const auto t12 = [&](float a, float s) { return at_least(value_sigma(a, s), 12); };
         out(lun, "    (" + nl + ")-(" + ni + ")-(" + nm + "):" + t12(a_i, s_i));
         out(lun, "    (" + ni + ")-(" + nm + ")-(" + nl + "):" + t12(a_m, s_m));
         out(lun, "    (" + ni + ")-(" + nl + ")-(" + nm + "):" + t12(a_l, s_l));

@@ -118,7 +118,12 @@ Selection selection(const Space_Group& g) {
   s.O = starts("Orthorhombic");
   s.T = starts("Tetragonal");
   s.C = starts("Cubic");
-  s.hex = g.Lattice_Symbol.view().substr(0, 1) == "h";
+  // On rhombohedral axes (the setting :R, whose Hall symbol has its threefold axis 3* along [111]) the hexagonal
+  // zones and rows in four indices mean nothing: the conditions are those of the three-index zones.
+  const bool rhombohedral_axes = g.Hall_Symbol.view().find('*') != std::string_view::npos ||
+                                 g.HM_Symbol.view().find(":R") != std::string_view::npos ||
+                                 g.HM_Symbol.view().find(":r") != std::string_view::npos;
+  s.hex = !rhombohedral_axes && g.Lattice_Symbol.view().substr(0, 1) == "h";
   s.six = g.Laue_Class.view().substr(0, 3) == "6/m";
   return s;
 }

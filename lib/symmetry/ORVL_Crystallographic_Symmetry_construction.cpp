@@ -29,8 +29,24 @@ int generators_by_number(int n) {
   return 3;
 }
 
-// The rows are looked up in the reference tables through their indexes.
-int find_hm(std::string_view sym12) { return ORVL_Symmetry_Tables::Reference_Row_Of_HM(sym12); }
+// The rows are looked up in the reference tables through their indexes. A setting may follow the symbol, with or
+// without a blank before its colon: ":1" and ":R" have rows of their own, while ":2" and ":H" name the rows
+// without a suffix, whose settings are origin choice 2 and hexagonal axes.
+int find_hm(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return ORVL_Symmetry_Tables::Reference_Row_Of_HM(text.substr(0, 12));
+  const std::string base = vx::rt::trim(vx::rt::adjustl(text.substr(0, colon)));
+  const std::string code = vx::rt::trim(vx::rt::adjustl(text.substr(colon + 1)));
+  if (base.empty() || code.empty()) return 0;
+  if (code == "2" || code == "H") {
+    const int d = ORVL_Symmetry_Tables::Reference_Row_Of_HM(base);
+    if (d == 0 || base.size() > 12) return 0;
+    const std::string setting = vx::rt::trim(ORVL_Symmetry_Tables::Reference_Setting_Table()(d).Setting_Code.view());
+    return !setting.empty() && setting.front() == code.front() ? d : 0;
+  }
+  const std::string suffixed = base + ":" + code;
+  return suffixed.size() <= 12 ? ORVL_Symmetry_Tables::Reference_Row_Of_HM(suffixed) : 0;
+}
 
 int find_hall(std::string_view sym16) { return ORVL_Symmetry_Tables::Reference_Row_Of_Upper_Hall(sym16); }
 
@@ -164,12 +180,12 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group& Group, const std::vect
   if (Mode) {
     mode = vx::rt::fit(vx::rt::upper(vx::rt::adjustl(*Mode)), 3);
     if (mode == "HMS") {
-      d = find_hm(symtext.substr(0, 12));
+      d = find_hm(symtext);
     } else if (mode == "ITC") {
       if (std::optional<int> n = one_integer(symtext.substr(0, 12)))
         d = find_number(*n, true);
       else
-        d = find_hm(symtext.substr(0, 12));
+        d = find_hm(symtext);
     } else if (mode == "HAL") {
       d = find_hall(symtext.substr(0, 16));
     }
@@ -190,7 +206,7 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group& Group, const std::vect
       symtext = vx::rt::fit(table(d).Hall_Symbol.view(), 20);
       mode = "HAL";
     } else {
-      d = find_hm(symtext.substr(0, 12));
+      d = find_hm(symtext);
       if (d > 0) {
         mode = "HMS";
         static const int by_hall[] = {211, 213, 215, 375, 429, 457, 463};

@@ -1,6 +1,7 @@
 #include "geometry/Tabrix_Chemistry.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -186,7 +187,8 @@ void density_calculation() {
   Tabrix_Debug::trace_routine("density_calculation");
   const CD::Crystal_Data& d = CD::crystal_data;
   const float V = cell_volume();
-  const bool known = V > 0.f;
+  // Without Z, given or worked out from the sites, the density is not known either.
+  const bool known = V > 0.f && d.Z_defined && !d.Z_supposed;
   const float rho = known ? d.Z_unit * chemistry.formula_weight / (0.6022f * V) : 0.f;
   chemistry.calculated_density = rho;
   // The archive's calculated density is the one just worked out, not a "?" left over from no input CIF.
@@ -216,6 +218,37 @@ void estimate_Z_and_cell_content() {
   for (CD::Species& s : d.species) s.cell_content = s.formula_count * Z;
   Tabrix_Argument_Parsers::set_cell_content_string();
   d.Z_defined = true;
+  d.Z_supposed = false;
+}
+
+bool Z_from_sites(float& Z) {
+  const CD::Crystal_Data& d = CD::crystal_data;
+  if (d.atoms.empty() || d.species.empty()) return false;
+  std::vector<double> in_cell(d.species.size(), 0.0);
+  for (const CD::Atom& a : d.atoms) {
+    if (a.multiplicity <= 0) return false;
+    // The element of the site: the letters its type (else its label) begins with, "Na1+" and "NA1" giving NA.
+    const std::string name = vx::rt::trim(vx::rt::adjustl(a.type.empty() ? a.label : a.type));
+    std::size_t n = 0;
+    while (n < name.size() && n < 2 && std::isalpha(static_cast<unsigned char>(name[n])) != 0) ++n;
+    const std::string element = vx::rt::upper(name.substr(0, n));
+    std::size_t i = 0;
+    while (i < d.species.size() && vx::rt::upper(vx::rt::trim(vx::rt::adjustl(d.species[i].symbol))) != element) ++i;
+    if (element.empty() || i == d.species.size()) return false;
+    in_cell[i] += static_cast<double>(a.multiplicity) * static_cast<double>(a.occupancy);
+  }
+  double first = 0.0;
+  for (std::size_t i = 0; i < d.species.size(); ++i) {
+    const double f = static_cast<double>(d.species[i].formula_count);
+    if (!(f > 0.0) || !(in_cell[i] > 0.0)) return false;
+    const double z = in_cell[i] / f;
+    if (i == 0) first = z;
+    if (std::fabs(z - first) > 0.01 * first) return false;
+  }
+  const double whole = std::round(first);
+  if (whole < 1.0 || std::fabs(first - whole) > 0.02 * whole) return false;
+  Z = static_cast<float>(whole);
+  return true;
 }
 
 void run_formula_chain() {

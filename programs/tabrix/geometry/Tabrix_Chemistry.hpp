@@ -26,6 +26,11 @@ void molecular_weight();
 void density_calculation();
 // Z = max(1, nint(0.90345 V / M)), the cell content from the formula, Z known.
 void estimate_Z_and_cell_content();
+// Z from the atom list and the formula: each species' atoms in the cell (site multiplicity times occupancy) over its
+// count in the formula, the same whole number for every species. False, Z untouched, where the list does not give
+// one: no atoms, a site without a multiplicity, an atom of no formula species, a species without atoms or
+// species that disagree.
+bool Z_from_sites(float& Z);
 // The chain of SFAC, CONT and CHEM: the elements, then what the cell and Z allow.
 void run_formula_chain();
 

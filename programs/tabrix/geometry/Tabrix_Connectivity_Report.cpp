@@ -123,7 +123,8 @@ void distance_block(Report& r, const std::string& header) {
     ++r.at;
     const bool distance = col(line, 16, 16) == "(";
     if (distance) {
-      const std::size_t k = col(line, 32, 44).find('('), m = col(line, 33, 45).find(')');
+      // A su too long for its 12 columns widens the field: its closing parenthesis may come after column 45.
+      const std::size_t k = col(line, 32, 44).find('('), close = line.find(')', 32);
       const std::size_t colon = line.find(':');
       const std::size_t last = k == std::string::npos ? 45 : 31 + k;
       float v = 0.f;
@@ -134,7 +135,7 @@ void distance_block(Report& r, const std::string& header) {
       d.push_back(v);
       if (c.condensed) {
         write_info(std::string(5, ' ').append(vx::rt::sformat("(i3)", static_cast<int>(d.size()))).append(". ")
-                       .append(col(line, 16, m == std::string::npos ? 45 : 34 + m)));
+                       .append(col(line, 16, close == std::string::npos || k == std::string::npos ? 45 : close + 2)));
         if (acta) {
           CIF_header(cif_header, "DIST");
           Tabrix_Connectivity::write_CIF_bond_line(line);

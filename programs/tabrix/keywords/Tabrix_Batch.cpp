@@ -192,8 +192,9 @@ void identify_batch_line(const std::string& line, int unit) {
       // stored for the steps
     } else if (output_switch(name, line)) {
       // recorded
-    } else if (e.identifier == KV::Identifier::None || name == "END" || name == "EXIT" || name == "RESET") {
-      // unknown, or no effect in a batch run
+    } else if (e.identifier == KV::Identifier::None || name == "END" || name == "EXIT" || name == "RESET" ||
+               name == "LIST_EXTI" || name == "LST_EXTI") {
+      // unknown, or no effect in a batch run (the rule list is a listing of the prompt)
     } else {
       Tabrix_Shell::not_available(std::string("the keyword ").append(name));
     }
@@ -224,10 +225,11 @@ void identify_batch_line(const std::string& line, int unit) {
     Tabrix_Search_Requests::get_space_group_keyword();
     return;
   }
-  if (o->kind == K::Sir || o->kind == K::Version) {
-    Tabrix_Batch::keyword_requests.emplace(o->kind == K::Sir ? "SIR" : "VERSION");
+  if (o->kind == K::Sir) {
+    Tabrix_Batch::keyword_requests.emplace("SIR");
     return;
   }
+  if (o->kind == K::Version) return;  // the version is told at the prompt only
   if (o->kind == K::Dir) {
     Tabrix_Value_Requests::dir_keyword(Tabrix_Line_Parser::cut_line(line));
     return;
@@ -293,10 +295,6 @@ void run_keywords() {
   if (Tabrix_Shell::switches.ARCHIVE_CIF) Tabrix_Squeeze_Results::READ_SQUEEZE_FILE("");
   const CD::Crystal_Data& d = CD::crystal_data;
   const bool atoms = !d.atoms.empty();
-  const auto refuse_step = [](std::string_view request, std::string_view what) {
-    if (requested(request)) Tabrix_Shell::not_available(std::string(what).append(" (").append(request).append(")"));
-  };
-  // The reports of what is not built are said in the place their step has in the order.
   if (requested("SETTING")) Tabrix_Settings_Report::output_setting();
   if (requested("MAN")) Tabrix_Keyword_Help::write_keywords_help();
   if (requested("HEADER")) Tabrix_Keyword_Help::write_about();
@@ -413,7 +411,6 @@ void run_keywords() {
   }
   if (requested("WEB")) Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address);
   if (requested("SIR")) Tabrix_Solve_Inputs::create_SIR_file();
-  refuse_step("VERSION", "the version information");
   if (requested("UPDATE")) Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address);
   if (requested("EDIT")) Tabrix_Outside_Programs::launch_editor();
   if (requested("SYST")) Tabrix_Value_Requests::run_system_request();

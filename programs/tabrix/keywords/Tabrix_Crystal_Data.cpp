@@ -270,6 +270,7 @@ bool zunit_keyword(const std::vector<std::string>& words) {
   write_info(std::string("  > Z (num. of molecular unit): ").append(vx::rt::sformat("(f5.1)", z)));
   write_info("");
   crystal_data.Z_defined = true;
+  crystal_data.Z_supposed = false;
   crystal_data.Z_unit_integer = static_cast<int>(z);
   return true;
 }

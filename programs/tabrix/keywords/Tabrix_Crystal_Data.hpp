@@ -48,6 +48,9 @@ struct Crystal_Data {
   float Z_unit = 1.f;
   int Z_unit_integer = 1;
   bool Z_defined = false;
+  // Z_unit was not given for the structure last read (a CIF without the item whose sites do not tell it): what
+  // follows from it, the density, is not known.
+  bool Z_supposed = false;
   std::string current_space_group_symbol = "ZZZ";
   bool space_group_defined = false;
   std::string P4P_lattice_symbol = "?";  // the centring letter of the last .P4P file

@@ -13,6 +13,7 @@
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "shell/Tabrix_Text_Utilities.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace Tabrix_Crystal_Data {
 
@@ -121,9 +122,29 @@ bool space_group_keyword(std::string_view line) {
     return false;
   }
   Crystal_Data& d = crystal_data;
-  d.current_space_group_symbol = text.substr(0, std::min<std::size_t>(20, text.size()));
+  const std::string symbol = text.substr(0, std::min<std::size_t>(20, text.size()));
   write_info("");
-  write_info(std::string("  > SPACE GROUP : ").append(vx::rt::trim(d.current_space_group_symbol)));
+  write_info(std::string("  > SPACE GROUP : ").append(vx::rt::trim(symbol)));
+  // A setting the table does not have for the symbol (R -3 c:Q, P 1:2) would be built from the symbol without it,
+  // as a group without a number: it is refused in one line and the group known before stays. A symbol without a
+  // setting is taken as written, the report saying when it names no group; one the table does not spell so
+  // (F 2 d d) is read by its letters.
+  {
+    namespace CS = ORVL_Crystallographic_Symmetry;
+    CS::Space_Group group;
+    CS::Reset_Symmetry_Error();
+    CS::Set_SpaceGroup(vx::rt::trim(symbol), group);
+    const bool setting = symbol.find(':') != std::string::npos;
+    const bool refused = setting && (CS::Symmetry_Error || group.Number == 0 || group.Multiplicity <= 0);
+    CS::Reset_Symmetry_Error();
+    if (refused) {
+      write_info("");
+      write_info(" >>> Erroneous space group !!!");
+      write_info("");
+      return false;
+    }
+  }
+  d.current_space_group_symbol = symbol;
   d.space_group_defined = true;
   return true;
 }

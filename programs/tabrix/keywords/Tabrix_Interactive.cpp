@@ -44,20 +44,31 @@ using Tabrix_Shell::write_info;
 constexpr int Keyboard_Unit = 5;
 int session_file_unit = 0;  // the keyword file a file session reads, 0 at the keyboard
 
+bool record_pending = false;  // a keyboard session began and tabrix.qvl is opened at its first typed line
+
+// The record is opened only when a line comes, so that a session ended before any keyword neither creates nor
+// empties the record left by an earlier run.
 void open_record_file() {
   if (record_unit > 0) vx::rt::close(record_unit);
   record_unit = 0;
+  record_pending = true;
+}
+
+bool start_record() {
+  record_pending = false;
   const int unit = vx::rt::free_unit();
   if (unit < 0 || vx::rt::open(unit, "tabrix.qvl", {.status = "replace", .action = "write"}).error()) {
     write_info(" => The record file tabrix.qvl cannot be created: the typed lines are not recorded.");
     Tabrix_Shell::path_refused = true;
-    return;
+    return false;
   }
   record_unit = unit;
+  return true;
 }
 
 void record(const std::string& line) {
-  if (!keyboard_mode || record_unit <= 0) return;
+  if (!keyboard_mode) return;
+  if (record_unit <= 0 && !(record_pending && start_record())) return;
   if (vx::rt::write_line(record_unit, vx::rt::trim(line)).error()) {
     write_info(" => The record file tabrix.qvl does not take the typed lines any more.");
     Tabrix_Shell::path_refused = true;
@@ -392,13 +403,13 @@ void interactive_mode(std::string_view source, int file_unit) {
 void write_output_files_notes() {
   write_info("");
   write_info("");
-  write_info("   All TABRIX results are stored in TABRIX.log file. ", 53);
+  write_info("   All TABRIX results are stored in tabrix.log file. ", 53);
   write_info("");
   if (CIF_output) {
-    // The archive mode is not built yet: the CIF goes to TABRIX.CIF.
+    // The archive mode is not built yet: the CIF goes to tabrix.cif.
     write_info("");
     write_info("");
-    write_info("   Results in CIF format are stored in TABRIX.CIF file. ", 56);
+    write_info("   Results in CIF format are stored in tabrix.cif file. ", 56);
     write_info("");
   }
   if (record_unit > 0) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
@@ -136,12 +137,14 @@ void read_first_table(Reader& r) {
   }
 
   // Z is a positive whole number: 10, 12 and 16 formula units are as good as 4.
-  if (r.take("_cell_formula_units_Z") && number_of(r.value, v) && v >= 1.f && v < 1.0e6f && v == std::floor(v)) {
+  const bool Z_given =
+      r.take("_cell_formula_units_Z") && number_of(r.value, v) && v >= 1.f && v < 1.0e6f && v == std::floor(v);
+  if (Z_given) {
     d.Z_unit = v;
     d.Z_defined = true;
+    d.Z_supposed = false;
     Tabrix_CIF_Output::CIF_Z_text = r.value;
   }
-  d.Z_unit_integer = static_cast<int>(d.Z_unit);
 
   const bool formula = r.take("_chemical_formula_sum");
   std::string f = r.value;
@@ -151,7 +154,20 @@ void read_first_table(Reader& r) {
     const int n = Tabrix_Shell::count_words(f);
     if (Tabrix_Argument_Parsers::decode_chem_string(f, n)) d.CHEM_defined = true;
     d.molecule_formula = cut(f, 64);
+    // Without the item, Z is what the sites of the file hold of the formula; where they do not tell, the Z kept
+    // for the files written from it (one formula unit, or the one known before) gives no density.
+    if (!Z_given && d.CHEM_defined) {
+      float Z = 0.f;
+      d.Z_supposed = !Tabrix_Chemistry::Z_from_sites(Z);
+      if (!d.Z_supposed) {
+        d.Z_unit = Z;
+        d.Z_defined = true;
+        for (CD::Species& s : d.species) s.cell_content = Z * s.formula_count;
+        Tabrix_Argument_Parsers::set_cell_content_string();
+      }
+    }
   }
+  d.Z_unit_integer = static_cast<int>(d.Z_unit);
   Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& a = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
   r.text_unset("_chemical_formula_weight", a.formula_weight);
   if (r.take("_cell_measurement_wavelength") && number_of(r.value, v)) dev.cell_measurement_wavelength = v;

@@ -326,6 +326,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   d.Z_unit = static_cast<float>(r.z);
   d.Z_unit_integer = r.z;
   d.Z_defined = true;
+  d.Z_supposed = false;
   info("");
   std::string values = "  . CELL: ", esds(10, ' ');
   for (std::size_t i = 0; i < 6; ++i) {

@@ -43,6 +43,7 @@ void take_space_group_line(const std::string& line) {
   d.Z_unit = static_cast<float>(general_multiplicity());
   d.Z_unit_integer = static_cast<int>(d.Z_unit);
   d.Z_defined = true;
+  d.Z_supposed = false;
 }
 
 void take_cell_line(const std::string& line) {

@@ -60,8 +60,35 @@ std::string formula(const std::string& field, std::string_view kind, Markup m) {
   return vx::rt::trim(vx::rt::adjustl(Tabrix_Moiety_Text::transf_moiety_string(kind, f)));
 }
 
+bool given(const std::string& field) {
+  const std::string t = vx::rt::trim(vx::rt::adjustl(field));
+  return !t.empty() && t != "?";
+}
+
+// The diffractometer the archive names, quoted as the settings hold theirs; the settings' device where it names none.
 std::string device_text() {
+  const std::string& cif = CIF_archive_fields.measurement_device_type;
+  if (given(cif)) return "'" + vx::rt::trim(vx::rt::adjustl(cif)) + "'";
   return vx::rt::trim(vx::rt::adjustl(Tabrix_Settings::device.texts[Tabrix_Settings::MEASUREMENT_device_type]));
+}
+
+// The solution program the archive names, its name being the text before any parenthesis and the whole text its
+// reference; the settings' program and reference where the archive names none or names that same program.
+struct Solution_Program {
+  std::string name, reference;
+};
+
+Solution_Program solution_program() {
+  const auto& s = Tabrix_Settings::settings;
+  const std::string& cif = CIF_archive_fields.computing_structure_solution;
+  if (!given(cif)) return {s.structure_solution_name, s.structure_solution_reference};
+  const std::string text = vx::rt::trim(vx::rt::adjustl(cif));
+  const std::string name = vx::rt::trim(text.substr(0, text.find('(')));
+  if (name.empty()) return {text, text};
+  if (vx::rt::upper(name) == vx::rt::upper(vx::rt::trim(s.structure_solution_name))) {
+    return {s.structure_solution_name, s.structure_solution_reference};
+  }
+  return {name, text};
 }
 
 // ---------------------------------------------------------------- the title and the experimental paragraph
@@ -165,7 +192,7 @@ void refinement_HTML() {
   const auto& f = CIF_archive_fields;
   const auto& s = Tabrix_Settings::settings;
   const Kind k = Kind::HTML;
-  const std::string N1 = html(vx::rt::upper(s.structure_solution_name)),
+  const std::string N1 = html(vx::rt::upper(solution_program().name)),
                     N2 = html(vx::rt::upper(s.structure_refinement_name));
   out(k, "The structure was solved by direct methods using the <i>" + N1 + "</i> program [1], ");
   out(k, "and then refined with full-matrix least-square methods based on <i>F</i><sup>2</sup>");
@@ -194,7 +221,7 @@ void refinement_LaTeX() {
   const auto& f = CIF_archive_fields;
   const auto& s = Tabrix_Settings::settings;
   const Kind k = Kind::LATEX;
-  const std::string N1 = latex(vx::rt::upper(s.structure_solution_name)),
+  const std::string N1 = latex(vx::rt::upper(solution_program().name)),
                     N2 = latex(vx::rt::upper(s.structure_refinement_name));
   out(k, "The structure was solved by direct methods using the " + N1 + " program [1], ");
   if (f.WinGX_archive) {
@@ -230,7 +257,7 @@ void references(bool h, bool l, bool acknowledged) {
   if (h) {
     const Kind k = Kind::HTML;
     out(k, "<p class='retrait_1'>");
-    out(k, "[1] &nbsp; " + html(s.structure_solution_reference) + "<br>");
+    out(k, "[1] &nbsp; " + html(solution_program().reference) + "<br>");
     out(k, "[2] &nbsp; " + html(s.structure_refinement_reference) + "<br>");
     int n = 3;
     for (const std::string& c : further) {
@@ -246,7 +273,7 @@ void references(bool h, bool l, bool acknowledged) {
     const Kind k = Kind::LATEX;
     out(k, "");
     out(k, "\\begin{enumerate}");
-    out(k, "\\item " + latex(s.structure_solution_reference));
+    out(k, "\\item " + latex(solution_program().reference));
     out(k, "\\item " + latex(s.structure_refinement_reference));
     if (f.WinGX_archive) out(k, std::string("\\item   ").append(WinGX_citation));
     if (f.squeeze_used) {

@@ -245,7 +245,10 @@ bool close_report() {
     }
   }
   if (o.LATEX_report && vx::rt::file_exists(f.LATEX_file)) {
-    if (s.pdflatex.defined) {
+    // Without a convertor in the settings, the platform's pdflatex makes the PDF.
+    const bool convertor = s.pdflatex.defined ||
+                           (vx::rt::trim(s.pdflatex.name).empty() && !Tabrix_Outside_Programs::default_pdflatex().empty());
+    if (convertor) {
       write_info("");
       write_info("  Please wait. Your LATEX to PDF convertor will be launched.");
       write_info("");

@@ -24,7 +24,7 @@ constexpr std::size_t Line_Width = 256;
 constexpr std::size_t Block_Name_Width = 32;
 
 // The items of the archive CIF the report prints and the field each one fills.
-constexpr std::array<std::pair<std::string_view, Field>, 67> Items = {{
+constexpr std::array<std::pair<std::string_view, Field>, 68> Items = {{
     {"_chemical_formula_moiety", &CIF_Archive_Fields::chemical_formula_moiety},
     {"_chemical_formula_sum", &CIF_Archive_Fields::formula_sum},
     {"_chemical_formula_weight", &CIF_Archive_Fields::formula_weight},
@@ -83,6 +83,7 @@ constexpr std::array<std::pair<std::string_view, Field>, 67> Items = {{
     {"_exptl_absorpt_correction_t_min", &CIF_Archive_Fields::absorpt_correction_T_min},
     {"_exptl_absorpt_correction_t_max", &CIF_Archive_Fields::absorpt_correction_T_max},
     {"_diffrn_measurement_device_type", &CIF_Archive_Fields::measurement_device_type},
+    {"_computing_structure_solution", &CIF_Archive_Fields::computing_structure_solution},
     {"_diffrn_radiation_type", &CIF_Archive_Fields::radiation_type},
     {"_diffrn_radiation_source", &CIF_Archive_Fields::radiation_source},
     {"_diffrn_radiation_probe", &CIF_Archive_Fields::radiation_probe},

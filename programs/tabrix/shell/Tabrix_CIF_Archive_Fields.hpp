@@ -39,6 +39,7 @@ struct CIF_Archive_Fields {
   std::string absorpt_correction_type = "?", absorpt_correction_T_min = "?", absorpt_correction_T_max = "?";
   std::string measurement_device_type = "?", radiation_type = "?", radiation_source = "?", radiation_probe = "?",
               radiation_monochromator = "?", radiation_wavelength = "?", ambient_temperature = "?";
+  std::string computing_structure_solution = "?";
   std::string block_name;    // the name of the last data block read, 32 characters at most
   bool WinGX_archive = false;  // an archive written by WinGX: kept for the rest of the run
   bool squeeze_used = false;   // the last archive read holds SQUEEZE results

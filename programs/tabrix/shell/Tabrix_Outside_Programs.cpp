@@ -1,5 +1,8 @@
 #include "shell/Tabrix_Outside_Programs.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,7 +24,7 @@ using Tabrix_Request_Helpers::framed;
 int start(std::string_view what, std::string_view setting, std::vector<std::string> extra) {
   std::vector<std::string> words = program_words(setting);
   if (words.empty()) {
-    framed(std::string("  No ").append(what).append(" defined in the TABRIX.ini setting file ."));
+    framed(std::string("  No ").append(what).append(" defined in the tabrix.ini setting file ."));
     return -1;
   }
   // The settings reader upper-cases the names: on a case-sensitive system the lower-case spelling is tried too.
@@ -75,16 +78,33 @@ void launch_browser(std::string_view text) {
 void launch_editor() {
   const Tabrix_Settings::External_Application& e = Tabrix_Settings::settings.editor;
   if (!e.defined) {
-    framed("  No editor defined in the TABRIX.ini setting file .");
+    framed("  No editor defined in the tabrix.ini setting file .");
     return;
   }
   start("editor", e.name, {vx::rt::trim(Tabrix_Request_Keywords::requests.edit_file)});
 }
 
+std::string default_pdflatex() {
+  const std::string path = vx::rt::get_environment_variable("PATH");
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    const std::size_t to = std::min(path.find(':', from), path.size());
+    const std::string folder = path.substr(from, to - from);
+    from = to + 1;
+    if (folder.empty()) continue;  // an empty entry would mean the working folder: a report's folder is not trusted
+    const std::string candidate = folder + "/pdflatex";
+    if (!vx::rt::directory_exists(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
 int laucnh_pdflatex(std::string_view ltx_file) {
   // Report texts come from outside files: no \write18 of theirs may run a command, and an error never waits for
   // an answer at a terminal nobody watches.
-  return start("pdflatex", Tabrix_Settings::settings.pdflatex.name,
+  const std::string& named = Tabrix_Settings::settings.pdflatex.name;
+  // The default is quoted as a setting would be: a folder of PATH may hold blanks.
+  const std::string found = default_pdflatex();
+  return start("pdflatex", vx::rt::trim(named).empty() ? (found.empty() ? found : "\"" + found + "\"") : named,
                {"-interaction=nonstopmode", "-no-shell-escape", vx::rt::trim(vx::rt::adjustl(ltx_file))});
 }
 

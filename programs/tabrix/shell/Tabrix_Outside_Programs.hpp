@@ -16,8 +16,11 @@ std::vector<std::string> program_words(std::string_view setting);
 void launch_browser(std::string_view text);
 void launch_editor();  // the file of EDIT
 // pdflatex in batch mode without shell escapes; the PDF viewer of the desktop (xdg-open). Both give the program's
-// exit status, -1 when it is not set or could not be started.
+// exit status, -1 when it is not set or could not be started. The convertor is the one the settings name, else
+// the platform's default.
 int laucnh_pdflatex(std::string_view ltx_file);
+// The platform's LaTeX-to-PDF convertor: pdflatex found on PATH, as its full name; empty when there is none.
+std::string default_pdflatex();
 int launch_pdf_viewer(std::string_view pdf_file);
 void launch_WORD(std::string_view file_name);
 

@@ -718,6 +718,19 @@ std::string without_trailing_separator(std::string s) {
   return s;
 }
 
+// A file of a folder by the name it has on this system, so that messages name the file that is read.
+std::string in_folder(const std::string& folder, std::string_view name) {
+  return std::string(folder).append(1, vx::rt::path_separator()).append(name);
+}
+
+// The settings file of a folder (empty for the current one): tabrix.ini, or TABRIX.INI where only that is there;
+// tabrix.ini, the name said missing, where there is neither.
+std::string settings_file_in(const std::string& folder) {
+  const auto named = [&](std::string_view name) { return folder.empty() ? std::string(name) : in_folder(folder, name); };
+  const std::string lower = named("tabrix.ini"), upper = named("TABRIX.INI");
+  return !vx::rt::file_exists(lower) && vx::rt::file_exists(upper) ? upper : lower;
+}
+
 void echo(Tabrix_Debug::Settings_Group group) {
   if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::write_debug_settings_group(group);
 }
@@ -856,23 +869,23 @@ void read_setting_file() {
   s.TABRIX_path = trim(tabrix);
   if (!s.TABRIX_path.empty()) {
     s.TABRIX_path = without_trailing_separator(without_outer_quotes(s.TABRIX_path));
-    s.TABRIX_css = s.TABRIX_path + "\\tabrix.css";
-    s.TABRIX_report_css = s.TABRIX_path + "\\tabrix_report.css";
+    s.TABRIX_css = in_folder(s.TABRIX_path, "tabrix.css");
+    s.TABRIX_report_css = in_folder(s.TABRIX_path, "tabrix_report.css");
   }
   auto set_plotvane = [&] {
     s.Plotvane_path = trim(vx::rt::get_environment_variable("PLOTVANE"));
     if (!s.Plotvane_path.empty()) {
       s.Plotvane_path = without_trailing_separator(s.Plotvane_path);
-      s.Plotvane_exe = s.Plotvane_path + "\\plotvane.exe";
+      s.Plotvane_exe = in_folder(s.Plotvane_path, "plotvane.exe");
     }
   };
-  if (vx::rt::file_exists("tabrix.ini")) {
-    s.TABRIX_ini = "tabrix.ini";
+  if (const std::string here = settings_file_in(""); vx::rt::file_exists(here)) {
+    s.TABRIX_ini = here;
     set_plotvane();
   } else {
-    if (!s.TABRIX_path.empty()) s.TABRIX_ini = s.TABRIX_path + "\\tabrix.ini";
+    if (!s.TABRIX_path.empty()) s.TABRIX_ini = settings_file_in(s.TABRIX_path);
     set_plotvane();
-    if (!s.Plotvane_path.empty() && s.TABRIX_ini.empty()) s.TABRIX_ini = s.Plotvane_path + "\\tabrix.ini";
+    if (!s.Plotvane_path.empty() && s.TABRIX_ini.empty()) s.TABRIX_ini = settings_file_in(s.Plotvane_path);
     if (s.TABRIX_ini.empty() && s.Plotvane_exe.empty()) {
       trace_note("No environment variable defined for TABRIX.");
       return;

@@ -44,7 +44,7 @@ void output_setting() {
   const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
   if (vx::rt::trim(s.TABRIX_ini).empty()) {
     write_info("");
-    write_info("  No TABRIX.ini setting file has been defined.");
+    write_info("  No tabrix.ini setting file has been defined.");
     write_info("");
     return;
   }

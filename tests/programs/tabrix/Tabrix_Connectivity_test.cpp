@@ -177,6 +177,26 @@ TEST_F(TabrixConnectivityTest, TheReportOfOneAtomWithBondValences) {
   EXPECT_EQ(l, (Lines{"   ", "   Wrong atom for connectivity calculations !", "   "}));
 }
 
+TEST_F(TabrixConnectivityTest, ADistanceWithItsSuNeverTouchesTheNextField) {
+  // A cell this precise gives su of six decimals: value, su and the extracted position stay apart, and the
+  // condensed list and the CIF row keep the whole su.
+  FeO();
+  Tabrix_Cell::set_cell_esd({0.00003f, 0.00003f, 0.00003f, 0.f, 0.f, 0.f}, true);
+  Lines l = Conn("FE1");
+  std::size_t rows = 0;
+  for (const std::string& s : l) {
+    if (s.find("( FE1  )-( O1   ):") == std::string::npos) continue;
+    ++rows;
+    const std::size_t close = s.find(')', s.find("):") + 2);
+    ASSERT_NE(close, std::string::npos) << s;
+    EXPECT_EQ(s.substr(s.find("):") + 2, close + 1 - s.find("):") - 2), " 2.165000(15)") << s;
+    EXPECT_EQ(s[close + 1], ' ') << s;
+  }
+  EXPECT_EQ(rows, 6u);
+  l = Conn("FE1", [](GR::Conn_Request& c) { c.condensed = true; });
+  EXPECT_EQ(count_containing(l, "     1. ( FE1  )-( O1   ): 2.165000(15)"), 1);
+}
+
 TEST_F(TabrixConnectivityTest, ABondValenceFailureEndsTheRunAndRemovesTheFile) {
   Tabrix_Cell::set_cell({5.6402f, 5.6402f, 5.6402f, 90.f, 90.f, 90.f});
   Tabrix_Cell::volume_calculation("no_out");

@@ -183,7 +183,7 @@ TEST_F(TabrixExecutor, ActaSendsTheCellAndTheCrystalToTabrixCif) {
   EXPECT_EQ(count_containing(cif, "data_tabrix"), 1);  // a later ACTA goes on in the same file, without a header
   EXPECT_EQ(count_containing(cif, "_cell_angle_beta                      95.00000"), 1);
   EXPECT_EQ(count_containing(cif, "_exptl_crystal_size_max                 0.300"), 1);  // the size after CIF_OFF is not
-  EXPECT_EQ(count_containing(r.log, "Results in CIF format are stored in TABRIX.CIF file."), 1);
+  EXPECT_EQ(count_containing(r.log, "Results in CIF format are stored in tabrix.cif file."), 1);
 }
 
 TEST_F(TabrixExecutor, AnArchiveCifMakesTheArchiveFilesAndTheAuthorBlockBeforeItIsRead) {

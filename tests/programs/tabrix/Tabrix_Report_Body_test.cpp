@@ -263,6 +263,37 @@ TEST_F(TabrixReportBody, TheExperimentalParagraphFollowsDeviceRadiationAndArchiv
   }
 }
 
+TEST_F(TabrixReportBody, TheDiffractometerAndTheSolutionProgramAreTheArchivesOwn) {
+  // The settings' device and program stand in only where the archive's items are absent or '?'.
+  struct Case {
+    std::string archive;
+    std::vector<std::string> present, absent;
+  };
+  for (const Case& c : {
+           Case{"archive_programs_named.cif",
+                {"263.17.&nbsp;Bruker APEXII CCD diffractometer", "using the <i>SHELXT</i> program [1]",
+                 "[1] &nbsp; SHELXT (Sheldrick, 2015)<br>"},
+                {"SMART APEX", "SIR97"}},
+           Case{"archive_programs_unknown.cif",
+                {"263.17.&nbsp;SMART APEX diffractometer", "using the <i>SIR97</i> program [1]"},
+                {"APEXII", "SHELXT", "? diffractometer"}},
+           Case{"archive_x_1.cif", {"SMART APEX diffractometer", "using the <i>SIR97</i> program [1]"}, {"APEXII"}},
+       }) {
+    Reset();
+    Report("REPORT", c.archive, "SMART APEX");
+    const Lines l = Read(c.archive.substr(0, c.archive.size() - 4) + "_structural_report.html");
+    for (const std::string& p : c.present) EXPECT_TRUE(has(l, p)) << c.archive << ": " << p;
+    for (const std::string& a : c.absent) EXPECT_FALSE(has(l, a)) << c.archive << ": " << a;
+  }
+  Reset();
+  Report("REPORT_LATEX", "archive_programs_named.cif", "SMART APEX");
+  const Lines l = Read("archive_programs_named_structural_report.ltx");
+  EXPECT_TRUE(has(l, "Bruker APEXII CCD diffractometer"));
+  EXPECT_TRUE(has(l, "using the SHELXT program [1]"));
+  EXPECT_TRUE(has(l, "\\item SHELXT (Sheldrick, 2015)"));
+  EXPECT_FALSE(has(l, "SIR97"));
+}
+
 TEST_F(TabrixReportBody, AMissingArchiveWritesNoReportFile) {
   RD::set_command_line_report("REPORT_LATEX", "missing.cif");
   RD::report_options.HTML_report = RD::report_options.TXT_report = true;

@@ -175,7 +175,9 @@ TEST_F(TabrixReportFiles, TheClosingStepsWriteEachFileWholeAndStartTheProgramsWi
   RD::report_texts.TXT.emplace_back("text");
   const RD::Report_Files& f = RD::report_files;
 
-  // No programs named: the files and the two lines that say so.
+  // No programs named and no pdflatex on PATH: the files and the two lines that say so.
+  const std::string path = vx::rt::get_environment_variable("PATH");
+  ::setenv("PATH", fs::current_path().string().c_str(), 1);
   Lines said = Capture(6, [] { EXPECT_TRUE(RD::close_report()); });
   EXPECT_TRUE(fs::exists(f.HTML_file) && fs::exists(f.TXT_file) && fs::exists(f.LATEX_file));
   EXPECT_EQ(Read(f.TXT_file), Lines{"text"});
@@ -183,13 +185,25 @@ TEST_F(TabrixReportFiles, TheClosingStepsWriteEachFileWholeAndStartTheProgramsWi
   EXPECT_EQ(Read(f.LATEX_file).back(), "\\end{document}");
   EXPECT_TRUE(tabrix_test::said(said, "    >>> my data;x_structural_report.txt file has been created."));
   EXPECT_TRUE(tabrix_test::said(said, "  No browser defined in the " + vx::rt::trim(s.TABRIX_ini) + " setting file !!"));
+  EXPECT_TRUE(tabrix_test::said(said, "  No LATEX to PDF convertor defined in the " + vx::rt::trim(s.TABRIX_ini) +
+                                          " setting file !!"));
+
+  // Without a setting, pdflatex on PATH makes the PDF.
+  Stub("pdflatex", f.PDF_file);
+  Stub("xdg-open");
+  RD::create_report_header(clock());
+  said = Capture(6, [] { RD::close_report(); });
+  EXPECT_EQ(Read("pdflatex.args"), (Lines{"-interaction=nonstopmode", "-no-shell-escape", f.LATEX_file}));
+  EXPECT_EQ(Read("xdg-open.args"), Lines{f.PDF_file});
+  EXPECT_FALSE(tabrix_test::said(said, "  No LATEX to PDF convertor defined in the " + vx::rt::trim(s.TABRIX_ini) +
+                                           " setting file !!"));
+  fs::remove("xdg-open.args");
+  fs::remove(f.PDF_file);
 
   // A pdflatex that makes no PDF: no viewer. One that does: the viewer on it.
   s.browser = {Stub("browser"), true};
   s.pdflatex = {Stub("pdflatex"), true};
-  const std::string path = vx::rt::get_environment_variable("PATH");
   ::setenv("PATH", (fs::current_path().string() + ":" + path).c_str(), 1);
-  Stub("xdg-open");
   RD::create_report_header(clock());
   said = Capture(6, [] { RD::close_report(); });
   EXPECT_EQ(Read("browser.args"), Lines{f.HTML_file});

@@ -35,7 +35,7 @@ class TabrixSettingsReport : public vxtest::UnitListingTest {
 
 TEST_F(TabrixSettingsReport, WithoutASettingsFileOneLine) {
   Tabrix_Settings::settings.TABRIX_ini.clear();
-  EXPECT_EQ(report(), (Lines{"   ", "    No TABRIX.ini setting file has been defined.", "   "}));
+  EXPECT_EQ(report(), (Lines{"   ", "    No tabrix.ini setting file has been defined.", "   "}));
 }
 
 TEST_F(TabrixSettingsReport, SectionsAndTheirLines) {

@@ -334,13 +334,13 @@ TEST_F(TabrixSettingsTest, WhereTheFileIsLookedFor) {
     std::string ini;
   };
   const std::string folder = program_.string();
-  const std::string missing = "!! " + folder + "\\tabrix.ini does not exist. Default values will be used.";
+  const std::string missing = "!! " + folder + "/tabrix.ini does not exist. Default values will be used.";
   const std::vector<Case> cases = {
       {"the current folder first", folder, "", true, true, {}, "tabrix.ini"},
-      {"the TABRIX folder", folder, "", false, true, {}, folder + "\\tabrix.ini"},
+      {"the TABRIX folder", folder, "", false, true, {}, folder + "/tabrix.ini"},
       {"a TABRIX folder without the file", folder, folder + "/p", false, false, {"   ", "  " + missing, "   "}, ""},
       {"trailing backslash and quotes", "\"" + folder + "\\\"", "", false, false, {"   ", "  " + missing, "   "}, ""},
-      {"PLOTVANE when TABRIX is not set", "", folder + "\\", false, true, {}, folder + "\\tabrix.ini"},
+      {"PLOTVANE when TABRIX is not set", "", folder + "\\", false, true, {}, folder + "/tabrix.ini"},
       {"nothing anywhere", "", "", false, false, {}, ""},
   };
   for (const Case& c : cases) {
@@ -358,10 +358,39 @@ TEST_F(TabrixSettingsTest, WhereTheFileIsLookedFor) {
     EXPECT_EQ(TS::settings.TABRIX_ini, c.ini);
     EXPECT_EQ(TS::settings.Max_ref, c.here ? 11 : c.in_program ? 22 : 500000);
     if (!c.tabrix.empty()) {
-      EXPECT_EQ(TS::settings.TABRIX_css, folder + "\\tabrix.css");
+      EXPECT_EQ(TS::settings.TABRIX_css, folder + "/tabrix.css");
     }
   }
   ::unsetenv("PLOTVANE");
+}
+
+TEST_F(TabrixSettingsTest, TheFileIsAlsoFoundInCapitals) {
+  // A folder holding only TABRIX.INI gives that file, named as it is; tabrix.ini comes first where both are.
+  const std::string folder = program_.string();
+  ::unsetenv("PLOTVANE");
+  ::setenv("TABRIX", folder.c_str(), 1);
+  struct Case {
+    bool here_upper, program_lower, program_upper;
+    std::string ini;
+    int max_ref;
+  };
+  for (const Case& c : {Case{true, true, false, "TABRIX.INI", 11}, Case{false, false, true, folder + "/TABRIX.INI", 22},
+                        Case{false, true, true, folder + "/tabrix.ini", 33}}) {
+    for (const fs::path& f : {work_ / "tabrix.ini", work_ / "TABRIX.INI", program_ / "tabrix.ini", program_ / "TABRIX.INI"}) {
+      fs::remove(f);
+    }
+    if (c.here_upper) std::ofstream(work_ / "TABRIX.INI") << "[ARRAYS DIMENSIONS]\nhkl_reflections = 11\n";
+    if (c.program_upper) std::ofstream(program_ / "TABRIX.INI") << "[ARRAYS DIMENSIONS]\nhkl_reflections = 22\n";
+    if (c.program_lower) std::ofstream(program_ / "tabrix.ini") << "[ARRAYS DIMENSIONS]\nhkl_reflections = 33\n";
+    TS::set_global_defaults();
+    TS::settings.TABRIX_ini.clear();
+    const Lines screen = Capture(6, [] { TS::read_setting_file(); });
+    EXPECT_EQ(screen, Lines{}) << c.ini;
+    EXPECT_EQ(TS::settings.TABRIX_ini, c.ini);
+    EXPECT_EQ(TS::settings.Max_ref, c.max_ref) << c.ini;
+  }
+  for (const fs::path& f : {work_ / "TABRIX.INI", program_ / "tabrix.ini", program_ / "TABRIX.INI"}) fs::remove(f);
+  ::unsetenv("TABRIX");
 }
 
 TEST_F(TabrixSettingsTest, BeamAndDiffractometerFromTheDevice) {

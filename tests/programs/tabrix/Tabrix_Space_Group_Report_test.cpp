@@ -10,12 +10,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "keywords/Tabrix_Batch.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "symmetry/ORVL_Symmetry_Tables.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -412,6 +414,130 @@ TEST_F(TabrixSpaceGroupReportTest, ExtinctionsSubgroupsAndAWrongSymbol) {
             54);
   const Lines bad = Report("Q 7");
   EXPECT_EQ(bad, (Lines{"   ", "   >>> Erroneous space group !!!", "   "}));
+}
+
+// Every symbol of the setting table, with its setting written :R, :H, :1 or :2, with or without a blank before the
+// colon and in the letter case a user types, gives the table's own group; a setting the table does not have for a
+// symbol is refused in one line, never built as a group without a number.
+TEST_F(TabrixSpaceGroupReportTest, EverySettingOfTheTableGivesItsTableGroup) {
+  const auto& table = ORVL_Symmetry_Tables::Reference_Setting_Table();
+  struct Expect {
+    std::string symbol;
+    int number;
+    std::string hall;
+  };
+  std::vector<Expect> cases;
+  int suffixed = 0;
+  for (int d = 1; d <= table.size(); ++d) {
+    const ORVL_Symmetry_Tables::Setting_Entry& e = table(d);
+    const std::string hm = vx::rt::trim(e.HM_Symbol.view()), code = vx::rt::trim(e.Setting_Code.view());
+    const std::string hall = vx::rt::trim(e.Hall_Symbol.view());
+    const std::size_t colon = hm.find(':');
+    // A symbol given to an earlier row stands for that one: only the first row of each symbol is asked for.
+    if (ORVL_Symmetry_Tables::Reference_Row_Of_HM(hm) != d) continue;
+    std::vector<std::string> forms;
+    if (colon != std::string::npos) {
+      const std::string base = hm.substr(0, colon), suffix = hm.substr(colon + 1);
+      forms = {base + ":" + suffix, base + " :" + suffix, vx::rt::lower(base) + " :" + vx::rt::lower(suffix)};
+      ++suffixed;
+    } else if (!code.empty() && (code.front() == '2' || code == "H")) {
+      const std::string suffix(1, code.front());
+      forms = {hm, hm + ":" + suffix, hm + " :" + suffix, vx::rt::lower(hm) + " :" + vx::rt::lower(suffix)};
+      ++suffixed;
+    } else {
+      forms = {hm};
+    }
+    for (const std::string& f : forms) cases.push_back({f, e.IT_Number, hall});
+  }
+  EXPECT_GE(suffixed, 2 * 7 + 2 * 24);  // at least the seven rhombohedral groups and the 24 of two origins, both ways
+  for (const Expect& c : cases) {
+    CD::crystal_data.current_space_group_symbol = c.symbol;
+    CD::crystal_data.space_group_defined = true;
+    Tabrix_Space_Group::forget_current_space_group();
+    std::string message;
+    ASSERT_TRUE(Tabrix_Space_Group::set_current_space_group(&message)) << c.symbol << ": " << message;
+    const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
+    EXPECT_EQ(g.Number, c.number) << c.symbol;
+    EXPECT_EQ(vx::rt::trim(g.Hall_Symbol.view()), c.hall) << c.symbol;
+  }
+  // A blank before :R, and :H, as the report gives them.
+  for (const char* symbol : {"R -3 c :R", "R -3 c:H"}) {
+    const Lines l = Report(symbol);
+    EXPECT_TRUE(Has(l, "                   IT # : 167")) << symbol;
+  }
+  EXPECT_EQ(Tabrix_Space_Group::current_space_group.Multiplicity, 36);  // hexagonal axes
+  EXPECT_EQ(vx::rt::trim(Tabrix_Space_Group::current_space_group.Hall_Symbol.view()), "-R 3 2\"c");
+  Report("R -3 c :R");
+  EXPECT_EQ(Tabrix_Space_Group::current_space_group.Multiplicity, 12);
+  // Settings the table lacks: SG refuses them in one line and keeps the group it had.
+  bool kept = false;
+  Capture(6, [&] { kept = CD::space_group_keyword("SG R -3 c :R"); });
+  ASSERT_TRUE(kept);
+  for (const char* symbol : {"R -3 c:Q", "R -3 c :2", "P 4/n:3", "P 1:2", "P 1 :H", "P m -3 m:1", "R -3 c:",
+                             "Fd-3m:2"}) {
+    bool taken = true;
+    const Lines l = Capture(6, [&] { taken = CD::space_group_keyword(std::string("SG ") + symbol); });
+    EXPECT_FALSE(taken) << symbol;
+    EXPECT_EQ(l, (Lines{"   ", "    > SPACE GROUP : " + std::string(symbol), "   ", "   >>> Erroneous space group !!!",
+                        "   "}))
+        << symbol;
+    EXPECT_EQ(CD::crystal_data.current_space_group_symbol, "R -3 c :R") << symbol;
+  }
+  // A symbol that names no group is taken as written and the report says so, never building it.
+  EXPECT_EQ(Report("Q 9 z"), (Lines{"   ", "   >>> Erroneous space group !!!", "   "}));
+}
+
+// Rhombohedral axes: every :R row of the table lists its conditions in its own three indices, never the hexagonal
+// zones and rows in four. The conditions are those of International Tables Vol. A for each group on rhombohedral
+// axes (R 3 c and R -3 c: hhl l=2n, hkk h=2n, hkh k=2n; the others none), and they are checked against the
+// absences of the group's own operators: a reflection h is absent when an operator keeps it (hR = h) with a phase
+// h.t that is not whole.
+TEST_F(TabrixSpaceGroupReportTest, TheConditionsOnRhombohedralAxesAreInTheirOwnIndices) {
+  struct Case {
+    std::string symbol;
+    std::vector<int> conditions;
+  };
+  const std::vector<Case> cases = {{"R 3:R", {}},   {"R -3:R", {}},  {"R 3 2:R", {}},           {"R 3 m:R", {}},
+                                   {"R 3 c:R", {25, 26, 27}},        {"R -3 m:R", {}},          {"R -3 c:R", {25, 26, 27}}};
+  int rows = 0;
+  const auto& table = ORVL_Symmetry_Tables::Reference_Setting_Table();
+  for (int d = 1; d <= table.size(); ++d) rows += vx::rt::trim(table(d).Setting_Code.view()) == "R" ? 1 : 0;
+  EXPECT_EQ(rows, static_cast<int>(cases.size()));  // every :R row of the table
+  const std::function<bool(int, int, int)> odd_in[] = {
+      [](int h, int k, int l) { return h == k && l % 2 != 0; },  // #25 (h h l) l=2n
+      [](int h, int k, int l) { return k == l && h % 2 != 0; },  // #26 (h k k) h=2n
+      [](int h, int k, int l) { return h == l && k % 2 != 0; },  // #27 (h k h) k=2n
+  };
+  for (const Case& c : cases) {
+    const Lines l = Report(c.symbol, {"SG_EXTI"});
+    std::vector<int> listed;
+    for (const std::string& line : l) {
+      const std::string t = vx::rt::adjustl(line);
+      if (t.size() > 4 && t[0] == '#' && t[3] == ':') listed.push_back(std::stoi(t.substr(1, 2)));
+    }
+    EXPECT_EQ(listed, c.conditions) << c.symbol;
+    const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
+    ASSERT_EQ(vx::rt::trim(g.Lattice_Letter.view()), "P") << c.symbol;  // primitive on these axes
+    for (int h = -6; h <= 6; ++h) {
+      for (int k = -6; k <= 6; ++k) {
+        for (int m = -6; m <= 6; ++m) {
+          bool absent = false;
+          for (int o = 1; o <= g.Multiplicity; ++o) {
+            const CS::Symmetry_Operator& op = g.Operators(o);
+            const std::array<int, 3> x{h, k, m};
+            bool kept = true;
+            for (int j = 1; j <= 3; ++j) kept = kept && x[0] * op.Rotation(1, j) + x[1] * op.Rotation(2, j) + x[2] * op.Rotation(3, j) == x[static_cast<std::size_t>(j - 1)];
+            const float phase = static_cast<float>(h) * op.Translation(1) + static_cast<float>(k) * op.Translation(2) +
+                                static_cast<float>(m) * op.Translation(3);
+            absent = absent || (kept && std::fabs(phase - std::round(phase)) > 1.0e-3f);
+          }
+          bool predicted = false;
+          for (int n : c.conditions) predicted = predicted || odd_in[n - 25](h, k, m);
+          EXPECT_EQ(absent, predicted) << c.symbol << " " << h << " " << k << " " << m;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -76,8 +76,23 @@ TEST_F(TabrixRunTest, EndWordsAndTheEndOfTheKeyboard) {
     tabrix_test::Run r = Tabrix({}, c.keyboard);
     EXPECT_EQ(r.status, c.status) << c.keyboard;
     EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), c.menus) << c.keyboard;
-    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), c.notes) << c.keyboard;
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), c.notes) << c.keyboard;
   }
+}
+
+TEST_F(TabrixRunTest, ASessionWithoutATypedLineLeavesTheRecordFileAsItWas) {
+  // Started without arguments and ended before any keyword: no record is created, and one there keeps its lines.
+  for (const std::string keyboard : {"", "xx\n", "x\n0\n", "\n\nQQ\n", "! a remark\nxx\n"}) {
+    fs::remove(work_ / "tabrix.qvl");
+    EXPECT_EQ(Tabrix({}, keyboard).status, 0) << keyboard;
+    EXPECT_FALSE(fs::exists(work_ / "tabrix.qvl")) << keyboard;
+    { std::ofstream(work_ / "tabrix.qvl") << "CELL 9\n"; }
+    EXPECT_EQ(Tabrix({}, keyboard).status, 0) << keyboard;
+    EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.qvl").string()), Lines{"CELL 9"}) << keyboard;
+  }
+  // A typed line replaces the earlier record.
+  EXPECT_EQ(Tabrix({}, "cell 5\nxx\n").status, 0);
+  EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.qvl").string()), Lines{"CELL 5"});
 }
 
 TEST_F(TabrixRunTest, WriteCellListsTheCellOnceOneIsKnown) {
@@ -307,9 +322,9 @@ TEST_F(TabrixRunTest, TheCommandLineDebugWordsOpenTheTrace) {
                       " NEW COMMAND LINE : ", ""};
   ASSERT_GE(trace.size(), head.size());
   EXPECT_EQ(Lines(trace.begin(), trace.begin() + static_cast<long>(head.size())), head);
-  EXPECT_EQ(trace[head.size()], " TABRIX_ini" + std::string(22, ' ') + ": " + settings_.string() + "\\tabrix.ini");
+  EXPECT_EQ(trace[head.size()], " TABRIX_ini" + std::string(22, ' ') + ": " + settings_.string() + "/tabrix.ini");
   // No settings file: the start values, around the line that says so.
-  const std::string missing = " !! " + settings_.string() + "\\tabrix.ini does not exist. Default values will be used.";
+  const std::string missing = " !! " + settings_.string() + "/tabrix.ini does not exist. Default values will be used.";
   const auto at = std::find(trace.begin(), trace.end(), missing);
   ASSERT_NE(at, trace.end());
   EXPECT_EQ(*(at - 2), " COMPUTING_publication_material  : TABRIX (V. Viduv, local program, 2016)");
@@ -367,7 +382,7 @@ TEST_F(TabrixRunTest, DebugKeywordsAtThePrompt) {
   EXPECT_EQ(count_containing(r.log, " > Debug mode activated."), 1);
   const Lines echo = vxtest::ReadLines((work_ / "tabrix_debug.txt").string());
   const std::vector<std::string> lines = {
-      " TABRIX_ini        :             : " + settings_.string() + "\\tabrix.ini",
+      " TABRIX_ini        :             : " + settings_.string() + "/tabrix.ini",
       " WEB_name                        : IUCR",
       " MEASUREMENT_device_type         : 'APEXII, Bruker-AXS'",
       " SEARCH_I_sig                    :  3.00    ! sigma_I (used in the SEARCH_GROUP routine)",
@@ -441,7 +456,7 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
       {"qvec 1/2 0 0\nxx\n", "", "    > QVEC:   0.50  0.00  0.00"},
       {"supercell 2 2 2\nxx\n", "", "    > SUPERCELL:  2a *  2b *  2c"},
       {"symm -x,y,-z\nxx\n", "", ""},
-      {"acta\nxx\n", "", "Results in CIF format are stored in TABRIX.CIF file."},
+      {"acta\nxx\n", "", "Results in CIF format are stored in tabrix.cif file."},
   };
   for (const Case& c : cases) {
     tabrix_test::Run r = Tabrix({}, c.keyboard);
@@ -510,7 +525,7 @@ TEST_F(TabrixRunTest, AKeywordFileEndsAtItsEndOrAtAnEndWord) {
     tabrix_test::Run r = Tabrix({"k.qvl"}, "cell 7\n");
     EXPECT_EQ(r.status, c.status) << c.file;
     EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), c.cells) << c.file;
-    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), c.notes) << c.file;
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), c.notes) << c.file;
     EXPECT_EQ(count_containing(r.log, "Enter keyword"), 0) << c.file;  // the keyboard is never read
   }
 }
@@ -546,7 +561,7 @@ TEST_F(TabrixRunTest, TheKindOfAnInputFileDecidesHowItIsRead) {
     EXPECT_EQ(count_containing(r.log, "    >> Input command: CELL 5"), 0) << name;  // never as typed
     if (!structure) {
       EXPECT_EQ(r.status, 0) << name;
-      EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 1) << name;
+      EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), 1) << name;
     }
   }
 }
@@ -633,6 +648,16 @@ TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
   }
 }
 
+TEST_F(TabrixRunTest, TheRuleListAndTheVersionHaveNoEffectInABatch) {
+  { std::ofstream(work_ / "b.txt") << "list_exti\nlst_exti_rule\nversion\nver\ncell 5\n"; }
+  tabrix_test::Run r = Tabrix({}, "x\n2\nb.txt\n0\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
+  EXPECT_EQ(count_containing(r.log, "h=2n+1"), 0);  // no rule listed
+  EXPECT_EQ(count_containing(r.log, "TABRIX version"), 0);
+  EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), 1);
+}
+
 TEST_F(TabrixRunTest, MenuChoiceTwoAsksForAKeywordFile) {
   { std::ofstream(work_ / "job.qvl") << "cell 5\n"; }
   tabrix_test::Run r = Tabrix({}, "x\n2\njob\n0\n");
@@ -649,7 +674,7 @@ TEST_F(TabrixRunTest, MenuChoiceTwoAsksForAKeywordFile) {
 TEST_F(TabrixRunTest, AMissingSettingsFileIsSaidOnTheScreenOnly) {
   tabrix_test::Run r = Tabrix({}, "xx\n");
   EXPECT_EQ(r.status, 0);
-  const std::string line = "  !! " + settings_.string() + "\\tabrix.ini does not exist. Default values will be used.";
+  const std::string line = "  !! " + settings_.string() + "/tabrix.ini does not exist. Default values will be used.";
   EXPECT_EQ(count_containing(r.screen, line), 1);
   EXPECT_EQ(count_containing(r.log, "does not exist"), 0);
 }

@@ -41,7 +41,7 @@ TEST_F(TabrixStructureInputs, ACifOnTheCommandLineIsReadWithItsArchiveItems) {
   EXPECT_EQ(count_containing(r.log, ". SPACE GROUP: P 1 21/c 1"), 1);
   EXPECT_EQ(count_containing(r.log, "     O1          O     0.12340   0.23450   0.34560   1.00000   4"), 1);
   EXPECT_EQ(count_containing(r.log, Refused), 0);
-  EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 1);
+  EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), 1);
 }
 
 TEST_F(TabrixStructureInputs, PatAfterTheCifSimulatesThePatternOfTheSettings) {
@@ -66,7 +66,7 @@ TEST_F(TabrixStructureInputs, PatAfterTheCifSimulatesThePatternOfTheSettings) {
     EXPECT_EQ(xy[4], c.range);
     EXPECT_TRUE(fs::exists(dir_ / "work" / "p21c_tabrix.PRF")) << c.word;
     // The conversion ends the run: the closing notes are not written.
-    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 0) << c.word;
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), 0) << c.word;
     EXPECT_EQ(count_containing(r.log, Refused), 0) << c.word;
   }
 }
@@ -85,7 +85,7 @@ TEST_F(TabrixStructureInputs, ConversionsOfTheSettingsAreWrittenInTheirOrder) {
   EXPECT_EQ(written, (std::vector<std::string>{"p21c_cif.QVL", "p21c_cif.INS", "p21c_cif.CEL"}));
   for (const char* f : {"p21c_cif.QVL", "p21c_cif.INS", "p21c_cif.CEL"}) EXPECT_TRUE(fs::exists(dir_ / "work" / f)) << f;
   // A conversion ends the run without its notes.
-  EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 0);
+  EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), 0);
 }
 
 TEST_F(TabrixStructureInputs, ReadCifAtThePromptAndInABatch) {
@@ -108,6 +108,42 @@ TEST_F(TabrixStructureInputs, ABrokenCifIsSaidAndLeavesTheCellAsItWas) {
   int volumes = 0;
   for (const std::string& l : r.log) volumes += l.find("120.0") != std::string::npos;
   EXPECT_GT(volumes, 0);  // 4 x 5 x 6 is still the cell
+}
+
+}  // namespace
+
+namespace {
+
+// The density of a CIF read at the prompt: Z as the file gives it, else from its sites and formula, else unknown.
+// The references are Z M / (N_A V) with the IUPAC atomic weights; the corundum file gives Z = 12 per AlO1.5 and no
+// sites, ZnS_wurtzite (2b and 2b) and p21c (sites that hold Fe2 O4 C2, not the formula's C Fe O) are files of
+// other tests.
+TEST_F(TabrixStructureInputs, TheDensityOfACifTakesZFromTheFileOrItsSites) {
+  struct Case {
+    std::string file;
+    float density;  // 0 for unknown
+  };
+  const fs::path readers = fs::path(VX_TEST_DATA_DIR) / "tabrix/readers";
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "structfiles/real/ZnS_wurtzite.cif", dir_ / "work" / "ZnS_wurtzite.cif");
+  for (const Case& c : {Case{"density_nacl_no_z.cif", 2.1635f}, Case{"density_pbs_no_z.cif", 7.5974f},
+                        Case{"density_ni_no_z.cif", 8.9097f}, Case{"density_rutile_no_z.cif", 4.2483f},
+                        Case{"density_corundum_z12_no_sites.cif", 3.9870f}, Case{"ZnS_wurtzite.cif", 4.1273f},
+                        Case{"p21c.cif", 0.f}}) {
+    if (fs::exists(readers / c.file)) fs::copy_file(readers / c.file, dir_ / "work" / c.file, fs::copy_options::overwrite_existing);
+    const tabrix_test::Run r = Run({}, "read_cif " + c.file + "\nxx\n");
+    EXPECT_EQ(r.status, 0) << c.file;
+    const std::string head = "      >> Density (g/cm3)    = ";
+    std::vector<std::string> found;
+    for (const std::string& l : r.log) {
+      if (l.rfind(head, 0) == 0) found.push_back(l.substr(head.size()));
+    }
+    ASSERT_EQ(found.size(), 1u) << c.file;
+    if (c.density == 0.f) {
+      EXPECT_EQ(found[0], "        ?") << c.file;
+    } else {
+      EXPECT_NEAR(std::stof(found[0]), c.density, 0.003f) << c.file;
+    }
+  }
 }
 
 }  // namespace
