@@ -47,7 +47,7 @@ struct Job {
 };
 
 // U of a TLS group at r (Cartesian offset from the centre of mass), written out term by term.
-void tls_u(const RB::Rigid_Group_Record& g, const V3<float>& rr, double u[6]) {
+[[maybe_unused]] void tls_u(const RB::Rigid_Group_Record& g, const V3<float>& rr, double u[6]) {
   const double x = rr(1), y = rr(2), z = rr(3);
   const auto T = [&](int k) { return static_cast<double>(g.T(k)); };
   const auto L = [&](int k) { return static_cast<double>(g.L(k)); };

@@ -87,7 +87,7 @@ struct Our_Side {
 };
 
 // Pairs inside both windows' rounding, sorted: the two sides compute the distance each in its own precision.
-Pairs comparable(Pairs p, const NS::Window& w) {
+[[maybe_unused]] Pairs comparable(Pairs p, const NS::Window& w) {
   for (auto& row : p) {
     std::erase_if(row, [&w](const std::pair<int, float>& x) {
       return x.second < w.lo + 1.0e-3f || x.second > w.hi - 1.0e-3f;
@@ -97,7 +97,7 @@ Pairs comparable(Pairs p, const NS::Window& w) {
   return p;
 }
 
-bool same_pairs(const Pairs& ours, const Pairs& theirs, std::string& why) {
+[[maybe_unused]] bool same_pairs(const Pairs& ours, const Pairs& theirs, std::string& why) {
   for (std::size_t i = 0; i < ours.size(); ++i) {
     if (ours[i].size() != theirs[i].size()) {
       why = "atom " + std::to_string(i + 1) + ": " + std::to_string(ours[i].size()) + " neighbours, gemmi " +
