@@ -99,7 +99,8 @@ void read_mem_density(Fourier_Run& run) {
   for (int a = 0; a < 3; ++a) partial = partial || f.upper[a] - f.lower[a] < 0.999f;
   for (int a = 0; a < 3; ++a) {
     // The multiplier of a sliver of a cell is absurd: the axis is refused before anything is counted in int.
-    const double boxes = partial ? std::max(1.0, std::floor(1.0 / static_cast<double>(f.upper[a] - f.lower[a]) + 0.5)) : 1.0;
+    const double boxes =
+        partial ? std::max(1.0, std::floor(1.0 / static_cast<double>(f.upper[a] - f.lower[a]) + 0.5)) : 1.0;
     if (!(boxes * f.n[a] <= Max_Grid)) {
       fail(run, "Grid dimensions above 1048576 points along an axis: check the cell and the indices");
       return;

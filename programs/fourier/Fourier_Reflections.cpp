@@ -213,7 +213,7 @@ bool fix_limits_and_grid(Fourier_Run& run) {
   }
   if (const std::string fault = grid_size_fault(run.grid(1), run.grid(2), run.grid(3));
       !run.error_flag && !fault.empty()) {
-    fail(run, fault);
+    fail(run, fault + " (check the cell and the indices)");
     return false;
   }
   return true;
@@ -224,9 +224,8 @@ bool fix_limits_and_grid(Fourier_Run& run) {
 std::string grid_size_fault(int nx, int ny, int nz) {
   const long long points = static_cast<long long>(nx) * ny * nz;
   if (points <= Max_Grid_Points) return {};
-  return vx::rt::trim(vx::rt::sformat("(a,i0,a,i0,a,i0,a,i0,a,i0,a)", "Grid ", nx, " x ", ny, " x ", nz, " of ", points,
-                                      " points: a map has at most ", Max_Grid_Points,
-                                      " (check the cell and the indices)"));
+  return vx::rt::trim(vx::rt::sformat("(a,i0,a,i0,a,i0,a,i0,a,i0)", "Grid ", nx, " x ", ny, " x ", nz, " of ", points,
+                                      " points: a map has at most ", Max_Grid_Points));
 }
 
 int grid_power_of_two(int n) {

@@ -347,11 +347,9 @@ TEST_F(FourierDensity, MaximumEntropyMapsOverTheCellAndOverPartOfIt) {
              // Grids beyond 2^27 points, refused before they are allocated: the file's own, and the cell's that a
              // box of a hundredth of each axis makes.
              {"file grid", 1000, 1.0f, 1.0f, true,
-              "Grid 1000 x 1000 x 1000 of 1000000000 points: a map has at most 134217728 (check the cell and the "
-              "indices)"},
+              " => Message Error: Grid 1000 x 1000 x 1000 of 1000000000 points: a map has at most 134217728\n"},
              {"cell grid", 8, 0.01f, 0.01f, true,
-              "Grid 800 x 800 x 800 of 512000000 points: a map has at most 134217728 (check the cell and the "
-              "indices)"}};
+              " => Message Error: Grid 800 x 800 x 800 of 512000000 points: a map has at most 134217728\n"}};
   for (const Bad& b : bad) {
     const int n[3] = {b.n, b.n, b.n};
     const float lo[3] = {0, 0, 0}, up[3] = {b.upper, b.upper_bc, b.upper_bc};
