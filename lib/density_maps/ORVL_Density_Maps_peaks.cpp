@@ -14,11 +14,15 @@ namespace ORVL_Density_Maps {
 
 using vx::rt::Arr3;
 using vx::rt::FVec;
+using vx::rt::M3;
 using vx::rt::Mat;
 using vx::rt::V3;
 namespace CS = ORVL_Crystallographic_Symmetry;
 
 namespace {
+
+// Two peaks whose images come this close (in angstrom) are the same peak.
+constexpr float Same_Peak_Distance = 0.25f;
 
 // Periodic index 1..n of any integer index (also of those far below 1).
 int wrap(int i, int n) {
@@ -53,6 +57,87 @@ V3<float> asymmetric_image(const V3<float>& x, const CS::Space_Group& Spg) {
   }
   return image;
 }
+
+// The images under every operator of the peaks stored so far, in buckets of their fractional coordinates wide
+// enough that two points within the equivalence distance lie in the same or in neighbouring buckets: a
+// candidate meets only the images that may be that close, not every image of every stored peak, so the
+// insertion does not grow with the length of the list. The test itself is that of Add_Density_Peak.
+class Peak_Images {
+ public:
+  Peak_Images(const CS::Space_Group& Spg, const ORVL_Cell_Metrics::Cell_Type& Cell) : spg_(Spg), cell_(Cell) {
+    // A fractional difference along an axis is at most the length of that row of the inverse of the
+    // orthogonalisation matrix times the distance; a little more is allowed for rounding.
+    const M3<float>& m = Cell.Cr_Orth_cel;
+    double a[3][3];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) a[r][c] = static_cast<double>(m(r + 1, c + 1));
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    size_t total = 1;
+    for (int r = 0; r < 3; ++r) {
+      // Row r of the inverse: the cross product of the other two columns over the determinant.
+      const int c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+      const double i0 = a[1][c1] * a[2][c2] - a[2][c1] * a[1][c2];
+      const double i1 = a[2][c1] * a[0][c2] - a[0][c1] * a[2][c2];
+      const double i2 = a[0][c1] * a[1][c2] - a[1][c1] * a[0][c2];
+      const double reach = static_cast<double>(Same_Peak_Distance) * 1.001 * std::sqrt(i0 * i0 + i1 * i1 + i2 * i2) / std::fabs(det) + 1.0e-6;
+      int n = 1;
+      if (std::isfinite(reach) && reach > 0.0) n = static_cast<int>(std::clamp(std::floor(1.0 / reach), 1.0, 128.0));
+      n_[r] = n;
+      total *= static_cast<size_t>(n);
+    }
+    head_.assign(total, -1);
+  }
+
+  // Whether an image of a stored peak lies within the equivalence distance of x.
+  bool near(const V3<float>& x) const {
+    int b[3];
+    if (!bucket(x, b)) return false;  // a coordinate that is not a number is near nothing
+    for (int k = std::max(b[2] - 1, 0); k <= std::min(b[2] + 1, n_[2] - 1); ++k)
+      for (int j = std::max(b[1] - 1, 0); j <= std::min(b[1] + 1, n_[1] - 1); ++j)
+        for (int i = std::max(b[0] - 1, 0); i <= std::min(b[0] + 1, n_[0] - 1); ++i)
+          for (int e = head_[index(i, j, k)]; e >= 0; e = next_[static_cast<size_t>(e)])
+            if (ORVL_Geometry_Calculations::Cell_Distance(images_[static_cast<size_t>(e)], x, cell_) <=
+                Same_Peak_Distance)
+              return true;
+    return false;
+  }
+
+  // Keeps the images of a newly stored peak, each brought into [0, 1) as the insertion does.
+  void add(const V3<float>& x) {
+    const int nops = operator_count(spg_);
+    for (int n = 1; n <= nops; ++n) {
+      const V3<float> image = reduce(CS::Apply_Operator(spg_.Operators(n), x));
+      int b[3];
+      if (!bucket(image, b)) continue;
+      const size_t at = index(b[0], b[1], b[2]);
+      images_.push_back(image);
+      next_.push_back(head_[at]);
+      head_[at] = static_cast<int>(images_.size() - 1);
+    }
+  }
+
+ private:
+  bool bucket(const V3<float>& x, int b[3]) const {
+    for (int a = 0; a < 3; ++a) {
+      const double t = static_cast<double>(x(a + 1));
+      if (std::isnan(t)) return false;
+      // Clamping keeps neighbours neighbours, so coordinates just outside [0, 1) are still found.
+      b[a] = static_cast<int>(std::clamp(std::floor(t * n_[a]), 0.0, static_cast<double>(n_[a] - 1)));
+    }
+    return true;
+  }
+  size_t index(int i, int j, int k) const {
+    return static_cast<size_t>(i) + static_cast<size_t>(n_[0]) * (static_cast<size_t>(j) + static_cast<size_t>(n_[1]) * k);
+  }
+
+  const CS::Space_Group& spg_;
+  const ORVL_Cell_Metrics::Cell_Type& cell_;
+  int n_[3] = {1, 1, 1};
+  std::vector<int> head_, next_;
+  std::vector<V3<float>> images_;
+};
 
 float det3(float a11, float a12, float a13, float a21, float a22, float a23, float a31, float a32, float a33) {
   return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) + a13 * (a21 * a32 - a22 * a31);
@@ -142,7 +227,7 @@ void Add_Density_Peak(const FVec<float, 4>& Pto, const CS::Space_Group& Spg, con
     const V3<float> xp{Peaks(1, p), Peaks(2, p), Peaks(3, p)};
     for (int n = 1; n <= nops; ++n) {
       const V3<float> xq = reduce(CS::Apply_Operator(Spg.Operators(n), xp));
-      if (ORVL_Geometry_Calculations::Cell_Distance(xq, image, Cell) <= 0.25f) return;
+      if (ORVL_Geometry_Calculations::Cell_Distance(xq, image, Cell) <= Same_Peak_Distance) return;
     }
   }
   if (stored >= Peaks.cols() || Peaks.rows() < 4) {
@@ -266,10 +351,19 @@ void Search_Density_Peaks(const Arr3<float>& Rho, const CS::Space_Group& Spg, co
     }
   }
   std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.band > b.band; });
+  // The insertion of Add_Density_Peak, each candidate tested against the stored images near it only.
+  Peak_Images stored(Spg, Cell);
   for (const Candidate& c : found) {
     const V3<float> x = Refine_Peak_Position(map, c.i, c.j, c.k);
-    Add_Density_Peak({x(1), x(2), x(3), Rho(c.i, c.j, c.k)}, Spg, Cell, Npeaks, Peaks);
+    const V3<float> image = asymmetric_image(x, Spg);
+    if (stored.near(image)) continue;
+    ++Npeaks;
+    Peaks(1, Npeaks) = image(1);
+    Peaks(2, Npeaks) = image(2);
+    Peaks(3, Npeaks) = image(3);
+    Peaks(4, Npeaks) = Rho(c.i, c.j, c.k);
     if (Npeaks >= wanted) return;
+    stored.add(image);
   }
 }
 

@@ -1,4 +1,6 @@
 // The Fourier program's frame: defaults, file names, the files of a run, banner, closing lines and the step order.
+#include <new>
+#include <optional>
 #include <string>
 
 #include "Fourier_Run.hpp"
@@ -196,20 +198,28 @@ int fourier_main() {
   set_fourier_defaults(run);
   fourier_file_names(run);
   vx::rt::cpu_time(run.cpu_start);
-  if (!run.error_flag) {
-    open_fourier_files(run);
-    if (!run.error_flag) read_fourier_instructions(run);
-    if (!run.error_flag) read_fourier_reflections(run);
+  // The steps report the memory they cannot have in their own words; whatever else runs short still ends the
+  // run in one line of the listing and its closing lines, and no export follows.
+  try {
     if (!run.error_flag) {
-      if (run.mem) read_mem_density(run);
-      else compute_fourier_density(run);
+      open_fourier_files(run);
+      if (!run.error_flag) read_fourier_instructions(run);
+      if (!run.error_flag) read_fourier_reflections(run);
+      if (!run.error_flag) {
+        if (run.mem) read_mem_density(run);
+        else compute_fourier_density(run);
+      }
+      if (!run.error_flag && run.scan_given == 1) write_peaks_file(run);
+      if (!run.error_flag) write_fourier_report(run, run.out_unit);
+      if (!run.error_flag && run.bin_given == 1) write_binary_map(run);
     }
-    if (!run.error_flag && run.scan_given == 1) write_peaks_file(run);
-    if (!run.error_flag) write_fourier_report(run, run.out_unit);
-    if (!run.error_flag && run.bin_given == 1) write_binary_map(run);
+    // The exports follow a computed map only, so a failed run never replaces a good run's exports.
+    if (run.map_computed && !run.file_code.empty()) write_fourier_exports(run);
+  } catch (const std::bad_alloc&) {
+    CM::Print_Error_Report("Allocating memory for the run",
+                           run.out_unit > 0 ? std::optional<int>(run.out_unit) : std::nullopt);
+    run.error_flag = true;
   }
-  // The exports follow a computed map only, so a failed run never replaces a good run's exports.
-  if (run.map_computed && !run.file_code.empty()) write_fourier_exports(run);
   release_fourier_arrays(run);
   vx::rt::cpu_time(run.cpu_end);
   write_fourier_end(run, run.out_unit > 0 ? run.out_unit : 6);

@@ -54,6 +54,8 @@ bool read_mem_file(Fourier_Run& run, int unit, Mem_File& f) {
     if (!(f.upper[r] > 0.0f) || !(f.upper[r] - f.lower[r] > 0.0f) || f.lower[r] < 0.0f || f.upper[r] > 1.0001f)
       return fail(run, "Maximum Entropy Density file: wrong limits of the map");
   }
+  // The file's own grid is held while it is read: it has the bound of every map.
+  if (const std::string fault = grid_size_fault(f.n[0], f.n[1], f.n[2]); !fault.empty()) return fail(run, fault);
   const size_t total = static_cast<size_t>(f.n[0]) * static_cast<size_t>(f.n[1]) * static_cast<size_t>(f.n[2]);
   try {
     f.values.assign(total, 0.0f);
@@ -96,17 +98,24 @@ void read_mem_density(Fourier_Run& run) {
   bool partial = false;
   for (int a = 0; a < 3; ++a) partial = partial || f.upper[a] - f.lower[a] < 0.999f;
   for (int a = 0; a < 3; ++a) {
-    if (partial) mult[a] = std::max(1, nearest(1.0 / static_cast<double>(f.upper[a] - f.lower[a])));
-    grid[a] = f.n[a] * mult[a];
-    if (grid[a] > Max_Grid) {
+    // The multiplier of a sliver of a cell is absurd: the axis is refused before anything is counted in int.
+    const double boxes =
+        partial ? std::max(1.0, std::floor(1.0 / static_cast<double>(f.upper[a] - f.lower[a]) + 0.5)) : 1.0;
+    if (!(boxes * f.n[a] <= Max_Grid)) {
       fail(run, "Grid dimensions above 1048576 points along an axis: check the cell and the indices");
       return;
     }
+    mult[a] = static_cast<int>(boxes);
+    grid[a] = f.n[a] * mult[a];
     if (partial) offset[a] = nearest(static_cast<double>(f.lower[a]) * grid[a]);
     run.map_limits(a + 1, 1) = partial ? 0.0f : f.lower[a];
     run.map_limits(a + 1, 2) = partial ? 1.0f : f.upper[a];
     run.grid_step(a + 1) = 1.0f / static_cast<float>(grid[a]);
     run.grid(a + 1) = grid[a];
+  }
+  if (const std::string fault = grid_size_fault(grid[0], grid[1], grid[2]); !fault.empty()) {
+    fail(run, fault);
+    return;
   }
   run.RHO.deallocate();
   std::vector<unsigned char> marker;

@@ -1,4 +1,5 @@
 // Step 4 of the Fourier program: the highest maxima of the map, their site factors and the peaks file.
+#include <new>
 #include <string>
 #include <utility>
 
@@ -40,11 +41,20 @@ void write_peaks_file(Fourier_Run& run) {
     run.error_flag = true;
     return;
   }
-  run.PEAKS.allocate(5, run.n_peaks_wanted);
+  // A map has no more maxima than points: the list is never made longer than the grid.
+  if (static_cast<size_t>(run.n_peaks_wanted) > run.RHO.size()) run.n_peaks_wanted = static_cast<int>(run.RHO.size());
   int found = run.n_peaks_wanted;
-  ORVL_Density_Maps::init_err_density_maps();
-  // Holes count as peaks: a difference map lists its deepest minima beside its maxima.
-  ORVL_Density_Maps::Search_Density_Peaks(run.RHO, run.spg, run.cell, found, run.PEAKS, true);
+  try {
+    run.PEAKS.allocate(5, run.n_peaks_wanted);
+    ORVL_Density_Maps::init_err_density_maps();
+    // Holes count as peaks: a difference map lists its deepest minima beside its maxima.
+    ORVL_Density_Maps::Search_Density_Peaks(run.RHO, run.spg, run.cell, found, run.PEAKS, true);
+  } catch (const std::bad_alloc&) {
+    run.PEAKS.deallocate();
+    CM::Print_Error_Report("Allocating memory for the peak search", run.out_unit);
+    run.error_flag = true;
+    return;
+  }
   run.n_peaks = found;
   run.n_peaks_wanted = found;
   for (int i = 1; i <= run.n_peaks; ++i) {

@@ -6,6 +6,7 @@
 
 #include "Fourier_Run.hpp"
 #include "math/orvl_math_general.hpp"
+#include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
@@ -210,10 +211,22 @@ bool fix_limits_and_grid(Fourier_Run& run) {
     fail(run, "Grid dimensions above 1048576 points along an axis: check the cell and the indices");
     return false;
   }
+  if (const std::string fault = grid_size_fault(run.grid(1), run.grid(2), run.grid(3));
+      !run.error_flag && !fault.empty()) {
+    fail(run, fault + " (check the cell and the indices)");
+    return false;
+  }
   return true;
 }
 
 }  // namespace
+
+std::string grid_size_fault(int nx, int ny, int nz) {
+  const long long points = static_cast<long long>(nx) * ny * nz;
+  if (points <= Max_Grid_Points) return {};
+  return vx::rt::trim(vx::rt::sformat("(a,i0,a,i0,a,i0,a,i0,a,i0)", "Grid ", nx, " x ", ny, " x ", nz, " of ", points,
+                                      " points: a map has at most ", Max_Grid_Points));
+}
 
 int grid_power_of_two(int n) {
   if (n <= 8) return 8;

@@ -98,6 +98,14 @@ void release_fourier_arrays(Fourier_Run& run);
 std::string map_kind_name(int kind);
 // Largest grid extent along an axis.
 inline constexpr int Max_Grid = 1 << 20;
+// Largest grid of a map: 2^27 points, 512 x 512 x 512, a cell of 128 angstrom at the usual four points per
+// angstrom. Such a map takes 1.5 GiB while it is synthesised (4 bytes a point for the map, 8 for the transform),
+// fits a workstation's memory, and its largest file, the .vts export, stays within 2 GiB (16 bytes a point); the
+// .bin and .pgrid files take 4 bytes a point. A larger grid is refused before anything is allocated.
+inline constexpr long long Max_Grid_Points = 1LL << 27;
+// The one-line refusal of a grid (axes of at most Max_Grid points) of more than Max_Grid_Points points, naming
+// it and its size; empty when the grid is within the bound.
+std::string grid_size_fault(int nx, int ny, int nz);
 // The grid value of n points: a power of two from 8 up to 2^20, n itself above.
 int grid_power_of_two(int n);
 void write_fourier_banner(const Fourier_Run& run, int unit);

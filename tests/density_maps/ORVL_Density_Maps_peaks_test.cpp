@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -257,4 +258,137 @@ TEST(DensityMapPeaks, BandsFromTheTopOnManyMaxima) {
     const int band = (static_cast<int>(std::lround(1000.0f * peaks(4, p) / top)) - 1) / 10;
     EXPECT_GE(band_before, band) << p;
   }
+}
+
+namespace {
+
+// The search as the level passes describe it: for L = 1000, 990, ..., 0 every grid maximum of the box above L
+// in scan order, inserted by Add_Density_Peak. A maximum met again in a later pass is always dropped (its own
+// image or that of the peak that took it is stored), so each is inserted in its first pass only.
+int level_pass_search(const Arr3<float>& rho, const CS::Space_Group& g, const CM::Cell_Type& cell, int wanted,
+                      Mat<float>& peaks) {
+  const int n[3] = {rho.extent(1), rho.extent(2), rho.extent(3)};
+  float top = 0.0f;
+  for (size_t p = 0; p < rho.size(); ++p) top = std::max(top, std::abs(rho.data()[p]));
+  Arr3<int> map(n[0], n[1], n[2]);
+  for (int k = 1; k <= n[2]; ++k)
+    for (int j = 1; j <= n[1]; ++j)
+      for (int i = 1; i <= n[0]; ++i) map(i, j, k) = std::abs(static_cast<int>(std::lround(1000.0f * rho(i, j, k) / top)));
+  auto wrap = [](int i, int m) { return ((i - 1) % m + m) % m + 1; };
+  int first[3], last[3];
+  for (int a = 0; a < 3; ++a) {
+    const float lo = g.Asymmetric_Unit(a + 1, 1), hi = g.Asymmetric_Unit(a + 1, 2), m = static_cast<float>(n[a]);
+    first[a] = lo >= 0.0f ? static_cast<int>(std::lround(lo * m)) + 1 : static_cast<int>(std::lround(lo * m));
+    last[a] = std::min(static_cast<int>(std::lround(hi * m)) + 1, n[a]);
+  }
+  int found = 0;
+  for (int level = 1000; level >= 0; level -= 10)
+    for (int kk = first[2]; kk <= last[2]; ++kk)
+      for (int jj = first[1]; jj <= last[1]; ++jj)
+        for (int ii = first[0]; ii <= last[0]; ++ii) {
+          const int i = wrap(ii, n[0]), j = wrap(jj, n[1]), k = wrap(kk, n[2]);
+          const int v = map(i, j, k);
+          if (v <= level || v > level + 10) continue;
+          auto at = [&](int di, int dj, int dk) { return map(wrap(i + di, n[0]), wrap(j + dj, n[1]), wrap(k + dk, n[2])); };
+          bool maximum = true;
+          for (int dk = -1; dk <= 1; ++dk)
+            for (int dj = -1; dj <= 1; ++dj)
+              for (int di = -1; di <= 1; ++di) {
+                const int moved = (di != 0) + (dj != 0) + (dk != 0);
+                if (moved == 0 || moved == 3) continue;
+                // Earlier in the scan: strictly lower; later: not higher.
+                const bool earlier = dk < 0 || (dk == 0 && (dj < 0 || (dj == 0 && di < 0)));
+                if (earlier ? v <= at(di, dj, dk) : v < at(di, dj, dk)) maximum = false;
+              }
+          if (!maximum) continue;
+          const V3<float> x = DM::Refine_Peak_Position(map, i, j, k);
+          DM::Add_Density_Peak({x(1), x(2), x(3), rho(i, j, k)}, g, cell, found, peaks);
+          if (found >= wanted) return found;
+        }
+  return found;
+}
+
+}  // namespace
+
+// Random maps full of maxima and holes, on grids of a tenth of an angstrom so that many maxima lie about 0.25 A
+// from the images of others, in cells with oblique axes and in groups of many operators: the one pass and its
+// bucketed equivalence test list exactly the peaks of the level passes, in their order.
+TEST(DensityMapPeaks, OnePassGivesThePeaksOfTheLevelPasses) {
+  struct Case {
+    const char* symbol;
+    float a, b, c, alpha, beta, gamma;
+    int n1, n2, n3;
+  } cases[] = {
+      {"P -1", 2.0f, 2.2f, 2.4f, 75.0f, 82.0f, 105.0f, 20, 20, 24},
+      {"P 6/m m m", 2.4f, 2.4f, 2.0f, 90.0f, 90.0f, 120.0f, 24, 24, 20},
+      {"F m -3 m", 3.2f, 3.2f, 3.2f, 90.0f, 90.0f, 90.0f, 32, 32, 32},
+      {"P 1 21/c 1", 2.0f, 2.4f, 3.2f, 90.0f, 101.3f, 90.0f, 20, 24, 32},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 gen(11u);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    Arr3<float> rho(c.n1, c.n2, c.n3);
+    for (int k = 1; k <= c.n3; ++k)
+      for (int j = 1; j <= c.n2; ++j)
+        for (int i = 1; i <= c.n1; ++i) rho(i, j, k) = u(gen) - 0.5f;  // a maximum or a hole every few points
+    CM::Cell_Type cell;
+    CM::Set_Cell_Metrics({c.a, c.b, c.c}, {c.alpha, c.beta, c.gamma}, cell);
+    const CS::Space_Group g = group(c.symbol);
+    const int wanted = static_cast<int>(rho.size());
+    Mat<float> expected(4, wanted), peaks(4, wanted);
+    const int n_expected = level_pass_search(rho, g, cell, wanted, expected);
+    int n = wanted;
+    DM::Search_Density_Peaks(rho, g, cell, n, peaks, true);
+    ASSERT_EQ(n, n_expected) << c.symbol;
+    EXPECT_GT(n, 10) << c.symbol;
+    for (int p = 1; p <= n; ++p)
+      for (int r = 1; r <= 4; ++r) ASSERT_EQ(peaks(r, p), expected(r, p)) << c.symbol << " peak " << p << " row " << r;
+    // The same list cut anywhere is the head of the whole one.
+    int cut = n / 3;
+    DM::Search_Density_Peaks(rho, g, cell, cut, peaks, true);
+    EXPECT_EQ(cut, n / 3);
+    for (int r = 1; r <= 4; ++r) EXPECT_EQ(peaks(r, cut), expected(r, cut)) << c.symbol;
+  }
+}
+
+// Thirty thousand separate maxima in P 1, all asked for: every one listed once, the highest band first. Were each
+// candidate tested against every peak listed before it, this would take half a billion distances.
+TEST(DensityMapPeaks, ThirtyThousandPeaksAreEachListedOnce) {
+  constexpr int n = 64;
+  Arr3<float> rho(n, n, n);
+  int maxima = 0;
+  for (int k = 1; k <= n; k += 2)
+    for (int j = 1; j <= n; j += 2)
+      for (int i = 1; i <= n; i += 2) rho(i, j, k) = 1.0f + 0.001f * static_cast<float>(++maxima % 997);
+  ASSERT_EQ(maxima, 32768);
+  int found = static_cast<int>(rho.size());
+  Mat<float> peaks(4, found);
+  DM::Search_Density_Peaks(rho, group("P 1"), cubic(64.0f), found, peaks, false);
+  ASSERT_EQ(found, maxima);
+  std::vector<int> seen(static_cast<size_t>(n) * n * n, 0);
+  for (int p = 1; p <= found; ++p) {
+    const int i = static_cast<int>(std::lround(peaks(1, p) * n)), j = static_cast<int>(std::lround(peaks(2, p) * n)),
+              k = static_cast<int>(std::lround(peaks(3, p) * n));
+    ASSERT_EQ(rho(i + 1, j + 1, k + 1), peaks(4, p)) << p;
+    EXPECT_EQ(++seen[static_cast<size_t>(i + n * (j + n * k))], 1) << p;
+  }
+  EXPECT_GE(peaks(4, 1), 1.977f);  // the top band: 991 to 1000 on the scale of 1.996
+}
+
+// A maximum 0.243 A from a higher one along b* of a hexagonal cell, where the fractional step (0.1275 along b) is
+// nearly the largest a distance of 0.25 A allows: merged into the higher one wherever along b the pair lies.
+TEST(DensityMapPeaks, MaximaCloseAlongAnObliqueAxisMerge) {
+  CM::Cell_Type cell;
+  CM::Set_Cell_Metrics({2.2f, 2.2f, 4.0f}, {90.0f, 90.0f, 120.0f}, cell);
+  Arr3<float> rho(800, 800, 8);
+  for (int m = 0; m < 6; ++m) {
+    const int j = 100 * m + 99;  // y = m/8 + 0.1225
+    rho(400, j, m + 1) = 1.0f;
+    rho(451, j + 102, m + 1) = 0.5f;  // 51/800 along a, 102/800 along b
+  }
+  int found = 20;
+  Mat<float> peaks(4, found);
+  DM::Search_Density_Peaks(rho, group("P 1"), cell, found, peaks, false);
+  EXPECT_EQ(found, 6);
+  for (int p = 1; p <= found; ++p) EXPECT_EQ(peaks(4, p), 1.0f) << p;
 }

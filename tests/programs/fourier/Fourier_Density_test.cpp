@@ -233,18 +233,26 @@ TEST_F(FourierDensity, GridsBeyondTheLimitAndMemoryAreRefused) {
        "Grid dimensions above 1048576 points along an axis: check the cell and the indices", true},
       {"given grid", "5 5 5 90 90 90", "four fobs\ngrid 2000000 8 8\n",
        "Grid dimensions above 1048576 points along an axis: check the cell and the indices", true},
-      {"no memory", "5 5 5 90 90 90", "four fobs\ngrid 1048576 1048576 1048576\n", "Allocating memory for RHO array",
-       false},
+      // Every axis within its limit, the grid beyond 2^27 points: refused in the step that fixes it.
+      {"long cell", "5 65536 5 90 90 90", "four fobs\n",
+       "Grid 32 x 262144 x 32 of 268435456 points: a map has at most 134217728 (check the cell and the indices)", true},
+      {"given grid", "5 5 5 90 90 90", "four fobs\ngrid 1024 512 512\n",
+       "Grid 1024 x 512 x 512 of 268435456 points: a map has at most 134217728 (check the cell and the indices)", true},
+      {"largest grid", "5 5 5 90 90 90", "four fobs\ngrid 512 512 512\n", "", true},
+      {"no memory", "5 5 5 90 90 90", "four fobs\n", "Allocating memory for RHO array", false},
   };
   for (const Case& c : cases) {
     Fourier_Run run;
     const std::string listing = run_steps(job(c.cell, "P 1", path("one.fou"), c.more), run, true);
     if (c.reflections_step) {
-      EXPECT_TRUE(run.error_flag) << c.what;
-      EXPECT_EQ(listing, " => Message Error: " + c.message + "\n") << c.what;
+      EXPECT_EQ(run.error_flag, !c.message.empty()) << c.what;
+      EXPECT_EQ(listing, c.message.empty() ? "" : " => Message Error: " + c.message + "\n") << c.what;
+      EXPECT_FALSE(run.RHO.allocated()) << c.what;
       continue;
     }
     ASSERT_FALSE(run.error_flag) << c.what << listing;
+    // A grid no machine holds, as the synthesis would meet it: refused before the map is allocated.
+    run.grid = {1 << 20, 1 << 20, 1 << 20};
     testing::internal::CaptureStderr();
     Fourier_Program::compute_fourier_density(run);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -329,15 +337,22 @@ TEST_F(FourierDensity, MaximumEntropyMapsOverTheCellAndOverPartOfIt) {
   }
   struct Bad {
     const char* what;
-    float upper;
+    int n;
+    float upper, upper_bc;
     bool identity;
     const char* message;
-  } bad[] = {{"upper limit 0", 0.0f, true, "Maximum Entropy Density file: wrong limits of the map"},
-             {"axes permuted", 1.0f, false,
-              "Maximum Entropy Density file: only the axes a, b, c in this order (identity matrix) are read"}};
+  } bad[] = {{"upper limit 0", 8, 0.0f, 1.0f, true, "Maximum Entropy Density file: wrong limits of the map"},
+             {"axes permuted", 8, 1.0f, 1.0f, false,
+              "Maximum Entropy Density file: only the axes a, b, c in this order (identity matrix) are read"},
+             // Grids beyond 2^27 points, refused before they are allocated: the file's own, and the cell's that a
+             // box of a hundredth of each axis makes.
+             {"file grid", 1000, 1.0f, 1.0f, true,
+              " => Message Error: Grid 1000 x 1000 x 1000 of 1000000000 points: a map has at most 134217728\n"},
+             {"cell grid", 8, 0.01f, 0.01f, true,
+              " => Message Error: Grid 800 x 800 x 800 of 512000000 points: a map has at most 134217728\n"}};
   for (const Bad& b : bad) {
-    const int n[3] = {8, 8, 8};
-    const float lo[3] = {0, 0, 0}, up[3] = {b.upper, 1, 1};
+    const int n[3] = {b.n, b.n, b.n};
+    const float lo[3] = {0, 0, 0}, up[3] = {b.upper, b.upper_bc, b.upper_bc};
     write("job.mem", mem_file(n, lo, up, std::vector<std::string>(512, "1.0"), b.identity));
     Fourier_Run run;
     run_steps(steps, run, true);
@@ -347,5 +362,6 @@ TEST_F(FourierDensity, MaximumEntropyMapsOverTheCellAndOverPartOfIt) {
     EXPECT_TRUE(run.error_flag) << b.what;
     EXPECT_NE(err.find(b.message), std::string::npos) << b.what << err;
     EXPECT_FALSE(run.map_computed) << b.what;
+    EXPECT_FALSE(run.RHO.allocated()) << b.what;
   }
 }

@@ -241,3 +241,45 @@ TEST_F(FourierProgram, PeakOnASpecialPositionAndThePeakTable) {
   EXPECT_EQ(lines[4], "       Pk_1    0.0000    0.0000    0.0000    0.0000**********");
   EXPECT_EQ(lines[15], "      Pk_12    0.0000    0.0000    0.0000    0.5000    0.0000");
 }
+
+// One reflection with k = 65536 asks for a grid of 2^28 points: refused in one line of the listing before
+// anything is allocated; no export, peaks or map file is made, and those of a good run stay as they were.
+TEST_F(FourierProgram, AGridBeyondTheBoundMakesNoFile) {
+  std::ofstream(dir_ / "run.inp") << "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile bin\nscan 5\nend\n";
+  std::ofstream(dir_ / "run.fou") << "1 0 0 10 10 0\n";
+  ASSERT_EQ(run("run"), 0) << console_;
+  const std::string vts = text("run.vts"), pks = text("run.pks"), bin = text("run.bin");
+  std::ofstream(dir_ / "run.fou") << "1 65536 0 10 10 0\n";
+  EXPECT_EQ(run("run"), 1);
+  EXPECT_EQ(console_, "");
+  const std::string listing = text("run.fout");
+  const std::string line = " => Message Error: Grid 32 x 262144 x 32 of 268435456 points: a map has at most "
+                           "134217728 (check the cell and the indices)\n";
+  EXPECT_NE(listing.find("\n" + line), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("Message Error"), listing.rfind("Message Error")) << listing;
+  EXPECT_NE(listing.find("       Fourier Program finished in Error\n"), std::string::npos);
+  EXPECT_EQ(text("run.vts"), vts);
+  EXPECT_EQ(text("run.pks"), pks);
+  EXPECT_EQ(text("run.bin"), bin);
+
+  fs::remove(dir_ / "run.vts");
+  fs::remove(dir_ / "run.pgrid");
+  fs::remove(dir_ / "run.pdb");
+  EXPECT_EQ(run("run"), 1);
+  for (const char* name : {"run.vts", "run.pgrid", "run.pdb"}) EXPECT_FALSE(exists(name)) << name;
+}
+
+// A scan for more peaks than the grid has points lists every peak of the map, as a scan for exactly that
+// many does: the list is cut to the grid, not allocated for the count asked.
+TEST_F(FourierProgram, AScanBeyondTheGridListsEveryPeak) {
+  fs::copy_file(Data + "p41.fou", dir_ / "p41.fou");
+  const std::string head = "titl P41\ncell 3.6 3.6 3.6 90 90 90\nspgr P 41\nfour fobs\nfile fou p41.fou\n";
+  std::ofstream(dir_ / "all.inp") << head << "scan 2000000000\nend\n";
+  ASSERT_EQ(run("all"), 0) << console_;
+  const std::string all = text("all.pks");
+  const int found = std::atoi(all.substr(25, 5).c_str());
+  EXPECT_GT(found, 10) << all;
+  std::ofstream(dir_ / "some.inp") << head << "scan " << found << "\nend\n";
+  ASSERT_EQ(run("some"), 0) << console_;
+  EXPECT_EQ(text("some.pks"), all);
+}
