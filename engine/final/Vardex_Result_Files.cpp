@@ -75,8 +75,8 @@ bool Staged_File::Commit() {
   if (!active_) return true;
   active_ = false;
   if (unreadable_) {
-    FE::Write_Line(" => Error reading file: " + target_ + (not_regular_ ? ": not a regular file" : "") +
-                   " (not replaced, the lines of this run not added)");
+    FE::Tell_Lost_Output(" => Error reading file: " + target_ + (not_regular_ ? ": not a regular file" : "") +
+                         " (not replaced, the lines of this run not added)");
     return false;
   }
   const std::string temp = target_ + ".tmp";
@@ -88,7 +88,7 @@ bool Staged_File::Commit() {
   o.action = "write";
   bool ok = unit >= 0 && vx::rt::open(unit, temp, o).ok();
   if (!ok) {
-    FE::Write_Line(" => Error opening file: " + temp + " (" + target_ + " not written)");
+    FE::Tell_Lost_Output(" => Error opening file: " + temp + " (" + target_ + " not written)");
     return false;
   }
   for (const std::string& l : lines_)
@@ -98,7 +98,7 @@ bool Staged_File::Commit() {
   if (ok && !vx::rt::rename_file(temp, target_)) ok = false;
   if (!ok) {
     vx::rt::remove_file(temp);
-    FE::Write_Line(" => Error writing file: " + temp + " (" + target_ + " not written)");
+    FE::Tell_Lost_Output(" => Error writing file: " + temp + " (" + target_ + " not written)");
   }
   lines_.clear();
   return ok;

@@ -273,6 +273,30 @@ TEST(Run_Sequential, AJobThatStopsEndsTheSeries) {
   EXPECT_NE(log.back(), " => END");
 }
 
+// A file a job of the series cannot write is told on the console below that job's line (the job's own screen is the
+// log), and the series does not end as normal: status 1, and no "Normal end".
+TEST(Run_Sequential, LostOutputIsToldOnTheConsole) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Scratch_Folder folder("seq_lost");
+  lay_out({{"yy1.dat", 1}, {"yy2.dat", 2}});
+  fs::create_symlink("/dev/full", "job.prf");
+  const Main_Result r = run_series({"seq", "job", "yy", "1", "2", "nnnnn", "n"});
+  EXPECT_EQ(r.code, 1);
+  const std::string lost = " => Error writing file 'job.prf' (unit 17): No space left on device";
+  std::vector<std::string> told;
+  for (size_t i = 0; i + 1 < r.console.size(); ++i)
+    if (r.console[i].rfind("      ## Vardex processing yy", 0) == 0) told.push_back(r.console[i + 1]);
+  EXPECT_EQ(told, (std::vector<std::string>{lost, lost}));
+  EXPECT_EQ(starting_with(r.console, " => Number of processed files:"),
+            (std::vector<std::string>{" => Number of processed files:     2"}));
+  EXPECT_EQ(starting_with(r.console, " => Normal end"), std::vector<std::string>{});
+  ASSERT_FALSE(r.console.empty());
+  EXPECT_EQ(r.console.back(), " => Abnormal end... Output lost, details in job.log file");
+  // The log keeps the job's own account.
+  EXPECT_EQ(starting_with(file_lines("job.log"), lost).size(), 2u);
+  Vardex_Test_Access::values<FE::Front_End_Store>().Output_Lost = false;
+}
+
 // At the prompt: the questions, their answers and the series they start.
 TEST(Run_Sequential, QuestionsOnTheConsole) {
   Scratch_Folder folder("seq_ask");
