@@ -369,7 +369,12 @@ void Run_Sequential(std::string_view line) {
   vx::rt::write(6, "(a,i5)", " => Number of processed files: ", RD::Run.File_Counter);
   const std::string log_name = FE::Job_Code.trimmed() + ".log";
   // A series that lost output has not ended normally, whatever its jobs computed: the program's status says so too.
-  if (FE::Output_Lost)
+  // The log is one of its outputs; the program's stop names it below the summary.
+  const bool log_lost = !vx::rt::flush(Log_Unit).ok();
+  if (log_lost) FE::Set_Output_Lost();
+  if (log_lost)
+    vx::rt::write_line(6, " => Abnormal end... Output lost");
+  else if (FE::Output_Lost)
     vx::rt::write_line(6, std::string(" => Abnormal end... Output lost, details in ").append(log_name).append(" file"));
   else
     vx::rt::write_line(6, std::string(" => Normal end...Details in ").append(log_name).append(" file"));
