@@ -371,13 +371,14 @@ void Run_Sequential(std::string_view line) {
   // A series that lost output has not ended normally, whatever its jobs computed: the program's status says so too.
   // The log is one of its outputs; the program's stop names it below the summary.
   const bool log_lost = !vx::rt::flush(Log_Unit).ok();
-  if (log_lost) FE::Set_Output_Lost();
-  if (log_lost)
+  if (log_lost) {
+    FE::Set_Output_Lost();
     vx::rt::write_line(6, " => Abnormal end... Output lost");
-  else if (FE::Output_Lost)
+  } else if (FE::Output_Lost) {
     vx::rt::write_line(6, std::string(" => Abnormal end... Output lost, details in ").append(log_name).append(" file"));
-  else
+  } else {
     vx::rt::write_line(6, std::string(" => Normal end...Details in ").append(log_name).append(" file"));
+  }
   if (Sequential_Options.Final_Prompt) {
     vx::rt::write_line(6, " => Press <Enter> to close this session ....");
     console_reply();
