@@ -250,6 +250,7 @@ void Write_File_Banner(int unit) {
 void Run_Job(int mode, std::optional<int> reader_option) {
   (void)reader_option;
   const Job_Scope scope;
+  FE::Clear_Job_Losses();
   FE::Cpu_Timer(1);
   Vardex_Refinement_Cycles::Set_Cycle_Scene_Writer([] { return Vardex_Model_Files::Write_Svz_Files(false); });
   Vardex_Sxtal_Intensities::Set_Obs_Calc_Writer(Vardex_Sxtal_Lists::Run_Sxtal_Obs_Calc);

@@ -234,6 +234,20 @@ void copy_result(const std::string& source, const std::string& target) {
   if (!vx::rt::copy_file(source, target)) FE::Write_Line(" => Unable to copy the file: " + source + " to " + target);
 }
 
+// The screen of the series' jobs is the log: a file the job just run could not write is named on the console too,
+// below the job's line.
+void tell_lost_output() {
+  if (!FE::Job_Output_Lost) return;
+  for (const std::string& line : FE::Lost_Output_Lines) vx::rt::write_line(6, line);
+  const std::string log_name = FE::Job_Code.trimmed() + ".log";
+  const int kept = static_cast<int>(FE::Lost_Output_Lines.size());
+  if (kept == 0)
+    vx::rt::write_line(6, std::string(" => Output lost, details in ").append(log_name).append(" file"));
+  else if (FE::Lost_Output_Count > kept)
+    vx::rt::write_line(6, std::string(" => ").append(std::to_string(FE::Lost_Output_Count - kept))
+                              .append(" more files lost, details in ").append(log_name).append(" file"));
+}
+
 }  // namespace
 
 void Keep_Sequential_Files(const Sequential_Options_Type& o, bool multi) {
@@ -343,6 +357,7 @@ void Run_Sequential(std::string_view line) {
       vx::rt::write(6, "(t6,a,i3,t72,a,g12.3)", " ## Vardex processing sequential multi_pattern file number: ",
                     RD::Run.File_Counter, ": Chi2 = ", chi2);
     }
+    tell_lost_output();
     remove_job_file(FE::Job_Code.trimmed() + ".out");
     remove_job_file(FE::Job_Code.trimmed() + ".sum");
     Keep_Sequential_Files(Sequential_Options, multi);
@@ -352,7 +367,18 @@ void Run_Sequential(std::string_view line) {
   vx::rt::write(6, "(/,/,a)", "    ");
   if (RD::Run.File_Counter == 0) vx::rt::write_line(6, " => No file processed! Check the input code for data files! ");
   vx::rt::write(6, "(a,i5)", " => Number of processed files: ", RD::Run.File_Counter);
-  vx::rt::write_line(6, std::string(" => Normal end...Details in ").append(FE::Job_Code.trimmed()).append(".log file"));
+  const std::string log_name = FE::Job_Code.trimmed() + ".log";
+  // A series that lost output has not ended normally, whatever its jobs computed: the program's status says so too.
+  // The log is one of its outputs; the program's stop names it below the summary.
+  const bool log_lost = !vx::rt::flush(Log_Unit).ok();
+  if (log_lost) {
+    FE::Set_Output_Lost();
+    vx::rt::write_line(6, " => Abnormal end... Output lost");
+  } else if (FE::Output_Lost) {
+    vx::rt::write_line(6, std::string(" => Abnormal end... Output lost, details in ").append(log_name).append(" file"));
+  } else {
+    vx::rt::write_line(6, std::string(" => Normal end...Details in ").append(log_name).append(" file"));
+  }
   if (Sequential_Options.Final_Prompt) {
     vx::rt::write_line(6, " => Press <Enter> to close this session ....");
     console_reply();

@@ -43,6 +43,14 @@ std::string text_of(std::string_view s, std::size_t n) {
 
 Staged_File::Staged_File(std::string target, bool append) : target_(std::move(target)), active_(true) {
   if (!append || !vx::rt::file_exists(target_)) return;
+  // Only a regular file is read back: a device or a pipe under the name (a link to /dev/full or /dev/zero) gives
+  // bytes without end, or none at all.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(vx::rt::native(target_), ec)) {
+    unreadable_ = true;
+    not_regular_ = true;
+    return;
+  }
   const int unit = vx::rt::free_unit();
   vx::rt::OpenOptions o;
   o.status = "old";
@@ -67,7 +75,8 @@ bool Staged_File::Commit() {
   if (!active_) return true;
   active_ = false;
   if (unreadable_) {
-    FE::Write_Line(" => Error reading file: " + target_ + " (not replaced, the lines of this run not added)");
+    FE::Tell_Lost_Output(" => Error reading file: " + target_ + (not_regular_ ? ": not a regular file" : "") +
+                         " (not replaced, the lines of this run not added)");
     return false;
   }
   const std::string temp = target_ + ".tmp";
@@ -79,7 +88,7 @@ bool Staged_File::Commit() {
   o.action = "write";
   bool ok = unit >= 0 && vx::rt::open(unit, temp, o).ok();
   if (!ok) {
-    FE::Write_Line(" => Error opening file: " + temp + " (" + target_ + " not written)");
+    FE::Tell_Lost_Output(" => Error opening file: " + temp + " (" + target_ + " not written)");
     return false;
   }
   for (const std::string& l : lines_)
@@ -89,7 +98,7 @@ bool Staged_File::Commit() {
   if (ok && !vx::rt::rename_file(temp, target_)) ok = false;
   if (!ok) {
     vx::rt::remove_file(temp);
-    FE::Write_Line(" => Error writing file: " + temp + " (" + target_ + " not written)");
+    FE::Tell_Lost_Output(" => Error writing file: " + temp + " (" + target_ + " not written)");
   }
   lines_.clear();
   return ok;

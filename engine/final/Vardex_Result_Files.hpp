@@ -12,7 +12,8 @@
 namespace Vardex_Result_Files {
 
 // A file written beside its target under a temporary name and renamed over it when complete. With append, the
-// target's present lines come first (a file that collects the lines of several runs).
+// target's present lines come first (a file that collects the lines of several runs); a target that is not a regular
+// file is not read, and the commit refuses it in one line.
 class Staged_File {
  public:
   Staged_File() = default;
@@ -28,6 +29,7 @@ class Staged_File {
   std::vector<std::string> lines_;
   bool active_ = false;
   bool unreadable_ = false;  // an existing target whose lines could not be read to be carried over
+  bool not_regular_ = false;  // that target is not a regular file (a device, a pipe), so it was not read at all
 };
 
 // The Fourier amplitudes of a reflection: Fc', Fo' and sigma'.

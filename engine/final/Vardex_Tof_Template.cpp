@@ -1,6 +1,7 @@
 #include "final/Vardex_Tof_Template.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -21,8 +22,11 @@ namespace FE = Vardex_Front_End;
 
 bool tof_layout(int npr) { return npr == 7 || npr == 9 || npr == 10 || npr == 13; }
 
-// The lines of an existing file, or nothing when there is none or it cannot be read.
+// The lines of an existing file, or nothing when there is none or it cannot be read. Only a regular file is read: a
+// device under the name (a link to /dev/full) gives bytes without end.
 bool read_lines(const std::string& name, std::vector<std::string>& lines) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) return false;
   std::ifstream in(name);
   if (!in) return false;
   for (std::string l; std::getline(in, l);) lines.push_back(l);

@@ -20,11 +20,22 @@ using detail::V;
 void Close_Output(int unit) {
   const vx::rt::IoStatus st = vx::rt::close(unit);
   if (st.ok()) return;
-  V.Output_Lost = true;
-  Write_Line(" => " + st.message);
+  detail::Mark_Output_Lost();
+  Tell_Lost_Output(" => " + st.message);
 }
 
-void Set_Output_Lost() { V.Output_Lost = true; }
+void Set_Output_Lost() { detail::Mark_Output_Lost(); }
+
+void Clear_Job_Losses() {
+  V.Job_Output_Lost = false;
+  V.Lost_Output_Lines.clear();
+  V.Lost_Output_Count = 0;
+}
+
+void Tell_Lost_Output(std::string_view line) {
+  Write_Line(line);
+  if (V.Lost_Output_Count++ < Kept_Lost_Output_Lines) V.Lost_Output_Lines.emplace_back(line);
+}
 
 namespace {
 
@@ -121,6 +132,7 @@ void Reset_Run_End_State() {
   V.Screen_Unit = 6;
   V.Run_Given_Up = false;
   V.Output_Lost = false;
+  Clear_Job_Losses();
   Interrupt_Signal.store(0);
 }
 

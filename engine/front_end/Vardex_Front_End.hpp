@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "rt/array.hpp"
 #include "rt/clock.hpp"
@@ -29,6 +31,9 @@ struct Front_End_Variables {
   Text<3> OS_Tag = "WIN";
   bool Run_Given_Up = false;
   bool Output_Lost = false;
+  bool Job_Output_Lost = false;
+  std::vector<std::string> Lost_Output_Lines{};
+  int Lost_Output_Count = 0;
   bool Error_Flag = false;
   Text<512> Error_Message{};
   Text<512> Job_Code{};
@@ -79,6 +84,18 @@ void Reset_Run_End_State();
 void Close_Output(int unit);
 // A result file that could not be written (its writer said why): the run then ends as failed.
 void Set_Output_Lost();
+// What the job under way lost, for a caller whose screen is a log (the sequential mode) and who repeats it on the
+// console: set with Output_Lost, and the screen lines that told of a file not written (Close_Output's, the summary's,
+// those given to Tell_Lost_Output), the first Kept_Lost_Output_Lines of Lost_Output_Count. Each job starts with none
+// (Clear_Job_Losses).
+inline constexpr int Kept_Lost_Output_Lines = 16;
+inline constexpr const bool& Job_Output_Lost = Front_End_Store::View.Job_Output_Lost;
+inline constexpr const std::vector<std::string>& Lost_Output_Lines = Front_End_Store::View.Lost_Output_Lines;
+inline constexpr const int& Lost_Output_Count = Front_End_Store::View.Lost_Output_Count;
+void Clear_Job_Losses();
+// A screen line that tells of a file not written: written as Write_Line writes it and kept with the job's losses. The
+// caller decides whether the loss fails the run (Set_Output_Lost).
+void Tell_Lost_Output(std::string_view line);
 // Writes the text as Write_Line does; a non-zero stop flag then ends the program, with exit status 0 only for
 // the normal end "END" of a run that gave nothing up and lost no output, and 1 for every other stop, all open
 // files flushed and closed. A screen (or log) that failed is told on the next stream that takes it.

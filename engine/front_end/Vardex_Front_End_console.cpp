@@ -51,7 +51,7 @@ namespace {
 void check_screen() {
   const vx::rt::IoStatus st = vx::rt::flush(Screen_Unit);
   if (st.ok()) return;
-  V.Output_Lost = true;
+  detail::Mark_Output_Lost();
   const std::string line = " => " + st.message;
   if (Screen_Unit != 6 && vx::rt::write_line(6, line).ok() && vx::rt::flush(6).ok()) return;
   vx::rt::write_line(0, line);

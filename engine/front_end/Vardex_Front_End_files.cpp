@@ -106,12 +106,12 @@ void Close_Summary() {
   const std::string work = target + Summary_Work_Suffix;
   const vx::rt::IoStatus st = vx::rt::close(Summary_Unit);
   if (!st.ok()) {
-    V.Output_Lost = true;
-    Write_Line(" => " + st.message);
+    detail::Mark_Output_Lost();
+    Tell_Lost_Output(" => " + st.message);
     vx::rt::remove_file(work);
   } else if (!vx::rt::rename_file(work, target)) {
-    V.Output_Lost = true;
-    Write_Line(" => Error writing file: " + work + " (" + target + " not written)");
+    detail::Mark_Output_Lost();
+    Tell_Lost_Output(" => Error writing file: " + work + " (" + target + " not written)");
     vx::rt::remove_file(work);
   }
 }

@@ -9,6 +9,11 @@ struct Vardex_Front_End::Front_End_Access {
 
 namespace Vardex_Front_End::detail {
 inline constexpr Front_End_Variables& V = Front_End_Access::Values;
+// Output_Lost set, with the job's own flag.
+inline void Mark_Output_Lost() {
+  V.Output_Lost = true;
+  V.Job_Output_Lost = true;
+}
 // The summary under its work name closed and removed: an interrupted run leaves the summary before as it was.
 void Drop_Summary();
 }  // namespace Vardex_Front_End::detail

@@ -57,6 +57,20 @@ std::vector<std::string> starting_with(const std::vector<std::string>& lines, co
   return out;
 }
 
+// The console lines below each job's line, up to the next job or the end of the series (its empty line).
+std::vector<std::vector<std::string>> below_each_job(const std::vector<std::string>& console) {
+  std::vector<std::vector<std::string>> out;
+  for (const std::string& l : console) {
+    if (l.rfind("      ## Vardex processing ", 0) == 0)
+      out.emplace_back();
+    else if (l.empty() && !out.empty())
+      break;
+    else if (!out.empty())
+      out.back().push_back(l);
+  }
+  return out;
+}
+
 struct Seq_Record {
   std::string name;
   std::string parval;
@@ -271,6 +285,46 @@ TEST(Run_Sequential, AJobThatStopsEndsTheSeries) {
   const std::vector<std::string> log = file_lines("job.log");
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.back(), " => END");
+}
+
+// A file a job of the series cannot write is told on the console below that job's line (the job's own screen is the
+// log), and the series does not end as normal: status 1, and no "Normal end". A log that cannot be written is named
+// at the end, below the summary.
+TEST(Run_Sequential, LostOutputIsToldOnTheConsole) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string lost_prf = " => Error writing file 'job.prf' (unit 17): No space left on device";
+  const std::string lost_log = " => Error writing file 'job.log' (unit 34): No space left on device";
+  struct Case {
+    const char* lost;
+    std::vector<std::string> below_job;  // the lines below each job's
+    std::vector<std::string> end;        // the last lines
+  } cases[] = {
+      {"job.prf", {lost_prf}, {" => Abnormal end... Output lost, details in job.log file"}},
+      {"job.log", {}, {" => Abnormal end... Output lost", lost_log}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lost);
+    Scratch_Folder folder("seq_lost");
+    lay_out({{"yy1.dat", 1}, {"yy2.dat", 2}});
+    fs::create_symlink("/dev/full", c.lost);
+    const Main_Result r = run_series({"seq", "job", "yy", "1", "2", "nnnnn", "n"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(below_each_job(r.console), (std::vector<std::vector<std::string>>{c.below_job, c.below_job}));
+    EXPECT_EQ(starting_with(r.console, " => Number of processed files:"),
+              (std::vector<std::string>{" => Number of processed files:     2"}));
+    EXPECT_EQ(starting_with(r.console, " => Normal end"), std::vector<std::string>{});
+    ASSERT_GE(r.console.size(), c.end.size());
+    EXPECT_EQ(std::vector<std::string>(r.console.end() - static_cast<long>(c.end.size()), r.console.end()), c.end);
+  }
+  // The log keeps the job's own account.
+  {
+    Scratch_Folder folder("seq_lost_log");
+    lay_out({{"yy1.dat", 1}});
+    fs::create_symlink("/dev/full", "job.prf");
+    EXPECT_EQ(run_series({"seq", "job", "yy", "1", "1", "nnnnn", "n"}).code, 1);
+    EXPECT_EQ(starting_with(file_lines("job.log"), lost_prf).size(), 1u);
+  }
+  Vardex_Test_Access::values<FE::Front_End_Store>().Output_Lost = false;
 }
 
 // At the prompt: the questions, their answers and the series they start.

@@ -2,6 +2,9 @@
 // against the record formats), started by -3 and added to by -2.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -64,6 +67,43 @@ TEST(Sequential_Results, StartedByMinusThreeAddedToByMinusTwo) {
   // -3 starts the file again.
   ASSERT_EQ(run(-3), 0);
   EXPECT_EQ(file_lines("nacl_n.seq"), once);
+}
+
+// A .seq file to add to that is not a regular file (a link to a device that never ends, a pipe that never gives
+// anything) is not read back: one line says so, it is left as it is, and the job's other files close normally.
+TEST(Sequential_Results, ATargetThatIsNotARegularFileIsRefused) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  struct Case {
+    const char* what;
+    void (*make)();
+  } cases[] = {
+      {"a link to /dev/full", [] { fs::create_symlink("/dev/full", "nacl_n.seq"); }},
+      {"a pipe", [] { ASSERT_EQ(::mkfifo("nacl_n.seq", 0644), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine_test::Scratch_Folder folder("seq_file_not_regular");
+    engine_test::write_file("nacl_n.pcr", job(-2));
+    engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+    c.make();
+    const fs::file_status before = fs::symlink_status("nacl_n.seq");
+    const engine_test::Child_Result r = engine_test::run_main_program_in_child({"nacl_n"}, "screen.txt");
+    EXPECT_TRUE(r.ended) << r.why;
+    if (!r.ended) continue;
+    EXPECT_EQ(r.code, 1);
+    const std::vector<std::string> screen = file_lines("screen.txt");
+    EXPECT_EQ(std::count(screen.begin(), screen.end(),
+                         " => Error reading file: nacl_n.seq: not a regular file (not replaced, the lines of this run not "
+                         "added)"),
+              1);
+    EXPECT_EQ(fs::symlink_status("nacl_n.seq").type(), before.type());
+    EXPECT_FALSE(fs::exists("nacl_n.seq.tmp"));
+    for (const char* name : {"nacl_n.out", "nacl_n.sum"}) {
+      const std::vector<std::string> lines = file_lines(name);
+      ASSERT_FALSE(lines.empty()) << name;
+      EXPECT_EQ(lines.back().substr(0, 21), " => Run finished at: ") << name;
+    }
+  }
 }
 
 // A value lost in its deviation: 0.001 with a deviation of 0.01 is written as 0 with the deviation 0.001.

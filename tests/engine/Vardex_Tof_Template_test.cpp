@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -147,4 +149,23 @@ TEST(Tof_Template, BankWithoutResolutionFileWritesItsTemplate) {
   RZ::Reset_Resolution_Variables();
   Vardex_Test_Access::values<FE::Front_End_Store>().Resolution_File_Name(1) = "";
   FE::Init_Engine_Error();
+}
+
+// A template name that leads to a device (a link to /dev/full) is not read to be compared with the new template,
+// which would never end: the run says the file is not replaced, leaves it, and ends with status 1.
+TEST(Tof_Template, ATemplateNameThatIsADeviceIsNotRead) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Scratch_Folder folder("tof_template_device");
+  engine_test::write_file("nacl_tof0.pcr", read_text(Data_Dir + "nacl_tof0.pcr"));
+  engine_test::write_file("nacl_tof.dat", read_text(Data_Dir + "nacl_tof.dat"));
+  std::filesystem::create_symlink("/dev/full", "TOF_irf_file.irf");
+  const engine_test::Child_Result r = engine_test::run_main_program_in_child({"nacl_tof0"}, "screen.txt");
+  ASSERT_TRUE(r.ended) << r.why;
+  EXPECT_EQ(r.code, 1);
+  const std::vector<std::string> screen = file_lines("screen.txt");
+  EXPECT_EQ(std::count(screen.begin(), screen.end(),
+                       " => Error copying TOF_irf_file.irf to TOF_irf_file.irf.bak: TOF_irf_file.irf not replaced"),
+            1);
+  EXPECT_TRUE(std::filesystem::is_symlink("TOF_irf_file.irf"));
+  EXPECT_EQ(file_lines("nacl_tof0.out").back().substr(0, 21), " => Run finished at: ");
 }

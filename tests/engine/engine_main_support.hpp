@@ -1,7 +1,16 @@
 // Helpers of the engine tests that run the main program in the test's own process.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/Vardex_Engine.hpp"
@@ -61,6 +70,76 @@ inline Main_Result run_main_program(const std::vector<std::string>& args) {
   FE::Set_Screen_Unit(6);
   Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = nullptr;
   r.console = file_lines("console.txt");
+  return r;
+}
+
+struct Child_Result {
+  bool ended = false;  // the run ended by itself
+  int code = -1;       // its exit status, when it did
+  std::string why;     // else what it was stopped for
+};
+
+// The resident memory of a process in bytes, 0 when it cannot be read.
+inline long long resident_bytes(pid_t pid) {
+  std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+  long long size = 0, resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Runs the main program in a copy of this process, in the current folder, its screen into screen_file and its
+// console input empty. A run that does not end is killed, so that a hang fails its test rather than hold the machine:
+// after timeout_seconds (generous: a sanitised job takes seconds), or once it holds more than memory_limit bytes (a
+// run reading without end grows by the second). The engine takes SIGTERM as a request for its next poll, so the
+// copy is killed with SIGKILL.
+inline Child_Result run_main_program_in_child(const std::vector<std::string>& args, const std::string& screen_file,
+                                              int timeout_seconds = 300, long long memory_limit = 2LL << 30) {
+  vx::rt::flush_all();
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(screen_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0 || ::dup2(out, 1) < 0 || ::dup2(in, 0) < 0) ::_exit(120);
+    Vardex_Test_Access::values<E::Engine_Store>().Wait_At_End = false;
+    Vardex_Run_Data::Test_Writes::Run.Sequential_Flag = 0;
+    Vardex_Run_Data::Test_Writes::Run.Multi_Pattern_Sequential = false;
+    FE::Init_Engine_Error();
+    std::vector<std::string> all = {"vardexc"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::_exit(vx::rt::run_main(static_cast<int>(all.size()), argv.data(), E::Engine_Main));
+  }
+  Child_Result r;
+  if (pid < 0) {
+    r.why = "no copy of the process";
+    return r;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) {
+      r.why = "lost the copy of the process";
+      return r;
+    }
+    if (std::chrono::steady_clock::now() > deadline) r.why = "still running after " + std::to_string(timeout_seconds) + " s";
+    else if (resident_bytes(pid) > memory_limit) r.why = "holding more than " + std::to_string(memory_limit >> 20) + " MiB";
+    if (!r.why.empty()) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return r;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  r.ended = WIFEXITED(status);
+  if (r.ended)
+    r.code = WEXITSTATUS(status);
+  else
+    r.why = "ended by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   return r;
 }
 
