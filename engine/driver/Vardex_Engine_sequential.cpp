@@ -237,15 +237,7 @@ void copy_result(const std::string& source, const std::string& target) {
 // The screen of the series' jobs is the log: a file the job just run could not write is named on the console too,
 // below the job's line.
 void tell_lost_output() {
-  if (!FE::Job_Output_Lost) return;
-  for (const std::string& line : FE::Lost_Output_Lines) vx::rt::write_line(6, line);
-  const std::string log_name = FE::Job_Code.trimmed() + ".log";
-  const int kept = static_cast<int>(FE::Lost_Output_Lines.size());
-  if (kept == 0)
-    vx::rt::write_line(6, std::string(" => Output lost, details in ").append(log_name).append(" file"));
-  else if (FE::Lost_Output_Count > kept)
-    vx::rt::write_line(6, std::string(" => ").append(std::to_string(FE::Lost_Output_Count - kept))
-                              .append(" more files lost, details in ").append(log_name).append(" file"));
+  for (const std::string& line : FE::Job_Lost_Output_Report(FE::Job_Code.trimmed() + ".log")) vx::rt::write_line(6, line);
 }
 
 }  // namespace

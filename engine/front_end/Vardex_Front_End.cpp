@@ -37,6 +37,19 @@ void Tell_Lost_Output(std::string_view line) {
   if (V.Lost_Output_Count++ < Kept_Lost_Output_Lines) V.Lost_Output_Lines.emplace_back(line);
 }
 
+std::vector<std::string> Job_Lost_Output_Report(std::string_view log_name) {
+  std::vector<std::string> lines;
+  if (!V.Job_Output_Lost) return lines;
+  lines = V.Lost_Output_Lines;
+  const int kept = static_cast<int>(lines.size());
+  if (kept == 0)
+    lines.push_back(std::string(" => Output lost, details in ").append(log_name).append(" file"));
+  else if (V.Lost_Output_Count > kept)
+    lines.push_back(std::string(" => ").append(std::to_string(V.Lost_Output_Count - kept))
+                        .append(" more files lost, details in ").append(log_name).append(" file"));
+  return lines;
+}
+
 namespace {
 
 // Written by the signal handler, which may touch nothing but a lock-free atomic: the request stays out of the

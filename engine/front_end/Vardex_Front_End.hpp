@@ -96,6 +96,9 @@ void Clear_Job_Losses();
 // A screen line that tells of a file not written: written as Write_Line writes it and kept with the job's losses. The
 // caller decides whether the loss fails the run (Set_Output_Lost).
 void Tell_Lost_Output(std::string_view line);
+// The lines that repeat on the console what the job under way lost (none when it lost nothing): the kept lines, then
+// one line for those not kept, or one line naming the log alone when no line was kept.
+std::vector<std::string> Job_Lost_Output_Report(std::string_view log_name);
 // Writes the text as Write_Line does; a non-zero stop flag then ends the program, with exit status 0 only for
 // the normal end "END" of a run that gave nothing up and lost no output, and 1 for every other stop, all open
 // files flushed and closed. A screen (or log) that failed is told on the next stream that takes it.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "driver/Vardex_Engine.hpp"
@@ -189,6 +190,7 @@ void run_files(const Series& s, int width, bool multi) {
     Vardex_Engine::Run_Job(0);
     FE::Set_Screen_Unit(6);
     const float chi2 = Vardex_Pattern_Statistics::Pattern_Statistics(1).Chi2;
+    const std::vector<std::string> lost = FE::Job_Lost_Output_Report(FE::Job_Code.trimmed() + ".log");
     if (!multi) {
       FE::Write_Line(vx::rt::sformat("(t6,a,t60,a,g12.3)",
                                      std::string(" ## Vardex processing ").append(name).append(vx::rt::trim(s.ext)), ": Chi2 = ", chi2));
@@ -196,6 +198,8 @@ void run_files(const Series& s, int width, bool multi) {
       FE::Write_Line(vx::rt::sformat("(t6,a,i3,t72,a,g12.3)", " ## Vardex processing sequential multi_pattern file number: ",
                                      RD::Run.File_Counter, ": Chi2 = ", chi2));
     }
+    // The series' jobs write to the log: a file the job could not write is named in the window too.
+    for (const std::string& line : lost) FE::Write_Line(line);
     FE::Set_Screen_Unit(Log_Unit);
     K::IOsDeleteFile(FE::Job_Code.trimmed() + ".out");
     K::IOsDeleteFile(FE::Job_Code.trimmed() + ".sum");
@@ -371,7 +375,11 @@ void Run_Sequential(std::string& command) {
       FE::Write_Line(" WARNING!: No file processed! Check the input code for data files!");
     } else {
       FE::Write_Message(" Number of processed files: ", RD::Run.File_Counter, 0.0f, 1);
-      FE::Write_Line(" => Normal end...Details in " + FE::Job_Code.trimmed() + ".log file");
+      // A series that lost output has not ended normally, whatever its jobs computed.
+      if (FE::Output_Lost)
+        FE::Write_Line(" => Abnormal end... Output lost, details in " + FE::Job_Code.trimmed() + ".log file");
+      else
+        FE::Write_Line(" => Normal end...Details in " + FE::Job_Code.trimmed() + ".log file");
     }
   }
   // The window goes on after the series: the log is closed here so that it is whole on disk.

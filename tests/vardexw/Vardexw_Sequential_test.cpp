@@ -193,6 +193,24 @@ TEST(Vardexw_Sequential_Lines, BannerHeadCountAndLog) {
   EXPECT_FALSE(fs::exists(s.job("run1.prf"))) << "no PRF copy asked for";
 }
 
+// A series whose jobs could not write a file: the window names the file below each job's line and the series does
+// not end as normal.
+TEST(Vardexw_Sequential_Lines, LostOutputIsNamedInTheWindow) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Scratch s("seqlost");
+  lay_out(s, {"run1", "run2"});
+  fs::create_symlink("/dev/full", s.job("job.prf"));
+  const Window_Run w = run_window({"seq", "job", "run", "1", "2", "n", "n", "n", "n", "n"},
+                                  {{K::CommandRequested, command(M::Cmd_Exit)}});
+  const std::string lost = " => Error writing file 'job.prf' (unit 17): No space left on device";
+  std::vector<std::string> below;
+  for (size_t k = 0; k + 1 < w.pane.size(); ++k)
+    if (w.pane[k].rfind(" =>       ## Vardex processing", 0) == 0) below.push_back(w.pane[k + 1]);
+  EXPECT_EQ(below, (std::vector<std::string>{lost, lost}));
+  EXPECT_TRUE(pane_starting(w, " => Normal end").empty());
+  EXPECT_EQ(w.pane.back(), " => Abnormal end... Output lost, details in job.log file");
+}
+
 // A range whose first name fits no naming: the command and the first name on the pane, the box, nothing run.
 TEST(Vardexw_Sequential_Lines, NoNamingFitsShowsTheBox) {
   Scratch s("seqnoname");
