@@ -42,10 +42,10 @@ $(REL_DIR)/build.ninja: deps
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF
 
 run: $(REL_DIR)/build.ninja
-	cmake --build $(REL_DIR) -j $(JOBS) --target vardexc tabrix
+	cmake --build $(REL_DIR) -j $(JOBS) --target programs
 	@echo "Programs built:"; \
-	found=0; for f in $(REL_DIR)/engine/vardexc $(REL_DIR)/programs/*/*; do \
-	  if [ -f "$$f" ] && [ -x "$$f" ]; then echo "  $$f"; found=1; fi; done; \
+	found=0; while read -r f; do \
+	  if [ -f "$$f" ] && [ -x "$$f" ]; then echo "  $$f"; found=1; fi; done < $(REL_DIR)/programs.txt; \
 	if [ $$found = 0 ]; then echo "  (none yet: orvalib only)"; fi
 	@rm -rf $(REL_DIR)/example && mkdir -p $(REL_DIR)/example && cp examples/* $(REL_DIR)/example/
 	@echo "== vardexc nacl_n (in $(REL_DIR)/example)"; \
