@@ -30,22 +30,28 @@ install-packages:
 
 # The test build links its libraries shared and keeps only line tables: hundreds of
 # sanitized test programs each carrying a static copy of the engine fill tens of gigabytes.
+# It runs every case but those labelled `long` (whole searches, minutes each under the sanitizers); the optimised
+# build, warnings as errors, builds the library, the engine and the programs with the long cases' test programs
+# alone, and runs those cases. The ten slowest cases of both runs are listed at the end.
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
-	@echo "== optimised build of the library and the engine, warnings as errors"
-	cmake -S . -B $(CHECK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=OFF -DVX_WERROR=ON
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) -LE long --output-log ctest.log
+	@echo "== optimised build of the library, the engine and the programs, warnings as errors, and the long cases"
+	cmake -S . -B $(CHECK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=ON -DVX_LONG_TESTS_ONLY=ON -DVX_BENCH=OFF -DVX_WERROR=ON
 	cmake --build $(CHECK_DIR) -j $(JOBS)
+	cd $(CHECK_DIR) && ctest --output-on-failure -j $(JOBS) -L long --output-log ctest.log
+	@echo "== the ten slowest cases"
+	@sh tests/slowest_cases.sh 10 $(TEST_DIR)/ctest.log $(CHECK_DIR)/ctest.log
 
 $(REL_DIR)/build.ninja: deps
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF
 
 run: $(REL_DIR)/build.ninja
-	cmake --build $(REL_DIR) -j $(JOBS) --target vardexc tabrix
+	cmake --build $(REL_DIR) -j $(JOBS) --target programs
 	@echo "Programs built:"; \
-	found=0; for f in $(REL_DIR)/engine/vardexc $(REL_DIR)/programs/*/*; do \
-	  if [ -f "$$f" ] && [ -x "$$f" ]; then echo "  $$f"; found=1; fi; done; \
+	found=0; while read -r f; do \
+	  if [ -f "$$f" ] && [ -x "$$f" ]; then echo "  $$f"; found=1; fi; done < $(REL_DIR)/programs.txt; \
 	if [ $$found = 0 ]; then echo "  (none yet: orvalib only)"; fi
 	@rm -rf $(REL_DIR)/example && mkdir -p $(REL_DIR)/example && cp examples/* $(REL_DIR)/example/
 	@echo "== vardexc nacl_n (in $(REL_DIR)/example)"; \

@@ -408,7 +408,7 @@ void expect_share_of_mirror_seeds(int first, int last) {
   for (int seed = first; seed <= last; ++seed)
     if (mirror_job_from_seed(seed, found.empty())) found.push_back(seed);
   std::string names;
-  for (int seed : found) names += " " + std::to_string(seed);
+  for (int seed : found) names.append(" ").append(std::to_string(seed));
   ::testing::Test::RecordProperty("seeds_reaching_the_structure", names);
   std::printf("Seeds %d to %d reaching the structure:%s\n", first, last, names.c_str());
   EXPECT_GE(found.size(), 4u) << "seeds" << names;

@@ -608,19 +608,26 @@ const Kind Kinds[] = {
     {"derivatives/modulated_wave.pcr", "modulated_wave_n.dat", "wave Ix of O", 5, 0.5f, 0.0f, 8, 1e-3},
 };
 
-class Derivatives : public ::testing::Test {
+// The table runs in parts side by side, each run of rows of one job in one part (the job set up once there).
+constexpr int Derivative_Parts = 12;
+
+class Derivatives : public ::testing::TestWithParam<int> {
  protected:
   engine_test::Scratch_Folder folder{"cycle_derivatives"};
 };
 
-TEST_F(Derivatives, EveryRefinedKindMatchesACentralDifferenceOfThePattern) {
+TEST_P(Derivatives, EveryRefinedKindMatchesACentralDifferenceOfThePattern) {
   std::string job;
+  int jobs = 0;
+  bool mine = false;
   std::vector<std::vector<double>> rows;
   std::vector<bool> edge;
   for (const Kind& k : Kinds) {
     if (job != k.pcr) {
-      if (!job.empty()) close_job();
+      if (mine) close_job();
       job = k.pcr;
+      mine = jobs++ % Derivative_Parts == GetParam();
+      if (!mine) continue;
       ASSERT_TRUE(set_up_job(k.pcr, k.dat)) << k.pcr;
       RC::Set_Pattern_Flags(1);
       PC::Install_Background_Hook();
@@ -630,6 +637,7 @@ TEST_F(Derivatives, EveryRefinedKindMatchesACentralDifferenceOfThePattern) {
       edge = window_edges();
       for (size_t u = 0; u < edge.size() && u < skipped.size(); ++u) edge[u] = edge[u] || skipped[u];
     }
+    if (!mine) continue;
     SCOPED_TRACE(std::string(k.pcr) + ": " + k.kind);
     ASSERT_LE(k.param, RD::Run.N_Refined);
     const Outcome o = check_parameter(k.param, k.rel_step, k.abs_step, k.pairs, rows, edge);
@@ -640,7 +648,13 @@ TEST_F(Derivatives, EveryRefinedKindMatchesACentralDifferenceOfThePattern) {
                 k.pcr, k.kind, k.param, o.worst, o.worst_point, o.d, o.fd, o.dmax, o.worst_of_max);
     EXPECT_LT(o.worst, k.tol) << "at point " << o.worst_point;
   }
-  if (!job.empty()) close_job();
+  if (mine) close_job();
+  EXPECT_GE(jobs, Derivative_Parts) << "a part with no job";
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, Derivatives, ::testing::Range(0, Derivative_Parts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "part" + std::to_string(info.param + 1);
+                         });
 
 }  // namespace

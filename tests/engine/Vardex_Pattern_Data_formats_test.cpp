@@ -583,8 +583,12 @@ TEST(Read_Gsas_Data, BadFilesStopWithTheirMessage) {
 }
 
 // Every fixture cut at every line boundary, and inside its last line kept: a clean stop with status 1, or a
-// pattern whose points are the whole file's first points (a cut line may give a point of its own).
-TEST(Read_Profile_Data, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
+// pattern whose points are the whole file's first points (a cut line may give a point of its own). The fixtures run
+// in parts side by side, fixture n in part n mod Cut_Parts.
+constexpr int Cut_Parts = 3;
+class Read_Profile_Data_Cuts : public ::testing::TestWithParam<int> {};
+
+TEST_P(Read_Profile_Data_Cuts, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
   struct Case {
     const char* file;
     int ins, job;
@@ -595,7 +599,9 @@ TEST(Read_Profile_Data, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
       {"isis_ralf.dat", 14, 0, false},     {"isis_two_banks.dat", 14, 0, false}, {"gsas_std_const.gsa", 12, 0, false},
       {"gsas_esd_const.gsa", 12, 0, false}, {"gsas_alt_ralf.gsa", 12, -1, false}, {"gsas_two_banks.gsa", 12, 0, false},
   };
+  int index = 0;
   for (const Case& c : cases) {
+    if (index++ % Cut_Parts != GetParam()) continue;
     const std::vector<std::string> lines = file_lines(formats_dir() + c.file);
     std::vector<float> y_full, var_full, x_full;
     {
@@ -654,3 +660,8 @@ TEST(Read_Profile_Data, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, Read_Profile_Data_Cuts, ::testing::Range(0, Cut_Parts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "part" + std::to_string(info.param + 1);
+                         });

@@ -97,16 +97,20 @@ std::uint64_t Checksum(const std::vector<std::string>& texts) {
 }
 
 // Every group in the axes of every predefined matrix of determinant +1 or -1: the rewritten operators are cctbx's,
-// and the group named has cctbx's number.
-TEST_F(TabrixNewSettingGroupTest, EveryGroupInEveryUnimodularSettingAgainstCctbx) {
+// and the group named has cctbx's number. The rows run in parts side by side, row n in part n mod Setting_Parts.
+constexpr int Setting_Parts = 4;
+class TabrixEverySettingTest : public TabrixNewSettingGroupTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TabrixEverySettingTest, EveryGroupInEveryUnimodularSettingAgainstCctbx) {
   std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/symmetry/cctbx_settings.txt");
   ASSERT_TRUE(in.good());
-  int rows = 0, unnamed = 0;
+  int rows = 0, unnamed = 0, mine = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string> f = tabrix_test::Table_Fields(line);
     ASSERT_EQ(f.size(), 4u) << line;
-    ++rows;
+    if (rows++ % Setting_Parts != GetParam()) continue;
+    ++mine;
     std::istringstream s(f[3]);
     int number = 0, order = 0;
     std::uint64_t sum = 0;
@@ -125,7 +129,12 @@ TEST_F(TabrixNewSettingGroupTest, EveryGroupInEveryUnimodularSettingAgainstCctbx
     }
   }
   EXPECT_EQ(rows, 5060);
-  std::printf("settings named: %d, left unnamed: %d\n", rows - unnamed, unnamed);
+  std::printf("settings named: %d, left unnamed: %d\n", mine - unnamed, unnamed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, TabrixEverySettingTest, ::testing::Range(0, Setting_Parts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "part" + std::to_string(info.param + 1);
+                         });
 
 }  // namespace

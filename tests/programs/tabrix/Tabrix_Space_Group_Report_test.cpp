@@ -314,14 +314,18 @@ TEST_F(TabrixSpaceGroupReportTest, TheMoveLinesOfThe230GroupsAgainstCctbx) {
 }
 
 // The t-subgroups of every group against the subgroups of its point group built from cctbx's operators: the library
-// gives each of them once and nothing else, the 98 of the m-3m groups included.
-TEST_F(TabrixSpaceGroupReportTest, TheTranslationengleicheSubgroupsOfThe230GroupsAgainstCctbx) {
+// gives each of them once and nothing else, the 98 of the m-3m groups included. The groups run in parts side by
+// side, group n in part n mod T_Subgroup_Parts.
+constexpr int T_Subgroup_Parts = 4;
+class TabrixTSubgroupsTest : public TabrixSpaceGroupReportTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TabrixTSubgroupsTest, TheTranslationengleicheSubgroupsOfThe230GroupsAgainstCctbx) {
   std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/symmetry/cctbx_t_subgroups.txt");
   ASSERT_TRUE(in.good());
   int rows = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
-    ++rows;
+    if (rows++ % T_Subgroup_Parts != GetParam()) continue;
     const std::size_t bar = line.find('|');
     ASSERT_NE(bar, std::string::npos) << line;
     std::istringstream head(line.substr(0, bar));
@@ -369,6 +373,11 @@ TEST_F(TabrixSpaceGroupReportTest, TheTranslationengleicheSubgroupsOfThe230Group
   }
   EXPECT_EQ(rows, 230);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, TabrixTSubgroupsTest, ::testing::Range(0, T_Subgroup_Parts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "part" + std::to_string(info.param + 1);
+                         });
 
 TEST_F(TabrixSpaceGroupReportTest, ReducedSetLinesAndTheOperatorList) {
   const Lines l = Report("P 6/m m m", {"SG_INFO"});
