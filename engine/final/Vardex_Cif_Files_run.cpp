@@ -20,6 +20,24 @@
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
+namespace {
+
+// Both CIFs carry pattern n's profile factors under the same items: the standard ones are the factors of the
+// observed counts, the c ones those of the net counts (the conventional Rietveld factors of the listing).
+template <typename Block> void Set_Profile_Factors(Block& b, int n) {
+  const auto& st = Vardex_Pattern_Statistics::Pattern_Statistics(n);
+  b.Rp = st.Rp;
+  b.Rwp = st.Rwp;
+  b.Rexp = st.Rexp;
+  b.cRp = st.Rp_Conv;
+  b.cRwp = st.Rwp_Conv;
+  b.cRexp = Vardex_Reliability_Factors::Conventional_Rexp(n);
+  b.Chi2 = st.Chi2;
+  b.EChi2 = st.B_Chi2;
+}
+
+}  // namespace
+
 namespace Vardex_Cif_Files {
 
 namespace {
@@ -37,7 +55,6 @@ float sigma_of(int number) {
 
 Cif_Pattern pattern_of(int n) {
   const RD::Pattern_Record& p = RD::Pattern(n);
-  const auto& st = Vardex_Pattern_Statistics::Pattern_Statistics(n);
   Cif_Pattern c;
   c.Powder = RD::Run.Cry == 0 && p.Int == 0;
   c.Ilo = p.Ilo;
@@ -49,16 +66,7 @@ Cif_Pattern pattern_of(int n) {
   c.Step = p.Step;
   c.Zero = p.Glb(RD::glb::Zero);
   c.TwoThetaBank = p.TwoThetaBank;
-  // The standard items are the factors of the observed counts; the c items those of the net counts (the
-  // conventional Rietveld factors of the listing).
-  c.Rp = st.Rp;
-  c.Rwp = st.Rwp;
-  c.Rexp = st.Rexp;
-  c.cRp = st.Rp_Conv;
-  c.cRwp = st.Rwp_Conv;
-  c.cRexp = Vardex_Reliability_Factors::Conventional_Rexp(n);
-  c.Chi2 = st.Chi2;
-  c.EChi2 = st.B_Chi2;
+  Set_Profile_Factors(c, n);
   c.N_Parameters = RD::Run.N_Refined;
   const int ns = std::clamp(SD::Species_Count(n), 0, D::N_SPE);
   for (int k = 1; k <= ns; ++k) {
@@ -162,7 +170,6 @@ bool Wants_Cif_Files() {
 
 Vardex_Powder_Cif::Powder_Pattern Powder_Block_Of(int n) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
-  const auto& st = Vardex_Pattern_Statistics::Pattern_Statistics(n);
   Vardex_Powder_Cif::Powder_Pattern b;
   b.Number = n;
   b.Code = vx::rt::trim(Vardex_Front_End::Data_File_Name(n).view());
@@ -177,14 +184,7 @@ Vardex_Powder_Cif::Powder_Pattern Powder_Block_Of(int n) {
   if (pat.Uni == 1 && pat.Res != 0) b.Zero_Shift = Vardex_Resolution_File::Resolution_Of(n).Zero_i;
   b.Dtt1 = pat.Dtt1;
   for (int r = 1; r <= std::clamp(pat.Nex, 0, D::IEXCL); ++r) b.Excluded.emplace_back(pat.Excl_Low(r), pat.Excl_High(r));
-  b.Rp = st.Rp;
-  b.Rwp = st.Rwp;
-  b.Rexp = st.Rexp;
-  b.cRp = st.Rp_Conv;
-  b.cRwp = st.Rwp_Conv;
-  b.cRexp = Vardex_Reliability_Factors::Conventional_Rexp(n);
-  b.Chi2 = st.Chi2;
-  b.EChi2 = st.B_Chi2;
+  Set_Profile_Factors(b, n);
   const int rows = std::min({D::TXV.ubound(1), D::Y.ubound(1), D::VAR.ubound(1), D::YC.ubound(1)});
   const int npts = n <= std::min({D::TXV.ubound(2), D::Y.ubound(2), D::VAR.ubound(2), D::YC.ubound(2)})
                        ? std::clamp(pat.NPTS, 0, rows)

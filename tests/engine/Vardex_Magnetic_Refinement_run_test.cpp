@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cycle_test_support.hpp"
@@ -312,6 +313,20 @@ TEST(Magnetic_Refinement_Run, MomentRestraintHoldsItsTarget) {
 
 namespace {
 
+// The Fe row of the summary's moments: its x component and its modulus, the last row that gives them.
+std::pair<double, double> fe_moment(const std::vector<std::string>& sum) {
+  const std::regex row(R"(^ Fe\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+([0-9.]+)\()");
+  double mx = 0.0, m = 0.0;
+  for (const std::string& l : sum) {
+    std::smatch s;
+    if (std::regex_search(l, s, row)) {
+      mx = std::stod(s[1]);
+      m = std::stod(s[4]);
+    }
+  }
+  return {mx, m};
+}
+
 // One Fe3+ moment of a primitive tetragonal cell with k = (0 0 1/2), the pattern made from the doubled cell:
 // the magnetic phase lists only satellites (its Irf 0 becomes -1) and the vector by itself, and refines its
 // moment in the a-b plane back from 2 to 3 Bohr magnetons beside the nuclear phase; its rewritten file keeps the
@@ -324,15 +339,7 @@ TEST(Magnetic_Refinement_Run, SatellitesOfAPropagationVector) {
   ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? "" : r.result.console.back());
   EXPECT_GE(r.rwp, 0.0);
   EXPECT_LT(r.rwp, 0.05);
-  const std::regex row(R"(^ Fe\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+([0-9.]+)\()");
-  double mx = 0.0, m = 0.0;
-  for (const std::string& l : r.sum) {
-    std::smatch s;
-    if (std::regex_search(l, s, row)) {
-      mx = std::stod(s[1]);
-      m = std::stod(s[4]);
-    }
-  }
+  const auto [mx, m] = fe_moment(r.sum);
   EXPECT_NEAR(mx, 3.0, 0.002);
   EXPECT_NEAR(m, 3.0, 0.002);
   EXPECT_TRUE(engine_test::has_line(r.pcr, "! Propagation vectors: "));
@@ -368,15 +375,7 @@ TEST(Magnetic_Refinement_Run, PropagationVectorRefinesToItsValue) {
     if (r.pcr[i].find("Propagation Vector  1") != std::string::npos) code = r.pcr[i + 1] == "    0.000000    0.000000   51.000000";
   EXPECT_TRUE(code);
   // The moment and the scale that reproduce the pattern.
-  const std::regex row(R"(^ Fe\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+([0-9.]+)\()");
-  double mx = 0.0, m = 0.0;
-  for (const std::string& l : r.sum) {
-    std::smatch s;
-    if (std::regex_search(l, s, row)) {
-      mx = std::stod(s[1]);
-      m = std::stod(s[4]);
-    }
-  }
+  const auto [mx, m] = fe_moment(r.sum);
   const double pair_moment = 3.0 * std::sqrt(2.0);
   EXPECT_NEAR(mx, pair_moment, 0.01);
   EXPECT_NEAR(m, pair_moment, 0.01);
