@@ -159,6 +159,20 @@ TEST_F(TabrixReflectionsRunTest, FileInAnotherFolderIsReadByItsPath) {
   }
 }
 
+// A reflection file that does not take its lines (its work file on a full device) is said with the cause, none is
+// left behind, and the run ends with status 1.
+TEST_F(TabrixReflectionsRunTest, ASortedFileOnAFullDiskEndsTheRunWithStatusOne) {
+  data("p21c.hkl");
+  keywords("job.cfl", {Cell, "WAVE 0.71073", "FILE p21c.hkl", "SORT d"});
+  fs::create_symlink("/dev/full", work_ / "p21c_sort_d.hkl.part");
+  const tabrix_test::Run r = Tabrix({"job.cfl"}, "0 0\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count(r.log, "  Error writing the file: p21c_sort_d.hkl (No space left on device)"), 1);
+  EXPECT_FALSE(has(r.log, "    >>> p21c_sort_d.hkl file has been created."));
+  EXPECT_FALSE(fs::exists(work_ / "p21c_sort_d.hkl"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(work_ / "p21c_sort_d.hkl.part")));
+}
+
 TEST_F(TabrixReflectionsRunTest, RawFileOfTheCommandLine) {
   data("p21c.RAW");
   const tabrix_test::Run r = Tabrix({"p21c.RAW"});
