@@ -232,8 +232,8 @@ void p4p_keyword(const Parsed_Line& p) {
   std::string& name = Tabrix_Shell::switches.p4p_file_name;
   if (p.argument_count == 0) {
     name.clear();
-  } else if (p.word(1).find('.') != std::string::npos) {
-    const std::string item = text_item(p.word(1));
+  } else if (has_extension(p.word(1))) {
+    const std::string item = file_item(p.word(1));
     if (!item.empty()) name = item;
   } else {
     name = p.word(1) + ".P4P";
