@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
       ~Finish() { Tabrix_CIF_Output::close_CIF_result_file(); }
     } finish;
     Tabrix_Shell::tabrix_main();
+    if (!Tabrix_CIF_Output::close_CIF_result_file()) vx::rt::stop(1);
   });
 }

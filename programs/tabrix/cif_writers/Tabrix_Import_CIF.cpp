@@ -173,8 +173,7 @@ void read_frame_header() {
 bool write_import_CIF_header() {
   Tabrix_Debug::trace_routine("write_import_CIF_header");
   int& channel = Tabrix_CIF_Output::CIF_channel;
-  if (channel > 0) vx::rt::close(channel);
-  channel = 0;
+  Tabrix_CIF_Output::close_CIF_result_file();  // tabrix.cif, when it held the channel, takes its name first
   const int unit = vx::rt::free_unit();
   if (unit < 0 || vx::rt::open(unit, std::string(Import_Work_Name), {.status = "replace", .action = "write"}).error()) {
     write_info("");

@@ -103,7 +103,10 @@ bool create_CIF_file_for_PYMOL() {
     CO::CIF_channel = 0;
     ok = ok && vx::rt::rename_file(temporary, name);
   }
-  if (!ok) vx::rt::remove_file(temporary);
+  if (!ok) {
+    vx::rt::remove_file(temporary);
+    Tabrix_Shell::path_refused = true;  // the run ends with status 1
+  }
   CO::return_CIF_channel();
   write_info("");
   write_info(ok ? std::string("   >> ").append(name).append(" CIF file for Pymol has been created.")

@@ -51,6 +51,8 @@ float cell_volume() { return Tabrix_Cell::current_cell.volume; }
 
 // The label of a species in the formula text: the symbol and its count per formula unit.
 std::string formula_label(std::string_view symbol, float s) {
+  // A count of a thousand or more has no label; one beyond an integer is never truncated to one.
+  if (!(s > -2147483648.f && s < 1000.f)) return "?";
   const int m = static_cast<int>(s);  // truncated
   const bool whole = std::fabs(static_cast<float>(m) - s) < 0.01f;
   const std::string sym(vx::rt::trim(symbol));
@@ -133,6 +135,7 @@ void molecular_weight() {
   std::vector<int> z(n, 0);
   float M = 0.f, S = 0.f;
   int E = 0;
+  bool E_known = true;  // the sum stays an integer: counts from contents over a small Z may not
   for (std::size_t i = 0; i < n; ++i) {
     std::string& symbol = d.species[i].symbol;
     const std::string t = vx::rt::trim(symbol);
@@ -151,9 +154,12 @@ void molecular_weight() {
     }
     M += w[i] * s[i];
     S += s[i];
-    E = static_cast<int>(static_cast<float>(E) + static_cast<float>(z[i]) * s[i]);
+    const float electrons = static_cast<float>(E) + static_cast<float>(z[i]) * s[i];
+    E_known = E_known && electrons > -2147483648.f && electrons < 2147483648.f;
+    if (E_known) E = static_cast<int>(electrons);
   }
   chemistry.formula_weight = M;
+  if (!E_known) E = 0;
   chemistry.electron_count = E;
   if (n != 0) {
     std::string text;
@@ -167,7 +173,8 @@ void molecular_weight() {
     write_info("");
     write_info(vx::rt::sformat("(a,f8.2)", "   >> Molecular weight: ", M));
     write_info("");
-    write_info(vx::rt::sformat("(a,i6)", "   >> Total number of electrons in the molecule: ", E));
+    write_info(E_known ? vx::rt::sformat("(a,i6)", "   >> Total number of electrons in the molecule: ", E)
+                       : std::string("   >> Total number of electrons in the molecule: ").append(unknown_field(6)));
     write_info("");
     write_info("    Atom       Z      Atomic weight    Stoechiometry        % atomic        % weight");
     write_info("");

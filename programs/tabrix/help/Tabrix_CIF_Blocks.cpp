@@ -491,8 +491,7 @@ void hkl_data() {
 
 void p4p() {
   int& channel = Tabrix_CIF_Output::CIF_channel;
-  if (channel > 0) vx::rt::close(channel);
-  channel = 0;
+  Tabrix_CIF_Output::close_CIF_result_file();
   const int unit = vx::rt::free_unit();
   if (unit < 0 || vx::rt::open(unit, "P4P.cif", {.status = "replace", .action = "write"}).error()) {
     Tabrix_Shell::write_info(" => P4P.cif cannot be created. Program will be stopped.");

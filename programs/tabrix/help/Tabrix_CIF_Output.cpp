@@ -17,6 +17,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "Staged_Output.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -40,10 +41,28 @@ struct Block_Names {
   bool on_tabrix_cif = false;  // the channel holds tabrix.cif, not a file of another writer
 };
 Block_Names block_names;
+// The channel's file is tabrix.cif's work file (whatever data blocks it is given), to be put under its name.
+bool channel_holds_tabrix_cif = false;
+
+// tabrix.cif could not be written: what was written of it goes, the file stays as it was before this run's lines,
+// and no more CIF output is asked for.
+void lose_tabrix_cif(const vx::rt::IoStatus& st) {
+  CIF_result_lost = true;
+  block_names.on_tabrix_cif = false;
+  channel_holds_tabrix_cif = false;
+  Tabrix_Shell::write_file_error("tabrix.cif", false, Staged_Output::Cause(st));
+  close_CIF_request();
+}
 
 void put_CIF_line(const std::string& t) {
   if (CIF_channel <= 0) return;
-  if (vx::rt::write_line(CIF_channel, t).error()) {
+  if (const vx::rt::IoStatus st = vx::rt::write_line(CIF_channel, t); st.error()) {
+    if (channel_holds_tabrix_cif) {
+      Staged_Output::Discard(CIF_channel, "tabrix.cif");
+      CIF_channel = 0;
+      lose_tabrix_cif(st);
+      return;
+    }
     Tabrix_Shell::write_info(" => The CIF file does not take the CIF lines any more.");
     Tabrix_Shell::path_refused = true;
     vx::rt::close(CIF_channel);
@@ -95,15 +114,14 @@ void finish_held_loop() {
 // tabrix.cif on the channel: made anew at the first opening of a run, appended to after it; true when it is begun
 // here (the caller then writes its header).
 bool open_tabrix_cif(bool& begun) {
+  if (CIF_result_lost) return false;
   const int unit = vx::rt::free_unit();
   begun = !CIF_result_file_begun;
-  const vx::rt::OpenOptions options = begun ? vx::rt::OpenOptions{.status = "replace", .action = "write"}
-                                            : vx::rt::OpenOptions{.status = "unknown", .action = "write", .position = "append"};
-  if (unit < 0 || vx::rt::open(unit, "tabrix.cif", options).error()) return false;
+  if (unit < 0 || Staged_Output::Open(unit, "tabrix.cif", !begun).error()) return false;
   CIF_channel = unit;
   CIF_result_file_begun = true;
   if (begun) block_names = Block_Names{};
-  block_names.on_tabrix_cif = true;
+  block_names.on_tabrix_cif = channel_holds_tabrix_cif = true;
   return true;
 }
 
@@ -174,10 +192,19 @@ void close_CIF_request() {
   Tabrix_Interactive::CIF_output = false;
 }
 
-void close_CIF_result_file() {
+bool close_CIF_result_file() {
   finish_held_loop();
-  if (CIF_channel > 0) vx::rt::close(CIF_channel);
+  if (CIF_channel <= 0) return true;
+  const int unit = CIF_channel;
   CIF_channel = 0;
+  // The channel's next file is another writer's until tabrix.cif is opened again.
+  const bool on_tabrix_cif = channel_holds_tabrix_cif;
+  block_names.on_tabrix_cif = channel_holds_tabrix_cif = false;
+  if (!on_tabrix_cif) return vx::rt::close(unit).ok();
+  const vx::rt::IoStatus st = Staged_Output::Commit(unit, "tabrix.cif");
+  if (st.ok()) return true;
+  lose_tabrix_cif(st);
+  return false;
 }
 
 void return_CIF_channel() {

@@ -12,6 +12,8 @@ namespace Tabrix_CIF_Output {
 inline int CIF_channel = 0;  // tabrix.cif once ACTA has opened it, 0 before
 // tabrix.cif has been begun in this run: opening it again appends, so that nothing written is lost.
 inline bool CIF_result_file_begun = false;
+// tabrix.cif could not be written whole in this run: it is not begun again, and no closing note names it.
+inline bool CIF_result_lost = false;
 // Texts read from an archive CIF; "?" while unset, and the block then writes the computed value.
 inline std::array<std::string, 6> CIF_cell_texts{"?", "?", "?", "?", "?", "?"};
 inline std::string CIF_volume_text = "?", CIF_Z_text = "?";
@@ -26,8 +28,10 @@ bool ACTA_on();
 void open_CIF_result_file();
 // ACTA_OFF, CIF_OFF: the request is dropped; the file stays open for a later ACTA.
 void close_CIF_request();
-// Closes tabrix.cif at the end of the run or at RESET.
-void close_CIF_result_file();
+// Closes tabrix.cif at the end of the run or at RESET: the lines written are put under its name, which keeps its
+// earlier content when they could not all be written (said in one line, the run then ends with status 1). False
+// then; true when the file was written or none is open.
+bool close_CIF_result_file();
 // A writer that took the channel for a file of its own gives it back: that file is closed and, while ACTA is on,
 // tabrix.cif is reopened for appending.
 void return_CIF_channel();

@@ -135,7 +135,7 @@ bool insert_blank(std::string& text, int& count) {
   return true;
 }
 
-bool decode_chem_string(std::string_view text, int count) {
+bool decode_chem_string(std::string_view text, int count, std::string_view line_name) {
   Tabrix_Debug::trace_routine("DECODE_CHEM_STRING");
   std::string formula(text);
   if (count == 1 && !insert_blank(formula, count)) return false;
@@ -152,8 +152,8 @@ bool decode_chem_string(std::string_view text, int count) {
     CD::Species s;
     s.symbol = vx::rt::upper(w.substr(0, std::min<std::size_t>(j, 6)));
     s.formula_count = 1.f;
-    if (j < w.size() && !read_real(w.substr(j), s.formula_count)) {
-      Tabrix_Shell::write_read_error("CHEM");
+    if ((j < w.size() && !read_real(w.substr(j), s.formula_count)) || !CD::species_count_fits(s.formula_count)) {
+      Tabrix_Shell::write_read_error(line_name);
       return false;
     }
     species.push_back(s);

@@ -20,8 +20,9 @@ bool get_atom_coord(std::string_view text, Tabrix_Crystal_Data::Atom& atom);
 // A blank before every letter that follows a digit (C24H30N2O4 gives C24 H30 N2 O4); false with the wrong-formula
 // line when the formula begins with a digit.
 bool insert_blank(std::string& text, int& count);
-// The species and their counts from a formula of count words; a formula that cannot be decoded changes nothing.
-bool decode_chem_string(std::string_view text, int count);
+// The species and their counts from a formula of count words; a formula that cannot be decoded, or that gives a
+// count beyond Max_Species_Count, changes nothing and is said as a read error of the line named line_name.
+bool decode_chem_string(std::string_view text, int count, std::string_view line_name = "CHEM");
 // cell_content_text from the species: " C  96.00 H 120.00 ...".
 void set_cell_content_string();
 // The beam marked as X-rays; a wavelength within the lock tolerance of an anode's Ka1 becomes that Ka1.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@ namespace Tabrix_Crystal_Data {
 inline constexpr std::size_t Max_Atoms = 1000;
 inline constexpr std::size_t Max_Symmetry_Operators = 200;
 inline constexpr std::size_t Max_Hand_Reflections = 1000;
+// The largest count of one species, per formula or per cell, that an input line may give: the formula's labels,
+// the electron count and the contents are whole numbers of atoms, and no crystal holds more of one element.
+inline constexpr float Max_Species_Count = 1.0e6f;
+inline bool species_count_fits(float count) { return std::isfinite(count) && std::fabs(count) <= Max_Species_Count; }
 
 struct Species {
   std::string symbol;  // upper case, 6 characters

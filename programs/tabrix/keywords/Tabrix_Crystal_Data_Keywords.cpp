@@ -1,5 +1,6 @@
 // The crystal-data keywords beyond the cell: wavelength and beam, space group, contents, atoms, reflections given
 // by hand, modulation vector, supercell and symmetry operators. Each takes its values whole or changes nothing.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -171,7 +172,8 @@ bool sfac_keyword(std::string_view line, const std::vector<std::string>& words,
     p = e;
   }
   std::vector<float> content(species.size());
-  if (!read_reals(values, 0, species.size(), content.data())) {
+  if (!read_reals(values, 0, species.size(), content.data()) ||
+      !std::all_of(content.begin(), content.end(), species_count_fits)) {
     Tabrix_Shell::write_read_error("UNIT");
     return false;
   }
@@ -193,7 +195,7 @@ bool cont_keyword(std::string_view line, const std::vector<std::string>& words) 
   for (std::size_t i = 0; i < species.size(); ++i) {
     const std::string& w = words[2 * i];
     species[i].symbol = vx::rt::upper(w.substr(0, std::min<std::size_t>(6, w.size())));
-    if (!read_real(words[2 * i + 1], species[i].cell_content)) {
+    if (!read_real(words[2 * i + 1], species[i].cell_content) || !species_count_fits(species[i].cell_content)) {
       Tabrix_Shell::write_read_error("CONT");
       return false;
     }

@@ -405,7 +405,8 @@ void write_output_files_notes() {
   write_info("");
   write_info("   All TABRIX results are stored in tabrix.log file. ", 53);
   write_info("");
-  if (CIF_output) {
+  // tabrix.cif is named only once it holds its lines under its name.
+  if (Tabrix_CIF_Output::close_CIF_result_file() && CIF_output) {
     // The archive mode is not built yet: the CIF goes to tabrix.cif.
     write_info("");
     write_info("");

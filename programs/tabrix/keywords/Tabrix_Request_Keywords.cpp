@@ -44,6 +44,14 @@ std::string text_item(std::string_view word) {
   return vx::rt::trim(word.substr(0, end));
 }
 
+// A file name as the user gave it: a path in another folder keeps its slashes, and only a comma ends it.
+std::string file_item(std::string_view word) { return vx::rt::trim(word.substr(0, word.find(','))); }
+
+// Whether the file's own name (not the folders before it) has an extension.
+bool has_extension(const std::string& path) {
+  return Tabrix_File_Names::file_part(path).find('.') != std::string::npos;
+}
+
 // OUT_n: every n-th reflection is listed. A step below 1 is refused (the listing divides by it), a word that does
 // not read is a read error; either way the step stays as it was.
 void read_output_step(const std::string& word, Output_Step& step) {
@@ -123,9 +131,9 @@ void file_keyword(const Parsed_Line& p) {
     return;
   }
   Request_Data& r = requests;
-  std::string name = text_item(p.word(1));
+  std::string name = file_item(p.word(1));
   static constexpr std::array<std::string_view, 7> kinds = {"HKL", "CIF", "RAW", "M91", "M95", "INT", "COL"};
-  if (name.find('.') != std::string::npos) {
+  if (has_extension(name)) {
     const std::string last = name.size() >= 3 ? name.substr(name.size() - 3) : name;
     for (std::size_t k = 0; k < kinds.size(); ++k) r.hkl_file.kind[k] = last == kinds[k];
   } else {
@@ -187,8 +195,8 @@ void fcf_file_keyword(const Parsed_Line& p) {
     write_argument_warning("0", "FILE_FCF");
     return;
   }
-  std::string name = text_item(p.word(1));
-  if (name.find('.') == std::string::npos) name += ".fcf";
+  std::string name = file_item(p.word(1));
+  if (!has_extension(name)) name += ".fcf";
   r.fcf_file.name = existing_file(name);
   if (r.fcf_file.name.empty()) return;
   request("FCF_FILE");
@@ -224,8 +232,8 @@ void p4p_keyword(const Parsed_Line& p) {
   std::string& name = Tabrix_Shell::switches.p4p_file_name;
   if (p.argument_count == 0) {
     name.clear();
-  } else if (p.word(1).find('.') != std::string::npos) {
-    const std::string item = text_item(p.word(1));
+  } else if (has_extension(p.word(1))) {
+    const std::string item = file_item(p.word(1));
     if (!item.empty()) name = item;
   } else {
     name = p.word(1) + ".P4P";

@@ -103,23 +103,7 @@ Peak_Width calcul_new_profile(float H, float eta, float two_theta, float D, floa
 }
 
 bool write_whole_file(const std::string& name, const std::vector<std::string>& lines) {
-  const std::string temporary = name + ".part";
-  const int unit = vx::rt::free_unit();
-  vx::rt::OpenOptions o;
-  o.status = "replace";
-  o.action = "write";
-  if (unit < 0 || !vx::rt::open(unit, temporary, o).ok()) {
-    vx::rt::remove_file(temporary);
-    write_info(std::string("Error opening the file: ").append(name));
-    return false;
-  }
-  for (const std::string& l : lines) vx::rt::write_line(unit, l);
-  if (!vx::rt::close(unit).ok() || !vx::rt::rename_file(temporary, name)) {
-    vx::rt::remove_file(temporary);
-    write_info(std::string("Error writing the file: ").append(name));
-    return false;
-  }
-  return true;
+  return Tabrix_Shell::write_result_file(name, lines);
 }
 
 bool create_diffraction_pattern(std::string_view beam, float lambda, float two_theta_min, float two_theta_max,

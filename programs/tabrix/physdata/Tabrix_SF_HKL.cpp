@@ -90,6 +90,14 @@ void calcul_SFAC_hkl() {
     }
     const float s1 = 0.99f * s, s2 = 1.01f * s;
     const int n = std::max(0, RU::Max_Reflections(s2, volume, s1));
+    // A shell beyond any list is said, not given as a shell without reflections.
+    if (RU::Err_Refl) {
+      write_info("");
+      write_info(std::string("  !! ").append(vx::rt::trim(RU::Err_Refl_Mess.view())).append(" !!"));
+      write_info("  !! The structure factors can not be calculated !!");
+      write_info("");
+      return;
+    }
     RU::Reflection_List list;
     RU::Sorted_Reflection_List(Tabrix_Cell::crystal_cell, group, true, s1, s2, "s", n, list);
     SF::Reset_SF_Error();

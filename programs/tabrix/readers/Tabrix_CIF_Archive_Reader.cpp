@@ -152,7 +152,7 @@ void read_first_table(Reader& r) {
   f = vx::rt::trim(vx::rt::adjustl(f));
   if (formula && !f.empty() && f.front() != '?') {
     const int n = Tabrix_Shell::count_words(f);
-    if (Tabrix_Argument_Parsers::decode_chem_string(f, n)) d.CHEM_defined = true;
+    if (Tabrix_Argument_Parsers::decode_chem_string(f, n, "_chemical_formula_sum")) d.CHEM_defined = true;
     d.molecule_formula = cut(f, 64);
     // Without the item, Z is what the sites of the file hold of the formula; where they do not tell, the Z kept
     // for the files written from it (one formula unit, or the one known before) gives no density.

@@ -239,7 +239,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
       const std::string v = value_after(line, "_chemical_formula_sum");
       if (!v.empty() && v.front() != '?') {
         const int n = Tabrix_Shell::count_words(v);
-        if (Tabrix_Argument_Parsers::decode_chem_string(v, n)) cd.CHEM_defined = true;
+        if (Tabrix_Argument_Parsers::decode_chem_string(v, n, "_chemical_formula_sum")) cd.CHEM_defined = true;
       }
     } else if (is("_cell_measurement_temperature")) {
       dev.cell_measurement_temperature = value_after(line, "_cell_measurement_temperature");

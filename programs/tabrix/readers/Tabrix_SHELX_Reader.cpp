@@ -274,6 +274,11 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
       r.sfac[k] = vx::rt::trim(symbols(static_cast<int>(k) + 1).view());
       r.unit[k] = units(static_cast<int>(k) + 1);
     }
+    // A content beyond any crystal's is a wrong UNIT line: the file is not taken with it.
+    if (!std::all_of(r.unit.begin(), r.unit.end(), CD::species_count_fits)) {
+      Tabrix_Shell::write_read_error("UNIT");
+      return false;
+    }
     vx::rt::FVec<float, IF::Max_FVAR> fvar{};
     SF::Read_SHELX_Fvar(lines, position, n, r.fvar_count, fvar);
     for (std::size_t k = 0; k < IF::Max_FVAR; ++k) r.fvar[k] = fvar(static_cast<int>(k) + 1);

@@ -98,6 +98,13 @@ void calcul_completude(int n_scan, int n_measured, std::string_view mode) {
   if (g != nullptr && n_scan >= 1) {
     Tabrix_Cell::update_crystal_cell();
     const int room = RU::Max_Reflections(stl_max, Tabrix_Cell::crystal_cell.Volume, stl_min);
+    // A range beyond any list has no count of expected reflections: it is said, not given as none expected.
+    if (RU::Err_Refl) {
+      write_info("");
+      write_info(std::string("  !! ").append(vx::rt::trim(RU::Err_Refl_Mess.view())).append(" !!"));
+      write_info("  . Completeness:  not calculated");
+      return;
+    }
     vx::rt::Vec<RU::Reflection_Entry> list;
     try {
       list.allocate(std::max(room, 1));

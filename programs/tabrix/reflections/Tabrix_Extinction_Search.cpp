@@ -13,6 +13,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "Staged_Output.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -55,17 +56,21 @@ void write_reflection(int unit, int i) {
 int open_output(const std::string& name) {
   if (name.empty()) return -1;
   const int unit = vx::rt::free_unit();
-  if (!vx::rt::open(unit, name, {"replace", "write"}).ok()) {
-    framed(std::string("   >>> Error opening the ").append(name).append(" file <<<"));
+  if (const vx::rt::IoStatus st = unit > 0 ? Staged_Output::Open(unit, name) : vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"};
+      !st.ok()) {
+    framed(std::string("   >>> Error opening the ").append(name).append(" file (").append(Staged_Output::Cause(st)).append(") <<<"));
+    Tabrix_Shell::path_refused = true;
     return -1;
   }
   return unit;
 }
 
+// The file takes its name only whole.
 void close_output(int unit, const std::string& name, bool report) {
   if (unit <= 0) return;
-  if (!vx::rt::close(unit).ok()) {
-    framed(std::string("   >>> Error writing the ").append(name).append(" file <<<"));
+  if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, name); !st.ok()) {
+    framed(std::string("   >>> Error writing the ").append(name).append(" file (").append(Staged_Output::Cause(st)).append(") <<<"));
+    Tabrix_Shell::path_refused = true;
     return;
   }
   if (report) framed(std::string("  > The ").append(vx::rt::trim(name)).append(" file has been created."));

@@ -128,20 +128,8 @@ bool create_PGF_file(std::string_view file_name, const std::vector<float>& X, co
                     : vx::rt::sformat("(F10.6,1X,F15.5,5X,A)", X[u], Y[u], labels[u]));
   }
   L.push_back("# END OF FILE");
-  const std::string name = vx::rt::trim(file_name);
-  const int unit = vx::rt::free_unit();
-  if (unit < 0 || !vx::rt::open(unit, name, {.status = "replace", .action = "write"}).ok()) {
-    Tabrix_Shell::write_info(std::string("Error opening the file: ").append(name));
-    return false;
-  }
   // Point lines keep the trailing blanks of their labels.
-  for (const std::string& l : L) vx::rt::write_line(unit, l);
-  if (!vx::rt::close(unit).ok()) {
-    vx::rt::remove_file(name);
-    Tabrix_Shell::write_info(std::string("Error writing the file: ").append(name));
-    return false;
-  }
-  return true;
+  return Tabrix_Shell::write_result_file(vx::rt::trim(file_name), L);
 }
 
 void start_plotvane(std::string_view file_name) {

@@ -448,22 +448,10 @@ void report_skipped_line(std::string_view file, long number) {
 }
 
 bool write_text_file(const std::string& name, const std::vector<std::string>& lines, bool append) {
-  const int unit = vx::rt::free_unit();
-  vx::rt::OpenOptions o;
-  o.status = append ? "unknown" : "replace";
-  o.action = "write";
-  o.position = append ? "append" : "asis";
-  if (unit < 0 || !vx::rt::open(unit, name, o).ok()) {
-    write_info(std::string("Error opening the file: ").append(name));
-    return false;
-  }
-  for (const std::string& l : lines) vx::rt::write_line(unit, vx::rt::trim(l));
-  if (!vx::rt::close(unit).ok()) {
-    if (!append) vx::rt::remove_file(name);
-    write_info(std::string("Error writing the file: ").append(name));
-    return false;
-  }
-  return true;
+  std::vector<std::string> trimmed;
+  trimmed.reserve(lines.size());
+  for (const std::string& l : lines) trimmed.push_back(vx::rt::trim(l));
+  return Tabrix_Shell::write_result_file(name, trimmed, append);
 }
 
 bool READ_DATA_FILE(std::string_view output_mode, int unit) {

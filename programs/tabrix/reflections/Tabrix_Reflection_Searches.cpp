@@ -12,6 +12,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "Staged_Output.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -198,8 +199,10 @@ void search_hkl_F2(std::string_view typed_mode) {
   int unit = -1;
   if (o.write && !file.empty()) {
     unit = vx::rt::free_unit();
-    if (!vx::rt::open(unit, file, {"replace", "write"}).ok()) {
-      framed(std::string("   >>> Error opening the ").append(file).append(" file <<<"));
+    if (const vx::rt::IoStatus st = unit > 0 ? Staged_Output::Open(unit, file) : vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"};
+        !st.ok()) {
+      framed(std::string("   >>> Error opening the ").append(file).append(" file (").append(Staged_Output::Cause(st)).append(") <<<"));
+      Tabrix_Shell::path_refused = true;
       unit = -1;
     }
   }
@@ -229,8 +232,10 @@ void search_hkl_F2(std::string_view typed_mode) {
   }
   const auto close_file = [&](bool report) {
     if (unit <= 0) return;
-    if (!vx::rt::close(unit).ok()) {
-      framed(std::string("   >>> Error writing the ").append(file).append(" file <<<"));
+    // The file takes its name only whole.
+    if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, file); !st.ok()) {
+      framed(std::string("   >>> Error writing the ").append(file).append(" file (").append(Staged_Output::Cause(st)).append(") <<<"));
+      Tabrix_Shell::path_refused = true;
       return;
     }
     if (!report) return;

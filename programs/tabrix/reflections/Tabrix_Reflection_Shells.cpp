@@ -143,7 +143,7 @@ void write_HKL_record(int i, std::vector<std::string>& out) {
   }
 }
 
-void CLASSEMENT(int r, std::string_view request, std::vector<std::string>& file_lines) {
+void CLASSEMENT(int r, std::string_view request, std::vector<std::string>& file_lines, std::string_view file_name) {
   const std::string t = vx::rt::trim(request);
   if (Tabrix_Shell::switches.debug_level_2) {
     Tabrix_Debug::write_debug_routine_name(2, std::string("CLASSEMENT (").append(t).append(")"));
@@ -317,7 +317,9 @@ void CLASSEMENT(int r, std::string_view request, std::vector<std::string>& file_
   const std::vector<std::string> names = output_names(is_sort ? "sort" : "shell");
   const std::string& name = names[static_cast<std::size_t>(q == Stl ? 1 : q == D ? 0 : q)];
   if (sort_out || shell_out) write_info("");
-  write_info(std::string("  >>> ").append(vx::rt::trim(name)).append(" file has been created."));
+  const bool written =
+      file_name.empty() || Tabrix_Reflection_Reader::write_text_file(std::string(file_name), file_lines);
+  if (written) write_info(std::string("  >>> ").append(vx::rt::trim(name)).append(" file has been created."));
   write_info(vx::rt::sformat("(A,I8)", "     . number of reflections          : ", kept));
   const float share = n > 0 ? 100.f * static_cast<float>(n - kept) / static_cast<float>(n) : 0.f;
   write_info(vx::rt::sformat("(A,I8,A,F7.3,A)", "     . number of excluded reflections : ", n - kept, " (", share, "%)"));
@@ -441,8 +443,7 @@ void READ_AND_SORT_HKL(std::string_view mode, std::string_view output_mode) {
     if (!ensure_store()) return;
     if (name.empty()) continue;
     std::vector<std::string> lines;
-    CLASSEMENT(i, std::string(shells ? "shell_" : "sort_").append(w), lines);
-    Tabrix_Reflection_Reader::write_text_file(name, lines);
+    CLASSEMENT(i, std::string(shells ? "shell_" : "sort_").append(w), lines, name);
   }
 }
 

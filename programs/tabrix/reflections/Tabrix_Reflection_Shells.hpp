@@ -10,8 +10,9 @@
 namespace Tabrix_Reflection_Shells {
 
 // One request: number r among the SORT requests ("sort_..."), among the SHELL requests ("shell_..."), or 0 with
-// "no_sort". The lines of the request's output file are appended to file_lines (nothing for "no_sort").
-void CLASSEMENT(int r, std::string_view request, std::vector<std::string>& file_lines);
+// "no_sort". The lines of the request's output file are appended to file_lines (nothing for "no_sort"); with
+// file_name they are written to that file too before the summary, which says it created only a file it wrote.
+void CLASSEMENT(int r, std::string_view request, std::vector<std::string>& file_lines, std::string_view file_name = {});
 
 // Entry i of the store in the record layout of the input file.
 void write_HKL_record(int i, std::vector<std::string>& file_lines);

@@ -6,6 +6,7 @@
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "cif_writers/Tabrix_SHELXL_Job.hpp"
 #include "help/Tabrix_Banner.hpp"
+#include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_News.hpp"
@@ -19,6 +20,7 @@
 #include "report/Tabrix_Report_Body.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "shell/Tabrix_Debug.hpp"
+#include "Staged_Output.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Outside_Programs.hpp"
 #include "shell/Tabrix_Settings.hpp"
@@ -59,8 +61,18 @@ std::string without_quotes(const std::string& word) {
 
 void write_screen(std::string_view line) { vx::rt::write_line(Screen_Unit, line); }
 
+// The log's failure as the user can act on it: a refusal of the folder asks to check its permissions, any other
+// cause (a full disk) is named.
+std::string log_failure_line(const vx::rt::IoStatus& st) {
+  const std::string cause = Staged_Output::Cause(st);
+  if (cause.empty() || cause == "Permission denied") {
+    return " Unable to write in tabrix.log file. Please check permissions in the current folder !";
+  }
+  return std::string(" Unable to write in tabrix.log file. ").append(cause).append(" !");
+}
+
 void stop_on_log_failure() {
-  write_screen(" Unable to write in tabrix.log file. Please check permissions in the current folder !");
+  write_screen(log_failure_line(vx::rt::unit_failure(log_unit)));
   write_screen(" Program will be stopped !");
   const int unit = log_unit;
   log_unit = 0;
@@ -140,6 +152,31 @@ void write_log_open_error() {
   end_program(1);
 }
 
+void write_file_error(std::string_view name, bool opening, std::string_view cause) {
+  write_info(std::string(opening ? "Error opening the file: " : "Error writing the file: ")
+                 .append(vx::rt::trim(name)).append(" (").append(cause).append(")"));
+  path_refused = true;
+}
+
+bool write_result_file(const std::string& name, const std::vector<std::string>& lines, bool append) {
+  const int unit = vx::rt::free_unit();
+  if (unit < 0) {
+    write_file_error(name, true, "no free unit");
+    return false;
+  }
+  const vx::rt::IoStatus opened = Staged_Output::Open(unit, name, append);
+  if (!opened.ok()) {
+    write_file_error(name, true, Staged_Output::Cause(opened));
+    return false;
+  }
+  for (const std::string& l : lines) {
+    if (!vx::rt::write_line(unit, l).ok()) break;  // the unit keeps its failure for the commit
+  }
+  const vx::rt::IoStatus st = Staged_Output::Commit(unit, name);
+  if (!st.ok()) write_file_error(name, false, Staged_Output::Cause(st));
+  return st.ok();
+}
+
 void not_available(std::string_view what) {
   write_info(std::string(" => Not available in this build: ").append(vx::rt::trim(what)));
   path_refused = true;
@@ -158,11 +195,13 @@ bool test_file_exist(std::string_view name, std::string_view mode) {
 
 void end_program(int code) {
   Tabrix_Debug::close_debug_file();
+  // tabrix.cif takes its name before the end: a failure is said in the log and decides the status.
+  if (!Tabrix_CIF_Output::close_CIF_result_file()) code = 1;
   if (log_unit > 0) {
     const int unit = log_unit;
     log_unit = 0;
-    if (vx::rt::close(unit).error()) {
-      write_screen(" Unable to write in tabrix.log file. Please check permissions in the current folder !");
+    if (const vx::rt::IoStatus st = vx::rt::close(unit); st.error()) {
+      write_screen(log_failure_line(st));
       code = 1;
     }
   }

@@ -45,7 +45,8 @@ enum class Main_Word {
 inline Command_Line_Record command;
 inline Command_Line_Switches switches;
 inline int log_unit = 0;        // the output channel; 0 while no file is attached
-inline bool path_refused = false;  // a request met a path this build does not carry: the run ends with status 1
+// A request met a path this build does not carry, or a file could not be written: the run ends with status 1.
+inline bool path_refused = false;
 inline std::string program_version = "May 2016";
 inline std::string program_contact = "tabrix@vardex-viduv.org";
 inline std::string program_web_address = "https://vardex-viduv.org/tabrix";
@@ -54,6 +55,12 @@ inline std::string program_web_address = "https://vardex-viduv.org/tabrix";
 // A blank text (or n = 0) gives a line of three blanks. A failed write to the channel stops the program.
 void write_info(std::string_view text, int n);
 void write_info(std::string_view text);  // the text trimmed of trailing blanks
+// A result file that could not be made ("Error opening the file: ") or did not take every line ("Error writing the
+// file: "), with the system's cause in brackets; the run ends with status 1.
+void write_file_error(std::string_view name, bool opening, std::string_view cause);
+// The whole result file name from lines, through its work file (the file stays as it was when it cannot be written
+// whole, which is said); false then.
+bool write_result_file(const std::string& name, const std::vector<std::string>& lines, bool append = false);
 // Blank-separated words; a double-quoted part counts with what stands before its opening quote.
 int count_words(std::string_view text);
 // The next non-blank line of the keyboard, cut at 256; the end of input stops the program with status 1.

@@ -10,6 +10,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "Staged_Output.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -31,16 +32,19 @@ std::array<float, 3> times(const Matrix& m, const std::array<float, 3>& h) {
 
 float nearest(float x) { return std::floor(x + 0.5f); }
 
+// A result file written whole through its work file; cause keeps the system's text of a failure.
 struct Output {
   int unit = 0;
-  std::string name;
+  std::string name, cause;
   bool ok = true;
   bool open(const std::string& file) {
     name = file;
     unit = vx::rt::free_unit();
-    if (!vx::rt::open(unit, file, {.status = "replace", .action = "write"}).ok()) {
+    const vx::rt::IoStatus st = unit > 0 ? Staged_Output::Open(unit, file) : vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"};
+    if (!st.ok()) {
       unit = 0;
       ok = false;
+      cause = Staged_Output::Cause(st);
     }
     return unit > 0;
   }
@@ -48,7 +52,11 @@ struct Output {
     if (unit > 0) ok = vx::rt::write_line(unit, line).ok() && ok;
   }
   void close() {
-    if (unit > 0) ok = vx::rt::close(unit).ok() && ok;
+    if (unit > 0) {
+      const vx::rt::IoStatus st = Staged_Output::Commit(unit, name);
+      if (!st.ok()) cause = Staged_Output::Cause(st);
+      ok = st.ok() && ok;
+    }
     unit = 0;
   }
 };
@@ -162,7 +170,9 @@ void transf_HKl_file() {
                    .append(" could not be read and were left out !"));
   }
   for (const Output* o : {&t, &i1, &n2, &i2}) {
-    if (!o->ok) write_info(std::string("   >>> Error writing the ").append(o->name).append(" file <<<"));
+    if (o->ok) continue;
+    write_info(std::string("   >>> Error writing the ").append(o->name).append(" file (").append(o->cause).append(") <<<"));
+    Tabrix_Shell::path_refused = true;
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tabrix_reflection_support.hpp"
 
 namespace CO = Tabrix_Completeness;
@@ -59,6 +62,20 @@ TEST_F(TabrixCompleteness, CompletenessLines) {
   EXPECT_EQ(Line(over, "Completeness").find("missing"), std::string::npos);
   EXPECT_TRUE(Holds(over, "    . Theta_min:         3.37"));
   EXPECT_TRUE(Holds(over, "    . Theta_max:        26.29"));
+}
+
+// A cell so large that the measured range holds more reflections than any list: said, not given as none expected.
+TEST_F(TabrixCompleteness, ARangeBeyondAnyListIsSaid) {
+  Load("p21c.hkl");
+  Group("P 1 21/c 1");
+  Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::n_ref);
+  Cell({3000.f, 3000.f, 3000.f, 90.f, 90.f, 90.f});  // the measured range stays
+  const Lines l = Capture(6, [] { CO::calcul_completude(Tabrix_Data_Stores::n_ref, 100, "out"); });
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) {
+              return x.rfind("    !! Too many reflections up to sin(theta)/lambda =", 0) == 0 && x.size() > 60;
+            }), 1);
+  EXPECT_TRUE(Holds(l, "    . Completeness:  not calculated"));
+  EXPECT_FALSE(Holds(l, "    . Completeness:  no reflections expected"));
 }
 
 }  // namespace

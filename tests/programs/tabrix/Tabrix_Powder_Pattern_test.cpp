@@ -195,7 +195,7 @@ TEST_F(TabrixPowderPatternTest, AFileThatDoesNotTakeItsLinesLeavesNothingBehind)
   bool written = true;
   const Lines out = Pattern(Make({{15.f, 100.f}}), 10.f, 20.f, "x", &written);
   EXPECT_FALSE(written);
-  EXPECT_EQ(Count(out, "  Error writing the file: tabrix_pat.xy"), 1);
+  EXPECT_EQ(Count(out, "  Error writing the file: tabrix_pat.xy (No space left on device)"), 1);
   EXPECT_FALSE(fs::exists("tabrix_pat.xy"));
   EXPECT_FALSE(fs::exists("tabrix_pat.prf"));
   EXPECT_FALSE(fs::exists(fs::symlink_status("tabrix_pat.xy.part")));

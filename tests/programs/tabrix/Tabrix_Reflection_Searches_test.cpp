@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "shell/Tabrix_Shell.hpp"
 #include "tabrix_reflection_support.hpp"
 
 namespace RS = Tabrix_Reflection_Searches;
@@ -115,6 +119,23 @@ TEST_F(TabrixReflectionSearches, WriteGivesTheSearchFile) {
   EXPECT_EQ(vxtest::ReadLines("data_NEG.hkl"),
             (Lines{"   3   0   0    0.00    1.00   0 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000",
                    "   0   0   2   -4.00    1.00   0 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000"}));
+}
+
+// A search file that does not take its lines is said with the cause, claims nothing, leaves an earlier file as it
+// was and no work file behind, and marks the run as failed.
+TEST_F(TabrixReflectionSearches, ASearchFileOnAFullDiskIsSaid) {
+  SR::search_requests.selection[1].write = true;
+  SR::search_requests.hkl_output_file_name = "data_NEG.hkl";
+  { std::ofstream("data_NEG.hkl") << "earlier\n"; }
+  std::filesystem::create_symlink("/dev/full", "data_NEG.hkl.part");
+  Tabrix_Shell::path_refused = false;
+  const Lines neg = Capture(6, [] { RS::search_hkl_F2("NEG"); });
+  EXPECT_TRUE(Holds(neg, "   >>> Error writing the data_NEG.hkl file (No space left on device) <<<"));
+  EXPECT_FALSE(Holds(neg, "  > The data_NEG.hkl file has been created."));
+  EXPECT_EQ(vxtest::ReadLines("data_NEG.hkl"), Lines{"earlier"});
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("data_NEG.hkl.part")));
+  EXPECT_TRUE(Tabrix_Shell::path_refused);
+  Tabrix_Shell::path_refused = false;
 }
 
 TEST_F(TabrixReflectionSearches, EquivalentsOfATriple) {

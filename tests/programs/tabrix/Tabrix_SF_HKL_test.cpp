@@ -122,4 +122,16 @@ TEST_F(TabrixSFHKLTest, MissingAtomsOrGroupAreSaid) {
   EXPECT_TRUE(Rows(out).empty());
 }
 
+// A reflection whose shell holds more reflections than any list: said, no rows.
+TEST_F(TabrixSFHKLTest, AShellBeyondAnyListIsSaid) {
+  NaCl();
+  Wave(1.5406f);
+  const Lines out = Run({{100000.f, 0.f, 0.f}});
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) {
+              return l.rfind("    !! Too many reflections up to sin(theta)/lambda =", 0) == 0;
+            }), 1);
+  EXPECT_EQ(Count(out, "    !! The structure factors can not be calculated !!"), 1);
+  EXPECT_TRUE(Rows(out).empty());
+}
+
 }  // namespace

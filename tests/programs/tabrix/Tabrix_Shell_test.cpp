@@ -76,7 +76,8 @@ TEST_F(TabrixShellTest, AFailedLogWriteStopsWithItsTwoLines) {
   });
   EXPECT_EQ(code, 1);
   EXPECT_EQ(TS::log_unit, 0);
-  EXPECT_EQ(screen, (Lines{"  abc", " Unable to write in tabrix.log file. Please check permissions in the current folder !",
+  // A full disk is named; only a refused folder asks to check its permissions.
+  EXPECT_EQ(screen, (Lines{"  abc", " Unable to write in tabrix.log file. No space left on device !",
                            " Program will be stopped !"}));
 }
 

@@ -143,6 +143,36 @@ TEST_F(TabrixReflectionsRunTest, PlotsGoToTheNamedPlottingProgram) {
   EXPECT_EQ(file("F2_versus_sintheta_lambda.pgf")[16].size(), 73u + 22u);  // the kept points' labels of 64
 }
 
+// FILE takes a reflection file in another folder as the user wrote it: by a relative path, with ".." in it and no
+// extension, and by its full path; SORT writes its file beside it.
+TEST_F(TabrixReflectionsRunTest, FileInAnotherFolderIsReadByItsPath) {
+  fs::create_directories(work_ / "data");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/reflections/p21c.hkl", work_ / "data/p21c.hkl");
+  const std::string full = (work_ / "data/p21c.hkl").string();
+  for (const std::string& given : {std::string("data/p21c.hkl"), std::string("data/../data/p21c"), full}) {
+    keywords("job.cfl", {Cell, "WAVE 0.71073", "FILE " + given, "SORT d"});
+    const tabrix_test::Run r = Tabrix({"job.cfl"}, "0 0\n");
+    EXPECT_EQ(r.status, 0) << given;
+    EXPECT_TRUE(has(r.log, "    >> Total number of reflections:               908")) << given;
+    EXPECT_EQ(file("data/p21c_sort_d.hkl").size(), 908u) << given;
+    fs::remove(work_ / "data/p21c_sort_d.hkl");
+  }
+}
+
+// A reflection file that does not take its lines (its work file on a full device) is said with the cause, none is
+// left behind, and the run ends with status 1.
+TEST_F(TabrixReflectionsRunTest, ASortedFileOnAFullDiskEndsTheRunWithStatusOne) {
+  data("p21c.hkl");
+  keywords("job.cfl", {Cell, "WAVE 0.71073", "FILE p21c.hkl", "SORT d"});
+  fs::create_symlink("/dev/full", work_ / "p21c_sort_d.hkl.part");
+  const tabrix_test::Run r = Tabrix({"job.cfl"}, "0 0\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count(r.log, "  Error writing the file: p21c_sort_d.hkl (No space left on device)"), 1);
+  EXPECT_FALSE(has(r.log, "    >>> p21c_sort_d.hkl file has been created."));
+  EXPECT_FALSE(fs::exists(work_ / "p21c_sort_d.hkl"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(work_ / "p21c_sort_d.hkl.part")));
+}
+
 TEST_F(TabrixReflectionsRunTest, RawFileOfTheCommandLine) {
   data("p21c.RAW");
   const tabrix_test::Run r = Tabrix({"p21c.RAW"});

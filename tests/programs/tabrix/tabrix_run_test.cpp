@@ -687,6 +687,41 @@ TEST_F(TabrixRunTest, ALogThatCannotBeOpenedStopsTheProgram) {
   EXPECT_EQ(count_containing(r.screen, "TABRIX main menu"), 0);
 }
 
+// tabrix.cif takes its name only whole: a write that fails (the file, or its work file, on a full device) is said
+// with the system's cause, leaves an earlier tabrix.cif as it was, names no CIF results and ends with status 1.
+TEST_F(TabrixRunTest, ACifResultFileThatCannotBeWrittenIsSaid) {
+  const std::string keyboard = "ACTA\nCELL 5 6 7 90 90 90\nxx\n";
+  const std::string stored = "Results in CIF format are stored in tabrix.cif file.";
+  tabrix_test::Run r = Tabrix({}, keyboard);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, stored), 1);
+  EXPECT_TRUE(fs::exists(work_ / "tabrix.cif"));
+  EXPECT_FALSE(fs::exists(work_ / "tabrix.cif.part"));
+  for (const char* lost : {"tabrix.cif", "tabrix.cif.part"}) {
+    fs::remove(work_ / "tabrix.cif");
+    std::ofstream(work_ / "tabrix.cif") << "an earlier file\n";
+    if (std::string(lost) == "tabrix.cif") fs::remove(work_ / "tabrix.cif");
+    fs::create_symlink("/dev/full", work_ / lost);
+    r = Tabrix({}, keyboard);
+    EXPECT_EQ(r.status, 1) << lost;
+    EXPECT_EQ(count_containing(r.screen, "  Error writing the file: tabrix.cif (No space left on device)"), 1) << lost;
+    EXPECT_EQ(count_containing(r.screen, stored), 0) << lost;
+    EXPECT_EQ(count_containing(r.screen, "Please check permissions"), 0) << lost;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(work_ / "tabrix.cif.part"))) << lost;
+    fs::remove(work_ / lost);
+  }
+  EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.cif").string()), vxtest::Lines{"an earlier file"});
+}
+
+// The log's loss names its cause: a full disk is no matter of permissions.
+TEST_F(TabrixRunTest, ALogOnAFullDiskSaysSo) {
+  fs::create_symlink("/dev/full", work_ / "tabrix.log");
+  const tabrix_test::Run r = Tabrix({}, "CELL 5 6 7 90 90 90\nxx\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.screen, " Unable to write in tabrix.log file. No space left on device !"), 1);
+  EXPECT_EQ(count_containing(r.screen, "Please check permissions"), 0);
+}
+
 TEST_F(TabrixRunTest, ALogThatLosesItsLinesStopsTheProgram) {
   fs::create_symlink("/dev/full", work_ / "tabrix.log");
   tabrix_test::Run r = Tabrix({"x.qvl"}, "0\n");

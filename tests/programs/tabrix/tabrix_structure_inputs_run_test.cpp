@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tabrix_run_support.hpp"
@@ -143,6 +144,40 @@ TEST_F(TabrixStructureInputs, TheDensityOfACifTakesZFromTheFileOrItsSites) {
     } else {
       EXPECT_NEAR(std::stof(found[0]), c.density, 0.003f) << c.file;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A count of the formula or of the cell contents that no crystal holds (and that no integer takes, where the
+// formula's labels and the electron count need one) is a read error of its line; the run goes on without it.
+TEST_F(TabrixStructureInputs, ACountBeyondAnyCrystalIsAReadErrorOfItsLine) {
+  const fs::path readers = fs::path(VX_TEST_DATA_DIR) / "tabrix/readers";
+  const auto edited = [&](const std::string& fixture, const std::string& from, const std::string& to,
+                          const std::string& name) {
+    std::ifstream in(readers / fixture);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find(from), from.size(), to);
+    std::ofstream(dir_ / "work" / name) << text;
+  };
+  struct Case {
+    std::string fixture, from, to, file, keyboard, line;
+  };
+  const std::vector<Case> cases = {
+      {"p21c.cif", "'C Fe O'", "'Na9.9e9 Cl'", "big.cif", "READ_CIF big.cif\nxx\n", "_chemical_formula_sum"},
+      {"p21c_lines.ins", "UNIT 4 8 4", "UNIT 1e10 4 2", "big.ins", "", "UNIT"},
+      {"p21c_lines.ins", "UNIT 4 8 4", "UNIT 2.0 4.0 2.0e9", "big.ins", "", "UNIT"},
+      {"p21c_lines.ins", "UNIT 4 8 4", "UNIT 4 8 4", "big.ins", "CELL 5 6 7\nCHEM Na9.9e9 Cl\nZ 4\nxx\n", "CHEM"},
+      {"p21c_lines.ins", "UNIT 4 8 4", "UNIT 4 8 4", "big.ins", "CELL 5 6 7\nCONT Na 1e10 Cl 4\nZ 4\nxx\n", "CONT"},
+  };
+  for (const Case& c : cases) {
+    edited(c.fixture, c.from, c.to, c.file);
+    const tabrix_test::Run r = c.keyboard.empty() ? Run({c.file}) : Run({}, c.keyboard);
+    EXPECT_EQ(r.status, 0) << c.to << c.keyboard;
+    EXPECT_EQ(count_containing(r.log, "   >> Error reading file at line: " + c.line + " !"), 1) << c.to << c.keyboard;
+    EXPECT_EQ(count_containing(r.log, "E+09"), 0) << c.to << c.keyboard;
   }
 }
 
