@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
@@ -34,6 +35,14 @@ namespace SF = ORVL_Structure_Factors;
 namespace MG = orvl_math_general;
 
 constexpr float Deg = 57.29578f;
+
+// A shell whose factors cannot be made: the library's reason, then the calculator's own line.
+void say_not_calculated(std::string_view reason) {
+  write_info("");
+  write_info(std::string("  !! ").append(vx::rt::trim(reason)).append(" !!"));
+  write_info("  !! The structure factors can not be calculated !!");
+  write_info("");
+}
 
 }  // namespace
 
@@ -92,10 +101,7 @@ void calcul_SFAC_hkl() {
     const int n = std::max(0, RU::Max_Reflections(s2, volume, s1));
     // A shell beyond any list is said, not given as a shell without reflections.
     if (RU::Err_Refl) {
-      write_info("");
-      write_info(std::string("  !! ").append(vx::rt::trim(RU::Err_Refl_Mess.view())).append(" !!"));
-      write_info("  !! The structure factors can not be calculated !!");
-      write_info("");
+      say_not_calculated(RU::Err_Refl_Mess.view());
       return;
     }
     RU::Reflection_List list;
@@ -104,10 +110,7 @@ void calcul_SFAC_hkl() {
     SF::Init_SF_Tables(list, atoms, group, code);
     if (!SF::SF_Error) SF::Structure_Factors_List(atoms, group, list, code);
     if (SF::SF_Error) {
-      write_info("");
-      write_info(std::string("  !! ").append(vx::rt::trim(SF::SF_Error_Message.view())).append(" !!"));
-      write_info("  !! The structure factors can not be calculated !!");
-      write_info("");
+      say_not_calculated(SF::SF_Error_Message.view());
       return;
     }
     if (i == 1) {
