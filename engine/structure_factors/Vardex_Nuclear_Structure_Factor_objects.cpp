@@ -382,7 +382,7 @@ struct Value_Sums {
   return s;
 }
 
-// The squared modulus of the phase sums (the Part's mean of h and -h, or |A + iB|^2 for separate Friedel mates).
+// The squared modulus of the phase sums (the mean of h and -h, or |A + iB|^2 for separate Friedel mates).
 float modulus(const Sums& t, float A, float B, bool friedel_apart) {
   if (friedel_apart) return A * A + B * B;
   return t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d + t.e * t.e + t.g * t.g + t.p * t.p + t.q * t.q +

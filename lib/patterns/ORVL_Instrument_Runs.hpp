@@ -256,6 +256,9 @@ inline Diffractometer_Geometry Current_Instrm;
 inline bool Current_Instrm_Set = false;
 inline Instrm_Orientation Current_Orient;
 
+// Forgets the current instrument and orientation, as at start-up: a later update has none to act on.
+void Reset_Current_Instrm();
+
 // These routines only raise the module error, never clear it.
 void Read_Current_Instrm(std::string_view file_name);
 void Update_Instrument_UB(float wave, const FMat<float, 3, 3>& ub,

@@ -343,6 +343,12 @@ void Read_Current_Instrm(std::string_view file_name) {
   Current_Instrm_Set = true;
 }
 
+void Reset_Current_Instrm() {
+  Current_Instrm = Diffractometer_Geometry{};
+  Current_Instrm_Set = false;
+  Current_Orient = Instrm_Orientation{};
+}
+
 void Set_Default_Instrm(std::optional<bool> laue, std::optional<FVec<float, 2>> wave_limits) {
   Diffractometer_Geometry& g = Current_Instrm;
   const bool l = laue.has_value();

@@ -90,7 +90,7 @@ class Incremental : public annealing_test::Search_Job_Test {
   SA::Annealed_Phase a;
 };
 
-// The Part's formula as written: the exponential of every operator, the sine and the cosine of every phase.
+// The move's formula as written: the exponential of every operator, the sine and the cosine of every phase.
 float formula_f2(int j, const SA::Annealed_Phase& a) {
   const RD::Phase_Record& ph = RD::Phase(1);
   const vx::rt::V3<float> H = SA::detail::Scattering_Vector(1, 1, j);

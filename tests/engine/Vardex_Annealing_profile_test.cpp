@@ -179,7 +179,7 @@ TEST_F(Nacl_Profile, RescalingKeepsTheScale) {
   RD::Run.Nscalef = 0;
 }
 
-// The acceptance: from random starts the annealing of the two B factors on the profile points comes back to
+// Acceptance: from random starts the annealing of the two B factors on the profile points comes back to
 // the generator's values; the listing ends the search with the profile of the best configuration.
 TEST(Annealing_Run, NaclBFactorsFromProfilePoints) {
   engine_test::Scratch_Folder folder("annealing_run_profile");

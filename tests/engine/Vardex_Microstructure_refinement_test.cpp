@@ -306,7 +306,7 @@ engine_test::Main_Result run_strain_job_with_instrument_file(
   return engine_test::run_main_program({"rutile_str"});
 }
 
-// The micro-structure file of the strain job with its instrument in a resolution file (Res 1): the Part's head, one
+// The micro-structure file of the strain job with its instrument in a resolution file (Res 1): the file's head, one
 // line per listed reflection whose apparent size and maximum strain are those of the generator's models, and the
 // averages. With the instrument's widths taken out, the size is 1000 / (the harmonic sum) angstroms and the strain
 // (pi/180) 1.0644670 sqrt(S) 1e4 / 4 (a Lorentzian and a Gaussian sample breadth).

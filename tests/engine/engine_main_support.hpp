@@ -54,6 +54,8 @@ inline Main_Result run_main_program(const std::vector<std::string>& args) {
   Vardex_Run_Data::Test_Writes::Run.Sequential_Flag = 0;
   Vardex_Run_Data::Test_Writes::Run.Multi_Pattern_Sequential = false;
   FE::Init_Engine_Error();
+  // Each job runs as in a new process: the pattern suffix of an earlier multi-pattern job lasts a process's life.
+  Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
   Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = fixed_instant;
   vx::rt::OpenOptions o;
   o.status = "replace";
@@ -105,6 +107,7 @@ inline Child_Result run_main_program_in_child(const std::vector<std::string>& ar
     Vardex_Run_Data::Test_Writes::Run.Sequential_Flag = 0;
     Vardex_Run_Data::Test_Writes::Run.Multi_Pattern_Sequential = false;
     FE::Init_Engine_Error();
+    Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
     std::vector<std::string> all = {"vardexc"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;

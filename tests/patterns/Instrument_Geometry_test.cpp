@@ -20,6 +20,12 @@ std::string run_file(const std::string& name) { return std::string(VX_TEST_DATA_
 class InstrumentGeometry : public vxtest::UnitListingTest {
  protected:
   InstrumentGeometry() : UnitListingTest("vx_instrument_geometry_") {}
+  // Every case starts from a program that has read no instrument yet.
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    IR::Reset_Current_Instrm();
+    IR::Reset_Instrm_Error();
+  }
   std::string Copy(const std::string& name) {
     const std::string to = (dir() / name).string();
     std::filesystem::copy_file(run_file(name), to, std::filesystem::copy_options::overwrite_existing);
@@ -76,7 +82,6 @@ void ExpectSameInstrument(const IR::Diffractometer_Geometry& a, const IR::Diffra
   }
 }
 
-// Runs first: the current instrument is never set before.
 TEST_F(InstrumentGeometry, UpdateBeforeAnyInstrumentTouchesNoFile) {
   ASSERT_FALSE(IR::Current_Instrm_Set);
   const std::string f = Copy("geom_update.geo");

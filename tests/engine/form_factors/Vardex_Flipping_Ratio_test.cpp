@@ -47,7 +47,7 @@ void flipping_job(const char* group, const V3<float>& len, int nat, float q2, fl
   sxtal().Set_Header(1, 1).Lambda = 0.84f;
 }
 
-// The P1 crystal: one MPOL Fe3+ atom of b' = 0.5 at the origin, H = (1, 0, 0) at s2 = 0.09.
+// A P1 crystal: one MPOL Fe3+ atom of b' = 0.5 at the origin, H = (1, 0, 0) at s2 = 0.09.
 float p1_ratio(float q2, float pplus, float pminus, int ext_model = 0, float g = 0.0f,
                FR::Flipping_Ratio_Parts* parts = nullptr) {
   flipping_job("P 1", V3<float>{5.0f / 3.0f, 5.0f / 3.0f, 5.0f / 3.0f}, 1, q2, pplus, pminus);

@@ -1,4 +1,4 @@
-// The obverse/reverse analysis: the classes of the Part's cases, the HKLF5 lines of both twin laws, the R -3
+// The obverse/reverse analysis: the classes of the documented cases, the HKLF5 lines of both twin laws, the R -3
 // twinned data, an empty store and the file names.
 #include "reflections/Tabrix_Obverse_Reverse.hpp"
 

@@ -1,4 +1,4 @@
-// The calculator's radiation reports: the derived quantities of each beam with the Part's constants against numpy,
+// The calculator's radiation reports: the derived quantities of each beam with the program's constants against numpy,
 // the beam names, the diffractometer block, the anode table with its selection, and the output switch.
 #include "physdata/Tabrix_Radiation_Features.hpp"
 

@@ -161,7 +161,7 @@ TEST_F(TabrixReportTables, TheArchiveTablesMatchTheirGoldenText) {
 }
 
 TEST_F(TabrixReportTables, AtomRowsTakeTheirColumnsByItemNameInEveryBlock) {
-  // The first block in the archive writer's order with the Part's rows; the second from another writer: the
+  // The first block in the archive writer's order with its documented rows; the second from another writer: the
   // occupancy before the coordinates, no type column, item names in capitals.
   Write("a.cif",
         "data_first\n"

@@ -140,7 +140,7 @@ TEST_F(TabrixSVZWriter, TheOptionsOfTheKeyword) {
   EXPECT_EQ(SW::svz_file_lines().back(), "POLY NI1 COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
   SW::take_svz_options("CREATE_SVZ");
   EXPECT_EQ(SW::svz_file_lines().back(), "!POLY Ni1 COLOR 1 1 0 0.5 EDGES RADIUS 1. EDGECOL 1 1 0");
-  // The box of the Part's example, negative values scaled as they are.
+  // The box of the format's example, negative values scaled as they are.
   CD::crystal_data.atoms.resize(2);
   CD::crystal_data.atoms[0].coord = {0.12f, -0.25f, 0.f};
   CD::crystal_data.atoms[1].coord = {0.88f, 0.75f, 0.62f};

@@ -1,4 +1,4 @@
-// The calculator's site report: the Part's sites (an m-3m site, a 4-fold axis, a general position), the two-digit
+// The calculator's site report: three kinds of site (an m-3m site, a 4-fold axis, a general position), the two-digit
 // orbits and the control-file lines, a label with no atom, the generated atoms at their capacity, and a point of
 // every Wyckoff position of the 230 groups against cctbx's site symmetry and displacement constraints.
 #include "symmetry/Tabrix_Site_Info.hpp"
