@@ -324,7 +324,9 @@ void WMessageTimedWait(int msecs) {
   QTimer alarm;
   alarm.setSingleShot(true);
   alarm.setTimerType(Qt::PreciseTimer);
-  // The alarm is set again for what remains, so that the wait never blocks past its end.
+  // As the wait for a started program does, this one serves Qt's events, so that the windows stay painted and
+  // answer resizes; what arrives only goes to the queue, so the caller's handlers are not entered before the wait
+  // ends. The alarm is set again for what remains, so that the wait never blocks past its end.
   for (qint64 left = msecs; left > 0; left = msecs - clock.elapsed()) {
     alarm.start(static_cast<int>(left));
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -45,7 +45,15 @@ int IOsCommand(std::string_view program, const std::vector<std::string>& args, i
     fail(ErrStartFailed, "Cannot start the program " + prog);
     return -1;
   }
-  // The windows go on being repainted while the program runs; what the user does to them meanwhile is dropped.
+  // The wait serves Qt's events here, in slices of 10 ms between looks at the program: the windows repaint from
+  // their kept pictures, take new sizes and are painted again when uncovered, however long the program runs.
+  // Serving them cannot run the caller's own code: what Qt reports only goes to the kit's queue, so the caller's
+  // handlers are not entered from inside the wait (they may be the very handler that waits), and the resizes, close
+  // requests and ticks that came meanwhile reach it afterwards in the order they came. Waiting without serving would
+  // leave the windows blank or stale, and a worker thread could not paint them: the widgets belong to this thread.
+  // The slice bounds both how late the program's end is seen and how long a stream of events (a drag) holds the
+  // wait. What the user does to the windows meanwhile is dropped: a command taken after the run would act on
+  // files the run has changed.
   QElapsedTimer clock;
   clock.start();
   ++s.holds;
