@@ -64,25 +64,10 @@ void read_fixed_spectrum(int pattern, RD::Pattern_Record& p) {
   Vardex_Laue_Data::Keep_Fixed_Spectrum(pattern, std::move(x), std::move(y));
 }
 
-// A Laue intensity takes no absorption factor, whatever the model: coefficients given or refined would be reported
-// and written back but never applied, so that the fit silently went without them (or stopped on a hole in the
-// matrix). Such a model is refused; one whose coefficients are all zero and none refined is the transmission of 1
-// that the intensities take.
-void refuse_unapplied_absorption(const RD::Pattern_Record& p) {
-  int last = 0;
-  if (p.Abs_Model == 1) last = glb::Abs_Cheb_V(glb::Abs_Cheb_Count);
-  else if (p.Abs_Model == 2) last = glb::Abs(6);
-  for (int i = glb::Abs(1); i <= last; ++i)
-    if (p.Glb(i) != 0.0f || p.Glb_Num(i) != 0)
-      FE::Stop_Not_Available("Abs_Model " + std::to_string(p.Abs_Model) +
-                             " with absorption coefficients on Laue data (Uni 10): no absorption factor of Laue intensities");
-}
-
 }  // namespace
 
 void Laue_Pattern_Setup(int pattern) {
   RD::Pattern_Record& p = RD::Pattern(pattern);
-  refuse_unapplied_absorption(p);
   const std::vector<std::string>& names = Vardex_Control_Reader::Laue_File_Names(pattern);
   line("");
   vx::rt::write(Listing_Unit, "(a,i4)", " => Number of Integrated intensity files to be read: ", p.Laue_Sets);

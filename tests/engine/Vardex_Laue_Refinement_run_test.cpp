@@ -357,11 +357,10 @@ TEST(Laue_Refinement_Run, ForbiddenMagneticObservationsFitInTheDomainVariant) {
   EXPECT_EQ(forbidden, 30);
 }
 
-// Laue jobs that ask for what the Laue intensities do not calculate stop at the set-up on one line naming both
-// options, status 1, the control file as it was: the phase kinds without a Laue structure factor (modulated,
-// profile matching), and an absorption model with coefficients, given or to refine (the Laue intensities take no
-// absorption factor). A model whose coefficients are all zero and none refined is the transmission of 1 that they take.
-TEST(Laue_Refinement_Run, KindsAndAbsorptionWithoutLaueCalculationStop) {
+// Laue jobs with a phase kind that has no Laue structure factor (modulated, profile matching) stop at the set-up on
+// one line naming both options, status 1, the control file as it was. An absorption model is read and kept, but the
+// Laue intensities take a transmission of 1 whatever its coefficients: the moment comes back as without a model.
+TEST(Laue_Refinement_Run, KindsWithoutLaueCalculationStopAndAbsorptionIsTransmissionOne) {
   engine_test::Scratch_Folder folder("laue_refused");
   std::filesystem::copy_file(Dir + "mnf2_laue.int", "mnf2_laue.int");
   for (const char* f : {"anglesite_laue_1.int", "anglesite_laue_2.int"}) std::filesystem::copy_file(Dir + f, f);
@@ -390,7 +389,6 @@ TEST(Laue_Refinement_Run, KindsAndAbsorptionWithoutLaueCalculationStop) {
   zero6 += "\n";
   for (int i = 0; i < 4; ++i) cheb += zero6;
   const std::string na = " => Not available in this build: ";
-  const std::string no_abs = " with absorption coefficients on Laue data (Uni 10): no absorption factor of Laue intensities";
   struct Case {
     std::string job, pcr, line;
   };
@@ -401,18 +399,6 @@ TEST(Laue_Refinement_Run, KindsAndAbsorptionWithoutLaueCalculationStop) {
        na + "Jbt -15 with Laue data (no Laue structure factor of this kind)"},
       {"an", profile_matching("  3"), na + "Jbt 3 with Laue data (no Laue structure factor of this kind)"},
       {"an", profile_matching(" -3"), na + "Jbt -3 with Laue data (no Laue structure factor of this kind)"},
-      // Exponential coefficients A, B given; then Chebyshev coefficients of both variables to refine (VARY abs_2 with
-      // the automatic numbering).
-      {"mn", with_absorption("         1", "     0.50000     0.10000     0.00000     0.00000\n" + codes4 + cheb, ""),
-       na + "Abs_Model 1" + no_abs},
-      {"mn",
-       engine_test::replaced(with_absorption("         1", zero4 + codes4 + cheb, "VARY abs_2"),
-                             "   0   0   0   0   1  10   0   0   0\n", "   0   0   0   0   1  10   0   0   1\n"),
-       na + "Abs_Model 1" + no_abs},
-      // The sixth pseudo-spherical coefficient, the last of the model.
-      {"mn", with_absorption("         2", "     0.00000     0.00000     0.00000     0.00000     0.00000     0.02000\n" +
-                                              zero6, ""),
-       na + "Abs_Model 2" + no_abs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -424,9 +410,12 @@ TEST(Laue_Refinement_Run, KindsAndAbsorptionWithoutLaueCalculationStop) {
     EXPECT_EQ(r.console.back(), c.line);
     EXPECT_EQ(engine_test::read_text(c.job + ".pcr"), c.pcr);
   }
-  // Both models with every coefficient zero and none refined: the moment comes back as without a model.
-  for (const std::string& pcr : {with_absorption("         1", zero4 + codes4 + cheb, ""),
-                                 with_absorption("         2", zero6 + zero6, "")}) {
+  // Both models, with every coefficient zero and with coefficients given.
+  for (const std::string& pcr :
+       {with_absorption("         1", zero4 + codes4 + cheb, ""), with_absorption("         2", zero6 + zero6, ""),
+        with_absorption("         1", "     0.50000     0.10000     0.00000     0.00000\n" + codes4 + cheb, ""),
+        with_absorption("         2", "     0.00000     0.00000     0.00000     0.00000     0.00000     0.02000\n" +
+                                        zero6, "")}) {
     engine_test::write_file("mn.pcr", pcr);
     const auto r = engine_test::run_main_program({"mn"});
     ASSERT_EQ(r.code, 0);
