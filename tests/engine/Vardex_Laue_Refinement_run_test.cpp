@@ -1,7 +1,9 @@
 // Whole Laue jobs: the anglesite sets of the generator refine positions, B and the spectrum back from their offsets,
 // the listing gives the factors, and the rewritten control file runs again; the other kinds (MnF2 as a magnetic
 // phase, the sulfate as a rigid body, two crystals in one multiphase set) refine back too, and the end-of-run files
-// and the cycle report of the anglesite job match their golden files.
+// and the cycle report of the anglesite job match their golden files; in the domain-fraction variant the magnetic
+// observations that the nuclear group forbids are fitted too, and the jobs that ask for what no Laue calculation
+// gives stop on one line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -197,7 +199,8 @@ TEST(Laue_Refinement_Run, AnglesiteFilesMatchTheirGoldenFiles) {
 }
 
 // MnF2 as a magnetic phase given by its symbol (Jbt 10): the moment comes back from 3.0 to 4.600, with F x and the
-// scale; the magnetic reflections that the nuclear group forbids have no generated reflection and stay out.
+// scale; the magnetic reflections that the nuclear group forbids have no generated reflection and stay out (the
+// reflections are generated in the nuclear group, which drops its absences).
 TEST(Laue_Refinement_Run, MagneticMnF2RefinesTheMoment) {
   engine_test::Scratch_Folder folder("laue_mnf2");
   std::filesystem::copy_file(Dir + "mnf2_laue.int", "mnf2_laue.int");
@@ -306,6 +309,118 @@ TEST(Laue_Refinement_Run, TwoPhasesOfOneMultiphaseSet) {
   int banners = 0;
   for (const std::string& l : pcr) banners += l.find("==> Current R_Bragg for Pattern#  1:") != std::string::npos;
   EXPECT_EQ(banners, 2);
+}
+
+// The MnF2 set in the domain-fraction variant (one domain, its fraction 1): every observation is calculated at its
+// own indices, so the 30 that the nuclear group forbids (the reader's code -1: 0kl and h0l with odd k + l, h + l)
+// enter the fit beside the 191 others, each its magnetic part alone, and every one agrees with the generator's
+// intensity (make_laue_set.py) within a hundredth of its sigma; the moment, F x and the scale come back as before.
+TEST(Laue_Refinement_Run, ForbiddenMagneticObservationsFitInTheDomainVariant) {
+  engine_test::Scratch_Folder folder("laue_mnf2_domain");
+  std::filesystem::copy_file(Dir + "mnf2_laue.int", "mnf2_laue.int");
+  engine_test::write_file(
+      "mn.pcr",
+      engine_test::replaced(engine_test::read_text(Dir + "mnf2_laue_start.pcr"),
+                            "   2   0   0 0.0 0.0 1.0  10   4   0   0   0       0.0000   0   0   0\n",
+                            "   2   0   0 0.0 0.0 1.0  10   4   0   0   0       0.0000   0   0   1\n"
+                            "!Jvi Jdi Hel Sol Mom Ter  Brind   Rmua    Rmub    Rmuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+                            "   0   0   0   0   0   0  1.0000  1.0000  0.0000  0.0000    1      0      0      1\n"));
+  const auto r = engine_test::run_main_program({"mn"});
+  ASSERT_EQ(r.code, 0);
+  const Lines out = file_lines("mn.out");
+  EXPECT_NEAR(final_value(out, "Rz_Mn"), 4.600, 0.002);
+  EXPECT_NEAR(final_value(out, "X_F"), 0.305, 1.0e-4);
+  EXPECT_NEAR(final_value(out, "Scale"), 1.0, 1.0e-4);
+  EXPECT_TRUE(has(out, " -> Nobserv (I>n*sigma):    221 -> Total Number of reflections:        221"));
+
+  // The observed/calculated list: h k l ivk cod Iobs Ical Ical(mag) Dif/sig ...
+  std::size_t head = out.size();
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i].rfind("   h   k   l ivk   cod      Iobs", 0) == 0) head = i;
+  ASSERT_LT(head, out.size());
+  int rows = 0, forbidden = 0;
+  for (std::size_t i = head + 1; i < out.size(); ++i) {
+    std::istringstream in(out[i]);
+    int h = 0, k = 0, l = 0, ivk = 0, cod = 0;
+    float iobs = 0, ical = 0, imag = 0, dif = 0;
+    if (!(in >> h >> k >> l >> ivk >> cod >> iobs >> ical >> imag >> dif)) break;
+    ++rows;
+    EXPECT_LT(std::fabs(dif), 0.01f) << out[i];
+    const bool absent = (h == 0 && (k + l) % 2 != 0) || (k == 0 && (h + l) % 2 != 0);
+    EXPECT_EQ(cod, absent ? -1 : 1) << out[i];
+    if (!absent) continue;
+    ++forbidden;
+    EXPECT_GT(ical, 0.0f) << out[i];
+    EXPECT_EQ(imag, ical) << out[i];
+  }
+  EXPECT_EQ(rows, 221);
+  EXPECT_EQ(forbidden, 30);
+}
+
+// Laue jobs with a phase kind that has no Laue structure factor (modulated, profile matching) stop at the set-up on
+// one line naming both options, status 1, the control file as it was. An absorption model is read and kept, but the
+// Laue intensities take a transmission of 1 whatever its coefficients: the moment comes back as without a model.
+TEST(Laue_Refinement_Run, KindsWithoutLaueCalculationStopAndAbsorptionIsTransmissionOne) {
+  engine_test::Scratch_Folder folder("laue_refused");
+  std::filesystem::copy_file(Dir + "mnf2_laue.int", "mnf2_laue.int");
+  for (const char* f : {"anglesite_laue_1.int", "anglesite_laue_2.int"}) std::filesystem::copy_file(Dir + f, f);
+  const std::string mnf2 = engine_test::read_text(Dir + "mnf2_laue_start.pcr");
+  const std::string phase_line = "   2   0   0 0.0 0.0 1.0  10   4";
+  // A profile-matching phase has no atoms: the anglesite phase without its atom lines.
+  const auto profile_matching = [](const std::string& jbt) {
+    std::string s = engine_test::read_text(Dir + "anglesite_laue_start.pcr");
+    const std::size_t atoms = s.find("!Atom"), end = s.find("!------->");
+    if (atoms == std::string::npos || end == std::string::npos) return std::string();
+    s.erase(atoms, end - atoms);
+    s = engine_test::replaced(s, "   5   0   0 0.0 0.0 1.0   0   4", "   0   0   0 0.0 0.0 1.0 " + jbt + "   4");
+    return engine_test::replaced(s, "   21    !Number of refined", "    0    !Number of refined");
+  };
+  const auto with_absorption = [&](const std::string& model, const std::string& lines, const std::string& vary) {
+    std::string s = engine_test::replaced(mnf2, "         1         1         0         0          0.05000",
+                                          "         1         1" + model + "         0          0.05000");
+    if (!vary.empty()) s = engine_test::replaced(s, "     mnf2_laue.int\n", "     mnf2_laue.int\n" + vary + "\n");
+    const std::size_t ncy = s.find("!NCY");
+    if (ncy != std::string::npos) s.insert(ncy, lines);
+    return s;
+  };
+  const std::string zero4 = "     0.00000     0.00000     0.00000     0.00000\n", codes4 = "        0.00        0.00        0.00        0.00\n";
+  std::string zero6 = "", cheb;
+  for (int i = 0; i < 6; ++i) zero6 += "     0.00000";
+  zero6 += "\n";
+  for (int i = 0; i < 4; ++i) cheb += zero6;
+  const std::string na = " => Not available in this build: ";
+  struct Case {
+    std::string job, pcr, line;
+  };
+  const std::vector<Case> cases = {
+      {"mn", engine_test::replaced(mnf2, phase_line, "   2   0   0 0.0 0.0 1.0  15   4"),
+       na + "Jbt 15 with Laue data (no Laue structure factor of this kind)"},
+      {"mn", engine_test::replaced(mnf2, phase_line, "   2   0   0 0.0 0.0 1.0 -15   4"),
+       na + "Jbt -15 with Laue data (no Laue structure factor of this kind)"},
+      {"an", profile_matching("  3"), na + "Jbt 3 with Laue data (no Laue structure factor of this kind)"},
+      {"an", profile_matching(" -3"), na + "Jbt -3 with Laue data (no Laue structure factor of this kind)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_FALSE(c.pcr.empty());
+    engine_test::write_file(c.job + ".pcr", c.pcr);
+    const auto r = engine_test::run_main_program({c.job});
+    EXPECT_EQ(r.code, 1);
+    ASSERT_FALSE(r.console.empty());
+    EXPECT_EQ(r.console.back(), c.line);
+    EXPECT_EQ(engine_test::read_text(c.job + ".pcr"), c.pcr);
+  }
+  // Both models, with every coefficient zero and with coefficients given.
+  for (const std::string& pcr :
+       {with_absorption("         1", zero4 + codes4 + cheb, ""), with_absorption("         2", zero6 + zero6, ""),
+        with_absorption("         1", "     0.50000     0.10000     0.00000     0.00000\n" + codes4 + cheb, ""),
+        with_absorption("         2", "     0.00000     0.00000     0.00000     0.00000     0.00000     0.02000\n" +
+                                        zero6, "")}) {
+    engine_test::write_file("mn.pcr", pcr);
+    const auto r = engine_test::run_main_program({"mn"});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_NEAR(final_value(file_lines("mn.out"), "Rz_Mn"), 4.600, 0.002);
+  }
 }
 
 }  // namespace
