@@ -119,6 +119,7 @@ struct Kit_State {
   std::map<int, QTimer*> timers;
   QObject* focus_watch = nullptr;
   int holds = 0;  // waits that hold the windows' input back (a modal editor, a program waited for)
+  int program_waits = 0;  // programs waited for: no window's or dialog's command is taken meanwhile
   // test seam
   bool scripted = false;
   std::deque<test::Answer> answers;

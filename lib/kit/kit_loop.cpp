@@ -50,6 +50,9 @@ void push(int itype, const Win_Message& msg) {
   const bool input = itype == KeyDown || itype == CommandRequested || itype == MouseButDown || itype == MouseButUp ||
                      itype == MouseMove;
   if (input && !msg.dialog && input_held()) return;
+  // While a started program is waited for, a dialog's buttons and fields are as dead as the windows: a press
+  // queued now would start its action after the run, on what the run has changed.
+  if (s.program_waits > 0 && (input || itype == PushButton || itype == FieldChanged)) return;
   s.queue.emplace_back(itype, msg);
 }
 

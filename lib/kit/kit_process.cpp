@@ -52,11 +52,12 @@ int IOsCommand(std::string_view program, const std::vector<std::string>& args, i
   // requests and ticks that came meanwhile reach it afterwards in the order they came. Waiting without serving would
   // leave the windows blank or stale, and a worker thread could not paint them: the widgets belong to this thread.
   // The slice bounds both how late the program's end is seen and how long a stream of events (a drag) holds the
-  // wait. What the user does to the windows meanwhile is dropped: a command taken after the run would act on
-  // files the run has changed.
+  // wait. What the user does to the windows and dialogs meanwhile is dropped: a command taken after the run would
+  // act on files the run has changed.
   QElapsedTimer clock;
   clock.start();
   ++s.holds;
+  ++s.program_waits;
   int result = 0;
   while (!p.waitForFinished(10)) {
     if (p.state() == QProcess::NotRunning) break;
@@ -69,6 +70,7 @@ int IOsCommand(std::string_view program, const std::vector<std::string>& args, i
     }
   }
   --s.holds;
+  --s.program_waits;
   if (result == -2) return result;
   // Qt does not tell which signal ended a program: 128 stands for every one.
   return p.exitStatus() == QProcess::CrashExit ? 128 : p.exitCode();

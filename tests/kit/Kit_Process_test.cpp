@@ -1,5 +1,5 @@
 // Programs started by the kit: argument lists reach the program literally, a wait keeps the windows repainted
-// and drops their input, a time-out kills, a failed start is the kit's error; and the operating system's services.
+// and drops their input and their dialogs' presses, a time-out kills, a failed start is the kit's error; and the operating system's services.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "demos/dialogs_demo.hpp"
 #include "demos/windows_demo.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
@@ -77,6 +78,38 @@ TEST_F(KitProcess, WaitKeepsRepaintingAndDropsWindowInput) {
   for (K::WMessagePeek(kind, m); kind != 0; K::WMessagePeek(kind, m)) {
     EXPECT_NE(kind, K::CommandRequested) << "commands given during the wait are dropped";
   }
+}
+
+// A modeless dialog's button pressed while the run goes on would start its action on the run's results.
+TEST_F(KitProcess, WaitDropsDialogPresses) {
+  kit_demo::register_dialogs_demo();
+  K::WDialogLoad(kit_demo::AllFields);
+  K::WDialogShow(-1, -1, 0, K::DialogModeless);
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  K::WMessageEnable(K::FieldChanged, 1);
+  int presses = 0;
+  QTimer t;
+  QObject::connect(&t, &QTimer::timeout, [&presses]() {
+    ++presses;
+    T::click_button(kit_demo::AllFields, kit_demo::FApply);
+    T::click_button(kit_demo::AllFields, kit_demo::FRefine);
+  });
+  T::settle();
+  int kind = 0;
+  K::Win_Message m;
+  for (K::WMessagePeek(kind, m); kind != 0; K::WMessagePeek(kind, m)) {
+  }
+  t.start(20);
+  EXPECT_EQ(K::IOsCommand(VX_KIT_HELPER, {"sleep", "0.3"}, K::ProcBlocked), 0);
+  t.stop();
+  EXPECT_GT(presses, 2);
+  for (K::WMessagePeek(kind, m); kind != 0; K::WMessagePeek(kind, m)) {
+    EXPECT_NE(kind, K::PushButton) << "a button pressed during the wait is dropped";
+    EXPECT_NE(kind, K::FieldChanged) << "a box ticked during the wait is dropped";
+  }
+  T::click_button(kit_demo::AllFields, kit_demo::FApply);
+  K::WMessagePeek(kind, m);
+  EXPECT_EQ(kind, K::PushButton) << "after the wait the dialog answers again";
 }
 
 TEST_F(KitProcess, TimeOutKills) {
