@@ -57,7 +57,7 @@ Job& job(bool modes) {
   // Six modes; atom j takes modes (j mod 6) + 1 and ((j + 2) mod 6) + 1, with amplitudes 0.1 .. 0.6.
   ph.Jbt = modes ? 6 : 0;
   SM::Reset_Mode_Phases();
-  SM::Mode_Phase& mp = SM::Phases(1);
+  SM::Mode_Phase& mp = Vardex_Test_Access::values<SM::Mode_Phases_Store>().Phases(1);
   mp.N_Amplitudes = 6;
   ph.Furth = modes ? 6 : 0;
   int refined = 0;

@@ -5,15 +5,25 @@
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
+struct Vardex_Cell_Slopes::Cell_Slopes_Access {
+  static constexpr Cell_Slopes_Variables& Values = Cell_Slopes_Store::Values;
+};
+
 namespace Vardex_Cell_Slopes {
+
+namespace {
+auto& V = Cell_Slopes_Access::Values;
+}  // namespace
+
+void Reset_Cell_Slopes_Variables() { V = Cell_Slopes_Variables{}; }
 
 namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace RD = Vardex_Run_Data;
 
 void Keep(int s, const std::array<float, 6>& terms) {
   if (s < 0) return;
-  if (Terms.size() <= static_cast<size_t>(s)) Terms.resize(static_cast<size_t>(s) + 1);
-  Terms[static_cast<size_t>(s)] = terms;
+  if (V.Terms.size() <= static_cast<size_t>(s)) V.Terms.resize(static_cast<size_t>(s) + 1);
+  V.Terms[static_cast<size_t>(s)] = terms;
 }
 
 void Add_To_Derivatives(int s, int phase, int pattern, float c, int npar) {

@@ -3,15 +3,25 @@
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
+struct Vardex_Satellite_Slopes::Satellite_Slopes_Access {
+  static constexpr Satellite_Slopes_Variables& Values = Satellite_Slopes_Store::Values;
+};
+
 namespace Vardex_Satellite_Slopes {
+
+namespace {
+auto& V = Satellite_Slopes_Access::Values;
+}  // namespace
+
+void Reset_Satellite_Slopes_Variables() { V = Satellite_Slopes_Variables{}; }
 
 namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace RD = Vardex_Run_Data;
 
 void Keep(int s, const std::array<float, 3>& slopes) {
   if (s < 0) return;
-  if (Terms.size() <= static_cast<size_t>(s)) Terms.resize(static_cast<size_t>(s) + 1);
-  Terms[static_cast<size_t>(s)] = slopes;
+  if (V.Terms.size() <= static_cast<size_t>(s)) V.Terms.resize(static_cast<size_t>(s) + 1);
+  V.Terms[static_cast<size_t>(s)] = slopes;
 }
 
 void Add_To_Derivatives(int s, int phase, int iv, float c, int npar) {

@@ -10,6 +10,15 @@
 #include "rt/listio.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 
+struct Vardex_Symmetry_Modes::Mode_Phases_Access {
+  static constexpr Mode_Phases_Variables& Values = Mode_Phases_Store::Values;
+};
+
+void Vardex_Symmetry_Modes::Reset_Mode_Phases() {
+  for (Mode_Phase& p : Mode_Phases_Access::Values.Phases) p = Mode_Phase{};
+  Clear_Mode_Tables();
+}
+
 namespace Vardex_Control_Reader::detail {
 
 namespace SM = Vardex_Symmetry_Modes;
@@ -182,7 +191,7 @@ bool Read_Symmetry_Mode_Blocks(int ph) {
   RD::Phase_Record& phase = RD::Phase(ph);
   RD::Run.Mode_Phase_Present = RD::L_True;
   if (ph == 1) SM::Reset_Mode_Phases();
-  SM::Mode_Phase& mp = SM::Phases(ph);
+  SM::Mode_Phase& mp = SM::Mode_Phases_Access::Values.Phases(ph);
   const SM::Mode_Phase* before = ph > 1 ? &SM::Phases(ph - 1) : nullptr;
 
   int nv = 0;

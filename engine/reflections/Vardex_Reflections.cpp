@@ -16,6 +16,7 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "magnetic/ORVL_Magnetic_Reflections.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
@@ -34,6 +35,7 @@ namespace Vardex_Reflections {
 namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
+namespace MR = ORVL_Magnetic_Reflections;
 namespace RU = ORVL_Reflection_Utilities;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace IW = Vardex_Instrumental_Widths;
@@ -463,7 +465,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   if (s_max > 0.0f) {
     // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
     if (shubnikov)
-      RU::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_max, count, gen);
+      MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_max, count, gen);
     else
       RU::Unique_Reflection_Set(ph.Cell, group, true, s_min, s_max, count, gen);
   }

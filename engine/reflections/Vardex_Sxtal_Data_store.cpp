@@ -8,6 +8,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "magnetic/ORVL_Magnetic_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
@@ -21,6 +22,7 @@ namespace {
 namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
+namespace MR = ORVL_Magnetic_Reflections;
 namespace RU = ORVL_Reflection_Utilities;
 using Vardex_Constants::Listing_Unit;
 constexpr int Int_Unit = 15;
@@ -75,8 +77,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     c.Half_Integer_Parity = [&mg](int h, int k, int l) {
       return RU::Half_Integer_Parity({h, k, l}, mg.Centring_Vectors, mg.Centring_Count);
     };
-    c.Nuclear_Part_Absent = [&mg](int h, int k, int l) { return RU::Magnetic_Group_Absent({h, k, l}, mg); };
-    c.Magnetic_Part_Absent = [&mg](int h, int k, int l) { return RU::Magnetic_Reflection_Absent({h, k, l}, mg); };
+    c.Nuclear_Part_Absent = [&mg](int h, int k, int l) { return MR::Magnetic_Group_Absent({h, k, l}, mg); };
+    c.Magnetic_Part_Absent = [&mg](int h, int k, int l) { return MR::Magnetic_Reflection_Absent({h, k, l}, mg); };
   }
 
   Intensity_Set_Result set;

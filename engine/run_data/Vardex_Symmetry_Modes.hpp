@@ -1,12 +1,17 @@
 // Symmetry-mode phases (Jbt 6, -6): the polarisation vectors of the displacive and magnetic modes of each phase,
-// its amplitude counts and selection flags, and the effective positions the mode kernels build from them.
+// its amplitude counts and selection flags, and the effective positions the mode kernels build from them. The
+// control-file reader owns the modes (Mode_Phases_Store), the symmetry-mode structure factors their tables' flags
+// (Mode_Tables_Store).
 #pragma once
 
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Symmetry_Modes {
 
@@ -39,7 +44,13 @@ struct Mode_Phase {
   FVec<int, Vardex_Dimensions::NATS> Selection{};
 };
 
-inline FVec<Mode_Phase, Vardex_Dimensions::NPHT> Phases{};
+struct Mode_Phases_Access;  // the reader's write key, defined where it reads the modes
+struct Mode_Phases_Variables {
+  FVec<Mode_Phase, Vardex_Dimensions::NPHT> Phases{};
+};
+// Written only by the reader of the modes and by the tests' key.
+using Mode_Phases_Store = vx::rt::Owned_State<Mode_Phases_Variables, Mode_Phases_Access, ::Vardex_Test_Access>;
+inline constexpr const FVec<Mode_Phase, Vardex_Dimensions::NPHT>& Phases = Mode_Phases_Store::View.Phases;
 
 // Whether the effective positions each table holds for a phase are those of its current amplitudes: the fast
 // kernel's coordinates, the refinement kernel's coordinates, its derivative table and the moments of the magnetic
@@ -47,15 +58,18 @@ inline FVec<Mode_Phase, Vardex_Dimensions::NPHT> Phases{};
 struct Table_Flags {
   FVec<bool, Vardex_Dimensions::NPHT> Fast_Positions{}, Refinement_Positions{}, Derivatives{}, Moments{};
 };
-inline Table_Flags Valid{};
+struct Mode_Tables_Access;  // the kernels' write key, defined where they build the tables
+struct Mode_Tables_Variables {
+  Table_Flags Valid{};
+};
+// Written only by the symmetry-mode structure factors and by the tests' key.
+using Mode_Tables_Store = vx::rt::Owned_State<Mode_Tables_Variables, Mode_Tables_Access, ::Vardex_Test_Access>;
+inline constexpr const Table_Flags& Valid = Mode_Tables_Store::View.Valid;
 
 // Every table is made again at its next use: at the start of each cycle and of each annealing evaluation.
-inline void Clear_Mode_Tables() { Valid = Table_Flags{}; }
+void Clear_Mode_Tables();
 
-// Forgets the modes of every phase (a new run reading its first phase).
-inline void Reset_Mode_Phases() {
-  for (Mode_Phase& p : Phases) p = Mode_Phase{};
-  Clear_Mode_Tables();
-}
+// Forgets the modes of every phase and their tables (a new run reading its first phase).
+void Reset_Mode_Phases();
 
 }  // namespace Vardex_Symmetry_Modes

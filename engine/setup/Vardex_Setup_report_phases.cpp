@@ -9,6 +9,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "magnetic/ORVL_Magnetic_Symmetry.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
@@ -28,6 +29,7 @@ namespace {
 
 namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace D = Vardex_Dimensions;
+namespace MS = ORVL_Magnetic_Symmetry;
 namespace FE = Vardex_Front_End;
 namespace CS = ORVL_Crystallographic_Symmetry;
 
@@ -336,7 +338,7 @@ void Write_Phase_Symmetry(int phase, int unit) {
     hexagonal = CS::Current_Hexagonal_Axes;
     if (std::abs(ph.Jbt) == 10) {
       // A magnetic group given as text is described by the group itself, not by an operator table.
-      CS::Write_Magnetic_Group_Info(ph.MGp, unit);
+      MS::Write_Magnetic_Group_Info(ph.MGp, unit);
       centrosymmetry_line(unit, ph, magnetic);
       return;
     }

@@ -7,6 +7,7 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "magnetic/ORVL_Magnetic_Symmetry.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -18,6 +19,7 @@ namespace Vardex_Setup::detail {
 
 namespace RD = Vardex_Run_Data;
 namespace MK = Vardex_Magnetic_Structure_Factor;
+namespace MS = ORVL_Magnetic_Symmetry;
 
 using Vardex_Constants::Listing_Unit;
 
@@ -140,7 +142,7 @@ bool Report_Magnetic_Counts(int phase) {
 bool Report_Magnetic_Phase_Group(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   if (RD::is_true(ph.Magnetic_Group)) {
-    ORVL_Crystallographic_Symmetry::Write_Magnetic_Group_Info(ph.MGp, Listing_Unit, true);
+    MS::Write_Magnetic_Group_Info(ph.MGp, Listing_Unit, true);
     return true;
   }
   if (std::abs(ph.Jbt) != 1) return false;

@@ -318,6 +318,11 @@ void Shubnikov_Group_From_Symbol(std::string_view symbol, Primed_Space_Group& pr
 // output when absent. A lattice of more than 48 non-null centring vectors raises the module's error
 // state and writes nothing.
 void Write_Primed_Group_Info(const Primed_Space_Group& primed_group, std::optional<int> unit = std::nullopt);
+// The record of a magnetic space group on unit (standard output when absent): numbers, symbols, settings, lattice,
+// centring and anti-centring vectors, and the reduced set of operators, or all of them when full is true, each with
+// its symbol. A listing page that fills up raises the symmetry module's error state.
+void Write_Magnetic_Group_Info(const Magnetic_Space_Group_Type& g, std::optional<int> unit = std::nullopt,
+                               std::optional<bool> full = std::nullopt);
 
 // ---------------------------------------------------------------------------------------------
 // Magnetic structure blocks of .qvl text, their reports, and the propagation-vector description of a group

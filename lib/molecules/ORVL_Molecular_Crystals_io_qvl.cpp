@@ -9,7 +9,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
-#include "structfiles/ORVL_Structure_Files_qvl_internal.hpp"
+#include "structfiles/ORVL_Structure_Files_qvl_pieces.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace ORVL_Structure_Files {

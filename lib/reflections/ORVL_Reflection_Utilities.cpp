@@ -212,7 +212,6 @@ void Write_Reflection_List(const Reflection_List& list, std::optional<int> unit,
 
 bool Reflection_Absent(const V3<int>& h, const Space_Group& group) { return absent_t(h, group); }
 bool Reflection_Absent_R(const V3<float>& h, const Space_Group& group) { return absent_t(h, group); }
-bool Magnetic_Group_Absent(const V3<int>& h, const Magnetic_Space_Group_Type& mgroup) { return absent_t(h, mgroup); }
 
 // ---------------------------------------------------------------------------------------------
 // Equivalence and multiplicity
@@ -228,26 +227,12 @@ bool Equal_Reflections_R(const V3<float>& h, const V3<float>& k, const Space_Gro
   return equal_reflections_t(h, k, group, friedel);
 }
 
-bool Equal_Reflections_Magnetic(const V3<int>& h, const V3<int>& k, const Magnetic_Space_Group_Type& mgroup) {
-  const int n = std::min(mgroup.Reduced_Operator_Count, mgroup.Operators.size());
-  for (int i = 1; i <= n; ++i) {
-    V3<int> kp = product(h, mgroup.Operators(i));
-    if (k == kp || k == -kp) return true;
-  }
-  return false;
-}
-
 int Reflection_Multiplicity(const V3<int>& h, const Space_Group& group, bool friedel) {
   return multiplicity_t(h, group, friedel);
 }
 
 int Reflection_Multiplicity_R(const V3<float>& h, const Space_Group& group, bool friedel) {
   return multiplicity_t(h, group, friedel);
-}
-
-int Magnetic_Reflection_Multiplicity(const V3<int>& h, const Magnetic_Space_Group_Type& mgroup) {
-  const int nred = std::min({mgroup.Reduced_Operator_Count, mgroup.Operators.size(), 48});
-  return 2 * distinct_images(h, mgroup.Operators, nred, true);
 }
 
 void Equivalent_Reflections(const V3<int>& h, const Space_Group& group, bool friedel, int& n, Mat<int>& list) {

@@ -1,4 +1,4 @@
-// Reflections: records and lists, reciprocal asymmetric units, generation of reflection sets, equivalence, multiplicity, absences, magnetic rules and extinction-rule analysis.
+// Reflections: records and lists, reciprocal asymmetric units, generation of reflection sets, equivalence, multiplicity, absences and extinction-rule analysis.
 #pragma once
 
 #include <optional>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
-#include "magnetic/ORVL_Magnetic_Symmetry.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -15,7 +14,6 @@
 namespace ORVL_Reflection_Utilities {
 
 using ORVL_Cell_Metrics::Cell_Type;
-using ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type;
 using ORVL_Crystallographic_Symmetry::Space_Group;
 using ORVL_Crystallographic_Symmetry::Symmetry_Operator;
 using vx::rt::FMat;
@@ -100,7 +98,6 @@ void Write_Laue_Unit_Info(const Space_Group& group, std::optional<int> unit = st
 
 bool Reflection_Absent(const V3<int>& h, const Space_Group& group);
 bool Reflection_Absent_R(const V3<float>& h, const Space_Group& group);
-bool Magnetic_Group_Absent(const V3<int>& h, const Magnetic_Space_Group_Type& mgroup);
 bool Same_Reflection_R(const V3<float>& a, const V3<float>& b);
 bool Equal_Reflections_I(const V3<int>& h, const V3<int>& k, const Space_Group& group,
                          std::optional<bool> friedel = std::nullopt);
@@ -114,10 +111,8 @@ inline bool Equal_Reflections(const V3<float>& h, const V3<float>& k, const Spac
                               std::optional<bool> friedel = std::nullopt) {
   return Equal_Reflections_R(h, k, group, friedel);
 }
-bool Equal_Reflections_Magnetic(const V3<int>& h, const V3<int>& k, const Magnetic_Space_Group_Type& mgroup);
 int Reflection_Multiplicity(const V3<int>& h, const Space_Group& group, bool friedel);
 int Reflection_Multiplicity_R(const V3<float>& h, const Space_Group& group, bool friedel);
-int Magnetic_Reflection_Multiplicity(const V3<int>& h, const Magnetic_Space_Group_Type& mgroup);
 // list(1..3, j) is reflection j; nothing is written beyond the columns the caller provides.
 void Equivalent_Reflections(const V3<int>& h, const Space_Group& group, bool friedel, int& n, Mat<int>& list);
 void Equivalent_Reflections_R(const V3<float>& h, const Space_Group& group, bool friedel, int& n,
@@ -153,11 +148,8 @@ void Equivalent_Reflection_Phase_R(const V3<float>& h, float phase, const Symmet
                                    float& phase_out);
 
 // ---------------------------------------------------------------------------------------------
-// Magnetic reflections and reflection entries
+// Reflection entries
 
-bool Magnetic_Reflection_Absent(const V3<int>& h, const Magnetic_Space_Group_Type& mgroup);
-void Magnetic_Reflection_Set(const Cell_Type& cell, const Magnetic_Space_Group_Type& mgroup, float smax, int& n,
-                             Vec<Reflection_Entry>& entries);
 void Reflection_Entries_In_Box(const Cell_Type& cell, const Space_Group& group, float smin, float smax, int& n,
                                Vec<Reflection_Entry>& entries, std::optional<V3<int>> ord = std::nullopt,
                                std::optional<FMat<int, 3, 2>> limits = std::nullopt);

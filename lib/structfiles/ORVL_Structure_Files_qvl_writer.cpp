@@ -8,7 +8,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
-#include "structfiles/ORVL_Structure_Files_qvl_internal.hpp"
+#include "structfiles/ORVL_Structure_Files_qvl_pieces.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 

@@ -10,10 +10,6 @@
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 
-namespace ORVL_Magnetic_Symmetry {
-struct Magnetic_Space_Group_Type;
-}
-
 namespace ORVL_Crystallographic_Symmetry {
 
 using vx::rt::Arr3;
@@ -154,6 +150,11 @@ bool group_lattice_translation(const V3<float>& v, const Space_Group& g, std::st
 V3<float> rotate(const M3<int>& r, const V3<float>& x);
 V3<float> reduced(const V3<float>& x);
 void set_error(std::string_view message);
+// A vector as short fractions, trimmed, in a field of the given length.
+std::string listing_vector_text(const V3<float>& v, int length);
+// Centring vectors (or anti-translations) first..last two to a listing line, numbered from 1 after the label;
+// false when page_lines lines are full before the last.
+bool listing_vector_block(int unit, const Mat<float>& vectors, int first, int last, const char* label, int page_lines);
 // Rotation part of a coordinate triplet without translations, such as "-x+z,y,-x"; row i gives
 // the i-th coordinate of the image.
 M3<int> rotation_of_triplet(std::string_view text);
@@ -309,7 +310,5 @@ void Magnetic_Operator_Text(const M3<int>& rotation, const M3<int>& moment_rotat
 void Read_Magnetic_Operator_Text(std::string_view text, M3<int>& moment_rotation, int& time_reversal,
                                  std::optional<bool> check = std::nullopt);
 void Read_Symmetry_Code(std::string_view text, int& number, V3<int>& translation);
-void Write_Magnetic_Group_Info(const ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type& g, std::optional<int> unit = std::nullopt,
-                               std::optional<bool> full = std::nullopt);
 
 }  // namespace ORVL_Crystallographic_Symmetry

@@ -1,9 +1,8 @@
-// Space-group and magnetic space-group listings, operator lines and magnetic operator texts.
+// Space-group listings, operator lines and magnetic operator texts.
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "magnetic/ORVL_Magnetic_Symmetry.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
@@ -43,14 +42,19 @@ std::string printable(std::string_view s) {
   return r;
 }
 
-std::string vector_text(const V3<float>& v, int length) {
+
+}  // namespace
+
+namespace detail {
+
+std::string listing_vector_text(const V3<float>& v, int length) {
   std::string s(static_cast<size_t>(length), ' ');
   ORVL_Text_Tools::Short_Fraction_Vector_Text(v, TextRef(s));
   return vx::rt::trim(s);
 }
 
 // Centring vectors (or anti-translations) two to a page line; false when the page is full.
-bool vector_block(int unit, const Mat<float>& vectors, int first, int last, const char* label, int page_lines) {
+bool listing_vector_block(int unit, const Mat<float>& vectors, int first, int last, const char* label, int page_lines) {
   clear_page(page_lines);
   int lines = 1;
   bool full = false;
@@ -63,7 +67,7 @@ bool vector_block(int unit, const Mat<float>& vectors, int first, int last, cons
       break;
     }
     V3<float> v{vectors(1, k), vectors(2, k), vectors(3, k)};
-    std::string half = std::string(label) + i_field(n, 2) + "): " + vector_text(v, 40);
+    std::string half = std::string(label) + i_field(n, 2) + "): " + listing_vector_text(v, 40);
     put_half(lines, n % 2 == 0, half);
     if (n % 2 == 0) ++lines;
   }
@@ -72,7 +76,7 @@ bool vector_block(int unit, const Mat<float>& vectors, int first, int last, cons
   return !full;
 }
 
-}  // namespace
+}  // namespace detail
 
 void Write_Wyckoff_Positions(const Wyckoff_Info& wyckoff, std::string_view symbol, std::optional<int> unit,
                              std::optional<bool> sorted) {
@@ -142,14 +146,14 @@ void Write_Space_Group_Info(const Space_Group& g, std::optional<int> unit, std::
   out(u, " =>         Asymmetric unit: " + f_field(a(1, 1), 6, 3) + " <= x <= " + f_field(a(1, 2), 6, 3));
   out(u, std::string(29, ' ') + f_field(a(2, 1), 6, 3) + " <= y <= " + f_field(a(2, 2), 6, 3));
   out(u, std::string(29, ' ') + f_field(a(3, 1), 6, 3) + " <= z <= " + f_field(a(3, 2), 6, 3));
-  if (g.Centrosymmetry_Code == 0) out(u, " =>               Centre at: " + vector_text(g.Inversion_Centre, 100));
+  if (g.Centrosymmetry_Code == 0) out(u, " =>               Centre at: " + detail::listing_vector_text(g.Inversion_Centre, 100));
   const bool z = g.Lattice_Letter.view() == std::string_view("Z");
   if (all || z) {
     if (z)
       out(u, " => Non-conventional Centring vectors:" + i_field(g.Centring_Count, 3));
     else
       out(u, " => Centring vectors:" + i_field(g.Centring_Count - 1, 3));
-    if (!vector_block(u, g.Centring_Vectors, 2, g.Centring_Count, " => Latt(", 192))
+    if (!detail::listing_vector_block(u, g.Centring_Vectors, 2, g.Centring_Count, " => Latt(", 192))
       detail::set_error(" The listing page is full: not every centring vector is listed");
   }
   if (all) {
@@ -359,79 +363,6 @@ void Read_Symmetry_Code(std::string_view text, int& number, V3<int>& translation
     int k = 0;
     if (last > dot && read_integer(s.substr(static_cast<size_t>(dot), static_cast<size_t>(last - dot)), k))
       translation = V3<int>{k / 100 - 5, (k % 100) / 10 - 5, k % 10 - 5};
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Magnetic space-group listing
-
-void Write_Magnetic_Group_Info(const ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type& g, std::optional<int> unit, std::optional<bool> full) {
-  const int u = unit.value_or(6);
-  out(u, "");
-  out(u, "");
-  out(u, "        Information on Magnetic Space Group: ");
-  out(u, "        ------------------------------------ ");
-  out(u, "");
-  out(u, " =>              Shubnikov Number: " + i_field(g.Shubnikov_Number, 4));
-  out(u, " =>                    BNS Number: " + g.BNS_Number_Text.trimmed());
-  out(u, " =>                     OG Number: " + g.OG_Number_Text.trimmed());
-  out(u, " =>                    BNS Symbol: " + g.BNS_Symbol_Text.trimmed());
-  out(u, " =>                     OG Symbol: " + g.OG_Symbol_Text.trimmed());
-  out(u, " =>        Type of Magnetic group: " + i_field(g.Magnetic_Group_Type, 3));
-  out(u, " =>           Parent group number: " + i_field(g.Parent_Group_Number, 3));
-  out(u, " =>           Parent group Symbol: " + g.Parent_Group_Symbol.trimmed());
-  out(u, " =>    Transformation from parent: " + g.Transform_From_Parent.trimmed());
-  out(u, " =>    Transformation to standard: " + g.Transform_To_Standard.trimmed());
-  out(u, " =>  Transformation from standard: " + g.Transform_From_Standard.trimmed());
-  out(u, " =>                Crystal system: " + g.Crystal_System.str());
-  out(u, " =>                  Lattice type: " + g.Lattice_Type.str());
-  out(u, " =>           Lattice type Symbol: " + g.Lattice_Symbol.str());
-  out(u, " =>    Number of centring vectors: " + i_field(g.Centring_Count > 0 ? g.Centring_Count - 1 : 0, 3));
-  out(u, " =>   Number of anti-translations: " + i_field(g.Anti_Translation_Count, 3));
-  out(u, " => Number of reduced set of S.O.: " + i_field(g.Reduced_Operator_Count, 3));
-  out(u, " =>         General Multiplicitiy: " + i_field(g.Multiplicity, 3));
-  out(u, " =>                       Centred: " + i_field(g.Centre_Code, 3));
-  if (g.Centre_Code == 1) out(u, " =>                     Centre at: " + vector_text(g.Centre_Coordinates, 100));
-  out(u, " =>                Centrosymmetry: " + g.Centrosymmetry_Text.str());
-  out(u, " =>        Generators (exc. -1&L): " + i_field(g.Generator_Count, 3));
-  if (g.Centring_Count >= 2) {
-    out(u, " => Centring vectors:" + i_field(g.Centring_Count - 1, 3));
-    if (!vector_block(u, g.Centring_Vectors, 2, g.Centring_Count, " => Latt(", 24))
-      detail::set_error(" The listing page is full: not every centring vector is listed");
-  }
-  if (g.Anti_Translation_Count > 0) {
-    out(u, "");
-    out(u, " => Anti-Centring vectors:" + i_field(g.Anti_Translation_Count, 3));
-    if (!vector_block(u, g.Anti_Translations, 1, g.Anti_Translation_Count, " => aLatt(", 24))
-      detail::set_error(" The listing page is full: not every anti-translation is listed");
-  }
-  int m = full.value_or(false) ? g.Multiplicity : g.Reduced_Operator_Count;
-  out(u, "");
-  out(u, m == g.Multiplicity ? " => List of all Symmetry Operators and Symmetry Symbols"
-                             : " => Reduced set (no centring) of Symmetry Operators and Symmetry Symbols");
-  out(u, "");
-  int held = g.Operator_Texts.allocated() ? g.Operator_Texts.ubound() : 0;
-  if (g.Operators.allocated() ? g.Operators.ubound() < held : true) held = g.Operators.allocated() ? g.Operators.ubound() : 0;
-  if (g.Magnetic_Operators.allocated() ? g.Magnetic_Operators.ubound() < held : true)
-    held = g.Magnetic_Operators.allocated() ? g.Magnetic_Operators.ubound() : 0;
-  if (m > held) m = held;
-  for (int i = 1; i <= m; ++i) {
-    M3<int> r{};
-    V3<float> t{};
-    Read_Operator_Text(g.Operator_Texts(i).view(), 1, r, t);
-    std::string symbol(100, ' ');
-    Symmetry_Operation_Symbol(r, t, TextRef(symbol));
-    std::string sym = vx::rt::trim(symbol);
-    if (g.Magnetic_Operators(i).Time_Reversal < 0.0f) {
-      std::string s = vx::rt::fit(vx::rt::adjustl(symbol), 100);
-      int p = vx::rt::index(s, " ");
-      if (p > 0) sym = vx::rt::trim(vx::rt::fit(s.substr(0, static_cast<size_t>(p - 1)) + "' " + s.substr(static_cast<size_t>(p)), 100));
-    }
-    std::string text(80, ' ');
-    Magnetic_Operator_Text(g.Operators(i).Rotation, g.Magnetic_Operators(i).Moment_Rotation, g.Operators(i).Translation,
-                           TextRef(text), true);
-    std::string line = " => SYMM(" + i_field(i, 3) + "): " + vx::rt::trim(text);
-    out(u, at_column(line, 60, "Symbol: " + sym));
   }
 }
 

@@ -67,7 +67,7 @@ void convert_mcif_file(const File_Names& names, Run_State& run) {
     atoms = ORVL_Atoms::Magnetic_Atom_List{};
   } else {
     screen(" => Input mCIF file: " + trim(names.Mcif) + " treated correctly!");
-    ORVL_Crystallographic_Symmetry::Write_Magnetic_Group_Info(group, 6, true);
+    MS::Write_Magnetic_Group_Info(group, 6, true);
   }
   const int unit = vx::rt::free_unit();
   if (!vx::rt::open(unit, names.Control, {.status = "replace", .action = "write"}).ok()) {

@@ -25,10 +25,10 @@ class Cell_Slopes : public ::testing::Test {
     engine_test::allocate_kernel_arrays();
     RD::Set_Control_Defaults();
     RD::Run.Codes_Decoded = RD::L_True;
-    CS::Terms.clear();
+    CS::Reset_Cell_Slopes_Variables();
   }
   void TearDown() override {
-    CS::Terms.clear();
+    CS::Reset_Cell_Slopes_Variables();
     RD::Set_Control_Defaults();
     engine_test::restore_standard_arrays();
   }

@@ -9,6 +9,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "engine/test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace CR = Vardex_Control_Reader;
@@ -18,6 +19,8 @@ namespace TT = ORVL_Text_Tools;
 using engine_test::Scratch_Folder;
 
 namespace {
+// The modes of phase ph as the reader would have written them.
+SM::Mode_Phase& written_modes(int ph) { return Vardex_Test_Access::values<SM::Mode_Phases_Store>().Phases(ph); }
 
 const std::string Next = "NEXT LINE";
 
@@ -102,7 +105,7 @@ TEST(Read_Symmetry_Mode_Blocks, SelectionListOutOfRange) {
   }
   // No amplitude: the flags are left as they were.
   preset();
-  SM::Phases(1).Selection(1) = 5;
+  written_modes(1).Selection(1) = 5;
   const auto r = read_phase(1, vectors(1) + "A_MODES 0\n");
   EXPECT_EQ(r.error, 0);
   EXPECT_EQ(r.next, Next);

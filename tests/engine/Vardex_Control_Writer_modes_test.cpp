@@ -10,6 +10,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "engine/test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace CR = Vardex_Control_Reader;
@@ -20,6 +21,8 @@ namespace TT = ORVL_Text_Tools;
 using engine_test::Scratch_Folder;
 
 namespace {
+// The modes of phase ph as the reader would have written them.
+SM::Mode_Phase& written_modes(int ph) { return Vardex_Test_Access::values<SM::Mode_Phases_Store>().Phases(ph); }
 
 const std::string Atom = "Ti     TI    0.50000   0.50000   0.51000   0.40000   1.00000   0   0   0   0\n"
                          "                0.00      0.00      0.00      0.00      0.00\n";
@@ -32,7 +35,7 @@ void preset(int jbt, const std::vector<int>& flags, int nm = 0) {
   RD::Phase(1).Nat = 1;
   RD::Phase(1).Jbt = jbt;
   SM::Reset_Mode_Phases();
-  SM::Mode_Phase& mp = SM::Phases(1);
+  SM::Mode_Phase& mp = written_modes(1);
   SM::Mode_Record r;
   r.Nm = 1;
   r.Atm = "Ti";
@@ -139,8 +142,8 @@ TEST(Write_Symmetry_Mode_Blocks, LayoutsAndReadBack) {
   // Jbt -6 with its magnetic blocks; with no magnetic amplitude only the headers and the count.
   for (const int nm : {2, 0}) {
     preset(-6, {1, 1}, nm);
-    SM::Phases(1).Mag_Max_Amplitude = 5.0f;
-    SM::Phases(1).Mag_Max_Amplitude_Given = nm > 0;
+    written_modes(1).Mag_Max_Amplitude = 5.0f;
+    written_modes(1).Mag_Max_Amplitude_Given = nm > 0;
     lines = written();
     std::vector<std::string> magnetic = {
         "! Basis Vectors of Magnetic Symmetry Modes for each atom ",

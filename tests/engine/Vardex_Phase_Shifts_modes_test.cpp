@@ -19,6 +19,8 @@ namespace PS = Vardex_Phase_Shifts;
 using engine_test::Scratch_Folder;
 
 namespace {
+// The modes of phase ph as the reader would have written them.
+SM::Mode_Phase& written_modes(int ph) { return Vardex_Test_Access::values<SM::Mode_Phases_Store>().Phases(ph); }
 
 struct Amplitude {
   const char* name;
@@ -35,7 +37,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> list(const std::ve
   RD::Phase(1).Furth = static_cast<int>(a.size());
   RD::Phase(1).Slot_Names.allocate(static_cast<int>(a.size()));
   SM::Reset_Mode_Phases();
-  SM::Phases(1).N_Amplitudes = n_nuclear;
+  written_modes(1).N_Amplitudes = n_nuclear;
   if (bounds) bounds();
   auto& v = Vardex_Test_Access::values<PS::Phase_Shifts_Store>();
   for (size_t i = 0; i < a.size(); ++i) {
@@ -97,8 +99,8 @@ TEST(List_Further_Parameters, BoundsAndMagneticHeader) {
   auto [out, sum] = list(a, 2, [] {
     RD::Phase(1).Max_Amplitude = 0.5f;
     RD::Phase(1).Max_Amplitude_Given = RD::L_True;
-    SM::Phases(1).Mag_Max_Amplitude = 4.0f;
-    SM::Phases(1).Mag_Max_Amplitude_Given = true;
+    written_modes(1).Mag_Max_Amplitude = 4.0f;
+    written_modes(1).Mag_Max_Amplitude_Given = true;
   });
   EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(98), 0.5f);
   EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(99), -0.5f);

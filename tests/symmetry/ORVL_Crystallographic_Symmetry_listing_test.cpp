@@ -298,7 +298,7 @@ TEST(SymmetryMagnetic, MagneticGroupListing) {
     g.Magnetic_Operators(k).Moment_Rotation = p.Operators(k).Rotation * (primed ? -d : d);
     g.Magnetic_Operators(k).Time_Reversal = primed ? -1.0f : 1.0f;
   }
-  std::vector<std::string> l = lines_of(captured([&](int u) { cs::Write_Magnetic_Group_Info(g, u, true); }));
+  std::vector<std::string> l = lines_of(captured([&](int u) { ms::Write_Magnetic_Group_Info(g, u, true); }));
   auto find = [&](const std::string& start) {
     for (size_t i = 0; i < l.size(); ++i)
       if (l[i].rfind(start, 0) == 0) return static_cast<int>(i);
@@ -316,7 +316,7 @@ TEST(SymmetryMagnetic, MagneticGroupListing) {
   int s = find(" => SYMM(  2): ");
   ASSERT_GT(s, 0);
   EXPECT_EQ(l[static_cast<size_t>(s)], vx::rt::fit(" => SYMM(  2): -x,y,-z mx,-my,mz -1", 59) + "Symbol: 2' 0,y,0");
-  std::vector<std::string> r = lines_of(captured([&](int u) { cs::Write_Magnetic_Group_Info(g, u, false); }));
+  std::vector<std::string> r = lines_of(captured([&](int u) { ms::Write_Magnetic_Group_Info(g, u, false); }));
   bool reduced = false;
   for (const std::string& x : r) reduced = reduced || x == " => Reduced set (no centring) of Symmetry Operators and Symmetry Symbols";
   EXPECT_TRUE(reduced);
@@ -341,7 +341,7 @@ TEST(SymmetryListing, PagesThatFillUp) {
   m.Anti_Translation_Count = 50;
   m.Anti_Translations.allocate(3, 50, 0.5f);
   cs::Reset_Symmetry_Error();
-  l = lines_of(captured([&](int u) { cs::Write_Magnetic_Group_Info(m, u); }));
+  l = lines_of(captured([&](int u) { ms::Write_Magnetic_Group_Info(m, u); }));
   EXPECT_TRUE(cs::Symmetry_Error);
   int vectors = 0;
   for (const std::string& s : l)

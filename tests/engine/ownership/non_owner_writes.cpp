@@ -4,14 +4,19 @@
 // other case must be refused as a write to read-only data.
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "profile/Vardex_Cell_Slopes.hpp"
+#include "profile/Vardex_Satellite_Slopes.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace RD = Vardex_Run_Data;
 
 float non_owner() {
   float seen = Vardex_Refinement_Cycles::Chi2_Current + Vardex_Dimensions::YC(1, 1)
-      + RD::Run.Eps + RD::Pattern(1).Lambda1 + RD::Phase(1).Cell.Lengths(1) + RD::Phase_Pattern(1, 1).Cell(1);
+      + RD::Run.Eps + RD::Pattern(1).Lambda1 + RD::Phase(1).Cell.Lengths(1) + RD::Phase_Pattern(1, 1).Cell(1)
+      + static_cast<float>(Vardex_Cell_Slopes::Terms.size() + Vardex_Satellite_Slopes::Terms.size())
+      + Vardex_Symmetry_Modes::Phases(1).Mag_Max_Amplitude + (Vardex_Symmetry_Modes::Valid.Moments(1) ? 1.0f : 0.0f);
 #if VX_CASE == 1  // the run record
   RD::Run.NCY = 5;
 #elif VX_CASE == 2  // the cell of a phase
@@ -44,6 +49,14 @@ float non_owner() {
   Vardex_Front_End::Screen_Unit = 34;
 #elif VX_CASE == 15  // a data-file name of the job
   Vardex_Front_End::Data_File_Name(1) = "next";
+#elif VX_CASE == 16  // the modes of a symmetry-mode phase
+  Vardex_Symmetry_Modes::Phases(1).N_Amplitudes = 3;
+#elif VX_CASE == 17  // the flags of the mode kernels' tables
+  Vardex_Symmetry_Modes::Valid.Moments(1) = true;
+#elif VX_CASE == 18  // the cell slopes of a reflection slot
+  Vardex_Cell_Slopes::Terms.clear();
+#elif VX_CASE == 19  // the propagation-vector slopes of a satellite
+  Vardex_Satellite_Slopes::Terms.clear();
 #endif
   return seen;
 }

@@ -1,4 +1,4 @@
-// Structure files: helpers shared by the .qvl readers' sources.
+// Structure files: the pieces of the .qvl readers and writers that the molecular-crystal files share.
 #pragma once
 
 #include <optional>

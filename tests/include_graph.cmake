@@ -1,18 +1,44 @@
-# The engine's folders include each other only downwards, and a folder's _internal.hpp headers stay inside it.
-# Run as: cmake -DENGINE_DIR=<engine folder> -P engine_include_graph.cmake
-# Reads every #include "folder/..." line of the engine's sources; an include counts as an edge between two
-# folders when it names a file of another engine folder (the library's families share some folder names).
-# Fails naming each include cycle it finds, each internal header included from another folder and each write
-# view of the run data or of the run arrays included outside the folders of its owner; when the graph is sound it prints the folders
-# from the bottom up.
+# A source tree's folders include each other only downwards, and a folder's _internal.hpp headers stay inside it.
+# Run as: cmake -DTREE_DIR=<folder> [-DORDER=<declared order>] -P include_graph.cmake
+# Reads every #include "folder/..." line of the tree's sources; an include counts as an edge between two
+# folders when it names a file of another folder of the tree (the library's families share some folder names
+# with the engine's and the programs'). ORDER is the tree's declared layering from the bottom up, in the form
+# the check prints ("a, b < c < d": folders of one level include none of each other); when it is given,
+# every folder of the tree must be in it and include only folders of lower levels.
+# Fails naming each include cycle, each include against the declared order, each folder the order leaves out,
+# each internal header included from another folder and each write view of the engine's run data or run arrays
+# included outside the folders of its owner; when the graph is sound it prints the folders from the bottom up.
 
 cmake_minimum_required(VERSION 3.25)
 
-if(NOT ENGINE_DIR OR NOT IS_DIRECTORY "${ENGINE_DIR}")
-  message(FATAL_ERROR "engine_include_graph: ENGINE_DIR must name the engine folder (given: '${ENGINE_DIR}')")
+if(NOT TREE_DIR OR NOT IS_DIRECTORY "${TREE_DIR}")
+  message(FATAL_ERROR "include_graph: TREE_DIR must name a source folder (given: '${TREE_DIR}')")
+endif()
+get_filename_component(tree_name "${TREE_DIR}" NAME)
+
+# The declared order: the level of each folder, counted from the bottom.
+set(declared "")
+if(DEFINED ORDER AND NOT ORDER STREQUAL "")
+  string(REPLACE "<" ";" declared_levels "${ORDER}")
+  set(level_number 0)
+  foreach(level ${declared_levels})
+    string(REPLACE "," ";" names "${level}")
+    foreach(name ${names})
+      string(STRIP "${name}" name)
+      if(name STREQUAL "")
+        continue()
+      endif()
+      if(name IN_LIST declared)
+        message(FATAL_ERROR "include_graph: the declared order names ${name} twice")
+      endif()
+      list(APPEND declared "${name}")
+      set(level_of_${name} ${level_number})
+    endforeach()
+    math(EXPR level_number "${level_number} + 1")
+  endforeach()
 endif()
 
-file(GLOB_RECURSE sources RELATIVE "${ENGINE_DIR}" "${ENGINE_DIR}/*.hpp" "${ENGINE_DIR}/*.cpp")
+file(GLOB_RECURSE sources RELATIVE "${TREE_DIR}" "${TREE_DIR}/*.hpp" "${TREE_DIR}/*.cpp")
 list(SORT sources)
 
 # The folders of each owner of the run data, the only ones that include its write view.
@@ -30,20 +56,20 @@ set(array_writers_search annealing)
 set(folders "")
 set(faults "")
 foreach(src ${sources})
-  # Files at the top of the engine (the console program) belong to no folder and may include any.
+  # Files at the top of the tree (a program's main file) belong to no folder and may include any.
   if(NOT src MATCHES "^([^/]+)/")
     continue()
   endif()
   set(from "${CMAKE_MATCH_1}")
   list(APPEND folders "${from}")
-  file(STRINGS "${ENGINE_DIR}/${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS "${TREE_DIR}/${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line ${lines})
     if(NOT line MATCHES "#[ \t]*include[ \t]*\"(([^/\"]+)/[^\"]+)\"")
       continue()
     endif()
     set(target "${CMAKE_MATCH_1}")
     set(to "${CMAKE_MATCH_2}")
-    if(to STREQUAL from OR NOT EXISTS "${ENGINE_DIR}/${target}")
+    if(to STREQUAL from OR NOT EXISTS "${TREE_DIR}/${target}")
       continue()
     endif()
     if(target MATCHES "_internal\\.hpp$")
@@ -60,6 +86,11 @@ foreach(src ${sources})
       endif()
     endif()
     list(APPEND folders "${to}")
+    if(declared AND DEFINED level_of_${from} AND DEFINED level_of_${to})
+      if(NOT level_of_${to} LESS level_of_${from})
+        list(APPEND faults "${src} includes ${target}, not below ${from}/ in the declared order")
+      endif()
+    endif()
     if(NOT DEFINED edge_${from}_${to})
       set(edge_${from}_${to} "${src} includes ${target}")
       list(APPEND succ_${from} "${to}")
@@ -68,6 +99,13 @@ foreach(src ${sources})
 endforeach()
 list(REMOVE_DUPLICATES folders)
 list(SORT folders)
+if(declared)
+  foreach(f ${folders})
+    if(NOT f IN_LIST declared)
+      list(APPEND faults "${f}/ is a folder of ${tree_name}/ that the declared order does not name")
+    endif()
+  endforeach()
+endif()
 
 # Bottom-up order: repeatedly take the folders whose includes are all taken already.
 set(order "")
@@ -164,8 +202,8 @@ endwhile()
 
 if(faults)
   string(JOIN "\n  " text ${faults})
-  message(FATAL_ERROR "engine_include_graph: the engine's folders must include each other only downwards and "
+  message(FATAL_ERROR "include_graph: the folders of ${tree_name}/ must include each other only downwards and "
                       "keep their internal headers and the write views of the run data and arrays:\n  ${text}")
 endif()
 string(JOIN " < " layers ${levels})
-message(STATUS "engine_include_graph: folders from the bottom up: ${layers}")
+message(STATUS "include_graph: folders of ${tree_name}/ from the bottom up: ${layers}")

@@ -1,12 +1,16 @@
-// Magnetic reflections: the magnetic extinction rule and the sorted set of a magnetic space group.
+// Reflections of a magnetic space group: the nuclear and magnetic extinction rules and the sorted set.
+#include "magnetic/ORVL_Magnetic_Reflections.hpp"
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "math/orvl_math_general.hpp"
-#include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/intrinsics.hpp"
 
-namespace ORVL_Reflection_Utilities {
+namespace RU = ORVL_Reflection_Utilities;
+
+namespace ORVL_Magnetic_Reflections {
 
 namespace {
 
@@ -24,7 +28,46 @@ int phase_sign(float x) {
 
 int positives(const V3<int>& h) { return (h(1) > 0) + (h(2) > 0) + (h(3) > 0); }
 
+V3<int> image(const V3<int>& h, const ORVL_Crystallographic_Symmetry::Symmetry_Operator& op) {
+  return RU::detail::times_rotation(h, op.Rotation);
+}
+
 }  // namespace
+
+bool Magnetic_Group_Absent(const V3<int>& h, const Magnetic_Space_Group_Type& mgroup) {
+  const int nops = std::min(mgroup.Multiplicity, mgroup.Operators.size());
+  for (int i = 1; i <= nops; ++i) {
+    const auto& op = mgroup.Operators(i);
+    if (!(image(h, op) == h)) continue;
+    const V3<float>& t = op.Translation;
+    if (RU::detail::phase_forbids(dot(h, t(1), t(2), t(3)))) return true;
+  }
+  return false;
+}
+
+bool Equal_Reflections_Magnetic(const V3<int>& h, const V3<int>& k, const Magnetic_Space_Group_Type& mgroup) {
+  const int n = std::min(mgroup.Reduced_Operator_Count, mgroup.Operators.size());
+  for (int i = 1; i <= n; ++i) {
+    const V3<int> kp = image(h, mgroup.Operators(i));
+    if (k == kp || k == -kp) return true;
+  }
+  return false;
+}
+
+int Magnetic_Reflection_Multiplicity(const V3<int>& h, const Magnetic_Space_Group_Type& mgroup) {
+  // The reduced set of a space group has at most 48 operators.
+  const int nred = std::min({mgroup.Reduced_Operator_Count, mgroup.Operators.size(), 48});
+  V3<int> list[48];
+  int m = 1;
+  list[0] = h;
+  for (int i = 2; i <= nred; ++i) {
+    const V3<int> k = image(h, mgroup.Operators(i));
+    bool found = false;
+    for (int j = 0; j < m && !found; ++j) found = k == list[j] || k == -list[j];
+    if (!found && m < 48) list[m++] = k;
+  }
+  return 2 * m;
+}
 
 bool Magnetic_Reflection_Absent(const V3<int>& h, const Magnetic_Space_Group_Type& mgroup) {
   switch (mgroup.Magnetic_Group_Type) {
@@ -35,7 +78,7 @@ bool Magnetic_Reflection_Absent(const V3<int>& h, const Magnetic_Space_Group_Typ
       int s = 0;
       for (int i = 1; i <= n; ++i) {
         const auto& m = mgroup.Magnetic_Operators(i).Moment_Rotation;
-        if (!(detail::times_rotation(h, m) == h)) continue;
+        if (!(RU::detail::times_rotation(h, m) == h)) continue;
         const V3<float>& t = mgroup.Operators(i).Translation;
         s += phase_sign(dot(h, t(1), t(2), t(3))) * orvl_math_general::trace_i(m);
       }
@@ -74,13 +117,13 @@ void Magnetic_Reflection_Set(const Cell_Type& cell, const Magnetic_Space_Group_T
       for (int h3 = -L; h3 <= L; ++h3) {
         V3<int> h{h1, h2, h3};
         if (h == zero) continue;
-        float s = Sin_Theta_Over_Lambda(h, cell);
+        float s = RU::Sin_Theta_Over_Lambda(h, cell);
         if (s > smax) continue;
         // Every centring translation extinguishes what it does not leave integral, the face
         // centrings of F lattices as well as the first one.
         bool forbidden = false;
         for (int j = 2; j <= ncent && !forbidden; ++j)
-          forbidden = detail::phase_forbids(dot(h, cv(1, j), cv(2, j), cv(3, j)));
+          forbidden = RU::detail::phase_forbids(dot(h, cv(1, j), cv(2, j), cv(3, j)));
         if (forbidden) continue;
         cand_h.push_back(h);
         cand_s.push_back(s);
@@ -145,4 +188,4 @@ void Magnetic_Reflection_Set(const Cell_Type& cell, const Magnetic_Space_Group_T
   for (int j = 1; j <= n; ++j) entries(j) = kept[static_cast<size_t>(j - 1)];
 }
 
-}  // namespace ORVL_Reflection_Utilities
+}  // namespace ORVL_Magnetic_Reflections

@@ -3,9 +3,10 @@
 
 #include <functional>
 
-#include "reflection_test_support.hpp"
+#include "magnetic/ORVL_Magnetic_Reflections.hpp"
+#include "reflections/reflection_test_support.hpp"
 
-namespace ru = ORVL_Reflection_Utilities;
+namespace mr = ORVL_Magnetic_Reflections;
 using ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type;
 using refltest::v3s;
 using vx::rt::Vec;
@@ -57,7 +58,7 @@ TEST(MagneticRule, ByGroupType) {
       {"P4_2", &p42, {1, 0, 0}, false},  {"grey", &grey, {1, 2, 3}, true}, {"anti", &anti, {1, 0, 1}, false},
       {"anti", &anti, {1, 0, 2}, true},  {"type 4 bare", &bare4, {1, 0, 1}, true},
       {"no operators", &none, {1, 0, 0}, true}, {"type 7", &other, {1, 0, 0}, false}};
-  for (const auto& c : cases) EXPECT_EQ(ru::Magnetic_Reflection_Absent(c.h, *c.g), c.absent) << c.name << " " << v3s(c.h);
+  for (const auto& c : cases) EXPECT_EQ(mr::Magnetic_Reflection_Absent(c.h, *c.g), c.absent) << c.name << " " << v3s(c.h);
 }
 
 TEST(MagneticSet, KindsAndDrops) {
@@ -79,9 +80,9 @@ TEST(MagneticSet, KindsAndDrops) {
        [](const V3<int>& h) { return (h(1) + h(2)) % 2 != 0 || (h(1) + h(3)) % 2 != 0 ? -1 : 2; }},
   };
   for (const auto& c : cases) {
-    Vec<ru::Reflection_Entry> e(3);
+    Vec<mr::Reflection_Entry> e(3);
     int n = -1;
-    ru::Magnetic_Reflection_Set(cell(), c.g, 0.4f, n, e);
+    mr::Magnetic_Reflection_Set(cell(), c.g, 0.4f, n, e);
     ASSERT_GT(n, 0) << c.name;
     ASSERT_EQ(e.size(), n) << c.name;
     for (int i = 1; i <= n; ++i) {
@@ -93,18 +94,18 @@ TEST(MagneticSet, KindsAndDrops) {
       }
     }
   }
-  Vec<ru::Reflection_Entry> e(3);
+  Vec<mr::Reflection_Entry> e(3);
   int n = 5;
-  ru::Magnetic_Reflection_Set(cell(), mgroup(1, {"x,y,z"}, 1), 0.f, n, e);
+  mr::Magnetic_Reflection_Set(cell(), mgroup(1, {"x,y,z"}, 1), 0.f, n, e);
   EXPECT_EQ(n, 0);
   EXPECT_EQ(e.size(), 0);
 }
 
 TEST(MagneticSet, RepresentativeHasMostPositiveIndices) {
   auto cubic = refltest::cell_of(5.f, 5.f, 5.f, 90.f, 90.f, 90.f);
-  Vec<ru::Reflection_Entry> e;
+  Vec<mr::Reflection_Entry> e;
   int n = 0;
-  ru::Magnetic_Reflection_Set(cubic, mgroup(1, {"x,y,z"}, 1), 0.18f, n, e);
+  mr::Magnetic_Reflection_Set(cubic, mgroup(1, {"x,y,z"}, 1), 0.18f, n, e);
   bool seen = false;
   for (int i = 1; i <= n; ++i) {
     EXPECT_FALSE(e(i).H == (V3<int>{-1, 1, 1})) << i;

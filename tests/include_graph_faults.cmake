@@ -1,0 +1,113 @@
+# The include-graph check itself: it refuses a tree whose folders include each other, go against its declared
+# order or use another folder's internal header or a write view of the run data or arrays they do not own,
+# naming the faults, and passes a tree whose folders include only downwards.
+# Run as: cmake -DCHECK=<include_graph.cmake> -DWORK_DIR=<scratch folder> -P include_graph_faults.cmake
+# With -DREAL_TREE=<folder> -DORDER=<its declared order>, it proves instead that the check refuses a copy of
+# that real tree with one include added from its lowest folder to its highest.
+
+function(write_tree root)
+  file(REMOVE_RECURSE "${root}")
+  set(files ${ARGN})
+  while(files)
+    list(POP_FRONT files name text)
+    file(WRITE "${root}/${name}" "${text}\n")
+  endwhile()
+endfunction()
+
+function(run_check root order out_code out_text)
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DTREE_DIR=${root}" "-DORDER=${order}" -P "${CHECK}"
+                  RESULT_VARIABLE code OUTPUT_VARIABLE text ERROR_VARIABLE text)
+  # The message text is wrapped by CMake; join its lines before looking for a phrase.
+  string(REGEX REPLACE "[ \t]*\n[ \t]*" " " text "${text}")
+  set(${out_code} "${code}" PARENT_SCOPE)
+  set(${out_text} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(expect text phrase)
+  string(FIND "${text}" "${phrase}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected '${phrase}' in the check's report:\n${text}")
+  endif()
+endfunction()
+
+if(REAL_TREE)
+  get_filename_component(name "${REAL_TREE}" NAME)
+  set(copy "${WORK_DIR}/include_graph_${name}_back_edge")
+  file(REMOVE_RECURSE "${copy}")
+  file(MAKE_DIRECTORY "${copy}")
+  file(COPY "${REAL_TREE}/" DESTINATION "${copy}" FILES_MATCHING PATTERN "*.hpp" PATTERN "*.cpp")
+  run_check("${copy}" "${ORDER}" code text)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the check refused the copy of ${name}/ before any edit:\n${text}")
+  endif()
+  string(REPLACE "<" ";" levels "${ORDER}")
+  list(GET levels 0 bottom)
+  list(GET levels -1 top)
+  string(REGEX REPLACE "^[ ]*([^ ,]+).*" "\\1" bottom "${bottom}")
+  string(REGEX REPLACE "^[ ]*([^ ,]+).*" "\\1" top "${top}")
+  file(GLOB top_headers RELATIVE "${copy}" "${copy}/${top}/*.hpp")
+  list(GET top_headers 0 header)
+  file(WRITE "${copy}/${bottom}/Back_Edge.cpp" "#include \"${header}\"\n")
+  run_check("${copy}" "${ORDER}" code text)
+  if(code EQUAL 0)
+    message(FATAL_ERROR "the check passed ${name}/ with ${bottom}/ including ${header}:\n${text}")
+  endif()
+  expect("${text}" "${bottom}/Back_Edge.cpp includes ${header}, not below ${bottom}/ in the declared order")
+  file(REMOVE_RECURSE "${copy}")
+  return()
+endif()
+
+# low and high include each other; side uses low's internal header; the program at the top includes any folder.
+set(faulty "${WORK_DIR}/include_graph_faulty")
+write_tree("${faulty}"
+  "low/Low.hpp" "#pragma once"
+  "low/Low.cpp" "#include \"high/High.hpp\"\n#include \"low/Low_internal.hpp\""
+  "low/Low_internal.hpp" "#pragma once"
+  "high/High.hpp" "#include \"low/Low.hpp\""
+  "side/Side.cpp" "  #  include \"low/Low_internal.hpp\"\n#include \"high/High.hpp\"\n#include \"run_data/Vardex_Run_Data_update.hpp\"\n#include \"dimensions/Vardex_Dimensions_update.hpp\""
+  "run_data/Vardex_Run_Data_update.hpp" "#pragma once"
+  "dimensions/Vardex_Dimensions_update.hpp" "#pragma once"
+  "main.cpp" "#include \"side/Side.hpp\"")
+run_check("${faulty}" "" code text)
+if(code EQUAL 0)
+  message(FATAL_ERROR "the check passed a tree with an include cycle:\n${text}")
+endif()
+expect("${text}" "include cycle high -> low -> high: high/High.hpp includes low/Low.hpp low/Low.cpp includes high/High.hpp")
+expect("${text}" "side/Side.cpp includes low/Low_internal.hpp, internal to low/")
+expect("${text}" "side/Side.cpp includes run_data/Vardex_Run_Data_update.hpp, a write view of the run data that side/ does not own")
+expect("${text}" "side/Side.cpp includes dimensions/Vardex_Dimensions_update.hpp, a write view of the run arrays that side/ does not own")
+
+# An include of a library family that shares its folder name with one of the tree (rt/) is no edge.
+set(sound "${WORK_DIR}/include_graph_sound")
+write_tree("${sound}"
+  "low/Low.hpp" "#include \"rt/text.hpp\""
+  "rt/Local.hpp" "#include \"low/Low.hpp\""
+  "low/Low.cpp" "#include \"low/Low_internal.hpp\""
+  "low/Low_internal.hpp" "#include \"low/Low.hpp\""
+  "mid/Mid.hpp" "#pragma once"
+  "mid/Mid.cpp" "#include \"low/Low.hpp\""
+  "side/Side.hpp" "#pragma once"
+  "side/Side.cpp" "#include \"low/Low.hpp\""
+  "high/High.cpp" "#include \"mid/Mid.hpp\"\n#include \"side/Side.hpp\"\n#include \"mid/Mid.hpp\""
+  "run_data/Vardex_Run_Data_update.hpp" "#pragma once"
+  "update/Update.cpp" "#include \"run_data/Vardex_Run_Data_update.hpp\"")
+run_check("${sound}" "" code text)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "the check refused a tree that includes only downwards:\n${text}")
+endif()
+expect("${text}" "folders of include_graph_sound/ from the bottom up: low, run_data < mid, rt, side, update < high")
+
+# The same tree against a declared order: sound as declared with its levels; refused where the order puts mid
+# beside side and low above it, and where it leaves out a folder.
+run_check("${sound}" "low, run_data < mid, rt, side, update < high" code text)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "the check refused a tree that follows its declared order:\n${text}")
+endif()
+run_check("${sound}" "run_data < mid, side < low, rt < high" code text)
+if(code EQUAL 0)
+  message(FATAL_ERROR "the check passed a tree against its declared order:\n${text}")
+endif()
+expect("${text}" "mid/Mid.cpp includes low/Low.hpp, not below mid/ in the declared order")
+expect("${text}" "rt/Local.hpp includes low/Low.hpp, not below rt/ in the declared order")
+expect("${text}" "update/ is a folder of include_graph_sound/ that the declared order does not name")
+file(REMOVE_RECURSE "${faulty}" "${sound}")
