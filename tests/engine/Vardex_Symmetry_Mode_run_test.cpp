@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -168,4 +169,90 @@ TEST(SymmetryModeRun, MagneticModeAmplitudeRefinesToTheMoment) {
   const auto row = std::find_if(sum.begin(), sum.end(), [](const std::string& l) { return l.rfind(" Mn      ", 0) == 0 && l.find('(') == std::string::npos; });
   ASSERT_NE(row, sum.end());
   EXPECT_EQ(row->rfind(" Mn        0.0000  0.0000   0.0000  0.0000   4.6000  0.02", 0), 0u) << *row;
+}
+
+namespace {
+
+// The perovskite with Ti as a shell of two Ti atoms (a form-factor object) that the first mode moves; as a mode
+// phase, or (plain) as the crystal structure at the positions the amplitudes 0.1 and 0.075 give.
+std::string shell_job(bool plain, int ncy) {
+  using engine_test::replaced;
+  std::string s = engine_test::read_text(Data_Dir + "modes/perovskite_modes.pcr");
+  s = replaced(s,
+               "Ti     TI     0.50000  0.50000  0.50000  0.40000  0.125000   0   0   0    0\n"
+               "                 0.00     0.00     0.00     0.00      0.00\n",
+               "Ti     SPHS   0.50000  0.50000  0.50000  0.40000  0.125000   0   0   4    0\n"
+               "                 0.00     0.00     0.00     0.00      0.00\n"
+               "    0.3000    2.0000    0.0000    0.0000    0.0000    0.0000    0.0000\n"
+               "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+               "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000\n"
+               "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n");
+  s = replaced(s, "  20  0.10", (ncy == 0 ? "   0" : "  20") + std::string("  0.10"));
+  if (!plain) return s;
+  s = replaced(s, "   4   0   0   6   0   0   2       0.0000   0   0", "   4   0   0   0   0   0   0       0.0000   0   0");
+  s = s.substr(0, s.find("V_MODES")) + s.substr(s.find("!-------> Profile"));
+  s = replaced(s, "Ti     SPHS   0.50000  0.50000  0.50000", "Ti     SPHS   0.50000  0.50000  0.51000");
+  s = replaced(s, "O1     O      0.50000  0.50000  0.00000", "O1     O      0.50000  0.50000 -0.00400");
+  s = replaced(s, "O2     O      0.50000  0.00000  0.50000", "O2     O      0.50000  0.00000  0.49200");
+  return replaced(s, "    2    !Number of refined parameters", "    0    !Number of refined parameters");
+}
+
+// The calculated counts of the job's .prf file (five head lines, the observed counts, then the calculated ones).
+std::vector<double> profile_counts(const std::string& code) {
+  const std::vector<std::string> lines = file_lines(code + ".prf");
+  if (lines.size() < 6) return {};
+  std::istringstream head(lines[3]);
+  int one = 0, npts = 0;
+  head >> one >> npts;
+  std::vector<double> v;
+  for (size_t i = 5; i < lines.size() && static_cast<int>(v.size()) < 2 * npts; ++i) {
+    std::istringstream in(lines[i]);
+    double x = 0.0;
+    while (in >> x) v.push_back(x);
+  }
+  if (npts <= 0 || static_cast<int>(v.size()) < 2 * npts) return {};
+  return std::vector<double>(v.begin() + npts, v.end());
+}
+
+}  // namespace
+
+// A form-factor object in a mode phase scatters from the position the modes give it: the pattern is that of the
+// crystal structure written at the displaced positions, and from there the amplitudes refine back through the
+// object's coordinates.
+TEST(SymmetryModeRun, FormFactorObjectMovesWithTheModes) {
+  Scratch_Folder folder("modes_object");
+  std::filesystem::copy_file(Data_Dir + "modes/perovskite_modes.dat", "perovskite_modes.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  engine_test::write_file("plain.pcr", shell_job(true, 0));
+  ASSERT_EQ(run_main_program({"plain"}).code, 0);
+  engine_test::write_file("modes.pcr", shell_job(false, 0));
+  const Main_Result m = run_main_program({"modes"});
+  ASSERT_EQ(m.code, 0);
+  EXPECT_EQ(m.console.back(), " => END");
+  const std::vector<double> a = profile_counts("plain"), b = profile_counts("modes");
+  ASSERT_GT(a.size(), 2000u);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(b[i], a[i], 1e-5 * std::max(a[i], 1.0)) << i;
+
+  // The displaced structure's counts as the observed pattern; the amplitudes start off their values.
+  std::string dat = file_lines("perovskite_modes.dat")[0] + "\n";
+  for (size_t i = 0; i < a.size(); ++i) {
+    char item[32];
+    std::snprintf(item, sizeof item, "%12.4f", a[i]);
+    dat += item;
+    if (i % 10 == 9 || i + 1 == a.size()) dat += "\n";
+  }
+  engine_test::write_file("perovskite_modes.dat", dat);
+  std::string job = shell_job(false, 20);
+  job = engine_test::replaced(job, "  A1_GM4-      0.100000   11.00", "  A1_GM4-      0.130000   11.00");
+  job = engine_test::replaced(job, "  A2_GM4-      0.075000   21.00", "  A2_GM4-      0.050000   21.00");
+  engine_test::write_file("modes.pcr", job);
+  ASSERT_EQ(run_main_program({"modes"}).code, 0);
+  const std::vector<std::string> out = file_lines("modes.out");
+  namespace D = Vardex_Dimensions::Test_Writes;
+  const double s1 = engine_test::dbl(D::SVALX(1)), s2 = engine_test::dbl(D::SVALX(2));
+  EXPECT_GT(s1, 0.0);
+  EXPECT_GT(s2, 0.0);
+  EXPECT_NEAR(refined_value(out, "A1_GM4-_ph1_pat1"), 0.100, std::max(s1, 1e-4));
+  EXPECT_NEAR(refined_value(out, "A2_GM4-_ph1_pat1"), 0.075, std::max(s2, 1e-4));
 }
