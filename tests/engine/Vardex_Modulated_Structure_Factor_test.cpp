@@ -24,6 +24,8 @@
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
 #include "reader_test_support.hpp"
 #include "reflections/Vardex_Reflections.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
+#include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
@@ -702,6 +704,82 @@ TEST(Strf_Modulated, ObjectRefinesBackInTheProgram) {
     EXPECT_GT(su, 0.0) << p;
     // The pattern carries its counts with four decimals: the values come back to that rounding.
     EXPECT_NEAR(values[static_cast<size_t>(p - 1)].first, values[static_cast<size_t>(p - 1)].second, std::max(su, 2e-4)) << p;
+  }
+}
+
+// The phase as a single-crystal job (Irf 4) with k and -k, beside its integrated intensities: every reflection of the
+// cctbx table of the tripled cell, the satellites of -k through the appended vector 2, sigma 1 % + 0.001.
+std::string sxtal_job(int refined, const std::string& pb_wave, const std::string& pb_codes) {
+  const std::string text = job_text();
+  const std::string block = text.substr(text.find("P 1                  <--Space group symbol"),
+                                        text.find("!-------> Profile") - text.find("P 1                  <--Space"));
+  return "Pb O with a displacive wave k = (1/3 0 0), single-crystal F2 of the modulated phase\n"
+         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+         "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n"
+         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  30  0.01  1.00  1.00  1.00  1.00\n!\n" +
+         vx::rt::sformat("(i5)", refined) + "    !Number of refined parameters\n"
+         "!  Data for PHASE number:   1  ==> Current R_Bragg:     0.00\nPb O modulated\n!\n"
+         "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+         "   2   0   0 0.0 0.0 1.0  15   4   1   0   0       0.0000  -1   0   0\n!\n" +
+         replaced(block, Pb_Wave + Zero_Codes, pb_wave + pb_codes) +
+         "!-------> Profile Parameters for Pattern #  1\n! Scale factors\n  1.0000 0.0 0.0 0.0 0.0 0.0  0\n"
+         "  0.00 0 0 0 0 0\n! Ext1 .. Ext7  Ext-Model\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0  0\n  0 0 0 0 0 0 0\n"
+         "!     a          b         c        alpha      beta       gamma\n"
+         "   4.000000   4.500000   5.000000  90.000000  90.000000  90.000000\n"
+         "    0.000      0.000      0.000      0.000      0.000      0.000\n! x-Lambda/2\n  0.0 0.0 0.0 0.0 0.0\n"
+         "  0 0 0 0 0\n! Propagation vectors:\n"
+         "   0.3333333   0.0000000   0.0000000          Propagation Vector  1\n"
+         "    0.000000    0.000000    0.000000\n";
+}
+
+void write_sxtal_set(const std::string& file) {
+  std::string text = "Pb O modulated, F2 of the explicit tripled cell (cctbx)\n(3i4,i4,2f14.6,i4,3f8.4)\n 1.00000  0  0\n"
+                     "   2\n  0.3333333  0.0000  0.0000\n -0.3333333  0.0000  0.0000\n";
+  for (const auto& [hkl, f2] : cctbx_table()) {
+    const auto [H, K, L] = hkl;
+    const int n = ((H % 3) + 3) % 3;
+    // H = 3h, 3h + 1 (h + k) or 3h - 1 (h - k, the appended vector 2).
+    const int h = n == 0 ? H / 3 : n == 1 ? (H - 1) / 3 : (H + 1) / 3, v = n == 0 ? 0 : n;
+    text += vx::rt::sformat("(4i4,2f14.6,i4,3f8.4)", h, K, L, v, static_cast<float>(f2),
+                            static_cast<float>(0.01 * f2 + 0.001), 1, 0.0f, 0.0f, 0.0f) + "\n";
+  }
+  engine_test::write_file(file, text);
+}
+
+// Integrated intensities of a modulated phase: the main reflections and the satellites of k and -k take the
+// modulated sum, equal to the intensities of the explicit supercell; Pb's wave comes back from values moved off it.
+TEST(Strf_Modulated, IntegratedIntensitiesRefineTheWave) {
+  engine_test::Scratch_Folder dir("mod_sxtal");
+  write_sxtal_set("job.int");
+  engine_test::write_file("job.pcr", sxtal_job(0, Pb_Wave, Zero_Codes));
+  engine_test::Main_Result r = engine_test::run_main_program({"job"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? "" : r.console.back());
+  EXPECT_EQ(r.console.back(), " => END");
+  // The set's reflections fill the top of the arrays.
+  int satellites = 0;
+  const int count = Vardex_Sxtal_Data::Phase_Intensity_Count(1, 1);
+  for (int k = Vardex_Dimensions::MaxREFLX - count + 1; k <= Vardex_Dimensions::MaxREFLX; ++k)
+    satellites += D::IHKL(k, 1) != 0 ? 1 : 0;
+  EXPECT_GT(satellites, 300);
+  const std::vector<std::string> out = engine_test::file_lines("job.out");
+  // The intensities are the reference's within its digits.
+  const auto rf2 = std::find_if(out.begin(), out.end(), [](const std::string& l) { return l.rfind(" =>    RF2 -factor :", 0) == 0; });
+  ASSERT_NE(rf2, out.end());
+  EXPECT_LT(std::stod(rf2->substr(21)), 1e-3) << *rf2;
+
+  const std::string moved = "    0.09000   0.00000   0.07000   0.00000   0.06000   0.00000   0.10000   1   1\n";
+  engine_test::write_file("job.pcr", sxtal_job(3, moved, "      11.00      0.00     21.00      0.00     31.00      0.00      0.00\n"));
+  r = engine_test::run_main_program({"job"});
+  ASSERT_EQ(r.code, 0);
+  const auto& pb = RD::Atoms(1).Val;
+  const double want[3] = {0.12, 0.05, 0.08};
+  const int cols[3] = {RD::atom::Wave(1, 1), RD::atom::Wave(1, 3), RD::atom::Wave(1, 5)};
+  for (int p = 1; p <= 3; ++p) {
+    const double su = dbl(D::SVALX(p));
+    EXPECT_GT(su, 0.0) << p;
+    EXPECT_NEAR(dbl(pb(cols[p - 1])), want[p - 1], std::max(su, 1e-4)) << p;
   }
 }
 

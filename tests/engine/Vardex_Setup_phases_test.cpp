@@ -718,6 +718,9 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       // A simulation computes every phase as a set of integrated intensities, whatever its Irf.
       {[&] { RD::Run.Cry = 4, RD::Phase(1).Jbt = 3; },
        na + "Jbt 3 with integrated intensities (no single-crystal structure factor of this kind)"},
+      // The simulation has no modulated kernel, though a refinement of such a set has one.
+      {[&] { RD::Run.Cry = 4, RD::Phase(1).Jbt = 15; },
+       na + "Jbt 15 with integrated intensities (no single-crystal structure factor of this kind)"},
       // A reflection file that is not there: the opener's message.
       {[&] { pp().Irf = 2; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[&] { pp().Irf = 5; }, " =>  Illegal IRF value"},
