@@ -92,9 +92,6 @@ void gate_phase(int phase) {
     if ((std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) && !kind)
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) +
                              " with integrated intensities (no single-crystal structure factor of this kind)");
-    // The parts of each reflection of a magnetic group come from its own generation, or from the set's reader.
-    if (RD::is_true(ph.Magnetic_Group) && pp.Irf != 0 && std::abs(pp.Irf) != 4)
-      FE::Stop_Not_Available("Irf " + std::to_string(pp.Irf) + " for a phase given by a magnetic (Shubnikov) group");
   }
 }
 

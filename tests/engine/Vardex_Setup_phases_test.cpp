@@ -690,11 +690,12 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Run.Cry = 5; }, na + "Cry 5 in the phase set-up (global searches)"},
       {[] { RD::Phase(1).Jbt = 7; }, na + "Jbt 7 (phases other than crystal structures, profile matching and magnetic phases)"},
       {[] { RD::Phase(1).Isy = -2; }, na + "Isy -2 (basis functions) on a phase of type Jbt 0"},
+      // A phase given by its magnetic group reads its reflection file as any other: here none is there.
       {[] {
          RD::Phase(1).Magnetic_Group = RD::L_True;
          RD::Phase_Pattern(1, 1).Irf = 2;
        },
-       na + "Irf 2 for a phase given by a magnetic (Shubnikov) group"},
+       " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[] { RD::Phase(1).Nvk = 1; }, na + "propagation vectors (Nvk 1)"},
       // The axis models divide by the length of their axis: one of no length is refused.
       {[] { RD::Phase(1).Size_Model = -1; }, " => The platelet or needle axis (Size-Model -1) of phase 1 has no length"},

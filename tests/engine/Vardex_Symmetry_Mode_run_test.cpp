@@ -174,6 +174,38 @@ TEST(SymmetryModeRun, MagneticModeAmplitudeRefinesToTheMoment) {
   EXPECT_EQ(row->rfind(" Mn        0.0000  0.0000   0.0000  0.0000   4.6000  0.02", 0), 0u) << *row;
 }
 
+// The same job from the list of its generated reflections (Irf 1): the list carries no parts, the group's tests
+// give each reflection its own, and the amplitude refines to the same moment.
+TEST(SymmetryModeRun, MagneticModePhaseFromAReflectionList) {
+  namespace D = Vardex_Dimensions::Test_Writes;
+  Scratch_Folder folder("modes_magnetic_file");
+  std::filesystem::copy_file(Data_Dir + "mnf2_m.dat", "mnf2_m.dat");
+  const std::string job = engine_test::read_text(Data_Dir + "modes/mnf2_modes.pcr");
+  engine_test::write_file("mnf2_modes.pcr", engine_test::replaced(job, "  20  0.05", "   0  0.05"));
+  ASSERT_EQ(run_main_program({"mnf2_modes"}).code, 0);
+  // Each reflection's code and multiplicity with the parts kept in IHKL.
+  const auto listed = [] {
+    std::map<int, std::pair<int, int>> m;
+    for (int r = 1; r <= Vardex_Run_Data::Phase_Pattern(1, 1).N_Refl; ++r)
+      m[std::abs(D::IREFS(r, 1))] = {D::MLT(r, 1), D::IHKL(r, 1)};
+    return m;
+  };
+  const auto parts = listed();
+  std::string hkl = "MnF2 reflections\n h k l mult\n";
+  for (const auto& [c, v] : parts)
+    hkl += std::to_string((c / 65536) % 256 - 128) + " " + std::to_string((c / 256) % 256 - 128) + " " +
+           std::to_string(c % 256 - 128) + " " + std::to_string(v.first) + "\n";
+  ASSERT_GT(parts.size(), 20u);
+  engine_test::write_file("mnf2_list1.hkl", hkl);
+  engine_test::write_file("mnf2_list.pcr", engine_test::replaced(job, "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0",
+                                                                 "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   1"));
+  const Main_Result r = run_main_program({"mnf2_list"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? "" : r.console.back());
+  EXPECT_EQ(r.console.back(), " => END");
+  EXPECT_EQ(listed(), parts);
+  EXPECT_NEAR(refined_value(file_lines("mnf2_list.out"), "MA1_mGM1+_ph1_pat1"), 4.600, 0.002);
+}
+
 namespace {
 
 // A MnF2 phase of the fixture as a single-crystal simulation (Cry 4) at 2.4 A, nothing refined: the group text,
