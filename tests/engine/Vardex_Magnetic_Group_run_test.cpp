@@ -275,6 +275,19 @@ TEST(Magnetic_Group_Run, ReflectionListReadFromFileSortsTheParts) {
   const Job_Run refined = run_job("mnf2_f", from_file(-1));
   ASSERT_EQ(refined.result.code, 0) << last_line(refined.result);
   EXPECT_NEAR(refined.mz, True_Moment, 0.002);
+
+  // The same list with a factor F of 1 on every line (Irf 2) gives the same pattern.
+  std::string with_f = "MnF2 reflections of P4_2'/mnm'\n h k l mult F\n";
+  for (const auto& [h, v] : parts)
+    with_f += std::to_string(std::get<0>(h)) + " " + std::to_string(std::get<1>(h)) + " " +
+              std::to_string(std::get<2>(h)) + " " + std::to_string(v.first) + " 1.0\n";
+  engine_test::write_file("mnf2_f1.hkl", with_f);
+  const Job_Run two = run_job("mnf2_f", replaced(from_file(0), "Pattern#  1\n   1   7", "Pattern#  1\n   2   7"));
+  ASSERT_EQ(two.result.code, 0) << last_line(two.result);
+  EXPECT_EQ(last_line(two.result), " => END");
+  const std::vector<double> factor = calculated_profile("mnf2_f");
+  ASSERT_EQ(factor.size(), generated.size());
+  for (size_t i = 0; i < factor.size(); ++i) EXPECT_NEAR(factor[i], generated[i], 1e-5 * top) << i;
 }
 
 }  // namespace
