@@ -75,11 +75,11 @@ void gate_file(int pattern, int phase) {
                            ") on energy patterns");
   if (p.Uni == 2 && pp.Npr != 7 && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
     FE::Stop_Not_Available("size models on energy patterns with a profile other than 7");
-  if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10)
+  if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10 && ph.Jbt != -6)
     FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
   // Partial structure factors join a nuclear part: a purely magnetic phase has none, and the combined kernel of a
   // phase given by its magnetic operators overwrites them.
-  if (std::abs(pp.Irf) == 3 && (jbt == 1 || (jbt == 10 && ph.Isy == 2)))
+  if (std::abs(pp.Irf) == 3 && (jbt == 1 || (jbt == 10 && ph.Isy == 2) || ph.Jbt == -6))
     FE::Stop_Not_Available("partial structure factors (Irf 3) of a magnetic phase without its own nuclear kernel");
 }
 
@@ -261,6 +261,14 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       for (int c = 1; c <= 3; ++c) x(c) += RD::Restraints(K).Kvec(ivk).K(c);
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
     if (s > s_max) continue;
+    // The kernels of a phase given by its magnetic group read in IHKL which parts a reflection has; a list of
+    // indices carries none, so each reflection is sorted by the group's own tests as the generation sorts it.
+    int parts = ivk;
+    if (RD::is_true(ph.Magnetic_Group)) {
+      const V3<int> hkl{hh, kk, ll};
+      const bool nuclear_absent = RU::Magnetic_Group_Absent(hkl, ph.MGp);
+      parts = nuclear_absent ? 1 : RU::Magnetic_Reflection_Absent(hkl, ph.MGp) ? 0 : 2;
+    }
     if (n > capacity - 2) {
       vx::rt::close(Hkl_Unit);
       listing("(a,i4,a)", " ", max_reflections, "  Too many reflections");
@@ -299,7 +307,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       ++n;
       D::IREFS(n, P) = detail::Reflection_Code(K, wc, hh, kk, ll);
       D::MLT(n, P) = mult;
-      D::IHKL(n, P) = ivk;
+      D::IHKL(n, P) = parts;
       if (pp.Nsp_Ref > 0) MS::Mark_Special_Reflection(P, K, n, hh, kk, ll, ivk);
       float lp = 0.0f;
       Lorentz_Polarization_Factor(K, P, uni == 0 ? S : d, sin_t, cos_t, r, lp, wc);

@@ -17,6 +17,7 @@
 #include "reflections/Vardex_Reflections_internal.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/io.hpp"
+#include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_setup.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -75,17 +76,31 @@ void Generate_Sxtal_Reflections(int capacity, int phase, std::optional<M3<float>
   }
   const float dmin = s_max > 0.0f ? 0.5f / s_max : 0.0f;
 
+  // A phase given by its magnetic group has no symbol to build a group from: its reflections come from the group
+  // itself, each with the parts it has, which its kernels read in IHKL (as the powder generation gives them).
+  const bool shubnikov = RD::is_true(ph.Magnetic_Group);
   CS::Space_Group group;
-  if (ph.Isy != 0)
+  if (shubnikov)
+    group = ph.SpG;
+  else if (ph.Isy != 0)
     CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), group);
   else
     group = ph.SpG;
-  listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
-          " will be used to generate HKL for pattern# ", P);
+  if (shubnikov)
+    listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
+            vx::rt::trim(ph.MGp.BNS_Symbol_Text.view()), " will be used to generate HKL for pattern# ", P);
+  else
+    listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
+            " will be used to generate HKL for pattern# ", P);
 
   int count = 0;
   vx::rt::Vec<RU::Reflection_Entry> gen(std::max(capacity, 1));
-  if (s_max > s_min) RU::Unique_Reflection_Set(ph.Cell, group, true, s_min, s_max, count, gen);
+  if (s_max > s_min) {
+    if (shubnikov)
+      RU::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_max, count, gen);
+    else
+      RU::Unique_Reflection_Set(ph.Cell, group, true, s_min, s_max, count, gen);
+  }
   count = std::min(count, gen.size());
 
   listing("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 2.0f * s_min, " A-1 and S(1/d)max:",
@@ -106,6 +121,7 @@ void Generate_Sxtal_Reflections(int capacity, int phase, std::optional<M3<float>
     const RD::Propagation_Vector& kv = RD::Restraints(K).Kvec(j);
     return V3<float>{kv.K(1), kv.K(2), kv.K(3)};
   };
+  int parts = 0;  // the parts of the record placed, for a phase given by its magnetic group
   // Appends the entry of vector x; false once the list is full (the rest of the record's pass is abandoned).
   const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
     if (nvk != 0 && !alone)
@@ -129,7 +145,7 @@ void Generate_Sxtal_Reflections(int capacity, int phase, std::optional<M3<float>
     }
     D::IREFS(n, P) = VR::detail::Reflection_Code(K, 1, hh, kk, ll);
     D::MLT(n, P) = alone ? (ph.Nvk_Sign.view() == "Y" ? 1 : 2) : mult;
-    D::IHKL(n, P) = ivk;
+    D::IHKL(n, P) = shubnikov ? parts : ivk;
     D::REFS(n, 4, P) = s;
     D::REFS(n, 2, P) = 2.0f * orvl_math_general::asind_sp(std::min(s * lambda, 1.0f));
     float gam = 1.0f;
@@ -158,6 +174,7 @@ void Generate_Sxtal_Reflections(int capacity, int phase, std::optional<M3<float>
       continue;
     }
     const V3<float> h{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    parts = e.Reflection_Kind;
     for (int j = 1; j <= nvk + 1; ++j) {
       V3<float> x = h;
       if (j >= 2)

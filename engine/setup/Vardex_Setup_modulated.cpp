@@ -24,12 +24,17 @@ void Check_Modulated_Phase(int phase) {
   std::string why;
   if (!Vardex_Modulated_Structure_Factor::Supercell(phase, n, &why))
     FE::Fatal_Stop(" => No commensurate supercell (up to 1000 cells along an axis) for " + why, 1);
-  // The supercell follows the vectors: a refined one would change the cells the waves are summed over.
+  // An object's parameters fill the columns that hold a modulated atom's waves: one atom cannot carry both.
   const RD::Phase_Record& ph = RD::Phase(phase);
-  for (int i = 1; i <= ph.Nvk && i <= Vardex_Dimensions::N_EQ; ++i)
-    for (int c = 1; c <= 3; ++c)
-      if (RD::Restraints(phase).Kvec(i).Code(c) != 0.0f)
-        FE::Stop_Not_Available("the refinement of the propagation vectors of modulated phases");
+  const int f = RD::Atom_Offset(phase);
+  for (int i = 1; i <= ph.Nat && f + i <= Vardex_Dimensions::NATS; ++i) {
+    const RD::Control_Atom_Record& a = RD::Atoms(f + i);
+    if ((a.N_t == 4 || a.N_t == 5) && a.N_Terms > 0)
+      FE::Fatal_Stop(" => Atom " + a.Atom.trimmed() + " of phase " + std::to_string(phase) + ": N_t " +
+                         std::to_string(a.N_t) + " (form-factor object) cannot be used with displacement terms (Nki " +
+                         std::to_string(a.N_Terms) + ")",
+                     1);
+  }
 }
 
 }  // namespace Vardex_Setup::detail

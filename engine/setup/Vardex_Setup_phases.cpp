@@ -84,12 +84,14 @@ void gate_phase(int phase) {
     if (pat.Uni == 10 && !Vardex_Sxtal_Structure_Factor::Laue_Kind_Available(ph.Jbt))
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " with Laue data (no Laue structure factor of this kind)");
     Refuse_Bank_Without_Kernel(phase, p);
-    if ((std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) && !Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase))
+    // The simulation and the searches take the fast kernels, the refinement its own: they cover different kinds.
+    const bool fast = std::abs(RD::Run.Cry) == 2 || std::abs(RD::Run.Cry) == 3;
+    const bool kind = RD::Run.Cry == 4 ? Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase) || ph.Jbt == -6
+                      : fast           ? Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase)
+                                       : Vardex_Sxtal_Structure_Factor::Sxtal_Kind_Refinable(phase);
+    if ((std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) && !kind)
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) +
                              " with integrated intensities (no single-crystal structure factor of this kind)");
-    // The parts of each reflection of a magnetic group come from its own generation, or from the set's reader.
-    if (RD::is_true(ph.Magnetic_Group) && pp.Irf != 0 && std::abs(pp.Irf) != 4)
-      FE::Stop_Not_Available("Irf " + std::to_string(pp.Irf) + " for a phase given by a magnetic (Shubnikov) group");
   }
 }
 

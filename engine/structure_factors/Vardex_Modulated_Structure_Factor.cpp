@@ -11,11 +11,11 @@
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
-#include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_setup.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
+#include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Phase_Angle.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -33,7 +33,6 @@ namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions::Setup_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
-namespace FE = Vardex_Front_End;
 namespace MG = orvl_math_general;
 
 using Vardex_Code_Multiplier::multiplier;
@@ -316,10 +315,6 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
   nsym = std::clamp(nsym, 0, D::N_EQ);
   const bool centric = cen == 2;
   const bool deriv = Vardex_Nuclear_Structure_Factor::detail::Structure_Derivatives(phase);
-  for (int a = 1; a <= nat; ++a)
-    if (SD::Atom_Species(offset + a, pattern) < 0)
-      FE::Stop_Not_Available("form-factor objects in modulated phases (atom " + RD::Atoms(offset + a).Atom.trimmed() +
-                             ")");
 
   if (V.Modulated_Ready(phase) != 1) reduce_refined_phases(offset, nat);
   const Image_Table& t = image_table(pattern, phase, nsym, nat, offset);
@@ -346,14 +341,20 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
     }
   }
 
+  // A form-factor object scatters with its own complex factor g_s at each operator (its columns from 19 on are
+  // its parameters, not waves): its real and imaginary parts take sums and rows of their own, and f = f'' = 1.
   struct Atom_Sums {
     float Sc = 0.0f, Ss = 0.0f, w_r = 0.0f, w_i = 0.0f, f = 0.0f, fpp = 0.0f, T = 0.0f;
+    float Sci = 0.0f, Ssi = 0.0f;  // the object's imaginary sums
+    bool Object = false;
     std::vector<int> Col, Num;
-    std::vector<float> C, S;  // derivative rows, one entry per refined column
+    std::vector<float> C, S;    // derivative rows, one entry per refined column
+    std::vector<float> Ci, Si;  // the object's imaginary rows
   };
   std::vector<Atom_Sums> sums(static_cast<size_t>(nat));
   std::vector<float> scratch(static_cast<size_t>(3 + 2 * RD::atom::Wave_Max_Terms));
   std::vector<float> dtheta;
+  std::vector<float> c_op, s_op;  // an object's rows of one operator, before its factor
 
   float Ar = 0.0f, Br = 0.0f, Ai = 0.0f, Bi = 0.0f;
   for (int a = 0; a < nat; ++a) {
@@ -361,9 +362,11 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
     const RD::Control_Atom_Record& at = RD::Atoms(row);
     const Atom_Terms terms = terms_of(at, ph.DepMat, ph.Nvk);
     Atom_Sums& A = sums[static_cast<size_t>(a)];
-    const Factor fac = species_factor(pattern, phase, SD::Atom_Species(row, pattern), s2);
-    A.f = fac.f;
-    A.fpp = fac.fpp;
+    const int species = SD::Atom_Species(row, pattern);
+    const Factor fac = species_factor(pattern, phase, species, s2);
+    A.Object = species < 0;
+    A.f = A.Object ? 1.0f : fac.f;
+    A.fpp = A.Object ? 1.0f : fac.fpp;
     A.T = std::exp(-at.Val(RD::atom::Biso) * s2);
     if (deriv) {
       const auto want = [&](int col) {
@@ -373,11 +376,19 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
         A.Num.push_back(n);
       };
       for (int col = RD::atom::X; col <= RD::atom::Z; ++col) want(col);
-      for (int j = 1; j <= terms.N; ++j)
-        for (int v = 1; v <= RD::atom::Wave_Values; ++v) want(RD::atom::Wave(j, v));
+      if (A.Object) {
+        for (int col = RD::atom::Form_First; col <= Vardex_Dimensions::NAT_P; ++col) want(col);
+      } else {
+        for (int j = 1; j <= terms.N; ++j)
+          for (int v = 1; v <= RD::atom::Wave_Values; ++v) want(RD::atom::Wave(j, v));
+      }
       for (int col = RD::atom::Beta_First; col <= RD::atom::Beta_Last; ++col) want(col);
       A.C.assign(A.Col.size(), 0.0f);
       A.S.assign(A.Col.size(), 0.0f);
+      if (A.Object) {
+        A.Ci.assign(A.Col.size(), 0.0f);
+        A.Si.assign(A.Col.size(), 0.0f);
+      }
     }
     const size_t np = A.Col.size();
     dtheta.assign(np, 0.0f);
@@ -391,6 +402,23 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
                                   2.0f * (hh[3] * b[3] + hh[4] * b[4] + hh[5] * b[5])));
       const float wt = Ts * inv_n;
       float sc_s = 0.0f, ss_s = 0.0f;
+      // The object's factor at this operator's indices, with its slopes in the object's parameters.
+      float gr = 1.0f, gi = 0.0f;
+      vx::rt::FVec<float, 64> dgr{}, dgi{};
+      if (A.Object) {
+        const V3<float> hu{u[0], u[1], u[2]};
+        const bool rows = np > 0;
+        if (vx::rt::same(at.Typ.view(), "SASH"))
+          Vardex_Form_Factor::Object_Form_Factor(pattern, phase, species, row, s2, hu, gr, gi, rows ? &dgr : nullptr,
+                                                 rows ? &dgi : nullptr);
+        else
+          Vardex_Form_Factor::Form_Factor_Option(pattern, phase, species, row, s2, hu, gr, gi, rows ? &dgr : nullptr,
+                                                 rows ? &dgi : nullptr);
+        c_op.assign(np, 0.0f);
+        s_op.assign(np, 0.0f);
+      }
+      float* const c_row = A.Object ? c_op.data() : A.C.data();
+      float* const s_row = A.Object ? s_op.data() : A.S.data();
       for (int c = 0; c < cells; ++c) {
         const float* img;
         if (t.Kept) {
@@ -411,7 +439,7 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
           float d = 0.0f;
           if (col <= RD::atom::Z) {
             d = Two_Pi_F * u[col - RD::atom::X];
-          } else if (col >= RD::atom::Form_First) {
+          } else if (col >= RD::atom::Form_First && !A.Object) {
             const int j = (col - RD::atom::Form_First) / RD::atom::Wave_Values + 1;
             const int v = col - RD::atom::Wave(j, 1) + 1;
             const int dep = terms.Dep[j - 1];
@@ -431,20 +459,47 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
               d = Two_Pi_F * Two_Pi_F * (gv * cs - gu * sn);
             }
           } else {
-            continue;  // betas: factors of the operator's sums, below
+            continue;  // betas and an object's parameters: factors of the operator's sums, below
           }
-          if (!centric) A.C[q] += wt * d * co;
-          A.S[q] += wt * d * si;
+          if (!centric) c_row[q] += wt * d * co;
+          s_row[q] += wt * d * si;
         }
       }
-      A.Sc += sc_s;
-      A.Ss += ss_s;
+      if (!A.Object) {
+        A.Sc += sc_s;
+        A.Ss += ss_s;
+        for (size_t q = 0; q < np; ++q) {
+          const int col = A.Col[q];
+          if (col < RD::atom::Beta_First || col > RD::atom::Beta_Last) continue;
+          const float x = hh[col - RD::atom::Beta_First];
+          A.C[q] += x * sc_s;
+          A.S[q] += x * ss_s;
+        }
+        continue;
+      }
+      A.Sc += gr * sc_s;
+      A.Ss += gr * ss_s;
+      A.Sci += gi * sc_s;
+      A.Ssi += gi * ss_s;
       for (size_t q = 0; q < np; ++q) {
         const int col = A.Col[q];
-        if (col < RD::atom::Beta_First || col > RD::atom::Beta_Last) continue;
-        const float x = hh[col - RD::atom::Beta_First];
-        A.C[q] += x * sc_s;
-        A.S[q] += x * ss_s;
+        if (col >= RD::atom::Beta_First && col <= RD::atom::Beta_Last) {
+          const float x = hh[col - RD::atom::Beta_First];
+          A.C[q] += x * gr * sc_s;
+          A.S[q] += x * gr * ss_s;
+          A.Ci[q] += x * gi * sc_s;
+          A.Si[q] += x * gi * ss_s;
+        } else if (col >= RD::atom::Form_First) {
+          A.C[q] += dgr(col) * sc_s;
+          A.S[q] += dgr(col) * ss_s;
+          A.Ci[q] += dgi(col) * sc_s;
+          A.Si[q] += dgi(col) * ss_s;
+        } else {
+          A.C[q] += gr * c_op[q];
+          A.S[q] += gr * s_op[q];
+          A.Ci[q] += gi * c_op[q];
+          A.Si[q] += gi * s_op[q];
+        }
       }
     }
     const float occ = at.Val(RD::atom::Occ);
@@ -452,8 +507,8 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
     A.w_i = 2.0f * A.fpp * occ * A.T;
     Ar += A.f * occ * A.T * A.Sc;
     Br += A.f * occ * A.T * A.Ss;
-    Ai += A.fpp * occ * A.T * A.Sc;
-    Bi += A.fpp * occ * A.T * A.Ss;
+    Ai += A.fpp * occ * A.T * (A.Object ? A.Sci : A.Sc);
+    Bi += A.fpp * occ * A.T * (A.Object ? A.Ssi : A.Ss);
   }
 
   const float m = ph.Multiplicity_R;
@@ -491,21 +546,27 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
     };
     // The real and imaginary scattering weights of the atom: f Occ T and f'' Occ T.
     const float wr = 0.5f * A.w_r, wi = 0.5f * A.w_i;
+    // The imaginary part scatters from the real sums, but for an object, whose factor has its own.
+    const float Sci = A.Object ? A.Sci : A.Sc, Ssi = A.Object ? A.Ssi : A.Ss;
     for (size_t q = 0; q < A.Col.size(); ++q) {
       const int col = A.Col[q];
       const float C = A.C[q], S = A.S[q];
+      const float Ci = A.Object ? A.Ci[q] : C, Si = A.Object ? A.Si[q] : S;
       if (col >= RD::atom::Beta_First && col <= RD::atom::Beta_Last) {
         // The anisotropic factor scales every operator's sums: Sc falls by C and Ss by S per unit of beta.
-        const float v = slope(-wr * C, -wr * S, -wi * C, -wi * S);
+        const float v = slope(-wr * C, -wr * S, -wi * Ci, -wi * Si);
         add(col, col >= RD::atom::Beta12 ? 2.0f * v : v);
+      } else if (A.Object && col >= RD::atom::Form_First) {
+        // The object's parameters move its factor, and with it the sums, by the rows themselves.
+        add(col, slope(wr * C, wr * S, wi * Ci, wi * Si));
       } else {
         // A phase shift turns the sums: Sc falls by S and Ss rises by C.
-        add(col, slope(-wr * S, wr * C, -wi * S, wi * C));
+        add(col, slope(-wr * S, wr * C, -wi * Si, wi * Ci));
       }
     }
-    add(RD::atom::Biso, -s2 * slope(wr * A.Sc, wr * A.Ss, wi * A.Sc, wi * A.Ss));
+    add(RD::atom::Biso, -s2 * slope(wr * A.Sc, wr * A.Ss, wi * Sci, wi * Ssi));
     const float fr = A.f * A.T, fi = A.fpp * A.T;  // the weights without the occupancy
-    add(RD::atom::Occ, slope(fr * A.Sc, fr * A.Ss, fi * A.Sc, fi * A.Ss));
+    add(RD::atom::Occ, slope(fr * A.Sc, fr * A.Ss, fi * Sci, fi * Ssi));
   }
 }
 

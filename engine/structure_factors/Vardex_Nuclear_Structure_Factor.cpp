@@ -568,7 +568,6 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   // term by term.
   const detail::Position_Source* const moved = detail::Positions;
   if (t.First_Object >= 0) {
-    if (moved) FE::Stop_Not_Available("form-factor objects in symmetry-mode phases");
     V.dF2_dS2 = detail::Strf_Nuclear_Objects(pattern, refl, phase, nsym, nat, offset, cen, h, s2, f2);
     return;
   }

@@ -222,9 +222,14 @@ void phase_terms(int nat, int offset, int nops, bool sines) {
     Cos_Terms.resize(n);
     Sin_Terms.resize(n);
   }
+  // A symmetry-mode phase lends the positions its modes move the atoms to.
+  const Position_Source* const moved = Positions;
   for (int j = 0; j < nat; ++j) {
     const RD::Control_Atom_Record& at = RD::Atoms(offset + j + 1);
-    const float x = at.Val(RD::atom::X), y = at.Val(RD::atom::Y), z = at.Val(RD::atom::Z);
+    const size_t i = static_cast<size_t>(j);
+    const float x = moved ? moved->X[0][i] : at.Val(RD::atom::X);
+    const float y = moved ? moved->X[1][i] : at.Val(RD::atom::Y);
+    const float z = moved ? moved->X[2][i] : at.Val(RD::atom::Z);
     float* phi = Phase_Args.data() + static_cast<size_t>(j) * static_cast<size_t>(Stride);
     phi[0] = 0.0f;
     for (int o = 1; o <= nops; ++o) {
@@ -503,7 +508,13 @@ float Strf_Nuclear_Objects(int pattern, int refl, int phase, int nsym, int nat, 
     const RD::Control_Atom_Record& at = RD::Atoms(offset + j);
     auto add = [&](int slot, const Sums& dt) {
       const int n = refined_number(at, slot);
-      if (n > 0) D::DERIV(n) += multiplier(at.Code(slot)) * m2 * modulus_slope(t, dt, A, B, friedel_apart);
+      if (n > 0) {
+        D::DERIV(n) += multiplier(at.Code(slot)) * m2 * modulus_slope(t, dt, A, B, friedel_apart);
+      } else if (Positions && slot <= RD::atom::Z) {
+        // A coordinate of its own without a code: the caller routes its slope to the modes that move it.
+        Positions->Free_Derivative[slot - RD::atom::X][static_cast<size_t>(j - 1)] +=
+            m2 * modulus_slope(t, dt, A, B, friedel_apart);
+      }
     };
     // The slopes of the eight sums when P and Q move by dP, dQ, or the operator sums by their rows.
     auto by_factors = [&](float dP, float dQ) {

@@ -14,6 +14,7 @@
 #include "structure_factors/Vardex_Magnetic_Centric_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_User_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
@@ -120,11 +121,11 @@ Domain_Set domain_set_of(const RD::Phase_Record& ph, bool chirality, std::vector
 
 // F_m of the reflection by kernel k; the domain values come back in f and g for the contribution file.
 float magnetic_part(Kernel k, const Call& c, bool chirality, bool population_derivatives, std::vector<float>& f,
-                    std::vector<float>& g) {
+                    std::vector<float>& g, bool with_domains) {
   const RD::Phase_Record& ph = RD::Phase(c.phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(c.phase, c.pattern);
   std::vector<MK::Magnetic_Domain> domains;
-  const Domain_Set set = domain_set_of(ph, chirality, domains);
+  const Domain_Set set = with_domains ? domain_set_of(ph, chirality, domains) : Domain_Set{};
   Chirality_Switch chir;
   chir.On = chirality && set.N == 0 && ph.Chiral_Flag != 0;
   chir.Fraction = pp.Val(RD::slot::Chiral_Fraction);
@@ -150,6 +151,24 @@ float magnetic_part(Kernel k, const Call& c, bool chirality, bool population_der
   return fm;
 }
 
+// Whether some atom of a modulated phase follows vector iv: by a displacement term (nuclear) or, with its moment,
+// by its Vek (magnetic; Vek 0 stands for vector 1).
+bool modulation_follows(const RD::Phase_Record& ph, int offset, int iv, bool magnetic) {
+  // The vectors appended as -k (Nvk given negative) carry the waves and moments of their k.
+  const int half = ph.Nvk / 2;
+  if (ph.Nvk_Sign.view() == "Y" && iv > half) iv -= half;
+  for (int a = 1; a <= ph.Nat && offset + a <= Vardex_Dimensions::NATS; ++a) {
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + a);
+    if (magnetic) {
+      if (at.Mag != 0 && (at.Vek == 0 ? 1 : std::abs(at.Vek)) == iv) return true;
+      continue;
+    }
+    for (int j = 1; j <= std::clamp(at.N_Terms, 0, RD::atom::Wave_Max_Terms); ++j)
+      if (at.Dvek(j) == iv) return true;
+  }
+  return false;
+}
+
 }  // namespace detail
 
 namespace {
@@ -162,7 +181,7 @@ using namespace detail;
 bool Sxtal_Kind_Refinable(int phase) {
   if (phase < 1 || phase > Vardex_Dimensions::NPHT) return false;
   switch (RD::Phase(phase).Jbt) {
-    case 0: case 4: case 6: case 1: case -1: case 5: case -5: case 10: case -10: case -6:
+    case 0: case 4: case 6: case 1: case -1: case 5: case -5: case 10: case -10: case -6: case 15: case -15:
       return true;
     default:
       return false;
@@ -233,6 +252,21 @@ float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l,
       const int sets = ph.Isy == -2 ? std::abs(ph.MagMat) : ph.MagMat;
       if (sets >= 1 && ph.Nvk == 0) {
         fm = magnetic_part(kernel_of(ph, false), c, false, false, f, g);
+        magnetic = true;
+      }
+      value = fn + fm;
+      break;
+    }
+    case 15:
+    case -15: {
+      // The modulated sum where the reflection is a main one or its vector carries waves; the moments' part, with
+      // the chirality mixing but without domain sets, where its vector carries moments.
+      float fn = 0.0f;
+      if (ivk == 0 || modulation_follows(ph, offset, ivk, false))
+        Vardex_Modulated_Structure_Factor::Strf_Modulated(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2,
+                                                          fn);
+      if (ivk != 0 && ph.MagMat >= 1 && modulation_follows(ph, offset, ivk, true)) {
+        fm = magnetic_part(Kernel::Matrices, c, true, false, f, g, false);
         magnetic = true;
       }
       value = fn + fm;

@@ -25,8 +25,11 @@ float kernel_value(Kernel k, const Call& c, const Vardex_Magnetic_Structure_Fact
 // The domain set of the phase as the evaluation takes it (N 0 without one).
 Domain_Set domain_set_of(const Vardex_Run_Data::Phase_Record& ph, bool chirality,
                          std::vector<Vardex_Magnetic_Structure_Factor::Magnetic_Domain>& domains);
-// F_m of the reflection by kernel k; the domain values come back in f and g for the contribution file.
+// F_m of the reflection by kernel k; the domain values come back in f and g for the contribution file. Without
+// with_domains the phase's domain set is left out.
 float magnetic_part(Kernel k, const Call& c, bool chirality, bool population_derivatives, std::vector<float>& f,
-                    std::vector<float>& g);
+                    std::vector<float>& g, bool with_domains = true);
+// Whether some atom of a modulated phase follows vector iv: by a displacement term, or (magnetic) with its moment.
+bool modulation_follows(const Vardex_Run_Data::Phase_Record& ph, int offset, int iv, bool magnetic);
 
 }  // namespace Vardex_Sxtal_Structure_Factor::detail

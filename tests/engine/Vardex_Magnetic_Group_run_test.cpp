@@ -7,19 +7,28 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cycle_test_support.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "test_access.hpp"
 
 namespace {
 
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace D = Vardex_Dimensions::Test_Writes;
 using engine_test::Data_Dir;
 using engine_test::file_lines;
+using engine_test::replaced;
 using engine_test::Main_Result;
 using engine_test::run_main_program;
 using engine_test::Scratch_Folder;
@@ -219,6 +228,66 @@ TEST(Magnetic_Group_Run, TimeInversionOperatorsGiveTheMomentOfTheSymbolForm) {
   EXPECT_EQ(reversed, 8u);
   EXPECT_FALSE(std::filesystem::exists("mnf2_t.new"));
   EXPECT_EQ(run_main_program({"mnf2_t"}).code, 0);
+}
+
+// The reflections of pattern 1 as (h, k, l) -> (multiplicity, parts kept in IHKL), from the last run.
+std::map<std::tuple<int, int, int>, std::pair<int, int>> reflection_parts() {
+  std::map<std::tuple<int, int, int>, std::pair<int, int>> m;
+  for (int r = 1; r <= RD::Phase_Pattern(1, 1).N_Refl; ++r) {
+    const int c = std::abs(D::IREFS(r, 1));
+    m[{(c / 65536) % 256 - 128, (c / 256) % 256 - 128, c % 256 - 128}] = {D::MLT(r, 1), D::IHKL(r, 1)};
+  }
+  return m;
+}
+
+// A list of indices (Irf 1) for the phase given by its magnetic group: each reflection takes the parts the group's
+// generation gives it, so the list of the generation read back gives the same pattern and refines the moment.
+TEST(Magnetic_Group_Run, ReflectionListReadFromFileSortsTheParts) {
+  Scratch_Folder folder("mnf2_group_file");
+  ASSERT_EQ(run_job("mnf2_g", fixture("mnf2_m_group.pcr", 0)).result.code, 0);
+  const std::vector<double> generated = calculated_profile("mnf2_g");
+  const auto parts = reflection_parts();
+  ASSERT_GT(parts.size(), 20u);
+  std::set<int> kinds;
+  std::string hkl = "MnF2 reflections of P4_2'/mnm'\n h k l mult\n column header\n";
+  for (const auto& [h, v] : parts) {
+    kinds.insert(v.second);
+    hkl += std::to_string(std::get<0>(h)) + " " + std::to_string(std::get<1>(h)) + " " + std::to_string(std::get<2>(h)) +
+           " " + std::to_string(v.first) + "\n";
+  }
+  // MnF2 has magnetic-only reflections and reflections of both parts.
+  EXPECT_EQ(kinds, (std::set<int>{1, 2}));
+  engine_test::write_file("mnf2_f1.hkl", hkl);
+  const auto from_file = [](int ncy) {
+    return replaced(fixture("mnf2_m_group.pcr", ncy), "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   7",
+                    "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   1   7");
+  };
+  const Job_Run f = run_job("mnf2_f", from_file(0));
+  ASSERT_EQ(f.result.code, 0) << last_line(f.result);
+  EXPECT_EQ(last_line(f.result), " => END");
+  EXPECT_EQ(reflection_parts(), parts);
+  const std::vector<double> read = calculated_profile("mnf2_f");
+  ASSERT_EQ(read.size(), generated.size());
+  double top = 0.0;
+  for (double v : generated) top = std::max(top, std::fabs(v));
+  for (size_t i = 0; i < read.size(); ++i) EXPECT_NEAR(read[i], generated[i], 1e-5 * top) << i;
+
+  const Job_Run refined = run_job("mnf2_f", from_file(-1));
+  ASSERT_EQ(refined.result.code, 0) << last_line(refined.result);
+  EXPECT_NEAR(refined.mz, True_Moment, 0.002);
+
+  // The same list with a factor F of 1 on every line (Irf 2) gives the same pattern.
+  std::string with_f = "MnF2 reflections of P4_2'/mnm'\n h k l mult F\n";
+  for (const auto& [h, v] : parts)
+    with_f += std::to_string(std::get<0>(h)) + " " + std::to_string(std::get<1>(h)) + " " +
+              std::to_string(std::get<2>(h)) + " " + std::to_string(v.first) + " 1.0\n";
+  engine_test::write_file("mnf2_f1.hkl", with_f);
+  const Job_Run two = run_job("mnf2_f", replaced(from_file(0), "Pattern#  1\n   1   7", "Pattern#  1\n   2   7"));
+  ASSERT_EQ(two.result.code, 0) << last_line(two.result);
+  EXPECT_EQ(last_line(two.result), " => END");
+  const std::vector<double> factor = calculated_profile("mnf2_f");
+  ASSERT_EQ(factor.size(), generated.size());
+  for (size_t i = 0; i < factor.size(); ++i) EXPECT_NEAR(factor[i], generated[i], 1e-5 * top) << i;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +24,8 @@
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
 #include "reader_test_support.hpp"
 #include "reflections/Vardex_Reflections.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
+#include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
@@ -597,28 +600,218 @@ TEST(Write_Modulated_Atoms, RewrittenFileKeepsTheLayoutAndReadsBack) {
 
 namespace {
 
-// Paths of modulated phases this build does not carry stop the run with one line.
-TEST(Strf_Modulated, GatedPaths) {
-  engine_test::Scratch_Folder dir("mod_gates");
-  // A refined propagation vector would move the supercell.
-  std::string text = replaced(job_text(), "    0    !Number of refined parameters", "    1    !Number of refined parameters");
-  text = replaced(text, "Propagation Vector  1\n      0.000000", "Propagation Vector  1\n     11.000000");
+// The phase with its O atom as a shell of two oxygen atoms (a form-factor object), without terms: Pb keeps its wave.
+const std::string O_Line = "O    O      0   0   0.60000   0.55000   0.80000   0.80000   1.00000   0   1\n";
+const std::string Shell_Line = "O    SPHS   0   0   0.60000   0.55000   0.80000   0.80000   0.50000   4   0\n";
+const std::string Shell_Values = "    1.2000    2.0000    0.0000    0.0000    0.0000    0.0000    0.0000\n";
+const std::string Zero_Values = "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000\n";
+
+std::string object_text(const std::string& codes = Atom_Codes, const std::string& values = Shell_Values,
+                        const std::string& value_codes = Zero_Codes) {
+  return replaced(job_text(), O_Line + Atom_Codes + O_Wave + Zero_Codes,
+                  Shell_Line + codes + values + value_codes + Zero_Values + Zero_Codes);
+}
+
+// The object's factor sin(QR)/(QR) times its count, at its average position in every cell, beside the displaced Pb:
+// every reflection against the explicit sum of tools/engine_fixtures/make_modulated_object_reference.py.
+TEST(Strf_Modulated, FormFactorObjectMatchesTheExplicitSupercell) {
+  engine_test::Scratch_Folder dir("mod_object");
+  compare_with_cctbx(object_text(), "modulated_object_f2.txt");
+}
+
+// The object's position, Biso, occupancy, radius and count, and Pb's wave, against central differences.
+TEST(Strf_Modulated, ObjectDerivativesEqualCentralDifferences) {
+  engine_test::Scratch_Folder dir("mod_object_deriv");
+  std::string text = object_text("                11.00     21.00     31.00     41.00     51.00\n", Shell_Values,
+                                 "     61.00     71.00      0.00      0.00      0.00      0.00      0.00\n");
+  text = replaced(text, Pb_Wave + Zero_Codes, Pb_Wave + "      81.00      0.00      0.00      0.00      0.00      0.00      0.00\n");
+  text = replaced(text, "    0    !Number of refined parameters", "    8    !Number of refined parameters");
   write_job(text);
-  ASSERT_EQ(engine_test::read_job_control_file("job", "reader.txt"), 0) << reader_screen();
-  auto [line, status] = engine_test::stop_of([] { Vardex_Setup::Treat_Control_Content(); });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(line, " => Not available in this build: the refinement of the propagation vectors of modulated phases");
-  // An atom that stands for a form-factor object.
-  write_job(job_text());
   ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
-  auto& species = Vardex_Test_Access::values<Vardex_Scattering_Data::Scattering_Data_Store>().Atom_Species;
-  const int kept = species(1, 1);
-  species(1, 1) = -1;
-  std::tie(line, status) = engine_test::stop_of([] { strf(1); });
-  species(1, 1) = kept;
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(line, " => Not available in this build: form-factor objects in modulated phases (atom Pb)");
+  ASSERT_EQ(RD::Run.N_Refined, 8);
+  ASSERT_LT(Vardex_Scattering_Data::Atom_Species(2, 1), 0);
+  const int columns[9] = {0, RD::atom::X, RD::atom::Y, RD::atom::Z, RD::atom::Biso, RD::atom::Occ,
+                          RD::atom::Form_First, RD::atom::Form_First + 1, RD::atom::Wave(1, 1)};
+  const std::vector<int> picked = sample_reflections();
+  ASSERT_EQ(picked.size(), 9u);
+  for (int k : picked) {
+    D::DERIV.fill_zero();
+    strf(k);
+    double analytic[9] = {};
+    for (int p = 1; p <= 8; ++p) analytic[p] = dbl(D::DERIV(p));
+    for (int p = 1; p <= 8; ++p) {
+      float& v = RD::Atoms(p == 8 ? 1 : 2).Val(columns[p]);
+      const float v0 = v, step = 1.0e-2f;
+      const auto at = [&](float x) {
+        v = x;
+        return strf(k);
+      };
+      const double numeric =
+          (8.0 * (at(v0 + step) - at(v0 - step)) - (at(v0 + 2.0f * step) - at(v0 - 2.0f * step))) / (12.0 * dbl(step));
+      v = v0;
+      EXPECT_NEAR(analytic[p], numeric, 1e-3 * std::max(std::fabs(numeric), 1e-2)) << "parameter " << p << " reflection " << k;
+    }
+  }
   engine_test::close_job();
+}
+
+// The calculated counts of the job's blocked .prf file (after the five head lines, the observed counts of every
+// point, then the calculated ones), as a pattern file of the fixture's range.
+void pattern_from_profile(const std::string& code, const std::string& dat) {
+  const std::vector<std::string> lines = engine_test::file_lines(code + ".prf");
+  ASSERT_GT(lines.size(), 5u);
+  std::istringstream head(lines[3]);
+  int one = 0, npts = 0;
+  head >> one >> npts;
+  std::vector<double> v;
+  for (size_t i = 5; i < lines.size() && static_cast<int>(v.size()) < 2 * npts; ++i) {
+    std::istringstream in(lines[i]);
+    double x = 0.0;
+    while (in >> x) v.push_back(x);
+  }
+  ASSERT_EQ(static_cast<int>(v.size()), 2 * npts);
+  std::string text = engine_test::file_lines(Data_Dir + Data)[0] + "\n";
+  for (int i = 0; i < npts; ++i) {
+    char item[32];
+    std::snprintf(item, sizeof item, "%12.4f", v[static_cast<size_t>(npts + i)]);
+    text += item;
+    if (i % 10 == 9 || i == npts - 1) text += "\n";
+  }
+  engine_test::write_file(dat, text);
+}
+
+// The whole program on the object's job: from the pattern of its own model, the shell's radius and count and Pb's
+// cosine amplitude come back from values moved off it, within their standard deviations.
+TEST(Strf_Modulated, ObjectRefinesBackInTheProgram) {
+  engine_test::Scratch_Folder dir("mod_object_run");
+  write_job(replaced(object_text(), "  20  0.01", "   0  0.01"));
+  ASSERT_EQ(engine_test::run_main_program({"job"}).code, 0);
+  pattern_from_profile("job", Data);
+  std::string text = object_text(Atom_Codes, "    1.3000    2.2000    0.0000    0.0000    0.0000    0.0000    0.0000\n",
+                                 "     11.00     21.00      0.00      0.00      0.00      0.00      0.00\n");
+  text = replaced(text, Pb_Wave + Zero_Codes,
+                  replaced(Pb_Wave, "0.12000", "0.10000") + "      31.00      0.00      0.00      0.00      0.00      0.00      0.00\n");
+  text = replaced(text, "    0    !Number of refined parameters", "    3    !Number of refined parameters");
+  engine_test::write_file("job.pcr", text);
+  const engine_test::Main_Result r = engine_test::run_main_program({"job"});
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.console.back(), " => END");
+  const std::vector<std::pair<double, double>> values = {{dbl(RD::Atoms(2).Val(RD::atom::Form_First)), 1.2},
+                                                         {dbl(RD::Atoms(2).Val(RD::atom::Form_First + 1)), 2.0},
+                                                         {dbl(RD::Atoms(1).Val(RD::atom::Wave(1, 1))), 0.12}};
+  for (int p = 1; p <= 3; ++p) {
+    const double su = dbl(D::SVALX(p));
+    EXPECT_GT(su, 0.0) << p;
+    // The pattern carries its counts with four decimals: the values come back to that rounding.
+    EXPECT_NEAR(values[static_cast<size_t>(p - 1)].first, values[static_cast<size_t>(p - 1)].second, std::max(su, 2e-4)) << p;
+  }
+}
+
+// The phase as a single-crystal job (Irf 4) with k and -k, beside its integrated intensities: every reflection of the
+// cctbx table of the tripled cell, the satellites of -k through the appended vector 2, sigma 1 % + 0.001.
+std::string sxtal_job(int refined, const std::string& pb_wave, const std::string& pb_codes) {
+  const std::string text = job_text();
+  const std::string block = text.substr(text.find("P 1                  <--Space group symbol"),
+                                        text.find("!-------> Profile") - text.find("P 1                  <--Space"));
+  return "Pb O with a displacive wave k = (1/3 0 0), single-crystal F2 of the modulated phase\n"
+         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+         "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n!\n"
+         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  30  0.01  1.00  1.00  1.00  1.00\n!\n" +
+         vx::rt::sformat("(i5)", refined) + "    !Number of refined parameters\n"
+         "!  Data for PHASE number:   1  ==> Current R_Bragg:     0.00\nPb O modulated\n!\n"
+         "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+         "   2   0   0 0.0 0.0 1.0  15   4   1   0   0       0.0000  -1   0   0\n!\n" +
+         replaced(block, Pb_Wave + Zero_Codes, pb_wave + pb_codes) +
+         "!-------> Profile Parameters for Pattern #  1\n! Scale factors\n  1.0000 0.0 0.0 0.0 0.0 0.0  0\n"
+         "  0.00 0 0 0 0 0\n! Ext1 .. Ext7  Ext-Model\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0  0\n  0 0 0 0 0 0 0\n"
+         "!     a          b         c        alpha      beta       gamma\n"
+         "   4.000000   4.500000   5.000000  90.000000  90.000000  90.000000\n"
+         "    0.000      0.000      0.000      0.000      0.000      0.000\n! x-Lambda/2\n  0.0 0.0 0.0 0.0 0.0\n"
+         "  0 0 0 0 0\n! Propagation vectors:\n"
+         "   0.3333333   0.0000000   0.0000000          Propagation Vector  1\n"
+         "    0.000000    0.000000    0.000000\n";
+}
+
+void write_sxtal_set(const std::string& file) {
+  std::string text = "Pb O modulated, F2 of the explicit tripled cell (cctbx)\n(3i4,i4,2f14.6,i4,3f8.4)\n 1.00000  0  0\n"
+                     "   2\n  0.3333333  0.0000  0.0000\n -0.3333333  0.0000  0.0000\n";
+  for (const auto& [hkl, f2] : cctbx_table()) {
+    const auto [H, K, L] = hkl;
+    const int n = ((H % 3) + 3) % 3;
+    // H = 3h, 3h + 1 (h + k) or 3h - 1 (h - k, the appended vector 2).
+    const int h = n == 0 ? H / 3 : n == 1 ? (H - 1) / 3 : (H + 1) / 3, v = n == 0 ? 0 : n;
+    text += vx::rt::sformat("(4i4,2f14.6,i4,3f8.4)", h, K, L, v, static_cast<float>(f2),
+                            static_cast<float>(0.01 * f2 + 0.001), 1, 0.0f, 0.0f, 0.0f) + "\n";
+  }
+  engine_test::write_file(file, text);
+}
+
+// Integrated intensities of a modulated phase: the main reflections and the satellites of k and -k take the
+// modulated sum, equal to the intensities of the explicit supercell; Pb's wave comes back from values moved off it.
+TEST(Strf_Modulated, IntegratedIntensitiesRefineTheWave) {
+  engine_test::Scratch_Folder dir("mod_sxtal");
+  write_sxtal_set("job.int");
+  engine_test::write_file("job.pcr", sxtal_job(0, Pb_Wave, Zero_Codes));
+  engine_test::Main_Result r = engine_test::run_main_program({"job"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? "" : r.console.back());
+  EXPECT_EQ(r.console.back(), " => END");
+  // The set's reflections fill the top of the arrays.
+  int satellites = 0;
+  const int count = Vardex_Sxtal_Data::Phase_Intensity_Count(1, 1);
+  for (int k = Vardex_Dimensions::MaxREFLX - count + 1; k <= Vardex_Dimensions::MaxREFLX; ++k)
+    satellites += D::IHKL(k, 1) != 0 ? 1 : 0;
+  EXPECT_GT(satellites, 300);
+  const std::vector<std::string> out = engine_test::file_lines("job.out");
+  // The intensities are the reference's within its digits.
+  const auto rf2 = std::find_if(out.begin(), out.end(), [](const std::string& l) { return l.rfind(" =>    RF2 -factor :", 0) == 0; });
+  ASSERT_NE(rf2, out.end());
+  EXPECT_LT(std::stod(rf2->substr(21)), 1e-3) << *rf2;
+
+  const std::string moved = "    0.09000   0.00000   0.07000   0.00000   0.06000   0.00000   0.10000   1   1\n";
+  engine_test::write_file("job.pcr", sxtal_job(3, moved, "      11.00      0.00     21.00      0.00     31.00      0.00      0.00\n"));
+  r = engine_test::run_main_program({"job"});
+  ASSERT_EQ(r.code, 0);
+  const auto& pb = RD::Atoms(1).Val;
+  const double want[3] = {0.12, 0.05, 0.08};
+  const int cols[3] = {RD::atom::Wave(1, 1), RD::atom::Wave(1, 3), RD::atom::Wave(1, 5)};
+  for (int p = 1; p <= 3; ++p) {
+    const double su = dbl(D::SVALX(p));
+    EXPECT_GT(su, 0.0) << p;
+    EXPECT_NEAR(dbl(pb(cols[p - 1])), want[p - 1], std::max(su, 1e-4)) << p;
+  }
+}
+
+// A refined propagation vector: the supercell follows the vector, and the satellites bring it back to 1/3.
+TEST(Strf_Modulated, PropagationVectorRefinesBack) {
+  engine_test::Scratch_Folder dir("mod_kvec");
+  std::string text = replaced(job_text(), "    0    !Number of refined parameters", "    1    !Number of refined parameters");
+  text = replaced(text, "   0.3333333   0.0000000   0.0000000          Propagation Vector  1\n      0.000000",
+                  "   0.3340000   0.0000000   0.0000000          Propagation Vector  1\n     11.000000");
+  write_job(text);
+  ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  const engine_test::Cycle_Run r = engine_test::run_cycles();
+  EXPECT_EQ(r.status, -1);
+  const double k = dbl(RD::Restraints(1).Kvec(1).K(1)), su = dbl(D::SVALX(1));
+  EXPECT_GT(su, 0.0);
+  EXPECT_NEAR(k, 1.0 / 3.0, std::max(su, 1e-5));
+  engine_test::close_job();
+}
+
+// An object's parameters take the columns of the waves: an object atom with terms is refused in one line, and the
+// control file is left as it was.
+TEST(Strf_Modulated, ObjectWithTermsIsRefused) {
+  engine_test::Scratch_Folder dir("mod_object_terms");
+  const std::string text = replaced(object_text(), Shell_Line, replaced(Shell_Line, "4   0\n", "4   1\n"));
+  const std::string with_term = replaced(text, Zero_Values + Zero_Codes, Zero_Values + Zero_Codes + O_Wave + Zero_Codes);
+  write_job(with_term);
+  const engine_test::Main_Result r = engine_test::run_main_program({"job"});
+  EXPECT_EQ(r.code, 1);
+  ASSERT_FALSE(r.console.empty());
+  EXPECT_EQ(r.console.back(),
+            " => Atom O of phase 1: N_t 4 (form-factor object) cannot be used with displacement terms (Nki 1)");
+  EXPECT_EQ(read_text("job.pcr"), with_term);
 }
 
 }  // namespace

@@ -690,11 +690,12 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Run.Cry = 5; }, na + "Cry 5 in the phase set-up (global searches)"},
       {[] { RD::Phase(1).Jbt = 7; }, na + "Jbt 7 (phases other than crystal structures, profile matching and magnetic phases)"},
       {[] { RD::Phase(1).Isy = -2; }, na + "Isy -2 (basis functions) on a phase of type Jbt 0"},
+      // A phase given by its magnetic group reads its reflection file as any other: here none is there.
       {[] {
          RD::Phase(1).Magnetic_Group = RD::L_True;
          RD::Phase_Pattern(1, 1).Irf = 2;
        },
-       na + "Irf 2 for a phase given by a magnetic (Shubnikov) group"},
+       " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[] { RD::Phase(1).Nvk = 1; }, na + "propagation vectors (Nvk 1)"},
       // The axis models divide by the length of their axis: one of no length is refused.
       {[] { RD::Phase(1).Size_Model = -1; }, " => The platelet or needle axis (Size-Model -1) of phase 1 has no length"},
@@ -718,6 +719,9 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       // A simulation computes every phase as a set of integrated intensities, whatever its Irf.
       {[&] { RD::Run.Cry = 4, RD::Phase(1).Jbt = 3; },
        na + "Jbt 3 with integrated intensities (no single-crystal structure factor of this kind)"},
+      // The simulation has no modulated kernel, though a refinement of such a set has one.
+      {[&] { RD::Run.Cry = 4, RD::Phase(1).Jbt = 15; },
+       na + "Jbt 15 with integrated intensities (no single-crystal structure factor of this kind)"},
       // A reflection file that is not there: the opener's message.
       {[&] { pp().Irf = 2; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[&] { pp().Irf = 5; }, " =>  Illegal IRF value"},
