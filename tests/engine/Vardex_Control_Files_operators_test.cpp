@@ -105,6 +105,33 @@ TEST(Control_Files, GeneratorsCloseToTheGroupAndRefineAsTheSymbolDoes) {
   EXPECT_EQ(run_main_program({"nacl_n_gen"}).code, 0);
 }
 
+// Pnma from two screw axes and the inversion of Cen 2: the closure carries the translations the glides need, and
+// the job refines as the symbol's does.
+TEST(Control_Files, ScrewAxisGeneratorsCloseToTheSymbolsGroup) {
+  Scratch_Folder folder("anglesite_gen");
+  copy_fixture("anglesite_x.pcr", "anglesite_x.pcr");
+  copy_fixture("anglesite_x.dat", "anglesite_x.dat");
+  copy_fixture("anglesite_x.dat", "anglesite_gen.dat");
+  ASSERT_EQ(run_main_program({"anglesite_x"}).code, 0);
+  std::string text;
+  for (const std::string& l : file_lines(Data_Dir + "anglesite_x.pcr")) text += l + "\n";
+  text = engine_test::replaced(text, "   5   0   0 0.0 0.0 1.0   0   0   0   0   0",
+                               "   5   0   0 0.0 0.0 1.0   0   0  -1   0   0");
+  text = engine_test::replaced(text, "P n m a                  <--Space group symbol\n",
+                               "P n m a                  <--Space group symbol\n!Nsym Cen Laue MagMat\n   2   2   3   0\n"
+                               "GEN  -x+1/2,-y,z+1/2\nGEN  -x,y+1/2,-z\n");
+  engine_test::write_file("anglesite_gen.pcr", text);
+  const Main_Result r = run_main_program({"anglesite_gen"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? "" : r.console.back());
+  const std::vector<std::string> out = file_lines("anglesite_gen.out");
+  bool named = false;
+  for (const std::string& l : out) named = named || l.find(" =>  Hermann-Mauguin Symbol: P n m a") != std::string::npos;
+  EXPECT_TRUE(named);
+  const std::vector<double> a = numbers_after_atoms("anglesite_x.pcr"), b = numbers_after_atoms("anglesite_gen.pcr");
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(b[i], a[i], 1e-5 * std::max(1.0, std::fabs(a[i]))) << i;
+}
+
 // Generators that carry magnetic matrices are kept as read: no closure of those matrices is laid out, and the
 // set-up refuses the phase in one line, leaving the control file as it was.
 TEST(Control_Files, GeneratorsWithMagneticMatricesAreRefusedAtTheSetUp) {
