@@ -93,7 +93,6 @@ class Pattern_Job {
 // The reader's exit line for a data file it cannot read.
 inline const std::string Read_Error = " =>  Error on Intensity file, check your instr parameter!";
 
-
 // The folder of the data-format fixtures and of the values their generator wrote beside them.
 inline std::string formats_dir() { return std::string(VX_TEST_DATA_DIR) + "/engine/pattern_data/formats/"; }
 
