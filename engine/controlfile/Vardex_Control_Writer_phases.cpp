@@ -135,6 +135,10 @@ void write_operator_block(Writer_State& w, const RD::Phase_Record& phase) {
   } else if (jbt == 15) {
     w.out.line("!Nsym Cen Laue DepMat MagMat");
     w.out.put("(5I4)", phase.Nsym, phase.Cen, phase.Laue, phase.DepMat, phase.MagMat);
+  } else if (phase.Generator_Line(1) != 0) {
+    // Generators: the count line as read, not the reduced set they were closed to.
+    w.out.line("!Nsym Cen Laue MagMat");
+    w.out.put("(4I4)", phase.Generator_Line(1), phase.Generator_Line(2), phase.Generator_Line(3), phase.MagMat);
   } else {
     w.out.line("!Nsym Cen Laue MagMat");
     w.out.put("(4I4)", phase.Nsym, phase.Cen, phase.Laue, phase.MagMat);

@@ -296,7 +296,6 @@ void Run_Job(int mode, std::optional<int> reader_option) {
     FE::Fatal_Stop(" Program interrupted", 1);
   }
   // The global searches (Cry 2 or 3, and their negative forms) take the place of the cycles.
-  Vardex_Final_Results::Check_Output_Flags();
   FE::Stop_If_Interrupted();
   int interrupted = 0;
   if (std::abs(Vardex_Run_Data::Run.Cry) == 3)

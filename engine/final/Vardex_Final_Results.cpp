@@ -99,19 +99,6 @@ void write_control_file() {
 
 void Set_Save_Calc(bool save) { Final_Access::Values.Save_Calc = save; }
 
-void Check_Output_Flags() {
-  for (int n = 1; n <= RD::Pattern_Count(); ++n) {
-    if (!RD::Pattern_In_Use(n)) continue;
-    const RD::Pattern_Record& p = RD::Pattern(n);
-    // The layouts beyond 7 go with Fourier programs this build has no input for.
-    if (std::abs(p.Fou) > 7)
-      FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
-    // Propagation vectors stop at the set-up, so the reflection files carry the layouts without them.
-    if (p.Prf != 0 && p.Prf != 1 && p.Prf != 2 && std::abs(p.Prf) != 3 && (p.Prf < 4 || p.Prf > 7))
-      FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
-  }
-}
-
 void Write_Final_Results(int nph) {
   (void)nph;  // the work tables have the fixed phase capacity
   const RD::Run_Record& run = RD::Run;

@@ -20,10 +20,6 @@ using Final_Store = vx::rt::Owned_State<Final_Variables, Final_Access, ::Vardex_
 inline constexpr const bool& Save_Calc = Final_Store::View.Save_Calc;
 void Set_Save_Calc(bool save);
 
-// Refuses, before any cycle runs, the output flags whose files this build does not write, so that no
-// refinement is lost at its end.
-void Check_Output_Flags();
-
 // Everything a job writes after its last cycle; nph is the largest number of phases (16).
 void Write_Final_Results(int nph);
 

@@ -134,7 +134,7 @@ void list_points(int n, int npts, const std::vector<int>& first, const std::vect
     listing("(a,f10.4,a,f10.4,a,a)", "Pattern from ", p.Thmin, " to ", p.Thmax, " in", unit);
   listing("(a)", "   " + unit + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
   for (int i = 1; i <= npts; ++i) {
-    const float b = Point_Background(i, n);
+    const float b = Background_At(i, n);
     listing("(f13.4,f13.2,f14.2,f13.2,f14.2,2i5)", D::TXV(i, n), D::Y(i, n), b, D::Y(i, n) - b, D::VAR(i, n),
             first[static_cast<size_t>(i)], last[static_cast<size_t>(i)]);
   }
@@ -269,10 +269,8 @@ void Order_Reflections_Per_Point(int n, int npts) {
     D::KR(i, n) = static_cast<KR_Code>(first[static_cast<size_t>(i)]) + base * last[static_cast<size_t>(i)];
 
   // 8. Point listing.
-  if (p.Ls2 == 1) {
-    if (!Point_Background) FE::Stop_Not_Available("the point listing (Ls2 1) without the background routine");
-    list_points(n, npts, first, last);
-  }
+  // Without the profile calculation's routine the listing shows the stored background.
+  if (p.Ls2 == 1) list_points(n, npts, first, last);
 
   // 9. Overlap limit of the slot ring.
   for (int i = 1; i <= npts; ++i) {

@@ -429,26 +429,9 @@ void gate_phase(int ph, const Command_Requests& asked) {
   // Rigid-body phases (Jbt 4 and -4) run with the nuclear kernel's form.
   if (phase.Jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
     gate("Jbt " + i0(phase.Jbt) + " (phase type)");
-  // Each value of the second header line is gated by itself. Built: the moment restraints (Mom), for magnetic
-  // phases the imaginary part held perpendicular to the real one (Hel 1), the peak shifts of Sol 1, the size and
-  // strain direction files (Jvi +-5), the drawing-program files (Jvi 1, 2), the clusters of overlapped reflections
-  // (Jvi +-11, +-12) and the terminal flag (Ter), which is only carried back to the rewritten file.
-  const bool magnetic = jbt == 1 || jbt == 10;
-  const bool clusters = std::abs(phase.Jvi) == 11 || std::abs(phase.Jvi) == 12;
-  if (phase.Jvi != 0 && std::abs(phase.Jvi) != 5 && phase.Jvi != 1 && phase.Jvi != 2 && !clusters)
-    gate("Jvi " + i0(phase.Jvi) + " (output of a phase)");
-  // Built: the magnetic-structure files (Jdi +-1, +-2) and the distance run (Jdi 3, 4).
-  if (phase.Jdi != 0 && std::abs(phase.Jdi) != 1 && std::abs(phase.Jdi) != 2 && phase.Jdi != 3 && phase.Jdi != 4)
-    gate("Jdi " + i0(phase.Jdi) + " (distance and angle exports of a phase)");
-  if (phase.Hel != 0 && !(magnetic && (phase.Hel == 1 || phase.Hel == 2))) gate("Hel " + i0(phase.Hel) + " (helical magnetic phases)");
-  // Twin domains (N_Domains) are those of a phase's integrated-intensity sets; a powder phase has none built.
-  bool integrated = RD::Run.Cry == 4;
-  for (int p = 1; p <= RD::Run.NPATT && p <= D::NPATT; ++p)
-    integrated = integrated || (RD::Phase_Pattern(ph, p).Contributes != 0 && std::abs(RD::Phase_Pattern(ph, p).Irf) == 4);
-  if (phase.N_Domains != 0 && !integrated) gate("MagDom " + i0(phase.N_Domains) + " (domains of a phase)");
-  if (phase.Str == -1) gate("Str -1 (generalised size with the S_hkl strain)");
-  // Of the further parameters this build carries the TLS lines of rigid-body phases and the mode amplitudes.
-  if (phase.Furth != 0 && jbt != 4 && jbt != 6) gate("Furth " + i0(phase.Furth) + " (further phase parameters)");
+  // The values of the second header line (Jvi, Jdi, Hel, Sol, Mom, Ter, N_Domains) and Str, Furth all run: a
+  // value without an output or model of its own asks for none (a Jvi or Jdi without a file of its own, Hel on a
+  // phase whose kernel takes no helix, N_Domains on a powder phase, Furth beside the TLS and mode parameters).
   for (int p = 1; p <= RD::Run.NPATT && p <= D::NPATT; ++p) {
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
     if (pp.Contributes == 0) continue;
@@ -458,6 +441,7 @@ void gate_phase(int ph, const Command_Requests& asked) {
       gate("Npr " + i0(npr) + " (peak shape of a phase)");
   }
   // The domains act in the single-crystal, Laue and annealing callers; a powder run reads, lists and keeps them.
+  const bool magnetic = jbt == 1 || jbt == 10;
   if (asked.magdom && !(magnetic || jbt == 5)) gate("MAGDOM (magnetic domains) of a phase without moments");
 }
 

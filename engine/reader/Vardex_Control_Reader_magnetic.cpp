@@ -135,6 +135,64 @@ bool read_time_inversion_operator(const std::string& stored, int ph, bool& integ
   return true;
 }
 
+// Generators close to their group together with what the count line and the symbol imply: the inversion at
+// the origin when the phase is centric (Cen 2) and the centring translations of the symbol's lattice letter.
+// The operator table is then the group's reduced set, as for a phase given by its symbol, so that the kernels
+// sum the whole group; the count line as read is kept for the rewritten file.
+bool close_generators(RD::Phase_Record& phase, std::string_view symbol, std::vector<std::string> texts, int cen) {
+  CS::Lattice_Centring_Vectors(symbol);
+  for (int c = 2; c <= CS::Current_Centring_Count; ++c) {
+    V3<float> t{CS::Current_Centring_Vectors(1, c), CS::Current_Centring_Vectors(2, c),
+                CS::Current_Centring_Vectors(3, c)};
+    std::string text(80, ' ');
+    CS::Operator_Text(M3<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}, t, text);
+    texts.push_back(text);
+  }
+  if (cen == 2) texts.emplace_back("-x,-y,-z");
+  if (texts.size() > static_cast<size_t>(Max_Operators)) texts.resize(static_cast<size_t>(Max_Operators));
+  CS::Reset_Symmetry_Error();
+  CS::Set_SpaceGroup(symbol, phase.SpG, &texts, static_cast<int>(texts.size()), "GEN");
+  if (CS::Symmetry_Error || !phase.SpG.Operators.allocated() || phase.SpG.Multiplicity < 1) return false;
+
+  const CS::Space_Group& g = phase.SpG;
+  phase.Cen = g.Centrosymmetry_Code == 2 ? 2 : 1;
+  phase.Laue = CS::Laue_Class_Number(g.Laue_Class.view());
+  const int n = std::max(g.Centring_Count, 1);
+  phase.Multiplicity_R = static_cast<float>(n * phase.Cen);
+  phase.Multiplicity = n * phase.Cen * n * phase.Cen;
+  CS::Current_Hexagonal_Axes = g.Hexagonal_Axes;
+  const int first = g.Hexagonal_Axes ? 25 : 1;
+  const int last = g.Hexagonal_Axes ? 36 : 24;
+  auto reduced = [](float x) { return x >= 1.0f ? x - 1.0f : x; };
+  int count = 0;
+  const int total = std::min(g.Multiplicity, g.Operators.ubound());
+  for (int j = 1; j <= total; ++j) {
+    const CS::Symmetry_Operator& op = g.Operators(j);
+    int index = 0;
+    CS::Check_Standard_Rotations(op.Rotation, first, last, index);
+    if (phase.Cen == 2 && index < 0) continue;
+    bool repeated = false;
+    for (int e = count; e >= 1 && !repeated; --e) {
+      const RD::Operator_Record& entry = phase.Op(e);
+      if (entry.Rot != index) continue;
+      for (int c = 2; c <= n && !repeated; ++c) {
+        float s = 0.0f;
+        for (int i = 1; i <= 3; ++i)
+          s += std::fabs(reduced(entry.Tr(i) + g.Centring_Vectors(i, c)) - op.Translation(i));
+        repeated = s < 1.0e-4f;
+      }
+    }
+    if (repeated || count == Max_Operators) continue;
+    ++count;
+    phase.Op(count).Rot = index;
+    for (int i = 1; i <= 3; ++i) phase.Op(count).Tr(i) = op.Translation(i);
+  }
+  CS::Reset_Symmetry_Error();
+  for (int e = count + 1; e <= Max_Operators; ++e) phase.Op(e) = RD::Operator_Record{};
+  phase.Nsym = count;
+  return true;
+}
+
 }  // namespace
 
 bool Read_User_Operator_Block(int ph, std::string_view symbol) {
@@ -372,6 +430,16 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
     }
   }
 
+  // Operators that carry magnetic, shift or basis-function matrices, or time inversions, stay as read.
+  if (generators && magmat == 0 && depmat == 0 && !basis && phase.Isy != 2) {
+    phase.Generator_Line = {nsym, cen, laue};
+    phase.User_Operators = 0;
+    texts.resize(static_cast<size_t>(std::max(nsym, 0)));
+    if (close_generators(phase, symbol, texts, cen)) return true;
+    set_error(100, {CS::Symmetry_Error ? CS::Symmetry_Error_Message.trimmed()
+                                        : " The generators of phase " + i2(ph) + " give no group"});
+    return false;
+  }
   CS::Reset_Symmetry_Error();
   CS::Set_SpaceGroup(symbol, phase.SpG, &texts, nsym, generators ? "GEN" : "FIX");
   if (CS::Symmetry_Error) {

@@ -193,11 +193,13 @@ bool Read_Microstructure_Lines(int ph, int pat) {
   // generalised size
   if ((str == 2 || phase.Size_Model == 30) && !read_slot_pair(pp, slot::Size_First, 6)) return false;
   // strain lines
-  if (str == 1 || str == 4) {
+  if (str == 1 || str == -1 || str == 4) {
     if (sm == 0) {
       if (!read_slot_groups(pp, slot::Strain_First + 3, {6, 6})) return false;
-    } else if (!read_strain_model_lines(pp, str, sm)) {
-      return false;
+    } else {
+      // Str -1 gives the generalised size before the S_hkl lines of its Laue class.
+      if (str == -1 && !read_slot_pair(pp, slot::Size_First, 6)) return false;
+      if (!read_strain_model_lines(pp, str, sm)) return false;
     }
   } else if (str == 3) {
     if (!read_slot_pair(pp, slot::Size_First, 6)) return false;

@@ -232,8 +232,6 @@ bool read_pattern_group(int ph, int pat) {
 
   // scale (single crystals: scale factors or domain fractions, with their further lines)
   if (!(sx ? Read_Sxtal_Scale_Lines(ph, pat) : read_scale_lines(ph, pat))) return false;
-  // further scale factors of a powder phase
-  if (!sx && pp.Num_ScaleFact >= 7) gate("Num_ScaleFact " + i0(pp.Num_ScaleFact) + " (further scale factors)");
   if (std::abs(phase.Jbt) == 2 && tof) v(RD::slot::Shape1) = c(RD::slot::Shape1) = 0.0f;
   // widths (single crystals: extinction)
   if (!(sx ? Read_Sxtal_Extinction_Lines(ph, pat) : read_width_lines(ph, pat))) return false;
@@ -275,13 +273,10 @@ bool read_pattern_group(int ph, int pat) {
     if (!read_data_line("ffff", v(RD::slot::S_L), c(RD::slot::S_L), v(RD::slot::D_L), c(RD::slot::D_L))) return false;
   }
   // shift, size, strain and Lorentzian strain lines
-  if (phase.Str == -1) gate("Str -1 (generalised size with the S_hkl strain)");
   if (!Check_Microstructure_Selectors(ph) || !Read_Microstructure_Lines(ph, pat)) return false;
-  // TLS lines; the mode amplitudes that share the count were read with the atoms
-  if (phase.Furth != 0 && std::abs(phase.Jbt) != 6) {
-    if (std::abs(phase.Jbt) != 4) gate("Furth " + i0(phase.Furth) + " (TLS and mode-amplitude parameters)");
-    if (!Read_Tls_Lines(ph, pat)) return false;
-  }
+  // TLS lines of a rigid-body phase; the mode amplitudes that share the count were read with the atoms, and on
+  // other phase types the count asks for no line
+  if (phase.Furth != 0 && std::abs(phase.Jbt) == 4 && !Read_Tls_Lines(ph, pat)) return false;
   // derived cell and axis values
   if (!derive_cell_values(ph, pat)) return false;
   // special reflections

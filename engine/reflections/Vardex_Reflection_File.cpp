@@ -77,10 +77,8 @@ void gate_file(int pattern, int phase) {
     FE::Stop_Not_Available("size models on energy patterns with a profile other than 7");
   if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10 && ph.Jbt != -6)
     FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
-  // Partial structure factors join a nuclear part: a purely magnetic phase has none, and the combined kernel of a
-  // phase given by its magnetic operators overwrites them.
-  if (std::abs(pp.Irf) == 3 && (jbt == 1 || (jbt == 10 && ph.Isy == 2) || ph.Jbt == -6))
-    FE::Stop_Not_Available("partial structure factors (Irf 3) of a magnetic phase without its own nuclear kernel");
+  // Partial structure factors are read whatever the kernel: the nuclear kernels add them, while a purely magnetic
+  // phase has no nuclear part to add them to and the combined kernel of magnetic operators writes its own.
 }
 
 }  // namespace

@@ -84,7 +84,6 @@ void gate_generation(int pattern, int phase) {
     FE::Stop_Not_Available("propagation vectors on time-of-flight or energy patterns");
   if (ph.Nvk != 0 && !magnetic)
     FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
-  if (pp.Irf == -1 && !(magnetic && ph.Nvk != 0)) FE::Stop_Not_Available("Irf -1 (satellite reflections only)");
   // The order divides the stacking index: a layer of no order has no reflections to keep.
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
@@ -171,9 +170,15 @@ void List_Generated_Range(int pattern, int phase, float s_min, float s_max, floa
           " A");
   listing("(a,i6)", " => The number of reflections generated is: ", count);
   listing("(a,f14.4)", " => The max. scatt. variable (gen.ref.) is: ", xmax);
-  if (RD::Phase(phase).Isy != 0 && RD::Phase_Pattern(phase, pattern).Irf == 0) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const int irf = RD::Phase_Pattern(phase, pattern).Irf;
+  if (ph.Isy != 0 && irf == 0 && !RD::is_true(ph.Magnetic_Group)) {
     listing("(a)", " => A new file with relevant HKLs for the present model will be written");
     listing("(a)", "    because isym/=0");
+  } else if (ph.Isy != 0 && irf < 0) {
+    listing("(a)", " => (hkl) progenitors generated from space group symbol");
+    listing("(a)", "     a file with hkl-satellites relevant to the present model");
+    listing("(a)", "     will be written");
   }
 }
 
@@ -582,7 +587,8 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
     const V3<float> h{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
     // A layered phase keeps of the stacking row only the orders of its supercell.
     if (!in_layer_row(ph, h)) continue;
-    if (nvk == 0 || pp.Irf != -1) place(h, hh, kk, ll, e.Mult, shubnikov ? e.Reflection_Kind : 0, false);
+    // Irf -1 leaves the main reflections out: without propagation vectors the phase then has none.
+    if (pp.Irf != -1) place(h, hh, kk, ll, e.Mult, shubnikov ? e.Reflection_Kind : 0, false);
     for (int sign : {1, -1})
       for (int j = 1; j <= nvk; ++j) {
         const V3<float> k = vector(j);

@@ -271,6 +271,7 @@ struct Phase_Record {
   Logical MAG_ONLY = L_False, MAG_MERGE = L_False, Content_Flag = L_False;
   FVec<int, 3> NN_GRID{};
   int Domain_Set = 0, Magnetic_Group = 0, User_Operators = 0;
+  FVec<int, 3> Generator_Line{};  // Nsym, Cen, Laue as read, for generators closed to their group (else 0)
   float Max_Amplitude = 2.0f;
   Logical Max_Amplitude_Given = L_False;
   float Max_dst = 2.5f;

@@ -69,9 +69,11 @@ void gate_phase(int phase) {
   if (ph.Isy == -2 && jbt != 1 && jbt != 10)
     FE::Stop_Not_Available("Isy -2 (basis functions) on a phase of type Jbt " + std::to_string(ph.Jbt));
   if (ph.Isy == -2 && ph.Hel == 2) FE::Stop_Not_Available("Hel 2 on a phase given by basis functions (Isy -2)");
-  // The structure factors sum the operator table, which holds generators as read: their closure is not laid out.
-  if (ph.Isy != 0 && ph.Hall_Flag == 2 && ph.User_Operators == 0)
-    FE::Stop_Not_Available("symmetry operators given as generators (GEN) in the structure factors");
+  // Generators are closed to their group by the reader, unless each carries its own magnetic, shift or
+  // basis-function matrices or time inversion: the table then holds them as read, and no closure of those
+  // matrices is laid out.
+  if (ph.Isy != 0 && ph.Hall_Flag == 2 && ph.User_Operators == 0 && ph.Generator_Line(1) == 0)
+    FE::Stop_Not_Available("generators (GEN) with magnetic, shift or basis-function matrices or time inversions");
   if (ph.Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10 && jbt != 15) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
   if (jbt == 15) detail::Check_Modulated_Phase(phase);
   detail::Check_Microstructure_Axes(phase);

@@ -199,8 +199,9 @@ void gate_refinement_paths(int count) {
       }
     row += nat;
   }
-  if (RD::Pattern(1).Ls2 == -5 || (RD::Pattern(1).Ls2 == 5 && Scene_Writer == nullptr))
-    FE::Stop_Not_Available("the structure-viewer files of every cycle (Ls2 " + std::to_string(RD::Pattern(1).Ls2) + ")");
+  // Ls2 -5 asks for no hook of the cycle: only 5 writes the scene files, through the writer the engine installs.
+  if (RD::Pattern(1).Ls2 == 5 && Scene_Writer == nullptr)
+    FE::Stop_Not_Available("the structure-viewer files of every cycle (Ls2 5)");
 }
 
 // The integrated-intensity sets' part of the global Chi2: each set's chi2 of its silent list (the final pass takes

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -551,9 +552,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
   Scratch_Folder folder("hdr_gates");
   auto single = [](const std::string& line) { return with_commands("", line); };
   auto cmd = [](const std::string& line) { return with_commands("COMMANDS\n" + line + "\nEND\n"); };
-  const std::string multi_more =
-      "Phase\n   1   0   0   0   0   0   0   0.0   0   1\n 3 0 0 0 0 0 0\n 1\n   0   7   0   0   0\n0 0 1 1 0 0 0\n"
-      "P 1\n";
   auto multi_pattern = [](const std::string& line) {
     return "Phase\n   1   0   0   0   0   0   0   0.0   0   0\n 1\n" + line + "\n0 0 1 1 0 0 0\nP 1\n";
   };
@@ -565,14 +563,9 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
   };
   const std::vector<Case> cases = {
       {"Jbt 7", true, single("   1   0   0 0 0 0   7   0   0   0   0  0.0   0   0   0"), "Jbt 7 (phase type)"},
-      {"Str -1", true, single("   1   0   0 0 0 0   0   0   0  -1   0  0.0   0   0   0"),
-       "Str -1 (generalised size with the S_hkl strain)"},
-      {"Furth 2", true, single("   1   0   0 0 0 0   0   0   0   0   2  0.0   0   0   0"),
-       "Furth 2 (further phase parameters)"},
       {"Npr 10", true, single("   1   0   0 0 0 0   0   0   0   0   0  0.0   0  10   0"),
        "Npr 10 (peak shape of a phase)"},
       {"Npr 9", false, multi_pattern("   0   9   0   0   0"), "Npr 9 (peak shape of a phase)"},
-      {"More 1 with Jvi", false, multi_more, "Jvi 3 (output of a phase)"},
       {"MAGDOM", true, cmd("MAGDOM -u,-v,-w,0 : 0.5 0.0"), "MAGDOM (magnetic domains) of a phase without moments"},
   };
   for (const Case& c : cases) {
@@ -581,6 +574,46 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
     EXPECT_EQ(r.stop, 1) << c.name;
     EXPECT_EQ(r.screen, std::vector<std::string>{" => Not available in this build: " + c.what}) << c.name;
     EXPECT_EQ(r.error, 0) << c.name;
+  }
+}
+
+// Header values without a file or model of their own go through and are kept: Str -1, Furth on a crystal
+// structure, every Jvi and Jdi, Hel on a nuclear phase, and twin domains of a powder phase.
+TEST(Read_Phase_Header, ValuesWithoutAPathOfTheirOwnAreKept) {
+  Scratch_Folder folder("hdr_kept");
+  auto multi_more = [](const std::string& second) {
+    return "Phase\n   1   0   0   0   0   0   0   0.0   0   1\n" + second + "\n 1\n   0   7   0   0   0\n0 0 1 1 0 0 0\nP 1\n";
+  };
+  struct Case {
+    const char* name;
+    bool single;
+    std::string content;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"Str -1", true, with_commands("", "   1   0   0 0 0 0   0   0   0  -1   0  0.0   0   0   0"),
+       [] { EXPECT_EQ(RD::Phase(1).Str, -1); }},
+      {"Furth 2", true, with_commands("", "   1   0   0 0 0 0   0   0   0   0   2  0.0   0   0   0"),
+       [] { EXPECT_EQ(RD::Phase(1).Furth, 2); }},
+      {"Jvi 3", false, multi_more(" 3 0 0 0 0 0 0"), [] { EXPECT_EQ(RD::Phase(1).Jvi, 3); }},
+      {"Jvi -2", false, multi_more(" -2 0 0 0 0 0 0"), [] { EXPECT_EQ(RD::Phase(1).Jvi, -2); }},
+      {"Jdi -3", false, multi_more(" 0 -3 0 0 0 0 0"), [] { EXPECT_EQ(RD::Phase(1).Jdi, -3); }},
+      {"Jdi 7", false, multi_more(" 0 7 0 0 0 0 0"), [] { EXPECT_EQ(RD::Phase(1).Jdi, 7); }},
+      {"Hel 1 on a nuclear phase", false, multi_more(" 0 0 1 0 0 0 0"), [] { EXPECT_EQ(RD::Phase(1).Hel, 1); }},
+      {"Hel 3", false, multi_more(" 0 0 3 0 0 0 0"), [] { EXPECT_EQ(RD::Phase(1).Hel, 3); }},
+      {"N_Domains 2 on a powder phase", false, multi_more(" 0 0 0 0 0 0 2"),
+       [] {
+         EXPECT_EQ(RD::Phase(1).N_Domains, 2);
+         EXPECT_EQ(RD::Run.Domains_Present, RD::L_True);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    preset(c.single);
+    Outcome r = read_header(c.content);
+    EXPECT_EQ(r.stop, -1);
+    EXPECT_EQ(r.error, 0) << (r.errors.empty() ? "" : r.errors[0]);
+    c.check();
   }
 }
 

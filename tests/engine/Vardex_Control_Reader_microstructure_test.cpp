@@ -167,6 +167,18 @@ TEST(Read_Microstructure_Lines, EachModelReadsItsLinesIntoItsSlots) {
        [] { EXPECT_EQ(RD::Phase(1).Strain_Axis(3), 1.0f); }},
       {"Str 0, Strain-Model 9", 0, 0, 9, 0, pair(5, 4) + " 0.3 331\n",
        [] { expect_run(slot::Strain_First + 3, 5, 4); }},
+      // Str -1: the generalised size before the S_hkl lines; with Strain-Model 0 the twelve general parameters.
+      {"Str -1, Strain-Model 3", 0, -1, 3, 0, pair(6, 1) + pair(6, 7) + " 0.3 331\n",
+       [] {
+         expect_run(slot::Size_First, 6, 1);
+         expect_run(slot::Strain_First, 6, 7);
+         EXPECT_EQ(val(slot::Lor_Strain), 0.3f);
+       }},
+      {"Str -1, Strain-Model 0", 0, -1, 0, 0, pair(6, 1) + pair(6, 7),
+       [] {
+         expect_run(slot::Strain_First + 3, 12, 1);
+         EXPECT_EQ(val(slot::Size_First), 0.0f);
+       }},
       {"Str 2", 0, 2, 0, 0, pair(6, 1), [] { expect_run(slot::Size_First, 6, 1); }},
       {"Str 3", 0, 3, 0, 0, pair(6, 1) + pair(6, 7) + pair(6, 13) + " 0.3 331\n",
        [] {

@@ -426,9 +426,10 @@ void set_phase(const Model_Case& c) {
     pp.Val(RD::slot::Size_First - 1 + i) = v;
     pp.Val(RD::slot::Shift_Model_First - 1 + i) = v;
   }
-  if (c.term == Term::Strain && c.Str == 2)
+  const bool spreads = c.Str == 2 || c.Str == -1;
+  if (c.term == Term::Strain && spreads)
     for (int i = 5; i <= 10; ++i) pp.Val(RD::slot::Strain_First - 1 + i) = 5.0f * float(i);
-  if (c.term == Term::Strain && c.Str == 2 && c.Laue >= 6) pp.Val(RD::slot::Strain_First + 2) = 25.0f;
+  if (c.term == Term::Strain && spreads && c.Laue >= 6) pp.Val(RD::slot::Strain_First + 2) = 25.0f;
   pp.Val(RD::slot::Shift1) = 0.12f;
   RD::Pattern(Pat) = RD::Pattern_Record{};
   RD::Pattern(Pat).Uni = 0;
@@ -479,6 +480,9 @@ std::vector<Model_Case> model_cases() {
   v.push_back({Term::Strain, 2, 0, 0, 0, 2, &Monoclinic_B});
   v.push_back({Term::Strain, 3, 0, 0, 0, 3, &Orthorhombic});
   v.push_back({Term::Strain, 2, 0, 0, 0, 9, &Hexagonal});
+  // Str -1 takes the cell spreads too, whatever its Strain-Model.
+  v.push_back({Term::Strain, -1, 3, 0, 0, 2, &Monoclinic_B});
+  v.push_back({Term::Strain, -1, 0, 0, 0, 9, &Hexagonal});
   v.push_back({Term::Size, 2, 0, 0, 0, 1, &Monoclinic_B});
   v.push_back({Term::Size, 0, 0, 30, 0, 1, &Monoclinic_B});
   for (int m = -14; m <= 22; ++m)

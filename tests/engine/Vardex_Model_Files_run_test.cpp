@@ -315,7 +315,7 @@ TEST(ModelFilesRun, MagneticStructureFiles) {
 }
 
 // Ls2 5: the scene files after every cycle, for every phase (a phase with Jvi 1 too, which the end of the run gives
-// its drawing file instead); Ls2 -5 is refused.
+// its drawing file instead); Ls2 -5 asks for no file of the cycles, so that phase has only its drawing file.
 TEST(ModelFilesRun, SceneFilesOfEveryCycle) {
   engine_test::Scratch_Folder folder("model_svz_cycles");
   anglesite_job(0, 1, true, 5);
@@ -323,12 +323,14 @@ TEST(ModelFilesRun, SceneFilesOfEveryCycle) {
   EXPECT_TRUE(fs::exists("anglesite_x1.sch"));
   ASSERT_TRUE(fs::exists("anglesite_x1.svz"));
   EXPECT_EQ(count_prefix(engine_test::file_lines("anglesite_x1.svz"), "ATOM "), 5);
-  anglesite_job(0, 0, false, -5);
+  fs::remove("anglesite_x1.svz");
+  fs::remove("anglesite_x1.sch");
+  anglesite_job(0, 1, true, -5);
   const engine_test::Main_Result r = engine_test::run_main_program({"anglesite_x"});
-  EXPECT_NE(r.code, 0);
-  EXPECT_EQ(std::count(r.console.begin(), r.console.end(),
-                       " => Not available in this build: the structure-viewer files of every cycle (Ls2 -5)"),
-            1);
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  EXPECT_EQ(r.console.back(), " => END");
+  EXPECT_TRUE(fs::exists("anglesite_x1.sch"));
+  EXPECT_FALSE(fs::exists("anglesite_x1.svz"));
 }
 
 // Jdi 3 with bond-valence sums: the .qvl file, read back by the library's reader, and the files of the distance run.

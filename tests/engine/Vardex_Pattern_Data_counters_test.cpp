@@ -568,9 +568,7 @@ TEST(Read_Variable_Time, MinusElevenRunsWithEveryLayout) {
     engine_test::set_up_job_text(text, "nacl_n0", "pattern_data/formats/vartime_ins11.dat");
     ASSERT_EQ(RD::Pattern(1).Ins, -11);
     EXPECT_EQ(RD::Pattern(1).NPTS, 600);
-    const auto [code, screen] = engine_test::output_flags_check();
     engine_test::close_job();
-    EXPECT_FALSE(code.has_value()) << prf;
   }
 }
 

@@ -691,9 +691,7 @@ TEST(Read_Profile_Points_File, NamedByTheControlFile) {
     write_file("three_groups.spr", engine_test::read_text(formats_dir() + "three_groups.spr"));
     engine_test::set_up_job_text(text, "nacl_n0");
     EXPECT_EQ(RD::Pattern(1).Points_File.trimmed(), c.own ? "nacl_n0" : "three_groups") << c.ipr;
-    const auto [code, screen] = engine_test::output_flags_check();
     engine_test::close_job();
-    EXPECT_FALSE(code.has_value()) << c.ipr;
     if (c.own) continue;
     int num_ref = 0;
     PP::Read_Profile_Points_File(1, RD::Pattern(1).Points_File.trimmed(), num_ref);

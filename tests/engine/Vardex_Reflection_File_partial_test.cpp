@@ -138,21 +138,43 @@ TEST_F(Reflection_File, PartialStructureFactorsOfAMagneticPhaseJoinItsNuclearPar
   split_job_refines_as_whole(job, 1);
 }
 
-// A purely magnetic phase has no nuclear part for the file's values to join.
-TEST_F(Reflection_File, PartialStructureFactorsOfAPurelyMagneticPhaseAreRefused) {
+// A purely magnetic phase has no nuclear part for the file's values to join: its reflections read with partial
+// structure factors (satellites with their vector numbers) refine as the generated ones, whatever A and B hold.
+TEST_F(Reflection_File, PartialStructureFactorsOfAPurelyMagneticPhaseLeaveItsIntensities) {
   const std::string control = read_text(Data_Dir + "satellite_m.pcr");
+  engine_test::write_file("satellite_m.dat", read_text(Data_Dir + "satellite_m.dat"));
+  const auto refined = [] {
+    return std::vector<float>{RD::Atoms(2).Val(6), RD::Phase_Pattern(2, 1).Val(1), RD::Pattern(1).Glb(13),
+                              RD::Pattern(1).Glb(14)};
+  };
+  ASSERT_TRUE(set_up(control, "generated", "satellite_m.dat"));
+  std::string file = "satellites of the magnetic phase\n   h   k   l ivk mult      A      B\n";
+  file += "Number of propagation vectors:   1\n 1  0.0  0.0  0.5\n";
+  const int before = RD::Phase_Pattern(1, 1).N_Refl, count = RD::Phase_Pattern(2, 1).N_Refl;
+  ASSERT_GT(count, 5);
+  for (int j = before + 1; j <= before + count; ++j) {
+    const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(j, 1));
+    file += vx::rt::sformat("(4i4,i5,2f10.4)", dc.h, dc.k, dc.l, D::IHKL(j, 1), D::MLT(j, 1), 3.5f + 0.1f * j,
+                            -2.0f) + "\n";
+  }
+  const Cycle_Run generated = run_cycles();
+  ASSERT_EQ(generated.status, -1) << (generated.lines.empty() ? "" : generated.lines.back());
+  const std::vector<float> expected = refined();
+  engine_test::close_job();
+
   std::string text = control;
   const std::string irf = "   0   7   0   0   0\n";
   const size_t second = text.find(irf, text.find(irf) + 1);
   ASSERT_NE(second, std::string::npos);
   text.replace(second, irf.size(), "   3   7   0   0   0\n");
-  engine_test::write_file("satellite_m.dat", read_text(Data_Dir + "satellite_m.dat"));
-  engine_test::write_job_files(text, "sat3", "satellite_m.dat");
-  const int status = engine_test::stop_of([&] { engine_test::read_and_set_up_job("sat3"); }).second;
+  engine_test::write_file("sat32.hkl", file);
+  ASSERT_TRUE(set_up(text, "sat3", "satellite_m.dat"));
+  EXPECT_EQ(RD::Phase_Pattern(2, 1).N_Refl, count);
+  const Cycle_Run read = run_cycles();
+  ASSERT_EQ(read.status, -1) << (read.lines.empty() ? "" : read.lines.back());
+  const std::vector<float> got = refined();
   engine_test::close_job();
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(read_text("setup.txt").find("Not available in this build: partial structure factors (Irf 3)"),
-            std::string::npos);
+  for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], expected[k], 1e-4f * std::max(1.0f, std::fabs(expected[k]))) << k;
 }
 
 }  // namespace

@@ -421,14 +421,6 @@ TEST(Order_Reflections_Per_Point, StopsAndGates) {
          RD::Phase_Pattern(1, 1).Num(13) = 4;
        },
        -1, {}, {}},
-      {"point listing without a background routine",
-       [&] {
-         five();
-         RD::Pattern(1).Ls2 = 1;
-       },
-       1,
-       {" => Not available in this build: the point listing (Ls2 1) without the background routine"},
-       {}},
   };
   for (const Stop_Case& sc : cases) {
     SCOPED_TRACE(sc.name);
@@ -487,6 +479,16 @@ TEST(Order_Reflections_Per_Point, Listings) {
   EXPECT_EQ(lines[104], "     2theta         Ytotal         Backg         Ynet      Variance  K11  K21");
   // Point 2 (15.0) is reached by entries 6 to 95 of the list; its first is lowered to 1.
   EXPECT_EQ(lines[106], "      15.0000       102.00         20.00        82.00         10.00    1   95");
+
+  // Without the background routine the listing takes the stored background.
+  Vardex_Test_Access::values<VO::Reflection_Order_Store>().Point_Background = nullptr;
+  D::BK(2, 1) = 7.0f;
+  vx::rt::open(Listing, "job.out", o);
+  VO::Order_Reflections_Per_Point(1, 3);
+  vx::rt::close(Listing);
+  const std::vector<std::string> stored = engine_test::file_lines("job.out");
+  ASSERT_EQ(stored.size(), lines.size());
+  EXPECT_EQ(stored[106], "      15.0000       102.00          7.00        95.00         10.00    1   95");
 }
 
 TEST(Order_Reflections_Per_Point, ReflectionListingOfAPhaseWithPropagationVectors) {

@@ -503,6 +503,23 @@ TEST(Generate_Reflections, NoWavelengthGivesAnEmptyBlock) {
   EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 0);
 }
 
+// Irf -1 leaves out the main reflections: a phase without propagation vectors keeps none, and the listing
+// announces the satellite file when the operators are given.
+TEST(Generate_Reflections, SatellitesOnlyWithoutVectorsGiveNoReflection) {
+  nacl_job();
+  RD::Phase_Pattern(1, 1).Irf = -1;
+  RD::Phase(1).Isy = 1;
+  Listing_File listing;
+  VR::Generate_Reflections(1, D::MaxREFLX, 1);
+  EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 0);
+  const auto out = listing.lines();
+  const auto at = std::find(out.begin(), out.end(), " => (hkl) progenitors generated from space group symbol");
+  ASSERT_GE(std::distance(at, out.end()), 3) << "no satellite announcement";
+  EXPECT_EQ(*(at + 1), "     a file with hkl-satellites relevant to the present model");
+  EXPECT_EQ(*(at + 2), "     will be written");
+  EXPECT_EQ(std::find(out.begin(), out.end(), "    because isym/=0"), out.end());
+}
+
 TEST(Generate_Reflections, GatedPaths) {
   struct Gate {
     const char* name;
@@ -512,7 +529,6 @@ TEST(Generate_Reflections, GatedPaths) {
   const std::vector<Gate> gates{
       {"Uni", [] { RD::Pattern(1).Uni = 3; }, "Uni 3 (reflection generation other than 2theta)"},
       {"Nvk", [] { RD::Phase(1).Nvk = 1; }, "propagation vectors in reflection generation (Nvk 1)"},
-      {"Irf", [] { RD::Phase_Pattern(1, 1).Irf = -1; }, "Irf -1 (satellite reflections only)"},
       {"special",
        [] {
          RD::Pattern(1).Uni = 2;

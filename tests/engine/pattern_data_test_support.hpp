@@ -93,18 +93,6 @@ class Pattern_Job {
 // The reader's exit line for a data file it cannot read.
 inline const std::string Read_Error = " =>  Error on Intensity file, check your instr parameter!";
 
-// The output-flags check of the job set up: its stop code when it refused the job, and the screen lines it wrote.
-inline std::pair<std::optional<int>, std::vector<std::string>> output_flags_check() {
-  std::optional<int> code;
-  Screen_Capture cap;
-  try {
-    Vardex_Final_Results::Check_Output_Flags();
-  } catch (const vx::rt::Stop_Request& s) {
-    code = s.code();
-  }
-  return {code, cap.lines()};
-}
-
 // The folder of the data-format fixtures and of the values their generator wrote beside them.
 inline std::string formats_dir() { return std::string(VX_TEST_DATA_DIR) + "/engine/pattern_data/formats/"; }
 

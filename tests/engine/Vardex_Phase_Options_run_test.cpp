@@ -1,0 +1,141 @@
+// Header values and output codes that ask for nothing of their own, and those whose files hold only a head, run
+// the NaCl job to its end; each rewritten control file runs again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine_test::Data_Dir;
+using engine_test::file_lines;
+using engine_test::Main_Result;
+using engine_test::read_text;
+using engine_test::replaced;
+using engine_test::run_main_program;
+using engine_test::Scratch_Folder;
+
+const std::string Phase_Line = "   2   0   0   0   0   0   0       0.0000   0   0\n";
+const std::string Output_Line = "   0   0   1   0   0   0   1   0   0   0   0\n";
+const std::string Irf_Line = "   0   7   0   0   0\n";
+// The line that ends the asymmetry group of the phase; the size and strain lines follow it.
+const std::string Asymmetry_Codes = "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+
+std::string with_second_line(const std::string& values) {
+  return "   2   0   0   0   0   0   0       0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n" + values + "\n";
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines)
+    if (l == text) return true;
+  return false;
+}
+
+struct Case {
+  const char* name;
+  std::function<std::string(std::string)> edit;
+  std::function<void()> check;  // the files of the first run
+};
+
+TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
+  const std::string nacl = read_text(Data_Dir + "nacl_n.pcr");
+  const std::vector<Case> cases = {
+      // Str -1 with Strain-Model 0: the twelve general strain parameters (cell spreads, here 0).
+      {"Str -1",
+       [](std::string t) {
+         t = replaced(t, Phase_Line, "   2   0   0   0   0  -1   0       0.0000   0   0\n");
+         const std::string zeros = "  0.0  0.0  0.0  0.0  0.0  0.0\n";
+         return replaced(t, Asymmetry_Codes, Asymmetry_Codes + zeros + zeros + zeros + zeros);
+       },
+       [] {
+         const std::vector<std::string> pcr = file_lines("opt.pcr");
+         EXPECT_TRUE(has_line(pcr, "! 12 General strain parameters:"));
+       }},
+      {"Furth 2", [](std::string t) { return replaced(t, Phase_Line, "   2   0   0   0   0   0   2       0.0000   0   0\n"); },
+       {}},
+      {"Jvi 3", [](std::string t) { return replaced(t, Phase_Line, with_second_line("   3   0   0   0   0   0      0")); },
+       {}},
+      {"Jdi -3", [](std::string t) { return replaced(t, Phase_Line, with_second_line("   0  -3   0   0   0   0      0")); },
+       [] { EXPECT_TRUE(fs::exists("opt1.atm")); }},
+      {"Hel 3", [](std::string t) { return replaced(t, Phase_Line, with_second_line("   0   0   3   0   0   0      0")); },
+       {}},
+      {"N_Domains 2 on a powder phase",
+       [](std::string t) { return replaced(t, Phase_Line, with_second_line("   0   0   0   0   0   0      2")); }, {}},
+      // Fou 8: the Fourier file holds the phase head and no reflection line; the Fourier program's template.
+      {"Fou 8", [](std::string t) { return replaced(t, Output_Line, "   0   0   1   0   0   0   1   0   0   8   0\n"); },
+       [] {
+         const std::vector<std::string> fou = file_lines("opt.fou");
+         ASSERT_EQ(fou.size(), 1u);
+         EXPECT_EQ(fou[0].substr(0, 16), " Phase no.:   1 ");
+         EXPECT_TRUE(fs::exists("opt.inp"));
+       }},
+      // Prf outside the written layouts: an empty .prf.
+      {"Prf -1", [](std::string t) { return replaced(t, Output_Line, "   0   0   1   0   0   0  -1   0   0   0   0\n"); },
+       [] {
+         ASSERT_TRUE(fs::exists("opt.prf"));
+         EXPECT_EQ(fs::file_size("opt.prf"), 0u);
+       }},
+      {"Prf 8", [](std::string t) { return replaced(t, Output_Line, "   0   0   1   0   0   0   8   0   0   0   0\n"); },
+       [] {
+         ASSERT_TRUE(fs::exists("opt.prf"));
+         EXPECT_EQ(fs::file_size("opt.prf"), 0u);
+       }},
+      // Ls2 -5: no scene file of the cycles, and no hook.
+      {"Ls2 -5", [](std::string t) { return replaced(t, Output_Line, "   0   0   1   0  -5   0   1   0   0   0   0\n"); },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch_Folder folder("phase_options");
+    [&] {
+      const std::string text = c.edit(nacl);
+      ASSERT_NE(text, nacl);
+      engine_test::write_file("opt.pcr", text);
+      fs::copy_file(Data_Dir + "nacl_n.dat", "nacl_n.dat");
+      const Main_Result r = run_main_program({"opt"});
+      ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+      ASSERT_FALSE(r.console.empty());
+      EXPECT_EQ(r.console.back(), " => END");
+      const std::vector<std::string> out = file_lines("opt.out");
+      ASSERT_FALSE(out.empty());
+      EXPECT_EQ(out.back().substr(0, 21), " => Run finished at: ");
+      if (c.check) c.check();
+      const Main_Result again = run_main_program({"opt"});
+      EXPECT_EQ(again.code, 0) << engine_test::join_lines(again.console);
+    }();
+  }
+}
+
+// Irf -1 leaves out the main reflections: a nuclear phase beside a magnetic one then gives none, and the job runs
+// on the magnetic satellites; alone, it leaves the pattern without reflections, which stops the run in one line.
+TEST(Phase_Options, SatellitesOnlyOnAPhaseWithoutVectors) {
+  Scratch_Folder folder("irf_minus_one");
+  fs::copy_file(Data_Dir + "satellite_m.dat", "satellite_m.dat");
+  // The moment is held: with the scale it would be the only free measure of the satellites.
+  std::string text = replaced(read_text(Data_Dir + "satellite_m.pcr"), Irf_Line, "  -1   7   0   0   0\n");
+  text = replaced(text, "    0.00     0.00     0.00     0.00     0.00    31.00     0.00     0.00",
+                  "    0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00");
+  text = replaced(replaced(text, "    21.00      41.00", "    21.00      31.00"), "    4    !Number", "    3    !Number");
+  engine_test::write_file("sat.pcr", text);
+  const Main_Result r = run_main_program({"sat"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  EXPECT_EQ(r.console.back(), " => END");
+  EXPECT_EQ(run_main_program({"sat"}).code, 0);
+
+  fs::copy_file(Data_Dir + "nacl_n.dat", "nacl_n.dat");
+  const std::string alone = replaced(read_text(Data_Dir + "nacl_n.pcr"), Irf_Line, "  -1   7   0   0   0\n");
+  engine_test::write_file("alone.pcr", alone);
+  const Main_Result s = run_main_program({"alone"});
+  EXPECT_EQ(s.code, 1);
+  ASSERT_FALSE(s.console.empty());
+  EXPECT_EQ(s.console.back(), " =>  NO REFLECTIONS FOUND -> Check your input data");
+  EXPECT_EQ(read_text("alone.pcr"), alone);
+}
+
+}  // namespace
