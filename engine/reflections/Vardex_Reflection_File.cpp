@@ -10,6 +10,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "magnetic/ORVL_Magnetic_Reflections.hpp"
 #include "math/orvl_math_general.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
@@ -32,6 +33,7 @@ namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace RU = ORVL_Reflection_Utilities;
+namespace MR = ORVL_Magnetic_Reflections;
 namespace IW = Vardex_Instrumental_Widths;
 namespace MS = Vardex_Microstructure;
 namespace RZ = Vardex_Resolution_File;
@@ -264,8 +266,8 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     int parts = ivk;
     if (RD::is_true(ph.Magnetic_Group)) {
       const V3<int> hkl{hh, kk, ll};
-      const bool nuclear_absent = RU::Magnetic_Group_Absent(hkl, ph.MGp);
-      parts = nuclear_absent ? 1 : RU::Magnetic_Reflection_Absent(hkl, ph.MGp) ? 0 : 2;
+      const bool nuclear_absent = MR::Magnetic_Group_Absent(hkl, ph.MGp);
+      parts = nuclear_absent ? 1 : MR::Magnetic_Reflection_Absent(hkl, ph.MGp) ? 0 : 2;
     }
     if (n > capacity - 2) {
       vx::rt::close(Hkl_Unit);

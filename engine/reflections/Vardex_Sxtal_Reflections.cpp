@@ -11,6 +11,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "magnetic/ORVL_Magnetic_Reflections.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -29,6 +30,7 @@ namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace RU = ORVL_Reflection_Utilities;
+namespace MR = ORVL_Magnetic_Reflections;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace VR = Vardex_Reflections;
 
@@ -97,7 +99,7 @@ void Generate_Sxtal_Reflections(int capacity, int phase, std::optional<M3<float>
   vx::rt::Vec<RU::Reflection_Entry> gen(std::max(capacity, 1));
   if (s_max > s_min) {
     if (shubnikov)
-      RU::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_max, count, gen);
+      MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_max, count, gen);
     else
       RU::Unique_Reflection_Set(ph.Cell, group, true, s_min, s_max, count, gen);
   }
