@@ -119,8 +119,9 @@ void Show_Progress(int& value) {
     P::Plot_Refresh = false;
   }
   if (value > 0) P::Draw_Progress_Plot();
-  if (P::Progress_Observer) P::Progress_Observer();
+  // The picture reaches the screen now, while the next cycle is computed.
   Vardexw_Main::Serve_Job_Messages();
+  if (P::Progress_Observer) P::Progress_Observer();
   // Exit during the cycles ends them as the finish request does: the job goes on to its final calculations and
   // writes its files. Only the cycles' own counter is moved, never another caller's count.
   if (Vardexw_Window::Exit_Requested && &value == &Vardex_Refinement_Cycles::Cycle_Counter)

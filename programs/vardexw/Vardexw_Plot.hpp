@@ -15,8 +15,8 @@ inline bool Plot_Refresh = false;
 inline int Plot_Bitmap = 0;
 // The title line of the last drawing, as it was written above the plot.
 inline std::string Plot_Title{};
-// Called after every progress hook has drawn, before the window is served (tests capture the bitmap there, and make
-// a cycle slow by waiting there); empty by default.
+// Called by every progress hook once it has drawn and the window has been served (tests capture the bitmap there, and
+// make a cycle slow by waiting there); empty by default.
 inline std::function<void()> Progress_Observer{};
 
 // Keeps what the plot shows of the run as it stands: the plotted pattern's points, its calculated profile with the
