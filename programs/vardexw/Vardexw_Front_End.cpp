@@ -118,7 +118,7 @@ void Show_Progress(int& value) {
     P::Set_Plot_Units();
     P::Plot_Refresh = false;
   }
-  if (value > 0) P::Draw_Progress_Plot();
+  if (value > 0) Vardexw_Main::Draw_Plot_Under_Zoom_Box();
   // The picture reaches the screen now, while the next cycle is computed.
   Vardexw_Main::Serve_Job_Messages();
   if (P::Progress_Observer) P::Progress_Observer();

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "driver/Vardex_Engine.hpp"
@@ -168,7 +170,7 @@ void zoom_press(const K::Win_Message& msg) {
   } else if (msg.value1 == K::RightButton) {
     P::Compute_Plot_Limits();
     P::Set_Plot_Units();
-    P::Draw_Progress_Plot();
+    Draw_Plot_Under_Zoom_Box();
   }
 }
 
@@ -375,7 +377,7 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
     case K::Resize:
       if (plot_ready && in_plot && P::Plot_Started) {
         P::Set_Plot_Units();
-        P::Draw_Progress_Plot();
+        Draw_Plot_Under_Zoom_Box();
       }
       break;
     case K::CloseRequest:
@@ -387,6 +389,20 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
     default: break;
   }
   return true;
+}
+
+void Draw_Plot_Under_Zoom_Box() {
+  if (!State.Dragging || W::Plot_Window <= 0 || P::Plot_Limits_Degenerate()) {
+    P::Draw_Progress_Plot();
+    return;
+  }
+  K::IGrPlotMode(K::DrawNormal);
+  P::Draw_Progress_Plot();
+  K::IGrSelect(K::TargetWindow, W::Plot_Window);
+  K::IGrColour("Red");
+  K::IGrPlotMode(K::DrawExclusiveOr);
+  K::IGrFillPattern(K::FillOutline);
+  K::IGrRectangle(State.Press_X, State.Press_Y, State.Last_X, State.Last_Y);
 }
 
 void Serve_Job_Messages() {

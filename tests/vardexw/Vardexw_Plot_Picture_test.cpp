@@ -161,4 +161,58 @@ TEST(Vardexw_Plot_Picture, ZoomAndFullFrameKeepTheTicksAndTheLastCycle) {
   EXPECT_LT(after[0].x1 - after[0].x0, 0.5 * (after[1].x1 - after[1].x0));
 }
 
+// A zoom box dragged while the cycles go on: each cycle's plot is drawn as ever (the box's flipped drawing is the
+// box's alone) and the box stays on the window over it, until the release zooms.
+TEST(Vardexw_Plot_Picture, AZoomBoxDraggedDuringTheRunStaysOverEachCyclesPlot) {
+  Scratch s("picture_drag");
+  write_generated_job(s, "gen", 20, 0.2);
+  s.set_output_flag("gen.pcr", 5, 4);
+  const float x0 = 0.3f, y0 = 0.6f, x1 = 0.5f, y1 = 0.3f;
+  int hooks = 0;
+  QImage plot, window;
+  float width_before = 0, width_after = 0;
+  // Each message is served at the next cycle's hook, before its observer.
+  P::Progress_Observer = [&] {
+    ++hooks;
+    if (hooks == 1) {
+      width_before = P::Plot_Xmax - P::Plot_Xmin;
+      K::test::inject(K::MouseButDown, mouse(K::LeftButton, x0, y0));
+    } else if (hooks == 2) {
+      K::test::inject(K::MouseMove, mouse(K::LeftButton, x1, y1));
+    } else if (hooks == 3) {
+      // Drawn with the box held since the last cycle, then the box moved.
+      plot = K::test::picture(K::TargetBitmap, P::Plot_Bitmap);
+      window = K::test::picture(K::TargetWindow, Vardexw_Window::Plot_Window);
+      K::test::inject(K::MouseButUp, mouse(K::LeftButton, x1, y1));
+    } else if (hooks == 4) {
+      width_after = P::Plot_Xmax - P::Plot_Xmin;
+    }
+  };
+  const Window_Run w = run_window({"gen"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
+  P::Progress_Observer = nullptr;
+  ASSERT_EQ(w.code, 0);
+  ASSERT_GE(hooks, 4);
+  ASSERT_FALSE(plot.isNull());
+  ASSERT_EQ(plot.size(), window.size());
+  // The plot's own colours, none flipped as the box's are: red observed points, green ticks, on white.
+  auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+  EXPECT_GT(count_in(plot, 0, plot.width() - 1, 0, plot.height() - 1, red), 50);
+  EXPECT_GT(count_in(plot, 0, plot.width() - 1, 0, plot.height() - 1, green), 50);
+  EXPECT_EQ(QColor(plot.pixel(1, 1)), QColor(Qt::white));
+  // The box on the window: its left side, between its corners, differs from the plot under it.
+  const int col = static_cast<int>(std::lround(x0 * (window.width() - 1)));
+  const int top = static_cast<int>(std::lround((1.0f - y0) * (window.height() - 1)));
+  const int bottom = static_cast<int>(std::lround((1.0f - y1) * (window.height() - 1)));
+  int box = 0;
+  for (int j = top + 2; j <= bottom - 2; ++j) {
+    bool differs = false;
+    for (int i = std::max(0, col - 1); i <= std::min(window.width() - 1, col + 1); ++i)
+      differs = differs || window.pixel(i, j) != plot.pixel(i, j);
+    box += differs ? 1 : 0;
+  }
+  EXPECT_GE(box, (bottom - top - 4) * 9 / 10);
+  // The release zoomed.
+  EXPECT_LT(width_after, 0.5f * width_before);
+}
+
 }  // namespace
