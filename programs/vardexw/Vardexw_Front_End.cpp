@@ -1,5 +1,6 @@
 // The engine's screen lines, messages, stops, console input and stop hook in the window: these definitions take the
 // place of the console's at link time, under the same names.
+#include <chrono>
 #include <string>
 
 #include "front_end/Vardex_Front_End.hpp"
@@ -9,6 +10,8 @@
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
+#include "Vardexw_Main.hpp"
 #include "Vardexw_Plot.hpp"
 #include "Vardexw_Window.hpp"
 
@@ -41,6 +44,15 @@ void Text_Window_Append(std::string_view text) {
   std::string line = vx::rt::trim(text);
   line += "\r\n";
   vx::kit::WEditPutTextPart(line, position);
+  // A job writes its lines faster than anyone reads them: the window is served a few dozen times a second, which
+  // costs the job nothing that shows.
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last{};
+  const Clock::time_point now = Clock::now();
+  if (Job_Running && now - last >= std::chrono::milliseconds(40)) {
+    last = now;
+    Vardexw_Main::Serve_Job_Messages();
+  }
 }
 
 void Show_Error_Box(std::string_view message, std::string_view title) {
@@ -96,6 +108,7 @@ void Fatal_Stop(std::string_view text, int stop_flag) {
 
 void Show_Progress(int& value) {
   namespace P = Vardexw_Plot;
+  P::Take_Progress_Picture();
   if (!P::Plot_Started) {
     P::Compute_Plot_Limits();
     P::Set_Plot_Units();
@@ -105,11 +118,21 @@ void Show_Progress(int& value) {
     P::Set_Plot_Units();
     P::Plot_Refresh = false;
   }
-  if (value > 0) P::Draw_Progress_Plot();
+  if (value > 0) Vardexw_Main::Draw_Plot_Under_Zoom_Box();
+  // The picture reaches the screen now, while the next cycle is computed.
+  Vardexw_Main::Serve_Job_Messages();
   if (P::Progress_Observer) P::Progress_Observer();
+  // Exit during the cycles ends them as the finish request does: the job goes on to its final calculations and
+  // writes its files. Only the cycles' own counter is moved, never another caller's count.
+  if (Vardexw_Window::Exit_Requested && &value == &Vardex_Refinement_Cycles::Cycle_Counter)
+    value = Vardex_Run_Data::Run.NCY + 1;
 }
 
 void Poll_Stop_Request(int& cycle) {
+  if (Vardexw_Window::Exit_Requested) {
+    cycle = Vardex_Run_Data::Run.NCY + 1;
+    return;
+  }
   const std::string name = Vardexw_Window::Stop_File_Name();
   if (!vx::rt::file_exists(name)) return;
   const int unit = vx::rt::free_unit();

@@ -1,10 +1,13 @@
 // The window program runs each job inside the handler of the message that asked for it; the engine reaches the
-// window only through its front-end routines.
+// window only through its front-end routines, which serve the window's messages while the job runs.
 #include "Vardexw_Main.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "driver/Vardex_Engine.hpp"
@@ -167,7 +170,7 @@ void zoom_press(const K::Win_Message& msg) {
   } else if (msg.value1 == K::RightButton) {
     P::Compute_Plot_Limits();
     P::Set_Plot_Units();
-    P::Draw_Progress_Plot();
+    Draw_Plot_Under_Zoom_Box();
   }
 }
 
@@ -205,6 +208,28 @@ void zoom_release(const K::Win_Message& msg) {
   P::Set_Plot_Units();
   P::Draw_Progress_Plot();
 }
+
+// Messages that were queued when a job began: the loop handles them after the job, in their order.
+std::deque<std::pair<int, K::Win_Message>> Waiting{};
+bool Serving = false;
+
+// A job of the window, from its first line to its end (or its stop): the messages queued before it wait for the
+// loop, those that come during it are served from its hooks.
+struct Job_Scope {
+  Job_Scope() {
+    int itype = 0;
+    K::Win_Message msg;
+    for (;;) {
+      K::WMessagePeek(itype, msg);
+      if (itype == 0) break;
+      Waiting.emplace_back(itype, msg);
+    }
+    W::Job_Running = true;
+  }
+  ~Job_Scope() { W::Job_Running = false; }
+  Job_Scope(const Job_Scope&) = delete;
+  Job_Scope& operator=(const Job_Scope&) = delete;
+};
 
 void end_program_files() {
   if (State.Folder_File_Open) {
@@ -254,6 +279,7 @@ float Read_Window_Share(std::string_view dim_file) {
 float Window_Size_Share(float share) { return std::clamp(share, 0.2f, 1.0f); }
 
 void Run_Current_Job() {
+  Job_Scope job;
   K::IGrSelect(K::TargetWindow, W::Plot_Window);
   K::IGrAreaClear();
   if (State.Sequential_Mode == 1) {
@@ -299,8 +325,15 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
             }
           } else {
             State.Sequential_Command.clear();
-            Vardexw_Sequential::Run_Sequential(State.Sequential_Command);
+            {
+              Job_Scope job;
+              Vardexw_Sequential::Run_Sequential(State.Sequential_Command);
+            }
             set_job_chosen(true);
+          }
+          if (W::Exit_Requested) {
+            end_program_files();
+            return false;
           }
           break;
         case Cmd_Edit_Pcr:
@@ -317,6 +350,10 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
           if (!State.Job_Chosen) break;
           write_folder_memory();
           Run_Current_Job();
+          if (W::Exit_Requested) {
+            end_program_files();
+            return false;
+          }
           break;
         case Cmd_Exit: end_program_files(); return false;
         default: break;
@@ -340,7 +377,7 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
     case K::Resize:
       if (plot_ready && in_plot && P::Plot_Started) {
         P::Set_Plot_Units();
-        P::Draw_Progress_Plot();
+        Draw_Plot_Under_Zoom_Box();
       }
       break;
     case K::CloseRequest:
@@ -354,8 +391,45 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
   return true;
 }
 
+void Draw_Plot_Under_Zoom_Box() {
+  if (!State.Dragging || W::Plot_Window <= 0 || P::Plot_Limits_Degenerate()) {
+    P::Draw_Progress_Plot();
+    return;
+  }
+  K::IGrPlotMode(K::DrawNormal);
+  P::Draw_Progress_Plot();
+  K::IGrSelect(K::TargetWindow, W::Plot_Window);
+  K::IGrColour("Red");
+  K::IGrPlotMode(K::DrawExclusiveOr);
+  K::IGrFillPattern(K::FillOutline);
+  K::IGrRectangle(State.Press_X, State.Press_Y, State.Last_X, State.Last_Y);
+}
+
+void Serve_Job_Messages() {
+  if (!W::Job_Running || Serving) return;
+  Serving = true;
+  int itype = 0;
+  K::Win_Message msg;
+  for (;;) {
+    K::WMessagePeek(itype, msg);
+    if (itype == 0) break;
+    if (itype == K::CommandRequested) {
+      if (msg.value1 == Cmd_Exit) W::Exit_Requested = true;
+    } else if (itype == K::CloseRequest) {
+      if (msg.dialog || msg.win == 0) W::Exit_Requested = true;
+    } else {
+      Handle_Message(itype, msg);
+    }
+    if (Message_Observer) Message_Observer(itype, msg);
+  }
+  Serving = false;
+}
+
 int vardexw_main() {
   State = Main_State{};
+  Waiting.clear();
+  W::Job_Running = false;
+  W::Exit_Requested = false;
   FE::Set_Screen_Unit(6);
   for (int i = 1; i <= FE::NPATT_FILES; ++i) FE::Set_Data_File(i, "", "");
   if (!K::WInitialise()) {
@@ -415,12 +489,21 @@ int vardexw_main() {
       set_job_chosen(true);
       Run_Current_Job();
     }
+    if (W::Exit_Requested) {
+      end_program_files();
+      return 0;
+    }
   }
 
   int itype = 0;
   K::Win_Message msg;
   for (;;) {
-    K::WMessage(itype, msg);
+    if (!Waiting.empty()) {
+      std::tie(itype, msg) = Waiting.front();
+      Waiting.pop_front();
+    } else {
+      K::WMessage(itype, msg);
+    }
     const bool goes_on = Handle_Message(itype, msg);
     if (Message_Observer) Message_Observer(itype, msg);
     if (!goes_on) return 0;

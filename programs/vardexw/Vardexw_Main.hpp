@@ -48,6 +48,13 @@ bool Handle_Message(int itype, const vx::kit::Win_Message& msg);
 bool Command_Line_Job();
 // The current job: its banner and system line, then the engine's job with the window's marker.
 void Run_Current_Job();
+// While a job runs, called from its hooks: the messages that came meanwhile. Repaints, resizes and the zoom are
+// handled as the loop handles them; Exit and the close box ask the job to finish (Vardexw_Window::Exit_Requested);
+// the other commands wait for no job and are dropped. Messages queued before the job began wait for the loop.
+void Serve_Job_Messages();
+// The plot drawn again while a zoom box may be dragged over it (a cycle of the job ends, the window is resized): the
+// drawing is made as always, never flipped as the box is, and the box, which the new picture covers, is put back.
+void Draw_Plot_Under_Zoom_Box();
 // folder = the path up to and including its last separator (blank when none); file = the rest, trailing blanks cut.
 void Split_Path(std::string_view path, std::string& file, std::string& folder);
 // The key shorten of the dimension file: 0.7 when the file, the key or its value is missing or unreadable.

@@ -12,6 +12,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "kit/kit.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
@@ -23,6 +24,7 @@ namespace Vardexw_Plot {
 
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
+namespace PC = Vardex_Profile_Calculation;
 namespace PS = Vardex_Pattern_Statistics;
 namespace RC = Vardex_Refinement_Cycles;
 namespace RD = Vardex_Run_Data;
@@ -53,24 +55,20 @@ int point_count(int p) {
 
 bool integrated_display(const RD::Pattern_Record& pat) { return RD::Run.Cry > 0 || pat.Int != 0; }
 
-int locate(int p, int n, float x) {
+// The point of the abscissae below or at x, as the bisection search gives it (1 or n at the ends; 0 when empty).
+int locate(const std::vector<float>& xs, float x) {
+  const int n = static_cast<int>(xs.size());
   if (n < 1) return 0;
-  if (x <= D::TXV(1, p)) return 1;
-  if (x >= D::TXV(n, p)) return n;
+  auto at = [&xs](int i) { return xs[static_cast<size_t>(i - 1)]; };
+  if (x <= at(1)) return 1;
+  if (x >= at(n)) return n;
   int lo = 0, hi = n + 1;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    if (x > D::TXV(mid, p)) lo = mid;
+    if (x > at(mid)) lo = mid;
     else hi = mid;
   }
   return lo;
-}
-
-bool excluded(const RD::Pattern_Record& pat, float x) {
-  const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
-  for (int k = 1; k <= nex; ++k)
-    if (x >= pat.Excl_Low(k) && x <= pat.Excl_High(k)) return true;
-  return false;
 }
 
 void to_graphics(double px, double py, double& gx, double& gy) { K::IPgUnitsToGrUnits(px, py, gx, gy); }
@@ -217,20 +215,48 @@ struct Plot_Lists {
 };
 Plot_Lists Lists;
 
+// The fields of the title stay apart: a blank always comes before the file's name, also after a chi-square in
+// exponent form.
 std::string title_line(const RD::Pattern_Record& pat, int p) {
   const std::string file = FE::Data_File_Name(p).trimmed() + FE::Data_File_Ext(p).trimmed();
   std::string t;
   if (RD::Run.Cry == 3) {
     t = vx::rt::sformat("(a,i10,11x,a)", "Function evaluations: ", RC::Cycle_Counter, file);
   } else if (pat.Tsamp > 1.0e-6f) {
-    t = vx::rt::sformat("(a,f8.2,a,i3,a,g10.3,a)", "Temperature: ", pat.Tsamp, "    Cycle:", RC::Cycle_Counter,
+    t = vx::rt::sformat("(a,f8.2,a,i3,a,g10.3,2x,a)", "Temperature: ", pat.Tsamp, "    Cycle:", RC::Cycle_Counter,
                         "     Chi2:", PS::Pattern_Statistics(p).Chi2, file);
   } else {
-    t = vx::rt::sformat("(a,i3,a,g10.3,a)", "Cycle:", RC::Cycle_Counter, "     Chi2:",
+    t = vx::rt::sformat("(a,i3,a,g10.3,2x,a)", "Cycle:", RC::Cycle_Counter, "     Chi2:",
                         PS::Pattern_Statistics(p).Chi2, file);
   }
   if (t.size() > 120) t.resize(120);
   return vx::rt::trim(t);
+}
+
+// What the last progress hook found in the run. Every drawing shows it, the zoom, the full frame and a resize after
+// the job included: they show the last cycle run, with its ticks and title, whatever the end of the run has done to
+// the run's arrays and counters since (the calculated profile takes its background there, the counter moves on).
+struct Tick {
+  int phase = 0;
+  float listed = 0.0f;  // the reflection's position: it decides whether the tick is inside the frame
+  float drawn = 0.0f;   // where the tick stands, with the pattern's zero and shifts
+};
+struct Progress_Picture {
+  int pattern = 1;
+  bool integrated = false;  // Cry > 0 or the pattern's Int flag
+  int ipr = 0, cry = 0, nph = 0, uni = 0;
+  float plot_min = 0.0f, plot_max = 0.0f;
+  std::vector<std::pair<float, float>> excluded;
+  std::vector<float> x, yo, yc;  // yc as the profile file writes it, background included
+  std::vector<Tick> ticks;
+  std::string title;
+};
+Progress_Picture Picture{};
+
+bool excluded(const Progress_Picture& c, float x) {
+  for (const auto& [lo, hi] : c.excluded)
+    if (x >= lo && x <= hi) return true;
+  return false;
 }
 
 }  // namespace
@@ -251,19 +277,72 @@ void Reset_Plot_State() {
   Plot_Bitmap = 0;
   Plot_Title.clear();
   Layer = Observed_Layer{};
+  Picture = Progress_Picture{};
 }
 
-void Compute_Plot_Limits() {
+void Take_Progress_Picture() {
+  Progress_Picture& c = Picture;
   const int p = plotted_pattern();
   const RD::Pattern_Record& pat = RD::Pattern(p);
   const int n = point_count(p);
-  if (integrated_display(pat)) {
+  c.pattern = p;
+  c.integrated = integrated_display(pat);
+  c.ipr = pat.Ipr;
+  c.cry = RD::Run.Cry;
+  c.nph = RD::Run.Nph;
+  c.uni = pat.Uni;
+  c.plot_min = pat.Plot_Min;
+  c.plot_max = pat.Plot_Max;
+  c.excluded.clear();
+  for (int k = 1; k <= std::clamp(pat.Nex, 0, D::IEXCL); ++k) c.excluded.emplace_back(pat.Excl_Low(k), pat.Excl_High(k));
+  // During the cycles the calculated profile holds the reflections' part alone: the profile file adds the background
+  // to it, in the same order, and so does the picture. Integrated sets have no background.
+  const bool background = !c.integrated && D::BK.allocated() && p <= D::BK.ubound(2) &&
+                          D::BK.ubound(1) >= std::max(n, pat.NPTS);
+  const auto count = static_cast<size_t>(n);
+  c.x.resize(count);
+  c.yo.resize(count);
+  c.yc.resize(count);
+  for (int i = 1; i <= n; ++i) {
+    const size_t j = static_cast<size_t>(i - 1);
+    c.x[j] = D::TXV(i, p);
+    c.yo[j] = D::Y(i, p);
+    c.yc[j] = background ? PC::Background_Value(i, p) + D::YC(i, p) : D::YC(i, p);
+  }
+  c.ticks.clear();
+  int refs = 0;
+  for (int ph = 1; ph <= std::min(D::NPHT, 16); ++ph) refs += RD::Phase_Pattern(ph, p).N_Refl;
+  // Never past the lists the run holds, whatever the counts say.
+  if (D::IREFS.allocated() && D::REFS.allocated() && p <= D::IREFS.ubound(2) && p <= D::REFS.ubound(3) &&
+      D::REFS.ubound(2) >= 4)
+    refs = std::min({refs, D::IREFS.ubound(1), D::REFS.ubound(1)});
+  else
+    refs = 0;
+  c.ticks.reserve(static_cast<size_t>(std::max(refs, 0)));
+  for (int r = 1; r <= refs; ++r) {
+    Tick t;
+    t.phase = VR::Decode_Reflection_Code(D::IREFS(r, p)).phase;
+    t.listed = D::REFS(r, 2, p);
+    const float shift = t.phase >= 1 && t.phase <= D::NPHT ? tick_shift(pat, t.phase, p, t.listed, D::REFS(r, 4, p)) : 0.0f;
+    t.drawn = t.listed + pat.Glb(RD::glb::Zero) + shift;
+    c.ticks.push_back(t);
+  }
+  c.title = title_line(pat, p);
+}
+
+void Compute_Plot_Limits() {
+  const Progress_Picture& c = Picture;
+  const std::vector<float>& x = c.x;
+  const std::vector<float>& y = c.yo;
+  const int n = static_cast<int>(x.size());
+  auto at = [](const std::vector<float>& v, int i) { return v[static_cast<size_t>(i - 1)]; };
+  if (c.integrated) {
     if (n > 0) {
       float lo = Huge, hi = -Huge, ym = -1.0e10f;
       for (int i = 1; i <= n; ++i) {
-        lo = std::min(lo, D::TXV(i, p));
-        hi = std::max(hi, D::TXV(i, p));
-        ym = std::max(ym, D::Y(i, p));
+        lo = std::min(lo, at(x, i));
+        hi = std::max(hi, at(x, i));
+        ym = std::max(ym, at(y, i));
       }
       Plot_Xmin = lo - 0.02f;
       Plot_Xmax = hi + 0.02f;
@@ -276,30 +355,28 @@ void Compute_Plot_Limits() {
       Plot_Ymax = -1.0e10f;
     }
   } else {
-    const int i1 = locate(p, n, pat.Plot_Min);
-    const int i2 = locate(p, n, pat.Plot_Max);
+    const int i1 = locate(x, c.plot_min);
+    const int i2 = locate(x, c.plot_max);
     float t = Huge, o = Huge, h = -Huge;
     if (i2 >= i1 && i1 >= 1) {
       for (int i = i1; i <= i2; ++i) {
-        t = std::min(t, D::TXV(i, p));
-        o = std::min(o, D::Y(i, p));
-        h = std::max(h, D::TXV(i, p));
+        t = std::min(t, at(x, i));
+        o = std::min(o, at(y, i));
+        h = std::max(h, at(x, i));
       }
     }
     Plot_Ymin = std::max(0.0f, std::min(1.0e10f, o));
     float low = std::min(1.0e10f, t), high = std::max(-1.0e10f, h);
-    const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
-    for (int k = 1; k <= nex; ++k) {
-      const float lk = pat.Excl_Low(k), hk = pat.Excl_High(k);
+    for (const auto& [lk, hk] : c.excluded) {
       if (low >= lk && hk > low) low = hk;
       if (lk <= high && high <= hk) high = lk;
     }
-    Plot_Xmax = std::min(high, pat.Plot_Max);
-    Plot_Xmin = std::max(low, pat.Plot_Min);
+    Plot_Xmax = std::min(high, c.plot_max);
+    Plot_Xmin = std::max(low, c.plot_min);
     Plot_Ymax = -1.0e10f;
     if (i2 >= i1 && i1 >= 1)
       for (int i = i1; i <= i2; ++i)
-        if (nex == 0 || !excluded(pat, D::TXV(i, p))) Plot_Ymax = std::max(Plot_Ymax, D::Y(i, p));
+        if (c.excluded.empty() || !excluded(c, at(x, i))) Plot_Ymax = std::max(Plot_Ymax, at(y, i));
   }
   Plot_Margin = (Plot_Ymax - Plot_Ymin) * 0.08f;
 }
@@ -317,9 +394,9 @@ void Set_Plot_Units() {
 
 void Draw_Progress_Plot() {
   if (Vardexw_Window::Plot_Window <= 0 || Plot_Limits_Degenerate()) return;
-  const int p = plotted_pattern();
-  const RD::Pattern_Record& pat = RD::Pattern(p);
-  const int n = point_count(p);
+  const Progress_Picture& c = Picture;
+  const int p = c.pattern;
+  const int n = static_cast<int>(c.x.size());
   const int win = Vardexw_Window::Plot_Window;
   K::IGrSelect(K::TargetWindow, win);
   const int width = std::max(1, K::WInfoWindow(win, 1)), height = std::max(1, K::WInfoWindow(win, 2));
@@ -341,12 +418,11 @@ void Draw_Progress_Plot() {
   Plot_Lists& l = Lists;
   std::vector<double>&x = l.x, &yo = l.yo, &yc = l.yc, &dif = l.dif;
   for (auto* v : {&x, &yo, &yc, &dif}) v->resize(static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) {
-    const size_t j = static_cast<size_t>(i - 1);
-    x[j] = D::TXV(i, p);
-    yo[j] = D::Y(i, p);
-    yc[j] = D::YC(i, p);
-    dif[j] = D::Y(i, p) - D::YC(i, p) + base;
+  for (size_t j = 0; j < static_cast<size_t>(n); ++j) {
+    x[j] = c.x[j];
+    yo[j] = c.yo[j];
+    yc[j] = c.yc[j];
+    dif[j] = c.yo[j] - c.yc[j] + base;
   }
   const float limits[5] = {Plot_Xmin, Plot_Xmax, Plot_Ymin, Plot_Ymax, Plot_Margin};
   const bool same = Layer.bitmap > 0 && Layer.width == width && Layer.height == height && Layer.points == n &&
@@ -366,7 +442,7 @@ void Draw_Progress_Plot() {
     Layer.y = yo;
     std::memcpy(Layer.limits, limits, sizeof limits);
   }
-  const bool marker_display = pat.Ipr >= 0 && integrated_display(pat);
+  const bool marker_display = c.ipr >= 0 && c.integrated;
   if (marker_display) {
     plot_set(K::PgMarkerPlot, n, p, x, yc, Black, true);
     plot_set(K::PgMarkerPlot, n, p, x, dif, Blue, true);
@@ -385,35 +461,24 @@ void Draw_Progress_Plot() {
       plot_set(K::PgLinePlot, n, p, x, yc, Black, false);
       plot_set(K::PgLinePlot, n, p, x, dif, Blue, false);
     }
-    if (!(pat.Ipr < 0 && RD::Run.Cry != 0)) {
+    if (!(c.ipr < 0 && c.cry != 0)) {
       // Reflection ticks, a band per phase just below the observed data.
       K::IGrColourN(Green);
-      const float s = Plot_Margin / static_cast<float>(std::max(RD::Run.Nph + 1, 4));
-      int count = 0;
-      for (int ph = 1; ph <= std::min(D::NPHT, 16); ++ph) count += RD::Phase_Pattern(ph, p).N_Refl;
-      // Never past the lists the run holds, whatever the counts say.
-      if (D::IREFS.allocated() && D::REFS.allocated() && p <= D::IREFS.ubound(2) && p <= D::REFS.ubound(3) &&
-          D::REFS.ubound(2) >= 4)
-        count = std::min({count, D::IREFS.ubound(1), D::REFS.ubound(1)});
-      else
-        count = 0;
+      const float s = Plot_Margin / static_cast<float>(std::max(c.nph + 1, 4));
       // Reflections of one phase often fall on one pixel column (the two wavelengths of a pattern, the close
       // reflections at high angles): a tick that would light the pixels of one drawn before is not drawn again.
       // Two positions count as one column when every rounding to whole pixels takes them alike.
       const int pixels = std::max(1, width - 1);
       std::vector<unsigned char>& drawn = l.drawn;
       drawn.assign(static_cast<size_t>(17) * static_cast<size_t>(pixels + 1) * 3, 0);
-      for (int r = 1; r <= count; ++r) {
-        const int ph = VR::Decode_Reflection_Code(D::IREFS(r, p)).phase;
+      for (const Tick& t : c.ticks) {
+        const int ph = t.phase;
         const float top = Plot_Ymin - static_cast<float>(ph) * s;
         const float bottom = top - 2.0f * s;
-        const float xr = D::REFS(r, 2, p);
-        if (!(Plot_Xmin < xr && xr < Plot_Xmax)) continue;
-        const float shift = ph >= 1 && ph <= D::NPHT ? tick_shift(pat, ph, p, xr, D::REFS(r, 4, p)) : 0.0f;
-        const float xt = xr + pat.Glb(RD::glb::Zero) + shift;
+        if (!(Plot_Xmin < t.listed && t.listed < Plot_Xmax)) continue;
         double gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
-        to_graphics(xt, top, gx1, gy1);
-        to_graphics(xt, bottom, gx2, gy2);
+        to_graphics(t.drawn, top, gx1, gy1);
+        to_graphics(t.drawn, bottom, gx2, gy2);
         const double px = gx1 * pixels;
         if (ph >= 0 && ph <= 16 && px >= 0.0 && px <= pixels) {
           const double k = std::floor(px);
@@ -429,9 +494,7 @@ void Draw_Progress_Plot() {
       // Excluded regions blanked.
       K::IGrColourN(White);
       K::IGrFillPattern(K::FillSolid);
-      const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
-      for (int k = 1; k <= nex; ++k) {
-        const float lk = pat.Excl_Low(k), hk = pat.Excl_High(k);
+      for (const auto& [lk, hk] : c.excluded) {
         if (Plot_Xmin < std::min(Plot_Xmax, hk) && std::max(Plot_Xmin, lk) < Plot_Xmax) {
           double gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
           to_graphics(std::max(Plot_Xmin, lk), Plot_Ymin - 3.0f * Plot_Margin, gx1, gy1);
@@ -449,20 +512,20 @@ void Draw_Progress_Plot() {
   K::IPgXAxisPos(Plot_Ymin - 3.0f * Plot_Margin);
   K::IPgXScale("TN");
   K::IPgYScale("TN");
-  if (integrated_display(pat) && pat.Ipr >= 0) {
+  if (c.integrated && c.ipr >= 0) {
     K::IPgXLabel("sin(Theta)/Lambda", "R");
     K::IPgYLabel("Intensity (arb. units)", "9");
-  } else if (pat.Uni == 0) {
+  } else if (c.uni == 0) {
     K::IPgXLabel("2Theta", "R");
     K::IPgYLabel("Intensity (arb. units)", "9");
-  } else if (pat.Uni == 1) {
+  } else if (c.uni == 1) {
     K::IPgXLabel("TOF (usec)", "R");
     K::IPgYLabel("Intensity (arb. units)", "9");
-  } else if (pat.Uni == 2) {
+  } else if (c.uni == 2) {
     K::IPgXLabel("Energy (KeV)", "R");
     K::IPgYLabel(" ", "9");
   }
-  Plot_Title = title_line(pat, p);
+  Plot_Title = c.title;
   K::IPgTitle(Plot_Title, "R");
   K::IGrSelect(K::TargetWindow, win);
   K::WBitmapPut(Plot_Bitmap, K::BitmapTopLeft);

@@ -15,10 +15,15 @@ inline bool Plot_Refresh = false;
 inline int Plot_Bitmap = 0;
 // The title line of the last drawing, as it was written above the plot.
 inline std::string Plot_Title{};
-// Called after every progress hook (tests capture the bitmap there); empty by default.
+// Called by every progress hook once it has drawn and the window has been served (tests capture the bitmap there, and
+// make a cycle slow by waiting there); empty by default.
 inline std::function<void()> Progress_Observer{};
 
-// The frame of the plotted pattern: its range without the excluded regions, the observed intensities in it.
+// Keeps what the plot shows of the run as it stands: the plotted pattern's points, its calculated profile with the
+// background added as the profile file has it, its reflection ticks and the title line. Every later drawing shows
+// this picture until the next one is taken (the progress hook takes one each time).
+void Take_Progress_Picture();
+// The frame of the pattern of the picture: its range without the excluded regions, the observed intensities in it.
 void Compute_Plot_Limits();
 // The plot window's graphics units and the presentation units of the limits.
 void Set_Plot_Units();

@@ -211,6 +211,8 @@ void run_files(const Series& s, int width, bool multi) {
     kept.Save_Dis = s.keep.Keep_DIS;
     Vardex_Engine::Keep_Sequential_Files(kept, multi);
     vx::rt::write(Log_Unit, "(a)", std::string(80, '-'));
+    // Exit during the series ends it after the job under way.
+    if (Vardexw_Window::Exit_Requested) break;
   }
 }
 

@@ -9,6 +9,10 @@ namespace Vardexw_Window {
 // The child windows of the main window: the text pane of the listing and the plot window (0 while not open).
 inline int Text_Window = 0;
 inline int Plot_Window = 0;
+// While a job runs: its hooks serve the window (repaints, the zoom, Exit and the close box). Exit_Requested: Exit or
+// the close box came during the job, which then ends through its finish (the program ends after it).
+inline bool Job_Running = false;
+inline bool Exit_Requested = false;
 
 // The text without its trailing blanks and CR LF, at the end of the text pane.
 void Text_Window_Append(std::string_view text);

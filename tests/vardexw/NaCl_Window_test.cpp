@@ -12,6 +12,7 @@
 
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
 #include "vardexw/vardexw_test_support.hpp"
 
 namespace {
@@ -97,7 +98,9 @@ TEST(NaCl_Window, RunsTheConsoleJobInTheWindowAndPlotsEveryCycle) {
     for (int i = 2; i <= n; ++i)
       if (D::Y(i, 1) > D::Y(top, 1)) top = i;
     pixel_of(D::TXV(top, 1), D::Y(top, 1), c.image, c.top_x, c.top_y);
-    pixel_of(D::TXV(top, 1), D::YC(top, 1), c.image, c.calc_x, c.calc_y);
+    // The calculated curve as the profile file has it: the background added.
+    pixel_of(D::TXV(top, 1), Vardex_Profile_Calculation::Background_Value(top, 1) + D::YC(top, 1), c.image, c.calc_x,
+             c.calc_y);
     int unused = 0;
     pixel_of(D::TXV(top, 1), P::Plot_Ymin - 2.0f * P::Plot_Margin, c.image, unused, c.diff_y);
     const float step = P::Plot_Margin / 4.0f;  // one phase: the step of up to three phases
@@ -148,7 +151,7 @@ TEST(NaCl_Window, RunsTheConsoleJobInTheWindowAndPlotsEveryCycle) {
   int last_cycle = 0;
   for (const std::string& l : w.pane)
     if (l.find("Writing results for cycle") != std::string::npos) last_cycle = std::stoi(l.substr(l.rfind(' ')));
-  const std::string title = vx::rt::trim(vx::rt::sformat("(a,i3,a,g10.3,a)", "Cycle:", last_cycle, "     Chi2:",
+  const std::string title = vx::rt::trim(vx::rt::sformat("(a,i3,a,g10.3,2x,a)", "Cycle:", last_cycle, "     Chi2:",
                                                          Vardex_Pattern_Statistics::Pattern_Statistics(1).Chi2,
                                                          "nacl_n.dat"));
   EXPECT_EQ(caps.back().title, title);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "vardexw/vardexw_test_support.hpp"
 
@@ -72,6 +73,46 @@ TEST(Vardexw_Stop_File, StopShowsTheInterruptBoxAtEachPolledCycle) {
   ASSERT_EQ(boxes.size(), static_cast<size_t>(cycles));
   for (size_t k = 0; k < boxes.size(); ++k) EXPECT_EQ(boxes[k], static_cast<int>(k)) << "cycle " << k + 1;
   EXPECT_FALSE(pane_has(w, "Termination forced"));
+}
+
+// The close box or Exit during the cycles: the job finishes at the next cycle's hook as the finish request makes it,
+// with its listing to the end and its control file rewritten line for line as the console rewrites it (the values
+// differ, the lines and the comments that hold none do not), and the program ends with status 0.
+TEST(Vardexw_During_The_Run, CloseBoxAndExitFinishTheJobAtTheNextCycle) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Case> cases = {
+      {"close box", [] { K::test::close_window(0); }},
+      {"Exit", [] { K::test::trigger_menu(M::Cmd_Exit); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s(std::string("during_") + std::to_string(&c - cases.data()));
+    s.set_output_flag("nacl_n.pcr", 5, 4);
+    ASSERT_EQ(run_console(s, "nacl_n").first, 0);
+    int hooks = 0;
+    P::Progress_Observer = [&] {
+      if (++hooks == 1) c.act();
+    };
+    const Window_Run w = run_window({"nacl_n"}, {});
+    P::Progress_Observer = nullptr;
+    EXPECT_EQ(w.code, 0);
+    EXPECT_EQ(hooks, 2);
+    EXPECT_TRUE(pane_has(w, " Termination forced by user at cycle       2"));
+    EXPECT_TRUE(pane_has(w, "END   Date:"));
+    const auto out = lines_of(s.job("nacl_n.out")), want = lines_of(s.console("nacl_n.out"));
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(masked(out.back()), masked(want.back()));
+    const auto pcr = lines_of(s.job("nacl_n.pcr")), want_pcr = lines_of(s.console("nacl_n.pcr"));
+    ASSERT_EQ(pcr.size(), want_pcr.size());
+    for (size_t i = 0; i < pcr.size(); ++i) {
+      if (want_pcr[i].rfind("!", 0) == 0 && want_pcr[i].find('=') == std::string::npos) {
+        EXPECT_EQ(pcr[i], want_pcr[i]);
+      }
+    }
+  }
 }
 
 TEST(Vardexw_Zoom, DragZoomsRightPressRestoresSmallDragAndEarlyMouseDoNothing) {

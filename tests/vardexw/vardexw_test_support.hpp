@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +218,72 @@ inline void when_shown(int dialog, std::function<void()> act, int tries = 5000) 
     if (d && d->isVisible()) act();
     else if (tries > 0) when_shown(dialog, act, tries - 1);
   });
+}
+
+// A pattern made from the NaCl one: the same profile scaled so that its background stands at 200 counts and its
+// highest peak at 2000 (<code>.dat), refined by the NaCl control file with ncy cycles and the relaxation factor given
+// to every kind of shift (<code>.pcr); a factor below 1 keeps the cycles from converging early. In both copies.
+inline void write_generated_job(const Scratch& s, const std::string& code, int ncy, double relaxation) {
+  const std::vector<std::string> dat = lines_of(s.job("nacl_n.dat"));
+  std::vector<double> y;
+  for (size_t i = 1; i < dat.size(); ++i) {
+    std::istringstream in(dat[i]);
+    for (double v; in >> v;) y.push_back(v);
+  }
+  const auto [lo, hi] = std::minmax_element(y.begin(), y.end());
+  const double low = *lo, k = 1800.0 / (*hi - *lo);
+  std::string out = "10.000 0.050 145.000  generated: background 200, peaks 2000\n";
+  for (size_t i = 0; i < y.size(); ++i) {
+    out += vx::rt::sformat("(f12.4)", 200.0 + (y[i] - low) * k);
+    if (i % 10 == 9 || i + 1 == y.size()) out += "\n";
+  }
+  std::string pcr;
+  for (std::string line : lines_of(s.job("nacl_n.pcr"))) {
+    if (line == "nacl_n.dat") line = code + ".dat";
+    if (line.rfind("  20  0.10", 0) == 0) line = vx::rt::sformat("(i4,f6.2,4f6.2)", ncy, 0.1, relaxation, relaxation,
+                                                                  relaxation, relaxation);
+    pcr += line + "\n";
+  }
+  for (const std::string& path : {s.job(), s.console()}) {
+    write_text(path + code + ".dat", out);
+    write_text(path + code + ".pcr", pcr);
+  }
+}
+
+// The profile file's points: the abscissae from its range and step, the observed and calculated intensities, and
+// the reflections' positions.
+struct Profile_File {
+  std::vector<double> x, yobs, ycalc, positions;
+};
+inline Profile_File read_profile_file(const std::string& path) {
+  const std::vector<std::string> l = lines_of(path);
+  Profile_File f;
+  if (l.size() < 6) return f;
+  double thmax = 0, thmin = 0, step = 0;
+  std::istringstream(l[2]) >> thmax >> thmin >> step;
+  int nph = 0, npts = 0;
+  std::istringstream(l[3]) >> nph >> npts;
+  size_t row = 4 + (nph > 8 ? 2 : 1);
+  auto block = [&](std::vector<double>& v, size_t n, size_t per_row) {
+    const size_t count = (n + per_row - 1) / per_row;
+    for (size_t r = 0; r < count && row < l.size(); ++r, ++row) {
+      std::istringstream in(l[row]);
+      for (double d; in >> d;) v.push_back(d);
+    }
+  };
+  block(f.yobs, static_cast<size_t>(npts), 8);
+  block(f.ycalc, static_cast<size_t>(npts), 8);
+  for (int i = 0; i < npts; ++i) f.x.push_back(thmin + step * i);
+  // The reflections' codes (8 a line), then their positions (10 a line), as many as the counts' sum.
+  int nref = 0;
+  {
+    std::istringstream in(l[4]);
+    for (int c; in >> c;) nref += c;
+  }
+  std::vector<double> codes;
+  block(codes, static_cast<size_t>(nref), 8);
+  block(f.positions, static_cast<size_t>(nref), 10);
+  return f;
 }
 
 }  // namespace vardexw_test
