@@ -21,6 +21,14 @@ the engine (which works in the small cell with the propagation vector):
   - "helix": the Fe3+ helix of make_helix_pattern.py (k = 0 0 0.3, moments of 2.5 Bohr magnetons turning in the ab
     plane of the tetragonal cell a = 4.0, c = 3.0 A) on a bank at 2theta 90 degrees, its intensities taken from
     that generator's textbook Fourier components.
+  - "mnf2": the antiferromagnetic rutile MnF2 of make_mnf2_pattern.py (its |F_N|^2 + |M_perp|^2 of every index on
+    its own) on the bank of "helix", without a propagation vector.
+  - "cone": the Fe3+ cone of make_helix_pattern.py (3.0 Bohr magnetons on a cone of half-angle 40 degrees about c,
+    k = 0 0 0.3) on the bank of "helix".
+  - "perovskite": the tetragonal perovskite of make_perovskite_modes.py (P 4 m m, two displacive modes along c of
+    amplitudes 0.20 and 0.15) on the bank of "helix", F summed over its explicitly displaced atoms.
+  - "nacl_tof_jbt3.hkl": the families of the NaCl of make_tof_pattern.py with |F| (its displacement factors
+    included), the reflection file of a phase of fixed relative intensities on that generator's bank.
   - "modulated": the Pb O displacive wave of modulated_wave_n.pcr (P 1, a = 4.0, b = 4.5, c = 5.0 A, k = 1/3 0 0)
     on a bank at 2theta 90 degrees: the atoms placed cell by cell in the explicit cell 3a x b x c, each displaced by
     its wave u(L) = R cos(2 pi (phi + k.L)) + I sin(2 pi (phi + k.L)), and F(H) summed over them (b(Pb) = 0.9405,
@@ -34,8 +42,10 @@ rule from TOF-min / Dtt1, generation from the longest spacings on), the position
 propagation vectors (between Dtt1 dmin and TOF-max) and none for one with them; the list ordered by Dtt1 d, its
 point ranges (point_ranges.py) with the windows Wdt (H + 2 ln 2 / alpha) below and Wdt (H + 2 ln 2 / beta) above.
 
-Usage: make_bank_satellite_patterns.py FOLDER   (tests/data/engine: mno_tof.dat, helix_tof.dat, modulated_tof.dat)
+Usage: make_bank_satellite_patterns.py FOLDER   (tests/data/engine: mno_tof.dat, helix_tof.dat, mnf2_tof.dat,
+       cone_tof.dat, perovskite_tof.dat, nacl_tof_jbt3.hkl, modulated_tof.dat)
 """
+import itertools
 import math
 import os
 import sys
@@ -44,8 +54,10 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_tof_pattern import b2b_gauss  # noqa: E402
+import make_tof_pattern as tof  # noqa: E402
 from point_ranges import point_ranges  # noqa: E402
 import make_helix_pattern as helix  # noqa: E402
+import make_mnf2_pattern as mnf2  # noqa: E402
 
 P_MAG = 1.91304276 * 2.8179403262 / 2.0 / 10.0  # 1e-12 cm per Bohr magneton
 J0_MN2 = (0.422, 17.684, 0.5948, 6.005, 0.0043, -0.609, -0.0219)
@@ -205,6 +217,130 @@ def helix_pattern():
     return b.pattern(peaks)
 
 
+# ---- MnF2 of make_mnf2_pattern.py on a bank: crystal and magnetic parts of one structure, no propagation vector ----
+
+MNF2_BANK = Bank(zero=5.0, dtt1=7000.0, dtt2=-2.0, two_theta=90.0, t_min=6000.0, step=4.0, t_max=26000.0,
+                 scale=5.0, b0=60.0, b1=-5.0, bkpos=14000.0, **PROFILE)
+
+
+def mnf2_pattern():
+    b = MNF2_BANK
+    s_max = 0.5 / b.d_min()
+    nh, nl = int(2.0 * mnf2.A * s_max) + 1, int(2.0 * mnf2.C * s_max) + 1
+    peaks = []
+    for h in np.ndindex(2 * nh + 1, 2 * nh + 1, 2 * nl + 1):
+        h = np.array(h, dtype=float) - np.array([nh, nh, nl])
+        if not h.any():
+            continue
+        s = 0.5 * math.sqrt((h[0] ** 2 + h[1] ** 2) / mnf2.A ** 2 + h[2] ** 2 / mnf2.C ** 2)
+        if s > s_max:
+            continue
+        p = b.peak(0.5 / s, mnf2.intensity_factor(h), False)
+        if p:
+            peaks.append(p)
+    return b.pattern(peaks)
+
+
+# ---- The cone of make_helix_pattern.py (the user's conical model) on a bank ----
+
+def cone_pattern():
+    a = math.radians(helix.CONE_ANGLE)
+    helix.M_R = helix.M_I = helix.CONE_MOMENT * math.sin(a)
+    helix.FERRO = helix.CONE_MOMENT * math.cos(a)
+    b = HELIX_BANK
+    s_max = 0.5 / b.d_min()
+    nh, nl = int(2.0 * helix.A * s_max) + 2, int(2.0 * helix.C * s_max) + 2
+    peaks = []
+
+    def add(x, value, satellite):
+        s = helix.s_of(x)
+        if s > s_max:
+            return
+        p = b.peak(0.5 / s, value, satellite)
+        if p:
+            peaks.append(p)
+
+    for sign in (1, -1):
+        add(sign * helix.K, helix.magnetic_factor(sign * helix.K, sign), True)
+    for h in range(-nh, nh + 1):
+        for k in range(-nh, nh + 1):
+            for l in range(-nl, nl + 1):
+                if (h, k, l) == (0, 0, 0):
+                    continue
+                g = np.array([h, k, l], dtype=float)
+                s = helix.s_of(g)
+                add(g, (helix.B_FE * math.exp(-helix.BISO * s * s)) ** 2, False)
+                # The cone's ferromagnetic part sits at the main reflections of the magnetic phase.
+                add(g, helix.ferro_factor(g), True)
+                for sign in (1, -1):
+                    x = g + sign * helix.K
+                    add(x, helix.magnetic_factor(x, sign), True)
+    return b.pattern(peaks)
+
+
+# ---- The perovskite of two displacive symmetry modes of make_perovskite_modes.py on a bank ----
+
+PEROV_BANK = Bank(zero=5.0, dtt1=7000.0, dtt2=-2.0, two_theta=90.0, t_min=6000.0, step=4.0, t_max=26000.0,
+                  scale=2500.0, b0=60000.0, b1=-5000.0, bkpos=14000.0, **PROFILE)
+PEROV_A, PEROV_C = 3.99, 4.03
+PEROV_AMPLITUDES = {1: 0.20, 2: 0.15}
+# (mode, atom, dz, coefficient) of the V_MODES block of modes/perovskite_modes.pcr; every vector lies along c.
+PEROV_RECORDS = [(1, "Ti", 1.0, 0.1), (1, "O1", -1.0, 0.1), (1, "O2", -1.0, 0.05), (2, "O1", 1.0, 0.08),
+                 (2, "O2", -1.0, 0.04)]
+# The atoms of the cell of P 4 m m with their parent positions: O2 at 1/2 0 z stands at 0 1/2 z as well.
+PEROV_SITES = [("Ba", 0.507, [(0.0, 0.0, 0.0)], 0.5), ("Ti", -0.3438, [(0.5, 0.5, 0.5)], 0.4),
+               ("O1", 0.5803, [(0.5, 0.5, 0.0)], 0.6), ("O2", 0.5803, [(0.5, 0.0, 0.5), (0.0, 0.5, 0.5)], 0.6)]
+
+
+def perovskite_pattern():
+    b = PEROV_BANK
+    sites = []
+    for label, bcoh, positions, biso in PEROV_SITES:
+        dz = sum(PEROV_AMPLITUDES[m] * c * v for m, atom, v, c in PEROV_RECORDS if atom == label)
+        sites += [(bcoh, np.array([x, y, z + dz]), biso) for x, y, z in positions]
+    s_max = 0.5 / b.d_min()
+    nh, nl = int(2.0 * PEROV_A * s_max) + 1, int(2.0 * PEROV_C * s_max) + 1
+    peaks = []
+    for h in np.ndindex(2 * nh + 1, 2 * nh + 1, 2 * nl + 1):
+        h = np.array(h) - np.array([nh, nh, nl])
+        if not h.any():
+            continue
+        s = 0.5 * math.sqrt((h[0] ** 2 + h[1] ** 2) / PEROV_A ** 2 + h[2] ** 2 / PEROV_C ** 2)
+        if s > s_max:
+            continue
+        f = sum(bc * math.exp(-bi * s * s) * np.exp(2j * math.pi * float(np.dot(h, r))) for bc, r, bi in sites)
+        p = b.peak(0.5 / s, abs(f) ** 2, False)
+        if p:
+            peaks.append(p)
+    return b.pattern(peaks)
+
+
+# ---- The squared structure factors of NaCl for a phase of fixed relative intensities ----
+
+def write_nacl_reflections(path):
+    """The families of make_tof_pattern.py's NaCl with |F| (displacement factors included), an Irf 2 file."""
+    dmin = tof.d_min()
+    n = int(tof.A / dmin) + 1
+    rows = []
+    for h in range(0, n + 1):
+        for k in range(0, h + 1):
+            for l in range(0, k + 1):
+                if (h, k, l) == (0, 0, 0) or not (h % 2 == k % 2 == l % 2):
+                    continue
+                d = tof.A / math.sqrt(h * h + k * k + l * l)
+                if d < dmin:
+                    continue
+                signs = {(a, b_, c) for a in (h, -h) for b_ in (k, -k) for c in (l, -l)}
+                mult = len({p for s_ in signs for p in itertools.permutations(s_)})
+                rows.append((h, k, l, mult, math.sqrt(tof.structure_factor_squared(h, k, l, d))))
+    with open(path, "w") as out:
+        out.write("NaCl structure factors with their displacement factors, written by "
+                  "tools/engine_fixtures/make_bank_satellite_patterns.py\n")
+        out.write(f"   h   k   l mult        F    CELL: {tof.A} {tof.A} {tof.A} 90.0 90.0 90.0\n")
+        for h, k, l, mult, f in rows:
+            out.write(f"{h:4d}{k:4d}{l:4d}{mult:5d}{f:12.6f}\n")
+
+
 # ---- The displacive wave of modulated_wave_n.pcr on a bank ----
 
 MOD_CELL = (4.0, 4.5, 5.0)
@@ -279,6 +415,13 @@ def main():
                    "simulated by tools/engine_fixtures/make_bank_satellite_patterns.py", mno_pattern())
     HELIX_BANK.write(os.path.join(folder, "helix_tof.dat"), "Fe3+ helix, k = (0 0 0.3), bank 90 deg, simulated by "
                      "tools/engine_fixtures/make_bank_satellite_patterns.py", helix_pattern())
+    MNF2_BANK.write(os.path.join(folder, "mnf2_tof.dat"), "MnF2 crystal and magnetic structure, bank 90 deg, simulated "
+                    "by tools/engine_fixtures/make_bank_satellite_patterns.py", mnf2_pattern())
+    HELIX_BANK.write(os.path.join(folder, "cone_tof.dat"), "Fe3+ cone, k = (0 0 0.3), bank 90 deg, simulated by "
+                     "tools/engine_fixtures/make_bank_satellite_patterns.py", cone_pattern())
+    PEROV_BANK.write(os.path.join(folder, "perovskite_tof.dat"), "Perovskite P4mm by two modes, bank 90 deg, "
+                     "simulated by tools/engine_fixtures/make_bank_satellite_patterns.py", perovskite_pattern())
+    write_nacl_reflections(os.path.join(folder, "nacl_tof_jbt3.hkl"))
     MOD_BANK.write(os.path.join(folder, "modulated_tof.dat"), "Pb O with a displacive wave k = (1/3 0 0), bank 90 "
                    "deg, simulated by tools/engine_fixtures/make_bank_satellite_patterns.py",
                    modulated_pattern(folder))
