@@ -481,7 +481,9 @@ void Calc_Yi_Tof(int i, int n, float t) {
   const float two_sin = pat.Glb(RD::glb::Lambda);
   float sum = 0.0f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
-  std::vector<float> w(derivs ? static_cast<size_t>(npar) + 1 : 0);
+  // Every reflection fills the weights before it takes them: the table is kept from point to point.
+  static std::vector<float> w;
+  w.resize(derivs ? static_cast<size_t>(npar) + 1 : 0);
   for (int k = first; first > 0 && k <= last; ++k) {
     const int ph = phase_of(k, n);
     if (ph == 0) continue;
