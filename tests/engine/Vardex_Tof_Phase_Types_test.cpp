@@ -127,8 +127,11 @@ const Bank_Job Bank_Jobs[] = {
     {"cone_tof", {"cone_tof.dat"}, {{1, 5.0, 1e-3}, {2, 60.0, 1e-3}, {3, 3.0, 1e-3}, {4, 40.0, 0.01}, {5, -5.0, 1e-3}}},
     // Two displacive symmetry modes from half their amplitudes.
     {"perovskite_tof", {"perovskite_tof.dat"}, {{1, 0.20, 1e-4}, {2, 0.15, 1e-4}}},
-    // Fixed relative intensities (Jbt -3) from a reflection file: Zero, b0, b1, the scale and the cell.
+    // Fixed relative intensities (Jbt -3) from a file of |F|: Zero, b0, b1, the scale and the cell.
     {"nacl_tof_jbt3", {"nacl_tof.dat", "nacl_tof_jbt3.hkl"},
+     {{1, 5.0, 0.01}, {2, 50.0, 1e-3}, {3, -5.0, 1e-3}, {4, 0.8, 1e-4}, {5, 5.6402, 2e-5}}},
+    // The same from the families' integrated intensities (Jbt 3), which the bank's Lorentz factor divides.
+    {"nacl_tof_jbt3_i", {"nacl_tof.dat", "nacl_tof_jbt3_i.hkl"},
      {{1, 5.0, 0.01}, {2, 50.0, 1e-3}, {3, -5.0, 1e-3}, {4, 0.8, 1e-4}, {5, 5.6402, 2e-5}}},
     // The displacive wave of Pb and O (k = 1/3 0 0), its three amplitudes started 20-50 % off: Rx of Pb, Iy of Pb,
     // Ix of O, the scale and b0.

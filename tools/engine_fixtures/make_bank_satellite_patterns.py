@@ -28,7 +28,8 @@ the engine (which works in the small cell with the propagation vector):
   - "perovskite": the tetragonal perovskite of make_perovskite_modes.py (P 4 m m, two displacive modes along c of
     amplitudes 0.20 and 0.15) on the bank of "helix", F summed over its explicitly displaced atoms.
   - "nacl_tof_jbt3.hkl": the families of the NaCl of make_tof_pattern.py with |F| (its displacement factors
-    included), the reflection file of a phase of fixed relative intensities on that generator's bank.
+    included), the reflection file of a phase of fixed relative intensities on that generator's bank (Jbt -3);
+    "nacl_tof_jbt3_i.hkl" the same families with their integrated intensities mult sin(theta_bank) d^4 |F|^2 (Jbt 3).
   - "modulated": the Pb O displacive wave of modulated_wave_n.pcr (P 1, a = 4.0, b = 4.5, c = 5.0 A, k = 1/3 0 0)
     on a bank at 2theta 90 degrees: the atoms placed cell by cell in the explicit cell 3a x b x c, each displaced by
     its wave u(L) = R cos(2 pi (phi + k.L)) + I sin(2 pi (phi + k.L)), and F(H) summed over them (b(Pb) = 0.9405,
@@ -43,7 +44,8 @@ propagation vectors (between Dtt1 dmin and TOF-max) and none for one with them; 
 point ranges (point_ranges.py) with the windows Wdt (H + 2 ln 2 / alpha) below and Wdt (H + 2 ln 2 / beta) above.
 
 Usage: make_bank_satellite_patterns.py FOLDER   (tests/data/engine: mno_tof.dat, helix_tof.dat, mnf2_tof.dat,
-       cone_tof.dat, perovskite_tof.dat, nacl_tof_jbt3.hkl, modulated_tof.dat)
+       cone_tof.dat, perovskite_tof.dat, nacl_tof_jbt3.hkl, nacl_tof_jbt3_i.hkl,
+       modulated_tof.dat)
 """
 import itertools
 import math
@@ -317,8 +319,10 @@ def perovskite_pattern():
 
 # ---- The squared structure factors of NaCl for a phase of fixed relative intensities ----
 
-def write_nacl_reflections(path):
-    """The families of make_tof_pattern.py's NaCl with |F| (displacement factors included), an Irf 2 file."""
+def write_nacl_reflections(path, intensities=False):
+    """The families of make_tof_pattern.py's NaCl with |F| (displacement factors included), an Irf 2 file; with
+    intensities the integrated intensity of each family, mult sin(theta_bank) d^4 |F|^2 (the bank's Lorentz factor),
+    in place of |F|, as a phase of fixed relative intensities (Jbt 3) takes it."""
     dmin = tof.d_min()
     n = int(tof.A / dmin) + 1
     rows = []
@@ -332,13 +336,17 @@ def write_nacl_reflections(path):
                     continue
                 signs = {(a, b_, c) for a in (h, -h) for b_ in (k, -k) for c in (l, -l)}
                 mult = len({p for s_ in signs for p in itertools.permutations(s_)})
-                rows.append((h, k, l, mult, math.sqrt(tof.structure_factor_squared(h, k, l, d))))
+                f2 = tof.structure_factor_squared(h, k, l, d)
+                lorentz = math.sin(math.radians(tof.TWO_THETA_BANK / 2.0)) * d ** 4
+                rows.append((h, k, l, mult, mult * lorentz * f2 if intensities else math.sqrt(f2)))
+    what = "integrated intensities" if intensities else "structure factors"
     with open(path, "w") as out:
-        out.write("NaCl structure factors with their displacement factors, written by "
+        out.write(f"NaCl {what} with their displacement factors, written by "
                   "tools/engine_fixtures/make_bank_satellite_patterns.py\n")
         out.write(f"   h   k   l mult        F    CELL: {tof.A} {tof.A} {tof.A} 90.0 90.0 90.0\n")
         for h, k, l, mult, f in rows:
-            out.write(f"{h:4d}{k:4d}{l:4d}{mult:5d}{f:12.6f}\n")
+            out.write(f"{h:4d}{k:4d}{l:4d}{mult:5d}{f:14.6f}\n" if intensities else
+                      f"{h:4d}{k:4d}{l:4d}{mult:5d}{f:12.6f}\n")
 
 
 # ---- The displacive wave of modulated_wave_n.pcr on a bank ----
@@ -422,6 +430,7 @@ def main():
     PEROV_BANK.write(os.path.join(folder, "perovskite_tof.dat"), "Perovskite P4mm by two modes, bank 90 deg, "
                      "simulated by tools/engine_fixtures/make_bank_satellite_patterns.py", perovskite_pattern())
     write_nacl_reflections(os.path.join(folder, "nacl_tof_jbt3.hkl"))
+    write_nacl_reflections(os.path.join(folder, "nacl_tof_jbt3_i.hkl"), intensities=True)
     MOD_BANK.write(os.path.join(folder, "modulated_tof.dat"), "Pb O with a displacive wave k = (1/3 0 0), bank 90 "
                    "deg, simulated by tools/engine_fixtures/make_bank_satellite_patterns.py",
                    modulated_pattern(folder))
