@@ -1,8 +1,9 @@
 // Speed of the refinement cycle's point loop on a time-of-flight bank against the constant-wavelength loop of the
 // same phase type, per profile value (a point and one reflection of its range): the helix of amplitudes and angles
 // with its propagation vector (Jbt -1, Hel 2), MnF2 as one crystal-and-magnetic phase by its symbol (Jbt 10) and by
-// its magnetic group, the moment of MnF2 as a magnetic mode (Jbt -6), and a displacive wave (Jbt 15), beside the
-// crystal structure of NaCl (Jbt 0), which shows what the bank's peak shape costs by itself. Each pair is
+// its magnetic group, the moment of MnF2 as a magnetic mode (Jbt -6), a displacive wave (Jbt 15), the user's cone
+// (Jbt 5), displacive symmetry modes (Jbt 6) and fixed relative intensities (Jbt -3), beside the crystal structure
+// of NaCl (Jbt 0), which shows what the bank's peak shape costs by itself. Each pair is
 // the engine's test job on a bank (tests/data/engine/*_tof.pcr, made by
 // tools/engine_fixtures/make_bank_satellite_patterns.py) and its constant-wavelength original, with the same
 // refined parameters; the loop prepares every reflection (structure factors and derivative rows) and forms every
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -36,38 +38,48 @@ namespace PC = Vardex_Profile_Calculation;
 namespace VO = Vardex_Reflection_Order;
 namespace RC = Vardex_Refinement_Cycles;
 
-// A bank job and its constant-wavelength twin: control files and data files of tests/data/engine.
+// A bank job and its constant-wavelength twin: control files, data files and the reflection files they read (or
+// empty), of tests/data/engine.
 struct Pair {
   const char* bank;
   const char* bank_data;
+  const char* bank_file;
   const char* cw;
   const char* cw_data;
+  const char* cw_file;
 };
 const Pair Pairs[] = {
     // The crystal structure alone (Jbt 0), the reference of what a bank's peak shape costs against 2theta's.
-    {"nacl_tof0", "nacl_tof", "nacl_n", "nacl_n"},
-    {"helix_tof", "helix_tof", "helix_m", "helix_m"},
-    {"mnf2_tof", "mnf2_tof", "mnf2_m", "mnf2_m"},
-    {"mnf2_tof_group", "mnf2_tof", "mnf2_m_group", "mnf2_m"},
-    {"mnf2_tof_modes", "mnf2_tof", "modes/mnf2_modes", "mnf2_m"},
-    {"modulated_tof", "modulated_tof", "derivatives/modulated_wave", "modulated_wave_n"},
+    {"nacl_tof0", "nacl_tof", "", "nacl_n", "nacl_n", ""},
+    {"helix_tof", "helix_tof", "", "helix_m", "helix_m", ""},
+    {"mnf2_tof", "mnf2_tof", "", "mnf2_m", "mnf2_m", ""},
+    {"mnf2_tof_group", "mnf2_tof", "", "mnf2_m_group", "mnf2_m", ""},
+    {"mnf2_tof_modes", "mnf2_tof", "", "modes/mnf2_modes", "mnf2_m", ""},
+    {"modulated_tof", "modulated_tof", "", "derivatives/modulated_wave", "modulated_wave_n", ""},
+    // The user's cone (Jbt 5), displacive symmetry modes (Jbt 6) and fixed relative intensities (Jbt -3).
+    {"cone_tof", "cone_tof", "", "cone_m", "cone_m", ""},
+    {"perovskite_tof", "perovskite_tof", "", "modes/perovskite_modes", "modes/perovskite_modes", ""},
+    {"nacl_tof_jbt3", "nacl_tof", "nacl_tof_jbt3.hkl", "nacl_n_jbt3", "nacl_n", "nacl_jbt3.hkl"},
 };
 
+std::string name_of(const std::string& path) { return fs::path(path).filename().string(); }
+
 // The job's files in the scratch folder, under their own names.
-void copy_job(const std::string& pcr, const std::string& data) {
+void copy_job(const std::string& pcr, const std::string& data, const std::string& file) {
   const fs::path& dir = vx_bench::scratch_folder("engine_bank_cycle_bench");
-  const std::string code = fs::path(pcr).filename().string();
-  for (const auto& [from, to] : {std::pair{pcr + ".pcr", code + ".pcr"}, std::pair{data + ".dat", data + ".dat"}}) {
+  std::vector<std::pair<std::string, std::string>> files{{pcr + ".pcr", name_of(pcr) + ".pcr"},
+                                                         {data + ".dat", name_of(data) + ".dat"}};
+  if (!file.empty()) files.emplace_back(file, name_of(file));
+  for (const auto& [from, to] : files) {
     fs::remove(dir / to);
     fs::copy_file(fs::path(VX_TEST_DATA_DIR) / from, dir / to);
   }
 }
 
 // Reads and sets up the job with the flags the cycle sets before its pass, the reflection order and the background.
-bool load_job(const std::string& pcr, const std::string& data, benchmark::State& state) {
-  copy_job(pcr, data);
-  const std::string code = fs::path(pcr).filename().string();
-  const std::string failure = vx_bench::read_and_set_up(code, data);
+bool load_job(const std::string& pcr, const std::string& data, const std::string& file, benchmark::State& state) {
+  copy_job(pcr, data, file);
+  const std::string failure = vx_bench::read_and_set_up(name_of(pcr), name_of(data));
   if (!failure.empty()) {
     state.SkipWithError(failure.c_str());
     return false;
@@ -104,9 +116,9 @@ void point_loop() {
 }
 
 // Seconds per profile value of the job's point loop, its points and values in the counters with the prefix.
-bool time_job(const std::string& pcr, const std::string& data, const std::string& prefix, benchmark::State& state,
-              double& per_value) {
-  if (!load_job(pcr, data, state)) return false;
+bool time_job(const std::string& pcr, const std::string& data, const std::string& file, const std::string& prefix,
+              benchmark::State& state, double& per_value) {
+  if (!load_job(pcr, data, file, state)) return false;
   const double values = peak_values();
   const double loop = vx_bench::fastest(point_loop, 15);
   per_value = loop / std::max(values, 1.0);
@@ -122,9 +134,9 @@ void BM_Bank_Point_Loop(benchmark::State& state) {
   const Pair& p = Pairs[state.range(0)];
   state.SetLabel(p.bank);
   double bank = 0.0, cw = 0.0;
-  if (!time_job(p.bank, p.bank_data, "bank_", state, bank)) return;
+  if (!time_job(p.bank, p.bank_data, p.bank_file, "bank_", state, bank)) return;
   for (auto _ : state) point_loop();
-  if (!time_job(p.cw, p.cw_data, "cw_", state, cw)) return;
+  if (!time_job(p.cw, p.cw_data, p.cw_file, "cw_", state, cw)) return;
   state.counters["ratio_to_cw"] = bank / cw;
 }
 BENCHMARK(BM_Bank_Point_Loop)->DenseRange(0, static_cast<int>(std::size(Pairs)) - 1)->Unit(benchmark::kMillisecond);
