@@ -83,7 +83,7 @@ float chebychev_angle(const RD::Pattern_Record& rec, float x) {
   return std::acos(u);
 }
 
-// The factor of the cosine series' abscissa (the time-of-flight scale is refused at the set-up).
+// The factor of the cosine series' abscissa: a bank's range spans half a turn.
 float cosine_factor(const RD::Pattern_Record& rec) { return rec.Uni == 1 ? 180.0f / rec.Thmax : 1.0f; }
 
 // cos(m t) for m = 0..23 at the point, by the recurrence of the Chebychev polynomials in u = cos t: no cosine per

@@ -7,6 +7,7 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
@@ -62,11 +63,22 @@ void write_vectors(int total_nvk) {
       vx::rt::write(Prf_Unit, "(3F10.5)", RD::Restraints(p).Kvec(j).K);
 }
 
-// Position of reflection J with the shifts of the pattern and of the reflection's phase. Time of flight and
-// energy never get here: the set-up stops on them.
+// The zero of a bank: its own and the instrument's.
+float bank_zero(const RD::Pattern_Record& pat, int n) {
+  return pat.Glb(RD::glb::Zero) + (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
+}
+
+// Position of reflection J with the shifts of the pattern and of the reflection's phase. A bank's list holds its
+// positions without the zero and the second-order term of its calibration (the crossover profile its whole one).
 float shifted_position(int J, int n, int phase) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const float P = D::REFS(J, 2, n);
+  const float d = D::REFS(J, 4, n);
+  if (pat.Uni == 1) {
+    const bool crossover = phase >= 1 && phase <= D::NPHT && RD::Phase_Pattern(phase, n).Npr == 10;
+    return crossover ? P : P + (pat.Glb(RD::glb::Dtt2) * d * d + bank_zero(pat, n));
+  }
+  if (pat.Uni == 2) return P + (pat.Glb(RD::glb::Dtt2) / (d * d) + pat.Glb(RD::glb::Zero));
   const float two_theta = P / Deg_Per_Rad_6_F;
   const float C = RD::is_true(pat.Shift_Model) ? std::cos(two_theta) : std::cos(two_theta / 2.0f);
   float zero_ph = 0.0f, sycos_ph = 0.0f, sysin_ph = 0.0f;
@@ -103,9 +115,13 @@ void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax, c
   vx::rt::write(Prf_Unit, "(A)", title_line());
   vx::rt::write(Prf_Unit, "(A,F9.4)", "3111   1.0000", zero);
   vx::rt::write(Prf_Unit, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
-  // Time of flight and energy (zero with the instrumental zero, Dtt1, Dtt2) never get here: the set-up stops on them.
-  vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
-                pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin));
+  // A bank gives its zero with the instrument's and its calibration where a 2theta pattern gives its displacements.
+  if (pat.Uni == 0)
+    vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
+                  pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin));
+  else
+    vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, bank_zero(pat, n),
+                  pat.Glb(RD::glb::Dtt1), pat.Glb(RD::glb::Dtt2));
   if (nph <= 8) {
     vx::rt::write(Prf_Unit, "(16I5)", counts(n, 1, nph));
   } else {
@@ -156,9 +172,13 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax, co
   const std::string w = carried ? "5" : "6";
 
   vx::rt::write(Prf_Unit, "(A)", title_line());
-  // As in the blocked layout, only the constant-wavelength constants are reached.
-  vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
-                pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin), 0);
+  // A bank gives its calibration and its kind of abscissa where a 2theta pattern gives its zero and displacements.
+  if (pat.Uni == 0)
+    vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
+                  pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin), 0);
+  else
+    vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, bank_zero(pat, n),
+                  pat.Glb(RD::glb::Dtt1), pat.Glb(RD::glb::Dtt2), pat.Uni);
   std::vector<int> last;
   if (nph <= 8) {
     last = counts(n, 1, nph);

@@ -1,6 +1,7 @@
 // Time-of-flight profile calculation: the per-reflection set-up of a bank's reflection and the calculated
 // intensity of one point (back-to-back exponentials with a Gaussian or pseudo-Voigt, and the moderator function).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,7 @@
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
+#include "profile/Vardex_Satellite_Slopes.hpp"
 #include "profile/Vardex_Tof_Profiles.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -150,6 +152,55 @@ void forget(int k, int n) {
   for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = 0.0f;
 }
 
+// The phase types whose F^2 comes from a magnetic kernel (alone or beside the nuclear one).
+bool has_magnetic_kernel(int jbt) {
+  const int a = std::abs(jbt);
+  return a == 1 || a == 5 || a == 10 || jbt == -6;
+}
+
+bool satellite_moves(int ph, int iv) {
+  if (iv < 1 || iv > D::N_EQ) return false;
+  for (int j = 1; j <= 3; ++j)
+    if (RD::Restraints(ph).Kvec(iv).Num(j) != 0) return true;
+  return false;
+}
+
+// REFS(k,3) of a moved satellite at its new d: moment weight, multiplicity and the bank's Lorentz factor, as the
+// list took them.
+void refresh_satellite_factor(int n, int k, int ph, float d, float position) {
+  float lp = 0.0f;
+  Vardex_Reflections::Tof_Lorentz_Factor(n, d, position, lp);
+  D::REFS(k, 3, n) = Vardex_Reflections::Satellite_Moment_Weight(ph) * static_cast<float>(D::MLT(k, n)) * lp;
+}
+
+// F^2 of a reflection of a magnetic phase and, with a refined propagation vector, its slopes along the vector's
+// refined components (F^2's own and the bank's Lorentz factor's, which goes as d^4 = q^-2), kept in slot s.
+void magnetic_f2_with_slopes(int n, int k, int s, int ph, int iv, const vx::rt::V3<float>& hr, float s2, float q,
+                             const MS::Metric_Coefficients& metric, bool refined, float& f2) {
+  std::array<float, 3> slopes{};
+  const int offset = RD::Atom_Offset(ph);
+  const bool moving = refined && satellite_moves(ph, iv);
+  if (moving) {
+    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+    const std::array<float, 3> d = detail::satellite_f2_slopes(n, k, ph, offset, hr, metric);
+    for (int j = 1; j <= 3; ++j)
+      slopes[static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
+  }
+  detail::magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
+  if (moving) {
+    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+    const float g = -2.0f * f2 / q;
+    const float H = hr(1), K = hr(2), L = hr(3);
+    const float A = metric(1), B = metric(2), C = metric(3), Dm = metric(4), E = metric(5), F = metric(6);
+    const std::array<float, 3> dq{2.0f * A * H + E * L + F * K, 2.0f * B * K + Dm * L + F * H,
+                                  2.0f * C * L + Dm * K + E * H};
+    for (int j = 1; j <= 3; ++j)
+      if (kv.Num(j) != 0)
+        slopes[static_cast<size_t>(j - 1)] += multiplier(kv.Code(j)) * g * dq[static_cast<size_t>(j - 1)];
+  }
+  Vardex_Satellite_Slopes::Keep(s, slopes);
+}
+
 void width_message(std::string_view what, float value, int phase, float tof, std::string_view fix) {
   vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a,f14.4,a)", what, value, " for phase no. ", phase, " at TOF:", tof, fix);
 }
@@ -165,16 +216,21 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int npr = pp.Npr;
   const bool rigid = std::abs(phase.Jbt) == 4;
-  if (phase.Jbt != 0 && std::abs(phase.Jbt) != 2 && !rigid) FE::Stop_Not_Available("structure factors of this phase type");
+  if (!detail::jbt_available(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type");
   if (!bank_profile(npr))
     FE::Stop_Not_Available("the time-of-flight profile Npr " + std::to_string(npr) + " in the cycles");
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
-  if (D::IHKL(k, n) != 0) FE::Stop_Not_Available("propagation vectors in the time-of-flight cycles");
   const auto& val = pp.Val;
   const RZ::Resolution_Entry& irf = detail::Instrument_Of(pat, n);
   const int s = detail::Slot_Of(k);
 
-  const vx::rt::V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
+  // A satellite sits at h + k; a phase given by its magnetic group keeps in IHKL which parts a reflection has.
+  vx::rt::V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
+  const int iv = RD::is_true(phase.Magnetic_Group) ? 0 : D::IHKL(k, n);
+  if (iv != 0) {
+    if (iv < 1 || iv > D::N_EQ) FE::Stop_Not_Available("this propagation-vector number");
+    for (int j = 1; j <= 3; ++j) hr(j) += RD::Restraints(ph).Kvec(iv).K(j);
+  }
   const float H = hr(1), K = hr(2), L = hr(3);
   const float A = val(RD::slot::Metric_A), B = val(RD::slot::Metric_B), C = val(RD::slot::Metric_C);
   const float Dm = val(RD::slot::Metric_D), E = val(RD::slot::Metric_E), F = val(RD::slot::Metric_F);
@@ -281,8 +337,18 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   D::GAM(k, n) = eta;
 
   const float s2 = q / 4.0f;
-  float N = detail::Stored_Crystal_F2(n, k, ph, hr, s2);
   const int npar = detail::Refined_Count();
+  const bool magnetic = has_magnetic_kernel(phase.Jbt);
+  // A satellite whose propagation vector is refined has moved since the list took its intensity factor.
+  if (iv != 0 && satellite_moves(ph, iv)) refresh_satellite_factor(n, k, ph, d, npr == 10 ? cx.T : dtt1 * d);
+  float N = D::FF(k, n);
+  if (magnetic) {
+    magnetic_f2_with_slopes(n, k, s, ph, iv, hr, s2, q, metric, npar > 0, N);
+  } else {
+    detail::Crystal_F2(n, k, ph, hr, s2, N);
+    if (iv != 0) Vardex_Satellite_Slopes::Keep(s, {});
+  }
+  D::FF(k, n) = N;
   const auto gmat = Vardex_Reflections::Metric_Matrix(ph, n);
   Vardex_Reflections::Preferred_Orientation_Tof(n, k, ph, q, s2, hr, gmat, N, npar > 0 ? 1 : 0);
   if (npar == 0) return;
@@ -310,6 +376,12 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
     global(RD::glb::Dtt2, -N * d2);
   }
   detail::Cell_Entries(e, H, K, L);
+  // A refined propagation vector moves the satellite along q as the cell does: dq/dk, weighed by the points.
+  if (iv >= 1 && iv <= D::N_EQ) {
+    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+    const float dq[] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};
+    for (int j = 1; j <= 3; ++j) e.add(kv.Num(j), kv.Code(j), dq[j - 1]);
+  }
   {
     Q_Slopes& qs = slopes_of(s);
     const float dd_dq = -0.5f * d2 * d;
@@ -343,9 +415,9 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
       qs.Beta = 0.0f;
     }
     // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
-    qs.N = phase.Jbt == 0 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)
-           : rigid        ? Vardex_Rigid_Body::dF2_dS2 / 4.0f * D::CORR(k, n)
-                          : 0.0f;
+    qs.N = phase.Jbt == 0 || phase.Jbt == 6 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)
+           : rigid                          ? Vardex_Rigid_Body::dF2_dS2 / 4.0f * D::CORR(k, n)
+                                            : 0.0f;
     qs.N -= 0.5f * val(RD::slot::Bov) * N;
     Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
@@ -409,7 +481,9 @@ void Calc_Yi_Tof(int i, int n, float t) {
   const float two_sin = pat.Glb(RD::glb::Lambda);
   float sum = 0.0f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
-  std::vector<float> w(derivs ? static_cast<size_t>(npar) + 1 : 0);
+  // Every reflection fills the weights before it takes them: the table is kept from point to point.
+  static std::vector<float> w;
+  w.resize(derivs ? static_cast<size_t>(npar) + 1 : 0);
   for (int k = first; first > 0 && k <= last; ++k) {
     const int ph = phase_of(k, n);
     if (ph == 0) continue;
@@ -475,6 +549,9 @@ void Calc_Yi_Tof(int i, int n, float t) {
       for (int j : {RD::slot::Beta0t, RD::slot::Beta1t}) mark(pp.Num(j), Beta);
     }
     for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) mark(pp.Num(j), Cell);
+    const int iv = RD::is_true(RD::Phase(ph).Magnetic_Group) ? 0 : D::IHKL(k, n);
+    if (iv >= 1 && iv <= D::N_EQ)
+      for (int j = 1; j <= 3; ++j) mark(RD::Restraints(ph).Kvec(iv).Num(j), Cell);
     for (int j : {RD::slot::U, RD::slot::V, RD::slot::W, RD::slot::GauSiz}) mark(pp.Num(j), Gauss);
     for (int j : {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0}) mark(pp.Num(j), Lorentz);
     mark(pp.Num(RD::slot::Lor_Strain), Lor_Fraction);
@@ -496,6 +573,7 @@ void Calc_Yi_Tof(int i, int n, float t) {
     mark(pp.Num(RD::slot::Asy4), npr == 13 ? Kappa : Beta);
     for (int l = 1; l <= npar; ++l) D::DERIV(l) += w[static_cast<size_t>(l)] * U * D::DERSTO(s, l);
     Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, U, npar);
+    if (iv != 0) Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, iv, U, npar);
   }
   detail::Finish_Point(i, n, t, sum, observed, npar);
 }

@@ -27,10 +27,16 @@ constexpr double Euler_Gamma = 0.5772156649015328;
 
 bool lorentz_on() { return (V.Tof_Lorentz_Flag & 1) != 0; }
 
+// exp(x), taking the far tails at once: below these bounds the exponential is +0 in its precision (the smallest
+// subnormals lie near -745.1 and -103.97), which the library reaches only through its slow underflow path, and
+// most points of a bank lie in the tails of most of the peaks that their range holds.
+inline double tail_exp(double x) { return x < -746.0 ? 0.0 : std::exp(x); }
+inline float tail_exp(float x) { return x < -104.0f ? 0.0f : std::exp(x); }
+
 // exp(a) erfc_value without overflow where a is large and erfc tiny: the exponential goes in pieces of about 333.
 double exp_times(double a, double erfc_value) {
   if (erfc_value == 0.0 || std::isnan(a)) return 0.0;
-  if (a < 500.0) return erfc_value * std::exp(a);
+  if (a < 500.0) return erfc_value * tail_exp(a);
   // Beyond any exponent the product could carry the pieces only multiply towards infinity.
   if (!(a < 1.0e7)) return erfc_value * std::exp(a);
   const long n = std::lround(0.003 * a);
@@ -54,11 +60,11 @@ Rate_Term decaying(double r, double delta, double sigma2, double s, bool asympto
   t.y = (r * sigma2 - delta) / s;
   if (asymptotic && t.y >= 27.0) {
     const double p = 2.0 * t.y * t.y;
-    t.T = std::exp(a - t.y * t.y) / (Sqrt_Pi * t.y) * (1.0 - 1.0 / p + 3.0 / (p * p) - 15.0 / (p * p * p));
+    t.T = tail_exp(a - t.y * t.y) / (Sqrt_Pi * t.y) * (1.0 - 1.0 / p + 3.0 / (p * p) - 15.0 / (p * p * p));
   } else {
     t.T = exp_times(a, Erfc_Approx_Dp(t.y));
   }
-  t.D = -1.128379167096 * std::exp(-delta * delta / (2.0 * sigma2));
+  t.D = -1.128379167096 * tail_exp(-delta * delta / (2.0 * sigma2));
   return t;
 }
 
@@ -76,7 +82,7 @@ T erfc_approx(T x) {
   const T z = std::fabs(x);
   const T t = T(1) / (T(1) + c(0.5) * z);
   const T r =
-      t * std::exp(-z * z - c(1.26551223) +
+      t * tail_exp(-z * z - c(1.26551223) +
                    t * (c(1.00002368) +
                         t * (c(0.37409196) +
                              t * (c(0.09678418) +
@@ -187,7 +193,7 @@ void Tof_B2b_Gauss(float delta, float alpha, float beta, float fwhm, float eta, 
     Rate_Term t;
     t.y = (a * sigma2 + dl) / s;
     t.T = exp_times(0.5 * a * (a * sigma2 + 2.0 * dl), Erfc_Approx_Dp(t.y));
-    t.D = -1.128379167096 * std::exp(-dl * dl / (2.0 * sigma2));
+    t.D = -1.128379167096 * tail_exp(-dl * dl / (2.0 * sigma2));
     return t;
   }();
   const Rate_Term t2 = decaying(b, dl, sigma2, s, false);
@@ -375,7 +381,7 @@ void Tof_B2b_Gauss_Sigma(float delta, float alpha, float beta, float sigma2_in, 
   Rate_Term t1;
   t1.y = (a * sigma2 + dl) / s;
   t1.T = exp_times(0.5 * a * (a * sigma2 + 2.0 * dl), Erfc_Approx_Dp(t1.y));
-  t1.D = -1.128379167096 * std::exp(-dl * dl / (2.0 * sigma2));
+  t1.D = -1.128379167096 * tail_exp(-dl * dl / (2.0 * sigma2));
   const Rate_Term t2 = decaying(b, dl, sigma2, s, false);
   const double g = n * (t1.T + t2.T);
   value = static_cast<float>(g);

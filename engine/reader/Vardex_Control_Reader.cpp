@@ -51,9 +51,9 @@ void gate_run_flags() {
 void gate_pattern_flags(int j) {
   const RD::Pattern_Record& p = RD::Pattern(j);
   if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2 && p.Uni != 10) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
-  // A time-of-flight bank takes its own kernels in place of the profiles it cannot use (turned to 9 later).
-  const bool tof_shape = p.Uni == 1 && (p.Npr == 9 || p.Npr == 10 || p.Npr == 13);
-  if (!tof_shape && (p.Npr < 0 || (p.Npr > 8 && p.Npr != 11 && p.Npr != 12)))
+  // A time-of-flight bank turns every profile but its own shapes into 9 when its instrument line is read.
+  if (p.Uni == 1) return;
+  if (p.Npr < 0 || (p.Npr > 8 && p.Npr != 11 && p.Npr != 12))
     gate("Npr " + i0(p.Npr) + " (peak shape)");
 }
 

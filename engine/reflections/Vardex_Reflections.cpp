@@ -80,8 +80,8 @@ void gate_generation(int pattern, int phase) {
   // Satellites are built for the magnetic and the modulated phases.
   const bool magnetic = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5 || std::abs(ph.Jbt) == 10 ||
                         std::abs(ph.Jbt) == 15;
-  if (ph.Nvk != 0 && p.Uni != 0)
-    FE::Stop_Not_Available("propagation vectors on time-of-flight or energy patterns");
+  if (ph.Nvk != 0 && p.Uni == 2)
+    FE::Stop_Not_Available("propagation vectors on energy patterns");
   if (ph.Nvk != 0 && !magnetic)
     FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
   // The order divides the stacking index: a layer of no order has no reflections to keep.

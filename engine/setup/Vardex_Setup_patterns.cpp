@@ -292,10 +292,10 @@ void report_background_profiles(int n) {
   vx::rt::write_line(Listing_Unit, " ");
 }
 
-// 18 terms of a cosine series in the abscissa, taken in degrees.
+// 18 terms of a cosine series in the abscissa, taken in degrees; a bank's range spans half a turn.
 void cosine_background(int n) {
   const RD::Pattern_Record& p = RD::Pattern(n);
-  const float f = 1.0f;  // 180/Thmax for time of flight, which the pattern set-up stops earlier
+  const float f = p.Uni == 1 ? 180.0f / p.Thmax : 1.0f;
   const int m = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
   for (int i = 1; i <= m; ++i) {
     const float x = D::TXV(i, n);

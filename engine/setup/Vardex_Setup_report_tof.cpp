@@ -88,8 +88,8 @@ void Refuse_Bank_Without_Kernel(int phase, int pattern) {
   const int npr = RD::Phase_Pattern(phase, pattern).Npr;
   // These abscissae have no structure factor or peak shape for the kinds below: the run stops rather than
   // compute them with the factors or shapes of another kind.
-  if (p.Uni == 1 && std::abs(jbt) == 15)
-    FE::Fatal_Stop(" => Modulated phases (Jbt " + std::to_string(jbt) + ") cannot be used with time-of-flight data", 1);
+  if (p.Uni == 1 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
+    FE::Fatal_Stop(" => Profile function Npr " + std::to_string(npr) + " cannot be used with time-of-flight data", 1);
   if (p.Uni != 2) return;
   if (magnetic_or_modulated(jbt) || std::abs(jbt) == 6)
     FE::Fatal_Stop(" => Phases of type Jbt " + std::to_string(jbt) + " cannot be used with energy-dispersive data", 1);

@@ -87,9 +87,16 @@ TEST(Read_Control_File, BankLinesByKind) {
   EXPECT_EQ(RD::Pattern(1).Glb(RD::glb::Lambda), 1.90743f);
   EXPECT_EQ(RD::Pattern(1).Glb_Code(RD::glb::Lambda), 0.0f);  // the bank is never refined
 
-  // Npr 5 becomes the back-to-back profile; 13 is kept
-  ASSERT_EQ(read_job(replaced(job, {{flags, "  -1   5   0   0   0   0   0   0   0   0   1   0   0   0\n"}})), 0);
-  EXPECT_EQ(RD::Pattern(1).Npr, 9);
+  // every profile but the bank's own shapes becomes the back-to-back profile, the phase's with it; 13 is kept
+  for (const char* npr : {"   5", "  12", "  14", "  -1"}) {
+    const std::string line = std::string("  -1") + npr + "   0   0   0   0   0   0   0   0   1   0   0   0\n";
+    ASSERT_EQ(read_job(replaced(job, {{flags, line},
+                                      {"   0   9   0   0   0\n", "   0   0   0   0   0\n"}})),
+              0)
+        << npr;
+    EXPECT_EQ(RD::Pattern(1).Npr, 9) << npr;
+    EXPECT_EQ(RD::Phase_Pattern(1, 1).Npr, 9) << npr;
+  }
   ASSERT_EQ(read_job(replaced(job, {{flags, "  -1  13   0   0   0   0   0   0   0   0   1   0   0   0\n"},
                                     {"   0   9   0   0   0\n", "   0  13   0   0   0\n"}})),
             0);

@@ -606,6 +606,25 @@ const Kind Kinds[] = {
     {"derivatives/modulated_wave.pcr", "modulated_wave_n.dat", "wave Iy of Pb", 3, 0.2f, 0.0f, 8, 1e-3},
     {"derivatives/modulated_wave.pcr", "modulated_wave_n.dat", "wave phase of Pb, multiplier 0.5", 4, 0.0f, 0.06f, 8, 5e-3},
     {"derivatives/modulated_wave.pcr", "modulated_wave_n.dat", "wave Ix of O", 5, 0.5f, 0.0f, 8, 1e-3},
+    // Every phase type on a time-of-flight bank: the moments of MnO by operators (k = 1/2 1/2 1/2) and the cell
+    // that moves its satellites; MnF2 by its magnetic group and as a magnetic mode; the helix's amplitudes and
+    // vector, which moves its satellites and their F2; the user's cone; two symmetry modes; a displacive wave.
+    {"mno_tof.pcr", "mno_tof.dat", "TOF MnO Rx of Mn (operators)", 5, 0.05f, 0.0f, 8, 1e-3},
+    // The cell moves the satellites as the cell moves the crystal's reflections; the slope of the magnetic form
+    // factor in the cell is left out of the cell's entries, as on 2theta patterns, which leaves up to 2e-2 off where
+    // the pattern moves least.
+    {"mno_tof.pcr", "mno_tof.dat", "TOF MnO a (metric, satellites)", 6, 0.001f, 0.0f, 40, 3e-2},
+    {"mnf2_tof_group.pcr", "mnf2_tof.dat", "TOF MnF2 Rz of Mn (magnetic group)", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"mnf2_tof_group.pcr", "mnf2_tof.dat", "TOF MnF2 F x (magnetic group)", 4, 0.01f, 0.0f, 8, 1e-3},
+    {"mnf2_tof_modes.pcr", "mnf2_tof.dat", "TOF MnF2 magnetic mode amplitude", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"helix_tof.pcr", "helix_tof.dat", "TOF helix Mr = Mi of Fe (Hel 2)", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"helix_tof.pcr", "helix_tof.dat", "TOF helix kz (Hel 2)", 4, 0.003f, 0.0f, 40, 1e-3},
+    {"cone_tof.pcr", "cone_tof.dat", "TOF cone Mom of Fe (Jbt 5)", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"cone_tof.pcr", "cone_tof.dat", "TOF cone Phic of Fe (Jbt 5)", 4, 0.1f, 0.0f, 8, 1e-3},
+    {"perovskite_tof.pcr", "perovskite_tof.dat", "TOF mode amplitude A1", 1, 0.05f, 0.0f, 8, 1e-3},
+    {"perovskite_tof.pcr", "perovskite_tof.dat", "TOF mode amplitude A2", 2, 0.05f, 0.0f, 8, 1e-3},
+    {"modulated_tof.pcr", "modulated_tof.dat", "TOF wave Rx of Pb", 1, 0.2f, 0.0f, 8, 1e-3},
+    {"modulated_tof.pcr", "modulated_tof.dat", "TOF wave Ix of O", 3, 0.5f, 0.0f, 8, 1e-3},
 };
 
 // The table runs in parts side by side, each run of rows of one job in one part (the job set up once there).

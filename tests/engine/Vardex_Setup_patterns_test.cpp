@@ -389,11 +389,13 @@ TEST(Setup_Patterns, ChebychevAndCosineBackgrounds) {
   const std::vector<double> b = {120.0, 15.0, -8.0, 3.0, 0.5, -0.25};
   struct Case {
     const char* what;
-    int nba;
+    int nba, uni;
   };
-  for (const Case& c : {Case{"Chebychev", 5}, Case{"cosine series", 4}}) {
+  // On a bank the cosine series takes its abscissa times 180/Thmax.
+  for (const Case& c : {Case{"Chebychev", 5, 0}, Case{"cosine series", 4, 0}, Case{"cosine series on a bank", 4, 1}}) {
     Job job("setup_series");
     RD::Pattern_Record& p = calculated_pattern(10.0f, 0.5f, 110.0f);
+    p.Uni = c.uni;
     p.Nba = c.nba;
     p.Nba_Sign = -1;
     for (size_t k = 0; k < b.size(); ++k) p.Glb(14 + static_cast<int>(k)) = static_cast<float>(b[k]);
@@ -404,7 +406,8 @@ TEST(Setup_Patterns, ChebychevAndCosineBackgrounds) {
       const double t = std::acos(std::clamp(2.0 * (x - 60.0) / 100.0, -1.0, 1.0));
       for (size_t k = 1; k < b.size(); ++k)
         want += b[k] * (c.nba == 5 ? std::cos(static_cast<double>(k) * t)
-                                   : std::cos(static_cast<double>(k) * x * M_PI / 180.0));
+                                   : std::cos(static_cast<double>(k) * x * (c.uni == 1 ? 180.0 / 110.0 : 1.0) *
+                                              M_PI / 180.0));
       EXPECT_TRUE(near_rel(D::BK(i, 1), want, 2.0e-5)) << c.what << ", point " << i;
     }
   }
