@@ -8,6 +8,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "magnetic/ORVL_Magnetic_Reflections.hpp"
 #include "math/orvl_math_general.hpp"
 #include "pattern_data/Vardex_Intensity_Corrections.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
@@ -170,6 +171,7 @@ namespace {
 
 namespace FE = Vardex_Front_End;
 namespace RU = ORVL_Reflection_Utilities;
+namespace MR = ORVL_Magnetic_Reflections;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace RZ = Vardex_Resolution_File;
 namespace IW = Vardex_Instrumental_Widths;
@@ -433,7 +435,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   int count = 0;
   if (b.s_max > 0.0f) {
     // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
-    if (shubnikov) RU::Magnetic_Reflection_Set(ph.Cell, ph.MGp, b.s_max, count, gen);
+    if (shubnikov) MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, b.s_max, count, gen);
     else RU::Unique_Reflection_Set(ph.Cell, group, true, s_gen, b.s_max, count, gen);
   }
   count = std::min(count, gen.size());
