@@ -11,8 +11,11 @@ inline constexpr double Pi = 3.14159265358979323846;
 inline constexpr float Pi_F = static_cast<float>(Pi);
 inline constexpr float Two_Pi_F = 2.0f * Pi_F;
 inline constexpr double Half_Pi = Pi / 2.0;
+inline constexpr double Two_Pi = 2.0 * Pi;
 // Pi to fifteen figures, a different double: the reflection generator sizes its search and limits its angles with it.
 inline constexpr double Pi_15 = 3.14159265358979;
+// 2 pi to fifteen figures, as the background filter's transforms were published with it.
+inline constexpr double Two_Pi_15 = 6.28318530717959;
 
 inline constexpr double Deg_Per_Rad = 180.0 / Pi;
 inline constexpr float Deg_Per_Rad_F = static_cast<float>(Deg_Per_Rad);
@@ -34,6 +37,7 @@ inline constexpr float Deg2_Per_Rad2_8_F = 3282.8064f;
 static_assert(Pi_F == 3.14159265f && Two_Pi_F == 6.28318531f && Deg_Per_Rad_F == 57.29578f);
 static_assert(Rad_Per_Deg_F == 0.017453292f);
 static_assert(static_cast<float>(Deg_Per_Rad_7) == Deg_Per_Rad_F && Two_Deg_Per_Rad_F == 114.59156f);
+static_assert(Two_Pi == 6.283185307179586 && Two_Pi_15 != Two_Pi);
 static_assert(Pi_15 != Pi && Deg_Per_Rad_6_F != Deg_Per_Rad_F && Two_Deg_Per_Rad_8_F != Two_Deg_Per_Rad_F);
 
 // ---- peak shapes ----

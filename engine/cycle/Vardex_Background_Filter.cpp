@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -21,8 +22,6 @@ namespace RD = Vardex_Run_Data;
 
 namespace {
 
-// 2 pi in the figures the transforms were published with.
-constexpr double Two_Pi_14 = 6.28318530717959;
 
 bool power_of_two(int n) { return n >= 1 && (n & (n - 1)) == 0; }
 
@@ -49,7 +48,7 @@ void Complex_Fft(std::vector<float>& data, int nn, int sign) {
   int mmax = 2;
   while (n > mmax) {
     const int istep = 2 * mmax;
-    const double theta = sign * Two_Pi_14 / mmax;
+    const double theta = sign * Vardex_Constants::Two_Pi_15 / mmax;
     const double wtemp0 = std::sin(0.5 * theta);
     const double wpr = -2.0 * wtemp0 * wtemp0, wpi = std::sin(theta);
     double wr = 1.0, wi = 0.0;
@@ -74,7 +73,7 @@ void Complex_Fft(std::vector<float>& data, int nn, int sign) {
 void Real_Fft(std::vector<float>& data, int n, int sign) {
   if (!power_of_two(n) || n < 4 || data.size() < static_cast<size_t>(n)) return;
   auto d = [&data](int i) -> float& { return data[static_cast<size_t>(i - 1)]; };
-  double theta = 3.141592653589793 / static_cast<double>(n >> 1);
+  double theta = Vardex_Constants::Pi / static_cast<double>(n >> 1);
   const float c1 = 0.5f;
   float c2;
   if (sign == 1) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
@@ -32,7 +33,7 @@ void Reset_Soft_Restraints_Variables() { V = Soft_Restraints_Variables{}; }
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double Pi = Vardex_Constants::Pi;
 constexpr double To_Degrees = 180.0 / Pi;
 
 // The metric of unit vectors along the axes: its off-diagonal elements are the cosines of the cell angles.

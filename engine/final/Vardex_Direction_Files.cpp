@@ -10,6 +10,7 @@
 
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
@@ -41,7 +42,7 @@ using vx::rt::V3;
 constexpr int Unit = 29;
 constexpr float Voigt_Ratio = 2.1289341f;  // sqrt(pi / ln 2)
 constexpr float Eta_Slope = 0.15140873f;   // 1 / sqrt(pi / ln 2) - 1 / pi
-constexpr float Pi_F = 3.14159265f;
+constexpr float Pi_F = Vardex_Constants::Pi_F;
 
 void line(const std::string& text) { vx::rt::write(Unit, "(a)", text); }
 

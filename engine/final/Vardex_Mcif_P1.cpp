@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "constants/Vardex_Constants.hpp"
 #include "final/Vardex_Cif_Files.hpp"
 #include "rt/text.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -125,7 +126,7 @@ std::vector<std::string> Mcif_P1_Lines(const Phase& p) {
         for (const V3& c : centres) translations.push_back({t[0] + c[0], t[1] + c[1], t[2] + c[2]});
       }
 
-  constexpr double Two_Pi = 6.283185307179586;
+  constexpr double Two_Pi = Vardex_Constants::Two_Pi;
   std::vector<Entry> entries;
   for (const Atom& a : p.Atoms) {
     const std::string label = vx::rt::trim(vx::rt::adjustl(a.Label));

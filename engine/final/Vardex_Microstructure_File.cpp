@@ -191,7 +191,7 @@ void Write_Line(int n, int q, float icalc, float iobs, Sums& sums) {
   float hs = 0.0f, etas = 0.0f, hz = 0.0f, etaz = 0.0f;
   if (std::fabs(hls) + std::fabs(hgs) >= 1.0e-6f) Vardex_Reflections::Tch_Fwhm_Eta(hgs, hls, hs, etas);
   if (std::fabs(hgz) + std::fabs(hlz) >= 1.0e-6f) Vardex_Reflections::Tch_Fwhm_Eta(hgz, hlz, hz, etaz);
-  const float f = c / pat.Lambda1, fp = f * 0.017453292f;
+  const float f = c / pat.Lambda1, fp = f * Vardex_Constants::Rad_Per_Deg_F;
   const float beta_l = L * 0.027415568f * f;
   const float beta_g = std::sqrt(std::fabs((0.018578455f * hgo) * (0.018578455f * hgo) -
                                            (0.018578455f * hgi) * (0.018578455f * hgi))) * f;

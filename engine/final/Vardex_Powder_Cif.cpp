@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "constants/Vardex_Constants.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -169,7 +170,7 @@ std::vector<std::string> Powder_Cif_Lines(const Powder_Pattern& p, const std::st
       else
         row = vx::rt::sformat("(3i4)", r.H, r.K, r.L);
       row += vx::rt::sformat("(2i3)", r.Multiplicity, r.Phase) + "  o  " + f("(f14.4)", r.F2_Obs) +
-             f("(f14.4)", r.F2_Calc) + f("(f8.2)", r.Phase_Radians * 57.29578f) + f("(f10.5)", r.D);
+             f("(f14.4)", r.F2_Calc) + f("(f8.2)", r.Phase_Radians * Vardex_Constants::Deg_Per_Rad_F) + f("(f10.5)", r.D);
       out.push_back(row);
     }
   }

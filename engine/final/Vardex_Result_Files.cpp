@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
@@ -26,7 +27,7 @@ namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 using Vardex_Bragg_Factors::Reflection_Values;
 
-constexpr float Rad_To_Deg = 57.29578f;
+constexpr float Rad_To_Deg = Vardex_Constants::Deg_Per_Rad_F;
 
 // Refinement patterns list every reflection in the Hkl 1 file; a pattern calculation lists its code-1 ones only.
 bool calculation(const RD::Pattern_Record& pat) { return std::abs(pat.Job) >= 2 && pat.Job != 4; }
@@ -238,7 +239,7 @@ void Pattern_Files::Reflection(const Reflection_Values& r) {
   }
   if (hkl_.Active() && (r.Code == 1 || (pat.Hkl == 1 && !calculation(pat)))) {
     const float sf = std::sqrt(std::abs(r.F2));
-    const float q = r.D_Spacing != 0.0f ? 6.2831855f / r.D_Spacing : 0.0f;
+    const float q = r.D_Spacing != 0.0f ? Vardex_Constants::Two_Pi_F / r.D_Spacing : 0.0f;
     const float s = r.D_Spacing != 0.0f ? 0.5f / r.D_Spacing : 0.0f;
     const float lsc = r.L * r.Scale * r.Corr;
     const float sf2 = lsc != 0.0f ? r.Sigma_Iobs / lsc : 0.0f;

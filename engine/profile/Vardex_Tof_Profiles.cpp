@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "constants/Vardex_Constants.hpp"
+
 struct Vardex_Tof_Profiles::Tof_Profiles_Access {
   static constexpr Tof_Profiles_Variables& Values = Tof_Profiles_Store::Values;
 };
@@ -18,7 +20,7 @@ namespace {
 
 using cd = std::complex<double>;
 
-constexpr double Pi = 3.141592653589793;
+constexpr double Pi = Vardex_Constants::Pi;
 constexpr double Two_Over_Pi = 2.0 / Pi;
 constexpr double Sqrt_Pi = 1.7724538509055159;
 constexpr double Sigma2_Per_Fwhm2 = 0.18033688011112042;  // 1 / (8 ln 2)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
@@ -18,7 +19,7 @@ using namespace detail;
 
 namespace {
 
-constexpr double Deg_Per_Rad = 57.29577951308232;
+constexpr double Deg_Per_Rad = Vardex_Constants::Deg_Per_Rad;
 
 bool is_digit_1_9(char ch) { return ch >= '1' && ch <= '9'; }
 
@@ -138,7 +139,7 @@ void Rigid_Body_Angles_To_Radians(int phase) {
   const int f = RD::Atom_Offset(phase);
   const int n = std::min(RD::Phase(phase).Nat, D::NATS - f);
   const auto rad = [](RD::Control_Atom_Record& a, int slot) {
-    a.Val(slot) = static_cast<float>(static_cast<double>(a.Val(slot)) * 0.017453292519943295);
+    a.Val(slot) = static_cast<float>(static_cast<double>(a.Val(slot)) * Vardex_Constants::Rad_Per_Deg);
   };
   for (int i = 1; i <= n; ++i) {
     RD::Control_Atom_Record& a = RD::Atoms(f + i);

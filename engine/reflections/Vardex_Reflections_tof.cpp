@@ -104,7 +104,7 @@ Factor_And_Slopes extinction(float ext, float ff, float lambda, float v, float s
     el = 1.0f - x / 2.0f + x * x / 4.0f - 5.0f * x * x * x / 48.0f;
     del = -0.5f + 0.5f * x - 0.3125f * x * x;
   } else {
-    const float k = std::sqrt(2.0f / (3.14159265f * x));
+    const float k = std::sqrt(2.0f / (Vardex_Constants::Pi_F * x));
     const float s = 1.0f - 1.0f / (8.0f * x) - 3.0f / (128.0f * x * x) - 15.0f / (1024.0f * x * x * x);
     const float ds = 1.0f / (8.0f * x * x) + 6.0f / (128.0f * x * x * x) + 45.0f / (1024.0f * x * x * x * x);
     el = k * s;

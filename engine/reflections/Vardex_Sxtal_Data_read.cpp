@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "constants/Vardex_Constants.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/io.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -428,7 +429,7 @@ void Read_Intensity_Lines(const std::vector<std::string>& lines, const Intensity
         ref.REFS(5) = r[0];
         ref.REFS(6) = r[2];
         ref.REFS(1) = sth > 0.0f ? 1000.0f * r[3] * lam * lam * lam * lam / (ctx.Volume * ctx.Volume * sth * sth) : 0.0f;
-        const float c = std::cos(r[1] * 0.017453292f);
+        const float c = std::cos(r[1] * Vardex_Constants::Rad_Per_Deg_F);
         if (ctx.Extinction_Model == 2) ref.REFS(2) = BC_Gaussian_A(c), ref.REFS(3) = BC_Gaussian_B(c);
         else if (ctx.Extinction_Model == 3) ref.REFS(2) = BC_Lorentzian_A(c), ref.REFS(3) = BC_Lorentzian_B(c);
       } else {

@@ -124,7 +124,7 @@ void Correct_Variances(int n, int npts) {
     const float t = D::TXV(j, n);
     float v = 0.0f;
     if (p.Uni == 0) {
-      const float theta = (t - zero) / 114.59156f;
+      const float theta = (t - zero) / Vardex_Constants::Two_Deg_Per_Rad_F;
       v = (1.0f - e) * t + k * 2.0f * std::sin(theta) / lambda;
     } else if (p.Uni == 1) {
       v = (1.0f - e) * t + k * dtt1 / t;

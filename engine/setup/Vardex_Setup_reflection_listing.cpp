@@ -32,7 +32,7 @@ const char* head_text(bool tch, bool vectors) {
 // d of the reflection from the phase's cell in the pattern: at this stage the list's fourth column still holds
 // the generation's own value, not the spacing the head names.
 float d_spacing(const RD::Phase_Pattern_Record& pp, int h, int k, int l) {
-  const double rad = std::acos(-1.0) / 180.0;
+  const double rad = Vardex_Constants::Rad_Per_Deg;
   const double a = pp.Cell(1), b = pp.Cell(2), c = pp.Cell(3);
   const double ca = std::cos(static_cast<double>(pp.Cell(4)) * rad), cb = std::cos(static_cast<double>(pp.Cell(5)) * rad),
                cg = std::cos(static_cast<double>(pp.Cell(6)) * rad);

@@ -201,7 +201,7 @@ V3<float> Moment_At_Translation(int phase, int row, const V3<int>& t) {
   if (ph.Nvk < 1) return pm.Re;
   const int v = std::clamp(std::abs(RD::Atoms(row).Vek), 1, std::min(ph.Nvk, Vardex_Dimensions::N_EQ));
   const RD::Propagation_Vector& kv = RD::Restraints(phase).Kvec(v);
-  const double arg = 2.0 * 3.141592653589793 *
+  const double arg = 2.0 * Vardex_Constants::Pi *
                      (static_cast<double>(kv.K(1)) * t(1) + static_cast<double>(kv.K(2)) * t(2) +
                       static_cast<double>(kv.K(3)) * t(3) + static_cast<double>(pm.MagPh));
   const float c = static_cast<float>(std::cos(arg)), s = static_cast<float>(std::sin(arg));

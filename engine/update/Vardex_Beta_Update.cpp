@@ -99,7 +99,7 @@ void Update_Phase_Betas(int phase, bool listing, bool summary) {
 void Thermal_Ellipsoid_Report(int phase, const vx::rt::FVec<float, 6>& betas) {
   if (phase < 1 || phase > D::NPHT) return;
   const ORVL_Cell_Metrics::Cell_Type& cell = RD::Phase(phase).Cell;
-  constexpr double pi = 3.141592653589793;
+  constexpr double pi = Vardex_Constants::Pi;
   constexpr int pi_[6] = {1, 2, 3, 1, 1, 2};
   constexpr int pj_[6] = {1, 2, 3, 2, 3, 3};
   vx::rt::M3<float> B{};

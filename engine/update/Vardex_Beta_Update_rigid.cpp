@@ -24,7 +24,7 @@ namespace A = Vardex_Run_Data::atom;
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
 
-constexpr float Deg = static_cast<float>(57.29577951308232);
+constexpr float Deg = Vardex_Constants::Deg_Per_Rad_F;
 constexpr int First = A::Rigid_R;  // r9 .. Chi15
 constexpr int Last = A::Rigid_Chi;
 constexpr int Count = Last - First + 1;
