@@ -1,6 +1,9 @@
 #include "Staged_Output.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "rt/system.hpp"
@@ -89,6 +92,36 @@ vx::rt::IoStatus Write_Lines(std::string_view target, const std::vector<std::str
     if (!vx::rt::write_line(unit, l).ok()) break;  // the unit keeps its failure for the close
   }
   return Commit(unit, target);
+}
+
+vx::rt::IoStatus Copy(std::string_view from, std::string_view target) {
+  const fs::path real = real_target(target);
+  const std::string work = Work_Name(target);
+  std::error_code ec;
+  if (work == real.string()) {
+    // A device under the name takes the bytes in place.
+    std::ifstream in(vx::rt::native(from), std::ios::binary);
+    if (!in) return failure("Cannot open file '" + std::string(from) + "': " + std::strerror(errno));
+    errno = 0;
+    std::ofstream out(work, std::ios::binary);
+    // An empty file inserts nothing, which the stream would take for a failure.
+    if (out && in.peek() != std::ifstream::traits_type::eof()) out << in.rdbuf();
+    out.flush();
+    if (!out) return failure("Cannot write file '" + work + "': " + std::strerror(errno != 0 ? errno : EIO));
+    return vx::rt::IoStatus{};
+  }
+  if (fs::equivalent(vx::rt::native(from), work, ec)) {
+    // The file is the target's work file already: it only takes the name.
+    fs::rename(work, real, ec);
+    if (!ec) return vx::rt::IoStatus{};
+    return failure("Cannot rename file '" + work + "' to '" + real.string() + "': " + ec.message());
+  }
+  ec.clear();
+  fs::copy_file(vx::rt::native(from), work, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(work, real, ec);
+  if (!ec) return vx::rt::IoStatus{};
+  vx::rt::remove_file(work);
+  return failure("Cannot copy file '" + std::string(from) + "' to '" + real.string() + "': " + ec.message());
 }
 
 std::string Cause(const vx::rt::IoStatus& status) {

@@ -28,6 +28,10 @@ void Discard(int unit, std::string_view target);
 // The whole file target from lines (written as they are), through a free unit.
 vx::rt::IoStatus Write_Lines(std::string_view target, const std::vector<std::string>& lines, bool append = false);
 
+// The file from as the whole file target, through its work file: a copy that fails leaves the target as it was.
+// A file from that is the target's work file itself is renamed.
+vx::rt::IoStatus Copy(std::string_view from, std::string_view target);
+
 // The system's error text of a failure ("No space left on device"), or its whole message when it has none.
 std::string Cause(const vx::rt::IoStatus& status);
 

@@ -17,6 +17,7 @@
 #include "readers/Tabrix_CIF_Input.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
+#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
@@ -39,8 +40,6 @@ using Tabrix_Shell::write_info;
 using vx::rt::trim;
 
 const std::string Separator_Line = std::string("#").append(76, '-').append("#");
-
-std::string work_name() { return archive_file_name().append(".part"); }
 
 void line(std::string_view text) { Tabrix_CIF_Output::write_CIF_line(text); }
 
@@ -65,17 +64,19 @@ std::string unquoted(std::string_view value) {
   return v;
 }
 
-void give_up() {
-  int& channel = Tabrix_CIF_Output::CIF_channel;
-  if (channel > 0) vx::rt::close(channel);
-  channel = 0;
-  vx::rt::remove_file(work_name());
-}
+void give_up() { Tabrix_CIF_Output::discard_channel_file(); }
 
-[[noreturn]] void fail(std::string_view why) {
+// The cause of a failed write in brackets, when there is one.
+[[noreturn]] void fail(std::string_view why, const vx::rt::IoStatus& failure = {}) {
   give_up();
   write_info("");
-  write_info(std::string("  !! ").append(why).append(" The archive CIF is not written. !!"));
+  std::string l = std::string("  !! ").append(why);
+  if (failure.error()) {
+    const bool stop = !l.empty() && l.back() == '.';
+    if (stop) l.pop_back();
+    l.append(" (").append(Staged_Output::Cause(failure)).append(stop ? ")." : ")");
+  }
+  write_info(l.append(" The archive CIF is not written. !!"));
   write_info("");
   Tabrix_Shell::end_program(1);
 }
@@ -268,18 +269,17 @@ void assemble() {
   const Tabrix_CIF_Loops::CIF_Lines structure_lines =
       exists.front() ? Tabrix_CIF_Loops::read_CIF_lines(structure) : Tabrix_CIF_Loops::CIF_Lines{};
 
-  Tabrix_CIF_Output::close_CIF_result_file();
-  const int unit = vx::rt::free_unit();
-  if (unit < 0 || vx::rt::open(unit, work_name(), {.status = "replace", .action = "write"}).error()) {
-    fail(std::string("The file ").append(archive_file_name()).append(" cannot be created."));
+  // Through its work file: an archive that cannot be written whole leaves an earlier one as it was.
+  if (const vx::rt::IoStatus st = Tabrix_CIF_Output::open_channel_file(archive_file_name()); !st.ok()) {
+    fail(std::string("The file ").append(archive_file_name()).append(" cannot be created."), st);
   }
-  Tabrix_CIF_Output::CIF_channel = unit;
 
   const std::string folder = Tabrix_Outside_Programs::get_current_folder();
   header(names, exists, folder);
   if (sw.CIF_deposition) {
-    Tabrix_Author_Blocks::write_CIF_author(unit);
-    Tabrix_Author_Blocks::write_CIF_text(unit);
+    // The channel as it is now: a line the archive lost has given it up.
+    Tabrix_Author_Blocks::write_CIF_author(Tabrix_CIF_Output::CIF_channel);
+    Tabrix_Author_Blocks::write_CIF_text(Tabrix_CIF_Output::CIF_channel);
   }
   const std::string sample = Tabrix_Outside_Programs::get_sample_ID_from_folder(folder);
   line(std::string("data_").append(vx::rt::upper(sample)));
@@ -330,12 +330,11 @@ void assemble() {
   write_CIF_file("ATOMS_HEADER");
   Tabrix_Archive_Loops::write_archive_loops(structure, sample);
 
-  int& channel = Tabrix_CIF_Output::CIF_channel;
-  // A lost line shows at the close at the latest.
-  const bool closed = vx::rt::close(channel).ok();
-  channel = 0;
-  if (!closed) fail("The archive does not take its lines.");
-  if (!vx::rt::rename_file(work_name(), archive_file_name())) fail("The archive could not take its name.");
+  // A lost line shows when the archive takes its name at the latest.
+  if (const vx::rt::IoStatus st = Tabrix_CIF_Output::commit_channel_file(); !st.ok()) {
+    fail("The archive does not take its lines.", st);
+  }
+  Tabrix_Archive_Loops::report_archive_written();
 }
 
 }  // namespace

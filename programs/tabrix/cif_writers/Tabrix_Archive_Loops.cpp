@@ -384,6 +384,9 @@ void write_archive_loops(std::string_view structure_CIF, std::string_view sample
   out.line(separator);
   out.line(end);
   out.line(separator);
+}
+
+void report_archive_written() {
   if (archive_screen_output) write_info("");
   write_info(Tabrix_Shell::switches.include_HKL_file ? "   >>> TABRIX_ARCHIVE_hkl.cif file has been created."
                                                      : "   >>> TABRIX_ARCHIVE.cif file has been created.");

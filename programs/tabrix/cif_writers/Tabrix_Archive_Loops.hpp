@@ -24,7 +24,9 @@ std::vector<std::string> split_loop_row(std::string_view row);
 
 // The seven loops of the structure CIF (each recognised by the last item of its header), rewritten with their
 // headers in fixed columns; a loop of another layout is written with its own header and rows as read. Then the
-// trailer, the report and the absolute-configuration reminder. The lines go to the archive, the file the CIF
-// channel holds; the caller closes it and ends the run. A structure CIF that cannot be read gives the trailer alone.
+// trailer. The lines go to the archive, the file the CIF channel holds; the caller closes it and ends the run. A
+// structure CIF that cannot be read gives the trailer alone.
 void write_archive_loops(std::string_view structure_CIF, std::string_view sample_ID);
+// Once the archive holds its name: the report that it was made and the absolute-configuration reminder.
+void report_archive_written();
 }  // namespace Tabrix_Archive_Loops

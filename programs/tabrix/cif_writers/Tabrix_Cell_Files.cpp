@@ -161,11 +161,11 @@ void CREATE_ACE_FROM_CIF() {
 void write_cell_metrics_file() {
   Tabrix_Cell::update_crystal_cell();
   const std::string name = "orvl_cell.out";
-  const int unit = vx::rt::free_unit();
-  if (vx::rt::open(unit, name, {.status = "replace", .action = "write"}).ok()) {
+  // What the file holds is shown only when it was written whole.
+  if (int unit = Tabrix_Shell::open_result_unit(name); unit > 0) {
     ORVL_Cell_Metrics::Write_Crystal_Cell(Tabrix_Cell::crystal_cell, unit);
-    const bool written = vx::rt::close(unit).ok();
-    if (written && vx::rt::open(unit, name, {.status = "old", .action = "read"}).ok()) {
+    if (Tabrix_Shell::commit_result_unit(unit, name) && (unit = vx::rt::free_unit()) > 0 &&
+        vx::rt::open(unit, name, {.status = "old", .action = "read"}).ok()) {
       std::string line;
       while (vx::rt::read_line(unit, line).ok()) {
         write_info(std::string(" ").append(vx::rt::trim(line.substr(0, std::min<std::size_t>(256, line.size())))));

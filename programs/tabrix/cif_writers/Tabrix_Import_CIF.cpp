@@ -16,6 +16,7 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "reflections/Tabrix_Reflection_Import.hpp"
+#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/stop.hpp"
@@ -42,6 +43,9 @@ const std::string Separator_Line = std::string("#").append(76, '-').append("#");
 const std::string Empty_Framed_Line = std::string("#").append(76, ' ').append("#");
 
 std::string trim(std::string_view s) { return vx::rt::trim(s); }
+
+// The failure of the import CIF's head: its opening, a lost line or its close.
+vx::rt::IoStatus import_failure;
 
 // A header line is composed in 80 characters before it is framed.
 void framed(std::string text) {
@@ -172,16 +176,10 @@ void read_frame_header() {
 
 bool write_import_CIF_header() {
   Tabrix_Debug::trace_routine("write_import_CIF_header");
-  int& channel = Tabrix_CIF_Output::CIF_channel;
-  Tabrix_CIF_Output::close_CIF_result_file();  // tabrix.cif, when it held the channel, takes its name first
-  const int unit = vx::rt::free_unit();
-  if (unit < 0 || vx::rt::open(unit, std::string(Import_Work_Name), {.status = "replace", .action = "write"}).error()) {
-    write_info("");
-    write_info(" => import.cif cannot be created.");
-    write_info("");
-    return false;
-  }
-  channel = unit;
+  // The head is made whole under the work name (tabrix.cif, when it held the channel, takes its name first); the
+  // reflections are added to it before it takes the name import.cif.
+  import_failure = Tabrix_CIF_Output::open_channel_file(Import_Work_Name);
+  if (!import_failure.ok()) return false;
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   const Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
   const EF::P4P_Record& p = EF::P4P_record;
@@ -301,15 +299,15 @@ bool create_CIF_P4P_import(std::string_view mode) {
   } else if (dev.D8_VENTURE) {
     write_CIF_file("D8V");
   }
-  int& channel = Tabrix_CIF_Output::CIF_channel;
   if (m == "P4P") {
+    const vx::rt::IoStatus st = Tabrix_CIF_Output::commit_channel_file();
+    if (!st.ok()) Tabrix_Shell::write_file_error("P4P.cif", false, Staged_Output::Cause(st));
     Tabrix_CIF_Output::return_CIF_channel();
-    return true;
+    return st.ok();
   }
-  // A lost line of the import CIF shows at its close at the latest.
-  const bool ok = channel > 0 && vx::rt::close(channel).ok();
-  channel = 0;
-  return ok;
+  // A lost line of the import CIF shows when its head takes its name at the latest.
+  import_failure = Tabrix_CIF_Output::commit_channel_file();
+  return import_failure.ok();
 }
 
 void read_P4P_and_write_P4P_CIF() {
@@ -326,17 +324,18 @@ std::uintmax_t size_of(const std::string& name) {
 }
 
 void give_up_import() {
-  int& channel = Tabrix_CIF_Output::CIF_channel;
-  if (channel > 0) vx::rt::close(channel);
-  channel = 0;
+  Tabrix_CIF_Output::discard_channel_file();
   vx::rt::remove_file(std::string(Import_Work_Name));
   Tabrix_Reflection_Import::import_CIF_file_name = "import.cif";
 }
 
-void fail_import(std::string_view why) {
+// The cause of a failed write in brackets, when there is one.
+void fail_import(std::string_view why, const vx::rt::IoStatus& failure = {}) {
   give_up_import();
   write_info("");
-  write_info(std::string("  !! ").append(why).append(" import.cif is not written. !!"));
+  std::string l = std::string("  !! ").append(why).append(" import.cif is not written");
+  if (failure.error()) l.append(" (").append(Staged_Output::Cause(failure)).append(")");
+  write_info(l.append(". !!"));
   write_info("");
   Tabrix_Shell::end_program(1);
 }
@@ -366,10 +365,11 @@ void import_steps() {
     Tabrix_Data_Stores::HKL_file_state.dir_cos = true;
   }
   EF::READ_LS_FILES();
-  if (!create_CIF_P4P_import("IMPORT")) fail_import("The CIF file does not take its lines:");
+  if (!create_CIF_P4P_import("IMPORT")) fail_import("The CIF file does not take its lines:", import_failure);
   const std::string work(Import_Work_Name);
   const std::uintmax_t head = size_of(work);
   RI::import_CIF_file_name = work;
+  const bool refused_before = Tabrix_Shell::path_refused;
   if (raw.empty()) {
     RI::READ_SHELX_HKL("data");
   } else {
@@ -377,8 +377,20 @@ void import_steps() {
     RI::READ_RAW_FILE("2");
   }
   RI::import_CIF_file_name = "import.cif";
-  if (size_of(work) <= head) fail_import("The reflections could not be added:");
-  if (!vx::rt::rename_file(work, "import.cif")) fail_import("The file could not take its name:");
+  if (size_of(work) <= head) {
+    // A write that failed has been said with its cause by the writer.
+    if (!refused_before && Tabrix_Shell::path_refused) {
+      give_up_import();
+      Tabrix_Shell::end_program(1);
+    }
+    fail_import("The reflections could not be added:");
+  }
+  // Copied whole under its name (the file a link of that name leads to), so that an earlier import.cif stays as it
+  // was when the copy fails.
+  if (const vx::rt::IoStatus st = Staged_Output::Copy(work, "import.cif"); !st.ok()) {
+    fail_import("The file could not take its name:", st);
+  }
+  vx::rt::remove_file(work);
 }
 
 }  // namespace

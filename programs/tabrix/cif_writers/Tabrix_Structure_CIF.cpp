@@ -12,6 +12,7 @@
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
+#include "Staged_Output.hpp"
 #include "rt/clock.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
@@ -82,13 +83,11 @@ bool create_CIF_file_for_PYMOL() {
   Tabrix_Debug::trace_routine("create_CIF_file_for_PYMOL");
   const std::string name = trim(Tabrix_Input_Files::input_files.PYMOL_file_name);
   if (name.empty()) return false;
-  const std::string temporary = name + ".part";
-  // The blocks write on the CIF channel: tabrix.cif gives it up meanwhile and takes it back after.
-  CO::close_CIF_result_file();
-  const int unit = vx::rt::free_unit();
-  bool ok = unit > 0 && vx::rt::open(unit, temporary, {.status = "replace", .action = "write"}).ok();
-  if (ok) {
-    CO::CIF_channel = unit;
+  // The blocks write on the CIF channel: tabrix.cif gives it up meanwhile and takes it back after. The file goes
+  // through its work file, so that one that cannot be written whole leaves an earlier one as it was.
+  vx::rt::IoStatus st = CO::open_channel_file(name);
+  const bool opened = st.ok();
+  if (opened) {
     const std::string rule(55, '#');
     CO::write_CIF_line(rule);
     const std::string code = data_block_code(Tabrix_Input_Files::input_files.sample_ID, pymol_structure_stem);
@@ -97,20 +96,17 @@ bool create_CIF_file_for_PYMOL() {
     CO::write_CIF_line("");
     CO::write_CIF_line("#END");
     CO::write_CIF_line(rule);
-    // The channel may have been dropped by a failed line; the close tells the rest.
-    ok = CO::CIF_channel == unit;
-    ok = vx::rt::close(unit).ok() && ok;
-    CO::CIF_channel = 0;
-    ok = ok && vx::rt::rename_file(temporary, name);
+    st = CO::commit_channel_file();
   }
-  if (!ok) {
-    vx::rt::remove_file(temporary);
-    Tabrix_Shell::path_refused = true;  // the run ends with status 1
-  }
+  const bool ok = st.ok();
   CO::return_CIF_channel();
   write_info("");
-  write_info(ok ? std::string("   >> ").append(name).append(" CIF file for Pymol has been created.")
-                : std::string("Error writing the file: ").append(name));
+  if (ok) {
+    write_info(std::string("   >> ").append(name).append(" CIF file for Pymol has been created."));
+  } else {
+    // The run ends with status 1.
+    Tabrix_Shell::write_file_error(name, !opened, Staged_Output::Cause(st));
+  }
   write_info("");
   return ok;
 }

@@ -14,6 +14,7 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "Staged_Output.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -40,7 +41,7 @@ void trace3(std::string_view step) {
 
 // The distance file goes on every path, unless the setting keeps it.
 void close_distance_file() {
-  if (vx::rt::is_open(Distance_Unit)) (void)vx::rt::close(Distance_Unit);
+  if (vx::rt::is_open(Distance_Unit)) Staged_Output::Discard(Distance_Unit, Distance_File);
   if (!Tabrix_Settings::settings.keep_distangle_out) {
     std::error_code ignored;
     std::filesystem::remove(Distance_File, ignored);
@@ -129,8 +130,10 @@ void calcul_connectivity_atom() {
     r.Information = "";
   }
   close_distance_file();
-  if (vx::rt::open(Distance_Unit, Distance_File, {.status = "replace", .action = "readwrite"}).error()) {
-    framed(std::string(" ").append(Distance_File).append(" could not be created"));
+  if (const vx::rt::IoStatus st = Staged_Output::Open(Distance_Unit, Distance_File); !st.ok()) {
+    framed(std::string(" ").append(Distance_File).append(" could not be created (").append(Staged_Output::Cause(st))
+               .append(")"));
+    Tabrix_Shell::path_refused = true;
     return;
   }
   const float d_max = Tabrix_Settings::settings.CONNECTIVITY_dmax;
@@ -150,7 +153,8 @@ void calcul_connectivity_atom() {
     ORVL_Bond_Valence::Calc_BVS(bv, Distance_Unit);
   }
   ORVL_Atoms::Release_Atom_List(list);
-  (void)vx::rt::close(Distance_Unit);
+  // The report reads the distances back: a file cut short would give a wrong one.
+  if (!Tabrix_Shell::commit_result_unit(Distance_Unit, Distance_File)) return;
   write_connectivity_report();
 }
 

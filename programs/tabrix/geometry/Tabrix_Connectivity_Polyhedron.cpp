@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -15,6 +14,7 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
+#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -113,9 +113,8 @@ const Tabrix_Neighbour_Search::Image_Grid& connect_grid(const std::vector<Operat
   });
 }
 
-bool write_shape_file(const std::string& name, const std::vector<Vertex>& vertices) {
-  const int unit = vx::rt::free_unit();
-  if (unit < 0 || vx::rt::open(unit, name, {.status = "replace", .action = "write"}).error()) return false;
+// The file through its work file: one that cannot be written whole leaves an earlier one as it was.
+vx::rt::IoStatus write_shape_file(const std::string& name, const std::vector<Vertex>& vertices) {
   std::string count = vx::rt::adjustl(vx::rt::sformat("(2(1x,i3))", static_cast<int>(vertices.size()) - 1, 1));
   count.resize(256, ' ');
   std::vector<std::string> lines = {
@@ -129,9 +128,7 @@ bool write_shape_file(const std::string& name, const std::vector<Vertex>& vertic
       std::string("POLY_").append(vertices.front().label),
       "! List of cartesian atomic coordinates"};
   for (const Vertex& v : vertices) lines.push_back(first4(v.label).append(2, ' ').append(three(v.cartesian, "f12.6")));
-  bool ok = true;
-  for (const std::string& l : lines) ok = !vx::rt::write_line(unit, l).error() && ok;
-  return !vx::rt::close(unit).error() && ok;
+  return Staged_Output::Write_Lines(name, lines);
 }
 
 }  // namespace
@@ -239,13 +236,13 @@ void calcul_connect() {
   }
   if (conn.shape) {
     write_info("");
-    if (write_shape_file(name, polyhedron)) {
+    if (const vx::rt::IoStatus st = write_shape_file(name, polyhedron); st.ok()) {
       write_info(std::string("   > ").append(name).append(" for SHAPE has been created (cartesian frame type: ")
                      .append(vx::rt::trim(Tabrix_Settings::settings.cartesian_frame_axis)).append(")."));
     } else {
-      std::error_code ignored;
-      std::filesystem::remove(name, ignored);
-      write_info(std::string("   > ").append(name).append(" for SHAPE could not be written."));
+      write_info(std::string("   > ").append(name).append(" for SHAPE could not be written (")
+                     .append(Staged_Output::Cause(st)).append(")."));
+      Tabrix_Shell::path_refused = true;
     }
     write_info("");
   }

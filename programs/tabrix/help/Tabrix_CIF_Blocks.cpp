@@ -8,6 +8,7 @@
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -490,15 +491,13 @@ void hkl_data() {
 }
 
 void p4p() {
-  int& channel = Tabrix_CIF_Output::CIF_channel;
-  Tabrix_CIF_Output::close_CIF_result_file();
-  const int unit = vx::rt::free_unit();
-  if (unit < 0 || vx::rt::open(unit, "P4P.cif", {.status = "replace", .action = "write"}).error()) {
-    Tabrix_Shell::write_info(" => P4P.cif cannot be created. Program will be stopped.");
+  // Written through its work file, put under its name by its writer once whole.
+  if (const vx::rt::IoStatus st = Tabrix_CIF_Output::open_channel_file("P4P.cif"); !st.ok()) {
+    Tabrix_Shell::write_info(std::string(" => P4P.cif cannot be created (").append(Staged_Output::Cause(st))
+                                 .append("). Program will be stopped."));
     Tabrix_Shell::end_program(1);
     return;
   }
-  channel = unit;
   Tabrix_Banner::set_CIF_header_lines();
   for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
   line("");

@@ -43,6 +43,10 @@ struct Block_Names {
 Block_Names block_names;
 // The channel's file is tabrix.cif's work file (whatever data blocks it is given), to be put under its name.
 bool channel_holds_tabrix_cif = false;
+// Another writer's file on the channel, written through its work file, and the failure that lost it (the channel
+// is then given up and the work file removed at once, so that nothing more goes to it).
+std::string channel_file;
+vx::rt::IoStatus channel_file_loss;
 
 // tabrix.cif could not be written: what was written of it goes, the file stays as it was before this run's lines,
 // and no more CIF output is asked for.
@@ -61,6 +65,13 @@ void put_CIF_line(const std::string& t) {
       Staged_Output::Discard(CIF_channel, "tabrix.cif");
       CIF_channel = 0;
       lose_tabrix_cif(st);
+      return;
+    }
+    if (!channel_file.empty()) {
+      // Said by the writer when it puts the file under its name.
+      Staged_Output::Discard(CIF_channel, channel_file);
+      CIF_channel = 0;
+      channel_file_loss = st;
       return;
     }
     Tabrix_Shell::write_info(" => The CIF file does not take the CIF lines any more.");
@@ -200,6 +211,12 @@ bool close_CIF_result_file() {
   // The channel's next file is another writer's until tabrix.cif is opened again.
   const bool on_tabrix_cif = channel_holds_tabrix_cif;
   block_names.on_tabrix_cif = channel_holds_tabrix_cif = false;
+  if (!on_tabrix_cif && !channel_file.empty()) {
+    // A writer's file that its writer did not put under its name is not whole.
+    Staged_Output::Discard(unit, channel_file);
+    channel_file.clear();
+    return true;
+  }
   if (!on_tabrix_cif) return vx::rt::close(unit).ok();
   const vx::rt::IoStatus st = Staged_Output::Commit(unit, "tabrix.cif");
   if (st.ok()) return true;
@@ -207,7 +224,48 @@ bool close_CIF_result_file() {
   return false;
 }
 
+vx::rt::IoStatus open_channel_file(std::string_view name) {
+  close_CIF_result_file();
+  discard_channel_file();
+  const int unit = vx::rt::free_unit();
+  if (unit < 0) return vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"};
+  const vx::rt::IoStatus st = Staged_Output::Open(unit, name);
+  if (!st.ok()) return st;
+  CIF_channel = unit;
+  channel_file = std::string(name);
+  channel_file_loss = {};
+  return st;
+}
+
+vx::rt::IoStatus commit_channel_file() {
+  finish_held_loop();
+  const std::string name = channel_file;
+  channel_file.clear();
+  const vx::rt::IoStatus lost = channel_file_loss;
+  channel_file_loss = {};
+  if (name.empty()) return vx::rt::IoStatus{vx::rt::IOERR_OS, "no file on the CIF channel"};
+  if (!lost.ok()) return lost;
+  const int unit = CIF_channel;
+  CIF_channel = 0;
+  return Staged_Output::Commit(unit, name);
+}
+
+void discard_channel_file() {
+  if (channel_file.empty()) return;
+  if (CIF_channel > 0) Staged_Output::Discard(CIF_channel, channel_file);
+  CIF_channel = 0;
+  channel_file.clear();
+  channel_file_loss = {};
+}
+
 void return_CIF_channel() {
+  // The writer's file is done with: it takes its name.
+  if (!channel_file.empty()) {
+    const std::string name = channel_file;
+    if (const vx::rt::IoStatus st = commit_channel_file(); !st.ok()) {
+      Tabrix_Shell::write_file_error(name, false, Staged_Output::Cause(st));
+    }
+  }
   close_CIF_result_file();
   if (!ACTA_on()) return;
   bool begun = false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "rt/iostat.hpp"
+
 namespace Tabrix_CIF_Output {
 
 inline int CIF_channel = 0;  // tabrix.cif once ACTA has opened it, 0 before
@@ -32,8 +34,16 @@ void close_CIF_request();
 // earlier content when they could not all be written (said in one line, the run then ends with status 1). False
 // then; true when the file was written or none is open.
 bool close_CIF_result_file();
-// A writer that took the channel for a file of its own gives it back: that file is closed and, while ACTA is on,
-// tabrix.cif is reopened for appending.
+// Another writer's file on the channel (P4P.cif, the archive, the PyMOL CIF), through its work file: tabrix.cif
+// takes its name and gives the channel up first. The status of the opening (its message carries the system's cause).
+vx::rt::IoStatus open_channel_file(std::string_view name);
+// Puts the channel's file under its name and frees the channel. A file that lost a line or cannot take its name is
+// removed and leaves the earlier one as it was: the status then gives the cause. A file that its writer gives up, or
+// leaves on the channel when it is closed, is removed the same way.
+vx::rt::IoStatus commit_channel_file();
+void discard_channel_file();
+// A writer that took the channel for a file of its own gives it back: that file takes its name (a failure said in
+// one line) and, while ACTA is on, tabrix.cif is reopened for appending.
 void return_CIF_channel();
 
 // The archive check of a CIF input: a name that is "archive.cif", or whose part after its last "\" (after its

@@ -77,10 +77,11 @@ void documentation_file(std::string_view file, bool from_menu, void (*body)(), s
   Tabrix_Shell::attach_log(file, false);
   Tabrix_Banner::write_manual_header();
   body();
-  if (from_menu) Tabrix_Shell::attach_log("tabrix.log", true);
+  // From the menu the file takes its name before the note says it is stored.
+  const bool stored = !from_menu || Tabrix_Shell::attach_log("tabrix.log", true);
   write_info("");
   if (two_empty_lines) write_info("");
-  write_info(stored_line);
+  if (stored) write_info(stored_line);
   write_info("");
   if (from_menu) Tabrix_Banner::write_manual_header();
 }
@@ -167,9 +168,9 @@ void manual_file(bool from_menu) {
   write_info("     -----------------------------------------");
   write_info("");
   write_CLA_help();
-  Tabrix_Shell::attach_log("tabrix.log", true);
+  const bool stored = Tabrix_Shell::attach_log("tabrix.log", true);
   write_info("");
-  write_info("   TABRIX manual stored in TABRIX_manual.txt file. ");
+  if (stored) write_info("   TABRIX manual stored in TABRIX_manual.txt file. ");
   write_info("");
   Tabrix_Banner::write_manual_header();
 }

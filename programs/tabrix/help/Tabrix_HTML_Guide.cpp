@@ -11,6 +11,7 @@
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -505,20 +506,27 @@ std::string topic_anchors(int topic) {
 
 bool create_TABRIX_HTML() {
   Tabrix_Debug::trace_routine("create_TABRIX_HTML");
+  // The guide takes its name only whole: one that cannot be written leaves an earlier one as it was.
   const int unit = vx::rt::free_unit();
-  if (unit < 0 || vx::rt::open(unit, "tabrix.html", {.status = "replace", .action = "write"}).error()) {
+  const vx::rt::IoStatus opened =
+      unit < 0 ? vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"} : Staged_Output::Open(unit, "tabrix.html");
+  if (!opened.ok()) {
     write_info("");
-    write_info("   The Tabrix user's guide (tabrix.html) could not be created.");
+    write_info(std::string("   The Tabrix user's guide (tabrix.html) could not be created (")
+                   .append(Staged_Output::Cause(opened)).append(")."));
     write_info("");
+    Tabrix_Shell::path_refused = true;
     return false;
   }
   HTML_unit = unit;
   write_guide();
   HTML_unit = 0;
-  if (vx::rt::close(unit).error()) {
+  if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, "tabrix.html"); !st.ok()) {
     write_info("");
-    write_info("   The Tabrix user's guide (tabrix.html) could not be written completely.");
+    write_info(std::string("   The Tabrix user's guide (tabrix.html) could not be written completely (")
+                   .append(Staged_Output::Cause(st)).append(")."));
     write_info("");
+    Tabrix_Shell::path_refused = true;
     return false;
   }
   write_info("");

@@ -24,6 +24,7 @@
 #include "physdata/Tabrix_SF_HKL.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
+#include "Staged_Output.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -46,19 +47,24 @@ int session_file_unit = 0;  // the keyword file a file session reads, 0 at the k
 
 bool record_pending = false;  // a keyboard session began and tabrix.qvl is opened at its first typed line
 
+constexpr const char* Record_File = "tabrix.qvl";
+
 // The record is opened only when a line comes, so that a session ended before any keyword neither creates nor
 // empties the record left by an earlier run.
 void open_record_file() {
-  if (record_unit > 0) vx::rt::close(record_unit);
-  record_unit = 0;
+  close_record_file();
   record_pending = true;
 }
 
+// Through its work file: the earlier record is replaced only by a whole one.
 bool start_record() {
   record_pending = false;
   const int unit = vx::rt::free_unit();
-  if (unit < 0 || vx::rt::open(unit, "tabrix.qvl", {.status = "replace", .action = "write"}).error()) {
-    write_info(" => The record file tabrix.qvl cannot be created: the typed lines are not recorded.");
+  const vx::rt::IoStatus st =
+      unit < 0 ? vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"} : Staged_Output::Open(unit, Record_File);
+  if (!st.ok()) {
+    write_info(std::string(" => The record file tabrix.qvl cannot be created (").append(Staged_Output::Cause(st))
+                   .append("): the typed lines are not recorded."));
     Tabrix_Shell::path_refused = true;
     return false;
   }
@@ -69,10 +75,11 @@ bool start_record() {
 void record(const std::string& line) {
   if (!keyboard_mode) return;
   if (record_unit <= 0 && !(record_pending && start_record())) return;
-  if (vx::rt::write_line(record_unit, vx::rt::trim(line)).error()) {
-    write_info(" => The record file tabrix.qvl does not take the typed lines any more.");
+  if (const vx::rt::IoStatus st = vx::rt::write_line(record_unit, vx::rt::trim(line)); st.error()) {
+    write_info(std::string(" => The record file tabrix.qvl does not take the typed lines any more (")
+                   .append(Staged_Output::Cause(st)).append(")."));
     Tabrix_Shell::path_refused = true;
-    vx::rt::close(record_unit);
+    Staged_Output::Discard(record_unit, Record_File);
     record_unit = 0;
   }
 }
@@ -413,15 +420,18 @@ void write_output_files_notes() {
     write_info("   Results in CIF format are stored in tabrix.cif file. ", 56);
     write_info("");
   }
-  if (record_unit > 0) {
-    const int unit = record_unit;
-    record_unit = 0;
-    if (vx::rt::close(unit).error()) {
-      write_info(" => The record file tabrix.qvl lost lines.");
-      Tabrix_Shell::path_refused = true;
-    }
-  }
   Tabrix_Shell::end_program(0);
+}
+
+void close_record_file() {
+  if (record_unit <= 0) return;
+  const int unit = record_unit;
+  record_unit = 0;
+  if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, Record_File); !st.ok()) {
+    write_info(std::string(" => The record file tabrix.qvl lost lines (").append(Staged_Output::Cause(st))
+                   .append(")."));
+    Tabrix_Shell::path_refused = true;
+  }
 }
 
 }  // namespace Tabrix_Interactive

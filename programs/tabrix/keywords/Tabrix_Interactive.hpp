@@ -37,5 +37,8 @@ void take_keyword_line(const std::string& line);
 void interactive_mode(std::string_view source = "keyboard", int file_unit = 0);
 // The closing notes; ends the program.
 [[noreturn]] void write_output_files_notes();
+// Puts the record tabrix.qvl under its name (at every end of the program): a record that lost lines is said and
+// leaves the earlier one as it was; the run then ends with status 1.
+void close_record_file();
 
 }  // namespace Tabrix_Interactive

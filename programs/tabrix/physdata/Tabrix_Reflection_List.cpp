@@ -20,6 +20,7 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
+#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -376,17 +377,10 @@ void generate_HKL() {
   const std::optional<float> wave = neutrons || electrons ? std::nullopt : std::optional<float>(lambda);
   const std::string sfac_name = "sfac.txt";
   int sfac_unit = -1;
-  if (listing) {
-    sfac_unit = vx::rt::free_unit();
-    vx::rt::OpenOptions o;
-    o.status = "replace";
-    o.action = "write";
-    if (sfac_unit < 0 || !vx::rt::open(sfac_unit, sfac_name, o).ok()) sfac_unit = -1;
-  }
+  if (listing) sfac_unit = Tabrix_Shell::open_result_unit(sfac_name);
   const auto drop_sfac = [&] {
     if (sfac_unit < 0) return;
-    vx::rt::close(sfac_unit);
-    vx::rt::remove_file(sfac_name);
+    Staged_Output::Discard(sfac_unit, sfac_name);
     sfac_unit = -1;
   };
   SF::Reset_SF_Error();
@@ -398,9 +392,10 @@ void generate_HKL() {
     return;
   }
   if (sfac_unit > 0) {
-    vx::rt::close(sfac_unit);
+    // The tables are shown only when their file took every line.
+    const bool written = Tabrix_Shell::commit_result_unit(sfac_unit, sfac_name);
     sfac_unit = -1;
-    const int unit = vx::rt::free_unit();
+    const int unit = written ? vx::rt::free_unit() : -1;
     vx::rt::OpenOptions o;
     o.status = "old";
     o.action = "read";
@@ -409,7 +404,7 @@ void generate_HKL() {
       while (vx::rt::read_line(unit, line).code == 0) write_info(line.substr(0, std::min<std::size_t>(256, line.size())));
       vx::rt::close(unit);
     }
-    vx::rt::remove_file(sfac_name);
+    if (written) vx::rt::remove_file(sfac_name);
   }
   const std::string radiation = neutrons ? "N" : electrons ? "E" : "X";
   for (int r = 1; r <= nr; ++r) {

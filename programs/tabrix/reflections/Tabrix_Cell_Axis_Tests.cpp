@@ -17,6 +17,7 @@
 #include "reflections/Tabrix_Rint_Merge.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
 #include "reflections/Tabrix_Reflection_Reader.hpp"
+#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "rt/system.hpp"
@@ -265,8 +266,11 @@ void search_tetragonal_axis() {
                  .append(settings[best]).append(")"));
   write_info(std::string("     >> HKL file : ").append(result_file[best]));
   write_info("");
-  if (!vx::rt::copy_file(setting_file[best], result_file[best])) {
-    framed(std::string("   >>> Error writing the ").append(result_file[best]).append(" file <<<"));
+  // Copied whole: a copy that fails leaves an earlier file as it was.
+  if (const vx::rt::IoStatus st = Staged_Output::Copy(setting_file[best], result_file[best]); !st.ok()) {
+    framed(std::string("   >>> Error writing the ").append(result_file[best]).append(" file (")
+               .append(Staged_Output::Cause(st)).append(") <<<"));
+    Tabrix_Shell::path_refused = true;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Staged_Output.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -135,7 +136,8 @@ std::vector<std::string> latex_preambule(std::string_view archive_CIF_name) {
     found[k] = true;
     if (same_file(path, logos[k])) continue;
     if (vx::rt::file_exists(logos[k])) continue;  // the user's own file of that name stays as it is
-    if (vx::rt::copy_file(path, logos[k])) copied_logos.push_back(logos[k]);
+    // Copied whole or not at all: a logo cut short would spoil the report.
+    if (Staged_Output::Copy(path, logos[k]).ok()) copied_logos.push_back(logos[k]);
   }
   if (!found[0] && !found[1]) return l;
   l.emplace_back("");

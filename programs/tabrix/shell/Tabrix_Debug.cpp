@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Staged_Output.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -11,6 +12,7 @@ namespace Tabrix_Debug {
 namespace {
 
 constexpr int Trace_Channel = 10;
+constexpr const char* Trace_File = "tabrix_debug.txt";
 
 // A trace that loses a line goes on: it is written for the person who reads it, and nothing reads it back.
 void write(std::string_view line) {
@@ -22,9 +24,13 @@ void write(std::string_view line) {
 void open_debug_file() {
   close_debug_file();
   const int unit = vx::rt::is_open(Trace_Channel) ? vx::rt::free_unit() : Trace_Channel;
-  if (unit < 0 || vx::rt::open(unit, "tabrix_debug.txt", {.status = "replace", .action = "write"}).error()) {
+  // The trace takes its name when it is closed: a trace that could not be written whole leaves the last one.
+  const vx::rt::IoStatus st =
+      unit < 0 ? vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"} : Staged_Output::Open(unit, Trace_File);
+  if (!st.ok()) {
     Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info("  !! Problem opening tabrix_debug.txt file !!");
+    Tabrix_Shell::write_info(std::string("  !! Problem opening tabrix_debug.txt file (").append(Staged_Output::Cause(st))
+                                 .append(") !!"));
     Tabrix_Shell::write_info("");
     Tabrix_Shell::switches.debug_mode = false;
     return;
@@ -50,7 +56,9 @@ void close_debug_file() {
   if (trace_unit <= 0) return;
   const int unit = trace_unit;
   trace_unit = 0;
-  vx::rt::close(unit);
+  if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, Trace_File); !st.ok()) {
+    Tabrix_Shell::write_file_error(Trace_File, false, Staged_Output::Cause(st));
+  }
 }
 
 void write_debug_key_value(std::string_view key, std::string_view value) {

@@ -61,14 +61,31 @@ std::string without_quotes(const std::string& word) {
 
 void write_screen(std::string_view line) { vx::rt::write_line(Screen_Unit, line); }
 
+// The documentation file the output channel holds in place of tabrix.log (written through its work file, put under
+// its name when the channel leaves it); empty while the channel holds tabrix.log.
+std::string attached_file;
+
+std::string log_name() { return attached_file.empty() ? std::string("tabrix.log") : attached_file; }
+
 // The log's failure as the user can act on it: a refusal of the folder asks to check its permissions, any other
 // cause (a full disk) is named.
 std::string log_failure_line(const vx::rt::IoStatus& st) {
   const std::string cause = Staged_Output::Cause(st);
-  if (cause.empty() || cause == "Permission denied") {
-    return " Unable to write in tabrix.log file. Please check permissions in the current folder !";
-  }
-  return std::string(" Unable to write in tabrix.log file. ").append(cause).append(" !");
+  const std::string head = std::string(" Unable to write in ").append(log_name()).append(" file. ");
+  if (cause.empty() || cause == "Permission denied") return head + "Please check permissions in the current folder !";
+  return head + cause + " !";
+}
+
+// The channel's file leaves it: a documentation file is put under its name (the status says whether it could be),
+// tabrix.log is closed.
+vx::rt::IoStatus release_log() {
+  const int unit = log_unit;
+  const std::string file = attached_file;
+  log_unit = 0;
+  attached_file.clear();
+  if (unit <= 0) return {};
+  if (file.empty()) return vx::rt::close(unit);
+  return Staged_Output::Commit(unit, file);
 }
 
 void stop_on_log_failure() {
@@ -76,7 +93,12 @@ void stop_on_log_failure() {
   write_screen(" Program will be stopped !");
   const int unit = log_unit;
   log_unit = 0;
-  vx::rt::close(unit);
+  if (attached_file.empty()) {
+    vx::rt::close(unit);
+  } else {
+    Staged_Output::Discard(unit, attached_file);
+    attached_file.clear();
+  }
   vx::rt::flush_all();
   vx::rt::stop(1);
 }
@@ -158,23 +180,33 @@ void write_file_error(std::string_view name, bool opening, std::string_view caus
   path_refused = true;
 }
 
-bool write_result_file(const std::string& name, const std::vector<std::string>& lines, bool append) {
+int open_result_unit(const std::string& name, bool append) {
   const int unit = vx::rt::free_unit();
   if (unit < 0) {
     write_file_error(name, true, "no free unit");
-    return false;
+    return -1;
   }
   const vx::rt::IoStatus opened = Staged_Output::Open(unit, name, append);
   if (!opened.ok()) {
     write_file_error(name, true, Staged_Output::Cause(opened));
-    return false;
+    return -1;
   }
-  for (const std::string& l : lines) {
-    if (!vx::rt::write_line(unit, l).ok()) break;  // the unit keeps its failure for the commit
-  }
+  return unit;
+}
+
+bool commit_result_unit(int unit, const std::string& name) {
   const vx::rt::IoStatus st = Staged_Output::Commit(unit, name);
   if (!st.ok()) write_file_error(name, false, Staged_Output::Cause(st));
   return st.ok();
+}
+
+bool write_result_file(const std::string& name, const std::vector<std::string>& lines, bool append) {
+  const int unit = open_result_unit(name, append);
+  if (unit < 0) return false;
+  for (const std::string& l : lines) {
+    if (!vx::rt::write_line(unit, l).ok()) break;  // the unit keeps its failure for the commit
+  }
+  return commit_result_unit(unit, name);
 }
 
 void not_available(std::string_view what) {
@@ -197,11 +229,15 @@ void end_program(int code) {
   Tabrix_Debug::close_debug_file();
   // tabrix.cif takes its name before the end: a failure is said in the log and decides the status.
   if (!Tabrix_CIF_Output::close_CIF_result_file()) code = 1;
+  Tabrix_Interactive::close_record_file();
   if (log_unit > 0) {
-    const int unit = log_unit;
-    log_unit = 0;
-    if (const vx::rt::IoStatus st = vx::rt::close(unit); st.error()) {
-      write_screen(log_failure_line(st));
+    const std::string file = attached_file;
+    if (const vx::rt::IoStatus st = release_log(); st.error()) {
+      if (file.empty()) {
+        write_screen(log_failure_line(st));
+      } else {
+        write_file_error(file, false, Staged_Output::Cause(st));
+      }
       code = 1;
     }
   }
@@ -213,8 +249,10 @@ void reset_shell() {
   command = Command_Line_Record{};
   switches = Command_Line_Switches{};
   path_refused = false;
-  if (log_unit > 0) vx::rt::close(log_unit);
+  if (log_unit > 0 && !attached_file.empty()) Staged_Output::Discard(log_unit, attached_file);
+  if (log_unit > 0 && attached_file.empty()) vx::rt::close(log_unit);
   log_unit = 0;
+  attached_file.clear();
 }
 
 bool take_command_line(const std::vector<std::string>& words) {
@@ -344,16 +382,32 @@ void open_log() {
   log_unit = unit;
 }
 
-void attach_log(std::string_view file, bool append) {
-  if (log_unit > 0) vx::rt::close(log_unit);
-  log_unit = 0;
+bool attach_log(std::string_view file, bool append) {
+  const std::string left = attached_file;
+  const vx::rt::IoStatus released = release_log();
   const int unit = vx::rt::free_unit();
-  vx::rt::OpenOptions o;
-  o.status = append ? "unknown" : "replace";
-  o.action = "write";
-  if (append) o.position = "append";
-  if (unit < 0 || vx::rt::open(unit, std::string(file), o).error()) write_log_open_error();
-  log_unit = unit;
+  if (file == "tabrix.log") {
+    vx::rt::OpenOptions o;
+    o.status = append ? "unknown" : "replace";
+    o.action = "write";
+    if (append) o.position = "append";
+    if (unit < 0 || vx::rt::open(unit, std::string(file), o).error()) write_log_open_error();
+    log_unit = unit;
+  } else {
+    // A documentation file takes its name only whole, when the channel leaves it.
+    const vx::rt::IoStatus st =
+        unit < 0 ? vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"} : Staged_Output::Open(unit, file, append);
+    if (!st.ok()) {
+      attach_log("tabrix.log", true);  // the refusal stays in the log
+      write_file_error(file, true, Staged_Output::Cause(st));
+      end_program(1);
+    }
+    log_unit = unit;
+    attached_file = std::string(file);
+  }
+  // Said in the file the channel holds now.
+  if (released.error() && !left.empty()) write_file_error(left, false, Staged_Output::Cause(released));
+  return !released.error();
 }
 
 void write_argument_echo() {
@@ -444,9 +498,9 @@ void start_menu() {
       Tabrix_Banner::write_manual_header();
       write_info("");
       Tabrix_News::write_tabrix_news("screen", Tabrix_Request_Keywords::requests.news_choice);
-      attach_log("tabrix.log", true);
+      const bool stored = attach_log("tabrix.log", true);
       write_info("");
-      write_info("   TABRIX news in TABRIX_news.txt file. ");
+      if (stored) write_info("   TABRIX news in TABRIX_news.txt file. ");
       write_info("");
     } else if (choice == "7") {
       Tabrix_Outside_Programs::launch_browser(program_web_address);

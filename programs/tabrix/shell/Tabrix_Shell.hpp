@@ -61,6 +61,10 @@ void write_file_error(std::string_view name, bool opening, std::string_view caus
 // The whole result file name from lines, through its work file (the file stays as it was when it cannot be written
 // whole, which is said); false then.
 bool write_result_file(const std::string& name, const std::vector<std::string>& lines, bool append = false);
+// The same in steps, for a writer that writes on a unit itself: the unit connected to the file's work file (-1 after
+// the error line), then the file put under its name (false after the error line; the file stays as it was).
+int open_result_unit(const std::string& name, bool append = false);
+bool commit_result_unit(int unit, const std::string& name);
 // Blank-separated words; a double-quoted part counts with what stands before its opening quote.
 int count_words(std::string_view text);
 // The next non-blank line of the keyboard, cut at 256; the end of input stops the program with status 1.
@@ -85,8 +89,11 @@ Main_Word decide_main_word();
 // form and archive, the archive list and its output switches, the anisotropic choice.
 void take_main_word_decisions(Main_Word word);
 void open_log();
-// The log stream on another file: replaced, or appended to; a file that cannot be opened is said as for tabrix.log.
-void attach_log(std::string_view file, bool append);
+// The log stream on another file: replaced, or appended to. tabrix.log is written in place; any other file (a
+// documentation file) through its work file, put under its name when the stream leaves it (a failure then said in
+// one line, and the run ends with status 1). A file that cannot be opened stops the program. False when the file
+// the stream held until now could not be written whole.
+bool attach_log(std::string_view file, bool append);
 void write_argument_echo();
 void start_menu();
 

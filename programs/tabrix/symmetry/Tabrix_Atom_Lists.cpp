@@ -1,8 +1,8 @@
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 
 #include <cmath>
-#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
@@ -12,6 +12,7 @@
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -181,17 +182,12 @@ void write_atoms_list_cart() {
   write_info(std::string(" Cartesian frame type : ").append(vx::rt::trim(s.cartesian_frame_axis)));
   write_info("");
   const bool shape = Tabrix_Geometry_Requests::geometry_requests.conn.shape;
-  int unit = 0;
-  bool written = true;
+  // The SHAPE input is made whole before it is written.
+  std::vector<std::string> shape_lines;
   const auto put = [&](std::string_view line) {
-    if (unit > 0) written = vx::rt::write_line(unit, line).ok() && written;
+    if (shape) shape_lines.emplace_back(line);
   };
   if (shape) {
-    unit = vx::rt::free_unit();
-    if (!vx::rt::open(unit, "tabrix_shape.dat", {.status = "replace", .action = "write"}).ok()) {
-      unit = 0;
-      written = false;
-    }
     const std::string title = vx::rt::trim(d.job_title);
     put("! Input file for SHAPE, created by TABRIX (the Vardex Viduv developers)");
     put(std::string("$ ").append(title));
@@ -215,15 +211,15 @@ void write_atoms_list_cart() {
     put(vx::rt::fit(a.label, 4).append("  ").append(xyz));
   }
   if (shape) {
-    if (unit > 0) written = vx::rt::close(unit).ok() && written;
+    // What cannot be written whole leaves an earlier file as it was.
+    const vx::rt::IoStatus st = Staged_Output::Write_Lines("tabrix_shape.dat", shape_lines);
     write_info("");
-    if (written) {
+    if (st.ok()) {
       write_info("   > tabrix_shape.dat for SHAPE has been created.");
     } else {
-      // What could not be written whole is not left behind as if it were the input file.
-      std::error_code ignored;
-      std::filesystem::remove("tabrix_shape.dat", ignored);
-      write_info("   ! tabrix_shape.dat for SHAPE could not be written !");
+      write_info(std::string("   ! tabrix_shape.dat for SHAPE could not be written (").append(Staged_Output::Cause(st))
+                     .append(") !"));
+      Tabrix_Shell::path_refused = true;
     }
     write_info("");
   }

@@ -106,11 +106,11 @@ std::string reversed_signs(std::string_view text) {
 template <typename Writer>
 void show_through_sg_out(Writer writer, bool show) {
   const std::string name = "sg.out";
-  const int unit = vx::rt::free_unit();
-  if (vx::rt::open(unit, name, {.status = "replace", .action = "write"}).ok()) {
+  // What the file holds is shown only when it was written whole.
+  if (int unit = Tabrix_Shell::open_result_unit(name); unit > 0) {
     writer(unit);
-    const bool written = vx::rt::close(unit).ok();
-    if (show && written && vx::rt::open(unit, name, {.status = "old", .action = "read"}).ok()) {
+    if (Tabrix_Shell::commit_result_unit(unit, name) && show && (unit = vx::rt::free_unit()) > 0 &&
+        vx::rt::open(unit, name, {.status = "old", .action = "read"}).ok()) {
       std::string line;
       while (vx::rt::read_line(unit, line).ok()) write_info(line.substr(0, std::min<std::size_t>(256, line.size())));
       vx::rt::close(unit);

@@ -46,7 +46,10 @@ class TabrixArchiveLoops : public vxtest::UnitListingTest {
     Lines s;
     const Lines out = Capture(25, [&] {
       Tabrix_CIF_Output::CIF_channel = 25;
-      s = Capture(6, [&] { AL::write_archive_loops(cif, sample); });
+      s = Capture(6, [&] {
+        AL::write_archive_loops(cif, sample);
+        AL::report_archive_written();
+      });
       Tabrix_CIF_Output::CIF_channel = 0;
     });
     if (screen != nullptr) *screen = s;

@@ -69,7 +69,7 @@ TEST_F(TabrixDebugTest, EveryOpeningStartsAnewAndAFailureSwitchesDebugOff) {
   fs::create_directories(dir_ / "tabrix_debug.txt");
   Tabrix_Shell::switches.debug_mode = Tabrix_Shell::switches.debug_level_2 = true;
   const Lines screen = Capture(6, [] { TD::open_debug_file(); });
-  EXPECT_EQ(screen, (Lines{"   ", "    !! Problem opening tabrix_debug.txt file !!", "   "}));
+  EXPECT_EQ(screen, (Lines{"   ", "    !! Problem opening tabrix_debug.txt file (Is a directory) !!", "   "}));
   EXPECT_FALSE(Tabrix_Shell::switches.debug_mode);
   EXPECT_TRUE(Tabrix_Shell::switches.debug_level_2);
   EXPECT_EQ(TD::trace_unit, 0);

@@ -151,8 +151,9 @@ TEST_F(TabrixImportCIF, FrameHeaderDatesTemperaturesAndNames) {
 
 TEST_F(TabrixImportCIF, HeaderWithNothingKnown) {
   Lines screen = Capture(6, [] { ASSERT_TRUE(IC::write_import_CIF_header()); });
-  vx::rt::close(Tabrix_CIF_Output::CIF_channel);
-  Tabrix_CIF_Output::CIF_channel = 0;
+  // The head takes its work name whole, as the import puts it there before it adds the reflections.
+  ASSERT_TRUE(Tabrix_CIF_Output::commit_channel_file().ok());
+  EXPECT_EQ(Tabrix_CIF_Output::CIF_channel, 0);
   const Lines h = vxtest::ReadLines((work_ / std::string(IC::Import_Work_Name)).string());
   const auto has = [&h](const std::string& text) { return tabrix_test::count_containing(h, text) == 1; };
   EXPECT_EQ(h.front(), "");

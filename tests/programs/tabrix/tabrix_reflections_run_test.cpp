@@ -159,18 +159,36 @@ TEST_F(TabrixReflectionsRunTest, FileInAnotherFolderIsReadByItsPath) {
   }
 }
 
-// A reflection file that does not take its lines (its work file on a full device) is said with the cause, none is
-// left behind, and the run ends with status 1.
-TEST_F(TabrixReflectionsRunTest, ASortedFileOnAFullDiskEndsTheRunWithStatusOne) {
+// A reflection file that does not take its lines (its work file, or the file itself, on a full device) is said with
+// the cause in one line, none is said to be created and none is left behind, and the run ends with status 1.
+TEST_F(TabrixReflectionsRunTest, AReflectionFileOnAFullDiskEndsTheRunWithStatusOne) {
+  struct Case {
+    std::string request, file, on_full;
+  };
+  const std::vector<Case> cases = {
+      {"SORT d", "p21c_sort_d.hkl", "p21c_sort_d.hkl.part"},
+      {"SORT d", "p21c_sort_d.hkl", "p21c_sort_d.hkl"},
+      {"SHELL d 0.8 1.2", "p21c_shell_d.hkl", "p21c_shell_d.hkl"},
+      {"SHELL d 0.8 1.2", "p21c_shell_d.hkl", "p21c_shell_d.hkl.part"},
+  };
   data("p21c.hkl");
-  keywords("job.cfl", {Cell, "WAVE 0.71073", "FILE p21c.hkl", "SORT d"});
-  fs::create_symlink("/dev/full", work_ / "p21c_sort_d.hkl.part");
-  const tabrix_test::Run r = Tabrix({"job.cfl"}, "0 0\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count(r.log, "  Error writing the file: p21c_sort_d.hkl (No space left on device)"), 1);
-  EXPECT_FALSE(has(r.log, "    >>> p21c_sort_d.hkl file has been created."));
-  EXPECT_FALSE(fs::exists(work_ / "p21c_sort_d.hkl"));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(work_ / "p21c_sort_d.hkl.part")));
+  for (const Case& c : cases) {
+    fs::remove(work_ / c.file);
+    keywords("job.cfl", {Cell, "WAVE 0.71073", "FILE p21c.hkl", c.request});
+    fs::create_symlink("/dev/full", work_ / c.on_full);
+    const tabrix_test::Run r = Tabrix({"job.cfl"}, "0 0\n");
+    EXPECT_EQ(r.status, 1) << c.on_full;
+    EXPECT_EQ(count(r.log, "  Error writing the file: " + c.file + " (No space left on device)"), 1) << c.on_full;
+    EXPECT_EQ(tabrix_test::count_containing(r.screen, "No space left on device"), 1) << c.on_full;
+    EXPECT_EQ(tabrix_test::count_containing(r.log, c.file + " file has been created."), 0) << c.on_full;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(work_ / (c.file + ".part")))) << c.on_full;
+    if (c.on_full == c.file) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(work_ / c.file))) << c.on_full;  // the link stays a link
+    } else {
+      EXPECT_FALSE(fs::exists(work_ / c.file)) << c.on_full;
+    }
+    fs::remove(work_ / c.on_full);
+  }
 }
 
 TEST_F(TabrixReflectionsRunTest, RawFileOfTheCommandLine) {

@@ -400,7 +400,7 @@ TEST_F(TabrixRunTest, DebugKeywordsAtThePrompt) {
   fs::remove(work_ / "tabrix_debug.txt");
   fs::create_directories(work_ / "tabrix_debug.txt");
   r = Tabrix({"DEBUG"}, "xx\n");
-  EXPECT_EQ(count_containing(r.screen, "  !! Problem opening tabrix_debug.txt file !!"), 1);
+  EXPECT_EQ(count_containing(r.screen, "  !! Problem opening tabrix_debug.txt file (Is a directory) !!"), 1);
   EXPECT_EQ(count_containing(r.log, Refused), 0);  // debug mode is off again
   EXPECT_EQ(r.status, 0);
 }
