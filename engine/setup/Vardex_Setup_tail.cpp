@@ -388,9 +388,9 @@ int Choose_Calculation_Mode(int p) {
 int Covered_Calculation_Mode(int p) {
   const int mode = Choose_Calculation_Mode(p);
   if (mode == 0) return 0;
-  // The pairs are written for 2theta patterns: their phases' kinds alone do not exclude the other abscissae.
+  // Patterns of other abscissae keep their mode, which their own routines do not read.
   const RD::Pattern_Record& pat = RD::Pattern(p);
-  if (pat.Uni != 0) return 0;
+  if (pat.Uni != 0) return mode;
   const bool set2 = mode == 1 || mode == 5;
   // The pair of modes 1 and 5 evaluates analytic scattering factors only.
   if (set2 && pat.Nsc < 0) return 0;

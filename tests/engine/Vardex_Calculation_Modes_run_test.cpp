@@ -177,7 +177,7 @@ TEST(Calculation_Modes_Run, EachLaueClassListsAsTheGeneralRoutines) {
 
 // Whole refinements end on the same values and list alike: NaCl (cell, widths, displacements, zero) with the TCH
 // and with the pseudo-Voigt, and in the pseudo-Voigt mode of other kinds of phase, a magnetic one given by its
-// magnetic group, one of symmetry modes and a modulated one (calculated only).
+// magnetic group, one of symmetry modes and a modulated one (calculated only); and an energy-dispersive NaCl.
 TEST(Calculation_Modes_Run, WholeRefinementsListAsTheGeneralRoutines) {
   engine_test::Scratch_Folder folder("modes_refined");
   const std::string tch = engine_test::read_text(Data_Dir + "nacl_n.pcr");
@@ -199,6 +199,8 @@ TEST(Calculation_Modes_Run, WholeRefinementsListAsTheGeneralRoutines) {
        "CM_PSEUDO_VOIGT"},
       {"modulated structure", engine_test::read_text(Data_Dir + "modulated_wave_n.pcr"), "modulated_wave_n.dat",
        "CM_PSEUDO_VOIGT"},
+      // Its mode is reported, and its own routines run.
+      {"energy-dispersive", engine_test::read_text(Data_Dir + "nacl_edx.pcr"), "nacl_edx.dat", "CM_PSEUDO_VOIGT"},
   };
   for (const Case& c : cases) {
     const std::string data = std::filesystem::path(c.data).filename().string();
