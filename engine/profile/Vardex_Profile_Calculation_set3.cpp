@@ -18,6 +18,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
+#include "structure_factors/Vardex_Symmetry_Mode_Structure_Factor.hpp"
 
 namespace Vardex_Profile_Calculation {
 
@@ -50,11 +51,7 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   // Every phase of these modes takes the TCH pseudo-Voigt.
   constexpr int npr = 7;
-  // Mode phases run the general routines: their kernel is not one of this pair's.
-  if (!detail::jbt_available(phase.Jbt) || std::abs(phase.Jbt) == 6)
-    FE::Stop_Not_Available("structure factors of this phase type");
-  if (std::abs(phase.Jbt) == 10 && RD::is_true(phase.Magnetic_Group))
-    FE::Stop_Not_Available("a magnetic group's combined phase in the pseudo-Voigt calculation modes");
+  if (!detail::jbt_available(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type");
   PK::Set_Profile_Number(ph, n, npr);
   const auto& val = pp.Val;
 
@@ -155,13 +152,20 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
     D::REFS(k, 1, n) = Hw;
   }
 
+  // Every kind of phase takes the kernels of the general routine: symmetry modes their own, a phase given by its
+  // magnetic group its combined kernel, since the magnetic matrices of the other route are not made for it.
   float f2 = D::FF(k, n);
   if (phase.Jbt == 0) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
-  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10) {
+  } else if (phase.Jbt == 6) {
+    Vardex_Symmetry_Mode_Structure_Factor::Strf_Symmetry_Modes(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr,
+                                                               s2, f2);
+  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10 || phase.Jbt == -6) {
     detail::Magnetic_F2_With_Slopes(n, k, s, ph, offset, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
   } else if (std::abs(phase.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
+  } else if (std::abs(phase.Jbt) == 15) {
+    detail::Modulated_F2(n, k, ph, offset, iv, hr, s2, f2);
   }
   D::FF(k, n) = f2;
 
@@ -191,7 +195,7 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
   {
     PK::Q_Terms_Type& qt = PK::Q_Terms_Of_Slot(s);
     qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(RD::slot::Bov) * N;
-    if (phase.Jbt != 0 && std::abs(phase.Jbt) != 4) qt.Intensity = 0.0f;
+    if (phase.Jbt != 0 && phase.Jbt != 6 && std::abs(phase.Jbt) != 4) qt.Intensity = 0.0f;
     Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
 

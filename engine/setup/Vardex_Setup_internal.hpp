@@ -76,7 +76,7 @@ bool Setup_Tail();
 bool Convert_Cell_Limits(bool* impossible = nullptr);
 // The mode that suits pattern p by its phases (0..18).
 int Choose_Calculation_Mode(int p);
-// That mode when its routine pair covers every phase of the pattern, else the general mode 0.
+// That mode when its routine pair covers every phase of a 2theta pattern, else the general mode 0.
 int Covered_Calculation_Mode(int p);
 // Calculation mode of every pattern from the kinds of its phases, with its report; the tail's last step.
 // With Opt, each pattern takes its covered mode when that mode's routines are the faster, else the general mode 0.

@@ -357,11 +357,6 @@ int Phase_Class(int k, int p) {
   return 0;
 }
 
-// A mode runs, and is reported, only where its routine pair is at least 1.5 times faster per cycle than the general
-// pair. Both pairs give the general results but measure no faster (bench/README.md, engine_modes_bench), so every
-// pattern takes the general routines.
-bool Mode_Has_Own_Routines(int mode) { return mode == 0; }
-
 const vx::rt::Text<15>& Mode_Name(int mode) {
   static const vx::rt::FVec<vx::rt::Text<15>, 19> names{
       "CM_GENERAL",      "CM_NEUTRONS_N",   "CM_NEUTRONS_NM",  "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
@@ -393,9 +388,9 @@ int Choose_Calculation_Mode(int p) {
 int Covered_Calculation_Mode(int p) {
   const int mode = Choose_Calculation_Mode(p);
   if (mode == 0) return 0;
-  // The pairs are written for 2theta patterns: their phases' kinds alone do not exclude the other abscissae.
+  // Patterns of other abscissae keep their mode, which their own routines do not read.
   const RD::Pattern_Record& pat = RD::Pattern(p);
-  if (pat.Uni != 0) return 0;
+  if (pat.Uni != 0) return mode;
   const bool set2 = mode == 1 || mode == 5;
   // The pair of modes 1 and 5 evaluates analytic scattering factors only.
   if (set2 && pat.Nsc < 0) return 0;
@@ -405,11 +400,8 @@ int Covered_Calculation_Mode(int p) {
     const RD::Phase_Record& ph = RD::Phase(k);
     // Neither pair has the layer term.
     if (ph.Layer_Axis != 0) return 0;
-    // Modulated phases are summed over their supercell by the general pair alone.
-    if (std::abs(ph.Jbt) == 15) return 0;
+    // Nor has the pair of modes 1 and 5 the shift models, propagation vectors and individual reflection terms.
     if (set2 && (ph.ModS != 0 || ph.Nvk != 0 || pp.Nsp_Ref != 0)) return 0;
-    // The pseudo-Voigt pair has no kernel for symmetry-mode phases nor for a magnetic group's combined one.
-    if (!set2 && (std::abs(ph.Jbt) == 6 || (std::abs(ph.Jbt) == 10 && ph.Isy == 2))) return 0;
   }
   return mode;
 }
@@ -422,8 +414,7 @@ void Select_Calculation_Modes() {
     return;
   }
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
-    const int mode = Covered_Calculation_Mode(p);
-    RD::Calc_Mode(p) = Mode_Has_Own_Routines(mode) ? mode : 0;
+    RD::Calc_Mode(p) = Covered_Calculation_Mode(p);
   }
   listing(" => Optimizations for routine tasks applied:");
   for (int p = 1; p <= RD::Pattern_Count(); ++p)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,20 @@ void expect_same(const Point_Run& ours, const Point_Run& ref, const std::string&
   EXPECT_GE(moving + idle, npar) << what;
 }
 
+// The modulated job with its scale, a Biso, the cell's a, U and a wave amplitude of Pb refined.
+std::string modulated_refined(std::string t) {
+  t = replaced(t, "    0    !Number of refined parameters", "    5    !Number of refined parameters");
+  t = replaced(t, "   4.0000       0.0000   0.00000   0.00000   0.00000   0.00000       0\n      0.000",
+               "   4.0000       0.0000   0.00000   0.00000   0.00000   0.00000       0\n     11.000");
+  t = replaced(t, "0.30000   0.50000   1.00000   0   1\n                 0.00      0.00      0.00      0.00",
+               "0.30000   0.50000   1.00000   0   1\n                 0.00      0.00      0.00     21.00");
+  t = replaced(t, "90.000000  90.000000  90.000000\n      0.000", "90.000000  90.000000  90.000000\n     31.000");
+  t = replaced(t, "    0\n      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n!     a",
+               "    0\n     41.000      0.000      0.000      0.000      0.000      0.000      0.000\n!     a");
+  t = replaced(t, "0.10000   1   1\n       0.00", "0.10000   1   1\n      51.00");
+  return t;
+}
+
 class Mode_Pairs : public ::testing::Test {
  protected:
   void set_up(const std::string& control, const std::string& code, const std::string& data = "nacl_n.dat") {
@@ -159,7 +174,8 @@ class Mode_Pairs : public ::testing::Test {
       ASSERT_EQ(engine_test::read_and_set_up_job(code), 0);
     } else {
       engine_test::write_job_files(control, code, data);
-      engine_test::write_file(data, read_text(Data_Dir + data));
+      // Under the name the control file gives it.
+      engine_test::write_file(std::filesystem::path(data).filename().string(), read_text(Data_Dir + data));
       ASSERT_EQ(engine_test::read_and_set_up_job(code), 0);
     }
     // The background refined with the profile: its derivatives are compared too.
@@ -228,13 +244,15 @@ TEST_F(Mode_Pairs, ModesTenAndAboveGiveTheGeneralPattern) {
 }
 
 // The pair keeps the kernels of magnetic phases, by symmetry operators, with the satellites of a propagation
-// vector and in the user's conical model, and of rigid bodies.
+// vector, in the user's conical model and given by their magnetic group, and of rigid bodies, symmetry modes and
+// modulated structures.
 TEST_F(Mode_Pairs, ModesTenAndAboveKeepTheMagneticAndRigidBodyKernels) {
   struct Case {
     const char* what;
     const char* job;
     const char* data;
     size_t idle = 1;
+    std::string (*refined)(std::string) = nullptr;  // the job's parameters to refine, where it refines none
   };
   // A refined propagation vector moves its satellites' positions and intensity factors, which the pair follows as
   // the general one does; those jobs' profiles leave two parameters idle.
@@ -245,9 +263,13 @@ TEST_F(Mode_Pairs, ModesTenAndAboveKeepTheMagneticAndRigidBodyKernels) {
       {"satellites with a refined propagation vector", "derivatives/satellite_k.pcr", "satellite_m.dat", 2},
       {"conical model with a refined propagation vector", "derivatives/cone_k.pcr", "cone_m.dat", 2},
       {"rigid body", "anglesite_rb_start.pcr", "anglesite_x.dat"},
+      {"magnetic group", "mnf2_m_group.pcr", "mnf2_m.dat"},
+      {"symmetry modes", "modes/perovskite_modes.pcr", "modes/perovskite_modes.dat"},
+      {"modulated structure", "modulated_wave_n.pcr", "modulated_wave_n.dat", 1, modulated_refined},
   };
   for (const Case& c : cases) {
-    set_up(read_text(Data_Dir + c.job), "kernels", c.data);
+    const std::string job = read_text(Data_Dir + c.job);
+    set_up(c.refined != nullptr ? c.refined(job) : job, "kernels", c.data);
     ASSERT_GT(RD::Run.N_Refined, 0) << c.what;
     const Point_Run ref = point_loop(0);
     expect_same(point_loop(10), ref, c.what, c.idle);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -473,7 +474,7 @@ struct Mode_Case {
   int mode;
 };
 
-TEST(Select_Calculation_Modes, ModeFromThePhasesOfThePatternRunsAsGeneral) {
+TEST(Select_Calculation_Modes, ModeFromThePhasesOfThePattern) {
   const Mode_Case cases[] = {
       {"x-ray Npr 5", true, 0, {{0, 0, 5, 0, 0, 0, true}}, 5},
       {"x-ray Npr 7", true, 0, {{0, 0, 7, 0, 0, 0, true}}, 15},
@@ -516,18 +517,20 @@ TEST(Select_Calculation_Modes, ModeFromThePhasesOfThePatternRunsAsGeneral) {
     SU::Select_Calculation_Modes();
     vx::rt::close(7);
     EXPECT_EQ(SU::Choose_Calculation_Mode(1), c.mode) << c.name;
-    // No mode's pair is faster than the general one: every pattern runs and reports the general mode.
-    EXPECT_EQ(RD::Calc_Mode(1), 0) << c.name;
+    EXPECT_EQ(RD::Calc_Mode(1), c.mode) << c.name;
     EXPECT_EQ(RD::Calc_Mode(2), 0) << c.name;
+    const std::map<int, std::string> names = {{0, "CM_GENERAL     "},    {1, "CM_NEUTRONS_N  "}, {5, "CM_XRAYS       "},
+                                              {10, "CM_PSEUDO_VOIGT"}, {11, "PV_NEUTRONS_N  "}, {15, "PV_XRAYS       "}};
     const std::vector<std::string> expected = {"", " => Optimizations for routine tasks applied:",
-                                               " => Calculation mode for patter#:   1  CM_GENERAL     ", ""};
+                                               " => Calculation mode for patter#:   1  " + names.at(c.mode), ""};
     EXPECT_EQ(file_lines("modes.out"), expected) << c.name;
   }
 }
 
 // What a mode's pair does not cover sends the pattern back to the general mode: the shift models, propagation
 // vectors, special reflections and tabulated factors that the pair of modes 1 and 5 leaves out, the layer term
-// that neither pair has, the combined kernel of a magnetic group, and abscissae other than 2theta.
+// that neither pair has. The pseudo-Voigt pair takes every kind of phase; a pattern of another abscissa keeps its
+// mode, which its own routines do not read.
 TEST(Select_Calculation_Modes, WhatThePairDoesNotCoverIsGeneral) {
   struct Case {
     const char* name;
@@ -542,13 +545,15 @@ TEST(Select_Calculation_Modes, WhatThePairDoesNotCoverIsGeneral) {
       {"tabulated factors", 5, 0, 0, 0, 0, 0, 0, -1, 0, 0},
       {"user coefficients", 5, 0, 0, 0, 0, 0, 0, 1, 0, 5},
       {"layered phase", 5, 0, 0, 0, 0, 0, 3, 0, 0, 0},
-      {"energy abscissa", 5, 0, 0, 0, 0, 0, 0, 0, 2, 0},
+      {"energy abscissa", 5, 0, 0, 0, 0, 0, 0, 0, 2, 5},
+      {"energy abscissa, layered phase", 5, 0, 0, 0, 0, 0, 3, 0, 2, 5},
       {"x-ray Npr 7", 7, 0, 0, 0, 0, 0, 0, 0, 0, 15},
       {"Npr 7, shift model kept", 7, 0, 0, 1, 0, 2, 0, -1, 0, 15},
       {"Npr 7, layered phase", 7, 0, 0, 0, 0, 0, 1, 0, 0, 0},
       {"Npr 7, combined phase", 7, 10, 0, 0, 0, 0, 0, 0, 0, 10},
-      {"Npr 7, combined phase of a magnetic group", 7, 10, 2, 0, 0, 0, 0, 0, 0, 0},
-      {"Npr 7, symmetry modes", 7, 6, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"Npr 7, combined phase of a magnetic group", 7, 10, 2, 0, 0, 0, 0, 0, 0, 10},
+      {"Npr 7, symmetry modes", 7, 6, 0, 0, 0, 0, 0, 0, 0, 10},
+      {"Npr 7, modulated structure", 7, 15, 0, 0, 1, 0, 0, 0, 0, 10},
   };
   for (const Case& c : cases) {
     RD::Set_Control_Defaults();
