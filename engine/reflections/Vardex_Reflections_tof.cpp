@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -383,21 +384,24 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   float xmin = b.xmin, xmax = b.xmax;
 
   CS::Space_Group group;
-  if (ph.Isy != 0) CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), group);
-  else group = ph.SpG;
-  listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(), " will be used to generate HKL for pattern# ", P);
+  const bool shubnikov = detail::Generation_Group(P, K, group);
 
   // A list that surely overflows the arrays is refused before its indices are searched: every reflection of the
   // d window enters, whatever the calibration's small terms do to its position.
   const double s_lo = static_cast<double>(b.s_min) * 1.05, s_hi = static_cast<double>(b.s_max) * 0.95;
-  if (tof && s_hi > s_lo && s_lo > 0.0 && n + Reflections_At_Least(ph.Cell, group, s_lo, s_hi) >= capacity)
+  if (tof && !shubnikov && s_hi > s_lo && s_lo > 0.0 &&
+      n + Reflections_At_Least(ph.Cell, group, s_lo, s_hi) >= capacity)
     Too_Many_Reflections(max_reflections, true);
 
   // A time-of-flight bank generates from the longest d-spacings on: its window is tested on the positions.
   const float s_gen = tof ? 0.0f : b.s_min;
   vx::rt::Vec<RU::Reflection_Entry> gen(std::max(capacity, 1));
   int count = 0;
-  if (b.s_max > 0.0f) RU::Unique_Reflection_Set(ph.Cell, group, true, s_gen, b.s_max, count, gen);
+  if (b.s_max > 0.0f) {
+    // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
+    if (shubnikov) RU::Magnetic_Reflection_Set(ph.Cell, ph.MGp, b.s_max, count, gen);
+    else RU::Unique_Reflection_Set(ph.Cell, group, true, s_gen, b.s_max, count, gen);
+  }
   count = std::min(count, gen.size());
 
   detail::List_Generated_Range(P, K, b.s_min, b.s_max, b.dmax, b.dmin, count, xmax);
@@ -414,15 +418,33 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
 
   const M3<float> metric = Metric_Matrix(K, P);
 
-  for (int ir = 1; ir <= count; ++ir) {
-    const RU::Reflection_Entry& e = gen(ir);
-    const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
-    if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
-    const V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
-    // A layered phase keeps of the stacking row only the orders of its supercell.
-    if (!detail::In_Layer_Row(K, x(1), x(2), x(3))) continue;
+  // Effective moments of a doubled vector list (Nvk given negative with EFF_MOMENT): every satellite carries the
+  // whole list's weight, and only a vector's opposite counts as the same scattering vector.
+  const bool effective = RD::is_true(ph.EFF_MOMENT) && ph.Nvk_Sign.view() == "Y";
+  const float m_moment = Satellite_Moment_Weight(K);
+  // A phase with propagation vectors lists its satellites h + k and -h + k beside the main reflections (Irf -1:
+  // instead of them), each scattering vector once, after the propagation vectors by themselves.
+  const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
+  std::vector<V3<float>> placed;
+  const auto already_placed = [&](const V3<float>& x) {
+    const float tolerance = effective ? 1.0e-5f : 1.0e-4f;
+    for (const V3<float>& u : placed) {
+      bool same = !effective, opposite = true;
+      for (int c = 1; c <= 3; ++c) {
+        same = same && std::fabs(x(c) - u(c)) < tolerance;
+        opposite = opposite && std::fabs(x(c) + u(c)) < tolerance;
+      }
+      if (same || opposite) return true;
+    }
+    return false;
+  };
+  // The entry of scattering vector x: (hh, kk, ll) and mult those of the main reflection of its record, ivk its
+  // propagation-vector number (0 for the main reflection); alone: a propagation vector by itself.
+  const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
+    if (nvk != 0 && !alone && already_placed(x)) return;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
-    if (s > b.s_max || s < s_gen || !(s > 1.0e-6f)) continue;
+    if (!alone && (s > b.s_max || s < s_gen)) return;
+    if (!(s > 1.0e-6f)) return;
     if (n > capacity - 2) Too_Many_Reflections(max_reflections, true);
 
     const float d = 1.0f / (2.0f * s);
@@ -445,13 +467,17 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
       xw = zero_tot + dtt2 / (d * d) + terms.Shift + r;
       rho = b.kfac / (d * d);
     }
-    if (!(xw <= xmax && xw >= xmin)) continue;
+    // With propagation vectors every entry inside the s window is kept, wherever it falls.
+    if (nvk == 0 && !(xw <= xmax && xw >= xmin)) return;
     ++n;
+    if (nvk != 0) placed.push_back(x);
 
-    D::IREFS(n, P) = Reflection_Code(K, 1, hh, kk, ll);
-    D::MLT(n, P) = e.Mult;
-    D::IHKL(n, P) = 0;
-    if (pp.Nsp_Ref > 0) MS::Mark_Special_Reflection(P, K, n, hh, kk, ll, 0);
+    // A propagation vector by itself carries the code of (0 0 0) with the phase unsigned, and stands for k and -k
+    // unless the list holds -k as a vector of its own.
+    D::IREFS(n, P) = alone ? Reflection_Code(K <= 8 ? K : K - 8, 1, 0, 0, 0) : Reflection_Code(K, 1, hh, kk, ll);
+    D::MLT(n, P) = alone ? (ph.Nvk_Sign.view() == "Y" ? 1 : 2) : mult;
+    D::IHKL(n, P) = ivk;
+    if (pp.Nsp_Ref > 0) MS::Mark_Special_Reflection(P, K, n, hh, kk, ll, ivk);
     float lp = 0.0f;
     Lorentz_Polarization_Factor(K, P, d, 0.0f, 0.0f, r, lp, 1);
     D::GGI(n, P) = 0.0f;
@@ -473,7 +499,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     // A bank's position without the zero and the second-order term, with the model's and a special reflection's
     // shifts, as its cycles store it.
     D::REFS(n, 2, P) = r + terms.Shift + MS::Entry_Special_Corrections(P, K, n).Shift;
-    D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp;
+    D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp * m_moment;
     D::REFS(n, 4, P) = d;
 
     if (jbt == 2 && ph.Nat > 0) {
@@ -488,6 +514,30 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
       D::FF(n, P) = std::max(net * D::REFS(n, 1, P) / std::max(1.0f, rho), 0.001f) /
                     (static_cast<float>(D::MLT(n, P)) * lp * v(RD::slot::Scale) * D::CORR(n, P));
     }
+  };
+  const auto vector = [&](int j) {
+    const RD::Propagation_Vector& kv = RD::Restraints(K).Kvec(j);
+    return V3<float>{kv.K(1), kv.K(2), kv.K(3)};
+  };
+  for (int j = 1; j <= nvk; ++j) {
+    const V3<float> k = vector(j);
+    if (std::fabs(k(1)) + std::fabs(k(2)) + std::fabs(k(3)) < 1.0e-5f) continue;
+    place(k, 0, 0, 0, 0, j, true);
+  }
+  for (int ir = 1; ir <= count; ++ir) {
+    const RU::Reflection_Entry& e = gen(ir);
+    const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
+    if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
+    const V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    // A layered phase keeps of the stacking row only the orders of its supercell.
+    if (!detail::In_Layer_Row(K, x(1), x(2), x(3))) continue;
+    if (nvk == 0 || pp.Irf != -1) place(x, hh, kk, ll, e.Mult, shubnikov ? e.Reflection_Kind : 0, false);
+    for (int sign : {1, -1})
+      for (int j = 1; j <= nvk; ++j) {
+        const V3<float> k = vector(j);
+        const V3<float> y{sign * x(1) + k(1), sign * x(2) + k(2), sign * x(3) + k(3)};
+        place(y, sign * hh, sign * kk, sign * ll, e.Mult, j, false);
+      }
   }
 
   RD::Phase_Pattern(K, P).N_Refl = n;
