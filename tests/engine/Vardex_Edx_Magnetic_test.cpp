@@ -1,17 +1,23 @@
 // Magnetic phases with propagation vectors on an energy-dispersive pattern, end to end: the MnO antiferromagnet
 // (k = 1/2 1/2 1/2) of tools/engine_fixtures/make_mno_edx_pattern.py is reproduced at the generator's values and
-// refined back to its moment from a perturbed start; and the options that no energy-dispersive cycle takes are
-// refused before any file is written.
+// refined back to its moment from a perturbed start; every magnetic, mode and modulated phase type takes its kernel
+// there; and the options that no energy-dispersive cycle takes are refused before any file is written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
@@ -19,6 +25,7 @@ namespace {
 
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
+namespace PC = Vardex_Profile_Calculation;
 using engine_test::Data_Dir;
 using engine_test::dbl;
 using engine_test::file_lines;
@@ -123,5 +130,144 @@ TEST(Edx_Magnetic, OptionsWithoutAnEnergyCycleAreRefusedNamingBoth) {
     ASSERT_FALSE(r.console.empty()) << c.name;
     EXPECT_EQ(r.console.back(), c.line) << c.name;
     EXPECT_EQ(read_text("refused.pcr"), c.text) << c.name;
+  }
+}
+
+namespace {
+
+// The energy twin of a 2theta neutron job: the same phases on an energy-dispersive pattern of StE1 62 keV A whose
+// range covers the same spacings (E = StE1 2 sin(theta) / lambda), flat counts, Job as given.
+struct Twin {
+  std::string control, counts;
+};
+Twin energy_twin(const std::string& cw, double lambda, int job, const std::string& data) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < cw.size();) {
+    const size_t end = cw.find('\n', at);
+    lines.push_back(cw.substr(at, end - at));
+    at = end == std::string::npos ? cw.size() : end + 1;
+  }
+  constexpr double ste1 = 62.0, step = 0.02;
+  const auto energy = [&](double two_theta) { return ste1 * 2.0 * std::sin(two_theta * 3.14159265358979 / 360.0) / lambda; };
+  double emin = 0.0, emax = 0.0;
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.rfind("!Job Npr", 0) == 0) {
+      char buf[80];
+      std::snprintf(buf, sizeof buf, "%4d   7   0   0   0   0   0   0   0   0   2   0   0   0", job);
+      out += l + "\n" + buf + "\n";
+      ++i;
+    } else if (l.rfind("!File names of data", 0) == 0) {
+      out += l + "\n" + data + "\n";
+      ++i;
+    } else if (l.rfind("! lambda1", 0) == 0) {
+      out += "!  Bkpos        Wdt    Iabscor for Pattern#  1\n      20.000    8.00     0\n";
+      ++i;
+    } else if (l.rfind("!    Thmin", 0) == 0) {
+      double t1 = 0.0, st = 0.0, t2 = 0.0;
+      std::sscanf(lines[i + 1].c_str(), "%lf %lf %lf", &t1, &st, &t2);
+      emin = std::floor(energy(t1)), emax = std::ceil(energy(t2));
+      char buf[120];
+      std::snprintf(buf, sizeof buf, "   %9.4f     %8.6f  %10.4f", emin, step, emax);
+      out += "!    Emin         <Step>       Emax     -> Patt#: 1\n" + std::string(buf) + "\n";
+      ++i;
+    } else if (l.rfind("!  Zero    Code    SyCos", 0) == 0) {
+      const std::string& v = lines[i + 1];
+      const std::string more = v.substr(v.find_last_not_of(' '));
+      out += "!  Zero    Code    StE1    Code    StE2    Code 2ThetaBank Code MORE ->Patt# 1\n"
+             "   0.00000   0.00  62.0000   0.00  0.00000   0.00  11.4783   0.00   " + more + "\n";
+      ++i;
+    } else {
+      out += l + "\n";
+    }
+  }
+  Twin t{out, ""};
+  char head[80];
+  std::snprintf(head, sizeof head, "%.3f %.3f %.3f  flat counts\n", emin, step, emax);
+  t.counts = head;
+  const int n = static_cast<int>(std::lround((emax - emin) / step)) + 1;
+  for (int i = 0; i < n; ++i) t.counts += (i % 10 == 9 || i == n - 1) ? "100.0\n" : "100.0 ";
+  return t;
+}
+
+// The entries of pattern 1 by their code and vector number, with their F^2 from the pattern's reflection routine.
+std::map<std::pair<int, int>, double> f2_by_entry(void (*routine)(int, int, int&, int&)) {
+  std::map<std::pair<int, int>, double> f2;
+  int total = 0;
+  for (int ph = 1; ph <= RD::Run.Nph; ++ph) total += RD::Phase_Pattern(ph, 1).N_Refl;
+  int hg = 0, hl = 0;
+  for (int k = 1; k <= total; ++k) {
+    routine(k, 1, hg, hl);
+    f2[{D::IREFS(k, 1), D::IHKL(k, 1)}] = dbl(D::FF(k, 1));
+  }
+  return f2;
+}
+
+}  // namespace
+
+// Every magnetic, mode and modulated phase type on an energy-dispersive pattern: the energy twin of each
+// constant-wavelength job gives every reflection and satellite that both windows hold the F^2 of the 2theta job,
+// whose kernels their own tests prove against independent calculations, and each entry the energy pattern's
+// intensity factor, multiplicity x d^2; the twin as a calculation runs to its end.
+TEST(Edx_Magnetic, EveryPhaseTypeTakesItsKernelOnAnEnergyPattern) {
+  const struct {
+    const char* pcr;
+    const char* data;
+    double lambda;
+  } jobs[] = {{"cone_m.pcr", "cone_m.dat", 2.4},           {"helix_m.pcr", "helix_m.dat", 2.4},
+              {"mnf2_m.pcr", "mnf2_m.dat", 2.4},           {"mnf2_m_group.pcr", "mnf2_m.dat", 2.4},
+              {"modulated_wave_n.pcr", "modulated_wave_n.dat", 2.4},
+              {"modes/perovskite_modes.pcr", "modes/perovskite_modes.dat", 1.54},
+              {"modes/mnf2_modes.pcr", "mnf2_m.dat", 2.4}};
+  for (const auto& j : jobs) {
+    SCOPED_TRACE(j.pcr);
+    Scratch_Folder folder("edx_phase_types");
+    const std::string cw = read_text(Data_Dir + j.pcr);
+    engine_test::write_file("cw.pcr", cw);
+    const std::string data = j.data;
+    engine_test::write_file(data.substr(data.rfind('/') + 1), read_text(Data_Dir + data));
+    ASSERT_EQ(engine_test::read_and_set_up_job("cw"), 0);
+    const auto cw_f2 = f2_by_entry(PC::Reflections_Cw_Mode);
+    engine_test::close_job();
+
+    const Twin twin = energy_twin(cw, j.lambda, 1, "edx.dat");
+    engine_test::write_file("edx.pcr", twin.control);
+    engine_test::write_file("edx.dat", twin.counts);
+    ASSERT_EQ(engine_test::read_and_set_up_job("edx"), 0);
+    const int jbt = RD::Phase(RD::Run.Nph).Jbt;
+    const auto edx_f2 = f2_by_entry(PC::Reflections_Edx);
+    int matched = 0, satellites = 0;
+    double worst = 0.0;
+    for (const auto& [key, f2] : edx_f2) {
+      const auto at = cw_f2.find(key);
+      if (at == cw_f2.end()) continue;
+      ++matched;
+      if (key.second != 0) ++satellites;
+      worst = std::max(worst, std::fabs(f2 - at->second) / std::max(1.0, std::fabs(at->second)));
+    }
+    int total = 0;
+    for (int ph = 1; ph <= RD::Run.Nph; ++ph) total += RD::Phase_Pattern(ph, 1).N_Refl;
+    for (int k = 1; k <= total; ++k) {
+      const double d = dbl(D::REFS(k, 4, 1));
+      const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, 1)).phase;
+      const double weight = D::IHKL(k, 1) != 0 ? dbl(Vardex_Reflections::Satellite_Moment_Weight(ph)) : 1.0;
+      EXPECT_NEAR(dbl(D::REFS(k, 3, 1)), weight * D::MLT(k, 1) * d * d, 1e-5 * weight * D::MLT(k, 1) * d * d)
+          << "entry " << k;
+    }
+    engine_test::close_job();
+    EXPECT_GT(matched, static_cast<int>(0.8 * static_cast<double>(edx_f2.size()))) << "Jbt " << jbt;
+    if (RD::Phase(RD::Run.Nph).Nvk != 0) {
+      EXPECT_GT(satellites, 0) << "Jbt " << jbt;
+    }
+    EXPECT_LT(worst, 1e-5) << "Jbt " << jbt;
+
+    const Twin calc = energy_twin(cw, j.lambda, 3, "calc.dat");
+    engine_test::write_file("calc.pcr", calc.control);
+    engine_test::write_file("calc.dat", calc.counts);
+    const engine_test::Main_Result r = engine_test::run_main_program({"calc"});
+    EXPECT_EQ(r.code, 0);
+    ASSERT_FALSE(r.console.empty());
+    EXPECT_EQ(r.console.back(), " => END");
   }
 }
