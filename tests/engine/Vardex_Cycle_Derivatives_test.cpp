@@ -594,6 +594,14 @@ const Kind Kinds[] = {
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite Rx of Fe", 3, 0.05f, 0.0f, 8, 1e-3},
     // The vector moves the satellites and their F2 (phases, form factor, direction of the interaction vector).
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite kz", 5, 0.001f, 0.0f, 40, 1e-3},
+    // The same phases and the cone on an energy-dispersive pattern: the satellites' positions follow 1/d, their
+    // intensity factor d^2. Towards 58 keV dozens of reflections and satellites reach each point, whose
+    // single-precision sum leaves a few 1e-3 of noise in the differences of the small terms.
+    {"derivatives/satellite_k_edx.pcr", "mno_edx.dat", "satellite Rx of Fe, energy pattern", 3, 0.05f, 0.0f, 8, 1e-2},
+    {"derivatives/satellite_k_edx.pcr", "mno_edx.dat", "satellite kz, energy pattern", 5, 0.001f, 0.0f, 40, 1e-2},
+    {"derivatives/cone_k_edx.pcr", "mno_edx.dat", "cone kz, energy pattern (Jbt 5)", 6, 0.003f, 0.0f, 40, 1e-2},
+    {"derivatives/cone_k_edx.pcr", "mno_edx.dat", "cone axis Theta, energy pattern (Jbt 5)", 8, 0.1f, 0.0f, 16,
+     1e-2},
     // Two moments of one satellite phase at (0 0 0) and (1/2 1/2 0): the phase of the second one sets their
     // interference, which a single atom (or atoms of equal phase) would leave out.
     {"derivatives/satellite_magph.pcr", "satellite_m.dat", "satellite MagPh of Fe2", 1, 0.05f, 0.0f, 8, 1e-3},
