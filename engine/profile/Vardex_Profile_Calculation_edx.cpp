@@ -48,7 +48,10 @@ float energy_zero(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb
 float energy_ste1(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt1) + detail::Instrument_Of(pat, n).Dtt1_i; }
 float energy_ste2(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt2) + detail::Instrument_Of(pat, n).Dtt2_i; }
 
-bool energy_profile(int npr) { return (npr >= 0 && npr <= 3) || npr == 5 || npr == 7; }
+bool energy_profile(int npr) { return (npr >= 0 && npr <= 3) || (npr >= 5 && npr <= 8); }
+
+// The profiles whose shape value (eta, or the Pearson VII exponent m) follows Eta0 + X E.
+bool linear_shape(int npr) { return npr == 5 || npr == 6; }
 
 bool magnetic_type(int jbt) {
   const int a = std::abs(jbt);
@@ -89,8 +92,8 @@ void magnetic_f2(int n, int k, int s, int ph, int iv, const vx::rt::V3<float>& h
   Vardex_Satellite_Slopes::Keep(s, slopes);
 }
 
-// How the reflection of a slot follows q = 1/d^2 (position, squared Gaussian width, Lorentzian width, eta of
-// profile 5 and the corrected intensity), for the cell entries, which the points weigh with the peak's own
+// How the reflection of a slot follows q = 1/d^2 (position, squared Gaussian width, Lorentzian width, shape value
+// of profiles 5 and 6 and the corrected intensity), for the cell entries, which the points weigh with the peak's own
 // slopes; and whether a width was fixed at its tiny value, which then moves with nothing.
 struct Q_Slopes {
   float P = 0.0f, HG2 = 0.0f, HL = 0.0f, Eta = 0.0f, N = 0.0f;
@@ -126,13 +129,14 @@ void width_message(std::string_view what, float value, int phase, std::string_vi
 }
 
 // The peak of reflection k at abscissa x: its value and the slopes of its logarithm in the position, the FWHM
-// and eta. Profile 7 is the pseudo-Voigt of the reflection's TCH width and mixing (no axial divergence on an
-// energy pattern); the others are the constant-wavelength shapes.
+// and the shape value. Profile 7 is the pseudo-Voigt of the reflection's TCH width and mixing (no axial divergence
+// on an energy pattern); the others are the constant-wavelength shapes, the Pearson VII with its constants taken
+// for the reflection's exponent, the numerical profile with the shapes tabulated about the reflection's energy.
 struct Peak {
   float Omega = 0.0f, L_Pos = 0.0f, L_H = 0.0f, L_Eta = 0.0f;
 };
 
-Peak peak_at(int n, int ph, int npr, float delta, float h, float eta) {
+Peak peak_at(int n, int ph, int npr, float position, float delta, float h, float eta) {
   Peak p;
   const float x2 = delta * delta / (h * h);
   if (npr == 7 || npr == 5) {
@@ -150,10 +154,17 @@ Peak peak_at(int n, int ph, int npr, float delta, float h, float eta) {
   pc.Phase_Index = ph;
   pc.Fwhm = h;
   pc.Delta = delta;
-  p.Omega = PK::Profile_Value(n, npr, x2, 0.0f);
+  if (npr == 6) PK::Pearson_Vii(n);
+  p.Omega = PK::Profile_Value(n, npr, x2, position);
   const float dl = pc.Dlog;
   p.L_Pos = 2.0f * dl * delta / (h * h);
   p.L_H = (2.0f * dl * x2 - 1.0f) / h;
+  if (npr == 6 && p.Omega > 0.0f) {
+    // d ln Omega / dm: the norm's slope, the width's through 2^(1/m), and -ln S of the power.
+    const PK::Pearson_Vii_Constants& c = PK::Pvii(ph, n);
+    const float sv = 1.0f + c.Slope * x2;
+    p.L_Eta = c.Dx * x2 / sv + c.Dlnc - std::log(sv);
+  }
   return p;
 }
 
@@ -309,7 +320,7 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     qs.Strain_L = npr == 7 && !hl_fixed ? xi * eo * droot : 0.0f;
     qs.Lor_G = hg_fixed ? 0.0f : -2.0f * (1.0f - xi) * S * eo * eo;
     qs.Lor_L = npr == 7 && !hl_fixed ? rootS * eo : 0.0f;
-    qs.Eta = npr == 5 ? X * (deo_dq + dSh) : 0.0f;
+    qs.Eta = linear_shape(npr) ? X * (deo_dq + dSh) : 0.0f;
     // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
     // The magnetic and modulated kernels keep no slope in s2: their form factors stay where the set-up put them.
     qs.N = phase.Jbt == 0 || phase.Jbt == 6 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)
@@ -327,8 +338,8 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     // Entries in the Lorentzian width.
     slot(RD::slot::X, N * eo);
     slot(RD::slot::Y, N);
-  } else if (npr == 5) {
-    // Entries in eta = Eta0 + X E.
+  } else if (linear_shape(npr)) {
+    // Entries in eta (or m) = Eta0 + X E.
     slot(RD::slot::Shape1, N);
     slot(RD::slot::X, N * pos);
   }
@@ -374,14 +385,14 @@ void Calc_Yi_Edx(int i, int n, float x) {
     const float delta = x - P;
     if (delta * delta / (h * h) > pat.Wdt * pat.Wdt) continue;
     float eta = 0.0f;
-    if (npr == 5) {
+    if (linear_shape(npr)) {
       eta = val(RD::slot::Shape1) + val(RD::slot::X) * D::REFS(k, 2, n);
       PK::Set_Shape(ph, n, eta);
     } else if (npr == 7) {
       eta = D::GAM(k, n);
       PK::Set_Shape(ph, n, eta);
     }
-    const Peak pk = peak_at(n, ph, npr, delta, h, eta);
+    const Peak pk = peak_at(n, ph, npr, P, delta, h, eta);
     const float U = val(RD::slot::Scale) * pk.Omega * D::REFS(k, 3, n);
     sum += D::FF(k, n) * U * D::CORR(k, n);
     if (!derivs) continue;
@@ -399,11 +410,11 @@ void Calc_Yi_Edx(int i, int n, float x) {
     } else if (!qs.HG_Fixed) {
       lg = pk.L_H / (2.0f * h);
     }
-    const float le = npr == 5 ? pk.L_Eta : 0.0f;
+    const float le = linear_shape(npr) ? pk.L_Eta : 0.0f;
     const float N = D::FF(k, n) * D::CORR(k, n);
     const float wq = N * (pk.L_Pos * qs.P + lg * qs.HG2 + ll * qs.HL + le * qs.Eta) + qs.N;
     // A model shift moves the stored position, which the pseudo-Voigt's mixing follows too.
-    const float ws = pk.L_Pos + (npr == 5 ? le * val(RD::slot::X) : 0.0f);
+    const float ws = pk.L_Pos + (linear_shape(npr) ? le * val(RD::slot::X) : 0.0f);
     const float wk[] = {1.0f, pk.L_Pos, lg, ll, le, wq, lg * qs.Strain_G + ll * qs.Strain_L,
                         lg * qs.Lor_G + ll * qs.Lor_L, ws};
     std::fill(w.begin(), w.end(), 1.0f);
@@ -419,7 +430,7 @@ void Calc_Yi_Edx(int i, int n, float x) {
     for (int j : {RD::slot::U, RD::slot::V, RD::slot::W, RD::slot::GauSiz}) mark(pp.Num(j), Gauss);
     if (npr == 7)
       for (int j : {RD::slot::X, RD::slot::Y}) mark(pp.Num(j), Lorentz);
-    if (npr == 5)
+    if (linear_shape(npr))
       for (int j : {RD::slot::Shape1, RD::slot::X}) mark(pp.Num(j), Shape);
     for (int j = RD::slot::Strain_First; j <= RD::slot::Strain_Last; ++j) mark(pp.Num(j), Strain);
     if (RD::Phase(ph).ModS != 0) {

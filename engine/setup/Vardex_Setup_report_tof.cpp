@@ -86,7 +86,7 @@ void Refuse_Bank_Without_Kernel(int phase, int pattern) {
   if (p.Uni == 1 && std::abs(jbt) == 15)
     FE::Fatal_Stop(" => Modulated phases (Jbt " + std::to_string(jbt) + ") cannot be used with time-of-flight data", 1);
   if (p.Uni != 2) return;
-  if (!(npr >= 0 && npr <= 3) && npr != 5 && npr != 7)
+  if (!(npr >= 0 && npr <= 3) && !(npr >= 5 && npr <= 8))
     FE::Fatal_Stop(" => Profile function Npr " + std::to_string(npr) + " cannot be used with energy-dispersive data", 1);
 }
 

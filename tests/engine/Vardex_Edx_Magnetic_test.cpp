@@ -1,7 +1,8 @@
 // Magnetic phases with propagation vectors on an energy-dispersive pattern, end to end: the MnO antiferromagnet
 // (k = 1/2 1/2 1/2) of tools/engine_fixtures/make_mno_edx_pattern.py is reproduced at the generator's values and
-// refined back to its moment from a perturbed start; every magnetic, mode and modulated phase type takes its kernel
-// there; and the options that no energy-dispersive cycle takes are refused before any file is written.
+// refined back to its moment from a perturbed start, with TCH, Pearson VII and numerical-profile peaks; every
+// magnetic, mode and modulated phase type takes its kernel there; and the options that no energy-dispersive cycle
+// takes are refused before any file is written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,9 +45,10 @@ double listed_value(const std::vector<std::string>& lines, const std::string& la
   return 1e30;
 }
 
-engine_test::Main_Result run_mno(const std::string& code, const std::string& text) {
+engine_test::Main_Result run_mno(const std::string& code, const std::string& text,
+                                 const std::string& data = "mno_edx.dat") {
   engine_test::write_file(code + ".pcr", text);
-  engine_test::write_file("mno_edx.dat", read_text(Data_Dir + "mno_edx.dat"));
+  engine_test::write_file(data, read_text(Data_Dir + data));
   return engine_test::run_main_program({code});
 }
 
@@ -97,6 +99,65 @@ TEST(Edx_Magnetic, MnoMomentRefinesBackFromAPerturbedStart) {
   EXPECT_NEAR(dbl(RD::Phase_Pattern(1, 1).Val(RD::slot::Scale)), Scale, 1e-3);
   EXPECT_NEAR(dbl(RD::Phase_Pattern(2, 1).Val(RD::slot::Scale)), Scale, 1e-3);
   EXPECT_NEAR(dbl(RD::Pattern(1).Glb(RD::glb::Back(1))), 50.0, 0.05);
+}
+
+// The same antiferromagnet with Pearson VII peaks whose exponent follows the energy, m = Shape1 + X E: at the
+// generator's values the pattern is reproduced, and from a moment of 4.0 and an exponent 0.2 low the moment and
+// Shape1 come back within their standard deviations.
+TEST(Edx_Magnetic, MnoWithPearsonViiPeaksRefinesMomentAndExponentBack) {
+  {
+    Scratch_Folder folder("edx_mno_pvii_true");
+    const engine_test::Main_Result r = run_mno("mno_edx_pvii0", read_text(Data_Dir + "mno_edx_pvii0.pcr"),
+                                               "mno_edx_pvii.dat");
+    ASSERT_EQ(r.code, 0) << (r.console.empty() ? "" : r.console.back());
+    EXPECT_EQ(r.console.back(), " => END");
+    // The engine's Pearson VII norm interpolates its Gamma ratios in steps of 0.02 in m, the generator's is exact.
+    const std::vector<std::string> out = file_lines("mno_edx_pvii0.out");
+    EXPECT_LT(listed_value(out, " =>    Bragg R-factor:"), 0.05);
+    EXPECT_LT(listed_value(out, " => Magnetic R-factor:"), 0.05);
+  }
+  Scratch_Folder folder("edx_mno_pvii_start");
+  const engine_test::Main_Result r = run_mno("mno_edx_pvii", read_text(Data_Dir + "mno_edx_pvii.pcr"),
+                                             "mno_edx_pvii.dat");
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? "" : r.console.back());
+  EXPECT_EQ(r.console.back(), " => END");
+  const int mn1 = RD::Atom_Offset(2) + 1;
+  const int num = RD::Atoms(mn1).Num(RD::atom::Rx);
+  ASSERT_GE(num, 1);
+  EXPECT_NEAR(moment_of_mn1(), Moment, std::max(std::sqrt(2.0) * dbl(D::SVALX(num)), 1e-3));
+  const int shape = RD::Phase_Pattern(1, 1).Num(RD::slot::Shape1);
+  ASSERT_GE(shape, 1);
+  EXPECT_NEAR(dbl(RD::Phase_Pattern(1, 1).Val(RD::slot::Shape1)), 1.2, std::max(dbl(D::SVALX(shape)), 1e-4));
+  EXPECT_NEAR(dbl(RD::Phase_Pattern(2, 1).Val(RD::slot::Shape1)), 1.2, std::max(dbl(D::SVALX(shape)), 1e-4));
+  EXPECT_NEAR(dbl(RD::Phase_Pattern(1, 1).Val(RD::slot::Scale)), Scale, 1e-3);
+}
+
+// The same antiferromagnet with the numerical profile of tests/data/engine/profile/pv_eta05.shp, a pseudo-Voigt of
+// mixing 0.5 tabulated in units of the FWHM, against the generator's analytic pseudo-Voigt: the table's straight
+// segments between offsets 0.08 FWHM apart leave R-factors below a tenth of a percent at the generator's values, and
+// take the same share off every peak, so that the moment from 4.0 comes back to its value within its su.
+TEST(Edx_Magnetic, MnoWithTheNumericalProfileRefinesTheMomentBack) {
+  const std::string table = read_text(Data_Dir + "profile/pv_eta05.shp");
+  {
+    Scratch_Folder folder("edx_mno_num_true");
+    engine_test::write_file("mno_edx_num0.shp", table);
+    const engine_test::Main_Result r = run_mno("mno_edx_num0", read_text(Data_Dir + "mno_edx_num0.pcr"),
+                                               "mno_edx_num.dat");
+    ASSERT_EQ(r.code, 0) << (r.console.empty() ? "" : r.console.back());
+    EXPECT_EQ(r.console.back(), " => END");
+    const std::vector<std::string> out = file_lines("mno_edx_num0.out");
+    EXPECT_LT(listed_value(out, " =>    Bragg R-factor:"), 0.1);
+    EXPECT_LT(listed_value(out, " => Magnetic R-factor:"), 0.1);
+  }
+  Scratch_Folder folder("edx_mno_num_start");
+  engine_test::write_file("mno_edx_num.shp", table);
+  const engine_test::Main_Result r = run_mno("mno_edx_num", read_text(Data_Dir + "mno_edx_num.pcr"),
+                                             "mno_edx_num.dat");
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? "" : r.console.back());
+  EXPECT_EQ(r.console.back(), " => END");
+  const int num = RD::Atoms(RD::Atom_Offset(2) + 1).Num(RD::atom::Rx);
+  ASSERT_GE(num, 1);
+  EXPECT_NEAR(moment_of_mn1(), Moment, std::max(std::sqrt(2.0) * dbl(D::SVALX(num)), 1e-3));
 }
 
 // Options that no energy-dispersive cycle takes: the run stops at the set-up with one line naming both, exit status

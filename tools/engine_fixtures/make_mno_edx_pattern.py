@@ -2,8 +2,8 @@
 """Writes a simulated energy-dispersive neutron pattern of the antiferromagnet MnO (k = 1/2 1/2 1/2) and its jobs.
 
 The pattern is the acceptance input of the magnetic phases with propagation vectors on energy-dispersive patterns,
-with known true values. It is computed here in double precision from textbook formulas, independently of the
-engine, in the magnetic supercell 2a x 2a x 2a:
+with known true values. It is computed here in double precision with numpy from textbook formulas, independently of
+the engine, in the magnetic supercell 2a x 2a x 2a:
 
   - MnO, F m -3 m, a = 4.445 A: Mn at 0 0 0, O at 1/2 1/2 1/2 with the four F translations; the supercell holds the
     8 cells of the crystal cell, 32 Mn and 32 O;
@@ -17,7 +17,10 @@ engine, in the magnetic supercell 2a x 2a x 2a:
   - positions E = StE1 / d (keV; Zero and StE2 are 0);
   - integrated intensity I = Scale x (|F|^2 + |M_perp|^2) x d^2 (the energy-dispersive Lorentz factor);
   - the peak: the normalised pseudo-Voigt of the Thompson-Cox-Hastings FWHM and mixing of HG^2 = U Eo^2 + V Eo + W
-    and HL = X Eo + Y, Eo = StE1 / d (profile 7);
+    and HL = X Eo + Y, Eo = StE1 / d (profile 7); with the option pearson7 the normalised Pearson VII of FWHM
+    sqrt(HG^2) and exponent m = Shape1 + X Eo (profile 6; Gamma from the standard library); with the option
+    numerical the normalised pseudo-Voigt of FWHM sqrt(HG^2) and mixing 0.5, which the engine takes as profile 8
+    from the table of make_numerical_profile.py;
   - background b0 + b1 t, t = E / Bkpos - 1;
   - the cut rules of make_edx_pattern.py: reflections enter with Emin <= E <= Emax, each point sums those whose
     window of Wdt FWHM reaches it, over the point ranges of the engine (all reflections ordered by position).
@@ -28,14 +31,21 @@ scale that the engine refines.
 
 Usage: make_mno_edx_pattern.py FOLDER   writes mno_edx.dat and the control files mno_edx0.pcr (true values) and
                                         mno_edx.pcr (moment 4.0, scale and background off by 5-10 %)
+       make_mno_edx_pattern.py FOLDER pearson7
+                                        writes mno_edx_pvii.dat, mno_edx_pvii0.pcr and mno_edx_pvii.pcr (moment 4.0,
+                                        Shape1 1.0, scale and background off)
+       make_mno_edx_pattern.py FOLDER numerical
+                                        writes mno_edx_num.dat, mno_edx_num0.pcr and mno_edx_num.pcr (moment 4.0,
+                                        scale and background off)
 """
-import cmath
 import math
 import os
 import sys
 
+import numpy as np
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_nacl_pattern import tch  # noqa: E402
+from make_nacl_pattern import pearson_vii, tch  # noqa: E402
 from point_ranges import point_ranges  # noqa: E402
 
 A = 4.445
@@ -50,11 +60,13 @@ SCALE = ENGINE_SCALE / 64.0
 STE1 = 62.0
 U, V, W = 4.0e-5, 1.0e-3, 0.02
 X, Y = 0.002, 0.01
+M0, MX = 1.2, 0.02  # the Pearson VII exponent m = M0 + MX Eo
 B0, B1 = 50.0, -5.0
 BKPOS = 10.0
 TWO_THETA_BANK = 11.4783
 E_MIN, STEP, E_MAX = 10.0, 0.02, 58.0
 WDT = 20.0
+WDT_NUMERICAL = 6.0  # the table's offsets end at 6 FWHM
 
 CENTRING = [(0.0, 0.0, 0.0), (0.0, 0.5, 0.5), (0.5, 0.0, 0.5), (0.5, 0.5, 0.0)]
 TITLE = "MnO antiferromagnet k = 1/2 1/2 1/2, energy-dispersive neutrons, simulated by make_mno_edx_pattern.py"
@@ -76,6 +88,11 @@ def supercell_atoms():
 
 
 ATOMS = supercell_atoms()
+# The same atoms as arrays: scattering lengths, Biso, moments (0 for O) and positions, one row per atom.
+B_ALL = np.array([a[0] for a in ATOMS])
+BISO_ALL = np.array([a[1] for a in ATOMS])
+MOMENTS = np.array([0.0 if a[2] is None else a[2] for a in ATOMS])
+POSITIONS = np.array([a[3] for a in ATOMS])
 
 
 def j0(s2):
@@ -85,25 +102,30 @@ def j0(s2):
 
 def intensity_factor(h, k, l):
     """|F_N|^2 + |M_perp|^2 of supercell reflection (h k l)."""
-    q = (h / (2.0 * A), k / (2.0 * A), l / (2.0 * A))
-    q2 = sum(c * c for c in q)
+    hkl = np.array([h, k, l], dtype=float)
+    q = hkl / (2.0 * A)
+    q2 = float(q @ q)
     s2 = q2 / 4.0
-    e = tuple(c / math.sqrt(q2) for c in q)
-    fn = 0.0j
-    fm = [0.0j, 0.0j, 0.0j]
-    for b, biso, moment, (x, y, z) in ATOMS:
-        t = math.exp(-biso * s2) * cmath.exp(2j * math.pi * (h * x + k * y + l * z))
-        fn += b * t
-        if moment is not None:
-            for c in range(3):
-                fm[c] += P_MAG * j0(s2) * moment * DIRECTION[c] * t
-    dot = sum(fm[c] * e[c] for c in range(3))
-    perp = [fm[c] - dot * e[c] for c in range(3)]
-    return abs(fn) ** 2 + sum(abs(p) ** 2 for p in perp)
+    e = q / math.sqrt(q2)
+    t = np.exp(-BISO_ALL * s2) * np.exp(2j * math.pi * (POSITIONS @ hkl))
+    fn = np.sum(B_ALL * t)
+    fm = P_MAG * j0(s2) * np.sum(MOMENTS * t) * np.array(DIRECTION)
+    perp = fm - (fm @ e) * e
+    return abs(fn) ** 2 + float(np.sum(np.abs(perp) ** 2))
+
+
+PEARSON = False  # set by the option "pearson7"
+NUMERICAL = False  # set by the option "numerical"
+NUMERICAL_ETA = 0.5
 
 
 def widths(eo):
+    """FWHM and the shape value: TCH mixing, or the Pearson VII exponent."""
     hg2 = U * eo * eo + V * eo + W
+    if PEARSON:
+        return math.sqrt(hg2), M0 + MX * eo
+    if NUMERICAL:
+        return math.sqrt(hg2), NUMERICAL_ETA
     return tch(math.sqrt(hg2), X * eo + Y)
 
 
@@ -137,36 +159,56 @@ def pseudo_voigt(dx, fwhm, eta):
 
 
 def pattern():
+    wdt = WDT_NUMERICAL if NUMERICAL else WDT
     peaks = reflections()
     npts = int(round((E_MAX - E_MIN) / STEP)) + 1
-    first, last = point_ranges([(pos, WDT * fwhm, WDT * fwhm) for pos, _, fwhm, _ in peaks], E_MIN, STEP, npts)
+    first, last = point_ranges([(pos, wdt * fwhm, wdt * fwhm) for pos, _, fwhm, _ in peaks], E_MIN, STEP, npts)
     values = []
     for i in range(1, npts + 1):
         x = E_MIN + (i - 1) * STEP
         y = B0 + B1 * (x / BKPOS - 1.0)
         if first[i] > 0:
             for pos, intensity, fwhm, eta in peaks[first[i] - 1:last[i]]:
-                if ((x - pos) / fwhm) ** 2 <= WDT * WDT:
-                    y += intensity * pseudo_voigt(x - pos, fwhm, eta)
+                if ((x - pos) / fwhm) ** 2 <= wdt * wdt:
+                    peak = pearson_vii if PEARSON else pseudo_voigt
+                    y += intensity * peak(x - pos, fwhm, eta)
         values.append(y)
     return values
 
 
-def profile_block(scale, code):
+def profile_block(scale, code, v):
+    shape, x, y = (v["shape1"], MX, 0.0) if PEARSON else (0.0, 0.0, 0.0) if NUMERICAL else (0.0, X, Y)
+    shape_code = 51.0 if PEARSON and v is START else 0.0
     return f"""!-------> Profile Parameters for Pattern #  1
 !  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
-  {scale:9.6f}     0.0000   0.00000   0.00000   0.00000   0.00000       0
-     {code:6.3f}      0.000     0.000     0.000     0.000     0.000
+  {scale:9.6f}     {shape:6.4f}   0.00000   0.00000   0.00000   0.00000       0
+     {code:6.3f}     {shape_code:6.3f}     0.000     0.000     0.000     0.000
 !       U         V          W          X          Y        GauSiz   LorSiz Size-Model
-  {U:10.8f}  {V:9.6f}   {W:8.6f}   {X:8.6f}   {Y:8.6f}   0.000000   0.000000    0
+  {U:10.8f}  {V:9.6f}   {W:8.6f}   {x:8.6f}   {y:8.6f}   0.000000   0.000000    0
       0.000      0.000      0.000      0.000      0.000      0.000      0.000
 !     a          b         c        alpha      beta       gamma      #Cell Info
    {A:8.6f}   {A:8.6f}   {A:8.6f}  90.000000  90.000000  90.000000
       0.000      0.000      0.000      0.000      0.000      0.000
-!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L
+{orientation_lines()}"""
+
+
+def orientation_lines():
+    """The orientation and asymmetry lines of the profile: S_L and D_L with profile 7, the six others alone
+    otherwise, and the additional shape line of profile 8."""
+    if not (PEARSON or NUMERICAL):
+        return """!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L
   0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
      0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00
 """
+    lines = """!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+"""
+    if NUMERICAL:
+        lines += """!Additional shape parameters
+   0.00000    0.00   0.00000    0.00
+"""
+    return lines
 
 
 def magnetic_atoms(moment):
@@ -186,6 +228,9 @@ def magnetic_atoms(moment):
 
 
 def control(title, v):
+    npr = 6 if PEARSON else 8 if NUMERICAL else 7
+    data = code_name() + ".dat"
+    refined = 5 if PEARSON and v is START else 4
     return f"""{title}
 ! Generated by tools/engine_fixtures/make_mno_edx_pattern.py: do not edit by hand.
 NPATT      1  1
@@ -193,21 +238,21 @@ W_PAT  1.000
 !Nph Dum Ias Nre Cry Opt Aut
    2   0   1   0   0   0   0
 !Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int
-   1   7   0   0   0   0   0   0   0   0   2   0   0   0
+   1{npr:4d}   0   0   0   0   0   0   0   0   2   0   0   0
 !File names of data(patterns) files
-mno_edx.dat
+{data}
 !Mat Pcr NLI Rpa Sym Sho
    0   1   0   0   0   0
 !Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana
    0   0   1   0   0   0   1   0   0   0   0
 !  Bkpos        Wdt    Iabscor for Pattern#  1
-   {BKPOS:9.3f}   {WDT:5.2f}     0
+   {BKPOS:9.3f}   {WDT_NUMERICAL if NUMERICAL else WDT:5.2f}     0
 !NCY  Eps  R_at  R_an  R_pr  R_gl
   15  0.05  1.00  1.00  1.00  1.00
 !    Emin         <Step>       Emax     -> Patt#: 1
    {E_MIN:9.4f}     {STEP:8.6f}  {E_MAX:10.4f}
 !
-    4    !Number of refined parameters
+{refined:5d}    !Number of refined parameters
 !  Zero    Code    StE1    Code    StE2    Code 2ThetaBank Code MORE ->Patt# 1
    0.00000   0.00 {STE1:8.4f}   0.00  0.00000   0.00  {TWO_THETA_BANK:7.4f}   0.00   0
 !   Background coefficients/codes  for Pattern#  1
@@ -224,7 +269,7 @@ MnO nuclear
 !Contributions (0/1) of this phase to the  1 patterns
  1
 !Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1
-   0   7   1   0   0
+   0{npr:4d}   1   0   0
 !     Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1
    0.000  0.000  1.000  1.0000  0.0000  0.0000  0.0000
 F m -3 m                 <--Space group symbol
@@ -233,7 +278,7 @@ Mn     MN     0.00000  0.00000  0.00000  {BISO_MN:7.5f}  0.0208333   0   0   0  
                  0.00     0.00     0.00     0.00      0.00
 O      O      0.50000  0.50000  0.50000  {BISO_O:7.5f}  0.0208333   0   0   0    0
                  0.00     0.00     0.00     0.00      0.00
-{profile_block(v['scale'], 11.0)}!-------------------------------------------------------------------------------
+{profile_block(v['scale'], 11.0, v)}!-------------------------------------------------------------------------------
 !  Data for PHASE number:   2  ==> Current R_Bragg for Pattern#  1:     0.00
 !-------------------------------------------------------------------------------
 MnO magnetic
@@ -244,7 +289,7 @@ MnO magnetic
 !Contributions (0/1) of this phase to the  1 patterns
  1
 !Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1
-  -1   7   1   0   0
+  -1{npr:4d}   1   0   0
 !     Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1
    0.000  0.000  1.000  1.0000  0.0000  0.0000  0.0000
 P -1                      <--Space group symbol
@@ -253,7 +298,7 @@ P -1                      <--Space group symbol
 SYMM x,y,z
 MSYM u,v,w,0.0
 !Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
-{magnetic_atoms(v['moment'])}{profile_block(v['scale'], 11.0)}! Propagation vectors:
+{magnetic_atoms(v['moment'])}{profile_block(v['scale'], 11.0, v)}! Propagation vectors:
    0.5000000   0.5000000   0.5000000          Propagation Vector  1
     0.000000    0.000000    0.000000
 !  2Th1/TOF1    2Th2/TOF2  Pattern to plot
@@ -261,21 +306,32 @@ MSYM u,v,w,0.0
 """
 
 
-TRUE = {"b0": B0, "b1": B1, "scale": ENGINE_SCALE, "moment": MOMENT}
-START = {"b0": 46.0, "b1": -5.5, "scale": 2.15, "moment": 4.0}
+TRUE = {"b0": B0, "b1": B1, "scale": ENGINE_SCALE, "moment": MOMENT, "shape1": M0}
+START = {"b0": 46.0, "b1": -5.5, "scale": 2.15, "moment": 4.0, "shape1": 1.0}
+
+
+def code_name():
+    return "mno_edx_pvii" if PEARSON else "mno_edx_num" if NUMERICAL else "mno_edx"
 
 
 def main():
-    if len(sys.argv) != 2:
+    global PEARSON, NUMERICAL
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] not in ("pearson7", "numerical")):
         sys.exit(__doc__)
     folder = sys.argv[1]
+    PEARSON = len(sys.argv) == 3 and sys.argv[2] == "pearson7"
+    NUMERICAL = len(sys.argv) == 3 and sys.argv[2] == "numerical"
+    code = code_name()
+    peaks = " (Pearson VII peaks)" if PEARSON else " (numerical-profile peaks)" if NUMERICAL else ""
+    kind = ", Pearson VII peaks" if PEARSON else ", numerical-profile peaks" if NUMERICAL else ""
     values = pattern()
-    with open(os.path.join(folder, "mno_edx.dat"), "w") as out:
-        out.write(f"{E_MIN:.3f} {STEP:.3f} {E_MAX:.3f}  {TITLE}\n")
+    with open(os.path.join(folder, code + ".dat"), "w") as out:
+        out.write(f"{E_MIN:.3f} {STEP:.3f} {E_MAX:.3f}  {TITLE}{peaks}\n")
         for i in range(0, len(values), 10):
             out.write("".join(f"{y:12.4f}" for y in values[i:i + 10]) + "\n")
-    for name, title, v in [("mno_edx0.pcr", "MnO energy-dispersive neutrons, true values of make_mno_edx_pattern.py", TRUE),
-                           ("mno_edx.pcr", "MnO energy-dispersive neutrons, perturbed start", START)]:
+    head = f"MnO energy-dispersive neutrons{kind}"
+    for name, title, v in [(code + "0.pcr", f"{head}, true values of make_mno_edx_pattern.py", TRUE),
+                           (code + ".pcr", f"{head}, perturbed start", START)]:
         with open(os.path.join(folder, name), "w") as out:
             out.write(control(title, v))
 
