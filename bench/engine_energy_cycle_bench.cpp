@@ -5,7 +5,8 @@
 // 10 to 130 degrees, 2401 points, the same phases and codes). Two stages are timed per unit of their work: the
 // reflections of the pattern (structure factors and derivative rows) per entry, and the point pass of the
 // refinement (profile, derivatives and normal matrix) per evaluated profile value; the energy path's ratio to the
-// 2theta one is the figure (target: at most 1.5).
+// 2theta one is the figure (target: at most 1.5). The same pair is timed with the Pearson VII (mno_edx_pvii0.pcr,
+// profile 6) and with the numerical profile of the tests' table (mno_edx_num0.pcr, profile 8).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,22 +54,27 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-// The energy job as it is, and its 2theta twin: the pattern's kind, instrument, range and calibration lines of a
-// constant-wavelength neutron pattern; its counts those of the energy pattern over as many 2theta points.
-void write_jobs() {
-  static bool done = false;
-  if (done) return;
+// The energy job of the tests (code, its counts data, profile npr, Wdt) as it is, and its 2theta twin cw: the
+// pattern's kind, instrument, range and calibration lines of a constant-wavelength neutron pattern; its counts
+// those of the energy pattern over as many 2theta points.
+void write_jobs(const std::string& code, const std::string& data, const std::string& cw_code, int npr,
+                const std::string& wdt) {
   const fs::path dir = vx_bench::scratch_folder("engine_energy_cycle_bench");
-  const std::string edx = text_of(Test_Data / "mno_edx0.pcr");
-  std::ofstream(dir / "mno_edx0.pcr") << edx;
-  const std::string counts = text_of(Test_Data / "mno_edx.dat");
-  std::ofstream(dir / "mno_edx.dat") << counts;
-  std::string cw = replaced(edx, "   1   7   0   0   0   0   0   0   0   0   2   0   0   0",
-                            "   1   7   0   0   0   0   0   0   0   0   0   0   0   0");
-  cw = replaced(cw, "mno_edx.dat", "mno_cw.dat");
-  cw = replaced(cw, "!  Bkpos        Wdt    Iabscor for Pattern#  1\n      10.000   20.00     0\n",
+  const std::string edx = text_of(Test_Data / (code + ".pcr"));
+  std::ofstream(dir / (code + ".pcr")) << edx;
+  const std::string counts = text_of(Test_Data / (data + ".dat"));
+  std::ofstream(dir / (data + ".dat")) << counts;
+  // The numerical profile's table, for the jobs of profile 8.
+  const std::string table = text_of(Test_Data / "profile" / "pv_eta05.shp");
+  std::ofstream(dir / (code + ".shp")) << table;
+  std::ofstream(dir / (cw_code + ".shp")) << table;
+  const std::string n = std::to_string(npr);
+  std::string cw = replaced(edx, "   1   " + n + "   0   0   0   0   0   0   0   0   2   0   0   0",
+                            "   1   " + n + "   0   0   0   0   0   0   0   0   0   0   0   0");
+  cw = replaced(cw, data + ".dat", cw_code + ".dat");
+  cw = replaced(cw, "!  Bkpos        Wdt    Iabscor for Pattern#  1\n      10.000   " + wdt + "     0\n",
                 "! lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1\n"
-                " 1.540000 1.540000  0.00000   60.000 20.0000  0.0000  0.0000   0.00    0.0000  0.0000\n");
+                " 1.540000 1.540000  0.00000   60.000 " + wdt + "00  0.0000  0.0000   0.00    0.0000  0.0000\n");
   cw = replaced(cw, "!    Emin         <Step>       Emax     -> Patt#: 1\n      10.0000     0.020000     58.0000\n",
                 "!    Thmin       Step       Thmax    PSD    Sent0 -> Patt# 1\n   10.0000   0.050000   130.0000   "
                 "0.000   0.000\n");
@@ -76,13 +82,13 @@ void write_jobs() {
                     "   0.00000   0.00  62.0000   0.00  0.00000   0.00  11.4783   0.00   0\n",
                 "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
                 "  0.00000   0.00  0.00000   0.00  0.00000   0.00 1.540000   0.00   0\n");
-  // The 2theta widths of a neutron diffractometer, in both phases.
+  // The 2theta widths of a neutron diffractometer, in both phases; the shapes' own X and Y stay.
   cw = replaced(cw, "  0.00004000   0.001000   0.020000   0.002000   0.010000   0.000000   0.000000    0\n",
                 "  0.10000000  -0.150000   0.100000   0.000000   0.030000   0.000000   0.000000    0\n");
-  std::ofstream(dir / "mno_cw.pcr") << cw;
-  std::ofstream dat(dir / "mno_cw.dat");
-  dat << "10.000 0.050 130.000  the counts of mno_edx.dat over 2theta\n" << counts.substr(counts.find('\n') + 1);
-  done = true;
+  cw = replaced(cw, "  0.00004000   0.001000   0.020000", "  0.10000000  -0.150000   0.100000");
+  std::ofstream(dir / (cw_code + ".pcr")) << cw;
+  std::ofstream dat(dir / (cw_code + ".dat"));
+  dat << "10.000 0.050 130.000  the counts of " << data << ".dat over 2theta\n" << counts.substr(counts.find('\n') + 1);
 }
 
 int points() { return RD::Pattern(1).NPTS; }
@@ -141,7 +147,6 @@ struct Stage_Costs {
 
 // Reads and sets up the job, with the cycle's flags, order and background, and times its two stages.
 bool costs_of(const std::string& code, const std::string& data, benchmark::State& state, Stage_Costs& c) {
-  write_jobs();
   const std::string failure = vx_bench::read_and_set_up(code, data);
   if (!failure.empty()) {
     state.SkipWithError(failure.c_str());
@@ -169,10 +174,23 @@ bool costs_of(const std::string& code, const std::string& data, benchmark::State
   return true;
 }
 
+struct Job {
+  const char *code, *data, *cw;
+  int npr;
+  const char* wdt;
+};
+const Job Jobs[] = {{"mno_edx0", "mno_edx", "mno_cw", 7, "20.00"},
+                    {"mno_edx_pvii0", "mno_edx_pvii", "mno_pvii_cw", 6, "20.00"},
+                    {"mno_edx_num0", "mno_edx_num", "mno_num_cw", 8, " 6.00"}};
+
+// Argument: the job of Jobs.
 void BM_Energy_Magnetic_Cycle_Against_2theta(benchmark::State& state) {
+  const Job& j = Jobs[state.range(0)];
+  state.SetLabel("Npr " + std::to_string(j.npr));
   Stage_Costs edx, cw;
   for (auto _ : state) {
-    if (!costs_of("mno_edx0", "mno_edx", state, edx) || !costs_of("mno_cw", "mno_cw", state, cw)) return;
+    write_jobs(j.code, j.data, j.cw, j.npr, j.wdt);
+    if (!costs_of(j.code, j.data, state, edx) || !costs_of(j.cw, j.cw, state, cw)) return;
   }
   state.counters["edx_entries"] = edx.entries;
   state.counters["cw_entries"] = cw.entries;
@@ -184,6 +202,6 @@ void BM_Energy_Magnetic_Cycle_Against_2theta(benchmark::State& state) {
   state.counters["points_ratio"] = edx.per_value_ns / cw.per_value_ns;
   state.counters["target_ratio"] = 1.5;
 }
-BENCHMARK(BM_Energy_Magnetic_Cycle_Against_2theta)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Energy_Magnetic_Cycle_Against_2theta)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
