@@ -1,6 +1,7 @@
 // Energy-dispersive profile calculation: the per-reflection set-up of a reflection placed at E = Zero + StE1/d +
 // StE2/d^2 and the calculated intensity of one point (the constant-wavelength peak shapes in keV).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,7 @@
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
+#include "profile/Vardex_Satellite_Slopes.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
@@ -46,11 +48,52 @@ float energy_zero(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb
 float energy_ste1(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt1) + detail::Instrument_Of(pat, n).Dtt1_i; }
 float energy_ste2(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt2) + detail::Instrument_Of(pat, n).Dtt2_i; }
 
-bool energy_profile(int npr) { return (npr >= 0 && npr <= 3) || npr == 5 || npr == 7; }
-bool energy_phase_type(int jbt) { return jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 2 || std::abs(jbt) == 3; }
+bool energy_profile(int npr) { return (npr >= 0 && npr <= 3) || (npr >= 5 && npr <= 8); }
 
-// How the reflection of a slot follows q = 1/d^2 (position, squared Gaussian width, Lorentzian width, eta of
-// profile 5 and the corrected intensity), for the cell entries, which the points weigh with the peak's own
+// The profiles whose shape value (eta, or the Pearson VII exponent m) follows Eta0 + X E.
+bool linear_shape(int npr) { return npr == 5 || npr == 6; }
+
+bool magnetic_type(int jbt) {
+  const int a = std::abs(jbt);
+  return a == 1 || a == 5 || a == 10 || jbt == -6;
+}
+
+bool satellite_moves(int ph, int iv) {
+  if (iv < 1 || iv > D::N_EQ) return false;
+  for (int j = 1; j <= 3; ++j)
+    if (RD::Restraints(ph).Kvec(iv).Num(j) != 0) return true;
+  return false;
+}
+
+// F^2 of a magnetic phase's reflection and, when its propagation vector is refined, the slopes of its intensity
+// along the vector's refined components, kept in slot s for the points: F^2's own and that of the energy
+// pattern's Lorentz factor d^2 = 1/q, whose logarithm moves by -1/q.
+void magnetic_f2(int n, int k, int s, int ph, int iv, const vx::rt::V3<float>& hr, float s2, float q,
+                 const MS::Metric_Coefficients& metric, float& f2) {
+  const int offset = RD::Atom_Offset(ph);
+  std::array<float, 3> slopes{};
+  const bool moving = detail::Refined_Count() > 0 && satellite_moves(ph, iv);
+  if (moving) {
+    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+    const std::array<float, 3> d = detail::satellite_f2_slopes(n, k, ph, offset, hr, metric);
+    for (int j = 1; j <= 3; ++j)
+      slopes[static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
+  }
+  detail::magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
+  if (moving) {
+    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+    const float g = -f2 / q;
+    const std::array<float, 3> dq{2.0f * metric(1) * hr(1) + metric(5) * hr(3) + metric(6) * hr(2),
+                                  2.0f * metric(2) * hr(2) + metric(4) * hr(3) + metric(6) * hr(1),
+                                  2.0f * metric(3) * hr(3) + metric(4) * hr(2) + metric(5) * hr(1)};
+    for (int j = 1; j <= 3; ++j)
+      if (kv.Num(j) != 0) slopes[static_cast<size_t>(j - 1)] += multiplier(kv.Code(j)) * g * dq[static_cast<size_t>(j - 1)];
+  }
+  Vardex_Satellite_Slopes::Keep(s, slopes);
+}
+
+// How the reflection of a slot follows q = 1/d^2 (position, squared Gaussian width, Lorentzian width, shape value
+// of profiles 5 and 6 and the corrected intensity), for the cell entries, which the points weigh with the peak's own
 // slopes; and whether a width was fixed at its tiny value, which then moves with nothing.
 struct Q_Slopes {
   float P = 0.0f, HG2 = 0.0f, HL = 0.0f, Eta = 0.0f, N = 0.0f;
@@ -86,13 +129,14 @@ void width_message(std::string_view what, float value, int phase, std::string_vi
 }
 
 // The peak of reflection k at abscissa x: its value and the slopes of its logarithm in the position, the FWHM
-// and eta. Profile 7 is the pseudo-Voigt of the reflection's TCH width and mixing (no axial divergence on an
-// energy pattern); the others are the constant-wavelength shapes.
+// and the shape value. Profile 7 is the pseudo-Voigt of the reflection's TCH width and mixing (no axial divergence
+// on an energy pattern); the others are the constant-wavelength shapes, the Pearson VII with its constants taken
+// for the reflection's exponent, the numerical profile with the shapes tabulated about the reflection's energy.
 struct Peak {
   float Omega = 0.0f, L_Pos = 0.0f, L_H = 0.0f, L_Eta = 0.0f;
 };
 
-Peak peak_at(int n, int ph, int npr, float delta, float h, float eta) {
+Peak peak_at(int n, int ph, int npr, float position, float delta, float h, float eta) {
   Peak p;
   const float x2 = delta * delta / (h * h);
   if (npr == 7 || npr == 5) {
@@ -110,10 +154,17 @@ Peak peak_at(int n, int ph, int npr, float delta, float h, float eta) {
   pc.Phase_Index = ph;
   pc.Fwhm = h;
   pc.Delta = delta;
-  p.Omega = PK::Profile_Value(n, npr, x2, 0.0f);
+  if (npr == 6) PK::Pearson_Vii(n);
+  p.Omega = PK::Profile_Value(n, npr, x2, position);
   const float dl = pc.Dlog;
   p.L_Pos = 2.0f * dl * delta / (h * h);
   p.L_H = (2.0f * dl * x2 - 1.0f) / h;
+  if (npr == 6 && p.Omega > 0.0f) {
+    // d ln Omega / dm: the norm's slope, the width's through 2^(1/m), and -ln S of the power.
+    const PK::Pearson_Vii_Constants& c = PK::Pvii(ph, n);
+    const float sv = 1.0f + c.Slope * x2;
+    p.L_Eta = c.Dx * x2 / sv + c.Dlnc - std::log(sv);
+  }
   return p;
 }
 
@@ -128,17 +179,22 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int npr = pp.Npr;
   // The set-up refuses these; a run that reaches here with them must not compute with a stale FF or shape.
-  if (!energy_phase_type(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type on energy patterns");
+  if (!detail::jbt_available(phase.Jbt))
+    FE::Stop_Not_Available("structure factors of this phase type on energy patterns");
   if (!energy_profile(npr)) FE::Stop_Not_Available("the energy-dispersive profile Npr " + std::to_string(npr));
-  if (npr != 7 && (phase.Size_Model != 0 || phase.Str == 2 || phase.Str == 3))
-    FE::Stop_Not_Available("size models on energy-dispersive patterns with a profile other than 7");
+  Vardex_Reflections::Refuse_Energy_Without_Cycle(n, ph);
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
-  if (D::IHKL(k, n) != 0) FE::Stop_Not_Available("propagation vectors on energy-dispersive patterns");
   PK::Set_Profile_Number(ph, n, npr);
   const auto& val = pp.Val;
   const int s = detail::Slot_Of(k);
 
-  const vx::rt::V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
+  vx::rt::V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
+  // A phase given by its magnetic group keeps in IHKL which parts a reflection has, not a propagation vector.
+  const int iv = RD::is_true(phase.Magnetic_Group) ? 0 : D::IHKL(k, n);
+  if (iv != 0) {
+    if (iv < 1 || iv > D::N_EQ) FE::Stop_Not_Available("this propagation-vector number");
+    for (int j = 1; j <= 3; ++j) hr(j) += RD::Restraints(ph).Kvec(iv).K(j);
+  }
   const float H = hr(1), K = hr(2), L = hr(3);
   MS::Metric_Coefficients metric{val(RD::slot::Metric_A), val(RD::slot::Metric_B), val(RD::slot::Metric_C),
                                  val(RD::slot::Metric_D), val(RD::slot::Metric_E), val(RD::slot::Metric_F)};
@@ -206,7 +262,21 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     D::REFS(k, 1, n) = D::HALFG(k, n);
   }
 
-  float N = detail::Stored_Crystal_F2(n, k, ph, hr, s2);
+  // A satellite whose propagation vector is refined has moved since its intensity factor was taken: the factor
+  // follows it (moment weight, multiplicity and Lorentz factor, as at set-up).
+  if (satellite_moves(ph, iv)) {
+    float lp = 0.0f;
+    Vardex_Reflections::Lorentz_Polarization_Factor(ph, n, d, 0.0f, 0.0f, eo, lp, 1);
+    D::REFS(k, 3, n) = Vardex_Reflections::Satellite_Moment_Weight(ph) * static_cast<float>(D::MLT(k, n)) * lp;
+  }
+  float N = D::FF(k, n);
+  if (magnetic_type(phase.Jbt)) {
+    magnetic_f2(n, k, s, ph, iv, hr, s2, q, metric, N);
+    D::FF(k, n) = N;
+  } else {
+    N = detail::Stored_Crystal_F2(n, k, ph, hr, s2);
+    Vardex_Satellite_Slopes::Keep(s, {});
+  }
   const int npar = detail::Refined_Count();
   const auto gmat = Vardex_Reflections::Metric_Matrix(ph, n);
   Vardex_Reflections::Preferred_Orientation(n, k, ph, q, s2, hr, gmat, N, npar > 0 ? 1 : 0);
@@ -222,6 +292,14 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
   global(RD::glb::Dtt1, N * sq);
   global(RD::glb::Dtt2, N * q);
   detail::Cell_Entries(e, H, K, L);
+  // A satellite moves with its propagation vector as with the cell: dq/dk, which the points weigh alike.
+  if (iv >= 1 && iv <= D::N_EQ) {
+    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+    const float dq_dk[3] = {2.0f * metric(1) * H + metric(6) * K + metric(5) * L,
+                            2.0f * metric(2) * K + metric(6) * H + metric(4) * L,
+                            2.0f * metric(3) * L + metric(5) * H + metric(4) * K};
+    for (int j = 1; j <= 3; ++j) e.add(kv.Num(j), kv.Code(j), dq_dk[j - 1]);
+  }
   {
     Q_Slopes& qs = slopes_of(s);
     const float deo_dq = 0.5f * ste1 / sq;
@@ -242,11 +320,12 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     qs.Strain_L = npr == 7 && !hl_fixed ? xi * eo * droot : 0.0f;
     qs.Lor_G = hg_fixed ? 0.0f : -2.0f * (1.0f - xi) * S * eo * eo;
     qs.Lor_L = npr == 7 && !hl_fixed ? rootS * eo : 0.0f;
-    qs.Eta = npr == 5 ? X * (deo_dq + dSh) : 0.0f;
+    qs.Eta = linear_shape(npr) ? X * (deo_dq + dSh) : 0.0f;
     // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
-    qs.N = phase.Jbt == 0               ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)
-           : std::abs(phase.Jbt) == 4 ? Vardex_Rigid_Body::dF2_dS2 / 4.0f * D::CORR(k, n)
-                                      : 0.0f;
+    // The magnetic and modulated kernels keep no slope in s2: their form factors stay where the set-up put them.
+    qs.N = phase.Jbt == 0 || phase.Jbt == 6 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)
+           : std::abs(phase.Jbt) == 4       ? Vardex_Rigid_Body::dF2_dS2 / 4.0f * D::CORR(k, n)
+                                            : 0.0f;
     qs.N -= 0.5f * val(RD::slot::Bov) * N;
     Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
@@ -259,8 +338,8 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     // Entries in the Lorentzian width.
     slot(RD::slot::X, N * eo);
     slot(RD::slot::Y, N);
-  } else if (npr == 5) {
-    // Entries in eta = Eta0 + X E.
+  } else if (linear_shape(npr)) {
+    // Entries in eta (or m) = Eta0 + X E.
     slot(RD::slot::Shape1, N);
     slot(RD::slot::X, N * pos);
   }
@@ -306,14 +385,14 @@ void Calc_Yi_Edx(int i, int n, float x) {
     const float delta = x - P;
     if (delta * delta / (h * h) > pat.Wdt * pat.Wdt) continue;
     float eta = 0.0f;
-    if (npr == 5) {
+    if (linear_shape(npr)) {
       eta = val(RD::slot::Shape1) + val(RD::slot::X) * D::REFS(k, 2, n);
       PK::Set_Shape(ph, n, eta);
     } else if (npr == 7) {
       eta = D::GAM(k, n);
       PK::Set_Shape(ph, n, eta);
     }
-    const Peak pk = peak_at(n, ph, npr, delta, h, eta);
+    const Peak pk = peak_at(n, ph, npr, P, delta, h, eta);
     const float U = val(RD::slot::Scale) * pk.Omega * D::REFS(k, 3, n);
     sum += D::FF(k, n) * U * D::CORR(k, n);
     if (!derivs) continue;
@@ -331,11 +410,11 @@ void Calc_Yi_Edx(int i, int n, float x) {
     } else if (!qs.HG_Fixed) {
       lg = pk.L_H / (2.0f * h);
     }
-    const float le = npr == 5 ? pk.L_Eta : 0.0f;
+    const float le = linear_shape(npr) ? pk.L_Eta : 0.0f;
     const float N = D::FF(k, n) * D::CORR(k, n);
     const float wq = N * (pk.L_Pos * qs.P + lg * qs.HG2 + ll * qs.HL + le * qs.Eta) + qs.N;
     // A model shift moves the stored position, which the pseudo-Voigt's mixing follows too.
-    const float ws = pk.L_Pos + (npr == 5 ? le * val(RD::slot::X) : 0.0f);
+    const float ws = pk.L_Pos + (linear_shape(npr) ? le * val(RD::slot::X) : 0.0f);
     const float wk[] = {1.0f, pk.L_Pos, lg, ll, le, wq, lg * qs.Strain_G + ll * qs.Strain_L,
                         lg * qs.Lor_G + ll * qs.Lor_L, ws};
     std::fill(w.begin(), w.end(), 1.0f);
@@ -344,10 +423,14 @@ void Calc_Yi_Edx(int i, int n, float x) {
     };
     for (int j : {RD::glb::Zero, RD::glb::Dtt1, RD::glb::Dtt2}) mark(pat.Glb_Num(j), Position);
     for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) mark(pp.Num(j), Cell);
+    // A phase given by its magnetic group keeps in IHKL which parts a reflection has, not a propagation vector.
+    const int iv = RD::is_true(RD::Phase(ph).Magnetic_Group) ? 0 : D::IHKL(k, n);
+    if (iv >= 1 && iv <= D::N_EQ)
+      for (int j = 1; j <= 3; ++j) mark(RD::Restraints(ph).Kvec(iv).Num(j), Cell);
     for (int j : {RD::slot::U, RD::slot::V, RD::slot::W, RD::slot::GauSiz}) mark(pp.Num(j), Gauss);
     if (npr == 7)
       for (int j : {RD::slot::X, RD::slot::Y}) mark(pp.Num(j), Lorentz);
-    if (npr == 5)
+    if (linear_shape(npr))
       for (int j : {RD::slot::Shape1, RD::slot::X}) mark(pp.Num(j), Shape);
     for (int j = RD::slot::Strain_First; j <= RD::slot::Strain_Last; ++j) mark(pp.Num(j), Strain);
     if (RD::Phase(ph).ModS != 0) {
@@ -360,6 +443,7 @@ void Calc_Yi_Edx(int i, int n, float x) {
     }
     for (int l = 1; l <= npar; ++l) D::DERIV(l) += w[static_cast<size_t>(l)] * U * D::DERSTO(s, l);
     Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, U, npar);
+    Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, iv, U, npar);
   }
   detail::Finish_Point(i, n, x, sum, observed, npar);
 }

@@ -71,12 +71,7 @@ void gate_file(int pattern, int phase) {
     FE::Stop_Not_Available("reflection files of patterns in Q or 1/d (Uni " + std::to_string(p.Uni) + ")");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
-  // The energy cycles take the size models with the TCH profile only, and no special reflection's corrections.
-  if (p.Uni == 2 && pp.Nsp_Ref > 0)
-    FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) +
-                           ") on energy patterns");
-  if (p.Uni == 2 && pp.Npr != 7 && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
-    FE::Stop_Not_Available("size models on energy patterns with a profile other than 7");
+  if (p.Uni == 2) Refuse_Energy_Without_Cycle(pattern, phase);
   if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10 && ph.Jbt != -6)
     FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
   // Partial structure factors are read whatever the kernel: the nuclear kernels add them, while a purely magnetic

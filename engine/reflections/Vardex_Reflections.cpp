@@ -80,8 +80,6 @@ void gate_generation(int pattern, int phase) {
   // Satellites are built for the magnetic and the modulated phases.
   const bool magnetic = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5 || std::abs(ph.Jbt) == 10 ||
                         std::abs(ph.Jbt) == 15;
-  if (ph.Nvk != 0 && p.Uni == 2)
-    FE::Stop_Not_Available("propagation vectors on energy patterns");
   if (ph.Nvk != 0 && !magnetic)
     FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
   // The order divides the stacking index: a layer of no order has no reflections to keep.
@@ -89,12 +87,7 @@ void gate_generation(int pattern, int phase) {
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
   if (RD::is_true(ph.Magnetic_Group) && ph.Nvk != 0)
     FE::Stop_Not_Available("propagation vectors of a phase given by a magnetic (Shubnikov) group");
-  // The energy cycles take the size models with the TCH profile only, and no special reflection's corrections.
-  if (p.Uni == 2 && pp.Nsp_Ref > 0)
-    FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) +
-                           ") on energy patterns");
-  if (p.Uni == 2 && pp.Npr != 7 && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
-    FE::Stop_Not_Available("size models on energy patterns with a profile other than 7");
+  if (p.Uni == 2) Refuse_Energy_Without_Cycle(pattern, phase);
 }
 
 // The indices of x along a layered phase's stacking axis and across it, to the nearest integer.
@@ -159,6 +152,42 @@ int reflection_rows() { return D::IREFS.allocated() ? D::IREFS.extent(1) : 0; }
 
 namespace detail {
 int Reflection_Code(int phase, int component, int h, int k, int l) { return reflection_code(phase, component, h, k, l); }
+
+bool Generation_Group(int pattern, int phase, CS::Space_Group& group) {
+  const int P = pattern;
+  RD::Phase_Record& ph = RD::Phase(phase);
+  const int jbt = std::abs(ph.Jbt);
+  const bool lattice_only = ph.Isy == 0 && ph.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15);
+  const bool shubnikov = RD::is_true(ph.Magnetic_Group);
+  if (shubnikov) {
+    group = ph.SpG;
+  } else if (lattice_only) {
+    // Magnetic reflections may stand where the crystal group's glides and screws remove nuclear ones: only the
+    // centring of the lattice may remove a reflection, so the list comes from the lattice and the Laue class.
+    CS::Set_SpaceGroup(Lattice_Laue_Symbol(ph.SpaceGroup_Symbol.view(), ph.SpG.Laue_Class.view()), group);
+  } else if (ph.Isy != 0) {
+    if (jbt == 1 || jbt == 5 || jbt == 10) {
+      static const char* const triclinic[] = {"P 1", "A 1", "B 1", "C 1", "I 1", "F 1", "R 1"};
+      for (const char* sym : triclinic)
+        if (vx::rt::same(ph.SpaceGroup_Symbol.view(), sym)) {
+          const std::string lattice(1, ph.SpaceGroup_Symbol(1));
+          ph.SpaceGroup_Symbol = lattice + " -1";
+          break;
+        }
+    }
+    CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), group);
+  } else {
+    group = ph.SpG;
+  }
+  if (shubnikov)
+    listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
+            vx::rt::trim(ph.MGp.BNS_Symbol_Text.view()), " will be used to generate HKL for pattern# ", P);
+  else
+    listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
+            " will be used to generate HKL for pattern# ", P);
+  if (lattice_only) listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
+  return shubnikov;
+}
 void Too_Many_Reflections(int max_reflections, bool with_listing) { too_many_reflections(max_reflections, with_listing); }
 int Reflection_Rows() { return reflection_rows(); }
 
@@ -415,35 +444,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
 
   // Symmetry used for generation.
   CS::Space_Group group;
-  const bool lattice_only = ph.Isy == 0 && ph.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15);
-  const bool shubnikov = RD::is_true(ph.Magnetic_Group);
-  if (shubnikov) {
-    group = ph.SpG;
-  } else if (lattice_only) {
-    // Magnetic reflections may stand where the crystal group's glides and screws remove nuclear ones: only the
-    // centring of the lattice may remove a reflection, so the list comes from the lattice and the Laue class.
-    CS::Set_SpaceGroup(Lattice_Laue_Symbol(ph.SpaceGroup_Symbol.view(), ph.SpG.Laue_Class.view()), group);
-  } else if (ph.Isy != 0) {
-    if (jbt == 1 || jbt == 5 || jbt == 10) {
-      static const char* const triclinic[] = {"P 1", "A 1", "B 1", "C 1", "I 1", "F 1", "R 1"};
-      for (const char* sym : triclinic)
-        if (vx::rt::same(ph.SpaceGroup_Symbol.view(), sym)) {
-          const std::string lattice(1, ph.SpaceGroup_Symbol(1));
-          ph.SpaceGroup_Symbol = lattice + " -1";
-          break;
-        }
-    }
-    CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), group);
-  } else {
-    group = ph.SpG;
-  }
-  if (shubnikov)
-    listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
-            vx::rt::trim(ph.MGp.BNS_Symbol_Text.view()), " will be used to generate HKL for pattern# ", P);
-  else
-    listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
-            " will be used to generate HKL for pattern# ", P);
-  if (lattice_only) listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
+  const bool shubnikov = detail::Generation_Group(P, K, group);
 
   // A list that surely overflows the arrays is refused before its indices are searched (a cell read from the
   // wrong line may ask for millions). The bound counts only reflections whose position, with every shift at its
@@ -749,6 +750,17 @@ void Tof_Lorentz_Factor(int pattern, float d, float position, float& factor) {
   float corr = 1.0f;
   Intensity_Correction(pattern, position, corr);
   factor = l * corr;
+}
+
+void Refuse_Energy_Without_Cycle(int pattern, int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  if (pp.Nsp_Ref > 0)
+    FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ") on energy patterns (Uni 2)");
+  if (pp.Npr != 7 && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
+    FE::Stop_Not_Available("size models (Size-Model " + std::to_string(ph.Size_Model) + ", Str " +
+                           std::to_string(ph.Str) + ") on energy patterns (Uni 2) with the profile Npr " +
+                           std::to_string(pp.Npr));
 }
 
 float Satellite_Moment_Weight(int phase) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "rt/array.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Resolution_File {
 struct Resolution_Entry;
@@ -62,6 +63,11 @@ void List_Generated_Range(int pattern, int phase, float s_min, float s_max, floa
 void Cw_Widths(int pattern, int phase, int n, int wc, float cos_t, float tan_t, float xw, float eps, float beta,
                float layer_size = 0.0f);
 void Energy_Widths(int pattern, int phase, int n, float E, float eps, float beta);
+// The symmetry that generates the reflections of phase K for pattern P, with its listing lines: the magnetic group of
+// a phase given by one (then true), the lattice and Laue class of a crystal-and-magnetic or modulated phase with a
+// magnetic symbol, the symbol's group (a triclinic magnetic symbol made centrosymmetric in the phase's data) or the
+// phase's group.
+bool Generation_Group(int pattern, int phase, ORVL_Crystallographic_Symmetry::Space_Group& group);
 // Reflection generation of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern.
 void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
 // The decay constants of an entry of the epithermal-thermal crossover (profile 10), which replace the bank's.

@@ -276,34 +276,6 @@ Crossover crossover_of(const RD::Pattern_Record& pat, const Values& v, const RZ:
   return c;
 }
 
-// The group a bank's list of phase K is generated with, chosen as for a 2theta pattern: a magnetic phase's
-// triclinic symbol takes its centre, a magnetic phase whose moments follow a magnetic symbol keeps only the
-// centring of its lattice (true), a magnetic group or a phase without symmetry operators its own group.
-bool Generation_Group(int K, CS::Space_Group& group) {
-  RD::Phase_Record& ph = RD::Phase(K);
-  const int jbt = std::abs(ph.Jbt);
-  const bool lattice_only = ph.Isy == 0 && ph.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15);
-  if (RD::is_true(ph.Magnetic_Group)) {
-    group = ph.SpG;
-  } else if (lattice_only) {
-    CS::Set_SpaceGroup(Lattice_Laue_Symbol(ph.SpaceGroup_Symbol.view(), ph.SpG.Laue_Class.view()), group);
-  } else if (ph.Isy != 0) {
-    if (jbt == 1 || jbt == 5 || jbt == 10) {
-      static const char* const triclinic[] = {"P 1", "A 1", "B 1", "C 1", "I 1", "F 1", "R 1"};
-      for (const char* sym : triclinic)
-        if (vx::rt::same(ph.SpaceGroup_Symbol.view(), sym)) {
-          const std::string lattice(1, ph.SpaceGroup_Symbol(1));
-          ph.SpaceGroup_Symbol = lattice + " -1";
-          break;
-        }
-    }
-    CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), group);
-  } else {
-    group = ph.SpG;
-  }
-  return lattice_only;
-}
-
 }  // namespace
 
 detail::Crossover_Entry detail::Crossover_At(int pattern, int phase, float d) {
@@ -414,19 +386,13 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   float xmin = b.xmin, xmax = b.xmax;
 
   CS::Space_Group group;
-  const bool shubnikov = RD::is_true(ph.Magnetic_Group);
-  const bool lattice_only = Generation_Group(K, group);
-  if (shubnikov)
-    listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
-            vx::rt::trim(ph.MGp.BNS_Symbol_Text.view()), " will be used to generate HKL for pattern# ", P);
-  else
-    listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(), " will be used to generate HKL for pattern# ", P);
-  if (lattice_only) listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
+  const bool shubnikov = detail::Generation_Group(P, K, group);
 
   // A list that surely overflows the arrays is refused before its indices are searched: every reflection of the
   // d window enters, whatever the calibration's small terms do to its position.
   const double s_lo = static_cast<double>(b.s_min) * 1.05, s_hi = static_cast<double>(b.s_max) * 0.95;
-  if (tof && !shubnikov && s_hi > s_lo && s_lo > 0.0 && n + Reflections_At_Least(ph.Cell, group, s_lo, s_hi) >= capacity)
+  if (tof && !shubnikov && s_hi > s_lo && s_lo > 0.0 &&
+      n + Reflections_At_Least(ph.Cell, group, s_lo, s_hi) >= capacity)
     Too_Many_Reflections(max_reflections, true);
 
   // A time-of-flight bank generates from the longest d-spacings on: its window is tested on the positions.
@@ -454,11 +420,13 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
 
   const M3<float> metric = Metric_Matrix(K, P);
 
+  // Effective moments of a doubled vector list (Nvk given negative with EFF_MOMENT): every satellite carries the
+  // whole list's weight, and only a vector's opposite counts as the same scattering vector.
+  const bool effective = RD::is_true(ph.EFF_MOMENT) && ph.Nvk_Sign.view() == "Y";
+  const float m_moment = Satellite_Moment_Weight(K);
   // A phase with propagation vectors lists its satellites h + k and -h + k beside the main reflections (Irf -1:
   // instead of them), each scattering vector once, after the propagation vectors by themselves.
   const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
-  const bool effective = RD::is_true(ph.EFF_MOMENT) && ph.Nvk_Sign.view() == "Y";
-  const float m_moment = Satellite_Moment_Weight(K);
   std::vector<V3<float>> placed;
   const auto already_placed = [&](const V3<float>& x) {
     const float tolerance = effective ? 1.0e-5f : 1.0e-4f;
@@ -472,13 +440,13 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     }
     return false;
   };
-  // The entry of one scattering vector x: (hh, kk, ll) and mult those of the main reflection of its record, ivk
-  // its propagation-vector number (0 for the main reflection; a magnetic group's parts); alone: a propagation
-  // vector by itself.
+  // The entry of scattering vector x: (hh, kk, ll) and mult those of the main reflection of its record, ivk its
+  // propagation-vector number (0 for the main reflection); alone: a propagation vector by itself.
   const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
     if (nvk != 0 && !alone && already_placed(x)) return;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
-    if ((!alone && (s > b.s_max || s < s_gen)) || !(s > 1.0e-6f)) return;
+    if (!alone && (s > b.s_max || s < s_gen)) return;
+    if (!(s > 1.0e-6f)) return;
     if (n > capacity - 2) Too_Many_Reflections(max_reflections, true);
 
     const float d = 1.0f / (2.0f * s);
@@ -506,6 +474,8 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     ++n;
     if (nvk != 0) placed.push_back(x);
 
+    // A propagation vector by itself carries the code of (0 0 0) with the phase unsigned, and stands for k and -k
+    // unless the list holds -k as a vector of its own.
     D::IREFS(n, P) = alone ? Reflection_Code(K <= 8 ? K : K - 8, 1, 0, 0, 0) : Reflection_Code(K, 1, hh, kk, ll);
     D::MLT(n, P) = alone ? (ph.Nvk_Sign.view() == "Y" ? 1 : 2) : mult;
     D::IHKL(n, P) = ivk;
@@ -567,8 +537,8 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     for (int sign : {1, -1})
       for (int j = 1; j <= nvk; ++j) {
         const V3<float> k = vector(j);
-        const V3<float> h{sign * x(1) + k(1), sign * x(2) + k(2), sign * x(3) + k(3)};
-        place(h, sign * hh, sign * kk, sign * ll, e.Mult, j, false);
+        const V3<float> y{sign * x(1) + k(1), sign * x(2) + k(2), sign * x(3) + k(3)};
+        place(y, sign * hh, sign * kk, sign * ll, e.Mult, j, false);
       }
   }
 

@@ -37,11 +37,6 @@ constexpr int Alph0 = RD::slot::Asy1, Beta0 = RD::slot::Asy2, Alph1 = RD::slot::
 constexpr int S2 = RD::slot::Str1, S1 = RD::slot::Str2, S0 = RD::slot::Str3;
 }  // namespace tof
 
-bool magnetic_or_modulated(int jbt) {
-  const int j = std::abs(jbt);
-  return j == 1 || j == 5 || j == 10 || j == 15;
-}
-
 }  // namespace
 
 void Report_Energy_Line(int pattern) {
@@ -91,9 +86,7 @@ void Refuse_Bank_Without_Kernel(int phase, int pattern) {
   if (p.Uni == 1 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
     FE::Fatal_Stop(" => Profile function Npr " + std::to_string(npr) + " cannot be used with time-of-flight data", 1);
   if (p.Uni != 2) return;
-  if (magnetic_or_modulated(jbt) || std::abs(jbt) == 6)
-    FE::Fatal_Stop(" => Phases of type Jbt " + std::to_string(jbt) + " cannot be used with energy-dispersive data", 1);
-  if (!(npr >= 0 && npr <= 3) && npr != 5 && npr != 7)
+  if (!(npr >= 0 && npr <= 3) && !(npr >= 5 && npr <= 8))
     FE::Fatal_Stop(" => Profile function Npr " + std::to_string(npr) + " cannot be used with energy-dispersive data", 1);
 }
 

@@ -550,6 +550,18 @@ const Kind Kinds[] = {
     {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 X (eta slope)", 10, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
     {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 Shape1", 12, 0.05f, 0.0f, 8, 1e-3},
+    // The Pearson VII (6) with its exponent Shape1 + X E: the exponent's slope in ln Omega (its norm's value and
+    // slope interpolated apart in the Gamma-ratio tables, as on 2theta), and the cell and Zero through the
+    // exponent's energy.
+    {"derivatives/nacl_edx6.pcr", "nacl_edx.dat", "EDX6 Shape1", 12, 0.05f, 0.0f, 8, 1e-2},
+    {"derivatives/nacl_edx6.pcr", "nacl_edx.dat", "EDX6 X (exponent slope)", 10, 0.5f, 0.0f, 8, 5e-2},
+    {"derivatives/nacl_edx6.pcr", "nacl_edx.dat", "EDX6 W", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx6.pcr", "nacl_edx.dat", "EDX6 a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_edx6.pcr", "nacl_edx.dat", "EDX6 Zero", 1, 0.0f, 0.02f, 12, 1e-3},
+    // The numerical profile (8) on the energy scale, as loose as on 2theta for the table's straight segments; its
+    // position entries are those of the other profiles, whose rows hold them, since the flat top segment of the
+    // table leaves a peak's centre without slope.
+    {"derivatives/nacl_edx8.pcr", "nacl_edx.dat", "EDX8 W", 9, 0.05f, 0.0f, 8, 0.3},
     {"derivatives/nacl_edx_gauss.pcr", "nacl_edx.dat", "EDX0 StE2", 2, 0.0f, 0.02f, 12, 1e-3},
     {"derivatives/nacl_edx_gauss.pcr", "nacl_edx.dat", "EDX0 W", 9, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/nacl_edx_gauss.pcr", "nacl_edx.dat", "EDX0 a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
@@ -594,6 +606,14 @@ const Kind Kinds[] = {
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite Rx of Fe", 3, 0.05f, 0.0f, 8, 1e-3},
     // The vector moves the satellites and their F2 (phases, form factor, direction of the interaction vector).
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite kz", 5, 0.001f, 0.0f, 40, 1e-3},
+    // The same phases and the cone on an energy-dispersive pattern: the satellites' positions follow 1/d, their
+    // intensity factor d^2. Towards 58 keV dozens of reflections and satellites reach each point, whose
+    // single-precision sum leaves a few 1e-3 of noise in the differences of the small terms.
+    {"derivatives/satellite_k_edx.pcr", "mno_edx.dat", "satellite Rx of Fe, energy pattern", 3, 0.05f, 0.0f, 8, 1e-2},
+    {"derivatives/satellite_k_edx.pcr", "mno_edx.dat", "satellite kz, energy pattern", 5, 0.001f, 0.0f, 40, 1e-2},
+    {"derivatives/cone_k_edx.pcr", "mno_edx.dat", "cone kz, energy pattern (Jbt 5)", 6, 0.003f, 0.0f, 40, 1e-2},
+    {"derivatives/cone_k_edx.pcr", "mno_edx.dat", "cone axis Theta, energy pattern (Jbt 5)", 8, 0.1f, 0.0f, 16,
+     1e-2},
     // Two moments of one satellite phase at (0 0 0) and (1/2 1/2 0): the phase of the second one sets their
     // interference, which a single atom (or atoms of equal phase) would leave out.
     {"derivatives/satellite_magph.pcr", "satellite_m.dat", "satellite MagPh of Fe2", 1, 0.05f, 0.0f, 8, 1e-3},

@@ -123,9 +123,9 @@ TEST_F(Cycles, GatesAndTheEmptyRun) {
       {"energy",
        [] {
          RD::Pattern(1).Uni = 2;
-         RD::Phase_Pattern(1, 1).Npr = 6;
+         RD::Phase_Pattern(1, 1).Npr = 11;
        },
-       na + "the energy-dispersive profile Npr 6"},
+       na + "the energy-dispersive profile Npr 11"},
       {"no cycle", [] { RD::Run.NCY = 0; }, " => Normal end, final calculations and writing..."},
   };
   for (const Case& c : cases) {

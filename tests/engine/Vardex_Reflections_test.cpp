@@ -534,7 +534,7 @@ TEST(Generate_Reflections, GatedPaths) {
          RD::Pattern(1).Uni = 2;
          RD::Phase_Pattern(1, 1).Nsp_Ref = 2;
        },
-       "special reflections (Nsp_Ref 2) on energy patterns"},
+       "special reflections (Nsp_Ref 2) on energy patterns (Uni 2)"},
       {"Shubnikov",
        [] {
          RD::Phase(1).Magnetic_Group = RD::L_True;
@@ -548,14 +548,14 @@ TEST(Generate_Reflections, GatedPaths) {
          RD::Phase_Pattern(1, 1).Npr = 5;
          RD::Phase(1).Str = 2;
        },
-       "size models on energy patterns with a profile other than 7"},
+       "size models (Size-Model 0, Str 2) on energy patterns (Uni 2) with the profile Npr 5"},
       {"size",
        [] {
          RD::Pattern(1).Uni = 2;
          RD::Phase_Pattern(1, 1).Npr = 5;
          RD::Phase(1).Size_Model = 1;
        },
-       "size models on energy patterns with a profile other than 7"},
+       "size models (Size-Model 1, Str 0) on energy patterns (Uni 2) with the profile Npr 5"},
   };
   for (const Gate& g : gates) {
     nacl_job();

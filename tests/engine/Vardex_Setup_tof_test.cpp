@@ -39,9 +39,11 @@ std::string replaced(std::string text, const std::vector<std::pair<std::string, 
 const std::string Tof_Flags = "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n";
 
 // The NaCl bank as an energy-dispersive X-ray calculation (Job 2): 15 to 60 keV, 2 sin(theta) 0.2 of the bank,
-// the phase given the constant-wavelength layout of profile npr.
+// the phase given the constant-wavelength layout of profile npr (with its additional shape line for profiles 4 and
+// above 7).
 std::string energy_job(int npr) {
   const std::string n = std::to_string(npr);
+  const std::string shape_line = npr == 4 || npr > 7 ? "   0.00000    0.00   0.00000    0.00\n" : "";
   return replaced(read_text(Data_Dir + "nacl_tof0.pcr"),
                   {{Tof_Flags, "   2   " + n + "   0   0   0   0   0   0   0   0   2   0   0   0\n"},
                    {"   0   9   0   0   0\n", "   0   " + n + "   0   0   0\n"},
@@ -56,7 +58,7 @@ std::string energy_job(int npr) {
                     "     0.00     0.00     0.00   111.00   121.00   131.00\n"
                     "!  Shp1   CShp1    Shp2   CShp2\n"
                     "  0.00000  0.00  0.00000  0.00\n",
-                    "  0 0 0 0 0 0 0 0\n  0 0 0 0 0 0 0 0\n"}});
+                    "  0 0 0 0 0 0 0 0\n  0 0 0 0 0 0 0 0\n" + shape_line}});
 }
 
 engine_test::Main_Result run_job(const std::string& text) {
@@ -183,7 +185,8 @@ TEST(Treat_Control_Content, EnergyDispersiveSetUp) {
     EXPECT_TRUE(has_line(out, l)) << l;
   EXPECT_TRUE(has_line(file_lines("job.sum"), " => Energy Dispersive X-ray data"));
 
-  const engine_test::Main_Result pearson = run_job(energy_job(6));
-  EXPECT_EQ(pearson.code, 1);
-  EXPECT_TRUE(has_console_line(pearson, " => Profile function Npr 6 cannot be used with energy-dispersive data"));
+  // Profile 12 takes the axial divergence of a 2theta geometry.
+  const engine_test::Main_Result axial = run_job(energy_job(12));
+  EXPECT_EQ(axial.code, 1);
+  EXPECT_TRUE(has_console_line(axial, " => Profile function Npr 12 cannot be used with energy-dispersive data"));
 }
