@@ -1,7 +1,7 @@
 // Symmetry-mode phases (Jbt 6, -6): the polarisation vectors of the displacive and magnetic modes of each phase,
 // its amplitude counts and selection flags, and the effective positions the mode kernels build from them. The
-// control-file reader owns the modes (Mode_Phases_Store), the symmetry-mode structure factors their tables' flags
-// (Mode_Tables_Store).
+// control-file reader owns the modes (Mode_Phases_Store); the tables' flags (Mode_Tables_Store) change only through
+// their operations, which the symmetry-mode structure factors call.
 #pragma once
 
 #include <vector>
@@ -58,16 +58,20 @@ inline constexpr const FVec<Mode_Phase, Vardex_Dimensions::NPHT>& Phases = Mode_
 struct Table_Flags {
   FVec<bool, Vardex_Dimensions::NPHT> Fast_Positions{}, Refinement_Positions{}, Derivatives{}, Moments{};
 };
-struct Mode_Tables_Access;  // the kernels' write key, defined where they build the tables
+struct Mode_Tables_Access;  // the flags' write key, defined with their operations below
 struct Mode_Tables_Variables {
   Table_Flags Valid{};
 };
-// Written only by the symmetry-mode structure factors and by the tests' key.
+// Written only through the operations below and by the tests' key.
 using Mode_Tables_Store = vx::rt::Owned_State<Mode_Tables_Variables, Mode_Tables_Access, ::Vardex_Test_Access>;
 inline constexpr const Table_Flags& Valid = Mode_Tables_Store::View.Valid;
 
 // Every table is made again at its next use: at the start of each cycle and of each annealing evaluation.
 void Clear_Mode_Tables();
+
+// A kernel that has made a table of a phase from its current amplitudes marks it valid.
+enum class Mode_Table { Fast_Positions, Refinement_Positions, Derivatives, Moments };
+void Mark_Mode_Table(Mode_Table table, int phase);
 
 // Forgets the modes of every phase and their tables (a new run reading its first phase).
 void Reset_Mode_Phases();

@@ -20,12 +20,6 @@
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
-struct Vardex_Symmetry_Modes::Mode_Tables_Access {
-  static constexpr Mode_Tables_Variables& Values = Mode_Tables_Store::Values;
-};
-
-void Vardex_Symmetry_Modes::Clear_Mode_Tables() { Mode_Tables_Access::Values.Valid = Table_Flags{}; }
-
 namespace Vardex_Symmetry_Mode_Structure_Factor {
 
 namespace RD = Vardex_Run_Data;
@@ -182,7 +176,7 @@ const Fast_Positions& fast_positions(int phase, int nat, int offset) {
     }
     for (int k = 0; k < 3; ++k) t.X[k][static_cast<size_t>(j - 1)] = x[k];
   }
-  SM::Mode_Tables_Access::Values.Valid.Fast_Positions(phase) = true;
+  SM::Mark_Mode_Table(SM::Mode_Table::Fast_Positions, phase);
   return t;
 }
 
@@ -210,12 +204,12 @@ void Strf_Magnetic_Modes(int pattern, int refl, int phase, int nat, int offset, 
   if (!SM::Valid.Refinement_Positions(phase) || !SM::Valid.Derivatives(phase) || t.Offset != offset ||
       t.Nat != nat) {
     build(phase, nat, offset, true);
-    SM::Mode_Tables_Access::Values.Valid.Refinement_Positions(phase) = true;
-    SM::Mode_Tables_Access::Values.Valid.Derivatives(phase) = true;
+    SM::Mark_Mode_Table(SM::Mode_Table::Refinement_Positions, phase);
+    SM::Mark_Mode_Table(SM::Mode_Table::Derivatives, phase);
   }
   if (!SM::Valid.Moments(phase) || t.Moment_Offset != offset || t.Moment_Nat != nat) {
     build_moments(phase, nat, offset);
-    SM::Mode_Tables_Access::Values.Valid.Moments(phase) = true;
+    SM::Mark_Mode_Table(SM::Mode_Table::Moments, phase);
   }
   const size_t n = static_cast<size_t>(nat);
   static std::vector<float> free_x[3], free_m[3];
@@ -251,8 +245,8 @@ void Strf_Symmetry_Modes(int pattern, int refl, int phase, int nsym, int nat, in
   if (!SM::Valid.Refinement_Positions(phase) || !SM::Valid.Derivatives(phase) || t.Offset != offset ||
       t.Nat != nat) {
     build(phase, nat, offset, true);
-    SM::Mode_Tables_Access::Values.Valid.Refinement_Positions(phase) = true;
-    SM::Mode_Tables_Access::Values.Valid.Derivatives(phase) = true;
+    SM::Mark_Mode_Table(SM::Mode_Table::Refinement_Positions, phase);
+    SM::Mark_Mode_Table(SM::Mode_Table::Derivatives, phase);
   }
   const size_t n = static_cast<size_t>(nat);
   // The work of one call, kept between calls only to avoid allocating at every reflection.
