@@ -13,6 +13,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "pattern_data_test_support.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
@@ -266,6 +267,25 @@ TEST(Correction_File, FunctionFormAndTheTableRecordRule) {
     EXPECT_FLOAT_EQ(t.Y(3), 0.2f);
   }
   {
+    // A type-1 thermal spectrum with one exponential multiplies the calculated intensities; the values at three
+    // abscissae are numpy's, in double precision, of a1 + a2 exp(-a3/x^2)/x^5 + a4 exp(-a5 x^2).
+    Job job("cor_thermal");
+    ASSERT_FALSE(read_cor(job, 2, "title\n1 2 5\n0.9 1.0e4 30\n0.2 1.0e-4\n").has_value());
+    const RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(1);
+    EXPECT_EQ(t.Mode, 2);
+    EXPECT_EQ(t.N, 5);
+    const std::pair<float, double> points[] = {{2.5f, 1.94260114}, {40.0f, 1.0705246}, {120.0f, 0.94738595}};
+    for (const auto& [x, expected] : points) {
+      float c = 0.0f;
+      Vardex_Reflections::Intensity_Correction(1, x, c);
+      EXPECT_NEAR(static_cast<double>(c), expected, 2e-6 * expected) << x;
+    }
+    // At the abscissa 0 the thermal term is at its limit 0.
+    float c0 = 0.0f;
+    Vardex_Reflections::Intensity_Correction(1, 0.0f, c0);
+    EXPECT_FLOAT_EQ(c0, 0.9f + 0.2f);
+  }
+  {
     Job job("cor_poly");
     ASSERT_FALSE(read_cor(job, 2, "title\n1 1 2\n1.5 0.25\n").has_value());
     const RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(1);
@@ -289,10 +309,12 @@ TEST(Correction_File, FunctionFormAndTheTableRecordRule) {
     EXPECT_NE(job.screen().back().find("job.cor"), std::string::npos) << job.screen().back();
   }
   {
+    // No function of a third kind is defined: the stop names both values and leaves the table unset.
     Job job("cor_gate");
-    ASSERT_EQ(read_cor(job, 2, "title\n1 2 3\n1 2 3\n"), std::optional<int>(1));
+    ASSERT_EQ(read_cor(job, 2, "title\n1 3 3\n1 2 3\n"), std::optional<int>(1));
     EXPECT_EQ(job.screen().back(),
-              " => Not available in this build: Cor 2 with a type-1 function of kind 2 (calculated intensities)");
+              " => Not available in this build: Cor 2 with a type-1 function of kind 3 (calculated intensities)");
+    EXPECT_EQ(RD::Intensity_Correction_Table(1).Mode, 0);
   }
   // A table record that is not two numbers stops the set-up, naming the file and the record.
   Job job("cor_table");
