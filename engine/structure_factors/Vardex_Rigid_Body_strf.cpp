@@ -737,6 +737,14 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   const int g_first = g + 1;
   int first_row = 0;
   auto dot = [](const V3<float>& a, const V3<float>& b) { return a(1) * b(1) + a(2) * b(2) + a(3) * b(3); };
+  // The gradient gc of an atom moved as the atom at index j (from 0) of the molecule group whose first atom is on
+  // head moves, given to every refined Z-matrix value of that group.
+  auto add_zmatrix_moves = [&](int head, int j, const V3<float>& gc, float sign) {
+    if (!structure || head < 1) return;
+    for (const detail::Zmatrix_Derivative& z : detail::Zmatrix_Derivatives(head))
+      if (j >= 0 && static_cast<size_t>(j) < z.Move.size() && refined_number(RD::Atoms(z.Row), z.Col) > 0)
+        add(RD::Atoms(z.Row), z.Col, sign * dot(gc, z.Move[static_cast<size_t>(j)]));
+  };
   auto local = [](const Rigid_Atom_Record& ra) {
     V3<float> q{};
     ORVL_Vector_Geometry::Spherical_To_Cartesian_Point(ra.Sph_R, ra.Sph_Theta, ra.Sph_Phi, q);
@@ -788,9 +796,8 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     const RD::Control_Atom_Record& head = RD::Atoms(first_row);
     const V3<float>& gc = eff[static_cast<size_t>(i - 1)];
     const int an = std::abs(gr.Option);
-    if (an == 4 && structure)
-      for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c)
-        if (refined_number(at, c) > 0) FE::Stop_Not_Available("refinement of the Z-matrix values of molecule groups");
+    // A Z-matrix value of a molecule group moves its own atom and every atom placed from it.
+    if (an == 4) add_zmatrix_moves(first_row, row - first_row, gc, 1.0f);
     // The origin: the group's own, or the root of a satellite chain, whose origin moves the reference atom.
     int root = g;
     for (int guard = 0; guard < Max_Groups && std::abs(Group(root).Option) == 2; ++guard) root = Group(root).Ref_Group;
@@ -838,6 +845,10 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
           for (int k = 1; k <= 3; ++k)
             add(RD::Atoms(ref_row), RD::atom::Rigid_R + k - 1,
                 gc(1) * jr(1, 3 + k) + gc(2) * jr(2, 3 + k) + gc(3) * jr(3, 3 + k));
+        } else {
+          // The satellite goes with its reference atom as the molecule's Z-matrix values move it.
+          const int head_row = first_of[static_cast<size_t>(G)];
+          add_zmatrix_moves(head_row, ref_row - head_row, gc, 1.0f);
         }
         add(gh, RD::atom::Rigid_Chi, dot(gc, detail::Times(Gr.dM_dChi, local(Atom(ref_row)))));
         for (int k = 1; k <= 3; ++k) vv(k) += Atom(ref_row).Cart(k);
@@ -916,6 +927,12 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         continue;
       }
       const RD::Control_Atom_Record& rh = RD::Atoms(first_of[static_cast<size_t>(rg)]);
+      if (std::abs(Group(rg).Option) == 4 && structure) {
+        const int head_row = first_of[static_cast<size_t>(rg)];
+        for (const detail::Zmatrix_Derivative& z : detail::Zmatrix_Derivatives(head_row))
+          if (static_cast<size_t>(ref - head_row) < z.Move.size() && refined_number(RD::Atoms(z.Row), z.Col) > 0)
+            add(RD::Atoms(z.Row), z.Col, value(z.Move[static_cast<size_t>(ref - head_row)], true));
+      }
       if (std::abs(Group(rg).Option) == 2) {
         bool moved = false;
         for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c) moved |= refined_number(ra, c) > 0;

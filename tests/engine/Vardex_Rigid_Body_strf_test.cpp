@@ -708,23 +708,41 @@ TEST_F(Rigid_Body_Strf, ReferenceAtomInsideASatelliteIsRefusedWhenItMoves) {
                   "another satellite");
 }
 
-// The Z-matrix values of a molecule group place its atoms elsewhere (the molecule set-up): refused when refined.
-TEST_F(Rigid_Body_Strf, RefinedZmatrixValueIsRefused) {
-  set_cell(10.0f, 10.0f, 10.0f, 90.0f);
-  set_group("P 1");
-  put_group_rows(1, {{"C1", 2, "C", 4.0f, {0, 0, 0}, 0},
-                     {"C2", 3, "C", 1.0f, {1.5f, 0, 0}, 0},
-                     {"C3", 3, "C", 1.0f, {1.0f, static_cast<float>(90 * Deg), 0}, 0}});
-  for (int k = 0; k < 3; ++k) RD::Atoms(1).Val(RD::atom::Rigid_X0 + k) = 0.5f;
-  RD::Atoms(3).Num(RD::atom::Rigid_R) = 1;
-  RD::Atoms(3).Code(RD::atom::Rigid_R) = 1.0f;
-  RD::Run.N_Refined = 1;
-  float f2 = 0.0f;
-  const auto [last, status] = engine_test::stop_of([&] {
-    vxtest::CaptureUnit(dir_, 7, [&] { RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, 3, 0, 1, V3<float>{1, 2, 1}, 0.05f, f2); });
-  });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(last, " => Not available in this build: refinement of the Z-matrix values of molecule groups");
+// The Z-matrix values of a molecule group move their own atom and every atom placed from it: each value's
+// derivative, and those of the molecule's angles and origin and of the cell, against central differences of the
+// intensity, the molecule set-up rebuilt at each step.
+TEST_F(Rigid_Body_Strf, ZmatrixDerivativesEqualCentralDifferences) {
+  set_cell(7.1f, 5.9f, 8.3f, 104.0f);
+  set_group("P 21/c");
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  const float r = static_cast<float>(Deg);
+  // Distance, bond angle and torsion angle; columns 6 to 8 of the member atoms name their reference atoms.
+  put_group_rows(2, {{"C1", 2, "C", 4.0f, {0, 0, 0}, 0},
+                     {"C2", 3, "O", 1.0f, {1.5f, 0, 0}, 0},
+                     {"C3", 2, "S", 2.0f, {1.4f, 110.0f * r, 0}, 0},
+                     {"C4", 3, "O", 3.0f, {1.5f, 109.0f * r, 60.0f * r}, 0},
+                     {"C5", 3, "N", 4.0f, {1.3f, 120.0f * r, -150.0f * r}, 0}});
+  RD::Atoms(4).Val(RD::atom::Rigid_Theta) = 1.0f;
+  RD::Atoms(5).Val(RD::atom::Rigid_Theta) = 2.0f;
+  RD::Atoms(5).Val(RD::atom::Rigid_Phi) = 1.0f;
+  RD::Atoms(6).Val(RD::atom::Rigid_Theta) = 3.0f;
+  RD::Atoms(6).Val(RD::atom::Rigid_Phi) = 2.0f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Theta) = 0.7f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Phi) = -0.4f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Chi) = 0.9f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(2).Val(RD::atom::Rigid_X0 + k) = 0.31f + 0.05f * static_cast<float>(k);
+  expect_central_differences(*this,
+                             {{2, RD::atom::Rigid_Theta, "molecule theta"},
+                              {2, RD::atom::Rigid_Chi, "molecule chi"},
+                              {2, RD::atom::Rigid_X0 + 1, "molecule origin y"},
+                              {3, RD::atom::Rigid_R, "C2 distance"},
+                              {4, RD::atom::Rigid_R, "C3 distance"},
+                              {4, RD::atom::Rigid_The, "C3 bond angle"},
+                              {5, RD::atom::Rigid_The, "C4 bond angle"},
+                              {5, RD::atom::Rigid_Phi11, "C4 torsion angle"},
+                              {6, RD::atom::Rigid_R, "C5 distance"},
+                              {6, RD::atom::Rigid_Phi11, "C5 torsion angle"}},
+                             6);
 }
 
 // U of a TLS group at r written out term by term, the form cctbx's and mmtbx's tls tools give.
