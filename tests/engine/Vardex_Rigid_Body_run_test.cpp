@@ -360,3 +360,62 @@ TEST(Rigid_Body_Run, CellRefinedBackOnATimeOfFlightBank) {
   const std::vector<std::string> pcr = file_lines("anglesite.pcr");
   expect_generator_cell(pcr);
 }
+
+// The sulfate as a molecule group: its Z-matrix, read off the explicit atoms, calculates their pattern; started
+// 0.03 A and 3 degrees away, the three distances, the two bond angles and the torsion angle refine back to it
+// within their deviations (and the last printed digit of the true file).
+TEST(Rigid_Body_Run, ZmatrixValuesRefinedBackFromAStart) {
+  Scratch_Folder folder("rigid_run_zmatrix");
+  const Job_Run truth = run_job("anglesite_zmatrix.pcr");
+  ASSERT_EQ(truth.result.code, 0) << (truth.result.console.empty() ? std::string() : truth.result.console.back());
+  double rb = -1;
+  for (const std::string& l : truth.sum)
+    if (l.rfind(" => Bragg R-factor:", 0) == 0) rb = std::stod(l.substr(19, 11));
+  EXPECT_GE(rb, 0.0);
+  EXPECT_LT(rb, 0.05);
+
+  const Job_Run r = run_job("anglesite_zmatrix_start.pcr");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? std::string() : r.result.console.back());
+  ASSERT_FALSE(r.result.console.empty());
+  bool ended = false;
+  for (const std::string& l : r.result.console) ended |= l.rfind(" => END", 0) == 0;
+  EXPECT_TRUE(ended);
+  // The true values and the refined ones, as the two files hold them: distance, bond angle, torsion angle.
+  auto zmatrix_of = [](const std::vector<std::string>& pcr, const std::string& label) {
+    for (size_t i = 0; i + 2 < pcr.size(); ++i)
+      if (pcr[i].rfind(label + " ", 0) == 0) return numbers(pcr[i + 2], 0);
+    return std::vector<double>{};
+  };
+  const std::vector<std::string> true_pcr = file_lines(Data_Dir + "anglesite_zmatrix.pcr");
+  // The deviations of the last cycle's listing: label, then value, shift and deviation of each of the three.
+  std::vector<std::string> rows;
+  const std::string head =
+      " Atom        r9       dr9       sr9     the10      dt10      st10     phi11      dP11      sP11";
+  for (size_t i = 0; i < r.out.size(); ++i)
+    if (r.out[i].rfind(head, 0) == 0) {
+      rows.clear();
+      for (size_t j = i + 1; j < r.out.size() && j < i + 24; ++j) rows.push_back(r.out[j]);
+    }
+  struct Value {
+    const char* label;
+    int k;
+  };
+  const Value refined[] = {{"S2", 0}, {"S3", 0}, {"S3", 1}, {"S4", 0}, {"S4", 1}, {"S4", 2}};
+  for (const Value& v : refined) {
+    const std::vector<double> t = zmatrix_of(true_pcr, v.label), z = zmatrix_of(r.pcr, v.label);
+    ASSERT_EQ(t.size(), 3u) << v.label;
+    ASSERT_EQ(z.size(), 3u) << v.label;
+    double su = 0.0;
+    for (const std::string& row : rows)
+      if (row.rfind(" " + std::string(v.label) + " ", 0) == 0) {
+        const std::vector<double> n = numbers(row, 1);
+        if (n.size() >= 9) su = n[static_cast<size_t>(3 * v.k + 2)];
+        break;
+      }
+    EXPECT_GT(su, 0.0) << v.label << " value " << v.k;
+    const double last_digit = v.k == 0 ? 1.0e-5 : 1.0e-3;
+    const double refined_value = z[static_cast<size_t>(v.k)], true_value = t[static_cast<size_t>(v.k)];
+    EXPECT_LE(std::fabs(refined_value - true_value), 3.0 * su + last_digit)
+        << v.label << " value " << v.k << ": " << refined_value << " against " << true_value << ", su " << su;
+  }
+}

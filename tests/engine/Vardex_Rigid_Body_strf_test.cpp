@@ -685,27 +685,39 @@ TEST_F(Rigid_Body_Strf, SatelliteChainDerivativesEqualCentralDifferences) {
                              11);
 }
 
-// A second reference atom inside another satellite moves with that satellite's chain: refused when refined.
-TEST_F(Rigid_Body_Strf, ReferenceAtomInsideASatelliteIsRefusedWhenItMoves) {
+// A second reference atom inside another satellite moves with that satellite and its chain, and a first one inside
+// a satellite carries its two-reference satellite along: every value that moves either turns the satellite.
+TEST_F(Rigid_Body_Strf, ReferenceAtomInsideASatelliteDerivativesEqualCentralDifferences) {
   set_cell(5.0f, 6.0f, 7.0f, 110.0f);
   set_group("P 21/c");
-  put_group_rows(1, {{"S1", 2, "S", 1.0f, {0, 0, 0}, 0},
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  put_group_rows(2, {{"S1", 2, "S", 1.0f, {0, 0, 0}, 0},
                      {"S2", 3, "O", 0.0f, {1.5f, 1.1f, 0.4f}, 0},
-                     {"O1", 3, "O", 2.01f, {0, 0, 0}, 0, 2.0f},
+                     {"O1", 3, "O", 2.01f, {0, 0, 0}, 0, 3.0f},
                      {"O2", 3, "O", 0.0f, {1.3f, 0.8f, 2.0f}, 0},
-                     {"N1", 3, "N", 2.01f, {0, 0, 0}, 0, 1.04f},
-                     {"N2", 3, "N", 0.0f, {1.2f, 0.6f, 1.9f}, 0}});
-  for (int k = 0; k < 3; ++k) RD::Atoms(1).Val(RD::atom::Rigid_X0 + k) = 0.3f;
-  RD::Atoms(3).Num(RD::atom::Rigid_Chi) = 1;
-  RD::Atoms(3).Code(RD::atom::Rigid_Chi) = 1.0f;
-  RD::Run.N_Refined = 1;
-  float f2 = 0.0f;
-  const auto [last, status] = engine_test::stop_of([&] {
-    vxtest::CaptureUnit(dir_, 7, [&] { RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, 6, 0, 1, V3<float>{1, 2, 1}, 0.05f, f2); });
-  });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(last, " => Not available in this build: refinement of what moves a satellite's reference atom that lies in "
-                  "another satellite");
+                     {"N1", 3, "N", 2.01f, {0, 0, 0}, 0, 2.05f},
+                     {"N2", 3, "N", 0.0f, {1.2f, 0.6f, 1.9f}, 0},
+                     {"F1", 3, "F", 2.02f, {0, 0, 0}, 0, 5.03f},
+                     {"F2", 3, "F", 0.0f, {1.1f, 0.9f, 0.7f}, 0}});
+  RD::Atoms(2).Val(RD::atom::Rigid_Theta) = 0.7f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Phi) = -0.4f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Chi) = 0.9f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(2).Val(RD::atom::Rigid_X0 + k) = 0.3f + 0.04f * static_cast<float>(k);
+  RD::Atoms(4).Val(RD::atom::Rigid_Chi) = 0.6f;
+  RD::Atoms(6).Val(RD::atom::Rigid_Chi) = -0.8f;
+  RD::Atoms(8).Val(RD::atom::Rigid_Chi) = 0.4f;
+  expect_central_differences(*this,
+                             {{2, RD::atom::Rigid_Theta, "top group theta"},
+                              {2, RD::atom::Rigid_Chi, "top group chi"},
+                              {2, RD::atom::Rigid_X0, "top group origin x"},
+                              {3, RD::atom::Rigid_R, "top group's reference atom r"},
+                              {4, RD::atom::Rigid_Chi, "chi of the satellite holding the reference atoms"},
+                              {5, RD::atom::Rigid_R, "reference atom inside a satellite r"},
+                              {5, RD::atom::Rigid_Phi11, "reference atom inside a satellite phi"},
+                              {6, RD::atom::Rigid_Chi, "satellite on a second reference inside a satellite chi"},
+                              {8, RD::atom::Rigid_Chi, "satellite on a first reference inside a satellite chi"},
+                              {9, RD::atom::Rigid_The, "its atom theta"}},
+                             9);
 }
 
 // The Z-matrix values of a molecule group move their own atom and every atom placed from it: each value's
