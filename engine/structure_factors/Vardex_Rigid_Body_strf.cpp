@@ -168,6 +168,8 @@ struct Atom_Sums {
   // A form-factor object's own complex factor fr + i fi at each operator weighs the sums above by fr; these are
   // the same sums weighed by fi (all zero for a point atom).
   float Ci = 0.0f, Si = 0.0f;
+  // The same sums weighed by the slopes in s2 of fr and fi, for the cell's derivatives.
+  float Cd = 0.0f, Sd = 0.0f, Cdi = 0.0f, Sdi = 0.0f;
   float Chi[3] = {}, Shi[3] = {};
   float Cui[6] = {}, Sui[6] = {};
   float Cti[21] = {}, Sti[21] = {};
@@ -385,8 +387,6 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     const int sp = SD::Atom_Species(row, pattern);
     // An object's species factor is 1: its own factor, which may turn with the operator, is taken below.
     w.Object = sp < 0;
-    if (w.Object && cell)
-      FE::Stop_Not_Available("the refinement of the cell of a rigid-body phase with form-factor objects");
     species_factor(pattern, phase, sp, s2, w.F, w.Fpp, cell ? &w.Df : nullptr);
     w.Tiso = std::exp(-at.Val(RD::atom::Biso) * s2);
     w.Fa = w.F * at.Val(RD::atom::Occ) * w.Tiso;
@@ -476,6 +476,29 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         const float ci = fi * c0, si_all = fi * s_all0, si = sines ? si_all : 0.0f;
         w.Ci += ci;
         w.Si += si;
+        if (cell && s2 > 0.0f) {
+          // The slope in s2 of the object's factor at these indices, by a central difference as the nuclear kernel
+          // takes it: the objects' factors have no common closed form in s2. As there, the turn of an oriented
+          // object's scattering direction with the cell is left out of the cell's derivatives.
+          const float ds = 1.0e-3f * s2;
+          float up_r = 0.0f, up_i = 0.0f, down_r = 0.0f, down_i = 0.0f;
+          if (harmonic) {
+            Vardex_Form_Factor::Object_Form_Factor(pattern, phase, sp, row, s2 + ds, hv, up_r, up_i, nullptr, nullptr);
+            Vardex_Form_Factor::Object_Form_Factor(pattern, phase, sp, row, s2 - ds, hv, down_r, down_i, nullptr,
+                                                   nullptr);
+          } else {
+            Vardex_Form_Factor::Form_Factor_Option(pattern, phase, sp, row, s2 + ds, hv, up_r, up_i, nullptr, nullptr);
+            Vardex_Form_Factor::Form_Factor_Option(pattern, phase, sp, row, s2 - ds, hv, down_r, down_i, nullptr,
+                                                   nullptr);
+          }
+          const float dr = (up_r - down_r) / (2.0f * ds), di = (up_i - down_i) / (2.0f * ds);
+          w.Cd += dr * c0;
+          w.Cdi += di * c0;
+          if (sines) {
+            w.Sd += dr * s_all0;
+            w.Sdi += di * s_all0;
+          }
+        }
         for (int k = 0; k < 3; ++k) {
           w.Chi[k] += ci * hr[k];
           w.Shi[k] += si_all * hr[k];
@@ -627,7 +650,8 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     if (cell) {
       const float occ = at.Val(RD::atom::Occ), b = at.Val(RD::atom::Biso);
       const float dfa = occ * w.Tiso * (w.Df - b * w.F), dfb = -occ * w.Tiso * b * w.Fpp;
-      v.dF2_dS2 += k2 * d_intensity(dfa * w.C, dfb * w.C, dfb * w.S, dfa * w.S);
+      v.dF2_dS2 += k2 * d_atom(dfa, dfb, w.C, w.Ci, w.S, w.Si);
+      if (w.Object) v.dF2_dS2 += k2 * d_atom(w.Fa, w.Fb, w.Cd, w.Cdi, w.Sd, w.Sdi);
     }
     if (free_atom)
       for (int k = 0; k < 3; ++k) add(at, RD::atom::X + k, k2 * dx(k + 1));

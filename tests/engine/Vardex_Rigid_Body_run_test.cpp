@@ -219,43 +219,68 @@ TEST(Rigid_Body_Run, NegativePhaseTypeRunsAsThePositiveOne) {
 }
 
 // With the cell refined too, started up to 0.003 A away, the cell and the group come back to the generator's: the
-// cell's derivatives carry how the group's fractional places follow the cell.
+// cell's derivatives carry how the group's fractional places follow the cell. A form-factor object in the phase (a
+// harmonic set of no occupancy, which leaves the pattern as it is) takes its share of them and changes nothing.
 TEST(Rigid_Body_Run, CellRefinedBackWithTheGroup) {
-  Scratch_Folder folder("rigid_run_cell");
-  std::string text;
-  int changed = 0;
-  bool codes_next = false;
-  for (std::string l : file_lines(Data_Dir + "anglesite_rb_start.pcr")) {
-    if (codes_next) {
-      l = "     71.000     81.000     91.000      0.000      0.000      0.000";
-      codes_next = false;
-      ++changed;
-    } else if (l.rfind("    6    !Number of refined parameters", 0) == 0) {
-      l = "    9" + l.substr(5);
-      ++changed;
-    } else if (l.rfind("   8.480000   5.400000   6.960000", 0) == 0) {
-      l = "   8.483000   5.397000   6.963000" + l.substr(33);
-      codes_next = true;
-      ++changed;
+  const std::vector<std::string> object = {
+      "Cu     SASH    0.50000  0.00000  0.00000  0.40000  0.00000                      4  0  0  0",
+      "                 0.00     0.00     0.00     0.00     0.00",
+      "    1.5000    0.2000    0.0000    0.0000    0.0000    0.0000    0.0000",
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00",
+      "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00",
+      "klj    2  1.0000  0.0000  0.0000  0.0000  0.8000  0.6000  0.0000 -0.6000  0.8000",
+      "  4  1  6  2"};
+  for (const bool with_object : {false, true}) {
+    Scratch_Folder folder(with_object ? "rigid_run_cell_object" : "rigid_run_cell");
+    std::string text;
+    int changed = 0;
+    bool codes_next = false;
+    int s4_lines = 0;
+    for (std::string l : file_lines(Data_Dir + "anglesite_rb_start.pcr")) {
+      if (codes_next) {
+        l = "     71.000     81.000     91.000      0.000      0.000      0.000";
+        codes_next = false;
+        ++changed;
+      } else if (l.rfind("    6    !Number of refined parameters", 0) == 0) {
+        l = "    9" + l.substr(5);
+        ++changed;
+      } else if (l.rfind("   8.480000   5.400000   6.960000", 0) == 0) {
+        l = "   8.483000   5.397000   6.963000" + l.substr(33);
+        codes_next = true;
+        ++changed;
+      } else if (with_object && l.rfind("   5   0   0 0.0 0.0 1.0   4", 0) == 0) {
+        l = "   6" + l.substr(4);
+        ++changed;
+      }
+      text += l + "\n";
+      if (l.rfind("S4     O", 0) == 0) s4_lines = 1;
+      else if (s4_lines > 0 && ++s4_lines == 4 && with_object)
+        for (const std::string& o : object) text += o + "\n";
     }
-    text += l + "\n";
+    ASSERT_EQ(changed, with_object ? 4 : 3);
+    engine_test::write_file("anglesite.pcr", text);
+    std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat", "anglesite.dat",
+                               std::filesystem::copy_options::overwrite_existing);
+    const Main_Result r = run_main_program({"anglesite"});
+    ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+    bool ended = false;
+    for (const std::string& l : r.console) ended |= l.rfind(" => END", 0) == 0;
+    EXPECT_TRUE(ended) << with_object;
+    const std::vector<std::string> pcr = file_lines("anglesite.pcr");
+    expect_generator_cell(pcr);
+    // The generator's explicit atoms carry four decimals (up to 8e-4 A, 0.03 degrees over the 1.5 A bonds): with
+    // the cell free the group settles within that of its true angles.
+    const Group_Values g = group_of(pcr);
+    EXPECT_NEAR(g.x0, 0.0633, 1.0e-4) << with_object;
+    EXPECT_NEAR(g.z0, 0.6842, 1.0e-4) << with_object;
+    EXPECT_NEAR(g.theta, 50.0, 0.03) << with_object;
+    EXPECT_NEAR(g.phi, 20.0, 0.03) << with_object;
+    EXPECT_NEAR(g.chi, -35.0, 0.03) << with_object;
+    bool object_kept = false;
+    for (const std::string& l : pcr) object_kept |= l.rfind("Cu     SASH", 0) == 0;
+    EXPECT_EQ(object_kept, with_object);
   }
-  ASSERT_EQ(changed, 3);
-  engine_test::write_file("anglesite.pcr", text);
-  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat", "anglesite.dat",
-                             std::filesystem::copy_options::overwrite_existing);
-  const Main_Result r = run_main_program({"anglesite"});
-  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
-  const std::vector<std::string> pcr = file_lines("anglesite.pcr");
-  expect_generator_cell(pcr);
-  // The generator's explicit atoms carry four decimals (up to 8e-4 A, 0.03 degrees over the 1.5 A bonds): with
-  // the cell free the group settles within that of its true angles.
-  const Group_Values g = group_of(pcr);
-  EXPECT_NEAR(g.x0, 0.0633, 1.0e-4);
-  EXPECT_NEAR(g.z0, 0.6842, 1.0e-4);
-  EXPECT_NEAR(g.theta, 50.0, 0.03);
-  EXPECT_NEAR(g.phi, 20.0, 0.03);
-  EXPECT_NEAR(g.chi, -35.0, 0.03);
 }
 
 // A refinement code (11.00, 171.000: a parameter number ending in 1 and a multiplier of 1) in a line, zeroed in

@@ -1276,16 +1276,48 @@ TEST_F(Rigid_Body_Strf, FormFactorObjectsGiveTheNuclearKernelAndTheirSlopes) {
     }
   }
   EXPECT_GE(checked, 3);
-  // A refined cell is refused in one line with objects in the phase.
-  RD::Phase_Pattern(1, 1).Num(Vardex_Run_Data::slot::Cell(1)) = RD::Run.N_Refined;
-  fresh();
-  float f2 = 0.0f;
-  const auto [last, status] = engine_test::stop_of([&] {
-    vxtest::CaptureUnit(dir_, 7, [&] { RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, nat, 0, RD::Phase(1).Cen, V3<float>{1, 2, 1}, 0.05f, f2); });
-  });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(last, " => Not available in this build: the refinement of the cell of a rigid-body phase with form-factor "
-                  "objects");
-  RD::Phase_Pattern(1, 1).Num(Vardex_Run_Data::slot::Cell(1)) = 0;
+  Vardex_Form_Factor::Reset_Form_Factor_Variables();
+}
+
+// With the cell refined, the objects' factors follow s2 as the cell moves it: the cell's derivatives, and the
+// group's and the free object's, against central differences, with shells and a dispersion term (factors of
+// |h| alone) among the free and group atoms.
+TEST_F(Rigid_Body_Strf, CellDerivativesWithFormFactorObjectsEqualCentralDifferences) {
+  set_cell(7.1f, 5.9f, 8.3f, 104.0f);
+  set_group("P 21");
+  Vardex_Form_Factor::Reset_Form_Factor_Variables();
+  auto& species = Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species;
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  put_free(2, {"S", 2, {0.61, 0.37, 0.08}, 0.7, 1.0});
+  RD::Atoms(2).Typ = "SPHS";
+  RD::Atoms(2).N_t = 4;
+  RD::Atoms(2).Val(RD::atom::Form_First) = 1.3f;
+  RD::Atoms(2).Val(RD::atom::Form_First + 1) = 2.0f;
+  species(2, 1) = -1;
+  put_group_rows(3, {{"S1", 2, "S", 1.0f, {0, 0, 0}, 0},
+                     {"S2", 3, "O", 0.0f, {1.5f, 1.1f, 0.4f}, 0},
+                     {"S3", 3, "O", 0.0f, {0.9f, -0.7f, 1.2f}, 1},
+                     {"S4", 3, "O", 0.0f, {1.4f, 2.2f, -0.6f}, 2}});
+  RD::Atoms(3).Val(RD::atom::Rigid_Theta) = 0.7f;
+  RD::Atoms(3).Val(RD::atom::Rigid_Phi) = -0.4f;
+  RD::Atoms(3).Val(RD::atom::Rigid_Chi) = 0.9f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(3).Val(RD::atom::Rigid_X0 + k) = 0.31f + 0.05f * static_cast<float>(k);
+  RD::Atoms(4).Typ = "SPHS";
+  RD::Atoms(4).N_t = 4;
+  RD::Atoms(4).Val(RD::atom::Form_First) = 0.8f;
+  RD::Atoms(4).Val(RD::atom::Form_First + 1) = 1.5f;
+  species(4, 1) = -2;
+  RD::Atoms(5).Typ = "ANOM";
+  RD::Atoms(5).N_t = 4;
+  RD::Atoms(5).Val(RD::atom::Form_First) = 0.6f;
+  RD::Atoms(5).Val(RD::atom::Form_First + 1) = 1.2f;
+  species(5, 1) = -3;
+  expect_central_differences(*this,
+                             {{1, RD::atom::X, "free x"},
+                              {2, RD::atom::Z, "free shell z"},
+                              {3, RD::atom::Rigid_Theta, "group theta"},
+                              {3, RD::atom::Rigid_X0 + 1, "group origin y"},
+                              {4, RD::atom::Rigid_R, "group shell r"}},
+                             6);
   Vardex_Form_Factor::Reset_Form_Factor_Variables();
 }
