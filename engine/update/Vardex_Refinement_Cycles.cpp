@@ -167,6 +167,10 @@ void gate_refinement_paths(int count) {
     // The moments and the magnetic phase of the magnetic atoms of a magnetic phase have their own update.
     const bool magnetic = PU::Magnetic_Phase(RD::Phase(k));
     const bool rigid = std::abs(RD::Phase(k).Jbt) == 4;
+    // The nuclear kernel and the magnetic kernels of matrices and of magnetic groups derive the betas of every atom
+    // they read them of (the helix and basis-function kernels take none).
+    const int jbt = std::abs(RD::Phase(k).Jbt);
+    const bool betas_derived = (jbt == 1 || jbt == 10) && RD::Phase(k).Isy != -2 && RD::Phase(k).Hel != 2;
     // Basis-function phases carry the coefficients C7..C9 after the magnetic phase, conical ones P13..P15.
     const int last_magnetic = magnetic && (RD::Phase(k).Isy == -2 || std::abs(RD::Phase(k).Jbt) == 5)
                                   ? RD::atom::Beta33
@@ -179,7 +183,7 @@ void gate_refinement_paths(int count) {
             !Vardex_Control_Reader::Label_Has_No_Digit(a.Atom.view()))
           continue;
         const bool beta = s >= RD::atom::Beta_First && s <= RD::atom::Beta_Last;
-        if (a.Num(s) <= 0 || (beta && std::abs(a.N_t) == 2)) continue;
+        if (a.Num(s) <= 0 || (beta && (std::abs(a.N_t) == 2 || betas_derived))) continue;
         // The terms of a modulated atom's displacement waves refine through the supercell kernel.
         if (std::abs(RD::Phase(k).Jbt) == 15 && s >= RD::atom::Form_First &&
             s <= RD::atom::Wave(std::clamp(a.N_Terms, 0, RD::atom::Wave_Max_Terms), RD::atom::Wave_Values))
