@@ -444,3 +444,37 @@ TEST(Rigid_Body_Run, ZmatrixValuesRefinedBackFromAStart) {
         << v.label << " value " << v.k << ": " << refined_value << " against " << true_value << ", su " << su;
   }
 }
+
+// Form-factor lines on the free Pb, which is no object (its factor takes nothing from them): a value refined with
+// the scale's code moves with it, and the group comes back from its start as without them.
+TEST(Rigid_Body_Run, FormFactorValueOfAPointAtomRefinedWithTheScale) {
+  Scratch_Folder folder("rigid_run_point_form_factor");
+  std::string text;
+  int changed = 0;
+  bool pb = false;
+  for (std::string l : file_lines(Data_Dir + "anglesite_rb_start.pcr")) {
+    if (l.rfind("Pb     PB", 0) == 0) {
+      l = l.substr(0, l.size() - 10) + "4  0  0  0";
+      pb = true;
+      ++changed;
+    }
+    text += l + "\n";
+    if (pb && l.rfind("                 0.00", 0) == 0) {
+      text += "   1.0 0.0 0.0 0.0 0.0 0.0 0.0\n   11.0 0 0 0 0 0 0\n   0 0 0 0 0 0 0\n   0 0 0 0 0 0 0\n";
+      pb = false;
+      ++changed;
+    }
+  }
+  ASSERT_EQ(changed, 2);
+  engine_test::write_file("anglesite.pcr", text);
+  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat", "anglesite.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  const Main_Result r = run_main_program({"anglesite"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  ASSERT_FALSE(r.console.empty());
+  EXPECT_EQ(r.console.back(), " => END");
+  const Group_Values g = group_of(file_lines("anglesite.pcr"));
+  EXPECT_NEAR(g.x0, 0.0633, 1.0e-4);
+  EXPECT_NEAR(g.theta, 50.0, 0.01);
+  EXPECT_NEAR(g.chi, -35.0, 0.01);
+}
