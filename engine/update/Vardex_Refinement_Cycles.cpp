@@ -159,10 +159,10 @@ void gate_refinement_paths(int count) {
     // The moments and the magnetic phase of the magnetic atoms of a magnetic phase have their own update.
     const bool magnetic = PU::Magnetic_Phase(RD::Phase(k));
     const bool rigid = std::abs(RD::Phase(k).Jbt) == 4;
-    // The nuclear kernel and the magnetic kernels of matrices, helices and magnetic groups derive the betas of every
-    // atom they read them of (basis-function phases hold coefficients in those slots).
-    const int jbt = std::abs(RD::Phase(k).Jbt);
-    const bool betas_derived = (jbt == 1 || jbt == 10) && RD::Phase(k).Isy != -2;
+    // The betas of the atoms with moments of a crystal-and-magnetic phase (their own lines): the nuclear kernel and
+    // the magnetic kernels of matrices, helices and magnetic groups derive them (basis-function phases read their
+    // coefficients in those slots).
+    const bool betas_derived = std::abs(RD::Phase(k).Jbt) == 10 && RD::Phase(k).Isy != -2;
     // Basis-function phases carry the coefficients C7..C9 after the magnetic phase, conical ones P13..P15.
     const int last_magnetic = magnetic && (RD::Phase(k).Isy == -2 || std::abs(RD::Phase(k).Jbt) == 5)
                                   ? RD::atom::Beta33
