@@ -11,6 +11,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -382,4 +383,28 @@ TEST(Read_Sample_Temperature, TheFirstMatchingLineDecides) {
   EXPECT_FLOAT_EQ(RD::Pattern(1).Tsamp, 3.0f);
   EXPECT_EQ(job.listing().back(), " => Unable to read the temperature of pattern   1:  none.txt");
   Vardex_Setup::Set_Sample_Temperature_File("");
+}
+
+// A whole run with a type-1 thermal spectrum of no thermal terms, the constant 2 on the calculated intensities
+// of the NaCl pattern made without it: the run ends normally, and its scale is half that of the same run without
+// the correction (the start cell keeps both a little off the generator's 2.5), the rest of the model the same.
+TEST(Intensity_Correction_Run, ThermalSpectrumOnTheCalculatedIntensitiesOfARun) {
+  engine_test::Scratch_Folder folder("cor_thermal_run");
+  const std::string plain = engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr");
+  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+  engine_test::write_file("nacl_n.pcr", plain);
+  ASSERT_EQ(engine_test::run_main_program({"nacl_n"}).code, 0);
+  const double scale = static_cast<double>(RD::Phase_Pattern(1, 1).Val(1));
+  const double cell = static_cast<double>(RD::Phase(1).Cell.Lengths(1));
+  const std::string job_line = "   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::string with_cor = "   1   7   0   0   0   0   0   0   0   0   0   2   0   0\n";
+  engine_test::write_file("nacl_n.pcr", engine_test::replaced(plain, job_line, with_cor));
+  engine_test::write_file("nacl_n.cor", "constant spectrum\n1 2 5\n2.0 0.0 30.0\n0.0 1.0e-4\n");
+  const engine_test::Main_Result r = engine_test::run_main_program({"nacl_n"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  ASSERT_FALSE(r.console.empty());
+  EXPECT_EQ(r.console.back(), " => END");
+  EXPECT_EQ(RD::Intensity_Correction_Table(1).Mode, 2);
+  EXPECT_NEAR(static_cast<double>(RD::Phase_Pattern(1, 1).Val(1)), 0.5 * scale, 1.0e-4 * scale);
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), cell, 1.0e-5);
 }
