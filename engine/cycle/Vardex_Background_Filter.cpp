@@ -10,11 +10,13 @@
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "rt/array.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
 namespace Vardex_Background_Filter {
 
+namespace BP = Vardex_Background_Profiles;
 namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace FE = Vardex_Front_End;
 namespace MG = orvl_math_general;
@@ -158,7 +160,11 @@ void Background_Fourier_Filter(int n, int size) {
   // Four values a point at least: the residual, the zeros behind it and the padding to the power of 2.
   const int capacity = std::max(size, 4 * npts);
   std::vector<float> y(static_cast<size_t>(capacity), 0.0f);
-  for (int i = 1; i <= npts; ++i) y[static_cast<size_t>(i - 1)] = D::Y(i, n) - D::YC(i, n) - D::BK(i, n);
+  // The profiles added at the points are a part of the background that the residual leaves out.
+  const bool profiles = BP::Profiles_Added_At_Points(p);
+  for (int i = 1; i <= npts; ++i)
+    y[static_cast<size_t>(i - 1)] =
+        D::Y(i, n) - D::YC(i, n) - D::BK(i, n) - (profiles ? BP::Profile_Sum(i, n) : 0.0f);
 
   const float x1 = p.Thmin;
   vx::rt::Vec<float> x;

@@ -9,6 +9,7 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/intrinsics.hpp"
@@ -316,9 +317,12 @@ bool Write_Point_File(int n) {
   const std::string code = text_of(vx::rt::trim(FE::Job_Code.view()), 512);
   const std::string data = text_of(FE::Data_File_Name(n).trimmed(), 512);
   const int npts = std::clamp(pat.NPTS, 0, D::MaxPOINT);
+  // The background file of a later run leaves out the profiles that the run adds to it again.
+  const bool profiles = Vardex_Background_Profiles::Profiles_Added_At_Points(pat);
   auto value = [&](int i) {
     const float b = PC::Background_Value(i, n);
-    return ppl == 2 ? b : D::Y(i, n) - b - D::YC(i, n);
+    if (ppl == 2) return profiles ? b - Vardex_Background_Profiles::Profile_Sum(i, n) : b;
+    return D::Y(i, n) - b - D::YC(i, n);
   };
   if (ppl == 4) {
     f.Line("XYDATA");

@@ -121,4 +121,9 @@ float Profile_Sum(int i, int p) {
   return s;
 }
 
+bool Profiles_Added_At_Points(const RD::Pattern_Record& p) {
+  const int nba = RD::Signed_Nba(p);
+  return (p.More == 2 || p.More == 3) && (nba == 1 || nba == -2);
+}
+
 }  // namespace Vardex_Background_Profiles

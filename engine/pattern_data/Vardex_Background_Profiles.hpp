@@ -48,4 +48,8 @@ float Profile_At(int i, int k, int p);
 // The sum over the profiles of pattern p of coefficient (slots 291 on) times profile at point i.
 float Profile_Sum(int i, int p);
 
+// A background read from a file (Nba 1) or Fourier-filtered (Nba -2) is not evaluated again in the cycles: its
+// profiles stay out of the stored background and are added to it point by point with their current coefficients.
+bool Profiles_Added_At_Points(const Vardex_Run_Data::Pattern_Record& p);
+
 }  // namespace Vardex_Background_Profiles

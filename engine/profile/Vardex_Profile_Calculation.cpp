@@ -1514,6 +1514,33 @@ void Calc_Yi_Cw(int i, int n, float x) {
   detail::Finish_Point(i, n, x, yc, observed, npar);
 }
 
+namespace {
+
+// The stored background at point i: a background pattern read from a file is scaled, offset and shifted.
+float stored_background(int i, int n) {
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  if (pat.Nba == 1 && pat.Nba_Sign == 1) {
+    const int npts = pat.NPTS;
+    if (npts < 2) return D::BK(std::max(i, 1), n);
+    const float xp = (1.0f + pat.Glb(RD::glb::Back_X_Scale)) * D::TXV(i, n) + pat.Glb(RD::glb::Back_X_Shift);
+    float m = 1.0f;
+    if (pat.Step_Constant != 0 && pat.Step != 0.0f) {
+      m = 1.0f + (xp - pat.Thmin) / pat.Step;
+    } else if (i >= 2 && D::TXV(i, n) != pat.Thmin) {
+      m = 1.0f + static_cast<float>(i - 1) * (xp - pat.Thmin) / (D::TXV(i, n) - pat.Thmin);
+    }
+    int p = static_cast<int>(m);
+    p = std::min(p, npts - 1);
+    if (p < 1) p = 1;
+    return pat.Glb(RD::glb::Back_Scale) *
+               (D::BK(p, n) + (D::BK(p + 1, n) - D::BK(p, n)) * (m - static_cast<float>(p))) +
+           pat.Glb(RD::glb::Back_Offset);
+  }
+  return D::BK(i, n);
+}
+
+}  // namespace
+
 void detail::Finish_Point(int i, int n, float x, float yc, bool observed, int npar) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   // The entry of a refined global parameter of the background.
@@ -1577,10 +1604,10 @@ void detail::Finish_Point(int i, int n, float x, float yc, bool observed, int np
     // The last point takes the slope of the interval before it.
     const int i0 = i < pat.NPTS ? i : std::max(i - 1, 1);
     const int i1 = std::min(i0 + 1, std::max(pat.NPTS, 1));
-    const float b0 = Background_Value(i0, n), b1 = Background_Value(i1, n);
+    const float b0 = stored_background(i0, n), b1 = stored_background(i1, n);
     const float dx = D::TXV(i1, n) - D::TXV(i0, n);
     const float g14 = pat.Glb(RD::glb::Back_Scale), g15 = pat.Glb(RD::glb::Back_Offset);
-    const float bi = Background_Value(i, n);
+    const float bi = stored_background(i, n);
     if (g14 != 0.0f) gadd(RD::glb::Back_Scale, (bi - g15) / g14);
     gadd(RD::glb::Back_Offset, 1.0f);
     if (dx != 0.0f) {
@@ -1588,8 +1615,10 @@ void detail::Finish_Point(int i, int n, float x, float yc, bool observed, int np
       gadd(RD::glb::Back_X_Shift, (b1 - b0) * g14 / dx);
     }
   }
-  // The coefficients of the additional background profiles, refined with the background formula or points.
-  if ((pat.More == 2 || pat.More == 3) && RD::is_true(V.Bkg_Refined(n)) && npar > 0) {
+  // The coefficients of the additional background profiles, refined with the background formula or points, or
+  // beside a background file or the Fourier-filtered background.
+  if ((pat.More == 2 || pat.More == 3) && (RD::is_true(V.Bkg_Refined(n)) || BP::Profiles_Added_At_Points(pat)) &&
+      npar > 0) {
     const int count = std::clamp(pat.N_Back_Profiles, 0, RD::N_BACK_FILES);
     for (int k = 1; k <= count; ++k) gadd(RD::glb::Back_Profile_First - 1 + k, BP::Profile_At(i, k, n));
   }
@@ -1637,25 +1666,8 @@ void detail::Finish_Point(int i, int n, float x, float yc, bool observed, int np
 }
 
 float Background_Value(int i, int n) {
-  const RD::Pattern_Record& pat = RD::Pattern(n);
-  if (pat.Nba == 1 && pat.Nba_Sign == 1) {
-    const int npts = pat.NPTS;
-    if (npts < 2) return D::BK(std::max(i, 1), n);
-    const float xp = (1.0f + pat.Glb(RD::glb::Back_X_Scale)) * D::TXV(i, n) + pat.Glb(RD::glb::Back_X_Shift);
-    float m = 1.0f;
-    if (pat.Step_Constant != 0 && pat.Step != 0.0f) {
-      m = 1.0f + (xp - pat.Thmin) / pat.Step;
-    } else if (i >= 2 && D::TXV(i, n) != pat.Thmin) {
-      m = 1.0f + static_cast<float>(i - 1) * (xp - pat.Thmin) / (D::TXV(i, n) - pat.Thmin);
-    }
-    int p = static_cast<int>(m);
-    p = std::min(p, npts - 1);
-    if (p < 1) p = 1;
-    return pat.Glb(RD::glb::Back_Scale) *
-               (D::BK(p, n) + (D::BK(p + 1, n) - D::BK(p, n)) * (m - static_cast<float>(p))) +
-           pat.Glb(RD::glb::Back_Offset);
-  }
-  return D::BK(i, n);
+  const float b = stored_background(i, n);
+  return BP::Profiles_Added_At_Points(RD::Pattern(n)) ? b + BP::Profile_Sum(i, n) : b;
 }
 
 void Add_Background_To_Calculated_Profile(int n, bool calculation) {

@@ -740,6 +740,14 @@ void Intensity_Correction(int pattern, float position, float& correction) {
       c += tab.Y(i + 1) * xp;
     }
     correction = c;
+  } else if (tab.Mode == 2 && n >= 3) {
+    // The thermal spectrum a1 + a2 exp(-a3/x^2)/x^5 and the exponentials a(2q+2) exp(-a(2q+3) x^2) of the pairs
+    // the count gives in full.
+    const float x2 = x * x;
+    // At the abscissa 0 the thermal term goes to its limit 0.
+    float c = tab.Y(1) + (x2 > 0.0f ? tab.Y(2) * std::exp(-tab.Y(3) / x2) / (x2 * x2 * x) : 0.0f);
+    for (int q = 1; q <= (n - 2) / 2; ++q) c += tab.Y(2 * q + 2) * std::exp(-tab.Y(2 * q + 3) * x2);
+    correction = c;
   }
 }
 

@@ -447,7 +447,8 @@ struct Pattern_UVWXY_Record {
   float X = 0.0f, Y = 0.0f;
 };
 
-// A pattern's intensity correction: a table (abscissae ascending) or, in mode 1, polynomial coefficients.
+// A pattern's intensity correction: a table (abscissae ascending) or the coefficients of a function of the
+// calculated intensities, in mode 1 a polynomial, in mode 2 a thermal spectrum with exponentials.
 struct Intensity_Correction_Record {
   int N = 0;
   int Mode = 0;

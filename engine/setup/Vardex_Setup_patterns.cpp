@@ -108,9 +108,10 @@ void read_correction_function(int n) {
     }
   }
   if (type == 1) {
-    const std::string what = "Cor 2 with a type-1 function of kind " + std::to_string(kind);
-    if (kind != 1) FE::Stop_Not_Available(what + " (calculated intensities)");
-    t.Mode = 1;
+    // The calculated intensities take the polynomial (mode 1) or the thermal spectrum with exponentials (mode 2).
+    if (kind != 1 && kind != 2)
+      FE::Stop_Not_Available("Cor 2 with a type-1 function of kind " + std::to_string(kind) + " (calculated intensities)");
+    t.Mode = kind;
   }
 }
 
@@ -455,11 +456,6 @@ void Initial_Background(int pattern) {
   if (Integrated_Pattern(pattern)) return;
   const int nba = RD::Signed_Nba(p);
   const bool profiles = p.More == 2 || p.More == 3;
-  // The cycles evaluate the profiles' sum with the background formula or points; a background file or the
-  // Fourier-filtered background is not evaluated again, so refined coefficients would not take effect.
-  if (profiles && (nba == 1 || nba == -2))
-    FE::Stop_Not_Available("background profiles with a background file or Fourier filtering (More " +
-                           std::to_string(p.More) + ", Nba " + std::to_string(nba) + ")");
   if (profiles) {
     BP::Read_Background_Profiles(pattern);
     report_background_profiles(pattern);
@@ -480,7 +476,7 @@ void Initial_Background(int pattern) {
     if (nba <= -6) spline_background(pattern);
     else Vardex_Cycle_Background::Interpolate_Lines(pattern);
   }
-  if (profiles) {
+  if (profiles && !BP::Profiles_Added_At_Points(p)) {
     const int m = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
     for (int i = 1; i <= m; ++i) D::BK(i, pattern) += BP::Profile_Sum(i, pattern);
   }

@@ -131,7 +131,7 @@ struct Atom_Sums {
   int row = 0;
   float p = 0.0f, p_occ = 0.0f;
   CMat G{};                  // sum over g of T_g exp(i phi_g) M_g
-  std::array<CMat, 3> dG{};  // and by each position coordinate
+  std::array<CMat, 9> dG{};  // and by each position coordinate, then by the six betas where they are refined
 };
 
 std::vector<Atom_Sums> Terms;
@@ -240,6 +240,8 @@ void Strf_Magnetic_Centric(int pattern, int refl, int phase, int nsym, int nat, 
     float beta[6];
     for (int i = 0; i < 6; ++i) beta[i] = at.Val(RD::atom::Beta_First + i);
     const float magph = MK::Moments(row).MagPh;
+    bool betas = false;
+    for (int i = 0; i < 6 && deriv; ++i) betas |= at.Num(RD::atom::Beta_First + i) > 0;
     Atom_Sums a;
     a.row = row;
     for (const Operator_Terms& t : Ops) {
@@ -255,6 +257,12 @@ void Strf_Magnetic_Centric(int pattern, int refl, int phase, int nsym, int nat, 
           a.G[i][k] += w;
           if (deriv)
             for (size_t r = 0; r < 3; ++r) a.dG[r][i][k] += C(0.0f, Two_Pi_F * u[r]) * w;
+          // d/dbeta of exp(-Q): -dQ/dbeta exp(-Q), the off-diagonal betas counted twice in Q.
+          if (betas) {
+            const float dq[6] = {u[0] * u[0], u[1] * u[1], u[2] * u[2], 2.0f * u[0] * u[1], 2.0f * u[0] * u[2],
+                                 2.0f * u[1] * u[2]};
+            for (size_t b = 0; b < 6; ++b) a.dG[3 + b][i][k] += -dq[b] * w;
+          }
         }
     }
     const float f = SD::Magnetic_Form_Factor(pattern, SD::Atom_Mag_Species(row, pattern), s2);
@@ -322,6 +330,9 @@ void Strf_Magnetic_Centric(int pattern, int refl, int phase, int nsym, int nat, 
     for (size_t i = 0; i < 3; ++i)
       for (size_t k = 0; k < 3; ++k) gp[i][k] = C(0.0f, Two_Pi_F * hs) * a.G[i][k];
     add(RD::atom::MagPh, project(component(gp, a.p, m.R, m.I)));
+    for (int b = 0; b < 6; ++b)
+      if (at.Num(RD::atom::Beta_First + b) > 0)
+        add(RD::atom::Beta_First + b, project(component(a.dG[static_cast<size_t>(3 + b)], a.p, m.R, m.I)));
   }
 }
 

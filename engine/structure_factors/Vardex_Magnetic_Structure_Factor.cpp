@@ -78,7 +78,9 @@ struct Operator_Terms {
 // The per-atom sums of one call: C and S with their derivatives by each position coordinate and by MagPh.
 struct Atom_Sums {
   Mat3 C{}, S{};
-  std::array<Mat3, 4> dC{}, dS{};  // by x, y, z (the coordinates the phases use) and MagPh
+  // By x, y, z (the coordinates the phases use), MagPh and the six betas (these only where the atom's betas are
+  // refined).
+  std::array<Mat3, 10> dC{}, dS{};
 };
 
 std::vector<Operator_Terms> Ops;  // the work of one call, kept only to avoid allocating at every reflection
@@ -225,7 +227,7 @@ bool vector_matches(const RD::Phase_Record& ph, const RD::Control_Atom_Record& a
 }
 
 // The sums of step 4 for one atom at x with matrix set q, and (with deriv) their derivatives.
-void atom_sums(const Context& c, const float x[3], const float beta[6], float magph, int q, bool deriv,
+void atom_sums(const Context& c, const float x[3], const float beta[6], float magph, int q, bool deriv, bool betas,
                Atom_Sums& a) {
   a = Atom_Sums{};
   const size_t iq = static_cast<size_t>(q - 1);
@@ -264,6 +266,9 @@ void atom_sums(const Context& c, const float x[3], const float beta[6], float ma
     const float cg = tq * coss[g], sg = tq * sins[g];
     const Mat3& m = t.MR[iq];
     const float dirs[4] = {Two_Pi_F * u[0], Two_Pi_F * u[1], Two_Pi_F * u[2], Two_Pi_F * c.hsign};
+    // d/dbeta of exp(-Q): -dQ/dbeta exp(-Q), the off-diagonal betas counted twice in Q.
+    const float dq[6] = {u[0] * u[0], u[1] * u[1], u[2] * u[2], 2.0f * u[0] * u[1], 2.0f * u[0] * u[2],
+                         2.0f * u[1] * u[2]};
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         a.C[i][j] += cg * m[i][j];
@@ -273,6 +278,10 @@ void atom_sums(const Context& c, const float x[3], const float beta[6], float ma
           a.dC[d][i][j] += -sg * dirs[d] * m[i][j];
           a.dS[d][i][j] += cg * dirs[d] * m[i][j];
         }
+        for (int b = 0; b < 6 && betas; ++b) {
+          a.dC[4 + b][i][j] += -dq[b] * cg * m[i][j];
+          a.dS[4 + b][i][j] += -dq[b] * sg * m[i][j];
+        }
       }
   }
   // A centrosymmetric phase lists half of its operators: twice the cosine sums, no sine part in the value.
@@ -280,7 +289,7 @@ void atom_sums(const Context& c, const float x[3], const float beta[6], float ma
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         a.C[i][j] *= f;
-        for (int d = 0; d < 4; ++d) a.dC[d][i][j] *= f;
+        for (int d = 0; d < (betas ? 10 : 4); ++d) a.dC[d][i][j] *= f;
       }
 }
 
@@ -334,7 +343,9 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
     float beta[6];
     for (int i = 0; i < 6; ++i) beta[i] = at.Val(RD::atom::Beta_First + i);
     Term t{row, {}, 0.0f, 0.0f};
-    atom_sums(c, x, beta, V.Moments(row).MagPh, q, deriv, t.sums);
+    bool betas = false;
+    for (int i = 0; i < 6 && deriv; ++i) betas |= at.Num(RD::atom::Beta_First + i) > 0;
+    atom_sums(c, x, beta, V.Moments(row).MagPh, q, deriv, betas, t.sums);
     float f = 1.0f;
     if (fast) {
       const int iv = nat * (i0 - refl) + j;
@@ -425,6 +436,12 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
     }
     contribution(c, t.sums.dC[3], t.sums.dS[3], pm.Re, pm.Im, we, vr, vi);
     add(RD::atom::MagPh, project(vr, vi));
+    for (int b = 0; b < 6; ++b) {
+      if (at.Num(RD::atom::Beta_First + b) <= 0) continue;
+      contribution(c, t.sums.dC[static_cast<size_t>(4 + b)], t.sums.dS[static_cast<size_t>(4 + b)], pm.Re, pm.Im, we,
+                   vr, vi);
+      add(RD::atom::Beta_First + b, project(vr, vi));
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rt/array.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
@@ -27,5 +28,15 @@ vx::rt::M3<float> Rot_Y(float a);
 vx::rt::M3<float> Rot_Y_Prime(float a);
 vx::rt::M3<float> Times(const vx::rt::M3<float>& a, const vx::rt::M3<float>& b);
 vx::rt::V3<float> Times(const vx::rt::M3<float>& a, const vx::rt::V3<float>& v);
+
+// How one Z-matrix value of a molecule group (column Col of the atom on row Row) moves the group's atoms:
+// Move[i - 1] is the derivative of the Cartesian offset of the group's atom i by the value.
+struct Zmatrix_Derivative {
+  int Row = 0, Col = 0;
+  std::vector<vx::rt::V3<float>> Move;
+};
+// The values of the molecule group whose first atom is on the given row that move some atom, renewed with the
+// group's atoms once a cycle; empty for any other row.
+std::vector<Zmatrix_Derivative>& Zmatrix_Derivatives(int first_row);
 
 }  // namespace Vardex_Rigid_Body::detail

@@ -1,5 +1,7 @@
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -50,7 +52,104 @@ char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A
 
 std::string trimmed_name(const Engine_Molecule& m) { return m.Name.trimmed(); }
 
+using detail::Zmatrix_Derivative;
+using Point = std::array<double, 3>;
+
+// The places of the Z-matrix conversion below in double precision, from the values z (distance, bond angle and
+// torsion angle in degrees) of every atom and its reference atoms, for the derivatives by the values. The
+// placement is the geometry's own, smooth through every angle: x2 and x3 are d sin(angle) cos(torsion) and
+// d sin(angle) sin(torsion), which is what the conversion gives for bond angles of 0 to 180 and torsion angles
+// of -180 to 180 degrees.
+std::vector<Point> zmatrix_places(const std::vector<Point>& z, const Engine_Molecule& m) {
+  const int n = static_cast<int>(z.size());
+  std::vector<Point> p(static_cast<size_t>(n), Point{0.0, 0.0, 0.0});
+  const double r = Vardex_Constants::Rad_Per_Deg;
+  auto at = [&](int j) -> Point& { return p[static_cast<size_t>(j - 1)]; };
+  auto val = [&](int j, int k) { return z[static_cast<size_t>(j - 1)][static_cast<size_t>(k - 1)]; };
+  if (n >= 2) at(2) = Point{val(2, 1), 0.0, 0.0};
+  if (n >= 3) {
+    const double d = val(3, 1), a = val(3, 2) * r;
+    if (m.Conn(1, 3) == 1) at(3) = Point{d * std::cos(a), d * std::sin(a), 0.0};
+    else at(3) = Point{val(2, 1) - d * std::cos(a), d * std::sin(a), 0.0};
+  }
+  for (int k = 4; k <= n; ++k) {
+    const int n1 = m.Conn(1, k), n2 = m.Conn(2, k), n3 = m.Conn(3, k);
+    if (n1 < 1 || n2 < 1 || n3 < 1 || n1 >= k || n2 >= k || n3 >= k) continue;
+    const double d = val(k, 1), a = val(k, 2) * r, t = val(k, 3) * r;
+    const Point& pa = at(n1);
+    const Point& pb = at(n2);
+    const Point& pc = at(n3);
+    const Point ba{pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]}, cb{pc[0] - pb[0], pc[1] - pb[1], pc[2] - pb[2]};
+    auto unit_d = [](const Point& v) {
+      const double s = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      return s > 0.0 ? Point{v[0] / s, v[1] / s, v[2] / s} : v;
+    };
+    auto cross_d = [](const Point& u, const Point& w) {
+      return Point{u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    };
+    const Point u1 = unit_d(ba), u3 = unit_d(cross_d(ba, cb)), u2 = cross_d(u3, u1);
+    const double x1 = d * std::cos(a), x2 = d * std::sin(a) * std::cos(t), x3 = d * std::sin(a) * std::sin(t);
+    for (int c = 0; c < 3; ++c) at(k)[static_cast<size_t>(c)] = pa[static_cast<size_t>(c)] + x1 * u1[static_cast<size_t>(c)] + x2 * u2[static_cast<size_t>(c)] + x3 * u3[static_cast<size_t>(c)];
+  }
+  return p;
+}
+
+std::vector<std::vector<Zmatrix_Derivative>>& zmatrix_table() {
+  static std::vector<std::vector<Zmatrix_Derivative>>& t = *new std::vector<std::vector<Zmatrix_Derivative>>();
+  return t;
+}
+
+// The derivatives of the places of the group's atoms (turned by the group's orientation e) by each of its
+// Z-matrix values, in the units of the atom table (angles in radians), by central differences of the places in
+// double precision.
+void renew_zmatrix_derivatives(int first_row, const Engine_Molecule& m, const M3<float>& e) {
+  std::vector<Zmatrix_Derivative>& list = detail::Zmatrix_Derivatives(first_row);
+  list.clear();
+  const int n = m.N_Atoms;
+  std::vector<Point> z(static_cast<size_t>(n));
+  for (int j = 1; j <= n; ++j)
+    for (int k = 1; k <= 3; ++k) z[static_cast<size_t>(j - 1)][static_cast<size_t>(k - 1)] = m.Coordinates(k, j);
+  const int cols[3] = {RD::atom::Rigid_R, RD::atom::Rigid_The, RD::atom::Rigid_Phi11};
+  const double per_radian = static_cast<double>(static_cast<float>(Vardex_Constants::Deg_Per_Rad_7));
+  for (int j = 2; j <= n; ++j)
+    for (int k = 1; k <= 3; ++k) {
+      double& v = z[static_cast<size_t>(j - 1)][static_cast<size_t>(k - 1)];
+      const double v0 = v, step = 1.0e-5 * std::max(1.0, std::fabs(v0));
+      v = v0 + step;
+      const std::vector<Point> up = zmatrix_places(z, m);
+      v = v0 - step;
+      const std::vector<Point> down = zmatrix_places(z, m);
+      v = v0;
+      // The table holds the angles in radians, the molecule record in degrees.
+      const double unit = k == 1 ? 1.0 : per_radian;
+      Zmatrix_Derivative d;
+      d.Row = first_row + j - 1;
+      d.Col = cols[k - 1];
+      d.Move.assign(static_cast<size_t>(n), V3<float>{});
+      bool moves = false;
+      for (int i = 1; i <= n; ++i) {
+        double dc[3];
+        for (int c = 0; c < 3; ++c)
+          dc[c] = unit * (up[static_cast<size_t>(i - 1)][static_cast<size_t>(c)] - down[static_cast<size_t>(i - 1)][static_cast<size_t>(c)]) / (2.0 * step);
+        for (int a = 1; a <= 3; ++a) {
+          const double t = static_cast<double>(e(a, 1)) * dc[0] + static_cast<double>(e(a, 2)) * dc[1] +
+                           static_cast<double>(e(a, 3)) * dc[2];
+          d.Move[static_cast<size_t>(i - 1)](a) = static_cast<float>(t);
+          moves |= t != 0.0;
+        }
+      }
+      if (moves) list.push_back(std::move(d));
+    }
+}
+
 }  // namespace
+
+std::vector<Zmatrix_Derivative>& detail::Zmatrix_Derivatives(int first_row) {
+  std::vector<std::vector<Zmatrix_Derivative>>& t = zmatrix_table();
+  const size_t r = static_cast<size_t>(std::max(first_row, 0));
+  if (t.size() <= r) t.resize(r + 1);
+  return t[r];
+}
 
 void Allocate_Engine_Molecule(Engine_Molecule& m, int n) {
   m.Labels.deallocate();
@@ -280,6 +379,7 @@ void Set_Molecule_Group_Atoms(int phase) {
       for (int k = 1; k <= 3; ++k) ra.Cart(k) = c(1) * e(k, 1) + c(2) * e(k, 2) + c(3) * e(k, 3);
       ORVL_Vector_Geometry::Cartesian_To_Spherical_Point(c, ra.Sph_R, ra.Sph_Theta, ra.Sph_Phi);
     }
+    renew_zmatrix_derivatives(h, rec, e);
     Engine_Cartesian_to_Fractional(w, cell);
     for (int j = 1; j <= n; ++j)
       for (int k = 1; k <= 3; ++k) RD::Atoms(h + j - 1).Val(RD::atom::X + k - 1) = w.Coordinates(k, j);

@@ -168,6 +168,8 @@ struct Atom_Sums {
   // A form-factor object's own complex factor fr + i fi at each operator weighs the sums above by fr; these are
   // the same sums weighed by fi (all zero for a point atom).
   float Ci = 0.0f, Si = 0.0f;
+  // The same sums weighed by the slopes in s2 of fr and fi, for the cell's derivatives.
+  float Cd = 0.0f, Sd = 0.0f, Cdi = 0.0f, Sdi = 0.0f;
   float Chi[3] = {}, Shi[3] = {};
   float Cui[6] = {}, Sui[6] = {};
   float Cti[21] = {}, Sti[21] = {};
@@ -385,8 +387,6 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     const int sp = SD::Atom_Species(row, pattern);
     // An object's species factor is 1: its own factor, which may turn with the operator, is taken below.
     w.Object = sp < 0;
-    if (w.Object && cell)
-      FE::Stop_Not_Available("the refinement of the cell of a rigid-body phase with form-factor objects");
     species_factor(pattern, phase, sp, s2, w.F, w.Fpp, cell ? &w.Df : nullptr);
     w.Tiso = std::exp(-at.Val(RD::atom::Biso) * s2);
     w.Fa = w.F * at.Val(RD::atom::Occ) * w.Tiso;
@@ -476,6 +476,29 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         const float ci = fi * c0, si_all = fi * s_all0, si = sines ? si_all : 0.0f;
         w.Ci += ci;
         w.Si += si;
+        if (cell && s2 > 0.0f) {
+          // The slope in s2 of the object's factor at these indices, by a central difference as the nuclear kernel
+          // takes it: the objects' factors have no common closed form in s2. As there, the turn of an oriented
+          // object's scattering direction with the cell is left out of the cell's derivatives.
+          const float ds = 1.0e-3f * s2;
+          float up_r = 0.0f, up_i = 0.0f, down_r = 0.0f, down_i = 0.0f;
+          if (harmonic) {
+            Vardex_Form_Factor::Object_Form_Factor(pattern, phase, sp, row, s2 + ds, hv, up_r, up_i, nullptr, nullptr);
+            Vardex_Form_Factor::Object_Form_Factor(pattern, phase, sp, row, s2 - ds, hv, down_r, down_i, nullptr,
+                                                   nullptr);
+          } else {
+            Vardex_Form_Factor::Form_Factor_Option(pattern, phase, sp, row, s2 + ds, hv, up_r, up_i, nullptr, nullptr);
+            Vardex_Form_Factor::Form_Factor_Option(pattern, phase, sp, row, s2 - ds, hv, down_r, down_i, nullptr,
+                                                   nullptr);
+          }
+          const float dr = (up_r - down_r) / (2.0f * ds), di = (up_i - down_i) / (2.0f * ds);
+          w.Cd += dr * c0;
+          w.Cdi += di * c0;
+          if (sines) {
+            w.Sd += dr * s_all0;
+            w.Sdi += di * s_all0;
+          }
+        }
         for (int k = 0; k < 3; ++k) {
           w.Chi[k] += ci * hr[k];
           w.Shi[k] += si_all * hr[k];
@@ -627,7 +650,8 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     if (cell) {
       const float occ = at.Val(RD::atom::Occ), b = at.Val(RD::atom::Biso);
       const float dfa = occ * w.Tiso * (w.Df - b * w.F), dfb = -occ * w.Tiso * b * w.Fpp;
-      v.dF2_dS2 += k2 * d_intensity(dfa * w.C, dfb * w.C, dfb * w.S, dfa * w.S);
+      v.dF2_dS2 += k2 * d_atom(dfa, dfb, w.C, w.Ci, w.S, w.Si);
+      if (w.Object) v.dF2_dS2 += k2 * d_atom(w.Fa, w.Fb, w.Cd, w.Cdi, w.Sd, w.Sdi);
     }
     if (free_atom)
       for (int k = 0; k < 3; ++k) add(at, RD::atom::X + k, k2 * dx(k + 1));
@@ -737,6 +761,14 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   const int g_first = g + 1;
   int first_row = 0;
   auto dot = [](const V3<float>& a, const V3<float>& b) { return a(1) * b(1) + a(2) * b(2) + a(3) * b(3); };
+  // The gradient gc of an atom moved as the atom at index j (from 0) of the molecule group whose first atom is on
+  // head moves, given to every refined Z-matrix value of that group.
+  auto add_zmatrix_moves = [&](int head, int j, const V3<float>& gc, float sign) {
+    if (!structure || head < 1) return;
+    for (const detail::Zmatrix_Derivative& z : detail::Zmatrix_Derivatives(head))
+      if (j >= 0 && static_cast<size_t>(j) < z.Move.size() && refined_number(RD::Atoms(z.Row), z.Col) > 0)
+        add(RD::Atoms(z.Row), z.Col, sign * dot(gc, z.Move[static_cast<size_t>(j)]));
+  };
   auto local = [](const Rigid_Atom_Record& ra) {
     V3<float> q{};
     ORVL_Vector_Geometry::Spherical_To_Cartesian_Point(ra.Sph_R, ra.Sph_Theta, ra.Sph_Phi, q);
@@ -774,6 +806,75 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     float A_Theta = 0.0f, A_Phi = 0.0f;
   };
   std::vector<Two_Reference_Sums> two_ref(static_cast<size_t>(Max_Groups + 1));
+  // How the atom on row, of the satellite gs, moves with its satellite's chi and internal coordinates and with
+  // every group up the chain, for the gradient gc by its Cartesian place. A satellite on two reference atoms met on
+  // the way gathers gc for its turn; that turn is given out in the order of the groups, from the last one down, so
+  // the sums of a group from before are still to be used: false when the chain meets one from before (or the same).
+  auto satellite_moves = [&](int gs, int row, const V3<float>& gc, int before = Max_Groups + 1) -> bool {
+    const Rigid_Group_Record& gr = Group(gs);
+    const RD::Control_Atom_Record& head = RD::Atoms(first_of[static_cast<size_t>(gs)]);
+    const RD::Control_Atom_Record& at = RD::Atoms(row);
+    const Rigid_Atom_Record& ra = Atom(row);
+    const V3<float> q = local(ra);
+    // The satellite's own chi and internal coordinates.
+    add(head, RD::atom::Rigid_Chi, dot(gc, detail::Times(gr.dM_dChi, q)));
+    vx::rt::FMat<float, 3, 6> jt{};
+    Rigid_Atom_Jacobian_Typed(gs, row, jt);
+    for (int k = 1; k <= 3; ++k)
+      add(at, RD::atom::Rigid_R + k - 1, gc(1) * jt(1, 3 + k) + gc(2) * jt(2, 3 + k) + gc(3) * jt(3, 3 + k));
+    if (gr.Ref_Atom2 != 0) {
+      Two_Reference_Sums& t = two_ref[static_cast<size_t>(gs)];
+      for (int k = 1; k <= 3; ++k) t.E(k) += gc(k);
+      t.A_Theta += dot(gc, detail::Times(gr.dM_dTheta, q));
+      t.A_Phi += dot(gc, detail::Times(gr.dM_dPhi, q));
+      return gs < before;
+    }
+    // Up the chain of satellites: each group's reference atom moves with its internal coordinates and its group's
+    // chi, and the whole chain turns with the theta and phi of the group at its top.
+    V3<float> vv = ra.Cart;
+    int ref_row = gr.Ref_Atom1;
+    for (int G = gr.Ref_Group, guard = 0; G >= 1 && G <= Max_Groups && first_of[static_cast<size_t>(G)] != 0 &&
+                                          guard <= Max_Groups;
+         ++guard) {
+      const RD::Control_Atom_Record& gh = RD::Atoms(first_of[static_cast<size_t>(G)]);
+      const Rigid_Group_Record& Gr = Group(G);
+      const int gn = std::abs(Gr.Option);
+      if (gn != 4) {
+        vx::rt::FMat<float, 3, 6> jr{};
+        Rigid_Atom_Jacobian_Typed(G, ref_row, jr);
+        for (int k = 1; k <= 3; ++k)
+          add(RD::Atoms(ref_row), RD::atom::Rigid_R + k - 1,
+              gc(1) * jr(1, 3 + k) + gc(2) * jr(2, 3 + k) + gc(3) * jr(3, 3 + k));
+      } else {
+        // The satellite goes with its reference atom as the molecule's Z-matrix values move it.
+        const int head_row = first_of[static_cast<size_t>(G)];
+        add_zmatrix_moves(head_row, ref_row - head_row, gc, 1.0f);
+      }
+      add(gh, RD::atom::Rigid_Chi, dot(gc, detail::Times(Gr.dM_dChi, local(Atom(ref_row)))));
+      for (int k = 1; k <= 3; ++k) vv(k) += Atom(ref_row).Cart(k);
+      // v = Rot_M(G) Rot_M(G)^T v: theta and phi turn the chain's offsets from G's reference point as one body.
+      M3<float> mt{};
+      for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 3; ++b) mt(a, b) = Gr.Rot_M(b, a);
+      const V3<float> u = detail::Times(mt, vv);
+      if (gn == 2 && Gr.Ref_Atom2 != 0) {
+        // A satellite on two reference atoms takes its theta and phi from the line between them.
+        Two_Reference_Sums& t = two_ref[static_cast<size_t>(G)];
+        for (int k = 1; k <= 3; ++k) t.E(k) += gc(k);
+        t.A_Theta += dot(gc, detail::Times(Gr.dM_dTheta, u));
+        t.A_Phi += dot(gc, detail::Times(Gr.dM_dPhi, u));
+        return G < before;
+      }
+      if (gn != 2) {
+        add(gh, RD::atom::Rigid_Theta, dot(gc, detail::Times(Gr.dM_dTheta, u)));
+        add(gh, RD::atom::Rigid_Phi, dot(gc, detail::Times(Gr.dM_dPhi, u)));
+        break;
+      }
+      ref_row = Gr.Ref_Atom1;
+      G = Gr.Ref_Group;
+    }
+    return true;
+  };
   for (int i = 1; i <= nat; ++i) {
     const int row = offset + i;
     const Rigid_Atom_Record& ra = Atom(row);
@@ -788,9 +889,8 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     const RD::Control_Atom_Record& head = RD::Atoms(first_row);
     const V3<float>& gc = eff[static_cast<size_t>(i - 1)];
     const int an = std::abs(gr.Option);
-    if (an == 4 && structure)
-      for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c)
-        if (refined_number(at, c) > 0) FE::Stop_Not_Available("refinement of the Z-matrix values of molecule groups");
+    // A Z-matrix value of a molecule group moves its own atom and every atom placed from it.
+    if (an == 4) add_zmatrix_moves(first_row, row - first_row, gc, 1.0f);
     // The origin: the group's own, or the root of a satellite chain, whose origin moves the reference atom.
     int root = g;
     for (int guard = 0; guard < Max_Groups && std::abs(Group(root).Option) == 2; ++guard) root = Group(root).Ref_Group;
@@ -809,59 +909,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     }
     const V3<float> q = local(ra);
     if (an == 2) {
-      // The satellite's own chi and internal coordinates.
-      add(head, RD::atom::Rigid_Chi, dot(gc, detail::Times(gr.dM_dChi, q)));
-      vx::rt::FMat<float, 3, 6> jt{};
-      Rigid_Atom_Jacobian_Typed(g, row, jt);
-      for (int k = 1; k <= 3; ++k)
-        add(at, RD::atom::Rigid_R + k - 1, gc(1) * jt(1, 3 + k) + gc(2) * jt(2, 3 + k) + gc(3) * jt(3, 3 + k));
-      if (gr.Ref_Atom2 != 0) {
-        Two_Reference_Sums& t = two_ref[static_cast<size_t>(g)];
-        for (int k = 1; k <= 3; ++k) t.E(k) += gc(k);
-        t.A_Theta += dot(gc, detail::Times(gr.dM_dTheta, q));
-        t.A_Phi += dot(gc, detail::Times(gr.dM_dPhi, q));
-        continue;
-      }
-      // Up the chain of satellites: each group's reference atom moves with its internal coordinates and its group's
-      // chi, and the whole chain turns with the theta and phi of the group at its top.
-      V3<float> vv = ra.Cart;
-      int ref_row = gr.Ref_Atom1;
-      for (int G = gr.Ref_Group, guard = 0; G >= 1 && G <= Max_Groups && first_of[static_cast<size_t>(G)] != 0 &&
-                                            guard <= Max_Groups;
-           ++guard) {
-        const RD::Control_Atom_Record& gh = RD::Atoms(first_of[static_cast<size_t>(G)]);
-        const Rigid_Group_Record& Gr = Group(G);
-        const int gn = std::abs(Gr.Option);
-        if (gn != 4) {
-          vx::rt::FMat<float, 3, 6> jr{};
-          Rigid_Atom_Jacobian_Typed(G, ref_row, jr);
-          for (int k = 1; k <= 3; ++k)
-            add(RD::Atoms(ref_row), RD::atom::Rigid_R + k - 1,
-                gc(1) * jr(1, 3 + k) + gc(2) * jr(2, 3 + k) + gc(3) * jr(3, 3 + k));
-        }
-        add(gh, RD::atom::Rigid_Chi, dot(gc, detail::Times(Gr.dM_dChi, local(Atom(ref_row)))));
-        for (int k = 1; k <= 3; ++k) vv(k) += Atom(ref_row).Cart(k);
-        // v = Rot_M(G) Rot_M(G)^T v: theta and phi turn the chain's offsets from G's reference point as one body.
-        M3<float> mt{};
-        for (int a = 1; a <= 3; ++a)
-          for (int b = 1; b <= 3; ++b) mt(a, b) = Gr.Rot_M(b, a);
-        const V3<float> u = detail::Times(mt, vv);
-        if (gn == 2 && Gr.Ref_Atom2 != 0) {
-          // A satellite on two reference atoms takes its theta and phi from the line between them.
-          Two_Reference_Sums& t = two_ref[static_cast<size_t>(G)];
-          for (int k = 1; k <= 3; ++k) t.E(k) += gc(k);
-          t.A_Theta += dot(gc, detail::Times(Gr.dM_dTheta, u));
-          t.A_Phi += dot(gc, detail::Times(Gr.dM_dPhi, u));
-          break;
-        }
-        if (gn != 2) {
-          add(gh, RD::atom::Rigid_Theta, dot(gc, detail::Times(Gr.dM_dTheta, u)));
-          add(gh, RD::atom::Rigid_Phi, dot(gc, detail::Times(Gr.dM_dPhi, u)));
-          break;
-        }
-        ref_row = Gr.Ref_Atom1;
-        G = Gr.Ref_Group;
-      }
+      satellite_moves(g, row, gc);
       continue;
     }
     add(head, RD::atom::Rigid_Theta, dot(gc, detail::Times(gr.dM_dTheta, q)));
@@ -878,7 +926,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   // The satellites on two reference atoms: their z axis w = O (x1 - x2) (Cartesian) gives their theta and phi, so
   // every parameter that moves a reference atom by d turns them by +-(dtheta/dw, dphi/dw) d; the first reference
   // atom carries the satellite along as well (its origin part is counted above with the root's origin).
-  for (int gs = g_first; gs <= std::min(g, Max_Groups); ++gs) {
+  for (int gs = std::min(g, Max_Groups); gs >= g_first; --gs) {
     const Rigid_Group_Record& sg = Group(gs);
     if (std::abs(sg.Option) != 2 || sg.Ref_Atom2 == 0 || first_of[static_cast<size_t>(gs)] == 0) continue;
     const Two_Reference_Sums& t = two_ref[static_cast<size_t>(gs)];
@@ -916,19 +964,42 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         continue;
       }
       const RD::Control_Atom_Record& rh = RD::Atoms(first_of[static_cast<size_t>(rg)]);
+      if (std::abs(Group(rg).Option) == 4 && structure) {
+        const int head_row = first_of[static_cast<size_t>(rg)];
+        for (const detail::Zmatrix_Derivative& z : detail::Zmatrix_Derivatives(head_row))
+          if (static_cast<size_t>(ref - head_row) < z.Move.size() && refined_number(RD::Atoms(z.Row), z.Col) > 0)
+            add(RD::Atoms(z.Row), z.Col, value(z.Move[static_cast<size_t>(ref - head_row)], true));
+      }
       if (std::abs(Group(rg).Option) == 2) {
-        bool moved = false;
-        for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c) moved |= refined_number(ra, c) > 0;
-        for (int gg = rg, guard = 0; gg >= 1 && gg <= Max_Groups && first_of[static_cast<size_t>(gg)] != 0 &&
-                                     guard <= Max_Groups;
-             ++guard) {
-          for (int c = RD::atom::Rigid_X0; c <= RD::atom::Rigid_Chi; ++c)
-            moved |= refined_number(RD::Atoms(first_of[static_cast<size_t>(gg)]), c) > 0;
-          if (std::abs(Group(gg).Option) != 2) break;
-          gg = Group(gg).Ref_Group;
+        // A reference atom inside a satellite goes with that satellite and its chain, and with the origin of the
+        // chain's root.
+        V3<float> gv{};
+        for (int k = 1; k <= 3; ++k) gv(k) = sign * k_turn(k) + (which == 1 ? t.E(k) : 0.0f);
+        if (!satellite_moves(rg, ref, gv, gs)) {
+          // The chain turns with a satellite on two reference atoms whose turn is given out already.
+          bool moved = false;
+          for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c) moved |= refined_number(ra, c) > 0;
+          for (int gg = rg, guard = 0; gg >= 1 && gg <= Max_Groups && first_of[static_cast<size_t>(gg)] != 0 &&
+                                       guard <= Max_Groups;
+               ++guard) {
+            for (int c = RD::atom::Rigid_X0; c <= RD::atom::Rigid_Chi; ++c)
+              moved |= refined_number(RD::Atoms(first_of[static_cast<size_t>(gg)]), c) > 0;
+            if (std::abs(Group(gg).Option) != 2) break;
+            gg = Group(gg).Ref_Group;
+          }
+          if (moved && structure)
+            FE::Stop_Not_Available("refinement of what moves a satellite's reference atom that hangs from a satellite "
+                                   "on two reference atoms placed after it");
         }
-        if (moved && structure)
-          FE::Stop_Not_Available("refinement of what moves a satellite's reference atom that lies in another satellite");
+        int root = rg;
+        for (int guard = 0; guard < Max_Groups && std::abs(Group(root).Option) == 2 && Group(root).Ref_Group >= 1 &&
+                            Group(root).Ref_Group <= Max_Groups;
+             ++guard)
+          root = Group(root).Ref_Group;
+        if (first_of[static_cast<size_t>(root)] != 0)
+          for (int k = 1; k <= 3; ++k)
+            add(RD::Atoms(first_of[static_cast<size_t>(root)]), RD::atom::Rigid_X0 + k - 1,
+                value(V3<float>{o(1, k), o(2, k), o(3, k)}, false));
         continue;
       }
       vx::rt::FMat<float, 3, 6> jr{};

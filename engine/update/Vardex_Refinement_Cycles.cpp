@@ -20,7 +20,6 @@
 #include "cycle/Vardex_Normal_Equations.hpp"
 #include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
-#include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "rt/io.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
@@ -151,13 +150,6 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
 
 namespace {
 
-// An atom whose species is a form-factor object in some pattern (its nuclear factor is the object's).
-bool object_atom(int row) {
-  for (int p = 1; p <= RD::Pattern_Count(); ++p)
-    if (Vardex_Scattering_Data::Atom_Species(row, p) < 0) return true;
-  return false;
-}
-
 // Paths of the update step that this build does not carry: refused before any cycle runs.
 void gate_refinement_paths(int count) {
   if (count <= 0) return;
@@ -167,6 +159,10 @@ void gate_refinement_paths(int count) {
     // The moments and the magnetic phase of the magnetic atoms of a magnetic phase have their own update.
     const bool magnetic = PU::Magnetic_Phase(RD::Phase(k));
     const bool rigid = std::abs(RD::Phase(k).Jbt) == 4;
+    // The betas of the atoms with moments of a crystal-and-magnetic phase (their own lines): the nuclear kernel and
+    // the magnetic kernels of matrices, helices and magnetic groups derive them (basis-function phases read their
+    // coefficients in those slots).
+    const bool betas_derived = std::abs(RD::Phase(k).Jbt) == 10 && RD::Phase(k).Isy != -2;
     // Basis-function phases carry the coefficients C7..C9 after the magnetic phase, conical ones P13..P15.
     const int last_magnetic = magnetic && (RD::Phase(k).Isy == -2 || std::abs(RD::Phase(k).Jbt) == 5)
                                   ? RD::atom::Beta33
@@ -179,20 +175,15 @@ void gate_refinement_paths(int count) {
             !Vardex_Control_Reader::Label_Has_No_Digit(a.Atom.view()))
           continue;
         const bool beta = s >= RD::atom::Beta_First && s <= RD::atom::Beta_Last;
-        if (a.Num(s) <= 0 || (beta && std::abs(a.N_t) == 2)) continue;
+        if (a.Num(s) <= 0 || (beta && (std::abs(a.N_t) == 2 || betas_derived))) continue;
         // The terms of a modulated atom's displacement waves refine through the supercell kernel.
         if (std::abs(RD::Phase(k).Jbt) == 15 && s >= RD::atom::Form_First &&
             s <= RD::atom::Wave(std::clamp(a.N_Terms, 0, RD::atom::Wave_Max_Terms), RD::atom::Wave_Values))
           continue;
         if (magnetic && a.N_t != 0 && a.N_t != 2 && s >= RD::atom::Moment_First && s <= last_magnetic) continue;
         // The betas and form-factor parameters of a form-factor atom have their own section, and their
-        // derivatives come from the object's factor.
-        // The nuclear and rigid-body kernels give their rows, also for the nuclear part of crystal-and-magnetic
-        // phases, but only where the atom is an object.
-        const bool combined = std::abs(RD::Phase(k).Jbt) == 10 || RD::Phase(k).Jbt == -6;
-        if ((a.N_t == 4 || a.N_t == 5) && s >= RD::atom::Form_First && (rigid || combined) && !object_atom(row + i))
-          FE::Stop_Not_Available("the refinement of form-factor parameters in rigid-body and crystal-and-magnetic "
-                                 "phases");
+        // derivatives come from the object's factor; the form-factor values of an atom that is no object move
+        // nothing, in every phase type alike, and the normal equations name such a parameter as singular.
         if ((a.N_t == 4 || a.N_t == 5) && s >= RD::atom::Beta_First) continue;
         FE::Stop_Not_Available(beta ? "the refinement of anisotropic displacement parameters of atoms without N_t 2"
                                     : "the refinement of moments, form factors and further atom parameters");

@@ -1,6 +1,6 @@
 // MnF2 as a crystal-and-magnetic phase whose fluorine carries form-factor lines: the job reads them and runs
-// while they are fixed; the fluorine stays a point atom, whose factor has no form-factor parameter, so a refined
-// form-factor value is refused before the first cycle rather than refined without a derivative.
+// while they are fixed; the fluorine stays a point atom, whose factor takes nothing from them, so a form-factor
+// value refined with the code of its coordinates moves with them and the structure comes back as without it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,14 +37,21 @@ engine_test::Main_Result run_job(const std::string& code, const std::string& ff_
   return run_main_program({code});
 }
 
-TEST(Form_Factor_Combined_Run, FixedValuesRunRefinedValuesAreRefused) {
+TEST(Form_Factor_Combined_Run, FixedAndRefinedValuesRun) {
   Scratch_Folder folder("ff_combined");
   auto r = run_job("ff_fixed", "   0 0 0 0 0 0 0");
   EXPECT_EQ(r.code, 0) << (r.console.empty() ? "" : r.console.back());
   r = run_job("ff_refined", "   41.0 0 0 0 0 0 0");
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? "" : r.console.back());
   ASSERT_FALSE(r.console.empty());
-  EXPECT_EQ(r.console.back(), " => Not available in this build: the refinement of form-factor parameters in "
-                              "rigid-body and crystal-and-magnetic phases");
+  EXPECT_EQ(r.console.back(), " => END");
+  bool fluorine = false;
+  for (const std::string& l : file_lines("ff_refined.pcr"))
+    if (l.rfind("F      F", 0) == 0) {
+      fluorine = true;
+      EXPECT_NE(l.find("0.30500   0.30500   0.00000"), std::string::npos) << l;
+    }
+  EXPECT_TRUE(fluorine);
 }
 
 }  // namespace

@@ -113,8 +113,11 @@ TEST(Strf_Magnetic_Centric, DerivativesEqualCentralDifferences) {
                                  {0.61f, 0.17f, 0.83f, 0.3f, 1.0f, 2.1f, 1.4f, 110.0f, 40.0f, 20.0f, 0.0f, 0.2f}};
     for (int a = 1; a <= 2; ++a)
       for (int k = 1; k <= 12; ++k) RD::Atoms(a).Val(k) = values[a - 1][k - 1];
-    const std::vector<int> slots = {RD::atom::X, RD::atom::Y, RD::atom::Z, RD::atom::Biso, RD::atom::Occ, Mr, Mi,
-                                    Chi, Phi, Theta, RD::atom::MagPh};
+    const float betas[6] = {0.012f, 0.018f, 0.015f, 0.003f, -0.0024f, 0.0015f};
+    for (int k = 0; k < 6; ++k) RD::Atoms(1).Val(RD::atom::Beta_First + k) = betas[k];
+    std::vector<int> slots = {RD::atom::X, RD::atom::Y, RD::atom::Z, RD::atom::Biso, RD::atom::Occ, Mr, Mi,
+                              Chi, Phi, Theta, RD::atom::MagPh};
+    for (int k = 0; k < 6; ++k) slots.push_back(RD::atom::Beta_First + k);
     int np = 0;
     for (const int k : slots) {
       RD::Atoms(1).Num(k) = ++np;
@@ -136,7 +139,8 @@ TEST(Strf_Magnetic_Centric, DerivativesEqualCentralDifferences) {
       ++n;
       float& v = RD::Atoms(1).Val(k);
       const float v0 = v;
-      const float step = k <= RD::atom::Z || k == RD::atom::MagPh ? 1e-3f : k >= Chi && k <= Theta ? 0.2f : 1e-2f;
+      const bool small = k <= RD::atom::Z || k == RD::atom::MagPh || k >= RD::atom::Beta_First;
+      const float step = small ? 1e-3f : k >= Chi && k <= Theta ? 0.2f : 1e-2f;
       v = v0 + step;
       MK::Clear_Moments_Ready();
       const double fp = strf(h, s2, o);

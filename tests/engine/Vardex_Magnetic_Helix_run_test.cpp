@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -283,3 +284,80 @@ TEST(Magnetic_Helix_Run, ConeAxisOfZerosIsTheAxisAlongC) {
 }
 
 }  // namespace
+
+// The same helix as one crystal-and-magnetic phase (Jbt -10, Hel 2) of the operator list, its Fe with moments and
+// betas (N_t 3): the pattern's Biso of 0.5 as the betas B / 4a^2 and B / 4c^2, started half as large again, comes
+// back within its deviations beside the amplitudes, the satellites taking the anisotropic factor's slopes.
+TEST(Magnetic_Helix_Run, BetasOfACombinedHelixPhaseComeBack) {
+  Scratch_Folder folder("helix_combined_betas");
+  const double b11 = 0.5 / (4.0 * 16.0), b33 = 0.5 / (4.0 * 9.0);
+  std::vector<std::string> lines = file_lines(Data_Dir + "helix_m.pcr");
+  std::vector<std::string> job;
+  size_t i = 0;
+  // The header up to the first phase, with one phase and two more parameters.
+  for (; i < lines.size() && lines[i].rfind("!  Data for PHASE number:   1", 0) != 0; ++i) {
+    std::string l = lines[i];
+    if (l == "   2   0   1   0   0   0   0") l = "   1   0   1   0   0   0   0";
+    if (l.rfind("    5    !Number", 0) == 0) l = "    7" + l.substr(5);
+    job.push_back(l);
+  }
+  const std::vector<std::string> phase = {
+      "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00",
+      "!-------------------------------------------------------------------------------",
+      "Fe helix",
+      "!",
+      "!Nat Dis Ang Jbt Isy Str Furth       ATZ    Nvk More",
+      "   1   0   0 -10   3   0   0       0.0000  -1   1",
+      "!Jvi Jdi Hel Sol Mom Ter MagDom",
+      "   0   0   2   0   0   0   0",
+      "!",
+      "!Contributions (0/1) of this phase to the  1 patterns",
+      " 1",
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1",
+      "   0   7   0   0   0",
+      "!     Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1",
+      "   0.000  0.000  1.000  1.0000  0.0000  0.0000  0.0000",
+      "P -1                      <--Space group symbol",
+      "!Nsym Cen Laue MagMat",
+      "   1   1   1   1",
+      "SYMM x,y,z",
+      "MSYM u,v,w,0.0",
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc",
+      "Fe     MFE3     1  -1   0.00000   0.00000   0.00000   0.00000   1.00000   3   0",
+      "                 0.00      0.00      0.00      0.00      0.00",
+      "                 1.75000   1.75000   0.00000   0.00000   0.00000   0.00000   0.00000",
+      "                 31.00     31.00      0.00      0.00      0.00      0.00      0.00",
+      "   0.0117000   0.0117000   0.0208000   0.0000000   0.0000000   0.0000000",
+      "     61.00     61.00     71.00      0.00      0.00      0.00"};
+  for (const std::string& l : phase) job.push_back(l);
+  // The magnetic phase's profile lines and what follows them.
+  size_t profile = lines.size();
+  for (size_t j = lines.size(); j-- > 0;)
+    if (lines[j].rfind("!-------> Profile Parameters for Pattern #  1", 0) == 0) {
+      profile = j;
+      break;
+    }
+  ASSERT_LT(profile, lines.size());
+  for (size_t j = profile; j < lines.size(); ++j) job.push_back(lines[j]);
+  const auto r = run_job("helix", text_of(job));
+  ASSERT_EQ(r.code, 0) << last_line(r);
+  EXPECT_EQ(r.console.back(), " => END");
+  std::vector<double> listed;
+  const std::vector<std::string> out = file_lines("helix.out");
+  for (size_t j = 0; j + 2 < out.size(); ++j)
+    if (out[j].rfind(" Atom         B11      DB11      SB11", 0) == 0 && out[j + 2].rfind(" Fe ", 0) == 0) {
+      listed.clear();
+      std::istringstream s(out[j + 2].substr(4));
+      double x = 0.0;
+      while (s >> x) listed.push_back(x);
+    }
+  ASSERT_EQ(listed.size(), 9u);
+  EXPECT_GT(listed[2], 0.0);
+  EXPECT_GT(listed[8], 0.0);
+  EXPECT_LE(std::fabs(listed[0] - b11), 3.0 * listed[2]);
+  EXPECT_LE(std::fabs(listed[6] - b33), 3.0 * listed[8]);
+  // The generator's pattern, written to a few digits, leaves them within 0.1% of the true values.
+  EXPECT_NEAR(listed[0], b11, 1.0e-3 * b11);
+  EXPECT_NEAR(listed[6], b33, 1.0e-3 * b33);
+  EXPECT_NEAR(vector_z(file_lines("helix.pcr")), 0.3, 1e-4);
+}

@@ -399,3 +399,70 @@ TEST(Magnetic_Refinement_Run, PropagationVectorRefinesToItsValue) {
 }
 
 }  // namespace
+
+// Mn with moments and betas (N_type 3): the pattern's isotropic Biso of 0.3 as the betas B / 4a^2 and B / 4c^2.
+// Started half as large again, the betas come back within their deviations, the magnetic part of each reflection
+// taking the anisotropic factor and its slopes as the nuclear part does, and the moment with them.
+TEST(Magnetic_Refinement_Run, BetasOfAnAtomWithMomentsComeBack) {
+  Scratch_Folder folder("mnf2_betas");
+  const double b11 = 0.3 / (4.0 * 4.8734 * 4.8734), b33 = 0.3 / (4.0 * 3.3103 * 3.3103);
+  std::string text;
+  int changed = 0;
+  for (const std::string& l : file_lines(Data_Dir + "mnf2_m.pcr")) {
+    if (l.rfind("Mn     MMN2", 0) == 0) {
+      text += "Mn     MMN2     1   0   0.00000   0.00000   0.00000   0.00000   0.12500   3   0\n";
+      ++changed;
+      continue;
+    }
+    if (l.rfind("    5    !Number", 0) == 0) {
+      text += "    7" + l.substr(5) + "\n";
+      ++changed;
+      continue;
+    }
+    text += l + "\n";
+    if (l.rfind("                 0.00      0.00     31.00", 0) == 0) {
+      text += "   0.0045000   0.0045000   0.0085000   0.0000000   0.0000000   0.0000000\n";
+      text += "     61.00     61.00     71.00      0.00      0.00      0.00\n";
+      ++changed;
+    }
+  }
+  ASSERT_EQ(changed, 3);
+  const Job_Run r = run_job("mnf2_m", text, "mnf2_m.dat");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? "" : r.result.console.back());
+  bool ended = false;
+  for (const std::string& l : r.result.console) ended |= l.rfind(" => END", 0) == 0;
+  EXPECT_TRUE(ended);
+  ASSERT_TRUE(r.moment.found);
+  EXPECT_NEAR(r.moment.m, True_Moment, 0.002);
+  EXPECT_LT(r.rwp, 0.05);
+  // The rewritten betas, and their deviations in the last cycle's listing.
+  std::vector<double> betas;
+  for (size_t i = 0; i + 4 < r.pcr.size(); ++i)
+    if (r.pcr[i].rfind("Mn ", 0) == 0) {
+      std::istringstream s(r.pcr[i + 4]);
+      double x = 0.0;
+      while (s >> x) betas.push_back(x);
+      break;
+    }
+  ASSERT_GE(betas.size(), 6u);
+  std::vector<double> listed;
+  for (size_t i = 0; i + 2 < r.out.size(); ++i)
+    if (r.out[i].rfind(" Atom         B11      DB11      SB11", 0) == 0 && r.out[i + 2].rfind(" Mn ", 0) == 0) {
+      listed.clear();
+      std::istringstream s(r.out[i + 2].substr(4));
+      double x = 0.0;
+      while (s >> x) listed.push_back(x);
+    }
+  ASSERT_EQ(listed.size(), 9u);  // B11, its shift and deviation, then B22 and B33 alike
+  EXPECT_GT(listed[2], 0.0);
+  EXPECT_GT(listed[8], 0.0);
+  EXPECT_LE(std::fabs(listed[0] - b11), 3.0 * listed[2]);
+  EXPECT_LE(std::fabs(listed[6] - b33), 3.0 * listed[8]);
+  // Noise-free data: far closer than that, to the last digit of the listing and of the file.
+  EXPECT_NEAR(listed[0], b11, 1.0e-6);
+  EXPECT_NEAR(listed[6], b33, 1.0e-6);
+  EXPECT_NEAR(betas[0], b11, 1.0e-5);
+  EXPECT_DOUBLE_EQ(betas[1], betas[0]);
+  EXPECT_NEAR(betas[2], b33, 1.0e-5);
+  for (int k = 3; k < 6; ++k) EXPECT_EQ(betas[static_cast<size_t>(k)], 0.0) << k;
+}

@@ -276,15 +276,18 @@ TEST(Strf_Magnetic, DerivativesEqualCentralDifferences) {
       RD::Phase_Pattern(1, 1).Cell(5) = 103.0f;
       RD::Atoms(2) = RD::Atoms(1);
       species_store().Atom_Mag_Species(2, 1) = 1;
-      const float values[2][12] = {{0.11f, 0.23f, 0.37f, 0.6f, 0.9f, 1.2f, 30.0f, 50.0f, 0.4f, 20.0f, 70.0f, 0.13f},
-                                   {0.61f, 0.17f, 0.83f, 0.3f, 1.0f, 2.1f, 110.0f, 40.0f, 0.3f, 200.0f, 30.0f, 0.2f}};
+      // Slots 1-12, then the six betas.
+      const float values[2][18] = {{0.11f, 0.23f, 0.37f, 0.6f, 0.9f, 1.2f, 30.0f, 50.0f, 0.4f, 20.0f, 70.0f, 0.13f,
+                                    0.012f, 0.018f, 0.015f, 0.003f, -0.0024f, 0.0015f},
+                                   {0.61f, 0.17f, 0.83f, 0.3f, 1.0f, 2.1f, 110.0f, 40.0f, 0.3f, 200.0f, 30.0f, 0.2f,
+                                    0.01f, 0.02f, 0.008f, 0.0f, 0.0f, 0.0f}};
       for (int a = 1; a <= 2; ++a)
-        for (int k = 1; k <= 12; ++k) RD::Atoms(a).Val(k) = values[a - 1][k - 1];
+        for (int k = 1; k <= 18; ++k) RD::Atoms(a).Val(k) = values[a - 1][k - 1];
       if (jbt > 0)
         for (int a = 1; a <= 2; ++a)
           for (int k = RD::atom::Moment_First; k <= RD::atom::Moment_Last; ++k) RD::Atoms(a).Val(k) *= 0.02f;
       int np = 0;
-      for (int k = 1; k <= 12; ++k) {
+      for (int k = 1; k <= 18; ++k) {
         RD::Atoms(1).Num(k) = ++np;
         RD::Atoms(1).Code(k) = k == 3 ? 2.0f : k == 7 ? -0.5f : 1.0f;
       }
@@ -296,13 +299,13 @@ TEST(Strf_Magnetic, DerivativesEqualCentralDifferences) {
       D::DERIV.fill_zero();
       const double f0 = strf(h, s2, o);
       ASSERT_GT(f0, 0.0) << jbt << " " << cen;
-      std::vector<double> deriv(13);
+      std::vector<double> deriv(19);
       for (int n = 1; n <= np; ++n) deriv[static_cast<size_t>(n)] = D::DERIV(n);
       RD::Run.N_Refined = 0;
-      for (int k = 1; k <= 12; ++k) {
+      for (int k = 1; k <= 18; ++k) {
         float& v = RD::Atoms(1).Val(k);
         const float v0 = v;
-        const float step = k <= 3 ? 1e-3f : k == 12 ? 1e-3f : 1e-2f * std::max(1.0f, std::fabs(v0));
+        const float step = k <= 3 || k >= RD::atom::MagPh ? 1e-3f : 1e-2f * std::max(1.0f, std::fabs(v0));
         v = v0 + step;
         MK::Clear_Moments_Ready();
         const double fp = strf(h, s2, o);

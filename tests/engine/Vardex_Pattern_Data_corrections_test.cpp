@@ -11,8 +11,10 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "pattern_data_test_support.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
@@ -266,6 +268,25 @@ TEST(Correction_File, FunctionFormAndTheTableRecordRule) {
     EXPECT_FLOAT_EQ(t.Y(3), 0.2f);
   }
   {
+    // A type-1 thermal spectrum with one exponential multiplies the calculated intensities; the values at three
+    // abscissae are numpy's, in double precision, of a1 + a2 exp(-a3/x^2)/x^5 + a4 exp(-a5 x^2).
+    Job job("cor_thermal");
+    ASSERT_FALSE(read_cor(job, 2, "title\n1 2 5\n0.9 1.0e4 30\n0.2 1.0e-4\n").has_value());
+    const RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(1);
+    EXPECT_EQ(t.Mode, 2);
+    EXPECT_EQ(t.N, 5);
+    const std::pair<float, double> points[] = {{2.5f, 1.94260114}, {40.0f, 1.0705246}, {120.0f, 0.94738595}};
+    for (const auto& [x, expected] : points) {
+      float c = 0.0f;
+      Vardex_Reflections::Intensity_Correction(1, x, c);
+      EXPECT_NEAR(static_cast<double>(c), expected, 2e-6 * expected) << x;
+    }
+    // At the abscissa 0 the thermal term is at its limit 0.
+    float c0 = 0.0f;
+    Vardex_Reflections::Intensity_Correction(1, 0.0f, c0);
+    EXPECT_FLOAT_EQ(c0, 0.9f + 0.2f);
+  }
+  {
     Job job("cor_poly");
     ASSERT_FALSE(read_cor(job, 2, "title\n1 1 2\n1.5 0.25\n").has_value());
     const RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(1);
@@ -289,10 +310,12 @@ TEST(Correction_File, FunctionFormAndTheTableRecordRule) {
     EXPECT_NE(job.screen().back().find("job.cor"), std::string::npos) << job.screen().back();
   }
   {
+    // No function of a third kind is defined: the stop names both values and leaves the table unset.
     Job job("cor_gate");
-    ASSERT_EQ(read_cor(job, 2, "title\n1 2 3\n1 2 3\n"), std::optional<int>(1));
+    ASSERT_EQ(read_cor(job, 2, "title\n1 3 3\n1 2 3\n"), std::optional<int>(1));
     EXPECT_EQ(job.screen().back(),
-              " => Not available in this build: Cor 2 with a type-1 function of kind 2 (calculated intensities)");
+              " => Not available in this build: Cor 2 with a type-1 function of kind 3 (calculated intensities)");
+    EXPECT_EQ(RD::Intensity_Correction_Table(1).Mode, 0);
   }
   // A table record that is not two numbers stops the set-up, naming the file and the record.
   Job job("cor_table");
@@ -360,4 +383,28 @@ TEST(Read_Sample_Temperature, TheFirstMatchingLineDecides) {
   EXPECT_FLOAT_EQ(RD::Pattern(1).Tsamp, 3.0f);
   EXPECT_EQ(job.listing().back(), " => Unable to read the temperature of pattern   1:  none.txt");
   Vardex_Setup::Set_Sample_Temperature_File("");
+}
+
+// A whole run with a type-1 thermal spectrum of no thermal terms, the constant 2 on the calculated intensities
+// of the NaCl pattern made without it: the run ends normally, and its scale is half that of the same run without
+// the correction (the start cell keeps both a little off the generator's 2.5), the rest of the model the same.
+TEST(Intensity_Correction_Run, ThermalSpectrumOnTheCalculatedIntensitiesOfARun) {
+  engine_test::Scratch_Folder folder("cor_thermal_run");
+  const std::string plain = engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr");
+  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+  engine_test::write_file("nacl_n.pcr", plain);
+  ASSERT_EQ(engine_test::run_main_program({"nacl_n"}).code, 0);
+  const double scale = static_cast<double>(RD::Phase_Pattern(1, 1).Val(1));
+  const double cell = static_cast<double>(RD::Phase(1).Cell.Lengths(1));
+  const std::string job_line = "   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::string with_cor = "   1   7   0   0   0   0   0   0   0   0   0   2   0   0\n";
+  engine_test::write_file("nacl_n.pcr", engine_test::replaced(plain, job_line, with_cor));
+  engine_test::write_file("nacl_n.cor", "constant spectrum\n1 2 5\n2.0 0.0 30.0\n0.0 1.0e-4\n");
+  const engine_test::Main_Result r = engine_test::run_main_program({"nacl_n"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  ASSERT_FALSE(r.console.empty());
+  EXPECT_EQ(r.console.back(), " => END");
+  EXPECT_EQ(RD::Intensity_Correction_Table(1).Mode, 2);
+  EXPECT_NEAR(static_cast<double>(RD::Phase_Pattern(1, 1).Val(1)), 0.5 * scale, 1.0e-4 * scale);
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), cell, 1.0e-5);
 }

@@ -219,43 +219,68 @@ TEST(Rigid_Body_Run, NegativePhaseTypeRunsAsThePositiveOne) {
 }
 
 // With the cell refined too, started up to 0.003 A away, the cell and the group come back to the generator's: the
-// cell's derivatives carry how the group's fractional places follow the cell.
+// cell's derivatives carry how the group's fractional places follow the cell. A form-factor object in the phase (a
+// harmonic set of no occupancy, which leaves the pattern as it is) takes its share of them and changes nothing.
 TEST(Rigid_Body_Run, CellRefinedBackWithTheGroup) {
-  Scratch_Folder folder("rigid_run_cell");
-  std::string text;
-  int changed = 0;
-  bool codes_next = false;
-  for (std::string l : file_lines(Data_Dir + "anglesite_rb_start.pcr")) {
-    if (codes_next) {
-      l = "     71.000     81.000     91.000      0.000      0.000      0.000";
-      codes_next = false;
-      ++changed;
-    } else if (l.rfind("    6    !Number of refined parameters", 0) == 0) {
-      l = "    9" + l.substr(5);
-      ++changed;
-    } else if (l.rfind("   8.480000   5.400000   6.960000", 0) == 0) {
-      l = "   8.483000   5.397000   6.963000" + l.substr(33);
-      codes_next = true;
-      ++changed;
+  const std::vector<std::string> object = {
+      "Cu     SASH    0.50000  0.00000  0.00000  0.40000  0.00000                      4  0  0  0",
+      "                 0.00     0.00     0.00     0.00     0.00",
+      "    1.5000    0.2000    0.0000    0.0000    0.0000    0.0000    0.0000",
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00",
+      "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00",
+      "klj    2  1.0000  0.0000  0.0000  0.0000  0.8000  0.6000  0.0000 -0.6000  0.8000",
+      "  4  1  6  2"};
+  for (const bool with_object : {false, true}) {
+    Scratch_Folder folder(with_object ? "rigid_run_cell_object" : "rigid_run_cell");
+    std::string text;
+    int changed = 0;
+    bool codes_next = false;
+    int s4_lines = 0;
+    for (std::string l : file_lines(Data_Dir + "anglesite_rb_start.pcr")) {
+      if (codes_next) {
+        l = "     71.000     81.000     91.000      0.000      0.000      0.000";
+        codes_next = false;
+        ++changed;
+      } else if (l.rfind("    6    !Number of refined parameters", 0) == 0) {
+        l = "    9" + l.substr(5);
+        ++changed;
+      } else if (l.rfind("   8.480000   5.400000   6.960000", 0) == 0) {
+        l = "   8.483000   5.397000   6.963000" + l.substr(33);
+        codes_next = true;
+        ++changed;
+      } else if (with_object && l.rfind("   5   0   0 0.0 0.0 1.0   4", 0) == 0) {
+        l = "   6" + l.substr(4);
+        ++changed;
+      }
+      text += l + "\n";
+      if (l.rfind("S4     O", 0) == 0) s4_lines = 1;
+      else if (s4_lines > 0 && ++s4_lines == 4 && with_object)
+        for (const std::string& o : object) text += o + "\n";
     }
-    text += l + "\n";
+    ASSERT_EQ(changed, with_object ? 4 : 3);
+    engine_test::write_file("anglesite.pcr", text);
+    std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat", "anglesite.dat",
+                               std::filesystem::copy_options::overwrite_existing);
+    const Main_Result r = run_main_program({"anglesite"});
+    ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+    bool ended = false;
+    for (const std::string& l : r.console) ended |= l.rfind(" => END", 0) == 0;
+    EXPECT_TRUE(ended) << with_object;
+    const std::vector<std::string> pcr = file_lines("anglesite.pcr");
+    expect_generator_cell(pcr);
+    // The generator's explicit atoms carry four decimals (up to 8e-4 A, 0.03 degrees over the 1.5 A bonds): with
+    // the cell free the group settles within that of its true angles.
+    const Group_Values g = group_of(pcr);
+    EXPECT_NEAR(g.x0, 0.0633, 1.0e-4) << with_object;
+    EXPECT_NEAR(g.z0, 0.6842, 1.0e-4) << with_object;
+    EXPECT_NEAR(g.theta, 50.0, 0.03) << with_object;
+    EXPECT_NEAR(g.phi, 20.0, 0.03) << with_object;
+    EXPECT_NEAR(g.chi, -35.0, 0.03) << with_object;
+    bool object_kept = false;
+    for (const std::string& l : pcr) object_kept |= l.rfind("Cu     SASH", 0) == 0;
+    EXPECT_EQ(object_kept, with_object);
   }
-  ASSERT_EQ(changed, 3);
-  engine_test::write_file("anglesite.pcr", text);
-  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat", "anglesite.dat",
-                             std::filesystem::copy_options::overwrite_existing);
-  const Main_Result r = run_main_program({"anglesite"});
-  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
-  const std::vector<std::string> pcr = file_lines("anglesite.pcr");
-  expect_generator_cell(pcr);
-  // The generator's explicit atoms carry four decimals (up to 8e-4 A, 0.03 degrees over the 1.5 A bonds): with
-  // the cell free the group settles within that of its true angles.
-  const Group_Values g = group_of(pcr);
-  EXPECT_NEAR(g.x0, 0.0633, 1.0e-4);
-  EXPECT_NEAR(g.z0, 0.6842, 1.0e-4);
-  EXPECT_NEAR(g.theta, 50.0, 0.03);
-  EXPECT_NEAR(g.phi, 20.0, 0.03);
-  EXPECT_NEAR(g.chi, -35.0, 0.03);
 }
 
 // A refinement code (11.00, 171.000: a parameter number ending in 1 and a multiplier of 1) in a line, zeroed in
@@ -359,4 +384,97 @@ TEST(Rigid_Body_Run, CellRefinedBackOnATimeOfFlightBank) {
   ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
   const std::vector<std::string> pcr = file_lines("anglesite.pcr");
   expect_generator_cell(pcr);
+}
+
+// The sulfate as a molecule group: its Z-matrix, read off the explicit atoms, calculates their pattern; started
+// 0.03 A and 3 degrees away, the three distances, the two bond angles and the torsion angle refine back to it
+// within their deviations (and the last printed digit of the true file).
+TEST(Rigid_Body_Run, ZmatrixValuesRefinedBackFromAStart) {
+  Scratch_Folder folder("rigid_run_zmatrix");
+  const Job_Run truth = run_job("anglesite_zmatrix.pcr");
+  ASSERT_EQ(truth.result.code, 0) << (truth.result.console.empty() ? std::string() : truth.result.console.back());
+  double rb = -1;
+  for (const std::string& l : truth.sum)
+    if (l.rfind(" => Bragg R-factor:", 0) == 0) rb = std::stod(l.substr(19, 11));
+  EXPECT_GE(rb, 0.0);
+  EXPECT_LT(rb, 0.05);
+
+  const Job_Run r = run_job("anglesite_zmatrix_start.pcr");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? std::string() : r.result.console.back());
+  ASSERT_FALSE(r.result.console.empty());
+  bool ended = false;
+  for (const std::string& l : r.result.console) ended |= l.rfind(" => END", 0) == 0;
+  EXPECT_TRUE(ended);
+  // The true values and the refined ones, as the two files hold them: distance, bond angle, torsion angle.
+  auto zmatrix_of = [](const std::vector<std::string>& pcr, const std::string& label) {
+    for (size_t i = 0; i + 2 < pcr.size(); ++i)
+      if (pcr[i].rfind(label + " ", 0) == 0) return numbers(pcr[i + 2], 0);
+    return std::vector<double>{};
+  };
+  const std::vector<std::string> true_pcr = file_lines(Data_Dir + "anglesite_zmatrix.pcr");
+  // The deviations of the last cycle's listing: label, then value, shift and deviation of each of the three.
+  std::vector<std::string> rows;
+  const std::string head =
+      " Atom        r9       dr9       sr9     the10      dt10      st10     phi11      dP11      sP11";
+  for (size_t i = 0; i < r.out.size(); ++i)
+    if (r.out[i].rfind(head, 0) == 0) {
+      rows.clear();
+      for (size_t j = i + 1; j < r.out.size() && j < i + 24; ++j) rows.push_back(r.out[j]);
+    }
+  struct Value {
+    const char* label;
+    int k;
+  };
+  const Value refined[] = {{"S2", 0}, {"S3", 0}, {"S3", 1}, {"S4", 0}, {"S4", 1}, {"S4", 2}};
+  for (const Value& v : refined) {
+    const std::vector<double> t = zmatrix_of(true_pcr, v.label), z = zmatrix_of(r.pcr, v.label);
+    ASSERT_EQ(t.size(), 3u) << v.label;
+    ASSERT_EQ(z.size(), 3u) << v.label;
+    double su = 0.0;
+    for (const std::string& row : rows)
+      if (row.rfind(" " + std::string(v.label) + " ", 0) == 0) {
+        const std::vector<double> n = numbers(row, 1);
+        if (n.size() >= 9) su = n[static_cast<size_t>(3 * v.k + 2)];
+        break;
+      }
+    EXPECT_GT(su, 0.0) << v.label << " value " << v.k;
+    const double last_digit = v.k == 0 ? 1.0e-5 : 1.0e-3;
+    const double refined_value = z[static_cast<size_t>(v.k)], true_value = t[static_cast<size_t>(v.k)];
+    EXPECT_LE(std::fabs(refined_value - true_value), 3.0 * su + last_digit)
+        << v.label << " value " << v.k << ": " << refined_value << " against " << true_value << ", su " << su;
+  }
+}
+
+// Form-factor lines on the free Pb, which is no object (its factor takes nothing from them): a value refined with
+// the scale's code moves with it, and the group comes back from its start as without them.
+TEST(Rigid_Body_Run, FormFactorValueOfAPointAtomRefinedWithTheScale) {
+  Scratch_Folder folder("rigid_run_point_form_factor");
+  std::string text;
+  int changed = 0;
+  bool pb = false;
+  for (std::string l : file_lines(Data_Dir + "anglesite_rb_start.pcr")) {
+    if (l.rfind("Pb     PB", 0) == 0) {
+      l = l.substr(0, l.size() - 10) + "4  0  0  0";
+      pb = true;
+      ++changed;
+    }
+    text += l + "\n";
+    if (pb && l.rfind("                 0.00", 0) == 0) {
+      text += "   1.0 0.0 0.0 0.0 0.0 0.0 0.0\n   11.0 0 0 0 0 0 0\n   0 0 0 0 0 0 0\n   0 0 0 0 0 0 0\n";
+      pb = false;
+      ++changed;
+    }
+  }
+  ASSERT_EQ(changed, 2);
+  engine_test::write_file("anglesite.pcr", text);
+  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat", "anglesite.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  const Main_Result r = run_main_program({"anglesite"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  ASSERT_FALSE(r.console.empty());
+  EXPECT_EQ(r.console.back(), " => END");
+  const Group_Values g = group_of(file_lines("anglesite.pcr"));
+  EXPECT_NEAR(g.x0, 0.0633, 1.0e-4);
+  EXPECT_NEAR(g.theta, 50.0, 0.01);
+  EXPECT_NEAR(g.chi, -35.0, 0.01);
 }

@@ -685,46 +685,76 @@ TEST_F(Rigid_Body_Strf, SatelliteChainDerivativesEqualCentralDifferences) {
                              11);
 }
 
-// A second reference atom inside another satellite moves with that satellite's chain: refused when refined.
-TEST_F(Rigid_Body_Strf, ReferenceAtomInsideASatelliteIsRefusedWhenItMoves) {
+// A second reference atom inside another satellite moves with that satellite and its chain, and a first one inside
+// a satellite carries its two-reference satellite along: every value that moves either turns the satellite.
+TEST_F(Rigid_Body_Strf, ReferenceAtomInsideASatelliteDerivativesEqualCentralDifferences) {
   set_cell(5.0f, 6.0f, 7.0f, 110.0f);
   set_group("P 21/c");
-  put_group_rows(1, {{"S1", 2, "S", 1.0f, {0, 0, 0}, 0},
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  put_group_rows(2, {{"S1", 2, "S", 1.0f, {0, 0, 0}, 0},
                      {"S2", 3, "O", 0.0f, {1.5f, 1.1f, 0.4f}, 0},
-                     {"O1", 3, "O", 2.01f, {0, 0, 0}, 0, 2.0f},
+                     {"O1", 3, "O", 2.01f, {0, 0, 0}, 0, 3.0f},
                      {"O2", 3, "O", 0.0f, {1.3f, 0.8f, 2.0f}, 0},
-                     {"N1", 3, "N", 2.01f, {0, 0, 0}, 0, 1.04f},
-                     {"N2", 3, "N", 0.0f, {1.2f, 0.6f, 1.9f}, 0}});
-  for (int k = 0; k < 3; ++k) RD::Atoms(1).Val(RD::atom::Rigid_X0 + k) = 0.3f;
-  RD::Atoms(3).Num(RD::atom::Rigid_Chi) = 1;
-  RD::Atoms(3).Code(RD::atom::Rigid_Chi) = 1.0f;
-  RD::Run.N_Refined = 1;
-  float f2 = 0.0f;
-  const auto [last, status] = engine_test::stop_of([&] {
-    vxtest::CaptureUnit(dir_, 7, [&] { RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, 6, 0, 1, V3<float>{1, 2, 1}, 0.05f, f2); });
-  });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(last, " => Not available in this build: refinement of what moves a satellite's reference atom that lies in "
-                  "another satellite");
+                     {"N1", 3, "N", 2.01f, {0, 0, 0}, 0, 2.05f},
+                     {"N2", 3, "N", 0.0f, {1.2f, 0.6f, 1.9f}, 0},
+                     {"F1", 3, "F", 2.02f, {0, 0, 0}, 0, 5.03f},
+                     {"F2", 3, "F", 0.0f, {1.1f, 0.9f, 0.7f}, 0}});
+  RD::Atoms(2).Val(RD::atom::Rigid_Theta) = 0.7f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Phi) = -0.4f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Chi) = 0.9f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(2).Val(RD::atom::Rigid_X0 + k) = 0.3f + 0.04f * static_cast<float>(k);
+  RD::Atoms(4).Val(RD::atom::Rigid_Chi) = 0.6f;
+  RD::Atoms(6).Val(RD::atom::Rigid_Chi) = -0.8f;
+  RD::Atoms(8).Val(RD::atom::Rigid_Chi) = 0.4f;
+  expect_central_differences(*this,
+                             {{2, RD::atom::Rigid_Theta, "top group theta"},
+                              {2, RD::atom::Rigid_Chi, "top group chi"},
+                              {2, RD::atom::Rigid_X0, "top group origin x"},
+                              {3, RD::atom::Rigid_R, "top group's reference atom r"},
+                              {4, RD::atom::Rigid_Chi, "chi of the satellite holding the reference atoms"},
+                              {5, RD::atom::Rigid_R, "reference atom inside a satellite r"},
+                              {5, RD::atom::Rigid_Phi11, "reference atom inside a satellite phi"},
+                              {6, RD::atom::Rigid_Chi, "satellite on a second reference inside a satellite chi"},
+                              {8, RD::atom::Rigid_Chi, "satellite on a first reference inside a satellite chi"},
+                              {9, RD::atom::Rigid_The, "its atom theta"}},
+                             9);
 }
 
-// The Z-matrix values of a molecule group place its atoms elsewhere (the molecule set-up): refused when refined.
-TEST_F(Rigid_Body_Strf, RefinedZmatrixValueIsRefused) {
-  set_cell(10.0f, 10.0f, 10.0f, 90.0f);
-  set_group("P 1");
-  put_group_rows(1, {{"C1", 2, "C", 4.0f, {0, 0, 0}, 0},
-                     {"C2", 3, "C", 1.0f, {1.5f, 0, 0}, 0},
-                     {"C3", 3, "C", 1.0f, {1.0f, static_cast<float>(90 * Deg), 0}, 0}});
-  for (int k = 0; k < 3; ++k) RD::Atoms(1).Val(RD::atom::Rigid_X0 + k) = 0.5f;
-  RD::Atoms(3).Num(RD::atom::Rigid_R) = 1;
-  RD::Atoms(3).Code(RD::atom::Rigid_R) = 1.0f;
-  RD::Run.N_Refined = 1;
-  float f2 = 0.0f;
-  const auto [last, status] = engine_test::stop_of([&] {
-    vxtest::CaptureUnit(dir_, 7, [&] { RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, 3, 0, 1, V3<float>{1, 2, 1}, 0.05f, f2); });
-  });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(last, " => Not available in this build: refinement of the Z-matrix values of molecule groups");
+// The Z-matrix values of a molecule group move their own atom and every atom placed from it: each value's
+// derivative, and those of the molecule's angles and origin and of the cell, against central differences of the
+// intensity, the molecule set-up rebuilt at each step.
+TEST_F(Rigid_Body_Strf, ZmatrixDerivativesEqualCentralDifferences) {
+  set_cell(7.1f, 5.9f, 8.3f, 104.0f);
+  set_group("P 21/c");
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  const float r = static_cast<float>(Deg);
+  // Distance, bond angle and torsion angle; columns 6 to 8 of the member atoms name their reference atoms.
+  put_group_rows(2, {{"C1", 2, "C", 4.0f, {0, 0, 0}, 0},
+                     {"C2", 3, "O", 1.0f, {1.5f, 0, 0}, 0},
+                     {"C3", 2, "S", 2.0f, {1.4f, 110.0f * r, 0}, 0},
+                     {"C4", 3, "O", 3.0f, {1.5f, 109.0f * r, 60.0f * r}, 0},
+                     {"C5", 3, "N", 4.0f, {1.3f, 120.0f * r, -150.0f * r}, 0}});
+  RD::Atoms(4).Val(RD::atom::Rigid_Theta) = 1.0f;
+  RD::Atoms(5).Val(RD::atom::Rigid_Theta) = 2.0f;
+  RD::Atoms(5).Val(RD::atom::Rigid_Phi) = 1.0f;
+  RD::Atoms(6).Val(RD::atom::Rigid_Theta) = 3.0f;
+  RD::Atoms(6).Val(RD::atom::Rigid_Phi) = 2.0f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Theta) = 0.7f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Phi) = -0.4f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Chi) = 0.9f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(2).Val(RD::atom::Rigid_X0 + k) = 0.31f + 0.05f * static_cast<float>(k);
+  expect_central_differences(*this,
+                             {{2, RD::atom::Rigid_Theta, "molecule theta"},
+                              {2, RD::atom::Rigid_Chi, "molecule chi"},
+                              {2, RD::atom::Rigid_X0 + 1, "molecule origin y"},
+                              {3, RD::atom::Rigid_R, "C2 distance"},
+                              {4, RD::atom::Rigid_R, "C3 distance"},
+                              {4, RD::atom::Rigid_The, "C3 bond angle"},
+                              {5, RD::atom::Rigid_The, "C4 bond angle"},
+                              {5, RD::atom::Rigid_Phi11, "C4 torsion angle"},
+                              {6, RD::atom::Rigid_R, "C5 distance"},
+                              {6, RD::atom::Rigid_Phi11, "C5 torsion angle"}},
+                             6);
 }
 
 // U of a TLS group at r written out term by term, the form cctbx's and mmtbx's tls tools give.
@@ -1246,16 +1276,48 @@ TEST_F(Rigid_Body_Strf, FormFactorObjectsGiveTheNuclearKernelAndTheirSlopes) {
     }
   }
   EXPECT_GE(checked, 3);
-  // A refined cell is refused in one line with objects in the phase.
-  RD::Phase_Pattern(1, 1).Num(Vardex_Run_Data::slot::Cell(1)) = RD::Run.N_Refined;
-  fresh();
-  float f2 = 0.0f;
-  const auto [last, status] = engine_test::stop_of([&] {
-    vxtest::CaptureUnit(dir_, 7, [&] { RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, nat, 0, RD::Phase(1).Cen, V3<float>{1, 2, 1}, 0.05f, f2); });
-  });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(last, " => Not available in this build: the refinement of the cell of a rigid-body phase with form-factor "
-                  "objects");
-  RD::Phase_Pattern(1, 1).Num(Vardex_Run_Data::slot::Cell(1)) = 0;
+  Vardex_Form_Factor::Reset_Form_Factor_Variables();
+}
+
+// With the cell refined, the objects' factors follow s2 as the cell moves it: the cell's derivatives, and the
+// group's and the free object's, against central differences, with shells and a dispersion term (factors of
+// |h| alone) among the free and group atoms.
+TEST_F(Rigid_Body_Strf, CellDerivativesWithFormFactorObjectsEqualCentralDifferences) {
+  set_cell(7.1f, 5.9f, 8.3f, 104.0f);
+  set_group("P 21");
+  Vardex_Form_Factor::Reset_Form_Factor_Variables();
+  auto& species = Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species;
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  put_free(2, {"S", 2, {0.61, 0.37, 0.08}, 0.7, 1.0});
+  RD::Atoms(2).Typ = "SPHS";
+  RD::Atoms(2).N_t = 4;
+  RD::Atoms(2).Val(RD::atom::Form_First) = 1.3f;
+  RD::Atoms(2).Val(RD::atom::Form_First + 1) = 2.0f;
+  species(2, 1) = -1;
+  put_group_rows(3, {{"S1", 2, "S", 1.0f, {0, 0, 0}, 0},
+                     {"S2", 3, "O", 0.0f, {1.5f, 1.1f, 0.4f}, 0},
+                     {"S3", 3, "O", 0.0f, {0.9f, -0.7f, 1.2f}, 1},
+                     {"S4", 3, "O", 0.0f, {1.4f, 2.2f, -0.6f}, 2}});
+  RD::Atoms(3).Val(RD::atom::Rigid_Theta) = 0.7f;
+  RD::Atoms(3).Val(RD::atom::Rigid_Phi) = -0.4f;
+  RD::Atoms(3).Val(RD::atom::Rigid_Chi) = 0.9f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(3).Val(RD::atom::Rigid_X0 + k) = 0.31f + 0.05f * static_cast<float>(k);
+  RD::Atoms(4).Typ = "SPHS";
+  RD::Atoms(4).N_t = 4;
+  RD::Atoms(4).Val(RD::atom::Form_First) = 0.8f;
+  RD::Atoms(4).Val(RD::atom::Form_First + 1) = 1.5f;
+  species(4, 1) = -2;
+  RD::Atoms(5).Typ = "ANOM";
+  RD::Atoms(5).N_t = 4;
+  RD::Atoms(5).Val(RD::atom::Form_First) = 0.6f;
+  RD::Atoms(5).Val(RD::atom::Form_First + 1) = 1.2f;
+  species(5, 1) = -3;
+  expect_central_differences(*this,
+                             {{1, RD::atom::X, "free x"},
+                              {2, RD::atom::Z, "free shell z"},
+                              {3, RD::atom::Rigid_Theta, "group theta"},
+                              {3, RD::atom::Rigid_X0 + 1, "group origin y"},
+                              {4, RD::atom::Rigid_R, "group shell r"}},
+                             6);
   Vardex_Form_Factor::Reset_Form_Factor_Variables();
 }

@@ -11,7 +11,9 @@ distances refined; these three refine to shifts of 0.002 of their sigmas (Eps 0.
 cycles): their terms are correlated with each other and with the peaks, and take many cycles to settle;
 nacl_n_profiles.pcr: the linear background with two additional background profiles (More 2) whose
 coefficients are refined (Eps 0.002 as well);
-nacl_n_file.pcr: the background file (Nba 1) scaled and offset, with its scale and offset refined, and
+nacl_n_file.pcr: the background file (Nba 1) scaled and offset, with its scale and offset refined;
+nacl_n_file_profiles.pcr: the same with the two additional background profiles beside it, their coefficients
+refined as well (Eps 0.002), on the pattern of that background; and
 derivatives/nacl_file.pcr with its abscissa scale and shift refined too. All start from the true values of
 tools/engine_fixtures/make_nacl_pattern.py but for the background, and read the pattern that script writes with
 the same background ("poly12" or "points").
@@ -127,6 +129,15 @@ job("nacl_n_profiles", "profiles", "   1   7   0   0   0   0   0   0   0   0   0
 FILE = "!  Scale and offset of the background file, abscissa scale and shift"
 job("nacl_n_file", "file", "   1   7   1   0   0   0   0   0   0   0   0   0   0   0", [],
     ["    1.0000    0.0000    0.0000    0.0000", "     21.00     31.00      0.00      0.00"], 11, comment=FILE)
+# 1 Zero, 2 scale and 3 offset of the background file, 4-5 the coefficients of the two additional background
+# profiles, then the phase from 6 on; the pattern is the background file's plus the profiles.
+job("nacl_n_file_profiles", "file_profiles", "   1   7   1   0   0   0   0   0   0   0   0   0   0   0", [],
+    ["    1.0000    0.0000    0.0000    0.0000", "     21.00     31.00      0.00      0.00"], 13, comment=FILE, more=[
+        "! Number and coefficients of profiles contributing to background of Pattern#  1",
+        "   2      0.6000      1.2000",
+        "          41.0000     51.0000",
+        "! Codes of files containing additional background profiles",
+        "      nacl_bp1  nacl_bp2"], eps=0.002)
 job(os.path.join("derivatives", "nacl_file"), "file", "   1   7   1   0   0   0   0   0   0   0   0   0   0   0", [],
     ["    1.0000    0.0000    0.0010    0.0200", "     21.00     31.00     41.00     51.00"], 13, data="nacl_n_file",
     comment=FILE)

@@ -22,7 +22,8 @@ independently of the engine:
     background plus sum c_j sin(Q r_j) / (Q r_j) of DEBYE = (c_j, r_j), Q = 4 pi sin(theta) / lambda; with
     "profiles" the linear background plus 0.7 p1 + 1.3 p2 (PROFILES) of the two additional background profiles
     p1(2theta) = 40 exp(-((2theta - 40) / 20)^2) and p2(2theta) = 20 + 10 sin(2theta / 12), written beside the
-    pattern as nacl_bp1.bac and nacl_bp2.bac;
+    pattern as nacl_bp1.bac and nacl_bp2.bac; with "file_profiles" the "file" background plus the same two
+    profiles, the background file written as with "file" and the profiles as with "profiles";
   - with the option "irf" the peaks carry an instrumental share as well: HG^2 = (U + Ui) tan^2(theta) +
     (V + Vi) tan(theta) + (W + Wi) and HL = (X + Xi) tan(theta) + (Y + Yi) / cos(theta); the instrument is written
     beside the pattern twice, as the keyword resolution file OUTPUT with "_res1.irf" (Ui..Yi) and as the table
@@ -251,6 +252,9 @@ def background(x, kind):
     t = x / 80.0 - 1.0
     if kind == "file":
         return FILE_SCALE * background_file(x) + FILE_OFFSET
+    if kind == "file_profiles":
+        return FILE_SCALE * background_file(x) + FILE_OFFSET + sum(
+            c * p for c, p in zip(PROFILES, background_profiles(x)))
     if kind == "poly12":
         return sum(b * (t ** (m - 1) if m <= 9 else 1.0 / x ** (m - 9)) for m, b in POLY12.items())
     if kind == "chebychev":
@@ -437,7 +441,8 @@ def main():
     if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("exact", "noisy") or kind not in ("linear", "poly12",
                                                                                           "points", "file", "irf", "chebychev",
                                                                                           "cosine", "debye",
-                                                                                          "profiles", "electron", "pearson7",
+                                                                                          "profiles", "file_profiles",
+                                                                                          "electron", "pearson7",
                                                                                           "split", "triple", "axial"):
         sys.exit(__doc__)
     if kind != "linear" and sys.argv[1] == "noisy":
@@ -468,7 +473,7 @@ def main():
             out.write("".join(texts[i:i + 10]) + "\n")
     if kind == "irf":
         write_resolution_files(sys.argv[2][:-4])
-    if kind == "profiles":
+    if kind in ("profiles", "file_profiles"):
         npts = len(values)
         for k in range(2):
             col = [f"{background_profiles(T_MIN + i * STEP)[k]:12.5f}" for i in range(npts)]
@@ -477,7 +482,7 @@ def main():
                 out.write(f"Additional background profile {k + 1} of {TITLE}\n")
                 for i in range(0, npts, 10):
                     out.write("".join(col[i:i + 10]) + "\n")
-    if kind == "file":
+    if kind in ("file", "file_profiles"):
         npts = len(values)
         bac = [f"{background_file(T_MIN + i * STEP):12.4f}" for i in range(npts)]
         with open(sys.argv[2][:-4] + ".bac", "w") as out:
