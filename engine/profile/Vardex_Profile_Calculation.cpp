@@ -971,12 +971,14 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
   return true;
 }
 
-namespace {
-bool satellite_moves(int ph, int iv) {
+bool detail::Satellite_Moves(int ph, int iv) {
+  if (iv < 1 || iv > D::N_EQ) return false;
   for (int j = 1; j <= 3; ++j)
     if (RD::Restraints(ph).Kvec(iv).Num(j) != 0) return true;
   return false;
 }
+
+namespace {
 
 float satellite_lorentz_factor(int ph, int n, float sin2, float sint, float cost, float position, int component) {
   float lp = 0.0f;
@@ -1002,7 +1004,7 @@ float satellite_lorentz_log_slope(int ph, int n, float q, float lambda, int comp
 
 void detail::Refresh_Satellite_Factor(int n, int k, int ph, int iv, float sin2, float sint, float cost,
                                       float two_theta, int component) {
-  if (iv == 0 || !satellite_moves(ph, iv)) return;
+  if (iv == 0 || !detail::Satellite_Moves(ph, iv)) return;
   D::REFS(k, 3, n) = RF::Satellite_Moment_Weight(ph) * static_cast<float>(D::MLT(k, n)) *
                      satellite_lorentz_factor(ph, n, sin2, sint, cost, two_theta, component);
 }
@@ -1013,7 +1015,7 @@ void detail::Magnetic_F2_With_Slopes(int n, int k, int s, int ph, int offset, in
   // A refined propagation vector moves the satellite's F^2 as well as its position; the slopes are taken
   // before the value, which leaves its own magnetic structure-factor vector behind.
   std::array<float, 3> slopes{};
-  const bool moving = iv >= 1 && iv <= D::N_EQ && refined_count() > 0 && satellite_moves(ph, iv);
+  const bool moving = iv >= 1 && iv <= D::N_EQ && refined_count() > 0 && detail::Satellite_Moves(ph, iv);
   if (moving) {
     const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
     const std::array<float, 3> d = satellite_f2_slopes(n, k, ph, offset, hr, metric);

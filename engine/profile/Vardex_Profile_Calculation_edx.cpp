@@ -53,18 +53,6 @@ bool energy_profile(int npr) { return (npr >= 0 && npr <= 3) || (npr >= 5 && npr
 // The profiles whose shape value (eta, or the Pearson VII exponent m) follows Eta0 + X E.
 bool linear_shape(int npr) { return npr == 5 || npr == 6; }
 
-bool magnetic_type(int jbt) {
-  const int a = std::abs(jbt);
-  return a == 1 || a == 5 || a == 10 || jbt == -6;
-}
-
-bool satellite_moves(int ph, int iv) {
-  if (iv < 1 || iv > D::N_EQ) return false;
-  for (int j = 1; j <= 3; ++j)
-    if (RD::Restraints(ph).Kvec(iv).Num(j) != 0) return true;
-  return false;
-}
-
 // F^2 of a magnetic phase's reflection and, when its propagation vector is refined, the slopes of its intensity
 // along the vector's refined components, kept in slot s for the points: F^2's own and that of the energy
 // pattern's Lorentz factor d^2 = 1/q, whose logarithm moves by -1/q.
@@ -72,7 +60,7 @@ void magnetic_f2(int n, int k, int s, int ph, int iv, const vx::rt::V3<float>& h
                  const MS::Metric_Coefficients& metric, float& f2) {
   const int offset = RD::Atom_Offset(ph);
   std::array<float, 3> slopes{};
-  const bool moving = detail::Refined_Count() > 0 && satellite_moves(ph, iv);
+  const bool moving = detail::Refined_Count() > 0 && detail::Satellite_Moves(ph, iv);
   if (moving) {
     const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
     const std::array<float, 3> d = detail::satellite_f2_slopes(n, k, ph, offset, hr, metric);
@@ -264,13 +252,13 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
 
   // A satellite whose propagation vector is refined has moved since its intensity factor was taken: the factor
   // follows it (moment weight, multiplicity and Lorentz factor, as at set-up).
-  if (satellite_moves(ph, iv)) {
+  if (detail::Satellite_Moves(ph, iv)) {
     float lp = 0.0f;
     Vardex_Reflections::Lorentz_Polarization_Factor(ph, n, d, 0.0f, 0.0f, eo, lp, 1);
     D::REFS(k, 3, n) = Vardex_Reflections::Satellite_Moment_Weight(ph) * static_cast<float>(D::MLT(k, n)) * lp;
   }
   float N = D::FF(k, n);
-  if (magnetic_type(phase.Jbt)) {
+  if (detail::Has_Magnetic_Kernel(phase.Jbt)) {
     magnetic_f2(n, k, s, ph, iv, hr, s2, q, metric, N);
     D::FF(k, n) = N;
   } else {

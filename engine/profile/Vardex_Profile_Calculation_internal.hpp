@@ -22,6 +22,14 @@ int Refined_Count();
 void Clear_Deriv();
 // The overlap slot of reflection k.
 int Slot_Of(int k);
+// Whether a component of propagation vector iv of phase ph is refined, so that its satellites move (false for iv
+// outside the vectors).
+bool Satellite_Moves(int ph, int iv);
+// The phase types whose F^2 comes from a magnetic kernel, alone or beside the nuclear one.
+inline bool Has_Magnetic_Kernel(int jbt) {
+  const int a = jbt < 0 ? -jbt : jbt;
+  return a == 1 || a == 5 || a == 10 || jbt == -6;
+}
 // After the reflections of point i (abscissa x) of pattern n: the background derivatives, YC(i, n) = yc and, for
 // observed data, the point's weight and its share of the normal equations.
 void Finish_Point(int i, int n, float x, float yc, bool observed, int npar);

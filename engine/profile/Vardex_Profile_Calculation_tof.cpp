@@ -152,19 +152,6 @@ void forget(int k, int n) {
   for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = 0.0f;
 }
 
-// The phase types whose F^2 comes from a magnetic kernel (alone or beside the nuclear one).
-bool has_magnetic_kernel(int jbt) {
-  const int a = std::abs(jbt);
-  return a == 1 || a == 5 || a == 10 || jbt == -6;
-}
-
-bool satellite_moves(int ph, int iv) {
-  if (iv < 1 || iv > D::N_EQ) return false;
-  for (int j = 1; j <= 3; ++j)
-    if (RD::Restraints(ph).Kvec(iv).Num(j) != 0) return true;
-  return false;
-}
-
 // REFS(k,3) of a moved satellite at its new d: moment weight, multiplicity and the bank's Lorentz factor, as the
 // list took them.
 void refresh_satellite_factor(int n, int k, int ph, float d, float position) {
@@ -179,7 +166,7 @@ void magnetic_f2_with_slopes(int n, int k, int s, int ph, int iv, const vx::rt::
                              const MS::Metric_Coefficients& metric, bool refined, float& f2) {
   std::array<float, 3> slopes{};
   const int offset = RD::Atom_Offset(ph);
-  const bool moving = refined && satellite_moves(ph, iv);
+  const bool moving = refined && detail::Satellite_Moves(ph, iv);
   if (moving) {
     const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
     const std::array<float, 3> d = detail::satellite_f2_slopes(n, k, ph, offset, hr, metric);
@@ -338,9 +325,9 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
 
   const float s2 = q / 4.0f;
   const int npar = detail::Refined_Count();
-  const bool magnetic = has_magnetic_kernel(phase.Jbt);
+  const bool magnetic = detail::Has_Magnetic_Kernel(phase.Jbt);
   // A satellite whose propagation vector is refined has moved since the list took its intensity factor.
-  if (iv != 0 && satellite_moves(ph, iv)) refresh_satellite_factor(n, k, ph, d, npr == 10 ? cx.T : dtt1 * d);
+  if (iv != 0 && detail::Satellite_Moves(ph, iv)) refresh_satellite_factor(n, k, ph, d, npr == 10 ? cx.T : dtt1 * d);
   float N = D::FF(k, n);
   if (magnetic) {
     magnetic_f2_with_slopes(n, k, s, ph, iv, hr, s2, q, metric, npar > 0, N);

@@ -594,7 +594,6 @@ void Read_Symmetry_Operator_Block(int phase_number, std::string_view symbol, int
   const int first = hexagonal ? 25 : 1;
   const int last = hexagonal ? 36 : 24;
 
-  auto reduced = [](float x) { return x >= 1.0f ? x - 1.0f : x; };
   int count = 0;
   bool warned = false;
   int total = g.Operators.allocated() ? g.Multiplicity : 0;
@@ -603,19 +602,8 @@ void Read_Symmetry_Operator_Block(int phase_number, std::string_view symbol, int
     const CS::Symmetry_Operator& op = g.Operators(j);
     int index = 0;
     CS::Check_Standard_Rotations(op.Rotation, first, last, index);
-    bool repeated = false;
-    if (j > 1 && n > 1 && count > 0) {
-      for (int e = count; e >= 1 && !repeated; --e) {
-        const RD::Operator_Record& entry = phase.Op(e);
-        if (entry.Rot != index) continue;
-        for (int c = 2; c <= n && !repeated; ++c) {
-          float s = 0.0f;
-          for (int i = 1; i <= 3; ++i)
-            s += std::fabs(reduced(entry.Tr(i) + CS::Current_Centring_Vectors(i, c)) - op.Translation(i));
-          repeated = s < 1.0e-4f;
-        }
-      }
-    }
+    const bool repeated = j > 1 && n > 1 && count > 0 &&
+                          Repeats_Operator(phase, count, index, n, CS::Current_Centring_Vectors, op.Translation);
     if (repeated) continue;
     if (count == Max_Operators) {
       if (!warned) {

@@ -33,6 +33,24 @@ namespace Vardex_Control_Reader::detail {
 
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Input_Writes;
+
+// Whether an operator of rotation index and translation tr repeats one of the first count operators of the
+// phase, shifted by one of the centring vectors 2 to n (cv(i, c)), each translation taken modulo 1 once.
+template <class Centring, class Translation>
+bool Repeats_Operator(const Vardex_Run_Data::Phase_Record& phase, int count, int index, int n, const Centring& cv,
+                      const Translation& tr) {
+  const auto reduced = [](float x) { return x >= 1.0f ? x - 1.0f : x; };
+  for (int e = count; e >= 1; --e) {
+    const Vardex_Run_Data::Operator_Record& entry = phase.Op(e);
+    if (entry.Rot != index) continue;
+    for (int c = 2; c <= n; ++c) {
+      float s = 0.0f;
+      for (int i = 1; i <= 3; ++i) s += std::fabs(reduced(entry.Tr(i) + cv(i, c)) - tr(i));
+      if (s < 1.0e-4f) return true;
+    }
+  }
+  return false;
+}
 namespace D = Vardex_Dimensions::Input_Writes;
 namespace TT = ORVL_Text_Tools;
 

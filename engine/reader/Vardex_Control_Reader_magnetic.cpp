@@ -163,7 +163,6 @@ bool close_generators(RD::Phase_Record& phase, std::string_view symbol, std::vec
   CS::Current_Hexagonal_Axes = g.Hexagonal_Axes;
   const int first = g.Hexagonal_Axes ? 25 : 1;
   const int last = g.Hexagonal_Axes ? 36 : 24;
-  auto reduced = [](float x) { return x >= 1.0f ? x - 1.0f : x; };
   int count = 0;
   const int total = std::min(g.Multiplicity, g.Operators.ubound());
   for (int j = 1; j <= total; ++j) {
@@ -171,17 +170,7 @@ bool close_generators(RD::Phase_Record& phase, std::string_view symbol, std::vec
     int index = 0;
     CS::Check_Standard_Rotations(op.Rotation, first, last, index);
     if (phase.Cen == 2 && index < 0) continue;
-    bool repeated = false;
-    for (int e = count; e >= 1 && !repeated; --e) {
-      const RD::Operator_Record& entry = phase.Op(e);
-      if (entry.Rot != index) continue;
-      for (int c = 2; c <= n && !repeated; ++c) {
-        float s = 0.0f;
-        for (int i = 1; i <= 3; ++i)
-          s += std::fabs(reduced(entry.Tr(i) + g.Centring_Vectors(i, c)) - op.Translation(i));
-        repeated = s < 1.0e-4f;
-      }
-    }
+    const bool repeated = Repeats_Operator(phase, count, index, n, g.Centring_Vectors, op.Translation);
     if (repeated || count == Max_Operators) continue;
     ++count;
     phase.Op(count).Rot = index;
@@ -280,7 +269,6 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
   std::array<std::vector<float>, D::NMAGM> basis_re{}, basis_im{};
   bool generators = false, integer_form = false;
   int count = 0;
-  auto reduced = [](float x) { return x >= 1.0f ? x - 1.0f : x; };
   for (int j = 1; j <= nsym; ++j) {
     M3<int> rot{};
     V3<float> tr{};
@@ -373,18 +361,8 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
     int index = 0;
     CS::Check_Standard_Rotations(rot, first, last, index);
     CS::Reset_Symmetry_Error();
-    bool repeated = false;
-    if (j > 1 && n > 1 && count > 0)
-      for (int e = count; e >= 1 && !repeated; --e) {
-        const RD::Operator_Record& entry = phase.Op(e);
-        if (entry.Rot != index) continue;
-        for (int c = 2; c <= n && !repeated; ++c) {
-          float s = 0.0f;
-          for (int i = 1; i <= 3; ++i)
-            s += std::fabs(reduced(entry.Tr(i) + CS::Current_Centring_Vectors(i, c)) - tr(i));
-          repeated = s < 1.0e-4f;
-        }
-      }
+    const bool repeated =
+        j > 1 && n > 1 && count > 0 && Repeats_Operator(phase, count, index, n, CS::Current_Centring_Vectors, tr);
     const bool added = !repeated || phase.Isy == 2;
     if (added) {
       ++count;

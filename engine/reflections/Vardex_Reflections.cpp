@@ -151,7 +151,31 @@ int reflection_rows() { return D::IREFS.allocated() ? D::IREFS.extent(1) : 0; }
 }  // namespace
 
 namespace detail {
+bool Placed_Vectors::Holds(const V3<float>& x) const {
+  const float tolerance = effective_ ? 1.0e-5f : 1.0e-4f;
+  for (const V3<float>& u : placed_) {
+    bool same = !effective_, opposite = true;
+    for (int c = 1; c <= 3; ++c) {
+      same = same && std::fabs(x(c) - u(c)) < tolerance;
+      opposite = opposite && std::fabs(x(c) + u(c)) < tolerance;
+    }
+    if (same || opposite) return true;
+  }
+  return false;
+}
+
 int Reflection_Code(int phase, int component, int h, int k, int l) { return reflection_code(phase, component, h, k, l); }
+
+void List_Generation_Group(int pattern, int phase, bool shubnikov, const CS::Space_Group& group) {
+  const int P = pattern;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  if (shubnikov)
+    listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
+            vx::rt::trim(ph.MGp.BNS_Symbol_Text.view()), " will be used to generate HKL for pattern# ", P);
+  else
+    listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
+            " will be used to generate HKL for pattern# ", P);
+}
 
 bool Generation_Group(int pattern, int phase, CS::Space_Group& group) {
   const int P = pattern;
@@ -179,12 +203,7 @@ bool Generation_Group(int pattern, int phase, CS::Space_Group& group) {
   } else {
     group = ph.SpG;
   }
-  if (shubnikov)
-    listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
-            vx::rt::trim(ph.MGp.BNS_Symbol_Text.view()), " will be used to generate HKL for pattern# ", P);
-  else
-    listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
-            " will be used to generate HKL for pattern# ", P);
+  List_Generation_Group(P, phase, shubnikov, group);
   if (lattice_only) listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
   return shubnikov;
 }
@@ -494,23 +513,11 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   // A phase with propagation vectors lists its satellites h + k and -h + k beside the main reflections (Irf -1:
   // instead of them), each scattering vector once, after the propagation vectors by themselves.
   const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
-  std::vector<V3<float>> placed;
-  const auto already_placed = [&](const V3<float>& x) {
-    const float tolerance = effective ? 1.0e-5f : 1.0e-4f;
-    for (const V3<float>& u : placed) {
-      bool same = !effective, opposite = true;
-      for (int c = 1; c <= 3; ++c) {
-        same = same && std::fabs(x(c) - u(c)) < tolerance;
-        opposite = opposite && std::fabs(x(c) + u(c)) < tolerance;
-      }
-      if (same || opposite) return true;
-    }
-    return false;
-  };
+  detail::Placed_Vectors placed(effective);
   // The entries of one scattering vector x: (hh, kk, ll) and mult those of the main reflection of its record,
   // ivk its propagation-vector number (0 for the main reflection); alone: a propagation vector by itself.
   const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
-    if (nvk != 0 && !alone && already_placed(x)) return;
+    if (nvk != 0 && !alone && placed.Holds(x)) return;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
     if (!alone && (s > s_max || s < s_min)) return;
     if (n > capacity - 2) too_many_reflections(max_reflections, true);
@@ -530,7 +537,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       // With propagation vectors every component inside the s window is kept, wherever it falls.
       if (nvk == 0 && (xw > xmax || xw < xmin)) continue;
       ++n;
-      if (nvk != 0) placed.push_back(x);
+      if (nvk != 0) placed.Add(x);
 
       // A propagation vector by itself carries the code of (0 0 0) with the phase unsigned, and stands for
       // k and -k unless the list holds -k as a vector of its own.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "rt/array.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -14,6 +15,19 @@ namespace Vardex_Reflections::detail {
 
 using vx::rt::M3;
 using vx::rt::V3;
+
+// The scattering vectors a list of satellites holds already: a vector and its opposite are one entry, and with
+// effective moments only the opposite counts, to a finer tolerance.
+class Placed_Vectors {
+ public:
+  explicit Placed_Vectors(bool effective) : effective_(effective) {}
+  bool Holds(const V3<float>& x) const;
+  void Add(const V3<float>& x) { placed_.push_back(x); }
+
+ private:
+  bool effective_;
+  std::vector<V3<float>> placed_;
+};
 
 // P of a reflection and what its derivatives need; the multi-axial work tables stay with the module until the next
 // call.
@@ -68,6 +82,10 @@ void Energy_Widths(int pattern, int phase, int n, float E, float eps, float beta
 // magnetic symbol, the symbol's group (a triclinic magnetic symbol made centrosymmetric in the phase's data) or the
 // phase's group.
 bool Generation_Group(int pattern, int phase, ORVL_Crystallographic_Symmetry::Space_Group& group);
+// The listing line that names the symmetry generating phase K's reflections for pattern P: its magnetic group
+// (shubnikov) or the Laue class of group.
+void List_Generation_Group(int pattern, int phase, bool shubnikov,
+                           const ORVL_Crystallographic_Symmetry::Space_Group& group);
 // Reflection generation of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern.
 void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
 // The decay constants of an entry of the epithermal-thermal crossover (profile 10), which replace the bank's.

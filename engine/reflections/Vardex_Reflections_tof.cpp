@@ -427,23 +427,11 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   // A phase with propagation vectors lists its satellites h + k and -h + k beside the main reflections (Irf -1:
   // instead of them), each scattering vector once, after the propagation vectors by themselves.
   const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
-  std::vector<V3<float>> placed;
-  const auto already_placed = [&](const V3<float>& x) {
-    const float tolerance = effective ? 1.0e-5f : 1.0e-4f;
-    for (const V3<float>& u : placed) {
-      bool same = !effective, opposite = true;
-      for (int c = 1; c <= 3; ++c) {
-        same = same && std::fabs(x(c) - u(c)) < tolerance;
-        opposite = opposite && std::fabs(x(c) + u(c)) < tolerance;
-      }
-      if (same || opposite) return true;
-    }
-    return false;
-  };
+  detail::Placed_Vectors placed(effective);
   // The entry of scattering vector x: (hh, kk, ll) and mult those of the main reflection of its record, ivk its
   // propagation-vector number (0 for the main reflection); alone: a propagation vector by itself.
   const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
-    if (nvk != 0 && !alone && already_placed(x)) return;
+    if (nvk != 0 && !alone && placed.Holds(x)) return;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
     if (!alone && (s > b.s_max || s < s_gen)) return;
     if (!(s > 1.0e-6f)) return;
@@ -472,7 +460,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     // With propagation vectors every entry of the d window is kept, wherever it falls.
     if (nvk == 0 && !(xw <= xmax && xw >= xmin)) return;
     ++n;
-    if (nvk != 0) placed.push_back(x);
+    if (nvk != 0) placed.Add(x);
 
     // A propagation vector by itself carries the code of (0 0 0) with the phase unsigned, and stands for k and -k
     // unless the list holds -k as a vector of its own.

@@ -88,12 +88,7 @@ void Generate_Sxtal_Reflections(int capacity, int phase, std::optional<M3<float>
     CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), group);
   else
     group = ph.SpG;
-  if (shubnikov)
-    listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
-            vx::rt::trim(ph.MGp.BNS_Symbol_Text.view()), " will be used to generate HKL for pattern# ", P);
-  else
-    listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
-            " will be used to generate HKL for pattern# ", P);
+  Vardex_Reflections::detail::List_Generation_Group(P, K, shubnikov, group);
 
   int count = 0;
   vx::rt::Vec<RU::Reflection_Entry> gen(std::max(capacity, 1));
