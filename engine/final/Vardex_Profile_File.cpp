@@ -7,6 +7,7 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
@@ -21,6 +22,13 @@ namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 
 namespace {
+
+// A pattern in Q or 1/d carries, as the banks do, its zero with the instrument's and the current calibration, and
+// its unit, so that a plot knows its abscissa.
+bool q_abscissa(const RD::Pattern_Record& pat) { return pat.Uni == 3 || pat.Uni == 4; }
+float q_zero(const RD::Pattern_Record& pat, int n) {
+  return pat.Glb(RD::glb::Zero) + (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
+}
 
 using Vardex_Constants::Deg_Per_Rad_6_F;
 const std::string TAB = "\t";
@@ -104,8 +112,11 @@ void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax, c
   vx::rt::write(Prf_Unit, "(A,F9.4)", "3111   1.0000", zero);
   vx::rt::write(Prf_Unit, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
   // Time of flight and energy (zero with the instrumental zero, Dtt1, Dtt2) never get here: the set-up stops on them.
-  vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
-                pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin));
+  if (q_abscissa(pat))
+    vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, q_zero(pat, n), pat.Dtt1, pat.Dtt2);
+  else
+    vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
+                  pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin));
   if (nph <= 8) {
     vx::rt::write(Prf_Unit, "(16I5)", counts(n, 1, nph));
   } else {
@@ -157,8 +168,12 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax, co
 
   vx::rt::write(Prf_Unit, "(A)", title_line());
   // As in the blocked layout, only the constant-wavelength constants are reached.
-  vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
-                pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin), 0);
+  if (q_abscissa(pat))
+    vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, q_zero(pat, n), pat.Dtt1,
+                  pat.Dtt2, pat.Uni);
+  else
+    vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
+                  pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin), 0);
   std::vector<int> last;
   if (nph <= 8) {
     last = counts(n, 1, nph);

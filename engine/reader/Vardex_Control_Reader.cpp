@@ -50,7 +50,7 @@ void gate_run_flags() {
 
 void gate_pattern_flags(int j) {
   const RD::Pattern_Record& p = RD::Pattern(j);
-  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2 && p.Uni != 10) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
+  if ((p.Uni < 0 || p.Uni > 4) && p.Uni != 10) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
   // A time-of-flight bank takes its own kernels in place of the profiles it cannot use (turned to 9 later).
   const bool tof_shape = p.Uni == 1 && (p.Npr == 9 || p.Npr == 10 || p.Npr == 13);
   if (!tof_shape && (p.Npr < 0 || (p.Npr > 8 && p.Npr != 11 && p.Npr != 12)))

@@ -597,7 +597,7 @@ TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
     std::string what;
   };
   const std::vector<Case> cases = {
-      {[] { RD::Pattern(1).Uni = 3; }, NaCl, "Uni 3 (scattering variables other than 2theta)"},
+      {[] { RD::Pattern(1).Uni = 5; }, NaCl, "Uni 5 (scattering variables other than 2theta)"},
       {[] { RD::Phase_Pattern(1, 1).Num_ScaleFact = 7; }, NaCl, "Num_ScaleFact 7 (further scale factors)"},
       {[] { RD::Phase(1).Str = -1; }, NaCl, "Str -1 (generalised size with the S_hkl strain)"},
       {[] { RD::Phase(1).Furth = 2; }, NaCl, "Furth 2 (TLS and mode-amplitude parameters)"},

@@ -696,7 +696,7 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
   };
   const Case cases[] = {
       {"least-squares variant", [](RD::Pattern_Record&) { RD::Run.Cry = 5; }, "Cry 5 (Monte Carlo and annealing runs)"},
-      {"Q abscissa", [](RD::Pattern_Record& p) { p.Uni = 3; }, "Uni 3 (scattering variables other than 2theta)"},
+      {"unit 5", [](RD::Pattern_Record& p) { p.Uni = 5; }, "Uni 5 (scattering variables other than 2theta)"},
       {"background profiles over a file", [](RD::Pattern_Record& p) { p.More = 2, p.Nba = 1, p.Nba_Sign = 1; },
        "background profiles with a background file or Fourier filtering (More 2, Nba 1)"},
   };

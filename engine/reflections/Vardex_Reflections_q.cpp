@@ -1,0 +1,178 @@
+// Reflection lists of patterns whose abscissa is Q = 2 pi/d or 1/d: the window, the positions c/d and the widths
+// in the pattern's own unit.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
+#include "reflections/ORVL_Reflection_Utilities.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "reflections/Vardex_Reflections_internal.hpp"
+#include "rt/io.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+
+namespace Vardex_Reflections {
+
+namespace {
+
+namespace RD = Vardex_Run_Data::Setup_Writes;
+namespace D = Vardex_Dimensions::Setup_Writes;
+namespace FE = Vardex_Front_End;
+namespace RU = ORVL_Reflection_Utilities;
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace RZ = Vardex_Resolution_File;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Pi_F;
+
+template <typename... Items>
+void listing(const char* fmt, const Items&... items) {
+  vx::rt::write(Listing_Unit, fmt, items...);
+}
+
+const char* unit_name(int uni) { return uni == 3 ? "Q (Uni 3)" : "1/d (Uni 4)"; }
+
+// The peak shapes whose widths the Q and 1/d cycles form: the constant-wavelength shapes without asymmetry.
+bool q_profile(int npr) { return (npr >= 0 && npr <= 3) || npr == 5 || npr == 7; }
+bool q_phase_type(int jbt) { return jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3 || std::abs(jbt) == 4; }
+
+}  // namespace
+
+float Q_Abscissa_Factor(int uni) { return uni == 3 ? 2.0f * Pi_F : uni == 4 ? 1.0f : 0.0f; }
+
+Q_Widths Q_Pattern_Widths(int pattern, int phase, float sq) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const auto& v = pp.Val;
+  const float c = Q_Abscissa_Factor(RD::Pattern(pattern).Uni);
+  Q_Widths w;
+  w.HG = c * (v(RD::slot::W) + v(RD::slot::GauSiz) + sq * (v(RD::slot::V) + v(RD::slot::U) * sq));
+  if (pp.Npr == 7) w.HL = c * (v(RD::slot::Y) + v(RD::slot::X) * sq);
+  return w;
+}
+
+// What the cycles of a pattern in Q or 1/d form is a crystal structure's (or a rigid body's, or a profile-matching
+// phase's) peaks in the constant-wavelength shapes with isotropic widths; every other option of a phase is refused
+// here, before anything is set, in one line naming it with the unit.
+void Check_Q_Pattern_Phase(int phase, int pattern) {
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const std::string unit = unit_name(pat.Uni);
+  if (!q_phase_type(ph.Jbt)) FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " on a pattern in " + unit);
+  if (ph.Nvk != 0) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ") on a pattern in " + unit);
+  if (!q_profile(pp.Npr)) FE::Stop_Not_Available("Npr " + std::to_string(pp.Npr) + " on a pattern in " + unit);
+  if (ph.Str != 0 || ph.Size_Model != 0 || ph.ModS != 0)
+    FE::Stop_Not_Available("strain, size and shift models (Str " + std::to_string(ph.Str) + ", Size-Model " +
+                           std::to_string(ph.Size_Model) + ", ModS " + std::to_string(ph.ModS) + ") on a pattern in " +
+                           unit);
+  if (pp.Nsp_Ref > 0)
+    FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ") on a pattern in " + unit);
+  if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases on a pattern in " + unit);
+}
+
+void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase) {
+  const int P = pattern, K = phase;
+  const RD::Pattern_Record& pat = RD::Pattern(P);
+  const RD::Phase_Record& ph = RD::Phase(K);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(K, P);
+  const auto& v = pp.Val;
+  const int jbt = std::abs(ph.Jbt);
+  const float c = Q_Abscissa_Factor(pat.Uni);
+  const int capacity = std::min(max_reflections, Reflection_Rows());
+
+  int n = 0;
+  for (int k = 1; k < K; ++k) n += RD::Phase_Pattern(k, P).N_Refl;
+  const int npts = pat.NPTS;
+  const RZ::Resolution_Entry none{};
+  const RZ::Resolution_Entry& irf = pat.Res != 0 ? RZ::Resolution_Of(P) : none;
+  const float zero_tot = pat.Glb(RD::glb::Zero) + irf.Zero_i;
+
+  // The window in s = sin(theta)/lambda = 1/(2d) is the abscissa's range itself; no limit in d applies.
+  const float s_min = std::max(pat.Thmin, 0.0f) / (2.0f * c), s_max = std::max(pat.Thmax, 0.0f) / (2.0f * c);
+  const float xmin = pat.Thmin, xmax = pat.Thmax;
+
+  CS::Space_Group group;
+  if (ph.Isy != 0) CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), group);
+  else group = ph.SpG;
+  listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(), " will be used to generate HKL for pattern# ", P);
+
+  const double s_lo = static_cast<double>(s_min) * 1.05, s_hi = static_cast<double>(s_max) * 0.95;
+  if (s_hi > s_lo && n + Reflections_At_Least(ph.Cell, group, s_lo, s_hi) >= capacity)
+    Too_Many_Reflections(max_reflections, true);
+  vx::rt::Vec<ORVL_Reflection_Utilities::Reflection_Entry> gen(std::max(capacity, 1));
+  int count = 0;
+  if (s_max > s_min) RU::Unique_Reflection_Set(ph.Cell, group, true, s_min, s_max, count, gen);
+  count = std::min(count, gen.size());
+  // The range in d is the window's own: dmax from the lowest abscissa (none from 0), dmin from the highest.
+  const float dmax = s_min > 0.0f ? 0.5f / s_min : 0.0f, dmin = s_max > 0.0f ? 0.5f / s_max : 0.0f;
+  detail::List_Generated_Range(P, K, s_min, s_max, dmax, dmin, count, xmax);
+
+  for (int ir = 1; ir <= count; ++ir) {
+    const ORVL_Reflection_Utilities::Reflection_Entry& e = gen(ir);
+    const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
+    if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
+    const V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
+    if (s > s_max || s < s_min || !(s > 1.0e-6f)) continue;
+    if (n > capacity - 2) Too_Many_Reflections(max_reflections, true);
+    const float d = 1.0f / (2.0f * s);
+    const float r = c / d;
+    const float xw = zero_tot + r;
+    if (!(xw <= xmax && xw >= xmin)) continue;
+    ++n;
+
+    D::IREFS(n, P) = Reflection_Code(K, 1, hh, kk, ll);
+    D::MLT(n, P) = e.Mult;
+    D::IHKL(n, P) = 0;
+    float lp = 0.0f;
+    Lorentz_Polarization_Factor(K, P, d, 0.0f, 0.0f, r, lp, 1);
+    D::GGI(n, P) = 0.0f;
+    D::CCI(n, P) = 0.0f;
+    D::ALFI(n, P) = 0.0f;
+    D::BETI(n, P) = 0.0f;
+
+    const Q_Widths w = Q_Pattern_Widths(P, K, 2.0f * s);
+    if (pp.Npr == 7) {
+      D::HALFG(n, P) = std::max(w.HG, 0.0f);
+      D::HALFL(n, P) = w.HL;
+      float hfull = 0.0f, eta = 0.0f;
+      Tch_Fwhm_Eta(D::HALFG(n, P), w.HL, hfull, eta);
+      D::GAM(n, P) = eta;
+      D::REFS(n, 1, P) = hfull;
+    } else {
+      D::REFS(n, 1, P) = std::fabs(w.HG);
+    }
+    D::REFS(n, 2, P) = r;
+    D::REFS(n, 3, P) = lp;
+    D::REFS(n, 4, P) = d;
+    // No intensity correction is formed before the cycles: the neutral one.
+    D::CORR(n, P) = 1.0f;
+
+    if (jbt == 2 && ph.Nat > 0) {
+      float f2 = 0.0f;
+      Vardex_Nuclear_Structure_Factor::Strf_Nuclear(P, n, K, ph.Nsym, ph.Nat, RD::Atom_Offset(K), ph.Cen, x, s * s, f2);
+      D::FF(n, P) = f2;
+    } else if (jbt == 2) {
+      const float net = detail::Net_Count_At(P, xw, npts);
+      D::FF(n, P) = std::max(net * D::REFS(n, 1, P), 0.001f) /
+                    (static_cast<float>(D::MLT(n, P)) * lp * v(RD::slot::Scale));
+    }
+  }
+
+  RD::Phase_Pattern(K, P).N_Refl = n;
+  int before = 0;
+  for (int k = 1; k < K; ++k) before += RD::Phase_Pattern(k, P).N_Refl;
+  RD::Phase_Pattern(K, P).N_Refl = n - before;
+  Sort_Reflections(P, max_reflections, K);
+}
+
+}  // namespace Vardex_Reflections

@@ -1,0 +1,150 @@
+// The NaCl neutron pattern taken to Q and to 1/d (tools/engine_fixtures/make_nacl_q_patterns.py) end to end: from
+// the perturbed start of the 2theta job each refines to the 2theta fit's cell within its standard deviation, writes
+// its own abscissa to the profile file and a control file that reads back; options that these units do not carry
+// are refused in one line, leaving the control file as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cycle_test_support.hpp"
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+
+namespace {
+
+using engine_test::Data_Dir;
+using engine_test::file_lines;
+using engine_test::read_text;
+using engine_test::replaced;
+using engine_test::Scratch_Folder;
+
+constexpr double Pi = 3.14159265358979323846;
+
+struct Refined {
+  double value = 0.0, su = 0.0;
+};
+
+// The value and standard deviation of the last listing line of parameter name.
+Refined refined_value(const std::vector<std::string>& lines, const std::string& name) {
+  Refined r;
+  bool found = false;
+  for (const std::string& l : lines) {
+    const size_t at = l.find(" : " + name + " ");
+    if (at == std::string::npos || l.find("+/-") == std::string::npos) continue;
+    std::istringstream in(l.substr(at + 3 + name.size()));
+    std::string open, pm;
+    in >> r.value >> open >> pm >> r.su;
+    found = true;
+  }
+  EXPECT_TRUE(found) << name;
+  return r;
+}
+
+// Runs the job code in the current folder and returns its refined cell edge, checking that it ended normally.
+Refined run_job(const std::string& code) {
+  const engine_test::Main_Result r = engine_test::run_main_program({code});
+  EXPECT_EQ(r.code, 0) << code;
+  bool end = false;
+  for (const std::string& l : r.console) end = end || l == " => END";
+  EXPECT_TRUE(end) << code;
+  EXPECT_GE(engine_test::convergence_cycle(r.console), 1) << code;
+  return refined_value(file_lines(code + ".out"), "Cell_A_ph1_pat1");
+}
+
+void copy_job(const std::string& code) {
+  engine_test::write_file(code + ".pcr", read_text(Data_Dir + code + ".pcr"));
+  engine_test::write_file(code + ".dat", read_text(Data_Dir + code + ".dat"));
+}
+
+struct Unit {
+  const char* code;
+  int uni;
+  double c;  // the abscissa is c/d
+};
+const Unit Units[] = {{"nacl_q", 3, 2.0 * Pi}, {"nacl_s", 4, 1.0}};
+
+}  // namespace
+
+// From a = 5.635 each unit reaches the cell of the 2theta fit of the same counts within its own standard deviation;
+// the profile file carries the unit and the positions c/d of the refined cell; the rewritten control file reads
+// back (no .new) and a second run from it stays at the cell.
+TEST(Q_Patterns, PerturbedStartReachesTheTwoThetaCell) {
+  Scratch_Folder folder("q_patterns");
+  engine_test::write_file("nacl_n.pcr", read_text(Data_Dir + "nacl_n.pcr"));
+  engine_test::write_file("nacl_n.dat", read_text(Data_Dir + "nacl_n.dat"));
+  const Refined two_theta = run_job("nacl_n");
+  EXPECT_NEAR(two_theta.value, 5.6402, 3.0 * two_theta.su);
+  for (const Unit& u : Units) {
+    SCOPED_TRACE(u.code);
+    copy_job(u.code);
+    const Refined a = run_job(u.code);
+    EXPECT_GT(a.su, 0.0);
+    EXPECT_LT(a.su, 1e-4);
+    EXPECT_NEAR(a.value, two_theta.value, a.su);
+
+    // The profile file: the zero, Dtt1, Dtt2 and the unit after the wavelengths; 111 at c sqrt(3)/a plus the zero.
+    const std::vector<std::string> prf = file_lines(std::string(u.code) + ".prf");
+    ASSERT_GE(prf.size(), 6u);
+    std::istringstream head(prf[1]);
+    int nph = 0, npts = 0, uni = 0;
+    double l1 = 0, l2 = 0, zero = 0, dtt1 = 0, dtt2 = 0;
+    head >> nph >> npts >> l1 >> l2 >> zero >> dtt1 >> dtt2 >> uni;
+    EXPECT_EQ(uni, u.uni);
+    EXPECT_EQ(npts, 2701);
+    bool found = false;
+    for (const std::string& l : prf) {
+      if (l.find("(  1  1  1)") == std::string::npos) continue;
+      std::vector<std::string> cols;
+      std::string c;
+      for (std::istringstream in(l); std::getline(in, c, '\t');) cols.push_back(c);
+      // The point's five columns, then the reflection's position.
+      ASSERT_GE(cols.size(), 6u) << l;
+      EXPECT_NEAR(std::stod(cols[5]), zero + u.c * std::sqrt(3.0) / a.value, 2e-4) << l;
+      found = true;
+    }
+    EXPECT_TRUE(found);
+
+    EXPECT_FALSE(std::filesystem::exists(std::string(u.code) + ".new"));
+    const Refined again = run_job(u.code);
+    EXPECT_NEAR(again.value, a.value, 0.1 * a.su);
+  }
+}
+
+// What these units do not carry is refused in one line naming the option and the unit, with status 1, before
+// anything is written: the control file stays byte for byte what it was.
+TEST(Q_Patterns, OptionsTheUnitsDoNotCarryAreRefused) {
+  struct Case {
+    const char* code;
+    const char* from;
+    const char* to;
+    const char* line;
+  };
+  const std::string na = " => Not available in this build: ";
+  const Case cases[] = {
+      {"nacl_s", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   7",
+       "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   6", "Npr 6 on a pattern in 1/d (Uni 4)"},
+      {"nacl_q", "   1   7   0   0   0   0   0   0   0   0   3   0   0   0",
+       "   1   7   0   0   0   0   0   0   0   0   5   0   0   0", "Uni 5 (scattering variables other than 2theta)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Scratch_Folder folder("q_refused");
+    const std::string job = replaced(read_text(Data_Dir + c.code + ".pcr"), c.from, c.to);
+    engine_test::write_file(std::string(c.code) + ".pcr", job);
+    engine_test::write_file(std::string(c.code) + ".dat", read_text(Data_Dir + c.code + ".dat"));
+    const engine_test::Main_Result r = engine_test::run_main_program({c.code});
+    EXPECT_EQ(r.code, 1);
+    int refusals = 0;
+    for (const std::string& l : r.console) refusals += l.rfind(na, 0) == 0 ? 1 : 0;
+    EXPECT_EQ(refusals, 1);
+    bool named = false;
+    for (const std::string& l : r.console) named = named || l == na + c.line;
+    EXPECT_TRUE(named);
+    EXPECT_EQ(read_text(std::string(c.code) + ".pcr"), job);
+    EXPECT_FALSE(std::filesystem::exists(std::string(c.code) + ".new"));
+  }
+}
