@@ -79,6 +79,8 @@ struct Q_Widths {
 };
 Q_Widths Q_Pattern_Widths(int pattern, int phase, float sq);
 void Check_Q_Pattern_Phase(int phase, int pattern);
+// The correction factor 1 of entry n of a pattern in Q or 1/d, which its set-up forms no correction for.
+void Keep_Neutral_Correction(int pattern, int n);
 
 // Appends the phase's reflections for the pattern to the pattern's list (after the blocks of the phases
 // before it), records their count and orders the block by position. max_reflections is MaxREFLX.

@@ -79,6 +79,24 @@ void Check_Q_Pattern_Phase(int phase, int pattern) {
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases on a pattern in " + unit);
 }
 
+void detail::Q_Entry_Widths(int pattern, int phase, int n, float sq) {
+  const int P = pattern;
+  const Q_Widths w = Q_Pattern_Widths(P, phase, sq);
+  if (RD::Phase_Pattern(phase, P).Npr == 7) {
+    D::HALFG(n, P) = std::max(w.HG, 0.0f);
+    D::HALFL(n, P) = w.HL;
+    float hfull = 0.0f, eta = 0.0f;
+    Tch_Fwhm_Eta(D::HALFG(n, P), w.HL, hfull, eta);
+    D::GAM(n, P) = eta;
+    D::REFS(n, 1, P) = hfull;
+  } else {
+    D::REFS(n, 1, P) = std::fabs(w.HG);
+  }
+}
+
+// No intensity correction is formed before the cycles: the neutral one.
+void Keep_Neutral_Correction(int pattern, int n) { D::CORR(n, pattern) = 1.0f; }
+
 void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase) {
   const int P = pattern, K = phase;
   const RD::Pattern_Record& pat = RD::Pattern(P);
@@ -140,22 +158,11 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
     D::ALFI(n, P) = 0.0f;
     D::BETI(n, P) = 0.0f;
 
-    const Q_Widths w = Q_Pattern_Widths(P, K, 2.0f * s);
-    if (pp.Npr == 7) {
-      D::HALFG(n, P) = std::max(w.HG, 0.0f);
-      D::HALFL(n, P) = w.HL;
-      float hfull = 0.0f, eta = 0.0f;
-      Tch_Fwhm_Eta(D::HALFG(n, P), w.HL, hfull, eta);
-      D::GAM(n, P) = eta;
-      D::REFS(n, 1, P) = hfull;
-    } else {
-      D::REFS(n, 1, P) = std::fabs(w.HG);
-    }
+    Q_Entry_Widths(P, K, n, 2.0f * s);
     D::REFS(n, 2, P) = r;
     D::REFS(n, 3, P) = lp;
     D::REFS(n, 4, P) = d;
-    // No intensity correction is formed before the cycles: the neutral one.
-    D::CORR(n, P) = 1.0f;
+    Keep_Neutral_Correction(P, n);
 
     if (jbt == 2 && ph.Nat > 0) {
       float f2 = 0.0f;

@@ -148,3 +148,22 @@ TEST(Q_Patterns, OptionsTheUnitsDoNotCarryAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(std::string(c.code) + ".new"));
   }
 }
+
+// The reflections of a file (Irf 1: indices and multiplicities, the structure factors from the atoms) are placed in
+// the abscissa's own window as generated ones: the 19 of the range are read and the fit reaches the same cell.
+TEST(Q_Patterns, ReflectionFileGivesTheGeneratedCell) {
+  Scratch_Folder folder("q_reflection_file");
+  copy_job("nacl_q");
+  const Refined generated = run_job("nacl_q");
+  copy_job("nacl_q");
+  engine_test::write_file("nacl_q.pcr", replaced(read_text(Data_Dir + "nacl_q.pcr"),
+                                                 "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   7",
+                                                 "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   1   7"));
+  engine_test::write_file("nacl_q1.hkl", read_text(Data_Dir + "nacl_n.hkl"));
+  const Refined read = run_job("nacl_q");
+  bool count = false;
+  for (const std::string& l : file_lines("nacl_q.out"))
+    count = count || l.find("The Number of Reflections read for phase     1 and pattern#   1 is:  19") != std::string::npos;
+  EXPECT_TRUE(count);
+  EXPECT_NEAR(read.value, generated.value, 0.1 * generated.su);
+}
