@@ -77,6 +77,23 @@ void Check_Q_Pattern_Phase(int phase, int pattern) {
   if (pp.Nsp_Ref > 0)
     FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ") on a pattern in " + unit);
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases on a pattern in " + unit);
+  if (pp.Ph_Shift != 0) FE::Stop_Not_Available("phase shifts (Ph_Shift " + std::to_string(pp.Ph_Shift) + ") on a pattern in " + unit);
+  // A peak at Zero + c/d has no asymmetry, displacement, wavelength or Lorentzian size: a value or a code given
+  // for one would be silently without effect.
+  const auto given = [](float value, float code) { return value != 0.0f || code != 0.0f; };
+  const struct {
+    int slot;
+    const char* name;
+  } slots[] = {{RD::slot::Asy1, "Asy1"}, {RD::slot::Asy2, "Asy2"}, {RD::slot::Asy3, "Asy3"}, {RD::slot::Asy4, "Asy4"},
+               {RD::slot::S_L, "S_L"},   {RD::slot::D_L, "D_L"},   {RD::slot::LorSiz, "LorSiz"}};
+  for (const auto& sl : slots)
+    if (given(pp.Val(sl.slot), pp.Code(sl.slot)))
+      FE::Stop_Not_Available(std::string(sl.name) + " on a pattern in " + unit);
+  if (given(pat.Glb(RD::glb::SyCos), pat.Glb_Code(RD::glb::SyCos)))
+    FE::Stop_Not_Available("the displacement SyCos on a pattern in " + unit);
+  if (given(pat.Glb(RD::glb::SySin), pat.Glb_Code(RD::glb::SySin)))
+    FE::Stop_Not_Available("the displacement SySin on a pattern in " + unit);
+  if (pat.Glb_Code(RD::glb::Lambda) != 0.0f) FE::Stop_Not_Available("a refined wavelength on a pattern in " + unit);
 }
 
 void detail::Q_Entry_Widths(int pattern, int phase, int n, float sq) {
