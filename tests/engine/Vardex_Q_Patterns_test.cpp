@@ -81,6 +81,10 @@ TEST(Q_Patterns, PerturbedStartReachesTheTwoThetaCell) {
   for (const Unit& u : Units) {
     SCOPED_TRACE(u.code);
     copy_job(u.code);
+    // With the CIF files (Rpa -1).
+    engine_test::write_file(std::string(u.code) + ".pcr",
+                            replaced(read_text(Data_Dir + u.code + ".pcr"), "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0",
+                                     "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1"));
     const Refined a = run_job(u.code);
     EXPECT_GT(a.su, 0.0);
     EXPECT_LT(a.su, 1e-4);
@@ -109,6 +113,14 @@ TEST(Q_Patterns, PerturbedStartReachesTheTwoThetaCell) {
       found = true;
     }
     EXPECT_TRUE(found);
+
+    // The profile CIF names the abscissa by what it is: Q itself, or the d-spacing 1/x of a pattern in 1/d.
+    const std::vector<std::string> cif = file_lines(std::string(u.code) + "_prof.cif");
+    const std::string item = u.uni == 3 ? "_pd_proc_recip_len_Q " : "_pd_proc_d_spacing ";
+    bool named = false;
+    for (size_t i = 0; i + 1 < cif.size(); ++i)
+      if (cif[i] == "_pd_proc_point_id") named = cif[i + 1] == item;
+    EXPECT_TRUE(named) << item;
 
     EXPECT_FALSE(std::filesystem::exists(std::string(u.code) + ".new"));
     const Refined again = run_job(u.code);
