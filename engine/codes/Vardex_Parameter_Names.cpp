@@ -115,8 +115,7 @@ std::optional<Word> phase_word(int position, const RD::Phase_Record& ph, const R
   const bool I4 = std::abs(pp.Irf) == 4 || RD::Run.Cry == 4;
   const bool Dom = ph.N_Domains != 0;
   const bool TOF = pt.Uni == 1;
-  // Q and 1/d take the constant-wavelength widths and shapes, with their names.
-  const bool CW = pt.Uni == 0 || pt.Uni == 3 || pt.Uni == 4;
+  const bool CW = pt.Uni == 0;
   const int npr = pp.Npr;
   // Scale factor s, or domain fraction d when the phase has domains.
   auto scale_or_fraction = [&](int s, int d) { return Dom ? word("Dom_x", d) : word("Scale", s); };

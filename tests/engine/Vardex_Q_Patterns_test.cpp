@@ -89,8 +89,6 @@ TEST(Q_Patterns, PerturbedStartReachesTheTwoThetaCell) {
     EXPECT_GT(a.su, 0.0);
     EXPECT_LT(a.su, 1e-4);
     EXPECT_NEAR(a.value, two_theta.value, a.su);
-    // The widths carry the names of the constant-wavelength ones whose roles they take.
-    EXPECT_GT(refined_value(file_lines(std::string(u.code) + ".out"), "W-Cagl_ph1_pat1").value, 0.0);
 
     // The profile file: the zero, Dtt1, Dtt2 and the unit after the wavelengths; 111 at c sqrt(3)/a plus the zero.
     const std::vector<std::string> prf = file_lines(std::string(u.code) + ".prf");
