@@ -70,10 +70,11 @@ void Check_Q_Pattern_Phase(int phase, int pattern) {
   if (!q_phase_type(ph.Jbt)) FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " on a pattern in " + unit);
   if (ph.Nvk != 0) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ") on a pattern in " + unit);
   if (!q_profile(pp.Npr)) FE::Stop_Not_Available("Npr " + std::to_string(pp.Npr) + " on a pattern in " + unit);
-  if (ph.Str != 0 || ph.Size_Model != 0 || ph.ModS != 0)
-    FE::Stop_Not_Available("strain, size and shift models (Str " + std::to_string(ph.Str) + ", Size-Model " +
-                           std::to_string(ph.Size_Model) + ", ModS " + std::to_string(ph.ModS) + ") on a pattern in " +
-                           unit);
+  // The models' unit constants are 0 in these units: a model would broaden and shift nothing.
+  if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
+    FE::Stop_Not_Available("strain, size and shift models (Str " + std::to_string(ph.Str) + ", Strain-Model " +
+                           std::to_string(ph.Strain_Model) + ", Size-Model " + std::to_string(ph.Size_Model) +
+                           ", ModS " + std::to_string(ph.ModS) + ") on a pattern in " + unit);
   if (pp.Nsp_Ref > 0)
     FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ") on a pattern in " + unit);
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases on a pattern in " + unit);
