@@ -60,7 +60,7 @@ Q_Widths Q_Pattern_Widths(int pattern, int phase, float sq) {
 }
 
 // What the cycles of a pattern in Q or 1/d form is a crystal structure's (or a rigid body's, or a profile-matching
-// phase's) peaks in the constant-wavelength shapes with isotropic widths; every other option of a phase is refused
+// phase's, layered or not) peaks in the constant-wavelength shapes with isotropic widths; every other option of a phase is refused
 // here, before anything is set, in one line naming it with the unit.
 void Check_Q_Pattern_Phase(int phase, int pattern) {
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
@@ -77,7 +77,6 @@ void Check_Q_Pattern_Phase(int phase, int pattern) {
                            ", ModS " + std::to_string(ph.ModS) + ") on a pattern in " + unit);
   if (pp.Nsp_Ref > 0)
     FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ") on a pattern in " + unit);
-  if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases on a pattern in " + unit);
   if (pp.Ph_Shift != 0) FE::Stop_Not_Available("phase shifts (Ph_Shift " + std::to_string(pp.Ph_Shift) + ") on a pattern in " + unit);
   // A peak at Zero + c/d has no asymmetry, displacement, wavelength or Lorentzian size: a value or a code given
   // for one would be silently without effect.
@@ -157,6 +156,7 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
     const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
     if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
     const V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    if (!detail::In_Layer_Row(K, x(1), x(2), x(3))) continue;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
     if (s > s_max || s < s_min || !(s > 1.0e-6f)) continue;
     if (n > capacity - 2) Too_Many_Reflections(max_reflections, true);
@@ -178,7 +178,8 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
 
     Q_Entry_Widths(P, K, n, 2.0f * s);
     D::REFS(n, 2, P) = r;
-    D::REFS(n, 3, P) = lp;
+    // The widths have no layer term in these units: only the row's orders take the layer's multiplicity.
+    D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp;
     D::REFS(n, 4, P) = d;
     Keep_Neutral_Correction(P, n);
 
