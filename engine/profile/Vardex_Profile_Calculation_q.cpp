@@ -41,7 +41,7 @@ using detail::Tiny_Width;
 
 float q_zero(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Zero) + detail::Instrument_Of(pat, n).Zero_i; }
 
-bool q_profile(int npr) { return (npr >= 0 && npr <= 3) || npr == 5 || npr == 7; }
+bool q_profile(int npr) { return (npr >= 0 && npr <= 3) || npr == 5 || npr == 7 || npr == 8; }
 
 // How the reflection of a slot follows q = 1/d^2 (position, Gaussian and Lorentzian widths, eta of profile 5 and
 // the corrected intensity), for the cell entries, which the points weigh with the peak's own slopes; and whether a
@@ -77,12 +77,12 @@ void width_message(std::string_view what, float value, int phase, std::string_vi
 }
 
 // The peak of reflection k at abscissa x: its value and the slopes of its logarithm in the position, the FWHM and
-// eta.
+// eta. The tabulated profile picks its shapes by the corrected position, in the pattern's own unit.
 struct Peak {
   float Omega = 0.0f, L_Pos = 0.0f, L_H = 0.0f, L_Eta = 0.0f;
 };
 
-Peak peak_at(int n, int ph, int npr, float delta, float h, float eta) {
+Peak peak_at(int n, int ph, int npr, float delta, float h, float eta, float position) {
   Peak p;
   const float x2 = delta * delta / (h * h);
   if (npr == 7 || npr == 5) {
@@ -100,7 +100,7 @@ Peak peak_at(int n, int ph, int npr, float delta, float h, float eta) {
   pc.Phase_Index = ph;
   pc.Fwhm = h;
   pc.Delta = delta;
-  p.Omega = PK::Profile_Value(n, npr, x2, 0.0f);
+  p.Omega = PK::Profile_Value(n, npr, x2, position);
   const float dl = pc.Dlog;
   p.L_Pos = 2.0f * dl * delta / (h * h);
   p.L_H = (2.0f * dl * x2 - 1.0f) / h;
@@ -248,7 +248,7 @@ void Calc_Yi_Q(int i, int n, float x) {
       eta = D::GAM(k, n);
       PK::Set_Shape(ph, n, eta);
     }
-    const Peak pk = peak_at(n, ph, npr, delta, h, eta);
+    const Peak pk = peak_at(n, ph, npr, delta, h, eta, P);
     const float U = val(RD::slot::Scale) * pk.Omega * D::REFS(k, 3, n);
     sum += D::FF(k, n) * U * D::CORR(k, n);
     if (!derivs) continue;

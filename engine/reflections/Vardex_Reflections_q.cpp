@@ -41,8 +41,9 @@ void listing(const char* fmt, const Items&... items) {
 
 const char* unit_name(int uni) { return uni == 3 ? "Q (Uni 3)" : "1/d (Uni 4)"; }
 
-// The peak shapes whose widths the Q and 1/d cycles form: the constant-wavelength shapes without asymmetry.
-bool q_profile(int npr) { return (npr >= 0 && npr <= 3) || npr == 5 || npr == 7; }
+// The peak shapes whose widths the Q and 1/d cycles form: the constant-wavelength shapes without asymmetry whose
+// shape terms do not follow the angle, and the tabulated profile.
+bool q_profile(int npr) { return (npr >= 0 && npr <= 3) || npr == 5 || npr == 7 || npr == 8; }
 bool q_phase_type(int jbt) { return jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3 || std::abs(jbt) == 4; }
 
 }  // namespace

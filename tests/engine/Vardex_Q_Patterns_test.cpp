@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cycle_test_support.hpp"
@@ -123,6 +124,57 @@ TEST(Q_Patterns, PerturbedStartReachesTheTwoThetaCell) {
     EXPECT_FALSE(std::filesystem::exists(std::string(u.code) + ".new"));
     const Refined again = run_job(u.code);
     EXPECT_NEAR(again.value, a.value, 0.1 * a.su);
+  }
+}
+
+// Profile matching with a fixed scale (Jbt 2, no atoms: the starting intensities from the counts under each peak)
+// and the tabulated profile (Npr 8, the pseudo-Voigt table of eta 0.5, whose shapes are picked by the position in
+// the pattern's own unit) each reach the cell of the 2theta fit within three standard deviations, in each unit.
+TEST(Q_Patterns, ProfileMatchingAndTabulatedProfileReachTheTwoThetaCell) {
+  using Edit = std::pair<const char*, const char*>;
+  struct Variant {
+    const char* name;
+    std::vector<Edit> edits;
+  };
+  const Variant variants[] = {
+      {"profile matching",
+       {{"   11    !Number of refined parameters", "    8    !Number of refined parameters"},
+        {"   2   0   0   0   0   0   0       0.0000   0   0", "   0   0   0   2   0   0   0       0.0000   0   0"},
+        {"Na     NA     0.00000  0.00000  0.00000  1.00000  0.0208333   0   0   0    0\n"
+         "                 0.00     0.00     0.00    41.00      0.00\n"
+         "Cl     CL     0.50000  0.50000  0.50000  1.00000  0.0208333   0   0   0    0\n"
+         "                 0.00     0.00     0.00    51.00      0.00\n",
+         ""},
+        {"     61.000      0.000", "      0.000      0.000"},
+        {"     71.000     81.000     91.000      0.000    101.000", "     41.000     51.000     61.000      0.000     71.000"},
+        {"    111.000      0.000", "     81.000      0.000"}}},
+      {"tabulated profile",
+       {{"   11    !Number of refined parameters", "   10    !Number of refined parameters"},
+        {"!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n   1   7", "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n   1   8"},
+        {"!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   7", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   8"},
+        {"   8.0000  0.0000  0.0000   0.00", "   6.0000  0.0000  0.0000   0.00"},
+        {"0.000573   0.000000   0.000000    0\n     71.000     81.000     91.000      0.000    101.000",
+         "0.000000   0.000000   0.000000    0\n     71.000     81.000     91.000      0.000      0.000"},
+        {"    111.000      0.000", "    101.000      0.000"},
+        // Its asymmetry line has no S_L and D_L; the additional shape parameters follow it.
+        {"Asy4      S_L      D_L\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
+         "Asy4\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00\n"
+         "!Additional shape parameters\n   0.00000    0.00   0.00000    0.00\n"}}},
+  };
+  for (const Unit& u : Units) {
+    for (const Variant& v : variants) {
+      SCOPED_TRACE(std::string(u.code) + ", " + v.name);
+      Scratch_Folder folder("q_phase_kinds");
+      copy_job(u.code);
+      engine_test::write_file("global.shp", read_text(Data_Dir + "profile/pv_eta05.shp"));
+      std::string job = read_text(Data_Dir + u.code + ".pcr");
+      for (const auto& [from, to] : v.edits) job = replaced(job, from, to);
+      engine_test::write_file(std::string(u.code) + ".pcr", job);
+      const Refined a = run_job(u.code);
+      EXPECT_GT(a.su, 0.0);
+      EXPECT_NEAR(a.value, 5.6402, 3.0 * a.su);
+    }
   }
 }
 
