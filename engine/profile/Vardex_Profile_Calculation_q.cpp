@@ -17,6 +17,7 @@
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
+#include "profile/Vardex_Satellite_Slopes.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
@@ -125,8 +126,24 @@ void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag) {
   const int s = detail::Slot_Of(k);
   const float c = VR::Q_Abscissa_Factor(pat.Uni);
 
-  const vx::rt::V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
+  vx::rt::V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
+  // A phase given by its magnetic group keeps in IHKL which parts a reflection has, not a propagation vector.
+  const int iv = RD::is_true(phase.Magnetic_Group) ? 0 : D::IHKL(k, n);
+  if (iv != 0) {
+    if (iv < 1 || iv > D::N_EQ) FE::Stop_Not_Available("this propagation-vector number");
+    for (int j = 1; j <= 3; ++j) hr(j) += RD::Restraints(ph).Kvec(iv).K(j);
+  }
   const float H = hr(1), K = hr(2), L = hr(3);
+
+  // The individual corrections of a special reflection, from its own five slots, where the like terms of the
+  // unit's widths stand: D-HG^2 and D-HL with W and Y, Shift on the position, Del_U with the strain's 1/d and
+  // Del_Y with the size's constant Lorentzian term.
+  const bool spec = (D::SPEC_REF(k, n) & 1) != 0;
+  const int icod = spec ? D::ICOD(k, n) : 0;
+  const bool icod_ok = icod >= 1 && icod + 4 <= D::MPAR;
+  const float D_HG2 = icod_ok ? val(icod) : 0.0f, D_HL = icod_ok ? val(icod + 1) : 0.0f;
+  const float Shift = icod_ok ? val(icod + 2) : 0.0f;
+  const float Del_U = icod_ok ? val(icod + 3) : 0.0f, Del_Y = icod_ok ? val(icod + 4) : 0.0f;
   MS::Metric_Coefficients metric{val(RD::slot::Metric_A), val(RD::slot::Metric_B), val(RD::slot::Metric_C),
                                  val(RD::slot::Metric_D), val(RD::slot::Metric_E), val(RD::slot::Metric_F)};
   const float q = metric(1) * H * H + metric(2) * K * K + metric(3) * L * L + metric(4) * K * L +
@@ -135,12 +152,15 @@ void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag) {
   const float sq = std::sqrt(q);  // 1/d
   const float d = 1.0f / sq;
   const float s2 = q / 4.0f;
-  const float pos = c * sq;
+  const float pos = c * sq + Shift;
   D::TANN(s) = sq;
   D::REFS(k, 2, n) = pos;
   D::REFS(k, 4, n) = d;
+  detail::Refresh_Satellite_Factor(n, k, ph, iv, d, 0.0f, 0.0f, pos, 1);
 
-  const VR::Q_Widths qw = VR::Q_Pattern_Widths(n, ph, sq);
+  VR::Q_Widths qw = VR::Q_Pattern_Widths(n, ph, sq);
+  qw.HG += c * (D_HG2 + Del_U * sq);
+  qw.HL += c * (D_HL + Del_Y);
   const bool hg_fixed = !(qw.HG > 0.0f);
   if (!hg_fixed) {
     D::HALFG(k, n) = qw.HG;
@@ -171,7 +191,13 @@ void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag) {
     D::REFS(k, 1, n) = D::HALFG(k, n);
   }
 
-  float N = detail::Stored_Crystal_F2(n, k, ph, hr, s2);
+  float N = D::FF(k, n);
+  const int aj = std::abs(phase.Jbt);
+  if (aj == 1 || aj == 5 || aj == 10 || phase.Jbt == -6)
+    detail::Magnetic_F2_With_Slopes(n, k, s, ph, RD::Atom_Offset(ph), iv, hr, s2, q, 0.0f, 1, metric, N);
+  else
+    detail::Crystal_F2(n, k, ph, hr, s2, N);
+  D::FF(k, n) = N;
   const int npar = detail::Refined_Count();
   const auto gmat = VR::Metric_Matrix(ph, n);
   VR::Preferred_Orientation(n, k, ph, q, s2, hr, gmat, N, npar > 0 ? 1 : 0);
@@ -190,11 +216,11 @@ void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag) {
     qs.P = c * dsq;
     qs.HG_Fixed = hg_fixed;
     qs.HL_Fixed = hl_fixed;
-    qs.HG = hg_fixed ? 0.0f : c * (val(RD::slot::V) + 2.0f * val(RD::slot::U) * sq) * dsq;
+    qs.HG = hg_fixed ? 0.0f : c * (val(RD::slot::V) + Del_U + 2.0f * val(RD::slot::U) * sq) * dsq;
     qs.HL = npr == 7 && !hl_fixed ? c * val(RD::slot::X) * dsq : 0.0f;
     qs.Eta = npr == 5 ? val(RD::slot::X) * qs.P : 0.0f;
     // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
-    qs.N = phase.Jbt == 0               ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)
+    qs.N = phase.Jbt == 0 || phase.Jbt == 6 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)
            : std::abs(phase.Jbt) == 4 ? Vardex_Rigid_Body::dF2_dS2 / 4.0f * D::CORR(k, n)
                                       : 0.0f;
     qs.N -= 0.5f * val(RD::slot::Bov) * N;
@@ -213,6 +239,23 @@ void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag) {
     // Entries in eta = Eta0 + X times the position.
     slot(RD::slot::Shape1, N);
     slot(RD::slot::X, N * pos);
+  }
+  // A refined propagation vector moves the satellite as the cell does, through q.
+  if (iv >= 1 && iv <= D::N_EQ) {
+    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+    const float A = metric(1), B = metric(2), C = metric(3), Dm = metric(4), E = metric(5), F = metric(6);
+    const float dq[3] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};
+    for (int j = 1; j <= 3; ++j) e.add(kv.Num(j), kv.Code(j), dq[j - 1]);
+  }
+  if (icod_ok) {
+    slot(icod, N * c);
+    slot(icod + 2, N);
+    slot(icod + 3, N * c * sq);
+    // Only the TCH profile has a Lorentzian width for the other two to act on.
+    if (npr == 7) {
+      slot(icod + 1, N * c);
+      slot(icod + 4, N * c);
+    }
   }
   for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = D::DERIV(p);
 }
@@ -281,8 +324,19 @@ void Calc_Yi_Q(int i, int n, float x) {
       for (int j : {RD::slot::X, RD::slot::Y}) mark(pp.Num(j), Lorentz);
     if (npr == 5)
       for (int j : {RD::slot::Shape1, RD::slot::X}) mark(pp.Num(j), Shape);
+    const int iv = RD::is_true(RD::Phase(ph).Magnetic_Group) ? 0 : D::IHKL(k, n);
+    if (iv >= 1 && iv <= D::N_EQ)
+      for (int j = 1; j <= 3; ++j) mark(RD::Restraints(ph).Kvec(iv).Num(j), Cell);
+    if ((D::SPEC_REF(k, n) & 1) != 0) {
+      const int icod = D::ICOD(k, n);
+      if (icod >= 1 && icod + 4 <= D::MPAR) {
+        const Kind kinds[] = {Gauss, Lorentz, Position, Gauss, Lorentz};
+        for (int j = 0; j < 5; ++j) mark(pp.Num(icod + j), kinds[j]);
+      }
+    }
     for (int l = 1; l <= npar; ++l) D::DERIV(l) += w[static_cast<size_t>(l)] * U * D::DERSTO(s, l);
     Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, U, npar);
+    Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, iv, U, npar);
   }
   detail::Finish_Point(i, n, x, sum, observed, npar);
 }

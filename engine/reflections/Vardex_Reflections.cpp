@@ -78,7 +78,7 @@ void gate_generation(int pattern, int phase) {
   // Satellites are built for the magnetic and the modulated phases.
   const bool magnetic = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5 || std::abs(ph.Jbt) == 10 ||
                         std::abs(ph.Jbt) == 15;
-  if (ph.Nvk != 0 && p.Uni != 0)
+  if (ph.Nvk != 0 && (p.Uni == 1 || p.Uni == 2))
     FE::Stop_Not_Available("propagation vectors on time-of-flight or energy patterns");
   if (ph.Nvk != 0 && !magnetic)
     FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
@@ -353,6 +353,42 @@ void Energy_Widths(int pattern, int phase, int n, float E, float eps, float beta
 
 }  // namespace detail
 
+bool detail::Generation_Group(int pattern, int phase, CS::Space_Group& group) {
+  const int P = pattern, K = phase;
+  RD::Phase_Record& ph = RD::Phase(K);
+  const int jbt = std::abs(ph.Jbt);
+  const bool lattice_only = ph.Isy == 0 && ph.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15);
+  const bool shubnikov = RD::is_true(ph.Magnetic_Group);
+  if (shubnikov) {
+    group = ph.SpG;
+  } else if (lattice_only) {
+    // Magnetic reflections may stand where the crystal group's glides and screws remove nuclear ones: only the
+    // centring of the lattice may remove a reflection, so the list comes from the lattice and the Laue class.
+    CS::Set_SpaceGroup(Lattice_Laue_Symbol(ph.SpaceGroup_Symbol.view(), ph.SpG.Laue_Class.view()), group);
+  } else if (ph.Isy != 0) {
+    if (jbt == 1 || jbt == 5 || jbt == 10) {
+      static const char* const triclinic[] = {"P 1", "A 1", "B 1", "C 1", "I 1", "F 1", "R 1"};
+      for (const char* sym : triclinic)
+        if (vx::rt::same(ph.SpaceGroup_Symbol.view(), sym)) {
+          const std::string lattice(1, ph.SpaceGroup_Symbol(1));
+          ph.SpaceGroup_Symbol = lattice + " -1";
+          break;
+        }
+    }
+    CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), group);
+  } else {
+    group = ph.SpG;
+  }
+  if (shubnikov)
+    listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
+            vx::rt::trim(ph.MGp.BNS_Symbol_Text.view()), " will be used to generate HKL for pattern# ", P);
+  else
+    listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
+            " will be used to generate HKL for pattern# ", P);
+  if (lattice_only) listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
+  return shubnikov;
+}
+
 void Generate_Reflections(int pattern, int max_reflections, int phase) {
   gate_generation(pattern, phase);
   if (RD::Pattern(pattern).Uni >= 3) return detail::Generate_Q_Reflections(pattern, max_reflections, phase);
@@ -409,35 +445,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
 
   // Symmetry used for generation.
   CS::Space_Group group;
-  const bool lattice_only = ph.Isy == 0 && ph.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15);
-  const bool shubnikov = RD::is_true(ph.Magnetic_Group);
-  if (shubnikov) {
-    group = ph.SpG;
-  } else if (lattice_only) {
-    // Magnetic reflections may stand where the crystal group's glides and screws remove nuclear ones: only the
-    // centring of the lattice may remove a reflection, so the list comes from the lattice and the Laue class.
-    CS::Set_SpaceGroup(Lattice_Laue_Symbol(ph.SpaceGroup_Symbol.view(), ph.SpG.Laue_Class.view()), group);
-  } else if (ph.Isy != 0) {
-    if (jbt == 1 || jbt == 5 || jbt == 10) {
-      static const char* const triclinic[] = {"P 1", "A 1", "B 1", "C 1", "I 1", "F 1", "R 1"};
-      for (const char* sym : triclinic)
-        if (vx::rt::same(ph.SpaceGroup_Symbol.view(), sym)) {
-          const std::string lattice(1, ph.SpaceGroup_Symbol(1));
-          ph.SpaceGroup_Symbol = lattice + " -1";
-          break;
-        }
-    }
-    CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), group);
-  } else {
-    group = ph.SpG;
-  }
-  if (shubnikov)
-    listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
-            vx::rt::trim(ph.MGp.BNS_Symbol_Text.view()), " will be used to generate HKL for pattern# ", P);
-  else
-    listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
-            " will be used to generate HKL for pattern# ", P);
-  if (lattice_only) listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
+  const bool shubnikov = detail::Generation_Group(P, K, group);
 
   // A list that surely overflows the arrays is refused before its indices are searched (a cell read from the
   // wrong line may ask for millions). The bound counts only reflections whose position, with every shift at its

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "rt/array.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Resolution_File {
 struct Resolution_Entry;
@@ -67,6 +68,9 @@ void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
 // Reflection generation of a pattern in Q (Uni 3) or in 1/d (Uni 4), and the widths of its entry n of phase K at
 // 1/d = sq, which the generation and the reflection files share.
 void Generate_Q_Reflections(int pattern, int max_reflections, int phase);
+// The group that phase K generates its reflections of pattern P with (its symbol's, its lattice's for magnetic
+// reflections, or its magnetic group's), with the listing's line of it; true for a magnetic group.
+bool Generation_Group(int pattern, int phase, ORVL_Crystallographic_Symmetry::Space_Group& group);
 void Q_Entry_Widths(int pattern, int phase, int n, float sq);
 // The decay constants of an entry of the epithermal-thermal crossover (profile 10), which replace the bank's.
 struct Crossover_Decay {

@@ -333,6 +333,14 @@ const Kind Kinds[] = {
     {"nacl_s.pcr", "nacl_s.dat", "1/d U", 7, 0.0f, 5e-5f, 8, 1e-3},
     {"nacl_s.pcr", "nacl_s.dat", "1/d Y", 10, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_s.pcr", "nacl_s.dat", "1/d a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    // Special reflections and satellites in Q: the corrections where the like widths stand, the moment and the
+    // propagation vector through q (the satellites lie under strong nuclear peaks, whose single-precision rounding
+    // the differences see at a few 1e-3 of a satellite's tail).
+    {"q_patterns/rutile_special_q.pcr", "q_patterns/rutile_special_q.dat", "Q special D-HG^2", 2, 0.05f, 0.0f, 8, 1e-3},
+    {"q_patterns/rutile_special_q.pcr", "q_patterns/rutile_special_q.dat", "Q special D-HL", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"q_patterns/rutile_special_q.pcr", "q_patterns/rutile_special_q.dat", "Q special Shift", 4, 0.05f, 0.0f, 12, 1e-3},
+    {"q_patterns/satellite_k_q.pcr", "q_patterns/satellite_k_q.dat", "Q satellite Rx of Fe", 3, 0.05f, 0.0f, 8, 3e-3},
+    {"q_patterns/satellite_k_q.pcr", "q_patterns/satellite_k_q.dat", "Q satellite kz", 5, 0.001f, 0.0f, 40, 3e-3},
     {"derivatives/nacl_shared_b.pcr", "nacl_n.dat", "B of Na and Cl, multipliers 1 and 0.5", 4, 0.1f, 0.1f, 8, 1e-3},
     {"derivatives/nacl_shared_b.pcr", "nacl_n.dat", "a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
     // The wavelength's derivative is that of the peak positions alone: the widths and the Lorentz factor that

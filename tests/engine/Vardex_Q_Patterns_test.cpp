@@ -239,3 +239,98 @@ TEST(Q_Patterns, ReflectionFileGivesTheGeneratedCell) {
   EXPECT_TRUE(count);
   EXPECT_NEAR(read.value, generated.value, 0.1 * generated.su);
 }
+
+// Every phase type and the satellites of propagation vectors on a pattern in Q: the magnetic, mode and modulated
+// fixtures taken to Q (tools/engine_fixtures/make_q_fixtures.py), each run to its end.
+TEST(Q_Patterns, EveryPhaseTypeRunsToTheEnd) {
+  const char* const jobs[] = {"satellite_m_q",  "mnf2_m_q",      "mnf2_m_group_q",     "mnf2_m_basis_q",
+                              "cone_m_q",       "helix_m_q",     "modulated_wave_n_q", "perovskite_modes_q",
+                              "mnf2_modes_q"};
+  for (const char* code : jobs) {
+    SCOPED_TRACE(code);
+    Scratch_Folder folder("q_phase_types");
+    const std::string dir = Data_Dir + "q_patterns/";
+    engine_test::write_file(std::string(code) + ".pcr", read_text(dir + code + ".pcr"));
+    engine_test::write_file(std::string(code) + ".dat", read_text(dir + code + ".dat"));
+    const engine_test::Main_Result r = engine_test::run_main_program({code});
+    EXPECT_EQ(r.code, 0);
+    bool end = false;
+    for (const std::string& l : r.console) end = end || l == " => END";
+    EXPECT_TRUE(end);
+  }
+}
+
+// The antiferromagnet computed in Q itself (satellites h + k with the Fe3+ <j0>, make_q_fixtures.py): from 2.0
+// the moment comes back to its true 3.0 and the scale to 4.0 within their standard deviations.
+TEST(Q_Patterns, MomentOfTheSatellitesComesBack) {
+  Scratch_Folder folder("q_moment");
+  const std::string dir = Data_Dir + "q_patterns/";
+  engine_test::write_file("satellite_m_qs.pcr", read_text(dir + "satellite_m_qs.pcr"));
+  engine_test::write_file("satellite_m_qs.dat", read_text(dir + "satellite_m_qs.dat"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"satellite_m_qs"});
+  EXPECT_EQ(r.code, 0);
+  const std::vector<std::string> out = file_lines("satellite_m_qs.out");
+  const Refined moment = refined_value(out, "Rx_Fe_ph2"), scale = refined_value(out, "Scale_ph1_pat1");
+  EXPECT_GT(moment.su, 0.0);
+  EXPECT_NEAR(moment.value, 3.0, moment.su);
+  EXPECT_NEAR(scale.value, 4.0, scale.su);
+}
+
+
+// A special reflection of the NaCl pattern in Q and in 1/d, its own Gaussian width and shift refined from 0: the
+// run ends normally, lists the reflection's corrections and stays at the cell of the 2theta fit.
+TEST(Q_Patterns, SpecialReflectionIsRefined) {
+  for (const Unit& u : Units) {
+    SCOPED_TRACE(u.code);
+    Scratch_Folder folder("q_special");
+    copy_job(u.code);
+    std::string job = read_text(Data_Dir + u.code + ".pcr");
+    job = replaced(job, "   11    !Number of refined parameters", "   13    !Number of refined parameters");
+    job = replaced(job, "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   7   0   0   0",
+                   "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   7   0   1   0");
+    job = replaced(job, "!  2Th1/TOF1",
+                   "! Special reflections:\n"
+                   "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    "
+                   "Del_U/sig1      Code     Del_Y/gam2     Code\n"
+                   "   2   0   0    0   0.00000E+00     121.000     0.00000       0.000     0.00000     131.000     "
+                   "0.00000       0.000     0.00000       0.000\n"
+                   "!  2Th1/TOF1");
+    engine_test::write_file(std::string(u.code) + ".pcr", job);
+    const Refined a = run_job(u.code);
+    EXPECT_NEAR(a.value, 5.6402, 3.0 * a.su);
+    const std::vector<std::string> out = file_lines(std::string(u.code) + ".out");
+    bool listed = false;
+    for (const std::string& l : out) listed = listed || l.find("Parameters of special reflections selected by the user") != std::string::npos;
+    EXPECT_TRUE(listed);
+    const Refined shift = refined_value(out, "Shft_ref1_ph1_pat1");
+    EXPECT_GT(shift.su, 0.0);
+  }
+}
+
+// Profile matching with fixed relative intensities (Jbt 3, the 2theta set of a reflection file, its scale started
+// at what dQ/d(2theta) leaves of it) on the NaCl pattern in Q ends normally at the cell of the 2theta fit.
+TEST(Q_Patterns, FixedRelativeIntensitiesReachTheTwoThetaCell) {
+  Scratch_Folder folder("q_jbt3");
+  copy_job("nacl_q");
+  engine_test::write_file("nacl_jbt3.hkl", read_text(Data_Dir + "nacl_jbt3.hkl"));
+  std::string job = read_text(Data_Dir + "nacl_q.pcr");
+  const std::pair<const char*, const char*> edits[] = {
+      {"   11    !Number of refined parameters", "    9    !Number of refined parameters"},
+      {"!\n!Nat Dis Ang Jbt", "COMMANDS\nFILE_HKL 1 nacl_jbt3.hkl\nEND\n!Nat Dis Ang Jbt"},
+      {"   2   0   0   0   0   0   0       0.0000   0   0", "   0   0   0   3   0   0   0       0.0000   0   0"},
+      {"!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   7", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   2   7"},
+      {"Na     NA     0.00000  0.00000  0.00000  1.00000  0.0208333   0   0   0    0\n"
+       "                 0.00     0.00     0.00    41.00      0.00\n"
+       "Cl     CL     0.50000  0.50000  0.50000  1.00000  0.0208333   0   0   0    0\n"
+       "                 0.00     0.00     0.00    51.00      0.00\n",
+       ""},
+      {"   2.0000       0.0000   0.00000   0.00000   0.00000   0.00000       0\n     61.000",
+       "   0.1000       0.0000   0.00000   0.00000   0.00000   0.00000       0\n     41.000"},
+      {"     71.000     81.000     91.000      0.000    101.000", "     51.000     61.000     71.000      0.000     81.000"},
+      {"    111.000      0.000", "     91.000      0.000"}};
+  for (const auto& [from, to] : edits) job = replaced(job, from, to);
+  engine_test::write_file("nacl_q.pcr", job);
+  const Refined a = run_job("nacl_q");
+  EXPECT_GT(a.su, 0.0);
+  EXPECT_NEAR(a.value, 5.6402, 3.0 * a.su);
+}
