@@ -240,12 +240,12 @@ TEST(Q_Patterns, ReflectionFileGivesTheGeneratedCell) {
   EXPECT_NEAR(read.value, generated.value, 0.1 * generated.su);
 }
 
-// Every phase type and the satellites of propagation vectors on a pattern in Q: the magnetic, mode and modulated
-// fixtures taken to Q (tools/engine_fixtures/make_q_fixtures.py), each run to its end.
+// Every phase type and the satellites of propagation vectors on a pattern in Q: the magnetic, mode, modulated and
+// rigid-body fixtures taken to Q (tools/engine_fixtures/make_q_fixtures.py), each run to its end.
 TEST(Q_Patterns, EveryPhaseTypeRunsToTheEnd) {
   const char* const jobs[] = {"satellite_m_q",  "mnf2_m_q",      "mnf2_m_group_q",     "mnf2_m_basis_q",
                               "cone_m_q",       "helix_m_q",     "modulated_wave_n_q", "perovskite_modes_q",
-                              "mnf2_modes_q"};
+                              "mnf2_modes_q",   "anglesite_rb_q"};
   for (const char* code : jobs) {
     SCOPED_TRACE(code);
     Scratch_Folder folder("q_phase_types");
