@@ -3,7 +3,9 @@
 // to Q (bench/data/nacl_q.pcr, made by tools/engine_fixtures/make_nacl_q_patterns.py). Each loop prepares every
 // reflection and forms every point with its derivatives and share of the normal equations, as a cycle does; the
 // time is given per profile value (a point and a reflection of its range), and the Q benchmark gives its ratio to
-// the 2theta one (the target: at most 1.5).
+// the 2theta one (the target: at most 1.5). The same for a magnetic phase with its satellites beside a nuclear one
+// (bench/data/satellite_m.pcr, k = (0 0 1/2), and its Q form satellite_m_q.pcr by
+// tools/engine_fixtures/make_q_fixtures.py).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -30,7 +32,8 @@ namespace RC = Vardex_Refinement_Cycles;
 void enter_scratch_folder() {
   static bool done = false;
   if (done) return;
-  vx_bench::copy_bench_files({"nacl_n.pcr", "nacl_n.dat", "nacl_q.pcr", "nacl_q.dat"},
+  vx_bench::copy_bench_files({"nacl_n.pcr", "nacl_n.dat", "nacl_q.pcr", "nacl_q.dat", "satellite_m.pcr",
+                              "satellite_m.dat", "satellite_m_q.pcr", "satellite_m_q.dat"},
                              vx_bench::scratch_folder("engine_q_cycle_bench"));
   done = true;
 }
@@ -91,5 +94,15 @@ void BM_Point_Loop_Q(benchmark::State& state) {
   state.counters["ratio_to_2theta"] = two_theta > 0.0 ? q / two_theta : 0.0;
 }
 BENCHMARK(BM_Point_Loop_Q)->Unit(benchmark::kMillisecond);
+
+void BM_Point_Loop_Q_Satellites(benchmark::State& state) {
+  const double two_theta = per_value("satellite_m", state);
+  const double q = per_value("satellite_m_q", state);
+  for (auto _ : state) point_loop();
+  state.counters["values"] = static_cast<double>(peak_values());
+  state.counters["per_value_ns"] = q * 1e9;
+  state.counters["ratio_to_2theta"] = two_theta > 0.0 ? q / two_theta : 0.0;
+}
+BENCHMARK(BM_Point_Loop_Q_Satellites)->Unit(benchmark::kMillisecond);
 
 }  // namespace
