@@ -260,22 +260,29 @@ TEST(Q_Patterns, EveryPhaseTypeRunsToTheEnd) {
   }
 }
 
-// The antiferromagnet computed in Q itself (satellites h + k with the Fe3+ <j0>, make_q_fixtures.py): from 2.0
-// the moment comes back to its true 3.0 and the scale to 4.0 within their standard deviations.
+// The antiferromagnet computed in Q itself and taken to 1/d (satellites h + k with the Fe3+ <j0>,
+// make_q_fixtures.py): from 2.0 the moment comes back to its true 3.0 within its standard deviation, and the scale
+// to 4.0 (in 1/d, where a peak's area is a 2 pi-th of its area in Q, to 4/(2 pi)).
 TEST(Q_Patterns, MomentOfTheSatellitesComesBack) {
-  Scratch_Folder folder("q_moment");
-  const std::string dir = Data_Dir + "q_patterns/";
-  engine_test::write_file("satellite_m_qs.pcr", read_text(dir + "satellite_m_qs.pcr"));
-  engine_test::write_file("satellite_m_qs.dat", read_text(dir + "satellite_m_qs.dat"));
-  const engine_test::Main_Result r = engine_test::run_main_program({"satellite_m_qs"});
-  EXPECT_EQ(r.code, 0);
-  const std::vector<std::string> out = file_lines("satellite_m_qs.out");
-  const Refined moment = refined_value(out, "Rx_Fe_ph2"), scale = refined_value(out, "Scale_ph1_pat1");
-  EXPECT_GT(moment.su, 0.0);
-  EXPECT_NEAR(moment.value, 3.0, moment.su);
-  EXPECT_NEAR(scale.value, 4.0, scale.su);
+  const struct {
+    const char* code;
+    double scale;
+  } jobs[] = {{"satellite_m_qs", 4.0}, {"satellite_m_ss", 4.0 / (2.0 * Pi)}};
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.code);
+    Scratch_Folder folder("q_moment");
+    const std::string dir = Data_Dir + "q_patterns/", code = job.code;
+    engine_test::write_file(code + ".pcr", read_text(dir + code + ".pcr"));
+    engine_test::write_file(code + ".dat", read_text(dir + code + ".dat"));
+    const engine_test::Main_Result r = engine_test::run_main_program({code});
+    EXPECT_EQ(r.code, 0);
+    const std::vector<std::string> out = file_lines(code + ".out");
+    const Refined moment = refined_value(out, "Rx_Fe_ph2"), scale = refined_value(out, "Scale_ph1_pat1");
+    EXPECT_GT(moment.su, 0.0);
+    EXPECT_NEAR(moment.value, 3.0, moment.su);
+    EXPECT_NEAR(scale.value, job.scale, scale.su);
+  }
 }
-
 
 // A special reflection of the NaCl pattern in Q and in 1/d, its own Gaussian width and shift refined from 0: the
 // run ends normally, lists the reflection's corrections and stays at the cell of the 2theta fit.

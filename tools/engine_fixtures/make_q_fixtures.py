@@ -16,7 +16,9 @@ structure factors of the doubled cell, Fe3+ <j0>, 3.0 Bohr magnetons along a) co
 of satellite_m_q, each reflection of the doubled cell a pseudo-Voigt at 2 pi/d with the TCH mixing of the
 constant FWHMs 0.019 (Gaussian) and 0.0036 (Lorentzian) A-1, cut at 8 widths, of area
 SCALE d^2 |F|^2 (SCALE 1.0: the engine's scale 4.0, its cell holding half the atoms), on a flat background of
-100; its control file is satellite_m_q's with the moment started at 2.0.
+100; its control file is satellite_m_q's with the moment started at 2.0. satellite_m_ss is the same counts in
+1/d = Q/2pi (Uni 4, the same W and Y, which c = 1 makes 2 pi times narrower), where each peak's area is a 2 pi-th
+of its area in Q: the engine's scale there is 4/(2 pi).
 
 A control file of the classic one-pattern layout (the unit on its job line, the range on its cycles line) is
 taken the same way, its excluded regions to Q as well, and names its data file as STEM=DATA (without .dat).
@@ -147,9 +149,36 @@ def synthetic_satellite(output, x, control):
         f.write("COMMENT\n")
         for xi, yi in zip(x, y):
             f.write(f"{xi:12.8f} {yi:12.3f} {math.sqrt(yi):9.3f}\n")
+    qs = control.replace("satellite_m_q.dat", "satellite_m_qs.dat").replace("in Q\n", "computed in Q\n")
     with open(f"{output}/satellite_m_qs.pcr", "w") as f:
-        f.write(control.replace("satellite_m_q.dat", "satellite_m_qs.dat").replace(
-            "in Q\n", "computed in Q\n"))
+        f.write(qs)
+    s = x / (2.0 * math.pi)
+    with open(f"{output}/satellite_m_ss.dat", "w") as f:
+        f.write("XYDATA\n")
+        f.write("TITLE Fe3+ antiferromagnet, k = (0 0 1/2), computed in 1/d (A-1)\n")
+        f.write("COMMENT made by tools/engine_fixtures/make_q_fixtures.py: the counts of satellite_m_qs at Q/2pi\n")
+        f.write("COMMENT X Y SIGMA\n")
+        f.write("COMMENT\n")
+        for xi, yi in zip(s, y):
+            f.write(f"{xi:12.8f} {yi:12.3f} {math.sqrt(yi):9.3f}\n")
+    lines = qs.replace("satellite_m_qs.dat", "satellite_m_ss.dat").replace("computed in Q\n", "computed in 1/d\n")
+    lines = lines.splitlines()
+    for i in range(1, len(lines)):
+        prev = lines[i - 1]
+        if prev.startswith("!Job Npr"):
+            f = lines[i].split()
+            f[10] = "4"
+            lines[i] = "".join(f"{v:>4}" for v in f)
+        elif prev.startswith("! lambda1"):
+            f = lines[i].split()
+            f[3] = f"{(s[0] + s[-1]) / 2.0:.3f}"
+            lines[i] = " " + "  ".join(f)
+        elif prev.startswith("!    Thmin"):
+            lines[i] = f"{s[0]:11.4f}{(s[-1] - s[0]) / (s.size - 1):11.6f}{s[-1]:11.4f}   0.000   0.000"
+        elif prev.startswith("!  2Th1/TOF1"):
+            lines[i] = f"{s[0]:10.4f}{s[-1]:13.4f}       1"
+    with open(f"{output}/satellite_m_ss.pcr", "w") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 def main():
