@@ -175,6 +175,8 @@ void Write_Refinement_Control(Writer_State& w) {
         w.out.put("(I3,1X,5(F5.2,1X),3f12.4)", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr, run.R_gl);
         break;
       case 0:
+      case 3:
+      case 4:
         w.out.put("(a,a)", head, "     Thmin       Step       Thmax    PSD    Sent0");
         w.out.put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr,
                   run.R_gl, p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0);
@@ -328,7 +330,8 @@ void Write_Instrument_Blocks(Writer_State& w) {
     const RD::Pattern_Record& p = RD::Pattern(h);
     if (p.Int != 0) continue;
     w.out.line("!");
-    if (p.Uni == 0) {
+    // A pattern in Q or 1/d is read with the 2theta layout, and written back with it.
+    if (p.Uni == 0 || p.Uni == 3 || p.Uni == 4) {
       w.out.put("(a,a,i2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", h);
       w.out.put("(3(F9.5,f7.1),f9.6,f8.2,i4)", p.Glb(RD::glb::Zero), p.Glb_Code(RD::glb::Zero), p.Glb(RD::glb::SyCos),
                 p.Glb_Code(RD::glb::SyCos), p.Glb(RD::glb::SySin), p.Glb_Code(RD::glb::SySin), p.Glb(RD::glb::Lambda),

@@ -133,7 +133,11 @@ std::vector<std::string> Powder_Cif_Lines(const Powder_Pattern& p, const std::st
     out.push_back("_pd_proc_2theta_range_inc " + f("(f14.6)", p.Step));
   }
   out.insert(out.end(), {" ", "loop_", "_pd_proc_point_id"});
-  out.emplace_back(p.Uni == 1 ? "_pd_proc_d_spacing " : p.Uni == 2 ? "_pd_proc_energy_incident  " : "_pd_proc_2theta_corrected   ");
+  // A pattern in Q gives Q itself, one in 1/d its d-spacings: neither is an angle.
+  out.emplace_back(p.Uni == 1 || p.Uni == 4 ? "_pd_proc_d_spacing "
+                   : p.Uni == 2           ? "_pd_proc_energy_incident  "
+                   : p.Uni == 3           ? "_pd_proc_recip_len_Q "
+                                          : "_pd_proc_2theta_corrected   ");
   out.insert(out.end(), {"_pd_proc_intensity_total", "_pd_calc_intensity_total", "_pd_proc_intensity_bkg_calc", " "});
   int rows = 0;
   for (size_t i = 0; i < p.Points.size(); ++i) {
@@ -144,7 +148,9 @@ std::vector<std::string> Powder_Cif_Lines(const Powder_Pattern& p, const std::st
       // The energy in eV needs a field of its own: the angle's F8.4 column cannot hold it.
       row += f("(f15.4)", (pt.X - p.Zero) * 1000.0f) + " ";
     } else {
-      const float x = p.Uni == 1 ? (p.Dtt1 != 0.0f ? (pt.X - p.Zero - p.Zero_Shift) / p.Dtt1 : 0.0f) : pt.X - p.Zero;
+      const float x = p.Uni == 1   ? (p.Dtt1 != 0.0f ? (pt.X - p.Zero - p.Zero_Shift) / p.Dtt1 : 0.0f)
+                      : p.Uni == 4 ? (pt.X - p.Zero != 0.0f ? 1.0f / (pt.X - p.Zero) : 0.0f)
+                                   : pt.X - p.Zero;
       row += f("(f8.4)", x) + "   ";
     }
     vx::rt::Text<40> v;

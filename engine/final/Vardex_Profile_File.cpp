@@ -23,6 +23,13 @@ namespace FE = Vardex_Front_End;
 
 namespace {
 
+// A pattern in Q or 1/d carries, as the banks do, its zero with the instrument's and the current calibration, and
+// its unit, so that a plot knows its abscissa.
+bool q_abscissa(const RD::Pattern_Record& pat) { return pat.Uni == 3 || pat.Uni == 4; }
+float q_zero(const RD::Pattern_Record& pat, int n) {
+  return pat.Glb(RD::glb::Zero) + (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
+}
+
 using Vardex_Constants::Deg_Per_Rad_6_F;
 const std::string TAB = "\t";
 
@@ -115,8 +122,11 @@ void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax, c
   vx::rt::write(Prf_Unit, "(A)", title_line());
   vx::rt::write(Prf_Unit, "(A,F9.4)", "3111   1.0000", zero);
   vx::rt::write(Prf_Unit, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
-  // A bank gives its zero with the instrument's and its calibration where a 2theta pattern gives its displacements.
-  if (pat.Uni == 0)
+  // A bank gives its zero with the instrument's and its calibration, a pattern in Q or 1/d its zero and its
+  // Dtt terms, where a 2theta pattern gives its zero and displacements.
+  if (q_abscissa(pat))
+    vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, q_zero(pat, n), pat.Dtt1, pat.Dtt2);
+  else if (pat.Uni == 0)
     vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
                   pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin));
   else
@@ -172,8 +182,11 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax, co
   const std::string w = carried ? "5" : "6";
 
   vx::rt::write(Prf_Unit, "(A)", title_line());
-  // A bank gives its calibration and its kind of abscissa where a 2theta pattern gives its zero and displacements.
-  if (pat.Uni == 0)
+  // As in the blocked layout, with the kind of abscissa last.
+  if (q_abscissa(pat))
+    vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, q_zero(pat, n), pat.Dtt1,
+                  pat.Dtt2, pat.Uni);
+  else if (pat.Uni == 0)
     vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
                   pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin), 0);
   else

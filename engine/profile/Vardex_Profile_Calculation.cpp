@@ -989,6 +989,9 @@ float satellite_lorentz_factor(int ph, int n, float sin2, float sint, float cost
 // d ln(LP)/dq of a satellite at 1/d^2 = q, by a central difference in q: the factor's absorption and geometry
 // branches have no closed slope, and a relative step of 1e-3 leaves the difference well inside single precision.
 float satellite_lorentz_log_slope(int ph, int n, float q, float lambda, int component) {
+  // In Q and in 1/d the factor is d^2 = 1/q.
+  const int uni = RD::Pattern(n).Uni;
+  if (uni == 3 || uni == 4) return q > 0.0f ? -1.0f / q : 0.0f;
   const auto lp_at = [&](float qq) {
     const float sin2 = lambda * lambda * qq / 4.0f;
     if (!(sin2 > 0.0f) || sin2 >= 1.0f) return 0.0f;

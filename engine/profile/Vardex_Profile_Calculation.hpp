@@ -94,6 +94,12 @@ void Calc_Yi_Tof(int i, int n, float t);
 void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag);
 void Calc_Yi_Edx(int i, int n, float x);
 
+// The pair of a pattern in Q or in 1/d (profiles 0-3, 5, 7): reflection k of pattern n at Zero + c/d (c = 2 pi or
+// 1) prepared for the points of this cycle, and the calculated intensity at point i of abscissa x with its
+// derivatives and share of the normal equations.
+void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag);
+void Calc_Yi_Q(int i, int n, float x);
+
 // The calculated pattern YC(., n) of a pass that needs no derivatives (a calculation, nothing of the background
 // refined), reflection by reflection: sets up every reflection the points reach (as Reflections_Cw in the point
 // loop) and adds its profile over its own run of points, each point's sum the same as Calc_Yi_Cw gives it.

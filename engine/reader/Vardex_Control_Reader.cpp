@@ -50,7 +50,7 @@ void gate_run_flags() {
 
 void gate_pattern_flags(int j) {
   const RD::Pattern_Record& p = RD::Pattern(j);
-  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2 && p.Uni != 10) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
+  if ((p.Uni < 0 || p.Uni > 4) && p.Uni != 10) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
   // A time-of-flight bank turns every profile but its own shapes into 9 when its instrument line is read.
   if (p.Uni == 1) return;
   if (p.Npr < 0 || (p.Npr > 8 && p.Npr != 11 && p.Npr != 12))

@@ -67,7 +67,7 @@ void gate_file(int pattern, int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const int jbt = std::abs(ph.Jbt);
-  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)
+  if (p.Uni < 0 || p.Uni > 4)
     FE::Stop_Not_Available("reflection files of patterns in Q or 1/d (Uni " + std::to_string(p.Uni) + ")");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
@@ -103,6 +103,8 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   float step = pat.Step;
   if (npts >= 2 && D::TXV.allocated()) step = (D::TXV(npts, P) - D::TXV(1, P)) / static_cast<float>(npts - 1);
   const int uni = pat.Uni;
+  const bool q_unit = uni == 3 || uni == 4;
+  const float q_factor = Q_Abscissa_Factor(uni);
   const RZ::Resolution_Entry none{};
   const RZ::Resolution_Entry& res = pat.Res != 0 ? RZ::Resolution_Of(P) : none;
   // The 2theta positions take the pattern's zero as generation does; the banks add the instrument's.
@@ -125,6 +127,9 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     if (dlim > 0.001f) s_max = std::min(s_max, 0.5f / dlim);
     if (lambda2 > 0.0f && lambda1 > lambda2) s_max = s_max * lambda1 / lambda2;
     kfac = lambda1 > 0.0f ? 0.8772982f * ph.Cell.Volume * step / (lambda1 * lambda1 * lambda1) : 0.0f;
+  } else if (q_unit) {
+    // Q and 1/d: the abscissa's range itself, with no limit in d.
+    s_max = std::max(pat.Thmax, 0.0f) / (2.0f * q_factor);
   } else if (dtt1 > 0.0f) {
     if (uni == 1) {
       const float x = pat.Thmin / dtt1;
@@ -138,7 +143,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     }
     kfac = 4.0f * Pi_F * ph.Cell.Volume * step / dtt1;
   }
-  if (dlim > 0.001f) {
+  if (dlim > 0.001f && !q_unit) {
     listing("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", dlim, " Angtroms");
     if (uni == 0) {
       const float arg = lambda1 * 0.5f / dlim;
@@ -288,7 +293,10 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
         if (!(s > 1.0e-6f)) continue;
         d = 1.0f / (2.0f * s);
         terms = MS::Reflection_Entry_Terms(P, n + 1, 1, x(1), x(2), x(3), K, uni == 1 ? d : 1.0f / d);
-        if (crossover) {
+        if (q_unit) {
+          r = q_factor / d;
+          xw = zero_tot + r;
+        } else if (crossover) {
           // The crossover's position holds both branches' zeros.
           cross = detail::Crossover_At(P, K, d);
           r = cross.t;
@@ -313,7 +321,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       if (pat.Res != 0) {
         if (uni == 0) IW::Resolution_At_Reflection(P, wc, n, r, tan_t * tan_t, tan_t, cos_t);
         else if (uni == 1) IW::Resolution_Lookup(P, n, d);
-        else IW::Resolution_At_Reflection(P, 1, n, r, r * r, r, 1.0f);
+        else if (!q_unit) IW::Resolution_At_Reflection(P, 1, n, r, r * r, r, 1.0f);
       }
 
       // Widths; a layered phase's term joins the size term in 2theta, the bank's variance on a bank (in its
@@ -321,6 +329,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       const float y_lay = uni == 0 ? Layer_Term(K, x(1), x(2), x(3), 0.5f / s) * 360.0f / Pi_F * lw : 0.0f;
       if (uni == 1) detail::Bank_Widths(P, K, n, d, res, terms.Strain, terms.Size, crossover ? &cross.decay : nullptr);
       else if (uni == 2) detail::Energy_Widths(P, K, n, r, terms.Strain, terms.Size);
+      else if (q_unit) detail::Q_Entry_Widths(P, K, n, 1.0f / d);
       else detail::Cw_Widths(P, K, n, wc, cos_t, tan_t, xw, terms.Strain, terms.Size, y_lay * y_lay);
       // A bank keeps its shifts in the stored position, as its cycles do.
       D::REFS(n, 2, P) = uni != 0 ? r + terms.Shift + MS::Entry_Special_Corrections(P, K, n).Shift : r;
@@ -342,6 +351,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       float corr_value = 0.0f;
       if (uni == 0) Preferred_Orientation_Cw(P, wc, n, K, 4.0f * s * s, s * s, x, metric, S, corr_value, 0);
       else if (uni == 1) Preferred_Orientation_Tof(P, n, K, 4.0f * s * s, s * s, x, metric, corr_value, 0);
+      else if (q_unit) Keep_Neutral_Correction(P, n);
       else Preferred_Orientation(P, n, K, 4.0f * s * s, s * s, x, metric, corr_value, 0);
       if (ph.Jbt == -3 || (ph.Jbt == -2 && irf == 2)) D::FF(n, P) = F * F;
       if (irf == 3) {
@@ -360,7 +370,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       } else if (irf != 2) {
         // From the observed counts at the peak, as generation does (a layout with A and B as well).
         const float net = detail::Net_Count_At(P, xw, npts);
-        const float rho = uni == 0 ? kfac * S * cos_t : uni == 1 ? kfac / (d * d * d * d) : kfac / (d * d);
+        const float rho = uni == 0 ? kfac * S * cos_t : uni == 1 ? kfac / (d * d * d * d) : q_unit ? 0.0f : kfac / (d * d);
         D::FF(n, P) = std::max(net * D::REFS(n, 1, P) / std::max(1.0f, rho), 0.001f) * weight /
                       (m * lp * v(RD::slot::Scale));
       }

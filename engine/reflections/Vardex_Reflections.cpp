@@ -75,7 +75,7 @@ void gate_generation(int pattern, int phase) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)
+  if (p.Uni < 0 || p.Uni > 4)
     FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (reflection generation other than 2theta)");
   // Satellites are built for the magnetic and the modulated phases.
   const bool magnetic = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5 || std::abs(ph.Jbt) == 10 ||
@@ -410,6 +410,7 @@ void Energy_Widths(int pattern, int phase, int n, float E, float eps, float beta
 
 void Generate_Reflections(int pattern, int max_reflections, int phase) {
   gate_generation(pattern, phase);
+  if (RD::Pattern(pattern).Uni >= 3) return detail::Generate_Q_Reflections(pattern, max_reflections, phase);
   if (RD::Pattern(pattern).Uni != 0) return detail::Generate_Bank_Reflections(pattern, max_reflections, phase);
   const int P = pattern, K = phase;
   RD::Pattern_Record& pat = RD::Pattern(P);
@@ -793,6 +794,11 @@ void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_thet
   }
   // Energy dispersion: d^2, with no correction table or polynomial.
   if (p.Uni == 2) {
+    factor = d * d;
+    return;
+  }
+  // Q and 1/d: the powder's 1/Q^2 of a ring's intensity per unit of the abscissa, d^2 as for energy.
+  if (p.Uni == 3 || p.Uni == 4) {
     factor = d * d;
     return;
   }

@@ -69,6 +69,19 @@ float Layer_Term(int phase, float h, float k, float l, float d);
 // phase's symbol followed by its Laue class in spaced form (" -1" for a class not in the table).
 std::string Lattice_Laue_Symbol(std::string_view symbol, std::string_view laue);
 
+// Patterns whose abscissa is Q = 2 pi/d (Uni 3) or 1/d (Uni 4): the factor c of the abscissa c/d (0 for any other
+// unit), the Gaussian and Lorentzian FWHMs of phase K at 1/d = sq, c (W + GauSiz + V sq + U sq^2) and, for the TCH
+// profile, c (Y + X sq), which the reflection lists and the cycles share so that the set-up's windows are those of
+// the first cycle, and the refusal of what such a pattern does not carry for the phase.
+float Q_Abscissa_Factor(int uni);
+struct Q_Widths {
+  float HG = 0.0f, HL = 0.0f;
+};
+Q_Widths Q_Pattern_Widths(int pattern, int phase, float sq);
+void Check_Q_Pattern_Phase(int phase, int pattern);
+// The correction factor 1 of entry n of a pattern in Q or 1/d, which its set-up forms no correction for.
+void Keep_Neutral_Correction(int pattern, int n);
+
 // Appends the phase's reflections for the pattern to the pattern's list (after the blocks of the phases
 // before it), records their count and orders the block by position. max_reflections is MaxREFLX.
 void Generate_Reflections(int pattern, int max_reflections, int phase);

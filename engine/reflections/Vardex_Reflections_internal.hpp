@@ -88,6 +88,10 @@ void List_Generation_Group(int pattern, int phase, bool shubnikov,
                            const ORVL_Crystallographic_Symmetry::Space_Group& group);
 // Reflection generation of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern.
 void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
+// Reflection generation of a pattern in Q (Uni 3) or in 1/d (Uni 4), and the widths of its entry n of phase K at
+// 1/d = sq, which the generation and the reflection files share.
+void Generate_Q_Reflections(int pattern, int max_reflections, int phase);
+void Q_Entry_Widths(int pattern, int phase, int n, float sq);
 // The decay constants of an entry of the epithermal-thermal crossover (profile 10), which replace the bank's.
 struct Crossover_Decay {
   float alpha = 0.0f, beta = 0.0f;

@@ -408,7 +408,7 @@ void Pattern_Conditions(int pattern) {
 
   p.Xray_Pattern_Flag = (p.Job == 0 || p.Job == 2) ? 1 : 0;
   if (std::abs(p.Job) > 4) FE::Fatal_Stop(" Invalid JOBTYP ", 1);
-  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2 && p.Uni != 10)
+  if ((p.Uni < 0 || p.Uni > 4) && p.Uni != 10)
     FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (scattering variables other than 2theta)");
   Report_Job_Kind(pattern);
   Report_Energy_Line(pattern);

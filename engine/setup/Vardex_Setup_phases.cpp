@@ -81,8 +81,7 @@ void gate_phase(int phase) {
     if (!RD::Phase_In_Pattern(phase, p)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(p);
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
-    if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2 && pat.Uni != 10)
-      FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (Q and 1/d abscissae)");
+    if (pat.Uni == 3 || pat.Uni == 4) Vardex_Reflections::Check_Q_Pattern_Phase(phase, p);
     if (pat.Uni == 10 && !Vardex_Sxtal_Structure_Factor::Laue_Kind_Available(ph.Jbt))
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " with Laue data (no Laue structure factor of this kind)");
     Refuse_Bank_Without_Kernel(phase, p);

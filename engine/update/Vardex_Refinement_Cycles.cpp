@@ -109,10 +109,10 @@ void Set_Pattern_Flags(int p) {
 void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorentz) {
   const int npts = RD::Pattern(p).NPTS;
   const int uni = RD::Pattern(p).Uni;
-  const bool tof = uni == 1, energy = uni == 2;
+  const bool tof = uni == 1, energy = uni == 2, q = uni == 3 || uni == 4;
   // The routine pair of the pattern's abscissa.
-  const auto reflection = tof ? PC::Reflections_Tof : energy ? PC::Reflections_Edx : PC::Reflections_Cw_Mode;
-  const auto point = tof ? PC::Calc_Yi_Tof : energy ? PC::Calc_Yi_Edx : PC::Calc_Yi_Cw_Mode;
+  const auto reflection = tof ? PC::Reflections_Tof : energy ? PC::Reflections_Edx : q ? PC::Reflections_Q : PC::Reflections_Cw_Mode;
+  const auto point = tof ? PC::Calc_Yi_Tof : energy ? PC::Calc_Yi_Edx : q ? PC::Calc_Yi_Q : PC::Calc_Yi_Cw_Mode;
   if (uni == 0 && PC::Calc_Pattern_Cw(p, neg_gauss, neg_lorentz)) {
     for (int i = 1; i <= npts; ++i) {
       const VO::KR_Code code = D::KR(i, p);
@@ -382,8 +382,9 @@ void Refine_Cycles(int& interrupted, int count) {
         FE::Write_Message("Calculation for pattern:", p, 0.0f, 1);
         int neg_gauss = 0, neg_lorentz = 0;
         const int uni = RD::Pattern(p).Uni;
-        // Every calculation mode runs through the general pair until a mode's own routines land.
-        if (uni == 0 || uni == 1 || uni == 2) Point_Loop(p, RD::is_true(PC::Bkg_Refined(p)), neg_gauss, neg_lorentz);
+        // Every calculation mode runs through the general pair until a mode's own routines land. A pattern in Q or
+        // 1/d is calculated too: a pattern of the fit that nothing calculates would be fitted by its background.
+        if (uni >= 0 && uni <= 4) Point_Loop(p, RD::is_true(PC::Bkg_Refined(p)), neg_gauss, neg_lorentz);
         if (neg_gauss != 0) {
           FE::Write_Message(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0f, 1);
           FE::Write_Line(" The program continue ... but check FWHM parameters next run!");

@@ -597,7 +597,7 @@ TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
     std::string what;
   };
   const std::vector<Case> cases = {
-      {[] { RD::Pattern(1).Uni = 3; }, NaCl, "Uni 3 (scattering variables other than 2theta)"},
+      {[] { RD::Pattern(1).Uni = 5; }, NaCl, "Uni 5 (scattering variables other than 2theta)"},
   };
   for (const Case& c : cases) {
     preset();

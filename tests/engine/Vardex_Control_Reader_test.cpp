@@ -412,8 +412,8 @@ TEST(Read_Control_File, PathsNotBuiltAreGated) {
   const Case cases[] = {
       {"Cry 5", with_line(Multi_Head, "   1   0   1   0   0   0   0\n", "   1   0   1   0   5   0   0\n"),
        "Cry 5 (Monte Carlo and annealing runs)"},
-      {"Uni 3", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(10, "3")),
-       "Uni 3 (scattering variables other than 2theta)"},
+      {"Uni 5", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(10, "5")),
+       "Uni 5 (scattering variables other than 2theta)"},
       {"Npr 9", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "9")), "Npr 9 (peak shape)"},
       {"Npr 13", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "13")), "Npr 13 (peak shape)"},
   };

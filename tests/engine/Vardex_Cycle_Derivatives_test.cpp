@@ -89,8 +89,9 @@ std::vector<std::vector<double>> derivative_rows(std::vector<bool>& skipped) {
   Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Bkg_Last_Point(1) = 0;
   int next = 1, hg = 0, hl = 0;
   const int uni = RD::Pattern(1).Uni;
-  const auto reflection = uni == 1 ? PC::Reflections_Tof : uni == 2 ? PC::Reflections_Edx : PC::Reflections_Cw;
-  const auto point = uni == 1 ? PC::Calc_Yi_Tof : uni == 2 ? PC::Calc_Yi_Edx : PC::Calc_Yi_Cw;
+  const bool q = uni == 3 || uni == 4;
+  const auto reflection = uni == 1 ? PC::Reflections_Tof : uni == 2 ? PC::Reflections_Edx : q ? PC::Reflections_Q : PC::Reflections_Cw;
+  const auto point = uni == 1 ? PC::Calc_Yi_Tof : uni == 2 ? PC::Calc_Yi_Edx : q ? PC::Calc_Yi_Q : PC::Calc_Yi_Cw;
   for (int i = 1; i <= npts; ++i) {
     const VO::KR_Code code = D::KR(i, 1);
     D::YC(i, 1) = 0.0f;
@@ -319,6 +320,27 @@ const Kind Kinds[] = {
     {"nacl_n.pcr", "nacl_n.dat", "W", 9, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_n.pcr", "nacl_n.dat", "Y", 10, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_n.pcr", "nacl_n.dat", "a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    // The same job in Q and in 1/d: the widths are linear in 1/d there, U and V start at 0.
+    {"nacl_q.pcr", "nacl_q.dat", "Q Zero", 1, 0.0f, 0.004f, 12, 1e-3},
+    {"nacl_q.pcr", "nacl_q.dat", "Q B of Cl", 5, 0.1f, 0.1f, 8, 1e-3},
+    {"nacl_q.pcr", "nacl_q.dat", "Q Scale", 6, 0.1f, 0.1f, 8, 1e-3},
+    {"nacl_q.pcr", "nacl_q.dat", "Q U", 7, 0.0f, 5e-5f, 8, 1e-3},
+    {"nacl_q.pcr", "nacl_q.dat", "Q V", 8, 0.0f, 5e-5f, 8, 1e-3},
+    {"nacl_q.pcr", "nacl_q.dat", "Q W", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_q.pcr", "nacl_q.dat", "Q Y", 10, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_q.pcr", "nacl_q.dat", "Q a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    {"nacl_s.pcr", "nacl_s.dat", "1/d Zero", 1, 0.0f, 6e-4f, 12, 1e-3},
+    {"nacl_s.pcr", "nacl_s.dat", "1/d U", 7, 0.0f, 5e-5f, 8, 1e-3},
+    {"nacl_s.pcr", "nacl_s.dat", "1/d Y", 10, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_s.pcr", "nacl_s.dat", "1/d a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    // Special reflections and satellites in Q: the corrections where the like widths stand, the moment and the
+    // propagation vector through q (the satellites lie under strong nuclear peaks, whose single-precision rounding
+    // the differences see at a few 1e-3 of a satellite's tail).
+    {"q_patterns/rutile_special_q.pcr", "q_patterns/rutile_special_q.dat", "Q special D-HG^2", 2, 0.05f, 0.0f, 8, 1e-3},
+    {"q_patterns/rutile_special_q.pcr", "q_patterns/rutile_special_q.dat", "Q special D-HL", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"q_patterns/rutile_special_q.pcr", "q_patterns/rutile_special_q.dat", "Q special Shift", 4, 0.05f, 0.0f, 12, 1e-3},
+    {"q_patterns/satellite_k_q.pcr", "q_patterns/satellite_k_q.dat", "Q satellite Rx of Fe", 3, 0.05f, 0.0f, 8, 3e-3},
+    {"q_patterns/satellite_k_q.pcr", "q_patterns/satellite_k_q.dat", "Q satellite kz", 5, 0.001f, 0.0f, 40, 3e-3},
     {"derivatives/nacl_shared_b.pcr", "nacl_n.dat", "B of Na and Cl, multipliers 1 and 0.5", 4, 0.1f, 0.1f, 8, 1e-3},
     {"derivatives/nacl_shared_b.pcr", "nacl_n.dat", "a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
     // The wavelength's derivative is that of the peak positions alone: the widths and the Lorentz factor that

@@ -1,6 +1,6 @@
 // A layered phase (LAYER_C 2 or 4): its stacking row keeps the orders of the supercell only, those take the
 // layer's multiplicity, and in 2theta and on a time-of-flight bank the reflections that leave the row widen by the
-// layer term; an energy pattern's widths have no such term.
+// layer term; the widths of an energy pattern and of one in Q or 1/d have no such term.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -180,6 +180,12 @@ TEST_F(Layered_Phase, EnergyPatternKeepsTheRowOrdersWithoutALayerWidth) {
 
 TEST_F(Layered_Phase, BankKeepsTheRowOrdersAndWidensTheReflectionsOffTheRow) {
   expect_layered_bank_job("nacl_tof0.pcr", "nacl_tof.dat", "tof");
+}
+
+// Widths linear in Q or in 1/d have no layer term either.
+TEST_F(Layered_Phase, PatternsInQAndIn1dKeepTheRowOrdersWithoutALayerWidth) {
+  expect_layered_bank_job("nacl_q.pcr", "nacl_q.dat", "q");
+  expect_layered_bank_job("nacl_s.pcr", "nacl_s.dat", "s");
 }
 
 }  // namespace

@@ -527,7 +527,7 @@ TEST(Generate_Reflections, GatedPaths) {
     std::string line;
   };
   const std::vector<Gate> gates{
-      {"Uni", [] { RD::Pattern(1).Uni = 3; }, "Uni 3 (reflection generation other than 2theta)"},
+      {"Uni", [] { RD::Pattern(1).Uni = 5; }, "Uni 5 (reflection generation other than 2theta)"},
       {"Nvk", [] { RD::Phase(1).Nvk = 1; }, "propagation vectors in reflection generation (Nvk 1)"},
       {"special",
        [] {
@@ -847,16 +847,23 @@ TEST(Lorentz_Polarization_Factor, TimeOfFlightAndEnergyFactors) {
   EXPECT_FLOAT_EQ(f, 2.25f);
 }
 
-TEST(Lorentz_Polarization_Factor, OtherUnitsAreGated) {
+// Q and 1/d take the powder ring's d^2, with no correction table; a unit beyond them is gated.
+TEST(Lorentz_Polarization_Factor, QAndInverseDTakeDSquaredOthersAreGated) {
   for (int uni : {3, 4}) {
     fresh_job();
     RD::Pattern(1).Uni = uni;
+    RD::Pattern(1).Cor = 1;
+    three_point_correction_table(RD::Pattern(1));
     float f = 0.0f;
-    const auto [line, status] = stop_of([&] { VR::Lorentz_Polarization_Factor(1, 1, 1.0f, 0.3f, 0.9f, 30.0f, f, 1); });
-    EXPECT_EQ(line, " => Not available in this build: Uni " + std::to_string(uni) +
-                        " (Lorentz factor other than 2theta)");
-    EXPECT_EQ(status, 1);
+    VR::Lorentz_Polarization_Factor(1, 1, 1.5f, 0.3f, 0.9f, 30.0f, f, 1);
+    EXPECT_FLOAT_EQ(f, 2.25f) << uni;
   }
+  fresh_job();
+  RD::Pattern(1).Uni = 5;
+  float f = 0.0f;
+  const auto [line, status] = stop_of([&] { VR::Lorentz_Polarization_Factor(1, 1, 1.0f, 0.3f, 0.9f, 30.0f, f, 1); });
+  EXPECT_EQ(line, " => Not available in this build: Uni 5 (Lorentz factor other than 2theta)");
+  EXPECT_EQ(status, 1);
 }
 
 // ---------------------------------------------------------------------------------------------- preferred orientation

@@ -699,7 +699,7 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
   };
   const Case cases[] = {
       {"least-squares variant", [](RD::Pattern_Record&) { RD::Run.Cry = 5; }, "Cry 5 (Monte Carlo and annealing runs)"},
-      {"Q abscissa", [](RD::Pattern_Record& p) { p.Uni = 3; }, "Uni 3 (scattering variables other than 2theta)"},
+      {"unit 5", [](RD::Pattern_Record& p) { p.Uni = 5; }, "Uni 5 (scattering variables other than 2theta)"},
   };
   for (const Case& c : cases) {
     Job job("setup_gates");

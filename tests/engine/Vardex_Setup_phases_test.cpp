@@ -707,7 +707,8 @@ TEST(Phase_Setup, GatedPathsAndStops) {
          RD::Atoms(2).Val(RD::atom::Form_First) = 1.0f;
        },
        " => No <j0> coefficients for species (none) of atom Cl (MPOL)"},
-      {[] { RD::Pattern(1).Uni = 3; }, na + "Uni 3 in the phase set-up (Q and 1/d abscissae)"},
+      // A pattern in Q or 1/d forms the constant-wavelength shapes only.
+      {[] { RD::Pattern(1).Uni = 3, RD::Phase_Pattern(1, 1).Npr = 6; }, na + "Npr 6 on a pattern in Q (Uni 3)"},
       // Laue sets have no structure factor of modulated phases.
       {[] { RD::Pattern(1).Uni = 10, RD::Phase(1).Jbt = 15; },
        na + "Jbt 15 with Laue data (no Laue structure factor of this kind)"},
