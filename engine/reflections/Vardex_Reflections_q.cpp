@@ -10,6 +10,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "magnetic/ORVL_Magnetic_Reflections.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
@@ -31,6 +32,7 @@ namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace RU = ORVL_Reflection_Utilities;
+namespace MR = ORVL_Magnetic_Reflections;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace RZ = Vardex_Resolution_File;
 using Vardex_Constants::Listing_Unit;
@@ -153,7 +155,7 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
   int count = 0;
   if (s_max > s_min) {
     // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
-    if (shubnikov) RU::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_max, count, gen);
+    if (shubnikov) MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_max, count, gen);
     else RU::Unique_Reflection_Set(ph.Cell, group, true, s_min, s_max, count, gen);
   }
   count = std::min(count, gen.size());
@@ -164,21 +166,9 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
   // Satellites h + k and -h + k beside the main reflections (Irf -1: instead of them), each scattering vector
   // once, after the propagation vectors by themselves, as in 2theta.
   const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
-  std::vector<V3<float>> placed;
-  const auto already_placed = [&](const V3<float>& x) {
-    const float tolerance = effective ? 1.0e-5f : 1.0e-4f;
-    for (const V3<float>& u : placed) {
-      bool same = !effective, opposite = true;
-      for (int j = 1; j <= 3; ++j) {
-        same = same && std::fabs(x(j) - u(j)) < tolerance;
-        opposite = opposite && std::fabs(x(j) + u(j)) < tolerance;
-      }
-      if (same || opposite) return true;
-    }
-    return false;
-  };
+  detail::Placed_Vectors placed(effective);
   const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
-    if (nvk != 0 && !alone && already_placed(x)) return;
+    if (nvk != 0 && !alone && placed.Holds(x)) return;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
     if (!alone && (s > s_max || s < s_min)) return;
     if (!(s > 1.0e-6f)) return;
@@ -189,7 +179,7 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
     // With propagation vectors every entry inside the s window is kept, wherever it falls.
     if (nvk == 0 && !(xw <= xmax && xw >= xmin)) return;
     ++n;
-    if (nvk != 0) placed.push_back(x);
+    if (nvk != 0) placed.Add(x);
 
     D::IREFS(n, P) = alone ? Reflection_Code(K <= 8 ? K : K - 8, 1, 0, 0, 0) : Reflection_Code(K, 1, hh, kk, ll);
     D::MLT(n, P) = alone ? (ph.Nvk_Sign.view() == "Y" ? 1 : 2) : mult;
