@@ -122,7 +122,15 @@ float detail::Kernel_F2(int pattern, int phase, int offset, int r_top, int j, co
     FS::Strf_Nuclear_Fast(pattern, r_top, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
   } else if (std::abs(ph.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body_Fast(pattern, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
-  } else if (std::abs(ph.Jbt) == 6) {
+  } else if (ph.Jbt == -6) {
+    // The intensities of a phase of magnetic modes hold the moments' scattering too: a nuclear sum alone would leave
+    // the magnetic amplitudes out of the cost, and the search could not move them.
+    float fn = 0.0f, fm = 0.0f;
+    MS::Strf_Magnetic_Modes(pattern, j, phase, ph.Nat, offset, ph.Cen, H, s2, fn, fm);
+    f2 = fn + fm;
+    const int k = Vardex_Dimensions::MaxPOINT - Vardex_Dimensions::MaxREFLX + j;
+    if (D::BK.allocated() && k >= 1 && k <= D::BK.ubound(1)) D::BK(k, pattern) = fm;
+  } else if (ph.Jbt == 6) {
     MS::Strf_Symmetry_Modes_Fast(pattern, r_top, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
   } else if (magnetic_kind(ph.Jbt)) {
     // The magnetic kinds as the single-crystal simulation forms them (domains and chirality mixed in); the magnetic
@@ -137,8 +145,10 @@ float detail::Kernel_F2(int pattern, int phase, int offset, int r_top, int j, co
   return f2;
 }
 
-bool detail::Searchable_Phase_Type(int jbt) {
-  return jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 6 || magnetic_kind(jbt);
+bool detail::Searchable_Phase_Type(int jbt, bool monte_carlo) {
+  // The Monte Carlo search has no kernel for the magnetic modes: it scores only the annealing's other kinds.
+  if (jbt == -6) return !monte_carlo;
+  return jbt == 0 || std::abs(jbt) == 4 || jbt == 6 || magnetic_kind(jbt);
 }
 
 namespace {

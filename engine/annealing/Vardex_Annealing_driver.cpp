@@ -112,7 +112,8 @@ void Check_Annealing_Run() {
   for (int p = 1; p <= RD::Phase_Count(); ++p) {
     if (std::abs(RD::Phase_Pattern(p, 1).Irf) != 4) continue;
     const int jbt = RD::Phase(p).Jbt;
-    if (!Searchable_Phase_Type(jbt)) FE::Stop_Not_Available(what + " of phase type Jbt " + std::to_string(jbt));
+    if (!Searchable_Phase_Type(jbt, monte_carlo))
+      FE::Stop_Not_Available(what + " of phase type Jbt " + std::to_string(jbt));
     // The points of a .spr file name the pattern's reflections, not a phase's: one list serves one phase only.
     if (++searched > 1 && !monte_carlo && Profile_Points_Pattern(1))
       FE::Stop_Not_Available(what + " of more than one phase on the profile points of a .spr file");

@@ -67,8 +67,8 @@ void Cycle_Scene(int pattern, int phase, int frames_unit, bool step_end);
 // The atom block of a rigid-body phase in a solution's fragment, its group atoms rebuilt from the loaded solution.
 // harmonic_sets counts the SASH sets of the fragment written so far.
 void Rigid_Body_Atoms(std::vector<std::string>& out, int phase, int& harmonic_sets);
-// The phase types the searches score (those with a fast kernel).
-bool Searchable_Phase_Type(int jbt);
+// The phase types the search scores (the annealing's, or with monte_carlo the Monte Carlo search's).
+bool Searchable_Phase_Type(int jbt, bool monte_carlo);
 // The pattern's data are profile points (Ipr -1 or -2): the cost compares the profile of the .spr groups.
 bool Profile_Points_Pattern(int pattern);
 // The profile agreement of the phase's current F2 (FF) on the kept groups: each point's y_c (into

@@ -85,10 +85,12 @@ void gate_phase(int phase) {
     if (pat.Uni == 10 && !Vardex_Sxtal_Structure_Factor::Laue_Kind_Available(ph.Jbt))
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " with Laue data (no Laue structure factor of this kind)");
     Refuse_Bank_Without_Kernel(phase, p);
-    // The simulation and the searches take the fast kernels, the refinement its own: they cover different kinds.
+    // The simulation and the searches take the fast kernels, the refinement its own: they cover different kinds. The
+    // magnetic modes (Jbt -6) have the refinement's kernel only, which the simulation and the annealing also call.
     const bool fast = std::abs(RD::Run.Cry) == 2 || std::abs(RD::Run.Cry) == 3;
     const bool kind = RD::Run.Cry == 4 ? Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase) || ph.Jbt == -6
-                      : fast           ? Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase)
+                      : fast           ? Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase) ||
+                                             (ph.Jbt == -6 && std::abs(RD::Run.Cry) == 3)
                                        : Vardex_Sxtal_Structure_Factor::Sxtal_Kind_Refinable(phase);
     if ((std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) && !kind)
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) +

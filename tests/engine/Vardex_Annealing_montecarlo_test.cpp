@@ -205,6 +205,8 @@ TEST_F(Anglesite_Three, RefusesPhaseKindsItDoesNotScore) {
       {-2, 2, 0, na + "Cry -2 (Monte Carlo search) of phase type Jbt 2"},
       {2, 0, -1, ""},
       {2, 6, 0, ""},
+      {2, -6, 0, na + "Cry 2 (Monte Carlo search) of phase type Jbt -6"},
+      {-2, 15, 0, na + "Cry -2 (Monte Carlo search) of phase type Jbt 15"},
   };
   for (const Case& c : cases) {
     RD::Run.Cry = c.cry;

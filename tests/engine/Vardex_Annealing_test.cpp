@@ -247,6 +247,8 @@ TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
       {[] { RD::Phase(1).Jbt = 3; }, na + "Cry 3 (simulated annealing) of phase type Jbt 3"},
       {[] { RD::Phase(1).Jbt = 4; }, ""},
       {[] { RD::Phase(1).Jbt = 2; }, na + "Cry 3 (simulated annealing) of phase type Jbt 2"},
+      {[] { RD::Phase(1).Jbt = -15; }, na + "Cry 3 (simulated annealing) of phase type Jbt -15"},
+      {[] { RD::Phase(1).Jbt = -6; }, ""},
       {[] { RD::Pattern(1).Ipr = -2; }, ""},
       {[] {
          RD::Phase(1).Jbt = 10;
@@ -616,6 +618,32 @@ TEST(Annealing_Run, MnF2MomentFromRandomAngles) {
   EXPECT_EQ(ftheta, theta);
   EXPECT_NE((at + 2)->find(" <-MagPar"), std::string::npos) << *(at + 2);
   EXPECT_EQ(*(at + 3), "      0.00     11.00     21.00      0.00      0.00      0.00      0.00");
+}
+
+// A phase of displacive and magnetic modes (MnF2, Jbt -6) annealed from a start far off (moment amplitude 1, F mode
+// 0.3) against the generator's nuclear and magnetic intensities: the best configuration is the generator's structure
+// (4.60 muB along c, F at x = 0.305, the mode's zero), at a cost far below the start's, and the rewritten control file
+// holds it. The moment is found only when the cost takes the magnetic part of each intensity.
+TEST(Annealing_Run, MnF2ModeAmplitudesFromAStartFarOff) {
+  engine_test::Scratch_Folder folder("annealing_run_mnf2_modes");
+  const engine_test::Main_Result r =
+      annealing_test::run_search_job("mo", engine_test::read_text(Data_Dir + "mnf2_modes_sa.pcr"), "sxtal/mnf2_n.int");
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  EXPECT_EQ(r.console.empty() ? std::string() : vx::rt::trim(r.console.back()), " => END");
+  const Lines out = engine_test::file_lines("mo.out");
+  const std::vector<double> start = annealing_test::numbers_after(out, " => Initial configuration cost:", ":", 1);
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_GT(start[0], 10.0);
+  EXPECT_LT(SA::Final_Cost(1), 0.5f);
+  const Lines pcr = engine_test::file_lines("mo.pcr");
+  const std::vector<double> moment = annealing_test::numbers_after(pcr, "      MA1_mGM1+", "MA1_mGM1+", 2);
+  const std::vector<double> shift = annealing_test::numbers_after(pcr, "      A1_GM1+", "A1_GM1+", 2);
+  ASSERT_EQ(moment.size(), 2u);
+  ASSERT_EQ(shift.size(), 2u);
+  EXPECT_NEAR(moment[0], 4.60, 0.1);
+  EXPECT_EQ(moment[1], 11.0);
+  EXPECT_NEAR(shift[0], 0.0, 0.05);
+  EXPECT_EQ(shift[1], 21.0);
 }
 
 // A purely magnetic phase (Jbt -1: Mn alone, operators with their magnetic matrices) annealed from random angles
