@@ -74,7 +74,6 @@ void add_derivative(int num, float code, float d) {
 void gate_generation(int pattern, int phase) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   if (p.Uni < 0 || p.Uni > 4)
     FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (reflection generation other than 2theta)");
   // Satellites are built for the magnetic and the modulated phases.
