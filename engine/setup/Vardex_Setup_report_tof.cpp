@@ -79,10 +79,9 @@ void Report_Bank_Range(int pattern) {
 
 void Refuse_Bank_Without_Kernel(int phase, int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
-  const int jbt = RD::Phase(phase).Jbt;
   const int npr = RD::Phase_Pattern(phase, pattern).Npr;
-  // These abscissae have no structure factor or peak shape for the kinds below: the run stops rather than
-  // compute them with the factors or shapes of another kind.
+  // These abscissae have no peak shape for the profiles below: the run stops rather than compute them with the
+  // shapes of another profile.
   if (p.Uni == 1 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
     FE::Fatal_Stop(" => Profile function Npr " + std::to_string(npr) + " cannot be used with time-of-flight data", 1);
   if (p.Uni != 2) return;
