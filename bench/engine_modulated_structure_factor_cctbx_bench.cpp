@@ -92,7 +92,7 @@ bool load(Job& job, const std::array<int, 3>& num, const std::array<int, 3>& den
   }
   for (int row = 1; row <= N_Atoms; ++row) Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(row, 1) = 0;
   try {
-    SD::Set_Chemical_Species(1, 1, N_Atoms, 0, 3, 0);
+    SD::Set_Chemical_Species(1, 1, N_Atoms, 0, 3, 0, {RD::Pattern(1).Scat, RD::Phase(1).Phase_Counter});
   } catch (const vx::rt::Stop_Request&) {
     job.error = "the species set-up stopped the run";
     return false;

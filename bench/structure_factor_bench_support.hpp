@@ -97,7 +97,7 @@ inline bool engine_species(int atoms, std::string& error) {
   auto& species = Vardex_Test_Access::values<SD::Scattering_Data_Store>();
   for (int row = 1; row <= atoms; ++row) species.Atom_Species(row, 1) = 0;
   try {
-    SD::Set_Chemical_Species(1, 1, atoms, 0, 3, 0);
+    SD::Set_Chemical_Species(1, 1, atoms, 0, 3, 0, {RD::Pattern(1).Scat, RD::Phase(1).Phase_Counter});
   } catch (const vx::rt::Stop_Request&) {
     error = "the species set-up stopped the run";
     return false;

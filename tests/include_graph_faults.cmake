@@ -57,7 +57,8 @@ if(REAL_TREE)
   return()
 endif()
 
-# low and high include each other; side uses low's internal header; the program at the top includes any folder.
+# low and high include each other; side uses low's internal header and write views it does not own, as the
+# structure factors the set-up's; the program at the top includes any folder.
 set(faulty "${WORK_DIR}/include_graph_faulty")
 write_tree("${faulty}"
   "low/Low.hpp" "#pragma once"
@@ -67,6 +68,9 @@ write_tree("${faulty}"
   "side/Side.cpp" "  #  include \"low/Low_internal.hpp\"\n#include \"high/High.hpp\"\n#include \"run_data/Vardex_Run_Data_update.hpp\"\n#include \"dimensions/Vardex_Dimensions_update.hpp\""
   "run_data/Vardex_Run_Data_update.hpp" "#pragma once"
   "dimensions/Vardex_Dimensions_update.hpp" "#pragma once"
+  "structure_factors/Kernel.cpp" "#include \"run_data/Vardex_Run_Data_setup.hpp\"\n#include \"dimensions/Vardex_Dimensions_setup.hpp\""
+  "run_data/Vardex_Run_Data_setup.hpp" "#pragma once"
+  "dimensions/Vardex_Dimensions_setup.hpp" "#pragma once"
   "main.cpp" "#include \"side/Side.hpp\"")
 run_check("${faulty}" "" code text)
 if(code EQUAL 0)
@@ -76,6 +80,9 @@ expect("${text}" "include cycle high -> low -> high: high/High.hpp includes low/
 expect("${text}" "side/Side.cpp includes low/Low_internal.hpp, internal to low/")
 expect("${text}" "side/Side.cpp includes run_data/Vardex_Run_Data_update.hpp, a write view of the run data that side/ does not own")
 expect("${text}" "side/Side.cpp includes dimensions/Vardex_Dimensions_update.hpp, a write view of the run arrays that side/ does not own")
+# The structure factors run in every cycle: the set-up's records and arrays are not theirs to write.
+expect("${text}" "structure_factors/Kernel.cpp includes run_data/Vardex_Run_Data_setup.hpp, a write view of the run data that structure_factors/ does not own")
+expect("${text}" "structure_factors/Kernel.cpp includes dimensions/Vardex_Dimensions_setup.hpp, a write view of the run arrays that structure_factors/ does not own")
 
 # An include of a library family that shares its folder name with one of the tree (rt/) is no edge.
 set(sound "${WORK_DIR}/include_graph_sound")

@@ -206,6 +206,7 @@ struct Run_Arrays {
 struct Input_Arrays_Access;
 struct Setup_Arrays_Access;
 struct Calculation_Arrays_Access;
+struct Structure_Factor_Arrays_Access;
 struct Update_Arrays_Access;
 struct Search_Arrays_Access;
 
@@ -225,6 +226,7 @@ class Array_Store {
   friend struct Input_Arrays_Access;
   friend struct Setup_Arrays_Access;
   friend struct Calculation_Arrays_Access;
+  friend struct Structure_Factor_Arrays_Access;
   friend struct Update_Arrays_Access;
   friend struct Search_Arrays_Access;
   friend struct ::Vardex_Test_Access;

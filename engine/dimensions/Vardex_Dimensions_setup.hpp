@@ -1,4 +1,4 @@
-// Run-sized arrays written by the set-up and the codes, reflection lists and structure factors it builds, and no other module.
+// Run-sized arrays written by the set-up and the codes and reflection lists it builds, and no other module.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"

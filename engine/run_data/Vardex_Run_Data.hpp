@@ -533,6 +533,7 @@ class Store {
   friend void Preset_Work_Tables();
   friend struct Input_Access;
   friend struct Setup_Access;
+  friend struct Structure_Factor_Access;
   friend struct Update_Access;
   friend struct Search_Access;
   friend struct ::Vardex_Run_Data_Test_Access;

@@ -1,4 +1,4 @@
-// Run data written by the set-up and by the codes, reflection lists and scattering data it builds.
+// Run data written by the set-up and by the codes and reflection lists it builds; the species lists fill the slots it lends them.
 #pragma once
 
 #include "run_data/Vardex_Run_Data.hpp"

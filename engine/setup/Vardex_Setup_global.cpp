@@ -113,7 +113,7 @@ void user_scattering_factors(int pattern) {
     kinds += s.Kind;
     if (neutron && s.Kind == 0) continue;
     if (s.Kind == 0) ORVL_Text_Tools::Lower_Case_In_Place(s.Symbol);
-    else if (s.Kind == 2) Vardex_Scattering_Data::Report_Missing_Coefficients(k, pattern);
+    else if (s.Kind == 2) Vardex_Scattering_Data::Report_Missing_Coefficients(k, pattern, p.Scat);
   }
   const bool factors = p.Job == 0 || p.Job == 2 || kinds != 0 || std::abs(p.Job) == 4;
   // Electrons see no anomalous terms: the Mott-Bethe factor is built from the X-ray coefficients alone.

@@ -308,7 +308,8 @@ void chemical_species(int phase, int pattern) {
     column = Anode_Column(Vardex_Sxtal_Data::Set_Header(phase, pattern).Lambda);
   column = std::min(column, 5);
   Vardex_Scattering_Data::Set_Chemical_Species(pattern, phase, ph.Nat, std::abs(RD::Pattern(pattern).Nsc), column,
-                                               std::abs(pp.Jtyp));
+                                               std::abs(pp.Jtyp),
+                                               {RD::Pattern(pattern).Scat, RD::Phase(phase).Phase_Counter});
 }
 
 // The highest <jl> order a model atom takes from its species' tables, -1 when it takes none: MPOL the orders of

@@ -10,7 +10,7 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
@@ -19,7 +19,7 @@
 namespace Vardex_Fast_Structure_Factor {
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 using Vardex_Dimensions::MaxPOINT;
 using Vardex_Dimensions::N_SPE;
 namespace SD = Vardex_Scattering_Data;

@@ -10,7 +10,7 @@
 
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
-#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
@@ -19,7 +19,7 @@
 namespace Vardex_Magnetic_Basis_Structure_Factor {
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace MK = Vardex_Magnetic_Structure_Factor;

@@ -11,7 +11,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
-#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "reflections/ORVL_Propagation_Vectors.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
@@ -32,7 +32,7 @@ void Reset_Magnetic_Structure_Factor_Variables() { V = Magnetic_Structure_Factor
 void Clear_Moments_Ready() { V.Moments_Ready.fill(0); }
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace CM = ORVL_Cell_Metrics;

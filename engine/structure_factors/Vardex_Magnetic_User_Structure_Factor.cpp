@@ -9,7 +9,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
-#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
@@ -18,7 +18,7 @@
 namespace Vardex_Magnetic_User_Structure_Factor {
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace CM = ORVL_Cell_Metrics;
 namespace MK = Vardex_Magnetic_Structure_Factor;

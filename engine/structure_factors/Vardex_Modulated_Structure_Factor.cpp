@@ -10,10 +10,10 @@
 
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
-#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "math/orvl_math_general.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
-#include "run_data/Vardex_Run_Data_setup.hpp"
+#include "run_data/Vardex_Run_Data_structure_factors.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 #include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Phase_Angle.hpp"
@@ -30,7 +30,7 @@ auto& V = Vardex_Modulated_Structure_Factor::Modulated_Structure_Factor_Access::
 namespace Vardex_Modulated_Structure_Factor {
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace MG = orvl_math_general;
@@ -263,7 +263,7 @@ Factor species_factor(int pattern, int phase, int k, float s2) {
 // value written back to the control file stays within (-1, 1).
 void reduce_refined_phases(int offset, int nat) {
   for (int a = 1; a <= nat; ++a) {
-    RD::Control_Atom_Record& at = Vardex_Run_Data::Setup_Writes::Atoms(offset + a);
+    RD::Control_Atom_Record& at = Vardex_Run_Data::Structure_Factor_Writes::Atoms(offset + a);
     if (at.Num(RD::atom::MagPh) == 0) continue;
     float& v = at.Val(RD::atom::MagPh);
     v -= std::trunc(v);

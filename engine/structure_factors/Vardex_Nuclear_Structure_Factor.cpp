@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
-#include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
@@ -36,7 +36,7 @@ namespace Vardex_Nuclear_Structure_Factor {
 void Reset_Nuclear_Structure_Factor_Variables() { V = Nuclear_Structure_Factor_Variables{}; }
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace FE = Vardex_Front_End;

@@ -9,7 +9,7 @@
 
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
-#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "math/ORVL_Vector_Functions.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -23,7 +23,7 @@
 namespace Vardex_Nuclear_Structure_Factor::detail {
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace FF = Vardex_Form_Factor;

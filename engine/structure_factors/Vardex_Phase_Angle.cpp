@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "constants/Vardex_Constants.hpp"
-#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
 namespace Vardex_Structure_Factors {
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 
 void Store_Phase_Angle(int refl, int pattern, int phase, float A, float B) {
   if (!D::FHASEN.allocated() || refl < D::FHASEN.lbound(1) || refl > D::FHASEN.ubound(1) ||

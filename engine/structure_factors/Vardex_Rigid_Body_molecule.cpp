@@ -11,13 +11,13 @@
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
-#include "run_data/Vardex_Run_Data_setup.hpp"
+#include "run_data/Vardex_Run_Data_structure_factors.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "structure_factors/Vardex_Rigid_Body_internal.hpp"
 
 namespace FE = Vardex_Front_End;
 namespace MG = orvl_math_general;
-namespace RD = Vardex_Run_Data::Setup_Writes;
+namespace RD = Vardex_Run_Data::Structure_Factor_Writes;
 
 namespace Vardex_Rigid_Body {
 

@@ -6,7 +6,7 @@
 
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
-#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "rt/io.hpp"
@@ -19,7 +19,7 @@
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data;
 namespace SD = Vardex_Scattering_Data;

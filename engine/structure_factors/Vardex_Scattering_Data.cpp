@@ -7,7 +7,6 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
-#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
@@ -25,7 +24,7 @@ namespace Vardex_Scattering_Data {
 
 void Reset_Scattering_Data_Variables() { V = Scattering_Data_Variables{}; }
 
-namespace RD = Vardex_Run_Data::Setup_Writes;
+namespace RD = Vardex_Run_Data;
 namespace CT = ORVL_Chemical_Tables;
 namespace FE = Vardex_Front_End;
 using vx::rt::Text;
@@ -35,7 +34,6 @@ namespace {
 using Vardex_Constants::Listing_Unit;
 
 // The slot of species k in the pattern, as the set-up fills it.
-Species_Slot& Writable_Slot(int k, int pattern) { return RD::Pattern(pattern).Scat(k); }
 
 // Kernels test the whole 4-character name, blanks included.
 bool same4(const Text<4>& a, const Text<4>& b) { return a.view() == b.view(); }
@@ -88,24 +86,24 @@ void fail_line(const std::string& text, std::string_view stop_text) {
 }
 
 // A new slot after m: the count is checked before anything is stored, and the slot starts empty.
-int new_slot(int& m, int pattern) {
+int new_slot(int& m, Species_Slots& slots) {
   if (m >= RD::N_SCAT) too_many_species();
   ++m;
-  Species_Slot& s = Writable_Slot(m, pattern);
+  Species_Slot& s = slots(m);
   s = Species_Slot{};
   return m;
 }
 
 // Coefficients of the X-ray table row into the slot (words 1-11).
-void fill_xray_words(int slot, int pattern, int row) {
+void fill_xray_words(int slot, int row, Species_Slots& slots) {
   const CT::Xray_FF_Record& e = CT::Xray_FF_Table(row);
   for (int i = 1; i <= 4; ++i) {
-    Writable_Slot(slot, pattern).Table(2 * i - 1) = e.A(i);
-    Writable_Slot(slot, pattern).Table(2 * i) = e.B(i);
+    slots(slot).Table(2 * i - 1) = e.A(i);
+    slots(slot).Table(2 * i) = e.B(i);
   }
-  Writable_Slot(slot, pattern).Table(9) = e.C;
-  Writable_Slot(slot, pattern).Table(11) = static_cast<float>(e.Z);
-  Writable_Slot(slot, pattern).Table(10) = e.A(1) + e.A(2) + e.A(3) + e.A(4) + e.C;
+  slots(slot).Table(9) = e.C;
+  slots(slot).Table(11) = static_cast<float>(e.Z);
+  slots(slot).Table(10) = e.A(1) + e.A(2) + e.A(3) + e.A(4) + e.C;
 }
 
 // f' and f'' of atomic number z at the anode column; a number the table lacks has none.
@@ -169,8 +167,8 @@ int species_atomic_number(const Text<4>& name) {
 // An entry of the control file gives the X-ray coefficients alone; the Mott-Bethe factor of an electron pattern
 // also needs the atomic number, which the entry's element gives. An entry that names no element is refused: a
 // factor computed with Z = 0 would be silently wrong.
-void user_entry_atomic_number(int k, int pattern) {
-  Species_Slot& slot = Writable_Slot(k, pattern);
+void user_entry_atomic_number(int k, Species_Slots& slots) {
+  Species_Slot& slot = slots(k);
   if (slot.Table(11) > 0.0f) return;
   const int z = species_atomic_number(slot.Symbol);
   if (z > 0) {
@@ -183,7 +181,8 @@ void user_entry_atomic_number(int k, int pattern) {
   FE::Fatal_Stop(line, 1);
 }
 
-void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser, int anode, int& m, bool electrons) {
+void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser, int anode, int& m, bool electrons,
+                  const Species_Records& lent) {
   vx::rt::write(Listing_Unit, "(/,a,/)", " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   if (electrons) {
     vx::rt::write(Listing_Unit, "(a)",
@@ -198,46 +197,46 @@ void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser,
   const bool combined = std::abs(jbt) == 10 || std::abs(jbt) == 15 || jbt == -6;
   for (int j = 1; j <= natoms; ++j) {
     const int a = first_atom + j;
-    RD::Control_Atom_Record& atom = RD::Atoms(a);
+    const RD::Control_Atom_Record& atom = RD::Atoms(a);
     if (m < nuser) m = nuser;
     Text<4> key = vx::rt::lower(vx::rt::adjustl(atom.Typ.view()));
     if (combined && (atom.N_t == 1 || atom.N_t == 3)) key = moment_key(key);
     if (int k = slot_named(key, m, pattern); k > 0) {
-      if (electrons && k <= nuser) user_entry_atomic_number(k, pattern);
+      if (electrons && k <= nuser) user_entry_atomic_number(k, lent.Slots);
       V.Atom_Species(a, pattern) = k;
       continue;
     }
     if (int row = xray_row(key); row > 0) {
-      const int k = new_slot(m, pattern);
+      const int k = new_slot(m, lent.Slots);
       V.Atom_Species(a, pattern) = k;
-      fill_xray_words(k, pattern, row);
-      Writable_Slot(k, pattern).Symbol = CT::Xray_FF_Table(row).Key;
-      dispersion_terms(CT::Xray_FF_Table(row).Z, anode, Writable_Slot(k, pattern).Value1, Writable_Slot(k, pattern).Value2);
+      fill_xray_words(k, row, lent.Slots);
+      lent.Slots(k).Symbol = CT::Xray_FF_Table(row).Key;
+      dispersion_terms(CT::Xray_FF_Table(row).Z, anode, lent.Slots(k).Value1, lent.Slots(k).Value2);
       // Electrons are scattered by the potential: the Mott-Bethe factor has no anomalous terms.
-      if (electrons) Writable_Slot(k, pattern).Value1 = Writable_Slot(k, pattern).Value2 = 0.0f;
+      if (electrons) lent.Slots(k).Value1 = lent.Slots(k).Value2 = 0.0f;
       write_xray_line(Species_Name(k, pattern).view(), k, pattern);
       continue;
     }
     if (int kw = keyword_number(atom.Typ); kw >= 1 && kw <= 8) {
       // An object: its chemical species is named by the label's first two characters.
-      ++RD::Phase(phase).Phase_Counter;
+      ++lent.Object_Count;
       const Text<4> sym = vx::rt::lower(atom.Atom.sub(1, 2));
       if (int k = slot_named(sym, m, pattern); k > 0) {
-        if (electrons && k <= nuser) user_entry_atomic_number(k, pattern);
+        if (electrons && k <= nuser) user_entry_atomic_number(k, lent.Slots);
         V.Atom_Species(a, pattern) = -k;
         vx::rt::write(Listing_Unit, "(1x,a,1x,a)", atom.Typ.view(), "  Form-factor of an user-supplied object");
         vx::rt::write(Listing_Unit, "(a)", " => X-ray chemical Species form-factor associated to the object:");
         write_xray_line(sym.view(), k, pattern);
         continue;
       }
-      const int k = new_slot(m, pattern);
-      Writable_Slot(k, pattern).Value1 = 1.0f;
+      const int k = new_slot(m, lent.Slots);
+      lent.Slots(k).Value1 = 1.0f;
       const int row = xray_row(sym);
       if (row > 0) {
-        fill_xray_words(k, pattern, row);
-        Writable_Slot(k, pattern).Symbol = CT::Xray_FF_Table(row).Key;
-        dispersion_terms(CT::Xray_FF_Table(row).Z, anode, Writable_Slot(k, pattern).Value1,
-                         Writable_Slot(k, pattern).Value2);
+        fill_xray_words(k, row, lent.Slots);
+        lent.Slots(k).Symbol = CT::Xray_FF_Table(row).Key;
+        dispersion_terms(CT::Xray_FF_Table(row).Z, anode, lent.Slots(k).Value1,
+                         lent.Slots(k).Value2);
       }
       V.Atom_Species(a, pattern) = -k;
       vx::rt::write(Listing_Unit, "(1x,a,1x,a)", atom.Typ.view(), "  Form-factor of an user-supplied object");
@@ -260,13 +259,13 @@ Text<4> neutron_object_symbol(const Text<6>& label) {
   return vx::rt::upper(sym.view());
 }
 
-void neutron_species(int pattern, int phase, int first_atom, int natoms, int nuser, int& m) {
+void neutron_species(int pattern, int phase, int first_atom, int natoms, int nuser, int& m, const Species_Records& lent) {
   vx::rt::write(Listing_Unit, "(a,/)", " => Scattering lengths:");
   const int jbt = RD::Phase(phase).Jbt;
   const bool combined = std::abs(jbt) == 10 || std::abs(jbt) == 15 || jbt == -6;
   for (int j = 1; j <= natoms; ++j) {
     const int a = first_atom + j;
-    RD::Control_Atom_Record& atom = RD::Atoms(a);
+    const RD::Control_Atom_Record& atom = RD::Atoms(a);
     if (m < nuser) m = nuser;
     Text<4> key = vx::rt::adjustl(atom.Typ.view());
     // A moment-carrying atom of a combined phase names its magnetic form factor (MMN2): its element scatters.
@@ -277,7 +276,7 @@ void neutron_species(int pattern, int phase, int first_atom, int natoms, int nus
     }
     // A keyword is an object before it is an element: PARA would otherwise be read as protactinium.
     if (int kw = keyword_number(atom.Typ); kw > 0) {
-      ++RD::Phase(phase).Phase_Counter;
+      ++lent.Object_Count;
       const Text<4> sym = neutron_object_symbol(atom.Atom);
       const bool magnetic_object = kw >= 9;
       const char* what =
@@ -290,11 +289,11 @@ void neutron_species(int pattern, int phase, int first_atom, int natoms, int nus
         vx::rt::write(Listing_Unit, "(a,a,1x,f9.4)", length_text, sym.view(), Species_Fp(k, pattern));
         continue;
       }
-      const int k = new_slot(m, pattern);
+      const int k = new_slot(m, lent.Slots);
       const int row = element_row(sym.view());
       if (row > 0) {
-        Writable_Slot(k, pattern).Value1 = CT::Element_Table(row).Scattering_Length;
-        Writable_Slot(k, pattern).Symbol = Text<4>(CT::Element_Table(row).Symbol.view());
+        lent.Slots(k).Value1 = CT::Element_Table(row).Scattering_Length;
+        lent.Slots(k).Symbol = Text<4>(CT::Element_Table(row).Symbol.view());
       }
       V.Atom_Species(a, pattern) = -k;
       vx::rt::write(Listing_Unit, "(1x,a,3x,a,1x,a)", atom.Atom.view(), atom.Typ.view(), what);
@@ -304,9 +303,9 @@ void neutron_species(int pattern, int phase, int first_atom, int natoms, int nus
       continue;
     }
     if (int row = element_row(key.view()); row > 0) {
-      const int k = new_slot(m, pattern);
-      Writable_Slot(k, pattern).Value1 = CT::Element_Table(row).Scattering_Length;
-      Writable_Slot(k, pattern).Symbol = key;
+      const int k = new_slot(m, lent.Slots);
+      lent.Slots(k).Value1 = CT::Element_Table(row).Scattering_Length;
+      lent.Slots(k).Symbol = key;
       V.Atom_Species(a, pattern) = k;
       vx::rt::write(Listing_Unit, "(1x,a,1x,f8.4)", key.view(), Species_Fp(k, pattern));
       continue;
@@ -335,7 +334,7 @@ Text<4> magnetic_label_key(const Text<6>& label) {
 // The radial data of a model atom (keyword 9..15): MPOL, and the orbitals whose radial model may be the
 // tabulated one, take the <j0>..<j6> rows of the ion its label names; a missing row is fatal for MPOL only (the
 // orbitals with their own radial functions need none; the phase set-up refuses a tabulated one without it).
-void model_species(const RD::Control_Atom_Record& atom, int a, int pattern, int& m) {
+void model_species(const RD::Control_Atom_Record& atom, int a, int pattern, int& m, Species_Slots& slots) {
   const std::string_view typ = atom.Typ.view();
   const bool mpol = typ == "MPOL";
   if (!mpol && typ != "DIPO" && typ != "QUAD" && typ != "HXAP") return;
@@ -355,10 +354,10 @@ void model_species(const RD::Control_Atom_Record& atom, int a, int pattern, int&
                 " Some scattering coefficients NOT FOUND");
     return;
   }
-  const int k = new_slot(m, pattern);
+  const int k = new_slot(m, slots);
   V.Atom_Mag_Species(a, pattern) = -k;
   V.Species_Mag_Table_Index(k) = row;
-  Species_Slot& slot = Writable_Slot(k, pattern);
+  Species_Slot& slot = slots(k);
   for (int i = 1; i <= 7; ++i) slot.Table(i) = CT::Magnetic_J0_Table(row).Coefficients(i);
   const int rows = CT::Magnetic_J2_Table.allocated() ? CT::Magnetic_J2_Table.ubound() : 0;
   if (row <= rows)
@@ -390,7 +389,7 @@ void model_species(const RD::Control_Atom_Record& atom, int a, int pattern, int&
 // The magnetic form factors of the phase's atoms: the <j0> coefficients of the species text as written. Only
 // the atoms that carry a moment take one in a combined phase; the others (the fluorine of MnF2) scatter only
 // through their nuclei.
-void magnetic_species(int pattern, int phase, int first_atom, int natoms, int nuser, int& m) {
+void magnetic_species(int pattern, int phase, int first_atom, int natoms, int nuser, int& m, const Species_Records& lent) {
   vx::rt::write(Listing_Unit, "(/,a,/)", " => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
   const int jbt = RD::Phase(phase).Jbt;
   const bool combined = std::abs(jbt) == 10 || std::abs(jbt) == 15 || jbt == -6;
@@ -407,21 +406,21 @@ void magnetic_species(int pattern, int phase, int first_atom, int natoms, int nu
       continue;
     }
     if (int row = j0_row(key); row > 0) {
-      const int k = new_slot(m, pattern);
+      const int k = new_slot(m, lent.Slots);
       V.Species_Mag_Table_Index(k) = row;
       V.Atom_Mag_Species(a, pattern) = k;
       std::array<float, 7> w{};
       for (int i = 1; i <= 7; ++i) {
-        Writable_Slot(k, pattern).Table(i) = CT::Magnetic_J0_Table(row).Coefficients(i);
+        lent.Slots(k).Table(i) = CT::Magnetic_J0_Table(row).Coefficients(i);
         w[static_cast<size_t>(i - 1)] = Species_Coef(i, k, pattern);
       }
-      Writable_Slot(k, pattern).Symbol = CT::Magnetic_J0_Table(row).Key;
+      lent.Slots(k).Symbol = CT::Magnetic_J0_Table(row).Key;
       vx::rt::write(Listing_Unit, "(1x,a,1x,7f9.4)", Species_Name(k, pattern).view(), w);
       continue;
     }
     if (kw >= 9) {
-      ++RD::Phase(phase).Phase_Counter;
-      model_species(atom, a, pattern, m);
+      ++lent.Object_Count;
+      model_species(atom, a, pattern, m, lent.Slots);
       continue;
     }
     fail_line(" => Scattering coefficients NOT FOUND for * " + atom.Typ.str() + " *",
@@ -431,7 +430,8 @@ void magnetic_species(int pattern, int phase, int first_atom, int natoms, int nu
 
 }  // namespace
 
-void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int anode, int radiation) {
+void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int anode, int radiation,
+                          const Species_Records& lent) {
   if (pattern < 1 || pattern > D::NPATT || phase < 1 || phase > D::NPHT) return;
   radiation = std::abs(radiation);
   const bool neutron = (radiation & ~2) == 1;
@@ -451,17 +451,17 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
   vx::rt::write(Listing_Unit, "(a,/)", " => Scattering coefficients from internal table");
   if (neutron) {
     // The magnetic-only phases (moments, the conical model) carry magnetic species alone.
-    if (ajbt != 1 && ajbt != 5) neutron_species(pattern, phase, first_atom, natoms, nuser, m);
-    if (magnetic_kind(jbt)) magnetic_species(pattern, phase, first_atom, natoms, nuser, m);
+    if (ajbt != 1 && ajbt != 5) neutron_species(pattern, phase, first_atom, natoms, nuser, m, lent);
+    if (magnetic_kind(jbt)) magnetic_species(pattern, phase, first_atom, natoms, nuser, m, lent);
   } else {
-    xray_species(pattern, phase, first_atom, natoms, nuser, anode, m, radiation == 4);
+    xray_species(pattern, phase, first_atom, natoms, nuser, anode, m, radiation == 4, lent);
   }
   V.Species_Count(pattern) = m;
 }
 
-void Report_Missing_Coefficients(int slot, int pattern) {
+void Report_Missing_Coefficients(int slot, int pattern, Species_Slots& slots) {
   if (pattern < 1 || pattern > D::NPATT || slot < 1 || slot > RD::N_SCAT) return;
-  Text<4>& name = Writable_Slot(slot, pattern).Symbol;
+  Text<4>& name = slots(slot).Symbol;
   name = vx::rt::lower(name.view());
   const int row = xray_row(name);
   if (row == 0) {
@@ -469,7 +469,7 @@ void Report_Missing_Coefficients(int slot, int pattern) {
               " Some scattering coefficients NOT FOUND");
     return;
   }
-  fill_xray_words(slot, pattern, row);
+  fill_xray_words(slot, row, slots);
 }
 
 void Scattering_Factor_Interp(int pattern, float x, int slot, float& f) {

@@ -65,16 +65,28 @@ inline const float& Species_Fpp(int k, int pattern) { return Slot(k, pattern).Va
 // Atoms of the phase whose species text is a form-factor keyword.
 inline const int& Phase_Object_Count(int phase) { return Vardex_Run_Data::Phase(phase).Phase_Counter; }
 
+// The species slots of a pattern.
+using Species_Slots = vx::rt::FVec<Species_Slot, Vardex_Run_Data::N_SCAT>;
+
+// The set-up's records that the species list fills, lent for one call by the set-up that owns them: the
+// pattern's species slots and the count of the phase's form-factor objects.
+struct Species_Records {
+  Species_Slots& Slots;
+  int& Object_Count;
+};
+
 // Builds the species list of the pattern from the atoms of the phase (a new list for the first phase that
-// takes species in the pattern, else it continues the list) and writes the coefficients used on unit 7.
+// takes species in the pattern, else it continues the list) into the lent records of that pattern and phase,
+// and writes the coefficients used on unit 7.
 // nuser: |Nsc| of the pattern; anode: column 1..5 of the dispersion table (Cr, Fe, Cu, Mo, Ag);
 // radiation: |Jtyp| of the phase in the pattern (1 or 3 neutrons, 4 electrons, other values X-rays).
 // An unknown species or a seventeenth slot stops the run.
-void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int anode, int radiation);
+void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int anode, int radiation,
+                          const Species_Records& lent);
 
-// Fills a user-supplied X-ray slot from the internal X-ray table by its name (turned to lower case);
-// f' and f'' stay as given. A name the table lacks stops the run.
-void Report_Missing_Coefficients(int slot, int pattern);
+// Fills a user-supplied X-ray slot of the pattern's lent slots from the internal X-ray table by its name (turned
+// to lower case); f' and f'' stay as given. A name the table lacks stops the run.
+void Report_Missing_Coefficients(int slot, int pattern, Species_Slots& slots);
 
 // Linear interpolation of the tabulated factor of the slot at x (R* = 1000/d), constant beyond the end
 // nodes. f keeps its value when the slot has no table or x falls in no interval.

@@ -5,8 +5,6 @@
 #include <array>
 #include <cmath>
 
-#include "run_data/Vardex_Run_Data_setup.hpp"
-
 struct Vardex_Scattering_Fit::Scattering_Fit_Access {
   static constexpr Scattering_Fit_Variables& Values = Scattering_Fit_Store::Values;
 };
@@ -15,8 +13,6 @@ auto& V = Vardex_Scattering_Fit::Scattering_Fit_Access::Values;
 }
 
 namespace Vardex_Scattering_Fit {
-
-namespace RD = Vardex_Run_Data::Setup_Writes;
 
 namespace {
 
@@ -222,11 +218,10 @@ void Minimise_Gaussian_Fit(vx::rt::FVec<float, N_Fit>& p, int iterations, int n)
   for (int i = 0; i < N_Fit; ++i) p(i + 1) = static_cast<float>(v[static_cast<size_t>(i)]);
 }
 
-void Fit_Scattering_Coefficients(int species, int n, int pattern) {
+void Fit_Scattering_Coefficients(Vardex_Run_Data::Scattering_Entry& species, int n, int pattern) {
   V.Fit_Error = false;
   V.Fit_Error_Message.clear();
-  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || species < 1 || species > Vardex_Dimensions::N_SPE ||
-      n < 1 || n > N_Curve) {
+  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || n < 1 || n > N_Curve) {
     V.Fit_Error = true;
     V.Fit_Error_Message = " => No Gaussian fit: the curve needs 1 to 60 points of a pattern's species";
     return;
@@ -269,7 +264,7 @@ void Fit_Scattering_Coefficients(int species, int n, int pattern) {
     return;
   }
   if (std::fabs(p[2]) <= 1e-10) p[2] = -1e-6;
-  RD::Scattering_Entry& e = RD::Pattern(pattern).Scat(species);
+  Vardex_Run_Data::Scattering_Entry& e = species;
   for (int k = 0; k < 8; ++k) e.Table(k + 1) = static_cast<float>(p[static_cast<size_t>(k)]);
   e.Table(9) = static_cast<float>(p[8]);
   e.Table(10) = e.Table(1) + e.Table(3) + e.Table(5) + e.Table(7) + e.Table(9);

@@ -6,6 +6,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 #include "rt/owned_state.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -35,10 +36,11 @@ inline constexpr const Scattering_Fit_Variables& Fit_State = Scattering_Fit_Stor
 void Reset_Scattering_Fit_Variables();
 
 // The first n points of the pattern's tabulated curve fitted by a1 exp(-b1 s^2) + .. + a4 exp(-b4 s^2) + c into words
-// 1-10 of the species' coefficients (a1, b1, .. a4, b4, c, f(0)) of the pattern. The fit runs to its minimum. A
-// call that cannot fit (no points, more than the curve holds, or a residual that is not a finite number) leaves the
-// species as it was and sets Fit_Error with one line that says why.
-void Fit_Scattering_Coefficients(int species, int n, int pattern);
+// 1-10 of the species' coefficients (a1, b1, .. a4, b4, c, f(0)). The species is the pattern's slot, lent by the
+// set-up that owns it. The fit runs to its minimum. A call that cannot fit (no points, more than the curve holds,
+// or a residual that is not a finite number) leaves the species as it was and sets Fit_Error with one line that
+// says why.
+void Fit_Scattering_Coefficients(Vardex_Run_Data::Scattering_Entry& species, int n, int pattern);
 
 // iterations steps of the variable-metric minimisation of the residual over the module's data set, from and into
 // the n = 10 parameters p (a1, b1, .. a5, b5); the parameters beyond min(points, 9) stay as they are.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "constants/Vardex_Constants.hpp"
-#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
@@ -66,7 +66,7 @@ float Magnetic_Evaluation(const Magnetic_Kernel& kernel, const Domain_Set& set, 
 namespace detail {
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace MK = Vardex_Magnetic_Structure_Factor;
 
 // The magnetic kernel of a phase: helix amplitudes (Hel 2, where allowed), basis functions (Isy -2), else the
@@ -173,7 +173,7 @@ bool modulation_follows(const RD::Phase_Record& ph, int offset, int iv, bool mag
 
 namespace {
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 using Vardex_Constants::Magnetic_Domain_Unit;
 using namespace detail;
 }  // namespace

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "constants/Vardex_Constants.hpp"
-#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -18,7 +18,7 @@ namespace Vardex_Sxtal_Structure_Factor {
 
 namespace {
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 using Vardex_Constants::Magnetic_Domain_Unit;
 using namespace detail;
 }  // namespace

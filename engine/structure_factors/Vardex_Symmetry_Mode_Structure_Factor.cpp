@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
-#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "structure_factors/Vardex_Fast_Structure_Factor.hpp"
@@ -23,7 +23,7 @@
 namespace Vardex_Symmetry_Mode_Structure_Factor {
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions::Setup_Writes;
+namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace SM = Vardex_Symmetry_Modes;
 namespace NK = Vardex_Nuclear_Structure_Factor::detail;
 

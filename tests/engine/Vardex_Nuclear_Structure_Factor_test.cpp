@@ -200,7 +200,7 @@ TEST(Strf_Nuclear, SpeciesFromTheRunSetupEqualCctbx) {
     for (size_t j = 0; j < c.atoms.size(); ++j)
       Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(static_cast<int>(j) + 1, 1) = 0;
     RD::Phase_Pattern(1, 1).Contributes = 1;
-    SD::Set_Chemical_Species(1, 1, RD::Phase(1).Nat, 0, 3, c.radiation);
+    SD::Set_Chemical_Species(1, 1, RD::Phase(1).Nat, 0, 3, c.radiation, {RD::Pattern(1).Scat, RD::Phase(1).Phase_Counter});
     ASSERT_EQ(SD::Species_Count(1), static_cast<int>(c.species.size())) << c.name;
     for (size_t k = 0; k < c.species.size(); ++k) {
       const int slot = static_cast<int>(k) + 1;

@@ -96,7 +96,10 @@ class Species : public ::testing::Test {
   }
 
   Outcome species(int phase_no, int nuser, int radiation, int anode = Cu) {
-    return run([&] { SD::Set_Chemical_Species(1, phase_no, RD::Phase(phase_no).Nat, nuser, anode, radiation); });
+    return run([&] {
+      SD::Set_Chemical_Species(1, phase_no, RD::Phase(phase_no).Nat, nuser, anode, radiation,
+                               {RD::Pattern(1).Scat, RD::Phase(phase_no).Phase_Counter});
+    });
   }
 
   Scratch_Folder folder_{"scattering_data"};
@@ -343,7 +346,7 @@ TEST_F(Species, AnEntryOfKindTwoTakesTheInternalCoefficientsAndKeepsItsDispersio
   e.Kind = 2;
   e.Value1 = 0.7f;
   e.Value2 = 0.8f;
-  Outcome o = run([] { SD::Report_Missing_Coefficients(2, 1); });
+  Outcome o = run([] { SD::Report_Missing_Coefficients(2, 1, RD::Pattern(1).Scat); });
   EXPECT_EQ(o.stop_code, -1);
   EXPECT_TRUE(o.listing.empty());
   EXPECT_EQ(name(2), "fe+3");
@@ -411,7 +414,7 @@ TEST_F(Species, AnUnknownSpeciesStopsWithItsName) {
 
 TEST_F(Species, AMissingCoefficientEntryStopsWithItsLowerCaseName) {
   RD::Pattern(1).Scat(1).Symbol = "Zz";
-  Outcome o = run([] { SD::Report_Missing_Coefficients(1, 1); });
+  Outcome o = run([] { SD::Report_Missing_Coefficients(1, 1, RD::Pattern(1).Scat); });
   const std::string line = " => Scattering coefficients NOT FOUND for * zz   *";
   EXPECT_EQ(o.stop_code, 1);
   EXPECT_EQ(o.listing, Lines{line});

@@ -50,7 +50,7 @@ class Scattering_Fit : public ::testing::Test {
 
 TEST_F(Scattering_Fit, SixtyPointsOfATabulatedCurveGiveBackItsForm) {
   tabulate(60, 1.5);
-  SF::Fit_Scattering_Coefficients(2, 60, 1);
+  SF::Fit_Scattering_Coefficients(RD::Pattern(1).Scat(2), 60, 1);
   ASSERT_FALSE(SF::Fit_State.Fit_Error) << SF::Fit_State.Fit_Error_Message;
   const RD::Scattering_Entry& e = RD::Pattern(1).Scat(2);
   for (int i = 0; i <= 150; ++i) EXPECT_NEAR(fitted(e, 0.01 * i), carbon(0.01 * i), 1e-3) << 0.01 * i;
@@ -63,7 +63,7 @@ TEST_F(Scattering_Fit, ShortCurvesFreeFewerParameters) {
   for (const int n : {4, 5}) {
     tabulate(n, 0.8);
     RD::Pattern(1).Scat(1).Table(9) = 7.0f;
-    SF::Fit_Scattering_Coefficients(1, n, 1);
+    SF::Fit_Scattering_Coefficients(RD::Pattern(1).Scat(1), n, 1);
     ASSERT_FALSE(SF::Fit_State.Fit_Error) << n;
     const RD::Scattering_Entry& e = RD::Pattern(1).Scat(1);
     EXPECT_EQ(e.Table(9), 0.0f) << n;
@@ -82,7 +82,7 @@ TEST_F(Scattering_Fit, ShortCurvesFreeFewerParameters) {
 
 TEST_F(Scattering_Fit, ResidualGradientAndMinimisation) {
   tabulate(12, 1.0);
-  SF::Fit_Scattering_Coefficients(1, 12, 1);  // sets the data set
+  SF::Fit_Scattering_Coefficients(RD::Pattern(1).Scat(1), 12, 1);  // sets the data set
   FVec<float, SF::N_Fit> p{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 0.0f};
   FVec<float, SF::N_Fit> g{};
   SF::Gaussian_Fit_Gradient(p, g);
@@ -114,12 +114,12 @@ TEST_F(Scattering_Fit, BadCurvesLeaveTheSpeciesAsItWas) {
   RD::Pattern(1).Scat(1).Table(1) = 4.5f;
   tabulate(20, 1.0);
   fit().Curve_F(3, 1) = std::numeric_limits<float>::infinity();
-  SF::Fit_Scattering_Coefficients(1, 20, 1);
+  SF::Fit_Scattering_Coefficients(RD::Pattern(1).Scat(1), 20, 1);
   EXPECT_TRUE(SF::Fit_State.Fit_Error);
   EXPECT_EQ(SF::Fit_State.Fit_Error_Message, " => No Gaussian fit: the residual of the curve is not a finite number");
   EXPECT_EQ(RD::Pattern(1).Scat(1).Table(1), 4.5f);
   for (const int n : {0, 61}) {
-    SF::Fit_Scattering_Coefficients(1, n, 1);
+    SF::Fit_Scattering_Coefficients(RD::Pattern(1).Scat(1), n, 1);
     EXPECT_TRUE(SF::Fit_State.Fit_Error) << n;
     EXPECT_EQ(RD::Pattern(1).Scat(1).Table(1), 4.5f);
   }

@@ -342,7 +342,7 @@ TEST(Phase_Setup, AnglesitePnmaXrays) {
   EXPECT_NEAR(SD::Species_Coef(10, 1, 1), 81.9488f, 1e-4f);
   const float fp = SD::Species_Fp(1, 1), fpp = SD::Species_Fpp(1, 1);
   Vardex_Test_Access::values<SD::Scattering_Data_Store>().Species_Count.fill(0);
-  SD::Set_Chemical_Species(1, 1, 5, 0, 3, 0);
+  SD::Set_Chemical_Species(1, 1, 5, 0, 3, 0, {RD::Pattern(1).Scat, RD::Phase(1).Phase_Counter});
   EXPECT_EQ(SD::Species_Fp(1, 1), fp);
   EXPECT_EQ(SD::Species_Fpp(1, 1), fpp);
 

@@ -1,12 +1,15 @@
 // A module that owns no run record, no run-sized array and no module variable, as the control-file writer or
 // the end of a run: it reads every record, the arrays and the cycles' variables, and the compiler refuses each
-// of its writes. Built only by the ownership check, once per VX_CASE: case 0 (the reads) must compile, every
+// of its writes; so are the writes of the set-up's arrays and records through the views of the structure
+// factors, which run in every cycle. Built only by the ownership check, once per VX_CASE: case 0 (the reads) must compile, every
 // other case must be refused as a write to read-only data.
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_structure_factors.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 
@@ -14,6 +17,8 @@ namespace RD = Vardex_Run_Data;
 
 float non_owner() {
   float seen = Vardex_Refinement_Cycles::Chi2_Current + Vardex_Dimensions::YC(1, 1)
+      + Vardex_Dimensions::Structure_Factor_Writes::REFS(1, 1, 1)
+      + Vardex_Run_Data::Structure_Factor_Writes::Phase_Setup_Values(1).First_Site_Factor
       + RD::Run.Eps + RD::Pattern(1).Lambda1 + RD::Phase(1).Cell.Lengths(1) + RD::Phase_Pattern(1, 1).Cell(1)
       + static_cast<float>(Vardex_Cell_Slopes::Terms.size() + Vardex_Satellite_Slopes::Terms.size())
       + Vardex_Symmetry_Modes::Phases(1).Mag_Max_Amplitude + (Vardex_Symmetry_Modes::Valid.Moments(1) ? 1.0f : 0.0f);
@@ -57,6 +62,14 @@ float non_owner() {
   Vardex_Cell_Slopes::Terms.clear();
 #elif VX_CASE == 19  // the propagation-vector slopes of a satellite
   Vardex_Satellite_Slopes::Terms.clear();
+#elif VX_CASE == 20  // a reflection list of the set-up, through the view of the structure factors
+  Vardex_Dimensions::Structure_Factor_Writes::IREFS(1, 1) = 1;
+#elif VX_CASE == 21  // the parameter values of the set-up, through the same view
+  Vardex_Dimensions::Structure_Factor_Writes::VALX(1) = 1.0f;
+#elif VX_CASE == 22  // a record of the set-up, through the run-data view of the structure factors
+  Vardex_Run_Data::Structure_Factor_Writes::Phase_Setup_Values(1).First_Site_Factor = 1.0f;
+#elif VX_CASE == 23  // the kind of calculation the set-up chose, through the same view
+  Vardex_Run_Data::Structure_Factor_Writes::Calc_Mode(1) = 2;
 #endif
   return seen;
 }
