@@ -497,7 +497,7 @@ void WindowCloseChild(int handle) {
   // (children of its frame), and whatever of theirs still waits in the queue.
   std::vector<int> gone;
   for (auto& [h, kw] : s.windows) {
-    if (h == handle || (!w->frame ? false : (!kw.frame && kw.top == handle))) gone.push_back(h);
+    if (h == handle || (w->frame && !kw.frame && kw.top == handle)) gone.push_back(h);
   }
   std::vector<int> dialogs;
   for (auto& [id, d] : s.dialogs) {
