@@ -43,9 +43,10 @@ bool WInitialise();
 
 // ---- messages ------------------------------------------------------------------------------------------------
 inline constexpr int KeyDown = 1;
-inline constexpr int CommandRequested = 2;  // menu item, toolbar button or accelerator: value1 = command number
+inline constexpr int CommandRequested = 2;  // menu item, toolbar button or accelerator: value1 = command number,
+                                            // win = the window whose menu or toolbar sent it (0 the main window)
 inline constexpr int PushButton = 3;        // win = dialog number, value1 = button field
-inline constexpr int MouseButDown = 4;      // value1 = button (1 left, 2 middle, 3 right)
+inline constexpr int MouseButDown = 4;      // value1 = button (1 left, 2 middle, 3 right; 4, 5 wheel steps)
 inline constexpr int MouseButUp = 5;
 inline constexpr int MouseMove = 6;
 inline constexpr int Expose = 7;
@@ -96,6 +97,7 @@ void WindowOpenChild(int& handle, std::string_view title, int width, int height,
 void WindowCloseChild(int handle);
 // Splits the main window's area into two panes side by side (direction 0; 1 puts the new pane below) and gives
 // the new pane's handle; size 0 halves the area, otherwise it is the first pane's width (height) in pixels.
+// The first pane keeps the window's handle. (A child window's area: the overload with its handle below.)
 void WindowSplit(int& pane, int direction = 0, int size = 0);
 // Makes a window the current one (the target of WEditFile and of drawing).
 void WindowSelect(int handle);
@@ -105,8 +107,12 @@ void WindowTitle(std::string_view title);  // of the current window
 int WInfoWindow(int handle, int item);
 // The screen: item 1 width, 2 height in pixels, 3 dots per inch.
 int WInfoScreen(int item);
-// Status bar of the main window in 1 to 8 parts; widths in pixels, the last part takes the rest.
+// Status bar of the current window (that of the window a pane splits; the main window when none is selected) in 1
+// to 8 parts. The widths are relative weights of the bar's width (4500, 2500, 1500 give 45:25:15); a part of
+// width -1 (or 0, or none given) takes the rest: the mean of the weights given. Another count of parts is refused
+// (ErrBadValue) and the bar kept.
 void WindowStatusBarParts(int parts, const std::vector<int>& widths = {});
+// A part the current window's bar does not have is refused (ErrBadValue) and nothing changes.
 void WindowOutStatusBar(int part, std::string_view text);
 
 // ---- menus and toolbars --------------------------------------------------------------------------------------
@@ -136,15 +142,36 @@ void WToolbarRegister(int id, const Toolbar_Resource& toolbar);
 inline constexpr int ItemEnabled = 1;  // WMenuSetState / WMenuGetState kinds
 inline constexpr int ItemChecked = 2;
 
-// Replaces the main window's menu by menu id.
+// Replaces the current window's menu by menu id (the main window's when none is selected).
 void WMenu(int id);
-// A command's state (kind 1 enabled, 2 check mark; value 1 on, 0 off): a menu item and a toolbar button of the
-// same number change together.
+// A command's state (kind 1 enabled, 2 check mark; value 1 on, 0 off): the menu items and toolbar buttons of the
+// same number in every window change together, a toolbar button checked shows pressed. The kit never changes a
+// check mark by itself: a click sends the command and the program sets the mark. A number that no window's menu or
+// toolbar shows is left alone (ErrNoResource).
 void WMenuSetState(int command, int kind, int value);
 int WMenuGetState(int command, int kind);
 void WMenuSetString(int command, std::string_view text);
-// Puts toolbar id in place 1 to 4 of the main window; id 0 empties the place.
+// Puts toolbar id in place 1 to 4 of the current window (as WMenu); id 0 empties the place. Another place is refused
+// (ErrBadValue).
 void WMenuToolbar(int id, int place = 1);
+
+// ---- child windows: split panes, dialogs in panes and owned by windows, wheel steps ---------------------------
+// A wheel step over a window's drawing area arrives as MouseButDown at the pointer (x, y, gx, gy) with value1
+// WheelNearer (the wheel turned forward, away from the user: the view comes nearer) or WheelFarther (turned back),
+// one message per step, whether button releases are delivered or not.
+inline constexpr int WheelNearer = 4;
+inline constexpr int WheelFarther = 5;
+
+// Splits the area of window parent (0 the main window, or a child window) into two panes as the form above does;
+// the first pane keeps parent's handle. A pane given as parent has its window split.
+void WindowSplit(int& pane, int direction, int size, int parent);
+// Shows the current dialog modeless inside pane (any window's area, a pane of a split included), filling it in
+// place of the pane's drawing; its messages are those of its dialog number. Hidden or unloaded, it gives the pane's
+// area back. A closed window takes its pane dialogs with it.
+void WDialogShowInPane(int pane);
+// Builds the dialog as WDialogLoad(id) does, owned by window owner: it stays above that window, is centred on it
+// when shown at x, y -1, and is unloaded when that window is closed.
+void WDialogLoad(int id, int owner);
 
 // ---- cursor --------------------------------------------------------------------------------------------------
 inline constexpr int CursorArrow = 0;
@@ -458,7 +485,7 @@ inline constexpr int FieldDisabled = 0;  // WDialogFieldState
 inline constexpr int FieldEnabled = 1;
 inline constexpr int FieldReadOnly = 2;
 
-void WDialogLoad(int id);  // builds the dialog and makes it the current one
+void WDialogLoad(int id);  // builds the dialog and makes it the current one (owned by a window: below)
 // Shows the current dialog; x, y -1 centre it; focus 0 leaves the focus to the kit. A modal dialog returns when a
 // push button or its close box ends it (WInfoDialog then tells how).
 void WDialogShow(int x = -1, int y = -1, int focus = 0, int type = DialogModal);

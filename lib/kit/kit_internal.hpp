@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTimer>
@@ -53,9 +54,11 @@ class Canvas : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
 
  private:
   void mouse_message(int kind, QMouseEvent* e);
+  int wheel_rest = 0;  // eighths of a degree turned since the last whole step (fine-grained wheels)
 };
 
 // A main or child window whose close box asks the program instead of closing.
@@ -69,12 +72,26 @@ class Frame : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
 };
 
+// ---- a window's own menu, toolbars and status bar -------------------------------------------------------------
+// Each window (not its panes: they share the bars of the window they split) has its own actions, one per command
+// number it shows; the actions of one number in every window are kept in one state, so that they are one command.
+struct Window_Bars {
+  std::map<int, QAction*> actions;            // this window's action of each command number
+  std::vector<int> menu_commands;             // the commands of the menu shown
+  std::vector<QMenu*> menus;                  // the menu's popups, made again with each menu
+  QToolBar* places[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::vector<int> place_commands[4];
+  std::vector<QLabel*> status_parts;
+};
+
 struct Kit_Window {
   int handle = 0;
   Frame* frame = nullptr;      // the window itself; nullptr for a pane of a split
   QWidget* holder = nullptr;   // what holds the area (the frame's centre, or the pane)
   Canvas* canvas = nullptr;
   QPlainTextEdit* editor = nullptr;
+  int top = 0;                 // the window a pane belongs to (its own handle for a window)
+  Window_Bars bars;            // a window's; unused in a pane
 };
 
 struct Field {
@@ -98,6 +115,8 @@ struct Dialog {
   std::map<int, Field> fields;
   int type = 0;        // how it is shown, 0 when hidden
   bool running = false;  // a modal loop is waiting for it
+  int owner = -1;      // the window it stays above and is centred on (-1: none)
+  int pane = -1;       // the pane it is shown in (-1: its own window)
 };
 
 struct Kit_State {
@@ -108,9 +127,6 @@ struct Kit_State {
   int next_handle = 1;
   std::map<int, Menu_Resource> menus;
   std::map<int, Toolbar_Resource> toolbars;
-  std::map<int, QAction*> actions;  // one action per command number, shared by menu and toolbars
-  QToolBar* places[4] = {nullptr, nullptr, nullptr, nullptr};
-  std::vector<QWidget*> status_parts;
   std::map<int, Dialog_Builder> builders;
   std::map<int, std::unique_ptr<Dialog>> dialogs;
   int current_dialog = 0;
@@ -132,6 +148,15 @@ struct Kit_State {
 Kit_State& S();
 
 Kit_Window* window(int handle);
+// The window whose bars the current window uses (itself, or the window it is a pane of); nullptr with the error set.
+Kit_Window* bars_window(int handle);
+// Removes a dialog from its pane, where it was shown, so that the pane shows its own area again.
+void leave_pane(Dialog& d);
+// The layout that holds a window's or pane's area, made when the area fills its window alone; nullptr (the error
+// set) for a handle that is not there.
+QVBoxLayout* pane_layout(int handle);
+// The window's drawing area or editor, whichever it shows.
+QWidget* area_of(Kit_Window& w);
 void reset_graphics();
 // The drawing calls keep a painter open on the picture drawn into last, and leave a whole clear to be done when the
 // picture is next drawn into or read. Before a picture is read, settle it (painter ended, clear done); before it is

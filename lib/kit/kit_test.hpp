@@ -105,4 +105,32 @@ const std::vector<Primitive_Record>& primitives(int kind, int id);
 void printer_file(std::string_view pdf);
 QImage picture(int kind, int id);
 
+// ---- windows' own bars, wheel steps ---------------------------------------------------------------------------
+// The command of one window's menu item or toolbar button (handle 0 the main window; as the user chooses it).
+void trigger_menu(int command, int handle);
+bool click_toolbar(int command, int handle);
+QWidget* status_part(int handle, int part);  // of a window's status bar (a pane: its window's)
+QWidget* toolbar_button(int handle, int command);  // the button that shows the command in that window's toolbars
+// Turns the wheel over a window's area by steps (positive forward, negative back) with the pointer at x, y.
+void wheel(int handle, int steps, int x, int y);
+
+// A window's record with its bars: the figures drawn (as primitives gives them), the texts of its status-bar parts
+// and the states of its toolbar buttons, read from the widgets shown.
+struct Status_Record {
+  int part = 0;
+  std::string text;
+};
+struct Button_Record {
+  int place = 0;    // toolbar place, 1 to 4
+  int command = 0;
+  bool enabled = true;
+  bool checked = false;  // shown pressed
+};
+struct Window_Record {
+  std::vector<Primitive_Record> figures;
+  std::vector<Status_Record> status;
+  std::vector<Button_Record> buttons;
+};
+Window_Record window_record(int handle);
+
 }  // namespace vx::kit::test
