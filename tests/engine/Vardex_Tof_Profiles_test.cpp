@@ -1,12 +1,16 @@
-// The time-of-flight kernels against closed forms and reference values (scipy's exp1 and erfc, quoted), their
-// areas, every derivative against central differences, and the places where a formula divides by zero or overflows.
+// The time-of-flight kernels against closed forms and reference values (scipy's exp1 and erfc, quoted, and a table of
+// exp(z)E1(z) from mpmath), their areas, every derivative against central differences, and the places where a
+// formula divides by zero or overflows.
 #include "profile/Vardex_Tof_Profiles.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,31 @@ TEST_F(Tof_Profiles, ExpE1ComplexMatchesReferenceValues) {
     EXPECT_NEAR(got.imag(), c.want.imag(), 2e-8 * std::abs(c.want) + 1e-18) << c.z;
   }
   EXPECT_EQ(TP::Exp_E1_Complex(cd(0.0, 0.0)), cd(1.0e300, 0.0));
+}
+
+// exp(z) E1(z) over the whole table of tools/engine_fixtures/exp_e1_reference.py (40-digit values rounded to doubles):
+// every method of the kernel on both sides of its borders, tiny imaginary parts beside the negative axis, |z| to
+// 1e10, the lower half plane. Far within single precision everywhere, so that the profiles' float values are the
+// reference's rounded.
+TEST_F(Tof_Profiles, ExpE1ComplexAgreesWithTheReferenceTable) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/engine/profile/exp_e1_values.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int rows = 0;
+  double worst = 0.0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream is(line);
+    double x = 0, y = 0, fr = 0, fi = 0;
+    is >> x >> y >> fr >> fi;
+    const cd want(fr, fi), got = TP::Exp_E1_Complex(cd(x, y));
+    const double error = std::abs(got - want) / std::abs(want);
+    EXPECT_LE(error, 1e-10) << x << " " << y << ": " << got << " against " << want;
+    worst = std::max(worst, error);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 1223);
+  RecordProperty("worst_relative_error", std::to_string(worst));
 }
 
 double trapezoid(const std::function<double(double)>& f, double from, double to, double step) {
