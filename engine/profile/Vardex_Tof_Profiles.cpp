@@ -203,14 +203,15 @@ cd exp_e1_direct(double zr, double zi, double r) {
   return by_series(zr, zi);
 }
 
-// Where the fraction is slow and |z| is not small, the Taylor series about the nearest node of a grid of step 1/4
+// Where the fraction is slow and |z| is not small, the Taylor series about the nearest node of a grid of step 1/8
 // over the region (Re z from -30 to 7.5, Im z from 0 to 8): f' = f - 1/z gives every coefficient from f(z0) alone,
-// c_k = (c_(k-1) + u^k) / k with u = -1/z0, so a node keeps only f(z0) and u. With |z0| above 1.3 and
-// |h| = |z - z0| within 0.18, the terms fall as |h / z0|^k / k and |h|^k / k!: 12 of them are within 3e-12.
-constexpr double Node_Step = 0.25, Node_Per_Unit = 4.0;
-constexpr int Node_X_First = -120, Node_X_Last = 30, Node_Y_Last = 32;
+// c_k = (c_(k-1) + u^k) / k with u = -1/z0, so a node keeps only f(z0) and u. With |z0| above 1.4 and
+// |h| = |z - z0| within 0.09, the terms fall as |h / z0|^k / k and |h|^k / k!: 9 of them are within 3e-12. The
+// nodes are made on first use (some 4 ms), by the fraction or the series.
+constexpr double Node_Step = 0.125, Node_Per_Unit = 8.0;
+constexpr int Node_X_First = -240, Node_X_Last = 60, Node_Y_Last = 64;
 constexpr int Node_Columns = Node_X_Last - Node_X_First + 1;
-constexpr int Taylor_Terms = 12;
+constexpr int Taylor_Terms = 9;
 constexpr double Taylor_From = 1.5;  // below this |z|, the series about the origin
 
 struct Taylor_Node {
@@ -224,7 +225,8 @@ const std::vector<Taylor_Node>& taylor_nodes() {
       for (int i = Node_X_First; i <= Node_X_Last; ++i) {
         const double x0 = i * Node_Step, y0 = j * Node_Step, r0 = std::hypot(x0, y0);
         Taylor_Node& n = (*t)[static_cast<size_t>(j * Node_Columns + (i - Node_X_First))];
-        if (r0 < 1.0) continue;  // never used
+        // Nodes whose cell (within half a step in x and y) lies wholly where another method serves are never used.
+        if (r0 + Node_Step < Taylor_From || by_fraction(x0 - 0.5 * Node_Step, r0 - 0.75 * Node_Step)) continue;
         const cd f = exp_e1_direct(x0, y0, r0);
         n = {f.real(), f.imag(), -x0 / (r0 * r0), y0 / (r0 * r0)};
       }
