@@ -2,8 +2,8 @@
 // of arguments, 8 M floats drawn uniformly from it (a fixed seed) go through Cos_Sin_Rounded and through the
 // library, and the values whose bits differ are counted, cosines and sines apart, in parts per thousand. Built and
 // run by hand from the top of the tree (a few seconds):
-//   g++ -std=c++20 -O2 -ffp-contract=off -Ilib tools/vector_functions/trig_library_differences.cpp \
-//       lib/math/ORVL_Vector_Functions.cpp -o trig_library_differences && ./trig_library_differences
+//   src=tools/vector_functions/trig_library_differences.cpp
+//   g++ -std=c++20 -O2 -ffp-contract=off -Ilib $src lib/math/ORVL_Vector_Functions.cpp -o tld && ./tld
 // Found with glibc 2.36 (Debian 12), with and without GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA: 12.9 to 13.1 per
 // mille of the cosines and of the sines differ on every range from +-pi to +-1e5; within +-pi/4, where the
 // library's sine polynomial makes every sine and its cosine polynomial every cosine, 25.5 of the sines and 0.5 of
