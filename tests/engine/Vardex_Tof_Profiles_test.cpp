@@ -45,24 +45,24 @@ TEST_F(Tof_Profiles, ErfcApproximationIsWithinItsStatedError) {
   EXPECT_FLOAT_EQ(TP::Erfc_Derivative(0.5f), -1.1283792f * std::exp(-0.25f));
 }
 
-// exp(z) E1(z): both branches on each side of their borders, the cut of the negative axis, and z = 0.
+// exp(z) E1(z) at a few points quoted from scipy's exp1, one or more by each method, the cut of the negative axis
+// (the value from above), and z = 0.
 TEST_F(Tof_Profiles, ExpE1ComplexMatchesReferenceValues) {
   struct Case {
     cd z, want;
   };
   const Case cases[] = {
-      {{1.0, 0.0}, {0.596347362323195, 0.0}},
-      {{10.0, 0.0}, {0.09156333393978809, 0.0}},                       // series
-      {{10.5, 0.0}, {0.08753172672423111, 0.0}},                       // continued fraction
-      {{-15.0, 0.0}, {-0.07187354049241068, -9.610204828046063e-07}},  // series, log of a negative number
-      {{-25.0, 0.0}, {-0.04174647745066452, -4.3630262419638404e-11}},  // continued fraction less i pi exp(z)
-      {{2.0, 3.0}, {0.16042136047142166, -0.17450608457881361}},
+      {{1.0, 0.0}, {0.596347362323195, 0.0}},                           // series about the origin
+      {{10.0, 0.0}, {0.09156333393978809, 0.0}},                        // fraction
+      {{10.5, 0.0}, {0.08753172672423111, 0.0}},                        // fraction
+      {{-15.0, 0.0}, {-0.07187354049241068, -9.610204828046063e-07}},  // Taylor series, less i pi exp(z)
+      {{-25.0, 0.0}, {-0.04174647745066452, -4.3630262419638404e-11}},  // Taylor series, less i pi exp(z)
+      {{2.0, 3.0}, {0.16042136047142166, -0.17450608457881361}},        // Taylor series
   };
   for (const Case& c : cases) {
     const cd got = TP::Exp_E1_Complex(c.z);
-    // The series loses digits to cancellation towards |z| = 10 (terms near exp|z|): 1e-8 there.
-    EXPECT_NEAR(got.real(), c.want.real(), 2e-8 * std::abs(c.want)) << c.z;
-    EXPECT_NEAR(got.imag(), c.want.imag(), 2e-8 * std::abs(c.want) + 1e-18) << c.z;
+    EXPECT_NEAR(got.real(), c.want.real(), 1e-10 * std::abs(c.want)) << c.z;
+    EXPECT_NEAR(got.imag(), c.want.imag(), 1e-10 * std::abs(c.want) + 1e-18) << c.z;
   }
   EXPECT_EQ(TP::Exp_E1_Complex(cd(0.0, 0.0)), cd(1.0e300, 0.0));
 }
