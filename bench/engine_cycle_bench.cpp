@@ -725,11 +725,13 @@ void time_points_with_derivatives(benchmark::State& state, int calc_job, int run
 
 // The point pass of a loaded job as a calculation (Job calc_job, then run_job again): its time per evaluated
 // profile value against the constant-wavelength calculation job's, and whether it is the cycle's own loop bit for bit.
+// Both passes are timed by the thread's CPU time, one after the other, so that the load of a shared machine weighs
+// on neither.
 void time_profile_values(benchmark::State& state, int calc_job, int run_job) {
   RD::Pattern(1).Job = calc_job;
   all_reflections();
   for (auto _ : state) point_pass();
-  const double pass = fastest(point_pass);
+  const double pass = fastest(point_pass, 7, vx_bench::Clock::Thread_Cpu);
   const double values = static_cast<double>(peak_values());
   point_pass();
   const bool same = same_as_point_loop(0);
@@ -743,7 +745,7 @@ void time_profile_values(benchmark::State& state, int calc_job, int run_job) {
   state.counters["same_as_point_loop"] = same ? 1 : 0;
   if (!load_job(Calc_Job, state)) return;
   all_reflections();
-  const double cw_per = fastest(point_pass) * 1e9 / static_cast<double>(peak_values());
+  const double cw_per = fastest(point_pass, 7, vx_bench::Clock::Thread_Cpu) * 1e9 / static_cast<double>(peak_values());
   state.counters["cw_ns_per_peak_value"] = cw_per;
   state.counters["ratio_to_cw"] = pass * 1e9 / values / cw_per;
 }
