@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -196,6 +197,18 @@ TEST_F(KitModel3dGl, AHardcopyTakesTheRenderedFrameAsAPicture) {
   ASSERT_EQ(paper.size(), QSize(W, H));
   EXPECT_EQ(rgb(paper, W / 2, H / 2), colour);
   EXPECT_EQ(rgb(paper, 3, 3), 0xFFFFFF);
+  // The model window prints to PostScript: the frame goes in as an image of its pixels.
+  const QString ps = dir.filePath("model.ps");
+  K::IGrHardcopySelect(1, K::HardcopyPostScript);
+  K::IGrHardcopy(ps.toStdString());
+  K::W3dRender(K::W3dSolid);
+  K::IGrHardcopy("S");
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  QFile f(ps);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray text = f.readAll();
+  EXPECT_TRUE(text.contains("colorimage"));
+  EXPECT_TRUE(text.contains("c81e1ec81e1e")) << "the material's pixels";
 }
 
 TEST_F(KitModel3dGl, TheDemoGridLitInAWindow) {
