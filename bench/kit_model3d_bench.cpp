@@ -36,7 +36,8 @@ const Grid& grid() {
         const double u = -1.5 + 3.0 * i / (NX - 1), w = -1.0 + 2.0 * j / (NY - 1);
         r.x.push_back(u);
         r.z.push_back(w);
-        r.y.push_back(0.6 * std::exp(-40.0 * (u - 0.3 * w) * (u - 0.3 * w)) + 0.3 * std::exp(-200.0 * (u + 0.8) * (u + 0.8)) +
+        const double ridge = u - 0.3 * w, peak = u + 0.8;
+        r.y.push_back(0.6 * std::exp(-40.0 * ridge * ridge) + 0.3 * std::exp(-200.0 * peak * peak) +
                       0.02 * std::sin(40.0 * u));
       }
     }
@@ -163,7 +164,8 @@ void peer_frame(GLuint list) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   const double f = 1.0 / std::tan(15.0 * 3.14159265358979 / 180.0), zn = 17.0, zf = 23.0;
-  const GLdouble p[16] = {f * H / W, 0, 0, 0, 0, f, 0, 0, 0, 0, (zf + zn) / (zn - zf), -1, 0, 0, 2 * zf * zn / (zn - zf), 0};
+  const GLdouble p[16] = {f * H / W, 0, 0, 0, 0, f, 0,  0,
+                          0,         0, (zf + zn) / (zn - zf), -1, 0, 0, 2 * zf * zn / (zn - zf), 0};
   glLoadMatrixd(p);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();

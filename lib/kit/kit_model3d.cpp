@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -296,7 +297,8 @@ QOpenGLShaderProgram* per_pixel_program() {
                                  "  vec3 H = normalize(L + normalize(-v));\n"
                                  "  float d = max(dot(N, L), 0.0);\n"
                                  "  float s = d > 0.0 ? pow(max(dot(N, H), 0.0), gl_FrontMaterial.shininess) : 0.0;\n"
-                                 "  vec3 rgb = c.rgb * (gl_LightModel.ambient.rgb + d * gl_LightSource[0].diffuse.rgb)\n"
+                                 "  vec3 light = gl_LightModel.ambient.rgb + d * gl_LightSource[0].diffuse.rgb;\n"
+                                 "  vec3 rgb = c.rgb * light\n"
                                  "            + s * gl_FrontMaterial.specular.rgb * gl_LightSource[0].specular.rgb;\n"
                                  "  gl_FragColor = vec4(rgb, 1.0);\n"
                                  "}\n") &&
@@ -311,8 +313,9 @@ void projection(double aspect, double distance) {
   const double far_plane = std::max(distance + ms.radius, 1e-6) * 1.01;
   const double near_plane = std::max(distance - ms.radius, far_plane / 1000.0) * 0.99;
   const double f = 1.0 / std::tan(15.0 * std::numbers::pi / 180.0);
-  const GLdouble p[16] = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (far_plane + near_plane) / (near_plane - far_plane), -1,
-                          0, 0, 2.0 * far_plane * near_plane / (near_plane - far_plane), 0};
+  const double depth = near_plane - far_plane;
+  const GLdouble p[16] = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (far_plane + near_plane) / depth, -1,
+                          0, 0, 2.0 * far_plane * near_plane / depth, 0};
   glMatrixMode(GL_PROJECTION);
   glLoadMatrixd(p);
 }
@@ -373,25 +376,27 @@ void colour3(int rgb) {
              static_cast<GLubyte>((rgb >> 16) & 255));
 }
 
+// Where a field of the triangles' vertices starts: an offset into the bound buffer, or an address in the kept copy.
+const void* vertex_field(const std::vector<Gl_Vertex>& kept, bool buffers, size_t offset) {
+  if (buffers) return reinterpret_cast<const void*>(offset);
+  return reinterpret_cast<const char*>(kept.data()) + offset;
+}
+
 void draw_triangles(QOpenGLFunctions* f, bool buffers, bool colours, int normals) {
   Model_State& ms = M();
   if (ms.triangle_vertices == 0) return;
-  const char* base = nullptr;
-  if (buffers) {
-    f->glBindBuffer(GL_ARRAY_BUFFER, ms.triangles_buffer);
-  } else {
-    base = reinterpret_cast<const char*>(ms.triangles.data());
-  }
+  if (buffers) f->glBindBuffer(GL_ARRAY_BUFFER, ms.triangles_buffer);
   constexpr GLsizei stride = sizeof(Gl_Vertex);
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, stride, base + offsetof(Gl_Vertex, p));
+  glVertexPointer(3, GL_FLOAT, stride, vertex_field(ms.triangles, buffers, offsetof(Gl_Vertex, p)));
   if (normals != 0) {
     glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, stride, base + (normals == 1 ? offsetof(Gl_Vertex, flat) : offsetof(Gl_Vertex, smooth)));
+    const size_t normal = normals == 1 ? offsetof(Gl_Vertex, flat) : offsetof(Gl_Vertex, smooth);
+    glNormalPointer(GL_FLOAT, stride, vertex_field(ms.triangles, buffers, normal));
   }
   if (colours) {
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(Gl_Vertex, rgba));
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, vertex_field(ms.triangles, buffers, offsetof(Gl_Vertex, rgba)));
   }
   glDrawArrays(GL_TRIANGLES, 0, ms.triangle_vertices);
   glDisableClientState(GL_VERTEX_ARRAY);
@@ -476,7 +481,8 @@ bool read_model(const QByteArray& bytes, Store& s, std::string& why, int& line_n
         return false;
       }
       if (version != File_Version) {
-        why = "a model file of version " + std::string(w[1]) + "; this kit reads version " + std::to_string(File_Version);
+        why = "a model file of version " + std::string(w[1]) + "; this kit reads version " +
+              std::to_string(File_Version);
         return false;
       }
       stage = Capacity;
@@ -636,7 +642,6 @@ void W3dFacet(const std::vector<int>& vertices, int count, int option) {
     }
   }
   if (!room(0, 1, 0)) return;
-  s.corners.reserve(s.corners.size() + static_cast<size_t>(n));
   for (size_t k = 0; k < static_cast<size_t>(n); ++k) s.corners.push_back(vertices[k] - 1);
   s.start.push_back(static_cast<int>(s.corners.size()));
   s.material.push_back(M().material);
@@ -711,7 +716,8 @@ void W3dTranslate(double tx, double ty, double tz) {
 void W3dGetMatrix(std::vector<double>& matrix) { matrix.assign(M().m.begin(), M().m.end()); }
 
 void W3dSetMatrix(const std::vector<double>& matrix) {
-  if (matrix.size() < 16 || !std::all_of(matrix.begin(), matrix.begin() + 16, [](double v) { return std::isfinite(v); })) {
+  const auto number = [](double v) { return std::isfinite(v); };
+  if (matrix.size() < 16 || !std::all_of(matrix.begin(), matrix.begin() + 16, number)) {
     fail(ErrBadRange, "A drawing matrix is 16 numbers");
     return;
   }

@@ -97,7 +97,8 @@ TEST_F(KitModel3dGl, SixMethodsOfOneLitSurfaceGiveSixFrames) {
   long hidden = 0, extra = 0, shown = 0;
   for (int y = 0; y < H; ++y) {
     for (int x = 0; x < W; ++x) {
-      const bool all = QColor(frames[0].pixel(x, y)).lightness() < 128, kept = QColor(frames[1].pixel(x, y)).lightness() < 128;
+      const bool all = QColor(frames[0].pixel(x, y)).lightness() < 128;
+      const bool kept = QColor(frames[1].pixel(x, y)).lightness() < 128;
       hidden += all && !kept;
       extra += kept && !all;
       shown += kept;
@@ -157,8 +158,9 @@ TEST_F(KitModel3dGl, TextTenIsDrawnInsideItsBox) {
   const QImage img = frame(K::W3dSolid);
   // The box: the advance of both glyphs centred on x 0, from just below the baseline to the digits' height.
   double width = 0.0;
-  for (const T::Model_Facet& f : T::model_store().facets) {
-    for (const int v : f.vertices) width = std::max(width, 2.0 * std::abs(T::model_store().x[static_cast<size_t>(v - 1)]));
+  const T::Model_Store store = T::model_store();
+  for (const T::Model_Facet& f : store.facets) {
+    for (const int v : f.vertices) width = std::max(width, 2.0 * std::abs(store.x[static_cast<size_t>(v - 1)]));
   }
   const double k = pixels_per_unit_at_4();
   const QRect box(static_cast<int>(W / 2.0 - width / 2.0 * k) - 2, static_cast<int>(H / 2.0 - 0.76 * k) - 2,

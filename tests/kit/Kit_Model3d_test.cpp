@@ -309,7 +309,8 @@ TEST_F(KitModel3d, TheModelFileReadsBackToTheSameStoreAndTheSameBytes) {
       {"a vertex that is not a number", nan_vertex, "Line 6 "},
       {"more vertices than its capacity", QByteArray(bytes).replace("capacity 120", "capacity 39"), "Line 45 "},
   };
-  const std::string cut_line = "Line " + std::to_string(lines) + " ", at_facet = "Line " + std::to_string(facet_line) + " ";
+  const std::string cut_line = "Line " + std::to_string(lines) + " ";
+  const std::string at_facet = "Line " + std::to_string(facet_line) + " ";
   const QString name = dir.filePath("bad.w3d");
   for (const Bad& b : bad) {
     write_all(name, b.text);
