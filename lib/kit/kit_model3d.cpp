@@ -1,6 +1,7 @@
 // The 3-D model: one store of placed vertices, facets, materials, solids of revolution and outline texts, its
 // model file, and its drawing through the OpenGL frame that WglSelect binds. The store is sent to OpenGL once after
-// each change, as vertex buffers of triangles (every facet a fan), and every redraw draws from them.
+// each change, as vertex buffers of quadrilaterals and triangles (every other facet a fan), and every redraw draws
+// from them.
 #include <QFile>
 #include <QFileInfo>
 #include <QOpenGLContext>
@@ -64,7 +65,7 @@ struct Model_State {
   // What OpenGL holds, and of which version of the store.
   std::uint64_t sent = 0, edges_sent = 0;
   GLuint triangles_buffer = 0, edges_buffer = 0;
-  GLsizei triangle_vertices = 0, edge_vertices = 0;
+  GLsizei quad_vertices = 0, triangle_vertices = 0, edge_vertices = 0;  // the quadrilaterals first
   std::vector<Gl_Vertex> triangles;  // kept only where OpenGL has no buffers
   std::vector<float> edges;
   double centre[3] = {0.0, 0.0, 0.0}, radius = 0.0;
@@ -153,14 +154,15 @@ void unit(double v[3]) {
   }
 }
 
-// The triangles of the store (with their normals and colours) and its bounds, into OpenGL.
+// The facets of the store (with their normals and colours) and its bounds, into OpenGL: the quadrilaterals as they
+// are, then every other facet as a fan of triangles.
 void send_triangles(QOpenGLFunctions* f, bool buffers) {
   Model_State& ms = M();
   const Store& s = ms.store;
   const size_t nv = static_cast<size_t>(s.vertices()), nf = static_cast<size_t>(s.facets());
   // Newell's normal of each facet (its length twice the area of a plane facet), summed at its vertices.
   std::vector<double> facet_normal(3 * nf), vertex_normal(3 * nv, 0.0);
-  size_t corner_count = 0;
+  size_t quad_count = 0, corner_count = 0;
   for (size_t k = 0; k < nf; ++k) {
     const int a = s.start[k], b = s.start[k + 1];
     double n[3] = {0.0, 0.0, 0.0};
@@ -177,33 +179,42 @@ void send_triangles(QOpenGLFunctions* f, bool buffers) {
     }
     unit(n);
     std::copy(n, n + 3, &facet_normal[3 * k]);
-    corner_count += 3 * static_cast<size_t>(b - a - 2);
+    if (b - a == 4) {
+      ++quad_count;
+    } else {
+      corner_count += 3 * static_cast<size_t>(b - a - 2);
+    }
   }
   for (size_t v = 0; v < nv; ++v) unit(&vertex_normal[3 * v]);
-  std::vector<Gl_Vertex> out(corner_count);
-  size_t at = 0;
+  std::vector<Gl_Vertex> out(4 * quad_count + corner_count);
+  size_t quad_at = 0, at = 4 * quad_count;
   for (size_t k = 0; k < nf; ++k) {
     const auto it = s.materials.find(s.material[k]);
     const int rgb = it == s.materials.end() ? 0xFFFFFF : it->second;
     const double* fnorm = &facet_normal[3 * k];
-    const int a = s.start[k], b = s.start[k + 1];
-    for (int c = a + 1; c + 1 < b; ++c) {
-      for (const int corner : {a, c, c + 1}) {
-        const size_t v = static_cast<size_t>(s.corners[static_cast<size_t>(corner)]);
-        Gl_Vertex& g = out[at++];
-        const double* vn = &vertex_normal[3 * v];
-        // A vertex shared with facets that turn the other way takes its normal to this facet's side.
-        const double side = vn[0] * fnorm[0] + vn[1] * fnorm[1] + vn[2] * fnorm[2] < 0.0 ? -1.0 : 1.0;
-        for (size_t i = 0; i < 3; ++i) {
-          g.p[i] = static_cast<float>(s.xyz[3 * v + i]);
-          g.smooth[i] = static_cast<float>(side * vn[i]);
-          g.flat[i] = static_cast<float>(fnorm[i]);
-        }
-        g.rgba[0] = static_cast<unsigned char>(rgb & 255);
-        g.rgba[1] = static_cast<unsigned char>((rgb >> 8) & 255);
-        g.rgba[2] = static_cast<unsigned char>((rgb >> 16) & 255);
-        g.rgba[3] = 255;
+    auto put = [&](int corner, size_t& to) {
+      const size_t v = static_cast<size_t>(s.corners[static_cast<size_t>(corner)]);
+      Gl_Vertex& g = out[to++];
+      const double* vn = &vertex_normal[3 * v];
+      // A vertex shared with facets that turn the other way takes its normal to this facet's side.
+      const double side = vn[0] * fnorm[0] + vn[1] * fnorm[1] + vn[2] * fnorm[2] < 0.0 ? -1.0 : 1.0;
+      for (size_t i = 0; i < 3; ++i) {
+        g.p[i] = static_cast<float>(s.xyz[3 * v + i]);
+        g.smooth[i] = static_cast<float>(side * vn[i]);
+        g.flat[i] = static_cast<float>(fnorm[i]);
       }
+      g.rgba[0] = static_cast<unsigned char>(rgb & 255);
+      g.rgba[1] = static_cast<unsigned char>((rgb >> 8) & 255);
+      g.rgba[2] = static_cast<unsigned char>((rgb >> 16) & 255);
+      g.rgba[3] = 255;
+    };
+    const int a = s.start[k], b = s.start[k + 1];
+    if (b - a == 4) {
+      for (int c = a; c < b; ++c) put(c, quad_at);
+      continue;
+    }
+    for (int c = a + 1; c + 1 < b; ++c) {
+      for (const int corner : {a, c, c + 1}) put(corner, at);
     }
   }
   double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
@@ -220,7 +231,8 @@ void send_triangles(QOpenGLFunctions* f, bool buffers) {
     r2 += (hi[i] - lo[i]) * (hi[i] - lo[i]) / 4.0;
   }
   ms.radius = std::sqrt(r2);
-  ms.triangle_vertices = static_cast<GLsizei>(out.size());
+  ms.quad_vertices = static_cast<GLsizei>(4 * quad_count);
+  ms.triangle_vertices = static_cast<GLsizei>(corner_count);
   if (buffers) {
     if (ms.triangles_buffer == 0) f->glGenBuffers(1, &ms.triangles_buffer);
     f->glBindBuffer(GL_ARRAY_BUFFER, ms.triangles_buffer);
@@ -384,7 +396,7 @@ const void* vertex_field(const std::vector<Gl_Vertex>& kept, bool buffers, size_
 
 void draw_triangles(QOpenGLFunctions* f, bool buffers, bool colours, int normals) {
   Model_State& ms = M();
-  if (ms.triangle_vertices == 0) return;
+  if (ms.quad_vertices + ms.triangle_vertices == 0) return;
   if (buffers) f->glBindBuffer(GL_ARRAY_BUFFER, ms.triangles_buffer);
   constexpr GLsizei stride = sizeof(Gl_Vertex);
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -398,7 +410,8 @@ void draw_triangles(QOpenGLFunctions* f, bool buffers, bool colours, int normals
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(4, GL_UNSIGNED_BYTE, stride, vertex_field(ms.triangles, buffers, offsetof(Gl_Vertex, rgba)));
   }
-  glDrawArrays(GL_TRIANGLES, 0, ms.triangle_vertices);
+  if (ms.quad_vertices > 0) glDrawArrays(GL_QUADS, 0, ms.quad_vertices);
+  if (ms.triangle_vertices > 0) glDrawArrays(GL_TRIANGLES, ms.quad_vertices, ms.triangle_vertices);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
