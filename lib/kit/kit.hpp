@@ -444,7 +444,7 @@ void WglTextString(std::string_view text);
 // The object transformation places what is added next (vertices, solids, texts). W3dIdentity resets it; each of
 // W3dRotate, W3dScale and W3dTranslate acts on the object's own coordinates before the calls made earlier since
 // the reset: after a rotation R, a scaling S and a translation by t, in this order, a point p of the next object
-// lands at R·S·(p + t). The store keeps the placed points. W3dNew starts with the identity.
+// lands at R S (p + t). The store keeps the placed points. W3dNew starts with the identity.
 //
 // Colours are r + 256 g + 65536 b; a material never defined draws white. Vertex numbers start at 1.
 void W3dNew(int max_vertices, int max_facets, int max_objects);  // a negative capacity: ErrBadRange, model kept
