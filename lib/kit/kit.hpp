@@ -436,6 +436,87 @@ void WglSwapBuffers();
 void WglTextFont(int family = FontSerif, double depth = 0.1);
 void WglTextString(std::string_view text);
 
+// ---- the 3-D model -------------------------------------------------------------------------------------------
+// One current model: vertices, facets of three or more of them (each in a material), materials, solids of
+// revolution and outline texts, drawn by W3dRender into the frame that WglSelect binds. The store works without
+// OpenGL; only W3dRender needs it.
+//
+// The object transformation places what is added next (vertices, solids, texts). W3dIdentity resets it; each of
+// W3dRotate, W3dScale and W3dTranslate acts on the object's own coordinates before the calls made earlier since
+// the reset: after a rotation R, a scaling S and a translation by t, in this order, a point p of the next object
+// lands at R S (p + t). The store keeps the placed points. W3dNew starts with the identity.
+//
+// Colours are r + 256 g + 65536 b; a material never defined draws white. Vertex numbers start at 1.
+void W3dNew(int max_vertices, int max_facets, int max_objects);  // a negative capacity: ErrBadRange, model kept
+void W3dCounts(int& vertices, int& facets, int& max_vertices, int& max_facets);
+// Appends the first n points, placed by the transformation. Lists shorter than n, a point that is not a number or
+// more points than the store has room for: ErrBadRange, nothing added.
+void W3dVertices(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z, int n);
+// Appends a facet of the first count vertex numbers in the current material; a list whose last number repeats its
+// first is closed by it (the repeat is dropped). Option 1 draws its edges in the wireframe methods, 0 leaves them
+// out. Fewer than three vertices, a vertex number outside 1 to the vertex count, a full store: ErrBadRange, nothing
+// added; another option: ErrBadValue.
+void W3dFacet(const std::vector<int>& vertices, int count, int option = 1);
+inline constexpr int W3dMaxMaterials = 256;
+void W3dMaterial(int m, int rgb);  // defines material 1 to W3dMaxMaterials; another number: ErrBadRange
+void W3dMaterialN(int m);          // the material of the facets added next (1 at W3dNew)
+
+void W3dIdentity();
+void W3dRotate(int axis, double degrees);  // axis 1 x, 2 y, 3 z (another: ErrBadValue), right-handed
+void W3dScale(double sx, double sy, double sz);
+void W3dTranslate(double tx, double ty, double tz);
+// The transformation as 16 numbers column by column (element (row i, column j), 0-based, at 4 j + i), as OpenGL
+// keeps its matrices. A matrix holding a value that is not a number is refused (ErrBadRange).
+void W3dGetMatrix(std::vector<double>& matrix);
+void W3dSetMatrix(const std::vector<double>& matrix);
+
+// A solid of revolution about the object's y axis: the first n profile points (radius r, height a on the axis)
+// turned through segments equal steps; a point of radius 0 is one vertex on the axis. n below 2, segments below 3,
+// a negative radius or a value that is not a number: ErrBadRange. Each solid and each text is one object of the
+// store's third capacity.
+void W3dRevolve(const std::vector<double>& radii, const std::vector<double>& axial, int n, int segments);
+inline constexpr int W3dJustifyLeft = 0;  // W3dTextFont justifications: where the object's origin is on the text
+inline constexpr int W3dJustifyCentre = 1;
+inline constexpr int W3dJustifyRight = 2;
+// The outline glyphs of WglTextFont's family (101, 102, 103), one unit high, baseline on the object's x axis.
+void W3dTextFont(int family, int justify = W3dJustifyLeft);
+// The text's glyphs as triangular facets in the object's x-y plane (z = 0), in the current material.
+void W3dText(std::string_view text);
+
+// Light 1 (white) at a point, and the eye looking from eye to centre with up (by default the y axis) upwards; both
+// are kept across models. At the start the light stands at (0, 10, 10) and the eye at (0, 0, 20) looking at the
+// origin.
+void W3dLight(double x, double y, double z);
+void W3dEye(double ex, double ey, double ez, double cx, double cy, double cz, double ux = 0.0, double uy = 1.0,
+            double uz = 0.0);
+// Draws the model into the frame bound by WglSelect, cleared in the background colour (IGrBackground), seen in
+// perspective (30 degrees top to bottom) from the eye; WglSwapBuffers shows it. Methods:
+inline constexpr int W3dWireframe = 0;   // the facets' edges as lines in the current graphics colour
+inline constexpr int W3dHiddenLine = 1;  // the same edges, those behind nearer facets hidden
+inline constexpr int W3dSolid = 2;       // the facets filled in their materials, unlit, nearer ones in front
+inline constexpr int W3dLitFlat = 3;     // lit, one shade per facet
+inline constexpr int W3dLitSmooth = 4;   // lit, shades blended between the vertices (Gouraud)
+inline constexpr int W3dLitPixel = 5;    // lit pixel by pixel (Phong); Gouraud where the display has no shaders
+// Both sides of a facet are lit. While a hardcopy is being drawn (IGrHardcopy) the frame goes onto its paper as a
+// picture instead. No OpenGL target: ErrNotAvailable, nothing drawn; another method: ErrBadValue. The model is sent
+// to OpenGL once after each change, so a redraw does not build it again.
+void W3dRender(int method);
+
+// The model file (.w3d), line by line, numbers in the shortest form that reads back to the same double:
+//   W3D-VARDEX-KIT 1                       the header and the format's version
+//   capacity <vertices> <facets> <objects> the store's capacities
+//   objects <n>                            the objects the store holds
+//   material <m> <rgb>                     every defined material, by number
+//   vertex <x> <y> <z>                     every vertex, in order (the first is number 1)
+//   facet <material> <option> <n> <v1> ... <vn>
+//   end
+// W3dSave writes a work file beside the name and renames it over the name, so a failure (ErrFileIo) leaves no part
+// of a file. W3dLoad replaces the model by a file's; a file that is not of this form or of another version, is cut
+// short, or holds a value that is not a number, a count beyond its capacities or a vertex number out of range is
+// refused with ErrFileIo and its line number, the model left as it was.
+void W3dSave(std::string_view file);
+void W3dLoad(std::string_view file);
+
 // ---- dialogs -------------------------------------------------------------------------------------------------
 enum class Field_Kind {
   Label, Text, Integer, Real, CheckBox, Radio, Menu, IntSpinner, RealSpinner, Trackbar, ProgressBar, Tab,

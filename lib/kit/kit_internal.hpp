@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -262,6 +263,20 @@ QSize target_size(int kind, int dialog, int id);
 void put_frame(int kind, int dialog, int id, const QImage& frame);
 int gl_bitmap_target();
 void reset_gl();
+// The 3-D model's side of OpenGL and of the hardcopy: the frame bound by WglSelect made current (its size; empty,
+// the error set, when none is bound), that frame as a picture, a glyph's outline and its face in triangles (nullptr
+// without GLU), whether a hardcopy is being drawn, and a rendered frame put over the whole of its paper.
+QSize gl_frame_bind();
+QImage gl_frame();
+struct Glyph_Shape {
+  std::vector<std::vector<std::array<double, 2>>> rings;  // the outlines, one unit the font's size
+  std::vector<std::array<double, 2>> points;              // the rings' points, then those made where they cross
+  std::vector<int> triangles;                             // the face, three 0-based points each, anticlockwise
+  double advance = 0.0;
+};
+const Glyph_Shape* glyph_shape(int family, char16_t c);
+bool hardcopy_drawing();
+void hardcopy_frame(const QImage& frame);
 Dialog* current_dialog();
 // The label behind an image field of a loaded dialog, nullptr (the error set) when there is none.
 QLabel* field_label(int dialog, int id);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.hpp"
@@ -132,5 +133,21 @@ struct Window_Record {
   std::vector<Button_Record> buttons;
 };
 Window_Record window_record(int handle);
+
+// ---- the 3-D model -------------------------------------------------------------------------------------------
+// The current 3-D model as the store holds it: placed vertices, facets (their vertex numbers, material and option),
+// the defined materials, and the capacities.
+struct Model_Facet {
+  std::vector<int> vertices;  // 1-based
+  int material = 1;
+  int option = 1;
+};
+struct Model_Store {
+  std::vector<double> x, y, z;
+  std::vector<Model_Facet> facets;
+  std::vector<std::pair<int, int>> materials;  // (number, colour), by number
+  int max_vertices = 0, max_facets = 0, max_objects = 0, objects = 0;
+};
+Model_Store model_store();
 
 }  // namespace vx::kit::test
