@@ -765,6 +765,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int npr = pp.Npr;
   if (!jbt_available(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type");
+  if (npr < 0 || npr > 13) FE::Fatal_Stop(" Illegal profile function request", 1);
   if (!npr_available(npr)) FE::Stop_Not_Available("this profile function in the general constant-wavelength mode");
   PK::Set_Profile_Number(ph, n, npr);
   const auto& val = pp.Val;
