@@ -4,6 +4,8 @@
 // vectors, the single-crystal benchmark's 161) and the number of rows (below, at and past a block).
 #include "cycle/Vardex_Normal_Accumulation.hpp"
 
+#include "normal_equation_rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -20,27 +22,8 @@ namespace NA = Vardex_Normal_Accumulation;
 
 constexpr float Untouched = 7.25f;  // what the places the update must not touch hold
 
-struct Row {
-  std::vector<float> d;
-  float w = 1.0f, r = 0.0f;
-};
-
-// Rows of n entries over many decades, with zeros (whole zero rows among them) and both signs.
-std::vector<Row> random_rows(int n, int count, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<float> mant(-1.0f, 1.0f);
-  std::uniform_int_distribution<int> expo(-12, 6);
-  std::uniform_int_distribution<int> pick(0, 9);
-  std::vector<Row> rows(static_cast<size_t>(count));
-  for (Row& row : rows) {
-    const bool zero_row = pick(gen) == 0;
-    row.d.resize(static_cast<size_t>(n));
-    for (float& v : row.d) v = (zero_row || pick(gen) < 3) ? 0.0f : std::ldexp(mant(gen), expo(gen));
-    row.w = std::ldexp(std::fabs(mant(gen)) + 0.01f, expo(gen) / 2);
-    row.r = std::ldexp(mant(gen), expo(gen));
-  }
-  return rows;
-}
+using normal_rows::Row;
+using normal_rows::random_rows;
 
 // Equations of order n in arrays with room past them (ld rows, a longer vector), every place outside the upper
 // triangle and the first n entries marked.

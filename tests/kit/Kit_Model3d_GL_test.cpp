@@ -18,6 +18,7 @@
 #include "demos/model3d_demo.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "kit_gl_case.hpp"
 #include "kit_test_support.hpp"
 
 namespace K = vx::kit;
@@ -29,26 +30,12 @@ constexpr int W = 240, H = 180;
 const double Focal = 1.0 / std::tan(15.0 * std::numbers::pi / 180.0);  // the kit's 30 degrees top to bottom
 
 // As the OpenGL cases of the kit: each case starts from the context's first state and gives it back.
-class KitModel3dGl : public ::testing::Test {
+class KitModel3dGl : public kit_test::Gl_Case {
  protected:
+  KitModel3dGl() : Gl_Case(W, H) {}
   void SetUp() override {
-    T::reset();
-    ASSERT_TRUE(K::WInitialise()) << K::Err_Kit_Mess.trimmed();
-    K::WBitmapCreate(bmp, W, H);
-    K::WglSelect(K::TargetBitmap, bmp);
-    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    saved = true;
+    Gl_Case::SetUp();
     K::IGrColourN(0);
-  }
-  void TearDown() override {
-    if (saved) {
-      K::WglSelect(K::TargetBitmap, bmp);
-      glPopClientAttrib();
-      glPopAttrib();
-    }
-    K::WglSelect(0);
   }
   QImage frame(int method) {
     K::W3dRender(method);
@@ -56,8 +43,6 @@ class KitModel3dGl : public ::testing::Test {
     K::WglSwapBuffers();
     return T::picture(K::TargetBitmap, bmp).copy();
   }
-  int bmp = 0;
-  bool saved = false;
 };
 
 int rgb(const QImage& img, int x, int y) {
