@@ -1,3 +1,4 @@
+// One assembly of the archive CIF, so that its sections come out in one order whichever files a job left.
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The archive's loops written from the current structure, so they match the structure CIF column for column.
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
 
 #include <algorithm>

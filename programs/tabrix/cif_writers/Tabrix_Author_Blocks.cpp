@@ -1,3 +1,4 @@
+// The author and publication texts kept in one place, as every CIF the calculator completes repeats them.
 #include "cif_writers/Tabrix_Author_Blocks.hpp"
 
 #include "cif_writers/Tabrix_Moiety_Text.hpp"

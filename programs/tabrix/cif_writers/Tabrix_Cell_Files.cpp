@@ -1,3 +1,4 @@
+// Lets the current structure travel to the cell-drawing programs without retyping it.
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 
 #include <cmath>

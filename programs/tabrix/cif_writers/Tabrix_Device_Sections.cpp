@@ -1,3 +1,4 @@
+// Each diffractometer's fixed texts written from one table, so a new instrument is one more entry.
 #include "cif_writers/Tabrix_Device_Sections.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Embeds the refinement's own files, so that the archive CIF alone reproduces the refinement.
 #include "cif_writers/Tabrix_Embedded_SHELX.hpp"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// Hands the current structure to SHELXL, with the card layouts every SHELX writer shares kept here.
 #include "cif_writers/Tabrix_INS_Writer.hpp"
 
 #include <algorithm>

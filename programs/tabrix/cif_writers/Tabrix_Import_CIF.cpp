@@ -1,3 +1,4 @@
+// Writes the experiment CIF the collection software would, so the archive can be completed from it.
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 
 #include <algorithm>

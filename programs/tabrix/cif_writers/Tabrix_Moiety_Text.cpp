@@ -1,3 +1,4 @@
+// Sets moiety formulas as readers of the report expect them, with counts lowered as subscripts.
 #include "cif_writers/Tabrix_Moiety_Text.hpp"
 
 #include <vector>

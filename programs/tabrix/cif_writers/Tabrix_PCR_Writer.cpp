@@ -1,3 +1,4 @@
+// Lets the refinement engine calculate the powder pattern of the structure the calculator holds.
 #include "cif_writers/Tabrix_PCR_Writer.hpp"
 
 #include "geometry/Tabrix_Cell.hpp"

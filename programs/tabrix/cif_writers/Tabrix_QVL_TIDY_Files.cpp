@@ -1,3 +1,4 @@
+// Saves the structure so that a later session, or TIDY, starts from it without retyping it.
 #include "cif_writers/Tabrix_QVL_TIDY_Files.hpp"
 
 #include <array>

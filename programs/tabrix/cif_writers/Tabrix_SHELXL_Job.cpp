@@ -1,3 +1,4 @@
+// Starts the first refinement of a solved structure with the cell and instructions a user would type.
 #include "cif_writers/Tabrix_SHELXL_Job.hpp"
 
 #include <array>

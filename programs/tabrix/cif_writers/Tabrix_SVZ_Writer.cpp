@@ -1,3 +1,4 @@
+// Lets the 3-D viewer show the current structure with bonds drawn by element rules.
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
 
 #include <algorithm>

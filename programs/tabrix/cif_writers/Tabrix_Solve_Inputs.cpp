@@ -1,3 +1,4 @@
+// Prepares each structure-solution program's input from the one cell, group and content the calculator holds.
 #include "cif_writers/Tabrix_Solve_Inputs.hpp"
 
 #include <array>

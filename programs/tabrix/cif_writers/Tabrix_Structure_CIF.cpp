@@ -1,3 +1,4 @@
+// The small CIFs other programs read beside a job, written from the current structure so they agree.
 #include "cif_writers/Tabrix_Structure_CIF.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Resolves the "_$n" labels of SHELX-style geometry so angles can name atoms moved by an operator.
 #include "geometry/Tabrix_Atom_Labels.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Groups the bonds of the last connectivity run so that unusual lengths per pair of species stand out.
 #include "geometry/Tabrix_Bond_Distributions.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Derives every matrix of a cell from its six parameters, so that no caller keeps a stale one.
 #include "geometry/Tabrix_Cell.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Centroids, planes and their angles, for describing molecules and coordination rather than single bonds.
 #include "geometry/Tabrix_Centroid_Angles.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The chemistry of the cell content, which densities, absorption and the CIF all take from here.
 #include "geometry/Tabrix_Chemistry.hpp"
 
 #include <algorithm>

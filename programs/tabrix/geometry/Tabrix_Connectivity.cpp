@@ -1,3 +1,4 @@
+// Finds each atom's neighbours once, for the listings, the polyhedra and the bond distributions alike.
 #include "geometry/Tabrix_Connectivity.hpp"
 
 #include <filesystem>

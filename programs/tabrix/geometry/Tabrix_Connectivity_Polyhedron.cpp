@@ -1,3 +1,4 @@
+// Describes a coordination polyhedron by its shape and volume, beyond the plain neighbour list.
 #include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
 
 #include <cctype>

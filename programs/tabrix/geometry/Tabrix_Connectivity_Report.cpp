@@ -1,3 +1,4 @@
+// Writes the connectivity results on screen, in the log and in the CIF from one pass, so they cannot disagree.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>

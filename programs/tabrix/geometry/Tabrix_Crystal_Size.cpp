@@ -1,3 +1,4 @@
+// The crystal's size as the absorption correction and the CIF need it, from the dimensions typed.
 #include "geometry/Tabrix_Crystal_Size.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Distances between atoms, with the new-atom forms that place hydrogen or dummy atoms for the user.
 #include "geometry/Tabrix_Distances.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Small numeric tools at the prompt for users who check a matrix or a root by hand.
 #include "geometry/Tabrix_Matrix_Product.hpp"
 
 #include <algorithm>

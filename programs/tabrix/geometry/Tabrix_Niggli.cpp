@@ -1,3 +1,4 @@
+// Reduces the cell so that cells of the same lattice from different programs can be compared.
 #include "geometry/Tabrix_Niggli.hpp"
 
 #include <cmath>

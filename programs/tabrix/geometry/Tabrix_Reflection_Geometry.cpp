@@ -1,3 +1,4 @@
+// The scattering variables of reflections, which the lists, the patterns and the searches all need.
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Recovers the direct and reciprocal cells from an orientation matrix, so a diffractometer's UB can be checked.
 #include <array>
 #include <cmath>
 #include <string>

@@ -1,3 +1,4 @@
+// One banner and one CIF header for every output, so files and screens name the program alike.
 #include "help/Tabrix_Banner.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The CIF blocks the calculations add, each written where its values are known.
 #include "help/Tabrix_CIF_Blocks.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Collects the results of a session into one CIF file, so they can be pasted into a publication.
 #include "help/Tabrix_CIF_Output.hpp"
 
 #include <cmath>

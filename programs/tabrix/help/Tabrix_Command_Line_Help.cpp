@@ -1,3 +1,4 @@
+// Tells a user what the command line accepts, without starting a session.
 #include "help/Tabrix_Command_Line_Help.hpp"
 
 #include <string>

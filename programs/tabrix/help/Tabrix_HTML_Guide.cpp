@@ -1,3 +1,4 @@
+// Builds the HTML guide from the help tables, so that the guide and the built-in help never differ.
 #include "help/Tabrix_HTML_Guide.hpp"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The help on keywords, found by any of their spellings, so the user need not know the exact name.
 #include "help/Tabrix_Keyword_Help.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tells users what changed between versions, on the screen or in a file.
 #include "help/Tabrix_News.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The small argument forms of the crystal-data keywords, read the same wherever they occur.
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Runs a keyword file in a fixed order, so that a batch gives the same results whatever order its lines were in.
 #include "keywords/Tabrix_Batch.hpp"
 
 #include <algorithm>

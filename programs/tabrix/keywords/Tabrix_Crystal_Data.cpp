@@ -1,3 +1,4 @@
+// Keeps the crystal data the keywords give, so that every calculation reads one current crystal.
 #include "keywords/Tabrix_Crystal_Data.hpp"
 
 #include <cmath>

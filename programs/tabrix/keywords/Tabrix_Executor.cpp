@@ -1,3 +1,4 @@
+// Runs a keyword at the prompt as soon as its values are taken, for an answer line by line.
 #include "keywords/Tabrix_Executor.hpp"
 
 #include <algorithm>

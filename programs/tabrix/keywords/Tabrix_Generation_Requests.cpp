@@ -1,3 +1,4 @@
+// Stores what the reflection-generation keywords ask for, until the list or pattern is made.
 #include "keywords/Tabrix_Generation_Requests.hpp"
 
 #include <string>

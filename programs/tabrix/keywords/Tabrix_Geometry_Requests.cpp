@@ -1,3 +1,4 @@
+// Stores what the geometry keywords ask for, so the batch and the prompt run the same calculations.
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 
 #include <set>

@@ -1,3 +1,4 @@
+// The session at the prompt, recorded in tabrix.qvl so it can be run again as a batch.
 #include "keywords/Tabrix_Interactive.hpp"
 
 #include <string>

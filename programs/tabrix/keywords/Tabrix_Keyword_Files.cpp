@@ -1,3 +1,4 @@
+// Decides how a keyword file is read from its name and extension, so users need not say it.
 #include "keywords/Tabrix_Keyword_Files.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Cuts a keyword line once, so that every keyword reads its arguments the same way.
 #include "keywords/Tabrix_Line_Parser.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Stores the current transformation matrix, however it was given, for every transformation to use.
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Stores the output and reader requests until the run writes or reads the files they name.
 #include "keywords/Tabrix_Output_Requests.hpp"
 
 #include <set>

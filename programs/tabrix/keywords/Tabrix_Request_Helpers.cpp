@@ -1,3 +1,4 @@
+// The reads and request edits the keyword handlers share, so each handler stays short.
 #include "keywords/Tabrix_Request_Helpers.hpp"
 
 #include "keywords/Tabrix_Batch.hpp"

@@ -1,3 +1,4 @@
+// Stores the requests of the keywords that act on files, reports and settings until they run.
 #include "keywords/Tabrix_Request_Keywords.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Stores the search requests on the reflection file until the file is read.
 #include "keywords/Tabrix_Search_Requests.hpp"
 
 #include <cmath>

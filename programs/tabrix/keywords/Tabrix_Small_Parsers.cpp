@@ -1,3 +1,4 @@
+// Argument forms that several keywords share, read in one place so they accept the same spellings.
 #include "keywords/Tabrix_Small_Parsers.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Stores the value lists and system commands the value keywords give, for the run to use.
 #include "keywords/Tabrix_Value_Requests.hpp"
 
 #include <set>

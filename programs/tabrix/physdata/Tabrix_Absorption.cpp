@@ -1,3 +1,4 @@
+// The absorption coefficient of the cell content, which crystal size and correction choices depend on.
 #include "physdata/Tabrix_Absorption.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Echoes the crystal data just given, so a user sees at once what the calculator understood.
 #include "physdata/Tabrix_Crystal_Features.hpp"
 
 #include <cmath>

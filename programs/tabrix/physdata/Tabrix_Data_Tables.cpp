@@ -1,3 +1,4 @@
+// Lists the element table column by column, for users who look a value up rather than compute with it.
 #include "physdata/Tabrix_Data_Tables.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Everything known about one element, gathered from the library and the calculator's own tables.
 #include "physdata/Tabrix_Element_Features.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Looks up ions by a prefix, as users type them, in the magnetic and radius tables.
 #include "physdata/Tabrix_Ion_Data.hpp"
 
 #include <string>

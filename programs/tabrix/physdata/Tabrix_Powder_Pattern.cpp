@@ -1,3 +1,4 @@
+// Simulates the powder pattern of the current crystal, to compare with a measured one.
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The quantities a wavelength implies, for planning an experiment before any data exist.
 #include "physdata/Tabrix_Radiation_Features.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Lists the reflections of the current crystal in a range, for planning or indexing a measurement.
 #include "physdata/Tabrix_Reflection_List.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Structure factors of named reflections, for checking single intensities without a refinement.
 #include "physdata/Tabrix_SF_HKL.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reports what an absorption coefficient means for the crystal at hand: transmission and correction.
 #include "physdata/Tabrix_Transmission.hpp"
 
 #include <algorithm>

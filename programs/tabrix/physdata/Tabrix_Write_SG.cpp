@@ -1,3 +1,4 @@
+// A short summary of the current group, shown wherever a calculation needs the user to confirm it.
 #include "physdata/Tabrix_Write_SG.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Completes the refinement suite's archive CIF with what the calculator knows, leaving its own items untouched.
 #include "readers/Tabrix_Archive_Completion.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Rewrites the archive's loops in fixed columns while copying it, so the completed file reads evenly.
 #include "readers/Tabrix_Archive_Loop_Handlers.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Takes an input CIF's experimental items once, so the archive and the report reuse them.
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Makes a CIF's structure the current one, so every calculation can start from a published file.
 #include "readers/Tabrix_CIF_Input.hpp"
 
 #include <algorithm>

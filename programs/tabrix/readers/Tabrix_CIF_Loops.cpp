@@ -1,3 +1,4 @@
+// Reads CIF loops as lines, which is all the copying and completing of archives needs.
 #include "readers/Tabrix_CIF_Loops.hpp"
 
 #include <algorithm>

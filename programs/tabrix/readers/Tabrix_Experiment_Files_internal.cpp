@@ -1,3 +1,4 @@
+// The line tools of the small experiment-file readers, kept private to them.
 #include "readers/Tabrix_Experiment_Files_internal.hpp"
 
 #include "rt/io.hpp"

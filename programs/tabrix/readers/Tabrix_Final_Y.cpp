@@ -1,3 +1,4 @@
+// Takes the experiment's values from EvalCCD's result file, so the user need not copy them by hand.
 #include "readers/Tabrix_Final_Y.hpp"
 
 #include <cmath>

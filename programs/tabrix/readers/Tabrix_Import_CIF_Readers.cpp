@@ -1,3 +1,4 @@
+// Takes the experiment's values from a diffractometer's import.cif, so the archive can be completed from them.
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Shows the data-collection report of the Nonius software without leaving the calculator.
 #include "readers/Tabrix_Nreport.hpp"
 
 #include <array>

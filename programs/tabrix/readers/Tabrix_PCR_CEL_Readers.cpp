@@ -1,3 +1,4 @@
+// Makes the structure of a refinement control file or a PowderCELL file the current one.
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 
 #include <algorithm>

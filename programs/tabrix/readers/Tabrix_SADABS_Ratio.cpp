@@ -1,3 +1,4 @@
+// Takes the transmission ratio SADABS reported, so the absorption items of the CIF agree with it.
 #include "readers/Tabrix_SADABS_Ratio.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Makes a SHELX file's structure the current one and keeps its other cards for writing it back.
 #include "readers/Tabrix_SHELX_Reader.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Keeps SQUEEZE's results, which the CIF must report whenever solvent was removed.
 #include "readers/Tabrix_Squeeze_Results.hpp"
 
 #include <string>

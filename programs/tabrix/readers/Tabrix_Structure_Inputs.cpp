@@ -1,3 +1,4 @@
+// One entry for reading a structure file, at the prompt or in a batch, whatever its format.
 #include "readers/Tabrix_Structure_Inputs.hpp"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Makes TIDY's standardised structure the current one, and reads the faces the absorption correction needs.
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 
 #include <algorithm>

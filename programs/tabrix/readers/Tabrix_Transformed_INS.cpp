@@ -1,3 +1,4 @@
+// Writes a SHELX file again in new axes, so a transformed structure can be refined straight away.
 #include "readers/Tabrix_Transformed_INS.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Lets the data decide the axes of a pseudo-symmetric cell, where the metric alone cannot.
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Measures how complete the data are under the current group, as the CIF and the referees ask.
 #include "reflections/Tabrix_Completeness.hpp"
 
 #include <algorithm>

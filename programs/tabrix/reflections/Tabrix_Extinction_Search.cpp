@@ -1,3 +1,4 @@
+// Tests every reflection condition on the data, so the space group can be chosen from the absences.
 #include "reflections/Tabrix_Extinction_Search.hpp"
 
 #include <cmath>

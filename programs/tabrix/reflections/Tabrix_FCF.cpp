@@ -1,3 +1,4 @@
+// Judges a SHELXL refinement from its .fcf file, and compares two of them.
 #include "reflections/Tabrix_FCF.hpp"
 
 #include <array>

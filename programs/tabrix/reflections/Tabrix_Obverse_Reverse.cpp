@@ -1,3 +1,4 @@
+// Detects obverse/reverse twinning of rhombohedral crystals and writes the file to refine it.
 #include "reflections/Tabrix_Obverse_Reverse.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Writes what the plotting program reads, for every pattern or point list the calculator plots.
 #include "reflections/Tabrix_Plot_Files.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Brings a Bruker collection's reflections in with the files that belong to them.
 #include "reflections/Tabrix_Reflection_Import.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One door into the reflection store, so every reader converts intensities the same way.
 #include "reflections/Tabrix_Reflection_Intake.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The results the reflection analyses hand each other, kept beside the store they describe.
 #include "reflections/Tabrix_Reflection_Links.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reads each kind of reflection file into the one store that every analysis works on.
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Finds particular reflections in the store, for checking single measurements by hand.
 #include "reflections/Tabrix_Reflection_Searches.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Lists the store in order or by resolution shells, to see how the data fall off.
 #include "reflections/Tabrix_Reflection_Shells.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reorders the store with every array of an entry moved together, so no column drifts from its indices.
 #include "reflections/Tabrix_Reflection_Sort.hpp"
 
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// Summarises the strength of the data, to judge a measurement before using it.
 #include "reflections/Tabrix_Reflection_Statistics.hpp"
 
 #include <array>

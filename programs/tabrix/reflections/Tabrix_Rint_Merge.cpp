@@ -1,3 +1,4 @@
+// The internal agreement of the data under the current group, the first test of a proposed symmetry.
 #include "reflections/Tabrix_Rint_Merge.hpp"
 
 #include <algorithm>

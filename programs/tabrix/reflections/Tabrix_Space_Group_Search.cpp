@@ -1,3 +1,4 @@
+// Ranks the space groups of a crystal system by the data's absences, to suggest which one to try.
 #include "reflections/Tabrix_Space_Group_Search.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The report's running parts, written from the archive's values so the text matches the CIF.
 #include "report/Tabrix_Report_Body.hpp"
 
 #include <string>

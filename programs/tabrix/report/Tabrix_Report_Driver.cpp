@@ -1,3 +1,4 @@
+// Produces the structural report of an archive CIF in the kinds the user asks for.
 #include "report/Tabrix_Report_Driver.hpp"
 
 #include "help/Tabrix_HTML_Guide.hpp"

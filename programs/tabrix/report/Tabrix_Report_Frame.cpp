@@ -1,3 +1,4 @@
+// The LaTeX frame of the report, kept apart from its content so the content can go into other formats.
 #include "report/Tabrix_Report_Frame.hpp"
 
 #include <array>

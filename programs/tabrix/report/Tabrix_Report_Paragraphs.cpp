@@ -1,3 +1,4 @@
+// Writes the report's sentences from the values, as an author would word them.
 #include "report/Tabrix_Report_Paragraphs.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Places the drawing a user made of the structure into the report, where one exists.
 #include "report/Tabrix_Report_Picture.hpp"
 
 #include <algorithm>

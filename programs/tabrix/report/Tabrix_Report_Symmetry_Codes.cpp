@@ -1,3 +1,4 @@
+// Numbers each table's symmetry codes, so the report's tables carry short marks instead of operators.
 #include "report/Tabrix_Report_Symmetry_Codes.hpp"
 
 #include <algorithm>

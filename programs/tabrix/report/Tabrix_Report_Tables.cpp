@@ -1,3 +1,4 @@
+// Copies the archive's loops into the report's tables, so the printed values are the deposited ones.
 #include "report/Tabrix_Report_Tables.hpp"
 
 #include <algorithm>

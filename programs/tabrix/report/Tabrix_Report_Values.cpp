@@ -1,3 +1,4 @@
+// Reads the archive CIF once, so every part of the report prints the same values.
 #include "report/Tabrix_Report_Values.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Decides what a command line asks for before anything runs, so a run started with arguments needs no prompt.
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// A trace of what the calculator did, for finding the cause of a wrong result after a run.
 #include "shell/Tabrix_Debug.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Finds files as the user typed them on systems that tell upper from lower case.
 #include "shell/Tabrix_File_Names.hpp"
 
 #include <vector>

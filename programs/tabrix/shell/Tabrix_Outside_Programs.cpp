@@ -1,3 +1,4 @@
+// Starts the programs the calculator hands work to, with the file name as one argument, never through a shell.
 #include "shell/Tabrix_Outside_Programs.hpp"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Lets a site or a user change the program's defaults in tabrix.ini without rebuilding.
 #include "shell/Tabrix_Settings.hpp"
 
 #include <cmath>

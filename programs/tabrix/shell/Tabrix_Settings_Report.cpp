@@ -1,3 +1,4 @@
+// Shows the settings in effect in the layout of tabrix.ini, so they can be copied into it.
 #include "shell/Tabrix_Settings_Report.hpp"
 
 #include <string>

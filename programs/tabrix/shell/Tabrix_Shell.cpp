@@ -1,3 +1,4 @@
+// Every screen and log line goes through here, so the listing and the log file stay alike.
 #include "shell/Tabrix_Shell.hpp"
 
 #include <string>

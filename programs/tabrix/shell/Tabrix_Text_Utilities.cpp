@@ -1,3 +1,4 @@
+// Text operations on fixed-length fields that the calculator's listings and files rely on.
 #include "shell/Tabrix_Text_Utilities.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Converts displacement parameters between their forms, since each program and file uses another.
 #include "symmetry/Tabrix_ADP.hpp"
 
 #include <cmath>

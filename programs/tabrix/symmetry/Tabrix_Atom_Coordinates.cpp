@@ -1,3 +1,4 @@
+// Moves atoms into new axes or positions, keeping the structure consistent with a transformed cell.
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 
 #include <cmath>

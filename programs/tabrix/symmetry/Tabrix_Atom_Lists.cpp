@@ -1,3 +1,4 @@
+// Lists the atoms of the current structure with what the group implies for each site.
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Keeps a crystal's measured faces usable after its axes were transformed.
 #include "symmetry/Tabrix_Face_Transformation.hpp"
 
 #include <array>

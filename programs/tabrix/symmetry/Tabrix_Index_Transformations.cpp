@@ -1,3 +1,4 @@
+// Carries reflection indices into new axes, so data and cell stay in one setting.
 #include "symmetry/Tabrix_Index_Transformations.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Applies the current transformation matrix to the cell, and shows what it does before it is used.
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 
 #include <cmath>

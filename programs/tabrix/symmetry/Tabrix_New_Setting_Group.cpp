@@ -1,3 +1,4 @@
+// Rewrites the space group in new axes, so a transformed cell keeps its symmetry.
 #include "symmetry/Tabrix_New_Setting_Group.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Shows each operator in every form users meet it in, for checking a group by hand.
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 
 #include <algorithm>

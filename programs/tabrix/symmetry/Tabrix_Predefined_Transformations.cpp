@@ -1,3 +1,4 @@
+// Offers the usual transformations of a cell by name, so users need not type their matrices.
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reports the site symmetry of atoms, which their multiplicity and occupancy depend on.
 #include "symmetry/Tabrix_Site_Info.hpp"
 
 #include <cmath>

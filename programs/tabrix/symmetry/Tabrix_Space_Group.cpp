@@ -1,3 +1,4 @@
+// Builds the current space group once from its symbol, for every calculation to share.
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 #include "keywords/Tabrix_Crystal_Data.hpp"

@@ -1,3 +1,4 @@
+// Lists the space groups under filters, for choosing a group when only part of it is known.
 #include "symmetry/Tabrix_Space_Group_List.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Describes the current group in full, for users checking a setting or its conditions.
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The star of a propagation vector, which magnetic and modulated structures are described with.
 #include "symmetry/Tabrix_Star_K.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Spreads the atoms over a supercell, for programs and drawings that want the enlarged cell.
 #include "symmetry/Tabrix_Supercell.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reads and writes symmetry operators in both forms, so any operator a user types can be used.
 #include "symmetry/Tabrix_Symmetry_Operators.hpp"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The stores that outlive one keyword: the reflections of a file and the points of a plot.
 #include "tables/Tabrix_Data_Stores.hpp"
 
 #include <algorithm>
