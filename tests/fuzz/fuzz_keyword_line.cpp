@@ -14,8 +14,8 @@
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/units.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Symmetry_Operators.hpp"
 
 namespace CD = Tabrix_Crystal_Data;
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!readable) continue;
     const int number = KV::keyword_number(keyword);
     KV::outside_word(keyword);
-    Tabrix_Shell::count_words(line);
+    Tabrix_Screen::count_words(line);
     const std::vector<std::string> words = CD::argument_words(line);
     if (number == 0) continue;
     const std::string_view name = KV::keyword_entries()[static_cast<std::size_t>(number - 1)].name;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
 #include "cif_writers/Tabrix_Author_Blocks.hpp"
 #include "cif_writers/Tabrix_Embedded_SHELX.hpp"
@@ -18,15 +19,15 @@
 #include "readers/Tabrix_CIF_Input.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
-#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -37,7 +38,7 @@ namespace {
 
 using Tabrix_CIF_Output::CIF_item;
 using Tabrix_CIF_Output::write_CIF_file;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::trim;
 
 const std::string Separator_Line = std::string("#").append(76, '-').append("#");
@@ -79,7 +80,7 @@ void give_up() { Tabrix_CIF_Output::discard_channel_file(); }
   }
   write_info(l.append(" The archive CIF is not written. !!"));
   write_info("");
-  Tabrix_Shell::end_program(1);
+  Tabrix_Screen::end_program(1);
 }
 
 void header(const std::vector<std::string>& names, const std::vector<bool>& exists, std::string_view folder) {
@@ -88,7 +89,7 @@ void header(const std::vector<std::string>& names, const std::vector<bool>& exis
   line("#");
   line(Separator_Line);
   IC::write_framed_line_centred(
-      std::string("CIF file created and formatted by TABRIX (").append(trim(Tabrix_Shell::program_version)).append(")"));
+      std::string("CIF file created and formatted by TABRIX (").append(trim(Tabrix_Screen::program_version)).append(")"));
   line(Separator_Line);
   IC::write_framed_line("Input CIF files:");
   write_info("   Input CIF files:");
@@ -256,14 +257,14 @@ void assemble() {
   std::vector<bool> exists(names.size(), false);
   bool any = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    exists[i] = Tabrix_Shell::test_file_exist(names[i], "out");
+    exists[i] = Tabrix_Screen::test_file_exist(names[i], "out");
     any = any || exists[i];
   }
   if (!any) {
     write_info("");
     write_info("CIF files does not exist. Program will be stopped !");
     write_info("");
-    Tabrix_Shell::end_program(1);
+    Tabrix_Screen::end_program(1);
   }
   const std::string structure = trim(names.front());
   // The structure CIF is read before anything is written: a file without lines leaves no archive behind.

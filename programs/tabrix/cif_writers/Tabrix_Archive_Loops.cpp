@@ -12,8 +12,9 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
@@ -21,7 +22,7 @@ namespace Tabrix_Archive_Loops {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Names = std::vector<std::string>;
 
 std::string lower(std::string_view s) { return vx::rt::lower(std::string(s)); }
@@ -356,7 +357,7 @@ void write_archive_loops(std::string_view structure_CIF, std::string_view sample
   const std::string name = vx::rt::trim(structure_CIF);
   Archive out;
   const std::optional<std::vector<std::string>> lines = read_lines(name);
-  if (!lines) Tabrix_Shell::test_file_exist(name, "out");
+  if (!lines) Tabrix_Screen::test_file_exist(name, "out");
   for (const Loop& loop : lines ? read_loops(*lines) : std::vector<Loop>{}) {
     const Loop_Kind* k = kind_of(loop);
     if (k == nullptr) continue;

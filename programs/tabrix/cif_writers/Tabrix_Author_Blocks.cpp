@@ -6,8 +6,8 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "services/Tabrix_Debug.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Author_Blocks {

@@ -7,15 +7,15 @@
 
 #include "help/Tabrix_CIF_Output.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Device_Sections {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace S = Tabrix_Settings;
 
 struct Word_Row {

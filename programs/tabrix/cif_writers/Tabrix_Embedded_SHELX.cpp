@@ -7,8 +7,9 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
@@ -16,12 +17,12 @@ namespace Tabrix_Embedded_SHELX {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 // The file as typed or in another letter case; "" when it is missing, which is then said.
 std::string existing(const std::string& name) {
   const std::string found = Tabrix_File_Names::resolve_file_name(name);
-  if (found.empty()) Tabrix_Shell::test_file_exist(name, "out");
+  if (found.empty()) Tabrix_Screen::test_file_exist(name, "out");
   return found;
 }
 

@@ -7,10 +7,10 @@
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_PCR_Writer {
@@ -113,9 +113,9 @@ void create_PCR_file(std::string_view input_name, std::string_view input_type) {
   Tabrix_Debug::trace_routine("create_PCR_file");
   const std::string name = PCR_file_name(input_name, input_type);
   if (!Tabrix_Powder_Pattern::write_whole_file(name, PCR_file_lines())) return;
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(std::string("   >> ").append(name).append(" file has been created."));
-  Tabrix_Shell::write_info("");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info(std::string("   >> ").append(name).append(" file has been created."));
+  Tabrix_Screen::write_info("");
 }
 
 void run_create_PCR() {

@@ -18,16 +18,16 @@
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_SVZ_Writer {
 
 namespace {
 
 namespace CD = Tabrix_Crystal_Data;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 // Each group: the first symbol, then runs of second symbols each ended by its maximum distance.
 struct Rule_Group {

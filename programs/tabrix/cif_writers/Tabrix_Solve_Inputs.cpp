@@ -13,10 +13,10 @@
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
@@ -28,7 +28,7 @@ namespace {
 namespace CD = Tabrix_Crystal_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace IW = Tabrix_INS_Writer;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 using vx::rt::trim;
 

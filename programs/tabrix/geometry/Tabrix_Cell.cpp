@@ -8,15 +8,15 @@
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Cell {
 
 namespace {
 
 namespace MG = orvl_math_general;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 void line(std::string_view label, float value, std::string_view fmt, std::string_view unit) {
   write_info(std::string(label).append(vx::rt::sformat(fmt, value)).append(unit));

@@ -13,14 +13,14 @@
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Centroid_Angles {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace GR = Tabrix_Geometry_Requests;
 

@@ -14,8 +14,8 @@
 #include "physdata/Tabrix_Absorption.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -25,7 +25,7 @@ namespace {
 
 namespace CD = Tabrix_Crystal_Data;
 namespace ET = Tabrix_Element_Table;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 // A value that would come of a division by zero shows as "?" at the right of its field.
 std::string unknown_field(int width) { return std::string(static_cast<std::size_t>(std::max(width - 1, 0)), ' ').append("?"); }
@@ -66,7 +66,7 @@ std::string formula_label(std::string_view symbol, float s) {
 }  // namespace
 
 bool atomic_identification() {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "atomic_identification");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "atomic_identification");
   ET::use_element_names();
   ET::use_element_properties();
   CD::Crystal_Data& d = CD::crystal_data;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "bond_valence/ORVL_Bond_Valence.hpp"
 #include "cells/ORVL_Atoms.hpp"
 #include "geometry/ORVL_Geometry_Calculations.hpp"
@@ -15,12 +16,11 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
-#include "Staged_Output.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -28,7 +28,7 @@ namespace Tabrix_Connectivity {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace CP = Tabrix_Connectivity_Polyhedron;
 namespace GR = Tabrix_Geometry_Requests;
@@ -37,7 +37,7 @@ namespace GR = Tabrix_Geometry_Requests;
 using Tabrix_Request_Helpers::framed;
 
 void trace3(std::string_view step) {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, step);
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, step);
 }
 
 // The distance file goes on every path, unless the setting keeps it.
@@ -134,7 +134,7 @@ void calcul_connectivity_atom() {
   if (const vx::rt::IoStatus st = Staged_Output::Open(Distance_Unit, Distance_File); !st.ok()) {
     framed(std::string(" ").append(Distance_File).append(" could not be created (").append(Staged_Output::Cause(st))
                .append(")"));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
     return;
   }
   const float d_max = Tabrix_Settings::settings.CONNECTIVITY_dmax;
@@ -155,7 +155,7 @@ void calcul_connectivity_atom() {
   }
   ORVL_Atoms::Release_Atom_List(list);
   // The report reads the distances back: a file cut short would give a wrong one.
-  if (!Tabrix_Shell::commit_result_unit(Distance_Unit, Distance_File)) return;
+  if (!Tabrix_Screen::commit_result_unit(Distance_Unit, Distance_File)) return;
   write_connectivity_report();
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "Staged_Output.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
@@ -15,13 +16,12 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
-#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -29,7 +29,7 @@ namespace Tabrix_Connectivity_Polyhedron {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 using vx::rt::V3;
@@ -243,7 +243,7 @@ void calcul_connect() {
     } else {
       write_info(std::string("   > ").append(name).append(" for SHAPE could not be written (")
                      .append(Staged_Output::Cause(st)).append(")."));
-      Tabrix_Shell::path_refused = true;
+      Tabrix_Screen::path_refused = true;
     }
     write_info("");
   }

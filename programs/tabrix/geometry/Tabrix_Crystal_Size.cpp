@@ -8,8 +8,8 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Crystal_Size {
 
@@ -37,7 +37,7 @@ void get_crystal_size_min_max() {
 
 void crystal_volume_calculation(std::string_view mode) {
   Tabrix_Debug::trace_routine("crystal_volume_calculation");
-  using Tabrix_Shell::write_info;
+  using Tabrix_Screen::write_info;
   const bool out = vx::rt::lower(vx::rt::adjustl(mode)).substr(0, 3) == "out";
   Crystal_Size& s = crystal_size;
   if (out) {

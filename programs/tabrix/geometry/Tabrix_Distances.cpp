@@ -12,16 +12,16 @@
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Distances {
 
 namespace {
 
 using Tabrix_Metric::Point;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace GR = Tabrix_Geometry_Requests;
 

@@ -10,8 +10,8 @@
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Cell {
 
@@ -36,7 +36,7 @@ void cells_of_UB(vx::rt::FVec<float, 6>& direct, vx::rt::FVec<float, 6>& recipro
 }  // namespace
 
 void write_UB_matrix() {
-  using Tabrix_Shell::write_info;
+  using Tabrix_Screen::write_info;
   Tabrix_Debug::trace_routine("write_UB_matrix");
   const char* rows[3] = {"  UB_matrix 11 12 13: ", "  UB_matrix 21 22 23: ", "  UB_matrix 31 32 33: "};
   for (int i = 1; i <= 3; ++i) {

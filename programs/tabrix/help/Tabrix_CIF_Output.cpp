@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "cif_writers/Tabrix_Author_Blocks.hpp"
 #include "cif_writers/Tabrix_Device_Sections.hpp"
 #include "geometry/Tabrix_Cell.hpp"
@@ -18,8 +19,8 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "Staged_Output.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
@@ -55,7 +56,7 @@ void lose_tabrix_cif(const vx::rt::IoStatus& st) {
   CIF_result_lost = true;
   block_names.on_tabrix_cif = false;
   channel_holds_tabrix_cif = false;
-  Tabrix_Shell::write_file_error("tabrix.cif", false, Staged_Output::Cause(st));
+  Tabrix_Screen::write_file_error("tabrix.cif", false, Staged_Output::Cause(st));
   close_CIF_request();
 }
 
@@ -75,8 +76,8 @@ void put_CIF_line(const std::string& t) {
       channel_file_loss = st;
       return;
     }
-    Tabrix_Shell::write_info(" => The CIF file does not take the CIF lines any more.");
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::write_info(" => The CIF file does not take the CIF lines any more.");
+    Tabrix_Screen::path_refused = true;
     vx::rt::close(CIF_channel);
     CIF_channel = 0;
   }
@@ -185,8 +186,8 @@ void open_CIF_result_file() {
   }
   bool begun = false;
   if (!open_tabrix_cif(begun)) {
-    Tabrix_Shell::write_info(" => tabrix.cif cannot be created: the results are not written in CIF form.");
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::write_info(" => tabrix.cif cannot be created: the results are not written in CIF form.");
+    Tabrix_Screen::path_refused = true;
     return;
   }
   Tabrix_Batch::keyword_requests.emplace("ACTA");
@@ -264,15 +265,15 @@ void return_CIF_channel() {
   if (!channel_file.empty()) {
     const std::string name = channel_file;
     if (const vx::rt::IoStatus st = commit_channel_file(); !st.ok()) {
-      Tabrix_Shell::write_file_error(name, false, Staged_Output::Cause(st));
+      Tabrix_Screen::write_file_error(name, false, Staged_Output::Cause(st));
     }
   }
   close_CIF_result_file();
   if (!ACTA_on()) return;
   bool begun = false;
   if (!open_tabrix_cif(begun)) {
-    Tabrix_Shell::write_info(" => tabrix.cif cannot be reopened: the results are not written in CIF form.");
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::write_info(" => tabrix.cif cannot be reopened: the results are not written in CIF form.");
+    Tabrix_Screen::path_refused = true;
     return;
   }
   if (begun) {
@@ -381,7 +382,7 @@ std::string verif_CIF_character(std::string_view text) {
 
 void check_CIF_input_file(std::string_view name) {
   Tabrix_Debug::trace_routine(std::string("check_CIF_input_file (").append(vx::rt::trim(name)).append(")"));
-  using Tabrix_Shell::write_info;
+  using Tabrix_Screen::write_info;
   if (is_archive_CIF_name(name)) {
     Tabrix_Batch::keyword_requests.emplace("ACTA");
     Tabrix_Device_Sections::completing_archive = true;
@@ -396,7 +397,7 @@ void check_CIF_input_file(std::string_view name) {
     write_info("");
     write_info(std::string(" Error opening ").append(file).append(" file. Program will be stopped."));
     write_info("");
-    Tabrix_Shell::end_program(1);
+    Tabrix_Screen::end_program(1);
   };
   const char* archive = Tabrix_Shell::switches.include_HKL_file ? "archive_tabrix_hkl.cif" : "archive_tabrix.cif";
   int unit = vx::rt::free_unit();

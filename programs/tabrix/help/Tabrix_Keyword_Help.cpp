@@ -7,14 +7,14 @@
 
 #include "help/Tabrix_Banner.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Keyword_Help {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 struct Topic_Names {
   int topic;

@@ -7,17 +7,17 @@
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
 
 namespace Tabrix_Argument_Parsers {
 
 namespace {
 
 namespace CD = Tabrix_Crystal_Data;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 bool read_real(std::string_view word, float& value) {
   if (word.empty() || word.find_first_of(" ,/") != std::string_view::npos) return false;
@@ -154,7 +154,7 @@ bool decode_chem_string(std::string_view text, int count, std::string_view line_
     s.symbol = vx::rt::upper(w.substr(0, std::min<std::size_t>(j, 6)));
     s.formula_count = 1.f;
     if ((j < w.size() && !read_real(w.substr(j), s.formula_count)) || !CD::species_count_fits(s.formula_count)) {
-      Tabrix_Shell::write_read_error(line_name);
+      Tabrix_Screen::write_read_error(line_name);
       return false;
     }
     species.push_back(s);

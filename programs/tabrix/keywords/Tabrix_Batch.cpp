@@ -29,6 +29,7 @@
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -38,6 +39,9 @@
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_SF_HKL.hpp"
+#include "readers/Tabrix_Nreport.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
+#include "readers/Tabrix_Squeeze_Results.hpp"
 #include "readers/Tabrix_Structure_Inputs.hpp"
 #include "readers/Tabrix_Transformed_INS.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -50,8 +54,9 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -60,12 +65,9 @@
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
-#include "readers/Tabrix_Squeeze_Results.hpp"
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "symmetry/Tabrix_Space_Group_List.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
-#include "readers/Tabrix_Nreport.hpp"
-#include "readers/Tabrix_SHELX_Reader.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -159,13 +161,13 @@ bool output_switch(const std::string& name, const std::string& line) {
 // The end of a batch run: Enter goes on; a typed command runs first and the pause is offered again.
 void batch_pause() {
   for (;;) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info(" Press <Enter> to continue, or type a command: ");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info(" Press <Enter> to continue, or type a command: ");
     std::string typed;
     if (vx::rt::read_line(5, typed).code != 0) return;
     const std::string command = vx::rt::trim(vx::rt::adjustl(typed.substr(0, std::min<std::size_t>(256, typed.size()))));
     if (command.empty()) return;
-    if (vx::rt::run_dos_command(command) < 0) Tabrix_Shell::not_available(std::string("the command ").append(command));
+    if (vx::rt::run_dos_command(command) < 0) Tabrix_Screen::not_available(std::string("the command ").append(command));
   }
 }
 
@@ -197,7 +199,7 @@ void identify_batch_line(const std::string& line, int unit) {
                name == "LIST_EXTI" || name == "LST_EXTI") {
       // unknown, or no effect in a batch run (the rule list is a listing of the prompt)
     } else {
-      Tabrix_Shell::not_available(std::string("the keyword ").append(name));
+      Tabrix_Screen::not_available(std::string("the keyword ").append(name));
     }
     return;
   }
@@ -247,7 +249,7 @@ void identify_batch_line(const std::string& line, int unit) {
   }
   if (o->kind == K::Acta_Off && output_switch("ACTA_OFF", line)) return;
   if (o->kind == K::Create_Pcr && output_switch("CREATE_PCR", line)) return;
-  Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
+  Tabrix_Screen::not_available(std::string("the keyword ").append(keyword));
 }
 
 bool read_qvl_input_file(int unit) {
@@ -277,10 +279,10 @@ bool read_qvl_input_file(int unit) {
 }
 
 void write_read_error_lines() {
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info("Error reading file");
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::path_refused = true;  // the run read less than its file held
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info("Error reading file");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::path_refused = true;  // the run read less than its file held
 }
 
 void read_input_file_keywords() {
@@ -410,10 +412,10 @@ void run_keywords() {
       if (requested(name)) Tabrix_Device_Sections::write_ref(word);
     }
   }
-  if (requested("WEB")) Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address);
+  if (requested("WEB")) Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.browser.name, Tabrix_Output_Requests::output_requests.web_address);
   if (requested("SIR")) Tabrix_Solve_Inputs::create_SIR_file();
-  if (requested("UPDATE")) Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address);
-  if (requested("EDIT")) Tabrix_Outside_Programs::launch_editor();
+  if (requested("UPDATE")) Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.browser.name, Tabrix_Settings::settings.program_download_address);
+  if (requested("EDIT")) Tabrix_Request_Helpers::launch_editor();
   if (requested("SYST")) Tabrix_Value_Requests::run_system_request();
   if (requested("PAUSE")) batch_pause();
 }
@@ -424,17 +426,17 @@ void keys_on_line() {
   for (std::size_t k = 0; k < t.keys_selected.size(); ++k) {
     if (!t.keys_selected[k]) continue;
     if (!any) {
-      Tabrix_Shell::write_info("");
-      Tabrix_Shell::write_info("   > TABRIX keywords list:");
-      Tabrix_Shell::write_info("");
+      Tabrix_Screen::write_info("");
+      Tabrix_Screen::write_info("   > TABRIX keywords list:");
+      Tabrix_Screen::write_info("");
     }
     any = true;
-    Tabrix_Shell::write_info(std::string("     . ").append(t.name[k].trimmed()));
+    Tabrix_Screen::write_info(std::string("     . ").append(t.name[k].trimmed()));
   }
   if (!any) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info("  ... unknown argument for keyword KEYS ...");
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info("  ... unknown argument for keyword KEYS ...");
+    Tabrix_Screen::write_info("");
   }
 }
 

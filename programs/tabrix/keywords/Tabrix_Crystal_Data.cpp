@@ -11,14 +11,14 @@
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Crystal_Data {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 constexpr std::size_t Max_Argument_Words = 128;
 
 bool read_real(std::string_view word, float& value) {
@@ -137,7 +137,7 @@ bool cell_from_file(const std::string& ext, const std::string& typed) {
 bool cell_from_CIF_file(const std::string& typed) {
   const std::string name = Tabrix_File_Names::resolve_file_name(typed);
   if (name.empty()) {
-    Tabrix_Shell::test_file_exist(typed, "out");
+    Tabrix_Screen::test_file_exist(typed, "out");
     return false;
   }
   return Tabrix_CIF_Input::READ_CIF_INPUT_FILE(name, "CELL");
@@ -147,7 +147,7 @@ bool cell_from_CIF_file(const std::string& typed) {
 bool cell_from_SHELX_file(const std::string& typed) {
   const std::string name = Tabrix_File_Names::resolve_file_name(typed);
   if (name.empty()) {
-    Tabrix_Shell::test_file_exist(typed, "out");
+    Tabrix_Screen::test_file_exist(typed, "out");
     return false;
   }
   return Tabrix_SHELX_Reader::read_INS_input_file(name, "CELL");
@@ -200,7 +200,7 @@ bool cell_keyword(const std::vector<std::string>& given) {
       esd = true;
     }
     if (!readable || !read_real(word, v[i])) {
-      Tabrix_Shell::write_read_error("CELL");
+      Tabrix_Screen::write_read_error("CELL");
       return false;  // the cell read before stays as it was
     }
   }
@@ -245,7 +245,7 @@ bool size_keyword(const std::vector<std::string>& words) {
   std::array<float, 3> v{};
   for (std::size_t i = 0; i < 3; ++i) {
     if (!read_real(words[i], v[i])) {
-      Tabrix_Shell::write_read_error("SIZE");
+      Tabrix_Screen::write_read_error("SIZE");
       return false;
     }
   }
@@ -263,7 +263,7 @@ bool zunit_keyword(const std::vector<std::string>& words) {
   float z = 0.f;
   // Z is kept as a whole number too: a value beyond the integers is no Z.
   if (!read_real(words[0], z) || std::fabs(z) > 1.0e9f) {
-    Tabrix_Shell::write_read_error("Zunit");
+    Tabrix_Screen::write_read_error("Zunit");
     return false;
   }
   crystal_data.Z_unit = z;

@@ -60,12 +60,13 @@
 #include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "reflections/Tabrix_Rint_Merge.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
+#include "report/Tabrix_Report_Body.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "report/Tabrix_Report_Body.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -87,7 +88,7 @@ namespace Tabrix_Executor {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 namespace RK = Tabrix_Request_Keywords;
 
@@ -420,7 +421,7 @@ bool run_structure_file(Act act) {
 }
 
 void refuse(const Group& g, std::string_view keyword) {
-  Tabrix_Shell::not_available(std::string(g.operation).append(" (").append(keyword).append(")"));
+  Tabrix_Screen::not_available(std::string(g.operation).append(" (").append(keyword).append(")"));
 }
 
 }  // namespace
@@ -460,7 +461,7 @@ void pause_for_enter() {
 
 void run_keyword_interactive(std::string_view typed) {
   const std::string keyword = vx::rt::trim(typed);
-  if (Tabrix_Shell::switches.debug_level_2) {
+  if (Tabrix_Debug::switches.debug_level_2) {
     Tabrix_Debug::trace_routine(std::string("run_keyword_interactive (").append(keyword).append(")"));
   }
   const Group* g = group_of(keyword);
@@ -513,14 +514,14 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Pause: pause_for_enter(); return;
     case Act::Report:
       // A missing archive or a report file not written ends the session, as the command line's report does.
-      if (!Tabrix_Report_Body::create_structural_report()) Tabrix_Shell::end_program(1);
+      if (!Tabrix_Report_Body::create_structural_report()) Tabrix_Screen::end_program(1);
       return;
     case Act::System: Tabrix_Value_Requests::run_system_request(); return;
     case Act::UB: Tabrix_Cell::write_UB_matrix(); return;
     case Act::Settings: Tabrix_Settings_Report::output_setting(); return;
-    case Act::Web: Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address); return;
-    case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address); return;
-    case Act::Edit: Tabrix_Outside_Programs::launch_editor(); return;
+    case Act::Web: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.browser.name, Tabrix_Output_Requests::output_requests.web_address); return;
+    case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.browser.name, Tabrix_Settings::settings.program_download_address); return;
+    case Act::Edit: Tabrix_Request_Helpers::launch_editor(); return;
     case Act::P4P: Tabrix_Import_CIF::read_P4P_and_write_P4P_CIF(); return;
     case Act::Therm: Tabrix_ADP::run_therm(); return;
     case Act::Supercell: Tabrix_Supercell::run_supercell(); return;

@@ -11,8 +11,8 @@
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "rt/text.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Geometry_Requests {
 
@@ -20,7 +20,7 @@ namespace {
 
 using Tabrix_Crystal_Data::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
 using Tabrix_Request_Helpers::drop;
 using Tabrix_Request_Helpers::framed;
@@ -104,7 +104,7 @@ void dha_keyword(const Parsed_Line& p) {
   if (p.argument_count >= 3) {
     float d = 0.f;
     if (!read_real(p.word(3), d)) {
-      Tabrix_Shell::write_read_error(p.argument_text);
+      Tabrix_Screen::write_read_error(p.argument_text);
       return;  // a value that does not read changes nothing
     }
     g.DHA_d_H = d;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
 #include "geometry/Tabrix_Cell.hpp"
@@ -25,10 +26,11 @@
 #include "physdata/Tabrix_SF_HKL.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
-#include "Staged_Output.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "shell/Tabrix_Debug_Settings.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
@@ -41,7 +43,7 @@ namespace Tabrix_Interactive {
 namespace {
 
 namespace KV = Tabrix_Keyword_Vocabulary;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 constexpr int Keyboard_Unit = 5;
 int session_file_unit = 0;  // the keyword file a file session reads, 0 at the keyboard
@@ -66,7 +68,7 @@ bool start_record() {
   if (!st.ok()) {
     write_info(std::string(" => The record file tabrix.qvl cannot be created (").append(Staged_Output::Cause(st))
                    .append("): the typed lines are not recorded."));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
     return false;
   }
   record_unit = unit;
@@ -79,7 +81,7 @@ void record(const std::string& line) {
   if (const vx::rt::IoStatus st = vx::rt::write_line(record_unit, vx::rt::trim(line)); st.error()) {
     write_info(std::string(" => The record file tabrix.qvl does not take the typed lines any more (")
                    .append(Staged_Output::Cause(st)).append(")."));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
     Staged_Output::Discard(record_unit, Record_File);
     record_unit = 0;
   }
@@ -126,7 +128,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
         if (!keyboard_mode) return unit_line_of_file(session_file_unit);
         write_info("");
         write_info("  > Enter UNIT values:  ");
-        const std::string units = vx::rt::upper(Tabrix_Shell::read_keyboard_line());
+        const std::string units = vx::rt::upper(Tabrix_Screen::read_keyboard_line());
         // Recorded as the UNIT line a keyword file needs after SFAC, so that tabrix.qvl runs again.
         record(std::string("UNIT ").append(vx::rt::trim(vx::rt::adjustl(units))));
         return units;
@@ -169,7 +171,7 @@ void reset_session() {
   Tabrix_Settings::read_setting_file();
   keyboard_mode = keyboard;
   // The file may have switched the trace on.
-  if (Tabrix_Shell::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
+  if (Tabrix_Debug::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
 }
 
 }  // namespace
@@ -186,7 +188,7 @@ std::string unit_line_of_file(int unit) {
   }
   constexpr std::string_view missing = "  ! UNIT string is missing ! ";
   write_info(missing, static_cast<int>(missing.size()));
-  Tabrix_Shell::end_program(1);
+  Tabrix_Screen::end_program(1);
 }
 
 void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vector<std::string>& words) {
@@ -196,7 +198,7 @@ void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vect
     if (words[0] == "2") kind = K::Debug_2;
     if (words[0] == "3") kind = K::Debug_3;
   }
-  Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
+  Tabrix_Debug::Debug_Switches& s = Tabrix_Debug::switches;
   std::string said;
   if (kind == K::Debug_Off) {
     s.debug_mode = s.debug_level_1 = s.debug_level_2 = s.debug_level_3 = false;
@@ -215,7 +217,7 @@ void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vect
   write_info("");
   write_info(said);
   write_info("");
-  if (kind == K::Debug_1) Tabrix_Debug::write_debug_settings();
+  if (kind == K::Debug_1) Tabrix_Debug_Settings::write_debug_settings();
 }
 
 Line_Action filter_line(std::string_view typed, std::string& line) {
@@ -290,7 +292,7 @@ void take_keyword_line(const std::string& line) {
       Tabrix_Executor::run_keyword_interactive(keyword);
     } else if (e.name != "EXIT") {  // END, EXIT and QUIT with arguments do nothing here
       // The arguments of this keyword are not read by this build.
-      Tabrix_Shell::not_available(std::string("the keyword ").append(e.name));
+      Tabrix_Screen::not_available(std::string("the keyword ").append(e.name));
     }
     return;
   }
@@ -367,7 +369,7 @@ void take_keyword_line(const std::string& line) {
     Tabrix_Executor::run_keyword_interactive(keyword);
     return;
   }
-  Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
+  Tabrix_Screen::not_available(std::string("the keyword ").append(keyword));
 }
 
 void interactive_mode(std::string_view source, int file_unit) {
@@ -421,7 +423,7 @@ void write_output_files_notes() {
     write_info("   Results in CIF format are stored in tabrix.cif file. ", 56);
     write_info("");
   }
-  Tabrix_Shell::end_program(0);
+  Tabrix_Screen::end_program(0);
 }
 
 void close_record_file() {
@@ -431,7 +433,7 @@ void close_record_file() {
   if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, Record_File); !st.ok()) {
     write_info(std::string(" => The record file tabrix.qvl lost lines (").append(Staged_Output::Cause(st))
                    .append(")."));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
   }
 }
 

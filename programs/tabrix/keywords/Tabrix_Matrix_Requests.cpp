@@ -14,8 +14,8 @@
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Matrix_Requests {
 
@@ -24,7 +24,7 @@ namespace {
 using Tabrix_Crystal_Data::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Reference_Tables::Matrix3;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
 using Tabrix_Request_Helpers::drop;
 using Tabrix_Request_Helpers::framed;
@@ -55,7 +55,7 @@ bool nine_numbers(const Parsed_Line& p, Matrix3& m) {
     }
   }
   if (!read) {
-    Tabrix_Shell::write_read_error(p.argument_text);
+    Tabrix_Screen::write_read_error(p.argument_text);
     return false;
   }
   m = r;
@@ -129,7 +129,7 @@ void matrix_keyword(const Parsed_Line& p) {
     Matrix3 m{};
     for (std::size_t i = 0; i < 3; ++i) {
       if (!get_matrix_coefficient(p.word(static_cast<int>(i) + 1), m[i])) {
-        Tabrix_Shell::write_read_error(p.argument_text);
+        Tabrix_Screen::write_read_error(p.argument_text);
         return;
       }
     }
@@ -171,7 +171,7 @@ void user_mat_keyword(const Parsed_Line& p) {
     const std::string w = p.word(1);
     if (begins(w, "#")) {
       if (!read_matrix_number(std::string_view(w).substr(1), number)) {
-        Tabrix_Shell::write_read_error(w);
+        Tabrix_Screen::write_read_error(w);
         return;
       }
     } else if (begins(w, "$")) {
@@ -224,7 +224,7 @@ void ub_matrix_keyword(const Parsed_Line& p) {
   std::array<float, 9> v{};
   for (std::size_t k = 0; k < 9; ++k) {
     if (!read_real(p.word(static_cast<int>(k) + 1), v[k])) {
-      Tabrix_Shell::write_read_error(p.argument_text);
+      Tabrix_Screen::write_read_error(p.argument_text);
       return;
     }
   }
@@ -258,7 +258,7 @@ void translation_keyword(const Parsed_Line& p) {
   const int n = p.argument_count >= 4 ? 4 : 3;
   for (int k = 0; k < n; ++k) {
     if (!read_real(p.word(k + 1), v[static_cast<std::size_t>(k)])) {
-      Tabrix_Shell::write_read_error(p.argument_text);
+      Tabrix_Screen::write_read_error(p.argument_text);
       return;
     }
   }

@@ -10,6 +10,7 @@
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/text.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -20,7 +21,7 @@ namespace {
 
 using Tabrix_Crystal_Data::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
 using Tabrix_Request_Helpers::drop;
 using Tabrix_Request_Helpers::existing_file;

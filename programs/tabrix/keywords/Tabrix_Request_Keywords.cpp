@@ -10,16 +10,17 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "keywords/Tabrix_Keyword_Files.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
-#include "keywords/Tabrix_Keyword_Files.hpp"
-#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
-#include "keywords/Tabrix_Line_Parser.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "rt/text.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -58,13 +59,13 @@ bool has_extension(const std::string& path) {
 void read_output_step(const std::string& word, Output_Step& step) {
   int n = 0;
   if (!read_int(std::string_view(word).substr(4), n)) {
-    Tabrix_Shell::write_read_error(word);
+    Tabrix_Screen::write_read_error(word);
     return;
   }
   if (n < 1) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info(std::string("  ! Wrong step for ").append(vx::rt::trim(word)).append(": at least 1 is needed !"));
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info(std::string("  ! Wrong step for ").append(vx::rt::trim(word)).append(": at least 1 is needed !"));
+    Tabrix_Screen::write_info("");
     return;
   }
   step.given = true;
@@ -260,9 +261,9 @@ void shell_keyword(const Parsed_Line& p, bool keyboard) {
     return;
   }
   if (!keyboard && l.count >= Max_Shells) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info("  ! Too many SHELL lines (max. = 100) !");
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info("  ! Too many SHELL lines (max. = 100) !");
+    Tabrix_Screen::write_info("");
     return;
   }
   const int n = keyboard ? 1 : l.count + 1;
@@ -275,7 +276,7 @@ void shell_keyword(const Parsed_Line& p, bool keyboard) {
   if (p.argument_count >= 3) {
     float lo = 0.f, hi = 0.f;
     if (!read_real(p.word(2), lo) || !read_real(p.word(3), hi)) {
-      Tabrix_Shell::write_read_error(p.argument_text);
+      Tabrix_Screen::write_read_error(p.argument_text);
       return;
     }
     e.minimum = lo;
@@ -315,9 +316,9 @@ void sort_keyword(const Parsed_Line& p, bool keyboard) {
     return;
   }
   if (!keyboard && l.count >= Max_Shells) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info("  ! Too many SORT lines (max. = 100) !");
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info("  ! Too many SORT lines (max. = 100) !");
+    Tabrix_Screen::write_info("");
     return;
   }
   const int n = keyboard ? 1 : l.count + 1;
@@ -329,7 +330,7 @@ void sort_keyword(const Parsed_Line& p, bool keyboard) {
       e.out = true;
       // A step that does not read leaves the line unrecorded rather than listing with a step it was not given.
       if (w.size() > 3 && w[3] == '_' && !read_int(w.substr(4), e.out_step)) {
-        Tabrix_Shell::write_read_error(w);
+        Tabrix_Screen::write_read_error(w);
         return;
       }
     }
@@ -650,7 +651,7 @@ bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyb
       int n = 1;
       // A choice that does not read records nothing, as a refused line does.
       if (!read_int(p.word(1), n)) {
-        Tabrix_Shell::write_read_error(p.word(1));
+        Tabrix_Screen::write_read_error(p.word(1));
         return true;
       }
       r.obv_rev_choice = n == 2 ? 2 : 1;

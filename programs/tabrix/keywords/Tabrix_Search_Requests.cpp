@@ -12,8 +12,8 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "rt/text.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace Tabrix_Search_Requests {
@@ -22,7 +22,7 @@ namespace {
 
 using Tabrix_Crystal_Data::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
 using Tabrix_Request_Helpers::drop;
 using Tabrix_Request_Helpers::read_int;
@@ -148,7 +148,7 @@ void search_tetra(const Parsed_Line& p) {
 bool read_indices(const Parsed_Line& p, Hkl_Query& q) {
   int h = 0, k = 0, l = 0;
   if (!read_int(p.word(1), h) || !read_int(p.word(2), k) || !read_int(p.word(3), l)) {
-    Tabrix_Shell::write_read_error(p.argument_text);
+    Tabrix_Screen::write_read_error(p.argument_text);
     return false;
   }
   q.h = h;
@@ -239,7 +239,7 @@ void find_hkl_list(const Parsed_Line& p) {
     default: {
       float x = 0.f;
       if (!read_real(w.front() == '#' ? std::string_view(w).substr(1) : std::string_view(w), x)) {
-        Tabrix_Shell::write_read_error(p.argument_text);
+        Tabrix_Screen::write_read_error(p.argument_text);
         return;
       }
       if (std::abs(x) < 1.f || std::abs(x) > 33.f) {
@@ -260,7 +260,7 @@ void find_hkl_list(const Parsed_Line& p) {
       if (o.size() > 3 && begins(o, "OUT_")) {
         int n = 0;
         if (!read_int(std::string_view(o).substr(4), n)) {
-          Tabrix_Shell::write_read_error(o);
+          Tabrix_Screen::write_read_error(o);
         } else if (n < 1) {
           write_info("");
           write_info(std::string("  ! Wrong step for ").append(o).append(": at least 1 is needed !"));

@@ -6,12 +6,12 @@
 
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace Tabrix_Small_Parsers {
 
@@ -48,7 +48,7 @@ bool read_integer(std::string_view text, long long& n) {
   return true;
 }
 
-void wrong_labels() { Tabrix_Shell::write_info("! Wrong atomic labels !"); }
+void wrong_labels() { Tabrix_Screen::write_info("! Wrong atomic labels !"); }
 
 }  // namespace
 
@@ -142,7 +142,7 @@ bool expand_label_range(std::vector<std::string>& words) {
     return false;
   }
   if (last - first + 1 > static_cast<long long>(Max_Range_Labels)) {
-    Tabrix_Shell::write_info(std::string("! Too many atomic labels in the range (max. = ")
+    Tabrix_Screen::write_info(std::string("! Too many atomic labels in the range (max. = ")
                                  .append(std::to_string(Max_Range_Labels))
                                  .append(") !"));
     return false;

@@ -12,7 +12,7 @@
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Value_Requests {
 
@@ -20,7 +20,7 @@ namespace {
 
 using Tabrix_Crystal_Data::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
 using Tabrix_Request_Helpers::drop;
 using Tabrix_Request_Helpers::read_real;
@@ -32,7 +32,7 @@ bool read_reals(const Parsed_Line& p, int first, std::vector<float>& out) {
   for (int i = first; i <= static_cast<int>(p.argument_word.size()); ++i) {
     float x = 0.f;
     if (!read_real(p.word(i), x)) {
-      Tabrix_Shell::write_read_error(p.argument_text);
+      Tabrix_Screen::write_read_error(p.argument_text);
       return false;
     }
     v.push_back(x);
@@ -248,7 +248,7 @@ void shift_2th_keyword(const Parsed_Line& p) {
   std::array<float, 3> v{};
   for (int i = 1; i <= std::min(3, p.argument_count); ++i) {
     if (!read_real(p.word(i), v[static_cast<std::size_t>(i - 1)])) {
-      Tabrix_Shell::write_read_error("SHIFT_2TH");
+      Tabrix_Screen::write_read_error("SHIFT_2TH");
       return;
     }
   }

@@ -12,7 +12,8 @@
 #include "physdata/Tabrix_Transmission.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
@@ -24,7 +25,7 @@ namespace {
 namespace CD = Tabrix_Crystal_Data;
 namespace ET = Tabrix_Element_Table;
 namespace TS = Tabrix_Settings;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 
 constexpr float Velocity_Times_Wavelength = 3952.0f;  // m/s times A, the value the tables were used with

@@ -10,14 +10,15 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Crystal_Features {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 using Tabrix_Debug::trace_routine_in_debug_mode;
 

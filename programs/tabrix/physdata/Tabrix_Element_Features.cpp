@@ -9,9 +9,9 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -20,7 +20,7 @@ namespace Tabrix_Element_Features {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CT = ORVL_Chemical_Tables;
 namespace ET = Tabrix_Element_Table;
 
@@ -61,7 +61,7 @@ std::string format_element_symbol(std::string_view text) {
 }
 
 void refuse_missing_radius(std::string_view symbols) {
-  Tabrix_Shell::not_available(std::string("the atomic radius of ").append(symbols));
+  Tabrix_Screen::not_available(std::string("the atomic radius of ").append(symbols));
 }
 
 void identify_element_symbol(std::string_view text, std::string& symbol, bool& found) {

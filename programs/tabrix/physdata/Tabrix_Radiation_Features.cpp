@@ -7,7 +7,8 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
@@ -15,7 +16,7 @@ namespace Tabrix_Radiation_Features {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 using Tabrix_Debug::trace_routine_in_debug_mode;
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Batch.hpp"
@@ -21,13 +22,13 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
-#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -37,7 +38,7 @@ namespace Tabrix_Reflection_List {
 namespace {
 
 using Tabrix_Request_Helpers::framed;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace RU = ORVL_Reflection_Utilities;
@@ -181,7 +182,7 @@ void build_atom_list(const CS::Space_Group& group, ORVL_Atoms::Atom_List& list) 
   try {
     ORVL_Atoms::Allocate_Atom_List(static_cast<int>(atoms.size()), list);
   } catch (const std::bad_alloc&) {
-    Tabrix_Shell::write_alloc_error("Atom%atom");
+    Tabrix_Screen::write_alloc_error("Atom%atom");
   }
   for (std::size_t i = 0; i < atoms.size(); ++i) {
     const Tabrix_Crystal_Data::Atom& a = atoms[i];
@@ -273,7 +274,7 @@ void generate_HKL() {
   try {
     generated.allocate(n_est, RU::Reflection_Entry{});
   } catch (const std::bad_alloc&) {
-    Tabrix_Shell::write_alloc_error("reflex_HKL");
+    Tabrix_Screen::write_alloc_error("reflex_HKL");
   }
   const bool friedel = group.Centrosymmetry_Code == 2;
   int n = 0;
@@ -315,7 +316,7 @@ void generate_HKL() {
   try {
     order.resize(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
-    Tabrix_Shell::write_alloc_error("ordered_array");
+    Tabrix_Screen::write_alloc_error("ordered_array");
   }
   std::iota(order.begin(), order.end(), 1);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return entry(a).S < entry(b).S; });
@@ -378,7 +379,7 @@ void generate_HKL() {
   const std::optional<float> wave = neutrons || electrons ? std::nullopt : std::optional<float>(lambda);
   const std::string sfac_name = "sfac.txt";
   int sfac_unit = -1;
-  if (listing) sfac_unit = Tabrix_Shell::open_result_unit(sfac_name);
+  if (listing) sfac_unit = Tabrix_Screen::open_result_unit(sfac_name);
   const auto drop_sfac = [&] {
     if (sfac_unit < 0) return;
     Staged_Output::Discard(sfac_unit, sfac_name);
@@ -394,7 +395,7 @@ void generate_HKL() {
   }
   if (sfac_unit > 0) {
     // The tables are shown only when their file took every line.
-    const bool written = Tabrix_Shell::commit_result_unit(sfac_unit, sfac_name);
+    const bool written = Tabrix_Screen::commit_result_unit(sfac_unit, sfac_name);
     sfac_unit = -1;
     const int unit = written ? vx::rt::free_unit() : -1;
     vx::rt::OpenOptions o;

@@ -18,9 +18,9 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_SF_HKL {
@@ -28,7 +28,7 @@ namespace Tabrix_SF_HKL {
 namespace {
 
 using Tabrix_Request_Helpers::framed;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace RU = ORVL_Reflection_Utilities;

@@ -15,7 +15,8 @@
 #include "readers/Tabrix_SADABS_Ratio.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
@@ -23,7 +24,7 @@ namespace Tabrix_Transmission {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 
 // A fixed text goes out at its full length, trailing blanks included.

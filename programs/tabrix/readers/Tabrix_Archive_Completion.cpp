@@ -13,15 +13,16 @@
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Archive_Loop_Handlers.hpp"
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
-#include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -32,7 +33,7 @@ namespace {
 
 namespace LH = Tabrix_Archive_Loop_Handlers;
 using Lines = std::vector<std::string>;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::trim;
 
 const std::string Separator_Line = std::string("#").append(76, '-').append("#");
@@ -139,7 +140,7 @@ struct Completion {
     const std::string date = Tabrix_Archive_Assembly::experiment_date_text(folder);
     put(Separator_Line);
     put(framed(std::string("#  CIF file completed and formatted by TABRIX (")
-                   .append(trim(Tabrix_Shell::program_version))
+                   .append(trim(Tabrix_Screen::program_version))
                    .append(")")));
     if (!date.empty()) put(framed(std::string("#  Date of diffraction experiment : ").append(date)));
     put(Separator_Line);
@@ -232,11 +233,11 @@ struct Completion {
     // The folder and the name are joined as the system joins paths, whichever separator the folder uses.
     const std::string base = vx::rt::native(trim(folder).append("/").append(trim(name)));
     const std::string res = base + ".res";
-    if (!Tabrix_Shell::test_file_exist(res, "out")) return;
+    if (!Tabrix_Screen::test_file_exist(res, "out")) return;
     SHELX_file(res, trim(name) + ".res", "_iucr_refine_instructions_details", "res");
     if (Tabrix_Shell::switches.include_HKL_file) {
       const std::string hkl = base + ".hkl";
-      if (Tabrix_Shell::test_file_exist(hkl, "out")) {
+      if (Tabrix_Screen::test_file_exist(hkl, "out")) {
         put("");
         SHELX_file(hkl, trim(name) + ".hkl", "_iucr_refine_reflections_details", "hkl");
       }
@@ -401,10 +402,10 @@ void remove_empty_output() {
 }  // namespace
 
 bool READ_AND_MODIF_ARCHIVE(std::string_view archive_name) {
-  if (Tabrix_Shell::switches.debug_level_2) Tabrix_Debug::write_debug_routine_name(2, "READ_AND_MODIF_ARCHIVE");
+  if (Tabrix_Debug::switches.debug_level_2) Tabrix_Debug::write_debug_routine_name(2, "READ_AND_MODIF_ARCHIVE");
   std::string name = Tabrix_File_Names::resolve_file_name(archive_name);
-  if (name.empty() || !Tabrix_Shell::test_file_exist(name, "out")) {
-    if (name.empty()) Tabrix_Shell::test_file_exist(archive_name, "out");
+  if (name.empty() || !Tabrix_Screen::test_file_exist(name, "out")) {
+    if (name.empty()) Tabrix_Screen::test_file_exist(archive_name, "out");
     remove_empty_output();
     return false;
   }

@@ -6,7 +6,7 @@
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Archive_Loop_Handlers {

@@ -18,10 +18,10 @@
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/text.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_CIF_Archive_Reader {
 
@@ -152,7 +152,7 @@ void read_first_table(Reader& r) {
   f.erase(std::remove(f.begin(), f.end(), '\''), f.end());
   f = vx::rt::trim(vx::rt::adjustl(f));
   if (formula && !f.empty() && f.front() != '?') {
-    const int n = Tabrix_Shell::count_words(f);
+    const int n = Tabrix_Screen::count_words(f);
     if (Tabrix_Argument_Parsers::decode_chem_string(f, n, "_chemical_formula_sum")) d.CHEM_defined = true;
     d.molecule_formula = cut(f, 64);
     // Without the item, Z is what the sites of the file hold of the formula; where they do not tell, the Z kept
@@ -282,7 +282,7 @@ bool GET_CHAMP_VALUE(const CIF_Lines& lines, std::string_view item, std::string&
 namespace {
 
 bool find_item(const CIF_Lines& lines, std::string_view item, std::string& value, std::size_t& value_line) {
-  if (Tabrix_Shell::switches.debug_level_3) {
+  if (Tabrix_Debug::switches.debug_level_3) {
     Tabrix_Debug::write_debug_routine_name(3, std::string("GET_CHAMP_VALUE (").append(vx::rt::trim(item)).append(")"));
   }
   const std::string it = vx::rt::lower(vx::rt::trim(item));
@@ -321,7 +321,7 @@ bool find_item(const CIF_Lines& lines, std::string_view item, std::string& value
 void write_extracted_item_line(std::string_view item, std::string_view file_name, std::string_view value) {
   std::string it = cut(item, 48);
   it.append(48 - it.size(), ' ');
-  Tabrix_Shell::write_info(std::string("  > ").append(it).append("extracted from ").append(vx::rt::trim(file_name))
+  Tabrix_Screen::write_info(std::string("  > ").append(it).append("extracted from ").append(vx::rt::trim(file_name))
                                .append(" [").append(vx::rt::trim(value)).append("]"));
 }
 

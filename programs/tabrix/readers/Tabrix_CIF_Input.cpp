@@ -15,7 +15,8 @@
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
@@ -142,24 +143,24 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
     Tabrix_Shell::switches.results_output = false;
   }
   const auto say = [](std::string_view line) {
-    if (Tabrix_Shell::switches.results_output) Tabrix_Shell::write_info(line);
+    if (Tabrix_Shell::switches.results_output) Tabrix_Screen::write_info(line);
   };
   const std::string name = vx::rt::trim(file_name);
   const SF::Text_Lines lines = read_records(name);
   const int n = lines.size();
   if (n == 0) {
-    Tabrix_Shell::write_info(" > No lines could be read. Program will be stopped");
-    Tabrix_Shell::end_program(1);
+    Tabrix_Screen::write_info(" > No lines could be read. Program will be stopped");
+    Tabrix_Screen::end_program(1);
   }
 
   // The text is checked whole before anything is taken, so that a broken file leaves the structure as it was.
   SF::CIF_Token_List tokens;
   SF::Read_CIF_Tokens(lines, 1, n, tokens);
   if (tokens.Failed) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
                                  .append(vx::rt::trim(vx::rt::adjustl(tokens.Message))));
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
     return false;
   }
   const bool no_out = how == "NO_OUT";
@@ -186,10 +187,10 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
       atom_count = 0;
     }
     if (SF::Format_Error) {
-      Tabrix_Shell::write_info("");
-      Tabrix_Shell::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
+      Tabrix_Screen::write_info("");
+      Tabrix_Screen::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
                                    .append(vx::rt::trim(vx::rt::adjustl(SF::Format_Error_Message.view()))));
-      Tabrix_Shell::write_info("");
+      Tabrix_Screen::write_info("");
       SF::Init_Format_Error();
       ORVL_Atoms::Release_Atom_List(atoms);
       return false;
@@ -309,7 +310,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   const int general = group.Number == 0 ? 0 : group.Multiplicity;
   for (int i = 1; i <= atom_count; ++i) {
     if (taken.size() >= CD::Max_Atoms) {
-      Tabrix_Shell::write_info(std::string(" => CIF: at most ").append(std::to_string(CD::Max_Atoms))
+      Tabrix_Screen::write_info(std::string(" => CIF: at most ").append(std::to_string(CD::Max_Atoms))
                                    .append(" atoms are kept: the others are skipped."));
       break;
     }

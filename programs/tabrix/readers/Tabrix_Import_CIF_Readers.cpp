@@ -12,21 +12,21 @@
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Import_CIF_Readers {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 using Tabrix_Debug::trace_routine;
 
 [[noreturn]] void framed_stop(std::string_view text) {
   framed(text);
-  Tabrix_Shell::end_program(1);
+  Tabrix_Screen::end_program(1);
 }
 
 // One record cut at n characters, as the readers take them.
@@ -228,7 +228,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
     if (v.substr(0, 1) == "?") return;
     if (!read_real(v, target)) {
       write_info(std::string(" Error reading '").append(item).append("' string value !"));
-      Tabrix_Shell::end_program(1);
+      Tabrix_Screen::end_program(1);
     }
   };
   for (;;) {
@@ -239,7 +239,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
     if (is("_chemical_formula_sum")) {
       const std::string v = value_after(line, "_chemical_formula_sum");
       if (!v.empty() && v.front() != '?') {
-        const int n = Tabrix_Shell::count_words(v);
+        const int n = Tabrix_Screen::count_words(v);
         if (Tabrix_Argument_Parsers::decode_chem_string(v, n, "_chemical_formula_sum")) cd.CHEM_defined = true;
       }
     } else if (is("_cell_measurement_temperature")) {
@@ -250,7 +250,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
         int n = 0;
         if (!vx::rt::read_list_from(v, n).ok()) {
           write_info(" Error reading '_cell_measurement_reflns_used' string value !");
-          Tabrix_Shell::end_program(1);
+          Tabrix_Screen::end_program(1);
         }
         dev.cell_measurement_reflns_used = n;
       }

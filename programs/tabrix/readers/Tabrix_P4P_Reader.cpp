@@ -16,13 +16,13 @@
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Experiment_Files {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using namespace detail;
 
 void reset_experiment_files() {
@@ -145,7 +145,7 @@ void READ_P4P_FILE(std::string_view file_name) {
   r.P4P_title.clear();
   Tabrix_Cell::UB_matrix_known = false;
   const std::string name = existing_name(vx::rt::trim(file_name));
-  if (!Tabrix_Shell::test_file_exist(name, "out")) return;
+  if (!Tabrix_Screen::test_file_exist(name, "out")) return;
   std::vector<std::string> lines;
   if (!read_lines(name, lines)) return;
   Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
@@ -154,7 +154,7 @@ void READ_P4P_FILE(std::string_view file_name) {
   bool faces_reset = false, faces_full = false, cell_seen = false;
   for (const std::string& line : lines) {
     if (line.rfind("REF05", 0) == 0 || line.rfind("REF1K", 0) == 0 || line.rfind("SAINMC", 0) == 0) break;
-    if (Tabrix_Shell::count_words(line) == 0) continue;
+    if (Tabrix_Screen::count_words(line) == 0) continue;
     std::array<std::string, 12> word;
     word.fill("?");
     {
@@ -295,7 +295,7 @@ void read_P4P(std::string_view file_name) {
       int choice = 0;
       while (choice < 1 || choice > static_cast<int>(names.size())) {
         write_info(" >> Select .P4P file: ");
-        const std::string answer = Tabrix_Shell::read_keyboard_line();
+        const std::string answer = Tabrix_Screen::read_keyboard_line();
         choice = 0;
         if (!vx::rt::read_list_from(answer, choice).ok()) choice = 0;
       }

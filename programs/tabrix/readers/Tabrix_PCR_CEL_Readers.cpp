@@ -16,7 +16,8 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
@@ -28,7 +29,7 @@ namespace Tabrix_PCR_CEL_Readers {
 namespace {
 
 namespace CD = Tabrix_Crystal_Data;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 constexpr std::size_t Line_Length = 256;
 
@@ -300,7 +301,7 @@ void read_CEL_input_file(const std::vector<std::string>& lines, std::string_view
   int read = 0;
   for (int i = 0; i < count && position < lines.size(); ++i) {
     const std::string text = left_adjusted(lines[position++]);
-    const int words = Tabrix_Shell::count_words(text);
+    const int words = Tabrix_Screen::count_words(text);
     CD::Atom& a = d.atoms[static_cast<std::size_t>(i)];
     std::string label;
     int Z = 0;

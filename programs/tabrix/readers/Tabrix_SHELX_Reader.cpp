@@ -17,9 +17,9 @@
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -33,7 +33,7 @@ namespace CD = Tabrix_Crystal_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace SF = ORVL_Structure_Files;
 namespace IF = Tabrix_Input_Files;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 constexpr std::size_t Line_Width = 80;
 constexpr float B_From_U = 78.95684f;  // 8 pi^2
@@ -161,7 +161,7 @@ void scan_size(std::string_view file_name, bool output) {
     bool ok = vx::rt::read_list_from(rest, v).ok();
     for (float x : v) ok = ok && std::isfinite(x);
     if (!ok) {
-      Tabrix_Shell::write_read_error("SIZE");
+      Tabrix_Screen::write_read_error("SIZE");
       break;
     }
     d.crystal_size = v;
@@ -247,7 +247,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   }
   if (n <= 0) {
     write_info(" > No lines could be read. Program will be stopped");
-    Tabrix_Shell::end_program(1);
+    Tabrix_Screen::end_program(1);
   }
   SF::Text_Lines raw(n);
   ORVL_Text_Tools::Read_File_Lines(name, n, raw);
@@ -277,7 +277,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
     }
     // A content beyond any crystal's is a wrong UNIT line: the file is not taken with it.
     if (!std::all_of(r.unit.begin(), r.unit.end(), CD::species_count_fits)) {
-      Tabrix_Shell::write_read_error("UNIT");
+      Tabrix_Screen::write_read_error("UNIT");
       return false;
     }
     vx::rt::FVec<float, IF::Max_FVAR> fvar{};

@@ -9,7 +9,8 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
@@ -38,10 +39,10 @@ void READ_SQUEEZE_FILE(std::string_view base_name) {
   std::string line;
   while (vx::rt::read_line(unit, line).ok()) {
     if (lines.size() == Max_Squeeze_Lines) {
-      Tabrix_Shell::write_info("");
-      Tabrix_Shell::write_info(std::string("  ! Warning: only the first ").append(std::to_string(Max_Squeeze_Lines))
+      Tabrix_Screen::write_info("");
+      Tabrix_Screen::write_info(std::string("  ! Warning: only the first ").append(std::to_string(Max_Squeeze_Lines))
                                    .append(" lines of ").append(chosen).append(" are kept"));
-      Tabrix_Shell::write_info("");
+      Tabrix_Screen::write_info("");
       break;
     }
     if (line.size() > 256) line.resize(256);

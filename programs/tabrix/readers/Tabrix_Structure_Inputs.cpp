@@ -24,7 +24,8 @@
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
@@ -139,7 +140,7 @@ void CIF_input_file(std::string_view name) {
   // The written files are named after the file as given, with its own extension for a kind.
   Tabrix_Input_Files::note_structure_file(file, "cif");
   output_steps(file, "cif", true);
-  if (conversion_stops_run()) Tabrix_Shell::end_program(0);
+  if (conversion_stops_run()) Tabrix_Screen::end_program(0);
 }
 
 void SHELX_input_file(std::string_view name, std::string_view kind) {
@@ -148,7 +149,7 @@ void SHELX_input_file(std::string_view name, std::string_view kind) {
   if (!Tabrix_SHELX_Reader::read_INS_input_file(file, "ALL", kind)) return;
   Tabrix_Batch::read_input_file_keywords();
   output_steps(file, kind, false);
-  if (conversion_stops_run()) Tabrix_Shell::end_program(0);
+  if (conversion_stops_run()) Tabrix_Screen::end_program(0);
 }
 
 void PCR_input_file(std::string_view name) {
@@ -156,7 +157,7 @@ void PCR_input_file(std::string_view name) {
   const std::string file = vx::rt::trim(name);
   std::vector<std::string> lines;
   if (!Tabrix_PCR_CEL_Readers::read_text_lines(file, lines)) {
-    Tabrix_Shell::test_file_exist(file, "out");
+    Tabrix_Screen::test_file_exist(file, "out");
     return;
   }
   Tabrix_PCR_CEL_Readers::read_PCR_input_file(lines);

@@ -11,8 +11,8 @@
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
@@ -21,7 +21,7 @@ namespace Tabrix_TIDY_Faces_Readers {
 namespace {
 
 namespace CD = Tabrix_Crystal_Data;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 using Tabrix_Request_Helpers::framed;
 

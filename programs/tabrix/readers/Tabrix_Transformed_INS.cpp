@@ -16,8 +16,8 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
@@ -32,7 +32,7 @@ namespace CD = Tabrix_Crystal_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace IW = Tabrix_INS_Writer;
 namespace SO = Tabrix_Symmetry_Operators;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 using vx::rt::trim;
 

@@ -19,15 +19,15 @@
 #include "reflections/Tabrix_Rint_Merge.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Completeness {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace RU = ORVL_Reflection_Utilities;
@@ -110,7 +110,7 @@ void calcul_completude(int n_scan, int n_measured, std::string_view mode) {
     try {
       list.allocate(std::max(room, 1));
     } catch (const std::bad_alloc&) {
-      Tabrix_Shell::write_alloc_error("reflex_HKL");
+      Tabrix_Screen::write_alloc_error("reflex_HKL");
     }
     RU::Unique_Reflection_Set(Tabrix_Cell::crystal_cell, *g, g->Centrosymmetry_Code == 2, stl_min, stl_max,
                               n_expected, list);

@@ -9,8 +9,8 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Plot_Files {
 
@@ -130,15 +130,15 @@ bool create_PGF_file(std::string_view file_name, const std::vector<float>& X, co
   }
   L.push_back("# END OF FILE");
   // Point lines keep the trailing blanks of their labels.
-  return Tabrix_Shell::write_result_file(vx::rt::trim(file_name), L);
+  return Tabrix_Screen::write_result_file(vx::rt::trim(file_name), L);
 }
 
 void start_plotvane(std::string_view file_name) {
   const std::string& exe = Tabrix_Settings::settings.Plotvane_exe;
   if (vx::rt::trim(exe).empty()) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info(" Warning: Plotvane is not installed ");
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info(" Warning: Plotvane is not installed ");
+    Tabrix_Screen::write_info("");
     return;
   }
   // The program of PLOTVANE when it is there, else plotvane on the path; its status is not looked at.

@@ -13,7 +13,8 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -23,7 +24,7 @@ namespace Tabrix_Reflection_Import {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 constexpr std::string_view Built_In_Format = "(3I4,2F8.2,I4,6F8.5)";
 
 void trace(std::string_view name, std::string_view mode) {
@@ -83,7 +84,7 @@ std::string import_HKL_file_name() {
       write_info("");
       write_info(std::string("  !! ").append(name).append(" does not exist.").append(" Program is stopped !!"));
       write_info("");
-      Tabrix_Shell::end_program(1);
+      Tabrix_Screen::end_program(1);
     }
     return name;
   }
@@ -109,7 +110,7 @@ std::string import_HKL_file_name() {
   write_info("");
   write_info(std::string("  !! ").append(second).append(" does not exist.").append(" Program is stopped !!"));
   write_info("");
-  Tabrix_Shell::end_program(1);
+  Tabrix_Screen::end_program(1);
 }
 
 void READ_SHELX_HKL(std::string_view mode) {
@@ -122,7 +123,7 @@ void READ_SHELX_HKL(std::string_view mode) {
     write_info("");
     write_info(std::string("  !! ").append(name).append(" does not exist.").append(" Program is stopped !!"));
     write_info("");
-    Tabrix_Shell::end_program(1);
+    Tabrix_Screen::end_program(1);
   }
   if (vx::rt::trim(mode).substr(0, 3) == "cos") {
     write_info("");
@@ -137,7 +138,7 @@ void READ_SHELX_HKL(std::string_view mode) {
       write_info(std::string("  ! Error reading .hkl file. Wrong format ").append(vx::rt::trim(set.hkl_format)).append(" ?"));
       write_info("");
       vx::rt::close(unit);
-      Tabrix_Shell::end_program(1);
+      Tabrix_Screen::end_program(1);
     }
     st.dir_cos = std::any_of(r.cos.begin(), r.cos.end(), [](float c) { return c >= 1.0e-6f; });
     vx::rt::close(unit);
@@ -169,7 +170,7 @@ void READ_SHELX_HKL(std::string_view mode) {
 void READ_RAW_FILE(std::string_view mode) {
   trace("READ_RAW_FILE", mode);
   const std::string raw = vx::rt::trim(Tabrix_Shell::switches.import_RAW_file_name);
-  if (!Tabrix_Shell::test_file_exist(raw, "out")) return;
+  if (!Tabrix_Screen::test_file_exist(raw, "out")) return;
   const char m = mode.empty() ? ' ' : mode.front();
   const int unit = vx::rt::free_unit();
   if (unit < 0 || !vx::rt::open(unit, raw, {.status = "old", .action = "read"}).ok()) {

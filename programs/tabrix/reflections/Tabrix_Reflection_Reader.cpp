@@ -21,17 +21,17 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Reflection_Reader {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 using Cosines = std::array<float, 6>;
 
@@ -91,7 +91,7 @@ bool read_HKL(Line_Source& src) {
     framed(" > Problem reading HKL file in free format !");
     return false;
   }
-  const int w = Tabrix_Shell::count_words(line);
+  const int w = Tabrix_Screen::count_words(line);
   if (f.free_format && w < 5) {
     framed(" > Problem reading HKL file in free format : at least 5 columns have to be present !");
     return false;
@@ -452,7 +452,7 @@ bool write_text_file(const std::string& name, const std::vector<std::string>& li
   std::vector<std::string> trimmed;
   trimmed.reserve(lines.size());
   for (const std::string& l : lines) trimmed.push_back(vx::rt::trim(l));
-  return Tabrix_Shell::write_result_file(name, trimmed, append);
+  return Tabrix_Screen::write_result_file(name, trimmed, append);
 }
 
 bool READ_DATA_FILE(std::string_view output_mode, int unit) {

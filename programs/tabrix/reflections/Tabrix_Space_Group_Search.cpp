@@ -15,9 +15,9 @@
 #include "rt/array.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -27,7 +27,7 @@ namespace Tabrix_Space_Group_Search {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace RU = ORVL_Reflection_Utilities;

@@ -12,8 +12,8 @@
 #include "report/Tabrix_Report_Tables.hpp"
 #include "report/Tabrix_Report_Values.hpp"
 #include "rt/text.hpp"
+#include "services/Tabrix_Debug.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 
 

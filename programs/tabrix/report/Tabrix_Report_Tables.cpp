@@ -15,11 +15,11 @@
 #include "report/Tabrix_Report_Frame.hpp"
 #include "report/Tabrix_Report_Symmetry_Codes.hpp"
 #include "rt/text.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
 
 namespace Tabrix_Report_Tables {
 
@@ -38,9 +38,9 @@ const std::string ADP_Heading =
     "Atom           U11            U22            U33            U23            U13            U12";
 
 void read_error_said() {
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(" !! Error reading archive.CIF file !!");
-  Tabrix_Shell::write_info("");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info(" !! Error reading archive.CIF file !!");
+  Tabrix_Screen::write_info("");
 }
 
 std::string lower(std::string_view s) { return vx::rt::lower(std::string(s)); }

@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "rt/io.hpp"
-#include "rt/units.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Report_Values {
 
@@ -97,9 +97,9 @@ constexpr std::array<std::pair<std::string_view, Field>, 68> Items = {{
 }};
 
 void read_error() {
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(" !! Error reading archive.CIF file !!");
-  Tabrix_Shell::write_info("");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info(" !! Error reading archive.CIF file !!");
+  Tabrix_Screen::write_info("");
 }
 
 std::string left(std::string_view s) {
@@ -216,8 +216,8 @@ bool get_CIF_parameter(std::string_view archive_CIF_name) {
   f.squeeze_used = false;
   bool operator_ids = false;
   const std::string name = vx::rt::trim(archive_CIF_name);
-  if (!Tabrix_Shell::test_file_exist(name, "out")) {
-    if (Tabrix_Shell::switches.debug_mode) {
+  if (!Tabrix_Screen::test_file_exist(name, "out")) {
+    if (Tabrix_Debug::switches.debug_mode) {
       for (const std::string& l : {std::string(" ").append(name).append(" file is missing !"), std::string(" "),
                                    std::string(" TABRIX will be stopped."), std::string()}) {
         Tabrix_Debug::write_debug_line(l);

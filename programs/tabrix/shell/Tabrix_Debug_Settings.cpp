@@ -7,15 +7,17 @@
 #include "keywords/Tabrix_Interactive.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Debug_Settings.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
-namespace Tabrix_Debug {
+namespace Tabrix_Debug_Settings {
 
 namespace {
 
 namespace TS = Tabrix_Settings;
+using Tabrix_Debug::write_debug_key_value;
 using vx::rt::trim;
 
 void key(std::string_view k, std::string_view v) { write_debug_key_value(k, trim(v)); }
@@ -341,9 +343,9 @@ void write_debug_settings_group(Settings_Group group) {
       key("Report_logo_2", trim(s.report_logo_2).append("   ! "));
       flag("Expert_mode", Tabrix_Interactive::expert_mode);
       if (Tabrix_Interactive::expert_mode) flag("Keep distangle.out", s.keep_distangle_out);
-      if (sw.debug_level_3) {
+      if (Tabrix_Debug::switches.debug_level_3) {
         flag("Debug_mod_level_3", true);
-      } else if (sw.debug_level_2) {
+      } else if (Tabrix_Debug::switches.debug_level_2) {
         flag("Debug_mod_level_2", true);
       }
       key("Skip_start_menu", sw.skip_start_menu ? "1     !" : "0     !");
@@ -389,4 +391,4 @@ void write_debug_settings_group(Settings_Group group) {
   }
 }
 
-}  // namespace Tabrix_Debug
+}  // namespace Tabrix_Debug_Settings

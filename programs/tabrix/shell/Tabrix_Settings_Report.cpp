@@ -7,6 +7,8 @@
 #include "keywords/Tabrix_Interactive.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
@@ -14,7 +16,7 @@ namespace Tabrix_Settings_Report {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 void line(std::string_view text) { write_info(vx::rt::trim(text)); }
 void text_line(std::string_view label, std::string_view text) {
@@ -138,9 +140,9 @@ void output_setting() {
   } else {
     line("   > expert_mode                = 0           ! Expert mode OFF");
   }
-  if (sw.debug_level_3) {
+  if (Tabrix_Debug::switches.debug_level_3) {
     line("   > debug_mode level 3         = 1           ! Debug mode (level 3) activated");
-  } else if (sw.debug_level_2) {
+  } else if (Tabrix_Debug::switches.debug_level_2) {
     line("   > debug_mode level 2         = 1           ! Debug mode (level 2) activated");
   }
   line(sw.skip_start_menu ? "   > skip_start_menu            = 1           ! Skip start menu"
@@ -190,7 +192,7 @@ void output_setting() {
       line(l.append("   !  ").append(vx::rt::trim(s.user_matrix_texts[i])));
     }
   }
-  if (sw.debug_mode) {
+  if (Tabrix_Debug::switches.debug_mode) {
     title("[USER SHORTCUTS]");
     for (int k = 0; k < s.shortcut_count; ++k) {
       const auto i = static_cast<std::size_t>(k);

@@ -8,16 +8,16 @@
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 
 namespace Tabrix_Atom_Coordinates {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 
 using Tabrix_Debug::trace_routine_in_debug_mode;

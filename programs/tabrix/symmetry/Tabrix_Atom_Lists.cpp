@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
@@ -13,13 +14,12 @@
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
-#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -27,7 +27,7 @@ namespace Tabrix_Atom_Lists {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 
@@ -91,7 +91,7 @@ void adp_row(const CD::Atom& a, bool details) {
 }  // namespace
 
 void write_atoms_list() {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine("write_atoms_list");
+  if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug::trace_routine("write_atoms_list");
   CD::Crystal_Data& d = CD::crystal_data;
   const Tabrix_Request_Keywords::Atom_List_Options& o = Tabrix_Request_Keywords::requests.atom_list;
   const bool adp = Tabrix_Batch::keyword_requests.count("WRITE_ADP") != 0;
@@ -174,7 +174,7 @@ void write_atoms_list() {
 }
 
 void write_atoms_list_cart() {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine("write_atoms_list_cart");
+  if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug::trace_routine("write_atoms_list_cart");
   const CD::Crystal_Data& d = CD::crystal_data;
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   Tabrix_Cell::cartesian_frame = s.cartesian_frame_type;
@@ -220,7 +220,7 @@ void write_atoms_list_cart() {
     } else {
       write_info(std::string("   ! tabrix_shape.dat for SHAPE could not be written (").append(Staged_Output::Cause(st))
                      .append(") !"));
-      Tabrix_Shell::path_refused = true;
+      Tabrix_Screen::path_refused = true;
     }
     write_info("");
   }

@@ -5,22 +5,22 @@
 #include <cmath>
 #include <string>
 
+#include "Staged_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "Staged_Output.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Index_Transformations {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Matrix = std::array<std::array<float, 3>, 3>;
 
 using Tabrix_Debug::trace_routine_in_debug_mode;
@@ -173,7 +173,7 @@ void transf_HKl_file() {
   for (const Output* o : {&t, &i1, &n2, &i2}) {
     if (o->ok) continue;
     write_info(std::string("   >>> Error writing the ").append(o->name).append(" file (").append(o->cause).append(") <<<"));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
   }
 }
 

@@ -15,9 +15,9 @@
 #include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Face_Transformation.hpp"
 #include "symmetry/Tabrix_Index_Transformations.hpp"
@@ -29,7 +29,7 @@ namespace Tabrix_Matrix_Transformations {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 constexpr float Pi_7 = 3.1415927f;  // the pi the cell transformation is computed with
 

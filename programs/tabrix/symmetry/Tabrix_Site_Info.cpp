@@ -8,15 +8,15 @@
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Site_Info {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace CD = Tabrix_Crystal_Data;
 
@@ -152,7 +152,7 @@ void get_ADP_site_constraints(const vx::rt::V3<float>& x, std::array<float, 6>& 
 }
 
 int GET_SITE_MULTIPLICITY(const vx::rt::V3<float>& x, int& multiplicity) {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine("GET_SITE_MULTIPLICITY");
+  if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug::trace_routine("GET_SITE_MULTIPLICITY");
   orvl_math_general::set_epsg(Site_Tolerance);
   multiplicity = 0;
   if (Tabrix_Space_Group::set_current_space_group()) {
@@ -163,7 +163,7 @@ int GET_SITE_MULTIPLICITY(const vx::rt::V3<float>& x, int& multiplicity) {
 }
 
 void GET_SITE_INFO(std::string_view mode) {
-  if (Tabrix_Shell::switches.debug_mode) {
+  if (Tabrix_Debug::switches.debug_mode) {
     Tabrix_Debug::trace_routine(std::string("GET_SITE_INFO (").append(mode).append(")"));
   }
   std::string message;

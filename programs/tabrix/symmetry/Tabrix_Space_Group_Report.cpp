@@ -15,7 +15,8 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
@@ -26,7 +27,7 @@ namespace Tabrix_Space_Group_Report {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace CD = Tabrix_Crystal_Data;
 
@@ -108,9 +109,9 @@ template <typename Writer>
 void show_through_sg_out(Writer writer, bool show) {
   const std::string name = "sg.out";
   // What the file holds is shown only when it was written whole.
-  if (int unit = Tabrix_Shell::open_result_unit(name); unit > 0) {
+  if (int unit = Tabrix_Screen::open_result_unit(name); unit > 0) {
     writer(unit);
-    if (Tabrix_Shell::commit_result_unit(unit, name) && show && (unit = vx::rt::free_unit()) > 0 &&
+    if (Tabrix_Screen::commit_result_unit(unit, name) && show && (unit = vx::rt::free_unit()) > 0 &&
         vx::rt::open(unit, name, {.status = "old", .action = "read"}).ok()) {
       std::string line;
       while (vx::rt::read_line(unit, line).ok()) write_info(line.substr(0, std::min<std::size_t>(256, line.size())));

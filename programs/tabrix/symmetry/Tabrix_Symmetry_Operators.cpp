@@ -9,8 +9,7 @@
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
 
 namespace Tabrix_Symmetry_Operators {
 
@@ -178,7 +177,7 @@ Components get_symm_op_string(const Rotation& rot, const Translation& trans) {
 }
 
 void get_op_mat() {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "get_op_mat");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "get_op_mat");
   for (Tabrix_Crystal_Data::Symmetry_Operator& op : Tabrix_Crystal_Data::crystal_data.symmetry_operators) {
     // An operator given as twelve numbers has its matrix already and no texts to read.
     if (!op.as_text) continue;

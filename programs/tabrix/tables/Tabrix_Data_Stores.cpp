@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <new>
 
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Data_Stores {
 
@@ -17,7 +17,7 @@ void create(std::string_view name, Fill fill) {
     if (allocation_refused && allocation_refused(name)) throw std::bad_alloc();
     fill();
   } catch (const std::bad_alloc&) {
-    Tabrix_Shell::write_alloc_error(name);
+    Tabrix_Screen::write_alloc_error(name);
   }
 }
 

@@ -15,11 +15,10 @@
 
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tabrix_absorption_support.hpp"
 

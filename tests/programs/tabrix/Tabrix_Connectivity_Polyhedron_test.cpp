@@ -14,7 +14,6 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"

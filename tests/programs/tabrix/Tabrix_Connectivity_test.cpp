@@ -20,7 +20,6 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"

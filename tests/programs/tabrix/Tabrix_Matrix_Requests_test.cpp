@@ -8,9 +8,8 @@
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "tabrix_request_support.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
+#include "tabrix_request_support.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "tabrix_request_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The calculator's start values, the settings file with its sections and the beam and diffractometer derived from it.
-#include "shell/Tabrix_Settings.hpp"
+#include "services/Tabrix_Debug.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
+#include "shell/Tabrix_Settings.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,8 +17,8 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "shell/Tabrix_Shell.hpp"
-#include "tables/Tabrix_Reference_Tables.hpp"
 #include "support/listing_support.hpp"
+#include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace fs = std::filesystem;
 namespace TS = Tabrix_Settings;
@@ -161,8 +162,8 @@ TEST_F(TabrixSettingsTest, SectionCases) {
       {"cif_torsion_limit 200", "[OPTIONS]\ncif_torsion_limit = 200\n", [&] { EXPECT_FLOAT_EQ(s.CIF_torsion_limit, 170.f); }},
       {"cif_torsion_limit 120.", "[OPTIONS]\nCIF_torsion_limit = 120.\n", [&] { EXPECT_FLOAT_EQ(s.CIF_torsion_limit, 120.f); }},
       {"debug_level_3", "[OPTIONS]\ndebug_level_3 = 1\n",
-       [&] { EXPECT_TRUE(sw.debug_mode && sw.debug_level_2 && sw.debug_level_3); }},
-      {"debug", "[OPTIONS]\ndebug = 1\n", [&] { EXPECT_TRUE(sw.debug_mode && !sw.debug_level_2 && !sw.debug_level_3); }},
+       [&] { EXPECT_TRUE(Tabrix_Debug::switches.debug_mode && Tabrix_Debug::switches.debug_level_2 && Tabrix_Debug::switches.debug_level_3); }},
+      {"debug", "[OPTIONS]\ndebug = 1\n", [&] { EXPECT_TRUE(Tabrix_Debug::switches.debug_mode && !Tabrix_Debug::switches.debug_level_2 && !Tabrix_Debug::switches.debug_level_3); }},
       {"distangle before expert", "[OPTIONS]\ndistangle.out = 1\nexpert_mode = 1\n",
        [&] { EXPECT_TRUE(Tabrix_Interactive::expert_mode && !s.keep_distangle_out); }},
       {"distangle after expert", "[OPTIONS]\nexpert_mode = y\ndistangle.out = 1\n", [&] { EXPECT_TRUE(s.keep_distangle_out); }},

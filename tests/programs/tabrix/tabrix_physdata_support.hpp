@@ -19,7 +19,6 @@
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"
 

@@ -1,5 +1,5 @@
 // Text operations on fixed-length fields that the calculator's listings and files rely on.
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 
 #include <algorithm>
 
