@@ -13,7 +13,8 @@
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Transmission.hpp"
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"
@@ -28,7 +29,6 @@
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -128,7 +128,7 @@ void structure_values(const Tabrix_CIF_Loops::CIF_Lines& lines) {
   if (AR::GET_CHAMP_VALUE(lines, "_cell_formula_units_Z", value)) {
     Tabrix_CIF_Output::CIF_Z_text = trim(vx::rt::adjustl(value));
   }
-  std::string& formula = Tabrix_Crystal_Data::crystal_data.molecule_formula;
+  std::string formula = Tabrix_Crystal_Data::crystal_data.molecule_formula;
   if (AR::GET_CHAMP_VALUE(lines, "_chemical_formula_sum", value)) {
     formula = unquoted(value).substr(0, 64);
   }
@@ -136,6 +136,7 @@ void structure_values(const Tabrix_CIF_Loops::CIF_Lines& lines) {
   CL::GET_CIF_CHAMP_NB(lines, "_atom_site_label", c.item_count, c.loop_line);
   CL::get_atom_site_columns(lines);
   formula = normalised_formula(formula);
+  Tabrix_Crystal_Data::set_molecule_formula(formula);
   const std::string quoted = std::string("'").append(formula).append("'");
   line(CIF_item("_chemical_formula_moiety", 38).append(quoted));
   line(CIF_item("_chemical_formula_sum", 38).append(quoted));

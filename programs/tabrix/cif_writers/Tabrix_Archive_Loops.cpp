@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -15,7 +16,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Archive_Loops {

@@ -7,8 +7,11 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
@@ -18,8 +21,6 @@
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Cell_Files {
@@ -187,7 +188,7 @@ void run_write_cell(const std::vector<std::string>& words) {
       if (w.size() >= 6 && w[4] == '_' && (w[5] == 'A' || w[5] == 'C')) {
         Tabrix_Settings::settings.cartesian_frame_type = std::string(1, w[5]);
         Tabrix_Settings::settings.cartesian_frame_axis = w[5] == 'A' ? "a // x" : "c // x";
-        Tabrix_Cell::cartesian_frame = std::string(1, w[5]);
+        Tabrix_Unit_Cell::set_cartesian_frame(std::string(1, w[5]));
       }
     }
   }

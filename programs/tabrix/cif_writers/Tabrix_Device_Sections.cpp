@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Device_Sections {
 

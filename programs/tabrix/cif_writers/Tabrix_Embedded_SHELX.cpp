@@ -4,13 +4,13 @@
 #include <fstream>
 
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_File_Names.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Embedded_SHELX {

@@ -13,14 +13,14 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -63,7 +63,7 @@ bool bond_valence_failed() {
 
 void calcul_connectivity_atom() {
   GR::Conn_Request& c = GR::geometry_requests.conn;
-  std::vector<CD::Atom>& atoms = CD::crystal_data.atoms;
+  const std::vector<CD::Atom>& atoms = CD::crystal_data.atoms;
   if (c.shape || c.volume) {
     if (c.all) {
       for (const CD::Atom& a : atoms) {
@@ -118,9 +118,11 @@ void calcul_connectivity_atom() {
   ORVL_Atoms::Atom_List list;
   ORVL_Atoms::Allocate_Atom_List(static_cast<int>(atoms.size()), list);
   for (std::size_t i = 0; i < atoms.size(); ++i) {
-    CD::Atom& a = atoms[i];
+    const CD::Atom& a = atoms[i];
     const vx::rt::V3<float> x{a.coord[0], a.coord[1], a.coord[2]};
-    if (a.multiplicity <= 0) a.multiplicity = ORVL_Crystallographic_Symmetry::Position_Multiplicity(x, group);
+    if (a.multiplicity <= 0) {
+      CD::set_atom_multiplicity(i, ORVL_Crystallographic_Symmetry::Position_Multiplicity(x, group));
+    }
     ORVL_Atoms::Atom_Record& r = list.Atoms(static_cast<int>(i) + 1);
     r.Label = a.label;
     r.Chemical_Symbol = Tabrix_Chemistry::remove_ion_charge(a.type, &r.Charge);

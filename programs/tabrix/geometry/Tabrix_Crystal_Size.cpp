@@ -22,6 +22,8 @@ void write_crystal_CIF_block() {
 
 }  // namespace
 
+void reset_crystal_size() { crystal_size = Crystal_Size{}; }
+
 void get_crystal_size_min_max() {
   Tabrix_Debug::trace_routine("get_crystal_size_min_max");
   Crystal_Size& s = crystal_size;

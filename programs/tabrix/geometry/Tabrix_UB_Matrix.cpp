@@ -63,14 +63,7 @@ void write_UB_matrix() {
   for (float x : cell) {
     if (!std::isfinite(x) || !(x > 0.f)) return;
   }
-  Current_Cell& k = current_cell;
-  k.a = cell[0];
-  k.b = cell[1];
-  k.c = cell[2];
-  k.alpha = cell[3];
-  k.beta = cell[4];
-  k.gamma = cell[5];
-  cell_known = true;
+  set_cell(cell);
 }
 
 }  // namespace Tabrix_Cell

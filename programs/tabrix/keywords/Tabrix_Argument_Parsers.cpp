@@ -4,19 +4,20 @@
 #include <cmath>
 #include <vector>
 
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "services/Tabrix_Text_Utilities.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Argument_Parsers {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
 using Tabrix_Screen::write_info;
 
 bool read_real(std::string_view word, float& value) {

@@ -22,7 +22,7 @@
 #include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
@@ -33,6 +33,8 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Data_Tables.hpp"
 #include "physdata/Tabrix_Element_Features.hpp"
@@ -57,7 +59,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
@@ -75,13 +76,13 @@ namespace Tabrix_Batch {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
 namespace KV = Tabrix_Keyword_Vocabulary;
 
 bool requested(std::string_view name) { return keyword_requests.find(name) != keyword_requests.end(); }
 
 void take_cell(const std::vector<std::string>& words) {
-  if (!CD::cell_keyword(words)) return;
+  if (!Tabrix_Crystal_Data_Keywords::cell_keyword(words)) return;
   Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
   Tabrix_Cell::set_cell_esd(CD::crystal_data.cell_parameters_esd, CD::crystal_data.cell_esd_defined);
 }
@@ -89,38 +90,38 @@ void take_cell(const std::vector<std::string>& words) {
 // The crystal data are taken while the line is identified; what the steps do with them comes later. False for
 // any other keyword.
 bool take_crystal_data(const std::string& name, const std::string& line, int unit) {
-  const std::vector<std::string> words = CD::argument_words(line);
+  const std::vector<std::string> words = Tabrix_Crystal_Data_Keywords::argument_words(line);
   bool taken = true;
   if (name == "CELL") {
     take_cell(words);
   } else if (name == "TITL") {
-    CD::title_keyword(line);
+    Tabrix_Crystal_Data_Keywords::title_keyword(line);
   } else if (name == "ZUNIT") {
-    CD::zunit_keyword(words);
+    Tabrix_Crystal_Data_Keywords::zunit_keyword(words);
   } else if (name == "SIZE") {
-    taken = CD::size_keyword(words);
+    taken = Tabrix_Crystal_Data_Keywords::size_keyword(words);
   } else if (name == "WAVE") {
-    if (CD::wave_keyword(words)) Tabrix_Radiation_Features::write_wave_features();
+    if (Tabrix_Crystal_Data_Keywords::wave_keyword(words)) Tabrix_Radiation_Features::write_wave_features();
   } else if (name == "BEAM") {
-    CD::beam_keyword(words);
+    Tabrix_Crystal_Data_Keywords::beam_keyword(words);
   } else if (name == "SG") {
-    CD::space_group_keyword(line);
+    Tabrix_Crystal_Data_Keywords::space_group_keyword(line);
   } else if (name == "SFAC") {
-    taken = CD::sfac_keyword(line, words, [unit] { return Tabrix_Interactive::unit_line_of_file(unit); });
+    taken = Tabrix_Crystal_Data_Keywords::sfac_keyword(line, words, [unit] { return Tabrix_Interactive::unit_line_of_file(unit); });
   } else if (name == "CONT") {
-    taken = CD::cont_keyword(line, words);
+    taken = Tabrix_Crystal_Data_Keywords::cont_keyword(line, words);
   } else if (name == "CHEM") {
-    taken = CD::chem_keyword(line);
+    taken = Tabrix_Crystal_Data_Keywords::chem_keyword(line);
   } else if (name == "ATOM") {
-    CD::atom_keyword(line, words);
+    Tabrix_Crystal_Data_Keywords::atom_keyword(line, words);
   } else if (name == "HKL" || name == "SF_HKL") {
-    CD::hkl_keyword(words, name == "SF_HKL", false);
+    Tabrix_Crystal_Data_Keywords::hkl_keyword(words, name == "SF_HKL", false);
   } else if (name == "QVEC") {
-    CD::qvec_keyword(line, words);
+    Tabrix_Crystal_Data_Keywords::qvec_keyword(line, words);
   } else if (name == "SUPERCELL") {
-    if (CD::supercell_keyword(words)) Tabrix_Crystal_Features::write_SUPERCELL();
+    if (Tabrix_Crystal_Data_Keywords::supercell_keyword(words)) Tabrix_Crystal_Features::write_SUPERCELL();
   } else if (name == "SYMM") {
-    CD::symm_keyword(line);
+    Tabrix_Crystal_Data_Keywords::symm_keyword(line);
   } else {
     return false;
   }
@@ -213,7 +214,7 @@ void identify_batch_line(const std::string& line, int unit) {
   if (o->expert_only && !Tabrix_Interactive::expert_mode) return;
   if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
   if (o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 || o->kind == K::Debug_Off) {
-    Tabrix_Interactive::debug_keyword(o->kind, CD::argument_words(line));
+    Tabrix_Interactive::debug_keyword(o->kind, Tabrix_Crystal_Data_Keywords::argument_words(line));
     return;
   }
   if (o->kind == K::Write_Cell) {

@@ -7,16 +7,22 @@
 #include <vector>
 
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "services/Tabrix_Text_Utilities.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
-namespace Tabrix_Crystal_Data {
+namespace Tabrix_Crystal_Data_Keywords {
+
+namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
+using CD::crystal_data;
+using namespace Tabrix_Crystal_Data;
 
 namespace {
 
@@ -399,4 +405,4 @@ bool symm_keyword(std::string_view line) {
   return true;
 }
 
-}  // namespace Tabrix_Crystal_Data
+}  // namespace Tabrix_Crystal_Data_Keywords

@@ -28,7 +28,6 @@
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "help/Tabrix_News.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
@@ -37,6 +36,8 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Absorption.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Data_Tables.hpp"
@@ -67,7 +68,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
@@ -319,7 +319,7 @@ int request_count(std::string_view request) {
 }
 
 bool condition(const Group& g) {
-  const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Keyword_Writes::crystal_data;
   const bool cell = Tabrix_Cell::cell_known, group = d.space_group_defined, atoms = !d.atoms.empty();
   const bool own = !g.request.empty() && requested(g.request);
   const bool count = request_count(g.request) != 0;
@@ -398,7 +398,7 @@ bool run_feature_writer(Act act) {
     case Act::Write_Z: CF::write_Zunit_features(); return true;
     case Act::Molecular: CF::write_molecular_features(); return true;
     case Act::Write_SG:
-      Tabrix_Write_SG::write_current_space_group(Tabrix_Crystal_Data::crystal_data.current_space_group_symbol);
+      Tabrix_Write_SG::write_current_space_group(Tabrix_Crystal_Data::Keyword_Writes::crystal_data.current_space_group_symbol);
       return true;
     default: return false;
   }
@@ -480,7 +480,7 @@ void run_keyword_interactive(std::string_view typed) {
       return;
     case Act::Create_Solve: Tabrix_Solve_Inputs::run_create_solve(); return;
     case Act::Atom_List:
-      if (Tabrix_Crystal_Data::crystal_data.atoms.empty()) {
+      if (Tabrix_Crystal_Data::Keyword_Writes::crystal_data.atoms.empty()) {
         framed(" > No input atoms !");
         return;
       }
@@ -491,7 +491,7 @@ void run_keyword_interactive(std::string_view typed) {
       }
       return;
     case Act::Site_Info: {
-      const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+      const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Keyword_Writes::crystal_data;
       if (!d.space_group_defined) {
         framed("  ! No input space group !");
         return;

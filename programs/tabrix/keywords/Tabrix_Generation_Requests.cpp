@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Generation_Requests {
 
@@ -51,7 +51,7 @@ void gen_hkl_keyword(const Parsed_Line& p) {
   const std::string& text = p.argument_text;
   const std::size_t equal = text.find('=');
   if (equal == std::string::npos) {
-    Tabrix_Crystal_Data::write_argument_warning("", "GEN_HKL");
+    Tabrix_Crystal_Data_Keywords::write_argument_warning("", "GEN_HKL");
     return;
   }
   const std::size_t max_at = text.rfind("MAX=");

@@ -7,18 +7,19 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Geometry_Requests {
 
 namespace {
 
-using Tabrix_Crystal_Data::write_argument_warning;
+using Tabrix_Crystal_Data_Keywords::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
@@ -118,8 +119,8 @@ bool exclusion_word(std::string_view word) { return word.size() > 3 && begins(wo
 
 bool conn_data_known() {
   const char* missing = !Tabrix_Cell::cell_known                                    ? "CELL"
-                        : !Tabrix_Crystal_Data::crystal_data.space_group_defined    ? "SPGR"
-                        : Tabrix_Crystal_Data::crystal_data.atoms.empty()           ? "ATOM"
+                        : !Tabrix_Crystal_Data::Keyword_Writes::crystal_data.space_group_defined    ? "SPGR"
+                        : Tabrix_Crystal_Data::Keyword_Writes::crystal_data.atoms.empty()           ? "ATOM"
                                                                                     : nullptr;
   if (missing == nullptr) return true;
   framed(std::string(" ").append(missing).append(" keyword is mandatory for connectivity calculations"));
@@ -264,7 +265,7 @@ void plane_keyword(const Parsed_Line& p, bool keyboard) {
 void bary_keyword(const Parsed_Line& p) {
   drop("BARY");
   std::vector<std::string> labels;
-  const std::vector<Tabrix_Crystal_Data::Atom>& atoms = Tabrix_Crystal_Data::crystal_data.atoms;
+  const std::vector<Tabrix_Crystal_Data::Atom>& atoms = Tabrix_Crystal_Data::Keyword_Writes::crystal_data.atoms;
   if (p.argument_count == 1 && p.word(1) == "ALL") {
     if (atoms.empty()) {
       write_info("! No input atoms !");

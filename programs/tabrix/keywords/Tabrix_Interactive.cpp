@@ -13,7 +13,7 @@
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Executor.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
@@ -21,6 +21,8 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_SF_HKL.hpp"
@@ -31,7 +33,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Debug_Settings.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
@@ -95,36 +96,36 @@ void unknown(const std::string& keyword) {
 
 // CELL at the prompt: the cell is taken, then listed with everything derived from it.
 void run_cell(const std::string& line) {
-  namespace CD = Tabrix_Crystal_Data;
-  if (!CD::cell_keyword(CD::argument_words(line))) return;
+  namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
+  if (!Tabrix_Crystal_Data_Keywords::cell_keyword(Tabrix_Crystal_Data_Keywords::argument_words(line))) return;
   Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
   Tabrix_Cell::set_cell_esd(CD::crystal_data.cell_parameters_esd, CD::crystal_data.cell_esd_defined);
   Tabrix_Cell::volume_calculation("out");
 }
 
 void run_write_cell(const std::string& line) {
-  Tabrix_Cell_Files::run_write_cell(Tabrix_Crystal_Data::argument_words(line));
+  Tabrix_Cell_Files::run_write_cell(Tabrix_Crystal_Data_Keywords::argument_words(line));
 }
 
 // The crystal-data keywords at the prompt: the values are taken, and what the calculations would do with them
 // at once is refused while those calculations are not built. False for any other keyword.
 bool run_crystal_data(std::string_view name, const std::string& line) {
-  namespace CD = Tabrix_Crystal_Data;
-  const std::vector<std::string> words = CD::argument_words(line);
+  namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
+  const std::vector<std::string> words = Tabrix_Crystal_Data_Keywords::argument_words(line);
   const CD::Crystal_Data& d = CD::crystal_data;
   if (name == "WAVE") {
-    if (CD::wave_keyword(words)) Tabrix_Radiation_Features::write_wave_features();
+    if (Tabrix_Crystal_Data_Keywords::wave_keyword(words)) Tabrix_Radiation_Features::write_wave_features();
   } else if (name == "BEAM") {
-    CD::beam_keyword(words);
+    Tabrix_Crystal_Data_Keywords::beam_keyword(words);
   } else if (name == "SG") {
-    if (CD::space_group_keyword(line)) {
+    if (Tabrix_Crystal_Data_Keywords::space_group_keyword(line)) {
       Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
       if (Tabrix_Reflection_Links::reflection_file_read()) Tabrix_Space_Group_Search::get_numref_SPG();
     }
   } else if (name == "SFAC" || name == "CONT" || name == "CHEM") {
     bool taken = false;
     if (name == "SFAC") {
-      taken = CD::sfac_keyword(line, words, [] {
+      taken = Tabrix_Crystal_Data_Keywords::sfac_keyword(line, words, [] {
         if (!keyboard_mode) return unit_line_of_file(session_file_unit);
         write_info("");
         write_info("  > Enter UNIT values:  ");
@@ -134,28 +135,28 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
         return units;
       });
     } else {
-      taken = name == "CONT" ? CD::cont_keyword(line, words) : CD::chem_keyword(line);
+      taken = name == "CONT" ? Tabrix_Crystal_Data_Keywords::cont_keyword(line, words) : Tabrix_Crystal_Data_Keywords::chem_keyword(line);
     }
     if (taken) Tabrix_Chemistry::run_formula_chain();
   } else if (name == "ATOM") {
-    CD::atom_keyword(line, words);
+    Tabrix_Crystal_Data_Keywords::atom_keyword(line, words);
   } else if (name == "HKL") {
-    if (CD::hkl_keyword(words, false, keyboard_mode) && d.cell_defined && Tabrix_Cell::cell_known) {
+    if (Tabrix_Crystal_Data_Keywords::hkl_keyword(words, false, keyboard_mode) && d.cell_defined && Tabrix_Cell::cell_known) {
       Tabrix_Reflection_Geometry::calcul_dhkl();
     }
   } else if (name == "SF_HKL") {
-    if (CD::hkl_keyword(words, true, keyboard_mode) && d.cell_defined && d.space_group_defined) {
+    if (Tabrix_Crystal_Data_Keywords::hkl_keyword(words, true, keyboard_mode) && d.cell_defined && d.space_group_defined) {
       Tabrix_SF_HKL::calcul_SFAC_hkl();
     }
   } else if (name == "QVEC") {
-    CD::qvec_keyword(line, words);
+    Tabrix_Crystal_Data_Keywords::qvec_keyword(line, words);
   } else if (name == "SUPERCELL") {
-    if (CD::supercell_keyword(words)) {
+    if (Tabrix_Crystal_Data_Keywords::supercell_keyword(words)) {
       Tabrix_Crystal_Features::write_SUPERCELL();
       Tabrix_Supercell::run_supercell();
     }
   } else if (name == "SYMM") {
-    if (CD::symm_keyword(line)) Tabrix_Operator_Listing::decode_sym_op();
+    if (Tabrix_Crystal_Data_Keywords::symm_keyword(line)) Tabrix_Operator_Listing::decode_sym_op();
   } else {
     return false;
   }
@@ -266,11 +267,11 @@ void take_keyword_line(const std::string& line) {
     if (e.name == "CELL") {
       run_cell(line);
     } else if (e.name == "TITL") {
-      Tabrix_Crystal_Data::title_keyword(line);
+      Tabrix_Crystal_Data_Keywords::title_keyword(line);
     } else if (e.name == "ZUNIT") {
-      Tabrix_Crystal_Data::zunit_keyword(Tabrix_Crystal_Data::argument_words(line));
+      Tabrix_Crystal_Data_Keywords::zunit_keyword(Tabrix_Crystal_Data_Keywords::argument_words(line));
     } else if (e.name == "SIZE") {
-      if (Tabrix_Crystal_Data::size_keyword(Tabrix_Crystal_Data::argument_words(line))) {
+      if (Tabrix_Crystal_Data_Keywords::size_keyword(Tabrix_Crystal_Data_Keywords::argument_words(line))) {
         Tabrix_Crystal_Size::get_crystal_size_min_max();
         Tabrix_Crystal_Size::crystal_volume_calculation("out");
       }
@@ -319,7 +320,7 @@ void take_keyword_line(const std::string& line) {
   }
   if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
   if (o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 || o->kind == K::Debug_Off) {
-    debug_keyword(o->kind, Tabrix_Crystal_Data::argument_words(line));
+    debug_keyword(o->kind, Tabrix_Crystal_Data_Keywords::argument_words(line));
     return;
   }
   if (o->kind == K::Write_Cell) {

@@ -9,19 +9,20 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell_keywords.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Matrix_Requests {
 
 namespace {
 
-using Tabrix_Crystal_Data::write_argument_warning;
+using Tabrix_Crystal_Data_Keywords::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Reference_Tables::Matrix3;
 using Tabrix_Screen::write_info;
@@ -204,7 +205,7 @@ void user_mat_keyword(const Parsed_Line& p) {
 }
 
 void ub_matrix_keyword(const Parsed_Line& p) {
-  Tabrix_Cell::UB_matrix_known = false;
+  Tabrix_Unit_Cell::Keyword_Writes::cell_record.UB_matrix_known = false;
   drop("UB_MATRIX");
   if (p.argument_count < 9) {
     write_argument_warning("9", "UB_MATRIX");
@@ -230,9 +231,9 @@ void ub_matrix_keyword(const Parsed_Line& p) {
   }
   for (int k = 0; k < 9; ++k) {
     const int i = rows ? k / 3 + 1 : k % 3 + 1, j = rows ? k % 3 + 1 : k / 3 + 1;
-    Tabrix_Cell::UB_matrix(i, j) = v[static_cast<std::size_t>(k)];
+    Tabrix_Unit_Cell::Keyword_Writes::cell_record.UB_matrix(i, j) = v[static_cast<std::size_t>(k)];
   }
-  Tabrix_Cell::UB_matrix_known = true;
+  Tabrix_Unit_Cell::Keyword_Writes::cell_record.UB_matrix_known = true;
   request("UB_MATRIX");
 }
 

@@ -7,20 +7,21 @@
 #include <vector>
 
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace Tabrix_Search_Requests {
 
 namespace {
 
-using Tabrix_Crystal_Data::write_argument_warning;
+using Tabrix_Crystal_Data_Keywords::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
@@ -66,7 +67,7 @@ const char* system_of(const std::string& w) {
 
 void search_spgr(const Parsed_Line& p) {
   Space_Group_Search& g = search_requests.space_group;
-  const std::string& lattice = Tabrix_Crystal_Data::crystal_data.P4P_lattice_symbol;
+  const std::string& lattice = Tabrix_Crystal_Data::Keyword_Writes::crystal_data.P4P_lattice_symbol;
   g.all_groups = true;
   g.test_centred = true;
   if (vx::rt::trim(lattice) == "?") {
@@ -297,8 +298,8 @@ void merge(const Parsed_Line& p) {
       {"ORTHO", "P 2 2 2"}, {"TETRA", "P 4"}, {"TRIG", "P 3"}, {"HEXA", "P 6"}, {"CUB", "P 2 3"}}};
   for (const auto& [prefix, symbol] : symbols) {
     if (!begins(p.word(1), prefix)) continue;
-    Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = symbol;
-    Tabrix_Crystal_Data::crystal_data.space_group_defined = true;  // the group MERGE works in
+    Tabrix_Crystal_Data::Keyword_Writes::crystal_data.current_space_group_symbol = symbol;
+    Tabrix_Crystal_Data::Keyword_Writes::crystal_data.space_group_defined = true;  // the group MERGE works in
     ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, Tabrix_Small_Parsers::crystal_system_group);
     return;
   }
@@ -340,7 +341,7 @@ bool take_search_keyword(std::string_view name, const Parsed_Line& p) {
     request(name);
     if (p.argument_count != 0) {
       Tabrix_Small_Parsers::set_crystal_system_group(vx::rt::trim(p.word(1)));
-      Tabrix_Crystal_Data::crystal_data.space_group_defined = true;  // the group RINT works in
+      Tabrix_Crystal_Data::Keyword_Writes::crystal_data.space_group_defined = true;  // the group RINT works in
     }
   } else {
     merge(p);

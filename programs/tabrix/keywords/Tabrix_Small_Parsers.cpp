@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "services/Tabrix_Text_Utilities.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace Tabrix_Small_Parsers {
@@ -162,7 +162,7 @@ void set_crystal_system_group(std::string_view word) {
     }
     return false;
   };
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Keyword_Writes::crystal_data;
   const char L = d.P4P_lattice_symbol.empty() ? '?' : d.P4P_lattice_symbol[0];
   std::string symbol = "P 1";
   if (is({"mono", "monocl", "monoclinic", "monoclinique"})) {

@@ -9,6 +9,7 @@
 #include "geometry/Tabrix_Matrix_Product.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_File_Names.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
 #include "rt/io.hpp"
@@ -17,7 +18,6 @@
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_File_Names.hpp"
 
 namespace Tabrix_Powder_Pattern {
 

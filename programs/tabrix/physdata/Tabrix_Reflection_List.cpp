@@ -16,11 +16,12 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
@@ -29,7 +30,6 @@
 #include "scattering/ORVL_Structure_Factors.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -492,7 +492,7 @@ void generate_HKL() {
 }
 
 void generate_pattern() {
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   if (!Tabrix_Settings::settings.pdp_cu) {
     generate_HKL();
     return;
@@ -502,28 +502,21 @@ void generate_pattern() {
   const bool kept_defined = d.wavelength_defined;
   for (const Tabrix_Settings::Anode_Row& row : Tabrix_Settings::X_anode_table) {
     if (vx::rt::upper(vx::rt::trim(row.symbol)) == "CU") {
-      d.wavelength = row.Ka1;
-      d.wavelength_defined = true;
+      Tabrix_Crystal_Data::set_wavelength(row.Ka1);
     }
   }
   struct Restore {
-    Tabrix_Crystal_Data::Crystal_Data& d;
     float w;
     bool defined;
-    ~Restore() {
-      d.wavelength = w;
-      d.wavelength_defined = defined;
-    }
-  } restore{d, kept, kept_defined};
+    ~Restore() { Tabrix_Crystal_Data::set_wavelength(w, defined); }
+  } restore{kept, kept_defined};
   generate_HKL();
 }
 
 void run_pattern_simulation() {
   Tabrix_Debug::trace_routine("run_pattern_simulation");
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   const Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
-  d.wavelength = Tabrix_Settings::settings.pdp_wave;
-  d.wavelength_defined = true;
+  Tabrix_Crystal_Data::set_wavelength(Tabrix_Settings::settings.pdp_wave);
   Tabrix_Settings::Beam_State& b = Tabrix_Settings::beam;
   b.beam_text = s.pdp_beam;
   b.beam_is_neutrons = vx::rt::trim(s.pdp_beam) == "neutrons";

@@ -10,17 +10,17 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_SF_HKL {

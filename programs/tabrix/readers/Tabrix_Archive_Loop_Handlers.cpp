@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Archive_Loop_Handlers {
 

@@ -14,14 +14,15 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_CIF_Archive_Reader {
 
@@ -103,7 +104,7 @@ struct Reader {
 };
 
 void read_first_table(Reader& r) {
-  namespace CD = Tabrix_Crystal_Data;
+  namespace CD = Tabrix_Crystal_Data::Reader_Writes;
   CD::Crystal_Data& d = CD::crystal_data;
   Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
   float v = 0.f;
@@ -182,8 +183,8 @@ void read_first_table(Reader& r) {
     float volume = 0.f, esd = 0.f;
     if (open != std::string::npos && close != std::string::npos && open < close &&
         Tabrix_Import_CIF_Readers::GET_CELL_PARAM(first_word(r.value), volume, esd)) {
-      Tabrix_Cell::current_cell.volume = volume;
-      Tabrix_Cell::current_cell.volume_esd = esd;
+      Tabrix_Unit_Cell::Reader_Writes::cell_record.cell.volume = volume;
+      Tabrix_Unit_Cell::Reader_Writes::cell_record.cell.volume_esd = esd;
     }
   }
 }

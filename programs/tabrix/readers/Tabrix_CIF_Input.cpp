@@ -11,13 +11,14 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -29,7 +30,7 @@ namespace Tabrix_CIF_Input {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Reader_Writes;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace SF = ORVL_Structure_Files;
 
@@ -214,7 +215,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
     Tabrix_Cell::set_cell_esd(d.cell_parameters_esd, true);
     Tabrix_Cell::update_crystal_cell();
     if (no_out) {
-      Tabrix_Cell::cell_known = known_before;
+      Tabrix_Unit_Cell::Reader_Writes::cell_record.cell_known = known_before;
       return true;
     }
     // The volume of the cell just read: one left from an earlier cell would describe another crystal.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "help/Tabrix_CIF_Blocks.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "readers/Tabrix_Experiment_Files_internal.hpp"
 #include "rt/io.hpp"
@@ -30,15 +30,15 @@ std::string key_word(const std::string& line) { return first_item(vx::rt::adjust
 void take_cell(const std::string& line, int col, bool& read_success) {
   std::array<float, 6> cell{};
   if (!read_reals(from_column(line, col), cell)) return;
-  Tabrix_Crystal_Data::crystal_data.cell_parameters = cell;
+  Tabrix_Crystal_Data::Reader_Writes::crystal_data.cell_parameters = cell;
   read_success = true;
 }
 
 void take_wavelength(const std::string& line, int col) {
   float lambda = 0.f;
   if (!vx::rt::read_list_from(from_column(line, col), lambda).ok()) return;
-  Tabrix_Crystal_Data::crystal_data.wavelength = lambda;
-  Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+  Tabrix_Crystal_Data::Reader_Writes::crystal_data.wavelength = lambda;
+  Tabrix_Crystal_Data::Reader_Writes::crystal_data.wavelength_defined = true;
 }
 
 // The lines of a cell file, or none (the missing file said) when it does not exist.
@@ -54,7 +54,7 @@ void READ_M50_FILE(std::string_view file_name, bool& read_success) {
   read_success = false;
   std::vector<std::string> lines;
   if (!cell_file_lines(file_name, lines)) return;
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Reader_Writes::crystal_data;
   for (const std::string& line : lines) {
     const std::string key = key_word(line);
     if (key == "cell") {
@@ -77,7 +77,7 @@ void READ_RED_INPUT_FILE(std::string_view file_name, bool& read_success) {
   read_success = false;
   std::vector<std::string> lines;
   if (!cell_file_lines(file_name, lines)) return;
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Reader_Writes::crystal_data;
   for (const std::string& line : lines) {
     const std::string key = vx::rt::upper(key_word(line));
     if (key == "CELL") {

@@ -7,14 +7,14 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Import_CIF_Readers {
 
@@ -222,7 +222,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
   trace_routine("GET_CIF_PARAMETERS_FROM_CIF_FILE");
   vx::rt::rewind(unit);
   Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
-  Tabrix_Crystal_Data::Crystal_Data& cd = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& cd = Tabrix_Crystal_Data::Reader_Writes::crystal_data;
   std::string line;
   auto real_or_stop = [](const std::string& v, std::string_view item, float& target) {
     if (v.substr(0, 1) == "?") return;

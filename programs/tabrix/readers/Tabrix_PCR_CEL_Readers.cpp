@@ -7,8 +7,8 @@
 
 #include "cif_writers/Tabrix_Structure_CIF.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
@@ -28,7 +28,7 @@ namespace Tabrix_PCR_CEL_Readers {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Reader_Writes;
 using Tabrix_Screen::write_info;
 
 constexpr std::size_t Line_Length = 256;

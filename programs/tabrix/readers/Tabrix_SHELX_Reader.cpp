@@ -10,8 +10,9 @@
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
@@ -29,7 +30,7 @@ namespace Tabrix_SHELX_Reader {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Reader_Writes;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace SF = ORVL_Structure_Files;
 namespace IF = Tabrix_Input_Files;
@@ -322,7 +323,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   d.cell_defined = d.cell_esd_defined = true;
   Tabrix_Cell::set_cell(r.cell);
   Tabrix_Cell::set_cell_esd(r.esd, true);
-  Tabrix_Cell::cell_esd_known = true;
+  Tabrix_Unit_Cell::Reader_Writes::cell_record.cell_esd_known = true;
   Tabrix_Cell::update_crystal_cell();
   // The volume and everything derived belong to this cell, whatever cell was read before.
   Tabrix_Cell::volume_calculation("no_out");

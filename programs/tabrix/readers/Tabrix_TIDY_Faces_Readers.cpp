@@ -6,8 +6,8 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -20,7 +20,7 @@ namespace Tabrix_TIDY_Faces_Readers {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Reader_Writes;
 using Tabrix_Screen::write_info;
 
 using Tabrix_Request_Helpers::framed;
@@ -48,7 +48,7 @@ void take_space_group_line(const std::string& line) {
 }
 
 void take_cell_line(const std::string& line) {
-  Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
   std::array<float, 6> c = {k.a, k.b, k.c, 90.f, 90.f, 90.f};
   const std::string values = line.size() > 4 ? line.substr(4) : std::string();
   std::string system;

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Plot_Files {
 

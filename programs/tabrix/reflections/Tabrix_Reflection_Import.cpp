@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/Tabrix_Reflection_Intake.hpp"
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "rt/io.hpp"
@@ -15,8 +17,6 @@
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 

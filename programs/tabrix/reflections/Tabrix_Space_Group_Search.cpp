@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/array.hpp"
@@ -17,7 +18,6 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -199,8 +199,8 @@ void search_SPGR(std::string_view typed_mode) {
     RL::make_current_group(symbol);
     return;
   }
-  Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = '?';
-  Tabrix_Crystal_Data::crystal_data.space_group_defined = false;
+  Tabrix_Crystal_Data::set_space_group_symbol("?");
+  Tabrix_Crystal_Data::set_space_group_defined(false);
   Tabrix_Space_Group::forget_current_space_group();
   write_info("");
   write_info("   => NO SPACE GROUP FOUND !!");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cif_writers/Tabrix_Moiety_Text.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
 #include "report/Tabrix_Report_Paragraphs.hpp"
@@ -14,7 +15,6 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 
 namespace Tabrix_Report_Body {

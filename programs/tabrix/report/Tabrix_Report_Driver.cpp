@@ -2,6 +2,7 @@
 #include "report/Tabrix_Report_Driver.hpp"
 
 #include "help/Tabrix_HTML_Guide.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
 #include "rt/io.hpp"
@@ -10,7 +11,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Report_Driver {
 

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "keywords/Tabrix_Interactive.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Debug_Settings.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Debug_Settings {

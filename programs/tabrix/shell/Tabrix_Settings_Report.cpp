@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "keywords/Tabrix_Interactive.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Settings_Report {

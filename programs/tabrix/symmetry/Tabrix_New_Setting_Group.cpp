@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
@@ -112,7 +112,7 @@ void find_new_group() {
     return;
   }
   write_info(std::string("  > New Space group: ").append(vx::rt::trim(candidate.HM_Symbol.view())));
-  Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = vx::rt::trim(candidate.HM_Symbol.view());
+  Tabrix_Crystal_Data::set_space_group_symbol(vx::rt::trim(candidate.HM_Symbol.view()));
   Tabrix_Space_Group::forget_current_space_group();
   (void)Tabrix_Space_Group::set_current_space_group();
   Tabrix_Space_Group_Report::WRITE_SYMM_OP_REDUCED_SET();

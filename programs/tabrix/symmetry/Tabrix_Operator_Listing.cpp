@@ -8,8 +8,8 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
@@ -243,11 +243,13 @@ void write_symm_on_one_line() {
 
 void decode_sym_op() {
   if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "decode_sym_op");
-  CD::Crystal_Data& d = CD::crystal_data;
+  const CD::Crystal_Data& d = CD::crystal_data;
   // Each operator is completed from the form it was given in, so that a list of both forms loses none.
-  for (CD::Symmetry_Operator& op : d.symmetry_operators) {
+  std::vector<CD::Symmetry_Operator> completed = d.symmetry_operators;
+  for (CD::Symmetry_Operator& op : completed) {
     if (!op.as_text) op.text = SO::get_symm_op_string(op.rotation, op.translation);
   }
+  CD::set_symmetry_operators(completed);
   SO::get_op_mat();
   if (requested("WRITE_SYM_OP")) write_symm_op_mat();
   if (d.atoms.empty()) return;

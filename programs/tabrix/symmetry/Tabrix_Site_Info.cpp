@@ -6,6 +6,7 @@
 
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
@@ -176,7 +177,7 @@ void GET_SITE_INFO(std::string_view mode) {
   orvl_math_general::set_epsg(Site_Tolerance);
   const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
   const Tabrix_Value_Requests::Value_Requests& r = Tabrix_Value_Requests::value_requests;
-  CD::Crystal_Data& d = CD::crystal_data;
+  const CD::Crystal_Data& d = CD::crystal_data;
   std::vector<std::size_t> selected;
   if (r.site_all_atoms) {
     for (std::size_t i = 0; i < d.atoms.size(); ++i) selected.push_back(i);
@@ -195,7 +196,7 @@ void GET_SITE_INFO(std::string_view mode) {
   }
   bool full = false;
   for (std::size_t i : selected) {
-    CD::Atom& a = d.atoms[i];
+    const CD::Atom& a = d.atoms[i];
     const std::string label = vx::rt::trim(a.label);
     const std::string label6 = vx::rt::adjustr(vx::rt::fit(label, 6));
     write_info("");
@@ -208,7 +209,7 @@ void GET_SITE_INFO(std::string_view mode) {
     CS::Equivalent_Positions(x, g, n, orbit, producers);
     (void)CS::Site_Stabilizer(x, g, ns, stabilizer, translations);
     const int m = CS::Position_Multiplicity(x, g);
-    a.multiplicity = m;
+    CD::set_atom_multiplicity(i, m);
     write_info(std::string("     . site multiplicity: ").append(vx::rt::sformat("(i5)", m)));
     write_info(std::string("     . site occupancy   : ").append(vx::rt::sformat("(i3)", m)).append(" / ")
                    .append(vx::rt::sformat("(i3)", g.Multiplicity)).append(" = ")

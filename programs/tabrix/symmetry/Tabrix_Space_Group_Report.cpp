@@ -9,8 +9,8 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -147,7 +147,7 @@ void take_operators(const CS::Space_Group& g) {
     op.as_text = true;
     ops.push_back(op);
   }
-  CD::crystal_data.symmetry_operators = ops;
+  CD::set_symmetry_operators(ops);
   Tabrix_Symmetry_Operators::get_op_mat();
 }
 

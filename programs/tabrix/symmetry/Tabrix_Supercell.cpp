@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
@@ -178,12 +178,14 @@ Components get_symm_op_string(const Rotation& rot, const Translation& trans) {
 
 void get_op_mat() {
   if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "get_op_mat");
-  for (Tabrix_Crystal_Data::Symmetry_Operator& op : Tabrix_Crystal_Data::crystal_data.symmetry_operators) {
+  std::vector<Tabrix_Crystal_Data::Symmetry_Operator> decoded = Tabrix_Crystal_Data::crystal_data.symmetry_operators;
+  for (Tabrix_Crystal_Data::Symmetry_Operator& op : decoded) {
     // An operator given as twelve numbers has its matrix already and no texts to read.
     if (!op.as_text) continue;
     Components work = op.text;
     (void)decode_op_components(work, op.rotation, op.translation);
   }
+  Tabrix_Crystal_Data::set_symmetry_operators(decoded);
 }
 
 }  // namespace Tabrix_Symmetry_Operators

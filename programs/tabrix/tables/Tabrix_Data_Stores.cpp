@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <new>
 
+#include "model/Tabrix_Settings.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Data_Stores {
 

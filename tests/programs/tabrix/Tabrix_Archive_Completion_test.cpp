@@ -11,11 +11,11 @@
 
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_Archive_Completion.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"

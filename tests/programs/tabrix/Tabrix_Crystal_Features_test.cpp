@@ -9,13 +9,13 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace CF = Tabrix_Crystal_Features;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
 
 namespace {
@@ -44,11 +44,11 @@ TEST_F(TabrixCrystalFeaturesTest, ModulationVectorAndZ) {
 }
 
 TEST_F(TabrixCrystalFeaturesTest, SupercellOfTheCurrentCell) {
-  Tabrix_Cell::current_cell.a = 5.f;
-  Tabrix_Cell::current_cell.b = 6.f;
-  Tabrix_Cell::current_cell.c = 7.f;
-  Tabrix_Cell::current_cell.alpha = Tabrix_Cell::current_cell.beta = Tabrix_Cell::current_cell.gamma = 90.f;
-  Tabrix_Cell::current_cell.volume = 210.f;
+  Tabrix_Test_Access::cell_record.cell.a = 5.f;
+  Tabrix_Test_Access::cell_record.cell.b = 6.f;
+  Tabrix_Test_Access::cell_record.cell.c = 7.f;
+  Tabrix_Test_Access::cell_record.cell.alpha = Tabrix_Test_Access::cell_record.cell.beta = Tabrix_Test_Access::cell_record.cell.gamma = 90.f;
+  Tabrix_Test_Access::cell_record.cell.volume = 210.f;
   CD::crystal_data.supercell_factors = {2, 2, 1};
   Tabrix_Shell::switches.results_output = false;  // written whatever the switch, and whether or not the cell is known
   EXPECT_EQ(Capture(6, [] { CF::write_SUPERCELL(); }),
@@ -57,8 +57,8 @@ TEST_F(TabrixCrystalFeaturesTest, SupercellOfTheCurrentCell) {
                    "          beta =   90.00000 deg.", "         gamma =   90.00000 deg.",
                    "        Volume =  840.00000 A3"}));
   // A cell whose volume is not worked out yet (a keyword file's SUPERCELL comes before it): from its parameters.
-  Tabrix_Cell::current_cell.volume = 0.f;
-  Tabrix_Cell::current_cell.beta = 120.f;
+  Tabrix_Test_Access::cell_record.cell.volume = 0.f;
+  Tabrix_Test_Access::cell_record.cell.beta = 120.f;
   const std::string volume = Capture(6, [] { CF::write_SUPERCELL(); }).back();
   ASSERT_EQ(volume.substr(0, 17), "        Volume = ");
   EXPECT_NEAR(std::stof(volume.substr(17, 10)), 840.f * std::sqrt(3.f) / 2.f, 2e-3f);  // 2 x 2 x 210 sin 120

@@ -14,9 +14,9 @@
 
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Resonant_Table.hpp"

@@ -3,7 +3,7 @@
 #include "shell/Tabrix_Settings_Report.hpp"
 
 #include "keywords/Tabrix_Interactive.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 

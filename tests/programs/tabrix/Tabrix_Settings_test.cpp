@@ -1,7 +1,8 @@
 // The calculator's start values, the settings file with its sections and the beam and diffractometer derived from it.
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
@@ -81,7 +81,7 @@ TEST_F(TabrixSettingsTest, StartValues) {
   EXPECT_EQ(s.USER_name, "?");
   EXPECT_EQ(s.structure_solution_cif_ref, "SIR97 (Altomare et al., 1999)");
   EXPECT_TRUE(TS::beam.beam_is_X_rays);
-  EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::crystal_data.Z_unit, 1.f);
+  EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.Z_unit, 1.f);
 
   const TS::Device_Settings& d = TS::device;
   for (int k = 1; k <= 25; ++k) EXPECT_EQ(d.texts[k], "?") << k;
@@ -117,7 +117,7 @@ TEST_F(TabrixSettingsTest, AnodeCodes) {
       {"X_NI", "Ni", 1.65794f}, {"XAG", "Ag", 0.55942f}, {"X_CR", "Cr", 2.28975f},    {"X_MOO", "", 0.f},
       {"MOX", "", 0.f},         {"XM", "", 0.f},         {"x_mo", "", 0.f},
   };
-  auto& cd = Tabrix_Crystal_Data::crystal_data;
+  auto& cd = Tabrix_Crystal_Data::Test_Writes::crystal_data;
   for (const Case& c : cases) {
     cd.wavelength = 9.f;
     TS::get_X_radiation(c.code);
@@ -203,8 +203,8 @@ TEST_F(TabrixSettingsTest, SectionCases) {
       {"[device] in lower case", "[device]\nWave_A = 0.71073\nlaboratory = Lab 4\ntemperature = 150(2) K\n",
        [&] {
          EXPECT_EQ(TS::device.DEVICE_wave, "0.71073");
-         EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::crystal_data.wavelength, 0.71073f);
-         EXPECT_TRUE(Tabrix_Crystal_Data::crystal_data.wavelength_defined);
+         EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength, 0.71073f);
+         EXPECT_TRUE(Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined);
          EXPECT_FLOAT_EQ(TS::device.cell_measurement_wavelength, 0.71073f);
          EXPECT_EQ(TS::device.DEVICE_lab, "Lab 4");
          EXPECT_EQ(TS::device.cell_measurement_temperature, "150(2)");
@@ -437,7 +437,7 @@ TEST_F(TabrixSettingsTest, BeamAndDiffractometerFromTheDevice) {
   Load("[DEVICE]\ndiffractometer = D8V_Cu\nradiation = NEUT\nwave = ?\n");
   EXPECT_EQ(TS::device.DEVICE_radiation, "X_Cu");
   EXPECT_EQ(TS::device.texts, TS::device.D8V_CU_texts);
-  EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::crystal_data.wavelength, 1.5406f);
+  EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength, 1.5406f);
 }
 
 TEST_F(TabrixSettingsTest, JunkNeverStopsTheReader) {
@@ -449,7 +449,7 @@ TEST_F(TabrixSettingsTest, JunkNeverStopsTheReader) {
   Load(junk);
   EXPECT_EQ(TS::settings.user_matrix_count, 0);
   EXPECT_EQ(TS::settings.shortcut_count, 2);
-  EXPECT_FALSE(Tabrix_Crystal_Data::crystal_data.wavelength_defined);
+  EXPECT_FALSE(Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined);
 }
 
 TEST(TabrixGlobalDefaults, TheArchiveFieldsStartUnknownButTheHydrogenTreatment) {

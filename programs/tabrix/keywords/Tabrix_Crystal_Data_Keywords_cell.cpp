@@ -1,10 +1,13 @@
 // Keeps the crystal data the keywords give, so that every calculation reads one current crystal.
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 
 #include <cmath>
 
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_File_Names.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
@@ -12,9 +15,12 @@
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_File_Names.hpp"
 
-namespace Tabrix_Crystal_Data {
+namespace Tabrix_Crystal_Data_Keywords {
+
+namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
+using CD::crystal_data;
+using namespace Tabrix_Crystal_Data;
 
 namespace {
 
@@ -29,11 +35,6 @@ bool read_real(std::string_view word, float& value) {
 }
 
 }  // namespace
-
-void reset_crystal_data() {
-  crystal_data = Crystal_Data{};
-  Tabrix_Crystal_Size::crystal_size = Tabrix_Crystal_Size::Crystal_Size{};
-}
 
 void write_argument_warning(std::string_view code, std::string_view name) {
   const std::string c = vx::rt::trim(code), n = vx::rt::trim(name);
@@ -276,4 +277,4 @@ bool zunit_keyword(const std::vector<std::string>& words) {
   return true;
 }
 
-}  // namespace Tabrix_Crystal_Data
+}  // namespace Tabrix_Crystal_Data_Keywords

@@ -1,5 +1,5 @@
 // Lets a site or a user change the program's defaults in tabrix.ini without rebuilding.
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
 
 #include <cmath>
 #include <functional>
@@ -7,11 +7,12 @@
 #include <string>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -415,9 +416,8 @@ void read_device(Settings_File& file) {
                    float w = 0.f;
                    // A wavelength that does not read keeps the one in force; the text stays as written.
                    if (read_number(v, w)) {
-                     Tabrix_Crystal_Data::crystal_data.wavelength = w;
                      d.cell_measurement_wavelength = w;
-                     Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+                     Tabrix_Crystal_Data::set_wavelength(w);
                    }
                  } else if (key_is(l, "temperature")) {
                    d.cell_measurement_temperature = cut(first_item(v), 64);
@@ -778,6 +778,7 @@ void set_global_defaults() {
   Tabrix_Shell::switches = Tabrix_Shell::Command_Line_Switches{};
   Tabrix_Debug::switches = Tabrix_Debug::Debug_Switches{};
   Tabrix_Crystal_Data::reset_crystal_data();
+  Tabrix_Crystal_Size::reset_crystal_size();
   Tabrix_Cell::reset_cell();
   Tabrix_Interactive::expert_mode = false;
   Tabrix_Interactive::keyboard_mode = false;
@@ -796,14 +797,12 @@ void get_X_radiation(std::string_view code) {
   for (std::size_t i = 0; i < three.size(); ++i) {
     if ((c.size() == 3 && c == three[i]) || (c.size() == 4 && c == four[i])) found = i;
   }
-  auto& d = Tabrix_Crystal_Data::crystal_data;
   for (std::size_t i = 0; i < X_anode_table.size(); ++i) X_anode_table[i].selected = i == found;
   if (found == three.size()) {
-    d.wavelength_defined = false;
+    Tabrix_Crystal_Data::set_wavelength(Tabrix_Crystal_Data::crystal_data.wavelength, false);
     return;
   }
-  d.wavelength = X_anode_table[found].Ka1;
-  d.wavelength_defined = true;
+  Tabrix_Crystal_Data::set_wavelength(X_anode_table[found].Ka1);
   beam.X_anode_found = true;
 }
 

@@ -1,5 +1,5 @@
 // Finds files as the user typed them on systems that tell upper from lower case.
-#include "shell/Tabrix_File_Names.hpp"
+#include "model/Tabrix_File_Names.hpp"
 
 #include <vector>
 
