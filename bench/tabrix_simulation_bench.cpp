@@ -31,7 +31,6 @@
 #include "rt/units.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace {
@@ -64,7 +63,7 @@ const Data& prepared() {
     Data d;
     Tabrix_Settings::set_global_defaults();
     (void)vx::rt::open(6, "/dev/null", {"replace", "write"});  // the listings are not what is timed
-    Tabrix_Shell::switches.results_output = false;
+    Tabrix_Settings::switches.results_output = false;
     CD::Crystal_Data& c = CD::crystal_data;
     Tabrix_Cell::set_cell(Cell);
     Tabrix_Cell::volume_calculation("no_out");

@@ -13,6 +13,7 @@
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Transmission.hpp"
@@ -28,8 +29,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Archive_Assembly {
@@ -253,7 +252,7 @@ void refinement() {
 }
 
 void assemble() {
-  Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   const std::vector<std::string>& names = sw.archive_CIF_list;
   std::vector<bool> exists(names.size(), false);
   bool any = false;
@@ -343,7 +342,7 @@ void assemble() {
 }  // namespace
 
 std::string archive_file_name() {
-  return Tabrix_Shell::switches.include_HKL_file ? "tabrix_archive_hkl.cif" : "tabrix_archive.cif";
+  return Tabrix_Settings::switches.include_HKL_file ? "tabrix_archive_hkl.cif" : "tabrix_archive.cif";
 }
 
 std::string experiment_date_text(std::string_view folder) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "rt/system.hpp"
@@ -15,8 +16,6 @@
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Archive_Loops {
 
@@ -390,7 +389,7 @@ void write_archive_loops(std::string_view structure_CIF, std::string_view sample
 
 void report_archive_written() {
   if (archive_screen_output) write_info("");
-  write_info(Tabrix_Shell::switches.include_HKL_file ? "   >>> TABRIX_ARCHIVE_hkl.cif file has been created."
+  write_info(Tabrix_Settings::switches.include_HKL_file ? "   >>> TABRIX_ARCHIVE_hkl.cif file has been created."
                                                      : "   >>> TABRIX_ARCHIVE.cif file has been created.");
   write_info("");
   if (vx::rt::trim(Tabrix_CIF_Archive_Fields::CIF_archive_fields.Flack) != "?") {

@@ -4,11 +4,11 @@
 #include "cif_writers/Tabrix_Moiety_Text.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
 
 namespace Tabrix_Author_Blocks {
 

@@ -4,14 +4,14 @@
 #include <fstream>
 
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Embedded_SHELX {
 
@@ -65,7 +65,7 @@ void embed_SHELX_files(std::string_view structure_CIF, std::vector<std::string>&
   const std::string hkl_name = SHELX_file_name(structure_CIF, "hkl");
   const std::string res = existing(res_name);
   if (res.empty()) return;
-  const bool with_hkl = Tabrix_Shell::switches.include_HKL_file;
+  const bool with_hkl = Tabrix_Settings::switches.include_HKL_file;
   const Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
   const std::string dots = std::string("#").append(79, '.');
   std::vector<std::string>& out = archive;

@@ -29,7 +29,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Import_CIF {
@@ -187,7 +186,7 @@ bool write_import_CIF_header() {
   const EF::P4P_Record& p = EF::P4P_record;
   const EF::Abs_Listing& abs = EF::abs_listing;
   const EF::Scan_Table& scans = EF::scan_table;
-  const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   const Import_Record& r = import_record;
   raw_line("");
   raw_line(Separator_Line);
@@ -313,7 +312,7 @@ bool create_CIF_P4P_import(std::string_view mode) {
 }
 
 void read_P4P_and_write_P4P_CIF() {
-  EF::read_P4P(Tabrix_Shell::switches.p4p_file_name);
+  EF::read_P4P(Tabrix_Settings::switches.p4p_file_name);
   if (EF::P4P_record.read_success) create_CIF_P4P_import("P4P");
 }
 
@@ -344,7 +343,7 @@ void fail_import(std::string_view why, const vx::rt::IoStatus& failure = {}) {
 
 void import_steps() {
   namespace RI = Tabrix_Reflection_Import;
-  Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   EF::abs_listing.abs_file_name = trim(sw.import_ABS_file_name);
   EF::abs_listing.TWINABS_mode = sw.TWINABS_file;
   EF::read_P4P(sw.p4p_file_name);

@@ -22,7 +22,6 @@
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_CIF_Output {
 
@@ -388,7 +387,7 @@ void check_CIF_input_file(std::string_view name) {
     Tabrix_Device_Sections::completing_archive = true;
   }
   if (!ACTA_on()) return;
-  Tabrix_Shell::switches.create_CIF_PYMOL = false;
+  Tabrix_Settings::switches.create_CIF_PYMOL = false;
   const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
   const char* reference = d.APEX ? "REF_APEX" : d.X2S ? "REF_X2S" : d.D8V_CU ? "REF_D8V_CU" : d.D8V_MO ? "REF_D8V_MO"
                           : d.KCCD ? "REF_KCCD" : nullptr;
@@ -399,7 +398,7 @@ void check_CIF_input_file(std::string_view name) {
     write_info("");
     Tabrix_Screen::end_program(1);
   };
-  const char* archive = Tabrix_Shell::switches.include_HKL_file ? "archive_tabrix_hkl.cif" : "archive_tabrix.cif";
+  const char* archive = Tabrix_Settings::switches.include_HKL_file ? "archive_tabrix_hkl.cif" : "archive_tabrix.cif";
   int unit = vx::rt::free_unit();
   // Made when it is missing; an existing archive keeps what it holds.
   if (unit < 0 || vx::rt::open(unit, archive, {.status = "unknown", .action = "readwrite", .position = "append"}).error()) {

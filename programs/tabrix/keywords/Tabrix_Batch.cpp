@@ -60,7 +60,6 @@
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
@@ -296,7 +295,7 @@ void run_keywords() {
   // The structure files first: every later step works on what they give.
   if (requested("READ_CIF")) Tabrix_Structure_Inputs::read_CIF_keyword(Tabrix_Output_Requests::output_requests.CIF_input_name, false);
   // The SQUEEZE results of the job go into the archive completed after this run.
-  if (Tabrix_Shell::switches.ARCHIVE_CIF) Tabrix_Squeeze_Results::READ_SQUEEZE_FILE("");
+  if (Tabrix_Settings::switches.ARCHIVE_CIF) Tabrix_Squeeze_Results::READ_SQUEEZE_FILE("");
   const CD::Crystal_Data& d = CD::crystal_data;
   const bool atoms = !d.atoms.empty();
   if (requested("SETTING")) Tabrix_Settings_Report::output_setting();

@@ -69,7 +69,6 @@
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
@@ -611,7 +610,7 @@ void run_keyword_interactive(std::string_view typed) {
     }
     case Act::Read_Ins: {
       const std::string& name = Tabrix_Output_Requests::output_requests.INS_input_name;
-      if (Tabrix_SHELX_Reader::read_INS_input_file(name, "ALL") && Tabrix_Shell::switches.create_CIF_PYMOL) {
+      if (Tabrix_SHELX_Reader::read_INS_input_file(name, "ALL") && Tabrix_Settings::switches.create_CIF_PYMOL) {
         Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, "ins");
       }
       return;

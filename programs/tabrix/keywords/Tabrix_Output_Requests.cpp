@@ -14,7 +14,6 @@
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Output_Requests {
 
@@ -92,7 +91,7 @@ std::string reader_name(const Parsed_Line& p, std::string_view mark, std::string
 
 void reader_keyword(std::string_view name, const Parsed_Line& p) {
   Output_Requests& r = output_requests;
-  bool& pymol = Tabrix_Shell::switches.create_CIF_PYMOL;
+  bool& pymol = Tabrix_Settings::switches.create_CIF_PYMOL;
   drop(name);
   const bool needs_word = name == "READ_CEL" || name == "READ_CIF" || name == "READ_INS" || name == "READ_PCR";
   if (needs_word && p.argument_count == 0) {

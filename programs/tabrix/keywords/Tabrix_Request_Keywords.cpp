@@ -23,7 +23,6 @@
 #include "report/Tabrix_Report_Driver.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Request_Keywords {
@@ -231,7 +230,7 @@ void hkl_diff_keyword(const Parsed_Line& p) {
 
 void p4p_keyword(const Parsed_Line& p) {
   request("P4P");
-  std::string& name = Tabrix_Shell::switches.p4p_file_name;
+  std::string& name = Tabrix_Settings::switches.p4p_file_name;
   if (p.argument_count == 0) {
     name.clear();
   } else if (has_extension(p.word(1))) {

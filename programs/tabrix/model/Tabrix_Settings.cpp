@@ -12,6 +12,7 @@
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
@@ -20,9 +21,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "services/Tabrix_Text_Utilities.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
 #include "shell/Tabrix_Debug_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Ion_Tables.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
@@ -491,7 +490,7 @@ void read_create_ins(Settings_File& file) {
 
 void read_command_line_arguments(Settings_File& file) {
   Settings_Record& s = settings;
-  Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   scan_section(file, header_exact({"[COMMAND LINE ARGUMENTS]"}), false, Section_Rule::Common, nullptr,
                [&](const std::string&, const std::string& l) {
                  if (!TU::answer_is_yes(value_of(l))) return Line_Result::Go_On;
@@ -521,7 +520,7 @@ void read_command_line_arguments(Settings_File& file) {
 
 void read_options(Settings_File& file) {
   Settings_Record& s = settings;
-  Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   scan_section(file, header_exact({"[OPTIONS]"}), false, Section_Rule::Common, nullptr,
                [&](const std::string&, const std::string& l) {
                  const std::string v = value_of(l);
@@ -775,7 +774,7 @@ void set_global_defaults() {
   Tabrix_Element_Table::reset_fill_flags();
   Tabrix_Ion_Tables::reset_fill_flags();
   beam = Beam_State{};
-  Tabrix_Shell::switches = Tabrix_Shell::Command_Line_Switches{};
+  Tabrix_Settings::switches = Tabrix_Settings::Command_Line_Switches{};
   Tabrix_Debug::switches = Tabrix_Debug::Debug_Switches{};
   Tabrix_Crystal_Data::reset_crystal_data();
   Tabrix_Crystal_Size::reset_crystal_size();

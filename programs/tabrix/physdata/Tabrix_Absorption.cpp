@@ -15,7 +15,6 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 
 namespace Tabrix_Absorption {
@@ -33,7 +32,7 @@ constexpr float Four_Pi = 12.56636f;
 constexpr float Reference_Velocity = 2200.0f;  // m/s of the tabulated absorption cross sections
 constexpr float Barn = 1.0e-24f;               // cm2
 
-bool screen_output() { return Tabrix_Shell::switches.results_output && Tabrix_Cell::on_screen; }
+bool screen_output() { return Tabrix_Settings::switches.results_output && Tabrix_Cell::on_screen; }
 
 std::size_t species_count() { return CD::crystal_data.species.size(); }
 

@@ -8,11 +8,11 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Crystal_Features {
 
@@ -65,7 +65,7 @@ void write_SUPERCELL() {
 
 void write_Zunit_features() {
   trace_routine_in_debug_mode("write_Zunit_features");
-  if (!Tabrix_Shell::switches.results_output) return;
+  if (!Tabrix_Settings::switches.results_output) return;
   write_info("");
   write_info(std::string("  > Z unit number of molecular unit) = ")
                  .append(vx::rt::sformat("(f3.0)", Tabrix_Crystal_Data::crystal_data.Z_unit)));

@@ -30,7 +30,6 @@
 #include "scattering/ORVL_Structure_Factors.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Reflection_List {
@@ -52,8 +51,8 @@ constexpr double Max_Estimate = 5.0e6;
 
 // The output switch as it was on entry, given back on every way out.
 struct Output_Switch_Keeper {
-  bool kept = Tabrix_Shell::switches.results_output;
-  ~Output_Switch_Keeper() { Tabrix_Shell::switches.results_output = kept; }
+  bool kept = Tabrix_Settings::switches.results_output;
+  ~Output_Switch_Keeper() { Tabrix_Settings::switches.results_output = kept; }
 };
 
 enum class Kind { None, Stl, Q, D, Two_Theta, Theta };
@@ -200,8 +199,8 @@ void build_atom_list(const CS::Space_Group& group, ORVL_Atoms::Atom_List& list) 
 void generate_HKL() {
   Tabrix_Debug::trace_routine("generate_HKL");
   Output_Switch_Keeper keeper;
-  bool& out_switch = Tabrix_Shell::switches.results_output;
-  if (Tabrix_Shell::switches.create_PAT_PRF && !Tabrix_Settings::settings.create_PAT_PRF_output) out_switch = false;
+  bool& out_switch = Tabrix_Settings::switches.results_output;
+  if (Tabrix_Settings::switches.create_PAT_PRF && !Tabrix_Settings::settings.create_PAT_PRF_output) out_switch = false;
   Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   const bool atoms = !d.atoms.empty();
@@ -515,7 +514,7 @@ void generate_pattern() {
 
 void run_pattern_simulation() {
   Tabrix_Debug::trace_routine("run_pattern_simulation");
-  const Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& s = Tabrix_Settings::switches;
   Tabrix_Crystal_Data::set_wavelength(Tabrix_Settings::settings.pdp_wave);
   Tabrix_Settings::Beam_State& b = Tabrix_Settings::beam;
   b.beam_text = s.pdp_beam;

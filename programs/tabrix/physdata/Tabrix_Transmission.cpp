@@ -18,7 +18,6 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Transmission {
 
@@ -34,7 +33,7 @@ bool requested(std::string_view name) {
   return Tabrix_Batch::keyword_requests.find(name) != Tabrix_Batch::keyword_requests.end();
 }
 
-bool archive_mode() { return Tabrix_Shell::switches.CREATE_ARCHIVE || Tabrix_CIF_Output::create_archive_run; }
+bool archive_mode() { return Tabrix_Settings::switches.CREATE_ARCHIVE || Tabrix_CIF_Output::create_archive_run; }
 
 }  // namespace
 
@@ -45,7 +44,7 @@ void write_mu(std::string_view origin) {
   Tabrix_Debug::trace_routine(std::string("write_mu (").append(arg).append(")"));
   Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::CIF_block_values;
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
-  const bool out = Tabrix_Shell::switches.results_output && Tabrix_Cell::on_screen;
+  const bool out = Tabrix_Settings::switches.results_output && Tabrix_Cell::on_screen;
   const bool archive = archive_mode();
   const bool acta = Tabrix_CIF_Output::ACTA_on();
   const float mu = v.absorption_mu;

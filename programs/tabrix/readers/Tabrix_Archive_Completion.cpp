@@ -10,6 +10,7 @@
 #include "cif_writers/Tabrix_Author_Blocks.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
@@ -23,8 +24,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Archive_Completion {
@@ -235,7 +234,7 @@ struct Completion {
     const std::string res = base + ".res";
     if (!Tabrix_Screen::test_file_exist(res, "out")) return;
     SHELX_file(res, trim(name) + ".res", "_iucr_refine_instructions_details", "res");
-    if (Tabrix_Shell::switches.include_HKL_file) {
+    if (Tabrix_Settings::switches.include_HKL_file) {
       const std::string hkl = base + ".hkl";
       if (Tabrix_Screen::test_file_exist(hkl, "out")) {
         put("");
@@ -258,7 +257,7 @@ struct Completion {
     namespace S = Tabrix_Settings;
     const std::string& l = input[k];
     const Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
-    const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+    const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
     if (!facts.authors_section && contains(l, "#  CIF files read  :")) {
       put(l);
       if (sw.CIF_deposition) {
@@ -348,7 +347,7 @@ struct Completion {
 }  // namespace
 
 std::string completed_archive_name() {
-  return Tabrix_Shell::switches.include_HKL_file ? "archive_tabrix_hkl.cif" : "archive_tabrix.cif";
+  return Tabrix_Settings::switches.include_HKL_file ? "archive_tabrix_hkl.cif" : "archive_tabrix.cif";
 }
 
 std::string whole_item_value(const std::vector<std::string>& lines, std::string_view item) {

@@ -19,7 +19,6 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
@@ -71,8 +70,8 @@ bool has_item(const SF::Text_Lines& lines, std::string_view item) {
 
 // The output switch as it was on entry, given back on every way out.
 struct Output_Switch_Keeper {
-  bool kept = Tabrix_Shell::switches.results_output;
-  ~Output_Switch_Keeper() { Tabrix_Shell::switches.results_output = kept; }
+  bool kept = Tabrix_Settings::switches.results_output;
+  ~Output_Switch_Keeper() { Tabrix_Settings::switches.results_output = kept; }
 };
 
 std::string fixed_field(std::string_view text, std::size_t width, bool right) {
@@ -140,11 +139,11 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   const std::string how = vx::rt::upper(vx::rt::trim(mode));
   Tabrix_Debug::trace_routine(std::string("READ_CIF_INPUT_FILE (").append(how).append(")"));
   Output_Switch_Keeper keeper;
-  if (Tabrix_Shell::switches.create_PAT_PRF && !Tabrix_Settings::settings.create_PAT_PRF_output) {
-    Tabrix_Shell::switches.results_output = false;
+  if (Tabrix_Settings::switches.create_PAT_PRF && !Tabrix_Settings::settings.create_PAT_PRF_output) {
+    Tabrix_Settings::switches.results_output = false;
   }
   const auto say = [](std::string_view line) {
-    if (Tabrix_Shell::switches.results_output) Tabrix_Screen::write_info(line);
+    if (Tabrix_Settings::switches.results_output) Tabrix_Screen::write_info(line);
   };
   const std::string name = vx::rt::trim(file_name);
   const SF::Text_Lines lines = read_records(name);

@@ -9,6 +9,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
@@ -18,7 +19,6 @@
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -348,7 +348,7 @@ void run_read_PCR(const std::string& file_name) {
   read_PCR_input_file(lines);
   Tabrix_Input_Files::note_structure_file(file_name, "PCR");
   symmetry_follow_up();
-  if (Tabrix_Shell::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(file_name, "pcr");
+  if (Tabrix_Settings::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(file_name, "pcr");
 }
 
 void run_read_CEL(const std::string& file_name) {
@@ -359,7 +359,7 @@ void run_read_CEL(const std::string& file_name) {
   }
   Tabrix_Input_Files::input_files.cel_file_name = vx::rt::trim(file_name);
   read_CEL_input_file(lines, file_name);
-  if (Tabrix_Shell::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(file_name, "cel");
+  if (Tabrix_Settings::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(file_name, "cel");
 }
 
 }  // namespace Tabrix_PCR_CEL_Readers

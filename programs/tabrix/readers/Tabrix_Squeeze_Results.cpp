@@ -7,12 +7,12 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Squeeze_Results {
 
@@ -29,7 +29,7 @@ void READ_SQUEEZE_FILE(std::string_view base_name) {
       break;
     }
   }
-  if (chosen.empty() || !Tabrix_Shell::switches.include_SQUEEZE) return;
+  if (chosen.empty() || !Tabrix_Settings::switches.include_SQUEEZE) return;
   squeeze_file_name = chosen;
   const int unit = vx::rt::free_unit();
   if (unit < 0 || !vx::rt::open(unit, chosen, {.status = "old", .action = "read"}).ok()) return;

@@ -27,7 +27,6 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
@@ -93,12 +92,12 @@ void read_CIF_keyword(std::string_view name, bool at_prompt) {
     Tabrix_Chemistry::density_calculation();
   }
   symmetry_follow_up();
-  if (at_prompt && Tabrix_Shell::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, "cif");
+  if (at_prompt && Tabrix_Settings::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, "cif");
 }
 
 void output_steps(std::string_view name, std::string_view kind, bool cif) {
   const Tabrix_Settings::Command_Line_Create& c = Tabrix_Settings::settings.command_line_create;
-  const Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& s = Tabrix_Settings::switches;
   // The writers name their files from the structure file noted last and its kind.
   if (c.QVL) Tabrix_QVL_TIDY_Files::create_QVL_file(name, kind);
   if (cif && c.INS) Tabrix_INS_Writer::create_INS_file(name, kind);
@@ -130,7 +129,7 @@ void output_steps(std::string_view name, std::string_view kind, bool cif) {
 
 bool conversion_stops_run() {
   const Tabrix_Settings::Command_Line_Create& c = Tabrix_Settings::settings.command_line_create;
-  return c.ACE || c.CEL || c.QVL || c.SVZ || c.CIF_PYMOL || c.PCR || c.PAT_PRF || Tabrix_Shell::switches.create_PAT_PRF;
+  return c.ACE || c.CEL || c.QVL || c.SVZ || c.CIF_PYMOL || c.PCR || c.PAT_PRF || Tabrix_Settings::switches.create_PAT_PRF;
 }
 
 void CIF_input_file(std::string_view name) {

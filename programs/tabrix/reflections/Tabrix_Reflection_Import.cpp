@@ -17,7 +17,6 @@
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Reflection_Import {
@@ -75,7 +74,7 @@ void section_title(std::vector<std::string>& out, std::string_view title) {
 }  // namespace
 
 std::string import_HKL_file_name() {
-  const Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& s = Tabrix_Settings::switches;
   if (!vx::rt::trim(s.import_HKL_file_name).empty()) {
     const std::string typed = vx::rt::trim(s.import_HKL_file_name);
     const std::string found = Tabrix_File_Names::resolve_file_name(typed);
@@ -169,7 +168,7 @@ void READ_SHELX_HKL(std::string_view mode) {
 
 void READ_RAW_FILE(std::string_view mode) {
   trace("READ_RAW_FILE", mode);
-  const std::string raw = vx::rt::trim(Tabrix_Shell::switches.import_RAW_file_name);
+  const std::string raw = vx::rt::trim(Tabrix_Settings::switches.import_RAW_file_name);
   if (!Tabrix_Screen::test_file_exist(raw, "out")) return;
   const char m = mode.empty() ? ' ' : mode.front();
   const int unit = vx::rt::free_unit();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cif_writers/Tabrix_Moiety_Text.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
@@ -14,7 +15,6 @@
 #include "report/Tabrix_Report_Values.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
 
 
 namespace Tabrix_Report_Body {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "cif_writers/Tabrix_Moiety_Text.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
 
 namespace Tabrix_Report_Paragraphs {
 

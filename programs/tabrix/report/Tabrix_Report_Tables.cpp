@@ -11,6 +11,7 @@
 #include <memory>
 #include <system_error>
 
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
@@ -19,7 +20,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "services/Tabrix_Text_Utilities.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
 
 namespace Tabrix_Report_Tables {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
 
 namespace Tabrix_Report_Values {
 

@@ -12,6 +12,9 @@
 
 namespace Tabrix_Shell {
 
+using Tabrix_Settings::Command_Line_Switches;
+using Tabrix_Settings::switches;
+
 namespace {
 
 bool begins(std::string_view w, std::string_view head) { return w.substr(0, head.size()) == head; }

@@ -10,7 +10,6 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Debug_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Debug_Settings {
 
@@ -33,7 +32,7 @@ void flag(std::string_view k, bool on, std::string_view comment = "") {
 
 void create_lines(bool pcr) {
   const TS::Create_Requests& r = TS::settings.create_requests;
-  const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   flag("create_ACE", r.CREATE_ACE, ".ACE file for Carine");
   flag("create_CEL", r.CREATE_CEL, ".CEL file for PowderCELL");
   flag("create_QVL", r.CREATE_QVL, ".QVL file for TABRIX");
@@ -148,7 +147,7 @@ void device_block() {
 
 void write_debug_settings() {
   const TS::Settings_Record& s = TS::settings;
-  const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   write_debug_key_value("", "");
   key("TABRIX_ini        :", s.TABRIX_ini);
   key("TABRIX_css        :", s.TABRIX_css);
@@ -288,7 +287,7 @@ void write_debug_settings_group(Settings_Group group) {
   using G = Settings_Group;
   const TS::Settings_Record& s = TS::settings;
   const TS::Device_Settings& d = TS::device;
-  const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   switch (group) {
     case G::Browser: key("BROWSER", s.browser.name); break;
     case G::Editor: key("EDITOR", s.editor.name); break;

@@ -10,7 +10,6 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Settings_Report {
 
@@ -44,7 +43,7 @@ void application(std::string_view label, const Tabrix_Settings::External_Applica
 void output_setting() {
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
-  const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   if (vx::rt::trim(s.TABRIX_ini).empty()) {
     write_info("");
     write_info("  No tabrix.ini setting file has been defined.");

@@ -35,6 +35,9 @@
 
 namespace Tabrix_Shell {
 
+using Tabrix_Settings::Command_Line_Switches;
+using Tabrix_Settings::switches;
+
 using Tabrix_Screen::attach_log;
 using Tabrix_Screen::count_words;
 using Tabrix_Screen::end_program;

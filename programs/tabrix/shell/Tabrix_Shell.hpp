@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace Tabrix_Shell {
@@ -17,24 +16,6 @@ struct Command_Line_Record {
   std::string input_file_name;
 };
 
-// The switches the command line may change; the settings file may change some of them too.
-struct Command_Line_Switches {
-  bool results_output = true;
-  bool include_HKL_file = false;
-  int include_HKL_from_command_line = 0;
-  bool CIF_deposition = false, CIF_publication_text = false, create_CIF_PYMOL = false;
-  bool include_SQUEEZE = true;
-  bool create_PAT_PRF = false, command_line_create_PAT_PRF = false;
-  std::string pdp_beam = "x-rays";
-  std::string import_RAW_file_name, import_ABS_file_name, import_HKL_file_name, p4p_file_name;
-  bool RAW = false, HKL_given = false, P4P = false, TWINABS_file = false;
-  std::string absorption_program = "SADABS";
-  bool skip_start_menu = true;
-  // What the main word decided for the one-shot operations.
-  bool NEWS = false, CLA = false, ARCHIVE_CIF = false, CREATE_ARCHIVE = false, SOLVE_TO_INS = false, ANIS = false;
-  std::vector<std::string> archive_CIF_list;  // the CIF files CREATE_ARCHIVE assembles, at most 10
-};
-
 // What the main word asks for.
 enum class Main_Word {
   None, Help, Html, News, Keys, Cla, P4P, P4P_File, Raw_File, Report, Archive_Cif, Create_Archive, Solve_To_Ins,
@@ -42,7 +23,6 @@ enum class Main_Word {
 };
 
 inline Command_Line_Record command;
-inline Command_Line_Switches switches;
 
 // Steps of the start-up, open for the tests.
 void reset_shell();

@@ -11,13 +11,13 @@
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -236,7 +236,7 @@ void standard_rotation(const vx::rt::M3<int>& r, bool hexagonal_axes, int& index
 
 void WRITE_SYMM_OP_REDUCED_SET() {
   trace_routine_in_debug_mode("WRITE_SYMM_OP_REDUCED_SET");
-  const bool out = Tabrix_Shell::switches.results_output;
+  const bool out = Tabrix_Settings::switches.results_output;
   const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
   if (out) {
     write_info("");
@@ -260,7 +260,7 @@ void WRITE_SYMM_OP_REDUCED_SET() {
 
 void SPACE_GROUP_INFO() {
   trace_routine_in_debug_mode("SPACE_GROUP_INFO");
-  const bool out = Tabrix_Shell::switches.results_output;
+  const bool out = Tabrix_Settings::switches.results_output;
   const bool info = requested("SG_INFO"), complete = Tabrix_Value_Requests::value_requests.SG_INFO_full;
   const bool extinctions = requested("SG_EXTI"), subgroups = requested("SG_SUB");
   Tabrix_Space_Group::forget_current_space_group();

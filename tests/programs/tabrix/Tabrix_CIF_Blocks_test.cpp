@@ -4,9 +4,9 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "support/listing_support.hpp"

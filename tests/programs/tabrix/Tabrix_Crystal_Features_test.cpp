@@ -9,6 +9,7 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
@@ -38,7 +39,7 @@ TEST_F(TabrixCrystalFeaturesTest, ModulationVectorAndZ) {
   CD::crystal_data.Z_unit = 4.f;
   EXPECT_EQ(Capture(6, [] { CF::write_Zunit_features(); }),
             (Lines{"   ", "    > Z unit number of molecular unit) =  4.", "   "}));
-  Tabrix_Shell::switches.results_output = false;
+  Tabrix_Settings::switches.results_output = false;
   EXPECT_TRUE(Capture(6, [] { CF::write_Zunit_features(); }).empty());
   EXPECT_EQ(Capture(6, [] { CF::write_QVEC(); }).size(), 3u);  // written whatever the switch
 }
@@ -50,7 +51,7 @@ TEST_F(TabrixCrystalFeaturesTest, SupercellOfTheCurrentCell) {
   Tabrix_Test_Access::cell_record.cell.alpha = Tabrix_Test_Access::cell_record.cell.beta = Tabrix_Test_Access::cell_record.cell.gamma = 90.f;
   Tabrix_Test_Access::cell_record.cell.volume = 210.f;
   CD::crystal_data.supercell_factors = {2, 2, 1};
-  Tabrix_Shell::switches.results_output = false;  // written whatever the switch, and whether or not the cell is known
+  Tabrix_Settings::switches.results_output = false;  // written whatever the switch, and whether or not the cell is known
   EXPECT_EQ(Capture(6, [] { CF::write_SUPERCELL(); }),
             (Lines{"   ", "    > SUPERCELL:  2a *  2b *  1c", "   ", "             a =   10.00000 A",
                    "             b =   12.00000 A", "             c =    7.00000 A", "          alfa =   90.00000 deg.",
@@ -75,7 +76,7 @@ TEST_F(TabrixCrystalFeaturesTest, MolecularFeaturesLeaveOutWhatIsNotKnown) {
   Tabrix_Chemistry::chemistry.formula_weight = 58.44f;
   Tabrix_Chemistry::chemistry.calculated_density = 2.165f;
   Tabrix_Chemistry::chemistry.electron_count = 28;
-  Tabrix_Shell::switches.results_output = false;  // written whatever the switch
+  Tabrix_Settings::switches.results_output = false;  // written whatever the switch
   EXPECT_EQ(Capture(6, [] { CF::write_molecular_features(); }),
             (Lines{"   ", "    >> Molecular features:", "   ",
                    "      . formula                                     :  Na1 Cl1",

@@ -119,7 +119,7 @@ TEST_F(TabrixRadiationFeaturesTest, AnodeTableWithItsSelection) {
   cu.push_back("   ");
   EXPECT_EQ(Capture(6, [] { RF::write_xrays_wavelength(); }), cu);
   // The output switch silences the other three writers, never the anode table.
-  Tabrix_Shell::switches.results_output = false;
+  Tabrix_Settings::switches.results_output = false;
   Beam(true, "neutrons");
   EXPECT_TRUE(Capture(6, [] {
                 RF::write_wave_features();

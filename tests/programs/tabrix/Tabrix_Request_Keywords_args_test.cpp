@@ -1,5 +1,6 @@
 // The argument keyword files: every form of the keywords of one family, its option words and its broken forms, with
 // the screen lines and what each line recorded, against golden listings.
+#include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "tabrix_args_support.hpp"
 #include "tabrix_request_support.hpp"
@@ -210,7 +211,7 @@ void dump_files(Lines& out) {
                   flags({{"plot", r.fcf_file.plot}, {"plot_stl", r.fcf_file.plot_stl}}));
   }
   if (!r.hkl_diff_files[0].empty()) out.push_back("  = diff: [" + r.hkl_diff_files[0] + "] [" + r.hkl_diff_files[1] + "]");
-  if (!Tabrix_Shell::switches.p4p_file_name.empty()) out.push_back("  = p4p: [" + Tabrix_Shell::switches.p4p_file_name + "]");
+  if (!Tabrix_Settings::switches.p4p_file_name.empty()) out.push_back("  = p4p: [" + Tabrix_Settings::switches.p4p_file_name + "]");
   for (int i = 0; i < r.shell_list.count; ++i) {
     const auto& e = r.shell_list.entry[static_cast<std::size_t>(i)];
     out.push_back("  = shell " + std::to_string(i + 1) + ": " + e.kind + numbers({e.minimum, e.maximum}) +
@@ -310,7 +311,7 @@ TEST_F(TabrixArgumentFiles, ReflectionFilesShellsSettingsAndReports) {
     const RK::Sort_List sorts = RK::requests.sort_list;
     RK::reset_request_data();
     Tabrix_Settings::set_global_defaults();
-    Tabrix_Shell::switches.p4p_file_name.clear();
+    Tabrix_Settings::switches.p4p_file_name.clear();
     RK::requests.shell_list = shells;
     RK::requests.sort_list = sorts;
   }, dump_files);

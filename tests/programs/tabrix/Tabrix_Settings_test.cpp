@@ -1,8 +1,8 @@
 // The calculator's start values, the settings file with its sections and the beam and diffractometer derived from it.
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "services/Tabrix_Debug.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -71,9 +71,9 @@ TEST_F(TabrixSettingsTest, StartValues) {
   EXPECT_EQ(s.Max_ref, 500000);
   EXPECT_EQ(s.hkl_format, "(3I4,2F8.2,I4,6F8.5)");
   EXPECT_EQ(s.SHELX_hkl_format, s.hkl_format);
-  EXPECT_TRUE(Tabrix_Shell::switches.skip_start_menu);
-  EXPECT_FALSE(Tabrix_Shell::switches.include_HKL_file);
-  EXPECT_EQ(Tabrix_Shell::switches.pdp_beam, "x-rays");
+  EXPECT_TRUE(Tabrix_Settings::switches.skip_start_menu);
+  EXPECT_FALSE(Tabrix_Settings::switches.include_HKL_file);
+  EXPECT_EQ(Tabrix_Settings::switches.pdp_beam, "x-rays");
   EXPECT_FLOAT_EQ(s.CIF_torsion_limit, 170.f);
   EXPECT_FLOAT_EQ(s.LOCK_wave_value, 0.02f);
   EXPECT_FLOAT_EQ(s.INS_temperature, -999.f);
@@ -142,7 +142,7 @@ TEST_F(TabrixSettingsTest, SectionCases) {
     std::function<void()> check;
   };
   const TS::Settings_Record& s = TS::settings;
-  const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   const std::vector<Case> cases = {
       {"hkl_reflections 1234.7", "[ARRAYS DIMENSIONS]\nhkl_reflections = 1234.7\n", [&] { EXPECT_EQ(s.Max_ref, 1234); }},
       {"hkl_reflections 600000", "[ARRAYS DIMENSIONS]\nhkl_reflections = 600000\n", [&] { EXPECT_EQ(s.Max_ref, 500000); }},
@@ -303,15 +303,15 @@ TEST_F(TabrixSettingsTest, ShortcutsStopAtTenAndSurviveTheDefaults) {
   ASSERT_EQ(s.shortcut_count, 10);
   EXPECT_EQ(s.shortcut_name[9], "s10");
   EXPECT_EQ(s.shortcut_text[9], "CELL 10");
-  EXPECT_FALSE(Tabrix_Shell::switches.skip_start_menu);
+  EXPECT_FALSE(Tabrix_Settings::switches.skip_start_menu);
   // The defaults again (as RESET does): the switches come back, the shortcuts stay until the file is read.
-  Tabrix_Shell::switches.results_output = false;  // NO_OUT on the command line
+  Tabrix_Settings::switches.results_output = false;  // NO_OUT on the command line
   TS::set_global_defaults();
-  EXPECT_TRUE(Tabrix_Shell::switches.skip_start_menu);
-  EXPECT_TRUE(Tabrix_Shell::switches.results_output);
+  EXPECT_TRUE(Tabrix_Settings::switches.skip_start_menu);
+  EXPECT_TRUE(Tabrix_Settings::switches.results_output);
   EXPECT_EQ(s.shortcut_count, 10);
   Capture(6, [] { TS::read_setting_file(); });
-  EXPECT_FALSE(Tabrix_Shell::switches.skip_start_menu);
+  EXPECT_FALSE(Tabrix_Settings::switches.skip_start_menu);
 }
 
 TEST_F(TabrixSettingsTest, ShortcutsReplaceAWholeLine) {

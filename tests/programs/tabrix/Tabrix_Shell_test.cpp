@@ -124,7 +124,7 @@ TEST_F(TabrixShellTest, OptionWordsSetTheirSwitches) {
     ASSERT_TRUE(TS::take_command_line({"x.P4P", "RAW=x.raw", "HKL=x_4.hkl", "DEBUG_3", "NO_OUT", "NO_HKL", "PAT_N",
                                        "ABS=a.abs"}));
   });
-  const TS::Command_Line_Switches& s = TS::switches;
+  const Tabrix_Settings::Command_Line_Switches& s = Tabrix_Settings::switches;
   const Tabrix_Debug::Debug_Switches& d = Tabrix_Debug::switches;
   EXPECT_TRUE(d.debug_mode && d.debug_level_1 && d.debug_level_2 && d.debug_level_3);
   EXPECT_FALSE(s.results_output);
@@ -193,9 +193,9 @@ TEST_F(TabrixShellTest, TheMainWordDecisions) {
   EXPECT_EQ(KV::keyword_table.requested_count, 151);
 
   decide({"\"my data\".p4p"});
-  EXPECT_EQ(TS::switches.p4p_file_name, "my data");
+  EXPECT_EQ(Tabrix_Settings::switches.p4p_file_name, "my data");
   decide({"x.raw"});
-  EXPECT_EQ(TS::switches.import_RAW_file_name, "x.raw");
+  EXPECT_EQ(Tabrix_Settings::switches.import_RAW_file_name, "x.raw");
 
   struct Report {
     std::vector<std::string> words;
@@ -231,18 +231,18 @@ TEST_F(TabrixShellTest, TheMainWordDecisions) {
   };
   for (const Archive& a : archives) {
     decide(a.words);
-    EXPECT_EQ(TS::switches.archive_CIF_list, a.list) << a.words.size();
+    EXPECT_EQ(Tabrix_Settings::switches.archive_CIF_list, a.list) << a.words.size();
   }
   decide({"CREATE_ARCHIVE", "ambi"});
-  EXPECT_FALSE(TS::switches.results_output);
+  EXPECT_FALSE(Tabrix_Settings::switches.results_output);
   EXPECT_TRUE(Tabrix_Settings::settings.archive_output);
   decide({"CREATE_ARCHIVE", "ambi", "NO_OUT"});
   EXPECT_FALSE(Tabrix_Settings::settings.archive_output);
 
   decide({"solve_to_ins", "anis"});
-  EXPECT_TRUE(TS::switches.SOLVE_TO_INS && TS::switches.ANIS);
+  EXPECT_TRUE(Tabrix_Settings::switches.SOLVE_TO_INS && Tabrix_Settings::switches.ANIS);
   decide({"create_ins", "iso"});
-  EXPECT_FALSE(TS::switches.ANIS);
+  EXPECT_FALSE(Tabrix_Settings::switches.ANIS);
 }
 
 TEST_F(TabrixShellTest, AnInputFileKeepsItsSpellingAndAMissingOneIsReported) {
