@@ -24,10 +24,11 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "peer_script.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "reflections/Tabrix_Reflection_Sort.hpp"
@@ -35,7 +36,6 @@
 #include "reflections/Tabrix_Space_Group_Search.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -59,8 +59,8 @@ const Data& prepared() {
     (void)vx::rt::open(6, "/dev/null", {"replace", "write"});  // the listings are not what is timed
     Tabrix_Cell::set_cell(Cell);
     Tabrix_Cell::volume_calculation("no_out");
-    Tabrix_Crystal_Data::crystal_data.wavelength = 0.71073f;
-    Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = 0.71073f;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
     RL::make_current_group("P 1 21/c 1");
     Tabrix_Data_Stores::allocate_HKL_arrays();
     d.folder = fs::temp_directory_path() / ("tabrix_reflections_bench_" + std::to_string(getpid()));

@@ -21,23 +21,22 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "peer_script.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace RU = ORVL_Reflection_Utilities;
 constexpr std::array<float, 6> Cell{20.f, 20.f, 20.f, 90.f, 95.f, 90.f};
 constexpr float Lambda = 1.5406f;
@@ -64,7 +63,7 @@ const Data& prepared() {
     Data d;
     Tabrix_Settings::set_global_defaults();
     (void)vx::rt::open(6, "/dev/null", {"replace", "write"});  // the listings are not what is timed
-    Tabrix_Shell::switches.results_output = false;
+    Tabrix_Settings::switches.results_output = false;
     CD::Crystal_Data& c = CD::crystal_data;
     Tabrix_Cell::set_cell(Cell);
     Tabrix_Cell::volume_calculation("no_out");

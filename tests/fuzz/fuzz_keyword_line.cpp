@@ -8,17 +8,18 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Symmetry_Operators.hpp"
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace KV = Tabrix_Keyword_Vocabulary;
 
 // Each line of the input, a line per line feed, goes through the comment cut, the end words, the shortcuts and the
@@ -54,29 +55,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!readable) continue;
     const int number = KV::keyword_number(keyword);
     KV::outside_word(keyword);
-    Tabrix_Shell::count_words(line);
-    const std::vector<std::string> words = CD::argument_words(line);
+    Tabrix_Screen::count_words(line);
+    const std::vector<std::string> words = Tabrix_Crystal_Data_Keywords::argument_words(line);
     if (number == 0) continue;
     const std::string_view name = KV::keyword_entries()[static_cast<std::size_t>(number - 1)].name;
-    if (name == "CELL") CD::cell_keyword(words);
-    if (name == "TITL") CD::title_keyword(line);
-    if (name == "SIZE") CD::size_keyword(words);
-    if (name == "ZUNIT") CD::zunit_keyword(words);
-    if (name == "WAVE") CD::wave_keyword(words);
-    if (name == "BEAM") CD::beam_keyword(words);
-    if (name == "SG") CD::space_group_keyword(line);
+    if (name == "CELL") Tabrix_Crystal_Data_Keywords::cell_keyword(words);
+    if (name == "TITL") Tabrix_Crystal_Data_Keywords::title_keyword(line);
+    if (name == "SIZE") Tabrix_Crystal_Data_Keywords::size_keyword(words);
+    if (name == "ZUNIT") Tabrix_Crystal_Data_Keywords::zunit_keyword(words);
+    if (name == "WAVE") Tabrix_Crystal_Data_Keywords::wave_keyword(words);
+    if (name == "BEAM") Tabrix_Crystal_Data_Keywords::beam_keyword(words);
+    if (name == "SG") Tabrix_Crystal_Data_Keywords::space_group_keyword(line);
     if (name == "SFAC") {
       const std::string next = i + 1 < lines.size() ? lines[i + 1] : std::string();
-      CD::sfac_keyword(line, words, [&next] { return next; });
+      Tabrix_Crystal_Data_Keywords::sfac_keyword(line, words, [&next] { return next; });
     }
-    if (name == "CONT") CD::cont_keyword(line, words);
-    if (name == "CHEM") CD::chem_keyword(line);
-    if (name == "ATOM") CD::atom_keyword(line, words);
-    if (name == "HKL") CD::hkl_keyword(words, false, (i & 1) != 0);
-    if (name == "SF_HKL") CD::hkl_keyword(words, true, (i & 1) != 0);
-    if (name == "QVEC") CD::qvec_keyword(line, words);
-    if (name == "SUPERCELL") CD::supercell_keyword(words);
-    if (name == "SYMM" && CD::symm_keyword(line)) {
+    if (name == "CONT") Tabrix_Crystal_Data_Keywords::cont_keyword(line, words);
+    if (name == "CHEM") Tabrix_Crystal_Data_Keywords::chem_keyword(line);
+    if (name == "ATOM") Tabrix_Crystal_Data_Keywords::atom_keyword(line, words);
+    if (name == "HKL") Tabrix_Crystal_Data_Keywords::hkl_keyword(words, false, (i & 1) != 0);
+    if (name == "SF_HKL") Tabrix_Crystal_Data_Keywords::hkl_keyword(words, true, (i & 1) != 0);
+    if (name == "QVEC") Tabrix_Crystal_Data_Keywords::qvec_keyword(line, words);
+    if (name == "SUPERCELL") Tabrix_Crystal_Data_Keywords::supercell_keyword(words);
+    if (name == "SYMM" && Tabrix_Crystal_Data_Keywords::symm_keyword(line)) {
       // The operator as the symmetry keywords read it: its texts into a matrix and the canonical texts back.
       CD::Symmetry_Operator& op = CD::crystal_data.symmetry_operators.back();
       Tabrix_Symmetry_Operators::Components texts = op.text;

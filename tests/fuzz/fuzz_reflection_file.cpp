@@ -6,12 +6,12 @@
 #include "fuzz_files.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (cell) {
     Tabrix_Cell::set_cell({3.9f, 4.7f, 6.1f, 90.f, 97.5f, 90.f});
     Tabrix_Cell::volume_calculation("no_out");
-    Tabrix_Crystal_Data::crystal_data.cell_defined = true;
-    Tabrix_Crystal_Data::crystal_data.wavelength = 0.71073f;
-    Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.cell_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = 0.71073f;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
   auto& f = Tabrix_Request_Keywords::requests.hkl_file;
   f.name = name;

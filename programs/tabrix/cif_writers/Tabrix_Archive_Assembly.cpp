@@ -1,3 +1,4 @@
+// One assembly of the archive CIF, so that its sections come out in one order whichever files a job left.
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
 
 #include <algorithm>
@@ -5,29 +6,29 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
 #include "cif_writers/Tabrix_Author_Blocks.hpp"
 #include "cif_writers/Tabrix_Embedded_SHELX.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Transmission.hpp"
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
-#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Archive_Assembly {
@@ -36,7 +37,7 @@ namespace {
 
 using Tabrix_CIF_Output::CIF_item;
 using Tabrix_CIF_Output::write_CIF_file;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::trim;
 
 const std::string Separator_Line = std::string("#").append(76, '-').append("#");
@@ -78,7 +79,7 @@ void give_up() { Tabrix_CIF_Output::discard_channel_file(); }
   }
   write_info(l.append(" The archive CIF is not written. !!"));
   write_info("");
-  Tabrix_Shell::end_program(1);
+  Tabrix_Screen::end_program(1);
 }
 
 void header(const std::vector<std::string>& names, const std::vector<bool>& exists, std::string_view folder) {
@@ -87,7 +88,7 @@ void header(const std::vector<std::string>& names, const std::vector<bool>& exis
   line("#");
   line(Separator_Line);
   IC::write_framed_line_centred(
-      std::string("CIF file created and formatted by TABRIX (").append(trim(Tabrix_Shell::program_version)).append(")"));
+      std::string("CIF file created and formatted by TABRIX (").append(trim(Tabrix_Screen::program_version)).append(")"));
   line(Separator_Line);
   IC::write_framed_line("Input CIF files:");
   write_info("   Input CIF files:");
@@ -126,7 +127,7 @@ void structure_values(const Tabrix_CIF_Loops::CIF_Lines& lines) {
   if (AR::GET_CHAMP_VALUE(lines, "_cell_formula_units_Z", value)) {
     Tabrix_CIF_Output::CIF_Z_text = trim(vx::rt::adjustl(value));
   }
-  std::string& formula = Tabrix_Crystal_Data::crystal_data.molecule_formula;
+  std::string formula = Tabrix_Crystal_Data::crystal_data.molecule_formula;
   if (AR::GET_CHAMP_VALUE(lines, "_chemical_formula_sum", value)) {
     formula = unquoted(value).substr(0, 64);
   }
@@ -134,6 +135,7 @@ void structure_values(const Tabrix_CIF_Loops::CIF_Lines& lines) {
   CL::GET_CIF_CHAMP_NB(lines, "_atom_site_label", c.item_count, c.loop_line);
   CL::get_atom_site_columns(lines);
   formula = normalised_formula(formula);
+  Tabrix_Crystal_Data::set_molecule_formula(formula);
   const std::string quoted = std::string("'").append(formula).append("'");
   line(CIF_item("_chemical_formula_moiety", 38).append(quoted));
   line(CIF_item("_chemical_formula_sum", 38).append(quoted));
@@ -250,19 +252,19 @@ void refinement() {
 }
 
 void assemble() {
-  Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   const std::vector<std::string>& names = sw.archive_CIF_list;
   std::vector<bool> exists(names.size(), false);
   bool any = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    exists[i] = Tabrix_Shell::test_file_exist(names[i], "out");
+    exists[i] = Tabrix_Screen::test_file_exist(names[i], "out");
     any = any || exists[i];
   }
   if (!any) {
     write_info("");
     write_info("CIF files does not exist. Program will be stopped !");
     write_info("");
-    Tabrix_Shell::end_program(1);
+    Tabrix_Screen::end_program(1);
   }
   const std::string structure = trim(names.front());
   // The structure CIF is read before anything is written: a file without lines leaves no archive behind.
@@ -340,7 +342,7 @@ void assemble() {
 }  // namespace
 
 std::string archive_file_name() {
-  return Tabrix_Shell::switches.include_HKL_file ? "tabrix_archive_hkl.cif" : "tabrix_archive.cif";
+  return Tabrix_Settings::switches.include_HKL_file ? "tabrix_archive_hkl.cif" : "tabrix_archive.cif";
 }
 
 std::string experiment_date_text(std::string_view folder) {

@@ -1,3 +1,4 @@
+// The archive's loops written from the current structure, so they match the structure CIF column for column.
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
 
 #include <algorithm>
@@ -7,20 +8,20 @@
 #include <optional>
 
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Archive_Loops {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Names = std::vector<std::string>;
 
 std::string lower(std::string_view s) { return vx::rt::lower(std::string(s)); }
@@ -355,7 +356,7 @@ void write_archive_loops(std::string_view structure_CIF, std::string_view sample
   const std::string name = vx::rt::trim(structure_CIF);
   Archive out;
   const std::optional<std::vector<std::string>> lines = read_lines(name);
-  if (!lines) Tabrix_Shell::test_file_exist(name, "out");
+  if (!lines) Tabrix_Screen::test_file_exist(name, "out");
   for (const Loop& loop : lines ? read_loops(*lines) : std::vector<Loop>{}) {
     const Loop_Kind* k = kind_of(loop);
     if (k == nullptr) continue;
@@ -388,7 +389,7 @@ void write_archive_loops(std::string_view structure_CIF, std::string_view sample
 
 void report_archive_written() {
   if (archive_screen_output) write_info("");
-  write_info(Tabrix_Shell::switches.include_HKL_file ? "   >>> TABRIX_ARCHIVE_hkl.cif file has been created."
+  write_info(Tabrix_Settings::switches.include_HKL_file ? "   >>> TABRIX_ARCHIVE_hkl.cif file has been created."
                                                      : "   >>> TABRIX_ARCHIVE.cif file has been created.");
   write_info("");
   if (vx::rt::trim(Tabrix_CIF_Archive_Fields::CIF_archive_fields.Flack) != "?") {

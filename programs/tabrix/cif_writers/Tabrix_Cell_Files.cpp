@@ -1,3 +1,4 @@
+// Lets the current structure travel to the cell-drawing programs without retyping it.
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 
 #include <cmath>
@@ -6,8 +7,11 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
@@ -15,10 +19,8 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Cell_Files {
@@ -26,7 +28,7 @@ namespace Tabrix_Cell_Files {
 namespace {
 
 namespace CD = Tabrix_Crystal_Data;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 using Tabrix_Request_Helpers::framed;
 
@@ -148,7 +150,7 @@ std::vector<std::string> ACE_file_lines(std::string_view file_name) {
 }
 
 void CREATE_CEL_FROM_CIF() {
-  if (Tabrix_Shell::switches.debug_level_2) Tabrix_Debug::write_debug_line(" . routine : CREATE_CEL_FROM_CIF");
+  if (Tabrix_Debug::switches.debug_level_2) Tabrix_Debug::write_debug_line(" . routine : CREATE_CEL_FROM_CIF");
   write_cell_file(".CEL", Tabrix_Input_Files::input_files.cel_file_name, [](const std::string&) { return CEL_file_lines(); });
 }
 
@@ -162,9 +164,9 @@ void write_cell_metrics_file() {
   Tabrix_Cell::update_crystal_cell();
   const std::string name = "orvl_cell.out";
   // What the file holds is shown only when it was written whole.
-  if (int unit = Tabrix_Shell::open_result_unit(name); unit > 0) {
+  if (int unit = Tabrix_Screen::open_result_unit(name); unit > 0) {
     ORVL_Cell_Metrics::Write_Crystal_Cell(Tabrix_Cell::crystal_cell, unit);
-    if (Tabrix_Shell::commit_result_unit(unit, name) && (unit = vx::rt::free_unit()) > 0 &&
+    if (Tabrix_Screen::commit_result_unit(unit, name) && (unit = vx::rt::free_unit()) > 0 &&
         vx::rt::open(unit, name, {.status = "old", .action = "read"}).ok()) {
       std::string line;
       while (vx::rt::read_line(unit, line).ok()) {
@@ -186,7 +188,7 @@ void run_write_cell(const std::vector<std::string>& words) {
       if (w.size() >= 6 && w[4] == '_' && (w[5] == 'A' || w[5] == 'C')) {
         Tabrix_Settings::settings.cartesian_frame_type = std::string(1, w[5]);
         Tabrix_Settings::settings.cartesian_frame_axis = w[5] == 'A' ? "a // x" : "c // x";
-        Tabrix_Cell::cartesian_frame = std::string(1, w[5]);
+        Tabrix_Unit_Cell::set_cartesian_frame(std::string(1, w[5]));
       }
     }
   }

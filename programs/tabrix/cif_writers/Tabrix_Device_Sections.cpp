@@ -1,3 +1,4 @@
+// Each diffractometer's fixed texts written from one table, so a new instrument is one more entry.
 #include "cif_writers/Tabrix_Device_Sections.hpp"
 
 #include <array>
@@ -5,16 +6,16 @@
 #include <utility>
 
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Device_Sections {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace S = Tabrix_Settings;
 
 struct Word_Row {

@@ -1,26 +1,28 @@
+// Embeds the refinement's own files, so that the archive CIF alone reproduces the refinement.
 #include "cif_writers/Tabrix_Embedded_SHELX.hpp"
 
 #include <fstream>
 
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Embedded_SHELX {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 // The file as typed or in another letter case; "" when it is missing, which is then said.
 std::string existing(const std::string& name) {
   const std::string found = Tabrix_File_Names::resolve_file_name(name);
-  if (found.empty()) Tabrix_Shell::test_file_exist(name, "out");
+  if (found.empty()) Tabrix_Screen::test_file_exist(name, "out");
   return found;
 }
 
@@ -63,7 +65,7 @@ void embed_SHELX_files(std::string_view structure_CIF, std::vector<std::string>&
   const std::string hkl_name = SHELX_file_name(structure_CIF, "hkl");
   const std::string res = existing(res_name);
   if (res.empty()) return;
-  const bool with_hkl = Tabrix_Shell::switches.include_HKL_file;
+  const bool with_hkl = Tabrix_Settings::switches.include_HKL_file;
   const Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
   const std::string dots = std::string("#").append(79, '.');
   std::vector<std::string>& out = archive;

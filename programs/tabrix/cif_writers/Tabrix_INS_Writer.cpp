@@ -1,16 +1,18 @@
+// Hands the current structure to SHELXL, with the card layouts every SHELX writer shares kept here.
 #include "cif_writers/Tabrix_INS_Writer.hpp"
 
 #include <algorithm>
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_File_Names.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -143,9 +145,9 @@ bool create_INS_file(std::string_view input_name, std::string_view input_type) {
   lines.emplace_back("HKLF  4");
   lines.emplace_back("END");
   if (!Tabrix_Powder_Pattern::write_whole_file(name, lines)) return false;
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(std::string("   >> ").append(name).append(" file has been created."));
-  Tabrix_Shell::write_info("");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info(std::string("   >> ").append(name).append(" file has been created."));
+  Tabrix_Screen::write_info("");
   return true;
 }
 

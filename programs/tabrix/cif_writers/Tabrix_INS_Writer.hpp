@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Tabrix_INS_Writer {

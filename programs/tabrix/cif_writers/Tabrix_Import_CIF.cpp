@@ -1,3 +1,4 @@
+// Writes the experiment CIF the collection software would, so the archive can be completed from it.
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 
 #include <algorithm>
@@ -8,26 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "reflections/Tabrix_Reflection_Import.hpp"
-#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Import_CIF {
@@ -37,7 +38,7 @@ namespace {
 namespace EF = Tabrix_Experiment_Files;
 using Tabrix_CIF_Output::write_CIF_file;
 using Tabrix_CIF_Output::write_CIF_line;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 const std::string Separator_Line = std::string("#").append(76, '-').append("#");
 const std::string Empty_Framed_Line = std::string("#").append(76, ' ').append("#");
@@ -185,11 +186,11 @@ bool write_import_CIF_header() {
   const EF::P4P_Record& p = EF::P4P_record;
   const EF::Abs_Listing& abs = EF::abs_listing;
   const EF::Scan_Table& scans = EF::scan_table;
-  const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   const Import_Record& r = import_record;
   raw_line("");
   raw_line(Separator_Line);
-  write_framed_line_centred(std::string("CIF file created by TABRIX (").append(trim(Tabrix_Shell::program_version)).append(")"));
+  write_framed_line_centred(std::string("CIF file created by TABRIX (").append(trim(Tabrix_Screen::program_version)).append(")"));
   raw_line(Separator_Line);
   raw_line(Empty_Framed_Line);
   framed(std::string("Experimenter          : ").append(trim(s.USER_first_name)).append(" ").append(name_case(s.USER_name)));
@@ -257,7 +258,7 @@ bool write_import_CIF_header() {
     framed(std::string(" . HKL file (").append(program).append(" ").append(version).append("): ").append(hkl));
   }
   const std::string abs_name = trim(abs.abs_file_name);
-  if (!abs_name.empty() && Tabrix_Shell::test_file_exist(abs_name, "no_out")) {
+  if (!abs_name.empty() && Tabrix_Screen::test_file_exist(abs_name, "no_out")) {
     framed(std::string(" . ABS file (").append(program).append(" ").append(version).append("): ").append(abs_name));
   }
   raw_line(Empty_Framed_Line);
@@ -301,7 +302,7 @@ bool create_CIF_P4P_import(std::string_view mode) {
   }
   if (m == "P4P") {
     const vx::rt::IoStatus st = Tabrix_CIF_Output::commit_channel_file();
-    if (!st.ok()) Tabrix_Shell::write_file_error("P4P.cif", false, Staged_Output::Cause(st));
+    if (!st.ok()) Tabrix_Screen::write_file_error("P4P.cif", false, Staged_Output::Cause(st));
     Tabrix_CIF_Output::return_CIF_channel();
     return st.ok();
   }
@@ -311,7 +312,7 @@ bool create_CIF_P4P_import(std::string_view mode) {
 }
 
 void read_P4P_and_write_P4P_CIF() {
-  EF::read_P4P(Tabrix_Shell::switches.p4p_file_name);
+  EF::read_P4P(Tabrix_Settings::switches.p4p_file_name);
   if (EF::P4P_record.read_success) create_CIF_P4P_import("P4P");
 }
 
@@ -337,20 +338,20 @@ void fail_import(std::string_view why, const vx::rt::IoStatus& failure = {}) {
   if (failure.error()) l.append(" (").append(Staged_Output::Cause(failure)).append(")");
   write_info(l.append(". !!"));
   write_info("");
-  Tabrix_Shell::end_program(1);
+  Tabrix_Screen::end_program(1);
 }
 
 void import_steps() {
   namespace RI = Tabrix_Reflection_Import;
-  Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   EF::abs_listing.abs_file_name = trim(sw.import_ABS_file_name);
   EF::abs_listing.TWINABS_mode = sw.TWINABS_file;
   EF::read_P4P(sw.p4p_file_name);
-  if (!EF::P4P_record.read_success) Tabrix_Shell::end_program(1);
+  if (!EF::P4P_record.read_success) Tabrix_Screen::end_program(1);
   sw.p4p_file_name = EF::P4P_record.P4P_file_name;
   const std::string formula = trim(EF::P4P_record.chemical_formula);
   if (!formula.empty() && formula[0] != '?') {
-    if (Tabrix_Argument_Parsers::decode_chem_string(formula, Tabrix_Shell::count_words(formula)) &&
+    if (Tabrix_Argument_Parsers::decode_chem_string(formula, Tabrix_Screen::count_words(formula)) &&
         Tabrix_Chemistry::atomic_identification()) {
       Tabrix_Chemistry::molecular_weight();
       Tabrix_CIF_Blocks::CIF_block_values.formula_weight = Tabrix_Chemistry::chemistry.formula_weight;
@@ -361,7 +362,7 @@ void import_steps() {
     RI::READ_SHELX_HKL("cos");
     if (!Tabrix_Data_Stores::HKL_file_state.dir_cos) EF::READ_SADABS_FILE();
   } else {
-    if (!Tabrix_Shell::test_file_exist(raw, "out")) fail_import("The RAW file is missing:");
+    if (!Tabrix_Screen::test_file_exist(raw, "out")) fail_import("The RAW file is missing:");
     Tabrix_Data_Stores::HKL_file_state.dir_cos = true;
   }
   EF::READ_LS_FILES();
@@ -369,7 +370,7 @@ void import_steps() {
   const std::string work(Import_Work_Name);
   const std::uintmax_t head = size_of(work);
   RI::import_CIF_file_name = work;
-  const bool refused_before = Tabrix_Shell::path_refused;
+  const bool refused_before = Tabrix_Screen::path_refused;
   if (raw.empty()) {
     RI::READ_SHELX_HKL("data");
   } else {
@@ -379,9 +380,9 @@ void import_steps() {
   RI::import_CIF_file_name = "import.cif";
   if (size_of(work) <= head) {
     // A write that failed has been said with its cause by the writer.
-    if (!refused_before && Tabrix_Shell::path_refused) {
+    if (!refused_before && Tabrix_Screen::path_refused) {
       give_up_import();
-      Tabrix_Shell::end_program(1);
+      Tabrix_Screen::end_program(1);
     }
     fail_import("The reflections could not be added:");
   }
@@ -408,13 +409,13 @@ void run_P4P_import() {
   write_info("    >>> import.cif file has been created.");
   write_info("");
   // The log of a completed import is not kept; a failed one keeps it for the user to read.
-  int& log = Tabrix_Shell::log_unit;
+  int& log = Tabrix_Screen::log_unit;
   if (log > 0) {
     const int unit = log;
     log = 0;
     if (vx::rt::close(unit).ok()) vx::rt::remove_file("tabrix.log");
   }
-  Tabrix_Shell::end_program(0);
+  Tabrix_Screen::end_program(0);
 }
 
 }  // namespace Tabrix_Import_CIF

@@ -1,11 +1,12 @@
+// Sets moiety formulas as readers of the report expect them, with counts lowered as subscripts.
 #include "cif_writers/Tabrix_Moiety_Text.hpp"
 
 #include <vector>
 
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 
 namespace Tabrix_Moiety_Text {
 
@@ -24,15 +25,15 @@ Markup markup_of(std::string_view kind) {
 }
 
 void warn(std::string_view what, std::string_view formula) {
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(std::string("  !! Moiety formula ").append(what).append(": ").append(vx::rt::trim(formula)));
-  Tabrix_Shell::write_info("");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info(std::string("  !! Moiety formula ").append(what).append(": ").append(vx::rt::trim(formula)));
+  Tabrix_Screen::write_info("");
 }
 
 }  // namespace
 
 std::string transf_moiety_string(std::string_view kind, std::string_view formula) {
-  if (Tabrix_Shell::switches.debug_level_3) {
+  if (Tabrix_Debug::switches.debug_level_3) {
     Tabrix_Debug::write_debug_routine_name(
         3, std::string("transf_moiety_string (").append(vx::rt::trim(formula)).append(")"));
   }

@@ -1,3 +1,4 @@
+// Saves the structure so that a later session, or TIDY, starts from it without retyping it.
 #include "cif_writers/Tabrix_QVL_TIDY_Files.hpp"
 
 #include <array>
@@ -5,13 +6,13 @@
 
 #include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -37,9 +38,9 @@ std::string right6(std::string_view text) {
 
 bool write_and_report(const std::string& name, const std::vector<std::string>& lines) {
   if (!Tabrix_Powder_Pattern::write_whole_file(name, lines)) return false;
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(std::string("   >> ").append(name).append(" file has been created."));
-  Tabrix_Shell::write_info("");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info(std::string("   >> ").append(name).append(" file has been created."));
+  Tabrix_Screen::write_info("");
   return true;
 }
 

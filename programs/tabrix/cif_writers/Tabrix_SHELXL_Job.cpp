@@ -1,3 +1,4 @@
+// Starts the first refinement of a solved structure with the cell and instructions a user would type.
 #include "cif_writers/Tabrix_SHELXL_Job.hpp"
 
 #include <array>
@@ -5,7 +6,8 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
@@ -14,17 +16,16 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Tabrix_SHELXL_Job {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace IF = Tabrix_Input_Files;
 
 constexpr std::string_view CIF_Name = "struct.cif";
@@ -38,7 +39,7 @@ std::string answer() {
   std::string line;
   if (vx::rt::read_line(Keyboard, line).code != 0) {
     write_info(" => End of the keyboard input: the program is stopped.");
-    Tabrix_Shell::end_program(1);
+    Tabrix_Screen::end_program(1);
   }
   return line;
 }
@@ -227,7 +228,7 @@ bool create_INS_file_from_solve() {
         std::string()}) {
     write_info(l, static_cast<int>(l.size()));
   }
-  if (!Tabrix_Shell::test_file_exist(CIF_Name, "out")) return false;
+  if (!Tabrix_Screen::test_file_exist(CIF_Name, "out")) return false;
   write_info("");
   write_info(std::string("  . CIF file : ").append(CIF_Name));
 

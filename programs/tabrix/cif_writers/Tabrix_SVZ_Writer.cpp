@@ -1,3 +1,4 @@
+// Lets the 3-D viewer show the current structure with bonds drawn by element rules.
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
 
 #include <algorithm>
@@ -8,25 +9,25 @@
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Connectivity.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_File_Names.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_SVZ_Writer {
 
 namespace {
 
 namespace CD = Tabrix_Crystal_Data;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 // Each group: the first symbol, then runs of second symbols each ended by its maximum distance.
 struct Rule_Group {

@@ -1,3 +1,4 @@
+// Prepares each structure-solution program's input from the one cell, group and content the calculator holds.
 #include "cif_writers/Tabrix_Solve_Inputs.hpp"
 
 #include <array>
@@ -6,16 +7,16 @@
 #include "cif_writers/Tabrix_Structure_CIF.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
@@ -27,7 +28,7 @@ namespace {
 namespace CD = Tabrix_Crystal_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace IW = Tabrix_INS_Writer;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 using vx::rt::trim;
 
@@ -207,7 +208,7 @@ void create_solve_input_files() {
 }
 
 void run_create_solve() {
-  CD::Crystal_Data& d = CD::crystal_data;
+  const CD::Crystal_Data& d = CD::crystal_data;
   if (!d.CHEM_defined) {
     framed("  !! Chemical formula is missing !!");
     return;

@@ -1,3 +1,4 @@
+// The small CIFs other programs read beside a job, written from the current structure so they agree.
 #include "cif_writers/Tabrix_Structure_CIF.hpp"
 
 #include <algorithm>
@@ -5,23 +6,23 @@
 #include <cmath>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
-#include "Staged_Output.hpp"
 #include "rt/clock.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Structure_CIF {
@@ -30,7 +31,7 @@ namespace {
 
 namespace CD = Tabrix_Crystal_Data;
 namespace CO = Tabrix_CIF_Output;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 using vx::rt::trim;
 
@@ -105,7 +106,7 @@ bool create_CIF_file_for_PYMOL() {
     write_info(std::string("   >> ").append(name).append(" CIF file for Pymol has been created."));
   } else {
     // The run ends with status 1.
-    Tabrix_Shell::write_file_error(name, !opened, Staged_Output::Cause(st));
+    Tabrix_Screen::write_file_error(name, !opened, Staged_Output::Cause(st));
   }
   write_info("");
   return ok;

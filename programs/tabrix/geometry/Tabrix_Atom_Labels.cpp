@@ -1,23 +1,24 @@
+// Resolves the "_$n" labels of SHELX-style geometry so angles can name atoms moved by an operator.
 #include "geometry/Tabrix_Atom_Labels.hpp"
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Atom_Labels {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace GR = Tabrix_Geometry_Requests;
 
@@ -97,7 +98,7 @@ void get_label_atom_coord(std::string_view kind, int request, int atom, int& ato
 }
 
 float angle_calculation(const Point& A, const Point& B, const Point& C, const Point& D) {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "angle_calculation");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "angle_calculation");
   const bool three = D[0] < -98.f && D[1] < -98.f && D[2] < -98.f;
   float d1 = 0.f, d2 = 0.f, s = 0.f;
   Tabrix_Metric::fract_distance(A, B, d1);

@@ -1,3 +1,4 @@
+// Groups the bonds of the last connectivity run so that unusual lengths per pair of species stand out.
 #include "geometry/Tabrix_Bond_Distributions.hpp"
 
 #include <algorithm>
@@ -9,13 +10,12 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
 
 namespace Tabrix_Bond_Distributions {
 
 void calc_PDB(const ORVL_Atoms::Atom_List& atoms, float d_max, int unit) {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "calc_PDB");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "calc_PDB");
   const int n_atoms = std::min(atoms.Atom_Count, atoms.Atoms.size());
   if (n_atoms <= 0) return;
   const auto out = [unit](const std::string& line) { (void)vx::rt::write_line(unit, line); };

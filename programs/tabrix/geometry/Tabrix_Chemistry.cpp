@@ -1,3 +1,4 @@
+// The chemistry of the cell content, which densities, absorption and the CIF all take from here.
 #include "geometry/Tabrix_Chemistry.hpp"
 
 #include <algorithm>
@@ -9,12 +10,12 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "physdata/Tabrix_Absorption.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -24,7 +25,7 @@ namespace {
 
 namespace CD = Tabrix_Crystal_Data;
 namespace ET = Tabrix_Element_Table;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 // A value that would come of a division by zero shows as "?" at the right of its field.
 std::string unknown_field(int width) { return std::string(static_cast<std::size_t>(std::max(width - 1, 0)), ' ').append("?"); }
@@ -65,14 +66,14 @@ std::string formula_label(std::string_view symbol, float s) {
 }  // namespace
 
 bool atomic_identification() {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "atomic_identification");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "atomic_identification");
   ET::use_element_names();
   ET::use_element_properties();
-  CD::Crystal_Data& d = CD::crystal_data;
+  const CD::Crystal_Data& d = CD::crystal_data;
   size_results();
   for (std::size_t i = 0; i < d.species.size(); ++i) {
-    std::string& symbol = d.species[i].symbol;
-    symbol = vx::rt::trim(vx::rt::adjustl(symbol));
+    CD::set_species_symbol(i, vx::rt::trim(vx::rt::adjustl(d.species[i].symbol)));
+    const std::string& symbol = d.species[i].symbol;
     const int row = ET::find_element_row(symbol);
     if (row == 0) {
       write_info("");
@@ -121,7 +122,7 @@ void atomic_density_calculation() {
 
 void molecular_weight() {
   Tabrix_Debug::trace_routine("molecular_weight");
-  CD::Crystal_Data& d = CD::crystal_data;
+  const CD::Crystal_Data& d = CD::crystal_data;
   size_results();
   const bool out = Tabrix_Cell::on_screen;
   if (out) {
@@ -137,14 +138,17 @@ void molecular_weight() {
   int E = 0;
   bool E_known = true;  // the sum stays an integer: counts from contents over a small Z may not
   for (std::size_t i = 0; i < n; ++i) {
-    std::string& symbol = d.species[i].symbol;
-    const std::string t = vx::rt::trim(symbol);
-    if (t.size() == 2) symbol[1] = ORVL_Text_Tools::Lower_Case_Copy(symbol.substr(1, 1))[0];
+    if (vx::rt::trim(d.species[i].symbol).size() == 2) {
+      std::string second_lower = d.species[i].symbol;
+      second_lower[1] = ORVL_Text_Tools::Lower_Case_Copy(second_lower.substr(1, 1))[0];
+      CD::set_species_symbol(i, second_lower);
+    }
+    const std::string& symbol = d.species[i].symbol;
     if (d.CHEM_defined) {
       s[i] = d.species[i].formula_count;
     } else {
       s[i] = d.Z_unit != 0.f ? d.species[i].cell_content / d.Z_unit : 0.f;
-      d.species[i].formula_count = s[i];
+      CD::set_formula_count(i, s[i]);
     }
     labels[i] = formula_label(symbol, s[i]);
     // A species without an element adds nothing to the sums.
@@ -164,7 +168,7 @@ void molecular_weight() {
   if (n != 0) {
     std::string text;
     for (const std::string& label : labels) text.append(" ").append(vx::rt::trim(label));
-    d.molecule_formula = text.substr(0, std::min<std::size_t>(text.size(), 64));  // the text holds 64 characters
+    CD::set_molecule_formula(text.substr(0, std::min<std::size_t>(text.size(), 64)));  // the text holds 64 characters
   }
   Tabrix_CIF_Blocks::CIF_block_values.formula_weight = M;
   if (out) {
@@ -216,16 +220,13 @@ void density_calculation() {
 }
 
 void estimate_Z_and_cell_content() {
-  CD::Crystal_Data& d = CD::crystal_data;
   const float M = chemistry.formula_weight;
   // The number of formula units that gives 1.5 g/cm3, at least one.
   const float ratio = M > 0.f ? 0.90345f * cell_volume() / M : 0.f;
   const float Z = std::max(1.f, std::round(ratio));
-  d.Z_unit = Z;
-  for (CD::Species& s : d.species) s.cell_content = s.formula_count * Z;
+  CD::set_Z_unit(Z);
   Tabrix_Argument_Parsers::set_cell_content_string();
-  d.Z_defined = true;
-  d.Z_supposed = false;
+  CD::set_Z_known(true, false);
 }
 
 bool Z_from_sites(float& Z) {

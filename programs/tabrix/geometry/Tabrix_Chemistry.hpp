@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "model/Tabrix_Crystal_Data.hpp"
 
 namespace Tabrix_Chemistry {
 

@@ -1,9 +1,11 @@
+// Finds each atom's neighbours once, for the listings, the polyhedra and the bond distributions alike.
 #include "geometry/Tabrix_Connectivity.hpp"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "bond_valence/ORVL_Bond_Valence.hpp"
 #include "cells/ORVL_Atoms.hpp"
 #include "geometry/ORVL_Geometry_Calculations.hpp"
@@ -11,15 +13,14 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
-#include "Staged_Output.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -27,7 +28,7 @@ namespace Tabrix_Connectivity {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace CP = Tabrix_Connectivity_Polyhedron;
 namespace GR = Tabrix_Geometry_Requests;
@@ -36,7 +37,7 @@ namespace GR = Tabrix_Geometry_Requests;
 using Tabrix_Request_Helpers::framed;
 
 void trace3(std::string_view step) {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, step);
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, step);
 }
 
 // The distance file goes on every path, unless the setting keeps it.
@@ -62,7 +63,7 @@ bool bond_valence_failed() {
 
 void calcul_connectivity_atom() {
   GR::Conn_Request& c = GR::geometry_requests.conn;
-  std::vector<CD::Atom>& atoms = CD::crystal_data.atoms;
+  const std::vector<CD::Atom>& atoms = CD::crystal_data.atoms;
   if (c.shape || c.volume) {
     if (c.all) {
       for (const CD::Atom& a : atoms) {
@@ -117,9 +118,11 @@ void calcul_connectivity_atom() {
   ORVL_Atoms::Atom_List list;
   ORVL_Atoms::Allocate_Atom_List(static_cast<int>(atoms.size()), list);
   for (std::size_t i = 0; i < atoms.size(); ++i) {
-    CD::Atom& a = atoms[i];
+    const CD::Atom& a = atoms[i];
     const vx::rt::V3<float> x{a.coord[0], a.coord[1], a.coord[2]};
-    if (a.multiplicity <= 0) a.multiplicity = ORVL_Crystallographic_Symmetry::Position_Multiplicity(x, group);
+    if (a.multiplicity <= 0) {
+      CD::set_atom_multiplicity(i, ORVL_Crystallographic_Symmetry::Position_Multiplicity(x, group));
+    }
     ORVL_Atoms::Atom_Record& r = list.Atoms(static_cast<int>(i) + 1);
     r.Label = a.label;
     r.Chemical_Symbol = Tabrix_Chemistry::remove_ion_charge(a.type, &r.Charge);
@@ -133,7 +136,7 @@ void calcul_connectivity_atom() {
   if (const vx::rt::IoStatus st = Staged_Output::Open(Distance_Unit, Distance_File); !st.ok()) {
     framed(std::string(" ").append(Distance_File).append(" could not be created (").append(Staged_Output::Cause(st))
                .append(")"));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
     return;
   }
   const float d_max = Tabrix_Settings::settings.CONNECTIVITY_dmax;
@@ -154,7 +157,7 @@ void calcul_connectivity_atom() {
   }
   ORVL_Atoms::Release_Atom_List(list);
   // The report reads the distances back: a file cut short would give a wrong one.
-  if (!Tabrix_Shell::commit_result_unit(Distance_Unit, Distance_File)) return;
+  if (!Tabrix_Screen::commit_result_unit(Distance_Unit, Distance_File)) return;
   write_connectivity_report();
 }
 

@@ -1,9 +1,11 @@
+// Describes a coordination polyhedron by its shape and volume, beyond the plain neighbour list.
 #include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
 
 #include <cctype>
 #include <cmath>
 #include <string>
 
+#include "Staged_Output.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
@@ -11,16 +13,15 @@
 #include "geometry/Tabrix_Neighbour_Search.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
-#include "Staged_Output.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -28,7 +29,7 @@ namespace Tabrix_Connectivity_Polyhedron {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 using vx::rt::V3;
@@ -242,7 +243,7 @@ void calcul_connect() {
     } else {
       write_info(std::string("   > ").append(name).append(" for SHAPE could not be written (")
                      .append(Staged_Output::Cause(st)).append(")."));
-      Tabrix_Shell::path_refused = true;
+      Tabrix_Screen::path_refused = true;
     }
     write_info("");
   }

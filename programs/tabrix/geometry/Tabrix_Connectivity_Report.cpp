@@ -1,3 +1,4 @@
+// Writes the connectivity results on screen, in the log and in the CIF from one pass, so they cannot disagree.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -8,21 +9,21 @@
 #include "geometry/Tabrix_Connectivity.hpp"
 #include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Connectivity {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace GR = Tabrix_Geometry_Requests;
 
@@ -246,7 +247,7 @@ void bond_distributions(Report& r) {
   const float d_min = Tabrix_Settings::settings.CONNECTIVITY_dmin, d_max = Tabrix_Settings::settings.CONNECTIVITY_dmax;
   const std::size_t start = find_line(r, "{--- BONDS DISTRIBUTIONS");
   if (start == r.lines.size()) return;
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "bond distributions");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "bond distributions");
   write_info("");
   write_info(r.lines[start]);
   write_info("");
@@ -297,7 +298,7 @@ void bond_distributions(Report& r) {
 void bond_valence(Report& r) {
   const std::size_t start = find_line(r, "{--- BOND-VALENCE");
   if (start == r.lines.size()) return;
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "bond valence");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "bond valence");
   write_info(r.lines[start]);
   write_info("");
   const std::string centre = up(GR::geometry_requests.conn.atom);
@@ -475,7 +476,7 @@ void write_connectivity_report() {
     write_info(std::string("    !! ").append(vx::rt::trim(c.excluded)).append(" atoms are excluded from listing !!"));
     write_info("");
   }
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "Atom connectivity");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "Atom connectivity");
   Report r;
   {
     const int unit = vx::rt::free_unit();

@@ -1,3 +1,4 @@
+// The crystal's size as the absorption correction and the CIF need it, from the dimensions typed.
 #include "geometry/Tabrix_Crystal_Size.hpp"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Crystal_Size {
 
@@ -20,6 +21,8 @@ void write_crystal_CIF_block() {
 }
 
 }  // namespace
+
+void reset_crystal_size() { crystal_size = Crystal_Size{}; }
 
 void get_crystal_size_min_max() {
   Tabrix_Debug::trace_routine("get_crystal_size_min_max");
@@ -36,7 +39,7 @@ void get_crystal_size_min_max() {
 
 void crystal_volume_calculation(std::string_view mode) {
   Tabrix_Debug::trace_routine("crystal_volume_calculation");
-  using Tabrix_Shell::write_info;
+  using Tabrix_Screen::write_info;
   const bool out = vx::rt::lower(vx::rt::adjustl(mode)).substr(0, 3) == "out";
   Crystal_Size& s = crystal_size;
   if (out) {

@@ -14,6 +14,9 @@ struct Crystal_Size {
 };
 inline Crystal_Size crystal_size;
 
+// No crystal measured: the start of a session.
+void reset_crystal_size();
+
 void get_crystal_size_min_max();
 // Sets the volume and the radius; mode "out..." (any case) lists them.
 void crystal_volume_calculation(std::string_view mode);

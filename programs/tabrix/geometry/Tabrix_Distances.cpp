@@ -1,3 +1,4 @@
+// Distances between atoms, with the new-atom forms that place hydrogen or dummy atoms for the user.
 #include "geometry/Tabrix_Distances.hpp"
 
 #include <cmath>
@@ -7,20 +8,20 @@
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Neighbour_Search.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Distances {
 
 namespace {
 
 using Tabrix_Metric::Point;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace GR = Tabrix_Geometry_Requests;
 

@@ -1,3 +1,4 @@
+// Small numeric tools at the prompt for users who check a matrix or a root by hand.
 #include "geometry/Tabrix_Matrix_Product.hpp"
 
 #include <algorithm>
@@ -7,14 +8,14 @@
 
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "rt/io.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Matrix_Product {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 Matrix3 ask_matrix(int number) {
   const std::string n = std::to_string(number);
@@ -22,7 +23,7 @@ Matrix3 ask_matrix(int number) {
     write_info("");
     write_info(std::string("  > Enter matrix #").append(n).append(" components (m11 m12 m13 ... m33):  "));
     Matrix3 m{};
-    if (read_matrix(Tabrix_Shell::read_keyboard_line(), m)) return m;
+    if (read_matrix(Tabrix_Screen::read_keyboard_line(), m)) return m;
     write_info("");
     write_info(std::string("  ... bad input for matrix #").append(n).append(" !!! "));
   }

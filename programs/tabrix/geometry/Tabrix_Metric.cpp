@@ -1,3 +1,4 @@
+// Distances and products of fractional vectors through the metric of the current cell.
 #include "geometry/Tabrix_Metric.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Walks every image of every atom once, so distance, connectivity and polyhedron searches share one result.
 #include "geometry/Tabrix_Neighbour_Search.hpp"
 
 #include <algorithm>

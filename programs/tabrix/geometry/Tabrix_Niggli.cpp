@@ -1,3 +1,4 @@
+// Reduces the cell so that cells of the same lattice from different programs can be compared.
 #include "geometry/Tabrix_Niggli.hpp"
 
 #include <cmath>
@@ -7,15 +8,15 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 
 namespace Tabrix_Niggli {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 constexpr float eps = 0.1f;
 
 void write_parameters() {

@@ -1,3 +1,4 @@
+// The scattering variables of reflections, which the lists, the patterns and the searches all need.
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 
 #include <algorithm>
@@ -7,13 +8,13 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
@@ -21,7 +22,7 @@ namespace Tabrix_Reflection_Geometry {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 constexpr float Pi = 3.1415927f, Four_Pi = 12.566371f, Deg = 180.f / Pi;
 
@@ -215,7 +216,7 @@ void calcul_theta(int count) {
     write_info("");
     return;
   }
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "CALCUL_Q for all reflections");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "CALCUL_Q for all reflections");
   if (Tabrix_Cell::current_cell.volume < 0.1f) Tabrix_Cell::volume_calculation("no_out");
   calcul_reciprocal_cell();
   Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;

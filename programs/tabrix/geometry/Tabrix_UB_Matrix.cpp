@@ -1,3 +1,4 @@
+// Recovers the direct and reciprocal cells from an orientation matrix, so a diffractometer's UB can be checked.
 #include <array>
 #include <cmath>
 #include <string>
@@ -9,8 +10,8 @@
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Cell {
 
@@ -35,7 +36,7 @@ void cells_of_UB(vx::rt::FVec<float, 6>& direct, vx::rt::FVec<float, 6>& recipro
 }  // namespace
 
 void write_UB_matrix() {
-  using Tabrix_Shell::write_info;
+  using Tabrix_Screen::write_info;
   Tabrix_Debug::trace_routine("write_UB_matrix");
   const char* rows[3] = {"  UB_matrix 11 12 13: ", "  UB_matrix 21 22 23: ", "  UB_matrix 31 32 33: "};
   for (int i = 1; i <= 3; ++i) {
@@ -62,14 +63,7 @@ void write_UB_matrix() {
   for (float x : cell) {
     if (!std::isfinite(x) || !(x > 0.f)) return;
   }
-  Current_Cell& k = current_cell;
-  k.a = cell[0];
-  k.b = cell[1];
-  k.c = cell[2];
-  k.alpha = cell[3];
-  k.beta = cell[4];
-  k.gamma = cell[5];
-  cell_known = true;
+  set_cell(cell);
 }
 
 }  // namespace Tabrix_Cell

@@ -1,3 +1,4 @@
+// The program's self-description kept apart from the banner code, as it changes with each release.
 #include <string_view>
 
 #include "help/Tabrix_Banner.hpp"

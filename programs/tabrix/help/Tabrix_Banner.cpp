@@ -1,8 +1,9 @@
+// One banner and one CIF header for every output, so files and screens name the program alike.
 #include "help/Tabrix_Banner.hpp"
 
 #include <string>
 
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Banner {
 
@@ -15,7 +16,7 @@ void write_row(const std::string& content) {
   row.append(content.substr(0, std::min<std::size_t>(content.size(), Frame_Width)));
   row.append(static_cast<std::size_t>(Frame_Width) - std::min<std::size_t>(content.size(), Frame_Width), ' ');
   row.push_back('*');
-  Tabrix_Shell::write_info(row);
+  Tabrix_Screen::write_info(row);
 }
 
 }  // namespace
@@ -27,10 +28,10 @@ void set_banner_lines() {
   banner_lines[2] = "RAVIDAVEVADARIVO DOREVEZAROZU";
   banner_lines[5] = "The Vardex Viduv developers";
   banner_lines[6] = "(Vardex Viduv crystallography laboratories)";
-  banner_lines[7] = Tabrix_Shell::program_version.substr(0, std::min<std::size_t>(16, Tabrix_Shell::program_version.size()));
+  banner_lines[7] = Tabrix_Screen::program_version.substr(0, std::min<std::size_t>(16, Tabrix_Screen::program_version.size()));
   banner_lines[9] = "[with the crystallographic library Orvalib and its authors]";
-  banner_lines[12] = std::string("contact  : ").append(vx::rt::trim(Tabrix_Shell::program_contact));
-  banner_lines[13] = std::string("Web site : ").append(vx::rt::trim(Tabrix_Shell::program_web_address));
+  banner_lines[12] = std::string("contact  : ").append(vx::rt::trim(Tabrix_Screen::program_contact));
+  banner_lines[13] = std::string("Web site : ").append(vx::rt::trim(Tabrix_Screen::program_web_address));
   banner_lines[15] = stars;
   banner_lines[16] = " ";
   banner_star_line = std::string("    ").append(65, '*');
@@ -50,7 +51,7 @@ void set_CIF_header_lines() {
   CIF_header_lines[0] = rule;
   CIF_header_lines[1] = line2;
   CIF_header_lines[2] = line3;
-  CIF_header_lines[3] = std::string("#").append(16, ' ').append(vx::rt::trim(Tabrix_Shell::program_web_address)).append(7, ' ').append("#");
+  CIF_header_lines[3] = std::string("#").append(16, ' ').append(vx::rt::trim(Tabrix_Screen::program_web_address)).append(7, ' ').append("#");
   CIF_header_lines[4] = rule;
 }
 
@@ -66,11 +67,11 @@ void write_framed_line(std::string_view text) { write_row(vx::rt::trim(text)); }
 void write_manual_header() {
   set_banner_lines();
   set_CIF_header_lines();
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(banner_star_line.trimmed());
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info(banner_star_line.trimmed());
   for (int i = 2; i <= 15; ++i) write_framed_centred_line(banner_lines[static_cast<std::size_t>(i - 1)].view());
-  Tabrix_Shell::write_info(banner_star_line.trimmed());
-  Tabrix_Shell::write_info("");
+  Tabrix_Screen::write_info(banner_star_line.trimmed());
+  Tabrix_Screen::write_info("");
 }
 
 }  // namespace Tabrix_Banner

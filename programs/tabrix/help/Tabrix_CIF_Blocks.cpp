@@ -1,20 +1,21 @@
+// The CIF blocks the calculations add, each written where its values are known.
 #include "help/Tabrix_CIF_Blocks.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "Staged_Output.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
-#include "Staged_Output.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
@@ -493,9 +494,9 @@ void hkl_data() {
 void p4p() {
   // Written through its work file, put under its name by its writer once whole.
   if (const vx::rt::IoStatus st = Tabrix_CIF_Output::open_channel_file("P4P.cif"); !st.ok()) {
-    Tabrix_Shell::write_info(std::string(" => P4P.cif cannot be created (").append(Staged_Output::Cause(st))
+    Tabrix_Screen::write_info(std::string(" => P4P.cif cannot be created (").append(Staged_Output::Cause(st))
                                  .append("). Program will be stopped."));
-    Tabrix_Shell::end_program(1);
+    Tabrix_Screen::end_program(1);
     return;
   }
   Tabrix_Banner::set_CIF_header_lines();

@@ -1,3 +1,4 @@
+// Collects the results of a session into one CIF file, so they can be pasted into a publication.
 #include "help/Tabrix_CIF_Output.hpp"
 
 #include <cmath>
@@ -5,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "cif_writers/Tabrix_Author_Blocks.hpp"
 #include "cif_writers/Tabrix_Device_Sections.hpp"
 #include "geometry/Tabrix_Cell.hpp"
@@ -12,15 +14,14 @@
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "Staged_Output.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_CIF_Output {
 
@@ -54,7 +55,7 @@ void lose_tabrix_cif(const vx::rt::IoStatus& st) {
   CIF_result_lost = true;
   block_names.on_tabrix_cif = false;
   channel_holds_tabrix_cif = false;
-  Tabrix_Shell::write_file_error("tabrix.cif", false, Staged_Output::Cause(st));
+  Tabrix_Screen::write_file_error("tabrix.cif", false, Staged_Output::Cause(st));
   close_CIF_request();
 }
 
@@ -74,8 +75,8 @@ void put_CIF_line(const std::string& t) {
       channel_file_loss = st;
       return;
     }
-    Tabrix_Shell::write_info(" => The CIF file does not take the CIF lines any more.");
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::write_info(" => The CIF file does not take the CIF lines any more.");
+    Tabrix_Screen::path_refused = true;
     vx::rt::close(CIF_channel);
     CIF_channel = 0;
   }
@@ -184,8 +185,8 @@ void open_CIF_result_file() {
   }
   bool begun = false;
   if (!open_tabrix_cif(begun)) {
-    Tabrix_Shell::write_info(" => tabrix.cif cannot be created: the results are not written in CIF form.");
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::write_info(" => tabrix.cif cannot be created: the results are not written in CIF form.");
+    Tabrix_Screen::path_refused = true;
     return;
   }
   Tabrix_Batch::keyword_requests.emplace("ACTA");
@@ -263,15 +264,15 @@ void return_CIF_channel() {
   if (!channel_file.empty()) {
     const std::string name = channel_file;
     if (const vx::rt::IoStatus st = commit_channel_file(); !st.ok()) {
-      Tabrix_Shell::write_file_error(name, false, Staged_Output::Cause(st));
+      Tabrix_Screen::write_file_error(name, false, Staged_Output::Cause(st));
     }
   }
   close_CIF_result_file();
   if (!ACTA_on()) return;
   bool begun = false;
   if (!open_tabrix_cif(begun)) {
-    Tabrix_Shell::write_info(" => tabrix.cif cannot be reopened: the results are not written in CIF form.");
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::write_info(" => tabrix.cif cannot be reopened: the results are not written in CIF form.");
+    Tabrix_Screen::path_refused = true;
     return;
   }
   if (begun) {
@@ -380,13 +381,13 @@ std::string verif_CIF_character(std::string_view text) {
 
 void check_CIF_input_file(std::string_view name) {
   Tabrix_Debug::trace_routine(std::string("check_CIF_input_file (").append(vx::rt::trim(name)).append(")"));
-  using Tabrix_Shell::write_info;
+  using Tabrix_Screen::write_info;
   if (is_archive_CIF_name(name)) {
     Tabrix_Batch::keyword_requests.emplace("ACTA");
     Tabrix_Device_Sections::completing_archive = true;
   }
   if (!ACTA_on()) return;
-  Tabrix_Shell::switches.create_CIF_PYMOL = false;
+  Tabrix_Settings::switches.create_CIF_PYMOL = false;
   const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
   const char* reference = d.APEX ? "REF_APEX" : d.X2S ? "REF_X2S" : d.D8V_CU ? "REF_D8V_CU" : d.D8V_MO ? "REF_D8V_MO"
                           : d.KCCD ? "REF_KCCD" : nullptr;
@@ -395,9 +396,9 @@ void check_CIF_input_file(std::string_view name) {
     write_info("");
     write_info(std::string(" Error opening ").append(file).append(" file. Program will be stopped."));
     write_info("");
-    Tabrix_Shell::end_program(1);
+    Tabrix_Screen::end_program(1);
   };
-  const char* archive = Tabrix_Shell::switches.include_HKL_file ? "archive_tabrix_hkl.cif" : "archive_tabrix.cif";
+  const char* archive = Tabrix_Settings::switches.include_HKL_file ? "archive_tabrix_hkl.cif" : "archive_tabrix.cif";
   int unit = vx::rt::free_unit();
   // Made when it is missing; an existing archive keeps what it holds.
   if (unit < 0 || vx::rt::open(unit, archive, {.status = "unknown", .action = "readwrite", .position = "append"}).error()) {

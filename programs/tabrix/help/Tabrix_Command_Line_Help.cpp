@@ -1,3 +1,4 @@
+// Tells a user what the command line accepts, without starting a session.
 #include "help/Tabrix_Command_Line_Help.hpp"
 
 #include <string>
@@ -7,16 +8,16 @@
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
-#include "shell/Tabrix_Debug.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Command_Line_Help {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 const std::vector<std::vector<std::string_view>>& CLA_entries() {
   static const std::vector<std::vector<std::string_view>> entries = {
@@ -74,11 +75,11 @@ const std::vector<std::vector<std::string_view>>& CLA_entries() {
 // afterwards and says where the lines are.
 void documentation_file(std::string_view file, bool from_menu, void (*body)(), std::string_view stored_line,
                         bool two_empty_lines) {
-  Tabrix_Shell::attach_log(file, false);
+  Tabrix_Screen::attach_log(file, false);
   Tabrix_Banner::write_manual_header();
   body();
   // From the menu the file takes its name before the note says it is stored.
-  const bool stored = !from_menu || Tabrix_Shell::attach_log("tabrix.log", true);
+  const bool stored = !from_menu || Tabrix_Screen::attach_log("tabrix.log", true);
   write_info("");
   if (two_empty_lines) write_info("");
   if (stored) write_info(stored_line);
@@ -115,7 +116,7 @@ void write_version_info() {
     write_info(label.append(": ").append(vx::rt::trim(value)));
   };
   write_info("");
-  item("TABRIX version", Tabrix_Shell::program_version);
+  item("TABRIX version", Tabrix_Screen::program_version);
   item("Author", s.program_author);
   // The stamps of this build, made by the compiler that built it.
   item("Compilation date", std::string(__DATE__).append("  at ").append(__TIME__));
@@ -154,11 +155,11 @@ void write_help() {
     write_info("   TABRIX manual stored in TABRIX_manual.txt file. ");
     write_info("");
   }
-  Tabrix_Shell::end_program(0);
+  Tabrix_Screen::end_program(0);
 }
 
 void manual_file(bool from_menu) {
-  Tabrix_Shell::attach_log("tabrix_manual.txt", false);
+  Tabrix_Screen::attach_log("tabrix_manual.txt", false);
   Tabrix_Banner::write_manual_header();
   if (!from_menu) write_help();
   if (all_keywords_requested()) Tabrix_Keyword_Help::write_about();
@@ -168,7 +169,7 @@ void manual_file(bool from_menu) {
   write_info("     -----------------------------------------");
   write_info("");
   write_CLA_help();
-  const bool stored = Tabrix_Shell::attach_log("tabrix.log", true);
+  const bool stored = Tabrix_Screen::attach_log("tabrix.log", true);
   write_info("");
   if (stored) write_info("   TABRIX manual stored in TABRIX_manual.txt file. ");
   write_info("");
@@ -181,12 +182,12 @@ void write_keys_file() {
   write_info("");
   write_info("   TABRIX keys stored in TABRIX_KEYS.txt file. ");
   write_info("");
-  Tabrix_Shell::end_program(0);
+  Tabrix_Screen::end_program(0);
 }
 
 void keys_file(bool from_menu) {
   if (!from_menu) {
-    Tabrix_Shell::attach_log("tabrix_keys.txt", false);
+    Tabrix_Screen::attach_log("tabrix_keys.txt", false);
     Tabrix_Banner::write_manual_header();
     write_keys_file();
   }

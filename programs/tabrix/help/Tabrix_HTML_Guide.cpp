@@ -1,9 +1,11 @@
+// Builds the HTML guide from the help tables, so that the guide and the built-in help never differ.
 #include "help/Tabrix_HTML_Guide.hpp"
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
@@ -11,21 +13,20 @@
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
-#include "Staged_Output.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_HTML_Guide {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 // The folders of the makers' site that the guide links to.
 constexpr std::string_view Site = "https://vardex-viduv.org/";
@@ -78,7 +79,7 @@ void settings_example() {
   };
   put(web("vxsu", "https://vardex-viduv.org/vxsu"));
   put(web("tamsel", trimmed(Tabrix_Output_Requests::Centre_Web_Address)));
-  put(escaped(web("tabrix", trimmed(Tabrix_Shell::program_web_address))));
+  put(escaped(web("tabrix", trimmed(Tabrix_Screen::program_web_address))));
   put(web("vx_progs", std::string(Site).append("progs")));
   put("");
   section("DEVICE");
@@ -198,7 +199,7 @@ std::string link_item(std::string_view address, std::string_view text) {
 
 void write_guide() {
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
-  const std::string version = trimmed(Tabrix_Shell::program_version);
+  const std::string version = trimmed(Tabrix_Screen::program_version);
   namespace KH = Tabrix_Keyword_Help;
   namespace CH = Tabrix_Command_Line_Help;
 
@@ -515,7 +516,7 @@ bool create_TABRIX_HTML() {
     write_info(std::string("   The Tabrix user's guide (tabrix.html) could not be created (")
                    .append(Staged_Output::Cause(opened)).append(")."));
     write_info("");
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
     return false;
   }
   HTML_unit = unit;
@@ -526,14 +527,14 @@ bool create_TABRIX_HTML() {
     write_info(std::string("   The Tabrix user's guide (tabrix.html) could not be written completely (")
                    .append(Staged_Output::Cause(st)).append(")."));
     write_info("");
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
     return false;
   }
   write_info("");
   write_info("   The Tabrix user's guide (tabrix.html) in HTML format has been created.");
   write_info("");
   if (Tabrix_Request_Keywords::requests.MAN_HTML_browse && Tabrix_Settings::settings.browser.defined) {
-    Tabrix_Outside_Programs::launch_browser("tabrix.html");
+    Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.browser.name, "tabrix.html");
   }
   return true;
 }
@@ -543,7 +544,7 @@ void write_tabrix_HTML() {
   const bool written = create_TABRIX_HTML();
   write_info("");
   write_info("");
-  Tabrix_Shell::end_program(written ? 0 : 1);
+  Tabrix_Screen::end_program(written ? 0 : 1);
 }
 
 }  // namespace Tabrix_HTML_Guide

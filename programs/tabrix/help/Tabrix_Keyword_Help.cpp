@@ -1,3 +1,4 @@
+// The help on keywords, found by any of their spellings, so the user need not know the exact name.
 #include "help/Tabrix_Keyword_Help.hpp"
 
 #include <string>
@@ -6,14 +7,14 @@
 
 #include "help/Tabrix_Banner.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Keyword_Help {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 struct Topic_Names {
   int topic;

@@ -1,3 +1,4 @@
+// Tells users what changed between versions, on the screen or in a file.
 #include "help/Tabrix_News.hpp"
 
 #include <algorithm>
@@ -8,8 +9,8 @@
 #include "keywords/Tabrix_Interactive.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_News {
 
@@ -851,9 +852,9 @@ void write_news_line(std::string_view mode, std::string_view line) {
   const std::string m = mode_key(mode);
   const std::string text = std::string("   ").append(vx::rt::trim(line));
   if (m == "screen") {
-    Tabrix_Shell::write_info(text);
+    Tabrix_Screen::write_info(text);
   } else if (m == "text") {
-    if (Tabrix_Shell::log_unit > 0) (void)vx::rt::write_line(Tabrix_Shell::log_unit, text);
+    if (Tabrix_Screen::log_unit > 0) (void)vx::rt::write_line(Tabrix_Screen::log_unit, text);
   } else if (m == "html") {
     if (html_unit > 0) (void)vx::rt::write_line(html_unit, Tabrix_HTML_Guide::escaped(text));
   }

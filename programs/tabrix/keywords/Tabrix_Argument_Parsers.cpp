@@ -1,22 +1,24 @@
+// The small argument forms of the crystal-data keywords, read the same wherever they occur.
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 
 #include <cmath>
 #include <vector>
 
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 
 namespace Tabrix_Argument_Parsers {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
-using Tabrix_Shell::write_info;
+namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
+using Tabrix_Screen::write_info;
 
 bool read_real(std::string_view word, float& value) {
   if (word.empty() || word.find_first_of(" ,/") != std::string_view::npos) return false;
@@ -153,7 +155,7 @@ bool decode_chem_string(std::string_view text, int count, std::string_view line_
     s.symbol = vx::rt::upper(w.substr(0, std::min<std::size_t>(j, 6)));
     s.formula_count = 1.f;
     if ((j < w.size() && !read_real(w.substr(j), s.formula_count)) || !CD::species_count_fits(s.formula_count)) {
-      Tabrix_Shell::write_read_error(line_name);
+      Tabrix_Screen::write_read_error(line_name);
       return false;
     }
     species.push_back(s);

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 
 namespace Tabrix_Argument_Parsers {
 

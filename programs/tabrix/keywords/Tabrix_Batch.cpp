@@ -1,3 +1,4 @@
+// Runs a keyword file in a fixed order, so that a batch gives the same results whatever order its lines were in.
 #include "keywords/Tabrix_Batch.hpp"
 
 #include <algorithm>
@@ -21,22 +22,28 @@
 #include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Data_Tables.hpp"
 #include "physdata/Tabrix_Element_Features.hpp"
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_SF_HKL.hpp"
+#include "readers/Tabrix_Nreport.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
+#include "readers/Tabrix_Squeeze_Results.hpp"
 #include "readers/Tabrix_Structure_Inputs.hpp"
 #include "readers/Tabrix_Transformed_INS.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -49,22 +56,18 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
-#include "readers/Tabrix_Squeeze_Results.hpp"
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "symmetry/Tabrix_Space_Group_List.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
-#include "readers/Tabrix_Nreport.hpp"
-#include "readers/Tabrix_SHELX_Reader.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -72,13 +75,13 @@ namespace Tabrix_Batch {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
 namespace KV = Tabrix_Keyword_Vocabulary;
 
 bool requested(std::string_view name) { return keyword_requests.find(name) != keyword_requests.end(); }
 
 void take_cell(const std::vector<std::string>& words) {
-  if (!CD::cell_keyword(words)) return;
+  if (!Tabrix_Crystal_Data_Keywords::cell_keyword(words)) return;
   Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
   Tabrix_Cell::set_cell_esd(CD::crystal_data.cell_parameters_esd, CD::crystal_data.cell_esd_defined);
 }
@@ -86,38 +89,38 @@ void take_cell(const std::vector<std::string>& words) {
 // The crystal data are taken while the line is identified; what the steps do with them comes later. False for
 // any other keyword.
 bool take_crystal_data(const std::string& name, const std::string& line, int unit) {
-  const std::vector<std::string> words = CD::argument_words(line);
+  const std::vector<std::string> words = Tabrix_Crystal_Data_Keywords::argument_words(line);
   bool taken = true;
   if (name == "CELL") {
     take_cell(words);
   } else if (name == "TITL") {
-    CD::title_keyword(line);
+    Tabrix_Crystal_Data_Keywords::title_keyword(line);
   } else if (name == "ZUNIT") {
-    CD::zunit_keyword(words);
+    Tabrix_Crystal_Data_Keywords::zunit_keyword(words);
   } else if (name == "SIZE") {
-    taken = CD::size_keyword(words);
+    taken = Tabrix_Crystal_Data_Keywords::size_keyword(words);
   } else if (name == "WAVE") {
-    if (CD::wave_keyword(words)) Tabrix_Radiation_Features::write_wave_features();
+    if (Tabrix_Crystal_Data_Keywords::wave_keyword(words)) Tabrix_Radiation_Features::write_wave_features();
   } else if (name == "BEAM") {
-    CD::beam_keyword(words);
+    Tabrix_Crystal_Data_Keywords::beam_keyword(words);
   } else if (name == "SG") {
-    CD::space_group_keyword(line);
+    Tabrix_Crystal_Data_Keywords::space_group_keyword(line);
   } else if (name == "SFAC") {
-    taken = CD::sfac_keyword(line, words, [unit] { return Tabrix_Interactive::unit_line_of_file(unit); });
+    taken = Tabrix_Crystal_Data_Keywords::sfac_keyword(line, words, [unit] { return Tabrix_Interactive::unit_line_of_file(unit); });
   } else if (name == "CONT") {
-    taken = CD::cont_keyword(line, words);
+    taken = Tabrix_Crystal_Data_Keywords::cont_keyword(line, words);
   } else if (name == "CHEM") {
-    taken = CD::chem_keyword(line);
+    taken = Tabrix_Crystal_Data_Keywords::chem_keyword(line);
   } else if (name == "ATOM") {
-    CD::atom_keyword(line, words);
+    Tabrix_Crystal_Data_Keywords::atom_keyword(line, words);
   } else if (name == "HKL" || name == "SF_HKL") {
-    CD::hkl_keyword(words, name == "SF_HKL", false);
+    Tabrix_Crystal_Data_Keywords::hkl_keyword(words, name == "SF_HKL", false);
   } else if (name == "QVEC") {
-    CD::qvec_keyword(line, words);
+    Tabrix_Crystal_Data_Keywords::qvec_keyword(line, words);
   } else if (name == "SUPERCELL") {
-    if (CD::supercell_keyword(words)) Tabrix_Crystal_Features::write_SUPERCELL();
+    if (Tabrix_Crystal_Data_Keywords::supercell_keyword(words)) Tabrix_Crystal_Features::write_SUPERCELL();
   } else if (name == "SYMM") {
-    CD::symm_keyword(line);
+    Tabrix_Crystal_Data_Keywords::symm_keyword(line);
   } else {
     return false;
   }
@@ -158,13 +161,13 @@ bool output_switch(const std::string& name, const std::string& line) {
 // The end of a batch run: Enter goes on; a typed command runs first and the pause is offered again.
 void batch_pause() {
   for (;;) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info(" Press <Enter> to continue, or type a command: ");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info(" Press <Enter> to continue, or type a command: ");
     std::string typed;
     if (vx::rt::read_line(5, typed).code != 0) return;
     const std::string command = vx::rt::trim(vx::rt::adjustl(typed.substr(0, std::min<std::size_t>(256, typed.size()))));
     if (command.empty()) return;
-    if (vx::rt::run_dos_command(command) < 0) Tabrix_Shell::not_available(std::string("the command ").append(command));
+    if (vx::rt::run_dos_command(command) < 0) Tabrix_Screen::not_available(std::string("the command ").append(command));
   }
 }
 
@@ -196,7 +199,7 @@ void identify_batch_line(const std::string& line, int unit) {
                name == "LIST_EXTI" || name == "LST_EXTI") {
       // unknown, or no effect in a batch run (the rule list is a listing of the prompt)
     } else {
-      Tabrix_Shell::not_available(std::string("the keyword ").append(name));
+      Tabrix_Screen::not_available(std::string("the keyword ").append(name));
     }
     return;
   }
@@ -210,7 +213,7 @@ void identify_batch_line(const std::string& line, int unit) {
   if (o->expert_only && !Tabrix_Interactive::expert_mode) return;
   if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
   if (o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 || o->kind == K::Debug_Off) {
-    Tabrix_Interactive::debug_keyword(o->kind, CD::argument_words(line));
+    Tabrix_Interactive::debug_keyword(o->kind, Tabrix_Crystal_Data_Keywords::argument_words(line));
     return;
   }
   if (o->kind == K::Write_Cell) {
@@ -246,7 +249,7 @@ void identify_batch_line(const std::string& line, int unit) {
   }
   if (o->kind == K::Acta_Off && output_switch("ACTA_OFF", line)) return;
   if (o->kind == K::Create_Pcr && output_switch("CREATE_PCR", line)) return;
-  Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
+  Tabrix_Screen::not_available(std::string("the keyword ").append(keyword));
 }
 
 bool read_qvl_input_file(int unit) {
@@ -276,10 +279,10 @@ bool read_qvl_input_file(int unit) {
 }
 
 void write_read_error_lines() {
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info("Error reading file");
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::path_refused = true;  // the run read less than its file held
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info("Error reading file");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::path_refused = true;  // the run read less than its file held
 }
 
 void read_input_file_keywords() {
@@ -292,7 +295,7 @@ void run_keywords() {
   // The structure files first: every later step works on what they give.
   if (requested("READ_CIF")) Tabrix_Structure_Inputs::read_CIF_keyword(Tabrix_Output_Requests::output_requests.CIF_input_name, false);
   // The SQUEEZE results of the job go into the archive completed after this run.
-  if (Tabrix_Shell::switches.ARCHIVE_CIF) Tabrix_Squeeze_Results::READ_SQUEEZE_FILE("");
+  if (Tabrix_Settings::switches.ARCHIVE_CIF) Tabrix_Squeeze_Results::READ_SQUEEZE_FILE("");
   const CD::Crystal_Data& d = CD::crystal_data;
   const bool atoms = !d.atoms.empty();
   if (requested("SETTING")) Tabrix_Settings_Report::output_setting();
@@ -409,10 +412,10 @@ void run_keywords() {
       if (requested(name)) Tabrix_Device_Sections::write_ref(word);
     }
   }
-  if (requested("WEB")) Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address);
+  if (requested("WEB")) Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.browser.name, Tabrix_Output_Requests::output_requests.web_address);
   if (requested("SIR")) Tabrix_Solve_Inputs::create_SIR_file();
-  if (requested("UPDATE")) Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address);
-  if (requested("EDIT")) Tabrix_Outside_Programs::launch_editor();
+  if (requested("UPDATE")) Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.browser.name, Tabrix_Settings::settings.program_download_address);
+  if (requested("EDIT")) Tabrix_Request_Helpers::launch_editor();
   if (requested("SYST")) Tabrix_Value_Requests::run_system_request();
   if (requested("PAUSE")) batch_pause();
 }
@@ -423,17 +426,17 @@ void keys_on_line() {
   for (std::size_t k = 0; k < t.keys_selected.size(); ++k) {
     if (!t.keys_selected[k]) continue;
     if (!any) {
-      Tabrix_Shell::write_info("");
-      Tabrix_Shell::write_info("   > TABRIX keywords list:");
-      Tabrix_Shell::write_info("");
+      Tabrix_Screen::write_info("");
+      Tabrix_Screen::write_info("   > TABRIX keywords list:");
+      Tabrix_Screen::write_info("");
     }
     any = true;
-    Tabrix_Shell::write_info(std::string("     . ").append(t.name[k].trimmed()));
+    Tabrix_Screen::write_info(std::string("     . ").append(t.name[k].trimmed()));
   }
   if (!any) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info("  ... unknown argument for keyword KEYS ...");
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info("  ... unknown argument for keyword KEYS ...");
+    Tabrix_Screen::write_info("");
   }
 }
 

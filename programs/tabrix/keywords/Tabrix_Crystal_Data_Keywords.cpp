@@ -7,22 +7,28 @@
 #include <vector>
 
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
-namespace Tabrix_Crystal_Data {
+namespace Tabrix_Crystal_Data_Keywords {
+
+namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
+using CD::crystal_data;
+using namespace Tabrix_Crystal_Data;
 
 namespace {
 
 namespace AP = Tabrix_Argument_Parsers;
 namespace TS = Tabrix_Settings;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 bool read_real(std::string_view word, float& value) {
   float v = std::numeric_limits<float>::quiet_NaN();
@@ -74,7 +80,7 @@ bool wave_keyword(const std::vector<std::string>& words) {
     TS::beam = beam;
     d.wavelength = wavelength;
     d.wavelength_defined = defined;
-    Tabrix_Shell::write_read_error("WAVE");
+    Tabrix_Screen::write_read_error("WAVE");
     return false;
   }
   d.wavelength = w;
@@ -174,7 +180,7 @@ bool sfac_keyword(std::string_view line, const std::vector<std::string>& words,
   std::vector<float> content(species.size());
   if (!read_reals(values, 0, species.size(), content.data()) ||
       !std::all_of(content.begin(), content.end(), species_count_fits)) {
-    Tabrix_Shell::write_read_error("UNIT");
+    Tabrix_Screen::write_read_error("UNIT");
     return false;
   }
   Crystal_Data& d = crystal_data;
@@ -196,7 +202,7 @@ bool cont_keyword(std::string_view line, const std::vector<std::string>& words) 
     const std::string& w = words[2 * i];
     species[i].symbol = vx::rt::upper(w.substr(0, std::min<std::size_t>(6, w.size())));
     if (!read_real(words[2 * i + 1], species[i].cell_content) || !species_count_fits(species[i].cell_content)) {
-      Tabrix_Shell::write_read_error("CONT");
+      Tabrix_Screen::write_read_error("CONT");
       return false;
     }
   }
@@ -212,7 +218,7 @@ bool cont_keyword(std::string_view line, const std::vector<std::string>& words) 
 
 bool chem_keyword(std::string_view line) {
   const std::string text = argument_text(line);
-  const int n = Tabrix_Shell::count_words(text);
+  const int n = Tabrix_Screen::count_words(text);
   if (n == 0) {
     write_argument_warning("0", "CHEM");
     return false;
@@ -260,7 +266,7 @@ bool atom_keyword(std::string_view, const std::vector<std::string>& words) {
     }
   }
   if (!ok) {
-    Tabrix_Shell::write_read_error("ATOM");
+    Tabrix_Screen::write_read_error("ATOM");
     return false;
   }
   d.atoms.push_back(a);
@@ -280,7 +286,7 @@ bool hkl_keyword(const std::vector<std::string>& words, bool sf, bool keyboard) 
   }
   std::array<float, 3> h{};
   if (!read_reals(words, 0, 3, h.data())) {
-    Tabrix_Shell::write_read_error(name);
+    Tabrix_Screen::write_read_error(name);
     return false;
   }
   Crystal_Data& d = crystal_data;
@@ -312,7 +318,7 @@ bool qvec_keyword(std::string_view line, const std::vector<std::string>& words) 
   const std::string text = argument_text(line);
   const bool ok = text.find('/') != std::string::npos ? AP::get_qvec_coord(text, q) : read_reals(words, 0, 3, q.data());
   if (!ok) {
-    Tabrix_Shell::write_read_error("QVEC");
+    Tabrix_Screen::write_read_error("QVEC");
     return false;
   }
   Crystal_Data& d = crystal_data;
@@ -333,7 +339,7 @@ bool supercell_keyword(const std::vector<std::string>& words) {
   bool ok = read_reals(words, 0, 3, f.data());
   for (float x : f) ok = ok && std::fabs(x) < 1.0e6f;  // a multiplier is a whole number of cells
   if (!ok) {
-    Tabrix_Shell::write_read_error("SUPERCELL");
+    Tabrix_Screen::write_read_error("SUPERCELL");
     return false;
   }
   Crystal_Data& d = crystal_data;
@@ -364,7 +370,7 @@ bool symm_keyword(std::string_view line) {
     bool ok = vx::rt::read_list_from(text, v).ok();
     for (float x : v) ok = ok && std::isfinite(x);
     if (!ok) {
-      Tabrix_Shell::write_read_error("SYMM");
+      Tabrix_Screen::write_read_error("SYMM");
       return false;
     }
     for (std::size_t i = 0; i < 3; ++i) {
@@ -399,4 +405,4 @@ bool symm_keyword(std::string_view line) {
   return true;
 }
 
-}  // namespace Tabrix_Crystal_Data
+}  // namespace Tabrix_Crystal_Data_Keywords

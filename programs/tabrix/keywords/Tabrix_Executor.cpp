@@ -1,3 +1,4 @@
+// Runs a keyword at the prompt as soon as its values are taken, for an answer line by line.
 #include "keywords/Tabrix_Executor.hpp"
 
 #include <algorithm>
@@ -27,7 +28,6 @@
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "help/Tabrix_News.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
@@ -36,6 +36,8 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Absorption.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Data_Tables.hpp"
@@ -59,15 +61,14 @@
 #include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "reflections/Tabrix_Rint_Merge.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
+#include "report/Tabrix_Report_Body.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "report/Tabrix_Report_Body.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
@@ -86,7 +87,7 @@ namespace Tabrix_Executor {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 namespace RK = Tabrix_Request_Keywords;
 
@@ -317,7 +318,7 @@ int request_count(std::string_view request) {
 }
 
 bool condition(const Group& g) {
-  const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Keyword_Writes::crystal_data;
   const bool cell = Tabrix_Cell::cell_known, group = d.space_group_defined, atoms = !d.atoms.empty();
   const bool own = !g.request.empty() && requested(g.request);
   const bool count = request_count(g.request) != 0;
@@ -396,7 +397,7 @@ bool run_feature_writer(Act act) {
     case Act::Write_Z: CF::write_Zunit_features(); return true;
     case Act::Molecular: CF::write_molecular_features(); return true;
     case Act::Write_SG:
-      Tabrix_Write_SG::write_current_space_group(Tabrix_Crystal_Data::crystal_data.current_space_group_symbol);
+      Tabrix_Write_SG::write_current_space_group(Tabrix_Crystal_Data::Keyword_Writes::crystal_data.current_space_group_symbol);
       return true;
     default: return false;
   }
@@ -419,7 +420,7 @@ bool run_structure_file(Act act) {
 }
 
 void refuse(const Group& g, std::string_view keyword) {
-  Tabrix_Shell::not_available(std::string(g.operation).append(" (").append(keyword).append(")"));
+  Tabrix_Screen::not_available(std::string(g.operation).append(" (").append(keyword).append(")"));
 }
 
 }  // namespace
@@ -459,7 +460,7 @@ void pause_for_enter() {
 
 void run_keyword_interactive(std::string_view typed) {
   const std::string keyword = vx::rt::trim(typed);
-  if (Tabrix_Shell::switches.debug_level_2) {
+  if (Tabrix_Debug::switches.debug_level_2) {
     Tabrix_Debug::trace_routine(std::string("run_keyword_interactive (").append(keyword).append(")"));
   }
   const Group* g = group_of(keyword);
@@ -478,7 +479,7 @@ void run_keyword_interactive(std::string_view typed) {
       return;
     case Act::Create_Solve: Tabrix_Solve_Inputs::run_create_solve(); return;
     case Act::Atom_List:
-      if (Tabrix_Crystal_Data::crystal_data.atoms.empty()) {
+      if (Tabrix_Crystal_Data::Keyword_Writes::crystal_data.atoms.empty()) {
         framed(" > No input atoms !");
         return;
       }
@@ -489,7 +490,7 @@ void run_keyword_interactive(std::string_view typed) {
       }
       return;
     case Act::Site_Info: {
-      const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+      const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Keyword_Writes::crystal_data;
       if (!d.space_group_defined) {
         framed("  ! No input space group !");
         return;
@@ -512,14 +513,14 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Pause: pause_for_enter(); return;
     case Act::Report:
       // A missing archive or a report file not written ends the session, as the command line's report does.
-      if (!Tabrix_Report_Body::create_structural_report()) Tabrix_Shell::end_program(1);
+      if (!Tabrix_Report_Body::create_structural_report()) Tabrix_Screen::end_program(1);
       return;
     case Act::System: Tabrix_Value_Requests::run_system_request(); return;
     case Act::UB: Tabrix_Cell::write_UB_matrix(); return;
     case Act::Settings: Tabrix_Settings_Report::output_setting(); return;
-    case Act::Web: Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address); return;
-    case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address); return;
-    case Act::Edit: Tabrix_Outside_Programs::launch_editor(); return;
+    case Act::Web: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.browser.name, Tabrix_Output_Requests::output_requests.web_address); return;
+    case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.browser.name, Tabrix_Settings::settings.program_download_address); return;
+    case Act::Edit: Tabrix_Request_Helpers::launch_editor(); return;
     case Act::P4P: Tabrix_Import_CIF::read_P4P_and_write_P4P_CIF(); return;
     case Act::Therm: Tabrix_ADP::run_therm(); return;
     case Act::Supercell: Tabrix_Supercell::run_supercell(); return;
@@ -609,7 +610,7 @@ void run_keyword_interactive(std::string_view typed) {
     }
     case Act::Read_Ins: {
       const std::string& name = Tabrix_Output_Requests::output_requests.INS_input_name;
-      if (Tabrix_SHELX_Reader::read_INS_input_file(name, "ALL") && Tabrix_Shell::switches.create_CIF_PYMOL) {
+      if (Tabrix_SHELX_Reader::read_INS_input_file(name, "ALL") && Tabrix_Settings::switches.create_CIF_PYMOL) {
         Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, "ins");
       }
       return;

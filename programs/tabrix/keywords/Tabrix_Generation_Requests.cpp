@@ -1,21 +1,22 @@
+// Stores what the reflection-generation keywords ask for, until the list or pattern is made.
 #include "keywords/Tabrix_Generation_Requests.hpp"
 
 #include <string>
 #include <vector>
 
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Generation_Requests {
 
 namespace {
 
 using Tabrix_Line_Parser::Parsed_Line;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
 
 // A free-format number: the item ends at a blank, a comma or a slash, and must read whole.
@@ -50,7 +51,7 @@ void gen_hkl_keyword(const Parsed_Line& p) {
   const std::string& text = p.argument_text;
   const std::size_t equal = text.find('=');
   if (equal == std::string::npos) {
-    Tabrix_Crystal_Data::write_argument_warning("", "GEN_HKL");
+    Tabrix_Crystal_Data_Keywords::write_argument_warning("", "GEN_HKL");
     return;
   }
   const std::size_t max_at = text.rfind("MAX=");
@@ -60,7 +61,7 @@ void gen_hkl_keyword(const Parsed_Line& p) {
   const std::vector<std::string> words = split(std::string_view(text).substr(max_at + 4));
   if (!read_item(std::string_view(text).substr(equal + 1), minimum) || words.empty() ||
       !read_item(words.front(), maximum)) {
-    Tabrix_Shell::write_read_error(text);
+    Tabrix_Screen::write_read_error(text);
     return;
   }
   Hkl_Generation& g = hkl_generation;
@@ -92,7 +93,7 @@ void gen_hkl_keyword(const Parsed_Line& p) {
         g.particle_size = size;
         if (g.pattern) g.size_given = true;
       } else {
-        Tabrix_Shell::write_read_error(w);
+        Tabrix_Screen::write_read_error(w);
       }
     }
     if (begins(w, "PM2K")) g.pm2k = true;

@@ -1,3 +1,4 @@
+// Stores what the geometry keywords ask for, so the batch and the prompt run the same calculations.
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 
 #include <set>
@@ -6,20 +7,21 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Geometry_Requests {
 
 namespace {
 
-using Tabrix_Crystal_Data::write_argument_warning;
+using Tabrix_Crystal_Data_Keywords::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
 using Tabrix_Request_Helpers::drop;
 using Tabrix_Request_Helpers::framed;
@@ -103,7 +105,7 @@ void dha_keyword(const Parsed_Line& p) {
   if (p.argument_count >= 3) {
     float d = 0.f;
     if (!read_real(p.word(3), d)) {
-      Tabrix_Shell::write_read_error(p.argument_text);
+      Tabrix_Screen::write_read_error(p.argument_text);
       return;  // a value that does not read changes nothing
     }
     g.DHA_d_H = d;
@@ -117,8 +119,8 @@ bool exclusion_word(std::string_view word) { return word.size() > 3 && begins(wo
 
 bool conn_data_known() {
   const char* missing = !Tabrix_Cell::cell_known                                    ? "CELL"
-                        : !Tabrix_Crystal_Data::crystal_data.space_group_defined    ? "SPGR"
-                        : Tabrix_Crystal_Data::crystal_data.atoms.empty()           ? "ATOM"
+                        : !Tabrix_Crystal_Data::Keyword_Writes::crystal_data.space_group_defined    ? "SPGR"
+                        : Tabrix_Crystal_Data::Keyword_Writes::crystal_data.atoms.empty()           ? "ATOM"
                                                                                     : nullptr;
   if (missing == nullptr) return true;
   framed(std::string(" ").append(missing).append(" keyword is mandatory for connectivity calculations"));
@@ -263,7 +265,7 @@ void plane_keyword(const Parsed_Line& p, bool keyboard) {
 void bary_keyword(const Parsed_Line& p) {
   drop("BARY");
   std::vector<std::string> labels;
-  const std::vector<Tabrix_Crystal_Data::Atom>& atoms = Tabrix_Crystal_Data::crystal_data.atoms;
+  const std::vector<Tabrix_Crystal_Data::Atom>& atoms = Tabrix_Crystal_Data::Keyword_Writes::crystal_data.atoms;
   if (p.argument_count == 1 && p.word(1) == "ALL") {
     if (atoms.empty()) {
       write_info("! No input atoms !");

@@ -1,8 +1,10 @@
+// The session at the prompt, recorded in tabrix.qvl so it can be run again as a batch.
 #include "keywords/Tabrix_Interactive.hpp"
 
 #include <string>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
 #include "geometry/Tabrix_Cell.hpp"
@@ -11,7 +13,7 @@
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Executor.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
@@ -19,16 +21,18 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_SF_HKL.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
-#include "Staged_Output.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "shell/Tabrix_Debug_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
@@ -40,7 +44,7 @@ namespace Tabrix_Interactive {
 namespace {
 
 namespace KV = Tabrix_Keyword_Vocabulary;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 constexpr int Keyboard_Unit = 5;
 int session_file_unit = 0;  // the keyword file a file session reads, 0 at the keyboard
@@ -65,7 +69,7 @@ bool start_record() {
   if (!st.ok()) {
     write_info(std::string(" => The record file tabrix.qvl cannot be created (").append(Staged_Output::Cause(st))
                    .append("): the typed lines are not recorded."));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
     return false;
   }
   record_unit = unit;
@@ -78,7 +82,7 @@ void record(const std::string& line) {
   if (const vx::rt::IoStatus st = vx::rt::write_line(record_unit, vx::rt::trim(line)); st.error()) {
     write_info(std::string(" => The record file tabrix.qvl does not take the typed lines any more (")
                    .append(Staged_Output::Cause(st)).append(")."));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
     Staged_Output::Discard(record_unit, Record_File);
     record_unit = 0;
   }
@@ -92,67 +96,67 @@ void unknown(const std::string& keyword) {
 
 // CELL at the prompt: the cell is taken, then listed with everything derived from it.
 void run_cell(const std::string& line) {
-  namespace CD = Tabrix_Crystal_Data;
-  if (!CD::cell_keyword(CD::argument_words(line))) return;
+  namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
+  if (!Tabrix_Crystal_Data_Keywords::cell_keyword(Tabrix_Crystal_Data_Keywords::argument_words(line))) return;
   Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
   Tabrix_Cell::set_cell_esd(CD::crystal_data.cell_parameters_esd, CD::crystal_data.cell_esd_defined);
   Tabrix_Cell::volume_calculation("out");
 }
 
 void run_write_cell(const std::string& line) {
-  Tabrix_Cell_Files::run_write_cell(Tabrix_Crystal_Data::argument_words(line));
+  Tabrix_Cell_Files::run_write_cell(Tabrix_Crystal_Data_Keywords::argument_words(line));
 }
 
 // The crystal-data keywords at the prompt: the values are taken, and what the calculations would do with them
 // at once is refused while those calculations are not built. False for any other keyword.
 bool run_crystal_data(std::string_view name, const std::string& line) {
-  namespace CD = Tabrix_Crystal_Data;
-  const std::vector<std::string> words = CD::argument_words(line);
+  namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
+  const std::vector<std::string> words = Tabrix_Crystal_Data_Keywords::argument_words(line);
   const CD::Crystal_Data& d = CD::crystal_data;
   if (name == "WAVE") {
-    if (CD::wave_keyword(words)) Tabrix_Radiation_Features::write_wave_features();
+    if (Tabrix_Crystal_Data_Keywords::wave_keyword(words)) Tabrix_Radiation_Features::write_wave_features();
   } else if (name == "BEAM") {
-    CD::beam_keyword(words);
+    Tabrix_Crystal_Data_Keywords::beam_keyword(words);
   } else if (name == "SG") {
-    if (CD::space_group_keyword(line)) {
+    if (Tabrix_Crystal_Data_Keywords::space_group_keyword(line)) {
       Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
       if (Tabrix_Reflection_Links::reflection_file_read()) Tabrix_Space_Group_Search::get_numref_SPG();
     }
   } else if (name == "SFAC" || name == "CONT" || name == "CHEM") {
     bool taken = false;
     if (name == "SFAC") {
-      taken = CD::sfac_keyword(line, words, [] {
+      taken = Tabrix_Crystal_Data_Keywords::sfac_keyword(line, words, [] {
         if (!keyboard_mode) return unit_line_of_file(session_file_unit);
         write_info("");
         write_info("  > Enter UNIT values:  ");
-        const std::string units = vx::rt::upper(Tabrix_Shell::read_keyboard_line());
+        const std::string units = vx::rt::upper(Tabrix_Screen::read_keyboard_line());
         // Recorded as the UNIT line a keyword file needs after SFAC, so that tabrix.qvl runs again.
         record(std::string("UNIT ").append(vx::rt::trim(vx::rt::adjustl(units))));
         return units;
       });
     } else {
-      taken = name == "CONT" ? CD::cont_keyword(line, words) : CD::chem_keyword(line);
+      taken = name == "CONT" ? Tabrix_Crystal_Data_Keywords::cont_keyword(line, words) : Tabrix_Crystal_Data_Keywords::chem_keyword(line);
     }
     if (taken) Tabrix_Chemistry::run_formula_chain();
   } else if (name == "ATOM") {
-    CD::atom_keyword(line, words);
+    Tabrix_Crystal_Data_Keywords::atom_keyword(line, words);
   } else if (name == "HKL") {
-    if (CD::hkl_keyword(words, false, keyboard_mode) && d.cell_defined && Tabrix_Cell::cell_known) {
+    if (Tabrix_Crystal_Data_Keywords::hkl_keyword(words, false, keyboard_mode) && d.cell_defined && Tabrix_Cell::cell_known) {
       Tabrix_Reflection_Geometry::calcul_dhkl();
     }
   } else if (name == "SF_HKL") {
-    if (CD::hkl_keyword(words, true, keyboard_mode) && d.cell_defined && d.space_group_defined) {
+    if (Tabrix_Crystal_Data_Keywords::hkl_keyword(words, true, keyboard_mode) && d.cell_defined && d.space_group_defined) {
       Tabrix_SF_HKL::calcul_SFAC_hkl();
     }
   } else if (name == "QVEC") {
-    CD::qvec_keyword(line, words);
+    Tabrix_Crystal_Data_Keywords::qvec_keyword(line, words);
   } else if (name == "SUPERCELL") {
-    if (CD::supercell_keyword(words)) {
+    if (Tabrix_Crystal_Data_Keywords::supercell_keyword(words)) {
       Tabrix_Crystal_Features::write_SUPERCELL();
       Tabrix_Supercell::run_supercell();
     }
   } else if (name == "SYMM") {
-    if (CD::symm_keyword(line)) Tabrix_Operator_Listing::decode_sym_op();
+    if (Tabrix_Crystal_Data_Keywords::symm_keyword(line)) Tabrix_Operator_Listing::decode_sym_op();
   } else {
     return false;
   }
@@ -168,7 +172,7 @@ void reset_session() {
   Tabrix_Settings::read_setting_file();
   keyboard_mode = keyboard;
   // The file may have switched the trace on.
-  if (Tabrix_Shell::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
+  if (Tabrix_Debug::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
 }
 
 }  // namespace
@@ -185,7 +189,7 @@ std::string unit_line_of_file(int unit) {
   }
   constexpr std::string_view missing = "  ! UNIT string is missing ! ";
   write_info(missing, static_cast<int>(missing.size()));
-  Tabrix_Shell::end_program(1);
+  Tabrix_Screen::end_program(1);
 }
 
 void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vector<std::string>& words) {
@@ -195,7 +199,7 @@ void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vect
     if (words[0] == "2") kind = K::Debug_2;
     if (words[0] == "3") kind = K::Debug_3;
   }
-  Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
+  Tabrix_Debug::Debug_Switches& s = Tabrix_Debug::switches;
   std::string said;
   if (kind == K::Debug_Off) {
     s.debug_mode = s.debug_level_1 = s.debug_level_2 = s.debug_level_3 = false;
@@ -214,7 +218,7 @@ void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vect
   write_info("");
   write_info(said);
   write_info("");
-  if (kind == K::Debug_1) Tabrix_Debug::write_debug_settings();
+  if (kind == K::Debug_1) Tabrix_Debug_Settings::write_debug_settings();
 }
 
 Line_Action filter_line(std::string_view typed, std::string& line) {
@@ -263,11 +267,11 @@ void take_keyword_line(const std::string& line) {
     if (e.name == "CELL") {
       run_cell(line);
     } else if (e.name == "TITL") {
-      Tabrix_Crystal_Data::title_keyword(line);
+      Tabrix_Crystal_Data_Keywords::title_keyword(line);
     } else if (e.name == "ZUNIT") {
-      Tabrix_Crystal_Data::zunit_keyword(Tabrix_Crystal_Data::argument_words(line));
+      Tabrix_Crystal_Data_Keywords::zunit_keyword(Tabrix_Crystal_Data_Keywords::argument_words(line));
     } else if (e.name == "SIZE") {
-      if (Tabrix_Crystal_Data::size_keyword(Tabrix_Crystal_Data::argument_words(line))) {
+      if (Tabrix_Crystal_Data_Keywords::size_keyword(Tabrix_Crystal_Data_Keywords::argument_words(line))) {
         Tabrix_Crystal_Size::get_crystal_size_min_max();
         Tabrix_Crystal_Size::crystal_volume_calculation("out");
       }
@@ -289,7 +293,7 @@ void take_keyword_line(const std::string& line) {
       Tabrix_Executor::run_keyword_interactive(keyword);
     } else if (e.name != "EXIT") {  // END, EXIT and QUIT with arguments do nothing here
       // The arguments of this keyword are not read by this build.
-      Tabrix_Shell::not_available(std::string("the keyword ").append(e.name));
+      Tabrix_Screen::not_available(std::string("the keyword ").append(e.name));
     }
     return;
   }
@@ -316,7 +320,7 @@ void take_keyword_line(const std::string& line) {
   }
   if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
   if (o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 || o->kind == K::Debug_Off) {
-    debug_keyword(o->kind, Tabrix_Crystal_Data::argument_words(line));
+    debug_keyword(o->kind, Tabrix_Crystal_Data_Keywords::argument_words(line));
     return;
   }
   if (o->kind == K::Write_Cell) {
@@ -366,7 +370,7 @@ void take_keyword_line(const std::string& line) {
     Tabrix_Executor::run_keyword_interactive(keyword);
     return;
   }
-  Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
+  Tabrix_Screen::not_available(std::string("the keyword ").append(keyword));
 }
 
 void interactive_mode(std::string_view source, int file_unit) {
@@ -420,7 +424,7 @@ void write_output_files_notes() {
     write_info("   Results in CIF format are stored in tabrix.cif file. ", 56);
     write_info("");
   }
-  Tabrix_Shell::end_program(0);
+  Tabrix_Screen::end_program(0);
 }
 
 void close_record_file() {
@@ -430,7 +434,7 @@ void close_record_file() {
   if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, Record_File); !st.ok()) {
     write_info(std::string(" => The record file tabrix.qvl lost lines (").append(Staged_Output::Cause(st))
                    .append(")."));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
   }
 }
 

@@ -1,3 +1,4 @@
+// Decides how a keyword file is read from its name and extension, so users need not say it.
 #include "keywords/Tabrix_Keyword_Files.hpp"
 
 #include <algorithm>
@@ -10,18 +11,18 @@
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "model/Tabrix_File_Names.hpp"
 #include "readers/Tabrix_Structure_Inputs.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Keyword_Files {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 // The answer at the prompt, as typed (left-adjusted, cut at 256), or "" when nothing is to be read; the
 // program stops here for QUIT, EXIT and KEY.
@@ -30,13 +31,13 @@ std::string ask_file_name() {
     write_info("");
     constexpr std::string_view prompt = " >> Enter input file (.QVL): ";
     write_info(prompt, static_cast<int>(prompt.size()));
-    std::string typed = Tabrix_Shell::read_keyboard_line();
+    std::string typed = Tabrix_Screen::read_keyboard_line();
     typed = vx::rt::trim(vx::rt::adjustl(typed));
     const std::string word = vx::rt::upper(typed);
     if (word.substr(0, 4) == "HELP" || word.substr(0, 3) == "MAN") {
       // The words after the first four characters name the keywords; none keeps the names asked for before.
       const std::string rest = word.size() > 4 ? word.substr(4) : std::string();
-      const int n = std::min(Tabrix_Shell::count_words(rest), Tabrix_Keyword_Vocabulary::Keyword_Count);
+      const int n = std::min(Tabrix_Screen::count_words(rest), Tabrix_Keyword_Vocabulary::Keyword_Count);
       Tabrix_Keyword_Vocabulary::Keyword_Table& t = Tabrix_Keyword_Vocabulary::keyword_table;
       if (n > 0) {
         std::istringstream words(rest);
@@ -49,12 +50,12 @@ std::string ask_file_name() {
       return {};
     }
     if (word.substr(0, 3) == "KEY") Tabrix_Command_Line_Help::write_keys_file();
-    if (word.substr(0, 4) == "QUIT" || word.substr(0, 4) == "EXIT") Tabrix_Shell::end_program(0);
+    if (word.substr(0, 4) == "QUIT" || word.substr(0, 4) == "EXIT") Tabrix_Screen::end_program(0);
     if (typed.empty()) return {};
     if (typed.find('.') == std::string::npos) typed += ".qvl";
     const std::string found = Tabrix_File_Names::resolve_file_name(typed);
     if (!found.empty()) return found;
-    Tabrix_Shell::test_file_exist(typed, "out");  // says that it does not exist
+    Tabrix_Screen::test_file_exist(typed, "out");  // says that it does not exist
   }
 }
 
@@ -103,7 +104,7 @@ bool read_keywords_from_file(std::string_view file_name) {
     write_info("");
     write_info(std::string(" => The keyword file ").append(name).append(" cannot be read."));
     write_info("");
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
     return false;
   }
   if (kind == Input_Kind::Qvl && file_from_command_line) {

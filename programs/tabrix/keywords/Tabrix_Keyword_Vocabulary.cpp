@@ -1,3 +1,4 @@
+// Every spelling of every keyword in one table, so that old and short forms keep working.
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 
 #include <unordered_map>

@@ -1,10 +1,11 @@
+// Cuts a keyword line once, so that every keyword reads its arguments the same way.
 #include "keywords/Tabrix_Line_Parser.hpp"
 
 #include <algorithm>
 
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Line_Parser {
 
@@ -22,7 +23,7 @@ Parsed_Line cut_line(std::string_view given) {
   text.erase(std::remove(text.begin(), text.end(), '\''), text.end());
   if (!text.empty() && text.front() == '=') text = vx::rt::adjustl(std::string_view(text).substr(1));
   p.argument_text = vx::rt::trim(text);
-  p.argument_count = Tabrix_Shell::count_words(p.argument_text);
+  p.argument_count = Tabrix_Screen::count_words(p.argument_text);
   // The pieces are cut at blanks only, so a quoted part counted as one word is still cut at its blanks.
   const std::string_view rest = p.argument_text;
   std::size_t at = 0;

@@ -1,3 +1,4 @@
+// Stores the current transformation matrix, however it was given, for every transformation to use.
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 
 #include <cctype>
@@ -8,22 +9,23 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell_keywords.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Matrix_Requests {
 
 namespace {
 
-using Tabrix_Crystal_Data::write_argument_warning;
+using Tabrix_Crystal_Data_Keywords::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Reference_Tables::Matrix3;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
 using Tabrix_Request_Helpers::drop;
 using Tabrix_Request_Helpers::framed;
@@ -54,7 +56,7 @@ bool nine_numbers(const Parsed_Line& p, Matrix3& m) {
     }
   }
   if (!read) {
-    Tabrix_Shell::write_read_error(p.argument_text);
+    Tabrix_Screen::write_read_error(p.argument_text);
     return false;
   }
   m = r;
@@ -128,7 +130,7 @@ void matrix_keyword(const Parsed_Line& p) {
     Matrix3 m{};
     for (std::size_t i = 0; i < 3; ++i) {
       if (!get_matrix_coefficient(p.word(static_cast<int>(i) + 1), m[i])) {
-        Tabrix_Shell::write_read_error(p.argument_text);
+        Tabrix_Screen::write_read_error(p.argument_text);
         return;
       }
     }
@@ -170,7 +172,7 @@ void user_mat_keyword(const Parsed_Line& p) {
     const std::string w = p.word(1);
     if (begins(w, "#")) {
       if (!read_matrix_number(std::string_view(w).substr(1), number)) {
-        Tabrix_Shell::write_read_error(w);
+        Tabrix_Screen::write_read_error(w);
         return;
       }
     } else if (begins(w, "$")) {
@@ -203,7 +205,7 @@ void user_mat_keyword(const Parsed_Line& p) {
 }
 
 void ub_matrix_keyword(const Parsed_Line& p) {
-  Tabrix_Cell::UB_matrix_known = false;
+  Tabrix_Unit_Cell::Keyword_Writes::cell_record.UB_matrix_known = false;
   drop("UB_MATRIX");
   if (p.argument_count < 9) {
     write_argument_warning("9", "UB_MATRIX");
@@ -223,15 +225,15 @@ void ub_matrix_keyword(const Parsed_Line& p) {
   std::array<float, 9> v{};
   for (std::size_t k = 0; k < 9; ++k) {
     if (!read_real(p.word(static_cast<int>(k) + 1), v[k])) {
-      Tabrix_Shell::write_read_error(p.argument_text);
+      Tabrix_Screen::write_read_error(p.argument_text);
       return;
     }
   }
   for (int k = 0; k < 9; ++k) {
     const int i = rows ? k / 3 + 1 : k % 3 + 1, j = rows ? k % 3 + 1 : k / 3 + 1;
-    Tabrix_Cell::UB_matrix(i, j) = v[static_cast<std::size_t>(k)];
+    Tabrix_Unit_Cell::Keyword_Writes::cell_record.UB_matrix(i, j) = v[static_cast<std::size_t>(k)];
   }
-  Tabrix_Cell::UB_matrix_known = true;
+  Tabrix_Unit_Cell::Keyword_Writes::cell_record.UB_matrix_known = true;
   request("UB_MATRIX");
 }
 
@@ -257,7 +259,7 @@ void translation_keyword(const Parsed_Line& p) {
   const int n = p.argument_count >= 4 ? 4 : 3;
   for (int k = 0; k < n; ++k) {
     if (!read_real(p.word(k + 1), v[static_cast<std::size_t>(k)])) {
-      Tabrix_Shell::write_read_error(p.argument_text);
+      Tabrix_Screen::write_read_error(p.argument_text);
       return;
     }
   }

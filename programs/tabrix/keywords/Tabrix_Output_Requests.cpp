@@ -1,3 +1,4 @@
+// Stores the output and reader requests until the run writes or reads the files they name.
 #include "keywords/Tabrix_Output_Requests.hpp"
 
 #include <set>
@@ -5,21 +6,22 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Output_Requests {
 
 namespace {
 
-using Tabrix_Crystal_Data::write_argument_warning;
+using Tabrix_Crystal_Data_Keywords::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
 using Tabrix_Request_Helpers::drop;
 using Tabrix_Request_Helpers::existing_file;
@@ -89,7 +91,7 @@ std::string reader_name(const Parsed_Line& p, std::string_view mark, std::string
 
 void reader_keyword(std::string_view name, const Parsed_Line& p) {
   Output_Requests& r = output_requests;
-  bool& pymol = Tabrix_Shell::switches.create_CIF_PYMOL;
+  bool& pymol = Tabrix_Settings::switches.create_CIF_PYMOL;
   drop(name);
   const bool needs_word = name == "READ_CEL" || name == "READ_CIF" || name == "READ_INS" || name == "READ_PCR";
   if (needs_word && p.argument_count == 0) {
@@ -161,7 +163,7 @@ bool is_output_keyword(std::string_view name) {
 
 bool take_output_keyword(std::string_view name, const Parsed_Line& p) {
   if (!is_output_keyword(name)) return false;
-  const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Keyword_Writes::crystal_data;
   if (name == "WEB") {
     web_keyword(p);
   } else if (name == "WRITE_CHEM") {

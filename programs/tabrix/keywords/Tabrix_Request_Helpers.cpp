@@ -1,10 +1,14 @@
+// The reads and request edits the keyword handlers share, so each handler stays short.
 #include "keywords/Tabrix_Request_Helpers.hpp"
 
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Request_Helpers {
 
@@ -46,9 +50,14 @@ bool read_int(std::string_view text, int& value) {
 }
 
 void framed(std::string_view text) {
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(text);
-  Tabrix_Shell::write_info("");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info(text);
+  Tabrix_Screen::write_info("");
+}
+
+void launch_editor() {
+  const Tabrix_Settings::External_Application& e = Tabrix_Settings::settings.editor;
+  Tabrix_Outside_Programs::launch_editor(e.defined, e.name, Tabrix_Request_Keywords::requests.edit_file);
 }
 
 std::string existing_file(const std::string& upper_name) {
@@ -61,7 +70,7 @@ std::string existing_file(const std::string& upper_name) {
     }
   }
   const std::string found = Tabrix_File_Names::resolve_file_name(name);
-  if (found.empty()) Tabrix_Shell::test_file_exist(name, "out");
+  if (found.empty()) Tabrix_Screen::test_file_exist(name, "out");
   return found;
 }
 

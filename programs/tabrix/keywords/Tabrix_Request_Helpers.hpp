@@ -25,4 +25,7 @@ void framed(std::string_view text);
 // it); blank, after the missing-file lines, when there is none.
 std::string existing_file(const std::string& upper_name);
 
+// The editor of the settings on the file of EDIT.
+void launch_editor();
+
 }  // namespace Tabrix_Request_Helpers

@@ -1,3 +1,4 @@
+// Stores the requests of the keywords that act on files, reports and settings until they run.
 #include "keywords/Tabrix_Request_Keywords.hpp"
 
 #include <algorithm>
@@ -6,22 +7,22 @@
 #include <vector>
 
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "keywords/Tabrix_Keyword_Files.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
-#include "keywords/Tabrix_Keyword_Files.hpp"
-#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
-#include "keywords/Tabrix_Line_Parser.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Request_Keywords {
@@ -29,7 +30,7 @@ namespace Tabrix_Request_Keywords {
 namespace {
 
 namespace KV = Tabrix_Keyword_Vocabulary;
-using Tabrix_Crystal_Data::write_argument_warning;
+using Tabrix_Crystal_Data_Keywords::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Request_Helpers::begins;
 using Tabrix_Request_Helpers::drop;
@@ -57,13 +58,13 @@ bool has_extension(const std::string& path) {
 void read_output_step(const std::string& word, Output_Step& step) {
   int n = 0;
   if (!read_int(std::string_view(word).substr(4), n)) {
-    Tabrix_Shell::write_read_error(word);
+    Tabrix_Screen::write_read_error(word);
     return;
   }
   if (n < 1) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info(std::string("  ! Wrong step for ").append(vx::rt::trim(word)).append(": at least 1 is needed !"));
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info(std::string("  ! Wrong step for ").append(vx::rt::trim(word)).append(": at least 1 is needed !"));
+    Tabrix_Screen::write_info("");
     return;
   }
   step.given = true;
@@ -229,7 +230,7 @@ void hkl_diff_keyword(const Parsed_Line& p) {
 
 void p4p_keyword(const Parsed_Line& p) {
   request("P4P");
-  std::string& name = Tabrix_Shell::switches.p4p_file_name;
+  std::string& name = Tabrix_Settings::switches.p4p_file_name;
   if (p.argument_count == 0) {
     name.clear();
   } else if (has_extension(p.word(1))) {
@@ -259,9 +260,9 @@ void shell_keyword(const Parsed_Line& p, bool keyboard) {
     return;
   }
   if (!keyboard && l.count >= Max_Shells) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info("  ! Too many SHELL lines (max. = 100) !");
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info("  ! Too many SHELL lines (max. = 100) !");
+    Tabrix_Screen::write_info("");
     return;
   }
   const int n = keyboard ? 1 : l.count + 1;
@@ -274,7 +275,7 @@ void shell_keyword(const Parsed_Line& p, bool keyboard) {
   if (p.argument_count >= 3) {
     float lo = 0.f, hi = 0.f;
     if (!read_real(p.word(2), lo) || !read_real(p.word(3), hi)) {
-      Tabrix_Shell::write_read_error(p.argument_text);
+      Tabrix_Screen::write_read_error(p.argument_text);
       return;
     }
     e.minimum = lo;
@@ -314,9 +315,9 @@ void sort_keyword(const Parsed_Line& p, bool keyboard) {
     return;
   }
   if (!keyboard && l.count >= Max_Shells) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info("  ! Too many SORT lines (max. = 100) !");
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info("  ! Too many SORT lines (max. = 100) !");
+    Tabrix_Screen::write_info("");
     return;
   }
   const int n = keyboard ? 1 : l.count + 1;
@@ -328,7 +329,7 @@ void sort_keyword(const Parsed_Line& p, bool keyboard) {
       e.out = true;
       // A step that does not read leaves the line unrecorded rather than listing with a step it was not given.
       if (w.size() > 3 && w[3] == '_' && !read_int(w.substr(4), e.out_step)) {
-        Tabrix_Shell::write_read_error(w);
+        Tabrix_Screen::write_read_error(w);
         return;
       }
     }
@@ -649,7 +650,7 @@ bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyb
       int n = 1;
       // A choice that does not read records nothing, as a refused line does.
       if (!read_int(p.word(1), n)) {
-        Tabrix_Shell::write_read_error(p.word(1));
+        Tabrix_Screen::write_read_error(p.word(1));
         return true;
       }
       r.obv_rev_choice = n == 2 ? 2 : 1;

@@ -1,3 +1,4 @@
+// Stores the search requests on the reflection file until the file is read.
 #include "keywords/Tabrix_Search_Requests.hpp"
 
 #include <cmath>
@@ -6,22 +7,23 @@
 #include <vector>
 
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace Tabrix_Search_Requests {
 
 namespace {
 
-using Tabrix_Crystal_Data::write_argument_warning;
+using Tabrix_Crystal_Data_Keywords::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
 using Tabrix_Request_Helpers::drop;
 using Tabrix_Request_Helpers::read_int;
@@ -65,7 +67,7 @@ const char* system_of(const std::string& w) {
 
 void search_spgr(const Parsed_Line& p) {
   Space_Group_Search& g = search_requests.space_group;
-  const std::string& lattice = Tabrix_Crystal_Data::crystal_data.P4P_lattice_symbol;
+  const std::string& lattice = Tabrix_Crystal_Data::Keyword_Writes::crystal_data.P4P_lattice_symbol;
   g.all_groups = true;
   g.test_centred = true;
   if (vx::rt::trim(lattice) == "?") {
@@ -147,7 +149,7 @@ void search_tetra(const Parsed_Line& p) {
 bool read_indices(const Parsed_Line& p, Hkl_Query& q) {
   int h = 0, k = 0, l = 0;
   if (!read_int(p.word(1), h) || !read_int(p.word(2), k) || !read_int(p.word(3), l)) {
-    Tabrix_Shell::write_read_error(p.argument_text);
+    Tabrix_Screen::write_read_error(p.argument_text);
     return false;
   }
   q.h = h;
@@ -238,7 +240,7 @@ void find_hkl_list(const Parsed_Line& p) {
     default: {
       float x = 0.f;
       if (!read_real(w.front() == '#' ? std::string_view(w).substr(1) : std::string_view(w), x)) {
-        Tabrix_Shell::write_read_error(p.argument_text);
+        Tabrix_Screen::write_read_error(p.argument_text);
         return;
       }
       if (std::abs(x) < 1.f || std::abs(x) > 33.f) {
@@ -259,7 +261,7 @@ void find_hkl_list(const Parsed_Line& p) {
       if (o.size() > 3 && begins(o, "OUT_")) {
         int n = 0;
         if (!read_int(std::string_view(o).substr(4), n)) {
-          Tabrix_Shell::write_read_error(o);
+          Tabrix_Screen::write_read_error(o);
         } else if (n < 1) {
           write_info("");
           write_info(std::string("  ! Wrong step for ").append(o).append(": at least 1 is needed !"));
@@ -296,8 +298,8 @@ void merge(const Parsed_Line& p) {
       {"ORTHO", "P 2 2 2"}, {"TETRA", "P 4"}, {"TRIG", "P 3"}, {"HEXA", "P 6"}, {"CUB", "P 2 3"}}};
   for (const auto& [prefix, symbol] : symbols) {
     if (!begins(p.word(1), prefix)) continue;
-    Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = symbol;
-    Tabrix_Crystal_Data::crystal_data.space_group_defined = true;  // the group MERGE works in
+    Tabrix_Crystal_Data::Keyword_Writes::crystal_data.current_space_group_symbol = symbol;
+    Tabrix_Crystal_Data::Keyword_Writes::crystal_data.space_group_defined = true;  // the group MERGE works in
     ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, Tabrix_Small_Parsers::crystal_system_group);
     return;
   }
@@ -339,7 +341,7 @@ bool take_search_keyword(std::string_view name, const Parsed_Line& p) {
     request(name);
     if (p.argument_count != 0) {
       Tabrix_Small_Parsers::set_crystal_system_group(vx::rt::trim(p.word(1)));
-      Tabrix_Crystal_Data::crystal_data.space_group_defined = true;  // the group RINT works in
+      Tabrix_Crystal_Data::Keyword_Writes::crystal_data.space_group_defined = true;  // the group RINT works in
     }
   } else {
     merge(p);

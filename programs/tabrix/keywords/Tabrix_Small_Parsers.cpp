@@ -1,16 +1,17 @@
+// Argument forms that several keywords share, read in one place so they accept the same spellings.
 #include "keywords/Tabrix_Small_Parsers.hpp"
 
 #include <cmath>
 #include <limits>
 
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace Tabrix_Small_Parsers {
 
@@ -47,7 +48,7 @@ bool read_integer(std::string_view text, long long& n) {
   return true;
 }
 
-void wrong_labels() { Tabrix_Shell::write_info("! Wrong atomic labels !"); }
+void wrong_labels() { Tabrix_Screen::write_info("! Wrong atomic labels !"); }
 
 }  // namespace
 
@@ -141,7 +142,7 @@ bool expand_label_range(std::vector<std::string>& words) {
     return false;
   }
   if (last - first + 1 > static_cast<long long>(Max_Range_Labels)) {
-    Tabrix_Shell::write_info(std::string("! Too many atomic labels in the range (max. = ")
+    Tabrix_Screen::write_info(std::string("! Too many atomic labels in the range (max. = ")
                                  .append(std::to_string(Max_Range_Labels))
                                  .append(") !"));
     return false;
@@ -161,7 +162,7 @@ void set_crystal_system_group(std::string_view word) {
     }
     return false;
   };
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Keyword_Writes::crystal_data;
   const char L = d.P4P_lattice_symbol.empty() ? '?' : d.P4P_lattice_symbol[0];
   std::string symbol = "P 1";
   if (is({"mono", "monocl", "monoclinic", "monoclinique"})) {

@@ -1,3 +1,4 @@
+// Stores the value lists and system commands the value keywords give, for the run to use.
 #include "keywords/Tabrix_Value_Requests.hpp"
 
 #include <set>
@@ -6,20 +7,20 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Value_Requests {
 
 namespace {
 
-using Tabrix_Crystal_Data::write_argument_warning;
+using Tabrix_Crystal_Data_Keywords::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::begins;
 using Tabrix_Request_Helpers::drop;
 using Tabrix_Request_Helpers::read_real;
@@ -31,7 +32,7 @@ bool read_reals(const Parsed_Line& p, int first, std::vector<float>& out) {
   for (int i = first; i <= static_cast<int>(p.argument_word.size()); ++i) {
     float x = 0.f;
     if (!read_real(p.word(i), x)) {
-      Tabrix_Shell::write_read_error(p.argument_text);
+      Tabrix_Screen::write_read_error(p.argument_text);
       return false;
     }
     v.push_back(x);
@@ -247,7 +248,7 @@ void shift_2th_keyword(const Parsed_Line& p) {
   std::array<float, 3> v{};
   for (int i = 1; i <= std::min(3, p.argument_count); ++i) {
     if (!read_real(p.word(i), v[static_cast<std::size_t>(i - 1)])) {
-      Tabrix_Shell::write_read_error("SHIFT_2TH");
+      Tabrix_Screen::write_read_error("SHIFT_2TH");
       return;
     }
   }

@@ -1,3 +1,4 @@
+// The absorption coefficient of the cell content, which crystal size and correction choices depend on.
 #include "physdata/Tabrix_Absorption.hpp"
 
 #include <cmath>
@@ -7,13 +8,13 @@
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Transmission.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 
 namespace Tabrix_Absorption {
@@ -23,7 +24,7 @@ namespace {
 namespace CD = Tabrix_Crystal_Data;
 namespace ET = Tabrix_Element_Table;
 namespace TS = Tabrix_Settings;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 
 constexpr float Velocity_Times_Wavelength = 3952.0f;  // m/s times A, the value the tables were used with
@@ -31,7 +32,7 @@ constexpr float Four_Pi = 12.56636f;
 constexpr float Reference_Velocity = 2200.0f;  // m/s of the tabulated absorption cross sections
 constexpr float Barn = 1.0e-24f;               // cm2
 
-bool screen_output() { return Tabrix_Shell::switches.results_output && Tabrix_Cell::on_screen; }
+bool screen_output() { return Tabrix_Settings::switches.results_output && Tabrix_Cell::on_screen; }
 
 std::size_t species_count() { return CD::crystal_data.species.size(); }
 

@@ -1,3 +1,4 @@
+// Echoes the crystal data just given, so a user sees at once what the calculator understood.
 #include "physdata/Tabrix_Crystal_Features.hpp"
 
 #include <cmath>
@@ -6,17 +7,18 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Crystal_Features {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 using Tabrix_Debug::trace_routine_in_debug_mode;
 
@@ -63,7 +65,7 @@ void write_SUPERCELL() {
 
 void write_Zunit_features() {
   trace_routine_in_debug_mode("write_Zunit_features");
-  if (!Tabrix_Shell::switches.results_output) return;
+  if (!Tabrix_Settings::switches.results_output) return;
   write_info("");
   write_info(std::string("  > Z unit number of molecular unit) = ")
                  .append(vx::rt::sformat("(f3.0)", Tabrix_Crystal_Data::crystal_data.Z_unit)));

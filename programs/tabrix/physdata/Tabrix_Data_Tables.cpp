@@ -1,3 +1,4 @@
+// Lists the element table column by column, for users who look a value up rather than compute with it.
 #include "physdata/Tabrix_Data_Tables.hpp"
 
 #include <algorithm>
@@ -7,14 +8,14 @@
 #include <vector>
 
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Element_Features.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Resonant_Table.hpp"
@@ -23,7 +24,7 @@ namespace Tabrix_Data_Tables {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace ET = Tabrix_Element_Table;
 namespace RT = Tabrix_Resonant_Table;
 
@@ -312,7 +313,7 @@ float RE_wavelength(float E) { return 9.045f / std::sqrt(1000.f * E); }
 
 void write_data(std::string_view kind) {
   const std::string k = vx::rt::trim(kind);
-  if (Tabrix_Shell::switches.debug_level_2) Tabrix_Debug::trace_routine(std::string("write_data (").append(k).append(")"));
+  if (Tabrix_Debug::switches.debug_level_2) Tabrix_Debug::trace_routine(std::string("write_data (").append(k).append(")"));
   Tabrix_Data_Stores::allocate_PGF_data_arrays(100);
   ET::use_element_names();
   ET::use_element_properties();

@@ -1,16 +1,17 @@
+// Everything known about one element, gathered from the library and the calculator's own tables.
 #include "physdata/Tabrix_Element_Features.hpp"
 
 #include <cmath>
 #include <vector>
 
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -19,7 +20,7 @@ namespace Tabrix_Element_Features {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CT = ORVL_Chemical_Tables;
 namespace ET = Tabrix_Element_Table;
 
@@ -60,7 +61,7 @@ std::string format_element_symbol(std::string_view text) {
 }
 
 void refuse_missing_radius(std::string_view symbols) {
-  Tabrix_Shell::not_available(std::string("the atomic radius of ").append(symbols));
+  Tabrix_Screen::not_available(std::string("the atomic radius of ").append(symbols));
 }
 
 void identify_element_symbol(std::string_view text, std::string& symbol, bool& found) {

@@ -1,3 +1,4 @@
+// Looks up ions by a prefix, as users type them, in the magnetic and radius tables.
 #include "physdata/Tabrix_Ion_Data.hpp"
 
 #include <string>
@@ -5,8 +6,8 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Ion_Tables.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -14,7 +15,7 @@ namespace Tabrix_Ion_Data {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 void write_fixed(std::string_view text) { write_info(text, static_cast<int>(text.size())); }
 

@@ -1,3 +1,4 @@
+// Simulates the powder pattern of the current crystal, to compare with a measured one.
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 
 #include <algorithm>
@@ -8,21 +9,21 @@
 #include "geometry/Tabrix_Matrix_Product.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_File_Names.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Powder_Pattern {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 
 constexpr float Pi = 3.14159265f;
@@ -50,7 +51,7 @@ std::string tab() { return std::string(1, '\t'); }
   write_info(framed(""));
   write_info(dash);
   write_info("");
-  Tabrix_Shell::end_program(1);
+  Tabrix_Screen::end_program(1);
 }
 
 // Decimals of the profile lines for the largest scaled value so far; -1 when no field holds it.
@@ -103,13 +104,13 @@ Peak_Width calcul_new_profile(float H, float eta, float two_theta, float D, floa
 }
 
 bool write_whole_file(const std::string& name, const std::vector<std::string>& lines) {
-  return Tabrix_Shell::write_result_file(name, lines);
+  return Tabrix_Screen::write_result_file(name, lines);
 }
 
 bool create_diffraction_pattern(std::string_view beam, float lambda, float two_theta_min, float two_theta_max,
                                 const ORVL_Reflection_Utilities::Reflection_List& list,
                                 const std::vector<float>& two_theta, const std::vector<float>& intensity) {
-  if (Tabrix_Shell::switches.debug_level_2) {
+  if (Tabrix_Debug::switches.debug_level_2) {
     Tabrix_Debug::trace_routine(std::string("create_diffraction_pattern (").append(beam).append(")"));
   }
   const bool x_rays = beam == "x";

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
-#include "shell/Tabrix_Settings.hpp"
 
 namespace Tabrix_Powder_Pattern {
 

@@ -1,20 +1,21 @@
+// The quantities a wavelength implies, for planning an experiment before any data exist.
 #include "physdata/Tabrix_Radiation_Features.hpp"
 
 #include <string>
 #include <string_view>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Radiation_Features {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 using Tabrix_Debug::trace_routine_in_debug_mode;
 
@@ -35,7 +36,7 @@ void wave_lines() {
   const float T = (30.81f / lambda) * (30.81f / lambda);
   const float k = 6.2831855f / lambda;
   const float Ex = 12.398f / lambda;
-  if (!Tabrix_Shell::switches.results_output) return;
+  if (!Tabrix_Settings::switches.results_output) return;
   const Tabrix_Settings::Beam_State& beam = Tabrix_Settings::beam;
   write_info("");
   wavelength_line(lambda);
@@ -69,7 +70,7 @@ void write_wave_features() {
 
 void write_beam_features() {
   trace_routine_in_debug_mode("write_beam_features");
-  if (!Tabrix_Shell::switches.results_output) return;
+  if (!Tabrix_Settings::switches.results_output) return;
   const std::string& kind = Tabrix_Settings::beam.beam_text;
   write_info("");
   if (kind.substr(0, 8) == "neutrons") {
@@ -84,7 +85,7 @@ void write_beam_features() {
 
 void write_device_features() {
   trace_routine_in_debug_mode("write_device_features");
-  if (!Tabrix_Shell::switches.results_output) return;
+  if (!Tabrix_Settings::switches.results_output) return;
   const Tabrix_Settings::Device_Settings& device = Tabrix_Settings::device;
   if (device.DEVICE_diffractometer.substr(0, 1) != "?") {
     write_info("");

@@ -1,3 +1,4 @@
+// Lists the reflections of the current crystal in a range, for planning or indexing a measurement.
 #include "physdata/Tabrix_Reflection_List.hpp"
 
 #include <algorithm>
@@ -11,24 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
-#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Reflection_List {
@@ -36,7 +37,7 @@ namespace Tabrix_Reflection_List {
 namespace {
 
 using Tabrix_Request_Helpers::framed;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace RU = ORVL_Reflection_Utilities;
@@ -50,8 +51,8 @@ constexpr double Max_Estimate = 5.0e6;
 
 // The output switch as it was on entry, given back on every way out.
 struct Output_Switch_Keeper {
-  bool kept = Tabrix_Shell::switches.results_output;
-  ~Output_Switch_Keeper() { Tabrix_Shell::switches.results_output = kept; }
+  bool kept = Tabrix_Settings::switches.results_output;
+  ~Output_Switch_Keeper() { Tabrix_Settings::switches.results_output = kept; }
 };
 
 enum class Kind { None, Stl, Q, D, Two_Theta, Theta };
@@ -180,7 +181,7 @@ void build_atom_list(const CS::Space_Group& group, ORVL_Atoms::Atom_List& list) 
   try {
     ORVL_Atoms::Allocate_Atom_List(static_cast<int>(atoms.size()), list);
   } catch (const std::bad_alloc&) {
-    Tabrix_Shell::write_alloc_error("Atom%atom");
+    Tabrix_Screen::write_alloc_error("Atom%atom");
   }
   for (std::size_t i = 0; i < atoms.size(); ++i) {
     const Tabrix_Crystal_Data::Atom& a = atoms[i];
@@ -198,8 +199,8 @@ void build_atom_list(const CS::Space_Group& group, ORVL_Atoms::Atom_List& list) 
 void generate_HKL() {
   Tabrix_Debug::trace_routine("generate_HKL");
   Output_Switch_Keeper keeper;
-  bool& out_switch = Tabrix_Shell::switches.results_output;
-  if (Tabrix_Shell::switches.create_PAT_PRF && !Tabrix_Settings::settings.create_PAT_PRF_output) out_switch = false;
+  bool& out_switch = Tabrix_Settings::switches.results_output;
+  if (Tabrix_Settings::switches.create_PAT_PRF && !Tabrix_Settings::settings.create_PAT_PRF_output) out_switch = false;
   Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   const bool atoms = !d.atoms.empty();
@@ -272,7 +273,7 @@ void generate_HKL() {
   try {
     generated.allocate(n_est, RU::Reflection_Entry{});
   } catch (const std::bad_alloc&) {
-    Tabrix_Shell::write_alloc_error("reflex_HKL");
+    Tabrix_Screen::write_alloc_error("reflex_HKL");
   }
   const bool friedel = group.Centrosymmetry_Code == 2;
   int n = 0;
@@ -314,7 +315,7 @@ void generate_HKL() {
   try {
     order.resize(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
-    Tabrix_Shell::write_alloc_error("ordered_array");
+    Tabrix_Screen::write_alloc_error("ordered_array");
   }
   std::iota(order.begin(), order.end(), 1);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return entry(a).S < entry(b).S; });
@@ -377,7 +378,7 @@ void generate_HKL() {
   const std::optional<float> wave = neutrons || electrons ? std::nullopt : std::optional<float>(lambda);
   const std::string sfac_name = "sfac.txt";
   int sfac_unit = -1;
-  if (listing) sfac_unit = Tabrix_Shell::open_result_unit(sfac_name);
+  if (listing) sfac_unit = Tabrix_Screen::open_result_unit(sfac_name);
   const auto drop_sfac = [&] {
     if (sfac_unit < 0) return;
     Staged_Output::Discard(sfac_unit, sfac_name);
@@ -393,7 +394,7 @@ void generate_HKL() {
   }
   if (sfac_unit > 0) {
     // The tables are shown only when their file took every line.
-    const bool written = Tabrix_Shell::commit_result_unit(sfac_unit, sfac_name);
+    const bool written = Tabrix_Screen::commit_result_unit(sfac_unit, sfac_name);
     sfac_unit = -1;
     const int unit = written ? vx::rt::free_unit() : -1;
     vx::rt::OpenOptions o;
@@ -490,7 +491,7 @@ void generate_HKL() {
 }
 
 void generate_pattern() {
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   if (!Tabrix_Settings::settings.pdp_cu) {
     generate_HKL();
     return;
@@ -500,28 +501,21 @@ void generate_pattern() {
   const bool kept_defined = d.wavelength_defined;
   for (const Tabrix_Settings::Anode_Row& row : Tabrix_Settings::X_anode_table) {
     if (vx::rt::upper(vx::rt::trim(row.symbol)) == "CU") {
-      d.wavelength = row.Ka1;
-      d.wavelength_defined = true;
+      Tabrix_Crystal_Data::set_wavelength(row.Ka1);
     }
   }
   struct Restore {
-    Tabrix_Crystal_Data::Crystal_Data& d;
     float w;
     bool defined;
-    ~Restore() {
-      d.wavelength = w;
-      d.wavelength_defined = defined;
-    }
-  } restore{d, kept, kept_defined};
+    ~Restore() { Tabrix_Crystal_Data::set_wavelength(w, defined); }
+  } restore{kept, kept_defined};
   generate_HKL();
 }
 
 void run_pattern_simulation() {
   Tabrix_Debug::trace_routine("run_pattern_simulation");
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
-  const Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
-  d.wavelength = Tabrix_Settings::settings.pdp_wave;
-  d.wavelength_defined = true;
+  const Tabrix_Settings::Command_Line_Switches& s = Tabrix_Settings::switches;
+  Tabrix_Crystal_Data::set_wavelength(Tabrix_Settings::settings.pdp_wave);
   Tabrix_Settings::Beam_State& b = Tabrix_Settings::beam;
   b.beam_text = s.pdp_beam;
   b.beam_is_neutrons = vx::rt::trim(s.pdp_beam) == "neutrons";

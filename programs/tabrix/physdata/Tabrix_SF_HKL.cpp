@@ -1,3 +1,4 @@
+// Structure factors of named reflections, for checking single intensities without a refinement.
 #include "physdata/Tabrix_SF_HKL.hpp"
 
 #include <algorithm>
@@ -9,17 +10,17 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_SF_HKL {
@@ -27,7 +28,7 @@ namespace Tabrix_SF_HKL {
 namespace {
 
 using Tabrix_Request_Helpers::framed;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace RU = ORVL_Reflection_Utilities;

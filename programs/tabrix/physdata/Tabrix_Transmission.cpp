@@ -1,3 +1,4 @@
+// Reports what an absorption coefficient means for the crystal at hand: transmission and correction.
 #include "physdata/Tabrix_Transmission.hpp"
 
 #include <algorithm>
@@ -9,20 +10,20 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_SADABS_Ratio.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Transmission {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 
 // A fixed text goes out at its full length, trailing blanks included.
@@ -32,7 +33,7 @@ bool requested(std::string_view name) {
   return Tabrix_Batch::keyword_requests.find(name) != Tabrix_Batch::keyword_requests.end();
 }
 
-bool archive_mode() { return Tabrix_Shell::switches.CREATE_ARCHIVE || Tabrix_CIF_Output::create_archive_run; }
+bool archive_mode() { return Tabrix_Settings::switches.CREATE_ARCHIVE || Tabrix_CIF_Output::create_archive_run; }
 
 }  // namespace
 
@@ -43,7 +44,7 @@ void write_mu(std::string_view origin) {
   Tabrix_Debug::trace_routine(std::string("write_mu (").append(arg).append(")"));
   Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::CIF_block_values;
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
-  const bool out = Tabrix_Shell::switches.results_output && Tabrix_Cell::on_screen;
+  const bool out = Tabrix_Settings::switches.results_output && Tabrix_Cell::on_screen;
   const bool archive = archive_mode();
   const bool acta = Tabrix_CIF_Output::ACTA_on();
   const float mu = v.absorption_mu;

@@ -1,13 +1,14 @@
+// A short summary of the current group, shown wherever a calculation needs the user to confirm it.
 #include "physdata/Tabrix_Write_SG.hpp"
 
 #include <string>
 
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -15,10 +16,10 @@
 namespace Tabrix_Write_SG {
 
 namespace CS = ORVL_Crystallographic_Symmetry;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 void write_current_space_group(std::string_view symbol) {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine("write_current_space_group");
+  if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug::trace_routine("write_current_space_group");
   // The group is built again from the symbol; one the library cannot read leaves no group, said as unknown.
   const std::string wanted = vx::rt::trim(symbol);
   CS::Space_Group other;

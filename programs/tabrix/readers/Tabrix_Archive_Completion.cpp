@@ -1,3 +1,4 @@
+// Completes the refinement suite's archive CIF with what the calculator knows, leaving its own items untouched.
 #include "readers/Tabrix_Archive_Completion.hpp"
 
 #include <algorithm>
@@ -9,20 +10,20 @@
 #include "cif_writers/Tabrix_Author_Blocks.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Archive_Loop_Handlers.hpp"
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
-#include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Archive_Completion {
@@ -31,7 +32,7 @@ namespace {
 
 namespace LH = Tabrix_Archive_Loop_Handlers;
 using Lines = std::vector<std::string>;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::trim;
 
 const std::string Separator_Line = std::string("#").append(76, '-').append("#");
@@ -138,7 +139,7 @@ struct Completion {
     const std::string date = Tabrix_Archive_Assembly::experiment_date_text(folder);
     put(Separator_Line);
     put(framed(std::string("#  CIF file completed and formatted by TABRIX (")
-                   .append(trim(Tabrix_Shell::program_version))
+                   .append(trim(Tabrix_Screen::program_version))
                    .append(")")));
     if (!date.empty()) put(framed(std::string("#  Date of diffraction experiment : ").append(date)));
     put(Separator_Line);
@@ -231,11 +232,11 @@ struct Completion {
     // The folder and the name are joined as the system joins paths, whichever separator the folder uses.
     const std::string base = vx::rt::native(trim(folder).append("/").append(trim(name)));
     const std::string res = base + ".res";
-    if (!Tabrix_Shell::test_file_exist(res, "out")) return;
+    if (!Tabrix_Screen::test_file_exist(res, "out")) return;
     SHELX_file(res, trim(name) + ".res", "_iucr_refine_instructions_details", "res");
-    if (Tabrix_Shell::switches.include_HKL_file) {
+    if (Tabrix_Settings::switches.include_HKL_file) {
       const std::string hkl = base + ".hkl";
-      if (Tabrix_Shell::test_file_exist(hkl, "out")) {
+      if (Tabrix_Screen::test_file_exist(hkl, "out")) {
         put("");
         SHELX_file(hkl, trim(name) + ".hkl", "_iucr_refine_reflections_details", "hkl");
       }
@@ -256,7 +257,7 @@ struct Completion {
     namespace S = Tabrix_Settings;
     const std::string& l = input[k];
     const Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
-    const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+    const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
     if (!facts.authors_section && contains(l, "#  CIF files read  :")) {
       put(l);
       if (sw.CIF_deposition) {
@@ -346,7 +347,7 @@ struct Completion {
 }  // namespace
 
 std::string completed_archive_name() {
-  return Tabrix_Shell::switches.include_HKL_file ? "archive_tabrix_hkl.cif" : "archive_tabrix.cif";
+  return Tabrix_Settings::switches.include_HKL_file ? "archive_tabrix_hkl.cif" : "archive_tabrix.cif";
 }
 
 std::string whole_item_value(const std::vector<std::string>& lines, std::string_view item) {
@@ -400,10 +401,10 @@ void remove_empty_output() {
 }  // namespace
 
 bool READ_AND_MODIF_ARCHIVE(std::string_view archive_name) {
-  if (Tabrix_Shell::switches.debug_level_2) Tabrix_Debug::write_debug_routine_name(2, "READ_AND_MODIF_ARCHIVE");
+  if (Tabrix_Debug::switches.debug_level_2) Tabrix_Debug::write_debug_routine_name(2, "READ_AND_MODIF_ARCHIVE");
   std::string name = Tabrix_File_Names::resolve_file_name(archive_name);
-  if (name.empty() || !Tabrix_Shell::test_file_exist(name, "out")) {
-    if (name.empty()) Tabrix_Shell::test_file_exist(archive_name, "out");
+  if (name.empty() || !Tabrix_Screen::test_file_exist(name, "out")) {
+    if (name.empty()) Tabrix_Screen::test_file_exist(archive_name, "out");
     remove_empty_output();
     return false;
   }

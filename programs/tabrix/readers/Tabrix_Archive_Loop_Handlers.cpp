@@ -1,12 +1,13 @@
+// Rewrites the archive's loops in fixed columns while copying it, so the completed file reads evenly.
 #include "readers/Tabrix_Archive_Loop_Handlers.hpp"
 
 #include <algorithm>
 
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "services/Tabrix_Debug.hpp"
 
 namespace Tabrix_Archive_Loop_Handlers {
 

@@ -1,3 +1,4 @@
+// Takes an input CIF's experimental items once, so the archive and the report reuse them.
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
 
 #include <algorithm>
@@ -13,14 +14,15 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_CIF_Archive_Reader {
 
@@ -102,7 +104,7 @@ struct Reader {
 };
 
 void read_first_table(Reader& r) {
-  namespace CD = Tabrix_Crystal_Data;
+  namespace CD = Tabrix_Crystal_Data::Reader_Writes;
   CD::Crystal_Data& d = CD::crystal_data;
   Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
   float v = 0.f;
@@ -151,7 +153,7 @@ void read_first_table(Reader& r) {
   f.erase(std::remove(f.begin(), f.end(), '\''), f.end());
   f = vx::rt::trim(vx::rt::adjustl(f));
   if (formula && !f.empty() && f.front() != '?') {
-    const int n = Tabrix_Shell::count_words(f);
+    const int n = Tabrix_Screen::count_words(f);
     if (Tabrix_Argument_Parsers::decode_chem_string(f, n, "_chemical_formula_sum")) d.CHEM_defined = true;
     d.molecule_formula = cut(f, 64);
     // Without the item, Z is what the sites of the file hold of the formula; where they do not tell, the Z kept
@@ -181,8 +183,8 @@ void read_first_table(Reader& r) {
     float volume = 0.f, esd = 0.f;
     if (open != std::string::npos && close != std::string::npos && open < close &&
         Tabrix_Import_CIF_Readers::GET_CELL_PARAM(first_word(r.value), volume, esd)) {
-      Tabrix_Cell::current_cell.volume = volume;
-      Tabrix_Cell::current_cell.volume_esd = esd;
+      Tabrix_Unit_Cell::Reader_Writes::cell_record.cell.volume = volume;
+      Tabrix_Unit_Cell::Reader_Writes::cell_record.cell.volume_esd = esd;
     }
   }
 }
@@ -281,7 +283,7 @@ bool GET_CHAMP_VALUE(const CIF_Lines& lines, std::string_view item, std::string&
 namespace {
 
 bool find_item(const CIF_Lines& lines, std::string_view item, std::string& value, std::size_t& value_line) {
-  if (Tabrix_Shell::switches.debug_level_3) {
+  if (Tabrix_Debug::switches.debug_level_3) {
     Tabrix_Debug::write_debug_routine_name(3, std::string("GET_CHAMP_VALUE (").append(vx::rt::trim(item)).append(")"));
   }
   const std::string it = vx::rt::lower(vx::rt::trim(item));
@@ -320,7 +322,7 @@ bool find_item(const CIF_Lines& lines, std::string_view item, std::string& value
 void write_extracted_item_line(std::string_view item, std::string_view file_name, std::string_view value) {
   std::string it = cut(item, 48);
   it.append(48 - it.size(), ' ');
-  Tabrix_Shell::write_info(std::string("  > ").append(it).append("extracted from ").append(vx::rt::trim(file_name))
+  Tabrix_Screen::write_info(std::string("  > ").append(it).append("extracted from ").append(vx::rt::trim(file_name))
                                .append(" [").append(vx::rt::trim(value)).append("]"));
 }
 

@@ -1,3 +1,4 @@
+// Makes a CIF's structure the current one, so every calculation can start from a published file.
 #include "readers/Tabrix_CIF_Input.hpp"
 
 #include <algorithm>
@@ -10,13 +11,14 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
@@ -27,7 +29,7 @@ namespace Tabrix_CIF_Input {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Reader_Writes;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace SF = ORVL_Structure_Files;
 
@@ -68,8 +70,8 @@ bool has_item(const SF::Text_Lines& lines, std::string_view item) {
 
 // The output switch as it was on entry, given back on every way out.
 struct Output_Switch_Keeper {
-  bool kept = Tabrix_Shell::switches.results_output;
-  ~Output_Switch_Keeper() { Tabrix_Shell::switches.results_output = kept; }
+  bool kept = Tabrix_Settings::switches.results_output;
+  ~Output_Switch_Keeper() { Tabrix_Settings::switches.results_output = kept; }
 };
 
 std::string fixed_field(std::string_view text, std::size_t width, bool right) {
@@ -137,28 +139,28 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   const std::string how = vx::rt::upper(vx::rt::trim(mode));
   Tabrix_Debug::trace_routine(std::string("READ_CIF_INPUT_FILE (").append(how).append(")"));
   Output_Switch_Keeper keeper;
-  if (Tabrix_Shell::switches.create_PAT_PRF && !Tabrix_Settings::settings.create_PAT_PRF_output) {
-    Tabrix_Shell::switches.results_output = false;
+  if (Tabrix_Settings::switches.create_PAT_PRF && !Tabrix_Settings::settings.create_PAT_PRF_output) {
+    Tabrix_Settings::switches.results_output = false;
   }
   const auto say = [](std::string_view line) {
-    if (Tabrix_Shell::switches.results_output) Tabrix_Shell::write_info(line);
+    if (Tabrix_Settings::switches.results_output) Tabrix_Screen::write_info(line);
   };
   const std::string name = vx::rt::trim(file_name);
   const SF::Text_Lines lines = read_records(name);
   const int n = lines.size();
   if (n == 0) {
-    Tabrix_Shell::write_info(" > No lines could be read. Program will be stopped");
-    Tabrix_Shell::end_program(1);
+    Tabrix_Screen::write_info(" > No lines could be read. Program will be stopped");
+    Tabrix_Screen::end_program(1);
   }
 
   // The text is checked whole before anything is taken, so that a broken file leaves the structure as it was.
   SF::CIF_Token_List tokens;
   SF::Read_CIF_Tokens(lines, 1, n, tokens);
   if (tokens.Failed) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
                                  .append(vx::rt::trim(vx::rt::adjustl(tokens.Message))));
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
     return false;
   }
   const bool no_out = how == "NO_OUT";
@@ -185,10 +187,10 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
       atom_count = 0;
     }
     if (SF::Format_Error) {
-      Tabrix_Shell::write_info("");
-      Tabrix_Shell::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
+      Tabrix_Screen::write_info("");
+      Tabrix_Screen::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
                                    .append(vx::rt::trim(vx::rt::adjustl(SF::Format_Error_Message.view()))));
-      Tabrix_Shell::write_info("");
+      Tabrix_Screen::write_info("");
       SF::Init_Format_Error();
       ORVL_Atoms::Release_Atom_List(atoms);
       return false;
@@ -212,7 +214,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
     Tabrix_Cell::set_cell_esd(d.cell_parameters_esd, true);
     Tabrix_Cell::update_crystal_cell();
     if (no_out) {
-      Tabrix_Cell::cell_known = known_before;
+      Tabrix_Unit_Cell::Reader_Writes::cell_record.cell_known = known_before;
       return true;
     }
     // The volume of the cell just read: one left from an earlier cell would describe another crystal.
@@ -308,7 +310,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   const int general = group.Number == 0 ? 0 : group.Multiplicity;
   for (int i = 1; i <= atom_count; ++i) {
     if (taken.size() >= CD::Max_Atoms) {
-      Tabrix_Shell::write_info(std::string(" => CIF: at most ").append(std::to_string(CD::Max_Atoms))
+      Tabrix_Screen::write_info(std::string(" => CIF: at most ").append(std::to_string(CD::Max_Atoms))
                                    .append(" atoms are kept: the others are skipped."));
       break;
     }

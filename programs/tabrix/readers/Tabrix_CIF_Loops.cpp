@@ -1,3 +1,4 @@
+// Reads CIF loops as lines, which is all the copying and completing of archives needs.
 #include "readers/Tabrix_CIF_Loops.hpp"
 
 #include <algorithm>
@@ -6,8 +7,7 @@
 #include <fstream>
 
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
 
 namespace Tabrix_CIF_Loops {
 
@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t Record_Length = 256;
 
 void trace_level3(std::string_view routine, std::string_view item) {
-  if (Tabrix_Shell::switches.debug_level_3) {
+  if (Tabrix_Debug::switches.debug_level_3) {
     Tabrix_Debug::write_debug_routine_name(3, std::string(routine).append(" (").append(vx::rt::trim(item)).append(")"));
   }
 }

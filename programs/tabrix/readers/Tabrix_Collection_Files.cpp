@@ -4,20 +4,20 @@
 #include <vector>
 
 #include "help/Tabrix_CIF_Blocks.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "readers/Tabrix_Experiment_Files_internal.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace Tabrix_Experiment_Files {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using namespace detail;
 
 namespace {
@@ -30,21 +30,21 @@ std::string key_word(const std::string& line) { return first_item(vx::rt::adjust
 void take_cell(const std::string& line, int col, bool& read_success) {
   std::array<float, 6> cell{};
   if (!read_reals(from_column(line, col), cell)) return;
-  Tabrix_Crystal_Data::crystal_data.cell_parameters = cell;
+  Tabrix_Crystal_Data::Reader_Writes::crystal_data.cell_parameters = cell;
   read_success = true;
 }
 
 void take_wavelength(const std::string& line, int col) {
   float lambda = 0.f;
   if (!vx::rt::read_list_from(from_column(line, col), lambda).ok()) return;
-  Tabrix_Crystal_Data::crystal_data.wavelength = lambda;
-  Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+  Tabrix_Crystal_Data::Reader_Writes::crystal_data.wavelength = lambda;
+  Tabrix_Crystal_Data::Reader_Writes::crystal_data.wavelength_defined = true;
 }
 
 // The lines of a cell file, or none (the missing file said) when it does not exist.
 bool cell_file_lines(std::string_view file_name, std::vector<std::string>& lines) {
   const std::string name = existing_name(vx::rt::trim(file_name));
-  return Tabrix_Shell::test_file_exist(name, "out") && read_lines(name, lines);
+  return Tabrix_Screen::test_file_exist(name, "out") && read_lines(name, lines);
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ void READ_M50_FILE(std::string_view file_name, bool& read_success) {
   read_success = false;
   std::vector<std::string> lines;
   if (!cell_file_lines(file_name, lines)) return;
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Reader_Writes::crystal_data;
   for (const std::string& line : lines) {
     const std::string key = key_word(line);
     if (key == "cell") {
@@ -77,7 +77,7 @@ void READ_RED_INPUT_FILE(std::string_view file_name, bool& read_success) {
   read_success = false;
   std::vector<std::string> lines;
   if (!cell_file_lines(file_name, lines)) return;
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Reader_Writes::crystal_data;
   for (const std::string& line : lines) {
     const std::string key = vx::rt::upper(key_word(line));
     if (key == "CELL") {
@@ -118,7 +118,7 @@ void READ_X_INPUT_FILE(std::string_view file_name, bool& read_success) {
 }
 
 void READ_RMAT_INPUT_FILE(std::string_view file_name, bool& read_success) {
-  if (Tabrix_Shell::switches.debug_level_2 && Tabrix_Debug::trace_unit > 0) {
+  if (Tabrix_Debug::switches.debug_level_2 && Tabrix_Debug::trace_unit > 0) {
     Tabrix_Debug::write_debug_line(" . routine : READ_RMAT_INPUT_FILE");
   }
   read_success = false;
@@ -192,7 +192,7 @@ void READ_SADABS_FILE() {
   }
   std::vector<std::string> lines;
   a.abs_file_name = existing_name(a.abs_file_name);
-  if (Tabrix_Shell::test_file_exist(a.abs_file_name, "no_out")) {
+  if (Tabrix_Screen::test_file_exist(a.abs_file_name, "no_out")) {
     if (!read_lines(a.abs_file_name, lines)) return;
     constexpr std::string_view ratio = "Ratio of minimum to maximum apparent transmission:";
     for (const std::string& l : lines) {
@@ -205,13 +205,13 @@ void READ_SADABS_FILE() {
   } else {
     // A name given on the command line is the file wanted: its absence is said, no other is looked for.
     if (given) {
-      Tabrix_Shell::test_file_exist(a.abs_file_name, "out");
+      Tabrix_Screen::test_file_exist(a.abs_file_name, "out");
       return;
     }
     std::string found;
     if (exists(stem + ".abs")) {
       found = existing_name(stem + ".abs");
-    } else if (Tabrix_Shell::test_file_exist(existing_name(stem + "_0m.abs"), "out")) {
+    } else if (Tabrix_Screen::test_file_exist(existing_name(stem + "_0m.abs"), "out")) {
       found = existing_name(stem + "_0m.abs");
     } else {
       return;

@@ -1,9 +1,10 @@
+// The line tools of the small experiment-file readers, kept private to them.
 #include "readers/Tabrix_Experiment_Files_internal.hpp"
 
+#include "model/Tabrix_File_Names.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_File_Names.hpp"
 
 namespace Tabrix_Experiment_Files::detail {
 

@@ -1,21 +1,22 @@
+// Takes the experiment's values from EvalCCD's result file, so the user need not copy them by hand.
 #include "readers/Tabrix_Final_Y.hpp"
 
 #include <cmath>
 
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Final_Y {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 constexpr std::size_t Line_Width = 256;
 constexpr std::string_view Dimensions_Key = "<DIMENSIONS TYPE=\"standard\"";
@@ -29,7 +30,7 @@ void message(std::string_view text) {
 
 [[noreturn]] void stop_with(std::string_view text) {
   message(text);
-  Tabrix_Shell::end_program(1);
+  Tabrix_Screen::end_program(1);
   vx::rt::stop(1);  // end_program stops already
 }
 

@@ -1,3 +1,4 @@
+// Takes the experiment's values from a diffractometer's import.cif, so the archive can be completed from them.
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 
 #include <cmath>
@@ -6,26 +7,26 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Import_CIF_Readers {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 using Tabrix_Debug::trace_routine;
 
 [[noreturn]] void framed_stop(std::string_view text) {
   framed(text);
-  Tabrix_Shell::end_program(1);
+  Tabrix_Screen::end_program(1);
 }
 
 // One record cut at n characters, as the readers take them.
@@ -221,13 +222,13 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
   trace_routine("GET_CIF_PARAMETERS_FROM_CIF_FILE");
   vx::rt::rewind(unit);
   Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
-  Tabrix_Crystal_Data::Crystal_Data& cd = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& cd = Tabrix_Crystal_Data::Reader_Writes::crystal_data;
   std::string line;
   auto real_or_stop = [](const std::string& v, std::string_view item, float& target) {
     if (v.substr(0, 1) == "?") return;
     if (!read_real(v, target)) {
       write_info(std::string(" Error reading '").append(item).append("' string value !"));
-      Tabrix_Shell::end_program(1);
+      Tabrix_Screen::end_program(1);
     }
   };
   for (;;) {
@@ -238,7 +239,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
     if (is("_chemical_formula_sum")) {
       const std::string v = value_after(line, "_chemical_formula_sum");
       if (!v.empty() && v.front() != '?') {
-        const int n = Tabrix_Shell::count_words(v);
+        const int n = Tabrix_Screen::count_words(v);
         if (Tabrix_Argument_Parsers::decode_chem_string(v, n, "_chemical_formula_sum")) cd.CHEM_defined = true;
       }
     } else if (is("_cell_measurement_temperature")) {
@@ -249,7 +250,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
         int n = 0;
         if (!vx::rt::read_list_from(v, n).ok()) {
           write_info(" Error reading '_cell_measurement_reflns_used' string value !");
-          Tabrix_Shell::end_program(1);
+          Tabrix_Screen::end_program(1);
         }
         dev.cell_measurement_reflns_used = n;
       }

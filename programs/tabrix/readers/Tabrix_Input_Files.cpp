@@ -1,3 +1,4 @@
+// Remembers which files were read, so later writers know where the structure and experiment came from.
 #include "readers/Tabrix_Input_Files.hpp"
 
 #include "rt/text.hpp"

@@ -1,14 +1,15 @@
+// Shows the data-collection report of the Nonius software without leaving the calculator.
 #include "readers/Tabrix_Nreport.hpp"
 
 #include <array>
 
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Nreport {
 
@@ -57,21 +58,21 @@ std::string HTML_TO_TEXT(std::string_view line) {
 
 void READ_NREPORT_HTML() {
   Tabrix_Debug::trace_routine("READ_NREPORT_HTML");
-  if (!Tabrix_Shell::test_file_exist(Report_File, "out")) return;
+  if (!Tabrix_Screen::test_file_exist(Report_File, "out")) return;
   if (Tabrix_Output_Requests::output_requests.NREPORT_browse && Tabrix_Settings::settings.browser.defined) {
-    Tabrix_Outside_Programs::launch_browser(Report_File);
+    Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.browser.name, Report_File);
     return;
   }
   const int unit = vx::rt::free_unit();
   if (unit <= 0 || vx::rt::open(unit, Report_File, {.status = "old", .action = "read"}).error()) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info(std::string(" >>> ").append(Report_File).append(" cannot be read !"));
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info(std::string(" >>> ").append(Report_File).append(" cannot be read !"));
+    Tabrix_Screen::write_info("");
     return;
   }
   std::string record;
   while (vx::rt::read_line(unit, record).ok()) {
-    Tabrix_Shell::write_info(std::string("  ").append(vx::rt::trim(HTML_TO_TEXT(record))));
+    Tabrix_Screen::write_info(std::string("  ").append(vx::rt::trim(HTML_TO_TEXT(record))));
   }
   vx::rt::close(unit);
 }

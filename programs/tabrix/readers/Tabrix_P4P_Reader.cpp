@@ -8,7 +8,9 @@
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "readers/Tabrix_Experiment_Files_internal.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
@@ -16,13 +18,12 @@
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Experiment_Files {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using namespace detail;
 
 void reset_experiment_files() {
@@ -71,7 +72,7 @@ void take_bravais(const std::string& line, const std::array<std::string, 12>& wo
     Tabrix_Import_CIF_Readers::space_group_HM_text = symbol;
     v.P4P_space_group = symbol;
   }
-  if (!c.empty()) Tabrix_Crystal_Data::crystal_data.P4P_lattice_symbol = c.substr(0, 1);
+  if (!c.empty()) Tabrix_Crystal_Data::Reader_Writes::crystal_data.P4P_lattice_symbol = c.substr(0, 1);
 }
 
 // FILEID: the sample after the line's last ":", and, for a SAINT file, its version and the date that stands from
@@ -100,7 +101,7 @@ void take_fileid(const std::string& line, const std::array<std::string, 12>& wor
 void take_source(const std::array<std::string, 12>& word) {
   P4P_Record& r = P4P_record;
   Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Reader_Writes::crystal_data;
   r.anode_word = word[1].substr(0, 16);
   const std::string anode = vx::rt::upper(r.anode_word);
   if (anode.rfind("MO", 0) == 0) {
@@ -143,18 +144,18 @@ void READ_P4P_FILE(std::string_view file_name) {
   P4P_Record& r = P4P_record;
   r.read_success = false;
   r.P4P_title.clear();
-  Tabrix_Cell::UB_matrix_known = false;
+  Tabrix_Unit_Cell::Reader_Writes::cell_record.UB_matrix_known = false;
   const std::string name = existing_name(vx::rt::trim(file_name));
-  if (!Tabrix_Shell::test_file_exist(name, "out")) return;
+  if (!Tabrix_Screen::test_file_exist(name, "out")) return;
   std::vector<std::string> lines;
   if (!read_lines(name, lines)) return;
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Reader_Writes::crystal_data;
   Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
   std::array<bool, 3> row_read{};
   bool faces_reset = false, faces_full = false, cell_seen = false;
   for (const std::string& line : lines) {
     if (line.rfind("REF05", 0) == 0 || line.rfind("REF1K", 0) == 0 || line.rfind("SAINMC", 0) == 0) break;
-    if (Tabrix_Shell::count_words(line) == 0) continue;
+    if (Tabrix_Screen::count_words(line) == 0) continue;
     std::array<std::string, 12> word;
     word.fill("?");
     {
@@ -174,7 +175,7 @@ void READ_P4P_FILE(std::string_view file_name) {
         Tabrix_Cell::set_cell(cell);
         std::array<float, 7> with_volume{};
         if (read_reals(from_column(line, 5), with_volume)) volume = with_volume[6];
-        Tabrix_Cell::current_cell.volume = volume;
+        Tabrix_Unit_Cell::Reader_Writes::cell_record.cell.volume = volume;
         cell_seen = true;
       }
       r.read_success = true;
@@ -184,7 +185,7 @@ void READ_P4P_FILE(std::string_view file_name) {
         std::copy(esd.begin(), esd.begin() + 6, d.cell_parameters_esd.begin());
         d.cell_esd_defined = true;
         Tabrix_Cell::set_cell_esd(d.cell_parameters_esd, true);
-        Tabrix_Cell::current_cell.volume_esd = esd[6];
+        Tabrix_Unit_Cell::Reader_Writes::cell_record.cell.volume_esd = esd[6];
       }
     } else if (key == "CSIZE") {
       std::array<float, 3> size{};
@@ -226,9 +227,9 @@ void READ_P4P_FILE(std::string_view file_name) {
       std::array<float, 3> row{};
       row_read[static_cast<std::size_t>(i - 1)] = read_reals(from_column(line, 5), row);
       if (row_read[static_cast<std::size_t>(i - 1)]) {
-        for (int j = 1; j <= 3; ++j) Tabrix_Cell::UB_matrix(i, j) = row[static_cast<std::size_t>(j - 1)];
+        for (int j = 1; j <= 3; ++j) Tabrix_Unit_Cell::Reader_Writes::cell_record.UB_matrix(i, j) = row[static_cast<std::size_t>(j - 1)];
       }
-      if (i == 3) Tabrix_Cell::UB_matrix_known = row_read[0] && row_read[1] && row_read[2];
+      if (i == 3) Tabrix_Unit_Cell::Reader_Writes::cell_record.UB_matrix_known = row_read[0] && row_read[1] && row_read[2];
     } else if (key == "MORPH") {
       Tabrix_CIF_Output::crystal_description = first_item(from_column(line, 6)).substr(0, 32);
     } else if (key == "CCOLOR") {
@@ -295,7 +296,7 @@ void read_P4P(std::string_view file_name) {
       int choice = 0;
       while (choice < 1 || choice > static_cast<int>(names.size())) {
         write_info(" >> Select .P4P file: ");
-        const std::string answer = Tabrix_Shell::read_keyboard_line();
+        const std::string answer = Tabrix_Screen::read_keyboard_line();
         choice = 0;
         if (!vx::rt::read_list_from(answer, choice).ok()) choice = 0;
       }
@@ -309,7 +310,7 @@ void read_P4P(std::string_view file_name) {
     write_info(" !! Problem reading .P4P file !!");
     write_info("");
   }
-  Tabrix_Crystal_Data::crystal_data.cell_defined = true;
+  Tabrix_Crystal_Data::Reader_Writes::crystal_data.cell_defined = true;
 }
 
 }  // namespace Tabrix_Experiment_Files

@@ -1,3 +1,4 @@
+// Makes the structure of a refinement control file or a PowderCELL file the current one.
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 
 #include <algorithm>
@@ -6,8 +7,9 @@
 
 #include "cif_writers/Tabrix_Structure_CIF.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
@@ -15,8 +17,8 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -26,8 +28,8 @@ namespace Tabrix_PCR_CEL_Readers {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
-using Tabrix_Shell::write_info;
+namespace CD = Tabrix_Crystal_Data::Reader_Writes;
+using Tabrix_Screen::write_info;
 
 constexpr std::size_t Line_Length = 256;
 
@@ -299,7 +301,7 @@ void read_CEL_input_file(const std::vector<std::string>& lines, std::string_view
   int read = 0;
   for (int i = 0; i < count && position < lines.size(); ++i) {
     const std::string text = left_adjusted(lines[position++]);
-    const int words = Tabrix_Shell::count_words(text);
+    const int words = Tabrix_Screen::count_words(text);
     CD::Atom& a = d.atoms[static_cast<std::size_t>(i)];
     std::string label;
     int Z = 0;
@@ -346,7 +348,7 @@ void run_read_PCR(const std::string& file_name) {
   read_PCR_input_file(lines);
   Tabrix_Input_Files::note_structure_file(file_name, "PCR");
   symmetry_follow_up();
-  if (Tabrix_Shell::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(file_name, "pcr");
+  if (Tabrix_Settings::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(file_name, "pcr");
 }
 
 void run_read_CEL(const std::string& file_name) {
@@ -357,7 +359,7 @@ void run_read_CEL(const std::string& file_name) {
   }
   Tabrix_Input_Files::input_files.cel_file_name = vx::rt::trim(file_name);
   read_CEL_input_file(lines, file_name);
-  if (Tabrix_Shell::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(file_name, "cel");
+  if (Tabrix_Settings::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(file_name, "cel");
 }
 
 }  // namespace Tabrix_PCR_CEL_Readers

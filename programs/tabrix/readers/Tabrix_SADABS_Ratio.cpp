@@ -1,3 +1,4 @@
+// Takes the transmission ratio SADABS reported, so the absorption items of the CIF agree with it.
 #include "readers/Tabrix_SADABS_Ratio.hpp"
 
 #include <cmath>
@@ -9,8 +10,8 @@
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_SADABS_Ratio {
 
@@ -24,7 +25,7 @@ constexpr float No_Value = -999.f;
 // Every line of the file that holds the text, left-adjusted and cut at 256 characters, goes to take with what
 // follows its first ":". A missing file is said and reads as empty.
 void scan(std::string_view text, const std::function<void(std::string_view)>& take) {
-  if (!Tabrix_Shell::test_file_exist(File, "out")) return;
+  if (!Tabrix_Screen::test_file_exist(File, "out")) return;
   const int unit = vx::rt::free_unit();
   if (unit < 0 || vx::rt::open(unit, File, {.status = "old", .action = "read"}).error()) return;
   std::string line;

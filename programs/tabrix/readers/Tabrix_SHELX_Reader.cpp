@@ -1,3 +1,4 @@
+// Makes a SHELX file's structure the current one and keeps its other cards for writing it back.
 #include "readers/Tabrix_SHELX_Reader.hpp"
 
 #include <algorithm>
@@ -9,16 +10,17 @@
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -28,11 +30,11 @@ namespace Tabrix_SHELX_Reader {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Reader_Writes;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace SF = ORVL_Structure_Files;
 namespace IF = Tabrix_Input_Files;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 constexpr std::size_t Line_Width = 80;
 constexpr float B_From_U = 78.95684f;  // 8 pi^2
@@ -160,7 +162,7 @@ void scan_size(std::string_view file_name, bool output) {
     bool ok = vx::rt::read_list_from(rest, v).ok();
     for (float x : v) ok = ok && std::isfinite(x);
     if (!ok) {
-      Tabrix_Shell::write_read_error("SIZE");
+      Tabrix_Screen::write_read_error("SIZE");
       break;
     }
     d.crystal_size = v;
@@ -246,7 +248,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   }
   if (n <= 0) {
     write_info(" > No lines could be read. Program will be stopped");
-    Tabrix_Shell::end_program(1);
+    Tabrix_Screen::end_program(1);
   }
   SF::Text_Lines raw(n);
   ORVL_Text_Tools::Read_File_Lines(name, n, raw);
@@ -276,7 +278,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
     }
     // A content beyond any crystal's is a wrong UNIT line: the file is not taken with it.
     if (!std::all_of(r.unit.begin(), r.unit.end(), CD::species_count_fits)) {
-      Tabrix_Shell::write_read_error("UNIT");
+      Tabrix_Screen::write_read_error("UNIT");
       return false;
     }
     vx::rt::FVec<float, IF::Max_FVAR> fvar{};
@@ -321,7 +323,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   d.cell_defined = d.cell_esd_defined = true;
   Tabrix_Cell::set_cell(r.cell);
   Tabrix_Cell::set_cell_esd(r.esd, true);
-  Tabrix_Cell::cell_esd_known = true;
+  Tabrix_Unit_Cell::Reader_Writes::cell_record.cell_esd_known = true;
   Tabrix_Cell::update_crystal_cell();
   // The volume and everything derived belong to this cell, whatever cell was read before.
   Tabrix_Cell::volume_calculation("no_out");

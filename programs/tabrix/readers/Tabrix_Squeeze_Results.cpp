@@ -1,3 +1,4 @@
+// Keeps SQUEEZE's results, which the CIF must report whenever solvent was removed.
 #include "readers/Tabrix_Squeeze_Results.hpp"
 
 #include <string>
@@ -5,12 +6,13 @@
 
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Squeeze_Results {
 
@@ -27,7 +29,7 @@ void READ_SQUEEZE_FILE(std::string_view base_name) {
       break;
     }
   }
-  if (chosen.empty() || !Tabrix_Shell::switches.include_SQUEEZE) return;
+  if (chosen.empty() || !Tabrix_Settings::switches.include_SQUEEZE) return;
   squeeze_file_name = chosen;
   const int unit = vx::rt::free_unit();
   if (unit < 0 || !vx::rt::open(unit, chosen, {.status = "old", .action = "read"}).ok()) return;
@@ -37,10 +39,10 @@ void READ_SQUEEZE_FILE(std::string_view base_name) {
   std::string line;
   while (vx::rt::read_line(unit, line).ok()) {
     if (lines.size() == Max_Squeeze_Lines) {
-      Tabrix_Shell::write_info("");
-      Tabrix_Shell::write_info(std::string("  ! Warning: only the first ").append(std::to_string(Max_Squeeze_Lines))
+      Tabrix_Screen::write_info("");
+      Tabrix_Screen::write_info(std::string("  ! Warning: only the first ").append(std::to_string(Max_Squeeze_Lines))
                                    .append(" lines of ").append(chosen).append(" are kept"));
-      Tabrix_Shell::write_info("");
+      Tabrix_Screen::write_info("");
       break;
     }
     if (line.size() > 256) line.resize(256);

@@ -1,3 +1,4 @@
+// One entry for reading a structure file, at the prompt or in a batch, whatever its format.
 #include "readers/Tabrix_Structure_Inputs.hpp"
 
 #include <functional>
@@ -14,8 +15,9 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"
@@ -23,9 +25,8 @@
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
@@ -34,7 +35,7 @@ namespace Tabrix_Structure_Inputs {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Reader_Writes;
 
 // The batch run reads the structure file again for the steps that need it there: its READ_ request and name.
 void read_again(std::string_view request, std::string& file_name, std::string_view name) {
@@ -91,12 +92,12 @@ void read_CIF_keyword(std::string_view name, bool at_prompt) {
     Tabrix_Chemistry::density_calculation();
   }
   symmetry_follow_up();
-  if (at_prompt && Tabrix_Shell::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, "cif");
+  if (at_prompt && Tabrix_Settings::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, "cif");
 }
 
 void output_steps(std::string_view name, std::string_view kind, bool cif) {
   const Tabrix_Settings::Command_Line_Create& c = Tabrix_Settings::settings.command_line_create;
-  const Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& s = Tabrix_Settings::switches;
   // The writers name their files from the structure file noted last and its kind.
   if (c.QVL) Tabrix_QVL_TIDY_Files::create_QVL_file(name, kind);
   if (cif && c.INS) Tabrix_INS_Writer::create_INS_file(name, kind);
@@ -128,7 +129,7 @@ void output_steps(std::string_view name, std::string_view kind, bool cif) {
 
 bool conversion_stops_run() {
   const Tabrix_Settings::Command_Line_Create& c = Tabrix_Settings::settings.command_line_create;
-  return c.ACE || c.CEL || c.QVL || c.SVZ || c.CIF_PYMOL || c.PCR || c.PAT_PRF || Tabrix_Shell::switches.create_PAT_PRF;
+  return c.ACE || c.CEL || c.QVL || c.SVZ || c.CIF_PYMOL || c.PCR || c.PAT_PRF || Tabrix_Settings::switches.create_PAT_PRF;
 }
 
 void CIF_input_file(std::string_view name) {
@@ -138,7 +139,7 @@ void CIF_input_file(std::string_view name) {
   // The written files are named after the file as given, with its own extension for a kind.
   Tabrix_Input_Files::note_structure_file(file, "cif");
   output_steps(file, "cif", true);
-  if (conversion_stops_run()) Tabrix_Shell::end_program(0);
+  if (conversion_stops_run()) Tabrix_Screen::end_program(0);
 }
 
 void SHELX_input_file(std::string_view name, std::string_view kind) {
@@ -147,7 +148,7 @@ void SHELX_input_file(std::string_view name, std::string_view kind) {
   if (!Tabrix_SHELX_Reader::read_INS_input_file(file, "ALL", kind)) return;
   Tabrix_Batch::read_input_file_keywords();
   output_steps(file, kind, false);
-  if (conversion_stops_run()) Tabrix_Shell::end_program(0);
+  if (conversion_stops_run()) Tabrix_Screen::end_program(0);
 }
 
 void PCR_input_file(std::string_view name) {
@@ -155,7 +156,7 @@ void PCR_input_file(std::string_view name) {
   const std::string file = vx::rt::trim(name);
   std::vector<std::string> lines;
   if (!Tabrix_PCR_CEL_Readers::read_text_lines(file, lines)) {
-    Tabrix_Shell::test_file_exist(file, "out");
+    Tabrix_Screen::test_file_exist(file, "out");
     return;
   }
   Tabrix_PCR_CEL_Readers::read_PCR_input_file(lines);

@@ -1,3 +1,4 @@
+// Makes TIDY's standardised structure the current one, and reads the faces the absorption correction needs.
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 
 #include <algorithm>
@@ -5,13 +6,13 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
@@ -19,8 +20,8 @@ namespace Tabrix_TIDY_Faces_Readers {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
-using Tabrix_Shell::write_info;
+namespace CD = Tabrix_Crystal_Data::Reader_Writes;
+using Tabrix_Screen::write_info;
 
 using Tabrix_Request_Helpers::framed;
 
@@ -47,7 +48,7 @@ void take_space_group_line(const std::string& line) {
 }
 
 void take_cell_line(const std::string& line) {
-  Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
   std::array<float, 6> c = {k.a, k.b, k.c, 90.f, 90.f, 90.f};
   const std::string values = line.size() > 4 ? line.substr(4) : std::string();
   std::string system;

@@ -1,3 +1,4 @@
+// Writes a SHELX file again in new axes, so a transformed structure can be refined straight away.
 #include "readers/Tabrix_Transformed_INS.hpp"
 
 #include <algorithm>
@@ -6,17 +7,17 @@
 #include <vector>
 
 #include "cif_writers/Tabrix_INS_Writer.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
@@ -27,11 +28,11 @@ namespace Tabrix_Transformed_INS {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Reader_Writes;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace IW = Tabrix_INS_Writer;
 namespace SO = Tabrix_Symmetry_Operators;
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using vx::rt::sformat;
 using vx::rt::trim;
 

@@ -1,3 +1,4 @@
+// Lets the data decide the axes of a pseudo-symmetric cell, where the metric alone cannot.
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 
 #include <array>
@@ -6,33 +7,33 @@
 #include <string_view>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_File_Names.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
+#include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "reflections/Tabrix_Rint_Merge.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
-#include "reflections/Tabrix_Reflection_Reader.hpp"
-#include "Staged_Output.hpp"
 #include "rt/io.hpp"
-#include "tables/Tabrix_Data_Stores.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Cell_Axis_Tests {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace SR = Tabrix_Search_Requests;
@@ -270,7 +271,7 @@ void search_tetragonal_axis() {
   if (const vx::rt::IoStatus st = Staged_Output::Copy(setting_file[best], result_file[best]); !st.ok()) {
     framed(std::string("   >>> Error writing the ").append(result_file[best]).append(" file (")
                .append(Staged_Output::Cause(st)).append(") <<<"));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
   }
 }
 

@@ -1,3 +1,4 @@
+// Measures how complete the data are under the current group, as the CIF and the referees ask.
 #include "reflections/Tabrix_Completeness.hpp"
 
 #include <algorithm>
@@ -11,22 +12,22 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Rint_Merge.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Completeness {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace RU = ORVL_Reflection_Utilities;
@@ -109,7 +110,7 @@ void calcul_completude(int n_scan, int n_measured, std::string_view mode) {
     try {
       list.allocate(std::max(room, 1));
     } catch (const std::bad_alloc&) {
-      Tabrix_Shell::write_alloc_error("reflex_HKL");
+      Tabrix_Screen::write_alloc_error("reflex_HKL");
     }
     RU::Unique_Reflection_Set(Tabrix_Cell::crystal_cell, *g, g->Centrosymmetry_Code == 2, stl_min, stl_max,
                               n_expected, list);

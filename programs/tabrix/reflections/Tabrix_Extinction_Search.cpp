@@ -1,3 +1,4 @@
+// Tests every reflection condition on the data, so the space group can be chosen from the absences.
 #include "reflections/Tabrix_Extinction_Search.hpp"
 
 #include <cmath>
@@ -5,18 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "Staged_Output.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Reflection_Searches.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "Staged_Output.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -24,7 +25,7 @@ namespace Tabrix_Extinction_Search {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace SR = Tabrix_Search_Requests;
@@ -59,7 +60,7 @@ int open_output(const std::string& name) {
   if (const vx::rt::IoStatus st = unit > 0 ? Staged_Output::Open(unit, name) : vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"};
       !st.ok()) {
     framed(std::string("   >>> Error opening the ").append(name).append(" file (").append(Staged_Output::Cause(st)).append(") <<<"));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
     return -1;
   }
   return unit;
@@ -70,7 +71,7 @@ void close_output(int unit, const std::string& name, bool report) {
   if (unit <= 0) return;
   if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, name); !st.ok()) {
     framed(std::string("   >>> Error writing the ").append(name).append(" file (").append(Staged_Output::Cause(st)).append(") <<<"));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
     return;
   }
   if (report) framed(std::string("  > The ").append(vx::rt::trim(name)).append(" file has been created."));

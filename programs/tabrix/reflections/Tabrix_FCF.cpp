@@ -1,3 +1,4 @@
+// Judges a SHELXL refinement from its .fcf file, and compares two of them.
 #include "reflections/Tabrix_FCF.hpp"
 
 #include <array>
@@ -10,6 +11,7 @@
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -17,16 +19,15 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_FCF {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace RK = Tabrix_Request_Keywords;
@@ -60,7 +61,7 @@ void write_store_full_lines() {
   write_info("     Change the hkl array in the tabrix.ini setting file");
   write_info("     if lower than 500000 or contact the author of TABRIX");
   write_info(std::string("     ").append(vx::rt::trim(Tabrix_Settings::settings.program_author)));
-  write_info(std::string("     ").append(Tabrix_Shell::program_contact));
+  write_info(std::string("     ").append(Tabrix_Screen::program_contact));
   write_info("     Program will be stopped.");
   write_info(" ");
 }
@@ -113,7 +114,7 @@ void READ_FCF_FILE() {
     if (Tabrix_Data_Stores::n_ref >= s.h.size()) {
       vx::rt::close(unit);
       write_store_full_lines();
-      Tabrix_Shell::end_program(1);
+      Tabrix_Screen::end_program(1);
     }
     const int i = ++Tabrix_Data_Stores::n_ref;
     // As every reflection that enters the store: a sigma never below 0.01.

@@ -1,3 +1,4 @@
+// Detects obverse/reverse twinning of rhombohedral crystals and writes the file to refine it.
 #include "reflections/Tabrix_Obverse_Reverse.hpp"
 
 #include <array>
@@ -7,15 +8,15 @@
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Obverse_Reverse {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace RL = Tabrix_Reflection_Links;
 
 struct Class_Sums {

@@ -1,15 +1,16 @@
+// Writes what the plotting program reads, for every pattern or point list the calculator plots.
 #include "reflections/Tabrix_Plot_Files.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Plot_Files {
 
@@ -129,15 +130,15 @@ bool create_PGF_file(std::string_view file_name, const std::vector<float>& X, co
   }
   L.push_back("# END OF FILE");
   // Point lines keep the trailing blanks of their labels.
-  return Tabrix_Shell::write_result_file(vx::rt::trim(file_name), L);
+  return Tabrix_Screen::write_result_file(vx::rt::trim(file_name), L);
 }
 
 void start_plotvane(std::string_view file_name) {
   const std::string& exe = Tabrix_Settings::settings.Plotvane_exe;
   if (vx::rt::trim(exe).empty()) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info(" Warning: Plotvane is not installed ");
-    Tabrix_Shell::write_info("");
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info(" Warning: Plotvane is not installed ");
+    Tabrix_Screen::write_info("");
     return;
   }
   // The program of PLOTVANE when it is there, else plotvane on the path; its status is not looked at.

@@ -1,3 +1,4 @@
+// Brings a Bruker collection's reflections in with the files that belong to them.
 #include "reflections/Tabrix_Reflection_Import.hpp"
 
 #include <algorithm>
@@ -5,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/Tabrix_Reflection_Intake.hpp"
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "rt/io.hpp"
@@ -12,17 +15,15 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Reflection_Import {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 constexpr std::string_view Built_In_Format = "(3I4,2F8.2,I4,6F8.5)";
 
 void trace(std::string_view name, std::string_view mode) {
@@ -73,7 +74,7 @@ void section_title(std::vector<std::string>& out, std::string_view title) {
 }  // namespace
 
 std::string import_HKL_file_name() {
-  const Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& s = Tabrix_Settings::switches;
   if (!vx::rt::trim(s.import_HKL_file_name).empty()) {
     const std::string typed = vx::rt::trim(s.import_HKL_file_name);
     const std::string found = Tabrix_File_Names::resolve_file_name(typed);
@@ -82,7 +83,7 @@ std::string import_HKL_file_name() {
       write_info("");
       write_info(std::string("  !! ").append(name).append(" does not exist.").append(" Program is stopped !!"));
       write_info("");
-      Tabrix_Shell::end_program(1);
+      Tabrix_Screen::end_program(1);
     }
     return name;
   }
@@ -108,7 +109,7 @@ std::string import_HKL_file_name() {
   write_info("");
   write_info(std::string("  !! ").append(second).append(" does not exist.").append(" Program is stopped !!"));
   write_info("");
-  Tabrix_Shell::end_program(1);
+  Tabrix_Screen::end_program(1);
 }
 
 void READ_SHELX_HKL(std::string_view mode) {
@@ -121,7 +122,7 @@ void READ_SHELX_HKL(std::string_view mode) {
     write_info("");
     write_info(std::string("  !! ").append(name).append(" does not exist.").append(" Program is stopped !!"));
     write_info("");
-    Tabrix_Shell::end_program(1);
+    Tabrix_Screen::end_program(1);
   }
   if (vx::rt::trim(mode).substr(0, 3) == "cos") {
     write_info("");
@@ -136,7 +137,7 @@ void READ_SHELX_HKL(std::string_view mode) {
       write_info(std::string("  ! Error reading .hkl file. Wrong format ").append(vx::rt::trim(set.hkl_format)).append(" ?"));
       write_info("");
       vx::rt::close(unit);
-      Tabrix_Shell::end_program(1);
+      Tabrix_Screen::end_program(1);
     }
     st.dir_cos = std::any_of(r.cos.begin(), r.cos.end(), [](float c) { return c >= 1.0e-6f; });
     vx::rt::close(unit);
@@ -167,8 +168,8 @@ void READ_SHELX_HKL(std::string_view mode) {
 
 void READ_RAW_FILE(std::string_view mode) {
   trace("READ_RAW_FILE", mode);
-  const std::string raw = vx::rt::trim(Tabrix_Shell::switches.import_RAW_file_name);
-  if (!Tabrix_Shell::test_file_exist(raw, "out")) return;
+  const std::string raw = vx::rt::trim(Tabrix_Settings::switches.import_RAW_file_name);
+  if (!Tabrix_Screen::test_file_exist(raw, "out")) return;
   const char m = mode.empty() ? ' ' : mode.front();
   const int unit = vx::rt::free_unit();
   if (unit < 0 || !vx::rt::open(unit, raw, {.status = "old", .action = "read"}).ok()) {

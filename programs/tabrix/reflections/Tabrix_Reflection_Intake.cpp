@@ -1,3 +1,4 @@
+// One door into the reflection store, so every reader converts intensities the same way.
 #include "reflections/Tabrix_Reflection_Intake.hpp"
 
 #include <algorithm>
@@ -6,12 +7,12 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Reflection_Intake {
@@ -40,20 +41,20 @@ int store_capacity() {
 }
 
 void store_full_stop() {
-  using Tabrix_Shell::write_info;
+  using Tabrix_Screen::write_info;
   write_info("");
   write_info("  >> Number of reflections larger than arrays dimensions.");
   write_info("     Change the hkl array in the tabrix.ini setting file");
   write_info("     if lower than 500000 or contact the author of TABRIX");
-  write_info(std::string("     (").append(Tabrix_Shell::program_web_address).append(")"));
-  write_info(std::string("     ").append(Tabrix_Shell::program_contact));
+  write_info(std::string("     (").append(Tabrix_Screen::program_web_address).append(")"));
+  write_info(std::string("     ").append(Tabrix_Screen::program_contact));
   write_info("     Program will be stopped.");
   write_info(" ");
-  Tabrix_Shell::end_program(1);
+  Tabrix_Screen::end_program(1);
 }
 
 void CHECK_HKL(int h, int k, int l, float& F2, float& sig, int code, const std::array<float, 6>& cos_dir) {
-  using Tabrix_Shell::write_info;
+  using Tabrix_Screen::write_info;
   Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
   Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::HKL_file_state;
   int& n = Tabrix_Data_Stores::n_ref;

@@ -1,13 +1,14 @@
+// The results the reflection analyses hand each other, kept beside the store they describe.
 #include "reflections/Tabrix_Reflection_Links.hpp"
 
 #include <algorithm>
 
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_File_Names.hpp"
 #include "reflections/Tabrix_Reflection_Sort.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_File_Names.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
@@ -32,9 +33,8 @@ const ORVL_Crystallographic_Symmetry::Space_Group* current_group() {
 }
 
 bool make_current_group(std::string_view symbol) {
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
-  d.current_space_group_symbol = vx::rt::trim(symbol);
-  d.space_group_defined = true;
+  Tabrix_Crystal_Data::set_space_group_symbol(vx::rt::trim(symbol));
+  Tabrix_Crystal_Data::set_space_group_defined(true);
   return current_group() != nullptr;
 }
 

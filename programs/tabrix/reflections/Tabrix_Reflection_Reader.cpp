@@ -1,3 +1,4 @@
+// Reads each kind of reflection file into the one store that every analysis works on.
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 
 #include <algorithm>
@@ -8,10 +9,13 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 #include "reflections/Tabrix_Reflection_Intake.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -20,17 +24,15 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Reflection_Reader {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 using Cosines = std::array<float, 6>;
 
@@ -90,7 +92,7 @@ bool read_HKL(Line_Source& src) {
     framed(" > Problem reading HKL file in free format !");
     return false;
   }
-  const int w = Tabrix_Shell::count_words(line);
+  const int w = Tabrix_Screen::count_words(line);
   if (f.free_format && w < 5) {
     framed(" > Problem reading HKL file in free format : at least 5 columns have to be present !");
     return false;
@@ -144,9 +146,9 @@ bool read_HKL(Line_Source& src) {
 
 bool read_CIF(Line_Source& src, std::vector<std::string>& copy, std::string& copy_name) {
   namespace R = Tabrix_Import_CIF_Readers;
-  Tabrix_Crystal_Data::Crystal_Data& cd = Tabrix_Crystal_Data::crystal_data;
-  R::GET_WAVELENGTH_FROM_CIF_FILE(src.unit, cd.wavelength);
-  cd.wavelength_defined = true;
+  float wavelength = Tabrix_Crystal_Data::crystal_data.wavelength;
+  R::GET_WAVELENGTH_FROM_CIF_FILE(src.unit, wavelength);
+  Tabrix_Crystal_Data::set_wavelength(wavelength);
   std::array<float, 6> cell{}, esd{};
   {
     const Tabrix_Cell::Current_Cell& c = Tabrix_Cell::current_cell;
@@ -156,10 +158,11 @@ bool read_CIF(Line_Source& src, std::vector<std::string>& copy, std::string& cop
   R::GET_CELL_PARAMETERS_FROM_CIF_FILE(src.unit, cell, esd);
   Tabrix_Cell::set_cell(cell);
   Tabrix_Cell::set_cell_esd(esd, true);
-  cd.cell_parameters = cell;
-  cd.cell_parameters_esd = esd;
-  cd.cell_defined = cd.cell_esd_defined = true;
-  R::GET_UB_MATRIX_FROM_CIF_FILE(src.unit, Tabrix_Cell::UB_matrix, Tabrix_Cell::UB_matrix_known);
+  Tabrix_Crystal_Data::set_cell_parameters(cell, esd);
+  vx::rt::M3<float> UB = Tabrix_Cell::UB_matrix;
+  bool UB_known = Tabrix_Cell::UB_matrix_known;
+  R::GET_UB_MATRIX_FROM_CIF_FILE(src.unit, UB, UB_known);
+  Tabrix_Unit_Cell::set_UB_matrix(UB, UB_known);
   Tabrix_Cell::volume_calculation("no_out");
   R::GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(src.unit, Tabrix_Search_Requests::search_requests.space_group.crystal_system);
   R::GET_CIF_PARAMETERS_FROM_CIF_FILE(src.unit);
@@ -304,7 +307,7 @@ bool read_INT(Line_Source& src) {
   }
   float lambda = 0.f;
   if (vx::rt::read_list_from(wave, lambda).ok() && std::isfinite(lambda)) {
-    Tabrix_Crystal_Data::crystal_data.wavelength = lambda;
+    Tabrix_Crystal_Data::set_wavelength(lambda, Tabrix_Crystal_Data::crystal_data.wavelength_defined);
   }
   std::string line;
   while (src.next(line)) {
@@ -451,7 +454,7 @@ bool write_text_file(const std::string& name, const std::vector<std::string>& li
   std::vector<std::string> trimmed;
   trimmed.reserve(lines.size());
   for (const std::string& l : lines) trimmed.push_back(vx::rt::trim(l));
-  return Tabrix_Shell::write_result_file(name, trimmed, append);
+  return Tabrix_Screen::write_result_file(name, trimmed, append);
 }
 
 bool READ_DATA_FILE(std::string_view output_mode, int unit) {

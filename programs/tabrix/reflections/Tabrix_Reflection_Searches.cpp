@@ -1,28 +1,29 @@
+// Finds particular reflections in the store, for checking single measurements by hand.
 #include "reflections/Tabrix_Reflection_Searches.hpp"
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 
+#include "Staged_Output.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "Staged_Output.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Reflection_Searches {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace RU = ORVL_Reflection_Utilities;
@@ -177,7 +178,7 @@ void search_HKL_equiv() {
 
 void search_hkl_F2(std::string_view typed_mode) {
   const std::string mode = vx::rt::trim(typed_mode);
-  if (Tabrix_Shell::switches.debug_level_2) Tabrix_Debug::trace_routine(std::string("search_hkl_F2 (").append(mode).append(")"));
+  if (Tabrix_Debug::switches.debug_level_2) Tabrix_Debug::trace_routine(std::string("search_hkl_F2 (").append(mode).append(")"));
   if (!RL::reflection_file_read()) {
     framed("  !! FILE keyword mandatory for the search extinctions procedure !!");
     return;
@@ -202,7 +203,7 @@ void search_hkl_F2(std::string_view typed_mode) {
     if (const vx::rt::IoStatus st = unit > 0 ? Staged_Output::Open(unit, file) : vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"};
         !st.ok()) {
       framed(std::string("   >>> Error opening the ").append(file).append(" file (").append(Staged_Output::Cause(st)).append(") <<<"));
-      Tabrix_Shell::path_refused = true;
+      Tabrix_Screen::path_refused = true;
       unit = -1;
     }
   }
@@ -235,7 +236,7 @@ void search_hkl_F2(std::string_view typed_mode) {
     // The file takes its name only whole.
     if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, file); !st.ok()) {
       framed(std::string("   >>> Error writing the ").append(file).append(" file (").append(Staged_Output::Cause(st)).append(") <<<"));
-      Tabrix_Shell::path_refused = true;
+      Tabrix_Screen::path_refused = true;
       return;
     }
     if (!report) return;

@@ -1,3 +1,4 @@
+// Lists the store in order or by resolution shells, to see how the data fall off.
 #include "reflections/Tabrix_Reflection_Shells.hpp"
 
 #include <algorithm>
@@ -6,8 +7,10 @@
 #include <limits>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "reflections/Tabrix_Reflection_Sort.hpp"
@@ -16,17 +19,15 @@
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Reflection_Shells {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Kind = Tabrix_Reflection_Reader::Kind;
 
 enum Quantity { Stl = 0, D = 1, Theta = 2, Int = 3, Isig = 4, None = 5 };
@@ -78,7 +79,7 @@ vx::rt::Vec<float>& key_of(Quantity q) {
 void ask_limits(std::string_view prompt, float& lo, float& hi) {
   for (;;) {
     write_info(prompt);
-    const std::string line = Tabrix_Shell::read_keyboard_line();
+    const std::string line = Tabrix_Screen::read_keyboard_line();
     float a = 0.f, b = 0.f;
     std::string t = line;
     std::replace(t.begin(), t.end(), ',', ' ');
@@ -87,7 +88,7 @@ void ask_limits(std::string_view prompt, float& lo, float& hi) {
       hi = b;
       return;
     }
-    Tabrix_Shell::write_read_error(line);
+    Tabrix_Screen::write_read_error(line);
   }
 }
 
@@ -145,7 +146,7 @@ void write_HKL_record(int i, std::vector<std::string>& out) {
 
 void CLASSEMENT(int r, std::string_view request, std::vector<std::string>& file_lines, std::string_view file_name) {
   const std::string t = vx::rt::trim(request);
-  if (Tabrix_Shell::switches.debug_level_2) {
+  if (Tabrix_Debug::switches.debug_level_2) {
     Tabrix_Debug::write_debug_routine_name(2, std::string("CLASSEMENT (").append(t).append(")"));
   }
   const Tabrix_Request_Keywords::Request_Data& rq = Tabrix_Request_Keywords::requests;
@@ -242,7 +243,7 @@ void CLASSEMENT(int r, std::string_view request, std::vector<std::string>& file_
         if (x_max < x_min) {
           write_info("");
           write_info(j == Isig ? "!!! Min_value > Max_value !!!" : " !!! Min_value > Max_value !!!");
-          if (j <= Theta) Tabrix_Shell::end_program(1);
+          if (j <= Theta) Tabrix_Screen::end_program(1);
           keep_none = true;
         }
       }
@@ -279,7 +280,7 @@ void CLASSEMENT(int r, std::string_view request, std::vector<std::string>& file_
                                s.sig_F2(i), x);
     }
   };
-  if (q == Int && Tabrix_Shell::switches.debug_level_2) Tabrix_Debug::write_debug_routine_name(2, "WRITE_SORTED_FILE");
+  if (q == Int && Tabrix_Debug::switches.debug_level_2) Tabrix_Debug::write_debug_routine_name(2, "WRITE_SORTED_FILE");
   int kept = 0, excluded = 0;
   for (int i = 1; i <= n; ++i) {
     const float x = value_of(q, i);
@@ -364,7 +365,7 @@ std::vector<std::string> output_names(std::string_view mode) {
 }
 
 void READ_AND_SORT_HKL(std::string_view mode, std::string_view output_mode) {
-  if (Tabrix_Shell::switches.debug_level_2) {
+  if (Tabrix_Debug::switches.debug_level_2) {
     Tabrix_Debug::write_debug_routine_name(2, std::string("READ_AND_SORT_HKL (").append(vx::rt::trim(mode)).append(")"));
   }
   Tabrix_Request_Keywords::Request_Data& rq = Tabrix_Request_Keywords::requests;
@@ -375,7 +376,7 @@ void READ_AND_SORT_HKL(std::string_view mode, std::string_view output_mode) {
     write_info("");
     return;
   }
-  if (!Tabrix_Shell::test_file_exist(f.name, "out")) {
+  if (!Tabrix_Screen::test_file_exist(f.name, "out")) {
     f.name.clear();
     return;
   }

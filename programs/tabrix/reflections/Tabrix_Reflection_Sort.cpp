@@ -1,3 +1,4 @@
+// Reorders the store with every array of an entry moved together, so no column drifts from its indices.
 #include "reflections/Tabrix_Reflection_Sort.hpp"
 
 #include <initializer_list>
@@ -8,8 +9,8 @@
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Reflection_Sort {
@@ -23,7 +24,7 @@ std::vector<T> work_array(std::string_view name, std::size_t n) {
     if (Tabrix_Data_Stores::allocation_refused && Tabrix_Data_Stores::allocation_refused(name)) throw std::bad_alloc();
     return std::vector<T>(n);
   } catch (const std::bad_alloc&) {
-    Tabrix_Shell::write_alloc_error(name);
+    Tabrix_Screen::write_alloc_error(name);
   }
 }
 
@@ -64,7 +65,7 @@ std::string key_label(std::string_view ordering) {
 
 void progress(int v, const std::string& label, const vx::rt::Vec<float>& key) {
   const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  Tabrix_Shell::write_info(vx::rt::sformat("(A,I6,A,A,A,F10.5,A,3I4,A)", "   ...", v, " ...   ", label, " = ", key(v),
+  Tabrix_Screen::write_info(vx::rt::sformat("(A,I6,A,A,A,F10.5,A,3I4,A)", "   ...", v, " ...   ", label, " = ", key(v),
                                            "  (", s.h(v), s.k(v), s.l(v), ")"));
 }
 
@@ -81,7 +82,7 @@ vx::rt::Vec<int> order_of(const vx::rt::Vec<float>& key) {
 void SORT_ARRAYS(std::string_view ordering, std::string_view direction, const vx::rt::Vec<int>& order,
                  vx::rt::Vec<float>& key, std::string_view output_mode) {
   const bool out = output_mode.substr(0, 3) == "out";
-  if (Tabrix_Shell::switches.debug_level_2) {
+  if (Tabrix_Debug::switches.debug_level_2) {
     Tabrix_Debug::write_debug_routine_name(2, std::string("SORT_ARRAYS (").append(vx::rt::trim(output_mode)).append(")"));
   }
   const std::string d = vx::rt::trim(direction);

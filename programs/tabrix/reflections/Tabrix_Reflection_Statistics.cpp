@@ -1,3 +1,4 @@
+// Summarises the strength of the data, to judge a measurement before using it.
 #include "reflections/Tabrix_Reflection_Statistics.hpp"
 
 #include <array>
@@ -5,15 +6,15 @@
 #include <string>
 
 #include "rt/io.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Reflection_Statistics {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 const Tabrix_Data_Stores::HKL_Arrays& store() { return Tabrix_Data_Stores::HKL_arrays; }
 int n_ref() { return Tabrix_Data_Stores::n_ref; }
@@ -36,7 +37,7 @@ struct Shell {
 };
 
 void trace_3(const char* name) {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, name);
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, name);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The internal agreement of the data under the current group, the first test of a proposed symmetry.
 #include "reflections/Tabrix_Rint_Merge.hpp"
 
 #include <algorithm>
@@ -6,22 +7,22 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Rint_Merge {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 
@@ -58,7 +59,7 @@ std::string merged_file_name() {
 void calcul_global_Rint(std::string_view typed_mode, std::string_view typed_output) {
   const std::string mode = vx::rt::trim(typed_mode);
   const bool quiet = vx::rt::len_trim(typed_output) == 6;
-  if (Tabrix_Shell::switches.debug_level_2) {
+  if (Tabrix_Debug::switches.debug_level_2) {
     Tabrix_Debug::trace_routine(std::string("calcul_global_Rint (").append(mode).append(")"));
   }
   const ORVL_Crystallographic_Symmetry::Space_Group* g = group_for_Rint();

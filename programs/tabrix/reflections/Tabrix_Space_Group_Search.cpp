@@ -1,3 +1,4 @@
+// Ranks the space groups of a crystal system by the data's absences, to suggest which one to try.
 #include "reflections/Tabrix_Space_Group_Search.hpp"
 
 #include <algorithm>
@@ -5,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -26,7 +27,7 @@ namespace Tabrix_Space_Group_Search {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace RU = ORVL_Reflection_Utilities;
@@ -198,8 +199,8 @@ void search_SPGR(std::string_view typed_mode) {
     RL::make_current_group(symbol);
     return;
   }
-  Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = '?';
-  Tabrix_Crystal_Data::crystal_data.space_group_defined = false;
+  Tabrix_Crystal_Data::set_space_group_symbol("?");
+  Tabrix_Crystal_Data::set_space_group_defined(false);
   Tabrix_Space_Group::forget_current_space_group();
   write_info("");
   write_info("   => NO SPACE GROUP FOUND !!");

@@ -1,9 +1,12 @@
+// The report's running parts, written from the archive's values so the text matches the CIF.
 #include "report/Tabrix_Report_Body.hpp"
 
 #include <string>
 #include <vector>
 
 #include "cif_writers/Tabrix_Moiety_Text.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
 #include "report/Tabrix_Report_Paragraphs.hpp"
@@ -11,9 +14,7 @@
 #include "report/Tabrix_Report_Tables.hpp"
 #include "report/Tabrix_Report_Values.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "services/Tabrix_Debug.hpp"
 
 
 namespace Tabrix_Report_Body {

@@ -1,21 +1,22 @@
+// Produces the structural report of an archive CIF in the kinds the user asks for.
 #include "report/Tabrix_Report_Driver.hpp"
 
 #include "help/Tabrix_HTML_Guide.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Report_Driver {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace RF = Tabrix_Report_Frame;
 
 enum class Kind_Word { None, Long, Text, LaTeX };
@@ -234,7 +235,7 @@ bool close_report() {
   const std::string ini = vx::rt::trim(s.TABRIX_ini);
   if (o.HTML_report && vx::rt::file_exists(f.HTML_file)) {
     if (s.browser.defined) {
-      Tabrix_Outside_Programs::launch_browser(f.HTML_file);
+      Tabrix_Outside_Programs::launch_browser(s.browser.name, f.HTML_file);
       write_info("");
       write_info("  Please wait. Your browser will be launched to display the HTML report.");
       write_info("");
@@ -252,7 +253,7 @@ bool close_report() {
       write_info("");
       write_info("  Please wait. Your LATEX to PDF convertor will be launched.");
       write_info("");
-      const int status = Tabrix_Outside_Programs::laucnh_pdflatex(f.LATEX_file);
+      const int status = Tabrix_Outside_Programs::laucnh_pdflatex(s.pdflatex.name, f.LATEX_file);
       write_info(std::string(" LATEX pdf : ").append(f.PDF_file));
       if (status == 0 && vx::rt::file_exists(f.PDF_file)) {
         (void)Tabrix_Outside_Programs::launch_pdf_viewer(f.PDF_file);

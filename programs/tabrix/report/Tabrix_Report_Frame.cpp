@@ -1,3 +1,4 @@
+// The LaTeX frame of the report, kept apart from its content so the content can go into other formats.
 #include "report/Tabrix_Report_Frame.hpp"
 
 #include <array>
@@ -5,12 +6,12 @@
 #include <system_error>
 
 #include "Staged_Output.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Report_Frame {
 
@@ -37,13 +38,13 @@ void replace_all(std::string& text, std::string_view found, std::string_view by)
 
 Version_Texts version_texts() {
   Version_Texts v;
-  v.release_text = trimmed(Tabrix_Shell::program_version);
+  v.release_text = trimmed(Tabrix_Screen::program_version);
   v.credit_text = trimmed(Tabrix_Settings::settings.program_author);
-  v.web_site = trimmed(Tabrix_Shell::program_web_address);
+  v.web_site = trimmed(Tabrix_Screen::program_web_address);
   v.web_address = v.web_site;
   const std::size_t scheme = v.web_address.find("://");
   if (scheme != std::string::npos) v.web_address.erase(0, scheme + 3);
-  v.contact_email = trimmed(Tabrix_Shell::program_contact);
+  v.contact_email = trimmed(Tabrix_Screen::program_contact);
   return v;
 }
 

@@ -1,3 +1,4 @@
+// Writes the report's sentences from the values, as an author would word them.
 #include "report/Tabrix_Report_Paragraphs.hpp"
 
 #include <cmath>
@@ -5,13 +6,12 @@
 #include <vector>
 
 #include "cif_writers/Tabrix_Moiety_Text.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
 
 namespace Tabrix_Report_Paragraphs {
 
@@ -103,7 +103,7 @@ std::string transmission_ratio(std::string_view T_min, std::string_view T_max) {
 void report_cell_parameters(std::string_view kind) {
   const std::string k = vx::rt::trim(kind);
   if (k != "HTML" && k != "LATEX") return;
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "report_cell_parameters");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "report_cell_parameters");
   const Markup m = k == "HTML" ? Markup::HTML : Markup::LaTeX;
   const Kind out = k == "HTML" ? Kind::HTML : Kind::LATEX;
   const auto& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;

@@ -1,14 +1,15 @@
+// Places the drawing a user made of the structure into the report, where one exists.
 #include "report/Tabrix_Report_Picture.hpp"
 
 #include <algorithm>
 #include <cctype>
 
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Report_Picture {
 
@@ -68,7 +69,7 @@ void write_structure_picture() {
   const Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
   std::string picture;
   for (const std::string& name : picture_candidates(f.block_name, f.ambient_temperature)) {
-    if (Tabrix_Shell::test_file_exist(name, "out")) {
+    if (Tabrix_Screen::test_file_exist(name, "out")) {
       picture = name;
       break;
     }
@@ -93,7 +94,7 @@ void write_structure_picture() {
       "convert", {"-bordercolor", "rgb(255,255,255)", "-border", "1", converter_argument(picture), converter_argument(png)},
       wait);
   if (!vx::rt::file_exists(png)) {
-    Tabrix_Shell::write_info(std::string(" => ").append(png).append(" has not been made (convert ")
+    Tabrix_Screen::write_info(std::string(" => ").append(png).append(" has not been made (convert ")
                                  .append(status < 0 ? std::string("could not be started")
                                                     : std::string("ended with status ").append(std::to_string(status)))
                                  .append("): the LaTeX report has no picture."));

@@ -1,3 +1,4 @@
+// Numbers each table's symmetry codes, so the report's tables carry short marks instead of operators.
 #include "report/Tabrix_Report_Symmetry_Codes.hpp"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include "report/Tabrix_Report_Frame.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Report_Symmetry_Codes {
 
@@ -82,7 +83,7 @@ std::string add_symm_code(Symm_Code_Table& table, std::string_view code) {
   const std::string c = code_text(code);
   if (table.count >= Max_Code_Entries) {
     if (!table.full_warned) {
-      Tabrix_Shell::write_info(std::string(" => More than ").append(std::to_string(Max_Code_Entries))
+      Tabrix_Screen::write_info(std::string(" => More than ").append(std::to_string(Max_Code_Entries))
                                    .append(" symmetry codes in one table: the further codes are written as read."));
       table.full_warned = true;
     }
@@ -124,7 +125,7 @@ std::vector<std::string> symm_code_legend(Symm_Code_Table& table, int count,
       // A code the operator list cannot explain is shown as the archive gives it.
       text = table.code_texts[m];
       if (!table.operator_warned) {
-        Tabrix_Shell::write_info(std::string(" => Symmetry code ").append(table.code_texts[m])
+        Tabrix_Screen::write_info(std::string(" => Symmetry code ").append(table.code_texts[m])
                                      .append(" names no operator of the archive CIF: it is written as read."));
         table.operator_warned = true;
       }

@@ -1,3 +1,4 @@
+// Copies the archive's loops into the report's tables, so the printed values are the deposited ones.
 #include "report/Tabrix_Report_Tables.hpp"
 
 #include <algorithm>
@@ -10,15 +11,15 @@
 #include <memory>
 #include <system_error>
 
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
 #include "report/Tabrix_Report_Symmetry_Codes.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 
 namespace Tabrix_Report_Tables {
 
@@ -37,9 +38,9 @@ const std::string ADP_Heading =
     "Atom           U11            U22            U33            U23            U13            U12";
 
 void read_error_said() {
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(" !! Error reading archive.CIF file !!");
-  Tabrix_Shell::write_info("");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info(" !! Error reading archive.CIF file !!");
+  Tabrix_Screen::write_info("");
 }
 
 std::string lower(std::string_view s) { return vx::rt::lower(std::string(s)); }

@@ -1,3 +1,4 @@
+// Reads the archive CIF once, so every part of the report prints the same values.
 #include "report/Tabrix_Report_Values.hpp"
 
 #include <array>
@@ -5,13 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "rt/io.hpp"
-#include "rt/units.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "rt/units.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Report_Values {
 
@@ -96,9 +97,9 @@ constexpr std::array<std::pair<std::string_view, Field>, 68> Items = {{
 }};
 
 void read_error() {
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(" !! Error reading archive.CIF file !!");
-  Tabrix_Shell::write_info("");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info(" !! Error reading archive.CIF file !!");
+  Tabrix_Screen::write_info("");
 }
 
 std::string left(std::string_view s) {
@@ -215,8 +216,8 @@ bool get_CIF_parameter(std::string_view archive_CIF_name) {
   f.squeeze_used = false;
   bool operator_ids = false;
   const std::string name = vx::rt::trim(archive_CIF_name);
-  if (!Tabrix_Shell::test_file_exist(name, "out")) {
-    if (Tabrix_Shell::switches.debug_mode) {
+  if (!Tabrix_Screen::test_file_exist(name, "out")) {
+    if (Tabrix_Debug::switches.debug_mode) {
       for (const std::string& l : {std::string(" ").append(name).append(" file is missing !"), std::string(" "),
                                    std::string(" TABRIX will be stopped."), std::string()}) {
         Tabrix_Debug::write_debug_line(l);

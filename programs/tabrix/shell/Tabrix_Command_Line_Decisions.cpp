@@ -1,15 +1,19 @@
+// Decides what a command line asks for before anything runs, so a run started with arguments needs no prompt.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Shell {
+
+using Tabrix_Settings::Command_Line_Switches;
+using Tabrix_Settings::switches;
 
 namespace {
 

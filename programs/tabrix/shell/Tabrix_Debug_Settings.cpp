@@ -5,17 +5,18 @@
 #include <utility>
 
 #include "keywords/Tabrix_Interactive.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Debug_Settings.hpp"
 
-namespace Tabrix_Debug {
+namespace Tabrix_Debug_Settings {
 
 namespace {
 
 namespace TS = Tabrix_Settings;
+using Tabrix_Debug::write_debug_key_value;
 using vx::rt::trim;
 
 void key(std::string_view k, std::string_view v) { write_debug_key_value(k, trim(v)); }
@@ -31,7 +32,7 @@ void flag(std::string_view k, bool on, std::string_view comment = "") {
 
 void create_lines(bool pcr) {
   const TS::Create_Requests& r = TS::settings.create_requests;
-  const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   flag("create_ACE", r.CREATE_ACE, ".ACE file for Carine");
   flag("create_CEL", r.CREATE_CEL, ".CEL file for PowderCELL");
   flag("create_QVL", r.CREATE_QVL, ".QVL file for TABRIX");
@@ -146,7 +147,7 @@ void device_block() {
 
 void write_debug_settings() {
   const TS::Settings_Record& s = TS::settings;
-  const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   write_debug_key_value("", "");
   key("TABRIX_ini        :", s.TABRIX_ini);
   key("TABRIX_css        :", s.TABRIX_css);
@@ -286,7 +287,7 @@ void write_debug_settings_group(Settings_Group group) {
   using G = Settings_Group;
   const TS::Settings_Record& s = TS::settings;
   const TS::Device_Settings& d = TS::device;
-  const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   switch (group) {
     case G::Browser: key("BROWSER", s.browser.name); break;
     case G::Editor: key("EDITOR", s.editor.name); break;
@@ -341,9 +342,9 @@ void write_debug_settings_group(Settings_Group group) {
       key("Report_logo_2", trim(s.report_logo_2).append("   ! "));
       flag("Expert_mode", Tabrix_Interactive::expert_mode);
       if (Tabrix_Interactive::expert_mode) flag("Keep distangle.out", s.keep_distangle_out);
-      if (sw.debug_level_3) {
+      if (Tabrix_Debug::switches.debug_level_3) {
         flag("Debug_mod_level_3", true);
-      } else if (sw.debug_level_2) {
+      } else if (Tabrix_Debug::switches.debug_level_2) {
         flag("Debug_mod_level_2", true);
       }
       key("Skip_start_menu", sw.skip_start_menu ? "1     !" : "0     !");
@@ -389,4 +390,4 @@ void write_debug_settings_group(Settings_Group group) {
   }
 }
 
-}  // namespace Tabrix_Debug
+}  // namespace Tabrix_Debug_Settings

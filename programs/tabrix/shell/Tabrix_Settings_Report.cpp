@@ -1,19 +1,21 @@
+// Shows the settings in effect in the layout of tabrix.ini, so they can be copied into it.
 #include "shell/Tabrix_Settings_Report.hpp"
 
 #include <string>
 #include <string_view>
 
 #include "keywords/Tabrix_Interactive.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Settings_Report {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 void line(std::string_view text) { write_info(vx::rt::trim(text)); }
 void text_line(std::string_view label, std::string_view text) {
@@ -41,7 +43,7 @@ void application(std::string_view label, const Tabrix_Settings::External_Applica
 void output_setting() {
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
-  const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   if (vx::rt::trim(s.TABRIX_ini).empty()) {
     write_info("");
     write_info("  No tabrix.ini setting file has been defined.");
@@ -137,9 +139,9 @@ void output_setting() {
   } else {
     line("   > expert_mode                = 0           ! Expert mode OFF");
   }
-  if (sw.debug_level_3) {
+  if (Tabrix_Debug::switches.debug_level_3) {
     line("   > debug_mode level 3         = 1           ! Debug mode (level 3) activated");
-  } else if (sw.debug_level_2) {
+  } else if (Tabrix_Debug::switches.debug_level_2) {
     line("   > debug_mode level 2         = 1           ! Debug mode (level 2) activated");
   }
   line(sw.skip_start_menu ? "   > skip_start_menu            = 1           ! Skip start menu"
@@ -189,7 +191,7 @@ void output_setting() {
       line(l.append("   !  ").append(vx::rt::trim(s.user_matrix_texts[i])));
     }
   }
-  if (sw.debug_mode) {
+  if (Tabrix_Debug::switches.debug_mode) {
     title("[USER SHORTCUTS]");
     for (int k = 0; k < s.shortcut_count; ++k) {
       const auto i = static_cast<std::size_t>(k);

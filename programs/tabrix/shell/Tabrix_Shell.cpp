@@ -1,7 +1,9 @@
+// Every screen and log line goes through here, so the listing and the log file stay alike.
 #include "shell/Tabrix_Shell.hpp"
 
 #include <string>
 
+#include "Staged_Output.hpp"
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "cif_writers/Tabrix_SHELXL_Job.hpp"
@@ -14,24 +16,36 @@
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Files.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_Archive_Completion.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Reflection_Import.hpp"
 #include "report/Tabrix_Report_Body.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "Staged_Output.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "tables/Tabrix_Data_Stores.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Shell {
+
+using Tabrix_Settings::Command_Line_Switches;
+using Tabrix_Settings::switches;
+
+using Tabrix_Screen::attach_log;
+using Tabrix_Screen::count_words;
+using Tabrix_Screen::end_program;
+using Tabrix_Screen::not_available;
+using Tabrix_Screen::open_log;
+using Tabrix_Screen::program_web_address;
+using Tabrix_Screen::test_file_exist;
+using Tabrix_Screen::write_info;
 
 namespace {
 
@@ -61,198 +75,22 @@ std::string without_quotes(const std::string& word) {
 
 void write_screen(std::string_view line) { vx::rt::write_line(Screen_Unit, line); }
 
-// The documentation file the output channel holds in place of tabrix.log (written through its work file, put under
-// its name when the channel leaves it); empty while the channel holds tabrix.log.
-std::string attached_file;
-
-std::string log_name() { return attached_file.empty() ? std::string("tabrix.log") : attached_file; }
-
-// The log's failure as the user can act on it: a refusal of the folder asks to check its permissions, any other
-// cause (a full disk) is named.
-std::string log_failure_line(const vx::rt::IoStatus& st) {
-  const std::string cause = Staged_Output::Cause(st);
-  const std::string head = std::string(" Unable to write in ").append(log_name()).append(" file. ");
-  if (cause.empty() || cause == "Permission denied") return head + "Please check permissions in the current folder !";
-  return head + cause + " !";
-}
-
-// The channel's file leaves it: a documentation file is put under its name (the status says whether it could be),
-// tabrix.log is closed.
-vx::rt::IoStatus release_log() {
-  const int unit = log_unit;
-  const std::string file = attached_file;
-  log_unit = 0;
-  attached_file.clear();
-  if (unit <= 0) return {};
-  if (file.empty()) return vx::rt::close(unit);
-  return Staged_Output::Commit(unit, file);
-}
-
-void stop_on_log_failure() {
-  write_screen(log_failure_line(vx::rt::unit_failure(log_unit)));
-  write_screen(" Program will be stopped !");
-  const int unit = log_unit;
-  log_unit = 0;
-  if (attached_file.empty()) {
-    vx::rt::close(unit);
-  } else {
-    Staged_Output::Discard(unit, attached_file);
-    attached_file.clear();
-  }
-  vx::rt::flush_all();
-  vx::rt::stop(1);
-}
-
 }  // namespace
 
-void write_info(std::string_view text, int n) {
-  std::string_view part = text.substr(0, static_cast<std::size_t>(std::max(0, std::min<int>(n, static_cast<int>(text.size())))));
-  std::string line = "  ";
-  if (vx::rt::len_trim(part) == 0) {
-    line += ' ';
-  } else {
-    line += part;
-  }
-  write_screen(line);
-  if (log_unit > 0) {
-    if (vx::rt::write_line(log_unit, line).error() || vx::rt::flush(log_unit).error()) stop_on_log_failure();
-  }
-}
 
-void write_info(std::string_view text) { write_info(text, vx::rt::len_trim(text)); }
-
-int count_words(std::string_view text) {
-  std::string work = vx::rt::adjustl(cut(text, 256000));
-  if (vx::rt::len_trim(work) == 0) return 0;
-  int count = 1;
-  std::size_t s = 1;
-  const std::size_t q = work.find('"');
-  if (q != std::string::npos) {
-    work = work.substr(q + 1);
-    const std::size_t q2 = work.find('"');
-    s = q2 == std::string::npos ? 1 : q2 + 2;
-  }
-  const std::size_t L = static_cast<std::size_t>(vx::rt::len_trim(work));
-  if (L < s) return count;
-  for (std::size_t p = s; p <= L; ++p) {
-    if (work[p - 1] != ' ' && p != 1 && work[p - 2] == ' ') ++count;
-  }
-  return count;
-}
-
-std::string read_keyboard_line() {
-  for (;;) {
-    std::string line;
-    const vx::rt::IoStatus st = vx::rt::read_line(Keyboard_Unit, line);
-    if (st.code != 0) {
-      write_info(" => End of the keyboard input: the program is stopped.");
-      end_program(1);
-    }
-    line = cut(line);
-    if (vx::rt::len_trim(line) != 0) return line;
-  }
-}
-
-void write_read_error(std::string_view line) {
-  const std::string middle = std::string("   >> Error reading file at line: ").append(vx::rt::trim(line)).append(" !");
-  for (const std::string& l : {std::string(" "), middle, std::string(" ")}) write_screen(l);
-  if (log_unit > 0) {
-    for (const std::string& l : {std::string(" "), middle, std::string(" ")}) vx::rt::write_line(log_unit, l);
-  }
-}
-
-void write_alloc_error(std::string_view name) {
-  write_info(std::string("! Problem to allocate memory for ").append(vx::rt::trim(name)).append(" array. Program will be stopped!"));
-  end_program(1);
-}
-
-void write_log_open_error() {
-  write_info("");
-  write_info("  !! Problem opening tabrix.log file. Please exit other instances of TABRIX. !!");
-  write_info("  !! Program will be stopped. !!");
-  write_info("");
-  end_program(1);
-}
-
-void write_file_error(std::string_view name, bool opening, std::string_view cause) {
-  write_info(std::string(opening ? "Error opening the file: " : "Error writing the file: ")
-                 .append(vx::rt::trim(name)).append(" (").append(cause).append(")"));
-  path_refused = true;
-}
-
-int open_result_unit(const std::string& name, bool append) {
-  const int unit = vx::rt::free_unit();
-  if (unit < 0) {
-    write_file_error(name, true, "no free unit");
-    return -1;
-  }
-  const vx::rt::IoStatus opened = Staged_Output::Open(unit, name, append);
-  if (!opened.ok()) {
-    write_file_error(name, true, Staged_Output::Cause(opened));
-    return -1;
-  }
-  return unit;
-}
-
-bool commit_result_unit(int unit, const std::string& name) {
-  const vx::rt::IoStatus st = Staged_Output::Commit(unit, name);
-  if (!st.ok()) write_file_error(name, false, Staged_Output::Cause(st));
-  return st.ok();
-}
-
-bool write_result_file(const std::string& name, const std::vector<std::string>& lines, bool append) {
-  const int unit = open_result_unit(name, append);
-  if (unit < 0) return false;
-  for (const std::string& l : lines) {
-    if (!vx::rt::write_line(unit, l).ok()) break;  // the unit keeps its failure for the commit
-  }
-  return commit_result_unit(unit, name);
-}
-
-void not_available(std::string_view what) {
-  write_info(std::string(" => Not available in this build: ").append(vx::rt::trim(what)));
-  path_refused = true;
-}
-
-bool test_file_exist(std::string_view name, std::string_view mode) {
-  const std::string file = vx::rt::trim(name);
-  if (!file.empty() && vx::rt::file_exists(file)) return true;
-  if (mode.substr(0, 3) == "out") {
-    write_info("");
-    write_info(std::string(" >>> ").append(file).append(" does not exist !"));
-    write_info("");
-  }
-  return false;
-}
-
-void end_program(int code) {
-  Tabrix_Debug::close_debug_file();
-  // tabrix.cif takes its name before the end: a failure is said in the log and decides the status.
-  if (!Tabrix_CIF_Output::close_CIF_result_file()) code = 1;
+// The files the layers above the screen keep open, closed at the end of the run: tabrix.cif takes its name first.
+bool close_application_files() {
+  const bool stored = Tabrix_CIF_Output::close_CIF_result_file();
   Tabrix_Interactive::close_record_file();
-  if (log_unit > 0) {
-    const std::string file = attached_file;
-    if (const vx::rt::IoStatus st = release_log(); st.error()) {
-      if (file.empty()) {
-        write_screen(log_failure_line(st));
-      } else {
-        write_file_error(file, false, Staged_Output::Cause(st));
-      }
-      code = 1;
-    }
-  }
-  vx::rt::flush_all();
-  vx::rt::stop(path_refused ? 1 : code);
+  return stored;
 }
 
 void reset_shell() {
   command = Command_Line_Record{};
   switches = Command_Line_Switches{};
-  path_refused = false;
-  if (log_unit > 0 && !attached_file.empty()) Staged_Output::Discard(log_unit, attached_file);
-  if (log_unit > 0 && attached_file.empty()) vx::rt::close(log_unit);
-  log_unit = 0;
-  attached_file.clear();
+  Tabrix_Debug::switches = Tabrix_Debug::Debug_Switches{};
+  Tabrix_Screen::reset_screen();
+  Tabrix_Screen::set_closing_step(close_application_files);
 }
 
 bool take_command_line(const std::vector<std::string>& words) {
@@ -281,9 +119,10 @@ bool take_command_line(const std::vector<std::string>& words) {
     const std::string& typed = c.command_argument[static_cast<std::size_t>(i - 1)];
     const std::string w = vx::rt::trim(vx::rt::upper(typed));
     if ((begins_with(w, "DEBUG") && w.size() >= 5) || w == "LOG") {
-      s.debug_mode = s.debug_level_1 = true;
-      if (w == "DEBUG_2") s.debug_level_2 = true;
-      if (w == "DEBUG_3") s.debug_level_2 = s.debug_level_3 = true;
+      Tabrix_Debug::Debug_Switches& d = Tabrix_Debug::switches;
+      d.debug_mode = d.debug_level_1 = true;
+      if (w == "DEBUG_2") d.debug_level_2 = true;
+      if (w == "DEBUG_3") d.debug_level_2 = d.debug_level_3 = true;
       last[Debug] = i;
     } else if (w == "NO_OUT") {
       s.results_output = false;
@@ -373,42 +212,6 @@ Main_Word decide_main_word() {
   return Main_Word::Input_File;
 }
 
-void open_log() {
-  const int unit = vx::rt::free_unit();
-  vx::rt::OpenOptions o;
-  o.status = "replace";
-  o.action = "write";
-  if (unit < 0 || vx::rt::open(unit, "tabrix.log", o).error()) write_log_open_error();
-  log_unit = unit;
-}
-
-bool attach_log(std::string_view file, bool append) {
-  const std::string left = attached_file;
-  const vx::rt::IoStatus released = release_log();
-  const int unit = vx::rt::free_unit();
-  if (file == "tabrix.log") {
-    vx::rt::OpenOptions o;
-    o.status = append ? "unknown" : "replace";
-    o.action = "write";
-    if (append) o.position = "append";
-    if (unit < 0 || vx::rt::open(unit, std::string(file), o).error()) write_log_open_error();
-    log_unit = unit;
-  } else {
-    // A documentation file takes its name only whole, when the channel leaves it.
-    const vx::rt::IoStatus st =
-        unit < 0 ? vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"} : Staged_Output::Open(unit, file, append);
-    if (!st.ok()) {
-      attach_log("tabrix.log", true);  // the refusal stays in the log
-      write_file_error(file, true, Staged_Output::Cause(st));
-      end_program(1);
-    }
-    log_unit = unit;
-    attached_file = std::string(file);
-  }
-  // Said in the file the channel holds now.
-  if (released.error() && !left.empty()) write_file_error(left, false, Staged_Output::Cause(released));
-  return !released.error();
-}
 
 void write_argument_echo() {
   const Command_Line_Record& c = command;
@@ -503,7 +306,7 @@ void start_menu() {
       if (stored) write_info("   TABRIX news in TABRIX_news.txt file. ");
       write_info("");
     } else if (choice == "7") {
-      Tabrix_Outside_Programs::launch_browser(program_web_address);
+      Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.browser.name, program_web_address);
     }
   }
 }
@@ -513,7 +316,7 @@ namespace {
 // The command line in the trace: as given, word by word, then without the option words.
 void write_command_line_trace() {
   Tabrix_Debug::open_debug_file();
-  if (!switches.debug_mode) return;  // the trace could not be opened
+  if (!Tabrix_Debug::switches.debug_mode) return;  // the trace could not be opened
   const Command_Line_Record& c = command;
   Tabrix_Debug::write_debug_line(std::string(" COMMAND LINE : ").append(vx::rt::trim(c.full_command_line)));
   for (std::size_t i = 0; i < c.command_argument.size(); ++i) {
@@ -540,7 +343,7 @@ int tabrix_main() {
     vx::rt::read_line(Keyboard_Unit, line);
     end_program(1);
   }
-  if (switches.debug_mode) write_command_line_trace();
+  if (Tabrix_Debug::switches.debug_mode) write_command_line_trace();
   Tabrix_Settings::read_setting_file();
   const Main_Word word = decide_main_word();
   take_main_word_decisions(word);

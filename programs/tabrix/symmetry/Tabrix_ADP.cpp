@@ -1,3 +1,4 @@
+// Converts displacement parameters between their forms, since each program and file uses another.
 #include "symmetry/Tabrix_ADP.hpp"
 
 #include <cmath>
@@ -9,14 +10,14 @@
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_ADP {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CM = ORVL_Cell_Metrics;
 
 constexpr float Two_Pi2_F = 19.739208f;  // 2 pi^2 in single precision

@@ -1,22 +1,23 @@
+// Moves atoms into new axes or positions, keeping the structure consistent with a transformed cell.
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 
 #include <cmath>
 #include <string>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 
 namespace Tabrix_Atom_Coordinates {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 
 using Tabrix_Debug::trace_routine_in_debug_mode;
@@ -62,21 +63,21 @@ void transf_coord() {
   trace_routine_in_debug_mode("transf_coord");
   if (!Tabrix_Matrix_Transformations::get_matrice_inverse_transposee()) return;
   write_atomic_matrix();
-  CD::Crystal_Data& d = CD::crystal_data;
+  const CD::Crystal_Data& d = CD::crystal_data;
   if (d.atoms.empty()) return;
   const vx::rt::M3<float>& q = Tabrix_Matrix_Transformations::transf_matrix_inv_t;
   write_info("  New atomic coordinates: ");
   write_info("");
   transformed_coordinates.assign(d.atoms.size(), {});
   for (std::size_t i = 0; i < d.atoms.size(); ++i) {
-    CD::Atom& a = d.atoms[i];
+    const CD::Atom& a = d.atoms[i];
     std::array<float, 3> x{};
     for (int r = 1; r <= 3; ++r) {
       x[static_cast<std::size_t>(r - 1)] = q(r, 1) * a.coord[0] + q(r, 2) * a.coord[1] + q(r, 3) * a.coord[2];
     }
     transformed_coordinates[i] = x;
     write_info(atom_line(a, x, "(f10.6)"));
-    if (Tabrix_Settings::settings.update_parameters) a.coord = x;
+    if (Tabrix_Settings::settings.update_parameters) CD::set_atom_coordinates(i, x);
   }
   write_info("");
 }
@@ -91,11 +92,12 @@ void transl_coord() {
   write_info("");
   write_info("  ... new coordinates :");
   write_info("");
-  for (CD::Atom& a : CD::crystal_data.atoms) {
+  for (std::size_t i = 0; i < CD::crystal_data.atoms.size(); ++i) {
+    const CD::Atom& a = CD::crystal_data.atoms[i];
     std::array<float, 3> x{};
     for (std::size_t r = 0; r < 3; ++r) x[r] = t.sign * a.coord[r] + t.t[r];
     write_info(atom_line(a, x, "(f10.6)"));
-    if (Tabrix_Settings::settings.update_parameters) a.coord = x;
+    if (Tabrix_Settings::settings.update_parameters) CD::set_atom_coordinates(i, x);
   }
   write_info("");
 }
@@ -106,9 +108,11 @@ void inside_unit_cell() {
   write_info(" > List of atoms with atomic coordinates inside the unit cell");
   write_info(std::string(" ").append(61, '-'));
   write_info("");
-  for (CD::Atom& a : CD::crystal_data.atoms) {
-    put_coord_in_cell(a.coord);
-    write_info(atom_line(a, a.coord, "(f9.6)"));
+  for (std::size_t i = 0; i < CD::crystal_data.atoms.size(); ++i) {
+    std::array<float, 3> x = CD::crystal_data.atoms[i].coord;
+    put_coord_in_cell(x);
+    CD::set_atom_coordinates(i, x);
+    write_info(atom_line(CD::crystal_data.atoms[i], x, "(f9.6)"));
   }
 }
 

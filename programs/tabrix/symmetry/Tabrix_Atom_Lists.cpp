@@ -1,24 +1,26 @@
+// Lists the atoms of the current structure with what the group implies for each site.
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "Staged_Output.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
-#include "Staged_Output.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -26,7 +28,7 @@ namespace Tabrix_Atom_Lists {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 
@@ -90,8 +92,8 @@ void adp_row(const CD::Atom& a, bool details) {
 }  // namespace
 
 void write_atoms_list() {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine("write_atoms_list");
-  CD::Crystal_Data& d = CD::crystal_data;
+  if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug::trace_routine("write_atoms_list");
+  const CD::Crystal_Data& d = CD::crystal_data;
   const Tabrix_Request_Keywords::Atom_List_Options& o = Tabrix_Request_Keywords::requests.atom_list;
   const bool adp = Tabrix_Batch::keyword_requests.count("WRITE_ADP") != 0;
   const bool in_A = o.in_angstrom, with_A = o.in_angstrom && Tabrix_Cell::cell_known;
@@ -125,8 +127,8 @@ void write_atoms_list() {
   const auto position = [](const CD::Atom& a) { return vx::rt::V3<float>{a.coord[0], a.coord[1], a.coord[2]}; };
   float scale = 1.f;
   if (group && control_file_input && !d.atoms.empty()) {
-    CD::Atom& first = d.atoms.front();
-    first.multiplicity = CS::Position_Multiplicity(position(first), g);
+    const CD::Atom& first = d.atoms.front();
+    CD::set_atom_multiplicity(0, CS::Position_Multiplicity(position(first), g));
     const float s = 1.f / (static_cast<float>(g.Multiplicity) * first.occ_factor / static_cast<float>(first.multiplicity));
     if (std::isfinite(s)) {
       scale = s;
@@ -136,7 +138,8 @@ void write_atoms_list() {
     }
   }
   int n = 0;
-  for (CD::Atom& a : d.atoms) {
+  for (std::size_t at = 0; at < d.atoms.size(); ++at) {
+    const CD::Atom& a = d.atoms[at];
     ++n;
     if (adp) {
       adp_row(a, o.adp_details);
@@ -145,11 +148,11 @@ void write_atoms_list() {
     std::string row;
     if (group) {
       const int m = CS::Position_Multiplicity(position(a), g);
-      a.multiplicity = m;
+      CD::set_atom_multiplicity(at, m);
       if (control_file_input) {
-        a.occupancy = scale * a.occ_factor * static_cast<float>(m > 0 ? g.Multiplicity / m : 0);
+        CD::set_atom_occupancy(at, scale * a.occ_factor * static_cast<float>(m > 0 ? g.Multiplicity / m : 0));
       } else if (g.Multiplicity > 0) {
-        a.occ_factor = static_cast<float>(m) / static_cast<float>(g.Multiplicity);
+        CD::set_atom_occ_factor(at, static_cast<float>(m) / static_cast<float>(g.Multiplicity));
       }
       row = std::string("   ").append(i(n, "(i3)")).append(names(a));
       for (float x : a.coord) row.append(f(x, "(f10.5)"));
@@ -173,10 +176,10 @@ void write_atoms_list() {
 }
 
 void write_atoms_list_cart() {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine("write_atoms_list_cart");
+  if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug::trace_routine("write_atoms_list_cart");
   const CD::Crystal_Data& d = CD::crystal_data;
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
-  Tabrix_Cell::cartesian_frame = s.cartesian_frame_type;
+  Tabrix_Unit_Cell::set_cartesian_frame(s.cartesian_frame_type);
   Tabrix_Cell::update_crystal_cell();
   write_info("");
   write_info(std::string(" Cartesian frame type : ").append(vx::rt::trim(s.cartesian_frame_axis)));
@@ -219,7 +222,7 @@ void write_atoms_list_cart() {
     } else {
       write_info(std::string("   ! tabrix_shape.dat for SHAPE could not be written (").append(Staged_Output::Cause(st))
                      .append(") !"));
-      Tabrix_Shell::path_refused = true;
+      Tabrix_Screen::path_refused = true;
     }
     write_info("");
   }

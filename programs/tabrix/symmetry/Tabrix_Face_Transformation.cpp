@@ -1,3 +1,4 @@
+// Keeps a crystal's measured faces usable after its axes were transformed.
 #include "symmetry/Tabrix_Face_Transformation.hpp"
 
 #include <array>
@@ -5,13 +6,13 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "model/Tabrix_File_Names.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 
 namespace Tabrix_Face_Transformation {
@@ -72,13 +73,13 @@ void transf_faces() {
   for (const auto& f : crystal_faces) {
     const std::array<float, 3> old = {static_cast<float>(f.hkl[0]), static_cast<float>(f.hkl[1]),
                                       static_cast<float>(f.hkl[2])};
-    Tabrix_Shell::write_info(std::string("  h1 k1 l1 : ").append(three("(f6.2)", old)).append(10, ' ')
+    Tabrix_Screen::write_info(std::string("  h1 k1 l1 : ").append(three("(f6.2)", old)).append(10, ' ')
                                  .append("  h2 k2 l2 : ").append(three("(f6.2)", new_indices(f))));
   }
   if (!Tabrix_Powder_Pattern::write_whole_file(name, new_faces_lines())) return;
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(std::string(name).append(" has been created."));
-  Tabrix_Shell::write_info("");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info(std::string(name).append(" has been created."));
+  Tabrix_Screen::write_info("");
 }
 
 }  // namespace Tabrix_Face_Transformation

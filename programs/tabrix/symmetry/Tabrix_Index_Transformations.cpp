@@ -1,25 +1,26 @@
+// Carries reflection indices into new axes, so data and cell stay in one setting.
 #include "symmetry/Tabrix_Index_Transformations.hpp"
 
 #include <array>
 #include <cmath>
 #include <string>
 
+#include "Staged_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_File_Names.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "Staged_Output.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Index_Transformations {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 using Matrix = std::array<std::array<float, 3>, 3>;
 
 using Tabrix_Debug::trace_routine_in_debug_mode;
@@ -172,7 +173,7 @@ void transf_HKl_file() {
   for (const Output* o : {&t, &i1, &n2, &i2}) {
     if (o->ok) continue;
     write_info(std::string("   >>> Error writing the ").append(o->name).append(" file (").append(o->cause).append(") <<<"));
-    Tabrix_Shell::path_refused = true;
+    Tabrix_Screen::path_refused = true;
   }
 }
 

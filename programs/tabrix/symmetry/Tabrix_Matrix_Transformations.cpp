@@ -1,3 +1,4 @@
+// Applies the current transformation matrix to the cell, and shows what it does before it is used.
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 
 #include <cmath>
@@ -6,17 +7,18 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Face_Transformation.hpp"
 #include "symmetry/Tabrix_Index_Transformations.hpp"
@@ -28,7 +30,7 @@ namespace Tabrix_Matrix_Transformations {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 constexpr float Pi_7 = 3.1415927f;  // the pi the cell transformation is computed with
 
@@ -95,7 +97,7 @@ void write_matrice() {
 
 void transf_cell_parameters() {
   trace_routine_in_debug_mode("transf_cell_parameters");
-  Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
   const vx::rt::M3<float> m = current_matrix();
   // A singular matrix makes an axis of no length: there is no new cell, and the current one stays. The coordinate
   // step that follows in every matrix keyword says so.
@@ -153,7 +155,7 @@ void transf_cell_parameters() {
                        requested("TWIN_PSEUDO_HEXA");
   if (Tabrix_Settings::settings.update_parameters && !blocked) {
     Tabrix_Cell::set_cell(new_cell);
-    k.volume = volume;
+    Tabrix_Unit_Cell::set_cell_volume(volume);
   }
 }
 

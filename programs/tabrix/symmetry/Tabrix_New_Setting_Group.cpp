@@ -1,3 +1,4 @@
+// Rewrites the space group in new axes, so a transformed cell keeps its symmetry.
 #include "symmetry/Tabrix_New_Setting_Group.hpp"
 
 #include <array>
@@ -5,12 +6,12 @@
 #include <set>
 #include <string>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -19,7 +20,7 @@
 namespace Tabrix_New_Setting_Group {
 
 namespace {
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CS = ORVL_Crystallographic_Symmetry;
 
 // An operator as twelve integers: the rotation and the translation in 24ths, taken into [0, 1).
@@ -44,7 +45,7 @@ std::set<Key> operator_set(const CS::Space_Group& g) {
 }  // namespace
 
 void find_new_group() {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine("find_new_group");
+  if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug::trace_routine("find_new_group");
   if (!Tabrix_Space_Group::set_current_space_group()) return;
   CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
   const std::string system = vx::rt::trim(g.Crystal_System.view());
@@ -111,7 +112,7 @@ void find_new_group() {
     return;
   }
   write_info(std::string("  > New Space group: ").append(vx::rt::trim(candidate.HM_Symbol.view())));
-  Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = vx::rt::trim(candidate.HM_Symbol.view());
+  Tabrix_Crystal_Data::set_space_group_symbol(vx::rt::trim(candidate.HM_Symbol.view()));
   Tabrix_Space_Group::forget_current_space_group();
   (void)Tabrix_Space_Group::set_current_space_group();
   Tabrix_Space_Group_Report::WRITE_SYMM_OP_REDUCED_SET();

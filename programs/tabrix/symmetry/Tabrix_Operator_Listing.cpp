@@ -1,3 +1,4 @@
+// Shows each operator in every form users meet it in, for checking a group by hand.
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 
 #include <algorithm>
@@ -7,12 +8,12 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -20,7 +21,7 @@ namespace Tabrix_Operator_Listing {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace SO = Tabrix_Symmetry_Operators;
 
@@ -90,7 +91,7 @@ std::string get_symm_op_type(const SO::Rotation& r, const SO::Translation& t) {
 }
 
 void write_symm_op_mat() {
-  if (Tabrix_Shell::switches.debug_level_2 || Tabrix_Shell::switches.debug_level_3) {
+  if (Tabrix_Debug::switches.debug_level_2 || Tabrix_Debug::switches.debug_level_3) {
     Tabrix_Debug::write_debug_routine_name(2, "write_symm_op_mat");
   }
   const CD::Crystal_Data& d = CD::crystal_data;
@@ -149,7 +150,7 @@ void write_symm_op_mat() {
 }
 
 void apply_symm() {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "apply_symm");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "apply_symm");
   const CD::Crystal_Data& d = CD::crystal_data;
   const bool cif = Tabrix_CIF_Output::ACTA_on();
   if (cif) {
@@ -215,7 +216,7 @@ const ORVL_Crystallographic_Symmetry::Space_Group& writers_group() {
 }  // namespace
 
 void write_SHELX_symm_card() {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "write_SHELX_symm_card");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "write_SHELX_symm_card");
   const ORVL_Crystallographic_Symmetry::Space_Group& g = writers_group();
   write_info(std::string("   LATT ").append(vx::rt::sformat("(i6)", get_SHELX_nlatt(g))).append("     ! Bravais ")
                  .append(vx::rt::fit(g.Lattice_Letter.view(), 1)).append(" ")
@@ -226,7 +227,7 @@ void write_SHELX_symm_card() {
 }
 
 void write_symm_on_one_line() {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "write_symm_on_one_line\t ");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "write_symm_on_one_line\t ");
   const ORVL_Crystallographic_Symmetry::Space_Group& g = writers_group();
   write_info("");
   write_info("   Symmetry operators (for Opcalq [Plinthor]):");
@@ -241,12 +242,14 @@ void write_symm_on_one_line() {
 }
 
 void decode_sym_op() {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "decode_sym_op");
-  CD::Crystal_Data& d = CD::crystal_data;
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "decode_sym_op");
+  const CD::Crystal_Data& d = CD::crystal_data;
   // Each operator is completed from the form it was given in, so that a list of both forms loses none.
-  for (CD::Symmetry_Operator& op : d.symmetry_operators) {
+  std::vector<CD::Symmetry_Operator> completed = d.symmetry_operators;
+  for (CD::Symmetry_Operator& op : completed) {
     if (!op.as_text) op.text = SO::get_symm_op_string(op.rotation, op.translation);
   }
+  CD::set_symmetry_operators(completed);
   SO::get_op_mat();
   if (requested("WRITE_SYM_OP")) write_symm_op_mat();
   if (d.atoms.empty()) return;

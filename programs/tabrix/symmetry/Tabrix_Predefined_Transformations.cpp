@@ -1,3 +1,4 @@
+// Offers the usual transformations of a cell by name, so users need not type their matrices.
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
 
 #include <algorithm>
@@ -8,11 +9,11 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -20,7 +21,7 @@ namespace Tabrix_Predefined_Transformations {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace MT = Tabrix_Matrix_Transformations;
 namespace MR = Tabrix_Matrix_Requests;
 namespace RT = Tabrix_Reference_Tables;

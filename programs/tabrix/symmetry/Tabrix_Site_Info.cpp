@@ -1,3 +1,4 @@
+// Reports the site symmetry of atoms, which their multiplicity and occupancy depend on.
 #include "symmetry/Tabrix_Site_Info.hpp"
 
 #include <cmath>
@@ -5,17 +6,18 @@
 
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Site_Info {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace CD = Tabrix_Crystal_Data;
 
@@ -151,7 +153,7 @@ void get_ADP_site_constraints(const vx::rt::V3<float>& x, std::array<float, 6>& 
 }
 
 int GET_SITE_MULTIPLICITY(const vx::rt::V3<float>& x, int& multiplicity) {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine("GET_SITE_MULTIPLICITY");
+  if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug::trace_routine("GET_SITE_MULTIPLICITY");
   orvl_math_general::set_epsg(Site_Tolerance);
   multiplicity = 0;
   if (Tabrix_Space_Group::set_current_space_group()) {
@@ -162,7 +164,7 @@ int GET_SITE_MULTIPLICITY(const vx::rt::V3<float>& x, int& multiplicity) {
 }
 
 void GET_SITE_INFO(std::string_view mode) {
-  if (Tabrix_Shell::switches.debug_mode) {
+  if (Tabrix_Debug::switches.debug_mode) {
     Tabrix_Debug::trace_routine(std::string("GET_SITE_INFO (").append(mode).append(")"));
   }
   std::string message;
@@ -175,7 +177,7 @@ void GET_SITE_INFO(std::string_view mode) {
   orvl_math_general::set_epsg(Site_Tolerance);
   const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
   const Tabrix_Value_Requests::Value_Requests& r = Tabrix_Value_Requests::value_requests;
-  CD::Crystal_Data& d = CD::crystal_data;
+  const CD::Crystal_Data& d = CD::crystal_data;
   std::vector<std::size_t> selected;
   if (r.site_all_atoms) {
     for (std::size_t i = 0; i < d.atoms.size(); ++i) selected.push_back(i);
@@ -194,7 +196,7 @@ void GET_SITE_INFO(std::string_view mode) {
   }
   bool full = false;
   for (std::size_t i : selected) {
-    CD::Atom& a = d.atoms[i];
+    const CD::Atom& a = d.atoms[i];
     const std::string label = vx::rt::trim(a.label);
     const std::string label6 = vx::rt::adjustr(vx::rt::fit(label, 6));
     write_info("");
@@ -207,7 +209,7 @@ void GET_SITE_INFO(std::string_view mode) {
     CS::Equivalent_Positions(x, g, n, orbit, producers);
     (void)CS::Site_Stabilizer(x, g, ns, stabilizer, translations);
     const int m = CS::Position_Multiplicity(x, g);
-    a.multiplicity = m;
+    CD::set_atom_multiplicity(i, m);
     write_info(std::string("     . site multiplicity: ").append(vx::rt::sformat("(i5)", m)));
     write_info(std::string("     . site occupancy   : ").append(vx::rt::sformat("(i3)", m)).append(" / ")
                    .append(vx::rt::sformat("(i3)", g.Multiplicity)).append(" = ")

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/array.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 

@@ -1,6 +1,7 @@
+// Builds the current space group once from its symbol, for every calculation to share.
 #include "symmetry/Tabrix_Space_Group.hpp"
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 

@@ -1,3 +1,4 @@
+// Lists the space groups under filters, for choosing a group when only part of it is known.
 #include "symmetry/Tabrix_Space_Group_List.hpp"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
@@ -16,7 +17,7 @@ namespace Tabrix_Space_Group_List {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CS = ORVL_Crystallographic_Symmetry;
 
 const Tabrix_Request_Keywords::Space_Group_Filters& filters() {
@@ -132,7 +133,7 @@ void write_space_group(int first, int last, int& enantiomorphic_count, int& chir
 }
 
 void list_space_groups() {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "list_space_groups");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "list_space_groups");
   int enantiomorphic_count = 0, chiral_count = 0, polar_count = 0;
   write_info("");
   write_info("  >> LIST OF SPACE GROUPS:");

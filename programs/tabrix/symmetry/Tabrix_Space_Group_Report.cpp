@@ -1,3 +1,4 @@
+// Describes the current group in full, for users checking a setting or its conditions.
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 #include <array>
@@ -8,14 +9,15 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -25,7 +27,7 @@ namespace Tabrix_Space_Group_Report {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace CD = Tabrix_Crystal_Data;
 
@@ -107,9 +109,9 @@ template <typename Writer>
 void show_through_sg_out(Writer writer, bool show) {
   const std::string name = "sg.out";
   // What the file holds is shown only when it was written whole.
-  if (int unit = Tabrix_Shell::open_result_unit(name); unit > 0) {
+  if (int unit = Tabrix_Screen::open_result_unit(name); unit > 0) {
     writer(unit);
-    if (Tabrix_Shell::commit_result_unit(unit, name) && show && (unit = vx::rt::free_unit()) > 0 &&
+    if (Tabrix_Screen::commit_result_unit(unit, name) && show && (unit = vx::rt::free_unit()) > 0 &&
         vx::rt::open(unit, name, {.status = "old", .action = "read"}).ok()) {
       std::string line;
       while (vx::rt::read_line(unit, line).ok()) write_info(line.substr(0, std::min<std::size_t>(256, line.size())));
@@ -145,7 +147,7 @@ void take_operators(const CS::Space_Group& g) {
     op.as_text = true;
     ops.push_back(op);
   }
-  CD::crystal_data.symmetry_operators = ops;
+  CD::set_symmetry_operators(ops);
   Tabrix_Symmetry_Operators::get_op_mat();
 }
 
@@ -234,7 +236,7 @@ void standard_rotation(const vx::rt::M3<int>& r, bool hexagonal_axes, int& index
 
 void WRITE_SYMM_OP_REDUCED_SET() {
   trace_routine_in_debug_mode("WRITE_SYMM_OP_REDUCED_SET");
-  const bool out = Tabrix_Shell::switches.results_output;
+  const bool out = Tabrix_Settings::switches.results_output;
   const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
   if (out) {
     write_info("");
@@ -258,7 +260,7 @@ void WRITE_SYMM_OP_REDUCED_SET() {
 
 void SPACE_GROUP_INFO() {
   trace_routine_in_debug_mode("SPACE_GROUP_INFO");
-  const bool out = Tabrix_Shell::switches.results_output;
+  const bool out = Tabrix_Settings::switches.results_output;
   const bool info = requested("SG_INFO"), complete = Tabrix_Value_Requests::value_requests.SG_INFO_full;
   const bool extinctions = requested("SG_EXTI"), subgroups = requested("SG_SUB");
   Tabrix_Space_Group::forget_current_space_group();

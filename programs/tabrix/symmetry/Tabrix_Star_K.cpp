@@ -1,3 +1,4 @@
+// The star of a propagation vector, which magnetic and modulated structures are described with.
 #include "symmetry/Tabrix_Star_K.hpp"
 
 #include <array>
@@ -5,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Star_K {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 
 void star_K() {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "star_K");
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "star_K");
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   const std::array<float, 3>& k = d.modulation_vector;
   write_info("");

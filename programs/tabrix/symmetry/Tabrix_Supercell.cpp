@@ -1,19 +1,21 @@
+// Spreads the atoms over a supercell, for programs and drawings that want the enlarged cell.
 #include "symmetry/Tabrix_Supercell.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
 
 namespace Tabrix_Supercell {
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 
 void write_supercell_atom(int k, int number, const CD::Atom& a, const std::array<float, 3>& x, std::string_view direction) {

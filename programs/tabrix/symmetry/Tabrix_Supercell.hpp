@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "model/Tabrix_Crystal_Data.hpp"
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 
 namespace Tabrix_Supercell {
 

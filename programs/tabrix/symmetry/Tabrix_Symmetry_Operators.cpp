@@ -1,15 +1,15 @@
+// Reads and writes symmetry operators in both forms, so any operator a user types can be used.
 #include "symmetry/Tabrix_Symmetry_Operators.hpp"
 
 #include <cctype>
 #include <cmath>
 #include <string>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Debug.hpp"
 
 namespace Tabrix_Symmetry_Operators {
 
@@ -177,13 +177,15 @@ Components get_symm_op_string(const Rotation& rot, const Translation& trans) {
 }
 
 void get_op_mat() {
-  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "get_op_mat");
-  for (Tabrix_Crystal_Data::Symmetry_Operator& op : Tabrix_Crystal_Data::crystal_data.symmetry_operators) {
+  if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "get_op_mat");
+  std::vector<Tabrix_Crystal_Data::Symmetry_Operator> decoded = Tabrix_Crystal_Data::crystal_data.symmetry_operators;
+  for (Tabrix_Crystal_Data::Symmetry_Operator& op : decoded) {
     // An operator given as twelve numbers has its matrix already and no texts to read.
     if (!op.as_text) continue;
     Components work = op.text;
     (void)decode_op_components(work, op.rotation, op.translation);
   }
+  Tabrix_Crystal_Data::set_symmetry_operators(decoded);
 }
 
 }  // namespace Tabrix_Symmetry_Operators

@@ -1,10 +1,11 @@
+// The stores that outlive one keyword: the reflections of a file and the points of a plot.
 #include "tables/Tabrix_Data_Stores.hpp"
 
 #include <algorithm>
 #include <new>
 
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Data_Stores {
 
@@ -16,7 +17,7 @@ void create(std::string_view name, Fill fill) {
     if (allocation_refused && allocation_refused(name)) throw std::bad_alloc();
     fill();
   } catch (const std::bad_alloc&) {
-    Tabrix_Shell::write_alloc_error(name);
+    Tabrix_Screen::write_alloc_error(name);
   }
 }
 

@@ -1,3 +1,4 @@
+// Fills the element table on first use, so a session that never needs it never pays for it.
 #include "tables/Tabrix_Element_Table.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The ion tables looked up by the magnetic and radius keywords.
 #include "tables/Tabrix_Ion_Tables.hpp"
 
 namespace Tabrix_Ion_Tables {

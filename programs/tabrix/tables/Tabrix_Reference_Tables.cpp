@@ -1,3 +1,4 @@
+// Reference tables of crystallography kept as data, so listings and checks read one source.
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// Looks up the scattering lengths that change with energy, for neutron work near resonances.
 #include "tables/Tabrix_Resonant_Table.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Text tables for writing values as crystallographers write them: fractions and accented names.
 #include "tables/Tabrix_Text_Tables.hpp"
 
 #include <string>

@@ -1,11 +1,15 @@
 // A module that owns no run record, no run-sized array and no module variable, as the control-file writer or
 // the end of a run: it reads every record, the arrays and the cycles' variables, and the compiler refuses each
 // of its writes; so are the writes of the set-up's arrays and records through the views of the structure
-// factors, which run in every cycle. Built only by the ownership check, once per VX_CASE: case 0 (the reads) must compile, every
-// other case must be refused as a write to read-only data.
+// factors, which run in every cycle; and, as the calculator's feature folders, the crystal and the cell of its model,
+// which only its keywords and readers write through their views. Built only by the ownership check, once per
+// VX_CASE: case 0 (the reads) must compile, every other case must be refused as a write to read-only data.
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "geometry/Tabrix_Cell.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -21,7 +25,9 @@ float non_owner() {
       + Vardex_Run_Data::Structure_Factor_Writes::Phase_Setup_Values(1).First_Site_Factor
       + RD::Run.Eps + RD::Pattern(1).Lambda1 + RD::Phase(1).Cell.Lengths(1) + RD::Phase_Pattern(1, 1).Cell(1)
       + static_cast<float>(Vardex_Cell_Slopes::Terms.size() + Vardex_Satellite_Slopes::Terms.size())
-      + Vardex_Symmetry_Modes::Phases(1).Mag_Max_Amplitude + (Vardex_Symmetry_Modes::Valid.Moments(1) ? 1.0f : 0.0f);
+      + Vardex_Symmetry_Modes::Phases(1).Mag_Max_Amplitude + (Vardex_Symmetry_Modes::Valid.Moments(1) ? 1.0f : 0.0f)
+      + Tabrix_Crystal_Data::crystal_data.wavelength + Tabrix_Unit_Cell::cell_record.cell.a
+      + Tabrix_Cell::current_cell.volume + Tabrix_Cell::ortho_matrix(1, 1) + (Tabrix_Cell::cell_known ? 1.0f : 0.0f);
 #if VX_CASE == 1  // the run record
   RD::Run.NCY = 5;
 #elif VX_CASE == 2  // the cell of a phase
@@ -70,6 +76,21 @@ float non_owner() {
   Vardex_Run_Data::Structure_Factor_Writes::Phase_Setup_Values(1).First_Site_Factor = 1.0f;
 #elif VX_CASE == 23  // the kind of calculation the set-up chose, through the same view
   Vardex_Run_Data::Structure_Factor_Writes::Calc_Mode(1) = 2;
+#elif VX_CASE == 24  // the calculator's crystal, from a feature folder
+  Tabrix_Crystal_Data::crystal_data.wavelength = 1.54f;
+#elif VX_CASE == 25  // an atom of the crystal, taken by reference
+  Tabrix_Crystal_Data::Atom& atom = Tabrix_Crystal_Data::crystal_data.atoms.front();
+  atom.occupancy = 0.5f;
+#elif VX_CASE == 26  // the crystal's storage itself
+  Tabrix_Crystal_Data::Store::Values.wavelength = 1.54f;
+#elif VX_CASE == 27  // the calculator's cell record
+  Tabrix_Unit_Cell::cell_record.cell.a = 5.0f;
+#elif VX_CASE == 28  // a matrix derived from the cell, by the name the geometry reads it
+  Tabrix_Cell::ortho_matrix(1, 1) = 1.0f;
+#elif VX_CASE == 29  // whether the cell is known, by the same names
+  Tabrix_Cell::cell_known = true;
+#elif VX_CASE == 30  // the cell record's storage itself
+  Tabrix_Unit_Cell::Store::Values.UB_matrix_known = true;
 #endif
   return seen;
 }

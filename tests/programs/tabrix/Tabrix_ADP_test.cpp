@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "shell/Tabrix_Shell.hpp"

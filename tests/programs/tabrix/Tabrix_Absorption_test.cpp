@@ -15,17 +15,16 @@
 
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tabrix_absorption_support.hpp"
 
 namespace AB = Tabrix_Absorption;
 namespace CB = Tabrix_CIF_Blocks;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace TS = Tabrix_Settings;
 using tabrix_test::bar_fields;
 using tabrix_test::float_numbers;

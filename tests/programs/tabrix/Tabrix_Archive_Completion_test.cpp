@@ -11,11 +11,11 @@
 
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_Archive_Completion.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"
@@ -187,14 +187,14 @@ TEST_F(TabrixArchiveCompletion, DeviceLinesAndComputingTexts) {
 }
 
 TEST_F(TabrixArchiveCompletion, AuthorBlockAndSymmetry) {
-  Tabrix_Shell::switches.CIF_deposition = true;
+  Tabrix_Settings::switches.CIF_deposition = true;
   const Lines input = {"#  CIF files read  : job", "data_job", "_cell_length_a 5"};
   Lines out = AC::complete_archive_lines(input, {});
   EXPECT_EQ(count_containing(out, "AUTHORS DETAILS"), 1);
   EXPECT_EQ(count_containing(out, "_publ_section_abstract"), 0);
   // The group's operators before the cell when the input has none, closed by a line of one blank.
   EXPECT_EQ(count_containing(out, "_space_group_symop_operation_xyz"), 1);
-  Tabrix_Shell::switches.CIF_publication_text = true;
+  Tabrix_Settings::switches.CIF_publication_text = true;
   out = AC::complete_archive_lines(input, {});
   EXPECT_EQ(count_containing(out, "_publ_section_abstract"), 1);
   // An archive that has its authors: the line is copied, nothing added.
@@ -213,7 +213,7 @@ TEST_F(TabrixArchiveCompletion, EmbeddedFilesFromTheWinGXSettings) {
   std::ofstream(dir_ / "wingx.ini") << "StructureDirectory=" << job.string() << "\nStructureName=abc\n";
   ::setenv("WINGXDIR", dir_.c_str(), 1);
   Tabrix_Settings::settings.include_RES_file = true;
-  Tabrix_Shell::switches.include_HKL_file = true;
+  Tabrix_Settings::switches.include_HKL_file = true;
   Lines out = AC::complete_archive_lines({"_refine_diff_density_rms 0.05", "_next 1"}, {});
   EXPECT_EQ(out[0], "_refine_diff_density_rms 0.05");
   EXPECT_EQ(out[1], "");
@@ -263,11 +263,11 @@ TEST(TabrixArchiveAssembly, FormulaAndDateTexts) {
                         Date{"C:\\my_data\\abc", "data"}, Date{"/home/x/abc", ""}}) {
     EXPECT_EQ(AA::experiment_date_text(d.folder), d.date) << d.folder;
   }
-  Tabrix_Shell::switches.include_HKL_file = false;
+  Tabrix_Settings::switches.include_HKL_file = false;
   EXPECT_EQ(AA::archive_file_name(), "tabrix_archive.cif");
-  Tabrix_Shell::switches.include_HKL_file = true;
+  Tabrix_Settings::switches.include_HKL_file = true;
   EXPECT_EQ(AA::archive_file_name(), "tabrix_archive_hkl.cif");
-  Tabrix_Shell::switches.include_HKL_file = false;
+  Tabrix_Settings::switches.include_HKL_file = false;
 }
 
 }  // namespace

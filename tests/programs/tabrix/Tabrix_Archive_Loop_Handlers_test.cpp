@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
 
 namespace LH = Tabrix_Archive_Loop_Handlers;

@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "help/Tabrix_CIF_Output.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
 
 namespace AL = Tabrix_Archive_Loops;
@@ -32,7 +31,7 @@ class TabrixArchiveLoops : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     Tabrix_Settings::set_global_defaults();
     Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
-    Tabrix_Shell::switches.include_HKL_file = false;
+    Tabrix_Settings::switches.include_HKL_file = false;
     AL::archive_screen_output = true;
   }
   void TearDown() override {
@@ -217,7 +216,7 @@ TEST_F(TabrixArchiveLoops, TrailerAndReports) {
   EXPECT_EQ(out[1].size(), 78u);
   EXPECT_EQ(screen, (Lines{"   ", "     >>> TABRIX_ARCHIVE.cif file has been created.", "   "}));
   // With the reflections and a Flack parameter: the other name and the reminder.
-  Tabrix_Shell::switches.include_HKL_file = true;
+  Tabrix_Settings::switches.include_HKL_file = true;
   Tabrix_CIF_Archive_Fields::CIF_archive_fields.Flack = "0.02(3)";
   AL::archive_screen_output = false;
   // A structure CIF that cannot be read is said, and the archive still gets its trailer.
@@ -228,7 +227,7 @@ TEST_F(TabrixArchiveLoops, TrailerAndReports) {
                           "    !!! Please adjust the _chemical_absolute_configuration      'rm/ad/rmad/syn/unk/.' line.",
                           "   "};
   EXPECT_EQ(screen, expected);
-  Tabrix_Shell::switches.include_HKL_file = false;
+  Tabrix_Settings::switches.include_HKL_file = false;
 }
 
 }  // namespace

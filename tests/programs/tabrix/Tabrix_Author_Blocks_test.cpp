@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "help/Tabrix_CIF_Blocks.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
 
 namespace AB = Tabrix_Author_Blocks;

@@ -2,6 +2,7 @@
 #include "keywords/Tabrix_Batch.hpp"
 
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
@@ -52,13 +53,13 @@ namespace {
 
 TEST_F(TabrixKeys, AKeywordFileThatCannotBeReadSaysSoAndSkipsTheEndCheck) {
   // A unit that holds no readable file stands for a record the run time cannot read.
-  Tabrix_Shell::path_refused = false;
+  Tabrix_Screen::path_refused = false;
   bool read = true;
   const Lines out = Capture(6, [&] { read = Tabrix_Batch::read_qvl_input_file(97); });
   EXPECT_FALSE(read);
   EXPECT_EQ(out, (Lines{"   ", "  Error reading file", "   "}));
-  EXPECT_TRUE(Tabrix_Shell::path_refused);  // the run ends with status 1
-  Tabrix_Shell::path_refused = false;
+  EXPECT_TRUE(Tabrix_Screen::path_refused);  // the run ends with status 1
+  Tabrix_Screen::path_refused = false;
 }
 
 }  // namespace

@@ -12,17 +12,17 @@
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace AR = Tabrix_CIF_Archive_Reader;
 namespace CL = Tabrix_CIF_Loops;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
 
 namespace {
@@ -156,6 +156,7 @@ class TabrixCIFArchiveReader : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     Tabrix_Settings::set_global_defaults();
     CD::reset_crystal_data();
+    Tabrix_Crystal_Size::reset_crystal_size();
     Tabrix_Cell::reset_cell();
     Tabrix_Crystal_Size::crystal_size = Tabrix_Crystal_Size::Crystal_Size{};
     Tabrix_CIF_Blocks::reset_CIF_block_values();

@@ -4,9 +4,9 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "support/listing_support.hpp"
@@ -22,7 +22,7 @@
 
 namespace CO = Tabrix_CIF_Output;
 namespace CB = Tabrix_CIF_Blocks;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
 
 namespace {
@@ -192,9 +192,9 @@ TEST_F(TabrixCIFBlocks, AtomRowsKeepWholeLabels) {
 // An ACTA session read back by the suite's CIF reader: the cell with its esds, the group and the atoms.
 TEST_F(TabrixCIFBlocks, TheResultFileReadsBackAsTheSameStructure) {
   Tabrix_Cell::set_cell({7.1234f, 8.5f, 9.25f, 90.f, 101.5f, 90.f});
-  Tabrix_Cell::current_cell.sig_a = 0.0012f;
-  Tabrix_Cell::current_cell.sig_beta = 0.02f;
-  Tabrix_Cell::cell_esd_known = true;
+  Tabrix_Test_Access::cell_record.cell.sig_a = 0.0012f;
+  Tabrix_Test_Access::cell_record.cell.sig_beta = 0.02f;
+  Tabrix_Test_Access::cell_record.cell_esd_known = true;
   CD::crystal_data.current_space_group_symbol = "P 21/c";
   CD::crystal_data.space_group_defined = true;
   CD::Atom a;
@@ -324,7 +324,7 @@ TEST_F(TabrixCIFBlocks, ReflectionLimitsAndRows) {
   a.F2(1) = 123.456f;
   a.sig_F2(1) = 1.5f;
   CB::CIF_block_values.reflection_count = 2;
-  Tabrix_Cell::cell_known = true;
+  Tabrix_Test_Access::cell_record.cell_known = true;
   out = block("DATA_LIMITS");
   ASSERT_EQ(out.size(), 8u);  // no wavelength: no theta lines
   EXPECT_EQ(out[2], h_min + "    -1");
@@ -342,7 +342,7 @@ TEST_F(TabrixCIFBlocks, ReflectionLimitsAndRows) {
 
 TEST_F(TabrixCIFBlocks, OrientationMatrixColumnByColumn) {
   for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 3; ++j) Tabrix_Cell::UB_matrix(i, j) = 0.01f * static_cast<float>(10 * i + j);
+    for (int j = 1; j <= 3; ++j) Tabrix_Test_Access::cell_record.UB_matrix(i, j) = 0.01f * static_cast<float>(10 * i + j);
   }
   const Lines out = block("MATRIX_SAINT");
   ASSERT_EQ(out.size(), 5u + 1u + 9u + 1u);

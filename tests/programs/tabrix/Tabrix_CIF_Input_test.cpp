@@ -15,16 +15,16 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace CI = Tabrix_CIF_Input;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
 
 namespace {
@@ -203,14 +203,14 @@ TEST_F(TabrixCIFInput, CellAndNoOutModesLeaveGroupAndAtoms) {
 }
 
 TEST_F(TabrixCIFInput, PatternOptionSilencesTheReadingAndGivesTheSwitchBack) {
-  Tabrix_Shell::switches.create_PAT_PRF = true;
+  Tabrix_Settings::switches.create_PAT_PRF = true;
   Tabrix_Settings::settings.create_PAT_PRF_output = false;
   for (const char* mode : {"?", "CELL", "NO_OUT"}) {
     const Lines out = Read(fixture("p21c.cif"), mode);
     EXPECT_TRUE(out.empty()) << mode;
-    EXPECT_TRUE(Tabrix_Shell::switches.results_output) << mode;
+    EXPECT_TRUE(Tabrix_Settings::switches.results_output) << mode;
   }
-  Tabrix_Shell::switches.create_PAT_PRF = false;
+  Tabrix_Settings::switches.create_PAT_PRF = false;
 }
 
 TEST_F(TabrixCIFInput, BrokenFilesLeaveTheStructureAsItWas) {

@@ -4,8 +4,8 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
@@ -63,11 +63,11 @@ TEST_F(TabrixCIF, EsdTextsInUnitsOfTheLastDecimal) {
       {1, 9.99996f, "******"}, {1, -0.1f, "?"},     {1, std::nanf(""), "?"},
   };
   for (const Case& c : cases) {
-    Tabrix_Cell::current_cell = {};
-    float* sig[7] = {&Tabrix_Cell::current_cell.sig_a,     &Tabrix_Cell::current_cell.sig_b,
-                     &Tabrix_Cell::current_cell.sig_c,     &Tabrix_Cell::current_cell.sig_alpha,
-                     &Tabrix_Cell::current_cell.sig_beta,  &Tabrix_Cell::current_cell.sig_gamma,
-                     &Tabrix_Cell::current_cell.volume_esd};
+    Tabrix_Test_Access::cell_record.cell = {};
+    float* sig[7] = {&Tabrix_Test_Access::cell_record.cell.sig_a,     &Tabrix_Test_Access::cell_record.cell.sig_b,
+                     &Tabrix_Test_Access::cell_record.cell.sig_c,     &Tabrix_Test_Access::cell_record.cell.sig_alpha,
+                     &Tabrix_Test_Access::cell_record.cell.sig_beta,  &Tabrix_Test_Access::cell_record.cell.sig_gamma,
+                     &Tabrix_Test_Access::cell_record.cell.volume_esd};
     *sig[c.n - 1] = c.s;
     std::string text = "?";
     CO::get_cell_parameter_esd_string(c.n, text);
@@ -86,8 +86,8 @@ TEST_F(TabrixCIF, TitlesAndTheCellAndCrystalBlocks) {
   EXPECT_EQ(out[4], " ");
 
   Tabrix_Cell::set_cell({10.23456f, 6.f, 7.f, 90.f, 95.f, 90.f});
-  Tabrix_Cell::current_cell.sig_a = 0.00123f;
-  Tabrix_Cell::cell_esd_known = true;
+  Tabrix_Test_Access::cell_record.cell.sig_a = 0.00123f;
+  Tabrix_Test_Access::cell_record.cell_esd_known = true;
   CO::CIF_cell_texts[2] = "7.0000(3)";
   out = blocks([] {
     Tabrix_Cell::on_screen = false;
@@ -101,7 +101,7 @@ TEST_F(TabrixCIF, TitlesAndTheCellAndCrystalBlocks) {
   EXPECT_EQ(out[11].substr(0, 36), "_cell_volume" + std::string(24, ' '));
   EXPECT_EQ(out[12], "_cell_formula_units_Z" + std::string(17, ' ') + "?");
 
-  Tabrix_Crystal_Data::crystal_data.size_defined = true;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.size_defined = true;
   Tabrix_Crystal_Size::crystal_size.dimensions = {0.3f, 0.1f, 0.2f};
   Tabrix_Crystal_Size::get_crystal_size_min_max();
   out = blocks([] { Tabrix_Crystal_Size::crystal_volume_calculation("no_out"); });
@@ -110,7 +110,7 @@ TEST_F(TabrixCIF, TitlesAndTheCellAndCrystalBlocks) {
   EXPECT_EQ(out[7], "_exptl_crystal_size_max                 0.300");
   EXPECT_EQ(out[9], "_exptl_crystal_size_min                 0.100");
   EXPECT_EQ(out[10], "");
-  Tabrix_Crystal_Data::crystal_data.size_defined = false;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.size_defined = false;
   out = blocks([] { CO::write_CIF_file("CRYSTAL_INFORMATION"); });
   EXPECT_EQ(out[8], "_exptl_crystal_size_mid                ?");
   // A name that is no block, in small letters too, writes one empty line.
@@ -135,10 +135,10 @@ TEST_F(TabrixCIF, ADataNameIsGivenOnceInADataBlock) {
 
 TEST_F(TabrixCIF, TheCellListingWithStandardDeviations) {
   Tabrix_Cell::set_cell({10.1234f, 6.f, 7.f, 90.f, 95.f, 90.f});
-  Tabrix_Cell::current_cell.sig_a = 0.0005f;
-  Tabrix_Cell::current_cell.sig_beta = 0.02f;
-  Tabrix_Cell::current_cell.volume_esd = 0.7f;
-  Tabrix_Cell::cell_esd_known = true;
+  Tabrix_Test_Access::cell_record.cell.sig_a = 0.0005f;
+  Tabrix_Test_Access::cell_record.cell.sig_beta = 0.02f;
+  Tabrix_Test_Access::cell_record.cell.volume_esd = 0.7f;
+  Tabrix_Test_Access::cell_record.cell_esd_known = true;
   const Lines out = Capture(6, [] { Tabrix_Cell::volume_calculation("out"); });
   const auto has = [&out](const std::string& l) { return std::find(out.begin(), out.end(), l) != out.end(); };
   EXPECT_TRUE(has("                   .     a =    10.1234(5) A"));
@@ -158,9 +158,9 @@ namespace {
 
 TEST_F(TabrixCIF, TheUBMatrixGivesTheCellAfterTheListing) {
   Tabrix_Cell::set_cell({4.f, 4.f, 4.f, 90.f, 90.f, 90.f});
-  Tabrix_Cell::UB_matrix = {};
-  for (int i = 1; i <= 3; ++i) Tabrix_Cell::UB_matrix(i, i) = 0.2f;
-  Tabrix_Cell::UB_matrix_known = true;
+  Tabrix_Test_Access::cell_record.UB_matrix = {};
+  for (int i = 1; i <= 3; ++i) Tabrix_Test_Access::cell_record.UB_matrix(i, i) = 0.2f;
+  Tabrix_Test_Access::cell_record.UB_matrix_known = true;
   const Lines out = Capture(6, [] { Tabrix_Cell::volume_calculation("out"); });
   const auto at = [&out](const std::string& l) {
     return std::find(out.begin(), out.end(), l) - out.begin();
@@ -172,15 +172,15 @@ TEST_F(TabrixCIF, TheUBMatrixGivesTheCellAfterTheListing) {
   EXPECT_LT(ub, deduced);
   EXPECT_LT(deduced, static_cast<long>(out.size()));
   EXPECT_EQ(at("   => Parameters deduced from the UB matrix"), deduced - 1);
-  EXPECT_FLOAT_EQ(Tabrix_Cell::current_cell.a, 5.f);
-  EXPECT_TRUE(Tabrix_Cell::cell_known);
+  EXPECT_FLOAT_EQ(Tabrix_Test_Access::cell_record.cell.a, 5.f);
+  EXPECT_TRUE(Tabrix_Test_Access::cell_record.cell_known);
 
   // A matrix that implies no cell leaves the cell as it was.
-  Tabrix_Cell::UB_matrix = {};
+  Tabrix_Test_Access::cell_record.UB_matrix = {};
   Capture(6, [] { Tabrix_Cell::write_UB_matrix(); });
-  EXPECT_FLOAT_EQ(Tabrix_Cell::current_cell.a, 5.f);
+  EXPECT_FLOAT_EQ(Tabrix_Test_Access::cell_record.cell.a, 5.f);
   Tabrix_Cell::reset_cell();
-  EXPECT_FALSE(Tabrix_Cell::UB_matrix_known);
+  EXPECT_FALSE(Tabrix_Test_Access::cell_record.UB_matrix_known);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "programs/tabrix/model_test_access.hpp"
 #include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 #include "tabrix_reflection_support.hpp"
@@ -41,7 +42,7 @@ TEST_F(TabrixCellAxisTests, MonoclinicAngleBeta) {
   EXPECT_TRUE(Holds(l, "       . beta   = 97.50 deg."));
   EXPECT_TRUE(Holds(l, "       => Angle beta   (  97.50000) too far from 90.0 deg. !! [delta_max =  2.50]"));
   EXPECT_TRUE(Holds(l, "     >> Probable monoclinic angle : beta (no transformation)"));
-  EXPECT_EQ(Tabrix_Crystal_Data::crystal_data.current_space_group_symbol, "P 1 2 1");  // the last one tried
+  EXPECT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.current_space_group_symbol, "P 1 2 1");  // the last one tried
 }
 
 TEST_F(TabrixCellAxisTests, MonoclinicAngleAlphaGivesTheTransformedCell) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -22,7 +22,7 @@
 #include "tabrix_geometry_support.hpp"
 
 namespace CF = Tabrix_Cell_Files;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace IF = Tabrix_Input_Files;
 namespace fs = std::filesystem;
 using vxtest::Lines;

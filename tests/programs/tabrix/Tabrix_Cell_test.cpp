@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace TC = Tabrix_Cell;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
 
 namespace {
@@ -28,19 +30,20 @@ class TabrixCellTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     TC::reset_cell();
     CD::reset_crystal_data();
+    Tabrix_Crystal_Size::reset_crystal_size();
   }
   void TearDown() override {
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
   Lines Cell(float a, float b, float c, float al, float be, float ga, const char* mode = "out") {
-    TC::current_cell.a = a;
-    TC::current_cell.b = b;
-    TC::current_cell.c = c;
-    TC::current_cell.alpha = al;
-    TC::current_cell.beta = be;
-    TC::current_cell.gamma = ga;
-    TC::cell_known = true;
+    Tabrix_Test_Access::cell_record.cell.a = a;
+    Tabrix_Test_Access::cell_record.cell.b = b;
+    Tabrix_Test_Access::cell_record.cell.c = c;
+    Tabrix_Test_Access::cell_record.cell.alpha = al;
+    Tabrix_Test_Access::cell_record.cell.beta = be;
+    Tabrix_Test_Access::cell_record.cell.gamma = ga;
+    Tabrix_Test_Access::cell_record.cell_known = true;
     return Capture(6, [&] { TC::volume_calculation(mode); });
   }
 };
@@ -100,15 +103,15 @@ TEST_F(TabrixCellTest, VolumesAndReciprocalCells) {
   };
   for (const Case& c : cases) {
     Cell(c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5], "no_out");
-    const TC::Current_Cell& k = TC::current_cell;
-    EXPECT_TRUE(TC::cell_known);
+    const TC::Current_Cell& k = Tabrix_Test_Access::cell_record.cell;
+    EXPECT_TRUE(Tabrix_Test_Access::cell_record.cell_known);
     EXPECT_NEAR(k.volume, c.volume, c.volume * 2e-6f) << c.cell[0];
-    EXPECT_NEAR(TC::matrice_determinant(TC::ortho_matrix), k.volume, k.volume * 2e-5f);
+    EXPECT_NEAR(TC::matrice_determinant(Tabrix_Test_Access::cell_record.ortho_matrix), k.volume, k.volume * 2e-5f);
     const std::array<float, 6> got = {k.a_star, k.b_star, k.c_star, k.alpha_star, k.beta_star, k.gamma_star};
     for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(got[i], c.reciprocal[i], i < 3 ? 2e-5f : 2e-3f) << c.cell[0] << " " << i;
     EXPECT_NEAR(k.rec_volume * k.volume, 1.f, 1e-6f);
   }
-  EXPECT_EQ(TC::current_cell.alpha, 30.f);
+  EXPECT_EQ(Tabrix_Test_Access::cell_record.cell.alpha, 30.f);
 }
 
 TEST_F(TabrixCellTest, CellsThatGiveNoVolumeAreRefused) {
@@ -119,13 +122,13 @@ TEST_F(TabrixCellTest, CellsThatGiveNoVolumeAreRefused) {
   for (const auto& c : bad) {
     Lines out = Cell(c[0], c[1], c[2], c[3], c[4], c[5], "no_out");
     EXPECT_EQ(out, Lines{"   => Bad cell parameters!"}) << c[0] << " " << c[3];
-    EXPECT_FALSE(TC::cell_known);
-    EXPECT_FALSE(std::isnan(TC::current_cell.a_star));
+    EXPECT_FALSE(Tabrix_Test_Access::cell_record.cell_known);
+    EXPECT_FALSE(std::isnan(Tabrix_Test_Access::cell_record.cell.a_star));
   }
   Lines out = Cell(400.f, 400.f, 400.f, 90.f, 90.f, 90.f, "no_out");
   EXPECT_TRUE(out.empty());
-  EXPECT_TRUE(TC::cell_known);
-  EXPECT_FLOAT_EQ(TC::current_cell.volume, 6.4e7f);
+  EXPECT_TRUE(Tabrix_Test_Access::cell_record.cell_known);
+  EXPECT_FLOAT_EQ(Tabrix_Test_Access::cell_record.cell.volume, 6.4e7f);
 }
 
 // cctbx's values for the seven systems, acute and obtuse triclinic cells, large cubic cells and 30/30/30.
@@ -143,13 +146,13 @@ TEST_F(TabrixCellTest, CellsAgreeWithTheReference) {
     for (std::size_t i = 0; i < 6; ++i) p[i] = static_cast<float>(r[i]);
     if (name == "flipped_150") p[3] = p[4] = p[5] = 150.f;  // flipped to 30/30/30 before the volume
     Lines out = Cell(p[0], p[1], p[2], p[3], p[4], p[5], "no_out");
-    const TC::Current_Cell& k = TC::current_cell;
+    const TC::Current_Cell& k = Tabrix_Test_Access::cell_record.cell;
     if (name == "cubic_500") {  // V* below 1e-8: refused
       EXPECT_EQ(out, Lines{"   => Bad cell parameters!"});
-      EXPECT_FALSE(TC::cell_known);
+      EXPECT_FALSE(Tabrix_Test_Access::cell_record.cell_known);
       continue;
     }
-    ASSERT_TRUE(TC::cell_known) << name;
+    ASSERT_TRUE(Tabrix_Test_Access::cell_record.cell_known) << name;
     EXPECT_NEAR(k.volume, r[6], r[6] * 2e-6) << name;
     const std::array<float, 6> rec = {k.a_star, k.b_star, k.c_star, k.alpha_star, k.beta_star, k.gamma_star};
     // Printed with five decimals: the lengths agree to them, the angles within float's arc cosine.
@@ -160,17 +163,17 @@ TEST_F(TabrixCellTest, CellsAgreeWithTheReference) {
     for (std::size_t i = 0; i < 6; ++i) {
       const auto [gi, gj] = g[i];
       const double scale = std::max(1.0, std::fabs(r[14]));
-      EXPECT_NEAR(TC::metric_tensor(gi, gj), r[14 + i], scale * 2e-6) << name << " G" << gi << gj;
+      EXPECT_NEAR(Tabrix_Test_Access::cell_record.metric_tensor(gi, gj), r[14 + i], scale * 2e-6) << name << " G" << gi << gj;
       // The frame's columns are the cell vectors: their scalar products are the metric.
       double s = 0.0;
-      for (int m = 1; m <= 3; ++m) s += double(TC::ortho_matrix(m, gi)) * double(TC::ortho_matrix(m, gj));
+      for (int m = 1; m <= 3; ++m) s += double(Tabrix_Test_Access::cell_record.ortho_matrix(m, gi)) * double(Tabrix_Test_Access::cell_record.ortho_matrix(m, gj));
       EXPECT_NEAR(s, r[14 + i], scale * 5e-6) << name << " frame " << gi << gj;
     }
-    EXPECT_NEAR(TC::matrice_determinant(TC::ortho_matrix), r[6], r[6] * 1e-5) << name;
+    EXPECT_NEAR(TC::matrice_determinant(Tabrix_Test_Access::cell_record.ortho_matrix), r[6], r[6] * 1e-5) << name;
     // The library's record follows every change of the cell (taken before the angle check).
-    EXPECT_EQ(TC::crystal_cell.Lengths(1), p[0]) << name;
+    EXPECT_EQ(Tabrix_Test_Access::cell_record.crystal_cell.Lengths(1), p[0]) << name;
     if (name != "flipped_150") {
-      EXPECT_NEAR(TC::crystal_cell.Volume, r[6], r[6] * 1e-5) << name;
+      EXPECT_NEAR(Tabrix_Test_Access::cell_record.crystal_cell.Volume, r[6], r[6] * 1e-5) << name;
     }
   }
 }
@@ -198,23 +201,25 @@ TEST_F(TabrixCellTest, CellArgumentCounts) {
   };
   for (const Case& c : cases) {
     CD::reset_crystal_data();
-    Capture(6, [&] { EXPECT_TRUE(CD::cell_keyword(c.words)) << c.words[0]; });
+    Tabrix_Crystal_Size::reset_crystal_size();
+    Capture(6, [&] { EXPECT_TRUE(Tabrix_Crystal_Data_Keywords::cell_keyword(c.words)) << c.words[0]; });
     for (std::size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(CD::crystal_data.cell_parameters[i], c.cell[i]) << c.words.size();
     EXPECT_TRUE(CD::crystal_data.cell_defined);
     EXPECT_EQ(CD::crystal_data.wavelength_defined, c.wavelength != 0.f);
     EXPECT_FLOAT_EQ(CD::crystal_data.wavelength, c.wavelength);
   }
-  EXPECT_EQ(CD::argument_words("CELL= 5,6 7"), (std::vector<std::string>{"5", "6", "7"}));
-  EXPECT_EQ(CD::argument_words("CELL = 5"), (std::vector<std::string>{"5"}));
-  EXPECT_EQ(CD::argument_words("CELL " + std::string(300, 'A')).front().size(), 256u);
+  EXPECT_EQ(Tabrix_Crystal_Data_Keywords::argument_words("CELL= 5,6 7"), (std::vector<std::string>{"5", "6", "7"}));
+  EXPECT_EQ(Tabrix_Crystal_Data_Keywords::argument_words("CELL = 5"), (std::vector<std::string>{"5"}));
+  EXPECT_EQ(Tabrix_Crystal_Data_Keywords::argument_words("CELL " + std::string(300, 'A')).front().size(), 256u);
   std::string many = "HKL";
   for (int i = 0; i < 200; ++i) many += " 1";
-  EXPECT_EQ(CD::argument_words(many).size(), 128u);
+  EXPECT_EQ(Tabrix_Crystal_Data_Keywords::argument_words(many).size(), 128u);
 }
 
 TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
   CD::reset_crystal_data();
-  Capture(6, [] { CD::cell_keyword({"5(1)", "6", "7"}); });
+  Tabrix_Crystal_Size::reset_crystal_size();
+  Capture(6, [] { Tabrix_Crystal_Data_Keywords::cell_keyword({"5(1)", "6", "7"}); });
   const CD::Crystal_Data before = CD::crystal_data;
   const std::string no_cell = "  ! Wrong CELL parameters: the edges must be above 0 and the angles between 0 and 180 deg !";
   struct Case {
@@ -238,7 +243,7 @@ TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
       {{"0.71073", "5", "6", "-7", "90", "90", "90"}, no_cell},  // nor is the wavelength of the line taken
   };
   for (const Case& c : cases) {
-    Lines out = Capture(6, [&] { EXPECT_FALSE(CD::cell_keyword(c.words)); });
+    Lines out = Capture(6, [&] { EXPECT_FALSE(Tabrix_Crystal_Data_Keywords::cell_keyword(c.words)); });
     ASSERT_GE(out.size(), 1u);
     const std::string text = c.line.substr(c.line.find_first_not_of(' '));
     EXPECT_EQ(std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }), 1)
@@ -249,19 +254,19 @@ TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
     EXPECT_FALSE(CD::crystal_data.wavelength_defined) << c.line;
   }
   // A point that is no file extension is a number; an angle just short of 180 deg still makes a cell.
-  Capture(6, [] { EXPECT_TRUE(CD::cell_keyword({"5.5"})); });
+  Capture(6, [] { EXPECT_TRUE(Tabrix_Crystal_Data_Keywords::cell_keyword({"5.5"})); });
   EXPECT_FLOAT_EQ(CD::crystal_data.cell_parameters[2], 5.5f);
   EXPECT_FALSE(CD::crystal_data.cell_esd_defined);
-  Capture(6, [] { EXPECT_TRUE(CD::cell_keyword({"5", "6", "7", "90", "179.5", "90"})); });
+  Capture(6, [] { EXPECT_TRUE(Tabrix_Crystal_Data_Keywords::cell_keyword({"5", "6", "7", "90", "179.5", "90"})); });
   EXPECT_FLOAT_EQ(CD::crystal_data.cell_parameters[4], 179.5f);
 }
 
 TEST_F(TabrixCellTest, TitleSizeAndZ) {
-  Lines out = Capture(6, [] { CD::title_keyword("TITL   = SILICON AT 100 K" + std::string(100, 'X')); });
+  Lines out = Capture(6, [] { Tabrix_Crystal_Data_Keywords::title_keyword("TITL   = SILICON AT 100 K" + std::string(100, 'X')); });
   EXPECT_EQ(CD::crystal_data.job_title.size(), 80u);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[1].substr(0, 34), "    . TITL: SILICON AT 100 KXXXXXX");
-  EXPECT_EQ(CD::argument_text("TITLE= A B"), "A B");
+  EXPECT_EQ(Tabrix_Crystal_Data_Keywords::argument_text("TITLE= A B"), "A B");
 
   struct Case {
     std::vector<std::string> words;
@@ -274,7 +279,7 @@ TEST_F(TabrixCellTest, TitleSizeAndZ) {
       {{"0.1", "x", "0.3"}, false, ">> Error reading file at line: SIZE !"},
   };
   for (const Case& c : size) {
-    out = Capture(6, [&] { EXPECT_EQ(CD::size_keyword(c.words), c.taken) << c.words.size(); });
+    out = Capture(6, [&] { EXPECT_EQ(Tabrix_Crystal_Data_Keywords::size_keyword(c.words), c.taken) << c.words.size(); });
     if (!c.line.empty()) {
       EXPECT_EQ(std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.find(c.line) != std::string::npos; }), 1);
     }
@@ -290,7 +295,7 @@ TEST_F(TabrixCellTest, TitleSizeAndZ) {
       {{"1e20"}, false, ">> Error reading file at line: Zunit !"},
   };
   for (const Case& c : z) {
-    out = Capture(6, [&] { EXPECT_EQ(CD::zunit_keyword(c.words), c.taken); });
+    out = Capture(6, [&] { EXPECT_EQ(Tabrix_Crystal_Data_Keywords::zunit_keyword(c.words), c.taken); });
     EXPECT_EQ(std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.find(c.line) != std::string::npos; }), 1)
         << c.line;
   }
@@ -311,7 +316,7 @@ TEST_F(TabrixCellTest, ArgumentWarnings) {
       {"", "X", "  Warning:  arguments are mandatory for X keyword ..."},
   };
   for (const Case& c : cases) {
-    Lines out = Capture(6, [&] { CD::write_argument_warning(c.code, c.name); });
+    Lines out = Capture(6, [&] { Tabrix_Crystal_Data_Keywords::write_argument_warning(c.code, c.name); });
     EXPECT_EQ(out, (Lines{"   ", "  " + c.line, "   "})) << c.code;
   }
 }

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace CA = Tabrix_Centroid_Angles;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace GR = Tabrix_Geometry_Requests;
 namespace TC = Tabrix_Cell;
 using tabrix_test::bar_fields;

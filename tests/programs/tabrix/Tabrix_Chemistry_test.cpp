@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace CH = Tabrix_Chemistry;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace TC = Tabrix_Cell;
 using tabrix_test::bar_fields;
 using tabrix_test::float_numbers;
@@ -86,7 +86,7 @@ TEST_F(TabrixChemistryTest, WeightsElectronsAndDensitiesAgainstNumpy) {
     Formula(formula, float_numbers(f[2])[0]);
     TC::on_screen = false;
     EXPECT_TRUE(Chain().empty());  // silent, but every result stored
-    EXPECT_NEAR(TC::current_cell.volume, float_numbers(f[4])[0], 2e-5f * float_numbers(f[4])[0]);
+    EXPECT_NEAR(Tabrix_Test_Access::cell_record.cell.volume, float_numbers(f[4])[0], 2e-5f * float_numbers(f[4])[0]);
     EXPECT_NEAR(CH::chemistry.formula_weight, float_numbers(f[5])[0], 1e-5f * float_numbers(f[5])[0]);
     EXPECT_EQ(CH::chemistry.electron_count, static_cast<int>(float_numbers(f[6])[0]));
     EXPECT_NEAR(CH::chemistry.calculated_density, float_numbers(f[7])[0], 5e-5f * float_numbers(f[7])[0]);
@@ -204,7 +204,7 @@ TEST_F(TabrixChemistryTest, AnUnknownSymbolStopsTheIdentificationAndAddsNothing)
 
 TEST_F(TabrixChemistryTest, DivisionsByZeroPrintAQuestionMark) {
   // No volume, an unknown element only: the fields that would divide by zero hold "?".
-  TC::current_cell = TC::Current_Cell{};
+  Tabrix_Test_Access::cell_record.cell = TC::Current_Cell{};
   Formula({{"Xx", 1.f}}, 1.f);
   const Lines out = Chain();
   const auto has = [&](const std::string& l) { return std::find(out.begin(), out.end(), l) != out.end(); };

@@ -11,16 +11,15 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Connectivity.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace CP = Tabrix_Connectivity_Polyhedron;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace GR = Tabrix_Geometry_Requests;
 using tabrix_test::count_containing;
 using vxtest::Lines;

@@ -15,18 +15,17 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace TC = Tabrix_Connectivity;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace GR = Tabrix_Geometry_Requests;
 namespace GC = ORVL_Geometry_Calculations;
 using tabrix_test::count_containing;

@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace KV = Tabrix_Keyword_Vocabulary;
 namespace TS = Tabrix_Settings;
 using vxtest::Lines;
@@ -68,26 +70,26 @@ void dump_crystal_data(Lines& out) {
 
 // One line to the reader of its keyword, as a keyword file gives it; SFAC takes its UNIT line from the text given.
 bool take(const std::string& name, const std::string& line) {
-  const std::vector<std::string> w = CD::argument_words(line);
-  if (name == "CELL") return CD::cell_keyword(w);
+  const std::vector<std::string> w = Tabrix_Crystal_Data_Keywords::argument_words(line);
+  if (name == "CELL") return Tabrix_Crystal_Data_Keywords::cell_keyword(w);
   if (name == "TITL") {
-    CD::title_keyword(line);
+    Tabrix_Crystal_Data_Keywords::title_keyword(line);
     return true;
   }
-  if (name == "SIZE") return CD::size_keyword(w);
-  if (name == "ZUNIT") return CD::zunit_keyword(w);
-  if (name == "WAVE") return CD::wave_keyword(w);
-  if (name == "BEAM") return CD::beam_keyword(w);
-  if (name == "SG") return CD::space_group_keyword(line);
-  if (name == "SFAC") return CD::sfac_keyword(line, w, [] { return std::string("96 120 8 16"); });
-  if (name == "CONT") return CD::cont_keyword(line, w);
-  if (name == "CHEM") return CD::chem_keyword(line);
-  if (name == "ATOM") return CD::atom_keyword(line, w);
-  if (name == "HKL") return CD::hkl_keyword(w, false, false);
-  if (name == "SF_HKL") return CD::hkl_keyword(w, true, false);
-  if (name == "QVEC") return CD::qvec_keyword(line, w);
-  if (name == "SUPERCELL") return CD::supercell_keyword(w);
-  if (name == "SYMM") return CD::symm_keyword(line);
+  if (name == "SIZE") return Tabrix_Crystal_Data_Keywords::size_keyword(w);
+  if (name == "ZUNIT") return Tabrix_Crystal_Data_Keywords::zunit_keyword(w);
+  if (name == "WAVE") return Tabrix_Crystal_Data_Keywords::wave_keyword(w);
+  if (name == "BEAM") return Tabrix_Crystal_Data_Keywords::beam_keyword(w);
+  if (name == "SG") return Tabrix_Crystal_Data_Keywords::space_group_keyword(line);
+  if (name == "SFAC") return Tabrix_Crystal_Data_Keywords::sfac_keyword(line, w, [] { return std::string("96 120 8 16"); });
+  if (name == "CONT") return Tabrix_Crystal_Data_Keywords::cont_keyword(line, w);
+  if (name == "CHEM") return Tabrix_Crystal_Data_Keywords::chem_keyword(line);
+  if (name == "ATOM") return Tabrix_Crystal_Data_Keywords::atom_keyword(line, w);
+  if (name == "HKL") return Tabrix_Crystal_Data_Keywords::hkl_keyword(w, false, false);
+  if (name == "SF_HKL") return Tabrix_Crystal_Data_Keywords::hkl_keyword(w, true, false);
+  if (name == "QVEC") return Tabrix_Crystal_Data_Keywords::qvec_keyword(line, w);
+  if (name == "SUPERCELL") return Tabrix_Crystal_Data_Keywords::supercell_keyword(w);
+  if (name == "SYMM") return Tabrix_Crystal_Data_Keywords::symm_keyword(line);
   ADD_FAILURE() << "no reader for " << name;
   return false;
 }
@@ -97,6 +99,7 @@ class TabrixCrystalDataArguments : public vxtest::UnitListingTest {
   TabrixCrystalDataArguments() : UnitListingTest("tabrix_crystal_args_") {}
   void TearDown() override {
     CD::reset_crystal_data();
+    Tabrix_Crystal_Size::reset_crystal_size();
     TS::set_global_defaults();
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
@@ -114,6 +117,7 @@ TEST_F(TabrixCrystalDataArguments, EveryFormAgainstItsGoldenListing) {
       continue;
     }
     CD::reset_crystal_data();
+    Tabrix_Crystal_Size::reset_crystal_size();
     TS::set_global_defaults();
     const std::string line = vx::rt::upper(typed);
     const int number = KV::keyword_number(KV::line_keyword(line));

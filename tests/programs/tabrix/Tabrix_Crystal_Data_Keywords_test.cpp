@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace AP = Tabrix_Argument_Parsers;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace TS = Tabrix_Settings;
 using vxtest::Lines;
 
@@ -32,7 +33,7 @@ class TabrixCrystalDataTest : public vxtest::UnitListingTest {
     UnitListingTest::TearDown();
   }
   Lines Screen(const std::function<void()>& call) { return Capture(6, call); }
-  static std::vector<std::string> Words(const std::string& line) { return CD::argument_words(line); }
+  static std::vector<std::string> Words(const std::string& line) { return Tabrix_Crystal_Data_Keywords::argument_words(line); }
   static std::string Selected() {
     for (const TS::Anode_Row& r : TS::X_anode_table) {
       if (r.selected) return r.symbol;
@@ -144,7 +145,7 @@ TEST_F(TabrixCrystalDataTest, Formulas) {
 
   // ZUNIT before CHEM is used by it.
   TS::set_global_defaults();
-  Screen([] { CD::zunit_keyword({"4"}); });
+  Screen([] { Tabrix_Crystal_Data_Keywords::zunit_keyword({"4"}); });
   ASSERT_TRUE(AP::decode_chem_string("C24 H30 N2 O4", 4));
   EXPECT_FLOAT_EQ(CD::crystal_data.species[1].cell_content, 120.f);
   EXPECT_EQ(CD::crystal_data.cell_content_text, " C  96.00 H 120.00 N   8.00 O  16.00");
@@ -162,15 +163,15 @@ TEST_F(TabrixCrystalDataTest, WaveLocksToAnAnode) {
   };
   for (const Case& c : cases) {
     TS::set_global_defaults();
-    ASSERT_TRUE(CD::wave_keyword({c.word})) << c.word;
+    ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::wave_keyword({c.word})) << c.word;
     EXPECT_FLOAT_EQ(CD::crystal_data.wavelength, c.wavelength) << c.word;
     EXPECT_EQ(Selected(), c.anode) << c.word;
     EXPECT_TRUE(CD::crystal_data.wavelength_defined);
     EXPECT_TRUE(TS::beam.beam_is_X_rays);
   }
   TS::set_global_defaults();
-  CD::wave_keyword({"X_MO"});
-  Lines screen = Screen([] { EXPECT_FALSE(CD::wave_keyword({"abc"})); });
+  Tabrix_Crystal_Data_Keywords::wave_keyword({"X_MO"});
+  Lines screen = Screen([] { EXPECT_FALSE(Tabrix_Crystal_Data_Keywords::wave_keyword({"abc"})); });
   EXPECT_EQ(screen, (Lines{" ", "   >> Error reading file at line: WAVE !", " "}));
   EXPECT_EQ(Selected(), "Mo");
   EXPECT_FLOAT_EQ(CD::crystal_data.wavelength, 0.70932f);
@@ -191,7 +192,7 @@ TEST_F(TabrixCrystalDataTest, Beams) {
   };
   for (const Case& c : cases) {
     TS::set_global_defaults();
-    Lines screen = Screen([&] { CD::beam_keyword(Words(c.line)); });
+    Lines screen = Screen([&] { Tabrix_Crystal_Data_Keywords::beam_keyword(Words(c.line)); });
     EXPECT_EQ(screen, Lines{"      . beam_type: " + c.type}) << c.line;
     EXPECT_TRUE(TS::beam.beam_defined);
     EXPECT_FLOAT_EQ(CD::crystal_data.wavelength, c.wavelength) << c.line;
@@ -201,19 +202,19 @@ TEST_F(TabrixCrystalDataTest, Beams) {
   }
   // WAVE keeps a neutron beam.
   TS::set_global_defaults();
-  Screen([] { CD::beam_keyword({"NEUT"}); });
-  CD::wave_keyword({"1.54"});
+  Screen([] { Tabrix_Crystal_Data_Keywords::beam_keyword({"NEUT"}); });
+  Tabrix_Crystal_Data_Keywords::wave_keyword({"1.54"});
   EXPECT_TRUE(TS::beam.beam_is_neutrons);
   EXPECT_FLOAT_EQ(CD::crystal_data.wavelength, 1.54f);
 }
 
 TEST_F(TabrixCrystalDataTest, SpaceGroupAndContents) {
-  Lines screen = Screen([] { CD::space_group_keyword("SPGR P 21/C"); });
+  Lines screen = Screen([] { Tabrix_Crystal_Data_Keywords::space_group_keyword("SPGR P 21/C"); });
   EXPECT_EQ(screen, (Lines{"   ", "    > SPACE GROUP : P 21/C"}));
   EXPECT_TRUE(CD::crystal_data.space_group_defined);
 
   screen = Screen([] {
-    CD::sfac_keyword("SFAC C H N O", Words("SFAC C H N O"), [] { return std::string("96 120 8 16"); });
+    Tabrix_Crystal_Data_Keywords::sfac_keyword("SFAC C H N O", Words("SFAC C H N O"), [] { return std::string("96 120 8 16"); });
   });
   EXPECT_EQ(screen, (Lines{"   ", "    > SFAC C H N O"}));
   const CD::Crystal_Data& d = CD::crystal_data;
@@ -222,17 +223,17 @@ TEST_F(TabrixCrystalDataTest, SpaceGroupAndContents) {
   EXPECT_TRUE(d.SFAC_defined && !d.CHEM_defined && !d.CONT_defined);
 
   // UNIT values that do not read change nothing.
-  screen = Screen([] { EXPECT_FALSE(CD::sfac_keyword("SFAC C H", Words("SFAC C H"), [] { return std::string("1"); })); });
+  screen = Screen([] { EXPECT_FALSE(Tabrix_Crystal_Data_Keywords::sfac_keyword("SFAC C H", Words("SFAC C H"), [] { return std::string("1"); })); });
   EXPECT_EQ(screen.back(), " ");
   EXPECT_EQ(d.species.size(), 4u);
 
-  Screen([] { CD::cont_keyword("CONT C 24 H 30 N", Words("CONT C 24 H 30 N")); });
+  Screen([] { Tabrix_Crystal_Data_Keywords::cont_keyword("CONT C 24 H 30 N", Words("CONT C 24 H 30 N")); });
   ASSERT_EQ(d.species.size(), 2u);
   EXPECT_FLOAT_EQ(d.species[1].cell_content, 30.f);
   EXPECT_EQ(d.cell_content_text, "CONT C 24 H 30 N");
   EXPECT_TRUE(d.CONT_defined && !d.SFAC_defined);
 
-  Screen([] { CD::chem_keyword("CHEM C24H30N2O4"); });
+  Screen([] { Tabrix_Crystal_Data_Keywords::chem_keyword("CHEM C24H30N2O4"); });
   EXPECT_EQ(d.species.size(), 4u);
   EXPECT_FLOAT_EQ(d.Z_unit, 1.f);
   EXPECT_TRUE(d.CHEM_defined && !d.CONT_defined);
@@ -254,7 +255,7 @@ TEST_F(TabrixCrystalDataTest, Atoms) {
       {"ATOM C1 C 0.1 0.2 1/0", {" ", "   >> Error reading file at line: ATOM !", " "}},
   };
   for (const Case& c : cases) {
-    Lines screen = Screen([&] { CD::atom_keyword(c.line, Words(c.line)); });
+    Lines screen = Screen([&] { Tabrix_Crystal_Data_Keywords::atom_keyword(c.line, Words(c.line)); });
     EXPECT_EQ(screen, c.screen) << c.line;
   }
   EXPECT_EQ(CD::crystal_data.atoms.size(), 3u);  // a count rises only for an atom read whole
@@ -262,44 +263,44 @@ TEST_F(TabrixCrystalDataTest, Atoms) {
 
   // The store stops at its capacity with one line.
   CD::crystal_data.atoms.resize(CD::Max_Atoms);
-  Lines screen = Screen([] { CD::atom_keyword("ATOM X X 0 0 0", Words("ATOM X X 0 0 0")); });
+  Lines screen = Screen([] { Tabrix_Crystal_Data_Keywords::atom_keyword("ATOM X X 0 0 0", Words("ATOM X X 0 0 0")); });
   EXPECT_EQ(screen, Lines{"   => ATOM: at most 1000 atoms are kept: the line is skipped."});
   EXPECT_EQ(CD::crystal_data.atoms.size(), CD::Max_Atoms);
 }
 
 TEST_F(TabrixCrystalDataTest, ReflectionsGivenByHand) {
-  Lines screen = Screen([] { CD::hkl_keyword({"1", "0", "0"}, false, false); });
+  Lines screen = Screen([] { Tabrix_Crystal_Data_Keywords::hkl_keyword({"1", "0", "0"}, false, false); });
   EXPECT_EQ(screen, (Lines{"    > HKL:   1.00  0.00  0.00", "   ",
                            "     CELL parameters have to be known for d_hkl calculation ...", "   "}));
-  Screen([] { CD::hkl_keyword({"2", "0", "0"}, false, false); });
+  Screen([] { Tabrix_Crystal_Data_Keywords::hkl_keyword({"2", "0", "0"}, false, false); });
   EXPECT_EQ(CD::crystal_data.hkl_list.size(), 2u);
-  Screen([] { CD::hkl_keyword({"3", "0", "0"}, false, true); });
+  Screen([] { Tabrix_Crystal_Data_Keywords::hkl_keyword({"3", "0", "0"}, false, true); });
   ASSERT_EQ(CD::crystal_data.hkl_list.size(), 1u);  // at the keyboard each line replaces the entry
   EXPECT_FLOAT_EQ(CD::crystal_data.hkl_list[0][0], 3.f);
   // SF_HKL keeps its own list.
-  screen = Screen([] { CD::hkl_keyword({"1", "1", "1"}, true, false); });
+  screen = Screen([] { Tabrix_Crystal_Data_Keywords::hkl_keyword({"1", "1", "1"}, true, false); });
   EXPECT_EQ(screen.front(), "    > Structure factor calculation for :   1.00  1.00  1.00");
   EXPECT_EQ(CD::crystal_data.sf_hkl_list.size(), 1u);
   EXPECT_EQ(CD::crystal_data.hkl_list.size(), 1u);
-  screen = Screen([] { CD::hkl_keyword({"1", "1"}, true, false); });
+  screen = Screen([] { Tabrix_Crystal_Data_Keywords::hkl_keyword({"1", "1"}, true, false); });
   EXPECT_EQ(screen, (Lines{"   ", "    Warning: 3 arguments are mandatory for SFAC_HKL keyword ...", "   "}));
   CD::crystal_data.hkl_list.resize(CD::Max_Hand_Reflections);
-  screen = Screen([] { CD::hkl_keyword({"1", "1", "1"}, false, false); });
+  screen = Screen([] { Tabrix_Crystal_Data_Keywords::hkl_keyword({"1", "1", "1"}, false, false); });
   EXPECT_EQ(screen, Lines{"   => HKL: at most 1000 reflections are kept: the line is skipped."});
 }
 
 TEST_F(TabrixCrystalDataTest, VectorSupercellAndSymmetry) {
-  Lines screen = Screen([] { CD::qvec_keyword("QVEC 1/2 0 +1/3", Words("QVEC 1/2 0 +1/3")); });
+  Lines screen = Screen([] { Tabrix_Crystal_Data_Keywords::qvec_keyword("QVEC 1/2 0 +1/3", Words("QVEC 1/2 0 +1/3")); });
   EXPECT_EQ(screen, Lines{"    > QVEC:   0.50  0.00  0.33"});
   EXPECT_TRUE(CD::crystal_data.QVEC_defined);
 
-  ASSERT_TRUE(CD::supercell_keyword(Words("SUPERCELL 2 0 1 PCR")));
+  ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::supercell_keyword(Words("SUPERCELL 2 0 1 PCR")));
   EXPECT_EQ(CD::crystal_data.supercell_factors, (std::array<int, 3>{2, 1, 1}));
   EXPECT_TRUE(CD::crystal_data.supercell_PCR);
-  Screen([] { EXPECT_FALSE(CD::supercell_keyword(Words("SUPERCELL 2 1e30 1"))); });
+  Screen([] { EXPECT_FALSE(Tabrix_Crystal_Data_Keywords::supercell_keyword(Words("SUPERCELL 2 1e30 1"))); });
 
-  ASSERT_TRUE(CD::symm_keyword("SYMM -X+1/2, Y, -Z"));
-  ASSERT_TRUE(CD::symm_keyword("SYMM -1 0 0 0.5 0 1 0 0 0 0 -1 0"));
+  ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::symm_keyword("SYMM -X+1/2, Y, -Z"));
+  ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::symm_keyword("SYMM -1 0 0 0.5 0 1 0 0 0 0 -1 0"));
   const auto& ops = CD::crystal_data.symmetry_operators;
   ASSERT_EQ(ops.size(), 2u);
   EXPECT_EQ(ops[0].text, (std::array<std::string, 3>{"-x+1/2", "y", "-z"}));
@@ -307,19 +308,19 @@ TEST_F(TabrixCrystalDataTest, VectorSupercellAndSymmetry) {
   EXPECT_FLOAT_EQ(ops[1].rotation[0][0], -1.f);
   EXPECT_FLOAT_EQ(ops[1].translation[0], 0.5f);
   EXPECT_FLOAT_EQ(ops[1].rotation[2][2], -1.f);
-  screen = Screen([] { EXPECT_FALSE(CD::symm_keyword("SYMM 1 0 0")); });
+  screen = Screen([] { EXPECT_FALSE(Tabrix_Crystal_Data_Keywords::symm_keyword("SYMM 1 0 0")); });
   EXPECT_EQ(screen, (Lines{" ", "   >> Error reading file at line: SYMM !", " "}));
   // An operator is kept only with its three components, none of them empty.
   for (const char* line : {"SYMM X, Y", "SYMM X", "SYMM X,,Z", "SYMM ,Y,X", "SYMM X,Y,Z,", "SYMM X,Y,Z,X"}) {
-    screen = Screen([&] { EXPECT_FALSE(CD::symm_keyword(line)) << line; });
+    screen = Screen([&] { EXPECT_FALSE(Tabrix_Crystal_Data_Keywords::symm_keyword(line)) << line; });
     EXPECT_EQ(screen, (Lines{"   ", "    ! Wrong SYMM operator: three components (x,y,z form) are needed !", "   "})) << line;
     EXPECT_EQ(ops.size(), 2u) << line;
   }
-  ASSERT_TRUE(CD::symm_keyword("SYMM y , X+1/2 ,-z"));
+  ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::symm_keyword("SYMM y , X+1/2 ,-z"));
   ASSERT_EQ(ops.size(), 3u);
   EXPECT_EQ(ops[2].text, (std::array<std::string, 3>{"y", "x+1/2", "-z"}));
   CD::crystal_data.symmetry_operators.resize(CD::Max_Symmetry_Operators);
-  screen = Screen([] { CD::symm_keyword("SYMM X,Y,Z"); });
+  screen = Screen([] { Tabrix_Crystal_Data_Keywords::symm_keyword("SYMM X,Y,Z"); });
   EXPECT_EQ(screen, Lines{"   => SYMM: at most 200 operators are kept: the line is skipped."});
 }
 

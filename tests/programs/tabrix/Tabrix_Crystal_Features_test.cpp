@@ -9,13 +9,14 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace CF = Tabrix_Crystal_Features;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
 
 namespace {
@@ -38,27 +39,27 @@ TEST_F(TabrixCrystalFeaturesTest, ModulationVectorAndZ) {
   CD::crystal_data.Z_unit = 4.f;
   EXPECT_EQ(Capture(6, [] { CF::write_Zunit_features(); }),
             (Lines{"   ", "    > Z unit number of molecular unit) =  4.", "   "}));
-  Tabrix_Shell::switches.results_output = false;
+  Tabrix_Settings::switches.results_output = false;
   EXPECT_TRUE(Capture(6, [] { CF::write_Zunit_features(); }).empty());
   EXPECT_EQ(Capture(6, [] { CF::write_QVEC(); }).size(), 3u);  // written whatever the switch
 }
 
 TEST_F(TabrixCrystalFeaturesTest, SupercellOfTheCurrentCell) {
-  Tabrix_Cell::current_cell.a = 5.f;
-  Tabrix_Cell::current_cell.b = 6.f;
-  Tabrix_Cell::current_cell.c = 7.f;
-  Tabrix_Cell::current_cell.alpha = Tabrix_Cell::current_cell.beta = Tabrix_Cell::current_cell.gamma = 90.f;
-  Tabrix_Cell::current_cell.volume = 210.f;
+  Tabrix_Test_Access::cell_record.cell.a = 5.f;
+  Tabrix_Test_Access::cell_record.cell.b = 6.f;
+  Tabrix_Test_Access::cell_record.cell.c = 7.f;
+  Tabrix_Test_Access::cell_record.cell.alpha = Tabrix_Test_Access::cell_record.cell.beta = Tabrix_Test_Access::cell_record.cell.gamma = 90.f;
+  Tabrix_Test_Access::cell_record.cell.volume = 210.f;
   CD::crystal_data.supercell_factors = {2, 2, 1};
-  Tabrix_Shell::switches.results_output = false;  // written whatever the switch, and whether or not the cell is known
+  Tabrix_Settings::switches.results_output = false;  // written whatever the switch, and whether or not the cell is known
   EXPECT_EQ(Capture(6, [] { CF::write_SUPERCELL(); }),
             (Lines{"   ", "    > SUPERCELL:  2a *  2b *  1c", "   ", "             a =   10.00000 A",
                    "             b =   12.00000 A", "             c =    7.00000 A", "          alfa =   90.00000 deg.",
                    "          beta =   90.00000 deg.", "         gamma =   90.00000 deg.",
                    "        Volume =  840.00000 A3"}));
   // A cell whose volume is not worked out yet (a keyword file's SUPERCELL comes before it): from its parameters.
-  Tabrix_Cell::current_cell.volume = 0.f;
-  Tabrix_Cell::current_cell.beta = 120.f;
+  Tabrix_Test_Access::cell_record.cell.volume = 0.f;
+  Tabrix_Test_Access::cell_record.cell.beta = 120.f;
   const std::string volume = Capture(6, [] { CF::write_SUPERCELL(); }).back();
   ASSERT_EQ(volume.substr(0, 17), "        Volume = ");
   EXPECT_NEAR(std::stof(volume.substr(17, 10)), 840.f * std::sqrt(3.f) / 2.f, 2e-3f);  // 2 x 2 x 210 sin 120
@@ -75,7 +76,7 @@ TEST_F(TabrixCrystalFeaturesTest, MolecularFeaturesLeaveOutWhatIsNotKnown) {
   Tabrix_Chemistry::chemistry.formula_weight = 58.44f;
   Tabrix_Chemistry::chemistry.calculated_density = 2.165f;
   Tabrix_Chemistry::chemistry.electron_count = 28;
-  Tabrix_Shell::switches.results_output = false;  // written whatever the switch
+  Tabrix_Settings::switches.results_output = false;  // written whatever the switch
   EXPECT_EQ(Capture(6, [] { CF::write_molecular_features(); }),
             (Lines{"   ", "    >> Molecular features:", "   ",
                    "      . formula                                     :  Na1 Cl1",

@@ -1,8 +1,8 @@
 // The reflection and plot-point stores: their extents, a second allocation, freeing, and a failed allocation.
 #include "tables/Tabrix_Data_Stores.hpp"
 
+#include "model/Tabrix_Settings.hpp"
 #include "rt/stop.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 

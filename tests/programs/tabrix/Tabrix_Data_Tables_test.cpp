@@ -13,15 +13,15 @@
 #include <string>
 
 #include "keywords/Tabrix_Line_Parser.hpp"
-#include "rt/io.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "rt/io.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "support/listing_support.hpp"
-#include "tabrix_request_support.hpp"
-#include "tabrix_text_support.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Resonant_Table.hpp"
+#include "tabrix_request_support.hpp"
+#include "tabrix_text_support.hpp"
 
 using tabrix_test::count_containing;
 using vxtest::Lines;
@@ -178,7 +178,7 @@ TEST_F(TabrixDataTables, RadiiThisBuildLacksAreRefusedAndLeftOut) {
   EXPECT_EQ(rows, known);
   EXPECT_EQ(count_containing(out, " => Not available in this build: the atomic radius of He") , 0);
   EXPECT_EQ(count_containing(out, " => Not available in this build: the atomic radius of Be, B, "), 1);
-  EXPECT_TRUE(Tabrix_Shell::path_refused);
+  EXPECT_TRUE(Tabrix_Screen::path_refused);
   EXPECT_EQ(points(file("atomic_radius.pgf")), known);
   // The density and weight plots: rows without a value are no points.
   data("DATA_ATOMIC_DENSITY", "PLOT", "density");

@@ -1,5 +1,5 @@
 // The calculator's trace lines: key lines, comment and separator lines, routine and step lines.
-#include "shell/Tabrix_Debug.hpp"
+#include "services/Tabrix_Debug.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ class TabrixDebugTest : public vxtest::UnitListingTest {
 };
 
 TEST_F(TabrixDebugTest, KeyAndRoutineLines) {
-  Tabrix_Shell::switches.debug_level_3 = true;
+  Tabrix_Debug::switches.debug_level_3 = true;
   TD::open_debug_file();
   ASSERT_GT(TD::trace_unit, 0);
   TD::write_debug_key_value("SEARCH_I_sig", " 3.00    ! sigma_I");
@@ -67,11 +67,11 @@ TEST_F(TabrixDebugTest, EveryOpeningStartsAnewAndAFailureSwitchesDebugOff) {
   EXPECT_EQ(Trace().size(), 5u);  // the header alone, without a level line
   fs::remove(dir_ / "tabrix_debug.txt");
   fs::create_directories(dir_ / "tabrix_debug.txt");
-  Tabrix_Shell::switches.debug_mode = Tabrix_Shell::switches.debug_level_2 = true;
+  Tabrix_Debug::switches.debug_mode = Tabrix_Debug::switches.debug_level_2 = true;
   const Lines screen = Capture(6, [] { TD::open_debug_file(); });
   EXPECT_EQ(screen, (Lines{"   ", "    !! Problem opening tabrix_debug.txt file (Is a directory) !!", "   "}));
-  EXPECT_FALSE(Tabrix_Shell::switches.debug_mode);
-  EXPECT_TRUE(Tabrix_Shell::switches.debug_level_2);
+  EXPECT_FALSE(Tabrix_Debug::switches.debug_mode);
+  EXPECT_TRUE(Tabrix_Debug::switches.debug_level_2);
   EXPECT_EQ(TD::trace_unit, 0);
   TD::trace_routine("nowhere");  // no trace open: nothing is written, nothing fails
 }

@@ -11,7 +11,7 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Executor.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
 
 namespace DS = Tabrix_Device_Sections;

@@ -13,9 +13,9 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -23,7 +23,7 @@
 #include "tabrix_geometry_support.hpp"
 
 namespace TD = Tabrix_Distances;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace GR = Tabrix_Geometry_Requests;
 using vxtest::Lines;
 

@@ -12,7 +12,8 @@
 
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_request_support.hpp"
@@ -89,7 +90,7 @@ TEST_F(TabrixElementFeatures, SignsIonsAndOddElements) {
   // An element whose radius this build does not carry says so in one line; one that has it, nothing.
   out = mendel("CL");
   EXPECT_EQ(count_containing(out, " => Not available in this build: the atomic radius of Cl"), 1);
-  EXPECT_TRUE(Tabrix_Shell::path_refused);
+  EXPECT_TRUE(Tabrix_Screen::path_refused);
   Tabrix_Shell::reset_shell();
   out = mendel("FE");
   EXPECT_EQ(count_containing(out, "Not available in this build"), 0);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
 
 namespace ET = Tabrix_Element_Table;
 

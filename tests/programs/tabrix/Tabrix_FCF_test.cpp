@@ -11,6 +11,7 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 
+#include "services/Tabrix_Screen.hpp"
 #include "tabrix_reflection_support.hpp"
 
 namespace FC = Tabrix_FCF;
@@ -96,10 +97,10 @@ TEST_F(TabrixFCF, PlotAgainstSinThetaOverLambdaWithTheCellOfTheFile) {
   Write("p21c.fcf", with_cell);
   Read("p21c.fcf");
   RK::requests.fcf_file.plot = RK::requests.fcf_file.plot_stl = true;
-  Tabrix_Shell::path_refused = false;
+  Tabrix_Screen::path_refused = false;
   Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
   EXPECT_EQ(Line(l, " R1 = "), "        R1 =     0.1097");
-  EXPECT_FALSE(Tabrix_Shell::path_refused);
+  EXPECT_FALSE(Tabrix_Screen::path_refused);
   EXPECT_FALSE(std::filesystem::exists("p21c_FCF.pgf"));
   std::vector<std::string> points;
   for (const std::string& line : vxtest::ReadLines("p21c_FCF_stl.pgf")) {
@@ -118,7 +119,7 @@ TEST_F(TabrixFCF, PlotAgainstSinThetaOverLambdaWithTheCellOfTheFile) {
   Write("p21c.fcf", lines);
   l = Capture(6, [] { FC::READ_FCF_FILE(); });
   EXPECT_TRUE(Holds(l, "   >>> No cell in the FCF file: no plot against sin(theta)/lambda <<<"));
-  EXPECT_FALSE(Tabrix_Shell::path_refused);
+  EXPECT_FALSE(Tabrix_Screen::path_refused);
 }
 
 TEST_F(TabrixFCF, DifferenceOfTwoFiles) {

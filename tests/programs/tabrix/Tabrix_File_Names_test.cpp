@@ -1,5 +1,5 @@
 // The calculator's lookup of typed file names and the names it derives from them.
-#include "shell/Tabrix_File_Names.hpp"
+#include "model/Tabrix_File_Names.hpp"
 
 #include <gtest/gtest.h>
 

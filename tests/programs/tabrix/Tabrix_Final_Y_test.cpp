@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "model/Tabrix_Settings.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 

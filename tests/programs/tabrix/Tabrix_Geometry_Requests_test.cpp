@@ -4,9 +4,9 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
@@ -97,8 +97,8 @@ TEST_F(TabrixGeometryRequests, AnglesPlanesCentroidsAndVectors) {
   EXPECT_TRUE(has(take("BARY", "BARY C5 > C2"), "  ! Wrong atomic labels !"));
   EXPECT_TRUE(has(take("BARY", "BARY ALL"), "  ! No input atoms !"));
   EXPECT_TRUE(has(take("BARY", "BARY C1"), "    Warning: at least 2 arguments are mandatory for BARY keyword ..."));
-  Tabrix_Crystal_Data::crystal_data.atoms.resize(12);
-  for (std::size_t i = 0; i < 12; ++i) Tabrix_Crystal_Data::crystal_data.atoms[i].label = "A" + std::to_string(i + 1);
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.atoms.resize(12);
+  for (std::size_t i = 0; i < 12; ++i) Tabrix_Crystal_Data::Test_Writes::crystal_data.atoms[i].label = "A" + std::to_string(i + 1);
   take("BARY", "BARY ALL");
   ASSERT_EQ(g.bary.size(), 2u);
   EXPECT_EQ(g.bary[1].size(), 12u);
@@ -134,7 +134,7 @@ TEST_F(TabrixGeometryRequests, DistanceVariantThatDoesNotReadRecordsNothing) {
 }
 
 TEST_F(TabrixGeometryRequests, ConnectivityNeedsCellGroupAndAtoms) {
-  Tabrix_Crystal_Data::Crystal_Data& cd = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& cd = Tabrix_Crystal_Data::Test_Writes::crystal_data;
   EXPECT_TRUE(has(take("CONN", "CONN C1"), "   CELL keyword is mandatory for connectivity calculations"));
   Tabrix_Cell::set_cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
   EXPECT_TRUE(has(take("CONN", "CONN C1"), "   SPGR keyword is mandatory for connectivity calculations"));
@@ -145,8 +145,8 @@ TEST_F(TabrixGeometryRequests, ConnectivityNeedsCellGroupAndAtoms) {
 
 TEST_F(TabrixGeometryRequests, ConnectivityCentreOptionsAndDistances) {
   Tabrix_Cell::set_cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
-  Tabrix_Crystal_Data::crystal_data.space_group_defined = true;
-  Tabrix_Crystal_Data::crystal_data.atoms.resize(2);
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.space_group_defined = true;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.atoms.resize(2);
   const GR::Conn_Request& c = GR::geometry_requests.conn;
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   struct Case {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/tabrix/model_test_access.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "tabrix_writer_support.hpp"
@@ -28,12 +29,12 @@ TEST_F(TabrixINSWriter, P21cStructureGivesTheGoldenFileAndChangesNothing) {
   P21c();
   Tabrix_Input_Files::note_structure_file("data/p21c.cif", "CIF");
   std::filesystem::create_directory("data");
-  const Tabrix_Crystal_Data::Crystal_Data before = Tabrix_Crystal_Data::crystal_data;
+  const Tabrix_Crystal_Data::Crystal_Data before = Tabrix_Crystal_Data::Test_Writes::crystal_data;
   const Lines screen = Capture(6, [] { IW::run_create_INS(); });
   EXPECT_EQ(screen, (Lines{"   ", "     >> data/p21c_CIF.INS file has been created.", "   "}));
   EXPECT_EQ(vxtest::ReadLines("data/p21c_CIF.INS"), vxtest::ReadLines(Golden("p21c_CIF.INS").string()));
   // The atom without B keeps its 0: the writer only reads the structure.
-  EXPECT_EQ(Tabrix_Crystal_Data::crystal_data.atoms[3].Biso, before.atoms[3].Biso);
+  EXPECT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.atoms[3].Biso, before.atoms[3].Biso);
 }
 
 // What cctbx's SHELX reader makes of the golden files (tools/tabrix/check_shelx.py): for each file, the group's
@@ -67,7 +68,7 @@ std::map<std::string, Reference_File> CctbxReference() {
 }
 
 void NaCl() {
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
   d.job_title = "NaCl";
   d.Z_unit = 4.f;
   d.Z_defined = true;
@@ -91,7 +92,7 @@ TEST_F(TabrixINSWriter, SHELXReadsTheWrittenStructureBack) {
     EXPECT_EQ(vxtest::ReadLines(name), vxtest::ReadLines(Golden(name).string())) << name;
     const auto at = reference.find(name);
     ASSERT_NE(at, reference.end()) << name;
-    const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+    const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
     EXPECT_EQ(at->second.order, std::string(name) == "nacl_CIF.INS" ? 192 : 4) << name;
     ASSERT_EQ(at->second.atoms.size(), d.atoms.size()) << name;
     for (std::size_t i = 0; i < d.atoms.size(); ++i) {

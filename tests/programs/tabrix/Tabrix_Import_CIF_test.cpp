@@ -12,10 +12,10 @@
 
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"

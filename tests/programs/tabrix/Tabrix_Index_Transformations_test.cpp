@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace IT = Tabrix_Index_Transformations;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace MR = Tabrix_Matrix_Requests;
 namespace fs = std::filesystem;
 using vxtest::Lines;

@@ -9,11 +9,10 @@
 #include <string>
 
 #include "keywords/Tabrix_Request_Keywords.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
-#include "tabrix_request_support.hpp"
 #include "tables/Tabrix_Ion_Tables.hpp"
+#include "tabrix_request_support.hpp"
 
 using vxtest::Lines;
 namespace RK = Tabrix_Request_Keywords;

@@ -3,6 +3,7 @@
 #include "help/Tabrix_Keyword_Help.hpp"
 
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
@@ -141,7 +142,7 @@ TEST_F(TabrixKeywordHelp, ManWritesTheRequestedTopicsInOrder) {
   out = help({"CONN", "DHA"});  // DIST_DHA's own topic writes nothing
   ASSERT_EQ(out.size(), 51u);
   EXPECT_EQ(out[1], "  > CONN:");
-  EXPECT_FALSE(Tabrix_Shell::path_refused);
+  EXPECT_FALSE(Tabrix_Screen::path_refused);
 
   // 128 names, as many as a line holds: each is answered, none is lost.
   out = help(std::vector<std::string>(128, "XYZ_NOT_A_KEYWORD_1"));

@@ -2,6 +2,7 @@
 #include "keywords/Tabrix_Line_Parser.hpp"
 
 #include "keywords/Tabrix_Batch.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
@@ -79,7 +80,7 @@ TEST_F(TabrixOutputSwitches, CreateSvzOptionsAndTheRecordedSwitches) {
   for (const char* name : {"CREATE_INS", "CREATE_PCR", "CREATE_SOLVE", "CREATE_TIDY", "CREATE_ACE"}) {
     EXPECT_EQ(B::keyword_requests.count(name), 1u) << name;
   }
-  EXPECT_FALSE(Tabrix_Shell::path_refused);
+  EXPECT_FALSE(Tabrix_Screen::path_refused);
 }
 
 }  // namespace

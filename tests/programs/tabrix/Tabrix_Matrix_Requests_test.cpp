@@ -7,10 +7,9 @@
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "tabrix_request_support.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
+#include "tabrix_request_support.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace MT = Tabrix_Moiety_Text;

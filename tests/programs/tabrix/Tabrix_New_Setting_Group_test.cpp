@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -21,7 +21,7 @@
 #include "tabrix_table_support.hpp"
 
 namespace NG = Tabrix_New_Setting_Group;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace MR = Tabrix_Matrix_Requests;
 using vxtest::Lines;

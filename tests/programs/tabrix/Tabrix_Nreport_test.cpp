@@ -9,7 +9,7 @@
 #include <string>
 
 #include "keywords/Tabrix_Output_Requests.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace OL = Tabrix_Operator_Listing;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace SO = Tabrix_Symmetry_Operators;
 using vxtest::Lines;
 
@@ -73,9 +74,9 @@ TEST_F(TabrixOperatorListingTest, Kinds) {
 }
 
 TEST_F(TabrixOperatorListingTest, ListingAndApplication) {
-  ASSERT_TRUE(CD::symm_keyword("SYMM x,y,z"));
-  ASSERT_TRUE(CD::symm_keyword("SYMM -x,y+1/2,-z"));
-  ASSERT_TRUE(CD::symm_keyword("SYMM 1 0 0 1  0 1 0 0  0 0 1 0"));
+  ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::symm_keyword("SYMM x,y,z"));
+  ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::symm_keyword("SYMM -x,y+1/2,-z"));
+  ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::symm_keyword("SYMM 1 0 0 1  0 1 0 0  0 0 1 0"));
   CD::Atom a;
   a.label = "Fe1";
   a.type = "Fe";
@@ -140,7 +141,7 @@ TEST_F(TabrixOperatorListingTest, TheKindsOfTheOperatorsOfThe530HallSettingsAgai
   for (std::size_t first = 0; first < rows.size(); first += CD::Max_Symmetry_Operators) {
     const std::size_t last = std::min(rows.size(), first + CD::Max_Symmetry_Operators);
     CD::crystal_data.symmetry_operators.clear();
-    for (std::size_t k = first; k < last; ++k) ASSERT_TRUE(CD::symm_keyword("SYMM " + rows[k].text)) << rows[k].text;
+    for (std::size_t k = first; k < last; ++k) ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::symm_keyword("SYMM " + rows[k].text)) << rows[k].text;
     const Lines l = Capture(6, [] { OL::decode_sym_op(); });
     std::size_t k = first;
     for (std::size_t i = 0; i < l.size(); ++i) {

@@ -5,9 +5,8 @@
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "tabrix_request_support.hpp"
 
 #include <gtest/gtest.h>
@@ -89,10 +88,10 @@ TEST_F(TabrixOutputRequests, ReadersNameTheirFiles) {
 
   take("READ_INS", "READ_INS test.res PYMOL");
   EXPECT_EQ(r.INS_input_name, "test.res");
-  EXPECT_TRUE(Tabrix_Shell::switches.create_CIF_PYMOL);
+  EXPECT_TRUE(Tabrix_Settings::switches.create_CIF_PYMOL);
   EXPECT_EQ(r.PYMOL_CIF_name, "test_res_pml.CIF");
   take("READ_CEL", "READ_CEL a.cel x y");
-  EXPECT_FALSE(Tabrix_Shell::switches.create_CIF_PYMOL);
+  EXPECT_FALSE(Tabrix_Settings::switches.create_CIF_PYMOL);
   EXPECT_EQ(r.PYMOL_CIF_name, "a_cel_pml.CIF");
   take("READ_FACES", "READ_FACES");  // looks for absorb.ins
   EXPECT_FALSE(requested("READ_FACES"));

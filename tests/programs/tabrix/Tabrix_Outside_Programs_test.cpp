@@ -1,10 +1,11 @@
 // The outside programs start with their argument as one literal argument, never through a shell; the folder and
 // sample names; the WinGX settings file.
-#include "shell/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
 
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/system.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
@@ -50,12 +51,12 @@ class TabrixOutsidePrograms : public vxtest::UnitListingTest {
 TEST_F(TabrixOutsidePrograms, EachLauncherPassesItsArgumentLiterally) {
   Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   s.browser.name = "\"" + stub_.string() + "\" --new-window";
-  Capture(6, [] { OP::launch_browser("http://a.org/?a&b"); });
+  Capture(6, [&] { OP::launch_browser(s.browser.name, "http://a.org/?a&b"); });
   EXPECT_EQ(recorded(), (Lines{"--new-window", "http://a.org/?a&b"}));
   const std::string path = vx::rt::get_environment_variable("PATH");
   ::setenv("PATH", dir_.string().c_str(), 1);
   EXPECT_EQ(OP::default_pdflatex(), "");
-  EXPECT_EQ(Capture(6, [] { OP::laucnh_pdflatex("r.ltx"); }),
+  EXPECT_EQ(Capture(6, [&] { OP::laucnh_pdflatex(s.pdflatex.name, "r.ltx"); }),
             (Lines{"   ", "    No pdflatex defined in the tabrix.ini setting file .", "   "}));
   // Without a setting, pdflatex found on PATH is the convertor; an empty entry of PATH is no folder.
   const fs::path on_path = dir_ / "bin dir";
@@ -63,23 +64,23 @@ TEST_F(TabrixOutsidePrograms, EachLauncherPassesItsArgumentLiterally) {
   fs::copy_file(stub_, on_path / "pdflatex");
   ::setenv("PATH", (":" + (on_path / "sub").string() + ":" + on_path.string()).c_str(), 1);
   EXPECT_EQ(OP::default_pdflatex(), (on_path / "pdflatex").string());
-  Capture(6, [] { OP::laucnh_pdflatex("r.ltx"); });
+  Capture(6, [&] { OP::laucnh_pdflatex(s.pdflatex.name, "r.ltx"); });
   ::setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(recorded(), (Lines{"-interaction=nonstopmode", "-no-shell-escape", "r.ltx"}));
   s.pdflatex.name = stub_.string();
   for (const char* name : {"my report.html", "x;rm -rf y", "$(x)", "it's \"quoted\""}) {
-    Capture(6, [&] { OP::laucnh_pdflatex(name); });
+    Capture(6, [&] { OP::laucnh_pdflatex(s.pdflatex.name, name); });
     EXPECT_EQ(recorded(), (Lines{"-interaction=nonstopmode", "-no-shell-escape", name})) << name;
   }
-  const Lines none = Capture(6, [] { OP::launch_editor(); });
+  const Lines none = Capture(6, [] { Tabrix_Request_Helpers::launch_editor(); });
   EXPECT_EQ(none, (Lines{"   ", "    No editor defined in the tabrix.ini setting file .", "   "}));
   s.editor = {stub_.string(), true};
   Tabrix_Request_Keywords::requests.edit_file = "data & notes.txt";
-  const Lines said = Capture(6, [] { OP::launch_editor(); });
+  const Lines said = Capture(6, [] { Tabrix_Request_Helpers::launch_editor(); });
   EXPECT_EQ(recorded(), (Lines{"data & notes.txt"}));
   ASSERT_EQ(said.size(), 1u);
   s.word.name = stub_.string();
-  Capture(6, [] { OP::launch_WORD("r.doc"); });
+  Capture(6, [&] { OP::launch_WORD(s.word.name, "r.doc"); });
   EXPECT_EQ(recorded(), (Lines{OP::get_current_folder() + "/r.doc"}));
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
@@ -17,7 +17,7 @@
 #include "tabrix_geometry_support.hpp"
 
 namespace R = Tabrix_PCR_CEL_Readers;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
 
 namespace {

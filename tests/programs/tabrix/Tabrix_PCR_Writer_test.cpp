@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "support/program_run_support.hpp"
@@ -20,7 +20,7 @@
 #include "tabrix_geometry_support.hpp"
 
 namespace W = Tabrix_PCR_Writer;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace fs = std::filesystem;
 using vxtest::Lines;
 

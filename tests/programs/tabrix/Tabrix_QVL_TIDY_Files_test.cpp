@@ -8,13 +8,14 @@
 #include <string>
 
 #include "keywords/Tabrix_Batch.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "rt/units.hpp"
 #include "tabrix_writer_support.hpp"
 
 namespace {
 
 namespace QT = Tabrix_QVL_TIDY_Files;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
 
 class TabrixQVLTIDYFiles : public tabrix_test::WriterTest {
@@ -24,8 +25,8 @@ class TabrixQVLTIDYFiles : public tabrix_test::WriterTest {
 
 TEST_F(TabrixQVLTIDYFiles, GoldenFilesOfTheP21cStructure) {
   P21c();
-  Tabrix_Crystal_Data::crystal_data.crystal_size = {0.3f, 0.2f, 0.1f};
-  Tabrix_Crystal_Data::crystal_data.size_defined = true;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.crystal_size = {0.3f, 0.2f, 0.1f};
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.size_defined = true;
   Tabrix_Input_Files::note_structure_file("p21c.cif", "CIF");
   std::string name, kind;
   QT::prompt_structure_file(name, kind);
@@ -40,7 +41,7 @@ TEST_F(TabrixQVLTIDYFiles, TheKeywordFileReadsBackIntoTheSameStructure) {
   P21c();
   // WAVE takes a wavelength near an anode's as that anode's K-alpha1 (0.71073 reads back as 0.70932): a
   // synchrotron wavelength shows the value itself going through.
-  Tabrix_Crystal_Data::crystal_data.wavelength = 0.6889f;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = 0.6889f;
   Capture(6, [] { QT::create_QVL_file("", ""); });
   ASSERT_TRUE(std::filesystem::exists("tabrix_.QVL"));
   const CD::Crystal_Data written = CD::crystal_data;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
@@ -24,8 +24,8 @@ class TabrixRadiationFeaturesTest : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     TS::set_global_defaults();
     Tabrix_Shell::reset_shell();
-    Tabrix_Crystal_Data::crystal_data.wavelength = 1.5406f;
-    Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = 1.5406f;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
   void TearDown() override {
     TS::set_global_defaults();
@@ -86,7 +86,7 @@ TEST_F(TabrixRadiationFeaturesTest, EachBeamGivesItsLinesAndTheBeamWriterNamesIt
 
 TEST_F(TabrixRadiationFeaturesTest, AWavelengthOfZeroOrLessHasNoDerivedValues) {
   for (const float lambda : {0.f, -1.f}) {
-    Tabrix_Crystal_Data::crystal_data.wavelength = lambda;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = lambda;
     const Lines l = Capture(6, [] { RF::write_beam_features(); });
     ASSERT_EQ(l.size(), 6u) << lambda;
     EXPECT_EQ(l[4], "    !! No wavelength features for a wavelength of 0 or less !!");
@@ -119,7 +119,7 @@ TEST_F(TabrixRadiationFeaturesTest, AnodeTableWithItsSelection) {
   cu.push_back("   ");
   EXPECT_EQ(Capture(6, [] { RF::write_xrays_wavelength(); }), cu);
   // The output switch silences the other three writers, never the anode table.
-  Tabrix_Shell::switches.results_output = false;
+  Tabrix_Settings::switches.results_output = false;
   Beam(true, "neutrons");
   EXPECT_TRUE(Capture(6, [] {
                 RF::write_wave_features();

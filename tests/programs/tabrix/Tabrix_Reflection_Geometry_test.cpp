@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -19,7 +19,7 @@
 #include "tabrix_geometry_support.hpp"
 
 namespace RG = Tabrix_Reflection_Geometry;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace VR = Tabrix_Value_Requests;
 using vxtest::Lines;
 
@@ -229,7 +229,7 @@ TEST_F(TabrixReflectionGeometryTest, TheAnglesOfTheReflectionStore) {
   // Without a cell, then without a wavelength, nothing is computed.
   Lines l = Capture(6, [] { RG::calcul_theta(3); });
   EXPECT_EQ(l[1], "    !! CELL keyword mandatory for the Rint calculation procedure !!");
-  Tabrix_Cell::cell_known = true;
+  Tabrix_Test_Access::cell_record.cell_known = true;
   l = Capture(6, [] { RG::calcul_theta(3); });
   EXPECT_EQ(l[1], "    !! WAVE keyword mandatory for the Rint calculation procedure !!");
   EXPECT_FALSE(RG::theta_computed);

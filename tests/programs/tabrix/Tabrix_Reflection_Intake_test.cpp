@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "tabrix_reflection_support.hpp"
 
 namespace RI = Tabrix_Reflection_Intake;
@@ -103,13 +104,13 @@ TEST_F(TabrixReflectionIntake, ResolutionQuantitiesFollowTheKnownCellAndWaveleng
   take(1, 0, 0, 10.f, 1.f);  // a cell without wavelength: theta untouched
   EXPECT_NEAR(s.d_hkl(2), 3.9f * std::sin(97.5f * 3.1415927f / 180.f), 1e-5f);
   EXPECT_FLOAT_EQ(s.Theta_hkl(2), 8.f);
-  Tabrix_Crystal_Data::crystal_data.wavelength = 0.71073f;
-  Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = 0.71073f;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   take(1, 2, -3, 10.f, 1.f);
   EXPECT_NEAR(s.sinTheta_lambda(3), 0.5f * std::sqrt(0.4605357f), 1e-6f);
   EXPECT_NEAR(s.Theta_hkl(3), std::asin(0.71073f * s.sinTheta_lambda(3)) * 180.f / 3.1415927f, 1e-4f);
   EXPECT_TRUE(Tabrix_Reflection_Geometry::theta_computed);
-  Tabrix_Crystal_Data::crystal_data.wavelength = 5.f;  // beyond the limiting sphere
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = 5.f;  // beyond the limiting sphere
   take(4, 5, 7, 10.f, 1.f);
   EXPECT_FLOAT_EQ(s.Theta_hkl(4), 90.f);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_physdata_support.hpp"
@@ -141,7 +142,7 @@ TEST_F(TabrixReflectionListTest, NoAtomsGiveThePlainListAndClearThePattern) {
   Wave(1.5406f);
   Tabrix_Generation_Requests::Hkl_Generation& g = Request(20.f, 60.f);
   g.two_theta = g.out = g.pattern = true;
-  Tabrix_Shell::switches.results_output = false;  // the listing is not shown: the announcement is
+  Tabrix_Settings::switches.results_output = false;  // the listing is not shown: the announcement is
   const Lines out = Generate();
   EXPECT_TRUE(Has(out, "    !! No input atoms : diffraction pattern can not be calculated !!"));
   EXPECT_FALSE(g.pattern);
@@ -151,7 +152,7 @@ TEST_F(TabrixReflectionListTest, NoAtomsGiveThePlainListAndClearThePattern) {
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "2", "0", "0", "6", "0.17730", "2.22808", "2.82000", "31.704"}));
   EXPECT_FALSE(fs::exists("tabrix_pat.xy"));
-  EXPECT_TRUE(Tabrix_Shell::switches.results_output == false);
+  EXPECT_TRUE(Tabrix_Settings::switches.results_output == false);
 }
 
 TEST_F(TabrixReflectionListTest, MissingDataAreSaidAndNothingElse) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 #include "rt/units.hpp"
 #include "tabrix_reflection_support.hpp"
@@ -313,7 +314,7 @@ TEST_F(TabrixImportCIF, CellParametersWithTheirStandardDeviations) {
 TEST_F(TabrixImportCIF, TheExperimentOfTheFile) {
   copy_fixture("p21c_import.cif");
   read("p21c_import.cif");
-  EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::crystal_data.wavelength, 0.71073f);
+  EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength, 0.71073f);
   EXPECT_FLOAT_EQ(Tabrix_Cell::current_cell.a, 3.9f);
   EXPECT_NEAR(Tabrix_Cell::current_cell.sig_a, 0.0005f, 1e-7f);
   EXPECT_FLOAT_EQ(Tabrix_Cell::current_cell.beta, 97.5f);
@@ -321,8 +322,8 @@ TEST_F(TabrixImportCIF, TheExperimentOfTheFile) {
   EXPECT_FLOAT_EQ(Tabrix_Cell::UB_matrix(2, 1), -0.0456f);
   EXPECT_FLOAT_EQ(Tabrix_Cell::UB_matrix(3, 3), 0.1545f);
   EXPECT_EQ(Tabrix_Import_CIF_Readers::space_group_HM_text, "P 21/c");
-  EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::crystal_data.crystal_size[0], 0.10f);
-  EXPECT_TRUE(Tabrix_Crystal_Data::crystal_data.size_defined);
+  EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.crystal_size[0], 0.10f);
+  EXPECT_TRUE(Tabrix_Crystal_Data::Test_Writes::crystal_data.size_defined);
   EXPECT_EQ(Tabrix_Settings::device.cell_measurement_reflns_used, 1234);
   EXPECT_EQ(Tabrix_Settings::device.cell_measurement_temperature, "293(2)");
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "tabrix_reflection_support.hpp"
 
 namespace RS = Tabrix_Reflection_Searches;
@@ -128,14 +128,14 @@ TEST_F(TabrixReflectionSearches, ASearchFileOnAFullDiskIsSaid) {
   SR::search_requests.hkl_output_file_name = "data_NEG.hkl";
   { std::ofstream("data_NEG.hkl") << "earlier\n"; }
   std::filesystem::create_symlink("/dev/full", "data_NEG.hkl.part");
-  Tabrix_Shell::path_refused = false;
+  Tabrix_Screen::path_refused = false;
   const Lines neg = Capture(6, [] { RS::search_hkl_F2("NEG"); });
   EXPECT_TRUE(Holds(neg, "   >>> Error writing the data_NEG.hkl file (No space left on device) <<<"));
   EXPECT_FALSE(Holds(neg, "  > The data_NEG.hkl file has been created."));
   EXPECT_EQ(vxtest::ReadLines("data_NEG.hkl"), Lines{"earlier"});
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("data_NEG.hkl.part")));
-  EXPECT_TRUE(Tabrix_Shell::path_refused);
-  Tabrix_Shell::path_refused = false;
+  EXPECT_TRUE(Tabrix_Screen::path_refused);
+  Tabrix_Screen::path_refused = false;
 }
 
 TEST_F(TabrixReflectionSearches, EquivalentsOfATriple) {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"

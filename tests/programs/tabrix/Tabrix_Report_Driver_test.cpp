@@ -12,7 +12,7 @@
 
 #include "report/Tabrix_Report_Frame.hpp"
 #include "rt/system.hpp"
-#include "shell/Tabrix_Outside_Programs.hpp"
+#include "services/Tabrix_Outside_Programs.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace {

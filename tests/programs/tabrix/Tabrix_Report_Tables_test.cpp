@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Picture.hpp"
 #include "report/Tabrix_Report_Symmetry_Codes.hpp"
 #include "rt/system.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 #include "tabrix_text_support.hpp"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 

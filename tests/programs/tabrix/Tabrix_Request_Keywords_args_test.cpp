@@ -1,18 +1,19 @@
 // The argument keyword files: every form of the keywords of one family, its option words and its broken forms, with
 // the screen lines and what each line recorded, against golden listings.
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "tabrix_args_support.hpp"
 #include "tabrix_request_support.hpp"
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Matrix_Requests.hpp"
-#include "keywords/Tabrix_Output_Requests.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
-#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
-#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/io.hpp"
 
 #include <gtest/gtest.h>
@@ -42,11 +43,11 @@ void dump_matrices(Lines& out) {
                 vx::rt::sformat("(a,f8.3)", " det", m.determinant) + " user " + m.user_matrix_name);
   out.push_back("  = translation" + vx::rt::sformat("(3f8.4,a,f5.1)", m.translation.t[0], m.translation.t[1],
                                                    m.translation.t[2], " sign", m.translation.sign));
-  if (Tabrix_Cell::UB_matrix_known) {
+  if (Tabrix_Test_Access::cell_record.UB_matrix_known) {
     std::string ub = "  = UB:";
     for (int i = 1; i <= 3; ++i) {
-      ub += vx::rt::sformat("(3f8.4)", Tabrix_Cell::UB_matrix(i, 1), Tabrix_Cell::UB_matrix(i, 2),
-                            Tabrix_Cell::UB_matrix(i, 3)) + " /";
+      ub += vx::rt::sformat("(3f8.4)", Tabrix_Test_Access::cell_record.UB_matrix(i, 1), Tabrix_Test_Access::cell_record.UB_matrix(i, 2),
+                            Tabrix_Test_Access::cell_record.UB_matrix(i, 3)) + " /";
     }
     out.push_back(ub);
   }
@@ -210,7 +211,7 @@ void dump_files(Lines& out) {
                   flags({{"plot", r.fcf_file.plot}, {"plot_stl", r.fcf_file.plot_stl}}));
   }
   if (!r.hkl_diff_files[0].empty()) out.push_back("  = diff: [" + r.hkl_diff_files[0] + "] [" + r.hkl_diff_files[1] + "]");
-  if (!Tabrix_Shell::switches.p4p_file_name.empty()) out.push_back("  = p4p: [" + Tabrix_Shell::switches.p4p_file_name + "]");
+  if (!Tabrix_Settings::switches.p4p_file_name.empty()) out.push_back("  = p4p: [" + Tabrix_Settings::switches.p4p_file_name + "]");
   for (int i = 0; i < r.shell_list.count; ++i) {
     const auto& e = r.shell_list.entry[static_cast<std::size_t>(i)];
     out.push_back("  = shell " + std::to_string(i + 1) + ": " + e.kind + numbers({e.minimum, e.maximum}) +
@@ -310,7 +311,7 @@ TEST_F(TabrixArgumentFiles, ReflectionFilesShellsSettingsAndReports) {
     const RK::Sort_List sorts = RK::requests.sort_list;
     RK::reset_request_data();
     Tabrix_Settings::set_global_defaults();
-    Tabrix_Shell::switches.p4p_file_name.clear();
+    Tabrix_Settings::switches.p4p_file_name.clear();
     RK::requests.shell_list = shells;
     RK::requests.sort_list = sorts;
   }, dump_files);
@@ -331,7 +332,7 @@ TEST_F(TabrixArgumentFiles, HelpListsTransformationsAndDataTables) {
 TEST_F(TabrixArgumentFiles, Matrices) {
   const Lines out = run("args_matrix.qvl", [] {
     Tabrix_Matrix_Requests::reset_matrix_requests();
-    Tabrix_Cell::UB_matrix_known = false;
+    Tabrix_Test_Access::cell_record.UB_matrix_known = false;
   }, dump_matrices);
   vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/keywords", "args_matrix.out"));
 }
@@ -356,16 +357,16 @@ TEST_F(TabrixArgumentFiles, OutputsAndReaders) {
 
 TEST_F(TabrixArgumentFiles, Geometry) {
   Tabrix_Cell::set_cell({5.f, 6.f, 7.f, 90.f, 90.f, 90.f});
-  Tabrix_Cell::cell_known = true;
-  Tabrix_Crystal_Data::crystal_data.cell_defined = true;
-  Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = "P 21/c";
-  Tabrix_Crystal_Data::crystal_data.space_group_defined = true;
-  Tabrix_Crystal_Data::crystal_data.atoms.clear();
+  Tabrix_Test_Access::cell_record.cell_known = true;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.cell_defined = true;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.current_space_group_symbol = "P 21/c";
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.space_group_defined = true;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.atoms.clear();
   for (const char* a : {"C1", "C2", "C3", "C4", "C5", "O1", "H1"}) {
     Tabrix_Crystal_Data::Atom atom;
     atom.label = a;
     atom.type = std::string(1, a[0]);
-    Tabrix_Crystal_Data::crystal_data.atoms.push_back(atom);
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.atoms.push_back(atom);
   }
   const Lines out = run("args_geometry.qvl", [] {
     Tabrix_Geometry_Requests::reset_geometry_requests();

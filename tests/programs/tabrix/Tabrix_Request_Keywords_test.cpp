@@ -5,7 +5,7 @@
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
@@ -170,9 +170,9 @@ TEST_F(TabrixRequests, ProgramsReportAndP4P) {
   EXPECT_FALSE(r.latex_form);
 
   take("P4P", "P4P x");
-  EXPECT_EQ(Tabrix_Shell::switches.p4p_file_name, "X.P4P");
+  EXPECT_EQ(Tabrix_Settings::switches.p4p_file_name, "X.P4P");
   take("P4P", "P4P");
-  EXPECT_TRUE(Tabrix_Shell::switches.p4p_file_name.empty());
+  EXPECT_TRUE(Tabrix_Settings::switches.p4p_file_name.empty());
 }
 
 TEST_F(TabrixRequests, HelpAndKeySelections) {

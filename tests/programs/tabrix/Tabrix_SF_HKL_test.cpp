@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "programs/tabrix/model_test_access.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_physdata_support.hpp"
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
 
 namespace {

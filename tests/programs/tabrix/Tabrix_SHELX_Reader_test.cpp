@@ -14,8 +14,8 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/stop.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -23,7 +23,7 @@
 #include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace SR = Tabrix_SHELX_Reader;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace TC = Tabrix_Cell;
 namespace IF = Tabrix_Input_Files;
 using vxtest::Lines;
@@ -47,6 +47,7 @@ class TabrixSHELXReaderTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     TC::reset_cell();
     CD::reset_crystal_data();
+    Tabrix_Crystal_Size::reset_crystal_size();
     Tabrix_Space_Group::forget_current_space_group();
     IF::input_files = IF::Input_Files{};
     IF::shelx_record = IF::SHELX_Record{};

@@ -15,14 +15,14 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Connectivity.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace SW = Tabrix_SVZ_Writer;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace fs = std::filesystem;
 using vxtest::Lines;
 

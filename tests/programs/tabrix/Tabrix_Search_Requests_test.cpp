@@ -3,11 +3,10 @@
 #include "keywords/Tabrix_Search_Requests.hpp"
 
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "tabrix_request_support.hpp"
 
 #include <gtest/gtest.h>
@@ -52,7 +51,7 @@ TEST_F(TabrixSearchRequests, ExtinctionAndSpaceGroupSearches) {
   take("SEARCH_SPGR", "SEARCH_SPGR T P");
   EXPECT_EQ(r.space_group.crystal_system, "TETRA");
   EXPECT_FALSE(r.space_group.test_centred || r.space_group.only_centred);
-  Tabrix_Crystal_Data::crystal_data.P4P_lattice_symbol = "C";
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.P4P_lattice_symbol = "C";
   take("SEARCH_SPGR", "SEARCH_SPGR");
   EXPECT_TRUE(r.space_group.only_centred);
   EXPECT_TRUE(requested("SEARCH_SPGR"));
@@ -60,7 +59,7 @@ TEST_F(TabrixSearchRequests, ExtinctionAndSpaceGroupSearches) {
   take("SEARCH_TETRA", "SEARCH_TETRA 0.05 0.5 15");
   EXPECT_FLOAT_EQ(r.parameters.tetra_ratio_rint, 0.15f);
   take("MERGE", "MERGE ORTHO");
-  EXPECT_EQ(Tabrix_Crystal_Data::crystal_data.current_space_group_symbol, "P 2 2 2");
+  EXPECT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.current_space_group_symbol, "P 2 2 2");
   EXPECT_TRUE(requested("MERGE"));
 }
 

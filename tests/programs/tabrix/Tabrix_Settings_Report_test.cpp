@@ -1,8 +1,9 @@
 // SETTING: the report of the settings in effect, section by section, and the one line without a settings file.
+#include "services/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
 
 #include "keywords/Tabrix_Interactive.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
@@ -62,7 +63,7 @@ TEST_F(TabrixSettingsReport, SectionsAndTheirLines) {
 
   // Expert mode and level 3 add their lines; debug mode adds the shortcuts; a user matrix its section.
   Tabrix_Interactive::expert_mode = true;
-  Tabrix_Shell::switches.debug_mode = Tabrix_Shell::switches.debug_level_3 = true;
+  Tabrix_Debug::switches.debug_mode = Tabrix_Debug::switches.debug_level_3 = true;
   s.user_matrix_count = 1;
   s.user_matrices[0] = {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
   s.user_matrix_texts[0] = "swap";

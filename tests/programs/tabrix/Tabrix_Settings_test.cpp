@@ -1,6 +1,8 @@
 // The calculator's start values, the settings file with its sections and the beam and diffractometer derived from it.
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
+#include "services/Tabrix_Debug.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "shell/Tabrix_Shell.hpp"
-#include "tables/Tabrix_Reference_Tables.hpp"
 #include "support/listing_support.hpp"
+#include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace fs = std::filesystem;
 namespace TS = Tabrix_Settings;
@@ -70,9 +71,9 @@ TEST_F(TabrixSettingsTest, StartValues) {
   EXPECT_EQ(s.Max_ref, 500000);
   EXPECT_EQ(s.hkl_format, "(3I4,2F8.2,I4,6F8.5)");
   EXPECT_EQ(s.SHELX_hkl_format, s.hkl_format);
-  EXPECT_TRUE(Tabrix_Shell::switches.skip_start_menu);
-  EXPECT_FALSE(Tabrix_Shell::switches.include_HKL_file);
-  EXPECT_EQ(Tabrix_Shell::switches.pdp_beam, "x-rays");
+  EXPECT_TRUE(Tabrix_Settings::switches.skip_start_menu);
+  EXPECT_FALSE(Tabrix_Settings::switches.include_HKL_file);
+  EXPECT_EQ(Tabrix_Settings::switches.pdp_beam, "x-rays");
   EXPECT_FLOAT_EQ(s.CIF_torsion_limit, 170.f);
   EXPECT_FLOAT_EQ(s.LOCK_wave_value, 0.02f);
   EXPECT_FLOAT_EQ(s.INS_temperature, -999.f);
@@ -80,7 +81,7 @@ TEST_F(TabrixSettingsTest, StartValues) {
   EXPECT_EQ(s.USER_name, "?");
   EXPECT_EQ(s.structure_solution_cif_ref, "SIR97 (Altomare et al., 1999)");
   EXPECT_TRUE(TS::beam.beam_is_X_rays);
-  EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::crystal_data.Z_unit, 1.f);
+  EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.Z_unit, 1.f);
 
   const TS::Device_Settings& d = TS::device;
   for (int k = 1; k <= 25; ++k) EXPECT_EQ(d.texts[k], "?") << k;
@@ -116,7 +117,7 @@ TEST_F(TabrixSettingsTest, AnodeCodes) {
       {"X_NI", "Ni", 1.65794f}, {"XAG", "Ag", 0.55942f}, {"X_CR", "Cr", 2.28975f},    {"X_MOO", "", 0.f},
       {"MOX", "", 0.f},         {"XM", "", 0.f},         {"x_mo", "", 0.f},
   };
-  auto& cd = Tabrix_Crystal_Data::crystal_data;
+  auto& cd = Tabrix_Crystal_Data::Test_Writes::crystal_data;
   for (const Case& c : cases) {
     cd.wavelength = 9.f;
     TS::get_X_radiation(c.code);
@@ -141,7 +142,7 @@ TEST_F(TabrixSettingsTest, SectionCases) {
     std::function<void()> check;
   };
   const TS::Settings_Record& s = TS::settings;
-  const Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   const std::vector<Case> cases = {
       {"hkl_reflections 1234.7", "[ARRAYS DIMENSIONS]\nhkl_reflections = 1234.7\n", [&] { EXPECT_EQ(s.Max_ref, 1234); }},
       {"hkl_reflections 600000", "[ARRAYS DIMENSIONS]\nhkl_reflections = 600000\n", [&] { EXPECT_EQ(s.Max_ref, 500000); }},
@@ -161,8 +162,8 @@ TEST_F(TabrixSettingsTest, SectionCases) {
       {"cif_torsion_limit 200", "[OPTIONS]\ncif_torsion_limit = 200\n", [&] { EXPECT_FLOAT_EQ(s.CIF_torsion_limit, 170.f); }},
       {"cif_torsion_limit 120.", "[OPTIONS]\nCIF_torsion_limit = 120.\n", [&] { EXPECT_FLOAT_EQ(s.CIF_torsion_limit, 120.f); }},
       {"debug_level_3", "[OPTIONS]\ndebug_level_3 = 1\n",
-       [&] { EXPECT_TRUE(sw.debug_mode && sw.debug_level_2 && sw.debug_level_3); }},
-      {"debug", "[OPTIONS]\ndebug = 1\n", [&] { EXPECT_TRUE(sw.debug_mode && !sw.debug_level_2 && !sw.debug_level_3); }},
+       [&] { EXPECT_TRUE(Tabrix_Debug::switches.debug_mode && Tabrix_Debug::switches.debug_level_2 && Tabrix_Debug::switches.debug_level_3); }},
+      {"debug", "[OPTIONS]\ndebug = 1\n", [&] { EXPECT_TRUE(Tabrix_Debug::switches.debug_mode && !Tabrix_Debug::switches.debug_level_2 && !Tabrix_Debug::switches.debug_level_3); }},
       {"distangle before expert", "[OPTIONS]\ndistangle.out = 1\nexpert_mode = 1\n",
        [&] { EXPECT_TRUE(Tabrix_Interactive::expert_mode && !s.keep_distangle_out); }},
       {"distangle after expert", "[OPTIONS]\nexpert_mode = y\ndistangle.out = 1\n", [&] { EXPECT_TRUE(s.keep_distangle_out); }},
@@ -202,8 +203,8 @@ TEST_F(TabrixSettingsTest, SectionCases) {
       {"[device] in lower case", "[device]\nWave_A = 0.71073\nlaboratory = Lab 4\ntemperature = 150(2) K\n",
        [&] {
          EXPECT_EQ(TS::device.DEVICE_wave, "0.71073");
-         EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::crystal_data.wavelength, 0.71073f);
-         EXPECT_TRUE(Tabrix_Crystal_Data::crystal_data.wavelength_defined);
+         EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength, 0.71073f);
+         EXPECT_TRUE(Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined);
          EXPECT_FLOAT_EQ(TS::device.cell_measurement_wavelength, 0.71073f);
          EXPECT_EQ(TS::device.DEVICE_lab, "Lab 4");
          EXPECT_EQ(TS::device.cell_measurement_temperature, "150(2)");
@@ -302,15 +303,15 @@ TEST_F(TabrixSettingsTest, ShortcutsStopAtTenAndSurviveTheDefaults) {
   ASSERT_EQ(s.shortcut_count, 10);
   EXPECT_EQ(s.shortcut_name[9], "s10");
   EXPECT_EQ(s.shortcut_text[9], "CELL 10");
-  EXPECT_FALSE(Tabrix_Shell::switches.skip_start_menu);
+  EXPECT_FALSE(Tabrix_Settings::switches.skip_start_menu);
   // The defaults again (as RESET does): the switches come back, the shortcuts stay until the file is read.
-  Tabrix_Shell::switches.results_output = false;  // NO_OUT on the command line
+  Tabrix_Settings::switches.results_output = false;  // NO_OUT on the command line
   TS::set_global_defaults();
-  EXPECT_TRUE(Tabrix_Shell::switches.skip_start_menu);
-  EXPECT_TRUE(Tabrix_Shell::switches.results_output);
+  EXPECT_TRUE(Tabrix_Settings::switches.skip_start_menu);
+  EXPECT_TRUE(Tabrix_Settings::switches.results_output);
   EXPECT_EQ(s.shortcut_count, 10);
   Capture(6, [] { TS::read_setting_file(); });
-  EXPECT_FALSE(Tabrix_Shell::switches.skip_start_menu);
+  EXPECT_FALSE(Tabrix_Settings::switches.skip_start_menu);
 }
 
 TEST_F(TabrixSettingsTest, ShortcutsReplaceAWholeLine) {
@@ -436,7 +437,7 @@ TEST_F(TabrixSettingsTest, BeamAndDiffractometerFromTheDevice) {
   Load("[DEVICE]\ndiffractometer = D8V_Cu\nradiation = NEUT\nwave = ?\n");
   EXPECT_EQ(TS::device.DEVICE_radiation, "X_Cu");
   EXPECT_EQ(TS::device.texts, TS::device.D8V_CU_texts);
-  EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::crystal_data.wavelength, 1.5406f);
+  EXPECT_FLOAT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength, 1.5406f);
 }
 
 TEST_F(TabrixSettingsTest, JunkNeverStopsTheReader) {
@@ -448,7 +449,7 @@ TEST_F(TabrixSettingsTest, JunkNeverStopsTheReader) {
   Load(junk);
   EXPECT_EQ(TS::settings.user_matrix_count, 0);
   EXPECT_EQ(TS::settings.shortcut_count, 2);
-  EXPECT_FALSE(Tabrix_Crystal_Data::crystal_data.wavelength_defined);
+  EXPECT_FALSE(Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined);
 }
 
 TEST(TabrixGlobalDefaults, TheArchiveFieldsStartUnknownButTheHydrogenTreatment) {

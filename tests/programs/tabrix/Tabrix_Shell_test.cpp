@@ -10,11 +10,14 @@
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/stop.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "support/listing_support.hpp"
 
 namespace TS = Tabrix_Shell;
+namespace TScreen = Tabrix_Screen;
 using vxtest::Lines;
 
 namespace {
@@ -43,7 +46,7 @@ TEST_F(TabrixShellTest, WriteInfoKeepsTheLengthGivenAndBlanksGiveThreeBlanks) {
       {"abc", 3, "  abc"}, {"   ", 3, "   "}, {"abc", 0, "   "}, {"ab   ", 5, "  ab   "}, {"abcdef", 2, "  ab"},
   };
   for (const Case& c : cases) {
-    Lines got = Screen([&] { TS::write_info(c.text, c.n); });
+    Lines got = Screen([&] { TScreen::write_info(c.text, c.n); });
     EXPECT_EQ(got, Lines{c.line}) << "[" << c.text << "] n=" << c.n;
   }
 }
@@ -51,13 +54,13 @@ TEST_F(TabrixShellTest, WriteInfoKeepsTheLengthGivenAndBlanksGiveThreeBlanks) {
 TEST_F(TabrixShellTest, WriteInfoWritesTheLogAfterTheScreenAndReadErrorsBoth) {
   const std::string log = (dir_ / "tabrix.log").string();
   ASSERT_TRUE(vx::rt::open(77, log, {.status = "replace", .action = "write"}).ok());
-  TS::log_unit = 77;
+  TScreen::log_unit = 77;
   Lines screen = Screen([] {
-    TS::write_info("abc", 3);
-    TS::write_read_error("1 2 3   ");
+    TScreen::write_info("abc", 3);
+    TScreen::write_read_error("1 2 3   ");
   });
   vx::rt::close(77);
-  TS::log_unit = 0;
+  TScreen::log_unit = 0;
   const Lines expected = {"  abc", " ", "   >> Error reading file at line: 1 2 3 !", " "};
   EXPECT_EQ(screen, expected);
   EXPECT_EQ(vxtest::ReadLines(log), expected);
@@ -65,17 +68,17 @@ TEST_F(TabrixShellTest, WriteInfoWritesTheLogAfterTheScreenAndReadErrorsBoth) {
 
 TEST_F(TabrixShellTest, AFailedLogWriteStopsWithItsTwoLines) {
   ASSERT_TRUE(vx::rt::open(78, "/dev/full", {.status = "old", .action = "write"}).ok());
-  TS::log_unit = 78;
+  TScreen::log_unit = 78;
   int code = -1;
   Lines screen = Screen([&] {
     try {
-      TS::write_info("abc");
+      TScreen::write_info("abc");
     } catch (const vx::rt::Stop_Request& s) {
       code = s.code();
     }
   });
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(TS::log_unit, 0);
+  EXPECT_EQ(TScreen::log_unit, 0);
   // A full disk is named; only a refused folder asks to check its permissions.
   EXPECT_EQ(screen, (Lines{"  abc", " Unable to write in tabrix.log file. No space left on device !",
                            " Program will be stopped !"}));
@@ -90,7 +93,7 @@ TEST(TabrixCountWords, BlanksAndQuotes) {
       {"  A  B C ", 3}, {"   ", 0}, {"", 0}, {"X", 1}, {"A \"B C\" D", 2}, {"\"B C\" D", 2}, {"A \"B C", 2},
       {"\"B C\"", 1}, {"one two three four", 4}, {"A \"B C\" D E", 3},
   };
-  for (const Case& c : cases) EXPECT_EQ(TS::count_words(c.text), c.count) << "[" << c.text << "]";
+  for (const Case& c : cases) EXPECT_EQ(TScreen::count_words(c.text), c.count) << "[" << c.text << "]";
 }
 
 TEST_F(TabrixShellTest, OptionWordsAreTakenOutOnlyAtTheLastOfTheirGroup) {
@@ -121,8 +124,9 @@ TEST_F(TabrixShellTest, OptionWordsSetTheirSwitches) {
     ASSERT_TRUE(TS::take_command_line({"x.P4P", "RAW=x.raw", "HKL=x_4.hkl", "DEBUG_3", "NO_OUT", "NO_HKL", "PAT_N",
                                        "ABS=a.abs"}));
   });
-  const TS::Command_Line_Switches& s = TS::switches;
-  EXPECT_TRUE(s.debug_mode && s.debug_level_1 && s.debug_level_2 && s.debug_level_3);
+  const Tabrix_Settings::Command_Line_Switches& s = Tabrix_Settings::switches;
+  const Tabrix_Debug::Debug_Switches& d = Tabrix_Debug::switches;
+  EXPECT_TRUE(d.debug_mode && d.debug_level_1 && d.debug_level_2 && d.debug_level_3);
   EXPECT_FALSE(s.results_output);
   EXPECT_FALSE(s.include_HKL_file);
   EXPECT_EQ(s.include_HKL_from_command_line, 1);
@@ -189,9 +193,9 @@ TEST_F(TabrixShellTest, TheMainWordDecisions) {
   EXPECT_EQ(KV::keyword_table.requested_count, 151);
 
   decide({"\"my data\".p4p"});
-  EXPECT_EQ(TS::switches.p4p_file_name, "my data");
+  EXPECT_EQ(Tabrix_Settings::switches.p4p_file_name, "my data");
   decide({"x.raw"});
-  EXPECT_EQ(TS::switches.import_RAW_file_name, "x.raw");
+  EXPECT_EQ(Tabrix_Settings::switches.import_RAW_file_name, "x.raw");
 
   struct Report {
     std::vector<std::string> words;
@@ -227,18 +231,18 @@ TEST_F(TabrixShellTest, TheMainWordDecisions) {
   };
   for (const Archive& a : archives) {
     decide(a.words);
-    EXPECT_EQ(TS::switches.archive_CIF_list, a.list) << a.words.size();
+    EXPECT_EQ(Tabrix_Settings::switches.archive_CIF_list, a.list) << a.words.size();
   }
   decide({"CREATE_ARCHIVE", "ambi"});
-  EXPECT_FALSE(TS::switches.results_output);
+  EXPECT_FALSE(Tabrix_Settings::switches.results_output);
   EXPECT_TRUE(Tabrix_Settings::settings.archive_output);
   decide({"CREATE_ARCHIVE", "ambi", "NO_OUT"});
   EXPECT_FALSE(Tabrix_Settings::settings.archive_output);
 
   decide({"solve_to_ins", "anis"});
-  EXPECT_TRUE(TS::switches.SOLVE_TO_INS && TS::switches.ANIS);
+  EXPECT_TRUE(Tabrix_Settings::switches.SOLVE_TO_INS && Tabrix_Settings::switches.ANIS);
   decide({"create_ins", "iso"});
-  EXPECT_FALSE(TS::switches.ANIS);
+  EXPECT_FALSE(Tabrix_Settings::switches.ANIS);
 }
 
 TEST_F(TabrixShellTest, AnInputFileKeepsItsSpellingAndAMissingOneIsReported) {
@@ -295,16 +299,16 @@ TEST_F(TabrixShellTest, TheBannerIsEighteenLinesAndFillsTheCifHeader) {
   EXPECT_EQ(cif[1].trimmed().size(), 59u);
   EXPECT_EQ(cif[1].trimmed().find("CIF file created by Tabrix"), 20u);
   EXPECT_EQ(cif[2].trimmed().size(), 59u);
-  EXPECT_EQ(cif[3].trimmed(), "#" + std::string(16, ' ') + TS::program_web_address + std::string(7, ' ') + "#");
+  EXPECT_EQ(cif[3].trimmed(), "#" + std::string(16, ' ') + TScreen::program_web_address + std::string(7, ' ') + "#");
   for (int i = 5; i < 10; ++i) EXPECT_TRUE(cif[static_cast<std::size_t>(i)].blank());
 }
 
 TEST_F(TabrixShellTest, RefusedPathsGiveOneLineAndEndTheRunWithStatusOne) {
   int code = -1;
   Lines out = Screen([&] {
-    TS::not_available("the news");
+    TScreen::not_available("the news");
     try {
-      TS::end_program(0);
+      TScreen::end_program(0);
     } catch (const vx::rt::Stop_Request& s) {
       code = s.code();
     }

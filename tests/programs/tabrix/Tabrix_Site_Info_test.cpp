@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "rt/io.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
@@ -23,7 +23,7 @@
 #include "tabrix_table_support.hpp"
 
 namespace SI = Tabrix_Site_Info;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace VR = Tabrix_Value_Requests;
 using vxtest::Lines;

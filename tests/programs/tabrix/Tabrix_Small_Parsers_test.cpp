@@ -1,8 +1,8 @@
 // The small argument forms: two labels with a value, option words, fraction matrices, label ranges, parentheses.
 #include "keywords/Tabrix_Small_Parsers.hpp"
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
@@ -117,7 +117,7 @@ TEST(TabrixSmallParsers, CrystalSystemGroups) {
       {"trigonal", "?", "P 3", 143}, {"hexa", "R", "P 6", 168},       {"tetrag", "I", "I 4", 79},
       {"tetra", "F", "P 4", 75},     {"tricl", "I", "P 1", 1},        {"ortho", "R", "P 2 2 2", 16},
   };
-  namespace CD = Tabrix_Crystal_Data;
+  namespace CD = Tabrix_Crystal_Data::Test_Writes;
   for (const Case& c : cases) {
     CD::reset_crystal_data();
     CD::crystal_data.P4P_lattice_symbol = c.lattice;

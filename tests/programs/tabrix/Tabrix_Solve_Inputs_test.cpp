@@ -7,7 +7,8 @@
 #include <string>
 
 #include "keywords/Tabrix_Request_Keywords.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "tabrix_writer_support.hpp"
 
@@ -27,7 +28,7 @@ class TabrixSolveInputs : public tabrix_test::WriterTest {
   static void Solvable() {
     P21c();
     Tabrix_Request_Keywords::requests.hkl_file.name = "mono.hkl";
-    Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+    Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
     d.molecule_formula = "C H4 Cu0.5 O2 S";
     d.CHEM_defined = true;
     d.cell_content_text = " CU   2.00 S   4.00 O   8.00 C   4.00";
@@ -79,8 +80,8 @@ TEST_F(TabrixSolveInputs, EachMissingItemIsSaidOncePerProgramAndNoFileWritten) {
                                         "create an input file "}}) {
     Reset();
     Solvable();
-    Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
-    if (c.what == "cell") Tabrix_Cell::cell_known = false;
+    Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
+    if (c.what == "cell") Tabrix_Test_Access::cell_record.cell_known = false;
     if (c.what == "group") d.space_group_defined = false;
     if (c.what == "file") Tabrix_Request_Keywords::requests.hkl_file.name.clear();
     if (c.what == "content") d.SFAC_defined = d.CHEM_defined = d.CONT_defined = false;
@@ -98,7 +99,7 @@ TEST_F(TabrixSolveInputs, EachMissingItemIsSaidOncePerProgramAndNoFileWritten) {
   // integer Z when none is known.
   Reset();
   Solvable();
-  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
   d.CHEM_defined = false;
   d.Z_defined = false;
   d.Z_unit_integer = 4;
@@ -111,11 +112,11 @@ TEST_F(TabrixSolveInputs, EachMissingItemIsSaidOncePerProgramAndNoFileWritten) {
 
 TEST_F(TabrixSolveInputs, CreateSolveNeedsAFormulaThenWritesStructCIF) {
   Solvable();
-  Tabrix_Crystal_Data::crystal_data.CHEM_defined = false;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.CHEM_defined = false;
   EXPECT_EQ(Capture(6, [] { SI::run_create_solve(); }), (Lines{"   ", "    !! Chemical formula is missing !!", "   "}));
   EXPECT_FALSE(std::filesystem::exists("struct.cif"));
-  Tabrix_Crystal_Data::crystal_data.CHEM_defined = true;
-  Tabrix_Crystal_Data::crystal_data.Z_unit_integer = 4;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.CHEM_defined = true;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.Z_unit_integer = 4;
   const Lines screen = Capture(6, [] { SI::run_create_solve(); });
   EXPECT_EQ(screen.back(), "   ");
   EXPECT_EQ(tabrix_test::count_containing(screen, ">> struct.cif file has been created"), 1);

@@ -16,17 +16,18 @@
 #include <vector>
 
 #include "keywords/Tabrix_Batch.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
-#include "symmetry/ORVL_Symmetry_Tables.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "symmetry/ORVL_Symmetry_Tables.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "symmetry/Tabrix_Symmetry_Operators.hpp"
 
 namespace SR = Tabrix_Space_Group_Report;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace CS = ORVL_Crystallographic_Symmetry;
 using vxtest::Lines;
 
@@ -480,12 +481,12 @@ TEST_F(TabrixSpaceGroupReportTest, EverySettingOfTheTableGivesItsTableGroup) {
   EXPECT_EQ(Tabrix_Space_Group::current_space_group.Multiplicity, 12);
   // Settings the table lacks: SG refuses them in one line and keeps the group it had.
   bool kept = false;
-  Capture(6, [&] { kept = CD::space_group_keyword("SG R -3 c :R"); });
+  Capture(6, [&] { kept = Tabrix_Crystal_Data_Keywords::space_group_keyword("SG R -3 c :R"); });
   ASSERT_TRUE(kept);
   for (const char* symbol : {"R -3 c:Q", "R -3 c :2", "P 4/n:3", "P 1:2", "P 1 :H", "P m -3 m:1", "R -3 c:",
                              "Fd-3m:2"}) {
     bool taken = true;
-    const Lines l = Capture(6, [&] { taken = CD::space_group_keyword(std::string("SG ") + symbol); });
+    const Lines l = Capture(6, [&] { taken = Tabrix_Crystal_Data_Keywords::space_group_keyword(std::string("SG ") + symbol); });
     EXPECT_FALSE(taken) << symbol;
     EXPECT_EQ(l, (Lines{"   ", "    > SPACE GROUP : " + std::string(symbol), "   ", "   >>> Erroneous space group !!!",
                         "   "}))

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "programs/tabrix/model_test_access.hpp"
 #include "tabrix_reflection_support.hpp"
 
 namespace SG = Tabrix_Space_Group_Search;
@@ -44,7 +45,7 @@ TEST_F(TabrixSpaceGroupSearch, MonoclinicP21cIsMostProbable) {
   EXPECT_EQ(rows.front(), "P 1 21/c 1|66");
   EXPECT_TRUE(Holds(l, "     => MOST PROBABLE SPACE GROUP: P 1 21/c 1"));
   EXPECT_TRUE(Holds(l, "    Crystal system tested       : Monoclinic"));
-  EXPECT_EQ(Tabrix_Crystal_Data::crystal_data.current_space_group_symbol, "P 1 21/c 1");
+  EXPECT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.current_space_group_symbol, "P 1 21/c 1");
   // Every accepted setting leaves its observed absences unexplained: none of cctbx's with absent_3sig > 0 stays.
   for (const std::string& r : rows) {
     EXPECT_EQ(r.find("C 1"), std::string::npos) << r;

@@ -10,6 +10,7 @@
 
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -83,11 +84,11 @@ TEST_F(TabrixSqueeze, TheFileReadAndItsBlock) {
 
 TEST_F(TabrixSqueeze, LeftOutMissingAndBounded) {
   put("platon.sqf", 5, "sqf");
-  Tabrix_Shell::switches.include_SQUEEZE = false;
+  Tabrix_Settings::switches.include_SQUEEZE = false;
   EXPECT_TRUE(read("job").empty());
   EXPECT_FALSE(SQ::squeeze_found);
   EXPECT_TRUE(Tabrix_CIF_Blocks::CIF_block_values.squeeze_lines.empty());
-  Tabrix_Shell::switches.include_SQUEEZE = true;
+  Tabrix_Settings::switches.include_SQUEEZE = true;
   std::filesystem::remove("platon.sqf");
   EXPECT_TRUE(read("").empty());
   EXPECT_FALSE(SQ::squeeze_found);

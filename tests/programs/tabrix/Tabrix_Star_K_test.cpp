@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
 
 namespace {

@@ -10,9 +10,10 @@
 
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "tabrix_writer_support.hpp"
 
 namespace {
@@ -43,9 +44,9 @@ TEST_F(TabrixStructureCIF, PyMOLFileOfTheP21cStructure) {
 
 TEST_F(TabrixStructureCIF, StructCIFOfTheP21cStructure) {
   P21c();
-  Tabrix_Crystal_Data::crystal_data.molecule_formula = "C H4 Cu0.5 O2 S";
-  Tabrix_Crystal_Data::crystal_data.crystal_size = {0.1f, 0.3f, 0.2f};
-  Tabrix_Crystal_Data::crystal_data.size_defined = true;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.molecule_formula = "C H4 Cu0.5 O2 S";
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.crystal_size = {0.1f, 0.3f, 0.2f};
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.size_defined = true;
   Tabrix_Request_Keywords::requests.hkl_file.name = "mono.hkl";
   const Lines screen = Capture(6, [] { SC::create_struct_CIF(); });
   EXPECT_EQ(screen, (Lines{"   ", "     >> struct.cif file has been created", "   "}));

@@ -8,7 +8,7 @@
 #include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "cif_writers/Tabrix_QVL_TIDY_Files.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 
 class TabrixStructureRoundTrip : public tabrix_test::ClearedFolderListingTest {
  protected:

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
 
 namespace SC = Tabrix_Supercell;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
 
 namespace {

@@ -1,5 +1,7 @@
 // The calculator's operator texts and matrices: the reading and writing cases, and every operator of cctbx's Hall
 // settings read, written back and read again.
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "symmetry/Tabrix_Symmetry_Operators.hpp"
 
 #include <gtest/gtest.h>
@@ -10,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Crystal_Data.hpp"
 
 namespace SO = Tabrix_Symmetry_Operators;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 
 namespace {
 
@@ -99,9 +100,9 @@ TEST(TabrixSymmetryOperators, ComponentsWritten) {
 
 TEST(TabrixSymmetryOperators, ListReadInPlace) {
   CD::reset_crystal_data();
-  ASSERT_TRUE(CD::symm_keyword("SYMM X, Y, Z"));
-  ASSERT_TRUE(CD::symm_keyword("SYMM -X+1/2, y+1/2 , -Z"));
-  ASSERT_TRUE(CD::symm_keyword("SYMM 0 1 0 0.25  -1 0 0 0  0 0 1 0.5"));
+  ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::symm_keyword("SYMM X, Y, Z"));
+  ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::symm_keyword("SYMM -X+1/2, y+1/2 , -Z"));
+  ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::symm_keyword("SYMM 0 1 0 0.25  -1 0 0 0  0 0 1 0.5"));
   SO::get_op_mat();
   const auto& ops = CD::crystal_data.symmetry_operators;
   ASSERT_EQ(ops.size(), 3u);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
@@ -22,7 +22,7 @@
 #include "tabrix_geometry_support.hpp"
 
 namespace TF = Tabrix_TIDY_Faces_Readers;
-namespace CD = Tabrix_Crystal_Data;
+namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace fs = std::filesystem;
 using vxtest::Lines;
 
@@ -48,7 +48,7 @@ class TabrixTIDYFaces : public tabrix_test::ClearedFolderListingTest {
     Tabrix_Output_Requests::reset_output_requests();
   }
   static std::array<float, 6> cell() {
-    const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+    const Tabrix_Unit_Cell::Current_Cell& k = Tabrix_Test_Access::cell_record.cell;
     return {k.a, k.b, k.c, k.alpha, k.beta, k.gamma};
   }
 };
@@ -92,7 +92,7 @@ TEST_F(TabrixTIDYFaces, TheCellLineFollowsTheCrystalSystem) {
     Reset();
     TF::read_TIDY_out_input_file({c.group, c.cell});
     EXPECT_EQ(cell(), c.expected) << c.group;
-    EXPECT_TRUE(Tabrix_Cell::cell_known) << c.group;
+    EXPECT_TRUE(Tabrix_Test_Access::cell_record.cell_known) << c.group;
   }
   // A cell line before any group sets only the angles; a multiplicity of 4 in a group of 8 is half the site.
   Reset();
@@ -128,7 +128,7 @@ TEST_F(TabrixTIDYFaces, FacesAreEchoedAndKeptWhenTheyRead) {
   std::vector<std::string> lines = {"CELL 1 2 3 90 90"};
   for (int i = 0; i < 101; ++i) lines.push_back("FACE 1 0 0 " + std::to_string(i));
   const Lines many = Capture(6, [&] { TF::read_faces_file(lines); });
-  EXPECT_FALSE(Tabrix_Cell::cell_known);
+  EXPECT_FALSE(Tabrix_Test_Access::cell_record.cell_known);
   EXPECT_EQ(TF::crystal_faces.size(), TF::Max_Faces);
   int said = 0;
   for (const std::string& l : many) said += l == "    ! Too many faces: only the first 100 are kept.";
@@ -140,7 +140,7 @@ TEST_F(TabrixTIDYFaces, FacesFollowTheMatrixIntoANewFile) {
   Tabrix_Matrix_Requests::matrix_requests.transformation.m = {{{0.f, 1.f, 0.f}, {1.f, 0.f, 0.f}, {0.f, 0.f, -1.f}}};
   Tabrix_Matrix_Transformations::new_cell = {6.f, 5.f, 7.f, 90.f, 95.f, 90.f};
   Tabrix_Output_Requests::output_requests.FACES_input_name = "my_absorb.ins";
-  Tabrix_Cell::cell_known = true;
+  Tabrix_Test_Access::cell_record.cell_known = true;
   const Lines log = Capture(6, [] { Tabrix_Face_Transformation::transf_faces(); });
   EXPECT_EQ(log[0], "    h1 k1 l1 :   1.00  2.00  3.00            h2 k2 l2 :   2.00  1.00 -3.00");
   EXPECT_EQ(log[3], "  my_absorb_new.ins has been created.");
@@ -153,7 +153,7 @@ TEST_F(TabrixTIDYFaces, FacesFollowTheMatrixIntoANewFile) {
   Capture(6, [&] { TF::read_faces_file(back); });
   ASSERT_EQ(TF::crystal_faces.size(), 2u);
   EXPECT_EQ(TF::crystal_faces[0].hkl, (std::array<int, 3>{2, 1, -3}));
-  Tabrix_Cell::cell_known = false;
+  Tabrix_Test_Access::cell_record.cell_known = false;
   Tabrix_Matrix_Requests::matrix_requests.transformation.m = {{{0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, {0.f, 0.f, 0.5f}}};
   Tabrix_Output_Requests::output_requests.FACES_input_name = "faces";
   TF::crystal_faces = {{{0, 0, 3}, 0.1f}};

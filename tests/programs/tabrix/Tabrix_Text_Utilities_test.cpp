@@ -1,5 +1,5 @@
 // The calculator's text utilities on fixed-length texts.
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "tabrix_writer_support.hpp"
@@ -33,7 +34,7 @@ class TabrixTransformedINS : public tabrix_test::WriterTest {
     Tabrix_Crystal_Data::Symmetry_Operator op;
     op.text = {x, y, z};
     op.as_text = true;
-    Tabrix_Crystal_Data::crystal_data.symmetry_operators.push_back(op);
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.symmetry_operators.push_back(op);
   }
   // The P 21/c structure as the SHELX reader leaves it, then MATR with the matrix given by rows.
   void ReadAndTransform(const Tabrix_Reference_Tables::Matrix3& m) {
@@ -110,7 +111,7 @@ TEST_F(TabrixTransformedINS, OperatorsInTheNewAxes) {
 
 TEST_F(TabrixTransformedINS, GoldenFilesOfP21cWithAAndCSwapped) {
   ReadAndTransform(Swap_a_c);
-  const Tabrix_Crystal_Data::Crystal_Data before = Tabrix_Crystal_Data::crystal_data;
+  const Tabrix_Crystal_Data::Crystal_Data before = Tabrix_Crystal_Data::Test_Writes::crystal_data;
   const Lines transf = Capture(6, [] { TI::create_TRANSF_INS(); });
   EXPECT_EQ(transf, (Lines{"   ", "     >> The PLINTHOR_transf.ins file has been created.", "   "}));
   EXPECT_EQ(vxtest::ReadLines("PLINTHOR_transf.ins"), vxtest::ReadLines(Golden("PLINTHOR_transf.ins").string()));
@@ -124,8 +125,8 @@ TEST_F(TabrixTransformedINS, GoldenFilesOfP21cWithAAndCSwapped) {
                                           "group P 1 21/a 1 | order 4"),
             1);
   // The writers leave the operators and the group as the file gave them.
-  EXPECT_EQ(Tabrix_Crystal_Data::crystal_data.symmetry_operators[0].text, before.symmetry_operators[0].text);
-  EXPECT_EQ(Tabrix_Crystal_Data::crystal_data.current_space_group_symbol, "P 1 21/c 1");
+  EXPECT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.symmetry_operators[0].text, before.symmetry_operators[0].text);
+  EXPECT_EQ(Tabrix_Crystal_Data::Test_Writes::crystal_data.current_space_group_symbol, "P 1 21/c 1");
 }
 
 TEST_F(TabrixTransformedINS, ACentredCellTakesTheLatticeCodeOfItsNewAxes) {

@@ -12,10 +12,8 @@
 
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "tabrix_absorption_support.hpp"
 
 namespace TR = Tabrix_Transmission;
@@ -166,7 +164,7 @@ TEST_F(TabrixTransmission, ArchiveModeTakesTheSadabsFactor) {
   Mu(10.f);
   Size(0.1f, 0.2f, 0.3f);
   Import("# Ratio of minimum to maximum apparent transmission: 0.85\n");
-  Tabrix_Shell::switches.CREATE_ARCHIVE = true;
+  Tabrix_Settings::switches.CREATE_ARCHIVE = true;
   const Lines out = Report("no");
   EXPECT_TRUE(out.empty()) << out.front();
   const CB::CIF_Block_Values& v = CB::CIF_block_values;

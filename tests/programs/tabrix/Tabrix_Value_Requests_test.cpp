@@ -7,9 +7,8 @@
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "tabrix_request_support.hpp"
 
 #include <gtest/gtest.h>

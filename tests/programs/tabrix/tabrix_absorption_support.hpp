@@ -13,9 +13,9 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
@@ -49,7 +49,7 @@ class AbsorptionTest : public vxtest::UnitListingTest {
   // The cell and its content (atoms per cell), identified and counted per cm3 without a line on the screen.
   void Content(const std::vector<float>& cell, const std::vector<std::pair<std::string, float>>& species) {
     set_cell_parameters(cell);
-    Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+    Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
     d.cell_defined = true;
     d.species.clear();
     for (const auto& [symbol, n] : species) d.species.push_back({symbol, 0.f, n});
@@ -67,21 +67,21 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     b.beam_defined = b.beam_is_neutrons = true;
     b.beam_is_X_rays = b.beam_is_electrons = false;
     b.beam_text = "neutrons";
-    Tabrix_Crystal_Data::crystal_data.wavelength = wavelength;
-    Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = wavelength;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
   // The anode line k (1 Ag ... 7 Cr) selected as the keyword parser selects it.
   static void Anode(int k) {
     auto& row = Tabrix_Settings::X_anode_table[static_cast<std::size_t>(k - 1)];
     row.selected = true;
     Tabrix_Settings::beam.X_anode_found = true;
-    Tabrix_Crystal_Data::crystal_data.wavelength = row.Ka1;
-    Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = row.Ka1;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
   static void Request(const std::string& name) { Tabrix_Batch::keyword_requests.emplace(name); }
   // SIZE as the keyword gives it, with the volume and the mean radius worked out.
   static void Size(float a, float b, float c) {
-    Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+    Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
     d.crystal_size = {a, b, c};
     d.size_defined = true;
     Tabrix_Crystal_Size::crystal_size.dimensions = {a, b, c};

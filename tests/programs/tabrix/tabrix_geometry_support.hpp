@@ -7,9 +7,9 @@
 #include <string>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
-#include "shell/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -21,14 +21,14 @@ namespace tabrix_test {
 // the test.
 template <class Parameters>
 void set_cell_parameters(const Parameters& p) {
-  Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  Tabrix_Unit_Cell::Current_Cell& k = Tabrix_Test_Access::cell_record.cell;
   k.a = p[0];
   k.b = p[1];
   k.c = p[2];
   k.alpha = p[3];
   k.beta = p[4];
   k.gamma = p[5];
-  Tabrix_Cell::cell_known = true;
+  Tabrix_Test_Access::cell_record.cell_known = true;
 }
 
 inline void add_atom(const std::string& label, const std::string& type, const std::array<float, 3>& x) {
@@ -36,7 +36,7 @@ inline void add_atom(const std::string& label, const std::string& type, const st
   a.label = label;
   a.type = type;
   a.coord = x;
-  Tabrix_Crystal_Data::crystal_data.atoms.push_back(a);
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.atoms.push_back(a);
 }
 
 // The calculator as it starts: no shell state, the default settings, and no crystal, cell or current group.

@@ -13,13 +13,12 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"
 
@@ -36,25 +35,25 @@ class PhysdataTest : public ClearedFolderListingTest {
     Tabrix_Input_Files::input_files = {};
   }
   static void Cell(const std::array<float, 6>& c) {
-    Tabrix_Crystal_Data::crystal_data.cell_parameters = c;
-    Tabrix_Crystal_Data::crystal_data.cell_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.cell_parameters = c;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.cell_defined = true;
     Tabrix_Cell::set_cell(c);
     Tabrix_Cell::volume_calculation("no_out");
   }
   static void Group(const std::string& symbol) {
-    Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = symbol;
-    Tabrix_Crystal_Data::crystal_data.space_group_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.current_space_group_symbol = symbol;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.space_group_defined = true;
   }
   static void Wave(float w) {
-    Tabrix_Crystal_Data::crystal_data.wavelength = w;
-    Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = w;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
   static void Beam(const std::string& text) { Tabrix_Settings::beam.beam_text = text; }
   static void Atom(const std::string& label, const std::string& type, std::array<float, 3> x, float B,
                    float occupancy = 1.f) {
     add_atom(label, type, x);
-    Tabrix_Crystal_Data::crystal_data.atoms.back().Biso = B;
-    Tabrix_Crystal_Data::crystal_data.atoms.back().occupancy = occupancy;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.atoms.back().Biso = B;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.atoms.back().occupancy = occupancy;
   }
   static void NaCl() {
     Cell({5.64f, 5.64f, 5.64f, 90.f, 90.f, 90.f});

@@ -16,14 +16,14 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -50,10 +50,10 @@ inline void reset_reflection_state() {
 inline void set_p21c_cell(bool wave) {
   Tabrix_Cell::set_cell({3.9f, 4.7f, 6.1f, 90.f, 97.5f, 90.f});
   Tabrix_Cell::volume_calculation("no_out");
-  Tabrix_Crystal_Data::crystal_data.cell_defined = true;
+  Tabrix_Crystal_Data::Test_Writes::crystal_data.cell_defined = true;
   if (wave) {
-    Tabrix_Crystal_Data::crystal_data.wavelength = 0.71073f;
-    Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = 0.71073f;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
 }
 
@@ -142,8 +142,8 @@ class ReflectionAnalysisTest : public ClearedFolderListingTest {
     Tabrix_Cell::volume_calculation("no_out");
   }
   static void Wave(float w) {
-    Tabrix_Crystal_Data::crystal_data.wavelength = w;
-    Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = w;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
   static void Group(const std::string& symbol) { Tabrix_Reflection_Links::make_current_group(symbol); }
   // The store as the reader leaves it for the file named name.

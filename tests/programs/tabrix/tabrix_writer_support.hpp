@@ -8,7 +8,7 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
@@ -27,35 +27,35 @@ class WriterTest : public ClearedFolderListingTest {
 
  public:
   static void Cell(const std::array<float, 6>& c, const std::array<float, 6>& esd = {}) {
-    Tabrix_Crystal_Data::crystal_data.cell_parameters = c;
-    Tabrix_Crystal_Data::crystal_data.cell_parameters_esd = esd;
-    Tabrix_Crystal_Data::crystal_data.cell_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.cell_parameters = c;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.cell_parameters_esd = esd;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.cell_defined = true;
     Tabrix_Cell::set_cell(c);
     Tabrix_Cell::set_cell_esd(esd, true);
     Tabrix_Cell::volume_calculation("no_out");
   }
   static void Group(const std::string& symbol) {
-    Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = symbol;
-    Tabrix_Crystal_Data::crystal_data.space_group_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.current_space_group_symbol = symbol;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.space_group_defined = true;
   }
   static void Species(const std::string& symbol, float per_cell) {
     Tabrix_Crystal_Data::Species s;
     s.symbol = symbol;
     s.cell_content = per_cell;
     s.formula_count = per_cell / 4.f;
-    Tabrix_Crystal_Data::crystal_data.species.push_back(s);
-    Tabrix_Crystal_Data::crystal_data.SFAC_defined = true;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.species.push_back(s);
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.SFAC_defined = true;
   }
   static void Atom(const std::string& label, const std::string& type, std::array<float, 3> x, float B,
                    float occupancy = 1.f) {
     add_atom(label, type, x);
-    Tabrix_Crystal_Data::crystal_data.atoms.back().Biso = B;
-    Tabrix_Crystal_Data::crystal_data.atoms.back().occupancy = occupancy;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.atoms.back().Biso = B;
+    Tabrix_Crystal_Data::Test_Writes::crystal_data.atoms.back().occupancy = occupancy;
   }
   // A small P 21/c structure as a CIF would leave it: title, wavelength, cell with deviations, Z,
   // species and five atoms, one of them half occupied on the inversion centre and one without B.
   static void P21c() {
-    Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+    Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
     d.job_title = "p21c test";
     d.wavelength = 0.71073f;
     d.wavelength_defined = true;

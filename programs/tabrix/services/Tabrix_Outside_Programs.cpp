@@ -1,4 +1,5 @@
-#include "shell/Tabrix_Outside_Programs.hpp"
+// Starts the programs the calculator hands work to, with the file name as one argument, never through a shell.
+#include "services/Tabrix_Outside_Programs.hpp"
 
 #include <unistd.h>
 
@@ -7,19 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Request_Helpers.hpp"
-#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Outside_Programs {
 
 namespace {
 
-using Tabrix_Shell::write_info;
-using Tabrix_Request_Helpers::framed;
+using Tabrix_Screen::write_info;
+
+void framed(std::string_view text) {
+  write_info("");
+  write_info(text);
+  write_info("");
+}
 
 int start(std::string_view what, std::string_view setting, std::vector<std::string> extra) {
   std::vector<std::string> words = program_words(setting);
@@ -71,17 +74,16 @@ std::vector<std::string> program_words(std::string_view setting) {
   return words;
 }
 
-void launch_browser(std::string_view text) {
-  start("browser", Tabrix_Settings::settings.browser.name, {vx::rt::trim(vx::rt::adjustl(text))});
+void launch_browser(std::string_view browser, std::string_view text) {
+  start("browser", browser, {vx::rt::trim(vx::rt::adjustl(text))});
 }
 
-void launch_editor() {
-  const Tabrix_Settings::External_Application& e = Tabrix_Settings::settings.editor;
-  if (!e.defined) {
+void launch_editor(bool defined, std::string_view editor, std::string_view file) {
+  if (!defined) {
     framed("  No editor defined in the tabrix.ini setting file .");
     return;
   }
-  start("editor", e.name, {vx::rt::trim(Tabrix_Request_Keywords::requests.edit_file)});
+  start("editor", editor, {vx::rt::trim(file)});
 }
 
 std::string default_pdflatex() {
@@ -98,13 +100,12 @@ std::string default_pdflatex() {
   return {};
 }
 
-int laucnh_pdflatex(std::string_view ltx_file) {
+int laucnh_pdflatex(std::string_view named, std::string_view ltx_file) {
   // Report texts come from outside files: no \write18 of theirs may run a command, and an error never waits for
   // an answer at a terminal nobody watches.
-  const std::string& named = Tabrix_Settings::settings.pdflatex.name;
   // The default is quoted as a setting would be: a folder of PATH may hold blanks.
   const std::string found = default_pdflatex();
-  return start("pdflatex", vx::rt::trim(named).empty() ? (found.empty() ? found : "\"" + found + "\"") : named,
+  return start("pdflatex", vx::rt::trim(named).empty() ? (found.empty() ? found : "\"" + found + "\"") : std::string(named),
                {"-interaction=nonstopmode", "-no-shell-escape", vx::rt::trim(vx::rt::adjustl(ltx_file))});
 }
 
@@ -112,8 +113,7 @@ int launch_pdf_viewer(std::string_view pdf_file) {
   return start("PDF viewer", "xdg-open", {vx::rt::trim(vx::rt::adjustl(pdf_file))});
 }
 
-void launch_WORD(std::string_view file_name) {
-  const std::string& setting = Tabrix_Settings::settings.word.name;
+void launch_WORD(std::string_view setting, std::string_view file_name) {
   if (vx::rt::trim(setting).empty()) return;
   const std::string name = vx::rt::trim(vx::rt::adjustl(file_name));
   if (name.empty()) {

@@ -1,23 +1,30 @@
-#include "keywords/Tabrix_Crystal_Data.hpp"
+// Keeps the crystal data the keywords give, so that every calculation reads one current crystal.
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 
 #include <cmath>
 
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_File_Names.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
-namespace Tabrix_Crystal_Data {
+namespace Tabrix_Crystal_Data_Keywords {
+
+namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
+using CD::crystal_data;
+using namespace Tabrix_Crystal_Data;
 
 namespace {
 
-using Tabrix_Shell::write_info;
+using Tabrix_Screen::write_info;
 constexpr std::size_t Max_Argument_Words = 128;
 
 bool read_real(std::string_view word, float& value) {
@@ -28,11 +35,6 @@ bool read_real(std::string_view word, float& value) {
 }
 
 }  // namespace
-
-void reset_crystal_data() {
-  crystal_data = Crystal_Data{};
-  Tabrix_Crystal_Size::crystal_size = Tabrix_Crystal_Size::Crystal_Size{};
-}
 
 void write_argument_warning(std::string_view code, std::string_view name) {
   const std::string c = vx::rt::trim(code), n = vx::rt::trim(name);
@@ -136,7 +138,7 @@ bool cell_from_file(const std::string& ext, const std::string& typed) {
 bool cell_from_CIF_file(const std::string& typed) {
   const std::string name = Tabrix_File_Names::resolve_file_name(typed);
   if (name.empty()) {
-    Tabrix_Shell::test_file_exist(typed, "out");
+    Tabrix_Screen::test_file_exist(typed, "out");
     return false;
   }
   return Tabrix_CIF_Input::READ_CIF_INPUT_FILE(name, "CELL");
@@ -146,7 +148,7 @@ bool cell_from_CIF_file(const std::string& typed) {
 bool cell_from_SHELX_file(const std::string& typed) {
   const std::string name = Tabrix_File_Names::resolve_file_name(typed);
   if (name.empty()) {
-    Tabrix_Shell::test_file_exist(typed, "out");
+    Tabrix_Screen::test_file_exist(typed, "out");
     return false;
   }
   return Tabrix_SHELX_Reader::read_INS_input_file(name, "CELL");
@@ -199,7 +201,7 @@ bool cell_keyword(const std::vector<std::string>& given) {
       esd = true;
     }
     if (!readable || !read_real(word, v[i])) {
-      Tabrix_Shell::write_read_error("CELL");
+      Tabrix_Screen::write_read_error("CELL");
       return false;  // the cell read before stays as it was
     }
   }
@@ -244,7 +246,7 @@ bool size_keyword(const std::vector<std::string>& words) {
   std::array<float, 3> v{};
   for (std::size_t i = 0; i < 3; ++i) {
     if (!read_real(words[i], v[i])) {
-      Tabrix_Shell::write_read_error("SIZE");
+      Tabrix_Screen::write_read_error("SIZE");
       return false;
     }
   }
@@ -262,7 +264,7 @@ bool zunit_keyword(const std::vector<std::string>& words) {
   float z = 0.f;
   // Z is kept as a whole number too: a value beyond the integers is no Z.
   if (!read_real(words[0], z) || std::fabs(z) > 1.0e9f) {
-    Tabrix_Shell::write_read_error("Zunit");
+    Tabrix_Screen::write_read_error("Zunit");
     return false;
   }
   crystal_data.Z_unit = z;
@@ -275,4 +277,4 @@ bool zunit_keyword(const std::vector<std::string>& words) {
   return true;
 }
 
-}  // namespace Tabrix_Crystal_Data
+}  // namespace Tabrix_Crystal_Data_Keywords

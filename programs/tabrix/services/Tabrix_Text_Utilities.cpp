@@ -1,4 +1,5 @@
-#include "shell/Tabrix_Text_Utilities.hpp"
+// Text operations on fixed-length fields that the calculator's listings and files rely on.
+#include "services/Tabrix_Text_Utilities.hpp"
 
 #include <algorithm>
 

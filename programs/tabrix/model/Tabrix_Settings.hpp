@@ -1,12 +1,32 @@
-// The calculator's program-wide settings: their start values, the settings file tabrix.ini that overrides them,
-// and the beam, anode and diffractometer derived from its [DEVICE] section.
+// The calculator's program-wide settings: the switches of the command line, their start values, the settings file
+// tabrix.ini that overrides them, and the beam, anode and diffractometer derived from its [DEVICE] section.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tabrix_Settings {
+
+// The switches the command line may change; the settings file may change some of them too.
+struct Command_Line_Switches {
+  bool results_output = true;
+  bool include_HKL_file = false;
+  int include_HKL_from_command_line = 0;
+  bool CIF_deposition = false, CIF_publication_text = false, create_CIF_PYMOL = false;
+  bool include_SQUEEZE = true;
+  bool create_PAT_PRF = false, command_line_create_PAT_PRF = false;
+  std::string pdp_beam = "x-rays";
+  std::string import_RAW_file_name, import_ABS_file_name, import_HKL_file_name, p4p_file_name;
+  bool RAW = false, HKL_given = false, P4P = false, TWINABS_file = false;
+  std::string absorption_program = "SADABS";
+  bool skip_start_menu = true;
+  // What the main word decided for the one-shot operations.
+  bool NEWS = false, CLA = false, ARCHIVE_CIF = false, CREATE_ARCHIVE = false, SOLVE_TO_INS = false, ANIS = false;
+  std::vector<std::string> archive_CIF_list;  // the CIF files CREATE_ARCHIVE assembles, at most 10
+};
+inline Command_Line_Switches switches;
 
 struct External_Application {
   std::string name;  // as read, in upper case, quotes kept

@@ -1,12 +1,15 @@
-// The calculator's crystal-data keywords: the arguments of a line and the cell they give, with the argument warnings.
+// The crystal the calculator works on: cell parameters, wavelength, group symbol, contents, atoms and the reflections
+// given by hand. Owned here: the keywords and the readers write it through their views, every other folder reads
+// it and changes it only through the operations below.
 #pragma once
 
 #include <array>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Crystal_Data {
 
@@ -73,35 +76,45 @@ struct Crystal_Data {
   std::vector<Symmetry_Operator> symmetry_operators;
   bool symm_op_defined = false;
 };
-inline Crystal_Data crystal_data;
 
+struct Keyword_Access;  // the keywords' write key (Tabrix_Crystal_Data_keywords.hpp)
+struct Reader_Access;   // the readers' write key (Tabrix_Crystal_Data_readers.hpp)
+struct Owner_Access;    // this module's own operations
+
+// The one crystal of a session: read by every folder through crystal_data, written by the keys above.
+class Store {
+  static inline Crystal_Data Values{};
+  friend struct Keyword_Access;
+  friend struct Reader_Access;
+  friend struct Owner_Access;
+  friend struct ::Tabrix_Test_Access;
+
+ public:
+  static constexpr const Crystal_Data& View = Values;
+};
+inline constexpr const Crystal_Data& crystal_data = Store::View;
+
+// Back to the start values, with the crystal size that goes with them.
 void reset_crystal_data();
-// The warning of a missing or wrong argument, between two empty lines.
-void write_argument_warning(std::string_view code, std::string_view name);
-// The argument words of a line after its keyword: a leading "=" dropped, items ended by blanks or commas, at most
-// 128 (the most a line of 256 characters holds), each cut at 256.
-std::vector<std::string> argument_words(std::string_view line);
-// The argument text of a line: what follows its keyword, left-adjusted, a leading "=" dropped.
-std::string argument_text(std::string_view line);
-// CELL and CELL_PARAMETERS: true when a cell was taken (cell_defined is set only then).
-bool cell_keyword(const std::vector<std::string>& words);
-void title_keyword(std::string_view line);
-bool size_keyword(const std::vector<std::string>& words);
-bool zunit_keyword(const std::vector<std::string>& words);
-// The other crystal-data keywords; each is true when its values were taken (nothing changes otherwise).
-bool wave_keyword(const std::vector<std::string>& words);
-bool beam_keyword(const std::vector<std::string>& words);
-bool space_group_keyword(std::string_view line);
-// SFAC takes its UNIT values from the line that unit_line gives once the SFAC line is echoed.
-bool sfac_keyword(std::string_view line, const std::vector<std::string>& words,
-                  const std::function<std::string()>& unit_line);
-bool cont_keyword(std::string_view line, const std::vector<std::string>& words);
-bool chem_keyword(std::string_view line);
-bool atom_keyword(std::string_view line, const std::vector<std::string>& words);
-// HKL (sf false) and SF_HKL (sf true); at the keyboard each line replaces the list's single entry.
-bool hkl_keyword(const std::vector<std::string>& words, bool sf, bool keyboard);
-bool qvec_keyword(std::string_view line, const std::vector<std::string>& words);
-bool supercell_keyword(const std::vector<std::string>& words);
-bool symm_keyword(std::string_view line);
+
+// What the calculations change in the crystal they work on: the wavelength of a reflection file or of a simulated
+// pattern, the group a search or a new setting found, the operators a group listing made, the cell of a reflection
+// file, the formula and contents the chemistry worked out, and the sites and coordinates the symmetry gave the atoms.
+void set_wavelength(float wavelength, bool defined = true);
+void set_space_group_symbol(std::string_view symbol);
+void set_space_group_defined(bool defined);
+void set_symmetry_operators(const std::vector<Symmetry_Operator>& operators);
+void set_cell_parameters(const std::array<float, 6>& cell, const std::array<float, 6>& esd);
+void set_species_symbol(std::size_t species, const std::string& symbol);
+void set_formula_count(std::size_t species, float count);
+void set_molecule_formula(const std::string& formula);
+// Z formula units in the cell: every species' content follows from its formula count (Z_defined waits for the
+// caller, which first writes the contents' text).
+void set_Z_unit(float Z);
+void set_Z_known(bool defined, bool supposed);
+void set_atom_multiplicity(std::size_t atom, int multiplicity);
+void set_atom_occupancy(std::size_t atom, float occupancy);
+void set_atom_occ_factor(std::size_t atom, float occ_factor);
+void set_atom_coordinates(std::size_t atom, const std::array<float, 3>& coord);
 
 }  // namespace Tabrix_Crystal_Data

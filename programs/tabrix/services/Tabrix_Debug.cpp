@@ -1,11 +1,12 @@
-#include "shell/Tabrix_Debug.hpp"
+// A trace of what the calculator did, for finding the cause of a wrong result after a run.
+#include "services/Tabrix_Debug.hpp"
 
 #include <string>
 
 #include "Staged_Output.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Debug {
 
@@ -28,19 +29,19 @@ void open_debug_file() {
   const vx::rt::IoStatus st =
       unit < 0 ? vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"} : Staged_Output::Open(unit, Trace_File);
   if (!st.ok()) {
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::write_info(std::string("  !! Problem opening tabrix_debug.txt file (").append(Staged_Output::Cause(st))
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info(std::string("  !! Problem opening tabrix_debug.txt file (").append(Staged_Output::Cause(st))
                                  .append(") !!"));
-    Tabrix_Shell::write_info("");
-    Tabrix_Shell::switches.debug_mode = false;
+    Tabrix_Screen::write_info("");
+    switches.debug_mode = false;
     return;
   }
   trace_unit = unit;
-  const Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
+  const Debug_Switches& s = switches;
   const std::string stars = std::string(" ").append(75, '*');
   write(" ");
   write(stars);
-  write(std::string("      TABRIX_debug.txt file (TABRIX version : ").append(vx::rt::trim(Tabrix_Shell::program_version)).append(")"));
+  write(std::string("      TABRIX_debug.txt file (TABRIX version : ").append(vx::rt::trim(Tabrix_Screen::program_version)).append(")"));
   if (s.debug_level_3) {
     write("           . debug level : 3");
   } else if (s.debug_level_2) {
@@ -57,7 +58,7 @@ void close_debug_file() {
   const int unit = trace_unit;
   trace_unit = 0;
   if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, Trace_File); !st.ok()) {
-    Tabrix_Shell::write_file_error(Trace_File, false, Staged_Output::Cause(st));
+    Tabrix_Screen::write_file_error(Trace_File, false, Staged_Output::Cause(st));
   }
 }
 
@@ -83,11 +84,11 @@ void write_debug_routine_name(int level, std::string_view name) {
 void write_debug_line(std::string_view line) { write(line); }
 
 void trace_routine(std::string_view name) {
-  if (Tabrix_Shell::switches.debug_level_2) write_debug_routine_name(2, name);
+  if (switches.debug_level_2) write_debug_routine_name(2, name);
 }
 
 void trace_routine_in_debug_mode(std::string_view name) {
-  if (Tabrix_Shell::switches.debug_mode) trace_routine(name);
+  if (switches.debug_mode) trace_routine(name);
 }
 
 }  // namespace Tabrix_Debug

@@ -1,5 +1,5 @@
-// The calculator's debug trace tabrix_debug.txt: its header, key lines and routine lines. The switches are those
-// of Tabrix_Shell::switches (debug_mode and the three levels).
+// The calculator's debug trace tabrix_debug.txt: its header, key lines and routine lines, and the switches that
+// turn it on (the command line, the settings file and DEBUG at the prompt set them).
 #pragma once
 
 #include <string_view>
@@ -7,6 +7,12 @@
 namespace Tabrix_Debug {
 
 inline int trace_unit = 0;  // 0 while no trace is open
+
+// The trace and its levels: level 1 the key lines, level 2 the routines, level 3 their steps too.
+struct Debug_Switches {
+  bool debug_mode = false, debug_level_1 = false, debug_level_2 = false, debug_level_3 = false;
+};
+inline Debug_Switches switches;
 
 // Replaces tabrix_debug.txt and writes its header; on failure the three lines of the problem, and debug_mode off.
 void open_debug_file();
@@ -18,17 +24,6 @@ void write_debug_key_value(std::string_view key, std::string_view value);
 void write_debug_routine_name(int level, std::string_view name);
 // One line as it stands.
 void write_debug_line(std::string_view line);
-// The echo of every current setting (DEBUG at the prompt).
-void write_debug_settings();
-// The two echoes of the start values when no settings file is found.
-void write_debug_user_device_settings();
-void write_debug_default_settings();
-// The echo that follows each group of keys the settings reader has read.
-enum class Settings_Group {
-  Browser, Editor, Word, Pdflatex, Web, User, Device, Parameters, Arrays, Create_Ins, Command_Line, Options, Pattern,
-  Matrices, Shortcuts, Programs
-};
-void write_debug_settings_group(Settings_Group group);
 // The routine line of a routine that does a piece of the calculator's work, while level 2 is on.
 void trace_routine(std::string_view name);
 // The same while the debug mode is on as well: the routines that are traced only in debug mode.

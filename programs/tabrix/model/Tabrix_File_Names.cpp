@@ -1,4 +1,5 @@
-#include "shell/Tabrix_File_Names.hpp"
+// Finds files as the user typed them on systems that tell upper from lower case.
+#include "model/Tabrix_File_Names.hpp"
 
 #include <vector>
 

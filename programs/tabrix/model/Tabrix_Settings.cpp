@@ -1,4 +1,5 @@
-#include "shell/Tabrix_Settings.hpp"
+// Lets a site or a user change the program's defaults in tabrix.ini without rebuilding.
+#include "model/Tabrix_Settings.hpp"
 
 #include <cmath>
 #include <functional>
@@ -6,19 +7,21 @@
 #include <string>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_CIF_Archive_Fields.hpp"
-#include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Shell.hpp"
-#include "shell/Tabrix_Text_Utilities.hpp"
+#include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
+#include "services/Tabrix_Text_Utilities.hpp"
+#include "shell/Tabrix_Debug_Settings.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Ion_Tables.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
@@ -333,7 +336,7 @@ void read_external_applications(Settings_File& file) {
       const std::string l = vx::rt::upper(cleaned(line));
       if (l.find(key) != std::string::npos && l.find('=') != std::string::npos) app->name = value_of(l);
     }
-    if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::write_debug_key_value(key, trim(app->name));
+    if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug::write_debug_key_value(key, trim(app->name));
     if (vx::rt::len_trim(app->name) == 0) continue;
     std::string tested = trim(app->name);
     if (tested.size() >= 2 && tested.front() == '"' && tested.back() == '"') tested = tested.substr(1, tested.size() - 2);
@@ -412,9 +415,8 @@ void read_device(Settings_File& file) {
                    float w = 0.f;
                    // A wavelength that does not read keeps the one in force; the text stays as written.
                    if (read_number(v, w)) {
-                     Tabrix_Crystal_Data::crystal_data.wavelength = w;
                      d.cell_measurement_wavelength = w;
-                     Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+                     Tabrix_Crystal_Data::set_wavelength(w);
                    }
                  } else if (key_is(l, "temperature")) {
                    d.cell_measurement_temperature = cut(first_item(v), 64);
@@ -488,7 +490,7 @@ void read_create_ins(Settings_File& file) {
 
 void read_command_line_arguments(Settings_File& file) {
   Settings_Record& s = settings;
-  Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   scan_section(file, header_exact({"[COMMAND LINE ARGUMENTS]"}), false, Section_Rule::Common, nullptr,
                [&](const std::string&, const std::string& l) {
                  if (!TU::answer_is_yes(value_of(l))) return Line_Result::Go_On;
@@ -518,7 +520,7 @@ void read_command_line_arguments(Settings_File& file) {
 
 void read_options(Settings_File& file) {
   Settings_Record& s = settings;
-  Tabrix_Shell::Command_Line_Switches& sw = Tabrix_Shell::switches;
+  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   scan_section(file, header_exact({"[OPTIONS]"}), false, Section_Rule::Common, nullptr,
                [&](const std::string&, const std::string& l) {
                  const std::string v = value_of(l);
@@ -549,11 +551,11 @@ void read_options(Settings_File& file) {
                  } else if (key_is(l, "debug")) {
                    if (yes) {
                      if (key_is(l, "debug_level_3")) {
-                       sw.debug_level_3 = sw.debug_level_2 = true;
+                       Tabrix_Debug::switches.debug_level_3 = Tabrix_Debug::switches.debug_level_2 = true;
                      } else if (key_is(l, "debug_level_2")) {
-                       sw.debug_level_2 = true;
+                       Tabrix_Debug::switches.debug_level_2 = true;
                      }
-                     sw.debug_mode = true;
+                     Tabrix_Debug::switches.debug_mode = true;
                    }
                  } else if (key_is(l, "hkl_statistics")) {
                    if (no) s.hkl_statistics = false;
@@ -622,7 +624,7 @@ void read_user_matrices(Settings_File& file) {
                  if (key.size() < 5 || !begins_with(key, "mat_")) return Line_Result::Go_On;
                  const int n = key[4] - '0';
                  if (n < 1 || n > Max_User_Matrices) {
-                   Tabrix_Shell::write_info(std::string(" => tabrix.ini: ").append(trim(raw.substr(0, 5)))
+                   Tabrix_Screen::write_info(std::string(" => tabrix.ini: ").append(trim(raw.substr(0, 5)))
                                                 .append(" is no user matrix (mat_1 to mat_5): the line is skipped."));
                    return Line_Result::Go_On;
                  }
@@ -667,7 +669,7 @@ void read_user_shortcuts(Settings_File& file) {
   scan_section(file, header_exact({"[USER SHORTCUTS]"}), false, Section_Rule::Own, [&] { s.shortcut_count = 0; },
                [&](const std::string& raw, const std::string&) {
                  if (s.shortcut_count >= Max_Shortcuts) {
-                   Tabrix_Shell::write_info(" => tabrix.ini: USER SHORTCUTS holds at most 10 shortcuts: the others are skipped.");
+                   Tabrix_Screen::write_info(" => tabrix.ini: USER SHORTCUTS holds at most 10 shortcuts: the others are skipped.");
                    return Line_Result::End_Section;
                  }
                  const std::size_t eq = raw.find('=');
@@ -731,13 +733,13 @@ std::string settings_file_in(const std::string& folder) {
   return !vx::rt::file_exists(lower) && vx::rt::file_exists(upper) ? upper : lower;
 }
 
-void echo(Tabrix_Debug::Settings_Group group) {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::write_debug_settings_group(group);
+void echo(Tabrix_Debug_Settings::Settings_Group group) {
+  if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug_Settings::write_debug_settings_group(group);
 }
 
 // Three lines of the trace while debug mode is on: an empty line, the note, an empty line.
 void trace_note(std::string_view note) {
-  if (!Tabrix_Shell::switches.debug_mode) return;
+  if (!Tabrix_Debug::switches.debug_mode) return;
   Tabrix_Debug::write_debug_key_value("", "");
   Tabrix_Debug::write_debug_line(note);
   Tabrix_Debug::write_debug_key_value("", "");
@@ -745,16 +747,16 @@ void trace_note(std::string_view note) {
 
 void missing_settings_file(std::string_view what) {
   const std::string line = std::string("!! ").append(trim(settings.TABRIX_ini)).append(what);
-  Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(line);
-  Tabrix_Shell::write_info("");
+  Tabrix_Screen::write_info("");
+  Tabrix_Screen::write_info(line);
+  Tabrix_Screen::write_info("");
   device.texts = device.APEX_texts;
-  if (Tabrix_Shell::switches.debug_mode) {
-    Tabrix_Debug::write_debug_user_device_settings();
+  if (Tabrix_Debug::switches.debug_mode) {
+    Tabrix_Debug_Settings::write_debug_user_device_settings();
     Tabrix_Debug::write_debug_key_value("", "");
     Tabrix_Debug::write_debug_key_value(line, "");
     Tabrix_Debug::write_debug_key_value("", "");
-    Tabrix_Debug::write_debug_default_settings();
+    Tabrix_Debug_Settings::write_debug_default_settings();
   }
   settings.TABRIX_ini.clear();
 }
@@ -772,8 +774,10 @@ void set_global_defaults() {
   Tabrix_Element_Table::reset_fill_flags();
   Tabrix_Ion_Tables::reset_fill_flags();
   beam = Beam_State{};
-  Tabrix_Shell::switches = Tabrix_Shell::Command_Line_Switches{};
+  Tabrix_Settings::switches = Tabrix_Settings::Command_Line_Switches{};
+  Tabrix_Debug::switches = Tabrix_Debug::Debug_Switches{};
   Tabrix_Crystal_Data::reset_crystal_data();
+  Tabrix_Crystal_Size::reset_crystal_size();
   Tabrix_Cell::reset_cell();
   Tabrix_Interactive::expert_mode = false;
   Tabrix_Interactive::keyboard_mode = false;
@@ -792,14 +796,12 @@ void get_X_radiation(std::string_view code) {
   for (std::size_t i = 0; i < three.size(); ++i) {
     if ((c.size() == 3 && c == three[i]) || (c.size() == 4 && c == four[i])) found = i;
   }
-  auto& d = Tabrix_Crystal_Data::crystal_data;
   for (std::size_t i = 0; i < X_anode_table.size(); ++i) X_anode_table[i].selected = i == found;
   if (found == three.size()) {
-    d.wavelength_defined = false;
+    Tabrix_Crystal_Data::set_wavelength(Tabrix_Crystal_Data::crystal_data.wavelength, false);
     return;
   }
-  d.wavelength = X_anode_table[found].Ka1;
-  d.wavelength_defined = true;
+  Tabrix_Crystal_Data::set_wavelength(X_anode_table[found].Ka1);
   beam.X_anode_found = true;
 }
 
@@ -892,7 +894,7 @@ void read_setting_file() {
     }
     if (s.Plotvane_exe.empty()) trace_note("Plotvane not installed or wrong Plotvane environment variable.");
   }
-  if (Tabrix_Shell::switches.debug_mode) {
+  if (Tabrix_Debug::switches.debug_mode) {
     Tabrix_Debug::write_debug_key_value("", "");
     Tabrix_Debug::write_debug_key_value("TABRIX_ini", trim(s.TABRIX_ini));
     Tabrix_Debug::write_debug_key_value("TABRIX_css", trim(s.TABRIX_css));
@@ -912,7 +914,7 @@ void read_setting_file() {
     missing_settings_file(" cannot be read. Default values will be used.");
     return;
   }
-  using G = Tabrix_Debug::Settings_Group;
+  using G = Tabrix_Debug_Settings::Settings_Group;
   Settings_File file(unit);
   read_external_applications(file);
   read_web_addresses(file);
@@ -932,7 +934,7 @@ void read_setting_file() {
   echo(G::Command_Line);
   read_options(file);
   // The file may switch the trace on: it is opened then, and the groups read after it are echoed.
-  if (Tabrix_Shell::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
+  if (Tabrix_Debug::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
   echo(G::Options);
   read_pattern_simulation(file);
   echo(G::Pattern);
