@@ -187,7 +187,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       pc.X_Point = D::TXV(i, n);
       pc.Delta = d;
       pc.Fwhm = W;
-      float P = PK::Profile_Value(n, npr, r, x_s);
+      float P = PK::Profile_Value_Alone(n, npr, r, x_s);
       if (asym && H > 0.0f) {
         float Fa = 0.0f, Fb = 0.0f;
         PK::Asymmetry_Terms(d / H, Fa, Fb);

@@ -294,10 +294,146 @@ bool same_bits(T a, T b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// The kernel over the nodes of a kept table, a block of nodes at a time, in three passes: what needs no exponential
+// (vectorised), the exponentials (the library's, one by one, only where the Gaussian part is not 0), and the
+// kernel's values with the nodes' terms of the sums (vectorised). Each lane takes the operations of
+// Pseudo_Voigt_Kernel in their order, and the sums are then formed node by node in the order of the table, so the
+// results are those of the kernel called node by node, bit for bit. Built for AVX2 as well and chosen at run time;
+// without contraction both give the same bits.
+constexpr int Node_Block = 64;
+
+// Offsets from the nodes, which of them reach the Gaussian part (at most 6 FWHM away) and its exponent.
+template <typename T>
+inline void node_arguments_body(T two_theta, const T* __restrict phi, int m, T fwhm, T* __restrict arg,
+                                int* __restrict gate) {
+  for (int j = 0; j < m; ++j) {
+    const T x = two_theta - phi[j];
+    gate[j] = std::fabs(x) / fwhm > T(6) ? 0 : 1;
+    const T r = T(Two_Sqrt_Ln2) * x / fwhm;
+    arg[j] = -(r * r);
+  }
+}
+
+// The Gaussian and Lorentzian parts of the kernel and, with the derivatives, their slopes; a node that does not
+// reach the Gaussian part takes +0 for it as the kernel does.
+template <typename T>
+struct Kernel_Lane {
+  T value, d_centre, d_fwhm, d_eta;
+};
+template <typename T, bool Derivatives>
+inline Kernel_Lane<T> kernel_lane(T x, T fwhm, T eta, T e, bool in) {
+  const T rg = T(Two_Sqrt_Ln2) * x / fwhm;
+  const T q = rg * rg;
+  const T g0 = T(Two_Sqrt_Ln2_Over_Pi) * e / fwhm;
+  const T g = in ? g0 : T(0);
+  const T r = T(4) * x * x + fwhm * fwhm;
+  const T l = T(Two_Over_Pi) * fwhm / r;
+  Kernel_Lane<T> k{};
+  k.value = (T(1) - eta) * g + eta * l;
+  if constexpr (Derivatives) {
+    const T gc0 = T(5.545178) * x * g0 / (fwhm * fwhm);
+    const T gh0 = (T(2) * q - T(1)) * g0 / fwhm;
+    const T g_c = in ? gc0 : T(0), g_h = in ? gh0 : T(0);
+    const T l_c = T(5.092958) * fwhm * x / (r * r);
+    const T l_h = T(Two_Over_Pi) * (T(4) * x * x - fwhm * fwhm) / (r * r);
+    k.d_centre = (T(1) - eta) * g_c + eta * l_c;
+    k.d_fwhm = (T(1) - eta) * g_h + eta * l_h;
+    k.d_eta = l - g;
+  }
+  return k;
+}
+
+// The nodes' terms of the seven sums of the profile and its derivatives.
+template <typename T>
+struct Node_Terms {
+  T p[Node_Block], h[Node_Block], eta[Node_Block], pos[Node_Block], s[Node_Block], d[Node_Block];
+};
+template <typename T>
+inline void node_terms_body(const Axial_Nodes_Type<T>& nd, size_t b, int m, T two_theta, T fwhm, T eta,
+                            const T* __restrict e, const int* __restrict gate, Node_Terms<T>& t) {
+  const T* __restrict phi = nd.Phi.data() + b;
+  const T* __restrict w = nd.W.data() + b;
+  const T* __restrict ww = nd.Ww.data() + b;
+  const T* __restrict weight = nd.Weight.data() + b;
+  const T* __restrict dwt_dpos = nd.Dwt_Dpos.data() + b;
+  const T* __restrict dphi_dpos = nd.Dphi_Dpos.data() + b;
+  const T* __restrict dwt_dsum = nd.Dwt_Dsum.data() + b;
+  const T* __restrict dphi_dsum = nd.Dphi_Dsum.data() + b;
+  const T* __restrict wds = nd.Wds.data() + b;
+  const T* __restrict wdd = nd.Wdd.data() + b;
+  for (int j = 0; j < m; ++j) {
+    const Kernel_Lane<T> k = kernel_lane<T, true>(two_theta - phi[j], fwhm, eta, e[j], gate[j] != 0);
+    t.p[j] = ww[j] * k.value;
+    t.h[j] = ww[j] * k.d_fwhm;
+    t.eta[j] = ww[j] * k.d_eta;
+    t.pos[j] = weight[j] * (dwt_dpos[j] * k.value + w[j] * k.d_centre * dphi_dpos[j]);
+    const T move_p = weight[j] * (dwt_dsum[j] * k.value + w[j] * k.d_centre * dphi_dsum[j]);
+    t.s[j] = wds[j] * k.value + move_p;
+    t.d[j] = wdd[j] * k.value + move_p;
+  }
+}
+template <typename T>
+inline void node_values_body(const Axial_Nodes_Type<T>& nd, size_t b, int m, T two_theta, T fwhm, T eta,
+                             const T* __restrict e, const int* __restrict gate, T* __restrict p) {
+  const T* __restrict phi = nd.Phi.data() + b;
+  const T* __restrict ww = nd.Ww.data() + b;
+  for (int j = 0; j < m; ++j) p[j] = ww[j] * kernel_lane<T, false>(two_theta - phi[j], fwhm, eta, e[j], gate[j] != 0).value;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define VX_AXIAL_SIMD __attribute__((target_clones("avx2", "default")))
+#else
+#define VX_AXIAL_SIMD
+#endif
+
+VX_AXIAL_SIMD void node_arguments_f(float two_theta, const float* phi, int m, float fwhm, float* arg, int* gate) {
+  node_arguments_body(two_theta, phi, m, fwhm, arg, gate);
+}
+VX_AXIAL_SIMD void node_terms_f(const Axial_Nodes_Type<float>& nd, size_t b, int m, float two_theta, float fwhm,
+                                float eta, const float* e, const int* gate, Node_Terms<float>& t) {
+  node_terms_body(nd, b, m, two_theta, fwhm, eta, e, gate, t);
+}
+VX_AXIAL_SIMD void node_values_f(const Axial_Nodes_Type<float>& nd, size_t b, int m, float two_theta, float fwhm,
+                                 float eta, const float* e, const int* gate, float* p) {
+  node_values_body(nd, b, m, two_theta, fwhm, eta, e, gate, p);
+}
+inline void node_arguments(float two_theta, const float* phi, int m, float fwhm, float* arg, int* gate) {
+  node_arguments_f(two_theta, phi, m, fwhm, arg, gate);
+}
+inline void node_arguments(double two_theta, const double* phi, int m, double fwhm, double* arg, int* gate) {
+  node_arguments_body(two_theta, phi, m, fwhm, arg, gate);
+}
+inline void node_terms(const Axial_Nodes_Type<float>& nd, size_t b, int m, float two_theta, float fwhm, float eta,
+                       const float* e, const int* gate, Node_Terms<float>& t) {
+  node_terms_f(nd, b, m, two_theta, fwhm, eta, e, gate, t);
+}
+inline void node_terms(const Axial_Nodes_Type<double>& nd, size_t b, int m, double two_theta, double fwhm, double eta,
+                       const double* e, const int* gate, Node_Terms<double>& t) {
+  node_terms_body(nd, b, m, two_theta, fwhm, eta, e, gate, t);
+}
+inline void node_values(const Axial_Nodes_Type<float>& nd, size_t b, int m, float two_theta, float fwhm, float eta,
+                        const float* e, const int* gate, float* p) {
+  node_values_f(nd, b, m, two_theta, fwhm, eta, e, gate, p);
+}
+inline void node_values(const Axial_Nodes_Type<double>& nd, size_t b, int m, double two_theta, double fwhm,
+                        double eta, const double* e, const int* gate, double* p) {
+  node_values_body(nd, b, m, two_theta, fwhm, eta, e, gate, p);
+}
+
+// The exponentials of the nodes that reach the Gaussian part; +0 for the others.
+template <typename T>
+inline void node_exponentials(const T* arg, const int* gate, int m, T* e) {
+  for (int j = 0; j < m; ++j) e[j] = gate[j] != 0 ? std::exp(arg[j]) : T(0);
+}
+
 }  // namespace
 
-template <typename T>
-void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0, T& d_pos,
+namespace {
+
+// The profile with its derivatives, or (Value_Only, with node terms kept) its value alone: the same value bit for
+// bit, without the sums that only the derivatives need.
+template <typename T, bool Value_Only>
+void axial_profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0, T& d_pos,
                    T& d_fwhm, T& d_eta, T& d_sl, T& d_dl, T& value, bool use_asymmetry, int sum_difference,
                    Axial_Nodes_Type<T>* nodes) {
   d_sl = T(0);
@@ -310,7 +446,17 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
   // Any key that moved makes the geometry stale; so does the other reading of the two ratios.
   if (!cache.Filled || std::fabs(two_theta0 - cache.Two_Theta0) > T(1.0e-6) || std::fabs(s_l - cache.S_L) > T(1.0e-6) ||
       std::fabs(d_l - cache.D_L) > T(1.0e-6) || sd_form != cache.Sum_Difference) {
-    Axial_Geometry(cache, s_l, d_l, two_theta0, sd_form);
+    // The geometry is a function of its key alone: one made before for the same key, bit for bit, is the one that
+    // would be made again (the point routine's reflections take turns in the one cache).
+    Axial_Cache_Type<T>* kept = nodes != nullptr ? &nodes->Geometry : nullptr;
+    if (kept != nullptr && kept->Filled && same_bits(kept->Two_Theta0, two_theta0) && same_bits(kept->S_L, s_l) &&
+        same_bits(kept->D_L, d_l) && kept->Sum_Difference == sd_form) {
+      Fill_Gauss_Legendre_Tables_Once();
+      cache = *kept;
+    } else {
+      Axial_Geometry(cache, s_l, d_l, two_theta0, sd_form);
+      if (kept != nullptr) *kept = cache;
+    }
   }
   const Axial_Cache_Type<T>& c = cache;
   if (c.Degenerate) {
@@ -450,19 +596,37 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
     T s_w = nd.S_W, s_p = T(0), s_h = T(0), s_eta = T(0);
     T w_pos = nd.W_Pos, p_pos = T(0), w_s = nd.W_S, p_s = T(0), w_d = nd.W_D, p_d = T(0);
     const size_t count = nd.Phi.size();
-    for (size_t q = 0; q < count; ++q) {
-      const T w = nd.W[q], ww = nd.Ww[q], weight = nd.Weight[q];
-      T pv, pv_c, pv_h, pv_eta;
-      Pseudo_Voigt_Kernel(two_theta - nd.Phi[q], fwhm, eta, pv, pv_c, pv_h, pv_eta);
-      s_p += ww * pv;
-      s_h += ww * pv_h;
-      s_eta += ww * pv_eta;
-      p_pos += weight * (nd.Dwt_Dpos[q] * pv + w * pv_c * nd.Dphi_Dpos[q]);
-      const T move_p = weight * (nd.Dwt_Dsum[q] * pv + w * pv_c * nd.Dphi_Dsum[q]);
-      p_s += nd.Wds[q] * pv + move_p;
-      p_d += nd.Wdd[q] * pv + move_p;
+    T arg[Node_Block], e[Node_Block];
+    int gate[Node_Block];
+    if constexpr (Value_Only) {
+      T p[Node_Block];
+      for (size_t b = 0; b < count; b += Node_Block) {
+        const int m = static_cast<int>(std::min<size_t>(Node_Block, count - b));
+        node_arguments(two_theta, nd.Phi.data() + b, m, fwhm, arg, gate);
+        node_exponentials(arg, gate, m, e);
+        node_values(nd, b, m, two_theta, fwhm, eta, e, gate, p);
+        for (int j = 0; j < m; ++j) s_p += p[j];
+      }
+      if (std::fabs(s_w) <= T(1.0e-6)) s_w = T(1);
+      value = s_p / s_w;
+    } else {
+      Node_Terms<T> t;
+      for (size_t b = 0; b < count; b += Node_Block) {
+        const int m = static_cast<int>(std::min<size_t>(Node_Block, count - b));
+        node_arguments(two_theta, nd.Phi.data() + b, m, fwhm, arg, gate);
+        node_exponentials(arg, gate, m, e);
+        node_terms(nd, b, m, two_theta, fwhm, eta, e, gate, t);
+        for (int j = 0; j < m; ++j) {
+          s_p += t.p[j];
+          s_h += t.h[j];
+          s_eta += t.eta[j];
+          p_pos += t.pos[j];
+          p_s += t.s[j];
+          p_d += t.d[j];
+        }
+      }
+      finish(s_w, s_p, s_h, s_eta, w_pos, p_pos, w_s, p_s, w_d, p_d);
     }
-    finish(s_w, s_p, s_h, s_eta, w_pos, p_pos, w_s, p_s, w_d, p_d);
     return;
   }
   T s_w = T(0), s_p = T(0), s_h = T(0), s_eta = T(0);
@@ -491,10 +655,33 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
   finish(s_w, s_p, s_h, s_eta, w_pos, p_pos, w_s, p_s, w_d, p_d);
 }
 
+}  // namespace
+
+template <typename T>
+void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0, T& d_pos,
+                   T& d_fwhm, T& d_eta, T& d_sl, T& d_dl, T& value, bool use_asymmetry, int sum_difference,
+                   Axial_Nodes_Type<T>* nodes) {
+  axial_profile<T, false>(cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl, value,
+                          use_asymmetry, sum_difference, nodes);
+}
+
+template <typename T>
+T Axial_Profile_Value(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0,
+                      bool use_asymmetry, int sum_difference, Axial_Nodes_Type<T>& nodes) {
+  T value = T(0), d_pos, d_fwhm, d_eta, d_sl, d_dl;
+  axial_profile<T, true>(cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl, value,
+                         use_asymmetry, sum_difference, &nodes);
+  return value;
+}
+
 template void Axial_Profile<float>(Axial_Cache_Type<float>&, float, float, float, float, float, float, float&, float&,
                                    float&, float&, float&, float&, bool, int, Axial_Nodes_Type<float>*);
 template void Axial_Profile<double>(Axial_Cache_Type<double>&, double, double, double, double, double, double, double&,
                                     double&, double&, double&, double&, double&, bool, int, Axial_Nodes_Type<double>*);
+template float Axial_Profile_Value<float>(Axial_Cache_Type<float>&, float, float, float, float, float, float, bool,
+                                          int, Axial_Nodes_Type<float>&);
+template double Axial_Profile_Value<double>(Axial_Cache_Type<double>&, double, double, double, double, double, double,
+                                            bool, int, Axial_Nodes_Type<double>&);
 
 }  // namespace detail
 
@@ -513,6 +700,12 @@ void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const f
                                     Axial_Nodes_Type<float>& nodes) {
   detail::Axial_Profile(V.Axial_Cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl,
                         value, (use_asymmetry & 1) != 0, sum_difference, &nodes);
+}
+
+float Axial_Divergence_Profile_Value(float eta, float fwhm, float s_l, float d_l, float two_theta, float two_theta0,
+                                     const Vardex_Dimensions::Logical& use_asymmetry, int sum_difference) {
+  return detail::Axial_Profile_Value(V.Axial_Cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, (use_asymmetry & 1) != 0,
+                                     sum_difference, V.Value_Nodes);
 }
 
 }  // namespace Vardex_Axial_Divergence

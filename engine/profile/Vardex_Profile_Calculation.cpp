@@ -956,9 +956,7 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
         float a = 0.0f;
         Af = asymmetry_factor(val, s, Fa, Fb, a);
       }
-      pc.Axial_Slot = s;
-      const float omega = PK::Profile_Value(n, npr, x2, pos);
-      pc.Axial_Slot = 0;
+      const float omega = PK::Profile_Value_Alone(n, npr, x2, pos);
       const float c = omega * D::REFS(k, 3, n) * Af * val(RD::slot::Scale);
       w.yc[static_cast<size_t>(j)] += c * D::FF(k, n) * D::CORR(k, n);
     }
