@@ -1,9 +1,16 @@
 #include "profile/Vardex_Axial_Divergence.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 #include "constants/Vardex_Constants.hpp"
 
@@ -160,6 +167,78 @@ template float Axial_Arcsine_Term<float>(float, float, float);
 template double Axial_Arcsine_Term<double>(double, double, double);
 template float Axial_Log_Term<float>(float);
 template double Axial_Log_Term<double>(double);
+
+namespace {
+
+// The single-precision exponential of the C library, four lanes at a time: x = (k + r) ln2 / 32, exp x = 2^(k/32)
+// 2^(r/32) with 2^(k/32) from a table of 32 and a cubic in r, in double, rounded once to single. These are the
+// library's operations (fused where it fuses them on a machine with FMA and AVX2, the only one that takes this
+// path), its table and its coefficients, so each value is the library's bit for bit; |x| >= 88 and NaN are left to
+// the library, whose special cases they are.
+constexpr double Exp_Inv_Ln2_N = 0x1.71547652b82fep+5;  // 32 / ln 2
+constexpr double Exp_Shift = 0x1.8p+52;                 // rounds k to an integer in the low bits
+constexpr double Exp_C0 = 0x1.c6af84b912394p-20, Exp_C1 = 0x1.ebfce50fac4f3p-13, Exp_C2 = 0x1.62e42ff0c52d6p-6;
+// Bits of 2^(i/32) less i << 47, so that adding k << 47 puts k / 32 into the exponent.
+constexpr std::uint64_t Exp_Table[32] = {
+    0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51, 0x3fef72b83c7d517b,
+    0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1, 0x3fef06fe0a31b715, 0x3feef1a7373aa9cb,
+    0x3feedea64c123422, 0x3feece086061892d, 0x3feebfdad5362a27, 0x3feeb42b569d4f82, 0x3feeab07dd485429,
+    0x3feea47eb03a5585, 0x3feea09e667f3bcd, 0x3fee9f75e8ec5f74, 0x3feea11473eb0187, 0x3feea589994cce13,
+    0x3feeace5422aa0db, 0x3feeb737b0cdc5e5, 0x3feec49182a3f090, 0x3feed503b23e255d, 0x3feee89f995ad3ad,
+    0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069, 0x3fef5818dcfba487, 0x3fef7c97337b9b5f,
+    0x3fefa4afa2a490da, 0x3fefd0765b6e4540};
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VX_EXP_LANES 1
+__attribute__((target("avx2,fma"))) void exp_lanes(const float* arg, const int* gate, int m, float* e) {
+  const __m256d inv = _mm256_set1_pd(Exp_Inv_Ln2_N), shift = _mm256_set1_pd(Exp_Shift);
+  const __m256d c0 = _mm256_set1_pd(Exp_C0), c1 = _mm256_set1_pd(Exp_C1), c2 = _mm256_set1_pd(Exp_C2);
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256i low = _mm256_set1_epi64x(31);
+  const __m128i abs_mask = _mm_set1_epi32(0x7fffffff), limit = _mm_set1_epi32(0x42b00000 - 1);
+  const long long* table = reinterpret_cast<const long long*>(Exp_Table);
+  int j = 0;
+  for (; j + 4 <= m; j += 4) {
+    const __m128 xf = _mm_loadu_ps(arg + j);
+    const __m256d xd = _mm256_cvtps_pd(xf);
+    __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
+    const __m256i ki = _mm256_castpd_si256(kd);
+    kd = _mm256_sub_pd(kd, shift);
+    const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
+    __m256i t = _mm256_i64gather_epi64(table, _mm256_and_si256(ki, low), 8);
+    t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
+    const __m256d s = _mm256_castsi256_pd(t);
+    const __m256d z = _mm256_fmadd_pd(r, c0, c1);
+    const __m256d r2 = _mm256_mul_pd(r, r);
+    __m256d y = _mm256_fmadd_pd(r, c2, one);
+    y = _mm256_fmadd_pd(z, r2, y);
+    y = _mm256_mul_pd(y, s);
+    const __m128i in = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gate + j)), _mm_setzero_si128());
+    // Lanes the gate leaves out take +0; |x| >= 88 (NaN and the infinities among them) goes to the library.
+    const __m128 v = _mm_and_ps(_mm256_cvtpd_ps(y), _mm_castsi128_ps(in));
+    _mm_storeu_ps(e + j, v);
+    const __m128i special = _mm_and_si128(_mm_cmpgt_epi32(_mm_and_si128(_mm_castps_si128(xf), abs_mask), limit), in);
+    if (_mm_movemask_epi8(special) != 0)
+      for (int l = 0; l < 4; ++l)
+        if (gate[j + l] > 0 && !(std::fabs(arg[j + l]) < 88.0f)) e[j + l] = std::exp(arg[j + l]);
+  }
+  for (; j < m; ++j) e[j] = gate[j] > 0 ? std::exp(arg[j]) : 0.0f;
+}
+#endif
+
+}  // namespace
+
+void Exp_Values(const float* arg, const int* gate, int m, float* e) {
+#if VX_EXP_LANES
+  // The library takes its fused form on exactly these machines.
+  static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (lanes) {
+    exp_lanes(arg, gate, m, e);
+    return;
+  }
+#endif
+  for (int j = 0; j < m; ++j) e[j] = gate[j] > 0 ? std::exp(arg[j]) : 0.0f;
+}
 
 namespace detail {
 
@@ -320,12 +399,18 @@ template <typename T>
 struct Kernel_Lane {
   T value, d_centre, d_fwhm, d_eta;
 };
+// v where the gate is 1, +0 where it is 0, bit by bit (a select the vectoriser keeps without branches).
+template <typename T>
+inline T gated(T v, int gate) {
+  using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+  return std::bit_cast<T>(std::bit_cast<Bits>(v) & (Bits(0) - static_cast<Bits>(gate)));
+}
 template <typename T, bool Derivatives>
-inline Kernel_Lane<T> kernel_lane(T x, T fwhm, T eta, T e, bool in) {
+inline Kernel_Lane<T> kernel_lane(T x, T fwhm, T eta, T e, int in) {
   const T rg = T(Two_Sqrt_Ln2) * x / fwhm;
   const T q = rg * rg;
   const T g0 = T(Two_Sqrt_Ln2_Over_Pi) * e / fwhm;
-  const T g = in ? g0 : T(0);
+  const T g = gated(g0, in);
   const T r = T(4) * x * x + fwhm * fwhm;
   const T l = T(Two_Over_Pi) * fwhm / r;
   Kernel_Lane<T> k{};
@@ -333,7 +418,7 @@ inline Kernel_Lane<T> kernel_lane(T x, T fwhm, T eta, T e, bool in) {
   if constexpr (Derivatives) {
     const T gc0 = T(5.545178) * x * g0 / (fwhm * fwhm);
     const T gh0 = (T(2) * q - T(1)) * g0 / fwhm;
-    const T g_c = in ? gc0 : T(0), g_h = in ? gh0 : T(0);
+    const T g_c = gated(gc0, in), g_h = gated(gh0, in);
     const T l_c = T(5.092958) * fwhm * x / (r * r);
     const T l_h = T(Two_Over_Pi) * (T(4) * x * x - fwhm * fwhm) / (r * r);
     k.d_centre = (T(1) - eta) * g_c + eta * l_c;
@@ -362,7 +447,7 @@ inline void node_terms_body(const Axial_Nodes_Type<T>& nd, size_t b, int m, T tw
   const T* __restrict wds = nd.Wds.data() + b;
   const T* __restrict wdd = nd.Wdd.data() + b;
   for (int j = 0; j < m; ++j) {
-    const Kernel_Lane<T> k = kernel_lane<T, true>(two_theta - phi[j], fwhm, eta, e[j], gate[j] != 0);
+    const Kernel_Lane<T> k = kernel_lane<T, true>(two_theta - phi[j], fwhm, eta, e[j], gate[j]);
     t.p[j] = ww[j] * k.value;
     t.h[j] = ww[j] * k.d_fwhm;
     t.eta[j] = ww[j] * k.d_eta;
@@ -377,7 +462,7 @@ inline void node_values_body(const Axial_Nodes_Type<T>& nd, size_t b, int m, T t
                              const T* __restrict e, const int* __restrict gate, T* __restrict p) {
   const T* __restrict phi = nd.Phi.data() + b;
   const T* __restrict ww = nd.Ww.data() + b;
-  for (int j = 0; j < m; ++j) p[j] = ww[j] * kernel_lane<T, false>(two_theta - phi[j], fwhm, eta, e[j], gate[j] != 0).value;
+  for (int j = 0; j < m; ++j) p[j] = ww[j] * kernel_lane<T, false>(two_theta - phi[j], fwhm, eta, e[j], gate[j]).value;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
@@ -425,6 +510,7 @@ template <typename T>
 inline void node_exponentials(const T* arg, const int* gate, int m, T* e) {
   for (int j = 0; j < m; ++j) e[j] = gate[j] != 0 ? std::exp(arg[j]) : T(0);
 }
+inline void node_exponentials(const float* arg, const int* gate, int m, float* e) { Exp_Values(arg, gate, m, e); }
 
 }  // namespace
 

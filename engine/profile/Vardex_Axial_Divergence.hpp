@@ -136,6 +136,10 @@ void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const f
 float Axial_Divergence_Profile_Value(float eta, float fwhm, float s_l, float d_l, float two_theta, float two_theta0,
                                      const Vardex_Dimensions::Logical& use_asymmetry, int sum_difference);
 
+// e(j) = exp(arg(j)) where gate(j) > 0 and +0 elsewhere, j < m: the C library's std::exp bit for bit, several at a time
+// where the machine allows.
+void Exp_Values(const float* arg, const int* gate, int m, float* e);
+
 namespace detail {
 // The algorithm in either precision with the cache it works on; the engine's routine is the single
 // precision one on Axial_Cache, the double one serves as the reference of the tests.
