@@ -224,6 +224,84 @@ __attribute__((target("avx2,fma"))) void exp_lanes(const float* arg, const int* 
   }
   for (; j < m; ++j) e[j] = gate[j] > 0 ? std::exp(arg[j]) : 0.0f;
 }
+
+// The value-only sums of kept node terms at eight points at a time: lane l takes point l through every node in the
+// order of the table, with the operations of the kernel and of the exponential above, so each point's value is the one
+// the node-by-node path gives it, bit for bit.
+__attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<float>& nd, const float* two_theta,
+                                                         int count, float fwhm, float eta, float* value) {
+  const __m256d inv = _mm256_set1_pd(Exp_Inv_Ln2_N), shift = _mm256_set1_pd(Exp_Shift);
+  const __m256d c0 = _mm256_set1_pd(Exp_C0), c1 = _mm256_set1_pd(Exp_C1), c2 = _mm256_set1_pd(Exp_C2);
+  const __m256d one_d = _mm256_set1_pd(1.0);
+  const __m256i low = _mm256_set1_epi64x(31);
+  const long long* table = reinterpret_cast<const long long*>(Exp_Table);
+  const __m256 f = _mm256_set1_ps(fwhm), six = _mm256_set1_ps(6.0f);
+  const __m256 c_g = _mm256_set1_ps(static_cast<float>(Vardex_Constants::Two_Sqrt_Ln2));
+  const __m256 c_n = _mm256_set1_ps(static_cast<float>(Vardex_Constants::Two_Sqrt_Ln2_Over_Pi));
+  const __m256 c_l = _mm256_set1_ps(static_cast<float>(Vardex_Constants::Two_Over_Pi));
+  const __m256 four = _mm256_set1_ps(4.0f), f2 = _mm256_mul_ps(f, f);
+  const __m256 a_g = _mm256_set1_ps(1.0f - eta), a_l = _mm256_set1_ps(eta);
+  const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256i limit = _mm256_set1_epi32(0x42b00000 - 1);
+  const size_t nodes = nd.Phi.size();
+  float s_w = nd.S_W;
+  if (std::fabs(s_w) <= 1.0e-6f) s_w = 1.0f;
+  for (int i0 = 0; i0 < count; i0 += 8) {
+    alignas(32) float tt[8];
+    for (int l = 0; l < 8; ++l) tt[l] = two_theta[std::min(i0 + l, count - 1)];
+    const __m256 t = _mm256_load_ps(tt);
+    __m256 sum = _mm256_setzero_ps();
+    for (size_t q = 0; q < nodes; ++q) {
+      const __m256 x = _mm256_sub_ps(t, _mm256_set1_ps(nd.Phi[q]));
+      const __m256 out = _mm256_cmp_ps(_mm256_div_ps(_mm256_and_ps(x, abs_mask), f), six, _CMP_GT_OQ);
+      const __m256 in = _mm256_xor_ps(out, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+      const __m256 rg = _mm256_div_ps(_mm256_mul_ps(c_g, x), f);
+      const __m256 arg = _mm256_sub_ps(_mm256_setzero_ps(), _mm256_mul_ps(rg, rg));
+      __m256 e;
+      {
+        __m128 halves[2] = {_mm256_castps256_ps128(arg), _mm256_extractf128_ps(arg, 1)};
+        __m128 res[2];
+        for (int h = 0; h < 2; ++h) {
+          const __m256d xd = _mm256_cvtps_pd(halves[h]);
+          __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
+          const __m256i ki = _mm256_castpd_si256(kd);
+          kd = _mm256_sub_pd(kd, shift);
+          const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
+          __m256i tb = _mm256_i64gather_epi64(table, _mm256_and_si256(ki, low), 8);
+          tb = _mm256_add_epi64(tb, _mm256_slli_epi64(ki, 47));
+          const __m256d z = _mm256_fmadd_pd(r, c0, c1);
+          const __m256d r2 = _mm256_mul_pd(r, r);
+          __m256d y = _mm256_fmadd_pd(r, c2, one_d);
+          y = _mm256_fmadd_pd(z, r2, y);
+          y = _mm256_mul_pd(y, _mm256_castsi256_pd(tb));
+          res[h] = _mm256_cvtpd_ps(y);
+        }
+        e = _mm256_insertf128_ps(_mm256_castps128_ps256(res[0]), res[1], 1);
+        const __m256i special =
+            _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_castps_si256(_mm256_and_ps(arg, abs_mask)), limit),
+                             _mm256_castps_si256(in));
+        if (_mm256_movemask_epi8(special) != 0) {
+          alignas(32) float a[8], v[8];
+          alignas(32) int sp[8];
+          _mm256_store_ps(a, arg);
+          _mm256_store_ps(v, e);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(sp), special);
+          for (int l = 0; l < 8; ++l)
+            if (sp[l] != 0) v[l] = std::exp(a[l]);
+          e = _mm256_load_ps(v);
+        }
+      }
+      const __m256 g = _mm256_and_ps(_mm256_div_ps(_mm256_mul_ps(c_n, e), f), in);
+      const __m256 rr = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(four, x), x), f2);
+      const __m256 l = _mm256_div_ps(_mm256_mul_ps(c_l, f), rr);
+      const __m256 v = _mm256_add_ps(_mm256_mul_ps(a_g, g), _mm256_mul_ps(a_l, l));
+      sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(nd.Ww[q]), v));
+    }
+    alignas(32) float sums[8];
+    _mm256_store_ps(sums, sum);
+    for (int l = 0; l < 8 && i0 + l < count; ++l) value[i0 + l] = sums[l] / s_w;
+  }
+}
 #endif
 
 }  // namespace
@@ -792,6 +870,30 @@ float Axial_Divergence_Profile_Value(float eta, float fwhm, float s_l, float d_l
                                      const Vardex_Dimensions::Logical& use_asymmetry, int sum_difference) {
   return detail::Axial_Profile_Value(V.Axial_Cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, (use_asymmetry & 1) != 0,
                                      sum_difference, V.Value_Nodes);
+}
+
+void Axial_Divergence_Profile_Values(float eta, float fwhm, float s_l, float d_l, const float* two_theta, int count,
+                                      float two_theta0, const Vardex_Dimensions::Logical& use_asymmetry,
+                                      int sum_difference, float* value) {
+  if (count <= 0) return;
+  // The first point makes the geometry and the node terms of the peak, as a call of its own would.
+  value[0] = Axial_Divergence_Profile_Value(eta, fwhm, s_l, d_l, two_theta[0], two_theta0, use_asymmetry,
+                                            sum_difference);
+  const Axial_Nodes_Type<float>& nd = V.Value_Nodes;
+  const bool on_nodes = (use_asymmetry & 1) != 0 && !V.Axial_Cache.Degenerate && nd.Valid &&
+                        std::memcmp(&nd.Call_Two_Theta0, &two_theta0, sizeof(float)) == 0;
+#if VX_EXP_LANES
+  static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (on_nodes && lanes && count > 1) {
+    node_sums_lanes(nd, two_theta + 1, count - 1, fwhm, eta, value + 1);
+    return;
+  }
+#else
+  (void)on_nodes;
+#endif
+  for (int i = 1; i < count; ++i)
+    value[i] = Axial_Divergence_Profile_Value(eta, fwhm, s_l, d_l, two_theta[i], two_theta0, use_asymmetry,
+                                              sum_difference);
 }
 
 }  // namespace Vardex_Axial_Divergence

@@ -136,6 +136,11 @@ void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const f
 float Axial_Divergence_Profile_Value(float eta, float fwhm, float s_l, float d_l, float two_theta, float two_theta0,
                                      const Vardex_Dimensions::Logical& use_asymmetry, int sum_difference);
 
+// The same at count points of one peak, value(i) at two_theta(i): each the value of its own call, bit for bit.
+void Axial_Divergence_Profile_Values(float eta, float fwhm, float s_l, float d_l, const float* two_theta, int count,
+                                      float two_theta0, const Vardex_Dimensions::Logical& use_asymmetry,
+                                      int sum_difference, float* value);
+
 // e(j) = exp(arg(j)) where gate(j) > 0 and +0 elsewhere, j < m: the C library's std::exp bit for bit, several at a time
 // where the machine allows.
 void Exp_Values(const float* arg, const int* gate, int m, float* e);
