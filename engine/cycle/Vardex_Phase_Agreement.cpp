@@ -178,6 +178,10 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       Pearson_VII_Shape(m);
     }
     const float tan_t = std::tan(th_r / 2.0f), tan_2t = std::tan(th_r);
+    // Four zero coefficients over finite non-zero tangents make the factor exactly 1: its terms are not formed.
+    const bool no_asymmetry = val(RD::slot::Asy1) == 0.0f && val(RD::slot::Asy2) == 0.0f &&
+                              val(RD::slot::Asy3) == 0.0f && val(RD::slot::Asy4) == 0.0f && std::isfinite(tan_t) &&
+                              std::isfinite(tan_2t) && tan_t != 0.0f && tan_2t != 0.0f;
 
     // The points of the reflection's window, then their profile values (those of an axial-divergence profile all
     // at once: the width is the reflection's at every point), then the sums in the order of the points.
@@ -218,7 +222,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       const int i = win.point[u];
       const float dx = win.dx[u], d = win.delta[u];
       float P = win.value[u];
-      if (asym && H > 0.0f) {
+      if (asym && H > 0.0f && !no_asymmetry) {
         float Fa = 0.0f, Fb = 0.0f;
         PK::Asymmetry_Terms(d / H, Fa, Fb);
         float A = 1.0f - (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / tan_t -
