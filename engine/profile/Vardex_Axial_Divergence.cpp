@@ -199,6 +199,11 @@ __attribute__((target("avx2,fma"))) void exp_lanes(const float* arg, const int* 
   const long long* table = reinterpret_cast<const long long*>(Exp_Table);
   int j = 0;
   for (; j + 4 <= m; j += 4) {
+    const __m128i in = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gate + j)), _mm_setzero_si128());
+    if (_mm_movemask_epi8(in) == 0) {
+      _mm_storeu_ps(e + j, _mm_setzero_ps());
+      continue;
+    }
     const __m128 xf = _mm_loadu_ps(arg + j);
     const __m256d xd = _mm256_cvtps_pd(xf);
     __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
@@ -213,7 +218,6 @@ __attribute__((target("avx2,fma"))) void exp_lanes(const float* arg, const int* 
     __m256d y = _mm256_fmadd_pd(r, c2, one);
     y = _mm256_fmadd_pd(z, r2, y);
     y = _mm256_mul_pd(y, s);
-    const __m128i in = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gate + j)), _mm_setzero_si128());
     // Lanes the gate leaves out take +0; |x| >= 88 (NaN and the infinities among them) goes to the library.
     const __m128 v = _mm_and_ps(_mm256_cvtpd_ps(y), _mm_castsi128_ps(in));
     _mm_storeu_ps(e + j, v);
@@ -257,8 +261,9 @@ __attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<
       const __m256 in = _mm256_xor_ps(out, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
       const __m256 rg = _mm256_div_ps(_mm256_mul_ps(c_g, x), f);
       const __m256 arg = _mm256_sub_ps(_mm256_setzero_ps(), _mm256_mul_ps(rg, rg));
-      __m256 e;
-      {
+      // Points beyond 6 FWHM of this node in every lane take +0 for the Gaussian part: no exponential.
+      __m256 e = _mm256_setzero_ps();
+      if (_mm256_movemask_ps(in) != 0) {
         __m128 halves[2] = {_mm256_castps256_ps128(arg), _mm256_extractf128_ps(arg, 1)};
         __m128 res[2];
         for (int h = 0; h < 2; ++h) {
