@@ -259,11 +259,12 @@ __attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<
       const __m256 x = _mm256_sub_ps(t, _mm256_set1_ps(nd.Phi[q]));
       const __m256 out = _mm256_cmp_ps(_mm256_div_ps(_mm256_and_ps(x, abs_mask), f), six, _CMP_GT_OQ);
       const __m256 in = _mm256_xor_ps(out, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
-      const __m256 rg = _mm256_div_ps(_mm256_mul_ps(c_g, x), f);
-      const __m256 arg = _mm256_sub_ps(_mm256_setzero_ps(), _mm256_mul_ps(rg, rg));
       // Points beyond 6 FWHM of this node in every lane take +0 for the Gaussian part: no exponential.
-      __m256 e = _mm256_setzero_ps();
+      __m256 g = _mm256_setzero_ps();
       if (_mm256_movemask_ps(in) != 0) {
+        const __m256 rg = _mm256_div_ps(_mm256_mul_ps(c_g, x), f);
+        const __m256 arg = _mm256_sub_ps(_mm256_setzero_ps(), _mm256_mul_ps(rg, rg));
+        __m256 e;
         __m128 halves[2] = {_mm256_castps256_ps128(arg), _mm256_extractf128_ps(arg, 1)};
         __m128 res[2];
         for (int h = 0; h < 2; ++h) {
@@ -295,8 +296,8 @@ __attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<
             if (sp[l] != 0) v[l] = std::exp(a[l]);
           e = _mm256_load_ps(v);
         }
+        g = _mm256_and_ps(_mm256_div_ps(_mm256_mul_ps(c_n, e), f), in);
       }
-      const __m256 g = _mm256_and_ps(_mm256_div_ps(_mm256_mul_ps(c_n, e), f), in);
       const __m256 rr = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(four, x), x), f2);
       const __m256 l = _mm256_div_ps(_mm256_mul_ps(c_l, f), rr);
       const __m256 v = _mm256_add_ps(_mm256_mul_ps(a_g, g), _mm256_mul_ps(a_l, l));
@@ -891,6 +892,21 @@ void Axial_Divergence_Profile_Values(float eta, float fwhm, float s_l, float d_l
   static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   if (on_nodes && lanes && count > 1) {
     node_sums_lanes(nd, two_theta + 1, count - 1, fwhm, eta, value + 1);
+    return;
+  }
+  // Without the divergence (or with a weight too narrow to resolve) the value is the plain kernel at the peak: one
+  // node of weight 1 at 2theta0 gives it bit for bit (+0 + 1 v = v, and v / 1 = v).
+  const bool plain = (use_asymmetry & 1) == 0 || V.Axial_Cache.Degenerate;
+  if (plain && lanes && count > 1) {
+    static Axial_Nodes_Type<float> peak = [] {
+      Axial_Nodes_Type<float> one;
+      one.Phi.assign(1, 0.0f);
+      one.Ww.assign(1, 1.0f);
+      one.S_W = 1.0f;
+      return one;
+    }();
+    peak.Phi[0] = two_theta0;
+    node_sums_lanes(peak, two_theta + 1, count - 1, fwhm, eta, value + 1);
     return;
   }
 #else
