@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
@@ -103,6 +104,13 @@ void Set_Tof_Shape(const RD::Pattern_Record& pat, int n, int h, const Values& va
   Vardex_Tof_Profiles::Set_Tof_Lorentz_Flag(D::HALFL(h, n) > 0.001f ? -1 : 0);
 }
 
+// The points of one reflection's window in the partition: index, abscissa, interval, offset and profile value.
+struct Window {
+  std::vector<int> point;
+  std::vector<float> x, dx, delta, value;
+};
+Window window;
+
 void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const RD::Phase_Record& ph = RD::Phase(f);
@@ -170,8 +178,20 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       Pearson_VII_Shape(m);
     }
     const float tan_t = std::tan(th_r / 2.0f), tan_2t = std::tan(th_r);
+    // Four zero coefficients over finite non-zero tangents make the factor exactly 1: its terms are not formed.
+    const bool no_asymmetry = val(RD::slot::Asy1) == 0.0f && val(RD::slot::Asy2) == 0.0f &&
+                              val(RD::slot::Asy3) == 0.0f && val(RD::slot::Asy4) == 0.0f && std::isfinite(tan_t) &&
+                              std::isfinite(tan_2t) && tan_t != 0.0f && tan_2t != 0.0f;
 
-    float S_a = 0.0f, S_p = 0.0f;
+    // The points of the reflection's window, then their profile values (those of an axial-divergence profile all
+    // at once: the width is the reflection's at every point), then the sums in the order of the points.
+    Window& win = window;
+    win.point.clear();
+    win.x.clear();
+    win.dx.clear();
+    win.delta.clear();
+    win.value.clear();
+    const bool axial = npr == 7 || npr == 12;
     for (int i = i1; i <= i2 && npts >= 2; ++i) {
       const std::int64_t kr = D::KR(i, n);
       if (kr == 0 || kr == static_cast<std::int64_t>(D::MaxREFLX)) continue;
@@ -187,8 +207,22 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       pc.X_Point = D::TXV(i, n);
       pc.Delta = d;
       pc.Fwhm = W;
-      float P = PK::Profile_Value(n, npr, r, x_s);
-      if (asym && H > 0.0f) {
+      win.point.push_back(i);
+      win.x.push_back(D::TXV(i, n));
+      win.dx.push_back(dx);
+      win.delta.push_back(d);
+      win.value.push_back(axial ? 0.0f : PK::Profile_Value_Alone(n, npr, r, x_s));
+    }
+    const int kept = static_cast<int>(win.point.size());
+    if (axial && kept > 0) PK::Axial_Values_Alone(n, win.x.data(), kept, x_s, win.value.data());
+
+    float S_a = 0.0f, S_p = 0.0f;
+    for (int w = 0; w < kept; ++w) {
+      const size_t u = static_cast<size_t>(w);
+      const int i = win.point[u];
+      const float dx = win.dx[u], d = win.delta[u];
+      float P = win.value[u];
+      if (asym && H > 0.0f && !no_asymmetry) {
         float Fa = 0.0f, Fb = 0.0f;
         PK::Asymmetry_Terms(d / H, Fa, Fb);
         float A = 1.0f - (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / tan_t -

@@ -1,9 +1,16 @@
 #include "profile/Vardex_Axial_Divergence.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 #include "constants/Vardex_Constants.hpp"
 
@@ -161,6 +168,162 @@ template double Axial_Arcsine_Term<double>(double, double, double);
 template float Axial_Log_Term<float>(float);
 template double Axial_Log_Term<double>(double);
 
+namespace {
+
+// The single-precision exponential of the C library, four lanes at a time: x = (k + r) ln2 / 32, exp x = 2^(k/32)
+// 2^(r/32) with 2^(k/32) from a table of 32 and a cubic in r, in double, rounded once to single. These are the
+// library's operations (fused where it fuses them on a machine with FMA and AVX2, the only one that takes this
+// path), its table and its coefficients, so each value is the library's bit for bit; |x| >= 88 and NaN are left to
+// the library, whose special cases they are.
+constexpr double Exp_Inv_Ln2_N = 0x1.71547652b82fep+5;  // 32 / ln 2
+constexpr double Exp_Shift = 0x1.8p+52;                 // rounds k to an integer in the low bits
+constexpr double Exp_C0 = 0x1.c6af84b912394p-20, Exp_C1 = 0x1.ebfce50fac4f3p-13, Exp_C2 = 0x1.62e42ff0c52d6p-6;
+// Bits of 2^(i/32) less i << 47, so that adding k << 47 puts k / 32 into the exponent.
+constexpr std::uint64_t Exp_Table[32] = {
+    0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51, 0x3fef72b83c7d517b,
+    0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1, 0x3fef06fe0a31b715, 0x3feef1a7373aa9cb,
+    0x3feedea64c123422, 0x3feece086061892d, 0x3feebfdad5362a27, 0x3feeb42b569d4f82, 0x3feeab07dd485429,
+    0x3feea47eb03a5585, 0x3feea09e667f3bcd, 0x3fee9f75e8ec5f74, 0x3feea11473eb0187, 0x3feea589994cce13,
+    0x3feeace5422aa0db, 0x3feeb737b0cdc5e5, 0x3feec49182a3f090, 0x3feed503b23e255d, 0x3feee89f995ad3ad,
+    0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069, 0x3fef5818dcfba487, 0x3fef7c97337b9b5f,
+    0x3fefa4afa2a490da, 0x3fefd0765b6e4540};
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VX_EXP_LANES 1
+__attribute__((target("avx2,fma"))) void exp_lanes(const float* arg, const int* gate, int m, float* e) {
+  const __m256d inv = _mm256_set1_pd(Exp_Inv_Ln2_N), shift = _mm256_set1_pd(Exp_Shift);
+  const __m256d c0 = _mm256_set1_pd(Exp_C0), c1 = _mm256_set1_pd(Exp_C1), c2 = _mm256_set1_pd(Exp_C2);
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256i low = _mm256_set1_epi64x(31);
+  const __m128i abs_mask = _mm_set1_epi32(0x7fffffff), limit = _mm_set1_epi32(0x42b00000 - 1);
+  const long long* table = reinterpret_cast<const long long*>(Exp_Table);
+  int j = 0;
+  for (; j + 4 <= m; j += 4) {
+    const __m128i in = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gate + j)), _mm_setzero_si128());
+    if (_mm_movemask_epi8(in) == 0) {
+      _mm_storeu_ps(e + j, _mm_setzero_ps());
+      continue;
+    }
+    const __m128 xf = _mm_loadu_ps(arg + j);
+    const __m256d xd = _mm256_cvtps_pd(xf);
+    __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
+    const __m256i ki = _mm256_castpd_si256(kd);
+    kd = _mm256_sub_pd(kd, shift);
+    const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
+    __m256i t = _mm256_i64gather_epi64(table, _mm256_and_si256(ki, low), 8);
+    t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
+    const __m256d s = _mm256_castsi256_pd(t);
+    const __m256d z = _mm256_fmadd_pd(r, c0, c1);
+    const __m256d r2 = _mm256_mul_pd(r, r);
+    __m256d y = _mm256_fmadd_pd(r, c2, one);
+    y = _mm256_fmadd_pd(z, r2, y);
+    y = _mm256_mul_pd(y, s);
+    // Lanes the gate leaves out take +0; |x| >= 88 (NaN and the infinities among them) goes to the library.
+    const __m128 v = _mm_and_ps(_mm256_cvtpd_ps(y), _mm_castsi128_ps(in));
+    _mm_storeu_ps(e + j, v);
+    const __m128i special = _mm_and_si128(_mm_cmpgt_epi32(_mm_and_si128(_mm_castps_si128(xf), abs_mask), limit), in);
+    if (_mm_movemask_epi8(special) != 0)
+      for (int l = 0; l < 4; ++l)
+        if (gate[j + l] > 0 && !(std::fabs(arg[j + l]) < 88.0f)) e[j + l] = std::exp(arg[j + l]);
+  }
+  for (; j < m; ++j) e[j] = gate[j] > 0 ? std::exp(arg[j]) : 0.0f;
+}
+
+// The value-only sums of kept node terms at eight points at a time: lane l takes point l through every node in the
+// order of the table, with the operations of the kernel and of the exponential above, so each point's value is the one
+// the node-by-node path gives it, bit for bit.
+__attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<float>& nd, const float* two_theta,
+                                                         int count, float fwhm, float eta, float* value) {
+  const __m256d inv = _mm256_set1_pd(Exp_Inv_Ln2_N), shift = _mm256_set1_pd(Exp_Shift);
+  const __m256d c0 = _mm256_set1_pd(Exp_C0), c1 = _mm256_set1_pd(Exp_C1), c2 = _mm256_set1_pd(Exp_C2);
+  const __m256d one_d = _mm256_set1_pd(1.0);
+  const __m256i low = _mm256_set1_epi64x(31);
+  const long long* table = reinterpret_cast<const long long*>(Exp_Table);
+  const __m256 f = _mm256_set1_ps(fwhm), six = _mm256_set1_ps(6.0f);
+  const __m256 c_g = _mm256_set1_ps(static_cast<float>(Vardex_Constants::Two_Sqrt_Ln2));
+  const __m256 c_n = _mm256_set1_ps(static_cast<float>(Vardex_Constants::Two_Sqrt_Ln2_Over_Pi));
+  const __m256 c_l = _mm256_set1_ps(static_cast<float>(Vardex_Constants::Two_Over_Pi));
+  const __m256 four = _mm256_set1_ps(4.0f), f2 = _mm256_mul_ps(f, f);
+  const __m256 a_g = _mm256_set1_ps(1.0f - eta), a_l = _mm256_set1_ps(eta);
+  const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256i limit = _mm256_set1_epi32(0x42b00000 - 1);
+  const size_t nodes = nd.Phi.size();
+  float s_w = nd.S_W;
+  if (std::fabs(s_w) <= 1.0e-6f) s_w = 1.0f;
+  for (int i0 = 0; i0 < count; i0 += 8) {
+    alignas(32) float tt[8];
+    for (int l = 0; l < 8; ++l) tt[l] = two_theta[std::min(i0 + l, count - 1)];
+    const __m256 t = _mm256_load_ps(tt);
+    __m256 sum = _mm256_setzero_ps();
+    for (size_t q = 0; q < nodes; ++q) {
+      const __m256 x = _mm256_sub_ps(t, _mm256_set1_ps(nd.Phi[q]));
+      const __m256 out = _mm256_cmp_ps(_mm256_div_ps(_mm256_and_ps(x, abs_mask), f), six, _CMP_GT_OQ);
+      const __m256 in = _mm256_xor_ps(out, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+      // Points beyond 6 FWHM of this node in every lane take +0 for the Gaussian part: no exponential.
+      __m256 g = _mm256_setzero_ps();
+      if (_mm256_movemask_ps(in) != 0) {
+        const __m256 rg = _mm256_div_ps(_mm256_mul_ps(c_g, x), f);
+        const __m256 arg = _mm256_sub_ps(_mm256_setzero_ps(), _mm256_mul_ps(rg, rg));
+        __m256 e;
+        __m128 halves[2] = {_mm256_castps256_ps128(arg), _mm256_extractf128_ps(arg, 1)};
+        __m128 res[2];
+        for (int h = 0; h < 2; ++h) {
+          const __m256d xd = _mm256_cvtps_pd(halves[h]);
+          __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
+          const __m256i ki = _mm256_castpd_si256(kd);
+          kd = _mm256_sub_pd(kd, shift);
+          const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
+          __m256i tb = _mm256_i64gather_epi64(table, _mm256_and_si256(ki, low), 8);
+          tb = _mm256_add_epi64(tb, _mm256_slli_epi64(ki, 47));
+          const __m256d z = _mm256_fmadd_pd(r, c0, c1);
+          const __m256d r2 = _mm256_mul_pd(r, r);
+          __m256d y = _mm256_fmadd_pd(r, c2, one_d);
+          y = _mm256_fmadd_pd(z, r2, y);
+          y = _mm256_mul_pd(y, _mm256_castsi256_pd(tb));
+          res[h] = _mm256_cvtpd_ps(y);
+        }
+        e = _mm256_insertf128_ps(_mm256_castps128_ps256(res[0]), res[1], 1);
+        const __m256i special =
+            _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_castps_si256(_mm256_and_ps(arg, abs_mask)), limit),
+                             _mm256_castps_si256(in));
+        if (_mm256_movemask_epi8(special) != 0) {
+          alignas(32) float a[8], v[8];
+          alignas(32) int sp[8];
+          _mm256_store_ps(a, arg);
+          _mm256_store_ps(v, e);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(sp), special);
+          for (int l = 0; l < 8; ++l)
+            if (sp[l] != 0) v[l] = std::exp(a[l]);
+          e = _mm256_load_ps(v);
+        }
+        g = _mm256_and_ps(_mm256_div_ps(_mm256_mul_ps(c_n, e), f), in);
+      }
+      const __m256 rr = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(four, x), x), f2);
+      const __m256 l = _mm256_div_ps(_mm256_mul_ps(c_l, f), rr);
+      const __m256 v = _mm256_add_ps(_mm256_mul_ps(a_g, g), _mm256_mul_ps(a_l, l));
+      sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(nd.Ww[q]), v));
+    }
+    alignas(32) float sums[8];
+    _mm256_store_ps(sums, sum);
+    for (int l = 0; l < 8 && i0 + l < count; ++l) value[i0 + l] = sums[l] / s_w;
+  }
+}
+#endif
+
+}  // namespace
+
+void Exp_Values(const float* arg, const int* gate, int m, float* e) {
+#if VX_EXP_LANES
+  // The library takes its fused form on exactly these machines.
+  static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (lanes) {
+    exp_lanes(arg, gate, m, e);
+    return;
+  }
+#endif
+  for (int j = 0; j < m; ++j) e[j] = gate[j] > 0 ? std::exp(arg[j]) : 0.0f;
+}
+
 namespace detail {
 
 namespace {
@@ -294,10 +457,153 @@ bool same_bits(T a, T b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// The kernel over the nodes of a kept table, a block of nodes at a time, in three passes: what needs no exponential
+// (vectorised), the exponentials (the library's, one by one, only where the Gaussian part is not 0), and the
+// kernel's values with the nodes' terms of the sums (vectorised). Each lane takes the operations of
+// Pseudo_Voigt_Kernel in their order, and the sums are then formed node by node in the order of the table, so the
+// results are those of the kernel called node by node, bit for bit. Built for AVX2 as well and chosen at run time;
+// without contraction both give the same bits.
+constexpr int Node_Block = 64;
+
+// Offsets from the nodes, which of them reach the Gaussian part (at most 6 FWHM away) and its exponent.
+template <typename T>
+inline void node_arguments_body(T two_theta, const T* __restrict phi, int m, T fwhm, T* __restrict arg,
+                                int* __restrict gate) {
+  for (int j = 0; j < m; ++j) {
+    const T x = two_theta - phi[j];
+    gate[j] = std::fabs(x) / fwhm > T(6) ? 0 : 1;
+    const T r = T(Two_Sqrt_Ln2) * x / fwhm;
+    arg[j] = -(r * r);
+  }
+}
+
+// The Gaussian and Lorentzian parts of the kernel and, with the derivatives, their slopes; a node that does not
+// reach the Gaussian part takes +0 for it as the kernel does.
+template <typename T>
+struct Kernel_Lane {
+  T value, d_centre, d_fwhm, d_eta;
+};
+// v where the gate is 1, +0 where it is 0, bit by bit (a select the vectoriser keeps without branches).
+template <typename T>
+inline T gated(T v, int gate) {
+  using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+  return std::bit_cast<T>(std::bit_cast<Bits>(v) & (Bits(0) - static_cast<Bits>(gate)));
+}
+template <typename T, bool Derivatives>
+inline Kernel_Lane<T> kernel_lane(T x, T fwhm, T eta, T e, int in) {
+  const T rg = T(Two_Sqrt_Ln2) * x / fwhm;
+  const T q = rg * rg;
+  const T g0 = T(Two_Sqrt_Ln2_Over_Pi) * e / fwhm;
+  const T g = gated(g0, in);
+  const T r = T(4) * x * x + fwhm * fwhm;
+  const T l = T(Two_Over_Pi) * fwhm / r;
+  Kernel_Lane<T> k{};
+  k.value = (T(1) - eta) * g + eta * l;
+  if constexpr (Derivatives) {
+    const T gc0 = T(5.545178) * x * g0 / (fwhm * fwhm);
+    const T gh0 = (T(2) * q - T(1)) * g0 / fwhm;
+    const T g_c = gated(gc0, in), g_h = gated(gh0, in);
+    const T l_c = T(5.092958) * fwhm * x / (r * r);
+    const T l_h = T(Two_Over_Pi) * (T(4) * x * x - fwhm * fwhm) / (r * r);
+    k.d_centre = (T(1) - eta) * g_c + eta * l_c;
+    k.d_fwhm = (T(1) - eta) * g_h + eta * l_h;
+    k.d_eta = l - g;
+  }
+  return k;
+}
+
+// The nodes' terms of the seven sums of the profile and its derivatives.
+template <typename T>
+struct Node_Terms {
+  T p[Node_Block], h[Node_Block], eta[Node_Block], pos[Node_Block], s[Node_Block], d[Node_Block];
+};
+template <typename T>
+inline void node_terms_body(const Axial_Nodes_Type<T>& nd, size_t b, int m, T two_theta, T fwhm, T eta,
+                            const T* __restrict e, const int* __restrict gate, Node_Terms<T>& t) {
+  const T* __restrict phi = nd.Phi.data() + b;
+  const T* __restrict w = nd.W.data() + b;
+  const T* __restrict ww = nd.Ww.data() + b;
+  const T* __restrict weight = nd.Weight.data() + b;
+  const T* __restrict dwt_dpos = nd.Dwt_Dpos.data() + b;
+  const T* __restrict dphi_dpos = nd.Dphi_Dpos.data() + b;
+  const T* __restrict dwt_dsum = nd.Dwt_Dsum.data() + b;
+  const T* __restrict dphi_dsum = nd.Dphi_Dsum.data() + b;
+  const T* __restrict wds = nd.Wds.data() + b;
+  const T* __restrict wdd = nd.Wdd.data() + b;
+  for (int j = 0; j < m; ++j) {
+    const Kernel_Lane<T> k = kernel_lane<T, true>(two_theta - phi[j], fwhm, eta, e[j], gate[j]);
+    t.p[j] = ww[j] * k.value;
+    t.h[j] = ww[j] * k.d_fwhm;
+    t.eta[j] = ww[j] * k.d_eta;
+    t.pos[j] = weight[j] * (dwt_dpos[j] * k.value + w[j] * k.d_centre * dphi_dpos[j]);
+    const T move_p = weight[j] * (dwt_dsum[j] * k.value + w[j] * k.d_centre * dphi_dsum[j]);
+    t.s[j] = wds[j] * k.value + move_p;
+    t.d[j] = wdd[j] * k.value + move_p;
+  }
+}
+template <typename T>
+inline void node_values_body(const Axial_Nodes_Type<T>& nd, size_t b, int m, T two_theta, T fwhm, T eta,
+                             const T* __restrict e, const int* __restrict gate, T* __restrict p) {
+  const T* __restrict phi = nd.Phi.data() + b;
+  const T* __restrict ww = nd.Ww.data() + b;
+  for (int j = 0; j < m; ++j) p[j] = ww[j] * kernel_lane<T, false>(two_theta - phi[j], fwhm, eta, e[j], gate[j]).value;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define VX_AXIAL_SIMD __attribute__((target_clones("avx2", "default")))
+#else
+#define VX_AXIAL_SIMD
+#endif
+
+VX_AXIAL_SIMD void node_arguments_f(float two_theta, const float* phi, int m, float fwhm, float* arg, int* gate) {
+  node_arguments_body(two_theta, phi, m, fwhm, arg, gate);
+}
+VX_AXIAL_SIMD void node_terms_f(const Axial_Nodes_Type<float>& nd, size_t b, int m, float two_theta, float fwhm,
+                                float eta, const float* e, const int* gate, Node_Terms<float>& t) {
+  node_terms_body(nd, b, m, two_theta, fwhm, eta, e, gate, t);
+}
+VX_AXIAL_SIMD void node_values_f(const Axial_Nodes_Type<float>& nd, size_t b, int m, float two_theta, float fwhm,
+                                 float eta, const float* e, const int* gate, float* p) {
+  node_values_body(nd, b, m, two_theta, fwhm, eta, e, gate, p);
+}
+inline void node_arguments(float two_theta, const float* phi, int m, float fwhm, float* arg, int* gate) {
+  node_arguments_f(two_theta, phi, m, fwhm, arg, gate);
+}
+inline void node_arguments(double two_theta, const double* phi, int m, double fwhm, double* arg, int* gate) {
+  node_arguments_body(two_theta, phi, m, fwhm, arg, gate);
+}
+inline void node_terms(const Axial_Nodes_Type<float>& nd, size_t b, int m, float two_theta, float fwhm, float eta,
+                       const float* e, const int* gate, Node_Terms<float>& t) {
+  node_terms_f(nd, b, m, two_theta, fwhm, eta, e, gate, t);
+}
+inline void node_terms(const Axial_Nodes_Type<double>& nd, size_t b, int m, double two_theta, double fwhm, double eta,
+                       const double* e, const int* gate, Node_Terms<double>& t) {
+  node_terms_body(nd, b, m, two_theta, fwhm, eta, e, gate, t);
+}
+inline void node_values(const Axial_Nodes_Type<float>& nd, size_t b, int m, float two_theta, float fwhm, float eta,
+                        const float* e, const int* gate, float* p) {
+  node_values_f(nd, b, m, two_theta, fwhm, eta, e, gate, p);
+}
+inline void node_values(const Axial_Nodes_Type<double>& nd, size_t b, int m, double two_theta, double fwhm,
+                        double eta, const double* e, const int* gate, double* p) {
+  node_values_body(nd, b, m, two_theta, fwhm, eta, e, gate, p);
+}
+
+// The exponentials of the nodes that reach the Gaussian part; +0 for the others.
+template <typename T>
+inline void node_exponentials(const T* arg, const int* gate, int m, T* e) {
+  for (int j = 0; j < m; ++j) e[j] = gate[j] != 0 ? std::exp(arg[j]) : T(0);
+}
+inline void node_exponentials(const float* arg, const int* gate, int m, float* e) { Exp_Values(arg, gate, m, e); }
+
 }  // namespace
 
-template <typename T>
-void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0, T& d_pos,
+namespace {
+
+// The profile with its derivatives, or (Value_Only, with node terms kept) its value alone: the same value bit for
+// bit, without the sums that only the derivatives need.
+template <typename T, bool Value_Only>
+void axial_profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0, T& d_pos,
                    T& d_fwhm, T& d_eta, T& d_sl, T& d_dl, T& value, bool use_asymmetry, int sum_difference,
                    Axial_Nodes_Type<T>* nodes) {
   d_sl = T(0);
@@ -310,7 +616,17 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
   // Any key that moved makes the geometry stale; so does the other reading of the two ratios.
   if (!cache.Filled || std::fabs(two_theta0 - cache.Two_Theta0) > T(1.0e-6) || std::fabs(s_l - cache.S_L) > T(1.0e-6) ||
       std::fabs(d_l - cache.D_L) > T(1.0e-6) || sd_form != cache.Sum_Difference) {
-    Axial_Geometry(cache, s_l, d_l, two_theta0, sd_form);
+    // The geometry is a function of its key alone: one made before for the same key, bit for bit, is the one that
+    // would be made again (the point routine's reflections take turns in the one cache).
+    Axial_Cache_Type<T>* kept = nodes != nullptr ? &nodes->Geometry : nullptr;
+    if (kept != nullptr && kept->Filled && same_bits(kept->Two_Theta0, two_theta0) && same_bits(kept->S_L, s_l) &&
+        same_bits(kept->D_L, d_l) && kept->Sum_Difference == sd_form) {
+      Fill_Gauss_Legendre_Tables_Once();
+      cache = *kept;
+    } else {
+      Axial_Geometry(cache, s_l, d_l, two_theta0, sd_form);
+      if (kept != nullptr) *kept = cache;
+    }
   }
   const Axial_Cache_Type<T>& c = cache;
   if (c.Degenerate) {
@@ -450,19 +766,37 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
     T s_w = nd.S_W, s_p = T(0), s_h = T(0), s_eta = T(0);
     T w_pos = nd.W_Pos, p_pos = T(0), w_s = nd.W_S, p_s = T(0), w_d = nd.W_D, p_d = T(0);
     const size_t count = nd.Phi.size();
-    for (size_t q = 0; q < count; ++q) {
-      const T w = nd.W[q], ww = nd.Ww[q], weight = nd.Weight[q];
-      T pv, pv_c, pv_h, pv_eta;
-      Pseudo_Voigt_Kernel(two_theta - nd.Phi[q], fwhm, eta, pv, pv_c, pv_h, pv_eta);
-      s_p += ww * pv;
-      s_h += ww * pv_h;
-      s_eta += ww * pv_eta;
-      p_pos += weight * (nd.Dwt_Dpos[q] * pv + w * pv_c * nd.Dphi_Dpos[q]);
-      const T move_p = weight * (nd.Dwt_Dsum[q] * pv + w * pv_c * nd.Dphi_Dsum[q]);
-      p_s += nd.Wds[q] * pv + move_p;
-      p_d += nd.Wdd[q] * pv + move_p;
+    T arg[Node_Block], e[Node_Block];
+    int gate[Node_Block];
+    if constexpr (Value_Only) {
+      T p[Node_Block];
+      for (size_t b = 0; b < count; b += Node_Block) {
+        const int m = static_cast<int>(std::min<size_t>(Node_Block, count - b));
+        node_arguments(two_theta, nd.Phi.data() + b, m, fwhm, arg, gate);
+        node_exponentials(arg, gate, m, e);
+        node_values(nd, b, m, two_theta, fwhm, eta, e, gate, p);
+        for (int j = 0; j < m; ++j) s_p += p[j];
+      }
+      if (std::fabs(s_w) <= T(1.0e-6)) s_w = T(1);
+      value = s_p / s_w;
+    } else {
+      Node_Terms<T> t;
+      for (size_t b = 0; b < count; b += Node_Block) {
+        const int m = static_cast<int>(std::min<size_t>(Node_Block, count - b));
+        node_arguments(two_theta, nd.Phi.data() + b, m, fwhm, arg, gate);
+        node_exponentials(arg, gate, m, e);
+        node_terms(nd, b, m, two_theta, fwhm, eta, e, gate, t);
+        for (int j = 0; j < m; ++j) {
+          s_p += t.p[j];
+          s_h += t.h[j];
+          s_eta += t.eta[j];
+          p_pos += t.pos[j];
+          p_s += t.s[j];
+          p_d += t.d[j];
+        }
+      }
+      finish(s_w, s_p, s_h, s_eta, w_pos, p_pos, w_s, p_s, w_d, p_d);
     }
-    finish(s_w, s_p, s_h, s_eta, w_pos, p_pos, w_s, p_s, w_d, p_d);
     return;
   }
   T s_w = T(0), s_p = T(0), s_h = T(0), s_eta = T(0);
@@ -491,10 +825,33 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
   finish(s_w, s_p, s_h, s_eta, w_pos, p_pos, w_s, p_s, w_d, p_d);
 }
 
+}  // namespace
+
+template <typename T>
+void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0, T& d_pos,
+                   T& d_fwhm, T& d_eta, T& d_sl, T& d_dl, T& value, bool use_asymmetry, int sum_difference,
+                   Axial_Nodes_Type<T>* nodes) {
+  axial_profile<T, false>(cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl, value,
+                          use_asymmetry, sum_difference, nodes);
+}
+
+template <typename T>
+T Axial_Profile_Value(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0,
+                      bool use_asymmetry, int sum_difference, Axial_Nodes_Type<T>& nodes) {
+  T value = T(0), d_pos, d_fwhm, d_eta, d_sl, d_dl;
+  axial_profile<T, true>(cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl, value,
+                         use_asymmetry, sum_difference, &nodes);
+  return value;
+}
+
 template void Axial_Profile<float>(Axial_Cache_Type<float>&, float, float, float, float, float, float, float&, float&,
                                    float&, float&, float&, float&, bool, int, Axial_Nodes_Type<float>*);
 template void Axial_Profile<double>(Axial_Cache_Type<double>&, double, double, double, double, double, double, double&,
                                     double&, double&, double&, double&, double&, bool, int, Axial_Nodes_Type<double>*);
+template float Axial_Profile_Value<float>(Axial_Cache_Type<float>&, float, float, float, float, float, float, bool,
+                                          int, Axial_Nodes_Type<float>&);
+template double Axial_Profile_Value<double>(Axial_Cache_Type<double>&, double, double, double, double, double, double,
+                                            bool, int, Axial_Nodes_Type<double>&);
 
 }  // namespace detail
 
@@ -513,6 +870,51 @@ void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const f
                                     Axial_Nodes_Type<float>& nodes) {
   detail::Axial_Profile(V.Axial_Cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl,
                         value, (use_asymmetry & 1) != 0, sum_difference, &nodes);
+}
+
+float Axial_Divergence_Profile_Value(float eta, float fwhm, float s_l, float d_l, float two_theta, float two_theta0,
+                                     const Vardex_Dimensions::Logical& use_asymmetry, int sum_difference) {
+  return detail::Axial_Profile_Value(V.Axial_Cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, (use_asymmetry & 1) != 0,
+                                     sum_difference, V.Value_Nodes);
+}
+
+void Axial_Divergence_Profile_Values(float eta, float fwhm, float s_l, float d_l, const float* two_theta, int count,
+                                      float two_theta0, const Vardex_Dimensions::Logical& use_asymmetry,
+                                      int sum_difference, float* value) {
+  if (count <= 0) return;
+  // The first point makes the geometry and the node terms of the peak, as a call of its own would.
+  value[0] = Axial_Divergence_Profile_Value(eta, fwhm, s_l, d_l, two_theta[0], two_theta0, use_asymmetry,
+                                            sum_difference);
+  const Axial_Nodes_Type<float>& nd = V.Value_Nodes;
+  const bool on_nodes = (use_asymmetry & 1) != 0 && !V.Axial_Cache.Degenerate && nd.Valid &&
+                        std::memcmp(&nd.Call_Two_Theta0, &two_theta0, sizeof(float)) == 0;
+#if VX_EXP_LANES
+  static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (on_nodes && lanes && count > 1) {
+    node_sums_lanes(nd, two_theta + 1, count - 1, fwhm, eta, value + 1);
+    return;
+  }
+  // Without the divergence (or with a weight too narrow to resolve) the value is the plain kernel at the peak: one
+  // node of weight 1 at 2theta0 gives it bit for bit (+0 + 1 v = v, and v / 1 = v).
+  const bool plain = (use_asymmetry & 1) == 0 || V.Axial_Cache.Degenerate;
+  if (plain && lanes && count > 1) {
+    static Axial_Nodes_Type<float> peak = [] {
+      Axial_Nodes_Type<float> one;
+      one.Phi.assign(1, 0.0f);
+      one.Ww.assign(1, 1.0f);
+      one.S_W = 1.0f;
+      return one;
+    }();
+    peak.Phi[0] = two_theta0;
+    node_sums_lanes(peak, two_theta + 1, count - 1, fwhm, eta, value + 1);
+    return;
+  }
+#else
+  (void)on_nodes;
+#endif
+  for (int i = 1; i < count; ++i)
+    value[i] = Axial_Divergence_Profile_Value(eta, fwhm, s_l, d_l, two_theta[i], two_theta0, use_asymmetry,
+                                              sum_difference);
 }
 
 }  // namespace Vardex_Axial_Divergence

@@ -64,6 +64,8 @@ struct Axial_Nodes_Type {
   bool Sum_Difference = false;
   std::vector<T> Phi, W, Ww, Dwt_Dpos, Dphi_Dpos, Dwt_Dsum, Dphi_Dsum, Weight, Wds, Wdd;
   T S_W = T(0), W_Pos = T(0), W_S = T(0), W_D = T(0);
+  // The geometry last made for a call with these node terms, kept under its own key.
+  Axial_Cache_Type<T> Geometry;
 };
 
 struct Axial_Divergence_Access;  // this module's write key, defined where it writes
@@ -78,6 +80,8 @@ struct Axial_Divergence_Variables {
   Axial_Cache_Type<float> Axial_Cache;
   // Per overlap slot, for the engine's point routine.
   std::vector<Axial_Nodes_Type<float>> Axial_Slot_Nodes;
+  // Those of the value-only calls, which take the points of one reflection after another.
+  Axial_Nodes_Type<float> Value_Nodes;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -127,6 +131,20 @@ void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const f
                                     const Vardex_Dimensions::Logical& use_asymmetry, const int& sum_difference,
                                     Axial_Nodes_Type<float>& nodes);
 
+// The value alone, as the routine above gives it bit for bit, on the engine's cache and node terms of its own (made
+// again whenever their key differs, so calls that keep one peak from point to point pay for its nodes once).
+float Axial_Divergence_Profile_Value(float eta, float fwhm, float s_l, float d_l, float two_theta, float two_theta0,
+                                     const Vardex_Dimensions::Logical& use_asymmetry, int sum_difference);
+
+// The same at count points of one peak, value(i) at two_theta(i): each the value of its own call, bit for bit.
+void Axial_Divergence_Profile_Values(float eta, float fwhm, float s_l, float d_l, const float* two_theta, int count,
+                                      float two_theta0, const Vardex_Dimensions::Logical& use_asymmetry,
+                                      int sum_difference, float* value);
+
+// e(j) = exp(arg(j)) where gate(j) > 0 and +0 elsewhere, j < m: the C library's std::exp bit for bit, several at a time
+// where the machine allows.
+void Exp_Values(const float* arg, const int* gate, int m, float* e);
+
 namespace detail {
 // The algorithm in either precision with the cache it works on; the engine's routine is the single
 // precision one on Axial_Cache, the double one serves as the reference of the tests.
@@ -134,6 +152,9 @@ template <typename T>
 void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0, T& d_pos,
                    T& d_fwhm, T& d_eta, T& d_sl, T& d_dl, T& value, bool use_asymmetry, int sum_difference,
                    Axial_Nodes_Type<T>* nodes = nullptr);
+template <typename T>
+T Axial_Profile_Value(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0,
+                      bool use_asymmetry, int sum_difference, Axial_Nodes_Type<T>& nodes);
 }  // namespace detail
 
 }  // namespace Vardex_Axial_Divergence

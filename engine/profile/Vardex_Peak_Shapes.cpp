@@ -336,6 +336,28 @@ float Profile_Value(int n, int npr, float x, float position) {
   }
 }
 
+float Profile_Value_Alone(int n, int npr, float x, float position) {
+  if (npr != 7 && npr != 12) return Profile_Value(n, npr, x, position);
+  Profile_Current_Type& pc = V.Profile_Current;
+  pc.Dlog = 0.0f;
+  const int ph = pc.Phase_Index;
+  const float eta = in_table(ph, n) ? T.Shape_Ph(ph, n) : 0.0f;
+  const float h = pc.Fwhm > 0.0f ? pc.Fwhm : 1.0e-10f;
+  return AD::Axial_Divergence_Profile_Value(eta, h, pc.Sl, pc.Dl, pc.X_Point, pc.Position, pc.Asym_Active,
+                                            pc.Axial_Option);
+}
+
+void Axial_Values_Alone(int n, const float* two_theta, int count, float position, float* value) {
+  (void)position;
+  Profile_Current_Type& pc = V.Profile_Current;
+  pc.Dlog = 0.0f;
+  const int ph = pc.Phase_Index;
+  const float eta = in_table(ph, n) ? T.Shape_Ph(ph, n) : 0.0f;
+  const float h = pc.Fwhm > 0.0f ? pc.Fwhm : 1.0e-10f;
+  AD::Axial_Divergence_Profile_Values(eta, h, pc.Sl, pc.Dl, two_theta, count, pc.Position, pc.Asym_Active,
+                                      pc.Axial_Option, value);
+}
+
 float Tch_Derivatives(float HG, float HL, float H, float& dH_dHG, float& dH_dHL, float& deta_dHG, float& deta_dHL) {
   const float g2 = HG * HG, l2 = HL * HL;
   const float db_dhg =

@@ -55,6 +55,13 @@ struct Q_Terms_Type {
 
 // Normalised profile (unit area in the abscissa) of profile npr at x = (Delta/H)^2; sets Profile_Current.Dlog.
 float Profile_Value(int n, int npr, float x, float position);
+// The same value, for callers that need no derivatives: the axial-divergence profiles (7 and 12) leave Profile_Current's
+// slopes dP_dPos to dP_dDl as they were and keep node terms of their own, so that callers that take the points of one
+// reflection after another pay for its quadrature nodes once.
+float Profile_Value_Alone(int n, int npr, float x, float position);
+// Its values for an axial-divergence profile (7 or 12) at count points of one reflection: value(i) at the abscissa
+// two_theta(i), the other fields of Profile_Current those of the reflection; each the value of its own call.
+void Axial_Values_Alone(int n, const float* two_theta, int count, float position, float* value);
 
 // Pseudo-Voigt of unit FWHM: value (unit area), minus its slope in x, its eta derivative; unit-height forms.
 inline float Pseudo_Voigt_Value(float eta, float x) {

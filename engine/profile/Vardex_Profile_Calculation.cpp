@@ -507,6 +507,9 @@ struct Reflection_Runs {
   // Work of one run.
   std::vector<float> arg_g, arg_a, e_g, e_a;
   std::vector<int> inside, gauss;
+  // The points of an axial-divergence run inside the window, their abscissae and profile values.
+  std::vector<int> kept;
+  std::vector<float> kept_x, kept_value;
 };
 Reflection_Runs runs;
 
@@ -652,6 +655,40 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
       tch_run(lo, hi, t);
       continue;
     }
+    // The axial-divergence profiles: the values at the run's points inside the window all at once (each the value of
+    // its own call), then the sums point by point as below.
+    if (npr == 7 || npr == 12) {
+      w.kept.clear();
+      w.kept_x.clear();
+      for (int j = lo; j <= hi; ++j) {
+        const float x = w.x[static_cast<size_t>(j)];
+        pc.X_Point = x;
+        const float delta = x - pos;
+        pc.Delta = delta;
+        const float hx = f.side_width(delta);
+        const float x2 = delta * delta / (hx * hx);
+        if (x2 > pat.Wdt * pat.Wdt) continue;
+        w.kept.push_back(j);
+        w.kept_x.push_back(x);
+      }
+      const int kept = static_cast<int>(w.kept.size());
+      w.kept_value.resize(static_cast<size_t>(kept));
+      if (kept > 0) PK::Axial_Values_Alone(n, w.kept_x.data(), kept, pos, w.kept_value.data());
+      for (int u = 0; u < kept; ++u) {
+        const int j = w.kept[static_cast<size_t>(u)];
+        const float delta = w.kept_x[static_cast<size_t>(u)] - pos;
+        float Fa = 0.0f, Fb = 0.0f, Af = 1.0f;
+        if (asym) {
+          PK::Asymmetry_Terms(delta / hsafe, Fa, Fb);
+          float a = 0.0f;
+          Af = asymmetry_factor(val, s, Fa, Fb, a);
+        }
+        const float omega = w.kept_value[static_cast<size_t>(u)];
+        const float c = omega * D::REFS(k, 3, n) * Af * val(RD::slot::Scale);
+        w.yc[static_cast<size_t>(j)] += c * D::FF(k, n) * D::CORR(k, n);
+      }
+      continue;
+    }
     // Every other profile point by point, as the point routine evaluates it.
     for (int j = lo; j <= hi; ++j) {
       const float x = w.x[static_cast<size_t>(j)];
@@ -667,9 +704,7 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
         float a = 0.0f;
         Af = asymmetry_factor(val, s, Fa, Fb, a);
       }
-      pc.Axial_Slot = s;
-      const float omega = PK::Profile_Value(n, npr, x2, pos);
-      pc.Axial_Slot = 0;
+      const float omega = PK::Profile_Value_Alone(n, npr, x2, pos);
       const float c = omega * D::REFS(k, 3, n) * Af * val(RD::slot::Scale);
       w.yc[static_cast<size_t>(j)] += c * D::FF(k, n) * D::CORR(k, n);
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -449,6 +450,71 @@ TEST(Axial_Divergence_Profile_Deriv, ZeroAndDegenerateGeometry) {
       for (float v : all) {
         EXPECT_TRUE(std::isfinite(v)) << c.s_l << " " << c.d_l << " " << c.x0 << " " << off;
       }
+    }
+  }
+}
+
+// The exponentials of the node passes are the C library's, bit for bit: arguments across the whole range the kernel
+// gives them and beyond (the tails, the underflow near -104, the library's own cases at and past 88, zeros,
+// infinities and NaN), with the gate's left-out lanes +0, in blocks of every length against the lanes.
+TEST(Exp_Values, EqualsTheLibraryBitForBit) {
+  std::vector<float> arg;
+  for (float x = -110.0f; x <= 95.0f; x += 0.0137f) arg.push_back(x);
+  for (float x : {0.0f, -0.0f, -87.33655f, -87.33654f, -88.0f, -88.00001f, -103.27893f, -103.97208f, -103.97209f,
+                  88.0f, 88.72283f, 88.72284f, 1.0e-30f, -1.0e-42f, INFINITY, -INFINITY, NAN})
+    arg.push_back(x);
+  // A fine sweep where the Gaussian part of the kernel lives.
+  for (float x = -100.0f; x <= 0.0f; x = std::nextafter(x, 1.0f) + 0.0004f) arg.push_back(x);
+  std::vector<int> gate(arg.size());
+  for (size_t j = 0; j < gate.size(); ++j) gate[j] = j % 5 == 2 ? 0 : 1;
+  for (int start : {0, 1, 3}) {
+    const int m = static_cast<int>(arg.size()) - start;
+    std::vector<float> e(static_cast<size_t>(m), -1.0f);
+    AD::Exp_Values(arg.data() + start, gate.data() + start, m, e.data());
+    int differ = 0;
+    for (int j = 0; j < m; ++j) {
+      const size_t u = static_cast<size_t>(start + j);
+      const float ref = gate[u] != 0 ? std::exp(arg[u]) : 0.0f;
+      const bool same = std::isnan(ref) ? std::isnan(e[static_cast<size_t>(j)])
+                                         : std::bit_cast<unsigned>(ref) == std::bit_cast<unsigned>(e[static_cast<size_t>(j)]);
+      if (!same && ++differ < 5) ADD_FAILURE() << "exp(" << arg[u] << ") gate " << gate[u];
+    }
+    EXPECT_EQ(differ, 0) << start;
+  }
+}
+
+// The values of a window of points at once are those of one call per point, bit for bit: peaks low and high in angle
+// (rules of many and few nodes, a range above 90 degrees), counts that do not fill the lanes, zero ratios, the
+// plain kernel and the sum-and-difference reading.
+TEST(Axial_Divergence_Profile_Values, EachValueIsThatOfItsOwnCall) {
+  Tables();
+  struct Case {
+    float eta, fwhm, s_l, d_l, x0;
+    int asym, option, points;
+  };
+  const Case cases[] = {{0.3f, 0.08f, 0.03f, 0.01f, 10.0f, -1, 0, 161}, {0.6f, 0.5f, 0.03f, 0.01f, 24.7f, -1, 0, 13},
+                        {0.1f, 0.2f, 0.05f, 0.02f, 60.0f, -1, 0, 7},    {0.4f, 0.1f, 0.03f, 0.02f, 120.0f, -1, 1, 33},
+                        {0.3f, 0.08f, 0.0f, 0.0f, 40.0f, -1, 0, 17},    {0.3f, 0.08f, 0.03f, 0.01f, 40.0f, 0, 0, 9},
+                        {0.0f, 0.3f, 0.04f, 0.015f, 15.0f, -1, 0, 1}};
+  for (const Case& c : cases) {
+    std::vector<float> x;
+    const float half = 8.0f * c.fwhm;
+    for (int i = 0; i < c.points; ++i)
+      x.push_back(c.x0 - half + 2.0f * half * static_cast<float>(i) / static_cast<float>(std::max(1, c.points - 1)));
+    std::vector<float> batch(x.size(), -1.0f);
+    Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = {};
+    AD::Axial_Divergence_Profile_Values(c.eta, c.fwhm, c.s_l, c.d_l, x.data(), c.points, c.x0, c.asym, c.option,
+                                        batch.data());
+    for (size_t i = 0; i < x.size(); ++i) {
+      Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = {};
+      float pos, fwhm, eta, sl, dl, value;
+      AD::Axial_Divergence_Profile_Deriv(c.eta, c.fwhm, c.s_l, c.d_l, x[i], c.x0, pos, fwhm, eta, sl, dl, value, c.asym,
+                                         c.option);
+      EXPECT_EQ(std::bit_cast<unsigned>(batch[i]), std::bit_cast<unsigned>(value)) << c.x0 << " point " << i;
+      EXPECT_EQ(std::bit_cast<unsigned>(AD::Axial_Divergence_Profile_Value(c.eta, c.fwhm, c.s_l, c.d_l, x[i], c.x0,
+                                                                           c.asym, c.option)),
+                std::bit_cast<unsigned>(value))
+          << c.x0 << " point " << i;
     }
   }
 }
