@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "cycle/Vardex_Normal_Accumulation.hpp"
+#include "profile/Vardex_Normal_Accumulation.hpp"
 #include "rt/array.hpp"
 
 namespace Vardex_Sxtal_Intensities {

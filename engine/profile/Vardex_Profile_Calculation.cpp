@@ -13,7 +13,7 @@
 
 
 #include "codes/Vardex_Code_Multiplier.hpp"
-#include "cycle/Vardex_Normal_Accumulation.hpp"
+#include "profile/Vardex_Normal_Accumulation.hpp"
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"

@@ -1,4 +1,4 @@
-#include "cycle/Vardex_Normal_Accumulation.hpp"
+#include "profile/Vardex_Normal_Accumulation.hpp"
 
 #include <algorithm>
 #include <cmath>
