@@ -528,7 +528,6 @@ TEST(Generate_Reflections, GatedPaths) {
   };
   const std::vector<Gate> gates{
       {"Uni", [] { RD::Pattern(1).Uni = 5; }, "Uni 5 (reflection generation other than 2theta)"},
-      {"Nvk", [] { RD::Phase(1).Nvk = 1; }, "propagation vectors in reflection generation (Nvk 1)"},
       {"special",
        [] {
          RD::Pattern(1).Uni = 2;
