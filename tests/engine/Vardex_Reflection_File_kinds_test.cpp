@@ -1,5 +1,6 @@
 // Reflection files (Irf 1, 2 and 3) of rigid-body, conical, symmetry-mode and modulated phases: each phase's own
-// generated list, written as a file, refines as the generated job does (F 1 and partial factors 0 change nothing).
+// generated list, written as a file, refines as the generated job does (F 1 and partial factors 0 change nothing);
+// partial factors that are not 0 change the pattern of every kind but the purely magnetic conical model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@ struct Kind_Case {
   std::string data;       // its data file
   std::string data_name;  // the name the control file gives it (empty: the job's own)
   int phase;
+  bool adds_partials;  // whether the phase's kernel adds the partial structure factors of the file
   // The control file with the phase's Irf set.
   std::function<std::string(const std::string&, int)> with_irf;
 };
@@ -89,16 +91,16 @@ std::vector<float> refined_pattern(const Kind_Case& c, const std::string& text, 
 TEST(Reflection_File_Kinds, FilesOfEachKindRefineAsGenerated) {
   const std::string bench = std::string(VX_TEST_DATA_DIR) + "/../../bench/data/";
   const std::vector<Kind_Case> cases = {
-      {"rigid body (Jbt 4)", read_text(Data_Dir + "anglesite_rb.pcr"), bench + "pbso4_bench.dat", "", 1,
+      {"rigid body (Jbt 4)", read_text(Data_Dir + "anglesite_rb.pcr"), bench + "pbso4_bench.dat", "", 1, true,
        [](const std::string& t, int irf) {
          return engine_test::replaced(t, "   4   0   0   0   0    1213.0000",
                                       vx::rt::sformat("(a,i4,a)", "   4", irf, "   0   0   0    1213.0000"));
        }},
-      {"conical model (Jbt 5)", read_text(Data_Dir + "cone_m.pcr"), Data_Dir + "cone_m.dat", "cone_m.dat", 2, irf_line(2)},
+      {"conical model (Jbt 5)", read_text(Data_Dir + "cone_m.pcr"), Data_Dir + "cone_m.dat", "cone_m.dat", 2, false, irf_line(2)},
       {"symmetry modes (Jbt 6)", read_text(Data_Dir + "modes/perovskite_modes.pcr"), Data_Dir + "modes/perovskite_modes.dat",
-       "perovskite_modes.dat", 1, irf_line(1)},
+       "perovskite_modes.dat", 1, true, irf_line(1)},
       {"modulated (Jbt 15)", read_text(Data_Dir + "modulated_wave_n.pcr"), Data_Dir + "modulated_wave_n.dat",
-       "modulated_wave_n.dat", 1, irf_line(1)},
+       "modulated_wave_n.dat", 1, true, irf_line(1)},
   };
   for (const Kind_Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,8 +134,18 @@ TEST(Reflection_File_Kinds, FilesOfEachKindRefineAsGenerated) {
       const float top = *std::max_element(generated.begin(), generated.end());
       ASSERT_GT(top, 0.0f);
 
-      for (int irf : {1, 2, 3}) {
-        SCOPED_TRACE("Irf " + std::to_string(irf));
+      // Each layout with values that change nothing; then partial factors that the nuclear parts add (a purely
+      // magnetic phase has none to add them to).
+      struct Layout {
+        int irf;
+        const char* values;
+        bool same;
+      };
+      const std::vector<Layout> layouts = {
+          {1, "", true}, {2, "   1.0000", true}, {3, "   0.0000   0.0000", true}, {3, "   5.0000   2.0000", !c.adds_partials}};
+      for (const Layout& o : layouts) {
+        const int irf = o.irf;
+        SCOPED_TRACE("Irf " + std::to_string(irf) + o.values);
         std::string file = "Reflections of the generated list\n   h   k   l mult\n";
         if (nvk != 0) {
           // The count in columns 32-34.
@@ -145,17 +157,18 @@ TEST(Reflection_File_Kinds, FilesOfEachKindRefineAsGenerated) {
         for (const Entry& e : entries) {
           std::string line = nvk != 0 ? vx::rt::sformat("(5i4)", e.h, e.k, e.l, e.ivk, e.mult)
                                       : vx::rt::sformat("(4i4)", e.h, e.k, e.l, e.mult);
-          if (irf == 2) line += "   1.0000";
-          if (irf == 3) line += "   0.0000   0.0000";
-          file += line + "\n";
+          file += line + o.values + "\n";
         }
-        const std::string code = "file" + std::to_string(irf);
+        const std::string code = "file" + std::to_string(&o - layouts.data() + 1);
         engine_test::write_file(code + std::to_string(K) + ".hkl", file);
         const std::vector<float> read = refined_pattern(c, c.with_irf(c.pcr, irf), code);
         ASSERT_EQ(read.size(), generated.size());
         float worst = 0.0f;
         for (size_t i = 0; i < read.size(); ++i) worst = std::max(worst, std::fabs(read[i] - generated[i]));
-        EXPECT_LT(worst, 1e-3f * top);
+        if (o.same)
+          EXPECT_LT(worst, 1e-3f * top);
+        else
+          EXPECT_GT(worst, 1e-2f * top);
       }
     }();
   }
