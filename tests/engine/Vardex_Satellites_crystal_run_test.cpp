@@ -3,6 +3,7 @@
 // own scattering vector; a profile-matching phase refines its vector back from a moved start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -48,21 +49,10 @@ struct Kind_Case {
   std::string data, data_name;      // the data file and the name the control file (or the job) reads it by
 };
 
-// Each kind of phase with a propagation vector, refused before, runs to the end, and its rewritten file again.
+// A rigid-body and a symmetry-mode phase with a propagation vector, refused before, run to the end, and their
+// rewritten files again (the crystal and profile-matching phases run in the table of formerly refused options).
 TEST(Satellites_Crystal, PhaseKindsWithVectorsRunToTheEnd) {
-  const std::string nacl = read_text(Data_Dir + "nacl_n.pcr");
-  const std::string k = "   0.0000000   0.0000000   0.5000000";
   std::vector<Kind_Case> cases;
-  cases.push_back({"Jbt 0", with_vector(replaced(nacl, Nacl_Phase_Line, "   2   0   0   0   0   0   0       0.0000   1   0\n"), k),
-                   Data_Dir + "nacl_n.dat", "nacl_n.dat"});
-  // Profile matching refines no atom and no scale: the B factors and the scale are held.
-  std::string matching = replaced(nacl, Nacl_Phase_Line, "   2   0   0   2   0   0   0       0.0000   1   0\n");
-  matching = replaced(replaced(matching, "    41.00", "     0.00"), "    51.00", "     0.00");
-  matching = replaced(replaced(matching, "     61.000", "      0.000"), "   11    !Number", "    8    !Number");
-  matching = replaced(matching, "     71.000     81.000     91.000      0.000    101.000",
-                      "     41.000     51.000     61.000      0.000     71.000");
-  matching = replaced(matching, "    111.000", "     81.000");
-  cases.push_back({"Jbt 2 with atoms", with_vector(matching, k), Data_Dir + "nacl_n.dat", "nacl_n.dat"});
   cases.push_back({"Jbt 4",
                    with_vector(replaced(read_text(Data_Dir + "anglesite_rb.pcr"), "   4   0   0   0   0    1213.0000   0   7",
                                         "   4   0   0   0   0    1213.0000   1   7"),
@@ -72,7 +62,7 @@ TEST(Satellites_Crystal, PhaseKindsWithVectorsRunToTheEnd) {
                    with_vector(replaced(read_text(Data_Dir + "modes/perovskite_modes.pcr"),
                                         "   4   0   0   6   0   0   2       0.0000   0   0",
                                         "   4   0   0   6   0   0   2       0.0000   1   0"),
-                               k),
+                               "   0.0000000   0.0000000   0.5000000"),
                    Data_Dir + "modes/perovskite_modes.dat", "perovskite_modes.dat"});
   for (const Kind_Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,8 +92,9 @@ TEST(Satellites_Crystal, SatelliteFactorsAreTheKernelsAtHPlusK) {
   text = replaced(text, Nacl_Phase_Line, "   2   0   0   0   0   0   0       0.0000   1   0\n");
   text = with_vector(text, "   0.3000000   0.0000000   0.0000000");
   engine_test::set_up_job_text(text, "csk");
-  // The squared structure factors by tools-free numpy over cctbx's 48 operators of P m -3 m and its neutron
-  // lengths (Na 0.363, Cl 0.9577): |sum_atoms sum_ops Occ b exp(-B s2) exp(2 pi i H.(R r + t))|^2, s2 = |H|^2/4a^2.
+  // The squared structure factors computed with numpy over the 48 operators of P m -3 m that cctbx lists, with
+  // cctbx's neutron lengths (Na 0.363, Cl 0.9577 in 1e-12 cm):
+  // |sum_atoms sum_ops Occ b exp(-B s2) exp(2 pi i H.(R r + t))|^2, s2 = |H|^2 / 4a^2, a = 5.635.
   struct Expected {
     float h, k, l, f2;
   };
