@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/run_data_test_access.hpp"
+#include "paired_timing.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/io.hpp"
@@ -95,18 +96,18 @@ inline std::string read_and_set_up(const std::string& code, const std::string& d
   return "";
 }
 
-// Fastest time per call of body over several batches of about 20 ms (at least one call each).
+// Fastest time per call of body over several batches of about 20 ms (at least one call each), by the wall clock or
+// by the thread's CPU time.
 template <typename Body>
-double fastest(Body&& body, int rounds = 7) {
-  using Clock = std::chrono::steady_clock;
-  const auto seconds_since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
-  auto t0 = Clock::now();
+double fastest(Body&& body, int rounds = 7, Clock clock = Clock::Wall) {
+  const auto seconds_since = [clock](double t) { return clock_seconds(clock) - t; };
+  double t0 = clock_seconds(clock);
   body();
   const double once = seconds_since(t0);
   const long calls = once > 0.02 ? 1 : static_cast<long>(0.02 / std::max(once, 1e-9)) + 1;
   double best = 1e30;
   for (int r = 0; r < rounds; ++r) {
-    t0 = Clock::now();
+    t0 = clock_seconds(clock);
     for (long c = 0; c < calls; ++c) body();
     best = std::min(best, seconds_since(t0) / static_cast<double>(calls));
   }

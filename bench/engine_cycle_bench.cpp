@@ -33,6 +33,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/dimensions_test_access.hpp"
 #include "engine_bench_support.hpp"
+#include "multiply_add_peak.hpp"
 #include "final/Vardex_Model_Files.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -448,11 +449,6 @@ void accumulate(const Point_Rows& rows) {
 // The reference: points x P(P+1)/2 fused multiply-adds, the packed upper triangle updated column by column
 // (contiguous, vectorisable), in the widest vector unit the processor has; and the unit's peak itself, from
 // independent chains of fused multiply-adds held in registers.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define VX_WIDE __attribute__((target("avx2,fma")))
-#else
-#define VX_WIDE
-#endif
 template <int Dummy>
 inline void reference_fma_body(const float* __restrict d, const float* __restrict w, int points, int n,
                                float* __restrict tri) {
@@ -472,15 +468,6 @@ VX_WIDE void reference_fma_wide(const float* d, const float* w, int points, int 
 void reference_fma_plain(const float* d, const float* w, int points, int n, float* tri) {
   reference_fma_body<0>(d, w, points, n, tri);
 }
-// 12 chains of 8 lanes, each step one fused multiply-add per lane: 96 per step.
-constexpr int Peak_Lanes = 96;
-VX_WIDE void peak_fma_wide(float* acc, float x, float y, long steps) {
-  float a[Peak_Lanes];
-  for (int i = 0; i < Peak_Lanes; ++i) a[i] = acc[i];
-  for (long s = 0; s < steps; ++s)
-    for (int i = 0; i < Peak_Lanes; ++i) a[i] = std::fma(a[i], x, y);
-  for (int i = 0; i < Peak_Lanes; ++i) acc[i] = a[i];
-}
 
 void BM_Normal_Matrix_Accumulation(benchmark::State& state) {
   if (!load_job(Refine_Job, state)) return;
@@ -498,29 +485,16 @@ void BM_Normal_Matrix_Accumulation(benchmark::State& state) {
   long nonzero = 0;
   for (const float v : rows.d) nonzero += v != 0.0f ? 1 : 0;
   std::vector<float> tri(static_cast<size_t>(n) * static_cast<size_t>(n + 1) / 2, 0.0f);
-#if defined(__x86_64__) && defined(__GNUC__)
-  const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-  const bool wide = false;
-#endif
+  const bool wide = vx_bench::have_wide_fma();
   auto reference = [&] {
     (wide ? reference_fma_wide : reference_fma_plain)(rows.d.data(), rows.w.data(), np, n, tri.data());
     benchmark::DoNotOptimize(tri.data());
   };
   const double t_ref = fastest(reference);
   const double fmas = static_cast<double>(np) * n * (n + 1) / 2.0;
-  double peak_gflops = 0.0;
-  if (wide) {
-    std::vector<float> acc(Peak_Lanes, 1.0f);
-    const long steps = 1000000;
-    const double t = fastest([&] {
-      peak_fma_wide(acc.data(), 0.999999f, 1.0e-7f, steps);
-      benchmark::DoNotOptimize(acc.data());
-    }, 3);
-    peak_gflops = 2.0 * Peak_Lanes * static_cast<double>(steps) / t * 1e-9;
-    state.counters["peak_gflops"] = peak_gflops;
-    state.counters["ratio_to_peak"] = t_ours / (2.0 * fmas / (peak_gflops * 1e9));
-  }
+  // The accumulation against the peak alternately, batch for batch.
+  vx_bench::time_against_peak(state, ours, fmas, 0.02);
+  clear_normal_equations(n);
   state.counters["points"] = np;
   state.counters["refined"] = n;
   state.counters["nonzero_share"] = static_cast<double>(nonzero) / (static_cast<double>(np) * n);
@@ -725,11 +699,13 @@ void time_points_with_derivatives(benchmark::State& state, int calc_job, int run
 
 // The point pass of a loaded job as a calculation (Job calc_job, then run_job again): its time per evaluated
 // profile value against the constant-wavelength calculation job's, and whether it is the cycle's own loop bit for bit.
+// Both passes are timed by the thread's CPU time, one after the other, so that the load of a shared machine weighs
+// on neither.
 void time_profile_values(benchmark::State& state, int calc_job, int run_job) {
   RD::Pattern(1).Job = calc_job;
   all_reflections();
   for (auto _ : state) point_pass();
-  const double pass = fastest(point_pass);
+  const double pass = fastest(point_pass, 7, vx_bench::Clock::Thread_Cpu);
   const double values = static_cast<double>(peak_values());
   point_pass();
   const bool same = same_as_point_loop(0);
@@ -743,7 +719,7 @@ void time_profile_values(benchmark::State& state, int calc_job, int run_job) {
   state.counters["same_as_point_loop"] = same ? 1 : 0;
   if (!load_job(Calc_Job, state)) return;
   all_reflections();
-  const double cw_per = fastest(point_pass) * 1e9 / static_cast<double>(peak_values());
+  const double cw_per = fastest(point_pass, 7, vx_bench::Clock::Thread_Cpu) * 1e9 / static_cast<double>(peak_values());
   state.counters["cw_ns_per_peak_value"] = cw_per;
   state.counters["ratio_to_cw"] = pass * 1e9 / values / cw_per;
 }

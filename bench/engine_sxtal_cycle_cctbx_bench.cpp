@@ -1,11 +1,12 @@
 // One cycle of an integrated-intensity refinement, stage by stage: 20 000 reflections of a P 21/c crystal of 40
 // atoms with x, y, z and B of every atom and the scale refined (161 parameters). The structure-factor stage is the
 // nuclear kernel with its derivatives for every reflection (Strf_Nuclear, as the cycles call it); the normal-matrix
-// stage adds the observations to the normal equations (Accumulate_Set) from the stored F2 and derivatives; the
-// whole cycle runs both together; a fourth case times the kernel without derivatives. The structure-factor stage
-// is set beside cctbx's direct summation with its gradients (structure_factors::direct, then gradients_direct of
-// the site and u_iso of every atom) on the same atoms, reflections and form factors, after both sides are checked
-// to give the same F. Without cctbx only our times are printed.
+// stage adds the observations to the normal equations (Accumulate_Set) from the stored F2 and derivatives, timed
+// against the multiply-add peak; the whole cycle runs both together; a fourth case times the kernel without
+// derivatives. The structure-factor stage is set beside cctbx's direct summation with its gradients
+// (structure_factors::direct, then gradients_direct of the site and u_iso of every atom) on the same atoms,
+// reflections and form factors, after both sides are checked to give the same F. Without cctbx only our times are
+// printed.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -22,6 +23,7 @@
 #include "engine/dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine/test_access.hpp"
+#include "multiply_add_peak.hpp"
 #include "paired_timing.hpp"
 #include "rt/array.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -117,13 +119,15 @@ SI::Extinction no_extinction() {
   return [](int, bool, const vx::rt::V3<float>&, float, float, float, vx::rt::Vec<float>&) { return 1.0f; };
 }
 
-// The set's observations into the normal equations, the structure factors given by sf.
-void normal_equations(const Job& job, const SI::Structure_Factor& sf) {
+// The set's observations into the normal equations, the structure factors given by sf; the number of
+// observations.
+int normal_equations(const Job& job, const SI::Structure_Factor& sf) {
   vx::rt::Mat<float> rjac(N_Par, N_Par);
   vx::rt::Vec<float> vx(N_Par);
   SI::Set_Output out;
   SI::Accumulate_Set(job.set, sf, no_extinction(), rjac, vx, out);
   benchmark::DoNotOptimize(rjac(1, 1));
+  return out.Observations;
 }
 
 // The stored F2 and derivatives of each reflection (the structure-factor stage's results).
@@ -252,6 +256,8 @@ void BM_Sxtal_Cycle_Values_Only(benchmark::State& state) {
   RD::Run.N_Refined = N_Par;
 }
 
+// The stage against the multiply-add peak: the chains doing observations x P(P+1)/2 fused multiply-adds, the
+// upper triangle's share of the observations, in alternating batches.
 void BM_Sxtal_Cycle_Normal_Matrix(benchmark::State& state) {
   const Job& job = *the_job();
   if (!job.error.empty()) {
@@ -259,8 +265,14 @@ void BM_Sxtal_Cycle_Normal_Matrix(benchmark::State& state) {
     return;
   }
   const SI::Structure_Factor sf = stored(job);
-  for (auto _ : state) normal_equations(job, sf);
+  int observations = 0;
+  for (auto _ : state) observations = normal_equations(job, sf);
   counters(state);
+  const double multiply_adds = static_cast<double>(observations) * N_Par * (N_Par + 1) / 2.0;
+  state.counters["observations"] = observations;
+  state.counters["multiply_adds"] = multiply_adds;
+  std::function<void()> ours = [&] { normal_equations(job, sf); };
+  vx_bench::time_against_peak(state, ours, multiply_adds, 0.3);
 }
 
 void BM_Sxtal_Cycle_Whole(benchmark::State& state) {

@@ -1,6 +1,8 @@
-// Speed of the Fourier transforms against FFTW (single thread, estimate plans): each benchmark reports
-// our time per transform, FFTW's, and their ratio as the counters ours_ms, peer_ms and ratio. The two
-// are timed in alternating batches and the fastest batch of each is kept, so that a change of machine
+// Speed of the Fourier transforms against FFTW (single thread, measured plans): each benchmark reports
+// our time per transform, FFTW's, and their ratio as the counters ours_ms, peer_ms and ratio. FFTW's plan is
+// made with FFTW_MEASURE (it tries its algorithms on the machine and keeps the fastest) before anything is
+// timed, and its array is filled after planning, since measuring overwrites it. The two are timed by the
+// thread's CPU time in alternating batches and the fastest batch of each is kept, so that a change of machine
 // load between them does not show up in the ratio. Without FFTW only ours_ms is printed.
 #include <benchmark/benchmark.h>
 
@@ -46,13 +48,13 @@ void BM_Fourier_Transform_3D(benchmark::State& state) {
   timed_loop(state, ours);
 #ifdef VX_HAVE_FFTW
   std::vector<cf> buf(grid.size());
-  fill_random(buf.data(), buf.size());
   auto* p = reinterpret_cast<fftwf_complex*>(buf.data());
-  fftwf_plan plan = fftwf_plan_dft_3d(n, n, n, p, p, FFTW_BACKWARD, FFTW_ESTIMATE);
-  vx_bench::time_against_peer(state, ours, [&] { fftwf_execute(plan); }, 0.02);
+  fftwf_plan plan = fftwf_plan_dft_3d(n, n, n, p, p, FFTW_BACKWARD, FFTW_MEASURE);
+  fill_random(buf.data(), buf.size());
+  vx_bench::time_against_peer(state, ours, [&] { fftwf_execute(plan); }, 0.02, vx_bench::Clock::Thread_Cpu);
   fftwf_destroy_plan(plan);
 #else
-  vx_bench::time_alone(state, ours, 0.02);
+  vx_bench::time_alone(state, ours, 0.02, vx_bench::Clock::Thread_Cpu);
 #endif
 }
 BENCHMARK(BM_Fourier_Transform_3D)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
@@ -77,13 +79,13 @@ void BM_Mixed_Radix_FFT_N(benchmark::State& state) {
   timed_loop(state, ours);
 #ifdef VX_HAVE_FFTW
   std::vector<cf> buf(total);
-  fill_random(buf.data(), buf.size());
   auto* p = reinterpret_cast<fftwf_complex*>(buf.data());
-  fftwf_plan plan = fftwf_plan_dft_3d(n, n, n, p, p, FFTW_FORWARD, FFTW_ESTIMATE);
-  vx_bench::time_against_peer(state, ours, [&] { fftwf_execute(plan); }, 0.02);
+  fftwf_plan plan = fftwf_plan_dft_3d(n, n, n, p, p, FFTW_FORWARD, FFTW_MEASURE);
+  fill_random(buf.data(), buf.size());
+  vx_bench::time_against_peer(state, ours, [&] { fftwf_execute(plan); }, 0.02, vx_bench::Clock::Thread_Cpu);
   fftwf_destroy_plan(plan);
 #else
-  vx_bench::time_alone(state, ours, 0.02);
+  vx_bench::time_alone(state, ours, 0.02, vx_bench::Clock::Thread_Cpu);
 #endif
 }
 BENCHMARK(BM_Mixed_Radix_FFT_N)->Arg(90)->Arg(60)->Unit(benchmark::kMillisecond);
@@ -99,13 +101,13 @@ void BM_Mixed_Radix_FFT(benchmark::State& state) {
   timed_loop(state, ours);
 #ifdef VX_HAVE_FFTW
   std::vector<cf> in(static_cast<size_t>(n)), out(static_cast<size_t>(n));
-  fill_random(in.data(), in.size());
   fftwf_plan plan = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(in.data()),
-                                      reinterpret_cast<fftwf_complex*>(out.data()), FFTW_FORWARD, FFTW_ESTIMATE);
-  vx_bench::time_against_peer(state, ours, [&] { fftwf_execute(plan); }, 0.02);
+                                      reinterpret_cast<fftwf_complex*>(out.data()), FFTW_FORWARD, FFTW_MEASURE);
+  fill_random(in.data(), in.size());
+  vx_bench::time_against_peer(state, ours, [&] { fftwf_execute(plan); }, 0.02, vx_bench::Clock::Thread_Cpu);
   fftwf_destroy_plan(plan);
 #else
-  vx_bench::time_alone(state, ours, 0.02);
+  vx_bench::time_alone(state, ours, 0.02, vx_bench::Clock::Thread_Cpu);
 #endif
 }
 BENCHMARK(BM_Mixed_Radix_FFT)->Arg(65536)->Arg(30030)->Arg(97)->Unit(benchmark::kMicrosecond);
@@ -123,13 +125,13 @@ void BM_Split_Radix_FFT(benchmark::State& state) {
   timed_loop(state, ours);
 #ifdef VX_HAVE_FFTW
   std::vector<cf> buf(static_cast<size_t>(n));
-  fill_random(buf.data(), buf.size());
   auto* p = reinterpret_cast<fftwf_complex*>(buf.data());
-  fftwf_plan plan = fftwf_plan_dft_1d(n, p, p, FFTW_FORWARD, FFTW_ESTIMATE);
-  vx_bench::time_against_peer(state, ours, [&] { fftwf_execute(plan); }, 0.02);
+  fftwf_plan plan = fftwf_plan_dft_1d(n, p, p, FFTW_FORWARD, FFTW_MEASURE);
+  fill_random(buf.data(), buf.size());
+  vx_bench::time_against_peer(state, ours, [&] { fftwf_execute(plan); }, 0.02, vx_bench::Clock::Thread_Cpu);
   fftwf_destroy_plan(plan);
 #else
-  vx_bench::time_alone(state, ours, 0.02);
+  vx_bench::time_alone(state, ours, 0.02, vx_bench::Clock::Thread_Cpu);
 #endif
 }
 BENCHMARK(BM_Split_Radix_FFT)->Arg(65536)->Unit(benchmark::kMicrosecond);

@@ -11,14 +11,28 @@
 #include <string>
 #include <utility>
 
+#include <time.h>
+
 namespace vx_bench {
+
+// What a batch is timed by: the wall clock, or the calling thread's CPU time, which leaves out the time the thread
+// waits for a processor on a machine shared with other work.
+enum class Clock { Wall, Thread_Cpu };
+
+inline double clock_seconds(Clock clock) {
+  if (clock == Clock::Wall)
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Seconds per call of `calls` calls in a row.
 template <typename Fn>
-double batch_time(Fn& fn, long calls) {
-  const auto t0 = std::chrono::steady_clock::now();
+double batch_time(Fn& fn, long calls, Clock clock = Clock::Wall) {
+  const double t0 = clock_seconds(clock);
   for (long i = 0; i < calls; ++i) fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / static_cast<double>(calls);
+  return (clock_seconds(clock) - t0) / static_cast<double>(calls);
 }
 
 // Calls that make a batch of about `seconds` (one call when a call alone takes longer); the first call warms up.
@@ -33,15 +47,16 @@ long calls_per_batch(Fn& fn, double seconds) {
 // slower of the two, set as the counters ours_ms, peer_ms and ratio. Alternating keeps a change of machine load
 // between the two out of the ratio.
 template <typename Ours, typename Peer>
-void time_against_peer(benchmark::State& state, Ours&& ours, Peer&& peer, double batch_seconds) {
+void time_against_peer(benchmark::State& state, Ours&& ours, Peer&& peer, double batch_seconds,
+                       Clock clock = Clock::Wall) {
   ours();
   peer();
-  const double once = std::max(batch_time(ours, 1), batch_time(peer, 1));
+  const double once = std::max(batch_time(ours, 1, clock), batch_time(peer, 1, clock));
   const long calls = once > batch_seconds ? 1 : static_cast<long>(batch_seconds / (once > 1e-9 ? once : 1e-9)) + 1;
   double best_ours = 1e30, best_peer = 1e30;
   for (int round = 0; round < 7; ++round) {
-    best_ours = std::min(best_ours, batch_time(ours, calls));
-    best_peer = std::min(best_peer, batch_time(peer, calls));
+    best_ours = std::min(best_ours, batch_time(ours, calls, clock));
+    best_peer = std::min(best_peer, batch_time(peer, calls, clock));
   }
   state.counters["ours_ms"] = best_ours * 1e3;
   state.counters["peer_ms"] = best_peer * 1e3;
@@ -69,10 +84,10 @@ bool agrees_with_peer(benchmark::State& state, std::size_t n, double tolerance, 
 
 // Our figure alone (ours_ms), where the peer is missing.
 template <typename Ours>
-void time_alone(benchmark::State& state, Ours&& ours, double batch_seconds) {
+void time_alone(benchmark::State& state, Ours&& ours, double batch_seconds, Clock clock = Clock::Wall) {
   const long calls = calls_per_batch(ours, batch_seconds);
   double best = 1e30;
-  for (int round = 0; round < 7; ++round) best = std::min(best, batch_time(ours, calls));
+  for (int round = 0; round < 7; ++round) best = std::min(best, batch_time(ours, calls, clock));
   state.counters["ours_ms"] = best * 1e3;
 }
 

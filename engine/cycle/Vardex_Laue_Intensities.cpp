@@ -359,6 +359,7 @@ void Accumulate_Laue_Phase(const Phase_In& in, const Generated_Structure_Factor&
     fraction(nd) = 1.0f - sum;
   }
   acc.fill_zero();
+  Vardex_Sxtal_Intensities::Observation_Rows rows(rjac, vx, npar);
   float ic = 0.0f;
   bool open = false, broken = false;
   int n = 0;
@@ -413,7 +414,7 @@ void Accumulate_Laue_Phase(const Phase_In& in, const Generated_Structure_Factor&
       float q = 1.0f;
       const float v = Vardex_Sxtal_Intensities::Observation_Variance(in.Weights, io, ic, sigma, ob.Stl, q);
       const float g = in.Weights.W_Pat * in.Weights.Rmua * q / v;
-      Vardex_Sxtal_Intensities::Add_Observation(g, io - ic, acc, npar, rjac, vx);
+      rows.add(g, io - ic, acc);
       out.Calculated[oi] = ic;
       ++out.Observations;
     } else {
@@ -424,6 +425,7 @@ void Accumulate_Laue_Phase(const Phase_In& in, const Generated_Structure_Factor&
     open = false;
     broken = false;
   }
+  rows.finish();
   if (open) ++out.Dropped;
   out.Used = n;
 }

@@ -100,6 +100,26 @@ void Add_Observation(float g, float delta, const vx::rt::Vec<float>& acc, int np
   }
 }
 
+Observation_Rows::Observation_Rows(vx::rt::Mat<float>& rjac, vx::rt::Vec<float>& vx, int npar)
+    : rjac_(rjac), vx_(vx), npar_(npar) {
+  if (npar_ > 0) rows_.start(npar_);
+}
+
+void Observation_Rows::add(float g, float delta, const vx::rt::Vec<float>& acc) {
+  if (npar_ <= 0) return;
+  if (!rows_.hold(&acc(1), g, delta)) {
+    // A non-finite product goes as the walk forms it, after the observations before it.
+    finish();
+    Add_Observation(g, delta, acc, npar_, rjac_, vx_);
+    return;
+  }
+  if (rows_.full()) finish();
+}
+
+void Observation_Rows::finish() {
+  if (rows_.count() > 0) rows_.add_to({&rjac_(1, 1), static_cast<std::size_t>(rjac_.rows()), &vx_(1), vx_.size()});
+}
+
 void Accumulate_Set(const Set_Input& in, const Structure_Factor& sf, const Extinction& ext, vx::rt::Mat<float>& rjac,
                     vx::rt::Vec<float>& vx, Set_Output& out) {
   const int n = static_cast<int>(in.Reflections.size());
@@ -109,6 +129,7 @@ void Accumulate_Set(const Set_Input& in, const Structure_Factor& sf, const Extin
   const bool half = in.Lambda_Half_Num != 0 || in.Lambda_Half > 1.0e-4f;
   vx::rt::Vec<float> acc(std::max(1, npar)), deriv(std::max(1, npar));
   acc.fill_zero();
+  Observation_Rows rows(rjac, vx, npar);
   float ic = 0.0f;
   bool open = false;
   float lambda = in.Lambda;
@@ -167,7 +188,7 @@ void Accumulate_Set(const Set_Input& in, const Structure_Factor& sf, const Extin
       float q = 1.0f;
       const float v = Observation_Variance(in, io, ic, sigma, ref.Stl, q);
       const float g = (in.Domain_Fractions ? 1.0f : in.W_Pat) * in.Rmua * q / v;
-      Add_Observation(g, io - ic, acc, npar, rjac, vx);
+      rows.add(g, io - ic, acc);
       out.Calculated[ri] = ic;
       ++out.Observations;
     } else {
@@ -177,6 +198,7 @@ void Accumulate_Set(const Set_Input& in, const Structure_Factor& sf, const Extin
     ic = 0.0f;
     open = false;
   }
+  rows.finish();
   if (open) ++out.Dropped;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "cycle/Vardex_Normal_Accumulation.hpp"
 #include "rt/array.hpp"
 
 namespace Vardex_Sxtal_Intensities {
@@ -82,6 +83,23 @@ float Observation_Variance(const Set_Input& in, float io, float ic, float sigma,
 // (the upper triangle of rjac).
 void Add_Observation(float g, float delta, const vx::rt::Vec<float>& acc, int npar, vx::rt::Mat<float>& rjac,
                      vx::rt::Vec<float>& vx);
+
+// The observations of a set on their way into the normal equations (npar refined parameters): each as
+// Add_Observation adds it, bit for bit, but held back in blocks and added tile by tile, so that rjac and vx are
+// complete only after finish().
+class Observation_Rows {
+ public:
+  Observation_Rows(vx::rt::Mat<float>& rjac, vx::rt::Vec<float>& vx, int npar);
+  void add(float g, float delta, const vx::rt::Vec<float>& acc);
+  // Adds what is held back; the rows may go on after it.
+  void finish();
+
+ private:
+  vx::rt::Mat<float>& rjac_;
+  vx::rt::Vec<float>& vx_;
+  int npar_;
+  Vardex_Normal_Accumulation::Row_Block rows_;
+};
 
 // ---------------------------------------------------------------- the run's sets
 // Every phase with |Irf| 4 in the pattern: the calculated value of each reflection into FF, its extinction factor

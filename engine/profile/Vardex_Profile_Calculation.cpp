@@ -8,15 +8,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "cycle/Vardex_Normal_Accumulation.hpp"
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -59,6 +56,7 @@ namespace FE = Vardex_Front_End;
 namespace VO = Vardex_Reflection_Order;
 namespace BP = Vardex_Background_Profiles;
 namespace RF = Vardex_Reflections;
+namespace NA = Vardex_Normal_Accumulation;
 using vx::rt::V3;
 
 namespace {
@@ -92,285 +90,21 @@ void clear_deriv() {
   for (int p = D::DERIV.lbound(); p <= last; ++p) D::DERIV(p) = 0.0f;
 }
 
-// Rows of points held back for the normal equations: a block of points updates each tile of the triangle (and
-// each stretch of the vector) in registers and stores it once, instead of loading and storing every element at
-// every point. Each element still receives the product (w d_j) d_l (and (w d_j) r) of every point, one point after
-// another, as the walk along the rows adds them. A zero entry only ever adds a signed zero to a sum that starts at
-// +0 and so can never be -0: it leaves the element as it is, so the tiles take every entry. A row with a
-// non-finite weighted entry or residual keeps the walk (a zero times an infinite value is not zero).
-//
-// The vector is one more column of the same product: a row holds d_1 .. d_nv and then r, so that VX(j) += (w d_j) r
-// is column nv + 1 of the triangle's update (the product r (w d_j) the walk forms, since a product does not depend on
-// the order of its factors) and goes through the same tiles.
-constexpr int Block_Points = 64;
-constexpr int Lanes = 8;
-
-// The block's rows start on cache lines (a stride of whole vectors then keeps every vector within one line): a
-// vector store or load that straddles two lines is slower than one within a line, and with the heap's 16 bytes
-// every other vector of the copy's stores and of the tiles' loads of w d could straddle two.
-template <typename T>
-struct Line_Allocator {
-  using value_type = T;
-  static constexpr std::align_val_t Line{64};
-  Line_Allocator() = default;
-  template <typename U>
-  Line_Allocator(const Line_Allocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), Line)); }
-  void deallocate(T* p, size_t) { ::operator delete(p, Line); }
-  friend bool operator==(const Line_Allocator&, const Line_Allocator&) { return true; }
-};
-
-struct Pending_Rows {
-  int nv = 0, stride = 0, count = 0;
-  int vx_rows = 0;  // entries of VX, as the flush finds it
-  // The entries a row's copy takes in whole vectors, and the lanes of the last, partial one (none when nv fills
-  // whole vectors): made once for a size of row, not at every point.
-  int whole = 0;
-  alignas(32) int tail[Lanes] = {};
-  // count rows of stride entries each: d_1 .. d_nv, r (in d only), zero past them
-  std::vector<float, Line_Allocator<float>> d, wd;
-};
-Pending_Rows pending;
-
-// Where the update of column l (0-based; l == nv is the vector) goes, and its last row (0-based, on or above the
-// diagonal and within the parameters).
-float* column_of(float* a, size_t ld, float* vx, int nv, int l) { return l < nv ? a + static_cast<size_t>(l) * ld : vx; }
-int last_row(int nv, int l) { return std::min(l, nv - 1); }
-
-// Lanes of the row block starting at row0 that a column with last row `last` takes.
-int lanes_up_to(int last, int row0) { return std::clamp(last - row0 + 1, 0, Lanes); }
-
-void flush_plain(float* a, size_t ld, float* vx, const Pending_Rows& q) {
-  for (int p = 0; p < q.count; ++p) {
-    const float* d = q.d.data() + static_cast<size_t>(p) * q.stride;
-    const float* wd = q.wd.data() + static_cast<size_t>(p) * q.stride;
-    for (int l = 0; l <= q.nv; ++l) {
-      float* col = column_of(a, ld, vx, q.nv, l);
-      for (int j = 0; j <= last_row(q.nv, l); ++j) col[j] += wd[j] * d[l];
-    }
-  }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-alignas(32) constexpr int Mask_Table[2 * Lanes] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
-
-// The first m lanes (none when m <= 0).
-__attribute__((target("avx2"))) inline __m256i first_lanes(int m) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Mask_Table + Lanes - std::clamp(m, 0, Lanes)));
-}
-
-// A register tile of R row blocks of eight (R * 8 rows from row0) by K columns (from l0): R * K accumulators, so that
-// each broadcast d_l serves R vectors and each loaded vector of w d_j serves K columns. Three by four is the most
-// that the sixteen registers of AVX2 hold (twelve sums, the vectors, the broadcast and a product; the compiler takes
-// the third vector from memory as an operand of its multiplies), and four columns divide the blocks of eight, so
-// that no column takes more row blocks than its diagonal needs.
-constexpr int Tile_Blocks = 3;
-constexpr int Tile_Columns = 4;
-constexpr int Group = Tile_Columns;  // columns of a group
-
-// One tile, every point of the block: a separate multiply and add per lane (exactly the scalar operations, in the
-// order of the points). Lanes below the diagonal or past the parameters keep their values (an Edge tile holds some;
-// the others lie wholly above the diagonal): where the whole vector lies within its column (RJAC's rows, VX's
-// entries), the tile loads it whole and blends the old values of those lanes back in before a plain store, since
-// masked stores are slow on some processors; elsewhere the masked forms neither read nor write them. The loop
-// lengths are constant, so the sums stay in registers.
-template <int R, int K, bool Edge>
-__attribute__((target("avx2"))) void tile_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q, int row0, int l0) {
-  const size_t stride = static_cast<size_t>(q.stride);
-  float* at[K];
-  int lanes[R][K];
-  bool whole[R][K];
-  __m256 acc[R][K];
-#pragma GCC unroll 8
-  for (int c = 0; c < K; ++c) {
-    at[c] = column_of(a, ld, vx, q.nv, l0 + c) + row0;
-    const int rows = l0 + c < q.nv ? static_cast<int>(ld) : q.vx_rows;
-#pragma GCC unroll 8
-    for (int b = 0; b < R; ++b) {
-      lanes[b][c] = Edge ? lanes_up_to(last_row(q.nv, l0 + c), row0 + b * Lanes) : Lanes;
-      whole[b][c] = !Edge || lanes[b][c] == Lanes || row0 + (b + 1) * Lanes <= rows;
-      acc[b][c] = whole[b][c] ? _mm256_loadu_ps(at[c] + b * Lanes)
-                              : _mm256_maskload_ps(at[c] + b * Lanes, first_lanes(lanes[b][c]));
-    }
-  }
-  const float* wd = q.wd.data() + row0;
-  const float* d = q.d.data() + l0;
-  for (int p = 0; p < q.count; ++p, wd += stride, d += stride) {
-    __m256 v[R];
-#pragma GCC unroll 8
-    for (int b = 0; b < R; ++b) v[b] = _mm256_loadu_ps(wd + b * Lanes);
-#pragma GCC unroll 8
-    for (int c = 0; c < K; ++c) {
-      const __m256 dl = _mm256_broadcast_ss(d + c);
-#pragma GCC unroll 8
-      for (int b = 0; b < R; ++b) acc[b][c] = _mm256_add_ps(acc[b][c], _mm256_mul_ps(v[b], dl));
-    }
-  }
-#pragma GCC unroll 8
-  for (int c = 0; c < K; ++c)
-#pragma GCC unroll 8
-    for (int b = 0; b < R; ++b) {
-      float* const to = at[c] + b * Lanes;
-      if (lanes[b][c] == Lanes)
-        _mm256_storeu_ps(to, acc[b][c]);
-      else if (whole[b][c])
-        _mm256_storeu_ps(to, _mm256_blendv_ps(_mm256_loadu_ps(to), acc[b][c],
-                                              _mm256_castsi256_ps(first_lanes(lanes[b][c]))));
-      else
-        _mm256_maskstore_ps(to, first_lanes(lanes[b][c]), acc[b][c]);
-    }
-}
-
-// The tile of m row blocks (1 <= m <= R) by k columns (1 <= k <= K) from row0 and l0.
-template <int R, int K>
-__attribute__((target("avx2"))) void tile_of_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q, int row0,
-                                                   int l0, int m, int k) {
-  if constexpr (K > 1) {
-    if (k < K) return tile_of_avx2<R, K - 1>(a, ld, vx, q, row0, l0, m, k);
-  }
-  if constexpr (R > 1) {
-    if (m < R) return tile_of_avx2<R - 1, K>(a, ld, vx, q, row0, l0, m, k);
-  }
-  if (row0 + R * Lanes - 1 <= last_row(q.nv, l0))
-    tile_avx2<R, K, false>(a, ld, vx, q, row0, l0);
-  else
-    tile_avx2<R, K, true>(a, ld, vx, q, row0, l0);
-}
-
-// The tile of m row blocks (m <= 3, or m <= 6 for one or two columns) by k columns (k <= 4, or k <= 8 for one
-// row block) from row0 and l0.
-__attribute__((target("avx2"))) void tile_at_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q, int row0,
-                                                   int l0, int m, int k) {
-  if (k > Group)
-    tile_of_avx2<1, 2 * Group>(a, ld, vx, q, row0, l0, m, k);
-  else if (m > Tile_Blocks)
-    tile_of_avx2<2 * Tile_Blocks, 2>(a, ld, vx, q, row0, l0, m, k);
-  else
-    tile_of_avx2<Tile_Blocks, Tile_Columns>(a, ld, vx, q, row0, l0, m, k);
-}
-
-// The triangle and the vector (nv + 1 columns) in tiles. Columns go in spans of eight, each span in two groups of
-// four, each group down to the row block of its last diagonal element, in tiles of three row blocks (fewer at the
-// end). Where both groups of a span end with a single row block, one tile of eight columns takes it: four sums
-// alone would wait on their own additions. A group of one or two columns takes tiles of up to six row blocks.
-__attribute__((target("avx2"))) void flush_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q) {
-  const int columns = q.nv + 1;
-  for (int s0 = 0; s0 < columns; s0 += Lanes) {
-    int single[2] = {-1, -1};  // the row of a group's last tile of one row block, held back to pair them
-    int single_k[2] = {0, 0};
-    for (int h = 0; h < 2; ++h) {
-      const int l0 = s0 + h * Group;
-      const int k = std::min(Group, columns - l0);
-      if (k <= 0) break;
-      const int blocks = last_row(q.nv, l0 + k - 1) / Lanes + 1;
-      const int most = k <= 2 ? 2 * Tile_Blocks : Tile_Blocks;
-      for (int b0 = 0; b0 < blocks; b0 += most) {
-        const int m = std::min(most, blocks - b0);
-        if (m == 1 && k > 2) {
-          single[h] = b0 * Lanes;
-          single_k[h] = k;
-        } else {
-          tile_at_avx2(a, ld, vx, q, b0 * Lanes, l0, m, k);
-        }
-      }
-    }
-    if (single[0] >= 0 && single[1] == single[0] && single_k[0] == Group) {
-      tile_at_avx2(a, ld, vx, q, single[0], s0, 1, Group + single_k[1]);
-    } else {
-      for (int h = 0; h < 2; ++h)
-        if (single[h] >= 0) tile_at_avx2(a, ld, vx, q, single[h], s0 + h * Group, 1, single_k[h]);
-    }
-  }
-}
-
-void flush_pending();
-
-// Stores eight entries dv of a row and their weighted values wd = w dv at dq and wdq; the sum non_finite gains
-// wd - wd of each lane, +0 while every weighted value is finite and NaN for good once one is not (one operation
-// fewer a vector than testing the exponent's bits).
-__attribute__((target("avx2"))) inline __m256 put_row_lanes(float* dq, float* wdq, __m256 vw, __m256 dv,
-                                                            __m256 non_finite) {
-  const __m256 wd = _mm256_mul_ps(vw, dv);
-  _mm256_storeu_ps(dq, dv);
-  _mm256_storeu_ps(wdq, wd);
-  return _mm256_add_ps(non_finite, _mm256_sub_ps(wd, wd));
-}
-
-// Copies the row d (nv entries) and the residual r into the block with its weighted entries w d_j and counts it;
-// false, with nothing counted, when a weighted entry, the weight or the residual is not finite. The block's rows
-// hold whole vectors (its stride); d only nv entries, the last of them by a masked load.
-//
-// The last vector always goes, by the block size's mask: with no lanes it stores zeros where the row's stride has
-// room for them (r then takes the first). The sum starts at r - r, so that it also finds a non-finite residual; a
-// non-finite weight needs no test of its own, since w times any entry, or times a masked lane's zero, is then not
-// finite either.
-__attribute__((target("avx2"))) inline bool buffer_row_avx2(Pending_Rows& q, const float* d, int nv, float w,
-                                                            float r) {
-  const size_t at = static_cast<size_t>(q.count) * static_cast<size_t>(q.stride);
-  float* const dq = q.d.data() + at;
-  float* const wdq = q.wd.data() + at;
-  const __m256 vw = _mm256_set1_ps(w);
-  __m256 non_finite = _mm256_set1_ps(r - r);
-  const int whole = q.whole;  // read once: the stores could alias it
-  int j = 0;
-  for (; j < whole; j += Lanes)
-    non_finite = put_row_lanes(dq + j, wdq + j, vw, _mm256_loadu_ps(d + j), non_finite);
-  const __m256i tail = _mm256_load_si256(reinterpret_cast<const __m256i*>(q.tail));
-  non_finite = put_row_lanes(dq + j, wdq + j, vw, _mm256_maskload_ps(d + j, tail), non_finite);
-  if (_mm256_movemask_ps(_mm256_cmp_ps(non_finite, non_finite, _CMP_UNORD_Q)) != 0) return false;
-  dq[nv] = r;
-  ++q.count;
-  return true;
-}
-
-const bool have_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-#endif
-
-bool buffer_row_plain(Pending_Rows& q, const float* d, int nv, float w, float r) {
-  const size_t at = static_cast<size_t>(q.count) * static_cast<size_t>(q.stride);
-  float* const dq = q.d.data() + at;
-  float* const wdq = q.wd.data() + at;
-  bool finite = std::isfinite(w) && std::isfinite(r);
-  for (int j = 0; j < nv; ++j) {
-    dq[j] = d[j];
-    wdq[j] = w * d[j];
-    finite = finite && std::isfinite(wdq[j]);
-  }
-  if (!finite) return false;
-  dq[nv] = r;
-  ++q.count;
-  return true;
-}
+// Rows of points held back for the normal equations, added block by block (each element still receives every
+// point's product in the order of the points, as the walk along the rows adds them). A row with a non-finite
+// weighted entry or residual keeps the walk, which skips zero entries (a zero times an infinite value is not zero).
+NA::Row_Block pending;
 
 void flush_pending() {
-  Pending_Rows& q = pending;
-  if (q.count == 0) return;
-  if (D::RJAC.allocated() && D::VX.allocated() && q.nv <= D::RJAC.rows() && q.nv <= D::RJAC.cols() &&
-      q.nv <= D::VX.size()) {
-    float* a = &D::RJAC(1, 1);
-    float* vx = &D::VX(1);
-    const size_t ld = static_cast<size_t>(D::RJAC.rows());
-    q.vx_rows = D::VX.size();
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (have_avx2)
-      flush_avx2(a, ld, vx, q);
-    else
-#endif
-      flush_plain(a, ld, vx, q);
+  NA::Row_Block& q = pending;
+  if (q.count() == 0) return;
+  const int nv = q.size();
+  if (D::RJAC.allocated() && D::VX.allocated() && nv <= D::RJAC.rows() && nv <= D::RJAC.cols() &&
+      nv <= D::VX.size()) {
+    q.add_to({&D::RJAC(1, 1), static_cast<size_t>(D::RJAC.rows()), &D::VX(1), D::VX.size()});
+  } else {
+    q.drop();
   }
-  q.count = 0;
-}
-
-// Blocks of rows of another size: the rows held back go first.
-[[gnu::noinline]] void start_blocks(int nv) {
-  Pending_Rows& q = pending;
-  flush_pending();
-  q.nv = nv;
-  q.stride = (nv + 1 + Lanes - 1) / Lanes * Lanes;  // room for r after the entries
-  q.whole = nv / Lanes * Lanes;
-  for (int i = 0; i < Lanes; ++i) q.tail[i] = i < nv - q.whole ? -1 : 0;
-  q.d.assign(static_cast<size_t>(Block_Points) * q.stride, 0.0f);
-  q.wd.assign(q.d.size(), 0.0f);
 }
 
 // A row with a non-finite value goes by the walk along the rows, after the rows held back (the next row takes
@@ -386,46 +120,23 @@ void flush_pending() {
   }
 }
 
+// Blocks of rows of another size: the rows held back go first.
+[[gnu::noinline]] void start_blocks(int nv) {
+  flush_pending();
+  pending.start(nv);
+}
+
 }  // namespace
 
 int detail::Refined_Count() { return refined_count(); }
 void detail::Clear_Deriv() { clear_deriv(); }
 int detail::Slot_Of(int k) { return slot_of(k); }
 
-namespace {
-
-// A row of another size (the rows held back go first, then the row again) or with a non-finite value.
-[[gnu::noinline]] void other_row(const float* d, int nv, float w, float r) {
-  if (nv != pending.nv) {
-    start_blocks(nv);
-    Accumulate_Normal_Equations(d, nv, w, r);
-  } else {
-    walk_row(d, nv, w, r);
-  }
-}
-
-// A point's accumulation calls nothing but for a full block or another kind of row (each a jump at the end), so
-// that it keeps w and r in registers and needs no frame of its own.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void accumulate_avx2(const float* d, int nv, float w, float r) {
-  if (nv != pending.nv || !buffer_row_avx2(pending, d, nv, w, r)) return other_row(d, nv, w, r);
-  if (pending.count == Block_Points) flush_pending();
-}
-#endif
-
-void accumulate_plain(const float* d, int nv, float w, float r) {
-  if (nv != pending.nv || !buffer_row_plain(pending, d, nv, w, r)) return other_row(d, nv, w, r);
-  if (pending.count == Block_Points) flush_pending();
-}
-
-}  // namespace
-
 void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
   if (nv <= 0) return;
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (have_avx2) return accumulate_avx2(d, nv, w, r);
-#endif
-  accumulate_plain(d, nv, w, r);
+  if (nv != pending.size()) start_blocks(nv);
+  if (!pending.hold(d, w, r)) return walk_row(d, nv, w, r);
+  if (pending.full()) flush_pending();
 }
 
 void Flush_Normal_Equations() { flush_pending(); }
@@ -1091,6 +802,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int npr = pp.Npr;
   if (!jbt_available(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type");
+  if (npr < 0 || npr > 13) FE::Fatal_Stop(" Illegal profile function request", 1);
   if (!npr_available(npr)) FE::Stop_Not_Available("this profile function in the general constant-wavelength mode");
   PK::Set_Profile_Number(ph, n, npr);
   const auto& val = pp.Val;

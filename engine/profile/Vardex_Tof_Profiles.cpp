@@ -1,6 +1,7 @@
 #include "profile/Vardex_Tof_Profiles.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "constants/Vardex_Constants.hpp"
 
@@ -106,82 +107,175 @@ double Erfc_Derivative_Dp(double x) { return -1.128379167096 * std::exp(-x * x);
 
 namespace {
 
-// The continued fraction t = k / (1 + k / (z + t)), from k = 120 down to 1, and its value 1 / (z + t). Each step
-// is formed as t = k w / (w + k) with w = z + t, the same fraction with one real division.
-struct Fraction {
-  double zr, zi, tr = 0.0, ti = 0.0;
-  void step(double kk) {
-    const double wr = zr + tr, wi = zi + ti;
-    const double vr = wr + kk;
-    const double q = kk / (vr * vr + wi * wi);
-    // w conj(v) with v = w + k: (wr vr + wi^2) + i (wi vr - wr wi)
-    tr = q * (wr * vr + wi * wi);
-    ti = q * (wi * vr - wr * wi);
+// exp(z)E1(z) = 1 / (z + 1 - 1 / (z + 3 - 4 / (z + 5 - 9 / ...))) (the even part of the classical continued fraction,
+// whose n-th convergent is the n-point Gauss-Laguerre sum of the integral of exp(-t) / (z + t)), its convergents
+// A_n / B_n formed from the front by the three-term recurrence, each divided by n! so that they stay within range
+// (the scaled A_n, B_n grow like exp(2 sqrt(n |z|))). Two successive convergents differ by 1 / (n A_n B_{n-1})
+// relative to the n-th (their cross difference is +-1/n after the scaling), so the fraction stops where that is
+// below 1e-12 and needs no division but the last. Off the negative axis it converges quickly: a few steps for
+// |z| above 30, fewer than 25 over the region it is used for (by_fraction).
+constexpr int Fraction_Steps = 40;
+constexpr double Fraction_Tolerance2 = 1.0e24;  // 1 / 1e-12^2
+
+struct Forward_Fraction {
+  double ar, ai, br, bi;      // scaled A_n, B_n
+  double pr, pi, qr, qi;      // scaled A_{n-1}, B_{n-1}
+  bool step(double zr, double zi, int n) {
+    // A_n = ((z + 2n - 1) A_{n-1} - (n - 1) A_{n-2}) / n, the same for B.
+    const double cr = zr + static_cast<double>(2 * n - 1), inv = 1.0 / static_cast<double>(n),
+                 m = static_cast<double>(n - 1);
+    const double nar = ((cr * ar - zi * ai) - m * pr) * inv, nai = ((cr * ai + zi * ar) - m * pi) * inv;
+    const double nbr = ((cr * br - zi * bi) - m * qr) * inv, nbi = ((cr * bi + zi * br) - m * qi) * inv;
+    pr = ar;
+    pi = ai;
+    qr = br;
+    qi = bi;
+    ar = nar;
+    ai = nai;
+    br = nbr;
+    bi = nbi;
+    // Converged when (n |A_n| |B_{n-1}|)^2 >= 1 / tolerance^2.
+    const double nn = static_cast<double>(n);
+    return nn * nn * (ar * ar + ai * ai) * (qr * qr + qi * qi) >= Fraction_Tolerance2;
   }
   cd value() const {
-    const double wr = zr + tr, wi = zi + ti, n2 = wr * wr + wi * wi;
-    return cd(wr / n2, -wi / n2);
+    const double n2 = br * br + bi * bi;
+    return cd((ar * br + ai * bi) / n2, (ai * br - ar * bi) / n2);
   }
 };
 
-bool by_fraction(cd z, long double a0) { return !(a0 <= 10.0L || (z.real() <= 0.0 && a0 < 20.0L)); }
-
-long double modulus(cd z) {
-  return std::hypot(static_cast<long double>(z.real()), static_cast<long double>(z.imag()));
+// The fraction from A_1 = 1, B_1 = z + 1 (scaled by 1!), A_0 = 0, B_0 = 1; false when it has not converged within
+// its steps.
+bool by_forward_fraction(double zr, double zi, double r, cd& value) {
+  Forward_Fraction f{1.0, 0.0, zr + 1.0, zi, 0.0, 0.0, 1.0, 0.0};
+  if (r >= 60.0) {
+    // Beyond |z| = 60 the fifth convergent is within 1e-14 at any angle: the steps without their tests.
+    for (int n = 2; n <= 5; ++n) f.step(zr, zi, n);
+    value = f.value();
+    return true;
+  }
+  for (int n = 2; n <= Fraction_Steps; ++n)
+    if (f.step(zr, zi, n)) {
+      value = f.value();
+      return true;
+    }
+  return false;
 }
 
-// exp(z)E1(z) of two arguments: when both take the continued fraction, their two chains go step by step together
-// (each the same operations as alone, so the same values), which lets the processor overlap them.
-void exp_e1_pair(cd z1, cd z2, cd& e1, cd& e2) {
-  const long double m1 = modulus(z1), m2 = modulus(z2);
-  if (m1 == 0.0L || m2 == 0.0L || !by_fraction(z1, m1) || !by_fraction(z2, m2) || !(z1.real() > 0.0) ||
-      !(z2.real() > 0.0)) {
-    e1 = Exp_E1_Complex(z1);
-    e2 = Exp_E1_Complex(z2);
-    return;
+// Where the fraction converges in fewer than about 25 steps: everywhere beyond |z| = 30, and nearer the origin where
+// |z|^2 (|z| + Re z) >= 378, which leaves out a region around the origin that reaches out along the negative axis
+// (|z|^2 (|z| + Re z) is 2 |z|^2 Re(sqrt z)^2, and the steps the fraction needs go about as 1 / (|z| Re sqrt z)).
+bool by_fraction(double x, double r) { return r >= 30.0 || r * r * (r + x) >= 378.0; }
+
+// exp(z) (-gamma - log z + sum_k>=1 (-1)^(k+1) z^k / (k k!)), for |z| below 30 where the fraction is slow: near the
+// negative axis the terms do not cancel (the sum grows as exp|z| / |z| and exp(z) brings it back), and elsewhere
+// |z| is small. The principal logarithm: on the negative axis (Im z = +0) the value from above.
+cd by_series(double zr, double zi) {
+  double sr = 1.0, si = 0.0, tr = 1.0, ti = 0.0;
+  for (int k = 1; k <= 150; ++k) {
+    const double kk = static_cast<double>(k), k1 = kk + 1.0;
+    // term = -term k z / (k+1)^2
+    const double f = -kk / (k1 * k1);
+    const double nr = (tr * zr - ti * zi) * f, ni = (tr * zi + ti * zr) * f;
+    tr = nr;
+    ti = ni;
+    sr += tr;
+    si += ti;
+    // |term| <= 1e-15 |sum|, compared squared.
+    if (tr * tr + ti * ti <= (sr * sr + si * si) * 1.0e-30) break;
   }
-  Fraction f1{z1.real(), z1.imag()}, f2{z2.real(), z2.imag()};
-  for (int k = 120; k >= 1; --k) {
-    const double kk = static_cast<double>(k);
-    f1.step(kk);
-    f2.step(kk);
+  // -gamma - log z + z sum, then times exp(z), in real arithmetic.
+  const double ur = -Euler_Gamma - 0.5 * std::log(zr * zr + zi * zi) + (zr * sr - zi * si);
+  const double ui = -std::atan2(zi, zr) + (zr * si + zi * sr);
+  const double e = std::exp(zr), c = std::cos(zi), sn = std::sin(zi);
+  return cd(e * (ur * c - ui * sn), e * (ur * sn + ui * c));
+}
+
+// exp(z)E1(z) in the closed upper half plane by the fraction or the series, each where it is accurate.
+cd exp_e1_direct(double zr, double zi, double r) {
+  if (r > 1.0e4) {
+    // Two steps of the fraction are within 1e-16 there: 1 / (z + 1 - 1 / (z + 3)).
+    const cd w(zr + 3.0, zi);
+    return 1.0 / (cd(zr + 1.0, zi) - 1.0 / w);
   }
-  e1 = f1.value();
-  e2 = f2.value();
+  cd value;
+  if (by_fraction(zr, r) && by_forward_fraction(zr, zi, r, value)) return value;
+  return by_series(zr, zi);
+}
+
+// Where the fraction is slow and |z| is not small, the Taylor series about the nearest node of a grid of step 1/8
+// over the region (Re z from -30 to 7.5, Im z from 0 to 8): f' = f - 1/z gives every coefficient from f(z0) alone,
+// c_k = (c_(k-1) + u^k) / k with u = -1/z0, so a node keeps only f(z0) and u. With |z0| above 1.4 and
+// |h| = |z - z0| within 0.09, the terms fall as |h / z0|^k / k and |h|^k / k!: 9 of them are within 3e-12. The
+// nodes are made on first use (some 4 ms), by the fraction or the series.
+constexpr double Node_Step = 0.125, Node_Per_Unit = 8.0;
+constexpr int Node_X_First = -240, Node_X_Last = 60, Node_Y_Last = 64;
+constexpr int Node_Columns = Node_X_Last - Node_X_First + 1;
+constexpr int Taylor_Terms = 9;
+constexpr double Taylor_From = 1.5;  // below this |z|, the series about the origin
+
+struct Taylor_Node {
+  double fr, fi, ur, ui;
+};
+
+const std::vector<Taylor_Node>& taylor_nodes() {
+  static const std::vector<Taylor_Node>& nodes = *[] {
+    auto* t = new std::vector<Taylor_Node>(static_cast<size_t>(Node_Columns * (Node_Y_Last + 1)));
+    for (int j = 0; j <= Node_Y_Last; ++j)
+      for (int i = Node_X_First; i <= Node_X_Last; ++i) {
+        const double x0 = i * Node_Step, y0 = j * Node_Step, r0 = std::hypot(x0, y0);
+        Taylor_Node& n = (*t)[static_cast<size_t>(j * Node_Columns + (i - Node_X_First))];
+        // Nodes whose cell (within half a step in x and y) lies wholly where another method serves are never used.
+        if (r0 + Node_Step < Taylor_From || by_fraction(x0 - 0.5 * Node_Step, r0 - 0.75 * Node_Step)) continue;
+        const cd f = exp_e1_direct(x0, y0, r0);
+        n = {f.real(), f.imag(), -x0 / (r0 * r0), y0 / (r0 * r0)};
+      }
+    return t;
+  }();
+  return nodes;
+}
+
+cd by_taylor(double zr, double zi) {
+  const int i = static_cast<int>(std::floor(zr * Node_Per_Unit + 0.5)),
+            j = static_cast<int>(std::floor(zi * Node_Per_Unit + 0.5));
+  // The region lies within the grid (its highest point near Im z = 7.6); the series serves beyond, should it not.
+  if (i < Node_X_First || i > Node_X_Last || j > Node_Y_Last) return by_series(zr, zi);
+  const Taylor_Node& n = taylor_nodes()[static_cast<size_t>(j * Node_Columns + (i - Node_X_First))];
+  const double hr = zr - i * Node_Step, hi = zi - j * Node_Step;
+  double cr = n.fr, ci = n.fi, pr = 1.0, pi = 0.0, qr = 1.0, qi = 0.0, sr = n.fr, si = n.fi;
+  for (int k = 1; k <= Taylor_Terms; ++k) {
+    const double inv = 1.0 / static_cast<double>(k);
+    // p = u^k, q = h^k
+    const double npr = pr * n.ur - pi * n.ui, npi = pr * n.ui + pi * n.ur;
+    const double nqr = qr * hr - qi * hi, nqi = qr * hi + qi * hr;
+    pr = npr;
+    pi = npi;
+    qr = nqr;
+    qi = nqi;
+    cr = (cr + pr) * inv;
+    ci = (ci + pi) * inv;
+    sr += cr * qr - ci * qi;
+    si += cr * qi + ci * qr;
+  }
+  return cd(sr, si);
+}
+
+// exp(z)E1(z) in the closed upper half plane.
+cd exp_e1_upper(double zr, double zi) {
+  // Beyond 1e150 the square is infinite, which takes the two steps of the fraction for |z| > 1e4 as it should.
+  const double r = std::sqrt(zr * zr + zi * zi);
+  if (by_fraction(zr, r)) return exp_e1_direct(zr, zi, r);
+  if (r >= Taylor_From) return by_taylor(zr, zi);
+  return by_series(zr, zi);
 }
 
 }  // namespace
 
 cd Exp_E1_Complex(cd z) {
-  const double x = z.real();
-  const long double a0 = modulus(z);
-  if (a0 == 0.0L) return cd(1.0e300, 0.0);
-  cd e1;
-  // The steps are written out in real arithmetic: the library's complex division guards against overflow and
-  // infinities that these moderate values never reach, and costs several times the step itself.
-  const double zr = z.real(), zi = z.imag();
-  if (a0 <= 10.0L || (x <= 0.0 && a0 < 20.0L)) {
-    double sr = 1.0, si = 0.0, tr = 1.0, ti = 0.0;
-    for (int k = 1; k <= 150; ++k) {
-      const double kk = static_cast<double>(k), k1 = kk + 1.0;
-      // term = -term k z / (k+1)^2
-      const double f = -kk / (k1 * k1);
-      const double nr = (tr * zr - ti * zi) * f, ni = (tr * zi + ti * zr) * f;
-      tr = nr;
-      ti = ni;
-      sr += tr;
-      si += ti;
-      // |term| <= 1e-15 |sum|, compared squared.
-      if (tr * tr + ti * ti <= (sr * sr + si * si) * 1.0e-30) break;
-    }
-    const cd sum(sr, si);
-    return std::exp(z) * (-Euler_Gamma - std::log(z) + z * sum);
-  }
-  Fraction f{zr, zi};
-  for (int k = 120; k >= 1; --k) f.step(static_cast<double>(k));
-  e1 = f.value();
-  if (x <= 0.0 && std::fabs(z.imag()) <= 1.0e-9) e1 -= std::exp(z) * cd(0.0, Pi);
-  return e1;
+  if (z == cd(0.0, 0.0)) return cd(1.0e300, 0.0);
+  // exp(conj z)E1(conj z) is the conjugate: the lower half plane by the upper, the negative axis from above.
+  if (z.imag() < 0.0) return std::conj(exp_e1_upper(z.real(), -z.imag()));
+  return exp_e1_upper(z.real(), std::fabs(z.imag()));
 }
 
 void Tof_B2b_Gauss(float delta, float alpha, float beta, float fwhm, float eta, float& value, Tof_Shape_Derivs* derivs) {
@@ -228,8 +322,7 @@ void Tof_B2b_Gauss(float delta, float alpha, float beta, float fwhm, float eta, 
   // derivatives of exp(z)E1(z) cancel between the two edges and are left out.
   const double e = eta;
   const cd wp(dl, 0.5 * h), wm(-dl, 0.5 * h);
-  cd gp, gq;
-  exp_e1_pair(a * wp, b * wm, gp, gq);
+  const cd gp = Exp_E1_Complex(a * wp), gq = Exp_E1_Complex(b * wm);
   const double l = -Two_Over_Pi * n * (gp.imag() + gq.imag());
   value = static_cast<float>(e * l + (1.0 - e) * g);
   if (derivs == nullptr) return;

@@ -29,7 +29,8 @@ float Erfc_Derivative(float x);
 double Erfc_Approx_Dp(double x);
 double Erfc_Derivative_Dp(double x);
 
-// exp(z) E1(z) of a complex argument; 1e300 at z = 0.
+// exp(z) E1(z) of a complex argument, within 1e-11 of the exact value relative to it: the principal branch, on the
+// negative real axis (Im z = +0) the value from above; 1e300 at z = 0.
 std::complex<double> Exp_E1_Complex(std::complex<double> z);
 
 // Profiles 9 and 10: delta in microseconds, alpha and beta in 1/microseconds, the FWHM of the Gaussian (and of the

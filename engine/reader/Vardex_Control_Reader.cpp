@@ -43,18 +43,20 @@ constexpr int D_Scat_Rows = 59;
 
 // Values of the flag lines that select paths this build does not carry.
 void gate_run_flags() {
-  // Cry 1 (integrated intensities), 2 (Monte Carlo), 3 (annealing) and 4 (the simulation) are read.
-  if (RD::Run.Cry != 0 && RD::Run.Cry != 1 && RD::Run.Cry != 4 && std::abs(RD::Run.Cry) != 2 && std::abs(RD::Run.Cry) != 3)
-    gate("Cry " + i0(RD::Run.Cry) + " (Monte Carlo and annealing runs)");
+  // Cry 1 and -1 (integrated intensities), 2 and -2 (Monte Carlo), 3 and -3 (annealing) and 4 (the simulation) are
+  // read. -4 is named a simulation by its absolute value but read as a refinement by its steps, and the values beyond
+  // 4 name no calculation: both are refused.
+  if (RD::Run.Cry == -4 || std::abs(RD::Run.Cry) > 4)
+    gate("Cry " + i0(RD::Run.Cry) + " (calculation modes other than 0, 1, 2, 3, 4, -1, -2 and -3)");
 }
 
 void gate_pattern_flags(int j) {
   const RD::Pattern_Record& p = RD::Pattern(j);
-  if ((p.Uni < 0 || p.Uni > 4) && p.Uni != 10) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
   // A time-of-flight bank turns every profile but its own shapes into 9 when its instrument line is read.
   if (p.Uni == 1) return;
-  if (p.Npr < 0 || (p.Npr > 8 && p.Npr != 11 && p.Npr != 12))
-    gate("Npr " + i0(p.Npr) + " (peak shape)");
+  // A number outside the profile functions is stopped where a phase takes it for its peaks (gate_phase): the
+  // pattern's value is only their default.
+  if (p.Npr == 9 || p.Npr == 10 || p.Npr == 13) gate("Npr " + i0(p.Npr) + " (peak shape)");
 }
 
 // The profile-points file of pattern j: with Ipr -2 its name follows the output flags (comment lines passed

@@ -436,9 +436,15 @@ void gate_phase(int ph, const Command_Requests& asked) {
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
     if (pp.Contributes == 0) continue;
     const int npr = pp.Npr;
+    // A number outside the profile functions stops the run when the phase's peaks would be computed with it (a
+    // powder phase of a powder run); integrated intensities and Laue sets draw no peaks.
+    const bool peaks = RD::Run.Cry == 0 && std::abs(pp.Irf) != 4 && RD::Pattern(p).Uni != 10;
+    if (npr < 0 || npr > 13) {
+      if (peaks) FE::Fatal_Stop(" Illegal profile function request", 1);
+      continue;
+    }
     const bool tof_shape = RD::Pattern(p).Uni == 1 && (npr == 9 || npr == 10 || npr == 13);
-    if (!tof_shape && (npr < 0 || (npr > 8 && npr != 11 && npr != 12)))
-      gate("Npr " + i0(npr) + " (peak shape of a phase)");
+    if (!tof_shape && (npr == 9 || npr == 10 || npr == 13)) gate("Npr " + i0(npr) + " (peak shape of a phase)");
   }
   // The domains act in the single-crystal, Laue and annealing callers; a powder run reads, lists and keeps them.
   const bool magnetic = jbt == 1 || jbt == 10;

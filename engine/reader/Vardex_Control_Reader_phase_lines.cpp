@@ -224,7 +224,6 @@ bool read_pattern_group(int ph, int pat) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
   RD::Pattern_Record& p = RD::Pattern(pat);
 
-  if ((p.Uni < 0 || p.Uni > 4) && p.Uni != 10) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
   const bool tof = p.Uni == 1;
   const bool sx = Sxtal_Layout(ph, pat);
   auto& v = pp.Val;

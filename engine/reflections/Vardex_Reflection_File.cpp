@@ -66,8 +66,7 @@ void gate_file(int pattern, int phase) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
   const int jbt = std::abs(ph.Jbt);
-  if (p.Uni < 0 || p.Uni > 4)
-    FE::Stop_Not_Available("reflection files of patterns in Q or 1/d (Uni " + std::to_string(p.Uni) + ")");
+  if (p.Uni == 10) FE::Stop_Not_Available("reflection files of Laue patterns (Uni 10)");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
   if (p.Uni == 2) Refuse_Energy_Without_Cycle(pattern, phase);
@@ -128,7 +127,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   } else if (q_unit) {
     // Q and 1/d: the abscissa's range itself, with no limit in d.
     s_max = std::max(pat.Thmax, 0.0f) / (2.0f * q_factor);
-  } else if (dtt1 > 0.0f) {
+  } else if ((uni == 1 || uni == 2) && dtt1 > 0.0f) {
     if (uni == 1) {
       const float x = pat.Thmin / dtt1;
       float d_min = x < 0.5f ? x - 0.05f : x < 0.6f ? x - 0.08f : x < 0.7f ? x - 0.1f : x - 0.15f;
@@ -150,7 +149,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     } else if (uni == 1) {
       xmin = std::max(xmin, dlim * dtt1);
       listing("(a,f14.6,a)", "                                T.O.F.(min) = ", xmin, " micro-seconds ");
-    } else {
+    } else if (uni == 2) {
       xmax = std::min(xmax, dtt1 / dlim);
       listing("(a,f14.6,a)", "                                Energy(max) = ", xmax, " KeV ");
     }

@@ -74,8 +74,7 @@ void add_derivative(int num, float code, float d) {
 void gate_generation(int pattern, int phase) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
-  if (p.Uni < 0 || p.Uni > 4)
-    FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (reflection generation other than 2theta)");
+  if (p.Uni == 10) FE::Stop_Not_Available("Uni 10 (reflection generation of Laue patterns)");
   // The order divides the stacking index: a layer of no order has no reflections to keep.
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
@@ -404,8 +403,9 @@ void Energy_Widths(int pattern, int phase, int n, float E, float eps, float beta
 
 void Generate_Reflections(int pattern, int max_reflections, int phase) {
   gate_generation(pattern, phase);
-  if (RD::Pattern(pattern).Uni >= 3) return detail::Generate_Q_Reflections(pattern, max_reflections, phase);
-  if (RD::Pattern(pattern).Uni != 0) return detail::Generate_Bank_Reflections(pattern, max_reflections, phase);
+  const int uni = RD::Pattern(pattern).Uni;
+  if (uni == 3 || uni == 4) return detail::Generate_Q_Reflections(pattern, max_reflections, phase);
+  if (uni == 1 || uni == 2) return detail::Generate_Bank_Reflections(pattern, max_reflections, phase);
   const int P = pattern, K = phase;
   RD::Pattern_Record& pat = RD::Pattern(P);
   RD::Phase_Record& ph = RD::Phase(K);
@@ -451,8 +451,9 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   if (lambda2 > 0.0f && lambda2 < lambda1) s_max = s_max * lambda1 / lambda2;
   const float dlim = pp.DLIM;
   if (dlim > 0.001f) s_max = std::min(s_max, 0.5f / dlim);
-  // Without a wavelength there is no 2theta window: the limits stay 0 and nothing is generated.
-  if (!(lambda1 > 0.0f)) s_min = s_max = xmax = 0.0f;
+  // Without a wavelength there is no 2theta window, and a scattering variable of no kind has no window at all: the
+  // limits stay 0 and nothing is generated.
+  if (!(lambda1 > 0.0f) || uni != 0) s_min = s_max = xmax = 0.0f;
   const float dmax = s_min > 0.0f ? 0.5f / s_min : 0.0f, dmin = s_max > 0.0f ? 0.5f / s_max : 0.0f;
   const float kfac = lambda1 > 0.0f ? 0.8772982f * volume * step / (lambda1 * lambda1 * lambda1) : 0.0f;
 
@@ -796,7 +797,8 @@ void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_thet
     factor = d * d;
     return;
   }
-  if (p.Uni != 0) FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (Lorentz factor other than 2theta)");
+  // Any other scattering variable takes the constant-wavelength factor.
+  if (p.Uni == 10) FE::Stop_Not_Available("Uni 10 (Lorentz factor of Laue patterns)");
   const float s = sin_theta, c = cos_theta, s2 = s * s;
   const float mu = component == 2 ? p.muR2(1) : p.muR(1);
   const bool xray = is_xray(p);

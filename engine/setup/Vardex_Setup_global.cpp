@@ -131,8 +131,8 @@ void user_scattering_factors(int pattern) {
 void Global_Options_And_Controls() {
   RD::Run_Record& run = RD::Run;
   Report_Linear_Restraints();
-  if (run.Cry != 0 && run.Cry != 1 && run.Cry != 4 && std::abs(run.Cry) != 2 && std::abs(run.Cry) != 3)
-    FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (runs other than profile refinement)");
+  if (run.Cry == -4 || std::abs(run.Cry) > 4)
+    FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (calculation modes other than 0, 1, 2, 3, 4, -1, -2 and -3)");
 
   // Output files of the run; the run-parameter file grows by one block per run of the job.
   if (run.Sym > 0) open_or_stop(3);

@@ -108,9 +108,8 @@ void read_correction_function(int n) {
     }
   }
   if (type == 1) {
-    // The calculated intensities take the polynomial (mode 1) or the thermal spectrum with exponentials (mode 2).
-    if (kind != 1 && kind != 2)
-      FE::Stop_Not_Available("Cor 2 with a type-1 function of kind " + std::to_string(kind) + " (calculated intensities)");
+    // The calculated intensities take the polynomial (mode 1) or the thermal spectrum with exponentials (mode 2); a
+    // function of any other kind corrects nothing (a factor of 1).
     t.Mode = kind;
   }
 }
@@ -390,8 +389,8 @@ void spline_background(int n) {
 
 void Pattern_Conditions(int pattern) {
   RD::Pattern_Record& p = RD::Pattern(pattern);
-  if (RD::Run.Cry != 0 && RD::Run.Cry != 1 && RD::Run.Cry != 4 && std::abs(RD::Run.Cry) != 2 && std::abs(RD::Run.Cry) != 3)
-    FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " (Monte Carlo and annealing runs)");
+  if (RD::Run.Cry == -4 || std::abs(RD::Run.Cry) > 4)
+    FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " (calculation modes other than 0, 1, 2, 3, 4, -1, -2 and -3)");
   // The data-file lines of every pattern and the summary's title open the report, before any pattern's
   // conditions.
   if (pattern == 1) Report_Data_Files();
@@ -408,8 +407,6 @@ void Pattern_Conditions(int pattern) {
 
   p.Xray_Pattern_Flag = (p.Job == 0 || p.Job == 2) ? 1 : 0;
   if (std::abs(p.Job) > 4) FE::Fatal_Stop(" Invalid JOBTYP ", 1);
-  if ((p.Uni < 0 || p.Uni > 4) && p.Uni != 10)
-    FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (scattering variables other than 2theta)");
   Report_Job_Kind(pattern);
   Report_Energy_Line(pattern);
   Report_Correction_File(pattern);

@@ -61,13 +61,15 @@ bool multipolar_keyword(std::string_view typ) {
 // The phase kinds and options whose set-up this build does not carry stop the run before anything is set.
 void gate_phase(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
-  if (RD::Run.Cry != 0 && RD::Run.Cry != 1 && RD::Run.Cry != 4 && std::abs(RD::Run.Cry) != 2 && std::abs(RD::Run.Cry) != 3)
-    FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches)");
+  if (RD::Run.Cry == -4 || std::abs(RD::Run.Cry) > 4)
+    FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " (calculation modes other than 0, 1, 2, 3, 4, -1, -2 and -3)");
   const int jbt = std::abs(ph.Jbt);
   if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
     FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures, profile matching and magnetic phases)");
   if (ph.Isy == -2 && jbt != 1 && jbt != 10)
     FE::Stop_Not_Available("Isy -2 (basis functions) on a phase of type Jbt " + std::to_string(ph.Jbt));
+  // The helix kernel, chosen for Hel 2 before the basis functions, turns the moments by the operators' magnetic
+  // matrices: a phase given by basis functions reads those in their place and has no matrix to turn them by.
   if (ph.Isy == -2 && ph.Hel == 2) FE::Stop_Not_Available("Hel 2 on a phase given by basis functions (Isy -2)");
   // Generators are closed to their group by the reader, unless each carries its own magnetic, shift or
   // basis-function matrices or time inversion: the table then holds them as read, and no closure of those

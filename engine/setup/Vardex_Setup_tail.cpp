@@ -424,9 +424,9 @@ void Select_Calculation_Modes() {
 
 bool Setup_Tail() {
   RD::Run_Record& run = RD::Run;
-  // The least-squares variants not built are stopped before the tail.
-  if (run.Cry != 0 && run.Cry != 1 && run.Cry != 4 && std::abs(run.Cry) != 2 && std::abs(run.Cry) != 3)
-    FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (Monte Carlo and annealing runs)");
+  // The calculation modes that name no calculation are stopped before the tail.
+  if (run.Cry == -4 || std::abs(run.Cry) > 4)
+    FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (calculation modes other than 0, 1, 2, 3, 4, -1, -2 and -3)");
   // The Laue observations, all read by now, are tied to the reflections generated for their phases.
   Vardex_Laue_Data::Wavelength_Histogram();
 

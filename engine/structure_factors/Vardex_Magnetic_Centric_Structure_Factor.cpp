@@ -240,8 +240,10 @@ void Strf_Magnetic_Centric(int pattern, int refl, int phase, int nsym, int nat, 
     float beta[6];
     for (int i = 0; i < 6; ++i) beta[i] = at.Val(RD::atom::Beta_First + i);
     const float magph = MK::Moments(row).MagPh;
+    // The betas are differentiated only for an atom whose N_t is above 1, as in the nuclear kernel: the atoms of a
+    // purely magnetic phase (N_t 1) get none, and their refined betas meet the singular matrix.
     bool betas = false;
-    for (int i = 0; i < 6 && deriv; ++i) betas |= at.Num(RD::atom::Beta_First + i) > 0;
+    for (int i = 0; i < 6 && deriv && at.N_t > 1; ++i) betas |= at.Num(RD::atom::Beta_First + i) > 0;
     Atom_Sums a;
     a.row = row;
     for (const Operator_Terms& t : Ops) {

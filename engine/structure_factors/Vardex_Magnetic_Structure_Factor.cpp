@@ -343,8 +343,10 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
     float beta[6];
     for (int i = 0; i < 6; ++i) beta[i] = at.Val(RD::atom::Beta_First + i);
     Term t{row, {}, 0.0f, 0.0f};
+    // The betas are differentiated only for an atom whose N_t is above 1, as in the nuclear kernel: the atoms of a
+    // purely magnetic phase (N_t 1) get none, and their refined betas meet the singular matrix.
     bool betas = false;
-    for (int i = 0; i < 6 && deriv; ++i) betas |= at.Num(RD::atom::Beta_First + i) > 0;
+    for (int i = 0; i < 6 && deriv && at.N_t > 1; ++i) betas |= at.Num(RD::atom::Beta_First + i) > 0;
     atom_sums(c, x, beta, V.Moments(row).MagPh, q, deriv, betas, t.sums);
     float f = 1.0f;
     if (fast) {

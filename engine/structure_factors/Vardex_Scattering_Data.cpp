@@ -437,8 +437,6 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
   const bool neutron = (radiation & ~2) == 1;
   const int jbt = RD::Phase(phase).Jbt;
   const int ajbt = std::abs(jbt);
-  if (neutron && magnetic_kind(jbt) && ajbt != 1 && ajbt != 5 && ajbt != 10 && ajbt != 15 && jbt != -6)
-    FE::Stop_Not_Available("magnetic form factors (Jbt " + std::to_string(jbt) + ")");
   if (nuser > RD::N_SCAT) too_many_species();
   if (nuser < 0) nuser = 0;
 

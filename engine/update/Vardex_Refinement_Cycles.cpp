@@ -23,7 +23,6 @@
 #include "rt/io.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
-#include "reader/Vardex_Control_Reader.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "reflections/Vardex_Sxtal_Simulation.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -150,44 +149,28 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
 
 namespace {
 
-// Paths of the update step that this build does not carry: refused before any cycle runs.
+// Paths of the update step that this build does not carry: refused before any cycle runs. Every other refined atom
+// value runs: a value that its phase's kernel does not derive (the betas of an atom whose N_t is 1 or less, the
+// moment slots of an atom without a moment, the form-factor values of an atom that is no object) moves nothing, and
+// the normal equations name it as singular.
 void gate_refinement_paths(int count) {
   if (count <= 0) return;
   int row = 0;
   for (int k = 1; k <= RD::Phase_Count(); ++k) {
-    const int nat = RD::Phase(k).Nat;
-    // The moments and the magnetic phase of the magnetic atoms of a magnetic phase have their own update.
-    const bool magnetic = PU::Magnetic_Phase(RD::Phase(k));
-    const bool rigid = std::abs(RD::Phase(k).Jbt) == 4;
-    // The betas of the atoms with moments of a crystal-and-magnetic phase (their own lines): the nuclear kernel and
-    // the magnetic kernels of matrices, helices and magnetic groups derive them (basis-function phases read their
-    // coefficients in those slots).
-    const bool betas_derived = std::abs(RD::Phase(k).Jbt) == 10 && RD::Phase(k).Isy != -2;
-    // Basis-function phases carry the coefficients C7..C9 after the magnetic phase, conical ones P13..P15.
-    const int last_magnetic = magnetic && (RD::Phase(k).Isy == -2 || std::abs(RD::Phase(k).Jbt) == 5)
-                                  ? RD::atom::Beta33
-                                  : RD::atom::MagPh;
-    for (int i = 1; i <= nat && row + i <= D::NATS; ++i)
-      for (int s = 6; s <= D::NAT_P; ++s) {
-        const RD::Control_Atom_Record& a = RD::Atoms(row + i);
-        // The angles, internal coordinates, origin and chi of a group atom refine through the rigid-body kernel.
-        if (rigid && s >= RD::atom::Rigid_Theta && s <= RD::atom::Rigid_Chi &&
-            !Vardex_Control_Reader::Label_Has_No_Digit(a.Atom.view()))
-          continue;
-        const bool beta = s >= RD::atom::Beta_First && s <= RD::atom::Beta_Last;
-        if (a.Num(s) <= 0 || (beta && (std::abs(a.N_t) == 2 || betas_derived))) continue;
-        // The terms of a modulated atom's displacement waves refine through the supercell kernel.
-        if (std::abs(RD::Phase(k).Jbt) == 15 && s >= RD::atom::Form_First &&
-            s <= RD::atom::Wave(std::clamp(a.N_Terms, 0, RD::atom::Wave_Max_Terms), RD::atom::Wave_Values))
-          continue;
-        if (magnetic && a.N_t != 0 && a.N_t != 2 && s >= RD::atom::Moment_First && s <= last_magnetic) continue;
-        // The betas and form-factor parameters of a form-factor atom have their own section, and their
-        // derivatives come from the object's factor; the form-factor values of an atom that is no object move
-        // nothing, in every phase type alike, and the normal equations name such a parameter as singular.
-        if ((a.N_t == 4 || a.N_t == 5) && s >= RD::atom::Beta_First) continue;
-        FE::Stop_Not_Available(beta ? "the refinement of anisotropic displacement parameters of atoms without N_t 2"
-                                    : "the refinement of moments, form factors and further atom parameters");
+    const RD::Phase_Record& ph = RD::Phase(k);
+    const int nat = ph.Nat;
+    // A phase given by basis functions reads coefficients C7..C9 where the betas 11, 22 and 33 would be: the beta
+    // lines of its atoms with moments would be the nuclear kernel's betas and the basis kernel's coefficients at once.
+    for (int i = 1; ph.Isy == -2 && i <= nat && row + i <= D::NATS; ++i) {
+      const RD::Control_Atom_Record& a = RD::Atoms(row + i);
+      // Atoms without moments keep their betas, and form-factor objects their own section.
+      if (a.N_t == 2 || a.N_t == 4 || a.N_t == 5) continue;
+      for (int s = RD::atom::Beta_First; s <= RD::atom::Beta_Last; ++s) {
+        const bool coefficient = a.N_t != 0 && s <= RD::atom::Beta33;
+        if (a.Num(s) > 0 && !coefficient)
+          FE::Stop_Not_Available("refined betas of atoms with moments in a phase given by basis functions (Isy -2)");
       }
+    }
     row += nat;
   }
   // Ls2 -5 asks for no hook of the cycle: only 5 writes the scene files, through the writer the engine installs.

@@ -43,9 +43,10 @@ bool WInitialise();
 
 // ---- messages ------------------------------------------------------------------------------------------------
 inline constexpr int KeyDown = 1;
-inline constexpr int CommandRequested = 2;  // menu item, toolbar button or accelerator: value1 = command number
+inline constexpr int CommandRequested = 2;  // menu item, toolbar button or accelerator: value1 = command number,
+                                            // win = the window whose menu or toolbar sent it (0 the main window)
 inline constexpr int PushButton = 3;        // win = dialog number, value1 = button field
-inline constexpr int MouseButDown = 4;      // value1 = button (1 left, 2 middle, 3 right)
+inline constexpr int MouseButDown = 4;      // value1 = button (1 left, 2 middle, 3 right; 4, 5 wheel steps)
 inline constexpr int MouseButUp = 5;
 inline constexpr int MouseMove = 6;
 inline constexpr int Expose = 7;
@@ -96,6 +97,7 @@ void WindowOpenChild(int& handle, std::string_view title, int width, int height,
 void WindowCloseChild(int handle);
 // Splits the main window's area into two panes side by side (direction 0; 1 puts the new pane below) and gives
 // the new pane's handle; size 0 halves the area, otherwise it is the first pane's width (height) in pixels.
+// The first pane keeps the window's handle. (A child window's area: the overload with its handle below.)
 void WindowSplit(int& pane, int direction = 0, int size = 0);
 // Makes a window the current one (the target of WEditFile and of drawing).
 void WindowSelect(int handle);
@@ -105,8 +107,12 @@ void WindowTitle(std::string_view title);  // of the current window
 int WInfoWindow(int handle, int item);
 // The screen: item 1 width, 2 height in pixels, 3 dots per inch.
 int WInfoScreen(int item);
-// Status bar of the main window in 1 to 8 parts; widths in pixels, the last part takes the rest.
+// Status bar of the current window (that of the window a pane splits; the main window when none is selected) in 1
+// to 8 parts. The widths are relative weights of the bar's width (4500, 2500, 1500 give 45:25:15); a part of
+// width -1 (or 0, or none given) takes the rest: the mean of the weights given. Another count of parts is refused
+// (ErrBadValue) and the bar kept.
 void WindowStatusBarParts(int parts, const std::vector<int>& widths = {});
+// A part the current window's bar does not have is refused (ErrBadValue) and nothing changes.
 void WindowOutStatusBar(int part, std::string_view text);
 
 // ---- menus and toolbars --------------------------------------------------------------------------------------
@@ -136,15 +142,36 @@ void WToolbarRegister(int id, const Toolbar_Resource& toolbar);
 inline constexpr int ItemEnabled = 1;  // WMenuSetState / WMenuGetState kinds
 inline constexpr int ItemChecked = 2;
 
-// Replaces the main window's menu by menu id.
+// Replaces the current window's menu by menu id (the main window's when none is selected).
 void WMenu(int id);
-// A command's state (kind 1 enabled, 2 check mark; value 1 on, 0 off): a menu item and a toolbar button of the
-// same number change together.
+// A command's state (kind 1 enabled, 2 check mark; value 1 on, 0 off): the menu items and toolbar buttons of the
+// same number in every window change together, a toolbar button checked shows pressed. The kit never changes a
+// check mark by itself: a click sends the command and the program sets the mark. A number that no window's menu or
+// toolbar shows is left alone (ErrNoResource).
 void WMenuSetState(int command, int kind, int value);
 int WMenuGetState(int command, int kind);
 void WMenuSetString(int command, std::string_view text);
-// Puts toolbar id in place 1 to 4 of the main window; id 0 empties the place.
+// Puts toolbar id in place 1 to 4 of the current window (as WMenu); id 0 empties the place. Another place is refused
+// (ErrBadValue).
 void WMenuToolbar(int id, int place = 1);
+
+// ---- child windows: split panes, dialogs in panes and owned by windows, wheel steps ---------------------------
+// A wheel step over a window's drawing area arrives as MouseButDown at the pointer (x, y, gx, gy) with value1
+// WheelNearer (the wheel turned forward, away from the user: the view comes nearer) or WheelFarther (turned back),
+// one message per step, whether button releases are delivered or not.
+inline constexpr int WheelNearer = 4;
+inline constexpr int WheelFarther = 5;
+
+// Splits the area of window parent (0 the main window, or a child window) into two panes as the form above does;
+// the first pane keeps parent's handle. A pane given as parent has its window split.
+void WindowSplit(int& pane, int direction, int size, int parent);
+// Shows the current dialog modeless inside pane (any window's area, a pane of a split included), filling it in
+// place of the pane's drawing; its messages are those of its dialog number. Hidden or unloaded, it gives the pane's
+// area back. A closed window takes its pane dialogs with it.
+void WDialogShowInPane(int pane);
+// Builds the dialog as WDialogLoad(id) does, owned by window owner: it stays above that window, is centred on it
+// when shown at x, y -1, and is unloaded when that window is closed.
+void WDialogLoad(int id, int owner);
 
 // ---- cursor --------------------------------------------------------------------------------------------------
 inline constexpr int CursorArrow = 0;
@@ -409,6 +436,87 @@ void WglSwapBuffers();
 void WglTextFont(int family = FontSerif, double depth = 0.1);
 void WglTextString(std::string_view text);
 
+// ---- the 3-D model -------------------------------------------------------------------------------------------
+// One current model: vertices, facets of three or more of them (each in a material), materials, solids of
+// revolution and outline texts, drawn by W3dRender into the frame that WglSelect binds. The store works without
+// OpenGL; only W3dRender needs it.
+//
+// The object transformation places what is added next (vertices, solids, texts). W3dIdentity resets it; each of
+// W3dRotate, W3dScale and W3dTranslate acts on the object's own coordinates before the calls made earlier since
+// the reset: after a rotation R, a scaling S and a translation by t, in this order, a point p of the next object
+// lands at R S (p + t). The store keeps the placed points. W3dNew starts with the identity.
+//
+// Colours are r + 256 g + 65536 b; a material never defined draws white. Vertex numbers start at 1.
+void W3dNew(int max_vertices, int max_facets, int max_objects);  // a negative capacity: ErrBadRange, model kept
+void W3dCounts(int& vertices, int& facets, int& max_vertices, int& max_facets);
+// Appends the first n points, placed by the transformation. Lists shorter than n, a point that is not a number or
+// more points than the store has room for: ErrBadRange, nothing added.
+void W3dVertices(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z, int n);
+// Appends a facet of the first count vertex numbers in the current material; a list whose last number repeats its
+// first is closed by it (the repeat is dropped). Option 1 draws its edges in the wireframe methods, 0 leaves them
+// out. Fewer than three vertices, a vertex number outside 1 to the vertex count, a full store: ErrBadRange, nothing
+// added; another option: ErrBadValue.
+void W3dFacet(const std::vector<int>& vertices, int count, int option = 1);
+inline constexpr int W3dMaxMaterials = 256;
+void W3dMaterial(int m, int rgb);  // defines material 1 to W3dMaxMaterials; another number: ErrBadRange
+void W3dMaterialN(int m);          // the material of the facets added next (1 at W3dNew)
+
+void W3dIdentity();
+void W3dRotate(int axis, double degrees);  // axis 1 x, 2 y, 3 z (another: ErrBadValue), right-handed
+void W3dScale(double sx, double sy, double sz);
+void W3dTranslate(double tx, double ty, double tz);
+// The transformation as 16 numbers column by column (element (row i, column j), 0-based, at 4 j + i), as OpenGL
+// keeps its matrices. A matrix holding a value that is not a number is refused (ErrBadRange).
+void W3dGetMatrix(std::vector<double>& matrix);
+void W3dSetMatrix(const std::vector<double>& matrix);
+
+// A solid of revolution about the object's y axis: the first n profile points (radius r, height a on the axis)
+// turned through segments equal steps; a point of radius 0 is one vertex on the axis. n below 2, segments below 3,
+// a negative radius or a value that is not a number: ErrBadRange. Each solid and each text is one object of the
+// store's third capacity.
+void W3dRevolve(const std::vector<double>& radii, const std::vector<double>& axial, int n, int segments);
+inline constexpr int W3dJustifyLeft = 0;  // W3dTextFont justifications: where the object's origin is on the text
+inline constexpr int W3dJustifyCentre = 1;
+inline constexpr int W3dJustifyRight = 2;
+// The outline glyphs of WglTextFont's family (101, 102, 103), one unit high, baseline on the object's x axis.
+void W3dTextFont(int family, int justify = W3dJustifyLeft);
+// The text's glyphs as triangular facets in the object's x-y plane (z = 0), in the current material.
+void W3dText(std::string_view text);
+
+// Light 1 (white) at a point, and the eye looking from eye to centre with up (by default the y axis) upwards; both
+// are kept across models. At the start the light stands at (0, 10, 10) and the eye at (0, 0, 20) looking at the
+// origin.
+void W3dLight(double x, double y, double z);
+void W3dEye(double ex, double ey, double ez, double cx, double cy, double cz, double ux = 0.0, double uy = 1.0,
+            double uz = 0.0);
+// Draws the model into the frame bound by WglSelect, cleared in the background colour (IGrBackground), seen in
+// perspective (30 degrees top to bottom) from the eye; WglSwapBuffers shows it. Methods:
+inline constexpr int W3dWireframe = 0;   // the facets' edges as lines in the current graphics colour
+inline constexpr int W3dHiddenLine = 1;  // the same edges, those behind nearer facets hidden
+inline constexpr int W3dSolid = 2;       // the facets filled in their materials, unlit, nearer ones in front
+inline constexpr int W3dLitFlat = 3;     // lit, one shade per facet
+inline constexpr int W3dLitSmooth = 4;   // lit, shades blended between the vertices (Gouraud)
+inline constexpr int W3dLitPixel = 5;    // lit pixel by pixel (Phong); Gouraud where the display has no shaders
+// Both sides of a facet are lit. While a hardcopy is being drawn (IGrHardcopy) the frame goes onto its paper as a
+// picture instead. No OpenGL target: ErrNotAvailable, nothing drawn; another method: ErrBadValue. The model is sent
+// to OpenGL once after each change, so a redraw does not build it again.
+void W3dRender(int method);
+
+// The model file (.w3d), line by line, numbers in the shortest form that reads back to the same double:
+//   W3D-VARDEX-KIT 1                       the header and the format's version
+//   capacity <vertices> <facets> <objects> the store's capacities
+//   objects <n>                            the objects the store holds
+//   material <m> <rgb>                     every defined material, by number
+//   vertex <x> <y> <z>                     every vertex, in order (the first is number 1)
+//   facet <material> <option> <n> <v1> ... <vn>
+//   end
+// W3dSave writes a work file beside the name and renames it over the name, so a failure (ErrFileIo) leaves no part
+// of a file. W3dLoad replaces the model by a file's; a file that is not of this form or of another version, is cut
+// short, or holds a value that is not a number, a count beyond its capacities or a vertex number out of range is
+// refused with ErrFileIo and its line number, the model left as it was.
+void W3dSave(std::string_view file);
+void W3dLoad(std::string_view file);
+
 // ---- dialogs -------------------------------------------------------------------------------------------------
 enum class Field_Kind {
   Label, Text, Integer, Real, CheckBox, Radio, Menu, IntSpinner, RealSpinner, Trackbar, ProgressBar, Tab,
@@ -458,7 +566,7 @@ inline constexpr int FieldDisabled = 0;  // WDialogFieldState
 inline constexpr int FieldEnabled = 1;
 inline constexpr int FieldReadOnly = 2;
 
-void WDialogLoad(int id);  // builds the dialog and makes it the current one
+void WDialogLoad(int id);  // builds the dialog and makes it the current one (owned by a window: below)
 // Shows the current dialog; x, y -1 centre it; focus 0 leaves the focus to the kit. A modal dialog returns when a
 // push button or its close box ends it (WInfoDialog then tells how).
 void WDialogShow(int x = -1, int y = -1, int focus = 0, int type = DialogModal);

@@ -39,6 +39,7 @@ class Dialog_Widget : public QDialog {
   int id;
 
   void reject() override {
+    if (!isWindow()) return;  // Escape in a pane closes nothing
     Win_Message m;
     m.win = id;
     m.dialog = true;
@@ -353,6 +354,25 @@ QLabel* field_label(int dialog, int id) {
   return static_cast<QLabel*>(it->second.widget);
 }
 
+void leave_pane(Dialog& d) {
+  if (d.pane < 0) return;
+  Dialog_Widget* dw = d.widget;
+  dw->hide();
+  auto it = S().windows.find(d.pane);
+  if (it != S().windows.end()) {
+    if (QLayout* lay = it->second.holder ? it->second.holder->layout() : nullptr) lay->removeWidget(dw);
+    if (QWidget* area = area_of(it->second)) area->show();
+  }
+  // A window of its own again, above its owner when it has one.
+  QWidget* parent = nullptr;
+  if (d.owner >= 0) {
+    auto o = S().windows.find(d.owner);
+    if (o != S().windows.end()) parent = o->second.frame ? o->second.frame : o->second.holder->window();
+  }
+  dw->setParent(parent, Qt::Dialog);
+  d.pane = -1;
+}
+
 void close_all_dialogs() {
   Kit_State& s = S();
   for (auto& [id, d] : s.dialogs) {
@@ -433,9 +453,23 @@ void WDialogShow(int x, int y, int focus, int type) {
   if (!d) return;
   Kit_State& s = S();
   if (type != DialogModal && type != DialogModeless && type != DialogSemiModeless) type = DialogModal;
+  if (d->pane >= 0) {
+    // Shown in a pane, it stays there, modeless.
+    WDialogShowInPane(d->pane);
+    return;
+  }
   Dialog_Widget* w = d->widget;
   w->adjustSize();
-  if (x >= 0 && y >= 0) w->move(x, y);
+  if (x >= 0 && y >= 0) {
+    w->move(x, y);
+  } else if (d->owner >= 0 && s.windows.count(d->owner) != 0) {
+    // Centred on the window that owns it.
+    Kit_Window& o = s.windows[d->owner];
+    const QWidget* top = o.frame ? static_cast<QWidget*>(o.frame) : o.holder->window();
+    const QPoint centre = top->frameGeometry().center();
+    const QRect own = w->frameGeometry();
+    w->move(centre.x() - (own.width() - 1) / 2, centre.y() - (own.height() - 1) / 2);
+  }
   d->type = type;
   w->setWindowModality(type == DialogModal ? Qt::ApplicationModal : Qt::NonModal);
   w->show();
@@ -484,7 +518,50 @@ void WDialogHide() {
   Dialog* d = current_dialog();
   if (!d) return;
   d->type = 0;
+  leave_pane(*d);
   d->widget->hide();
+}
+
+void WDialogLoad(int id, int owner) {
+  Kit_Window* o = bars_window(owner);
+  if (!o) return;
+  WDialogLoad(id);
+  auto it = S().dialogs.find(id);
+  if (it == S().dialogs.end() || S().current_dialog != id) return;
+  it->second->owner = owner;
+  // A dialog with a parent window stays above it.
+  it->second->widget->setParent(o->frame, Qt::Dialog);
+}
+
+void WDialogShowInPane(int pane) {
+  Dialog* d = current_dialog();
+  if (!d) return;
+  Kit_State& s = S();
+  if (!window(pane)) return;
+  if (d->running) {
+    fail(ErrBadValue, "Dialog " + std::to_string(d->id) + " runs modal and stays in its own window");
+    return;
+  }
+  QVBoxLayout* lay = pane_layout(pane);
+  if (!lay) return;
+  if (d->pane != pane) {
+    leave_pane(*d);
+    // One dialog to a pane: one shown there before gives its place up.
+    for (auto& [id, other] : s.dialogs) {
+      if (other.get() != d && other->pane == pane) {
+        leave_pane(*other);
+        other->type = 0;
+      }
+    }
+    Kit_Window& w = s.windows[pane];
+    d->widget->setParent(w.holder, Qt::Widget);
+    lay->addWidget(d->widget);
+    if (QWidget* area = area_of(w)) area->hide();
+    d->pane = pane;
+  }
+  d->type = DialogModeless;
+  d->widget->setWindowModality(Qt::NonModal);
+  d->widget->show();
 }
 
 void WDialogUnload(int id) {
@@ -495,6 +572,7 @@ void WDialogUnload(int id) {
     fail(ErrNoDialog, "No dialog " + std::to_string(which) + " is loaded");
     return;
   }
+  leave_pane(*it->second);
   it->second->widget->hide();
   it->second->widget->deleteLater();
   s.dialogs.erase(it);

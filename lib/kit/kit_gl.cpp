@@ -13,10 +13,13 @@
 #include <GL/glu.h>
 #endif
 
+#include <array>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/kit_internal.hpp"
 
@@ -69,67 +72,59 @@ bool context_ready() {
 }
 
 #if VX_KIT_HAVE_GLU
-// The GLU tessellator's callbacks and the vertices it makes where outlines cross.
-std::deque<std::array<GLdouble, 3>>& combined() {
-  static std::deque<std::array<GLdouble, 3>> c;
-  return c;
+// The GLU tessellator's callbacks: with an edge-flag callback it gives separate triangles only, whose points are
+// those of the outlines or those it makes where outlines cross.
+struct Tess_Point {
+  std::array<GLdouble, 3> xyz;
+  int index;
+};
+struct Tess_Work {
+  std::deque<Tess_Point> points;
+  std::vector<int> triangles;
+};
+Tess_Work& tess_work() {
+  static Tess_Work w;
+  return w;
 }
-void GLAPIENTRY tess_begin(GLenum type) { glBegin(type); }
-void GLAPIENTRY tess_vertex(void* v) { glVertex3dv(static_cast<const GLdouble*>(v)); }
-void GLAPIENTRY tess_end() { glEnd(); }
+void GLAPIENTRY tess_begin(GLenum) {}
+void GLAPIENTRY tess_edge(GLboolean) {}
+void GLAPIENTRY tess_vertex(void* v) { tess_work().triangles.push_back(static_cast<const Tess_Point*>(v)->index); }
+void GLAPIENTRY tess_end() {}
 void GLAPIENTRY tess_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out) {
-  combined().push_back({coords[0], coords[1], coords[2]});
-  *out = combined().back().data();
+  Tess_Work& w = tess_work();
+  w.points.push_back({{coords[0], coords[1], coords[2]}, static_cast<int>(w.points.size())});
+  *out = &w.points.back();
 }
+
+int family_key(int family, double depth) { return family * 1000 + static_cast<int>(std::lround(depth * 100.0)); }
 
 // One glyph as a display list: its face at z = 0 facing +z, its back at -depth, its sides between; one unit is the
 // font's size.
 GLuint glyph(char16_t c) {
   Gl_State& g = GL();
-  const auto key = std::make_pair(g.family * 1000 + static_cast<int>(std::lround(g.depth * 100.0)), c);
+  const auto key = std::make_pair(family_key(g.family, g.depth), c);
   if (auto it = g.glyphs.find(key); it != g.glyphs.end()) return it->second;
-  QFont font(g.family == FontSans ? QStringLiteral("DejaVu Sans")
-             : g.family == FontMono ? QStringLiteral("DejaVu Sans Mono")
-                                    : QStringLiteral("DejaVu Serif"));
-  font.setPixelSize(100);
-  QPainterPath path;
-  path.addText(0, 0, font, QString(QChar(c)));
-  const QList<QPolygonF> outlines = path.toSubpathPolygons();
-  g.advances[key] = QFontMetricsF(font).horizontalAdvance(QChar(c)) / 100.0;
+  const Glyph_Shape& shape = *glyph_shape(g.family, c);
+  g.advances[key] = shape.advance;
   const GLuint list = glGenLists(1);
   glNewList(list, GL_COMPILE);
-  std::vector<std::vector<std::array<GLdouble, 3>>> rings;
-  for (const QPolygonF& poly : outlines) {
-    std::vector<std::array<GLdouble, 3>> ring;
-    for (const QPointF& p : poly) ring.push_back({p.x() / 100.0, -p.y() / 100.0, 0.0});
-    rings.push_back(std::move(ring));
-  }
-  GLUtesselator* tess = gluNewTess();
-  gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<void(GLAPIENTRY*)()>(&tess_begin));
-  gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<void(GLAPIENTRY*)()>(&tess_vertex));
-  gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<void(GLAPIENTRY*)()>(&tess_end));
-  gluTessCallback(tess, GLU_TESS_COMBINE, reinterpret_cast<void(GLAPIENTRY*)()>(&tess_combine));
-  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+  glBegin(GL_TRIANGLES);
   for (int side = 0; side < 2; ++side) {
     const double z = side == 0 ? 0.0 : -g.depth;
-    std::vector<std::vector<std::array<GLdouble, 3>>> at = rings;
-    for (auto& r : at) {
-      for (auto& v : r) v[2] = z;
-    }
     glNormal3d(0.0, 0.0, side == 0 ? 1.0 : -1.0);
-    gluTessNormal(tess, 0.0, 0.0, side == 0 ? 1.0 : -1.0);
-    gluTessBeginPolygon(tess, nullptr);
-    for (auto& r : at) {
-      gluTessBeginContour(tess);
-      for (auto& v : r) gluTessVertex(tess, v.data(), v.data());
-      gluTessEndContour(tess);
+    for (size_t t = 0; t + 2 < shape.triangles.size(); t += 3) {
+      for (size_t k = 0; k < 3; ++k) {
+        // The back is seen from -z: its triangles turn the other way.
+        const size_t corner = t + (side == 0 ? k : 2 - k);
+        const auto& p = shape.points[static_cast<size_t>(shape.triangles[corner])];
+        glVertex3d(p[0], p[1], z);
+      }
     }
-    gluTessEndPolygon(tess);
   }
-  gluDeleteTess(tess);
+  glEnd();
   if (g.depth > 0.0) {
     glBegin(GL_QUADS);
-    for (const auto& r : rings) {
+    for (const auto& r : shape.rings) {
       for (size_t k = 0; k + 1 < r.size(); ++k) {
         const auto& a = r[k];
         const auto& b = r[k + 1];
@@ -143,7 +138,6 @@ GLuint glyph(char16_t c) {
     glEnd();
   }
   glEndList();
-  combined().clear();
   g.glyphs[key] = list;
   return list;
 }
@@ -161,6 +155,86 @@ void reset_gl() {
   if (g.context && g.surface) g.context->makeCurrent(g.surface.get());
   g.fbo.reset();
   g.kind = g.id = g.dialog = 0;
+}
+
+QSize gl_frame_bind() {
+  Gl_State& g = GL();
+  if (!g.fbo || !g.context) {
+    fail(ErrNotAvailable, "No OpenGL target is selected");
+    return QSize();
+  }
+  g.context->makeCurrent(g.surface.get());
+  g.fbo->bind();
+  return g.fbo->size();
+}
+
+QImage gl_frame() {
+  Gl_State& g = GL();
+  glFinish();
+  // The frame is opaque: the alpha that blending leaves in the buffer is no part of the picture.
+  QImage frame = g.fbo->toImage(true);
+  const QImage::Format f = frame.format();
+  if (f == QImage::Format_RGBA8888 || f == QImage::Format_RGBA8888_Premultiplied) {
+    frame.reinterpretAsFormat(QImage::Format_RGBX8888);
+  } else if (f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) {
+    frame.reinterpretAsFormat(QImage::Format_RGB32);
+  }
+  frame = frame.convertToFormat(QImage::Format_RGB32);
+  g.fbo->bind();
+  return frame;
+}
+
+const Glyph_Shape* glyph_shape(int family, char16_t c) {
+#if VX_KIT_HAVE_GLU
+  static auto* shapes = new std::map<std::pair<int, char16_t>, Glyph_Shape>;
+  const auto key = std::make_pair(family, c);
+  if (auto it = shapes->find(key); it != shapes->end()) return &it->second;
+  QFont font(family == FontSans ? QStringLiteral("DejaVu Sans")
+             : family == FontMono ? QStringLiteral("DejaVu Sans Mono")
+                                  : QStringLiteral("DejaVu Serif"));
+  font.setPixelSize(100);
+  QPainterPath path;
+  path.addText(0, 0, font, QString(QChar(c)));
+  Glyph_Shape shape;
+  shape.advance = QFontMetricsF(font).horizontalAdvance(QChar(c)) / 100.0;
+  for (const QPolygonF& poly : path.toSubpathPolygons()) {
+    std::vector<std::array<double, 2>> ring;
+    for (const QPointF& p : poly) ring.push_back({p.x() / 100.0, -p.y() / 100.0});
+    shape.rings.push_back(std::move(ring));
+  }
+  Tess_Work& w = tess_work();
+  w.points.clear();
+  w.triangles.clear();
+  for (const auto& r : shape.rings) {
+    for (const auto& p : r) w.points.push_back({{p[0], p[1], 0.0}, static_cast<int>(w.points.size())});
+  }
+  GLUtesselator* tess = gluNewTess();
+  gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<void(GLAPIENTRY*)()>(&tess_begin));
+  gluTessCallback(tess, GLU_TESS_EDGE_FLAG, reinterpret_cast<void(GLAPIENTRY*)()>(&tess_edge));
+  gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<void(GLAPIENTRY*)()>(&tess_vertex));
+  gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<void(GLAPIENTRY*)()>(&tess_end));
+  gluTessCallback(tess, GLU_TESS_COMBINE, reinterpret_cast<void(GLAPIENTRY*)()>(&tess_combine));
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+  gluTessNormal(tess, 0.0, 0.0, 1.0);
+  gluTessBeginPolygon(tess, nullptr);
+  size_t at = 0;
+  for (const auto& r : shape.rings) {
+    gluTessBeginContour(tess);
+    for (size_t k = 0; k < r.size(); ++k, ++at) gluTessVertex(tess, w.points[at].xyz.data(), &w.points[at]);
+    gluTessEndContour(tess);
+  }
+  gluTessEndPolygon(tess);
+  gluDeleteTess(tess);
+  for (const Tess_Point& p : w.points) shape.points.push_back({p.xyz[0], p.xyz[1]});
+  shape.triangles = std::move(w.triangles);
+  w.triangles.clear();
+  w.points.clear();
+  return &shapes->emplace(key, std::move(shape)).first->second;
+#else
+  (void)family;
+  (void)c;
+  return nullptr;
+#endif
 }
 
 }  // namespace detail
@@ -208,17 +282,7 @@ void WglSwapBuffers() {
     fail(ErrNotAvailable, "No OpenGL target is selected");
     return;
   }
-  glFinish();
-  // The frame is opaque: the alpha that blending leaves in the buffer is no part of the picture.
-  QImage frame = g.fbo->toImage(true);
-  const QImage::Format f = frame.format();
-  if (f == QImage::Format_RGBA8888 || f == QImage::Format_RGBA8888_Premultiplied) {
-    frame.reinterpretAsFormat(QImage::Format_RGBX8888);
-  } else if (f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) {
-    frame.reinterpretAsFormat(QImage::Format_RGB32);
-  }
-  frame = frame.convertToFormat(QImage::Format_RGB32);
-  g.fbo->bind();
+  const QImage frame = gl_frame();
   put_frame(g.kind, g.dialog, g.id, frame);
 }
 
@@ -243,7 +307,7 @@ void WglTextString(std::string_view text) {
   for (QChar c : s) {
     const GLuint list = glyph(c.unicode());
     glCallList(list);
-    const auto key = std::make_pair(g.family * 1000 + static_cast<int>(std::lround(g.depth * 100.0)), c.unicode());
+    const auto key = std::make_pair(family_key(g.family, g.depth), c.unicode());
     glTranslated(g.advances[key], 0.0, 0.0);
   }
   glPopMatrix();

@@ -946,6 +946,21 @@ void set_hardcopy_name(const std::string& name) {
   if (!name.empty()) G().hardcopy_name = name;
 }
 
+bool hardcopy_drawing() { return G().hardcopy; }
+
+void hardcopy_frame(const QImage& frame) {
+  Gr_State& g = G();
+  if (!g.hardcopy) return;
+  end_batch_painter();
+  Primitive_Record r;
+  r.kind = "bitmap";
+  r.points = {0.0, 0.0, static_cast<double>(g.paper.image.width()), static_cast<double>(g.paper.image.height())};
+  r.image = frame;
+  QPainter p(&g.paper.image);
+  render(p, r);
+  g.paper.record.push_back(r);
+}
+
 }  // namespace detail
 
 using namespace detail;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -53,9 +55,11 @@ class Canvas : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
 
  private:
   void mouse_message(int kind, QMouseEvent* e);
+  int wheel_rest = 0;  // eighths of a degree turned since the last whole step (fine-grained wheels)
 };
 
 // A main or child window whose close box asks the program instead of closing.
@@ -69,12 +73,26 @@ class Frame : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
 };
 
+// ---- a window's own menu, toolbars and status bar -------------------------------------------------------------
+// Each window (not its panes: they share the bars of the window they split) has its own actions, one per command
+// number it shows; the actions of one number in every window are kept in one state, so that they are one command.
+struct Window_Bars {
+  std::map<int, QAction*> actions;            // this window's action of each command number
+  std::vector<int> menu_commands;             // the commands of the menu shown
+  std::vector<QMenu*> menus;                  // the menu's popups, made again with each menu
+  QToolBar* places[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::vector<int> place_commands[4];
+  std::vector<QLabel*> status_parts;
+};
+
 struct Kit_Window {
   int handle = 0;
   Frame* frame = nullptr;      // the window itself; nullptr for a pane of a split
   QWidget* holder = nullptr;   // what holds the area (the frame's centre, or the pane)
   Canvas* canvas = nullptr;
   QPlainTextEdit* editor = nullptr;
+  int top = 0;                 // the window a pane belongs to (its own handle for a window)
+  Window_Bars bars;            // a window's; unused in a pane
 };
 
 struct Field {
@@ -98,6 +116,8 @@ struct Dialog {
   std::map<int, Field> fields;
   int type = 0;        // how it is shown, 0 when hidden
   bool running = false;  // a modal loop is waiting for it
+  int owner = -1;      // the window it stays above and is centred on (-1: none)
+  int pane = -1;       // the pane it is shown in (-1: its own window)
 };
 
 struct Kit_State {
@@ -108,9 +128,6 @@ struct Kit_State {
   int next_handle = 1;
   std::map<int, Menu_Resource> menus;
   std::map<int, Toolbar_Resource> toolbars;
-  std::map<int, QAction*> actions;  // one action per command number, shared by menu and toolbars
-  QToolBar* places[4] = {nullptr, nullptr, nullptr, nullptr};
-  std::vector<QWidget*> status_parts;
   std::map<int, Dialog_Builder> builders;
   std::map<int, std::unique_ptr<Dialog>> dialogs;
   int current_dialog = 0;
@@ -132,6 +149,15 @@ struct Kit_State {
 Kit_State& S();
 
 Kit_Window* window(int handle);
+// The window whose bars the current window uses (itself, or the window it is a pane of); nullptr with the error set.
+Kit_Window* bars_window(int handle);
+// Removes a dialog from its pane, where it was shown, so that the pane shows its own area again.
+void leave_pane(Dialog& d);
+// The layout that holds a window's or pane's area, made when the area fills its window alone; nullptr (the error
+// set) for a handle that is not there.
+QVBoxLayout* pane_layout(int handle);
+// The window's drawing area or editor, whichever it shows.
+QWidget* area_of(Kit_Window& w);
 void reset_graphics();
 // The drawing calls keep a painter open on the picture drawn into last, and leave a whole clear to be done when the
 // picture is next drawn into or read. Before a picture is read, settle it (painter ended, clear done); before it is
@@ -237,6 +263,20 @@ QSize target_size(int kind, int dialog, int id);
 void put_frame(int kind, int dialog, int id, const QImage& frame);
 int gl_bitmap_target();
 void reset_gl();
+// The 3-D model's side of OpenGL and of the hardcopy: the frame bound by WglSelect made current (its size; empty,
+// the error set, when none is bound), that frame as a picture, a glyph's outline and its face in triangles (nullptr
+// without GLU), whether a hardcopy is being drawn, and a rendered frame put over the whole of its paper.
+QSize gl_frame_bind();
+QImage gl_frame();
+struct Glyph_Shape {
+  std::vector<std::vector<std::array<double, 2>>> rings;  // the outlines, one unit the font's size
+  std::vector<std::array<double, 2>> points;              // the rings' points, then those made where they cross
+  std::vector<int> triangles;                             // the face, three 0-based points each, anticlockwise
+  double advance = 0.0;
+};
+const Glyph_Shape* glyph_shape(int family, char16_t c);
+bool hardcopy_drawing();
+void hardcopy_frame(const QImage& frame);
 Dialog* current_dialog();
 // The label behind an image field of a loaded dialog, nullptr (the error set) when there is none.
 QLabel* field_label(int dialog, int id);

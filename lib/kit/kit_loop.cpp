@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <cstdlib>
 
@@ -83,6 +84,53 @@ Kit_Window* window(int handle) {
   return &it->second;
 }
 
+Kit_Window* bars_window(int handle) {
+  Kit_Window* w = window(handle);
+  if (!w) return nullptr;
+  Kit_Window* t = w->frame ? w : window(w->top);
+  if (t && !t->frame) {
+    fail(ErrNoWindow, "No window holds the pane " + std::to_string(handle));
+    return nullptr;
+  }
+  return t;
+}
+
+QWidget* area_of(Kit_Window& w) {
+  return w.editor ? static_cast<QWidget*>(w.editor) : static_cast<QWidget*>(w.canvas);
+}
+
+QVBoxLayout* pane_layout(int handle) {
+  Kit_Window* w = window(handle);
+  if (!w) return nullptr;
+  if (w->frame && w->holder == w->frame) {
+    // The area alone fills its window: it is put into a holder of its own, as a pane's is, so that a split or a
+    // dialog can stand beside it or in its place.
+    auto* holder = new QWidget();
+    auto* lay = new QVBoxLayout(holder);
+    lay->setContentsMargins(0, 0, 0, 0);
+    QWidget* central = w->frame->takeCentralWidget();
+    if (central) lay->addWidget(central);
+    w->frame->setCentralWidget(holder);
+    w->holder = holder;
+  }
+  auto* lay = qobject_cast<QVBoxLayout*>(w->holder->layout());
+  if (!lay) fail(ErrNoWindow, "The area of window " + std::to_string(handle) + " takes no pane");
+  return lay;
+}
+
+namespace {
+
+// Where the pointer is: pixels from the top left, and graphics coordinates 0 to 1 across and up.
+void place(Win_Message& m, const QPoint& pt, int width, int height) {
+  m.x = pt.x();
+  m.y = pt.y();
+  const int w = std::max(1, width - 1), h = std::max(1, height - 1);
+  m.gx = static_cast<float>(pt.x()) / static_cast<float>(w);
+  m.gy = 1.0f - static_cast<float>(pt.y()) / static_cast<float>(h);
+}
+
+}  // namespace
+
 // ---- the drawing area ----------------------------------------------------------------------------------------
 
 Canvas::Canvas(int h, QWidget* parent) : QWidget(parent), handle(h) {
@@ -136,12 +184,7 @@ void Canvas::showEvent(QShowEvent*) {
 void Canvas::mouse_message(int kind, QMouseEvent* e) {
   Win_Message m;
   m.win = handle;
-  const QPoint pt = e->position().toPoint();
-  m.x = pt.x();
-  m.y = pt.y();
-  const int w = std::max(1, width() - 1), h = std::max(1, height() - 1);
-  m.gx = static_cast<float>(pt.x()) / static_cast<float>(w);
-  m.gy = 1.0f - static_cast<float>(pt.y()) / static_cast<float>(h);
+  place(m, e->position().toPoint(), width(), height());
   const Qt::MouseButton b = kind == MouseMove ? Qt::NoButton : e->button();
   const Qt::MouseButtons held = e->buttons();
   if (b == Qt::LeftButton || (b == Qt::NoButton && (held & Qt::LeftButton))) {
@@ -157,6 +200,20 @@ void Canvas::mouse_message(int kind, QMouseEvent* e) {
 void Canvas::mousePressEvent(QMouseEvent* e) { mouse_message(MouseButDown, e); }
 void Canvas::mouseReleaseEvent(QMouseEvent* e) { mouse_message(MouseButUp, e); }
 void Canvas::mouseMoveEvent(QMouseEvent* e) { mouse_message(MouseMove, e); }
+
+void Canvas::wheelEvent(QWheelEvent* e) {
+  // A step is 15 degrees (120 eighths); a fine-grained wheel sends parts of one, kept until they make a step.
+  wheel_rest += e->angleDelta().y();
+  const int steps = wheel_rest / 120;
+  wheel_rest -= steps * 120;
+  e->accept();
+  if (steps == 0) return;
+  Win_Message m;
+  m.win = handle;
+  place(m, e->position().toPoint(), width(), height());
+  m.value1 = steps > 0 ? WheelNearer : WheelFarther;
+  for (int i = 0; i < std::abs(steps); ++i) push(MouseButDown, m);
+}
 
 void Canvas::keyPressEvent(QKeyEvent* e) {
   Win_Message m;
@@ -180,29 +237,68 @@ void Frame::closeEvent(QCloseEvent* e) {
 
 namespace {
 
-QAction* action_of(int command) {
-  Kit_State& s = S();
-  auto it = s.actions.find(command);
-  if (it != s.actions.end()) return it->second;
-  auto* a = new QAction(QString::number(command), qApp);
-  QObject::connect(a, &QAction::triggered, [command]() {
+bool holds(const std::vector<int>& commands, int command) {
+  return std::find(commands.begin(), commands.end(), command) != commands.end();
+}
+
+// Whether a window's menu or one of its toolbars shows the command.
+bool shows(const Window_Bars& b, int command) {
+  if (holds(b.menu_commands, command)) return true;
+  for (int k = 0; k < 4; ++k) {
+    if (b.places[k] && holds(b.place_commands[k], command)) return true;
+  }
+  return false;
+}
+
+// The actions of a command in every window; shown_only keeps those a menu or toolbar shows.
+std::vector<QAction*> actions_of(int command, bool shown_only) {
+  std::vector<QAction*> out;
+  for (auto& [h, w] : S().windows) {
+    if (!w.frame) continue;
+    auto it = w.bars.actions.find(command);
+    if (it == w.bars.actions.end()) continue;
+    if (!shown_only || shows(w.bars, command)) out.push_back(it->second);
+  }
+  return out;
+}
+
+// The action of a command in window w, made on first use with the state that the number has where it is shown.
+QAction* action_of(Kit_Window& w, int command) {
+  auto it = w.bars.actions.find(command);
+  if (it != w.bars.actions.end()) return it->second;
+  const std::vector<QAction*> others = actions_of(command, true);
+  auto* a = new QAction(QString::number(command), w.frame);
+  a->setData(command);
+  if (!others.empty()) {
+    a->setEnabled(others.front()->isEnabled());
+    a->setCheckable(others.front()->isCheckable());
+    a->setChecked(others.front()->isChecked());
+  }
+  const int handle = w.handle;
+  QObject::connect(a, &QAction::triggered, [a, handle, command]() {
+    // Qt has turned the check mark over; it is the program's to set, so it is put back before the command goes.
+    if (a->isCheckable()) {
+      QSignalBlocker quiet(a);
+      a->setChecked(!a->isChecked());
+    }
     Win_Message m;
-    m.win = 0;
+    m.win = handle;
     m.value1 = command;
     push(CommandRequested, m);
   });
-  s.actions[command] = a;
+  w.bars.actions[command] = a;
   return a;
 }
 
-void fill_menu(QMenu* menu, const std::vector<Menu_Item>& items) {
+void fill_menu(Kit_Window& w, QMenu* menu, const std::vector<Menu_Item>& items) {
   for (const Menu_Item& it : items) {
     if (!it.items.empty()) {
-      fill_menu(menu->addMenu(QString::fromStdString(it.text)), it.items);
+      fill_menu(w, menu->addMenu(QString::fromStdString(it.text)), it.items);
     } else if (it.command == 0) {
       menu->addSeparator();
     } else {
-      QAction* a = action_of(it.command);
+      QAction* a = action_of(w, it.command);
+      w.bars.menu_commands.push_back(it.command);
       a->setText(QString::fromStdString(it.text));
       a->setCheckable(it.checkable || a->isCheckable());
       if (!it.shortcut.empty()) a->setShortcut(QKeySequence(QString::fromStdString(it.shortcut)));
@@ -221,11 +317,6 @@ QIcon plain_icon(int command, int size) {
   p.drawRect(0, 0, size - 1, size - 1);
   p.end();
   return QIcon(px);
-}
-
-Frame* main_frame() {
-  Kit_Window* w = window(0);
-  return w ? w->frame : nullptr;
 }
 
 Canvas* new_area(int handle, QWidget* holder, Kit_Window& w) {
@@ -368,11 +459,8 @@ void WindowClose() {
       w.frame->deleteLater();
     }
   }
+  // The actions, toolbars and status parts go with their frames.
   s.windows.clear();
-  for (QToolBar*& t : s.places) t = nullptr;
-  s.status_parts.clear();
-  for (auto& [c, a] : s.actions) delete a;
-  s.actions.clear();
   s.current_window = 0;
   s.next_handle = 1;
   serve(false);
@@ -388,6 +476,7 @@ void WindowOpenChild(int& handle, std::string_view title, int width, int height,
   if ((flags & WinStayOnTop) != 0) f->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   Kit_Window& kw = s.windows[h];
   kw.frame = f;
+  kw.top = h;
   f->setCentralWidget(new_area(h, f, kw));
   f->resize(std::max(width, 16), std::max(height, 16));
   if (x >= 0 && y >= 0) f->move(x, y);
@@ -404,35 +493,56 @@ void WindowCloseChild(int handle) {
   }
   Kit_Window* w = window(handle);
   if (!w) return;
+  // A window goes with its panes, the dialogs shown in them or owned by them, its menu, toolbars and status bar
+  // (children of its frame), and whatever of theirs still waits in the queue.
+  std::vector<int> gone;
+  for (auto& [h, kw] : s.windows) {
+    if (h == handle || (w->frame && !kw.frame && kw.top == handle)) gone.push_back(h);
+  }
+  std::vector<int> dialogs;
+  for (auto& [id, d] : s.dialogs) {
+    if (holds(gone, d->pane) || holds(gone, d->owner)) dialogs.push_back(id);
+  }
+  for (int id : dialogs) WDialogUnload(id);
   if (w->frame) {
     w->frame->closing = true;
     w->frame->close();
     w->frame->deleteLater();
   }
-  s.windows.erase(handle);
-  if (s.current_window == handle) s.current_window = 0;
-  std::erase_if(s.queue, [handle](const auto& e) { return !e.second.dialog && e.second.win == handle; });
+  for (int h : gone) {
+    s.windows.erase(h);
+    if (s.current_window == h) s.current_window = 0;
+  }
+  std::erase_if(s.queue, [&gone](const auto& e) { return !e.second.dialog && holds(gone, e.second.win); });
 }
 
-void WindowSplit(int& pane, int direction, int size) {
+void WindowSplit(int& pane, int direction, int size) { WindowSplit(pane, direction, size, 0); }
+
+void WindowSplit(int& pane, int direction, int size, int parent) {
   pane = -1;
-  Frame* f = main_frame();
-  if (!f) return;
+  Kit_Window* w = bars_window(parent);
+  if (!w) return;
+  Frame* f = w->frame;
+  const int top = w->handle;
   Kit_State& s = S();
+  const bool first_split = w->holder == w->frame;
+  const QSize before = f->centralWidget() ? f->centralWidget()->size() : f->size();
+  if (first_split && !pane_layout(top)) return;
   auto* split = new QSplitter(direction == 1 ? Qt::Vertical : Qt::Horizontal, f);
   QWidget* first = f->takeCentralWidget();
   split->addWidget(first);
   const int h = s.next_handle++;
   auto* holder = new QWidget(split);
   Kit_Window& kw = s.windows[h];
+  kw.top = top;
   Canvas* c = new_area(h, holder, kw);
   auto* lay = new QVBoxLayout(holder);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->addWidget(c);
   split->addWidget(holder);
   f->setCentralWidget(split);
-  const int total = direction == 1 ? f->centralWidget()->height() : f->centralWidget()->width();
-  const int one = size > 0 ? size : total / 2;
+  const int total = direction == 1 ? before.height() : before.width();
+  const int one = size > 0 ? std::min(size, std::max(1, total - 1)) : total / 2;
   split->setSizes({one, std::max(1, total - one)});
   pane = h;
 }
@@ -467,39 +577,56 @@ int WInfoScreen(int item) {
 }
 
 void WindowStatusBarParts(int parts, const std::vector<int>& widths) {
-  Frame* f = main_frame();
-  if (!f) return;
+  Kit_Window* w = bars_window(S().current_window);
+  if (!w) return;
   if (parts < 1 || parts > 8) {
     fail(ErrBadValue, "A status bar has 1 to 8 parts");
     return;
   }
-  Kit_State& s = S();
-  QStatusBar* bar = f->statusBar();
-  for (QWidget* p : s.status_parts) {
+  // The widths are weights of the bar's width, so that the parts keep their shares as the window is resized; a
+  // part without one takes the rest, as much as a part of the mean weight given.
+  std::vector<long long> weights(static_cast<size_t>(parts), 0);
+  long long sum = 0, given = 0;
+  for (size_t i = 0; i < weights.size(); ++i) {
+    if (i < widths.size() && widths[i] > 0) {
+      weights[i] = widths[i];
+      sum += widths[i];
+      ++given;
+    }
+  }
+  const long long rest = given > 0 ? std::max(1LL, sum / given) : 1;
+  for (long long& x : weights) {
+    if (x == 0) x = rest;
+  }
+  // Stretch factors are ints of the layout: large weights are brought down in proportion.
+  const long long top = *std::max_element(weights.begin(), weights.end());
+  const long long scale = top > 10000 ? top / 10000 + 1 : 1;
+  QStatusBar* bar = w->frame->statusBar();
+  for (QLabel* p : w->bars.status_parts) {
     bar->removeWidget(p);
     delete p;
   }
-  s.status_parts.clear();
-  for (int i = 0; i < parts; ++i) {
+  w->bars.status_parts.clear();
+  for (long long x : weights) {
     auto* l = new QLabel(bar);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    const bool last = i == parts - 1;
-    if (!last && i < static_cast<int>(widths.size()) && widths[static_cast<size_t>(i)] > 0) {
-      l->setFixedWidth(widths[static_cast<size_t>(i)]);
-    }
-    bar->addWidget(l, last ? 1 : 0);
-    s.status_parts.push_back(l);
+    // The texts do not widen their parts: the weights alone share the bar.
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setMinimumWidth(1);
+    bar->addWidget(l, static_cast<int>(std::max(1LL, x / scale)));
+    w->bars.status_parts.push_back(l);
   }
 }
 
 void WindowOutStatusBar(int part, std::string_view text) {
-  Kit_State& s = S();
-  if (part < 1 || part > static_cast<int>(s.status_parts.size())) {
-    fail(ErrBadValue, "No status-bar part " + std::to_string(part));
+  Kit_Window* w = bars_window(S().current_window);
+  if (!w) return;
+  auto& parts = w->bars.status_parts;
+  if (part < 1 || part > static_cast<int>(parts.size())) {
+    fail(ErrBadValue, "No status-bar part " + std::to_string(part) + " in window " + std::to_string(w->handle));
     return;
   }
-  static_cast<QLabel*>(s.status_parts[static_cast<size_t>(part - 1)])
-      ->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+  parts[static_cast<size_t>(part - 1)]->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
 }
 
 // ---- menus and toolbars --------------------------------------------------------------------------------------
@@ -508,80 +635,93 @@ void WMenuRegister(int id, const Menu_Resource& menu) { S().menus[id] = menu; }
 void WToolbarRegister(int id, const Toolbar_Resource& toolbar) { S().toolbars[id] = toolbar; }
 
 void WMenu(int id) {
-  Frame* f = main_frame();
-  if (!f) return;
+  Kit_Window* w = bars_window(S().current_window);
+  if (!w) return;
   auto it = S().menus.find(id);
   if (it == S().menus.end()) {
     fail(ErrNoResource, "No menu " + std::to_string(id) + " registered");
     return;
   }
-  QMenuBar* bar = f->menuBar();
+  QMenuBar* bar = w->frame->menuBar();
   bar->clear();
+  // The popups of the menu replaced go with it (their submenus are their children).
+  for (QMenu* m : w->bars.menus) delete m;
+  w->bars.menus.clear();
+  w->bars.menu_commands.clear();
   for (const Menu_Item& top : it->second.items) {
     if (!top.items.empty()) {
-      fill_menu(bar->addMenu(QString::fromStdString(top.text)), top.items);
+      QMenu* m = bar->addMenu(QString::fromStdString(top.text));
+      w->bars.menus.push_back(m);
+      fill_menu(*w, m, top.items);
     } else if (top.command != 0) {
-      QAction* a = action_of(top.command);
+      QAction* a = action_of(*w, top.command);
       a->setText(QString::fromStdString(top.text));
+      w->bars.menu_commands.push_back(top.command);
       bar->addAction(a);
     }
   }
 }
 
+namespace {
+
+// The actions of a command that some window shows; none, with the error set, when no window's menu or toolbar shows
+// it: such a state is left alone.
+std::vector<QAction*> shown_actions(int command) {
+  std::vector<QAction*> out = actions_of(command, true);
+  if (out.empty()) fail(ErrNoResource, "No menu item or button " + std::to_string(command));
+  return out;
+}
+
+}  // namespace
+
 void WMenuSetState(int command, int kind, int value) {
-  auto it = S().actions.find(command);
-  if (it == S().actions.end()) {
-    fail(ErrNoResource, "No menu item or button " + std::to_string(command));
-    return;
-  }
-  if (kind == ItemEnabled) {
-    it->second->setEnabled(value != 0);
-  } else if (kind == ItemChecked) {
-    it->second->setCheckable(true);
-    it->second->setChecked(value != 0);
+  if (shown_actions(command).empty()) return;
+  // Every window's action of the number takes the state, shown or not, so that they stay one command.
+  for (QAction* a : actions_of(command, false)) {
+    if (kind == ItemEnabled) {
+      a->setEnabled(value != 0);
+    } else if (kind == ItemChecked) {
+      a->setCheckable(true);
+      a->setChecked(value != 0);
+    }
   }
 }
 
 int WMenuGetState(int command, int kind) {
-  auto it = S().actions.find(command);
-  if (it == S().actions.end()) {
-    fail(ErrNoResource, "No menu item or button " + std::to_string(command));
-    return 0;
-  }
-  if (kind == ItemEnabled) return it->second->isEnabled() ? 1 : 0;
-  if (kind == ItemChecked) return it->second->isChecked() ? 1 : 0;
+  const std::vector<QAction*> a = shown_actions(command);
+  if (a.empty()) return 0;
+  if (kind == ItemEnabled) return a.front()->isEnabled() ? 1 : 0;
+  if (kind == ItemChecked) return a.front()->isChecked() ? 1 : 0;
   return 0;
 }
 
 void WMenuSetString(int command, std::string_view text) {
-  auto it = S().actions.find(command);
-  if (it == S().actions.end()) {
-    fail(ErrNoResource, "No menu item or button " + std::to_string(command));
-    return;
-  }
-  it->second->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+  if (shown_actions(command).empty()) return;
+  for (QAction* a : actions_of(command, false)) a->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
 }
 
 void WMenuToolbar(int id, int place) {
-  Frame* f = main_frame();
-  if (!f) return;
+  Kit_Window* w = bars_window(S().current_window);
+  if (!w) return;
   if (place < 1 || place > 4) {
     fail(ErrBadValue, "A toolbar place is 1 to 4");
     return;
   }
   Kit_State& s = S();
-  QToolBar*& slot = s.places[place - 1];
+  auto it = s.toolbars.find(id);
+  if (id != 0 && it == s.toolbars.end()) {
+    fail(ErrNoResource, "No toolbar " + std::to_string(id) + " registered");
+    return;
+  }
+  Frame* f = w->frame;
+  QToolBar*& slot = w->bars.places[place - 1];
   if (slot) {
     f->removeToolBar(slot);
     delete slot;
     slot = nullptr;
   }
+  w->bars.place_commands[place - 1].clear();
   if (id == 0) return;
-  auto it = s.toolbars.find(id);
-  if (it == s.toolbars.end()) {
-    fail(ErrNoResource, "No toolbar " + std::to_string(id) + " registered");
-    return;
-  }
   const int size = it->second.icon_size >= 32 ? 32 : 16;
   slot = new QToolBar(f);
   slot->setIconSize(QSize(size, size));
@@ -591,12 +731,13 @@ void WMenuToolbar(int id, int place) {
       slot->addSeparator();
       continue;
     }
-    QAction* a = action_of(b.command);
+    QAction* a = action_of(*w, b.command);
     QIcon icon = b.icon.empty() ? QIcon() : QIcon(QString::fromStdString(b.icon));
     if (icon.isNull()) icon = plain_icon(b.command, size);
     a->setIcon(icon);
     if (!b.tooltip.empty()) a->setToolTip(QString::fromStdString(b.tooltip));
     slot->addAction(a);
+    w->bars.place_commands[place - 1].push_back(b.command);
   }
   f->addToolBar(Qt::TopToolBarArea, slot);
 }
@@ -623,22 +764,102 @@ void settle() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void trigger_menu(int command) {
-  auto it = S().actions.find(command);
-  if (it != S().actions.end()) it->second->trigger();
+namespace {
+
+Kit_Window* bars_of(int handle) {
+  auto it = S().windows.find(handle);
+  if (it == S().windows.end()) return nullptr;
+  if (it->second.frame) return &it->second;
+  auto t = S().windows.find(it->second.top);
+  return t == S().windows.end() || !t->second.frame ? nullptr : &t->second;
 }
 
-bool click_toolbar(int command) {
-  auto it = S().actions.find(command);
-  if (it == S().actions.end()) return false;
-  for (QToolBar* t : S().places) {
-    if (!t) continue;
-    if (auto* b = qobject_cast<QToolButton*>(t->widgetForAction(it->second))) {
+// The windows that could send a command, the main window first; or the one given.
+std::vector<Kit_Window*> senders(int handle) {
+  std::vector<Kit_Window*> out;
+  if (handle >= 0) {
+    if (Kit_Window* w = bars_of(handle)) out.push_back(w);
+    return out;
+  }
+  for (auto& [h, w] : S().windows) {
+    if (w.frame) out.push_back(&w);
+  }
+  return out;
+}
+
+}  // namespace
+
+void trigger_menu(int command) { trigger_menu(command, -1); }
+
+void trigger_menu(int command, int handle) {
+  for (Kit_Window* w : senders(handle)) {
+    auto it = w->bars.actions.find(command);
+    if (it != w->bars.actions.end() && holds(w->bars.menu_commands, command)) {
+      it->second->trigger();
+      return;
+    }
+  }
+  // A command that no menu shows still has its action (an accelerator's, a toolbar's).
+  for (Kit_Window* w : senders(handle)) {
+    auto it = w->bars.actions.find(command);
+    if (it != w->bars.actions.end()) {
+      it->second->trigger();
+      return;
+    }
+  }
+}
+
+bool click_toolbar(int command) { return click_toolbar(command, -1); }
+
+bool click_toolbar(int command, int handle) {
+  for (Kit_Window* w : senders(handle)) {
+    if (auto* b = qobject_cast<QToolButton*>(toolbar_button(w->handle, command))) {
       b->click();
       return true;
     }
   }
   return false;
+}
+
+QWidget* toolbar_button(int handle, int command) {
+  Kit_Window* w = bars_of(handle);
+  if (!w) return nullptr;
+  auto it = w->bars.actions.find(command);
+  if (it == w->bars.actions.end()) return nullptr;
+  for (QToolBar* t : w->bars.places) {
+    if (!t) continue;
+    if (QWidget* b = t->widgetForAction(it->second)) return b;
+  }
+  return nullptr;
+}
+
+void wheel(int handle, int steps, int x, int y) {
+  auto it = S().windows.find(handle);
+  if (it == S().windows.end() || !it->second.canvas) return;
+  Canvas* c = it->second.canvas;
+  const QPointF local(x, y);
+  QWheelEvent e(local, c->mapToGlobal(local), QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(c, &e);
+}
+
+Window_Record window_record(int handle) {
+  Window_Record r;
+  r.figures = primitives(TargetWindow, handle);
+  Kit_Window* w = bars_of(handle);
+  if (!w) return r;
+  int part = 0;
+  for (QLabel* l : w->bars.status_parts) r.status.push_back({++part, l->text().toStdString()});
+  for (int k = 0; k < 4; ++k) {
+    QToolBar* t = w->bars.places[k];
+    if (!t) continue;
+    for (QAction* a : t->actions()) {
+      auto* b = qobject_cast<QToolButton*>(t->widgetForAction(a));
+      if (a->isSeparator() || !b) continue;
+      r.buttons.push_back({k + 1, a->data().toInt(), b->isEnabled(), b->isChecked()});
+    }
+  }
+  return r;
 }
 
 QWidget* window_widget(int handle) {
@@ -682,8 +903,12 @@ void close_window(int handle) {
   if (QWidget* w = window_widget(handle)) w->window()->close();
 }
 
-QWidget* status_part(int part) {
-  auto& p = S().status_parts;
+QWidget* status_part(int part) { return status_part(0, part); }
+
+QWidget* status_part(int handle, int part) {
+  Kit_Window* w = bars_of(handle);
+  if (!w) return nullptr;
+  auto& p = w->bars.status_parts;
   if (part < 1 || part > static_cast<int>(p.size())) return nullptr;
   return p[static_cast<size_t>(part - 1)];
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.hpp"
@@ -104,5 +105,49 @@ const std::vector<Primitive_Record>& primitives(int kind, int id);
 // The printer's pages go to this PDF file instead of a printer (blank: the system's default printer again).
 void printer_file(std::string_view pdf);
 QImage picture(int kind, int id);
+
+// ---- windows' own bars, wheel steps ---------------------------------------------------------------------------
+// The command of one window's menu item or toolbar button (handle 0 the main window; as the user chooses it).
+void trigger_menu(int command, int handle);
+bool click_toolbar(int command, int handle);
+QWidget* status_part(int handle, int part);  // of a window's status bar (a pane: its window's)
+QWidget* toolbar_button(int handle, int command);  // the button that shows the command in that window's toolbars
+// Turns the wheel over a window's area by steps (positive forward, negative back) with the pointer at x, y.
+void wheel(int handle, int steps, int x, int y);
+
+// A window's record with its bars: the figures drawn (as primitives gives them), the texts of its status-bar parts
+// and the states of its toolbar buttons, read from the widgets shown.
+struct Status_Record {
+  int part = 0;
+  std::string text;
+};
+struct Button_Record {
+  int place = 0;    // toolbar place, 1 to 4
+  int command = 0;
+  bool enabled = true;
+  bool checked = false;  // shown pressed
+};
+struct Window_Record {
+  std::vector<Primitive_Record> figures;
+  std::vector<Status_Record> status;
+  std::vector<Button_Record> buttons;
+};
+Window_Record window_record(int handle);
+
+// ---- the 3-D model -------------------------------------------------------------------------------------------
+// The current 3-D model as the store holds it: placed vertices, facets (their vertex numbers, material and option),
+// the defined materials, and the capacities.
+struct Model_Facet {
+  std::vector<int> vertices;  // 1-based
+  int material = 1;
+  int option = 1;
+};
+struct Model_Store {
+  std::vector<double> x, y, z;
+  std::vector<Model_Facet> facets;
+  std::vector<std::pair<int, int>> materials;  // (number, colour), by number
+  int max_vertices = 0, max_facets = 0, max_objects = 0, objects = 0;
+};
+Model_Store model_store();
 
 }  // namespace vx::kit::test

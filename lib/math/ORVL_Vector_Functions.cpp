@@ -10,7 +10,7 @@
 // value, so the results are the library's bit for bit (the tests compare them over a sweep of arguments; every
 // float argument was compared once, with the AVX2 form and the plain one). Cos_Sin_Rounded leaves those lanes
 // as they are: its values are the exact ones rounded once (every float argument compared with the double
-// functions once), which the library's differ from in about two values in a thousand.
+// functions once), which the library's differ from in about 13 values in a thousand.
 #include "math/ORVL_Vector_Functions.hpp"
 
 #include <bit>

@@ -16,9 +16,10 @@ void Exp(int n, const float* x, float* y);
 
 // Cos_Sin without the library's lanes near a midpoint: each value is the double evaluation (within 1e-11 of the
 // exact value) rounded once, so it is the exact value rounded to the nearest float but within about 0.0002 units
-// of a midpoint, where the C library (within 0.561 units) may give the neighbour: about two values in a thousand
-// differ from the library's by one unit of the last place. Arguments beyond +-1e5 or not finite, and sines that
-// are zero or subnormal, are the library's.
+// of a midpoint, where the C library (within 0.561 units) may give the neighbour: about 13 values in a thousand
+// differ from the library's by one unit of the last place (12.9-13.1 per mille of the cosines and of the sines of
+// arguments drawn evenly from +-pi to +-1e5 with glibc 2.36; tools/vector_functions/trig_library_differences.cpp).
+// Arguments beyond +-1e5 or not finite, and sines that are zero or subnormal, are the library's.
 void Cos_Sin_Rounded(int n, const float* x, float* c, float* s, bool with_sines);
 
 }  // namespace ORVL_Vector_Functions

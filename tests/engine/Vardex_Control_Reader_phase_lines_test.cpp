@@ -589,22 +589,20 @@ TEST(Read_Phase_Pattern_Lines, VariableScalePhaseTakesTheCellOfItsReflectionFile
   EXPECT_EQ(r.screen.back(), " => Error opening the file none.hkl when checking cell parameters");
 }
 
-TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
-  Scratch_Folder folder("plines_gates");
-  struct Case {
-    std::function<void()> set;
-    std::string lines;
-    std::string what;
-  };
-  const std::vector<Case> cases = {
-      {[] { RD::Pattern(1).Uni = 5; }, NaCl, "Uni 5 (scattering variables other than 2theta)"},
-  };
-  for (const Case& c : cases) {
+// A scattering variable of no kind (Uni 5, -1) reads the group of a 2theta pattern.
+TEST(Read_Phase_Pattern_Lines, AnyOtherScatteringVariableReadsTheTwoThetaGroup) {
+  Scratch_Folder folder("plines_other_unit");
+  for (int uni : {5, -1}) {
     preset();
-    c.set();
-    Outcome r = read_lines(c.lines);
-    EXPECT_EQ(r.stop, 1) << c.what;
-    EXPECT_EQ(r.screen, std::vector<std::string>{" => Not available in this build: " + c.what}) << c.what;
+    RD::Pattern(1).Uni = uni;
+    Outcome r = read_lines(NaCl);
+    ASSERT_EQ(r.stop, -1) << uni;
+    EXPECT_TRUE(r.screen.empty()) << uni;
+    EXPECT_EQ(r.error, 0) << uni;
+    EXPECT_EQ(r.next, Next) << uni;
+    EXPECT_EQ(val(16), 0.05f) << uni;
+    EXPECT_EQ(code(16), 101.0f) << uni;
+    EXPECT_NEAR(val(6), 0.0314929f, 5.0e-8f) << uni;
   }
 }
 

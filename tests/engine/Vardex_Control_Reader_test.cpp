@@ -411,9 +411,9 @@ TEST(Read_Control_File, PathsNotBuiltAreGated) {
   const std::string prefix = " => Not available in this build: ";
   const Case cases[] = {
       {"Cry 5", with_line(Multi_Head, "   1   0   1   0   0   0   0\n", "   1   0   1   0   5   0   0\n"),
-       "Cry 5 (Monte Carlo and annealing runs)"},
-      {"Uni 5", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(10, "5")),
-       "Uni 5 (scattering variables other than 2theta)"},
+       "Cry 5 (calculation modes other than 0, 1, 2, 3, 4, -1, -2 and -3)"},
+      {"Cry -4", with_line(Multi_Head, "   1   0   1   0   0   0   0\n", "   1   0   1   0  -4   0   0\n"),
+       "Cry -4 (calculation modes other than 0, 1, 2, 3, 4, -1, -2 and -3)"},
       {"Npr 9", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "9")), "Npr 9 (peak shape)"},
       {"Npr 13", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "13")), "Npr 13 (peak shape)"},
   };

@@ -109,6 +109,8 @@ TEST(Strf_Magnetic_Centric, DerivativesEqualCentralDifferences) {
     RD::Phase_Pattern(1, 1).Cell(5) = 103.0f;
     RD::Atoms(2) = RD::Atoms(1);
     species_store().Atom_Mag_Species(2, 1) = 1;
+    // An atom with a moment and beta lines (as in a crystal-and-magnetic phase): its betas are differentiated.
+    RD::Atoms(1).N_t = 3;
     const float values[2][12] = {{0.11f, 0.23f, 0.37f, 0.6f, 0.9f, 1.2f, 0.8f, 30.0f, 50.0f, 70.0f, 0.0f, 0.13f},
                                  {0.61f, 0.17f, 0.83f, 0.3f, 1.0f, 2.1f, 1.4f, 110.0f, 40.0f, 20.0f, 0.0f, 0.2f}};
     for (int a = 1; a <= 2; ++a)
@@ -155,6 +157,19 @@ TEST(Strf_Magnetic_Centric, DerivativesEqualCentralDifferences) {
       }
       EXPECT_NEAR(deriv[static_cast<size_t>(n)], fd, 1e-3 * std::fabs(fd) + 1e-4 * f0) << "cen " << cen << " slot " << k;
     }
+    // The atom of a purely magnetic phase (N_t 1) gets no beta derivatives; the others stay.
+    RD::Atoms(1).N_t = 1;
+    RD::Run.N_Refined = np;
+    D::DERIV.fill_zero();
+    MK::Clear_Moments_Ready();
+    strf(h, s2, o);
+    n = 0;
+    for (const int k : slots) {
+      ++n;
+      const bool beta = k >= RD::atom::Beta_First && k <= RD::atom::Beta_Last;
+      EXPECT_EQ(static_cast<double>(D::DERIV(n)), beta ? 0.0 : deriv[static_cast<size_t>(n)]) << "N_t 1 slot " << k;
+    }
+    RD::Run.N_Refined = 0;
     MK::Clear_Moments_Ready();
   }
 }

@@ -276,6 +276,8 @@ TEST(Strf_Magnetic, DerivativesEqualCentralDifferences) {
       RD::Phase_Pattern(1, 1).Cell(5) = 103.0f;
       RD::Atoms(2) = RD::Atoms(1);
       species_store().Atom_Mag_Species(2, 1) = 1;
+      // An atom with a moment and beta lines (as in a crystal-and-magnetic phase): its betas are differentiated.
+      RD::Atoms(1).N_t = 3;
       // Slots 1-12, then the six betas.
       const float values[2][18] = {{0.11f, 0.23f, 0.37f, 0.6f, 0.9f, 1.2f, 30.0f, 50.0f, 0.4f, 20.0f, 70.0f, 0.13f,
                                     0.012f, 0.018f, 0.015f, 0.003f, -0.0024f, 0.0015f},
@@ -322,6 +324,17 @@ TEST(Strf_Magnetic, DerivativesEqualCentralDifferences) {
         EXPECT_NEAR(deriv[static_cast<size_t>(k)], fd, 1e-3 * std::fabs(fd) + 1e-4 * f0)
             << "Jbt " << jbt << " cen " << cen << " slot " << k;
       }
+      // The atom of a purely magnetic phase (N_t 1) gets no beta derivatives; the others stay.
+      RD::Atoms(1).N_t = 1;
+      RD::Run.N_Refined = np;
+      D::DERIV.fill_zero();
+      MK::Clear_Moments_Ready();
+      strf(h, s2, o);
+      for (int k = 1; k <= 18; ++k) {
+        const bool beta = k >= RD::atom::Beta_First && k <= RD::atom::Beta_Last;
+        EXPECT_EQ(static_cast<double>(D::DERIV(k)), beta ? 0.0 : deriv[static_cast<size_t>(k)]) << "N_t 1 slot " << k;
+      }
+      RD::Run.N_Refined = 0;
       MK::Clear_Moments_Ready();
     }
   }

@@ -310,12 +310,15 @@ TEST(Correction_File, FunctionFormAndTheTableRecordRule) {
     EXPECT_NE(job.screen().back().find("job.cor"), std::string::npos) << job.screen().back();
   }
   {
-    // No function of a third kind is defined: the stop names both values and leaves the table unset.
-    Job job("cor_gate");
-    ASSERT_EQ(read_cor(job, 2, "title\n1 3 3\n1 2 3\n"), std::optional<int>(1));
-    EXPECT_EQ(job.screen().back(),
-              " => Not available in this build: Cor 2 with a type-1 function of kind 3 (calculated intensities)");
-    EXPECT_EQ(RD::Intensity_Correction_Table(1).Mode, 0);
+    // A type-1 function of neither kind is read and corrects nothing: the calculated intensities take a factor 1.
+    Job job("cor_other_kind");
+    ASSERT_FALSE(read_cor(job, 2, "title\n1 3 3\n1 2 3\n").has_value());
+    EXPECT_EQ(RD::Intensity_Correction_Table(1).Mode, 3);
+    for (float x : {0.0f, 25.0f, 120.0f}) {
+      float c = 0.0f;
+      Vardex_Reflections::Intensity_Correction(1, x, c);
+      EXPECT_EQ(c, 1.0f) << x;
+    }
   }
   // A table record that is not two numbers stops the set-up, naming the file and the record.
   Job job("cor_table");

@@ -1,10 +1,13 @@
 // Header values and output codes that ask for nothing of their own, and those whose files hold only a head, run
-// the NaCl job to its end; each rewritten control file runs again.
+// the NaCl job to its end; each rewritten control file runs again. Values outside the defined ones stop the run in
+// one line where the job meets them, and a refined value that no kernel derives meets the singular matrix.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_main_support.hpp"
@@ -24,6 +27,7 @@ using engine_test::Scratch_Folder;
 const std::string Phase_Line = "   2   0   0   0   0   0   0       0.0000   0   0\n";
 const std::string Output_Line = "   0   0   1   0   0   0   1   0   0   0   0\n";
 const std::string Irf_Line = "   0   7   0   0   0\n";
+const std::string Pattern_Flags = "   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
 // The line that ends the asymmetry group of the phase; the size and strain lines follow it.
 const std::string Asymmetry_Codes = "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
 
@@ -46,7 +50,8 @@ bool has_line(const std::vector<std::string>& lines, const std::string& text) {
 struct Case {
   const char* name;
   std::function<std::string(std::string)> edit;
-  std::function<void()> check;  // the files of the first run
+  std::function<void()> check;    // the files of the first run
+  std::function<void()> prepare;  // files the job reads besides the data
 };
 
 TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
@@ -112,6 +117,15 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
          return with_vector(replaced(t, "    111.000", "     81.000"));
        },
        {}},
+      // The pattern's Npr is only the default of its phases: one outside the functions, with a phase that names its
+      // own, draws no peak.
+      {"Npr 14 of a pattern whose phase has its own",
+       [](std::string t) { return replaced(t, Pattern_Flags, "   1  14   0   0   0   0   0   0   0   0   0   0   0   0\n"); },
+       [] { EXPECT_TRUE(has_line(file_lines("opt.out"), " => The   14th default profile function was selected")); }},
+      // A type-1 correction function of neither defined kind corrects nothing.
+      {"Cor 2 with a function of kind 3",
+       [](std::string t) { return replaced(t, Pattern_Flags, "   1   7   0   0   0   0   0   0   0   0   0   2   0   0\n"); },
+       {}, [] { engine_test::write_file("opt.cor", "A function of a third kind\n1 3 3\n1.5 2.0 3.0\n"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,6 +135,7 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
       ASSERT_NE(text, nacl);
       engine_test::write_file("opt.pcr", text);
       fs::copy_file(Data_Dir + "nacl_n.dat", "nacl_n.dat");
+      if (c.prepare) c.prepare();
       const Main_Result r = run_main_program({"opt"});
       ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
       ASSERT_FALSE(r.console.empty());
@@ -159,6 +174,102 @@ TEST(Phase_Options, SatellitesOnlyOnAPhaseWithoutVectors) {
   ASSERT_FALSE(s.console.empty());
   EXPECT_EQ(s.console.back(), " =>  NO REFLECTIONS FOUND -> Check your input data");
   EXPECT_EQ(read_text("alone.pcr"), alone);
+}
+
+// A profile number outside 0 to 13 that a phase's peaks take (its own, or the pattern's as its default) stops the run
+// through the fatal stop, the control file untouched.
+TEST(Phase_Options, ProfileNumberOutsideTheFunctionsStopsTheRun) {
+  const std::string nacl = read_text(Data_Dir + "nacl_n.pcr");
+  const std::pair<std::string, std::string> cases[] = {
+      {Pattern_Flags + "!File", "   1  14   0   0   0   0   0   0   0   0   0   0   0   0\n!File"},
+      {Irf_Line, "   0  -1   0   0   0\n"},
+  };
+  const std::string default_npr = "   0   0   0   0   0\n";
+  for (const auto& [from, to] : cases) {
+    SCOPED_TRACE(to);
+    Scratch_Folder folder("npr_outside");
+    std::string text = replaced(nacl, from, to);
+    // The pattern's value reaches the phase only through a phase Npr of 0.
+    if (from != Irf_Line) text = replaced(text, Irf_Line, default_npr);
+    engine_test::write_file("opt.pcr", text);
+    fs::copy_file(Data_Dir + "nacl_n.dat", "nacl_n.dat");
+    const Main_Result r = run_main_program({"opt"});
+    EXPECT_EQ(r.code, 1);
+    ASSERT_FALSE(r.console.empty());
+    EXPECT_EQ(r.console.back(), " =>  Illegal profile function request");
+    EXPECT_EQ(read_text("opt.pcr"), text);
+  }
+}
+
+// A scattering variable of no kind (Uni 5) reads the pattern as 2theta and generates no reflection (every limit 0):
+// the first cycle finds none and stops in one line; nothing of the listing is a number that is not one.
+TEST(Phase_Options, ScatteringVariableOfNoKindGeneratesNoReflection) {
+  Scratch_Folder folder("uni_other");
+  const std::string text =
+      replaced(read_text(Data_Dir + "nacl_n.pcr"), Pattern_Flags, "   1   7   0   0   0   0   0   0   0   0   5   0   0   0\n");
+  engine_test::write_file("opt.pcr", text);
+  fs::copy_file(Data_Dir + "nacl_n.dat", "nacl_n.dat");
+  const Main_Result r = run_main_program({"opt"});
+  EXPECT_EQ(r.code, 1);
+  ASSERT_FALSE(r.console.empty());
+  EXPECT_EQ(r.console.back(), " =>  NO REFLECTIONS FOUND -> Check your input data");
+  const std::vector<std::string> out = file_lines("opt.out");
+  EXPECT_TRUE(has_line(out, " => The number of reflections generated is:      0"));
+  for (const std::string& l : out) {
+    EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+    EXPECT_EQ(l.find("Infinity"), std::string::npos) << l;
+  }
+  EXPECT_EQ(read_text("opt.pcr"), text);
+}
+
+// The betas of an atom of a purely magnetic phase (N_t 1) have no derivative: refined, the normal matrix is singular
+// there and the run is given up naming the parameter, the control file untouched.
+TEST(Phase_Options, RefinedBetaThatNoKernelDerivesMeetsTheSingularMatrix) {
+  Scratch_Folder folder("beta_singular");
+  fs::copy_file(Data_Dir + "satellite_m.dat", "satellite_m.dat");
+  std::string text = read_text(Data_Dir + "satellite_m.pcr");
+  text = replaced(text, "    0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n    0.00     0.00     0.00     0.00",
+                  "    0.00000  0.00000  0.00000  0.00100  0.00000  0.00000  0.00000\n    0.00     0.00     0.00    51.00");
+  text = replaced(text, "    4    !Number", "    5    !Number");
+  engine_test::write_file("sat.pcr", text);
+  const Main_Result r = run_main_program({"sat"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(has_line(r.console, "  ==> Singular matrix!!, problem with bet11_Fe_ph2 no.:       5"))
+      << engine_test::join_lines(r.console);
+  EXPECT_TRUE(has_line(file_lines("sat.out"), " ==> Singular matrix!!, problem with parameter no.:    5 ->bet11_Fe_ph2"));
+  EXPECT_EQ(read_text("sat.pcr"), text);
+}
+
+// The betas of an atom with a moment and beta lines (N_t 3) of a phase given by symmetry modes take the nuclear
+// kernel's derivatives (N_t above 1): from 0.05, beta11 = beta22 of Mn comes back to the isotropic atom the pattern
+// was made from (tools/engine_fixtures/make_bank_satellite_patterns.py), within its standard deviation.
+TEST(Phase_Options, BetasOfAnAtomWithMomentAndBetaLinesRefineBack) {
+  Scratch_Folder folder("modes_betas");
+  fs::copy_file(Data_Dir + "mnf2_tof.dat", "mnf2_tof.dat");
+  std::string text = read_text(Data_Dir + "mnf2_tof_modes.pcr");
+  const std::string mn = "Mn     MMN2     1   0   0.00000   0.00000   0.00000   0.30000   0.12500   1   0\n";
+  const std::string moment = "                 0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+                             "                 0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+  const std::string codes = "                 0.00      0.00      0.00      0.00      0.00\n";
+  text = replaced(text, mn + codes + moment,
+                  replaced(mn, "   1   0\n", "   3   0\n") + codes + moment +
+                      "   0.050000  0.050000  0.003000  0.000000  0.000000  0.000000\n"
+                      "      61.00     61.00      0.00      0.00      0.00      0.00\n");
+  text = replaced(text, "    5    !Number", "    6    !Number");
+  engine_test::write_file("modes.pcr", text);
+  const Main_Result r = run_main_program({"modes"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  EXPECT_EQ(r.console.back(), " => END");
+  const std::string head = "      ->  Parameter number    6 : bet11_Mn_ph1  ";
+  double value = 1.0, sigma = 0.0;
+  for (const std::string& l : file_lines("modes.out"))
+    if (l.rfind(head, 0) == 0) {
+      value = std::stod(l.substr(head.size()));
+      sigma = std::stod(l.substr(l.find("+/-") + 3));
+    }
+  EXPECT_GT(sigma, 0.0);
+  EXPECT_LT(std::fabs(value), sigma);
+  EXPECT_LT(std::fabs(value), 0.01);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
+#include "normal_equation_rows.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 
 namespace D = Vardex_Dimensions::Test_Writes;
@@ -26,10 +27,7 @@ constexpr int Max_Param = 80;
 constexpr float Below_Diagonal = 7.25f;  // what the elements the update must not touch hold
 int size = Max_Param;                    // rows and columns of RJAC, entries of VX
 
-struct Row {
-  std::vector<float> d;
-  float w = 1.0f, r = 0.0f;
-};
+using normal_rows::Row;
 
 // The matrix and vector as the walk along the rows forms them, one point after another.
 struct Reference {
@@ -94,22 +92,7 @@ class NormalAccumulation : public ::testing::Test {
     return "";
   }
 
-  // Rows of n entries over many decades, with zeros (whole zero rows among them) and both signs.
-  static std::vector<Row> random_rows(int n, int count, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> mant(-1.0f, 1.0f);
-    std::uniform_int_distribution<int> expo(-12, 6);
-    std::uniform_int_distribution<int> pick(0, 9);
-    std::vector<Row> rows(static_cast<size_t>(count));
-    for (Row& row : rows) {
-      const bool zero_row = pick(gen) == 0;
-      row.d.resize(static_cast<size_t>(n));
-      for (float& v : row.d) v = (zero_row || pick(gen) < 3) ? 0.0f : std::ldexp(mant(gen), expo(gen));
-      row.w = std::ldexp(std::fabs(mant(gen)) + 0.01f, expo(gen) / 2);
-      row.r = std::ldexp(mant(gen), expo(gen));
-    }
-    return rows;
-  }
+  static std::vector<Row> random_rows(int n, int count, unsigned seed) { return normal_rows::random_rows(n, count, seed); }
 
   static std::string run(int n, const std::vector<Row>& rows, Reference& ref) {
     for (const Row& row : rows) {

@@ -191,8 +191,6 @@ TEST(Q_Patterns, OptionsTheUnitsDoNotCarryAreRefused) {
   const Case cases[] = {
       {"nacl_s", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   7",
        "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   6", "Npr 6 on a pattern in 1/d (Uni 4)"},
-      {"nacl_q", "   1   7   0   0   0   0   0   0   0   0   3   0   0   0",
-       "   1   7   0   0   0   0   0   0   0   0   5   0   0   0", "Uni 5 (scattering variables other than 2theta)"},
       // A peak at Zero + c/d has no asymmetry and no displacement: a value for one is refused, not ignored.
       {"nacl_q", "S_L      D_L\n  0.00000  0.00000  0.00000", "S_L      D_L\n  0.00000  0.00000  0.05000",
        "Asy1 on a pattern in Q (Uni 3)"},

@@ -144,6 +144,21 @@ TEST_F(Cycles, GatesAndTheEmptyRun) {
   }
 }
 
+// A refined beta of an atom with a moment in a phase given by basis functions is refused before the first cycle: its
+// beta lines would be the nuclear kernel's betas and the basis kernel's coefficients at once.
+TEST_F(Cycles, BetasOfAtomsWithMomentsInABasisFunctionPhaseAreRefused) {
+  set_up_job("nacl_n.pcr", "basis_betas");
+  RD::Phase(1).Isy = -2;
+  RD::Atoms(1).N_t = 3;
+  RD::Atoms(1).Num(RD::atom::Beta12) = 1;
+  const Cycle_Run r = run_cycles();
+  close_job();
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.back(),
+            " => Not available in this build: refined betas of atoms with moments in a phase given by basis functions (Isy -2)");
+  EXPECT_EQ(r.status, 1);
+}
+
 // A point outside the calculated range is neither calculated nor counted; a point no reflection reaches is
 // counted as computed only.
 TEST_F(Cycles, PointLoopCountsAndSkips) {

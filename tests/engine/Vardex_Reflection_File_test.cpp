@@ -77,6 +77,19 @@ TEST_F(Reflection_File, OwnReflectionsRefineAsTheGeneratedList) {
   EXPECT_NE(out.find(" => The Number of Reflections read for phase     1 and pattern#   1 is: "), std::string::npos);
 }
 
+// A scattering variable of no kind (Uni 5) has no window: the file is read and no reflection of it enters the list.
+TEST_F(Reflection_File, AnyOtherScatteringVariableTakesNoReflection) {
+  engine_test::write_file("nacl_other1.hkl", read_text(Data_Dir + "nacl_n.hkl"));
+  const std::string flags = "   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::string control = engine_test::replaced(from_file(read_text(Data_Dir + "nacl_n.pcr")), flags,
+                                                    "   1   7   0   0   0   0   0   0   0   0   5   0   0   0\n");
+  engine_test::set_up_job_text(control, "nacl_other");
+  EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 0);
+  engine_test::close_job();
+  const std::string out = read_text("nacl_other.out");
+  EXPECT_NE(out.find(" => The Number of Reflections read for phase     1 and pattern#   1 is:   0"), std::string::npos);
+}
+
 // The stop status of the set-up of a job (-1 when it returns) and its last screen line.
 std::pair<int, std::string> set_up_stop(const std::string& code) {
   const int status = engine_test::stop_of([&] { engine_test::read_and_set_up_job(code); }).second;

@@ -503,6 +503,21 @@ TEST(Generate_Reflections, NoWavelengthGivesAnEmptyBlock) {
   EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 0);
 }
 
+// A scattering variable of no kind has every limit 0: the block is empty and the listing shows the zero window.
+TEST(Generate_Reflections, AnyOtherScatteringVariableGivesAnEmptyBlock) {
+  for (int uni : {5, -1}) {
+    nacl_job();
+    RD::Pattern(1).Uni = uni;
+    Listing_File listing;
+    VR::Generate_Reflections(1, D::MaxREFLX, 1);
+    EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 0) << uni;
+    const auto out = listing.lines();
+    EXPECT_NE(std::find(out.begin(), out.end(), " => Reflections generated between S(1/d)min:  0.0000 A-1 and S(1/d)max:  0.0000 A-1"),
+              out.end()) << uni;
+    EXPECT_NE(std::find(out.begin(), out.end(), " => The number of reflections generated is:      0"), out.end()) << uni;
+  }
+}
+
 // Irf -1 leaves out the main reflections: a phase without propagation vectors keeps none, and the listing
 // announces the satellite file when the operators are given.
 TEST(Generate_Reflections, SatellitesOnlyWithoutVectorsGiveNoReflection) {
@@ -527,7 +542,7 @@ TEST(Generate_Reflections, GatedPaths) {
     std::string line;
   };
   const std::vector<Gate> gates{
-      {"Uni", [] { RD::Pattern(1).Uni = 5; }, "Uni 5 (reflection generation other than 2theta)"},
+      {"Uni", [] { RD::Pattern(1).Uni = 10; }, "Uni 10 (reflection generation of Laue patterns)"},
       {"special",
        [] {
          RD::Pattern(1).Uni = 2;
@@ -846,8 +861,9 @@ TEST(Lorentz_Polarization_Factor, TimeOfFlightAndEnergyFactors) {
   EXPECT_FLOAT_EQ(f, 2.25f);
 }
 
-// Q and 1/d take the powder ring's d^2, with no correction table; a unit beyond them is gated.
-TEST(Lorentz_Polarization_Factor, QAndInverseDTakeDSquaredOthersAreGated) {
+// Q and 1/d take the powder ring's d^2, with no correction table; a scattering variable of no kind takes the 2theta
+// factor; Laue patterns have none here.
+TEST(Lorentz_Polarization_Factor, QAndInverseDTakeDSquaredOthersTheTwoThetaFactor) {
   for (int uni : {3, 4}) {
     fresh_job();
     RD::Pattern(1).Uni = uni;
@@ -858,10 +874,16 @@ TEST(Lorentz_Polarization_Factor, QAndInverseDTakeDSquaredOthersAreGated) {
     EXPECT_FLOAT_EQ(f, 2.25f) << uni;
   }
   fresh_job();
+  float two_theta = 0.0f, other = 0.0f;
+  VR::Lorentz_Polarization_Factor(1, 1, 1.0f, 0.3f, 0.9f, 30.0f, two_theta, 1);
   RD::Pattern(1).Uni = 5;
+  VR::Lorentz_Polarization_Factor(1, 1, 1.0f, 0.3f, 0.9f, 30.0f, other, 1);
+  EXPECT_EQ(other, two_theta);
+  EXPECT_GT(other, 1.0f);
+  RD::Pattern(1).Uni = 10;
   float f = 0.0f;
   const auto [line, status] = stop_of([&] { VR::Lorentz_Polarization_Factor(1, 1, 1.0f, 0.3f, 0.9f, 30.0f, f, 1); });
-  EXPECT_EQ(line, " => Not available in this build: Uni 5 (Lorentz factor other than 2theta)");
+  EXPECT_EQ(line, " => Not available in this build: Uni 10 (Lorentz factor of Laue patterns)");
   EXPECT_EQ(status, 1);
 }
 

@@ -698,8 +698,7 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
     std::string line;
   };
   const Case cases[] = {
-      {"least-squares variant", [](RD::Pattern_Record&) { RD::Run.Cry = 5; }, "Cry 5 (Monte Carlo and annealing runs)"},
-      {"unit 5", [](RD::Pattern_Record& p) { p.Uni = 5; }, "Uni 5 (scattering variables other than 2theta)"},
+      {"least-squares variant", [](RD::Pattern_Record&) { RD::Run.Cry = 5; }, "Cry 5 (calculation modes other than 0, 1, 2, 3, 4, -1, -2 and -3)"},
   };
   for (const Case& c : cases) {
     Job job("setup_gates");

@@ -687,9 +687,12 @@ TEST(Phase_Setup, GatedPathsAndStops) {
   const std::string na = " => Not available in this build: ";
   auto pp = [] () -> RD::Phase_Pattern_Record& { return RD::Phase_Pattern(1, 1); };
   const std::vector<Case> cases = {
-      {[] { RD::Run.Cry = 5; }, na + "Cry 5 in the phase set-up (global searches)"},
+      {[] { RD::Run.Cry = 5; }, na + "Cry 5 (calculation modes other than 0, 1, 2, 3, 4, -1, -2 and -3)"},
       {[] { RD::Phase(1).Jbt = 7; }, na + "Jbt 7 (phases other than crystal structures, profile matching and magnetic phases)"},
       {[] { RD::Phase(1).Isy = -2; }, na + "Isy -2 (basis functions) on a phase of type Jbt 0"},
+      // The helix kernel turns the moments by magnetic matrices, which a phase given by basis functions has none of.
+      {[] { RD::Phase(1).Jbt = 1, RD::Phase(1).Isy = -2, RD::Phase(1).Hel = 2; },
+       na + "Hel 2 on a phase given by basis functions (Isy -2)"},
       // A phase given by its magnetic group reads its reflection file as any other: here none is there.
       {[] {
          RD::Phase(1).Magnetic_Group = RD::L_True;

@@ -422,7 +422,7 @@ TEST(Setup_Tail, PathsNotBuiltAreGated) {
     const char* line;
   };
   const Case cases[] = {
-      {"Cry 5", [] { RD::Run.Cry = 5; }, " => Not available in this build: Cry 5 (Monte Carlo and annealing runs)"},
+      {"Cry 5", [] { RD::Run.Cry = 5; }, " => Not available in this build: Cry 5 (calculation modes other than 0, 1, 2, 3, 4, -1, -2 and -3)"},
   };
   for (const Case& c : cases) {
     Job job;

@@ -108,7 +108,7 @@ TEST(Setup_Global, PathsThisBuildDoesNotCarryStopTheRun) {
   };
   const std::string pre = " => Not available in this build: ";
   const Case cases[] = {
-      {"Cry 5", [] { RD::Run.Cry = 5; }, pre + "Cry 5 (runs other than profile refinement)"},
+      {"Cry 5", [] { RD::Run.Cry = 5; }, pre + "Cry 5 (calculation modes other than 0, 1, 2, 3, 4, -1, -2 and -3)"},
   };
   for (const Case& c : cases) {
     fresh();

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -249,6 +253,37 @@ TEST(Sxtal_Intensities, ObservedToCalculatedRatioAndStartingScale) {
                        Case{-2.0f, 1.0f}}) {
     SCOPED_TRACE(c.ratio);
     EXPECT_FLOAT_EQ(SI::Starting_Scale_Factor(c.ratio), c.factor);
+  }
+}
+
+// The observations held back in blocks reach the equations bit for bit as Add_Observation adds them one at a time,
+// for one parameter, an odd number and the benchmark's 161, with more observations than a block and an observation
+// with an infinite derivative among them (added in its place by the walk, the others around it in blocks); a
+// finish() with nothing held changes nothing.
+TEST(Sxtal_Intensities, ObservationsInBlocksAsOneAtATime) {
+  for (const int npar : {1, 5, 161}) {
+    std::mt19937 gen(static_cast<unsigned>(npar));
+    std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+    Normal blocked(npar + 2), walked(npar + 2);
+    {
+      SI::Observation_Rows rows(blocked.rjac, blocked.vx, npar);
+      vx::rt::Vec<float> acc(npar);
+      for (int o = 1; o <= 150; ++o) {
+        for (int i = 1; i <= npar; ++i) acc(i) = (o + i) % 4 == 0 ? 0.0f : u(gen);
+        if (o == 90) acc(npar) = std::numeric_limits<float>::infinity();
+        const float g = 0.5f + 0.25f * u(gen), delta = u(gen);
+        rows.add(g, delta, acc);
+        SI::Add_Observation(g, delta, acc, npar, walked.rjac, walked.vx);
+      }
+      rows.finish();
+      rows.finish();
+    }
+    const auto bits = [](float x) { return std::isnan(x) ? 0x7fc00000u : std::bit_cast<std::uint32_t>(x); };
+    for (int j = 1; j <= npar + 2; ++j) {
+      EXPECT_EQ(bits(blocked.vx(j)), bits(walked.vx(j))) << npar << " parameters, vx(" << j << ")";
+      for (int i = 1; i <= npar + 2; ++i)
+        ASSERT_EQ(bits(blocked.rjac(i, j)), bits(walked.rjac(i, j))) << npar << " parameters, (" << i << "," << j << ")";
+    }
   }
 }
 

@@ -62,14 +62,16 @@ void set_rpa(const std::string& control, int rpa) {
 }
 
 // Runs the job of the control file with its cctbx set in a scratch folder of its own.
-// edits replace text of the control file first.
+// edits replace text of the control file first; a powder data file, when named, goes beside the set as sx.dat.
 Job_Run run_job(const std::string& control, const std::string& set, int rpa = 0,
-                const std::vector<std::pair<std::string, std::string>>& edits = {}) {
+                const std::vector<std::pair<std::string, std::string>>& edits = {}, const std::string& powder = "") {
   engine_test::Scratch_Folder folder("sxtal_refinement_" + control + std::to_string(rpa) + std::to_string(edits.size()));
   std::string text = engine_test::read_text(Data_Dir + control);
   for (const auto& [from, to] : edits) text = engine_test::replaced(text, from, to);
   engine_test::write_file("sx.pcr", text);
   std::filesystem::copy_file(Data_Dir + "sxtal/" + set, "sx.int", std::filesystem::copy_options::overwrite_existing);
+  if (!powder.empty())
+    std::filesystem::copy_file(Data_Dir + powder, "sx.dat", std::filesystem::copy_options::overwrite_existing);
   if (rpa != 0) set_rpa("sx.pcr", rpa);
   Job_Run r;
   r.result = engine_test::run_main_program({"sx"});
@@ -139,6 +141,43 @@ TEST(Sxtal_Refinement_Run, AnglesiteRefinesBackToCctbxStructure) {
   const Job_Run r = run_job("anglesite_sx_from_offsets.pcr", "anglesite_mo.int");
   expect_refined_back(r, Anglesite);
   expect_f2_of_cctbx(r.out, 742, 0.0);
+}
+
+// Cry -1 refines the integrated intensities as Cry 1 does, but leaves the pattern's integrated-intensity mark to its
+// Int field: in the single-pattern layout the pattern reads a powder profile (sx.dat) that the cycles do not fit, and
+// the set's observations come from the phase's reflection file. A scattering variable of no kind (Uni 5) changes
+// nothing of a single-crystal job. Both come back to cctbx's structure.
+TEST(Sxtal_Refinement_Run, CryMinusOneAndAnyOtherUnitRefineBackToCctbxStructure) {
+  const std::string flags = "   0   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0";
+  struct Case {
+    const char* name;
+    std::string to, powder;
+    std::string head;  // the flag's line in the rewritten (multi-pattern) layout, and the flag's place in it
+    size_t field;
+    int value;
+  };
+  const Case cases[] = {
+      {"Cry -1", "   0   0   1   0   0   0   0   0   0   0   0   0   0   0  -1   0   0   0   0", "nacl_n.dat",
+       "!Nph Dum Ias Nre Cry", 4, -1},
+      {"Uni 5", "   0   0   1   0   0   0   0   0   0   0   0   0   0   0   1   5   0   0   0", "",
+       "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni", 10, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Job_Run r = run_job("anglesite_sx_from_offsets.pcr", "anglesite_mo.int", 0, {{flags, c.to}}, c.powder);
+    expect_refined_back(r, Anglesite);
+    ASSERT_FALSE(r.result.console.empty());
+    EXPECT_EQ(r.result.console.back(), " => END");
+    expect_f2_of_cctbx(r.out, 742, 0.0);
+    // The rewritten control file keeps the flag.
+    const auto head = std::find_if(r.pcr.begin(), r.pcr.end(), [&](const std::string& l) { return l.rfind(c.head, 0) == 0; });
+    ASSERT_TRUE(head != r.pcr.end() && head + 1 != r.pcr.end());
+    std::istringstream in(head[1]);
+    std::vector<int> flags;
+    for (int v; in >> v;) flags.push_back(v);
+    ASSERT_GT(flags.size(), c.field);
+    EXPECT_EQ(flags[c.field], c.value);
+  }
 }
 
 TEST(Sxtal_Refinement_Run, QuartzRefinesBackToCctbxStructure) {

@@ -1,12 +1,16 @@
-// The time-of-flight kernels against closed forms and reference values (scipy's exp1 and erfc, quoted), their
-// areas, every derivative against central differences, and the places where a formula divides by zero or overflows.
+// The time-of-flight kernels against closed forms and reference values (scipy's exp1 and erfc, quoted, and a table of
+// exp(z)E1(z) from mpmath), their areas, every derivative against central differences, and the places where a
+// formula divides by zero or overflows.
 #include "profile/Vardex_Tof_Profiles.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,26 +45,51 @@ TEST_F(Tof_Profiles, ErfcApproximationIsWithinItsStatedError) {
   EXPECT_FLOAT_EQ(TP::Erfc_Derivative(0.5f), -1.1283792f * std::exp(-0.25f));
 }
 
-// exp(z) E1(z): both branches on each side of their borders, the cut of the negative axis, and z = 0.
+// exp(z) E1(z) at a few points quoted from scipy's exp1, one or more by each method, the cut of the negative axis
+// (the value from above), and z = 0.
 TEST_F(Tof_Profiles, ExpE1ComplexMatchesReferenceValues) {
   struct Case {
     cd z, want;
   };
   const Case cases[] = {
-      {{1.0, 0.0}, {0.596347362323195, 0.0}},
-      {{10.0, 0.0}, {0.09156333393978809, 0.0}},                       // series
-      {{10.5, 0.0}, {0.08753172672423111, 0.0}},                       // continued fraction
-      {{-15.0, 0.0}, {-0.07187354049241068, -9.610204828046063e-07}},  // series, log of a negative number
-      {{-25.0, 0.0}, {-0.04174647745066452, -4.3630262419638404e-11}},  // continued fraction less i pi exp(z)
-      {{2.0, 3.0}, {0.16042136047142166, -0.17450608457881361}},
+      {{1.0, 0.0}, {0.596347362323195, 0.0}},                           // series about the origin
+      {{10.0, 0.0}, {0.09156333393978809, 0.0}},                        // fraction
+      {{10.5, 0.0}, {0.08753172672423111, 0.0}},                        // fraction
+      {{-15.0, 0.0}, {-0.07187354049241068, -9.610204828046063e-07}},  // Taylor series, less i pi exp(z)
+      {{-25.0, 0.0}, {-0.04174647745066452, -4.3630262419638404e-11}},  // Taylor series, less i pi exp(z)
+      {{2.0, 3.0}, {0.16042136047142166, -0.17450608457881361}},        // Taylor series
   };
   for (const Case& c : cases) {
     const cd got = TP::Exp_E1_Complex(c.z);
-    // The series loses digits to cancellation towards |z| = 10 (terms near exp|z|): 1e-8 there.
-    EXPECT_NEAR(got.real(), c.want.real(), 2e-8 * std::abs(c.want)) << c.z;
-    EXPECT_NEAR(got.imag(), c.want.imag(), 2e-8 * std::abs(c.want) + 1e-18) << c.z;
+    EXPECT_NEAR(got.real(), c.want.real(), 1e-10 * std::abs(c.want)) << c.z;
+    EXPECT_NEAR(got.imag(), c.want.imag(), 1e-10 * std::abs(c.want) + 1e-18) << c.z;
   }
   EXPECT_EQ(TP::Exp_E1_Complex(cd(0.0, 0.0)), cd(1.0e300, 0.0));
+}
+
+// exp(z) E1(z) over the whole table of tools/engine_fixtures/exp_e1_reference.py (40-digit values rounded to doubles):
+// every method of the kernel on both sides of its borders, tiny imaginary parts beside the negative axis, |z| to
+// 1e10, the lower half plane. Far within single precision everywhere, so that the profiles' float values are the
+// reference's rounded.
+TEST_F(Tof_Profiles, ExpE1ComplexAgreesWithTheReferenceTable) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/engine/profile/exp_e1_values.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int rows = 0;
+  double worst = 0.0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream is(line);
+    double x = 0, y = 0, fr = 0, fi = 0;
+    is >> x >> y >> fr >> fi;
+    const cd want(fr, fi), got = TP::Exp_E1_Complex(cd(x, y));
+    const double error = std::abs(got - want) / std::abs(want);
+    EXPECT_LE(error, 1e-10) << x << " " << y << ": " << got << " against " << want;
+    worst = std::max(worst, error);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 1223);
+  RecordProperty("worst_relative_error", std::to_string(worst));
 }
 
 double trapezoid(const std::function<double(double)>& f, double from, double to, double step) {

@@ -32,6 +32,11 @@ void every_call() {
   i = K::WInfoScreen(1) + K::WInfoScreen(2);
   K::WindowStatusBarParts(7, {120, 120});
   K::WindowOutStatusBar(5, "Ready");
+  K::WindowSplit(pane, 0, 0, handle);
+  K::WDialogLoad(165);
+  K::WDialogShowInPane(handle);
+  K::WDialogLoad(115, handle);
+  if (kind == K::MouseButDown && m.value1 == K::WheelNearer) i = m.x + m.y;
   K::WindowClose();
 
   // menus and toolbars

@@ -15,6 +15,7 @@
 #include "demos/windows_demo.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "kit_gl_case.hpp"
 #include "kit_test_support.hpp"
 
 namespace K = vx::kit;
@@ -24,37 +25,9 @@ namespace {
 
 constexpr int W = 200, H = 160;
 
-// The kit keeps one GL context for the whole run, so a case would see the lights, depth test and matrices that
-// the one before it left. Each case starts from the state the context had when it was made (the attribute groups
-// saved, the matrices the identity, the frame cleared) and gives that state back at its end.
-class KitGl : public ::testing::Test {
+class KitGl : public kit_test::Gl_Case {
  protected:
-  void SetUp() override {
-    T::reset();
-    ASSERT_TRUE(K::WInitialise()) << K::Err_Kit_Mess.trimmed();
-    K::WBitmapCreate(bmp, W, H);
-    K::WglSelect(K::TargetBitmap, bmp);
-    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    saved = true;
-    for (const GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
-      glMatrixMode(mode);
-      glLoadIdentity();
-    }
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-  }
-  void TearDown() override {
-    if (saved) {
-      K::WglSelect(K::TargetBitmap, bmp);
-      glPopClientAttrib();
-      glPopAttrib();
-    }
-    K::WglSelect(0);
-  }
-  int bmp = 0;
-  bool saved = false;
+  KitGl() : Gl_Case(W, H) {}
 };
 
 TEST_F(KitGl, ALitSphereInAWindowAndTheSameSceneInABitmap) {

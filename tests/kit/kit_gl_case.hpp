@@ -1,0 +1,50 @@
+// The fixture of the kit's OpenGL cases: the kit keeps one GL context for the whole run, so a case would see the
+// lights, depth test and matrices that the one before it left. Each case starts from the state the context had when
+// it was made (the attribute groups saved, the matrices the identity, the frame cleared), drawing into a bitmap of
+// its size, and gives that state back at its end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+
+namespace kit_test {
+
+class Gl_Case : public ::testing::Test {
+ protected:
+  Gl_Case(int width, int height) : width_(width), height_(height) {}
+  void SetUp() override {
+    vx::kit::test::reset();
+    ASSERT_TRUE(vx::kit::WInitialise()) << vx::kit::Err_Kit_Mess.trimmed();
+    vx::kit::WBitmapCreate(bmp, width_, height_);
+    vx::kit::WglSelect(vx::kit::TargetBitmap, bmp);
+    ASSERT_FALSE(vx::kit::Err_Kit) << vx::kit::Err_Kit_Mess.trimmed();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    saved = true;
+    for (const GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+      glMatrixMode(mode);
+      glLoadIdentity();
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+  void TearDown() override {
+    if (saved) {
+      vx::kit::WglSelect(vx::kit::TargetBitmap, bmp);
+      glPopClientAttrib();
+      glPopAttrib();
+    }
+    vx::kit::WglSelect(0);
+  }
+  int bmp = 0;
+  bool saved = false;
+
+ private:
+  int width_, height_;
+};
+
+}  // namespace kit_test
