@@ -65,7 +65,6 @@ std::vector<std::string> words_of(const std::string& line) {
 void gate_file(int pattern, int phase) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
-  const int jbt = std::abs(ph.Jbt);
   if (p.Uni < 0 || p.Uni > 4)
     FE::Stop_Not_Available("reflection files of patterns in Q or 1/d (Uni " + std::to_string(p.Uni) + ")");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
