@@ -65,7 +65,6 @@ std::vector<std::string> words_of(const std::string& line) {
 void gate_file(int pattern, int phase) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
-  const int jbt = std::abs(ph.Jbt);
   if (p.Uni == 10) FE::Stop_Not_Available("reflection files of Laue patterns (Uni 10)");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
