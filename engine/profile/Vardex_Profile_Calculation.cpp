@@ -787,6 +787,43 @@ void detail::Magnetic_F2_With_Slopes(int n, int k, int s, int ph, int offset, in
   Vardex_Satellite_Slopes::Keep(s, slopes);
 }
 
+void detail::Crystal_Satellite_F2_With_Slopes(int n, int k, int s, int ph, int iv, const V3<float>& hr, float s2,
+                                              float q, float lambda, int component,
+                                              const MS::Metric_Coefficients& metric, float& f2) {
+  std::array<float, 3> slopes{};
+  const bool moving = iv >= 1 && iv <= D::N_EQ && refined_count() > 0 && detail::Satellite_Moves(ph, iv);
+  const float H = hr(1), K = hr(2), L = hr(3);
+  const float A = metric(1), B = metric(2), C = metric(3), Dm = metric(4), E = metric(5), F = metric(6);
+  const std::array<float, 3> dq{2.0f * A * H + E * L + F * K, 2.0f * B * K + Dm * L + F * H,
+                                2.0f * C * L + Dm * K + E * H};
+  if (moving) {
+    // The phases of the atoms' terms follow H itself; s2 stays where it is, its share going through q.
+    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+    constexpr float step = 1.0e-3f;
+    for (int j = 1; j <= 3; ++j) {
+      if (kv.Num(j) == 0) continue;
+      float f[2] = {D::FF(k, n), D::FF(k, n)};
+      for (int side = 0; side < 2; ++side) {
+        V3<float> x = hr;
+        x(j) += side == 0 ? step : -step;
+        detail::Crystal_F2(n, k, ph, x, s2, f[side]);
+      }
+      slopes[static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * (f[0] - f[1]) / (2.0f * step);
+    }
+    // The kernels added their derivatives at the displaced vectors: only those of the value itself stay.
+    clear_deriv();
+  }
+  detail::Crystal_F2(n, k, ph, hr, s2, f2);
+  if (moving) {
+    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+    const float g = f2 * satellite_lorentz_log_slope(ph, n, q, lambda, component);
+    for (int j = 1; j <= 3; ++j)
+      if (kv.Num(j) != 0)
+        slopes[static_cast<size_t>(j - 1)] += multiplier(kv.Code(j)) * g * dq[static_cast<size_t>(j - 1)];
+  }
+  Vardex_Satellite_Slopes::Keep(s, slopes);
+}
+
 void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   clear_deriv();
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
@@ -935,7 +972,9 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   }
 
   float f2 = D::FF(k, n);
-  if (phase.Jbt == 0) {
+  if (iv != 0 && (phase.Jbt == 0 || phase.Jbt == 6 || std::abs(phase.Jbt) == 4)) {
+    detail::Crystal_Satellite_F2_With_Slopes(n, k, s, ph, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
+  } else if (phase.Jbt == 0) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   } else if (phase.Jbt == 6) {
     Vardex_Symmetry_Mode_Structure_Factor::Strf_Symmetry_Modes(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr,

@@ -133,6 +133,14 @@ void Magnetic_F2_With_Slopes(int n, int k, int s, int ph, int offset, int iv, co
                              float q, float lambda, int component,
                              const Vardex_Microstructure::Metric_Coefficients& metric, float& f2);
 
+// Crystal_F2 of a satellite (iv not 0) of a crystal phase (Jbt 0, 6, +-4) at q and, with a refined propagation
+// vector, the slopes of its intensity along the vector's refined components, kept in slot s for the points: F^2's
+// own at fixed s2 (its share through s2 goes with the cell's, through q) and its Lorentz factor's. DERIV holds only
+// the kernel's derivatives of the value afterwards.
+void Crystal_Satellite_F2_With_Slopes(int n, int k, int s, int ph, int iv, const vx::rt::V3<float>& hr, float s2,
+                                      float q, float lambda, int component,
+                                      const Vardex_Microstructure::Metric_Coefficients& metric, float& f2);
+
 // The derivative entries of one reflection into DERIV: a refined parameter's entry is its multiplier times the
 // derivative with respect to the value.
 struct Entries {

@@ -65,15 +65,13 @@ std::vector<std::string> words_of(const std::string& line) {
 void gate_file(int pattern, int phase) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
-  const int jbt = std::abs(ph.Jbt);
   if (p.Uni == 10) FE::Stop_Not_Available("reflection files of Laue patterns (Uni 10)");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
   if (p.Uni == 2) Refuse_Energy_Without_Cycle(pattern, phase);
-  if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10 && ph.Jbt != -6)
-    FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
-  // Partial structure factors are read whatever the kernel: the nuclear kernels add them, while a purely magnetic
-  // phase has no nuclear part to add them to and the combined kernel of magnetic operators writes its own.
+  // Partial structure factors are read whatever the kernel: the nuclear kernels (those of rigid bodies, symmetry
+  // modes and modulated phases among them) add them, while a purely magnetic phase (the user's conical model
+  // included) has no nuclear part to add them to and the combined kernel of magnetic operators writes its own.
 }
 
 }  // namespace

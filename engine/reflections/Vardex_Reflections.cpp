@@ -75,11 +75,6 @@ void gate_generation(int pattern, int phase) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
   if (p.Uni == 10) FE::Stop_Not_Available("Uni 10 (reflection generation of Laue patterns)");
-  // Satellites are built for the magnetic and the modulated phases.
-  const bool magnetic = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5 || std::abs(ph.Jbt) == 10 ||
-                        std::abs(ph.Jbt) == 15;
-  if (ph.Nvk != 0 && !magnetic)
-    FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
   // The order divides the stacking index: a layer of no order has no reflections to keep.
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);

@@ -76,7 +76,6 @@ void gate_phase(int phase) {
   // matrices is laid out.
   if (ph.Isy != 0 && ph.Hall_Flag == 2 && ph.User_Operators == 0 && ph.Generator_Line(1) == 0)
     FE::Stop_Not_Available("generators (GEN) with magnetic, shift or basis-function matrices or time inversions");
-  if (ph.Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10 && jbt != 15) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
   if (jbt == 15) detail::Check_Modulated_Phase(phase);
   detail::Check_Microstructure_Axes(phase);
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {

@@ -628,6 +628,9 @@ const Kind Kinds[] = {
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite Rx of Fe", 3, 0.05f, 0.0f, 8, 1e-3},
     // The vector moves the satellites and their F2 (phases, form factor, direction of the interaction vector).
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite kz", 5, 0.001f, 0.0f, 40, 1e-3},
+    // Satellites of a crystal phase: the nuclear kernel's F2 at h + k follows the vector through the atoms' phases
+    // as well as through s2 and the satellite's Lorentz factor.
+    {"derivatives/satellite_nuclear_k.pcr", "satellite_m.dat", "crystal satellite kz (Jbt 0)", 3, 0.001f, 0.0f, 40, 1e-3},
     // The same phases and the cone on an energy-dispersive pattern: the satellites' positions follow 1/d, their
     // intensity factor d^2. Towards 58 keV dozens of reflections and satellites reach each point, whose
     // single-precision sum leaves a few 1e-3 of noise in the differences of the small terms.

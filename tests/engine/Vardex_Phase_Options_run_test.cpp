@@ -35,6 +35,12 @@ std::string with_second_line(const std::string& values) {
   return "   2   0   0   0   0   0   0       0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n" + values + "\n";
 }
 
+// The phase's propagation vector k = (0 0 1/2), after its pattern's lines.
+std::string with_vector(const std::string& t) {
+  return replaced(t, "!  2Th1/TOF1", "! Propagation vectors:\n   0.0000000   0.0000000   0.5000000          Propagation Vector  1\n"
+                                     "    0.000000    0.000000    0.000000\n!  2Th1/TOF1");
+}
+
 bool has_line(const std::vector<std::string>& lines, const std::string& text) {
   for (const std::string& l : lines)
     if (l == text) return true;
@@ -93,6 +99,23 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
        }},
       // Ls2 -5: no scene file of the cycles, and no hook.
       {"Ls2 -5", [](std::string t) { return replaced(t, Output_Line, "   0   0   1   0  -5   0   1   0   0   0   0\n"); },
+       {}},
+      // A propagation vector of a crystal phase: its satellites take the nuclear kernel at h + k.
+      {"Nvk 1 on Jbt 0",
+       [](std::string t) {
+         return with_vector(replaced(t, Phase_Line, "   2   0   0   0   0   0   0       0.0000   1   0\n"));
+       },
+       {}},
+      // The same on a profile-matching phase, which refines neither its atoms nor a scale.
+      {"Nvk 1 on Jbt 2",
+       [](std::string t) {
+         t = replaced(t, Phase_Line, "   2   0   0   2   0   0   0       0.0000   1   0\n");
+         t = replaced(replaced(t, "    41.00", "     0.00"), "    51.00", "     0.00");
+         t = replaced(replaced(t, "     61.000", "      0.000"), "   11    !Number", "    8    !Number");
+         t = replaced(t, "     71.000     81.000     91.000      0.000    101.000",
+                      "     41.000     51.000     61.000      0.000     71.000");
+         return with_vector(replaced(t, "    111.000", "     81.000"));
+       },
        {}},
       // The pattern's Npr is only the default of its phases: one outside the functions, with a phase that names its
       // own, draws no peak.

@@ -543,7 +543,6 @@ TEST(Generate_Reflections, GatedPaths) {
   };
   const std::vector<Gate> gates{
       {"Uni", [] { RD::Pattern(1).Uni = 10; }, "Uni 10 (reflection generation of Laue patterns)"},
-      {"Nvk", [] { RD::Phase(1).Nvk = 1; }, "propagation vectors in reflection generation (Nvk 1)"},
       {"special",
        [] {
          RD::Pattern(1).Uni = 2;

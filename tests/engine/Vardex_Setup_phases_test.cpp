@@ -699,7 +699,6 @@ TEST(Phase_Setup, GatedPathsAndStops) {
          RD::Phase_Pattern(1, 1).Irf = 2;
        },
        " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
-      {[] { RD::Phase(1).Nvk = 1; }, na + "propagation vectors (Nvk 1)"},
       // The axis models divide by the length of their axis: one of no length is refused.
       {[] { RD::Phase(1).Size_Model = -1; }, " => The platelet or needle axis (Size-Model -1) of phase 1 has no length"},
       {[] { RD::Phase(1).ModS = 1; }, " => The shift axis (ModS 1) of phase 1 has no length"},
