@@ -2,7 +2,7 @@
 // walk along the rows bit for bit, lies within single precision of the sums in double precision, and nothing below
 // the diagonal, past the rows' size or past the arrays is touched, whatever the size (1, odd, a whole number of
 // vectors, the single-crystal benchmark's 161) and the number of rows (below, at and past a block).
-#include "cycle/Vardex_Normal_Accumulation.hpp"
+#include "profile/Vardex_Normal_Accumulation.hpp"
 
 #include "normal_equation_rows.hpp"
 
