@@ -262,9 +262,9 @@ void Evaluate_Background(int p) {
     constexpr int Block = 64;
     for (int start = 0; start < rows; start += Block) {
       const int end = std::min(start + Block, rows);
-      bool any = false;
-      for (int i = start; i < end; ++i) any |= (b[i] < 0.0f) | (b[i] > ymax);
-      if (!any) continue;
+      int dropped = 0;
+      for (int i = start; i < end; ++i) dropped |= static_cast<int>(b[i] < 0.0f) | static_cast<int>(b[i] > ymax);
+      if (dropped == 0) continue;
       for (int i = start; i < end; ++i)
         if (b[i] < 0.0f || b[i] > ymax) b[i] = 0.0f;
     }
