@@ -1,8 +1,10 @@
 // Time and memory of vardexc as a whole process (start, reading the control and data files, set-up, the cycles to
 // convergence, the listings, the profile file and the rewritten control file) on the NaCl example job and on the
 // PbSO4-sized job of bench/data, each started afresh in a scratch folder on fresh copies of its files. Beside the
-// time of the process it reports its peak resident size and, as the floor it is measured against, the refinement
-// cycles of the same job alone in this process (read and set up outside the timed region).
+// CPU time of the process (user and system, as wait4 reports it: the machine is shared, so its wall time counts the
+// waits for a processor) it reports its wall time, its peak resident size and, as the floor it is measured against,
+// the CPU time of the refinement cycles of the same job alone in this process (read and set up outside the timed
+// region).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "engine/run_data_test_access.hpp"
+#include "paired_timing.hpp"
 #include "engine_bench_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
@@ -68,6 +71,7 @@ struct Process_Run {
   bool ok = false;
   std::string failure;
   double seconds = 0;
+  double cpu_seconds = 0;
   long peak_rss_kib = 0;
 };
 
@@ -97,6 +101,8 @@ Process_Run run_process(const std::string& code) {
   const pid_t waited = ::wait4(pid, &status, 0, &usage);
   r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   r.peak_rss_kib = usage.ru_maxrss;
+  const auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  r.cpu_seconds = tv(usage.ru_utime) + tv(usage.ru_stime);
   if (waited != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     r.failure = "vardexc " + code + " did not end normally (see screen.txt of " + dir.string() + ")";
     return r;
@@ -115,16 +121,16 @@ int convergence_cycle(const fs::path& screen) {
   return cycle;
 }
 
-// Reads and sets up the job in this process, then times its refinement cycles; a negative time when the engine
-// refused or stopped it.
+// Reads and sets up the job in this process, then takes the CPU time of its refinement cycles; a negative time when
+// the engine refused or stopped it.
 double refinement_alone(const std::string& code) {
   copy_job(code, scratch());
   if (!vx_bench::read_and_set_up(code, code).empty()) return -1;
   try {
     int interrupted = 0;
-    const auto t0 = Clock::now();
+    const double t0 = vx_bench::clock_seconds(vx_bench::Clock::Thread_Cpu);
     RC::Refine_Cycles(interrupted, RD::Run.N_Refined);
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double s = vx_bench::clock_seconds(vx_bench::Clock::Thread_Cpu) - t0;
     return interrupted == 0 ? s : -1;
   } catch (const vx::rt::Stop_Request&) {
     return -1;
@@ -133,7 +139,7 @@ double refinement_alone(const std::string& code) {
 
 // Fastest of alternating rounds of the whole process and of the refinement alone.
 void BM_Vardexc_Process(benchmark::State& state, const std::string& code) {
-  double best = 1e30, floor = 1e30;
+  double best = 1e30, best_wall = 1e30, floor = 1e30;
   long rss = 0;
   for (auto _ : state) {
     const Process_Run r = run_process(code);
@@ -148,7 +154,8 @@ void BM_Vardexc_Process(benchmark::State& state, const std::string& code) {
       state.SkipWithError(r.failure.c_str());
       return;
     }
-    best = std::min(best, r.seconds);
+    best = std::min(best, r.cpu_seconds);
+    best_wall = std::min(best_wall, r.seconds);
     rss = std::max(rss, r.peak_rss_kib);
     const double s = refinement_alone(code);
     if (s < 0) {
@@ -160,6 +167,7 @@ void BM_Vardexc_Process(benchmark::State& state, const std::string& code) {
   vx::rt::close(7);
   vx::rt::close(8);
   state.counters["ours_ms"] = best * 1e3;
+  state.counters["wall_ms"] = best_wall * 1e3;
   state.counters["peer_ms"] = floor * 1e3;
   state.counters["ratio"] = best / floor;
   state.counters["peak_rss_mib"] = static_cast<double>(rss) / 1024.0;

@@ -32,24 +32,37 @@ int point_rows(const RD::Pattern_Record& rec) {
 }
 
 // sum s(14+m) t^m (m = 0..8) + s(23)/x' + s(24)/x'^2 + s(25)/x'^3, t = x'/Bkpos - 1, x' = max(x, 0.1).
+// The powers are those of vx::rt::powi, its repeated squarings taken once per point and shared by the terms, and the
+// coefficients are read once per pattern: the same operations on the same values as a powi call per term.
 void polynomial(int n) {
   const RD::Pattern_Record& rec = RD::Pattern(n);
+  float c[12];
+  for (int m = 0; m <= 11; ++m) c[m] = rec.Glb(RD::glb::Back(1 + m));
   bool powers_used = false;
-  for (int m = 1; m <= 8; ++m) powers_used = powers_used || rec.Glb(RD::glb::Back(1 + m)) != 0.0f;
+  for (int m = 1; m <= 8; ++m) powers_used = powers_used || c[m] != 0.0f;
   // An origin at 0 has no finite powers; the set-up refuses it as well, but a coefficient refined away from 0
   // could bring it back here.
-  if (powers_used && rec.Bkpos == 0.0f)
+  const float origin = rec.Bkpos;
+  if (powers_used && origin == 0.0f)
     FE::Fatal_Stop(" Background polynomial with its origin at 0: give a non-zero Bkpos ", 1);
   const int npts = point_rows(rec);
-  for (int i = 1; i <= npts; ++i) {
-    const float x = std::max(D::TXV(i, n), 0.1f);
-    float bk = rec.Glb(RD::glb::Back_First);
+  if (npts < 1) return;
+  const float* xs = &D::TXV(1, n);
+  float* out = &D::BK(1, n);
+  for (int i = 0; i < npts; ++i) {
+    const float x = std::max(xs[i], 0.1f);
+    float bk = c[0];
     if (powers_used) {
-      const float t = x / rec.Bkpos - 1.0f;
-      for (int m = 1; m <= 8; ++m) bk += rec.Glb(RD::glb::Back(1 + m)) * vx::rt::powi(t, m);
+      const float t = x / origin - 1.0f;
+      const float t2 = t * t, t4 = t2 * t2, t3 = t * t2;
+      const float p[9] = {1.0f, t, t2, t3, t4, t * t4, t2 * t4, t3 * t4, t4 * t4};
+      for (int m = 1; m <= 8; ++m) bk += c[m] * p[m];
     }
-    for (int m = 1; m <= 3; ++m) bk += rec.Glb(RD::glb::Back(9 + m)) / vx::rt::powi(x, m);
-    D::BK(i, n) = bk;
+    const float x2 = x * x;
+    bk += c[9] / x;
+    bk += c[10] / x2;
+    bk += c[11] / (x * x2);
+    out[i] = bk;
   }
 }
 
@@ -239,11 +252,21 @@ void Evaluate_Background(int p) {
   }
 
   // A background that goes negative or above every observed count cannot be fitted: it is dropped.
+  // The column is scanned a block at a time and written only where a value is dropped: the rows past the points
+  // (reflection rows of the magnetic parts) stay unwritten pages when nothing there is dropped.
   if (std::abs(rec.Job) <= 1) {
     const int rows = D::BK.extent(1);
-    for (int i = 1; i <= rows; ++i) {
-      const float b = D::BK(i, p);
-      if (clipped(rec, b)) D::BK(i, p) = 0.0f;
+    if (rows < 1) return;
+    float* b = &D::BK(1, p);
+    const float ymax = rec.Ymax;
+    constexpr int Block = 64;
+    for (int start = 0; start < rows; start += Block) {
+      const int end = std::min(start + Block, rows);
+      int dropped = 0;
+      for (int i = start; i < end; ++i) dropped |= static_cast<int>(b[i] < 0.0f) | static_cast<int>(b[i] > ymax);
+      if (dropped == 0) continue;
+      for (int i = start; i < end; ++i)
+        if (b[i] < 0.0f || b[i] > ymax) b[i] = 0.0f;
     }
   }
 }

@@ -27,6 +27,16 @@ constexpr FVec<Pattern_Record, D::NPATT> preset_pattern_records() {
   return t;
 }
 
+// One pattern record as the preset leaves it. A record that holds it byte for byte comes out of the preset as it
+// was (the fields it keeps are the preset's own), so the preset passes it by without building a fresh one.
+constexpr Pattern_Record preset_pattern_record() {
+  Pattern_Record p{};
+  preset_corrections(p);
+  return p;
+}
+static_assert(std::is_trivially_copyable_v<Pattern_Record>);
+constexpr Pattern_Record Preset_Pattern = preset_pattern_record();
+
 }  // namespace
 
 // The run records, initialised at compile time: see the class.
@@ -135,6 +145,7 @@ void Set_Control_Defaults() {
 
 void Preset_Pattern_Values() {
   for (int j = 1; j <= D::NPATT; ++j) {
+    if (std::memcmp(&Store::Pattern(j), &Preset_Pattern, sizeof(Pattern_Record)) == 0) continue;
     reset_keeping(Store::Pattern(j), [](Pattern_Record& o, Pattern_Record& n) {
       n.Back_File_Codes = o.Back_File_Codes;
       n.Points_File = o.Points_File;

@@ -45,7 +45,11 @@ struct Helix_Moment {
   std::array<V3<float>, 3> dR{}, dI{};  // by Chi, Phi, Theta
 };
 
-std::vector<Helix_Moment> Moments(Vardex_Dimensions::NATS + 1);
+// Made at the first use: a job without such a phase never writes its 100 KB.
+std::vector<Helix_Moment>& moments() {
+  static std::vector<Helix_Moment> table(Vardex_Dimensions::NATS + 1);
+  return table;
+}
 
 // Local components and their angle derivatives (radians) for unit amplitudes.
 void local(float chi, float phi, float theta, V3<float>& x, V3<float>& y, std::array<V3<float>, 3>& dx,
@@ -76,7 +80,7 @@ void prepare(int pattern, int phase, int nat, int offset) {
   };
   for (int j = 1; j <= nat; ++j) {
     const RD::Control_Atom_Record& at = RD::Atoms(offset + j);
-    Helix_Moment& m = Moments[static_cast<size_t>(offset + j)];
+    Helix_Moment& m = moments()[static_cast<size_t>(offset + j)];
     const float mr = at.Val(RD::atom::Moment_First), mi = at.Val(RD::atom::Moment_First + 1);
     V3<float> x{}, y{};
     std::array<V3<float>, 3> dx{}, dy{};
@@ -271,7 +275,7 @@ void Strf_Magnetic_Centric(int pattern, int refl, int phase, int nsym, int nat, 
     const double tb = std::exp(-static_cast<double>(s2) * static_cast<double>(at.Val(RD::atom::Biso)));
     a.p_occ = static_cast<float>(tb * cm * static_cast<double>(f));
     a.p = static_cast<float>(tb * cm * static_cast<double>(at.Val(RD::atom::Occ)) * static_cast<double>(f));
-    const Helix_Moment& m = Moments[static_cast<size_t>(row)];
+    const Helix_Moment& m = moments()[static_cast<size_t>(row)];
     const CV fi = component(a.G, a.p, m.R, m.I);
     for (size_t c = 0; c < 3; ++c) F[c] += fi[c];
     if (deriv) Terms.push_back(a);
@@ -308,7 +312,7 @@ void Strf_Magnetic_Centric(int pattern, int refl, int phase, int nsym, int nat, 
   };
   for (const Atom_Sums& a : Terms) {
     const RD::Control_Atom_Record& at = RD::Atoms(a.row);
-    const Helix_Moment& m = Moments[static_cast<size_t>(a.row)];
+    const Helix_Moment& m = moments()[static_cast<size_t>(a.row)];
     const auto add = [&](int k, float value) {
       const int np = at.Num(k);
       if (np <= 0 || np > run.N_Refined || np < D::DERIV.lbound() || np > D::DERIV.ubound()) return;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,14 @@ bool parse_real(std::string_view w, T& out) {
     size_t d0 = i;
     for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i) num.push_back(w[i]);
     if (i == d0 || i != w.size()) return false;
+  }
+  // The nearest value, as the C library's conversion gives it, without its locale look-ups and its multiple-precision
+  // path; a value beyond the type's range (infinity or an underflow) is left to that conversion.
+  T value{};
+  const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), value);
+  if (ec == std::errc{} && end == num.data() + num.size()) {
+    out = value;
+    return true;
   }
   errno = 0;
   if constexpr (std::is_same_v<T, float>) out = std::strtof(num.c_str(), nullptr);

@@ -396,11 +396,14 @@ IoStatus read_line(int unit, std::string& record) {
   std::string r;
   int c;
   bool any = false;
-  while ((c = std::getc(u->fp)) != EOF) {
+  // The stream is taken once for the record, not once for each character.
+  flockfile(u->fp);
+  while ((c = getc_unlocked(u->fp)) != EOF) {
     any = true;
     if (c == '\n') break;
     r.push_back(static_cast<char>(c));
   }
+  funlockfile(u->fp);
   if (!any) {
     std::clearerr(u->fp);
     u->at_eof = true;

@@ -6,11 +6,15 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <span>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "rt/units.hpp"
 
@@ -277,6 +281,40 @@ TEST(ListRead, ArraysAndTextsOfEveryShape) {
   EXPECT_EQ(word, "a longer word");  // a std::string takes the whole value
   EXPECT_EQ(t4.str(), "abcd");
   EXPECT_EQ(buf, "xyz   ");
+}
+
+// A real takes the C library's nearest value of its digits in both precisions: ordinary values, long digit
+// strings, Fortran exponent forms, the ends of the range (an overflow gives infinity, an underflow a subnormal or
+// zero, as the C library gives them) and a sweep of data-file numbers, compared bit for bit.
+TEST(ListRead, RealsTakeTheNearestValueOfTheirDigits) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"108.7438", "108.7438"},   {"-0.0", "-0.0"},          {"0.1", "0.1"},
+      {"3.4028235e38", "3.4028235e38"}, {"1e39", "1e39"},    {"-1d40", "-1e40"},
+      {"1.4e-45", "1.4e-45"},     {"1e-50", "1e-50"},        {"1.5+3", "1.5e+3"},
+      {"2.5Q-2", "2.5e-2"},       {"0.333333333333333333333333333", "0.333333333333333333333333333"},
+      {"7.", "7."},               {".5", ".5"},              {"1e309", "1e309"},
+      {"4.9e-324", "4.9e-324"},   {"16777217", "16777217"},
+  };
+  for (const auto& [text, c_text] : cases) {
+    float f = 0.0f;
+    double d = 0.0;
+    ASSERT_TRUE(read_list_from(text, f).ok()) << text;
+    ASSERT_TRUE(read_list_from(text, d).ok()) << text;
+    const float want_f = std::strtof(c_text.c_str(), nullptr);
+    const double want_d = std::strtod(c_text.c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&f, &want_f, sizeof f), 0) << text << " float " << f << " against " << want_f;
+    EXPECT_EQ(std::memcmp(&d, &want_d, sizeof d), 0) << text << " double " << d << " against " << want_d;
+  }
+  std::uint32_t state = 12345u;
+  for (int k = 0; k < 20000; ++k) {
+    state = state * 1664525u + 1013904223u;
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%04u", state % 100000u, (state >> 8) % 10000u);
+    float f = 0.0f;
+    ASSERT_TRUE(read_list_from(text, f).ok()) << text;
+    const float want = std::strtof(text, nullptr);
+    ASSERT_EQ(std::memcmp(&f, &want, sizeof f), 0) << text;
+  }
 }
 
 TEST(ListRead, BadValueNamesTheItem) {
