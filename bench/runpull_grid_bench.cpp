@@ -1,6 +1,7 @@
 // Speed of runpull's hkl grid: every pixel of a synthetic 200-frame M84 run (640 x 256 pixels a frame, omega
 // scan) mapped onto a 128^3 grid, against a plain read of the same counts array (the sum of every count) in the
-// same run. Counters: ours_ms, peer_ms (the plain read) and ratio, fastest of seven alternating batches.
+// same run, on up to 8 threads and on one. Counters: ours_ms, peer_ms (the plain read) and ratio, fastest of seven
+// alternating batches.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -39,17 +40,25 @@ IR::Vec<IR::SXtal_Numor> M84_Run() {
   return list;
 }
 
-void BM_Hkl_Grid_M84_200_Frames(benchmark::State& state) {
-  const IR::Vec<IR::SXtal_Numor> list = M84_Run();
+// The grid over the run's whole hkl range, 128 cells a side.
+Runpull::Hkl_Grid Whole_Range_Grid(const IR::Vec<IR::SXtal_Numor>& list) {
   Runpull::Hkl_Grid g;
   vx::rt::FVec<float, 3> lo{}, hi{};
   Runpull::hkl_range(list, 1, lo, hi);
   g.hmin = lo;
   g.n = {128, 128, 128};
   for (int i = 1; i <= 3; ++i) g.step(i) = (hi(i) - lo(i)) / 128.0f;
+  return g;
+}
+
+// The mapping on `threads` threads (0: as many as the machine has, 8 at most) against the plain read, timed by
+// the given clock.
+void Hkl_Grid_Against_Plain_Read(benchmark::State& state, int threads, vx_bench::Clock clock) {
+  const IR::Vec<IR::SXtal_Numor> list = M84_Run();
+  Runpull::Hkl_Grid g = Whole_Range_Grid(list);
   double checksum = 0.0;
   auto ours = [&] {
-    Runpull::map_hkl_grid(list, 1, g);
+    Runpull::map_hkl_grid(list, 1, g, threads);
     benchmark::DoNotOptimize(g.sum(64, 64, 64));
   };
   auto plain = [&] {
@@ -62,13 +71,24 @@ void BM_Hkl_Grid_M84_200_Frames(benchmark::State& state) {
     checksum += static_cast<double>(sum);
     benchmark::DoNotOptimize(sum);
   };
-  for (auto _ : state) vx_bench::time_against_peer(state, ours, plain, 1.0);
+  for (auto _ : state) vx_bench::time_against_peer(state, ours, plain, 1.0, clock);
   long placed = 0;
   for (int k = 1; k <= 128; ++k)
     for (int j = 1; j <= 128; ++j)
       for (int i = 1; i <= 128; ++i) placed += static_cast<long>(g.count(i, j, k));
   state.counters["pixels_placed"] = static_cast<double>(placed);
 }
+
+// The target row: up to 8 threads, by the wall clock (the thread's CPU time would leave out the other threads).
+void BM_Hkl_Grid_M84_200_Frames(benchmark::State& state) {
+  Hkl_Grid_Against_Plain_Read(state, 0, vx_bench::Clock::Wall);
+}
 BENCHMARK(BM_Hkl_Grid_M84_200_Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same work on one thread, by the thread's CPU time, which the load of the machine leaves out.
+void BM_Hkl_Grid_M84_200_Frames_One_Thread(benchmark::State& state) {
+  Hkl_Grid_Against_Plain_Read(state, 1, vx_bench::Clock::Thread_Cpu);
+}
+BENCHMARK(BM_Hkl_Grid_M84_200_Frames_One_Thread)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -78,10 +78,10 @@ void BM_Space_Groups_From_Hall_Symbols(benchmark::State& state) {
       }
     }
   };
-  vx_bench::time_against_peer(state, ours, theirs, 0.05);
+  vx_bench::time_against_peer(state, ours, theirs, 0.05, vx_bench::Clock::Thread_Cpu);
   state.counters["peer_failures"] = peer_failures;
 #else
-  vx_bench::time_alone(state, ours, 0.05);
+  vx_bench::time_alone(state, ours, 0.05, vx_bench::Clock::Thread_Cpu);
 #endif
 }
 BENCHMARK(BM_Space_Groups_From_Hall_Symbols)->Unit(benchmark::kMillisecond);
@@ -104,10 +104,10 @@ void BM_Space_Groups_With_Type_Determination(benchmark::State& state) {
       }
     }
   };
-  vx_bench::time_against_peer(state, ours, theirs, 0.05);
+  vx_bench::time_against_peer(state, ours, theirs, 0.05, vx_bench::Clock::Thread_Cpu);
   state.counters["peer_failures"] = peer_failures;
 #else
-  vx_bench::time_alone(state, ours, 0.05);
+  vx_bench::time_alone(state, ours, 0.05, vx_bench::Clock::Thread_Cpu);
 #endif
 }
 BENCHMARK(BM_Space_Groups_With_Type_Determination)->Unit(benchmark::kMillisecond);

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 
 #include "math/ORVL_Vector_Geometry.hpp"
@@ -53,10 +55,41 @@ const FMat<float, 3, 4> Centring_Translations_F{0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.
 const FMat<int, 3, 6> Centring_Twelfths{0, 6, 6, 6, 0, 6, 6, 6, 0, 6, 6, 6, 8, 4, 4, 4, 8, 8};
 const Text<8> Lattice_Letters_By_Code("PABCIRFZ");
 
-// Made afresh in place: a group is about 60 KB of texts, and assigning a fresh one would write them twice.
+// A group is 51 KB of orbit texts and 0.5 KB of the rest, and it is reset before every group built, which uses a
+// few of its 26 orbits: an orbit that holds its reset bytes (all zero) already is only read, the others are
+// cleared. Every other field is given the value a new record has.
 void Reset_Space_Group(Space_Group& group) {
-  std::destroy_at(&group);
-  std::construct_at(&group);
+  static_assert(sizeof(Space_Group) == 51728 && offsetof(Space_Group, Wyckoff) == 528,
+                "a field added to the group is reset here too");
+  static_assert(std::is_trivially_copyable_v<Wyckoff_Orbit>);
+  group.Number = 0;
+  group.HM_Symbol = Text<20>{};
+  group.Hall_Symbol = Text<16>{};
+  group.Generalized_Hall_Symbol = Text<90>{};
+  group.Crystal_System = Text<12>{};
+  group.Laue_Class = Text<5>{};
+  group.Point_Group = Text<5>{};
+  group.Setting_Choice = Text<5>{};
+  group.Setting_Text = Text<90>{};
+  group.Hexagonal_Axes = false;
+  group.Lattice_Letter = Text<1>{};
+  group.Lattice_Symbol = Text<2>{};
+  group.Centring_Count = 0;
+  group.Centring_Vectors = Mat<float>{};
+  group.Centring_Text = Text<51>{};
+  group.Centrosymmetry_Text = Text<80>{};
+  group.Centrosymmetry_Code = 0;
+  group.Inversion_Centre = V3<float>{};
+  group.Reduced_Operator_Count = 0;
+  group.Multiplicity = 0;
+  group.Generator_Count = 0;
+  group.Operators = Vec<Symmetry_Operator>{};
+  group.Operator_Texts = Vec<Text<50>>{};
+  group.Asymmetric_Unit = FMat<float, 3, 2>{0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+  group.Wyckoff.Orbit_Count = 0;
+  static const unsigned char zeros[sizeof(Wyckoff_Orbit)] = {};
+  for (Wyckoff_Orbit& orbit : group.Wyckoff.Orbits.v)
+    if (std::memcmp(&orbit, zeros, sizeof zeros) != 0) std::memset(static_cast<void*>(&orbit), 0, sizeof orbit);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -145,6 +145,8 @@ extern const FVec<float, 16> Fraction_Values;
 namespace detail {
 // Fraction_Text of a value, trimmed.
 std::string fraction(float value);
+// The text Position_Text writes, untrimmed; the view holds until the calling thread's next call.
+std::string_view position_text_view(const M3<float>& matrix, const V3<float>& translation);
 // Lattice-translation test with the group's own centring vectors for the letter Z.
 bool group_lattice_translation(const V3<float>& v, const Space_Group& g, std::string_view letter);
 V3<float> rotate(const M3<int>& r, const V3<float>& x);

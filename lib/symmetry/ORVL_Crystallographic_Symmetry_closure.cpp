@@ -1,4 +1,5 @@
 // Generator closure in twelfths, lattice letters of centring lists, reduced operators from generators and fixed lists.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -172,11 +173,14 @@ bool operator_table_products(int lattice_code, bool with_count) {
                          : std::string(" Dimension of Table exceeded (II)"));
     return false;
   };
+  // A product of two entries that a round found again, or added, is found again in every later round, as the
+  // table only grows: each round forms only the products that involve an entry added in the round before.
+  int done = 0;
   for (;;) {
     int n = count;
     bool added = false;
     for (int m = 1; m <= n; ++m)
-      for (int k = m; k <= n; ++k) {
+      for (int k = std::max(m, done + 1); k <= n; ++k) {
         Twelfths_Operator p;
         if (!product(Operator_Table[static_cast<size_t>(m - 1)], Operator_Table[static_cast<size_t>(k - 1)], p,
                      Rotation_Element_Limit))
@@ -203,6 +207,7 @@ bool operator_table_products(int lattice_code, bool with_count) {
         added = true;
       }
     if (!added) return true;
+    done = n;
   }
 }
 

@@ -1,6 +1,8 @@
 // Set_SpaceGroup: the five roads to a space group and the common finishing of the record.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,10 +88,9 @@ struct Failure {
 };
 
 // A position text as an orbit holds it (cut to its 40 characters), without trailing blanks.
-std::string held_text(const M3<float>& m, const V3<float>& t) {
-  Text<40> text;
-  Position_Text(m, t, text);
-  return text.trimmed();
+std::string_view held_text(const M3<float>& m, const V3<float>& t) {
+  std::string_view s = detail::position_text_view(m, t).substr(0, 40);
+  return s.substr(0, static_cast<std::size_t>(vx::rt::len_trim(s)));
 }
 
 void fill_wyckoff(Space_Group& g) {
@@ -110,7 +111,38 @@ void fill_wyckoff(Space_Group& g) {
     if (vx::rt::trim(text).empty()) continue;
     orbit.Position_Count = 1;
     orbit.Position_Texts(1) = vx::rt::adjustl(text);
-    std::vector<std::string> held{orbit.Position_Texts(1).trimmed()};
+    // The positions held are the orbit's own texts without their trailing blanks; an image is compared with
+    // them by a hash of its text first, as an orbit of 48 positions makes a thousand comparisons.
+    std::uint64_t held_hash[48];
+    int held_length[48];
+    // The hash reads the first and the last eight characters: texts of one length that differ only between
+    // them are told apart by the comparison.
+    auto text_hash = [](std::string_view p) {
+      std::uint64_t h = p.size();
+      if (p.size() >= 8) {
+        std::uint64_t w1, w2;
+        std::memcpy(&w1, p.data(), 8);
+        std::memcpy(&w2, p.data() + p.size() - 8, 8);
+        h = ((h ^ w1) * 0x9e3779b97f4a7c15ull) ^ w2;
+      } else {
+        for (char c : p) h = (h << 8) | static_cast<unsigned char>(c);
+      }
+      h *= 0xff51afd7ed558ccdull;
+      return h ^ (h >> 32);
+    };
+    auto hold = [&](int j, std::string_view p) {
+      held_hash[j] = text_hash(p);
+      held_length[j] = static_cast<int>(p.size());
+    };
+    auto is_held = [&](std::string_view p) {
+      const std::uint64_t h = text_hash(p);
+      for (int j = 0; j < orbit.Position_Count; ++j)
+        if (held_hash[j] == h && held_length[j] == static_cast<int>(p.size()) &&
+            std::memcmp(orbit.Position_Texts(j + 1).data(), p.data(), p.size()) == 0)
+          return true;
+      return false;
+    };
+    hold(0, orbit.Position_Texts(1).view().substr(0, static_cast<std::size_t>(orbit.Position_Texts(1).len_trim())));
     M3<int> rw{};
     V3<float> tw{};
     Read_Operator_Text(text, 1, rw, tw, true);
@@ -134,17 +166,19 @@ void fill_wyckoff(Space_Group& g) {
       }
       t = reduce3(t);
       // The texts are compared as the orbit's 40-character texts hold them, without trailing blanks.
-      const std::string pt = held_text(m, t);
-      bool seen = std::find(held.begin(), held.end(), pt) != held.end();
+      std::string_view pt = held_text(m, t);
+      bool seen = is_held(pt);
       for (int c = 2; c <= N && !seen; ++c) {
         V3<float> tc = reduce3(t + V3<float>{g.Centring_Vectors(1, c), g.Centring_Vectors(2, c), g.Centring_Vectors(3, c)});
-        seen = std::find(held.begin(), held.end(), held_text(m, tc)) != held.end();
+        seen = is_held(held_text(m, tc));
       }
       if (seen) continue;
       if (orbit.Position_Count >= 48) break;
+      // The texts of the centred images took the place of the image's own: it is looked up again.
+      if (N >= 2) pt = held_text(m, t);
       ++orbit.Position_Count;
       orbit.Position_Texts(orbit.Position_Count) = pt;
-      held.push_back(pt);
+      hold(orbit.Position_Count - 1, pt);
     }
     orbit.Multiplicity = N * orbit.Position_Count;
   }
@@ -248,8 +282,12 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group& Group, const std::vect
     }
   }
 
-  Arr3<int> R(3, 3, Work_Capacity, 0);
-  Mat<float> T(3, Work_Capacity, 0.0f);
+  // The operators read from texts or a Hermann-Mauguin symbol take up to 384 columns; a Hall symbol gives 24 at
+  // most, and its reader clears every column it is given.
+  const bool hall_road = mode == "HAL" || (mode == "HMS" && d > 0 && std::string_view(Symbol).find(':') != std::string_view::npos);
+  const int columns = hall_road ? 24 : Work_Capacity;
+  Arr3<int> R(3, 3, columns, 0);
+  Mat<float> T(3, columns, 0.0f);
   Text<2> lattice_symbol;
   V3<float> centre{0.0f, 0.0f, 0.0f};
   int system = 0, centro = 1, lattice = 0, n = 0, ngen = 0;

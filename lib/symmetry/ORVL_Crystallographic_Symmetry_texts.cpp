@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
@@ -158,20 +159,56 @@ Text_Key text_key(const M3<T>& matrix, const V3<float>& translation) {
   return key;
 }
 
-// The texts written, a bounded number per thread.
+// The texts written, a bounded number per thread. Every group built looks up dozens of texts, so the table is
+// flat: an index of 8192 slots (open addressing) into entries that hold their text inline, which keeps a look-up
+// to two cache lines; a text too long to be held inline is written again each time.
 class Written_Texts {
  public:
-  const std::string* find(const Text_Key& key) const {
-    auto it = texts_.find(key);
-    return it == texts_.end() ? nullptr : &it->second;
+  Written_Texts() { entries_.reserve(Capacity); }
+  std::string_view* find(const Text_Key& key, std::string_view& text) {
+    for (std::size_t i = slot(key); slots_[i] != 0; i = (i + 1) & Slot_Mask) {
+      const Entry& e = entries_[slots_[i] - 1u];
+      std::uint32_t differ = 0;
+      for (std::size_t w = 0; w < key.size(); ++w) differ |= e.key[w] ^ key[w];
+      if (differ == 0) {
+        text = std::string_view(e.text.data(), e.length);
+        return &text;
+      }
+    }
+    return nullptr;
   }
-  void keep(const Text_Key& key, std::string text) {
-    if (texts_.size() >= 4096) texts_.clear();
-    texts_.emplace(key, std::move(text));
+  void keep(const Text_Key& key, std::string_view text) {
+    if (text.size() > Entry_Text) return;
+    if (entries_.size() >= Capacity) {
+      entries_.clear();
+      slots_.fill(0);
+    }
+    std::size_t i = slot(key);
+    while (slots_[i] != 0) i = (i + 1) & Slot_Mask;
+    Entry& e = entries_.emplace_back();
+    e.key = key;
+    e.length = static_cast<std::uint8_t>(text.size());
+    text.copy(e.text.data(), text.size());
+    slots_[i] = static_cast<std::uint16_t>(entries_.size());
   }
 
  private:
-  std::unordered_map<Text_Key, std::string, Text_Key_Hash> texts_;
+  static constexpr std::size_t Capacity = 4096, Slot_Mask = 8191, Entry_Text = 64;
+  struct Entry {
+    Text_Key key;
+    std::uint8_t length;
+    std::array<char, Entry_Text> text;
+  };
+  // The low bits of the key's hash come from the low bits of the words alone, which are zero for the few
+  // fractions of the texts: the high bits are mixed down first.
+  static std::size_t slot(const Text_Key& key) {
+    std::uint64_t h = Text_Key_Hash{}(key);
+    h ^= h >> 31;
+    h *= 0x9e3779b97f4a7c15ull;
+    return static_cast<std::size_t>(h >> 51) & Slot_Mask;
+  }
+  std::vector<Entry> entries_;
+  std::array<std::uint16_t, Slot_Mask + 1> slots_{};
 };
 
 }  // namespace
@@ -181,8 +218,9 @@ class Written_Texts {
 void Operator_Text(const M3<int>& rotation, const V3<float>& translation, TextRef text) {
   static thread_local Written_Texts written;
   const Text_Key key = text_key(rotation, translation);
-  if (const std::string* known = written.find(key)) {
-    text = *known;
+  std::string_view known;
+  if (written.find(key, known)) {
+    text = known;
     return;
   }
   std::string s;
@@ -191,7 +229,7 @@ void Operator_Text(const M3<int>& rotation, const V3<float>& translation, TextRe
     s += operator_component(rotation, i, translation(i), true);
   }
   text = s;
-  written.keep(key, std::move(s));
+  written.keep(key, s);
 }
 
 namespace {
@@ -243,16 +281,19 @@ std::string position_text(const M3<float>& matrix, const V3<float>& translation)
 // The Wyckoff orbits of a group are made by writing the texts of every image of a position and comparing
 // them, and the same images come again with every group of a family: the texts written are kept, and an
 // image seen before is not written again.
-void Position_Text(const M3<float>& matrix, const V3<float>& translation, TextRef text) {
+std::string_view detail::position_text_view(const M3<float>& matrix, const V3<float>& translation) {
   static thread_local Written_Texts written;
+  static thread_local std::string unkept;
   const Text_Key key = text_key(matrix, translation);
-  if (const std::string* known = written.find(key)) {
-    text = *known;
-    return;
-  }
-  std::string s = position_text(matrix, translation);
-  text = s;
-  written.keep(key, std::move(s));
+  std::string_view known;
+  if (written.find(key, known)) return known;
+  unkept = position_text(matrix, translation);
+  written.keep(key, unkept);
+  return unkept;
+}
+
+void Position_Text(const M3<float>& matrix, const V3<float>& translation, TextRef text) {
+  text = detail::position_text_view(matrix, translation);
 }
 
 void Operator_Text_From_Parts(const M3<int>& matrix, const V3<float>& origin, TextRef text1,
