@@ -657,32 +657,41 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
     }
     // The axial-divergence profiles: the values at the run's points inside the window all at once (each the value of
     // its own call), then the sums point by point as below.
+    // A point of the run inside the reflection's window: its abscissa and distance from the peak set in the point
+    // record as the profile routines read them, x2 the squared ratio of the distance to the side's width.
+    float delta = 0.0f, x2 = 0.0f;
+    const auto inside = [&](int j) {
+      const float x = w.x[static_cast<size_t>(j)];
+      pc.X_Point = x;
+      delta = x - pos;
+      pc.Delta = delta;
+      const float hx = f.side_width(delta);
+      x2 = delta * delta / (hx * hx);
+      return !(x2 > pat.Wdt * pat.Wdt);
+    };
+    const auto asymmetry = [&](float d) {
+      float Fa = 0.0f, Fb = 0.0f, Af = 1.0f;
+      if (asym) {
+        PK::Asymmetry_Terms(d / hsafe, Fa, Fb);
+        float a = 0.0f;
+        Af = asymmetry_factor(val, s, Fa, Fb, a);
+      }
+      return Af;
+    };
     if (npr == 7 || npr == 12) {
       w.kept.clear();
       w.kept_x.clear();
       for (int j = lo; j <= hi; ++j) {
-        const float x = w.x[static_cast<size_t>(j)];
-        pc.X_Point = x;
-        const float delta = x - pos;
-        pc.Delta = delta;
-        const float hx = f.side_width(delta);
-        const float x2 = delta * delta / (hx * hx);
-        if (x2 > pat.Wdt * pat.Wdt) continue;
+        if (!inside(j)) continue;
         w.kept.push_back(j);
-        w.kept_x.push_back(x);
+        w.kept_x.push_back(w.x[static_cast<size_t>(j)]);
       }
       const int kept = static_cast<int>(w.kept.size());
       w.kept_value.resize(static_cast<size_t>(kept));
       if (kept > 0) PK::Axial_Values_Alone(n, w.kept_x.data(), kept, pos, w.kept_value.data());
       for (int u = 0; u < kept; ++u) {
         const int j = w.kept[static_cast<size_t>(u)];
-        const float delta = w.kept_x[static_cast<size_t>(u)] - pos;
-        float Fa = 0.0f, Fb = 0.0f, Af = 1.0f;
-        if (asym) {
-          PK::Asymmetry_Terms(delta / hsafe, Fa, Fb);
-          float a = 0.0f;
-          Af = asymmetry_factor(val, s, Fa, Fb, a);
-        }
+        const float Af = asymmetry(w.kept_x[static_cast<size_t>(u)] - pos);
         const float omega = w.kept_value[static_cast<size_t>(u)];
         const float c = omega * D::REFS(k, 3, n) * Af * val(RD::slot::Scale);
         w.yc[static_cast<size_t>(j)] += c * D::FF(k, n) * D::CORR(k, n);
@@ -691,19 +700,8 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
     }
     // Every other profile point by point, as the point routine evaluates it.
     for (int j = lo; j <= hi; ++j) {
-      const float x = w.x[static_cast<size_t>(j)];
-      pc.X_Point = x;
-      const float delta = x - pos;
-      pc.Delta = delta;
-      const float hx = f.side_width(delta);
-      const float x2 = delta * delta / (hx * hx);
-      if (x2 > pat.Wdt * pat.Wdt) continue;
-      float Fa = 0.0f, Fb = 0.0f, Af = 1.0f;
-      if (asym) {
-        PK::Asymmetry_Terms(delta / hsafe, Fa, Fb);
-        float a = 0.0f;
-        Af = asymmetry_factor(val, s, Fa, Fb, a);
-      }
+      if (!inside(j)) continue;
+      const float Af = asymmetry(delta);
       const float omega = PK::Profile_Value_Alone(n, npr, x2, pos);
       const float c = omega * D::REFS(k, 3, n) * Af * val(RD::slot::Scale);
       w.yc[static_cast<size_t>(j)] += c * D::FF(k, n) * D::CORR(k, n);

@@ -51,7 +51,7 @@ struct Case {
   const char* name;
   std::function<std::string(std::string)> edit;
   std::function<void()> check;    // the files of the first run
-  std::function<void()> prepare;  // files the job reads besides the data
+  std::function<void()> prepare = {};  // files the job reads besides the data
 };
 
 TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
