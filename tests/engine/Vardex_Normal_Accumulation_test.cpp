@@ -90,13 +90,13 @@ struct Reference {
         vx_mag(vx.size()), n(n_) {}
   void add(const Row& row) {
     for (int j = 0; j < n; ++j) {
-      const double wd = static_cast<double>(row.w) * row.d[static_cast<size_t>(j)];
-      vx[static_cast<size_t>(j)] += wd * row.r;
-      vx_mag[static_cast<size_t>(j)] += std::fabs(wd * row.r);
+      const double wd = static_cast<double>(row.w) * static_cast<double>(row.d[static_cast<size_t>(j)]);
+      vx[static_cast<size_t>(j)] += wd * static_cast<double>(row.r);
+      vx_mag[static_cast<size_t>(j)] += std::fabs(wd * static_cast<double>(row.r));
       for (int l = j; l < n; ++l) {
         const size_t k = static_cast<size_t>(l) * static_cast<size_t>(n) + static_cast<size_t>(j);
-        a[k] += wd * row.d[static_cast<size_t>(l)];
-        a_mag[k] += std::fabs(wd * row.d[static_cast<size_t>(l)]);
+        a[k] += wd * static_cast<double>(row.d[static_cast<size_t>(l)]);
+        a_mag[k] += std::fabs(wd * static_cast<double>(row.d[static_cast<size_t>(l)]));
       }
     }
   }
@@ -105,11 +105,11 @@ struct Reference {
 std::string beyond_single_precision(Arrays& e, const Reference& ref, int rows) {
   const double unit = std::ldexp(1.0, -24) * (rows + 2) * 1.01;
   for (int l = 0; l < e.n; ++l) {
-    if (std::fabs(e.vx[static_cast<size_t>(l)] - ref.vx[static_cast<size_t>(l)]) > unit * ref.vx_mag[static_cast<size_t>(l)])
+    if (std::fabs(static_cast<double>(e.vx[static_cast<size_t>(l)]) - ref.vx[static_cast<size_t>(l)]) > unit * ref.vx_mag[static_cast<size_t>(l)])
       return "vx(" + std::to_string(l + 1) + ")";
     for (int j = 0; j <= l; ++j) {
       const size_t k = static_cast<size_t>(l) * static_cast<size_t>(e.n) + static_cast<size_t>(j);
-      if (std::fabs(e.at(j, l) - ref.a[k]) > unit * ref.a_mag[k])
+      if (std::fabs(static_cast<double>(e.at(j, l)) - ref.a[k]) > unit * ref.a_mag[k])
         return "a(" + std::to_string(j + 1) + "," + std::to_string(l + 1) + ")";
     }
   }
