@@ -243,8 +243,21 @@ void detail::forget_reflection(int k, int n) {
   }
 }
 
-void detail::width_message(std::string_view what, float two_theta, int phase, std::string_view fix) {
-  vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a)", what, two_theta, " for phase no. ", phase, fix);
+void detail::width_message(std::string_view what, float position, int phase, std::string_view fix) {
+  vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a)", what, position, " for phase no. ", phase, fix);
+}
+
+int detail::contributing_phase(int k, int n) {
+  const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
+  if (ph < 1 || ph > D::NPHT || ph > RD::Run.Nph || RD::Phase_Pattern(ph, n).Contributes == 0) return 0;
+  return ph;
+}
+
+void detail::clear_reflection(int k, int n) {
+  D::FF(k, n) = 0.0f;
+  const int npar = refined_count();
+  const int s = slot_of(k);
+  for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = 0.0f;
 }
 
 namespace {

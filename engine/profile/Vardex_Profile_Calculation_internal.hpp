@@ -103,8 +103,15 @@ void store_row(int k, int n, int s, int npar);
 // A reflection left out of this cycle must not carry last cycle's intensity or derivatives into the points.
 void forget_reflection(int k, int n);
 
-// The listing line of a width fixed at 2theta for a phase.
-void width_message(std::string_view what, float two_theta, int phase, std::string_view fix);
+// The listing line of a width fixed for a phase at its reflection's abscissa (2theta, energy or Q).
+void width_message(std::string_view what, float position, int phase, std::string_view fix);
+
+// The phase of reflection k when it takes part in pattern n, else 0.
+int contributing_phase(int k, int n);
+
+// A reflection of a time-of-flight, energy or Q pattern left out of this cycle: its factor and its slot's
+// derivatives cleared (those cycles read the slot itself, not a stored row).
+void clear_reflection(int k, int n);
 
 // dF^2/dH_j of satellite k at H = hr, by a central difference of the magnetic kernel's value (s2 from the metric
 // of the point): the phases, the form factor and the direction of the interaction vector all move with k.

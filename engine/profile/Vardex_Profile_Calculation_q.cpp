@@ -57,25 +57,8 @@ Slot_Slopes& slopes_of(int s) {
   return slot_slopes[static_cast<size_t>(s)];
 }
 
-int phase_of(int k, int n) {
-  const int ph = VR::Decode_Reflection_Code(D::IREFS(k, n)).phase;
-  if (ph < 1 || ph > D::NPHT || ph > RD::Run.Nph || RD::Phase_Pattern(ph, n).Contributes == 0) return 0;
-  return ph;
-}
-
 // What the point routine weighs each stored entry of a reflection with, by the kind of the parameter.
 enum Kind : unsigned char { Plain, Position, Gauss, Lorentz, Shape, Cell };
-
-void forget(int k, int n) {
-  D::FF(k, n) = 0.0f;
-  const int npar = detail::Refined_Count();
-  const int s = detail::Slot_Of(k);
-  for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = 0.0f;
-}
-
-void width_message(std::string_view what, float value, int phase, std::string_view fix) {
-  vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a)", what, value, " for phase no. ", phase, fix);
-}
 
 // The peak of reflection k at abscissa x: its value and the slopes of its logarithm in the position, the FWHM and
 // eta. The tabulated profile picks its shapes by the corrected position, in the pattern's own unit.
@@ -112,8 +95,8 @@ Peak peak_at(int n, int ph, int npr, float delta, float h, float eta, float posi
 
 void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag) {
   detail::Clear_Deriv();
-  const int ph = phase_of(k, n);
-  if (ph == 0) return forget(k, n);
+  const int ph = detail::contributing_phase(k, n);
+  if (ph == 0) return detail::clear_reflection(k, n);
   const RD::Phase_Record& phase = RD::Phase(ph);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
   const RD::Pattern_Record& pat = RD::Pattern(n);
@@ -148,7 +131,7 @@ void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag) {
                                  val(RD::slot::Metric_D), val(RD::slot::Metric_E), val(RD::slot::Metric_F)};
   const float q = metric(1) * H * H + metric(2) * K * K + metric(3) * L * L + metric(4) * K * L +
                   metric(5) * H * L + metric(6) * H * K;
-  if (!(q > 0.0f)) return forget(k, n);
+  if (!(q > 0.0f)) return detail::clear_reflection(k, n);
   const float sq = std::sqrt(q);  // 1/d
   const float d = 1.0f / sq;
   const float s2 = q / 4.0f;
@@ -168,7 +151,7 @@ void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag) {
     D::HALFG(k, n) = Tiny_Width;
     if (qw.HG < 0.0f) {
       hg_flag = -1;
-      width_message(" => FWHM(G) < 0 at Q or 1/d: ", pos, ph, " -> Fixing to HG=1.0e-10");
+      detail::width_message(" => FWHM(G) < 0 at Q or 1/d: ", pos, ph, " -> Fixing to HG=1.0e-10");
     }
   }
   bool hl_fixed = true;
@@ -180,7 +163,7 @@ void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag) {
       D::HALFL(k, n) = Tiny_Width;
       if (qw.HL < 0.0f) {
         hl_flag = -1;
-        width_message(" => Lorentzian FWHM < 0 at Q or 1/d: ", pos, ph, " -> Fixing to HL=1.0e-10");
+        detail::width_message(" => Lorentzian FWHM < 0 at Q or 1/d: ", pos, ph, " -> Fixing to HL=1.0e-10");
       }
     }
     float hw = 0.0f, eta = 0.0f;
@@ -271,7 +254,7 @@ void Calc_Yi_Q(int i, int n, float x) {
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
   std::vector<float> w(derivs ? static_cast<size_t>(npar) + 1 : 0);
   for (int k = first; first > 0 && k <= last; ++k) {
-    const int ph = phase_of(k, n);
+    const int ph = detail::contributing_phase(k, n);
     if (ph == 0) continue;
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
     const int npr = pp.Npr;

@@ -135,22 +135,8 @@ void bank_pseudo_voigt(float delta, float fwhm, float eta, float& value, TP::Tof
   der(6) = PK::Pseudo_Voigt_Deta(x) / fwhm;
 }
 
-// The phase of reflection k when it takes part in pattern n, else 0.
-int phase_of(int k, int n) {
-  const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
-  if (ph < 1 || ph > D::NPHT || ph > RD::Run.Nph || RD::Phase_Pattern(ph, n).Contributes == 0) return 0;
-  return ph;
-}
-
 // What the point routine weighs each stored entry of a reflection with, by the kind of the parameter.
 enum Kind : unsigned char { Plain, Gauss, Lorentz, Alpha, Beta, Kappa, Position, Lor_Fraction, Cell, Crossover, Strain };
-
-void forget(int k, int n) {
-  D::FF(k, n) = 0.0f;
-  const int npar = detail::Refined_Count();
-  const int s = detail::Slot_Of(k);
-  for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = 0.0f;
-}
 
 // REFS(k,3) of a moved satellite at its new d: moment weight, multiplicity and the bank's Lorentz factor, as the
 // list took them.
@@ -196,8 +182,8 @@ void width_message(std::string_view what, float value, int phase, float tof, std
 
 void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   detail::Clear_Deriv();
-  const int ph = phase_of(k, n);
-  if (ph == 0) return forget(k, n);
+  const int ph = detail::contributing_phase(k, n);
+  if (ph == 0) return detail::clear_reflection(k, n);
   const RD::Phase_Record& phase = RD::Phase(ph);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
   const RD::Pattern_Record& pat = RD::Pattern(n);
@@ -222,7 +208,7 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   const float A = val(RD::slot::Metric_A), B = val(RD::slot::Metric_B), C = val(RD::slot::Metric_C);
   const float Dm = val(RD::slot::Metric_D), E = val(RD::slot::Metric_E), F = val(RD::slot::Metric_F);
   const float q = A * H * H + B * K * K + C * L * L + Dm * K * L + E * H * L + F * H * K;
-  if (!(q > 0.0f)) return forget(k, n);
+  if (!(q > 0.0f)) return detail::clear_reflection(k, n);
   const float d = 1.0f / std::sqrt(q);
   const float two_sin = pat.Glb(RD::glb::Lambda);
   const float lambda = two_sin * d;
@@ -472,7 +458,7 @@ void Calc_Yi_Tof(int i, int n, float t) {
   static std::vector<float> w;
   w.resize(derivs ? static_cast<size_t>(npar) + 1 : 0);
   for (int k = first; first > 0 && k <= last; ++k) {
-    const int ph = phase_of(k, n);
+    const int ph = detail::contributing_phase(k, n);
     if (ph == 0) continue;
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
     const int npr = pp.Npr;

@@ -574,32 +574,9 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       }
     }
   };
-  const auto vector = [&](int j) {
-    const RD::Propagation_Vector& kv = RD::Restraints(K).Kvec(j);
-    return V3<float>{kv.K(1), kv.K(2), kv.K(3)};
-  };
-  for (int j = 1; j <= nvk; ++j) {
-    const V3<float> k = vector(j);
-    if (std::fabs(k(1)) + std::fabs(k(2)) + std::fabs(k(3)) < 1.0e-5f) continue;
-    place(k, 0, 0, 0, 0, j, true);
-  }
-  for (int ir = 1; ir <= count; ++ir) {
-    const RU::Reflection_Entry& e = gen(ir);
-    const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
-    // Each index has 8 bits in the reflection code: anything outside -128..127 would spill into its neighbour.
-    if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
-    const V3<float> h{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
-    // A layered phase keeps of the stacking row only the orders of its supercell.
-    if (!in_layer_row(ph, h)) continue;
-    // Irf -1 leaves the main reflections out: without propagation vectors the phase then has none.
-    if (pp.Irf != -1) place(h, hh, kk, ll, e.Mult, shubnikov ? e.Reflection_Kind : 0, false);
-    for (int sign : {1, -1})
-      for (int j = 1; j <= nvk; ++j) {
-        const V3<float> k = vector(j);
-        const V3<float> x{sign * h(1) + k(1), sign * h(2) + k(2), sign * h(3) + k(3)};
-        place(x, sign * hh, sign * kk, sign * ll, e.Mult, j, false);
-      }
-  }
+  // Irf -1 leaves the main reflections out: without propagation vectors the phase then has none.
+  const auto in_layer = [&](const V3<float>& h) { return in_layer_row(ph, h); };
+  detail::Walk_Generated(K, nvk, count, gen, pp.Irf != -1, shubnikov, in_layer, place);
 
   RD::Phase_Pattern(K, P).N_Refl = n;
   if (dlim > 0.001f) listing("(a,i8)", " => The effective number of generated reflections is: ", n);

@@ -1,10 +1,12 @@
 // The texture factor that the preferred-orientation routines of the reflection lists share.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
 #include "rt/array.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Resolution_File {
@@ -57,6 +59,41 @@ bool Apply_Correction_Factor(int pattern, int reflection, float factor, float& v
 
 // The reflection code of an entry, the stop of a full list and the rows the lists hold, shared by the generators.
 int Reflection_Code(int phase, int component, int h, int k, int l);
+// The walk of a generated list: first the satellites of the origin (each non-zero propagation vector of the phase
+// alone), then each entry gen(1..count) whose indices fit the reflection code's 8 bits each and that in_layer keeps,
+// with its main reflection unless keep_main is false (Irf -1) and then its satellites +-h + k of each vector.
+// place(x, h, k, l, mult, kind, alone) puts one reflection; kind is the entry's Shubnikov kind for a main
+// reflection of a magnetic-group phase (shubnikov), the vector's number for a satellite.
+template <typename Generated, typename Layer, typename Place>
+void Walk_Generated(int phase, int nvk, int count, const Generated& gen, bool keep_main, bool shubnikov,
+                    const Layer& in_layer, const Place& place) {
+  const auto vector = [&](int j) {
+    const Vardex_Run_Data::Propagation_Vector& kv = Vardex_Run_Data::Restraints(phase).Kvec(j);
+    return V3<float>{kv.K(1), kv.K(2), kv.K(3)};
+  };
+  for (int j = 1; j <= nvk; ++j) {
+    const V3<float> k = vector(j);
+    if (std::fabs(k(1)) + std::fabs(k(2)) + std::fabs(k(3)) < 1.0e-5f) continue;
+    place(k, 0, 0, 0, 0, j, true);
+  }
+  for (int ir = 1; ir <= count; ++ir) {
+    const auto& e = gen(ir);
+    const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
+    // Each index has 8 bits in the reflection code: anything outside -128..127 would spill into its neighbour.
+    if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
+    const V3<float> h{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    // A layered phase keeps of the stacking row only the orders of its supercell.
+    if (!in_layer(h)) continue;
+    if (keep_main) place(h, hh, kk, ll, e.Mult, shubnikov ? e.Reflection_Kind : 0, false);
+    for (int sign : {1, -1})
+      for (int j = 1; j <= nvk; ++j) {
+        const V3<float> k = vector(j);
+        const V3<float> x{sign * h(1) + k(1), sign * h(2) + k(2), sign * h(3) + k(3)};
+        place(x, sign * hh, sign * kk, sign * ll, e.Mult, j, false);
+      }
+  }
+}
+
 [[noreturn]] void Too_Many_Reflections(int max_reflections, bool with_listing);
 int Reflection_Rows();
 // |observed - background| at the point of the pattern's npts points nearest abscissa x (0 without counts), from

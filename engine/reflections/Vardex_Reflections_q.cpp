@@ -210,29 +210,8 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
                     (static_cast<float>(D::MLT(n, P)) * lp * v(RD::slot::Scale));
     }
   };
-  const auto vector = [&](int j) {
-    const RD::Propagation_Vector& kv = RD::Restraints(K).Kvec(j);
-    return V3<float>{kv.K(1), kv.K(2), kv.K(3)};
-  };
-  for (int j = 1; j <= nvk; ++j) {
-    const V3<float> k = vector(j);
-    if (std::fabs(k(1)) + std::fabs(k(2)) + std::fabs(k(3)) < 1.0e-5f) continue;
-    place(k, 0, 0, 0, 0, j, true);
-  }
-  for (int ir = 1; ir <= count; ++ir) {
-    const ORVL_Reflection_Utilities::Reflection_Entry& e = gen(ir);
-    const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
-    if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
-    const V3<float> h{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
-    if (!detail::In_Layer_Row(K, h(1), h(2), h(3))) continue;
-    if (nvk == 0 || pp.Irf != -1) place(h, hh, kk, ll, e.Mult, shubnikov ? e.Reflection_Kind : 0, false);
-    for (int sign : {1, -1})
-      for (int j = 1; j <= nvk; ++j) {
-        const V3<float> k = vector(j);
-        const V3<float> x{sign * h(1) + k(1), sign * h(2) + k(2), sign * h(3) + k(3)};
-        place(x, sign * hh, sign * kk, sign * ll, e.Mult, j, false);
-      }
-  }
+  const auto in_layer = [&](const V3<float>& h) { return detail::In_Layer_Row(K, h(1), h(2), h(3)); };
+  detail::Walk_Generated(K, nvk, count, gen, nvk == 0 || pp.Irf != -1, shubnikov, in_layer, place);
 
   RD::Phase_Pattern(K, P).N_Refl = n;
   int before = 0;

@@ -505,30 +505,8 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
                     (static_cast<float>(D::MLT(n, P)) * lp * v(RD::slot::Scale) * D::CORR(n, P));
     }
   };
-  const auto vector = [&](int j) {
-    const RD::Propagation_Vector& kv = RD::Restraints(K).Kvec(j);
-    return V3<float>{kv.K(1), kv.K(2), kv.K(3)};
-  };
-  for (int j = 1; j <= nvk; ++j) {
-    const V3<float> k = vector(j);
-    if (std::fabs(k(1)) + std::fabs(k(2)) + std::fabs(k(3)) < 1.0e-5f) continue;
-    place(k, 0, 0, 0, 0, j, true);
-  }
-  for (int ir = 1; ir <= count; ++ir) {
-    const RU::Reflection_Entry& e = gen(ir);
-    const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
-    if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
-    const V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
-    // A layered phase keeps of the stacking row only the orders of its supercell.
-    if (!detail::In_Layer_Row(K, x(1), x(2), x(3))) continue;
-    if (nvk == 0 || pp.Irf != -1) place(x, hh, kk, ll, e.Mult, shubnikov ? e.Reflection_Kind : 0, false);
-    for (int sign : {1, -1})
-      for (int j = 1; j <= nvk; ++j) {
-        const V3<float> k = vector(j);
-        const V3<float> y{sign * x(1) + k(1), sign * x(2) + k(2), sign * x(3) + k(3)};
-        place(y, sign * hh, sign * kk, sign * ll, e.Mult, j, false);
-      }
-  }
+  const auto in_layer = [&](const V3<float>& h) { return detail::In_Layer_Row(K, h(1), h(2), h(3)); };
+  detail::Walk_Generated(K, nvk, count, gen, nvk == 0 || pp.Irf != -1, shubnikov, in_layer, place);
 
   RD::Phase_Pattern(K, P).N_Refl = n;
   if (dlim > 0.001f) listing("(a,i8)", " => The effective number of generated reflections is: ", n);
