@@ -169,19 +169,33 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
 }
 
 // Basis functions on phase kinds whose kernels take no basis vector: the user's cone (Jbt 5, its basis line read
-// and left) and the phase of modes (Jbt -6, given by its magnetic group, whose operators no block gives) run as with
+// and left), the rigid body of anglesite (Jbt 4, the operators of P n m a) and the phase of modes (Jbt -6, given by its magnetic group, whose operators no block gives) run as with
 // their own symmetry: the same agreement to the digit.
 TEST(Phase_Options, BasisFunctionsOnKindsWithoutABasisKernelChangeNothing) {
   const struct {
     const char* control;
     const char* data;
     std::pair<std::string, std::string> edits[2];
+    // The same operators as texts (Isy -1), where the file gives its group by its symbol: summed in the same order.
+    std::pair<std::string, std::string> plain_edits[2] = {};
   } cases[] = {
       {"cone_m.pcr", "cone_m.dat",
        {{"   1   0   0   5   0   0   0       0.0000  -1   0", "   1   0   0   5  -2   0   0       0.0000  -1   0"},
         {"<--Space group symbol for hkl generation\n",
          "<--Space group symbol for hkl generation\n! Nsym   Cen  Laue Ireps N_Bas\n  1   2   1   1   1\n"
          "! Real(0)-Imaginary(1) indicator for Ci\n  0\nSYMM x,y,z\nBASR  0 0 1\n"}}},
+      {"anglesite_rb.pcr", "../../../bench/data/pbso4_bench.dat",
+       {{"   5   0   0 0.0 0.0 1.0   4   0   0   0   0    1213.0000   0   7   0",
+         "   5   0   0 0.0 0.0 1.0   4   0  -2   0   0    1213.0000   0   7   0"},
+        {"<--Space group symbol\n",
+         "<--Space group symbol\n! Nsym   Cen  Laue Ireps N_Bas\n   4   2   3   0   0\n"
+         "! Real(0)-Imaginary(1) indicator for Ci\n  0\nSYMM x,y,z\nSYMM -x+1/2,-y,z+1/2\nSYMM -x,y+1/2,-z\n"
+         "SYMM x+1/2,-y+1/2,-z+1/2\n"}},
+       {{"   5   0   0 0.0 0.0 1.0   4   0   0   0   0    1213.0000   0   7   0",
+         "   5   0   0 0.0 0.0 1.0   4   0  -1   0   0    1213.0000   0   7   0"},
+        {"<--Space group symbol\n",
+         "<--Space group symbol\n!Nsym Cen Laue MagMat\n   4   2   3   0\nSYMM x,y,z\nSYMM -x+1/2,-y,z+1/2\n"
+         "SYMM -x,y+1/2,-z\nSYMM x+1/2,-y+1/2,-z+1/2\n"}}},
       {"modes/mnf2_modes.pcr", "mnf2_m.dat",
        {{"   2   0   0  -6   2   0   2       0.0000   0   0", "   2   0   0  -6  -2   0   2       0.0000   0   0"},
         {"MnF2\n!\n!Nat", "MnF2\n!\n!Nat"}}},
@@ -195,9 +209,14 @@ TEST(Phase_Options, BasisFunctionsOnKindsWithoutABasisKernelChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.control);
     Scratch_Folder folder("basis_elsewhere");
-    fs::copy_file(Data_Dir + c.data, c.data);
-    const std::string plain = read_text(Data_Dir + c.control);
+    // The multi-pattern files name their data, the single-pattern ones take the job's code.
+    const std::string data = fs::path(c.data).filename().string();
+    for (const std::string& to : {data, std::string("plain.dat"), std::string("basis.dat")})
+      fs::copy_file(Data_Dir + c.data, to);
+    std::string plain = read_text(Data_Dir + c.control);
     std::string text = plain;
+    for (const auto& [from, to] : c.plain_edits)
+      if (!from.empty()) plain = replaced(plain, from, to);
     for (const auto& [from, to] : c.edits) text = replaced(text, from, to);
     engine_test::write_file("plain.pcr", plain);
     engine_test::write_file("basis.pcr", text);
