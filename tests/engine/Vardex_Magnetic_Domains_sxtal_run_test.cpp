@@ -5,12 +5,20 @@
 // from 0.5 the first population comes back to 0.7.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cycle_test_support.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
+#include "structure_factors/Vardex_Sxtal_Structure_Factor.hpp"
 #include "sxtal_test_support.hpp"
 
 namespace {
@@ -95,6 +103,54 @@ TEST(Magnetic_Domains_Sxtal, PopulationWeightedIntensitiesAndTheirPopulationRefi
     EXPECT_TRUE(sxtal_test::has(back.pcr, "MAGDOM u,v,w,0 :   0.70000   11.00")) << k.name;
     EXPECT_TRUE(sxtal_test::has(back.pcr, "MAGDOM -w,v,u,0 :   0.30000    0.00")) << k.name;
   }
+}
+
+// Each domain's value enters the sum times its population, and so does the derivative the kernel adds of it: the
+// derivative of a magnetic reflection's F2 by the refined moment equals the central difference of the sum, at
+// populations 0.7 and 0.3 (an unweighted sum of the domains' derivatives would be off by the populations).
+TEST(Magnetic_Domains_Sxtal, DerivativesOfTheSumAreThoseOfThePopulationWeightedValues) {
+  namespace RD = Vardex_Run_Data::Test_Writes;
+  namespace D = Vardex_Dimensions::Test_Writes;
+  engine_test::Scratch_Folder folder("sxtal_domain_derivatives");
+  const std::string moment = "   0.00000   0.00000   4.60000   0.00000   0.00000   0.00000   0.00000\n"
+                             "                 0.00      0.00      0.00";
+  std::string text = group_job("0.7", "0.0", 1);
+  text = replaced(text, moment, "   0.00000   0.00000   4.60000   0.00000   0.00000   0.00000   0.00000\n"
+                                "                 0.00      0.00     11.00");
+  engine_test::write_file("dom.pcr", text);
+  std::filesystem::copy_file(Data_Dir + "sxtal/mnf2_domains.int", "dom.int");
+  ASSERT_EQ(engine_test::read_and_set_up_job("dom"), 0);
+  ASSERT_EQ(RD::Run.N_Refined, 1);
+  ASSERT_EQ(RD::Atoms(1).Num(RD::atom::Rz), 1);
+  const int count = Vardex_Sxtal_Data::Phase_Intensity_Count(1, 1);
+  int checked = 0;
+  for (int r = Vardex_Dimensions::MaxREFLX - count + 1; r <= Vardex_Dimensions::MaxREFLX; ++r) {
+    if (D::IHKL(r, 1) == 0) continue;
+    const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(r, 1));
+    const vx::rt::V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
+    const auto& cell = RD::Phase_Pattern(1, 1).Cell;
+    const float s2 = 0.25f * (hr(1) * hr(1) / (cell(1) * cell(1)) + hr(2) * hr(2) / (cell(2) * cell(2)) +
+                              hr(3) * hr(3) / (cell(3) * cell(3)));
+    const auto f2 = [&] {
+      return static_cast<double>(
+          Vardex_Sxtal_Structure_Factor::Sxtal_Structure_Factor(1, r, 1, dc.h, dc.k, dc.l, hr, s2, 0, false, 0));
+    };
+    D::DERIV.fill_zero();
+    const double f0 = f2();
+    const double analytic = D::DERIV(1);
+    float& m = RD::Atoms(1).Val(RD::atom::Rz);
+    const float m0 = m;
+    m = m0 + 0.01f;
+    const double up = f2();
+    m = m0 - 0.01f;
+    const double down = f2();
+    m = m0;
+    if (std::fabs(up - down) < 1e-6 * f0) continue;  // no magnetic part that the moment moves
+    EXPECT_NEAR(analytic, (up - down) / 0.02, 3e-3 * std::fabs(analytic) + 1e-5 * f0) << dc.h << dc.k << dc.l;
+    ++checked;
+  }
+  EXPECT_GT(checked, 5);
+  engine_test::close_job();
 }
 
 }  // namespace
