@@ -131,6 +131,9 @@ void write_operator_block(Writer_State& w, const RD::Phase_Record& phase) {
     w.out.line("! Real(0)-Imaginary(1) indicator for Ci");
     std::vector<int> c;
     for (int i = 1; i <= std::clamp(phase.N_Bas, 0, 12); ++i) c.push_back(phase.Ci(i));
+    // The reader takes a line of indicators even without basis functions: an empty one would pass over as blank
+    // and leave the first operator to be read in its place.
+    if (c.empty()) c.push_back(0);
     w.out.put("(12I3)", c);
   } else if (jbt == 15) {
     w.out.line("!Nsym Cen Laue DepMat MagMat");

@@ -446,9 +446,10 @@ void gate_phase(int ph, const Command_Requests& asked) {
     const bool tof_shape = RD::Pattern(p).Uni == 1 && (npr == 9 || npr == 10 || npr == 13);
     if (!tof_shape && (npr == 9 || npr == 10 || npr == 13)) gate("Npr " + i0(npr) + " (peak shape of a phase)");
   }
-  // The domains act in the single-crystal, Laue and annealing callers; a powder run reads, lists and keeps them.
-  const bool magnetic = jbt == 1 || jbt == 10;
-  if (asked.magdom && !(magnetic || jbt == 5)) gate("MAGDOM (magnetic domains) of a phase without moments");
+  // The domains act in the single-crystal, Laue and annealing callers through the magnetic kernels; a powder run
+  // reads, lists and keeps them. A phase whose kernels carry no moment has nothing for a domain to turn.
+  const bool moments = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || phase.Jbt == -6;
+  if (asked.magdom && !moments) gate("MAGDOM (magnetic domains) of a phase without moments");
 }
 
 // The fixed intensities of a variable-scale phase belong to the group its reflection files were made in: a file

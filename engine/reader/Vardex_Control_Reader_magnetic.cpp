@@ -194,7 +194,8 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
   int nsym = 0, cen = 0, laue = 0, magmat = 0, nbas = 0, depmat = 0;
   if (shifts) {
     if (!read_data_line("iiiii", nsym, cen, laue, depmat, magmat)) return false;
-  } else if (basis) {
+  } else if (phase.Isy == -2) {
+    // The counts line of basis functions, with its indicators, whether or not the phase has moments to take them.
     if (!read_data_line("iiiii", nsym, cen, laue, magmat, nbas)) return false;
     std::array<int, D::NBASIS> indicators{};
     if (!read_data_line(std::string(D::NBASIS, 'i'), indicators)) return false;
@@ -215,7 +216,7 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
       phase.Ci(i) = c;
     }
   }
-  if (!basis && !shifts && !read_data_line("iiii", nsym, cen, laue, magmat)) return false;
+  if (phase.Isy != -2 && !shifts && !read_data_line("iiii", nsym, cen, laue, magmat)) return false;
   if (cen <= 0) cen = 1;
   if (phase.Isy == 2) magmat = 1;
   if (basis) {

@@ -66,7 +66,10 @@ void gate_phase(int phase) {
   const int jbt = std::abs(ph.Jbt);
   if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
     FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures, profile matching and magnetic phases)");
-  if (ph.Isy == -2 && jbt != 1 && jbt != 10)
+  // Basis functions take the place of the magnetic matrices of a magnetic phase's operators; only Jbt 1 and 10 have
+  // a kernel that reads them, the others take the operators alone. A modulated phase reads neither its shift nor
+  // its magnetic matrices beside basis functions, and its kernels have nothing to turn the waves and moments by.
+  if (ph.Isy == -2 && jbt == 15)
     FE::Stop_Not_Available("Isy -2 (basis functions) on a phase of type Jbt " + std::to_string(ph.Jbt));
   // The helix kernel, chosen for Hel 2 before the basis functions, turns the moments by the operators' magnetic
   // matrices: a phase given by basis functions reads those in their place and has no matrix to turn them by.

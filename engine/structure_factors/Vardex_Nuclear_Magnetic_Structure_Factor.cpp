@@ -89,8 +89,9 @@ std::vector<Operator_Terms> Ops;  // the work of one call, kept only to avoid al
 
 }  // namespace
 
-void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset, int cen, const V3<float>& h,
-                           float s2, float& f2n, float& f2m) {
+void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset, int cen, const V3<float>& h_in,
+                           float s2, float& f2n, float& f2m,
+                           const Vardex_Magnetic_Structure_Factor::Magnetic_Domain* domain) {
   f2n = 0.0f;
   f2m = 0.0f;
   if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || phase < 1 || phase > Vardex_Dimensions::NPHT) return;
@@ -114,6 +115,16 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
   const bool deriv = run.N_Refined != 0 && std::abs(run.Cry) <= 1 && !RD::is_true(ph.Fixed_Structure) &&
                      D::DERIV.allocated();
   const detail::Mode_Source* const modes = detail::Modes;
+  // A twin law acts on the indices (h D); any other domain turns the moment matrices.
+  V3<float> h = h_in;
+  if (domain && domain->Mode == 'T')
+    for (int j = 1; j <= 3; ++j) {
+      float v = 0.0f;
+      for (int k = 1; k <= 3; ++k) v += h_in(k) * static_cast<float>(domain->Matrix(k, j));
+      h(j) = v;
+    }
+  const bool turn_matrices = domain && domain->Mode != 'T';
+  const bool translated = domain && domain->Has_Translation;
 
   // The cell of the phase in this pattern: the moments turn with it.
   CM::Cell_Type cell;
@@ -141,6 +152,14 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
                    h(3) * static_cast<float>(op.Rotation(3, i));
       for (int j = 1; j <= 3; ++j) t.K[i - 1][j - 1] = static_cast<float>(mo.Moment_Rotation(i, j));
     }
+    if (turn_matrices) {
+      const Mat3 k = t.K;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          t.K[i][j] = k[i][0] * static_cast<float>(domain->Matrix(1, j + 1)) +
+                      k[i][1] * static_cast<float>(domain->Matrix(2, j + 1)) +
+                      k[i][2] * static_cast<float>(domain->Matrix(3, j + 1));
+    }
     t.tau = h(1) * op.Translation(1) + h(2) * op.Translation(2) + h(3) * op.Translation(3);
   }
 
@@ -167,8 +186,9 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
     t.mag = magnetic && (at.N_t == 1 || at.N_t == 3);
     if (!nuclear && !t.mag) continue;
     const size_t jm = static_cast<size_t>(j - 1);
-    const float x[3] = {modes ? modes->X[0][jm] : at.Val(A::X), modes ? modes->X[1][jm] : at.Val(A::Y),
-                        modes ? modes->X[2][jm] : at.Val(A::Z)};
+    float x[3] = {modes ? modes->X[0][jm] : at.Val(A::X), modes ? modes->X[1][jm] : at.Val(A::Y),
+                  modes ? modes->X[2][jm] : at.Val(A::Z)};
+    if (translated) domain->Move(x);
     float beta[6];
     for (int i = 0; i < 6; ++i) {
       beta[i] = at.Val(A::Beta_First + i);
@@ -353,11 +373,17 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
       return dot(wr, times(U, u)) + dot(wi, times(V, u));
     };
     const int ndir = t.aniso ? N_Dir : 3;
+    float dpos[3] = {};
     for (int d = 0; d < ndir; ++d) {
       float v = nC * a.dC[d] + nS * a.dS[d];
       if (t.mag) v += mag_of(a.dU[d], a.dV[d], t.u, mr, mi);
-      add(d < 3 ? A::X + d : A::Beta_First + (d - 3), v);
+      if (d < 3)
+        dpos[d] = v;
+      else
+        add(A::Beta_First + (d - 3), v);
     }
+    // A translated domain sums at D x + t: the stored coordinates take the derivatives back through D.
+    for (int k = 0; k < 3; ++k) add(A::X + k, translated ? domain->Stored_Derivative(dpos, k) : dpos[k]);
     const float total = nC * a.C + nS * a.S + (t.mag ? mag_of(a.U, a.V, t.u, mr, mi) : 0.0f);
     add(A::Biso, -s2 * total);
     add(A::Occ, nC_occ * a.C + nS_occ * a.S + (t.mag ? mag_of(a.U, a.V, t.u, mr_occ, mi_occ) : 0.0f));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rt/array.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 
 namespace Vardex_Nuclear_Magnetic_Structure_Factor {
 
@@ -14,7 +15,10 @@ namespace Vardex_Nuclear_Magnetic_Structure_Factor {
 // taken with the cell of the phase in that pattern at every call. During a refinement (refined parameters,
 // |Cry| <= 1, a phase with refined atom parameters) the derivatives of f2n + f2m with respect to every refined
 // position, Biso, Occ, moment and beta of the phase's atoms, times their multipliers, are added to DERIV.
+// A domain turns the indices (mode 'T', h D), or else every moment matrix K into K D; its translation moves every
+// position to D x + t, the position derivatives being those of the stored coordinates.
 void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset, int cen, const vx::rt::V3<float>& h,
-                           float s2, float& f2n, float& f2m);
+                           float s2, float& f2n, float& f2m,
+                           const Vardex_Magnetic_Structure_Factor::Magnetic_Domain* domain = nullptr);
 
 }  // namespace Vardex_Nuclear_Magnetic_Structure_Factor

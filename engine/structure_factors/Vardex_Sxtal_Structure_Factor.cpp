@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_structure_factors.hpp"
@@ -119,6 +120,30 @@ Domain_Set domain_set_of(const RD::Phase_Record& ph, bool chirality, std::vector
   return set;
 }
 
+void With_Weight(float w, int npar, const std::function<void()>& call) {
+  vx::rt::Vec<float>& deriv = D::DERIV;
+  const int first = deriv.allocated() ? std::max(1, deriv.lbound()) : 1;
+  const int last = deriv.allocated() ? std::min(npar, deriv.ubound()) : 0;
+  if (w == 1.0f || last < first) {
+    call();
+    return;
+  }
+  // The work of one call, kept between calls only to avoid allocating at every reflection.
+  static std::vector<float> before;
+  before.resize(static_cast<std::size_t>(last - first + 1));
+  for (int p = first; p <= last; ++p) before[static_cast<std::size_t>(p - first)] = deriv(p);
+  call();
+  for (int p = first; p <= last; ++p) {
+    const float b = before[static_cast<std::size_t>(p - first)];
+    deriv(p) = b + w * (deriv(p) - b);
+  }
+}
+
+int refined_count() {
+  const vx::rt::Vec<float>& deriv = D::DERIV;
+  return deriv.allocated() ? std::min(RD::Run.N_Refined, deriv.ubound()) : 0;
+}
+
 // F_m of the reflection by kernel k; the domain values come back in f and g for the contribution file.
 float magnetic_part(Kernel k, const Call& c, bool chirality, bool population_derivatives, std::vector<float>& f,
                     std::vector<float>& g, bool with_domains) {
@@ -130,15 +155,23 @@ float magnetic_part(Kernel k, const Call& c, bool chirality, bool population_der
   chir.On = chirality && set.N == 0 && ph.Chiral_Flag != 0;
   chir.Fraction = pp.Val(RD::slot::Chiral_Fraction);
   chir.Num = pp.Num(RD::slot::Chiral_Fraction);
+  vx::rt::Vec<float>& deriv = D::DERIV;
+  const int npar = refined_count();
   const Magnetic_Kernel kernel = [&](int d, bool opposite) {
     MK::Call_Options o;
     o.Chirality = opposite;
-    if (d >= 1 && d <= static_cast<int>(domains.size())) o.Domain = &domains[static_cast<std::size_t>(d - 1)];
-    return kernel_value(k, c, o);
+    float w = 1.0f;
+    if (d >= 1 && d <= static_cast<int>(domains.size())) {
+      o.Domain = &domains[static_cast<std::size_t>(d - 1)];
+      w = opposite ? set.Q(d) : set.P(d);
+    } else if (chir.On) {
+      w = opposite ? chir.Fraction : 1.0f - chir.Fraction;
+    }
+    float f2 = 0.0f;
+    With_Weight(w, npar, [&] { f2 = kernel_value(k, c, o); });
+    return f2;
   };
   vx::rt::FVec<float, 24> fv{}, gv{};
-  vx::rt::Vec<float>& deriv = D::DERIV;
-  const int npar = deriv.allocated() ? std::min(RD::Run.N_Refined, deriv.ubound()) : 0;
   vx::rt::Vec<float> none(1);
   const float fm = Magnetic_Evaluation(kernel, set, chir, population_derivatives && npar > 0,
                                        npar > 0 ? deriv : none, npar, &fv, &gv);
@@ -149,6 +182,31 @@ float magnetic_part(Kernel k, const Call& c, bool chirality, bool population_der
     if (set.Chirality) g.push_back(gv(d));
   }
   return fm;
+}
+
+float Combined_Domains(const Combined_Kernel& kernel, const Domain_Set& set,
+                       const std::vector<MK::Magnetic_Domain>& domains, float& fm, std::vector<float>& f) {
+  const int npar = refined_count();
+  const int n = std::min(set.N, static_cast<int>(domains.size()));
+  vx::rt::FVec<float, 24> total{};
+  float value = 0.0f;
+  fm = 0.0f;
+  f.clear();
+  for (int d = 1; d <= n; ++d) {
+    float fn = 0.0f, fmd = 0.0f;
+    With_Weight(set.P(d), npar, [&] { kernel(&domains[static_cast<std::size_t>(d - 1)], fn, fmd); });
+    total(d) = fn + fmd;
+    value += set.P(d) * total(d);
+    fm += set.P(d) * fmd;
+    f.push_back(fmd);
+  }
+  // The last population is the dependent one: one domain alone has no derivative.
+  vx::rt::Vec<float>& deriv = D::DERIV;
+  for (int d = 1; d < n && npar > 0; ++d) {
+    const int p = set.P_Num(d);
+    if (p >= 1 && p <= npar && p <= deriv.ubound()) deriv(p) += total(d) - total(n);
+  }
+  return value;
 }
 
 // Whether some atom of a modulated phase follows vector iv: by a displacement term (nuclear) or, with its moment,
@@ -216,10 +274,19 @@ float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l,
       magnetic = true;
       break;
     case -6: {
-      float fn = 0.0f;
-      Vardex_Symmetry_Mode_Structure_Factor::Strf_Magnetic_Modes(pattern, r, phase, ph.Nat, offset, ph.Cen, hr, s2, fn,
-                                                                 fm);
-      value = fn + fm;
+      const Combined_Kernel modes = [&](const MK::Magnetic_Domain* d, float& fn, float& fmd) {
+        Vardex_Symmetry_Mode_Structure_Factor::Strf_Magnetic_Modes(pattern, r, phase, ph.Nat, offset, ph.Cen, hr, s2,
+                                                                   fn, fmd, d);
+      };
+      std::vector<MK::Magnetic_Domain> domains;
+      const Domain_Set set = domain_set_of(ph, false, domains);
+      if (set.N == 0) {
+        float fn = 0.0f;
+        modes(nullptr, fn, fm);
+        value = fn + fm;
+      } else {
+        value = Combined_Domains(modes, set, domains, fm, f);
+      }
       break;
     }
     case 1:
@@ -231,10 +298,19 @@ float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l,
     case -10: {
       if (RD::Run.itypd == 2) break;  // flipping ratios: the cycles call their own kernel
       if (ph.Isy == 2 || RD::is_true(ph.Magnetic_Group)) {
-        float fn = 0.0f;
-        Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(pattern, r, phase, ph.Nat, offset, ph.Cen, hr,
-                                                                        s2, fn, fm);
-        value = fn + fm;
+        const Combined_Kernel group = [&](const MK::Magnetic_Domain* d, float& fn, float& fmd) {
+          Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(pattern, r, phase, ph.Nat, offset, ph.Cen,
+                                                                          hr, s2, fn, fmd, d);
+        };
+        std::vector<MK::Magnetic_Domain> domains;
+        const Domain_Set set = domain_set_of(ph, false, domains);
+        if (set.N == 0) {
+          float fn = 0.0f;
+          group(nullptr, fn, fm);
+          value = fn + fm;
+        } else {
+          value = Combined_Domains(group, set, domains, fm, f);
+        }
         magnetic = true;
         break;
       }
@@ -260,13 +336,13 @@ float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l,
     case 15:
     case -15: {
       // The modulated sum where the reflection is a main one or its vector carries waves; the moments' part, with
-      // the chirality mixing but without domain sets, where its vector carries moments.
+      // the chirality mixing or the phase's domains, where its vector carries moments.
       float fn = 0.0f;
       if (ivk == 0 || modulation_follows(ph, offset, ivk, false))
         Vardex_Modulated_Structure_Factor::Strf_Modulated(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2,
                                                           fn);
       if (ivk != 0 && ph.MagMat >= 1 && modulation_follows(ph, offset, ivk, true)) {
-        fm = magnetic_part(Kernel::Matrices, c, true, false, f, g, false);
+        fm = magnetic_part(Kernel::Matrices, c, true, true, f, g);
         magnetic = true;
       }
       value = fn + fm;

@@ -1,6 +1,7 @@
 // Single-crystal structure factors: the magnetic evaluation that the monochromatic and the Laue dispatch share.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "rt/array.hpp"
@@ -29,6 +30,17 @@ Domain_Set domain_set_of(const Vardex_Run_Data::Phase_Record& ph, bool chirality
 // with_domains the phase's domain set is left out.
 float magnetic_part(Kernel k, const Call& c, bool chirality, bool population_derivatives, std::vector<float>& f,
                     std::vector<float>& g, bool with_domains = true);
+// Calls the kernel, whose derivatives enter times w: a domain's or chiral partner's value enters the sum times its
+// population, and so do the derivatives that the kernel adds of it.
+void With_Weight(float w, int npar, const std::function<void()>& call);
+// A kernel that gives the nuclear and the magnetic part of one domain (none: the plain call).
+using Combined_Kernel = std::function<void(const Vardex_Magnetic_Structure_Factor::Magnetic_Domain*, float&, float&)>;
+// The sum over the phase's domains of their populations times the whole value (nuclear and magnetic) of each
+// domain, with the population derivatives (the last population dependent); fm receives the magnetic sum, f the
+// magnetic value of each domain.
+float Combined_Domains(const Combined_Kernel& kernel, const Domain_Set& set,
+                       const std::vector<Vardex_Magnetic_Structure_Factor::Magnetic_Domain>& domains, float& fm,
+                       std::vector<float>& f);
 // Whether some atom of a modulated phase follows vector iv: by a displacement term, or (magnetic) with its moment.
 bool modulation_follows(const Vardex_Run_Data::Phase_Record& ph, int offset, int iv, bool magnetic);
 

@@ -194,7 +194,8 @@ void Strf_Symmetry_Modes_Fast(int pattern, int last, int refl, int phase, int ns
 }
 
 void Strf_Magnetic_Modes(int pattern, int refl, int phase, int nat, int offset, int cen, const V3<float>& h,
-                         float s2, float& f2n, float& f2m) {
+                         float s2, float& f2n, float& f2m,
+                         const Vardex_Magnetic_Structure_Factor::Magnetic_Domain* domain) {
   f2n = 0.0f;
   f2m = 0.0f;
   if (phase < 1 || phase > D::NPHT) return;
@@ -227,7 +228,7 @@ void Strf_Magnetic_Modes(int pattern, int refl, int phase, int nat, int offset, 
   }
   NM::Modes = &source;
   Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(pattern, refl, phase, nat, offset, cen, h, s2, f2n,
-                                                                  f2m);
+                                                                  f2m, domain);
   NM::Modes = nullptr;
   if (RD::Run.N_Refined == 0 || !D::DERIV.allocated()) return;
   route(phase, t.Terms, free_x, n);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rt/array.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 
 namespace Vardex_Symmetry_Mode_Structure_Factor {
 
@@ -27,9 +28,10 @@ void Strf_Symmetry_Modes_Fast(int pattern, int last, int refl, int phase, int ns
 // displacive and magnetic modes (Jbt -6): the positions as above, and the moments of the magnetic atoms their
 // refined values plus the M_MODES basis vectors (per cell length) scaled by the magnetic amplitudes, which follow
 // the displacive ones. The derivatives go to the refined displacive and magnetic amplitudes, times their
-// multipliers.
+// multipliers. A domain acts as in Strf_Nuclear_Magnetic.
 void Strf_Magnetic_Modes(int pattern, int refl, int phase, int nat, int offset, int cen, const V3<float>& h,
-                         float s2, float& f2n, float& f2m);
+                         float s2, float& f2n, float& f2m,
+                         const Vardex_Magnetic_Structure_Factor::Magnetic_Domain* domain = nullptr);
 
 // The effective position of atom j (1 .. Nat) of a mode phase as the refinement kernel last made it; the refined
 // coordinates when its table is not valid.

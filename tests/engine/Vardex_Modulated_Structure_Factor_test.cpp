@@ -799,6 +799,50 @@ TEST(Strf_Modulated, PropagationVectorRefinesBack) {
   engine_test::close_job();
 }
 
+// The single-crystal job with a magnetic Pb whose moment (2 0 1) follows the wave's vector, two magnetic domains
+// and the file of their contributions (Hkl 10). Each satellite's magnetic part is the populations' sum of the
+// domains' values: the time-reversed domain gives the first one's value, the domain v,u,w (which turns the moment to
+// (0 2 1) in lattice units) another; the main reflections have no magnetic part.
+TEST(Strf_Modulated, MagneticDomainsOfASingleCrystalSet) {
+  const struct {
+    const char* second;
+    bool same;
+  } cases[] = {{"-u,-v,-w,0", true}, {"v,u,w,0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    engine_test::Scratch_Folder dir("mod_sxtal_domains");
+    write_sxtal_set("job.int");
+    std::string text = replaced(sxtal_job(0, Pb_Wave, Zero_Codes), Pb_Line + Atom_Codes,
+                                "Pb   MFE3   1   1   0.10000   0.20000   0.30000   0.50000   1.00000   1   1\n" +
+                                    Atom_Codes + "    2.00000   0.00000   1.00000   0.00000   0.00000   0.00000   0.00000\n" +
+                                    Zero_Codes);
+    text = replaced(text, "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n",
+                    "   0   0   1   0   1   0   0   0   0   0   0   0   0  10   0   0   0\n");
+    text = replaced(text, "Pb O modulated\n!\n", "Pb O modulated\nCOMMANDS\nMAGDOM u,v,w,0 : 0.6 0.0\nMAGDOM " +
+                                                  std::string(c.second) + " : 0.4 0.0\nEND\n!\n");
+    engine_test::write_file("job.pcr", text);
+    const engine_test::Main_Result r = engine_test::run_main_program({"job"});
+    ASSERT_EQ(r.code, 0) << (r.console.empty() ? "" : r.console.back());
+    EXPECT_EQ(r.console.back(), " => END");
+    int satellites = 0, differ = 0;
+    for (const std::string& l : engine_test::file_lines("job_mdom.hkl")) {
+      std::istringstream in(l);
+      double h = 0, k = 0, l3 = 0, fm = 0, f1 = 0, f2 = 0;
+      if (!(in >> h >> k >> l3 >> fm)) continue;
+      if (!(in >> f1 >> f2)) {
+        EXPECT_EQ(fm, 0.0) << l;  // a main reflection
+        continue;
+      }
+      ++satellites;
+      EXPECT_NEAR(fm, 0.6 * f1 + 0.4 * f2, 2e-4) << l;
+      if (c.same) EXPECT_NEAR(f1, f2, 1e-4) << l;
+      if (std::fabs(f1 - f2) > 1e-3) ++differ;
+    }
+    EXPECT_GT(satellites, 300);
+    EXPECT_EQ(differ > 0, !c.same);
+  }
+}
+
 // An object's parameters take the columns of the waves: an object atom with terms is refused in one line, and the
 // control file is left as it was.
 TEST(Strf_Modulated, ObjectWithTermsIsRefused) {

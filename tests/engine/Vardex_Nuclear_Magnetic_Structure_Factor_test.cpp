@@ -96,10 +96,10 @@ struct Parts {
   double n = 0.0, m = 0.0;
 };
 
-Parts strf(const V3<float>& h, float s2) {
+Parts strf(const V3<float>& h, float s2, const Vardex_Magnetic_Structure_Factor::Magnetic_Domain* domain = nullptr) {
   const RD::Phase_Record& ph = RD::Phase(1);
   float fn = 0.0f, fm = 0.0f;
-  NM::Strf_Nuclear_Magnetic(1, 1, 1, ph.Nat, 0, ph.Cen, h, s2, fn, fm);
+  NM::Strf_Nuclear_Magnetic(1, 1, 1, ph.Nat, 0, ph.Cen, h, s2, fn, fm, domain);
   return {static_cast<double>(fn), static_cast<double>(fm)};
 }
 
@@ -161,11 +161,63 @@ TEST(Strf_Nuclear_Magnetic, TimeReversedOperatorsAndTheSphericalDescription) {
   EXPECT_NEAR(cartesian, 16.0 * R0 * R0, 1e-5);
 }
 
+// A domain: a twin law turns the indices (the identity changes nothing), any other D turns the moment matrices
+// (K D), and its translation moves the atoms to D x + t.
+TEST(Strf_Nuclear_Magnetic, DomainsTurnTheIndicesOrTheMomentsAndMoveTheAtoms) {
+  using Domain = Vardex_Magnetic_Structure_Factor::Magnetic_Domain;
+  fresh_job(10, 2);
+  set_operator(2, M3<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}, V3<float>{0.5f, 0.5f, 0.5f}, -1);
+  RD::Atoms(1).Val(RD::atom::X) = 0.1f;
+  const V3<float> h{1.0f, 0.0f, 0.0f};
+  const Parts plain = strf(h, s2_of(h));
+  Domain twin;
+  twin.Mode = 'T';
+  const Parts same = strf(h, s2_of(h), &twin);
+  EXPECT_EQ(same.n, plain.n);
+  EXPECT_EQ(same.m, plain.m);
+  // u,w,v turns the moment along c (lattice units 1/7) to b: 6/7 along the unit axis b, still across (1 0 0).
+  Domain turn;
+  turn.Matrix = M3<int>{1, 0, 0, 0, 0, 1, 0, 1, 0};
+  const Parts turned = strf(h, s2_of(h), &turn);
+  EXPECT_EQ(turned.n, plain.n);
+  EXPECT_NEAR(turned.m, plain.m * 36.0 / 49.0, 1e-6 * plain.m);
+  // The same law on the indices: (0 1 0) becomes (0 0 1), along the moment (s2 of the reflection the law gives).
+  twin.Matrix = turn.Matrix;
+  const V3<float> k{0.0f, 1.0f, 0.0f}, l{0.0f, 0.0f, 1.0f};
+  EXPECT_NEAR(strf(k, s2_of(l), &twin).m, 0.0, 1e-6 * plain.m);
+  EXPECT_GT(strf(k, s2_of(k)).m, 0.0);
+  // A translation of 1/8 along a moves the atoms from x 0.1 and 0.6 to 0.225 and 0.725: the phase of (2 0 0) turns
+  // by a quarter, its modulus stays.
+  Domain shifted;
+  shifted.Has_Translation = true;
+  shifted.Translation = V3<float>{0.125f, 0.0f, 0.0f};
+  const V3<float> h2{2.0f, 0.0f, 0.0f};
+  const Parts moved = strf(h2, s2_of(h2), &shifted);
+  const float phase = std::atan2(D::BSFA(1, 1), D::ASFA(1, 1));
+  const Parts still = strf(h2, s2_of(h2));
+  const float phase0 = std::atan2(D::BSFA(1, 1), D::ASFA(1, 1));
+  EXPECT_NEAR(moved.n, still.n, 1e-6 * still.n);
+  EXPECT_NEAR(std::remainder(phase - phase0, 2.0f * 3.14159265f), 0.5f * 3.14159265f, 1e-5f);
+}
+
 // Every refined parameter of atom 1 of a two-atom, four-operator acentric phase in a monoclinic cell, with
 // anomalous scattering, betas and a form factor that falls with s; the multiplier of one parameter is 2, of
-// another -0.5 (they enter by their value).
+// another -0.5 (they enter by their value). Without a domain, with the twofold axis along b turning the moments and
+// moving the atoms by a translation, and as a twin law on the indices.
 TEST(Strf_Nuclear_Magnetic, DerivativesEqualCentralDifferences) {
-  for (const int jbt : {10, -10}) {
+  using Domain = Vardex_Magnetic_Structure_Factor::Magnetic_Domain;
+  Domain moved, twin;
+  moved.Matrix = twin.Matrix = M3<int>{-1, 0, 0, 0, 1, 0, 0, 0, -1};
+  moved.Has_Translation = true;
+  moved.Translation = V3<float>{0.1f, 0.2f, 0.3f};
+  twin.Mode = 'T';
+  const struct {
+    int jbt;
+    const Domain* domain;
+  } runs[] = {{10, nullptr}, {-10, nullptr}, {10, &moved}, {-10, &twin}};
+  for (const auto& run : runs) {
+    const int jbt = run.jbt;
+    SCOPED_TRACE(run.domain == nullptr ? "no domain" : run.domain->Mode == 'T' ? "twin law" : "moved domain");
     fresh_job(jbt, 4);
     set_operator(2, M3<int>{-1, 0, 0, 0, -1, 0, 0, 0, 1}, V3<float>{0.5f, 0.0f, 0.5f}, -1);
     set_operator(3, M3<int>{-1, 0, 0, 0, 1, 0, 0, 0, -1}, V3<float>{0.0f, 0.5f, 0.0f}, 1);
@@ -204,7 +256,7 @@ TEST(Strf_Nuclear_Magnetic, DerivativesEqualCentralDifferences) {
     const double q = (1.0 / 25.0 + 4.0 * sb * sb / 36.0 + 1.0 / 49.0 - 2.0 * cb / 35.0) / (sb * sb);
     const float s2 = static_cast<float>(q / 4.0);
     D::DERIV.fill_zero();
-    const Parts p0 = strf(h, s2);
+    const Parts p0 = strf(h, s2, run.domain);
     const double f0 = p0.n + p0.m;
     ASSERT_GT(p0.n, 0.0) << jbt;
     ASSERT_GT(p0.m, 0.0) << jbt;
@@ -217,9 +269,9 @@ TEST(Strf_Nuclear_Magnetic, DerivativesEqualCentralDifferences) {
       const float v0 = v;
       const float step = k <= 3 ? 1e-3f : k >= RD::atom::Beta_First ? 2e-4f : 1e-2f * std::max(1.0f, std::fabs(v0));
       v = v0 + step;
-      const Parts pp = strf(h, s2);
+      const Parts pp = strf(h, s2, run.domain);
       v = v0 - step;
-      const Parts pm = strf(h, s2);
+      const Parts pm = strf(h, s2, run.domain);
       v = v0;
       const double fd =
           static_cast<double>(RD::Atoms(1).Code(k)) * ((pp.n + pp.m) - (pm.n + pm.m)) / (2.0 * static_cast<double>(step));

@@ -122,6 +122,24 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
       {"Npr 14 of a pattern whose phase has its own",
        [](std::string t) { return replaced(t, Pattern_Flags, "   1  14   0   0   0   0   0   0   0   0   0   0   0   0\n"); },
        [] { EXPECT_TRUE(has_line(file_lines("opt.out"), " => The   14th default profile function was selected")); }},
+      // Basis functions on a crystal structure: the counts line of the basis functions with its indicators, then the
+      // operators alone (no moment takes a basis vector).
+      {"Isy -2 on Jbt 0",
+       [](std::string t) {
+         t = replaced(t, Phase_Line, "   2   0   0   0  -2   0   0       0.0000   0   0\n");
+         std::string block = "! Nsym   Cen  Laue Ireps N_Bas\n  24   2  14   0   0\n! Real(0)-Imaginary(1) indicator for Ci\n  0\n";
+         for (const char* op : {"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z", "z,x,y", "z,-x,-y", "-z,-x,y", "-z,x,-y",
+                                "y,z,x", "-y,z,-x", "y,-z,-x", "-y,-z,x", "y,x,-z", "-y,-x,-z", "y,-x,z", "-y,x,z",
+                                "x,z,-y", "-x,z,y", "-x,-z,-y", "x,-z,y", "z,y,-x", "z,-y,x", "-z,y,x", "-z,-y,-x"})
+           block += std::string("SYMM ") + op + "\n";
+         return replaced(t, "<--Space group symbol\n", "<--Space group symbol\n" + block);
+       },
+       [] {
+         const std::vector<std::string> pcr = file_lines("opt.pcr");
+         EXPECT_TRUE(has_line(pcr, "! Nsym   Cen  Laue Ireps N_Bas"));
+         EXPECT_TRUE(has_line(pcr, "    24     2    14     0     0"));
+         EXPECT_TRUE(has_line(pcr, "SYMM -z,-y,-x"));
+       }},
       // A type-1 correction function of neither defined kind corrects nothing.
       {"Cor 2 with a function of kind 3",
        [](std::string t) { return replaced(t, Pattern_Flags, "   1   7   0   0   0   0   0   0   0   0   0   2   0   0\n"); },
@@ -147,6 +165,68 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
       const Main_Result again = run_main_program({"opt"});
       EXPECT_EQ(again.code, 0) << engine_test::join_lines(again.console);
     }();
+  }
+}
+
+// Basis functions on phase kinds whose kernels take no basis vector: the user's cone (Jbt 5, its basis line read
+// and left), the rigid body of anglesite (Jbt 4, the operators of P n m a) and the phase of modes (Jbt -6, given by its magnetic group, whose operators no block gives) run as with
+// their own symmetry: the same agreement to the digit.
+TEST(Phase_Options, BasisFunctionsOnKindsWithoutABasisKernelChangeNothing) {
+  const struct {
+    const char* control;
+    const char* data;
+    std::pair<std::string, std::string> edits[2];
+    // The same operators as texts (Isy -1), where the file gives its group by its symbol: summed in the same order.
+    std::pair<std::string, std::string> plain_edits[2] = {};
+  } cases[] = {
+      {"cone_m.pcr", "cone_m.dat",
+       {{"   1   0   0   5   0   0   0       0.0000  -1   0", "   1   0   0   5  -2   0   0       0.0000  -1   0"},
+        {"<--Space group symbol for hkl generation\n",
+         "<--Space group symbol for hkl generation\n! Nsym   Cen  Laue Ireps N_Bas\n  1   2   1   1   1\n"
+         "! Real(0)-Imaginary(1) indicator for Ci\n  0\nSYMM x,y,z\nBASR  0 0 1\n"}}},
+      {"anglesite_rb.pcr", "../../../bench/data/pbso4_bench.dat",
+       {{"   5   0   0 0.0 0.0 1.0   4   0   0   0   0    1213.0000   0   7   0",
+         "   5   0   0 0.0 0.0 1.0   4   0  -2   0   0    1213.0000   0   7   0"},
+        {"<--Space group symbol\n",
+         "<--Space group symbol\n! Nsym   Cen  Laue Ireps N_Bas\n   4   2   3   0   0\n"
+         "! Real(0)-Imaginary(1) indicator for Ci\n  0\nSYMM x,y,z\nSYMM -x+1/2,-y,z+1/2\nSYMM -x,y+1/2,-z\n"
+         "SYMM x+1/2,-y+1/2,-z+1/2\n"}},
+       {{"   5   0   0 0.0 0.0 1.0   4   0   0   0   0    1213.0000   0   7   0",
+         "   5   0   0 0.0 0.0 1.0   4   0  -1   0   0    1213.0000   0   7   0"},
+        {"<--Space group symbol\n",
+         "<--Space group symbol\n!Nsym Cen Laue MagMat\n   4   2   3   0\nSYMM x,y,z\nSYMM -x+1/2,-y,z+1/2\n"
+         "SYMM -x,y+1/2,-z\nSYMM x+1/2,-y+1/2,-z+1/2\n"}}},
+      {"modes/mnf2_modes.pcr", "mnf2_m.dat",
+       {{"   2   0   0  -6   2   0   2       0.0000   0   0", "   2   0   0  -6  -2   0   2       0.0000   0   0"},
+        {"MnF2\n!\n!Nat", "MnF2\n!\n!Nat"}}},
+  };
+  const auto chi2 = [](const std::string& code) {
+    std::string v;
+    for (const std::string& l : file_lines(code + ".out"))
+      if (l.rfind(" => Conventional Rietveld Rp,Rwp,Re and Chi2:", 0) == 0) v = l;
+    return v;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control);
+    Scratch_Folder folder("basis_elsewhere");
+    // The multi-pattern files name their data, the single-pattern ones take the job's code.
+    const std::string data = fs::path(c.data).filename().string();
+    for (const std::string& to : {data, std::string("plain.dat"), std::string("basis.dat")})
+      fs::copy_file(Data_Dir + c.data, to);
+    std::string plain = read_text(Data_Dir + c.control);
+    std::string text = plain;
+    for (const auto& [from, to] : c.plain_edits)
+      if (!from.empty()) plain = replaced(plain, from, to);
+    for (const auto& [from, to] : c.edits) text = replaced(text, from, to);
+    engine_test::write_file("plain.pcr", plain);
+    engine_test::write_file("basis.pcr", text);
+    ASSERT_EQ(run_main_program({"plain"}).code, 0);
+    const Main_Result r = run_main_program({"basis"});
+    ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+    EXPECT_EQ(r.console.back(), " => END");
+    EXPECT_FALSE(fs::exists("basis.new"));
+    EXPECT_FALSE(chi2("plain").empty());
+    EXPECT_EQ(chi2("basis"), chi2("plain"));
   }
 }
 

@@ -689,7 +689,8 @@ TEST(Phase_Setup, GatedPathsAndStops) {
   const std::vector<Case> cases = {
       {[] { RD::Run.Cry = 5; }, na + "Cry 5 (calculation modes other than 0, 1, 2, 3, 4, -1, -2 and -3)"},
       {[] { RD::Phase(1).Jbt = 7; }, na + "Jbt 7 (phases other than crystal structures, profile matching and magnetic phases)"},
-      {[] { RD::Phase(1).Isy = -2; }, na + "Isy -2 (basis functions) on a phase of type Jbt 0"},
+      // A modulated phase reads neither shift nor magnetic matrices beside basis functions.
+      {[] { RD::Phase(1).Jbt = 15, RD::Phase(1).Isy = -2; }, na + "Isy -2 (basis functions) on a phase of type Jbt 15"},
       // The helix kernel turns the moments by magnetic matrices, which a phase given by basis functions has none of.
       {[] { RD::Phase(1).Jbt = 1, RD::Phase(1).Isy = -2, RD::Phase(1).Hel = 2; },
        na + "Hel 2 on a phase given by basis functions (Isy -2)"},
