@@ -685,9 +685,17 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
       x2 = delta * delta / (hx * hx);
       return !(x2 > pat.Wdt * pat.Wdt);
     };
+    // Four zero coefficients over finite non-zero tangents make the factor exactly 1 wherever its two functions are
+    // finite: their exponential is not formed.
+    const float tn = D::TANN(s), tn2 = D::TANN2(s);
+    const bool no_asymmetry = val(RD::slot::Asy1) == 0.0f && val(RD::slot::Asy2) == 0.0f &&
+                              val(RD::slot::Asy3) == 0.0f && val(RD::slot::Asy4) == 0.0f && std::isfinite(tn) &&
+                              std::isfinite(tn2) && tn != 0.0f && tn2 != 0.0f;
     const auto asymmetry = [&](float d) {
       float Fa = 0.0f, Fb = 0.0f, Af = 1.0f;
       if (asym) {
+        const float z = d / hsafe;
+        if (no_asymmetry && std::isfinite(4.0f * z * z)) return Af;
         PK::Asymmetry_Terms(d / hsafe, Fa, Fb);
         float a = 0.0f;
         Af = asymmetry_factor(val, s, Fa, Fb, a);
