@@ -649,11 +649,12 @@ void Set_Axis_Labels(std::string_view space, std::optional<std::string_view> sou
 }
 
 void Apply_Xspace_Menu_State() {
+  // The check marks of the five spaces and the enabled states of all but "2theta" and "Time (TOF)", which the main
+  // window sets by the profiles' scattering variables.
   for (int k = 1; k <= 7; ++k) {
     const Menu_Command_State& e = Xspace_Menu(k);
-    K::WMenuSetState(e.command, K::ItemChecked, e.checked ? 1 : 0);
-    // The main window enables "2theta" and "Time (TOF)" by the profiles' scattering variables.
-    if (e.command != Cmd_2theta && e.command != Cmd_TOF) K::WMenuSetState(e.command, K::ItemEnabled, e.enabled ? 1 : 0);
+    if (k <= 5) K::WMenuSetState(e.command, K::ItemChecked, e.checked ? 1 : 0);
+    if (k >= 3) K::WMenuSetState(e.command, K::ItemEnabled, e.enabled ? 1 : 0);
   }
 }
 
