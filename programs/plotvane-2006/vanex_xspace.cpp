@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +23,6 @@ using vx::rt::trim;
 namespace {
 
 constexpr double Two_Pi = 6.283185307179586;
-constexpr float Huge = 3.4028235e38f;
 constexpr char CR = '\r';
 constexpr std::string_view Out_Of_Range = "Value outside the conversion range in ";
 
@@ -113,95 +113,149 @@ bool decreasing(Conversion step) {
 bool regions_checked(Conversion step) { return step == Conversion::Theta2_To_D || step == Conversion::TOF_To_D; }
 
 // ---- the points ------------------------------------------------------------------------------------------------
-// The first n values of x by the step, each formula in a loop of its own.
-void convert_x(Conversion step, float* x, int n, const Constants& c) {
+// The first n values of in by the step into out (out may be in), each formula in a loop of its own; with reversed
+// set, value i goes to place n - 1 - i (out must then be another array).
+void convert_x(Conversion step, const float* in, float* out, int n, const Constants& c, bool reversed = false) {
+  auto place = [n, reversed](int i) { return reversed ? n - 1 - i : i; };
   switch (step) {
     case Conversion::Theta2_To_D: {
       // From the last point to the first: a point at 2theta <= 0 takes the d of the point after it; the last point
       // takes that of the nearest point before it with 2theta > 0.
       float next = 0.0f;
       for (int i = n - 1; i >= 0; --i) {
-        if (x[i] > 0.0f) {
-          next = theta2_to_d(x[i], c);
+        if (in[i] > 0.0f) {
+          next = theta2_to_d(in[i], c);
           break;
         }
       }
       for (int i = n - 1; i >= 0; --i) {
-        if (x[i] > 0.0f) next = theta2_to_d(x[i], c);
-        x[i] = next;
+        if (in[i] > 0.0f) next = theta2_to_d(in[i], c);
+        out[place(i)] = next;
       }
-      break;
+      return;
     }
-    case Conversion::D_To_2theta:
-      for (int i = 0; i < n; ++i) x[i] = d_to_theta2(x[i], c);
-      break;
     case Conversion::TOF_To_D: {
       const Tof_Rule t = tof_rule(c);
       bool ok = true;
-      for (int i = 0; i < n; ++i) x[i] = tof_to_d(x[i], t, ok);
-      break;
+      for (int i = 0; i < n; ++i) out[place(i)] = tof_to_d(in[i], t, ok);
+      return;
     }
-    case Conversion::D_To_TOF:
-      for (int i = 0; i < n; ++i) x[i] = d_to_tof(x[i], c);
-      break;
-    case Conversion::D_Q:
-      for (int i = 0; i < n; ++i) x[i] = d_q(x[i]);
-      break;
-    case Conversion::D_S:
-      for (int i = 0; i < n; ++i) x[i] = d_s(x[i]);
-      break;
-    case Conversion::S_To_Q:
-      for (int i = 0; i < n; ++i) x[i] = s_to_q(x[i]);
-      break;
-    case Conversion::Q_To_S:
-      for (int i = 0; i < n; ++i) x[i] = q_to_s(x[i]);
+    default:
       break;
   }
+  if (reversed) {
+    for (int i = 0; i < n; ++i) out[n - 1 - i] = in[i];
+    in = out;
+  }
+  switch (step) {
+    case Conversion::D_To_2theta:
+      for (int i = 0; i < n; ++i) out[i] = d_to_theta2(in[i], c);
+      break;
+    case Conversion::D_To_TOF:
+      for (int i = 0; i < n; ++i) out[i] = d_to_tof(in[i], c);
+      break;
+    case Conversion::D_Q:
+      for (int i = 0; i < n; ++i) out[i] = d_q(in[i]);
+      break;
+    case Conversion::D_S:
+      for (int i = 0; i < n; ++i) out[i] = d_s(in[i]);
+      break;
+    case Conversion::S_To_Q:
+      for (int i = 0; i < n; ++i) out[i] = s_to_q(in[i]);
+      break;
+    case Conversion::Q_To_S:
+      for (int i = 0; i < n; ++i) out[i] = q_to_s(in[i]);
+      break;
+    default:
+      break;
+  }
+}
+void convert_x(Conversion step, float* x, int n, const Constants& c) { convert_x(step, x, x, n, c); }
+
+// The checks run over every point without stopping early, so that they are done a block of points at a time.
+constexpr float Largest = 3.4028235e38f;
+bool all_finite(const float* x, int n) {
+  unsigned bad = 0;
+  for (int i = 0; i < n; ++i) bad |= static_cast<unsigned>(!(std::fabs(x[i]) <= Largest));
+  return bad == 0;
 }
 
 // Whether the first n values of x all have a value by the step.
 bool range_ok(Conversion step, const float* x, int n, const Constants& c) {
+  unsigned bad = 0;
   switch (step) {
     case Conversion::Theta2_To_D: {
       // Points at 2theta <= 0 take a neighbour's d: one point above 0 is needed.
-      bool some = n == 0;
-      for (int i = 0; i < n; ++i) {
-        if (!finite(x[i])) return false;
-        some = some || x[i] > 0.0f;
-      }
-      return some;
+      unsigned some = n == 0 ? 1u : 0u;
+      for (int i = 0; i < n; ++i) some |= static_cast<unsigned>(x[i] > 0.0f);
+      return some != 0 && all_finite(x, n);
     }
     case Conversion::D_To_2theta:
     case Conversion::D_Q:
     case Conversion::D_S:
-      for (int i = 0; i < n; ++i) {
-        if (!(finite(x[i]) && x[i] > 0.0f)) return false;
-      }
-      return true;
+      for (int i = 0; i < n; ++i) bad |= static_cast<unsigned>(!((x[i] > 0.0f) & (x[i] <= Largest)));
+      return bad == 0;
     case Conversion::TOF_To_D: {
       const Tof_Rule t = tof_rule(c);
-      for (int i = 0; i < n; ++i) {
-        bool ok = true;
-        tof_to_d(x[i], t, ok);
-        if (!(finite(x[i]) && ok)) return false;
+      if (!t.linear) {
+        for (int i = 0; i < n; ++i) bad |= static_cast<unsigned>(!(1.0f + 4.0f * t.r * x[i] >= 0.0f));
       }
-      return true;
+      return bad == 0 && all_finite(x, n);
     }
     case Conversion::D_To_TOF:
     case Conversion::S_To_Q:
     case Conversion::Q_To_S:
-      for (int i = 0; i < n; ++i) {
-        if (!finite(x[i])) return false;
-      }
-      return true;
+      return all_finite(x, n);
   }
   return true;
+}
+
+// The smallest and largest of the first n values, four lanes at a time (GCC's vector types: the compiler keeps a
+// plain loop of comparisons one at a time, since it may not reorder them); values that are not numbers are passed
+// over as by the comparisons one at a time.
+void min_max(const float* v, int n, float& lo, float& hi) {
+  typedef float Lanes __attribute__((vector_size(16)));
+  Lanes a1 = {Largest, Largest, Largest, Largest}, a2 = a1;
+  Lanes b1 = -a1, b2 = b1;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Lanes u, w;
+    std::memcpy(&u, v + i, sizeof u);
+    std::memcpy(&w, v + i + 4, sizeof w);
+    a1 = u < a1 ? u : a1;
+    a2 = w < a2 ? w : a2;
+    b1 = u > b1 ? u : b1;
+    b2 = w > b2 ? w : b2;
+  }
+  a1 = a2 < a1 ? a2 : a1;
+  b1 = b2 > b1 ? b2 : b1;
+  lo = Largest;
+  hi = -Largest;
+  for (int k = 0; k < 4; ++k) {
+    lo = a1[k] < lo ? a1[k] : lo;
+    hi = b1[k] > hi ? b1[k] : hi;
+  }
+  for (; i < n; ++i) {
+    lo = v[i] < lo ? v[i] : lo;
+    hi = v[i] > hi ? v[i] : hi;
+  }
 }
 
 template <typename T>
 void reverse_first(vx::rt::Vec<T>& v, int n) {
   if (v.size() < n) return;
   std::reverse(v.data(), v.data() + n);
+}
+
+// The point arrays beside x in reverse order: y, the calculated profile where present, the variances, status and
+// background.
+void reverse_companions(Diffraction_Pattern& pat) {
+  const int n = points_of(pat);
+  reverse_first(pat.y, n);
+  if (pat.ycalc_allocated || pat.ycalc.size() >= n) reverse_first(pat.ycalc, n);
+  reverse_first(pat.sigma, n);
+  reverse_first(pat.status, n);
+  reverse_first(pat.bgr, n);
 }
 
 // The excluded-region boxes of one conversion: shown at once, or kept until the conversion is kept.
@@ -252,22 +306,27 @@ void convert_marks(Conversion step, const Constants& c, Profile_Info& info, Box_
   }
 }
 
-// The x values of a profile after the steps, computed aside: false, with err and msg, when some point has no value
-// on the way.
+// The x values of a profile after the steps, computed aside (in the order they end in): false, with err and msg,
+// when some point has no value on the way.
 bool prepare_chain(const std::vector<Conversion>& chain, const Diffraction_Pattern& pat, const Profile_Info& info,
                    vx::rt::Vec<float>& x, bool& err, vx::rt::TextRef msg) {
   err = false;
   const int n = points_of(pat);
   const Constants c = constants_of(pat);
-  x = pat.x;
+  const bool turned = std::count_if(chain.begin(), chain.end(), decreasing) % 2 == 1;
   bool ok = true;
-  for (Conversion step : chain) {
-    ok = range_ok(step, x.data(), n, c);
+  x.allocate_range(pat.x.lbound(), pat.x.ubound());
+  const float* from = pat.x.data();
+  for (int k = n; k < pat.x.size(); ++k) x.data()[k] = from[k];
+  for (size_t s = 0; s < chain.size() && ok; ++s) {
+    ok = range_ok(chain[s], from, n, c);
     if (!ok) break;
-    convert_x(step, x.data(), n, c);
+    // The first step writes the values in their final order; the others go one point at a time.
+    convert_x(chain[s], from, x.data(), n, c, s == 0 && turned);
+    from = x.data();
   }
   // The values reached must be numbers too (a 2theta near 0 gives a d beyond single precision).
-  for (int i = 0; i < n && ok; ++i) ok = finite(x.data()[i]);
+  if (ok) ok = all_finite(from, n);
   if (!ok) {
     err = true;
     msg = std::string(Out_Of_Range).append(trim(info.file_name.view()));
@@ -280,8 +339,7 @@ bool prepare_chain(const std::vector<Conversion>& chain, const Diffraction_Patte
 void commit_chain(const std::vector<Conversion>& chain, Diffraction_Pattern& pat, Profile_Info& info,
                   vx::rt::Vec<float>&& x, Box_List* boxes) {
   pat.x = std::move(x);
-  const auto turns = std::count_if(chain.begin(), chain.end(), decreasing);
-  if (turns % 2 == 1) Reverse_Profile_Points(pat);
+  if (std::count_if(chain.begin(), chain.end(), decreasing) % 2 == 1) reverse_companions(pat);
   Set_Profile_Limits(pat);
   const Constants c = constants_of(pat);
   for (Conversion step : chain) convert_marks(step, c, info, boxes);
@@ -323,30 +381,14 @@ void Convert_Q_To_S(Diffraction_Pattern& pat, Profile_Info& info) {
 // Every array that holds a value per point turns with the points, so that each variance, status and background
 // value stays with its own point.
 void Reverse_Profile_Points(Diffraction_Pattern& pat) {
-  const int n = points_of(pat);
-  reverse_first(pat.x, n);
-  reverse_first(pat.y, n);
-  if (pat.ycalc_allocated || pat.ycalc.size() >= n) reverse_first(pat.ycalc, n);
-  reverse_first(pat.sigma, n);
-  reverse_first(pat.status, n);
-  reverse_first(pat.bgr, n);
+  reverse_first(pat.x, points_of(pat));
+  reverse_companions(pat);
 }
 
 void Set_Profile_Limits(Diffraction_Pattern& pat) {
   const int n = points_of(pat);
-  float xmin = Huge, xmax = -Huge, ymin = Huge, ymax = -Huge;
-  const float* x = pat.x.data();
-  const float* y = pat.y.data();
-  for (int i = 0; i < n; ++i) {
-    xmin = std::min(xmin, x[i]);
-    xmax = std::max(xmax, x[i]);
-    ymin = std::min(ymin, y[i]);
-    ymax = std::max(ymax, y[i]);
-  }
-  pat.xmin = xmin;
-  pat.xmax = xmax;
-  pat.ymin = ymin;
-  pat.ymax = ymax;
+  min_max(pat.x.data(), n, pat.xmin, pat.xmax);
+  min_max(pat.y.data(), n, pat.ymin, pat.ymax);
 }
 
 void Check_Conversion_Range(Conversion step, const Diffraction_Pattern& pat, const Profile_Info& info, bool& err,
