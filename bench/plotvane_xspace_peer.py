@@ -6,7 +6,8 @@ Run by the benchmark itself (never by a shell) as  plotvane_xspace_peer.py PROFI
 made as the benchmark makes them (2theta from 5 degrees in steps of 120 / POINTS, shifted by 0.001 degrees per
 profile; y, variances and background). Each step uses the program's formulas in float32 (np.sin, np.arcsin and
 divisions; the 2 pi steps in float64, stored in float32), and the decreasing steps turn y, the variances and the
-background with the points, as the program does. Prints  round_ms X: the fastest of seven rounds, timed here.
+background with the points, as the program does. Prints  round_ms X: the fastest of seven rounds by the thread's
+CPU time (the machine may be shared), timed here.
 """
 import sys
 import time
@@ -44,9 +45,9 @@ def main():
 
     best = 1e30
     for _ in range(7):
-        t0 = time.perf_counter()
+        t0 = time.thread_time()
         one_round(x, y, var, bgr)
-        best = min(best, time.perf_counter() - t0)
+        best = min(best, time.thread_time() - t0)
     print("round_ms %.4f" % (best * 1e3))
 
 
