@@ -26,6 +26,16 @@ constexpr double Two_Pi = 6.283185307179586;
 constexpr char CR = '\r';
 constexpr std::string_view Out_Of_Range = "Value outside the conversion range in ";
 
+// Loads one of this folder's dialogs, registering them first if nobody has; false when the kit could not build it
+// (the caller then takes it as cancelled, rather than wait for a dialog that is not there).
+bool load_dialog(int id) {
+  static const bool registered = (Register_Xspace_Dialogs(), true);
+  (void)registered;
+  K::WInfoError();
+  K::WDialogLoad(id);
+  return K::WInfoError() == K::ErrNone;
+}
+
 // The number of points that every point array in use really holds.
 int points_of(const Diffraction_Pattern& pat) {
   return std::clamp(pat.npts, 0, std::min(pat.x.size(), pat.y.size()));
@@ -465,7 +475,11 @@ bool ask_constant(bool tof, Diffraction_Pattern& c, const Profile_Info& info, bo
   else Check_Wavelength(c, info, err, msg);
   if (!err) return true;
   const int id = tof ? Dialog_Set_Dtt : Dialog_Set_Lambda;
-  K::WDialogLoad(id);
+  if (!load_dialog(id)) {
+    err = true;
+    msg = "Load profile cancelled";
+    return false;
+  }
   K::WDialogPutString(Field_File_Name, trim(info.file_name.view()));
   if (tof) {
     K::WDialogPutReal(Field_Dtt1, c.x_conversion(1));
@@ -813,7 +827,7 @@ bool run_constants_dialog(bool tof, std::vector<bool>& invalid) {
   const int grid = tof ? Grid_Dtt_Constants : Grid_Wavelengths;
   const int n = P::nperfiles;
   invalid.assign(static_cast<size_t>(n) + 1, false);
-  K::WDialogLoad(id);
+  if (!load_dialog(id)) return false;
   K::WGridRows(grid, n);
   for (int i = 1; i <= n; ++i) {
     const Diffraction_Pattern& p = P::Pattern(i);
