@@ -40,7 +40,8 @@ inline constexpr int Field_All_Dtt1 = 1306;        // 135
 inline constexpr int Field_All_Dtt2 = 1307;        // 135
 
 // The x-space commands' states as Set_Axis_Labels left them, in the order of the commands above; the main window
-// puts them on its menu when it builds it (Apply_Xspace_Menu_State).
+// puts them on its menu when it builds it (Apply_Xspace_Menu_State). Set_Axis_Labels sets the check marks of the
+// first five and the enabled states of the last five; the main window enables "2theta" and "Time (TOF)".
 struct Menu_Command_State {
   int command = 0;
   bool checked = false;
