@@ -121,13 +121,17 @@ void Export_Dat_File() {
   const int d = m >= 0.0 && m < 100.0 ? 4 : m >= 100.0 && m < 1000.0 ? 3 : m >= 1000.0 && m < 10000.0 ? 2 : 1;
   std::vector<std::string> lines;
   lines.push_back(vx::rt::sformat("(3f14.6,2x,a)", pat.xmin, step, pat.xmax, pat.title.trimmed()));
-  std::string line;
-  for (int l = 1; l <= n; ++l) {
-    line += vx::rt::sformat("(f8." + std::to_string(d) + ")", v[static_cast<std::size_t>(l - 1)]);
-    if (l % 10 == 0 || l == n) {
-      lines.push_back(line);
-      line.clear();
-    }
+  // A full line of ten in one edit: the format is read once a line, not once a value.
+  const std::string one = "(f8." + std::to_string(d) + ")", ten = "(10f8." + std::to_string(d) + ")";
+  int l = 0;
+  for (; l + 10 <= n; l += 10) {
+    const float* w = &v[static_cast<std::size_t>(l)];
+    lines.push_back(vx::rt::sformat(ten, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9]));
+  }
+  if (l < n) {
+    std::string line;
+    for (; l < n; ++l) line += vx::rt::sformat(one, v[static_cast<std::size_t>(l)]);
+    lines.push_back(line);
   }
   if (!Staged_Output::Write_Lines(file, lines).ok())
     ORVL_GUI_Messages::Show_Error_Message("Unable to write Free Format Pattern File!");
