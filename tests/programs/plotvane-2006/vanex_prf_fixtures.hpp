@@ -18,8 +18,17 @@ using Lines = std::vector<std::string>;
 inline std::string scratch_folder(const std::string& name) {
   const std::filesystem::path p =
       std::filesystem::temp_directory_path() / ("vanex_" + name + "_" + std::to_string(getpid()));
+  // Every folder made goes when the test program ends.
+  static struct Made {
+    std::vector<std::filesystem::path> folders;
+    ~Made() {
+      std::error_code ec;
+      for (const auto& f : folders) std::filesystem::remove_all(f, ec);
+    }
+  } made;
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
+  made.folders.push_back(p);
   return p.string();
 }
 
