@@ -24,9 +24,9 @@ using ORVL_Diffraction_Patterns::Max_Pattern_Points;
 int Reflection_Code(int phase, int wavelength, int h, int k, int l) {
   // The three low bytes and the wavelength are packed unsigned; phases 9 to 16 negate the whole code, as the
   // classic layout stores them, so that decoding gives back the same phase and indices.
-  const std::uint32_t low = (static_cast<std::uint32_t>(wavelength) << 24) +
-                            (static_cast<std::uint32_t>(h + 128) << 16) +
-                            (static_cast<std::uint32_t>(k + 128) << 8) + static_cast<std::uint32_t>(l + 128);
+  // Indices far outside a byte (from a damaged file) wrap as the 32-bit packing does, without overflowing.
+  auto byte = [](long long v) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(v + 128)); };
+  const std::uint32_t low = (static_cast<std::uint32_t>(wavelength) << 24) + (byte(h) << 16) + (byte(k) << 8) + byte(l);
   const int p = phase <= 8 ? phase : phase - 8;
   std::uint32_t m = (static_cast<std::uint32_t>(p) << 27) + low;
   if (phase > 8) m = 0u - m;

@@ -1,5 +1,6 @@
 // The profile-file reader's classic, single-crystal, pair-distribution and peak-fitting layouts.
 #include <algorithm>
+#include <climits>
 #include <limits>
 #include <string>
 #include <vector>
@@ -284,11 +285,15 @@ bool Distance_Counts(const std::string& name, Distance_File& f) {
       static_cast<std::size_t>(m) > f.src.remaining())
     return false;
   if (!f.src.skip()) return false;
+  long long total = 0;
   for (int i = 1; i <= m; ++i) {
     int count = 0;
     if (!f.src.get(line) || !Fixed_Int(line, 1, 8, count) || count < 0) return false;
     f.counts.push_back(count);
+    total += count;
   }
+  // Each distance has a line of its own: counts beyond the file's lines are not the file's.
+  if (total > static_cast<long long>(f.src.remaining())) return false;
   f.usable = true;
   return true;
 }
@@ -459,8 +464,8 @@ bool Read_Pksv_Layout(Line_Source& src, Diffraction_Pattern& pat, Profile_Info& 
     return false;
   }
   src.skip();
-  // Peaks beyond the last data line have no line to be read from.
-  npeaks = std::min(npeaks, npts);
+  // Peaks beyond the last data line have no line to be read from; nor beyond the file's lines.
+  npeaks = std::min({npeaks, npts, static_cast<int>(std::min<std::size_t>(src.remaining(), INT_MAX))});
   Allocate_Points(pat, npts, false, true);
   pat.x_conversion(1) = 1.0f;
   pat.x_conversion(2) = 1.0f;

@@ -322,6 +322,8 @@ TEST(VanexPrfReader, SingleCrystalLayout) {
   EXPECT_EQ(r.pat.npts, 0);
   EXPECT_EQ(r.info.n_refl, 0);
   EXPECT_EQ(r.pat.scat_var.trimmed(), "mono");
+  r = read_lines("sx_wide.prf", {"sx", " Sin", "0.1 1 1 1 1 2147483647 0 -2147483648"});
+  EXPECT_FALSE(r.failed) << r.message;
   r = read_lines("sx_bad.prf", {"sx", " Sin", "0.1 1 1 1 1 1 0 0", "0.2 1 x 1 1 1 0 0"});
   EXPECT_EQ(r.message, "ERROR: Reading line #     2 in single-crystal file");
 }
@@ -347,6 +349,11 @@ TEST(VanexPrfReader, PairDistributionLayout) {
   EXPECT_EQ(r.info.refl_phase(3), 2);
   EXPECT_EQ(r.info.refl_label(2).trimmed(), " d=  3.9880 NaCl mult=  12");
   EXPECT_EQ(r.info.refl_label(3).trimmed(), " d=  3.1400 KCl mult=   6");
+  // A count beyond its file's lines: the file contributes nothing.
+  write_lines(b, {"distances", "Phases: 1", "counts", " 5000000", "-", "KCl", "-", "1 3.1400 0.0 6"});
+  r = read(dir + "/g.prf");
+  ASSERT_FALSE(r.failed) << r.message;
+  EXPECT_EQ(r.info.n_refl, 2);
   struct Case {
     Lines lines;
     std::string message;
