@@ -275,7 +275,8 @@ void Read_Preferences(std::string_view file_name, bool& err, vx::rt::TextRef msg
   }
   if (ahead.size() == 2) {
     p.engine_program = ahead[0];
-    p.console_prefix = ahead[1];
+    // A blank prefix leaves the present one, as it always has.
+    if (vx::rt::len_trim(ahead[1]) > 0) p.console_prefix = ahead[1];
   } else if (ahead.size() == 1) {
     if (holds_engine_name(ahead[0])) p.engine_program = ahead[0];
     else if (vx::rt::len_trim(ahead[0]) > 0) p.console_prefix = ahead[0];
