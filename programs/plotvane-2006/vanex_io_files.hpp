@@ -19,6 +19,13 @@ void Save_Buffer_File();
 void Export_Dat_File();
 void Export_Xys_File();
 
+// Dialog 183 "Export Data as *.xys": the range of points written and the line A x + B taken from their intensities.
+inline constexpr int Dialog_Export_Xys = 183;
+inline constexpr int Field_Xys_Xmin = 18301;
+inline constexpr int Field_Xys_Xmax = 18302;
+inline constexpr int Field_Xys_A = 18303;
+inline constexpr int Field_Xys_B = 18304;
+
 // The background points of profile 1 to a .bgr file. Success: failed false and the file's name in message;
 // otherwise failed true and why ("Cancelled" when the user gave up, which the caller does not show).
 void Save_Background_File(bool& failed, vx::rt::TextRef message);

@@ -92,4 +92,8 @@ inline vx::kit::Win_Message Message{};
 inline int Quick_View_Window = 40;
 inline int Child_Window = 41;
 
+// ---- data layer 2: the file commands ----
+// The "shown" marks of the profile list (dialog 119 "GRAPH SHOW"): the exports take the lowest marked profile.
+inline vx::rt::FVec<bool, Max_Profiles> Profile_Shown{};
+
 }  // namespace vanex_shared_state
