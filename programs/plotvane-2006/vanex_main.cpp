@@ -78,7 +78,6 @@ bool Start_Up() {
   Preferences_Path = F::Preferences_Path();
   Preferences_Message = "";
   bool found = false, failed = false;
-  std::error_code ec;
   if (!Preferences_Path.blank() && vx::rt::file_exists(Preferences_Path.trimmed())) {
     found = true;
     F::Read_Preferences(Preferences_Path.trimmed(), failed, Preferences_Message);

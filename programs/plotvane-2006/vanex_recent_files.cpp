@@ -181,6 +181,7 @@ void Load_Buffer_File(std::string_view name) {
     const int comm = vx::rt::index(pat.title.view(), "COMM");
     if (comm > 0) pat.title = vx::rt::adjustl(pat.title.view().substr(static_cast<size_t>(comm + 3)));
     DP::Purge_Pattern(pat, "DATA");
+    if (pat.npts != pat.x.size()) P::Trim_Pattern_Arrays(pat);
     P::Profile_Info& info = P::Info(k);
     P::Clear_Profile_Info(info);
     info.file_name = file;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "rt/system.hpp"
 #include "vanex_files_test_support.hpp"
+#include "vanex_io_files.hpp"
 
 namespace {
 
@@ -192,6 +194,52 @@ TEST(VanexBufferFiles, MissingFileCapacityAndDialogs) {
   EXPECT_EQ(K::test::last_box().text, std::string(P::Max_Profiles_Message));
   EXPECT_TRUE(W::Uniform_Profiles);
   EXPECT_EQ(K::test::unanswered(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vanex_files_test;
+
+// The buffer written by the buffer-list command reads back into the same three patterns, also the one whose
+// folder is blank (taken from the list's own folder).
+TEST(VanexBufferFiles, SavedBufferRoundTrip) {
+  fresh_files();
+  Scratch s;
+  const std::string old_folder = vx::rt::current_folder();
+  std::string other = "another pattern\n";
+  for (int i = 0; i < 30; ++i) other += std::to_string(20.0 + 0.1 * i) + " " + std::to_string(50 + 3 * i) + " 2\n";
+  answer_files({s.copy("synth.xy", "a.xy"), s.put("b.xy", other), s.copy("synth.xy", "c.xy")});
+  D::Open_Data_Files("");
+  ASSERT_EQ(P::nperfiles, 3);
+  P::Info(2).folder = "";
+  std::vector<std::vector<float>> before;
+  for (int k = 1; k <= 3; ++k) {
+    std::vector<float> v;
+    for (int i = 1; i <= P::Pattern(k).npts; ++i) v.insert(v.end(), {P::Pattern(k).x(i), P::Pattern(k).y(i)});
+    before.push_back(v);
+  }
+  answer_files({s.path("list.buf")});
+  vanex_io_files::Save_Buffer_File();
+  std::ifstream in(s.path("list.buf"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, s.path("c.xy") + "\nb.xy\n" + s.path("a.xy") + "\n");
+
+  fresh_files();
+  answer_format(9);
+  R::Load_Buffer_File(s.path("list.buf"));
+  ASSERT_EQ(P::nperfiles, 3);
+  EXPECT_EQ(file_names(), (std::vector<std::string>{"c.xy", "b.xy", "a.xy"}));
+  for (int k = 1; k <= 3; ++k) {
+    // x, y and the constants as before; the buffer keeps no variances.
+    EXPECT_EQ(P::Pattern(k).npts, 30);
+    std::vector<float> now;
+    for (int i = 1; i <= P::Pattern(k).npts; ++i) now.insert(now.end(), {P::Pattern(k).x(i), P::Pattern(k).y(i)});
+    EXPECT_EQ(now, before[static_cast<size_t>(k - 1)]) << k;
+    EXPECT_EQ(P::Pattern(k).x.size(), 30) << "the arrays as long as the points";
+  }
+  vx::rt::set_current_folder(old_folder);
 }
 
 }  // namespace
