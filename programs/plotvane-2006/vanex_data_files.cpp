@@ -228,6 +228,11 @@ void Open_Data_Files(std::string_view name) {
       Show_Error_Message("ERROR in file: " + file + CR + DP::pattern_error_text.trimmed());
       continue;
     }
+    // A file without a bank is told like a bank without points, not passed over in silence.
+    if (n < 1) {
+      Show_Error_Message("ERROR in file: " + file + CR + "npts<1");
+      continue;
+    }
     bool full = false;
     for (int i = 1; i <= std::min(n, Max_Banks); ++i) {
       if (!P::Add_Profile_Slot()) {

@@ -362,3 +362,33 @@ TEST(VanexDataFiles, RawFilesByNameAndFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vanex_files_test;
+
+// Every format on files it cannot take: an error box that names the file, nothing added, no other dialog.
+TEST(VanexDataFiles, EveryFormatRefusesDamagedFiles) {
+  Scratch s;
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"empty.dat", ""},
+      {"truncated.dat", "   10.000    0.050   11.450  title\n  100  200\n"},
+      {"letters.dat", "title\nabc def ghi\nx y z\n"},
+      {"binary.dat", std::string("\x7f" "ELF\0\x01\x02\xff\xfe\n\x80\x81", 13)}};
+  for (int index = 1; index <= D::N_Formats; ++index) {
+    for (const auto& [name, text] : files) {
+      SCOPED_TRACE(std::to_string(index) + " " + name);
+      fresh_files();
+      answer_format(index);
+      K::test::answer_box(1);
+      D::Open_Data_Files(s.put(name, text));
+      EXPECT_EQ(P::nperfiles, 0);
+      const std::string box = K::test::last_box().text;
+      EXPECT_TRUE(box.rfind("ERROR in file: " + name + "\n", 0) == 0 || box.rfind("ERROR Opening file: " + name + "\n", 0) == 0)
+          << box;
+      EXPECT_EQ(K::test::unanswered(), 0);
+    }
+  }
+}
+
+}  // namespace
