@@ -5,6 +5,7 @@
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
+#include "rt/units.hpp"
 #include "vanex_configuration.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_io_files.hpp"
@@ -143,7 +144,11 @@ void Message_Loop() {
 }
 
 int plotvane_main() {
-  if (!Start_Up()) return 1;
+  if (!Start_Up()) {
+    vx::rt::write_line(0, std::string(" => The plotting program needs a display: ")
+                              .append(vx::kit::Err_Kit_Mess.trimmed()));
+    return 1;
+  }
   Message_Loop();
 }
 

@@ -187,8 +187,11 @@ bool range_ok(Conversion step, const float* x, int n, const Constants& c) {
     case Conversion::Theta2_To_D: {
       // Points at 2theta <= 0 take a neighbour's d: one point above 0 is needed.
       unsigned some = n == 0 ? 1u : 0u;
-      for (int i = 0; i < n; ++i) some |= static_cast<unsigned>(x[i] > 0.0f);
-      return some != 0 && all_finite(x, n);
+      for (int i = 0; i < n; ++i) {
+        some |= static_cast<unsigned>(x[i] > 0.0f);
+        bad |= static_cast<unsigned>(!(std::fabs(x[i]) <= Largest));
+      }
+      return some != 0 && bad == 0;
     }
     case Conversion::D_To_2theta:
     case Conversion::D_Q:
@@ -212,11 +215,13 @@ bool range_ok(Conversion step, const float* x, int n, const Constants& c) {
 
 // The smallest and largest of the first n values, four lanes at a time (GCC's vector types: the compiler keeps a
 // plain loop of comparisons one at a time, since it may not reorder them); values that are not numbers are passed
-// over as by the comparisons one at a time.
-void min_max(const float* v, int n, float& lo, float& hi) {
+// over as by the comparisons one at a time. False when some value is not a finite number.
+bool min_max(const float* v, int n, float& lo, float& hi) {
   typedef float Lanes __attribute__((vector_size(16)));
-  Lanes a1 = {Largest, Largest, Largest, Largest}, a2 = a1;
-  Lanes b1 = -a1, b2 = b1;
+  typedef int Masks __attribute__((vector_size(16)));
+  const Lanes top = {Largest, Largest, Largest, Largest};
+  Lanes a1 = top, a2 = top, b1 = -top, b2 = -top;
+  Masks bad = {0, 0, 0, 0};
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     Lanes u, w;
@@ -226,11 +231,13 @@ void min_max(const float* v, int n, float& lo, float& hi) {
     a2 = w < a2 ? w : a2;
     b1 = u > b1 ? u : b1;
     b2 = w > b2 ? w : b2;
+    bad |= ~((u >= -top) & (u <= top)) | ~((w >= -top) & (w <= top));
   }
   a1 = a2 < a1 ? a2 : a1;
   b1 = b2 > b1 ? b2 : b1;
   lo = Largest;
   hi = -Largest;
+  bool finite_all = (bad[0] | bad[1] | bad[2] | bad[3]) == 0;
   for (int k = 0; k < 4; ++k) {
     lo = a1[k] < lo ? a1[k] : lo;
     hi = b1[k] > hi ? b1[k] : hi;
@@ -238,7 +245,9 @@ void min_max(const float* v, int n, float& lo, float& hi) {
   for (; i < n; ++i) {
     lo = v[i] < lo ? v[i] : lo;
     hi = v[i] > hi ? v[i] : hi;
+    finite_all = finite_all && std::fabs(v[i]) <= Largest;
   }
+  return finite_all;
 }
 
 template <typename T>
@@ -308,14 +317,20 @@ void convert_marks(Conversion step, const Constants& c, Profile_Info& info, Box_
 
 // The x values of a profile after the steps, computed aside (in the order they end in): false, with err and msg,
 // when some point has no value on the way.
+struct Prepared {
+  vx::rt::Vec<float> x;
+  float xmin = 0.0f, xmax = 0.0f;  // taken while the values are at hand
+};
 bool prepare_chain(const std::vector<Conversion>& chain, const Diffraction_Pattern& pat, const Profile_Info& info,
-                   vx::rt::Vec<float>& x, bool& err, vx::rt::TextRef msg) {
+                   Prepared& prepared, bool& err, vx::rt::TextRef msg) {
+  vx::rt::Vec<float>& x = prepared.x;
   err = false;
   const int n = points_of(pat);
   const Constants c = constants_of(pat);
   const bool turned = std::count_if(chain.begin(), chain.end(), decreasing) % 2 == 1;
   bool ok = true;
-  x.allocate_range(pat.x.lbound(), pat.x.ubound());
+  // Every value is written below: a buffer of the right bounds is taken as it is.
+  if (x.size() != pat.x.size() || x.lbound() != pat.x.lbound()) x.allocate_range(pat.x.lbound(), pat.x.ubound());
   const float* from = pat.x.data();
   for (int k = n; k < pat.x.size(); ++k) x.data()[k] = from[k];
   for (size_t s = 0; s < chain.size() && ok; ++s) {
@@ -326,7 +341,7 @@ bool prepare_chain(const std::vector<Conversion>& chain, const Diffraction_Patte
     from = x.data();
   }
   // The values reached must be numbers too (a 2theta near 0 gives a d beyond single precision).
-  if (ok) ok = all_finite(from, n);
+  if (ok) ok = min_max(from, n, prepared.xmin, prepared.xmax);
   if (!ok) {
     err = true;
     msg = std::string(Out_Of_Range).append(trim(info.file_name.view()));
@@ -337,10 +352,13 @@ bool prepare_chain(const std::vector<Conversion>& chain, const Diffraction_Patte
 // The profile takes the x values computed aside; the other point arrays turn with them when an odd number of the
 // steps reverses the order; then the limits, and the marks step by step.
 void commit_chain(const std::vector<Conversion>& chain, Diffraction_Pattern& pat, Profile_Info& info,
-                  vx::rt::Vec<float>&& x, Box_List* boxes) {
-  pat.x = std::move(x);
+                  Prepared& prepared, Box_List* boxes) {
+  // The arrays change places: the profile's former x values are the buffer of the next conversion.
+  std::swap(pat.x, prepared.x);
   if (std::count_if(chain.begin(), chain.end(), decreasing) % 2 == 1) reverse_companions(pat);
-  Set_Profile_Limits(pat);
+  pat.xmin = prepared.xmin;
+  pat.xmax = prepared.xmax;
+  min_max(pat.y.data(), points_of(pat), pat.ymin, pat.ymax);
   const Constants c = constants_of(pat);
   for (Conversion step : chain) convert_marks(step, c, info, boxes);
 }
@@ -491,9 +509,9 @@ void convert_new_profile(bool tof, const std::vector<Conversion>& more, Diffract
   if (!ask_constant(tof, c, info, err, msg)) return;
   std::vector<Conversion> chain{tof ? Conversion::TOF_To_D : Conversion::Theta2_To_D};
   chain.insert(chain.end(), more.begin(), more.end());
-  vx::rt::Vec<float> x;
+  Prepared x;
   if (!prepare_chain(chain, c, info, x, err, msg)) return;
-  commit_chain(chain, c, info, std::move(x), nullptr);
+  commit_chain(chain, c, info, x, nullptr);
   pat = std::move(c);
   err = false;
 }
@@ -767,14 +785,17 @@ void Convert_Xspace(std::string_view target_text, bool& err, vx::rt::TextRef msg
   if (ask != Ask::None && err) return;
   err = true;
 
-  // Every profile is checked before any changes: a point without a value refuses the whole conversion.
-  std::vector<vx::rt::Vec<float>> xs(static_cast<size_t>(std::max(P::nperfiles, 0)));
+  // Every profile is checked before any changes: a point without a value refuses the whole conversion. The new x
+  // values wait in buffers kept from conversion to conversion (one per profile converted, never more than the
+  // store's 2000), so that a conversion takes no fresh memory.
+  static std::vector<Prepared>& xs = *new std::vector<Prepared>;
+  if (xs.size() < static_cast<size_t>(std::max(P::nperfiles, 0))) xs.resize(static_cast<size_t>(P::nperfiles));
   for (int i = 1; i <= P::nperfiles; ++i) {
     if (!prepare_chain(chain, P::Pattern(i), P::Info(i), xs[static_cast<size_t>(i - 1)], err, msg)) return;
   }
   Box_List boxes;
   for (int i = 1; i <= P::nperfiles; ++i) {
-    commit_chain(chain, P::Pattern(i), P::Info(i), std::move(xs[static_cast<size_t>(i - 1)]), &boxes);
+    commit_chain(chain, P::Pattern(i), P::Info(i), xs[static_cast<size_t>(i - 1)], &boxes);
   }
   for (const std::string& b : boxes) ORVL_GUI_Messages::Show_Error_Message(b);
   Set_Axis_Labels(target);

@@ -245,6 +245,23 @@ TEST(VanexConvertXspace, DttDialog) {
     EXPECT_FLOAT_EQ(P::Pattern(i).x(1), 2.0f);
   }
 
+  // A grid cell without a number keeps its constant, and its profile is named.
+  fresh_window();
+  add_profile("TOF", {2040.0f}, 0.0f, 0.0f, "t1.dat");
+  add_profile("TOF", {2040.0f}, 900.0f, -1.0f, "t2.dat");
+  P::xspace = "TOF";
+  when_shown(X::Dialog_Dtt_Constants, [] {
+    K::WDialogSelect(X::Dialog_Dtt_Constants);
+    K::WGridPutCellReal(X::Grid_Dtt_Constants, 2, 1, 1000.0f);
+    K::WGridPutCellString(X::Grid_Dtt_Constants, 3, 2, "ten");
+    K::test::click_button(X::Dialog_Dtt_Constants, K::IDOK);
+  });
+  EXPECT_EQ(convert("s-space", err), "Invalid values of ddt1/dtt2 found for:\rt2.dat\r");
+  EXPECT_TRUE(err);
+  EXPECT_EQ(P::Pattern(1).x_conversion(1), 1000.0f) << "the values entered stay";
+  EXPECT_EQ(P::Pattern(2).x_conversion(2), -1.0f);
+  EXPECT_EQ(P::xspace.trimmed(), "TOF");
+
   // The menu command: Cancel leaves every constant; letters typed into the set-all fields change nothing.
   fresh_window();
   add_profile("TOF", {2040.0f}, 1000.0f, 10.0f, "t1.dat");
