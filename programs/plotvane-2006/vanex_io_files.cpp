@@ -59,13 +59,15 @@ void Open_Prf_File(std::string_view file_name) {
     return;
   }
   const P::Diffraction_Pattern& pat = P::Pattern(slot);
+  // Profile files spell the angle "2Theta"; the window's x-space word is "2theta".
+  const std::string space = vx::rt::upper(pat.scat_var.trimmed()) == "2THETA" ? "2theta" : pat.scat_var.trimmed();
   const std::string xl = vx::rt::trim(pat.x_label.view()), yl = vx::rt::trim(pat.y_label.view());
   if (xl.empty()) {
-    vanex_xspace::Set_Axis_Labels(pat.scat_var.view(), "PRF");
+    vanex_xspace::Set_Axis_Labels(space, "PRF");
   } else if (yl.empty()) {
-    vanex_xspace::Set_Axis_Labels(pat.scat_var.view(), "PRF", xl);
+    vanex_xspace::Set_Axis_Labels(space, "PRF", xl);
   } else {
-    vanex_xspace::Set_Axis_Labels(pat.scat_var.view(), "PRF", xl, yl);
+    vanex_xspace::Set_Axis_Labels(space, "PRF", xl, yl);
   }
 
   if (P::ProfilePRFpresent) {

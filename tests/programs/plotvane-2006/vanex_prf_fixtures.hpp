@@ -1,6 +1,8 @@
 // Small profile files of every layout written by the tests, in the columns the reader expects.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,9 +14,10 @@ namespace vanex_prf_fixtures {
 
 using Lines = std::vector<std::string>;
 
-// A fresh folder of the test's own.
+// A fresh folder of the test's own (test cases run side by side, each in its own process).
 inline std::string scratch_folder(const std::string& name) {
-  const std::filesystem::path p = std::filesystem::temp_directory_path() / ("vanex_" + name);
+  const std::filesystem::path p =
+      std::filesystem::temp_directory_path() / ("vanex_" + name + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p.string();
