@@ -10,6 +10,7 @@
 #include "rt/system.hpp"
 #include "vanex_prf_reader.hpp"
 #include "vanex_profile_store.hpp"
+#include "vanex_recent_files.hpp"
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
@@ -19,24 +20,6 @@ namespace vanex_io_files {
 namespace K = vx::kit;
 namespace P = vanex_profile_store;
 namespace W = vanex_shared_state;
-
-namespace {
-
-void Add_To_Recent_Files(std::string_view name) {
-  auto& recent = W::RecentFiles;
-  int p = 0;
-  for (int i = 1; i <= 5; ++i)
-    if (vx::rt::trim(recent(i).view()) == name) p = i;
-  if (p == 1) return;
-  if (p == 0) {
-    for (int i = 5; i >= 2; --i) recent(i) = recent(i - 1);
-  } else {
-    recent(p) = recent(1);
-  }
-  recent(1) = name;
-}
-
-}  // namespace
 
 void Open_Prf_File(std::string_view file_name) {
   std::string name = vx::rt::trim(file_name);
@@ -97,7 +80,7 @@ void Open_Prf_File(std::string_view file_name) {
     P::ProfilePRFactive = slot;
   }
 
-  Add_To_Recent_Files(name);
+  vanex_recent_files::Add_Recent_File(name);
   vanex_window_calls::Update_Recent_Files_Menu();
   P::ProfilePRFpresent = true;
 }
