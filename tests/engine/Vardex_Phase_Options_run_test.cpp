@@ -52,6 +52,9 @@ struct Case {
   std::function<std::string(std::string)> edit;
   std::function<void()> check;    // the files of the first run
   std::function<void()> prepare = {};  // files the job reads besides the data
+  // The rewritten control file runs again. Not for sets found under the names of their phases (opt1.int, opt2.int):
+  // the rewritten file names one data file for the pattern, which every phase would then read.
+  bool runs_again = true;
 };
 
 TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
@@ -122,6 +125,19 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
       {"Npr 14 of a pattern whose phase has its own",
        [](std::string t) { return replaced(t, Pattern_Flags, "   1  14   0   0   0   0   0   0   0   0   0   0   0   0\n"); },
        [] { EXPECT_TRUE(has_line(file_lines("opt.out"), " => The   14th default profile function was selected")); }},
+      // Two phases annealed on the profile points of one .spr file (the NaCl and KCl job in place of the NaCl one).
+      {"Cry 3 of two phases on one .spr file",
+       [](std::string) { return read_text(Data_Dir + "two_phase_spr.pcr"); },
+       [] {
+         EXPECT_TRUE(has_line(file_lines("opt.out"),
+                              "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---"));
+       },
+       [] {
+         engine_test::write_file("opt1.int", read_text(Data_Dir + "sxtal/two_phase_nacl.int"));
+         engine_test::write_file("opt2.int", read_text(Data_Dir + "sxtal/two_phase_kcl.int"));
+         engine_test::write_file("opt.spr", read_text(Data_Dir + "two_phase.spr"));
+       },
+       false},
       // A type-1 correction function of neither defined kind corrects nothing.
       {"Cor 2 with a function of kind 3",
        [](std::string t) { return replaced(t, Pattern_Flags, "   1   7   0   0   0   0   0   0   0   0   0   2   0   0\n"); },
@@ -144,6 +160,7 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
       ASSERT_FALSE(out.empty());
       EXPECT_EQ(out.back().substr(0, 21), " => Run finished at: ");
       if (c.check) c.check();
+      if (!c.runs_again) return;
       const Main_Result again = run_main_program({"opt"});
       EXPECT_EQ(again.code, 0) << engine_test::join_lines(again.console);
     }();
