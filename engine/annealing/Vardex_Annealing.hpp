@@ -128,7 +128,8 @@ void Undo_Parameter_Shift(const Shift_Undo& undo);
 // ---------------------------------------------------------------- cost
 // The agreement of the current model over reflections r_hi down to r_lo of phase in the pattern: 100 sum|O - G| /
 // s_obs, or the reduced chi-square when Accept was given negative; on a pattern of profile points (Ipr -1 or -2) the
-// same on the points' profile (s_obs unused). A cost that cannot be formed is Guarded_Cost. With a mode (the driver
+// same on the points' profile (s_obs unused), which takes the F2 of every searched phase's reflections as FF holds
+// them, each times its own phase's scale. A cost that cannot be formed is Guarded_Cost. With a mode (the driver
 // passes "plot"; only its presence counts) the values the progress plot draws are handed over as well: per group (or
 // point) in order, the observed value into Y, the calculated one into YC and sin(theta)/lambda (or the point's
 // abscissa) into TXV, and their number as the pattern's count of points.

@@ -214,6 +214,10 @@ void Prepare_Annealed_Phase(int pattern, int phase, int np, Annealed_Phase& a) {
   // The first evaluation (counter 1) then finds the groups marked for building, whatever ran before.
   if (std::abs(ph.Jbt) == 4) Vardex_Rigid_Body::Start_Cycle(0);
   a.Used_First = a.Last - run.Num_Ref + 1;
+  // The search recalculates every reflection a kept point takes: one left out would keep the F2 of a configuration
+  // gone by (the points file keeps its points by their first reflection, and the count of a later phase may exceed
+  // the one Num_Ref was cut to for the first).
+  if (Profile_Points_Pattern(pattern)) a.Used_First = std::min(a.Used_First, Lowest_Profile_Reflection(a.First, a.Last));
   a.Obs_Sum = Observed_Sum(pattern, phase, a.Used_First, a.Last, false);
 
   const int n = std::max(np, 0);
@@ -274,6 +278,27 @@ void Prepare_Annealed_Phase(int pattern, int phase, int np, Annealed_Phase& a) {
     }
   }
   Build_Link_Tables(pattern, phase, a.Offset, a.Natm, n, a.Links);
+}
+
+void detail::Phase_F2_Of_Model(int pattern, int phase) {
+  const int offset = RD::Atom_Offset(phase);
+  int first = 0, last = 0;
+  Phase_Reflection_Range(pattern, phase, first, last);
+  const vx::rt::M3<float> q = VR::Metric_Matrix(phase, pattern);
+  FS::Set_Scattering_Table(pattern, phase, offset, last, first, q,
+                           [phase](int p, int j, int, const V3<float>& H, float s2, float) {
+                             Extinction(p, phase, j, H, s2);
+                           });
+  const SX::Intensity_Set_Header& header = SX::Set_Header(phase, pattern);
+  // A new configuration for the kernels that keep their atoms from one to the next.
+  ++V.Configuration_Counter;
+  Begin_Configuration(phase);
+  for (int j = last; j >= first; --j) {
+    const V3<float> H = Scattering_Vector(pattern, phase, j);
+    const float s2 = S_Squared(q, H);
+    D::FF(j, pattern) = Kernel_F2(pattern, phase, offset, last, j, H, s2);
+    if (header.Itypdata != 2 && header.iPow == 0) Extinction(pattern, phase, j, H, s2);
+  }
 }
 
 // ---------------------------------------------------------------- cost

@@ -108,15 +108,11 @@ void Check_Annealing_Run() {
   const bool monte_carlo = std::abs(RD::Run.Cry) == 2;
   const std::string what = monte_carlo ? "Cry " + std::to_string(RD::Run.Cry) + " (Monte Carlo search)"
                                        : std::string("Cry 3 (simulated annealing)");
-  int searched = 0;
   for (int p = 1; p <= RD::Phase_Count(); ++p) {
     if (std::abs(RD::Phase_Pattern(p, 1).Irf) != 4) continue;
     const int jbt = RD::Phase(p).Jbt;
     if (!Searchable_Phase_Type(jbt, monte_carlo))
       FE::Stop_Not_Available(what + " of phase type Jbt " + std::to_string(jbt));
-    // The points of a .spr file name the pattern's reflections, not a phase's: one list serves one phase only.
-    if (++searched > 1 && !monte_carlo && Profile_Points_Pattern(1))
-      FE::Stop_Not_Available(what + " of more than one phase on the profile points of a .spr file");
   }
 }
 
@@ -125,9 +121,17 @@ void Simulated_Annealing(int pattern, int np) {
   np = std::max(np, 0);
   // The data kinds are known once the sets are read: refused here what the cost does not carry.
   Check_Annealing_Run();
-  if (Profile_Points_Pattern(pattern))
+  if (Profile_Points_Pattern(pattern)) {
+    Check_Profile_Points(pattern);
+    // The points may take the reflections of every searched phase: those not searched yet count with the F2 of
+    // their model as the control file gives it, those searched already with that of their best configuration.
+    int searched = 0;
     for (int p = 1; p <= RD::Phase_Count(); ++p)
-      if (std::abs(RD::Phase_Pattern(p, pattern).Irf) == 4) Check_Profile_Points(pattern, p);
+      if (std::abs(RD::Phase_Pattern(p, pattern).Irf) == 4) ++searched;
+    if (searched > 1)
+      for (int p = 1; p <= RD::Phase_Count(); ++p)
+        if (std::abs(RD::Phase_Pattern(p, pattern).Irf) == 4) Phase_F2_Of_Model(pattern, p);
+  }
   FE::Set_Random_Seed(run.Seed_Random);
   V.Accepted.allocate(std::max(np, 1));
   V.Switch_Freeze = false;

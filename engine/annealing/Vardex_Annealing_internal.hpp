@@ -71,13 +71,19 @@ void Rigid_Body_Atoms(std::vector<std::string>& out, int phase, int& harmonic_se
 bool Searchable_Phase_Type(int jbt, bool monte_carlo);
 // The pattern's data are profile points (Ipr -1 or -2): the cost compares the profile of the .spr groups.
 bool Profile_Points_Pattern(int pattern);
-// The profile agreement of the phase's current F2 (FF) on the kept groups: each point's y_c (into
-// Profile_Calculated) from the main scale, rescaled to the observed sum first with Nscalef; then the profile R-factor
-// or, when Accept was given negative, the reduced chi-square. Guarded_Cost when a denominator vanishes.
+// The profile agreement of the current F2 (FF) on the kept groups: each point's y_c (into Profile_Calculated) from
+// the F2 of every searched phase's reflections, each times its own phase's main scale (the phase's own rescaled to
+// the observed sum first with Nscalef); then the profile R-factor or, when Accept was given negative, the reduced
+// chi-square. Guarded_Cost when a denominator vanishes.
 float Profile_Agreement(int pattern, int phase);
-// Stops the run in one line when a kept group of the points file names a reflection that is not one of the phase's
-// (a number beyond the intensity file's reflections): its profile would be calculated from no reflection.
-void Check_Profile_Points(int pattern, int phase);
+// Stops the run in one line when a kept group of the points file names a reflection that is not one of a searched
+// phase's (a number beyond the intensity files' reflections): its profile would be calculated from no reflection.
+void Check_Profile_Points(int pattern);
+// The lowest index in first..last of a reflection that a kept group of the points file names (last + 1: none).
+int Lowest_Profile_Reflection(int first, int last);
+// F2 (into FF, with the extinction factors) of every reflection of the phase for its model as it stands, from a
+// scattering table of its own: the other phases' share of the profile points while one phase is searched.
+void Phase_F2_Of_Model(int pattern, int phase);
 // The points of the last profile agreement handed to the progress plot: y_o into Y, y_c into YC, the abscissa into
 // TXV, and their number as the pattern's count of points.
 void Plot_Profile_Points(int pattern);

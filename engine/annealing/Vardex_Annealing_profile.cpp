@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
@@ -26,20 +28,46 @@ using Vardex_Constants::Listing_Unit;
 
 namespace {
 
-// The point's calculated profile for the main scale s1. Its coefficients run from the group's first reflection to
-// its last, which sits lowest in the arrays (the phase's reflections are stacked down from the top), so the first
-// coefficient goes with the highest index. A reflection outside the arrays contributes nothing.
-double point_profile(const PP::Profile_Group& g, int pattern, float s1) {
+// The reflections of one searched phase in the pattern's arrays and the main scale they are calculated with.
+struct Phase_Block {
+  int phase = 0, first = 0, last = 0;
+  float scale = 0.0f;
+};
+
+// Every phase the search anneals on the pattern (|Irf| 4): the points of a .spr file number the pattern's
+// reflections, so a point may take those of several phases.
+std::vector<Phase_Block> searched_blocks(int pattern) {
+  std::vector<Phase_Block> blocks;
+  for (int p = 1; p <= RD::Phase_Count(); ++p) {
+    if (std::abs(RD::Phase_Pattern(p, pattern).Irf) != 4) continue;
+    Phase_Block b;
+    b.phase = p;
+    detail::Phase_Reflection_Range(pattern, p, b.first, b.last);
+    b.scale = RD::Phase_Pattern(p, pattern).Val(RD::slot::Scale);
+    blocks.push_back(b);
+  }
+  return blocks;
+}
+
+// The point's calculated profile: each reflection's F2 times its coefficient and the main scale of its own phase.
+// Its coefficients run from the group's first reflection to its last, which sits lowest in the arrays (the phases'
+// reflections are stacked down from the top), so the first coefficient goes with the highest index. A reflection
+// outside the arrays, or of no searched phase, contributes nothing.
+double point_profile(const PP::Profile_Group& g, int pattern, const std::vector<Phase_Block>& blocks) {
   const int n = std::min(g.Count, static_cast<int>(g.Intensities.size()));
   if (n < 1) return 0.0;
   const int top = D::FF.allocated() ? D::FF.ubound(1) : 0;
-  float sum = 0.0f;
-  for (int i = 0; i < n; ++i) {
-    const int j = g.Last_From_End + i;
-    if (j < 1 || j > top) continue;
-    sum += g.Intensities[static_cast<size_t>(n - 1 - i)] * D::FF(j, pattern);
+  float total = 0.0f;
+  for (const Phase_Block& b : blocks) {
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) {
+      const int j = g.Last_From_End + i;
+      if (j < 1 || j > top || j < b.first || j > b.last) continue;
+      sum += g.Intensities[static_cast<size_t>(n - 1 - i)] * D::FF(j, pattern);
+    }
+    total += b.scale * sum;
   }
-  return static_cast<double>(s1 * sum);
+  return static_cast<double>(total);
 }
 
 }  // namespace
@@ -54,9 +82,13 @@ float detail::Profile_Agreement(int pattern, int phase) {
   const int npts = std::min(PP::Groups, static_cast<int>(PP::Group.size()));
   V.Profile_Calculated.assign(static_cast<size_t>(std::max(npts, 0)), 0.0f);
   float& s1 = pp.Val(RD::slot::Scale);
+  std::vector<Phase_Block> blocks = searched_blocks(pattern);
   auto profile = [&] {
+    for (Phase_Block& b : blocks)
+      if (b.phase == phase) b.scale = s1;
     for (int i = 0; i < npts; ++i)
-      V.Profile_Calculated[static_cast<size_t>(i)] = static_cast<float>(point_profile(PP::Group[static_cast<size_t>(i)], pattern, s1));
+      V.Profile_Calculated[static_cast<size_t>(i)] =
+          static_cast<float>(point_profile(PP::Group[static_cast<size_t>(i)], pattern, blocks));
   };
   profile();
   if (RD::Run.Nscalef != 0) {
@@ -64,6 +96,8 @@ float detail::Profile_Agreement(int pattern, int phase) {
     for (float yc : V.Profile_Calculated) sum += static_cast<double>(yc);
     // A profile that vanishes everywhere cannot be scaled to the observed one.
     if (!(sum != 0.0) || !std::isfinite(sum)) return Guarded_Cost;
+    // Only the searched phase's scale moves: the profile of the others stays as their own scales give it, and
+    // the cost's calls bring this scale to the one that makes the sums agree.
     s1 *= PP::Sum_Value1 / static_cast<float>(sum);
     profile();
   }
@@ -106,26 +140,45 @@ float detail::Profile_Agreement(int pattern, int phase) {
   return guarded(num / static_cast<double>(dof));
 }
 
-void detail::Check_Profile_Points(int pattern, int phase) {
-  int first = 0, last = 0;
-  Phase_Reflection_Range(pattern, phase, first, last);
-  const int count = std::max(last - first + 1, 0);
+void detail::Check_Profile_Points(int pattern) {
+  const std::vector<Phase_Block> blocks = searched_blocks(pattern);
   const int npts = std::min(PP::Groups, static_cast<int>(PP::Group.size()));
+  const int top = Vardex_Dimensions::MaxREFLX + 1;
   for (int i = 1; i <= npts; ++i) {
     const PP::Profile_Group& g = PP::Group[static_cast<size_t>(i - 1)];
-    // The groups number their reflections from the top of the arrays, where the phase's own begin.
+    // The groups number their reflections from the top of the arrays, where the first phase's begin.
     const int lowest = g.Last_From_End, highest = g.Last_From_End + std::max(g.Count, 1) - 1;
-    if (lowest >= first && highest <= last && count > 0) continue;
+    bool covered = true;
+    for (int j = lowest; j <= highest && covered; ++j)
+      covered = std::any_of(blocks.begin(), blocks.end(), [j](const Phase_Block& b) {
+        return b.last >= b.first && j >= b.first && j <= b.last;
+      });
+    if (covered) continue;
     std::string file = vx::rt::trim(RD::Pattern(pattern).Points_File.view());
     if (file.find('.') == std::string::npos) file += ".spr";
-    const int top = Vardex_Dimensions::MaxREFLX + 1;
+    std::string owners;
+    for (size_t k = 0; k < blocks.size(); ++k)
+      owners.append(k == 0 ? "" : " or ")
+          .append(vx::rt::sformat("(a,i0,a,i0,a,i0,a)", "phase ", blocks[k].phase, " (", top - blocks[k].last, " to ",
+                                  top - blocks[k].first, ")"));
     FE::Fatal_Stop(std::string("Error reading the profile intensity file: ")
                        .append(file)
-                       .append(vx::rt::sformat("(a,i0,a,i0,a,i0,a,i0,a,i0,a,i0,a)", ", group ", i, " names reflections ",
-                                               top - highest, " to ", top - lowest, ", not all of them reflections of phase ",
-                                               phase, " (", top - last, " to ", top - first, ")")),
+                       .append(vx::rt::sformat("(a,i0,a,i0,a,i0,a)", ", group ", i, " names reflections ", top - highest,
+                                               " to ", top - lowest, ", not all of them reflections of "))
+                       .append(owners),
                    1);
   }
+}
+
+int detail::Lowest_Profile_Reflection(int first, int last) {
+  int lowest = last + 1;
+  const int npts = std::min(PP::Groups, static_cast<int>(PP::Group.size()));
+  for (int i = 0; i < npts; ++i) {
+    const PP::Profile_Group& g = PP::Group[static_cast<size_t>(i)];
+    const int lo = std::max(g.Last_From_End, first), hi = std::min(g.Last_From_End + std::max(g.Count, 1) - 1, last);
+    if (lo <= hi) lowest = std::min(lowest, lo);
+  }
+  return lowest;
 }
 
 void detail::Plot_Profile_Points(int pattern) {

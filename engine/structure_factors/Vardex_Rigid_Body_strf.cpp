@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -808,9 +809,10 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   std::vector<Two_Reference_Sums> two_ref(static_cast<size_t>(Max_Groups + 1));
   // How the atom on row, of the satellite gs, moves with its satellite's chi and internal coordinates and with
   // every group up the chain, for the gradient gc by its Cartesian place. A satellite on two reference atoms met on
-  // the way gathers gc for its turn; that turn is given out in the order of the groups, from the last one down, so
-  // the sums of a group from before are still to be used: false when the chain meets one from before (or the same).
-  auto satellite_moves = [&](int gs, int row, const V3<float>& gc, int before = Max_Groups + 1) -> bool {
+  // the way gathers gc for its turn; the turns are given out each after every turn that feeds it (given_out marks
+  // those given out already): false when the chain meets one of them, whose sums are no longer used.
+  auto satellite_moves = [&](int gs, int row, const V3<float>& gc, const std::vector<char>* given_out = nullptr) -> bool {
+    auto still_open = [given_out](int G) { return given_out == nullptr || (*given_out)[static_cast<size_t>(G)] == 0; };
     const Rigid_Group_Record& gr = Group(gs);
     const RD::Control_Atom_Record& head = RD::Atoms(first_of[static_cast<size_t>(gs)]);
     const RD::Control_Atom_Record& at = RD::Atoms(row);
@@ -827,7 +829,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       for (int k = 1; k <= 3; ++k) t.E(k) += gc(k);
       t.A_Theta += dot(gc, detail::Times(gr.dM_dTheta, q));
       t.A_Phi += dot(gc, detail::Times(gr.dM_dPhi, q));
-      return gs < before;
+      return still_open(gs);
     }
     // Up the chain of satellites: each group's reference atom moves with its internal coordinates and its group's
     // chi, and the whole chain turns with the theta and phi of the group at its top.
@@ -863,7 +865,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         for (int k = 1; k <= 3; ++k) t.E(k) += gc(k);
         t.A_Theta += dot(gc, detail::Times(Gr.dM_dTheta, u));
         t.A_Phi += dot(gc, detail::Times(Gr.dM_dPhi, u));
-        return G < before;
+        return still_open(G);
       }
       if (gn != 2) {
         add(gh, RD::atom::Rigid_Theta, dot(gc, detail::Times(Gr.dM_dTheta, u)));
@@ -926,9 +928,57 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   // The satellites on two reference atoms: their z axis w = O (x1 - x2) (Cartesian) gives their theta and phi, so
   // every parameter that moves a reference atom by d turns them by +-(dtheta/dw, dphi/dw) d; the first reference
   // atom carries the satellite along as well (its origin part is counted above with the root's origin).
-  for (int gs = std::min(g, Max_Groups); gs >= g_first; --gs) {
+  // A reference atom inside a chain of satellites hands the turn on to the first satellite on two reference atoms up
+  // that chain, which may come later in the phase (a second reference atom may lie in any group): each turn is given
+  // out once every turn that feeds it is in, the last groups first where nothing orders them.
+  const int g_last = std::min(g, Max_Groups);
+  auto two_reference = [&](int gs) {
+    return gs >= g_first && gs <= g_last && std::abs(Group(gs).Option) == 2 && Group(gs).Ref_Atom2 != 0 &&
+           first_of[static_cast<size_t>(gs)] != 0;
+  };
+  // The satellite on two reference atoms that a move of the reference atom ref takes up its chain (0: none).
+  auto fed_by_reference = [&](int ref) {
+    if (ref <= offset || ref > offset + nat) return 0;
+    int G = group_of[static_cast<size_t>(ref - offset)];
+    for (int guard = 0; G >= 1 && G <= Max_Groups && first_of[static_cast<size_t>(G)] != 0 && guard <= Max_Groups;
+         ++guard) {
+      if (std::abs(Group(G).Option) != 2) return 0;
+      if (Group(G).Ref_Atom2 != 0) return G;
+      G = Group(G).Ref_Group;
+    }
+    return 0;
+  };
+  std::vector<int> feeds(static_cast<size_t>(Max_Groups + 1), 0);
+  std::vector<std::array<int, 2>> fed(static_cast<size_t>(Max_Groups + 1), std::array<int, 2>{0, 0});
+  for (int gs = g_first; gs <= g_last; ++gs) {
+    if (!two_reference(gs)) continue;
+    const int refs[2] = {Group(gs).Ref_Atom1, Group(gs).Ref_Atom2};
+    for (int k = 0; k < 2; ++k) {
+      const int G = fed_by_reference(refs[k]);
+      if (!two_reference(G)) continue;
+      fed[static_cast<size_t>(gs)][static_cast<size_t>(k)] = G;
+      ++feeds[static_cast<size_t>(G)];
+    }
+  }
+  std::vector<int> order;
+  std::vector<char> given_out(static_cast<size_t>(Max_Groups + 1), 0), placed(static_cast<size_t>(Max_Groups + 1), 0);
+  for (bool found = true; found;) {
+    found = false;
+    for (int gs = g_last; gs >= g_first && !found; --gs)
+      if (two_reference(gs) && placed[static_cast<size_t>(gs)] == 0 && feeds[static_cast<size_t>(gs)] == 0) {
+        placed[static_cast<size_t>(gs)] = 1;
+        order.push_back(gs);
+        for (int G : fed[static_cast<size_t>(gs)])
+          if (G != 0) --feeds[static_cast<size_t>(G)];
+        found = true;
+      }
+  }
+  // Satellites whose chains turn in a circle (a reference atom hanging from the satellite itself) last.
+  for (int gs = g_last; gs >= g_first; --gs)
+    if (two_reference(gs) && placed[static_cast<size_t>(gs)] == 0) order.push_back(gs);
+  for (const int gs : order) {
     const Rigid_Group_Record& sg = Group(gs);
-    if (std::abs(sg.Option) != 2 || sg.Ref_Atom2 == 0 || first_of[static_cast<size_t>(gs)] == 0) continue;
+    given_out[static_cast<size_t>(gs)] = 1;
     const Two_Reference_Sums& t = two_ref[static_cast<size_t>(gs)];
     V3<float> dp{};
     for (int k = 1; k <= 3; ++k) dp(k) = sg.Ref_Pos1(k) - sg.Ref_Pos2(k);
@@ -975,8 +1025,9 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         // chain's root.
         V3<float> gv{};
         for (int k = 1; k <= 3; ++k) gv(k) = sign * k_turn(k) + (which == 1 ? t.E(k) : 0.0f);
-        if (!satellite_moves(rg, ref, gv, gs)) {
-          // The chain turns with a satellite on two reference atoms whose turn is given out already.
+        if (!satellite_moves(rg, ref, gv, &given_out)) {
+          // The chain turns with a satellite on two reference atoms whose turn is given out already: one that the
+          // satellite's own turn feeds, a circle no order of the turns can follow.
           bool moved = false;
           for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c) moved |= refined_number(ra, c) > 0;
           for (int gg = rg, guard = 0; gg >= 1 && gg <= Max_Groups && first_of[static_cast<size_t>(gg)] != 0 &&
@@ -988,8 +1039,8 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
             gg = Group(gg).Ref_Group;
           }
           if (moved && structure)
-            FE::Stop_Not_Available("refinement of what moves a satellite's reference atom that hangs from a satellite "
-                                   "on two reference atoms placed after it");
+            FE::Stop_Not_Available("refinement of what moves a satellite on two reference atoms whose reference atom "
+                                   "hangs, up its chain of satellites, from that satellite itself");
         }
         int root = rg;
         for (int guard = 0; guard < Max_Groups && std::abs(Group(root).Option) == 2 && Group(root).Ref_Group >= 1 &&

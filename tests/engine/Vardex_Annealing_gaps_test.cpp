@@ -179,27 +179,25 @@ TEST(Annealing_Run, ProfilePointsBeyondTheIntensityFileAreRefused) {
   for (const char* f : {"ns.anl", "ns.cfg", "ns.so1"}) EXPECT_FALSE(std::filesystem::exists(f)) << f;
 }
 
-// Two annealed phases on one pattern of profile points: the points name the pattern's reflections, so no second
-// phase has points of its own; refused in one line before the set-up.
-TEST(Annealing_Run, SecondPhaseOnProfilePointsIsRefused) {
+// Two annealed phases on one pattern of profile points: a group that names a reflection beyond both intensity files
+// (KCl's last, dropped from its .int) stops the job in one line naming the reflections of each phase.
+TEST(Annealing_Run, ProfilePointsBeyondTheIntensityFilesOfTwoPhasesAreRefused) {
   engine_test::Scratch_Folder folder("annealing_gaps_spr_two_phases");
   SA::Reset_Annealing_Variables();
-  std::string pcr = engine_test::replaced(engine_test::read_text(Data_Dir + "nacl_spr.pcr"),
-                                          "   1   0   1   0   0   0   0   0   0   0   0   0   0   2   3",
-                                          "   1   0   2   0   0   0   0   0   0   0   0   0   0   2   3");
-  const size_t from = pcr.find("!-------------------------------------------------------------------------------\n!  Data");
-  const size_t to = pcr.find("! Limits");
-  ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
-  pcr.insert(to, pcr.substr(from, to - from));
-  engine_test::write_file("ns.pcr", pcr);
-  engine_test::write_file("ns.int", engine_test::read_text(Data_Dir + "sxtal/nacl_spr.int"));
-  engine_test::write_file("ns.spr", engine_test::read_text(Data_Dir + "nacl_spr.spr"));
-  const engine_test::Main_Result r = engine_test::run_main_program({"ns"});
+  Lines kcl = engine_test::file_lines(Data_Dir + "sxtal/two_phase_kcl.int");
+  kcl.pop_back();
+  std::string text;
+  for (const std::string& l : kcl) text += l + "\n";
+  engine_test::write_file("tp.pcr", engine_test::read_text(Data_Dir + "two_phase_spr.pcr"));
+  engine_test::write_file("tp1.int", engine_test::read_text(Data_Dir + "sxtal/two_phase_nacl.int"));
+  engine_test::write_file("tp2.int", text);
+  engine_test::write_file("tp.spr", engine_test::read_text(Data_Dir + "two_phase.spr"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"tp"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(console_has(r, " => Not available in this build: Cry 3 (simulated annealing) of more than one phase on "
-                             "the profile points of a .spr file"))
+  EXPECT_TRUE(console_has(r, " => Error reading the profile intensity file: tp.spr, group 301 names reflections 35 to "
+                             "35, not all of them reflections of phase 1 (1 to 16) or phase 2 (17 to 34)"))
       << (r.console.empty() ? std::string() : r.console.back());
-  EXPECT_FALSE(std::filesystem::exists("ns.anl"));
+  EXPECT_FALSE(std::filesystem::exists("tp.anl"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Simulated annealing on profile points (.spr, Ipr -1 and -2), on the NaCl points of
 // tools/engine_fixtures/make_nacl_profile_points.py: the cost of the generator's model, the calculated profile from a
-// hand-made file, the guards, the rescaling, and a run that finds the two B factors and lists the profile.
+// hand-made file, the guards, the rescaling, and a run that finds the two B factors and lists the profile. Two
+// phases on one points file (NaCl and KCl of tools/engine_fixtures/make_two_phase_profile_points.py): each
+// reflection scaled by its own phase, and a run that finds the four B factors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,6 +251,117 @@ TEST(Annealing_Run, ProfilePointsFileByNameOrMissing) {
   EXPECT_EQ(PP::Groups, 140);
   EXPECT_LT(SA::Final_Cost(1), 0.05f);
   PP::Reset_Profile_Points_Variables();
+}
+
+// NaCl and KCl on one points file: reflections 1-16 NaCl's, 17-35 KCl's (scales 1.0 and 0.6); the last point takes
+// one of each.
+class Two_Phase_Profile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SA::Reset_Annealing_Variables();
+    write_two_phase_job("tp");
+    ASSERT_EQ(engine_test::read_and_set_up_job("tp"), 0);
+    RD::Run.InitConf = 1;
+    // The generator's model.
+    const float b[4] = {0.75f, 1.10f, 1.30f, 0.90f};
+    for (int n = 1; n <= 4; ++n) RD::Atoms(n).Val(4) = b[n - 1];
+  }
+  void TearDown() override {
+    engine_test::close_job();
+    SA::Reset_Annealing_Variables();
+    PP::Reset_Profile_Points_Variables();
+  }
+  static void write_two_phase_job(const std::string& code) {
+    engine_test::write_file(code + ".pcr", engine_test::read_text(Data_Dir + "two_phase_spr.pcr"));
+    engine_test::write_file(code + "1.int", engine_test::read_text(Data_Dir + "sxtal/two_phase_nacl.int"));
+    engine_test::write_file(code + "2.int", engine_test::read_text(Data_Dir + "sxtal/two_phase_kcl.int"));
+    engine_test::write_file(code + ".spr", engine_test::read_text(Data_Dir + "two_phase.spr"));
+  }
+  static SA::Annealed_Phase prepared(int phase) {
+    SA::Annealed_Phase a;
+    SA::Prepare_Annealed_Phase(1, phase, RD::Run.Nre, a);
+    return a;
+  }
+  static float cost(int phase, const SA::Annealed_Phase& a) {
+    float c = -1.0f;
+    SA::Simann_Cost(1, phase, a.Offset, a.Last, a.Used_First, a.Obs_Sum, c);
+    return c;
+  }
+  engine_test::Scratch_Folder folder{"annealing_two_phase_profile"};
+};
+
+// The generator's model reproduces the generator's profile (numpy: each F2 times its own phase's scale), whichever
+// phase is searched, the other's F2 standing as its model gives it; the point of two phases takes both scales. The
+// second phase, longer than the first, recalculates every reflection its points take.
+TEST_F(Two_Phase_Profile, EveryReflectionTakesItsOwnPhasesScale) {
+  ASSERT_EQ(PP::Groups, 311);
+  ASSERT_EQ(PP::Group.back().Count, 2);
+  for (int searched = 1; searched <= 2; ++searched) {
+    SCOPED_TRACE(searched);
+    SA::detail::Phase_F2_Of_Model(1, 3 - searched);
+    const SA::Annealed_Phase a = prepared(searched);
+    EXPECT_EQ(a.Used_First, a.First);
+    EXPECT_EQ(a.Last - a.First + 1, searched == 1 ? 16 : 19);
+    EXPECT_LT(cost(searched, a), 0.01f);
+    ASSERT_EQ(SA::Profile_Calculated.size(), 311u);
+    for (int i = 0; i < 311; ++i) {
+      const float want = PP::Group[static_cast<size_t>(i)].Value3;
+      EXPECT_NEAR(SA::Profile_Calculated[static_cast<size_t>(i)], want, 1.0e-3f + 2.0e-5f * want) << i;
+    }
+  }
+  EXPECT_EQ(RD::Run.Num_Ref, 16);
+}
+
+// Nscalef rescales the searched phase's scale alone: the calls of the cost bring it to the one whose profile, with
+// the other phase's as it stands, has the observed sum, here the generator's 0.6; the first phase keeps its own.
+TEST_F(Two_Phase_Profile, RescalingMovesTheSearchedPhasesScaleOnly) {
+  SA::detail::Phase_F2_Of_Model(1, 1);
+  const SA::Annealed_Phase a = prepared(2);
+  RD::Phase_Pattern(2, 1).Val(1) = 1.2f;
+  EXPECT_GT(cost(2, a), 20.0f);
+  RD::Run.Nscalef = 1;
+  for (int call = 0; call < 30; ++call) cost(2, a);
+  EXPECT_NEAR(RD::Phase_Pattern(2, 1).Val(1), 0.6f, 1.0e-4f);
+  EXPECT_EQ(RD::Phase_Pattern(1, 1).Val(1), 1.0f);
+  EXPECT_LT(cost(2, a), 0.01f);
+  RD::Run.Nscalef = 0;
+}
+
+// Acceptance: the two phases annealed in turn on their common points come back to the generator's four B factors;
+// the last search's cost over all reflections is that of the whole profile.
+TEST(Annealing_Run, TwoPhasesOnOneFileOfProfilePoints) {
+  engine_test::Scratch_Folder folder("annealing_run_two_phase_profile");
+  SA::Reset_Annealing_Variables();
+  engine_test::write_file("tp.pcr", engine_test::read_text(Data_Dir + "two_phase_spr.pcr"));
+  engine_test::write_file("tp1.int", engine_test::read_text(Data_Dir + "sxtal/two_phase_nacl.int"));
+  engine_test::write_file("tp2.int", engine_test::read_text(Data_Dir + "sxtal/two_phase_kcl.int"));
+  engine_test::write_file("tp.spr", engine_test::read_text(Data_Dir + "two_phase.spr"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"tp"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  EXPECT_EQ(r.console.back(), " => END");
+  EXPECT_LT(SA::Final_Cost(2), 0.05f);
+  const Lines pcr = engine_test::file_lines("tp.pcr");
+  const std::pair<std::string, float> truth[4] = {{"Na ", 0.75f}, {"Cl ", 1.10f}, {"K  ", 1.30f}, {"Cl ", 0.90f}};
+  auto at = pcr.begin();
+  for (const auto& [label, b] : truth) {
+    at = std::find_if(at, pcr.end(), [&](const std::string& l) { return l.rfind(label, 0) == 0; });
+    ASSERT_TRUE(at != pcr.end()) << label;
+    std::istringstream in(at->substr(6));
+    std::string typ;
+    double x = 0, y = 0, z = 0, biso = -1;
+    in >> typ >> x >> y >> z >> biso;
+    EXPECT_NEAR(biso, static_cast<double>(b), 0.01) << *at;
+    ++at;
+  }
+  // The listing's profile: the point of both phases (the last) at the generator's value over its background.
+  const Lines out = engine_test::file_lines("tp.out");
+  const auto title = std::find(out.begin(), out.end(),
+                               "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+  ASSERT_TRUE(title != out.end());
+  ASSERT_TRUE(out.end() - title > 4 + 310);
+  const std::string& last = *(title + 4 + 310);
+  EXPECT_EQ(last.substr(0, 28), "     119.40000      71.42000") << last;
+  EXPECT_NEAR(std::atof(last.substr(28, 14).c_str()), 71.42, 0.05) << last;
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ struct Case {
   std::function<std::string(std::string)> edit;
   std::function<void()> check;    // the files of the first run
   std::function<void()> prepare = {};  // files the job reads besides the data
+  // The rewritten control file runs again. Not for sets found under the names of their phases (opt1.int, opt2.int):
+  // the rewritten file names one data file for the pattern, which every phase would then read.
+  bool runs_again = true;
 };
 
 TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
@@ -140,6 +143,43 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
          EXPECT_TRUE(has_line(pcr, "    24     2    14     0     0"));
          EXPECT_TRUE(has_line(pcr, "SYMM -z,-y,-x"));
        }},
+      // Two phases annealed on the profile points of one .spr file (the NaCl and KCl job in place of the NaCl one).
+      {"Cry 3 of two phases on one .spr file",
+       [](std::string) { return read_text(Data_Dir + "two_phase_spr.pcr"); },
+       [] {
+         EXPECT_TRUE(has_line(file_lines("opt.out"),
+                              "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---"));
+       },
+       [] {
+         engine_test::write_file("opt1.int", read_text(Data_Dir + "sxtal/two_phase_nacl.int"));
+         engine_test::write_file("opt2.int", read_text(Data_Dir + "sxtal/two_phase_kcl.int"));
+         engine_test::write_file("opt.spr", read_text(Data_Dir + "two_phase.spr"));
+       },
+       false},
+      // The anglesite sulfate as a chain: O1 on two reference atoms, its second the first atom of the later N1 (on
+      // two reference atoms itself), whose chi is refined.
+      {"Jbt 4 with a reference atom in a later two-reference satellite",
+       [](std::string) {
+         std::string t = read_text(Data_Dir + "anglesite_rb_start.pcr");
+         const size_t from = t.find("S3     O"), to = t.find("!-------> Profile");
+         if (from == std::string::npos || to == std::string::npos) return std::string();
+         t.replace(from, to - from,
+                   "O1     O      0.19340  0.25000  0.54270  1.30000  0.50000  2.01000    0.000    0.000  0\n"
+                   "                  0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                   "     1.47887   83.745   20.127  0.00000  0.00000  0.00000    0.000    3.05000     1     0\n"
+                   "         0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                   "N1     O      0.08110  0.02720  0.80860  1.20000  1.00000  2.01000    0.000    0.000  0\n"
+                   "                  0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                   "     1.48994   76.415  -90.286  0.00000  0.00000  0.00000    0.000    2.01000     1     0\n"
+                   "         0.00     0.00     0.00     0.00     0.00     0.00    71.00\n");
+         t = replaced(t, "    6    !Number of refined parameters", "    7    !Number of refined parameters");
+         return replaced(t, "  30  0.01  1.00  1.00", "   3  0.01  1.00  1.00");
+       },
+       {},
+       [] {
+         engine_test::write_file("opt.dat",
+                                 read_text(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat"));
+       }},
       // A type-1 correction function of neither defined kind corrects nothing.
       {"Cor 2 with a function of kind 3",
        [](std::string t) { return replaced(t, Pattern_Flags, "   1   7   0   0   0   0   0   0   0   0   0   2   0   0\n"); },
@@ -162,6 +202,7 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
       ASSERT_FALSE(out.empty());
       EXPECT_EQ(out.back().substr(0, 21), " => Run finished at: ");
       if (c.check) c.check();
+      if (!c.runs_again) return;
       const Main_Result again = run_main_program({"opt"});
       EXPECT_EQ(again.code, 0) << engine_test::join_lines(again.console);
     }();

@@ -322,19 +322,24 @@ TEST_F(Rigid_Body_Strf, PointScatterersGiveTheirClosedForms) {
   }
 }
 
-// The intensity of the rigid-body phase as a function of one atom-table value, the set-up rebuilt each time.
-float intensity_at(Rigid_Body_Strf& t, int row, int col, float value, const std::array<int, 3>& h, float s2, int nat) {
+// The intensity of the rigid-body phase as a function of one atom-table value, the set-up rebuilt each time (passes
+// times: a reference atom in a later group is placed by the pass before, so a chain of them takes a pass per link
+// to reach the places that follow from the values).
+float intensity_at(Rigid_Body_Strf& t, int row, int col, float value, const std::array<int, 3>& h, float s2, int nat,
+                   int passes = 1) {
   const float old = RD::Atoms(row).Val(col);
   RD::Atoms(row).Val(col) = value;
-  RB::Start_Cycle(RB::Setup_Cycle + 1);
   const int refined = RD::Run.N_Refined;
   RD::Run.N_Refined = 0;
   (void)t;
   float f2 = 0.0f;
-  vxtest::CaptureUnit(std::filesystem::temp_directory_path(), 7, [&] {
-    engine_test::Screen_Capture screen;
-    RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, nat, 0, RD::Phase(1).Cen, hv(h), s2, f2);
-  });
+  for (int pass = 1; pass <= passes; ++pass) {
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    vxtest::CaptureUnit(std::filesystem::temp_directory_path(), 7, [&] {
+      engine_test::Screen_Capture screen;
+      RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, nat, 0, RD::Phase(1).Cen, hv(h), s2, f2);
+    });
+  }
   RD::Run.N_Refined = refined;
   RD::Atoms(row).Val(col) = old;
   return f2;
@@ -496,7 +501,7 @@ void set_metric(const std::array<double, 6>& m) {
 // analytic derivatives of the strong reflections against central differences of the intensity, the set-up
 // rebuilt at each step. The cell's analytic derivative is F^2's slope in s2 times ds2/dA_j plus its derivative at
 // fixed s2; its central difference changes the cell and s2 with it.
-void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Value>& params, int nat) {
+void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Value>& params, int nat, int passes = 1) {
   for (size_t p = 0; p < params.size(); ++p) {
     RD::Atoms(params[p].row).Num(params[p].col) = static_cast<int>(p) + 1;
     RD::Atoms(params[p].row).Code(params[p].col) = 1.0f;
@@ -513,6 +518,7 @@ void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Va
   int checked = 0;
   for (const auto& h : Reflections) {
     const float s2 = s2_of(RD::Phase(1).Cell, h);
+    if (passes > 1) intensity_at(t, 1, RD::atom::Occ, RD::Atoms(1).Val(RD::atom::Occ), h, s2, nat, passes - 1);
     D::DERIV.fill_zero();
     RB::Start_Cycle(RB::Setup_Cycle + 1);
     float f0 = 0.0f;
@@ -533,8 +539,8 @@ void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Va
       const bool fractional = q.col == RD::atom::X || q.col == RD::atom::Z ||
                               (q.col >= RD::atom::Rigid_X0 && q.col <= RD::atom::Rigid_X0 + 2);
       const float step = fractional ? 1.0e-3f : 5.0e-3f;
-      const double fp = intensity_at(t, q.row, q.col, v + step, h, s2, nat);
-      const double fm = intensity_at(t, q.row, q.col, v - step, h, s2, nat);
+      const double fp = intensity_at(t, q.row, q.col, v + step, h, s2, nat, passes);
+      const double fm = intensity_at(t, q.row, q.col, v - step, h, s2, nat, passes);
       const double numeric = (fp - fm) / (2.0 * static_cast<double>(step));
       const double noise = 4.0 * 1.2e-7 * static_cast<double>(f0) / static_cast<double>(step);
       EXPECT_NEAR(static_cast<double>(analytic[p]), numeric, 1.0e-3 * std::max(std::fabs(numeric), 1.0) + noise)
@@ -561,7 +567,8 @@ void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Va
           m[static_cast<size_t>(j)] += (side == 0 ? 1.0 : -1.0) * (half == 0 ? 2.0e-2 : 1.0e-2) * scale[j];
           set_metric(m);
           taken[side] = metric_of(RD::Phase(1).Cell);
-          f[side] = intensity_at(t, 1, RD::atom::Occ, RD::Atoms(1).Val(RD::atom::Occ), h, s2_of(RD::Phase(1).Cell, h), nat);
+          f[side] = intensity_at(t, 1, RD::atom::Occ, RD::Atoms(1).Val(RD::atom::Occ), h, s2_of(RD::Phase(1).Cell, h), nat,
+                                 passes);
         }
         const double step = taken[0][static_cast<size_t>(j)] - taken[1][static_cast<size_t>(j)];
         double change = 0.0;
@@ -718,6 +725,180 @@ TEST_F(Rigid_Body_Strf, ReferenceAtomInsideASatelliteDerivativesEqualCentralDiff
                               {8, RD::atom::Rigid_Chi, "satellite on a first reference inside a satellite chi"},
                               {9, RD::atom::Rigid_The, "its atom theta"}},
                              9);
+}
+
+// Second reference atoms in later satellites: F on two references (S2 and the free Pb), C a satellite of F, then N
+// on two references with its second one F1, and O on two references with its second one C2, down the chain from F.
+// The turns of O and N feed the one of F, which comes after them in the phase.
+// The free Pb on row 1 is the fixture's to put.
+void put_later_reference_chain() {
+  put_group_rows(2, {{"S1", 2, "S", 1.0f, {0, 0, 0}, 0},
+                     {"S2", 3, "O", 0.0f, {1.5f, 1.1f, 0.4f}, 0},
+                     {"O1", 3, "O", 2.01f, {0, 0, 0}, 0, 3.11f},
+                     {"O2", 3, "O", 0.0f, {1.3f, 0.8f, 2.0f}, 0},
+                     {"N1", 3, "N", 2.01f, {0, 0, 0}, 0, 2.08f},
+                     {"N2", 3, "N", 0.0f, {1.2f, 0.6f, 1.9f}, 0},
+                     {"F1", 3, "F", 2.01f, {0, 0, 0}, 0, 3.01f},
+                     {"F2", 3, "F", 0.0f, {1.1f, 0.9f, 0.7f}, 0},
+                     {"C1", 2, "C", 2.04f, {0, 0, 0}, 0, 9.0f},
+                     {"C2", 3, "C", 0.0f, {1.4f, 1.3f, -0.5f}, 0}});
+  RD::Atoms(2).Val(RD::atom::Rigid_Theta) = 0.7f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Phi) = -0.4f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Chi) = 0.9f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(2).Val(RD::atom::Rigid_X0 + k) = 0.3f + 0.04f * static_cast<float>(k);
+  RD::Atoms(4).Val(RD::atom::Rigid_Chi) = 0.6f;
+  RD::Atoms(6).Val(RD::atom::Rigid_Chi) = -0.8f;
+  RD::Atoms(8).Val(RD::atom::Rigid_Chi) = 0.4f;
+  RD::Atoms(10).Val(RD::atom::Rigid_Chi) = 1.1f;
+}
+
+// What moves a reference atom in a later satellite turns the satellites that hang on it: every value's derivative
+// against central differences of the intensity, the set-up run until the places follow from the values.
+TEST_F(Rigid_Body_Strf, ReferenceAtomInALaterSatelliteDerivativesEqualCentralDifferences) {
+  set_cell(5.0f, 6.0f, 7.0f, 110.0f);
+  set_group("P 21/c");
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  put_later_reference_chain();
+  expect_central_differences(*this,
+                             {{2, RD::atom::Rigid_Theta, "top group theta"},
+                              {2, RD::atom::Rigid_Chi, "top group chi"},
+                              {2, RD::atom::Rigid_X0 + 1, "top group origin y"},
+                              {3, RD::atom::Rigid_R, "first references' atom r"},
+                              {1, RD::atom::X, "free x (F's second reference)"},
+                              {1, RD::atom::Z, "free z (F's second reference)"},
+                              {8, RD::atom::Rigid_Chi, "F chi"},
+                              {9, RD::atom::Rigid_The, "F2 theta (C's reference)"},
+                              {9, RD::atom::Rigid_R, "F2 r (C's reference)"},
+                              {10, RD::atom::Rigid_Chi, "C chi"},
+                              {11, RD::atom::Rigid_The, "C2 theta (O's second reference)"},
+                              {4, RD::atom::Rigid_Chi, "O chi"},
+                              {6, RD::atom::Rigid_Chi, "N chi"},
+                              {7, RD::atom::Rigid_R, "N2 r"}},
+                             11, 3);
+}
+
+// Least squares on intensities of the chain, the set-up run once a cycle as in a refinement (a later reference atom
+// is placed by the cycle before): from values turned and shifted well away, the chain comes back to the values the
+// intensities were made from, within their standard deviations (sigma 0.02 I + 1).
+TEST_F(Rigid_Body_Strf, ReferenceAtomInALaterSatelliteRefinesBackWithinItsDeviations) {
+  set_cell(5.0f, 6.0f, 7.0f, 110.0f);
+  set_group("P 21/c");
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  put_later_reference_chain();
+  const int nat = 11;
+  const std::vector<Refined_Value> params{{2, RD::atom::Rigid_Theta, "top group theta"},
+                                          {2, RD::atom::Rigid_Chi, "top group chi"},
+                                          {1, RD::atom::X, "free x"},
+                                          {8, RD::atom::Rigid_Chi, "F chi"},
+                                          {9, RD::atom::Rigid_R, "F2 r"},
+                                          {10, RD::atom::Rigid_Chi, "C chi"},
+                                          {11, RD::atom::Rigid_The, "C2 theta"},
+                                          {4, RD::atom::Rigid_Chi, "O chi"},
+                                          {6, RD::atom::Rigid_Chi, "N chi"}};
+  const int np = static_cast<int>(params.size());
+  std::vector<std::array<int, 3>> hkl;
+  std::vector<float> obs, s2s;
+  for (int h = -3; h <= 3; ++h)
+    for (int k = 0; k <= 3; ++k)
+      for (int l = 0; l <= 4; ++l) {
+        if (h * h + k * k + l * l == 0) continue;
+        const std::array<int, 3> r{h, k, l};
+        hkl.push_back(r);
+        s2s.push_back(s2_of(RD::Phase(1).Cell, r));
+        obs.push_back(intensity_at(*this, 1, RD::atom::Occ, 1.0f, r, s2s.back(), nat, 3));
+      }
+  std::vector<float> truth;
+  for (const Refined_Value& q : params) truth.push_back(RD::Atoms(q.row).Val(q.col));
+  const float start[9] = {0.06f, -0.05f, 0.004f, 0.07f, -0.05f, 0.06f, -0.07f, 0.05f, -0.06f};
+  for (int p = 0; p < np; ++p) {
+    RD::Atoms(params[static_cast<size_t>(p)].row).Val(params[static_cast<size_t>(p)].col) += start[p];
+    RD::Atoms(params[static_cast<size_t>(p)].row).Num(params[static_cast<size_t>(p)].col) = p + 1;
+    RD::Atoms(params[static_cast<size_t>(p)].row).Code(params[static_cast<size_t>(p)].col) = 1.0f;
+  }
+  RD::Run.N_Refined = np;
+  std::vector<double> su(static_cast<size_t>(np), 0.0);
+  for (int cycle = 1; cycle <= 30; ++cycle) {
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    std::vector<std::vector<double>> n(static_cast<size_t>(np), std::vector<double>(static_cast<size_t>(2 * np + 1), 0.0));
+    for (size_t r = 0; r < hkl.size(); ++r) {
+      D::DERIV.fill_zero();
+      const float f = rigid(hv(hkl[r]), s2s[r], nat);
+      const double sigma = 0.02 * static_cast<double>(obs[r]) + 1.0;
+      const double w = 1.0 / (sigma * sigma), res = static_cast<double>(obs[r]) - static_cast<double>(f);
+      for (int a = 0; a < np; ++a) {
+        for (int b = 0; b < np; ++b)
+          n[static_cast<size_t>(a)][static_cast<size_t>(b)] +=
+              w * static_cast<double>(D::DERIV(a + 1)) * static_cast<double>(D::DERIV(b + 1));
+        n[static_cast<size_t>(a)][static_cast<size_t>(2 * np)] += w * static_cast<double>(D::DERIV(a + 1)) * res;
+      }
+    }
+    // Gauss-Jordan on the normal matrix beside the unit matrix (its inverse gives the deviations) and the right side.
+    for (int a = 0; a < np; ++a) n[static_cast<size_t>(a)][static_cast<size_t>(np + a)] = 1.0;
+    for (int c = 0; c < np; ++c) {
+      int piv = c;
+      for (int r = c + 1; r < np; ++r)
+        if (std::fabs(n[static_cast<size_t>(r)][static_cast<size_t>(c)]) > std::fabs(n[static_cast<size_t>(piv)][static_cast<size_t>(c)]))
+          piv = r;
+      std::swap(n[static_cast<size_t>(c)], n[static_cast<size_t>(piv)]);
+      const double d = n[static_cast<size_t>(c)][static_cast<size_t>(c)];
+      ASSERT_GT(std::fabs(d), 0.0) << "cycle " << cycle << " column " << c;
+      for (double& e : n[static_cast<size_t>(c)]) e /= d;
+      for (int r = 0; r < np; ++r) {
+        if (r == c) continue;
+        const double m = n[static_cast<size_t>(r)][static_cast<size_t>(c)];
+        for (int k = 0; k <= 2 * np; ++k) n[static_cast<size_t>(r)][static_cast<size_t>(k)] -= m * n[static_cast<size_t>(c)][static_cast<size_t>(k)];
+      }
+    }
+    for (int p = 0; p < np; ++p) {
+      const Refined_Value& q = params[static_cast<size_t>(p)];
+      RD::Atoms(q.row).Val(q.col) += static_cast<float>(n[static_cast<size_t>(p)][static_cast<size_t>(2 * np)]);
+      su[static_cast<size_t>(p)] = std::sqrt(n[static_cast<size_t>(p)][static_cast<size_t>(np + p)]);
+    }
+  }
+  for (int p = 0; p < np; ++p) {
+    const Refined_Value& q = params[static_cast<size_t>(p)];
+    // The start lies many deviations away; the end within one.
+    EXPECT_GT(std::fabs(start[p]), 5.0 * su[static_cast<size_t>(p)]) << q.what;
+    EXPECT_LT(std::fabs(static_cast<double>(RD::Atoms(q.row).Val(q.col) - truth[static_cast<size_t>(p)])), su[static_cast<size_t>(p)])
+        << q.what << " su " << su[static_cast<size_t>(p)];
+  }
+}
+
+// A satellite on two reference atoms whose second one hangs from the satellite itself (N on O2 of O, the second
+// reference of O) turns in a circle: a refined value that moves it stops the run in one line; with the circle held
+// (the free atom refined alone), it is computed.
+TEST_F(Rigid_Body_Strf, ReferenceAtomHangingFromItsOwnSatelliteIsRefusedWhenRefined) {
+  set_cell(5.0f, 6.0f, 7.0f, 110.0f);
+  set_group("P 21/c");
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  put_group_rows(2, {{"S1", 2, "S", 1.0f, {0, 0, 0}, 0},
+                     {"S2", 3, "O", 0.0f, {1.5f, 1.1f, 0.4f}, 0},
+                     {"O1", 3, "O", 2.01f, {0, 0, 0}, 0, 3.07f},
+                     {"O2", 3, "O", 0.0f, {1.3f, 0.8f, 2.0f}, 0},
+                     {"N1", 3, "N", 2.02f, {0, 0, 0}, 0, 5.0f},
+                     {"N2", 3, "N", 0.0f, {1.2f, 0.6f, 1.9f}, 0}});
+  RD::Atoms(2).Val(RD::atom::Rigid_Theta) = 0.7f;
+  RD::Atoms(6).Val(RD::atom::Rigid_Chi) = -0.8f;
+  const V3<float> h = hv({1, 1, 1});
+  const float s2 = s2_of(RD::Phase(1).Cell, {1, 1, 1});
+  RD::Run.N_Refined = 1;
+  RD::Atoms(1).Num(RD::atom::X) = 1;
+  RD::Atoms(1).Code(RD::atom::X) = 1.0f;
+  RB::Start_Cycle(RB::Setup_Cycle + 1);
+  float f2 = 0.0f;
+  auto strf = [&] {
+    vxtest::CaptureUnit(dir_, 7, [&] { RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, 7, 0, RD::Phase(1).Cen, h, s2, f2); });
+  };
+  const auto [held, held_status] = engine_test::stop_of(strf);
+  EXPECT_EQ(held_status, -1) << held;
+  EXPECT_GT(f2, 0.0f);
+  RD::Atoms(6).Num(RD::atom::Rigid_Chi) = 1;
+  RD::Atoms(6).Code(RD::atom::Rigid_Chi) = 1.0f;
+  RB::Start_Cycle(RB::Setup_Cycle + 1);
+  const auto [line, status] = engine_test::stop_of(strf);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(line, " => Not available in this build: refinement of what moves a satellite on two reference atoms whose "
+                  "reference atom hangs, up its chain of satellites, from that satellite itself");
 }
 
 // The Z-matrix values of a molecule group move their own atom and every atom placed from it: each value's
