@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
 #include "cif_writers/Tabrix_Author_Blocks.hpp"
 #include "cif_writers/Tabrix_Device_Sections.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
-#include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Interactive.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
@@ -173,14 +173,14 @@ void crystal_information() {
 
 }  // namespace
 
-bool ACTA_on() { return Tabrix_Batch::keyword_requests.count("ACTA") != 0; }
+bool ACTA_on() { return Tabrix_Request_Keywords::keyword_requests.count("ACTA") != 0; }
 
 void open_CIF_result_file() {
   // tabrix.cif is written once per run: an ACTA while it is open only lets the blocks go on (after CIF_OFF), and
   // adds no second header.
   if (CIF_channel > 0) {
-    Tabrix_Batch::keyword_requests.emplace("ACTA");
-    Tabrix_Interactive::CIF_output = true;
+    Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
+    Tabrix_Settings::session.CIF_output = true;
     return;
   }
   bool begun = false;
@@ -189,8 +189,8 @@ void open_CIF_result_file() {
     Tabrix_Screen::path_refused = true;
     return;
   }
-  Tabrix_Batch::keyword_requests.emplace("ACTA");
-  Tabrix_Interactive::CIF_output = true;
+  Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
+  Tabrix_Settings::session.CIF_output = true;
   if (!begun) return;
   Tabrix_Banner::set_CIF_header_lines();
   for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
@@ -200,8 +200,8 @@ void open_CIF_result_file() {
 }
 
 void close_CIF_request() {
-  Tabrix_Batch::keyword_requests.erase("ACTA");
-  Tabrix_Interactive::CIF_output = false;
+  Tabrix_Request_Keywords::keyword_requests.erase("ACTA");
+  Tabrix_Settings::session.CIF_output = false;
 }
 
 bool close_CIF_result_file() {
@@ -383,7 +383,7 @@ void check_CIF_input_file(std::string_view name) {
   Tabrix_Debug::trace_routine(std::string("check_CIF_input_file (").append(vx::rt::trim(name)).append(")"));
   using Tabrix_Screen::write_info;
   if (is_archive_CIF_name(name)) {
-    Tabrix_Batch::keyword_requests.emplace("ACTA");
+    Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
     Tabrix_Device_Sections::completing_archive = true;
   }
   if (!ACTA_on()) return;
@@ -391,7 +391,7 @@ void check_CIF_input_file(std::string_view name) {
   const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
   const char* reference = d.APEX ? "REF_APEX" : d.X2S ? "REF_X2S" : d.D8V_CU ? "REF_D8V_CU" : d.D8V_MO ? "REF_D8V_MO"
                           : d.KCCD ? "REF_KCCD" : nullptr;
-  if (reference != nullptr) Tabrix_Batch::keyword_requests.emplace(reference);
+  if (reference != nullptr) Tabrix_Request_Keywords::keyword_requests.emplace(reference);
   const auto stop = [](std::string_view file) {
     write_info("");
     write_info(std::string(" Error opening ").append(file).append(" file. Program will be stopped."));
@@ -408,7 +408,7 @@ void check_CIF_input_file(std::string_view name) {
   close_CIF_result_file();
   bool begun = false;
   if (!open_tabrix_cif(begun)) stop("tabrix.cif");
-  Tabrix_Interactive::CIF_output = true;
+  Tabrix_Settings::session.CIF_output = true;
   Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   for (std::string* t : {&s.USER_name, &s.USER_first_name, &s.USER_address, &s.USER_email, &s.USER_web}) {
     *t = verif_CIF_character(*t);

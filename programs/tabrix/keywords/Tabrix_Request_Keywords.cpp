@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Keyword_Files.hpp"
+#include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
-#include "keywords/Tabrix_Keyword_Files.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
@@ -679,6 +679,12 @@ bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyb
     request(name);
   }
   return true;
+}
+
+void read_input_file_keywords() {
+  const auto requested = [](std::string_view name) { return keyword_requests.find(name) != keyword_requests.end(); };
+  const bool contents = requested("SFAC") || requested("CONT") || requested("CHEM");
+  if (!requested("BEAM") && contents) Tabrix_Argument_Parsers::incident_beam();
 }
 
 }  // namespace Tabrix_Request_Keywords

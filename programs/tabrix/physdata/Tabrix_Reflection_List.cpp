@@ -15,9 +15,9 @@
 #include "Staged_Output.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
@@ -527,7 +527,7 @@ void run_pattern_simulation() {
   g.minimum = p.xmin;
   g.maximum = p.xmax;
   g.out = g.pattern = true;
-  Tabrix_Batch::keyword_requests.emplace("GEN_HKL");
+  Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");
   generate_HKL();
 }
 

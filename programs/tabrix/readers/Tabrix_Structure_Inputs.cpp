@@ -14,8 +14,8 @@
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
@@ -39,7 +39,7 @@ namespace CD = Tabrix_Crystal_Data::Reader_Writes;
 
 // The batch run reads the structure file again for the steps that need it there: its READ_ request and name.
 void read_again(std::string_view request, std::string& file_name, std::string_view name) {
-  Tabrix_Batch::keyword_requests.emplace(request);
+  Tabrix_Request_Keywords::keyword_requests.emplace(request);
   file_name = vx::rt::trim(name);
 }
 
@@ -146,7 +146,7 @@ void SHELX_input_file(std::string_view name, std::string_view kind) {
   Tabrix_Debug::trace_routine("SHELX_input_file");
   const std::string file = vx::rt::trim(name);
   if (!Tabrix_SHELX_Reader::read_INS_input_file(file, "ALL", kind)) return;
-  Tabrix_Batch::read_input_file_keywords();
+  Tabrix_Request_Keywords::read_input_file_keywords();
   output_steps(file, kind, false);
   if (conversion_stops_run()) Tabrix_Screen::end_program(0);
 }

@@ -6,7 +6,6 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
@@ -45,7 +44,7 @@ vx::rt::M3<float> current_matrix() {
   return r;
 }
 
-bool requested(std::string_view name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
+bool requested(std::string_view name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
 
 // The file the reader holds in the SHELX layout (the file itself or the copy it wrote) and the FILE keyword's
 // name, from which the transformed names are derived.

@@ -7,7 +7,7 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/io.hpp"
@@ -55,7 +55,7 @@ float determinant(const SO::Rotation& r) {
 
 std::string f(float x, std::string_view fmt) { return vx::rt::sformat(fmt, x); }
 
-bool requested(std::string_view name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
+bool requested(std::string_view name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
 
 }  // namespace
 

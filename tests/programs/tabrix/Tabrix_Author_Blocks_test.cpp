@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -25,12 +26,12 @@ class TabrixAuthorBlocks : public vxtest::UnitListingTest {
   TabrixAuthorBlocks() : UnitListingTest("tabrix_author_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
     Tabrix_CIF_Blocks::reset_CIF_block_values();
   }
   void TearDown() override {
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
     Tabrix_CIF_Blocks::reset_CIF_block_values();
     UnitListingTest::TearDown();

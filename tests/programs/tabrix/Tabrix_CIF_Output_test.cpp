@@ -6,7 +6,7 @@
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ class TabrixCIF : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
   }
   void TearDown() override {
     CO::close_CIF_result_file();

@@ -13,7 +13,7 @@
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace TC = Tabrix_Cell;

@@ -12,7 +12,7 @@
 #include "programs/tabrix/model_test_access.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
@@ -100,7 +100,7 @@ class TabrixCrystalDataArguments : public vxtest::UnitListingTest {
   void TearDown() override {
     CD::reset_crystal_data();
     Tabrix_Crystal_Size::reset_crystal_size();
-    TS::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
@@ -118,7 +118,7 @@ TEST_F(TabrixCrystalDataArguments, EveryFormAgainstItsGoldenListing) {
     }
     CD::reset_crystal_data();
     Tabrix_Crystal_Size::reset_crystal_size();
-    TS::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     const std::string line = vx::rt::upper(typed);
     const int number = KV::keyword_number(KV::line_keyword(line));
     ASSERT_NE(number, 0) << typed;

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Executor.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Executor.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
 
@@ -24,13 +26,13 @@ class TabrixDeviceSections : public vxtest::UnitListingTest {
   TabrixDeviceSections() : UnitListingTest("tabrix_device_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     DS::completing_archive = false;
   }
   void TearDown() override {
     DS::completing_archive = false;
     Tabrix_CIF_Output::CIF_channel = 0;
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     UnitListingTest::TearDown();
   }
   Lines Listing(const std::string& word) {
@@ -124,7 +126,7 @@ TEST_F(TabrixDeviceSections, CompletingAnArchiveAsksForTheBlock) {
 
 // The batch takes the sections only while an archive is completed, in its own order whatever the file's.
 TEST_F(TabrixDeviceSections, BatchStepInItsOrder) {
-  Tabrix_Batch::keyword_requests = {"REF_SADABS", "REF_KCCD", "REF_APEX"};
+  Tabrix_Request_Keywords::keyword_requests = {"REF_SADABS", "REF_KCCD", "REF_APEX"};
   const Lines idle = CIF([] { Tabrix_Batch::run_keywords(); });
   EXPECT_TRUE(idle.empty());
   DS::completing_archive = true;

@@ -19,7 +19,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"
 
@@ -60,7 +60,7 @@ class TabrixExperimentFiles : public vxtest::UnitListingTest {
     Tabrix_Crystal_Size::reset_crystal_size();
     Tabrix_Cell::reset_cell();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
-    TS::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_Shell::reset_shell();
     Tabrix_Import_CIF_Readers::space_group_HM_text = "?";
   }

@@ -13,7 +13,7 @@
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "support/program_run_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -31,7 +31,7 @@ class TabrixPCRWriter : public tabrix_test::ClearedFolderListingTest {
   TabrixPCRWriter() : ClearedFolderListingTest("tabrix_pcr_writer_") {}
   void Reset() override {
     Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
     Tabrix_Space_Group::forget_current_space_group();

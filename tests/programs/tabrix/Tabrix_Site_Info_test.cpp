@@ -16,7 +16,7 @@
 #include "math/orvl_math_general.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "rt/io.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"

@@ -14,7 +14,7 @@
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Face_Transformation.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"

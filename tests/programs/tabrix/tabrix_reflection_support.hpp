@@ -24,7 +24,7 @@
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
@@ -33,7 +33,7 @@
 namespace tabrix_reflections {
 
 inline void reset_reflection_state() {
-  Tabrix_Settings::set_global_defaults();
+  Tabrix_Shell::set_global_defaults();
   Tabrix_Request_Keywords::reset_request_data();
   Tabrix_Crystal_Data::reset_crystal_data();
   Tabrix_Cell::reset_cell();

@@ -1,5 +1,5 @@
 // Runs a keyword at the prompt as soon as its values are taken, for an answer line by line.
-#include "keywords/Tabrix_Executor.hpp"
+#include "app/keywords/Tabrix_Executor.hpp"
 
 #include <algorithm>
 #include <initializer_list>
@@ -27,9 +27,9 @@
 #include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "help/Tabrix_News.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
-#include "keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
@@ -68,7 +68,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings_Report.hpp"
+#include "app/shell/Tabrix_Settings_Report.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
@@ -303,7 +303,7 @@ const Group* group_of(std::string_view keyword) {
 }
 
 bool requested(std::string_view name) {
-  return Tabrix_Batch::keyword_requests.find(name) != Tabrix_Batch::keyword_requests.end();
+  return Tabrix_Request_Keywords::keyword_requests.find(name) != Tabrix_Request_Keywords::keyword_requests.end();
 }
 
 // The number of entries a request holds, for the lists whose arguments this build reads.
@@ -329,7 +329,7 @@ bool condition(const Group& g) {
     case When::Supercell_And_Atoms: return d.SUPERCELL_defined && atoms;
     case When::Formula: return d.SFAC_defined || d.CONT_defined || d.CHEM_defined;
     case When::Own: return own;
-    case When::Expert: return Tabrix_Interactive::expert_mode;
+    case When::Expert: return Tabrix_Settings::session.expert_mode;
     case When::Count: return count;
     case When::Count_And_Cell: return count && cell;
     case When::Count_And_Own: return count && own;
@@ -507,7 +507,7 @@ void run_keyword_interactive(std::string_view typed) {
   }
   if (!condition(*g)) return;
   switch (g->act) {
-    case Act::Keys: Tabrix_Batch::keys_on_line(); return;
+    case Act::Keys: Tabrix_Keyword_Vocabulary::keys_on_line(); return;
     case Act::Laue: write_Laue_classes(); return;
     case Act::Rules: list_exti_rule(); return;
     case Act::Pause: pause_for_enter(); return;

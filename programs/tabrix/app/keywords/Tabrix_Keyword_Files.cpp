@@ -1,16 +1,17 @@
 // Decides how a keyword file is read from its name and extension, so users need not say it.
-#include "keywords/Tabrix_Keyword_Files.hpp"
+#include "app/keywords/Tabrix_Keyword_Files.hpp"
 
 #include <algorithm>
 #include <sstream>
 #include <string>
 
+#include "app/keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
-#include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "readers/Tabrix_Structure_Inputs.hpp"
 #include "rt/text.hpp"
@@ -113,7 +114,7 @@ bool read_keywords_from_file(std::string_view file_name) {
     return false;
   }
   // After a read error the end-of-input check is skipped.
-  if (Tabrix_Batch::read_qvl_input_file(unit)) Tabrix_Batch::read_input_file_keywords();
+  if (Tabrix_Batch::read_qvl_input_file(unit)) Tabrix_Request_Keywords::read_input_file_keywords();
   return true;
 }
 

@@ -1,5 +1,5 @@
 // Runs a keyword file in a fixed order, so that a batch gives the same results whatever order its lines were in.
-#include "keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Batch.hpp"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +25,7 @@
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
-#include "keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
@@ -59,7 +59,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings_Report.hpp"
+#include "app/shell/Tabrix_Settings_Report.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
@@ -72,6 +72,11 @@
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Batch {
+
+using Tabrix_Keyword_Vocabulary::keys_on_line;
+using Tabrix_Request_Keywords::keyword_requests;
+using Tabrix_Request_Keywords::Svz_Options;
+using Tabrix_Request_Keywords::svz_options;
 
 namespace {
 
@@ -207,10 +212,10 @@ void identify_batch_line(const std::string& line, int unit) {
   if (o == nullptr) return;
   using K = KV::Outside_Kind;
   if (o->kind == K::Expert_On || o->kind == K::Expert_Off) {
-    Tabrix_Interactive::expert_mode = o->kind == K::Expert_On;
+    Tabrix_Settings::session.expert_mode = o->kind == K::Expert_On;
     return;
   }
-  if (o->expert_only && !Tabrix_Interactive::expert_mode) return;
+  if (o->expert_only && !Tabrix_Settings::session.expert_mode) return;
   if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
   if (o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 || o->kind == K::Debug_Off) {
     Tabrix_Interactive::debug_keyword(o->kind, Tabrix_Crystal_Data_Keywords::argument_words(line));
@@ -229,7 +234,7 @@ void identify_batch_line(const std::string& line, int unit) {
     return;
   }
   if (o->kind == K::Sir) {
-    Tabrix_Batch::keyword_requests.emplace("SIR");
+    Tabrix_Request_Keywords::keyword_requests.emplace("SIR");
     return;
   }
   if (o->kind == K::Version) return;  // the version is told at the prompt only
@@ -283,11 +288,6 @@ void write_read_error_lines() {
   Tabrix_Screen::write_info("Error reading file");
   Tabrix_Screen::write_info("");
   Tabrix_Screen::path_refused = true;  // the run read less than its file held
-}
-
-void read_input_file_keywords() {
-  const bool contents = requested("SFAC") || requested("CONT") || requested("CHEM");
-  if (!requested("BEAM") && contents) Tabrix_Argument_Parsers::incident_beam();
 }
 
 void run_keywords() {
@@ -418,26 +418,6 @@ void run_keywords() {
   if (requested("EDIT")) Tabrix_Request_Helpers::launch_editor();
   if (requested("SYST")) Tabrix_Value_Requests::run_system_request();
   if (requested("PAUSE")) batch_pause();
-}
-
-void keys_on_line() {
-  const KV::Keyword_Table& t = KV::keyword_table;
-  bool any = false;
-  for (std::size_t k = 0; k < t.keys_selected.size(); ++k) {
-    if (!t.keys_selected[k]) continue;
-    if (!any) {
-      Tabrix_Screen::write_info("");
-      Tabrix_Screen::write_info("   > TABRIX keywords list:");
-      Tabrix_Screen::write_info("");
-    }
-    any = true;
-    Tabrix_Screen::write_info(std::string("     . ").append(t.name[k].trimmed()));
-  }
-  if (!any) {
-    Tabrix_Screen::write_info("");
-    Tabrix_Screen::write_info("  ... unknown argument for keyword KEYS ...");
-    Tabrix_Screen::write_info("");
-  }
 }
 
 }  // namespace Tabrix_Batch
