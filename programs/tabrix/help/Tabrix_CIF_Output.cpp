@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
-#include "app/keywords/Tabrix_Interactive.hpp"
 #include "cif_writers/Tabrix_Author_Blocks.hpp"
 #include "cif_writers/Tabrix_Device_Sections.hpp"
-#include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -139,13 +138,13 @@ bool open_tabrix_cif(bool& begun) {
 
 
 float parameter(int n) {
-  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const Tabrix_Unit_Cell::Current_Cell& k = Tabrix_Unit_Cell::cell_record.cell;
   const float v[7] = {k.a, k.b, k.c, k.alpha, k.beta, k.gamma, k.volume};
   return v[n - 1];
 }
 
 float parameter_esd(int n) {
-  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const Tabrix_Unit_Cell::Current_Cell& k = Tabrix_Unit_Cell::cell_record.cell;
   const float v[7] = {k.sig_a, k.sig_b, k.sig_c, k.sig_alpha, k.sig_beta, k.sig_gamma, k.volume_esd};
   return v[n - 1];
 }
@@ -471,7 +470,7 @@ void write_CIF_file(std::string_view block) {
   if (CIF_channel <= 0 && name != "P4P") return;
   if (name == "P4P") finish_held_loop();  // P4P takes the channel for a file of its own
   Tabrix_Debug::trace_routine(std::string("write_CIF_file (").append(name).append(")"));
-  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const Tabrix_Unit_Cell::Current_Cell& k = Tabrix_Unit_Cell::cell_record.cell;
   const std::string temperature = vx::rt::trim(Tabrix_Settings::device.cell_measurement_temperature);
   if (name == "UNIT_CELL_INFO") {
     write_CIF_section_title("UNIT CELL INFORMATION");

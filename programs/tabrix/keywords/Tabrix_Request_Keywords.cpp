@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/keywords/Tabrix_Keyword_Files.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
@@ -599,7 +598,7 @@ bool is_request_keyword(std::string_view name) {
 }
 
 bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyboard) {
-  if (Tabrix_Geometry_Requests::take_geometry_keyword(name, p, keyboard, Tabrix_Keyword_Files::file_from_command_line)) {
+  if (Tabrix_Geometry_Requests::take_geometry_keyword(name, p, keyboard, file_from_command_line)) {
     return true;
   }
   if (Tabrix_Generation_Requests::take_generation_keyword(name, p)) return true;

@@ -13,6 +13,10 @@ namespace Tabrix_Request_Keywords {
 
 // The canonical names of the keywords requested so far; a request stays set for the run.
 inline std::set<std::string, std::less<>> keyword_requests;
+// The keyword file being read was named on the command line (the geometry keywords then ask nothing); set by each
+// reading of a keyword file and kept until the next one.
+inline bool file_from_command_line = false;
+
 // The options of CREATE_SVZ, read by the writer of the viewer file.
 struct Svz_Options {
   bool POLY = false, MOLE = false, NO_H = false, RUN = false;

@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 #include "rt/io.hpp"
@@ -48,7 +48,7 @@ std::string new_faces_file_name(std::string_view faces_file_name) {
 
 std::vector<std::string> new_faces_lines() {
   std::vector<std::string> l;
-  if (Tabrix_Cell::cell_known) {
+  if (Tabrix_Unit_Cell::cell_record.cell_known) {
     l.emplace_back("# The unit cell upon which faces are based:");
     std::string cell = "# CELL ";
     for (float v : Tabrix_Matrix_Transformations::new_cell) cell.append(vx::rt::sformat("(f10.4)", v));

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/keywords/Tabrix_Interactive.hpp"
+#include "app/shell/Tabrix_Settings_Report.hpp"
 #include "cif_writers/Tabrix_Device_Sections.hpp"
 #include "cif_writers/Tabrix_Solve_Inputs.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
@@ -25,7 +27,6 @@
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
-#include "app/keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
@@ -59,7 +60,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "app/shell/Tabrix_Settings_Report.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
+#include "app/shell/Tabrix_Settings_Report.hpp"
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_Device_Sections.hpp"
 #include "cif_writers/Tabrix_INS_Writer.hpp"
@@ -27,9 +30,7 @@
 #include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "help/Tabrix_News.hpp"
-#include "app/keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
-#include "app/keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
@@ -68,7 +69,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "app/shell/Tabrix_Settings_Report.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"

@@ -76,8 +76,8 @@ Input_Kind input_kind(std::string_view name) {
 
 bool read_keywords_from_file(std::string_view file_name) {
   Tabrix_Debug::trace_routine("read_keywords_from_file");
-  file_from_command_line = vx::rt::len_trim(file_name) != 0;
-  const std::string name = file_from_command_line ? vx::rt::trim(file_name) : ask_file_name();
+  Tabrix_Request_Keywords::file_from_command_line = vx::rt::len_trim(file_name) != 0;
+  const std::string name = Tabrix_Request_Keywords::file_from_command_line ? vx::rt::trim(file_name) : ask_file_name();
   if (name.empty()) return false;
   write_info("");
   write_info(std::string("  Input TABRIX file: ").append(vx::rt::lower(name)));
@@ -88,7 +88,7 @@ bool read_keywords_from_file(std::string_view file_name) {
   if (kind == Input_Kind::Cif) {
     Tabrix_Structure_Inputs::CIF_input_file(name);
     // From the start menu the batch run follows; from the command line the run ends here.
-    return !file_from_command_line;
+    return !Tabrix_Request_Keywords::file_from_command_line;
   }
   if (kind == Input_Kind::Ins_Res || kind == Input_Kind::Pcr) {
     const std::string part = vx::rt::lower(Tabrix_File_Names::file_part(name));
@@ -98,7 +98,7 @@ bool read_keywords_from_file(std::string_view file_name) {
     } else {
       Tabrix_Structure_Inputs::SHELX_input_file(name, extension);
     }
-    return !file_from_command_line;
+    return !Tabrix_Request_Keywords::file_from_command_line;
   }
   const int unit = vx::rt::free_unit();
   if (unit < 0 || vx::rt::open(unit, name, {.status = "old", .action = "read"}).error()) {
@@ -108,7 +108,7 @@ bool read_keywords_from_file(std::string_view file_name) {
     Tabrix_Screen::path_refused = true;
     return false;
   }
-  if (kind == Input_Kind::Qvl && file_from_command_line) {
+  if (kind == Input_Kind::Qvl && Tabrix_Request_Keywords::file_from_command_line) {
     Tabrix_Interactive::interactive_mode("file", unit);
     vx::rt::close(unit);
     return false;
