@@ -24,6 +24,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "peer_script.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
@@ -32,7 +33,6 @@
 #include "rt/units.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_File_Names.hpp"
-#include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
@@ -240,7 +239,7 @@ void create_svz_file(std::string_view input_name, std::string_view input_type) {
     return;
   }
   const std::string name = svz_file_name(input_name, input_type);
-  if (!Tabrix_Powder_Pattern::write_whole_file(name, svz_file_lines())) return;
+  if (!Tabrix_Screen::write_result_file(name, svz_file_lines())) return;
   framed(std::string("   >> ").append(name).append(" (for strucvue) file has been created."));
   if (!Tabrix_Request_Keywords::svz_options.RUN) return;
   // The viewer gets the file as its one argument: a name is never read by a command interpreter.

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
-#include "cif_writers/Tabrix_Author_Blocks.hpp"
-#include "cif_writers/Tabrix_Device_Sections.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "help/Tabrix_Author_Blocks.hpp"
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
 #include "rt/io.hpp"
@@ -383,7 +382,7 @@ void check_CIF_input_file(std::string_view name) {
   using Tabrix_Screen::write_info;
   if (is_archive_CIF_name(name)) {
     Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
-    Tabrix_Device_Sections::completing_archive = true;
+    completing_archive = true;
   }
   if (!ACTA_on()) return;
   Tabrix_Settings::switches.create_CIF_PYMOL = false;

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"

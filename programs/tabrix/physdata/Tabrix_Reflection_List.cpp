@@ -22,6 +22,7 @@
 #include "math/orvl_math_general.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
@@ -30,7 +31,6 @@
 #include "scattering/ORVL_Structure_Factors.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Reflection_List {
 
@@ -327,7 +327,7 @@ void generate_HKL() {
   const auto finish_pm2k = [&] {
     if (!g.pm2k) return;
     pm2k.emplace_back("");
-    if (!Tabrix_Powder_Pattern::write_whole_file("PM2K_hkl.inp", pm2k)) return;
+    if (!Tabrix_Screen::write_result_file("PM2K_hkl.inp", pm2k)) return;
     write_info("");
     write_info(" ... PM2K_hkl.inp file has been created : hkl reflections list has to be copied in the PM2K input file.");
     write_info("");

@@ -7,7 +7,6 @@
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
-#include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -76,7 +75,7 @@ void transf_faces() {
     Tabrix_Screen::write_info(std::string("  h1 k1 l1 : ").append(three("(f6.2)", old)).append(10, ' ')
                                  .append("  h2 k2 l2 : ").append(three("(f6.2)", new_indices(f))));
   }
-  if (!Tabrix_Powder_Pattern::write_whole_file(name, new_faces_lines())) return;
+  if (!Tabrix_Screen::write_result_file(name, new_faces_lines())) return;
   Tabrix_Screen::write_info("");
   Tabrix_Screen::write_info(std::string(name).append(" has been created."));
   Tabrix_Screen::write_info("");

@@ -1,6 +1,6 @@
 // The author block and the publication texts of a deposited CIF: their golden forms, the defaults of a missing
 // user, the address split at its commas, the hydrogen and SQUEEZE sentences, and the writing on a unit.
-#include "cif_writers/Tabrix_Author_Blocks.hpp"
+#include "help/Tabrix_Author_Blocks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -18,11 +18,11 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace CI = Tabrix_CIF_Input;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;

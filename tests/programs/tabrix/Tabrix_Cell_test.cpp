@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Tabrix_Crystal_Size.hpp"
-#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
-#include "programs/tabrix/model_test_access.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "support/listing_support.hpp"
 
 namespace TC = Tabrix_Cell;

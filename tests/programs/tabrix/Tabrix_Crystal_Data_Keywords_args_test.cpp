@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace CD = Tabrix_Crystal_Data::Test_Writes;

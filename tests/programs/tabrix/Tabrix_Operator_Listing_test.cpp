@@ -13,9 +13,9 @@
 #include "app/shell/Tabrix_Shell.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace OL = Tabrix_Operator_Listing;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;

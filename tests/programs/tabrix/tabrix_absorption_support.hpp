@@ -10,11 +10,12 @@
 #include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "geometry/Tabrix_Crystal_Volume.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "support/listing_support.hpp"
@@ -85,7 +86,7 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     d.crystal_size = {a, b, c};
     d.size_defined = true;
     Tabrix_Crystal_Size::crystal_size.dimensions = {a, b, c};
-    Tabrix_Crystal_Size::crystal_volume_calculation("no_out");
+    Tabrix_Crystal_Volume::crystal_volume_calculation("no_out");
   }
   static float mu() { return Tabrix_CIF_Blocks::CIF_block_values.absorption_mu; }
   vxtest::Lines File(const std::string& name) { return vxtest::ReadLines((dir_ / name).string()); }

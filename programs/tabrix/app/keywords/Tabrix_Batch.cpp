@@ -16,7 +16,7 @@
 #include "geometry/Tabrix_Centroid_Angles.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Connectivity.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "geometry/Tabrix_Crystal_Volume.hpp"
 #include "geometry/Tabrix_Distances.hpp"
 #include "geometry/Tabrix_Niggli.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
@@ -36,6 +36,7 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "physdata/Tabrix_Absorption.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Data_Tables.hpp"
 #include "physdata/Tabrix_Element_Features.hpp"
@@ -313,10 +314,10 @@ void run_keywords() {
   if (requested("WRITE_DEVICE")) Tabrix_Radiation_Features::write_device_features();
   if (requested("WRITE_SG") && d.space_group_defined) Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
   if (requested("WRITE_ZUNIT") && d.Z_defined) Tabrix_Crystal_Features::write_Zunit_features();
-  if (requested("SIZE")) Tabrix_Crystal_Size::crystal_volume_calculation("out");
+  if (requested("SIZE")) Tabrix_Crystal_Volume::crystal_volume_calculation("out");
   for (const char* name : {"SFAC", "CONT", "CHEM"}) {
     if (requested(name)) {
-      Tabrix_Chemistry::run_formula_chain();
+      Tabrix_Absorption::run_formula_chain();
       break;
     }
   }
@@ -404,7 +405,7 @@ void run_keywords() {
   if (requested("READ_NREPORT")) Tabrix_Nreport::READ_NREPORT_HTML();
   if (requested("X_WAVE")) Tabrix_Radiation_Features::write_xrays_wavelength();
   // Only an archive being completed takes the sections, in this order.
-  if (Tabrix_Device_Sections::completing_archive) {
+  if (Tabrix_CIF_Output::completing_archive) {
     for (const auto& [name, word] : {std::pair{"REF_APEX", "APEX"}, std::pair{"REF_X2S", "X2S"},
                                      std::pair{"REF_D8V_CU", "D8V_CU"}, std::pair{"REF_D8V_MO", "D8V_MO"},
                                      std::pair{"REF_KCCD", "KCCD"}, std::pair{"REF_EVAL", "EVAL"},

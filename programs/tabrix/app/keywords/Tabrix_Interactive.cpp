@@ -12,7 +12,7 @@
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "geometry/Tabrix_Crystal_Volume.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
@@ -23,8 +23,10 @@
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Debug_Settings.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "physdata/Tabrix_Absorption.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_SF_HKL.hpp"
@@ -137,7 +139,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
     } else {
       taken = name == "CONT" ? Tabrix_Crystal_Data_Keywords::cont_keyword(line, words) : Tabrix_Crystal_Data_Keywords::chem_keyword(line);
     }
-    if (taken) Tabrix_Chemistry::run_formula_chain();
+    if (taken) Tabrix_Absorption::run_formula_chain();
   } else if (name == "ATOM") {
     Tabrix_Crystal_Data_Keywords::atom_keyword(line, words);
   } else if (name == "HKL") {
@@ -273,7 +275,7 @@ void take_keyword_line(const std::string& line) {
     } else if (e.name == "SIZE") {
       if (Tabrix_Crystal_Data_Keywords::size_keyword(Tabrix_Crystal_Data_Keywords::argument_words(line))) {
         Tabrix_Crystal_Size::get_crystal_size_min_max();
-        Tabrix_Crystal_Size::crystal_volume_calculation("out");
+        Tabrix_Crystal_Volume::crystal_volume_calculation("out");
       }
     } else if (e.name == "WRITE_CELL") {
       run_write_cell(line);
