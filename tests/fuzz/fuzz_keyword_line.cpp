@@ -16,6 +16,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
+#include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Symmetry_Operators.hpp"
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> words = Tabrix_Crystal_Data_Keywords::argument_words(line);
     if (number == 0) continue;
     const std::string_view name = KV::keyword_entries()[static_cast<std::size_t>(number - 1)].name;
-    if (name == "CELL") Tabrix_Crystal_Data_Keywords::cell_keyword(words);
+    if (name == "CELL") Tabrix_Cell_Keyword_Files::cell_keyword(words);
     if (name == "TITL") Tabrix_Crystal_Data_Keywords::title_keyword(line);
     if (name == "SIZE") Tabrix_Crystal_Data_Keywords::size_keyword(words);
     if (name == "ZUNIT") Tabrix_Crystal_Data_Keywords::zunit_keyword(words);

@@ -14,12 +14,12 @@
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Report_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "report/Tabrix_Report_Driver.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
@@ -402,7 +402,7 @@ void report_keyword(const Parsed_Line& p) {
     words.push_back(p.word(i).substr(0, 64));
     typed.push_back(Tabrix_Line_Parser::typed_spelling(p.word(i)).substr(0, 64));
   }
-  Tabrix_Report_Driver::set_keyword_report(words, typed);
+  Tabrix_Report_Requests::set_keyword_report(words, typed);
 }
 
 // ---------------------------------------------------------------- help, lists, transformations, data tables

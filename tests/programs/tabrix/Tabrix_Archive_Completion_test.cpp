@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Archive_Completion.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "readers/Tabrix_Archive_Completion.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
-#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"
 

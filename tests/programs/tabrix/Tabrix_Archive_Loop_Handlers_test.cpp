@@ -1,7 +1,7 @@
 // The loop handlers of the archive completion: which line fires which, the atom-site layouts of the 13-item loop
 // (occupancy, site symmetry and flags widths), the 80-column rule, the aniso, atom-type and geometry columns,
 // the ends of the rows, and the layouts the table does not cover.
-#include "readers/Tabrix_Archive_Loop_Handlers.hpp"
+#include "cif_writers/Tabrix_Archive_Loop_Handlers.hpp"
 
 #include <gtest/gtest.h>
 

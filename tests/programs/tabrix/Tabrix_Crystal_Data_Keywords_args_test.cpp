@@ -11,6 +11,7 @@
 #include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
+#include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "support/listing_support.hpp"
@@ -71,7 +72,7 @@ void dump_crystal_data(Lines& out) {
 // One line to the reader of its keyword, as a keyword file gives it; SFAC takes its UNIT line from the text given.
 bool take(const std::string& name, const std::string& line) {
   const std::vector<std::string> w = Tabrix_Crystal_Data_Keywords::argument_words(line);
-  if (name == "CELL") return Tabrix_Crystal_Data_Keywords::cell_keyword(w);
+  if (name == "CELL") return Tabrix_Cell_Keyword_Files::cell_keyword(w);
   if (name == "TITL") {
     Tabrix_Crystal_Data_Keywords::title_keyword(line);
     return true;

@@ -19,6 +19,7 @@
 #include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
+#include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"
@@ -271,7 +272,7 @@ TEST_F(TabrixExperimentFiles, TheCellKeywordReadsTheFixtureFiles) {
     reset();
     std::filesystem::copy_file(Archive + name, dir_ / name, std::filesystem::copy_options::overwrite_existing);
     // Keyword lines reach the keyword in capitals: the file is found in its own case.
-    const Lines out = Capture(6, [&] { EXPECT_TRUE(Tabrix_Crystal_Data_Keywords::cell_keyword({upper(name)})); });
+    const Lines out = Capture(6, [&] { EXPECT_TRUE(Tabrix_Cell_Keyword_Files::cell_keyword({upper(name)})); });
     EXPECT_EQ(tabrix_test::count_containing(out, "  > CELL PARAMETERS:      7.43120    10.82150    12.05430    90.00000    98.43200    90.00000"), 1);
     EXPECT_TRUE(CD::crystal_data.cell_defined);
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keywords/Tabrix_Matrix_Keyword.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
@@ -58,7 +59,7 @@ class TabrixMatrixTransformationsTest : public vxtest::UnitListingTest {
     MR::matrix_requests.transformation.number = number;
   }
   static void Matrix(const Tabrix_Reference_Tables::Matrix3& m) { MR::matrix_requests.transformation = {m, 0}; }
-  Lines Run() { return Capture(6, [] { MT::run_matrix_keyword(true); }); }
+  Lines Run() { return Capture(6, [] { Tabrix_Matrix_Keyword::run_matrix_keyword(true); }); }
 };
 
 std::vector<float> Split(const std::string& s) {

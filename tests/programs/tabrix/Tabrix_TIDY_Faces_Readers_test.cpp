@@ -15,9 +15,9 @@
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
+#include "readers/Tabrix_Face_Transformation.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Face_Transformation.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "tabrix_geometry_support.hpp"
 

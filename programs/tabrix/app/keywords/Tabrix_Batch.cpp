@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "app/keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Matrix_Keyword.hpp"
+#include "app/keywords/Tabrix_Structure_Inputs.hpp"
 #include "app/shell/Tabrix_Settings_Report.hpp"
 #include "cif_writers/Tabrix_Device_Sections.hpp"
 #include "cif_writers/Tabrix_Solve_Inputs.hpp"
+#include "cif_writers/Tabrix_Transformed_INS.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -43,11 +46,10 @@
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_SF_HKL.hpp"
+#include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "readers/Tabrix_Nreport.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
-#include "readers/Tabrix_Structure_Inputs.hpp"
-#include "readers/Tabrix_Transformed_INS.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
 #include "reflections/Tabrix_Obverse_Reverse.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -87,7 +89,7 @@ namespace KV = Tabrix_Keyword_Vocabulary;
 bool requested(std::string_view name) { return keyword_requests.find(name) != keyword_requests.end(); }
 
 void take_cell(const std::vector<std::string>& words) {
-  if (!Tabrix_Crystal_Data_Keywords::cell_keyword(words)) return;
+  if (!Tabrix_Cell_Keyword_Files::cell_keyword(words)) return;
   Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
   Tabrix_Cell::set_cell_esd(CD::crystal_data.cell_parameters_esd, CD::crystal_data.cell_esd_defined);
 }
@@ -368,7 +370,7 @@ void run_keywords() {
   }
   if (requested("GEN_HKL")) Tabrix_Reflection_List::generate_HKL();
   if (requested("MATR")) {
-    Tabrix_Matrix_Transformations::run_matrix_keyword(false);
+    Tabrix_Matrix_Keyword::run_matrix_keyword(false);
     Tabrix_Transformed_INS::write_after_matrix("NEW");
   }
   {

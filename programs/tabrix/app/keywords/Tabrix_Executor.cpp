@@ -8,6 +8,8 @@
 
 #include "app/keywords/Tabrix_Batch.hpp"
 #include "app/keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Matrix_Keyword.hpp"
+#include "app/keywords/Tabrix_Structure_Inputs.hpp"
 #include "app/shell/Tabrix_Settings_Report.hpp"
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_Device_Sections.hpp"
@@ -18,6 +20,7 @@
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
 #include "cif_writers/Tabrix_Solve_Inputs.hpp"
 #include "cif_writers/Tabrix_Structure_CIF.hpp"
+#include "cif_writers/Tabrix_Transformed_INS.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -50,9 +53,7 @@
 #include "readers/Tabrix_Nreport.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
-#include "readers/Tabrix_Structure_Inputs.hpp"
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
-#include "readers/Tabrix_Transformed_INS.hpp"
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -411,8 +412,16 @@ bool run_structure_file(Act act) {
     case Act::Create_Cel: Tabrix_Cell_Files::CREATE_CEL_FROM_CIF(); return true;
     case Act::Create_Svz: Tabrix_SVZ_Writer::run_create_svz(); return true;
     case Act::Create_Pcr: Tabrix_PCR_Writer::run_create_PCR(); return true;
-    case Act::Read_Cel: Tabrix_PCR_CEL_Readers::run_read_CEL(r.CEL_input_name); return true;
-    case Act::Read_Pcr: Tabrix_PCR_CEL_Readers::run_read_PCR(r.PCR_input_name); return true;
+    case Act::Read_Cel:
+      if (Tabrix_PCR_CEL_Readers::run_read_CEL(r.CEL_input_name) && Tabrix_Settings::switches.create_CIF_PYMOL) {
+        Tabrix_Structure_CIF::write_CIF_PYMOL_file(r.CEL_input_name, "cel");
+      }
+      return true;
+    case Act::Read_Pcr:
+      if (Tabrix_PCR_CEL_Readers::run_read_PCR(r.PCR_input_name) && Tabrix_Settings::switches.create_CIF_PYMOL) {
+        Tabrix_Structure_CIF::write_CIF_PYMOL_file(r.PCR_input_name, "pcr");
+      }
+      return true;
     case Act::Read_Faces: Tabrix_TIDY_Faces_Readers::run_read_faces(r.FACES_input_name); return true;
     case Act::Read_Tidy: Tabrix_TIDY_Faces_Readers::run_read_TIDY_out(r.TIDY_out_input_name); return true;
     default: return false;
@@ -555,7 +564,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Inside: Tabrix_Atom_Coordinates::inside_unit_cell(); return;
     case Act::Translation: Tabrix_Atom_Coordinates::transl_coord(); return;
     case Act::Matrix:
-      Tabrix_Matrix_Transformations::run_matrix_keyword(true);
+      Tabrix_Matrix_Keyword::run_matrix_keyword(true);
       Tabrix_Transformed_INS::write_after_matrix("TRANSF");
       return;
     case Act::SG_Info: Tabrix_Space_Group_Report::SPACE_GROUP_INFO(); return;

@@ -30,6 +30,7 @@
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_SF_HKL.hpp"
+#include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
 #include "rt/text.hpp"
@@ -99,7 +100,7 @@ void unknown(const std::string& keyword) {
 // CELL at the prompt: the cell is taken, then listed with everything derived from it.
 void run_cell(const std::string& line) {
   namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
-  if (!Tabrix_Crystal_Data_Keywords::cell_keyword(Tabrix_Crystal_Data_Keywords::argument_words(line))) return;
+  if (!Tabrix_Cell_Keyword_Files::cell_keyword(Tabrix_Crystal_Data_Keywords::argument_words(line))) return;
   Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
   Tabrix_Cell::set_cell_esd(CD::crystal_data.cell_parameters_esd, CD::crystal_data.cell_esd_defined);
   Tabrix_Cell::volume_calculation("out");

@@ -1,4 +1,4 @@
-// Every screen and log line goes through here, so the listing and the log file stay alike.
+// The calculator's start: its start values, the command line, the start menu and the one-shot runs it starts.
 #include "app/shell/Tabrix_Shell.hpp"
 
 #include <string>
@@ -7,6 +7,7 @@
 #include "app/keywords/Tabrix_Batch.hpp"
 #include "app/keywords/Tabrix_Interactive.hpp"
 #include "app/keywords/Tabrix_Keyword_Files.hpp"
+#include "app/shell/Tabrix_Archive_Completion.hpp"
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "cif_writers/Tabrix_SHELXL_Job.hpp"
@@ -24,7 +25,6 @@
 #include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "readers/Tabrix_Archive_Completion.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Reflection_Import.hpp"
 #include "report/Tabrix_Report_Body.hpp"

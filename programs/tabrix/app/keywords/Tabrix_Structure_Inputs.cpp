@@ -1,5 +1,5 @@
 // One entry for reading a structure file, at the prompt or in a batch, whatever its format.
-#include "readers/Tabrix_Structure_Inputs.hpp"
+#include "app/keywords/Tabrix_Structure_Inputs.hpp"
 
 #include <functional>
 #include <string>
@@ -16,7 +16,7 @@
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
-#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Space_Group.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
@@ -35,7 +35,7 @@ namespace Tabrix_Structure_Inputs {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data::Reader_Writes;
+namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
 
 // The batch run reads the structure file again for the steps that need it there: its READ_ request and name.
 void read_again(std::string_view request, std::string& file_name, std::string_view name) {

@@ -1,11 +1,12 @@
 // Completes the refinement suite's archive CIF with what the calculator knows, leaving its own items untouched.
-#include "readers/Tabrix_Archive_Completion.hpp"
+#include "app/shell/Tabrix_Archive_Completion.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
+#include "cif_writers/Tabrix_Archive_Loop_Handlers.hpp"
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
 #include "help/Tabrix_Author_Blocks.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
@@ -14,7 +15,6 @@
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Space_Group.hpp"
-#include "readers/Tabrix_Archive_Loop_Handlers.hpp"
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "readers/Tabrix_Input_Files.hpp"

@@ -1,5 +1,5 @@
 // Keeps a crystal's measured faces usable after its axes were transformed.
-#include "symmetry/Tabrix_Face_Transformation.hpp"
+#include "readers/Tabrix_Face_Transformation.hpp"
 
 #include <array>
 

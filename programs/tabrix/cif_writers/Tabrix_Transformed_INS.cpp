@@ -1,5 +1,5 @@
 // Writes a SHELX file again in new axes, so a transformed structure can be refined straight away.
-#include "readers/Tabrix_Transformed_INS.hpp"
+#include "cif_writers/Tabrix_Transformed_INS.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
-#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Space_Group.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
@@ -27,7 +27,7 @@ namespace Tabrix_Transformed_INS {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data::Reader_Writes;
+namespace CD = Tabrix_Crystal_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace IW = Tabrix_INS_Writer;
 namespace SO = Tabrix_Symmetry_Operators;
