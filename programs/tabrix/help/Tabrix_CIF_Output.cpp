@@ -178,7 +178,7 @@ void open_CIF_result_file() {
   // adds no second header.
   if (CIF_channel > 0) {
     Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
-    Tabrix_Settings::session.CIF_output = true;
+    Tabrix_Settings::set_CIF_output(true);
     return;
   }
   bool begun = false;
@@ -188,7 +188,7 @@ void open_CIF_result_file() {
     return;
   }
   Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
-  Tabrix_Settings::session.CIF_output = true;
+  Tabrix_Settings::set_CIF_output(true);
   if (!begun) return;
   Tabrix_Banner::set_CIF_header_lines();
   for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
@@ -199,7 +199,7 @@ void open_CIF_result_file() {
 
 void close_CIF_request() {
   Tabrix_Request_Keywords::keyword_requests.erase("ACTA");
-  Tabrix_Settings::session.CIF_output = false;
+  Tabrix_Settings::set_CIF_output(false);
 }
 
 bool close_CIF_result_file() {
@@ -406,7 +406,7 @@ void check_CIF_input_file(std::string_view name) {
   close_CIF_result_file();
   bool begun = false;
   if (!open_tabrix_cif(begun)) stop("tabrix.cif");
-  Tabrix_Settings::session.CIF_output = true;
+  Tabrix_Settings::set_CIF_output(true);
   Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   for (std::string* t : {&s.USER_name, &s.USER_first_name, &s.USER_address, &s.USER_email, &s.USER_web}) {
     *t = verif_CIF_character(*t);

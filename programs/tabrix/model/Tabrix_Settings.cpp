@@ -16,6 +16,10 @@
 #include "services/Tabrix_Screen.hpp"
 #include "services/Tabrix_Text_Utilities.hpp"
 
+struct Tabrix_Settings::Session_Owner {
+  static constexpr Session_Modes& Values = Session_Store::Values;
+};
+
 namespace Tabrix_Settings {
 
 namespace {
@@ -535,7 +539,7 @@ void read_options(Settings_File& file) {
                  } else if (key_is(l, "report_logo_2")) {
                    s.report_logo_2 = v;
                  } else if (key_is(l, "expert_mode")) {
-                   if (yes) Tabrix_Settings::session.expert_mode = true;
+                   if (yes) Tabrix_Settings::set_expert_mode(true);
                  } else if (key_is(l, "distangle.out")) {
                    if (yes && Tabrix_Settings::session.expert_mode) s.keep_distangle_out = true;
                  } else if (key_is(l, "debug")) {
@@ -753,6 +757,10 @@ void missing_settings_file(std::string_view what) {
 
 }  // namespace
 
+void set_keyboard_mode(bool on) { Session_Owner::Values.keyboard_mode = on; }
+void set_expert_mode(bool on) { Session_Owner::Values.expert_mode = on; }
+void set_CIF_output(bool on) { Session_Owner::Values.CIF_output = on; }
+
 void reset_settings() {
   set_settings_defaults(settings);
   set_device_defaults(device);
@@ -761,7 +769,7 @@ void reset_settings() {
   beam = Beam_State{};
   Tabrix_Settings::switches = Tabrix_Settings::Command_Line_Switches{};
   Tabrix_Debug::switches = Tabrix_Debug::Debug_Switches{};
-  session = Session_Modes{};
+  Session_Owner::Values = Session_Modes{};
 }
 
 void get_X_radiation(std::string_view code) {

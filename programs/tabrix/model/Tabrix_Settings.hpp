@@ -170,7 +170,20 @@ inline Beam_State beam;
 struct Session_Modes {
   bool keyboard_mode = false, expert_mode = false, CIF_output = false;
 };
-inline Session_Modes session;
+struct Session_Owner;  // this module's key to the modes
+
+// Read by every folder through session, changed only through the operations below.
+class Session_Store {
+  static inline Session_Modes Values{};
+  friend struct Session_Owner;
+
+ public:
+  static constexpr const Session_Modes& View = Values;
+};
+inline constexpr const Session_Modes& session = Session_Store::View;
+void set_keyboard_mode(bool on);
+void set_expert_mode(bool on);
+void set_CIF_output(bool on);
 
 // What a reading of the settings file gives the transformation table: the user matrices read (entries 35 to 39)
 // and the comments that name them, slot by slot; empty where the file gave none.

@@ -29,7 +29,7 @@ class TabrixGenerationRequests : public vxtest::UnitListingTest {
     Tabrix_Batch::reset_requests();
   }
   void TearDown() override {
-    Tabrix_Settings::session.expert_mode = false;
+    Tabrix_Settings::set_expert_mode(false);
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }

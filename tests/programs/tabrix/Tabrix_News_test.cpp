@@ -20,7 +20,7 @@ class TabrixNews : public vxtest::UnitListingTest {
  protected:
   TabrixNews() : UnitListingTest("tabrix_news_") {}
   void TearDown() override {
-    Tabrix_Settings::session.expert_mode = false;
+    Tabrix_Settings::set_expert_mode(false);
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
@@ -68,7 +68,7 @@ TEST_F(TabrixNews, TheScreenModeAndItsLines) {
   int expert = 0;
   for (const std::string& l : out) expert += l == "       [only in EXPERT mode]" ? 1 : 0;
   EXPECT_EQ(expert, 0);
-  Tabrix_Settings::session.expert_mode = true;
+  Tabrix_Settings::set_expert_mode(true);
   out = shown("screen", "2012");
   expert = 0;
   for (const std::string& l : out) expert += l == "       [only in EXPERT mode]" ? 1 : 0;

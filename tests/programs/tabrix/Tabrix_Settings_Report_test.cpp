@@ -24,7 +24,7 @@ class TabrixSettingsReport : public vxtest::UnitListingTest {
     Tabrix_Shell::set_global_defaults();
   }
   void TearDown() override {
-    Tabrix_Settings::session.expert_mode = false;
+    Tabrix_Settings::set_expert_mode(false);
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
@@ -62,7 +62,7 @@ TEST_F(TabrixSettingsReport, SectionsAndTheirLines) {
   EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.find("distangle") != std::string::npos; }), 0);
 
   // Expert mode and level 3 add their lines; debug mode adds the shortcuts; a user matrix its section.
-  Tabrix_Settings::session.expert_mode = true;
+  Tabrix_Settings::set_expert_mode(true);
   Tabrix_Debug::switches.debug_mode = Tabrix_Debug::switches.debug_level_3 = true;
   s.user_matrix_count = 1;
   s.user_matrices[0] = {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};

@@ -215,7 +215,7 @@ void identify_batch_line(const std::string& line, int unit) {
   if (o == nullptr) return;
   using K = KV::Outside_Kind;
   if (o->kind == K::Expert_On || o->kind == K::Expert_Off) {
-    Tabrix_Settings::session.expert_mode = o->kind == K::Expert_On;
+    Tabrix_Settings::set_expert_mode(o->kind == K::Expert_On);
     return;
   }
   if (o->expert_only && !Tabrix_Settings::session.expert_mode) return;

@@ -173,7 +173,7 @@ void reset_session() {
   Tabrix_Data_Stores::deallocate_PGF_data_arrays();
   Tabrix_Shell::set_global_defaults();
   Tabrix_Shell::read_setting_file();
-  Tabrix_Settings::session.keyboard_mode = keyboard;
+  Tabrix_Settings::set_keyboard_mode(keyboard);
   // The file may have switched the trace on.
   if (Tabrix_Debug::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
 }
@@ -307,7 +307,7 @@ void take_keyword_line(const std::string& line) {
   }
   using K = KV::Outside_Kind;
   if (o->kind == K::Expert_On || o->kind == K::Expert_Off) {
-    Tabrix_Settings::session.expert_mode = o->kind == K::Expert_On;
+    Tabrix_Settings::set_expert_mode(o->kind == K::Expert_On);
     Tabrix_Executor::run_keyword_interactive(keyword);  // EXPERT_ON and EXPERT_OFF say nothing
     return;
   }
@@ -379,7 +379,7 @@ void take_keyword_line(const std::string& line) {
 void interactive_mode(std::string_view source, int file_unit) {
   Tabrix_Debug::trace_routine(std::string("interactive_mode (").append(vx::rt::trim(source)).append(")"));
   const bool from_keyboard = source != "file";
-  Tabrix_Settings::session.keyboard_mode = from_keyboard;
+  Tabrix_Settings::set_keyboard_mode(from_keyboard);
   session_file_unit = from_keyboard ? 0 : file_unit;
   if (from_keyboard) open_record_file();
   for (;;) {

@@ -297,7 +297,7 @@ void start_menu() {
     if (choice == "1") {
       Tabrix_Interactive::interactive_mode();
     } else if (choice == "2") {
-      Tabrix_Settings::session.keyboard_mode = false;
+      Tabrix_Settings::set_keyboard_mode(false);
       if (Tabrix_Keyword_Files::read_keywords_from_file("")) Tabrix_Batch::run_keywords();
     } else if (choice == "3") {
       Tabrix_Command_Line_Help::manual_file(true);
