@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "peer_script.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
@@ -31,7 +33,6 @@
 #include "rt/units.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace {
 
@@ -61,7 +62,7 @@ float dispersion(const std::string& element, bool imaginary) {
 const Data& prepared() {
   static Data data = [] {
     Data d;
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     (void)vx::rt::open(6, "/dev/null", {"replace", "write"});  // the listings are not what is timed
     Tabrix_Settings::switches.results_output = false;
     CD::Crystal_Data& c = CD::crystal_data;

@@ -2,7 +2,8 @@
 # Run as: cmake -DTREE_DIR=<folder> [-DORDER=<declared order>] -P include_graph.cmake
 # Reads every #include "folder/..." line of the tree's sources; an include counts as an edge between two
 # folders when it names a file of another folder of the tree (the library's families share some folder names
-# with the engine's and the programs'). ORDER is the tree's declared layering from the bottom up, in the form
+# with the engine's and the programs'). A folder within a folder belongs to the top one (app/shell/ is app/).
+# ORDER is the tree's declared layering from the bottom up, in the form
 # the check prints ("a, b < c < d": folders of one level include none of each other); when it is given,
 # every folder of the tree must be in it and include only folders of lower levels.
 # Fails naming each include cycle, each include against the declared order, each folder the order leaves out,

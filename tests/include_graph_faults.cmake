@@ -30,30 +30,40 @@ function(expect text phrase)
   endif()
 endfunction()
 
-if(REAL_TREE)
-  get_filename_component(name "${REAL_TREE}" NAME)
+# A copy of the tree at source, passed as it is, then refused with one include added from its lowest folder to a
+# header of its highest; the highest folder's headers may lie in folders of its own (app/shell/...).
+function(expect_back_edge_refused source order)
+  get_filename_component(name "${source}" NAME)
   set(copy "${WORK_DIR}/include_graph_${name}_back_edge")
   file(REMOVE_RECURSE "${copy}")
   file(MAKE_DIRECTORY "${copy}")
-  file(COPY "${REAL_TREE}/" DESTINATION "${copy}" FILES_MATCHING PATTERN "*.hpp" PATTERN "*.cpp")
-  run_check("${copy}" "${ORDER}" code text)
+  file(COPY "${source}/" DESTINATION "${copy}" FILES_MATCHING PATTERN "*.hpp" PATTERN "*.cpp")
+  run_check("${copy}" "${order}" code text)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "the check refused the copy of ${name}/ before any edit:\n${text}")
   endif()
-  string(REPLACE "<" ";" levels "${ORDER}")
+  string(REPLACE "<" ";" levels "${order}")
   list(GET levels 0 bottom)
   list(GET levels -1 top)
   string(REGEX REPLACE "^[ ]*([^ ,]+).*" "\\1" bottom "${bottom}")
   string(REGEX REPLACE "^[ ]*([^ ,]+).*" "\\1" top "${top}")
-  file(GLOB top_headers RELATIVE "${copy}" "${copy}/${top}/*.hpp")
+  file(GLOB_RECURSE top_headers RELATIVE "${copy}" "${copy}/${top}/*.hpp")
+  if(NOT top_headers)
+    message(FATAL_ERROR "${top}/, the highest folder of ${name}/, holds no header to include")
+  endif()
+  list(SORT top_headers)
   list(GET top_headers 0 header)
   file(WRITE "${copy}/${bottom}/Back_Edge.cpp" "#include \"${header}\"\n")
-  run_check("${copy}" "${ORDER}" code text)
+  run_check("${copy}" "${order}" code text)
   if(code EQUAL 0)
     message(FATAL_ERROR "the check passed ${name}/ with ${bottom}/ including ${header}:\n${text}")
   endif()
   expect("${text}" "${bottom}/Back_Edge.cpp includes ${header}, not below ${bottom}/ in the declared order")
   file(REMOVE_RECURSE "${copy}")
+endfunction()
+
+if(REAL_TREE)
+  expect_back_edge_refused("${REAL_TREE}" "${ORDER}")
   return()
 endif()
 
@@ -117,4 +127,30 @@ endif()
 expect("${text}" "mid/Mid.cpp includes low/Low.hpp, not below mid/ in the declared order")
 expect("${text}" "rt/Local.hpp includes low/Low.hpp, not below rt/ in the declared order")
 expect("${text}" "update/ is a folder of include_graph_sound/ that the declared order does not name")
-file(REMOVE_RECURSE "${faulty}" "${sound}")
+
+# Folders within folders belong to the top one, the application's as the calculator's app/shell and app/keywords:
+# their files include each other freely, an include from a lower folder into them is refused, and so is one from
+# them into a folder the order puts beside or above their top folder.
+set(nested "${WORK_DIR}/include_graph_nested")
+write_tree("${nested}"
+  "low/Low.hpp" "#pragma once"
+  "mid/Mid.hpp" "#include \"low/Low.hpp\""
+  "app/shell/Shell.hpp" "#include \"app/keywords/Batch.hpp\""
+  "app/keywords/Batch.hpp" "#pragma once"
+  "app/keywords/Batch.cpp" "#include \"app/shell/Shell.hpp\"\n#include \"mid/deep/Deep.hpp\""
+  "mid/deep/Deep.hpp" "#include \"mid/Mid.hpp\""
+  "main.cpp" "#include \"app/shell/Shell.hpp\"")
+run_check("${nested}" "low < mid < app" code text)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "the check refused a tree of nested folders that includes only downwards:\n${text}")
+endif()
+expect("${text}" "folders of include_graph_nested/ from the bottom up: low < mid < app")
+expect_back_edge_refused("${nested}" "low < mid < app")
+file(WRITE "${nested}/mid/deep/Up.cpp" "#include \"app/keywords/Batch.hpp\"\n")
+run_check("${nested}" "low < mid < app" code text)
+if(code EQUAL 0)
+  message(FATAL_ERROR "the check passed a nested folder including the folder above it:\n${text}")
+endif()
+expect("${text}" "mid/deep/Up.cpp includes app/keywords/Batch.hpp, not below mid/ in the declared order")
+expect("${text}" "include cycle app -> mid -> app")
+file(REMOVE_RECURSE "${faulty}" "${sound}" "${nested}")

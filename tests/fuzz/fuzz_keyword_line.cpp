@@ -5,16 +5,18 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
-#include "keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
+#include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Symmetry_Operators.hpp"
@@ -31,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)quiet;
-  Tabrix_Settings::set_global_defaults();
+  Tabrix_Shell::set_global_defaults();
   Tabrix_Settings::settings.shortcut_count = 1;
   Tabrix_Settings::settings.shortcut_name[0] = "C";
   Tabrix_Settings::settings.shortcut_text[0] = "CELL 5 6 7";
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> words = Tabrix_Crystal_Data_Keywords::argument_words(line);
     if (number == 0) continue;
     const std::string_view name = KV::keyword_entries()[static_cast<std::size_t>(number - 1)].name;
-    if (name == "CELL") Tabrix_Crystal_Data_Keywords::cell_keyword(words);
+    if (name == "CELL") Tabrix_Cell_Keyword_Files::cell_keyword(words);
     if (name == "TITL") Tabrix_Crystal_Data_Keywords::title_keyword(line);
     if (name == "SIZE") Tabrix_Crystal_Data_Keywords::size_keyword(words);
     if (name == "ZUNIT") Tabrix_Crystal_Data_Keywords::zunit_keyword(words);

@@ -12,7 +12,7 @@
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace DS = Tabrix_Data_Stores;
@@ -20,7 +20,7 @@ namespace DS = Tabrix_Data_Stores;
 namespace {
 
 void reset_reflection_state() {
-  Tabrix_Settings::set_global_defaults();
+  Tabrix_Shell::set_global_defaults();
   Tabrix_Request_Keywords::reset_request_data();
   Tabrix_Crystal_Data::reset_crystal_data();
   Tabrix_Cell::reset_cell();

@@ -8,14 +8,15 @@
 
 #include "Staged_Output.hpp"
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
-#include "cif_writers/Tabrix_Author_Blocks.hpp"
 #include "cif_writers/Tabrix_Embedded_SHELX.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
+#include "help/Tabrix_Author_Blocks.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "physdata/Tabrix_Transmission.hpp"
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"
@@ -29,7 +30,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Archive_Assembly {
 

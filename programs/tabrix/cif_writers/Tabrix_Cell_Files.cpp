@@ -11,8 +11,8 @@
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
-#include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
@@ -21,7 +21,6 @@
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Cell_Files {
 
@@ -62,7 +61,7 @@ bool write_cell_file(std::string_view extension, std::string& kept_name,
     return false;
   }
   kept_name = name;
-  if (!Tabrix_Powder_Pattern::write_whole_file(name, lines(name))) return false;
+  if (!Tabrix_Screen::write_result_file(name, lines(name))) return false;
   report_created(name);
   return true;
 }

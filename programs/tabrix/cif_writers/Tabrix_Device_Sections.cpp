@@ -156,7 +156,7 @@ void write_ref(std::string_view word) {
   Tabrix_Debug::trace_routine(std::string("write_ref (").append(w).append(")"));
   const std::string_view block = block_of_word(w);
   if (block.empty()) return;
-  if (completing_archive) {
+  if (Tabrix_CIF_Output::completing_archive) {
     Tabrix_CIF_Output::write_CIF_file(block);
     return;
   }

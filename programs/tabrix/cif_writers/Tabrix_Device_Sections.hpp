@@ -7,9 +7,6 @@
 
 namespace Tabrix_Device_Sections {
 
-// Set while the keyword file being run is an archive CIF that the calculator completes.
-inline bool completing_archive = false;
-
 // The word passed to write_ref for a keyword of the prompt (REF_APEX, APEXII, WRITE_EVALCCD ...); empty for
 // any other keyword.
 std::string_view ref_word_of_keyword(std::string_view keyword);

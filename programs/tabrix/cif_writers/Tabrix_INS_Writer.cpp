@@ -7,14 +7,13 @@
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_File_Names.hpp"
-#include "physdata/Tabrix_Powder_Pattern.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_INS_Writer {
 
@@ -144,7 +143,7 @@ bool create_INS_file(std::string_view input_name, std::string_view input_type) {
   }
   lines.emplace_back("HKLF  4");
   lines.emplace_back("END");
-  if (!Tabrix_Powder_Pattern::write_whole_file(name, lines)) return false;
+  if (!Tabrix_Screen::write_result_file(name, lines)) return false;
   Tabrix_Screen::write_info("");
   Tabrix_Screen::write_info(std::string("   >> ").append(name).append(" file has been created."));
   Tabrix_Screen::write_info("");

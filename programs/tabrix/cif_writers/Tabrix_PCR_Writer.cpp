@@ -5,13 +5,13 @@
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_PCR_Writer {
 
@@ -112,7 +112,7 @@ std::vector<std::string> PCR_file_lines() {
 void create_PCR_file(std::string_view input_name, std::string_view input_type) {
   Tabrix_Debug::trace_routine("create_PCR_file");
   const std::string name = PCR_file_name(input_name, input_type);
-  if (!Tabrix_Powder_Pattern::write_whole_file(name, PCR_file_lines())) return;
+  if (!Tabrix_Screen::write_result_file(name, PCR_file_lines())) return;
   Tabrix_Screen::write_info("");
   Tabrix_Screen::write_info(std::string("   >> ").append(name).append(" file has been created."));
   Tabrix_Screen::write_info("");

@@ -7,14 +7,13 @@
 #include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
-#include "physdata/Tabrix_Powder_Pattern.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_QVL_TIDY_Files {
 
@@ -37,7 +36,7 @@ std::string right6(std::string_view text) {
 }
 
 bool write_and_report(const std::string& name, const std::vector<std::string>& lines) {
-  if (!Tabrix_Powder_Pattern::write_whole_file(name, lines)) return false;
+  if (!Tabrix_Screen::write_result_file(name, lines)) return false;
   Tabrix_Screen::write_info("");
   Tabrix_Screen::write_info(std::string("   >> ").append(name).append(" file has been created."));
   Tabrix_Screen::write_info("");

@@ -8,7 +8,6 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
 #include "rt/io.hpp"
@@ -350,7 +349,7 @@ bool create_INS_file_from_solve() {
       out.push_back(line);
     }
   }
-  if (!Tabrix_Powder_Pattern::write_whole_file(ins_name, out)) return false;
+  if (!Tabrix_Screen::write_result_file(ins_name, out)) return false;
   write_info(skipped == 0 ? std::string("  >> No skipped atoms due to large Uiso.")
                           : std::string("   ").append(vx::rt::sformat("(i3)", skipped))
                                 .append(" atoms have been skipped (too large Uiso)."));

@@ -8,13 +8,12 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Connectivity.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_File_Names.hpp"
-#include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
@@ -124,8 +123,8 @@ std::string rule_text(const Bond_Rule& rule) {
 }
 
 void take_svz_options(std::string_view line) {
-  Tabrix_Batch::Svz_Options& o = Tabrix_Batch::svz_options;
-  o = Tabrix_Batch::Svz_Options{};
+  Tabrix_Request_Keywords::Svz_Options& o = Tabrix_Request_Keywords::svz_options;
+  o = Tabrix_Request_Keywords::Svz_Options{};
   for (const std::string& w : Tabrix_Line_Parser::cut_line(line).argument_word) {
     if (w == "POLY") o.POLY = true;
     if (w == "MOLE") o.MOLE = true;
@@ -145,7 +144,7 @@ std::string svz_file_name(std::string_view input_name, std::string_view input_ty
 
 std::vector<std::string> svz_file_lines() {
   const CD::Crystal_Data& d = CD::crystal_data;
-  const Tabrix_Batch::Svz_Options& o = Tabrix_Batch::svz_options;
+  const Tabrix_Request_Keywords::Svz_Options& o = Tabrix_Request_Keywords::svz_options;
   std::array<std::string, 7> radius = {"RADIUS 1.", "RADIUS 0.5", "RADIUS 1.", "RADIUS 0.3",
                                        "RADIUS 0.8", "RADIUS 0.8", "RADIUS 0.8"};
   if (o.POLY) radius[0] = radius[2] = "RADIUS 0.";
@@ -240,9 +239,9 @@ void create_svz_file(std::string_view input_name, std::string_view input_type) {
     return;
   }
   const std::string name = svz_file_name(input_name, input_type);
-  if (!Tabrix_Powder_Pattern::write_whole_file(name, svz_file_lines())) return;
+  if (!Tabrix_Screen::write_result_file(name, svz_file_lines())) return;
   framed(std::string("   >> ").append(name).append(" (for strucvue) file has been created."));
-  if (!Tabrix_Batch::svz_options.RUN) return;
+  if (!Tabrix_Request_Keywords::svz_options.RUN) return;
   // The viewer gets the file as its one argument: a name is never read by a command interpreter.
   vx::rt::Start_Options start;
   start.wait = true;

@@ -11,14 +11,13 @@
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "physdata/Tabrix_Powder_Pattern.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Solve_Inputs {
@@ -73,7 +72,7 @@ std::string chemical_formula() {
 }
 
 bool write_and_report(const std::string& name, const std::vector<std::string>& lines, const std::string& report) {
-  if (!Tabrix_Powder_Pattern::write_whole_file(name, lines)) return false;
+  if (!Tabrix_Screen::write_result_file(name, lines)) return false;
   framed(report);
   return true;
 }

@@ -13,7 +13,7 @@
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "physdata/Tabrix_Powder_Pattern.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/clock.hpp"
@@ -23,7 +23,6 @@
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Structure_CIF {
 
@@ -179,7 +178,7 @@ bool create_struct_CIF() {
   l.push_back(std::string("_computing_publication_material        '")
                   .append(text(F::COMPUTING_publication_material_2)).append("'"));
   for (std::string& s : l) s = trim(s);
-  if (!Tabrix_Powder_Pattern::write_whole_file("struct.cif", l)) return false;
+  if (!Tabrix_Screen::write_result_file("struct.cif", l)) return false;
   write_info("");
   write_info("   >> struct.cif file has been created");
   write_info("");

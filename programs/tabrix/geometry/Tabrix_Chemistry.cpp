@@ -11,7 +11,6 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
-#include "physdata/Tabrix_Absorption.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
@@ -208,7 +207,7 @@ void density_calculation() {
   }
   // So is F(000) of the same content: the F(000) item that the absorption writes next then agrees with this block
   // instead of giving its name a second value.
-  if (const float F000 = Tabrix_Absorption::F000_of_content(); F000 > 0.f) {
+  if (const float F000 = F000_of_content(); F000 > 0.f) {
     Tabrix_CIF_Blocks::CIF_block_values.F000_text = vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f8.1)", F000)));
   }
   if (Tabrix_Cell::on_screen) {
@@ -259,14 +258,16 @@ bool Z_from_sites(float& Z) {
   return true;
 }
 
-void run_formula_chain() {
-  const bool cell = Tabrix_Cell::cell_known;
-  const bool Z = CD::crystal_data.Z_defined;
-  atomic_identification();
-  if (cell) atomic_density_calculation();
-  if (Z) molecular_weight();
-  if (cell && Z) density_calculation();
-  if (cell) Tabrix_Absorption::absorption_calculation();
+float F000_of_content() {
+  float F000 = 0.f;
+  const std::vector<int>& e = chemistry.species_element;
+  for (std::size_t i = 0; i < CD::crystal_data.species.size(); ++i) {
+    const int row = i < e.size() ? e[i] : 0;
+    if (row >= 1 && row <= ET::Element_Rows) {
+      F000 += static_cast<float>(ET::element_data_table(row).Z) * CD::crystal_data.species[i].cell_content;
+    }
+  }
+  return F000;
 }
 
 std::string remove_ion_charge(std::string_view text, float* charge) {

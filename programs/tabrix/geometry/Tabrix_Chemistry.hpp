@@ -32,8 +32,8 @@ void estimate_Z_and_cell_content();
 // one: no atoms, a site without a multiplicity, an atom of no formula species, a species without atoms or
 // species that disagree.
 bool Z_from_sites(float& Z);
-// The chain of SFAC, CONT and CHEM: the elements, then what the cell and Z allow.
-void run_formula_chain();
+// The electrons of the cell content: Z times the atoms per cell, summed over the identified species.
+float F000_of_content();
 
 // The element symbol of a species text: the trailing sign and the digits beside it go ("Fe3+", "Fe+3" and "Fe+"
 // give "Fe"); a text without a sign stays whole. The charge, when asked for, is signed, and a sign without a

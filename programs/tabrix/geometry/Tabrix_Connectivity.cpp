@@ -17,12 +17,12 @@
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Connectivity {
 

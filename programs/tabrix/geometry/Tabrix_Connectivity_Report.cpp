@@ -12,12 +12,12 @@
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Connectivity {
 

@@ -7,8 +7,8 @@
 
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Neighbour_Search.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
@@ -25,7 +25,7 @@ using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace GR = Tabrix_Geometry_Requests;
 
-bool requested(std::string_view name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
+bool requested(std::string_view name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
 
 // A label in its 6 printed columns.
 std::string a6(std::string_view label) {

@@ -10,12 +10,12 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Reflection_Geometry {

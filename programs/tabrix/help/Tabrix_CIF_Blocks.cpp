@@ -6,12 +6,12 @@
 #include <string>
 
 #include "Staged_Output.hpp"
-#include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -457,7 +457,7 @@ void data_limits() {
     line(CIF_item(names[2 * j], 40).append(integer(lo, 6)));
     line(CIF_item(names[2 * j + 1], 40).append(integer(hi, 6)));
   }
-  if (Tabrix_Cell::cell_known && Tabrix_Crystal_Data::crystal_data.wavelength_defined) {
+  if (Tabrix_Unit_Cell::cell_record.cell_known && Tabrix_Crystal_Data::crystal_data.wavelength_defined) {
     if (n < 1 || a.Theta_hkl.size() < n) {
       line(CIF_item("_diffrn_reflns_theta_min", 40).append("     ?"));
       line(CIF_item("_diffrn_reflns_theta_max", 40).append("     ?"));
@@ -512,7 +512,7 @@ void matrix_saint() {
   for (int j = 1; j <= 3; ++j) {
     for (int i = 1; i <= 3; ++i) {
       const std::string name = std::string("_diffrn_orient_matrix_UB_").append(std::to_string(i)).append(std::to_string(j));
-      line(CIF_item(name, 29).append(CIF_fixed(Tabrix_Cell::UB_matrix(i, j), 10, 7)));
+      line(CIF_item(name, 29).append(CIF_fixed(Tabrix_Unit_Cell::cell_record.UB_matrix(i, j), 10, 7)));
     }
   }
   line("");

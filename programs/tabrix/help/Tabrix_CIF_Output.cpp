@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
-#include "cif_writers/Tabrix_Author_Blocks.hpp"
-#include "cif_writers/Tabrix_Device_Sections.hpp"
-#include "geometry/Tabrix_Cell.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "help/Tabrix_Author_Blocks.hpp"
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
-#include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Interactive.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -139,13 +137,13 @@ bool open_tabrix_cif(bool& begun) {
 
 
 float parameter(int n) {
-  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const Tabrix_Unit_Cell::Current_Cell& k = Tabrix_Unit_Cell::cell_record.cell;
   const float v[7] = {k.a, k.b, k.c, k.alpha, k.beta, k.gamma, k.volume};
   return v[n - 1];
 }
 
 float parameter_esd(int n) {
-  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const Tabrix_Unit_Cell::Current_Cell& k = Tabrix_Unit_Cell::cell_record.cell;
   const float v[7] = {k.sig_a, k.sig_b, k.sig_c, k.sig_alpha, k.sig_beta, k.sig_gamma, k.volume_esd};
   return v[n - 1];
 }
@@ -173,14 +171,14 @@ void crystal_information() {
 
 }  // namespace
 
-bool ACTA_on() { return Tabrix_Batch::keyword_requests.count("ACTA") != 0; }
+bool ACTA_on() { return Tabrix_Request_Keywords::keyword_requests.count("ACTA") != 0; }
 
 void open_CIF_result_file() {
   // tabrix.cif is written once per run: an ACTA while it is open only lets the blocks go on (after CIF_OFF), and
   // adds no second header.
   if (CIF_channel > 0) {
-    Tabrix_Batch::keyword_requests.emplace("ACTA");
-    Tabrix_Interactive::CIF_output = true;
+    Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
+    Tabrix_Settings::set_CIF_output(true);
     return;
   }
   bool begun = false;
@@ -189,8 +187,8 @@ void open_CIF_result_file() {
     Tabrix_Screen::path_refused = true;
     return;
   }
-  Tabrix_Batch::keyword_requests.emplace("ACTA");
-  Tabrix_Interactive::CIF_output = true;
+  Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
+  Tabrix_Settings::set_CIF_output(true);
   if (!begun) return;
   Tabrix_Banner::set_CIF_header_lines();
   for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
@@ -200,8 +198,8 @@ void open_CIF_result_file() {
 }
 
 void close_CIF_request() {
-  Tabrix_Batch::keyword_requests.erase("ACTA");
-  Tabrix_Interactive::CIF_output = false;
+  Tabrix_Request_Keywords::keyword_requests.erase("ACTA");
+  Tabrix_Settings::set_CIF_output(false);
 }
 
 bool close_CIF_result_file() {
@@ -383,15 +381,15 @@ void check_CIF_input_file(std::string_view name) {
   Tabrix_Debug::trace_routine(std::string("check_CIF_input_file (").append(vx::rt::trim(name)).append(")"));
   using Tabrix_Screen::write_info;
   if (is_archive_CIF_name(name)) {
-    Tabrix_Batch::keyword_requests.emplace("ACTA");
-    Tabrix_Device_Sections::completing_archive = true;
+    Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
+    completing_archive = true;
   }
   if (!ACTA_on()) return;
   Tabrix_Settings::switches.create_CIF_PYMOL = false;
   const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
   const char* reference = d.APEX ? "REF_APEX" : d.X2S ? "REF_X2S" : d.D8V_CU ? "REF_D8V_CU" : d.D8V_MO ? "REF_D8V_MO"
                           : d.KCCD ? "REF_KCCD" : nullptr;
-  if (reference != nullptr) Tabrix_Batch::keyword_requests.emplace(reference);
+  if (reference != nullptr) Tabrix_Request_Keywords::keyword_requests.emplace(reference);
   const auto stop = [](std::string_view file) {
     write_info("");
     write_info(std::string(" Error opening ").append(file).append(" file. Program will be stopped."));
@@ -408,7 +406,7 @@ void check_CIF_input_file(std::string_view name) {
   close_CIF_result_file();
   bool begun = false;
   if (!open_tabrix_cif(begun)) stop("tabrix.cif");
-  Tabrix_Interactive::CIF_output = true;
+  Tabrix_Settings::set_CIF_output(true);
   Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   for (std::string* t : {&s.USER_name, &s.USER_first_name, &s.USER_address, &s.USER_email, &s.USER_web}) {
     *t = verif_CIF_character(*t);
@@ -471,7 +469,7 @@ void write_CIF_file(std::string_view block) {
   if (CIF_channel <= 0 && name != "P4P") return;
   if (name == "P4P") finish_held_loop();  // P4P takes the channel for a file of its own
   Tabrix_Debug::trace_routine(std::string("write_CIF_file (").append(name).append(")"));
-  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const Tabrix_Unit_Cell::Current_Cell& k = Tabrix_Unit_Cell::cell_record.cell;
   const std::string temperature = vx::rt::trim(Tabrix_Settings::device.cell_measurement_temperature);
   if (name == "UNIT_CELL_INFO") {
     write_CIF_section_title("UNIT CELL INFORMATION");

@@ -21,6 +21,8 @@ inline std::array<std::string, 6> CIF_cell_texts{"?", "?", "?", "?", "?", "?"};
 inline std::string CIF_volume_text = "?", CIF_Z_text = "?";
 inline std::string crystal_description = "?", crystal_colour = "?";
 inline bool create_archive_run = false;
+// Set while the keyword file being run is an archive CIF that the calculator completes.
+inline bool completing_archive = false;
 
 // Whether results go to tabrix.cif too (the ACTA request).
 bool ACTA_on();

@@ -6,7 +6,6 @@
 
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
@@ -177,7 +176,7 @@ void manual_file(bool from_menu) {
 }
 
 void write_keys_file() {
-  Tabrix_Batch::keys_on_line();
+  Tabrix_Keyword_Vocabulary::keys_on_line();
   write_info("");
   write_info("");
   write_info("   TABRIX keys stored in TABRIX_KEYS.txt file. ");
@@ -191,7 +190,7 @@ void keys_file(bool from_menu) {
     Tabrix_Banner::write_manual_header();
     write_keys_file();
   }
-  documentation_file("tabrix_keys.txt", true, &Tabrix_Batch::keys_on_line,
+  documentation_file("tabrix_keys.txt", true, &Tabrix_Keyword_Vocabulary::keys_on_line,
                      "   TABRIX keys stored in TABRIX_keys.txt file. ", true);
 }
 

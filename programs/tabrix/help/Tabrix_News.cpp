@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "help/Tabrix_HTML_Guide.hpp"
-#include "keywords/Tabrix_Interactive.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
@@ -862,7 +862,7 @@ void write_news_line(std::string_view mode, std::string_view line) {
 
 void write_tabrix_news(std::string_view mode, std::string_view news_year) {
   Tabrix_Debug::trace_routine(std::string("write_tabrix_news (").append(vx::rt::trim(mode)).append(")"));
-  const bool expert = Tabrix_Interactive::expert_mode;
+  const bool expert = Tabrix_Settings::session.expert_mode;
   for (std::string_view l : header_lines()) write_news_line(mode, l);
   for (const Year_Block& b : year_blocks()) {
     if (!year_selected(news_year, b.year)) continue;

@@ -16,8 +16,11 @@ void write_argument_warning(std::string_view code, std::string_view name);
 std::vector<std::string> argument_words(std::string_view line);
 // The argument text of a line: what follows its keyword, left-adjusted, a leading "=" dropped.
 std::string argument_text(std::string_view line);
-// CELL and CELL_PARAMETERS: true when a cell was taken (cell_defined is set only then).
+// CELL and CELL_PARAMETERS with the cell's values: true when a cell was taken (cell_defined is set only then). A
+// CELL naming a file is the readers' (Tabrix_Cell_Keyword_Files::cell_keyword).
 bool cell_keyword(const std::vector<std::string>& words);
+// The cell taken: listed with its standard deviations, then known.
+void show_cell();
 void title_keyword(std::string_view line);
 bool size_keyword(const std::vector<std::string>& words);
 bool zunit_keyword(const std::vector<std::string>& words);

@@ -3,14 +3,10 @@
 
 #include <cmath>
 
-#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
-#include "model/Tabrix_File_Names.hpp"
-#include "readers/Tabrix_CIF_Input.hpp"
-#include "readers/Tabrix_Experiment_Files.hpp"
-#include "readers/Tabrix_SHELX_Reader.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -80,9 +76,6 @@ std::vector<std::string> argument_words(std::string_view line) {
   return words;
 }
 
-namespace {
-
-// The cell taken: listed with its standard deviations, then known.
 void show_cell() {
   Crystal_Data& d = crystal_data;
   write_info("");
@@ -96,81 +89,9 @@ void show_cell() {
   d.cell_defined = true;
 }
 
-// CELL naming a file of a diffraction program: its reader takes the cell (and what else the file gives). A file
-// that gives no cell is said and changes no cell, whatever its kind.
-bool cell_from_file(const std::string& ext, const std::string& typed) {
-  namespace EF = Tabrix_Experiment_Files;
-  const std::string found = Tabrix_File_Names::resolve_file_name(typed);
-  const std::string name = found.empty() ? typed : found;
-  const bool esd_before = crystal_data.cell_esd_defined;
-  crystal_data.cell_esd_defined = false;
-  bool read = false;
-  const char* problem = "";
-  if (ext == ".P4P") {
-    EF::READ_P4P_FILE(name);
-    read = EF::P4P_record.read_success;
-    problem = "   >>> Problem reading P4P file <<<";
-  } else if (ext == ".M50") {
-    EF::READ_M50_FILE(name, read);
-    problem = "   >>> Problem reading M50 file <<<";
-  } else if (ext == ".X") {
-    EF::READ_X_INPUT_FILE(name, read);
-    problem = "   >>> Problem reading DENZO .x file";
-  } else if (ext == ".RMAT") {
-    EF::READ_RMAT_INPUT_FILE(name, read);
-    problem = "   >>> Problem reading DIRAX .rmat file";
-  } else {
-    EF::READ_RED_INPUT_FILE(name, read);
-    problem = "   >>> Problem reading HKLTRIM .red file";
-  }
-  if (!read) {
-    crystal_data.cell_esd_defined = esd_before;
-    write_info("");
-    write_info(problem);
-    write_info("");
-    return false;
-  }
-  show_cell();
-  return true;
-}
-
-// The cell items of a CIF: the cell and its standard deviations, nothing else of the file.
-bool cell_from_CIF_file(const std::string& typed) {
-  const std::string name = Tabrix_File_Names::resolve_file_name(typed);
-  if (name.empty()) {
-    Tabrix_Screen::test_file_exist(typed, "out");
-    return false;
-  }
-  return Tabrix_CIF_Input::READ_CIF_INPUT_FILE(name, "CELL");
-}
-
-// The cell items of a SHELX file: the cell, its standard deviations, the wavelength and Z.
-bool cell_from_SHELX_file(const std::string& typed) {
-  const std::string name = Tabrix_File_Names::resolve_file_name(typed);
-  if (name.empty()) {
-    Tabrix_Screen::test_file_exist(typed, "out");
-    return false;
-  }
-  return Tabrix_SHELX_Reader::read_INS_input_file(name, "CELL");
-}
-
-}  // namespace
-
 bool cell_keyword(const std::vector<std::string>& given) {
   Crystal_Data& d = crystal_data;
   const std::size_t n = given.size();
-  if (n != 0) {
-    const std::string& w1 = given[0];
-    const std::size_t dot = w1.find('.');
-    if (dot != std::string::npos) {
-      const std::string ext = vx::rt::trim(vx::rt::upper(w1.substr(dot)));
-      if (ext == ".INS" || ext == ".RES") return cell_from_SHELX_file(w1);
-      if (ext == ".CIF" || ext == ".CIF_OD") return cell_from_CIF_file(w1);
-      for (const char* e : {".P4P", ".M50", ".X", ".RMAT", ".RED"}) {
-        if (ext == e) return cell_from_file(ext, w1);
-      }
-    }
-  }
   std::vector<std::string> w = given;
   const std::string right = "90.0";
   switch (n) {

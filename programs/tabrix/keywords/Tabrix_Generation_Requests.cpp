@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
@@ -98,7 +98,7 @@ void gen_hkl_keyword(const Parsed_Line& p) {
     }
     if (begins(w, "PM2K")) g.pm2k = true;
   }
-  Tabrix_Batch::keyword_requests.emplace("GEN_HKL");
+  Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");
   write_info("");
   write_info("  > GEN_HKL ");
   write_info("");
@@ -124,7 +124,7 @@ void pdp_keyword() {
   g.maximum = x_rays.xmax;
   g.pattern = true;
   g.out = true;
-  Tabrix_Batch::keyword_requests.emplace("GEN_HKL");
+  Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");
 }
 
 }  // namespace Tabrix_Generation_Requests

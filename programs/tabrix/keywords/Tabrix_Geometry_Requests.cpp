@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
@@ -35,7 +34,7 @@ std::string label(std::string_view word) {
 }
 
 bool cell_for(std::string_view what) {
-  if (Tabrix_Cell::cell_known) return true;
+  if (Tabrix_Unit_Cell::cell_record.cell_known) return true;
   framed(std::string("  CELL keyword is mandatory for ").append(what));
   return false;
 }
@@ -118,7 +117,7 @@ void dha_keyword(const Parsed_Line& p) {
 bool exclusion_word(std::string_view word) { return word.size() > 3 && begins(word, "NO_"); }
 
 bool conn_data_known() {
-  const char* missing = !Tabrix_Cell::cell_known                                    ? "CELL"
+  const char* missing = !Tabrix_Unit_Cell::cell_record.cell_known                                    ? "CELL"
                         : !Tabrix_Crystal_Data::Keyword_Writes::crystal_data.space_group_defined    ? "SPGR"
                         : Tabrix_Crystal_Data::Keyword_Writes::crystal_data.atoms.empty()           ? "ATOM"
                                                                                     : nullptr;

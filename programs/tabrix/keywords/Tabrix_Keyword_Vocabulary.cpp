@@ -1,7 +1,10 @@
 // Every spelling of every keyword in one table, so that old and short forms keep working.
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 
+#include <string>
 #include <unordered_map>
+
+#include "services/Tabrix_Screen.hpp"
 
 namespace Tabrix_Keyword_Vocabulary {
 
@@ -265,6 +268,26 @@ int keyword_number(std::string_view word) {
   const auto& index = spelling_index();
   const auto it = index.find(w);
   return it == index.end() ? 0 : it->second;
+}
+
+void keys_on_line() {
+  const Keyword_Table& t = keyword_table;
+  bool any = false;
+  for (std::size_t k = 0; k < t.keys_selected.size(); ++k) {
+    if (!t.keys_selected[k]) continue;
+    if (!any) {
+      Tabrix_Screen::write_info("");
+      Tabrix_Screen::write_info("   > TABRIX keywords list:");
+      Tabrix_Screen::write_info("");
+    }
+    any = true;
+    Tabrix_Screen::write_info(std::string("     . ").append(t.name[k].trimmed()));
+  }
+  if (!any) {
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info("  ... unknown argument for keyword KEYS ...");
+    Tabrix_Screen::write_info("");
+  }
 }
 
 }  // namespace Tabrix_Keyword_Vocabulary

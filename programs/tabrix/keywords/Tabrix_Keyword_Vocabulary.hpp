@@ -62,4 +62,7 @@ std::string line_keyword(std::string_view line, std::size_t* args_start = nullpt
 // a spelling of an earlier entry (LST_SG of LIST_SG) gives that entry.
 int keyword_number(std::string_view word);
 
+// The KEYS listing: the selected keywords in table order, or the line that says none was.
+void keys_on_line();
+
 }  // namespace Tabrix_Keyword_Vocabulary

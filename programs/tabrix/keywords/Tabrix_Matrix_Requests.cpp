@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "model/Tabrix_Unit_Cell_keywords.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"

@@ -4,14 +4,13 @@
 #include <set>
 #include <string>
 
-#include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
@@ -181,7 +180,7 @@ bool take_output_keyword(std::string_view name, const Parsed_Line& p) {
   } else if (name == "WRITE_ZUNIT") {
     conditional_output(name, d.Z_defined, "  ZUNIT has to be known for WRITE_ZUNIT keyword");
   } else if (name == "NIGGLI") {
-    conditional_output(name, Tabrix_Cell::cell_known, " CELL paramters has to be known");
+    conditional_output(name, Tabrix_Unit_Cell::cell_record.cell_known, " CELL paramters has to be known");
   } else if (name == "READ_NREPORT") {
     request(name);
     output_requests.NREPORT_browse = p.argument_count != 0 && begins(p.word(1), "BROWSE");

@@ -1,7 +1,6 @@
 // The reads and request edits the keyword handlers share, so each handler stays short.
 #include "keywords/Tabrix_Request_Helpers.hpp"
 
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_File_Names.hpp"
@@ -12,11 +11,11 @@
 
 namespace Tabrix_Request_Helpers {
 
-void request(std::string_view name) { Tabrix_Batch::keyword_requests.emplace(name); }
+void request(std::string_view name) { Tabrix_Request_Keywords::keyword_requests.emplace(name); }
 
 void drop(std::string_view name) {
-  const auto it = Tabrix_Batch::keyword_requests.find(name);
-  if (it != Tabrix_Batch::keyword_requests.end()) Tabrix_Batch::keyword_requests.erase(it);
+  const auto it = Tabrix_Request_Keywords::keyword_requests.find(name);
+  if (it != Tabrix_Request_Keywords::keyword_requests.end()) Tabrix_Request_Keywords::keyword_requests.erase(it);
 }
 
 bool begins(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }

@@ -6,21 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
-#include "keywords/Tabrix_Keyword_Files.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Report_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "report/Tabrix_Report_Driver.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
@@ -403,7 +402,7 @@ void report_keyword(const Parsed_Line& p) {
     words.push_back(p.word(i).substr(0, 64));
     typed.push_back(Tabrix_Line_Parser::typed_spelling(p.word(i)).substr(0, 64));
   }
-  Tabrix_Report_Driver::set_keyword_report(words, typed);
+  Tabrix_Report_Requests::set_keyword_report(words, typed);
 }
 
 // ---------------------------------------------------------------- help, lists, transformations, data tables
@@ -599,7 +598,7 @@ bool is_request_keyword(std::string_view name) {
 }
 
 bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyboard) {
-  if (Tabrix_Geometry_Requests::take_geometry_keyword(name, p, keyboard, Tabrix_Keyword_Files::file_from_command_line)) {
+  if (Tabrix_Geometry_Requests::take_geometry_keyword(name, p, keyboard, file_from_command_line)) {
     return true;
   }
   if (Tabrix_Generation_Requests::take_generation_keyword(name, p)) return true;
@@ -679,6 +678,12 @@ bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyb
     request(name);
   }
   return true;
+}
+
+void read_input_file_keywords() {
+  const auto requested = [](std::string_view name) { return keyword_requests.find(name) != keyword_requests.end(); };
+  const bool contents = requested("SFAC") || requested("CONT") || requested("CHEM");
+  if (!requested("BEAM") && contents) Tabrix_Argument_Parsers::incident_beam();
 }
 
 }  // namespace Tabrix_Request_Keywords

@@ -3,12 +3,26 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "keywords/Tabrix_Line_Parser.hpp"
 
 namespace Tabrix_Request_Keywords {
+
+// The canonical names of the keywords requested so far; a request stays set for the run.
+inline std::set<std::string, std::less<>> keyword_requests;
+// The keyword file being read was named on the command line (the geometry keywords then ask nothing); set by each
+// reading of a keyword file and kept until the next one.
+inline bool file_from_command_line = false;
+
+// The options of CREATE_SVZ, read by the writer of the viewer file.
+struct Svz_Options {
+  bool POLY = false, MOLE = false, NO_H = false, RUN = false;
+};
+inline Svz_Options svz_options;
+
 
 inline constexpr int Max_Shells = 100;
 
@@ -109,5 +123,8 @@ bool take_request_keyword(std::string_view name, const Tabrix_Line_Parser::Parse
 // "*", or else the text before the first "*".
 bool is_pattern(std::string_view word);
 bool name_matches(std::string_view name, std::string_view pattern_word);
+
+// After the lines: the beam from the wavelength when contents were given without BEAM.
+void read_input_file_keywords();
 
 }  // namespace Tabrix_Request_Keywords

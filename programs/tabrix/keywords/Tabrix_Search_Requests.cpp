@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -119,7 +118,7 @@ void therm_keyword(std::string_view name, const Parsed_Line& p) {
     k.beta_ij = k.anisotropic = true;
   }
   if (k.anisotropic) {
-    if (!Tabrix_Cell::cell_known) {
+    if (!Tabrix_Unit_Cell::cell_record.cell_known) {
       write_info("");
       write_info("  Cell parameters have to be known for anisotropic ADP calculations");
       write_info("");

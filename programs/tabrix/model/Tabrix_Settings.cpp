@@ -6,14 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "geometry/Tabrix_Cell.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
-#include "help/Tabrix_CIF_Blocks.hpp"
-#include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Interactive.hpp"
-#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
-#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Debug_Settings.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -21,10 +15,10 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "services/Tabrix_Text_Utilities.hpp"
-#include "shell/Tabrix_Debug_Settings.hpp"
-#include "tables/Tabrix_Element_Table.hpp"
-#include "tables/Tabrix_Ion_Tables.hpp"
-#include "tables/Tabrix_Reference_Tables.hpp"
+
+struct Tabrix_Settings::Session_Owner {
+  static constexpr Session_Modes& Values = Session_Store::Values;
+};
 
 namespace Tabrix_Settings {
 
@@ -545,9 +539,9 @@ void read_options(Settings_File& file) {
                  } else if (key_is(l, "report_logo_2")) {
                    s.report_logo_2 = v;
                  } else if (key_is(l, "expert_mode")) {
-                   if (yes) Tabrix_Interactive::expert_mode = true;
+                   if (yes) Tabrix_Settings::set_expert_mode(true);
                  } else if (key_is(l, "distangle.out")) {
-                   if (yes && Tabrix_Interactive::expert_mode) s.keep_distangle_out = true;
+                   if (yes && Tabrix_Settings::session.expert_mode) s.keep_distangle_out = true;
                  } else if (key_is(l, "debug")) {
                    if (yes) {
                      if (key_is(l, "debug_level_3")) {
@@ -612,7 +606,7 @@ void read_pattern_simulation(Settings_File& file) {
                });
 }
 
-void read_user_matrices(Settings_File& file) {
+void read_user_matrices(Settings_File& file, User_Matrix_Entries& entries) {
   Settings_Record& s = settings;
   scan_section(file, header_exact({"[USER TRANSFORMATION MATRICES]"}), false, Section_Rule::Own,
                [&] {
@@ -651,14 +645,14 @@ void read_user_matrices(Settings_File& file) {
                    }
                    s.user_matrix_read[slot] = true;
                    // MATR #35 to #39 select the user matrices.
-                   Tabrix_Reference_Tables::transformation_list[34 + slot].transformation_matrix = s.user_matrices[slot];
+                   entries.matrix[slot] = s.user_matrices[slot];
                    // The count is the highest slot that holds a matrix, so that no request reaches an empty one.
                    s.user_matrix_count = std::max(s.user_matrix_count, n);
                  }
                  // The slot named by the key takes the comment, whether or not its numbers were read.
                  if (has_comment) {
                    s.user_matrix_texts[static_cast<std::size_t>(n - 1)] = comment;
-                   Tabrix_Reference_Tables::user_matrix_texts[static_cast<std::size_t>(n - 1)] = comment;
+                   entries.text[static_cast<std::size_t>(n - 1)] = comment;
                  }
                  return Line_Result::Go_On;
                });
@@ -763,28 +757,19 @@ void missing_settings_file(std::string_view what) {
 
 }  // namespace
 
-void set_global_defaults() {
-  // Before the settings file, which puts its user matrices in entries 35 to 39.
-  Tabrix_Reference_Tables::set_transformation_matrices_list();
-  Tabrix_Keyword_Vocabulary::set_keyword_table();
+void set_keyboard_mode(bool on) { Session_Owner::Values.keyboard_mode = on; }
+void set_expert_mode(bool on) { Session_Owner::Values.expert_mode = on; }
+void set_CIF_output(bool on) { Session_Owner::Values.CIF_output = on; }
+
+void reset_settings() {
   set_settings_defaults(settings);
   set_device_defaults(device);
   set_anode_defaults();
   set_profile_defaults();
-  Tabrix_Element_Table::reset_fill_flags();
-  Tabrix_Ion_Tables::reset_fill_flags();
   beam = Beam_State{};
   Tabrix_Settings::switches = Tabrix_Settings::Command_Line_Switches{};
   Tabrix_Debug::switches = Tabrix_Debug::Debug_Switches{};
-  Tabrix_Crystal_Data::reset_crystal_data();
-  Tabrix_Crystal_Size::reset_crystal_size();
-  Tabrix_Cell::reset_cell();
-  Tabrix_Interactive::expert_mode = false;
-  Tabrix_Interactive::keyboard_mode = false;
-  Tabrix_Interactive::CIF_output = false;
-  Tabrix_Batch::reset_requests();
-  Tabrix_CIF_Archive_Fields::CIF_archive_fields = Tabrix_CIF_Archive_Fields::CIF_Archive_Fields{};
-  Tabrix_CIF_Blocks::reset_CIF_block_values();
+  Session_Owner::Values = Session_Modes{};
 }
 
 void get_X_radiation(std::string_view code) {
@@ -865,7 +850,7 @@ void derive_device_settings() {
   }
 }
 
-void read_setting_file() {
+User_Matrix_Entries read_setting_file() {
   Settings_Record& s = settings;
   std::string tabrix = vx::rt::get_environment_variable("TABRIX");
   s.TABRIX_path = trim(tabrix);
@@ -890,7 +875,7 @@ void read_setting_file() {
     if (!s.Plotvane_path.empty() && s.TABRIX_ini.empty()) s.TABRIX_ini = settings_file_in(s.Plotvane_path);
     if (s.TABRIX_ini.empty() && s.Plotvane_exe.empty()) {
       trace_note("No environment variable defined for TABRIX.");
-      return;
+      return {};
     }
     if (s.Plotvane_exe.empty()) trace_note("Plotvane not installed or wrong Plotvane environment variable.");
   }
@@ -907,12 +892,12 @@ void read_setting_file() {
   s.TABRIX_ini = without_outer_quotes(s.TABRIX_ini);
   if (!vx::rt::file_exists(s.TABRIX_ini)) {
     missing_settings_file(" does not exist. Default values will be used.");
-    return;
+    return {};
   }
   const int unit = vx::rt::free_unit();
   if (unit < 0 || vx::rt::open(unit, vx::rt::native(s.TABRIX_ini), {.status = "old", .action = "read"}).error()) {
     missing_settings_file(" cannot be read. Default values will be used.");
-    return;
+    return {};
   }
   using G = Tabrix_Debug_Settings::Settings_Group;
   Settings_File file(unit);
@@ -938,13 +923,15 @@ void read_setting_file() {
   echo(G::Options);
   read_pattern_simulation(file);
   echo(G::Pattern);
-  read_user_matrices(file);
+  User_Matrix_Entries entries;
+  read_user_matrices(file, entries);
   echo(G::Matrices);
   read_user_shortcuts(file);
   echo(G::Shortcuts);
   read_programs(file);
   echo(G::Programs);
   vx::rt::close(unit);
+  return entries;
 }
 
 }  // namespace Tabrix_Settings

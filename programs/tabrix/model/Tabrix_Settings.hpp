@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,13 +165,42 @@ inline std::array<Anode_Row, 7> X_anode_table;
 inline std::array<Pattern_Simulation_Profile, 2> pattern_profile;  // X-rays, neutrons
 inline Beam_State beam;
 
-// Every start value of the calculator's program-wide state; reads nothing and writes nothing.
-void set_global_defaults();
+// The modes of the session: the keyboard prompts, the expert keywords (the settings file or EXPERT_MODE), and the
+// ACTA switch that the closing notes read.
+struct Session_Modes {
+  bool keyboard_mode = false, expert_mode = false, CIF_output = false;
+};
+struct Session_Owner;  // this module's key to the modes
+
+// Read by every folder through session, changed only through the operations below.
+class Session_Store {
+  static inline Session_Modes Values{};
+  friend struct Session_Owner;
+
+ public:
+  static constexpr const Session_Modes& View = Values;
+};
+inline constexpr const Session_Modes& session = Session_Store::View;
+void set_keyboard_mode(bool on);
+void set_expert_mode(bool on);
+void set_CIF_output(bool on);
+
+// What a reading of the settings file gives the transformation table: the user matrices read (entries 35 to 39)
+// and the comments that name them, slot by slot; empty where the file gave none.
+struct User_Matrix_Entries {
+  std::array<std::optional<Matrix3>, Max_User_Matrices> matrix;
+  std::array<std::optional<std::string>, Max_User_Matrices> text;
+};
+
+// Every start value of the settings, the beam, the switches and the session modes; reads nothing and writes
+// nothing else (the application resets the rest of the program with them).
+void reset_settings();
 // Selects the anode of an upper-case code ("XMO", "X_MO" ...); any other code selects none.
 void get_X_radiation(std::string_view code);
 // The beam, the anode and the diffractometer with its CIF texts, from the [DEVICE] texts.
 void derive_device_settings();
-// Locates tabrix.ini (current folder, $TABRIX, $PLOTVANE) and overrides the defaults with what it names.
-void read_setting_file();
+// Locates tabrix.ini (current folder, $TABRIX, $PLOTVANE) and overrides the defaults with what it names; the user
+// matrices it gives are for the application to put in the transformation table.
+User_Matrix_Entries read_setting_file();
 
 }  // namespace Tabrix_Settings

@@ -255,17 +255,8 @@ void calcul_X_mu(std::string_view anode) {
   Tabrix_Transmission::write_mu("yes");
 }
 
-float F000_of_content() {
-  float F000 = 0.f;
-  for (std::size_t i = 0; i < species_count(); ++i) {
-    const int row = row_of(i);
-    if (row != 0) F000 += static_cast<float>(ET::element_data_table(row).Z) * atoms_per_cell(i);
-  }
-  return F000;
-}
-
 void calcul_F000(std::string_view beam) {
-  const float F000 = vx::rt::adjustl(beam).substr(0, 1) == "X" ? F000_of_content() : 0.f;
+  const float F000 = vx::rt::adjustl(beam).substr(0, 1) == "X" ? Tabrix_Chemistry::F000_of_content() : 0.f;
   Tabrix_CIF_Blocks::CIF_block_values.F000_value = F000;
   if (screen_output()) {
     write_info("");
@@ -273,6 +264,16 @@ void calcul_F000(std::string_view beam) {
     write_info("");
   }
   if (Tabrix_CIF_Output::ACTA_on()) Tabrix_CIF_Output::write_CIF_file("F000");
+}
+
+void run_formula_chain() {
+  const bool cell = Tabrix_Unit_Cell::cell_record.cell_known;
+  const bool Z = CD::crystal_data.Z_defined;
+  Tabrix_Chemistry::atomic_identification();
+  if (cell) Tabrix_Chemistry::atomic_density_calculation();
+  if (Z) Tabrix_Chemistry::molecular_weight();
+  if (cell && Z) Tabrix_Chemistry::density_calculation();
+  if (cell) absorption_calculation();
 }
 
 }  // namespace Tabrix_Absorption

@@ -20,7 +20,8 @@ void calcul_neutron_mu();
 void calcul_X_mu(std::string_view anode);
 // F(000) when beam begins with "X", 0 otherwise; then its line and its CIF item.
 void calcul_F000(std::string_view beam);
-// The electrons of the cell content: Z times the atoms per cell, summed over the identified species.
-float F000_of_content();
+
+// The chain of SFAC, CONT and CHEM: the elements, then what the cell and Z allow, the absorption last.
+void run_formula_chain();
 
 }  // namespace Tabrix_Absorption

@@ -103,10 +103,6 @@ Peak_Width calcul_new_profile(float H, float eta, float two_theta, float D, floa
   return calcul_TCH_width(HG, HL);
 }
 
-bool write_whole_file(const std::string& name, const std::vector<std::string>& lines) {
-  return Tabrix_Screen::write_result_file(name, lines);
-}
-
 bool create_diffraction_pattern(std::string_view beam, float lambda, float two_theta_min, float two_theta_max,
                                 const ORVL_Reflection_Utilities::Reflection_List& list,
                                 const std::vector<float>& two_theta, const std::vector<float>& intensity) {
@@ -262,8 +258,8 @@ bool create_diffraction_pattern(std::string_view beam, float lambda, float two_t
     write_info(std::string("  ! Warning: ").append(std::to_string(skipped))
                    .append(" points whose value is not a finite number are left out of the pattern"));
   }
-  if (!write_whole_file(names.XY, xy)) return false;
-  if (!write_whole_file(names.PRF, prf)) {
+  if (!Tabrix_Screen::write_result_file(names.XY, xy)) return false;
+  if (!Tabrix_Screen::write_result_file(names.PRF, prf)) {
     vx::rt::remove_file(names.XY);
     return false;
   }

@@ -36,8 +36,4 @@ bool create_diffraction_pattern(std::string_view beam, float lambda, float two_t
                                 const ORVL_Reflection_Utilities::Reflection_List& list,
                                 const std::vector<float>& two_theta, const std::vector<float>& intensity);
 
-// Writes the lines to a temporary file beside the name and renames it once the close succeeded; false (with the
-// line "Error opening the file: " or "Error writing the file: " and the name) when it could not, nothing left behind.
-bool write_whole_file(const std::string& name, const std::vector<std::string>& lines);
-
 }  // namespace Tabrix_Powder_Pattern

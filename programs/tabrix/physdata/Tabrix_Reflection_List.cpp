@@ -15,13 +15,14 @@
 #include "Staged_Output.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
@@ -30,7 +31,6 @@
 #include "scattering/ORVL_Structure_Factors.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Reflection_List {
 
@@ -327,7 +327,7 @@ void generate_HKL() {
   const auto finish_pm2k = [&] {
     if (!g.pm2k) return;
     pm2k.emplace_back("");
-    if (!Tabrix_Powder_Pattern::write_whole_file("PM2K_hkl.inp", pm2k)) return;
+    if (!Tabrix_Screen::write_result_file("PM2K_hkl.inp", pm2k)) return;
     write_info("");
     write_info(" ... PM2K_hkl.inp file has been created : hkl reflections list has to be copied in the PM2K input file.");
     write_info("");
@@ -527,7 +527,7 @@ void run_pattern_simulation() {
   g.minimum = p.xmin;
   g.maximum = p.xmax;
   g.out = g.pattern = true;
-  Tabrix_Batch::keyword_requests.emplace("GEN_HKL");
+  Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");
   generate_HKL();
 }
 

@@ -15,13 +15,13 @@
 #include "math/orvl_math_general.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_SF_HKL {
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "readers/Tabrix_SADABS_Ratio.hpp"
 #include "rt/io.hpp"
@@ -30,7 +30,7 @@ using vx::rt::sformat;
 void fixed(std::string_view text) { write_info(text, static_cast<int>(text.size())); }
 
 bool requested(std::string_view name) {
-  return Tabrix_Batch::keyword_requests.find(name) != Tabrix_Batch::keyword_requests.end();
+  return Tabrix_Request_Keywords::keyword_requests.find(name) != Tabrix_Request_Keywords::keyword_requests.end();
 }
 
 bool archive_mode() { return Tabrix_Settings::switches.CREATE_ARCHIVE || Tabrix_CIF_Output::create_archive_run; }

@@ -5,13 +5,13 @@
 
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Write_SG {
 

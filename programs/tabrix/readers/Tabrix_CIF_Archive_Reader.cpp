@@ -10,12 +10,13 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "geometry/Tabrix_Crystal_Volume.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
@@ -133,7 +134,7 @@ void read_first_table(Reader& r) {
     }
     if (found && i == 2) d.size_defined = true;
   }
-  if (size_max_found && d.size_defined) Tabrix_Crystal_Size::crystal_volume_calculation("no_out");
+  if (size_max_found && d.size_defined) Tabrix_Crystal_Volume::crystal_volume_calculation("no_out");
   if (std::all_of(d.crystal_size.begin(), d.crystal_size.end(), [](float s) { return s < 1.0e-6f; })) {
     d.size_defined = false;
   }

@@ -10,9 +10,10 @@
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
@@ -23,7 +24,6 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_CIF_Input {
 
@@ -164,7 +164,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
     return false;
   }
   const bool no_out = how == "NO_OUT";
-  const bool full = !no_out && how != "CELL" && Tabrix_Batch::keyword_requests.count("FCF_FILE") == 0;
+  const bool full = !no_out && how != "CELL" && Tabrix_Request_Keywords::keyword_requests.count("FCF_FILE") == 0;
 
   int first = 1;
   vx::rt::Text<80> title;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"

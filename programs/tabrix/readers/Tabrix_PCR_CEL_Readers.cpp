@@ -5,11 +5,10 @@
 #include <array>
 #include <fstream>
 
-#include "cif_writers/Tabrix_Structure_CIF.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
-#include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
@@ -21,7 +20,6 @@
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 namespace Tabrix_PCR_CEL_Readers {
@@ -339,27 +337,27 @@ void read_CEL_input_file(const std::vector<std::string>& lines, std::string_view
   take_space_group(symbol);
 }
 
-void run_read_PCR(const std::string& file_name) {
+bool run_read_PCR(const std::string& file_name) {
   std::vector<std::string> lines;
   if (!read_text_lines(file_name, lines)) {
     framed(std::string(" >>> ").append(vx::rt::trim(file_name)).append(" does not exist !"));
-    return;
+    return false;
   }
   read_PCR_input_file(lines);
   Tabrix_Input_Files::note_structure_file(file_name, "PCR");
   symmetry_follow_up();
-  if (Tabrix_Settings::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(file_name, "pcr");
+  return true;
 }
 
-void run_read_CEL(const std::string& file_name) {
+bool run_read_CEL(const std::string& file_name) {
   std::vector<std::string> lines;
   if (!read_text_lines(file_name, lines)) {
     framed(std::string(" >>> ").append(vx::rt::trim(file_name)).append(" does not exist !"));
-    return;
+    return false;
   }
   Tabrix_Input_Files::input_files.cel_file_name = vx::rt::trim(file_name);
   read_CEL_input_file(lines, file_name);
-  if (Tabrix_Settings::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(file_name, "cel");
+  return true;
 }
 
 }  // namespace Tabrix_PCR_CEL_Readers

@@ -22,8 +22,8 @@ void read_CEL_input_file(const std::vector<std::string>& lines, std::string_view
 void get_element_symbol_from_Z(int Z, std::string& symbol);
 
 // READ_PCR and READ_CEL at the prompt: the file read, then its space group reported and its operators decoded.
-// The file name of the control file is recorded as the structure file read last.
-void run_read_PCR(const std::string& file_name);
-void run_read_CEL(const std::string& file_name);
+// The file name of the control file is recorded as the structure file read last. False when there is no such file.
+bool run_read_PCR(const std::string& file_name);
+bool run_read_CEL(const std::string& file_name);
 
 }  // namespace Tabrix_PCR_CEL_Readers

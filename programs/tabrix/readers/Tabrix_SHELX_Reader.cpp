@@ -8,10 +8,12 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "geometry/Tabrix_Crystal_Volume.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/io.hpp"
@@ -23,7 +25,6 @@
 #include "services/Tabrix_Text_Utilities.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Tabrix_SHELX_Reader {
@@ -169,7 +170,7 @@ void scan_size(std::string_view file_name, bool output) {
     d.size_defined = true;
     Tabrix_Crystal_Size::crystal_size.dimensions = v;
     Tabrix_Crystal_Size::get_crystal_size_min_max();
-    Tabrix_Crystal_Size::crystal_volume_calculation(output ? "out" : "no_out");
+    Tabrix_Crystal_Volume::crystal_volume_calculation(output ? "out" : "no_out");
   }
   vx::rt::close(unit);
 }

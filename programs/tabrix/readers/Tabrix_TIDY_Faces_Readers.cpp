@@ -8,12 +8,12 @@
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 namespace Tabrix_TIDY_Faces_Readers {

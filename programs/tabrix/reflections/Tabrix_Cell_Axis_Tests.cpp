@@ -15,6 +15,7 @@
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "reflections/Tabrix_Reflection_Shells.hpp"
@@ -26,7 +27,6 @@
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Cell_Axis_Tests {

@@ -7,9 +7,9 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_File_Names.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "reflections/Tabrix_Reflection_Sort.hpp"
 #include "rt/text.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Reflection_Links {

@@ -11,6 +11,7 @@
 #include "math/orvl_math_general.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/array.hpp"
@@ -20,7 +21,6 @@
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Space_Group_Search {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cif_writers/Tabrix_Moiety_Text.hpp"
+#include "help/Tabrix_Moiety_Text.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "report/Tabrix_Report_Driver.hpp"

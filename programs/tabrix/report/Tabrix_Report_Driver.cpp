@@ -19,23 +19,6 @@ namespace {
 using Tabrix_Screen::write_info;
 namespace RF = Tabrix_Report_Frame;
 
-enum class Kind_Word { None, Long, Text, LaTeX };
-
-Kind_Word kind_word(std::string_view word) {
-  const std::string w = vx::rt::upper(vx::rt::trim(word));
-  if (w.starts_with("LONG") || w.starts_with("EXT")) return Kind_Word::Long;
-  if (w.starts_with("TXT")) return Kind_Word::Text;
-  if (w.starts_with("LATEX")) return Kind_Word::LaTeX;
-  return Kind_Word::None;
-}
-
-void take_kind(Kind_Word k) {
-  Report_Options& o = report_options;
-  o.long_report = true;
-  if (k == Kind_Word::Text) o.TXT_report = true;
-  if (k == Kind_Word::LaTeX) o.LATEX_report = true;
-}
-
 std::string two(int v) { return vx::rt::sformat("(i2.2)", v); }
 
 std::string date_and_time_text(const vx::rt::Date_Time& t) {
@@ -80,50 +63,6 @@ Report_Files report_file_names(std::string_view archive) {
   const std::string stem = point == std::string::npos || point == 0 ? std::string() : name.substr(0, point);
   return {stem + "_structural_report.html", stem + "_structural_report.txt", stem + "_structural_report.ltx",
           stem + "_structural_report.pdf"};
-}
-
-void set_command_line_report(std::string_view first, std::string_view archive) {
-  const std::string w = vx::rt::upper(vx::rt::trim(first));
-  Report_Options& o = report_options;
-  o = {};
-  o.report_requested = o.HTML_report = true;
-  if (w.starts_with("REPORT_LONG")) o.long_report = true;
-  if (w.starts_with("REPORT_TEX") || w.starts_with("REPORT_TXT")) {
-    o.long_report = o.TXT_report = true;
-    o.HTML_report = false;
-  }
-  if (w.starts_with("REPORT_LATEX")) {
-    o.long_report = o.LATEX_report = true;
-    o.HTML_report = false;
-  }
-  const std::string name = vx::rt::trim(archive);
-  archive_CIF_name = name.empty() ? "archive.cif" : name;
-}
-
-void set_keyword_report(const std::vector<std::string>& words, const std::vector<std::string>& typed) {
-  Report_Options& o = report_options;
-  o.report_requested = true;
-  const auto as_typed = [&](std::size_t i) { return i < typed.size() ? typed[i] : words[i]; };
-  const std::size_t n = words.size();
-  Kind_Word kind = Kind_Word::None;
-  if (n == 0) {
-    archive_CIF_name = "archive.cif";
-  } else if (n == 1) {
-    kind = kind_word(words[0]);
-    archive_CIF_name = kind == Kind_Word::None ? vx::rt::trim(as_typed(0)) : "archive.cif";
-  } else if (n == 2 && kind_word(words[0]) != Kind_Word::None) {
-    kind = kind_word(words[0]);
-    archive_CIF_name = vx::rt::trim(as_typed(1));
-  } else if (n == 2 && kind_word(words[1]) != Kind_Word::None) {
-    kind = kind_word(words[1]);
-    archive_CIF_name = vx::rt::trim(as_typed(0));
-  }
-  if (kind == Kind_Word::None) {
-    o.long_report = false;
-    o.HTML_report = true;
-  } else {
-    take_kind(kind);
-  }
 }
 
 void create_report_header(const vx::rt::Date_Time& now) {

@@ -6,16 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "keywords/Tabrix_Report_Requests.hpp"
 #include "rt/clock.hpp"
 
 namespace Tabrix_Report_Driver {
 
-// Kept for the whole run: a later CREATE_REPORT of the session only ever adds kinds.
-struct Report_Options {
-  bool report_requested = false, long_report = false, HTML_report = false, TXT_report = false, LATEX_report = false;
-};
-inline Report_Options report_options;
-inline std::string archive_CIF_name;
+// What the REPORT keywords and the command line asked for, kept with the requests.
+using Tabrix_Report_Requests::archive_CIF_name;
+using Tabrix_Report_Requests::Report_Options;
+using Tabrix_Report_Requests::report_options;
+using Tabrix_Report_Requests::set_command_line_report;
+using Tabrix_Report_Requests::set_keyword_report;
 
 struct Report_Files {
   std::string HTML_file, TXT_file, LATEX_file, PDF_file;
@@ -36,13 +37,6 @@ enum class Kind { HTML, TXT, LATEX };
 // One piece of text into the kind's report: it ends its line, or with leave_open the next piece continues it.
 void report_line(Kind kind, std::string_view text, bool leave_open = false);
 
-// The command line's REPORT, REPORT_LONG, REPORT_TXT/REPORT_TEXT/REPORT_TEX and REPORT_LATEX: first is the first
-// argument, archive the second ("" when there is none: archive.cif).
-void set_command_line_report(std::string_view first, std::string_view archive);
-// CREATE_REPORT and REPORT with the words after the keyword, upper-cased for the kind words, as typed for a name.
-// Without a kind word the HTML page is written, as from the command line; a single word that is no kind word
-// names the archive CIF.
-void set_keyword_report(const std::vector<std::string>& words, const std::vector<std::string>& typed);
 
 // Names the files of the kinds that are on and starts their texts: the HTML head and the LaTeX preamble, then the
 // header block (date and time of now, user, folder, archive and version) unless the settings turn it off.

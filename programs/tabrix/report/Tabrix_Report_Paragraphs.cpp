@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cif_writers/Tabrix_Moiety_Text.hpp"
+#include "help/Tabrix_Moiety_Text.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Frame.hpp"

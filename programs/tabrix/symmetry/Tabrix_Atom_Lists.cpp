@@ -9,12 +9,12 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -22,7 +22,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Atom_Lists {
 
@@ -95,7 +94,7 @@ void write_atoms_list() {
   if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug::trace_routine("write_atoms_list");
   const CD::Crystal_Data& d = CD::crystal_data;
   const Tabrix_Request_Keywords::Atom_List_Options& o = Tabrix_Request_Keywords::requests.atom_list;
-  const bool adp = Tabrix_Batch::keyword_requests.count("WRITE_ADP") != 0;
+  const bool adp = Tabrix_Request_Keywords::keyword_requests.count("WRITE_ADP") != 0;
   const bool in_A = o.in_angstrom, with_A = o.in_angstrom && Tabrix_Cell::cell_known;
   std::string group_message;
   const bool group = d.space_group_defined && Tabrix_Space_Group::set_current_space_group(&group_message);

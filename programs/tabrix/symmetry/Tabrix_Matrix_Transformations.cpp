@@ -5,25 +5,15 @@
 #include <string>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
-#include "readers/Tabrix_TIDY_Faces_Readers.hpp"
-#include "reflections/Tabrix_Reflection_Links.hpp"
-#include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Atom_Coordinates.hpp"
-#include "symmetry/Tabrix_Face_Transformation.hpp"
-#include "symmetry/Tabrix_Index_Transformations.hpp"
-#include "symmetry/Tabrix_New_Setting_Group.hpp"
-#include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Matrix_Transformations {
@@ -45,31 +35,7 @@ vx::rt::M3<float> current_matrix() {
   return r;
 }
 
-bool requested(std::string_view name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
-
-// The file the reader holds in the SHELX layout (the file itself or the copy it wrote) and the FILE keyword's
-// name, from which the transformed names are derived.
-void take_reflection_file_names() {
-  const std::string& shelx = Tabrix_Data_Stores::HKL_file_state.out_name;
-  if (!Tabrix_Reflection_Links::reflection_file_read() || vx::rt::trim(shelx).empty()) return;
-  Tabrix_Index_Transformations::SHELX_file_name = shelx;
-  Tabrix_Index_Transformations::FILE_name = Tabrix_Reflection_Links::reflection_file_name();
-}
-
-// At the prompt the transformed file becomes the current reflection file, in the SHELX layout and not read yet,
-// so that every later analysis works in the new axes.
-void load_transformed_file() {
-  const std::string name = vx::rt::trim(Tabrix_Index_Transformations::transformed_file_name);
-  if (name.empty()) return;  // nothing was written: the store keeps the file it holds
-  Tabrix_Request_Keywords::Hkl_File& file = Tabrix_Request_Keywords::requests.hkl_file;
-  file.name = name;
-  file.kind = {};
-  file.kind[0] = true;
-  file.reflection_file_read = false;
-  Tabrix_Data_Stores::theta_sorted = false;
-  Tabrix_Reflection_Geometry::theta_computed = false;
-  Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out");
-}
+bool requested(std::string_view name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
 
 }  // namespace
 
@@ -179,30 +145,6 @@ bool get_matrice_inverse_transposee() {
     for (int j = 1; j <= 3; ++j) transf_matrix_inv_t(i, j) = transf_matrix_inv(j, i);
   }
   return true;
-}
-
-void run_matrix_keyword(bool interactive) {
-  write_matrice();
-  if (Tabrix_Cell::cell_known) transf_cell_parameters();
-  const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
-  if (!d.hkl_list.empty()) Tabrix_Index_Transformations::transf_hkl();
-  take_reflection_file_names();
-  // The reflection file comes before the atoms in a keyword file and after them at the prompt.
-  const bool file = !vx::rt::trim(Tabrix_Index_Transformations::SHELX_file_name).empty();
-  if (file && !interactive) Tabrix_Index_Transformations::transf_HKl_file();
-  Tabrix_Atom_Coordinates::transf_coord();
-  if (file && interactive) {
-    Tabrix_Index_Transformations::transformed_file_name.clear();
-    Tabrix_Index_Transformations::transf_HKl_file();
-    load_transformed_file();
-  }
-  // The group in the new axes is asked for at the prompt, when the matrix keeps the volume.
-  if (interactive && d.space_group_defined &&
-      std::fabs(std::fabs(Tabrix_Matrix_Requests::matrix_requests.determinant) - 1.f) < 0.001f) {
-    Tabrix_New_Setting_Group::find_new_group();
-  }
-  // Faces read for the absorption correction follow the axes, whatever the determinant.
-  if (!Tabrix_TIDY_Faces_Readers::crystal_faces.empty()) Tabrix_Face_Transformation::transf_faces();
 }
 
 }  // namespace Tabrix_Matrix_Transformations

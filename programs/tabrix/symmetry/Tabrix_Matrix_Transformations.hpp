@@ -22,10 +22,5 @@ void transf_cell_parameters();
 // The determinant, the inverse and its transpose; a determinant below 1e-4 leaves both as they were, with its line.
 // False then.
 bool get_matrice_inverse_transposee();
-// MATR and USER_MAT: the listing, the cell in the new axes when a cell is known, the HKL reflections, the reflection
-// file (before the atoms in a keyword file, after them at the prompt) and the atoms; at the prompt the transformed
-// file is then read and sorted as the current reflection file and, with a matrix that keeps the volume, the group in
-// the new axes is looked for.
-void run_matrix_keyword(bool interactive);
 
 }  // namespace Tabrix_Matrix_Transformations

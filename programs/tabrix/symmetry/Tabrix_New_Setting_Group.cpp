@@ -8,13 +8,13 @@
 
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 namespace Tabrix_New_Setting_Group {

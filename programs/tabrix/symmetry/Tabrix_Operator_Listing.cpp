@@ -7,15 +7,15 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Operator_Listing {
 
@@ -55,7 +55,7 @@ float determinant(const SO::Rotation& r) {
 
 std::string f(float x, std::string_view fmt) { return vx::rt::sformat(fmt, x); }
 
-bool requested(std::string_view name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
+bool requested(std::string_view name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
 
 }  // namespace
 

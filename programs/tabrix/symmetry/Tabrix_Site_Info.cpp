@@ -7,11 +7,11 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Site_Info {
 

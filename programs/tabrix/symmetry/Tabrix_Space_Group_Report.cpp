@@ -8,10 +8,11 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -20,7 +21,6 @@
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "symmetry/Tabrix_Symmetry_Operators.hpp"
 
 namespace Tabrix_Space_Group_Report {
@@ -122,7 +122,7 @@ void show_through_sg_out(Writer writer, bool show) {
   std::filesystem::remove(name, ignored);
 }
 
-bool requested(std::string_view name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
+bool requested(std::string_view name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
 
 using Tabrix_Debug::trace_routine_in_debug_mode;
 

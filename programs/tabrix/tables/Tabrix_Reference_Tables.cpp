@@ -212,4 +212,14 @@ void set_transformation_matrices_list() {
   }
 }
 
+void set_user_matrix(int u, const Matrix3& matrix) {
+  if (u < 1 || u > 5) return;
+  transformation_list[static_cast<std::size_t>(33 + u)].transformation_matrix = matrix;
+}
+
+void set_user_matrix_text(int u, std::string_view text) {
+  if (u < 1 || u > 5) return;
+  user_matrix_texts[static_cast<std::size_t>(u - 1)] = std::string(text);
+}
+
 } // namespace Tabrix_Reference_Tables

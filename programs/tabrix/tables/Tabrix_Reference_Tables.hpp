@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace Tabrix_Reference_Tables {
 
@@ -25,5 +26,8 @@ inline std::array<std::string, 5> user_matrix_texts;
 void set_Laue_class_table();
 void set_HKL_rules_table();
 void set_transformation_matrices_list();
+// User matrix u (1 to 5, entry 34 + u) and the comment that names it, as the settings file gives them.
+void set_user_matrix(int u, const Matrix3& matrix);
+void set_user_matrix_text(int u, std::string_view text);
 
 }  // namespace Tabrix_Reference_Tables

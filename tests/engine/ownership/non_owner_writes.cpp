@@ -2,13 +2,15 @@
 // the end of a run: it reads every record, the arrays and the cycles' variables, and the compiler refuses each
 // of its writes; so are the writes of the set-up's arrays and records through the views of the structure
 // factors, which run in every cycle; and, as the calculator's feature folders, the crystal and the cell of its model,
-// which only its keywords and readers write through their views. Built only by the ownership check, once per
-// VX_CASE: case 0 (the reads) must compile, every other case must be refused as a write to read-only data.
+// which only its keywords and readers write through their views, and the session modes of its settings, which only
+// the settings' operations change. Built only by the ownership check, once per VX_CASE: case 0 (the reads) must
+// compile, every other case must be refused as a write to read-only data.
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
 #include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
@@ -27,7 +29,8 @@ float non_owner() {
       + static_cast<float>(Vardex_Cell_Slopes::Terms.size() + Vardex_Satellite_Slopes::Terms.size())
       + Vardex_Symmetry_Modes::Phases(1).Mag_Max_Amplitude + (Vardex_Symmetry_Modes::Valid.Moments(1) ? 1.0f : 0.0f)
       + Tabrix_Crystal_Data::crystal_data.wavelength + Tabrix_Unit_Cell::cell_record.cell.a
-      + Tabrix_Cell::current_cell.volume + Tabrix_Cell::ortho_matrix(1, 1) + (Tabrix_Cell::cell_known ? 1.0f : 0.0f);
+      + Tabrix_Cell::current_cell.volume + Tabrix_Cell::ortho_matrix(1, 1) + (Tabrix_Cell::cell_known ? 1.0f : 0.0f)
+      + (Tabrix_Settings::session.expert_mode ? 1.0f : 0.0f);
 #if VX_CASE == 1  // the run record
   RD::Run.NCY = 5;
 #elif VX_CASE == 2  // the cell of a phase
@@ -91,6 +94,10 @@ float non_owner() {
   Tabrix_Cell::cell_known = true;
 #elif VX_CASE == 30  // the cell record's storage itself
   Tabrix_Unit_Cell::Store::Values.UB_matrix_known = true;
+#elif VX_CASE == 31  // a mode of the session, which only the settings' operations change
+  Tabrix_Settings::session.expert_mode = true;
+#elif VX_CASE == 32  // the modes' storage itself
+  Tabrix_Settings::Session_Store::Values.CIF_output = true;
 #endif
   return seen;
 }

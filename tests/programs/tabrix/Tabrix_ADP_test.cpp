@@ -15,7 +15,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_table_support.hpp"
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Archive_Completion.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "readers/Tabrix_Archive_Completion.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"
 
@@ -32,7 +32,7 @@ class TabrixArchiveCompletion : public vxtest::UnitListingTest {
   void SetUp() override {
     UnitListingTest::SetUp();
     Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
     Tabrix_CIF_Blocks::reset_CIF_block_values();
     Tabrix_Squeeze_Results::squeeze_found = false;

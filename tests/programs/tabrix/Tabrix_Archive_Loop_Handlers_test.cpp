@@ -1,13 +1,14 @@
 // The loop handlers of the archive completion: which line fires which, the atom-site layouts of the 13-item loop
 // (occupancy, site symmetry and flags widths), the 80-column rule, the aniso, atom-type and geometry columns,
 // the ends of the rows, and the layouts the table does not cover.
-#include "readers/Tabrix_Archive_Loop_Handlers.hpp"
+#include "cif_writers/Tabrix_Archive_Loop_Handlers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
 
@@ -23,8 +24,8 @@ const Lines Thirteen = {"loop_", "_atom_site_label", "_atom_site_type_symbol", "
 
 class TabrixArchiveLoopHandlers : public ::testing::Test {
  protected:
-  void SetUp() override { Tabrix_Settings::set_global_defaults(); }
-  void TearDown() override { Tabrix_Settings::set_global_defaults(); }
+  void SetUp() override { Tabrix_Shell::set_global_defaults(); }
+  void TearDown() override { Tabrix_Shell::set_global_defaults(); }
   // Runs the handler the first line of the text fires on the rest of it; next shows where the rows ended.
   static Lines Handle(const Lines& input, std::size_t first, std::size_t* next_out = nullptr) {
     const LH::Atom_Site_Columns columns = LH::atom_site_columns(input);

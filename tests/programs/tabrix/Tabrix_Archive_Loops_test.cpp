@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -29,14 +30,14 @@ class TabrixArchiveLoops : public vxtest::UnitListingTest {
   TabrixArchiveLoops() : UnitListingTest("tabrix_loops_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
     Tabrix_Settings::switches.include_HKL_file = false;
     AL::archive_screen_output = true;
   }
   void TearDown() override {
     Tabrix_CIF_Output::CIF_channel = 0;
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
     UnitListingTest::TearDown();
   }

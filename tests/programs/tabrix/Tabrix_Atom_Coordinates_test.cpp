@@ -10,7 +10,7 @@
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace AC = Tabrix_Atom_Coordinates;

@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace AL = Tabrix_Atom_Lists;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
@@ -36,14 +35,14 @@ class TabrixAtomListsTest : public vxtest::UnitListingTest {
     TC::reset_cell();
     CD::reset_crystal_data();
     Tabrix_Request_Keywords::requests.atom_list = {};
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     Tabrix_Space_Group::forget_current_space_group();
     AL::control_file_input = false;
   }
   void TearDown() override {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     Tabrix_Geometry_Requests::geometry_requests.conn.shape = false;
     AL::control_file_input = false;
     UnitListingTest::TearDown();
@@ -130,7 +129,7 @@ TEST_F(TabrixAtomListsTest, DisplacementTable) {
   Atom("U2", "U", {0.f, 0.f, 0.5f}, 1.f, 1);
   CD::crystal_data.atoms[2].aniso = true;
   CD::crystal_data.atoms[2].Uaniso = {-0.01f, 0.01f, 0.01f, 0, 0, 0};
-  Tabrix_Batch::keyword_requests.insert("WRITE_ADP");
+  Tabrix_Request_Keywords::keyword_requests.insert("WRITE_ADP");
   const Lines l = List();
   ASSERT_EQ(l.size(), 7u);  // the isotropic atom has no line
   EXPECT_EQ(l[3], "     NAME     LABEL    U_11      U_22      U_33      U_23      U_13      U_12     rms_U1   rms_U2   rms_U3");

@@ -1,6 +1,6 @@
 // The author block and the publication texts of a deposited CIF: their golden forms, the defaults of a missing
 // user, the address split at its commas, the hydrogen and SQUEEZE sentences, and the writing on a unit.
-#include "cif_writers/Tabrix_Author_Blocks.hpp"
+#include "help/Tabrix_Author_Blocks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -25,12 +26,12 @@ class TabrixAuthorBlocks : public vxtest::UnitListingTest {
   TabrixAuthorBlocks() : UnitListingTest("tabrix_author_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
     Tabrix_CIF_Blocks::reset_CIF_block_values();
   }
   void TearDown() override {
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
     Tabrix_CIF_Blocks::reset_CIF_block_values();
     UnitListingTest::TearDown();

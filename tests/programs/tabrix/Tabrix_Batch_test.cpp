@@ -1,9 +1,9 @@
 // The KEYS listing of the batch run.
-#include "keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Batch.hpp"
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ class TabrixKeys : public vxtest::UnitListingTest {
 
 TEST_F(TabrixKeys, TheSelectedKeywordsInTableOrder) {
   KV::set_keyword_table();
-  Lines all = Capture(6, [] { Tabrix_Batch::keys_on_line(); });
+  Lines all = Capture(6, [] { Tabrix_Keyword_Vocabulary::keys_on_line(); });
   ASSERT_EQ(all.size(), 3u + 151u);
   EXPECT_EQ(Lines(all.begin(), all.begin() + 3), (Lines{"   ", "     > TABRIX keywords list:", "   "}));
   EXPECT_EQ(all[3], "       . " + KV::keyword_table.name[0].trimmed());
@@ -39,11 +39,11 @@ TEST_F(TabrixKeys, TheSelectedKeywordsInTableOrder) {
   ASSERT_LT(cell, wave);
   KV::keyword_table.keys_selected[static_cast<std::size_t>(wave - 1)] = true;
   KV::keyword_table.keys_selected[static_cast<std::size_t>(cell - 1)] = true;
-  EXPECT_EQ(Capture(6, [] { Tabrix_Batch::keys_on_line(); }),
+  EXPECT_EQ(Capture(6, [] { Tabrix_Keyword_Vocabulary::keys_on_line(); }),
             (Lines{"   ", "     > TABRIX keywords list:", "   ", "       . CELL", "       . WAVE"}));
 
   KV::keyword_table.keys_selected.fill(false);
-  EXPECT_EQ(Capture(6, [] { Tabrix_Batch::keys_on_line(); }),
+  EXPECT_EQ(Capture(6, [] { Tabrix_Keyword_Vocabulary::keys_on_line(); }),
             (Lines{"   ", "    ... unknown argument for keyword KEYS ...", "   "}));
 }
 

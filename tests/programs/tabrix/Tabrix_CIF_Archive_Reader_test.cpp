@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace AR = Tabrix_CIF_Archive_Reader;
@@ -154,7 +154,7 @@ class TabrixCIFArchiveReader : public vxtest::UnitListingTest {
   }
   static void Reset() {
     Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     CD::reset_crystal_data();
     Tabrix_Crystal_Size::reset_crystal_size();
     Tabrix_Cell::reset_cell();

@@ -7,7 +7,7 @@
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
@@ -38,7 +38,7 @@ class TabrixCIFBlocks : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
     CO::CIF_result_file_begun = false;

@@ -13,15 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "app/keywords/Tabrix_Batch.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace CI = Tabrix_CIF_Input;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
@@ -196,7 +197,7 @@ TEST_F(TabrixCIFInput, CellAndNoOutModesLeaveGroupAndAtoms) {
 
   // An FCF file named: the cell only.
   Reset();
-  Tabrix_Batch::keyword_requests.insert("FCF_FILE");
+  Tabrix_Request_Keywords::keyword_requests.insert("FCF_FILE");
   (void)Read(fixture("p21c.cif"), "out");
   EXPECT_TRUE(Tabrix_Cell::cell_known);
   EXPECT_FALSE(CD::crystal_data.space_group_defined);

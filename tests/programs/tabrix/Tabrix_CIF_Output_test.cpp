@@ -2,11 +2,12 @@
 // blocks, and the cell listing with standard deviations on the screen.
 #include "help/Tabrix_CIF_Output.hpp"
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "geometry/Tabrix_Crystal_Volume.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ class TabrixCIF : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
   }
   void TearDown() override {
     CO::close_CIF_result_file();
@@ -104,7 +105,7 @@ TEST_F(TabrixCIF, TitlesAndTheCellAndCrystalBlocks) {
   Tabrix_Crystal_Data::Test_Writes::crystal_data.size_defined = true;
   Tabrix_Crystal_Size::crystal_size.dimensions = {0.3f, 0.1f, 0.2f};
   Tabrix_Crystal_Size::get_crystal_size_min_max();
-  out = blocks([] { Tabrix_Crystal_Size::crystal_volume_calculation("no_out"); });
+  out = blocks([] { Tabrix_Crystal_Volume::crystal_volume_calculation("no_out"); });
   ASSERT_EQ(out.size(), 11u);
   EXPECT_EQ(out[5], "_exptl_crystal_description             ?");
   EXPECT_EQ(out[7], "_exptl_crystal_size_max                 0.300");

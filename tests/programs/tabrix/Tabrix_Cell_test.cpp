@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "support/listing_support.hpp"
 
 namespace TC = Tabrix_Cell;
@@ -202,7 +203,7 @@ TEST_F(TabrixCellTest, CellArgumentCounts) {
   for (const Case& c : cases) {
     CD::reset_crystal_data();
     Tabrix_Crystal_Size::reset_crystal_size();
-    Capture(6, [&] { EXPECT_TRUE(Tabrix_Crystal_Data_Keywords::cell_keyword(c.words)) << c.words[0]; });
+    Capture(6, [&] { EXPECT_TRUE(Tabrix_Cell_Keyword_Files::cell_keyword(c.words)) << c.words[0]; });
     for (std::size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(CD::crystal_data.cell_parameters[i], c.cell[i]) << c.words.size();
     EXPECT_TRUE(CD::crystal_data.cell_defined);
     EXPECT_EQ(CD::crystal_data.wavelength_defined, c.wavelength != 0.f);
@@ -219,7 +220,7 @@ TEST_F(TabrixCellTest, CellArgumentCounts) {
 TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
   CD::reset_crystal_data();
   Tabrix_Crystal_Size::reset_crystal_size();
-  Capture(6, [] { Tabrix_Crystal_Data_Keywords::cell_keyword({"5(1)", "6", "7"}); });
+  Capture(6, [] { Tabrix_Cell_Keyword_Files::cell_keyword({"5(1)", "6", "7"}); });
   const CD::Crystal_Data before = CD::crystal_data;
   const std::string no_cell = "  ! Wrong CELL parameters: the edges must be above 0 and the angles between 0 and 180 deg !";
   struct Case {
@@ -243,7 +244,7 @@ TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
       {{"0.71073", "5", "6", "-7", "90", "90", "90"}, no_cell},  // nor is the wavelength of the line taken
   };
   for (const Case& c : cases) {
-    Lines out = Capture(6, [&] { EXPECT_FALSE(Tabrix_Crystal_Data_Keywords::cell_keyword(c.words)); });
+    Lines out = Capture(6, [&] { EXPECT_FALSE(Tabrix_Cell_Keyword_Files::cell_keyword(c.words)); });
     ASSERT_GE(out.size(), 1u);
     const std::string text = c.line.substr(c.line.find_first_not_of(' '));
     EXPECT_EQ(std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }), 1)
@@ -254,10 +255,10 @@ TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
     EXPECT_FALSE(CD::crystal_data.wavelength_defined) << c.line;
   }
   // A point that is no file extension is a number; an angle just short of 180 deg still makes a cell.
-  Capture(6, [] { EXPECT_TRUE(Tabrix_Crystal_Data_Keywords::cell_keyword({"5.5"})); });
+  Capture(6, [] { EXPECT_TRUE(Tabrix_Cell_Keyword_Files::cell_keyword({"5.5"})); });
   EXPECT_FLOAT_EQ(CD::crystal_data.cell_parameters[2], 5.5f);
   EXPECT_FALSE(CD::crystal_data.cell_esd_defined);
-  Capture(6, [] { EXPECT_TRUE(Tabrix_Crystal_Data_Keywords::cell_keyword({"5", "6", "7", "90", "179.5", "90"})); });
+  Capture(6, [] { EXPECT_TRUE(Tabrix_Cell_Keyword_Files::cell_keyword({"5", "6", "7", "90", "179.5", "90"})); });
   EXPECT_FLOAT_EQ(CD::crystal_data.cell_parameters[4], 179.5f);
 }
 

@@ -14,7 +14,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tabrix_geometry_support.hpp"

@@ -13,9 +13,9 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace CP = Tabrix_Connectivity_Polyhedron;

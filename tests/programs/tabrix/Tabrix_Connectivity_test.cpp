@@ -14,14 +14,13 @@
 #include "geometry/Tabrix_Bond_Distributions.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace TC = Tabrix_Connectivity;

@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
+#include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
@@ -71,7 +72,7 @@ void dump_crystal_data(Lines& out) {
 // One line to the reader of its keyword, as a keyword file gives it; SFAC takes its UNIT line from the text given.
 bool take(const std::string& name, const std::string& line) {
   const std::vector<std::string> w = Tabrix_Crystal_Data_Keywords::argument_words(line);
-  if (name == "CELL") return Tabrix_Crystal_Data_Keywords::cell_keyword(w);
+  if (name == "CELL") return Tabrix_Cell_Keyword_Files::cell_keyword(w);
   if (name == "TITL") {
     Tabrix_Crystal_Data_Keywords::title_keyword(line);
     return true;
@@ -100,7 +101,7 @@ class TabrixCrystalDataArguments : public vxtest::UnitListingTest {
   void TearDown() override {
     CD::reset_crystal_data();
     Tabrix_Crystal_Size::reset_crystal_size();
-    TS::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
@@ -118,7 +119,7 @@ TEST_F(TabrixCrystalDataArguments, EveryFormAgainstItsGoldenListing) {
     }
     CD::reset_crystal_data();
     Tabrix_Crystal_Size::reset_crystal_size();
-    TS::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     const std::string line = vx::rt::upper(typed);
     const int number = KV::keyword_number(KV::line_keyword(line));
     ASSERT_NE(number, 0) << typed;

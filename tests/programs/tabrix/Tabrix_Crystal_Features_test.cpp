@@ -11,7 +11,7 @@
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 

@@ -1,5 +1,6 @@
 // The crystal size sorted, and its volume and equivalent radius.
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "geometry/Tabrix_Crystal_Volume.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(TabrixCrystalSize, SortedDimensionsVolumeAndRadius) {
     CS::crystal_size = CS::Crystal_Size{};
     CS::crystal_size.dimensions = c.d;
     CS::get_crystal_size_min_max();
-    CS::crystal_volume_calculation("no_out");
+    Tabrix_Crystal_Volume::crystal_volume_calculation("no_out");
     const CS::Crystal_Size& s = CS::crystal_size;
     EXPECT_EQ(s.size_min, c.min) << c.d[0];
     EXPECT_EQ(s.size_mid, c.mid) << c.d[0];

@@ -3,7 +3,7 @@
 
 #include "model/Tabrix_Settings.hpp"
 #include "rt/stop.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ class TabrixDataStores : public vxtest::UnitListingTest {
     DS::allocation_refused = nullptr;
     DS::deallocate_HKL_arrays();
     DS::deallocate_PGF_data_arrays();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }

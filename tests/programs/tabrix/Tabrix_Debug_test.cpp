@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace fs = std::filesystem;

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Executor.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Executor.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
 
@@ -24,13 +26,13 @@ class TabrixDeviceSections : public vxtest::UnitListingTest {
   TabrixDeviceSections() : UnitListingTest("tabrix_device_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
-    DS::completing_archive = false;
+    Tabrix_Shell::set_global_defaults();
+    Tabrix_CIF_Output::completing_archive = false;
   }
   void TearDown() override {
-    DS::completing_archive = false;
+    Tabrix_CIF_Output::completing_archive = false;
     Tabrix_CIF_Output::CIF_channel = 0;
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     UnitListingTest::TearDown();
   }
   Lines Listing(const std::string& word) {
@@ -108,7 +110,7 @@ TEST_F(TabrixDeviceSections, CompletingAnArchiveAsksForTheBlock) {
   const std::vector<Case> cases = {{"D8V_MO", "D8V"},       {"D8V_CU", "D8V"},   {"EVAL", "EVAL_PROGRAMS"},
                                    {"DENZO", "DENZO_PROGRAMS"}, {"APEX", "APEX"}, {"SADABS", "SADABS"},
                                    {"ABS_CRYSALIS", "ABS_CRYSALIS"}, {"XCALIBUR", "XCALIBUR"}, {"apex", ""}};
-  DS::completing_archive = true;
+  Tabrix_CIF_Output::completing_archive = true;
   for (const Case& c : cases) {
     EXPECT_EQ(DS::block_of_word(c.word), c.block) << c.word;
     Lines screen;
@@ -124,10 +126,10 @@ TEST_F(TabrixDeviceSections, CompletingAnArchiveAsksForTheBlock) {
 
 // The batch takes the sections only while an archive is completed, in its own order whatever the file's.
 TEST_F(TabrixDeviceSections, BatchStepInItsOrder) {
-  Tabrix_Batch::keyword_requests = {"REF_SADABS", "REF_KCCD", "REF_APEX"};
+  Tabrix_Request_Keywords::keyword_requests = {"REF_SADABS", "REF_KCCD", "REF_APEX"};
   const Lines idle = CIF([] { Tabrix_Batch::run_keywords(); });
   EXPECT_TRUE(idle.empty());
-  DS::completing_archive = true;
+  Tabrix_CIF_Output::completing_archive = true;
   const Lines got = CIF([this] { Capture(6, [] { Tabrix_Batch::run_keywords(); }); });
   Lines expected = CIF([] {
     for (const char* b : {"APEX", "KCCD", "SADABS"}) Tabrix_CIF_Output::write_CIF_file(b);

@@ -11,15 +11,16 @@
 #include <tuple>
 #include <vector>
 
+#include "app/keywords/Tabrix_Batch.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace TD = Tabrix_Distances;
@@ -34,7 +35,7 @@ class TabrixDistancesTest : public tabrix_test::ClearedListingTest {
   TabrixDistancesTest() : ClearedListingTest("tabrix_distances_") {}
   void Reset() override {
     Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     CD::reset_crystal_data();
     GR::reset_geometry_requests();
     Tabrix_Batch::reset_requests();
@@ -93,7 +94,7 @@ TEST_F(TabrixDistancesTest, PlainDistancesAndTheNewAtom) {
   };
   for (const Case& c : cases) {
     Tabrix_Batch::reset_requests();
-    Tabrix_Batch::keyword_requests.insert(c.request);
+    Tabrix_Request_Keywords::keyword_requests.insert(c.request);
     GR::geometry_requests.DIST_X_factor = 0.5f;
     GR::geometry_requests.DIST_PLUS_length = 1.f;
     GR::geometry_requests.dist = {{"A", "B"}};

@@ -14,7 +14,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_request_support.hpp"
 #include "tabrix_text_support.hpp"

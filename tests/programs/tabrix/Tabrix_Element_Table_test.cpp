@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "model/Tabrix_Settings.hpp"
 
 namespace ET = Tabrix_Element_Table;
@@ -215,7 +216,7 @@ TEST(TabrixElementTable, RefillsGiveTheSameContentsInAnyOrder) {
 TEST(TabrixElementTable, TheDefaultsClearTheFlagsAndTheReadersRefill) {
   fill_all();
   const std::string reference = contents();
-  Tabrix_Settings::set_global_defaults();
+  Tabrix_Shell::set_global_defaults();
   EXPECT_FALSE(ET::element_names_filled);
   EXPECT_FALSE(ET::element_properties_filled);
   EXPECT_FALSE(ET::neutron_data_filled);

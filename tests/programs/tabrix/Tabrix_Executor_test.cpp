@@ -1,6 +1,6 @@
 // What a keyword runs at once at the prompt: the mode confirmations, the listings built here, the messages of the
 // unmet conditions, silence for the others, and one refusal line for each operation this build does not carry.
-#include "keywords/Tabrix_Executor.hpp"
+#include "app/keywords/Tabrix_Executor.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
+#include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"
 
@@ -60,7 +61,7 @@ class TabrixExperimentFiles : public vxtest::UnitListingTest {
     Tabrix_Crystal_Size::reset_crystal_size();
     Tabrix_Cell::reset_cell();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
-    TS::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_Shell::reset_shell();
     Tabrix_Import_CIF_Readers::space_group_HM_text = "?";
   }
@@ -271,7 +272,7 @@ TEST_F(TabrixExperimentFiles, TheCellKeywordReadsTheFixtureFiles) {
     reset();
     std::filesystem::copy_file(Archive + name, dir_ / name, std::filesystem::copy_options::overwrite_existing);
     // Keyword lines reach the keyword in capitals: the file is found in its own case.
-    const Lines out = Capture(6, [&] { EXPECT_TRUE(Tabrix_Crystal_Data_Keywords::cell_keyword({upper(name)})); });
+    const Lines out = Capture(6, [&] { EXPECT_TRUE(Tabrix_Cell_Keyword_Files::cell_keyword({upper(name)})); });
     EXPECT_EQ(tabrix_test::count_containing(out, "  > CELL PARAMETERS:      7.43120    10.82150    12.05430    90.00000    98.43200    90.00000"), 1);
     EXPECT_TRUE(CD::crystal_data.cell_defined);
   }

@@ -11,7 +11,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace FY = Tabrix_Final_Y;
@@ -27,7 +27,7 @@ class TabrixFinalYTest : public vxtest::UnitListingTest {
   void SetUp() override {
     UnitListingTest::SetUp();
     Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
   }
   void TearDown() override {
     if (unit_ > 0) vx::rt::close(unit_);

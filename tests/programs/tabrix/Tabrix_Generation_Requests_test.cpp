@@ -2,12 +2,12 @@
 // range, the options, and the lines that say a form did not read.
 #include "keywords/Tabrix_Generation_Requests.hpp"
 
-#include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -25,18 +25,18 @@ class TabrixGenerationRequests : public vxtest::UnitListingTest {
   TabrixGenerationRequests() : UnitListingTest("tabrix_generation_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_Batch::reset_requests();
   }
   void TearDown() override {
-    Tabrix_Interactive::expert_mode = false;
+    Tabrix_Settings::set_expert_mode(false);
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
   Lines take(const std::string& line) {
     return Capture(6, [&] { Tabrix_Request_Keywords::take_request_keyword("GEN_HKL", Tabrix_Line_Parser::cut_line(line), false); });
   }
-  static bool requested() { return Tabrix_Batch::keyword_requests.count("GEN_HKL") != 0; }
+  static bool requested() { return Tabrix_Request_Keywords::keyword_requests.count("GEN_HKL") != 0; }
   static bool has(const Lines& out, const std::string& line) {
     return std::find(out.begin(), out.end(), line) != out.end();
   }
@@ -72,7 +72,7 @@ TEST_F(TabrixGenerationRequests, VariableRangeAndOptions) {
                             Variable{"GEN_HKL STL_MIN=0 STL_MAX=0.6", &GQ::Hkl_Generation::stl},
                             Variable{"GEN_HKL Q_MIN=1 Q_MAX=6", &GQ::Hkl_Generation::q}}) {
     SCOPED_TRACE(v.line);
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     take(v.line);
     EXPECT_TRUE(g.*(v.flag));
     EXPECT_FALSE(g.two_theta);
@@ -104,7 +104,7 @@ TEST_F(TabrixGenerationRequests, PatternShortcutTakesTheXrayRange) {
   EXPECT_FLOAT_EQ(g.minimum, Tabrix_Settings::pattern_profile[0].xmin);
   EXPECT_FLOAT_EQ(g.maximum, Tabrix_Settings::pattern_profile[0].xmax);
   EXPECT_FLOAT_EQ(g.maximum, 120.f);
-  Tabrix_Settings::set_global_defaults();
+  Tabrix_Shell::set_global_defaults();
   EXPECT_FALSE(GQ::hkl_generation.two_theta);
 }
 

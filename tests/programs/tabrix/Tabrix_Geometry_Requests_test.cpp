@@ -2,12 +2,12 @@
 // with the warnings of missing arguments and of a missing cell.
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ class TabrixGeometryRequests : public vxtest::UnitListingTest {
   TabrixGeometryRequests() : UnitListingTest("tabrix_geometry_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
   }
   void TearDown() override {
     Tabrix_Shell::reset_shell();
@@ -34,7 +34,7 @@ class TabrixGeometryRequests : public vxtest::UnitListingTest {
   Lines take(const std::string& name, const std::string& line, bool keyboard = false, bool file_session = false) {
     return Capture(6, [&] { GR::take_geometry_keyword(name, Tabrix_Line_Parser::cut_line(line), keyboard, file_session); });
   }
-  static bool requested(const std::string& name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
+  static bool requested(const std::string& name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
   static bool has(const Lines& out, const std::string& line) {
     return std::find(out.begin(), out.end(), line) != out.end();
   }
@@ -118,7 +118,7 @@ TEST_F(TabrixGeometryRequests, AnglesPlanesCentroidsAndVectors) {
   // No list grows past its capacity.
   for (int i = 0; i < GR::Max_Bary + 5; ++i) take("BARY", "BARY C1 C2");
   EXPECT_EQ(g.bary.size(), static_cast<std::size_t>(GR::Max_Bary));
-  Tabrix_Settings::set_global_defaults();
+  Tabrix_Shell::set_global_defaults();
   EXPECT_TRUE(GR::geometry_requests.bary.empty());
   EXPECT_FLOAT_EQ(GR::geometry_requests.DHA_d_H, 0.9f);
 }

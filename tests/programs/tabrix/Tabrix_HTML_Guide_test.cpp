@@ -8,7 +8,7 @@
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ class TabrixHTMLGuide : public vxtest::UnitListingTest {
   TabrixHTMLGuide() : UnitListingTest("tabrix_html_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_Keyword_Vocabulary::set_keyword_table();
     Tabrix_Banner::set_banner_lines();
     Tabrix_Request_Keywords::requests = {};
@@ -50,7 +50,7 @@ class TabrixHTMLGuide : public vxtest::UnitListingTest {
   }
   void TearDown() override {
     fs::current_path(home_);
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_Settings::settings.user_matrix_count = 0;
     Tabrix_Settings::settings.shortcut_count = 0;
     Tabrix_Request_Keywords::requests = {};

@@ -16,7 +16,7 @@
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"
 
@@ -46,7 +46,7 @@ class TabrixImportCIF : public vxtest::UnitListingTest {
   static void reset() {
     EF::reset_experiment_files();
     IC::import_record = IC::Import_Record{};
-    TS::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_Shell::reset_shell();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
   }

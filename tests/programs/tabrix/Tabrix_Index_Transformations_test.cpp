@@ -15,7 +15,7 @@
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"

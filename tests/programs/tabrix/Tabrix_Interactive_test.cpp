@@ -1,7 +1,7 @@
 // The keyword session's line filter: comments, left adjustment, upper case and the end words.
-#include "keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
 
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>

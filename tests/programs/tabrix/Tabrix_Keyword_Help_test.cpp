@@ -4,7 +4,7 @@
 
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "app/keywords/Tabrix_Matrix_Keyword.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 #include "tabrix_table_support.hpp"
@@ -37,7 +37,7 @@ class TabrixMatrixTransformationsTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     TC::reset_cell();
     MR::reset_matrix_requests();
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     Tabrix_Request_Keywords::requests.MONOCLINIC_output = true;
     Tabrix_Settings::settings.update_parameters = true;
     Tabrix_Reference_Tables::set_transformation_matrices_list();
@@ -46,7 +46,7 @@ class TabrixMatrixTransformationsTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     TC::reset_cell();
     MR::reset_matrix_requests();
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     UnitListingTest::TearDown();
   }
   void Cell(const std::array<float, 6>& p, const std::array<float, 3>& sig = {}) {
@@ -59,7 +59,7 @@ class TabrixMatrixTransformationsTest : public vxtest::UnitListingTest {
     MR::matrix_requests.transformation.number = number;
   }
   static void Matrix(const Tabrix_Reference_Tables::Matrix3& m) { MR::matrix_requests.transformation = {m, 0}; }
-  Lines Run() { return Capture(6, [] { MT::run_matrix_keyword(true); }); }
+  Lines Run() { return Capture(6, [] { Tabrix_Matrix_Keyword::run_matrix_keyword(true); }); }
 };
 
 std::vector<float> Split(const std::string& s) {
@@ -116,7 +116,7 @@ TEST_F(TabrixMatrixTransformationsTest, ListingUpdateAndWhatBlocksIt) {
   EXPECT_FLOAT_EQ(TC::current_cell.sig_a, 0.01f);  // the deviations stay
   // TRICLINIC, MONOCLINIC, TWIN_HEXA or TWIN_PSEUDO_HEXA asked for: the cell stays; MONOCLINIC NO_OUT: no lines.
   for (const char* block : {"TRICLINIC", "MONOCLINIC", "TWIN_HEXA", "TWIN_PSEUDO_HEXA"}) {
-    Tabrix_Batch::keyword_requests = {block};
+    Tabrix_Request_Keywords::keyword_requests = {block};
     const float a = TC::current_cell.a;
     (void)Run();
     EXPECT_FLOAT_EQ(TC::current_cell.a, a) << block;

@@ -1,6 +1,6 @@
 // The moiety formula in the four markups: subscripts after element symbols only, plain multipliers and charges,
 // the separator before every word but the first, and the bounds of a formula with their warnings.
-#include "cif_writers/Tabrix_Moiety_Text.hpp"
+#include "help/Tabrix_Moiety_Text.hpp"
 
 #include <gtest/gtest.h>
 

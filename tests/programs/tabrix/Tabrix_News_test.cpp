@@ -1,8 +1,9 @@
 // The news: the year selection, the three modes, the sizes of the blocks and the expert-only items.
 #include "help/Tabrix_News.hpp"
 
-#include "keywords/Tabrix_Interactive.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
+#include "model/Tabrix_Settings.hpp"
+#include "rt/text.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ class TabrixNews : public vxtest::UnitListingTest {
  protected:
   TabrixNews() : UnitListingTest("tabrix_news_") {}
   void TearDown() override {
-    Tabrix_Interactive::expert_mode = false;
+    Tabrix_Settings::set_expert_mode(false);
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
@@ -67,7 +68,7 @@ TEST_F(TabrixNews, TheScreenModeAndItsLines) {
   int expert = 0;
   for (const std::string& l : out) expert += l == "       [only in EXPERT mode]" ? 1 : 0;
   EXPECT_EQ(expert, 0);
-  Tabrix_Interactive::expert_mode = true;
+  Tabrix_Settings::set_expert_mode(true);
   out = shown("screen", "2012");
   expert = 0;
   for (const std::string& l : out) expert += l == "       [only in EXPERT mode]" ? 1 : 0;

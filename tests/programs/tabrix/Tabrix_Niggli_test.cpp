@@ -13,7 +13,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace NR = Tabrix_Nreport;
@@ -48,7 +48,7 @@ class TabrixNreportTest : public vxtest::UnitListingTest {
   void SetUp() override {
     UnitListingTest::SetUp();
     Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_Output_Requests::reset_output_requests();
     home_ = fs::current_path();
     fs::current_path(dir_);

@@ -6,7 +6,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/system.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ class TabrixOutsidePrograms : public vxtest::UnitListingTest {
   TabrixOutsidePrograms() : UnitListingTest("tabrix_outside_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     dir_ = fs::temp_directory_path() / ("tabrix_outside_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     stub_ = dir_ / "stub.sh";

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace R = Tabrix_PCR_CEL_Readers;

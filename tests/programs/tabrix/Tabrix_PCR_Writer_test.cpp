@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "support/program_run_support.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace W = Tabrix_PCR_Writer;
@@ -31,7 +31,7 @@ class TabrixPCRWriter : public tabrix_test::ClearedFolderListingTest {
   TabrixPCRWriter() : ClearedFolderListingTest("tabrix_pcr_writer_") {}
   void Reset() override {
     Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
     Tabrix_Space_Group::forget_current_space_group();

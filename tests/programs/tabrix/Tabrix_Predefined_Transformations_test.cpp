@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <string>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -30,7 +29,7 @@ class TabrixPredefinedTransformationsTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     TC::reset_cell();
     Tabrix_Matrix_Requests::reset_matrix_requests();
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     Tabrix_Request_Keywords::requests.MONOCLINIC_output = true;
     Tabrix_Settings::settings.update_parameters = true;
     Tabrix_Settings::settings.user_matrix_count = 0;
@@ -39,7 +38,7 @@ class TabrixPredefinedTransformationsTest : public vxtest::UnitListingTest {
   void TearDown() override {
     Tabrix_Shell::reset_shell();
     TC::reset_cell();
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     UnitListingTest::TearDown();
   }
   void Cell(const std::array<float, 6>& p) {
@@ -57,7 +56,7 @@ class TabrixPredefinedTransformationsTest : public vxtest::UnitListingTest {
 
 TEST_F(TabrixPredefinedTransformationsTest, TriclinicAndPermut) {
   Cell({5.1f, 6.2f, 7.3f, 81, 97, 103});
-  Tabrix_Batch::keyword_requests = {"TRICLINIC"};  // its flag keeps the cell
+  Tabrix_Request_Keywords::keyword_requests = {"TRICLINIC"};  // its flag keeps the cell
   const Lines l = Capture(6, [] { PT::transf_triclinic(); });
   EXPECT_EQ(l[1], "   --------- Triclinic  transformations -----------");
   EXPECT_EQ(Count(l, "  *** M "), 5);
@@ -66,7 +65,7 @@ TEST_F(TabrixPredefinedTransformationsTest, TriclinicAndPermut) {
   EXPECT_EQ(Current(), (std::array<float, 6>{5.1f, 6.2f, 7.3f, 81, 97, 103}));
   // PERMUT blocks nothing: each permutation acts on the cell the one before it made. Slots 3 to 7 in turn give
   // a -c b, then b a -c of that, and so on; the lengths end as c a b of the start.
-  Tabrix_Batch::keyword_requests = {"PERMUT"};
+  Tabrix_Request_Keywords::keyword_requests = {"PERMUT"};
   (void)Capture(6, [] { PT::permutation_abc(); });
   EXPECT_EQ(Tabrix_Matrix_Requests::matrix_requests.transformation.number, 7);
   const std::array<float, 6> c = Current();
@@ -95,7 +94,7 @@ TEST_F(TabrixPredefinedTransformationsTest, RhombohedralAndHexagonalThereAndBack
 
 TEST_F(TabrixPredefinedTransformationsTest, Monoclinic) {
   Cell({5.1f, 6.2f, 7.3f, 90, 101.5f, 90});
-  Tabrix_Batch::keyword_requests = {"MONOCLINIC"};
+  Tabrix_Request_Keywords::keyword_requests = {"MONOCLINIC"};
   Lines l = Capture(6, [] { PT::transf_monoclinic(); });
   EXPECT_EQ(Count(l, "Transformation matrix for metrics:"), 8);
   ASSERT_GE(l.size(), 4u);

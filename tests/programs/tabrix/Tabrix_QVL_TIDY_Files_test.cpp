@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Batch.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "rt/units.hpp"
 #include "tabrix_writer_support.hpp"

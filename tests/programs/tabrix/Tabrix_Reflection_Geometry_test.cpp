@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tabrix_geometry_support.hpp"
 

@@ -1,5 +1,6 @@
 // The argument keyword files: every form of the keywords of one family, its option words and its broken forms, with
 // the screen lines and what each line recorded, against golden listings.
+#include "app/shell/Tabrix_Shell.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "tabrix_args_support.hpp"
@@ -310,7 +311,7 @@ TEST_F(TabrixArgumentFiles, ReflectionFilesShellsSettingsAndReports) {
     const RK::Shell_List shells = RK::requests.shell_list;
     const RK::Sort_List sorts = RK::requests.sort_list;
     RK::reset_request_data();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_Settings::switches.p4p_file_name.clear();
     RK::requests.shell_list = shells;
     RK::requests.sort_list = sorts;

@@ -2,11 +2,10 @@
 // report, help and key selections, the space-group filters and the data tables.
 #include "keywords/Tabrix_Request_Keywords.hpp"
 
-#include "keywords/Tabrix_Batch.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -35,7 +34,7 @@ class TabrixRequests : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
@@ -49,7 +48,7 @@ class TabrixRequests : public vxtest::UnitListingTest {
       RK::take_request_keyword(name, Tabrix_Line_Parser::cut_line(vx::rt::upper(typed)), keyboard);
     });
   }
-  static bool requested(const std::string& name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
+  static bool requested(const std::string& name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
   std::filesystem::path old_;
 };
 
@@ -274,7 +273,7 @@ TEST_F(TabrixRequests, DataTablesAndTransformationOptions) {
   EXPECT_FALSE(requested("ATOM_LIST"));  // the last of the two wins
 
   // RESET brings the start values back.
-  Tabrix_Settings::set_global_defaults();
+  Tabrix_Shell::set_global_defaults();
   EXPECT_EQ(r.mendel_count, 0);
   EXPECT_EQ(r.obv_rev_choice, 1);
   EXPECT_EQ(r.news_choice, "all");

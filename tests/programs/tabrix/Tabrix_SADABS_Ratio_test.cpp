@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "help/Tabrix_CIF_Blocks.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace CB = Tabrix_CIF_Blocks;

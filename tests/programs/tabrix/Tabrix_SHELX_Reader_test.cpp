@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/stop.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace SR = Tabrix_SHELX_Reader;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Connectivity.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 
@@ -35,7 +35,7 @@ class TabrixSVZWriter : public tabrix_test::ClearedFolderListingTest {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
-    Tabrix_Batch::svz_options = Tabrix_Batch::Svz_Options{};
+    Tabrix_Request_Keywords::svz_options = Tabrix_Request_Keywords::Svz_Options{};
     Tabrix_Connectivity::central_element.clear();
     Tabrix_Geometry_Requests::geometry_requests = Tabrix_Geometry_Requests::Geometry_Requests{};
   }
@@ -121,8 +121,8 @@ TEST_F(TabrixSVZWriter, RulesFollowTheElementsPresent) {
 TEST_F(TabrixSVZWriter, TheOptionsOfTheKeyword) {
   Structure({{"Ni1", "Ni"}, {"O1", "O"}, {"H1", "H"}, {"C1", "C"}});
   SW::take_svz_options("CREATE_SVZ NO_H POLYHEDRA");
-  EXPECT_TRUE(Tabrix_Batch::svz_options.NO_H);
-  EXPECT_FALSE(Tabrix_Batch::svz_options.POLY);
+  EXPECT_TRUE(Tabrix_Request_Keywords::svz_options.NO_H);
+  EXPECT_FALSE(Tabrix_Request_Keywords::svz_options.POLY);
   EXPECT_EQ(lines_beginning("ATOM H"), std::vector<std::string>{});
   for (const std::string& l : lines_beginning("CONN")) EXPECT_EQ(l.find("H   0."), std::string::npos) << l;
   SW::take_svz_options("CREATE_SVZ POLY MOLE");

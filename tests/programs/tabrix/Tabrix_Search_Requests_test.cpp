@@ -2,7 +2,6 @@
 // single reflections, the selections with their output files, the extinction-rule request and MERGE.
 #include "keywords/Tabrix_Search_Requests.hpp"
 
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"

@@ -1,10 +1,10 @@
 // SETTING: the report of the settings in effect, section by section, and the one line without a settings file.
 #include "services/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings_Report.hpp"
+#include "app/shell/Tabrix_Settings_Report.hpp"
 
-#include "keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,10 @@ class TabrixSettingsReport : public vxtest::UnitListingTest {
   TabrixSettingsReport() : UnitListingTest("tabrix_settings_report_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
   }
   void TearDown() override {
-    Tabrix_Interactive::expert_mode = false;
+    Tabrix_Settings::set_expert_mode(false);
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
@@ -62,7 +62,7 @@ TEST_F(TabrixSettingsReport, SectionsAndTheirLines) {
   EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.find("distangle") != std::string::npos; }), 0);
 
   // Expert mode and level 3 add their lines; debug mode adds the shortcuts; a user matrix its section.
-  Tabrix_Interactive::expert_mode = true;
+  Tabrix_Settings::set_expert_mode(true);
   Tabrix_Debug::switches.debug_mode = Tabrix_Debug::switches.debug_level_3 = true;
   s.user_matrix_count = 1;
   s.user_matrices[0] = {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};

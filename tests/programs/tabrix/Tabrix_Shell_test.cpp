@@ -1,5 +1,5 @@
 // The calculator's screen and log lines, word counts, the command line and the banner.
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "help/Tabrix_Banner.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -179,14 +178,14 @@ TEST_F(TabrixShellTest, TheMainWordDecisions) {
   namespace KV = Tabrix_Keyword_Vocabulary;
   const auto decide = [this](const std::vector<std::string>& words) {
     TS::reset_shell();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Screen([&] {
       ASSERT_TRUE(TS::take_command_line(words));
       TS::take_main_word_decisions(TS::decide_main_word());
     });
   };
   decide({"help", "cell", "sg"});
-  EXPECT_EQ(Tabrix_Batch::keyword_requests.count("MAN"), 1u);
+  EXPECT_EQ(Tabrix_Request_Keywords::keyword_requests.count("MAN"), 1u);
   ASSERT_EQ(KV::keyword_table.requested_count, 2);
   EXPECT_EQ(KV::keyword_table.requested_names[1].trimmed(), "SG");
   decide({"MAN"});

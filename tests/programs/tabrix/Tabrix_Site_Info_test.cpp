@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "rt/io.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_table_support.hpp"
 
 namespace SI = Tabrix_Site_Info;

@@ -3,7 +3,7 @@
 
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST(TabrixSmallParsers, TwoLabelsAndAValue) {
 }
 
 TEST(TabrixSmallParsers, OptionWords) {
-  Tabrix_Settings::set_global_defaults();
+  Tabrix_Shell::set_global_defaults();
   Words w = {"C1", "SHAPE_C", "3.0"};
   EXPECT_TRUE(SP::take_option_word("SHAPE", w));
   EXPECT_EQ(w, (Words{"C1", "3.0"}));
@@ -52,7 +52,7 @@ TEST(TabrixSmallParsers, OptionWords) {
   w = {"SHAPES", "C1"};
   EXPECT_FALSE(SP::take_option_word("SHAPE", w));
   EXPECT_EQ(w.size(), 2u);
-  Tabrix_Settings::set_global_defaults();
+  Tabrix_Shell::set_global_defaults();
 }
 
 TEST(TabrixSmallParsers, FractionMatrices) {

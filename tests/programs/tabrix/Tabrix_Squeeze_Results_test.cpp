@@ -13,7 +13,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"
 

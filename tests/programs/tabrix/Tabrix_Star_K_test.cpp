@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "app/shell/Tabrix_Shell.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 namespace CD = Tabrix_Crystal_Data::Test_Writes;

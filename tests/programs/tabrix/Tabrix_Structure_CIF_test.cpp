@@ -87,7 +87,7 @@ TEST_F(TabrixStructureCIF, ThePyMOLFileTakesTheChannelAndGivesTabrixCIFBack) {
   Tabrix_CIF_Output::close_CIF_result_file();
   EXPECT_EQ(tabrix_test::count_containing(vxtest::ReadLines("tabrix.cif"), "_atom_site_fract_x"), 0);
   EXPECT_EQ(tabrix_test::count_containing(vxtest::ReadLines("p21c_cif_pml.CIF"), "_atom_site_fract_x"), 1);
-  Tabrix_Batch::keyword_requests.clear();
+  Tabrix_Request_Keywords::keyword_requests.clear();
 }
 
 }  // namespace

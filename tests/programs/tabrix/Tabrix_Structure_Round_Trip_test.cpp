@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/keywords/Tabrix_Batch.hpp"
 #include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "cif_writers/Tabrix_QVL_TIDY_Files.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
@@ -25,7 +26,7 @@ class TabrixStructureRoundTrip : public tabrix_test::ClearedFolderListingTest {
   TabrixStructureRoundTrip() : ClearedFolderListingTest("tabrix_round_trip_") {}
   void Reset() override {
     tabrix_test::reset_structure();
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     Tabrix_Input_Files::input_files = {};
     Tabrix_Input_Files::shelx_record = {};
   }

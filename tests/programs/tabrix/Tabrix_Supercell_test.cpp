@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
 

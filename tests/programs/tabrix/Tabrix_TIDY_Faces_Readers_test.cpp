@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
+#include "readers/Tabrix_Face_Transformation.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Face_Transformation.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace TF = Tabrix_TIDY_Faces_Readers;

@@ -1,13 +1,14 @@
 // The SHELX files after MATR: the further lines kept from the file, the operators in the new axes (the a<->b and
 // a<->c cases), the golden PLINTHOR_transf.ins and PLINTHOR_new.ins of a P 21/c structure with a and c
 // swapped, the new lattice code of a centred cell, and a structure left as it was.
-#include "readers/Tabrix_Transformed_INS.hpp"
+#include "cif_writers/Tabrix_Transformed_INS.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
+#include "app/keywords/Tabrix_Matrix_Keyword.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
@@ -50,7 +51,7 @@ class TabrixTransformedINS : public tabrix_test::WriterTest {
     ASSERT_TRUE(TI::read_INS_SHELX_lines(std::string(VX_TEST_DATA_DIR) + "/tabrix/readers/p21c_lines.ins"));
     Operator("-x", "y+1/2", "-z+1/2");
     Tabrix_Matrix_Requests::matrix_requests.transformation.m = m;
-    Capture(6, [] { Tabrix_Matrix_Transformations::run_matrix_keyword(false); });
+    Capture(6, [] { Tabrix_Matrix_Keyword::run_matrix_keyword(false); });
   }
 };
 
@@ -146,7 +147,7 @@ TEST_F(TabrixTransformedINS, AfterMatrOnlyForASHELXFileAndAMatrixThatKeepsTheVol
   Capture(6, [] { TI::write_after_matrix("TRANSF"); });
   EXPECT_EQ(vxtest::ReadLines("PLINTHOR_transf.ins"), vxtest::ReadLines(Golden("PLINTHOR_transf.ins").string()));
   Tabrix_Matrix_Requests::matrix_requests.transformation.m = {{{2.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.f, 0.f, 1.f}}};
-  Capture(6, [] { Tabrix_Matrix_Transformations::run_matrix_keyword(false); });
+  Capture(6, [] { Tabrix_Matrix_Keyword::run_matrix_keyword(false); });
   Capture(6, [] { TI::write_after_matrix("NEW"); });
   EXPECT_FALSE(std::filesystem::exists("PLINTHOR_new.ins"));  // the doubled cell is no setting of the same lattice
 }

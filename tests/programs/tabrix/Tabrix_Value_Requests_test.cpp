@@ -4,7 +4,6 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"

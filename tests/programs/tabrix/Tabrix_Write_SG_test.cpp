@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
@@ -28,7 +28,7 @@ class TabrixWriteSGTest : public tabrix_test::ClearedListingTest {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     Tabrix_Space_Group::forget_current_space_group();
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     Tabrix_CIF_Output::CIF_result_file_begun = false;
   }
   Lines Write(const std::string& symbol) {
@@ -57,13 +57,13 @@ TEST_F(TabrixWriteSGTest, SevenLinesOfTheGroup) {
 TEST_F(TabrixWriteSGTest, CifItemsOfTheGroupAndNoneForAnUnknownOne) {
   const std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
-  Tabrix_Batch::keyword_requests.insert("ACTA");
+  Tabrix_Request_Keywords::keyword_requests.insert("ACTA");
   (void)Capture(6, [] { Tabrix_CIF_Output::open_CIF_result_file(); });
   const Lines known = Write("P 21/c");
   EXPECT_EQ(known.size(), 10u);
   EXPECT_EQ(Write("Q 9 z"), (Lines{"    !! Unknown space group !!", "   "}));
   Tabrix_CIF_Output::close_CIF_result_file();
-  Tabrix_Batch::keyword_requests.clear();
+  Tabrix_Request_Keywords::keyword_requests.clear();
   std::filesystem::current_path(old);
   const Lines cif = vxtest::ReadLines((dir_ / "tabrix.cif").string());
   EXPECT_EQ(std::count_if(cif.begin(), cif.end(), [](const std::string& l) { return l.rfind("_space_group_IT_number", 0) == 0; }), 1);

@@ -7,16 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "geometry/Tabrix_Crystal_Volume.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 
@@ -38,7 +39,7 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     UnitListingTest::TearDown();
   }
   static void Reset() {
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
     Tabrix_Shell::reset_shell();
     Tabrix_Value_Requests::reset_value_requests();
     Tabrix_Chemistry::chemistry = Tabrix_Chemistry::Chemistry_Results{};
@@ -78,14 +79,14 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = row.Ka1;
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
-  static void Request(const std::string& name) { Tabrix_Batch::keyword_requests.emplace(name); }
+  static void Request(const std::string& name) { Tabrix_Request_Keywords::keyword_requests.emplace(name); }
   // SIZE as the keyword gives it, with the volume and the mean radius worked out.
   static void Size(float a, float b, float c) {
     Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
     d.crystal_size = {a, b, c};
     d.size_defined = true;
     Tabrix_Crystal_Size::crystal_size.dimensions = {a, b, c};
-    Tabrix_Crystal_Size::crystal_volume_calculation("no_out");
+    Tabrix_Crystal_Volume::crystal_volume_calculation("no_out");
   }
   static float mu() { return Tabrix_CIF_Blocks::CIF_block_values.absorption_mu; }
   vxtest::Lines File(const std::string& name) { return vxtest::ReadLines((dir_ / name).string()); }

@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
@@ -27,7 +26,7 @@ inline vxtest::Lines run_argument_file(const std::string& dir, const std::string
       out.push_back(typed);
       continue;
     }
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     reset();
     const std::string line = vx::rt::upper(typed);
     Tabrix_Line_Parser::typed_line = typed;
@@ -56,7 +55,7 @@ inline vxtest::Lines run_argument_file(const std::string& dir, const std::string
     });
     for (const std::string& l : screen) out.push_back("  | " + vx::rt::trim(l));
     std::string requests = "  = requests:";
-    for (const std::string& r : Tabrix_Batch::keyword_requests) requests += " " + r;
+    for (const std::string& r : Tabrix_Request_Keywords::keyword_requests) requests += " " + r;
     out.push_back(requests);
     dump(out);
   }

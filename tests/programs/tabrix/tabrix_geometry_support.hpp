@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_text_support.hpp"
 
 namespace tabrix_test {
@@ -42,7 +42,7 @@ inline void add_atom(const std::string& label, const std::string& type, const st
 // The calculator as it starts: no shell state, the default settings, and no crystal, cell or current group.
 inline void reset_structure() {
   Tabrix_Shell::reset_shell();
-  Tabrix_Settings::set_global_defaults();
+  Tabrix_Shell::set_global_defaults();
   Tabrix_Crystal_Data::reset_crystal_data();
   Tabrix_Cell::reset_cell();
   Tabrix_Space_Group::forget_current_space_group();

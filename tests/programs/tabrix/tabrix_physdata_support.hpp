@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace tabrix_test {
@@ -31,7 +31,7 @@ class PhysdataTest : public ClearedFolderListingTest {
     reset_structure();
     Tabrix_Generation_Requests::reset_generation_requests();
     Tabrix_Value_Requests::reset_value_requests();
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     Tabrix_Input_Files::input_files = {};
   }
   static void Cell(const std::array<float, 6>& c) {
@@ -77,7 +77,7 @@ class PhysdataTest : public ClearedFolderListingTest {
     Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
     g.minimum = minimum;
     g.maximum = maximum;
-    Tabrix_Batch::keyword_requests.emplace("GEN_HKL");
+    Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");
     return g;
   }
 };

@@ -14,26 +14,26 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tabrix_geometry_support.hpp"
 
 namespace tabrix_reflections {
 
 inline void reset_reflection_state() {
-  Tabrix_Settings::set_global_defaults();
+  Tabrix_Shell::set_global_defaults();
   Tabrix_Request_Keywords::reset_request_data();
   Tabrix_Crystal_Data::reset_crystal_data();
   Tabrix_Cell::reset_cell();

@@ -7,12 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "keywords/Tabrix_Batch.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 
 namespace vxtest {
@@ -22,7 +21,7 @@ class RequestKeywordTest : public UnitListingTest {
   explicit RequestKeywordTest(const std::string& prefix) : UnitListingTest(prefix) {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::set_global_defaults();
   }
   void TearDown() override {
     Tabrix_Shell::reset_shell();
@@ -37,7 +36,7 @@ class RequestKeywordTest : public UnitListingTest {
     Tabrix_Line_Parser::typed_line = typed;
     return take_upper(name, vx::rt::upper(typed));
   }
-  static bool requested(const std::string& name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
+  static bool requested(const std::string& name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
   static bool has(const Lines& out, const std::string& line) {
     return std::find(out.begin(), out.end(), line) != out.end();
   }

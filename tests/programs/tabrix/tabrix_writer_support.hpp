@@ -7,7 +7,7 @@
 #include <string>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "support/listing_support.hpp"
@@ -20,7 +20,7 @@ class WriterTest : public ClearedFolderListingTest {
   using ClearedFolderListingTest::ClearedFolderListingTest;
   void Reset() override {
     reset_structure();
-    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Request_Keywords::keyword_requests.clear();
     Tabrix_Input_Files::input_files = {};
     Tabrix_Input_Files::shelx_record = {};
   }

@@ -1,5 +1,5 @@
 // One entry for reading a structure file, at the prompt or in a batch, whatever its format.
-#include "readers/Tabrix_Structure_Inputs.hpp"
+#include "app/keywords/Tabrix_Structure_Inputs.hpp"
 
 #include <functional>
 #include <string>
@@ -14,10 +14,11 @@
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
-#include "model/Tabrix_Crystal_Data_readers.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"
@@ -28,18 +29,17 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 namespace Tabrix_Structure_Inputs {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data::Reader_Writes;
+namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
 
 // The batch run reads the structure file again for the steps that need it there: its READ_ request and name.
 void read_again(std::string_view request, std::string& file_name, std::string_view name) {
-  Tabrix_Batch::keyword_requests.emplace(request);
+  Tabrix_Request_Keywords::keyword_requests.emplace(request);
   file_name = vx::rt::trim(name);
 }
 
@@ -146,7 +146,7 @@ void SHELX_input_file(std::string_view name, std::string_view kind) {
   Tabrix_Debug::trace_routine("SHELX_input_file");
   const std::string file = vx::rt::trim(name);
   if (!Tabrix_SHELX_Reader::read_INS_input_file(file, "ALL", kind)) return;
-  Tabrix_Batch::read_input_file_keywords();
+  Tabrix_Request_Keywords::read_input_file_keywords();
   output_steps(file, kind, false);
   if (conversion_stops_run()) Tabrix_Screen::end_program(0);
 }

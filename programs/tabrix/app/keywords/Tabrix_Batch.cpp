@@ -1,5 +1,5 @@
 // Runs a keyword file in a fixed order, so that a batch gives the same results whatever order its lines were in.
-#include "keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Batch.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,14 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "app/keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Matrix_Keyword.hpp"
+#include "app/keywords/Tabrix_Structure_Inputs.hpp"
+#include "app/shell/Tabrix_Settings_Report.hpp"
 #include "cif_writers/Tabrix_Device_Sections.hpp"
 #include "cif_writers/Tabrix_Solve_Inputs.hpp"
+#include "cif_writers/Tabrix_Transformed_INS.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Connectivity.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "geometry/Tabrix_Crystal_Volume.hpp"
 #include "geometry/Tabrix_Distances.hpp"
 #include "geometry/Tabrix_Niggli.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
@@ -25,7 +30,6 @@
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
-#include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
@@ -35,17 +39,17 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "physdata/Tabrix_Absorption.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Data_Tables.hpp"
 #include "physdata/Tabrix_Element_Features.hpp"
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_SF_HKL.hpp"
+#include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "readers/Tabrix_Nreport.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
-#include "readers/Tabrix_Structure_Inputs.hpp"
-#include "readers/Tabrix_Transformed_INS.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
 #include "reflections/Tabrix_Obverse_Reverse.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -59,7 +63,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings_Report.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
@@ -73,6 +76,11 @@
 
 namespace Tabrix_Batch {
 
+using Tabrix_Keyword_Vocabulary::keys_on_line;
+using Tabrix_Request_Keywords::keyword_requests;
+using Tabrix_Request_Keywords::Svz_Options;
+using Tabrix_Request_Keywords::svz_options;
+
 namespace {
 
 namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
@@ -81,7 +89,7 @@ namespace KV = Tabrix_Keyword_Vocabulary;
 bool requested(std::string_view name) { return keyword_requests.find(name) != keyword_requests.end(); }
 
 void take_cell(const std::vector<std::string>& words) {
-  if (!Tabrix_Crystal_Data_Keywords::cell_keyword(words)) return;
+  if (!Tabrix_Cell_Keyword_Files::cell_keyword(words)) return;
   Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
   Tabrix_Cell::set_cell_esd(CD::crystal_data.cell_parameters_esd, CD::crystal_data.cell_esd_defined);
 }
@@ -207,10 +215,10 @@ void identify_batch_line(const std::string& line, int unit) {
   if (o == nullptr) return;
   using K = KV::Outside_Kind;
   if (o->kind == K::Expert_On || o->kind == K::Expert_Off) {
-    Tabrix_Interactive::expert_mode = o->kind == K::Expert_On;
+    Tabrix_Settings::set_expert_mode(o->kind == K::Expert_On);
     return;
   }
-  if (o->expert_only && !Tabrix_Interactive::expert_mode) return;
+  if (o->expert_only && !Tabrix_Settings::session.expert_mode) return;
   if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
   if (o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 || o->kind == K::Debug_Off) {
     Tabrix_Interactive::debug_keyword(o->kind, Tabrix_Crystal_Data_Keywords::argument_words(line));
@@ -229,7 +237,7 @@ void identify_batch_line(const std::string& line, int unit) {
     return;
   }
   if (o->kind == K::Sir) {
-    Tabrix_Batch::keyword_requests.emplace("SIR");
+    Tabrix_Request_Keywords::keyword_requests.emplace("SIR");
     return;
   }
   if (o->kind == K::Version) return;  // the version is told at the prompt only
@@ -285,11 +293,6 @@ void write_read_error_lines() {
   Tabrix_Screen::path_refused = true;  // the run read less than its file held
 }
 
-void read_input_file_keywords() {
-  const bool contents = requested("SFAC") || requested("CONT") || requested("CHEM");
-  if (!requested("BEAM") && contents) Tabrix_Argument_Parsers::incident_beam();
-}
-
 void run_keywords() {
   Tabrix_Debug::trace_routine("run_keywords");
   // The structure files first: every later step works on what they give.
@@ -313,10 +316,10 @@ void run_keywords() {
   if (requested("WRITE_DEVICE")) Tabrix_Radiation_Features::write_device_features();
   if (requested("WRITE_SG") && d.space_group_defined) Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
   if (requested("WRITE_ZUNIT") && d.Z_defined) Tabrix_Crystal_Features::write_Zunit_features();
-  if (requested("SIZE")) Tabrix_Crystal_Size::crystal_volume_calculation("out");
+  if (requested("SIZE")) Tabrix_Crystal_Volume::crystal_volume_calculation("out");
   for (const char* name : {"SFAC", "CONT", "CHEM"}) {
     if (requested(name)) {
-      Tabrix_Chemistry::run_formula_chain();
+      Tabrix_Absorption::run_formula_chain();
       break;
     }
   }
@@ -367,7 +370,7 @@ void run_keywords() {
   }
   if (requested("GEN_HKL")) Tabrix_Reflection_List::generate_HKL();
   if (requested("MATR")) {
-    Tabrix_Matrix_Transformations::run_matrix_keyword(false);
+    Tabrix_Matrix_Keyword::run_matrix_keyword(false);
     Tabrix_Transformed_INS::write_after_matrix("NEW");
   }
   {
@@ -404,7 +407,7 @@ void run_keywords() {
   if (requested("READ_NREPORT")) Tabrix_Nreport::READ_NREPORT_HTML();
   if (requested("X_WAVE")) Tabrix_Radiation_Features::write_xrays_wavelength();
   // Only an archive being completed takes the sections, in this order.
-  if (Tabrix_Device_Sections::completing_archive) {
+  if (Tabrix_CIF_Output::completing_archive) {
     for (const auto& [name, word] : {std::pair{"REF_APEX", "APEX"}, std::pair{"REF_X2S", "X2S"},
                                      std::pair{"REF_D8V_CU", "D8V_CU"}, std::pair{"REF_D8V_MO", "D8V_MO"},
                                      std::pair{"REF_KCCD", "KCCD"}, std::pair{"REF_EVAL", "EVAL"},
@@ -418,26 +421,6 @@ void run_keywords() {
   if (requested("EDIT")) Tabrix_Request_Helpers::launch_editor();
   if (requested("SYST")) Tabrix_Value_Requests::run_system_request();
   if (requested("PAUSE")) batch_pause();
-}
-
-void keys_on_line() {
-  const KV::Keyword_Table& t = KV::keyword_table;
-  bool any = false;
-  for (std::size_t k = 0; k < t.keys_selected.size(); ++k) {
-    if (!t.keys_selected[k]) continue;
-    if (!any) {
-      Tabrix_Screen::write_info("");
-      Tabrix_Screen::write_info("   > TABRIX keywords list:");
-      Tabrix_Screen::write_info("");
-    }
-    any = true;
-    Tabrix_Screen::write_info(std::string("     . ").append(t.name[k].trimmed()));
-  }
-  if (!any) {
-    Tabrix_Screen::write_info("");
-    Tabrix_Screen::write_info("  ... unknown argument for keyword KEYS ...");
-    Tabrix_Screen::write_info("");
-  }
 }
 
 }  // namespace Tabrix_Batch

@@ -1,5 +1,5 @@
 // Builds the current space group once from its symbol, for every calculation to share.
-#include "symmetry/Tabrix_Space_Group.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/text.hpp"

@@ -2,19 +2,11 @@
 // order whatever the order of the lines.
 #pragma once
 
-#include <set>
 #include <string>
 #include <string_view>
 
 namespace Tabrix_Batch {
 
-// The canonical names of the keywords requested so far; a request stays set for the run.
-inline std::set<std::string, std::less<>> keyword_requests;
-// The options of CREATE_SVZ, read by the writer of the viewer file.
-struct Svz_Options {
-  bool POLY = false, MOLE = false, NO_H = false, RUN = false;
-};
-inline Svz_Options svz_options;
 // Every request and option off, as at start-up.
 void reset_requests();
 
@@ -25,11 +17,7 @@ void identify_batch_line(const std::string& line, int unit);
 // with "Error reading file" between empty lines (the run then ends with status 1): false.
 bool read_qvl_input_file(int unit);
 void write_read_error_lines();
-// After the lines: the beam from the wavelength when contents were given without BEAM.
-void read_input_file_keywords();
 // The steps of the batch in their order.
 void run_keywords();
-// The KEYS listing: the selected keywords in table order, or the line that says none was.
-void keys_on_line();
 
 }  // namespace Tabrix_Batch

@@ -1,5 +1,5 @@
 // Sets moiety formulas as readers of the report expect them, with counts lowered as subscripts.
-#include "cif_writers/Tabrix_Moiety_Text.hpp"
+#include "help/Tabrix_Moiety_Text.hpp"
 
 #include <vector>
 

@@ -1,18 +1,19 @@
 // Decides how a keyword file is read from its name and extension, so users need not say it.
-#include "keywords/Tabrix_Keyword_Files.hpp"
+#include "app/keywords/Tabrix_Keyword_Files.hpp"
 
 #include <algorithm>
 #include <sstream>
 #include <string>
 
+#include "app/keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Structure_Inputs.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
-#include "keywords/Tabrix_Batch.hpp"
-#include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_File_Names.hpp"
-#include "readers/Tabrix_Structure_Inputs.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
@@ -75,8 +76,8 @@ Input_Kind input_kind(std::string_view name) {
 
 bool read_keywords_from_file(std::string_view file_name) {
   Tabrix_Debug::trace_routine("read_keywords_from_file");
-  file_from_command_line = vx::rt::len_trim(file_name) != 0;
-  const std::string name = file_from_command_line ? vx::rt::trim(file_name) : ask_file_name();
+  Tabrix_Request_Keywords::file_from_command_line = vx::rt::len_trim(file_name) != 0;
+  const std::string name = Tabrix_Request_Keywords::file_from_command_line ? vx::rt::trim(file_name) : ask_file_name();
   if (name.empty()) return false;
   write_info("");
   write_info(std::string("  Input TABRIX file: ").append(vx::rt::lower(name)));
@@ -87,7 +88,7 @@ bool read_keywords_from_file(std::string_view file_name) {
   if (kind == Input_Kind::Cif) {
     Tabrix_Structure_Inputs::CIF_input_file(name);
     // From the start menu the batch run follows; from the command line the run ends here.
-    return !file_from_command_line;
+    return !Tabrix_Request_Keywords::file_from_command_line;
   }
   if (kind == Input_Kind::Ins_Res || kind == Input_Kind::Pcr) {
     const std::string part = vx::rt::lower(Tabrix_File_Names::file_part(name));
@@ -97,7 +98,7 @@ bool read_keywords_from_file(std::string_view file_name) {
     } else {
       Tabrix_Structure_Inputs::SHELX_input_file(name, extension);
     }
-    return !file_from_command_line;
+    return !Tabrix_Request_Keywords::file_from_command_line;
   }
   const int unit = vx::rt::free_unit();
   if (unit < 0 || vx::rt::open(unit, name, {.status = "old", .action = "read"}).error()) {
@@ -107,13 +108,13 @@ bool read_keywords_from_file(std::string_view file_name) {
     Tabrix_Screen::path_refused = true;
     return false;
   }
-  if (kind == Input_Kind::Qvl && file_from_command_line) {
+  if (kind == Input_Kind::Qvl && Tabrix_Request_Keywords::file_from_command_line) {
     Tabrix_Interactive::interactive_mode("file", unit);
     vx::rt::close(unit);
     return false;
   }
   // After a read error the end-of-input check is skipped.
-  if (Tabrix_Batch::read_qvl_input_file(unit)) Tabrix_Batch::read_input_file_keywords();
+  if (Tabrix_Batch::read_qvl_input_file(unit)) Tabrix_Request_Keywords::read_input_file_keywords();
   return true;
 }
 

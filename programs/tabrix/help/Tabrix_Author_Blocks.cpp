@@ -1,9 +1,9 @@
 // The author and publication texts kept in one place, as every CIF the calculator completes repeats them.
-#include "cif_writers/Tabrix_Author_Blocks.hpp"
+#include "help/Tabrix_Author_Blocks.hpp"
 
-#include "cif_writers/Tabrix_Moiety_Text.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "help/Tabrix_Moiety_Text.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"

@@ -13,8 +13,6 @@ enum class Input_Kind { Keyword_File, Qvl, Ins_Res, Pcr, Cif };
 // keyword file of no kind.
 Input_Kind input_kind(std::string_view name);
 
-inline bool file_from_command_line = false;
-
 // A name given (from the command line) is read at once; a blank one is asked for at the prompt, where HELP, MAN,
 // KEY, QUIT and EXIT are answers too. A .qvl file named on the command line runs line by line as if typed; any
 // other keyword file is read into requests, and the result is true: the batch run is then the caller's.

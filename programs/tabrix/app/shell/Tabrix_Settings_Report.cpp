@@ -1,10 +1,10 @@
 // Shows the settings in effect in the layout of tabrix.ini, so they can be copied into it.
-#include "shell/Tabrix_Settings_Report.hpp"
+#include "app/shell/Tabrix_Settings_Report.hpp"
 
 #include <string>
 #include <string_view>
 
-#include "keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -132,7 +132,7 @@ void output_setting() {
   switch_line("   > report_header              = ", s.report_header, "           ! Write header in structural report");
   line(std::string("   > report_logo_1              = ").append(vx::rt::trim(s.report_logo_1)).append(" !"));
   line(std::string("   > report_logo_2              = ").append(vx::rt::trim(s.report_logo_2)).append(" !"));
-  if (Tabrix_Interactive::expert_mode) {
+  if (Tabrix_Settings::session.expert_mode) {
     line("   > expert_mode                = 1           ! Expert mode activated");
     line(s.keep_distangle_out ? "   > distangle.out               = 1           ! keep distangle.out"
                               : "   > distangle.out               = 0           ! remove distangle.out");

@@ -1,20 +1,20 @@
 // Completes the refinement suite's archive CIF with what the calculator knows, leaving its own items untouched.
-#include "readers/Tabrix_Archive_Completion.hpp"
+#include "app/shell/Tabrix_Archive_Completion.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
+#include "cif_writers/Tabrix_Archive_Loop_Handlers.hpp"
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
-#include "cif_writers/Tabrix_Author_Blocks.hpp"
+#include "help/Tabrix_Author_Blocks.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
-#include "physdata/Tabrix_Powder_Pattern.hpp"
-#include "readers/Tabrix_Archive_Loop_Handlers.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
@@ -24,7 +24,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Archive_Completion {
 
@@ -412,7 +411,7 @@ bool READ_AND_MODIF_ARCHIVE(std::string_view archive_name) {
   Tabrix_CIF_Output::close_CIF_result_file();
   const Lines tabrix_cif = Tabrix_CIF_Loops::read_CIF_lines("tabrix.cif");
   const Lines input = Tabrix_CIF_Loops::read_CIF_lines(name);
-  if (Tabrix_Powder_Pattern::write_whole_file(completed_archive_name(), complete_archive_lines(input, tabrix_cif))) {
+  if (Tabrix_Screen::write_result_file(completed_archive_name(), complete_archive_lines(input, tabrix_cif))) {
     return true;
   }
   remove_empty_output();

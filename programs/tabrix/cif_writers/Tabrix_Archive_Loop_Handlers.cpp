@@ -1,5 +1,5 @@
 // Rewrites the archive's loops in fixed columns while copying it, so the completed file reads evenly.
-#include "readers/Tabrix_Archive_Loop_Handlers.hpp"
+#include "cif_writers/Tabrix_Archive_Loop_Handlers.hpp"
 
 #include <algorithm>
 

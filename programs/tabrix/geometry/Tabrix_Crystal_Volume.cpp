@@ -1,17 +1,20 @@
-// The crystal's size as the absorption correction and the CIF need it, from the dimensions typed.
-#include "geometry/Tabrix_Crystal_Size.hpp"
+// The crystal's volume and equivalent radius from its dimensions, with their listing and the CIF crystal block.
+#include "geometry/Tabrix_Crystal_Volume.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "help/Tabrix_CIF_Output.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
-namespace Tabrix_Crystal_Size {
+namespace Tabrix_Crystal_Volume {
+
+using Tabrix_Crystal_Size::Crystal_Size;
+using Tabrix_Crystal_Size::crystal_size;
 
 namespace {
 
@@ -21,21 +24,6 @@ void write_crystal_CIF_block() {
 }
 
 }  // namespace
-
-void reset_crystal_size() { crystal_size = Crystal_Size{}; }
-
-void get_crystal_size_min_max() {
-  Tabrix_Debug::trace_routine("get_crystal_size_min_max");
-  Crystal_Size& s = crystal_size;
-  const auto& d = s.dimensions;
-  s.size_min = std::min({d[0], d[1], d[2]});
-  s.size_max = std::max({d[0], d[1], d[2]});
-  // The median: the dimension that is neither the first largest nor the first smallest, ties included.
-  const std::size_t imax = static_cast<std::size_t>(std::max_element(d.begin(), d.end()) - d.begin());
-  std::size_t imin = static_cast<std::size_t>(std::min_element(d.begin(), d.end()) - d.begin());
-  if (imin == imax) imin = (imax + 1) % 3;
-  s.size_mid = d[3 - imax - imin];
-}
 
 void crystal_volume_calculation(std::string_view mode) {
   Tabrix_Debug::trace_routine("crystal_volume_calculation");
@@ -65,4 +53,4 @@ void crystal_volume_calculation(std::string_view mode) {
   write_crystal_CIF_block();
 }
 
-}  // namespace Tabrix_Crystal_Size
+}  // namespace Tabrix_Crystal_Volume

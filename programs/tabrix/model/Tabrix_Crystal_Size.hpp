@@ -1,9 +1,8 @@
-// The calculator's crystal size: the dimensions sorted, the crystal volume and the radius of the sphere of the
-// same volume.
+// The calculator's crystal size: the dimensions typed and what they give, sorted, with the crystal volume and the
+// radius of the sphere of the same volume.
 #pragma once
 
 #include <array>
-#include <string_view>
 
 namespace Tabrix_Crystal_Size {
 
@@ -16,9 +15,6 @@ inline Crystal_Size crystal_size;
 
 // No crystal measured: the start of a session.
 void reset_crystal_size();
-
 void get_crystal_size_min_max();
-// Sets the volume and the radius; mode "out..." (any case) lists them.
-void crystal_volume_calculation(std::string_view mode);
 
 }  // namespace Tabrix_Crystal_Size

@@ -10,9 +10,6 @@
 
 namespace Tabrix_Interactive {
 
-inline bool keyboard_mode = false;
-inline bool expert_mode = false;
-inline bool CIF_output = false;  // the ACTA switch, read by the closing notes
 inline int record_unit = 0;      // tabrix.qvl while a keyboard session records, 0 otherwise
 
 // What one line of the session does.

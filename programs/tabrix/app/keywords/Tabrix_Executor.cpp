@@ -1,11 +1,16 @@
 // Runs a keyword at the prompt as soon as its values are taken, for an answer line by line.
-#include "keywords/Tabrix_Executor.hpp"
+#include "app/keywords/Tabrix_Executor.hpp"
 
 #include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "app/keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Matrix_Keyword.hpp"
+#include "app/keywords/Tabrix_Structure_Inputs.hpp"
+#include "app/shell/Tabrix_Settings_Report.hpp"
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_Device_Sections.hpp"
 #include "cif_writers/Tabrix_INS_Writer.hpp"
@@ -15,6 +20,7 @@
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
 #include "cif_writers/Tabrix_Solve_Inputs.hpp"
 #include "cif_writers/Tabrix_Structure_CIF.hpp"
+#include "cif_writers/Tabrix_Transformed_INS.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -27,9 +33,7 @@
 #include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "help/Tabrix_News.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
-#include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
@@ -49,9 +53,7 @@
 #include "readers/Tabrix_Nreport.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
-#include "readers/Tabrix_Structure_Inputs.hpp"
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
-#include "readers/Tabrix_Transformed_INS.hpp"
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -68,7 +70,6 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Settings_Report.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
@@ -303,7 +304,7 @@ const Group* group_of(std::string_view keyword) {
 }
 
 bool requested(std::string_view name) {
-  return Tabrix_Batch::keyword_requests.find(name) != Tabrix_Batch::keyword_requests.end();
+  return Tabrix_Request_Keywords::keyword_requests.find(name) != Tabrix_Request_Keywords::keyword_requests.end();
 }
 
 // The number of entries a request holds, for the lists whose arguments this build reads.
@@ -329,7 +330,7 @@ bool condition(const Group& g) {
     case When::Supercell_And_Atoms: return d.SUPERCELL_defined && atoms;
     case When::Formula: return d.SFAC_defined || d.CONT_defined || d.CHEM_defined;
     case When::Own: return own;
-    case When::Expert: return Tabrix_Interactive::expert_mode;
+    case When::Expert: return Tabrix_Settings::session.expert_mode;
     case When::Count: return count;
     case When::Count_And_Cell: return count && cell;
     case When::Count_And_Own: return count && own;
@@ -411,8 +412,16 @@ bool run_structure_file(Act act) {
     case Act::Create_Cel: Tabrix_Cell_Files::CREATE_CEL_FROM_CIF(); return true;
     case Act::Create_Svz: Tabrix_SVZ_Writer::run_create_svz(); return true;
     case Act::Create_Pcr: Tabrix_PCR_Writer::run_create_PCR(); return true;
-    case Act::Read_Cel: Tabrix_PCR_CEL_Readers::run_read_CEL(r.CEL_input_name); return true;
-    case Act::Read_Pcr: Tabrix_PCR_CEL_Readers::run_read_PCR(r.PCR_input_name); return true;
+    case Act::Read_Cel:
+      if (Tabrix_PCR_CEL_Readers::run_read_CEL(r.CEL_input_name) && Tabrix_Settings::switches.create_CIF_PYMOL) {
+        Tabrix_Structure_CIF::write_CIF_PYMOL_file(r.CEL_input_name, "cel");
+      }
+      return true;
+    case Act::Read_Pcr:
+      if (Tabrix_PCR_CEL_Readers::run_read_PCR(r.PCR_input_name) && Tabrix_Settings::switches.create_CIF_PYMOL) {
+        Tabrix_Structure_CIF::write_CIF_PYMOL_file(r.PCR_input_name, "pcr");
+      }
+      return true;
     case Act::Read_Faces: Tabrix_TIDY_Faces_Readers::run_read_faces(r.FACES_input_name); return true;
     case Act::Read_Tidy: Tabrix_TIDY_Faces_Readers::run_read_TIDY_out(r.TIDY_out_input_name); return true;
     default: return false;
@@ -507,7 +516,7 @@ void run_keyword_interactive(std::string_view typed) {
   }
   if (!condition(*g)) return;
   switch (g->act) {
-    case Act::Keys: Tabrix_Batch::keys_on_line(); return;
+    case Act::Keys: Tabrix_Keyword_Vocabulary::keys_on_line(); return;
     case Act::Laue: write_Laue_classes(); return;
     case Act::Rules: list_exti_rule(); return;
     case Act::Pause: pause_for_enter(); return;
@@ -555,7 +564,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Inside: Tabrix_Atom_Coordinates::inside_unit_cell(); return;
     case Act::Translation: Tabrix_Atom_Coordinates::transl_coord(); return;
     case Act::Matrix:
-      Tabrix_Matrix_Transformations::run_matrix_keyword(true);
+      Tabrix_Matrix_Keyword::run_matrix_keyword(true);
       Tabrix_Transformed_INS::write_after_matrix("TRANSF");
       return;
     case Act::SG_Info: Tabrix_Space_Group_Report::SPACE_GROUP_INFO(); return;

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
-#include "shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Shell {
 
@@ -62,7 +62,7 @@ void help_names() {
 void report_form() {
   Tabrix_Request_Keywords::Report_Request& r = Tabrix_Request_Keywords::requests.report_request;
   const std::string& w = command.first_argument;
-  Tabrix_Batch::keyword_requests.emplace("CREATE_REPORT");
+  Tabrix_Request_Keywords::keyword_requests.emplace("CREATE_REPORT");
   r.html_form = true;
   r.long_form = r.text_form = r.latex_form = false;
   if (begins(w, "REPORT_LONG")) r.long_form = true;
@@ -113,15 +113,15 @@ void take_main_word_decisions(Main_Word word) {
   Command_Line_Switches& s = switches;
   switch (word) {
     case Main_Word::Help:
-      Tabrix_Batch::keyword_requests.emplace("MAN");
+      Tabrix_Request_Keywords::keyword_requests.emplace("MAN");
       help_names();
       break;
     case Main_Word::Html:
-      Tabrix_Batch::keyword_requests.emplace("MAN_HTML");
+      Tabrix_Request_Keywords::keyword_requests.emplace("MAN_HTML");
       Tabrix_Request_Keywords::requests.MAN_HTML_browse = begins(command.first_argument, "HTML_BROWSE");
       break;
     case Main_Word::News: s.NEWS = true; break;
-    case Main_Word::Keys: Tabrix_Batch::keyword_requests.emplace("LIST_KEYS"); break;
+    case Main_Word::Keys: Tabrix_Request_Keywords::keyword_requests.emplace("LIST_KEYS"); break;
     case Main_Word::Cla: s.CLA = true; break;
     case Main_Word::P4P:
       s.P4P = true;

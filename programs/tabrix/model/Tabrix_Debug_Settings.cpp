@@ -4,12 +4,11 @@
 #include <tuple>
 #include <utility>
 
-#include "keywords/Tabrix_Interactive.hpp"
+#include "model/Tabrix_Debug_Settings.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Debug_Settings.hpp"
 
 namespace Tabrix_Debug_Settings {
 
@@ -186,12 +185,12 @@ void write_debug_settings() {
   flag("Report_header", s.report_header);
   key("Report_logo_1", trim(s.report_logo_1).append(" !"));
   key("Report_logo_2", trim(s.report_logo_2).append(" !"));
-  flag("Expert_mode", Tabrix_Interactive::expert_mode);
+  flag("Expert_mode", Tabrix_Settings::session.expert_mode);
   key("Skip_start_menu", sw.skip_start_menu ? "1     !" : "0     !");
   flag("hkl_statistics", s.hkl_statistics);
   key("hkl_format", trim(s.hkl_format).append("  !"));
   key("cartesian_frame_type", trim(s.cartesian_frame_type).append("  !"));
-  if (Tabrix_Interactive::expert_mode) flag("Ka1 Cu for pdp simulation", s.pdp_cu);
+  if (Tabrix_Settings::session.expert_mode) flag("Ka1 Cu for pdp simulation", s.pdp_cu);
   for (std::size_t i = 0; i < 2; ++i) {
     const TS::Pattern_Simulation_Profile& p = TS::pattern_profile[i];
     const std::string pre = i == 0 ? "X_profile_" : "N_profile_";
@@ -340,8 +339,8 @@ void write_debug_settings_group(Settings_Group group) {
       flag("Report_header", s.report_header);
       key("Report_logo_1", trim(s.report_logo_1).append("   ! "));
       key("Report_logo_2", trim(s.report_logo_2).append("   ! "));
-      flag("Expert_mode", Tabrix_Interactive::expert_mode);
-      if (Tabrix_Interactive::expert_mode) flag("Keep distangle.out", s.keep_distangle_out);
+      flag("Expert_mode", Tabrix_Settings::session.expert_mode);
+      if (Tabrix_Settings::session.expert_mode) flag("Keep distangle.out", s.keep_distangle_out);
       if (Tabrix_Debug::switches.debug_level_3) {
         flag("Debug_mod_level_3", true);
       } else if (Tabrix_Debug::switches.debug_level_2) {
@@ -351,7 +350,7 @@ void write_debug_settings_group(Settings_Group group) {
       flag("hkl_statistics", s.hkl_statistics);
       key("hkl_format", trim(s.hkl_format).append("  !"));
       key("cartesian_frame_type", s.cartesian_frame_type);
-      if (Tabrix_Interactive::expert_mode) {
+      if (Tabrix_Settings::session.expert_mode) {
         flag("Ka1 Cu for pdp simulation", s.pdp_cu);
         key("Pattern simulation", trim(sw.pdp_beam) == "neutrons" ? "N  ! Neutrons" : "X  ! X-rays");
         number("Pattern simulation", "(f10.5)", s.pdp_wave, "   ! wavelength");

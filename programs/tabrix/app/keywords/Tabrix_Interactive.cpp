@@ -1,20 +1,21 @@
 // The session at the prompt, recorded in tabrix.qvl so it can be run again as a batch.
-#include "keywords/Tabrix_Interactive.hpp"
+#include "app/keywords/Tabrix_Interactive.hpp"
 
 #include <string>
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "app/keywords/Tabrix_Batch.hpp"
+#include "app/keywords/Tabrix_Executor.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
-#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "geometry/Tabrix_Crystal_Volume.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
-#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
-#include "keywords/Tabrix_Executor.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
@@ -22,18 +23,20 @@
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
+#include "model/Tabrix_Debug_Settings.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "physdata/Tabrix_Absorption.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_SF_HKL.hpp"
+#include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
-#include "shell/Tabrix_Debug_Settings.hpp"
-#include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 #include "symmetry/Tabrix_Supercell.hpp"
@@ -77,7 +80,7 @@ bool start_record() {
 }
 
 void record(const std::string& line) {
-  if (!keyboard_mode) return;
+  if (!Tabrix_Settings::session.keyboard_mode) return;
   if (record_unit <= 0 && !(record_pending && start_record())) return;
   if (const vx::rt::IoStatus st = vx::rt::write_line(record_unit, vx::rt::trim(line)); st.error()) {
     write_info(std::string(" => The record file tabrix.qvl does not take the typed lines any more (")
@@ -97,7 +100,7 @@ void unknown(const std::string& keyword) {
 // CELL at the prompt: the cell is taken, then listed with everything derived from it.
 void run_cell(const std::string& line) {
   namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
-  if (!Tabrix_Crystal_Data_Keywords::cell_keyword(Tabrix_Crystal_Data_Keywords::argument_words(line))) return;
+  if (!Tabrix_Cell_Keyword_Files::cell_keyword(Tabrix_Crystal_Data_Keywords::argument_words(line))) return;
   Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
   Tabrix_Cell::set_cell_esd(CD::crystal_data.cell_parameters_esd, CD::crystal_data.cell_esd_defined);
   Tabrix_Cell::volume_calculation("out");
@@ -126,7 +129,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
     bool taken = false;
     if (name == "SFAC") {
       taken = Tabrix_Crystal_Data_Keywords::sfac_keyword(line, words, [] {
-        if (!keyboard_mode) return unit_line_of_file(session_file_unit);
+        if (!Tabrix_Settings::session.keyboard_mode) return unit_line_of_file(session_file_unit);
         write_info("");
         write_info("  > Enter UNIT values:  ");
         const std::string units = vx::rt::upper(Tabrix_Screen::read_keyboard_line());
@@ -137,15 +140,15 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
     } else {
       taken = name == "CONT" ? Tabrix_Crystal_Data_Keywords::cont_keyword(line, words) : Tabrix_Crystal_Data_Keywords::chem_keyword(line);
     }
-    if (taken) Tabrix_Chemistry::run_formula_chain();
+    if (taken) Tabrix_Absorption::run_formula_chain();
   } else if (name == "ATOM") {
     Tabrix_Crystal_Data_Keywords::atom_keyword(line, words);
   } else if (name == "HKL") {
-    if (Tabrix_Crystal_Data_Keywords::hkl_keyword(words, false, keyboard_mode) && d.cell_defined && Tabrix_Cell::cell_known) {
+    if (Tabrix_Crystal_Data_Keywords::hkl_keyword(words, false, Tabrix_Settings::session.keyboard_mode) && d.cell_defined && Tabrix_Cell::cell_known) {
       Tabrix_Reflection_Geometry::calcul_dhkl();
     }
   } else if (name == "SF_HKL") {
-    if (Tabrix_Crystal_Data_Keywords::hkl_keyword(words, true, keyboard_mode) && d.cell_defined && d.space_group_defined) {
+    if (Tabrix_Crystal_Data_Keywords::hkl_keyword(words, true, Tabrix_Settings::session.keyboard_mode) && d.cell_defined && d.space_group_defined) {
       Tabrix_SF_HKL::calcul_SFAC_hkl();
     }
   } else if (name == "QVEC") {
@@ -165,12 +168,12 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
 
 // Every default again, then the settings file again; the session keeps its keyboard and its record.
 void reset_session() {
-  const bool keyboard = keyboard_mode;
+  const bool keyboard = Tabrix_Settings::session.keyboard_mode;
   Tabrix_Data_Stores::deallocate_HKL_arrays();
   Tabrix_Data_Stores::deallocate_PGF_data_arrays();
-  Tabrix_Settings::set_global_defaults();
-  Tabrix_Settings::read_setting_file();
-  keyboard_mode = keyboard;
+  Tabrix_Shell::set_global_defaults();
+  Tabrix_Shell::read_setting_file();
+  Tabrix_Settings::set_keyboard_mode(keyboard);
   // The file may have switched the trace on.
   if (Tabrix_Debug::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
 }
@@ -273,7 +276,7 @@ void take_keyword_line(const std::string& line) {
     } else if (e.name == "SIZE") {
       if (Tabrix_Crystal_Data_Keywords::size_keyword(Tabrix_Crystal_Data_Keywords::argument_words(line))) {
         Tabrix_Crystal_Size::get_crystal_size_min_max();
-        Tabrix_Crystal_Size::crystal_volume_calculation("out");
+        Tabrix_Crystal_Volume::crystal_volume_calculation("out");
       }
     } else if (e.name == "WRITE_CELL") {
       run_write_cell(line);
@@ -288,7 +291,7 @@ void take_keyword_line(const std::string& line) {
       // taken, with what the calculations cannot do yet refused there
     } else if (e.identifier == KV::Identifier::None) {
       unknown(keyword);
-    } else if (Tabrix_Request_Keywords::take_request_keyword(e.name, Tabrix_Line_Parser::cut_line(line), keyboard_mode) ||
+    } else if (Tabrix_Request_Keywords::take_request_keyword(e.name, Tabrix_Line_Parser::cut_line(line), Tabrix_Settings::session.keyboard_mode) ||
                Tabrix_Executor::answers_without_arguments(keyword)) {
       Tabrix_Executor::run_keyword_interactive(keyword);
     } else if (e.name != "EXIT") {  // END, EXIT and QUIT with arguments do nothing here
@@ -304,11 +307,11 @@ void take_keyword_line(const std::string& line) {
   }
   using K = KV::Outside_Kind;
   if (o->kind == K::Expert_On || o->kind == K::Expert_Off) {
-    expert_mode = o->kind == K::Expert_On;
+    Tabrix_Settings::set_expert_mode(o->kind == K::Expert_On);
     Tabrix_Executor::run_keyword_interactive(keyword);  // EXPERT_ON and EXPERT_OFF say nothing
     return;
   }
-  if (o->expert_only && !expert_mode) {
+  if (o->expert_only && !Tabrix_Settings::session.expert_mode) {
     const bool silent = o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 ||
                         o->kind == K::Debug_Off || o->kind == K::Powder_Pattern;
     if (!silent) {
@@ -338,7 +341,7 @@ void take_keyword_line(const std::string& line) {
     return;
   }
   if (o->kind == K::Sir || o->kind == K::Version) {
-    Tabrix_Batch::keyword_requests.emplace(o->kind == K::Sir ? "SIR" : "VERSION");
+    Tabrix_Request_Keywords::keyword_requests.emplace(o->kind == K::Sir ? "SIR" : "VERSION");
     Tabrix_Executor::run_keyword_interactive(keyword);
     return;
   }
@@ -349,12 +352,12 @@ void take_keyword_line(const std::string& line) {
   }
   if (o->kind == K::Dist_Multiple || o->kind == K::Dist_Plus) {
     const char* name = o->kind == K::Dist_Multiple ? "DIST_X" : "DIST_PLUS";
-    Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), keyboard_mode);
+    Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), Tabrix_Settings::session.keyboard_mode);
     Tabrix_Executor::run_keyword_interactive(keyword);
     return;
   }
   if (o->kind == K::Import_File || o->kind == K::Preset_Shells) {
-    Tabrix_Request_Keywords::take_request_keyword(vx::rt::trim(keyword), Tabrix_Line_Parser::cut_line(line), keyboard_mode);
+    Tabrix_Request_Keywords::take_request_keyword(vx::rt::trim(keyword), Tabrix_Line_Parser::cut_line(line), Tabrix_Settings::session.keyboard_mode);
     Tabrix_Executor::run_keyword_interactive(keyword);
     return;
   }
@@ -376,7 +379,7 @@ void take_keyword_line(const std::string& line) {
 void interactive_mode(std::string_view source, int file_unit) {
   Tabrix_Debug::trace_routine(std::string("interactive_mode (").append(vx::rt::trim(source)).append(")"));
   const bool from_keyboard = source != "file";
-  keyboard_mode = from_keyboard;
+  Tabrix_Settings::set_keyboard_mode(from_keyboard);
   session_file_unit = from_keyboard ? 0 : file_unit;
   if (from_keyboard) open_record_file();
   for (;;) {
@@ -417,7 +420,7 @@ void write_output_files_notes() {
   write_info("   All TABRIX results are stored in tabrix.log file. ", 53);
   write_info("");
   // tabrix.cif is named only once it holds its lines under its name.
-  if (Tabrix_CIF_Output::close_CIF_result_file() && CIF_output) {
+  if (Tabrix_CIF_Output::close_CIF_result_file() && Tabrix_Settings::session.CIF_output) {
     // The archive mode is not built yet: the CIF goes to tabrix.cif.
     write_info("");
     write_info("");

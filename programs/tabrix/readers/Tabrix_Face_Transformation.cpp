@@ -1,13 +1,12 @@
 // Keeps a crystal's measured faces usable after its axes were transformed.
-#include "symmetry/Tabrix_Face_Transformation.hpp"
+#include "readers/Tabrix_Face_Transformation.hpp"
 
 #include <array>
 
-#include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "model/Tabrix_File_Names.hpp"
-#include "physdata/Tabrix_Powder_Pattern.hpp"
+#include "model/Tabrix_Unit_Cell.hpp"
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -48,7 +47,7 @@ std::string new_faces_file_name(std::string_view faces_file_name) {
 
 std::vector<std::string> new_faces_lines() {
   std::vector<std::string> l;
-  if (Tabrix_Cell::cell_known) {
+  if (Tabrix_Unit_Cell::cell_record.cell_known) {
     l.emplace_back("# The unit cell upon which faces are based:");
     std::string cell = "# CELL ";
     for (float v : Tabrix_Matrix_Transformations::new_cell) cell.append(vx::rt::sformat("(f10.4)", v));
@@ -76,7 +75,7 @@ void transf_faces() {
     Tabrix_Screen::write_info(std::string("  h1 k1 l1 : ").append(three("(f6.2)", old)).append(10, ' ')
                                  .append("  h2 k2 l2 : ").append(three("(f6.2)", new_indices(f))));
   }
-  if (!Tabrix_Powder_Pattern::write_whole_file(name, new_faces_lines())) return;
+  if (!Tabrix_Screen::write_result_file(name, new_faces_lines())) return;
   Tabrix_Screen::write_info("");
   Tabrix_Screen::write_info(std::string(name).append(" has been created."));
   Tabrix_Screen::write_info("");

@@ -1,5 +1,5 @@
 // Writes a SHELX file again in new axes, so a transformed structure can be refined straight away.
-#include "readers/Tabrix_Transformed_INS.hpp"
+#include "cif_writers/Tabrix_Transformed_INS.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
-#include "model/Tabrix_Crystal_Data_readers.hpp"
-#include "physdata/Tabrix_Powder_Pattern.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
 #include "rt/io.hpp"
@@ -22,13 +22,12 @@
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
-#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Transformed_INS {
 
 namespace {
 
-namespace CD = Tabrix_Crystal_Data::Reader_Writes;
+namespace CD = Tabrix_Crystal_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace IW = Tabrix_INS_Writer;
 namespace SO = Tabrix_Symmetry_Operators;
@@ -229,7 +228,7 @@ bool create_TRANSF_INS() {
   }
   lines.push_back(cards[2]);
   for (const std::string& l : atom_lines()) lines.push_back(l);
-  if (!Tabrix_Powder_Pattern::write_whole_file("PLINTHOR_transf.ins", lines)) return false;
+  if (!Tabrix_Screen::write_result_file("PLINTHOR_transf.ins", lines)) return false;
   framed("   >> The PLINTHOR_transf.ins file has been created.");
   return true;
 }
@@ -323,7 +322,7 @@ bool create_NEW_ins() {
   const std::vector<std::string> cards = record_lines();
   lines.insert(lines.end(), cards.begin(), cards.end());
   for (const std::string& l : atom_lines()) lines.push_back(l);
-  if (!Tabrix_Powder_Pattern::write_whole_file("PLINTHOR_new.ins", lines)) return false;
+  if (!Tabrix_Screen::write_result_file("PLINTHOR_new.ins", lines)) return false;
   framed("  PLINTHOR_new.INS file has been created ");
   return true;
 }
