@@ -3,13 +3,12 @@
 // general pair (mode 0), the pair of modes 1 and 5 and the pair of modes 10 and above, on the PbSO4-sized job
 // (bench/data/pbso4_bench.pcr: X-rays, two wavelengths, TCH profile with asymmetry, 33 refined parameters) and on
 // the single-phase NaCl job (bench/data/nacl_n.pcr) turned to the pseudo-Voigt (profile 5, eta 0.3, asymmetry).
-// The counters give the fastest pass of each mode over several batches (mode_ms, general_ms) and speedup =
-// general_ms / mode_ms; a mode is selected only where speedup reaches 1.5. Each job's modes are timed in
-// alternating batches so that the machine's load falls on all of them alike.
+// The counters give the fastest pass of each mode over several batches (mode_ms, general_ms, the thread's CPU time:
+// the machine is shared) and speedup = general_ms / mode_ms. Each job's modes are timed in alternating batches so
+// that the machine's load falls on all of them alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "engine/dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine_bench_support.hpp"
+#include "paired_timing.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "rt/stop.hpp"
@@ -30,7 +30,6 @@ namespace D = Vardex_Dimensions::Test_Writes;
 namespace PC = Vardex_Profile_Calculation;
 namespace VO = Vardex_Reflection_Order;
 namespace RC = Vardex_Refinement_Cycles;
-using Clock = std::chrono::steady_clock;
 
 // The NaCl job with the pseudo-Voigt of eta 0.3 and its asymmetry below 60 degrees.
 void write_nacl_pv_job() {
@@ -91,22 +90,22 @@ void point_loop(int m) {
   RC::Point_Loop(1, true, hg, hl);
 }
 
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double thread_seconds() { return vx_bench::clock_seconds(vx_bench::Clock::Thread_Cpu); }
 
 // Fastest pass of the mode and of the general mode, in alternating batches of about 20 ms.
 void time_modes(int mode, benchmark::State& state) {
   try {
     for (auto _ : state) point_loop(mode);
-    auto t0 = Clock::now();
+    double t0 = thread_seconds();
     point_loop(0);
-    const double once = seconds_since(t0);
+    const double once = thread_seconds() - t0;
     const long calls = once > 0.02 ? 1 : static_cast<long>(0.02 / std::max(once, 1e-9)) + 1;
     double best_mode = 1e30, best_general = 1e30;
     for (int r = 0; r < 9; ++r) {
       for (int m : {mode, 0}) {
-        t0 = Clock::now();
+        t0 = thread_seconds();
         for (long c = 0; c < calls; ++c) point_loop(m);
-        const double t = seconds_since(t0) / static_cast<double>(calls);
+        const double t = (thread_seconds() - t0) / static_cast<double>(calls);
         (m == 0 ? best_general : best_mode) = std::min(m == 0 ? best_general : best_mode, t);
       }
     }

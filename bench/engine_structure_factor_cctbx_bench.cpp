@@ -3,8 +3,8 @@
 // in P n m a and 200 atoms in P 1, every reflection of one asymmetric set to a given d spacing. Both sides get the
 // same atoms, the same reflections and the same form factors (the four-Gaussian coefficients, f' and f'' of the
 // engine's Cu K-alpha species set-up, isotropic B) and compute F for every reflection; the benchmark checks that
-// they agree before it times them in alternating batches and keeps the fastest batch of each. Without cctbx
-// only our time is printed.
+// they agree before it times them in alternating batches (the thread's CPU time: the machine is shared) and keeps
+// the fastest batch of each. Without cctbx only our time is printed.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -240,9 +240,9 @@ void BM_Structure_Factors(benchmark::State& state, Structure (*make)()) {
   // Single precision against double: a few units of the float's last place of the largest F.
   if (!vx_bench::agrees_with_peer(state, f.size(), 1e-5, [&](size_t i) { return std::pair{f[i], g[i]}; })) return;
   std::function<void()> peer_call = [&] { benchmark::DoNotOptimize(peer.f_calc().begin()); };
-  vx_bench::time_against_peer(state, ours_call, peer_call, 0.02);
+  vx_bench::time_against_peer(state, ours_call, peer_call, 0.02, vx_bench::Clock::Thread_Cpu);
 #else
-  vx_bench::time_alone(state, ours_call, 0.02);
+  vx_bench::time_alone(state, ours_call, 0.02, vx_bench::Clock::Thread_Cpu);
 #endif
 }
 BENCHMARK_CAPTURE(BM_Structure_Factors, pbso4_pnma_5, pbso4)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -110,8 +112,11 @@ void common_finish(int n, bool new_file) {
   for (int i = 2; i <= ny; ++i) ymax = std::max(ymax, D::Y(i, n));
   p.Ymax = ymax;
 
+  // Only values that are not already +0 are written: the rows past the points are in the job's fresh block, whose
+  // pages are then only read, not each given a page of its own.
   const int nyc = rows_of(D::YC);
-  for (int i = 1; i <= nyc; ++i) D::YC(i, n) = 0.0f;
+  for (int i = 1; i <= nyc; ++i)
+    if (std::bit_cast<std::uint32_t>(D::YC(i, n)) != 0) D::YC(i, n) = 0.0f;
 
   // One abscissa beyond the last point for the look-ups of the profile calculation; it goes into the
   // pattern's spare row, and is left out only when the column was allocated without one.

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
@@ -62,7 +65,59 @@ bool counts(const Laue_Observation& o, float rmub) { return o.FOBS >= rmub * o.S
 
 }  // namespace
 
-void Reset_Laue_Data_Variables() { V = Laue_Data_Variables{}; }
+namespace {
+
+// Clears a table of plain values whose fresh state is all bytes zero, writing it only where it is not: a job without
+// Laue patterns leaves the pages of the tables (about 90 KB) unwritten, instead of writing zeros over zeros.
+template <typename T>
+void clear_plain(T& t) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(&t);
+  unsigned char any = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) any |= b[i];
+  if (any != 0) std::memset(static_cast<void*>(&t), 0, sizeof(T));
+}
+
+// Gives a list back empty, its memory released as a fresh list would have none.
+template <typename T>
+void release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+template <typename T, int N>
+void release(vx::rt::FVec<std::vector<T>, N>& lists) {
+  for (int i = 1; i <= N; ++i) release(lists(i));
+}
+
+}  // namespace
+
+void Reset_Laue_Data_Variables() {
+  // The fresh state of every plain table below is all bytes zero; a new field changes the record's size, which
+  // fails to compile until the field is reset here.
+  static_assert(std::is_same_v<decltype(Laue_Set_Sums{}.NREF), int> &&
+                sizeof(Laue_Set_Sums) == sizeof(int) + sizeof(Vardex_Sxtal_Data::Intensity_Set_Statistics));
+  static_assert(sizeof(Laue_Data_Variables) ==
+                sizeof(V.Sums) + sizeof(V.Files_Read) + sizeof(V.Set_Number) + sizeof(V.Laue_Phase) +
+                    sizeof(V.Generated_Count) + sizeof(int) + sizeof(V.Generated) + sizeof(V.Link) + sizeof(V.Records) +
+                    sizeof(int) + sizeof(V.Bin_Lambda) + sizeof(V.Bin_Count) + sizeof(V.Fixed_X) + sizeof(V.Fixed_Y) +
+                    sizeof(V.Chi2) + sizeof(V.RF2) + sizeof(V.Progress) + 2 * sizeof(int));  // the two counts' padding
+  clear_plain(V.Sums);
+  clear_plain(V.Files_Read);
+  release(V.Set_Number);
+  clear_plain(V.Laue_Phase);
+  clear_plain(V.Generated_Count);
+  V.Laue_Phase_Count = 0;
+  release(V.Generated);
+  release(V.Link);
+  release(V.Records);
+  V.Laue_Obs_Count = 0;
+  clear_plain(V.Bin_Lambda);
+  clear_plain(V.Bin_Count);
+  release(V.Fixed_X);
+  release(V.Fixed_Y);
+  clear_plain(V.Chi2);
+  clear_plain(V.RF2);
+  release(V.Progress);
+}
 
 Laue_Set_Sums Laue_Sums(const std::vector<Laue_Observation>& obs, int phase, float rmub, int iwg, int nvk) {
   Laue_Set_Sums s;

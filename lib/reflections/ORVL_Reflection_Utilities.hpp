@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -63,6 +64,18 @@ struct Reflection_Entry {
   float S = 0.0f;
   int Reflection_Kind = 0;  // 0 nuclear only, 1 magnetic only, 2 both
 };
+
+}  // namespace ORVL_Reflection_Utilities
+
+// A generation list is sized to the run's reflection capacity (20,000 entries, about 480 KB) and filled only as far
+// as the reflections go: a fresh entry is all bytes zero, so the list takes its block zeroed from calloc and touches
+// only the pages it fills.
+static_assert(std::is_trivially_copyable_v<ORVL_Reflection_Utilities::Reflection_Entry> &&
+              sizeof(ORVL_Reflection_Utilities::Reflection_Entry) == 6 * sizeof(int));
+template <>
+inline constexpr bool vx::rt::Zero_Is_Calloc<ORVL_Reflection_Utilities::Reflection_Entry> = true;
+
+namespace ORVL_Reflection_Utilities {
 
 // The one tolerance of real-index comparisons and of the integrality of h.t.
 inline constexpr float Refl_Tolerance = 2.0e-4f;

@@ -185,7 +185,9 @@ void store_sorted(const Found& f, const std::vector<int>& idx, Vec<Item>& out, i
 void Sorted_Reflection_Set(const Cell_Type& cell, const Space_Group& group, bool friedel, float x1, float x2,
                            std::string_view code, int& n, Vec<Reflection_Entry>& entries,
                            std::optional<bool> no_order) {
-  entries.fill(Reflection_Entry{});
+  // A fresh zeroed block: the entries past the list are never written, so a list sized to a run's capacity
+  // touches only the pages it fills.
+  entries.fill_zero();
   Found f;
   std::vector<int> idx;
   sorted_scan(cell, group, friedel, x1, x2, code, entries.size(), no_order, f, idx);
@@ -220,7 +222,9 @@ void Sorted_Reflection_List(const Cell_Type& cell, const Space_Group& group, boo
 
 void Unique_Reflection_Set(const Cell_Type& cell, const Space_Group& group, bool friedel, float x1, float x2, int& n,
                            Vec<Reflection_Entry>& entries) {
-  entries.fill(Reflection_Entry{});
+  // A fresh zeroed block: the entries past the list are never written, so a list sized to a run's capacity
+  // touches only the pages it fills.
+  entries.fill_zero();
   const float smin = std::min(x1, x2), smax = std::max(x1, x2);
   Found f;
   scan_unit(cell, group, friedel, smin, smax, false, false, entries.size(), f);
@@ -258,7 +262,9 @@ void Reflections_In_Box(const Cell_Type& cell, const Space_Group& group, float s
 void Reflection_Entries_In_Box(const Cell_Type& cell, const Space_Group& group, float smin, float smax, int& n,
                                Vec<Reflection_Entry>& entries, std::optional<V3<int>> ord,
                                std::optional<FMat<int, 3, 2>> limits) {
-  entries.fill(Reflection_Entry{});
+  // A fresh zeroed block: the entries past the list are never written, so a list sized to a run's capacity
+  // touches only the pages it fills.
+  entries.fill_zero();
   n = 0;
   fill_box(cell, group, smin, smax, entries.size(), ord, limits, [&](const V3<int>& h, int m, float s) {
     Reflection_Entry& e = entries(entries.lbound() + n);

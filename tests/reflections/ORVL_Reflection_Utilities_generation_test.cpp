@@ -44,6 +44,16 @@ void expect_entries(const Vec<ru::Reflection_Entry>& e, int n, const std::vector
   for (int i = n + 1; i <= e.size(); ++i) EXPECT_EQ(e(i).Mult, 0) << what << " entry " << i << " beyond n";
 }
 
+// The entries past a list of n are cleared entries, whatever the array held before.
+void expect_cleared_past(const Vec<ru::Reflection_Entry>& e, int n, const char* what) {
+  for (int i = n + 1; i <= e.ubound(); ++i) {
+    EXPECT_EQ(e(i).H, (V3<int>{0, 0, 0})) << what << " entry " << i;
+    EXPECT_EQ(e(i).Mult, 0) << what << " entry " << i;
+    EXPECT_EQ(e(i).S, 0.0f) << what << " entry " << i;
+    EXPECT_EQ(e(i).Reflection_Kind, 0) << what << " entry " << i;
+  }
+}
+
 TEST(ReflGeneration, CubicSetsByLimitsAndCodes) {
   Space_Group pm3m = refltest::numbered_group(221);
   const std::vector<Want> three = {{{1, 0, 0}, 6, 0.1f}, {{1, 1, 0}, 12, 0.14142f}, {{1, 1, 1}, 8, 0.17321f}};
@@ -59,10 +69,23 @@ TEST(ReflGeneration, CubicSetsByLimitsAndCodes) {
     ru::Sorted_Reflection_Set(cubic5(), pm3m, true, c.x1, c.x2, c.code, n, e);
     std::string what = std::string("set ") + c.code + " " + std::to_string(c.x1) + " " + std::to_string(c.x2);
     expect_entries(e, n, c.want, what.c_str());
+    expect_cleared_past(e, n, what.c_str());
     if (c.code[0] == 's') {
-      Vec<ru::Reflection_Entry> u(c.capacity);
+      // A list reused from an earlier call, with its own lower bound: the entries past the new list are cleared.
+      Vec<ru::Reflection_Entry> u(0, c.capacity - 1, ru::Reflection_Entry{{7, 7, 7}, 5, 0.5f, 2});
       ru::Unique_Reflection_Set(cubic5(), pm3m, true, c.x1, c.x2, n, u);
-      expect_entries(u, n, c.want, ("unique " + what).c_str());
+      ASSERT_EQ(u.lbound(), 0);
+      ASSERT_EQ(n, static_cast<int>(c.want.size())) << "unique " << what;
+      for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(u(i).H, c.want[static_cast<size_t>(i)].h) << "unique " << what << " entry " << i;
+        EXPECT_EQ(u(i).Mult, c.want[static_cast<size_t>(i)].mult) << "unique " << what << " entry " << i;
+      }
+      for (int i = n; i <= u.ubound(); ++i) {
+        EXPECT_EQ(u(i).H, (V3<int>{0, 0, 0})) << "unique " << what << " entry " << i;
+        EXPECT_EQ(u(i).Mult, 0) << "unique " << what << " entry " << i;
+        EXPECT_EQ(u(i).S, 0.0f) << "unique " << what << " entry " << i;
+        EXPECT_EQ(u(i).Reflection_Kind, 0) << "unique " << what << " entry " << i;
+      }
     }
   }
   Space_Group fm3m = refltest::numbered_group(225);
