@@ -111,6 +111,13 @@ struct Window {
 };
 Window window;
 
+// The background of the points, each taken once in a pass however many windows reach it.
+struct Point_Background {
+  std::vector<float> value;
+  std::vector<unsigned char> known;
+};
+Point_Background point_background;
+
 void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const RD::Phase_Record& ph = RD::Phase(f);
@@ -129,6 +136,18 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   pc.Phase_Index = f;
   const bool transmission = RD::is_true(PC::Disp_Form_Flag(n));
   const bool tof = pat.Uni == 1, energy = pat.Uni == 2;
+
+  Point_Background& bkg = point_background;
+  bkg.value.assign(static_cast<size_t>(std::max(npts, 0)) + 1, 0.0f);
+  bkg.known.assign(static_cast<size_t>(std::max(npts, 0)) + 1, 0);
+  auto background_at = [&bkg, n](int i) {
+    const size_t u = static_cast<size_t>(i);
+    if (bkg.known[u] == 0) {
+      bkg.value[u] = Vardex_Reflection_Order::Background_At(i, n);
+      bkg.known[u] = 1;
+    }
+    return bkg.value[u];
+  };
 
   float S_o = 0.0f, S_d = 0.0f, S_F = 0.0f, S_dF = 0.0f;
   for (int h = 1; h <= nref; ++h) {
@@ -234,7 +253,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       S_a += a;
       const float yc = D::YC(i, n);
       if (std::fabs(yc) > 1.0e-6f * pat.Ymax)
-        S_p += a * (D::Y(i, n) - Vardex_Reflection_Order::Background_At(i, n)) / yc;
+        S_p += a * (D::Y(i, n) - background_at(i)) / yc;
       else
         S_p += a;
     }

@@ -185,28 +185,37 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   }
 
   const float dL = d_eta * deta_dHL + d_fwhm * dH_dHL;
-  const float g = hg > 0.0f ? (d_eta * deta_dHG + d_fwhm * dH_dHG) / hg : 0.0f;
-  const float hfac = hss > 0.0f ? dL / hss : 0.0f;
   const float xi = pp.Val(RD::slot::Lor_Strain);
 
   const float fa_a = asym_floored || A == 0.0f ? 0.0f : Fa / A;
   const float fb_a = asym_floored || A == 0.0f ? 0.0f : Fb / A;
-  // The factor of each kind, as the parameter's chain gives it (the kind table says which one a number takes).
+  // The factor of each kind, as the parameter's chain gives it (the kind table says which one a number takes); only
+  // the kinds in `mask` are formed.
   float fk[Kind_Count];
-  fk[K_One] = 1.0f;
-  fk[K_Half_G] = 0.5f * g / P;
-  fk[K_Strain] = (xi * hfac + (1.0f - xi) * (1.0f - xi) * g * tn) / P;
-  fk[K_X] = dL * tn / P;
-  fk[K_L] = dL / P;
-  fk[K_Zero] = 0.0f / P;
-  fk[K_Xi] = (dL + (xi - 1.0f) * hss * g * tn) / P;
-  fk[K_Pos] = d_pos / P;
-  fk[K_Sl] = d_sl / P;
-  fk[K_Dl] = d_dl / P;
-  fk[K_Fa] = fa_a;
-  fk[K_Fb] = fb_a;
-  bool finite = std::isfinite(c);
-  for (float v : fk) finite = finite && std::isfinite(v);
+  auto form_factors = [&](unsigned mask) {
+    auto wanted = [mask](Chain_Kind kd) { return (mask >> kd & 1u) != 0; };
+    const bool need_g = wanted(K_Half_G) || wanted(K_Strain) || wanted(K_Xi);
+    const float g = need_g && hg > 0.0f ? (d_eta * deta_dHG + d_fwhm * dH_dHG) / hg : 0.0f;
+    if (wanted(K_One)) fk[K_One] = 1.0f;
+    if (wanted(K_Half_G)) fk[K_Half_G] = 0.5f * g / P;
+    if (wanted(K_Strain)) {
+      const float hfac = hss > 0.0f ? dL / hss : 0.0f;
+      fk[K_Strain] = (xi * hfac + (1.0f - xi) * (1.0f - xi) * g * tn) / P;
+    }
+    if (wanted(K_X)) fk[K_X] = dL * tn / P;
+    if (wanted(K_L)) fk[K_L] = dL / P;
+    if (wanted(K_Zero)) fk[K_Zero] = 0.0f / P;
+    if (wanted(K_Xi)) fk[K_Xi] = (dL + (xi - 1.0f) * hss * g * tn) / P;
+    if (wanted(K_Pos)) fk[K_Pos] = d_pos / P;
+    if (wanted(K_Sl)) fk[K_Sl] = d_sl / P;
+    if (wanted(K_Dl)) fk[K_Dl] = d_dl / P;
+    if (wanted(K_Fa)) fk[K_Fa] = fa_a;
+    if (wanted(K_Fb)) fk[K_Fb] = fb_a;
+    bool finite = std::isfinite(c);
+    for (int kd = 0; kd < Kind_Count; ++kd) finite = finite && (!wanted(static_cast<Chain_Kind>(kd)) || std::isfinite(fk[kd]));
+    return finite;
+  };
+  constexpr unsigned All_Kinds = (1u << Kind_Count) - 1u;
 
   static std::vector<unsigned char> local_kind;
   std::vector<unsigned char>* kind = &local_kind;
@@ -218,23 +227,31 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
       row->Kinds_Phase = ph;
       row->Kinds_Icod = icod;
       row->Kinds_Size_Flag = size_flag;
+      row->Entry_Kind.clear();
+      row->Kind_Mask = 0;
+      for (int e = 0; e < row->Count && row->Num[static_cast<size_t>(e)] <= npar; ++e) {
+        const unsigned char kd = row->Kind[static_cast<size_t>(row->Num[static_cast<size_t>(e)])];
+        row->Entry_Kind.push_back(kd);
+        row->Kind_Mask |= 1u << kd;
+      }
+      row->Entry_Count = static_cast<int>(row->Entry_Kind.size());
     }
     kind = &row->Kind;
   } else {
     build_kinds(ph, n, icod, size_flag, npar, local_kind);
   }
-  const unsigned char* kd = kind->data();
-  if (row != nullptr && finite) {
+  // The row's entries need only the factors of their own kinds; a non-finite one (or no row) sends every parameter
+  // through the full walk, with every factor formed.
+  if (row != nullptr && form_factors(row->Kind_Mask)) {
     // A zero stored entry adds a signed zero, which leaves the sum as it is: only the non-zero ones are walked.
     const int* num = row->Num.data();
     const float* val = row->Value.data();
+    const unsigned char* ek = row->Entry_Kind.data();
     float* deriv = &D::DERIV(1);
-    for (int e = 0; e < row->Count; ++e) {
-      const int i = num[e];
-      if (i > npar) break;
-      deriv[i - 1] += val[e] * c * fk[kd[i]];
-    }
+    for (int e = 0; e < row->Entry_Count; ++e) deriv[num[e] - 1] += val[e] * c * fk[ek[e]];
   } else {
+    form_factors(All_Kinds);
+    const unsigned char* kd = kind->data();
     for (int i = 1; i <= npar; ++i) D::DERIV(i) += D::DERSTO(s, i) * c * fk[kd[i]];
   }
   Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, D::IHKL(k, n), c, npar);

@@ -102,6 +102,11 @@ struct Stored_Row_Type {
   bool Kinds_Valid = false;
   int Kinds_Phase = 0, Kinds_Icod = 0, Kinds_Size_Flag = 0;
   std::vector<unsigned char> Kind;
+  // With the kinds: the kind of each leading entry whose number is refined (Entry_Count of them) and the set of
+  // kinds they take, so that a point forms only the chain factors its row reads.
+  std::vector<unsigned char> Entry_Kind;
+  int Entry_Count = 0;
+  unsigned Kind_Mask = 0;
   bool Tch_Valid = false;
   float Tch_HG = 0.0f, Tch_HL = 0.0f;
   float H = 0.0f, Eta = 0.0f, dH_dHG = 0.0f, dH_dHL = 0.0f, dEta_dHG = 0.0f, dEta_dHL = 0.0f;

@@ -13,6 +13,7 @@
 
 
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "profile/Vardex_Axial_Divergence.hpp"
 #include "profile/Vardex_Normal_Accumulation.hpp"
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "constants/Vardex_Constants.hpp"
@@ -37,6 +38,7 @@
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 
 namespace D = Vardex_Dimensions::Calculation_Writes;
+namespace AD = Vardex_Axial_Divergence;
 
 struct Vardex_Profile_Calculation::Profile_Calculation_Access {
   static constexpr Profile_Calculation_Variables& Values = Profile_Calculation_Store::Values;
@@ -519,7 +521,7 @@ struct Reflection_Runs {
   std::vector<float> x, yc;
   // Work of one run.
   std::vector<float> arg_g, arg_a, e_g, e_a;
-  std::vector<int> inside, gauss;
+  std::vector<int> inside, gauss, gate_a;
   // The points of an axial-divergence run inside the window, their abscissae and profile values.
   std::vector<int> kept;
   std::vector<float> kept_x, kept_value;
@@ -534,19 +536,22 @@ struct Run_Terms {
 };
 
 // x2 = (Delta/H)^2 and its window test; the asymmetry's argument -z^2 with z = Delta/H; the Gaussian's -q with
-// q = (2 sqrt(ln 2) Delta/H)^2 where |Delta|/H is at most 6 (beyond, the kernel's Gaussian part is 0).
+// q = (2 sqrt(ln 2) Delta/H)^2. The gates say which exponentials a point takes: the asymmetry's inside the window,
+// the Gaussian's inside the window where |Delta|/H is at most 6 (beyond, the kernel's Gaussian part is 0).
 VX_PROFILE_SIMD
 void run_arguments(const float* __restrict x, int m, const Run_Terms& t, int* __restrict inside, int* __restrict gauss,
-                   float* __restrict arg_a, float* __restrict arg_g) {
+                   int* __restrict gate_a, float* __restrict arg_a, float* __restrict arg_g) {
   const float c = static_cast<float>(Two_Sqrt_Ln2);
   const float pos = t.pos, h = t.h, h2 = t.h2, wdt2 = t.wdt2;
   for (int j = 0; j < m; ++j) {
     const float delta = x[j] - pos;
     const float x2 = delta * delta / h2;
-    inside[j] = x2 > wdt2 ? 0 : -1;  // a mask of all bits
+    const int in = x2 > wdt2 ? 0 : 1;
+    inside[j] = -in;  // a mask of all bits
+    gate_a[j] = in;
     const float z = delta / h;
     arg_a[j] = -z * z;
-    gauss[j] = std::fabs(delta) / h > 6.0f ? 0 : 1;
+    gauss[j] = std::fabs(delta) / h > 6.0f ? 0 : in;
     const float r = c * delta / h;
     arg_g[j] = -(r * r);
   }
@@ -602,15 +607,13 @@ void tch_run(int lo, int hi, const Run_Terms& t) {
     for (auto* v : {&w.arg_g, &w.arg_a, &w.e_g, &w.e_a}) v->resize(static_cast<size_t>(m));
     w.inside.resize(static_cast<size_t>(m));
     w.gauss.resize(static_cast<size_t>(m));
+    w.gate_a.resize(static_cast<size_t>(m));
   }
   const float* x = w.x.data() + lo;
-  run_arguments(x, m, t, w.inside.data(), w.gauss.data(), w.arg_a.data(), w.arg_g.data());
-  for (int j = 0; j < m; ++j) {
-    const size_t u = static_cast<size_t>(j);
-    const bool in = w.inside[u] != 0;
-    w.e_g[u] = in && w.gauss[u] != 0 ? std::exp(w.arg_g[u]) : 0.0f;
-    if (t.asym) w.e_a[u] = in ? std::exp(w.arg_a[u]) : 0.0f;
-  }
+  run_arguments(x, m, t, w.inside.data(), w.gauss.data(), w.gate_a.data(), w.arg_a.data(), w.arg_g.data());
+  // The library's exponential, several at a time where the machine allows (the same bits); +0 where gated off.
+  AD::Exp_Values(w.arg_g.data(), w.gauss.data(), m, w.e_g.data());
+  if (t.asym) AD::Exp_Values(w.arg_a.data(), w.gate_a.data(), m, w.e_a.data());
   (t.asym ? run_values_asymmetric : run_values_symmetric)(x, m, t, w.inside.data(), w.e_a.data(), w.e_g.data(),
                                                           w.yc.data() + lo);
 }
@@ -682,9 +685,17 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
       x2 = delta * delta / (hx * hx);
       return !(x2 > pat.Wdt * pat.Wdt);
     };
+    // Four zero coefficients over finite non-zero tangents make the factor exactly 1 wherever its two functions are
+    // finite: their exponential is not formed.
+    const float tn = D::TANN(s), tn2 = D::TANN2(s);
+    const bool no_asymmetry = val(RD::slot::Asy1) == 0.0f && val(RD::slot::Asy2) == 0.0f &&
+                              val(RD::slot::Asy3) == 0.0f && val(RD::slot::Asy4) == 0.0f && std::isfinite(tn) &&
+                              std::isfinite(tn2) && tn != 0.0f && tn2 != 0.0f;
     const auto asymmetry = [&](float d) {
       float Fa = 0.0f, Fb = 0.0f, Af = 1.0f;
       if (asym) {
+        const float z = d / hsafe;
+        if (no_asymmetry && std::isfinite(4.0f * z * z)) return Af;
         PK::Asymmetry_Terms(d / hsafe, Fa, Fb);
         float a = 0.0f;
         Af = asymmetry_factor(val, s, Fa, Fb, a);

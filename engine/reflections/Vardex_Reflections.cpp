@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numeric>
 #include <utility>
@@ -916,11 +918,34 @@ void md_average(const RD::Phase_Record& ph, const V3<float>& h, float q2, const 
   const int nops = average_count(ph, tof);
   avg = 0.0f;
   davg = 0.0f;
+  // The equivalents of h often share one cos^2 to the bit: each value seen is raised to its powers once, and the
+  // sums still take every operator's terms in order.
+  constexpr int Kept = 48;
+  std::uint32_t kept_k[Kept];
+  float kept_term[Kept], kept_slope[Kept];
+  int kept = 0;
   for (int k = 1; k <= nops; ++k) {
     const float kk = cos2_angle(rotated(ph.SpG, k, h), dir, g, q2);
     if (steps <= 0) {
-      avg += md_term(r, kk);
-      if (slope) davg += md_deriv(r, kk);
+      const std::uint32_t bits = std::bit_cast<std::uint32_t>(kk);
+      int f = 0;
+      while (f < kept && kept_k[f] != bits) ++f;
+      float term = 0.0f, term_slope = 0.0f;
+      if (f < kept) {
+        term = kept_term[f];
+        term_slope = kept_slope[f];
+      } else {
+        term = md_term(r, kk);
+        if (slope) term_slope = md_deriv(r, kk);
+        if (kept < Kept) {
+          kept_k[kept] = bits;
+          kept_term[kept] = term;
+          kept_slope[kept] = term_slope;
+          ++kept;
+        }
+      }
+      avg += term;
+      if (slope) davg += term_slope;
       continue;
     }
     float a = 0.0f, b = 0.0f;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -425,8 +427,10 @@ void allocate_small() {
 }
 
 // Fills the run data, the reflection store and the current-reflection record from the model, calls the
-// distribution with the caller's values and returns DERIV.
-std::vector<float> distribute(const Model& md, int size_flag = 0) {
+// distribution with the caller's values and returns DERIV; with a row, through the slot's non-zero entries in
+// contiguous form (the point routine's way), the row kept from call to call as the slot keeps it.
+std::vector<float> distribute(const Model& md, int size_flag = 0, PK::Stored_Row_Type* row = nullptr,
+                              const std::vector<int>& zeroed = {}) {
   RD::Run.N_Refined = NP;
   RD::Phase(1).Nvk = 1;
   RD::Phase(1).ModS = 1;
@@ -505,6 +509,7 @@ std::vector<float> distribute(const Model& md, int size_flag = 0) {
   D::FF(1, 1) = flt(N * fn);
   D::CORR(1, 1) = 1.0f;
   for (int i = 1; i <= D::MaxPARAM; ++i) D::DERSTO(Slot, i) = i <= NP ? flt(e[static_cast<size_t>(i)]) : 0.0f;
+  for (int i : zeroed) D::DERSTO(Slot, i) = 0.0f;
   for (int i = 1; i <= D::MaxPARAM; ++i) D::DERIV(i) = 0.0f;
 
   // The profile and its derivatives as the axial-divergence routine leaves them (with its own S/L and D/L law).
@@ -534,7 +539,20 @@ std::vector<float> distribute(const Model& md, int size_flag = 0) {
   }
   const float omega = flt(md.omega());
   const float cfac = omega * flt(md.I3) * a_factor * flt(md.p[pScale]);  // scale, intensity factor, profile
-  PK::Distribute_Derivatives_Tch(1, 1, Slot, Icod, cfac, omega, fa, fb, a_factor, size_flag);
+  if (row != nullptr) {
+    if (!row->Valid) {
+      row->Valid = true;
+      for (int i = 1; i <= NP; ++i) {
+        if (D::DERSTO(Slot, i) == 0.0f) continue;
+        row->Num.push_back(i);
+        row->Value.push_back(D::DERSTO(Slot, i));
+      }
+      row->Count = static_cast<int>(row->Num.size());
+    }
+    PK::Distribute_Derivatives_Tch(1, 1, Slot, Icod, cfac, omega, fa, fb, a_factor, size_flag, *row);
+  } else {
+    PK::Distribute_Derivatives_Tch(1, 1, Slot, Icod, cfac, omega, fa, fb, a_factor, size_flag);
+  }
   std::vector<float> out(NP + 1, 0.0f);
   for (int i = 1; i <= NP; ++i) out[static_cast<size_t>(i)] = D::DERIV(i);
   return out;
@@ -585,6 +603,43 @@ TEST(Distribute_Derivatives_Tch, EveryKindMatchesCentralDifferences) {
       const double fd = (up.y() - dn.y()) / (2.0 * step);
       EXPECT_NEAR(dbl(deriv[static_cast<size_t>(i)]), fd, 1.0e-3 * std::fabs(fd) + 1.0e-6 * std::fabs(y))
           << cs.name << " " << par_name(i);
+    }
+  }
+}
+
+// The contiguous row forms only the chain factors of its own entries' kinds: every derivative is the walk's bit for
+// bit, at the first call (kinds made) and at the next ones (kinds kept), with and without asymmetry, with the factor
+// at its floor, with the size flag, and when some entries are zero (their kinds unused).
+TEST(Distribute_Derivatives_Tch, RowGivesTheWalksDerivativesBitForBit) {
+  allocate_small();
+  struct Case {
+    const char* name;
+    bool asym;
+    double r, asy_scale;
+    int size_flag;
+    std::vector<int> zeroed;  // entries of the slot set to zero
+  };
+  const std::vector<Case> cases{{"asym left", true, -1.2, 1.0, 0, {}},
+                                {"asym tail", true, 1.7, 1.0, 0, {}},
+                                {"symmetric", false, 0.6, 1.0, 0, {}},
+                                {"asym floored", true, 0.7, 400.0, 0, {}},
+                                {"size flag", true, -0.4, 1.0, 1, {}},
+                                {"no widths nor asymmetry entries", true, 0.3, 1.0, 0, {1, 2, 3, 4, 8, 15, 16, 17, 18}}};
+  for (const Case& cs : cases) {
+    Model md = base_model();
+    md.asym = cs.asym;
+    for (int a : {pAsy1, pAsy2, pAsy3, pAsy4}) md.p[static_cast<size_t>(a)] *= cs.asy_scale;
+    double h = 0, eta = 0;
+    md.widths(h, eta);
+    md.x_point = md.pos() + cs.r * h;
+    const std::vector<float> walk = distribute(md, cs.size_flag, nullptr, cs.zeroed);
+    PK::Stored_Row_Type row;
+    for (int call = 0; call < 2; ++call) {
+      const std::vector<float> with_row = distribute(md, cs.size_flag, &row, cs.zeroed);
+      for (int i = 1; i <= NP; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(with_row[static_cast<size_t>(i)]),
+                  std::bit_cast<std::uint32_t>(walk[static_cast<size_t>(i)]))
+            << cs.name << " call " << call << " " << par_name(i);
     }
   }
 }

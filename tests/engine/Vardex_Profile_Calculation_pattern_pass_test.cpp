@@ -107,7 +107,9 @@ TEST_F(Pattern_Pass, SameBitsAsThePointRoutine) {
       {"TCH, asymmetric below 60 degrees", 7, 60.0f, 0.08f, -0.03f, 0.0f, 0.0f, 0.0f, 0.0f, 0.21f},
       {"TCH, every peak asymmetric, moved", 7, 180.0f, 0.05f, 0.02f, 0.0f, 0.0f, 0.031f, -0.02f, 0.0f},
       {"TCH, axial divergence", 7, 180.0f, 0.0f, 0.0f, 0.03f, 0.02f, 0.0f, 0.0f, 0.37f},
+      {"TCH, axial divergence and the two functions", 7, 180.0f, 0.04f, -0.02f, 0.03f, 0.02f, 0.0f, 0.0f, 0.0f},
       {"pseudo-Voigt, asymmetric", 5, 70.0f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.37f},
+      {"pseudo-Voigt, zero asymmetry coefficients", 5, 70.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
   };
   RD::Pattern_Record& pat = RD::Pattern(1);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);

@@ -1,0 +1,155 @@
+#include "vanex_main.hpp"
+
+#include <string>
+
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+#include "vanex_configuration.hpp"
+#include "vanex_data_files.hpp"
+#include "vanex_io_files.hpp"
+#include "vanex_preferences.hpp"
+#include "vanex_recent_files.hpp"
+#include "vanex_shared_state.hpp"
+#include "vanex_window_calls.hpp"
+#include "vanex_xspace.hpp"
+
+namespace vanex_main {
+
+namespace K = vx::kit;
+namespace C = vanex_configuration;
+namespace F = vanex_preferences;
+namespace WC = vanex_window_calls;
+namespace W = vanex_shared_state;
+
+namespace {
+
+constexpr char CR = '\r';
+
+// An integer argument of the command line; false (the value kept) when it holds none.
+bool integer_argument(int n, int& value) {
+  const std::string a = vx::rt::get_command_argument(n).substr(0, 30);
+  int v = 0;
+  if (vx::rt::len_trim(a) == 0 || !vx::rt::read_list_from(a, v).ok()) return false;
+  value = v;
+  return true;
+}
+
+void open_command_line_file() {
+  const std::string name = Command_Line_File.trimmed();
+  (void)vx::rt::set_current_folder(C::Start_Folder.trimmed());
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) {
+    K::WMessageBox(K::OkOnly, K::InformationIcon, 1, "ERROR: Unkown Data File format", "Plotvane-2006");
+    return;
+  }
+  const std::string ext = vx::rt::trim(vx::rt::lower(name.substr(dot + 1, 6)));
+  if (ext == "prf" || ext == "pksv") {
+    vanex_io_files::Open_Prf_File(name);
+    WC::Plot_ReMake();
+  } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
+             ext == "xye" || ext == "udf") {
+    vanex_data_files::Open_Data_Files(name);
+    WC::Plot_ReMake();
+  }
+}
+
+}  // namespace
+
+bool Start_Up() {
+  const int n_args = vx::rt::command_argument_count();
+  Command_Line_File = "";
+  if (n_args >= 1) {
+    std::string a = vx::rt::get_command_argument(1);
+    a.resize(256, ' ');
+    if (a[0] == '"') a[0] = ' ';
+    const int last = vx::rt::len_trim(a);
+    if (last > 0 && a[static_cast<size_t>(last - 1)] == '"') a[static_cast<size_t>(last - 1)] = ' ';
+    Command_Line_File = vx::rt::adjustl(a);
+  }
+  if (!K::WInitialise()) return false;
+  vanex_xspace::Register_Xspace_Dialogs();
+  vanex_data_files::Register_Data_Dialogs();
+  C::init_configure();
+  C::Start_Folder = vx::rt::current_folder();
+  C::Init_Directories();
+  F::Set_Default_Preferences();
+
+  Preferences_Path = F::Preferences_Path();
+  Preferences_Message = "";
+  bool found = false, failed = false;
+  if (!Preferences_Path.blank() && vx::rt::file_exists(Preferences_Path.trimmed())) {
+    found = true;
+    F::Read_Preferences(Preferences_Path.trimmed(), failed, Preferences_Message);
+    if (failed) F::Set_Default_Preferences();
+  } else {
+    F::Set_Default_Preferences();
+  }
+
+  Window_Width = F::Preferences.window_width;
+  Window_Height = F::Preferences.window_height;
+  if (n_args >= 3) {
+    (void)integer_argument(2, Window_Width);
+    (void)integer_argument(3, Window_Height);
+  }
+
+  const std::string title =
+      C::Program_Name.trimmed() + ' ' + C::Program_Version.trimmed() + "-2012";
+  K::WindowOpen(title, Window_Width, Window_Height);
+  K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
+  vanex_recent_files::Load_Recent_Files();
+  WC::Update_Recent_Files_Menu();
+
+  if (!found) {
+    K::WMessageBox(K::OkOnly, K::InformationIcon, 1,
+                   std::string("WARNING: No preferences file.") + CR + "Default preferences will be used" + CR +
+                       "Go to <Options> menu, click on <Preferences>" + CR + "and then on <Save global preferences>",
+                   "Loading preferences file");
+  } else if (failed) {
+    K::WMessageBox(K::OkOnly, K::InformationIcon, 1,
+                   std::string("ERROR: loading preferences file.") + CR + Preferences_Message.trimmed() + CR +
+                       "Default preferences will be used",
+                   "Loading preferences file");
+  }
+
+  WC::Draw_Start_Screen();
+  WC::Reset_Main_Window();
+  WC::Set_Mode_Calculation();
+  WC::Draw_Start_Screen();
+  K::WindowSelect(0);
+
+  if (!Command_Line_File.blank()) open_command_line_file();
+  return true;
+}
+
+void Dispatch_Message(int itype, const K::Win_Message& msg) {
+  W::Message_Type = itype;
+  W::Message = msg;
+  const int win = msg.win;
+  if (win == 0) WC::Ihand_WinRoot();
+  else if (win == W::Quick_View_Window) WC::ihand_winqvprf();
+  else if (win == W::Child_Window) WC::Close_Child_On_Request();
+  else if (win == Clipboard_Dialog) WC::Clipboard_Dialog_Handler();
+  // Dialog 156 goes to the HKL generation tool once the program has it; every other window has no handler.
+}
+
+void Message_Loop() {
+  while (true) {
+    int itype = 0;
+    K::Win_Message msg;
+    K::WMessage(itype, msg);
+    Dispatch_Message(itype, msg);
+  }
+}
+
+int plotvane_main() {
+  if (!Start_Up()) {
+    vx::rt::write_line(0, std::string(" => The plotting program needs a display: ")
+                              .append(vx::kit::Err_Kit_Mess.trimmed()));
+    return 1;
+  }
+  Message_Loop();
+}
+
+}  // namespace vanex_main

@@ -1,0 +1,29 @@
+// The plotting program's main routine: the command line, the kit, the configuration and preferences, the main window, and the message loop.
+#pragma once
+
+#include "kit/kit.hpp"
+#include "rt/text.hpp"
+
+namespace vanex_main {
+
+// The file named on the command line (quotes removed), blank when none.
+inline vx::rt::Text<256> Command_Line_File{};
+inline vx::rt::Text<512> Preferences_Path{};
+inline vx::rt::Text<512> Preferences_Message{};
+// The main window's size as it was opened.
+inline int Window_Width = 0;
+inline int Window_Height = 0;
+inline constexpr int Clipboard_Dialog = 128;
+inline constexpr int HKL_Tool_Dialog = 156;
+
+// Everything before the loop: the command line, the kit, the configuration, the preferences, the main window, the
+// recent files, the start screen and the command line's file. False when the kit cannot start.
+bool Start_Up();
+// One message handed to the handler of its window (none for a window without one).
+void Dispatch_Message(int itype, const vx::kit::Win_Message& msg);
+// Waits for messages and dispatches them until a handler ends the program.
+[[noreturn]] void Message_Loop();
+// The program; returns the exit status.
+int plotvane_main();
+
+}  // namespace vanex_main

@@ -1,0 +1,146 @@
+// The plotting program's preferences: the record of every setting its preferences file holds, and that file's writer and reader.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+
+namespace vanex_preferences {
+
+// r + 256 g + 65536 b.
+constexpr int RGB(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+
+// The line and marker style of one of the twelve profile styles (profile n takes style mod(n - 1, 12) + 1).
+struct Profile_Style {
+  int line_colour = 0;
+  int line_style = 0;
+  int line_pitch = 1;
+  int marker_colour = 0;
+  int marker_type = 2;
+  int marker_size = 5;
+  bool marker_matches_line = true;
+};
+// Colour, position, font, style and size of a text of the 2-D plot; for the legend the colour is not used, for the
+// scales the position is the number format.
+struct Text_Style {
+  int colour = 0;
+  int position = 0;
+  int font = 1;
+  int style = 1;
+  int size = 0;
+};
+struct Curve_Style {
+  int colour = 0;
+  int line_style = 0;
+  int pitch = 1;
+  int marker_style = 2;
+  int marker_size = 5;
+};
+
+constexpr Profile_Style Default_Profile_Style(int n) {
+  constexpr int colours[6] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(255, 255, 0),
+                              RGB(0, 255, 0), RGB(255, 0, 255), RGB(0, 255, 255)};
+  const int c = colours[(n - 1) % 6];
+  return Profile_Style{c, 0, 1, c, 2, 5, true};
+}
+
+// Every value of the preferences file, in the file's order, with the defaults of the Linux build.
+struct Plot_Preferences {
+  // Main window (the first five are the start-up configuration's).
+  int window_width = 800;
+  int window_height = 500;
+  int start_fill_colour = RGB(130, 200, 130);
+  int start_text_colour = RGB(0, 0, 255);
+  bool save_outside_commands = true;
+  // Environment.
+  bool always_save_context = false;
+  bool internal_text_editor = true;
+  vx::rt::Text<512> vardex_path{};
+  vx::rt::Text<200> text_editor{"gedit"};
+  vx::rt::Text<200> web_navigator{"firefox"};
+  vx::rt::Text<200> pdf_reader{"acroread"};
+  vx::rt::Text<200> cif_viewer{};
+  vx::rt::Text<200> ps_viewer{};
+  vx::rt::Text<200> archive_command{"gzip"};
+  vx::rt::Text<30> engine_program{"vardexw"};
+  vx::rt::Text<30> console_prefix{"xterm -e"};
+  // Profile data.
+  vx::rt::FVec<Profile_Style, 12> profile_styles{
+      Default_Profile_Style(1), Default_Profile_Style(2),  Default_Profile_Style(3),  Default_Profile_Style(4),
+      Default_Profile_Style(5), Default_Profile_Style(6),  Default_Profile_Style(7),  Default_Profile_Style(8),
+      Default_Profile_Style(9), Default_Profile_Style(10), Default_Profile_Style(11), Default_Profile_Style(12)};
+  // Graph 2D.
+  vx::rt::Text<50> single_plot_title{};
+  vx::rt::Text<50> multi_plot_title{"Plot multi file"};
+  int frame_background = RGB(150, 200, 150);
+  int frame_foreground = RGB(235, 235, 235);
+  // Shared with the PRF page: written on both lines, read from the PRF line.
+  int excluded_colour = RGB(192, 192, 192);
+  bool show_excluded = true;
+  Text_Style title{RGB(128, 0, 64), 3, 1, 1, 20};
+  Text_Style x_label{RGB(0, 64, 128), 3, 1, 1, 15};
+  Text_Style y_label{RGB(0, 64, 128), 7, 1, 1, 15};
+  Text_Style legend{0, 3, 1, 1, 10};
+  Text_Style x_scale{RGB(0, 0, 0), 0, 1, 1, 12};
+  Text_Style y_scale{RGB(0, 0, 0), 0, 1, 1, 12};
+  // PRF profile.
+  Curve_Style calculated{RGB(0, 0, 0), 0, 1, 2, 5};
+  Curve_Style difference{RGB(0, 0, 255), 0, 1, 2, 5};
+  int reflection_colour = RGB(0, 128, 0);
+  int reflection_pitch = 1;
+  bool live_reflexions = false;
+  bool ignore_excluded_at_sides = false;
+  bool match_foreground = true;
+  bool hide_negative = true;
+  // Graph 2D contour.
+  vx::rt::Text<120> contour_title{"Plot 2D contour multi file"};
+  int contour_background = RGB(214, 214, 214);
+  int contour_foreground = RGB(255, 255, 202);
+  int contour_min_z = RGB(50, 50, 235);
+  int contour_max_z = RGB(235, 50, 50);
+  int contour_type = 1;
+  int contour_granularity = 20;
+  int contour_levels = 30;
+  vx::rt::FVec<int, 20> contour_level_colours{
+      RGB(0, 0, 191),     RGB(0, 0, 251),     RGB(23, 23, 255),   RGB(62, 62, 255),  RGB(31, 131, 184),
+      RGB(78, 176, 214),  RGB(128, 128, 255), RGB(3, 222, 222),   RGB(103, 254, 213), RGB(10, 245, 169),
+      RGB(10, 245, 128),  RGB(16, 248, 33),   RGB(135, 222, 18),  RGB(199, 247, 53), RGB(234, 234, 0),
+      RGB(255, 255, 0),   RGB(255, 62, 62),   RGB(255, 60, 60),   RGB(255, 0, 0),    RGB(223, 0, 0)};
+  // Graph 3D.
+  vx::rt::Text<50> plot3d_title{"Plot 3D multi file"};
+  int plot3d_background = RGB(220, 200, 253);
+  // Graph 3D surface.
+  vx::rt::Text<50> surface_title{"Plot 3D surface multi file"};
+  int surface_background = RGB(193, 193, 132);
+  int surface_lattice = RGB(198, 255, 198);
+  int surface_min_z = RGB(128, 0, 0);
+  int surface_max_z = RGB(255, 255, 0);
+  int surface_type = 1;
+  // Quick view PRF.
+  int quick_view_background = RGB(164, 202, 246);
+  int quick_view_foreground = RGB(255, 255, 255);
+  bool quick_view_drawing = true;
+  int quick_view_working_colour = RGB(192, 192, 192);
+};
+
+inline Plot_Preferences Preferences{};
+
+// The values the start-up configuration sets: the window size and start-screen colours, the saving of the outside
+// programs' commands, and the suite folder from VARDEX.
+void Set_Start_Up_Preferences();
+// Every preference to its default, but the start-up configuration's values (the window size among them).
+void Set_Default_Preferences();
+
+// The preferences file's lines for the present values, each as the layout writes it.
+std::string Preferences_Text();
+// The global preferences file: the settings folder, the separator and the preferences-file name; blank when HOME
+// is not set.
+std::string Preferences_Path();
+// Writes the preferences file (mode "global" or "local": on this system the same file); err true on failure.
+void Write_Preferences(bool& err, vx::rt::TextRef msg, std::string_view mode);
+// Reads a preferences file into Preferences; err false only when every tested read succeeded.
+void Read_Preferences(std::string_view file_name, bool& err, vx::rt::TextRef msg);
+
+}  // namespace vanex_preferences

@@ -1,0 +1,33 @@
+// The main-window routines that the plotting program's data layer and tools call; the main window defines them at link time.
+#pragma once
+
+#include <optional>
+
+namespace vanex_window_calls {
+
+// Recomputes the PRF state, the different-variables flag and the plot limits from the store, then redraws.
+void Plot_ReMake();
+// Redraws in the present plot mode within the present limits.
+void Plot_Current_Mode();
+// The 2-D plot of profiles 1..n within the given limits.
+void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax);
+// The five recent-file items of the File menu from vanex_shared_state::RecentFiles.
+void Update_Recent_Files_Menu();
+// Plot mode "single" and its menu states; without an argument the fitting tool is reset as well.
+void Set_Mode_Single(std::optional<int> keep_fit = std::nullopt);
+void Set_Mode_Multi();
+// The empty window: menu states, mouse mode 0, no profiles, xspace "----", plot mode "none", blank titles.
+void Set_Mode_Calculation();
+// Stores the tool state (0..4) and sets the menu states for it.
+void Set_Tool_Menu_State(int state);
+void Draw_Start_Screen();
+// Clears every profile of the store and the per-profile display tables, the marks and the tool state.
+void Reset_Main_Window();
+
+// The message handlers of the loop; each reads the message from vanex_shared_state::Message_Type and Message.
+void Ihand_WinRoot();
+void ihand_winqvprf();
+void Close_Child_On_Request();
+void Clipboard_Dialog_Handler();
+
+}  // namespace vanex_window_calls
