@@ -15,6 +15,7 @@
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "structure_factors/Vardex_Fast_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Sxtal_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Symmetry_Mode_Structure_Factor.hpp"
 
 namespace Vardex_Annealing {
@@ -124,10 +125,11 @@ float detail::Kernel_F2(int pattern, int phase, int offset, int r_top, int j, co
     Vardex_Rigid_Body::Strf_Rigid_Body_Fast(pattern, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
   } else if (ph.Jbt == -6) {
     // The intensities of a phase of magnetic modes hold the moments' scattering too: a nuclear sum alone would leave
-    // the magnetic amplitudes out of the cost, and the search could not move them.
-    float fn = 0.0f, fm = 0.0f;
-    MS::Strf_Magnetic_Modes(pattern, j, phase, ph.Nat, offset, ph.Cen, H, s2, fn, fm);
-    f2 = fn + fm;
+    // the magnetic amplitudes out of the cost, and the search could not move them. The magnetic domains mix as in
+    // the refinement.
+    thread_local std::vector<float> domain_parts;
+    float fm = 0.0f;
+    f2 = Vardex_Sxtal_Structure_Factor::Combined_Value(pattern, j, phase, H, s2, false, fm, domain_parts);
     const int k = Vardex_Dimensions::MaxPOINT - Vardex_Dimensions::MaxREFLX + j;
     if (D::BK.allocated() && k >= 1 && k <= D::BK.ubound(1)) D::BK(k, pattern) = fm;
   } else if (ph.Jbt == 6) {

@@ -21,8 +21,8 @@
 #include "structure_factors/Vardex_Magnetic_Centric_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_User_Structure_Factor.hpp"
-#include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
+#include "structure_factors/Vardex_Sxtal_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Symmetry_Mode_Structure_Factor.hpp"
 
 namespace Vardex_Sxtal_Simulation {
@@ -36,7 +36,6 @@ namespace MK = Vardex_Magnetic_Structure_Factor;
 namespace MB = Vardex_Magnetic_Basis_Structure_Factor;
 namespace MC = Vardex_Magnetic_Centric_Structure_Factor;
 namespace MU = Vardex_Magnetic_User_Structure_Factor;
-namespace NM = Vardex_Nuclear_Magnetic_Structure_Factor;
 namespace RB = Vardex_Rigid_Body;
 namespace MS = Vardex_Symmetry_Mode_Structure_Factor;
 namespace SX = Vardex_Sxtal_Reflections;
@@ -244,14 +243,11 @@ float Reflection_Intensity(int pattern, int last, int r, int phase, bool with_gr
     case 6:
       MS::Strf_Symmetry_Modes_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
       break;
-    case -6: {
-      // Both parts, as the refinement takes them: the nuclear sum alone would leave out the moments' scattering.
-      float fn = 0.0f, fm = 0.0f;
-      MS::Strf_Magnetic_Modes(pattern, r, phase, ph.Nat, offset, ph.Cen, H, s2, fn, fm);
-      f2 = fn + fm;
-      m = fm;
+    case -6:
+      // Both parts, summed over the magnetic domains as the refinement takes them: the nuclear sum alone would leave
+      // out the moments' scattering.
+      f2 = Vardex_Sxtal_Structure_Factor::Combined_Value(pattern, r, phase, H, s2, false, m, fd);
       break;
-    }
     case 4:
       RB::Strf_Rigid_Body_Fast(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
       break;
@@ -270,11 +266,8 @@ float Reflection_Intensity(int pattern, int last, int r, int phase, bool with_gr
     case -10:
       if (!with_group && RD::is_true(ph.Magnetic_Group)) {
         // A phase given by its magnetic group keeps in IHKL which parts a reflection has: both come from the
-        // group's whole operator list, as the refinement takes them.
-        float fn = 0.0f, fm = 0.0f;
-        NM::Strf_Nuclear_Magnetic(pattern, r, phase, ph.Nat, offset, ph.Cen, H, s2, fn, fm);
-        f2 = fn + fm;
-        m = fm;
+        // group's whole operator list, summed over the magnetic domains, as the refinement takes them.
+        f2 = Vardex_Sxtal_Structure_Factor::Combined_Value(pattern, r, phase, H, s2, false, m, fd);
         magnetic = true;
       } else if (v != 0) {
         m = f2 = magnetic_f2(kernel_of(ph, true), call, true, fd);

@@ -185,8 +185,9 @@ float magnetic_part(Kernel k, const Call& c, bool chirality, bool population_der
 }
 
 float Combined_Domains(const Combined_Kernel& kernel, const Domain_Set& set,
-                       const std::vector<MK::Magnetic_Domain>& domains, float& fm, std::vector<float>& f) {
-  const int npar = refined_count();
+                       const std::vector<MK::Magnetic_Domain>& domains, bool derivatives, float& fm,
+                       std::vector<float>& f) {
+  const int npar = derivatives ? refined_count() : 0;
   const int n = std::min(set.N, static_cast<int>(domains.size()));
   vx::rt::FVec<float, 24> total{};
   float value = 0.0f;
@@ -236,6 +237,30 @@ using Vardex_Constants::Magnetic_Domain_Unit;
 using namespace detail;
 }  // namespace
 
+float Combined_Value(int pattern, int r, int phase, const vx::rt::V3<float>& hr, float s2, bool derivatives,
+                     float& fm, std::vector<float>& f) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const int offset = RD::Atom_Offset(phase);
+  const bool modes = ph.Jbt == -6;
+  const Combined_Kernel kernel = [&](const MK::Magnetic_Domain* d, float& fn, float& fmd) {
+    if (modes)
+      Vardex_Symmetry_Mode_Structure_Factor::Strf_Magnetic_Modes(pattern, r, phase, ph.Nat, offset, ph.Cen, hr, s2, fn,
+                                                                 fmd, d);
+    else
+      Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(pattern, r, phase, ph.Nat, offset, ph.Cen, hr,
+                                                                      s2, fn, fmd, d);
+  };
+  std::vector<MK::Magnetic_Domain> domains;
+  const Domain_Set set = domain_set_of(ph, false, domains);
+  f.clear();
+  if (set.N == 0) {
+    float fn = 0.0f;
+    kernel(nullptr, fn, fm);
+    return fn + fm;
+  }
+  return Combined_Domains(kernel, set, domains, derivatives, fm, f);
+}
+
 bool Sxtal_Kind_Refinable(int phase) {
   if (phase < 1 || phase > Vardex_Dimensions::NPHT) return false;
   switch (RD::Phase(phase).Jbt) {
@@ -273,22 +298,9 @@ float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l,
       fm = value;
       magnetic = true;
       break;
-    case -6: {
-      const Combined_Kernel modes = [&](const MK::Magnetic_Domain* d, float& fn, float& fmd) {
-        Vardex_Symmetry_Mode_Structure_Factor::Strf_Magnetic_Modes(pattern, r, phase, ph.Nat, offset, ph.Cen, hr, s2,
-                                                                   fn, fmd, d);
-      };
-      std::vector<MK::Magnetic_Domain> domains;
-      const Domain_Set set = domain_set_of(ph, false, domains);
-      if (set.N == 0) {
-        float fn = 0.0f;
-        modes(nullptr, fn, fm);
-        value = fn + fm;
-      } else {
-        value = Combined_Domains(modes, set, domains, fm, f);
-      }
+    case -6:
+      value = Combined_Value(pattern, r, phase, hr, s2, true, fm, f);
       break;
-    }
     case 1:
     case -1:
       value = fm = magnetic_part(kernel_of(ph, true), c, true, true, f, g);
@@ -298,19 +310,7 @@ float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l,
     case -10: {
       if (RD::Run.itypd == 2) break;  // flipping ratios: the cycles call their own kernel
       if (ph.Isy == 2 || RD::is_true(ph.Magnetic_Group)) {
-        const Combined_Kernel group = [&](const MK::Magnetic_Domain* d, float& fn, float& fmd) {
-          Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(pattern, r, phase, ph.Nat, offset, ph.Cen,
-                                                                          hr, s2, fn, fmd, d);
-        };
-        std::vector<MK::Magnetic_Domain> domains;
-        const Domain_Set set = domain_set_of(ph, false, domains);
-        if (set.N == 0) {
-          float fn = 0.0f;
-          group(nullptr, fn, fm);
-          value = fn + fm;
-        } else {
-          value = Combined_Domains(group, set, domains, fm, f);
-        }
+        value = Combined_Value(pattern, r, phase, hr, s2, true, fm, f);
         magnetic = true;
         break;
       }

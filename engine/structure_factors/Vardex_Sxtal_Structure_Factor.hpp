@@ -45,6 +45,13 @@ bool Sxtal_Kind_Refinable(int phase);
 float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l, const vx::rt::V3<float>& hr,
                              float s2, int iww, bool companion, int cycle);
 
+// F2 of reflection r of a phase whose one kernel gives both the nuclear and the magnetic part: the magnetic modes
+// (Jbt -6), else the magnetic group's whole operator list. With a magnetic-domain set, the sum over the domains of
+// each one's population times its whole value; with derivatives, the kernel's (each times its population) and the
+// populations' (the last one dependent) enter DERIV. fm receives the magnetic part, f each domain's magnetic value.
+float Combined_Value(int pattern, int r, int phase, const vx::rt::V3<float>& hr, float s2, bool derivatives,
+                     float& fm, std::vector<float>& f);
+
 // The Laue member: F2 of reflection r (a generated reflection, or an observation) of the phase at hr, its
 // propagation-vector number ivk given by the caller. A main reflection of a Jbt 10 phase always has its nuclear part;
 // the magnetic part is kept in BK and written on the domain file as by Sxtal_Structure_Factor. A kind without a Laue

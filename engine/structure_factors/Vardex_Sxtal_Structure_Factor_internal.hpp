@@ -36,11 +36,11 @@ void With_Weight(float w, int npar, const std::function<void()>& call);
 // A kernel that gives the nuclear and the magnetic part of one domain (none: the plain call).
 using Combined_Kernel = std::function<void(const Vardex_Magnetic_Structure_Factor::Magnetic_Domain*, float&, float&)>;
 // The sum over the phase's domains of their populations times the whole value (nuclear and magnetic) of each
-// domain, with the population derivatives (the last population dependent); fm receives the magnetic sum, f the
-// magnetic value of each domain.
+// domain, with the population derivatives (the last population dependent) when asked for; fm receives the magnetic
+// sum, f the magnetic value of each domain. Without derivatives (a simulation, a search) DERIV is left as it is.
 float Combined_Domains(const Combined_Kernel& kernel, const Domain_Set& set,
-                       const std::vector<Vardex_Magnetic_Structure_Factor::Magnetic_Domain>& domains, float& fm,
-                       std::vector<float>& f);
+                       const std::vector<Vardex_Magnetic_Structure_Factor::Magnetic_Domain>& domains,
+                       bool derivatives, float& fm, std::vector<float>& f);
 // Whether some atom of a modulated phase follows vector iv: by a displacement term, or (magnetic) with its moment.
 bool modulation_follows(const Vardex_Run_Data::Phase_Record& ph, int offset, int iv, bool magnetic);
 

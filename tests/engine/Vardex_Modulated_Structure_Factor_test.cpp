@@ -835,7 +835,9 @@ TEST(Strf_Modulated, MagneticDomainsOfASingleCrystalSet) {
       }
       ++satellites;
       EXPECT_NEAR(fm, 0.6 * f1 + 0.4 * f2, 2e-4) << l;
-      if (c.same) EXPECT_NEAR(f1, f2, 1e-4) << l;
+      if (c.same) {
+        EXPECT_NEAR(f1, f2, 1e-4) << l;
+      }
       if (std::fabs(f1 - f2) > 1e-3) ++differ;
     }
     EXPECT_GT(satellites, 300);
