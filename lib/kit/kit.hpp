@@ -550,6 +550,15 @@ struct Dialog_Spec {
   std::string caption;
   std::vector<Field_Spec> fields;
   int default_button = 0;  // the push button that Return presses
+  // Appends a field; the reference lets a builder set what else it needs (valid until the next field is added).
+  Field_Spec& add(int field_id, Field_Kind field_kind, std::string field_caption = {}, std::string field_format = {}) {
+    Field_Spec& f = fields.emplace_back();
+    f.id = field_id;
+    f.kind = field_kind;
+    f.caption = std::move(field_caption);
+    f.format = std::move(field_format);
+    return f;
+  }
 };
 using Dialog_Builder = std::function<void(Dialog_Spec&)>;
 // Each program registers the builder of every dialog number it loads.

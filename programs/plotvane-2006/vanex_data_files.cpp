@@ -420,47 +420,18 @@ void Register_Data_Dialogs() {
   K::WDialogRegister(Dialog_Data_Format, [](K::Dialog_Spec& d) {
     d.caption = "Format of the data file";
     d.default_button = K::IDOK;
-    K::Field_Spec group;
-    group.id = Group_Data_Format;
-    group.kind = FK::Group;
-    group.caption = "Format of data file:";
-    d.fields.push_back(group);
-    for (const Format_Entry& f : Formats) {
-      K::Field_Spec b;
-      b.id = f.field;
-      b.kind = FK::Radio;
-      b.caption = std::string(f.label);
-      b.radio_group = f.field == Formats[0].field ? 0 : Formats[0].field;
-      d.fields.push_back(b);
-    }
-    K::Field_Spec ok;
-    ok.id = K::IDOK;
-    ok.kind = FK::PushButton;
-    ok.caption = "OK";
-    d.fields.push_back(ok);
-    K::Field_Spec cancel = ok;
-    cancel.id = K::IDCANCEL;
-    cancel.caption = "Cancel";
-    d.fields.push_back(cancel);
+    d.add(Group_Data_Format, FK::Group, "Format of data file:");
+    for (const Format_Entry& f : Formats)
+      d.add(f.field, FK::Radio, std::string(f.label)).radio_group = f.field == Formats[0].field ? 0 : Formats[0].field;
+    d.add(K::IDOK, FK::PushButton, "OK");
+    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
   K::WDialogRegister(Dialog_Raw_Data, [](K::Dialog_Spec& d) {
     d.caption = "Raw Data (Efficiency Correction)";
     d.default_button = K::IDOK;
-    K::Field_Spec yes;
-    yes.id = Field_Correct_Efficiency;
-    yes.kind = FK::Radio;
-    yes.caption = "Correct for Efficiency";
-    d.fields.push_back(yes);
-    K::Field_Spec no = yes;
-    no.id = Field_No_Efficiency;
-    no.caption = "DO NOT correct for Efficiency";
-    no.radio_group = Field_Correct_Efficiency;
-    d.fields.push_back(no);
-    K::Field_Spec ok;
-    ok.id = K::IDOK;
-    ok.kind = FK::PushButton;
-    ok.caption = "OK";
-    d.fields.push_back(ok);
+    d.add(Field_Correct_Efficiency, FK::Radio, "Correct for Efficiency");
+    d.add(Field_No_Efficiency, FK::Radio, "DO NOT correct for Efficiency").radio_group = Field_Correct_Efficiency;
+    d.add(K::IDOK, FK::PushButton, "OK");
   });
 }
 

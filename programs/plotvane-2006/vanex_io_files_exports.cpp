@@ -56,23 +56,15 @@ void Register_Export_Dialog() {
   K::WDialogRegister(Dialog_Export_Xys, [](K::Dialog_Spec& d) {
     d.caption = "Export Data as *.xys";
     d.default_button = K::IDOK;
-    auto add = [&d](int id, K::Field_Kind kind, std::string caption, std::string format = "") {
-      K::Field_Spec f;
-      f.id = id;
-      f.kind = kind;
-      f.caption = std::move(caption);
-      f.format = std::move(format);
-      d.fields.push_back(std::move(f));
-    };
-    add(18311, K::Field_Kind::Label, "Xmin =");
-    add(Field_Xys_Xmin, K::Field_Kind::Real, "", "(F12.4)");
-    add(18312, K::Field_Kind::Label, "Xmax =");
-    add(Field_Xys_Xmax, K::Field_Kind::Real, "", "(F12.4)");
-    add(18313, K::Field_Kind::Label, "Backg=  A  *  X  +  B");
-    add(Field_Xys_A, K::Field_Kind::Real, "A", "(F12.4)");
-    add(Field_Xys_B, K::Field_Kind::Real, "B", "(F12.4)");
-    add(K::IDOK, K::Field_Kind::PushButton, "OK");
-    add(K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
+    d.add(18311, K::Field_Kind::Label, "Xmin =");
+    d.add(Field_Xys_Xmin, K::Field_Kind::Real, "", "(F12.4)");
+    d.add(18312, K::Field_Kind::Label, "Xmax =");
+    d.add(Field_Xys_Xmax, K::Field_Kind::Real, "", "(F12.4)");
+    d.add(18313, K::Field_Kind::Label, "Backg=  A  *  X  +  B");
+    d.add(Field_Xys_A, K::Field_Kind::Real, "A", "(F12.4)");
+    d.add(Field_Xys_B, K::Field_Kind::Real, "B", "(F12.4)");
+    d.add(K::IDOK, K::Field_Kind::PushButton, "OK");
+    d.add(K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
   });
 }
 

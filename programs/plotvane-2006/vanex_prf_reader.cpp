@@ -108,6 +108,22 @@ float Ymax_Outside_Excluded(const Diffraction_Pattern& pat, const Profile_Info& 
 
 bool Too_Many(long long n) { return n > Max_Pattern_Points; }
 
+bool Points_And_Phases_Fit(long long npts, int nph, std::string_view npts_message, std::string& msg) {
+  if (npts < 1) {
+    msg = npts_message;
+    return false;
+  }
+  if (Too_Many(npts)) {
+    msg = "ERROR: too many points or reflections";
+    return false;
+  }
+  if (nph > Max_Prf_Phases) {
+    msg = "ERROR: more than 16 phases in the file";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace detail
 
 namespace {
@@ -169,18 +185,7 @@ struct Engine_Reader {
       pat.x_conversion(1) = l1;
       pat.x_conversion(2) = l2;
     }
-    if (npts < 1) {
-      msg = "ERROR Format Special: npts <= 0";
-      return false;
-    }
-    if (Too_Many(npts)) {
-      msg = "ERROR: too many points or reflections";
-      return false;
-    }
-    if (nph > Max_Prf_Phases) {
-      msg = "ERROR: more than 16 phases in the file";
-      return false;
-    }
+    if (!Points_And_Phases_Fit(npts, nph, "ERROR Format Special: npts <= 0", msg)) return false;
     Allocate_Points(pat, npts, false, true);
     if (!counts(nph)) return false;
     if (!vectors()) return false;

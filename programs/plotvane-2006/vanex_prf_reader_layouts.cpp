@@ -65,18 +65,7 @@ bool Read_Classic_Layout(Line_Source& src, Diffraction_Pattern& pat, Profile_Inf
   }
   pat.x_conversion(1) = l1;
   pat.x_conversion(2) = l2;
-  if (npts < 1) {
-    msg = "ERROR: npts <= 0";
-    return false;
-  }
-  if (Too_Many(npts)) {
-    msg = "ERROR: too many points or reflections";
-    return false;
-  }
-  if (nph > Max_Prf_Phases) {
-    msg = "ERROR: more than 16 phases in the file";
-    return false;
-  }
+  if (!Points_And_Phases_Fit(npts, nph, "ERROR: npts <= 0", msg)) return false;
   Allocate_Points(pat, npts, false, true);
 
   std::vector<int> ic(Max_Prf_Phases + 1, 0), nvk(Max_Prf_Phases + 1, 0);

@@ -26,5 +26,8 @@ std::string Reflection_Label(const Profile_Info& info, int h, int k, int l, int 
 float Ymax_Outside_Excluded(const Diffraction_Pattern& pat, const Profile_Info& info, bool with_ycalc);
 // A count the pattern and reflection arrays cannot take.
 bool Too_Many(long long n);
+// The point and phase counts of a header line checked before the points are allocated (npts_message for fewer than
+// one point): false with the message in msg.
+bool Points_And_Phases_Fit(long long npts, int nph, std::string_view npts_message, std::string& msg);
 
 }  // namespace vanex_prf_reader::detail

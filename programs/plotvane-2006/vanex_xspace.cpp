@@ -932,22 +932,10 @@ void Change_Dtt(bool& err) {
 
 // ---- the dialogs ---------------------------------------------------------------------------------------------------
 namespace {
-void add_field(K::Dialog_Spec& d, int id, K::Field_Kind kind, std::string caption, std::string format = "") {
-  K::Field_Spec f;
-  f.id = id;
-  f.kind = kind;
-  f.caption = std::move(caption);
-  f.format = std::move(format);
-  d.fields.push_back(std::move(f));
-}
 void add_grid(K::Dialog_Spec& d, int id, std::string_view second, std::string_view third) {
-  K::Field_Spec f;
-  f.id = id;
-  f.kind = K::Field_Kind::Grid;
-  f.columns = {{K::Field_Kind::Text, "File name", ""},
-               {K::Field_Kind::Real, std::string(second), ""},
-               {K::Field_Kind::Real, std::string(third), ""}};
-  d.fields.push_back(std::move(f));
+  d.add(id, K::Field_Kind::Grid).columns = {{K::Field_Kind::Text, "File name", ""},
+                                             {K::Field_Kind::Real, std::string(second), ""},
+                                             {K::Field_Kind::Real, std::string(third), ""}};
 }
 // The static texts carry numbers of their own, beside the fields they name.
 constexpr int Label_File_Name = 1901, Label_Lambda = 1902, Label_Dtt1 = 1903, Label_Dtt2 = 1904;
@@ -958,46 +946,46 @@ void Register_Xspace_Dialogs() {
   K::WDialogRegister(Dialog_Set_Lambda, [](K::Dialog_Spec& d) {
     d.caption = "Set lambda to...";
     d.default_button = K::IDOK;
-    add_field(d, Label_File_Name, FK::Label, "Filename :");
-    add_field(d, Field_File_Name, FK::Text, "");
-    add_field(d, Label_Lambda, FK::Label, "Lambda :");
-    add_field(d, Field_Lambda, FK::Real, "", "(F10.5)");
-    add_field(d, K::IDOK, FK::PushButton, "OK");
-    add_field(d, K::IDCANCEL, FK::PushButton, "Cancel");
+    d.add(Label_File_Name, FK::Label, "Filename :");
+    d.add(Field_File_Name, FK::Text, "");
+    d.add(Label_Lambda, FK::Label, "Lambda :");
+    d.add(Field_Lambda, FK::Real, "", "(F10.5)");
+    d.add(K::IDOK, FK::PushButton, "OK");
+    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
   K::WDialogRegister(Dialog_Set_Dtt, [](K::Dialog_Spec& d) {
     d.caption = "Set dtt1/dtt2 to...";
     d.default_button = K::IDOK;
-    add_field(d, Label_File_Name, FK::Label, "Filename :");
-    add_field(d, Field_File_Name, FK::Text, "");
-    add_field(d, Label_Dtt1, FK::Label, "dtt1 :");
-    add_field(d, Field_Dtt1, FK::Real, "");
-    add_field(d, Label_Dtt2, FK::Label, "dtt2 :");
-    add_field(d, Field_Dtt2, FK::Real, "");
-    add_field(d, K::IDOK, FK::PushButton, "OK");
-    add_field(d, K::IDCANCEL, FK::PushButton, "Cancel");
+    d.add(Label_File_Name, FK::Label, "Filename :");
+    d.add(Field_File_Name, FK::Text, "");
+    d.add(Label_Dtt1, FK::Label, "dtt1 :");
+    d.add(Field_Dtt1, FK::Real, "");
+    d.add(Label_Dtt2, FK::Label, "dtt2 :");
+    d.add(Field_Dtt2, FK::Real, "");
+    d.add(K::IDOK, FK::PushButton, "OK");
+    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
   K::WDialogRegister(Dialog_Wavelengths, [](K::Dialog_Spec& d) {
     d.caption = "Convert Xspace";
     d.default_button = K::IDOK;
-    add_field(d, Label_Set_Wavelength, FK::Label, "Set wavelength");
+    d.add(Label_Set_Wavelength, FK::Label, "Set wavelength");
     add_grid(d, Grid_Wavelengths, "Lambda1", "Lambda2");
-    add_field(d, Field_All_Lambda, FK::Real, "", "(F10.4)");
-    add_field(d, Button_Set_All, FK::PushButton, "Set all");
-    add_field(d, K::IDOK, FK::PushButton, "OK");
-    add_field(d, K::IDCANCEL, FK::PushButton, "Cancel");
+    d.add(Field_All_Lambda, FK::Real, "", "(F10.4)");
+    d.add(Button_Set_All, FK::PushButton, "Set all");
+    d.add(K::IDOK, FK::PushButton, "OK");
+    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
   K::WDialogRegister(Dialog_Dtt_Constants, [](K::Dialog_Spec& d) {
     d.caption = "Convert Xspace from TOF";
     d.default_button = K::IDOK;
     add_grid(d, Grid_Dtt_Constants, "dtt1", "dtt2");
-    add_field(d, Label_Dtt1, FK::Label, "dtt1");
-    add_field(d, Field_All_Dtt1, FK::Real, "");
-    add_field(d, Label_Dtt2, FK::Label, "dtt2");
-    add_field(d, Field_All_Dtt2, FK::Real, "");
-    add_field(d, Button_Set_All, FK::PushButton, "Set all");
-    add_field(d, K::IDOK, FK::PushButton, "OK");
-    add_field(d, K::IDCANCEL, FK::PushButton, "Cancel");
+    d.add(Label_Dtt1, FK::Label, "dtt1");
+    d.add(Field_All_Dtt1, FK::Real, "");
+    d.add(Label_Dtt2, FK::Label, "dtt2");
+    d.add(Field_All_Dtt2, FK::Real, "");
+    d.add(Button_Set_All, FK::PushButton, "Set all");
+    d.add(K::IDOK, FK::PushButton, "OK");
+    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
 }
 
