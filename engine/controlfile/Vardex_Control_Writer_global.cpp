@@ -93,8 +93,10 @@ void Write_Job_Lines(Writer_State& w) {
       if (sequence) advance_sequence_name(name);
       // A name without its extension (the single-pattern form takes the job's code) is read back with the one the
       // reader finds beside it: the line names that one, so that it reads back as written.
+      // Sets found under their phases' names keep the bare name, by which each phase finds its own set again.
       std::string ext = trim(FE::Data_File_Ext(n).view());
-      if (ext.empty()) ext = vx::rt::file_exists(trim(name.view()) + ".dat") ? ".dat" : ".int";
+      if (ext.empty() && !FE::Sets_Under_Phase_Names(n, run.Nph))
+        ext = vx::rt::file_exists(trim(name.view()) + ".dat") ? ".dat" : ".int";
       w.out.put("(a)", trim(name.view()) + ext);
     }
   }

@@ -163,6 +163,11 @@ void Set_Integrated_Intensity_Flag(int n, bool integrated);
 
 // Opens the job file of the code for pattern n and phase p; a failure sets Error_Flag and Error_Message.
 void Open_Job_Files(int code, int n, int p);
+// True when pattern n names its intensity data without an extension, no file of its data name with ".dat" or
+// ".int" exists, and each of phases 1 .. nph finds its set under the phase's own names (the job's code, the
+// phase number and ".int", or "hkl", the phase number and ".hkl"), where the intensity file opener looks last.
+// A control file naming that pattern's data by its bare name then reads the same sets again.
+bool Sets_Under_Phase_Names(int n, int nph);
 // The summary (code 2) is written under a work name, its own followed by ".tmp", so that the summary of the run
 // before stays until this job closes; its own name while it is so written, blank otherwise.
 inline constexpr const Text<512>& Summary_File = Front_End_Store::View.Summary_File;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,16 +48,14 @@ const char* const Phase_Number_Texts[16] = {"1", "2",  "3",  "4",  "5",  "6",  "
 
 std::string phase_text(int p) { return (p >= 1 && p <= 16) ? Phase_Number_Texts[p - 1] : ""; }
 
-void build_suffix(int n) {
-  if (!Suffix_Mode) {
-    V.Pattern_Suffix = "";
-  } else if (n <= 0) {
-    V.Pattern_Suffix = "_";
-  } else {
-    const char* fmt = n < 10 ? "(a,i1)" : (n < 100 ? "(a,i2)" : "(a,i3)");
-    V.Pattern_Suffix = vx::rt::sformat(fmt, "_", n);
-  }
+std::string suffix_of(int n) {
+  if (!Suffix_Mode) return std::string();
+  if (n <= 0) return "_";
+  const char* fmt = n < 10 ? "(a,i1)" : (n < 100 ? "(a,i2)" : "(a,i3)");
+  return vx::rt::sformat(fmt, "_", n);
 }
+
+void build_suffix(int n) { V.Pattern_Suffix = suffix_of(n); }
 
 // Pattern slots outside the table name no data file: their names are blank, never read past the table.
 bool slot(int n) { return n >= 1 && n <= NPATT_FILES; }
@@ -120,6 +119,24 @@ void detail::Drop_Summary() {
   if (Summary_File.blank()) return;
   V.Summary_File = "";
   vx::rt::close(Summary_Unit, "delete");
+}
+
+bool Sets_Under_Phase_Names(int n, int nph) {
+  if (!slot(n) || !Integrated_Intensity_Flag(n) || !data_ext(n).empty()) return false;
+  const std::string data = data_name(n);
+  if (data.empty() || vx::rt::file_exists(data) || vx::rt::file_exists(data + ".dat") ||
+      vx::rt::file_exists(data + ".int"))
+    return false;
+  const std::string cd = Job_Code.trimmed();
+  const std::string sfx = suffix_of(n);
+  // The opener tries the data name with the suffix before the phase's names: a set found there is not the phase's.
+  if (vx::rt::file_exists(data + sfx + ".int")) return false;
+  for (int p = 1; p <= std::max(nph, 1); ++p) {
+    const std::string ph = phase_text(p);
+    if (ph.empty()) return false;
+    if (!vx::rt::file_exists("hkl" + ph + sfx + ".hkl") && !vx::rt::file_exists(cd + ph + sfx + ".int")) return false;
+  }
+  return true;
 }
 
 void Open_Job_Files(int code, int n, int p) {

@@ -771,14 +771,18 @@ void Read_Control_File(std::optional<int> plot_request) {
       }
       Text<512> name;
       Text<6> ext;
+      bool phase_sets = false;
       if (!Split_File_Name(text, name, ext)) {
-        ext = file_exists(name.trimmed() + ".dat") ? ".dat" : ".int";
+        // Intensity sets found under their phases' names keep the bare name, so that each phase reads its own.
+        FE::Set_Data_File(j, name, "");
+        phase_sets = FE::Sets_Under_Phase_Names(j, run.Nph);
+        if (!phase_sets) ext = file_exists(name.trimmed() + ".dat") ? ".dat" : ".int";
       }
       FE::Set_Data_File(j, name, ext);
       std::string full = name.trimmed() + ext.trimmed();
       // The writer's read-back of its own file (no echo) checks the text: the file it names next in a
       // sequential series need not exist yet. A Laue pattern reads the intensity files of its block instead.
-      if (Echo_Allowed && RD::Pattern(j).Uni != 10 && !file_exists(full)) {
+      if (Echo_Allowed && RD::Pattern(j).Uni != 10 && !phase_sets && !file_exists(full)) {
         TT::Advance_Line_Counter(consumed);
         set_error(100, {" The data file: " + full + " does not exist! -> Pattern#" + i3(j)});
         return;

@@ -52,10 +52,25 @@ struct Case {
   std::function<std::string(std::string)> edit;
   std::function<void()> check;    // the files of the first run
   std::function<void()> prepare = {};  // files the job reads besides the data
-  // The rewritten control file runs again. Not for sets found under the names of their phases (opt1.int, opt2.int):
-  // the rewritten file names one data file for the pattern, which every phase would then read.
-  bool runs_again = true;
+  // Intensity sets: the run of the rewritten control file reads as many reflections of each phase as the first.
+  bool same_sets = false;
 };
+
+// The reflection count of each intensity set, phase by phase, as the listing gives it.
+std::vector<std::string> set_counts() {
+  std::vector<std::string> counts;
+  for (const std::string& l : file_lines("opt.out"))
+    if (l.find("-> Total Number of reflections:") != std::string::npos) counts.push_back(l);
+  return counts;
+}
+
+// The data-file line of the rewritten control file.
+std::string data_file_line() {
+  const std::vector<std::string> pcr = file_lines("opt.pcr");
+  for (size_t i = 0; i + 1 < pcr.size(); ++i)
+    if (pcr[i] == "!File names of data(patterns) files") return pcr[i + 1];
+  return std::string();
+}
 
 TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
   const std::string nacl = read_text(Data_Dir + "nacl_n.pcr");
@@ -144,18 +159,30 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
          EXPECT_TRUE(has_line(pcr, "SYMM -z,-y,-x"));
        }},
       // Two phases annealed on the profile points of one .spr file (the NaCl and KCl job in place of the NaCl one).
+      // Their sets are found under the phases' names, so the rewritten file names the pattern's data by the bare
+      // code, by which each phase finds its own set again.
       {"Cry 3 of two phases on one .spr file",
        [](std::string) { return read_text(Data_Dir + "two_phase_spr.pcr"); },
        [] {
          EXPECT_TRUE(has_line(file_lines("opt.out"),
                               "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---"));
+         EXPECT_EQ(set_counts().size(), 2u);
+         EXPECT_EQ(data_file_line(), "opt");
        },
        [] {
          engine_test::write_file("opt1.int", read_text(Data_Dir + "sxtal/two_phase_nacl.int"));
          engine_test::write_file("opt2.int", read_text(Data_Dir + "sxtal/two_phase_kcl.int"));
          engine_test::write_file("opt.spr", read_text(Data_Dir + "two_phase.spr"));
        },
-       false},
+       true},
+      // The same for the one set of a single phase, refined from opt1.int.
+      {"Cry 1 of one phase whose set is under its phase's name",
+       [](std::string) { return read_text(Data_Dir + "mnf2_sx.pcr"); },
+       [] {
+         EXPECT_EQ(set_counts().size(), 1u);
+         EXPECT_EQ(data_file_line(), "opt");
+       },
+       [] { engine_test::write_file("opt1.int", read_text(Data_Dir + "sxtal/mnf2_n.int")); }, true},
       // The anglesite sulfate as a chain: O1 on two reference atoms, its second the first atom of the later N1 (on
       // two reference atoms itself), whose chi is refined.
       {"Jbt 4 with a reference atom in a later two-reference satellite",
@@ -202,9 +229,12 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
       ASSERT_FALSE(out.empty());
       EXPECT_EQ(out.back().substr(0, 21), " => Run finished at: ");
       if (c.check) c.check();
-      if (!c.runs_again) return;
+      const std::vector<std::string> counts = set_counts();
       const Main_Result again = run_main_program({"opt"});
       EXPECT_EQ(again.code, 0) << engine_test::join_lines(again.console);
+      if (c.same_sets) {
+        EXPECT_EQ(set_counts(), counts);
+      }
     }();
   }
 }
