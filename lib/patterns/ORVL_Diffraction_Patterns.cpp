@@ -114,8 +114,12 @@ bool Plain_Decimal(std::string_view f) {
 
 bool Free_Real(std::string_view field, float& value) {
   if (field.empty()) return false;
-  if (Plain_Decimal(field)) {
-    const std::string_view num = field[0] == '+' ? field.substr(1) : field;
+  // Blanks and tabs around one value are what the list-directed read skips.
+  std::string_view core = field;
+  while (!core.empty() && (core.front() == ' ' || core.front() == '\t')) core.remove_prefix(1);
+  while (!core.empty() && (core.back() == ' ' || core.back() == '\t')) core.remove_suffix(1);
+  if (Plain_Decimal(core)) {
+    const std::string_view num = core[0] == '+' ? core.substr(1) : core;
     float v = 0.0f;
     const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), v);
     // Out of range is left to the list-directed read, which takes the C library's value for it.

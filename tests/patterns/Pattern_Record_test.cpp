@@ -166,7 +166,8 @@ TEST(FreeValues, EveryFieldReadsAsTheListDirectedReadTakesIt) {
         "1e-45", "7e-46", "1e-46", "1e-5000", "1.40129846e-45", "123456789012345678901234567890",
         "0.000000000000000000000000000000000000000123", "99999999999999999999999999999999999999999999999.5",
         "1.2.3", "1e", "1e+", "e5", ".", "-", "+", "--1", "+-1", "0x1p3", "inf", "-Infinity", "NaN", "nan(1)", "1.5f",
-        ",4", "5,", "1/2", "3*4", "2*", " 6", "6 ", "\t6", "(1,2)", "'5'", "T", "1e5.0", "１"})
+        ",4", "5,", "1/2", "3*4", "2*", " 6", "6 ", "\t6", "  -1.5e3\t ", " 1 2", "  ", "\t", " 1.5,", "(1,2)",
+        "'5'", "T", "1e5.0", "１"})
     Expect_Same_Real(f);
   // Generated fields of every shape the grammar allows, and a few letters and signs in the wrong places.
   std::mt19937 gen(20261230);
@@ -184,6 +185,8 @@ TEST(FreeValues, EveryFieldReadsAsTheListDirectedReadTakesIt) {
       for (int k = 0; k < frac; ++k) f.push_back(static_cast<char>('0' + gen() % 10));
       if (gen() % 2 == 0) f.append(gen() % 2 ? "e" : "E").append(gen() % 3 == 0 ? "-" : "").append(std::to_string(gen() % 50));
     }
+    // Blanks, tabs and a second value around it, as the comma-separated layouts hand their fields over.
+    if (i % 5 == 0) f = std::string(gen() % 3, ' ') + f + std::string(gen() % 2, '\t') + (gen() % 4 == 0 ? " 9" : "");
     Expect_Same_Real(f);
     if (HasFatalFailure() || HasFailure()) return;
   }
