@@ -2,6 +2,7 @@
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -69,37 +70,65 @@ namespace detail {
 
 bool Line_Source::Load_Unit(int unit) {
   text_.clear();
-  std::string record;
-  bool ok = true;
-  for (;;) {
-    const vx::rt::IoStatus st = vx::rt::read_line(unit, record);
-    if (st.code == -1) break;
-    if (st.code != 0) {
-      ok = false;
-      break;
-    }
-    text_.append(record);
-    text_.push_back('\n');
-  }
+  const bool ok = vx::rt::read_records(unit, text_).ok();
   Split();
   return ok;
 }
 
 std::vector<std::string_view> Free_Fields(std::string_view line) {
   std::vector<std::string_view> fields;
-  std::size_t i = 0;
-  const std::size_t n = line.size();
-  while (i < n) {
-    while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == ',')) ++i;
-    const std::size_t start = i;
-    while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != ',') ++i;
-    if (i > start) fields.push_back(line.substr(start, i - start));
-  }
+  std::size_t pos = 0;
+  std::string_view f;
+  while (Next_Field(line, pos, f)) fields.push_back(f);
   return fields;
 }
 
+namespace {
+
+// A plain decimal: [sign] digits with at most one point, then [e|E [sign] digits]. The list-directed read turns
+// such a field into this very text (less a plus sign, E as e) for std::from_chars, so the same call on the field
+// gives the same value by its bits; anything else (other exponent letters, repeat counts, blanks, infinities)
+// takes the list-directed read.
+bool Plain_Decimal(std::string_view f) {
+  const std::size_t n = f.size();
+  std::size_t i = 0;
+  if (i < n && (f[i] == '+' || f[i] == '-')) ++i;
+  int digits = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    if (f[i] >= '0' && f[i] <= '9') ++digits;
+    else if (f[i] == '.' && !point) point = true;
+    else break;
+  }
+  if (digits == 0) return false;
+  if (i == n) return true;
+  if (f[i] != 'e' && f[i] != 'E') return false;
+  ++i;
+  if (i < n && (f[i] == '+' || f[i] == '-')) ++i;
+  const std::size_t d0 = i;
+  while (i < n && f[i] >= '0' && f[i] <= '9') ++i;
+  return i > d0 && i == n;
+}
+
+}  // namespace
+
 bool Free_Real(std::string_view field, float& value) {
   if (field.empty()) return false;
+  // Blanks and tabs around one value are what the list-directed read skips.
+  std::string_view core = field;
+  while (!core.empty() && (core.front() == ' ' || core.front() == '\t')) core.remove_prefix(1);
+  while (!core.empty() && (core.back() == ' ' || core.back() == '\t')) core.remove_suffix(1);
+  if (Plain_Decimal(core)) {
+    const std::string_view num = core[0] == '+' ? core.substr(1) : core;
+    float v = 0.0f;
+    const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), v);
+    // Out of range is left to the list-directed read, which takes the C library's value for it.
+    if (ec == std::errc{} && end == num.data() + num.size()) {
+      if (!std::isfinite(v)) return false;
+      value = v;
+      return true;
+    }
+  }
   // A value with a slash or a repeat count is no number of a pattern file.
   if (field.find_first_of("/*") != std::string_view::npos) return false;
   float v = 0.0f;
@@ -117,10 +146,16 @@ bool Free_Int(std::string_view field, int& value) {
 }
 
 bool Free_Reals_Of_Text(std::string_view text, float* values, int count) {
-  const std::vector<std::string_view> fields = Free_Fields(text);
-  if (static_cast<int>(fields.size()) < count) return false;
+  // Nothing is stored unless the text has count values.
+  std::size_t pos = 0;
+  std::string_view f;
   for (int k = 0; k < count; ++k)
-    if (!Free_Real(fields[static_cast<std::size_t>(k)], values[k])) return false;
+    if (!Next_Field(text, pos, f)) return false;
+  pos = 0;
+  for (int k = 0; k < count; ++k) {
+    (void)Next_Field(text, pos, f);
+    if (!Free_Real(f, values[k])) return false;
+  }
   return true;
 }
 
@@ -133,7 +168,9 @@ bool Read_Free_Values(Line_Source& src, float* values, int n, std::size_t max_le
   };
   while (k < n) {
     if (!src.Next(line, max_len)) return done(false);
-    for (std::string_view f : Free_Fields(line)) {
+    std::size_t pos = 0;
+    std::string_view f;
+    while (Next_Field(line, pos, f)) {
       if (!Free_Real(f, values[k])) return done(false);
       if (++k == n) break;
     }

@@ -1,6 +1,7 @@
 // Diffraction-pattern module, shared low level of the readers: the file held in memory as lines, the error setter.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -67,6 +68,7 @@ class Line_Source {
   void Split() {
     lines_.clear();
     pos_ = 0;
+    lines_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
     std::size_t start = 0;
     while (start < text_.size()) {
       std::size_t end = text_.find('\n', start);
@@ -88,6 +90,19 @@ class Line_Source {
 
 // The values of a line separated by blanks, tabs or commas (an empty field between two commas is skipped).
 std::vector<std::string_view> Free_Fields(std::string_view line);
+// The same one at a time, for the readers' loops over data lines: the next value of line from pos on (pos then
+// just after it); false when no value is left.
+inline bool Next_Field(std::string_view line, std::size_t& pos, std::string_view& field) {
+  const std::size_t n = line.size();
+  std::size_t i = pos;
+  while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == ',')) ++i;
+  const std::size_t start = i;
+  while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != ',') ++i;
+  pos = i;
+  if (i == start) return false;
+  field = line.substr(start, i - start);
+  return true;
+}
 // One number as the run time's list-directed read takes it; false for a bad or not finite value.
 bool Free_Real(std::string_view field, float& value);
 bool Free_Int(std::string_view field, int& value);

@@ -72,15 +72,14 @@ int Next_Data_Line(detail::Line_Source& src, float v[4]) {
   std::string_view raw;
   for (;;) {
     if (!src.Next(raw, Line_Length)) return -1;
-    const std::string line = vx::rt::adjustl(raw);
-    if (vx::rt::len_trim(line) == 0 || Is_Comment(line)) continue;
+    const std::size_t lead = raw.find_first_not_of(' ');
+    if (lead == std::string_view::npos || raw[lead] == '!' || raw[lead] == '#') continue;
+    const std::string_view line = raw.substr(lead);
     v[0] = v[1] = v[2] = v[3] = 0.0f;
-    int k = 0;
-    for (std::string_view f : detail::Free_Fields(line)) {
-      if (k == 4) break;
+    std::size_t pos = 0;
+    std::string_view f;
+    for (int k = 0; k < 4 && detail::Next_Field(line, pos, f); ++k)
       if (!detail::Free_Real(f, v[k])) return 1;
-      ++k;
-    }
     return 0;
   }
 }

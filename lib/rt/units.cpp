@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -412,6 +413,44 @@ IoStatus read_line(int unit, std::string& record) {
   if (!r.empty() && r.back() == '\r') r.pop_back();
   if (c == EOF) std::clearerr(u->fp);
   record = std::move(r);
+  return {};
+}
+
+IoStatus read_records(int unit, std::string& text) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  Unit* u = nullptr;
+  if (IoStatus s = check_read(unit, u); !s.ok()) return s;
+  flush_for_read(unit);
+  if (u->can_write) end_writing(unit, *u);
+  // The rest of the stream in large blocks, then the records cut in place: no copy and no allocation per record.
+  const std::size_t from = text.size();
+  std::size_t got = from;
+  for (;;) {
+    const std::size_t block = std::max<std::size_t>(65536, got - from);
+    text.resize(got + block);
+    const std::size_t n = std::fread(text.data() + got, 1, block, u->fp);
+    got += n;
+    if (n < block) break;
+  }
+  text.resize(got);
+  std::clearerr(u->fp);
+  u->at_eof = true;
+  std::size_t r = from, w = from;
+  while (r < got) {
+    const char* nl = static_cast<const char*>(std::memchr(text.data() + r, '\n', got - r));
+    const std::size_t end = nl != nullptr ? static_cast<std::size_t>(nl - text.data()) : got;
+    std::size_t len = end - r;
+    if (len > 0 && text[r + len - 1] == '\r') --len;
+    if (w != r) std::memmove(text.data() + w, text.data() + r, len);
+    w += len;
+    // A last record without its newline is one character short of room for it.
+    if (w == text.size()) text.push_back('\n');
+    else text[w] = '\n';
+    ++w;
+    r = end + 1;
+  }
+  text.resize(w);
   return {};
 }
 

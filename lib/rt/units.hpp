@@ -50,6 +50,9 @@ IoStatus backspace(int unit);
 // One record without its newline (and without the CR of a CRLF ending); -1 at end of file.
 // A read from unit 5 flushes unit 6 first.
 IoStatus read_line(int unit, std::string& record);
+// Every record from where the unit stands to its end appended to text, each as read_line gives it and ended by a
+// newline; the unit is left at its end. Fails (text unchanged) only where read_line would fail on the first record.
+IoStatus read_records(int unit, std::string& text);
 // Ends the record: a pending part from write_partial is completed first.
 // Output is buffered: a failure of the system to take it may show only at a later write, flush or close.
 IoStatus write_line(int unit, std::string_view record);

@@ -391,4 +391,40 @@ TEST_F(Units, CloseAllUnitsGivesTheUnitsThatLostOutput) {
   EXPECT_EQ(slurp(path("a.txt")), "kept\n");
 }
 
+// The whole rest of a unit at once gives what record-by-record reads give, across block boundaries and line ends.
+TEST_F(Units, RecordsAtOnceMatchRecordByRecord) {
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "line " + std::to_string(i) + (i % 7 == 0 ? "\r\n" : "\n");
+  const std::string cases[] = {
+      "", "\n", "one", "one\n", "a\r\nb\r\n", "a\r\r\nb", "\r", "x\r", "\n\n\nlast\r", std::string("nul\0in\n", 7), big,
+      big + "no newline at the end",
+  };
+  for (const std::string& text : cases) {
+    spit(path("r.txt"), text);
+    ASSERT_TRUE(open(30, path("r.txt"), with("old", "read")).ok());
+    std::string expected;
+    for (const std::string& r : all_records(30)) expected.append(r).push_back('\n');
+    ASSERT_TRUE(rewind(30).ok());
+    std::string got = "kept:";
+    ASSERT_TRUE(read_records(30, got).ok());
+    EXPECT_EQ(got, "kept:" + expected) << "text of " << text.size() << " bytes";
+    std::string r;
+    EXPECT_EQ(read_line(30, r).code, IOSTAT_END);
+    ASSERT_TRUE(vx::rt::close(30).ok());
+  }
+  // From where the unit stands.
+  spit(path("r.txt"), "first\nsecond\nthird");
+  ASSERT_TRUE(open(31, path("r.txt"), with("old", "read")).ok());
+  std::string r, rest;
+  ASSERT_TRUE(read_line(31, r).ok());
+  ASSERT_TRUE(read_records(31, rest).ok());
+  EXPECT_EQ(rest, "second\nthird\n");
+  // A unit that cannot be read leaves the text as it was.
+  ASSERT_TRUE(open(32, path("w.txt"), with("replace", "write")).ok());
+  std::string text = "kept";
+  EXPECT_EQ(read_records(32, text).code, IOERR_BAD_ACTION);
+  EXPECT_EQ(read_records(96, text).code, IOERR_BAD_UNIT);
+  EXPECT_EQ(text, "kept");
+}
+
 }  // namespace
