@@ -144,16 +144,19 @@ TEST(VanexEfficiency, CorrectionDialogAndRefusals) {
   EXPECT_EQ(K::test::unanswered(), 0) << "no file asked for";
 }
 
-// Runs dialog 159 with the steps given, each after the loop has served the one before.
-int run_multiply(std::vector<std::function<void()>> acts, vx::rt::Text<500>& msg) {
-  auto chain = std::make_shared<std::function<void(size_t)>>();
-  *chain = [acts, chain](size_t k) {
-    if (k >= acts.size()) return;
+// Runs dialog 159 with the steps given, each after the loop has served the one before; the last one ends the dialog,
+// so no step is left waiting once it has returned.
+struct Steps {
+  std::vector<std::function<void()>> acts;
+  void run(size_t k) {
     K::WDialogSelect(E::Dialog_Multiply);
     acts[k]();
-    QTimer::singleShot(10, [chain, k] { (*chain)(k + 1); });
-  };
-  when_shown(E::Dialog_Multiply, [chain] { (*chain)(0); });
+    if (k + 1 < acts.size()) QTimer::singleShot(10, [this, k] { run(k + 1); });
+  }
+};
+int run_multiply(std::vector<std::function<void()>> acts, vx::rt::Text<500>& msg) {
+  Steps steps{std::move(acts)};
+  when_shown(E::Dialog_Multiply, [&steps] { steps.run(0); });
   int status = 0;
   E::Multiply_Shift_Profiles(status, msg);
   return status;
