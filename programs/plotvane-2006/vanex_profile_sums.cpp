@@ -103,18 +103,42 @@ std::vector<int> ask_rows(int mode, bool& cancelled) {
 
 void Sum_Intensities(int m, const std::vector<int>& rows, int mode) {
   Diffraction_Pattern& r = P::Pattern(m);
-  for (size_t k = 1; k < rows.size(); ++k) {
-    const Diffraction_Pattern& s = P::Pattern(rows[k]);
-    const int n = std::min(r.y.size(), s.y.size());
-    float* y = r.y.data();
-    const float* add = s.y.data();
-    for (int i = 0; i < n; ++i) y[i] += add[i];
+  const int n = r.y.size();
+  float* __restrict y = r.y.data();
+  // Four profiles to a pass over the result, in blocks that stay in the second-level cache while each profile is read
+  // in long runs; each point still takes the profiles one by one in ascending store order.
+  constexpr int Block = 32768;
+  const size_t count = rows.size();
+  std::vector<const float*> src(count);
+  std::vector<int> len(count);
+  for (size_t k = 1; k < count; ++k) {
+    src[k] = P::Pattern(rows[k]).y.data();
+    len[k] = std::min(n, P::Pattern(rows[k]).y.size());
+  }
+  for (int start = 0; start < n; start += Block) {
+    const int end = std::min(n, start + Block);
+    size_t k = 1;
+    for (; k + 4 <= count; k += 4) {
+      const int stop = std::min({end, len[k], len[k + 1], len[k + 2], len[k + 3]});
+      const float* __restrict a = src[k];
+      const float* __restrict b = src[k + 1];
+      const float* __restrict c = src[k + 2];
+      const float* __restrict d = src[k + 3];
+      int i = start;
+      for (; i < stop; ++i) y[i] = (((y[i] + a[i]) + b[i]) + c[i]) + d[i];
+      // A profile shorter than the block: the four one by one for the rest.
+      for (size_t q = k; q < k + 4; ++q)
+        for (int j = i; j < std::min(end, len[q]); ++j) y[j] += src[q][j];
+    }
+    for (; k < count; ++k) {
+      const float* __restrict a = src[k];
+      const int stop = std::min(end, len[k]);
+      for (int i = start; i < stop; ++i) y[i] += a[i];
+    }
   }
   if (mode == 1) {
-    const float count = static_cast<float>(rows.size());
-    float* y = r.y.data();
-    const int n = r.y.size();
-    for (int i = 0; i < n; ++i) y[i] /= count;
+    const float div = static_cast<float>(count);
+    for (int i = 0; i < n; ++i) y[i] /= div;
   }
   set_y_limits(r);
 }

@@ -9,6 +9,7 @@
 #include "Staged_Output.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
+#include "math/ORVL_Fast_Fourier.hpp"
 #include "vanex_efficiency.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
@@ -29,8 +30,8 @@ constexpr char CR = '\r';
 
 bool power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
-// d points at data(1): d[k] is data(k).
-void complex_fft(float* d, int nn, int isign) {
+// The radix-2 transform with the twiddle recurrence in double precision; d points at data(1): d[k] is data(k).
+void radix2_fft(float* d, int nn, int isign) {
   const int n = 2 * nn;
   int j = 1;
   for (int i = 1; i < n; i += 2) {
@@ -68,6 +69,22 @@ void complex_fft(float* d, int nn, int isign) {
       wi = wi * wpr + wt * wpi + wi;
     }
     mmax = istep;
+  }
+}
+
+// The library's split-radix transform where it takes the length, radix-2 otherwise. Its inverse is the sum with
+// exp(+2 pi i j k / nn) divided by nn; nn is a power of two, so multiplying by it again is exact.
+void complex_fft(float* d, int nn, int isign) {
+  auto* c = reinterpret_cast<ORVL_Fast_Fourier::Complex_SP*>(d + 1);
+  int error = 1;
+  if (nn >= 2) ORVL_Fast_Fourier::Split_Radix_FFT(c, nn, 1, isign == 1 ? "INV" : "", error);
+  if (error != 0) {
+    radix2_fft(d, nn, isign);
+    return;
+  }
+  if (isign == 1) {
+    const float scale = static_cast<float>(nn);
+    for (int k = 1; k <= 2 * nn; ++k) d[k] *= scale;
   }
 }
 

@@ -51,6 +51,8 @@ TEST(VanexProfileSums, SumAndAverageCases) {
   const std::vector<Sum_Case> cases = {
       {"three identical summed", 0, {1000, 1000, 1000}, [] {}, {1, 2, 3}, K::IDOK, ""},
       {"three identical averaged", 1, {1000, 1000, 1000}, [] {}, {1, 2, 3}, K::IDOK, ""},
+      {"six of 40000 points, over two blocks", 1, {40000, 40000, 40000, 40000, 40000, 40000}, [] {},
+       {1, 2, 3, 4, 5, 6}, K::IDOK, ""},
       {"4 and 7 of 8", 0, {20, 20, 20, 20, 20, 20, 20, 20}, [] {}, {4, 7}, K::IDOK, ""},
       {"one ulp apart", 0, {50, 50},
        [] { P::Pattern(2).x(17) = std::nextafter(P::Pattern(2).x(17), 100.0f); }, {1, 2}, K::IDOK,
