@@ -391,4 +391,37 @@ TEST(VanexSmoothing, FieldChangesCancelAndAFullStore) {
   P::nperfiles = 1;
 }
 
+// While the dialog waits, each repaint request of the main window puts the main window's bitmap back on it.
+TEST(VanexSmoothing, ExposuresPutTheBitmapBack) {
+  fresh_window();
+  W::Plot_Mode = "multi";
+  store_of({"DATA"});
+  K::WindowOpen("plot", 400, 300);
+  int bitmap = 0;
+  K::WBitmapCreate(bitmap, 400, 300);
+  W::Main_Window_Bitmap = bitmap;
+  // The window's own first exposure is served here, so that only the injected ones reach the dialog's loop.
+  K::test::settle();
+  int kind = 0;
+  K::Win_Message pending;
+  for (K::WMessagePeek(kind, pending); kind != 0; K::WMessagePeek(kind, pending)) {
+  }
+  size_t puts = 0;
+  when_shown(S::Dialog_Smoothing, [&puts] {
+    K::Win_Message m;
+    m.win = 0;
+    K::test::inject(K::Expose, m);
+    K::test::inject(K::Expose, m);
+    QTimer::singleShot(20, [&puts] {
+      for (const auto& p : K::test::primitives(K::TargetWindow, 0)) puts += p.kind == "bitmap" ? 1 : 0;
+      K::test::click_button(S::Dialog_Smoothing, K::IDCANCEL);
+    });
+  });
+  S::Polynomial_Smoothing();
+  EXPECT_EQ(puts, 2u);
+  W::Main_Window_Bitmap = 0;
+  K::WBitmapDestroy(bitmap);
+  K::WindowClose();
+}
+
 }  // namespace
