@@ -275,6 +275,9 @@ TEST(VanexEfficiency, MultiplyDialogCases) {
           K::WGridPutCellCheckBox(E::Grid_Multiply, 2, 1, 1);
           K::WGridPutCellString(E::Grid_Multiply, 3, 1, "abc");
           K::WGridPutCellReal(E::Grid_Multiply, 4, 1, 2.0f);
+          K::WGridPutCellCheckBox(E::Grid_Multiply, 2, 3, 1);
+          K::WGridPutCellReal(E::Grid_Multiply, 3, 3, 0.25f);
+          K::WGridPutCellString(E::Grid_Multiply, 4, 3, "zz");
           K::WDialogPutString(E::Field_Shift, "x1");
         },
         press(E::Button_Set_Shift), press(E::Button_Apply), press(E::Button_Close)},
@@ -284,6 +287,11 @@ TEST(VanexEfficiency, MultiplyDialogCases) {
          EXPECT_FLOAT_EQ(P::Pattern(1).y(1), 20.0f);
          EXPECT_FLOAT_EQ(W::xshift_total(1), 0.0f);
          EXPECT_FLOAT_EQ(W::ymult_total(1), 2.0f);
+         EXPECT_FLOAT_EQ(P::Pattern(3).x(1), 1.25f);
+         EXPECT_FLOAT_EQ(P::Pattern(3).y(1), 10.0f);
+         EXPECT_FLOAT_EQ(P::Pattern(3).sigma(1), 15.0f);
+         EXPECT_FLOAT_EQ(W::xshift_total(3), 0.25f);
+         EXPECT_FLOAT_EQ(W::ymult_total(3), 1.0f);
        }},
       {"a multiplier of 0 saved as efficiency 0",
        {[] {

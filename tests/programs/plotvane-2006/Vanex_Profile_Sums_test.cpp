@@ -2,6 +2,8 @@
 // leaving the store as it was.
 #include <gtest/gtest.h>
 
+#include <QTableWidget>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -118,8 +120,11 @@ TEST(VanexProfileSums, GridRowsSelectAllAndCapacity) {
   P::Info(2).kind = "PRF";
   std::vector<int> after_select, after_deselect;
   std::string label, cell;
+  std::vector<bool> tickable;
   when_shown(S::Dialog_Sum, [&] {
     K::WDialogSelect(S::Dialog_Sum);
+    auto* g = static_cast<QTableWidget*>(K::test::field_widget(S::Dialog_Sum, S::Grid_Sum));
+    for (int r = 0; r < 4; ++r) tickable.push_back((g->item(r, 3)->flags() & Qt::ItemIsUserCheckable) != 0);
     vx::rt::Text<80> t;
     K::WDialogGetString(S::Text_Sum_Mode, vx::rt::TextRef(t));
     label = t.trimmed();
@@ -155,6 +160,7 @@ TEST(VanexProfileSums, GridRowsSelectAllAndCapacity) {
   S::Sum_Profiles(1, status, msg);
   EXPECT_EQ(label, "Average of profiles");
   EXPECT_EQ(cell, "p4.dat|PRF|12");
+  EXPECT_EQ(tickable, (std::vector<bool>{true, false, true, true})) << "the PRF row cannot be ticked";
   EXPECT_EQ(after_select, (std::vector<int>{1, 0, 1, 1}));
   EXPECT_EQ(after_deselect, (std::vector<int>{0, 0, 0, 0}));
   EXPECT_EQ(msg.trimmed(), "Cancelled");

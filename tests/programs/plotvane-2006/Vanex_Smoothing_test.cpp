@@ -137,6 +137,41 @@ TEST(VanexSmoothing, RealTransformPackingSignAndInverse) {
   for (int i = 1; i <= 16; ++i) EXPECT_EQ(odd(i), x(i)) << "no power of two, or beyond the array";
 }
 
+// The complex transform against its sum for both signs, on the library's split-radix path and on the radix-2 path
+// that takes the lengths beyond the library's (2^21 complex values: profiles of more than about a million points).
+TEST(VanexSmoothing, ComplexTransformAgainstTheSum) {
+  const Vec<float> x = pattern(16);
+  for (int isign : {1, -1}) {
+    SCOPED_TRACE("isign " + std::to_string(isign));
+    Vec<float> d = x;
+    S::Complex_FFT(d, 8, isign);
+    for (int k = 0; k < 8; ++k) {
+      double re = 0.0, im = 0.0;
+      for (int j = 0; j < 8; ++j) {
+        const double a = isign * 2.0 * 3.141592653589793 * j * k / 8.0;
+        const double xr = x(2 * j + 1), xi = x(2 * j + 2);
+        re += xr * std::cos(a) - xi * std::sin(a);
+        im += xr * std::sin(a) + xi * std::cos(a);
+      }
+      EXPECT_NEAR(d(2 * k + 1), re, 2.0e-4) << k;
+      EXPECT_NEAR(d(2 * k + 2), im, 2.0e-4) << k;
+    }
+  }
+  const int nn = 1 << 21;
+  const int j = 3;  // an impulse at j: F(k) = exp(isign 2 pi i j k / nn)
+  for (int isign : {1, -1}) {
+    SCOPED_TRACE("radix 2, isign " + std::to_string(isign));
+    Vec<float> d(2 * nn);
+    d(2 * j + 1) = 1.0f;
+    S::Complex_FFT(d, nn, isign);
+    for (int k : {0, 1, 2, 1000, nn / 2 - 1, nn / 2, nn - 1}) {
+      const double a = isign * 2.0 * 3.141592653589793 * j * static_cast<double>(k) / nn;
+      EXPECT_NEAR(d(2 * k + 1), std::cos(a), 1.0e-5) << k;
+      EXPECT_NEAR(d(2 * k + 2), std::sin(a), 1.0e-5) << k;
+    }
+  }
+}
+
 TEST(VanexSmoothing, FourierLowPassAgainstNumpy) {
   int blocks = 0;
   for (int n : {100, 1000, 4097}) {
@@ -422,6 +457,99 @@ TEST(VanexSmoothing, ExposuresPutTheBitmapBack) {
   W::Main_Window_Bitmap = 0;
   K::WBitmapDestroy(bitmap);
   K::WindowClose();
+}
+
+// Answers dialog 140 once it shows: the spin value, "All profiles", the two boxes, then OK.
+void answer_smoothing(int spin, bool all, bool copy, bool eff) {
+  when_shown(S::Dialog_Smoothing, [=] {
+    K::WDialogSelect(S::Dialog_Smoothing);
+    K::WDialogPutInteger(S::Spin_Parameter, spin);
+    if (all) K::test::click_button(S::Dialog_Smoothing, S::Radio_All_Profiles);
+    K::WDialogPutCheckBox(S::Check_New_Profile, copy ? 1 : 0);
+    K::WDialogPutCheckBox(S::Check_Efficiency_File, eff ? 1 : 0);
+    K::test::click_button(S::Dialog_Smoothing, K::IDOK);
+  });
+}
+
+// The parameter's text and field of each command, and the copy of the Fourier command refused by a full store.
+TEST(VanexSmoothing, ParameterFieldOfEachCommandAndAFullStore) {
+  for (bool fourier : {false, true}) {
+    SCOPED_TRACE(fourier ? "Fourier" : "polynomial");
+    fresh_window();
+    W::Plot_Mode = "multi";
+    store_of({"DATA"});
+    std::string text;
+    int shown = 0;
+    bool spin_enabled = false;
+    when_shown(S::Dialog_Smoothing, [&] {
+      K::WDialogSelect(S::Dialog_Smoothing);
+      vx::rt::Text<60> t;
+      K::WDialogGetString(S::Text_Parameter, vx::rt::TextRef(t));
+      text = t.trimmed();
+      K::WDialogGetInteger(S::Spin_Parameter, shown);
+      spin_enabled = K::test::field_widget(S::Dialog_Smoothing, S::Spin_Parameter)->isEnabled();
+      K::test::click_button(S::Dialog_Smoothing, K::IDCANCEL);
+    });
+    if (fourier) S::Fourier_Filtering();
+    else S::Polynomial_Smoothing();
+    EXPECT_EQ(text, fourier ? "No. points for Fourier window" : "Select order polynomial");
+    EXPECT_EQ(shown, 5);
+    EXPECT_EQ(spin_enabled, fourier);
+  }
+
+  Working_Folder wf;
+  const std::string print = fingerprint(1);
+  P::nperfiles = P::Max_Profiles;
+  K::test::answer_box(1);
+  answer_smoothing(5, false, true, true);
+  S::Fourier_Filtering();
+  EXPECT_EQ(K::test::last_box().text, P::Max_Profiles_Message);
+  EXPECT_EQ(K::test::unanswered(), 0);
+  EXPECT_EQ(P::nperfiles, P::Max_Profiles);
+  EXPECT_FALSE(fs::exists("plotvane-2006.eff")) << "nothing written for a copy that is not made";
+  P::nperfiles = 1;
+  EXPECT_EQ(fingerprint(1), print);
+}
+
+// Profiles of 0 to 5 points through every path of both commands: only a profile of five points changes, and only
+// its third point; a copy and its efficiency file have as many points and lines as the profile.
+TEST(VanexSmoothing, CommandsOnProfilesOfNoneToFivePoints) {
+  for (int n = 0; n <= 5; ++n) {
+    SCOPED_TRACE(std::to_string(n) + " points");
+    Working_Folder wf;
+    fresh_window();
+    W::Plot_Mode = "multi";
+    store_of({"DATA", "DATA"}, n);
+    const P::Diffraction_Pattern raw = [] {
+      P::Diffraction_Pattern c;
+      P::Copy_Pattern(P::Pattern(1), c);
+      return c;
+    }();
+    answer_smoothing(5, true, false, false);
+    S::Polynomial_Smoothing();
+    for (int i = 1; i <= n; ++i) {
+      if (i == 3 && n == 5) {
+        EXPECT_NE(P::Pattern(1).y(3), raw.y(3));
+      } else {
+        EXPECT_EQ(P::Pattern(1).y(i), raw.y(i)) << i;
+      }
+    }
+    answer_smoothing(5, false, true, false);
+    S::Polynomial_Smoothing();
+    ASSERT_EQ(P::nperfiles, 3);
+    EXPECT_EQ(P::Pattern(3).y.size(), n);
+    answer_smoothing(5, true, false, false);
+    S::Fourier_Filtering();
+    answer_smoothing(5, false, true, true);
+    S::Fourier_Filtering();
+    ASSERT_EQ(P::nperfiles, 4);
+    EXPECT_EQ(P::Info(4).kind.trimmed(), "SMOO");
+    std::ifstream f("plotvane-2006.eff");
+    int lines = 0;
+    for (std::string l; std::getline(f, l);) ++lines;
+    EXPECT_EQ(lines, n);
+    EXPECT_EQ(K::test::unanswered(), 0);
+  }
 }
 
 }  // namespace
