@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "vanex_efficiency.hpp"
 #include "vanex_smoothing.hpp"
 #include "vanex_test_support.hpp"
 
@@ -550,6 +551,36 @@ TEST(VanexSmoothing, CommandsOnProfilesOfNoneToFivePoints) {
     EXPECT_EQ(lines, n);
     EXPECT_EQ(K::test::unanswered(), 0);
   }
+}
+
+// A profile holding a NaN: the filter spreads it over the copy, whose ratios are written as "NaN"; read back, such an
+// efficiency is taken as 1.0, so the file changes nothing.
+TEST(VanexSmoothing, AProfileHoldingNaN) {
+  Working_Folder wf;
+  fresh_window();
+  W::Plot_Mode = "multi";
+  store_of({"DATA"}, 40);
+  P::Pattern(1).y(7) = std::numeric_limits<float>::quiet_NaN();
+  answer_smoothing(5, false, true, true);
+  S::Fourier_Filtering();
+  ASSERT_EQ(P::nperfiles, 2);
+  EXPECT_TRUE(std::isnan(P::Pattern(2).y(20)));
+  std::ifstream f("plotvane-2006.eff");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(f, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 40u);
+  EXPECT_EQ(lines[19], "   20       0.00000           NaN");
+  const std::string print = fingerprint(1);
+  K::test::answer({K::test::Answer_Kind::File, 1, {wf.dir + "/plotvane-2006.eff"}});
+  int status = 0;
+  vx::rt::Text<500> msg;
+  vanex_efficiency::Apply_Efficiency_Correction(status, msg);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(fingerprint(1), print);
+  answer_smoothing(5, true, false, false);
+  S::Polynomial_Smoothing();
+  EXPECT_TRUE(std::isnan(P::Pattern(1).y(9)));
+  EXPECT_FALSE(std::isnan(P::Pattern(1).y(10)));
 }
 
 }  // namespace
