@@ -247,11 +247,19 @@ TEST(VanexEfficiency, MultiplyDialogCases) {
        }},
       {"select all takes the PRF profile too",
        {press(E::Button_Select_All),
-        [] { K::WDialogPutReal(E::Field_Multiplier, 3.0f); },
-        press(E::Button_Set_Multiplier), press(E::Button_Apply), press(E::Button_Close)},
+        [] {
+          K::WDialogPutReal(E::Field_Multiplier, 3.0f);
+          K::WDialogPutReal(E::Field_Shift, 0.5f);
+        },
+        press(E::Button_Set_Multiplier), press(E::Button_Set_Shift), press(E::Button_Apply), press(E::Button_Close)},
        "Cancelled",
        [] {
-         for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(P::Pattern(i).y(1), 30.0f) << i;
+         for (int i = 1; i <= 3; ++i) {
+           EXPECT_FLOAT_EQ(P::Pattern(i).y(1), 30.0f) << i;
+           EXPECT_FLOAT_EQ(P::Pattern(i).x(1), 1.5f) << i;
+           EXPECT_FLOAT_EQ(W::xshift_total(i), 0.5f) << i;
+           EXPECT_FLOAT_EQ(W::ymult_total(i), 3.0f) << i;
+         }
        }},
       {"deselect all, then apply",
        {press(E::Button_Select_All), press(E::Button_Deselect_All), press(E::Button_Apply)},
