@@ -96,4 +96,17 @@ inline int Child_Window = 41;
 // The "shown" marks of the profile list (dialog 119 "GRAPH SHOW"): the exports take the lowest marked profile.
 inline vx::rt::FVec<bool, Max_Profiles> Profile_Shown{};
 
+// ---- data layer 8: sums, efficiency correction, shifts and multipliers, smoothing ----
+// The running totals of the multiply dialog by store position (1..2000), kept for the whole run: the sum of the x
+// shifts and the product of the y multipliers applied there.
+inline vx::rt::FVec<float, Max_Profiles> xshift_total{};
+inline vx::rt::FVec<float, Max_Profiles> ymult_total = [] {
+  vx::rt::FVec<float, Max_Profiles> t{};
+  for (int i = 1; i <= Max_Profiles; ++i) t(i) = 1.0f;
+  return t;
+}();
+// The kit's bitmap of the main window's picture, kept by the main window (0 while it keeps none); the smoothing
+// dialog puts it back at each repaint request.
+inline int Main_Window_Bitmap = 0;
+
 }  // namespace vanex_shared_state
