@@ -5,8 +5,13 @@
 #include <QLineEdit>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "reflections/ORVL_Reflection_Utilities.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 #include "kit/kit_test.hpp"
 #include "vanex_hkl_gen.hpp"
@@ -274,6 +279,115 @@ TEST(VanexHKLGen, BadCellsAndTooManyReflections) {
   W::Plot_Xmax = 100.0f;
   EXPECT_EQ(generate(), "");
   EXPECT_GT(W::N_HKL_Marks, 50000);
+}
+
+// The reference of cctbx for seven groups: the same reflections (an equivalent representative each), the same count, the order by sin(theta)/lambda and the positions in every x-space; the library's
+// group of each symbol is the group cctbx reads from it.
+struct Reference_Row {
+  vx::rt::V3<int> h{};
+  int mult = 0;
+  double s = 0.0;
+  double pos[6] = {};  // 2theta, TOF with dtt2 -2.1, TOF with dtt2 0, d, Q, s-space
+};
+struct Reference_Case {
+  std::string symbol;
+  int number = 0;
+  std::vector<float> cell;
+  double smin = 0.0, smax = 0.0;
+  std::vector<Reference_Row> rows;
+};
+std::vector<Reference_Case> read_reference() {
+  std::ifstream f(std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/hkl_reference.txt");
+  std::vector<Reference_Case> cases;
+  std::string line;
+  while (std::getline(f, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("case: ", 0) == 0) {
+      Reference_Case c;
+      std::vector<std::string> parts;
+      std::stringstream ss(line.substr(6));
+      for (std::string p; std::getline(ss, p, '|');) parts.push_back(vx::rt::trim(vx::rt::adjustl(p)));
+      c.symbol = parts.at(0);
+      c.number = std::stoi(parts.at(1));
+      std::stringstream cell(parts.at(2));
+      for (float v; cell >> v;) c.cell.push_back(v);
+      std::stringstream lim(parts.at(3));
+      lim >> c.smin >> c.smax;
+      cases.push_back(c);
+      continue;
+    }
+    Reference_Row r;
+    std::stringstream ss(line);
+    ss >> r.h(1) >> r.h(2) >> r.h(3) >> r.mult >> r.s;
+    for (double& v : r.pos) ss >> v;
+    cases.back().rows.push_back(r);
+  }
+  return cases;
+}
+
+TEST(VanexHKLGen, MarksAgainstCctbx) {
+  namespace RU = ORVL_Reflection_Utilities;
+  namespace CS = ORVL_Crystallographic_Symmetry;
+  const std::vector<Reference_Case> cases = read_reference();
+  ASSERT_EQ(cases.size(), 7u);
+  for (const Reference_Case& c : cases) {
+    CS::Space_Group g;
+    CS::Set_SpaceGroup(c.symbol, g);
+    EXPECT_EQ(g.Number, c.number) << c.symbol;
+    tool_with(c.symbol, g.Crystal_System.view(), c.cell);
+    H::Set_Cell_Constraints();
+    H::Put_Cell_Fields();
+    add_profile("2theta", {1.0f, 2.0f}, 1.5406f);
+    struct Space { const char* name; int column; float c1, c2; };
+    const Space spaces[] = {{"2theta", 0, 1.5406f, 0.0f}, {"TOF", 1, 7500.0f, -2.1f}, {"TOF", 2, 7500.0f, 0.0f},
+                            {"d-space", 3, 0, 0}, {"q-space", 4, 0, 0}, {"s-space", 5, 0, 0}};
+    for (const Space& sp : spaces) {
+      // The window from the reference's own limits, in the space's x.
+      auto x_of = [&](double s) {
+        const double d = 0.5 / s;
+        switch (sp.column) {
+          case 0: return 2.0 * std::asin(1.5406 * s) * 180.0 / M_PI;
+          case 1: return 7500.0 * d - 2.1 * d * d;
+          case 2: return 7500.0 * d;
+          case 3: return d;
+          case 4: return 4.0 * M_PI * s;
+          default: return 2.0 * s;
+        }
+      };
+      const double x1 = x_of(c.smin), x2 = x_of(c.smax);
+      W::Plot_Xmin = static_cast<float>(std::min(x1, x2));
+      W::Plot_Xmax = static_cast<float>(std::max(x1, x2));
+      P::xspace = sp.name;
+      P::Pattern(1).x_conversion(1) = sp.c1;
+      P::Pattern(1).x_conversion(2) = sp.c2;
+      const std::string what = c.symbol + " in " + sp.name + " column " + std::to_string(sp.column);
+      ASSERT_EQ(generate(), "") << what;
+      ASSERT_EQ(W::N_HKL_Marks, static_cast<int>(c.rows.size())) << what;
+      std::vector<bool> used(c.rows.size(), false);
+      for (int i = 1; i <= W::N_HKL_Marks; ++i) {
+        const W::HKL_Mark& m = W::HKL_Marks(i);
+        std::stringstream ls(m.label.trimmed());
+        vx::rt::V3<int> h{};
+        ls >> h(1) >> h(2) >> h(3);
+        // Its row: an equivalent reflection of the same shell, not yet taken, near the same place in the order.
+        int found = -1;
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+          if (used[r] || std::abs(static_cast<int>(r) - (i - 1)) > 12) continue;
+          if (RU::Equal_Reflections(h, c.rows[r].h, g, true)) {
+            found = static_cast<int>(r);
+            break;
+          }
+        }
+        ASSERT_GE(found, 0) << what << " mark " << i << m.label.trimmed();
+        used[static_cast<size_t>(found)] = true;
+        const Reference_Row& r = c.rows[static_cast<size_t>(found)];
+        EXPECT_NEAR(r.s, c.rows[static_cast<size_t>(i - 1)].s, 2e-6)
+            << what << " mark " << i << ": the order by sin(theta)/lambda";
+        const double want = r.pos[sp.column];
+        EXPECT_NEAR(m.pos, want, 1e-4 * std::max(1.0, std::fabs(want))) << what << " mark " << i;
+      }
+    }
+  }
 }
 
 // Dialog 157 through the seam: the field states of each x-space, its failures, and what it stores.
