@@ -289,11 +289,16 @@ struct Reference_Row {
   double s = 0.0;
   double pos[6] = {};  // 2theta, TOF with dtt2 -2.1, TOF with dtt2 0, d, Q, s-space
 };
+struct Reference_Op {
+  int r[9] = {};
+  double t[3] = {};  // reduced to [0, 1)
+};
 struct Reference_Case {
   std::string symbol;
   int number = 0;
   std::vector<float> cell;
   double smin = 0.0, smax = 0.0;
+  std::vector<Reference_Op> ops;  // centring included
   std::vector<Reference_Row> rows;
 };
 std::vector<Reference_Case> read_reference() {
@@ -316,6 +321,17 @@ std::vector<Reference_Case> read_reference() {
       cases.push_back(c);
       continue;
     }
+    if (line.rfind("ops: ", 0) == 0) {
+      std::stringstream ss(line.substr(5));
+      for (std::string one; std::getline(ss, one, ';');) {
+        Reference_Op op;
+        std::stringstream os(one);
+        for (int& v : op.r) os >> v;
+        for (double& v : op.t) os >> v;
+        cases.back().ops.push_back(op);
+      }
+      continue;
+    }
     Reference_Row r;
     std::stringstream ss(line);
     ss >> r.h(1) >> r.h(2) >> r.h(3) >> r.mult >> r.s;
@@ -334,6 +350,24 @@ TEST(VanexHKLGen, MarksAgainstCctbx) {
     CS::Space_Group g;
     CS::Set_SpaceGroup(c.symbol, g);
     EXPECT_EQ(g.Number, c.number) << c.symbol;
+    // The same operators, centring included: each of the library's is one of cctbx's, translations modulo 1.
+    ASSERT_EQ(g.Multiplicity, static_cast<int>(c.ops.size())) << c.symbol;
+    ASSERT_GE(g.Operators.size(), g.Multiplicity) << c.symbol;
+    for (int k = 1; k <= g.Multiplicity; ++k) {
+      const auto& op = g.Operators(k);
+      bool found = false;
+      for (const Reference_Op& ref : c.ops) {
+        bool same = true;
+        for (int i = 1; i <= 3 && same; ++i) {
+          for (int j = 1; j <= 3; ++j) same = same && op.Rotation(i, j) == ref.r[3 * (i - 1) + (j - 1)];
+          double dt = static_cast<double>(op.Translation(i)) - ref.t[i - 1];
+          dt -= std::round(dt);
+          same = same && std::fabs(dt) < 1e-5;
+        }
+        found = found || same;
+      }
+      EXPECT_TRUE(found) << c.symbol << " operator " << k;
+    }
     tool_with(c.symbol, g.Crystal_System.view(), c.cell);
     H::Set_Cell_Constraints();
     H::Put_Cell_Fields();
