@@ -81,6 +81,8 @@ bool load_dialog(int id) {
 
 bool is_crystal_system(std::string_view s) { return ties_of(s).known; }
 
+bool built(const CS::Space_Group& g) { return !CS::Symmetry_Error && g.Multiplicity >= 1; }
+
 // The smallest positive x of profile 1 (its smallest positive time in a TOF window); 0 when it has none.
 float smallest_positive_x() {
   if (P::nperfiles < 1) return 0.0f;
@@ -184,7 +186,9 @@ void Get_HKL_Gen_Input(bool& err, vx::rt::TextRef msg) {
   }
   static CS::Space_Group& group = *new CS::Space_Group;
   CS::Set_SpaceGroup(typed.view(), group);
-  Tool.crystal_system = group.Crystal_System.view();
+  // A symbol whose lattice and system parse but whose generators do not ("F m -3 x") leaves that system in the
+  // record of a group with no operators: no group was built, and its system is blank.
+  Tool.crystal_system = built(group) ? group.Crystal_System.view() : "";
   if (!is_crystal_system(Tool.crystal_system.view())) {
     msg = "Bad SPGR, unknow CrystalSys";
     return;
@@ -279,6 +283,13 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
 
   static CS::Space_Group& group = *new CS::Space_Group;
   CS::Set_SpaceGroup(Tool.symbol.view(), group);
+  // Only an accepted symbol is stored, so this holds unless the symbol came from elsewhere; marks of a group with
+  // no operators would be no marks, reported as a success.
+  if (!built(group)) {
+    Tool.crystal_system = "";
+    msg = "Bad SPGR, unknow CrystalSys";
+    return;
+  }
   Tool.crystal_system = group.Crystal_System.view();
   static ORVL_Cell_Metrics::Cell_Type& cell = *new ORVL_Cell_Metrics::Cell_Type;
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{c(1), c(2), c(3)}, vx::rt::V3<float>{c(4), c(5), c(6)}, cell);

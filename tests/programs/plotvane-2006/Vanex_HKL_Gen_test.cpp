@@ -207,6 +207,27 @@ TEST(VanexHKLGen, WindowLimits) {
     EXPECT_EQ(generate(), c.message) << c.space << " " << c.xmin << " " << c.xmax;
     EXPECT_EQ(W::N_HKL_Marks, kept);
   }
+  // An inverted window gives the marks of the upright one; one of zero width, off every reflection, none.
+  P::xspace = "2theta";
+  W::Plot_Xmin = 120.0f;
+  W::Plot_Xmax = 20.0f;
+  ASSERT_EQ(generate(), "");
+  const int inverted = W::N_HKL_Marks;
+  W::Plot_Xmin = 20.0f;
+  W::Plot_Xmax = 120.0f;
+  ASSERT_EQ(generate(), "");
+  EXPECT_EQ(inverted, W::N_HKL_Marks);
+  W::Plot_Xmin = W::Plot_Xmax = 50.0f;
+  EXPECT_EQ(generate(), "");
+  EXPECT_EQ(W::N_HKL_Marks, 0);
+  // A TOF window whose time has no root in d (dtt1^2 + 4 dtt2 t < 0) has no limit: refused, not sized from a NaN.
+  P::xspace = "TOF";
+  P::Pattern(1).x_conversion(1) = 7500.0f;
+  P::Pattern(1).x_conversion(2) = -2.1f;
+  W::Plot_Xmin = 1000.0f;
+  W::Plot_Xmax = 1.0e7f;
+  EXPECT_EQ(generate(), "Bad window limits");
+  EXPECT_EQ(W::N_HKL_Marks, 0);
   // A d window from exactly 0 is bounded by the profile's smallest positive x; a TOF window from time 0 with dtt2 0
   // by its smallest positive time; without such a point there is no upper bound.
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
@@ -278,7 +299,8 @@ TEST(VanexHKLGen, BadCellsAndTooManyReflections) {
   W::Plot_Xmin = 0.5f;
   W::Plot_Xmax = 100.0f;
   EXPECT_EQ(generate(), "");
-  EXPECT_GT(W::N_HKL_Marks, 50000);
+  // Reflections on d = 0.5 itself are kept: cctbx gives the same 51,187 at d_min 0.4999999 (51,185 at 0.5).
+  EXPECT_EQ(W::N_HKL_Marks, 51187);
 }
 
 // The reference of cctbx for seven groups: the same reflections (an equivalent representative each), the same count, the order by sin(theta)/lambda and the positions in every x-space; the library's
@@ -453,6 +475,9 @@ TEST(VanexHKLGen, InputDialog) {
       EXPECT_EQ(enabled(d, H::Field_Dtt1), r.dtt1) << r.space;
       EXPECT_EQ(enabled(d, H::Field_Dtt2), r.dtt2) << r.space;
       K::WDialogSelect(d);
+      int radio = -1;
+      K::WDialogGetRadioButton(H::Radio_2theta, radio);
+      EXPECT_EQ(radio, r.r2t ? 1 : r.rtof ? 2 : radio) << r.space << ": the window's x-space selected";
       K::WDialogGetReal(H::Field_Lambda, shown_lambda);
       K::WDialogGetReal(H::Field_Dtt2, shown_dtt2);
       vx::rt::Text<30> sym{};
@@ -486,6 +511,9 @@ TEST(VanexHKLGen, InputDialog) {
       // The library reads a Hall symbol too; the group's own symbol is what is stored.
       {"2theta", "-P 2ac 2n", 1.2f, 0, "", "P n m a", "Orthorhombic", 1.2f, 0.25f},
       {"2theta", "Q 1 2 3", 1.2f, 0, "Bad SPGR, unknow CrystalSys", "P b m n", "", 1.2f, 0.25f},
+      {"2theta", "P m m m abcdefghijklmnopqrstuv", 1.2f, 0, "Bad SPGR, unknow CrystalSys", "P b m n", "", 1.2f, 0.25f},
+      // A symbol longer than the field's 30 characters is cut to them.
+      {"2theta", "P 63/m m c                    junk", 1.2f, 0, "", "P 63/m m c", "Hexagonal", 1.2f, 0.25f},
       {"d-space", "R -3 c", 9.0f, 9.0f, "", "R -3 c", "Trigonal", 1.5406f, 0.25f},
       {"Energy", "P -1", 1.0f, 0, "xspace not permitted for this operation", "P b m n", "", 1.5406f, 0.25f},
   };
@@ -740,6 +768,191 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   EXPECT_EQ(K::test::last_box().text, "Bad wavelength");
   EXPECT_FALSE(H::Tool.active);
   EXPECT_EQ(K::test::unanswered(), 0);
+}
+
+// The ties table as the window shows it, system by system: editing (Set_Cell_Constraints), generating (Start) and
+// editing again (Stop).
+TEST(VanexHKLGen, FieldStatesOfTheTies) {
+  struct Row { const char* symbol; const char* system; bool free[6]; float tied[6]; };
+  const Row rows[] = {
+      {"P -1", "Triclinic", {true, true, true, true, true, true}, {5, 6, 7, 80, 100, 70}},
+      {"P 21/c", "Monoclinic", {true, true, true, false, true, false}, {5, 6, 7, 90, 100, 90}},
+      {"P b m n", "Orthorhombic", {true, true, true, false, false, false}, {5, 6, 7, 90, 90, 90}},
+      {"I 41/a m d", "Tetragonal", {true, false, true, false, false, false}, {5, 5, 7, 90, 90, 90}},
+      {"R -3 c", "Trigonal", {true, false, true, false, false, false}, {5, 5, 7, 90, 90, 120}},
+      {"P 63/m m c", "Hexagonal", {true, false, true, false, false, false}, {5, 5, 7, 90, 90, 120}},
+      {"F m -3 m", "Cubic", {true, false, false, false, false, false}, {5, 5, 5, 90, 90, 90}},
+  };
+  const int d = H::Dialog_Tool;
+  for (const Row& r : rows) {
+    tool_with(r.symbol, r.system, {5, 6, 7, 80, 100, 70});
+    add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
+    P::xspace = "2theta";
+    W::Plot_Xmin = 10.0f;
+    W::Plot_Xmax = 40.0f;
+    for (int pass = 0; pass < 2; ++pass) {
+      const std::string what = std::string(r.system) + (pass == 0 ? " editing" : " after Stop");
+      if (pass == 0) {
+        H::Set_Cell_Constraints();
+        H::Put_Cell_Fields();
+      } else {
+        send(K::PushButton, H::Button_Stop);
+      }
+      for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(H::Tool.cell(i + 1), r.tied[i]) << what << " " << i;
+        EXPECT_EQ(field_value(H::Cell_Field[i]), r.tied[i]) << what << " " << i;
+        EXPECT_EQ(enabled(d, H::Cell_Field[i]) && !read_only(d, H::Cell_Field[i]), r.free[i]) << what << " " << i;
+        EXPECT_TRUE(enabled(d, H::Cell_Field[i])) << what << " " << i << ": tied fields are shown read-only";
+        EXPECT_FALSE(enabled(d, H::Cell_Slider[i])) << what << " " << i;
+        EXPECT_TRUE(enabled(d, H::Fine_Box[i])) << what << " " << i << ": shown, read-only";
+      }
+      EXPECT_TRUE(enabled(d, H::Button_Start) && enabled(d, H::Button_Change)) << what;
+      EXPECT_FALSE(enabled(d, H::Button_Stop)) << what;
+      K::WDialogSelect(d);
+      vx::rt::Text<30> sym{}, sys{};
+      K::WDialogGetString(H::Label_Symbol, sym);
+      K::WDialogGetString(H::Label_Crystal_System, sys);
+      EXPECT_EQ(sym.trimmed(), r.symbol) << what;
+      EXPECT_EQ(sys.trimmed(), r.system) << what;
+      if (pass == 1) break;
+
+      send(K::PushButton, H::Button_Start);
+      ASSERT_GT(W::N_HKL_Marks, 0) << r.system;
+      for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(slider_value(H::Cell_Slider[i]), 0) << r.system << " " << i;
+        EXPECT_TRUE(enabled(d, H::Cell_Slider[i])) << r.system << " " << i << ": tied sliders are shown read-only";
+        EXPECT_EQ(K::test::field_widget(d, H::Cell_Slider[i])->testAttribute(Qt::WA_TransparentForMouseEvents),
+                  !r.free[i]) << r.system << " slider " << i;
+        EXPECT_EQ(K::test::field_widget(d, H::Fine_Box[i])->testAttribute(Qt::WA_TransparentForMouseEvents),
+                  !r.free[i]) << r.system << " Fine box " << i;
+        EXPECT_TRUE(read_only(d, H::Cell_Field[i])) << r.system << " " << i;
+        EXPECT_EQ(H::Tool.reference(i + 1), r.tied[i]) << r.system << " " << i;
+      }
+      EXPECT_FALSE(enabled(d, H::Button_Start) || enabled(d, H::Button_Change)) << r.system;
+      EXPECT_TRUE(enabled(d, H::Button_Stop)) << r.system;
+    }
+  }
+  // A crystal-system text that is none of the seven leaves the cell and the fields' states as they were.
+  tool_with("P b m n", "", {5, 6, 7, 80, 100, 70});
+  H::Set_Cell_Constraints();
+  EXPECT_EQ(H::Tool.cell(4), 80.0f);
+  EXPECT_FALSE(enabled(d, H::Cell_Slider[0]));
+  EXPECT_TRUE(enabled(d, H::Button_Start));
+}
+
+// "Change": the input again; on success the new group's ties, without new marks; on failure its message, and none
+// for a cancel.
+TEST(VanexHKLGen, ChangeButton) {
+  tool_with("P b m n", "Orthorhombic", {5, 6, 7, 90, 90, 90});
+  add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
+  P::xspace = "2theta";
+  W::Plot_Xmin = 10.0f;
+  W::Plot_Xmax = 40.0f;
+  H::Set_Cell_Constraints();
+  ASSERT_EQ(generate(), "");
+  const int marks = W::N_HKL_Marks;
+  when_shown(H::Dialog_Input, [] {
+    K::WDialogSelect(H::Dialog_Input);
+    K::WDialogPutString(H::Field_Space_Group, "F m -3 m");
+    K::test::click_button(H::Dialog_Input, K::IDOK);
+  });
+  send(K::PushButton, H::Button_Change);
+  EXPECT_EQ(H::Tool.symbol.trimmed(), "F m -3 m");
+  EXPECT_EQ(H::Tool.cell(2), 5.0f) << "the cubic ties";
+  EXPECT_EQ(field_value(H::Cell_Field[2]), 5.0f);
+  EXPECT_TRUE(read_only(H::Dialog_Tool, H::Cell_Field[1]));
+  K::WDialogSelect(H::Dialog_Tool);
+  vx::rt::Text<30> sys{};
+  K::WDialogGetString(H::Label_Crystal_System, sys);
+  EXPECT_EQ(sys.trimmed(), "Cubic");
+  EXPECT_EQ(W::N_HKL_Marks, marks) << "the marks are not rebuilt";
+
+  K::test::answer_box(1);
+  when_shown(H::Dialog_Input, [] {
+    K::WDialogSelect(H::Dialog_Input);
+    K::WDialogPutString(H::Field_Space_Group, "");
+    K::test::click_button(H::Dialog_Input, K::IDOK);
+  });
+  send(K::PushButton, H::Button_Change);
+  EXPECT_EQ(K::test::last_box().text, "Empty SPGR field");
+  EXPECT_EQ(H::Tool.symbol.trimmed(), "F m -3 m");
+  const int unanswered = K::test::unanswered();
+  when_shown(H::Dialog_Input, [] { K::test::click_button(H::Dialog_Input, K::IDCANCEL); });
+  send(K::PushButton, H::Button_Change);
+  EXPECT_EQ(K::test::unanswered(), unanswered) << "a cancel shows no box";
+  // The menu command too shows nothing for a cancel, and opens no window.
+  K::WDialogUnload(H::Dialog_Tool);
+  H::Tool.active = false;
+  when_shown(H::Dialog_Input, [] { K::test::click_button(H::Dialog_Input, K::IDCANCEL); });
+  H::Start_HKL_Gen();
+  EXPECT_EQ(K::test::unanswered(), unanswered);
+  EXPECT_FALSE(H::Tool.active);
+  EXPECT_EQ(K::test::dialog_widget(H::Dialog_Tool), nullptr);
+}
+
+// After a slider move a failed generation is not shown: the marks stay, the window is redrawn.
+TEST(VanexHKLGen, SliderFailuresAreNotShown) {
+  tool_with("P m -3 m", "Cubic", {5, 5, 5, 90, 90, 90});
+  add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
+  P::xspace = "2theta";
+  W::Plot_Xmin = 10.0f;
+  W::Plot_Xmax = 60.0f;
+  H::Set_Cell_Constraints();
+  send(K::PushButton, H::Button_Start);
+  const int marks = W::N_HKL_Marks;
+  ASSERT_GT(marks, 0);
+  const int unanswered = K::test::unanswered();
+  R::clear();
+  W::Plot_Xmin = -10.0f;  // sin(theta)/lambda of the lower limit below 0: "Error liminf*limsup < 0.0001"
+  move_slider(H::Cell_Slider[0], 10);
+  EXPECT_NEAR(H::Tool.cell(1), 5.25f, 1e-5f) << "the cell still follows the slider";
+  EXPECT_EQ(W::N_HKL_Marks, marks);
+  EXPECT_EQ(R::count("Plot_Current_Mode"), 1);
+  EXPECT_EQ(K::test::unanswered(), unanswered) << "no box";
+}
+
+// A symbol that gives no group blanks the stored crystal system; the next generation rebuilds the group from the
+// stored symbol, which is still the last good one, and takes its system back.
+TEST(VanexHKLGen, BadSymbolThenGeneration) {
+  fresh_window();
+  H::Register_HKL_Dialogs();
+  H::Tool = H::HKL_Gen_State{};
+  add_profile("d-space", {1.0f, 2.0f});
+  P::xspace = "d-space";
+  W::Plot_Xmin = 1.0f;
+  W::Plot_Xmax = 6.0f;
+  when_shown(H::Dialog_Input, [] {
+    K::WDialogSelect(H::Dialog_Input);
+    K::WDialogPutString(H::Field_Space_Group, "F m -3 m");
+    K::test::click_button(H::Dialog_Input, K::IDOK);
+  });
+  bool err = true;
+  vx::rt::Text<500> msg{};
+  H::Get_HKL_Gen_Input(err, msg);
+  ASSERT_FALSE(err);
+  when_shown(H::Dialog_Input, [] {
+    K::WDialogSelect(H::Dialog_Input);
+    K::WDialogPutString(H::Field_Space_Group, "F m -3 x");
+    K::test::click_button(H::Dialog_Input, K::IDOK);
+  });
+  H::Get_HKL_Gen_Input(err, msg);
+  EXPECT_EQ(msg.trimmed(), "Bad SPGR, unknow CrystalSys");
+  EXPECT_EQ(H::Tool.symbol.trimmed(), "F m -3 m");
+  EXPECT_TRUE(H::Tool.crystal_system.blank()) << "the lattice and system parse, the group does not";
+  H::Tool.cell = vx::rt::FVec<float, 6>{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
+  K::WDialogLoad(H::Dialog_Tool);
+  H::Put_Cell_Fields();
+  K::WDialogPutReal(H::Cell_Field[0], 9.0f);  // not read: no system names the free parameters
+  ASSERT_EQ(generate(), "");
+  EXPECT_EQ(H::Tool.crystal_system.trimmed(), "Cubic");
+  EXPECT_EQ(H::Tool.cell(1), 4.0f);
+  // F m -3 m, a = 4 between d 1 and 6: 1 1 1, 2 0 0, 2 2 0, 3 1 1, 2 2 2 (d 2.31 ... 1.15), and 4 0 0 at d 1.
+  EXPECT_EQ(W::N_HKL_Marks, 6);
+  EXPECT_EQ(W::HKL_Marks(1).label.trimmed(), " 1 1 1");
+  // A stored symbol that builds no group (never one the input accepted) gives no marks as a success.
+  H::Tool.symbol = "F m -3 x";
+  EXPECT_EQ(generate(), "Bad SPGR, unknow CrystalSys");
+  EXPECT_EQ(W::N_HKL_Marks, 6);
 }
 
 }  // namespace
