@@ -274,6 +274,8 @@ TEST(VanexHKLGen, BadCellsAndTooManyReflections) {
       {"P -1", "Triclinic", {5, 5, 5, 90, 180.0f, 90}, nullptr, "Wrong cell parameters"},
       {"P -1", "Triclinic", {5, 5, 5, 10, 10, 170}, nullptr, "Wrong cell parameters"},
       {"P m -3 m", "Cubic", {5, 5, 5, 90, 90, 90}, "abc", "Wrong cell parameters"},
+      // Beyond the field's range of 1.0E-5 to 1000.0 the field gives no value.
+      {"P m -3 m", "Cubic", {5, 5, 5, 90, 90, 90}, "1500.0", "Wrong cell parameters"},
       {"P 1", "Triclinic", {1000.0f, 1000.0f, 1000.0f, 90, 90, 90}, nullptr,
        "Too many reflections: narrow the window or the cell"},
       // Fields of tied parameters are not read: b of a cubic cell never counts.
