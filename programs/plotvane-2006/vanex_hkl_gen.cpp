@@ -300,7 +300,11 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
 
   // An inverted window has its larger limit first; the list is sized for the larger.
   const int capacity = RU::Max_Reflections(std::max(smin, smax) + 0.2f, cell.Volume, std::nullopt, group.Multiplicity);
-  if (RU::Err_Refl || capacity > Max_Work_Reflections) {
+  // |h| <= 2 smax a for every reflection of the sphere, and likewise k and l.
+  const double s_top = static_cast<double>(std::max(smin, smax));
+  double box = 1.0;
+  for (int i = 1; i <= 3; ++i) box *= 2.0 * std::floor(2.0 * static_cast<double>(c(i)) * s_top + 1.5) + 1.0;
+  if (RU::Err_Refl || capacity > Max_Work_Reflections || !(box <= Max_Index_Box)) {
     msg = "Too many reflections: narrow the window or the cell";
     return;
   }

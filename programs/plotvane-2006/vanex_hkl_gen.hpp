@@ -34,6 +34,9 @@ inline constexpr int Right_Label[6] = {1524, 1523, 1522, 1521, 1520, 1519};
 
 // A work list beyond this many reflections is refused: a slider moved on a large cell regenerates at every step.
 inline constexpr int Max_Work_Reflections = 5000000;
+// Nor is a sphere of indices whose box holds more than this many triples: the search runs through the box, and a
+// cell of nearly flat angles has a small volume, so a small list, inside a box of billions (minutes at every step).
+inline constexpr double Max_Index_Box = 1.0e8;
 
 struct HKL_Gen_State {
   vx::rt::Text<30> symbol{"P b m n"};  // the last accepted Hermann-Mauguin symbol

@@ -278,6 +278,9 @@ TEST(VanexHKLGen, BadCellsAndTooManyReflections) {
       {"P m -3 m", "Cubic", {5, 5, 5, 90, 90, 90}, "1500.0", "Wrong cell parameters"},
       {"P 1", "Triclinic", {1000.0f, 1000.0f, 1000.0f, 90, 90, 90}, nullptr,
        "Too many reflections: narrow the window or the cell"},
+      // Nearly flat angles: a list of a million reflections, but a search through 1.7e9 index triples.
+      {"P -1", "Triclinic", {300.0f, 300.0f, 300.0f, 60, 60, 119.9999f}, nullptr,
+       "Too many reflections: narrow the window or the cell"},
       // Fields of tied parameters are not read: b of a cubic cell never counts.
       {"P m -3 m", "Cubic", {5, -1.0f, 0.0f, 0, 0, 0}, nullptr, ""},
   };
