@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QSlider>
 
 #include <cmath>
 #include <fstream>
@@ -958,6 +959,62 @@ TEST(VanexHKLGen, BadSymbolThenGeneration) {
   H::Tool.symbol = "F m -3 x";
   EXPECT_EQ(generate(), "Bad SPGR, unknow CrystalSys");
   EXPECT_EQ(W::N_HKL_Marks, 6);
+}
+
+// Real input on the shown window, through the kit's queue and the loop's router: the buttons always, the slider and
+// the Fine box only while generating.
+TEST(VanexHKLGen, RealInputThroughTheQueue) {
+  fresh_window();
+  H::Register_HKL_Dialogs();
+  H::Tool = H::HKL_Gen_State{};
+  add_profile("2theta", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, 1.5406f);
+  P::xspace = "2theta";
+  W::Plot_Xmin = 10.0f;
+  W::Plot_Xmax = 50.0f;
+  when_shown(H::Dialog_Input, [] {
+    K::WDialogSelect(H::Dialog_Input);
+    K::WDialogPutString(H::Field_Space_Group, "F m -3 m");
+    K::test::click_button(H::Dialog_Input, K::IDOK);
+  });
+  H::Start_HKL_Gen();
+  ASSERT_TRUE(H::Tool.active);
+  auto pump = [] {
+    K::test::settle();
+    int n = 0, itype = 0;
+    K::Win_Message m;
+    for (K::WMessagePeek(itype, m); itype != 0; K::WMessagePeek(itype, m), ++n) vanex_main::Dispatch_Message(itype, m);
+    return n;
+  };
+  auto drag = [](int slider, int p) {
+    auto* s = qobject_cast<QSlider*>(K::test::field_widget(H::Dialog_Tool, slider));
+    ASSERT_NE(s, nullptr);
+    s->setSliderDown(true);
+    s->setSliderPosition(p);
+    s->setSliderDown(false);
+  };
+  pump();
+  ASSERT_TRUE(K::test::click_button(H::Dialog_Tool, H::Button_Start));
+  EXPECT_GE(pump(), 1);
+  ASSERT_GT(W::N_HKL_Marks, 0);
+  drag(H::Cell_Slider[0], 20);
+  EXPECT_GE(pump(), 1);
+  EXPECT_NEAR(H::Tool.cell(1), 5.5f, 1e-5f);
+  EXPECT_EQ(slider_value(H::Cell_Slider[2]), 20) << "c follows a";
+  K::test::click_button(H::Dialog_Tool, H::Fine_Box[0]);
+  pump();
+  EXPECT_EQ(H::Tool.divisor(1), 10000.0f);
+  EXPECT_EQ(slider_value(H::Cell_Slider[0]), 0);
+  ASSERT_TRUE(K::test::click_button(H::Dialog_Tool, H::Button_Stop));
+  pump();
+  EXPECT_TRUE(enabled(H::Dialog_Tool, H::Button_Start));
+  // Editing again: field changes are off, a slider moved by hand changes nothing.
+  drag(H::Cell_Slider[0], 30);
+  EXPECT_EQ(pump(), 0);
+  EXPECT_NEAR(H::Tool.cell(1), 5.5f, 1e-5f);
+  ASSERT_TRUE(K::test::click_button(H::Dialog_Tool, H::Button_Close));
+  pump();
+  EXPECT_FALSE(H::Tool.active);
+  EXPECT_EQ(W::Tool_State, 0);
 }
 
 }  // namespace
