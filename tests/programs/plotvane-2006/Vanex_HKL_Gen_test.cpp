@@ -267,7 +267,13 @@ TEST(VanexHKLGen, WindowLimits) {
 
 // Cells that give none, and a cell whose list would exhaust memory at every slider step.
 TEST(VanexHKLGen, BadCellsAndTooManyReflections) {
-  struct Case { const char* symbol; const char* system; std::vector<float> cell; const char* letters; const char* message; };
+  struct Case {
+    const char* symbol;
+    const char* system;
+    std::vector<float> cell;
+    const char* letters;
+    const char* message;
+  };
   const Case cases[] = {
       {"P m -3 m", "Cubic", {0.0f, 5, 5, 90, 90, 90}, nullptr, "Wrong cell parameters"},
       {"P m m m", "Orthorhombic", {5, -2.0f, 5, 90, 90, 90}, nullptr, "Wrong cell parameters"},
@@ -309,8 +315,9 @@ TEST(VanexHKLGen, BadCellsAndTooManyReflections) {
   EXPECT_EQ(W::N_HKL_Marks, 51187);
 }
 
-// The reference of cctbx for seven groups: the same reflections (an equivalent representative each), the same count, the order by sin(theta)/lambda and the positions in every x-space; the library's
-// group of each symbol is the group cctbx reads from it.
+// The reference of cctbx for seven groups: the same reflections (an equivalent representative each), the same count,
+// the order by sin(theta)/lambda and the positions in every x-space; the library's group of each symbol is the group
+// cctbx reads from it, operator by operator.
 struct Reference_Row {
   vx::rt::V3<int> h{};
   int mult = 0;
@@ -446,7 +453,10 @@ TEST(VanexHKLGen, MarksAgainstCctbx) {
         EXPECT_NEAR(r.s, c.rows[static_cast<size_t>(i - 1)].s, 2e-6)
             << what << " mark " << i << ": the order by sin(theta)/lambda";
         const double want = r.pos[sp.column];
-        EXPECT_NEAR(m.pos, want, 1e-4 * std::max(1.0, std::fabs(want))) << what << " mark " << i;
+        // Within 1e-4 of the space's unit; a time of flight (tens of thousands, single precision) within 1e-6 of
+        // itself.
+        const bool tof = sp.column == 1 || sp.column == 2;
+        EXPECT_NEAR(m.pos, want, tof ? 1e-6 * std::fabs(want) : 1e-4) << what << " mark " << i;
       }
     }
   }
@@ -550,7 +560,8 @@ TEST(VanexHKLGen, InputDialog) {
     EXPECT_EQ(err, std::string(a.message) != "") << what;
     EXPECT_EQ(H::Tool.symbol.trimmed(), a.stored) << what;
     if (std::string(a.message) != "Empty SPGR field" && std::string(a.space) != "Energy" &&
-        std::string(a.message).find("Bad w") == std::string::npos && std::string(a.message).find("dtt2") == std::string::npos) {
+        std::string(a.message).find("Bad w") == std::string::npos &&
+        std::string(a.message).find("dtt2") == std::string::npos) {
       EXPECT_EQ(H::Tool.crystal_system.trimmed(), a.system) << what;
     }
     EXPECT_EQ(P::Pattern(1).x_conversion(1), a.c1) << what;
