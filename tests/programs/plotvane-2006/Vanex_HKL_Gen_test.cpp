@@ -134,9 +134,10 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
     W::Plot_Xmax = c.xmax;
     ASSERT_EQ(generate(), "") << c.space;
     ASSERT_GT(W::N_HKL_Marks, 5) << c.space;
-    bool negative_label = false;
+    bool negative_label = false, one_minus_one = false;
     for (int i = 1; i <= W::N_HKL_Marks; ++i) {
       const W::HKL_Mark& m = W::HKL_Marks(i);
+      one_minus_one = one_minus_one || m.label == " 1 -1 0";
       EXPECT_GE(m.pos, c.xmin * 0.999f) << c.space << " " << i;
       EXPECT_LE(m.pos, c.xmax * 1.001f) << c.space << " " << i;
       if (m.label.trimmed().find('-') != std::string::npos) negative_label = true;
@@ -151,6 +152,7 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
       }
     }
     EXPECT_TRUE(negative_label) << c.space;
+    EXPECT_TRUE(one_minus_one) << c.space << ": the label of 1 -1 0, blank-padded to 30";
   }
   // d = 1/(2s) against its cell: a*, the (1 0 0) of a 5 x 6 x 7 orthogonal cell lies at d = 5.
   tool_with("P m m m", "Orthorhombic", {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f});
