@@ -8,6 +8,7 @@
 #include "rt/units.hpp"
 #include "vanex_configuration.hpp"
 #include "vanex_data_files.hpp"
+#include "vanex_hkl_gen.hpp"
 #include "vanex_io_files.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_recent_files.hpp"
@@ -71,6 +72,7 @@ bool Start_Up() {
   if (!K::WInitialise()) return false;
   vanex_xspace::Register_Xspace_Dialogs();
   vanex_data_files::Register_Data_Dialogs();
+  vanex_hkl_gen::Register_HKL_Dialogs();
   C::init_configure();
   C::Start_Folder = vx::rt::current_folder();
   C::Init_Directories();
@@ -131,7 +133,8 @@ void Dispatch_Message(int itype, const K::Win_Message& msg) {
   else if (win == W::Quick_View_Window) WC::ihand_winqvprf();
   else if (win == W::Child_Window) WC::Close_Child_On_Request();
   else if (win == Clipboard_Dialog) WC::Clipboard_Dialog_Handler();
-  // Dialog 156 goes to the HKL generation tool once the program has it; every other window has no handler.
+  else if (win == HKL_Tool_Dialog) vanex_hkl_gen::HKL_Gen_Tool();
+  // Every other window has no handler.
 }
 
 void Message_Loop() {
