@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -226,6 +227,19 @@ TEST(VanexPeaksolve, FitFilesAndGoldenListing) {
   EXPECT_EQ(got.size(), want.size());
   for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
 
+  // The final report: its head, a line per global parameter and background point, four fields of 18 per peak.
+  const std::vector<std::string> report = lines_of(info_text());
+  const auto at = std::find(report.begin(), report.end(), "  Final parameters and Standard Deviations");
+  ASSERT_NE(at, report.end());
+  ASSERT_GE(report.end() - at, 22);
+  EXPECT_EQ(at[3], "  Global Profile Parameters:");
+  EXPECT_EQ(at[4].substr(0, 21), "Kalph2/Kalph1 ratio: ");
+  EXPECT_EQ(at[12].substr(0, 21), "X(Eta=Eta0+X 2Theta: ");
+  EXPECT_EQ(at[14], "  Background Parameters:");
+  EXPECT_EQ(at[16], "       20.0500    98.9(8)");
+  EXPECT_EQ(at[20], "  Reflection Parameters:");
+  EXPECT_EQ(at[22], " 23.49991(13)      1999(5)           0.00000           0.00000");
+
   std::vector<std::string> irf = lines_of(read_file("quartz_pf.irf"));
   ASSERT_EQ(irf.size(), 5u);
   EXPECT_EQ(irf[0], "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
@@ -346,6 +360,28 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
     }
     c.check();
   }
+}
+
+// Declining the question after an unconverged call: the listing, the report, the files and the plot still come, with
+// the values of that call.
+TEST(VanexPeaksolve, DecliningTheQuestion) {
+  Run_Folder f;
+  const Fit_Case truth;
+  make_profile(truth, "decline.dat", true);
+  Fit_Case start = truth;
+  for (Peak& p : start.peaks) p.pos += 0.02f;
+  load_job(start, 1);
+  F::Conditions.max_cycles = 3;
+  T::answer_box(2);  // "Convergence not reached!. Do you want continue?": No
+  T::answer_box(1);  // the final information
+  ASSERT_EQ(run("decline.dat"), 0);
+  EXPECT_EQ(T::unanswered(), 0);
+  EXPECT_FALSE(F::Conditions.converged);
+  EXPECT_EQ(F::Job.peaks(1).pos, F::Fit_Vector.value(13));
+  EXPECT_NE(F::Job.peaks(1).pos, 23.52f) << "the values of the call";
+  EXPECT_NE(read_file("decline_pf.out").find(" => Final   Chi2:"), std::string::npos);
+  EXPECT_TRUE(fs::exists("decline-0200-0355.pik"));
+  EXPECT_EQ(vanex_window_record::count("plot_graph2d"), 1);
 }
 
 // A listing that cannot be made ends the run before anything changes; a resolution file that cannot be made is
