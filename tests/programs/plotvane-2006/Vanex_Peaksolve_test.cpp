@@ -384,6 +384,36 @@ TEST(VanexPeaksolve, DecliningTheQuestion) {
   EXPECT_EQ(vanex_window_record::count("plot_graph2d"), 1);
 }
 
+// No point inside the range, or fewer points than free parameters: LM_Der refuses, the question is asked once (Yes
+// repeats the refusal) and the run completes with the starting values, writing no value that is not a number.
+TEST(VanexPeaksolve, TooFewPointsForTheFit) {
+  for (const bool none : {true, false}) {
+    SCOPED_TRACE(none ? "no point in the range" : "5 points for 13 parameters");
+    Run_Folder f;
+    Fit_Case s;
+    make_profile(s, "few.dat");
+    if (none) {
+      s.bkg = {{40.0f, 100.0f}, {42.0f, 120.0f}, {45.0f, 110.0f}};
+    } else {
+      s.bkg = {{23.0f, 100.0f}, {23.03f, 120.0f}, {23.06f, 110.0f}};
+    }
+    load_job(s, 1);
+    T::answer_box(1);
+    T::answer_box(1);
+    ASSERT_EQ(run("few.dat"), 0);
+    EXPECT_EQ(T::unanswered(), 0);
+    EXPECT_NE(T::last_box().text.find("Improper input parameters"), std::string::npos);
+    EXPECT_EQ(F::Job.peaks(2).pos, 26.6f);
+    EXPECT_EQ(F::Job.peaks(2).intensity, 5000.0f);
+    const std::string listing = read_file("few_pf.out");
+    EXPECT_EQ(listing.find("nan"), std::string::npos);
+    EXPECT_EQ(listing.find("NaN"), std::string::npos);
+    EXPECT_TRUE(std::isfinite(W::Plot_Ymin));
+    EXPECT_TRUE(std::isfinite(W::Plot_Ymax));
+    EXPECT_TRUE(fs::exists(none ? "few-0400-0450.pik" : "few-0230-0230.pik"));
+  }
+}
+
 // A listing that cannot be made ends the run before anything changes; a resolution file that cannot be made is
 // reported and the run goes on.
 TEST(VanexPeaksolve, FilesThatCannotBeMade) {
