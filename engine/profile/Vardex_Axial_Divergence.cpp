@@ -917,4 +917,13 @@ void Axial_Divergence_Profile_Values(float eta, float fwhm, float s_l, float d_l
                                               sum_difference);
 }
 
+void Axial_Divergence_Profile(const vx::rt::Vec<float>& x, vx::rt::Vec<float>& profile, float two_theta0, float eta,
+                              float fwhm, float s_l, float d_l) {
+  const int n = x.size();
+  if (profile.size() != n || profile.lbound() != x.lbound()) profile.allocate_range(x.lbound(), x.ubound());
+  if (n <= 0) return;
+  const Vardex_Dimensions::Logical asym = s_l > 0.0f || d_l > 0.0f ? -1 : 0;
+  Axial_Divergence_Profile_Values(eta, fwhm, s_l, d_l, x.data(), n, two_theta0, asym, 0, profile.data());
+}
+
 }  // namespace Vardex_Axial_Divergence

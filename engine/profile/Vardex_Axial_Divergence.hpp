@@ -141,6 +141,11 @@ void Axial_Divergence_Profile_Values(float eta, float fwhm, float s_l, float d_l
                                       float two_theta0, const Vardex_Dimensions::Logical& use_asymmetry,
                                       int sum_difference, float* value);
 
+// The normalised profile of one peak at every x(i) into profile(i), i = 1..size of x (profile is sized to it),
+// without derivatives: the values of the routines above, with the divergence applied when S_L or D_L is positive.
+void Axial_Divergence_Profile(const vx::rt::Vec<float>& x, vx::rt::Vec<float>& profile, float two_theta0, float eta,
+                              float fwhm, float s_l, float d_l);
+
 // e(j) = exp(arg(j)) where gate(j) > 0 and +0 elsewhere, j < m: the C library's std::exp bit for bit, several at a time
 // where the machine allows.
 void Exp_Values(const float* arg, const int* gate, int m, float* e);

@@ -1,0 +1,414 @@
+#include "vanex_cw_dialog.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit.hpp"
+#include "profile/Vardex_Axial_Divergence.hpp"
+#include "rt/io.hpp"
+#include "vanex_fit_setup.hpp"
+#include "vanex_irf_file.hpp"
+#include "vanex_shared_state.hpp"
+
+namespace vanex_cw_dialog {
+
+namespace {
+
+namespace K = vx::kit;
+namespace F = vanex_fit_setup;
+namespace W = vanex_shared_state;
+using ORVL_GUI_Messages::Show_Error_Message;
+using FK = K::Field_Kind;
+
+void add(K::Dialog_Spec& d, int id, FK kind, std::string caption, int radio_group = 0) {
+  K::Field_Spec f;
+  f.id = id;
+  f.kind = kind;
+  f.caption = std::move(caption);
+  f.radio_group = radio_group;
+  d.fields.push_back(std::move(f));
+}
+
+void add_grid(K::Dialog_Spec& d, int id, std::vector<K::Grid_Column> columns, int rows) {
+  K::Field_Spec f;
+  f.id = id;
+  f.kind = FK::Grid;
+  f.columns = std::move(columns);
+  f.rows = rows;
+  d.fields.push_back(std::move(f));
+}
+
+K::Grid_Column real(std::string title) { return {FK::Real, std::move(title), "(F12.6)"}; }
+K::Grid_Column flag() { return {FK::CheckBox, "", ""}; }
+
+bool load() {
+  static const bool registered = (Register_CW_Dialog(), true);
+  (void)registered;
+  K::WInfoError();
+  K::WDialogLoad(Dialog_CW_Fit);
+  return K::WInfoError() == K::ErrNone;
+}
+
+void set_column(int grid, int column, int rows, int state) {
+  for (int j = 1; j <= rows; ++j) K::WGridPutCellCheckBox(grid, column, j, state);
+}
+
+// The row number as the messages show it: four characters, left-justified.
+std::string line_number(int j) {
+  std::string s = std::to_string(j);
+  if (s.size() < 4) s.resize(4, ' ');
+  return s;
+}
+
+// A checked cell is 1, anything else 0.
+int checked(int grid, int column, int row) {
+  int state = 0;
+  K::WGridGetCheckBox(grid, column, row, state);
+  return state != 0 ? 1 : 0;
+}
+
+void load_irf_file() {
+  std::string name = std::filesystem::current_path().string();
+  name.resize(512, ' ');
+  K::WSelectFile("Instrumental Resolution Files|*.irf|", 0, vx::rt::TextRef(name), "Plotvane: TOF Fitting Procedure");
+  const bool chosen_ok = K::WInfoDialog(K::ExitButtonCommon) == 1;
+  K::WDialogSelect(Dialog_CW_Fit);
+  if (!chosen_ok) {
+    K::WDialogPutString(Field_Irf_Name, "");
+    return;
+  }
+  const std::string chosen = vx::rt::trim(name);
+  K::WDialogPutString(Field_Irf_Name, chosen);
+  if (chosen.empty()) return;
+  int err = 0;
+  vanex_irf_file::Read_IRF_File(chosen, err);
+  if (err == 1) return;
+  const auto& r = vanex_irf_file::IRF;
+  if (r.wave_flag == 1) {
+    F::Job.Lambda1 = r.wave(1);
+    F::Job.Lambda2 = r.wave(2);
+    F::Job.ratio = r.wave(3);
+    for (int c = 1; c <= 3; ++c) K::WGridPutCellReal(Grid_Wavelength, c, 1, r.wave(c));
+  }
+  if (r.asym_flag == 1) {
+    F::Job.asym(1) = r.asym(1);
+    F::Job.asym(2) = r.asym(2);
+    K::WGridPutCellReal(Grid_Asymmetry, 1, 1, r.asym(1));
+    K::WGridPutCellReal(Grid_Asymmetry, 3, 1, r.asym(2));
+  }
+  if (r.six_flag == 1) {
+    // The line holds U, V, W, X, Eta0, Z.
+    const int from[6] = {1, 2, 3, 6, 5, 4};
+    for (int i = 1; i <= 6; ++i) {
+      F::Job.glb(i) = r.six(1, from[i - 1]);
+      K::WGridPutCellReal(Grid_Global, 2 * i - 1, 1, F::Job.glb(i));
+    }
+  }
+}
+
+// Copies the cells into the job and its vector; false when a row that cannot be skipped held no number.
+bool accept() {
+  auto& job = F::Job;
+  auto& v = F::Fit_Vector;
+  K::WDialogGetInteger(Field_Cycles, job.n_cycles);
+  F::Conditions.max_cycles = job.n_cycles;
+  int radio = 1;
+  K::WDialogGetRadioButton(Radio_None, radio);
+  job.make_irf = radio == 2;
+  job.make_ipc = radio == 3;
+  int state = 0;
+  K::WDialogGetCheckBox(Check_Plot_Peaks, state);
+  if (state != 0) job.plot_peaks = true;
+  K::WDialogGetCheckBox(Check_Save_Calc, state);
+  if (state != 0) job.save_calc = true;
+
+  K::WInfoError();
+  auto failed = [] { return K::WInfoError() != K::ErrNone; };
+  auto& bkg = W::Background_Points;
+  for (int j = 1; j <= job.n_ba; ++j) {
+    K::WGridGetCellReal(Grid_Background, 1, j, bkg.x(j));
+    K::WGridGetCellReal(Grid_Background, 2, j, bkg.y(j));
+    if (failed()) {
+      Show_Error_Message(" Error in the Background parameters on line: " + line_number(j) + "!");
+      job.bkg_flag(j) = 0;
+    } else {
+      job.bkg_flag(j) = checked(Grid_Background, 3, j);
+    }
+    v.value(9 + j) = bkg.y(j);
+    v.refine_code(9 + j) = static_cast<std::int16_t>(job.bkg_flag(j));
+  }
+
+  K::WGridGetCellReal(Grid_Wavelength, 1, 1, job.Lambda1);
+  K::WGridGetCellReal(Grid_Wavelength, 2, 1, job.Lambda2);
+  K::WGridGetCellReal(Grid_Wavelength, 3, 1, job.ratio);
+  if (failed()) {
+    Show_Error_Message(" Error in the wavelength fields!");
+    return false;
+  }
+  job.ratio_flag = checked(Grid_Wavelength, 4, 1);
+  v.value(1) = job.ratio;
+  v.refine_code(1) = static_cast<std::int16_t>(job.ratio_flag);
+  if (std::fabs(job.Lambda1 - job.Lambda2) < 1.0e-6f) {
+    job.Jobt = 0;
+    job.lambda_ratio = 1.0f;
+  } else {
+    job.Jobt = 1;
+    job.lambda_ratio = job.Lambda2 / job.Lambda1;
+  }
+
+  for (int i = 1; i <= 6; ++i) K::WGridGetCellReal(Grid_Global, 2 * i - 1, 1, job.glb(i));
+  if (failed()) {
+    Show_Error_Message(" Errors in the Profiles parameters!");
+    return false;
+  }
+  for (int i = 1; i <= 6; ++i) {
+    job.glb_flag(i) = checked(Grid_Global, 2 * i, 1);
+    v.value(3 + i) = job.glb(i);
+    v.refine_code(3 + i) = static_cast<std::int16_t>(job.glb_flag(i));
+  }
+
+  K::WGridGetCellReal(Grid_Asymmetry, 1, 1, job.asym(1));
+  K::WGridGetCellReal(Grid_Asymmetry, 3, 1, job.asym(2));
+  if (failed()) {
+    Show_Error_Message(" Errors in the Asymmetry parameters!");
+    return false;
+  }
+  for (int i = 1; i <= 2; ++i) {
+    job.asym_flag(i) = checked(Grid_Asymmetry, 2 * i, 1);
+    v.value(1 + i) = job.asym(i);
+    v.refine_code(1 + i) = static_cast<std::int16_t>(job.asym_flag(i));
+  }
+
+  for (int j = 1; j <= job.n_peak; ++j) {
+    F::Fit_Peak& p = job.peaks(j);
+    K::WGridGetCellReal(Grid_Peaks, 2, j, p.pos);
+    K::WGridGetCellReal(Grid_Peaks, 4, j, p.intensity);
+    K::WGridGetCellReal(Grid_Peaks, 6, j, p.shift_sigma);
+    K::WGridGetCellReal(Grid_Peaks, 8, j, p.shift_eta);
+    if (failed()) {
+      Show_Error_Message(" Error in the Peak parameters on line: " + line_number(j) + "!");
+      p.use = 0;
+      for (int f = 1; f <= 6; ++f) p.flag(f) = 0;
+    } else {
+      p.use = checked(Grid_Peaks, 1, j);
+      for (int f = 1; f <= 4; ++f) p.flag(f) = checked(Grid_Peaks, 2 * f + 1, j);
+    }
+  }
+  int k = 0;
+  for (int j = 1; j <= job.n_peak; ++j) {
+    const F::Fit_Peak& p = job.peaks(j);
+    if (p.use == 0) continue;
+    const int b = 9 + job.n_ba + 4 * k++;
+    const float values[4] = {p.pos, p.intensity, p.shift_sigma, p.shift_eta};
+    for (int i = 1; i <= 4; ++i) {
+      v.value(b + i) = values[i - 1];
+      v.refine_code(b + i) = static_cast<std::int16_t>(p.flag(i));
+    }
+  }
+  Set_CW_Parameter_Names(job.n_ba, k);
+  return true;
+}
+
+}  // namespace
+
+void Register_CW_Dialog() {
+  K::WDialogRegister(Dialog_CW_Fit, [](K::Dialog_Spec& d) {
+    d.caption = "Starting parameters for CWL data profile fitting procedure";
+    d.default_button = K::IDOK;
+    add(d, 1012, FK::Label, "Number of Cycles:");
+    K::Field_Spec cycles;
+    cycles.id = Field_Cycles;
+    cycles.kind = FK::IntSpinner;
+    cycles.min = 0;
+    cycles.max = 1000;
+    d.fields.push_back(cycles);
+    add(d, 1620, FK::Group, "IRF / IPC File");
+    add(d, Radio_None, FK::Radio, "None", Radio_None);
+    add(d, Radio_Irf, FK::Radio, "Create .IRF File", Radio_None);
+    add(d, Radio_Ipc, FK::Radio, "Create .IPC File", Radio_None);
+    add(d, 1640, FK::Group, "Background Information");
+    add_grid(d, Grid_Background, {real("Position"), real("Intensity"), flag()}, 120);
+    add(d, 1641, FK::Group, "Wavelength");
+    add_grid(d, Grid_Wavelength, {real("Lambda1"), real("Lambda2"), real("I (Ka2/Ka1)"), flag()}, 1);
+    add(d, 1642, FK::Group, "General Profile Parameters");
+    add_grid(d, Grid_Global,
+             {real("U"), flag(), real("V"), flag(), real("W"), flag(), real("Z"), flag(), real("Eta"), flag(), real("X"),
+              flag()},
+             1);
+    add(d, 1643, FK::Group, "Asymmetry Parameters");
+    add_grid(d, Grid_Asymmetry, {real("S_L"), flag(), real("D_L"), flag()}, 1);
+    add(d, 1644, FK::Group, "Peaks Parameters");
+    add_grid(d, Grid_Peaks,
+             {flag(), real("2Theta-Position"), flag(), real("Intensity"), flag(), real("Shift FWHM"), flag(),
+              real("Shift ETA"), flag()},
+             300);
+    add(d, 1645, FK::Group, "IRF  File");
+    add(d, Field_Irf_Name, FK::Text, "");
+    add(d, Button_Load_Irf, FK::PushButton, "Load IRF file");
+    add(d, Button_Vary_Background, FK::PushButton, "Vary all backg. points");
+    add(d, Button_Fix_Background, FK::PushButton, "Fix all backg. points");
+    add(d, Button_Vary_Positions, FK::PushButton, "Vary all 2Theta_Positions");
+    add(d, Button_Fix_Positions, FK::PushButton, "Fix all 2Theta_Positions");
+    add(d, Button_Vary_Fwhm, FK::PushButton, "Vary all Shift-FWHM");
+    add(d, Button_Fix_Fwhm, FK::PushButton, "Fix all Shift-FWHM");
+    add(d, Button_Vary_Eta, FK::PushButton, "Vary all Shift-ETA");
+    add(d, Button_Fix_Eta, FK::PushButton, "Fix all Shift-ETA");
+    add(d, Button_Fix_Shifts, FK::PushButton, "Fix all Shifts");
+    add(d, Button_Nullify_Shifts, FK::PushButton, "Nullify all Shifts");
+    add(d, Check_Plot_Peaks, FK::CheckBox, "Plot Individual Peaks");
+    add(d, Check_Save_Calc, FK::CheckBox, "Save Calculated Pattern");
+    add(d, K::IDOK, FK::PushButton, "OK/Start Refinement");
+    add(d, K::IDCANCEL, FK::PushButton, "Cancel");
+  });
+}
+
+void Set_CW_Parameter_Names(int nb, int na) {
+  auto& v = F::Fit_Vector;
+  for (int i = 1; i <= ORVL_Least_Squares::Max_Free_Par; ++i) v.param_name(i) = "";
+  static const char* const names[9] = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
+                                       "W-Caglioti",    "Z-parameter", "Eta0-PV",     "X-PV"};
+  for (int i = 1; i <= 9; ++i) v.param_name(i) = names[i - 1];
+  for (int j = 1; j <= nb && 9 + j <= ORVL_Least_Squares::Max_Free_Par; ++j)
+    v.param_name(9 + j) = "background_" + std::to_string(j);
+  static const char* const peak[4] = {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"};
+  for (int k = 1; k <= na; ++k)
+    for (int i = 1; i <= 4; ++i) {
+      const int at = 9 + nb + 4 * (k - 1) + i;
+      if (at <= ORVL_Least_Squares::Max_Free_Par) v.param_name(at) = peak[i - 1] + std::to_string(k);
+    }
+  v.code_is_index = false;
+}
+
+void CW_Fitting_Dialog(int& status) {
+  status = 0;
+  auto& job = F::Job;
+  auto& bkg = W::Background_Points;
+  auto& list = W::Peak_List;
+  if (bkg.n <= 0) {
+    Show_Error_Message("ERROR: The background line is not yet selected!");
+    status = -1;
+    return;
+  }
+  if (list.n > 0) job.n_peak = std::min(list.n, F::Max_Fit_Peaks);
+  if (job.n_peak <= 0) {
+    Show_Error_Message("ERROR: No peak has been selected!");
+    status = -1;
+    return;
+  }
+  Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
+  if (!load()) {
+    status = -1;
+    return;
+  }
+  K::WDialogPutInteger(Field_Cycles, job.n_cycles);
+  job.make_irf = job.make_ipc = false;
+  K::WDialogPutRadioButton(Radio_None);
+
+  if (bkg.n > 2) {
+    job.n_ba = bkg.n;
+    job.x_ini = bkg.x(1);
+    job.y_ini = bkg.y(1);
+    job.x_fin = bkg.x(bkg.n);
+    job.y_fin = bkg.y(bkg.n);
+  } else {
+    const int h = list.n / 2;
+    bkg.n = h + 2;
+    bkg.x(1) = job.x_ini;
+    bkg.y(1) = job.y_ini;
+    for (int i = 1; i <= h; ++i) {
+      bkg.x(i + 1) = list.pos(2 * i - 1);
+      bkg.y(i + 1) = list.background(2 * i - 1);
+    }
+    bkg.x(h + 2) = job.x_fin;
+    bkg.y(h + 2) = job.y_fin;
+    job.n_ba = h + 2;
+  }
+
+  K::WGridRows(Grid_Background, std::max(job.n_ba, 2));
+  for (int j = 1; j <= job.n_ba; ++j) {
+    K::WGridPutCellReal(Grid_Background, 1, j, bkg.x(j));
+    K::WGridPutCellReal(Grid_Background, 2, j, bkg.y(j));
+    K::WGridPutCellCheckBox(Grid_Background, 3, j, job.bkg_flag(j));
+  }
+  K::WGridPutCellReal(Grid_Wavelength, 1, 1, job.Lambda1);
+  K::WGridPutCellReal(Grid_Wavelength, 2, 1, job.Lambda2);
+  K::WGridPutCellReal(Grid_Wavelength, 3, 1, job.ratio);
+  K::WGridPutCellCheckBox(Grid_Wavelength, 4, 1, job.ratio_flag);
+  for (int i = 1; i <= 6; ++i) {
+    K::WGridPutCellReal(Grid_Global, 2 * i - 1, 1, job.glb(i));
+    K::WGridPutCellCheckBox(Grid_Global, 2 * i, 1, job.glb_flag(i));
+  }
+  for (int i = 1; i <= 2; ++i) {
+    K::WGridPutCellReal(Grid_Asymmetry, 2 * i - 1, 1, job.asym(i));
+    K::WGridPutCellCheckBox(Grid_Asymmetry, 2 * i, 1, job.asym_flag(i));
+  }
+  K::WGridRows(Grid_Peaks, std::max(job.n_peak, 5));
+  const bool stored = job.pik_read || job.fit_done;
+  for (int j = 1; j <= job.n_peak; ++j) {
+    const F::Fit_Peak& p = job.peaks(j);
+    K::WGridPutCellCheckBox(Grid_Peaks, 1, j, p.use != 0 ? 1 : 0);
+    K::WGridPutCellReal(Grid_Peaks, 2, j, p.pos);
+    K::WGridPutCellCheckBox(Grid_Peaks, 3, j, p.flag(1));
+    // A job built from the plot holds the peak's height and estimated FWHM: the cell shows the integrated estimate.
+    K::WGridPutCellReal(Grid_Peaks, 4, j, stored ? p.intensity : p.intensity * 1.6064467f * p.shift_sigma);
+    K::WGridPutCellCheckBox(Grid_Peaks, 5, j, p.flag(2));
+    K::WGridPutCellReal(Grid_Peaks, 6, j, p.shift_sigma);
+    K::WGridPutCellCheckBox(Grid_Peaks, 7, j, p.flag(3));
+    K::WGridPutCellReal(Grid_Peaks, 8, j, p.shift_eta);
+    K::WGridPutCellCheckBox(Grid_Peaks, 9, j, p.flag(4));
+  }
+  for (int j = job.n_peak + 1; j <= 5; ++j)
+    for (int c = 1; c <= 9; ++c) K::WGridStateCell(Grid_Peaks, c, j, K::CellReadOnly);
+
+  K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
+  for (;;) {
+    int itype = 0;
+    K::Win_Message m;
+    K::WMessage(itype, m);
+    if (!m.dialog || m.win != Dialog_CW_Fit) continue;
+    // The close box cancels, as a dialog waiting on push buttons alone would wait for ever once closed.
+    if (itype == K::CloseRequest) break;
+    if (itype != K::PushButton) continue;
+    K::WDialogSelect(Dialog_CW_Fit);
+    const int nb = job.n_ba, np = job.n_peak;
+    switch (m.value1) {
+      case Button_Vary_Background: set_column(Grid_Background, 3, nb, 1); break;
+      case Button_Fix_Background: set_column(Grid_Background, 3, nb, 0); break;
+      case Button_Vary_Positions: set_column(Grid_Peaks, 3, np, 1); break;
+      case Button_Fix_Positions: set_column(Grid_Peaks, 3, np, 0); break;
+      case Button_Vary_Fwhm: set_column(Grid_Peaks, 7, np, 1); break;
+      case Button_Fix_Fwhm: set_column(Grid_Peaks, 7, np, 0); break;
+      case Button_Vary_Eta: set_column(Grid_Peaks, 9, np, 1); break;
+      case Button_Fix_Eta: set_column(Grid_Peaks, 9, np, 0); break;
+      case Button_Fix_Shifts:
+        set_column(Grid_Peaks, 7, np, 0);
+        set_column(Grid_Peaks, 9, np, 0);
+        break;
+      case Button_Nullify_Shifts:
+        for (int j = 1; j <= np; ++j) {
+          K::WGridPutCellReal(Grid_Peaks, 6, j, 0.0f);
+          K::WGridPutCellReal(Grid_Peaks, 8, j, 0.0f);
+        }
+        break;
+      case Button_Load_Irf: load_irf_file(); break;
+      case K::IDOK: {
+        const bool ok = accept();
+        K::WDialogUnload(Dialog_CW_Fit);
+        status = ok ? 0 : -1;
+        return;
+      }
+      case K::IDCANCEL:
+        K::WDialogUnload(Dialog_CW_Fit);
+        status = -1;
+        return;
+      default: break;
+    }
+  }
+  K::WDialogUnload(Dialog_CW_Fit);
+  status = -1;
+}
+
+}  // namespace vanex_cw_dialog

@@ -1,0 +1,46 @@
+// The plotting program's constant-wavelength peak model: background line plus pseudo-Voigt peaks of one or two wavelengths, and the model routine of its fit.
+#pragma once
+
+#include "fitting/ORVL_Least_Squares.hpp"
+#include "rt/array.hpp"
+
+namespace vanex_cw_model {
+
+inline constexpr int Max_Peaks = 300;
+
+// The fitted points of the run: 2theta, observed, standard deviation, calculated, its background part, 1/variance.
+struct Fit_Points {
+  int m = 0;
+  vx::rt::Vec<float> x, yobs, sig, ycalc, bgr, w;
+};
+inline Fit_Points Points{};
+
+// What does not depend on x, per active peak and wavelength, made at the first point of each evaluation and read
+// by the run afterwards.
+struct Peak_Tables {
+  int na = 0;
+  int first_peak = 0;       // index of the first peak parameter, 10 + nb
+  bool two_waves = false;
+  float inv_1pr = 1.0f;     // 1 / (1 + r)
+  vx::rt::FVec<float, Max_Peaks> pos1{}, pos2{}, i1{}, i2{}, eta1{}, eta2{}, h1{}, h2{};
+  vx::rt::FVec<float, Max_Peaks> dhdu1{}, dhdv1{}, dhdw1{}, dhdz1{}, dhdu2{}, dhdv2{}, dhdw2{}, dhdz2{};
+  vx::rt::FVec<float, Max_Peaks> dpos2{};  // d(second position)/dP
+};
+inline Peak_Tables Tables{};
+
+// Set by the run: asymmetry on when S_L + D_L >= 1.0e-5; D_L taken as zero when D_L <= 1.0e-5.
+inline int Asymmetry_On = 0;
+inline int DL_Zero = 0;
+// The lowest chi-square of an evaluation since the program started.
+inline float Best_Chi2 = 1.0e30f;
+
+// The calculated intensity at point i (x in degrees 2theta); the derivative array of vs is cleared and, with
+// derivatives, filled for every parameter. Point 1 remakes the peak tables: the calls of one evaluation start there.
+void Calc_CW_Profile_Point(int i, float x, float& ycalc, ORVL_Least_Squares::LSQ_State_Vector& vs, bool derivatives,
+                           float* peak_sum = nullptr);
+
+// The model routine of LM_Der on the job's vector: request 1 the weighted residuals, 2 their Jacobian.
+void CW_Fit_Function(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
+                     int& iflag);
+
+}  // namespace vanex_cw_model

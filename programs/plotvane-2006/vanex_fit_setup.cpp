@@ -1,0 +1,300 @@
+#include "vanex_fit_setup.hpp"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "vanex_configuration.hpp"
+#include "vanex_shared_state.hpp"
+
+namespace vanex_fit_setup {
+
+constinit Peak_Fit_Setup Job{};
+constinit ORVL_Least_Squares::LSQ_State_Vector Fit_Vector{};
+
+namespace {
+
+using ORVL_GUI_Messages::Show_Error_Message;
+namespace W = vanex_shared_state;
+
+std::string trim_line(const vx::rt::Text<150>& line) { return line.trimmed(); }
+
+// Reads one physical line; a carriage return left by a Windows line end is not part of it.
+bool get_line(std::istream& in, std::string& s) {
+  if (!std::getline(in, s)) return false;
+  if (!s.empty() && s.back() == '\r') s.pop_back();
+  return true;
+}
+
+// The background under x, linear between the background points and flat beyond the end points.
+float background_at(float x) {
+  const auto& b = W::Background_Points;
+  if (b.n <= 0) return 0.0f;
+  if (x <= b.x(1)) return b.y(1);
+  for (int j = 1; j < b.n; ++j) {
+    if (x <= b.x(j + 1)) {
+      const float dx = b.x(j + 1) - b.x(j);
+      if (dx <= 0.0f) return b.y(j + 1);
+      return b.y(j) + (b.y(j + 1) - b.y(j)) * (x - b.x(j)) / dx;
+    }
+  }
+  return b.y(b.n);
+}
+
+std::string line_end() { return vanex_configuration::OS_Tag == "WIND" ? "\r\n" : "\n"; }
+
+int rounded_percent(float p) {
+  const double r = std::round(static_cast<double>(p));
+  if (!(r > -2147483647.0)) return -2147483647;
+  if (r > 2147483647.0) return 2147483647;
+  return static_cast<int>(r);
+}
+
+int active_peaks() {
+  int k = 0;
+  for (int i = 1; i <= Job.n_peak && i <= Max_Fit_Peaks; ++i)
+    if (Job.peaks(i).use != 0) ++k;
+  return k;
+}
+
+float value(int i) { return Fit_Vector.value(i); }
+int code(int i) { return Fit_Vector.refine_code(i); }
+
+bool exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::exists(name, ec);
+}
+
+}  // namespace
+
+void Reset_Fit_Job() {
+  Job.n_cycles = 30;
+  Job.x_ini = Job.y_ini = Job.x_fin = Job.y_fin = 0.0f;
+  Job.ini_set = Job.fin_set = false;
+  Job.d2tof = 0.0f;
+  Job.glb = {};
+  Job.glb_flag = {};
+  Job.asym = {};
+  Job.asym_flag = {};
+  Job.n_peak = 0;
+  for (int i = 1; i <= Max_Fit_Peaks; ++i) Job.peaks(i) = Fit_Peak{};
+}
+
+void Read_Pik_Data_Line(std::istream& in, vx::rt::Text<150>& line, bool& found) {
+  found = false;
+  std::string s;
+  while (get_line(in, s)) {
+    line = s;
+    const std::string left = vx::rt::adjustl(line.view());
+    if (left.empty() || left[0] != '!') {
+      line = left;
+      found = true;
+      return;
+    }
+  }
+}
+
+void Read_Pik_File(std::string_view file_name, bool& error) {
+  const std::string name = vx::rt::trim(file_name);
+  std::ifstream in;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(name, ec)) in.open(name, std::ios::binary);
+  if (!in.is_open()) {
+    Show_Error_Message("ERROR opening the file: " + name);
+    error = true;
+    return;
+  }
+  auto fail = [&](const std::string& message) {
+    Show_Error_Message(message);
+    error = true;
+  };
+  vx::rt::Text<150> line{};
+  bool found = false;
+  Read_Pik_Data_Line(in, line, found);
+  if (!found) return fail("  => Error in pik input file at reading TITLE !");
+  Job.title = line;
+
+  // The line after the title is taken as it stands: it tells the two kinds apart.
+  std::string header;
+  const bool have_header = get_line(in, header);
+  const bool cw = header.find("Ang_init") != std::string::npos;
+
+  const std::string numbers_message = " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ";
+  if (!have_header) return fail(numbers_message);
+  Read_Pik_Data_Line(in, line, found);
+  int n_cycles = 0, weight = 0, corr = 0, constr = 0;
+  float percent = 0.0f;
+  if (!found || !vx::rt::read_list_from(line.view(), Job.x_ini, Job.x_fin, Job.n_ba, Job.n_peak, n_cycles, Job.Inst,
+                                        Job.Jobt, Job.Cont, weight, corr, constr, percent)
+                     .ok())
+    return fail(numbers_message);
+  // Negative counts would empty the lists below zero.
+  if (Job.n_ba < 0 || Job.n_peak < 0) return fail(numbers_message);
+  Conditions.max_cycles = n_cycles;
+  Conditions.weight_scheme = weight;
+  Conditions.corr_threshold = corr < 1 ? 50 : corr;
+  if (constr != 0) Conditions.box_constraint = true;
+  Conditions.max_change_percent = percent;
+
+  Read_Pik_Data_Line(in, line, found);
+  const bool kind_ok = found && (cw ? vx::rt::read_list_from(line.view(), Job.Lambda1, Job.Lambda2).ok()
+                                    : vx::rt::read_list_from(line.view(), Job.d2tof).ok());
+  if (!kind_ok) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
+  if (Job.n_ba > Max_Pik_Background) return fail(" => Error: too many background parameters ! ");
+  if (Job.n_peak > Max_Fit_Peaks) return fail(" => Error: too many peak parameters ! ");
+
+  auto data = [&](auto&... items) {
+    Read_Pik_Data_Line(in, line, found);
+    return found && vx::rt::read_list_from(line.view(), items...).ok();
+  };
+  if (cw) {
+    if (!data(Job.ratio, Job.ratio_flag)) return fail(" => Error at reading Ka2/Ka1 ratio: " + trim_line(line));
+    for (int i = 1; i <= 2; ++i)
+      if (!data(Job.asym(i), Job.asym_flag(i)))
+        return fail(" => Error at reading asymmetry parameter: " + trim_line(line));
+  }
+  for (int i = 1; i <= 6; ++i)
+    if (!data(Job.glb(i), Job.glb_flag(i))) return fail(" => Error at reading global parameter: " + trim_line(line));
+
+  auto& bkg = W::Background_Points;
+  for (int j = 1; j <= Job.n_ba; ++j)
+    if (!data(bkg.x(j), bkg.y(j), Job.bkg_flag(j)))
+      return fail(" => Error at reading background parameter: " + trim_line(line));
+  bkg.n = Job.n_ba;
+  if (Job.n_ba >= 1) {
+    Job.x_ini = std::min(Job.x_ini, bkg.x(1));
+    Job.x_fin = std::max(Job.x_fin, bkg.x(Job.n_ba));
+  }
+
+  for (int j = 1; j <= Job.n_peak; ++j) {
+    Fit_Peak& p = Job.peaks(j);
+    const bool ok = cw ? data(p.pos, p.intensity, p.shift_sigma, p.shift_eta, p.flag(1), p.flag(2), p.flag(3), p.flag(4))
+                       : data(p.pos, p.intensity, p.shift_sigma, p.shift_alpha, p.shift_beta, p.shift_eta, p.flag(1),
+                              p.flag(2), p.flag(3), p.flag(4), p.flag(5), p.flag(6));
+    if (!ok) return fail(" => Error at reading peak parameter: " + trim_line(line));
+    p.use = 1;
+  }
+
+  // The peak list takes the peaks read, so that a dialog rebuilding the background from it sees this file.
+  auto& list = W::Peak_List;
+  list.n = Job.n_peak;
+  for (int j = 1; j <= Job.n_peak; ++j) {
+    list.pos(j) = Job.peaks(j).pos;
+    list.intensity(j) = Job.peaks(j).intensity;
+    list.background(j) = background_at(Job.peaks(j).pos);
+  }
+  Job.pik_read = true;
+}
+
+std::string Pik_Stem(std::string_view data_file) {
+  const std::string name = vx::rt::trim(data_file);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return name;
+  return name.substr(0, dot);
+}
+
+std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::string_view title) {
+  using vx::rt::sformat;
+  const std::string stem = Pik_Stem(data_file);
+  std::string name = stem + ".pik";
+  // Past 99 the counter simply grows: no earlier file is ever replaced.
+  for (int c = 1; exists(name); ++c) name = stem + "_" + (c <= 99 ? sformat("(I2.2)", c) : std::to_string(c)) + ".pik";
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  if (!out.is_open()) {
+    Show_Error_Message("Unable to create the file " + name);
+    return "";
+  }
+  const std::string e = line_end();
+  const int nb = Job.n_ba;
+  out << vx::rt::trim(title) << e;
+  out << "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent " << e;
+  out << sformat("(2F15.4,10I6)", Job.x_ini, Job.x_fin, nb, active_peaks(), Conditions.max_cycles, 0, 0, 0,
+                 Conditions.weight_scheme, Conditions.corr_threshold, Conditions.box_constraint ? 1 : 0,
+                 rounded_percent(Conditions.max_change_percent))
+      << e;
+  out << sformat("(F14.6,A)", Job.d2tof, "  <=  d to T.O.F. coefficient") << e;
+  out << "!  Global Profile Parameters:" << e;
+  static const char* const global_text[6] = {
+      " <= Global-Alpha &  Flag ", " <= Global-Beta  &       ", " <= Sig-2        &       ",
+      " <= Sig-1        &       ", " <= Sig-0        &       ", " <= Eta          &       "};
+  for (int i = 1; i <= 6; ++i) out << sformat("(F14.4,4X,I2,5X,A)", value(i), code(i), global_text[i - 1]) << e;
+  out << "!  Background Parameters:" << e << "!       TOF        Background   Flag " << e;
+  for (int j = 1; j <= nb; ++j)
+    out << sformat("(2F14.4,I6)", W::Background_Points.x(j), value(6 + j), code(6 + j)) << e;
+  out << "!  Reflection Parameters:" << e
+      << "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags" << e;
+  const int na = active_peaks();
+  for (int k = 1; k <= na; ++k) {
+    const int b = 6 + nb + 6 * (k - 1);
+    out << sformat("(6F14.4,2X,6I2)", value(b + 1), value(b + 2), value(b + 3), value(b + 4), value(b + 5),
+                   value(b + 6), code(b + 1), code(b + 2), code(b + 3), code(b + 4), code(b + 5), code(b + 6))
+        << e;
+  }
+  out << sformat("(A,E14.6)", "!  Chi2 = ", chi2) << e;
+  out.close();
+  if (out.fail()) {
+    Show_Error_Message("Unable to create the file " + name);
+    return "";
+  }
+  return name;
+}
+
+std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::string_view title) {
+  using vx::rt::sformat;
+  const int nb = Job.n_ba;
+  // Without background points the end of the range decides the scale.
+  const float last_x = nb >= 1 ? W::Background_Points.x(nb) : Job.x_fin;
+  const float scale = last_x > 180.0f ? 1.0f : 10.0f;
+  auto four = [](float v) {
+    const double t = std::trunc(static_cast<double>(v));
+    if (!(t > -1.0e9 && t < 1.0e9)) return std::string("****");
+    return vx::rt::sformat("(I4.4)", static_cast<int>(t));
+  };
+  const std::string name =
+      Pik_Stem(data_file) + "-" + four(Job.x_ini * scale) + "-" + four(Job.x_fin * scale) + ".pik";
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  if (!out.is_open()) {
+    Show_Error_Message("Unable to create the file " + name);
+    return "";
+  }
+  const std::string e = line_end();
+  out << vx::rt::trim(title) << e;
+  out << "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent" << e;
+  out << sformat("(2F10.4,10I6)", Job.x_ini, Job.x_fin, nb, active_peaks(), Conditions.max_cycles, 0, 0, 0,
+                 Conditions.weight_scheme, Conditions.corr_threshold, Conditions.box_constraint ? 1 : 0,
+                 rounded_percent(Conditions.max_change_percent))
+      << e;
+  out << sformat("(2F12.6,A)", Job.Lambda1, Job.Lambda2, "  <=  Lambda1 & Lambda2") << e;
+  out << "!  Global Profile Parameters:" << e;
+  static const char* const global_text[9] = {
+      " <= Kalph2/Kalph1 ratio  &  Flag ", " <= Asymmetry-1(S_L)     &    '  ", " <= Asymmetry-2(D_L)     &    '  ",
+      " <= Parameter  U         &    '  ", " <= Parameter  V         &    '  ", " <= Parameter  W         &    '  ",
+      " <= Parameter  Z         &    '  ", " <= Parameter Eta0       &    '  ", " <= Parameter  X         &    '  "};
+  for (int i = 1; i <= 9; ++i) out << sformat("(F14.6,4X,I2,5X,A)", value(i), code(i), global_text[i - 1]) << e;
+  out << "!  Background Parameters:" << e << "!     2Theta        Background   Flag " << e;
+  for (int j = 1; j <= nb; ++j)
+    out << sformat("(2F14.4,I6)", W::Background_Points.x(j), value(9 + j), code(9 + j)) << e;
+  out << "!  Reflection Parameters:" << e
+      << "!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags " << e;
+  const int na = active_peaks();
+  for (int k = 1; k <= na; ++k) {
+    const int b = 9 + nb + 4 * (k - 1);
+    out << sformat("(F14.6,F14.3,2F14.6,4I3)", value(b + 1), value(b + 2), value(b + 3), value(b + 4), code(b + 1),
+                   code(b + 2), code(b + 3), code(b + 4))
+        << e;
+  }
+  out << sformat("(A,F14.6)", "!  Chi2 = ", chi2) << e;
+  out.close();
+  if (out.fail()) {
+    Show_Error_Message("Unable to create the file " + name);
+    return "";
+  }
+  return name;
+}
+
+}  // namespace vanex_fit_setup

@@ -1,0 +1,522 @@
+#include "vanex_peaksolve.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit.hpp"
+#include "profile/Vardex_Axial_Divergence.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+#include "vanex_configuration.hpp"
+#include "vanex_cw_model.hpp"
+#include "vanex_fit_setup.hpp"
+#include "vanex_profile_store.hpp"
+#include "vanex_shared_state.hpp"
+#include "vanex_window_calls.hpp"
+
+namespace vanex_peaksolve {
+
+namespace {
+
+namespace F = vanex_fit_setup;
+namespace M = vanex_cw_model;
+namespace P = vanex_profile_store;
+namespace W = vanex_shared_state;
+namespace LS = ORVL_Least_Squares;
+using ORVL_GUI_Messages::Show_Error_Message;
+using vx::rt::sformat;
+
+constexpr float Eps = 3.0e-8f;
+
+std::string line_end() { return vanex_configuration::OS_Tag == "WIND" ? "\r\n" : "\n"; }
+
+std::string value_sigma(float value, float sigma) {
+  vx::rt::Text<150> t;
+  ORVL_Text_Tools::Value_Sigma_Text(value, sigma, vx::rt::TextRef(t));
+  return t.trimmed();
+}
+
+// Text in exactly n characters, left-adjusted.
+std::string field(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+int active_peaks() {
+  int na = 0;
+  for (int j = 1; j <= F::Job.n_peak && j <= F::Max_Fit_Peaks; ++j)
+    if (F::Job.peaks(j).use > 0) ++na;
+  return na;
+}
+
+// The listing's "value": the parameter in 14 characters with 6 decimals and its code in 3.
+std::string value_code(int i) {
+  return sformat("(F14.6,I3)", F::Fit_Vector.value(i), static_cast<int>(F::Fit_Vector.refine_code(i)));
+}
+
+struct Listing {
+  int unit = -1;
+  void line(std::string_view s) const { vx::rt::write_line(unit, s); }
+};
+
+void write_head_first(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int na,
+                      int nb) {
+  const auto& job = F::Job;
+  l.line(" ");
+  l.line(" ");
+  l.line("            ------------------------------------ ");
+  l.line("      --- PROGRAM: Peaksolve (Embedded in plotvane-2006 --- ");
+  l.line("        Vardex Viduv: peak fitting of the plotting program  ");
+  l.line("                 (version 5.0 November - 2015)  ");
+  l.line("            ------------------------------------ ");
+  l.line("");
+  l.line(std::string(" => TITLE: ").append(pattern.title.view()));
+  l.line("");
+  l.line(" => 2Theta range, peaks and cycles read ");
+  l.line(sformat("(A,1X,F12.6)", " => 2Theta(init)    :", job.x_ini));
+  l.line(sformat("(A,1X,F12.6)", " => 2Theta(fin )    :", job.x_fin));
+  l.line(sformat("(A,1X,I5)", " => Number of peaks :", na));
+  l.line(sformat("(A,1X,I5)", " => Number of background points :", nb));
+  l.line(sformat("(A,1X,I5)", " => Number of cycles:", F::Conditions.max_cycles));
+}
+
+void write_head_rest(const Listing& l, int na, int nb, int nf) {
+  const auto& job = F::Job;
+  const auto& v = F::Fit_Vector;
+  l.line(sformat("(A,2F14.6)", " => Wave (A)               :", job.Lambda1, job.Lambda2));
+  l.line("");
+  l.line(" => Global parameters                 Flag");
+  l.line(" => Kalph2/Kalph1 ratio    :" + value_code(1));
+  l.line(" => Asymmetry parameter S_L:" + value_code(2));
+  l.line(" => Asymmetry parameter D_L:" + value_code(3));
+  l.line("");
+  l.line("      Profile Parameters for Pseudo-Voigt");
+  l.line("        pV(x) = ETA* L(x) + (1-ETA)* G(x)");
+  l.line("    FWHM = SQRT((U tanT + V) tanT + W) + Z/cosT");
+  l.line("    ETA  = Eta0 + X * 2T ");
+  l.line("");
+  static const char* const labels[6] = {" => Parameter  U           :", " => Parameter  V           :",
+                                        " => Parameter  W           :", " => Parameter  Z           :",
+                                        " => Parameter Eta0         :", " => Parameter  X           :"};
+  for (int i = 1; i <= 6; ++i) l.line(labels[i - 1] + value_code(3 + i));
+  l.line("");
+  l.line(" => Background parameters");
+  l.line("      Scatt. Variable     Background  Flag");
+  for (int j = 1; j <= nb; ++j)
+    l.line(sformat("(2F18.4,I4)", W::Background_Points.x(j), v.value(9 + j), static_cast<int>(v.refine_code(9 + j))));
+  l.line("");
+  l.line("      Position      Intensity      D-Gamma         D-Eta          Flags");
+  l.line("");
+  for (int k = 1; k <= na; ++k) {
+    const int b = 9 + nb + 4 * (k - 1);
+    l.line(sformat("(F14.6,F14.2,2F14.6,5X,4I3)", v.value(b + 1), v.value(b + 2), v.value(b + 3), v.value(b + 4),
+                   static_cast<int>(v.refine_code(b + 1)), static_cast<int>(v.refine_code(b + 2)),
+                   static_cast<int>(v.refine_code(b + 3)), static_cast<int>(v.refine_code(b + 4))));
+  }
+  l.line("");
+  l.line(sformat("(A,I4)", " => Total number of refined parameters: ", nf));
+  l.line("");
+}
+
+// The resolution file: made with its two header lines, or opened at its end. False when it cannot be.
+bool open_irf(std::ofstream& out, const std::string& name, int na) {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(name, ec);
+  out.open(name, std::ios::binary | std::ios::app);
+  if (!out.is_open()) return false;
+  if (!existed) {
+    const std::string e = line_end();
+    out << "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L" << e;
+    out << "     " << sformat("(I3)", na) << "    <<<< Include number of points in the following list" << e;
+  }
+  return true;
+}
+
+// The values of the fitted points at the vector as it stands, and the per-peak tables with them.
+void evaluate_final() {
+  auto& pts = M::Points;
+  for (int i = 1; i <= pts.m; ++i) M::Calc_CW_Profile_Point(i, pts.x(i), pts.ycalc(i), F::Fit_Vector, false);
+}
+
+void release_points() {
+  auto& pts = M::Points;
+  pts.m = 0;
+  for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->deallocate();
+}
+
+}  // namespace
+
+float Tch_Eta_Residual(float q) { return Tch_Target_Eta - (1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q); }
+
+float Tch_Fwhm_Residual(float g) {
+  const float l = Tch_Lorentz_Width;
+  const float g2 = g * g, l2 = l * l;
+  const float s = g2 * g2 * g + 2.69269f * g2 * g2 * l + 2.42843f * g2 * g * l2 + 4.47163f * g2 * l2 * l +
+                  0.07842f * g * l2 * l2 + l2 * l2 * l;
+  return Tch_Target_Fwhm - std::pow(std::max(s, 0.0f), 0.2f);
+}
+
+float Brent_Root(const std::function<float(float)>& f, float x1, float x2, float tol, bool& bracketed) {
+  float a = x1, b = x2, c = x2, d = 0.0f, e = 0.0f;
+  float fa = f(a), fb = f(b);
+  bracketed = !((fa > 0.0f && fb > 0.0f) || (fa < 0.0f && fb < 0.0f));
+  float fc = fb;
+  for (int iter = 1; iter <= 100; ++iter) {
+    if ((fb > 0.0f && fc > 0.0f) || (fb < 0.0f && fc < 0.0f)) {
+      c = a;
+      fc = fa;
+      e = d = b - a;
+    }
+    if (std::fabs(fc) < std::fabs(fb)) {
+      a = b;
+      b = c;
+      c = a;
+      fa = fb;
+      fb = fc;
+      fc = fa;
+    }
+    const float tol1 = 2.0f * Eps * std::fabs(b) + 0.5f * tol;
+    const float xm = 0.5f * (c - b);
+    if (std::fabs(xm) <= tol1 || std::fabs(fb) < Eps) return b;
+    if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
+      float p, q, r;
+      const float s = fb / fa;
+      if (a == c) {
+        p = 2.0f * xm * s;
+        q = 1.0f - s;
+      } else {
+        q = fa / fc;
+        r = fb / fc;
+        p = s * (2.0f * xm * q * (q - r) - (b - a) * (r - 1.0f));
+        q = (q - 1.0f) * (r - 1.0f) * (s - 1.0f);
+      }
+      if (p > 0.0f) q = -q;
+      p = std::fabs(p);
+      const float min1 = 3.0f * xm * q - std::fabs(tol1 * q);
+      const float min2 = std::fabs(e * q);
+      if (2.0f * p < std::min(min1, min2)) {
+        e = d;
+        d = p / q;
+      } else {
+        d = xm;
+        e = d;
+      }
+    } else {
+      d = xm;
+      e = d;
+    }
+    a = b;
+    fa = fb;
+    b += std::fabs(d) > tol1 ? d : (xm >= 0.0f ? tol1 : -tol1);
+    fb = f(b);
+  }
+  return b;
+}
+
+void Write_CW_Fit_Report() {
+  using ORVL_GUI_Messages::Write_Info_Window;
+  const auto& v = F::Fit_Vector;
+  const int nb = F::Job.n_ba;
+  const int na = std::max(0, (v.n_params - 9 - nb) / 4);
+  for (const char* s : {"  ----------------------------------------", "  Final parameters and Standard Deviations",
+                        "  ----------------------------------------", "  ", "  Global Profile Parameters:  "})
+    Write_Info_Window(s);
+  static const char* const labels[9] = {"Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ", "Asymmetry-2(D_L)   : ",
+                                        "  U-Caglioti       : ", "  V-Caglioti       : ", "  W-Caglioti       : ",
+                                        "  Z-(Z/cosTheta)   : ", "  Eta0(PV-function): ", "X(Eta=Eta0+X 2Theta: "};
+  for (int i = 1; i <= 9; ++i) Write_Info_Window(labels[i - 1] + value_sigma(v.value(i), v.sigma(i)));
+  Write_Info_Window(" ");
+  Write_Info_Window("  Background Parameters:");
+  Write_Info_Window("       2Theta        Background ");
+  for (int j = 1; j <= nb; ++j)
+    Write_Info_Window(sformat("(F14.4)", W::Background_Points.x(j)) + "   " +
+                      value_sigma(v.value(9 + j), v.sigma(9 + j)));
+  float largest = 0.0f;
+  for (int k = 1; k <= na; ++k) largest = std::max(largest, v.value(9 + nb + 4 * (k - 1) + 2));
+  float s = 1.0f;
+  if (largest > 10000.0f) {
+    // Keeps the listed intensities within the digits the report gives them.
+    s = 10000.0f / largest;
+    Write_Info_Window(" ");
+    Write_Info_Window(sformat("(A,F12.7)", "  Scale factor applied to all integrated intensities:", s));
+    Write_Info_Window(" ");
+  }
+  Write_Info_Window(" ");
+  Write_Info_Window("  Reflection Parameters:");
+  Write_Info_Window("            2Theta         Intensity        Shift-FWHM         Shift-Eta");
+  for (int k = 1; k <= na; ++k) {
+    const int b = 9 + nb + 4 * (k - 1);
+    Write_Info_Window(field(value_sigma(v.value(b + 1), v.sigma(b + 1)), 18) +
+                      field(value_sigma(v.value(b + 2) * s, v.sigma(b + 2) * s), 18) +
+                      field(value_sigma(v.value(b + 3), v.sigma(b + 3)), 18) +
+                      field(value_sigma(v.value(b + 4), v.sigma(b + 4)), 18));
+  }
+}
+
+void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error) {
+  auto& job = F::Job;
+  auto& cond = F::Conditions;
+  auto& v = F::Fit_Vector;
+  auto& bkg = W::Background_Points;
+  const std::string e = line_end();
+
+  // The listing comes first: a run that cannot keep its record changes nothing.
+  const std::string stem = F::Pik_Stem(file_name);
+  const std::string listing_name = stem + "_pf.out";
+  Listing l;
+  l.unit = vx::rt::free_unit();
+  if (l.unit < 0 || !vx::rt::open(l.unit, listing_name, {"replace", "write", "asis", "formatted"}).ok()) {
+    Show_Error_Message("Unable to create the file " + listing_name);
+    error = 1;
+    return;
+  }
+
+  // 1-2
+  cond.converged = false;
+  cond.corr_threshold = 70;
+  cond.tolerance = 1.0e-5f;
+  float chi2 = 0.0f;
+  const int na = active_peaks();
+  const int nb = job.n_ba;
+  if (nb >= 1) {
+    bkg.x(1) = job.x_ini;
+    bkg.x(nb) = job.x_fin;
+  }
+
+  // 3
+  std::ofstream irf;
+  bool irf_open = false;
+  const std::string irf_name = stem + "_pf.irf";
+  if (job.make_irf) {
+    irf_open = open_irf(irf, irf_name, na);
+    if (!irf_open) Show_Error_Message("Unable to create the file " + irf_name);
+  }
+
+  // 4-6
+  write_head_first(l, pattern, na, nb);
+  const int np = 9 + nb + 4 * na;
+  v.n_params = np;
+  if ((job.Jobt & ~2) == 0) {
+    v.value(1) = 0.0f;
+    v.refine_code(1) = 0;
+  }
+  int nf = 0;
+  for (int i = 1; i <= np; ++i)
+    if (v.refine_code(i) != 0) ++nf;
+  cond.n_free = nf;
+  M::Asymmetry_On = v.value(2) + v.value(3) >= 1.0e-5f ? -1 : 0;
+  if (v.value(3) <= 1.0e-5f) {
+    M::DL_Zero = 1;
+    v.value(3) = 0.0f;
+  } else {
+    M::DL_Zero = 0;
+  }
+  write_head_rest(l, na, nb, nf);
+
+  // 7
+  auto& pts = M::Points;
+  int m = 0;
+  for (int i = 1; i <= pattern.npts; ++i)
+    if (pattern.x(i) > job.x_ini && pattern.x(i) < job.x_fin) ++m;
+  int no_variance = 0;
+  try {
+    pts.m = m;
+    for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->allocate(std::max(m, 1));
+  } catch (const std::bad_alloc&) {
+    release_points();
+    Show_Error_Message("Error allocating Space for Fitting Procedure!");
+    error = 1;
+    vx::rt::close(l.unit);
+    return;
+  }
+  const bool have_sigma = pattern.sigma.size() >= pattern.npts;
+  for (int i = 1, k = 0; i <= pattern.npts; ++i) {
+    const float x = pattern.x(i);
+    if (!(x > job.x_ini && x < job.x_fin)) continue;
+    ++k;
+    pts.x(k) = x;
+    pts.yobs(k) = pattern.y(i);
+    float var = have_sigma ? pattern.sigma(i) : 0.0f;
+    // A point without a usable variance is weighted as a count, so that no weight is infinite.
+    if (!(var > 0.0f) || !std::isfinite(var)) {
+      var = std::max(std::fabs(pattern.y(i)), 1.0f);
+      if (!std::isfinite(var)) var = 1.0f;
+      ++no_variance;
+    }
+    pts.sig(k) = std::sqrt(var);
+    pts.w(k) = 1.0f / var;
+  }
+  if (no_variance > 0) l.line(sformat("(A,I6)", " => Points with no usable variance: ", no_variance));
+
+  // 8
+  vx::rt::Text<256> info;
+  const LS::LSQ_Model_Jacobian model = M::CW_Fit_Function;
+  LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
+  float previous = 1.0e8f;
+  while (!cond.converged && std::fabs(previous - chi2) > cond.tolerance) {
+    ORVL_GUI_Messages::Ask_Question("Convergence not reached!. Do you want continue?");
+    if (vx::kit::WInfoDialog(vx::kit::ExitButtonCommon) != 1) break;
+    previous = chi2;
+    LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
+  }
+  // The last evaluation of the minimiser may be a rejected trial: the calculated values, the widths and the
+  // background part are those of the values kept.
+  evaluate_final();
+
+  // 9-11
+  const std::string final_line = sformat("(A,F15.5)", " => Final   Chi2:", chi2);
+  ORVL_GUI_Messages::Show_Info_Message(info.trimmed() + e + final_line);
+  vx::rt::write_line(6, std::string(" => ").append(info.view().substr(0, 26)));
+  vx::rt::write_line(6, std::string(" => ").append(vx::rt::trim(info.view().substr(30))));
+  job.fit_done = true;
+  Write_CW_Fit_Report();
+  vx::rt::write_line(6, final_line);
+  l.line(final_line);
+  LS::Write_LM_Fit_Report(chi2, 0.0f, m, pts.x, pts.yobs, pts.ycalc, pts.w, l.unit, cond, v);
+  vx::rt::close(l.unit);
+
+  // 12
+  const float s_l = v.value(2), d_l = v.value(3);
+  const auto& t = M::Tables;
+  if (irf_open) {
+    for (int k = 1; k <= na && k <= t.na; ++k) {
+      const float pos = v.value(9 + nb + 4 * (k - 1) + 1);
+      const float h = t.h1(k), eta = t.eta1(k);
+      if (!(h >= 1.0e-6f) || !(eta <= 1.0f) || !(eta >= 1.0e-6f)) {
+        irf << sformat("(A,F12.6,A,2A,2F12.6)", " ", pos, " ", "    ******", "    ******", s_l, d_l) << e;
+        continue;
+      }
+      bool bracketed = false;
+      Tch_Target_Eta = eta;
+      const float q = Brent_Root(Tch_Eta_Residual, 0.0f, 1.0f, 1.0e-6f, bracketed);
+      const float hl = q * h;
+      Tch_Target_Fwhm = h;
+      Tch_Lorentz_Width = hl;
+      const float hg = Brent_Root(Tch_Fwhm_Residual, 0.0f, h, 1.0e-6f, bracketed);
+      irf << sformat("(A,F12.6,A,4F12.6)", " ", pos, " ", hg, hl, s_l, d_l) << e;
+    }
+    irf.close();
+    if (irf.fail()) Show_Error_Message("Unable to create the file " + irf_name);
+  }
+
+  // 13
+  if (!pattern.ycalc_allocated || pattern.ycalc.size() < pattern.npts) {
+    pattern.ycalc.allocate(std::max(pattern.npts, 1));
+    pattern.ycalc_allocated = true;
+  }
+  for (int i = 1, k = 0; i <= pattern.npts; ++i) {
+    const float x = pattern.x(i);
+    pattern.ycalc(i) = x > job.x_ini && x < job.x_fin ? pts.ycalc(++k) : pattern.y(i);
+  }
+
+  // 14
+  float lo = 0.0f, hi = 0.0f;
+  for (int i = 1; i <= m; ++i) {
+    const float a = std::min(pts.yobs(i), pts.ycalc(i)), b = std::max(pts.yobs(i), pts.ycalc(i));
+    lo = i == 1 ? a : std::min(lo, a);
+    hi = i == 1 ? b : std::max(hi, b);
+  }
+  const float d = hi - lo;
+  W::Plot_Ymin = lo - 0.3f * d;
+  W::Plot_Ymax = hi + 0.05f * d;
+  P::ProfilePRFactive = 1;
+  P::ProfilePRFpresent = true;
+  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
+  W::Show_Background = false;
+  W::PRF_Difference_Base = lo - 0.14f * d;
+  W::PRF_Difference_Range = 0.14f * d;
+  W::N_Reflection_Phases = 1;
+  W::Reflection_Mark_Base(1) = 0.14f * d * 18.0f / 28.0f;
+  W::Reflection_Mark_Height(1) = 0.14f * d * 11.0f / 28.0f;
+  P::Profile_Info& info1 = P::Info(1);
+  info1.n_phases = 1;
+  info1.n_refl = na;
+  info1.refl_phase.allocate(na);
+  info1.refl_pos.allocate(na);
+  info1.refl_label.allocate(na);
+  info1.refl_code.allocate(na);
+  info1.refl_vk_index.allocate(na);
+  for (int k = 1; k <= na; ++k) {
+    info1.refl_phase(k) = 1;
+    info1.refl_pos(k) = v.value(9 + nb + 4 * (k - 1) + 1);
+    info1.refl_label(k) = "Peak #" + sformat("(I4)", k);
+  }
+
+  // 15
+  if (job.plot_peaks && na <= 15) {
+    P::nperfiles = na + 1;
+    vx::rt::Vec<float> prof;
+    for (int k = 1; k <= na; ++k) {
+      P::Info(k + 1).file_name = "Peak_number: " + sformat("(I2)", k);
+      P::Diffraction_Pattern& pk = P::Pattern(k + 1);
+      P::Copy_Pattern(pattern, pk);
+      const float sl = M::Asymmetry_On != 0 ? s_l : 0.0f, dl = M::Asymmetry_On != 0 ? d_l : 0.0f;
+      vx::rt::Vec<float> fit_y(std::max(m, 1), 0.0f);
+      if (m > 0) {
+        vx::rt::Vec<float> xs(m);
+        for (int i = 1; i <= m; ++i) xs(i) = pts.x(i);
+        Vardex_Axial_Divergence::Axial_Divergence_Profile(xs, prof, t.pos1(k), std::max(t.eta1(k), 1.0e-6f), t.h1(k),
+                                                          sl, dl);
+        for (int i = 1; i <= m; ++i) fit_y(i) = t.i1(k) * prof(i) + pts.bgr(i);
+        if (t.two_waves) {
+          Vardex_Axial_Divergence::Axial_Divergence_Profile(xs, prof, t.pos2(k), t.eta2(k), t.h2(k), sl, dl);
+          for (int i = 1; i <= m; ++i) fit_y(i) += t.i2(k) * prof(i);
+        }
+      }
+      for (int i = 1, c = 0; i <= pk.npts; ++i) {
+        const float x = pk.x(i);
+        if (x > job.x_ini && x < job.x_fin) pk.y(i) = fit_y(++c);
+      }
+    }
+    std::ofstream xyy("peaksolve_obscalc.xyy", std::ios::binary | std::ios::trunc);
+    if (!xyy.is_open()) {
+      Show_Error_Message("Unable to create the file peaksolve_obscalc.xyy");
+    } else {
+      for (int i = 1; i <= pattern.npts; ++i) {
+        std::string row = sformat("(F12.4,2F12.2)", pattern.x(i), pattern.y(i), pattern.ycalc(i));
+        for (int k = 1; k <= na; ++k) row += sformat("(F12.2)", P::Pattern(k + 1).y(i));
+        xyy << row << e;
+      }
+      xyy.close();
+      if (xyy.fail()) Show_Error_Message("Unable to create the file peaksolve_obscalc.xyy");
+    }
+  } else {
+    P::nperfiles = 1;
+  }
+
+  // 16
+  vanex_window_calls::plot_graph2d(P::nperfiles, job.x_ini, job.x_fin, W::Plot_Ymin, W::Plot_Ymax);
+
+  // 17
+  for (int i = 1; i <= 6; ++i) job.glb(i) = v.value(3 + i);
+  job.asym(1) = v.value(2);
+  job.asym(2) = v.value(3);
+  job.ratio = v.value(1);
+  W::Fitted_State = true;
+  for (int j = 1; j <= nb; ++j) bkg.y(j) = v.value(9 + j);
+  if (nb >= 1) {
+    job.y_ini = v.value(10);
+    job.y_fin = v.value(9 + nb);
+  }
+  for (int j = 1, k = 0; j <= job.n_peak && j <= F::Max_Fit_Peaks; ++j) {
+    F::Fit_Peak& p = job.peaks(j);
+    if (p.use == 0 || k >= na) continue;
+    const int b = 9 + nb + 4 * k++;
+    p.pos = v.value(b + 1);
+    p.intensity = v.value(b + 2);
+    p.shift_sigma = v.value(b + 3);
+    p.shift_eta = v.value(b + 4);
+  }
+
+  // 18-19
+  F::Write_CW_Pik_File(chi2, file_name, pattern.title.view());
+  release_points();
+}
+
+}  // namespace vanex_peaksolve
