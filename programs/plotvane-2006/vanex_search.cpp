@@ -47,6 +47,44 @@ int first_above(const Vec<float>& x, int lo, int hi, float v, bool ascending) {
   return hi + 1;
 }
 
+bool non_decreasing(const Vec<float>& x, int n) {
+  for (int i = 2; i <= n; ++i)
+    if (!(x(i) >= x(i - 1))) return false;
+  return true;
+}
+
+// The library's spline of a non-decreasing table at one point after another. The bisection of splint ends on the
+// last interval start klo in 1..n-1 with xa(klo) <= x (1 when there is none, n-1 for a value that is no number);
+// in a non-decreasing table that is the one interval with xa(klo) <= x < xa(klo + 1), reached here by steps from
+// the last point's. splint then evaluates that interval alone as a table of two points, with the same operations.
+class Ascending_Spline {
+ public:
+  Ascending_Spline(const Vec<float>& xa, const Vec<float>& ya, const Vec<float>& y2a, int n)
+      : xa_(xa), ya_(ya), y2a_(y2a), n_(n) {}
+  float at(float x) {
+    if (std::isnan(x)) {
+      klo_ = n_ - 1;
+    } else {
+      while (klo_ < n_ - 1 && xa_(klo_ + 1) <= x) ++klo_;
+      while (klo_ > 1 && xa_(klo_) > x) --klo_;
+    }
+    tx_(1) = xa_(klo_), tx_(2) = xa_(klo_ + 1);
+    ty_(1) = ya_(klo_), ty_(2) = ya_(klo_ + 1);
+    t2_(1) = y2a_(klo_), t2_(2) = y2a_(klo_ + 1);
+    float y = 0.0f;
+    MG::splint(tx_, ty_, t2_, 2, x, y);
+    return y;
+  }
+
+ private:
+  const Vec<float>& xa_;
+  const Vec<float>& ya_;
+  const Vec<float>& y2a_;
+  int n_;
+  int klo_ = 1;
+  Vec<float> tx_ = Vec<float>(2), ty_ = Vec<float>(2), t2_ = Vec<float>(2);
+};
+
 // The candidate lists of one run: never more entries than the zone has points.
 struct Candidates {
   int n = 0;
@@ -182,6 +220,37 @@ bool write_result_file(const Diffraction_Pattern& pat, std::string_view file, st
 
 }  // namespace
 
+namespace detail {
+
+void Splint_At(const Vec<float>& xa, const Vec<float>& ya, const Vec<float>& y2a, int n, const Vec<float>& x, int m,
+               Vec<float>& y) {
+  m = std::min({m, x.size(), y.size()});
+  if (n >= 2 && n <= std::min({xa.size(), ya.size(), y2a.size()}) && non_decreasing(xa, n)) {
+    Ascending_Spline s(xa, ya, y2a, n);
+    for (int v = 1; v <= m; ++v) y(v) = s.at(x(v));
+    return;
+  }
+  for (int v = 1; v <= m; ++v) MG::splint(xa, ya, y2a, n, x(v), y(v));
+}
+
+void First_Derivative(const Vec<float>& x, const Vec<float>& y, int n, const Vec<float>& y2, Vec<float>& d1y) {
+  if (n >= 2 && n <= std::min({x.size(), y.size(), y2.size(), d1y.size()}) && non_decreasing(x, n)) {
+    // The library's steps: the slope over one step centred on each point, the last point taking the last step.
+    Ascending_Spline s(x, y, y2, n);
+    float h = 0.0f;
+    for (int i = 1; i <= n; ++i) {
+      if (i < n) h = x(i + 1) - x(i);
+      const float lo = s.at(x(i) - h / 2.0f);
+      const float hi = s.at(x(i) + h / 2.0f);
+      d1y(i) = (hi - lo) / h;
+    }
+    return;
+  }
+  MG::first_derivative(x, y, n, y2, d1y);
+}
+
+}  // namespace detail
+
 void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high, std::string_view mode,
                       Search_Result& result) {
   // 1. A fresh start: no failure, no result.
@@ -233,17 +302,15 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   Vec<float> A(N2), X2(N2), Y2(N2), B(N2);
   MG::second_derivative(zx, zf, o, A);
   const float s = (zx(o) - zx(1)) / static_cast<float>(o - 1) / 2.0f;
-  for (int v = 1; v <= N2 - 1; ++v) {
-    X2(v) = zx(1) + static_cast<float>(v - 1) * s;
-    MG::splint(zx, zf, A, o, X2(v), Y2(v));
-  }
+  for (int v = 1; v <= N2 - 1; ++v) X2(v) = zx(1) + static_cast<float>(v - 1) * s;
+  detail::Splint_At(zx, zf, A, o, X2, N2 - 1, Y2);
   X2(N2) = zx(o);
   Y2(N2) = zf(o);
   const bool ascending = s >= 0.0f;
 
   // 5. The first derivative of the resampled curve, smoothed.
   MG::second_derivative(X2, Y2, N2, A);
-  MG::first_derivative(X2, Y2, M, A, B);
+  detail::First_Derivative(X2, Y2, M, A, B);
   MG::smoothingvec(B, M, Iterations);
 
   // 6. The derivative's scale.

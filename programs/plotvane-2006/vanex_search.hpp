@@ -44,6 +44,17 @@ struct Search_Result {
 void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high, std::string_view mode,
                       Search_Result& result);
 
+namespace detail {
+// The library's cubic spline (splint) of the table xa, ya, y2a (n points) at x(1..m) into y, and the library's
+// first derivative (first_derivative) of the table x, y, y2 into d1y: the same values bit for bit. Where the table
+// is non-decreasing the interval of each point is found by stepping from the last one instead of a bisection over
+// the whole table, which on a long pattern was most of the search's time; otherwise the library routines run.
+void Splint_At(const vx::rt::Vec<float>& xa, const vx::rt::Vec<float>& ya, const vx::rt::Vec<float>& y2a, int n,
+               const vx::rt::Vec<float>& x, int m, vx::rt::Vec<float>& y);
+void First_Derivative(const vx::rt::Vec<float>& x, const vx::rt::Vec<float>& y, int n, const vx::rt::Vec<float>& y2,
+                      vx::rt::Vec<float>& d1y);
+}  // namespace detail
+
 // Sorts the first n entries by ascending x, moving y (and z when given) along; n is cut to the arrays.
 template <typename A>
 void Sort_Points_By_X(A& x, A& y, int n, A* z = nullptr) {

@@ -2,12 +2,15 @@
 // and its failures, and the sort of the main window's point lists.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "math/orvl_math_general_splines.hpp"
 #include "rt/array.hpp"
 #include "vanex_search.hpp"
 #include "vanex_search_test_support.hpp"
@@ -359,6 +362,48 @@ TEST(VanexSearch, MillionPointsEnd) {
   const S::Search_Result r = search(pat, 0.0f, 1000.0f, " ");
   if (!S::Search_Failed) EXPECT_GT(r.n, 0);
   else EXPECT_FALSE(message().empty());
+}
+
+// The stepping evaluation of the spline and of its derivative gives the library's values bit for bit, on even,
+// uneven, repeated, falling and single-value tables, at points inside, beyond either end, on the knots and no number.
+TEST(VanexSearch, SplineStepsGiveTheLibraryValues) {
+  namespace MG = orvl_math_general;
+  using vx::rt::Vec;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<std::vector<float>> tables = {
+      {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f},
+      {0.0f, 0.1f, 0.15f, 0.7f, 0.71f, 2.0f, 2.05f, 9.0f},
+      {1.0f, 2.0f, 2.0f, 3.0f, 5.0f, 5.0f, 6.0f},
+      {7.0f, 6.0f, 4.0f, 3.5f, 1.0f, 0.0f},
+      {2.0f, 3.0f},
+  };
+  std::vector<float> span(200);
+  for (size_t i = 0; i < span.size(); ++i) span[i] = 10.0f + 0.02f * static_cast<float>(i);
+  tables.push_back(span);
+  for (const std::vector<float>& t : tables) {
+    const int n = static_cast<int>(t.size());
+    Vec<float> x(n), y(n), y2(n);
+    for (int i = 1; i <= n; ++i) {
+      x(i) = t[static_cast<size_t>(i - 1)];
+      y(i) = std::sin(1.7f * static_cast<float>(i)) * 100.0f + static_cast<float>(i * i);
+    }
+    MG::second_derivative(x, y, n, y2);
+    std::vector<float> q = {x(1) - 1.0f, x(1), nan};
+    for (int i = 1; i <= n; ++i) q.push_back(x(i));
+    for (int k = 0; k <= 40; ++k) q.push_back(x(1) + (x(n) - x(1)) * static_cast<float>(k) / 37.0f);
+    q.push_back(x(n) + 3.0f);
+    Vec<float> qx(static_cast<int>(q.size())), ours(qx.size()), lib(qx.size());
+    for (int i = 1; i <= qx.size(); ++i) qx(i) = q[static_cast<size_t>(i - 1)];
+    S::detail::Splint_At(x, y, y2, n, qx, qx.size(), ours);
+    for (int i = 1; i <= qx.size(); ++i) MG::splint(x, y, y2, n, qx(i), lib(i));
+    Vec<float> d_ours(n), d_lib(n);
+    S::detail::First_Derivative(x, y, n, y2, d_ours);
+    MG::first_derivative(x, y, n, y2, d_lib);
+    for (int i = 1; i <= qx.size(); ++i)
+      EXPECT_EQ(std::bit_cast<uint32_t>(ours(i)), std::bit_cast<uint32_t>(lib(i))) << n << " at " << qx(i);
+    for (int i = 1; i <= n; ++i)
+      EXPECT_EQ(std::bit_cast<uint32_t>(d_ours(i)), std::bit_cast<uint32_t>(d_lib(i))) << n << " slope " << i;
+  }
 }
 
 TEST(VanexSearch, SortPointsByX) {
