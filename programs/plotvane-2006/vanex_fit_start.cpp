@@ -64,7 +64,7 @@ bool search_peaks(const P::Diffraction_Pattern& pat) {
 void Start_Profile_Fitting() {
   const P::Diffraction_Pattern& pat = P::Pattern(1);
 
-  // 1. The range: the ends of the background line, or the plot's limits on the profile.
+  // The range: the ends of the background line, or the plot's limits on the profile.
   auto& bg = W::Background_Points;
   if (bg.n <= 0) {
     Job.x_ini = W::Plot_Xmin;
@@ -85,7 +85,7 @@ void Start_Profile_Fitting() {
   }
   Job.ini_set = Job.fin_set = true;
 
-  // 2, 3. The peaks: the list, or a search when it is empty; never more than the job holds.
+  // The peaks: the list, or a search when it is empty; never more than the job holds.
   if (W::Peak_List.n < 1 && !search_peaks(pat)) return;
   if (W::Peak_List.n > Max_Fit_Peaks) {
     ORVL_GUI_Messages::Show_Info_Message("The maximum number of peaks to fit was reached!");
@@ -93,13 +93,13 @@ void Start_Profile_Fitting() {
   }
   const int n = W::Peak_List.n;
 
-  // 4. The window of the width search.
+  // The window of the width search.
   const int np = points_of(pat);
   float w = 0.0f;
   if (pat.step > 0.0f) w = 10.0f * pat.step;
   else if (np >= 2) w = 10.0f * (pat.x(2) - pat.x(1));
 
-  // 5. Each peak's top and, for 2theta and time of flight, its width and flank point.
+  // Each peak's top and, for 2theta and time of flight, its width and flank point.
   const std::string var = ORVL_Text_Tools::Lower_Case_Copy(pat.scat_var.trimmed());
   const bool two_theta = var == "2theta", tof = var == "tof";
   for (int k = 1; k <= n; ++k) {
@@ -118,7 +118,7 @@ void Start_Profile_Fitting() {
   }
   Job.n_peak = n;
 
-  // 6. Widths that are not positive take the mean of the good ones (0 when there is none).
+  // Widths that are not positive take the mean of the good ones (0 when there is none).
   float sum = 0.0f;
   int good = 0;
   for (int k = 1; k <= n; ++k)

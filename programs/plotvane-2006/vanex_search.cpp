@@ -85,11 +85,12 @@ class Ascending_Spline {
   Vec<float> tx_ = Vec<float>(2), ty_ = Vec<float>(2), t2_ = Vec<float>(2);
 };
 
-// The candidate lists of one run: never more entries than the zone has points.
+// The candidate lists of one run: never more entries than the zone has points, which is as many as can be peaks.
 struct Candidates {
-  int n = 0;
-  std::vector<float> x, y;
-  explicit Candidates(int capacity) { x.reserve(static_cast<size_t>(capacity)); y.reserve(static_cast<size_t>(capacity)); cap = capacity; }
+  explicit Candidates(int capacity) : cap(capacity) {
+    x.reserve(static_cast<size_t>(capacity));
+    y.reserve(static_cast<size_t>(capacity));
+  }
   void add(float px, float py) {
     if (n >= cap) return;
     x.push_back(px);
@@ -97,6 +98,8 @@ struct Candidates {
     ++n;
   }
   int cap = 0;
+  int n = 0;
+  std::vector<float> x, y;
 };
 
 // The tops and bottoms of the lobes on both sides of the crossing of B between i and i + 1.
@@ -253,7 +256,7 @@ void First_Derivative(const Vec<float>& x, const Vec<float>& y, int n, const Vec
 
 void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high, std::string_view mode,
                       Search_Result& result) {
-  // 1. A fresh start: no failure, no result.
+  // A fresh start: no failure, no result.
   Search_Failed = false;
   Search_Message = "";
   result.n = 0;
@@ -263,7 +266,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   const std::string m = vx::rt::trim(mode);
   const bool background_mode = m == "background", satellite_mode = m == "satellites";
 
-  // 2. The zone: from the first point at or above x_low (point 1 when none is, or point 1 is) while x <= x_high.
+  // The zone: from the first point at or above x_low (point 1 when none is, or point 1 is) while x <= x_high.
   const int np = std::max(0, std::min({pat.npts, pat.x.size(), pat.y.size()}));
   int h = 1;
   if (np >= 1 && !(pat.x(1) >= x_low)) {
@@ -287,7 +290,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   Vec<float> zx(o), zf(o);
   for (int i = 1; i <= o; ++i) {
     zx(i) = pat.x(h + i - 1);
-    // 3. Satellites are searched among what the calculated profile leaves unexplained.
+    // Satellites are searched among what the calculated profile leaves unexplained.
     if (satellite_mode) {
       const int p = h + i - 1;
       zf(i) = pat.y(p) - pat.ycalc(p) + pat.bgr(p);
@@ -297,7 +300,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
     }
   }
 
-  // 4. Resampling at half the mean step.
+  // Resampling at half the mean step.
   const int N2 = 2 * o - 1, M = N2 - 1;
   Vec<float> A(N2), X2(N2), Y2(N2), B(N2);
   MG::second_derivative(zx, zf, o, A);
@@ -308,16 +311,16 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   Y2(N2) = zf(o);
   const bool ascending = s >= 0.0f;
 
-  // 5. The first derivative of the resampled curve, smoothed.
+  // The first derivative of the resampled curve, smoothed.
   MG::second_derivative(X2, Y2, N2, A);
   detail::First_Derivative(X2, Y2, M, A, B);
   MG::smoothingvec(B, M, Iterations);
 
-  // 6. The derivative's scale.
+  // The derivative's scale.
   float b1 = -Big;
   for (int j = 1; j <= M - 2; ++j) b1 = std::max(b1, std::fabs(B(j) - B(j + 2)));
 
-  // 7. Background points: the lowest point of each interval where the derivative is flat enough.
+  // Background points: the lowest point of each interval where the derivative is flat enough.
   const int nint = static_cast<int>(std::sqrt(static_cast<double>(o)));
   std::vector<float> bx, by;
   bx.reserve(static_cast<size_t>(nint));
@@ -350,14 +353,13 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
     }
   }
 
-  // 8.
   const int nb = static_cast<int>(bx.size());
   if (nb < 2) {
     fail(Too_Few_Background);
     return;
   }
 
-  // 9. Background mode: the points as found, a repeated one included (the user sees and edits them).
+  // Background mode: the points as found, a repeated one included (the user sees and edits them).
   if (background_mode) {
     std::vector<std::string> rows;
     rows.reserve(bx.size());
@@ -377,7 +379,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
     return;
   }
 
-  // 10. Peaks: the second derivative smoothed as the first, then the candidates.
+  // Peaks: the second derivative smoothed as the first, then the candidates.
   MG::smoothingvec(A, M, Iterations);
   Candidates cand(o);
   Find_Peak_Candidates(X2, Y2, B, A, M, bx, ascending, cand);
@@ -386,7 +388,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
     return;
   }
 
-  // 11. The background under each candidate, by the spline through the background points; a point found twice
+  // The background under each candidate, by the spline through the background points; a point found twice
   // enters once, since two equal abscissae would divide by zero in the spline.
   Vec<float> sbx(nb), sby(nb), sb2(nb);
   int nu = 0;
@@ -415,7 +417,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
     pb.push_back(bg);
   }
 
-  // 12. The second line of an alpha doublet goes.
+  // The second line of an alpha doublet goes.
   float R = 0.0f;
   switch (vanex_shared_state::Peak_Type) {
     case 2: R = 1.0025f; break;
@@ -437,13 +439,12 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   for (size_t p = 0; p < nk; ++p)
     if (!second[p]) kept.push_back(p);
 
-  // 13.
   if (kept.empty()) {
     fail(No_Peak);
     return;
   }
 
-  // 14.
+  // What is left goes to the file and the caller.
   rows.reserve(kept.size());
   for (size_t p : kept) rows.push_back(vx::rt::sformat("(3f15.5)", px[p], py[p], pb[p]));
   if (!write_result_file(pat, "peak.aps", "! peak_position   peak_intensity   background", rows,
