@@ -3,14 +3,14 @@
 
 The line intensities come from cctbx structure factors of three structures (NaCl, corundum, a monoclinic cell) with
 multiplicity and the Lorentz-polarisation factor of a laboratory diffractometer; each line is a pseudo-Voigt of a known
-width (the Caglioti law below, mixing 0.3) on a flat or sloping background, with Gaussian noise of sqrt(y) / 2 from a
-fixed seed. A pattern may carry the Cu K-alpha1/K-alpha2 doublet (K-alpha2 at half the height). For pattern NAME it
+width (the Caglioti law below, mixing 0.3) on a flat or sloping background, with Gaussian noise of sqrt(y) / 2 (less on
+the shoulder pattern) from a fixed seed. A pattern may carry the Cu K-alpha1/K-alpha2 doublet (K-alpha2 at half the height). For pattern NAME it
 writes NAME.xy (a "!" banner line, then x y, one point a line) and NAME.truth (the banner, then):
   background A B          (y = A + B (x - x0) below the lines)
   step S                  (of the points)
   line POS HEIGHT FWHM RESOLVED KIND
 where HEIGHT is the net peak-top height of the line alone, RESOLVED is 1 when no other line of the pattern lies
-within two FWHM of it, and KIND is a1 or a2. Usage: make_search_patterns.py OUTPUT_FOLDER
+within two FWHM of it, and KIND is a1 or a2 (sh: the weak line put on the flank of a strong one). Usage: make_search_patterns.py OUTPUT_FOLDER
 (Debian python3-cctbx, python3-numpy).
 """
 import math
@@ -86,14 +86,14 @@ def pseudo_voigt(x, pos, height, w):
     return height * (ETA * lo + (1.0 - ETA) * g)
 
 
-def write(folder, name, structure, doublet, a, b, seed):
-    lines = lines_of(structure, doublet)
-    x = np.round(X0 + STEP * np.arange(int(round((X1 - X0) / STEP)) + 1), 6)
+def write(folder, name, structure, doublet, a, b, seed, extra=(), step=STEP, noise=0.5):
+    lines = sorted(lines_of(structure, doublet) + [list(e) for e in extra])
+    x = np.round(X0 + step * np.arange(int(round((X1 - X0) / step)) + 1), 6)
     y = a + b * (x - X0)
     for pos, h, w, _ in lines:
         y = y + pseudo_voigt(x, pos, h, w)
     rng = np.random.default_rng(seed)
-    y = y + rng.normal(0.0, 1.0, x.size) * np.sqrt(y) / 2.0
+    y = y + rng.normal(0.0, 1.0, x.size) * np.sqrt(y) * noise
     banner = "! Made by tools/plotvane_fixtures/make_search_patterns.py from cctbx structure factors (%s)\n" % name
     with open(os.path.join(folder, name + ".xy"), "w") as o:
         o.write(banner)
@@ -102,7 +102,7 @@ def write(folder, name, structure, doublet, a, b, seed):
     with open(os.path.join(folder, name + ".truth"), "w") as o:
         o.write(banner)
         o.write("background %.6f %.6f\n" % (a, b))
-        o.write("step %.6f\n" % STEP)
+        o.write("step %.6f\n" % step)
         for k, (pos, h, w, kind) in enumerate(lines):
             resolved = all(abs(pos - q[0]) > 2.0 * w for j, q in enumerate(lines) if j != k)
             o.write("line %.5f %.3f %.5f %d %s\n" % (pos, h, w, 1 if resolved else 0, kind))
@@ -118,6 +118,11 @@ def main():
     write(folder, "nacl_doublet", s["nacl"], True, 150.0, 0.0, 12)
     write(folder, "corundum_sloping", s["corundum"], False, 300.0, -2.5, 13)
     write(folder, "monoclinic_flat", s["monoclinic"], False, 80.0, 0.0, 14)
+    # A weak line on the high flank of NaCl 200, not resolved into a maximum of its own: a shoulder. Its hump in the
+    # derivative spans seven resampled points only at a finer step, and stands out of the noise at a quarter of it.
+    w200 = fwhm(31.70314)
+    write(folder, "nacl_shoulder", s["nacl"], False, 150.0, 0.0, 15, [(31.70314 + 1.1 * w200, 1000.0, w200, "sh")],
+          step=0.01, noise=0.25)
 
 
 if __name__ == "__main__":

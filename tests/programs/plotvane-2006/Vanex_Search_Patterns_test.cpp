@@ -27,6 +27,7 @@ struct True_Line {
   float pos = 0.0f, height = 0.0f, fwhm = 0.0f;
   bool resolved = false;
   bool alpha2 = false;
+  bool shoulder = false;  // put on the flank of a strong line
 };
 struct Truth {
   float a = 0.0f, b = 0.0f, step = 0.0f;
@@ -76,6 +77,7 @@ Truth load(const std::string& name, Diffraction_Pattern& pat) {
       ls >> l.pos >> l.height >> l.fwhm >> r >> kind;
       l.resolved = r == 1;
       l.alpha2 = kind == "a2";
+      l.shoulder = kind == "sh";
       t.lines.push_back(l);
     }
   }
@@ -128,6 +130,23 @@ TEST(VanexSearchPatterns, ResolvedLinesFoundAndNothingOnTheFlatParts) {
       EXPECT_NEAR(r.bg(i), t.a + t.b * (r.x(i) - pat.x(1)), bg_tolerance * t.a) << "at " << r.x(i);
     }
   }
+}
+
+// A weak line on the high flank of NaCl 200 shows no maximum of its own: it is reported as a shoulder.
+TEST(VanexSearchPatterns, ShoulderOnTheFlank) {
+  Scratch_Folder folder;
+  Diffraction_Pattern pat;
+  const Truth t = load("nacl_shoulder", pat);
+  const S::Search_Result r = search(pat, " ");
+  for (const True_Line& l : t.lines) {
+    if (!l.shoulder) continue;
+    // The line makes no maximum: the pattern falls all the way from the strong top to the shoulder.
+    for (int i = 1; i < pat.npts; ++i)
+      if (pat.x(i) > 31.75f && pat.x(i + 1) <= l.pos) ASSERT_GT(pat.y(i), pat.y(i + 1) - 40.0f);
+    EXPECT_LE(nearest(r, l.pos), l.fwhm / 2.0f) << "the shoulder at " << l.pos;
+  }
+  for (const True_Line& l : t.lines)
+    if (l.resolved) EXPECT_LE(nearest(r, l.pos), t.step / 2.0f) << "line at " << l.pos;
 }
 
 // Cu K-alpha doublets: peak type 2 reports no K-alpha2 partner of a reported K-alpha1 line; type 1 keeps the

@@ -44,7 +44,8 @@ inline void make_pattern(Diffraction_Pattern& pat, int n, double x0, double step
     double y = a + b * (x - x0);
     for (const Line& l : lines) {
       const double s = l.fwhm / 2.354820045;
-      y += l.height * std::exp(-0.5 * (x - l.pos) * (x - l.pos) / (s * s));
+      // Beyond 40 sigma a line adds nothing a float can hold.
+      if (std::fabs(x - l.pos) < 40.0 * s) y += l.height * std::exp(-0.5 * (x - l.pos) * (x - l.pos) / (s * s));
     }
     if (noise > 0.0) y += noise * (2.0 * (static_cast<double>(gen()) / 4294967295.0) - 1.0);
     pat.x(i) = static_cast<float>(x);
