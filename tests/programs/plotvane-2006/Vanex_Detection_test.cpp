@@ -189,6 +189,28 @@ TEST(VanexDetection, WavelengthsByPeakType) {
   EXPECT_EQ(F::Job.ratio, 9.0f);
 }
 
+// A peak type outside 1..4 (set by no dialog) selects single peaks in dialog 148 and gives the copper K-alpha1 line.
+TEST(VanexDetection, PeakTypeOutsideTheButtons) {
+  ST::Scratch_Folder folder;
+  fresh();
+  for (int type : {0, 7}) {
+    W::Peak_Type = type;
+    D::Set_Wavelengths_From_Peak_Type();
+    EXPECT_EQ(F::Job.Lambda1, 1.540599f);
+    EXPECT_EQ(F::Job.Lambda2, 1.540599f);
+    EXPECT_EQ(F::Job.ratio, 1.0f);
+  }
+  int shown = 0;
+  when_shown(D::Dialog_Peak_Detection, [&shown] {
+    K::WDialogSelect(D::Dialog_Peak_Detection);
+    K::WDialogGetRadioButton(D::Radio_Single_Peaks, shown);
+    K::test::click_button(D::Dialog_Peak_Detection, K::IDOK);
+  });
+  EXPECT_TRUE(D::Edit_Peak_Search_Settings());
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(W::Peak_Type, 1);
+}
+
 // 300 peaks replace the list whole; 301 leave the old one and say so.
 TEST(VanexDetection, PeakListLimit) {
   ST::Scratch_Folder folder;
