@@ -1,0 +1,497 @@
+// Instrument runs as profiles (ranges, picked files, compressed runs unpacked in a private folder), the instrument
+// catalogue, the header viewer, and the run-range dialog with the run extractor's instruction file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/kit_test.hpp"
+#include "patterns/ORVL_Instrument_Runs.hpp"
+#include "vanex_instrument_runs.hpp"
+#include "vanex_preferences.hpp"
+#include "vanex_prf_fixtures.hpp"
+#include "vanex_run_range.hpp"
+#include "vanex_test_support.hpp"
+
+namespace {
+
+using namespace vanex_test;
+using namespace vanex_prf_fixtures;
+namespace IR = vanex_instrument_runs;
+namespace RR = vanex_run_range;
+namespace T = vx::kit::test;
+namespace fs = std::filesystem;
+
+std::string runs(const std::string& rel) {
+  return std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/runs/" + rel;
+}
+
+// Each step runs a little after the one before, the first once the dialog is shown.
+void steps(int dialog, std::vector<std::function<void()>> list) {
+  struct Next {
+    static void at(std::shared_ptr<std::vector<std::function<void()>>> l, std::size_t i) {
+      if (i >= l->size()) return;
+      (*l)[i]();
+      QTimer::singleShot(20, [l, i] { at(l, i + 1); });
+    }
+  };
+  auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(list));
+  when_shown(dialog, [shared] { Next::at(shared, 0); });
+}
+
+// A drop-down list changed as the user does it: its item chosen and the change told.
+void choose(int dialog, int field, int index) {
+  auto* c = qobject_cast<QComboBox*>(T::field_widget(dialog, field));
+  ASSERT_NE(c, nullptr);
+  c->setCurrentIndex(index - 1);
+  Q_EMIT c->activated(index - 1);
+}
+
+std::vector<std::string> items(int dialog, int field) {
+  std::vector<std::string> out;
+  auto* c = qobject_cast<QComboBox*>(T::field_widget(dialog, field));
+  if (c)
+    for (int i = 0; i < c->count(); ++i) out.push_back(c->itemText(i).toStdString());
+  return out;
+}
+
+// The temporary folder of the run module in a scratch folder of the test's own.
+std::string private_temp(const std::string& name) {
+  const std::string tmp = scratch_folder(name);
+  ::unsetenv("TEMP");
+  ::setenv("TMP", tmp.c_str(), 1);
+  return tmp;
+}
+
+std::vector<std::string> listing(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) out.push_back(e.path().string());
+  return out;
+}
+
+void fresh_runs() {
+  fresh_window();
+  W::Uniform_Profiles = false;
+  for (int i = 1; i <= 5; ++i) W::RecentFiles(i) = "-";
+  vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
+}
+
+// The range dialog answered with a folder, two run numbers, the compressed button and OK.
+void answer_range(const std::string& folder, int first, int last, bool compressed, int instrument = 1) {
+  steps(RR::Dialog_Run_Range, {[=] {
+          K::WDialogSelect(RR::Dialog_Run_Range);
+          if (instrument != 1) choose(RR::Dialog_Run_Range, RR::Field_Range_Instrument, instrument);
+          K::WDialogPutString(RR::Field_Range_Folder, folder);
+          K::WDialogPutInteger(RR::Field_Range_First, first);
+          K::WDialogPutInteger(RR::Field_Range_Last, last);
+          if (compressed) K::WDialogPutRadioButton(RR::Field_Range_Compressed);
+          T::click_button(RR::Dialog_Run_Range, K::IDOK);
+        }});
+}
+
+// The pattern the library gives for one run file.
+P::Diffraction_Pattern direct(const std::string& path) {
+  ORVL_Instrument_Runs::Powder_Numor num;
+  ORVL_Instrument_Runs::Reset_Instrm_Error();
+  ORVL_Instrument_Runs::Read_Powder_Numor(path, "P8T", num);
+  EXPECT_FALSE(ORVL_Instrument_Runs::Instrm_Error) << path;
+  vx::rt::Vec<ORVL_Instrument_Runs::Powder_Numor> list(1);
+  list(1) = num;
+  const std::array<bool, 1> active{true};
+  P::Diffraction_Pattern pat;
+  ORVL_Instrument_Runs::Numors_To_Pattern(list, 1, active, pat);
+  return pat;
+}
+
+void expect_same_points(const P::Diffraction_Pattern& got, const P::Diffraction_Pattern& want) {
+  ASSERT_EQ(got.npts, want.npts);
+  ASSERT_GE(got.npts, 1);
+  for (int i = 1; i <= want.npts; ++i) {
+    EXPECT_EQ(got.x(i), want.x(i)) << i;
+    EXPECT_EQ(got.y(i), want.y(i)) << i;
+  }
+}
+
+TEST(VanexInstrumentRuns, InstrumentFromFolderNames) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/srv/data/p8t/p8t_0/123456", "p8t"},  {"/srv/071/h6r/000001", "h6r"},
+      {"/srv/data-12/n7ab/000001", "n7ab"},   {"/srv/runs/p8t/000001", ""},
+      {"/srv/x/data", ""},                    {"/srv/000/p8t/000001", ""},
+      {"/srv/0712/p8t/000001", ""},           {"/srv/database/p8t/000001", ""},
+      {"data/p8t/000001", ""},  // the scan starts after the first separator
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(IR::Instrument_From_Path(path, '/'), name) << path;
+}
+
+TEST(VanexInstrumentRuns, UnpackCommandWords) {
+  struct Case {
+    std::string setting, program;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"gzip", "/usr/bin/gzip", {"-d", "-f", "000001.Z"}},
+      {"gzip -d", "/usr/bin/gzip", {"-d", "000001.Z"}},
+      {"/usr/bin/gzip  --decompress -v", "/usr/bin/gzip", {"--decompress", "-v", "000001.Z"}},
+      {"uncompress -f", "/usr/bin/uncompress", {"-f", "000001.Z"}},
+      {"./gzip", "", {"-d", "-f", "000001.Z"}},  // a relative program is never started
+      {"no_such_unpacker_here", "", {"000001.Z"}},
+      {"   ", "", {}},
+  };
+  for (const Case& c : cases) {
+    const IR::Unpack_Call call = IR::Unpack_Command(c.setting, "000001.Z");
+    EXPECT_EQ(call.program, c.program) << c.setting;
+    EXPECT_EQ(call.args, c.args) << c.setting;
+  }
+}
+
+TEST(VanexInstrumentRuns, RangePlainAndCompressedGiveTheLibrarysPatterns) {
+  for (const char* kind : {"", "compress", "gzip"}) {
+    SCOPED_TRACE(kind);
+    fresh_runs();
+    const std::string tmp = private_temp(std::string("runs_tmp_") + (*kind ? kind : "plain"));
+    const std::string folder = *kind ? runs("data/p8t/") + kind : runs("data/p8t");
+    answer_range(folder, 123455, 123457, *kind != 0);
+    T::record_commands(true, true);
+    IR::Open_Instrument_Numors();
+    ASSERT_EQ(P::nperfiles, 3);
+    for (int k = 1; k <= 3; ++k) {
+      const std::string name = std::to_string(123454 + k);
+      expect_same_points(P::Pattern(k), direct(runs("data/p8t/") + name));
+      EXPECT_EQ(P::Info(k).kind.trimmed(), "DATA");
+      EXPECT_EQ(P::Info(k).format_word.trimmed(), "P8T");
+      EXPECT_EQ(P::Info(k).file_name.trimmed(), folder + "/" + name + (*kind ? ".Z" : ""));
+      EXPECT_EQ(P::Info(k).refl_pos.size(), 0);
+    }
+    EXPECT_TRUE(W::Uniform_Profiles);
+    EXPECT_EQ(W::RecentFiles(1).trimmed(), folder + "/123457" + (*kind ? ".Z" : ""));
+    EXPECT_TRUE(listing(tmp).empty()) << listing(tmp).size();
+    if (*kind) {
+      ASSERT_EQ(T::commands().size(), 3u);
+      EXPECT_EQ(T::commands()[0].program, "/usr/bin/gzip");
+      EXPECT_EQ(T::commands()[0].args, (std::vector<std::string>{"-d", "-f", "123455.Z"}));
+    } else {
+      EXPECT_TRUE(T::commands().empty());
+    }
+    EXPECT_EQ(T::unanswered(), 0);
+  }
+}
+
+TEST(VanexInstrumentRuns, EmptyRangeAndAReadErrorInTheMiddle) {
+  fresh_runs();
+  private_temp("runs_tmp_errors");
+  add_profile("2theta", {1, 2, 3});
+  answer_range(runs("data/p8t"), 123457, 123455, false);
+  T::answer_box(1);  // "No Numors for allocating are present!!!"
+  IR::Open_Instrument_Numors();
+  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(T::last_box().text, "No Numors for allocating are present!!!");
+  EXPECT_FALSE(W::Uniform_Profiles);
+
+  // Run 3 of 5 cut short: 1 and 2 stay, the error box tells the library's message, 4 and 5 are not read, and the
+  // final steps are not done.
+  answer_range(runs("data/p8t/broken"), 1, 5, false);
+  T::answer_box(1);
+  IR::Open_Instrument_Numors();
+  EXPECT_EQ(P::nperfiles, 2);
+  EXPECT_EQ(T::last_box().title, "Error Message");
+  EXPECT_EQ(T::last_box().text, "This numor does not correspond with P8T Format");
+  EXPECT_FALSE(W::Uniform_Profiles);
+  EXPECT_EQ(W::RecentFiles(1).trimmed(), runs("data/p8t/broken") + "/000002");
+  EXPECT_EQ(T::unanswered(), 0);
+}
+
+TEST(VanexInstrumentRuns, TheStoreFillsUpWithOneBox) {
+  fresh_runs();
+  private_temp("runs_tmp_full");
+  const std::string dir = scratch_folder("runs_2001");
+  for (int n = 1; n <= P::Max_Profiles + 1; ++n)
+    fs::copy_file(runs("data/p8t/123455"), dir + "/" + vx::rt::sformat("(i6.6)", n));
+  answer_range(dir, 1, P::Max_Profiles + 1, false);
+  T::answer_box(1);
+  IR::Open_Instrument_Numors();
+  EXPECT_EQ(P::nperfiles, P::Max_Profiles);
+  EXPECT_EQ(T::last_box().text, P::Max_Profiles_Message);
+  EXPECT_EQ(T::unanswered(), 0);
+  EXPECT_TRUE(W::Uniform_Profiles);
+  fs::remove_all(dir);
+}
+
+TEST(VanexInstrumentRuns, PickedFilesAndTheCatalogue) {
+  fresh_runs();
+  private_temp("runs_tmp_pick");
+  // Two files of .../data/p8t: the instrument from the folder names, each file one profile named by its label.
+  const std::string tree = scratch_folder("runs_tree");
+  fs::create_directories(tree + "/data/p8t");
+  for (const char* n : {"123455", "123456"}) fs::copy_file(runs("data/p8t/") + n, tree + "/data/p8t/" + n);
+  T::answer({T::Answer_Kind::File, 1, {tree + "/data/p8t/123455", tree + "/data/p8t/123456"}, 1, 0});
+  IR::Open_Numor_Files();
+  ASSERT_EQ(P::nperfiles, 2);
+  EXPECT_EQ(P::Info(2).file_name.trimmed(), "123456");
+  EXPECT_EQ(T::last_file_dialog().title, "Select Numors to open");
+  EXPECT_TRUE(T::last_file_dialog().multi);
+  expect_same_points(P::Pattern(1), direct(runs("data/p8t/123455")));
+
+  // A folder without a marker: the catalogue asks; Cancel ends the command with the store as it was.
+  const std::string dir = scratch_folder("runs_no_marker");
+  fs::copy_file(runs("data/p8t/123455"), dir + "/123455");
+  steps(IR::Dialog_Instrument, {[] { T::click_button(IR::Dialog_Instrument, K::IDCANCEL); }});
+  T::answer({T::Answer_Kind::File, 1, {dir + "/123455"}, 1, 0});
+  IR::Open_Numor_Files();
+  EXPECT_EQ(P::nperfiles, 2);
+  EXPECT_EQ(T::unanswered(), 0);
+}
+
+TEST(VanexInstrumentRuns, CatalogueGroupsAndTypes) {
+  fresh_runs();
+  std::vector<std::vector<std::string>> seen;
+  auto look = [&seen] {
+    seen.push_back(items(IR::Dialog_Instrument, IR::Field_Instrument_Type));
+    seen.push_back(items(IR::Dialog_Instrument, IR::Field_Instrument_Name));
+  };
+  steps(IR::Dialog_Instrument,
+        {look, [] { choose(IR::Dialog_Instrument, IR::Field_Instrument_Group, 4); }, look,
+         [] { choose(IR::Dialog_Instrument, IR::Field_Instrument_Type, 2); }, look,
+         [] { choose(IR::Dialog_Instrument, IR::Field_Instrument_Group, 2); }, look,
+         [] { choose(IR::Dialog_Instrument, IR::Field_Instrument_Type, 2); }, look,
+         [] { choose(IR::Dialog_Instrument, IR::Field_Instrument_Name, 3); },
+         [] { T::click_button(IR::Dialog_Instrument, K::IDOK); }});
+  vx::rt::Text<4> name;
+  IR::Select_Instrument_Name(name);
+  using V = std::vector<std::string>;
+  ASSERT_EQ(seen.size(), 10u);
+  EXPECT_EQ(seen[0], (V{"Powder Diffractometers", "Single-crystal Diffractometers"}));
+  EXPECT_EQ(seen[1], (V{"K3M", "P8T", "H6R", "N7", "V35", "NEPTO"}));
+  EXPECT_EQ(seen[2], (V{"Three-axis Spectrometers", " "}));
+  EXPECT_EQ(seen[3], (V{"TQ7", "FW6", "KC85", "LY72", "CS51", "MJ60"}));
+  EXPECT_EQ(seen[5], seen[3]);  // the blank type leaves the names
+  EXPECT_EQ(seen[6], (V{"Large-scale structure Diffractometers", "Reflectometers"}));
+  EXPECT_EQ(seen[7], (V{"R28", "B58", "J57", "VOKS-VII"}));
+  EXPECT_EQ(seen[9], (V{"KolinBRUT", "S45", "TELUMA"}));
+  EXPECT_EQ(name.trimmed(), "TELU");
+}
+
+// The header viewer: what the child window's editor shows, the file removed afterwards.
+TEST(VanexInstrumentRuns, HeaderViewer) {
+  fresh_runs();
+  private_temp("runs_tmp_view");
+  const std::string work = scratch_folder("runs_view_work");
+  W::Working_Folder = work + "/";
+  std::string shown;
+  bool file_there = false;
+  // Polls until the viewer shows, reads it and closes it.
+  std::function<void(int)> poll = [&](int tries) {
+    for (int h = 1; h <= 60; ++h) {
+      QWidget* w = T::window_widget(h);
+      auto* e = w && w->isVisible() ? w->findChild<QPlainTextEdit*>() : nullptr;
+      if (!e) continue;
+      shown = e->toPlainText().toStdString();
+      file_there = fs::exists(work + "/headerinfo.tmp");
+      T::close_window(h);
+      return;
+    }
+    if (tries > 0) QTimer::singleShot(10, [&poll, tries] { poll(tries - 1); });
+  };
+  auto read_viewer = [&poll] { QTimer::singleShot(10, [&poll] { poll(3000); }); };
+  read_viewer();
+  const std::string tree = scratch_folder("runs_view_tree") + "/data/p8t";
+  fs::create_directories(tree);
+  fs::copy_file(runs("data/p8t/123455"), tree + "/123455");
+  fs::copy_file(runs("data/p8t/gzip/123456.Z"), tree + "/123456.Z");
+  fs::copy_file(runs("data/p8t/broken/000003"), tree + "/000003");
+  T::answer({T::Answer_Kind::File, 1, {tree + "/123455", tree + "/123456.Z"}, 1, 0});
+  IR::View_Numor_Header();
+  EXPECT_TRUE(file_there);
+  EXPECT_NE(shown.find("123455"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("123456"), std::string::npos) << shown;
+  EXPECT_FALSE(fs::exists(work + "/headerinfo.tmp"));
+  EXPECT_EQ(P::nperfiles, 0);
+
+  // NEPTO, chosen from the catalogue: the box names NEPT, then the viewer comes with nothing in it.
+  const std::string dir = scratch_folder("runs_nepto");
+  fs::copy_file(runs("data/p8t/123455"), dir + "/123455");
+  steps(IR::Dialog_Instrument, {[] { choose(IR::Dialog_Instrument, IR::Field_Instrument_Name, 6); },
+                                [] { T::click_button(IR::Dialog_Instrument, K::IDOK); }});
+  T::answer({T::Answer_Kind::File, 1, {dir + "/123455"}, 1, 0});
+  T::answer_box(1);
+  shown = "unchanged";
+  read_viewer();
+  IR::View_Numor_Header();
+  EXPECT_EQ(T::last_box().text, "Impossible to read Numor of Instrument NEPT");
+  EXPECT_EQ(shown, "");
+  EXPECT_FALSE(fs::exists(work + "/headerinfo.tmp"));
+
+  // A run the library cannot read: the error box, no viewer, and the header file gone.
+  T::answer({T::Answer_Kind::File, 1, {tree + "/000003"}, 1, 0});
+  T::answer_box(1);
+  IR::View_Numor_Header();
+  EXPECT_EQ(T::last_box().title, "Error Message");
+  EXPECT_FALSE(fs::exists(work + "/headerinfo.tmp"));
+  EXPECT_EQ(T::unanswered(), 0);
+}
+
+// ---- the run-range dialog ----
+
+TEST(VanexRunRange, OptionLines) {
+  struct Case {
+    RR::Runpull_Options o;
+    std::string line;
+  };
+  auto base = [] {
+    RR::Runpull_Options o;
+    o.instrument = "P8T";
+    o.folder = "c:\\runs";
+    o.first = 123455;
+    o.last = 123457;
+    return o;
+  };
+  std::vector<Case> cases;
+  RR::Runpull_Options o = base();
+  o.add_mode = 3;
+  cases.push_back({o, "-ins P8T -dir \"c:\\runs\" -num 123455  123457 -nor 10000.00 -fmt 1 -add"});
+  o = base();
+  o.monitor = 99.0f;
+  o.add_mode = 2;
+  o.add_n = 5;
+  cases.push_back({o, "-ins P8T -dir \"c:\\runs\" -num 123455  123457 -fmt 1 -add N 5"});
+  o = base();
+  o.monitor = 99.5f;
+  o.format = 2;
+  o.add_mode = 4;
+  o.add_dt = 0.5f;
+  o.code = true;
+  o.code_file = "nio";
+  o.temperature_label = true;
+  cases.push_back({o, "-ins P8T -dir \"c:\\runs\" -num 123455  123457 -nor 99.50 -fmt 2 -cod \"nio\" -lab T -add T 0.500"});
+  o = base();
+  o.instrument = "NEPT";
+  o.first = 7;
+  o.last = 12;
+  cases.push_back({o, "-ins NEPT -dir \"c:\\runs\" -num 7      12 -nor 10000.00 -fmt 1"});
+  for (const Case& c : cases) EXPECT_EQ(RR::Option_Line(c.o), c.line);
+}
+
+TEST(VanexRunRange, BrowsesWidenTheRangeAndTheInstructionFile) {
+  fresh_runs();
+  const std::string a = scratch_folder("range_a"), b = scratch_folder("range_b"), work = scratch_folder("range_w");
+  for (const char* n : {"000120", "000130.Z", "12345", "abc123", "000100x"}) write_lines(a + "/" + n, {"x"});
+  for (const char* n : {"000090", "000125"}) write_lines(b + "/" + n, {"x"});
+  const fs::path here = fs::current_path();
+  fs::current_path(work);
+  vx::rt::Text<4> instrument;
+  vx::rt::Text<512> folder;
+  int first = 0, last = 0;
+  bool compressed = true, save_only = true;
+  int shown_first = 0, shown_last = 0;
+  // The script answers in the order the dialogs come.
+  T::answer({T::Answer_Kind::Dir, 1, {a}, 1, 0});
+  T::answer({T::Answer_Kind::Dir, 1, {b}, 1, 0});
+  T::answer_box(1);
+  steps(RR::Dialog_Run_Range,
+        {[&] { T::click_button(RR::Dialog_Run_Range, RR::Button_Range_Browse); },
+         [&] { T::click_button(RR::Dialog_Run_Range, RR::Button_Range_Browse); },
+         [&] {
+           K::WDialogSelect(RR::Dialog_Run_Range);
+           K::WDialogGetInteger(RR::Field_Range_First, shown_first);
+           K::WDialogGetInteger(RR::Field_Range_Last, shown_last);
+           choose(RR::Dialog_Run_Range, RR::Field_Range_Instrument, 6);
+           K::WDialogPutString(RR::Field_Range_Output_Folder, "/typed/without/browse");
+           K::WDialogPutCheckBox(RR::Field_Range_Write_File, 1);
+           K::WDialogPutRadioButton(RR::Field_Range_Add_All);
+           K::WDialogPutRadioButton(RR::Field_Range_Compressed);
+           T::click_button(RR::Dialog_Run_Range, K::IDOK);
+         }});
+  RR::Select_Numor_Range(instrument, folder, first, last, compressed, save_only);
+  fs::current_path(here);
+  EXPECT_EQ(shown_first, 90);
+  EXPECT_EQ(shown_last, 12345);
+  EXPECT_EQ(instrument.trimmed(), "NEPT");
+  EXPECT_EQ(folder.trimmed(), b);
+  EXPECT_EQ(first, 90);
+  EXPECT_EQ(last, 12345);
+  EXPECT_TRUE(compressed);
+  EXPECT_FALSE(save_only);
+  const std::string line = "-ins NEPT -dir \"" + b + "\" -num 90   12345 -nor 10000.00 -fmt 1 -add";
+  EXPECT_EQ(read_file(b + "/runpull.inp"), line + "\n");  // the browse made b the current folder
+  EXPECT_EQ(T::last_box().text,
+            "Input File for Runpull: runpull.inp has been created \nThe written command line is: \n" + line);
+  EXPECT_EQ(T::unanswered(), 0);
+}
+
+TEST(VanexRunRange, SaveOnlyOutputFolderAndRefusals) {
+  fresh_runs();
+  const std::string out = scratch_folder("range_out");
+  const std::string quoted = scratch_folder("range_q") + "/a\"b";
+  vx::rt::Text<4> instrument;
+  vx::rt::Text<512> folder;
+  int first = 0, last = 0;
+  bool compressed = false, save_only = false;
+  steps(RR::Dialog_Run_Range,
+        {[&] {
+           K::WDialogSelect(RR::Dialog_Run_Range);
+           K::WDialogPutString(RR::Field_Range_Folder, quoted);
+           K::WDialogPutInteger(RR::Field_Range_First, 5);
+           K::WDialogPutInteger(RR::Field_Range_Last, 1000000);
+           T::click_button(RR::Dialog_Run_Range, K::IDOK);  // refused: the range
+         },
+         [&] {
+           K::WDialogSelect(RR::Dialog_Run_Range);
+           K::WDialogPutInteger(RR::Field_Range_Last, 8);
+           K::WDialogPutCheckBox(RR::Field_Range_Save_Only, 1);
+           T::click_button(RR::Dialog_Run_Range, K::IDOK);  // refused: the quote
+         },
+         [&] { T::click_button(RR::Dialog_Run_Range, RR::Button_Range_Output_Browse); },
+         [&] {
+           K::WDialogSelect(RR::Dialog_Run_Range);
+           K::WDialogPutString(RR::Field_Range_Folder, "/runs/p8t");
+           K::WDialogPutString(RR::Field_Range_File_Name, "p8t.inp");
+           K::WDialogPutRadioButton(RR::Field_Range_Add_Blocks);
+           K::WDialogPutInteger(RR::Field_Range_Add_N, 5);
+           K::WDialogPutReal(RR::Field_Range_Monitor, 99.0f);
+           T::click_button(RR::Dialog_Run_Range, K::IDOK);
+         }});
+  T::answer_box(1);
+  T::answer_box(1);
+  T::answer({T::Answer_Kind::Dir, 1, {out}, 1, 0});
+  T::answer_box(1);
+  RR::Select_Numor_Range(instrument, folder, first, last, compressed, save_only);
+  EXPECT_TRUE(save_only);
+  EXPECT_EQ(instrument.trimmed(), "P8T");
+  const std::string line = "-ins P8T -dir \"/runs/p8t\" -num 5       8 -fmt 1 -add N 5";
+  EXPECT_EQ(read_file(out + "/p8t.inp"), line + "\n");
+  EXPECT_EQ(T::last_box().text, "Input File for Runpull: p8t.inp has been created \nThe directory to store data files "
+                                "is: \n" + out + "\nThe written command line is: \n" + line);
+  EXPECT_EQ(T::unanswered(), 0);
+
+  // Save only: the loader loads nothing and keeps the store.
+  add_profile("2theta", {1, 2, 3});
+  steps(RR::Dialog_Run_Range, {[&] {
+          K::WDialogSelect(RR::Dialog_Run_Range);
+          K::WDialogPutString(RR::Field_Range_Folder, runs("data/p8t"));
+          K::WDialogPutInteger(RR::Field_Range_First, 123455);
+          K::WDialogPutInteger(RR::Field_Range_Last, 123455);
+          K::WDialogPutCheckBox(RR::Field_Range_Save_Only, 1);
+          K::WDialogPutString(RR::Field_Range_File_Name, out + "/only.inp");
+          T::click_button(RR::Dialog_Run_Range, K::IDOK);
+        }});
+  T::answer_box(1);
+  IR::Open_Instrument_Numors();
+  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_TRUE(fs::exists(out + "/only.inp"));
+  // Cancel: blank results.
+  steps(RR::Dialog_Run_Range, {[] { T::click_button(RR::Dialog_Run_Range, K::IDCANCEL); }});
+  RR::Select_Numor_Range(instrument, folder, first, last, compressed, save_only);
+  EXPECT_TRUE(instrument.blank());
+  EXPECT_EQ(first, 999999);
+  EXPECT_EQ(last, 0);
+  EXPECT_FALSE(save_only);
+}
+
+}  // namespace
