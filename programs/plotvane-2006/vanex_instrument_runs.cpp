@@ -217,10 +217,19 @@ bool Load_One(std::string path, const std::string& label, std::string_view instr
   return a == Added::Yes || a == Added::Dropped;
 }
 
+// Room for a whole store of picked files with long names: a selection of a few hundred runs does not fit in the
+// 512 characters of a single path.
+constexpr int Selection_Length = 1 << 20;
+
 // The picked files: folder and names from the kit's selection (folder NUL name NUL name, or one full path).
 bool Pick_Runs(int length, std::string& folder, std::vector<std::string>& names, std::string& first_path) {
   std::string selection(static_cast<std::size_t>(length), ' ');
+  K::WInfoError();
   K::WSelectFile("Numor Data File |*.*;*.Z|", K::DirChange | K::MultiFile, selection, "Select Numors to open");
+  if (K::WInfoError() == K::ErrTooLong) {
+    M::Show_Error_Message("Too many files are selected at once");
+    return false;
+  }
   if (K::WInfoDialog(K::ExitButtonCommon) != 1) return false;
   std::string s = vx::rt::trim(selection);
   if (!s.empty() && s.back() == '\0') s.pop_back();
@@ -394,7 +403,7 @@ void Open_Numor_Files() {
   IR::Init_Data_Directories();
   std::string folder, first_path;
   std::vector<std::string> names;
-  if (!Pick_Runs(512, folder, names, first_path)) return;
+  if (!Pick_Runs(Selection_Length, folder, names, first_path)) return;
   const std::string instrument = Instrument_Of(first_path);
   if (instrument.empty()) return;
   P::nperfiles = 0;
@@ -414,7 +423,7 @@ void View_Numor_Header() {
   IR::Init_Data_Directories();
   std::string folder, first_path;
   std::vector<std::string> names;
-  if (!Pick_Runs(1024, folder, names, first_path)) return;
+  if (!Pick_Runs(Selection_Length, folder, names, first_path)) return;
   const std::string instrument = Instrument_Of(first_path);
   if (instrument.empty()) return;
   const std::string header_file = W::Working_Folder.trimmed() + "headerinfo.tmp";

@@ -211,7 +211,8 @@ TEST(VanexInstrumentRuns, EmptyRangeAndAReadErrorInTheMiddle) {
 TEST(VanexInstrumentRuns, TheStoreFillsUpWithOneBox) {
   fresh_runs();
   private_temp("runs_tmp_full");
-  const std::string dir = scratch_folder("runs_2001");
+  const std::string dir = scratch_folder("runs_2001") + "/data/p8t";
+  fs::create_directories(dir);
   for (int n = 1; n <= P::Max_Profiles + 1; ++n)
     fs::copy_file(runs("data/p8t/123455"), dir + "/" + vx::rt::sformat("(i6.6)", n));
   answer_range(dir, 1, P::Max_Profiles + 1, false);
@@ -221,6 +222,13 @@ TEST(VanexInstrumentRuns, TheStoreFillsUpWithOneBox) {
   EXPECT_EQ(T::last_box().text, P::Max_Profiles_Message);
   EXPECT_EQ(T::unanswered(), 0);
   EXPECT_TRUE(W::Uniform_Profiles);
+  // Hundreds of files picked at once.
+  T::Answer pick{T::Answer_Kind::File, 1, {}, 1, 0};
+  for (int n = 1; n <= 300; ++n) pick.paths.push_back(dir + "/" + vx::rt::sformat("(i6.6)", n));
+  T::answer(pick);
+  IR::Open_Numor_Files();
+  EXPECT_EQ(P::nperfiles, 300);
+  EXPECT_EQ(P::Info(300).file_name.trimmed(), "000300");
   fs::remove_all(dir);
 }
 
@@ -238,6 +246,14 @@ TEST(VanexInstrumentRuns, PickedFilesAndTheCatalogue) {
   EXPECT_EQ(T::last_file_dialog().title, "Select Numors to open");
   EXPECT_TRUE(T::last_file_dialog().multi);
   expect_same_points(P::Pattern(1), direct(runs("data/p8t/123455")));
+  // A K3M run under a cycle folder.
+  fs::create_directories(tree + "/071/k3m");
+  fs::copy_file(runs("071/k3m/001234"), tree + "/071/k3m/001234");
+  T::answer({T::Answer_Kind::File, 1, {tree + "/071/k3m/001234"}, 1, 0});
+  IR::Open_Numor_Files();
+  ASSERT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Info(1).format_word.trimmed(), "K3M");
+  EXPECT_GE(P::Pattern(1).npts, 1);
 
   // A folder without a marker: the catalogue asks; Cancel ends the command with the store as it was.
   const std::string dir = scratch_folder("runs_no_marker");
@@ -245,7 +261,7 @@ TEST(VanexInstrumentRuns, PickedFilesAndTheCatalogue) {
   steps(IR::Dialog_Instrument, {[] { T::click_button(IR::Dialog_Instrument, K::IDCANCEL); }});
   T::answer({T::Answer_Kind::File, 1, {dir + "/123455"}, 1, 0});
   IR::Open_Numor_Files();
-  EXPECT_EQ(P::nperfiles, 2);
+  EXPECT_EQ(P::nperfiles, 1);
   EXPECT_EQ(T::unanswered(), 0);
 }
 
