@@ -174,11 +174,14 @@ void Select_Numor_Range(vx::rt::TextRef instrument, vx::rt::TextRef folder, int&
       int selected = 1, n1 = 0, n2 = 0;
       vx::rt::Text<5> item;
       K::WDialogGetMenu(Field_Range_Instrument, selected, item);
-      K::WDialogGetInteger(Field_Range_First, n1);
-      K::WDialogGetInteger(Field_Range_Last, n2);
       K::WInfoError();
-      // Run names are six digits: another number names no run and no option of the extractor.
-      if (n1 < 0 || n1 > 999999 || n2 < 0 || n2 > 999999) {
+      K::WDialogGetInteger(Field_Range_First, n1);
+      const bool first_read = K::WInfoError() == 0;
+      K::WDialogGetInteger(Field_Range_Last, n2);
+      const bool last_read = K::WInfoError() == 0;
+      // Run names are six digits: another number, or a field that holds none, names no run and no option of the
+      // extractor.
+      if (!first_read || !last_read || n1 < 0 || n1 > 999999 || n2 < 0 || n2 > 999999) {
         M::Show_Error_Message("Numors must lie within 0 and 999999");
         continue;
       }

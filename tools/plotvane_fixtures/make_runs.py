@@ -2,7 +2,8 @@
 """Runs of the institute's powder instruments for the plotting program's run commands: P8T runs 123455 to 123457
 whose counts follow a known pattern (two Gaussian peaks on a flat background, scaled by the run), the same runs
 compressed with Debian ncompress (`compress`) and with `gzip` (named ".Z", which gzip unpacks as well), a K3M run,
-and runs 1 to 5 of which run 3 is cut short. The block layouts are those of tools/instrument_fixtures/make_runs.py.
+runs 1 to 5 of which run 3 is cut short, and a run of one point before a whole one. The block layouts are those of
+tools/instrument_fixtures/make_runs.py.
 
 Run:  /usr/bin/python3 tools/plotvane_fixtures/make_runs.py tests/data/programs/plotvane-2006/runs
       /usr/bin/python3 tools/plotvane_fixtures/make_runs.py FOLDER --bench 500 1600   (the benchmark's runs)
@@ -64,6 +65,9 @@ def main(folder, bench=None):
     for run in range(1, 6):
         lines = p8t_lines(run, 40)
         put(os.path.join(folder, "data", "p8t", "broken", "%06d" % run), lines[:12] if run == 3 else lines)
+    # A run of one point (its first x is its last) before a whole one.
+    for run, n in ((1, 1), (2, 40)):
+        put(os.path.join(folder, "data", "p8t", "one_point", "%06d" % run), p8t_lines(run, n))
 
 
 if __name__ == "__main__":

@@ -1,25 +1,33 @@
 // Instrument runs as profiles (ranges, picked files, compressed runs unpacked in a private folder), the instrument
 // catalogue, the header viewer, and the run-range dialog with the run extractor's instruction file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <span>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "kit/kit_test.hpp"
+#include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "vanex_instrument_runs.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_prf_fixtures.hpp"
 #include "vanex_run_range.hpp"
 #include "vanex_test_support.hpp"
+#include "support/program_run_support.hpp"
 
 namespace {
 
@@ -170,6 +178,7 @@ TEST(VanexInstrumentRuns, RangePlainAndCompressedGiveTheLibrarysPatterns) {
       EXPECT_EQ(P::Info(k).file_name.trimmed(), folder + "/" + name + (*kind ? ".Z" : ""));
       EXPECT_EQ(P::Info(k).refl_pos.size(), 0);
     }
+    EXPECT_TRUE(P::Pattern(3).sigma_allocated);  // 20 profiles or fewer: the last one purged for a refinement
     EXPECT_TRUE(W::Uniform_Profiles);
     EXPECT_EQ(W::RecentFiles(1).trimmed(), folder + "/123457" + (*kind ? ".Z" : ""));
     EXPECT_TRUE(listing(tmp).empty()) << listing(tmp).size();
@@ -208,6 +217,79 @@ TEST(VanexInstrumentRuns, EmptyRangeAndAReadErrorInTheMiddle) {
   EXPECT_EQ(T::unanswered(), 0);
 }
 
+// Runs that give no profile: each case its boxes (the last one's title and the start of its text) and the
+// profiles that stay; nothing is left in the temporary folder.
+TEST(VanexInstrumentRuns, RunsThatGiveNoProfile) {
+  const std::string tree = scratch_folder("runs_bad_tree");
+  const std::string bad = tree + "/data";
+  fs::create_directories(bad + "/empty/p8t");
+  for (const char* inst : {"p8t", "k3m", "h6r", "n7", "v35"}) {
+    fs::create_directories(bad + "/" + inst);
+    fs::copy_file(runs("data/p8t/broken/000003"), bad + "/" + inst + "/000003");
+    write_lines(bad + "/" + inst + "/000004", {});
+  }
+  fs::create_directories(bad + "/p8t/dots");
+  fs::copy_file(runs("data/p8t/gzip/123455.Z"), bad + "/p8t/dots/12..55.Z");
+  struct Case {
+    std::string name;
+    std::function<void(int)> start;  // scripts the dialogs, with this many boxes answered, and runs the command
+    int boxes;
+    std::string title, text;
+    int profiles;
+  };
+  // The script answers in the order the dialogs come.
+  auto pick = [](std::string path) {
+    return [path](int boxes) {
+      T::answer({T::Answer_Kind::File, 1, {path}, 1, 0});
+      for (int b = 0; b < boxes; ++b) T::answer_box(1);
+      IR::Open_Numor_Files();
+    };
+  };
+  auto range = [](std::string folder, int first, int last, bool compressed) {
+    return [=](int boxes) {
+      answer_range(folder, first, last, compressed);
+      for (int b = 0; b < boxes; ++b) T::answer_box(1);
+      IR::Open_Instrument_Numors();
+    };
+  };
+  std::vector<Case> cases = {
+      // A run of one point is dropped with the first test's text; the next run is still read.
+      {"one point", range(runs("data/p8t/one_point"), 1, 2, false), 1, "Error Message",
+       "ERROR Opening file: " + runs("data/p8t/one_point") + "/000001\nxmin value >= xmax value", 1},
+      {"folder without runs", range(bad + "/empty/p8t", 1, 3, false), 1, "Error Message", "", 0},
+      {"archive program missing", range(runs("data/p8t/gzip"), 123455, 123457, true), 1, "Error Message", "", 0},
+      {"bad run name", pick(bad + "/p8t/dots/12..55.Z"), 1, "Error Message", "Bad run name", 0},
+  };
+  for (const char* inst : {"p8t", "k3m", "h6r", "n7", "v35"}) {
+    cases.push_back({std::string(inst) + " cut short", pick(bad + "/" + inst + "/000003"), 1, "Error Message", "", 0});
+    cases.push_back({std::string(inst) + " empty", pick(bad + "/" + inst + "/000004"), 1, "Error Message", "", 0});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_runs();
+    const std::string tmp = private_temp("runs_tmp_bad");
+    vanex_preferences::Preferences.archive_command = "no_such_unpacker_here";
+    c.start(c.boxes);
+    EXPECT_EQ(P::nperfiles, c.profiles);
+    EXPECT_EQ(T::unanswered(), 0);
+    EXPECT_EQ(T::last_box().title, c.title);
+    EXPECT_EQ(T::last_box().text.substr(0, c.text.size()), c.text) << T::last_box().text;
+    EXPECT_TRUE(listing(tmp).empty());
+  }
+
+  // A window in another x-space refuses every run, and every run is tried.
+  fresh_runs();
+  private_temp("runs_tmp_merge");
+  P::xspace = "TOF";
+  range(runs("data/p8t"), 123455, 123457, false)(3);
+  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(T::unanswered(), 0);
+  EXPECT_EQ(T::last_box().text.substr(0, 34), "Present space: TOF, file in 2theta") << T::last_box().text;
+  EXPECT_FALSE(W::Uniform_Profiles);
+
+  fs::remove_all(tree);
+}
+
 TEST(VanexInstrumentRuns, TheStoreFillsUpWithOneBox) {
   fresh_runs();
   private_temp("runs_tmp_full");
@@ -229,6 +311,9 @@ TEST(VanexInstrumentRuns, TheStoreFillsUpWithOneBox) {
   IR::Open_Numor_Files();
   EXPECT_EQ(P::nperfiles, 300);
   EXPECT_EQ(P::Info(300).file_name.trimmed(), "000300");
+  // Above 20 profiles the last one keeps only its points.
+  EXPECT_FALSE(P::Pattern(300).sigma_allocated);
+  EXPECT_TRUE(P::Pattern(299).sigma_allocated);
   fs::remove_all(dir);
 }
 
@@ -441,6 +526,22 @@ TEST(VanexRunRange, BrowsesWidenTheRangeAndTheInstructionFile) {
   EXPECT_EQ(T::unanswered(), 0);
 }
 
+// A folder of 100000 run names: the listing (sorted) is read up to its 90000th name.
+TEST(VanexRunRange, TheScanStopsAt90000Names) {
+  const std::string dir = scratch_folder("range_100000");
+  for (int n = 1; n <= 100000; ++n) {
+    const std::string name = dir + "/" + vx::rt::sformat("(i6.6)", n);
+    const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  int first = 999999, last = 0;
+  RR::Scan_Run_Numbers(dir, first, last);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(last, RR::Max_Listed_Names);
+  fs::remove_all(dir);
+}
+
 TEST(VanexRunRange, SaveOnlyOutputFolderAndRefusals) {
   fresh_runs();
   const std::string out = scratch_folder("range_out");
@@ -459,6 +560,12 @@ TEST(VanexRunRange, SaveOnlyOutputFolderAndRefusals) {
          },
          [&] {
            K::WDialogSelect(RR::Dialog_Run_Range);
+           K::WDialogPutInteger(RR::Field_Range_Last, 1);
+           EXPECT_TRUE(T::type_into(RR::Dialog_Run_Range, RR::Field_Range_Last, "2a"));
+           T::click_button(RR::Dialog_Run_Range, K::IDOK);  // refused: no number
+         },
+         [&] {
+           K::WDialogSelect(RR::Dialog_Run_Range);
            K::WDialogPutInteger(RR::Field_Range_Last, 8);
            K::WDialogPutCheckBox(RR::Field_Range_Save_Only, 1);
            T::click_button(RR::Dialog_Run_Range, K::IDOK);  // refused: the quote
@@ -473,6 +580,7 @@ TEST(VanexRunRange, SaveOnlyOutputFolderAndRefusals) {
            K::WDialogPutReal(RR::Field_Range_Monitor, 99.0f);
            T::click_button(RR::Dialog_Run_Range, K::IDOK);
          }});
+  T::answer_box(1);
   T::answer_box(1);
   T::answer_box(1);
   T::answer({T::Answer_Kind::Dir, 1, {out}, 1, 0});
@@ -509,5 +617,98 @@ TEST(VanexRunRange, SaveOnlyOutputFolderAndRefusals) {
   EXPECT_EQ(last, 0);
   EXPECT_FALSE(save_only);
 }
+
+#ifdef VX_RUNPULL_PATH
+// The pattern the library makes of runs n1..n2 of the fixtures summed, normalised to monitor when it is above 99.
+P::Diffraction_Pattern summed(int n1, int n2, float monitor) {
+  namespace LR = ORVL_Instrument_Runs;
+  const int n = n2 - n1 + 1;
+  vx::rt::Vec<LR::Powder_Numor> list(n);
+  std::vector<char> on(static_cast<std::size_t>(n), 1);
+  for (int k = 1; k <= n; ++k) {
+    LR::Reset_Instrm_Error();
+    LR::Read_Powder_Numor(runs("data/p8t/") + std::to_string(n1 + k - 1), "P8T", list(k));
+  }
+  const std::span<const bool> active(reinterpret_cast<const bool*>(on.data()), on.size());
+  P::Diffraction_Pattern pat;
+  std::optional<float> norm;
+  if (monitor > 99.0f) norm = monitor;
+  LR::Numors_To_Pattern(list, n, active, pat, norm);
+  return pat;
+}
+
+// The instruction file of the dialog carried out by the run extractor: the files its options ask for, each read back
+// as the library's pattern of the same runs.
+TEST(VanexRunRange, TheExtractorCarriesOutTheInstructionFile) {
+  struct Case {
+    int add_mode, add_n, format;
+    float monitor;
+    std::string code, read_as;
+    std::vector<std::pair<std::string, std::pair<int, int>>> files;  // name, first and last run summed
+  };
+  const std::vector<Case> cases = {
+      {1, 0, 1, 99.0f, "nio", "XYSIGMA",
+       {{"nio_123455.xys", {123455, 123455}}, {"nio_123456.xys", {123456, 123456}},
+        {"nio_123457.xys", {123457, 123457}}}},
+      {3, 0, 2, 10000.0f, "", "P83", {{"P8T_0001.dat", {123455, 123457}}}},
+      // Blocks of two: the third run, alone in its block, is left out.
+      {2, 2, 1, 5000.0f, "blk", "XYSIGMA", {{"blk_0001.xys", {123455, 123456}}}},
+  };
+  const fs::path here = fs::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.front().first);
+    fresh_runs();
+    const fs::path work = vxtest::program::Work("vanex_runpull", c.files.front().first);
+    fs::current_path(work);
+    steps(RR::Dialog_Run_Range, {[&] {
+            K::WDialogSelect(RR::Dialog_Run_Range);
+            K::WDialogPutString(RR::Field_Range_Folder, runs("data/p8t"));
+            K::WDialogPutInteger(RR::Field_Range_First, 123455);
+            K::WDialogPutInteger(RR::Field_Range_Last, 123457);
+            K::WDialogPutCheckBox(RR::Field_Range_Save_Only, 1);
+            K::WDialogPutReal(RR::Field_Range_Monitor, c.monitor);
+            K::WDialogPutRadioButton(c.format == 1 ? RR::Field_Range_Format_Xys : RR::Field_Range_Format_Inst5);
+            K::WDialogPutCheckBox(RR::Field_Range_Code, c.code.empty() ? 0 : 1);
+            K::WDialogPutString(RR::Field_Range_Code_File, c.code);
+            const int modes[] = {RR::Field_Range_Add_Each, RR::Field_Range_Add_Blocks, RR::Field_Range_Add_All,
+                                 RR::Field_Range_Add_Temperature};
+            K::WDialogPutRadioButton(modes[c.add_mode - 1]);
+            K::WDialogPutInteger(RR::Field_Range_Add_N, c.add_n);
+            T::click_button(RR::Dialog_Run_Range, K::IDOK);
+          }});
+    T::answer_box(1);
+    vx::rt::Text<4> instrument;
+    vx::rt::Text<512> folder;
+    int first = 0, last = 0;
+    bool compressed = false, save_only = false;
+    RR::Select_Numor_Range(instrument, folder, first, last, compressed, save_only);
+    fs::current_path(here);
+    ASSERT_TRUE(save_only);
+    ASSERT_TRUE(fs::exists(work / "runpull.inp"));
+    // As the user starts it: "runpull -fil runpull.inp" in the folder of the file.
+    const std::string command = "cd '" + work.string() + "' && '" + VX_RUNPULL_PATH +
+                                "' -fil runpull.inp < /dev/null > screen.txt 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(status, 0) << vxtest::program::Read(work / "screen.txt");
+    for (const auto& [name, range] : c.files) {
+      SCOPED_TRACE(name);
+      P::Diffraction_Pattern got;
+      ORVL_Diffraction_Patterns::Read_Pattern((work / name).string(), got, c.read_as);
+      const P::Diffraction_Pattern want = summed(range.first, range.second, c.monitor);
+      ASSERT_EQ(got.npts, want.npts);
+      ASSERT_GE(got.npts, 1);
+      for (int i = 1; i <= want.npts; ++i) {
+        EXPECT_NEAR(got.x(i), want.x(i), 1e-3f) << i;
+        EXPECT_NEAR(got.y(i), want.y(i), 1e-3f * std::max(1.0f, std::abs(want.y(i)))) << i;
+      }
+    }
+    int written = 0;
+    for (const auto& e : fs::directory_iterator(work))
+      if (e.path().extension() == ".xys" || e.path().extension() == ".dat") ++written;
+    EXPECT_EQ(written, static_cast<int>(c.files.size()));
+    fs::remove_all(work);
+  }
+}
+#endif
 
 }  // namespace
