@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -387,6 +388,10 @@ TEST(VanexInstrumentRuns, HeaderViewer) {
   W::Working_Folder = work + "/";
   std::string shown;
   bool file_there = false;
+  struct Viewer {
+    std::string title;
+    bool read_only = false, fixed_pitch = false;
+  } viewer;
   // Polls until the viewer shows, reads it and closes it.
   std::function<void(int)> poll = [&](int tries) {
     for (int h = 1; h <= 60; ++h) {
@@ -395,6 +400,7 @@ TEST(VanexInstrumentRuns, HeaderViewer) {
       if (!e) continue;
       shown = e->toPlainText().toStdString();
       file_there = fs::exists(work + "/headerinfo.tmp");
+      viewer = {w->windowTitle().toStdString(), e->isReadOnly(), QFontInfo(e->font()).fixedPitch()};
       T::close_window(h);
       return;
     }
@@ -410,6 +416,9 @@ TEST(VanexInstrumentRuns, HeaderViewer) {
   T::answer({T::Answer_Kind::File, 1, {tree + "/123455", tree + "/123456.Z"}, 1, 0});
   IR::View_Numor_Header();
   EXPECT_TRUE(file_there);
+  EXPECT_EQ(viewer.title, "Internal Viewer Window");
+  EXPECT_TRUE(viewer.read_only);
+  EXPECT_TRUE(viewer.fixed_pitch);
   EXPECT_NE(shown.find("123455"), std::string::npos) << shown;
   EXPECT_NE(shown.find("123456"), std::string::npos) << shown;
   EXPECT_FALSE(fs::exists(work + "/headerinfo.tmp"));

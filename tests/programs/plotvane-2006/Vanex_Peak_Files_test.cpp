@@ -145,8 +145,10 @@ TEST(VanexPeakFiles, LayoutsMatchTheirGoldenFiles) {
        "NiO 2K  CELL: 4.1770 4.1770 4.1770 90 90 90 SPGR: F m -3 m", S::Dialog_Satellite, nullptr},
   };
   const std::string dir = scratch_folder("peak_goldens");
+  const std::filesystem::path here = std::filesystem::current_path();
   for (const Golden_Case& c : cases) {
     SCOPED_TRACE(c.file);
+    std::filesystem::current_path(here);
     fresh(c.peaks, c.title, c.xspace, c.peak_type);
     // The profile itself stays in 2theta: the wavelength lines do not depend on the window's x-space.
     P::Pattern(1).scat_var = "2theta";
@@ -159,7 +161,11 @@ TEST(VanexPeakFiles, LayoutsMatchTheirGoldenFiles) {
     EXPECT_EQ(s.file_out, c.word == "FreeFormat" ? "" : path);
     EXPECT_EQ(stamped(path), golden(c.file));
     EXPECT_EQ(T::unanswered(), 0);
+    // The save dialogs of ITO15 and TREOR-90 leave the current folder; the others make the file's folder current.
+    const bool stays = c.word == "ItoFormat" || c.word == "TreorFormat";
+    EXPECT_EQ(std::filesystem::current_path(), stays ? here : std::filesystem::path(dir));
   }
+  std::filesystem::current_path(here);
 }
 
 TEST(VanexPeakFiles, DefaultNamesAndSaveDialogs) {
