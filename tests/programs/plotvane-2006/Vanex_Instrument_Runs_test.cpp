@@ -438,6 +438,18 @@ TEST(VanexInstrumentRuns, HeaderViewer) {
   EXPECT_EQ(shown, "");
   EXPECT_FALSE(fs::exists(work + "/headerinfo.tmp"));
 
+  // A single-crystal run of T4: its information block.
+  const std::string t4 = scratch_folder("runs_view_t4") + "/data/t4";
+  fs::create_directories(t4);
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/patterns/runs/t4_omega.dat", t4 + "/012345");
+  T::answer({T::Answer_Kind::File, 1, {t4 + "/012345"}, 1, 0});
+  shown = "";
+  read_viewer();
+  IR::View_Numor_Header();
+  EXPECT_NE(shown.find("Information about the NUMOR"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("12345"), std::string::npos) << shown;
+  EXPECT_FALSE(fs::exists(work + "/headerinfo.tmp"));
+
   // A run the library cannot read: the error box, no viewer, and the header file gone.
   T::answer({T::Answer_Kind::File, 1, {tree + "/000003"}, 1, 0});
   T::answer_box(1);
