@@ -1,0 +1,504 @@
+// Instrument runs read through the library's instrument-run module into the profile store.
+#include "vanex_instrument_runs.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit.hpp"
+#include "patterns/ORVL_Diffraction_Patterns.hpp"
+#include "patterns/ORVL_Instrument_Runs.hpp"
+#include "rt/io.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+#include "vanex_preferences.hpp"
+#include "vanex_profile_store.hpp"
+#include "vanex_recent_files.hpp"
+#include "vanex_run_range.hpp"
+#include "vanex_shared_state.hpp"
+#include "vanex_window_calls.hpp"
+#include "vanex_xspace.hpp"
+
+namespace vanex_instrument_runs {
+
+namespace K = vx::kit;
+namespace P = vanex_profile_store;
+namespace W = vanex_shared_state;
+namespace IR = ORVL_Instrument_Runs;
+namespace M = ORVL_GUI_Messages;
+
+namespace {
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> out;
+  std::string word;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(c);
+    }
+  }
+  if (!word.empty()) out.push_back(word);
+  return out;
+}
+
+// The program from the absolute folders of PATH, so that nothing in the working folder is started.
+std::string Resolve_Program(const std::string& word) {
+  if (word.find('/') != std::string::npos) return word.front() == '/' ? word : std::string();
+  const std::string path = vx::rt::get_environment_variable("PATH");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string dir = path.substr(start, end - start);
+    if (!dir.empty() && dir.front() == '/') {
+      const std::string candidate = dir + "/" + word;
+      struct stat st {};
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    start = end + 1;
+  }
+  return std::string();
+}
+
+// A folder of this user's alone inside the temporary folder: made when missing (made true then), refused when it is
+// anyone else's, a link, or open to others. Empty when it cannot be had.
+std::string Private_Folder(bool& made) {
+  made = false;
+  const std::string folder = vx::rt::trim(IR::Temp_Directory.view()) + "plotvane_runs_" + std::to_string(::geteuid());
+  if (::mkdir(folder.c_str(), 0700) == 0) made = true;
+  else if (errno != EEXIST) return std::string();
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 077) != 0)
+    return std::string();
+  return folder + "/";
+}
+
+// What one unpacking left behind, removed once the run was read.
+struct Unpacked {
+  std::string folder;                // the private folder
+  bool folder_made = false;
+  std::vector<std::string> files;   // the copy and the unpacked run
+};
+
+void Tidy(const Unpacked& u) {
+  for (const std::string& f : u.files) ::unlink(f.c_str());
+  if (u.folder_made) ::rmdir(u.folder.c_str());
+}
+
+enum class Unpack_Result { Ready, Skip, Refused };
+
+// The compressed run copied into the private folder and unpacked there; path becomes the unpacked file.
+// Without a temporary folder the range loader goes on with the compressed path (its read then fails and reports).
+Unpack_Result Unpack(std::string& path, const std::string& label, bool go_on_without_temp, Unpacked& u) {
+  if (IR::Temp_Directory.blank()) {
+    M::Show_Info_Message("No temporary directory was found in your system");
+    return go_on_without_temp ? Unpack_Result::Ready : Unpack_Result::Skip;
+  }
+  if (label.empty() || label.find('/') != std::string::npos || label.find('\\') != std::string::npos ||
+      label.find("..") != std::string::npos) {
+    M::Show_Error_Message("Bad run name");
+    return Unpack_Result::Refused;
+  }
+  u.folder = Private_Folder(u.folder_made);
+  if (u.folder.empty()) {
+    M::Show_Error_Message("No private temporary directory can be made in " +
+                          vx::rt::trim(IR::Temp_Directory.view()));
+    return Unpack_Result::Refused;
+  }
+  const std::size_t z = label.rfind(".Z");
+  const std::string plain = z == std::string::npos ? label : label.substr(0, z);
+  const std::string copy = u.folder + label, unpacked = u.folder + plain;
+  ::unlink(copy.c_str());
+  ::unlink(unpacked.c_str());
+  u.files = {copy, unpacked};
+  K::IOsCopyFile(path, copy);
+  K::WInfoError();
+  const Unpack_Call call = Unpack_Command(vanex_preferences::Preferences.archive_command.view(), label);
+  vx::rt::Text<512> here;
+  K::IOsDirName(here);
+  K::IOsDirChange(u.folder);
+  if (!call.program.empty()) K::IOsCommand(call.program, call.args, K::ProcBlocked);
+  K::IOsDirChange(here.trimmed());
+  K::WInfoError();
+  path = unpacked;
+  return Unpack_Result::Ready;
+}
+
+enum class Added { Yes, Dropped, Full, Stop };
+
+// One run read and, when its pattern passes the tests, added as the store's next profile named name.
+Added Add_Run(const std::string& path, std::string_view instrument, const std::string& name) {
+  IR::Powder_Numor num;
+  IR::Reset_Instrm_Error();
+  IR::Read_Powder_Numor(path, instrument, num);
+  if (IR::Instrm_Error) {
+    M::Show_Error_Message(IR::Instrm_Error_Message.trimmed());
+    return Added::Stop;
+  }
+  if (P::nperfiles >= P::Max_Profiles) {
+    M::Show_Info_Message(P::Max_Profiles_Message);
+    return Added::Full;
+  }
+  const int slot = ++P::nperfiles;
+  P::Diffraction_Pattern& pat = P::Pattern(slot);
+  P::Clear_Pattern(pat);
+  vx::rt::Vec<IR::Powder_Numor> list(1);
+  list(1) = num;
+  const std::array<bool, 1> active{true};
+  IR::Numors_To_Pattern(list, 1, active, pat);
+  std::string fault;
+  if (!(pat.xmin < pat.xmax)) fault = "ERROR Opening file: " + path + "\rxmin value >= xmax value";
+  else if (pat.npts < 1) fault = "ERROR in file: " + path + "\rnpts<1";
+  else if (pat.x.size() < pat.npts || !(pat.x(1) < pat.x(pat.npts)))
+    fault = "ERROR Opening file: " + path + "\rx(1)>=x(npts)";
+  if (!fault.empty()) {
+    M::Show_Error_Message(fault);
+    P::Drop_Profile_Slot();
+    return Added::Dropped;
+  }
+  P::Trim_Pattern_Arrays(pat);
+  P::Profile_Info& info = P::Info(slot);
+  P::Clear_Profile_Info(info);
+  info.file_name = name;
+  info.folder = "";
+  info.kind = "DATA";
+  info.format_word = num.instrument.view();
+  // A run carries no reflections: the arrays exist, empty.
+  info.refl_code.allocate(0);
+  info.refl_vk_index.allocate(0);
+  info.refl_phase.allocate(0);
+  info.refl_pos.allocate(0);
+  info.refl_label.allocate(0);
+  bool refused = false;
+  vx::rt::Text<200> message;
+  vanex_xspace::Merge_Profile_Xspace(pat, info, refused, message);
+  if (refused) {
+    M::Show_Error_Message(message.trimmed());
+    P::Drop_Profile_Slot();
+    return Added::Dropped;
+  }
+  vanex_recent_files::Add_Recent_File(name);
+  vanex_window_calls::Update_Recent_Files_Menu();
+  return Added::Yes;
+}
+
+void Final_Steps() {
+  if (P::nperfiles < 1) return;
+  ORVL_Diffraction_Patterns::Purge_Pattern(P::Pattern(P::nperfiles), P::nperfiles <= 20 ? "RIETV" : "DATA");
+  W::Uniform_Profiles = true;
+}
+
+// One run of a loader: unpacked when compressed, added, the unpacked files removed. False ends the loader.
+bool Load_One(std::string path, const std::string& label, std::string_view instrument, const std::string& name,
+              bool compressed, bool range) {
+  Unpacked u;
+  if (compressed) {
+    const Unpack_Result r = Unpack(path, label, range, u);
+    if (r == Unpack_Result::Skip) return true;
+    if (r == Unpack_Result::Refused) {
+      Tidy(u);
+      return false;
+    }
+  }
+  const Added a = Add_Run(path, instrument, name);
+  Tidy(u);
+  return a == Added::Yes || a == Added::Dropped;
+}
+
+// Room for a whole store of picked files with long names: a selection of a few hundred runs does not fit in the
+// 512 characters of a single path.
+constexpr int Selection_Length = 1 << 20;
+
+// The picked files: folder and names from the kit's selection (folder NUL name NUL name, or one full path).
+bool Pick_Runs(int length, std::string& folder, std::vector<std::string>& names, std::string& first_path) {
+  std::string selection(static_cast<std::size_t>(length), ' ');
+  K::WInfoError();
+  K::WSelectFile("Numor Data File |*.*;*.Z|", K::DirChange | K::MultiFile, selection, "Select Numors to open");
+  if (K::WInfoError() == K::ErrTooLong) {
+    M::Show_Error_Message("Too many files are selected at once");
+    return false;
+  }
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1) return false;
+  std::string s = vx::rt::trim(selection);
+  if (!s.empty() && s.back() == '\0') s.pop_back();
+  if (s.empty()) return false;
+  const std::size_t nul = s.find('\0');
+  names.clear();
+  if (nul == std::string::npos) {
+    first_path = s;
+    const std::size_t sep = s.rfind(W::PathSep);
+    folder = sep == std::string::npos ? std::string() : s.substr(0, sep);
+    names.push_back(sep == std::string::npos ? s : s.substr(sep + 1));
+  } else {
+    folder = s.substr(0, nul);
+    std::size_t start = nul + 1;
+    while (start <= s.size()) {
+      std::size_t end = s.find('\0', start);
+      if (end == std::string::npos) end = s.size();
+      if (end > start) names.push_back(s.substr(start, end - start));
+      start = end + 1;
+    }
+    first_path = folder;
+    if (!names.empty()) first_path.append(1, W::PathSep).append(names.front());
+  }
+  return !names.empty();
+}
+
+std::string Instrument_Of(const std::string& first_path) {
+  std::string name = Instrument_From_Path(first_path, W::PathSep);
+  if (name.empty()) {
+    vx::rt::Text<4> chosen;
+    Select_Instrument_Name(chosen);
+    name = chosen.trimmed();
+  }
+  return name;
+}
+
+void Put_Menu(int field, const std::vector<std::string>& items) {
+  K::WDialogPutMenu(field, items, static_cast<int>(items.size()), 1);
+}
+
+std::vector<std::string> Type_Names(const Instrument_Group& g) { return {g.types[0].name, g.types[1].name}; }
+
+}  // namespace
+
+std::string Instrument_From_Path(std::string_view path, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  int separators = 0;
+  const std::string p = vx::rt::trim(path);
+  for (;;) {
+    const std::size_t sep = p.find(separator, start);
+    if (sep == std::string::npos || separators == 30) {
+      parts.push_back(p.substr(start));
+      break;
+    }
+    parts.push_back(p.substr(start, sep - start));
+    start = sep + 1;
+    ++separators;
+  }
+  // parts[0] stands before the first separator: the scan starts after it.
+  for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+    const std::string c = parts[i].substr(0, 6);
+    const bool cycle = parts[i].size() == 3 &&
+                       std::all_of(parts[i].begin(), parts[i].end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
+                       std::stoi(parts[i]) >= 1;
+    if (c == "data" || c.rfind("data-1", 0) == 0 || cycle) return parts[i + 1].substr(0, 4);
+  }
+  return std::string();
+}
+
+Unpack_Call Unpack_Command(std::string_view archive_command, std::string_view label) {
+  Unpack_Call call;
+  std::vector<std::string> words = Words(archive_command);
+  if (words.empty()) return call;
+  call.program = Resolve_Program(words.front());
+  call.args.assign(words.begin() + 1, words.end());
+  const std::string base = std::filesystem::path(words.front()).filename().string();
+  if (base == "gzip" && std::none_of(call.args.begin(), call.args.end(),
+                                     [](const std::string& a) { return a == "-d" || a == "--decompress"; })) {
+    call.args.insert(call.args.begin(), {"-d", "-f"});
+  }
+  call.args.push_back(vx::rt::trim(label));
+  return call;
+}
+
+const std::vector<Instrument_Group>& Instrument_Catalogue() {
+  static const std::vector<Instrument_Group>& catalogue = *new std::vector<Instrument_Group>{
+      {"Diffraction (DIF)",
+       {{"Powder Diffractometers", {"K3M", "P8T", "H6R", "N7", "V35", "NEPTO"}},
+        {"Single-crystal Diffractometers",
+         {"MANTRIX", "X6", "T4", "F62", "W27", "M84", "Q71", "CaduloWhimlak", "KASBINU"}}}},
+      {"Large Scale Structures (LSS)",
+       {{"Large-scale structure Diffractometers", {"R28", "B58", "J57", "VOKS-VII"}},
+        {"Reflectometers", {"KolinBRUT", "S45", "TELUMA"}}}},
+      {"Time of Flight (TOF / HR)",
+       {{"Time of Flight Spectrometers", {"BX9", "HV3", "ZK2", "Y3", "CLAVO"}},
+        {"High-resolution Spectometers", {"PT47", "GZ63", "WM29", "RE94", "UB38"}}}},
+      {"Triple Axis (TAS)", {{"Three-axis Spectrometers", {"TQ7", "FW6", "KC85", "LY72", "CS51", "MJ60"}}, {" ", {}}}},
+  };
+  return catalogue;
+}
+
+void Select_Instrument_Name(vx::rt::TextRef name) {
+  name = "";
+  Register_Instrument_Dialog();
+  const auto& cat = Instrument_Catalogue();
+  K::WDialogLoad(Dialog_Instrument);
+  std::vector<std::string> groups;
+  for (const auto& g : cat) groups.push_back(g.name);
+  Put_Menu(Field_Instrument_Group, groups);
+  Put_Menu(Field_Instrument_Type, Type_Names(cat[0]));
+  Put_Menu(Field_Instrument_Name, cat[0].types[0].instruments);
+  K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
+  K::WMessageEnable(K::FieldChanged, 1);
+  int group = 1;
+  for (;;) {
+    int itype = 0;
+    K::Win_Message m;
+    K::WMessage(itype, m);
+    if (!m.dialog || m.win != Dialog_Instrument) continue;
+    if (itype == K::CloseRequest) break;
+    K::WDialogSelect(Dialog_Instrument);
+    if (itype == K::FieldChanged && m.value1 == Field_Instrument_Group) {
+      K::WDialogGetMenu(Field_Instrument_Group, group);
+      group = std::clamp(group, 1, static_cast<int>(cat.size()));
+      Put_Menu(Field_Instrument_Type, Type_Names(cat[static_cast<std::size_t>(group - 1)]));
+      Put_Menu(Field_Instrument_Name, cat[static_cast<std::size_t>(group - 1)].types[0].instruments);
+    } else if (itype == K::FieldChanged && m.value1 == Field_Instrument_Type) {
+      int type = 1;
+      K::WDialogGetMenu(Field_Instrument_Type, type);
+      const auto& t = cat[static_cast<std::size_t>(group - 1)].types[std::clamp(type, 1, 2) - 1];
+      if (!t.instruments.empty()) Put_Menu(Field_Instrument_Name, t.instruments);
+    } else if (itype == K::PushButton && m.value1 == K::IDOK) {
+      int selected = 0;
+      vx::rt::Text<20> text;
+      K::WDialogGetMenu(Field_Instrument_Name, selected, text);
+      name = text.trimmed();
+      break;
+    } else if (itype == K::PushButton && m.value1 == K::IDCANCEL) {
+      break;
+    }
+  }
+  K::WMessageEnable(K::FieldChanged, 0);
+  K::WInfoError();
+  K::WDialogUnload(Dialog_Instrument);
+}
+
+void Open_Instrument_Numors() {
+  IR::Init_Data_Directories();
+  vx::rt::Text<4> instrument;
+  vx::rt::Text<512> folder;
+  int first = 999999, last = 0;
+  bool compressed = false, save_only = false;
+  vanex_run_range::Select_Numor_Range(instrument, folder, first, last, compressed, save_only);
+  if (instrument.blank() || save_only) return;
+  P::nperfiles = 0;
+  for (int n = first; n <= last; ++n) {
+    std::string label = vx::rt::sformat("(i6.6)", n);
+    if (compressed) label.append(".Z");
+    std::string path = folder.trimmed();
+    path.append(1, W::PathSep).append(label);
+    if (!Load_One(path, label, instrument.trimmed(), path, compressed, true)) {
+      if (IR::Instrm_Error) return;  // a read error ends the command at once
+      break;
+    }
+  }
+  Final_Steps();
+}
+
+void Open_Numor_Files() {
+  IR::Init_Data_Directories();
+  std::string folder, first_path;
+  std::vector<std::string> names;
+  if (!Pick_Runs(Selection_Length, folder, names, first_path)) return;
+  const std::string instrument = Instrument_Of(first_path);
+  if (instrument.empty()) return;
+  P::nperfiles = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& label = names[i];
+    std::string path = folder;
+    path.append(1, W::PathSep).append(label);
+    if (!Load_One(path, label, instrument, label, path.find(".Z") != std::string::npos, false)) {
+      if (IR::Instrm_Error) return;
+      break;
+    }
+  }
+  Final_Steps();
+}
+
+void View_Numor_Header() {
+  IR::Init_Data_Directories();
+  std::string folder, first_path;
+  std::vector<std::string> names;
+  if (!Pick_Runs(Selection_Length, folder, names, first_path)) return;
+  const std::string instrument = Instrument_Of(first_path);
+  if (instrument.empty()) return;
+  const std::string header_file = W::Working_Folder.trimmed() + "headerinfo.tmp";
+  const int unit = vx::rt::free_unit();
+  vx::rt::OpenOptions o;
+  o.status = "replace";
+  o.action = "write";
+  if (unit < 0 || !vx::rt::open(unit, header_file, o).ok()) {
+    M::Show_Error_Message("Unable to write the header file " + header_file);
+    return;
+  }
+  const std::string upper = vx::rt::upper(instrument);
+  for (const std::string& label : names) {
+    std::string path = folder;
+    path.append(1, W::PathSep).append(label);
+    Unpacked u;
+    if (path.find(".Z") != std::string::npos) {
+      const Unpack_Result r = Unpack(path, label, false, u);
+      if (r == Unpack_Result::Skip) continue;
+      if (r == Unpack_Result::Refused) {
+        Tidy(u);
+        vx::rt::close(unit, "delete");
+        return;
+      }
+    }
+    IR::Reset_Instrm_Error();
+    if (upper == "K3M" || upper == "P8T" || upper == "H6R" || upper == "N7" || upper == "V35") {
+      IR::Powder_Numor num;
+      IR::Read_Powder_Numor(path, instrument, num, true);
+      if (!IR::Instrm_Error) IR::Write_Powder_Numor_Header(num, unit);
+    } else if (upper == "T4" || upper == "M84") {
+      IR::SXtal_Numor num;
+      IR::Read_SXtal_Numor(path, instrument, num, true);
+      if (!IR::Instrm_Error) IR::Write_SXtal_Numor_Info(num, unit);
+    } else {
+      Tidy(u);
+      M::Show_Info_Message("Impossible to read Numor of Instrument " + instrument);
+      break;
+    }
+    Tidy(u);
+    if (IR::Instrm_Error) {
+      // The header file is this command's own: it goes also when the viewer is not shown.
+      vx::rt::close(unit, "delete");
+      M::Show_Error_Message(IR::Instrm_Error_Message.trimmed());
+      return;
+    }
+  }
+  vx::rt::close(unit);
+  int child = 0;
+  K::WindowOpenChild(child, "Internal Viewer Window", -1, -1);
+  K::WindowSelect(child);
+  K::WEditFile(header_file, K::EditModal | K::EditViewOnly, "Internal Viewer Window");
+  K::WindowCloseChild(child);
+  K::WInfoError();
+  K::IOsDeleteFile(header_file);
+  K::WInfoError();
+}
+
+void Register_Instrument_Dialog() {
+  K::WDialogRegister(Dialog_Instrument, [](K::Dialog_Spec& d) {
+    d.caption = "Ostralab Instrument";
+    auto add = [&d](int id, K::Field_Kind kind, std::string caption) {
+      K::Field_Spec f;
+      f.id = id;
+      f.kind = kind;
+      f.caption = std::move(caption);
+      d.fields.push_back(std::move(f));
+    };
+    add(Field_Instrument_Group, K::Field_Kind::Menu, "Instrument Group:");
+    add(Field_Instrument_Type, K::Field_Kind::Menu, "Instrument Type:");
+    add(Field_Instrument_Name, K::Field_Kind::Menu, "Instrument Name:");
+    add(K::IDOK, K::Field_Kind::PushButton, "OK");
+    add(K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
+    d.default_button = K::IDOK;
+  });
+}
+
+}  // namespace vanex_instrument_runs

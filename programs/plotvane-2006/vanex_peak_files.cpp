@@ -1,0 +1,425 @@
+// The peak list written as a free list or as an indexing program's input file; the satellite layout's own parts are
+// in vanex_satellite_file.
+#include "vanex_peak_files.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Staged_Output.hpp"
+#include "kit/kit.hpp"
+#include "rt/io.hpp"
+#include "rt/system.hpp"
+#include "vanex_profile_store.hpp"
+#include "vanex_satellite_file.hpp"
+#include "vanex_shared_state.hpp"
+
+namespace vanex_peak_files {
+
+namespace K = vx::kit;
+namespace P = vanex_profile_store;
+namespace W = vanex_shared_state;
+namespace S = vanex_satellite_file;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// What the layouts take from the first profile; blanks and zero for an empty store.
+struct First_Profile {
+  std::string file_name, folder, title, instrument, scat_var;
+  float constant = 0.0f;
+};
+First_Profile First() {
+  First_Profile f;
+  if (P::nperfiles < 1) return f;
+  f.file_name = vx::rt::trim(P::Info(1).file_name.view());
+  f.folder = vx::rt::trim(P::Info(1).folder.view());
+  const P::Diffraction_Pattern& pat = P::Pattern(1);
+  f.title = pat.title.trimmed();
+  f.instrument = pat.instrument.trimmed();
+  f.scat_var = pat.scat_var.trimmed();
+  f.constant = pat.x_conversion(1);
+  return f;
+}
+
+int Peak_Count() { return std::min(W::Peak_List.n, W::Max_List_Points); }
+
+std::string Wave_Line(const Peak_Wavelengths& w) {
+  return "! WAVE: " + vx::rt::sformat("(3(1x,f8.5))", w.lambda1, w.lambda2, w.ratio);
+}
+
+// A title as the dialogs give it back: at most 30 characters, without trailing blanks.
+std::string Dialog_Title(int field) {
+  vx::rt::Text<180> text;
+  K::WDialogGetString(field, text);
+  return vx::rt::trim(vx::rt::Text<30>(text.view()).view());
+}
+
+int Check(int field) {
+  int state = 0;
+  K::WDialogGetCheckBox(field, state);
+  return state != 0 ? 1 : 0;
+}
+
+void Add(K::Dialog_Spec& d, int id, K::Field_Kind kind, std::string caption, int radio_group = 0) {
+  K::Field_Spec f;
+  f.id = id;
+  f.kind = kind;
+  f.caption = std::move(caption);
+  f.radio_group = radio_group;
+  d.fields.push_back(std::move(f));
+}
+
+void Add_Buttons(K::Dialog_Spec& d) {
+  Add(d, K::IDOK, K::Field_Kind::PushButton, "OK");
+  Add(d, K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
+  d.default_button = K::IDOK;
+}
+
+// A modal dialog shown centred: true when it ended with OK (the caller reads its fields, then unloads it).
+bool Shown_Ok(int dialog) {
+  K::WDialogShow(-1, -1, 0, K::DialogModal);
+  if (K::WInfoDialog(K::ExitButton) != K::IDOK) {
+    K::WDialogUnload(dialog);
+    return false;
+  }
+  return true;
+}
+
+bool Ask_Dicvol(Dicvol_Input& in, const First_Profile& first, const Peak_Wavelengths& w) {
+  Register_Peak_Dialogs();
+  K::WDialogLoad(Dialog_Dicvol);
+  K::WDialogPutString(Field_Dicvol_Title, first.title);
+  K::WDialogPutInteger(Field_Dicvol_Lines, Peak_Count());
+  K::WDialogFieldState(Field_Dicvol_Theta, K::FieldDisabled);
+  K::WDialogFieldState(Field_Dicvol_Q, K::FieldDisabled);
+  // The peaks are in the window's x-space: its spacing kind is the likely answer.
+  const std::string xs = P::xspace.trimmed();
+  if (xs == "2theta" || xs == "----") K::WDialogPutRadioButton(Field_Dicvol_2Theta);
+  else if (xs == "d-space") K::WDialogPutRadioButton(Field_Dicvol_D);
+  for (int i = 0; i < 6; ++i) K::WDialogPutCheckBox(Field_Dicvol_Cubic + i, i < 4 ? 1 : 0);
+  const float reals[] = {25.0f, 25.0f, 25.0f, 90.0f, 125.0f, 0.0f, 2500.0f, w.dicvol_treor, 0.0f, 0.0f, 0.0f,
+                         0.03f, 10.0f};
+  for (int i = 0; i < 13; ++i) K::WDialogPutReal(Field_Dicvol_Amax + i, reals[i]);
+  K::WDialogPutInteger(Field_Dicvol_Impurities, 0);
+  K::WDialogPutCheckBox(Field_Dicvol_Zero_Search, 0);
+  K::WDialogPutCheckBox(Field_Dicvol_Zero_Refinement, 1);
+  K::WDialogPutCheckBox(Field_Dicvol_06, 0);
+  if (!Shown_Ok(Dialog_Dicvol)) return false;
+  in.title = Dialog_Title(Field_Dicvol_Title);
+  in.lines_used = Peak_Count();
+  K::WDialogGetInteger(Field_Dicvol_Lines, in.lines_used);
+  K::WDialogGetRadioButton(Field_Dicvol_Theta, in.itype);
+  int* checks[] = {&in.jc, &in.jt, &in.jh, &in.jo, &in.jm, &in.jtr};
+  for (int i = 0; i < 6; ++i) *checks[i] = Check(Field_Dicvol_Cubic + i);
+  float* values[] = {&in.amax, &in.bmax, &in.cmax, &in.bemin, &in.bemax, &in.volmin, &in.volmax,
+                     &in.wave, &in.poimol, &in.dens, &in.delden, &in.eps, &in.fom};
+  for (int i = 0; i < 13; ++i) {
+    *values[i] = reals[i];
+    K::WDialogGetReal(Field_Dicvol_Amax + i, *values[i]);
+  }
+  K::WDialogGetInteger(Field_Dicvol_Impurities, in.n_imp);
+  in.zero_search = Check(Field_Dicvol_Zero_Search);
+  in.zero_refinement = Check(Field_Dicvol_Zero_Refinement);
+  in.dicvol06_option = Check(Field_Dicvol_06);
+  K::WInfoError();
+  K::WDialogUnload(Dialog_Dicvol);
+  return true;
+}
+
+bool Ask_Ito(Ito_Input& in, const First_Profile& first, const Peak_Wavelengths& w) {
+  Register_Peak_Dialogs();
+  K::WDialogLoad(Dialog_Ito);
+  K::WDialogPutString(Field_Ito_Title, first.title);
+  K::WDialogPutReal(Field_Ito_Wave, w.ito);
+  K::WDialogPutReal(Field_Ito_Zero, 0.0f);
+  if (!Shown_Ok(Dialog_Ito)) return false;
+  in.title = Dialog_Title(Field_Ito_Title);
+  if (in.title.empty()) in.title = "ITO input parameters";
+  in.wave = w.ito;
+  K::WDialogGetReal(Field_Ito_Wave, in.wave);
+  K::WDialogGetReal(Field_Ito_Zero, in.zero);
+  K::WInfoError();
+  K::WDialogUnload(Dialog_Ito);
+  return true;
+}
+
+bool Ask_Treor(Treor_Input& in, const First_Profile& first, const Peak_Wavelengths& w) {
+  Register_Peak_Dialogs();
+  K::WDialogLoad(Dialog_Treor);
+  K::WDialogPutString(Field_Treor_Title, first.title);
+  K::WDialogPutRadioButton(Field_Treor_2Theta);
+  K::WDialogPutReal(Field_Treor_Cem, 20.0f);
+  K::WDialogPutReal(Field_Treor_Vol, 1500.0f);
+  K::WDialogPutReal(Field_Treor_Mono, 125.0f);
+  K::WDialogPutReal(Field_Treor_Wave, w.dicvol_treor);
+  K::WDialogPutReal(Field_Treor_Zero, 0.0f);
+  K::WDialogPutReal(Field_Treor_Merit, 10.0f);
+  if (!Shown_Ok(Dialog_Treor)) return false;
+  in.title = Dialog_Title(Field_Treor_Title);
+  if (in.title.empty()) in.title = "Treor input parameters";
+  int position = 2;
+  K::WDialogGetRadioButton(Field_Treor_Theta, position);
+  in.choice = position + 1;
+  in.wave = w.dicvol_treor;
+  K::WDialogGetReal(Field_Treor_Cem, in.cem);
+  K::WDialogGetReal(Field_Treor_Vol, in.vol);
+  K::WDialogGetReal(Field_Treor_Mono, in.mono);
+  K::WDialogGetReal(Field_Treor_Wave, in.wave);
+  K::WDialogGetReal(Field_Treor_Zero, in.zero);
+  K::WDialogGetReal(Field_Treor_Merit, in.merit);
+  K::WInfoError();
+  K::WDialogUnload(Dialog_Treor);
+  return true;
+}
+
+// The layout a format word selects: its save dialog and the failure text of its file.
+struct Layout {
+  std::string_view word, filter, title, extension, write_failure;
+  int flags;
+};
+constexpr std::string_view Peaks_Failure = "Unable to write peaks data file!";
+constexpr int Options_41 = K::SaveDialog | K::DirChange | K::AppendExt;
+constexpr int Options_33 = K::SaveDialog | K::AppendExt;
+constexpr Layout Layouts[] = {
+    {"FreeFormat", "Peaks data file (*.*)|*.*|", "Save Peaks Data File", "", Peaks_Failure, Options_41},
+    {"DicvolFormat", "DicVol06 data file (*.dic)|*.dic;*.dic04;*.dic06|", "DicVol06 Data File", ".dic", Peaks_Failure,
+     Options_41},
+    {"ItoFormat", "Ito 15 data file (*.ito)|*.ito|", "Ito15 Data File", ".ito", Peaks_Failure, Options_33},
+    {"TreorFormat", "Treor90 data file (*.inp)|*.inp|", "Treor90 Data File", ".inp", Peaks_Failure, Options_33},
+    {"vecscanFormat", "vecscan data file (*.sat)|*.sat|", "Save Satellites Data File", "",
+     "Unable to write Satellites data file!", Options_41},
+};
+
+}  // namespace
+
+vx::rt::Text<30> Date_Stamp(const vx::rt::Date_Time& t) {
+  return vx::rt::Text<30>(vx::rt::sformat("(i2,a,i2,a,i4,a,i2,a,i2,a,i2,a)", t.day, "/", t.month, "/", t.year, " at ",
+                                          t.hour, ":", t.minute, ":", t.second, " "));
+}
+
+vx::rt::Text<30> Date_Stamp() { return Date_Stamp(vx::rt::date_and_time()); }
+
+std::string Replace_Extension(std::string_view name, std::string_view ext) {
+  std::string base = vx::rt::trim(name);
+  const std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos) base.resize(dot);
+  return base.append(ext);
+}
+
+Peak_Wavelengths Wavelengths(int peak_type, float first_constant) {
+  switch (peak_type) {
+    case 2: return {1.540599f, 1.54439f, 0.5f, 1.540599f, 1.540599f};
+    case 3: return {0.70926f, 0.71354f, 0.5f, 0.70926f, 0.71354f};
+    case 4: return {1.78892f, 1.79285f, 0.5f, 1.78892f, 1.79278f};
+    default: return {first_constant, first_constant, 1.0f, first_constant, first_constant};
+  }
+}
+
+Lines Free_Lines() {
+  const First_Profile first = First();
+  Lines lines;
+  lines.push_back("! Data file : " + first.folder + W::PathSep + first.file_name);
+  lines.push_back("! Format    : " + first.instrument);
+  lines.push_back("! peak_position   peak_intensity    peak_background");
+  const auto& pk = W::Peak_List;
+  for (int i = 1; i <= Peak_Count(); ++i)
+    lines.push_back(vx::rt::sformat("(3f15.5)", pk.pos(i), pk.intensity(i), pk.background(i)));
+  return lines;
+}
+
+Lines Dicvol_Lines(const Dicvol_Input& in, std::string_view stamp) {
+  const First_Profile first = First();
+  const Peak_Wavelengths w = Wavelengths(W::Peak_Type, first.constant);
+  const int n = std::min(in.lines_used, Peak_Count());
+  Lines lines;
+  lines.push_back("# Input file for WDICVOL06");
+  lines.push_back("# created by Plotvane-2006:" + vx::rt::trim(stamp));
+  lines.push_back("! DATA FILE: " + first.file_name);
+  lines.push_back("! INSTRM: " + first.instrument);
+  lines.push_back(Wave_Line(w));
+  lines.push_back(" " + vx::rt::trim(in.title));
+  lines.push_back(vx::rt::sformat("(8(1x,i3),22x,a)", n, in.itype, in.jc, in.jt, in.jh, in.jo, in.jm, in.jtr,
+                                  "! N,ITYPE,JC,JT,JH,JO,JM,JTR"));
+  lines.push_back(vx::rt::sformat("(3f6.1,2f9.1,2f6.1,6x,a)", in.amax, in.bmax, in.cmax, in.volmin, in.volmax,
+                                  in.bemin, in.bemax, "! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX"));
+  lines.push_back(vx::rt::sformat("(1x,f8.5,3(1x,f8.3),18x,a)", in.wave, in.poimol, in.dens, in.delden,
+                                  "! WAVE,POIMOL,DENS,DELDEN"));
+  lines.push_back(vx::rt::sformat("(2(1x,f8.3),5i4,16x,a)", in.eps, in.fom, in.n_imp, in.zero_search,
+                                  in.zero_refinement, in.dicvol06_option, 2,
+                                  "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, DICVOL06_OPTION, ISUP"));
+  const auto& pk = W::Peak_List;
+  for (int i = 1; i <= Peak_Count(); ++i)
+    lines.push_back(vx::rt::sformat("(f14.5,2f16.3)", pk.pos(i), pk.intensity(i), pk.background(i)));
+  return lines;
+}
+
+Lines Ito_Lines(const Ito_Input& in) {
+  Lines lines;
+  lines.push_back(vx::rt::trim(in.title));
+  if (in.wave < 0.001f) lines.push_back("9");
+  else
+    lines.push_back(vx::rt::sformat("(i1,2a1,i1,3i2,2f5.2,f10.5,i2,2i1,5i2)", 0, "0", " ", 4, 0, 0, 0, 3.0f, 4.5f,
+                                    in.wave, 0, 0, 0, 3, 6, 6, 6, 0));
+  lines.push_back(vx::rt::sformat("(4f10.5)", in.zero, 4.0f, 14.0f, 0.0f));
+  const auto& pk = W::Peak_List;
+  for (int i = 1; i <= Peak_Count(); ++i) lines.push_back(vx::rt::sformat("(f10.5)", pk.pos(i)));
+  lines.push_back("0.0 ");
+  lines.push_back("END");
+  return lines;
+}
+
+Lines Treor_Lines(const Treor_Input& in) {
+  const First_Profile first = First();
+  Lines lines;
+  lines.push_back("! DATA FILE: " + first.file_name);
+  lines.push_back("! INSTRM: " + first.instrument);
+  lines.push_back(Wave_Line(Wavelengths(W::Peak_Type, first.constant)));
+  lines.push_back(vx::rt::trim(in.title));
+  const auto& pk = W::Peak_List;
+  for (int i = 1; i <= Peak_Count(); ++i)
+    lines.push_back(vx::rt::sformat("(3(2x,f12.5))", pk.pos(i), pk.intensity(i), pk.background(i)));
+  lines.push_back(" ");
+  lines.push_back(vx::rt::sformat("(2x,a,i1,a)", "CHOICE=", in.choice, ","));
+  lines.push_back(vx::rt::sformat("(2x,a,f8.5,a)", "WAVE=", in.wave, ","));
+  if (in.mono > 0.0f) lines.push_back(vx::rt::sformat("(2x,a,f6.2,a)", "MONO=", in.mono, ","));
+  lines.push_back(vx::rt::sformat("(2x,a,f7.0,a)", "VOL=", in.vol, ","));
+  lines.push_back(vx::rt::sformat("(2x,a,f5.0,a)", "CEM=", in.cem <= 0.001f ? 20.0f : in.cem, ","));
+  if (in.merit > 0.001f) lines.push_back(vx::rt::sformat("(2x,a,f5.0,a)", "MERIT=", in.merit, ","));
+  lines.push_back("  END*");
+  return lines;
+}
+
+void Save_Peaks_File(std::string_view format, bool& failed, vx::rt::TextRef message,
+                     std::optional<vx::rt::TextRef> file_out) {
+  failed = true;
+  if (file_out) *file_out = "";
+  if (W::Peak_List.n <= 0) {
+    message = "No peaks has been selected";
+    return;
+  }
+  const Layout* layout = nullptr;
+  for (const Layout& l : Layouts)
+    if (l.word == format) layout = &l;
+  if (!layout) {
+    message = "File format unknow!";
+    return;
+  }
+  const First_Profile first = First();
+  const Peak_Wavelengths w = Wavelengths(W::Peak_Type, first.constant);
+  Dicvol_Input dicvol;
+  Ito_Input ito;
+  Treor_Input treor;
+  S::Satellite_Input satellite;
+  const std::string_view word = layout->word;
+  bool asked = true;
+  if (word == "DicvolFormat") asked = Ask_Dicvol(dicvol, first, w);
+  else if (word == "ItoFormat") asked = Ask_Ito(ito, first, w);
+  else if (word == "TreorFormat") asked = Ask_Treor(treor, first, w);
+  else if (word == "vecscanFormat") {
+    satellite = S::Prefill(first.title, first.scat_var, first.constant);
+    asked = S::Ask_Satellite_Parameters(satellite);
+  }
+  if (!asked) {
+    message = "Cancelled";
+    return;
+  }
+
+  vx::rt::Text<200> chosen;
+  if (word == "FreeFormat") chosen = "peak.aps";
+  else if (word == "vecscanFormat") chosen = "vecscan.sat";
+  else chosen = Replace_Extension(first.file_name, layout->extension);
+  K::WSelectFile(layout->filter, layout->flags, chosen, layout->title);
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1 || chosen.trimmed().empty()) {
+    message = "Cancelled";
+    return;
+  }
+  const std::string file = chosen.trimmed();
+  if (vx::rt::file_exists(file)) {
+    K::WMessageBox(K::YesNo, K::QuestionIcon, 2, "The file exist,\rDo you want overwrite it?",
+                   "Over Write this file?");
+    if (K::WInfoDialog(K::ExitButtonCommon) != 1) {
+      message = "Cancelled";
+      return;
+    }
+  }
+
+  const std::string stamp = Date_Stamp().trimmed();
+  Lines lines;
+  if (word == "FreeFormat") lines = Free_Lines();
+  else if (word == "DicvolFormat") lines = Dicvol_Lines(dicvol, stamp);
+  else if (word == "ItoFormat") lines = Ito_Lines(ito);
+  else if (word == "TreorFormat") lines = Treor_Lines(treor);
+  else lines = S::Satellite_Lines(satellite, stamp);
+  // Written whole or not at all: a disk that fills up leaves no partial file behind and an old file as it was.
+  if (!Staged_Output::Write_Lines(file, lines).ok()) {
+    message = layout->write_failure;
+    return;
+  }
+  failed = false;
+  message = file;
+  if (file_out && word != "FreeFormat") *file_out = file;
+}
+
+void Register_Peak_Dialogs() {
+  using FK = K::Field_Kind;
+  K::WDialogRegister(Dialog_Dicvol, [](K::Dialog_Spec& d) {
+    d.caption = "Input parameters for DICVOL";
+    Add(d, 1385, FK::Group, "Title");
+    Add(d, Field_Dicvol_Title, FK::Text, "");
+    K::Field_Spec lines;
+    lines.id = Field_Dicvol_Lines;
+    lines.kind = FK::IntSpinner;
+    lines.caption = "# of lines used";
+    lines.min = 0.0;
+    lines.max = 1000.0;
+    d.fields.push_back(lines);
+    Add(d, 1019, FK::Group, "Spacing Data:");
+    Add(d, Field_Dicvol_Theta, FK::Radio, "Theta Bragg");
+    Add(d, Field_Dicvol_2Theta, FK::Radio, "2-theta angle", Field_Dicvol_Theta);
+    Add(d, Field_Dicvol_D, FK::Radio, "d-spacing", Field_Dicvol_Theta);
+    Add(d, Field_Dicvol_Q, FK::Radio, "Q specified", Field_Dicvol_Theta);
+    Add(d, 1359, FK::Group, "Tested Crystal Symmetry:");
+    const char* systems[] = {"Cubic", "Tetragonal", "Hexagonal", "Orthorhombic", "Monoclinic", "Triclinic"};
+    for (int i = 0; i < 6; ++i) Add(d, Field_Dicvol_Cubic + i, FK::CheckBox, systems[i]);
+    const char* reals[] = {": Amax (A)",        ": Bmax (A)",          ": Cmax (A)",
+                           ": BEmin (o)",       ": BEmax (o)",         ": VOLmin (A3)",
+                           ": VOLmax (A3)",     ": Wavelength (A)",    ": Mol. weight (g)",
+                           ": Density (g/cm3)", ": Density error",     ": Data absolute error (EPS)",
+                           ": Lower figure of merit (FOM)"};
+    for (int i = 0; i < 13; ++i) Add(d, Field_Dicvol_Amax + i, FK::Real, reals[i]);
+    Add(d, Field_Dicvol_Impurities, FK::Integer, ": # Max. impurity lines (eg. 3 or -3)");
+    Add(d, Field_Dicvol_Zero_Search, FK::CheckBox, "A priori search of zero shift");
+    Add(d, Field_Dicvol_Zero_Refinement, FK::CheckBox, "Zero shift refinement");
+    Add(d, Field_Dicvol_06, FK::CheckBox, "DicVOL06 option");
+    Add_Buttons(d);
+  });
+  K::WDialogRegister(Dialog_Ito, [](K::Dialog_Spec& d) {
+    d.caption = "Input parameters for ITO";
+    Add(d, 1595, FK::Group, "Title");
+    Add(d, Field_Ito_Title, FK::Text, "");
+    Add(d, Field_Ito_Wave, FK::Real, "Wavelength (A):");
+    Add(d, Field_Ito_Zero, FK::Real, "zero shift:");
+    Add_Buttons(d);
+  });
+  K::WDialogRegister(Dialog_Treor, [](K::Dialog_Spec& d) {
+    d.caption = "Input paramaters for TREOR";
+    Add(d, 1614, FK::Group, "Title");
+    Add(d, Field_Treor_Title, FK::Text, "");
+    Add(d, 1615, FK::Group, "Spacing data type");
+    Add(d, Field_Treor_Theta, FK::Radio, "Theta Bragg (\u00ba)");
+    Add(d, Field_Treor_2Theta, FK::Radio, "2Theta angle (\u00ba)", Field_Treor_Theta);
+    Add(d, Field_Treor_D, FK::Radio, "d- spacing (A)", Field_Treor_Theta);
+    Add(d, Field_Treor_Cem, FK::Real, "Cell edge max (A):");
+    Add(d, Field_Treor_Vol, FK::Real, "Vol_max (A**3):");
+    Add(d, Field_Treor_Mono, FK::Real, "Beta_max (\u00ba):");
+    Add(d, Field_Treor_Wave, FK::Real, "Wavelength (A):");
+    Add(d, Field_Treor_Zero, FK::Real, "Zero shift:");
+    Add(d, 1616, FK::Group, "Stop condition");
+    Add(d, Field_Treor_Merit, FK::Real, "F.O.M.:");
+    Add_Buttons(d);
+  });
+}
+
+}  // namespace vanex_peak_files
