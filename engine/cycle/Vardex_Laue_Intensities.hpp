@@ -183,9 +183,12 @@ std::vector<std::string> Correction_Table(const std::vector<Vardex_Laue_Data::La
 // The run's observations of the phase in the pattern and what the listing takes of the run, for the mode.
 Listing_In Laue_Listing_Input(int pattern, int phase, int mode);
 // What a listing leaves: its lines go to the listing, the summary and the screen, the weighted sums, the chi2 (the
-// next cycle's weights), RF2 (the phase's R_Bragg) and the progress curve are kept, and the curve of the display
-// pattern is shown.
+// next cycle's weights) and RF2 (the phase's R_Bragg) are kept; under Ls2 4 with Ipr not negative the progress curve
+// becomes the pattern's points, and the curve of the plotted pattern is shown.
 void Keep_Laue_Listing(int pattern, int phase, const Listing_Out& out);
+// The curve as the pattern's points, from point 1: s in TXV, the observed intensity in Y, the calculated one in YC,
+// and their number as the pattern's count of points, which it returns (0, and nothing written, without the arrays).
+int Put_Progress_Curve(int pattern, const std::vector<Progress_Point>& points);
 // The run's form of modes 0 and 2 (mode 1 writes the listing lines only: the end of the run writes the side files).
 // It returns the chi2.
 float Write_Laue_Obs_Calc(int pattern, int phase, int mode);

@@ -6,7 +6,9 @@
 #include "constants/Vardex_Constants.hpp"
 #include "cycle/Vardex_Laue_Intensities.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
@@ -16,9 +18,10 @@ namespace Vardex_Laue_Intensities {
 
 namespace {
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace FE = Vardex_Front_End;
 namespace LD = Vardex_Laue_Data;
+namespace PD = Vardex_Pattern_Data;
 using Vardex_Constants::Deg_Per_Rad_F;
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
@@ -380,11 +383,27 @@ void Keep_Laue_Listing(int pattern, int phase, const Listing_Out& out) {
   LD::Keep_Laue_R_Bragg(phase, pattern, out.RF2);
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
   if (pat.Ls2 == 4 && pat.Ipr >= 0) {
-    int count = static_cast<int>(out.Progress.size());
-    LD::Keep_Progress_Curve(pattern, out.Progress);
-    // The first pattern is the one on display.
-    if (pattern == 1) FE::Show_Progress(count);
+    int count = Put_Progress_Curve(pattern, out.Progress);
+    if (pattern == std::clamp(RD::Run.Pattern_To_Plot, 1, std::max(1, D::NPATT))) FE::Show_Progress(count);
   }
+}
+
+int Put_Progress_Curve(int pattern, const std::vector<Progress_Point>& points) {
+  if (pattern < 1 || pattern > D::NPATT) return 0;
+  for (const auto* a : {&D::TXV, &D::Y, &D::YC})
+    if (!a->allocated() || pattern > a->ubound(2)) return 0;
+  // A Laue pattern has no profile of its own: its point arrays are free for the curve, which the hook and every
+  // later drawing read as the pattern's points.
+  const int room = std::min({D::TXV.ubound(1), D::Y.ubound(1), D::YC.ubound(1)});
+  const int n = std::min(static_cast<int>(points.size()), std::max(room, 0));
+  for (int i = 1; i <= n; ++i) {
+    const Progress_Point& q = points[static_cast<std::size_t>(i - 1)];
+    D::TXV(i, pattern) = q.S;
+    D::Y(i, pattern) = q.Fo;
+    D::YC(i, pattern) = q.Calc;
+  }
+  PD::Set_Point_Count(pattern, n);
+  return n;
 }
 
 float Write_Laue_Obs_Calc(int pattern, int phase, int mode) {

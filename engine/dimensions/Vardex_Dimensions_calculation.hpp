@@ -28,6 +28,7 @@ struct Calculation_Arrays_Access {
   static constexpr auto& Y = Array_Store::Arrays.Y;
   static constexpr auto& VAR = Array_Store::Arrays.VAR;
   static constexpr auto& YC = Array_Store::Arrays.YC;
+  static constexpr auto& TXV = Array_Store::Arrays.TXV;  // with Y and YC, the progress curve of a Laue set
   static constexpr auto& BK = Array_Store::Arrays.BK;
   static constexpr auto& KR = Array_Store::Arrays.KR;
 };
@@ -55,6 +56,7 @@ inline constexpr auto& REFS = Calculation_Arrays_Access::REFS;
 inline constexpr auto& Y = Calculation_Arrays_Access::Y;
 inline constexpr auto& VAR = Calculation_Arrays_Access::VAR;
 inline constexpr auto& YC = Calculation_Arrays_Access::YC;
+inline constexpr auto& TXV = Calculation_Arrays_Access::TXV;
 inline constexpr auto& BK = Calculation_Arrays_Access::BK;
 inline constexpr auto& KR = Calculation_Arrays_Access::KR;
 }  // namespace Calculation_Writes

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,8 @@
 
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
-#include "reflections/Vardex_Laue_Data.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
 #include "support/listing_support.hpp"
 #include "sxtal_test_support.hpp"
 
@@ -26,7 +28,8 @@ namespace {
 using engine_test::file_lines;
 using sxtal_test::final_value;
 using Lines = std::vector<std::string>;
-namespace LD = Vardex_Laue_Data;
+namespace D = Vardex_Dimensions;
+namespace RD = Vardex_Run_Data;
 
 const std::string Dir = std::string(VX_TEST_DATA_DIR) + "/engine/laue/";
 
@@ -194,8 +197,27 @@ TEST(Laue_Refinement_Run, AnglesiteFilesMatchTheirGoldenFiles) {
   ASSERT_EQ(prf.size(), 2u + 1656u);
   for (std::size_t i = 3; i < prf.size(); ++i)
     ASSERT_LE(std::stof(prf[i - 1].substr(0, 12)), std::stof(prf[i].substr(0, 12))) << prf[i];
-  // The progress curve of the final listing: one point per counted observation.
-  EXPECT_EQ(LD::Progress_Curve(1).size(), 1656u);
+  // The progress curve of the final listing stands in the pattern's points, where the window's plot reads it: one
+  // point (s, Fo, the group's calculated sum) per counted observation, the points of the profile file.
+  using Point = std::array<long, 3>;  // s, Fo and Ical as the profile file prints them
+  const auto printed = [](double s, double fo, double calc) {
+    return Point{std::lround(s * 1e5), std::lround(fo * 100.0), std::lround(calc * 100.0)};
+  };
+  const int n = RD::Pattern(1).NPTS;
+  ASSERT_EQ(n, 1656);
+  std::vector<Point> curve, listed;
+  for (int i = 1; i <= n; ++i) curve.push_back(printed(D::TXV(i, 1), D::Y(i, 1), D::YC(i, 1)));
+  for (std::size_t i = 2; i < prf.size(); ++i) {
+    std::istringstream in(prf[i]);
+    double s = 0, fo = 0, calc = 0;
+    in >> s >> fo >> calc;
+    listed.push_back(printed(s, fo, calc));
+  }
+  std::sort(curve.begin(), curve.end());
+  std::sort(listed.begin(), listed.end());
+  ASSERT_EQ(curve.size(), listed.size());
+  for (std::size_t i = 0; i < curve.size(); ++i)
+    for (std::size_t k = 0; k < 3; ++k) ASSERT_LE(std::labs(curve[i][k] - listed[i][k]), 1) << "point " << i << " " << k;
 }
 
 // MnF2 as a magnetic phase given by its symbol (Jbt 10): the moment comes back from 3.0 to 4.600, with F x and the

@@ -6,9 +6,11 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "vardexw/vardexw_test_support.hpp"
 
 namespace {
@@ -20,6 +22,7 @@ namespace P = Vardexw_Plot;
 bool black(const QColor& c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; }
 bool blue(const QColor& c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; }
 bool green(const QColor& c) { return c.green() > 100 && c.red() < 60 && c.blue() < 60; }
+bool red(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
 
 // A drawing with the plot units it was drawn in: a point of the plot's units on the bitmap's pixels.
 struct Drawing {
@@ -213,6 +216,67 @@ TEST(Vardexw_Plot_Picture, AZoomBoxDraggedDuringTheRunStaysOverEachCyclesPlot) {
   EXPECT_GE(box, (bottom - top - 4) * 9 / 10);
   // The release zoomed.
   EXPECT_LT(width_after, 0.5f * width_before);
+}
+
+// A Laue job (Uni 10, Cry 1) plots its progress curve in the frame of integrated intensities: s against the observed
+// intensity of each counted observation (red markers) and its calculated one (black), their difference (blue) about
+// the level two margins below 0. The first cycle's drawing, from the starting model, where the two differ.
+TEST(Vardexw_Plot_Picture, ALaueJobShowsItsProgressCurve) {
+  Scratch s("picture_laue");
+  const std::string dir = std::string(VX_TEST_DATA_DIR) + "/engine/laue/";
+  for (const char* f : {"anglesite_laue_1.int", "anglesite_laue_2.int"}) fs::copy_file(dir + f, s.job(f));
+  fs::copy_file(dir + "anglesite_laue_start.pcr", s.job("laue.pcr"));
+  s.set_output_flag("laue.pcr", 7, 4);
+  struct Point {
+    double x, obs, calc;
+  };
+  std::vector<Point> curve;
+  Drawing first;
+  int hooks = 0;
+  P::Progress_Observer = [&] {
+    if (hooks++ > 0) return;
+    first = drawing_now();
+    namespace D = Vardex_Dimensions;
+    for (int i = 1; i <= Vardex_Run_Data::Pattern(1).NPTS; ++i) curve.push_back({D::TXV(i, 1), D::Y(i, 1), D::YC(i, 1)});
+  };
+  const Window_Run w = run_window({"laue"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
+  P::Progress_Observer = nullptr;
+  ASSERT_EQ(w.code, 0);
+  ASSERT_GE(hooks, 2);
+  ASSERT_EQ(curve.size(), 1656u);
+  ASSERT_FALSE(first.image.isNull());
+  // The frame: the range of s widened by 0.02 each side, the intensities from 0 to the largest observed one.
+  float lo = 1e30f, hi = -1e30f, top = 0.0f;
+  for (const Point& q : curve) {
+    lo = std::min(lo, static_cast<float>(q.x));
+    hi = std::max(hi, static_cast<float>(q.x));
+    top = std::max(top, static_cast<float>(q.obs));
+  }
+  EXPECT_FLOAT_EQ(static_cast<float>(first.x0), lo - 0.02f);
+  EXPECT_FLOAT_EQ(static_cast<float>(first.x1), hi + 0.02f);
+  EXPECT_EQ(first.ymin, 0.0);
+  EXPECT_FLOAT_EQ(static_cast<float>(first.y1 - first.margin), top);
+  // Every calculated and difference marker is on the bitmap where its point is (black markers are drawn over red ones
+  // and blue ones over both: a few may be hidden); the observed markers that stand clear of the calculated ones show.
+  const QImage& img = first.image;
+  auto near = [&img](double x, double y, auto kind) {
+    const int i = static_cast<int>(std::lround(x)), j = static_cast<int>(std::lround(y));
+    return count_in(img, i - 2, i + 2, j - 2, j + 2, kind) > 0;
+  };
+  size_t calc = 0, dif = 0, clear = 0, obs = 0;
+  const double base = first.ymin - 2.0 * first.margin;
+  for (const Point& q : curve) {
+    calc += near(first.px(q.x), first.py(q.calc), black);
+    dif += near(first.px(q.x), first.py(q.obs - q.calc + base), blue);
+    if (std::fabs(first.py(q.obs) - first.py(q.calc)) > 12.0 && first.py(q.obs) < first.py(first.ymin) - 12.0) {
+      ++clear;
+      obs += near(first.px(q.x), first.py(q.obs), red);
+    }
+  }
+  EXPECT_GE(calc, curve.size() * 9 / 10);
+  EXPECT_GE(dif, curve.size() * 9 / 10);
+  ASSERT_GE(clear, 10u);
+  EXPECT_GE(obs, clear * 8 / 10) << obs << " of " << clear;
 }
 
 }  // namespace
