@@ -99,7 +99,7 @@ void Reset_Laue_Data_Variables() {
                 sizeof(V.Sums) + sizeof(V.Files_Read) + sizeof(V.Set_Number) + sizeof(V.Laue_Phase) +
                     sizeof(V.Generated_Count) + sizeof(int) + sizeof(V.Generated) + sizeof(V.Link) + sizeof(V.Records) +
                     sizeof(int) + sizeof(V.Bin_Lambda) + sizeof(V.Bin_Count) + sizeof(V.Fixed_X) + sizeof(V.Fixed_Y) +
-                    sizeof(V.Chi2) + sizeof(V.RF2) + sizeof(V.Progress) + 2 * sizeof(int));  // the two counts' padding
+                    sizeof(V.Chi2) + sizeof(V.RF2) + 2 * sizeof(int));  // the two counts' padding
   clear_plain(V.Sums);
   clear_plain(V.Files_Read);
   release(V.Set_Number);
@@ -116,7 +116,6 @@ void Reset_Laue_Data_Variables() {
   release(V.Fixed_Y);
   clear_plain(V.Chi2);
   clear_plain(V.RF2);
-  release(V.Progress);
 }
 
 Laue_Set_Sums Laue_Sums(const std::vector<Laue_Observation>& obs, int phase, float rmub, int iwg, int nvk) {

@@ -72,8 +72,6 @@ struct Laue_Data_Variables {
   vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Chi2{};
   // RF2 of each phase's set at its last listing: the phase's R_Bragg in the pattern.
   vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> RF2{};
-  // The progress curve of each pattern (Ls2 4) at its last listing; the pattern's own point arrays keep its data.
-  vx::rt::FVec<std::vector<Progress_Point>, Vardex_Dimensions::NPATT> Progress{};
 };
 // Written only by this module's files and by the tests' key.
 using Laue_Data_Store = vx::rt::Owned_State<Laue_Data_Variables, Laue_Data_Access, ::Vardex_Test_Access>;
@@ -101,7 +99,6 @@ int Laue_Record_Count();
 const Laue_Record& Laue_Record_Of(int n);
 inline constexpr const auto& Laue_Set_Chi2 = Laue_Data_Store::View.Chi2;
 inline constexpr const auto& Laue_R_Bragg = Laue_Data_Store::View.RF2;
-inline constexpr const auto& Progress_Curve = Laue_Data_Store::View.Progress;
 inline constexpr const auto& Fixed_Spectrum_X = Laue_Data_Store::View.Fixed_X;
 inline constexpr const auto& Fixed_Spectrum_Y = Laue_Data_Store::View.Fixed_Y;
 // Every job starts with no pattern read and no sums.
@@ -203,8 +200,6 @@ void Set_Laue_Obs_Count(int n);
 void Keep_Laue_Agreement(int phase, int pattern, float chi2, float sumf2w, float sumf2w_main, float sumf2w_sat);
 // RF2 of the phase's set, its R_Bragg in the pattern.
 void Keep_Laue_R_Bragg(int phase, int pattern, float rf2);
-// The pattern's progress curve in place of the last one.
-void Keep_Progress_Curve(int pattern, std::vector<Progress_Point> points);
 // The pattern's fixed spectrum as the set-up read it from its W_HISTOGRAM file.
 void Keep_Fixed_Spectrum(int pattern, std::vector<float> x, std::vector<float> y);
 

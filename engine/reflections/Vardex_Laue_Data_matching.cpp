@@ -115,11 +115,6 @@ void Keep_Laue_R_Bragg(int phase, int pattern, float rf2) {
   V.RF2(phase, pattern) = rf2;
 }
 
-void Keep_Progress_Curve(int pattern, std::vector<Progress_Point> points) {
-  if (pattern < 1 || pattern > D::NPATT) return;
-  V.Progress(pattern) = std::move(points);
-}
-
 void Keep_Fixed_Spectrum(int pattern, std::vector<float> x, std::vector<float> y) {
   if (pattern < 1 || pattern > D::NPATT) return;
   V.Fixed_X(pattern) = std::move(x);
