@@ -162,25 +162,35 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     const float a1 = pp.Val(RD::slot::Asy1), a2 = pp.Val(RD::slot::Asy2), a3 = pp.Val(RD::slot::Asy3),
                 a4 = pp.Val(RD::slot::Asy4);
     const float z = pc.Delta / H;
-    float fa = 0.0f, fb = 0.0f, dfa = 0.0f, dfb = 0.0f;
-    const float e = Asymmetry_Terms(z, fa, fb);
-    Asymmetry_Slopes(z, e, fa, dfa, dfb);
-    float a = 0.0f, da_dz = 0.0f;
-    if (tn != 0.0f) {
-      a += (a1 * fa + a2 * fb) / tn;
-      da_dz += (a1 * dfa + a2 * dfb) / tn;
-    }
-    if (tn2 != 0.0f) {
-      a += (a3 * fa + a4 * fb) / tn2;
-      da_dz += (a3 * dfa + a4 * dfb) / tn2;
-    }
-    if (1.0f - a <= 0.0f) {
-      asym_floored = true;  // the factor is held at its floor: it no longer moves
+    // Four zero coefficients leave a and its slope at +0 wherever the shape terms are finite: the factor moves
+    // nothing, and only the zero terms of the position and width slopes are added (their signs kept).
+    const bool still = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && std::fabs(z) <= 1.0e15f &&
+                       std::isfinite(tn) && std::isfinite(tn2) && std::isfinite(qt.Inv_Tan) &&
+                       std::isfinite(qt.Inv_Tan2);
+    if (still) {
+      d_pos += Omega * 0.0f / H;
+      d_fwhm += Omega * 0.0f * z / H;
     } else {
-      d_pos += Omega * da_dz / H;
-      d_fwhm += Omega * da_dz * z / H;
-      if (tn != 0.0f) a_q += (a1 * fa + a2 * fb) * qt.Inv_Tan;
-      if (tn2 != 0.0f) a_q += (a3 * fa + a4 * fb) * qt.Inv_Tan2;
+      float fa = 0.0f, fb = 0.0f, dfa = 0.0f, dfb = 0.0f;
+      const float e = Asymmetry_Terms(z, fa, fb);
+      Asymmetry_Slopes(z, e, fa, dfa, dfb);
+      float a = 0.0f, da_dz = 0.0f;
+      if (tn != 0.0f) {
+        a += (a1 * fa + a2 * fb) / tn;
+        da_dz += (a1 * dfa + a2 * dfb) / tn;
+      }
+      if (tn2 != 0.0f) {
+        a += (a3 * fa + a4 * fb) / tn2;
+        da_dz += (a3 * dfa + a4 * dfb) / tn2;
+      }
+      if (1.0f - a <= 0.0f) {
+        asym_floored = true;  // the factor is held at its floor: it no longer moves
+      } else {
+        d_pos += Omega * da_dz / H;
+        d_fwhm += Omega * da_dz * z / H;
+        if (tn != 0.0f) a_q += (a1 * fa + a2 * fb) * qt.Inv_Tan;
+        if (tn2 != 0.0f) a_q += (a3 * fa + a4 * fb) * qt.Inv_Tan2;
+      }
     }
   }
 

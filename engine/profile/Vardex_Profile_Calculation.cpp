@@ -216,6 +216,91 @@ bool detail::frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::P
   return true;
 }
 
+namespace {
+
+// A reflection's frame within one point loop: what frame_reflection found for it and every value it left in the
+// shared records, so that the later points of its run take them back instead of forming them again. An entry
+// serves only the loop whose set-up of that reflection made it, so values changed between loops are never served.
+struct Loop_Frame {
+  int k = 0, n = 0;
+  unsigned loop = 0;
+  bool framed = false, ok = false;
+  detail::Reflection_Frame f;
+  float shape = 0.0f, shape_right = 0.0f, fwhm_right = 0.0f, trip_w1 = 0.0f, trip_w2 = 0.0f, trip_offset = 0.0f;
+  float fwhm = 0.0f, dpos_dtth = 0.0f, position = 0.0f, sl = 0.0f, dl = 0.0f;
+  Vardex_Dimensions::Logical asym = 0;
+};
+std::vector<Loop_Frame> loop_frames;
+unsigned loop_number = 0;
+bool loop_running = false;
+
+}  // namespace
+
+void detail::Note_Loop_Reflection(int k, int n) {
+  if (!loop_running) return;
+  const int s = slot_of(k);
+  if (static_cast<int>(loop_frames.size()) <= s) loop_frames.resize(static_cast<size_t>(s) + 1);
+  Loop_Frame& e = loop_frames[static_cast<size_t>(s)];
+  e.k = k;
+  e.n = n;
+  e.loop = loop_number;
+  e.framed = false;
+}
+
+bool detail::frame_reflection_of_loop(int k, int n, const RD::Pattern_Record& pat, PK::Profile_Current_Type& pc,
+                                      Reflection_Frame& f) {
+  const int s = slot_of(k);
+  if (!loop_running || s >= static_cast<int>(loop_frames.size())) return frame_reflection(k, n, pat, pc, f);
+  Loop_Frame& e = loop_frames[static_cast<size_t>(s)];
+  if (e.k != k || e.n != n || e.loop != loop_number) return frame_reflection(k, n, pat, pc, f);
+  if (!e.framed) {
+    e.ok = frame_reflection(k, n, pat, pc, e.f);
+    // The Pearson VII constants are the phase's, formed anew for every reflection: that profile is not kept.
+    e.framed = !e.ok || e.f.npr != 6;
+    if (e.ok) {
+      const int ph = e.f.ph;
+      e.shape = PK::Shape_Ph(ph, n);
+      e.shape_right = PK::Shape_Right_Ph(ph, n);
+      e.fwhm_right = pc.Fwhm_Right;
+      e.trip_w1 = pc.Trip_W1;
+      e.trip_w2 = pc.Trip_W2;
+      e.trip_offset = pc.Trip_Offset;
+      e.fwhm = pc.Fwhm;
+      e.asym = pc.Asym_Active;
+      e.dpos_dtth = PK::Dpos_Dtth;
+      e.position = pc.Position;
+      e.sl = pc.Sl;
+      e.dl = pc.Dl;
+    }
+    f = e.f;
+    return e.ok;
+  }
+  if (!e.ok) return false;
+  // The same stores as the frame makes, in the records it makes them in.
+  const int ph = e.f.ph, npr = e.f.npr;
+  pc.Phase_Index = ph;
+  if (npr == 5 || npr == 11 || npr == 12 || npr == 7 || npr == 4) PK::Set_Shape(ph, n, e.shape);
+  if (npr == 11) {
+    PK::Set_Shape_Right(ph, n, e.shape_right);
+    pc.Fwhm_Right = e.fwhm_right;
+  }
+  if (npr == 4) {
+    pc.Trip_W1 = e.trip_w1;
+    pc.Trip_W2 = e.trip_w2;
+    pc.Trip_Offset = e.trip_offset;
+  }
+  pc.Fwhm = e.fwhm;
+  pc.Asym_Active = e.asym;
+  PK::Set_Dpos_Dtth(e.dpos_dtth);
+  pc.Position = e.position;
+  if (npr == 7 || npr == 12) {
+    pc.Sl = e.sl;
+    pc.Dl = e.dl;
+  }
+  f = e.f;
+  return true;
+}
+
 void detail::store_row(int k, int n, int s, int npar) {
   if (s < 0) return;
   PK::Stored_Row_Type& row = PK::Stored_Row_Of_Slot(s);
@@ -1113,7 +1198,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
   const int first = V.First_Refl_Of_Point(n), last = V.Last_Refl_Of_Point(n);
   for (int k = first; first > 0 && k <= last; ++k) {
     Reflection_Frame frame;
-    if (!frame_reflection(k, n, pat, pc, frame)) continue;
+    if (!detail::frame_reflection_of_loop(k, n, pat, pc, frame)) continue;
     const int ph = frame.ph, npr = frame.npr;
     const RD::Phase_Pattern_Record& pp = *frame.pp;
     const auto& val = pp.Val;
@@ -1507,7 +1592,11 @@ void Set_Pattern_Kind_Flags(int p, bool interpolated, bool refined, bool from_pa
 void Start_Point_Loop(int p) {
   V.Bkg_Interval(p) = 0;
   V.Bkg_Last_Point(p) = 0;
+  ++loop_number;
+  loop_running = true;
 }
+
+void End_Point_Loop() { loop_running = false; }
 
 void Set_Point_Reflections(int p, int first, int last) {
   V.First_Refl_Of_Point(p) = first;

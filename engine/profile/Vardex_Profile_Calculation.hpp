@@ -53,6 +53,7 @@ void Reset_Profile_Calculation_Variables();
 void Set_Pattern_Kind_Flags(int p, bool interpolated, bool refined, bool from_pattern, bool cos2theta);
 // The start of pattern p's point loop, and the reflections of the point being computed.
 void Start_Point_Loop(int p);
+void End_Point_Loop();
 void Set_Point_Reflections(int p, int first, int last);
 
 // Prepares reflection k of pattern n for the points of this cycle: position, widths, shape, F^2, corrections

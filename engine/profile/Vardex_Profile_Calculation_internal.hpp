@@ -96,6 +96,12 @@ struct Reflection_Frame {
 // False when the reflection's phase takes no part in the pattern.
 bool frame_reflection(int k, int n, const Vardex_Run_Data::Pattern_Record& pat,
                       Vardex_Peak_Shapes::Profile_Current_Type& pc, Reflection_Frame& f);
+// The same within a point loop, for a reflection whose set-up that loop made: the first of its points frames it,
+// the later ones take the frame and its stores back.
+bool frame_reflection_of_loop(int k, int n, const Vardex_Run_Data::Pattern_Record& pat,
+                              Vardex_Peak_Shapes::Profile_Current_Type& pc, Reflection_Frame& f);
+// The set-up of reflection k of pattern n in the running point loop: its frame is formed anew.
+void Note_Loop_Reflection(int k, int n);
 
 // The slot's stored row in contiguous form, for the points: the non-zero entries of DERSTO(s, .) in order.
 void store_row(int k, int n, int s, int npar);

@@ -1,5 +1,6 @@
 // The choice of a constant-wavelength pattern's routine pair by its calculation mode.
 #include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Profile_Calculation_internal.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
 namespace Vardex_Profile_Calculation {
@@ -17,6 +18,7 @@ bool set3_mode(int n) { return RD::Calc_Mode(n) >= 10; }
 }  // namespace
 
 void Reflections_Cw_Mode(int k, int n, int& hg_flag, int& hl_flag) {
+  detail::Note_Loop_Reflection(k, n);
   if (set2_mode(n))
     Reflections_Cw_Set2(k, n, hg_flag, hl_flag);
   else if (set3_mode(n))

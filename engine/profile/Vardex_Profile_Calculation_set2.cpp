@@ -199,7 +199,7 @@ void Calc_Yi_Cw_Set2(int i, int n, float x) {
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
   for (int k = first; first > 0 && k <= last; ++k) {
     detail::Reflection_Frame frame;
-    if (!detail::frame_reflection(k, n, pat, pc, frame)) continue;
+    if (!detail::frame_reflection_of_loop(k, n, pat, pc, frame)) continue;
     const int npr = frame.npr;
     const RD::Phase_Pattern_Record& pp = *frame.pp;
     const auto& val = pp.Val;

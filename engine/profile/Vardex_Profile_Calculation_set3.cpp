@@ -234,7 +234,7 @@ void Calc_Yi_Cw_Set3(int i, int n, float x) {
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
   for (int k = first; first > 0 && k <= last; ++k) {
     detail::Reflection_Frame frame;
-    if (!detail::frame_reflection(k, n, pat, pc, frame)) continue;
+    if (!detail::frame_reflection_of_loop(k, n, pat, pc, frame)) continue;
     const int ph = frame.ph;
     const auto& val = frame.pp->Val;
     const float pos = frame.pos, hsafe = frame.hsafe;

@@ -144,6 +144,7 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
     }
     point(i, p, x);
   }
+  PC::End_Point_Loop();
   PC::Flush_Normal_Equations();
 }
 
