@@ -47,6 +47,16 @@ bool has_line(const std::vector<std::string>& lines, const std::string& text) {
   return false;
 }
 
+// The lines of a listing that the structure factors decide: agreement factors and refined values.
+std::vector<std::string> fit_summary(const std::string& code) {
+  std::vector<std::string> v;
+  for (const std::string& l : file_lines(code + ".out"))
+    if (l.find("Chi2") != std::string::npos || l.find("R-factor") != std::string::npos ||
+        l.find("R-Factors") != std::string::npos || l.find("Parameter number") != std::string::npos)
+      v.push_back(l);
+  return v;
+}
+
 struct Case {
   const char* name;
   std::function<std::string(std::string)> edit;
@@ -55,6 +65,8 @@ struct Case {
   // The rewritten control file runs again. Not for sets found under the names of their phases (opt1.int, opt2.int):
   // the rewritten file names one data file for the pattern, which every phase would then read.
   bool runs_again = true;
+  // The same job without the option, from the NaCl text: where the option changes nothing, the fits are equal.
+  std::function<std::string(std::string)> plain = {};
 };
 
 TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
@@ -184,6 +196,17 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
       {"Cor 2 with a function of kind 3",
        [](std::string t) { return replaced(t, Pattern_Flags, "   1   7   0   0   0   0   0   0   0   0   0   2   0   0\n"); },
        {}, [] { engine_test::write_file("opt.cor", "A function of a third kind\n1 3 3\n1.5 2.0 3.0\n"); }},
+      // Magnetic domains of a crystal structure: read, listed and written back, and they turn nothing.
+      {"MAGDOM on Jbt 0",
+       [](std::string t) {
+         return replaced(t, "NaCl\n!\n!Nat", "NaCl\nCOMMANDS\nMAGDOM u,v,w : 0.6 0.0\nMAGDOM -u,v,-w : 0.4 0.0\nEND\n!\n!Nat");
+       },
+       [] {
+         const std::vector<std::string> pcr = file_lines("opt.pcr");
+         EXPECT_TRUE(has_line(pcr, "MAGDOM u,v,w :   0.60000    0.00"));
+         EXPECT_TRUE(has_line(pcr, "MAGDOM -u,v,-w :   0.40000    0.00"));
+       },
+       {}, true, [](std::string t) { return t; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,6 +225,14 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
       ASSERT_FALSE(out.empty());
       EXPECT_EQ(out.back().substr(0, 21), " => Run finished at: ");
       if (c.check) c.check();
+      if (c.plain) {
+        engine_test::write_file("plain.pcr", c.plain(nacl));
+        if (fs::exists("opt.dat")) fs::copy_file("opt.dat", "plain.dat");
+        ASSERT_EQ(run_main_program({"plain"}).code, 0);
+        const std::vector<std::string> plain = fit_summary("plain");
+        EXPECT_FALSE(plain.empty());
+        EXPECT_EQ(fit_summary("opt"), plain);
+      }
       if (!c.runs_again) return;
       const Main_Result again = run_main_program({"opt"});
       EXPECT_EQ(again.code, 0) << engine_test::join_lines(again.console);
