@@ -57,6 +57,12 @@ std::vector<std::string> fit_summary(const std::string& code) {
   return v;
 }
 
+// The NaCl job in Q (Uni 3) or in 1/d (Uni 4), its data beside it.
+std::string q_job(const std::string& code) {
+  fs::copy_file(Data_Dir + code + ".dat", code + ".dat", fs::copy_options::skip_existing);
+  return read_text(Data_Dir + code + ".pcr");
+}
+
 struct Case {
   const char* name;
   std::function<std::string(std::string)> edit;
@@ -207,6 +213,27 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
          EXPECT_TRUE(has_line(pcr, "MAGDOM -u,v,-w :   0.40000    0.00"));
        },
        {}, true, [](std::string t) { return t; }},
+      // Strain, size and shift models in Q and in 1/d: their unit constants are 0 there, and the fit is the one
+      // without them. Isotropic strain (Strain-Model 1), a platelet size (Size-Model 1) and an axial shift (ModS 1).
+      {"Strain, size and shift models in Q",
+       [](std::string) {
+         std::string t = replaced(q_job("nacl_q"), Phase_Line, with_second_line("   0   0   0   1   0   0      0"));
+         t = replaced(t, "0.00000   0.00000   0.00000       0\n     61.000", "0.10000   0.00000   0.00000       1\n     61.000");
+         t = replaced(t, "0.000000   0.000000    0\n     71.000", "0.000000   0.000000    1\n     71.000");
+         return replaced(t, Asymmetry_Codes,
+                         Asymmetry_Codes + "!  Shift1 Shift2 Shift3 ModS\n   0.100000   0.000000   0.000000    1\n"
+                                           "      0.000      0.000      0.000\n   0.0 0.0 1.0\n   0.0 0.0 1.0\n   0.0 0.0\n");
+       },
+       {}, {}, true, [](std::string) { return q_job("nacl_q"); }},
+      // The quartic strain of the cubic class (Str 1) in 1/d.
+      {"Str 1 in 1/d",
+       [](std::string) {
+         const std::string t = replaced(q_job("nacl_s"), Phase_Line, "   2   0   0   0   0   1   0       0.0000   0   0\n");
+         const std::string zeros = "  0.0  0.0  0.0  0.0  0.0  0.0\n";
+         return replaced(t, Asymmetry_Codes, Asymmetry_Codes + "  0.1  0.0  0.0  0.0  0.0  0.0\n" + zeros + zeros + zeros +
+                                                 "   0.0 0.0\n");
+       },
+       {}, {}, true, [](std::string) { return q_job("nacl_s"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
