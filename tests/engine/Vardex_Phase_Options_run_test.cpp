@@ -63,6 +63,19 @@ std::string q_job(const std::string& code) {
   return read_text(Data_Dir + code + ".pcr");
 }
 
+// The MnO job on an energy-dispersive pattern (its crystal phase first, then its magnetic one), its data beside it.
+const std::string Mno_Edx_Phase1 = "   0   7   1   0   0\n";
+std::string mno_edx_job() {
+  fs::copy_file(Data_Dir + "mno_edx.dat", "mno_edx.dat", fs::copy_options::skip_existing);
+  return read_text(Data_Dir + "mno_edx0.pcr");
+}
+
+// The same with the pseudo-Voigt (Npr 5) for the crystal phase, its LorSiz 0.05 and the size model given.
+std::string mno_edx_npr5(const std::string& size_model) {
+  const std::string t = replaced(mno_edx_job(), Mno_Edx_Phase1, "   0   5   1   0   0\n");
+  return replaced(t, "   0.000000   0.000000    0\n", "   0.000000   0.050000" + size_model);
+}
+
 struct Case {
   const char* name;
   std::function<std::string(std::string)> edit;
@@ -225,6 +238,27 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
                                            "      0.000      0.000      0.000\n   0.0 0.0 1.0\n   0.0 0.0 1.0\n   0.0 0.0\n");
        },
        {}, {}, true, [](std::string) { return q_job("nacl_q"); }},
+      // A special reflection of an energy-dispersive pattern is flagged, and its corrections (here a width and a
+      // shift) are not used: the fit is the one without it.
+      {"Special reflections on an energy pattern",
+       [](std::string) {
+         const std::string t = replaced(mno_edx_job(), Mno_Edx_Phase1, "   0   7   1   1   0\n");
+         const std::string phase2 = "!-------------------------------------------------------------------------------\n"
+                                    "!  Data for PHASE number:   2";
+         return replaced(t, phase2,
+                         "! Special reflections:\n!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      "
+                         "Shift    Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code\n"
+                         "   1   1   1    0   0.10000E-02       0.000     0.00000       0.000     0.50000       0.000"
+                         "     0.00000       0.000     0.00000       0.000\n" +
+                             phase2);
+       },
+       [] { EXPECT_TRUE(has_line(file_lines("opt.pcr"), "! Special reflections: ")); }, {}, true,
+       [](std::string) { return mno_edx_job(); }},
+      // A size model of an energy-dispersive pattern with a profile other than 7 widens the generation window only:
+      // the size of the h00 reflections (Size-Model 4, LorSiz 0.05), which the same job with Npr 7 fits otherwise.
+      {"Size model with Npr 5 on an energy pattern",
+       [](std::string) { return mno_edx_npr5("    4\n"); }, {}, {}, true,
+       [](std::string) { return mno_edx_npr5("    0\n"); }},
       // The quartic strain of the cubic class (Str 1) in 1/d.
       {"Str 1 in 1/d",
        [](std::string) {
