@@ -76,6 +76,14 @@ std::string mno_edx_npr5(const std::string& size_model) {
   return replaced(t, "   0.000000   0.000000    0\n", "   0.000000   0.050000" + size_model);
 }
 
+// The value and standard deviation of a refined parameter in the listing, by the head of its line.
+std::pair<double, double> refined(const std::string& out, const std::string& head) {
+  std::pair<double, double> v{1.0, 0.0};
+  for (const std::string& l : file_lines(out))
+    if (l.rfind(head, 0) == 0) v = {std::stod(l.substr(head.size())), std::stod(l.substr(l.find("+/-") + 3))};
+  return v;
+}
+
 struct Case {
   const char* name;
   std::function<std::string(std::string)> edit;
@@ -259,6 +267,30 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
       {"Size model with Npr 5 on an energy pattern",
        [](std::string) { return mno_edx_npr5("    4\n"); }, {}, {}, true,
        [](std::string) { return mno_edx_npr5("    0\n"); }},
+      // The MnF2 phase of modes taken to basis functions (Isy -2, its magnetic group's operators), Mn with a moment
+      // and beta lines (N_t 3): its beta12 has one meaning, the nuclear kernel's, and comes back from 0.05.
+      {"Refined beta12 of an atom with a moment in a phase given by basis functions",
+       [](std::string) {
+         std::string t = read_text(Data_Dir + "mnf2_tof_modes.pcr");
+         const std::string mn = "Mn     MMN2     1   0   0.00000   0.00000   0.00000   0.30000   0.12500   1   0\n";
+         const std::string codes = "                 0.00      0.00      0.00      0.00      0.00\n";
+         const std::string moment =
+             "                 0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+             "                 0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+         t = replaced(t, mn + codes + moment,
+                      replaced(mn, "   1   0\n", "   3   0\n") + codes + moment +
+                          "   0.000000  0.000000  0.000000  0.050000  0.000000  0.000000\n"
+                          "       0.00      0.00      0.00     61.00      0.00      0.00\n");
+         t = replaced(t, "   2   0   0  -6   2   0   2", "   2   0   0  -6  -2   0   2");
+         return replaced(t, "    5    !Number", "    6    !Number");
+       },
+       [] {
+         const auto [value, sigma] = refined("opt.out", "      ->  Parameter number    6 : bet12_Mn_ph1  ");
+         EXPECT_GT(sigma, 0.0);
+         EXPECT_LT(std::fabs(value), sigma);
+         EXPECT_LT(std::fabs(value), 0.01);
+       },
+       [] { fs::copy_file(Data_Dir + "mnf2_tof.dat", "mnf2_tof.dat"); }},
       // The quartic strain of the cubic class (Str 1) in 1/d.
       {"Str 1 in 1/d",
        [](std::string) {
