@@ -978,6 +978,10 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     if (two_reference(gs) && placed[static_cast<size_t>(gs)] == 0) order.push_back(gs);
   for (const int gs : order) {
     const Rigid_Group_Record& sg = Group(gs);
+    // A satellite of a circle takes its second reference atom's place as the atom table holds it when the
+    // satellite is set up, before the atom's own group places it again: nothing of this pass moves that place, and
+    // the satellite's turn is derived through its first reference atom alone.
+    const bool circle = placed[static_cast<size_t>(gs)] == 0;
     given_out[static_cast<size_t>(gs)] = 1;
     const Two_Reference_Sums& t = two_ref[static_cast<size_t>(gs)];
     V3<float> dp{};
@@ -1000,7 +1004,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       for (int k = 1; k <= 3; ++k) u(k) = c1(k) - c2(k) - w(k);
       for (int j = 0; j < 6; ++j) v.dF2_dMetric(j + 1) += dot(k_turn, detail::Times(xm[j], u));
     }
-    for (int which = 1; which <= 2; ++which) {
+    for (int which = 1; which <= (circle ? 1 : 2); ++which) {
       const int ref = which == 1 ? sg.Ref_Atom1 : sg.Ref_Atom2;
       const float sign = which == 1 ? 1.0f : -1.0f;
       if (ref <= offset || ref > offset + nat) continue;  // an atom of another phase stays where it is
@@ -1025,23 +1029,9 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         // chain's root.
         V3<float> gv{};
         for (int k = 1; k <= 3; ++k) gv(k) = sign * k_turn(k) + (which == 1 ? t.E(k) : 0.0f);
-        if (!satellite_moves(rg, ref, gv, &given_out)) {
-          // The chain turns with a satellite on two reference atoms whose turn is given out already: one that the
-          // satellite's own turn feeds, a circle no order of the turns can follow.
-          bool moved = false;
-          for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c) moved |= refined_number(ra, c) > 0;
-          for (int gg = rg, guard = 0; gg >= 1 && gg <= Max_Groups && first_of[static_cast<size_t>(gg)] != 0 &&
-                                       guard <= Max_Groups;
-               ++guard) {
-            for (int c = RD::atom::Rigid_X0; c <= RD::atom::Rigid_Chi; ++c)
-              moved |= refined_number(RD::Atoms(first_of[static_cast<size_t>(gg)]), c) > 0;
-            if (std::abs(Group(gg).Option) != 2) break;
-            gg = Group(gg).Ref_Group;
-          }
-          if (moved && structure)
-            FE::Stop_Not_Available("refinement of what moves a satellite on two reference atoms whose reference atom "
-                                   "hangs, up its chain of satellites, from that satellite itself");
-        }
+        // Up the chain, a satellite of a circle whose turn is given out already keeps it: its second reference
+        // atom stands where the table held it.
+        satellite_moves(rg, ref, gv, &given_out);
         int root = rg;
         for (int guard = 0; guard < Max_Groups && std::abs(Group(root).Option) == 2 && Group(root).Ref_Group >= 1 &&
                             Group(root).Ref_Group <= Max_Groups;

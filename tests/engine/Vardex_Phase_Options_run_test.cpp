@@ -219,6 +219,30 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
          engine_test::write_file("opt.dat",
                                  read_text(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat"));
        }},
+      // The same chain turned into a circle: N1 hangs from O1, whose second reference atom is N1 itself. O1 takes
+      // N1's place as the table holds it, and N1's refined chi is derived with that place held.
+      {"Jbt 4 with a two-reference satellite whose second reference hangs from it",
+       [](std::string) {
+         std::string t = read_text(Data_Dir + "anglesite_rb_start.pcr");
+         const size_t from = t.find("S3     O"), to = t.find("!-------> Profile");
+         if (from == std::string::npos || to == std::string::npos) return std::string();
+         t.replace(from, to - from,
+                   "O1     O      0.19340  0.25000  0.54270  1.30000  0.50000  2.01000    0.000    0.000  0\n"
+                   "                  0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                   "     1.47887   83.745   20.127  0.00000  0.00000  0.00000    0.000    3.05000     1     0\n"
+                   "         0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                   "N1     O      0.08110  0.02720  0.80860  1.20000  1.00000  2.02000    0.000    0.000  0\n"
+                   "                  0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                   "     1.48994   76.415  -90.286  0.00000  0.00000  0.00000    0.000    4.01000     1     0\n"
+                   "         0.00     0.00     0.00     0.00     0.00     0.00    71.00\n");
+         t = replaced(t, "    6    !Number of refined parameters", "    7    !Number of refined parameters");
+         return replaced(t, "  30  0.01  1.00  1.00", "   3  0.01  1.00  1.00");
+       },
+       {},
+       [] {
+         engine_test::write_file("opt.dat",
+                                 read_text(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat"));
+       }},
       // A type-1 correction function of neither defined kind corrects nothing.
       {"Cor 2 with a function of kind 3",
        [](std::string t) { return replaced(t, Pattern_Flags, "   1   7   0   0   0   0   0   0   0   0   0   2   0   0\n"); },
