@@ -259,7 +259,8 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
        },
        {}, true, [](std::string t) { return t; }},
       // Strain, size and shift models in Q and in 1/d: their unit constants are 0 there, and the fit is the one
-      // without them. Isotropic strain (Strain-Model 1), a platelet size (Size-Model 1) and an axial shift (ModS 1).
+      // without them. Isotropic strain (Strain-Model 1, Str1 0.1), an axial shift (ModS 1, Shift1 0.1) and a platelet
+      // size model (Size-Model 1), whose one parameter, LorSiz, these units do not take.
       {"Strain, size and shift models in Q",
        [](std::string) {
          std::string t = replaced(q_job("nacl_q"), Phase_Line, with_second_line("   0   0   0   1   0   0      0"));
