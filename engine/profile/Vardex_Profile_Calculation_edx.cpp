@@ -152,7 +152,6 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
   if (!detail::jbt_available(phase.Jbt))
     FE::Stop_Not_Available("structure factors of this phase type on energy patterns");
   if (!energy_profile(npr)) FE::Stop_Not_Available("the energy-dispersive profile Npr " + std::to_string(npr));
-  Vardex_Reflections::Refuse_Energy_Without_Cycle(n, ph);
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
   PK::Set_Profile_Number(ph, n, npr);
   const auto& val = pp.Val;

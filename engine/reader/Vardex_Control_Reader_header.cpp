@@ -34,7 +34,7 @@ bool begins_with(std::string_view text, std::string_view head) { return text.sub
 
 // What the command lines of a phase asked for, whatever the run data kept from an earlier job.
 struct Command_Requests {
-  bool mag_only = false, mag_merge = false, eff_moment = false, save_mag_strf = false, magdom = false;
+  bool mag_only = false, mag_merge = false, eff_moment = false, save_mag_strf = false;
   int layer = 0;
 };
 
@@ -187,7 +187,6 @@ bool apply_command(int ph, int a, int& domains, const std::string& as_written, C
     return true;
   }
   if (vx::rt::index(up, "MAGDOM") > 0) {
-    asked.magdom = true;
     if (a > RD::N_DOMAIN_SETS) {
       set_error(100, {" Too many magnetic domain sets (at most 3): Phase: " + i3(ph)});
       return false;
@@ -423,7 +422,7 @@ bool read_bond_valence_lines(int ph) {
 }
 
 // The values of the header that select paths this build does not carry.
-void gate_phase(int ph, const Command_Requests& asked) {
+void gate_phase(int ph) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   const int jbt = std::abs(phase.Jbt);
   // Rigid-body phases (Jbt 4 and -4) run with the nuclear kernel's form.
@@ -446,10 +445,6 @@ void gate_phase(int ph, const Command_Requests& asked) {
     const bool tof_shape = RD::Pattern(p).Uni == 1 && (npr == 9 || npr == 10 || npr == 13);
     if (!tof_shape && (npr == 9 || npr == 10 || npr == 13)) gate("Npr " + i0(npr) + " (peak shape of a phase)");
   }
-  // The domains act in the single-crystal, Laue and annealing callers through the magnetic kernels; a powder run
-  // reads, lists and keeps them. A phase whose kernels carry no moment has nothing for a domain to turn.
-  const bool moments = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || phase.Jbt == -6;
-  if (asked.magdom && !moments) gate("MAGDOM (magnetic domains) of a phase without moments");
 }
 
 // The fixed intensities of a variable-scale phase belong to the group its reflection files were made in: a file
@@ -577,7 +572,7 @@ void Read_Phase_Header(int phase_number, int& Nat) {
   if (phase.More != 0 && (phase.Jdi == 3 || phase.Jdi == 4))
     if (!read_bond_valence_lines(ph)) return;
   Nat = phase.Nat;
-  gate_phase(ph, asked);
+  gate_phase(ph);
   read_space_group(ph);
 }
 

@@ -68,7 +68,6 @@ void gate_file(int pattern, int phase) {
   if (p.Uni == 10) FE::Stop_Not_Available("reflection files of Laue patterns (Uni 10)");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
-  if (p.Uni == 2) Refuse_Energy_Without_Cycle(pattern, phase);
   // Partial structure factors are read whatever the kernel: the nuclear kernels (those of rigid bodies, symmetry
   // modes and modulated phases among them) add them, while a purely magnetic phase (the user's conical model
   // included) has no nuclear part to add them to and the combined kernel of magnetic operators writes its own.
@@ -327,8 +326,10 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       else if (uni == 2) detail::Energy_Widths(P, K, n, r, terms.Strain, terms.Size);
       else if (q_unit) detail::Q_Entry_Widths(P, K, n, 1.0f / d);
       else detail::Cw_Widths(P, K, n, wc, cos_t, tan_t, xw, terms.Strain, terms.Size, y_lay * y_lay);
-      // A bank keeps its shifts in the stored position, as its cycles do.
-      D::REFS(n, 2, P) = uni != 0 ? r + terms.Shift + MS::Entry_Special_Corrections(P, K, n).Shift : r;
+      // A bank keeps its shifts in the stored position, as its cycles do; an energy pattern's cycles use no
+      // correction of a special reflection.
+      const float special = uni == 2 ? 0.0f : MS::Entry_Special_Corrections(P, K, n).Shift;
+      D::REFS(n, 2, P) = uni != 0 ? r + terms.Shift + special : r;
       D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp;
       D::REFS(n, 4, P) = uni == 0 ? S : d;
 

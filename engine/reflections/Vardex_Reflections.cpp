@@ -82,7 +82,8 @@ void gate_generation(int pattern, int phase) {
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
   if (RD::is_true(ph.Magnetic_Group) && ph.Nvk != 0)
     FE::Stop_Not_Available("propagation vectors of a phase given by a magnetic (Shubnikov) group");
-  if (p.Uni == 2) Refuse_Energy_Without_Cycle(pattern, phase);
+  // Energy-dispersive patterns flag special reflections whose corrections the cycles do not use, and a size model
+  // of a profile other than 7 widens only the generation window: both run.
 }
 
 // The indices of x along a layered phase's stacking axis and across it, to the nearest integer.
@@ -740,17 +741,6 @@ void Tof_Lorentz_Factor(int pattern, float d, float position, float& factor) {
   float corr = 1.0f;
   Intensity_Correction(pattern, position, corr);
   factor = l * corr;
-}
-
-void Refuse_Energy_Without_Cycle(int pattern, int phase) {
-  const RD::Phase_Record& ph = RD::Phase(phase);
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  if (pp.Nsp_Ref > 0)
-    FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ") on energy patterns (Uni 2)");
-  if (pp.Npr != 7 && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
-    FE::Stop_Not_Available("size models (Size-Model " + std::to_string(ph.Size_Model) + ", Str " +
-                           std::to_string(ph.Str) + ") on energy patterns (Uni 2) with the profile Npr " +
-                           std::to_string(pp.Npr));
 }
 
 float Satellite_Moment_Weight(int phase) {

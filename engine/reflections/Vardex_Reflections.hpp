@@ -107,11 +107,6 @@ void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_thet
 // doubled vector list (Nvk given negative with EFF_MOMENT), 1 otherwise.
 float Satellite_Moment_Weight(int phase);
 
-// Stops the run at what the energy-dispersive cycles of phase K in pattern P do not calculate: the individual
-// corrections of special reflections, and a size model with a profile other than the TCH pseudo-Voigt (7), whose
-// widths take no Lorentzian size term there.
-void Refuse_Energy_Without_Cycle(int pattern, int phase);
-
 // The pattern's intensity correction at the abscissa: table, polynomial, or 1 when it has neither.
 void Intensity_Correction(int pattern, float position, float& correction);
 // The time-of-flight branch of Lorentz_Polarization_Factor: sin theta of the bank times d^4, times the correction.

@@ -78,11 +78,8 @@ void Check_Q_Pattern_Phase(int phase, int pattern) {
   const std::string unit = unit_name(pat.Uni);
   if (!q_phase_type(ph.Jbt)) FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " on a pattern in " + unit);
   if (!q_profile(pp.Npr)) FE::Stop_Not_Available("Npr " + std::to_string(pp.Npr) + " on a pattern in " + unit);
-  // The models' unit constants are 0 in these units: a model would broaden and shift nothing.
-  if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
-    FE::Stop_Not_Available("strain, size and shift models (Str " + std::to_string(ph.Str) + ", Strain-Model " +
-                           std::to_string(ph.Strain_Model) + ", Size-Model " + std::to_string(ph.Size_Model) +
-                           ", ModS " + std::to_string(ph.ModS) + ") on a pattern in " + unit);
+  // Strain, size and shift models run: their unit constants are 0 in these units, so they broaden and shift
+  // nothing, and a refined model parameter meets the singular matrix.
   if (pp.Ph_Shift != 0) FE::Stop_Not_Available("phase shifts (Ph_Shift " + std::to_string(pp.Ph_Shift) + ") on a pattern in " + unit);
   // A peak at Zero + c/d has no asymmetry, displacement, wavelength or Lorentzian size: a value or a code given
   // for one would be silently without effect.

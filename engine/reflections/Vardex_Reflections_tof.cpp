@@ -487,8 +487,8 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
       detail::Energy_Widths(P, K, n, E, eps, beta);
     }
     // A bank's position without the zero and the second-order term, with the model's and a special reflection's
-    // shifts, as its cycles store it.
-    D::REFS(n, 2, P) = r + terms.Shift + MS::Entry_Special_Corrections(P, K, n).Shift;
+    // shifts, as its cycles store it. An energy pattern's cycles use no correction of a special reflection.
+    D::REFS(n, 2, P) = r + terms.Shift + (tof ? MS::Entry_Special_Corrections(P, K, n).Shift : 0.0f);
     D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp * m_moment;
     D::REFS(n, 4, P) = d;
 

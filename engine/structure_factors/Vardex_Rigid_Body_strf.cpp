@@ -962,22 +962,54 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   }
   std::vector<int> order;
   std::vector<char> given_out(static_cast<size_t>(Max_Groups + 1), 0), placed(static_cast<size_t>(Max_Groups + 1), 0);
-  for (bool found = true; found;) {
-    found = false;
-    for (int gs = g_last; gs >= g_first && !found; --gs)
-      if (two_reference(gs) && placed[static_cast<size_t>(gs)] == 0 && feeds[static_cast<size_t>(gs)] == 0) {
-        placed[static_cast<size_t>(gs)] = 1;
-        order.push_back(gs);
-        for (int G : fed[static_cast<size_t>(gs)])
-          if (G != 0) --feeds[static_cast<size_t>(G)];
-        found = true;
+  const auto place = [&] {
+    for (bool found = true; found;) {
+      found = false;
+      for (int gs = g_last; gs >= g_first && !found; --gs)
+        if (two_reference(gs) && placed[static_cast<size_t>(gs)] == 0 && feeds[static_cast<size_t>(gs)] == 0) {
+          placed[static_cast<size_t>(gs)] = 1;
+          order.push_back(gs);
+          for (int G : fed[static_cast<size_t>(gs)])
+            if (G != 0) --feeds[static_cast<size_t>(G)];
+          found = true;
+        }
+    }
+  };
+  place();
+  // Turns in a circle: a satellite whose second reference atom hangs, up its chain, from a satellite that the
+  // satellite's own turn feeds. Such a satellite takes that atom's place as the atom table holds it when it is set
+  // up, before the atom's own group places it again: nothing of this pass moves that place, and its turn is derived
+  // through its first reference atom alone (the first reference atoms lie in earlier groups and close no circle).
+  std::vector<char> held(static_cast<size_t>(Max_Groups + 1), 0);
+  bool open = false;
+  for (int gs = g_first; gs <= g_last; ++gs) open |= two_reference(gs) && placed[static_cast<size_t>(gs)] == 0;
+  if (open) {
+    const auto reaches = [&](int from, int to) {
+      std::vector<char> seen(static_cast<size_t>(Max_Groups + 1), 0);
+      std::vector<int> stack{from};
+      while (!stack.empty()) {
+        const int G = stack.back();
+        stack.pop_back();
+        if (G == to) return true;
+        if (G < 1 || G > Max_Groups || seen[static_cast<size_t>(G)] != 0) continue;
+        seen[static_cast<size_t>(G)] = 1;
+        for (int next : fed[static_cast<size_t>(G)])
+          if (next != 0) stack.push_back(next);
       }
+      return false;
+    };
+    for (int gs = g_last; gs >= g_first; --gs) {
+      const int G = fed[static_cast<size_t>(gs)][1];
+      if (!two_reference(gs) || placed[static_cast<size_t>(gs)] != 0 || G == 0 || !reaches(G, gs)) continue;
+      held[static_cast<size_t>(gs)] = 1;
+      fed[static_cast<size_t>(gs)][1] = 0;
+      --feeds[static_cast<size_t>(G)];
+    }
+    place();
   }
-  // Satellites whose chains turn in a circle (a reference atom hanging from the satellite itself) last.
-  for (int gs = g_last; gs >= g_first; --gs)
-    if (two_reference(gs) && placed[static_cast<size_t>(gs)] == 0) order.push_back(gs);
   for (const int gs : order) {
     const Rigid_Group_Record& sg = Group(gs);
+    const bool circle = held[static_cast<size_t>(gs)] != 0;
     given_out[static_cast<size_t>(gs)] = 1;
     const Two_Reference_Sums& t = two_ref[static_cast<size_t>(gs)];
     V3<float> dp{};
@@ -994,13 +1026,14 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       }
     if (cell) {
       // w = O (x1 - x2) moves with the cell unless both reference atoms hang from one root: with the offsets c of
-      // the reference atoms from their roots' origins, dw = X (c1 - c2 - w) for dM = M X.
-      const V3<float> c1 = cart_from_root(sg.Ref_Atom1), c2 = cart_from_root(sg.Ref_Atom2);
+      // the reference atoms from their roots' origins, dw = X (c1 - c2 - w) for dM = M X. A held second reference
+      // atom keeps its fractional place: dw = X (c1 - w).
+      const V3<float> c1 = cart_from_root(sg.Ref_Atom1), c2 = circle ? V3<float>{} : cart_from_root(sg.Ref_Atom2);
       V3<float> u{};
       for (int k = 1; k <= 3; ++k) u(k) = c1(k) - c2(k) - w(k);
       for (int j = 0; j < 6; ++j) v.dF2_dMetric(j + 1) += dot(k_turn, detail::Times(xm[j], u));
     }
-    for (int which = 1; which <= 2; ++which) {
+    for (int which = 1; which <= (circle ? 1 : 2); ++which) {
       const int ref = which == 1 ? sg.Ref_Atom1 : sg.Ref_Atom2;
       const float sign = which == 1 ? 1.0f : -1.0f;
       if (ref <= offset || ref > offset + nat) continue;  // an atom of another phase stays where it is
@@ -1025,23 +1058,9 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         // chain's root.
         V3<float> gv{};
         for (int k = 1; k <= 3; ++k) gv(k) = sign * k_turn(k) + (which == 1 ? t.E(k) : 0.0f);
-        if (!satellite_moves(rg, ref, gv, &given_out)) {
-          // The chain turns with a satellite on two reference atoms whose turn is given out already: one that the
-          // satellite's own turn feeds, a circle no order of the turns can follow.
-          bool moved = false;
-          for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c) moved |= refined_number(ra, c) > 0;
-          for (int gg = rg, guard = 0; gg >= 1 && gg <= Max_Groups && first_of[static_cast<size_t>(gg)] != 0 &&
-                                       guard <= Max_Groups;
-               ++guard) {
-            for (int c = RD::atom::Rigid_X0; c <= RD::atom::Rigid_Chi; ++c)
-              moved |= refined_number(RD::Atoms(first_of[static_cast<size_t>(gg)]), c) > 0;
-            if (std::abs(Group(gg).Option) != 2) break;
-            gg = Group(gg).Ref_Group;
-          }
-          if (moved && structure)
-            FE::Stop_Not_Available("refinement of what moves a satellite on two reference atoms whose reference atom "
-                                   "hangs, up its chain of satellites, from that satellite itself");
-        }
+        // Up the chain, a satellite of a circle whose turn is given out already keeps it: its second reference
+        // atom stands where the table held it.
+        satellite_moves(rg, ref, gv, &given_out);
         int root = rg;
         for (int guard = 0; guard < Max_Groups && std::abs(Group(root).Option) == 2 && Group(root).Ref_Group >= 1 &&
                             Group(root).Ref_Group <= Max_Groups;

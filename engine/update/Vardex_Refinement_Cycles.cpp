@@ -160,17 +160,18 @@ void gate_refinement_paths(int count) {
   for (int k = 1; k <= RD::Phase_Count(); ++k) {
     const RD::Phase_Record& ph = RD::Phase(k);
     const int nat = ph.Nat;
-    // A phase given by basis functions reads coefficients C7..C9 where the betas 11, 22 and 33 would be: the beta
-    // lines of its atoms with moments would be the nuclear kernel's betas and the basis kernel's coefficients at once.
-    for (int i = 1; ph.Isy == -2 && i <= nat && row + i <= D::NATS; ++i) {
+    // A phase given by basis functions reads coefficients C7..C9 where the betas 11, 22 and 33 would be. Where
+    // its nuclear kernel also takes the beta lines of an atom with a moment (N_t 3 in phases of types 10, -10 and
+    // -6), those three slots would be betas and coefficients at once. The other betas have one meaning each: the
+    // nuclear kernel derives them, or nothing does and the normal equations name them as singular.
+    const bool nuclear_betas = std::abs(ph.Jbt) == 10 || ph.Jbt == -6;
+    for (int i = 1; ph.Isy == -2 && nuclear_betas && i <= nat && row + i <= D::NATS; ++i) {
       const RD::Control_Atom_Record& a = RD::Atoms(row + i);
-      // Atoms without moments keep their betas, and form-factor objects their own section.
-      if (a.N_t == 2 || a.N_t == 4 || a.N_t == 5) continue;
-      for (int s = RD::atom::Beta_First; s <= RD::atom::Beta_Last; ++s) {
-        const bool coefficient = a.N_t != 0 && s <= RD::atom::Beta33;
-        if (a.Num(s) > 0 && !coefficient)
-          FE::Stop_Not_Available("refined betas of atoms with moments in a phase given by basis functions (Isy -2)");
-      }
+      if (a.N_t != 3) continue;
+      for (int s = RD::atom::Beta_First; s <= RD::atom::Beta33; ++s)
+        if (a.Num(s) > 0)
+          FE::Stop_Not_Available("refined betas 11, 22 and 33 of atoms with moments and beta lines (N_t 3) in a phase "
+                                 "given by basis functions (Isy -2)");
     }
     row += nat;
   }

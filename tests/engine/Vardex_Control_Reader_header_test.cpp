@@ -551,7 +551,6 @@ TEST(Read_Phase_Header, UnknownSymbolIsAnErrorWithTheSymmetryMessage) {
 TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
   Scratch_Folder folder("hdr_gates");
   auto single = [](const std::string& line) { return with_commands("", line); };
-  auto cmd = [](const std::string& line) { return with_commands("COMMANDS\n" + line + "\nEND\n"); };
   auto multi_pattern = [](const std::string& line) {
     return "Phase\n   1   0   0   0   0   0   0   0.0   0   0\n 1\n" + line + "\n0 0 1 1 0 0 0\nP 1\n";
   };
@@ -566,7 +565,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"Npr 10", true, single("   1   0   0 0 0 0   0   0   0   0   0  0.0   0  10   0"),
        "Npr 10 (peak shape of a phase)"},
       {"Npr 9", false, multi_pattern("   0   9   0   0   0"), "Npr 9 (peak shape of a phase)"},
-      {"MAGDOM", true, cmd("MAGDOM -u,-v,-w,0 : 0.5 0.0"), "MAGDOM (magnetic domains) of a phase without moments"},
   };
   for (const Case& c : cases) {
     preset(c.single);
@@ -709,10 +707,9 @@ TEST(Read_Phase_Header, MagneticDomainSetsOfFourPhases) {
   for (int ph = 1; ph <= 4; ++ph) {
     Outcome r = read_header(with_commands(block), ph);
     if (ph <= 3) {
-      EXPECT_EQ(r.stop, 1) << ph;
-      EXPECT_EQ(r.screen, std::vector<std::string>{
-                              " => Not available in this build: MAGDOM (magnetic domains) of a phase without moments"})
-          << ph;
+      // A crystal structure keeps its domains: nothing stops the reading.
+      EXPECT_EQ(r.stop, -1) << ph;
+      EXPECT_EQ(r.error, 0) << ph;
     } else {
       EXPECT_EQ(r.error, 100);
       EXPECT_EQ(r.errors, std::vector<std::string>{" Too many magnetic domain sets (at most 3): Phase:   4"});

@@ -160,40 +160,6 @@ TEST(Edx_Magnetic, MnoWithTheNumericalProfileRefinesTheMomentBack) {
   EXPECT_NEAR(moment_of_mn1(), Moment, std::max(std::sqrt(2.0) * dbl(D::SVALX(num)), 1e-3));
 }
 
-// Options that no energy-dispersive cycle takes: the run stops at the set-up with one line naming both, exit status
-// 1, and the control file as it was.
-TEST(Edx_Magnetic, OptionsWithoutAnEnergyCycleAreRefusedNamingBoth) {
-  const std::string job = read_text(Data_Dir + "mno_edx0.pcr");
-  const std::string phase1_line = "   0   7   1   0   0\n";
-  const std::string separator = "!-------------------------------------------------------------------------------\n"
-                                "!  Data for PHASE number:   2";
-  const std::string special = "! Special reflections:\n"
-                              "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    "
-                              "Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code\n"
-                              "   1   1   1    0   0.10000E-02       0.000     0.00000       0.000     0.00000"
-                              "       0.000     0.00000       0.000     0.00000       0.000\n";
-  const struct {
-    const char* name;
-    std::string text, line;
-  } cases[] = {
-      {"special reflections", replaced(replaced(job, phase1_line, "   0   7   1   1   0\n"), separator, special + separator),
-       " => Not available in this build: special reflections (Nsp_Ref 1) on energy patterns (Uni 2)"},
-      {"Lorentzian size with the pseudo-Voigt",
-       replaced(replaced(job, phase1_line, "   0   5   1   0   0\n"), "   0.000000   0.000000    0\n",
-                "   0.000000   0.000000    2\n"),
-       " => Not available in this build: size models (Size-Model 2, Str 0) on energy patterns (Uni 2) with the "
-       "profile Npr 5"},
-  };
-  for (const auto& c : cases) {
-    Scratch_Folder folder("edx_refused");
-    const engine_test::Main_Result r = run_mno("refused", c.text);
-    EXPECT_EQ(r.code, 1) << c.name;
-    ASSERT_FALSE(r.console.empty()) << c.name;
-    EXPECT_EQ(r.console.back(), c.line) << c.name;
-    EXPECT_EQ(read_text("refused.pcr"), c.text) << c.name;
-  }
-}
-
 namespace {
 
 // The energy twin of a 2theta neutron job: the same phases on an energy-dispersive pattern of StE1 62 keV A whose

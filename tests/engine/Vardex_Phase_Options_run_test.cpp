@@ -47,11 +47,52 @@ bool has_line(const std::vector<std::string>& lines, const std::string& text) {
   return false;
 }
 
+// The lines of a listing that the structure factors decide: agreement factors and refined values.
+std::vector<std::string> fit_summary(const std::string& code) {
+  std::vector<std::string> v;
+  for (const std::string& l : file_lines(code + ".out"))
+    if (l.find("Chi2") != std::string::npos || l.find("R-factor") != std::string::npos ||
+        l.find("R-Factors") != std::string::npos || l.find("Parameter number") != std::string::npos)
+      v.push_back(l);
+  return v;
+}
+
+// The NaCl job in Q (Uni 3) or in 1/d (Uni 4), its data beside it.
+std::string q_job(const std::string& code) {
+  fs::copy_file(Data_Dir + code + ".dat", code + ".dat", fs::copy_options::skip_existing);
+  return read_text(Data_Dir + code + ".pcr");
+}
+
+// The MnO job on an energy-dispersive pattern (its crystal phase first, then its magnetic one), its data beside it.
+const std::string Mno_Edx_Phase1 = "   0   7   1   0   0\n";
+std::string mno_edx_job() {
+  fs::copy_file(Data_Dir + "mno_edx.dat", "mno_edx.dat", fs::copy_options::skip_existing);
+  return read_text(Data_Dir + "mno_edx0.pcr");
+}
+
+// The same with the pseudo-Voigt (Npr 5) for the crystal phase, its LorSiz 0.05 and the size model given.
+std::string mno_edx_npr5(const std::string& size_model) {
+  const std::string t = replaced(mno_edx_job(), Mno_Edx_Phase1, "   0   5   1   0   0\n");
+  return replaced(t, "   0.000000   0.000000    0\n", "   0.000000   0.050000" + size_model);
+}
+
+// The value and standard deviation of a refined parameter in the listing, by the head of its line.
+std::pair<double, double> refined(const std::string& out, const std::string& head) {
+  std::pair<double, double> v{1.0, 0.0};
+  for (const std::string& l : file_lines(out))
+    if (l.rfind(head, 0) == 0) v = {std::stod(l.substr(head.size())), std::stod(l.substr(l.find("+/-") + 3))};
+  return v;
+}
+
 struct Case {
   const char* name;
   std::function<std::string(std::string)> edit;
   std::function<void()> check;    // the files of the first run
   std::function<void()> prepare = {};  // files the job reads besides the data
+  // The rewritten control file runs again.
+  bool runs_again = true;
+  // The same job without the option, from the NaCl text: where the option changes nothing, the fits are equal.
+  std::function<std::string(std::string)> plain = {};
   // Intensity sets: the run of the rewritten control file reads as many reflections of each phase as the first.
   bool same_sets = false;
 };
@@ -174,7 +215,7 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
          engine_test::write_file("opt2.int", read_text(Data_Dir + "sxtal/two_phase_kcl.int"));
          engine_test::write_file("opt.spr", read_text(Data_Dir + "two_phase.spr"));
        },
-       true},
+       true, {}, true},
       // The same for the one set of a single phase, refined from opt1.int.
       {"Cry 1 of one phase whose set is under its phase's name",
        [](std::string) { return read_text(Data_Dir + "mnf2_sx.pcr"); },
@@ -182,7 +223,7 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
          EXPECT_EQ(set_counts().size(), 1u);
          EXPECT_EQ(data_file_line(), "opt");
        },
-       [] { engine_test::write_file("opt1.int", read_text(Data_Dir + "sxtal/mnf2_n.int")); }, true},
+       [] { engine_test::write_file("opt1.int", read_text(Data_Dir + "sxtal/mnf2_n.int")); }, true, {}, true},
       // The anglesite sulfate as a chain: O1 on two reference atoms, its second the first atom of the later N1 (on
       // two reference atoms itself), whose chi is refined.
       {"Jbt 4 with a reference atom in a later two-reference satellite",
@@ -207,10 +248,112 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
          engine_test::write_file("opt.dat",
                                  read_text(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat"));
        }},
+      // The same chain turned into a circle: N1 hangs from O1, whose second reference atom is N1 itself. O1 takes
+      // N1's place as the table holds it, and N1's refined chi is derived with that place held.
+      {"Jbt 4 with a two-reference satellite whose second reference hangs from it",
+       [](std::string) {
+         std::string t = read_text(Data_Dir + "anglesite_rb_start.pcr");
+         const size_t from = t.find("S3     O"), to = t.find("!-------> Profile");
+         if (from == std::string::npos || to == std::string::npos) return std::string();
+         t.replace(from, to - from,
+                   "O1     O      0.19340  0.25000  0.54270  1.30000  0.50000  2.01000    0.000    0.000  0\n"
+                   "                  0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                   "     1.47887   83.745   20.127  0.00000  0.00000  0.00000    0.000    3.05000     1     0\n"
+                   "         0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                   "N1     O      0.08110  0.02720  0.80860  1.20000  1.00000  2.02000    0.000    0.000  0\n"
+                   "                  0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                   "     1.48994   76.415  -90.286  0.00000  0.00000  0.00000    0.000    4.01000     1     0\n"
+                   "         0.00     0.00     0.00     0.00     0.00     0.00    71.00\n");
+         t = replaced(t, "    6    !Number of refined parameters", "    7    !Number of refined parameters");
+         return replaced(t, "  30  0.01  1.00  1.00", "   3  0.01  1.00  1.00");
+       },
+       {},
+       [] {
+         engine_test::write_file("opt.dat",
+                                 read_text(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat"));
+       }},
       // A type-1 correction function of neither defined kind corrects nothing.
       {"Cor 2 with a function of kind 3",
        [](std::string t) { return replaced(t, Pattern_Flags, "   1   7   0   0   0   0   0   0   0   0   0   2   0   0\n"); },
        {}, [] { engine_test::write_file("opt.cor", "A function of a third kind\n1 3 3\n1.5 2.0 3.0\n"); }},
+      // Magnetic domains of a crystal structure: read, listed and written back, and they turn nothing.
+      {"MAGDOM on Jbt 0",
+       [](std::string t) {
+         return replaced(t, "NaCl\n!\n!Nat", "NaCl\nCOMMANDS\nMAGDOM u,v,w : 0.6 0.0\nMAGDOM -u,v,-w : 0.4 0.0\nEND\n!\n!Nat");
+       },
+       [] {
+         const std::vector<std::string> pcr = file_lines("opt.pcr");
+         EXPECT_TRUE(has_line(pcr, "MAGDOM u,v,w :   0.60000    0.00"));
+         EXPECT_TRUE(has_line(pcr, "MAGDOM -u,v,-w :   0.40000    0.00"));
+       },
+       {}, true, [](std::string t) { return t; }},
+      // Strain, size and shift models in Q and in 1/d: their unit constants are 0 there, and the fit is the one
+      // without them. Isotropic strain (Strain-Model 1, Str1 0.1), an axial shift (ModS 1, Shift1 0.1) and a platelet
+      // size model (Size-Model 1), whose one parameter, LorSiz, these units do not take.
+      {"Strain, size and shift models in Q",
+       [](std::string) {
+         std::string t = replaced(q_job("nacl_q"), Phase_Line, with_second_line("   0   0   0   1   0   0      0"));
+         t = replaced(t, "0.00000   0.00000   0.00000       0\n     61.000", "0.10000   0.00000   0.00000       1\n     61.000");
+         t = replaced(t, "0.000000   0.000000    0\n     71.000", "0.000000   0.000000    1\n     71.000");
+         return replaced(t, Asymmetry_Codes,
+                         Asymmetry_Codes + "!  Shift1 Shift2 Shift3 ModS\n   0.100000   0.000000   0.000000    1\n"
+                                           "      0.000      0.000      0.000\n   0.0 0.0 1.0\n   0.0 0.0 1.0\n   0.0 0.0\n");
+       },
+       {}, {}, true, [](std::string) { return q_job("nacl_q"); }},
+      // A special reflection of an energy-dispersive pattern is flagged, and its corrections (here a width and a
+      // shift) are not used: the fit is the one without it.
+      {"Special reflections on an energy pattern",
+       [](std::string) {
+         const std::string t = replaced(mno_edx_job(), Mno_Edx_Phase1, "   0   7   1   1   0\n");
+         const std::string phase2 = "!-------------------------------------------------------------------------------\n"
+                                    "!  Data for PHASE number:   2";
+         return replaced(t, phase2,
+                         "! Special reflections:\n!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      "
+                         "Shift    Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code\n"
+                         "   1   1   1    0   0.10000E-02       0.000     0.00000       0.000     0.50000       0.000"
+                         "     0.00000       0.000     0.00000       0.000\n" +
+                             phase2);
+       },
+       [] { EXPECT_TRUE(has_line(file_lines("opt.pcr"), "! Special reflections: ")); }, {}, true,
+       [](std::string) { return mno_edx_job(); }},
+      // A size model of an energy-dispersive pattern with a profile other than 7 widens the generation window only:
+      // the size of the h00 reflections (Size-Model 4, LorSiz 0.05), which the same job with Npr 7 fits otherwise.
+      {"Size model with Npr 5 on an energy pattern",
+       [](std::string) { return mno_edx_npr5("    4\n"); }, {}, {}, true,
+       [](std::string) { return mno_edx_npr5("    0\n"); }},
+      // The MnF2 phase of modes taken to basis functions (Isy -2, its magnetic group's operators), Mn with a moment
+      // and beta lines (N_t 3): its beta12 has one meaning, the nuclear kernel's, and comes back from 0.05.
+      {"Refined beta12 of an atom with a moment in a phase given by basis functions",
+       [](std::string) {
+         std::string t = read_text(Data_Dir + "mnf2_tof_modes.pcr");
+         const std::string mn = "Mn     MMN2     1   0   0.00000   0.00000   0.00000   0.30000   0.12500   1   0\n";
+         const std::string codes = "                 0.00      0.00      0.00      0.00      0.00\n";
+         const std::string moment =
+             "                 0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+             "                 0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+         t = replaced(t, mn + codes + moment,
+                      replaced(mn, "   1   0\n", "   3   0\n") + codes + moment +
+                          "   0.000000  0.000000  0.000000  0.050000  0.000000  0.000000\n"
+                          "       0.00      0.00      0.00     61.00      0.00      0.00\n");
+         t = replaced(t, "   2   0   0  -6   2   0   2", "   2   0   0  -6  -2   0   2");
+         return replaced(t, "    5    !Number", "    6    !Number");
+       },
+       [] {
+         const auto [value, sigma] = refined("opt.out", "      ->  Parameter number    6 : bet12_Mn_ph1  ");
+         EXPECT_GT(sigma, 0.0);
+         EXPECT_LT(std::fabs(value), sigma);
+         EXPECT_LT(std::fabs(value), 0.01);
+       },
+       [] { fs::copy_file(Data_Dir + "mnf2_tof.dat", "mnf2_tof.dat"); }},
+      // The quartic strain of the cubic class (Str 1) in 1/d.
+      {"Str 1 in 1/d",
+       [](std::string) {
+         const std::string t = replaced(q_job("nacl_s"), Phase_Line, "   2   0   0   0   0   1   0       0.0000   0   0\n");
+         const std::string zeros = "  0.0  0.0  0.0  0.0  0.0  0.0\n";
+         return replaced(t, Asymmetry_Codes, Asymmetry_Codes + "  0.1  0.0  0.0  0.0  0.0  0.0\n" + zeros + zeros + zeros +
+                                                 "   0.0 0.0\n");
+       },
+       {}, {}, true, [](std::string) { return q_job("nacl_s"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,6 +373,15 @@ TEST(Phase_Options, FormerlyRefusedValuesRunToTheEnd) {
       EXPECT_EQ(out.back().substr(0, 21), " => Run finished at: ");
       if (c.check) c.check();
       const std::vector<std::string> counts = set_counts();
+      if (c.plain) {
+        engine_test::write_file("plain.pcr", c.plain(nacl));
+        if (fs::exists("opt.dat")) fs::copy_file("opt.dat", "plain.dat");
+        ASSERT_EQ(run_main_program({"plain"}).code, 0);
+        const std::vector<std::string> plain = fit_summary("plain");
+        EXPECT_FALSE(plain.empty());
+        EXPECT_EQ(fit_summary("opt"), plain);
+      }
+      if (!c.runs_again) return;
       const Main_Result again = run_main_program({"opt"});
       EXPECT_EQ(again.code, 0) << engine_test::join_lines(again.console);
       if (c.same_sets) {

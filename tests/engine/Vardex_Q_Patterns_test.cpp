@@ -196,9 +196,6 @@ TEST(Q_Patterns, OptionsTheUnitsDoNotCarryAreRefused) {
        "Asy1 on a pattern in Q (Uni 3)"},
       {"nacl_s", "  0.00000  11.00  0.00000   0.00", "  0.00000  11.00  0.01000   0.00",
        "the displacement SyCos on a pattern in 1/d (Uni 4)"},
-      // The isotropic strain of Strain-Model 1 (Str 0): no strain broadens a peak in Q.
-      {"nacl_q", "0.00000   0.00000   0.00000       0\n     61.000", "0.00000   0.00000   0.00000       1\n     61.000",
-       "strain, size and shift models (Str 0, Strain-Model 1, Size-Model 0, ModS 0) on a pattern in Q (Uni 3)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

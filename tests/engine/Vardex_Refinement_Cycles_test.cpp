@@ -144,19 +144,26 @@ TEST_F(Cycles, GatesAndTheEmptyRun) {
   }
 }
 
-// A refined beta of an atom with a moment in a phase given by basis functions is refused before the first cycle: its
-// beta lines would be the nuclear kernel's betas and the basis kernel's coefficients at once.
-TEST_F(Cycles, BetasOfAtomsWithMomentsInABasisFunctionPhaseAreRefused) {
-  set_up_job("nacl_n.pcr", "basis_betas");
-  RD::Phase(1).Isy = -2;
-  RD::Atoms(1).N_t = 3;
-  RD::Atoms(1).Num(RD::atom::Beta12) = 1;
-  const Cycle_Run r = run_cycles();
-  close_job();
-  ASSERT_FALSE(r.lines.empty());
-  EXPECT_EQ(r.lines.back(),
-            " => Not available in this build: refined betas of atoms with moments in a phase given by basis functions (Isy -2)");
-  EXPECT_EQ(r.status, 1);
+// A refined beta 11, 22 or 33 of an atom with a moment and beta lines in a phase given by basis functions whose
+// nuclear kernel takes betas is refused before the first cycle: the slot would be the nuclear kernel's beta and the
+// basis kernel's coefficient at once.
+TEST_F(Cycles, DiagonalBetasOfAtomsWithMomentsInABasisFunctionPhaseAreRefused) {
+  for (const int jbt : {10, -10, -6}) {
+    for (const int slot : {RD::atom::Beta11, RD::atom::Beta33}) {
+      set_up_job("nacl_n.pcr", "basis_betas");
+      RD::Phase(1).Jbt = jbt;
+      RD::Phase(1).Isy = -2;
+      RD::Atoms(1).N_t = 3;
+      RD::Atoms(1).Num(slot) = 1;
+      const Cycle_Run r = run_cycles();
+      close_job();
+      ASSERT_FALSE(r.lines.empty()) << jbt;
+      EXPECT_EQ(r.lines.back(), " => Not available in this build: refined betas 11, 22 and 33 of atoms with moments and "
+                                "beta lines (N_t 3) in a phase given by basis functions (Isy -2)")
+          << jbt << " " << slot;
+      EXPECT_EQ(r.status, 1) << jbt;
+    }
+  }
 }
 
 // A point outside the calculated range is neither calculated nor counted; a point no reflection reaches is

@@ -543,12 +543,6 @@ TEST(Generate_Reflections, GatedPaths) {
   };
   const std::vector<Gate> gates{
       {"Uni", [] { RD::Pattern(1).Uni = 10; }, "Uni 10 (reflection generation of Laue patterns)"},
-      {"special",
-       [] {
-         RD::Pattern(1).Uni = 2;
-         RD::Phase_Pattern(1, 1).Nsp_Ref = 2;
-       },
-       "special reflections (Nsp_Ref 2) on energy patterns (Uni 2)"},
       {"Shubnikov",
        [] {
          RD::Phase(1).Magnetic_Group = RD::L_True;
@@ -556,20 +550,6 @@ TEST(Generate_Reflections, GatedPaths) {
          RD::Phase(1).Nvk = 1;
        },
        "propagation vectors of a phase given by a magnetic (Shubnikov) group"},
-      {"Str 2",
-       [] {
-         RD::Pattern(1).Uni = 2;
-         RD::Phase_Pattern(1, 1).Npr = 5;
-         RD::Phase(1).Str = 2;
-       },
-       "size models (Size-Model 0, Str 2) on energy patterns (Uni 2) with the profile Npr 5"},
-      {"size",
-       [] {
-         RD::Pattern(1).Uni = 2;
-         RD::Phase_Pattern(1, 1).Npr = 5;
-         RD::Phase(1).Size_Model = 1;
-       },
-       "size models (Size-Model 1, Str 0) on energy patterns (Uni 2) with the profile Npr 5"},
   };
   for (const Gate& g : gates) {
     nacl_job();

@@ -500,8 +500,9 @@ void set_metric(const std::array<double, 6>& m) {
 // Every value refined with a number of its own, and the six metric coefficients of the cell after them; the
 // analytic derivatives of the strong reflections against central differences of the intensity, the set-up
 // rebuilt at each step. The cell's analytic derivative is F^2's slope in s2 times ds2/dA_j plus its derivative at
-// fixed s2; its central difference changes the cell and s2 with it.
-void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Value>& params, int nat, int passes = 1) {
+// fixed s2; its central difference changes the cell and s2 with it. `before` runs ahead of every evaluation.
+void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Value>& params, int nat, int passes = 1,
+                                const std::function<void()>& before = [] {}) {
   for (size_t p = 0; p < params.size(); ++p) {
     RD::Atoms(params[p].row).Num(params[p].col) = static_cast<int>(p) + 1;
     RD::Atoms(params[p].row).Code(params[p].col) = 1.0f;
@@ -518,6 +519,7 @@ void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Va
   int checked = 0;
   for (const auto& h : Reflections) {
     const float s2 = s2_of(RD::Phase(1).Cell, h);
+    before();
     if (passes > 1) intensity_at(t, 1, RD::atom::Occ, RD::Atoms(1).Val(RD::atom::Occ), h, s2, nat, passes - 1);
     D::DERIV.fill_zero();
     RB::Start_Cycle(RB::Setup_Cycle + 1);
@@ -539,7 +541,9 @@ void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Va
       const bool fractional = q.col == RD::atom::X || q.col == RD::atom::Z ||
                               (q.col >= RD::atom::Rigid_X0 && q.col <= RD::atom::Rigid_X0 + 2);
       const float step = fractional ? 1.0e-3f : 5.0e-3f;
+      before();
       const double fp = intensity_at(t, q.row, q.col, v + step, h, s2, nat, passes);
+      before();
       const double fm = intensity_at(t, q.row, q.col, v - step, h, s2, nat, passes);
       const double numeric = (fp - fm) / (2.0 * static_cast<double>(step));
       const double noise = 4.0 * 1.2e-7 * static_cast<double>(f0) / static_cast<double>(step);
@@ -567,6 +571,7 @@ void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Va
           m[static_cast<size_t>(j)] += (side == 0 ? 1.0 : -1.0) * (half == 0 ? 2.0e-2 : 1.0e-2) * scale[j];
           set_metric(m);
           taken[side] = metric_of(RD::Phase(1).Cell);
+          before();
           f[side] = intensity_at(t, 1, RD::atom::Occ, RD::Atoms(1).Val(RD::atom::Occ), h, s2_of(RD::Phase(1).Cell, h), nat,
                                  passes);
         }
@@ -864,10 +869,11 @@ TEST_F(Rigid_Body_Strf, ReferenceAtomInALaterSatelliteRefinesBackWithinItsDeviat
   }
 }
 
-// A satellite on two reference atoms whose second one hangs from the satellite itself (N on O2 of O, the second
-// reference of O) turns in a circle: a refined value that moves it stops the run in one line; with the circle held
-// (the free atom refined alone), it is computed.
-TEST_F(Rigid_Body_Strf, ReferenceAtomHangingFromItsOwnSatelliteIsRefusedWhenRefined) {
+// A satellite on two reference atoms whose second one hangs from the satellite itself (N2 of N, on O2 of O, is the
+// second reference of O) turns in a circle: it takes that atom's place as the atom table holds it when it is set up,
+// and its turn is derived through its first reference atom alone. The derivatives of what moves the circle (N's chi,
+// its distance to O2, O's chi) and of the free atom equal central differences with N2's place in the table held.
+TEST_F(Rigid_Body_Strf, SatelliteOfACircleIsDerivedWithItsSecondReferenceHeld) {
   set_cell(5.0f, 6.0f, 7.0f, 110.0f);
   set_group("P 21/c");
   put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
@@ -879,26 +885,20 @@ TEST_F(Rigid_Body_Strf, ReferenceAtomHangingFromItsOwnSatelliteIsRefusedWhenRefi
                      {"N2", 3, "N", 0.0f, {1.2f, 0.6f, 1.9f}, 0}});
   RD::Atoms(2).Val(RD::atom::Rigid_Theta) = 0.7f;
   RD::Atoms(6).Val(RD::atom::Rigid_Chi) = -0.8f;
-  const V3<float> h = hv({1, 1, 1});
+  // One set-up places N2; every evaluation starts from that table.
   const float s2 = s2_of(RD::Phase(1).Cell, {1, 1, 1});
-  RD::Run.N_Refined = 1;
-  RD::Atoms(1).Num(RD::atom::X) = 1;
-  RD::Atoms(1).Code(RD::atom::X) = 1.0f;
-  RB::Start_Cycle(RB::Setup_Cycle + 1);
-  float f2 = 0.0f;
-  auto strf = [&] {
-    vxtest::CaptureUnit(dir_, 7, [&] { RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, 7, 0, RD::Phase(1).Cen, h, s2, f2); });
-  };
-  const auto [held, held_status] = engine_test::stop_of(strf);
-  EXPECT_EQ(held_status, -1) << held;
-  EXPECT_GT(f2, 0.0f);
-  RD::Atoms(6).Num(RD::atom::Rigid_Chi) = 1;
-  RD::Atoms(6).Code(RD::atom::Rigid_Chi) = 1.0f;
-  RB::Start_Cycle(RB::Setup_Cycle + 1);
-  const auto [line, status] = engine_test::stop_of(strf);
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(line, " => Not available in this build: refinement of what moves a satellite on two reference atoms whose "
-                  "reference atom hangs, up its chain of satellites, from that satellite itself");
+  intensity_at(*this, 1, RD::atom::Occ, 1.0f, {1, 1, 1}, s2, 7);
+  const V3<float> n2{RD::Atoms(7).Val(RD::atom::X), RD::Atoms(7).Val(RD::atom::Y), RD::Atoms(7).Val(RD::atom::Z)};
+  expect_central_differences(*this,
+                             {{6, RD::atom::Rigid_Chi, "N chi"},
+                              {7, RD::atom::Rigid_R, "N2 distance"},
+                              {4, RD::atom::Rigid_Chi, "O chi"},
+                              {2, RD::atom::Rigid_X0 + 1, "S origin y"},
+                              {3, RD::atom::Rigid_R, "S2 distance"},
+                              {1, RD::atom::X, "Pb x"}},
+                             7, 1, [&] {
+                               for (int k = 1; k <= 3; ++k) RD::Atoms(7).Val(RD::atom::X + k - 1) = n2(k);
+                             });
 }
 
 // The Z-matrix values of a molecule group move their own atom and every atom placed from it: each value's
