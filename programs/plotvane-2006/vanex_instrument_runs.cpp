@@ -485,18 +485,11 @@ void View_Numor_Header() {
 void Register_Instrument_Dialog() {
   K::WDialogRegister(Dialog_Instrument, [](K::Dialog_Spec& d) {
     d.caption = "Ostralab Instrument";
-    auto add = [&d](int id, K::Field_Kind kind, std::string caption) {
-      K::Field_Spec f;
-      f.id = id;
-      f.kind = kind;
-      f.caption = std::move(caption);
-      d.fields.push_back(std::move(f));
-    };
-    add(Field_Instrument_Group, K::Field_Kind::Menu, "Instrument Group:");
-    add(Field_Instrument_Type, K::Field_Kind::Menu, "Instrument Type:");
-    add(Field_Instrument_Name, K::Field_Kind::Menu, "Instrument Name:");
-    add(K::IDOK, K::Field_Kind::PushButton, "OK");
-    add(K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
+    d.add(Field_Instrument_Group, K::Field_Kind::Menu, "Instrument Group:");
+    d.add(Field_Instrument_Type, K::Field_Kind::Menu, "Instrument Type:");
+    d.add(Field_Instrument_Name, K::Field_Kind::Menu, "Instrument Name:");
+    d.add(K::IDOK, K::Field_Kind::PushButton, "OK");
+    d.add(K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
     d.default_button = K::IDOK;
   });
 }
