@@ -9,6 +9,7 @@
 #include "kit/kit.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/io.hpp"
+#include "vanex_dialogs.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_irf_file.hpp"
 #include "vanex_shared_state.hpp"
@@ -32,13 +33,7 @@ void add_grid(K::Dialog_Spec& d, int id, std::vector<K::Grid_Column> columns, in
 K::Grid_Column real(std::string title) { return {FK::Real, std::move(title), "(F12.6)"}; }
 K::Grid_Column flag() { return {FK::CheckBox, "", ""}; }
 
-bool load() {
-  static const bool registered = (Register_CW_Dialog(), true);
-  (void)registered;
-  K::WInfoError();
-  K::WDialogLoad(Dialog_CW_Fit);
-  return K::WInfoError() == K::ErrNone;
-}
+bool load() { return vanex_dialogs::Load_Dialog<Register_CW_Dialog>(Dialog_CW_Fit); }
 
 void set_column(int grid, int column, int rows, int state) {
   for (int j = 1; j <= rows; ++j) K::WGridPutCellCheckBox(grid, column, j, state);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/kit.hpp"
+#include "vanex_dialogs.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_search.hpp"
@@ -19,15 +20,7 @@ namespace W = vanex_shared_state;
 
 constexpr std::string_view Cancelled = "Cancelled";
 
-// Loads one of this file's dialogs, registering them first if nobody has; false when the kit could not build it
-// (taken as cancelled, rather than wait for a dialog that is not there).
-bool load_dialog(int id) {
-  static const bool registered = (Register_Detection_Dialogs(), true);
-  (void)registered;
-  K::WInfoError();
-  K::WDialogLoad(id);
-  return K::WInfoError() == K::ErrNone;
-}
+constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_Detection_Dialogs>;
 
 void add_threshold_fields(K::Dialog_Spec& d, bool peaks) {
   using FK = K::Field_Kind;

@@ -12,6 +12,7 @@
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
+#include "vanex_dialogs.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
@@ -28,13 +29,7 @@ namespace {
 
 constexpr char CR = '\r';
 
-bool load_dialog(int id) {
-  static const bool registered = (Register_Efficiency_Dialogs(), true);
-  (void)registered;
-  K::WInfoError();
-  K::WDialogLoad(id);
-  return K::WInfoError() == K::ErrNone;
-}
+constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_Efficiency_Dialogs>;
 
 int points_of(const Diffraction_Pattern& p) { return std::clamp(p.npts, 0, std::min(p.x.size(), p.y.size())); }
 

@@ -266,6 +266,16 @@ std::string Instrument_Of(const std::string& first_path) {
   return name;
 }
 
+// The runs a command works on: the folder and names picked and the instrument of the first; false when nothing was
+// picked or no instrument was named.
+bool Pick_Instrument_Runs(std::string& folder, std::vector<std::string>& names, std::string& instrument) {
+  IR::Init_Data_Directories();
+  std::string first_path;
+  if (!Pick_Runs(Selection_Length, folder, names, first_path)) return false;
+  instrument = Instrument_Of(first_path);
+  return !instrument.empty();
+}
+
 void Put_Menu(int field, const std::vector<std::string>& items) {
   K::WDialogPutMenu(field, items, static_cast<int>(items.size()), 1);
 }
@@ -400,12 +410,9 @@ void Open_Instrument_Numors() {
 }
 
 void Open_Numor_Files() {
-  IR::Init_Data_Directories();
-  std::string folder, first_path;
+  std::string folder, instrument;
   std::vector<std::string> names;
-  if (!Pick_Runs(Selection_Length, folder, names, first_path)) return;
-  const std::string instrument = Instrument_Of(first_path);
-  if (instrument.empty()) return;
+  if (!Pick_Instrument_Runs(folder, names, instrument)) return;
   P::nperfiles = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& label = names[i];
@@ -420,12 +427,9 @@ void Open_Numor_Files() {
 }
 
 void View_Numor_Header() {
-  IR::Init_Data_Directories();
-  std::string folder, first_path;
+  std::string folder, instrument;
   std::vector<std::string> names;
-  if (!Pick_Runs(Selection_Length, folder, names, first_path)) return;
-  const std::string instrument = Instrument_Of(first_path);
-  if (instrument.empty()) return;
+  if (!Pick_Instrument_Runs(folder, names, instrument)) return;
   const std::string header_file = W::Working_Folder.trimmed() + "headerinfo.tmp";
   const int unit = vx::rt::free_unit();
   vx::rt::OpenOptions o;

@@ -5,6 +5,7 @@
 
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
+#include "vanex_dialogs.hpp"
 #include "vanex_profile_store.hpp"
 
 namespace vanex_profile_sums {
@@ -16,13 +17,7 @@ using vx::rt::trim;
 
 namespace {
 
-bool load_dialog(int id) {
-  static const bool registered = (Register_Sum_Dialogs(), true);
-  (void)registered;
-  K::WInfoError();
-  K::WDialogLoad(id);
-  return K::WInfoError() == K::ErrNone;
-}
+constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_Sum_Dialogs>;
 
 // Profiles of the refinement and peak-fitting result files: their intensities are not to be combined.
 bool is_result_profile(int i) {

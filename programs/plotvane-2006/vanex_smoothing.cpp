@@ -10,6 +10,7 @@
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/ORVL_Fast_Fourier.hpp"
+#include "vanex_dialogs.hpp"
 #include "vanex_efficiency.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
@@ -191,13 +192,7 @@ void Fourier_Low_Pass(vx::rt::Vec<float>& y, int n, float pts) {
 
 namespace {
 
-bool load_dialog(int id) {
-  static const bool registered = (Register_Smoothing_Dialogs(), true);
-  (void)registered;
-  K::WInfoError();
-  K::WDialogLoad(id);
-  return K::WInfoError() == K::ErrNone;
-}
+constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_Smoothing_Dialogs>;
 
 struct Choice {
   bool ok = false;
