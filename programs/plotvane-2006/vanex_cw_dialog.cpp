@@ -9,6 +9,7 @@
 #include "kit/kit.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/io.hpp"
+#include "vanex_dialogs.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_irf_file.hpp"
 #include "vanex_shared_state.hpp"
@@ -23,34 +24,16 @@ namespace W = vanex_shared_state;
 using ORVL_GUI_Messages::Show_Error_Message;
 using FK = K::Field_Kind;
 
-void add(K::Dialog_Spec& d, int id, FK kind, std::string caption, int radio_group = 0) {
-  K::Field_Spec f;
-  f.id = id;
-  f.kind = kind;
-  f.caption = std::move(caption);
-  f.radio_group = radio_group;
-  d.fields.push_back(std::move(f));
-}
-
 void add_grid(K::Dialog_Spec& d, int id, std::vector<K::Grid_Column> columns, int rows) {
-  K::Field_Spec f;
-  f.id = id;
-  f.kind = FK::Grid;
+  K::Field_Spec& f = d.add(id, FK::Grid);
   f.columns = std::move(columns);
   f.rows = rows;
-  d.fields.push_back(std::move(f));
 }
 
 K::Grid_Column real(std::string title) { return {FK::Real, std::move(title), "(F12.6)"}; }
 K::Grid_Column flag() { return {FK::CheckBox, "", ""}; }
 
-bool load() {
-  static const bool registered = (Register_CW_Dialog(), true);
-  (void)registered;
-  K::WInfoError();
-  K::WDialogLoad(Dialog_CW_Fit);
-  return K::WInfoError() == K::ErrNone;
-}
+bool load() { return vanex_dialogs::Load_Dialog<Register_CW_Dialog>(Dialog_CW_Fit); }
 
 void set_column(int grid, int column, int rows, int state) {
   for (int j = 1; j <= rows; ++j) K::WGridPutCellCheckBox(grid, column, j, state);
@@ -218,50 +201,47 @@ void Register_CW_Dialog() {
   K::WDialogRegister(Dialog_CW_Fit, [](K::Dialog_Spec& d) {
     d.caption = "Starting parameters for CWL data profile fitting procedure";
     d.default_button = K::IDOK;
-    add(d, 1012, FK::Label, "Number of Cycles:");
-    K::Field_Spec cycles;
-    cycles.id = Field_Cycles;
-    cycles.kind = FK::IntSpinner;
+    d.add(1012, FK::Label, "Number of Cycles:");
+    K::Field_Spec& cycles = d.add(Field_Cycles, FK::IntSpinner);
     cycles.min = 0;
     cycles.max = 1000;
-    d.fields.push_back(cycles);
-    add(d, 1620, FK::Group, "IRF / IPC File");
-    add(d, Radio_None, FK::Radio, "None", Radio_None);
-    add(d, Radio_Irf, FK::Radio, "Create .IRF File", Radio_None);
-    add(d, Radio_Ipc, FK::Radio, "Create .IPC File", Radio_None);
-    add(d, 1640, FK::Group, "Background Information");
+    d.add(1620, FK::Group, "IRF / IPC File");
+    d.add(Radio_None, FK::Radio, "None").radio_group = Radio_None;
+    d.add(Radio_Irf, FK::Radio, "Create .IRF File").radio_group = Radio_None;
+    d.add(Radio_Ipc, FK::Radio, "Create .IPC File").radio_group = Radio_None;
+    d.add(1640, FK::Group, "Background Information");
     add_grid(d, Grid_Background, {real("Position"), real("Intensity"), flag()}, 120);
-    add(d, 1641, FK::Group, "Wavelength");
+    d.add(1641, FK::Group, "Wavelength");
     add_grid(d, Grid_Wavelength, {real("Lambda1"), real("Lambda2"), real("I (Ka2/Ka1)"), flag()}, 1);
-    add(d, 1642, FK::Group, "General Profile Parameters");
+    d.add(1642, FK::Group, "General Profile Parameters");
     add_grid(d, Grid_Global,
              {real("U"), flag(), real("V"), flag(), real("W"), flag(), real("Z"), flag(), real("Eta"), flag(), real("X"),
               flag()},
              1);
-    add(d, 1643, FK::Group, "Asymmetry Parameters");
+    d.add(1643, FK::Group, "Asymmetry Parameters");
     add_grid(d, Grid_Asymmetry, {real("S_L"), flag(), real("D_L"), flag()}, 1);
-    add(d, 1644, FK::Group, "Peaks Parameters");
+    d.add(1644, FK::Group, "Peaks Parameters");
     add_grid(d, Grid_Peaks,
              {flag(), real("2Theta-Position"), flag(), real("Intensity"), flag(), real("Shift FWHM"), flag(),
               real("Shift ETA"), flag()},
              300);
-    add(d, 1645, FK::Group, "IRF  File");
-    add(d, Field_Irf_Name, FK::Text, "");
-    add(d, Button_Load_Irf, FK::PushButton, "Load IRF file");
-    add(d, Button_Vary_Background, FK::PushButton, "Vary all backg. points");
-    add(d, Button_Fix_Background, FK::PushButton, "Fix all backg. points");
-    add(d, Button_Vary_Positions, FK::PushButton, "Vary all 2Theta_Positions");
-    add(d, Button_Fix_Positions, FK::PushButton, "Fix all 2Theta_Positions");
-    add(d, Button_Vary_Fwhm, FK::PushButton, "Vary all Shift-FWHM");
-    add(d, Button_Fix_Fwhm, FK::PushButton, "Fix all Shift-FWHM");
-    add(d, Button_Vary_Eta, FK::PushButton, "Vary all Shift-ETA");
-    add(d, Button_Fix_Eta, FK::PushButton, "Fix all Shift-ETA");
-    add(d, Button_Fix_Shifts, FK::PushButton, "Fix all Shifts");
-    add(d, Button_Nullify_Shifts, FK::PushButton, "Nullify all Shifts");
-    add(d, Check_Plot_Peaks, FK::CheckBox, "Plot Individual Peaks");
-    add(d, Check_Save_Calc, FK::CheckBox, "Save Calculated Pattern");
-    add(d, K::IDOK, FK::PushButton, "OK/Start Refinement");
-    add(d, K::IDCANCEL, FK::PushButton, "Cancel");
+    d.add(1645, FK::Group, "IRF  File");
+    d.add(Field_Irf_Name, FK::Text, "");
+    d.add(Button_Load_Irf, FK::PushButton, "Load IRF file");
+    d.add(Button_Vary_Background, FK::PushButton, "Vary all backg. points");
+    d.add(Button_Fix_Background, FK::PushButton, "Fix all backg. points");
+    d.add(Button_Vary_Positions, FK::PushButton, "Vary all 2Theta_Positions");
+    d.add(Button_Fix_Positions, FK::PushButton, "Fix all 2Theta_Positions");
+    d.add(Button_Vary_Fwhm, FK::PushButton, "Vary all Shift-FWHM");
+    d.add(Button_Fix_Fwhm, FK::PushButton, "Fix all Shift-FWHM");
+    d.add(Button_Vary_Eta, FK::PushButton, "Vary all Shift-ETA");
+    d.add(Button_Fix_Eta, FK::PushButton, "Fix all Shift-ETA");
+    d.add(Button_Fix_Shifts, FK::PushButton, "Fix all Shifts");
+    d.add(Button_Nullify_Shifts, FK::PushButton, "Nullify all Shifts");
+    d.add(Check_Plot_Peaks, FK::CheckBox, "Plot Individual Peaks");
+    d.add(Check_Save_Calc, FK::CheckBox, "Save Calculated Pattern");
+    d.add(K::IDOK, FK::PushButton, "OK/Start Refinement");
+    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
 }
 

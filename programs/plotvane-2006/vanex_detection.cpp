@@ -1,9 +1,9 @@
 #include "vanex_detection.hpp"
 
 #include <string>
-#include <utility>
 
 #include "kit/kit.hpp"
+#include "vanex_dialogs.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_search.hpp"
@@ -20,43 +20,26 @@ namespace W = vanex_shared_state;
 
 constexpr std::string_view Cancelled = "Cancelled";
 
-// Loads one of this file's dialogs, registering them first if nobody has; false when the kit could not build it
-// (taken as cancelled, rather than wait for a dialog that is not there).
-bool load_dialog(int id) {
-  static const bool registered = (Register_Detection_Dialogs(), true);
-  (void)registered;
-  K::WInfoError();
-  K::WDialogLoad(id);
-  return K::WInfoError() == K::ErrNone;
-}
-
-void add_field(K::Dialog_Spec& d, int id, K::Field_Kind kind, std::string caption, int radio_group = 0) {
-  K::Field_Spec f;
-  f.id = id;
-  f.kind = kind;
-  f.caption = std::move(caption);
-  f.radio_group = radio_group;
-  d.fields.push_back(std::move(f));
-}
+constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_Detection_Dialogs>;
 
 void add_threshold_fields(K::Dialog_Spec& d, bool peaks) {
   using FK = K::Field_Kind;
   if (peaks) {
-    add_field(d, Label_Peak_Threshold, FK::Label, ": peak_threshold");
-    add_field(d, Field_Peak_Threshold, FK::Real, "");
-    add_field(d, Label_Shoulder_Threshold, FK::Label, ": shoulder_threshold");
-    add_field(d, Field_Shoulder_Threshold, FK::Real, "");
+    d.add(Label_Peak_Threshold, FK::Label, ": peak_threshold");
+    d.add(Field_Peak_Threshold, FK::Real, "");
+    d.add(Label_Shoulder_Threshold, FK::Label, ": shoulder_threshold");
+    d.add(Field_Shoulder_Threshold, FK::Real, "");
   }
-  add_field(d, Label_Bkg_Threshold, FK::Label, ": bkg_threshold");
-  add_field(d, Field_Bkg_Threshold, FK::Real, "");
-  add_field(d, Label_Iterations, FK::Label, ": Iterations");
-  add_field(d, Field_Iterations, FK::IntSpinner, "");
+  d.add(Label_Bkg_Threshold, FK::Label, ": bkg_threshold");
+  d.add(Field_Bkg_Threshold, FK::Real, "");
+  d.add(Label_Iterations, FK::Label, ": Iterations");
+  d.add(Field_Iterations, FK::IntSpinner, "");
 }
 
 void add_buttons(K::Dialog_Spec& d) {
   d.default_button = K::IDOK;
-  add_field(d, K::IDOK, K::Field_Kind::PushButton, "OK");
-  add_field(d, K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
+  d.add(K::IDOK, K::Field_Kind::PushButton, "OK");
+  d.add(K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
 }
 
 // The dialog closed by OK: the common exit code 1.
@@ -97,11 +80,11 @@ void Register_Detection_Dialogs() {
   K::WDialogRegister(Dialog_Peak_Detection, [](K::Dialog_Spec& d) {
     d.caption = "Peaks detection condition";
     add_threshold_fields(d, true);
-    add_field(d, Group_Peak_Type, FK::Group, "Peak type");
-    add_field(d, Radio_Single_Peaks, FK::Radio, "Single peaks");
-    add_field(d, Radio_Cu_Doublets, FK::Radio, "doublets: (Cu-Ka)", Radio_Single_Peaks);
-    add_field(d, Radio_Mo_Doublets, FK::Radio, "doublets: (Mo-Ka)", Radio_Single_Peaks);
-    add_field(d, Radio_Co_Doublets, FK::Radio, "doublets: (Co-Ka)", Radio_Single_Peaks);
+    d.add(Group_Peak_Type, FK::Group, "Peak type");
+    d.add(Radio_Single_Peaks, FK::Radio, "Single peaks");
+    d.add(Radio_Cu_Doublets, FK::Radio, "doublets: (Cu-Ka)").radio_group = Radio_Single_Peaks;
+    d.add(Radio_Mo_Doublets, FK::Radio, "doublets: (Mo-Ka)").radio_group = Radio_Single_Peaks;
+    d.add(Radio_Co_Doublets, FK::Radio, "doublets: (Co-Ka)").radio_group = Radio_Single_Peaks;
     add_buttons(d);
   });
   K::WDialogRegister(Dialog_Background_Detection, [](K::Dialog_Spec& d) {

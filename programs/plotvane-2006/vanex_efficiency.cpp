@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <utility>
 #include <vector>
 
 #include "Staged_Output.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
+#include "vanex_dialogs.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
@@ -29,13 +29,7 @@ namespace {
 
 constexpr char CR = '\r';
 
-bool load_dialog(int id) {
-  static const bool registered = (Register_Efficiency_Dialogs(), true);
-  (void)registered;
-  K::WInfoError();
-  K::WDialogLoad(id);
-  return K::WInfoError() == K::ErrNone;
-}
+constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_Efficiency_Dialogs>;
 
 int points_of(const Diffraction_Pattern& p) { return std::clamp(p.npts, 0, std::min(p.x.size(), p.y.size())); }
 
@@ -280,41 +274,27 @@ void Multiply_Shift_Profiles(int& status, vx::rt::Text<500>& msg) {
   K::WDialogUnload(Dialog_Multiply);
 }
 
-namespace {
-void add_field(K::Dialog_Spec& d, int id, K::Field_Kind kind, std::string caption, std::string format = "") {
-  K::Field_Spec f;
-  f.id = id;
-  f.kind = kind;
-  f.caption = std::move(caption);
-  f.format = std::move(format);
-  d.fields.push_back(std::move(f));
-}
-}  // namespace
-
 void Register_Efficiency_Dialogs() {
   using FK = K::Field_Kind;
   K::WDialogRegister(Dialog_Multiply, [](K::Dialog_Spec& d) {
     d.caption = "Multiply Y / Shift X";
     d.default_button = Button_Apply;
-    add_field(d, Text_Multiply_Heading, FK::Label, "Multiply-Y / Shift-X patterns by user given values");
-    K::Field_Spec g;
-    g.id = Grid_Multiply;
-    g.kind = FK::Grid;
+    d.add(Text_Multiply_Heading, FK::Label, "Multiply-Y / Shift-X patterns by user given values");
+    K::Field_Spec& g = d.add(Grid_Multiply, FK::Grid);
     g.rows = 999;
     g.columns = {{FK::Text, "File name", ""}, {FK::CheckBox, "Use", ""}, {FK::Real, "X-Shift", ""},
                  {FK::Real, "Y-Multiplier", ""}};
-    d.fields.push_back(std::move(g));
-    add_field(d, Button_Select_All, FK::PushButton, "Selec. All");
-    add_field(d, Button_Deselect_All, FK::PushButton, "Deselec. All");
-    add_field(d, Field_Shift, FK::Real, "0.0000", "(F10.4)");
-    add_field(d, Button_Set_Shift, FK::PushButton, "Set X-Shift");
-    add_field(d, Field_Multiplier, FK::Real, "1.0000", "(F10.4)");
-    add_field(d, Button_Set_Multiplier, FK::PushButton, "Set Y-Multiplier");
-    add_field(d, Field_Maximum, FK::Real, "0.0000", "(F10.4)");
-    add_field(d, Button_Normalize, FK::PushButton, "Set Y-Multipliers to normalize maxima to the given value");
-    add_field(d, Button_Apply, FK::PushButton, "Apply");
-    add_field(d, Button_Save, FK::PushButton, "Save Shifts/Mult");
-    add_field(d, Button_Close, FK::PushButton, "Close");
+    d.add(Button_Select_All, FK::PushButton, "Selec. All");
+    d.add(Button_Deselect_All, FK::PushButton, "Deselec. All");
+    d.add(Field_Shift, FK::Real, "0.0000", "(F10.4)");
+    d.add(Button_Set_Shift, FK::PushButton, "Set X-Shift");
+    d.add(Field_Multiplier, FK::Real, "1.0000", "(F10.4)");
+    d.add(Button_Set_Multiplier, FK::PushButton, "Set Y-Multiplier");
+    d.add(Field_Maximum, FK::Real, "0.0000", "(F10.4)");
+    d.add(Button_Normalize, FK::PushButton, "Set Y-Multipliers to normalize maxima to the given value");
+    d.add(Button_Apply, FK::PushButton, "Apply");
+    d.add(Button_Save, FK::PushButton, "Save Shifts/Mult");
+    d.add(Button_Close, FK::PushButton, "Close");
   });
 }
 

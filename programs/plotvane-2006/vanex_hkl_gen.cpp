@@ -11,6 +11,7 @@
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "vanex_dialogs.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
@@ -71,13 +72,7 @@ void apply_ties(std::string_view system, vx::rt::FVec<float, 6>& c) {
   }
 }
 
-bool load_dialog(int id) {
-  static const bool registered = (Register_HKL_Dialogs(), true);
-  (void)registered;
-  K::WInfoError();
-  K::WDialogLoad(id);
-  return K::WInfoError() == K::ErrNone;
-}
+constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_HKL_Dialogs>;
 
 bool is_crystal_system(std::string_view s) { return ties_of(s).known; }
 

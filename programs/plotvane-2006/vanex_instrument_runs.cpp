@@ -266,6 +266,16 @@ std::string Instrument_Of(const std::string& first_path) {
   return name;
 }
 
+// The runs a command works on: the folder and names picked and the instrument of the first; false when nothing was
+// picked or no instrument was named.
+bool Pick_Instrument_Runs(std::string& folder, std::vector<std::string>& names, std::string& instrument) {
+  IR::Init_Data_Directories();
+  std::string first_path;
+  if (!Pick_Runs(Selection_Length, folder, names, first_path)) return false;
+  instrument = Instrument_Of(first_path);
+  return !instrument.empty();
+}
+
 void Put_Menu(int field, const std::vector<std::string>& items) {
   K::WDialogPutMenu(field, items, static_cast<int>(items.size()), 1);
 }
@@ -400,12 +410,9 @@ void Open_Instrument_Numors() {
 }
 
 void Open_Numor_Files() {
-  IR::Init_Data_Directories();
-  std::string folder, first_path;
+  std::string folder, instrument;
   std::vector<std::string> names;
-  if (!Pick_Runs(Selection_Length, folder, names, first_path)) return;
-  const std::string instrument = Instrument_Of(first_path);
-  if (instrument.empty()) return;
+  if (!Pick_Instrument_Runs(folder, names, instrument)) return;
   P::nperfiles = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& label = names[i];
@@ -420,12 +427,9 @@ void Open_Numor_Files() {
 }
 
 void View_Numor_Header() {
-  IR::Init_Data_Directories();
-  std::string folder, first_path;
+  std::string folder, instrument;
   std::vector<std::string> names;
-  if (!Pick_Runs(Selection_Length, folder, names, first_path)) return;
-  const std::string instrument = Instrument_Of(first_path);
-  if (instrument.empty()) return;
+  if (!Pick_Instrument_Runs(folder, names, instrument)) return;
   const std::string header_file = W::Working_Folder.trimmed() + "headerinfo.tmp";
   const int unit = vx::rt::free_unit();
   vx::rt::OpenOptions o;
@@ -485,18 +489,11 @@ void View_Numor_Header() {
 void Register_Instrument_Dialog() {
   K::WDialogRegister(Dialog_Instrument, [](K::Dialog_Spec& d) {
     d.caption = "Ostralab Instrument";
-    auto add = [&d](int id, K::Field_Kind kind, std::string caption) {
-      K::Field_Spec f;
-      f.id = id;
-      f.kind = kind;
-      f.caption = std::move(caption);
-      d.fields.push_back(std::move(f));
-    };
-    add(Field_Instrument_Group, K::Field_Kind::Menu, "Instrument Group:");
-    add(Field_Instrument_Type, K::Field_Kind::Menu, "Instrument Type:");
-    add(Field_Instrument_Name, K::Field_Kind::Menu, "Instrument Name:");
-    add(K::IDOK, K::Field_Kind::PushButton, "OK");
-    add(K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
+    d.add(Field_Instrument_Group, K::Field_Kind::Menu, "Instrument Group:");
+    d.add(Field_Instrument_Type, K::Field_Kind::Menu, "Instrument Type:");
+    d.add(Field_Instrument_Name, K::Field_Kind::Menu, "Instrument Name:");
+    d.add(K::IDOK, K::Field_Kind::PushButton, "OK");
+    d.add(K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
     d.default_button = K::IDOK;
   });
 }

@@ -62,18 +62,9 @@ int Check(int field) {
   return state != 0 ? 1 : 0;
 }
 
-void Add(K::Dialog_Spec& d, int id, K::Field_Kind kind, std::string caption, int radio_group = 0) {
-  K::Field_Spec f;
-  f.id = id;
-  f.kind = kind;
-  f.caption = std::move(caption);
-  f.radio_group = radio_group;
-  d.fields.push_back(std::move(f));
-}
-
 void Add_Buttons(K::Dialog_Spec& d) {
-  Add(d, K::IDOK, K::Field_Kind::PushButton, "OK");
-  Add(d, K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
+  d.add(K::IDOK, K::Field_Kind::PushButton, "OK");
+  d.add(K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
   d.default_button = K::IDOK;
 }
 
@@ -366,58 +357,54 @@ void Register_Peak_Dialogs() {
   using FK = K::Field_Kind;
   K::WDialogRegister(Dialog_Dicvol, [](K::Dialog_Spec& d) {
     d.caption = "Input parameters for DICVOL";
-    Add(d, 1385, FK::Group, "Title");
-    Add(d, Field_Dicvol_Title, FK::Text, "");
-    K::Field_Spec lines;
-    lines.id = Field_Dicvol_Lines;
-    lines.kind = FK::IntSpinner;
-    lines.caption = "# of lines used";
+    d.add(1385, FK::Group, "Title");
+    d.add(Field_Dicvol_Title, FK::Text, "");
+    K::Field_Spec& lines = d.add(Field_Dicvol_Lines, FK::IntSpinner, "# of lines used");
     lines.min = 0.0;
     lines.max = 1000.0;
-    d.fields.push_back(lines);
-    Add(d, 1019, FK::Group, "Spacing Data:");
-    Add(d, Field_Dicvol_Theta, FK::Radio, "Theta Bragg");
-    Add(d, Field_Dicvol_2Theta, FK::Radio, "2-theta angle", Field_Dicvol_Theta);
-    Add(d, Field_Dicvol_D, FK::Radio, "d-spacing", Field_Dicvol_Theta);
-    Add(d, Field_Dicvol_Q, FK::Radio, "Q specified", Field_Dicvol_Theta);
-    Add(d, 1359, FK::Group, "Tested Crystal Symmetry:");
+    d.add(1019, FK::Group, "Spacing Data:");
+    d.add(Field_Dicvol_Theta, FK::Radio, "Theta Bragg");
+    d.add(Field_Dicvol_2Theta, FK::Radio, "2-theta angle").radio_group = Field_Dicvol_Theta;
+    d.add(Field_Dicvol_D, FK::Radio, "d-spacing").radio_group = Field_Dicvol_Theta;
+    d.add(Field_Dicvol_Q, FK::Radio, "Q specified").radio_group = Field_Dicvol_Theta;
+    d.add(1359, FK::Group, "Tested Crystal Symmetry:");
     const char* systems[] = {"Cubic", "Tetragonal", "Hexagonal", "Orthorhombic", "Monoclinic", "Triclinic"};
-    for (int i = 0; i < 6; ++i) Add(d, Field_Dicvol_Cubic + i, FK::CheckBox, systems[i]);
+    for (int i = 0; i < 6; ++i) d.add(Field_Dicvol_Cubic + i, FK::CheckBox, systems[i]);
     const char* reals[] = {": Amax (A)",        ": Bmax (A)",          ": Cmax (A)",
                            ": BEmin (o)",       ": BEmax (o)",         ": VOLmin (A3)",
                            ": VOLmax (A3)",     ": Wavelength (A)",    ": Mol. weight (g)",
                            ": Density (g/cm3)", ": Density error",     ": Data absolute error (EPS)",
                            ": Lower figure of merit (FOM)"};
-    for (int i = 0; i < 13; ++i) Add(d, Field_Dicvol_Amax + i, FK::Real, reals[i]);
-    Add(d, Field_Dicvol_Impurities, FK::Integer, ": # Max. impurity lines (eg. 3 or -3)");
-    Add(d, Field_Dicvol_Zero_Search, FK::CheckBox, "A priori search of zero shift");
-    Add(d, Field_Dicvol_Zero_Refinement, FK::CheckBox, "Zero shift refinement");
-    Add(d, Field_Dicvol_06, FK::CheckBox, "DicVOL06 option");
+    for (int i = 0; i < 13; ++i) d.add(Field_Dicvol_Amax + i, FK::Real, reals[i]);
+    d.add(Field_Dicvol_Impurities, FK::Integer, ": # Max. impurity lines (eg. 3 or -3)");
+    d.add(Field_Dicvol_Zero_Search, FK::CheckBox, "A priori search of zero shift");
+    d.add(Field_Dicvol_Zero_Refinement, FK::CheckBox, "Zero shift refinement");
+    d.add(Field_Dicvol_06, FK::CheckBox, "DicVOL06 option");
     Add_Buttons(d);
   });
   K::WDialogRegister(Dialog_Ito, [](K::Dialog_Spec& d) {
     d.caption = "Input parameters for ITO";
-    Add(d, 1595, FK::Group, "Title");
-    Add(d, Field_Ito_Title, FK::Text, "");
-    Add(d, Field_Ito_Wave, FK::Real, "Wavelength (A):");
-    Add(d, Field_Ito_Zero, FK::Real, "zero shift:");
+    d.add(1595, FK::Group, "Title");
+    d.add(Field_Ito_Title, FK::Text, "");
+    d.add(Field_Ito_Wave, FK::Real, "Wavelength (A):");
+    d.add(Field_Ito_Zero, FK::Real, "zero shift:");
     Add_Buttons(d);
   });
   K::WDialogRegister(Dialog_Treor, [](K::Dialog_Spec& d) {
     d.caption = "Input paramaters for TREOR";
-    Add(d, 1614, FK::Group, "Title");
-    Add(d, Field_Treor_Title, FK::Text, "");
-    Add(d, 1615, FK::Group, "Spacing data type");
-    Add(d, Field_Treor_Theta, FK::Radio, "Theta Bragg (\u00ba)");
-    Add(d, Field_Treor_2Theta, FK::Radio, "2Theta angle (\u00ba)", Field_Treor_Theta);
-    Add(d, Field_Treor_D, FK::Radio, "d- spacing (A)", Field_Treor_Theta);
-    Add(d, Field_Treor_Cem, FK::Real, "Cell edge max (A):");
-    Add(d, Field_Treor_Vol, FK::Real, "Vol_max (A**3):");
-    Add(d, Field_Treor_Mono, FK::Real, "Beta_max (\u00ba):");
-    Add(d, Field_Treor_Wave, FK::Real, "Wavelength (A):");
-    Add(d, Field_Treor_Zero, FK::Real, "Zero shift:");
-    Add(d, 1616, FK::Group, "Stop condition");
-    Add(d, Field_Treor_Merit, FK::Real, "F.O.M.:");
+    d.add(1614, FK::Group, "Title");
+    d.add(Field_Treor_Title, FK::Text, "");
+    d.add(1615, FK::Group, "Spacing data type");
+    d.add(Field_Treor_Theta, FK::Radio, "Theta Bragg (\u00ba)");
+    d.add(Field_Treor_2Theta, FK::Radio, "2Theta angle (\u00ba)").radio_group = Field_Treor_Theta;
+    d.add(Field_Treor_D, FK::Radio, "d- spacing (A)").radio_group = Field_Treor_Theta;
+    d.add(Field_Treor_Cem, FK::Real, "Cell edge max (A):");
+    d.add(Field_Treor_Vol, FK::Real, "Vol_max (A**3):");
+    d.add(Field_Treor_Mono, FK::Real, "Beta_max (\u00ba):");
+    d.add(Field_Treor_Wave, FK::Real, "Wavelength (A):");
+    d.add(Field_Treor_Zero, FK::Real, "Zero shift:");
+    d.add(1616, FK::Group, "Stop condition");
+    d.add(Field_Treor_Merit, FK::Real, "F.O.M.:");
     Add_Buttons(d);
   });
 }

@@ -9,6 +9,7 @@
 
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
+#include "math/orvl_math_general_roots.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -31,8 +32,6 @@ namespace W = vanex_shared_state;
 namespace LS = ORVL_Least_Squares;
 using ORVL_GUI_Messages::Show_Error_Message;
 using vx::rt::sformat;
-
-constexpr float Eps = 3.0e-8f;
 
 std::string line_end() { return vanex_configuration::OS_Tag == "WIND" ? "\r\n" : "\n"; }
 
@@ -163,60 +162,9 @@ float Tch_Fwhm_Residual(float g) {
 }
 
 float Brent_Root(const std::function<float(float)>& f, float x1, float x2, float tol, bool& bracketed) {
-  float a = x1, b = x2, c = x2, d = 0.0f, e = 0.0f;
-  float fa = f(a), fb = f(b);
-  bracketed = !((fa > 0.0f && fb > 0.0f) || (fa < 0.0f && fb < 0.0f));
-  float fc = fb;
-  for (int iter = 1; iter <= 100; ++iter) {
-    if ((fb > 0.0f && fc > 0.0f) || (fb < 0.0f && fc < 0.0f)) {
-      c = a;
-      fc = fa;
-      e = d = b - a;
-    }
-    if (std::fabs(fc) < std::fabs(fb)) {
-      a = b;
-      b = c;
-      c = a;
-      fa = fb;
-      fb = fc;
-      fc = fa;
-    }
-    const float tol1 = 2.0f * Eps * std::fabs(b) + 0.5f * tol;
-    const float xm = 0.5f * (c - b);
-    if (std::fabs(xm) <= tol1 || std::fabs(fb) < Eps) return b;
-    if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
-      float p, q, r;
-      const float s = fb / fa;
-      if (a == c) {
-        p = 2.0f * xm * s;
-        q = 1.0f - s;
-      } else {
-        q = fa / fc;
-        r = fb / fc;
-        p = s * (2.0f * xm * q * (q - r) - (b - a) * (r - 1.0f));
-        q = (q - 1.0f) * (r - 1.0f) * (s - 1.0f);
-      }
-      if (p > 0.0f) q = -q;
-      p = std::fabs(p);
-      const float min1 = 3.0f * xm * q - std::fabs(tol1 * q);
-      const float min2 = std::fabs(e * q);
-      if (2.0f * p < std::min(min1, min2)) {
-        e = d;
-        d = p / q;
-      } else {
-        d = xm;
-        e = d;
-      }
-    } else {
-      d = xm;
-      e = d;
-    }
-    a = b;
-    fa = fb;
-    b += std::fabs(d) > tol1 ? d : (xm >= 0.0f ? tol1 : -tol1);
-    fb = f(b);
-  }
-  return b;
+  const float root = orvl_math_general::brent_root(f, x1, x2, tol);
+  bracketed = !orvl_math_general::Err_MathGen;
+  return root;
 }
 
 void Write_CW_Fit_Report() {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
+#include "vanex_dialogs.hpp"
 #include "vanex_profile_store.hpp"
 
 namespace vanex_profile_sums {
@@ -17,13 +17,7 @@ using vx::rt::trim;
 
 namespace {
 
-bool load_dialog(int id) {
-  static const bool registered = (Register_Sum_Dialogs(), true);
-  (void)registered;
-  K::WInfoError();
-  K::WDialogLoad(id);
-  return K::WInfoError() == K::ErrNone;
-}
+constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_Sum_Dialogs>;
 
 // Profiles of the refinement and peak-fitting result files: their intensities are not to be combined.
 bool is_result_profile(int i) {
@@ -245,43 +239,30 @@ void Difference_Profiles(int& status, vx::rt::Text<500>& msg) {
   status = 0;
 }
 
-namespace {
-void add_field(K::Dialog_Spec& d, int id, K::Field_Kind kind, std::string caption) {
-  K::Field_Spec f;
-  f.id = id;
-  f.kind = kind;
-  f.caption = std::move(caption);
-  d.fields.push_back(std::move(f));
-}
-}  // namespace
-
 void Register_Sum_Dialogs() {
   using FK = K::Field_Kind;
   K::WDialogRegister(Dialog_Sum, [](K::Dialog_Spec& d) {
     d.caption = "Summation/Average of profiles";
     d.default_button = K::IDOK;
-    add_field(d, Text_Sum_Mode, FK::Label, "Label");
-    K::Field_Spec g;
-    g.id = Grid_Sum;
-    g.kind = FK::Grid;
+    d.add(Text_Sum_Mode, FK::Label, "Label");
+    K::Field_Spec& g = d.add(Grid_Sum, FK::Grid);
     g.rows = 50;
     g.columns = {{FK::Text, "File name", ""}, {FK::Text, "Kind", ""}, {FK::Integer, "Points", ""},
                  {FK::CheckBox, "Use", ""}};
-    d.fields.push_back(std::move(g));
-    add_field(d, Button_Select_All, FK::PushButton, "Selec. All");
-    add_field(d, Button_Deselect_All, FK::PushButton, "Deselec. All");
-    add_field(d, K::IDOK, FK::PushButton, "OK");
-    add_field(d, K::IDCANCEL, FK::PushButton, "Cancel");
+    d.add(Button_Select_All, FK::PushButton, "Selec. All");
+    d.add(Button_Deselect_All, FK::PushButton, "Deselec. All");
+    d.add(K::IDOK, FK::PushButton, "OK");
+    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
   K::WDialogRegister(Dialog_Difference, [](K::Dialog_Spec& d) {
     d.caption = "Difference of profiles";
     d.default_button = K::IDOK;
-    add_field(d, Text_Profile_A, FK::Label, "Profile A");
-    add_field(d, List_Profile_A, FK::Menu, "");
-    add_field(d, Text_Profile_B, FK::Label, "Profile B");
-    add_field(d, List_Profile_B, FK::Menu, "");
-    add_field(d, K::IDOK, FK::PushButton, "OK");
-    add_field(d, K::IDCANCEL, FK::PushButton, "Cancel");
+    d.add(Text_Profile_A, FK::Label, "Profile A");
+    d.add(List_Profile_A, FK::Menu, "");
+    d.add(Text_Profile_B, FK::Label, "Profile B");
+    d.add(List_Profile_B, FK::Menu, "");
+    d.add(K::IDOK, FK::PushButton, "OK");
+    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
 }
 

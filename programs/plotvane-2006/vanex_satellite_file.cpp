@@ -107,27 +107,19 @@ void Register_Satellite_Dialog() {
   using FK = K::Field_Kind;
   K::WDialogRegister(Dialog_Satellite, [](K::Dialog_Spec& d) {
     d.caption = "Input parameters for VECSCAN";
-    auto add = [&d](int id, FK kind, std::string caption, int radio_group = 0) {
-      K::Field_Spec f;
-      f.id = id;
-      f.kind = kind;
-      f.caption = std::move(caption);
-      f.radio_group = radio_group;
-      d.fields.push_back(std::move(f));
-    };
-    add(Field_Sat_Title, FK::Text, "Title");
-    add(Field_Sat_Lattice, FK::Text, "Lattice Type");
-    add(Field_Sat_Cell, FK::Text, "Cell Parameters");
-    add(Field_Sat_Tolerance, FK::Text, "Tolerance (TOF/2theta)");
-    add(Field_Sat_K_Range, FK::Text, "K range (kxmin,kxmax, ...)");
-    add(Field_Sat_K_Div, FK::Text, "Number of Points (Na* Nb* Nc*)");
-    add(Field_Sat_Wave, FK::Text, "Wavelength (CW) / Dtt1(TOF)");
-    add(Field_Sat_Short, FK::Radio, "Short Output");
-    add(Field_Sat_Long, FK::Radio, "Long Output", Field_Sat_Short);
-    add(Field_Sat_None, FK::Radio, "No output of intermediate calculations", Field_Sat_Short);
-    add(Field_Sat_Commensurate, FK::CheckBox, "Search only special k-vectors");
-    add(K::IDOK, FK::PushButton, "OK");
-    add(K::IDCANCEL, FK::PushButton, "Cancel");
+    d.add(Field_Sat_Title, FK::Text, "Title");
+    d.add(Field_Sat_Lattice, FK::Text, "Lattice Type");
+    d.add(Field_Sat_Cell, FK::Text, "Cell Parameters");
+    d.add(Field_Sat_Tolerance, FK::Text, "Tolerance (TOF/2theta)");
+    d.add(Field_Sat_K_Range, FK::Text, "K range (kxmin,kxmax, ...)");
+    d.add(Field_Sat_K_Div, FK::Text, "Number of Points (Na* Nb* Nc*)");
+    d.add(Field_Sat_Wave, FK::Text, "Wavelength (CW) / Dtt1(TOF)");
+    d.add(Field_Sat_Short, FK::Radio, "Short Output");
+    d.add(Field_Sat_Long, FK::Radio, "Long Output").radio_group = Field_Sat_Short;
+    d.add(Field_Sat_None, FK::Radio, "No output of intermediate calculations").radio_group = Field_Sat_Short;
+    d.add(Field_Sat_Commensurate, FK::CheckBox, "Search only special k-vectors");
+    d.add(K::IDOK, FK::PushButton, "OK");
+    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
     d.default_button = K::IDOK;
   });
 }

@@ -10,6 +10,7 @@
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/ORVL_Fast_Fourier.hpp"
+#include "vanex_dialogs.hpp"
 #include "vanex_efficiency.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
@@ -191,13 +192,7 @@ void Fourier_Low_Pass(vx::rt::Vec<float>& y, int n, float pts) {
 
 namespace {
 
-bool load_dialog(int id) {
-  static const bool registered = (Register_Smoothing_Dialogs(), true);
-  (void)registered;
-  K::WInfoError();
-  K::WDialogLoad(id);
-  return K::WInfoError() == K::ErrNone;
-}
+constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_Smoothing_Dialogs>;
 
 struct Choice {
   bool ok = false;
@@ -387,31 +382,20 @@ void Fourier_Filtering() {
   append_smoothed(ys);
 }
 
-namespace {
-void add_field(K::Dialog_Spec& d, int id, K::Field_Kind kind, std::string caption, int radio_group = 0) {
-  K::Field_Spec f;
-  f.id = id;
-  f.kind = kind;
-  f.caption = std::move(caption);
-  f.radio_group = radio_group;
-  d.fields.push_back(std::move(f));
-}
-}  // namespace
-
 void Register_Smoothing_Dialogs() {
   using FK = K::Field_Kind;
   K::WDialogRegister(Dialog_Smoothing, [](K::Dialog_Spec& d) {
     d.caption = "Smoothing / filtering";
     d.default_button = K::IDOK;
-    add_field(d, Text_Parameter, FK::Label, "");
-    add_field(d, Spin_Parameter, FK::IntSpinner, "5");
-    add_field(d, Group_Apply_Over, FK::Group, "Apply over");
-    add_field(d, Radio_First_Profile, FK::Radio, "First profile");
-    add_field(d, Radio_All_Profiles, FK::Radio, "All profiles", Radio_First_Profile);
-    add_field(d, Check_New_Profile, FK::CheckBox, "Create a new smoothed profile");
-    add_field(d, Check_Efficiency_File, FK::CheckBox, "Efficiency file: Raw/Smoothed");
-    add_field(d, K::IDOK, FK::PushButton, "OK");
-    add_field(d, K::IDCANCEL, FK::PushButton, "Cancel");
+    d.add(Text_Parameter, FK::Label, "");
+    d.add(Spin_Parameter, FK::IntSpinner, "5");
+    d.add(Group_Apply_Over, FK::Group, "Apply over");
+    d.add(Radio_First_Profile, FK::Radio, "First profile");
+    d.add(Radio_All_Profiles, FK::Radio, "All profiles").radio_group = Radio_First_Profile;
+    d.add(Check_New_Profile, FK::CheckBox, "Create a new smoothed profile");
+    d.add(Check_Efficiency_File, FK::CheckBox, "Efficiency file: Raw/Smoothed");
+    d.add(K::IDOK, FK::PushButton, "OK");
+    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
 }
 

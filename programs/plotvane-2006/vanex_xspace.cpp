@@ -11,6 +11,7 @@
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
+#include "vanex_dialogs.hpp"
 #include "vanex_shared_state.hpp"
 
 namespace vanex_xspace {
@@ -26,15 +27,7 @@ constexpr double Two_Pi = 6.283185307179586;
 constexpr char CR = '\r';
 constexpr std::string_view Out_Of_Range = "Value outside the conversion range in ";
 
-// Loads one of this folder's dialogs, registering them first if nobody has; false when the kit could not build it
-// (the caller then takes it as cancelled, rather than wait for a dialog that is not there).
-bool load_dialog(int id) {
-  static const bool registered = (Register_Xspace_Dialogs(), true);
-  (void)registered;
-  K::WInfoError();
-  K::WDialogLoad(id);
-  return K::WInfoError() == K::ErrNone;
-}
+constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_Xspace_Dialogs>;
 
 // The number of points that every point array in use really holds.
 int points_of(const Diffraction_Pattern& pat) {

@@ -1,12 +1,12 @@
 // Small numeric tools at the prompt for users who check a matrix or a root by hand.
 #include "geometry/Tabrix_Matrix_Product.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "math/orvl_math_general_roots.hpp"
 #include "rt/io.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
@@ -80,61 +80,9 @@ void multi_matrix() {
 }
 
 float find_root_Brent(const std::function<float(float)>& f, float x1, float x2, float tol, bool* bracketed) {
-  constexpr float EPS = 3.0e-8f;
-  constexpr int Max_Evaluations = 100;
-  const bool kept_ok_switch = ok_switch;
-  float a = x1, b = x2, fa = f(a), fb = f(b);
-  ok_switch = !((fa > 0.f && fb > 0.f) || (fa < 0.f && fb < 0.f));
-  if (bracketed != nullptr) *bracketed = ok_switch;
-  float c = b, fc = fb, d = 0.f, e = 0.f;
-  for (int evaluation = 1; evaluation <= Max_Evaluations; ++evaluation) {
-    if ((fb > 0.f && fc > 0.f) || (fb < 0.f && fc < 0.f)) {
-      c = a;
-      fc = fa;
-      d = e = b - a;
-    }
-    if (std::fabs(fc) < std::fabs(fb)) {
-      a = b;
-      b = c;
-      c = a;
-      fa = fb;
-      fb = fc;
-      fc = fa;
-    }
-    const float tol1 = 2.f * EPS * std::fabs(b) + 0.5f * tol;
-    const float xm = 0.5f * (c - b);
-    if (std::fabs(xm) < tol1 || std::fabs(fb) < EPS) break;
-    if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
-      const float s = fb / fa;
-      float p = 0.f, q = 0.f;
-      if (std::fabs(a - c) < EPS) {
-        p = 2.f * xm * s;
-        q = 1.f - s;
-      } else {
-        const float qq = fa / fc, r = fb / fc;
-        p = s * (2.f * xm * qq * (qq - r) - (b - a) * (r - 1.f));
-        q = (qq - 1.f) * (r - 1.f) * (s - 1.f);
-      }
-      if (p > 0.f) q = -q;
-      p = std::fabs(p);
-      if (2.f * p < std::min(3.f * xm * q - std::fabs(tol1 * q), std::fabs(e * q))) {
-        e = d;
-        d = p / q;
-      } else {
-        d = xm;
-        e = d;
-      }
-    } else {
-      d = xm;
-      e = d;
-    }
-    a = b;
-    fa = fb;
-    b += std::fabs(d) > tol1 ? d : std::copysign(tol1, xm);
-    fb = f(b);
-  }
-  ok_switch = kept_ok_switch;
-  return b;
+  const float root = orvl_math_general::brent_root(f, x1, x2, tol);
+  if (bracketed != nullptr) *bracketed = !orvl_math_general::Err_MathGen;
+  return root;
 }
 
 float eta_residual(float x) {
