@@ -3,6 +3,8 @@
 // refined .pik file read back; the run's edge cases and its failure before the fit.
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -100,6 +102,12 @@ std::vector<std::string> lines_of_file(const std::string& name) {
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
 }
+std::string info_text() {
+  QWidget* w = T::window_widget(GM::Info_Window_Handle);
+  auto* e = w ? w->findChild<QPlainTextEdit*>() : nullptr;
+  return e ? e->toPlainText().toStdString() : std::string();
+}
+
 struct Run_Folder : Scratch {
   fs::path old = fs::current_path();
   Run_Folder() {
@@ -199,17 +207,34 @@ TEST(VanexTofsolve, FitFilesAndCopyBack) {
   EXPECT_NEAR(F::Job.glb(4), sig1, 1.0e-4f * sig1);
 }
 
-// A name without an extension gets "_pf.out" after the whole name; the job keeps the unscaled intensities.
-TEST(VanexTofsolve, NameWithoutExtension) {
+// Intensities of 25000: the final report scales them with the line 0.4000000 while the job keeps them unscaled; a
+// second fit on noisier data never beats the first one's chi-square and shows no iteration line; a name without an
+// extension gets "_pf.out" after the whole name.
+TEST(VanexTofsolve, ScaleLineLowestChiSquareAndName) {
   Run_Folder f;
   Fit_Case c;
   c.peaks = {{13000.0f, 25000.0f}, {17500.0f, 8000.0f}};
   make_profile(c, "noext");
   load_job(c, true);
+  F::Fit_Vector.refine_code(11) = 0;  // the largest intensity stays 25000
   T::answer_box(1);
   ASSERT_EQ(run("noext"), 0);
   EXPECT_TRUE(fs::exists("noext_pf.out"));
-  EXPECT_NEAR(F::Job.peaks(1).intensity, 25000.0f, 250.0f);
+  const std::string text = info_text();
+  EXPECT_NE(text.find("  Scale factor applied to all integrated intensities:   0.4000000"), std::string::npos);
+  EXPECT_NE(text.find("  Final parameters and Standard Deviations"), std::string::npos);
+  EXPECT_NE(text.find(" => Iteration number:"), std::string::npos);
+  EXPECT_FLOAT_EQ(F::Job.peaks(1).intensity, 25000.0f);
+  GM::Close_Info_Window();
+  auto& pat = P::Pattern(1);
+  for (int i = 1; i <= pat.npts; ++i)
+    pat.y(i) += 3.0f * std::sqrt(pat.sigma(i)) * (static_cast<float>((i * 7919) % 1000) / 500.0f - 1.0f);
+  load_job(c, true);
+  T::answer_box(1);
+  T::answer_box(1);
+  ASSERT_EQ(run("noext"), 0);
+  EXPECT_NE(info_text().find("  Final parameters and Standard Deviations"), std::string::npos);
+  EXPECT_EQ(info_text().find(" => Iteration number:"), std::string::npos);
 }
 
 // A listing that cannot be made ends the run before the fit, the job untouched.
@@ -221,7 +246,7 @@ TEST(VanexTofsolve, ListingThatCannotBeMade) {
   fs::create_directory("blocked_pf.out");
   T::answer_box(1);
   EXPECT_EQ(run("blocked.dat"), 1);
-  EXPECT_TRUE(fs::is_directory("blocked_pf.out"));
+  EXPECT_EQ(T::last_box().text, "Unable to create the file blocked_pf.out");
   EXPECT_FALSE(F::Job.fit_done);
   EXPECT_EQ(pik_file(), "");
 }
