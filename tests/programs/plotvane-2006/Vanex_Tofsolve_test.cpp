@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,57 @@ TEST(VanexTofsolve, ScaleLineLowestChiSquareAndName) {
   ASSERT_EQ(run("noext"), 0);
   EXPECT_NE(info_text().find("  Final parameters and Standard Deviations"), std::string::npos);
   EXPECT_EQ(info_text().find(" => Iteration number:"), std::string::npos);
+}
+
+// Bad input that still ends in a finished run with finite numbers: every variance 0 (counting weights, noted in the
+// listing), a constant of 0 reaching the model, and more free parameters than points (LM_Der refuses, one question,
+// the parameters unchanged).
+TEST(VanexTofsolve, BadInputFinishesTheRun) {
+  struct Case {
+    const char* name;
+    void (*spoil)();
+    const char* listed;
+  };
+  const std::vector<Case> cases = {
+      {"variances 0",
+       [] {
+         for (int i = 1; i <= P::Pattern(1).npts; ++i) P::Pattern(1).sigma(i) = 0.0f;
+       },
+       " => Points with no usable variance:   1999"},
+      {"d2tof 0", [] { F::Job.d2tof = 0.0f; }, nullptr},
+      {"range of 2 points",
+       [] {
+         F::Job.x_fin = 10002.0f;
+         W::Background_Points.x(3) = 10002.0f;
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run_Folder f;
+    const Fit_Case truth;
+    make_profile(truth, "bad.dat");
+    load_job(truth, true);
+    c.spoil();
+    const float pos = F::Fit_Vector.value(10);
+    T::answer_box(1);
+    T::answer_box(1);
+    ASSERT_EQ(run("bad.dat"), 0);
+    for (int j = 1; j <= F::Fit_Vector.n_params; ++j) EXPECT_TRUE(std::isfinite(F::Fit_Vector.value(j))) << j;
+    for (int i = 1; i <= P::Pattern(1).npts; ++i) ASSERT_TRUE(std::isfinite(P::Pattern(1).ycalc(i))) << i;
+    EXPECT_FALSE(pik_file().empty());
+    std::ifstream in("bad_pf.out");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (c.listed != nullptr) {
+      EXPECT_NE(all.find(c.listed), std::string::npos);
+    }
+    if (std::string(c.name) == "range of 2 points") {
+      EXPECT_FALSE(F::Conditions.converged);
+      EXPECT_FLOAT_EQ(F::Job.peaks(1).pos, pos) << "refused: the parameters stay";
+    } else {
+      EXPECT_TRUE(F::Conditions.converged);
+    }
+  }
 }
 
 // A listing that cannot be made ends the run before the fit, the job untouched.
