@@ -1,0 +1,357 @@
+#include "vanex_tof_dialog.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit.hpp"
+#include "rt/io.hpp"
+#include "vanex_dialogs.hpp"
+#include "vanex_fit_setup.hpp"
+#include "vanex_irf_file.hpp"
+#include "vanex_shared_state.hpp"
+
+namespace vanex_tof_dialog {
+
+namespace {
+
+namespace K = vx::kit;
+namespace F = vanex_fit_setup;
+namespace W = vanex_shared_state;
+using ORVL_GUI_Messages::Show_Error_Message;
+using FK = K::Field_Kind;
+
+void add_grid(K::Dialog_Spec& d, int id, std::vector<K::Grid_Column> columns, int rows) {
+  K::Field_Spec& f = d.add(id, FK::Grid);
+  f.columns = std::move(columns);
+  f.rows = rows;
+}
+
+K::Grid_Column real(std::string title) { return {FK::Real, std::move(title), "(F12.6)"}; }
+K::Grid_Column flag() { return {FK::CheckBox, "", ""}; }
+
+bool load() { return vanex_dialogs::Load_Dialog<Register_TOF_Dialog>(Dialog_TOF_Fit); }
+
+void set_column(int grid, int column, int rows, int state) {
+  for (int j = 1; j <= rows; ++j) K::WGridPutCellCheckBox(grid, column, j, state);
+}
+
+// The row number as the messages show it: four characters, left-justified.
+std::string line_number(int j) {
+  std::string s = std::to_string(j);
+  if (s.size() < 4) s.resize(4, ' ');
+  return s;
+}
+
+// A checked cell is 1, anything else 0.
+int checked(int grid, int column, int row) {
+  int state = 0;
+  K::WGridGetCheckBox(grid, column, row, state);
+  return state != 0 ? 1 : 0;
+}
+
+void put_alpha_beta(float alpha, float beta) {
+  F::Job.glb(1) = alpha;
+  F::Job.glb(2) = beta;
+  K::WGridPutCellReal(Grid_Global, 1, 1, alpha);
+  K::WGridPutCellReal(Grid_Global, 3, 1, beta);
+}
+
+void load_irf_file() {
+  std::string name = std::filesystem::current_path().string();
+  name.resize(512, ' ');
+  K::WSelectFile("Instrumental Resolution Files|*.irf|", 0, vx::rt::TextRef(name), "Plotvane: TOF Fitting Procedure");
+  const bool chosen_ok = K::WInfoDialog(K::ExitButtonCommon) == 1;
+  K::WDialogSelect(Dialog_TOF_Fit);
+  if (!chosen_ok) {
+    K::WDialogPutString(Field_Irf_Name, "");
+    return;
+  }
+  const std::string chosen = vx::rt::trim(name);
+  K::WDialogPutString(Field_Irf_Name, chosen);
+  if (chosen.empty()) return;
+  int err = 0;
+  vanex_irf_file::Read_IRF_File(chosen, err);
+  if (err == 1) return;
+  const auto& r = vanex_irf_file::IRF;
+  if (r.d2tof_flag == 1) {
+    F::Job.d2tof = r.d2tof(1);
+    K::WDialogPutReal(Field_D2tof, F::Job.d2tof, "(F14.3)");
+  }
+  if (r.sigma_flag == 1) {
+    for (int i = 1; i <= 3; ++i) {
+      F::Job.glb(2 + i) = r.sigma(i);
+      K::WGridPutCellReal(Grid_Global, 3 + 2 * i, 1, r.sigma(i));
+    }
+  }
+  // The thermal pair comes after the epithermal one, so it wins when the file has both.
+  if (r.alfbe_flag == 1) put_alpha_beta(r.alfbe(3), r.alfbe(2));
+  if (r.alfbt_flag == 1) put_alpha_beta(r.alfbt(3), r.alfbt(2));
+}
+
+// Copies the cells into the job and its vector; false when the global row held no number, the dialog then staying
+// open.
+bool accept() {
+  auto& job = F::Job;
+  auto& v = F::Fit_Vector;
+  K::WInfoError();
+  K::WDialogGetInteger(Field_Cycles, job.n_cycles);
+  F::Conditions.max_cycles = job.n_cycles;
+  K::WDialogGetReal(Field_D2tof, job.d2tof);
+  if (job.d2tof < 10.0f) job.d2tof = 6000.0f;
+  int state = 0;
+  K::WDialogGetCheckBox(Check_Plot_Peaks, state);
+  if (state != 0) job.plot_peaks = true;
+  K::WDialogGetCheckBox(Check_Save_Calc, state);
+  if (state != 0) job.save_calc = true;
+
+  K::WInfoError();
+  auto failed = [] { return K::WInfoError() != K::ErrNone; };
+  auto& bkg = W::Background_Points;
+  for (int j = 1; j <= job.n_ba; ++j) {
+    K::WGridGetCellReal(Grid_Background, 1, j, bkg.x(j));
+    K::WGridGetCellReal(Grid_Background, 2, j, bkg.y(j));
+    if (failed()) {
+      Show_Error_Message(" Error in the Background parameters on line: " + line_number(j) + "!");
+      job.bkg_flag(j) = 0;
+    } else {
+      job.bkg_flag(j) = checked(Grid_Background, 3, j);
+    }
+    v.value(6 + j) = bkg.y(j);
+    v.refine_code(6 + j) = static_cast<std::int16_t>(job.bkg_flag(j));
+  }
+
+  for (int i = 1; i <= 6; ++i) K::WGridGetCellReal(Grid_Global, 2 * i - 1, 1, job.glb(i));
+  if (failed()) {
+    Show_Error_Message("Profiles values were undefined! Please check it!");
+    return false;
+  }
+  for (int i = 1; i <= 6; ++i) {
+    job.glb_flag(i) = checked(Grid_Global, 2 * i, 1);
+    v.value(i) = job.glb(i);
+    v.refine_code(i) = static_cast<std::int16_t>(job.glb_flag(i));
+  }
+
+  for (int j = 1; j <= job.n_peak; ++j) {
+    F::Fit_Peak& p = job.peaks(j);
+    float* const cells[6] = {&p.pos, &p.intensity, &p.shift_sigma, &p.shift_alpha, &p.shift_beta, &p.shift_eta};
+    for (int i = 1; i <= 6; ++i) K::WGridGetCellReal(Grid_Peaks, 2 * i, j, *cells[i - 1]);
+    if (failed()) {
+      Show_Error_Message(" Error in the Peak parameters on line: " + line_number(j) + "!");
+      p.use = 0;
+      for (int f = 1; f <= 6; ++f) p.flag(f) = 0;
+    } else {
+      p.use = checked(Grid_Peaks, 1, j);
+      for (int f = 1; f <= 6; ++f) p.flag(f) = checked(Grid_Peaks, 2 * f + 1, j);
+    }
+  }
+  int k = 0;
+  for (int j = 1; j <= job.n_peak; ++j) {
+    const F::Fit_Peak& p = job.peaks(j);
+    if (p.use == 0) continue;
+    const int b = 6 + job.n_ba + 6 * k++;
+    const float values[6] = {p.pos, p.intensity, p.shift_sigma, p.shift_alpha, p.shift_beta, p.shift_eta};
+    for (int i = 1; i <= 6; ++i) {
+      v.value(b + i) = values[i - 1];
+      v.refine_code(b + i) = static_cast<std::int16_t>(p.flag(i));
+    }
+  }
+  Set_TOF_Parameter_Names(job.n_ba, k);
+  return true;
+}
+
+// A search has just filled the peak list: the peaks' estimated FWHM become one starting Sig-1 for all of them.
+void estimate_from_fresh_peaks() {
+  auto& job = F::Job;
+  const float h = 10000.0f / (job.x_fin - job.x_ini) / 2.35482f;
+  job.d2tof = 5000.0f;
+  float s = 0.0f;
+  for (int j = 1; j <= job.n_peak; ++j) s += job.peaks(j).shift_sigma;
+  W::Fresh_Peaks = false;
+  for (int j = 1; j <= F::Max_Fit_Peaks; ++j) {
+    job.peaks(j).shift_sigma = 0.0f;
+    job.peaks(j).flag(3) = 0;
+  }
+  job.glb(4) = h * h * s / static_cast<float>(job.n_peak);
+  job.glb_flag(4) = 1;
+}
+
+}  // namespace
+
+void Register_TOF_Dialog() {
+  K::WDialogRegister(Dialog_TOF_Fit, [](K::Dialog_Spec& d) {
+    d.caption = "Starting parameters for TOF data profile fitting procedure";
+    d.default_button = K::IDOK;
+    d.add(1012, FK::Label, "Number of Cycles:");
+    K::Field_Spec& cycles = d.add(Field_Cycles, FK::IntSpinner);
+    cycles.min = 0;
+    cycles.max = 1000;
+    d.add(1031, FK::Label, "d to TOF Coeff:");
+    d.add(Field_D2tof, FK::Real).format = "(F14.3)";
+    d.add(1640, FK::Group, "Background Information");
+    add_grid(d, Grid_Background, {real("TOF_Position"), real("Intensity"), flag()}, 120);
+    d.add(1642, FK::Group, "Global Profile Parameters");
+    add_grid(d, Grid_Global,
+             {real("Alpha"), flag(), real("Beta"), flag(), real("Sig_2"), flag(), real("Sig_1"), flag(), real("Sig_0"),
+              flag(), real("Eta"), flag()},
+             1);
+    d.add(1644, FK::Group, "Peaks Parameters");
+    add_grid(d, Grid_Peaks,
+             {flag(), real("TOF_Position"), flag(), real("Intensity"), flag(), real("Shift Sigma"), flag(),
+              real("Shift Alpha"), flag(), real("Shift Beta"), flag(), real("Shift Eta"), flag()},
+             300);
+    d.add(1645, FK::Group, "IRF  File");
+    d.add(Field_Irf_Name, FK::Text, "");
+    d.add(Button_Load_Irf, FK::PushButton, "Load IRF file");
+    d.add(Button_Vary_Background, FK::PushButton, "Vary all backg. points");
+    d.add(Button_Fix_Background, FK::PushButton, "Fix all backg. points");
+    d.add(Button_Vary_Positions, FK::PushButton, "Vary all TOF_Positions");
+    d.add(Button_Fix_Positions, FK::PushButton, "Fix all TOF_Positions");
+    d.add(Button_Vary_Sigma, FK::PushButton, "Vary all Shift-Sigma");
+    d.add(Button_Fix_Sigma, FK::PushButton, "Fix all Shift-Sigma");
+    d.add(Button_Fix_Shifts, FK::PushButton, "Fix all Shifts");
+    d.add(Button_Fix_All, FK::PushButton, "Fix All Parameters");
+    d.add(Button_Nullify_Shifts, FK::PushButton, "Nullify all Shifts");
+    d.add(Check_Plot_Peaks, FK::CheckBox, "Plot Individual Peaks");
+    d.add(Check_Save_Calc, FK::CheckBox, "Save Calculated Pattern");
+    d.add(K::IDOK, FK::PushButton, "OK/Start Refinement");
+    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
+  });
+}
+
+void Set_TOF_Parameter_Names(int nb, int na) {
+  auto& v = F::Fit_Vector;
+  constexpr int max = ORVL_Least_Squares::Max_Free_Par;
+  for (int i = 1; i <= max; ++i) v.param_name(i) = "";
+  static const char* const names[6] = {"Global-alpha", "Global-beta",  "Global-Sig-2",
+                                       "Global-Sig-1", "Global-Sig-0", "Global-eta"};
+  for (int i = 1; i <= 6; ++i) v.param_name(i) = names[i - 1];
+  for (int j = 1; j <= nb && 6 + j <= max; ++j) v.param_name(6 + j) = "background_" + std::to_string(j);
+  static const char* const peak[6] = {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"};
+  for (int k = 1; k <= na; ++k)
+    for (int i = 1; i <= 6; ++i) {
+      const int at = 6 + nb + 6 * (k - 1) + i;
+      if (at <= max) v.param_name(at) = peak[i - 1] + std::to_string(k);
+    }
+  v.code_is_index = false;
+}
+
+void TOF_Fitting_Dialog(int& status) {
+  status = 0;
+  auto& job = F::Job;
+  auto& bkg = W::Background_Points;
+  auto& list = W::Peak_List;
+  if (bkg.n <= 0) {
+    Show_Error_Message("ERROR: The background line is not yet selected!");
+    status = -1;
+    return;
+  }
+  if (list.n > 0) job.n_peak = std::min(list.n, F::Max_Fit_Peaks);
+  if (job.n_peak <= 0) {
+    Show_Error_Message("ERROR: No peak has been selected!");
+    status = -1;
+    return;
+  }
+  if (!load()) {
+    status = -1;
+    return;
+  }
+  K::WDialogPutInteger(Field_Cycles, job.n_cycles);
+  K::WDialogPutReal(Field_D2tof, job.d2tof, "(F14.3)");
+
+  if (bkg.n > 2) {
+    job.n_ba = bkg.n;
+    job.x_ini = bkg.x(1);
+    job.y_ini = bkg.y(1);
+    job.x_fin = bkg.x(bkg.n);
+    job.y_fin = bkg.y(bkg.n);
+  } else {
+    const int h = list.n / 2;
+    bkg.n = h + 2;
+    bkg.x(1) = job.x_ini;
+    bkg.y(1) = job.y_ini;
+    for (int i = 1; i <= h; ++i) {
+      bkg.x(i + 1) = list.pos(2 * i - 1);
+      bkg.y(i + 1) = list.background(2 * i - 1);
+    }
+    bkg.x(h + 2) = job.x_fin;
+    bkg.y(h + 2) = job.y_fin;
+    job.n_ba = h + 2;
+  }
+
+  if (W::Fresh_Peaks) estimate_from_fresh_peaks();
+  for (int j = 1; j <= 300; ++j) job.bkg_flag(j) = 1;
+  if (job.glb(1) < 1.0e-4f) job.glb(1) = 0.7f;
+  if (job.glb(2) < 1.0e-4f) job.glb(2) = 0.3f;
+
+  K::WGridRows(Grid_Background, std::max(job.n_ba, 2));
+  for (int j = 1; j <= job.n_ba; ++j) {
+    K::WGridPutCellReal(Grid_Background, 1, j, bkg.x(j));
+    K::WGridPutCellReal(Grid_Background, 2, j, bkg.y(j));
+    K::WGridPutCellCheckBox(Grid_Background, 3, j, job.bkg_flag(j));
+  }
+  for (int i = 1; i <= 6; ++i) {
+    K::WGridPutCellReal(Grid_Global, 2 * i - 1, 1, job.glb(i));
+    K::WGridPutCellCheckBox(Grid_Global, 2 * i, 1, job.glb_flag(i));
+  }
+  K::WGridRows(Grid_Peaks, std::max(job.n_peak, 5));
+  for (int j = 1; j <= job.n_peak; ++j) {
+    const F::Fit_Peak& p = job.peaks(j);
+    K::WGridPutCellCheckBox(Grid_Peaks, 1, j, p.use != 0 ? 1 : 0);
+    const float values[6] = {p.pos, p.intensity, p.shift_sigma, p.shift_alpha, p.shift_beta, p.shift_eta};
+    for (int i = 1; i <= 6; ++i) {
+      K::WGridPutCellReal(Grid_Peaks, 2 * i, j, values[i - 1]);
+      K::WGridPutCellCheckBox(Grid_Peaks, 2 * i + 1, j, p.flag(i));
+    }
+  }
+  for (int j = job.n_peak + 1; j <= 5; ++j)
+    for (int c = 1; c <= 13; ++c) K::WGridStateCell(Grid_Peaks, c, j, K::CellReadOnly);
+
+  K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
+  for (;;) {
+    int itype = 0;
+    K::Win_Message m;
+    K::WMessage(itype, m);
+    if (!m.dialog || m.win != Dialog_TOF_Fit) continue;
+    // The close box cancels, as a dialog waiting on push buttons alone would wait for ever once closed.
+    if (itype == K::CloseRequest) break;
+    if (itype != K::PushButton) continue;
+    K::WDialogSelect(Dialog_TOF_Fit);
+    const int nb = job.n_ba, np = job.n_peak;
+    switch (m.value1) {
+      case Button_Vary_Background: set_column(Grid_Background, 3, nb, 1); break;
+      case Button_Fix_Background: set_column(Grid_Background, 3, nb, 0); break;
+      case Button_Vary_Positions: set_column(Grid_Peaks, 3, np, 1); break;
+      case Button_Fix_Positions: set_column(Grid_Peaks, 3, np, 0); break;
+      case Button_Vary_Sigma: set_column(Grid_Peaks, 7, np, 1); break;
+      case Button_Fix_Sigma: set_column(Grid_Peaks, 7, np, 0); break;
+      case Button_Fix_Shifts:
+        for (int c : {7, 9, 11, 13}) set_column(Grid_Peaks, c, np, 0);
+        break;
+      case Button_Fix_All:
+        set_column(Grid_Background, 3, nb, 0);
+        for (int c : {3, 5, 7, 9, 11, 13}) set_column(Grid_Peaks, c, np, 0);
+        break;
+      case Button_Nullify_Shifts:
+        for (int j = 1; j <= np; ++j)
+          for (int c : {6, 8, 10, 12}) K::WGridPutCellReal(Grid_Peaks, c, j, 0.0f);
+        break;
+      case Button_Load_Irf: load_irf_file(); break;
+      case K::IDOK:
+        if (!accept()) break;
+        K::WDialogUnload(Dialog_TOF_Fit);
+        status = 0;
+        return;
+      case K::IDCANCEL:
+        K::WDialogUnload(Dialog_TOF_Fit);
+        status = -1;
+        return;
+      default: break;
+    }
+  }
+  K::WDialogUnload(Dialog_TOF_Fit);
+  status = -1;
+}
+
+}  // namespace vanex_tof_dialog

@@ -1,0 +1,146 @@
+#include "vanex_tof_model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "profile/Vardex_Tof_Profiles.hpp"
+#include "rt/io.hpp"
+#include "vanex_cw_model.hpp"
+#include "vanex_fit_setup.hpp"
+#include "vanex_shared_state.hpp"
+
+namespace vanex_tof_model {
+
+namespace {
+
+constinit ORVL_Least_Squares::LSQ_State_Vector Work{};
+
+namespace F = vanex_fit_setup;
+namespace W = vanex_shared_state;
+namespace P = Vardex_Tof_Profiles;
+
+constexpr float Fwhm_Per_Sigma = 2.35482f;
+constexpr float Ln4 = 1.3862944f;
+
+void prepare(const ORVL_Least_Squares::LSQ_State_Vector& vs, int nb) {
+  bool lorentz = std::fabs(vs.value(6)) > 1.0e-5f || vs.refine_code(6) == 1;
+  Tables.np = 0;
+  // A job that bypassed the dialog may hold no constant: every d would then be infinite.
+  Tables.d2tof = F::Job.d2tof > 0.0f ? F::Job.d2tof : 6000.0f;
+  if (vs.n_params >= nb + 7) {
+    Tables.np = std::min((vs.n_params - nb - 1) / 6, Max_Peaks);
+    for (int k = 1; k <= Tables.np; ++k) {
+      const int b = nb + 7 + 6 * (k - 1);
+      if (std::fabs(vs.value(b + 5)) > 1.0e-5f || vs.refine_code(b + 5) == 1) lorentz = true;
+      const float d = vs.value(b) / Tables.d2tof, d2 = d * d, d4 = d2 * d2;
+      const float v = vs.value(5) + vs.value(4) * d2 + vs.value(3) * d4;
+      Tables.v(k) = v;
+      Tables.intensity(k) = vs.value(b + 1);
+      const bool usable = v > 1.0e-4f;
+      Tables.dv_sig2(k) = usable ? d4 : 0.0f;
+      Tables.dv_sig1(k) = usable ? d2 : 0.0f;
+      Tables.dv_sig0(k) = usable ? 1.0f : 0.0f;
+    }
+  }
+  P::Set_Tof_Lorentz_Flag(lorentz ? -1 : 0);
+}
+
+}  // namespace
+
+void Tof_Profile_Derivatives(int i, float t, float& y, ORVL_Least_Squares::LSQ_State_Vector& vs, bool derivatives) {
+  const int nb = F::Job.n_ba;
+  const auto& bx = W::Background_Points.x;
+  if (i == 1) prepare(vs, nb);
+  for (int j = 1; j <= vs.n_params; ++j) vs.derivative(j) = 0.0f;
+
+  int j0 = 0;
+  for (int j = 1; j <= nb - 1; ++j)
+    if (bx(j) <= t && t <= bx(j + 1)) {
+      j0 = j;
+      break;
+    }
+  // Outside the background line its first and last points set the slope.
+  const int lo = j0 > 0 ? j0 : 1;
+  const float x1 = bx(lo), x2 = j0 > 0 ? bx(j0 + 1) : bx(std::max(nb, 1));
+  const float c = x2 != x1 ? (t - x1) / (x2 - x1) : 0.0f;
+  y = vs.value(6 + lo) + (vs.value(7 + lo) - vs.value(6 + lo)) * c;
+  if (derivatives) {
+    vs.derivative(6 + lo) = 1.0f - c;
+    vs.derivative(7 + lo) = c;
+  }
+
+  P::Tof_Shape_Derivs g_d{};
+  for (int k = 1; k <= Tables.np; ++k) {
+    const int b = nb + 7 + 6 * (k - 1);
+    const float dd = t - vs.value(b);
+    const float alpha = vs.value(1) + vs.value(b + 3), beta = vs.value(2) + vs.value(b + 4);
+    const float var = vs.value(b + 2) + Tables.v(k);
+    const float h = Fwhm_Per_Sigma * std::sqrt(std::fabs(var));
+    const float window = 15.0f * (Ln4 / (dd <= 0.0f ? alpha : beta) + h);
+    // A window that is not a number (no width, no decay) has nothing to show.
+    if (!std::isfinite(window) || !std::isfinite(h) || !(std::fabs(dd) <= window)) continue;
+    const float eta = vs.value(6) + vs.value(b + 5);
+    float g = 0.0f;
+    P::Tof_B2b_Gauss(dd, alpha, beta, h, eta, g, derivatives ? &g_d : nullptr);
+    const float ik = Tables.intensity(k);
+    y += ik * g;
+    if (!derivatives) continue;
+    // H follows |variance|: below zero the variance moves the width the other way.
+    const float dvar = (var < 0.0f ? -1.0f : 1.0f) * ik * g_d(4);
+    vs.derivative(1) += ik * g_d(1);
+    vs.derivative(b + 3) += ik * g_d(1);
+    vs.derivative(2) += ik * g_d(2);
+    vs.derivative(b + 4) += ik * g_d(2);
+    vs.derivative(3) += Tables.dv_sig2(k) * dvar;
+    vs.derivative(4) += Tables.dv_sig1(k) * dvar;
+    vs.derivative(5) += Tables.dv_sig0(k) * dvar;
+    vs.derivative(b + 2) += dvar;
+    vs.derivative(6) += ik * g_d(6);
+    vs.derivative(b + 5) += ik * g_d(6);
+    vs.derivative(b) -= ik * g_d(3);
+    vs.derivative(b + 1) += g;
+  }
+}
+
+void Tof_Fit_Model(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
+                   int& iflag) {
+  const auto& job = F::Fit_Vector;
+  auto& pts = vanex_cw_model::Points;
+  Work.n_params = job.n_params;
+  Work.code_is_index = job.code_is_index;
+  int l = 0;
+  for (int j = 1; j <= job.n_params; ++j) {
+    Work.refine_code(j) = job.refine_code(j);
+    Work.value(j) = job.value(j);
+    if (job.refine_code(j) != 0 && l < n) Work.value(j) = xfree(++l);
+  }
+  if (iflag == 1) {
+    double ss = 0.0;
+    for (int i = 1; i <= m; ++i) {
+      Tof_Profile_Value(i, pts.x(i), pts.ycalc(i), Work);
+      fvec(i) = (pts.yobs(i) - pts.ycalc(i)) / pts.sig(i);
+      ss += static_cast<double>(fvec(i)) * static_cast<double>(fvec(i));
+    }
+    // As LM_Der counts its own chi-square: never divided by zero or a negative count.
+    const float chi2 = static_cast<float>(ss / static_cast<double>(std::max(m - n, 1)));
+    if (chi2 <= Best_Chi2) {
+      ++F::Conditions.n_function_calls;
+      const std::string text =
+          vx::rt::sformat("(A,I6,A,F16.6)", " => Iteration number: ", F::Conditions.n_function_calls, "  Chi2=", chi2);
+      ORVL_GUI_Messages::Write_Info_Window(vx::rt::trim(text));
+      Best_Chi2 = chi2;
+    }
+  } else if (iflag == 2) {
+    for (int i = 1; i <= m; ++i) {
+      Tof_Profile_Derivatives(i, pts.x(i), pts.ycalc(i), Work, true);
+      int c = 0;
+      for (int j = 1; j <= Work.n_params && c < n; ++j)
+        if (Work.refine_code(j) != 0) fjac(i, ++c) = -Work.derivative(j) / pts.sig(i);
+    }
+    ++F::Conditions.n_jacobian_calls;
+  }
+}
+
+}  // namespace vanex_tof_model

@@ -1,0 +1,326 @@
+#include "vanex_tofsolve.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+#include "vanex_configuration.hpp"
+#include "vanex_cw_model.hpp"
+#include "vanex_fit_setup.hpp"
+#include "vanex_profile_store.hpp"
+#include "vanex_shared_state.hpp"
+#include "vanex_tof_model.hpp"
+#include "vanex_window_calls.hpp"
+
+namespace vanex_tofsolve {
+
+namespace {
+
+namespace F = vanex_fit_setup;
+namespace M = vanex_tof_model;
+namespace P = vanex_profile_store;
+namespace W = vanex_shared_state;
+namespace LS = ORVL_Least_Squares;
+using ORVL_GUI_Messages::Show_Error_Message;
+using vx::rt::sformat;
+
+std::string line_end() { return vanex_configuration::OS_Tag == "WIND" ? "\r\n" : "\n"; }
+
+std::string value_sigma(float value, float sigma) {
+  vx::rt::Text<150> t;
+  ORVL_Text_Tools::Value_Sigma_Text(value, sigma, vx::rt::TextRef(t));
+  return t.trimmed();
+}
+
+// Text right-adjusted in n characters.
+std::string right(const std::string& s, size_t n) { return s.size() >= n ? s : std::string(n - s.size(), ' ') + s; }
+
+int active_peaks() {
+  int na = 0;
+  for (int j = 1; j <= F::Job.n_peak && j <= F::Max_Fit_Peaks; ++j)
+    if (F::Job.peaks(j).use > 0) ++na;
+  return na;
+}
+
+struct Listing {
+  int unit = -1;
+  void line(std::string_view s) const { vx::rt::write_line(unit, s); }
+};
+
+void write_head(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int na, int nb,
+                int nf) {
+  const auto& job = F::Job;
+  const auto& v = F::Fit_Vector;
+  l.line(" ");
+  l.line("            ------------------------------------ ");
+  l.line("                  --- PROGRAM: Tofsolve ---");
+  l.line("        Vardex Viduv: peak fitting of the plotting program  ");
+  l.line("                 (version 4.0 June - 2015) ");
+  l.line("            ------------------------------------ ");
+  l.line("");
+  std::string title(pattern.title.view());
+  title.resize(180, ' ');
+  l.line(" => TITLE: " + title);
+  l.line("");
+  l.line(" => TOF range, peaks and cycles read ");
+  l.line(sformat("(A,F14.3)", " => TOF(init)       : ", job.x_ini));
+  l.line(sformat("(A,F14.3)", " => TOF(fin )       : ", job.x_fin));
+  l.line(sformat("(A,I5)", " => Number of peaks : ", na));
+  l.line(sformat("(A,I5)", " => Number of background points : ", nb));
+  l.line(sformat("(A,I5)", " => Number of cycles: ", F::Conditions.max_cycles));
+  l.line("");
+  l.line(" => Global parameters          Flag");
+  static const char* const labels[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
+                                        " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
+  for (int i = 1; i <= 6; ++i)
+    l.line(labels[i - 1] + sformat("(F14.6,I3)", v.value(i), static_cast<int>(v.refine_code(i))));
+  l.line("");
+  l.line(" => Background parameters");
+  l.line("      Scatt. Variable     Background  Flag");
+  for (int j = 1; j <= nb; ++j)
+    l.line(sformat("(2F18.4,I4)", W::Background_Points.x(j), v.value(6 + j), static_cast<int>(v.refine_code(6 + j))));
+  l.line("");
+  l.line("    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
+  l.line("");
+  for (int k = 1; k <= na; ++k) {
+    const int b = 6 + nb + 6 * (k - 1);
+    std::string row = sformat("(F14.6,F14.2,4F14.6)", v.value(b + 1), v.value(b + 2), v.value(b + 3), v.value(b + 4),
+                              v.value(b + 5), v.value(b + 6));
+    row += "     ";
+    for (int i = 1; i <= 6; ++i) row += sformat("(I2)", static_cast<int>(v.refine_code(b + i)));
+    l.line(row);
+  }
+  l.line("");
+  l.line(sformat("(A,I4)", " => Total number of refined parameters: ", nf));
+  l.line("");
+}
+
+void release_points() {
+  auto& pts = vanex_cw_model::Points;
+  pts.m = 0;
+  for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->deallocate();
+}
+
+}  // namespace
+
+void Write_Tof_Fit_Report() {
+  using ORVL_GUI_Messages::Write_Info_Window;
+  const auto& v = F::Fit_Vector;
+  const int nb = F::Job.n_ba;
+  const int na = std::max(0, (v.n_params - 6 - nb) / 6);
+  for (const char* s : {"  ----------------------------------------", "  Final parameters and Standard Deviations",
+                        "  ----------------------------------------", "  ", "  Global Profile Parameters:  "})
+    Write_Info_Window(vx::rt::trim(s));
+  static const char* const labels[6] = {"     Global-Alpha  : ", "     Global-Beta   : ", "        Sig-2      : ",
+                                        "        Sig-1      : ", "        Sig-0      : ", "  Eta (PV-function): "};
+  for (int i = 1; i <= 6; ++i) Write_Info_Window(labels[i - 1] + value_sigma(v.value(i), v.sigma(i)));
+  Write_Info_Window(" ");
+  Write_Info_Window("  Background Parameters:");
+  Write_Info_Window("        TOF        Background");
+  for (int j = 1; j <= nb; ++j)
+    Write_Info_Window(sformat("(F14.4)", W::Background_Points.x(j)) + "   " +
+                      value_sigma(v.value(6 + j), v.sigma(6 + j)));
+  float largest = 0.0f;
+  for (int k = 1; k <= na; ++k) largest = std::max(largest, v.value(6 + nb + 6 * (k - 1) + 2));
+  float s = 1.0f;
+  if (largest > 10000.0f) {
+    // Keeps the listed intensities within the digits the report gives them; the job keeps its own.
+    s = 10000.0f / largest;
+    Write_Info_Window(" ");
+    Write_Info_Window(sformat("(A,F12.7)", "  Scale factor applied to all integrated intensities:", s));
+    Write_Info_Window(" ");
+  }
+  Write_Info_Window(" ");
+  Write_Info_Window("  Reflection Parameters:");
+  Write_Info_Window(
+      "         TOF-Bragg         Intensity       Shift-sigma       Shift-alpha        Shift-beta         Shift-eta");
+  for (int k = 1; k <= na; ++k) {
+    const int b = 6 + nb + 6 * (k - 1);
+    std::string row;
+    for (int i = 1; i <= 6; ++i) {
+      const float f = i == 2 ? s : 1.0f;
+      row += right(value_sigma(v.value(b + i) * f, v.sigma(b + i) * f), 18);
+    }
+    Write_Info_Window(vx::rt::trim(row));
+  }
+}
+
+void Run_Tofsolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error) {
+  auto& job = F::Job;
+  auto& cond = F::Conditions;
+  auto& v = F::Fit_Vector;
+  auto& bkg = W::Background_Points;
+  const std::string e = line_end();
+  error = 0;
+
+  // The listing comes first: a run that cannot keep its record changes nothing.
+  const std::string listing_name = F::Pik_Stem(file_name) + "_pf.out";
+  Listing l;
+  l.unit = vx::rt::free_unit();
+  if (l.unit < 0 || !vx::rt::open(l.unit, listing_name, {"replace", "write", "asis", "formatted"}).ok()) {
+    Show_Error_Message("Unable to create the file " + listing_name);
+    error = 1;
+    return;
+  }
+
+  // 1-3
+  float chi2 = 0.0f;
+  cond.converged = false;
+  cond.corr_threshold = 70;
+  cond.tolerance = 1.0e-5f;
+  const int na = active_peaks();
+  const int nb = job.n_ba;
+  if (nb >= 1) {
+    bkg.x(1) = job.x_ini;
+    bkg.x(nb) = job.x_fin;
+  }
+
+  // 4-5
+  const int np = 6 + nb + 6 * na;
+  v.n_params = np;
+  int nf = 0;
+  for (int i = 1; i <= np; ++i)
+    if (v.refine_code(i) != 0) ++nf;
+  cond.n_free = nf;
+  write_head(l, pattern, na, nb, nf);
+
+  // 6-7
+  auto& pts = vanex_cw_model::Points;
+  int m = 0;
+  for (int i = 1; i <= pattern.npts; ++i)
+    if (pattern.x(i) > job.x_ini && pattern.x(i) < job.x_fin) ++m;
+  try {
+    pts.m = m;
+    for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->allocate(std::max(m, 1));
+  } catch (const std::bad_alloc&) {
+    release_points();
+    Show_Error_Message("Error allocating Space for TOF Fitting Procedure!");
+    error = 1;
+    vx::rt::close(l.unit);
+    return;
+  }
+  const bool have_sigma = pattern.sigma.size() >= pattern.npts;
+  int no_variance = 0;
+  for (int i = 1, k = 0; i <= pattern.npts; ++i) {
+    const float x = pattern.x(i);
+    if (!(x > job.x_ini && x < job.x_fin)) continue;
+    ++k;
+    pts.x(k) = x;
+    pts.yobs(k) = pattern.y(i);
+    float var = have_sigma ? pattern.sigma(i) : 0.0f;
+    // A point without a usable variance is weighted as a count, so that no weight is infinite.
+    if (!(var > 0.0f) || !std::isfinite(var)) {
+      var = std::max(std::fabs(pattern.y(i)), 1.0f);
+      if (!std::isfinite(var)) var = 1.0f;
+      ++no_variance;
+    }
+    pts.sig(k) = std::sqrt(var);
+    pts.w(k) = 1.0f / var;
+  }
+  if (no_variance > 0) l.line(sformat("(A,I6)", " => Points with no usable variance: ", no_variance));
+
+  // 8
+  vx::rt::Text<256> info;
+  const LS::LSQ_Model_Jacobian model = M::Tof_Fit_Model;
+  LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
+  float previous = 1.0e8f;
+  while (!cond.converged && std::fabs(previous - chi2) > cond.tolerance) {
+    ORVL_GUI_Messages::Ask_Question("Convergence not reached!. Do you want continue?");
+    if (vx::kit::WInfoDialog(vx::kit::ExitButtonCommon) != 1) break;
+    previous = chi2;
+    LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
+  }
+  // The last evaluation of the minimiser may be a rejected trial: the calculated values are those of the values kept.
+  for (int i = 1; i <= m; ++i) M::Tof_Profile_Value(i, pts.x(i), pts.ycalc(i), v);
+
+  // 9-12
+  const std::string final_line = sformat("(A,F15.5)", " => Final   Chi2:", chi2);
+  const std::string_view iv = info.view();
+  std::string box = std::string(iv.substr(0, 26)) + e + vx::rt::trim(iv.substr(std::min<size_t>(30, iv.size()))) + e +
+                    final_line;
+  if (box.size() > 256) box.resize(256);
+  ORVL_GUI_Messages::Show_Info_Message(box);
+  vx::rt::write_line(6, std::string(" => ").append(iv.substr(0, 26)));
+  vx::rt::write_line(6, " => " + vx::rt::trim(iv.substr(std::min<size_t>(30, iv.size()))));
+  job.fit_done = true;
+  Write_Tof_Fit_Report();
+  vx::rt::write_line(6, final_line);
+  l.line(final_line);
+  LS::Write_LM_Fit_Report(chi2, 0.0f, m, pts.x, pts.yobs, pts.ycalc, pts.w, l.unit, cond, v);
+  vx::rt::close(l.unit);
+
+  // 13
+  if (!pattern.ycalc_allocated || pattern.ycalc.size() < pattern.npts) {
+    pattern.ycalc.allocate(std::max(pattern.npts, 1));
+    pattern.ycalc_allocated = true;
+  }
+  for (int i = 1, k = 0; i <= pattern.npts; ++i) {
+    const float x = pattern.x(i);
+    pattern.ycalc(i) = x > job.x_ini && x < job.x_fin ? pts.ycalc(++k) : pattern.y(i);
+  }
+
+  // 14
+  float lo = 0.0f, hi = 0.0f;
+  for (int i = 1; i <= m; ++i) {
+    const float a = std::min(pts.yobs(i), pts.ycalc(i)), b = std::max(pts.yobs(i), pts.ycalc(i));
+    lo = i == 1 ? a : std::min(lo, a);
+    hi = i == 1 ? b : std::max(hi, b);
+  }
+  const float d = hi - lo;
+  W::Plot_Ymin = lo - 0.3f * d;
+  W::Plot_Ymax = hi + 0.05f * d;
+  P::ProfilePRFactive = 1;
+  P::ProfilePRFpresent = true;
+  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
+  W::PRF_Difference_Base = lo - 0.14f * d;
+  W::PRF_Difference_Range = 0.14f * d;
+  W::N_Reflection_Phases = 1;
+  W::Reflection_Mark_Base(1) = 0.14f * d * 18.0f / 28.0f;
+  W::Reflection_Mark_Height(1) = 0.14f * d * 11.0f / 28.0f;
+  P::Profile_Info& info1 = P::Info(1);
+  info1.n_phases = 1;
+  info1.n_refl = na;
+  info1.refl_phase.allocate(na);
+  info1.refl_pos.allocate(na);
+  info1.refl_label.allocate(na);
+  info1.refl_code.allocate(na);
+  info1.refl_vk_index.allocate(na);
+  for (int k = 1; k <= na; ++k) {
+    info1.refl_phase(k) = 1;
+    info1.refl_pos(k) = v.value(6 + nb + 6 * (k - 1) + 1);
+    info1.refl_label(k) = "Peak #" + sformat("(I4)", k);
+  }
+  vanex_window_calls::plot_graph2d(P::nperfiles, job.x_ini, job.x_fin, W::Plot_Ymin, W::Plot_Ymax);
+
+  // 15
+  for (int i = 1; i <= 6; ++i) job.glb(i) = v.value(i);
+  W::Fitted_State = true;
+  for (int j = 1; j <= nb; ++j) bkg.y(j) = v.value(6 + j);
+  if (nb >= 1) {
+    job.y_ini = v.value(7);
+    job.y_fin = v.value(6 + nb);
+  }
+  for (int j = 1, k = 0; j <= job.n_peak && j <= F::Max_Fit_Peaks; ++j) {
+    F::Fit_Peak& p = job.peaks(j);
+    if (p.use <= 0 || k >= na) continue;
+    const int b = 6 + nb + 6 * k++;
+    p.pos = v.value(b + 1);
+    p.intensity = v.value(b + 2);
+    p.shift_sigma = v.value(b + 3);
+    p.shift_alpha = v.value(b + 4);
+    p.shift_beta = v.value(b + 5);
+    p.shift_eta = v.value(b + 6);
+  }
+
+  // 16
+  F::Write_Tof_Pik_File(chi2, file_name, pattern.title.view());
+  release_points();
+}
+
+}  // namespace vanex_tofsolve
