@@ -179,42 +179,51 @@ void Calc_CW_Profile_Point(int i, float x, float& ycalc, ORVL_Least_Squares::LSQ
   }
 }
 
-void CW_Fit_Function(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
-                     int& iflag) {
+void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec,
+                       vx::rt::Mat<float>& fjac, int iflag, ORVL_Least_Squares::LSQ_State_Vector& work,
+                       float& best_chi2, Profile_Point point) {
   const auto& job = F::Fit_Vector;
-  Work.n_params = job.n_params;
-  Work.code_is_index = job.code_is_index;
+  work.n_params = job.n_params;
+  work.code_is_index = job.code_is_index;
   int l = 0;
   for (int j = 1; j <= job.n_params; ++j) {
-    Work.refine_code(j) = job.refine_code(j);
-    Work.value(j) = job.value(j);
-    if (job.refine_code(j) != 0 && l < n) Work.value(j) = xfree(++l);
+    work.refine_code(j) = job.refine_code(j);
+    work.value(j) = job.value(j);
+    if (job.refine_code(j) != 0 && l < n) work.value(j) = xfree(++l);
   }
   if (iflag == 1) {
     double ss = 0.0;
     for (int i = 1; i <= m; ++i) {
-      Calc_CW_Profile_Point(i, Points.x(i), Points.ycalc(i), Work, false);
+      point(i, Points.x(i), Points.ycalc(i), work, false);
       fvec(i) = (Points.yobs(i) - Points.ycalc(i)) / Points.sig(i);
       ss += static_cast<double>(fvec(i)) * static_cast<double>(fvec(i));
     }
     // As LM_Der counts its own chi-square: never divided by zero or a negative count.
     const float chi2 = static_cast<float>(ss / static_cast<double>(std::max(m - n, 1)));
-    if (chi2 <= Best_Chi2) {
+    if (chi2 <= best_chi2) {
       ++F::Conditions.n_function_calls;
       const std::string text =
           vx::rt::sformat("(A,I6,A,F16.6)", " => Iteration number: ", F::Conditions.n_function_calls, "  Chi2=", chi2);
       ORVL_GUI_Messages::Write_Info_Window(vx::rt::trim(text));
-      Best_Chi2 = chi2;
+      best_chi2 = chi2;
     }
   } else if (iflag == 2) {
     for (int i = 1; i <= m; ++i) {
-      Calc_CW_Profile_Point(i, Points.x(i), Points.ycalc(i), Work, true);
+      point(i, Points.x(i), Points.ycalc(i), work, true);
       int c = 0;
-      for (int j = 1; j <= Work.n_params && c < n; ++j)
-        if (Work.refine_code(j) != 0) fjac(i, ++c) = -Work.derivative(j) / Points.sig(i);
+      for (int j = 1; j <= work.n_params && c < n; ++j)
+        if (work.refine_code(j) != 0) fjac(i, ++c) = -work.derivative(j) / Points.sig(i);
     }
     ++F::Conditions.n_jacobian_calls;
   }
+}
+
+void CW_Fit_Function(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
+                     int& iflag) {
+  Fit_Model_Request(m, n, xfree, fvec, fjac, iflag, Work, Best_Chi2,
+                    [](int i, float x, float& y, ORVL_Least_Squares::LSQ_State_Vector& vs, bool derivatives) {
+                      Calc_CW_Profile_Point(i, x, y, vs, derivatives);
+                    });
 }
 
 }  // namespace vanex_cw_model

@@ -39,6 +39,16 @@ inline float Best_Chi2 = 1.0e30f;
 void Calc_CW_Profile_Point(int i, float x, float& ycalc, ORVL_Least_Squares::LSQ_State_Vector& vs, bool derivatives,
                            float* peak_sum = nullptr);
 
+// The value at point i of a fit's model, with or without its derivatives, as Calc_CW_Profile_Point gives it.
+using Profile_Point = void (*)(int i, float x, float& ycalc, ORVL_Least_Squares::LSQ_State_Vector& vs, bool derivatives);
+
+// The body of a model routine of LM_Der on the job's vector, the fits differing only by their profile: work takes
+// the free values over the vector; request 1 the weighted residuals of the fitted points (an improved chi-square
+// over best_chi2 counted and shown), 2 their Jacobian.
+void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec,
+                       vx::rt::Mat<float>& fjac, int iflag, ORVL_Least_Squares::LSQ_State_Vector& work,
+                       float& best_chi2, Profile_Point point);
+
 // The model routine of LM_Der on the job's vector: request 1 the weighted residuals, 2 their Jacobian.
 void CW_Fit_Function(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
                      int& iflag);

@@ -106,41 +106,11 @@ void Tof_Profile_Derivatives(int i, float t, float& y, ORVL_Least_Squares::LSQ_S
 
 void Tof_Fit_Model(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
                    int& iflag) {
-  const auto& job = F::Fit_Vector;
-  auto& pts = vanex_cw_model::Points;
-  Work.n_params = job.n_params;
-  Work.code_is_index = job.code_is_index;
-  int l = 0;
-  for (int j = 1; j <= job.n_params; ++j) {
-    Work.refine_code(j) = job.refine_code(j);
-    Work.value(j) = job.value(j);
-    if (job.refine_code(j) != 0 && l < n) Work.value(j) = xfree(++l);
-  }
-  if (iflag == 1) {
-    double ss = 0.0;
-    for (int i = 1; i <= m; ++i) {
-      Tof_Profile_Value(i, pts.x(i), pts.ycalc(i), Work);
-      fvec(i) = (pts.yobs(i) - pts.ycalc(i)) / pts.sig(i);
-      ss += static_cast<double>(fvec(i)) * static_cast<double>(fvec(i));
-    }
-    // As LM_Der counts its own chi-square: never divided by zero or a negative count.
-    const float chi2 = static_cast<float>(ss / static_cast<double>(std::max(m - n, 1)));
-    if (chi2 <= Best_Chi2) {
-      ++F::Conditions.n_function_calls;
-      const std::string text =
-          vx::rt::sformat("(A,I6,A,F16.6)", " => Iteration number: ", F::Conditions.n_function_calls, "  Chi2=", chi2);
-      ORVL_GUI_Messages::Write_Info_Window(vx::rt::trim(text));
-      Best_Chi2 = chi2;
-    }
-  } else if (iflag == 2) {
-    for (int i = 1; i <= m; ++i) {
-      Tof_Profile_Derivatives(i, pts.x(i), pts.ycalc(i), Work, true);
-      int c = 0;
-      for (int j = 1; j <= Work.n_params && c < n; ++j)
-        if (Work.refine_code(j) != 0) fjac(i, ++c) = -Work.derivative(j) / pts.sig(i);
-    }
-    ++F::Conditions.n_jacobian_calls;
-  }
+  vanex_cw_model::Fit_Model_Request(
+      m, n, xfree, fvec, fjac, iflag, Work, Best_Chi2,
+      [](int i, float t, float& y, ORVL_Least_Squares::LSQ_State_Vector& vs, bool derivatives) {
+        Tof_Profile_Derivatives(i, t, y, vs, derivatives);
+      });
 }
 
 }  // namespace vanex_tof_model
