@@ -16,6 +16,7 @@
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "vanex_configuration.hpp"
 #include "vanex_cw_model.hpp"
+#include "vanex_fit_run.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
@@ -33,13 +34,9 @@ namespace LS = ORVL_Least_Squares;
 using ORVL_GUI_Messages::Show_Error_Message;
 using vx::rt::sformat;
 
-std::string line_end() { return vanex_configuration::OS_Tag == "WIND" ? "\r\n" : "\n"; }
-
-std::string value_sigma(float value, float sigma) {
-  vx::rt::Text<150> t;
-  ORVL_Text_Tools::Value_Sigma_Text(value, sigma, vx::rt::TextRef(t));
-  return t.trimmed();
-}
+using vanex_fit_run::Line_End;
+using vanex_fit_run::Listing;
+using vanex_fit_run::Value_Sigma;
 
 // Text in exactly n characters, left-adjusted.
 std::string field(std::string s, size_t n) {
@@ -47,22 +44,10 @@ std::string field(std::string s, size_t n) {
   return s;
 }
 
-int active_peaks() {
-  int na = 0;
-  for (int j = 1; j <= F::Job.n_peak && j <= F::Max_Fit_Peaks; ++j)
-    if (F::Job.peaks(j).use > 0) ++na;
-  return na;
-}
-
 // The listing's "value": the parameter in 14 characters with 6 decimals and its code in 3.
 std::string value_code(int i) {
   return sformat("(F14.6,I3)", F::Fit_Vector.value(i), static_cast<int>(F::Fit_Vector.refine_code(i)));
 }
-
-struct Listing {
-  int unit = -1;
-  void line(std::string_view s) const { vx::rt::write_line(unit, s); }
-};
 
 void write_head_first(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int na,
                       int nb) {
@@ -130,7 +115,7 @@ bool open_irf(std::ofstream& out, const std::string& name, int na) {
   out.open(name, std::ios::binary | std::ios::app);
   if (!out.is_open()) return false;
   if (!existed) {
-    const std::string e = line_end();
+    const std::string e = Line_End();
     out << "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L" << e;
     out << "     " << sformat("(I3)", na) << "    <<<< Include number of points in the following list" << e;
   }
@@ -141,12 +126,6 @@ bool open_irf(std::ofstream& out, const std::string& name, int na) {
 void evaluate_final() {
   auto& pts = M::Points;
   for (int i = 1; i <= pts.m; ++i) M::Calc_CW_Profile_Point(i, pts.x(i), pts.ycalc(i), F::Fit_Vector, false);
-}
-
-void release_points() {
-  auto& pts = M::Points;
-  pts.m = 0;
-  for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->deallocate();
 }
 
 }  // namespace
@@ -178,13 +157,13 @@ void Write_CW_Fit_Report() {
   static const char* const labels[9] = {"Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ", "Asymmetry-2(D_L)   : ",
                                         "  U-Caglioti       : ", "  V-Caglioti       : ", "  W-Caglioti       : ",
                                         "  Z-(Z/cosTheta)   : ", "  Eta0(PV-function): ", "X(Eta=Eta0+X 2Theta: "};
-  for (int i = 1; i <= 9; ++i) Write_Info_Window(labels[i - 1] + value_sigma(v.value(i), v.sigma(i)));
+  for (int i = 1; i <= 9; ++i) Write_Info_Window(labels[i - 1] + Value_Sigma(v.value(i), v.sigma(i)));
   Write_Info_Window(" ");
   Write_Info_Window("  Background Parameters:");
   Write_Info_Window("       2Theta        Background ");
   for (int j = 1; j <= nb; ++j)
     Write_Info_Window(sformat("(F14.4)", W::Background_Points.x(j)) + "   " +
-                      value_sigma(v.value(9 + j), v.sigma(9 + j)));
+                      Value_Sigma(v.value(9 + j), v.sigma(9 + j)));
   float largest = 0.0f;
   for (int k = 1; k <= na; ++k) largest = std::max(largest, v.value(9 + nb + 4 * (k - 1) + 2));
   float s = 1.0f;
@@ -200,10 +179,10 @@ void Write_CW_Fit_Report() {
   Write_Info_Window("            2Theta         Intensity        Shift-FWHM         Shift-Eta");
   for (int k = 1; k <= na; ++k) {
     const int b = 9 + nb + 4 * (k - 1);
-    Write_Info_Window(field(value_sigma(v.value(b + 1), v.sigma(b + 1)), 18) +
-                      field(value_sigma(v.value(b + 2) * s, v.sigma(b + 2) * s), 18) +
-                      field(value_sigma(v.value(b + 3), v.sigma(b + 3)), 18) +
-                      field(value_sigma(v.value(b + 4), v.sigma(b + 4)), 18));
+    Write_Info_Window(field(Value_Sigma(v.value(b + 1), v.sigma(b + 1)), 18) +
+                      field(Value_Sigma(v.value(b + 2) * s, v.sigma(b + 2) * s), 18) +
+                      field(Value_Sigma(v.value(b + 3), v.sigma(b + 3)), 18) +
+                      field(Value_Sigma(v.value(b + 4), v.sigma(b + 4)), 18));
   }
 }
 
@@ -212,15 +191,13 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
   auto& cond = F::Conditions;
   auto& v = F::Fit_Vector;
   auto& bkg = W::Background_Points;
-  const std::string e = line_end();
+  const std::string e = Line_End();
 
   // The listing comes first: a run that cannot keep its record changes nothing.
   const std::string stem = F::Pik_Stem(file_name);
   const std::string listing_name = stem + "_pf.out";
   Listing l;
-  l.unit = vx::rt::free_unit();
-  if (l.unit < 0 || !vx::rt::open(l.unit, listing_name, {"replace", "write", "asis", "formatted"}).ok()) {
-    Show_Error_Message("Unable to create the file " + listing_name);
+  if (!vanex_fit_run::Open_Listing(l, listing_name)) {
     error = 1;
     return;
   }
@@ -230,7 +207,7 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
   cond.corr_threshold = 70;
   cond.tolerance = 1.0e-5f;
   float chi2 = 0.0f;
-  const int na = active_peaks();
+  const int na = vanex_fit_run::Active_Peaks();
   const int nb = job.n_ba;
   if (nb >= 1) {
     bkg.x(1) = job.x_ini;
@@ -270,49 +247,15 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
   // 7
   auto& pts = M::Points;
   int m = 0;
-  for (int i = 1; i <= pattern.npts; ++i)
-    if (pattern.x(i) > job.x_ini && pattern.x(i) < job.x_fin) ++m;
-  int no_variance = 0;
-  try {
-    pts.m = m;
-    for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->allocate(std::max(m, 1));
-  } catch (const std::bad_alloc&) {
-    release_points();
-    Show_Error_Message("Error allocating Space for Fitting Procedure!");
+  if (!vanex_fit_run::Fill_Points(pattern, l, "Error allocating Space for Fitting Procedure!", m)) {
     error = 1;
-    vx::rt::close(l.unit);
     return;
   }
-  const bool have_sigma = pattern.sigma.size() >= pattern.npts;
-  for (int i = 1, k = 0; i <= pattern.npts; ++i) {
-    const float x = pattern.x(i);
-    if (!(x > job.x_ini && x < job.x_fin)) continue;
-    ++k;
-    pts.x(k) = x;
-    pts.yobs(k) = pattern.y(i);
-    float var = have_sigma ? pattern.sigma(i) : 0.0f;
-    // A point without a usable variance is weighted as a count, so that no weight is infinite.
-    if (!(var > 0.0f) || !std::isfinite(var)) {
-      var = std::max(std::fabs(pattern.y(i)), 1.0f);
-      if (!std::isfinite(var)) var = 1.0f;
-      ++no_variance;
-    }
-    pts.sig(k) = std::sqrt(var);
-    pts.w(k) = 1.0f / var;
-  }
-  if (no_variance > 0) l.line(sformat("(A,I6)", " => Points with no usable variance: ", no_variance));
 
   // 8
   vx::rt::Text<256> info;
   const LS::LSQ_Model_Jacobian model = M::CW_Fit_Function;
-  LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
-  float previous = 1.0e8f;
-  while (!cond.converged && std::fabs(previous - chi2) > cond.tolerance) {
-    ORVL_GUI_Messages::Ask_Question("Convergence not reached!. Do you want continue?");
-    if (vx::kit::WInfoDialog(vx::kit::ExitButtonCommon) != 1) break;
-    previous = chi2;
-    LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
-  }
+  vanex_fit_run::Minimise(model, m, chi2, info);
   // The last evaluation of the minimiser may be a rejected trial: the calculated values, the widths and the
   // background part are those of the values kept.
   evaluate_final();
@@ -354,47 +297,11 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
   }
 
   // 13
-  if (!pattern.ycalc_allocated || pattern.ycalc.size() < pattern.npts) {
-    pattern.ycalc.allocate(std::max(pattern.npts, 1));
-    pattern.ycalc_allocated = true;
-  }
-  for (int i = 1, k = 0; i <= pattern.npts; ++i) {
-    const float x = pattern.x(i);
-    pattern.ycalc(i) = x > job.x_ini && x < job.x_fin ? pts.ycalc(++k) : pattern.y(i);
-  }
+  vanex_fit_run::Copy_Calculated(pattern);
 
   // 14
-  float lo = 0.0f, hi = 0.0f;
-  for (int i = 1; i <= m; ++i) {
-    const float a = std::min(pts.yobs(i), pts.ycalc(i)), b = std::max(pts.yobs(i), pts.ycalc(i));
-    lo = i == 1 ? a : std::min(lo, a);
-    hi = i == 1 ? b : std::max(hi, b);
-  }
-  const float d = hi - lo;
-  W::Plot_Ymin = lo - 0.3f * d;
-  W::Plot_Ymax = hi + 0.05f * d;
-  P::ProfilePRFactive = 1;
-  P::ProfilePRFpresent = true;
-  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
+  vanex_fit_run::Mark_Fitted_Plot(m, na, 9 + nb + 1, 4);
   W::Show_Background = false;
-  W::PRF_Difference_Base = lo - 0.14f * d;
-  W::PRF_Difference_Range = 0.14f * d;
-  W::N_Reflection_Phases = 1;
-  W::Reflection_Mark_Base(1) = 0.14f * d * 18.0f / 28.0f;
-  W::Reflection_Mark_Height(1) = 0.14f * d * 11.0f / 28.0f;
-  P::Profile_Info& info1 = P::Info(1);
-  info1.n_phases = 1;
-  info1.n_refl = na;
-  info1.refl_phase.allocate(na);
-  info1.refl_pos.allocate(na);
-  info1.refl_label.allocate(na);
-  info1.refl_code.allocate(na);
-  info1.refl_vk_index.allocate(na);
-  for (int k = 1; k <= na; ++k) {
-    info1.refl_phase(k) = 1;
-    info1.refl_pos(k) = v.value(9 + nb + 4 * (k - 1) + 1);
-    info1.refl_label(k) = "Peak #" + sformat("(I4)", k);
-  }
 
   // 15
   if (job.plot_peaks && na <= 15) {
@@ -464,7 +371,7 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
 
   // 18-19
   F::Write_CW_Pik_File(chi2, file_name, pattern.title.view());
-  release_points();
+  vanex_fit_run::Release_Points();
 }
 
 }  // namespace vanex_peaksolve

@@ -1,0 +1,156 @@
+#include "vanex_fit_run.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+#include "vanex_configuration.hpp"
+#include "vanex_cw_model.hpp"
+#include "vanex_fit_setup.hpp"
+#include "vanex_profile_store.hpp"
+#include "vanex_shared_state.hpp"
+
+namespace vanex_fit_run {
+
+namespace F = vanex_fit_setup;
+namespace P = vanex_profile_store;
+namespace W = vanex_shared_state;
+namespace LS = ORVL_Least_Squares;
+using ORVL_GUI_Messages::Show_Error_Message;
+using vx::rt::sformat;
+
+std::string Line_End() { return vanex_configuration::OS_Tag == "WIND" ? "\r\n" : "\n"; }
+
+std::string Value_Sigma(float value, float sigma) {
+  vx::rt::Text<150> t;
+  ORVL_Text_Tools::Value_Sigma_Text(value, sigma, vx::rt::TextRef(t));
+  return t.trimmed();
+}
+
+int Active_Peaks() {
+  int na = 0;
+  for (int j = 1; j <= F::Job.n_peak && j <= F::Max_Fit_Peaks; ++j)
+    if (F::Job.peaks(j).use > 0) ++na;
+  return na;
+}
+
+bool Open_Listing(Listing& l, const std::string& name) {
+  l.unit = vx::rt::free_unit();
+  if (l.unit < 0 || !vx::rt::open(l.unit, name, {"replace", "write", "asis", "formatted"}).ok()) {
+    Show_Error_Message("Unable to create the file " + name);
+    return false;
+  }
+  return true;
+}
+
+void Release_Points() {
+  auto& pts = vanex_cw_model::Points;
+  pts.m = 0;
+  for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->deallocate();
+}
+
+bool Fill_Points(const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, const Listing& l,
+                 const std::string& alloc_message, int& m) {
+  const auto& job = F::Job;
+  auto& pts = vanex_cw_model::Points;
+  m = 0;
+  for (int i = 1; i <= pattern.npts; ++i)
+    if (pattern.x(i) > job.x_ini && pattern.x(i) < job.x_fin) ++m;
+  try {
+    pts.m = m;
+    for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->allocate(std::max(m, 1));
+  } catch (const std::bad_alloc&) {
+    Release_Points();
+    Show_Error_Message(alloc_message);
+    vx::rt::close(l.unit);
+    return false;
+  }
+  const bool have_sigma = pattern.sigma.size() >= pattern.npts;
+  int no_variance = 0;
+  for (int i = 1, k = 0; i <= pattern.npts; ++i) {
+    const float x = pattern.x(i);
+    if (!(x > job.x_ini && x < job.x_fin)) continue;
+    ++k;
+    pts.x(k) = x;
+    pts.yobs(k) = pattern.y(i);
+    float var = have_sigma ? pattern.sigma(i) : 0.0f;
+    // A point without a usable variance is weighted as a count, so that no weight is infinite.
+    if (!(var > 0.0f) || !std::isfinite(var)) {
+      var = std::max(std::fabs(pattern.y(i)), 1.0f);
+      if (!std::isfinite(var)) var = 1.0f;
+      ++no_variance;
+    }
+    pts.sig(k) = std::sqrt(var);
+    pts.w(k) = 1.0f / var;
+  }
+  if (no_variance > 0) l.line(sformat("(A,I6)", " => Points with no usable variance: ", no_variance));
+  return true;
+}
+
+void Minimise(LS::LSQ_Model_Jacobian model, int m, float& chi2, vx::rt::Text<256>& info) {
+  auto& cond = F::Conditions;
+  auto& v = F::Fit_Vector;
+  LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
+  float previous = 1.0e8f;
+  while (!cond.converged && std::fabs(previous - chi2) > cond.tolerance) {
+    ORVL_GUI_Messages::Ask_Question("Convergence not reached!. Do you want continue?");
+    if (vx::kit::WInfoDialog(vx::kit::ExitButtonCommon) != 1) break;
+    previous = chi2;
+    LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
+  }
+}
+
+void Copy_Calculated(ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern) {
+  const auto& job = F::Job;
+  const auto& pts = vanex_cw_model::Points;
+  if (!pattern.ycalc_allocated || pattern.ycalc.size() < pattern.npts) {
+    pattern.ycalc.allocate(std::max(pattern.npts, 1));
+    pattern.ycalc_allocated = true;
+  }
+  for (int i = 1, k = 0; i <= pattern.npts; ++i) {
+    const float x = pattern.x(i);
+    pattern.ycalc(i) = x > job.x_ini && x < job.x_fin ? pts.ycalc(++k) : pattern.y(i);
+  }
+}
+
+void Mark_Fitted_Plot(int m, int na, int first, int stride) {
+  const auto& pts = vanex_cw_model::Points;
+  const auto& v = F::Fit_Vector;
+  float lo = 0.0f, hi = 0.0f;
+  for (int i = 1; i <= m; ++i) {
+    const float a = std::min(pts.yobs(i), pts.ycalc(i)), b = std::max(pts.yobs(i), pts.ycalc(i));
+    lo = i == 1 ? a : std::min(lo, a);
+    hi = i == 1 ? b : std::max(hi, b);
+  }
+  const float d = hi - lo;
+  W::Plot_Ymin = lo - 0.3f * d;
+  W::Plot_Ymax = hi + 0.05f * d;
+  P::ProfilePRFactive = 1;
+  P::ProfilePRFpresent = true;
+  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
+  W::PRF_Difference_Base = lo - 0.14f * d;
+  W::PRF_Difference_Range = 0.14f * d;
+  W::N_Reflection_Phases = 1;
+  W::Reflection_Mark_Base(1) = 0.14f * d * 18.0f / 28.0f;
+  W::Reflection_Mark_Height(1) = 0.14f * d * 11.0f / 28.0f;
+  P::Profile_Info& info1 = P::Info(1);
+  info1.n_phases = 1;
+  info1.n_refl = na;
+  info1.refl_phase.allocate(na);
+  info1.refl_pos.allocate(na);
+  info1.refl_label.allocate(na);
+  info1.refl_code.allocate(na);
+  info1.refl_vk_index.allocate(na);
+  for (int k = 1; k <= na; ++k) {
+    info1.refl_phase(k) = 1;
+    info1.refl_pos(k) = v.value(first + stride * (k - 1));
+    info1.refl_label(k) = "Peak #" + sformat("(I4)", k);
+  }
+}
+
+}  // namespace vanex_fit_run
