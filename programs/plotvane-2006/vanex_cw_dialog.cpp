@@ -10,6 +10,7 @@
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/io.hpp"
 #include "vanex_dialogs.hpp"
+#include "vanex_fit_dialog_common.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_irf_file.hpp"
 #include "vanex_shared_state.hpp"
@@ -24,51 +25,18 @@ namespace W = vanex_shared_state;
 using ORVL_GUI_Messages::Show_Error_Message;
 using FK = K::Field_Kind;
 
-void add_grid(K::Dialog_Spec& d, int id, std::vector<K::Grid_Column> columns, int rows) {
-  K::Field_Spec& f = d.add(id, FK::Grid);
-  f.columns = std::move(columns);
-  f.rows = rows;
-}
-
-K::Grid_Column real(std::string title) { return {FK::Real, std::move(title), "(F12.6)"}; }
-K::Grid_Column flag() { return {FK::CheckBox, "", ""}; }
+namespace C = vanex_fit_dialog_common;
+using C::Checked;
+using C::Line_Number;
+using C::Set_Column;
+constexpr auto& add_grid = C::Add_Grid;
+constexpr auto& real = C::Real_Column;
+constexpr auto& flag = C::Flag_Column;
 
 bool load() { return vanex_dialogs::Load_Dialog<Register_CW_Dialog>(Dialog_CW_Fit); }
 
-void set_column(int grid, int column, int rows, int state) {
-  for (int j = 1; j <= rows; ++j) K::WGridPutCellCheckBox(grid, column, j, state);
-}
-
-// The row number as the messages show it: four characters, left-justified.
-std::string line_number(int j) {
-  std::string s = std::to_string(j);
-  if (s.size() < 4) s.resize(4, ' ');
-  return s;
-}
-
-// A checked cell is 1, anything else 0.
-int checked(int grid, int column, int row) {
-  int state = 0;
-  K::WGridGetCheckBox(grid, column, row, state);
-  return state != 0 ? 1 : 0;
-}
-
 void load_irf_file() {
-  std::string name = std::filesystem::current_path().string();
-  name.resize(512, ' ');
-  K::WSelectFile("Instrumental Resolution Files|*.irf|", 0, vx::rt::TextRef(name), "Plotvane: TOF Fitting Procedure");
-  const bool chosen_ok = K::WInfoDialog(K::ExitButtonCommon) == 1;
-  K::WDialogSelect(Dialog_CW_Fit);
-  if (!chosen_ok) {
-    K::WDialogPutString(Field_Irf_Name, "");
-    return;
-  }
-  const std::string chosen = vx::rt::trim(name);
-  K::WDialogPutString(Field_Irf_Name, chosen);
-  if (chosen.empty()) return;
-  int err = 0;
-  vanex_irf_file::Read_IRF_File(chosen, err);
-  if (err == 1) return;
+  if (!C::Choose_Irf_File(Dialog_CW_Fit, Field_Irf_Name)) return;
   const auto& r = vanex_irf_file::IRF;
   if (r.wave_flag == 1) {
     F::Job.Lambda1 = r.wave(1);
@@ -102,27 +70,9 @@ bool accept() {
   K::WDialogGetRadioButton(Radio_None, radio);
   job.make_irf = radio == 2;
   job.make_ipc = radio == 3;
-  int state = 0;
-  K::WDialogGetCheckBox(Check_Plot_Peaks, state);
-  if (state != 0) job.plot_peaks = true;
-  K::WDialogGetCheckBox(Check_Save_Calc, state);
-  if (state != 0) job.save_calc = true;
-
-  K::WInfoError();
+  C::Read_Plot_Save_Flags(Check_Plot_Peaks, Check_Save_Calc);
+  C::Read_Background_Grid(Grid_Background, 9);
   auto failed = [] { return K::WInfoError() != K::ErrNone; };
-  auto& bkg = W::Background_Points;
-  for (int j = 1; j <= job.n_ba; ++j) {
-    K::WGridGetCellReal(Grid_Background, 1, j, bkg.x(j));
-    K::WGridGetCellReal(Grid_Background, 2, j, bkg.y(j));
-    if (failed()) {
-      Show_Error_Message(" Error in the Background parameters on line: " + line_number(j) + "!");
-      job.bkg_flag(j) = 0;
-    } else {
-      job.bkg_flag(j) = checked(Grid_Background, 3, j);
-    }
-    v.value(9 + j) = bkg.y(j);
-    v.refine_code(9 + j) = static_cast<std::int16_t>(job.bkg_flag(j));
-  }
 
   K::WGridGetCellReal(Grid_Wavelength, 1, 1, job.Lambda1);
   K::WGridGetCellReal(Grid_Wavelength, 2, 1, job.Lambda2);
@@ -131,7 +81,7 @@ bool accept() {
     Show_Error_Message(" Error in the wavelength fields!");
     return false;
   }
-  job.ratio_flag = checked(Grid_Wavelength, 4, 1);
+  job.ratio_flag = Checked(Grid_Wavelength, 4, 1);
   v.value(1) = job.ratio;
   v.refine_code(1) = static_cast<std::int16_t>(job.ratio_flag);
   if (std::fabs(job.Lambda1 - job.Lambda2) < 1.0e-6f) {
@@ -142,16 +92,7 @@ bool accept() {
     job.lambda_ratio = job.Lambda2 / job.Lambda1;
   }
 
-  for (int i = 1; i <= 6; ++i) K::WGridGetCellReal(Grid_Global, 2 * i - 1, 1, job.glb(i));
-  if (failed()) {
-    Show_Error_Message(" Errors in the Profiles parameters!");
-    return false;
-  }
-  for (int i = 1; i <= 6; ++i) {
-    job.glb_flag(i) = checked(Grid_Global, 2 * i, 1);
-    v.value(3 + i) = job.glb(i);
-    v.refine_code(3 + i) = static_cast<std::int16_t>(job.glb_flag(i));
-  }
+  if (!C::Read_Global_Row(Grid_Global, 3, " Errors in the Profiles parameters!")) return false;
 
   K::WGridGetCellReal(Grid_Asymmetry, 1, 1, job.asym(1));
   K::WGridGetCellReal(Grid_Asymmetry, 3, 1, job.asym(2));
@@ -160,7 +101,7 @@ bool accept() {
     return false;
   }
   for (int i = 1; i <= 2; ++i) {
-    job.asym_flag(i) = checked(Grid_Asymmetry, 2 * i, 1);
+    job.asym_flag(i) = Checked(Grid_Asymmetry, 2 * i, 1);
     v.value(1 + i) = job.asym(i);
     v.refine_code(1 + i) = static_cast<std::int16_t>(job.asym_flag(i));
   }
@@ -172,12 +113,12 @@ bool accept() {
     K::WGridGetCellReal(Grid_Peaks, 6, j, p.shift_sigma);
     K::WGridGetCellReal(Grid_Peaks, 8, j, p.shift_eta);
     if (failed()) {
-      Show_Error_Message(" Error in the Peak parameters on line: " + line_number(j) + "!");
+      Show_Error_Message(" Error in the Peak parameters on line: " + Line_Number(j) + "!");
       p.use = 0;
       for (int f = 1; f <= 6; ++f) p.flag(f) = 0;
     } else {
-      p.use = checked(Grid_Peaks, 1, j);
-      for (int f = 1; f <= 4; ++f) p.flag(f) = checked(Grid_Peaks, 2 * f + 1, j);
+      p.use = Checked(Grid_Peaks, 1, j);
+      for (int f = 1; f <= 4; ++f) p.flag(f) = Checked(Grid_Peaks, 2 * f + 1, j);
     }
   }
   int k = 0;
@@ -265,16 +206,7 @@ void Set_CW_Parameter_Names(int nb, int na) {
 void CW_Fitting_Dialog(int& status) {
   status = 0;
   auto& job = F::Job;
-  auto& bkg = W::Background_Points;
-  auto& list = W::Peak_List;
-  if (bkg.n <= 0) {
-    Show_Error_Message("ERROR: The background line is not yet selected!");
-    status = -1;
-    return;
-  }
-  if (list.n > 0) job.n_peak = std::min(list.n, F::Max_Fit_Peaks);
-  if (job.n_peak <= 0) {
-    Show_Error_Message("ERROR: No peak has been selected!");
+  if (!C::Check_Fit_Start()) {
     status = -1;
     return;
   }
@@ -287,40 +219,14 @@ void CW_Fitting_Dialog(int& status) {
   job.make_irf = job.make_ipc = false;
   K::WDialogPutRadioButton(Radio_None);
 
-  if (bkg.n > 2) {
-    job.n_ba = bkg.n;
-    job.x_ini = bkg.x(1);
-    job.y_ini = bkg.y(1);
-    job.x_fin = bkg.x(bkg.n);
-    job.y_fin = bkg.y(bkg.n);
-  } else {
-    const int h = list.n / 2;
-    bkg.n = h + 2;
-    bkg.x(1) = job.x_ini;
-    bkg.y(1) = job.y_ini;
-    for (int i = 1; i <= h; ++i) {
-      bkg.x(i + 1) = list.pos(2 * i - 1);
-      bkg.y(i + 1) = list.background(2 * i - 1);
-    }
-    bkg.x(h + 2) = job.x_fin;
-    bkg.y(h + 2) = job.y_fin;
-    job.n_ba = h + 2;
-  }
+  C::Set_Background_Points();
 
-  K::WGridRows(Grid_Background, std::max(job.n_ba, 2));
-  for (int j = 1; j <= job.n_ba; ++j) {
-    K::WGridPutCellReal(Grid_Background, 1, j, bkg.x(j));
-    K::WGridPutCellReal(Grid_Background, 2, j, bkg.y(j));
-    K::WGridPutCellCheckBox(Grid_Background, 3, j, job.bkg_flag(j));
-  }
+  C::Put_Background_Grid(Grid_Background);
   K::WGridPutCellReal(Grid_Wavelength, 1, 1, job.Lambda1);
   K::WGridPutCellReal(Grid_Wavelength, 2, 1, job.Lambda2);
   K::WGridPutCellReal(Grid_Wavelength, 3, 1, job.ratio);
   K::WGridPutCellCheckBox(Grid_Wavelength, 4, 1, job.ratio_flag);
-  for (int i = 1; i <= 6; ++i) {
-    K::WGridPutCellReal(Grid_Global, 2 * i - 1, 1, job.glb(i));
-    K::WGridPutCellCheckBox(Grid_Global, 2 * i, 1, job.glb_flag(i));
-  }
+  C::Put_Global_Row(Grid_Global);
   for (int i = 1; i <= 2; ++i) {
     K::WGridPutCellReal(Grid_Asymmetry, 2 * i - 1, 1, job.asym(i));
     K::WGridPutCellCheckBox(Grid_Asymmetry, 2 * i, 1, job.asym_flag(i));
@@ -355,17 +261,17 @@ void CW_Fitting_Dialog(int& status) {
     K::WDialogSelect(Dialog_CW_Fit);
     const int nb = job.n_ba, np = job.n_peak;
     switch (m.value1) {
-      case Button_Vary_Background: set_column(Grid_Background, 3, nb, 1); break;
-      case Button_Fix_Background: set_column(Grid_Background, 3, nb, 0); break;
-      case Button_Vary_Positions: set_column(Grid_Peaks, 3, np, 1); break;
-      case Button_Fix_Positions: set_column(Grid_Peaks, 3, np, 0); break;
-      case Button_Vary_Fwhm: set_column(Grid_Peaks, 7, np, 1); break;
-      case Button_Fix_Fwhm: set_column(Grid_Peaks, 7, np, 0); break;
-      case Button_Vary_Eta: set_column(Grid_Peaks, 9, np, 1); break;
-      case Button_Fix_Eta: set_column(Grid_Peaks, 9, np, 0); break;
+      case Button_Vary_Background: Set_Column(Grid_Background, 3, nb, 1); break;
+      case Button_Fix_Background: Set_Column(Grid_Background, 3, nb, 0); break;
+      case Button_Vary_Positions: Set_Column(Grid_Peaks, 3, np, 1); break;
+      case Button_Fix_Positions: Set_Column(Grid_Peaks, 3, np, 0); break;
+      case Button_Vary_Fwhm: Set_Column(Grid_Peaks, 7, np, 1); break;
+      case Button_Fix_Fwhm: Set_Column(Grid_Peaks, 7, np, 0); break;
+      case Button_Vary_Eta: Set_Column(Grid_Peaks, 9, np, 1); break;
+      case Button_Fix_Eta: Set_Column(Grid_Peaks, 9, np, 0); break;
       case Button_Fix_Shifts:
-        set_column(Grid_Peaks, 7, np, 0);
-        set_column(Grid_Peaks, 9, np, 0);
+        Set_Column(Grid_Peaks, 7, np, 0);
+        Set_Column(Grid_Peaks, 9, np, 0);
         break;
       case Button_Nullify_Shifts:
         for (int j = 1; j <= np; ++j) {

@@ -8,6 +8,7 @@
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "vanex_dialogs.hpp"
+#include "vanex_fit_dialog_common.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_irf_file.hpp"
 #include "vanex_shared_state.hpp"
@@ -22,34 +23,15 @@ namespace W = vanex_shared_state;
 using ORVL_GUI_Messages::Show_Error_Message;
 using FK = K::Field_Kind;
 
-void add_grid(K::Dialog_Spec& d, int id, std::vector<K::Grid_Column> columns, int rows) {
-  K::Field_Spec& f = d.add(id, FK::Grid);
-  f.columns = std::move(columns);
-  f.rows = rows;
-}
-
-K::Grid_Column real(std::string title) { return {FK::Real, std::move(title), "(F12.6)"}; }
-K::Grid_Column flag() { return {FK::CheckBox, "", ""}; }
+namespace C = vanex_fit_dialog_common;
+using C::Checked;
+using C::Line_Number;
+using C::Set_Column;
+constexpr auto& add_grid = C::Add_Grid;
+constexpr auto& real = C::Real_Column;
+constexpr auto& flag = C::Flag_Column;
 
 bool load() { return vanex_dialogs::Load_Dialog<Register_TOF_Dialog>(Dialog_TOF_Fit); }
-
-void set_column(int grid, int column, int rows, int state) {
-  for (int j = 1; j <= rows; ++j) K::WGridPutCellCheckBox(grid, column, j, state);
-}
-
-// The row number as the messages show it: four characters, left-justified.
-std::string line_number(int j) {
-  std::string s = std::to_string(j);
-  if (s.size() < 4) s.resize(4, ' ');
-  return s;
-}
-
-// A checked cell is 1, anything else 0.
-int checked(int grid, int column, int row) {
-  int state = 0;
-  K::WGridGetCheckBox(grid, column, row, state);
-  return state != 0 ? 1 : 0;
-}
 
 void put_alpha_beta(float alpha, float beta) {
   F::Job.glb(1) = alpha;
@@ -59,21 +41,7 @@ void put_alpha_beta(float alpha, float beta) {
 }
 
 void load_irf_file() {
-  std::string name = std::filesystem::current_path().string();
-  name.resize(512, ' ');
-  K::WSelectFile("Instrumental Resolution Files|*.irf|", 0, vx::rt::TextRef(name), "Plotvane: TOF Fitting Procedure");
-  const bool chosen_ok = K::WInfoDialog(K::ExitButtonCommon) == 1;
-  K::WDialogSelect(Dialog_TOF_Fit);
-  if (!chosen_ok) {
-    K::WDialogPutString(Field_Irf_Name, "");
-    return;
-  }
-  const std::string chosen = vx::rt::trim(name);
-  K::WDialogPutString(Field_Irf_Name, chosen);
-  if (chosen.empty()) return;
-  int err = 0;
-  vanex_irf_file::Read_IRF_File(chosen, err);
-  if (err == 1) return;
+  if (!C::Choose_Irf_File(Dialog_TOF_Fit, Field_Irf_Name)) return;
   const auto& r = vanex_irf_file::IRF;
   if (r.d2tof_flag == 1) {
     F::Job.d2tof = r.d2tof(1);
@@ -100,50 +68,23 @@ bool accept() {
   F::Conditions.max_cycles = job.n_cycles;
   K::WDialogGetReal(Field_D2tof, job.d2tof);
   if (job.d2tof < 10.0f) job.d2tof = 6000.0f;
-  int state = 0;
-  K::WDialogGetCheckBox(Check_Plot_Peaks, state);
-  if (state != 0) job.plot_peaks = true;
-  K::WDialogGetCheckBox(Check_Save_Calc, state);
-  if (state != 0) job.save_calc = true;
-
-  K::WInfoError();
+  C::Read_Plot_Save_Flags(Check_Plot_Peaks, Check_Save_Calc);
+  C::Read_Background_Grid(Grid_Background, 6);
   auto failed = [] { return K::WInfoError() != K::ErrNone; };
-  auto& bkg = W::Background_Points;
-  for (int j = 1; j <= job.n_ba; ++j) {
-    K::WGridGetCellReal(Grid_Background, 1, j, bkg.x(j));
-    K::WGridGetCellReal(Grid_Background, 2, j, bkg.y(j));
-    if (failed()) {
-      Show_Error_Message(" Error in the Background parameters on line: " + line_number(j) + "!");
-      job.bkg_flag(j) = 0;
-    } else {
-      job.bkg_flag(j) = checked(Grid_Background, 3, j);
-    }
-    v.value(6 + j) = bkg.y(j);
-    v.refine_code(6 + j) = static_cast<std::int16_t>(job.bkg_flag(j));
-  }
 
-  for (int i = 1; i <= 6; ++i) K::WGridGetCellReal(Grid_Global, 2 * i - 1, 1, job.glb(i));
-  if (failed()) {
-    Show_Error_Message("Profiles values were undefined! Please check it!");
-    return false;
-  }
-  for (int i = 1; i <= 6; ++i) {
-    job.glb_flag(i) = checked(Grid_Global, 2 * i, 1);
-    v.value(i) = job.glb(i);
-    v.refine_code(i) = static_cast<std::int16_t>(job.glb_flag(i));
-  }
+  if (!C::Read_Global_Row(Grid_Global, 0, "Profiles values were undefined! Please check it!")) return false;
 
   for (int j = 1; j <= job.n_peak; ++j) {
     F::Fit_Peak& p = job.peaks(j);
     float* const cells[6] = {&p.pos, &p.intensity, &p.shift_sigma, &p.shift_alpha, &p.shift_beta, &p.shift_eta};
     for (int i = 1; i <= 6; ++i) K::WGridGetCellReal(Grid_Peaks, 2 * i, j, *cells[i - 1]);
     if (failed()) {
-      Show_Error_Message(" Error in the Peak parameters on line: " + line_number(j) + "!");
+      Show_Error_Message(" Error in the Peak parameters on line: " + Line_Number(j) + "!");
       p.use = 0;
       for (int f = 1; f <= 6; ++f) p.flag(f) = 0;
     } else {
-      p.use = checked(Grid_Peaks, 1, j);
-      for (int f = 1; f <= 6; ++f) p.flag(f) = checked(Grid_Peaks, 2 * f + 1, j);
+      p.use = Checked(Grid_Peaks, 1, j);
+      for (int f = 1; f <= 6; ++f) p.flag(f) = Checked(Grid_Peaks, 2 * f + 1, j);
     }
   }
   int k = 0;
@@ -240,16 +181,7 @@ void Set_TOF_Parameter_Names(int nb, int na) {
 void TOF_Fitting_Dialog(int& status) {
   status = 0;
   auto& job = F::Job;
-  auto& bkg = W::Background_Points;
-  auto& list = W::Peak_List;
-  if (bkg.n <= 0) {
-    Show_Error_Message("ERROR: The background line is not yet selected!");
-    status = -1;
-    return;
-  }
-  if (list.n > 0) job.n_peak = std::min(list.n, F::Max_Fit_Peaks);
-  if (job.n_peak <= 0) {
-    Show_Error_Message("ERROR: No peak has been selected!");
+  if (!C::Check_Fit_Start()) {
     status = -1;
     return;
   }
@@ -260,41 +192,15 @@ void TOF_Fitting_Dialog(int& status) {
   K::WDialogPutInteger(Field_Cycles, job.n_cycles);
   K::WDialogPutReal(Field_D2tof, job.d2tof, "(F14.3)");
 
-  if (bkg.n > 2) {
-    job.n_ba = bkg.n;
-    job.x_ini = bkg.x(1);
-    job.y_ini = bkg.y(1);
-    job.x_fin = bkg.x(bkg.n);
-    job.y_fin = bkg.y(bkg.n);
-  } else {
-    const int h = list.n / 2;
-    bkg.n = h + 2;
-    bkg.x(1) = job.x_ini;
-    bkg.y(1) = job.y_ini;
-    for (int i = 1; i <= h; ++i) {
-      bkg.x(i + 1) = list.pos(2 * i - 1);
-      bkg.y(i + 1) = list.background(2 * i - 1);
-    }
-    bkg.x(h + 2) = job.x_fin;
-    bkg.y(h + 2) = job.y_fin;
-    job.n_ba = h + 2;
-  }
+  C::Set_Background_Points();
 
   if (W::Fresh_Peaks) estimate_from_fresh_peaks();
   for (int j = 1; j <= 300; ++j) job.bkg_flag(j) = 1;
   if (job.glb(1) < 1.0e-4f) job.glb(1) = 0.7f;
   if (job.glb(2) < 1.0e-4f) job.glb(2) = 0.3f;
 
-  K::WGridRows(Grid_Background, std::max(job.n_ba, 2));
-  for (int j = 1; j <= job.n_ba; ++j) {
-    K::WGridPutCellReal(Grid_Background, 1, j, bkg.x(j));
-    K::WGridPutCellReal(Grid_Background, 2, j, bkg.y(j));
-    K::WGridPutCellCheckBox(Grid_Background, 3, j, job.bkg_flag(j));
-  }
-  for (int i = 1; i <= 6; ++i) {
-    K::WGridPutCellReal(Grid_Global, 2 * i - 1, 1, job.glb(i));
-    K::WGridPutCellCheckBox(Grid_Global, 2 * i, 1, job.glb_flag(i));
-  }
+  C::Put_Background_Grid(Grid_Background);
+  C::Put_Global_Row(Grid_Global);
   K::WGridRows(Grid_Peaks, std::max(job.n_peak, 5));
   for (int j = 1; j <= job.n_peak; ++j) {
     const F::Fit_Peak& p = job.peaks(j);
@@ -320,18 +226,18 @@ void TOF_Fitting_Dialog(int& status) {
     K::WDialogSelect(Dialog_TOF_Fit);
     const int nb = job.n_ba, np = job.n_peak;
     switch (m.value1) {
-      case Button_Vary_Background: set_column(Grid_Background, 3, nb, 1); break;
-      case Button_Fix_Background: set_column(Grid_Background, 3, nb, 0); break;
-      case Button_Vary_Positions: set_column(Grid_Peaks, 3, np, 1); break;
-      case Button_Fix_Positions: set_column(Grid_Peaks, 3, np, 0); break;
-      case Button_Vary_Sigma: set_column(Grid_Peaks, 7, np, 1); break;
-      case Button_Fix_Sigma: set_column(Grid_Peaks, 7, np, 0); break;
+      case Button_Vary_Background: Set_Column(Grid_Background, 3, nb, 1); break;
+      case Button_Fix_Background: Set_Column(Grid_Background, 3, nb, 0); break;
+      case Button_Vary_Positions: Set_Column(Grid_Peaks, 3, np, 1); break;
+      case Button_Fix_Positions: Set_Column(Grid_Peaks, 3, np, 0); break;
+      case Button_Vary_Sigma: Set_Column(Grid_Peaks, 7, np, 1); break;
+      case Button_Fix_Sigma: Set_Column(Grid_Peaks, 7, np, 0); break;
       case Button_Fix_Shifts:
-        for (int c : {7, 9, 11, 13}) set_column(Grid_Peaks, c, np, 0);
+        for (int c : {7, 9, 11, 13}) Set_Column(Grid_Peaks, c, np, 0);
         break;
       case Button_Fix_All:
-        set_column(Grid_Background, 3, nb, 0);
-        for (int c : {3, 5, 7, 9, 11, 13}) set_column(Grid_Peaks, c, np, 0);
+        Set_Column(Grid_Background, 3, nb, 0);
+        for (int c : {3, 5, 7, 9, 11, 13}) Set_Column(Grid_Peaks, c, np, 0);
         break;
       case Button_Nullify_Shifts:
         for (int j = 1; j <= np; ++j)

@@ -1,0 +1,166 @@
+#include "vanex_fit_dialog_common.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "rt/io.hpp"
+#include "vanex_fit_setup.hpp"
+#include "vanex_irf_file.hpp"
+#include "vanex_shared_state.hpp"
+
+namespace vanex_fit_dialog_common {
+
+namespace K = vx::kit;
+namespace F = vanex_fit_setup;
+namespace W = vanex_shared_state;
+using ORVL_GUI_Messages::Show_Error_Message;
+using FK = K::Field_Kind;
+
+void Add_Grid(K::Dialog_Spec& d, int id, std::vector<K::Grid_Column> columns, int rows) {
+  K::Field_Spec& f = d.add(id, FK::Grid);
+  f.columns = std::move(columns);
+  f.rows = rows;
+}
+
+K::Grid_Column Real_Column(std::string title) { return {FK::Real, std::move(title), "(F12.6)"}; }
+K::Grid_Column Flag_Column() { return {FK::CheckBox, "", ""}; }
+
+void Set_Column(int grid, int column, int rows, int state) {
+  for (int j = 1; j <= rows; ++j) K::WGridPutCellCheckBox(grid, column, j, state);
+}
+
+std::string Line_Number(int j) {
+  std::string s = std::to_string(j);
+  if (s.size() < 4) s.resize(4, ' ');
+  return s;
+}
+
+int Checked(int grid, int column, int row) {
+  int state = 0;
+  K::WGridGetCheckBox(grid, column, row, state);
+  return state != 0 ? 1 : 0;
+}
+
+bool Check_Fit_Start() {
+  auto& job = F::Job;
+  if (W::Background_Points.n <= 0) {
+    Show_Error_Message("ERROR: The background line is not yet selected!");
+    return false;
+  }
+  if (W::Peak_List.n > 0) job.n_peak = std::min(W::Peak_List.n, F::Max_Fit_Peaks);
+  if (job.n_peak <= 0) {
+    Show_Error_Message("ERROR: No peak has been selected!");
+    return false;
+  }
+  return true;
+}
+
+void Set_Background_Points() {
+  auto& job = F::Job;
+  auto& bkg = W::Background_Points;
+  const auto& list = W::Peak_List;
+  if (bkg.n > 2) {
+    job.n_ba = bkg.n;
+    job.x_ini = bkg.x(1);
+    job.y_ini = bkg.y(1);
+    job.x_fin = bkg.x(bkg.n);
+    job.y_fin = bkg.y(bkg.n);
+  } else {
+    const int h = list.n / 2;
+    bkg.n = h + 2;
+    bkg.x(1) = job.x_ini;
+    bkg.y(1) = job.y_ini;
+    for (int i = 1; i <= h; ++i) {
+      bkg.x(i + 1) = list.pos(2 * i - 1);
+      bkg.y(i + 1) = list.background(2 * i - 1);
+    }
+    bkg.x(h + 2) = job.x_fin;
+    bkg.y(h + 2) = job.y_fin;
+    job.n_ba = h + 2;
+  }
+}
+
+void Put_Background_Grid(int grid) {
+  const auto& job = F::Job;
+  const auto& bkg = W::Background_Points;
+  K::WGridRows(grid, std::max(job.n_ba, 2));
+  for (int j = 1; j <= job.n_ba; ++j) {
+    K::WGridPutCellReal(grid, 1, j, bkg.x(j));
+    K::WGridPutCellReal(grid, 2, j, bkg.y(j));
+    K::WGridPutCellCheckBox(grid, 3, j, job.bkg_flag(j));
+  }
+}
+
+void Put_Global_Row(int grid) {
+  const auto& job = F::Job;
+  for (int i = 1; i <= 6; ++i) {
+    K::WGridPutCellReal(grid, 2 * i - 1, 1, job.glb(i));
+    K::WGridPutCellCheckBox(grid, 2 * i, 1, job.glb_flag(i));
+  }
+}
+
+void Read_Plot_Save_Flags(int check_plot, int check_save) {
+  auto& job = F::Job;
+  int state = 0;
+  K::WDialogGetCheckBox(check_plot, state);
+  if (state != 0) job.plot_peaks = true;
+  K::WDialogGetCheckBox(check_save, state);
+  if (state != 0) job.save_calc = true;
+}
+
+void Read_Background_Grid(int grid, int first) {
+  auto& job = F::Job;
+  auto& v = F::Fit_Vector;
+  auto& bkg = W::Background_Points;
+  K::WInfoError();
+  for (int j = 1; j <= job.n_ba; ++j) {
+    K::WGridGetCellReal(grid, 1, j, bkg.x(j));
+    K::WGridGetCellReal(grid, 2, j, bkg.y(j));
+    if (K::WInfoError() != K::ErrNone) {
+      Show_Error_Message(" Error in the Background parameters on line: " + Line_Number(j) + "!");
+      job.bkg_flag(j) = 0;
+    } else {
+      job.bkg_flag(j) = Checked(grid, 3, j);
+    }
+    v.value(first + j) = bkg.y(j);
+    v.refine_code(first + j) = static_cast<std::int16_t>(job.bkg_flag(j));
+  }
+}
+
+bool Read_Global_Row(int grid, int first, const std::string& message) {
+  auto& job = F::Job;
+  auto& v = F::Fit_Vector;
+  for (int i = 1; i <= 6; ++i) K::WGridGetCellReal(grid, 2 * i - 1, 1, job.glb(i));
+  if (K::WInfoError() != K::ErrNone) {
+    Show_Error_Message(message);
+    return false;
+  }
+  for (int i = 1; i <= 6; ++i) {
+    job.glb_flag(i) = Checked(grid, 2 * i, 1);
+    v.value(first + i) = job.glb(i);
+    v.refine_code(first + i) = static_cast<std::int16_t>(job.glb_flag(i));
+  }
+  return true;
+}
+
+bool Choose_Irf_File(int dialog, int field) {
+  std::string name = std::filesystem::current_path().string();
+  name.resize(512, ' ');
+  K::WSelectFile("Instrumental Resolution Files|*.irf|", 0, vx::rt::TextRef(name), "Plotvane: TOF Fitting Procedure");
+  const bool chosen_ok = K::WInfoDialog(K::ExitButtonCommon) == 1;
+  K::WDialogSelect(dialog);
+  if (!chosen_ok) {
+    K::WDialogPutString(field, "");
+    return false;
+  }
+  const std::string chosen = vx::rt::trim(name);
+  K::WDialogPutString(field, chosen);
+  if (chosen.empty()) return false;
+  int err = 0;
+  vanex_irf_file::Read_IRF_File(chosen, err);
+  return err != 1;
+}
+
+}  // namespace vanex_fit_dialog_common
