@@ -153,4 +153,18 @@ void Mark_Fitted_Plot(int m, int na, int first, int stride) {
   }
 }
 
+float Report_Intensity_Scale(int na, int first, int stride) {
+  using ORVL_GUI_Messages::Write_Info_Window;
+  const auto& v = F::Fit_Vector;
+  float largest = 0.0f;
+  for (int k = 1; k <= na; ++k) largest = std::max(largest, v.value(first + stride * (k - 1)));
+  if (!(largest > 10000.0f)) return 1.0f;
+  // Keeps the listed intensities within the digits the report gives them.
+  const float s = 10000.0f / largest;
+  Write_Info_Window(" ");
+  Write_Info_Window(sformat("(A,F12.7)", "  Scale factor applied to all integrated intensities:", s));
+  Write_Info_Window(" ");
+  return s;
+}
+
 }  // namespace vanex_fit_run

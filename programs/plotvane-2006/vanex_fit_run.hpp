@@ -49,4 +49,8 @@ void Copy_Calculated(ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern);
 // the peaks' positions: the position of peak k at first + stride * (k - 1) of the job's vector.
 void Mark_Fitted_Plot(int m, int na, int first, int stride);
 
+// The factor that brings the largest of na intensities, that of peak k at first + stride * (k - 1) of the job's
+// vector, down to 10000 in the final report, shown there when it is not 1; the job keeps its own values.
+float Report_Intensity_Scale(int na, int first, int stride);
+
 }  // namespace vanex_fit_run

@@ -104,16 +104,7 @@ void Write_Tof_Fit_Report() {
   for (int j = 1; j <= nb; ++j)
     Write_Info_Window(sformat("(F14.4)", W::Background_Points.x(j)) + "   " +
                       Value_Sigma(v.value(6 + j), v.sigma(6 + j)));
-  float largest = 0.0f;
-  for (int k = 1; k <= na; ++k) largest = std::max(largest, v.value(6 + nb + 6 * (k - 1) + 2));
-  float s = 1.0f;
-  if (largest > 10000.0f) {
-    // Keeps the listed intensities within the digits the report gives them; the job keeps its own.
-    s = 10000.0f / largest;
-    Write_Info_Window(" ");
-    Write_Info_Window(sformat("(A,F12.7)", "  Scale factor applied to all integrated intensities:", s));
-    Write_Info_Window(" ");
-  }
+  const float s = vanex_fit_run::Report_Intensity_Scale(na, 6 + nb + 2, 6);
   Write_Info_Window(" ");
   Write_Info_Window("  Reflection Parameters:");
   Write_Info_Window(
