@@ -1,6 +1,7 @@
 // The time-of-flight peak fit of profile 1 on a small generated pattern: the recovered peaks, the listing, the
 // final report with its scale line, the calculated profile, the reflections and the plot, the copy back and the
-// refined .pik file read back; the run's edge cases and its failure before the fit.
+// refined .pik file read back; a fit with a Lorentzian part; the run's edge cases and its failures before and after
+// the fit.
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
@@ -301,6 +302,58 @@ TEST(VanexTofsolve, ListingThatCannotBeMade) {
   EXPECT_EQ(T::last_box().text, "Unable to create the file blocked_pf.out");
   EXPECT_FALSE(F::Job.fit_done);
   EXPECT_EQ(pik_file(), "");
+}
+
+// A Lorentzian part (Eta 0.4, fixed): the fit recovers the positions and intensities from a start 3 us and 10 % off.
+// The plot settings leave the "Background" switch as it was.
+TEST(VanexTofsolve, FitWithLorentzianPartKeepsBackgroundSwitch) {
+  for (const bool background : {true, false}) {
+    SCOPED_TRACE(background);
+    Run_Folder f;
+    W::Show_Background = background;
+    Fit_Case truth;
+    truth.glb[5] = 0.4f;
+    make_profile(truth, "mixed.dat");
+    Fit_Case start = truth;
+    for (Peak& p : start.peaks) {
+      p.pos += 3.0f;
+      p.intensity *= 0.9f;
+    }
+    load_job(start, true);
+    F::Fit_Vector.refine_code(4) = 0;
+    T::answer_box(1);
+    T::answer_box(1);
+    ASSERT_EQ(run("mixed.dat"), 0);
+    EXPECT_TRUE(F::Conditions.converged);
+    for (int j : {1, 3}) {
+      SCOPED_TRACE(j);
+      const Peak& p = truth.peaks[static_cast<size_t>(j - 1)];
+      EXPECT_NEAR(F::Job.peaks(j).pos, p.pos, 0.5f);
+      EXPECT_NEAR(F::Job.peaks(j).intensity, p.intensity, 0.01f * p.intensity);
+    }
+    EXPECT_FLOAT_EQ(F::Job.glb(6), 0.4f);
+    EXPECT_EQ(W::Show_Background, background);
+  }
+}
+
+// A .pik file that cannot be created (its name a link into a missing folder) is reported after the fit; the run
+// goes on and the refined values stay in the job.
+TEST(VanexTofsolve, PikFileThatCannotBeMade) {
+  Run_Folder f;
+  const Fit_Case truth;
+  make_profile(truth, "nopik.dat");
+  Fit_Case start = truth;
+  for (Peak& p : start.peaks) p.pos += 3.0f;
+  load_job(start, true);
+  fs::create_symlink("missing/nopik.pik", "nopik.pik");
+  T::answer_box(1);
+  T::answer_box(1);
+  ASSERT_EQ(run("nopik.dat"), 0);
+  EXPECT_EQ(T::last_box().text, "Unable to create the file nopik.pik");
+  EXPECT_TRUE(F::Job.fit_done);
+  EXPECT_NEAR(F::Job.peaks(1).pos, truth.peaks[0].pos, 0.5f);
+  EXPECT_TRUE(fs::exists("nopik_pf.out"));
+  EXPECT_EQ(vanex_window_record::count("plot_graph2d"), 1);
 }
 
 }  // namespace
