@@ -1,11 +1,12 @@
-// The time-of-flight peak fit of profile 1 on a small generated pattern: the recovered peaks, the listing, the
-// final report with its scale line, the calculated profile, the reflections and the plot, the copy back and the
-// refined .pik file read back; a fit with a Lorentzian part; the run's edge cases and its failures before and after
-// the fit.
+// The time-of-flight peak fit of profile 1 on a small generated pattern: the recovered peaks, the listing and its
+// golden file, the final report with its scale line, the calculated profile, the reflections and the plot, the copy
+// back and the refined .pik file read back; a fit with a Lorentzian part; the run's edge cases and its failures
+// before and after the fit.
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -195,6 +196,15 @@ TEST(VanexTofsolve, FitFilesAndCopyBack) {
   EXPECT_EQ(l[32], "  13003.000000      18000.00      0.000000      0.000000      0.000000      0.000000      1 1 0 0 0 0");
   EXPECT_EQ(l[33], "  17503.000000       7200.00      0.000000      0.000000      0.000000      0.000000      1 1 0 0 0 0");
   EXPECT_EQ(l[35], " => Total number of refined parameters:    8");
+
+  // The whole listing against its golden file, the credit line (line 4) masked.
+  std::vector<std::string> want =
+      lines_of_file(std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/tofsolve/tofdata_pf.out");
+  std::vector<std::string> got = l;
+  ASSERT_GT(want.size(), 4u);
+  got[3] = want[3] = "<credit>";
+  EXPECT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
 
   // The refined .pik file read back gives the refined job, its active peaks only.
   const std::string pik = pik_file();
