@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,20 @@ inline Peer_Run run_peer_script(const std::string& script, const std::vector<std
   if (spawned != 0) return Peer_Run::Not_Started;
   waitpid(child, &status, 0);
   return Peer_Run::Ran;
+}
+
+// Runs a peer that prints one word and its time in milliseconds first. True with peer_ms set when it ran and
+// exited 0 with that line; otherwise false with the first line it printed in text, for the benchmark's label.
+inline bool run_peer_ms(const std::string& script, const std::vector<std::string>& args, double& peer_ms,
+                        std::string& text) {
+  int status = 0;
+  const Peer_Run ran = run_peer_script(script, args, text, status);
+  std::istringstream in(text);
+  std::string word;
+  peer_ms = 0.0;
+  if (ran == Peer_Run::Ran && WIFEXITED(status) && WEXITSTATUS(status) == 0 && (in >> word >> peer_ms)) return true;
+  text = text.substr(0, text.find('\n'));
+  return false;
 }
 
 }  // namespace vx_bench

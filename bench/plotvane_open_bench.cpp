@@ -7,13 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kit/kit.hpp"
@@ -107,14 +105,9 @@ void BM_Load_Buffer_File(benchmark::State& state) {
   }
   state.counters["ours_ms"] = best * 1e3;
   std::string text;
-  int status = 0;
-  const vx_bench::Peer_Run ran =
-      vx_bench::run_peer_script(VX_PLOTVANE_OPEN_PEER_SCRIPT, {folder(), std::to_string(Files)}, text, status);
-  std::istringstream in(text);
-  std::string word;
   double peer_ms = 0.0;
-  if (ran != vx_bench::Peer_Run::Ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(in >> word >> peer_ms)) {
-    return state.SetLabel("numpy peer not run: " + text.substr(0, text.find('\n')));
+  if (!vx_bench::run_peer_ms(VX_PLOTVANE_OPEN_PEER_SCRIPT, {folder(), std::to_string(Files)}, peer_ms, text)) {
+    return state.SetLabel("numpy peer not run: " + text);
   }
   state.counters["peer_ms"] = peer_ms;
   state.counters["ratio"] = best * 1e3 / peer_ms;

@@ -7,12 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "paired_timing.hpp"
@@ -74,14 +72,10 @@ void BM_Automatic_Search_Peaks(benchmark::State& state) {
   if (found != Peaks) return state.SkipWithError(("the search found " + std::to_string(found) + " peaks").c_str());
   state.counters["ours_ms"] = best * 1e3;
   std::string text;
-  int status = 0;
-  const vx_bench::Peer_Run ran = vx_bench::run_peer_script(VX_PLOTVANE_SEARCH_PEER_SCRIPT,
-                                                           {std::to_string(Points), std::to_string(Peaks)}, text, status);
-  std::istringstream in(text);
-  std::string word;
   double peer_ms = 0.0;
-  if (ran != vx_bench::Peer_Run::Ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(in >> word >> peer_ms)) {
-    return state.SetLabel("scipy peer not run: " + text.substr(0, text.find('\n')));
+  if (!vx_bench::run_peer_ms(VX_PLOTVANE_SEARCH_PEER_SCRIPT, {std::to_string(Points), std::to_string(Peaks)}, peer_ms,
+                             text)) {
+    return state.SetLabel("scipy peer not run: " + text);
   }
   state.counters["peer_ms"] = peer_ms;
   state.counters["ratio"] = best * 1e3 / peer_ms;

@@ -6,10 +6,7 @@
 // - Sort_Profiles_By_Key of 2000 profiles of 5000 points from descending keys (every pair exchanged): at most 1 s.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <sstream>
 #include <string>
 
 #include "paired_timing.hpp"
@@ -70,14 +67,10 @@ void BM_Convert_Xspace_Round(benchmark::State& state) {
   if (failed) return state.SkipWithError("a conversion was refused");
   state.counters["ours_ms"] = best * 1e3;
   std::string text;
-  int status = 0;
-  const vx_bench::Peer_Run ran = vx_bench::run_peer_script(
-      VX_PLOTVANE_XSPACE_PEER_SCRIPT, {std::to_string(Profiles), std::to_string(Points), "1.5406"}, text, status);
-  std::istringstream in(text);
-  std::string word;
   double peer_ms = 0.0;
-  if (ran != vx_bench::Peer_Run::Ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(in >> word >> peer_ms)) {
-    return state.SetLabel("numpy peer not run: " + text.substr(0, text.find('\n')));
+  if (!vx_bench::run_peer_ms(VX_PLOTVANE_XSPACE_PEER_SCRIPT,
+                             {std::to_string(Profiles), std::to_string(Points), "1.5406"}, peer_ms, text)) {
+    return state.SetLabel("numpy peer not run: " + text);
   }
   state.counters["peer_ms"] = peer_ms;
   state.counters["ratio"] = best * 1e3 / peer_ms;
