@@ -48,18 +48,7 @@ def scipy_fit(x, y, var, p):
     make_cw_fit.RATIO = p["ratio"][0]
     start = np.array(p["global"] + p["background"] + p["peaks"], dtype=float)
     free = [0, 1, 2, 4] + list(range(6, start.size))
-    sig = np.sqrt(var)
-
-    def residuals(q):
-        full = start.copy()
-        full[free] = q
-        return (y - model.evaluate(full)) / sig
-
-    def jacobian(q):
-        full = start.copy()
-        full[free] = q
-        _, J = model.evaluate(full, jac=True)
-        return -(J[:, free] / sig[:, None])
+    residuals, jacobian = make_cw_fit.weighted_residuals(model, start, free, y, np.sqrt(var))
 
     best, sol = 1e30, None
     for _ in range(5):

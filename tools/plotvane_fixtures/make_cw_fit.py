@@ -127,6 +127,24 @@ class Model:
         return (y, J) if jac else y
 
 
+def weighted_residuals(model, start, free, y, sig):
+    """The weighted residuals of y against the model and their Jacobian, as functions of the free parameters
+    (the others held at their start values), for least_squares."""
+
+    def residuals(q):
+        full = start.copy()
+        full[free] = q
+        return (y - model.evaluate(full)) / sig
+
+    def jacobian(q):
+        full = start.copy()
+        full[free] = q
+        _, J = model.evaluate(full, jac=True)
+        return -(J[:, free] / sig[:, None])
+
+    return residuals, jacobian
+
+
 def fmt(values):
     return " ".join("%.9g" % v for v in values)
 
@@ -164,18 +182,7 @@ def write_pattern(folder, name, lam1, lam2, glb, bkg, peaks, rng_range, step, se
         start[6 + len(bkg) + 2 * k] += 0.008
         start[6 + len(bkg) + 2 * k + 1] *= 0.9
     start[6:6 + len(bkg)] += 8.0
-    sig = np.sqrt(var)
-
-    def residuals(p):
-        full = start.copy()
-        full[free] = p
-        return (counts - model.evaluate(full)) / sig
-
-    def jacobian(p):
-        full = start.copy()
-        full[free] = p
-        _, J = model.evaluate(full, jac=True)
-        return -(J[:, free] / sig[:, None])
+    residuals, jacobian = weighted_residuals(model, start, free, counts, np.sqrt(var))
 
     sol = least_squares(residuals, start[free], jac=jacobian, method="lm", xtol=1e-10, ftol=1e-10)
     m, n = counts.size, len(free)
