@@ -246,21 +246,13 @@ void CW_Fitting_Dialog(int& status) {
     K::WGridPutCellReal(Grid_Peaks, 8, j, p.shift_eta);
     K::WGridPutCellCheckBox(Grid_Peaks, 9, j, p.flag(4));
   }
-  for (int j = job.n_peak + 1; j <= 5; ++j)
-    for (int c = 1; c <= 9; ++c) K::WGridStateCell(Grid_Peaks, c, j, K::CellReadOnly);
+  C::Lock_Rows_After(Grid_Peaks, job.n_peak, 5, 9);
 
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
-  for (;;) {
-    int itype = 0;
-    K::Win_Message m;
-    K::WMessage(itype, m);
-    if (!m.dialog || m.win != Dialog_CW_Fit) continue;
-    // The close box cancels, as a dialog waiting on push buttons alone would wait for ever once closed.
-    if (itype == K::CloseRequest) break;
-    if (itype != K::PushButton) continue;
-    K::WDialogSelect(Dialog_CW_Fit);
+  int button = 0;
+  while (C::Next_Push_Button(Dialog_CW_Fit, button)) {
     const int nb = job.n_ba, np = job.n_peak;
-    switch (m.value1) {
+    switch (button) {
       case Button_Vary_Background: Set_Column(Grid_Background, 3, nb, 1); break;
       case Button_Fix_Background: Set_Column(Grid_Background, 3, nb, 0); break;
       case Button_Vary_Positions: Set_Column(Grid_Peaks, 3, np, 1); break;

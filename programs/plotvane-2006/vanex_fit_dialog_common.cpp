@@ -31,6 +31,26 @@ void Set_Column(int grid, int column, int rows, int state) {
   for (int j = 1; j <= rows; ++j) K::WGridPutCellCheckBox(grid, column, j, state);
 }
 
+void Lock_Rows_After(int grid, int last, int rows, int columns) {
+  for (int j = last + 1; j <= rows; ++j)
+    for (int c = 1; c <= columns; ++c) K::WGridStateCell(grid, c, j, K::CellReadOnly);
+}
+
+bool Next_Push_Button(int dialog, int& button) {
+  for (;;) {
+    int itype = 0;
+    K::Win_Message m;
+    K::WMessage(itype, m);
+    if (!m.dialog || m.win != dialog) continue;
+    // The close box cancels, as a dialog waiting on push buttons alone would wait for ever once closed.
+    if (itype == K::CloseRequest) return false;
+    if (itype != K::PushButton) continue;
+    K::WDialogSelect(dialog);
+    button = m.value1;
+    return true;
+  }
+}
+
 std::string Line_Number(int j) {
   std::string s = std::to_string(j);
   if (s.size() < 4) s.resize(4, ' ');

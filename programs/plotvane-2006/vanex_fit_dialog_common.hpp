@@ -17,6 +17,12 @@ vx::kit::Grid_Column Flag_Column();
 // Every check box of a column in rows 1 to rows set to state.
 void Set_Column(int grid, int column, int rows, int state);
 
+// Rows after last up to rows, columns 1 to columns, made read-only: a job with fewer peaks leaves them unused.
+void Lock_Rows_After(int grid, int last, int rows, int columns);
+
+// Waits for the next push button of dialog, then selects it; false when its close box was used instead.
+bool Next_Push_Button(int dialog, int& button);
+
 // The row number as the messages show it: four characters, left-justified.
 std::string Line_Number(int j);
 

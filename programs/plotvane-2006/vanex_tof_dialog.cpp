@@ -211,21 +211,13 @@ void TOF_Fitting_Dialog(int& status) {
       K::WGridPutCellCheckBox(Grid_Peaks, 2 * i + 1, j, p.flag(i));
     }
   }
-  for (int j = job.n_peak + 1; j <= 5; ++j)
-    for (int c = 1; c <= 13; ++c) K::WGridStateCell(Grid_Peaks, c, j, K::CellReadOnly);
+  C::Lock_Rows_After(Grid_Peaks, job.n_peak, 5, 13);
 
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
-  for (;;) {
-    int itype = 0;
-    K::Win_Message m;
-    K::WMessage(itype, m);
-    if (!m.dialog || m.win != Dialog_TOF_Fit) continue;
-    // The close box cancels, as a dialog waiting on push buttons alone would wait for ever once closed.
-    if (itype == K::CloseRequest) break;
-    if (itype != K::PushButton) continue;
-    K::WDialogSelect(Dialog_TOF_Fit);
+  int button = 0;
+  while (C::Next_Push_Button(Dialog_TOF_Fit, button)) {
     const int nb = job.n_ba, np = job.n_peak;
-    switch (m.value1) {
+    switch (button) {
       case Button_Vary_Background: Set_Column(Grid_Background, 3, nb, 1); break;
       case Button_Fix_Background: Set_Column(Grid_Background, 3, nb, 0); break;
       case Button_Vary_Positions: Set_Column(Grid_Peaks, 3, np, 1); break;
