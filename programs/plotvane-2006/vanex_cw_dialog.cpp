@@ -187,20 +187,10 @@ void Register_CW_Dialog() {
 }
 
 void Set_CW_Parameter_Names(int nb, int na) {
-  auto& v = F::Fit_Vector;
-  for (int i = 1; i <= ORVL_Least_Squares::Max_Free_Par; ++i) v.param_name(i) = "";
   static const char* const names[9] = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
                                        "W-Caglioti",    "Z-parameter", "Eta0-PV",     "X-PV"};
-  for (int i = 1; i <= 9; ++i) v.param_name(i) = names[i - 1];
-  for (int j = 1; j <= nb && 9 + j <= ORVL_Least_Squares::Max_Free_Par; ++j)
-    v.param_name(9 + j) = "background_" + std::to_string(j);
   static const char* const peak[4] = {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"};
-  for (int k = 1; k <= na; ++k)
-    for (int i = 1; i <= 4; ++i) {
-      const int at = 9 + nb + 4 * (k - 1) + i;
-      if (at <= ORVL_Least_Squares::Max_Free_Par) v.param_name(at) = peak[i - 1] + std::to_string(k);
-    }
-  v.code_is_index = false;
+  C::Set_Parameter_Names(names, nb, peak, na);
 }
 
 void CW_Fitting_Dialog(int& status) {

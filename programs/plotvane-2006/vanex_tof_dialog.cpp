@@ -162,20 +162,10 @@ void Register_TOF_Dialog() {
 }
 
 void Set_TOF_Parameter_Names(int nb, int na) {
-  auto& v = F::Fit_Vector;
-  constexpr int max = ORVL_Least_Squares::Max_Free_Par;
-  for (int i = 1; i <= max; ++i) v.param_name(i) = "";
   static const char* const names[6] = {"Global-alpha", "Global-beta",  "Global-Sig-2",
                                        "Global-Sig-1", "Global-Sig-0", "Global-eta"};
-  for (int i = 1; i <= 6; ++i) v.param_name(i) = names[i - 1];
-  for (int j = 1; j <= nb && 6 + j <= max; ++j) v.param_name(6 + j) = "background_" + std::to_string(j);
   static const char* const peak[6] = {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"};
-  for (int k = 1; k <= na; ++k)
-    for (int i = 1; i <= 6; ++i) {
-      const int at = 6 + nb + 6 * (k - 1) + i;
-      if (at <= max) v.param_name(at) = peak[i - 1] + std::to_string(k);
-    }
-  v.code_is_index = false;
+  C::Set_Parameter_Names(names, nb, peak, na);
 }
 
 void TOF_Fitting_Dialog(int& status) {
