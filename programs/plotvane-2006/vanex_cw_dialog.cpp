@@ -187,20 +187,10 @@ void Register_CW_Dialog() {
 }
 
 void Set_CW_Parameter_Names(int nb, int na) {
-  auto& v = F::Fit_Vector;
-  for (int i = 1; i <= ORVL_Least_Squares::Max_Free_Par; ++i) v.param_name(i) = "";
   static const char* const names[9] = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
                                        "W-Caglioti",    "Z-parameter", "Eta0-PV",     "X-PV"};
-  for (int i = 1; i <= 9; ++i) v.param_name(i) = names[i - 1];
-  for (int j = 1; j <= nb && 9 + j <= ORVL_Least_Squares::Max_Free_Par; ++j)
-    v.param_name(9 + j) = "background_" + std::to_string(j);
   static const char* const peak[4] = {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"};
-  for (int k = 1; k <= na; ++k)
-    for (int i = 1; i <= 4; ++i) {
-      const int at = 9 + nb + 4 * (k - 1) + i;
-      if (at <= ORVL_Least_Squares::Max_Free_Par) v.param_name(at) = peak[i - 1] + std::to_string(k);
-    }
-  v.code_is_index = false;
+  C::Set_Parameter_Names(names, nb, peak, na);
 }
 
 void CW_Fitting_Dialog(int& status) {
@@ -246,21 +236,13 @@ void CW_Fitting_Dialog(int& status) {
     K::WGridPutCellReal(Grid_Peaks, 8, j, p.shift_eta);
     K::WGridPutCellCheckBox(Grid_Peaks, 9, j, p.flag(4));
   }
-  for (int j = job.n_peak + 1; j <= 5; ++j)
-    for (int c = 1; c <= 9; ++c) K::WGridStateCell(Grid_Peaks, c, j, K::CellReadOnly);
+  C::Lock_Rows_After(Grid_Peaks, job.n_peak, 5, 9);
 
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
-  for (;;) {
-    int itype = 0;
-    K::Win_Message m;
-    K::WMessage(itype, m);
-    if (!m.dialog || m.win != Dialog_CW_Fit) continue;
-    // The close box cancels, as a dialog waiting on push buttons alone would wait for ever once closed.
-    if (itype == K::CloseRequest) break;
-    if (itype != K::PushButton) continue;
-    K::WDialogSelect(Dialog_CW_Fit);
+  int button = 0;
+  while (C::Next_Push_Button(Dialog_CW_Fit, button)) {
     const int nb = job.n_ba, np = job.n_peak;
-    switch (m.value1) {
+    switch (button) {
       case Button_Vary_Background: Set_Column(Grid_Background, 3, nb, 1); break;
       case Button_Fix_Background: Set_Column(Grid_Background, 3, nb, 0); break;
       case Button_Vary_Positions: Set_Column(Grid_Peaks, 3, np, 1); break;

@@ -31,6 +31,26 @@ void Set_Column(int grid, int column, int rows, int state) {
   for (int j = 1; j <= rows; ++j) K::WGridPutCellCheckBox(grid, column, j, state);
 }
 
+void Lock_Rows_After(int grid, int last, int rows, int columns) {
+  for (int j = last + 1; j <= rows; ++j)
+    for (int c = 1; c <= columns; ++c) K::WGridStateCell(grid, c, j, K::CellReadOnly);
+}
+
+bool Next_Push_Button(int dialog, int& button) {
+  for (;;) {
+    int itype = 0;
+    K::Win_Message m;
+    K::WMessage(itype, m);
+    if (!m.dialog || m.win != dialog) continue;
+    // The close box cancels, as a dialog waiting on push buttons alone would wait for ever once closed.
+    if (itype == K::CloseRequest) return false;
+    if (itype != K::PushButton) continue;
+    K::WDialogSelect(dialog);
+    button = m.value1;
+    return true;
+  }
+}
+
 std::string Line_Number(int j) {
   std::string s = std::to_string(j);
   if (s.size() < 4) s.resize(4, ' ');
@@ -143,6 +163,21 @@ bool Read_Global_Row(int grid, int first, const std::string& message) {
     v.refine_code(first + i) = static_cast<std::int16_t>(job.glb_flag(i));
   }
   return true;
+}
+
+void Set_Parameter_Names(std::span<const char* const> globals, int nb, std::span<const char* const> peak, int na) {
+  auto& v = F::Fit_Vector;
+  constexpr int max = ORVL_Least_Squares::Max_Free_Par;
+  for (int i = 1; i <= max; ++i) v.param_name(i) = "";
+  const int ng = static_cast<int>(globals.size()), np = static_cast<int>(peak.size());
+  for (int i = 1; i <= ng; ++i) v.param_name(i) = globals[static_cast<std::size_t>(i - 1)];
+  for (int j = 1; j <= nb && ng + j <= max; ++j) v.param_name(ng + j) = "background_" + std::to_string(j);
+  for (int k = 1; k <= na; ++k)
+    for (int i = 1; i <= np; ++i) {
+      const int at = ng + nb + np * (k - 1) + i;
+      if (at <= max) v.param_name(at) = peak[static_cast<std::size_t>(i - 1)] + std::to_string(k);
+    }
+  v.code_is_index = false;
 }
 
 bool Choose_Irf_File(int dialog, int field) {

@@ -1,6 +1,7 @@
 // The plotting program's pieces that its dialogs of a constant-wavelength and a time-of-flight peak fit share.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ vx::kit::Grid_Column Flag_Column();
 
 // Every check box of a column in rows 1 to rows set to state.
 void Set_Column(int grid, int column, int rows, int state);
+
+// Rows after last up to rows, columns 1 to columns, made read-only: a job with fewer peaks leaves them unused.
+void Lock_Rows_After(int grid, int last, int rows, int columns);
+
+// Waits for the next push button of dialog, then selects it; false when its close box was used instead.
+bool Next_Push_Button(int dialog, int& button);
 
 // The row number as the messages show it: four characters, left-justified.
 std::string Line_Number(int j);
@@ -46,6 +53,10 @@ void Read_Background_Grid(int grid, int first);
 // The six global parameters from row 1 of the grid into the job and into its vector from first + 1 on; false, with
 // message shown, when the row held no number.
 bool Read_Global_Row(int grid, int first, const std::string& message);
+
+// The fit vector's names cleared, then the global parameters', nb background points' and na peaks' names in
+// order, each peak name followed by the peak's number; no name beyond the vector's last slot.
+void Set_Parameter_Names(std::span<const char* const> globals, int nb, std::span<const char* const> peak, int na);
 
 // Asks for a resolution file and shows its name in field of dialog; true when one was chosen and read, its values
 // then in vanex_irf_file::IRF.

@@ -22,8 +22,6 @@ namespace {
 using ORVL_GUI_Messages::Show_Error_Message;
 namespace W = vanex_shared_state;
 
-std::string trim_line(const vx::rt::Text<150>& line) { return line.trimmed(); }
-
 // Reads one physical line; a carriage return left by a Windows line end is not part of it.
 bool get_line(std::istream& in, std::string& s) {
   if (!std::getline(in, s)) return false;
@@ -153,18 +151,18 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
     return found && vx::rt::read_list_from(line.view(), items...).ok();
   };
   if (cw) {
-    if (!data(Job.ratio, Job.ratio_flag)) return fail(" => Error at reading Ka2/Ka1 ratio: " + trim_line(line));
+    if (!data(Job.ratio, Job.ratio_flag)) return fail(" => Error at reading Ka2/Ka1 ratio: " + line.trimmed());
     for (int i = 1; i <= 2; ++i)
       if (!data(Job.asym(i), Job.asym_flag(i)))
-        return fail(" => Error at reading asymmetry parameter: " + trim_line(line));
+        return fail(" => Error at reading asymmetry parameter: " + line.trimmed());
   }
   for (int i = 1; i <= 6; ++i)
-    if (!data(Job.glb(i), Job.glb_flag(i))) return fail(" => Error at reading global parameter: " + trim_line(line));
+    if (!data(Job.glb(i), Job.glb_flag(i))) return fail(" => Error at reading global parameter: " + line.trimmed());
 
   auto& bkg = W::Background_Points;
   for (int j = 1; j <= Job.n_ba; ++j)
     if (!data(bkg.x(j), bkg.y(j), Job.bkg_flag(j)))
-      return fail(" => Error at reading background parameter: " + trim_line(line));
+      return fail(" => Error at reading background parameter: " + line.trimmed());
   bkg.n = Job.n_ba;
   if (Job.n_ba >= 1) {
     Job.x_ini = std::min(Job.x_ini, bkg.x(1));
@@ -176,7 +174,7 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
     const bool ok = cw ? data(p.pos, p.intensity, p.shift_sigma, p.shift_eta, p.flag(1), p.flag(2), p.flag(3), p.flag(4))
                        : data(p.pos, p.intensity, p.shift_sigma, p.shift_alpha, p.shift_beta, p.shift_eta, p.flag(1),
                               p.flag(2), p.flag(3), p.flag(4), p.flag(5), p.flag(6));
-    if (!ok) return fail(" => Error at reading peak parameter: " + trim_line(line));
+    if (!ok) return fail(" => Error at reading peak parameter: " + line.trimmed());
     p.use = 1;
   }
 

@@ -162,20 +162,10 @@ void Register_TOF_Dialog() {
 }
 
 void Set_TOF_Parameter_Names(int nb, int na) {
-  auto& v = F::Fit_Vector;
-  constexpr int max = ORVL_Least_Squares::Max_Free_Par;
-  for (int i = 1; i <= max; ++i) v.param_name(i) = "";
   static const char* const names[6] = {"Global-alpha", "Global-beta",  "Global-Sig-2",
                                        "Global-Sig-1", "Global-Sig-0", "Global-eta"};
-  for (int i = 1; i <= 6; ++i) v.param_name(i) = names[i - 1];
-  for (int j = 1; j <= nb && 6 + j <= max; ++j) v.param_name(6 + j) = "background_" + std::to_string(j);
   static const char* const peak[6] = {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"};
-  for (int k = 1; k <= na; ++k)
-    for (int i = 1; i <= 6; ++i) {
-      const int at = 6 + nb + 6 * (k - 1) + i;
-      if (at <= max) v.param_name(at) = peak[i - 1] + std::to_string(k);
-    }
-  v.code_is_index = false;
+  C::Set_Parameter_Names(names, nb, peak, na);
 }
 
 void TOF_Fitting_Dialog(int& status) {
@@ -211,21 +201,13 @@ void TOF_Fitting_Dialog(int& status) {
       K::WGridPutCellCheckBox(Grid_Peaks, 2 * i + 1, j, p.flag(i));
     }
   }
-  for (int j = job.n_peak + 1; j <= 5; ++j)
-    for (int c = 1; c <= 13; ++c) K::WGridStateCell(Grid_Peaks, c, j, K::CellReadOnly);
+  C::Lock_Rows_After(Grid_Peaks, job.n_peak, 5, 13);
 
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
-  for (;;) {
-    int itype = 0;
-    K::Win_Message m;
-    K::WMessage(itype, m);
-    if (!m.dialog || m.win != Dialog_TOF_Fit) continue;
-    // The close box cancels, as a dialog waiting on push buttons alone would wait for ever once closed.
-    if (itype == K::CloseRequest) break;
-    if (itype != K::PushButton) continue;
-    K::WDialogSelect(Dialog_TOF_Fit);
+  int button = 0;
+  while (C::Next_Push_Button(Dialog_TOF_Fit, button)) {
     const int nb = job.n_ba, np = job.n_peak;
-    switch (m.value1) {
+    switch (button) {
       case Button_Vary_Background: Set_Column(Grid_Background, 3, nb, 1); break;
       case Button_Fix_Background: Set_Column(Grid_Background, 3, nb, 0); break;
       case Button_Vary_Positions: Set_Column(Grid_Peaks, 3, np, 1); break;
