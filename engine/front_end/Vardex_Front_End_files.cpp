@@ -148,6 +148,11 @@ bool Sets_Under_Phase_Names(int n, int nph) {
   return true;
 }
 
+std::string Bare_Name_Extension(int n, int nph, const std::string& name) {
+  if (Sets_Under_Phase_Names(n, nph)) return std::string();
+  return vx::rt::file_exists(name + ".dat") ? ".dat" : ".int";
+}
+
 void Open_Job_Files(int code, int n, int p) {
   if (code == 1000) {
     V.Suffix_Mode = true;
