@@ -95,8 +95,7 @@ void Write_Job_Lines(Writer_State& w) {
       // reader finds beside it: the line names that one, so that it reads back as written.
       // Sets found under their phases' names keep the bare name, by which each phase finds its own set again.
       std::string ext = trim(FE::Data_File_Ext(n).view());
-      if (ext.empty() && !FE::Sets_Under_Phase_Names(n, run.Nph))
-        ext = vx::rt::file_exists(trim(name.view()) + ".dat") ? ".dat" : ".int";
+      if (ext.empty()) ext = FE::Bare_Name_Extension(n, run.Nph, trim(name.view()));
       w.out.put("(a)", trim(name.view()) + ext);
     }
   }

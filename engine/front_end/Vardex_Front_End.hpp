@@ -168,6 +168,9 @@ void Open_Job_Files(int code, int n, int p);
 // phase number and ".int", or "hkl", the phase number and ".hkl"), where the intensity file opener looks last.
 // A control file naming that pattern's data by its bare name then reads the same sets again.
 bool Sets_Under_Phase_Names(int n, int nph);
+// The extension that the data name of pattern n, given without one, is read and written with: none where
+// Sets_Under_Phase_Names(n, nph) holds, ".dat" where name + ".dat" exists, ".int" otherwise.
+std::string Bare_Name_Extension(int n, int nph, const std::string& name);
 // The summary (code 2) is written under a work name, its own followed by ".tmp", so that the summary of the run
 // before stays until this job closes; its own name while it is so written, blank otherwise.
 inline constexpr const Text<512>& Summary_File = Front_End_Store::View.Summary_File;

@@ -93,6 +93,18 @@ bool try_names(int unit, const std::vector<std::string>& names, Mode mode) {
   return false;
 }
 
+// The names the intensity file opener tries for pattern n and phase p, in its order: the pattern's data (or the
+// job's set of the phase), the data name with the suffix and ".int", then the phase's own two names.
+std::vector<std::string> set_names(int n, int p) {
+  const std::string cd = Job_Code.trimmed();
+  const std::string sfx = suffix_of(n);
+  const std::string ph = phase_text(p);
+  const std::string data = data_name(n);
+  const bool integ = slot(n) && Integrated_Intensity_Flag(n);
+  return {integ ? data + data_ext(n) : cd + ph + sfx + ".hkl", data + sfx + ".int", "hkl" + ph + sfx + ".hkl",
+          cd + ph + sfx + ".int"};
+}
+
 }  // namespace
 
 void Close_Summary() {
@@ -124,19 +136,21 @@ void detail::Drop_Summary() {
 bool Sets_Under_Phase_Names(int n, int nph) {
   if (!slot(n) || !Integrated_Intensity_Flag(n) || !data_ext(n).empty()) return false;
   const std::string data = data_name(n);
-  if (data.empty() || vx::rt::file_exists(data) || vx::rt::file_exists(data + ".dat") ||
-      vx::rt::file_exists(data + ".int"))
-    return false;
-  const std::string cd = Job_Code.trimmed();
-  const std::string sfx = suffix_of(n);
-  // The opener tries the data name with the suffix before the phase's names: a set found there is not the phase's.
-  if (vx::rt::file_exists(data + sfx + ".int")) return false;
+  if (data.empty() || vx::rt::file_exists(data + ".dat") || vx::rt::file_exists(data + ".int")) return false;
   for (int p = 1; p <= std::max(nph, 1); ++p) {
-    const std::string ph = phase_text(p);
-    if (ph.empty()) return false;
-    if (!vx::rt::file_exists("hkl" + ph + sfx + ".hkl") && !vx::rt::file_exists(cd + ph + sfx + ".int")) return false;
+    if (phase_text(p).empty()) return false;
+    const std::vector<std::string> names = set_names(n, p);
+    // The opener tries the data name, bare and with the suffix, before the phase's names: a set found there is not
+    // the phase's.
+    if (vx::rt::file_exists(names[0]) || vx::rt::file_exists(names[1])) return false;
+    if (!vx::rt::file_exists(names[2]) && !vx::rt::file_exists(names[3])) return false;
   }
   return true;
+}
+
+std::string Bare_Name_Extension(int n, int nph, const std::string& name) {
+  if (Sets_Under_Phase_Names(n, nph)) return std::string();
+  return vx::rt::file_exists(name + ".dat") ? ".dat" : ".int";
 }
 
 void Open_Job_Files(int code, int n, int p) {
@@ -200,8 +214,7 @@ void Open_Job_Files(int code, int n, int p) {
     case 6: {
       V.Reflection_Fallback = 0;
       const bool integ = slot(n) && Integrated_Intensity_Flag(n);
-      std::vector<std::string> names = {integ ? data + data_ext(n) : cd + ph + sfx + ".hkl", data + sfx + ".int",
-                                        "hkl" + ph + sfx + ".hkl", cd + ph + sfx + ".int"};
+      const std::vector<std::string> names = set_names(n, p);
       bool opened = false;
       for (size_t k = 0; k < names.size() && !opened; ++k) {
         if (k > 0) V.Reflection_Fallback = 1;

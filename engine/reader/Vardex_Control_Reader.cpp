@@ -775,8 +775,8 @@ void Read_Control_File(std::optional<int> plot_request) {
       if (!Split_File_Name(text, name, ext)) {
         // Intensity sets found under their phases' names keep the bare name, so that each phase reads its own.
         FE::Set_Data_File(j, name, "");
-        phase_sets = FE::Sets_Under_Phase_Names(j, run.Nph);
-        if (!phase_sets) ext = file_exists(name.trimmed() + ".dat") ? ".dat" : ".int";
+        ext = FE::Bare_Name_Extension(j, run.Nph, name.trimmed());
+        phase_sets = ext.trimmed().empty();
       }
       FE::Set_Data_File(j, name, ext);
       std::string full = name.trimmed() + ext.trimmed();
