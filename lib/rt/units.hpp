@@ -51,7 +51,8 @@ IoStatus backspace(int unit);
 // A read from unit 5 flushes unit 6 first.
 IoStatus read_line(int unit, std::string& record);
 // Every record from where the unit stands to its end appended to text, each as read_line gives it and ended by a
-// newline; the unit is left at its end. Fails (text unchanged) only where read_line would fail on the first record.
+// newline; the unit is left at its end. A unit already at its end adds nothing and succeeds (read_line would report
+// the end); it fails, text unchanged, only on a unit that cannot be read.
 IoStatus read_records(int unit, std::string& text);
 // Ends the record: a pending part from write_partial is completed first.
 // Output is buffered: a failure of the system to take it may show only at a later write, flush or close.
