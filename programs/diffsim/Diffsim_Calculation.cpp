@@ -35,6 +35,8 @@ constexpr double Deg_Per_Rad = 57.29577951308232;
 constexpr float Min_Cos_Theta = 1.0e-3f;
 // The expansion of the job atoms compares positions with this tolerance.
 constexpr float Expansion_Tolerance = 0.0011f;
+// The exponent below which a single-precision exponential is no longer a normal number.
+constexpr float Gauss_Underflow = 87.0f;
 
 std::optional<std::pair<int, int>> fixed_seed;
 
@@ -241,7 +243,25 @@ void compute_pattern_profile(const Pattern_Job& j, const RU::Reflection_List& re
     const int i2 = std::min(MG::locate_r(pat.x, n, tth + f * hw), n);
     shape(1) = hw;
     shape(2) = eta;
-    for (int i = i1; i <= i2; ++i) pat.y(i) += ih * ORVL_Peak_Shapes::Shape_Pv(pat.x(i) - tth, shape);
+    // Beyond |x| = xg the Gaussian term is below the smallest normal single (its exponent past -87): there the
+    // pseudo-Voigt is its Lorentzian share alone, which is all of the window's wide tails and needs no exponential.
+    const float cl = 4.0f / (hw * hw);
+    const float lnorm = eta * (ORVL_Peak_Shapes::Lorentz_Norm_F / hw);
+    const float xg = std::sqrt(Gauss_Underflow / ORVL_Peak_Shapes::Four_Ln2_F) * hw;
+    const float* x = &pat.x(1) - 1;
+    float* y = &pat.y(1) - 1;
+    auto tail = [&](int from, int to) {
+      for (int i = from; i <= to; ++i) {
+        const float d = x[i] - tth;
+        y[i] += ih * (lnorm / (1.0f + cl * d * d));
+      }
+    };
+    int c1 = i1, c2 = i2;
+    while (c1 <= i2 && x[c1] - tth < -xg) ++c1;
+    while (c2 >= c1 && x[c2] - tth > xg) --c2;
+    tail(i1, c1 - 1);
+    for (int i = c1; i <= c2; ++i) y[i] += ih * ORVL_Peak_Shapes::Shape_Pv(x[i] - tth, shape);
+    tail(c2 + 1, i2);
   }
 }
 

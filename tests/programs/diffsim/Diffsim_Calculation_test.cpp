@@ -250,6 +250,58 @@ TEST(Diffsim_Profile, PeaksOutsideTheRangeReachTheEndsAndBackScatteringGivesNoth
   for (int i = 1; i <= n; ++i) EXPECT_TRUE(std::isfinite(pat.y(i)));
 }
 
+// One reflection's profile from the formulas in double precision: widths, Thompson-Cox-Hastings mixing, the
+// integrated intensity with its Lorentz factor, the window, and the unit-area pseudo-Voigt at every point.
+TEST(Diffsim_Profile, OneReflectionFollowsTheWidthIntensityAndShapeFormulas) {
+  const double pi = 3.14159265358979323846, r2d = 180.0 / pi;
+  DC::Pattern_Job j;
+  j.Thmin = 20.0f;
+  j.step = 0.01f;
+  j.Thmax = 80.0f;
+  j.scalef = 0.01f;
+  j.U = 0.3f;
+  j.V = -0.1f;
+  j.W = 0.05f;
+  j.X = 0.2f;
+  j.Ls = 300.0f;
+  j.Gs = 900.0f;
+  for (const float tth : {35.0f, 62.5f}) {
+    RU::Reflection_List refl;
+    RU::Allocate_Reflection_List(refl, 1);
+    refl.NRef = 1;
+    refl.Ref(1).Mult = 6;
+    refl.Ref(1).Fc = 3.0f;
+    refl.Ref(1).S = orvl_math_general::sind_sp(0.5f * tth) / j.lambda;
+    ORVL_Diffraction_Patterns::Diffraction_Pattern pat;
+    DC::compute_pattern_profile(j, refl, pat);
+    const double U = j.U, V = j.V, W = j.W, X = j.X, lam = j.lambda, Ls = j.Ls, Gs = j.Gs, step = j.step;
+    const double st = static_cast<double>(refl.Ref(1).S) * lam, ct = std::sqrt(1.0 - st * st), tt = st / ct;
+    const double t2 = 2.0 * std::asin(st) * r2d;
+    const double hg = std::sqrt(U * tt * tt + V * tt + W + std::pow(lam * r2d / Gs, 2) / (ct * ct));
+    const double hl = X * tt + lam * r2d / Ls / ct;
+    const double h = std::pow(std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
+                                  4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5),
+                              0.2);
+    const double q = hl / h, eta = 1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q;
+    const double ih = 6 * 0.01 * 9.0 * 0.5 / (ct * st * st);
+    const double f = eta < 0.25 ? 25 : eta < 0.55 ? 45 : eta < 0.75 ? 60 : 90;
+    ASSERT_GT(eta, 0.25);
+    double top = 0.0;
+    for (int i = 1; i <= pat.npts; ++i) {
+      const double x = static_cast<double>(pat.x(i)) - t2;
+      const double want = std::abs(x) > f * h + step
+                              ? 0.0
+                              : ih * ((1 - eta) * 2 * std::sqrt(std::log(2.0) / pi) / h * std::exp(-4 * std::log(2.0) * x * x / (h * h)) +
+                                      eta * 2 / (pi * h) / (1 + 4 * x * x / (h * h)));
+      top = std::max(top, want);
+      if (std::abs(std::abs(x) - f * h) > 2 * step) {
+        EXPECT_NEAR(pat.y(i), want, 2e-5 * want + 1e-7 * top) << tth << " " << pat.x(i);
+      }
+    }
+    EXPECT_GT(top, 0.0);
+  }
+}
+
 TEST_F(Diffsim, StructureFactorsEqualCctbx) {
   for (const std::string name : {"SrTiO3", "P21c8"}) {
     const Ref_Structure& r = references().at(name);
