@@ -331,6 +331,50 @@ TEST_F(Diffsim, StructureFactorsEqualCctbx) {
   }
 }
 
+// The relative integrated intensities of the neutron pattern's peaks, read back from the pattern file less its
+// background, against ObjCryst's pattern of the same crystal (Lorentz factor alike, no polarisation for neutrons).
+TEST_F(Diffsim, NeutronPeakIntensitiesEqualObjCryst) {
+  DC::job.lambda = 1.56f;
+  DC::job.U = 0.0f;
+  DC::job.V = 0.0f;
+  DC::job.W = 0.01f;
+  DC::job.X = 0.0f;
+  DC::job.Ls = 1.0e8f;
+  DC::job.Gs = 1.0e8f;
+  range(10.0f, 0.01f, 130.0f);
+  DC::calculate_powder_pattern();
+  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+  std::vector<double> y;
+  const std::vector<std::string> lines = file_lines("srtio3_dfsm.dat");
+  for (size_t l = 2; l < lines.size(); ++l)
+    for (size_t c = 0; c + 16 <= lines[l].size(); c += 16) y.push_back(std::stod(lines[l].substr(c, 16)) - 20.0);
+  ASSERT_EQ(static_cast<int>(y.size()), DC::pattern.npts);
+  struct Peak {
+    double low, high, ref, sum = 0.0;
+  };
+  std::vector<Peak> peaks;
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/diffsim/objcryst_neutron_srtio3.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    int n;
+    double tth;
+    Peak p{};
+    s >> n >> tth >> p.low >> p.high >> p.ref;
+    peaks.push_back(p);
+  }
+  ASSERT_EQ(peaks.size(), 18u);
+  double strongest = 0.0;
+  for (Peak& p : peaks) {
+    for (size_t i = 0; i < y.size(); ++i) {
+      const double x = 10.0 + 0.01 * static_cast<double>(i);
+      if (x >= p.low && x <= p.high) p.sum += y[i];
+    }
+    strongest = std::max(strongest, p.sum);
+  }
+  for (const Peak& p : peaks) EXPECT_NEAR(p.sum / strongest, p.ref, 0.01 * p.ref) << p.low;
+}
+
 TEST_F(Diffsim, ExpandedPositionsEqualCctbxOrbitByOrbit) {
   for (const std::string name : {"SrTiO3", "P21c8"}) {
     const Ref_Structure& r = references().at(name);
