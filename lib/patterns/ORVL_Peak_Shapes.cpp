@@ -43,13 +43,14 @@ float b2b_norm(float a, float b) { return a * b / (a + b); }
 
 float tch_mixing(float q) { return std::max(q * (Tch_E1_F - Tch_E2_F * q + Tch_E3_F * q * q), 1.0e-6f); }
 
-}  // namespace
-
-void Tch_Width_Mixing(float hg, float hl, float& h, float& eta) {
+// The Thompson-Cox-Hastings total width and mixing of H_G and H_L.
+void tch_width_mixing(float hg, float hl, float& h, float& eta) {
   float a = 0.0f, b = 0.0f;
   tch_width_and_slopes(hg, hl, h, a, b);
   eta = tch_mixing(hl / h);
 }
+
+}  // namespace
 
 float Shape_Gauss(float x, const Params& par) {
   const float h = par(1);
@@ -135,7 +136,7 @@ void Shape_Split_Pv_Der(float x, const Params& par, float& v, Derivs* der) {
 
 float Shape_Tch_Pv(float x, const Params& par) {
   float h = 0.0f, eta = 0.0f;
-  Tch_Width_Mixing(par(1), par(2), h, eta);
+  tch_width_mixing(par(1), par(2), h, eta);
   const Pv_Parts p = pv_parts(x, h);
   return (1.0f - eta) * p.g + eta * p.l;
 }

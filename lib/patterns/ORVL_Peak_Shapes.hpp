@@ -51,7 +51,4 @@ void Shape_B2b_Exp_Der(float x, const Params& par, float& v, Derivs* der = nullp
 float Shape_Ikeda_Carpenter(float x, const Params& par);
 void Shape_Ikeda_Carpenter_Der(float x, const Params& par, float& v, Derivs* der = nullptr);
 
-// The Thompson-Cox-Hastings total width and mixing of H_G and H_L (the mixing at least 1e-6).
-void Tch_Width_Mixing(float hg, float hl, float& h, float& eta);
-
 }  // namespace ORVL_Peak_Shapes

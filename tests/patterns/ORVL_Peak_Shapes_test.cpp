@@ -171,17 +171,12 @@ TEST(PeakShapes, SplitWithEqualSidesIsThePseudoVoigtForThePureShapes) {
           << x << " " << eta;
 }
 
+// H_L = 0: H = H_G and the mixing at its floor 1e-6; H_G = 0: H = H_L and the mixing 1.36603 - 0.47719 + 0.11116.
 TEST(PeakShapes, TchLimitsGiveThePureShapes) {
-  float h = 0.0f, eta = 0.0f;
-  PS::Tch_Width_Mixing(0.4f, 0.0f, h, eta);
-  EXPECT_FLOAT_EQ(h, 0.4f);
-  EXPECT_FLOAT_EQ(eta, 1e-6f);
-  PS::Tch_Width_Mixing(0.0f, 0.7f, h, eta);
-  EXPECT_FLOAT_EQ(h, 0.7f);
-  EXPECT_NEAR(eta, 1.36603f - 0.47719f + 0.11116f, 1e-6f);
+  const float eta_l = 1.36603f - 0.47719f + 0.11116f;
   for (float x : {0.0f, 0.25f, -0.9f}) {
-    EXPECT_NEAR(PS::Shape_Tch_Pv(x, par({0.4f, 0.0f})), PS::Shape_Pv(x, par({0.4f, 1e-6f})), 1e-6f);
-    EXPECT_NEAR(PS::Shape_Tch_Pv(x, par({0.0f, 0.7f})), PS::Shape_Lorentz(x, par({0.7f})), 1e-5f);
+    EXPECT_FLOAT_EQ(PS::Shape_Tch_Pv(x, par({0.4f, 0.0f})), PS::Shape_Pv(x, par({0.4f, 1e-6f})));
+    EXPECT_FLOAT_EQ(PS::Shape_Tch_Pv(x, par({0.0f, 0.7f})), PS::Shape_Pv(x, par({0.7f, eta_l})));
   }
 }
 
