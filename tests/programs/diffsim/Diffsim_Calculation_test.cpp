@@ -1,10 +1,12 @@
 // The powder-pattern calculation: pattern file and listing, windows, the supercell, structure factors against cctbx, refusals.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -628,6 +630,23 @@ TEST_F(Diffsim, FailuresOfTablesMemoryAndFilesLeaveTheOldFiles) {
   DC::calculate_powder_pattern();
   EXPECT_EQ(DC::program_state, 1);
   EXPECT_EQ(T::last_box().text, "Error writing the file srtio3.powder");
+}
+
+}  // namespace
+
+namespace {
+
+// Until its window is built the program says so in one line and ends with status 1.
+TEST(Diffsim_Program, RefusesToStartWithoutItsWindow) {
+  std::FILE* p = ::popen((std::string("'") + VX_PROGRAM_PATH + "' 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  const int status = ::pclose(p);
+  EXPECT_EQ(out, " => Not available in this build: the simulator's window and job files\n");
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace
