@@ -150,7 +150,7 @@ TEST(RecivueInputFile, EveryGeneratedCaseGivesWhatItsGeneratorWrote) {
       check(key, value);
     }
     // A read that succeeds shows no box; a refused one shows its one box.
-    EXPECT_EQ(T::unanswered(), refused && c.name != "blank" ? 1 : 0);
+    EXPECT_EQ(T::unanswered(), refused ? 1 : 0);
   }
 }
 

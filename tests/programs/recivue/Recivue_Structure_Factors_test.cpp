@@ -14,6 +14,7 @@
 #include "recivue_param.hpp"
 #include "recivue_proc.hpp"
 #include "recivue_test_support.hpp"
+#include "scattering/ORVL_Structure_Factors.hpp"
 
 namespace {
 
@@ -99,6 +100,44 @@ TEST(RecivueStructureFactors, AFiveColumnFileGetsTheSquaredModulus) {
       ASSERT_EQ(r.H(3), h[2]);
       EXPECT_FLOAT_EQ(r.Fo, 100.0f);
       EXPECT_NEAR(r.Fc, f * f, 1e-4 * std::max(f * f, 0.01 * largest)) << h[0] << " " << h[1] << " " << h[2];
+    }
+  }
+}
+
+// X-rays take the file's wavelength into the single-reflection tables (and with it the dispersion); neutrons none.
+TEST(RecivueStructureFactors, AFiveColumnFileUsesTheWavelengthForXraysOnly) {
+  namespace SF = ORVL_Structure_Factors;
+  recivue_test::Scratch_Folder scratch("five_xray");
+  std::ifstream qvl(recivue_test::data_dir() + "/sf/nacl_xray.qvl");
+  std::stringstream text;
+  text << qvl.rdbuf();
+  scratch.file("xray.qvl", text.str() + "WAVE 1.5406\nHKLFIL five.hkl\n");
+  scratch.file("neutrons.qvl", text.str() + "WAVE 1.5406\nRADIATION neutrons\nHKLFIL five.hkl\n");
+  scratch.file("five.hkl", "1 1 1 10.0 1.0\n2 0 0 20.0 2.0\n3 1 1 30.0 3.0\n");
+  for (const char* radiation : {"XRA", "NUC"}) {
+    SCOPED_TRACE(radiation);
+    recivue_test::fresh_state();
+    {
+      recivue_test::Working_Folder here(scratch.path());
+      P::Input_File = std::string(radiation) == "XRA" ? "xray.qvl" : "neutrons.qvl";
+      recivue_test::console_of([] { RCVU_PROC::READ_INPUT_FILE(); });
+    }
+    ASSERT_FALSE(P::Input_Error);
+    ASSERT_EQ(P::Ref_Obs.NRef, 3);
+    const auto intensity = [&](const auto& r) {
+      float i = 0.0f;
+      SF::Structure_Factor_Hkl("S", std::string(radiation).substr(0, 1), r.H, r.S * r.S, P::Atoms, P::SpG, i);
+      return i;
+    };
+    SF::Init_SF_Single(P::Atoms, radiation);
+    const float without = intensity(P::Ref_Obs.Ref(1));
+    SF::Init_SF_Single(P::Atoms, radiation, 1.5406f);
+    const float with = intensity(P::Ref_Obs.Ref(1));
+    if (std::string(radiation) == "XRA") {
+      EXPECT_GT(std::fabs(with - without), 1e-3f * with);
+      EXPECT_FLOAT_EQ(P::Ref_Obs.Ref(1).Fc, with);
+    } else {
+      EXPECT_FLOAT_EQ(P::Ref_Obs.Ref(1).Fc, without);
     }
   }
 }
