@@ -1,4 +1,5 @@
 // The viewer's input file: cells, group, atoms, radiation, limits, detector and geometry, and the files it names.
+#include <filesystem>
 #include <string>
 
 #include "kit/ORVL_GUI_Messages.hpp"
@@ -6,13 +7,10 @@
 #include "recivue_proc.hpp"
 #include "recivue_proc_internal.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
-#include "rt/intrinsics.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
-
-#include <filesystem>
 
 namespace RCVU_PROC {
 

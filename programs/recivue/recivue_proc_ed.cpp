@@ -64,6 +64,7 @@ Plane_Line read_plane_line(const std::string& line, int n, float& running_angle)
   const char c = letter(1);
   if (c == 'C' || c == 'c') {
     // The centring node of a centred rectangular net gives its primitive basis (2x, 0), (x, y).
+    if (!(x > 0.0f)) return Plane_Line::Refused;
     u1 = 2.0f * x;
     u2 = std::sqrt(x * x + y * y);
     a = static_cast<float>(std::atan(static_cast<double>(y) / static_cast<double>(x)) * Deg_Per_Rad);

@@ -148,6 +148,7 @@ TEST(RecivueEDFile, TheBlockEndsAtTheFirstLineThatIsNoPlane) {
        " => Error reading ED plane line-> 0.25 0.3 90 10 X\n"},
       {"reciprocal_bases\n0.25 0.3 90 10 5\n", 0, 1.0f, " => Error reading ED plane line-> 0.25 0.3 90 10 5\n"},
       {"reciprocal_bases\n0.2 0.3 90\n0.0 0.3 90\n", 1, 1.0f, " => Error reading ED plane line-> 0.0 0.3 90\n"},
+      {"reciprocal_bases\n0.0 0.3 0 0 C\n", 0, 1.0f, " => Error reading ED plane line-> 0.0 0.3 0 0 C\n"},
       {"reciprocal_bases\n0.2 -0.3 90 0 C\n0.2 -0.3 90\n", 1, 1.0f,
        " => Error reading ED plane line-> 0.2 -0.3 90\n"},
   };
