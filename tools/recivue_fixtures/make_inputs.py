@@ -40,6 +40,8 @@ case("cell_last_line", ["SPGR P 1 21/c 1", "CELL 4.0 5.0 6.0 90 100 90", "DMIN 0
      [("Input_Error", "F"), ("NCells", "2"), ("Dmin", "0.8"), ("Cell2", "3 3 3 90 90 90")])
 case("second_cell_refused", PLAIN + ["CELL 1 1 1 60 60 180"],
      [("Input_Error", "T"), ("NCells", "2"), ("Message", "Bad cell parameters")])
+case("first_cell_refused", ["CELL 1 1 1 60 60 180", "SPGR P 1"],
+     [("Input_Error", "T"), ("NCells", "1"), ("Message", "The number of items for defining the Cell Parameters is wrong")])
 case("title_cell_trap", ["TITLE Unit cell of a test", "CELL 4.0 5.0 6.0 90 100 90", "SPGR P 1 21/c 1"],
      [("Input_Error", "T"), ("NCells", "0"), ("Title", "Unit cell of a test"),
       ("Message", "The number of items for defining the Cell Parameters is wrong")])
