@@ -85,11 +85,11 @@ const FVec<int, Max_Res_Circles> Default_Res_Colour{
     Packed_Colour(0, 255, 64),    Packed_Colour(255, 128, 0), Packed_Colour(255, 0, 0),   Packed_Colour(255, 255, 0),
     Packed_Colour(0, 0, 0),       Packed_Colour(255, 255, 255)};
 const FVec<int, 20> Default_Int_Colour{
-    Packed_Colour(0, 255, 0),     Packed_Colour(0, 0, 251),     Packed_Colour(23, 23, 255),   Packed_Colour(62, 62, 255),
-    Packed_Colour(31, 131, 184),  Packed_Colour(78, 176, 214),  Packed_Colour(128, 128, 255), Packed_Colour(3, 222, 222),
-    Packed_Colour(103, 254, 213), Packed_Colour(10, 245, 169),  Packed_Colour(10, 245, 128),  Packed_Colour(16, 248, 33),
-    Packed_Colour(135, 222, 18),  Packed_Colour(199, 247, 53),  Packed_Colour(234, 234, 0),   Packed_Colour(255, 255, 0),
-    Packed_Colour(255, 62, 62),   Packed_Colour(255, 60, 60),   Packed_Colour(255, 0, 0),     Packed_Colour(223, 0, 0)};
+    Packed_Colour(0, 255, 0), Packed_Colour(0, 0, 251), Packed_Colour(23, 23, 255), Packed_Colour(62, 62, 255),
+    Packed_Colour(31, 131, 184), Packed_Colour(78, 176, 214), Packed_Colour(128, 128, 255), Packed_Colour(3, 222, 222),
+    Packed_Colour(103, 254, 213), Packed_Colour(10, 245, 169), Packed_Colour(10, 245, 128), Packed_Colour(16, 248, 33),
+    Packed_Colour(135, 222, 18), Packed_Colour(199, 247, 53), Packed_Colour(234, 234, 0), Packed_Colour(255, 255, 0),
+    Packed_Colour(255, 62, 62), Packed_Colour(255, 60, 60), Packed_Colour(255, 0, 0), Packed_Colour(223, 0, 0)};
 const FVec<int, 9> Default_Axis_Colour{
     Packed_Colour(0, 0, 255),   Packed_Colour(255, 0, 0),   Packed_Colour(0, 255, 0),
     Packed_Colour(255, 255, 0), Packed_Colour(0, 255, 255), Packed_Colour(255, 0, 255),

@@ -1,4 +1,4 @@
-// The viewer's readers: the input file with its side files (reflections, spots, angles) and the electron-diffraction planes.
+// The viewer's readers: the input file with its side files (reflections, spots, angles) and the ED plane file.
 #pragma once
 
 namespace RCVU_PROC {

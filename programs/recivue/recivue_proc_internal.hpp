@@ -11,7 +11,8 @@ namespace RCVU_PROC::detail {
 // The error box, then Input_Error.
 void Fail(std::string_view message);
 
-// The radiation of the structure factors: "NUC" for a Radiation holding "neu", "ELE" for one holding "elec", else "XRA".
+// The radiation code of the structure factors: "NUC" for a Radiation holding "neu", "ELE" for one holding
+// "elec", else "XRA".
 std::string Radiation_Code();
 
 // The reflection file and the calculated values, then the spot file; false when the read must stop.
