@@ -141,6 +141,7 @@ struct Kit_State {
   bool scripted = false;
   std::deque<test::Answer> answers;
   test::Box_Record last_box;
+  std::vector<test::Box_Record> boxes;  // every box shown since the reset, in order
   test::File_Dialog_Record last_file_dialog;
   int unanswered = 0;
   bool record_commands = false, run_commands = true;
