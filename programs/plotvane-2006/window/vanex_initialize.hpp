@@ -12,7 +12,8 @@ struct About_Record {
   vx::rt::Text<100> subtitle_1{};
   vx::rt::Text<100> subtitle_2{};
   vx::rt::Text<40> makers{};
-  vx::rt::Text<100> web_site{};
+  vx::rt::Text<100> web_site{};  // web_address; the navigator that opens it is Preferences.web_navigator
+                                 // (browser_command)
   vx::rt::Text<100> download{};
   vx::rt::Text<100> contact{};
 };

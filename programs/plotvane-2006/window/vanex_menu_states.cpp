@@ -144,6 +144,7 @@ void mouse_messages(bool on) {
 }
 
 void plain_mode(int column, std::optional<int> slot1) {
+  K::WindowSelect(0);
   const std::string target = Mode_Names[column];
   if (slot1 && W::Plot_Mode.trimmed() != target) {
     K::WMenuToolbar(*slot1, 1);

@@ -3,7 +3,8 @@
 
 namespace vanex_start_screen {
 
-// The drawing units of the main window and the part of it that holds a plot (Window_Units, Plot_Frame).
+// The drawing units of the main window and the part of it that holds a plot (Window_Units, Plot_Frame; some callers
+// know the frame as Plot_Area).
 inline constexpr double Units_X = 1200.0;
 inline constexpr double Units_Y = 800.0;
 inline constexpr double Frame_Low = 0.15;
