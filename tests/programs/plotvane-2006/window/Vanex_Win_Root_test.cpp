@@ -2,6 +2,12 @@
 // sequence by the close box and by E&xit, and the handlers of the editor's window and of the clipboard dialog.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +41,76 @@ void send(int kind, int value1 = 0) {
   W::Message = K::Win_Message{};
   W::Message.value1 = value1;
   WC::Ihand_WinRoot();
+}
+
+// The entry at a path of the menu bar (1-based positions, separators counted).
+QAction* at_path(const std::vector<int>& path) {
+  auto* frame = qobject_cast<QMainWindow*>(K::test::window_widget(0)->window());
+  if (!frame) return nullptr;
+  QList<QAction*> level = frame->menuBar()->actions();
+  QAction* a = nullptr;
+  for (int pos : path) {
+    if (pos < 1 || pos > level.size()) return nullptr;
+    a = level[pos - 1];
+    if (a->menu()) level = a->menu()->actions();
+  }
+  return a;
+}
+
+TEST(VanexWinRoot, MenuPopupsSitAtTheirPathsAndTakeStatesByNumber) {
+  open_main_window();
+  struct Popup {
+    int number;
+    std::vector<int> path;
+    const char* text;
+  };
+  const Popup popups[] = {{40001, {1}, "&File"},           {40214, {1, 10}, "Save Data as..."},
+                          {40004, {2}, "&Plot"},           {40152, {3}, "Profiles"},
+                          {40003, {4}, "&Options"},        {40006, {5}, "&X space"},
+                          {40007, {6}, "&Calculations"},   {40035, {6, 6}, "Smoothing"},
+                          {40024, {6, 8}, "Profile fitting"}, {40091, {6, 9}, "Peak detection"},
+                          {40008, {6, 9, 9}, "Save peaks"}, {40120, {6, 10}, "Background"},
+                          {40011, {7}, "&Ext. Applications"}, {40012, {8}, "&Tools"},
+                          {40215, {8, 3}, "Spectral Lines"}, {40013, {9}, "&Help"},
+                          {40075, {9, 1}, "User's guides"}, {40083, {9, 1, 2}, "Vardex Manual"},
+                          {40077, {9, 3}, "Vardex news?"}};
+  for (const Popup& p : popups) {
+    SCOPED_TRACE(p.text);
+    QAction* a = at_path(p.path);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->menu(), nullptr);
+    EXPECT_EQ(a->text().toStdString(), p.text);
+    K::WMenuSetState(p.number, K::ItemEnabled, 0);
+    EXPECT_FALSE(a->isEnabled());
+    EXPECT_EQ(enabled(p.number), 0);
+    K::WMenuSetState(p.number, K::ItemEnabled, 1);
+    EXPECT_TRUE(a->isEnabled());
+  }
+  // A few items by place, the recent items as the resource gives them.
+  for (auto [path, text] : {std::pair{std::vector<int>{1, 26}, "E&xit"}, {{1, 20}, "1. <Empty>"},
+                            {{1, 24}, "5. <Empty>"}, {{6, 9, 9, 5}, "Treor Format"}, {{8, 3, 7}, "L-alpha1 (W)"},
+                            {{9, 9}, "About"}, {{2, 2}, "View target at centre"}})
+    EXPECT_EQ(at_path(path) ? at_path(path)->text().toStdString() : "<none>", text);
+}
+
+TEST(VanexWinRoot, ToolbarsAsTabledWithTheirTips) {
+  open_main_window();
+  WC::Set_Tool_Menu_State(0);
+  WC::Set_Mode_Single();
+  std::vector<int> slot1, slot4;
+  for (const auto& b : K::test::window_record(0).buttons) (b.place == 1 ? slot1 : slot4).push_back(b.command);
+  EXPECT_EQ(slot1, (std::vector<int>{40014, 40044, 40122, 40095, 40099, 40096, 40097, 40138, 40139, 40110, 40104,
+                                     40117, 40129, 40134, 40142, 40135, 40016, 40108, 40112, 40161, 40155, 40188,
+                                     40140, 40128, 40132, 40107, 40130, 40019, 40005}));
+  EXPECT_EQ(slot4, (std::vector<int>{40133, 40106, 40109, 40116, 40118, 40119, 40136, 40137, 40113, 40105, 40021}));
+  for (auto [command, tip] : {std::pair{40014, "Open Data File"}, {40105, "Shift all profiles graphically"},
+                              {40142, "Run  Modefind"}, {40116, "Right"}, {40113, ""}, {40112, ""}}) {
+    auto* button = qobject_cast<QToolButton*>(K::test::toolbar_button(0, command));
+    ASSERT_NE(button, nullptr) << command;
+    EXPECT_EQ(button->defaultAction()->toolTip().toStdString() == tip || std::string(tip).empty(), true) << command;
+    EXPECT_EQ(R::Command_String(command), tip) << command;
+    EXPECT_EQ(button->iconSize().width(), 16);
+  }
 }
 
 TEST(VanexWinRoot, KindsOtherThanMouseAndDrawingChangeNothing) {
