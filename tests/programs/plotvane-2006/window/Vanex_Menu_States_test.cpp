@@ -203,6 +203,11 @@ TEST(VanexMenuStates, SingleKeepsOrClearsTheFittingDataByItsArgument) {
       FS::Job.peaks(i).use = 0;
       FS::Job.peaks(i).flag = {0, 0, 0, 1, 1, 1};
     }
+    FS::Job.Lambda1 = 1.54f;
+    FS::Job.Lambda2 = 1.544f;
+    FS::Job.lambda_ratio = FS::Job.ratio = 0.5f;
+    FS::Job.ratio_flag = 1;
+    FS::Job.bkg_flag(3) = 1;
     W::Fit_Started = true;
     W::Fitted_State = true;
   };
@@ -217,6 +222,12 @@ TEST(VanexMenuStates, SingleKeepsOrClearsTheFittingDataByItsArgument) {
   EXPECT_FALSE(FS::Job.ini_set || FS::Job.fin_set);
   EXPECT_EQ(FS::Job.x_ini, 0.0f);
   EXPECT_FALSE(W::Fit_Started || W::Fitted_State);
+  EXPECT_EQ(FS::Job.Lambda1, 0.0f);
+  EXPECT_EQ(FS::Job.Lambda2, 0.0f);
+  EXPECT_EQ(FS::Job.lambda_ratio, 0.0f);
+  EXPECT_EQ(FS::Job.ratio, 0.0f);
+  EXPECT_EQ(FS::Job.ratio_flag, 0);
+  EXPECT_EQ(FS::Job.bkg_flag(3), 0);
   for (int i = 1; i <= FS::Max_Fit_Peaks; ++i) {
     const FS::Fit_Peak& p = FS::Job.peaks(i);
     ASSERT_TRUE(p.label.blank() && p.pos == 0.0f && !p.top_marked && p.use == 1) << i;
