@@ -409,7 +409,7 @@ bool handle(int itype, const K::Win_Message& msg) {
     case K::MouseButDown:
       // Wheel steps come as presses that no release follows: they start no drag.
       if (!from_drawing_field(msg) || msg.value1 == K::WheelNearer || msg.value1 == K::WheelFarther) break;
-      if (VW::gl_bound) GY::set_coarse_glyphs();
+      GY::set_coarse_glyphs();
       VW::trackball_point(msg.x, msg.y, VW::view.window_width, VW::view.window_height, State.trackball_start);
       State.last_mouse_x = msg.x;
       State.last_mouse_y = msg.y;
@@ -418,7 +418,7 @@ bool handle(int itype, const K::Win_Message& msg) {
     case K::MouseButUp:
       if (!State.dragging) break;
       State.dragging = false;
-      if (VW::gl_bound) GY::set_fine_glyphs();
+      GY::set_fine_glyphs();
       break;
     case K::MouseMove:
       if (from_drawing_field(msg)) mouse_moved(msg.x, msg.y);
@@ -541,12 +541,6 @@ int strucvue_main() {
   K::WMessageEnable(K::FieldChanged, 1);
   bind_drawing_field();
   VW::init_gl_state();
-  if (VW::gl_bound) {
-    GY::build_atom_sphere_list();
-    GY::build_bond_cylinder_list();
-    GY::build_moment_arrow_list();
-    GY::build_axis_arrow_list();
-  }
 
   if (!name().empty()) {
     PN::read_scene_file(name(), &SM::view_quaternion);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "draw/Strucvue_View.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "scene/Scene_Model.hpp"
@@ -19,8 +20,10 @@ namespace VG = ORVL_Vector_Geometry;
 namespace {
 
 // The frame every glyph is compiled in: its name made once, a fresh quadric with smooth normals and filled faces.
+// Without an OpenGL target nothing is compiled; the settings still change, and the next compilation uses them.
 template <typename Shape>
 void compile(GLuint& name, Shape&& shape) {
+  if (!Strucvue_View::gl_bound) return;
   if (name == 0) name = glGenLists(1);
   GLUquadric* quadric = gluNewQuadric();
   gluQuadricNormals(quadric, GLU_SMOOTH);
