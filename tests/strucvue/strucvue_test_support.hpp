@@ -77,6 +77,9 @@ using Step = std::function<void()>;
 
 // The kick that starts the next step: a command that no table holds.
 constexpr int Kick = 49999;
+// A step that sets this waits for its watcher to inject the kick (a condition that later messages bring).
+inline bool Hold_Kick = false;
+inline void kick() { T::inject(K::CommandRequested, K::Win_Message{0, false, Kick}); }
 
 struct Run_Result {
   int code = -1;
@@ -103,8 +106,9 @@ inline Run_Result run_viewer(const std::vector<std::string>& args, std::vector<S
     if (watch) watch(itype, msg);
     if (itype != K::CommandRequested || msg.value1 != Kick) return;
     if (next < steps.size()) {
+      Hold_Kick = false;
       steps[next++]();
-      T::inject(K::CommandRequested, command(Kick));
+      if (!Hold_Kick) T::inject(K::CommandRequested, command(Kick));
     } else {
       T::inject(K::CommandRequested, command(M::Cmd_Exit));
     }
