@@ -1,5 +1,4 @@
-// The viewer's main program: the start-up, the one message loop, the command and button tables, the mouse drags
-// and the continuous re-read of the scene file.
+// The viewer's main program: start-up, the one message loop, the command and button tables, drags and re-reads.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,4 @@
-// The routines of the viewer's parts still to come (the scene file, the atoms, bonds, polyhedra and magnetic
-// structure, their dialogs), called where the program calls them. Each does nothing yet but note its call.
+// The routines of the viewer's parts still to come, called where the program needs them; each only notes its call.
 #pragma once
 
 #include <optional>

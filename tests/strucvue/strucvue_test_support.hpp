@@ -1,5 +1,4 @@
-// Helpers of the viewer's tests: the program run in the test's process with a script of steps, the messages a user's
-// actions send, and a scratch folder.
+// Helpers of the viewer's tests: the program run in process from a script of steps, user messages, a scratch folder.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// The four unit shapes every sphere, bond and arrow of the scene is drawn with, compiled from GLU quadrics into
-// display lists, their settings and quality switches, and the quaternion operations of the view.
+// The unit sphere, bond and arrow shapes as GLU display lists, their settings and quality, and view quaternions.
 #pragma once
 
 #include <GL/gl.h>

@@ -1,5 +1,4 @@
-// The view of the scene: the OpenGL state set once, the frame, the pan and zoom, the rotation matrices and the
-// trackball that turns mouse drags into rotations.
+// The view of the scene: OpenGL state, the frame, pan and zoom, the rotation matrices and the mouse trackball.
 #pragma once
 
 #include "rt/array.hpp"

@@ -1,5 +1,4 @@
-// The one scene the viewer shows: its symmetry, cell, box, lists of atoms, bonds, polyhedra and magnetic atoms,
-// the magnetic symmetry store and the display values a scene file carries.
+// The one scene the viewer shows: symmetry, cell, box, the four lists, magnetic symmetry and display values.
 #pragma once
 
 #include <optional>
