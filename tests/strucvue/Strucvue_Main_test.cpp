@@ -164,6 +164,52 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
   EXPECT_TRUE(std::filesystem::exists(s.path("temp.dat"))) << "the moment list's file";
 }
 
+TEST(Strucvue_Main, TheFileDialogsOfOpenSaveAndSaveAs) {
+  Scratch s("files");
+  write_file(s.path("other.svz"), "TITLE other\n");
+  std::vector<std::vector<std::string>> calls;
+  std::vector<std::string> names, titles;
+  auto record = [&] {
+    calls.push_back(Strucvue_Pending::Calls);
+    names.push_back(M::State.scene_file_name.trimmed());
+    titles.push_back(T::last_file_dialog().title);
+    Strucvue_Pending::Calls.clear();
+  };
+  auto choose = [](int code, const std::string& path, int cmd) {
+    return [=] {
+      Strucvue_Pending::Calls.clear();
+      T::answer({T::Answer_Kind::File, code, {path}, 1, 0});
+      T::inject(K::CommandRequested, command(cmd));
+    };
+  };
+  run_viewer({}, {// Save without a name asks for one; cancelled, nothing is written.
+                  choose(0, s.path("none.svz"), M::Cmd_Save), record,
+                  choose(0, s.path("none.svz"), M::Cmd_Open), record,
+                  choose(1, s.path("other.svz"), M::Cmd_Open_Button), record,
+                  choose(1, s.path("copy.svz"), M::Cmd_Save_As), record,
+                  // Close keeps the name: a later Save writes the emptied scene under it.
+                  [&] {
+                    T::answer_box(2);
+                    T::inject(K::CommandRequested, command(M::Cmd_Close));
+                    T::inject(K::CommandRequested, command(M::Cmd_Save));
+                  },
+                  record});
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_TRUE(calls[0].empty());
+  EXPECT_EQ(names[0], "");
+  EXPECT_EQ(titles[0], "Save Strucvue files");
+  EXPECT_TRUE(calls[1].empty());
+  EXPECT_EQ(titles[1], "Open Strucvue files");
+  EXPECT_EQ(calls[2], (std::vector<std::string>{"read_scene_file(" + s.path("other.svz") + ", orientation)",
+                                                "refresh_dialogs"}));
+  EXPECT_EQ(names[2], s.path("other.svz"));
+  EXPECT_EQ(calls[3], std::vector<std::string>{"write_scene_file(" + s.path("copy.svz") + ")"});
+  EXPECT_EQ(names[3], s.path("copy.svz"));
+  EXPECT_EQ(calls[4], (std::vector<std::string>{"reset_scene_box", "set_scene_p1", "delete_all_scene_atoms",
+                                                "delete_all_bond_groups", "delete_all_magnetic_atoms",
+                                                "write_scene_file(" + s.path("copy.svz") + ")"}));
+}
+
 TEST(Strucvue_Main, TheButtonsOfTheDialogsCallTheirRoutines) {
   Scratch s("buttons");
   const std::pair<K::Win_Message, std::string> presses[] = {
