@@ -78,6 +78,12 @@ TEST(Strucvue_Main, AMissingFileNamedOnTheCommandLineIsReadAndShown) {
   EXPECT_EQ(r.calls[0], "refresh_dialogs");
   EXPECT_EQ(r.calls[1], "read_scene_file(nothing here.svz, orientation)");
   EXPECT_EQ(r.calls[2], "refresh_dialogs");
+
+  // A name longer than the field is cut to its 512 characters.
+  std::string long_status;
+  const Run_Result cut = run_viewer({std::string(600, 'n')}, {[&] { long_status = status_text(); }});
+  EXPECT_EQ(cut.code, 0);
+  EXPECT_EQ(long_status, std::string(512, 'n'));
 }
 
 // Each command of the table: the routines it calls (in order) and the dialog it shows.
