@@ -73,8 +73,9 @@ bool ready() {
   return true;
 }
 
-// The frame as the viewer draws it (Strucvue_View::draw_scene), with the scene's list in place of the builders'.
-void frame() {
+// The frame as the viewer draws it (Strucvue_View::draw_scene), with the scene's list in place of the builders';
+// without the scene, what a frame costs beside its drawing (clear, read back, hand over to the kit's picture).
+void frame(bool with_scene = true) {
   const Scene_Model::Colour& bg = Scene_Model::scene_background;
   glClearColor(bg(1), bg(2), bg(3), bg(4));
   glViewport(0, (Height - Width) / 2, Width, Width);
@@ -89,7 +90,7 @@ void frame() {
   // The centre on the middle of the view, the scene turned about it.
   glMultMatrixf(VW::view.rotation.data());
   glTranslatef(-c(1), -c(2), -c(3));
-  glCallList(scene);
+  if (with_scene) glCallList(scene);
   K::WglSwapBuffers();
 }
 
@@ -115,6 +116,15 @@ void BM_FrameCoarseGlyphs(benchmark::State& state) {
   GY::set_fine_glyphs();
 }
 BENCHMARK(BM_FrameCoarseGlyphs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FrameWithoutScene(benchmark::State& state) {
+  if (!ready()) {
+    state.SkipWithError("no OpenGL on this display");
+    return;
+  }
+  for (auto _ : state) frame(false);
+}
+BENCHMARK(BM_FrameWithoutScene)->Unit(benchmark::kMillisecond);
 
 void BM_TurningStep(benchmark::State& state) {
   OR::Quaternion view{1.0f, 0.0f, 0.0f, 0.0f};
