@@ -1,12 +1,12 @@
 #!/usr/bin/python3
-# Writes tests/data/strucvue/rotations_scipy.txt: rotations of random unit quaternions as scipy's
+# Writes tests/data/programs/strucvue/rotations_scipy.txt: rotations of random unit quaternions as scipy's
 # scipy.spatial.transform.Rotation gives them (Debian python3-scipy), the reference of the viewer's quaternion
 # operations, and random vectors for its direction angles.
 #   Q w x y z  m1 .. m16      the 4 x 4 rotation matrix, column by column (Rotation.as_matrix)
 #   A w x y z  angle ax ay az angle in degrees and unit axis, w > 0 (Rotation.as_rotvec)
 #   R w x y z  vx vy vz  rx ry rz   v turned (Rotation.apply)
 #   D vx vy vz  ux uy uz      a vector and its direction (the unit vector)
-# Run from the source tree: tools/strucvue_fixtures/make_rotations.py > tests/data/strucvue/rotations_scipy.txt
+# Run from the source tree: tools/strucvue_fixtures/make_rotations.py > tests/data/programs/strucvue/rotations_scipy.txt
 import numpy as np
 import scipy
 from scipy.spatial.transform import Rotation

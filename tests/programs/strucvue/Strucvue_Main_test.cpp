@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "math/ORVL_Vector_Geometry.hpp"
-#include "strucvue/strucvue_test_support.hpp"
+#include "programs/strucvue/strucvue_test_support.hpp"
 
 namespace {
 

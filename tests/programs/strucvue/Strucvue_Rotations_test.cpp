@@ -25,7 +25,7 @@ struct Row {
 };
 
 std::vector<Row> table() {
-  std::ifstream in(VX_TEST_DATA_DIR "/strucvue/rotations_scipy.txt");
+  std::ifstream in(VX_TEST_DATA_DIR "/programs/strucvue/rotations_scipy.txt");
   std::vector<Row> rows;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;

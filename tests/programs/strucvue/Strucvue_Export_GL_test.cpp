@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "strucvue/strucvue_test_support.hpp"
+#include "programs/strucvue/strucvue_test_support.hpp"
 
 namespace {
 

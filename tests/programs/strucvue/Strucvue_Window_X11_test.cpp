@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "strucvue/strucvue_test_support.hpp"
+#include "programs/strucvue/strucvue_test_support.hpp"
 
 extern char** environ;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "strucvue/strucvue_test_support.hpp"
+#include "programs/strucvue/strucvue_test_support.hpp"
 
 namespace {
 
