@@ -83,14 +83,7 @@ void Shape_Lorentz_Der(float x, const Params& par, float& v, Derivs* der) {
   (*der)(2) = (2.0f * c * x * x * v / b - 1.0f) * v / h;
 }
 
-float Shape_Pv(float x, const Params& par) {
-  const float h = par(1), eta = par(2);
-  const float cg = Four_Ln2_F / (h * h);
-  const float cl = 4.0f / (h * h);
-  const float g = Gauss_Norm_F / h * std::exp(-cg * x * x);
-  const float l = Lorentz_Norm_F / h / (1.0f + cl * x * x);
-  return (1.0f - eta) * g + eta * l;
-}
+float Shape_Pv(float x, const Params& par) { return Pv_Terms(par(1), par(2))(x); }
 
 void Shape_Pv_Der(float x, const Params& par, float& v, Derivs* der) {
   const float h = par(1), eta = par(2);

@@ -1,6 +1,8 @@
 // Elementary peak shapes of one variable, normalised to unit area: value forms and forms that also give the partial derivatives.
 #pragma once
 
+#include <cmath>
+
 #include "rt/array.hpp"
 
 namespace ORVL_Peak_Shapes {
@@ -31,6 +33,17 @@ float Shape_Lorentz(float x, const Params& par);
 void Shape_Lorentz_Der(float x, const Params& par, float& v, Derivs* der = nullptr);
 // H, eta
 float Shape_Pv(float x, const Params& par);
+// Shape_Pv of one H and eta with its constants formed once, for the many x of one peak: the same values.
+struct Pv_Terms {
+  float cg, cl, gn, ln, eta;
+  Pv_Terms(float h, float eta_)
+      : cg(Four_Ln2_F / (h * h)), cl(4.0f / (h * h)), gn(Gauss_Norm_F / h), ln(Lorentz_Norm_F / h), eta(eta_) {}
+  float operator()(float x) const {
+    const float g = gn * std::exp(-cg * x * x);
+    const float l = ln / (1.0f + cl * x * x);
+    return (1.0f - eta) * g + eta * l;
+  }
+};
 void Shape_Pv_Der(float x, const Params& par, float& v, Derivs* der = nullptr);
 // H1, H2, eta1, eta2: the first pair for x < 0, the second for x >= 0
 float Shape_Split_Pv(float x, const Params& par);

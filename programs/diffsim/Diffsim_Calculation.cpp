@@ -218,7 +218,6 @@ void compute_pattern_profile(const Pattern_Job& j, const RU::Reflection_List& re
   pat.x_conversion = {j.lambda, j.lambda, 0.0f, 0.0f};
   for (int i = 1; i <= n; ++i) pat.x(i) = j.Thmin + static_cast<float>(i - 1) * j.step;
   const int nref = std::min(refl.NRef, refl.Ref.size());
-  ORVL_Peak_Shapes::Params shape(2);
   for (int r = 1; r <= nref; ++r) {
     const RU::Reflection_Record& h = refl.Ref(r);
     const float sin_t = h.S * j.lambda;
@@ -241,8 +240,6 @@ void compute_pattern_profile(const Pattern_Job& j, const RU::Reflection_List& re
     const float f = static_cast<float>(window_factor(eta));
     const int i1 = std::max(MG::locate_r(pat.x, n, tth - f * hw), 1);
     const int i2 = std::min(MG::locate_r(pat.x, n, tth + f * hw), n);
-    shape(1) = hw;
-    shape(2) = eta;
     // Beyond |x| = xg the Gaussian term is below the smallest normal single (its exponent past -87): there the
     // pseudo-Voigt is its Lorentzian share alone, which is all of the window's wide tails and needs no exponential.
     const float cl = 4.0f / (hw * hw);
@@ -260,7 +257,8 @@ void compute_pattern_profile(const Pattern_Job& j, const RU::Reflection_List& re
     while (c1 <= i2 && x[c1] - tth < -xg) ++c1;
     while (c2 >= c1 && x[c2] - tth > xg) --c2;
     tail(i1, c1 - 1);
-    for (int i = c1; i <= c2; ++i) y[i] += ih * ORVL_Peak_Shapes::Shape_Pv(x[i] - tth, shape);
+    const ORVL_Peak_Shapes::Pv_Terms pv(hw, eta);
+    for (int i = c1; i <= c2; ++i) y[i] += ih * pv(x[i] - tth);
     tail(c2 + 1, i2);
   }
 }
