@@ -80,6 +80,8 @@ inline bool Background_Delete_Mode = false;
 // The profiles the selection dialogs chose for the mouse modes 3 to 5, one element per loaded profile.
 inline vx::rt::Vec<int> Selected_Profiles{};
 inline bool Target_At_Centre = false;
+// The steps of the last "Shift" of the profiles: 0 at start and after a reset of the window.
+inline float Shift_Last_X = 0.0f, Shift_Last_Y = 0.0f;
 // The Quick View PRF window was opened from the File menu (its handler clears it when it closes).
 inline bool QuickView_Open = false;
 // Dialog 128 "Plotvane ClipBoard" is loaded and shown.

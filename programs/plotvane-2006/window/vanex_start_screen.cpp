@@ -74,6 +74,7 @@ void Reset_Main_Window() {
   K::WindowSelect(0);
   K::WindowOutStatusBar(3, " ");
   K::WindowOutStatusBar(4, " ");
+  W::Shift_Last_X = W::Shift_Last_Y = 0.0f;
   W::Detector_Data_Loaded = false;
   W::QuickView_Open = false;
   Preferences.quick_view_drawing = true;

@@ -102,6 +102,8 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
   W::Peak_Insert_Mode = W::Background_Delete_Mode = true;
   W::Background_Points.n = 4;
   W::N_HKL_Marks = 9;
+  W::Shift_Last_X = 0.5f;
+  W::Shift_Last_Y = -2.0f;
   W::Show_Calculated(3) = true;
   W::Profile_Shown(2) = false;
   W::Show_Ycalc = false;
@@ -121,6 +123,8 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
   EXPECT_FALSE(vanex_hkl_gen::Tool.active || W::Clipboard_Loaded || W::QuickView_Open || W::Target_At_Centre ||
                W::Detector_Data_Loaded || W::Peak_Insert_Mode || W::Background_Delete_Mode);
   EXPECT_EQ(checked(R::Cmd_Target_At_Centre), 0);
+  EXPECT_EQ(W::Shift_Last_X, 0.0f);
+  EXPECT_EQ(W::Shift_Last_Y, 0.0f);
   EXPECT_EQ(status(3), " ");
   EXPECT_EQ(status(4), " ");
   EXPECT_EQ(P::nperfiles, 0);
