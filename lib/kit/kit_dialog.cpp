@@ -97,21 +97,7 @@ class Canvas_Field : public QLabel {
   }
   void mouse_message(int kind, QMouseEvent* e) {
     Win_Message m = sized();
-    const QPoint pt = e->position().toPoint();
-    m.x = pt.x();
-    m.y = pt.y();
-    const int w = std::max(1, width() - 1), h = std::max(1, height() - 1);
-    m.gx = static_cast<float>(pt.x()) / static_cast<float>(w);
-    m.gy = 1.0f - static_cast<float>(pt.y()) / static_cast<float>(h);
-    const Qt::MouseButton b = kind == MouseMove ? Qt::NoButton : e->button();
-    const Qt::MouseButtons held = e->buttons();
-    if (b == Qt::LeftButton || (b == Qt::NoButton && (held & Qt::LeftButton))) {
-      m.value1 = LeftButton;
-    } else if (b == Qt::MiddleButton || (b == Qt::NoButton && (held & Qt::MiddleButton))) {
-      m.value1 = MiddleButton;
-    } else if (b == Qt::RightButton || (b == Qt::NoButton && (held & Qt::RightButton))) {
-      m.value1 = RightButton;
-    }
+    place_pointer(m, kind, e, width(), height());
     push(kind, m);
   }
 };

@@ -33,6 +33,9 @@ void fail(int code, std::string_view message);
 // The message goes to the queue unless its kind is switched off or the window's input is held back.
 void push(int itype, const Win_Message& msg);
 bool take(int& itype, Win_Message& msg);
+// A mouse message's pointer, in pixels and as fractions of its area (y upwards), and the button of the event or,
+// for a move, the button held: the drawing area and a dialog's canvas send the same messages.
+void place_pointer(Win_Message& m, int kind, QMouseEvent* e, int width, int height);
 // Serves Qt's events once; waiting blocks until something happens.
 void serve(bool waiting);
 QColor colour_of(int rgb);

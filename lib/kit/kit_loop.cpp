@@ -131,6 +131,19 @@ void place(Win_Message& m, const QPoint& pt, int width, int height) {
 
 }  // namespace
 
+void place_pointer(Win_Message& m, int kind, QMouseEvent* e, int width, int height) {
+  place(m, e->position().toPoint(), width, height);
+  const Qt::MouseButton b = kind == MouseMove ? Qt::NoButton : e->button();
+  const Qt::MouseButtons held = e->buttons();
+  if (b == Qt::LeftButton || (b == Qt::NoButton && (held & Qt::LeftButton))) {
+    m.value1 = LeftButton;
+  } else if (b == Qt::MiddleButton || (b == Qt::NoButton && (held & Qt::MiddleButton))) {
+    m.value1 = MiddleButton;
+  } else if (b == Qt::RightButton || (b == Qt::NoButton && (held & Qt::RightButton))) {
+    m.value1 = RightButton;
+  }
+}
+
 // ---- the drawing area ----------------------------------------------------------------------------------------
 
 Canvas::Canvas(int h, QWidget* parent) : QWidget(parent), handle(h) {
@@ -184,16 +197,7 @@ void Canvas::showEvent(QShowEvent*) {
 void Canvas::mouse_message(int kind, QMouseEvent* e) {
   Win_Message m;
   m.win = handle;
-  place(m, e->position().toPoint(), width(), height());
-  const Qt::MouseButton b = kind == MouseMove ? Qt::NoButton : e->button();
-  const Qt::MouseButtons held = e->buttons();
-  if (b == Qt::LeftButton || (b == Qt::NoButton && (held & Qt::LeftButton))) {
-    m.value1 = LeftButton;
-  } else if (b == Qt::MiddleButton || (b == Qt::NoButton && (held & Qt::MiddleButton))) {
-    m.value1 = MiddleButton;
-  } else if (b == Qt::RightButton || (b == Qt::NoButton && (held & Qt::RightButton))) {
-    m.value1 = RightButton;
-  }
+  place_pointer(m, kind, e, width(), height());
   push(kind, m);
 }
 
