@@ -13,30 +13,18 @@ wavelength (its dispersion table, nearest tube line), so that the tests check th
 Run from the project's root: /usr/bin/python3 tools/diffsim_fixtures/make_pattern_reference.py
 """
 import math
-import re
+import os
+import sys
 
 from cctbx import crystal, miller, uctbx, xray
 from cctbx.array_family import flex
 from cctbx.eltbx import neutron, xray_scattering
 
+# The single-crystal reference's reading of the library's dispersion table, so that both fixtures take the same f', f''.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sxtal_reference"))
+from make_sf_reference import library_dispersion  # noqa: E402
+
 OUT = "tests/data/diffsim/pattern_reference.txt"
-DISPERSION = "lib/scattering/ORVL_Chemical_Tables_dispersion_data.cpp"
-ANODES = [2.28988, 1.93631, 1.54059, 0.70932, 0.55942]
-
-
-def library_dispersion(symbol, lam):
-    col = 0
-    for k in range(1, 5):
-        if abs(lam - ANODES[k]) < abs(lam - ANODES[col]):
-            col = k
-    pat = re.compile(r'\{"%s",\s*\{([^}]*)\},\s*\{([^}]*)\}\}' % symbol.lower().ljust(2)[:2])
-    for line in open(DISPERSION):
-        m = pat.search(line)
-        if m:
-            fp = [float(v.strip().rstrip("f")) for v in m.group(1).split(",")]
-            fpp = [float(v.strip().rstrip("f")) for v in m.group(2).split(",")]
-            return fp[col], fpp[col]
-    return 0.0, 0.0
 
 
 STRUCTURES = [
