@@ -17,11 +17,11 @@
 #include <sstream>
 #include <string>
 
+#include "peer_dispersion.hpp"
 #include "peer_script.hpp"
 #include "recivue_param.hpp"
 #include "recivue_proc.hpp"
 #include "rt/units.hpp"
-#include "scattering/ORVL_Chemical_Tables.hpp"
 
 namespace {
 
@@ -30,16 +30,6 @@ namespace P = RCVU_PARAM;
 constexpr int Lines = 200000;
 constexpr int Atom_Count = 40;
 constexpr float Lambda = 1.5406f;
-
-float dispersion(const std::string& element, bool imaginary) {
-  ORVL_Chemical_Tables::Load_Dispersion_Table();
-  float v = 0.f;
-  for (int t = 1; t <= ORVL_Chemical_Tables::Dispersion_Table.size(); ++t) {
-    const auto& r = ORVL_Chemical_Tables::Dispersion_Table(t);
-    if (vx::rt::trim(r.Symbol.view()) == element) v = imaginary ? r.Fpp(3) : r.Fp(3);
-  }
-  return v;
-}
 
 double cpu_ms() {
   timespec t{};
@@ -69,8 +59,8 @@ const Data& prepared() {
       const float x = u(rng), y = u(rng), z = u(rng), b = 0.5f + 2.f * u(rng);
       qvl << "ATOM " << e << i + 1 << ' ' << e << ' ' << x << ' ' << y << ' ' << z << ' ' << b << " 0.0\n";
       const std::string low = vx::rt::lower(e);
-      peer << e << i + 1 << ' ' << e << ' ' << x << ' ' << y << ' ' << z << ' ' << b << ' ' << dispersion(low, false)
-           << ' ' << dispersion(low, true) << '\n';
+      peer << e << i + 1 << ' ' << e << ' ' << x << ' ' << y << ' ' << z << ' ' << b << ' '
+           << vx_bench::copper_dispersion(low, false) << ' ' << vx_bench::copper_dispersion(low, true) << '\n';
     }
     peer << "reflections\n";
     std::ofstream hkl(d.folder / "big.hkl");

@@ -25,13 +25,13 @@
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Space_Group.hpp"
+#include "peer_dispersion.hpp"
 #include "peer_script.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
-#include "scattering/ORVL_Chemical_Tables.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
 
 namespace {
@@ -48,16 +48,6 @@ struct Data {
   RU::Reflection_List list;
   std::vector<float> two_theta, intensity;
 };
-
-float dispersion(const std::string& element, bool imaginary) {
-  ORVL_Chemical_Tables::Load_Dispersion_Table();
-  float v = 0.f;
-  for (int t = 1; t <= ORVL_Chemical_Tables::Dispersion_Table.size(); ++t) {
-    const auto& r = ORVL_Chemical_Tables::Dispersion_Table(t);
-    if (vx::rt::trim(r.Symbol.view()) == element) v = imaginary ? r.Fpp(3) : r.Fp(3);
-  }
-  return v;
-}
 
 const Data& prepared() {
   static Data data = [] {
@@ -112,7 +102,7 @@ const Data& prepared() {
     for (const CD::Atom& a : c.atoms) {
       const std::string e = vx::rt::lower(a.type);
       s << a.label << ' ' << a.type << ' ' << a.coord[0] << ' ' << a.coord[1] << ' ' << a.coord[2] << ' ' << a.Biso
-        << " 1 " << dispersion(e, false) << ' ' << dispersion(e, true) << '\n';
+        << " 1 " << vx_bench::copper_dispersion(e, false) << ' ' << vx_bench::copper_dispersion(e, true) << '\n';
     }
     s << "reflections\n";
     for (int r = 1; r <= d.list.NRef; ++r) {
