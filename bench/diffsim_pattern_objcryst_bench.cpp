@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "Diffsim_Calculation.hpp"
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "paired_timing.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 #if VX_HAVE_OBJCRYST
@@ -32,7 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace DC = Diffsim_Calculation;
-using Clock = std::chrono::steady_clock;
 
 constexpr double Cell[3] = {20.08, 14.93, 18.17};
 constexpr double Cell_A_Changed = 20.08 * 1.001;
@@ -111,18 +110,10 @@ void our_job(int radiation) {
   }
 }
 
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// Fastest time per call of body over one batch of about 0.2 s (at least one call).
+// Seconds per call of body over one batch of about 0.2 s (at least one call), after a call that warms up.
 template <typename Body>
-double batch(Body&& body) {
-  auto t0 = Clock::now();
-  body();
-  const double once = seconds_since(t0);
-  const long calls = once > 0.2 ? 1 : static_cast<long>(0.2 / std::max(once, 1e-9)) + 1;
-  t0 = Clock::now();
-  for (long c = 0; c < calls; ++c) body();
-  return seconds_since(t0) / static_cast<double>(calls);
+double batch(Body& body) {
+  return vx_bench::batch_time(body, vx_bench::calls_per_batch(body, 0.2));
 }
 
 #if VX_HAVE_OBJCRYST
