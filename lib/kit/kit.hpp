@@ -117,7 +117,8 @@ void WindowOutStatusBar(int part, std::string_view text);
 
 // ---- menus and toolbars --------------------------------------------------------------------------------------
 struct Menu_Item {
-  int command = 0;               // command number sent as CommandRequested; 0 for a separator or a submenu
+  int command = 0;               // command number sent as CommandRequested; 0 for a separator; a submenu's number
+                                 // (0: none) names the popup for WMenuSetState and WMenuGetState, and sends nothing
   std::string text;              // "&File" marks the accelerator letter
   std::vector<Menu_Item> items;  // a submenu when not empty
   bool checkable = false;

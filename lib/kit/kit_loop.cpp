@@ -290,10 +290,20 @@ QAction* action_of(Kit_Window& w, int command) {
   return a;
 }
 
+// A popup given a number is disabled and read back by it as a command is: its own action stands under the number.
+void name_popup(Kit_Window& w, QMenu* popup, int command) {
+  if (command == 0) return;
+  w.bars.actions[command] = popup->menuAction();
+  w.bars.menu_commands.push_back(command);
+  w.bars.popup_commands.push_back(command);
+}
+
 void fill_menu(Kit_Window& w, QMenu* menu, const std::vector<Menu_Item>& items) {
   for (const Menu_Item& it : items) {
     if (!it.items.empty()) {
-      fill_menu(w, menu->addMenu(QString::fromStdString(it.text)), it.items);
+      QMenu* sub = menu->addMenu(QString::fromStdString(it.text));
+      name_popup(w, sub, it.command);
+      fill_menu(w, sub, it.items);
     } else if (it.command == 0) {
       menu->addSeparator();
     } else {
@@ -644,7 +654,9 @@ void WMenu(int id) {
   }
   QMenuBar* bar = w->frame->menuBar();
   bar->clear();
-  // The popups of the menu replaced go with it (their submenus are their children).
+  // The popups of the menu replaced go with it (their submenus are their children), and so do their actions.
+  for (int command : w->bars.popup_commands) w->bars.actions.erase(command);
+  w->bars.popup_commands.clear();
   for (QMenu* m : w->bars.menus) delete m;
   w->bars.menus.clear();
   w->bars.menu_commands.clear();
@@ -652,6 +664,7 @@ void WMenu(int id) {
     if (!top.items.empty()) {
       QMenu* m = bar->addMenu(QString::fromStdString(top.text));
       w->bars.menus.push_back(m);
+      name_popup(*w, m, top.command);
       fill_menu(*w, m, top.items);
     } else if (top.command != 0) {
       QAction* a = action_of(*w, top.command);
