@@ -145,11 +145,14 @@ void draw_title_picture() {
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrAreaClear();
   K::IGrColour("Blue");
+  // Centred on their places: the first line is wider than the half of the window it would have from the left.
+  K::IGrCharJustify("C");
   K::WGrTextFont(K::FontMono, K::TextItalic | K::TextBold, 0.04, 0.1);
   K::WGrTextString(0.5, 0.6, std::string(Main_Title).append(" ").append(Version));
   K::WGrTextFont(K::FontMono, K::TextBold, 0.018, 0.05);
   K::WGrTextString(0.5, 0.5, "A graphical tool for Fourier Maps");
   K::WGrTextString(0.5, 0.45, "(X-ray & Neutron Data)");
+  K::IGrCharJustify("L");
   K::WGrTextFont(K::FontSans, 0, 0.013333, 0.04);
   K::IGrColour("Black");
 }
