@@ -373,4 +373,55 @@ TEST_F(Viewer, ExitAsksAboutModificationsThenSettingsAndWritesTheLastFolder) {
   }
 }
 
+TEST_F(Viewer, HelpFromTheMenuAndFromAnyDialogsHelpButtonAndTheTitleRedrawn) {
+  Scratch s("help");
+  fs::create_directories(s.vardex("Html"));
+  write_text(s.vardex("Html/fourier.html"), "<html></html>\n");
+  K::test::record_commands(true, false);
+  K::Win_Message help_button;
+  help_button.win = 107;
+  help_button.dialog = true;
+  help_button.value1 = M::Help_Button;
+  K::Win_Message resize;
+  resize.nx = 400;
+  resize.ny = 300;
+  std::vector<size_t> texts_after;
+  run_viewer({},
+             {{K::CommandRequested, command(M::Cmd_Help)},
+              {K::PushButton, help_button},
+              {K::Resize, resize},
+              {K::Expose, K::Win_Message{}},
+              {K::CommandRequested, command(M::Cmd_Quit)}},
+             [&](int itype, const K::Win_Message&) {
+               if (itype != K::Resize && itype != K::Expose) return;
+               size_t n = 0;
+               for (const auto& p : K::test::primitives(K::TargetWindow, 0)) n += p.kind == "text" ? 1 : 0;
+               texts_after.push_back(n);
+             });
+  const auto& runs = K::test::commands();
+  ASSERT_EQ(runs.size(), 2u);
+  for (const auto& r : runs) EXPECT_EQ(r.args, std::vector<std::string>{s.vardex("Html/fourier.html")});
+  // Each repaint and resize draws the picture anew: three texts, not three more each time.
+  ASSERT_GE(texts_after.size(), 2u);
+  for (size_t n : texts_after) EXPECT_EQ(n, 3u);
+}
+
+TEST_F(Viewer, PrintFileAsksForTheFileAndThePrintOptions) {
+  Scratch s("print");
+  write_text(s.job("job.fout"), " the listing to print\n");
+  for (int options : {1, 0}) {
+    SCOPED_TRACE(options);
+    K::test::reset();
+    fs::remove(s.job("printed.pdf"));
+    K::test::printer_file(s.job("printed.pdf"));
+    answer_file(s.job("job.fout"));
+    K::test::answer_box(options);
+    run_viewer({}, {{K::CommandRequested, command(M::Cmd_Print_File)}, {K::CommandRequested, command(M::Cmd_Quit)}});
+    EXPECT_EQ(K::test::last_file_dialog().title, "Print Fourier Files");
+    EXPECT_EQ(K::test::unanswered(), 0);
+    EXPECT_EQ(fs::exists(s.job("printed.pdf")) && fs::file_size(s.job("printed.pdf")) > 0, options == 1);
+    K::test::printer_file("");
+  }
+}
+
 }  // namespace
