@@ -276,11 +276,28 @@ void load_fourier_input() {
     s.cancelled = true;
     stop = true;
   } else {
+    // A file that cannot be taken or opened leaves the job loaded before as it was, whose start values the Open
+    // gives the state only for the file it takes.
+    const DS::Viewer_State kept_state = DS::State;
+    const DS::Fourier_Instructions kept_instructions = DS::Instructions;
+    const DS::Density_Map kept_map = DS::Map;
+    const DS::Display_State kept_display = DS::Display;
+    auto keep_loaded_job = [&] {
+      DS::State = kept_state;
+      DS::State.error_flag = true;
+      DS::Instructions = kept_instructions;
+      DS::Map = kept_map;
+      DS::Display = kept_display;
+      // The chosen file's folder became the current one: the job's own is again.
+      if (!vx::rt::trim(DS::State.work_dir).empty()) K::IOsDirChange(DS::State.work_dir);
+      K::init_err_kit();
+    };
     M::init_viewer_state();
     M::init_display_state();
     s.code = vx::rt::trim(vx::rt::adjustl(chosen));
     take_file_name();
     if (s.error_flag) {
+      keep_loaded_job();
       stop = true;
     } else {
       K::IOsDirChange(s.work_dir);
@@ -299,6 +316,7 @@ void load_fourier_input() {
           break;
       }
       stop = !opened;
+      if (!opened) keep_loaded_job();
     }
   }
   M::draw_title_picture();

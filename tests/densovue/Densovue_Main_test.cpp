@@ -1,12 +1,16 @@
 // The viewer's frame: the start without a file (title picture, menu states, date), the command-line file and its
 // kinds, a real run of fourier and a failed one after it, the listing window, Open of every kind, and the exit.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "rt/clock.hpp"
@@ -421,6 +425,58 @@ TEST_F(Viewer, PrintFileAsksForTheFileAndThePrintOptions) {
     EXPECT_EQ(K::test::unanswered(), 0);
     EXPECT_EQ(fs::exists(s.job("printed.pdf")) && fs::file_size(s.job("printed.pdf")) > 0, options == 1);
     K::test::printer_file("");
+  }
+}
+
+TEST_F(Viewer, OpenOfAFileThatCannotBeTakenSaysSoAndKeepsTheLoadedJob) {
+  Scratch s("badopen");
+  write_text(s.job("good.bin"), "x\n");
+  write_text(s.job("odd.xyz"), "x\n");
+  write_text(s.job("a.b.inp"), "x\n");
+  // Names that exist but cannot be opened as files (even by root): sockets.
+  for (const char* d : {"bad.inp", "bad.bin", "bad.asc", "bad.map"}) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = s.job(d);
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+  }
+  struct Case {
+    const char* file;
+    const char* box;
+  };
+  const std::vector<Case> cases = {{"odd.xyz", "Input file type is unknown"},
+                                   {"a.b.inp", "Input file type is unknown"},
+                                   {"bad.inp", "Error opening the input file"},
+                                   {"bad.bin", "Error opening the binary file"},
+                                   {"bad.asc", "Error opening the ASC file"},
+                                   {"bad.map", "Error opening the MAP file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    K::test::reset();
+    answer_file(s.job("good.bin"));
+    answer_file(s.job(c.file));
+    std::vector<Seen> after;
+    std::vector<std::string> binaries;
+    run_viewer({}, {{K::CommandRequested, command(M::Cmd_Open)}, {K::CommandRequested, command(M::Cmd_Open)},
+                    {K::CommandRequested, command(M::Cmd_Quit)}},
+               [&](int itype, const K::Win_Message& m) {
+                 if (itype != K::CommandRequested || m.value1 == M::Cmd_Quit) return;
+                 after.push_back(seen_now());
+                 binaries.push_back(DS::State.binary_file);
+               });
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].box, c.box);
+    EXPECT_TRUE(after[1].error);
+    EXPECT_EQ(binaries[1], "good.bin");
+    EXPECT_EQ(after[1].part2, "File: good.bin");
+    EXPECT_EQ(after[1].plot, 1);
+    // Nothing of the failed file was read or drawn.
+    EXPECT_EQ(after[1].calls, after[0].calls);
   }
 }
 
