@@ -35,7 +35,7 @@ std::string self_path;
 fs::path scratch() {
   const fs::path root = fs::temp_directory_path() / ("vx_densovue_bench_" + std::to_string(::getpid()));
   fs::create_directories(root / "home");
-  const std::string data = std::string(VX_TEST_DATA_DIR) + "/densovue/";
+  const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/densovue/";
   std::ifstream in(data + "cubic.inp");
   std::ofstream out(root / "job.inp");
   for (std::string line; std::getline(in, line);) {

@@ -203,7 +203,8 @@ void Write_Refinement_Control(Writer_State& w) {
       } else if (p.Uni == 2) {
         w.out.put("(a,i2)", "!      Emin      <Step>       Emax    -> Patt#:", i);
         w.out.put("(F11.4,F11.6,F11.4,2F8.3)", p.Thmin, p.Step, p.Thmax);
-      } else if (p.Uni != 10) {
+      } else {
+        // A Laue pattern without the integrated-intensity flag is read with this line, as a 2theta pattern is.
         w.out.put("(a,i2)", "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", i);
         w.out.put("(F11.4,F11.6,F11.4,2F8.3)", p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0);
       }
@@ -331,8 +332,9 @@ void Write_Instrument_Blocks(Writer_State& w) {
     const RD::Pattern_Record& p = RD::Pattern(h);
     if (p.Int != 0) continue;
     w.out.line("!");
-    // A pattern in Q or 1/d is read with the 2theta layout, and written back with it.
-    if (p.Uni == 0 || p.Uni == 3 || p.Uni == 4) {
+    // A pattern in Q or 1/d, and a Laue pattern without the integrated-intensity flag, is read with the 2theta
+    // layout, and written back with it.
+    if (p.Uni == 0 || p.Uni == 3 || p.Uni == 4 || p.Uni == 10) {
       w.out.put("(a,a,i2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", h);
       w.out.put("(3(F9.5,f7.1),f9.6,f8.2,i4)", p.Glb(RD::glb::Zero), p.Glb_Code(RD::glb::Zero), p.Glb(RD::glb::SyCos),
                 p.Glb_Code(RD::glb::SyCos), p.Glb(RD::glb::SySin), p.Glb_Code(RD::glb::SySin), p.Glb(RD::glb::Lambda),

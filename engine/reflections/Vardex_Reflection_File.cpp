@@ -61,11 +61,9 @@ std::vector<std::string> words_of(const std::string& line) {
   return words;
 }
 
-// The paths of reflection files this build does not carry stop before the file is opened.
-void gate_file(int pattern, int phase) {
-  const RD::Pattern_Record& p = RD::Pattern(pattern);
+// A layered phase without an order stops before its file is opened.
+void gate_file(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
-  if (p.Uni == 10) FE::Stop_Not_Available("reflection files of Laue patterns (Uni 10)");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
   // Partial structure factors are read whatever the kernel: the nuclear kernels (those of rigid bodies, symmetry
@@ -76,7 +74,7 @@ void gate_file(int pattern, int phase) {
 }  // namespace
 
 void Read_Reflection_File(int pattern, int max_reflections, int phase) {
-  gate_file(pattern, phase);
+  gate_file(phase);
   const int P = pattern, K = phase;
   RD::Pattern_Record& pat = RD::Pattern(P);
   RD::Phase_Record& ph = RD::Phase(K);
@@ -109,6 +107,8 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   const auto& uvw = RD::Pattern_UVWXY(P);
   const float dlim = pp.DLIM;
 
+  // A scattering variable of no kind (a Laue pattern in powder form) keeps s_max at 0: the file is read through and
+  // no reflection enters the list.
   float s_max = 0.0f, xmin = pat.Thmin, xmax = pat.Thmax, kfac = 0.0f;
   if (uni == 0) {
     // The 2theta window: the widest peak at Thmax, at most 10 degrees, beyond it.

@@ -73,10 +73,8 @@ void add_derivative(int num, float code, float d) {
 }
 
 // Stops the run at a path of reflection generation that this build does not carry.
-void gate_generation(int pattern, int phase) {
-  const RD::Pattern_Record& p = RD::Pattern(pattern);
+void gate_generation(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
-  if (p.Uni == 10) FE::Stop_Not_Available("Uni 10 (reflection generation of Laue patterns)");
   // The order divides the stacking index: a layer of no order has no reflections to keep.
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
@@ -405,7 +403,7 @@ void Energy_Widths(int pattern, int phase, int n, float E, float eps, float beta
 }  // namespace detail
 
 void Generate_Reflections(int pattern, int max_reflections, int phase) {
-  gate_generation(pattern, phase);
+  gate_generation(phase);
   const int uni = RD::Pattern(pattern).Uni;
   if (uni == 3 || uni == 4) return detail::Generate_Q_Reflections(pattern, max_reflections, phase);
   if (uni == 1 || uni == 2) return detail::Generate_Bank_Reflections(pattern, max_reflections, phase);
@@ -498,10 +496,13 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   detail::List_Generated_Range(P, K, s_min, s_max, dmax, dmin, count, xmax);
   if (dlim > 0.001f) {
     listing("(a,f14.6,a)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms");
-    // A limit below half the wavelength leaves every angle reachable: no narrower window.
-    const float arg = lambda1 * 0.5f / dlim;
-    if (arg < 1.0f) xmax = std::min(xmax, 2.0f * orvl_math_general::asind_sp(arg));
-    listing("(a,f14.6,a)", "                                         2Theta(max) = ", xmax, " degrees ");
+    // Only a 2theta window has a largest angle to narrow.
+    if (uni == 0) {
+      // A limit below half the wavelength leaves every angle reachable: no narrower window.
+      const float arg = lambda1 * 0.5f / dlim;
+      if (arg < 1.0f) xmax = std::min(xmax, 2.0f * orvl_math_general::asind_sp(arg));
+      listing("(a,f14.6,a)", "                                         2Theta(max) = ", xmax, " degrees ");
+    }
   }
 
   const bool transmission = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
@@ -579,7 +580,9 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   };
   // Irf -1 leaves the main reflections out: without propagation vectors the phase then has none.
   const auto in_layer = [&](const V3<float>& h) { return in_layer_row(ph, h); };
-  detail::Walk_Generated(K, nvk, count, gen, pp.Irf != -1, shubnikov, in_layer, place);
+  // A scattering variable of no kind (a Laue pattern in powder form) has no position for anything, the
+  // propagation vectors by themselves included: the phase keeps an empty block.
+  if (uni == 0) detail::Walk_Generated(K, nvk, count, gen, pp.Irf != -1, shubnikov, in_layer, place);
 
   RD::Phase_Pattern(K, P).N_Refl = n;
   if (dlim > 0.001f) listing("(a,i8)", " => The effective number of generated reflections is: ", n);
@@ -766,8 +769,8 @@ void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_thet
     factor = d * d;
     return;
   }
-  // Any other scattering variable takes the constant-wavelength factor.
-  if (p.Uni == 10) FE::Stop_Not_Available("Uni 10 (Lorentz factor of Laue patterns)");
+  // Any other scattering variable takes the constant-wavelength factor; a Laue pattern in powder form never comes
+  // here, since its phases place no reflection.
   const float s = sin_theta, c = cos_theta, s2 = s * s;
   const float mu = component == 2 ? p.muR2(1) : p.muR(1);
   const bool xray = is_xray(p);

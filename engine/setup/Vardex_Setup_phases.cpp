@@ -86,7 +86,10 @@ void gate_phase(int phase) {
     const RD::Pattern_Record& pat = RD::Pattern(p);
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
     if (pat.Uni == 3 || pat.Uni == 4) Vardex_Reflections::Check_Q_Pattern_Phase(phase, p);
-    if (pat.Uni == 10 && !Vardex_Sxtal_Structure_Factor::Laue_Kind_Available(ph.Jbt))
+    // Only a Laue set of integrated intensities needs the Laue structure factor: a phase with another source on a
+    // Laue pattern in powder form has no reflection there.
+    const bool laue_set = pat.Uni == 10 && (std::abs(pp.Irf) == 4 || RD::Run.Cry == 4);
+    if (laue_set && !Vardex_Sxtal_Structure_Factor::Laue_Kind_Available(ph.Jbt))
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " with Laue data (no Laue structure factor of this kind)");
     Refuse_Bank_Without_Kernel(phase, p);
     // The simulation and the searches take the fast kernels, the refinement its own: they cover different kinds. The

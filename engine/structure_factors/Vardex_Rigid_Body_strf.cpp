@@ -313,6 +313,119 @@ void orth_cr_derivatives(const M3<float>& mm, const M3<float>& o, M3<float> dm[6
   }
 }
 
+// In which order the satellites on two reference atoms of a phase give out their turns, and which of them close a
+// circle (their second reference atom held where the table has it). It follows from the phase's links alone, so it
+// is kept while the links it came from stay the same.
+struct Turn_Plan {
+  int G_First = 0, G_Last = -1, Offset = -1, Nat = -1;
+  std::vector<std::array<int, 5>> Links;  // per group: Option, Ref_Atom1, Ref_Atom2, Ref_Group, first atom
+  std::vector<int> Group_Of;
+  std::vector<int> Order;
+  std::vector<char> Held;
+};
+std::vector<Turn_Plan> Turn_Plans;
+
+const Turn_Plan& turn_plan(int g_first, int g_last, int offset, int nat, const std::vector<int>& first_of,
+                           const std::vector<int>& group_of) {
+  static std::vector<std::array<int, 5>> links;
+  links.clear();
+  for (int gs = g_first; gs <= g_last; ++gs) {
+    const Rigid_Group_Record& G = Group(gs);
+    links.push_back({G.Option, G.Ref_Atom1, G.Ref_Atom2, G.Ref_Group, first_of[static_cast<size_t>(gs)]});
+  }
+  for (Turn_Plan& p : Turn_Plans)
+    if (p.G_First == g_first && p.G_Last == g_last && p.Offset == offset && p.Nat == nat && p.Links == links &&
+        p.Group_Of == group_of)
+      return p;
+  // A run holds a few phases; a plan per set of links seen is kept (a changed set-up makes a new one).
+  if (Turn_Plans.size() >= 16) Turn_Plans.erase(Turn_Plans.begin());
+  Turn_Plan& plan = Turn_Plans.emplace_back();
+  plan.G_First = g_first;
+  plan.G_Last = g_last;
+  plan.Offset = offset;
+  plan.Nat = nat;
+  plan.Links = links;
+  plan.Group_Of = group_of;
+  auto two_reference = [&](int gs) {
+    return gs >= g_first && gs <= g_last && std::abs(Group(gs).Option) == 2 && Group(gs).Ref_Atom2 != 0 &&
+           first_of[static_cast<size_t>(gs)] != 0;
+  };
+  // The satellite on two reference atoms that a move of the reference atom ref takes up its chain (0: none).
+  auto fed_by_reference = [&](int ref) {
+    if (ref <= offset || ref > offset + nat) return 0;
+    int G = group_of[static_cast<size_t>(ref - offset)];
+    for (int guard = 0; G >= 1 && G <= Max_Groups && first_of[static_cast<size_t>(G)] != 0 && guard <= Max_Groups;
+         ++guard) {
+      if (std::abs(Group(G).Option) != 2) return 0;
+      if (Group(G).Ref_Atom2 != 0) return G;
+      G = Group(G).Ref_Group;
+    }
+    return 0;
+  };
+  std::vector<int> feeds(static_cast<size_t>(Max_Groups + 1), 0);
+  std::vector<std::array<int, 2>> fed(static_cast<size_t>(Max_Groups + 1), std::array<int, 2>{0, 0});
+  for (int gs = g_first; gs <= g_last; ++gs) {
+    if (!two_reference(gs)) continue;
+    const int refs[2] = {Group(gs).Ref_Atom1, Group(gs).Ref_Atom2};
+    for (int k = 0; k < 2; ++k) {
+      const int G = fed_by_reference(refs[k]);
+      if (!two_reference(G)) continue;
+      fed[static_cast<size_t>(gs)][static_cast<size_t>(k)] = G;
+      ++feeds[static_cast<size_t>(G)];
+    }
+  }
+  std::vector<int>& order = plan.Order;
+  order.clear();
+  std::vector<char> placed(static_cast<size_t>(Max_Groups + 1), 0);
+  const auto place = [&] {
+    for (bool found = true; found;) {
+      found = false;
+      for (int gs = g_last; gs >= g_first && !found; --gs)
+        if (two_reference(gs) && placed[static_cast<size_t>(gs)] == 0 && feeds[static_cast<size_t>(gs)] == 0) {
+          placed[static_cast<size_t>(gs)] = 1;
+          order.push_back(gs);
+          for (int G : fed[static_cast<size_t>(gs)])
+            if (G != 0) --feeds[static_cast<size_t>(G)];
+          found = true;
+        }
+    }
+  };
+  place();
+  // Turns in a circle: a satellite whose second reference atom hangs, up its chain, from a satellite that the
+  // satellite's own turn feeds. Such a satellite takes that atom's place as the atom table holds it when it is set
+  // up, before the atom's own group places it again: nothing of this pass moves that place, and its turn is derived
+  // through its first reference atom alone (the first reference atoms lie in earlier groups and close no circle).
+  std::vector<char>& held = plan.Held;
+  held.assign(static_cast<size_t>(Max_Groups + 1), 0);
+  bool open = false;
+  for (int gs = g_first; gs <= g_last; ++gs) open |= two_reference(gs) && placed[static_cast<size_t>(gs)] == 0;
+  if (open) {
+    const auto reaches = [&](int from, int to) {
+      std::vector<char> seen(static_cast<size_t>(Max_Groups + 1), 0);
+      std::vector<int> stack{from};
+      while (!stack.empty()) {
+        const int G = stack.back();
+        stack.pop_back();
+        if (G == to) return true;
+        if (G < 1 || G > Max_Groups || seen[static_cast<size_t>(G)] != 0) continue;
+        seen[static_cast<size_t>(G)] = 1;
+        for (int next : fed[static_cast<size_t>(G)])
+          if (next != 0) stack.push_back(next);
+      }
+      return false;
+    };
+    for (int gs = g_last; gs >= g_first; --gs) {
+      const int G = fed[static_cast<size_t>(gs)][1];
+      if (!two_reference(gs) || placed[static_cast<size_t>(gs)] != 0 || G == 0 || !reaches(G, gs)) continue;
+      held[static_cast<size_t>(gs)] = 1;
+      fed[static_cast<size_t>(gs)][1] = 0;
+      --feeds[static_cast<size_t>(G)];
+    }
+    place();
+  }
+  return plan;
+}
+
 }  // namespace
 
 void Tls_Exponent_Derivatives(const V3<float>& hr, const M3<float>& m, const V3<float>& r, vx::rt::FVec<float, 21>& d) {
@@ -931,82 +1044,10 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   // A reference atom inside a chain of satellites hands the turn on to the first satellite on two reference atoms up
   // that chain, which may come later in the phase (a second reference atom may lie in any group): each turn is given
   // out once every turn that feeds it is in, the last groups first where nothing orders them.
-  const int g_last = std::min(g, Max_Groups);
-  auto two_reference = [&](int gs) {
-    return gs >= g_first && gs <= g_last && std::abs(Group(gs).Option) == 2 && Group(gs).Ref_Atom2 != 0 &&
-           first_of[static_cast<size_t>(gs)] != 0;
-  };
-  // The satellite on two reference atoms that a move of the reference atom ref takes up its chain (0: none).
-  auto fed_by_reference = [&](int ref) {
-    if (ref <= offset || ref > offset + nat) return 0;
-    int G = group_of[static_cast<size_t>(ref - offset)];
-    for (int guard = 0; G >= 1 && G <= Max_Groups && first_of[static_cast<size_t>(G)] != 0 && guard <= Max_Groups;
-         ++guard) {
-      if (std::abs(Group(G).Option) != 2) return 0;
-      if (Group(G).Ref_Atom2 != 0) return G;
-      G = Group(G).Ref_Group;
-    }
-    return 0;
-  };
-  std::vector<int> feeds(static_cast<size_t>(Max_Groups + 1), 0);
-  std::vector<std::array<int, 2>> fed(static_cast<size_t>(Max_Groups + 1), std::array<int, 2>{0, 0});
-  for (int gs = g_first; gs <= g_last; ++gs) {
-    if (!two_reference(gs)) continue;
-    const int refs[2] = {Group(gs).Ref_Atom1, Group(gs).Ref_Atom2};
-    for (int k = 0; k < 2; ++k) {
-      const int G = fed_by_reference(refs[k]);
-      if (!two_reference(G)) continue;
-      fed[static_cast<size_t>(gs)][static_cast<size_t>(k)] = G;
-      ++feeds[static_cast<size_t>(G)];
-    }
-  }
-  std::vector<int> order;
-  std::vector<char> given_out(static_cast<size_t>(Max_Groups + 1), 0), placed(static_cast<size_t>(Max_Groups + 1), 0);
-  const auto place = [&] {
-    for (bool found = true; found;) {
-      found = false;
-      for (int gs = g_last; gs >= g_first && !found; --gs)
-        if (two_reference(gs) && placed[static_cast<size_t>(gs)] == 0 && feeds[static_cast<size_t>(gs)] == 0) {
-          placed[static_cast<size_t>(gs)] = 1;
-          order.push_back(gs);
-          for (int G : fed[static_cast<size_t>(gs)])
-            if (G != 0) --feeds[static_cast<size_t>(G)];
-          found = true;
-        }
-    }
-  };
-  place();
-  // Turns in a circle: a satellite whose second reference atom hangs, up its chain, from a satellite that the
-  // satellite's own turn feeds. Such a satellite takes that atom's place as the atom table holds it when it is set
-  // up, before the atom's own group places it again: nothing of this pass moves that place, and its turn is derived
-  // through its first reference atom alone (the first reference atoms lie in earlier groups and close no circle).
-  std::vector<char> held(static_cast<size_t>(Max_Groups + 1), 0);
-  bool open = false;
-  for (int gs = g_first; gs <= g_last; ++gs) open |= two_reference(gs) && placed[static_cast<size_t>(gs)] == 0;
-  if (open) {
-    const auto reaches = [&](int from, int to) {
-      std::vector<char> seen(static_cast<size_t>(Max_Groups + 1), 0);
-      std::vector<int> stack{from};
-      while (!stack.empty()) {
-        const int G = stack.back();
-        stack.pop_back();
-        if (G == to) return true;
-        if (G < 1 || G > Max_Groups || seen[static_cast<size_t>(G)] != 0) continue;
-        seen[static_cast<size_t>(G)] = 1;
-        for (int next : fed[static_cast<size_t>(G)])
-          if (next != 0) stack.push_back(next);
-      }
-      return false;
-    };
-    for (int gs = g_last; gs >= g_first; --gs) {
-      const int G = fed[static_cast<size_t>(gs)][1];
-      if (!two_reference(gs) || placed[static_cast<size_t>(gs)] != 0 || G == 0 || !reaches(G, gs)) continue;
-      held[static_cast<size_t>(gs)] = 1;
-      fed[static_cast<size_t>(gs)][1] = 0;
-      --feeds[static_cast<size_t>(G)];
-    }
-    place();
-  }
+  const Turn_Plan& plan = turn_plan(g_first, std::min(g, Max_Groups), offset, nat, first_of, group_of);
+  const std::vector<int>& order = plan.Order;
+  const std::vector<char>& held = plan.Held;
+  std::vector<char> given_out(static_cast<size_t>(Max_Groups + 1), 0);
   for (const int gs : order) {
     const Rigid_Group_Record& sg = Group(gs);
     const bool circle = held[static_cast<size_t>(gs)] != 0;

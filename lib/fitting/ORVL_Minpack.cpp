@@ -383,11 +383,12 @@ void qrfac(int m, int n, Mat<float>& a, bool pivot, Vec<int>& ipvt, Vec<float>& 
       if (a(j, j) < 0.0f) ajnorm = -ajnorm;
       for (int i = j; i <= m; ++i) a(i, j) = a(i, j) / ajnorm;
       a(j, j) = a(j, j) + 1.0f;
-      for (int k = j + 1; k <= n; ++k) {
-        float sum = 0.0f;
-        for (int i = j; i <= m; ++i) sum = sum + a(i, j) * a(i, k);
+      const int len = m - j + 1;
+      const float* v = &a(j, j);
+      auto apply = [&](int k, float sum) {
         const float temp = sum / a(j, j);
-        for (int i = j; i <= m; ++i) a(i, k) = a(i, k) - temp * a(i, j);
+        float* c = &a(j, k);
+        for (int i = 0; i < len; ++i) c[i] = c[i] - temp * v[i];
         if (pivot && rdiag(k) != 0.0f) {
           const float t = a(j, k) / rdiag(k);
           rdiag(k) = rdiag(k) * std::sqrt(std::max(0.0f, 1.0f - t * t));
@@ -397,6 +398,29 @@ void qrfac(int m, int n, Mat<float>& a, bool pivot, Vec<int>& ipvt, Vec<float>& 
             wa(k) = rdiag(k);
           }
         }
+      };
+      // Four columns' sums side by side: each still adds its terms in the order i = j..m, so every value is the
+      // one of a column at a time, but four chains of additions run at once instead of one.
+      int k = j + 1;
+      for (; k + 3 <= n; k += 4) {
+        const float *c0 = &a(j, k), *c1 = &a(j, k + 1), *c2 = &a(j, k + 2), *c3 = &a(j, k + 3);
+        float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+        for (int i = 0; i < len; ++i) {
+          s0 = s0 + v[i] * c0[i];
+          s1 = s1 + v[i] * c1[i];
+          s2 = s2 + v[i] * c2[i];
+          s3 = s3 + v[i] * c3[i];
+        }
+        apply(k, s0);
+        apply(k + 1, s1);
+        apply(k + 2, s2);
+        apply(k + 3, s3);
+      }
+      for (; k <= n; ++k) {
+        const float* c = &a(j, k);
+        float sum = 0.0f;
+        for (int i = 0; i < len; ++i) sum = sum + v[i] * c[i];
+        apply(k, sum);
       }
     }
     rdiag(j) = -ajnorm;

@@ -117,8 +117,8 @@ void WindowOutStatusBar(int part, std::string_view text);
 
 // ---- menus and toolbars --------------------------------------------------------------------------------------
 struct Menu_Item {
-  int command = 0;               // command number sent as CommandRequested; 0 for a separator; a submenu's number
-                                 // (0: none) names the popup for WMenuSetState and WMenuGetState, and sends nothing
+  int command = 0;               // command number sent as CommandRequested; 0 for a separator (a submenu's number,
+                                 // when given, names its popup for WMenuSetState and WMenuGetState)
   std::string text;              // "&File" marks the accelerator letter
   std::vector<Menu_Item> items;  // a submenu when not empty
   bool checkable = false;
@@ -189,6 +189,8 @@ inline constexpr int TargetWindow = 1;  // IGrSelect kinds
 inline constexpr int TargetBitmap = 2;
 inline constexpr int TargetField = 3;   // an image field of the current dialog, by its number
 void IGrSelect(int kind, int id = 0);
+// The selected target's size in pixels: item 1 width, 2 height (0 with the error set when it is not there).
+int WInfoGrTarget(int item);
 void IGrArea(double x1, double y1, double x2, double y2);
 // A range whose first bound is not below the second is refused (ErrBadRange) and 0 to 1 is used.
 void IGrUnits(double x1, double y1, double x2, double y2);
@@ -545,6 +547,11 @@ struct Field_Spec {
   int rows = 0;                    // Grid: initial rows
   std::vector<Tab_Page> pages;     // Tab
   std::optional<int> answer;       // PushButton: the common exit code when it closes a modal dialog
+  // Image: a drawing canvas. It takes the room its dialog has left (growing with it); mouse button down, up and move
+  // over it and its resize and expose come to the queue as the drawing area's do, with win the dialog (dialog true),
+  // value2 the field, x, y and gx, gy the pointer in the field's pixels and nx, ny its size; its picture (IGrSelect,
+  // WglSelect with TargetField) follows the field's size.
+  bool canvas = false;
 };
 struct Dialog_Spec {
   int id = 0;

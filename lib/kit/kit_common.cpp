@@ -128,6 +128,7 @@ void reset() {
   s.scripted = true;
   s.answers.clear();
   s.last_box = {};
+  s.boxes.clear();
   s.last_file_dialog = {};
   s.unanswered = 0;
   s.record_commands = false;
@@ -149,6 +150,7 @@ void answer_box(int code) {
   answer(a);
 }
 const Box_Record& last_box() { return S().last_box; }
+const std::vector<Box_Record>& boxes() { return S().boxes; }
 const File_Dialog_Record& last_file_dialog() { return S().last_file_dialog; }
 int unanswered() { return S().unanswered; }
 
@@ -196,6 +198,7 @@ void WMessageBox(int buttons, int icon, int default_button, std::string_view mes
                                            : InformationIcon;
     for (auto b : order) r.buttons.push_back(box.button(b)->text().remove('&').toStdString());
     if (box.defaultButton()) r.default_button = box.defaultButton()->text().remove('&').toStdString();
+    s.boxes.push_back(r);
     // The scripted answer presses the button that gives its code; a code the box lacks is its escape.
     QAbstractButton* press = box.button(box.standardButton(box.escapeButton()));
     for (auto b : order) {

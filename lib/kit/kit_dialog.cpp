@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -50,6 +52,67 @@ class Dialog_Widget : public QDialog {
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     reject();
+  }
+};
+
+// An image field that is a drawing canvas: what the pointer and the layout do to it come to the queue in its
+// dialog's name, as the drawing area of a window sends them in the window's.
+class Canvas_Field : public QLabel {
+ public:
+  Canvas_Field(int dialog, int field, QWidget* parent) : QLabel(parent), dialog(dialog), field(field) {
+    setMouseTracking(true);
+    // The picture shown never sizes the field: the layout does, and the picture follows it.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setMinimumSize(1, 1);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setProperty("vx_canvas", true);
+  }
+  int dialog, field;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QLabel::resizeEvent(e);
+    if (isVisible()) {
+      push(Resize, sized());
+      push(Expose, sized());
+    }
+  }
+  void showEvent(QShowEvent* e) override {
+    QLabel::showEvent(e);
+    push(Expose, sized());
+  }
+  void mousePressEvent(QMouseEvent* e) override { mouse_message(MouseButDown, e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { mouse_message(MouseButUp, e); }
+  void mouseMoveEvent(QMouseEvent* e) override { mouse_message(MouseMove, e); }
+
+ private:
+  Win_Message sized() const {
+    Win_Message m;
+    m.win = dialog;
+    m.dialog = true;
+    m.value2 = field;
+    m.nx = width();
+    m.ny = height();
+    return m;
+  }
+  void mouse_message(int kind, QMouseEvent* e) {
+    Win_Message m = sized();
+    const QPoint pt = e->position().toPoint();
+    m.x = pt.x();
+    m.y = pt.y();
+    const int w = std::max(1, width() - 1), h = std::max(1, height() - 1);
+    m.gx = static_cast<float>(pt.x()) / static_cast<float>(w);
+    m.gy = 1.0f - static_cast<float>(pt.y()) / static_cast<float>(h);
+    const Qt::MouseButton b = kind == MouseMove ? Qt::NoButton : e->button();
+    const Qt::MouseButtons held = e->buttons();
+    if (b == Qt::LeftButton || (b == Qt::NoButton && (held & Qt::LeftButton))) {
+      m.value1 = LeftButton;
+    } else if (b == Qt::MiddleButton || (b == Qt::NoButton && (held & Qt::MiddleButton))) {
+      m.value1 = MiddleButton;
+    } else if (b == Qt::RightButton || (b == Qt::NoButton && (held & Qt::RightButton))) {
+      m.value1 = RightButton;
+    }
+    push(kind, m);
   }
 };
 
@@ -243,7 +306,7 @@ QWidget* build_field(Dialog& d, Field& f, QWidget* parent) {
       break;
     }
     case Field_Kind::Image:
-      w = new QLabel(parent);
+      w = sp.canvas ? new Canvas_Field(did, fid, parent) : new QLabel(parent);
       break;
     case Field_Kind::Colour: {
       auto* c = new QLabel(parent);
@@ -420,7 +483,12 @@ void WDialogLoad(int id) {
     const bool labelled = !sp.caption.empty() && sp.kind != Field_Kind::CheckBox && sp.kind != Field_Kind::Radio &&
                           sp.kind != Field_Kind::PushButton && sp.kind != Field_Kind::Label &&
                           sp.kind != Field_Kind::Group;
-    if (sp.kind == Field_Kind::PushButton) {
+    if (sp.kind == Field_Kind::Image && sp.canvas && sp.page == 0) {
+      // The canvas takes the room left; the fields after it go below it.
+      outer->addWidget(f.widget, 1);
+      body = new QFormLayout();
+      outer->addLayout(body);
+    } else if (sp.kind == Field_Kind::PushButton) {
       buttons->addWidget(f.widget);
       if (sp.id == d->spec.default_button) static_cast<QPushButton*>(f.widget)->setDefault(true);
     } else if (labelled) {

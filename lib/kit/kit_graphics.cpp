@@ -109,6 +109,13 @@ Target target() {
       const QSize size = label->width() > 1 && label->height() > 1 ? label->size() : QSize(200, 150);
       b.image = QImage(size, QImage::Format_RGB32);
       b.image.fill(Qt::white);
+    } else if (label->property("vx_canvas").toBool() && label->isVisible() && label->size() != b.image.size() &&
+               !label->size().isEmpty()) {
+      // A canvas's picture follows the field, which its dialog's layout sizes; the new picture starts white.
+      forget_picture(&b.image);
+      b.image = QImage(label->size(), QImage::Format_RGB32);
+      b.image.fill(Qt::white);
+      b.record.clear();
     }
     t.image = &b.image;
     t.record = &b.record;
@@ -981,6 +988,16 @@ void IGrSelect(int kind, int id) {
   }
   G().kind = kind;
   G().id = id;
+}
+
+int WInfoGrTarget(int item) {
+  if (item != 1 && item != 2) {
+    fail(ErrBadValue, "No target size item " + std::to_string(item));
+    return 0;
+  }
+  Target t = target();
+  if (!t.image) return 0;
+  return item == 1 ? t.image->width() : t.image->height();
 }
 
 void IGrArea(double x1, double y1, double x2, double y2) {

@@ -80,7 +80,6 @@ struct Window_Bars {
   std::map<int, QAction*> actions;            // this window's action of each command number
   std::vector<int> menu_commands;             // the commands of the menu shown
   std::vector<QMenu*> menus;                  // the menu's popups, made again with each menu
-  std::vector<int> popup_commands;            // numbers that name a popup (its own action), gone with the menu
   std::vector<QAction*> bar_faces;            // what the bar shows of its own commands, made again with each menu
   QToolBar* places[4] = {nullptr, nullptr, nullptr, nullptr};
   std::vector<int> place_commands[4];
@@ -143,6 +142,7 @@ struct Kit_State {
   bool scripted = false;
   std::deque<test::Answer> answers;
   test::Box_Record last_box;
+  std::vector<test::Box_Record> boxes;  // every box shown since the reset, in order
   test::File_Dialog_Record last_file_dialog;
   int unanswered = 0;
   bool record_commands = false, run_commands = true;

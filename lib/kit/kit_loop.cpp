@@ -290,19 +290,20 @@ QAction* action_of(Kit_Window& w, int command) {
   return a;
 }
 
-// A popup given a number is disabled and read back by it as a command is: its own action stands under the number.
-void name_popup(Kit_Window& w, QMenu* popup, int command) {
-  if (command == 0) return;
-  w.bars.actions[command] = popup->menuAction();
-  w.bars.menu_commands.push_back(command);
-  w.bars.popup_commands.push_back(command);
+// A popup that carries a number takes states by it, as an item does: disabled it cannot be opened.
+void number_popup(Kit_Window& w, QMenu* popup, const Menu_Item& it) {
+  if (it.command == 0) return;
+  QAction* a = popup->menuAction();
+  a->setCheckable(it.checkable);
+  w.bars.actions[it.command] = a;
+  w.bars.menu_commands.push_back(it.command);
 }
 
 void fill_menu(Kit_Window& w, QMenu* menu, const std::vector<Menu_Item>& items) {
   for (const Menu_Item& it : items) {
     if (!it.items.empty()) {
       QMenu* sub = menu->addMenu(QString::fromStdString(it.text));
-      name_popup(w, sub, it.command);
+      number_popup(w, sub, it);
       fill_menu(w, sub, it.items);
     } else if (it.command == 0) {
       menu->addSeparator();
@@ -654,9 +655,12 @@ void WMenu(int id) {
   }
   QMenuBar* bar = w->frame->menuBar();
   bar->clear();
-  // The popups of the menu replaced go with it (their submenus are their children), and so do their actions.
-  for (int command : w->bars.popup_commands) w->bars.actions.erase(command);
-  w->bars.popup_commands.clear();
+  // The popups of the menu replaced go with it (their submenus are their children).
+  // A numbered popup's action is its menu's and goes with it.
+  for (auto a = w->bars.actions.begin(); a != w->bars.actions.end();) {
+    if (a->second->parent() != w->frame) a = w->bars.actions.erase(a);
+    else ++a;
+  }
   for (QMenu* m : w->bars.menus) delete m;
   w->bars.menus.clear();
   for (QAction* f : w->bars.bar_faces) delete f;
@@ -666,7 +670,7 @@ void WMenu(int id) {
     if (!top.items.empty()) {
       QMenu* m = bar->addMenu(QString::fromStdString(top.text));
       w->bars.menus.push_back(m);
-      name_popup(*w, m, top.command);
+      number_popup(*w, m, top);
       fill_menu(*w, m, top.items);
     } else if (top.command != 0) {
       QAction* a = action_of(*w, top.command);

@@ -70,6 +70,8 @@ void reset();
 void answer(const Answer& a);
 void answer_box(int code);
 const Box_Record& last_box();
+// Every box shown since the reset, answered or not, in the order shown.
+const std::vector<Box_Record>& boxes();
 const File_Dialog_Record& last_file_dialog();
 int unanswered();
 

@@ -30,21 +30,37 @@ struct Reflection_Source {
   virtual ~Reflection_Source() = default;
 };
 
-void atom_sums(const ORVL_Atoms::Atom_Record& atom, const Reflection_Source& src, int nops, bool centric,
+// The rotated indices of each operator (as reals) and its h.t: the same for every atom of the reflection.
+struct Operator_Terms {
+  float h[3];
+  float ht;
+};
+
+void atom_sums(const ORVL_Atoms::Atom_Record& atom, const std::vector<Operator_Terms>& ops, bool centric,
                bool derivatives, Atom_Sums& w) {
   w = Atom_Sums{};
   const V3<float>& x = atom.Position;
   const bool aniso = atom.Thermal_Kind.view() == "aniso";
   const auto& bt = atom.Displacement_Tensor;
-  for (int k = 1; k <= nops; ++k) {
-    const V3<int> hi = src.hr(k);
-    const float h[3] = {static_cast<float>(hi(1)), static_cast<float>(hi(2)), static_cast<float>(hi(3))};
-    const float arg = src.htr(k) + (h[0] * x(1) + h[1] * x(2) + h[2] * x(3));
+  auto tdw = [&](const float* h) {
+    return aniso ? std::exp(-(bt(1) * h[0] * h[0] + bt(2) * h[1] * h[1] + bt(3) * h[2] * h[2] +
+                              2.0f * bt(4) * h[0] * h[1] + 2.0f * bt(5) * h[0] * h[2] + 2.0f * bt(6) * h[1] * h[2]))
+                 : 1.0f;
+  };
+  // A centric sum without derivatives is the cosine sum alone.
+  if (centric && !derivatives) {
+    for (const Operator_Terms& op : ops) {
+      const float* h = op.h;
+      const float arg = op.ht + (h[0] * x(1) + h[1] * x(2) + h[2] * x(3));
+      w.a += tdw(h) * std::cos(static_cast<float>(Two_Pi * static_cast<double>(arg)));
+    }
+    return;
+  }
+  for (const Operator_Terms& op : ops) {
+    const float* h = op.h;
+    const float arg = op.ht + (h[0] * x(1) + h[1] * x(2) + h[2] * x(3));
     const float phi = static_cast<float>(Two_Pi * static_cast<double>(arg));
-    const float t = aniso ? std::exp(-(bt(1) * h[0] * h[0] + bt(2) * h[1] * h[1] + bt(3) * h[2] * h[2] +
-                                       2.0f * bt(4) * h[0] * h[1] + 2.0f * bt(5) * h[0] * h[2] +
-                                       2.0f * bt(6) * h[1] * h[2]))
-                          : 1.0f;
+    const float t = tdw(h);
     const float tc = t * std::cos(phi);
     const float ts = t * std::sin(phi);
     w.a += tc;
@@ -82,10 +98,16 @@ void evaluate(std::string_view Mode, const std::vector<Atom_Factors>& af, const 
   const bool centric = Group.Centrosymmetry_Code == 2;
   const int na = static_cast<int>(af.size());
   std::vector<Atom_Sums> sums(static_cast<size_t>(na));
+  std::vector<Operator_Terms> ops(static_cast<size_t>(std::max(nops, 0)));
+  for (int k = 1; k <= nops; ++k) {
+    const V3<int> hi = src.hr(k);
+    ops[static_cast<size_t>(k - 1)] = {
+        {static_cast<float>(hi(1)), static_cast<float>(hi(2)), static_cast<float>(hi(3))}, src.htr(k)};
+  }
   float A = 0.0f, B = 0.0f, A2 = 0.0f, B2 = 0.0f;
   for (int j = 1; j <= na; ++j) {
     Atom_Sums& w = sums[static_cast<size_t>(j - 1)];
-    atom_sums(Atoms.Atoms(j), src, nops, centric, Derivatives != nullptr, w);
+    atom_sums(Atoms.Atoms(j), ops, centric, Derivatives != nullptr, w);
     const Atom_Factors& q = af[static_cast<size_t>(j - 1)];
     const float F = q.f * q.g, F2 = q.f2 * q.g;
     A += F * w.a;

@@ -1,12 +1,21 @@
-# The plotting program draws through the kit. Its main-window routines are defined at link time: until the main
-# window is built, the recorder below defines them, noting each call for the tests, and the program links it too.
+# The plotting program draws through the kit. Its main-window routines are defined at link time: the program links
+# the main window's own (window/), the data layer's tests link the recorder below in their place, which notes each
+# call for them.
 target_link_libraries(vx_plotvane-2006 PUBLIC vx_kit)
+set(vx_plotvane_window_sources
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_menu_states.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_start_screen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_plot_pending.cpp)
 get_target_property(vx_plotvane_sources vx_plotvane-2006 SOURCES)
 list(FILTER vx_plotvane_sources EXCLUDE REGEX ".*/window_record/.*")
+list(REMOVE_ITEM vx_plotvane_sources ${vx_plotvane_window_sources})
 set_property(TARGET vx_plotvane-2006 PROPERTY SOURCES ${vx_plotvane_sources})
 add_library(vx_plotvane_window_record OBJECT ${CMAKE_CURRENT_LIST_DIR}/window_record/vanex_window_record.cpp)
 target_link_libraries(vx_plotvane_window_record PUBLIC vx_plotvane-2006)
-target_link_libraries(plotvane-2006 PRIVATE vx_plotvane_window_record)
+add_library(vx_plotvane_window OBJECT ${vx_plotvane_window_sources})
+target_link_libraries(vx_plotvane_window PUBLIC vx_plotvane-2006)
+target_link_libraries(plotvane-2006 PRIVATE vx_plotvane_window)
 # The peak fits take their peak shapes from the engine's profile module. The engine's front-end routines are the
 # console's, as in cifconv; the shapes never call them.
 target_link_libraries(vx_plotvane-2006 PUBLIC vardex_engine)

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "vanex_preferences.hpp"
 #include "vanex_shared_state.hpp"
 
 namespace vanex_configuration {
@@ -23,27 +22,6 @@ std::string Preferences_Name_From_Version(std::string_view version) {
   }
   name += ".set";
   return name.substr(0, 20);
-}
-
-void init_configure() {
-  Program_Name = "Plotvane-2006";
-  Program_Version = "Version: 0.50";
-  Program_Date = "December 2012";
-  // The build runs on Linux; the other tags are the Windows and macOS builds'.
-  OS_Tag = "LINU";
-  W::PathSep = '/';
-  Preferences_File_Name = Preferences_Name_From_Version(Program_Version.view());
-  vanex_preferences::Set_Start_Up_Preferences();
-  for (int i = 1; i <= 5; ++i) W::RecentFiles(i) = "-";
-}
-
-void Init_Directories() {
-  const char* vardex = std::getenv("VARDEX");
-  Suite_Folder = vardex ? vardex : "";
-  std::error_code ec;
-  std::string here = std::filesystem::current_path(ec).string();
-  if (here.empty() || here.back() != W::PathSep) here += W::PathSep;
-  W::Working_Folder = here;
 }
 
 std::string Settings_Folder() {

@@ -15,6 +15,8 @@
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
+#include "window/vanex_initialize.hpp"
+#include "window/vanex_win_root.hpp"
 
 namespace vanex_main {
 
@@ -73,9 +75,9 @@ bool Start_Up() {
   vanex_xspace::Register_Xspace_Dialogs();
   vanex_data_files::Register_Data_Dialogs();
   vanex_hkl_gen::Register_HKL_Dialogs();
-  C::init_configure();
-  C::Start_Folder = vx::rt::current_folder();
-  C::Init_Directories();
+  vanex_win_root::Register_Main_Window_Resources();
+  vanex_initialize::init_configure();
+  vanex_initialize::Init_Directories();
   F::Set_Default_Preferences();
 
   Preferences_Path = F::Preferences_Path();
@@ -98,8 +100,12 @@ bool Start_Up() {
 
   const std::string title =
       C::Program_Name.trimmed() + ' ' + C::Program_Version.trimmed() + "-2012";
-  K::WindowOpen(title, Window_Width, Window_Height);
+  K::WindowOpen(title, Window_Width, Window_Height, vanex_win_root::Main_Menu);
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
+  vanex_win_root::Set_Resource_States();
+  // The x-space items kept by the data layer take their states now that the menu shows them.
+  W::Main_Menu_Open = true;
+  vanex_xspace::Apply_Xspace_Menu_State();
   vanex_recent_files::Load_Recent_Files();
   WC::Update_Recent_Files_Menu();
 
@@ -117,7 +123,7 @@ bool Start_Up() {
 
   WC::Draw_Start_Screen();
   WC::Reset_Main_Window();
-  WC::Set_Mode_Calculation();
+  WC::Set_Mode_None();
   WC::Draw_Start_Screen();
   K::WindowSelect(0);
 
@@ -131,7 +137,7 @@ void Dispatch_Message(int itype, const K::Win_Message& msg) {
   const int win = msg.win;
   if (win == 0) WC::Ihand_WinRoot();
   else if (win == W::Quick_View_Window) WC::ihand_winqvprf();
-  else if (win == W::Child_Window) WC::Close_Child_On_Request();
+  else if (win == W::Editor_Child) WC::Close_Child_On_Request();
   else if (win == Clipboard_Dialog) WC::Clipboard_Dialog_Handler();
   else if (win == HKL_Tool_Dialog) vanex_hkl_gen::HKL_Gen_Tool();
   // Every other window has no handler.

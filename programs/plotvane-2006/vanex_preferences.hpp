@@ -46,7 +46,9 @@ constexpr Profile_Style Default_Profile_Style(int n) {
   return Profile_Style{c, 0, 1, c, 2, 5, true};
 }
 
-// Every value of the preferences file, in the file's order, with the defaults of the Linux build.
+// Every value of the preferences file, in the file's order, with the defaults of the Linux build: the presentation
+// record of the plots (fields named in the comments as the preferences dialog knows them), the main window's start
+// values (Main_Window_Preferences) and the environment settings (Environment_Settings).
 struct Plot_Preferences {
   // Main window (the first five are the start-up configuration's).
   int window_width = 800;
@@ -55,30 +57,31 @@ struct Plot_Preferences {
   int start_text_colour = RGB(0, 0, 255);
   bool save_outside_commands = true;
   // Environment.
-  bool always_save_context = false;
-  bool internal_text_editor = true;
-  vx::rt::Text<512> vardex_path{};
+  bool always_save_context = false;  // save_context
+  bool internal_text_editor = true;  // internal_editor
+  vx::rt::Text<512> vardex_path{};  // engine_folder, without a last separator
   vx::rt::Text<200> text_editor{"gedit"};
   vx::rt::Text<200> web_navigator{"firefox"};
   vx::rt::Text<200> pdf_reader{"acroread"};
   vx::rt::Text<200> cif_viewer{};
   vx::rt::Text<200> ps_viewer{};
-  vx::rt::Text<200> archive_command{"gzip"};
-  vx::rt::Text<30> engine_program{"vardexw"};
+  vx::rt::Text<200> archive_command{"gzip"};  // compressor
+  vx::rt::Text<30> engine_program{"vardexw"};  // engine_exe
   vx::rt::Text<30> console_prefix{"xterm -e"};
-  // Profile data.
+  // Profile data (profile_style).
   vx::rt::FVec<Profile_Style, 12> profile_styles{
       Default_Profile_Style(1), Default_Profile_Style(2),  Default_Profile_Style(3),  Default_Profile_Style(4),
       Default_Profile_Style(5), Default_Profile_Style(6),  Default_Profile_Style(7),  Default_Profile_Style(8),
       Default_Profile_Style(9), Default_Profile_Style(10), Default_Profile_Style(11), Default_Profile_Style(12)};
   // Graph 2D.
-  vx::rt::Text<50> single_plot_title{};
-  vx::rt::Text<50> multi_plot_title{"Plot multi file"};
+  vx::rt::Text<50> single_plot_title{};  // title_single
+  vx::rt::Text<50> multi_plot_title{"Plot multi file"};  // title_multi
   int frame_background = RGB(150, 200, 150);
   int frame_foreground = RGB(235, 235, 235);
   // Shared with the PRF page: written on both lines, read from the PRF line.
-  int excluded_colour = RGB(192, 192, 192);
-  bool show_excluded = true;
+  int excluded_colour = RGB(192, 192, 192);  // excl_colour
+  bool show_excluded = true;  // excl_show
+  // title_text, xlabel_text, ylabel_text, legend_text, xscale_text, yscale_text.
   Text_Style title{RGB(128, 0, 64), 3, 1, 1, 20};
   Text_Style x_label{RGB(0, 64, 128), 3, 1, 1, 15};
   Text_Style y_label{RGB(0, 64, 128), 7, 1, 1, 15};
@@ -86,13 +89,14 @@ struct Plot_Preferences {
   Text_Style x_scale{RGB(0, 0, 0), 0, 1, 1, 12};
   Text_Style y_scale{RGB(0, 0, 0), 0, 1, 1, 12};
   // PRF profile.
+  // ycalc_* and ydiff_*: colour, line style, pitch, marker, marker size.
   Curve_Style calculated{RGB(0, 0, 0), 0, 1, 2, 5};
   Curve_Style difference{RGB(0, 0, 255), 0, 1, 2, 5};
-  int reflection_colour = RGB(0, 128, 0);
-  int reflection_pitch = 1;
-  bool live_reflexions = false;
-  bool ignore_excluded_at_sides = false;
-  bool match_foreground = true;
+  int reflection_colour = RGB(0, 128, 0);  // refl_colour
+  int reflection_pitch = 1;  // refl_pitch
+  bool live_reflexions = false;  // refl_live
+  bool ignore_excluded_at_sides = false;  // excl_ignore_sides
+  bool match_foreground = true;  // excl_match_foreground
   bool hide_negative = true;
   // Graph 2D contour.
   vx::rt::Text<120> contour_title{"Plot 2D contour multi file"};
@@ -100,32 +104,79 @@ struct Plot_Preferences {
   int contour_foreground = RGB(255, 255, 202);
   int contour_min_z = RGB(50, 50, 235);
   int contour_max_z = RGB(235, 50, 50);
-  int contour_type = 1;
+  int contour_type = 1;  // contour_kind
   int contour_granularity = 20;
   int contour_levels = 30;
-  vx::rt::FVec<int, 20> contour_level_colours{
+  vx::rt::FVec<int, 20> contour_level_colours{  // contour_custom
       RGB(0, 0, 191),     RGB(0, 0, 251),     RGB(23, 23, 255),   RGB(62, 62, 255),  RGB(31, 131, 184),
       RGB(78, 176, 214),  RGB(128, 128, 255), RGB(3, 222, 222),   RGB(103, 254, 213), RGB(10, 245, 169),
       RGB(10, 245, 128),  RGB(16, 248, 33),   RGB(135, 222, 18),  RGB(199, 247, 53), RGB(234, 234, 0),
       RGB(255, 255, 0),   RGB(255, 62, 62),   RGB(255, 60, 60),   RGB(255, 0, 0),    RGB(223, 0, 0)};
   // Graph 3D.
-  vx::rt::Text<50> plot3d_title{"Plot 3D multi file"};
-  int plot3d_background = RGB(220, 200, 253);
+  vx::rt::Text<50> plot3d_title{"Plot 3D multi file"};  // graph3d_title
+  int plot3d_background = RGB(220, 200, 253);  // graph3d_background
   // Graph 3D surface.
   vx::rt::Text<50> surface_title{"Plot 3D surface multi file"};
   int surface_background = RGB(193, 193, 132);
   int surface_lattice = RGB(198, 255, 198);
   int surface_min_z = RGB(128, 0, 0);
   int surface_max_z = RGB(255, 255, 0);
-  int surface_type = 1;
+  int surface_type = 1;  // surface_kind
   // Quick view PRF.
-  int quick_view_background = RGB(164, 202, 246);
-  int quick_view_foreground = RGB(255, 255, 255);
-  bool quick_view_drawing = true;
-  int quick_view_working_colour = RGB(192, 192, 192);
+  int quick_view_background = RGB(164, 202, 246);  // qv_background
+  int quick_view_foreground = RGB(255, 255, 255);  // qv_foreground
+  bool quick_view_drawing = true;  // qv_show_marks
+  int quick_view_working_colour = RGB(192, 192, 192);  // qv_mark_colour
 };
 
 inline Plot_Preferences Preferences{};
+
+// The style row of profile n of the store: ((n - 1) mod 12) + 1, so profile 13 is drawn as profile 1.
+constexpr int Profile_Style_Row(int n) { return (((n - 1) % 12) + 12) % 12 + 1; }
+// A size in thousandths as a character (or marker) width, s / 1000, and height, 2 s / 1000, of the graphics area.
+constexpr float Milli_To_Real(int s) { return static_cast<float>(s) / 1000.0f; }
+constexpr float Milli_To_Real_Double(int s) { return static_cast<float>(s) / 1000.0f * 2.0f; }
+
+// The choice lists of the preferences, entry k of a list for choice value k; the kit takes them as equal-width
+// texts, so each list keeps its width.
+inline constexpr int Line_Style_Width = 10;
+inline constexpr const char* Line_Style_Names[5] = {"Solid", "Dotted", "Dashed", "DotDash", "DotDotDash"};
+inline constexpr const char* Line_Style_Or_None_Names[6] = {"-None-", "Solid", "Dotted", "Dashed", "DotDash",
+                                                            "DotDotDash"};
+inline constexpr int Pitch_Width = 3;
+inline constexpr const char* Pitch_Names[5] = {"1", "2", "3", "4", "5"};
+inline constexpr int Marker_Width = 8;
+inline constexpr const char* Marker_Names[8] = {"-none-",  "circle",  "custom1", "custom2",
+                                                "custom3", "custom4", "custom5", "custom6"};
+inline constexpr int Marker_Codes[8] = {0, 221, 222, 223, 224, 225, 226, 227};
+inline constexpr int Marker_Fill_Codes[8] = {0, 4, 4, 4, 4, 4, 4, 4};
+inline constexpr int Font_Width = 15;
+inline constexpr const char* Font_Names[4] = {"Courier", "Helvetica/Arial", "Times Roman", "Symbol"};
+inline constexpr int Font_Codes[4] = {101, 102, 103, 104};
+inline constexpr int Text_Style_Width = 9;
+inline constexpr const char* Text_Style_Names[9] = {"Normal", "Bold", "Italic", "Underline", "Opaque",
+                                                    "B+I",    "B+I+U", "I+U",   "B+U"};
+// Bit 1 bold, 2 italic, 4 underline, 8 opaque.
+inline constexpr int Text_Style_Codes[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
+inline constexpr int Position_Width = 6;
+inline constexpr const char* Position_Names[4] = {"-none-", "Left", "Centre", "Right"};
+inline constexpr char Position_Codes[4] = {'N', 'L', 'C', 'R'};
+inline constexpr int YLabel_Position_Width = 9;
+inline constexpr const char* YLabel_Position_Names[10] = {" -none-",   "Top/Vert",  "Top/Rot-",  "Top/Rot+",
+                                                          "Cent/Vert", "Cent/Rot-", "Cent/Rot+", "Bott/Vert",
+                                                          "Bott/Rot-", "Bott/Rot+"};
+inline constexpr const char* YLabel_Position_Codes[10] = {"--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
+inline constexpr int Legend_Position_Width = 9;
+inline constexpr const char* Legend_Position_Names[4] = {"No leyend", "In left", "In right", "Out right"};
+inline constexpr int Contour_Kind_Width = 30;
+inline constexpr const char* Contour_Kind_Names[5] = {"Line base - fine", "Line base - gross",
+                                                      "Fill base - granulated", "Fill base - smooth",
+                                                      "Fill custom - granulated"};
+inline constexpr int Granularity_Width = 5;
+inline constexpr const char* Granularity_Names[5] = {"4", "8", "12", "16", "20"};
+inline constexpr int Surface_Kind_Width = 40;
+inline constexpr const char* Surface_Kind_Names[4] = {"Graduated contouring, smooth shading", "Uniform colour",
+                                                      "Graduated colour", "Variable"};
 
 // The values the start-up configuration sets: the window size and start-screen colours, the saving of the outside
 // programs' commands, and the suite folder from VARDEX.

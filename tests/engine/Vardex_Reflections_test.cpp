@@ -503,19 +503,31 @@ TEST(Generate_Reflections, NoWavelengthGivesAnEmptyBlock) {
   EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 0);
 }
 
-// A scattering variable of no kind has every limit 0: the block is empty and the listing shows the zero window.
+// A scattering variable of no kind (a Laue pattern in powder form among them) has every limit 0: the block is empty,
+// the propagation vectors by themselves included, and the listing shows the zero window and no 2theta limit.
 TEST(Generate_Reflections, AnyOtherScatteringVariableGivesAnEmptyBlock) {
-  for (int uni : {5, -1}) {
-    nacl_job();
-    RD::Pattern(1).Uni = uni;
-    Listing_File listing;
-    VR::Generate_Reflections(1, D::MaxREFLX, 1);
-    EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 0) << uni;
-    const auto out = listing.lines();
-    EXPECT_NE(std::find(out.begin(), out.end(), " => Reflections generated between S(1/d)min:  0.0000 A-1 and S(1/d)max:  0.0000 A-1"),
-              out.end()) << uni;
-    EXPECT_NE(std::find(out.begin(), out.end(), " => The number of reflections generated is:      0"), out.end()) << uni;
-  }
+  for (int uni : {5, -1, 10})
+    for (bool vectors : {false, true}) {
+      nacl_job();
+      RD::Pattern(1).Uni = uni;
+      RD::Phase_Pattern(1, 1).DLIM = 1.0f;
+      if (vectors) {
+        RD::Phase(1).Nvk = 1;
+        RD::Restraints(1).Kvec(1).K = {0.5f, 0.0f, 0.0f};
+      }
+      Listing_File listing;
+      VR::Generate_Reflections(1, D::MaxREFLX, 1);
+      const std::string c = std::to_string(uni) + (vectors ? " with a vector" : "");
+      EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 0) << c;
+      const auto out = listing.lines();
+      const auto has = [&](const std::string& l) { return std::find(out.begin(), out.end(), l) != out.end(); };
+      EXPECT_TRUE(has(" => Reflections generated between S(1/d)min:  0.0000 A-1 and S(1/d)max:  0.0000 A-1")) << c;
+      EXPECT_TRUE(has(" =>                                    dmax:  0.0000 A   and      dmin:  0.0000 A")) << c;
+      EXPECT_TRUE(has(" => The number of reflections generated is:      0")) << c;
+      EXPECT_TRUE(has(" => Generation of reflections limited by user to d > dmin:       1.000000 Angstroms")) << c;
+      EXPECT_TRUE(has(" => The effective number of generated reflections is:        0")) << c;
+      for (const std::string& l : out) EXPECT_EQ(l.find("2Theta(max)"), std::string::npos) << c << ": " << l;
+    }
 }
 
 // Irf -1 leaves out the main reflections: a phase without propagation vectors keeps none, and the listing
@@ -542,7 +554,6 @@ TEST(Generate_Reflections, GatedPaths) {
     std::string line;
   };
   const std::vector<Gate> gates{
-      {"Uni", [] { RD::Pattern(1).Uni = 10; }, "Uni 10 (reflection generation of Laue patterns)"},
       {"Shubnikov",
        [] {
          RD::Phase(1).Magnetic_Group = RD::L_True;
@@ -842,7 +853,7 @@ TEST(Lorentz_Polarization_Factor, TimeOfFlightAndEnergyFactors) {
 }
 
 // Q and 1/d take the powder ring's d^2, with no correction table; a scattering variable of no kind takes the 2theta
-// factor; Laue patterns have none here.
+// factor.
 TEST(Lorentz_Polarization_Factor, QAndInverseDTakeDSquaredOthersTheTwoThetaFactor) {
   for (int uni : {3, 4}) {
     fresh_job();
@@ -860,11 +871,6 @@ TEST(Lorentz_Polarization_Factor, QAndInverseDTakeDSquaredOthersTheTwoThetaFacto
   VR::Lorentz_Polarization_Factor(1, 1, 1.0f, 0.3f, 0.9f, 30.0f, other, 1);
   EXPECT_EQ(other, two_theta);
   EXPECT_GT(other, 1.0f);
-  RD::Pattern(1).Uni = 10;
-  float f = 0.0f;
-  const auto [line, status] = stop_of([&] { VR::Lorentz_Polarization_Factor(1, 1, 1.0f, 0.3f, 0.9f, 30.0f, f, 1); });
-  EXPECT_EQ(line, " => Not available in this build: Uni 10 (Lorentz factor of Laue patterns)");
-  EXPECT_EQ(status, 1);
 }
 
 // ---------------------------------------------------------------------------------------------- preferred orientation

@@ -713,7 +713,7 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       // A pattern in Q or 1/d forms the constant-wavelength shapes only.
       {[] { RD::Pattern(1).Uni = 3, RD::Phase_Pattern(1, 1).Npr = 6; }, na + "Npr 6 on a pattern in Q (Uni 3)"},
       // Laue sets have no structure factor of modulated phases.
-      {[] { RD::Pattern(1).Uni = 10, RD::Phase(1).Jbt = 15; },
+      {[&] { RD::Pattern(1).Uni = 10, RD::Phase(1).Jbt = 15, pp().Irf = 4; },
        na + "Jbt 15 with Laue data (no Laue structure factor of this kind)"},
       // A set of integrated intensities (either sign) is read from the job's files: here none is there.
       {[&] { pp().Irf = 4; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -132,6 +133,11 @@ TEST_F(KitCommon, MessageBoxAnswersGiveTheCommonExitCode) {
   K::WMessageBox(K::YesNoCancel, K::QuestionIcon, 0, "Unscripted?", "Q");
   EXPECT_EQ(K::WInfoDialog(K::ExitButtonCommon), 0) << "a box the script does not answer is cancelled";
   EXPECT_EQ(T::unanswered(), 1);
+  // Every box shown is listed in order, the unanswered one too.
+  ASSERT_EQ(T::boxes().size(), std::size(cases) + 1);
+  EXPECT_EQ(T::boxes().front().text, "Continue?");
+  EXPECT_EQ(T::boxes().back().text, "Unscripted?");
+  EXPECT_EQ(T::boxes().back().title, "Q");
 }
 
 TEST_F(KitCommon, MessageBoxTitleIconAndDefaultButtonReadBack) {

@@ -55,9 +55,10 @@ void Set_Mode_Multi() {
   note("Set_Mode_Multi");
   vanex_shared_state::Plot_Mode = "multi";
 }
-void Set_Mode_Calculation() {
-  note("Set_Mode_Calculation");
-  vanex_shared_state::Mouse_Mode = 0;
+void Set_Mode_Calculation() { note("Set_Mode_Calculation"); }
+void Set_Mode_None() {
+  note("Set_Mode_None");
+  vanex_shared_state::MoveMode = 0;
   vanex_profile_store::nperfiles = 0;
   vanex_profile_store::ProfilePRFactive = 0;
   vanex_profile_store::ProfilePRFpresent = false;

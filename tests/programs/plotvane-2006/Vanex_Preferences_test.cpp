@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vanex_configuration.hpp"
+#include "window/vanex_initialize.hpp"
 #include "vanex_files_test_support.hpp"
 #include "vanex_preferences.hpp"
 
@@ -48,7 +49,7 @@ struct Settings {
     if (const char* v = std::getenv("VARDEX")) had_vardex = true, old_vardex = v;
     ::setenv("HOME", s.dir.c_str(), 1);
     ::setenv("VARDEX", "/opt/vardex", 1);
-    C::init_configure();
+    vanex_initialize::init_configure();
     F::Preferences = F::Plot_Preferences{};
     F::Set_Start_Up_Preferences();
   }

@@ -9,6 +9,7 @@
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "vanex_configuration.hpp"
+#include "window/vanex_initialize.hpp"
 #include "vanex_files_test_support.hpp"
 #include "vanex_main.hpp"
 #include "vanex_prf_fixtures.hpp"
@@ -45,7 +46,7 @@ struct Start {
     ASSERT_TRUE(M::Start_Up());
   }
   void preferences(int width, int height) {
-    vanex_configuration::init_configure();
+    vanex_initialize::init_configure();
     vanex_preferences::Preferences.window_width = width;
     vanex_preferences::Preferences.window_height = height;
     bool err = true;
@@ -70,13 +71,12 @@ TEST(VanexStartUp, WithoutPreferencesTheDefaultsAndOneWarning) {
   EXPECT_EQ(K::test::window_widget(0)->windowTitle().toStdString(), "Plotvane-2006 Version: 0.50-2012");
   EXPECT_NE(K::test::status_part(5), nullptr);
   EXPECT_EQ(M::Preferences_Path.trimmed(), st.s.path("home/.vxsu/vaneq050.set"));
-  EXPECT_EQ(vanex_configuration::Suite_Folder.trimmed(), st.s.path("vardex"));
   EXPECT_EQ(vanex_preferences::Preferences.vardex_path.trimmed(), st.s.path("vardex"));
   // The start screen, the reset, the empty window, the start screen again.
   std::vector<std::string> names;
   for (const auto& c : vanex_window_record::calls()) names.push_back(c.name);
   EXPECT_EQ(names, (std::vector<std::string>{"Update_Recent_Files_Menu", "Draw_Start_Screen", "Reset_Main_Window",
-                                             "Set_Mode_Calculation", "Draw_Start_Screen"}));
+                                             "Set_Mode_None", "Draw_Start_Screen"}));
   EXPECT_EQ(P::nperfiles, 0);
 }
 
@@ -164,6 +164,7 @@ TEST(VanexStartUp, MessagesGoToTheHandlerOfTheirWindow) {
   Start st;
   st.preferences(800, 500);
   st.run({});
+  W::Editor_Child = 41;  // as opening the built-in editor's window sets it
   struct Case {
     int win;
     bool dialog;

@@ -300,6 +300,52 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
   }
 }
 
+// The question loop, by the boxes shown: a first call that converges asks nothing; one that does not asks once, and
+// "No" ends the loop there, "Yes" calls again; a second call that converges, or whose chi-square is within 1.0e-5 of
+// the first's (LM_Der refusing more free parameters than points, twice), ends the loop without a second question.
+TEST(VanexTofsolve, QuestionLoopByTheBoxesShown) {
+  const std::string question = "Convergence not reached!. Do you want continue?";
+  struct Case {
+    const char* name;
+    int max_cycles;
+    bool two_points;
+    int answer;
+    int questions;
+    bool converged;
+  };
+  const std::vector<Case> cases = {
+      {"converged at once", 100, false, 1, 0, true},
+      // Three evaluations end the first call short of convergence; the second, from where it stopped, gets there.
+      {"converged in the second call", 3, false, 1, 1, true},
+      {"not continued", 3, false, 2, 1, false},
+      {"second call within 1.0e-5", 100, true, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run_Folder f;
+    const Fit_Case truth;
+    make_profile(truth, "loop.dat");
+    Fit_Case start = truth;
+    for (Peak& p : start.peaks) p.pos += 3.0f;
+    load_job(start, true);
+    F::Conditions.max_cycles = c.max_cycles;
+    if (c.two_points) {
+      F::Job.x_fin = 10002.0f;
+      W::Background_Points.x(3) = 10002.0f;
+    }
+    if (c.questions > 0) T::answer_box(c.answer);
+    T::answer_box(1);
+    ASSERT_EQ(run("loop.dat"), 0);
+    const auto& boxes = T::boxes();
+    const auto asked = std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.text == question; });
+    EXPECT_EQ(asked, c.questions);
+    EXPECT_EQ(T::unanswered(), 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find(" => Final   Chi2:"), std::string::npos) << boxes.back().text;
+    EXPECT_EQ(F::Conditions.converged, c.converged);
+  }
+}
+
 // A listing that cannot be made ends the run before the fit, the job untouched.
 TEST(VanexTofsolve, ListingThatCannotBeMade) {
   Run_Folder f;

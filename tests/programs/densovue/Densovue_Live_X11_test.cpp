@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "densovue/densovue_test_support.hpp"
+#include "programs/densovue/densovue_test_support.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-#include "densovue/densovue_test_support.hpp"
+#include "programs/densovue/densovue_test_support.hpp"
 #include "Densovue_Settings.hpp"
 
 namespace {

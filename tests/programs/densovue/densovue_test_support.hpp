@@ -88,9 +88,9 @@ class Scratch {
   std::string job(const std::string& f = "") const { return root_ + "/job/" + f; }
   std::string home(const std::string& f = "") const { return root_ + "/home/" + f; }
   std::string vardex(const std::string& f = "") const { return root_ + "/vardex/" + f; }
-  // A fixture job of tests/data/densovue/ copied into job/ as <code>.inp and its reflection file.
+  // A fixture job of tests/data/programs/densovue/ copied into job/ as <code>.inp and its reflection file.
   void copy_job(const std::string& fixture, const std::string& inp_name) const {
-    const std::string data = std::string(VX_TEST_DATA_DIR) + "/densovue/";
+    const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/densovue/";
     fs::copy_file(data + fixture + ".inp", job(inp_name), fs::copy_options::overwrite_existing);
     fs::copy_file(data + fixture + ".fou", job(fixture + ".fou"), fs::copy_options::overwrite_existing);
   }

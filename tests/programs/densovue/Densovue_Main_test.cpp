@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "rt/clock.hpp"
-#include "densovue/densovue_test_support.hpp"
+#include "programs/densovue/densovue_test_support.hpp"
 
 namespace {
 

@@ -1,0 +1,377 @@
+#include "Diffsim_Calculation.hpp"
+
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include "Staged_Output.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "math/orvl_math_general.hpp"
+#include "patterns/ORVL_Peak_Shapes.hpp"
+#include "rt/io.hpp"
+#include "rt/random.hpp"
+#include "rt/units.hpp"
+#include "scattering/ORVL_Structure_Factors.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+
+namespace Diffsim_Calculation {
+
+namespace {
+
+namespace AT = ORVL_Atoms;
+namespace CM = ORVL_Cell_Metrics;
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace DP = ORVL_Diffraction_Patterns;
+namespace MG = orvl_math_general;
+namespace RU = ORVL_Reflection_Utilities;
+namespace SF = ORVL_Structure_Factors;
+
+// The degree conversion is applied in double precision.
+constexpr double Deg_Per_Rad = 57.29577951308232;
+// A reflection this close to back-scattering has no finite width or Lorentz factor.
+constexpr float Min_Cos_Theta = 1.0e-3f;
+// The expansion of the job atoms compares positions with this tolerance.
+constexpr float Expansion_Tolerance = 0.0011f;
+// The exponent below which a single-precision exponential is no longer a normal number.
+constexpr float Gauss_Underflow = 87.0f;
+
+std::optional<std::pair<int, int>> fixed_seed;
+
+void fail(std::string_view message) {
+  ORVL_GUI_Messages::Show_Error_Message(vx::rt::trim(message));
+  program_state = 1;
+}
+
+bool finite_all(std::initializer_list<float> v) {
+  for (float x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+long long job_points(const Pattern_Job& j) {
+  const double n = static_cast<double>((j.Thmax - j.Thmin) / j.step + 1.02f);
+  if (!(n < 9.0e18)) return std::numeric_limits<long long>::max();
+  return static_cast<long long>(n);
+}
+
+// The total width and mixing of the Thompson-Cox-Hastings pseudo-Voigt, as the calculation writes them.
+void tch(float hg, float hl, float& h, float& eta) {
+  const float hg2 = hg * hg, hl2 = hl * hl;
+  const float s = hg2 * hg2 * hg + 2.69269f * hg2 * hg2 * hl + 2.42843f * hg2 * hg * hl2 + 4.47163f * hg2 * hl2 * hl +
+                  0.07842f * hg * hl2 * hl2 + hl2 * hl2 * hl;
+  h = std::pow(s, 0.2f);
+  const float q = hl / h;
+  eta = std::max(q * (1.36603f - 0.47719f * q + 0.11116f * q * q), 1.0e-6f);
+}
+
+std::string two_digits(int i) { return vx::rt::sformat("(i2.2)", i); }
+
+void build_reflections(const CM::Cell_Type& cell, const CS::Space_Group& group, int mult, std::string& message) {
+  RU::Init_Err_Refl();
+  const int maxn = RU::Max_Reflections(job.sinthlmax, cell.Volume, std::nullopt, mult);
+  if (RU::Err_Refl) {
+    message = RU::Err_Refl_Mess.trimmed();
+    return;
+  }
+  // The estimate is a volume's: a small sphere can hold more reflections than it says, and a full list would
+  // lose them. A list that fills its room is made again with more.
+  int room = std::max(maxn, 1);
+  for (;;) {
+    RU::Sorted_Reflection_List(cell, group, true, 0.0f, job.sinthlmax, "s", room, reflections);
+    if (reflections.NRef < room || room > std::numeric_limits<int>::max() / 2) break;
+    room = std::max(2 * room, 64);
+  }
+}
+
+}  // namespace
+
+float derived_sinthlmax(const Pattern_Job& j) {
+  const float half = std::min((j.Thmax + 10.0f) / 2.0f, 90.0f);
+  return MG::sind_sp(half) / j.lambda;
+}
+
+std::string job_refusal(const Pattern_Job& j, const Supercell_Settings& s) {
+  if (!(j.step > 0.0f) || !(j.Thmax > j.Thmin) || !std::isfinite(j.Thmin) || !std::isfinite(j.Thmax))
+    return "Problem reading Thmin, Step, Thmax parameters!";
+  if (!(j.lambda > 0.0f) || !std::isfinite(j.lambda)) return "Problem reading wavelength value!";
+  if (!(j.Ls > 0.0f) || !(j.Gs > 0.0f) || !std::isfinite(j.Ls) || !std::isfinite(j.Gs))
+    return "Problem reading Lorentzian/Gaussian size parameter!";
+  if (!finite_all({j.U, j.V, j.W, j.X})) return "Problem reading U,V,W,X parameters!";
+  if (!std::isfinite(j.bkg)) return "Problem reading background value!";
+  if (s.active) {
+    for (int n : {s.N1, s.N2, s.N3})
+      if (n < 1 || n > 99) return "Problem reading the SuperCell dimensions!";
+    if (!(s.D >= 0.0f) || !std::isfinite(s.D)) return "Problem reading Random distortion parameter!";
+  }
+  if (job_points(j) > Max_Job_Points)
+    return "Too many points in the pattern: at most " + std::to_string(Max_Job_Points) + " are calculated!";
+  return {};
+}
+
+int window_factor(float eta) {
+  const long k = std::lround(10.0f * eta);
+  if (k < 3) return 25;
+  if (k <= 5) return 45;
+  if (k <= 7) return 60;
+  return 90;
+}
+
+void use_fixed_seed(std::optional<std::pair<int, int>> seed) { fixed_seed = seed; }
+
+bool generate_random_supercell(std::string& message) {
+  const vx::rt::V3<float>& len = job_cell.Lengths;
+  const vx::rt::V3<float> box{supercell.D / (2.0f * len(1)), supercell.D / (2.0f * len(2)), supercell.D / (2.0f * len(3))};
+  CM::Set_Cell_Metrics(vx::rt::V3<float>{static_cast<float>(supercell.N1) * len(1), static_cast<float>(supercell.N2) * len(2),
+                                         static_cast<float>(supercell.N3) * len(3)},
+                       job_cell.Angles, super_cell);
+  const int M = std::max(job_group.Multiplicity, 1);
+  struct Site {
+    vx::rt::V3<float> x;
+    vx::rt::Text<4> symbol;
+    float biso, occ;
+  };
+  std::vector<Site> sites;
+  sites.reserve(static_cast<size_t>(std::max(job_atoms.Atom_Count, 0)) * static_cast<size_t>(M));
+  vx::rt::Mat<float> orbit;
+  const int na = std::min(job_atoms.Atom_Count, job_atoms.Atoms.size());
+  for (int a = 1; a <= na; ++a) {
+    const AT::Atom_Record& at = job_atoms.Atoms(a);
+    // The multiplicity puts the default tolerance back: every orbit is built with the expansion's own.
+    MG::set_epsg(Expansion_Tolerance);
+    int n = 0;
+    CS::Equivalent_Positions(at.Position, job_group, n, orbit);
+    MG::set_epsg(Expansion_Tolerance);
+    const int m = CS::Position_Multiplicity(at.Position, job_group);
+    const float occ = at.Occupancy * static_cast<float>(M) / static_cast<float>(std::max(m, 1));
+    for (int p = 1; p <= std::min(m, n); ++p)
+      sites.push_back({vx::rt::V3<float>{orbit(1, p), orbit(2, p), orbit(3, p)}, vx::rt::Text<4>(at.Chemical_Symbol.view()),
+                       at.B_Iso, occ});
+  }
+  MG::set_epsg_default();
+  CS::Set_SpaceGroup("P 1", group_p1);
+  const long long count = static_cast<long long>(supercell.N1) * supercell.N2 * supercell.N3 *
+                          static_cast<long long>(sites.size());
+  int error = 0;
+  if (count > std::numeric_limits<int>::max()) error = -1;
+  else AT::Allocate_Atom_List(static_cast<int>(count), work_atoms, error);
+  if (error != 0) {
+    AT::Release_Atom_List(work_atoms);
+    message = "Error allocating the atom list";
+    return false;
+  }
+  if (fixed_seed) vx::rt::random_seed_put(fixed_seed->first, fixed_seed->second);
+  else vx::rt::random_seed_clock();
+  int k_atom = 0;
+  for (int i = 0; i < supercell.N1; ++i)
+    for (int j = 0; j < supercell.N2; ++j)
+      for (int k = 0; k < supercell.N3; ++k)
+        for (const Site& e : sites) {
+          float u1 = 0.0f, u2 = 0.0f, u3 = 0.0f;
+          vx::rt::random_number(u1);
+          vx::rt::random_number(u2);
+          vx::rt::random_number(u3);
+          const float dx = (2.0f * u1 - 1.0f) * box(1);
+          const float dy = (2.0f * u2 - 1.0f) * box(2);
+          const float dz = (2.0f * u3 - 1.0f) * box(3);
+          AT::Atom_Record& at = work_atoms.Atoms(++k_atom);
+          std::string symbol;
+          for (char c : e.symbol.view())
+            if (c != ' ') symbol += c;
+          at.Label = symbol + "_" + two_digits(i) + two_digits(j) + two_digits(k);
+          at.Chemical_Symbol = e.symbol.view();
+          at.Scattering_Symbol = e.symbol.view();
+          at.Position = vx::rt::V3<float>{(static_cast<float>(i) + dx + e.x(1)) / static_cast<float>(supercell.N1),
+                                          (static_cast<float>(j) + dy + e.x(2)) / static_cast<float>(supercell.N2),
+                                          (static_cast<float>(k) + dz + e.x(3)) / static_cast<float>(supercell.N3)};
+          at.Occupancy = e.occ;
+          at.B_Iso = e.biso;
+        }
+  work_atoms.Atom_Count = k_atom;
+  build_reflections(super_cell, group_p1, 1, message);
+  MG::set_epsg_default();
+  return message.empty();
+}
+
+void compute_pattern_profile(const Pattern_Job& j, const RU::Reflection_List& refl, DP::Diffraction_Pattern& pat) {
+  pat = DP::Diffraction_Pattern{};
+  const int n = static_cast<int>((j.Thmax - j.Thmin) / j.step + 1.02f);
+  DP::Allocate_Pattern(pat, n);
+  if (DP::pattern_error) return;
+  std::string title = vx::rt::trim(vx::rt::adjustl(j.title.view()));
+  title.append(" ").append(" => lambda,Ls,Gs: ").append(vx::rt::sformat("(f7.4,2f7.1)", j.lambda, j.Ls, j.Gs));
+  pat.title = title;
+  pat.scat_var = "2-Theta";
+  pat.instrument = "Calculated Pattern";
+  pat.xmin = j.Thmin;
+  pat.xmax = j.Thmax;
+  pat.ymin = 0.0f;
+  pat.ymax = 0.0f;
+  pat.monitor = 0.0f;
+  pat.step = j.step;
+  pat.tsample = 300.0f;
+  pat.tsetting = 300.0f;
+  pat.npts = n;
+  pat.constant_step = true;
+  pat.x_conversion = {j.lambda, j.lambda, 0.0f, 0.0f};
+  for (int i = 1; i <= n; ++i) pat.x(i) = j.Thmin + static_cast<float>(i - 1) * j.step;
+  const int nref = std::min(refl.NRef, refl.Ref.size());
+  for (int r = 1; r <= nref; ++r) {
+    const RU::Reflection_Record& h = refl.Ref(r);
+    const float sin_t = h.S * j.lambda;
+    const float theta = MG::asind_sp(sin_t);
+    const float tth = 2.0f * theta;
+    const float cos2 = std::fabs(1.0f - sin_t * sin_t);
+    const float cos_t = std::sqrt(cos2);
+    if (cos_t < Min_Cos_Theta || !(sin_t > 0.0f)) continue;
+    const float tan_t = sin_t / cos_t;
+    const float gsize = static_cast<float>(static_cast<double>(j.lambda) * Deg_Per_Rad / static_cast<double>(j.Gs));
+    const float lsize = static_cast<float>(static_cast<double>(j.lambda) * Deg_Per_Rad / static_cast<double>(j.Ls));
+    // Width coefficients that make the Gaussian variance negative leave the Gaussian part out.
+    const float hg2 = j.U * tan_t * tan_t + j.V * tan_t + j.W + gsize * gsize / cos2;
+    const float hg = std::sqrt(std::max(hg2, 0.0f));
+    const float hl = j.X * tan_t + lsize / cos_t;
+    float hw = 0.0f, eta = 0.0f;
+    tch(hg, hl, hw, eta);
+    const float ih = static_cast<float>(h.Mult) * j.scalef * h.Fc * h.Fc * 0.5f / (cos_t * sin_t * sin_t);
+    if (!(hw > 0.0f) || !std::isfinite(hw) || !std::isfinite(eta) || !std::isfinite(ih)) continue;
+    const float f = static_cast<float>(window_factor(eta));
+    const int i1 = std::max(MG::locate_r(pat.x, n, tth - f * hw), 1);
+    const int i2 = std::min(MG::locate_r(pat.x, n, tth + f * hw), n);
+    // Beyond |x| = xg the Gaussian term is below the smallest normal single (its exponent past -87): there the
+    // pseudo-Voigt is its Lorentzian share alone, which is all of the window's wide tails and needs no exponential.
+    const float cl = 4.0f / (hw * hw);
+    const float lnorm = eta * (ORVL_Peak_Shapes::Lorentz_Norm_F / hw);
+    const float xg = std::sqrt(Gauss_Underflow / ORVL_Peak_Shapes::Four_Ln2_F) * hw;
+    const float* x = &pat.x(1) - 1;
+    float* y = &pat.y(1) - 1;
+    auto tail = [&](int from, int to) {
+      for (int i = from; i <= to; ++i) {
+        const float d = x[i] - tth;
+        y[i] += ih * (lnorm / (1.0f + cl * d * d));
+      }
+    };
+    int c1 = i1, c2 = i2;
+    while (c1 <= i2 && x[c1] - tth < -xg) ++c1;
+    while (c2 >= c1 && x[c2] - tth > xg) --c2;
+    tail(i1, c1 - 1);
+    const ORVL_Peak_Shapes::Pv_Terms pv(hw, eta);
+    for (int i = c1; i <= c2; ++i) y[i] += ih * pv(x[i] - tth);
+    tail(c2 + 1, i2);
+  }
+}
+
+std::vector<std::string> pattern_file_lines(const Pattern_Job& j, const DP::Diffraction_Pattern& pat) {
+  std::vector<std::string> lines;
+  lines.push_back(pat.title.trimmed() + "!");
+  lines.push_back(vx::rt::sformat("(3f10.4)", j.Thmin, j.step, j.Thmax));
+  const int n = std::min(pat.npts, pat.y.size());
+  std::vector<float> v(static_cast<size_t>(std::max(n, 0)));
+  for (int i = 1; i <= n; ++i) v[static_cast<size_t>(i - 1)] = pat.y(i) + j.bkg;
+  for (size_t first = 0; first < v.size(); first += 8) {
+    const size_t last = std::min(first + 8, v.size());
+    std::string line;
+    line.reserve(128);
+    for (size_t i = first; i < last; ++i) line += vx::rt::sformat("(f16.4)", v[i]);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void write_powder_listing(int unit) {
+  auto line = [unit](std::string_view s) { vx::rt::write_line(unit, s); };
+  const std::string stars = "    ***********************************************************************";
+  const std::string credit = "Vardex Viduv suite: diffsim";
+  const size_t inner = stars.size() - 4;
+  line("");
+  line("");
+  line("              ------ PROGRAM: POWDER PATTERN CALCULATION  ------");
+  line("                     ---- Version 0.1 April-2009----");
+  line(stars);
+  line("    * Calculates powder diffraction patterns from a *.QVL or a *.CIF file *");
+  line(stars);
+  line(std::string(4 + (inner - credit.size()) / 2, ' ') + credit);
+  line("");
+  CM::Write_Crystal_Cell(job_cell, unit);
+  CS::Write_Space_Group_Info(job_group, unit);
+  if (supercell.active) {
+    line("");
+    line(" -- SUPERCELL Calculations, atoms randomly generated around ideal positions");
+    line(" -- The Effective Space Group after atom ramdomization is 'P 1' ");
+    line(vx::rt::sformat("(a,f8.4)", " -- Box side for atom generation in angstroms: ", supercell.D));
+    line(vx::rt::sformat("(a,i3,a,i3,a,i3)", "    SuperCell : ", supercell.N1, " x ", supercell.N2, " x ", supercell.N3));
+    const vx::rt::V3<float>& len = job_cell.Lengths;
+    line(vx::rt::sformat("(a,3f9.5)", "    Fractional (Subcell) Box Values for atom generation: ",
+                         supercell.D / (2.0f * len(1)), supercell.D / (2.0f * len(2)), supercell.D / (2.0f * len(3))));
+    CM::Write_Crystal_Cell(super_cell, unit);
+    line("");
+    line("    THE LIST OF RAMDOMLY GENERATED ATOMS IS GIVEN BELOW .... ");
+  }
+  AT::Write_Atom_List(work_atoms, std::nullopt, unit);
+  line(" ");
+  line(" ");
+  line("");
+  line(job.radiation == 1 ? " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"
+                          : " => CALCULATION OF X-RAY POWDER DIFFRACTION PATTERN ");
+  line(vx::rt::sformat("(a,4f10.5)", " => Resolution parameters UVWX: ", job.U, job.V, job.W, job.X));
+  line(vx::rt::sformat("(a,f10.5)", " => Lambda: ", job.lambda));
+  line(vx::rt::sformat("(a,f10.5,a)", " => Background level: ", job.bkg, " counts"));
+  line(vx::rt::sformat("(a,2f10.2)", " => Lorentzian and Gaussian sizes: ", job.Ls, job.Gs));
+  line(vx::rt::sformat("(a,3f10.5)", " => 2Theta range and step: ", job.Thmin, job.step, job.Thmax));
+  line(vx::rt::sformat("(a,f10.5)", " => Maximum sin(Theta)/Lambda (for generating reflections): ", job.sinthlmax));
+  if (save_reflection_list) SF::Write_Structure_Factors(unit, reflections, job.radiation == 1 ? "NUC" : "XRA");
+}
+
+void calculate_powder_pattern() {
+  const std::string refusal = job_refusal(job, supercell);
+  if (!refusal.empty()) return fail(refusal);
+  std::string message;
+  const CS::Space_Group* group = &job_group;
+  if (!supercell.active) {
+    int error = 0;
+    const int na = std::min(std::max(job_atoms.Atom_Count, 0), job_atoms.Atoms.size());
+    AT::Allocate_Atom_List(na, work_atoms, error);
+    if (error != 0) return fail("Error allocating the atom list");
+    for (int i = 1; i <= na; ++i) work_atoms.Atoms(i) = job_atoms.Atoms(i);
+    build_reflections(job_cell, job_group, 2 * job_group.Reduced_Operator_Count, message);
+  } else {
+    generate_random_supercell(message);
+    MG::set_epsg_default();
+    group = &group_p1;
+  }
+  if (!message.empty()) return fail(message);
+  SF::Reset_SF_Error();
+  if (job.radiation == 1) SF::Init_SF_Single(work_atoms, "NUC");
+  else SF::Init_SF_Single(work_atoms, "XRA", job.lambda);
+  if (SF::SF_Error) return fail(SF::SF_Error_Message.trimmed());
+  const std::string_view rad = job.radiation == 1 ? "N" : "X";
+  for (int r = 1; r <= reflections.NRef; ++r) {
+    RU::Reflection_Record& h = reflections.Ref(r);
+    float f2 = 0.0f;
+    std::complex<float> fc{};
+    SF::Structure_Factor_Hkl("P", rad, h.H, h.S * h.S, work_atoms, *group, f2, nullptr, &fc);
+    h.Fc = std::sqrt(std::max(f2, 0.0f));
+    h.A = fc.real();
+    h.B = fc.imag();
+    h.Phase = MG::atan2d_sp(h.B, h.A);
+  }
+  if (SF::SF_Error) return fail(SF::SF_Error_Message.trimmed());
+  job.scalef = 1.0f / (supercell.active ? super_cell.Volume : job_cell.Volume);
+  DP::reset_err_pattern();
+  compute_pattern_profile(job, reflections, pattern);
+  if (DP::pattern_error) return fail(DP::pattern_error_text.trimmed());
+  const std::string data_file = names.output_data_file.trimmed();
+  const std::string listing = names.job_name.trimmed() + ".powder";
+  vx::rt::IoStatus st = Staged_Output::Write_Lines(data_file, pattern_file_lines(job, pattern));
+  if (!st.ok()) return fail("Error writing the file " + data_file);
+  const int unit = vx::rt::free_unit();
+  st = Staged_Output::Open(unit, listing);
+  if (!st.ok()) return fail("Error writing the file " + listing);
+  write_powder_listing(unit);
+  st = Staged_Output::Commit(unit, listing);
+  if (!st.ok()) return fail("Error writing the file " + listing);
+}
+
+}  // namespace Diffsim_Calculation

@@ -1,0 +1,45 @@
+// The plotting program's start-up configuration: its About texts, the system's code and commands, the suite's program names, the folders and the files it starts from.
+#pragma once
+
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+
+namespace vanex_initialize {
+
+// The program name, version and date are vanex_configuration's Program_Name, Program_Version and Program_Date
+// (the first three About texts, Program_Title_Lines); the rest of the About texts are here.
+struct About_Record {
+  vx::rt::Text<100> subtitle_1{};
+  vx::rt::Text<100> subtitle_2{};
+  vx::rt::Text<40> makers{};
+  vx::rt::Text<100> web_site{};  // web_address; the navigator that opens it is Preferences.web_navigator
+                                 // (browser_command)
+  vx::rt::Text<100> download{};
+  vx::rt::Text<100> contact{};
+};
+inline About_Record About_Texts{};
+
+// The system's code is vanex_configuration::OS_Tag (OS_Code, Operating_System_Code), the folder separator
+// vanex_shared_state::PathSep (Path_Separator), the folder the program started in vanex_configuration::Start_Folder
+// (Start_Directory), the preferences file's name vanex_configuration::Preferences_File_Name (Settings_File_Name).
+inline vx::rt::Text<2> End_Of_Line{"\r\n"};
+inline vx::rt::Text<200> File_Explorer{};
+inline vx::rt::Text<200> Terminal_Program{};
+// The launch names of the suite's programs and of the indexing programs.
+inline vx::rt::FVec<vx::rt::Text<30>, 12> Viduv_Programs{};
+// The last working folder found at start, the control file the refinement commands offer first, and the data file
+// of the last engine run.
+inline vx::rt::Text<512> Last_Directory{};
+inline vx::rt::Text<512> Current_Control_File{};
+inline vx::rt::Text<512> Current_Data_File{};
+
+// The system code from the kit ("WIND", "LINU", "MACO"; "UNKN" otherwise).
+const char* System_Code();
+// The fixed texts, the system's code, separator and commands, the program names, the settings-file names and five
+// empty recent entries. An unknown system stops the program after its error box.
+void init_configure();
+// The suite folder, the settings folder (made when missing), the last working folder and the control file last used
+// by the refinement program's window, from "tvx.set", "plotvane.dir" and "vardex.dir".
+void Init_Directories();
+
+}  // namespace vanex_initialize

@@ -1,0 +1,100 @@
+#include "window/vanex_win_root.hpp"
+
+#include <string>
+
+#include "kit/kit.hpp"
+#include "rt/stop.hpp"
+#include "rt/text.hpp"
+#include "vanex_recent_files.hpp"
+#include "vanex_shared_state.hpp"
+#include "vanex_window_calls.hpp"
+
+namespace vanex_win_root {
+
+namespace K = vx::kit;
+namespace W = vanex_shared_state;
+
+void Closing_Sequence() {
+  vx::rt::Text<512> here;
+  K::IOsDirName(here);
+  // A failure here is silent: the list is saved and the program ends all the same.
+  (void)Save_Working_Folder(here.view());
+  vanex_recent_files::Save_Recent_Files();
+  K::WindowClose();
+  vx::rt::stop(0);
+}
+
+}  // namespace vanex_win_root
+
+namespace vanex_window_calls {
+
+namespace K = vx::kit;
+namespace W = vanex_shared_state;
+
+namespace {
+
+// Commands of the main window: the closing one here, the others with the commands' table.
+void command(int number) {
+  if (number == vanex_win_root::Cmd_Exit) vanex_win_root::Closing_Sequence();
+}
+
+void mouse() {
+  const std::string mode = W::Plot_Mode.trimmed();
+  if (mode == "single" || mode == "multi") {
+    switch (W::MoveMode) {
+      case 0: MouseMovement_graph2d(); break;
+      case 1: MouseMovement_DragPlot(); break;
+      case 2: MouseMovement_SelExclReg(); break;
+      case 3: MouseMovement_OffsetAlign(); break;
+      case 4: MouseMovement_ScalingY(); break;
+      case 5: MouseMovement_ScalingX(); break;
+      default: vx::rt::stop("Fault: /vanex_win_root/Ihand_WinRoot/17 Unknown MoveMode ");
+    }
+  } else if (mode == "calculation") {
+    MouseMovement_graph2d();
+  } else if (mode == "graph2dcontour") {
+    MouseMovement_graph2dcontour();
+  } else if (mode == "graph3d" || mode == "graph3dsurf") {
+    MouseMovement_graph3d();
+  }
+}
+
+}  // namespace
+
+void Ihand_WinRoot() {
+  switch (W::Message_Type) {
+    case K::CommandRequested: command(W::Message.value1); break;
+    case K::MouseButDown:
+    case K::MouseButUp:
+    case K::MouseMove: mouse(); break;
+    case K::Expose: Refresh_Plot_Window(); break;
+    case K::Resize: Plot_Current_Mode(); break;
+    case K::CloseRequest: vanex_win_root::Closing_Sequence();
+    default: break;  // keys, dialog buttons, field changes, timers
+  }
+}
+
+void Close_Child_On_Request() {
+  K::WindowSelect(W::Editor_Child);
+  const bool button_2 = W::Message_Type == K::PushButton && W::Message.value1 == 2;
+  if (button_2 || W::Message_Type == K::CloseRequest) {
+    K::WindowCloseChild(W::Editor_Child);
+    W::Editor_Child = -1;
+  }
+}
+
+void Clipboard_Dialog_Handler() {
+  namespace R = vanex_win_root;
+  const bool close = (W::Message_Type == K::PushButton && W::Message.value1 == R::Button_Clipboard_Close) ||
+                     W::Message_Type == K::CloseRequest;
+  if (close) {
+    K::WDialogSelect(R::Dialog_Clipboard);
+    K::WDialogUnload(R::Dialog_Clipboard);
+    W::Clipboard_Loaded = false;
+  } else if (W::Message_Type == K::PushButton && W::Message.value1 == R::Button_Clipboard_Clear) {
+    K::WDialogSelect(R::Dialog_Clipboard);
+    K::WDialogPutString(R::Field_Clipboard_Text, " ");
+  }
+}
+
+}  // namespace vanex_window_calls

@@ -1,0 +1,188 @@
+// The side files of the input file: observed reflections with the calculated values, measured spots, angles.
+#include <string>
+
+#include "kit/kit.hpp"
+#include "recivue_param.hpp"
+#include "recivue_proc_internal.hpp"
+#include "reflections/ORVL_Reflection_Utilities.hpp"
+#include "rt/text.hpp"
+#include "scattering/ORVL_Structure_Factors.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace RCVU_PROC::detail {
+
+namespace P = RCVU_PARAM;
+namespace TT = ORVL_Text_Tools;
+namespace RU = ORVL_Reflection_Utilities;
+namespace SF = ORVL_Structure_Factors;
+
+namespace {
+
+// Lines of a side file count up to 80 characters.
+using Side_Lines = vx::rt::Vec<vx::rt::Text<80>>;
+// Room for more numbers than any side-file line may hold, so that a line with too many is seen as such.
+using Numbers = vx::rt::FVec<float, 12>;
+using Integers = vx::rt::FVec<int, 12>;
+
+struct Line_Numbers {
+  Numbers v{};
+  Integers iv{};
+  int n = 0;
+};
+
+Line_Numbers numbers_of(std::string_view line) {
+  Line_Numbers k;
+  TT::GETNUM(line, k.v, k.iv, k.n);
+  return k;
+}
+
+std::string keyword_value(const ORVL_Structure_Files::File_Lines& text, std::string_view keyword) {
+  vx::rt::Text<80> value;
+  int first = 1;
+  TT::Find_Keyword_Text(text.Lines, first, text.Count, keyword, value);
+  return value.trimmed();
+}
+
+// The lines of a named side file, or false after its message.
+bool read_side_file(const std::string& name, Side_Lines& lines) {
+  if (!File_Exists(name)) {
+    Fail("Reflection file not found. Please check it!");
+    return false;
+  }
+  int n = 0;
+  TT::Count_File_Lines(name, n);
+  if (n <= 0) {
+    Fail("No lines could be read for " + name);
+    return false;
+  }
+  lines.allocate(n);
+  TT::Read_File_Lines(name, n, lines);
+  return true;
+}
+
+}  // namespace
+
+std::string Radiation_Code() {
+  const std::string r(P::Radiation.view());
+  if (r.find("neu") != std::string::npos) return "NUC";
+  if (r.find("elec") != std::string::npos) return "ELE";
+  return "XRA";
+}
+
+bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text) {
+  // 1. Observed reflections, one record a line.
+  bool file_read = false;
+  int last_count = 0;
+  if (const std::string name = keyword_value(text, "HKLFIL"); !name.empty()) {
+    P::Hkl_File = name;
+    Side_Lines lines;
+    if (!read_side_file(name, lines)) return false;
+    const int n = lines.size();
+    RU::Allocate_Reflection_List(P::Ref_Obs, n);
+    for (int j = 1; j <= n; ++j) {
+      const Line_Numbers k = numbers_of(lines(j).view());
+      RU::Reflection_Record& r = P::Ref_Obs.Ref(j);
+      if (k.n == 5 || k.n == 6) {
+        r.H = {k.iv(1), k.iv(2), k.iv(3)};
+        r.Fo = k.v(4);
+        r.Fc = k.n == 6 ? k.v(5) : 0.0f;
+        r.SFo = k.n == 6 ? k.v(6) : k.v(5);
+      }
+      r.S = RU::Sin_Theta_Over_Lambda(vx::rt::V3<int>{k.iv(1), k.iv(2), k.iv(3)}, P::Cells(1));
+      last_count = k.n;
+    }
+    file_read = true;
+  }
+  // 2. Calculated values when there are atoms.
+  if (P::Atoms.Atom_Count >= 1) {
+    const std::string code = Radiation_Code();
+    if (file_read && last_count == 5) {
+      if (code == "XRA")
+        SF::Init_SF_Single(P::Atoms, code, P::Lambda);
+      else
+        SF::Init_SF_Single(P::Atoms, code);
+      const std::string letter = code.substr(0, 1);
+      for (int j = 1; j <= P::Ref_Obs.NRef; ++j) {
+        RU::Reflection_Record& r = P::Ref_Obs.Ref(j);
+        SF::Structure_Factor_Hkl("S", letter, r.H, r.S * r.S, P::Atoms, P::SpG, r.Fc);
+      }
+    } else {
+      int n = 0;
+      RU::Reflections_In_Box(P::Cells(1), P::SpG, 0.0001f, 1.0f / P::Dmin, n, P::Ref_Obs);
+      SF::Init_SF_Tables(P::Ref_Obs, P::Atoms, P::SpG, code);
+      SF::Structure_Factors_List(P::Atoms, P::SpG, P::Ref_Obs, code);
+    }
+  }
+  // 3. Spots: only the lines of four numbers are spots, counted before their array is made.
+  if (const std::string name = keyword_value(text, "REFFIL"); !name.empty()) {
+    P::Ref_File = name;
+    Side_Lines lines;
+    if (!read_side_file(name, lines)) return false;
+    vx::kit::WCursorShape(vx::kit::CursorBusy);
+    const int n = lines.size();
+    int spots = 0;
+    for (int j = 1; j <= n; ++j)
+      if (numbers_of(lines(j).view()).n == 4) ++spots;
+    P::NData = spots;
+    if (spots < 1) {
+      vx::kit::WCursorShape(vx::kit::CursorArrow);
+      Fail("No valid reflections information could be read for " + name);
+      return false;
+    }
+    P::Ref_Points.deallocate();
+    P::Ref_Points.allocate(spots);
+    P::N_Ref_Points = spots;
+    int k = 0;
+    for (int j = 1; j <= n && k < spots; ++j) {
+      const Line_Numbers m = numbers_of(lines(j).view());
+      if (m.n != 4) continue;
+      P::Spot_Record& s = P::Ref_Points(++k);
+      s.H = {m.v(1), m.v(2), m.v(3)};
+      s.Intensity = m.v(4);
+    }
+    vx::kit::WCursorShape(vx::kit::CursorArrow);
+  }
+  return true;
+}
+
+bool Read_Angle_File(const ORVL_Structure_Files::File_Lines& text) {
+  struct Geometry_Layout {
+    const char* name;
+    int count;
+    int slots[6];
+  };
+  static const Geometry_Layout layouts[] = {
+      {"bisecting geometry", 3, {3, 4, 5, 0, 0, 0}}, {"4C+0D", 4, {1, 3, 4, 5, 0, 0}},
+      {"4C+2D", 6, {1, 3, 4, 5, 6, 7}},              {"NB+0D", 3, {1, 2, 3, 0, 0, 0}},
+      {"NB+2D", 5, {1, 2, 3, 6, 7, 0}}};
+  const std::string name = keyword_value(text, "ANGFIL");
+  if (name.empty()) return true;
+  P::Hkl_File = name;
+  Side_Lines lines;
+  if (!read_side_file(name, lines)) return false;
+  // The geometry is known before the records are made, so that a refused file leaves the earlier ones.
+  if (P::Geometry < 0 || P::Geometry > 5) {
+    Fail("Diffractometer Geometry not known!");
+    return false;
+  }
+  const int n = lines.size();
+  P::Ang_Data.deallocate();
+  P::Ang_Data.allocate(n);
+  P::N_Ang_Data = n;
+  P::NData = n;
+  if (P::Geometry <= 4) {
+    const Geometry_Layout& g = layouts[P::Geometry];
+    for (int j = 1; j <= n; ++j) {
+      const Line_Numbers k = numbers_of(lines(j).view());
+      if (k.n != g.count) {
+        Fail(std::string("Error reading the angles for (").append(g.name).append(")"));
+        return false;
+      }
+      for (int s = 0; s < g.count; ++s) P::Ang_Data(j).Slot(g.slots[s]) = k.v(s + 1);
+    }
+  }
+  P::Ang_Loaded = true;
+  return true;
+}
+
+}  // namespace RCVU_PROC::detail

@@ -1,0 +1,565 @@
+// Everything runs in the one loop: each message is handled, then the scene is drawn again, whatever it was.
+#include "Strucvue_Main.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "draw/Strucvue_Glyphs.hpp"
+#include "draw/Strucvue_View.hpp"
+#include "math/ORVL_Vector_Geometry.hpp"
+#include "rt/io.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+#include "scene/Scene_Model.hpp"
+#include "Strucvue_Pending.hpp"
+#include "Strucvue_Resources.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Strucvue_Main {
+
+namespace GY = Strucvue_Glyphs;
+namespace K = vx::kit;
+namespace PN = Strucvue_Pending;
+namespace SM = Scene_Model;
+namespace TT = ORVL_Text_Tools;
+namespace VG = ORVL_Vector_Geometry;
+namespace VW = Strucvue_View;
+
+namespace {
+
+constexpr int Splash_Width = 483, Splash_Height = 427;
+constexpr int Picture_Width = 600, Picture_Height = 480;
+constexpr float Colour_Scale = 0.00390625f;  // 1/256: the viewer's colours have always been scaled so
+const char* const Open_Filter = "Strucvue Input File (*.svz or *.qvl))|*.svz;*.qvl|";
+const char* const Save_Filter = "Strucvue Input File|*.svz;*.qvl|";
+
+std::string name() { return State.scene_file_name.trimmed(); }
+
+bool ok_answer() { return K::WInfoDialog(K::ExitButtonCommon) == 1; }
+
+void show_status(std::string_view text) {
+  K::WDialogSelect(Main_Dialog);
+  K::WDialogPutString(Status_Field, text);
+}
+
+// The drawing field's size, kept for the view and the trackball, and OpenGL bound to it at that size.
+void bind_drawing_field() {
+  K::WDialogSelect(Main_Dialog);
+  K::IGrSelect(K::TargetField, Drawing_Field);
+  VW::view.window_width = K::WInfoGrTarget(1);
+  VW::view.window_height = K::WInfoGrTarget(2);
+  K::init_err_kit();
+  K::WglSelect(K::TargetField, Drawing_Field);
+  VW::gl_bound = !K::Err_Kit;
+  K::init_err_kit();
+}
+
+void turn_step(int x, int y) {
+  VW::trackball_point(x, y, VW::view.window_width, VW::view.window_height, State.trackball_end);
+  VW::trackball_rotation(State.trackball_start, State.trackball_end, State.trackball_step);
+  SM::view_quaternion = Strucvue_Orientation::quaternion_product(State.trackball_step, SM::view_quaternion);
+  rebuild_view_rotation();
+  vx::rt::M3<float> block;
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 3; ++i) block(i, j) = VW::view.rotation(4 * (j - 1) + i);
+  const vx::rt::M3<float> inverse = VG::Inverse_R3(block);
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 3; ++i) VW::view.inverse_rotation(4 * (j - 1) + i) = inverse(i, j);
+  State.trackball_start = State.trackball_end;
+}
+
+void mouse_moved(int x, int y) {
+  if (!State.dragging) return;
+  if (State.mouse_mode == 1) {
+    turn_step(x, y);
+  } else if (State.mouse_mode == 2) {
+    VW::view.zoom *= y > State.last_mouse_y ? 1.05f : 0.95f;
+    State.last_mouse_y = y;
+  } else {
+    VW::pan_view(State.last_mouse_x, State.last_mouse_y, x, y);
+    State.last_mouse_x = x;
+    State.last_mouse_y = y;
+  }
+}
+
+void help() {
+  if (State.viduv_folder.trimmed().empty()) return;
+  const std::string sep(1, State.path_separator);
+  const std::string file = State.os_tag == "WIND"
+                               ? State.viduv_folder.trimmed() + sep + "Help" + sep + "strucvue.chm"
+                               : State.viduv_folder.trimmed() + sep + "Html" + sep + "strucvue.html";
+  K::WHelpFile(file);
+  // A missing help file is the help call's to tell; the viewer goes on.
+  K::init_err_kit();
+}
+
+void show_modeless(int dialog) {
+  K::WDialogSelect(dialog);
+  K::WDialogShow(-1, -1, 0, K::DialogModeless);
+}
+
+// A colour from the kit's dialog, scaled by 1/256 with alpha 1; false when the dialog was cancelled.
+bool chosen_colour(SM::Colour& c) {
+  int rgb = 0;
+  K::WSelectColour(rgb);
+  if (!ok_answer()) return false;
+  c = SM::Colour{static_cast<float>(rgb & 255) * Colour_Scale, static_cast<float>((rgb >> 8) & 255) * Colour_Scale,
+                 static_cast<float>((rgb >> 16) & 255) * Colour_Scale, 1.0f};
+  return true;
+}
+
+void save_scene() {
+  // The program's own editor holds the file: a save now would be overwritten by the editor's next save.
+  if (State.editor_open && State.edited_file.trimmed() == name()) {
+    K::WMessageBox(K::OkOnly, K::StopIcon, 1, " The file is being edited! Please close the file before saving!",
+                   "Error Message");
+    return;
+  }
+  PN::scene_file_error = false;
+  PN::write_scene_file(name(), SM::view_quaternion);
+  if (PN::scene_file_error) K::WMessageBox(K::OkOnly, K::StopIcon, 1, PN::scene_file_message, "Error Message");
+}
+
+void export_picture() {
+  K::WSelectFile("Bitmap file|*.bmp|", K::SaveDialog, State.picture_name, "Save as Bitmap");
+  if (ok_answer() && !State.picture_name.trimmed().empty()) {
+    int bitmap = 0;
+    K::WBitmapCreate(bitmap, Picture_Width, Picture_Height);
+    K::init_err_kit();
+    K::WglSelect(K::TargetBitmap, bitmap);
+    VW::gl_bound = !K::Err_Kit;
+    if (VW::gl_bound) {
+      // The picture is the scene drawn by the same frame into the bitmap's own size, from the viewer's own state
+      // (the one context carries whatever the last target left); the view's turn is kept.
+      const VW::View_State kept = VW::view;
+      VW::init_gl_state();
+      VW::view.rotation = kept.rotation;
+      VW::view.inverse_rotation = kept.inverse_rotation;
+      VW::view.window_width = Picture_Width;
+      VW::view.window_height = Picture_Height;
+      VW::draw_scene();
+      VW::view = kept;
+    }
+    K::IGrSelect(K::TargetBitmap, bitmap);
+    K::IGrSaveImage(State.picture_name.trimmed());
+    if (K::Err_Kit) K::WMessageBox(K::OkOnly, K::StopIcon, 1, K::Err_Kit_Mess.trimmed(), "Error Message");
+    K::WBitmapDestroy(bitmap);
+  }
+  K::init_err_kit();
+  K::WDialogSelect(Main_Dialog);
+  K::WglSelect(0);
+  bind_drawing_field();
+}
+
+void edit_scene_file() {
+  if (name().empty() || State.editor_open) return;
+  K::WindowOpenChild(State.child_window, "Edition of file: " + name(), 700, 500);
+  if (K::Err_Kit) {
+    K::init_err_kit();
+    return;
+  }
+  K::WindowSelect(State.child_window);
+  K::WEditFile(name(), 0, "Edition of file: " + name());
+  K::init_err_kit();
+  State.editor_window = State.child_window;
+  State.edited_file = name();
+  State.editor_open = true;
+}
+
+void list_moments() {
+  const int unit = vx::rt::free_unit();
+  vx::rt::OpenOptions o;
+  o.status = "replace";
+  if (!vx::rt::open(unit, "temp.dat", o).ok()) {
+    K::WMessageBox(K::OkOnly, K::StopIcon, 1, "Error opening the file: temp.dat", "Error Message");
+    return;
+  }
+  PN::write_magnetic_moments(unit);
+  if (!vx::rt::close(unit).ok()) {
+    K::WMessageBox(K::OkOnly, K::StopIcon, 1, "Error writing the file: temp.dat", "Error Message");
+    return;
+  }
+  K::WindowOpenChild(State.child_window, "Strucvue Magnetic list", 700, 500);
+  if (K::Err_Kit) {
+    K::init_err_kit();
+    return;
+  }
+  K::WindowSelect(State.child_window);
+  K::WEditFile("temp.dat", K::EditViewOnly, "Strucvue Magnetic list");
+  K::init_err_kit();
+}
+
+void close_scene() {
+  if (name().empty()) return;
+  K::WMessageBox(K::YesNo, K::QuestionIcon, 1, "Do you want to save the changes ?", "Save");
+  if (ok_answer()) save_scene();
+  PN::reset_scene_box();
+  PN::set_scene_p1();
+  PN::delete_all_scene_atoms();
+  PN::delete_all_bond_groups();
+  PN::delete_all_magnetic_atoms();
+  State.editor_open = false;
+}
+
+void exit_program() {
+  if (Exit_Observer) Exit_Observer();
+  K::WMessageTimer(0, Reread_Timer);
+  K::WglSelect(0);
+  VW::gl_bound = false;
+  K::WindowClose();
+}
+
+// false: the program ends.
+bool command(int id) {
+  switch (id) {
+    case Cmd_New:
+    case Cmd_New_Button:
+    case Cmd_Polyhedra:
+    case Cmd_Magnetic_Atoms:
+      break;
+    case Cmd_Open:
+    case Cmd_Open_Button:
+      K::WSelectFile(Open_Filter, K::PromptOn, State.scene_file_name, "Open Strucvue files");
+      if (ok_answer()) {
+        PN::read_scene_file(name(), &SM::view_quaternion);
+        PN::refresh_dialogs();
+        rebuild_view_rotation();
+        show_file_name();
+      }
+      break;
+    case Cmd_Save:
+    case Cmd_Save_Button:
+      if (name().empty()) {
+        K::WSelectFile(Save_Filter, K::SaveDialog, State.scene_file_name, "Save Strucvue files");
+        if (!ok_answer()) break;
+        show_file_name();
+      }
+      save_scene();
+      break;
+    case Cmd_Save_As:
+    case Cmd_Save_As_Button:
+      K::WSelectFile(Save_Filter, K::SaveDialog, State.scene_file_name, "Save Strucvue files");
+      if (ok_answer()) {
+        show_file_name();
+        save_scene();
+      }
+      break;
+    case Cmd_Close: close_scene(); break;
+    case Cmd_Exit: exit_program(); return false;
+    case Cmd_Export: export_picture(); break;
+    case Cmd_Symmetry: show_modeless(Symmetry_Dialog); break;
+    case Cmd_Lattice: show_modeless(Lattice_Dialog); break;
+    case Cmd_Atoms:
+      show_modeless(Atoms_Dialog);
+      K::WDialogSpinnerStep(Atom_Radius_Field, 0.1, 0.5);
+      break;
+    case Cmd_Bonds:
+      show_modeless(Bonds_Dialog);
+      K::WDialogSpinnerStep(Bond_Radius_Field, 0.1, 0.3);
+      break;
+    case Cmd_K_Vectors: show_modeless(K_Vectors_Dialog); break;
+    case Cmd_Magnetic_Operators: show_modeless(Magnetic_Operators_Dialog); break;
+    case Cmd_List_Moments: list_moments(); break;
+    case Cmd_Graphics: show_modeless(Graphics_Dialog); break;
+    case Cmd_Lamp: show_modeless(Lamp_Dialog); break;
+    case Cmd_Box:
+      show_modeless(Box_Dialog);
+      for (int f : Box_Fields) K::WDialogSpinnerStep(f, 0.1, 0.5);
+      break;
+    case Cmd_Axes: show_modeless(Axes_Dialog); break;
+    case Cmd_Moment: show_modeless(Moment_Dialog); break;
+    case Cmd_Manual: help(); break;
+    case Cmd_About:
+      K::WDialogSelect(About_Dialog);
+      K::WDialogShow(-1, -1, 0, K::DialogModal);
+      break;
+    case Cmd_Cell_Colour: {
+      SM::Colour c;
+      if (chosen_colour(c) && SM::scene_cell) SM::scene_cell->colour = c;
+      break;
+    }
+    case Cmd_Multiple_Cells:
+      if (SM::scene_cell) {
+        SM::scene_cell->hidden = false;
+        SM::scene_cell->multiple = true;
+      }
+      break;
+    case Cmd_Hide_Cell:
+      if (SM::scene_cell) SM::scene_cell->hidden = true;
+      break;
+    case Cmd_Single_Cell:
+      if (SM::scene_cell) {
+        SM::scene_cell->hidden = false;
+        SM::scene_cell->multiple = false;
+      }
+      break;
+    case Cmd_Show_Axes:
+      if (SM::scene_axes) SM::scene_axes->hidden = false;
+      break;
+    case Cmd_Hide_Axes:
+      if (SM::scene_axes) SM::scene_axes->hidden = true;
+      break;
+    case Cmd_Hide_Atoms:
+      PN::set_atoms_hidden(true);
+      PN::show_atom_pages();
+      break;
+    case Cmd_Show_Atoms:
+      PN::set_atoms_hidden(false);
+      PN::show_atom_pages();
+      break;
+    case Cmd_Hide_H:
+      PN::set_hydrogens_hidden(true);
+      PN::show_atom_pages();
+      break;
+    case Cmd_Show_H:
+      PN::set_hydrogens_hidden(false);
+      PN::show_atom_pages();
+      break;
+    case Cmd_Hide_Bonds:
+      PN::set_bonds_hidden(true);
+      PN::show_bond_pages();
+      break;
+    case Cmd_Show_Bonds:
+      PN::set_bonds_hidden(false);
+      PN::show_bond_pages();
+      break;
+    case Cmd_Hide_Moments: PN::set_magnetic_atoms_hidden(true); break;
+    case Cmd_Show_Moments: PN::set_magnetic_atoms_hidden(false); break;
+    case Cmd_Background: {
+      SM::Colour c;
+      if (chosen_colour(c)) SM::scene_background = c;
+      break;
+    }
+    case Cmd_Reload:
+      if (!name().empty()) {
+        PN::read_scene_file(name());
+        PN::refresh_dialogs();
+      }
+      break;
+    case Cmd_Edit: edit_scene_file(); break;
+    default: break;
+  }
+  return true;
+}
+
+void button(int dialog, int id) {
+  if (id == Help_Button) {
+    help();
+  } else if (id == Pan_Reset_Button && dialog == Main_Dialog) {
+    VW::view.pan_x = VW::view.pan_y = 0;
+  } else if (id == K::IDCANCEL) {
+    K::WDialogSelect(dialog);
+    K::WDialogHide();
+    K::WDialogSelect(Main_Dialog);
+  } else if (id == K::IDOK) {
+    PN::dialog_ok(dialog, id, State.continuous_read);
+  } else if (dialog == Atoms_Dialog && id == Insert_Atom_Button) {
+    PN::insert_atom();
+  } else if (dialog == Atoms_Dialog && id == Delete_Atom_Button) {
+    PN::delete_atom();
+  } else if (dialog == Bonds_Dialog && id == Insert_Bond_Button) {
+    PN::insert_bond();
+  } else if (dialog == Bonds_Dialog && id == Delete_Bond_Button) {
+    PN::delete_bond();
+  } else if (dialog == K_Vectors_Dialog && id == Insert_K_Button) {
+    PN::insert_k_vector();
+  } else if (dialog == K_Vectors_Dialog && id == Delete_K_Button) {
+    PN::delete_k_vector();
+  }
+}
+
+void continuous_reread() {
+  K::WDialogSelect(Main_Dialog);
+  int on = 0;
+  K::WDialogGetCheckBox(Continuous_Box, on);
+  if (on == 0) {
+    show_file_name();
+    return;
+  }
+  PN::read_scene_file(name(), nullptr, true);
+  K::WDialogSelect(Box_Dialog);
+  float limits[6] = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+  for (int k = 0; k < 6; ++k) K::WDialogGetReal(Box_Fields[k], limits[k]);
+  // A field that holds no number keeps its last limit; its error is not the loop's.
+  K::init_err_kit();
+  PN::set_scene_box(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+  show_status("READ CONTINUOUS");
+}
+
+// The timer runs exactly while the continuous re-read is on.
+void follow_continuous_mode(bool was_on) {
+  if (State.continuous_read == was_on) return;
+  K::WMessageTimer(State.continuous_read ? Reread_Milliseconds : 0, Reread_Timer);
+}
+
+bool from_drawing_field(const K::Win_Message& msg) {
+  return msg.dialog && msg.win == Main_Dialog && msg.value2 == Drawing_Field;
+}
+
+bool handle(int itype, const K::Win_Message& msg) {
+  const bool was_continuous = State.continuous_read;
+  switch (itype) {
+    case K::TimerExpired:
+      if (msg.value1 == Reread_Timer && State.continuous_read) continuous_reread();
+      break;
+    case K::CommandRequested:
+      if (!command(msg.value1)) return false;
+      break;
+    case K::PushButton: button(msg.win, msg.value1); break;
+    case K::MouseButDown:
+      // Wheel steps come as presses that no release follows: they start no drag.
+      if (!from_drawing_field(msg) || msg.value1 == K::WheelNearer || msg.value1 == K::WheelFarther) break;
+      GY::set_coarse_glyphs();
+      VW::trackball_point(msg.x, msg.y, VW::view.window_width, VW::view.window_height, State.trackball_start);
+      State.last_mouse_x = msg.x;
+      State.last_mouse_y = msg.y;
+      State.dragging = true;
+      break;
+    case K::MouseButUp:
+      if (!State.dragging) break;
+      State.dragging = false;
+      GY::set_fine_glyphs();
+      break;
+    case K::MouseMove:
+      if (from_drawing_field(msg)) mouse_moved(msg.x, msg.y);
+      break;
+    case K::Resize:
+    case K::Expose:
+      if (from_drawing_field(msg) || (!msg.dialog && msg.win == 0)) bind_drawing_field();
+      break;
+    case K::CloseRequest:
+      if (!msg.dialog && msg.win == 0) {
+        exit_program();
+        return false;
+      }
+      if (msg.dialog) {
+        // A dialog's close box is its Cancel.
+        button(msg.win, K::IDCANCEL);
+      } else {
+        K::WindowCloseChild(msg.win);
+        K::init_err_kit();
+        if (msg.win == State.editor_window) {
+          State.editor_open = false;
+          State.editor_window = -1;
+        }
+      }
+      break;
+    case K::FieldChanged: PN::dialog_field_changed(msg.win, msg.value1, State.continuous_read); break;
+    default: break;
+  }
+  follow_continuous_mode(was_continuous);
+  return true;
+}
+
+}  // namespace
+
+vx::rt::Text<512> scene_name_of_argument(std::string_view argument) {
+  vx::rt::Text<512> n;
+  n = argument;
+  const std::string upper = TT::Upper_Case_Copy(n.str());
+  std::string s = n.str();
+  if (!upper.empty() && upper.front() == '"') s[0] = ' ';
+  const int last = vx::rt::len_trim(s);
+  if (last > 0 && s[static_cast<size_t>(last - 1)] == '"') s[static_cast<size_t>(last - 1)] = ' ';
+  n = vx::rt::adjustl(s);
+  if (upper.find(".SVZ") == std::string::npos && upper.find(".QVL") == std::string::npos) {
+    n = n.trimmed() + ".svz";
+  }
+  return n;
+}
+
+void splash_position(int width, int height, int& x, int& y) {
+  x = (width - Splash_Width) / 2;
+  y = (height - Splash_Height) / 2 + 42;
+}
+
+void load_dialogs() {
+  for (int id : {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 119, 120}) K::WDialogLoad(id);
+  K::WDialogSelect(Main_Dialog);
+}
+
+void show_file_name() { show_status(name()); }
+
+void apply_main_dialog(bool& continuous_read) {
+  K::WDialogSelect(Main_Dialog);
+  int position = 1, on = 0;
+  K::WDialogGetRadioButton(Mouse_Turn, position);
+  K::WDialogGetCheckBox(Continuous_Box, on);
+  State.mouse_mode = position;
+  continuous_read = on != 0;
+  if (continuous_read) {
+    show_status("READ CONTINUOUS");
+  } else {
+    show_file_name();
+  }
+}
+
+void rebuild_view_rotation() { GY::quaternion_to_gl_matrix(SM::view_quaternion, VW::view.rotation); }
+
+bool Handle_Message(int itype, const K::Win_Message& msg) {
+  const bool goes_on = handle(itype, msg);
+  if (goes_on) VW::draw_scene();
+  if (Message_Observer) Message_Observer(itype, msg);
+  return goes_on;
+}
+
+int strucvue_main() {
+  State = Program_State{};
+  if (vx::rt::command_argument_count() >= 1) {
+    State.scene_file_name = scene_name_of_argument(vx::rt::get_command_argument(1));
+  }
+  if (!K::WInitialise()) {
+    vx::rt::write_line(0, std::string(" => The 3-D structure viewer needs a display: ").append(K::Err_Kit_Mess.trimmed()));
+    return 1;
+  }
+  int splash_x = 0, splash_y = 0;
+  splash_position(K::WInfoScreen(1), K::WInfoScreen(2), splash_x, splash_y);
+  State.os_tag = K::WInfoOpSystem(1) == K::OsWindows ? "WIND" : K::WInfoOpSystem(2) == K::OsLinux ? "LINU" : "MACO";
+  State.path_separator = K::IOsSeparator();
+  K::IOsVariable("VARDEX", State.viduv_folder);
+
+  Strucvue_Resources::register_resources();
+  K::WindowOpen("Strucvue Ver-2.0", 0.8, 0.8, Strucvue_Resources::Main_Menu);
+  K::WMenuToolbar(Strucvue_Resources::File_Toolbar, 1);
+  K::WMenuToolbar(Strucvue_Resources::Display_Toolbar, 2);
+  K::WMenuSetState(Cmd_Polyhedra, K::ItemEnabled, 0);
+  K::WDialogLoad(Main_Dialog);
+  K::WDialogPutRadioButton(Mouse_Turn);
+  K::WDialogShowInPane(0);
+  load_dialogs();
+  PN::refresh_dialogs();
+
+  K::WDialogSelect(Splash_Dialog);
+  K::WDialogShow(splash_x, splash_y, 0, K::DialogModeless);
+  Strucvue_Resources::draw_splash_picture();
+  K::WMessageTimedWait(Splash_Milliseconds);
+  K::WDialogSelect(Splash_Dialog);
+  K::WDialogHide();
+
+  K::WMessageEnable(K::MouseButUp, 1);
+  K::WMessageEnable(K::MouseMove, 1);
+  K::WMessageEnable(K::FieldChanged, 1);
+  bind_drawing_field();
+  VW::init_gl_state();
+
+  if (!name().empty()) {
+    PN::read_scene_file(name(), &SM::view_quaternion);
+    rebuild_view_rotation();
+    show_file_name();
+    K::WDialogSelect(Symmetry_Dialog);
+    K::WDialogPutString(Space_Group_Field,
+                        SM::scene_space_group ? SM::scene_space_group->HM_Symbol.trimmed() : std::string("P 1"));
+    PN::refresh_dialogs();
+  }
+  bind_drawing_field();
+  VW::draw_scene();
+
+  int itype = 0;
+  K::Win_Message msg;
+  for (;;) {
+    K::WMessage(itype, msg);
+    if (!Handle_Message(itype, msg)) return 0;
+  }
+}
+
+}  // namespace Strucvue_Main

@@ -1,0 +1,75 @@
+#include "Strucvue_Pending.hpp"
+
+#include "rt/io.hpp"
+#include "Strucvue_Main.hpp"
+
+namespace Strucvue_Pending {
+
+namespace {
+
+void note(std::string call) { Calls.push_back(std::move(call)); }
+
+std::string real(float v) { return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f8.3)", v))); }
+
+}  // namespace
+
+void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation, bool continuous) {
+  note("read_scene_file(" + std::string(name) + (orientation ? ", orientation" : "") +
+       (continuous ? ", continuous" : "") + ")");
+}
+void write_scene_file(std::string_view name, const Strucvue_Orientation::Quaternion&) {
+  note("write_scene_file(" + std::string(name) + ")");
+}
+void write_magnetic_moments(int) { note("write_magnetic_moments"); }
+
+void set_scene_space_group(std::string_view symbol) { note("set_scene_space_group(" + std::string(symbol) + ")"); }
+void set_scene_box(float x1, float x2, float y1, float y2, float z1, float z2) {
+  note("set_scene_box(" + real(x1) + ", " + real(x2) + ", " + real(y1) + ", " + real(y2) + ", " + real(z1) + ", " +
+       real(z2) + ")");
+}
+void reset_scene_box() { note("reset_scene_box"); }
+void set_scene_p1() { note("set_scene_p1"); }
+void set_atoms_hidden(bool hidden) { note(hidden ? "set_atoms_hidden(true)" : "set_atoms_hidden(false)"); }
+void set_hydrogens_hidden(bool hidden) {
+  note(hidden ? "set_hydrogens_hidden(true)" : "set_hydrogens_hidden(false)");
+}
+void set_bonds_hidden(bool hidden) { note(hidden ? "set_bonds_hidden(true)" : "set_bonds_hidden(false)"); }
+void set_magnetic_atoms_hidden(bool hidden) {
+  note(hidden ? "set_magnetic_atoms_hidden(true)" : "set_magnetic_atoms_hidden(false)");
+}
+void delete_all_scene_atoms() { note("delete_all_scene_atoms"); }
+void delete_all_bond_groups() { note("delete_all_bond_groups"); }
+void delete_all_magnetic_atoms() { note("delete_all_magnetic_atoms"); }
+void delete_all_polyhedra_groups() { note("delete_all_polyhedra_groups"); }
+void free_magnetic_symmetry() { note("free_magnetic_symmetry"); }
+
+// A frame runs after every message: its lists are not noted.
+void draw_cell_box() {}
+void draw_axes() {}
+void draw_atoms() {}
+void draw_bonds() {}
+void draw_magnetic_atoms() {}
+void draw_polyhedra() {}
+
+void refresh_dialogs() { note("refresh_dialogs"); }
+
+void dialog_ok(int dialog, int button, bool& continuous_read) {
+  note("dialog_ok(" + std::to_string(dialog) + ", " + std::to_string(button) + ")");
+  if (dialog == Strucvue_Main::Main_Dialog) Strucvue_Main::apply_main_dialog(continuous_read);
+}
+
+void dialog_field_changed(int dialog, int field, bool& continuous_read) {
+  note("dialog_field_changed(" + std::to_string(dialog) + ", " + std::to_string(field) + ")");
+  if (dialog == Strucvue_Main::Main_Dialog) Strucvue_Main::apply_main_dialog(continuous_read);
+}
+
+void insert_atom() { note("insert_atom"); }
+void delete_atom() { note("delete_atom"); }
+void insert_bond() { note("insert_bond"); }
+void delete_bond() { note("delete_bond"); }
+void show_atom_pages() { note("show_atom_pages"); }
+void show_bond_pages() { note("show_bond_pages"); }
+void insert_k_vector() { note("insert_k_vector"); }
+void delete_k_vector() { note("delete_k_vector"); }
+
+}  // namespace Strucvue_Pending

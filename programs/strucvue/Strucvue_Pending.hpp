@@ -1,0 +1,64 @@
+// The routines of the viewer's parts still to come, called where the program needs them; each only notes its call.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rt/array.hpp"
+#include "scene/Strucvue_Orientation.hpp"
+
+namespace Strucvue_Pending {
+
+// Every call, its name and arguments as "name" or "name(a, b)", in order; tests read and clear it.
+inline std::vector<std::string> Calls;
+
+// ---- the scene file ------------------------------------------------------------------------------------------
+void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation = nullptr,
+                     bool continuous = false);
+// The writer's error state, read by the main program after a save.
+inline bool scene_file_error = false;
+inline std::string scene_file_message;
+void write_scene_file(std::string_view name, const Strucvue_Orientation::Quaternion& orientation);
+void write_magnetic_moments(int unit);
+
+// ---- the scene's setters and lists ---------------------------------------------------------------------------
+void set_scene_space_group(std::string_view symbol);
+void set_scene_box(float x1, float x2, float y1, float y2, float z1, float z2);
+void reset_scene_box();
+void set_scene_p1();
+void set_atoms_hidden(bool hidden);
+void set_hydrogens_hidden(bool hidden);
+void set_bonds_hidden(bool hidden);
+void set_magnetic_atoms_hidden(bool hidden);
+void delete_all_scene_atoms();
+void delete_all_bond_groups();
+void delete_all_magnetic_atoms();
+void delete_all_polyhedra_groups();
+void free_magnetic_symmetry();
+
+// ---- what a frame draws --------------------------------------------------------------------------------------
+void draw_cell_box();
+void draw_axes();
+void draw_atoms();
+void draw_bonds();
+void draw_magnetic_atoms();
+void draw_polyhedra();
+
+// ---- the dialogs ---------------------------------------------------------------------------------------------
+void refresh_dialogs();
+// dialog_ok and dialog_field_changed apply dialog 101 already (the mouse mode and the continuous re-read, which the
+// main window needs); the other dialogs' branches come with them.
+void dialog_ok(int dialog, int button, bool& continuous_read);
+void dialog_field_changed(int dialog, int field, bool& continuous_read);
+void insert_atom();
+void delete_atom();
+void insert_bond();
+void delete_bond();
+void show_atom_pages();
+void show_bond_pages();
+void insert_k_vector();
+void delete_k_vector();
+
+}  // namespace Strucvue_Pending

@@ -1,0 +1,193 @@
+#include "draw/Strucvue_Glyphs.hpp"
+
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "draw/Strucvue_View.hpp"
+#include "math/ORVL_Vector_Geometry.hpp"
+#include "math/orvl_math_general.hpp"
+#include "scene/Scene_Model.hpp"
+#include "Strucvue_Vectors.hpp"
+
+namespace Strucvue_Glyphs {
+
+namespace MG = orvl_math_general;
+namespace SM = Scene_Model;
+namespace SV = Strucvue_Vectors;
+namespace VG = ORVL_Vector_Geometry;
+
+namespace {
+
+// The frame every glyph is compiled in: its name made once, a fresh quadric with smooth normals and filled faces.
+// Without an OpenGL target nothing is compiled; the settings still change, and the next compilation uses them.
+template <typename Shape>
+void compile(GLuint& name, Shape&& shape) {
+  if (!Strucvue_View::gl_bound) return;
+  if (name == 0) name = glGenLists(1);
+  GLUquadric* quadric = gluNewQuadric();
+  gluQuadricNormals(quadric, GLU_SMOOTH);
+  gluQuadricDrawStyle(quadric, GLU_FILL);
+  glNewList(name, GL_COMPILE);
+  shape(quadric);
+  glEndList();
+  gluDeleteQuadric(quadric);
+}
+
+// A shaft and a cone along x from its start, as the moment and axis arrows are made.
+void arrow(GLUquadric* quadric, double start, double base_radius, double shaft_radius, double shaft_length,
+           double head_radius, int slices, int stacks) {
+  glPushMatrix();
+  glTranslatef(static_cast<float>(start), 0.0f, 0.0f);
+  glPushMatrix();
+  glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+  gluQuadricOrientation(quadric, GLU_INSIDE);
+  gluDisk(quadric, 0.0, base_radius, slices, stacks);
+  gluQuadricOrientation(quadric, GLU_OUTSIDE);
+  gluCylinder(quadric, shaft_radius, shaft_radius, shaft_length, slices, stacks);
+  glTranslatef(0.0f, 0.0f, static_cast<float>(shaft_length));
+  gluQuadricOrientation(quadric, GLU_INSIDE);
+  gluDisk(quadric, 0.0, head_radius, slices, stacks);
+  gluQuadricOrientation(quadric, GLU_OUTSIDE);
+  // A blunt tip of radius 0.005.
+  gluCylinder(quadric, head_radius, 0.005, 1.0 - shaft_length, slices, stacks);
+  glPopMatrix();
+  glPopMatrix();
+}
+
+void compile_three() {
+  build_atom_sphere_list();
+  build_moment_arrow_list();
+  build_bond_cylinder_list();
+}
+
+}  // namespace
+
+void build_atom_sphere_list() {
+  compile(atom_sphere_glyph, [](GLUquadric* quadric) {
+    gluQuadricOrientation(quadric, GLU_OUTSIDE);
+    gluSphere(quadric, settings.sphere_radius, settings.sphere_slices, settings.sphere_slices);
+  });
+}
+
+void build_bond_cylinder_list() {
+  compile(bond_cylinder_glyph, [](GLUquadric* quadric) {
+    const double r = settings.cylinder_radius;
+    const int slices = settings.cylinder_slices, stacks = settings.cylinder_stacks;
+    glPushMatrix();
+    glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+    gluQuadricOrientation(quadric, GLU_INSIDE);
+    gluDisk(quadric, 0.0, r, slices, stacks);
+    gluQuadricOrientation(quadric, GLU_OUTSIDE);
+    gluCylinder(quadric, r, r, 1.0, slices, stacks);
+    glTranslatef(0.0f, 0.0f, 1.0f);
+    // Both end disks face inwards, as the shape has always been drawn.
+    gluQuadricOrientation(quadric, GLU_INSIDE);
+    gluDisk(quadric, 0.0, r, slices, stacks);
+    glPopMatrix();
+  });
+}
+
+void build_moment_arrow_list() {
+  compile(moment_arrow_glyph, [](GLUquadric* quadric) {
+    arrow(quadric, static_cast<double>(SM::arrow_start), settings.shaft_radius, settings.shaft_radius,
+          settings.shaft_length, settings.head_radius, settings.arrow_slices, settings.arrow_stacks);
+  });
+}
+
+void build_axis_arrow_list() {
+  // Its base disk (0.05) is narrower than its shaft (0.07): the axis arrow has always looked so.
+  compile(axis_arrow_glyph, [](GLUquadric* quadric) { arrow(quadric, -0.5, 0.05, 0.07, 0.7, 0.27, 15, 1); });
+}
+
+void set_fine_glyphs() {
+  settings.sphere_slices = settings.fine_sphere_slices;
+  settings.cylinder_slices = settings.fine_cylinder_slices;
+  settings.cylinder_stacks = settings.fine_cylinder_stacks;
+  settings.arrow_slices = settings.fine_arrow_slices;
+  settings.arrow_stacks = settings.fine_arrow_stacks;
+  compile_three();
+}
+
+void set_coarse_glyphs() {
+  settings.sphere_slices = Coarse_Sphere_Slices;
+  settings.cylinder_slices = Coarse_Cylinder_Slices;
+  settings.cylinder_stacks = Coarse_Cylinder_Stacks;
+  settings.arrow_slices = Coarse_Arrow_Slices;
+  settings.arrow_stacks = Coarse_Arrow_Stacks;
+  compile_three();
+}
+
+void set_glyph_slices(int s) {
+  if (s < Min_Slices || s > Max_Slices) return;
+  settings.fine_sphere_slices = settings.fine_cylinder_slices = settings.fine_arrow_slices = s;
+  settings.sphere_slices = settings.cylinder_slices = settings.arrow_slices = s;
+  settings.cylinder_stacks = settings.fine_cylinder_stacks;
+  settings.arrow_stacks = settings.fine_arrow_stacks;
+  compile_three();
+}
+
+void set_arrow_shaft_radius(int p) {
+  if (p < 5) return;
+  settings.shaft_radius = static_cast<double>(static_cast<float>(p) / 100.0f);
+  build_moment_arrow_list();
+}
+
+void set_arrow_head_radius(int p) {
+  if (p < 5) return;
+  const double h = static_cast<double>(static_cast<float>(p) / 100.0f);
+  if (settings.shaft_radius > h) return;
+  settings.head_radius = h;
+  build_moment_arrow_list();
+}
+
+void set_arrow_head_length(int p) {
+  if (p < 5 || p > 95) return;
+  settings.shaft_length = static_cast<double>(static_cast<float>(100 - p) / 100.0f);
+  build_moment_arrow_list();
+}
+
+void quaternion_to_gl_matrix(const Quaternion& q, vx::rt::FVec<float, 16>& m) {
+  const float w = q(1), x = q(2), y = q(3), z = q(4);
+  m(1) = 1.0f - 2.0f * (y * y + z * z);
+  m(2) = 2.0f * (x * y + w * z);
+  m(3) = 2.0f * (x * z - w * y);
+  m(4) = 0.0f;
+  m(5) = 2.0f * (x * y - w * z);
+  m(6) = 1.0f - 2.0f * (x * x + z * z);
+  m(7) = 2.0f * (y * z + w * x);
+  m(8) = 0.0f;
+  m(9) = 2.0f * (x * z + w * y);
+  m(10) = 2.0f * (y * z - w * x);
+  m(11) = 1.0f - 2.0f * (x * x + y * y);
+  m(12) = 0.0f;
+  m(13) = 0.0f;
+  m(14) = 0.0f;
+  m(15) = 0.0f;
+  m(16) = 1.0f;
+}
+
+void quaternion_to_axis_angle(const Quaternion& q, float& angle, vx::rt::V3<float>& axis) {
+  angle = 2.0f * MG::acosd_sp(q(1));
+  const float s = MG::sind_sp(angle / 2.0f);
+  if (std::fabs(s) <= 1e-10f) {
+    axis = vx::rt::V3<float>{q(2), q(3), q(4)};
+  } else {
+    axis = vx::rt::V3<float>{q(2) / s, q(3) / s, q(4) / s};
+  }
+}
+
+void rotate_by_quaternion(const Quaternion& q, const vx::rt::V3<float>& v, vx::rt::V3<float>& r) {
+  const float w = q(1);
+  const SV::Vec3 n{q(2), q(3), q(4)};
+  const SV::Vec3 minus_n{-q(2), -q(3), -q(4)};
+  // t = q (0, v)
+  const float t0 = -SV::dot_product(n, v);
+  const SV::Vec3 nxv = VG::Cross_Product_R(n, v);
+  const SV::Vec3 t{w * v(1) + nxv(1), w * v(2) + nxv(2), w * v(3) + nxv(3)};
+  // r = vector part of t q*
+  const SV::Vec3 txn = VG::Cross_Product_R(t, minus_n);
+  for (int i = 1; i <= 3; ++i) r(i) = t0 * minus_n(i) + w * t(i) + txn(i);
+}
+
+}  // namespace Strucvue_Glyphs

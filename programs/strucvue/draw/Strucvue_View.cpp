@@ -1,0 +1,125 @@
+#include "draw/Strucvue_View.hpp"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "kit/kit.hpp"
+#include "math/ORVL_Vector_Geometry.hpp"
+#include "scene/Scene_Model.hpp"
+#include "Strucvue_Pending.hpp"
+#include "Strucvue_Vectors.hpp"
+
+namespace Strucvue_View {
+
+namespace K = vx::kit;
+namespace PN = Strucvue_Pending;
+namespace SM = Scene_Model;
+namespace SV = Strucvue_Vectors;
+namespace VG = ORVL_Vector_Geometry;
+
+void init_gl_state() {
+  if (!gl_bound) return;
+  glReadBuffer(GL_BACK);
+  glDrawBuffer(GL_BACK);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  reset_view_rotation();
+  glEnable(GL_DEPTH_TEST);
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_LINE_SMOOTH);
+  glEnable(GL_BLEND);
+  glEnable(GL_NORMALIZE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  K::WglTextFont(K::FontSerif, 0.1);
+}
+
+int draw_scene() {
+  if (!gl_bound) {
+    SM::box_changed = SM::cell_changed = SM::symmetry_changed = false;
+    return 0;
+  }
+  const SM::Colour& bg = SM::scene_background;
+  glClearColor(bg(1), bg(2), bg(3), bg(4));
+  glMaterialfv(GL_FRONT, GL_SPECULAR, lighting.material_specular.data());
+  glMateriali(GL_FRONT, GL_SHININESS, lighting.material_shininess);
+  const int big = std::max(view.window_width, view.window_height);
+  const int small = std::min(view.window_width, view.window_height);
+  glViewport(view.pan_x, view.pan_y + (small - big) / 2, big, big);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  const double h = static_cast<double>(view.zoom) * SM::scene_extent;
+  // An empty scene has no extent: a unit square keeps the projection defined.
+  const double half = h > 0.0 ? h : 1.0;
+  glOrtho(-half, half, -half, half, -10.0 * half, 10.0 * half);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, lighting.light_ambient.data());
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, lighting.light_diffuse.data());
+  glLightfv(GL_LIGHT0, GL_POSITION, lighting.light_position.data());
+  const vx::rt::V3<float>& c = SM::scene_centre;
+  glTranslatef(-c(1), -c(2), -c(3));
+  glPushMatrix();
+  glTranslatef(c(1), c(2), c(3));
+  glMultMatrixf(view.rotation.data());
+  glTranslatef(-c(1), -c(2), -c(3));
+  if (!SM::molecule_mode) {
+    PN::draw_cell_box();
+    PN::draw_axes();
+  }
+  PN::draw_atoms();
+  PN::draw_bonds();
+  PN::draw_magnetic_atoms();
+  PN::draw_polyhedra();
+  glPopMatrix();
+  K::WglSwapBuffers();
+  SM::box_changed = SM::cell_changed = SM::symmetry_changed = false;
+  return 0;
+}
+
+void pan_view(int x1, int y1, int x2, int y2) {
+  view.pan_x += x2 - x1;
+  view.pan_y += y1 - y2;
+}
+
+void trackball_point(int px, int py, int width, int height, vx::rt::V3<float>& p) {
+  // A window of no width or height has its pointer at the middle.
+  const float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+  const float x = px < 0 ? -1.0f : px > width ? 1.0f : (2.0f * static_cast<float>(px) - w) / w;
+  const float y = py < 0 ? 1.0f : py > height ? -1.0f : (h - 2.0f * static_cast<float>(py)) / h;
+  const float r = std::sqrt(x * x + y * y);
+  if (r > 1.0f) {
+    p = vx::rt::V3<float>{x / r, y / r, 0.0f};
+  } else {
+    p = vx::rt::V3<float>{x, y, std::sqrt(1.0f - r * r)};
+  }
+}
+
+void trackball_rotation(const vx::rt::V3<float>& p0, const vx::rt::V3<float>& p1,
+                        Strucvue_Orientation::Quaternion& q) {
+  const float d = SV::vector_length(vx::rt::V3<float>{p0(1) - p1(1), p0(2) - p1(2), p0(3) - p1(3)});
+  if (d <= 1e-8f) {
+    q = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
+    return;
+  }
+  const vx::rt::V3<float> cross = VG::Cross_Product_R(p0, p1);
+  // Two points on one line through the centre give no axis: no turn.
+  if (SV::vector_length(cross) == 0.0f) {
+    q = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
+    return;
+  }
+  const vx::rt::V3<float> axis = SV::normalise_vector(cross);
+  const double t = 112.5 * static_cast<double>(d) * std::numbers::pi / 360.0;
+  const float s = static_cast<float>(std::sin(t));
+  q = Strucvue_Orientation::Quaternion{static_cast<float>(std::cos(t)), s * axis(1), s * axis(2), s * axis(3)};
+}
+
+void reset_view_rotation() {
+  view.rotation = Identity4;
+  view.inverse_rotation = Identity4;
+}
+
+}  // namespace Strucvue_View

@@ -1,0 +1,2 @@
+# The viewer draws with OpenGL and GLU through the kit, which brings both.
+target_link_libraries(vx_strucvue PUBLIC vx_kit)

@@ -1,0 +1,99 @@
+// Helpers of the plotting program's main-window tests: the main window open with its menu, and the messages it receives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+#include "vanex_profile_store.hpp"
+#include "vanex_shared_state.hpp"
+#include "vanex_window_calls.hpp"
+#include "window/vanex_plot_pending.hpp"
+#include "window/vanex_win_root.hpp"
+
+namespace vanex_window_test {
+
+namespace K = vx::kit;
+namespace W = vanex_shared_state;
+namespace WC = vanex_window_calls;
+namespace R = vanex_win_root;
+
+// A folder of its own, removed at the end.
+struct Scratch {
+  std::string dir;
+  Scratch() {
+    std::string t = (std::filesystem::temp_directory_path() / "vanex_window_XXXXXX").string();
+    dir = ::mkdtemp(t.data());
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  std::string put(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+    return path(name);
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+  }
+};
+
+// The main window open with menu 30001 and its five status parts, the store empty and mode "none".
+inline void open_main_window() {
+  namespace P = vanex_profile_store;
+  K::WInitialise();
+  K::test::reset();
+  for (int i = 1; i <= P::nperfiles; ++i) {
+    P::Clear_Pattern(P::Pattern(i));
+    P::Clear_Profile_Info(P::Info(i));
+  }
+  P::nperfiles = 0;
+  P::ProfilePRFactive = 0;
+  P::ProfilePRFpresent = false;
+  P::xspace = "----";
+  W::Different_Scat_Var = false;
+  W::Main_Window_Bitmap = 0;
+  R::Register_Main_Window_Resources();
+  K::WindowOpen("plotvane test", 800, 500, R::Main_Menu);
+  K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
+  W::Main_Menu_Open = true;
+  W::Plot_Mode = "none";
+  W::MoveMode = 0;
+  W::Tool_State = 0;
+  vanex_plot_pending::Clear_Calls();
+  K::WInfoError();
+}
+
+// The messages the kit has queued, taken without waiting.
+inline std::vector<int> queued_kinds() {
+  std::vector<int> kinds;
+  for (;;) {
+    int itype = 0;
+    K::Win_Message m;
+    K::WMessagePeek(itype, m);
+    if (itype == 0) return kinds;
+    kinds.push_back(itype);
+  }
+}
+
+inline int enabled(int command) { return K::WMenuGetState(command, K::ItemEnabled); }
+inline int checked(int command) { return K::WMenuGetState(command, K::ItemChecked); }
+inline std::string status(int part) {
+  QWidget* w = K::test::status_part(part);
+  return w ? w->property("text").toString().toStdString() : std::string("<none>");
+}
+
+}  // namespace vanex_window_test

@@ -1,0 +1,97 @@
+// The continuous re-read of the scene file, offscreen: while check box 1208 is on, the loop reads the file again
+// at most ten times a second on its timer, takes the box from dialog 103's fields without OK and keeps the CPU idle.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "programs/strucvue/strucvue_test_support.hpp"
+
+namespace {
+
+using namespace strucvue_test;
+
+double cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+int continuous_reads(const std::vector<std::string>& calls) {
+  int n = 0;
+  for (const std::string& c : calls) n += c == "read_scene_file(x.svz, continuous)";
+  return n;
+}
+
+TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
+  Scratch s("continuous");
+  constexpr int Reads = 20;
+  std::string status_on, status_off;
+  std::chrono::steady_clock::time_point t0, t1;
+  double cpu0 = 0.0, cpu1 = 0.0;
+  int reads_in_window = 0;
+  bool box_changed = false, waiting = false;
+  std::vector<std::string> boxes_after_change;
+  auto switch_box = [](int on) {
+    return [on] {
+      K::WDialogSelect(M::Main_Dialog);
+      K::WDialogPutCheckBox(M::Continuous_Box, on);
+      T::inject(K::FieldChanged, button(M::Main_Dialog, M::Continuous_Box));
+    };
+  };
+  auto watch = [&](int itype, const K::Win_Message& msg) {
+    if (!waiting || itype != K::TimerExpired || msg.value1 != M::Reread_Timer) return;
+    const int n = continuous_reads(Strucvue_Pending::Calls);
+    if (n == Reads / 2 && !box_changed) {
+      // The limits typed into dialog 103, never confirmed with OK.
+      K::WDialogSelect(M::Box_Dialog);
+      const float limits[6] = {0.25f, 0.75f, -1.0f, 2.0f, 0.0f, 0.5f};
+      for (int k = 0; k < 6; ++k) K::WDialogPutReal(M::Box_Fields[k], limits[k]);
+      K::WDialogSelect(M::Main_Dialog);
+      box_changed = true;
+    }
+    if (n >= Reads) {
+      t1 = std::chrono::steady_clock::now();
+      cpu1 = cpu_seconds();
+      reads_in_window = n;
+      waiting = false;
+      kick();
+    }
+  };
+  const Run_Result r = run_viewer({"x"},
+                                  {switch_box(1),
+                                   [&] {
+                                     status_on = status_text();
+                                     Strucvue_Pending::Calls.clear();
+                                     t0 = std::chrono::steady_clock::now();
+                                     cpu0 = cpu_seconds();
+                                     waiting = true;
+                                     Hold_Kick = true;
+                                   },
+                                   [&] {
+                                     bool after = false;
+                                     for (const std::string& c : Strucvue_Pending::Calls) {
+                                       if (c.rfind("set_scene_box", 0) != 0) continue;
+                                       if (c == "set_scene_box(0.250, 0.750, -1.000, 2.000, 0.000, 0.500)") after = true;
+                                       if (after) boxes_after_change.push_back(c);
+                                     }
+                                   },
+                                   switch_box(0), [&] { status_off = status_text(); }},
+                                  watch);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(status_on, "READ CONTINUOUS");
+  EXPECT_EQ(status_off, "x.svz");
+  ASSERT_FALSE(boxes_after_change.empty()) << "the box follows the fields without OK";
+  for (const std::string& b : boxes_after_change) {
+    EXPECT_EQ(b, "set_scene_box(0.250, 0.750, -1.000, 2.000, 0.000, 0.500)");
+  }
+  const double wall = std::chrono::duration<double>(t1 - t0).count();
+  EXPECT_LE(reads_in_window, static_cast<int>(wall * 10.0) + 2) << "at most ten readings a second";
+  EXPECT_LT(cpu1 - cpu0, 0.25 * wall) << "the waits between the readings leave the processor idle";
+}
+
+}  // namespace

@@ -1,0 +1,480 @@
+// The viewer's main program run in the test's process, offscreen, with scripted dialogs and injected messages:
+// the command line, the start-up, the command and button tables, the mouse drags, the editor window and help.
+#include <gtest/gtest.h>
+
+#include <QDoubleSpinBox>
+#include <QWidget>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "math/ORVL_Vector_Geometry.hpp"
+#include "programs/strucvue/strucvue_test_support.hpp"
+
+namespace {
+
+using namespace strucvue_test;
+namespace GY = Strucvue_Glyphs;
+namespace SM = Scene_Model;
+namespace VW = Strucvue_View;
+
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+TEST(Strucvue_Main, TheCommandLineNameAndTheSplashPosition) {
+  const std::pair<std::string, std::string> names[] = {
+      {"\"/tmp/my data/x\"", "/tmp/my data/x.svz"},
+      {"model.qvl", "model.qvl"},
+      {"abc.SVZ.bak", "abc.SVZ.bak"},
+      {"scene", "scene.svz"},
+      {"\"model.QVL\"", "model.QVL"},
+  };
+  for (const auto& [argument, expected] : names) EXPECT_EQ(M::scene_name_of_argument(argument).trimmed(), expected);
+  // An argument longer than the name's 512 characters is cut there, its extension with it.
+  const vx::rt::Text<512> long_name = M::scene_name_of_argument(std::string(600, 'a'));
+  EXPECT_EQ(long_name.trimmed(), std::string(512, 'a'));
+  int x = 0, y = 0;
+  M::splash_position(1920, 1080, x, y);
+  EXPECT_EQ(x, 718);
+  EXPECT_EQ(y, 368);
+  M::splash_position(400, 300, x, y);  // a screen smaller than the picture: truncated toward zero
+  EXPECT_EQ(x, -41);
+  EXPECT_EQ(y, -21);
+}
+
+TEST(Strucvue_Main, WithoutAnArgumentTheEmptySceneOpensAndNothingIsRead) {
+  Scratch s("start");
+  std::string status = "unread", title;
+  int splash_x = 0, splash_y = 0, width = 0, height = 0;
+  bool polyhedra_enabled = true;
+  const Run_Result r = run_viewer({}, {[&] {
+    status = status_text();
+    QWidget* splash = T::dialog_widget(M::Splash_Dialog);
+    splash_x = splash->pos().x();
+    splash_y = splash->pos().y();
+    width = K::WInfoScreen(1);
+    height = K::WInfoScreen(2);
+    title = T::window_widget(0)->windowTitle().toStdString();
+    polyhedra_enabled = K::WMenuGetState(M::Cmd_Polyhedra, K::ItemEnabled) == 1;
+  }});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(status, "");
+  EXPECT_EQ(title, "Strucvue Ver-2.0");
+  EXPECT_FALSE(polyhedra_enabled);
+  EXPECT_EQ(splash_x, (width - 483) / 2);
+  EXPECT_EQ(splash_y, (height - 427) / 2 + 42);
+  for (const std::string& c : r.calls) EXPECT_EQ(c.find("read_scene_file"), std::string::npos) << c;
+}
+
+TEST(Strucvue_Main, AMissingFileNamedOnTheCommandLineIsReadAndShown) {
+  Scratch s("missing");
+  std::string status;
+  const Run_Result r = run_viewer({"nothing here"}, {[&] { status = status_text(); }});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(status, "nothing here.svz");
+  ASSERT_FALSE(r.calls.empty());
+  EXPECT_EQ(r.calls[0], "refresh_dialogs");
+  EXPECT_EQ(r.calls[1], "read_scene_file(nothing here.svz, orientation)");
+  EXPECT_EQ(r.calls[2], "refresh_dialogs");
+
+  // A name longer than the field is cut to its 512 characters.
+  std::string long_status;
+  const Run_Result cut = run_viewer({std::string(600, 'n')}, {[&] { long_status = status_text(); }});
+  EXPECT_EQ(cut.code, 0);
+  EXPECT_EQ(long_status, std::string(512, 'n'));
+}
+
+// Each command of the table: the routines it calls (in order) and the dialog it shows.
+TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
+  Scratch s("commands");
+  write_file(s.path("x.svz"), "TITLE x\n");
+  struct Case {
+    int command;
+    std::vector<std::string> calls;
+    int dialog;
+  };
+  const std::vector<Case> cases = {
+      {M::Cmd_New, {}, 0},
+      {M::Cmd_New_Button, {}, 0},
+      {M::Cmd_Polyhedra, {}, 0},
+      {M::Cmd_Magnetic_Atoms, {}, 0},
+      {M::Cmd_Symmetry, {}, M::Symmetry_Dialog},
+      {M::Cmd_Lattice, {}, M::Lattice_Dialog},
+      {M::Cmd_Atoms, {}, M::Atoms_Dialog},
+      {M::Cmd_Bonds, {}, M::Bonds_Dialog},
+      {M::Cmd_K_Vectors, {}, M::K_Vectors_Dialog},
+      {M::Cmd_Magnetic_Operators, {}, M::Magnetic_Operators_Dialog},
+      {M::Cmd_Graphics, {}, M::Graphics_Dialog},
+      {M::Cmd_Lamp, {}, M::Lamp_Dialog},
+      {M::Cmd_Box, {}, M::Box_Dialog},
+      {M::Cmd_Axes, {}, M::Axes_Dialog},
+      {M::Cmd_Moment, {}, M::Moment_Dialog},
+      {M::Cmd_Hide_Atoms, {"set_atoms_hidden(true)", "show_atom_pages"}, 0},
+      {M::Cmd_Show_Atoms, {"set_atoms_hidden(false)", "show_atom_pages"}, 0},
+      {M::Cmd_Hide_H, {"set_hydrogens_hidden(true)", "show_atom_pages"}, 0},
+      {M::Cmd_Show_H, {"set_hydrogens_hidden(false)", "show_atom_pages"}, 0},
+      {M::Cmd_Hide_Bonds, {"set_bonds_hidden(true)", "show_bond_pages"}, 0},
+      {M::Cmd_Show_Bonds, {"set_bonds_hidden(false)", "show_bond_pages"}, 0},
+      {M::Cmd_Hide_Moments, {"set_magnetic_atoms_hidden(true)"}, 0},
+      {M::Cmd_Show_Moments, {"set_magnetic_atoms_hidden(false)"}, 0},
+      {M::Cmd_Reload, {"read_scene_file(x.svz)", "refresh_dialogs"}, 0},
+      {M::Cmd_Reload + 0, {"read_scene_file(x.svz)", "refresh_dialogs"}, 0},
+      {M::Cmd_Save, {"write_scene_file(x.svz)"}, 0},
+      {M::Cmd_Save_Button, {"write_scene_file(x.svz)"}, 0},
+      {M::Cmd_List_Moments, {"write_magnetic_moments"}, 0},
+      {M::Cmd_Close,
+       {"write_scene_file(x.svz)", "reset_scene_box", "set_scene_p1", "delete_all_scene_atoms",
+        "delete_all_bond_groups", "delete_all_magnetic_atoms"},
+       0},
+      {M::Cmd_Manual, {}, 0},
+      {M::Cmd_About, {}, 0},
+      {40999, {}, 0},
+  };
+  std::vector<Step> steps;
+  std::map<size_t, std::vector<std::string>> seen;
+  std::map<size_t, bool> shown;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    steps.push_back([&, k] {
+      Strucvue_Pending::Calls.clear();
+      if (cases[k].command == M::Cmd_Close) T::answer_box(1);
+      T::inject(K::CommandRequested, command(cases[k].command));
+      // The credits box is modal: its OK waits in the queue for it.
+      if (cases[k].command == M::Cmd_About) T::inject(K::PushButton, button(M::About_Dialog, K::IDOK));
+    });
+    steps.push_back([&, k] {
+      seen[k] = Strucvue_Pending::Calls;
+      shown[k] = cases[k].dialog == 0 || dialog_visible(cases[k].dialog);
+      if (cases[k].dialog != 0) T::inject(K::PushButton, button(cases[k].dialog, K::IDCANCEL));
+    });
+  }
+  double atom_step = 0.0, box_step = 0.0;
+  bool box_hidden_again = false;
+  steps.push_back([&] {
+    K::WDialogSelect(M::Atoms_Dialog);
+    atom_step = qobject_cast<QDoubleSpinBox*>(T::field_widget(M::Atoms_Dialog, M::Atom_Radius_Field))->singleStep();
+    box_step = qobject_cast<QDoubleSpinBox*>(T::field_widget(M::Box_Dialog, 1015))->singleStep();
+    box_hidden_again = !dialog_visible(M::Box_Dialog);
+    K::WDialogSelect(M::Main_Dialog);
+  });
+  const Run_Result r = run_viewer({"x"}, steps);
+  EXPECT_EQ(r.code, 0);
+  for (size_t k = 0; k < cases.size(); ++k) {
+    EXPECT_EQ(seen[k], cases[k].calls) << "command " << cases[k].command;
+    EXPECT_TRUE(shown[k]) << "command " << cases[k].command << " shows dialog " << cases[k].dialog;
+  }
+  EXPECT_DOUBLE_EQ(atom_step, 0.1);
+  EXPECT_DOUBLE_EQ(box_step, 0.1);
+  EXPECT_TRUE(box_hidden_again) << "Cancel hides the dialog";
+  EXPECT_TRUE(std::filesystem::exists(s.path("temp.dat"))) << "the moment list's file";
+}
+
+TEST(Strucvue_Main, TheFileDialogsOfOpenSaveAndSaveAs) {
+  Scratch s("files");
+  write_file(s.path("other.svz"), "TITLE other\n");
+  std::vector<std::vector<std::string>> calls;
+  std::vector<std::string> names, titles;
+  auto record = [&] {
+    calls.push_back(Strucvue_Pending::Calls);
+    names.push_back(M::State.scene_file_name.trimmed());
+    titles.push_back(T::last_file_dialog().title);
+    Strucvue_Pending::Calls.clear();
+  };
+  auto choose = [](int code, const std::string& path, int cmd) {
+    return [=] {
+      Strucvue_Pending::Calls.clear();
+      T::answer({T::Answer_Kind::File, code, {path}, 1, 0});
+      T::inject(K::CommandRequested, command(cmd));
+    };
+  };
+  run_viewer({}, {// Save without a name asks for one; cancelled, nothing is written.
+                  choose(0, s.path("none.svz"), M::Cmd_Save), record,
+                  choose(0, s.path("none.svz"), M::Cmd_Open), record,
+                  choose(1, s.path("other.svz"), M::Cmd_Open_Button), record,
+                  choose(1, s.path("copy.svz"), M::Cmd_Save_As), record,
+                  // Close keeps the name: a later Save writes the emptied scene under it.
+                  [&] {
+                    T::answer_box(2);
+                    T::inject(K::CommandRequested, command(M::Cmd_Close));
+                    T::inject(K::CommandRequested, command(M::Cmd_Save));
+                  },
+                  record});
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_TRUE(calls[0].empty());
+  EXPECT_EQ(names[0], "");
+  EXPECT_EQ(titles[0], "Save Strucvue files");
+  EXPECT_TRUE(calls[1].empty());
+  EXPECT_EQ(titles[1], "Open Strucvue files");
+  EXPECT_EQ(calls[2], (std::vector<std::string>{"read_scene_file(" + s.path("other.svz") + ", orientation)",
+                                                "refresh_dialogs"}));
+  EXPECT_EQ(names[2], s.path("other.svz"));
+  EXPECT_EQ(calls[3], std::vector<std::string>{"write_scene_file(" + s.path("copy.svz") + ")"});
+  EXPECT_EQ(names[3], s.path("copy.svz"));
+  EXPECT_EQ(calls[4], (std::vector<std::string>{"reset_scene_box", "set_scene_p1", "delete_all_scene_atoms",
+                                                "delete_all_bond_groups", "delete_all_magnetic_atoms",
+                                                "write_scene_file(" + s.path("copy.svz") + ")"}));
+}
+
+TEST(Strucvue_Main, TheButtonsOfTheDialogsCallTheirRoutines) {
+  Scratch s("buttons");
+  const std::pair<K::Win_Message, std::string> presses[] = {
+      {button(M::Atoms_Dialog, M::Insert_Atom_Button), "insert_atom"},
+      {button(M::Atoms_Dialog, M::Delete_Atom_Button), "delete_atom"},
+      {button(M::Bonds_Dialog, M::Insert_Bond_Button), "insert_bond"},
+      {button(M::Bonds_Dialog, M::Delete_Bond_Button), "delete_bond"},
+      {button(M::K_Vectors_Dialog, M::Insert_K_Button), "insert_k_vector"},
+      {button(M::K_Vectors_Dialog, M::Delete_K_Button), "delete_k_vector"},
+      {button(M::Box_Dialog, K::IDOK), "dialog_ok(103, 1)"},
+      {button(M::Symmetry_Dialog, 1234), ""},
+  };
+  std::vector<std::string> got;
+  std::vector<Step> steps;
+  for (const auto& [m, name] : presses) {
+    steps.push_back([&, m] {
+      Strucvue_Pending::Calls.clear();
+      T::inject(K::PushButton, m);
+    });
+    steps.push_back([&] { got.push_back(Strucvue_Pending::Calls.empty() ? "" : Strucvue_Pending::Calls.front()); });
+  }
+  run_viewer({}, steps);
+  ASSERT_EQ(got.size(), std::size(presses));
+  for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], presses[k].second);
+}
+
+TEST(Strucvue_Main, TheColourDialogsScaleBy256) {
+  Scratch s("colours");
+  SM::Colour cell{}, background{};
+  SM::Colour cell_before{};
+  const Run_Result r = run_viewer(
+      {}, {[&] {
+             // Without a cell the colour goes nowhere.
+             T::answer({T::Answer_Kind::Colour, 1, {}, 1, 255 + 256 * 128});
+             T::inject(K::CommandRequested, command(M::Cmd_Cell_Colour));
+           },
+           [&] {
+             EXPECT_FALSE(SM::scene_cell.has_value());
+             SM::scene_cell = SM::Scene_Cell{};
+             cell_before = SM::scene_cell->colour;
+             T::answer({T::Answer_Kind::Colour, 1, {}, 1, 255 + 256 * 128});
+             T::inject(K::CommandRequested, command(M::Cmd_Cell_Colour));
+             T::answer({T::Answer_Kind::Colour, 1, {}, 1, 65536 * 255});
+             T::inject(K::CommandRequested, command(M::Cmd_Background));
+             // Cancelled: nothing changes.
+             T::answer({T::Answer_Kind::Colour, 0, {}, 1, 0});
+             T::inject(K::CommandRequested, command(M::Cmd_Background));
+           },
+           [&] {
+             cell = SM::scene_cell->colour;
+             background = SM::scene_background;
+           }});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_FLOAT_EQ(cell(1), 0.99609375f);
+  EXPECT_FLOAT_EQ(cell(2), 0.5f);
+  EXPECT_FLOAT_EQ(cell(3), 0.0f);
+  EXPECT_FLOAT_EQ(cell(4), 1.0f);
+  EXPECT_FLOAT_EQ(background(1), 0.0f);
+  EXPECT_FLOAT_EQ(background(3), 0.99609375f);
+  SM::scene_cell.reset();
+}
+
+TEST(Strucvue_Main, TheCellAndAxesCommandsActOnlyWhenTheyExist) {
+  Scratch s("cell");
+  std::vector<std::pair<bool, bool>> states;
+  std::vector<Step> steps = {[&] {
+    T::inject(K::CommandRequested, command(M::Cmd_Hide_Cell));
+    T::inject(K::CommandRequested, command(M::Cmd_Hide_Axes));
+  }};
+  steps.push_back([&] {
+    EXPECT_FALSE(SM::scene_cell.has_value()) << "nothing is created";
+    EXPECT_FALSE(SM::scene_axes.has_value());
+    SM::scene_cell = SM::Scene_Cell{};
+    SM::scene_axes = SM::Scene_Axes{};
+  });
+  for (int c : {M::Cmd_Multiple_Cells, M::Cmd_Hide_Cell, M::Cmd_Single_Cell, M::Cmd_Hide_Axes, M::Cmd_Show_Axes}) {
+    steps.push_back([c] { T::inject(K::CommandRequested, command(c)); });
+    steps.push_back([&] {
+      states.push_back({SM::scene_cell->hidden, SM::scene_cell->multiple});
+      states.push_back({SM::scene_axes->hidden, false});
+    });
+  }
+  run_viewer({}, steps);
+  const std::vector<std::pair<bool, bool>> expected = {{false, true}, {false, false}, {true, true},  {false, false},
+                                                       {false, false}, {false, false}, {false, false}, {true, false},
+                                                       {false, false}, {false, false}};
+  EXPECT_EQ(states, expected);
+  SM::scene_cell.reset();
+  SM::scene_axes.reset();
+}
+
+TEST(Strucvue_Main, ZoomShiftAndTurnDrags) {
+  Scratch s("drags");
+  std::vector<float> zooms;
+  std::vector<std::pair<int, int>> pans;
+  std::vector<int> slices;
+  SM::Colour none{};
+  (void)none;
+  Strucvue_Orientation::Quaternion before{}, after{}, expected{};
+  VW::Matrix4 rotation{}, inverse{};
+  auto mode = [](int radio) {
+    return [radio] {
+      K::WDialogSelect(M::Main_Dialog);
+      K::WDialogPutRadioButton(radio);
+      K::Win_Message m = button(M::Main_Dialog, radio);
+      T::inject(K::FieldChanged, m);
+    };
+  };
+  auto watch = [&](int itype, const K::Win_Message&) {
+    if (itype == K::MouseButDown || itype == K::MouseButUp) slices.push_back(GY::settings.sphere_slices);
+  };
+  const Run_Result r = run_viewer(
+      {},
+      {mode(M::Mouse_Zoom),
+       [&] {
+         T::inject(K::MouseButDown, pointer(100, 100));
+         T::inject(K::MouseMove, pointer(120, 100));
+       },
+       [&] { zooms.push_back(VW::view.zoom); },
+       [&] { T::inject(K::MouseMove, pointer(140, 100)); },
+       [&] { zooms.push_back(VW::view.zoom); },
+       [&] { T::inject(K::MouseMove, pointer(140, 110)); },
+       [&] {
+         zooms.push_back(VW::view.zoom);
+         T::inject(K::MouseButUp, pointer(140, 110));
+         // A move after the release drags nothing.
+         T::inject(K::MouseMove, pointer(150, 150));
+       },
+       [&] { zooms.push_back(VW::view.zoom); },
+       mode(M::Mouse_Shift),
+       [&] {
+         T::inject(K::MouseButDown, pointer(50, 50));
+         T::inject(K::MouseMove, pointer(60, 60));
+       },
+       [&] {
+         pans.push_back({VW::view.pan_x, VW::view.pan_y});
+         T::inject(K::MouseButUp, pointer(60, 60));
+         T::inject(K::PushButton, button(M::Main_Dialog, M::Pan_Reset_Button));
+       },
+       [&] { pans.push_back({VW::view.pan_x, VW::view.pan_y}); },
+       mode(M::Mouse_Turn),
+       [&] {
+         before = SM::view_quaternion;
+         const int w = VW::view.window_width, h = VW::view.window_height;
+         vx::rt::V3<float> p0, p1;
+         VW::trackball_point(w / 2, h / 2, w, h, p0);
+         VW::trackball_point(w / 2 + 30, h / 2 - 10, w, h, p1);
+         Strucvue_Orientation::Quaternion step;
+         VW::trackball_rotation(p0, p1, step);
+         expected = Strucvue_Orientation::quaternion_product(step, before);
+         T::inject(K::MouseButDown, pointer(w / 2, h / 2));
+         T::inject(K::MouseMove, pointer(w / 2 + 30, h / 2 - 10));
+       },
+       [&] {
+         after = SM::view_quaternion;
+         rotation = VW::view.rotation;
+         inverse = VW::view.inverse_rotation;
+         T::inject(K::MouseButUp, pointer(0, 0));
+       }},
+      watch);
+  EXPECT_EQ(r.code, 0);
+  ASSERT_EQ(zooms.size(), 4u);
+  EXPECT_FLOAT_EQ(zooms[0], 0.95f) << "a horizontal move shows less";
+  EXPECT_FLOAT_EQ(zooms[1], 0.95f * 0.95f);
+  EXPECT_FLOAT_EQ(zooms[2], 0.95f * 0.95f * 1.05f) << "a move down shows more";
+  EXPECT_FLOAT_EQ(zooms[3], zooms[2]);
+  ASSERT_EQ(pans.size(), 2u);
+  EXPECT_EQ(pans[0], std::make_pair(10, -10));
+  EXPECT_EQ(pans[1], std::make_pair(0, 0));
+  // Each press switches to the coarse glyphs, each release back to the fine ones.
+  const std::vector<int> quality = {6, 20, 6, 20, 6, 20};
+  EXPECT_EQ(slices, quality);
+  for (int i = 1; i <= 4; ++i) EXPECT_FLOAT_EQ(after(i), expected(i)) << i;
+  EXPECT_GT(std::fabs(after(1) - before(1)) + std::fabs(after(3) - before(3)), 1e-3f) << "the scene turned";
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) {
+      float sum = 0.0f;
+      for (int k = 1; k <= 3; ++k) sum += rotation(4 * (k - 1) + i) * inverse(4 * (j - 1) + k);
+      EXPECT_NEAR(sum, i == j ? 1.0f : 0.0f, 1e-6) << i << "," << j;
+    }
+  }
+}
+
+TEST(Strucvue_Main, OneEditorAtATimeAndItsCloseBoxClearsTheFlag) {
+  Scratch s("editor");
+  write_file(s.path("x.svz"), "TITLE edited\n");
+  bool open_after_one = false, second_window = true, open_after_close = true, refused_save = false;
+  std::string editor_title, box_text;
+  run_viewer({"x"}, {[&] { T::inject(K::CommandRequested, command(M::Cmd_Edit)); },
+                     [&] {
+                       open_after_one = M::State.editor_open;
+                       editor_title = T::window_widget(1) ? T::window_widget(1)->windowTitle().toStdString() : "";
+                       T::inject(K::CommandRequested, command(M::Cmd_Edit));
+                     },
+                     [&] {
+                       second_window = T::window_widget(2) != nullptr;
+                       Strucvue_Pending::Calls.clear();
+                       T::answer_box(1);
+                       T::inject(K::CommandRequested, command(M::Cmd_Save));
+                     },
+                     [&] {
+                       refused_save = Strucvue_Pending::Calls.empty();
+                       box_text = T::last_box().text;
+                       K::Win_Message close;
+                       close.win = 1;
+                       T::inject(K::CloseRequest, close);
+                     },
+                     [&] { open_after_close = M::State.editor_open; }});
+  EXPECT_TRUE(open_after_one);
+  EXPECT_EQ(editor_title, "Edition of file: x.svz");
+  EXPECT_FALSE(second_window);
+  EXPECT_TRUE(refused_save);
+  EXPECT_EQ(box_text, " The file is being edited! Please close the file before saving!");
+  EXPECT_FALSE(open_after_close);
+}
+
+TEST(Strucvue_Main, HelpOpensTheSuitesPageOnlyWithVardexSet) {
+  Scratch s("help");
+  std::filesystem::create_directories(s.path("suite/Html"));
+  write_file(s.path("suite/Html/strucvue.html"), "<html></html>\n");
+  std::vector<T::Command_Record> blank, set;
+  for (bool with_folder : {false, true}) {
+    if (with_folder) {
+      setenv("VARDEX", s.path("suite").c_str(), 1);
+    } else {
+      unsetenv("VARDEX");
+    }
+    run_viewer({}, {[&] {
+                      T::record_commands(true, false);
+                      T::inject(K::CommandRequested, command(M::Cmd_Manual));
+                      T::inject(K::PushButton, button(M::Box_Dialog, M::Help_Button));
+                    },
+                    [&] { (with_folder ? set : blank) = T::commands(); }});
+  }
+  unsetenv("VARDEX");
+  EXPECT_TRUE(blank.empty());
+  ASSERT_EQ(set.size(), 2u);
+  EXPECT_EQ(set[0].args, std::vector<std::string>{s.path("suite/Html/strucvue.html")});
+}
+
+TEST(Strucvue_Main, KeysStrayPointersAndATinyFieldDoNoHarm) {
+  Scratch s("stray");
+  const Run_Result r = run_viewer({}, {[&] {
+    K::Win_Message key;
+    key.value1 = 'x';
+    T::inject(K::KeyDown, key);
+    K::Win_Message elsewhere = pointer(5, 5);
+    elsewhere.value2 = M::Status_Field;
+    T::inject(K::MouseButDown, elsewhere);
+    T::inject(K::MouseMove, pointer(-40, 9000));
+    T::inject(K::MouseButDown, pointer(3, 3, K::WheelNearer));
+    T::window_widget(0)->resize(1, 1);
+    T::settle();
+    T::inject(K::MouseButDown, pointer(0, 0));
+    T::inject(K::MouseMove, pointer(1, 1));
+    T::inject(K::MouseButUp, pointer(1, 1));
+  }});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_FALSE(M::State.dragging);
+}
+
+}  // namespace

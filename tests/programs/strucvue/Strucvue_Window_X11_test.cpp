@@ -1,0 +1,145 @@
+// The viewer as a user meets it on a real display: the program started with a scene-file name, looked at through
+// screenshots of the screen taken from outside (import), driven with the pointer and the keys (xdotool).
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "programs/strucvue/strucvue_test_support.hpp"
+
+extern char** environ;
+
+namespace {
+
+using strucvue_test::Scratch;
+
+bool tool_exists(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+QImage screenshot(const std::string& file) {
+  if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0) return QImage();
+  return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+}
+
+bool grey_230(QRgb p) {
+  return qRed(p) >= 229 && qRed(p) <= 230 && qGreen(p) == qRed(p) && qBlue(p) == qRed(p);
+}
+
+// The drawing field on the screen: the rows of the background grey of the scene's frame, found down the middle
+// column of the window (its first and last row), and whether the splash picture's blue is still anywhere.
+struct Layout {
+  int canvas_top = -1, canvas_bottom = -1;
+  int status_top = -1, status_bottom = -1;  // the white status line above the field
+  bool splash = false;
+};
+
+Layout layout_of(const QImage& img) {
+  Layout l;
+  if (img.isNull()) return l;
+  for (int y = 0; y < img.height(); y += 4)
+    for (int x = 0; x < img.width(); x += 4)
+      if (img.pixel(x, y) == qRgb(0x10, 0x30, 0x80)) l.splash = true;
+  const int x = 400;
+  int run = 0;
+  for (int y = 0; y < img.height(); ++y) {
+    run = grey_230(img.pixel(x, y)) ? run + 1 : 0;
+    if (run == 100 && l.canvas_top < 0) l.canvas_top = y - 99;
+    if (l.canvas_top >= 0 && run == 0 && l.canvas_bottom < 0) l.canvas_bottom = y - 1;
+  }
+  if (l.canvas_top < 0) return l;
+  for (int y = l.canvas_top - 1; y > 0; --y) {
+    const bool white = img.pixel(x, y) == qRgb(255, 255, 255);
+    if (white && l.status_bottom < 0) l.status_bottom = y;
+    if (!white && l.status_bottom >= 0) {
+      l.status_top = y + 1;
+      break;
+    }
+  }
+  return l;
+}
+
+int dark_pixels(const QImage& img, const QRect& r) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += QColor(img.pixel(x, y)).lightness() < 100;
+  return n;
+}
+
+void pointer_click(int x, int y) {
+  std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
+}
+
+TEST(Strucvue_Window, TheRealWindowShowsTheFrameAndTakesTheUsersClicks) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot or input tool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("window");
+  std::ofstream(s.path("x.svz")) << "TITLE a scene\n";
+  const std::string program = VX_PROGRAM_PATH;
+  char arg0[] = "strucvue";
+  char arg1[] = "x";
+  char* argv[] = {arg0, arg1, nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+
+  // The splash picture first, then the main window with its frame drawn.
+  Layout start;
+  QImage first;
+  for (int tries = 0; tries < 300; ++tries) {
+    first = screenshot(s.path("start.png"));
+    start = layout_of(first);
+    if (!start.splash && start.canvas_top >= 0 && start.status_top >= 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_GE(start.canvas_top, 0) << "no drawing field of the scene's background on the screen";
+  ASSERT_GE(start.status_top, 0) << "no status line above it";
+  EXPECT_GT(start.canvas_bottom - start.canvas_top, 300) << "the field takes the window's room";
+  const QRect status(10, start.status_top + 2, 600, start.status_bottom - start.status_top - 3);
+  const int name_ink = dark_pixels(first, status);
+  EXPECT_GT(name_ink, 10) << "the file's name in the status line";
+
+  // The check box above the status line switches the continuous re-read on: the status line says so.
+  pointer_click(60, start.status_top - 18);
+  int continuous_ink = name_ink;
+  QImage second;
+  for (int tries = 0; tries < 100 && continuous_ink <= name_ink * 2; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    second = screenshot(s.path("continuous.png"));
+    continuous_ink = dark_pixels(second, status);
+  }
+  EXPECT_GT(continuous_ink, name_ink * 2) << "\"READ CONTINUOUS\" is longer than \"x.svz\"";
+  const Layout after = layout_of(second);
+  EXPECT_EQ(after.canvas_top, start.canvas_top) << "the frame is drawn on, re-read after re-read";
+
+  // File, then its last item (Exit), with the keys.
+  pointer_click(19, 8);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::system("xdotool key Up Return");
+  int status_code = -1;
+  for (int tries = 0; tries < 100; ++tries) {
+    int st = 0;
+    if (waitpid(pid, &st, WNOHANG) == pid) {
+      status_code = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (status_code < 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_EQ(status_code, 0) << "Exit ends the program";
+}
+
+}  // namespace
