@@ -83,6 +83,7 @@ struct Window_Bars {
   std::map<int, QAction*> actions;            // this window's action of each command number
   std::vector<int> menu_commands;             // the commands of the menu shown
   std::vector<QMenu*> menus;                  // the menu's popups, made again with each menu
+  std::vector<QAction*> bar_faces;            // what the bar shows of its own commands, made again with each menu
   QToolBar* places[4] = {nullptr, nullptr, nullptr, nullptr};
   std::vector<int> place_commands[4];
   std::vector<QLabel*> status_parts;

@@ -667,6 +667,8 @@ void WMenu(int id) {
   }
   for (QMenu* m : w->bars.menus) delete m;
   w->bars.menus.clear();
+  for (QAction* f : w->bars.bar_faces) delete f;
+  w->bars.bar_faces.clear();
   w->bars.menu_commands.clear();
   for (const Menu_Item& top : it->second.items) {
     if (!top.items.empty()) {
@@ -678,7 +680,18 @@ void WMenu(int id) {
       QAction* a = action_of(*w, top.command);
       a->setText(QString::fromStdString(top.text));
       w->bars.menu_commands.push_back(top.command);
-      bar->addAction(a);
+      // The bar shows a face of its own for the command: Qt paints a bar item's icon in place of its text, and a
+      // toolbar button of the same number gives the command an icon. The face follows the command's state.
+      auto* face = new QAction(a->text(), bar);
+      face->setData(top.command);
+      face->setEnabled(a->isEnabled());
+      QObject::connect(face, &QAction::triggered, a, [a]() { a->trigger(); });
+      QObject::connect(a, &QAction::changed, face, [a, face]() {
+        face->setEnabled(a->isEnabled());
+        face->setText(a->text());
+      });
+      w->bars.bar_faces.push_back(face);
+      bar->addAction(face);
     }
   }
 }

@@ -1,0 +1,98 @@
+// The viewer's global records: its state, its appearance settings, the instruction data, the loaded map and the display's state.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace Densovue_State {
+
+// Names are held trimmed; a field's width is the longest name the viewer takes.
+inline constexpr std::size_t Name_Width = 150;
+inline constexpr int Level_Count = 20;
+// The kit's colour numbers of the viewer: the background, the foreground and the 20 contour levels.
+inline constexpr int Background_Index = 0;
+inline constexpr int Foreground_Index = 120;
+inline constexpr int First_Level_Index = 197;
+
+struct Viewer_State {
+  std::string os_tag = "UNIX";  // "WIND" on Windows
+  char path_sep = '/';
+  std::string viduv_dir;
+  std::string work_dir;
+  std::string code;
+  std::string input_file;
+  std::string atoms_file;
+  std::string reflection_file;
+  std::string output_file;
+  std::string binary_file;
+  std::string wmf_file, ps_file;
+  std::string text_map_file;
+  std::string settings_dir;     // the folder of the settings file
+  std::string last_folder_dir;  // the folder of the last-folder file
+  int input_kind = 0;           // 0 instruction file, 1 binary map, 2 ASCII map .asc, 3 text map .map
+  bool error_flag = false;
+  bool cancelled = false;
+  bool modified = false;
+  bool settings_changed = false;
+  bool run_ok = false;
+  int listing_window = 0;       // 0 before first use and -1: none
+};
+
+struct Level_Style {
+  int colour_index = 0;
+  int line_type = 0;
+  int line_width = 1;
+};
+
+struct Viewer_Settings {
+  int background_colour = 0;  // red + 256 green + 65536 blue
+  int foreground_colour = 0;
+  int colour_set = 1;         // 1, 2 or 3 (the user set)
+  std::array<Level_Style, Level_Count> levels{};
+  std::array<int, Level_Count> user_red{}, user_green{}, user_blue{};
+  std::string browser;        // Unix systems only
+};
+
+// The instruction data of the dialogs and the .inp file; the dialogs and the file's reader add their fields.
+struct Fourier_Instructions {
+  std::string title;
+  float f000_term = 0.0f;
+  float scale = 1.0f;
+  std::array<int, 3> grid{};
+  int n_peaks_wanted = 0;
+  int col_h = 0, col_k = 0, col_l = 0, col_fo = 0, col_fc = 0, col_si = 0, col_ph = 0, col_a = 0, col_b = 0;
+  int list_state = 0;
+  float dist_min = 0.0f, dist_max = 0.0f, angle_dist_max = 0.0f;
+};
+
+// The loaded map, as far as the frame gives it start values.
+struct Density_Map {
+  std::array<std::array<float, 2>, 3> map_limits{};  // lower and upper fractional limit along a, b and c
+  std::array<float, 3> grid_step{};
+};
+
+// The display's state: the values the frame starts it with.
+struct Display_State {
+  int plot_kind = 1;  // 1 contours, 2 filled contours, 3 three-dimensional contours, 4 iso-surface
+  int section_axis = 1;
+  std::array<int, 3> section_layer{1, 1, 1};
+  int contour_levels = 20;
+  float iso_level = 1.5f;  // sigma units
+  float view_angle_1 = -90.0f, view_angle_2 = 22.5f;
+  bool redraw = true;
+  bool add_all_values = true;
+  bool add_positive_values = false, add_negative_values = false;
+  bool pointer = false, atoms = false, peaks = false, legends = false, plane_mode = false;
+  std::array<std::string, 3> plane_points{};  // 40 characters each, blank
+  std::array<bool, 3> oblique_axes{};
+  bool slab_mode = false;
+  int surface_point_count = 0;
+};
+
+inline Viewer_State State{};
+inline Viewer_Settings Settings{};
+inline Fourier_Instructions Instructions{};
+inline Density_Map Map{};
+inline Display_State Display{};
+
+}  // namespace Densovue_State

@@ -1,0 +1,148 @@
+// Helpers of the viewer's tests: a scratch folder with HOME and VARDEX of its own and the fixture jobs, the viewer
+// run in this process under the kit's seam with the built fourier on PATH, and readers of what the window shows.
+#pragma once
+
+#include <unistd.h>
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+#include "Densovue_Files.hpp"
+#include "Densovue_Main.hpp"
+#include "Densovue_Pending.hpp"
+#include "Densovue_State.hpp"
+
+// The built fourier (the header check compiles this header without the tests' definitions).
+#ifndef VX_FOURIER_PATH
+#define VX_FOURIER_PATH "fourier"
+#endif
+
+namespace densovue_test {
+
+namespace fs = std::filesystem;
+namespace K = vx::kit;
+namespace DS = Densovue_State;
+namespace M = Densovue_Main;
+namespace P = Densovue_Pending;
+
+inline std::string text_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+inline void write_text(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+inline std::string getenv_or(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// A folder of the test's own with home/, vardex/ and job/ (the current folder); HOME and VARDEX point into it, and
+// the folder of the built fourier leads PATH.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& name) {
+    old_ = vx::rt::current_folder();
+    root_ = vx::rt::temp_folder() + "/vx_densovue_" + name + "_" + std::to_string(::getpid());
+    fs::remove_all(root_);
+    for (const char* d : {"/home", "/vardex", "/job"}) fs::create_directories(root_ + d);
+    old_home_ = getenv_or("HOME");
+    old_vardex_ = getenv_or("VARDEX");
+    old_path_ = getenv_or("PATH");
+    ::setenv("HOME", (root_ + "/home").c_str(), 1);
+    ::setenv("VARDEX", (root_ + "/vardex").c_str(), 1);
+    const std::string fourier_dir = fs::path(VX_FOURIER_PATH).parent_path().string();
+    ::setenv("PATH", (fourier_dir + ":" + old_path_).c_str(), 1);
+    vx::rt::set_current_folder(root_ + "/job");
+  }
+  ~Scratch() {
+    vx::rt::set_current_folder(old_);
+    ::setenv("HOME", old_home_.c_str(), 1);
+    ::setenv("PATH", old_path_.c_str(), 1);
+    if (old_vardex_.empty()) ::unsetenv("VARDEX");
+    else ::setenv("VARDEX", old_vardex_.c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::string job(const std::string& f = "") const { return root_ + "/job/" + f; }
+  std::string home(const std::string& f = "") const { return root_ + "/home/" + f; }
+  std::string vardex(const std::string& f = "") const { return root_ + "/vardex/" + f; }
+  // A fixture job of tests/data/programs/densovue/ copied into job/ as <code>.inp and its reflection file.
+  void copy_job(const std::string& fixture, const std::string& inp_name) const {
+    const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/densovue/";
+    fs::copy_file(data + fixture + ".inp", job(inp_name), fs::copy_options::overwrite_existing);
+    fs::copy_file(data + fixture + ".fou", job(fixture + ".fou"), fs::copy_options::overwrite_existing);
+  }
+
+ private:
+  std::string old_, root_, old_home_, old_vardex_, old_path_;
+};
+
+inline K::Win_Message command(int number) {
+  K::Win_Message m;
+  m.value1 = number;
+  return m;
+}
+
+inline std::string status_text(int part) {
+  auto* label = qobject_cast<QLabel*>(K::test::status_part(0, part));
+  return label ? label->text().toStdString() : std::string("<no part>");
+}
+
+inline void answer_file(const std::string& path) {
+  K::test::Answer a;
+  a.kind = K::test::Answer_Kind::File;
+  a.code = 1;
+  a.paths = {path};
+  K::test::answer(a);
+}
+
+inline void cancel_file() {
+  K::test::Answer a;
+  a.kind = K::test::Answer_Kind::File;
+  a.code = 0;
+  K::test::answer(a);
+}
+
+// Runs the viewer in this process with the arguments; the messages given are queued before it starts (a Quit
+// ends it). The observer sees the state after each message; the program's exit status comes back.
+inline int run_viewer(const std::vector<std::string>& args, const std::vector<std::pair<int, K::Win_Message>>& queued,
+                      std::function<void(int, const K::Win_Message&)> observer = {},
+                      std::function<void()> at_exit = {}) {
+  for (const auto& [kind, m] : queued) K::test::inject(kind, m);
+  std::vector<std::string> argv = {"densovue"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  vx::rt::set_command_arguments(argv);
+  P::Calls.clear();
+  M::Message_Observer = std::move(observer);
+  M::Exit_Observer = std::move(at_exit);
+  const int code = M::densovue_main();
+  M::Message_Observer = nullptr;
+  M::Exit_Observer = nullptr;
+  for (int unit : {Densovue_Files::Input_Unit, Densovue_Files::Binary_Unit, Densovue_Files::Text_Map_Unit})
+    vx::rt::close(unit);
+  return code;
+}
+
+}  // namespace densovue_test
