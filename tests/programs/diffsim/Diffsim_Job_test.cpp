@@ -291,3 +291,53 @@ TEST_F(DiffsimJob, FileKindsAndUnreadableFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pattern's intensities of a job read from a file (a copy of the fixture in the current folder).
+std::vector<double> pattern_of(const std::string& fixture, const std::string& name) {
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/diffsim/" + fixture, name, fs::copy_options::overwrite_existing);
+  DC::names.job_file = name;
+  DC::names.job_name = name.substr(0, name.find('.'));
+  DC::names.output_data_file = DC::names.job_name.trimmed() + "_dfsm.dat";
+  DC::job.Thmin = 10.0f;
+  DC::job.step = 0.05f;
+  DC::job.Thmax = 90.0f;
+  Diffsim_Job::read_pattern_job();
+  if (DC::program_state != 0) return {};
+  DC::calculate_powder_pattern();
+  std::vector<double> y;
+  std::ifstream in(DC::names.output_data_file.trimmed());
+  std::string skip;
+  std::getline(in, skip);
+  std::getline(in, skip);
+  for (double v; in >> v;) y.push_back(v);
+  return y;
+}
+
+TEST_F(DiffsimJob, CifWrittenByGemmiReadsAsTheQvlJobOfTheSameStructure) {
+  const std::vector<double> qvl = pattern_of("barite.qvl", "barite.qvl");
+  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+  const ORVL_Cell_Metrics::Cell_Type cell = DC::job_cell;
+  const int group = DC::job_group.Number;
+  const ORVL_Atoms::Atom_List atoms = DC::job_atoms;
+  const std::vector<double> cif = pattern_of("barite_gemmi.cif", "baritecif.cif");
+  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+  EXPECT_EQ(group, 62);
+  EXPECT_EQ(DC::job_group.Number, group);
+  for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(DC::job_cell.Lengths(i), cell.Lengths(i));
+  ASSERT_EQ(DC::job_atoms.Atom_Count, 5);
+  ASSERT_EQ(atoms.Atom_Count, 5);
+  for (int a = 1; a <= 5; ++a) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ(DC::job_atoms.Atoms(a).Label.trimmed(), atoms.Atoms(a).Label.trimmed());
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(DC::job_atoms.Atoms(a).Position(k), atoms.Atoms(a).Position(k));
+    EXPECT_NEAR(DC::job_atoms.Atoms(a).B_Iso, atoms.Atoms(a).B_Iso, 1e-4);
+    EXPECT_FLOAT_EQ(DC::job_atoms.Atoms(a).Occupancy, atoms.Atoms(a).Occupancy);
+  }
+  ASSERT_EQ(cif.size(), qvl.size());
+  ASSERT_EQ(cif.size(), 1601u);
+  for (size_t i = 0; i < cif.size(); ++i) ASSERT_NEAR(cif[i], qvl[i], 1e-4 * qvl[i]) << "point " << i + 1;
+}
+
+}  // namespace
