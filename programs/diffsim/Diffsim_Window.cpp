@@ -11,6 +11,7 @@
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/text.hpp"
+#include "rt/units.hpp"
 
 namespace Diffsim_Window {
 
@@ -392,6 +393,10 @@ bool handle_message(int itype, const K::Win_Message& msg) {
 }
 
 int diffsim_main() {
+  if (!K::WInitialise()) {
+    vx::rt::write_line(0, std::string(" => The simulator needs a display: ").append(K::Err_Kit_Mess.trimmed()));
+    return 1;
+  }
   open_main_window();
   for (;;) {
     int itype = 0;

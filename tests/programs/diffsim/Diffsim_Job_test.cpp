@@ -285,6 +285,12 @@ TEST_F(DiffsimJob, FileKindsAndUnreadableFiles) {
   EXPECT_FLOAT_EQ(DC::job_cell.Lengths(1), 5.0f);
   EXPECT_EQ(DC::job_atoms.Atom_Count, 1);
 
+  write_file("empty.cif", "data_x\n_cell_length_a 6.0\n_cell_length_b 6.0\n_cell_length_c 6.0\n"
+                          "_symmetry_space_group_name_H-M 'P 1'\n");
+  read("empty.cif");
+  EXPECT_EQ(DC::program_state, 1) << "a CIF without atoms";
+  EXPECT_FLOAT_EQ(DC::job_cell.Lengths(1), 5.0f);
+
   DC::names.job_file = "";
   DJ::read_pattern_job();
   EXPECT_EQ(DC::program_state, -1);

@@ -213,6 +213,21 @@ TEST_F(DiffsimWindow, ResultViewersAndThePlottingProgram) {
   EXPECT_EQ(T::last_box().text, "Sorry, the program plotvane-2006 could not be started");
 }
 
+TEST_F(DiffsimWindow, CloseSavesTheJobAndDisablesItsCommandsUnlessTheSaveFails) {
+  open("k.qvl", Three_Atoms);
+  fs::create_directory("k.qvl.part");  // the work file cannot be made: the save fails
+  ASSERT_TRUE(command(DW::Cmd_Close));
+  EXPECT_EQ(T::last_box().text, "Error writing the file k.qvl");
+  EXPECT_EQ(K::WMenuGetState(DW::Cmd_Save, K::ItemEnabled), 1) << "a job that was not saved stays open";
+  EXPECT_EQ(DC::names.job_name.trimmed(), "k");
+  fs::remove("k.qvl.part");
+  ASSERT_TRUE(command(DW::Cmd_Close));
+  EXPECT_EQ(std::ifstream("k.qvl").peek() == 'T', true);
+  for (int c : Job_Commands) EXPECT_EQ(K::WMenuGetState(c, K::ItemEnabled), 0) << c;
+  for (int f : Every_Field) EXPECT_FALSE(enabled(f)) << f;
+  EXPECT_TRUE(DC::names.job_name.trimmed().empty());
+}
+
 struct Bad_Field {
   int field, column, row;  // column 0: a plain field
   const char* value;
