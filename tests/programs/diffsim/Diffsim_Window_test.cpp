@@ -145,6 +145,16 @@ TEST_F(DiffsimWindow, OpenShowsTheJobAndNamesItUpToItsLastDot) {
   EXPECT_EQ(out.trimmed(), "b.old_dfsm.dat");
   for (int c : Job_Commands) EXPECT_EQ(K::WMenuGetState(c, K::ItemEnabled), 1) << c;
 
+  // A file that does not read is said and keeps the job shown, its name included.
+  std::ofstream("bad.qvl") << std::string("\x01\x02\xff", 3) << std::string(10000, 'x') << "\n";
+  T::answer({T::Answer_Kind::File, 1, {(dir_ / "bad.qvl").string()}});
+  EXPECT_TRUE(command(DW::Cmd_Open));
+  EXPECT_FALSE(T::last_box().text.empty());
+  EXPECT_EQ(DC::names.job_file.trimmed(), "b.old.qvl");
+  EXPECT_TRUE(enabled(DJ::Field_Atoms));
+  K::WDialogGetString(DJ::Field_Title, title);
+  EXPECT_EQ(title.trimmed(), "Three atoms");
+
   // A cancelled Open keeps the window open with its job.
   T::answer({T::Answer_Kind::File, 0, {}});
   EXPECT_TRUE(command(DW::Cmd_Open));
