@@ -268,7 +268,10 @@ void read_job_from_dialog() {
   K::WDialogGetString(Field_Title, j.title);
   vx::rt::Text<40> symbol;
   K::WDialogGetString(Field_Group, symbol);
-  ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol.trimmed(), DC::job_group);
+  // A symbol the tables do not know would leave the calculation a group the user never gave: it is refused.
+  CS::Reset_Symmetry_Error();
+  CS::Set_SpaceGroup(symbol.trimmed(), DC::job_group);
+  if (CS::Symmetry_Error) return refuse("Problem reading the space group symbol!");
   K::WInfoError();
 
   // 2: cell

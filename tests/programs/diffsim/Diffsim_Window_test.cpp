@@ -282,6 +282,12 @@ TEST_F(DiffsimWindow, EachGroupOfTheDialogRefusesItsBadValue) {
     EXPECT_EQ(DC::program_state, 0) << "the loop set the state back";
   }
   EXPECT_TRUE(T::commands().empty());
+  open("d.qvl", Three_Atoms);
+  K::WDialogSelect(DJ::Main_Dialog);
+  K::WDialogPutString(DJ::Field_Group, "Q 9 z");
+  ASSERT_TRUE(command(DW::Cmd_Calculate));
+  EXPECT_EQ(T::last_box().text, "Problem reading the space group symbol!");
+  EXPECT_FALSE(fs::exists("d_dfsm.dat")) << "and not calculated";
   // The same job with good values calculates.
   open("d.qvl", Three_Atoms);
   ASSERT_TRUE(command(DW::Cmd_Calculate));
