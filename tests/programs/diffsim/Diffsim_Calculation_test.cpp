@@ -636,15 +636,18 @@ TEST_F(Diffsim, FailuresOfTablesMemoryAndFilesLeaveTheOldFiles) {
 
 namespace {
 
-// Until its window is built the program says so in one line and ends with status 1.
-TEST(Diffsim_Program, RefusesToStartWithoutItsWindow) {
-  std::FILE* p = ::popen((std::string("'") + VX_PROGRAM_PATH + "' 2>&1").c_str(), "r");
+// Without a display the program says so in one line and ends with status 1, opening nothing.
+TEST(Diffsim_Program, WithoutADisplaySaysSoAndEnds) {
+  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") + VX_PROGRAM_PATH +
+                              "' 2>&1";
+  std::FILE* p = ::popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
   char buf[256];
   while (std::fgets(buf, sizeof buf, p)) out += buf;
   const int status = ::pclose(p);
-  EXPECT_EQ(out, " => Not available in this build: the simulator's window and job files\n");
+  EXPECT_EQ(out.rfind(" => The simulator needs a display: ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }

@@ -1,0 +1,412 @@
+#include "Diffsim_Window.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Diffsim_Calculation.hpp"
+#include "Diffsim_Job.hpp"
+#include "Operating_System.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "math/orvl_math_general.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+
+namespace Diffsim_Window {
+
+namespace {
+
+namespace DC = Diffsim_Calculation;
+namespace DJ = Diffsim_Job;
+namespace K = vx::kit;
+namespace GM = ORVL_GUI_Messages;
+
+// The commands that need a job.
+constexpr int Job_Commands[] = {Cmd_Close, Cmd_Save, Cmd_Save_As, Cmd_Print, Cmd_Calculate};
+// Every job field, in the order the start disables them.
+constexpr int Job_Fields[] = {DJ::Field_Title, DJ::Field_Group, DJ::Field_Cell, DJ::Field_Supercell_On,
+                              DJ::Field_Box_Side, DJ::Field_Supercell, DJ::Field_Atom_Count, DJ::Field_Atoms,
+                              DJ::Field_Lambda, DJ::Field_Xrays, DJ::Field_Neutrons, DJ::Field_Widths,
+                              DJ::Field_Range, DJ::Field_Background, DJ::Field_Lorentzian, DJ::Field_Gaussian,
+                              DJ::Field_Work_Dir, DJ::Field_Browse, DJ::Field_Output_File, DJ::Field_Save_Atoms,
+                              DJ::Field_Save_Reflections};
+// The atom grid never has fewer rows than this after a job is shown, nor fewer than Edit_Rows while edited.
+constexpr int Shown_Rows = 5;
+constexpr int Edit_Rows = 9;
+constexpr int Atom_Columns = 7;
+constexpr int Most_Atoms = 100000;
+
+std::vector<K::Grid_Column> real_columns(std::initializer_list<const char*> titles, const char* format) {
+  std::vector<K::Grid_Column> out;
+  for (const char* t : titles) out.push_back({K::Field_Kind::Real, t, format});
+  return out;
+}
+// The column definitions of the cell, width, range, supercell and atom grids (dialogs 101, 103, 104, 106, 107).
+std::vector<K::Grid_Column> cell_columns() {
+  std::vector<K::Grid_Column> c = real_columns({"a", "b", "c"}, "(F10.4)");
+  for (const K::Grid_Column& g : real_columns({"Alpha", "Beta", "Gamma"}, "(F10.3)")) c.push_back(g);
+  return c;
+}
+std::vector<K::Grid_Column> width_columns() { return real_columns({"U", "V", "W", "X"}, "(F10.5)"); }
+std::vector<K::Grid_Column> range_columns() { return real_columns({"T_min", "Step", "T_max"}, "(F10.3)"); }
+std::vector<K::Grid_Column> supercell_columns() {
+  return {{K::Field_Kind::Integer, "N1", ""}, {K::Field_Kind::Integer, "N2", ""}, {K::Field_Kind::Integer, "N3", ""}};
+}
+std::vector<K::Grid_Column> atom_columns() {
+  std::vector<K::Grid_Column> c{{K::Field_Kind::Text, "Label", ""}, {K::Field_Kind::Text, "Chem", ""}};
+  for (const K::Grid_Column& g : real_columns({"x/a", "y/b", "z/c", "Biso", "Occ"}, "(F10.4)")) c.push_back(g);
+  return c;
+}
+
+void register_resources() {
+  K::Menu_Resource m;
+  m.items = {{0, "&File", {{Cmd_New, "New", {}, false, ""},
+                           {Cmd_Template, "Template", {}, false, ""},
+                           {Cmd_Open, "Open", {}, false, ""},
+                           {Cmd_Close, "Close", {}, false, ""},
+                           {Cmd_Save, "Save", {}, false, ""},
+                           {Cmd_Save_As, "Save as ...", {}, false, ""},
+                           {Cmd_Print, "Print", {}, false, ""},
+                           {Cmd_Exit, "Exit", {}, false, ""}}, false, ""},
+             {Cmd_Calculate, "Pattern Calculation", {}, false, ""},
+             {Cmd_View, "View Results", {}, false, ""},
+             {0, "&Help", {{Cmd_About, "About", {}, false, ""}, {Cmd_Manual, "Manual", {}, false, ""}}, false, ""}};
+  K::WMenuRegister(Main_Menu, m);
+
+  K::WDialogRegister(DJ::Main_Dialog, [](K::Dialog_Spec& d) {
+    d.id = DJ::Main_Dialog;
+    d.caption = "Diffsim";
+    d.add(DJ::Field_Title, K::Field_Kind::Text, "Title:");
+    d.add(DJ::Field_Cell, K::Field_Kind::Grid, "Cell:").columns = cell_columns();
+    d.fields.back().rows = 1;
+    d.add(DJ::Field_Group, K::Field_Kind::Text, "Space Group:");
+    d.add(DJ::Field_Xrays, K::Field_Kind::Radio, "X-Rays");
+    d.add(DJ::Field_Neutrons, K::Field_Kind::Radio, "Neutrons").radio_group = DJ::Field_Xrays;
+    d.add(DJ::Field_Lambda, K::Field_Kind::Real, "Lambda:", "(F10.5)");
+    d.add(DJ::Field_Widths, K::Field_Kind::Grid, "FWHM:").columns = width_columns();
+    d.fields.back().rows = 1;
+    d.add(DJ::Field_Range, K::Field_Kind::Grid, "Range:").columns = range_columns();
+    d.fields.back().rows = 1;
+    d.add(DJ::Field_Background, K::Field_Kind::Real, "Background:", "(F10.3)");
+    d.add(DJ::Field_Lorentzian, K::Field_Kind::Real, "Lorentzian:", "(F10.2)");
+    d.add(DJ::Field_Gaussian, K::Field_Kind::Real, "Gaussian:", "(F10.2)");
+    d.add(DJ::Field_Supercell_On, K::Field_Kind::CheckBox, "Activate SuperCell calculations");
+    d.add(DJ::Field_Box_Side, K::Field_Kind::Real, "Random distortion:", "(F10.3)");
+    d.add(DJ::Field_Supercell, K::Field_Kind::Grid, "SuperCell:").columns = supercell_columns();
+    d.fields.back().rows = 1;
+    d.add(DJ::Field_Save_Atoms, K::Field_Kind::CheckBox, "Save a list for all Atoms generated");
+    K::Field_Spec& count = d.add(DJ::Field_Atom_Count, K::Field_Kind::IntSpinner, "Number of atoms:");
+    count.min = 0;
+    count.max = Most_Atoms;
+    d.add(DJ::Field_Atoms, K::Field_Kind::Grid, "Atoms:").columns = atom_columns();
+    d.fields.back().rows = Shown_Rows;
+    d.add(DJ::Field_Work_Dir, K::Field_Kind::Text, "Work Directory:");
+    d.add(DJ::Field_Browse, K::Field_Kind::PushButton, "Browse...");
+    d.add(DJ::Field_Output_File, K::Field_Kind::Text, "Output Data File:");
+    d.add(DJ::Field_Save_Reflections, K::Field_Kind::CheckBox, "Save a list of Reflections generated");
+  });
+}
+
+void put_work_directory() {
+  std::string here(255, ' ');
+  K::IOsDirName(vx::rt::TextRef(here));
+  DC::names.work_dir = vx::rt::trim(here);
+  K::WDialogSelect(DJ::Main_Dialog);
+  K::WDialogPutString(DJ::Field_Work_Dir, DC::names.work_dir.trimmed());
+}
+
+void set_supercell_fields(int state) {
+  K::WDialogFieldState(DJ::Field_Box_Side, state);
+  K::WDialogFieldState(DJ::Field_Supercell, state);
+  K::WDialogFieldState(DJ::Field_Save_Atoms, state);
+}
+
+// The atom grid for n atoms: at least `rows` rows, the cells of the atoms editable and those after them, up to
+// that least count, read-only.
+void atom_rows(int n, int rows) {
+  K::WDialogFieldState(DJ::Field_Atoms, K::FieldEnabled);
+  K::WGridRows(DJ::Field_Atoms, std::max(rows, n));
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= Atom_Columns; ++c) K::WGridStateCell(DJ::Field_Atoms, c, r, K::CellEnabled);
+  for (int r = n + 1; r <= rows; ++r)
+    for (int c = 1; c <= Atom_Columns; ++c) K::WGridStateCell(DJ::Field_Atoms, c, r, K::CellReadOnly);
+}
+
+// The Open dialog: the job file and job name from the chosen file; false when the user cancels.
+bool choose_job_file() {
+  std::string here(255, ' ');
+  K::IOsDirName(vx::rt::TextRef(here));
+  std::string chosen = vx::rt::fit(vx::rt::trim(here) + Operating_System::Folder_Separator + "*.qvl", 512);
+  K::WSelectFile("Powder Pattern Calculation File|*.qvl;*.cif|", K::DirChange, vx::rt::TextRef(chosen),
+                 "Powder Pattern Calculation");
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1) return false;
+  std::string file = vx::rt::trim(chosen);
+  const size_t sep = file.find_last_of(Operating_System::Folder_Separator);
+  if (sep != std::string::npos) file = file.substr(sep + 1);
+  DC::names.job_file = file;
+  const size_t dot = file.rfind('.');
+  DC::names.job_name = dot == std::string::npos ? file : file.substr(0, dot);
+  return true;
+}
+
+}  // namespace
+
+void set_job_controls_state(int state) {
+  for (int c : Job_Commands) K::WMenuSetState(c, K::ItemEnabled, state);
+  K::WDialogSelect(DJ::Main_Dialog);
+  for (int f : Job_Fields) K::WDialogFieldState(f, state != 0 ? K::FieldEnabled : K::FieldDisabled);
+  for (int f : {DJ::Field_Box_Side, DJ::Field_Supercell, DJ::Field_Atoms}) K::WDialogFieldState(f, K::FieldDisabled);
+}
+
+void set_default_job() {
+  DC::job = DC::Pattern_Job{};
+  DC::job.sinthlmax = orvl_math_general::sind_sp(75.0f) / 1.56f;
+}
+
+void open_main_window() {
+  K::WInitialise();
+  Operating_System::detect_operating_system();
+  register_resources();
+  K::WindowOpen("Diffsim", 900, 780, Main_Menu, 0, 20, 125);
+  K::WDialogLoad(DJ::Main_Dialog);
+  K::WDialogShowInPane(0);
+  set_default_job();
+  set_job_controls_state(0);
+  K::WMessageEnable(K::FieldChanged, 1);
+}
+
+void new_pattern_job() {
+  DC::names = DC::Simulator_Names{};
+  set_default_job();
+  set_job_controls_state(1);
+  K::WDialogSelect(DJ::Main_Dialog);
+  for (int f : {DJ::Field_Title, DJ::Field_Group, DJ::Field_Cell, DJ::Field_Box_Side, DJ::Field_Atoms,
+                DJ::Field_Lambda, DJ::Field_Widths, DJ::Field_Range, DJ::Field_Background, DJ::Field_Lorentzian,
+                DJ::Field_Gaussian, DJ::Field_Output_File})
+    K::WDialogClearField(f);
+  for (int f : {DJ::Field_Supercell_On, DJ::Field_Save_Atoms, DJ::Field_Save_Reflections}) K::WDialogPutCheckBox(f, 0);
+  for (int c = 1; c <= 3; ++c) K::WGridPutCellInteger(DJ::Field_Supercell, c, 1, 1);
+  K::WDialogPutInteger(DJ::Field_Atom_Count, 0);
+  K::WDialogFieldState(DJ::Field_Atoms, K::FieldDisabled);
+  K::WDialogPutRadioButton(DJ::Field_Xrays);
+  put_work_directory();
+}
+
+void show_job_in_dialog() {
+  set_job_controls_state(1);
+  K::WDialogSelect(DJ::Main_Dialog);
+  const DC::Pattern_Job& j = DC::job;
+  K::WDialogPutString(DJ::Field_Title, j.title.trimmed());
+  K::WDialogPutString(DJ::Field_Group, DC::job_group.HM_Symbol.trimmed());
+  for (int c = 1; c <= 3; ++c) {
+    K::WGridPutCellReal(DJ::Field_Cell, c, 1, DC::job_cell.Lengths(c));
+    K::WGridPutCellReal(DJ::Field_Cell, c + 3, 1, DC::job_cell.Angles(c));
+  }
+  if (DC::supercell.active) {
+    K::WDialogPutCheckBox(DJ::Field_Supercell_On, 1);
+    set_supercell_fields(K::FieldEnabled);
+    K::WDialogPutReal(DJ::Field_Box_Side, DC::supercell.D);
+    K::WGridPutCellInteger(DJ::Field_Supercell, 1, 1, DC::supercell.N1);
+    K::WGridPutCellInteger(DJ::Field_Supercell, 2, 1, DC::supercell.N2);
+    K::WGridPutCellInteger(DJ::Field_Supercell, 3, 1, DC::supercell.N3);
+  } else {
+    set_supercell_fields(K::FieldDisabled);
+  }
+  const int na = std::min(std::max(DC::job_atoms.Atom_Count, 0), DC::job_atoms.Atoms.size());
+  K::WDialogPutInteger(DJ::Field_Atom_Count, na);
+  K::WGridRows(DJ::Field_Atoms, std::max(Shown_Rows, na));
+  if (na > 0) {
+    atom_rows(na, Shown_Rows);
+    for (int r = 1; r <= na; ++r) {
+      const ORVL_Atoms::Atom_Record& a = DC::job_atoms.Atoms(r);
+      K::WGridPutCellString(DJ::Field_Atoms, 1, r, a.Label.trimmed());
+      K::WGridPutCellString(DJ::Field_Atoms, 2, r, a.Chemical_Symbol.trimmed());
+      for (int c = 1; c <= 3; ++c) K::WGridPutCellReal(DJ::Field_Atoms, c + 2, r, a.Position(c));
+      K::WGridPutCellReal(DJ::Field_Atoms, 6, r, a.B_Iso);
+      K::WGridPutCellReal(DJ::Field_Atoms, 7, r, a.Occupancy);
+    }
+  } else {
+    K::WDialogFieldState(DJ::Field_Atoms, K::FieldDisabled);
+  }
+  K::WDialogPutReal(DJ::Field_Lambda, j.lambda);
+  K::WDialogPutRadioButton(j.radiation != 0 ? DJ::Field_Neutrons : DJ::Field_Xrays);
+  K::WGridPutCellReal(DJ::Field_Widths, 1, 1, j.U);
+  K::WGridPutCellReal(DJ::Field_Widths, 2, 1, j.V);
+  K::WGridPutCellReal(DJ::Field_Widths, 3, 1, j.W);
+  K::WGridPutCellReal(DJ::Field_Widths, 4, 1, j.X);
+  K::WGridPutCellReal(DJ::Field_Range, 1, 1, j.Thmin);
+  K::WGridPutCellReal(DJ::Field_Range, 2, 1, j.step);
+  K::WGridPutCellReal(DJ::Field_Range, 3, 1, j.Thmax);
+  K::WDialogPutReal(DJ::Field_Background, j.bkg);
+  K::WDialogPutReal(DJ::Field_Lorentzian, j.Ls);
+  K::WDialogPutReal(DJ::Field_Gaussian, j.Gs);
+  put_work_directory();
+  if (!DC::names.output_data_file.trimmed().empty())
+    K::WDialogPutString(DJ::Field_Output_File, DC::names.output_data_file.trimmed());
+  else if (!DC::names.job_name.trimmed().empty())
+    K::WDialogPutString(DJ::Field_Output_File, DC::names.job_name.trimmed() + "_dfsm.dat");
+  K::WDialogPutCheckBox(DJ::Field_Save_Atoms, DC::supercell.save_atoms ? 1 : 0);
+  K::WDialogPutCheckBox(DJ::Field_Save_Reflections, DC::save_reflection_list ? 1 : 0);
+}
+
+void handle_field_change(int field) {
+  K::WDialogSelect(DJ::Main_Dialog);
+  int on = 0;
+  switch (field) {
+    case DJ::Field_Supercell_On:
+      K::WDialogGetCheckBox(DJ::Field_Supercell_On, on);
+      set_supercell_fields(on != 0 ? K::FieldEnabled : K::FieldDisabled);
+      break;
+    case DJ::Field_Atom_Count: {
+      int n = 0;
+      K::WDialogGetInteger(DJ::Field_Atom_Count, n);
+      K::WInfoError();
+      if (n > 0) atom_rows(std::min(n, Most_Atoms), Edit_Rows);
+      else K::WDialogFieldState(DJ::Field_Atoms, K::FieldDisabled);
+      break;
+    }
+    case DJ::Field_Save_Atoms:
+      K::WDialogGetCheckBox(DJ::Field_Save_Atoms, on);
+      DC::supercell.save_atoms = on != 0;
+      break;
+    case DJ::Field_Save_Reflections:
+      K::WDialogGetCheckBox(DJ::Field_Save_Reflections, on);
+      DC::save_reflection_list = on != 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void browse_work_directory() {
+  std::string here(255, ' ');
+  K::IOsDirName(vx::rt::TextRef(here));
+  std::string dir = vx::rt::fit(vx::rt::trim(here), 255);
+  K::WSelectDir(0, vx::rt::TextRef(dir), "Selecting Work Directory for Diffsim");
+  DC::names.work_dir = K::WInfoDialog(K::ExitButtonCommon) == 1 ? vx::rt::trim(dir) : vx::rt::trim(here);
+  K::WDialogSelect(DJ::Main_Dialog);
+  K::WDialogPutString(DJ::Field_Work_Dir, DC::names.work_dir.trimmed());
+}
+
+void view_powder_listing() {
+  const std::string listing = DC::names.job_name.trimmed() + ".powder";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(listing, ec)) {
+    GM::Show_Info_Message("The file " + listing + " does not exist!");
+    return;
+  }
+  K::WindowSelect(0);
+  K::WEditFile(listing, K::EditModal, "Dfsm Text Editor");
+  K::WindowSelect(0);
+}
+
+void view_pattern_results() {
+  const std::string data = DC::names.output_data_file.trimmed();
+  std::error_code ec;
+  if (!std::filesystem::exists(data, ec)) {
+    GM::Show_Error_Message("Sorry, the file " + data + " was not found");
+    DC::program_state = 1;
+    return;
+  }
+  // The kit says nothing when the start fails: the user is told here.
+  if (K::IOsCommand(Plot_Program, {data}, 0) < 0) {
+    K::WInfoError();
+    GM::Show_Error_Message(std::string("Sorry, the program ") + Plot_Program + " could not be started");
+    DC::program_state = 1;
+  }
+}
+
+void diffsim_menu(int command) {
+  switch (command) {
+    case Cmd_New:
+      new_pattern_job();
+      break;
+    case Cmd_Template:
+      DJ::write_job_template();
+      if (DC::program_state == 0 && !DC::names.job_file.trimmed().empty()) show_job_in_dialog();
+      break;
+    case Cmd_Open: {
+      // A cancelled dialog leaves the window and the job as they were.
+      const DC::Simulator_Names before = DC::names;
+      if (!choose_job_file()) break;
+      DJ::read_pattern_job();
+      if (DC::program_state == 0) show_job_in_dialog();
+      else DC::names = before;
+      break;
+    }
+    case Cmd_Close:
+      DJ::read_job_from_dialog();
+      if (DC::program_state != 0) break;
+      DJ::save_pattern_job();
+      if (DC::program_state != 0) break;  // a job that could not be saved stays open
+      new_pattern_job();
+      set_job_controls_state(0);
+      break;
+    case Cmd_Save:
+      DJ::read_job_from_dialog();
+      if (DC::program_state == 0) DJ::save_pattern_job();
+      break;
+    case Cmd_Save_As:
+      DJ::read_job_from_dialog();
+      if (DC::program_state != 0) break;
+      DC::names.job_name = "";
+      DJ::save_pattern_job();
+      break;
+    case Cmd_Exit:
+      DC::program_state = -1;
+      break;
+    case Cmd_Calculate:
+      DJ::read_job_from_dialog();
+      if (DC::program_state != 0) break;
+      DC::calculate_powder_pattern();
+      if (DC::program_state == 0) view_pattern_results();
+      break;
+    case Cmd_View:
+      view_powder_listing();
+      break;
+    default:  // Print, About and Manual do nothing
+      break;
+  }
+}
+
+bool handle_message(int itype, const K::Win_Message& msg) {
+  switch (itype) {
+    case K::CommandRequested:
+      diffsim_menu(msg.value1);
+      if (DC::program_state == -1) return false;
+      if (DC::program_state == 1) DC::program_state = 0;
+      break;
+    case K::PushButton:
+      if (msg.value1 == DJ::Field_Browse) browse_work_directory();
+      break;
+    case K::FieldChanged:
+      handle_field_change(msg.value1);
+      break;
+    case K::CloseRequest:
+      if (!msg.dialog && msg.win == 0) return false;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+int diffsim_main() {
+  if (!K::WInitialise()) {
+    vx::rt::write_line(0, std::string(" => The simulator needs a display: ").append(K::Err_Kit_Mess.trimmed()));
+    return 1;
+  }
+  open_main_window();
+  for (;;) {
+    int itype = 0;
+    K::Win_Message msg;
+    K::WMessage(itype, msg);
+    if (!handle_message(itype, msg)) break;
+  }
+  K::WMessageEnable(K::FieldChanged, 0);
+  K::WindowClose();
+  return 0;
+}
+
+}  // namespace Diffsim_Window

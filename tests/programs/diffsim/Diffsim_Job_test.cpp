@@ -1,0 +1,349 @@
+// The simulator's job file: round trips through the writer and the reader, the template, the keywords and their fallbacks.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Diffsim_Calculation.hpp"
+#include "Diffsim_Job.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+#include "math/orvl_math_general.hpp"
+#include "rt/system.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace DC = Diffsim_Calculation;
+namespace DJ = Diffsim_Job;
+namespace K = vx::kit;
+namespace T = vx::kit::test;
+
+std::vector<std::string> lines_of(const std::string& name) {
+  std::vector<std::string> out;
+  std::ifstream in(name);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+void write_file(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+
+const char* const Base_Job =
+    "Title  Base job\n"
+    "Cell   4.0 4.0 4.0 90 90 90\n"
+    "Spgr  P m -3 m\n";
+const char* const Atom_Line = "Atom   Ti   Ti   0.0 0.0 0.0 0.3 1.0\n";
+
+class DiffsimJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    T::reset();
+    K::WindowOpen("diffsim", 300, 200);
+    old_ = fs::current_path();
+    dir_ = fs::path(vx::rt::temp_folder()) / ("vx_diffsim_job_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    reset();
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+    T::reset();
+  }
+  static void reset() {
+    DC::job = DC::Pattern_Job{};
+    DC::supercell = DC::Supercell_Settings{};
+    DC::names = DC::Simulator_Names{};
+    DC::save_reflection_list = false;
+    DC::program_state = 0;
+    ORVL_Atoms::Release_Atom_List(DC::job_atoms);
+  }
+  static void read(const std::string& file) {
+    DC::names.job_file = file;
+    DJ::read_pattern_job();
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(DiffsimJob, SavedJobReadsBackWithinTheDecimalsOfItsFormats) {
+  write_file("src.qvl", std::string(Base_Job) + "Atom   Sr   Sr   0.5 0.5 0.5 0.44 1.0\n"
+                        "Atom   Oxygen_long_label   O   0.5 0.0 0.0 0.53 3.0\n");
+  read("src.qvl");
+  ASSERT_EQ(DC::program_state, 0);
+  DC::job_atoms.Atoms(2).Label = "Oxygen_long_label";
+  DC::job.title = "Round trip";
+  DC::job.radiation = 0;
+  DC::job.lambda = 1.54056f;
+  DC::job.step = 0.025f;
+  DC::job.Thmin = 5.0f;
+  DC::job.Thmax = 120.0f;
+  DC::job.U = 0.1f; DC::job.V = -0.05f; DC::job.W = 0.2f; DC::job.X = 0.003f;
+  DC::job.bkg = 12.5f;
+  DC::job.Ls = 1200.0f; DC::job.Gs = 800.0f;
+  DC::supercell = {true, 2, 3, 4, 0.25f, true};
+  DC::save_reflection_list = true;
+  DC::names.job_name = "saved";
+  DJ::save_pattern_job();
+  ASSERT_EQ(DC::names.job_file.trimmed(), "saved.qvl");
+  const std::vector<std::string> l = lines_of("saved.qvl");
+  ASSERT_EQ(l.size(), 14u);
+  EXPECT_EQ(l[0], "Title  Round trip");
+  EXPECT_EQ(l[1], "Cell     4.0000    4.0000    4.0000     90.00     90.00     90.00");
+  EXPECT_EQ(l[3], "Jobtype   X-rays");
+  EXPECT_EQ(l[6], "Pattern         5.00        0.03      120.00");
+  EXPECT_EQ(l[9], "Reflist");
+  EXPECT_EQ(l[10], "SupCel    2   3   4    Y");
+  EXPECT_EQ(l[11], "RandomB        0.250");
+  EXPECT_EQ(l[13], "Atom Oxygen_l   O        0.5000        0.0000        0.0000      0.5300      3.0000")
+      << "labels are cut to 8 characters";
+
+  reset();
+  DC::names.job_name = "saved";
+  read("saved.qvl");
+  ASSERT_EQ(DC::program_state, 0);
+  EXPECT_EQ(DC::job.title.trimmed(), "Round trip");
+  EXPECT_EQ(DC::job.radiation, 0);
+  EXPECT_FLOAT_EQ(DC::job.lambda, 1.54056f);
+  EXPECT_FLOAT_EQ(DC::job.step, 0.03f);
+  EXPECT_FLOAT_EQ(DC::job.Thmin, 5.0f);
+  EXPECT_FLOAT_EQ(DC::job.X, 0.003f);
+  EXPECT_FLOAT_EQ(DC::job.bkg, 12.5f);
+  EXPECT_FLOAT_EQ(DC::job.Gs, 800.0f);
+  EXPECT_TRUE(DC::supercell.active);
+  EXPECT_EQ(DC::supercell.N2, 3);
+  EXPECT_TRUE(DC::supercell.save_atoms);
+  EXPECT_FLOAT_EQ(DC::supercell.D, 0.25f);
+  EXPECT_TRUE(DC::save_reflection_list);
+  ASSERT_EQ(DC::job_atoms.Atom_Count, 2);
+  EXPECT_FLOAT_EQ(DC::job_atoms.Atoms(2).Occupancy, 3.0f);
+}
+
+TEST_F(DiffsimJob, SavedJobCalculatesThePatternOfTheJobBeforeSaving) {
+  write_file("a.qvl", std::string(Base_Job) + "Pattern 10.0 0.05 60.0\n" + Atom_Line +
+                      "Atom   O    O    0.5 0.0 0.0 0.5 3.0\n");
+  read("a.qvl");
+  DC::names.job_name = "a";
+  DC::names.output_data_file = "a_dfsm.dat";
+  DC::calculate_powder_pattern();
+  ASSERT_EQ(DC::program_state, 0);
+  const std::vector<std::string> before = lines_of("a_dfsm.dat");
+  DC::names.job_name = "b";
+  DJ::save_pattern_job();
+  reset();
+  DC::names.job_name = "b";
+  read("b.qvl");
+  DC::names.output_data_file = "b_dfsm.dat";
+  DC::calculate_powder_pattern();
+  ASSERT_EQ(DC::program_state, 0);
+  const std::vector<std::string> after = lines_of("b_dfsm.dat");
+  ASSERT_EQ(before.size(), after.size());
+  for (size_t i = 1; i < before.size(); ++i) EXPECT_EQ(before[i], after[i]) << "line " << i + 1;
+}
+
+TEST_F(DiffsimJob, TemplateHoldsItsThirteenLinesAndReadsBackAsSrTiO3) {
+  DC::job.lambda = 2.4f;
+  T::answer({T::Answer_Kind::File, 1, {(dir_ / "t.x.qvl").string()}});
+  DJ::write_job_template();
+  EXPECT_EQ(T::last_file_dialog().title, "Saving Template for Powder Pattern Calculation");
+  EXPECT_EQ(T::last_file_dialog().name, "SrTiO3_Template.qvl");
+  EXPECT_EQ(DC::names.job_name.trimmed(), "t");
+  const std::vector<std::string> want{
+      "Title  Powder diffraction pattern calculation for SrTiO3",
+      "Cell     3.900   3.900  3.900   90.0  90.0  90.0",
+      "Spgr  P m -3 m",
+      "Jobtype   neutrons",
+      "Lambda      2.40000",
+      "UVWX         0.02000       -0.02000        0.12000        0.00150",
+      "Pattern         1.00        0.05      140.00",
+      "Backgd       20.000",
+      "Size_LG    4900.00   4900.00",
+      "POWfile t_dfsm.dat",
+      "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000",
+      "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000",
+      "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000"};
+  EXPECT_EQ(lines_of("t.x.qvl"), want);
+  ASSERT_EQ(DC::program_state, 0);
+  EXPECT_FLOAT_EQ(DC::job_cell.Lengths(1), 3.9f);
+  EXPECT_EQ(DC::job_group.Number, 221);
+  ASSERT_EQ(DC::job_atoms.Atom_Count, 3);
+  EXPECT_EQ(DC::job_atoms.Atoms(3).Label.trimmed(), "O");
+  EXPECT_EQ(DC::job.radiation, 1);
+  EXPECT_EQ(DC::names.output_data_file.trimmed(), "t_dfsm.dat");
+}
+
+TEST_F(DiffsimJob, CancelledTemplateWithoutAJobFileLeavesEverything) {
+  DC::job.title = "kept";
+  T::answer({T::Answer_Kind::File, 0, {}});
+  DJ::write_job_template();
+  EXPECT_EQ(DC::program_state, 0);
+  EXPECT_EQ(DC::job.title.trimmed(), "kept");
+  EXPECT_TRUE(DC::names.job_file.trimmed().empty());
+}
+
+TEST_F(DiffsimJob, UnwritableFilesAreReportedAndTheOldFileAndNameKept) {
+  write_file("old.qvl", "old contents\n");
+  fs::create_directory("saved.qvl");  // nothing can replace a folder
+  DC::names.job_file = "old.qvl";
+  DC::names.job_name = "saved";
+  DJ::save_pattern_job();
+  EXPECT_EQ(DC::program_state, 1);
+  EXPECT_EQ(T::last_box().text, "Error writing the file saved.qvl");
+  EXPECT_EQ(DC::names.job_file.trimmed(), "old.qvl");
+  EXPECT_EQ(lines_of("old.qvl"), std::vector<std::string>{"old contents"});
+}
+
+struct Keyword_Case {
+  const char* what;
+  std::string lines;
+  float U, V, W, X, Thmin, step, Thmax, lambda;
+  int radiation;
+};
+
+TEST_F(DiffsimJob, KeywordsAndTheirFallbacks) {
+  const DC::Pattern_Job d;
+  const std::vector<Keyword_Case> cases{
+      {"UVWX and three blanks", "UVWX   0.01 0.02 0.03 0.004\n", 0.01f, 0.02f, 0.03f, 0.004f, d.Thmin, d.step, d.Thmax, d.lambda, 1},
+      {"UVWX and one blank is skipped", "UVWX 0.51 0.52 0.53 0.54\n", 7, 7, 7, 7, d.Thmin, d.step, d.Thmax, d.lambda, 1},
+      {"UVWX unreadable", "uvwx   a b c d\n", 0.02f, -0.02f, 0.12f, 0.0015f, d.Thmin, d.step, d.Thmax, d.lambda, 1},
+      {"PATTERN unreadable", "Pattern x y z\n", 7, 7, 7, 7, 1.0f, 0.05f, 140.0f, d.lambda, 1},
+      {"PATTERN with a step of 0", "Pattern 5 0 90\n", 7, 7, 7, 7, 1.0f, 0.05f, 140.0f, d.lambda, 1},
+      {"PATTERN read", "PATTERN 5 0.1 90\n", 7, 7, 7, 7, 5.0f, 0.1f, 90.0f, d.lambda, 1},
+      {"LAMBDA unreadable", "Lambda abc\n", 7, 7, 7, 7, d.Thmin, d.step, d.Thmax, 1.56f, 1},
+      {"LAMBDA negative", "Lambda -2\n", 7, 7, 7, 7, d.Thmin, d.step, d.Thmax, 1.56f, 1},
+      {"JOBTYPE x", "Jobtype   xrays\n", 7, 7, 7, 7, d.Thmin, d.step, d.Thmax, d.lambda, 0},
+      {"JOBTYPE blank", "Jobtype\n", 7, 7, 7, 7, d.Thmin, d.step, d.Thmax, d.lambda, 0},
+      {"JOBTYPE n", "JOBTYPE   neutrons\n", 7, 7, 7, 7, d.Thmin, d.step, d.Thmax, d.lambda, 1},
+      {"keywords after the first atom are not read", std::string(Atom_Line) + "Lambda 2.5\n", 7, 7, 7, 7, d.Thmin,
+       d.step, d.Thmax, d.lambda, 1},
+  };
+  for (const Keyword_Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    DC::job.U = DC::job.V = DC::job.W = DC::job.X = 7.0f;
+    DC::job.radiation = 1;
+    const bool atoms_first = c.lines.rfind("Atom", 0) == 0;
+    write_file("k.qvl", std::string(Base_Job) + c.lines + (atoms_first ? "" : Atom_Line));
+    read("k.qvl");
+    ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+    EXPECT_FLOAT_EQ(DC::job.U, c.U);
+    EXPECT_FLOAT_EQ(DC::job.V, c.V);
+    EXPECT_FLOAT_EQ(DC::job.W, c.W);
+    EXPECT_FLOAT_EQ(DC::job.X, c.X);
+    EXPECT_FLOAT_EQ(DC::job.Thmin, c.Thmin);
+    EXPECT_FLOAT_EQ(DC::job.step, c.step);
+    EXPECT_FLOAT_EQ(DC::job.Thmax, c.Thmax);
+    EXPECT_FLOAT_EQ(DC::job.lambda, c.lambda);
+    EXPECT_EQ(DC::job.radiation, c.radiation);
+  }
+}
+
+TEST_F(DiffsimJob, SwitchesSupercellAndTheDerivedLimit) {
+  write_file("r.qvl", std::string(Base_Job) + "Reflist\nSupCel    2   2   2    N\nLambda 2.0\nPattern 1 0.1 170\n" + Atom_Line);
+  read("r.qvl");
+  ASSERT_EQ(DC::program_state, 0);
+  EXPECT_TRUE(DC::save_reflection_list);
+  EXPECT_TRUE(DC::supercell.active);
+  EXPECT_FALSE(DC::supercell.save_atoms);
+  EXPECT_FLOAT_EQ(DC::job.sinthlmax, 0.5f) << "2theta max 170 gives 1/lambda";
+  // A later job without REFLIST keeps the switch; an unreadable SUPCEL leaves the supercell as it was.
+  write_file("s.qvl", std::string(Base_Job) + "SupCel    a   b   c    Y\nPattern 1 0.1 140\n" + Atom_Line);
+  read("s.qvl");
+  EXPECT_TRUE(DC::save_reflection_list);
+  EXPECT_EQ(DC::supercell.N1, 2);
+  EXPECT_FALSE(DC::supercell.save_atoms);
+  EXPECT_FLOAT_EQ(DC::job.sinthlmax, orvl_math_general::sind_sp(75.0f) / 2.0f);
+}
+
+TEST_F(DiffsimJob, FileKindsAndUnreadableFiles) {
+  write_file("job.qvl", std::string(Base_Job) + Atom_Line);
+  write_file("job.cif",
+             "data_x\n_cell_length_a 5.0\n_cell_length_b 5.0\n_cell_length_c 5.0\n_cell_angle_alpha 90\n"
+             "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P m -3 m'\n"
+             "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+             "_atom_site_fract_z\nNa1 Na 0 0 0\n");
+  read("job");
+  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+  EXPECT_EQ(DC::names.job_file.trimmed(), "job.cif");
+  EXPECT_FLOAT_EQ(DC::job_cell.Lengths(1), 5.0f);
+
+  read("job.txt");
+  EXPECT_EQ(DC::program_state, 1);
+  EXPECT_EQ(T::last_box().text, "Extention file unknown!");
+  EXPECT_FLOAT_EQ(DC::job_cell.Lengths(1), 5.0f) << "the job is kept";
+
+  write_file("bin.qvl", std::string("\x01\x02\x00\xff", 4) + std::string(10000, 'x') + "\n");
+  read("bin.qvl");
+  EXPECT_EQ(DC::program_state, 1);
+  EXPECT_FALSE(T::last_box().text.empty());
+  EXPECT_FLOAT_EQ(DC::job_cell.Lengths(1), 5.0f);
+  EXPECT_EQ(DC::job_atoms.Atom_Count, 1);
+
+  write_file("empty.cif", "data_x\n_cell_length_a 6.0\n_cell_length_b 6.0\n_cell_length_c 6.0\n"
+                          "_symmetry_space_group_name_H-M 'P 1'\n");
+  read("empty.cif");
+  EXPECT_EQ(DC::program_state, 1) << "a CIF without atoms";
+  EXPECT_FLOAT_EQ(DC::job_cell.Lengths(1), 5.0f);
+
+  DC::names.job_file = "";
+  DJ::read_pattern_job();
+  EXPECT_EQ(DC::program_state, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The pattern's intensities of a job read from a file (a copy of the fixture in the current folder).
+std::vector<double> pattern_of(const std::string& fixture, const std::string& name) {
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/diffsim/" + fixture, name, fs::copy_options::overwrite_existing);
+  DC::names.job_file = name;
+  DC::names.job_name = name.substr(0, name.find('.'));
+  DC::names.output_data_file = DC::names.job_name.trimmed() + "_dfsm.dat";
+  DC::job.Thmin = 10.0f;
+  DC::job.step = 0.05f;
+  DC::job.Thmax = 90.0f;
+  Diffsim_Job::read_pattern_job();
+  if (DC::program_state != 0) return {};
+  DC::calculate_powder_pattern();
+  std::vector<double> y;
+  std::ifstream in(DC::names.output_data_file.trimmed());
+  std::string skip;
+  std::getline(in, skip);
+  std::getline(in, skip);
+  for (double v; in >> v;) y.push_back(v);
+  return y;
+}
+
+TEST_F(DiffsimJob, CifWrittenByGemmiReadsAsTheQvlJobOfTheSameStructure) {
+  const std::vector<double> qvl = pattern_of("barite.qvl", "barite.qvl");
+  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+  const ORVL_Cell_Metrics::Cell_Type cell = DC::job_cell;
+  const int group = DC::job_group.Number;
+  const ORVL_Atoms::Atom_List atoms = DC::job_atoms;
+  const std::vector<double> cif = pattern_of("barite_gemmi.cif", "baritecif.cif");
+  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+  EXPECT_EQ(group, 62);
+  EXPECT_EQ(DC::job_group.Number, group);
+  for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(DC::job_cell.Lengths(i), cell.Lengths(i));
+  ASSERT_EQ(DC::job_atoms.Atom_Count, 5);
+  ASSERT_EQ(atoms.Atom_Count, 5);
+  for (int a = 1; a <= 5; ++a) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ(DC::job_atoms.Atoms(a).Label.trimmed(), atoms.Atoms(a).Label.trimmed());
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(DC::job_atoms.Atoms(a).Position(k), atoms.Atoms(a).Position(k));
+    EXPECT_NEAR(DC::job_atoms.Atoms(a).B_Iso, atoms.Atoms(a).B_Iso, 1e-4);
+    EXPECT_FLOAT_EQ(DC::job_atoms.Atoms(a).Occupancy, atoms.Atoms(a).Occupancy);
+  }
+  ASSERT_EQ(cif.size(), qvl.size());
+  ASSERT_EQ(cif.size(), 1601u);
+  for (size_t i = 0; i < cif.size(); ++i) ASSERT_NEAR(cif[i], qvl[i], 1e-4 * qvl[i]) << "point " << i + 1;
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The simulator's window on a real display: screenshots taken by a program outside this one show the window where
+// it was put, disabled before a job and holding the opened job after, as the program painted it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Diffsim_Calculation.hpp"
+#include "Diffsim_Job.hpp"
+#include "Diffsim_Window.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+#include "rt/system.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace DC = Diffsim_Calculation;
+namespace DJ = Diffsim_Job;
+namespace DW = Diffsim_Window;
+namespace K = vx::kit;
+namespace T = vx::kit::test;
+
+bool tool_exists(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+QRect on_screen(const QWidget* w) {
+  const QWidget* top = w->window();
+  return QRect(top->geometry().topLeft() + w->mapTo(top, QPoint(0, 0)), w->size());
+}
+
+// The share of pixels under rect of the screenshot that differ from the picture.
+double differing(const QImage& screen, const QRect& rect, const QImage& picture) {
+  if (screen.isNull() || picture.isNull()) return 1.0;
+  const QImage part = screen.copy(rect).convertToFormat(QImage::Format_RGB32);
+  const QImage want = picture.convertToFormat(QImage::Format_RGB32);
+  if (part.size() != want.size()) return 1.0;
+  long bad = 0;
+  for (int y = 0; y < part.height(); ++y)
+    for (int x = 0; x < part.width(); ++x)
+      if ((part.pixel(x, y) & 0xffffff) != (want.pixel(x, y) & 0xffffff)) ++bad;
+  return static_cast<double>(bad) / (static_cast<double>(part.width()) * part.height());
+}
+
+QImage screenshot(const std::string& file) {
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  QApplication::sync();
+  if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0) return QImage();
+  return QImage(QString::fromStdString(file));
+}
+
+bool serve() {
+  T::settle();
+  for (;;) {
+    int itype = 0;
+    K::Win_Message m;
+    K::WMessagePeek(itype, m);
+    if (itype == 0) return true;
+    if (!DW::handle_message(itype, m)) return false;
+  }
+}
+
+TEST(DiffsimWindowX11, ScreenshotsBeforeAndAfterOpeningAJob) {
+  if (!tool_exists("import")) GTEST_SKIP() << "no screenshot tool (import)";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  T::reset();
+  const fs::path old = fs::current_path();
+  const fs::path dir = fs::path(vx::rt::temp_folder()) / ("vx_diffsim_x11_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  std::ofstream("sr.qvl") << "Title  Strontium titanate on screen\n"
+                             "Cell     3.905   3.905  3.905   90.0  90.0  90.0\n"
+                             "Spgr  P m -3 m\n"
+                             "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n"
+                             "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n"
+                             "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";
+  DC::names = DC::Simulator_Names{};
+  DW::open_main_window();
+  QWidget* main = T::window_widget(0);
+  ASSERT_NE(main, nullptr);
+  QWidget* title = T::field_widget(DJ::Main_Dialog, DJ::Field_Title);
+  QWidget* grid = T::field_widget(DJ::Main_Dialog, DJ::Field_Atoms);
+
+  const QImage before = screenshot((dir / "before.png").string());
+  ASSERT_FALSE(before.isNull());
+  EXPECT_EQ(main->geometry().topLeft(), QPoint(20, 125)) << "the window stands where the program put it";
+  const QRect window_rect = on_screen(main);
+  EXPECT_LT(differing(before, window_rect, main->grab().toImage()), 0.01) << "the screen shows the window";
+  const QRect title_rect = on_screen(title);
+  const QImage title_before = before.copy(title_rect);
+
+  T::answer({T::Answer_Kind::File, 1, {(dir / "sr.qvl").string()}});
+  T::trigger_menu(DW::Cmd_Open);
+  ASSERT_TRUE(serve());
+  ASSERT_EQ(DC::job_atoms.Atom_Count, 3);
+  const QImage after = screenshot((dir / "after.png").string());
+  ASSERT_FALSE(after.isNull());
+  EXPECT_LT(differing(after, on_screen(title), title->grab().toImage()), 0.01);
+  EXPECT_LT(differing(after, on_screen(grid), grid->grab().toImage()), 0.01);
+  EXPECT_GT(differing(after, title_rect, title_before), 0.01) << "the title field changed on the screen";
+  // The first atom's label stands dark on the grid where its cell is.
+  bool dark = false;
+  const QRect grid_rect = on_screen(grid);
+  for (int y = grid_rect.top() + 25; y < grid_rect.top() + 50 && !dark; ++y)
+    for (int x = grid_rect.left() + 20; x < grid_rect.left() + 60 && !dark; ++x)
+      dark = qGray(after.pixel(x, y)) < 80;
+  EXPECT_TRUE(dark) << "the atom label is painted";
+
+  fs::current_path(old);
+  fs::remove_all(dir);
+  T::reset();
+}
+
+}  // namespace

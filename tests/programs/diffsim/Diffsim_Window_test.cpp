@@ -1,0 +1,297 @@
+// The simulator's window: the commands and fields a job enables, the atom grid, Open, Save as, the template, the result viewers, the dialog's messages.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Diffsim_Calculation.hpp"
+#include "Diffsim_Job.hpp"
+#include "Diffsim_Window.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+#include "rt/system.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace DC = Diffsim_Calculation;
+namespace DJ = Diffsim_Job;
+namespace DW = Diffsim_Window;
+namespace K = vx::kit;
+namespace T = vx::kit::test;
+
+const char* const Three_Atoms =
+    "Title  Three atoms\n"
+    "Cell     3.905   3.905  3.905   90.0  90.0  90.0\n"
+    "Spgr  P m -3 m\n"
+    "Jobtype   X-rays\n"
+    "Pattern    10.0  0.05  80.0\n"
+    "Lambda  1.54\n"
+    "UVWX    0.02 -0.02 0.12 0.0015\n"
+    "Backgd  20.0\n"
+    "Size_LG 4900.0 4900.0\n"
+    "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n"
+    "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n"
+    "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";
+
+class DiffsimWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    T::reset();
+    old_ = fs::current_path();
+    dir_ = fs::path(vx::rt::temp_folder()) / ("vx_diffsim_window_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    DC::names = DC::Simulator_Names{};
+    DC::supercell = DC::Supercell_Settings{};
+    DC::save_reflection_list = false;
+    DC::program_state = 0;
+    DW::open_main_window();
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+    T::reset();
+  }
+  // Serves the queued messages as the loop does; false once the program is to end.
+  static bool serve() {
+    T::settle();
+    for (;;) {
+      int itype = 0;
+      K::Win_Message m;
+      K::WMessagePeek(itype, m);
+      if (itype == 0) return true;
+      if (!DW::handle_message(itype, m)) return false;
+    }
+  }
+  static bool command(int c) {
+    T::trigger_menu(c);
+    return serve();
+  }
+  static bool enabled(int field) { return T::field_widget(DJ::Main_Dialog, field)->isEnabled(); }
+  static QTableWidget* atoms() { return static_cast<QTableWidget*>(T::field_widget(DJ::Main_Dialog, DJ::Field_Atoms)); }
+  static bool editable(int row) {
+    const QTableWidgetItem* it = atoms()->item(row - 1, 0);
+    return it != nullptr && (it->flags() & Qt::ItemIsEditable) && (it->flags() & Qt::ItemIsEnabled);
+  }
+  static void set_atom_count(int n) {
+    static_cast<QSpinBox*>(T::field_widget(DJ::Main_Dialog, DJ::Field_Atom_Count))->setValue(n);
+    serve();
+  }
+  void open(const std::string& name, const std::string& text) {
+    std::ofstream(name) << text;
+    T::answer({T::Answer_Kind::File, 1, {(dir_ / name).string()}});
+    ASSERT_TRUE(command(DW::Cmd_Open));
+  }
+  fs::path old_, dir_;
+};
+
+const int Every_Field[] = {1002, 1013, 1004, 1037, 1031, 1028, 1033, 1034, 1017, 1014, 1015,
+                           1018, 1019, 1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046};
+const int Job_Commands[] = {DW::Cmd_Close, DW::Cmd_Save, DW::Cmd_Save_As, DW::Cmd_Print, DW::Cmd_Calculate};
+
+TEST_F(DiffsimWindow, NothingOfAJobBeforeNewAndAllButTheDependentFieldsAfter) {
+  for (int c : Job_Commands) EXPECT_EQ(K::WMenuGetState(c, K::ItemEnabled), 0) << c;
+  for (int f : Every_Field) EXPECT_FALSE(enabled(f)) << f;
+  EXPECT_EQ(K::WMenuGetState(DW::Cmd_New, K::ItemEnabled), 1);
+  ASSERT_TRUE(command(DW::Cmd_New));
+  for (int c : Job_Commands) EXPECT_EQ(K::WMenuGetState(c, K::ItemEnabled), 1) << c;
+  for (int f : Every_Field) EXPECT_EQ(enabled(f), f != 1031 && f != 1028 && f != 1034) << f;
+  // The supercell's check box enables its fields.
+  T::click_button(DJ::Main_Dialog, DJ::Field_Supercell_On);
+  serve();
+  EXPECT_TRUE(enabled(1031));
+  EXPECT_TRUE(enabled(1028));
+}
+
+TEST_F(DiffsimWindow, AtomGridFollowsTheAtomCount) {
+  ASSERT_TRUE(command(DW::Cmd_New));
+  set_atom_count(3);
+  EXPECT_TRUE(enabled(DJ::Field_Atoms));
+  ASSERT_EQ(atoms()->rowCount(), 9);
+  for (int r = 1; r <= 9; ++r) EXPECT_EQ(editable(r), r <= 3) << "row " << r;
+  set_atom_count(12);
+  ASSERT_EQ(atoms()->rowCount(), 12);
+  for (int r = 1; r <= 12; ++r) EXPECT_TRUE(editable(r)) << "row " << r;
+  set_atom_count(0);
+  EXPECT_FALSE(enabled(DJ::Field_Atoms));
+  set_atom_count(100000);
+  EXPECT_EQ(atoms()->rowCount(), 100000);
+}
+
+TEST_F(DiffsimWindow, OpenShowsTheJobAndNamesItUpToItsLastDot) {
+  open("b.old.qvl", Three_Atoms);
+  EXPECT_EQ(DC::names.job_name.trimmed(), "b.old");
+  EXPECT_EQ(T::last_file_dialog().title, "Powder Pattern Calculation");
+  EXPECT_EQ(atoms()->rowCount(), 5);
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(editable(r), r <= 3) << "row " << r;
+  vx::rt::Text<140> title;
+  K::WDialogSelect(DJ::Main_Dialog);
+  K::WDialogGetString(DJ::Field_Title, title);
+  EXPECT_EQ(title.trimmed(), "Three atoms");
+  vx::rt::Text<80> out;
+  K::WDialogGetString(DJ::Field_Output_File, out);
+  EXPECT_EQ(out.trimmed(), "b.old_dfsm.dat");
+  for (int c : Job_Commands) EXPECT_EQ(K::WMenuGetState(c, K::ItemEnabled), 1) << c;
+
+  // A file that does not read is said and keeps the job shown, its name included.
+  std::ofstream("bad.qvl") << std::string("\x01\x02\xff", 3) << std::string(10000, 'x') << "\n";
+  T::answer({T::Answer_Kind::File, 1, {(dir_ / "bad.qvl").string()}});
+  EXPECT_TRUE(command(DW::Cmd_Open));
+  EXPECT_FALSE(T::last_box().text.empty());
+  EXPECT_EQ(DC::names.job_file.trimmed(), "b.old.qvl");
+  EXPECT_TRUE(enabled(DJ::Field_Atoms));
+  K::WDialogGetString(DJ::Field_Title, title);
+  EXPECT_EQ(title.trimmed(), "Three atoms");
+
+  // A cancelled Open keeps the window open with its job.
+  T::answer({T::Answer_Kind::File, 0, {}});
+  EXPECT_TRUE(command(DW::Cmd_Open));
+  EXPECT_EQ(DC::names.job_file.trimmed(), "b.old.qvl");
+  K::WDialogGetString(DJ::Field_Title, title);
+  EXPECT_EQ(title.trimmed(), "Three atoms");
+  EXPECT_FALSE(command(DW::Cmd_Exit));
+}
+
+TEST_F(DiffsimWindow, SaveAsLeavesTheJobNamelessSoSaveAsksAgain) {
+  open("a.qvl", Three_Atoms);
+  T::answer({T::Answer_Kind::File, 1, {(dir_ / "c.qvl").string()}});
+  ASSERT_TRUE(command(DW::Cmd_Save_As));
+  EXPECT_TRUE(fs::exists("c.qvl"));
+  EXPECT_TRUE(DC::names.job_name.trimmed().empty());
+  T::answer({T::Answer_Kind::File, 0, {}});
+  const int before = T::unanswered();
+  ASSERT_TRUE(command(DW::Cmd_Save));
+  EXPECT_EQ(T::unanswered(), before);
+  EXPECT_EQ(T::last_file_dialog().title, "Powder Pattern Calculation") << "Save asked for a file again";
+  EXPECT_TRUE(T::last_file_dialog().save);
+}
+
+TEST_F(DiffsimWindow, TemplateIsNamedUpToItsFirstDotAndShown) {
+  T::answer({T::Answer_Kind::File, 1, {(dir_ / "t.x.qvl").string()}});
+  ASSERT_TRUE(command(DW::Cmd_Template));
+  EXPECT_EQ(DC::names.job_name.trimmed(), "t");
+  EXPECT_EQ(DC::job_atoms.Atom_Count, 3);
+  EXPECT_TRUE(enabled(DJ::Field_Atoms));
+  EXPECT_EQ(atoms()->rowCount(), 5);
+}
+
+TEST_F(DiffsimWindow, ResultViewersAndThePlottingProgram) {
+  open("p.qvl", Three_Atoms);
+  ASSERT_TRUE(command(DW::Cmd_View));
+  EXPECT_EQ(T::last_box().text, "The file p.powder does not exist!");
+
+  T::record_commands(true, false);
+  ASSERT_TRUE(command(DW::Cmd_Calculate));
+  ASSERT_TRUE(fs::exists("p_dfsm.dat"));
+  ASSERT_EQ(T::commands().size(), 1u);
+  EXPECT_EQ(T::commands()[0].program, "plotvane-2006");
+  EXPECT_EQ(T::commands()[0].args, std::vector<std::string>{"p_dfsm.dat"});
+  EXPECT_EQ(T::commands()[0].flags & K::ProcBlocked, 0) << "the plot is not waited for";
+
+  // The listing's editor is modal: an Exit meanwhile is dropped, its close box ends it.
+  K::Win_Message exit_msg;
+  exit_msg.value1 = DW::Cmd_Exit;
+  T::inject(K::CommandRequested, exit_msg);
+  K::Win_Message close_msg;
+  close_msg.win = 1;
+  T::inject(K::CloseRequest, close_msg);
+  DW::view_powder_listing();
+  EXPECT_EQ(T::window_widget(1), nullptr) << "the editor window is closed";
+  EXPECT_TRUE(serve()) << "the Exit given while the editor was open was dropped";
+
+  DC::names.output_data_file = "missing.dat";
+  DW::view_pattern_results();
+  EXPECT_EQ(T::last_box().text, "Sorry, the file missing.dat was not found");
+
+  T::record_commands(false);
+  DC::names.output_data_file = "p_dfsm.dat";
+  ::setenv("PATH", dir_.c_str(), 1);  // no plotting program there
+  DW::view_pattern_results();
+  ::setenv("PATH", "/usr/bin:/bin", 1);
+  EXPECT_EQ(T::last_box().text, "Sorry, the program plotvane-2006 could not be started");
+}
+
+TEST_F(DiffsimWindow, CloseSavesTheJobAndDisablesItsCommandsUnlessTheSaveFails) {
+  open("k.qvl", Three_Atoms);
+  fs::create_directory("k.qvl.part");  // the work file cannot be made: the save fails
+  ASSERT_TRUE(command(DW::Cmd_Close));
+  EXPECT_EQ(T::last_box().text, "Error writing the file k.qvl");
+  EXPECT_EQ(K::WMenuGetState(DW::Cmd_Save, K::ItemEnabled), 1) << "a job that was not saved stays open";
+  EXPECT_EQ(DC::names.job_name.trimmed(), "k");
+  fs::remove("k.qvl.part");
+  ASSERT_TRUE(command(DW::Cmd_Close));
+  EXPECT_EQ(std::ifstream("k.qvl").peek() == 'T', true);
+  for (int c : Job_Commands) EXPECT_EQ(K::WMenuGetState(c, K::ItemEnabled), 0) << c;
+  for (int f : Every_Field) EXPECT_FALSE(enabled(f)) << f;
+  EXPECT_TRUE(DC::names.job_name.trimmed().empty());
+}
+
+struct Bad_Field {
+  int field, column, row;  // column 0: a plain field
+  const char* value;
+  const char* message;
+};
+
+TEST_F(DiffsimWindow, EachGroupOfTheDialogRefusesItsBadValue) {
+  const std::vector<Bad_Field> cases{
+      {1004, 2, 1, "x", "Problems reading cell parameters!"},
+      {1004, 1, 1, "-3", "Problems reading cell parameters!"},
+      {1031, 0, 0, "abc", "Problem reading Random distortion parameter!"},
+      {1028, 2, 1, "q", "Problem reading the SuperCell dimensions!"},
+      {1028, 3, 1, "100", "Problem reading the SuperCell dimensions!"},
+      {1033, 0, 0, "0", "No atoms was defined!"},
+      {1034, 4, 2, "", "Problem reading atoms parameters!"},
+      {1034, 7, 3, "o", "Problem reading atoms parameters!"},
+      {1017, 0, 0, "l", "Problem reading wavelength value!"},
+      {1017, 0, 0, "0", "Problem reading wavelength value!"},
+      {1018, 3, 1, "w", "Problem reading UVW, X parameters!"},
+      {1019, 2, 1, "0", "Problem reading Thmin, Step, Thmax parameters!"},
+      {1019, 3, 1, "5", "Problem reading Thmin, Step, Thmax parameters!"},
+      {1019, 1, 1, "s", "Problem reading Thmin, Step, Thmax parameters!"},
+      {1023, 0, 0, "b", "Problem reading Background level!"},
+      {1038, 0, 0, "-1", "Problem reading Lorentzian/Gaussian size parameter!"},
+      {1039, 0, 0, "g", "Problem reading Lorentzian/Gaussian size parameter!"},
+  };
+  T::record_commands(true, false);
+  for (const Bad_Field& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " " + c.value);
+    open("d.qvl", Three_Atoms);
+    fs::remove("d_dfsm.dat");
+    K::WDialogSelect(DJ::Main_Dialog);
+    K::WDialogPutCheckBox(DJ::Field_Supercell_On, 1);
+    K::WDialogPutReal(DJ::Field_Box_Side, 0.1f);
+    for (int col = 1; col <= 3; ++col) K::WGridPutCellInteger(DJ::Field_Supercell, col, 1, 1);
+    if (c.column != 0) K::WGridPutCellString(c.field, c.column, c.row, c.value);
+    else if (c.field == 1033) K::WDialogPutInteger(c.field, 0);
+    else K::WDialogPutString(c.field, c.value);
+    ASSERT_TRUE(command(DW::Cmd_Calculate));
+    EXPECT_EQ(T::last_box().text, c.message);
+    EXPECT_FALSE(fs::exists("d_dfsm.dat")) << "no calculation";
+    EXPECT_EQ(DC::program_state, 0) << "the loop set the state back";
+  }
+  EXPECT_TRUE(T::commands().empty());
+  open("d.qvl", Three_Atoms);
+  K::WDialogSelect(DJ::Main_Dialog);
+  K::WDialogPutString(DJ::Field_Group, "Q 9 z");
+  ASSERT_TRUE(command(DW::Cmd_Calculate));
+  EXPECT_EQ(T::last_box().text, "Problem reading the space group symbol!");
+  EXPECT_FALSE(fs::exists("d_dfsm.dat")) << "and not calculated";
+  // The same job with good values calculates.
+  open("d.qvl", Three_Atoms);
+  ASSERT_TRUE(command(DW::Cmd_Calculate));
+  EXPECT_TRUE(fs::exists("d_dfsm.dat"));
+}
+
+}  // namespace
