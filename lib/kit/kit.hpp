@@ -123,6 +123,7 @@ struct Menu_Item {
   std::vector<Menu_Item> items;  // a submenu when not empty
   bool checkable = false;
   std::string shortcut;          // "Ctrl+O"
+  std::string help;              // shown in the window's status bar while the pointer is on the item
 };
 struct Menu_Resource {
   std::vector<Menu_Item> items;  // the menu bar's entries

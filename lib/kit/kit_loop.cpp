@@ -317,6 +317,7 @@ void fill_menu(Kit_Window& w, QMenu* menu, const std::vector<Menu_Item>& items) 
       a->setText(QString::fromStdString(it.text));
       a->setCheckable(it.checkable || a->isCheckable());
       if (!it.shortcut.empty()) a->setShortcut(QKeySequence(QString::fromStdString(it.shortcut)));
+      if (!it.help.empty()) a->setStatusTip(QString::fromStdString(it.help));
       menu->addAction(a);
     }
   }
@@ -841,6 +842,17 @@ void trigger_menu(int command, int handle) {
       return;
     }
   }
+}
+
+std::string hover_menu(int command, int handle) {
+  for (Kit_Window* w : senders(handle)) {
+    auto it = w->bars.actions.find(command);
+    if (it == w->bars.actions.end() || !holds(w->bars.menu_commands, command)) continue;
+    // As a menu does when the pointer comes onto the item: the item's help goes to the window's status bar.
+    it->second->showStatusText(w->frame);
+    return w->frame->statusBar()->currentMessage().toStdString();
+  }
+  return {};
 }
 
 bool click_toolbar(int command) { return click_toolbar(command, -1); }

@@ -111,6 +111,8 @@ QImage picture(int kind, int id);
 // ---- windows' own bars, wheel steps ---------------------------------------------------------------------------
 // The command of one window's menu item or toolbar button (handle 0 the main window; as the user chooses it).
 void trigger_menu(int command, int handle);
+// The pointer brought onto a window's menu item: what the window's status bar then shows (blank: no help).
+std::string hover_menu(int command, int handle);
 bool click_toolbar(int command, int handle);
 QWidget* status_part(int handle, int part);  // of a window's status bar (a pane: its window's)
 QWidget* toolbar_button(int handle, int command);  // the button that shows the command in that window's toolbars

@@ -59,6 +59,12 @@ TEST_F(KitWindows, MenuAndToolbarSendTheirCommandNumbers) {
   EXPECT_EQ(next().kind, 0);
 }
 
+TEST_F(KitWindows, AMenuItemsHelpShowsInTheStatusBarUnderThePointer) {
+  EXPECT_EQ(T::hover_menu(CmdOpen, 0), "Open a file");
+  EXPECT_EQ(T::hover_menu(CmdQuit, 0), "") << "an item without help clears the bar's message";
+  EXPECT_EQ(next().kind, 0) << "the pointer on an item sends no command";
+}
+
 TEST_F(KitWindows, OneStateGreysMenuItemAndButtonTogether) {
   K::WMenuSetState(CmdRun, K::ItemEnabled, 0);
   EXPECT_EQ(K::WMenuGetState(CmdRun, K::ItemEnabled), 0);

@@ -115,6 +115,14 @@ TEST_F(DiffsimWindow, NothingOfAJobBeforeNewAndAllButTheDependentFieldsAfter) {
   EXPECT_TRUE(enabled(1028));
 }
 
+TEST_F(DiffsimWindow, MenuItemsShowTheirHelpInTheStatusBar) {
+  const std::pair<int, const char*> help[] = {
+      {40002, "Open file"},  {40003, "Save file"},           {40004, "New File"},
+      {40005, "Close file"}, {40007, "Print file"},          {40008, "Exit of the program"},
+      {40009, "Pattern calculation"}, {40011, "Help"},       {40014, ""}};
+  for (const auto& [command, text] : help) EXPECT_EQ(T::hover_menu(command, 0), text) << command;
+}
+
 TEST_F(DiffsimWindow, AtomGridFollowsTheAtomCount) {
   ASSERT_TRUE(command(DW::Cmd_New));
   set_atom_count(3);
