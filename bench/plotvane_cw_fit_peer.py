@@ -28,16 +28,7 @@ from scipy.optimize import least_squares
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "plotvane_fixtures"))
 import make_cw_fit  # noqa: E402
-
-
-def read_parameters(path):
-    p = {}
-    with open(path) as f:
-        for line in f:
-            words = line.split()
-            if words:
-                p[words[0]] = [float(w) for w in words[1:]]
-    return p
+from fit_reference import read_parameters, weighted_residuals  # noqa: E402
 
 
 def scipy_fit(x, y, var, p):
@@ -48,7 +39,7 @@ def scipy_fit(x, y, var, p):
     make_cw_fit.RATIO = p["ratio"][0]
     start = np.array(p["global"] + p["background"] + p["peaks"], dtype=float)
     free = [0, 1, 2, 4] + list(range(6, start.size))
-    residuals, jacobian = make_cw_fit.weighted_residuals(model, start, free, y, np.sqrt(var))
+    residuals, jacobian = weighted_residuals(model, start, free, y, np.sqrt(var))
 
     best, sol = 1e30, None
     for _ in range(5):

@@ -21,16 +21,7 @@ from scipy.optimize import least_squares
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "plotvane_fixtures"))
 import make_tof_fit  # noqa: E402
-
-
-def read_parameters(path):
-    p = {}
-    with open(path) as f:
-        for line in f:
-            words = line.split()
-            if words:
-                p[words[0]] = [float(w) for w in words[1:]]
-    return p
+from fit_reference import read_parameters, weighted_residuals  # noqa: E402
 
 
 def main():
@@ -42,7 +33,7 @@ def main():
     model = make_tof_fit.Model(x, p["d2tof"][0], bx, npk, p["global"][5] != 0.0)
     start = np.array(p["global"] + p["background"] + p["peaks"], dtype=float)
     free = make_tof_fit.free_parameters(len(bx), npk)
-    residuals, jacobian = make_tof_fit.weighted_residuals(model, start, free, y, np.sqrt(var))
+    residuals, jacobian = weighted_residuals(model, start, free, y, np.sqrt(var))
     best, sol = 1e30, None
     for _ in range(5):
         t0 = time.thread_time()
