@@ -4,6 +4,8 @@ over its free parameters, its solution with standard deviations, and the keyed l
 A model has evaluate(full) for its values and evaluate(full, jac=True) for (values, Jacobian); the parameters are
 the six globals, the background values, then a position and an intensity per peak.
 """
+import time
+
 import numpy as np
 from scipy.optimize import least_squares
 
@@ -26,6 +28,19 @@ def weighted_residuals(model, start, free, y, sig):
     return residuals, jacobian
 
 
+def background(x, bkg_x, b, size, jac):
+    """The background through the points (bkg_x, b), linear between them, and, with jac, the Jacobian of the whole
+    model of size parameters with the background's columns (6 on) filled in and the rest 0 (else None)."""
+    y = np.interp(x, bkg_x, b)
+    J = np.zeros((x.size, size)) if jac else None
+    if jac:
+        for j in range(len(bkg_x)):
+            e = np.zeros(len(bkg_x))
+            e[j] = 1.0
+            J[:, 6 + j] = np.interp(x, bkg_x, e)
+    return y, J
+
+
 def reference_fit(model, start, free, counts, var):
     """scipy's solution from start, tightly converged: the whole parameter vector, the standard deviations (sqrt of
     the diagonal of (J^T J)^-1 times the reduced chi-square; 0 for the fixed parameters) and that chi-square."""
@@ -39,6 +54,19 @@ def reference_fit(model, start, free, counts, var):
     sd_full = np.zeros(start.size)
     sd_full[free] = sd
     return full, sd_full, chi2
+
+
+def timed_fit(model, start, free, y, var):
+    """The fit of the benchmarks' peers, with the tolerances of the program's run (1e-5): the fastest of five by the
+    thread's CPU time in seconds, the function evaluations and the reduced chi-square of the last."""
+    residuals, jacobian = weighted_residuals(model, start, free, y, np.sqrt(var))
+    best, sol = 1e30, None
+    for _ in range(5):
+        t0 = time.thread_time()
+        sol = least_squares(residuals, start[free], jac=jacobian, method="lm", xtol=1e-5, ftol=1e-5)
+        best = min(best, time.thread_time() - t0)
+    chi2 = float(np.sum(sol.fun ** 2) / max(y.size - len(free), 1))
+    return best, sol.nfev, chi2
 
 
 def fmt(values):
