@@ -12,21 +12,13 @@
 // fityk_ratio, and the chi-squares of the three.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "kit/kit.hpp"
-#include "paired_timing.hpp"
-#include "peer_script.hpp"
+#include "plotvane_fit_bench_support.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/io.hpp"
 #include "vanex_cw_model.hpp"
@@ -38,7 +30,8 @@ namespace {
 namespace F = vanex_fit_setup;
 namespace M = vanex_cw_model;
 namespace W = vanex_shared_state;
-namespace LS = ORVL_Least_Squares;
+namespace FB = plotvane_fit_bench;
+using FB::Pattern_Files;
 
 constexpr int Points = 6000, Peaks = 12, Background = 8;
 constexpr float Lambda1 = 1.5406f, Lambda2 = 1.5444f, Ratio = 0.5f;
@@ -76,10 +69,6 @@ void set_vector(const float* glb, const float* bkg, bool start) {
   v.n_params = 9 + Background + 4 * Peaks;
 }
 
-struct Pattern_Files {
-  std::string dir, pattern, parameters;
-};
-
 // The job, the fitted points (the pattern as the run takes it: x strictly inside the range, sigma the root of the
 // variance) and the two files of the peers.
 Pattern_Files prepare() {
@@ -104,23 +93,14 @@ Pattern_Files prepare() {
   pts.m = Points;
   for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->allocate(Points);
   std::mt19937 rng(20261230u);
-  Pattern_Files f;
-  std::string tmpl = (std::filesystem::temp_directory_path() / "plotvane_cw_fit_XXXXXX").string();
-  f.dir = ::mkdtemp(tmpl.data());
-  f.pattern = f.dir + "/pattern.txt";
-  f.parameters = f.dir + "/parameters.txt";
+  Pattern_Files f = FB::pattern_files("plotvane_cw_fit");
   std::ofstream out(f.pattern);
   for (int i = 1; i <= Points; ++i) {
     const float x = 20.0f + 0.01f * static_cast<float>(i - 1);
     float y = 0.0f;
     M::Calc_CW_Profile_Point(i, x, y, F::Fit_Vector, false);
-    std::poisson_distribution<int> counts(static_cast<double>(y));
-    const float c = static_cast<float>(counts(rng));
-    const float var = std::max(c, 1.0f);
-    pts.x(i) = x;
-    pts.yobs(i) = c;
-    pts.sig(i) = std::sqrt(var);
-    pts.w(i) = 1.0f / var;
+    float var = 0.0f;
+    const float c = FB::noisy_point(i, x, y, rng, var);
     out << vx::rt::sformat("(F10.4,2F12.2)", x, c, var) << "\n";
   }
   std::ofstream par(f.parameters);
@@ -142,57 +122,10 @@ void BM_CW_Peak_Fit(benchmark::State& state) {
   if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   vx::kit::WInitialise();
   const Pattern_Files files = prepare();
-  float chi2 = 0.0f;
-  bool converged = false;
-  int jacobians = 0;
-  auto fit = [&] {
-    set_vector(Start_Global, True_Background, true);
-    auto& c = F::Conditions;
-    c.converged = false;
-    c.corr_threshold = 70;
-    c.tolerance = 1.0e-5f;
-    c.max_cycles = 200;
-    c.n_free = 36;
-    const int before = c.n_jacobian_calls;
-    vx::rt::Text<256> info;
-    LS::LM_Der(M::CW_Fit_Function, Points, c, F::Fit_Vector, chi2, true, vx::rt::TextRef(info));
-    converged = c.converged;
-    jacobians = c.n_jacobian_calls - before;
-  };
-  double best = 1e30;
-  for (auto _ : state) best = std::min(best, vx_bench::batch_time(fit, 1, vx_bench::Clock::Thread_Cpu));
-  if (!converged) state.SetLabel("our fit did not converge");
-  state.counters["ours_ms"] = best * 1e3;
-  state.counters["ours_chi2"] = chi2;
-  state.counters["ours_jacobians"] = jacobians;
-
-  std::string text;
-  int status = 0;
-  const vx_bench::Peer_Run ran = vx_bench::run_peer_script(VX_PLOTVANE_CW_FIT_PEER_SCRIPT,
-                                                           {files.pattern, files.parameters, files.dir}, text, status);
-  std::error_code ec;
-  std::filesystem::remove_all(files.dir, ec);
-  if (ran != vx_bench::Peer_Run::Ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return state.SetLabel("peers not run: " + text.substr(0, text.find('\n')));
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream ls(line);
-    std::string word, w2, w3;
-    double ms = 0.0, a = 0.0, b = 0.0;
-    ls >> word >> ms;
-    if (word == "scipy_ms" && (ls >> w2 >> a >> w3 >> b)) {
-      state.counters["scipy_ms"] = ms;
-      state.counters["ratio"] = best * 1e3 / ms;
-      state.counters["scipy_nfev"] = a;
-      state.counters["scipy_chi2"] = b;
-    } else if (word == "fityk_ms" && (ls >> w2 >> a)) {
-      state.counters["fityk_ms"] = ms;
-      state.counters["fityk_ratio"] = best * 1e3 / ms;
-      state.counters["fityk_chi2"] = a;
-    } else if (!line.empty()) {
-      state.SetLabel(line.substr(0, 120));
-    }
-  }
+  const double best = FB::time_our_fit(state, M::CW_Fit_Function, Points, 36,
+                                       [] { set_vector(Start_Global, True_Background, true); });
+  FB::run_fit_peer(state, VX_PLOTVANE_CW_FIT_PEER_SCRIPT, {files.pattern, files.parameters, files.dir}, files,
+                   "peers not run: ", best);
 }
 
 BENCHMARK(BM_CW_Peak_Fit)->Unit(benchmark::kMillisecond)->Iterations(7);

@@ -24,20 +24,10 @@ import sys
 import time
 
 import numpy as np
-from scipy.optimize import least_squares
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "plotvane_fixtures"))
 import make_cw_fit  # noqa: E402
-
-
-def read_parameters(path):
-    p = {}
-    with open(path) as f:
-        for line in f:
-            words = line.split()
-            if words:
-                p[words[0]] = [float(w) for w in words[1:]]
-    return p
+from fit_reference import read_parameters, timed_fit  # noqa: E402
 
 
 def scipy_fit(x, y, var, p):
@@ -48,15 +38,7 @@ def scipy_fit(x, y, var, p):
     make_cw_fit.RATIO = p["ratio"][0]
     start = np.array(p["global"] + p["background"] + p["peaks"], dtype=float)
     free = [0, 1, 2, 4] + list(range(6, start.size))
-    residuals, jacobian = make_cw_fit.weighted_residuals(model, start, free, y, np.sqrt(var))
-
-    best, sol = 1e30, None
-    for _ in range(5):
-        t0 = time.thread_time()
-        sol = least_squares(residuals, start[free], jac=jacobian, method="lm", xtol=1e-5, ftol=1e-5)
-        best = min(best, time.thread_time() - t0)
-    chi2 = float(np.sum(sol.fun ** 2) / max(x.size - len(free), 1))
-    return best, sol.nfev, chi2
+    return timed_fit(model, start, free, y, var)
 
 
 def fityk_script(folder, pattern, p, fit):

@@ -89,16 +89,32 @@ void BM_Start_To_Start_Screen(benchmark::State& state) {
 }
 BENCHMARK(BM_Start_To_Start_Screen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// Ten rounds of six changes: one profile, a tool and back, several profiles, the stacked views, the empty window.
-void BM_Mode_Changes(benchmark::State& state) {
+// The program started in the scratch folder, its first paints served; false (the benchmark skipped) when the kit
+// cannot start.
+bool start_window(benchmark::State& state) {
   const std::string& dir = scratch();
   ensure_preferences_file();
   vx::rt::set_current_folder(dir);
   if (!vanex_main::Start_Up()) {
     state.SkipWithError("the kit cannot start");
-    return;
+    return false;
   }
   serve_queue();
+  return true;
+}
+
+// The time per change of the given number of changes an iteration, and the window closed.
+void report_and_close(benchmark::State& state, int changes) {
+  state.counters["per_change_ms"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * changes * 1e-3,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  K::WindowClose();
+  serve_queue();
+}
+
+// Ten rounds of six changes: one profile, a tool and back, several profiles, the stacked views, the empty window.
+void BM_Mode_Changes(benchmark::State& state) {
+  if (!start_window(state)) return;
   constexpr int changes = 60;
   for (auto _ : state) {
     for (int round = 0; round < changes / 6; ++round) {
@@ -110,34 +126,19 @@ void BM_Mode_Changes(benchmark::State& state) {
       WC::Set_Mode_None();
     }
   }
-  state.counters["per_change_ms"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * changes * 1e-3,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  K::WindowClose();
-  serve_queue();
+  report_and_close(state, changes);
 }
 BENCHMARK(BM_Mode_Changes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The tools alone: every change sets the menu states, none loads a toolbar.
 void BM_Tool_Changes(benchmark::State& state) {
-  const std::string& dir = scratch();
-  ensure_preferences_file();
-  vx::rt::set_current_folder(dir);
-  if (!vanex_main::Start_Up()) {
-    state.SkipWithError("the kit cannot start");
-    return;
-  }
-  serve_queue();
+  if (!start_window(state)) return;
   WC::Set_Mode_Single();
   constexpr int changes = 60;
   for (auto _ : state) {
     for (int k = 0; k < changes; ++k) WC::Set_Tool_Menu_State(k % 5);
   }
-  state.counters["per_change_ms"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * changes * 1e-3,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  K::WindowClose();
-  serve_queue();
+  report_and_close(state, changes);
 }
 BENCHMARK(BM_Tool_Changes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -14,23 +14,12 @@ Sig-1, the background values, the positions and the intensities free; the tolera
 """
 import os
 import sys
-import time
 
 import numpy as np
-from scipy.optimize import least_squares
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "plotvane_fixtures"))
 import make_tof_fit  # noqa: E402
-
-
-def read_parameters(path):
-    p = {}
-    with open(path) as f:
-        for line in f:
-            words = line.split()
-            if words:
-                p[words[0]] = [float(w) for w in words[1:]]
-    return p
+from fit_reference import read_parameters, timed_fit  # noqa: E402
 
 
 def main():
@@ -42,14 +31,8 @@ def main():
     model = make_tof_fit.Model(x, p["d2tof"][0], bx, npk, p["global"][5] != 0.0)
     start = np.array(p["global"] + p["background"] + p["peaks"], dtype=float)
     free = make_tof_fit.free_parameters(len(bx), npk)
-    residuals, jacobian = make_tof_fit.weighted_residuals(model, start, free, y, np.sqrt(var))
-    best, sol = 1e30, None
-    for _ in range(5):
-        t0 = time.thread_time()
-        sol = least_squares(residuals, start[free], jac=jacobian, method="lm", xtol=1e-5, ftol=1e-5)
-        best = min(best, time.thread_time() - t0)
-    chi2 = float(np.sum(sol.fun ** 2) / max(x.size - len(free), 1))
-    print("scipy_ms %.4f nfev %d chi2 %.6g" % (best * 1e3, sol.nfev, chi2))
+    best, nfev, chi2 = timed_fit(model, start, free, y, var)
+    print("scipy_ms %.4f nfev %d chi2 %.6g" % (best * 1e3, nfev, chi2))
     sys.stdout.flush()
 
 

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,12 +12,14 @@
 #include "vanex_cw_dialog.hpp"
 #include "vanex_cw_model.hpp"
 #include "vanex_files_test_support.hpp"
+#include "vanex_fit_reference_test_support.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_peaksolve.hpp"
 
 namespace {
 
 using namespace vanex_files_test;
+using namespace vanex_fit_reference_test;
 namespace T = vx::kit::test;
 namespace F = vanex_fit_setup;
 namespace M = vanex_cw_model;
@@ -27,34 +27,6 @@ namespace S = vanex_peaksolve;
 
 std::string data(const std::string& name) {
   return std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/peaksolve/" + name;
-}
-
-// The rows of a file of numbers, comment lines ("#") left out.
-std::vector<std::vector<double>> rows(const std::string& file) {
-  std::ifstream in(file);
-  std::vector<std::vector<double>> out;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    std::vector<double> r;
-    for (double v; ls >> v;) r.push_back(v);
-    out.push_back(r);
-  }
-  return out;
-}
-
-// The keyed lines of a .ref file.
-std::map<std::string, std::vector<float>> reference(const std::string& file) {
-  std::ifstream in(file);
-  std::map<std::string, std::vector<float>> out;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    std::string key;
-    ls >> key;
-    for (float v; ls >> v;) out[key].push_back(v);
-  }
-  return out;
 }
 
 // The job and vector of a .ref file: globals, background and peaks from the given keys; U V W Eta0, the background,

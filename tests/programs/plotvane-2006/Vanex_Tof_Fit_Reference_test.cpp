@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "vanex_files_test_support.hpp"
+#include "vanex_fit_reference_test_support.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_tof_dialog.hpp"
 #include "vanex_tof_model.hpp"
@@ -20,6 +20,7 @@
 namespace {
 
 using namespace vanex_files_test;
+using namespace vanex_fit_reference_test;
 namespace T = vx::kit::test;
 namespace F = vanex_fit_setup;
 namespace M = vanex_tof_model;
@@ -27,34 +28,6 @@ namespace GM = ORVL_GUI_Messages;
 
 std::string data(const std::string& name) {
   return std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/tofsolve/" + name;
-}
-
-// The rows of a file of numbers, comment lines ("#") left out.
-std::vector<std::vector<double>> rows(const std::string& file) {
-  std::ifstream in(file);
-  std::vector<std::vector<double>> out;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    std::vector<double> r;
-    for (double v; ls >> v;) r.push_back(v);
-    out.push_back(r);
-  }
-  return out;
-}
-
-// The keyed lines of a .ref file.
-std::map<std::string, std::vector<float>> reference(const std::string& file) {
-  std::ifstream in(file);
-  std::map<std::string, std::vector<float>> out;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    std::string key;
-    ls >> key;
-    for (float v; ls >> v;) out[key].push_back(v);
-  }
-  return out;
 }
 
 // The shape through the model routine: one peak of intensity 1 at 20000 us on a background of 0, its width given
