@@ -303,6 +303,12 @@ void number_popup(Kit_Window& w, QMenu* popup, const Menu_Item& it) {
   w.bars.menu_commands.push_back(it.command);
 }
 
+bool has_help(const std::vector<Menu_Item>& items) {
+  for (const Menu_Item& it : items)
+    if (!it.help.empty() || has_help(it.items)) return true;
+  return false;
+}
+
 void fill_menu(Kit_Window& w, QMenu* menu, const std::vector<Menu_Item>& items) {
   for (const Menu_Item& it : items) {
     if (!it.items.empty()) {
@@ -683,8 +689,10 @@ void WMenu(int id) {
       w->bars.menu_commands.push_back(top.command);
       // The bar shows a face of its own for the command: Qt paints a bar item's icon in place of its text, and a
       // toolbar button of the same number gives the command an icon. The face follows the command's state.
+      if (!top.help.empty()) a->setStatusTip(QString::fromStdString(top.help));
       auto* face = new QAction(a->text(), bar);
       face->setData(top.command);
+      face->setStatusTip(a->statusTip());
       face->setEnabled(a->isEnabled());
       QObject::connect(face, &QAction::triggered, a, [a]() { a->trigger(); });
       QObject::connect(a, &QAction::changed, face, [a, face]() {
@@ -695,6 +703,8 @@ void WMenu(int id) {
       bar->addAction(face);
     }
   }
+  // Items' help shows in the window's status bar, which the window then has.
+  if (has_help(it->second.items)) (void)w->frame->statusBar();
 }
 
 namespace {
@@ -848,8 +858,12 @@ std::string hover_menu(int command, int handle) {
   for (Kit_Window* w : senders(handle)) {
     auto it = w->bars.actions.find(command);
     if (it == w->bars.actions.end() || !holds(w->bars.menu_commands, command)) continue;
-    // As a menu does when the pointer comes onto the item: the item's help goes to the window's status bar.
-    it->second->showStatusText(w->frame);
+    // As a menu does when the pointer comes onto the item: the item's help goes to the window's status bar (a
+    // command on the bar itself shows through its face there).
+    QAction* shown = it->second;
+    for (QAction* f : w->bars.bar_faces)
+      if (f->data().toInt() == command) shown = f;
+    shown->showStatusText(w->frame);
     return w->frame->statusBar()->currentMessage().toStdString();
   }
   return {};
