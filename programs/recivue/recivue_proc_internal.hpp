@@ -28,3 +28,18 @@ namespace RCVU_PROC::detail {
 bool File_Exists(std::string_view name);
 
 }  // namespace RCVU_PROC::detail
+
+namespace RCVU_PROC::detail {
+
+// The most nodes a list builder allocates; a finer resolution is refused before anything is allocated.
+inline constexpr long long Max_List_Nodes = 5000000;
+inline constexpr const char* Too_Many_Nodes = "Too many reflections for this resolution: increase d_min";
+
+// Rounding to the nearest integer, halves away from zero, held within the 32-bit range (a non-number gives 0).
+int Nint_Clamped(float x);
+
+// The node bound along a basis vector of reciprocal length len: nint(s_max / len) + 1, or -1 when none exists
+// (a limit or a length that is not positive or not finite) or when it would exceed the list's capacity.
+long long Node_Bound(float s_max, float len);
+
+}  // namespace RCVU_PROC::detail
