@@ -43,17 +43,8 @@ struct Candidate {
   float len;
 };
 
-struct Group {
-  V3f g;
-  int count;
-  float mean;
-};
-
-struct Trial_Cell {
-  float volume;
-  vx::rt::FVec<float, 6> cell;
-  int i, j, k;
-};
+using Group = detail::Search_Group;
+using detail::Trial_Cell;
 
 struct Kept_Cell {
   vx::rt::FVec<float, 6> cell;
@@ -62,8 +53,9 @@ struct Kept_Cell {
   std::string kind;
 };
 
-// The mean over the group vectors of the distance of their indices under a from the nearest integers.
-float r_factor(const M3f& a, const std::vector<Group>& groups) {
+}  // namespace
+
+float detail::Search_R_Factor(const M3f& a, const std::vector<Group>& groups) {
   float sum = 0.0f;
   for (const Group& g : groups) {
     const V3f h = vx::rt::matmul(a, g.g);
@@ -71,6 +63,10 @@ float r_factor(const M3f& a, const std::vector<Group>& groups) {
   }
   return sum / static_cast<float>(groups.size());
 }
+
+namespace {
+
+float r_factor(const M3f& a, const std::vector<Group>& groups) { return detail::Search_R_Factor(a, groups); }
 
 M3f basis_of(const std::vector<Group>& groups, int i, int j, int k) {
   M3f m{};
@@ -161,7 +157,9 @@ std::vector<Group> direction_groups(const std::vector<Candidate>& c) {
   return groups;
 }
 
-std::vector<Trial_Cell> trial_cells(const std::vector<Group>& groups) {
+}  // namespace
+
+std::vector<Trial_Cell> detail::Search_Trial_Cells(const std::vector<Group>& groups) {
   std::vector<Trial_Cell> t;
   const int ng = static_cast<int>(groups.size());
   for (int i = 1; i <= std::min(4, ng); ++i) {
@@ -183,6 +181,8 @@ std::vector<Trial_Cell> trial_cells(const std::vector<Group>& groups) {
   }
   return t;
 }
+
+namespace {
 
 // The conventional cell of a trial cell, or false when it is dropped.
 bool conventional_cell(const Trial_Cell& t, const std::vector<Group>& groups, Kept_Cell& kept) {
@@ -248,7 +248,7 @@ void SEARCH_SHORTEST_VECTORS(bool& ok) {
     vx::rt::write(6, "(2i6,f10.4,a,3f10.4,a)", static_cast<int>(g + 1), gr.count, gr.mean, ": [", gr.g(1), gr.g(2),
                   gr.g(3), "]");
   }
-  const std::vector<Trial_Cell> trials = trial_cells(groups);
+  const std::vector<Trial_Cell> trials = detail::Search_Trial_Cells(groups);
   vx::rt::write(6, "(a,i4,a)", " => A total of ", static_cast<int>(trials.size()), " different cells has been found");
   if (trials.empty()) return;
 

@@ -14,6 +14,7 @@
 #include "geometry/ORVL_Geometry_Calculations.hpp"
 #include "recivue_param.hpp"
 #include "recivue_proc.hpp"
+#include "recivue_proc_internal.hpp"
 #include "recivue_test_support.hpp"
 
 namespace {
@@ -238,6 +239,45 @@ TEST_F(RecivueCellSearch, CandidateWindowAndDirectionGroups) {
   EXPECT_NE(c.find(" => There are      1 non-parallel vectors\n     1     2    0.1000: [    0.1000    0.0000    0.0000]"),
             std::string::npos)
       << c;
+}
+
+// The thresholds of the trial cells, on groups whose vectors are exact binary fractions where a case sits on a bound.
+TEST_F(RecivueCellSearch, TrialCellThresholds) {
+  using G = RCVU_PROC::detail::Search_Group;
+  const auto g = [](float x, float y, float z) { return G{V3f{x, y, z}, 1, 0.0f}; };
+  const auto first_volume = [](const std::vector<G>& gs) {
+    const auto t = RCVU_PROC::detail::Search_Trial_Cells(gs);
+    return t.empty() ? -1.0f : t.front().volume;
+  };
+  struct Vol {
+    float edge;  // three orthogonal groups of this length
+    bool tried;
+  };
+  // Volumes 1 / edge^3 about 39.9, 40.1, 7995 and 8005.
+  for (const Vol& v : {Vol{0.29265f, false}, Vol{0.29192f, true}, Vol{0.050010f, true}, Vol{0.049990f, false}}) {
+    const float got = first_volume({g(v.edge, 0, 0), g(0, v.edge, 0), g(0, 0, v.edge)});
+    EXPECT_EQ(got > 0.0f, v.tried) << v.edge << " gives " << got;
+  }
+  const std::vector<G> cube = {g(0.25f, 0, 0), g(0, 0.25f, 0), g(0, 0, 0.25f)};
+  EXPECT_EQ(first_volume(cube), 64.0f);
+  // R = (1.0 + 0) / 5 = 0.2 exactly passes; a hundredth more does not.
+  std::vector<G> r = cube;
+  r.push_back(g(0.125f, 0.125f, 0));
+  r.push_back(g(0.25f, 0, 0));
+  EXPECT_EQ(RCVU_PROC::detail::Search_R_Factor(M3f{4.f, 0, 0, 0, 4.f, 0, 0, 0, 4.f}, r), 0.2f);
+  EXPECT_EQ(first_volume(r), 64.0f);
+  r.back() = g(0.25f, 0.0025f, 0);
+  const auto t = RCVU_PROC::detail::Search_Trial_Cells(r);
+  EXPECT_TRUE(std::none_of(t.begin(), t.end(), [](const auto& c) { return c.i == 1 && c.j == 2 && c.k == 3; }));
+  // A later triple whose volume is 4.9 % from an earlier cell is not tried; one 5.1 % away is.
+  for (const float f : {1.049f, 1.051f}) {
+    std::vector<G> v = cube;
+    v.push_back(g(0, 0, 0.25f / f));
+    const auto cells = RCVU_PROC::detail::Search_Trial_Cells(v);
+    EXPECT_EQ(cells.size(), f < 1.05f ? 1u : 2u) << f;
+  }
+  // With two groups no triple exists.
+  EXPECT_TRUE(RCVU_PROC::detail::Search_Trial_Cells({cube[0], cube[1]}).empty());
 }
 
 TEST_F(RecivueCellSearch, FailedSearchesLeaveTheStateAsItWas) {
