@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <iostream>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -174,6 +177,19 @@ TEST_F(RecivueCellSearch, EDTiltSeriesGetsItsZoneAxes) {
   bool ok = false;
   const std::string console = search(ok);
   ASSERT_TRUE(ok) << console;
+  if (const char* dump = std::getenv("VX_RECIVUE_DUMP")) std::ofstream(dump) << console;
+  // The whole listing, line by line, as committed.
+  std::ifstream golden(recivue_test::data_dir() + "/cell_search/orthorhombic_ed_listing.txt");
+  ASSERT_TRUE(golden.good());
+  std::istringstream got(console);
+  int line_no = 0;
+  for (std::string want, have; std::getline(golden, want);) {
+    ++line_no;
+    ASSERT_TRUE(static_cast<bool>(std::getline(got, have))) << "listing ends before line " << line_no;
+    EXPECT_EQ(have, want) << "line " << line_no;
+  }
+  std::string extra;
+  EXPECT_FALSE(static_cast<bool>(std::getline(got, extra))) << "listing goes on: " << extra;
   expect_cell_near(P::Cells(1), niggli(5.2f, 7.3f, 9.1f, 90.f, 90.f, 90.f));
   for (int p = 1; p <= P::N_ED_Planes; ++p) {
     SCOPED_TRACE("plane " + std::to_string(p));
