@@ -54,6 +54,14 @@ const vx::rt::FVec<V3f, 16>& third_vector_candidates() {
   return t;
 }
 
+// The length of h in the metric g, by the same operations in the same order as the library's norm_r, without its
+// work array: the node loops call it for every node of the index box.
+float metric_length(const V3f& h, const M3f& g) {
+  float t[3];
+  for (int k = 1; k <= 3; ++k) t[k - 1] = g(k, 1) * h(1) + g(k, 2) * h(2) + g(k, 3) * h(3);
+  return std::sqrt(h(1) * t[0] + h(2) * t[1] + h(3) * t[2]);
+}
+
 M3f identity() { return M3f{1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f}; }
 
 // The node list's two arrays for e nodes, the old ones released.
@@ -168,7 +176,7 @@ void LIST_REFLEC_PLANE(const V3f& u1, const V3f& u2, float d_min) {
     for (int j = -nn; j <= nn; ++j) {
       if (i == 0 && j == 0) continue;
       const V3f h = static_cast<float>(i) * u1 + static_cast<float>(j) * u2;
-      const float d = 1.0f / MG::norm_r(h, g);
+      const float d = 1.0f / metric_length(h, g);
       if (!(d < d_min) && !add_node(count, h, d, m)) break;
     }
   }
@@ -197,7 +205,7 @@ void LIST_REFLEC_3D() {
       for (int l = -lm; l <= lm; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         const V3f x{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
-        const float d = 1.0f / MG::norm_r(x, g);
+        const float d = 1.0f / metric_length(x, g);
         if (!(d < P::Dmin)) add_node(count, x, d, m);
       }
     }
