@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -98,6 +99,39 @@ TEST_F(RecivueLists, FrameKeepsLengthsAndAnglesOfTheReciprocalLattice) {
       EXPECT_NEAR(cx, cr, 1e-5) << i;
     }
   }
+}
+
+// The same against gemmi's 1/d and cctbx's reciprocal-space vectors (tools/recivue_fixtures/make_frame_reference.py).
+TEST_F(RecivueLists, FrameAgreesWithGemmiAndCctbx) {
+  std::ifstream in(recivue_test::data_dir() + "/frame/reference.txt");
+  ASSERT_TRUE(in.good());
+  int cells = 0;
+  for (std::string word; in >> word;) {
+    ASSERT_EQ(word, "cell");
+    float p[6];
+    for (float& x : p) in >> x;
+    SCOPED_TRACE("cell " + std::to_string(++cells));
+    M3f m;
+    ASSERT_TRUE(RP::GET_RECIP_TO_CART(V3f{1.f, 0.f, 0.f}, V3f{0.f, 1.f, 0.f}, 1.0f,
+                                      cell_of(p[0], p[1], p[2], p[3], p[4], p[5]), m));
+    std::vector<D3> hs;
+    std::vector<double> inv_d, cosines;
+    for (std::string t; in >> t && t != "end";) {
+      D3 h{std::stod(t), 0.0, 0.0};
+      double a = 0.0, c = 0.0;
+      in >> h[1] >> h[2] >> a >> c;
+      hs.push_back(h);
+      inv_d.push_back(a);
+      cosines.push_back(c);
+    }
+    ASSERT_EQ(hs.size(), 200u);
+    for (std::size_t i = 0; i < hs.size(); ++i) {
+      const D3 x = image(m, hs[i]), y = image(m, hs[(i + 1) % hs.size()]);
+      EXPECT_NEAR(std::sqrt(dot(x, x)) / inv_d[i], 1.0, 1e-5) << i;
+      EXPECT_NEAR(dot(x, y) / std::sqrt(dot(x, x) * dot(y, y)), cosines[i], 1e-5) << i;
+    }
+  }
+  EXPECT_EQ(cells, 3);
 }
 
 TEST_F(RecivueLists, FrameEdgeCases) {
