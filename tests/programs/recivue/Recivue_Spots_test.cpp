@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -254,6 +255,55 @@ TEST_F(RecivueSpots, BisectingAnglesGiveTheReciprocalLattice) {
     const float cz = vx::rt::dot_product(zp, zq) / lz / std::sqrt(vx::rt::dot_product(zq, zq));
     EXPECT_NEAR(cp, cz, 1e-4f) << r;
   }
+}
+
+// Angle sets of all five solved geometries (tools/recivue_fixtures/make_angles.py, numpy and cctbx) for 60
+// reflections of a monoclinic crystal: every point has the length 1/d of its indices and every pair the angle of the
+// reciprocal lattice, in the library's metric of the same cell.
+TEST_F(RecivueSpots, SolvedAngleSetsOfEveryGeometryGiveTheReciprocalLattice) {
+  std::ifstream in(recivue_test::data_dir() + "/angles/reference.txt");
+  ASSERT_TRUE(in.good());
+  std::string word;
+  float p[6];
+  in >> word >> P::Lambda >> word >> P::Det_Dist >> word;
+  for (float& x : p) in >> x;
+  CM::Cell_Type cell;
+  CM::Set_Cell_Metrics(V3f{p[0], p[1], p[2]}, V3f{p[3], p[4], p[5]}, cell);
+  const auto metric = [&](const V3f& a, const V3f& b) {
+    const V3f t = vx::rt::matmul(cell.GR, b);
+    return vx::rt::dot_product(a, t);
+  };
+  int codes = 0;
+  while (in >> word) {
+    ASSERT_EQ(word, "code");
+    int code = -1;
+    in >> code;
+    SCOPED_TRACE("code " + std::to_string(code));
+    std::vector<V3f> hs;
+    std::vector<std::vector<float>> recs;
+    for (int r = 0; r < 60; ++r) {
+      V3f h{};
+      std::vector<float> a(7);
+      in >> h(1) >> h(2) >> h(3);
+      for (float& x : a) in >> x;
+      hs.push_back(h);
+      recs.push_back(a);
+    }
+    angles(code, recs);
+    RP::REFLEC_ANG_3D();
+    ASSERT_EQ(P::NSpots, 60);
+    for (int r = 1; r <= 60; ++r) {
+      const V3f& h = hs[static_cast<std::size_t>(r - 1)];
+      const V3f& k = hs[static_cast<std::size_t>(r % 60)];
+      const V3f a = result(r), b = result(r % 60 + 1);
+      const float la = std::sqrt(vx::rt::dot_product(a, a)), lb = std::sqrt(vx::rt::dot_product(b, b));
+      EXPECT_NEAR(la / std::sqrt(metric(h, h)), 1.0f, 1e-4f) << r;
+      EXPECT_NEAR(vx::rt::dot_product(a, b) / (la * lb), metric(h, k) / std::sqrt(metric(h, h) * metric(k, k)), 1e-4f)
+          << r;
+    }
+    ++codes;
+  }
+  EXPECT_EQ(codes, 5);
 }
 
 }  // namespace
