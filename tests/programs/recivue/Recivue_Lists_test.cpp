@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <fstream>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "recivue_param.hpp"
 #include "recivue_proc.hpp"
+#include "recivue_proc_internal.hpp"
 #include "recivue_test_support.hpp"
 
 namespace {
@@ -276,6 +278,21 @@ TEST_F(RecivueLists, ListRefusalsLeaveTheListsAsTheyWere) {
     EXPECT_EQ(vx::rt::trim(T::last_box().text), c.box);
     EXPECT_EQ(P::Ref_Calc.NRef, before);
   }
+}
+
+// Index rounding halves away from zero, held within the 32-bit range; node bounds refuse what no list can hold.
+TEST_F(RecivueLists, RoundingAndNodeBounds) {
+  namespace D = RCVU_PROC::detail;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::pair<float, int>> rounding = {
+      {2.5f, 3}, {-2.5f, -3}, {2.49f, 2}, {0.0f, 0}, {1.0e10f, std::numeric_limits<int>::max()},
+      {-1.0e10f, std::numeric_limits<int>::min()}, {inf, std::numeric_limits<int>::max()}, {nan, 0}};
+  for (const auto& [x, want] : rounding) EXPECT_EQ(D::Nint_Clamped(x), want) << x;
+  EXPECT_EQ(D::Node_Bound(0.5f, 0.2f), 4);  // 2.5 rounds up
+  EXPECT_EQ(D::Node_Bound(1.0f, 0.0f), -1);
+  EXPECT_EQ(D::Node_Bound(0.0f, 0.2f), -1);
+  EXPECT_EQ(D::Node_Bound(nan, 0.2f), -1);
+  EXPECT_EQ(D::Node_Bound(1.0f, 1.0e-9f), D::Max_List_Nodes + 1);
 }
 
 TEST_F(RecivueLists, ThreeDListAndObservedSpots) {
