@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <iostream>
+#include <array>
 #include <cmath>
+#include <numeric>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -201,6 +203,77 @@ TEST_F(RecivueCellSearch, EDTiltSeriesGetsItsZoneAxes) {
     EXPECT_NE(console.find("  Reciprocal plane #" + std::string(p < 10 ? "  " : " ") + std::to_string(p) +
                            "  basis indices: ("),
               std::string::npos);
+  }
+}
+
+// Tilt series generated from known crystals (tools/recivue_fixtures/make_ed_planes.py, cctbx and spglib): one of the
+// search's Niggli cells is spglib's Niggli cell of the crystal, the first-ranked cell names the lattice where the
+// fixture asks, and every plane's zone axis is a co-prime [uvw] normal to all indices of its spots (the generating
+// one, up to the signs of its components, for the orthorhombic crystal whose axes keep their order).
+TEST_F(RecivueCellSearch, GeneratedTiltSeriesOfKnownCrystals) {
+  for (const char* name : {"orthorhombic", "monoclinic", "f_cubic"}) {
+    SCOPED_TRACE(name);
+    recivue_test::fresh_state();
+    for (int m = 1; m <= 3; ++m) P::XYZ_Lim(m, 2) = -(P::XYZ_Lim(m, 1) = -10.0f);
+    std::ifstream in(recivue_test::data_dir() + "/ed_planes/" + name + ".txt");
+    ASSERT_TRUE(in.good());
+    std::string word, kind;
+    float want[6];
+    in >> word;
+    for (float& x : want) in >> x;
+    in >> word;
+    std::getline(in >> std::ws, kind);
+    std::vector<std::array<int, 3>> zones;
+    int n = 0;
+    for (float u1, u2, ang, ref; in >> u1 >> u2 >> ang >> ref;) {
+      std::array<int, 3> z{};
+      in >> z[0] >> z[1] >> z[2];
+      zones.push_back(z);
+      P::ED_Plane_Type& e = P::ED_Plane(++n);
+      e.U1_Module = u1;
+      e.U2_Module = u2;
+      e.U1U2_Angle = ang;
+      e.Ref_Angle = ref;
+      e.Shown = true;
+    }
+    P::N_ED_Planes = n;
+    P::ED_Loaded = true;
+    P::Dmin = 1.0f;
+    recivue_test::console_of([] { RP::GEN_CARTESIAN_ED(P::ED_Plane, P::N_ED_Planes, P::Dmin); });
+    bool ok = false;
+    const std::string console = search(ok);
+    ASSERT_TRUE(ok) << console;
+    // One of the trial cells reduces to the crystal's Niggli cell.
+    bool found = false;
+    std::istringstream lines(console);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("Niggli Cell: ", 0) != 0) continue;
+      const std::vector<float> v = recivue_test::floats(line.substr(13));
+      bool same = v.size() == 6;
+      for (int i = 0; same && i < 3; ++i) same = std::fabs(v[static_cast<std::size_t>(i)] / want[i] - 1.0f) < 0.005f;
+      for (int i = 3; same && i < 6; ++i) same = std::fabs(v[static_cast<std::size_t>(i)] - want[i]) < 0.5f;
+      found = found || same;
+    }
+    EXPECT_TRUE(found) << console;
+    if (kind != "-") {
+      EXPECT_EQ(rank_one_kind(console), kind);
+    }
+    for (int p = 1; p <= n; ++p) {
+      SCOPED_TRACE("plane " + std::to_string(p));
+      const vx::rt::V3<int> uvw{P::ED_Zone_Axis(1, p), P::ED_Zone_Axis(2, p), P::ED_Zone_Axis(3, p)};
+      EXPECT_NE(uvw, (vx::rt::V3<int>{0, 0, 0}));
+      EXPECT_EQ(std::gcd(std::gcd(std::abs(uvw(1)), std::abs(uvw(2))), std::abs(uvw(3))), 1);
+      int spots = 0;
+      for (int s = 1; s <= P::NSpots; ++s) {
+        if (P::Spot_XYZ(s, 4) != 10.0f * static_cast<float>(p)) continue;
+        ++spots;
+        EXPECT_EQ(P::Spot_HKL(1, s) * uvw(1) + P::Spot_HKL(2, s) * uvw(2) + P::Spot_HKL(3, s) * uvw(3), 0) << s;
+      }
+      EXPECT_GT(spots, 0);
+      if (std::string(name) == "orthorhombic") {
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(std::abs(uvw(c + 1)), std::abs(zones[static_cast<std::size_t>(p - 1)][c]));
+      }
+    }
   }
 }
 
