@@ -173,52 +173,32 @@ TEST_F(RecivueLists, FrameEdgeCases) {
   }
 }
 
-// The nodes of the plane through the origin, counted by brute force over the whole lattice in double precision: the
-// integer h with h . [uvw] = 0 and |h*| <= 1/d_min.
-int zone_count(const float p[6], const std::array<int, 3>& uvw, double d_min) {
-  const auto r = reciprocal_basis(p[0], p[1], p[2], p[3], p[4], p[5]);
-  int n = 0;
-  for (int h = -30; h <= 30; ++h)
-    for (int k = -30; k <= 30; ++k)
-      for (int l = -30; l <= 30; ++l) {
-        if ((h == 0 && k == 0 && l == 0) || h * uvw[0] + k * uvw[1] + l * uvw[2] != 0) continue;
-        const D3 x = node(r, D3{double(h), double(k), double(l)});
-        if (std::sqrt(dot(x, x)) * d_min <= 1.0) ++n;
-      }
-  return n;
-}
-
+// The plane lists of the 5 A cube and the triclinic cell for (001), (110) and the [1 -1 0] zone count the nodes
+// that a numpy enumeration of the whole lattice finds (tools/recivue_fixtures/make_plane_reference.py).
 TEST_F(RecivueLists, PlaneListCountsMatchTheZonesOfTheLattice) {
-  struct Case {
-    float p[6];
+  std::ifstream in(recivue_test::data_dir() + "/plane_counts.txt");
+  ASSERT_TRUE(in.good());
+  int cases = 0;
+  for (float p[6]; in >> p[0];) {
+    for (int i = 1; i < 6; ++i) in >> p[i];
     V3f u1, u2;
-    std::array<int, 3> uvw;
-    float d_min;
-  };
-  const float cubic[6] = {5.f, 5.f, 5.f, 90.f, 90.f, 90.f};
-  const float tric[6] = {5.1f, 6.3f, 7.7f, 81.f, 97.f, 105.f};
-  std::vector<Case> cases;
-  for (const float* p : {cubic, tric}) {
-    const float d = p == cubic ? 0.83f : 0.91f;
-    cases.push_back({{}, V3f{1.f, 0.f, 0.f}, V3f{0.f, 1.f, 0.f}, {0, 0, 1}, d});   // the (001) plane
-    cases.push_back({{}, V3f{1.f, -1.f, 0.f}, V3f{0.f, 0.f, 1.f}, {1, 1, 0}, d});  // the (110) plane
-    cases.push_back({{}, V3f{1.f, 1.f, 0.f}, V3f{0.f, 0.f, 1.f}, {1, -1, 0}, d});  // the [1 -1 0] zone
-    for (int i = 0; i < 3; ++i) std::copy(p, p + 6, cases[cases.size() - 1 - static_cast<std::size_t>(i)].p);
-  }
-  for (const Case& c : cases) {
-    SCOPED_TRACE("a = " + std::to_string(c.p[0]) + " zone " + std::to_string(c.uvw[0]) + std::to_string(c.uvw[1]) +
-                 std::to_string(c.uvw[2]));
-    P::Cells(1) = cell_of(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
-    RP::LIST_REFLEC_PLANE(c.u1, c.u2, c.d_min);
+    int uvw[3];
+    float d_min = 0.0f;
+    int count = 0;
+    in >> u1(1) >> u1(2) >> u1(3) >> u2(1) >> u2(2) >> u2(3) >> uvw[0] >> uvw[1] >> uvw[2] >> d_min >> count;
+    SCOPED_TRACE("case " + std::to_string(++cases));
+    P::Cells(1) = cell_of(p[0], p[1], p[2], p[3], p[4], p[5]);
+    RP::LIST_REFLEC_PLANE(u1, u2, d_min);
     ASSERT_FALSE(P::Input_Error);
-    EXPECT_EQ(P::Ref_Calc.NRef, zone_count(c.p, c.uvw, c.d_min));
+    EXPECT_EQ(P::Ref_Calc.NRef, count);
     for (int n = 1; n <= P::Ref_Calc.NRef; ++n) {
       const auto& h = P::Ref_Calc.Ref(n).H;
-      EXPECT_EQ(h(1) * c.uvw[0] + h(2) * c.uvw[1] + h(3) * c.uvw[2], 0);
+      EXPECT_EQ(h(1) * uvw[0] + h(2) * uvw[1] + h(3) * uvw[2], 0);
       EXPECT_NEAR(P::Ref_XY(n, 3), 0.0f, 1e-6f);
-      EXPECT_GE(P::Ref_Calc.Ref(n).S, c.d_min);
+      EXPECT_GE(P::Ref_Calc.Ref(n).S, d_min);
     }
   }
+  EXPECT_EQ(cases, 6);
 }
 
 TEST_F(RecivueLists, PlaneListOfTheTenAngstromCube) {
