@@ -365,6 +365,19 @@ TEST_F(RecivueCellSearch, TrialCellThresholds) {
     const auto cells = RCVU_PROC::detail::Search_Trial_Cells(v);
     EXPECT_EQ(cells.size(), f < 1.05f ? 1u : 2u) << f;
   }
+  // The fiftieth trial cell ends the search: 55 groups along z each make a cell with the first two (volumes 6 %
+  // apart), indexed well enough thanks to 200 groups in the x-y plane that every such basis indexes exactly.
+  std::vector<G> many = {g(0.25f, 0, 0), g(0, 0.25f, 0)};
+  for (int k = 0; k < 55; ++k) many.push_back(g(0, 0, 16.0f / (45.0f * std::pow(1.06f, static_cast<float>(k)))));
+  for (int a = 1; a <= 20; ++a)
+    for (int b = 1; b <= 10; ++b) many.push_back(g(0.25f * static_cast<float>(a), 0.25f * static_cast<float>(b), 0));
+  const auto fifty = RCVU_PROC::detail::Search_Trial_Cells(many);
+  ASSERT_EQ(fifty.size(), 50u);
+  for (std::size_t c = 0; c < fifty.size(); ++c) {
+    EXPECT_EQ(fifty[c].i, 1);
+    EXPECT_EQ(fifty[c].j, 2);
+    EXPECT_EQ(fifty[c].k, static_cast<int>(c) + 3);
+  }
   // With two groups no triple exists.
   EXPECT_TRUE(RCVU_PROC::detail::Search_Trial_Cells({cube[0], cube[1]}).empty());
 }
