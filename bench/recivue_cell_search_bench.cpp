@@ -92,7 +92,8 @@ void BM_Search_Shortest_Vectors(benchmark::State& state) {
     std::ofstream out(file);
     out.precision(9);
     out << P::ED_Plane(std::min(P::N_ED_Planes, 10)).U2_Module << '\n';
-    for (int s = 1; s <= P::NSpots; ++s) out << P::Spot_XYZ(s, 1) << ' ' << P::Spot_XYZ(s, 2) << ' ' << P::Spot_XYZ(s, 3) << '\n';
+    for (int s = 1; s <= P::NSpots; ++s)
+      out << P::Spot_XYZ(s, 1) << ' ' << P::Spot_XYZ(s, 2) << ' ' << P::Spot_XYZ(s, 3) << '\n';
   }
   double peer_ms = 0.0;
   std::string text;

@@ -1,6 +1,6 @@
-// The cell search: known lattices found from their spots (primitive orthorhombic, monoclinic, an F-centred cube given
-// in its primitive nodes, ED planes of a tilt series with their zone axes), its windows and thresholds, and the
-// searches that fail without changing the state.
+// The cell search: known lattices found from their spots (primitive orthorhombic, monoclinic and triclinic, an
+// F-centred cube given in its primitive nodes, ED tilt series with their zone axes), its windows and thresholds,
+// and the searches that fail without changing the state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,6 +108,7 @@ TEST_F(RecivueCellSearch, FindsKnownLatticesFromTheirNodes) {
       {"orthorhombic", {5.2f, 7.3f, 9.1f, 90.f, 90.f, 90.f}, false, ""},
       {"monoclinic", {5.6f, 7.2f, 9.4f, 90.f, 115.f, 90.f}, false, ""},
       {"F-centred cube", {5.43f, 5.43f, 5.43f, 90.f, 90.f, 90.f}, true, "Cubic, F-centred cell"},
+      {"triclinic", {5.1f, 6.3f, 7.7f, 81.f, 97.f, 105.f}, false, "Triclinic cell (Niggli Cell)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,6 +133,9 @@ TEST_F(RecivueCellSearch, FindsKnownLatticesFromTheirNodes) {
       // The conventional cube is applied: a = 5.43.
       for (int i = 1; i <= 3; ++i) EXPECT_NEAR(P::Cells(1).Lengths(i), 5.43f, 0.03f);
     } else {
+      if (*c.kind != '\0') {
+        EXPECT_EQ(rank_one_kind(console), c.kind);
+      }
       expect_cell_near(P::Cells(1), want);
       if (::testing::Test::HasFailure()) std::cout << console;
     }
@@ -271,7 +275,8 @@ TEST_F(RecivueCellSearch, GeneratedTiltSeriesOfKnownCrystals) {
       }
       EXPECT_GT(spots, 0);
       if (std::string(name) == "orthorhombic") {
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(std::abs(uvw(c + 1)), std::abs(zones[static_cast<std::size_t>(p - 1)][c]));
+        for (int c = 0; c < 3; ++c)
+          EXPECT_EQ(std::abs(uvw(c + 1)), std::abs(zones[static_cast<std::size_t>(p - 1)][c]));
       }
     }
   }
@@ -325,8 +330,9 @@ TEST_F(RecivueCellSearch, CandidateWindowAndDirectionGroups) {
   spots({V3f{0.1f, 0.f, 0.f}, V3f{0.2f, 0.f, 0.f}});
   P::Dmin = 1.0f / 0.25f;
   const std::string c = search(ok);
-  EXPECT_NE(c.find(" => There are      1 non-parallel vectors\n     1     2    0.1000: [    0.1000    0.0000    0.0000]"),
-            std::string::npos)
+  EXPECT_NE(
+      c.find(" => There are      1 non-parallel vectors\n     1     2    0.1000: [    0.1000    0.0000    0.0000]"),
+      std::string::npos)
       << c;
 }
 

@@ -237,8 +237,10 @@ TEST_F(RecivueLists, ListRefusalsLeaveTheListsAsTheyWere) {
       {"parallel basis", 5.f, 1.0f, V3f{3.f, 0.f, 0.f}, false, "Plane basis vectors are parallel"},
       {"zero basis vector", 5.f, 1.0f, V3f{0.f, 0.f, 0.f}, false, "Plane basis vectors are parallel"},
       {"parallel basis of a 3000 A cell", 3000.f, 1.0f, V3f{-2.f, 0.f, 0.f}, false, "Plane basis vectors are parallel"},
-      {"a 700 A cell at 1 A", 700.f, 1.0f, V3f{0.f, 1.f, 0.f}, true, "Too many reflections for this resolution: increase d_min"},
-      {"a 100 A plane at 0.01 A", 100.f, 0.01f, V3f{0.f, 1.f, 0.f}, false, "Too many reflections for this resolution: increase d_min"},
+      {"a 700 A cell at 1 A", 700.f, 1.0f, V3f{0.f, 1.f, 0.f}, true,
+       "Too many reflections for this resolution: increase d_min"},
+      {"a 100 A plane at 0.01 A", 100.f, 0.01f, V3f{0.f, 1.f, 0.f}, false,
+       "Too many reflections for this resolution: increase d_min"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -184,7 +184,8 @@ TEST_F(RecivueSpots, AngleGeometriesEdgeCases) {
     SCOPED_TRACE("code " + std::to_string(code));
     angles(code, nb);
     RP::REFLEC_ANG_3D();
-    const double cg = std::cos(double(g) * Rad), sg = std::sin(double(g) * Rad), cn = std::cos(double(nu) * Rad), sn = std::sin(double(nu) * Rad);
+    const double cg = std::cos(double(g) * Rad), sg = std::sin(double(g) * Rad), cn = std::cos(double(nu) * Rad),
+                 sn = std::sin(double(nu) * Rad);
     const double sx = -sg * cn, sy = cg * cn - 1.0, sz = sn;
     const double co = std::cos(double(om) * Rad), so = std::sin(double(om) * Rad);
     EXPECT_NEAR(result(1)(1), co * sx + so * sy, 1e-6);
@@ -196,7 +197,8 @@ TEST_F(RecivueSpots, AngleGeometriesEdgeCases) {
   angles(3, {{g, nu, om}});
   RP::REFLEC_ANG_3D();
   {
-    const double cg = std::cos(double(g) * Rad), sg = std::sin(double(g) * Rad), cn = std::cos(double(nu) * Rad), sn = std::sin(double(nu) * Rad);
+    const double cg = std::cos(double(g) * Rad), sg = std::sin(double(g) * Rad), cn = std::cos(double(nu) * Rad),
+                 sn = std::sin(double(nu) * Rad);
     const double vx_ = sg * cn, vy = cg * cn - 1.0, co = std::cos(double(om) * Rad), so = std::sin(double(om) * Rad);
     EXPECT_NEAR(result(1)(1), co * vx_ - so * vy, 1e-6);
     EXPECT_NEAR(result(1)(2), so * vx_ + co * vy, 1e-6);
