@@ -282,6 +282,54 @@ TEST_F(RecivueCellSearch, GeneratedTiltSeriesOfKnownCrystals) {
   }
 }
 
+// After a search, a plane whose u2 spot lies outside the box, or whose basis nodes were not generated, keeps its old
+// indices and zone axis and gets no line, while the spot outside the box is indexed all the same.
+TEST_F(RecivueCellSearch, PlanesWithoutTheirBasisSpotsKeepTheirIndices) {
+  std::ifstream in(recivue_test::data_dir() + "/ed_planes/orthorhombic.txt");
+  ASSERT_TRUE(in.good());
+  std::string skip;
+  std::getline(in, skip);
+  std::getline(in, skip);
+  int n = 0;
+  for (float u1, u2, ang, ref; in >> u1 >> u2 >> ang >> ref;) {
+    int z[3];
+    in >> z[0] >> z[1] >> z[2];
+    P::ED_Plane_Type& e = P::ED_Plane(++n);
+    e.U1_Module = u1;
+    e.U2_Module = u2;
+    e.U1U2_Angle = ang;
+    e.Ref_Angle = ref;
+    e.Shown = true;
+  }
+  P::N_ED_Planes = n;
+  P::ED_Loaded = true;
+  P::Dmin = 1.0f;
+  P::ED_Plane(3).Shown = false;  // no nodes, so no basis rows
+  recivue_test::console_of([] { RP::GEN_CARTESIAN_ED(P::ED_Plane, P::N_ED_Planes, P::Dmin); });
+  const int outside = P::ED_Plane(2).Spot_U2;
+  ASSERT_GT(outside, 0);
+  P::Spot_Selected(outside) = 0;
+  for (int p : {2, 3}) {
+    P::ED_Plane(p).HKL_U1 = vx::rt::V3<int>{9, 9, 9};
+    P::ED_Plane(p).HKL_U2 = vx::rt::V3<int>{8, 8, 8};
+    for (int c = 1; c <= 3; ++c) P::ED_Zone_Axis(c, p) = 7;
+  }
+  bool ok = false;
+  const std::string console = search(ok);
+  ASSERT_TRUE(ok) << console;
+  for (int p : {2, 3}) {
+    SCOPED_TRACE("plane " + std::to_string(p));
+    EXPECT_EQ(P::ED_Plane(p).HKL_U1, (vx::rt::V3<int>{9, 9, 9}));
+    EXPECT_EQ(P::ED_Plane(p).HKL_U2, (vx::rt::V3<int>{8, 8, 8}));
+    EXPECT_EQ(P::ED_Zone_Axis(2, p), 7);
+    EXPECT_EQ(console.find("  Reciprocal plane #  " + std::to_string(p)), std::string::npos);
+  }
+  EXPECT_NE(console.find("  Reciprocal plane #  1"), std::string::npos);
+  // The spot outside the box, u2 = c* of the zone [010] plane, is indexed as one axis node of the cell.
+  EXPECT_EQ(std::abs(P::Spot_HKL(1, outside)) + std::abs(P::Spot_HKL(2, outside)) + std::abs(P::Spot_HKL(3, outside)),
+            1);
+}
+
 // Three orthogonal rows of spots at the given lengths (the third at 1/7): what the console says of the candidates
 // and the groups.
 std::string groups_of(const std::vector<V3f>& pts, bool& ok) {
