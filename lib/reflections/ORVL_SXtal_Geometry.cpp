@@ -111,6 +111,13 @@ void Z4_From_Gamma_Omega_Nu(float lambda, float gamma, float omega, float nu, V3
   Z2_From_Z1(z1, omega, z);
 }
 
+void Z1_From_Gamma_Omega_Nu(float lambda, float gamma, float omega, float nu, V3f& z1) {
+  // The right-handed turn by omega, Rz(omega), is the transpose of the module's omega matrix.
+  V3f z;
+  Z1_From_Gamma_Nu(lambda, gamma, nu, z);
+  z1 = vx::rt::matmul(vx::rt::transpose(Phi_Matrix(omega)), z);
+}
+
 void Z4_From_Gamma_Omega_Nu_Chi_Phi(float lambda, float chi, float phi, float gamma, float omega, float nu, V3f& z4) {
   V3f z2;
   Z4_From_Gamma_Omega_Nu(lambda, gamma, omega, nu, z2);

@@ -44,6 +44,8 @@ void Z1_From_Z4(const V3f& z4, float omega, float chi, float phi, V3f& z1);
 // Scattering vectors seen by a detector at gamma (horizontal) and nu (elevation).
 void Z1_From_Gamma_Nu(float lambda, float gamma, float nu, V3f& z1);
 void Z4_From_Gamma_Omega_Nu(float lambda, float gamma, float omega, float nu, V3f& z);
+// The detector vector turned right-handedly by omega about z, Rz(omega) z1(gamma, nu) (normal-beam geometry).
+void Z1_From_Gamma_Omega_Nu(float lambda, float gamma, float omega, float nu, V3f& z1);
 void Z4_From_Gamma_Omega_Nu_Chi_Phi(float lambda, float chi, float phi, float gamma, float omega, float nu, V3f& z4);
 void Z4_From_Gamma_Omega_Chi_Phi(float lambda, float gamma, float omega, float chi, float phi, V3f& z4);
 void Z4_From_TwoTheta_Omega_Chi_Phi(float lambda, float two_theta, float omega, float chi, float phi, V3f& z4);

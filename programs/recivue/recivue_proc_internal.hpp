@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <string_view>
 
+#include "rt/array.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 
 namespace RCVU_PROC::detail {
@@ -26,5 +28,44 @@ namespace RCVU_PROC::detail {
 
 // A side file is taken only when it is a regular file: a folder or a device under the name counts as missing.
 bool File_Exists(std::string_view name);
+
+}  // namespace RCVU_PROC::detail
+
+namespace RCVU_PROC::detail {
+
+// The most nodes a list builder allocates; a finer resolution is refused before anything is allocated.
+inline constexpr long long Max_List_Nodes = 5000000;
+inline constexpr const char* Too_Many_Nodes = "Too many reflections for this resolution: increase d_min";
+
+// Rounding to the nearest integer, halves away from zero, held within the 32-bit range (a non-number gives 0).
+int Nint_Clamped(float x);
+
+// The node bound along a basis vector of reciprocal length len: nint(s_max / len) + 1, or -1 when none exists
+// (a limit or a length that is not positive or not finite) or when it would exceed the list's capacity.
+long long Node_Bound(float s_max, float len);
+
+}  // namespace RCVU_PROC::detail
+
+namespace RCVU_PROC::detail {
+
+// A direction group of the cell search: its averaged vector, the number of vectors averaged and their mean length.
+struct Search_Group {
+  vx::rt::V3<float> g;
+  int count;
+  float mean;
+};
+
+// A trial cell: its direct volume and parameters, and the numbers (from 1) of its three group vectors.
+struct Trial_Cell {
+  float volume;
+  vx::rt::FVec<float, 6> cell;
+  int i, j, k;
+};
+
+// The mean over the groups of the distance of their indices under a from the nearest integers.
+float Search_R_Factor(const vx::rt::M3<float>& a, const std::vector<Search_Group>& groups);
+
+// The trial cells among triples of the groups, at most fifty: volumes 40 to 8000 apart by 5 % at least, R <= 0.2.
+std::vector<Trial_Cell> Search_Trial_Cells(const std::vector<Search_Group>& groups);
 
 }  // namespace RCVU_PROC::detail

@@ -84,6 +84,19 @@ TEST(SXtalFrames, FrameRoundTripsAndDetectorVectors) {
   ExpectNear(z4, z, 1e-7f, "normal beam");
 }
 
+// The normal-beam vector: Rz(omega) (sin g cos n, cos g cos n - 1, sin n) / lambda with the right-handed Rz, computed
+// in double precision outside the library; the module's omega matrix is the opposite turn, so this is Z2_From_Z1.
+TEST(SXtalFrames, NormalBeamLaboratoryVector) {
+  V3f z1, z2, via;
+  SG::Z1_From_Gamma_Omega_Nu(1.5f, 30.0f, 20.0f, 10.0f, z1);
+  ExpectNear(z1, V3f{0.342020143f, 0.020102460f, 0.115765452f}, 2e-6f, "gamma 30, omega 20, nu 10");
+  SG::Z1_From_Gamma_Nu(1.5f, 30.0f, 10.0f, z2);
+  SG::Z2_From_Z1(z2, 20.0f, via);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(z1(i), via(i)) << i;
+  SG::Z1_From_Gamma_Omega_Nu(1.0f, 0.0f, 35.0f, 0.0f, z1);
+  ExpectNear(z1, V3f{0.0f, 0.0f, 0.0f}, 0.0f, "straight-through beam");
+}
+
 TEST(SXtalFrames, BMatrixAndSpacings) {
   ORVL_Cell_Metrics::Cell_Type cell;
   ORVL_Cell_Metrics::Set_Cell_Metrics(V3f{5.1f, 6.3f, 7.2f}, V3f{81.0f, 97.5f, 104.0f}, cell);
