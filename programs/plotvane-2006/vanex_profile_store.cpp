@@ -50,6 +50,16 @@ void Clear_Profile_Info(Profile_Info& info) {
   info.refl_label.deallocate();
 }
 
+void Clear_All_Profiles() {
+  for (int i = 1; i <= nperfiles; ++i) {
+    Clear_Pattern(Pattern(i));
+    Clear_Profile_Info(Info(i));
+  }
+  nperfiles = 0;
+  ProfilePRFactive = 0;
+  ProfilePRFpresent = false;
+}
+
 void Clear_Pattern(Diffraction_Pattern& pat) {
   pat.title = "";
   pat.scat_var = "";

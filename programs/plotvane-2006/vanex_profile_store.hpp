@@ -52,6 +52,8 @@ void Clear_Profile_Info(Profile_Info& info);
 // The title, scattering variable, counts, limits and conversion constants; the x, y, variance, calculated-profile
 // and background arrays released. The status and contribution arrays and the other header fields stay.
 void Clear_Pattern(Diffraction_Pattern& pat);
+// Every loaded profile released (Clear_Pattern and Clear_Profile_Info), none loaded and no PRF profile.
+void Clear_All_Profiles();
 // Deep copies: the destination holds afterwards exactly the arrays the source has, none shared.
 void Copy_Pattern(const Diffraction_Pattern& source, Diffraction_Pattern& destination);
 void Copy_Profile_Info(const Profile_Info& source, Profile_Info& destination);

@@ -55,13 +55,7 @@ void Draw_Start_Screen() {
 }
 
 void Reset_Main_Window() {
-  for (int i = 1; i <= P::nperfiles; ++i) {
-    P::Clear_Pattern(P::Pattern(i));
-    P::Clear_Profile_Info(P::Info(i));
-  }
-  P::nperfiles = 0;
-  P::ProfilePRFactive = 0;
-  P::ProfilePRFpresent = false;
+  P::Clear_All_Profiles();
   for (int i = 1; i <= W::Max_Profiles; ++i) W::Profile_Shown(i) = true;
   W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
   W::Efficiency_Correction = false;

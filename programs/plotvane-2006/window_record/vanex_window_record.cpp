@@ -74,14 +74,7 @@ void Set_Tool_Menu_State(int state) {
 void Draw_Start_Screen() { note("Draw_Start_Screen"); }
 void Reset_Main_Window() {
   note("Reset_Main_Window");
-  namespace S = vanex_profile_store;
-  for (int i = 1; i <= S::nperfiles; ++i) {
-    S::Clear_Pattern(S::Pattern(i));
-    S::Clear_Profile_Info(S::Info(i));
-  }
-  S::nperfiles = 0;
-  S::ProfilePRFactive = 0;
-  S::ProfilePRFpresent = false;
+  vanex_profile_store::Clear_All_Profiles();
   vanex_shared_state::Show_Calculated = {};
   vanex_shared_state::Efficiency_Correction = false;
   vanex_shared_state::N_HKL_Marks = 0;

@@ -28,13 +28,7 @@ inline void fresh_window() {
   K::WInitialise();
   K::test::reset();
   X::Register_Xspace_Dialogs();
-  for (int i = 1; i <= P::nperfiles; ++i) {
-    P::Clear_Pattern(P::Pattern(i));
-    P::Clear_Profile_Info(P::Info(i));
-  }
-  P::nperfiles = 0;
-  P::ProfilePRFactive = 0;
-  P::ProfilePRFpresent = false;
+  P::Clear_All_Profiles();
   P::xspace = "----";
   W::Different_Scat_Var = false;
   W::Main_Menu_Open = false;

@@ -56,13 +56,7 @@ inline void open_main_window() {
   namespace P = vanex_profile_store;
   K::WInitialise();
   K::test::reset();
-  for (int i = 1; i <= P::nperfiles; ++i) {
-    P::Clear_Pattern(P::Pattern(i));
-    P::Clear_Profile_Info(P::Info(i));
-  }
-  P::nperfiles = 0;
-  P::ProfilePRFactive = 0;
-  P::ProfilePRFpresent = false;
+  P::Clear_All_Profiles();
   P::xspace = "----";
   W::Different_Scat_Var = false;
   W::Main_Window_Bitmap = 0;
