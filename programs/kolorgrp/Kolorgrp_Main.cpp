@@ -223,7 +223,7 @@ void end_program() {
   K::WindowClose();
 }
 
-void kolorgrp_main() {
+void open_main_window() {
   register_dialogs();
   K::WInitialise();
   K::WindowOpen("Kolorgrp", 0.7, 0.9, 0, 0, 20, 125);
@@ -232,9 +232,18 @@ void kolorgrp_main() {
   K::WDialogPutString(Atom_Field, Atom_Prompt);
   for (int ro : {1017, 1021, 1023, 1005, 1030, 1024, 1025, 1028, 1036}) K::WDialogFieldState(ro, K::FieldReadOnly);
   K::WDialogShowInPane(0);
+}
+
+bool load_database() {
   MD::Read_Magnetic_Database();
-  if (MD::Database_Error) {
-    error_box(vx::rt::trim(vx::rt::fit(MD::Database_Error_Text.trimmed(), 256)));
+  if (!MD::Database_Error) return true;
+  error_box(vx::rt::trim(vx::rt::fit(MD::Database_Error_Text.trimmed(), 256)));
+  return false;
+}
+
+void kolorgrp_main() {
+  open_main_window();
+  if (!load_database()) {
     end_program();
     vx::rt::stop(1);
   }

@@ -8,6 +8,10 @@ inline constexpr int Selection_Dialog = 103;
 
 // Registers dialogs 102 and 103 with the kit (done by kolorgrp_main; the tests call it themselves).
 void register_dialogs();
+// The main window "Kolorgrp" at 20,125 with dialog 102, its initial texts and read-only fields, as its content.
+void open_main_window();
+// Reads the database; false after the library's message in a box when it cannot.
+bool load_database();
 // Opens the window with dialog 102, loads the database (its message and the end of the program when it cannot)
 // and runs the message loop until the close request or Exit.
 void kolorgrp_main();
