@@ -28,6 +28,8 @@ constexpr int Full_Info_OG_Box = 1054;
 constexpr int Atom_Field = 1042;
 constexpr const char* Atom_Prompt = "Enter coordinates & moments in this field as 6 real numbers";
 
+// The kit lays a dialog out as rows: each label of the resource stands as the caption of the field it names, so that
+// the whole dialog, its buttons included, fits the window.
 void build_main_dialog(K::Dialog_Spec& d) {
   using F = K::Field_Kind;
   d.caption = "";
@@ -37,47 +39,33 @@ void build_main_dialog(K::Dialog_Spec& d) {
   d.add(1008, F::PushButton, "Family Groups (BNS)");
   d.add(1026, F::PushButton, "Family Groups (OG)");
   d.add(1054, F::CheckBox, "Full Info OG");
-  d.add(1007, F::Label, "Magnetic Space Group:");
-  d.add(1001, F::Text);
-  d.add(1012, F::Label, "(BNS symbol, OG symbol, number)          Setting:");
-  d.add(1043, F::Text);
+  d.add(1001, F::Text, "Magnetic Space Group:");
+  d.add(1043, F::Text, "(BNS symbol, OG symbol, number)          Setting:");
   d.add(1009, F::PushButton, "Go!");
   d.add(1003, F::Group, "Calculations");
   d.add(1006, F::PushButton, "Symbol Operators");
   d.add(1051, F::PushButton, "Metrics Data");
   d.add(1002, F::PushButton, "Full Info + Wyckoff");
   d.add(1040, F::PushButton, "Orbit of an Atom");
-  d.add(1041, F::Label, "x  y  z    mx  my mz");
-  d.add(1042, F::Text);
+  d.add(1042, F::Text, "x  y  z    mx  my mz");
   d.add(1033, F::Group, "Output Information");
   d.add(1036, F::MultiText);
   d.add(1010, F::Group, "General Information");
-  d.add(1013, F::Label, "Number of Group:");
-  K::Field_Spec& number = d.add(1011, F::Integer);
+  K::Field_Spec& number = d.add(1011, F::Integer, "Number of Group:");
   number.min = 0;
   number.max = MD::Max_Magnetic_Groups;
-  d.add(1014, F::Label, "BNS symbol:");
-  d.add(1017, F::Text);
-  d.add(1015, F::Label, "OG Symbol:");
-  d.add(1021, F::Text);
-  d.add(1035, F::Label, "Trf. to standard:");
-  d.add(1023, F::Text);
-  d.add(1016, F::Label, "Crystal System:");
-  d.add(1005, F::Text);
-  d.add(1018, F::Label, "Mag. Point Group:");
-  d.add(1030, F::Text);
-  d.add(1019, F::Label, "Lattice Type:");
-  d.add(1024, F::Text);
-  d.add(1020, F::Label, "General multiplicity:");
-  K::Field_Spec& mult = d.add(1025, F::Integer);
+  d.add(1017, F::Text, "BNS symbol:");
+  d.add(1021, F::Text, "OG Symbol:");
+  d.add(1023, F::Text, "Trf. to standard:");
+  d.add(1005, F::Text, "Crystal System:");
+  d.add(1030, F::Text, "Mag. Point Group:");
+  d.add(1024, F::Text, "Lattice Type:");
+  K::Field_Spec& mult = d.add(1025, F::Integer, "General multiplicity:");
   mult.min = 0;
   mult.max = 2147483647.0;
-  d.add(1022, F::Label, "Centrosymmetry:");
-  d.add(1028, F::Text);
-  d.add(1049, F::Label, "Cell axes");
-  d.add(1045, F::Text);
-  d.add(1050, F::Label, "Cell angles");
-  d.add(1048, F::Text);
+  d.add(1028, F::Text, "Centrosymmetry:");
+  d.add(1045, F::Text, "Cell axes");
+  d.add(1048, F::Text, "Cell angles");
   d.add(1055, F::PushButton, "Exit");
 }
 
@@ -226,7 +214,7 @@ void end_program() {
 void open_main_window() {
   register_dialogs();
   K::WInitialise();
-  K::WindowOpen("Kolorgrp", 0.7, 0.9, 0, 0, 20, 125);
+  K::WindowOpen("Kolorgrp", 0.7, 0.85, 0, 0, 20, 125);
   K::WDialogLoad(Main_Dialog);
   K::WDialogPutString(Setting_Field, "a,b,c;0,0,0");
   K::WDialogPutString(Atom_Field, Atom_Prompt);
