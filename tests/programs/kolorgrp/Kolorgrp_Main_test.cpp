@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -174,6 +175,25 @@ TEST_F(KolorgrpMainTest, TheOutputFileHoldsTheListingsWhileTheBoxIsTickedTheFirs
   const std::string rule = "  " + std::string(45, '-');
   EXPECT_EQ(all.str(), rule + "\n        Output of the program Kolorgrp\n     (Version 1.0, December 2016)\n" + rule +
                            "\n\n" + first + "\n" + second + "\n");
+}
+
+// A database that cannot be read (missing, or cut short) gives the library's message in a box; the program then ends.
+TEST_F(KolorgrpMainTest, AnUnreadableDatabaseIsSaidInABox) {
+  const fs::path share = dir_ / "share";
+  fs::create_directories(share / "Docs");
+  setenv("VARDEX", share.c_str(), 1);
+  EXPECT_FALSE(KM::load_database());
+  EXPECT_FALSE(T::last_box().text.empty());
+  EXPECT_EQ(T::last_box().title, "Error Message");
+  {
+    std::ifstream in(std::string(VX_SHARE_DIR) + "/Docs/magnetic_data.txt", std::ios::binary);
+    std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(share / "Docs" / "magnetic_data.txt", std::ios::binary) << whole.substr(0, whole.size() / 2);
+  }
+  EXPECT_FALSE(KM::load_database());
+  EXPECT_FALSE(T::last_box().text.empty());
+  setenv("VARDEX", VX_SHARE_DIR, 1);
+  EXPECT_TRUE(KM::load_database());
 }
 
 TEST_F(KolorgrpMainTest, TheSelectionDialogChoosesTheSystemAndType) {
