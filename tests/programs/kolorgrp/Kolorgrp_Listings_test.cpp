@@ -417,3 +417,48 @@ TEST_F(KolorgrpListingsTest, OrbitsAreTheReferenceOrbits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Go! by number over a spread of the database (each system's first and last group and every 40th), against spglib:
+// the numbers the fields and listings show and the general multiplicity. Every Go! reads the database file again,
+// as the library's group setter does, which takes seconds under the sanitizers: the rows are split into parts.
+constexpr int Go_Parts = 4;
+
+std::vector<int> Go_Rows() {
+  std::vector<int> rows;
+  for (int s = 1; s <= 7; ++s) {
+    rows.push_back(KL::crystal_system_range(s).first);
+    rows.push_back(KL::crystal_system_range(s).last);
+  }
+  for (int n = 20; n <= 1651; n += 40) rows.push_back(n);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+class KolorgrpGoTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { kolorgrp_test::Load_Database(); }
+};
+
+TEST_P(KolorgrpGoTest, GoByNumberShowsTheReferenceNumbersAndMultiplicity) {
+  const std::vector<int> rows = Go_Rows();
+  ASSERT_EQ(rows.size(), 54u);
+  for (size_t k = static_cast<size_t>(GetParam()); k < rows.size(); k += Go_Parts) {
+    const int n = rows[k];
+    std::string error;
+    ASSERT_TRUE(KA::set_group(std::to_string(n), "a,b,c;0,0,0", error)) << n << ": " << error;
+    const auto& g = KA::current_magnetic_group;
+    const Reference_Group& r = Reference()[static_cast<size_t>(n - 1)];
+    EXPECT_EQ(g.Shubnikov_Number, n);
+    EXPECT_EQ(g.BNS_Number_Text.trimmed(), r.bns) << n;
+    EXPECT_EQ(g.OG_Number_Text.trimmed(), r.og) << n;
+    EXPECT_EQ(g.Magnetic_Group_Type, r.type) << n;
+    EXPECT_EQ(g.Multiplicity, r.operators) << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, KolorgrpGoTest, ::testing::Range(0, Go_Parts));
+
+}  // namespace
