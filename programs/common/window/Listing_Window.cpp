@@ -1,0 +1,36 @@
+// The dialog side of the small symmetry programs' listing text and "Metrics Data" action, for the window programs.
+#include "Listing_Window.hpp"
+
+#include <string>
+#include <vector>
+
+#include "Listing_Text.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit.hpp"
+#include "rt/text.hpp"
+
+namespace Listing_Window {
+
+void show() { vx::kit::WDialogPutString(Output_Field, Listing_Text::shown()); }
+
+bool metrics_data(Cell_Metrics_Action::Blank_Lengths blank_lengths) {
+  vx::rt::Text<40> lengths, angles;
+  vx::rt::Text<90> setting;
+  vx::kit::WDialogGetString(Cell_Lengths_Field, lengths);
+  vx::kit::WDialogGetString(Cell_Angles_Field, angles);
+  vx::kit::WDialogGetString(Setting_Field, setting);
+  Cell_Metrics_Action::Metrics_Fields fields{lengths.trimmed(), angles.trimmed(), setting.str()};
+  std::vector<std::string> errors;
+  const bool listed = Cell_Metrics_Action::metrics_data_action(fields, blank_lengths, errors);
+  if (fields.setting != setting.str()) vx::kit::WDialogPutString(Setting_Field, fields.setting);
+  for (const std::string& e : errors) ORVL_GUI_Messages::Show_Error_Message(e);
+  if (listed) show();
+  return listed;
+}
+
+void write_metrics_data() {
+  Cell_Metrics_Action::write_metrics_listing();
+  show();
+}
+
+}  // namespace Listing_Window

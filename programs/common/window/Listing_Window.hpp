@@ -1,0 +1,22 @@
+// The dialog side of the small symmetry programs' listing text and "Metrics Data" action, for the window programs.
+#pragma once
+
+#include "Cell_Metrics_Action.hpp"
+
+namespace Listing_Window {
+
+// The multi-line read-only field of dialog 102 that shows every listing.
+inline constexpr int Output_Field = 1036;
+inline constexpr int Cell_Lengths_Field = 1045;
+inline constexpr int Cell_Angles_Field = 1048;
+inline constexpr int Setting_Field = 1043;
+
+// The listing text without its trailing blanks into the output field of the current dialog.
+void show();
+// The "Metrics Data" action on the current dialog: its messages in error boxes, the refilled setting put back,
+// the listing shown. True when a listing was made.
+bool metrics_data(Cell_Metrics_Action::Blank_Lengths blank_lengths);
+// The metrics listing of current_cell, shown.
+void write_metrics_data();
+
+}  // namespace Listing_Window

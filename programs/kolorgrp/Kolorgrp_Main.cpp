@@ -1,0 +1,249 @@
+// The magnetic calculator's window: dialog 102 as the main window's content, its message loop and push buttons.
+#include "Kolorgrp_Main.hpp"
+
+#include <string>
+
+#include "Kolorgrp_Actions.hpp"
+#include "Kolorgrp_Listings.hpp"
+#include "Listing_Text.hpp"
+#include "Listing_Window.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit.hpp"
+#include "magnetic/ORVL_Magnetic_Database.hpp"
+#include "rt/stop.hpp"
+#include "rt/text.hpp"
+
+namespace K = vx::kit;
+namespace KA = Kolorgrp_Actions;
+namespace KL = Kolorgrp_Listings;
+namespace MD = ORVL_Magnetic_Database;
+
+namespace {
+
+constexpr int Output_Box = 1027;
+constexpr int Group_Field = 1001;
+constexpr int Setting_Field = 1043;
+constexpr int Number_Field = 1011;
+constexpr int Full_Info_OG_Box = 1054;
+constexpr int Atom_Field = 1042;
+constexpr const char* Atom_Prompt = "Enter coordinates & moments in this field as 6 real numbers";
+
+// The kit lays a dialog out as rows: each label of the resource stands as the caption of the field it names, so that
+// the whole dialog, its buttons included, fits the window.
+void build_main_dialog(K::Dialog_Spec& d) {
+  using F = K::Field_Kind;
+  d.caption = "";
+  d.default_button = 1009;
+  d.add(1027, F::CheckBox, "Write into File: Spintell.txt");
+  d.add(1004, F::PushButton, "List Magnetic Groups");
+  d.add(1008, F::PushButton, "Family Groups (BNS)");
+  d.add(1026, F::PushButton, "Family Groups (OG)");
+  d.add(1054, F::CheckBox, "Full Info OG");
+  d.add(1001, F::Text, "Magnetic Space Group:");
+  d.add(1043, F::Text, "(BNS symbol, OG symbol, number)          Setting:");
+  d.add(1009, F::PushButton, "Go!");
+  d.add(1003, F::Group, "Calculations");
+  d.add(1006, F::PushButton, "Symbol Operators");
+  d.add(1051, F::PushButton, "Metrics Data");
+  d.add(1002, F::PushButton, "Full Info + Wyckoff");
+  d.add(1040, F::PushButton, "Orbit of an Atom");
+  d.add(1042, F::Text, "x  y  z    mx  my mz");
+  d.add(1033, F::Group, "Output Information");
+  d.add(1036, F::MultiText);
+  d.add(1010, F::Group, "General Information");
+  K::Field_Spec& number = d.add(1011, F::Integer, "Number of Group:");
+  number.min = 0;
+  number.max = MD::Max_Magnetic_Groups;
+  d.add(1017, F::Text, "BNS symbol:");
+  d.add(1021, F::Text, "OG Symbol:");
+  d.add(1023, F::Text, "Trf. to standard:");
+  d.add(1005, F::Text, "Crystal System:");
+  d.add(1030, F::Text, "Mag. Point Group:");
+  d.add(1024, F::Text, "Lattice Type:");
+  K::Field_Spec& mult = d.add(1025, F::Integer, "General multiplicity:");
+  mult.min = 0;
+  mult.max = 2147483647.0;
+  d.add(1028, F::Text, "Centrosymmetry:");
+  d.add(1045, F::Text, "Cell axes");
+  d.add(1048, F::Text, "Cell angles");
+  d.add(1055, F::PushButton, "Exit");
+}
+
+void build_selection_dialog(K::Dialog_Spec& d) {
+  using F = K::Field_Kind;
+  d.caption = "Selection of Magnetic Groups";
+  d.add(1007, F::Label, "Selection of the Crystal System");
+  d.add(1029, F::Radio, "Triclinic");
+  for (auto [id, name] : {std::pair{1031, "Monoclinic"}, {1032, "Orthorhombic"}, {1034, "Tetragonal"},
+                          {1037, "Trigonal"}, {1038, "Hexagonal"}, {1039, "Cubic"}})
+    d.add(id, F::Radio, name).radio_group = 1029;
+  d.add(1012, F::Label, "Selection of the Magnetic Space Group Type");
+  d.add(1044, F::Radio, "All");
+  for (auto [id, name] : {std::pair{1046, "Type 1 (Colorless)"}, {1047, "Type 2 (Paramagnetic)"},
+                          {1052, "Type 3 (Black and White 1)"}, {1053, "Type 4 (Black and White 2)"}})
+    d.add(id, F::Radio, name).radio_group = 1044;
+  d.add(K::IDOK, F::PushButton, "OK").answer = 1;
+  d.add(K::IDCANCEL, F::PushButton, "Cancel").answer = 0;
+}
+
+void error_box(const std::string& message) { ORVL_GUI_Messages::Show_Error_Message(message); }
+
+std::string field_text(int field, int length) {
+  std::string t(static_cast<size_t>(length), ' ');
+  K::WDialogGetString(field, vx::rt::TextRef(t));
+  return t;
+}
+
+// The general-information fields and the listing of the current group.
+void show_magnetic_group() {
+  const auto& g = KA::current_magnetic_group;
+  K::WDialogPutInteger(Number_Field, g.Shubnikov_Number);
+  K::WDialogPutString(1017, g.BNS_Symbol_Text.trimmed());
+  K::WDialogPutString(1021, g.OG_Symbol_Text.trimmed());
+  K::WDialogPutString(1005, g.Crystal_System.trimmed());
+  K::WDialogPutString(1024, g.Lattice_Type.trimmed());
+  K::WDialogPutInteger(1025, g.Multiplicity);
+  K::WDialogPutString(1028, g.Centrosymmetry_Text.trimmed());
+  KL::show_magnetic_group(g);
+  Listing_Window::show();
+}
+
+void shown_and_appended() {
+  Listing_Window::show();
+  KA::append_listing();
+}
+
+}  // namespace
+
+namespace Kolorgrp_Main {
+
+void register_dialogs() {
+  K::WDialogRegister(Main_Dialog, build_main_dialog);
+  K::WDialogRegister(Selection_Dialog, build_selection_dialog);
+}
+
+void check_output_box() {
+  K::WDialogSelect(Main_Dialog);
+  int ticked = 0;
+  K::WDialogGetCheckBox(Output_Box, ticked);
+  std::string error;
+  KA::check_output_file(ticked != 0, error);
+  if (!error.empty()) error_box(error);
+}
+
+bool magnetic_group_dialog(int button) {
+  K::WDialogSelect(Main_Dialog);
+  std::string error;
+  switch (button) {
+    case 1009: {  // Go!
+      const std::string group = field_text(Group_Field, 40);
+      if (group.find_first_not_of(' ') == std::string::npos) {
+        error_box("The symbol or the number of a group must be given");
+        break;
+      }
+      // A group the library refuses leaves the former one, which is shown again.
+      if (!KA::set_group(group, field_text(Setting_Field, 90), error)) error_box(error);
+      show_magnetic_group();
+      KA::append_listing();
+      break;
+    }
+    case 1002: {  // Full Info + Wyckoff
+      int n = 0;
+      K::WDialogGetInteger(Number_Field, n);
+      int og = 0;
+      K::WDialogGetCheckBox(Full_Info_OG_Box, og);
+      if (!KA::full_information(n, field_text(Setting_Field, 90), og != 0, error)) {
+        error_box(error);
+        break;
+      }
+      shown_and_appended();
+      break;
+    }
+    case 1006:  // Symbol Operators
+      KL::write_magnetic_operators(KA::current_magnetic_group);
+      shown_and_appended();
+      break;
+    case 1008:  // Family Groups (BNS): never written to the file
+    case 1026: {  // Family Groups (OG)
+      const std::string text = field_text(Group_Field, 40);
+      if (text.find_first_not_of(' ') == std::string::npos) {
+        error_box("The symbol of a Crystallographic Space Group must be given!");
+        break;
+      }
+      KL::list_magnetic_family(text, button == 1008 ? KL::Numbering::BNS : KL::Numbering::OG);
+      Listing_Window::show();
+      if (button == 1026) KA::append_listing();
+      break;
+    }
+    case 1004: {  // List Magnetic Groups: listed whichever button closed the selection, never written to the file
+      K::WDialogLoad(Selection_Dialog);
+      K::WDialogShow(-1, -1, 0, K::DialogModal);
+      int system = 1, type = 1;
+      K::WDialogGetRadioButton(1029, system);
+      K::WDialogGetRadioButton(1044, type);
+      K::WDialogUnload(Selection_Dialog);
+      K::WDialogSelect(Main_Dialog);
+      KL::list_magnetic_groups(system, type);
+      Listing_Window::show();
+      break;
+    }
+    case 1040:  // Orbit of an Atom
+      if (!KL::write_magnetic_orbit(field_text(Atom_Field, 90), KA::current_magnetic_group, error)) {
+        error_box(error);
+        break;
+      }
+      shown_and_appended();
+      break;
+    case 1051:  // Metrics Data
+      if (Listing_Window::metrics_data(Cell_Metrics_Action::Blank_Lengths::Reported)) KA::append_listing();
+      break;
+    case 1055:  // Exit
+      return false;
+    default:
+      break;
+  }
+  return true;
+}
+
+void end_program() {
+  std::string error;
+  if (!KA::close_output_file(error)) error_box(error);
+  K::WindowClose();
+}
+
+void open_main_window() {
+  register_dialogs();
+  K::WInitialise();
+  K::WindowOpen("Kolorgrp", 0.7, 0.85, 0, 0, 20, 125);
+  K::WDialogLoad(Main_Dialog);
+  K::WDialogPutString(Setting_Field, "a,b,c;0,0,0");
+  K::WDialogPutString(Atom_Field, Atom_Prompt);
+  for (int ro : {1017, 1021, 1023, 1005, 1030, 1024, 1025, 1028, 1036}) K::WDialogFieldState(ro, K::FieldReadOnly);
+  K::WDialogShowInPane(0);
+}
+
+bool load_database() {
+  MD::Read_Magnetic_Database();
+  if (!MD::Database_Error) return true;
+  error_box(vx::rt::trim(vx::rt::fit(MD::Database_Error_Text.trimmed(), 256)));
+  return false;
+}
+
+void kolorgrp_main() {
+  open_main_window();
+  if (!load_database()) {
+    end_program();
+    vx::rt::stop(1);
+  }
+  for (;;) {
+    int kind = 0;
+    K::Win_Message m;
+    K::WMessage(kind, m);
+    check_output_box();
+    if (kind == K::CloseRequest) break;
+    if (kind == K::PushButton && m.dialog && m.win == Main_Dialog && !magnetic_group_dialog(m.value1)) break;
+  }
+  end_program();
+}
+
+}  // namespace Kolorgrp_Main

@@ -1,0 +1,109 @@
+// The magnetic calculator's window on a real display: a screenshot taken by a program outside this one shows the
+// window where it was opened, with the listing of a group in its output field, as the program painted it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Kolorgrp_Actions.hpp"
+#include "Kolorgrp_Main.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+#include "kolorgrp_test_support.hpp"
+
+namespace fs = std::filesystem;
+namespace K = vx::kit;
+namespace T = vx::kit::test;
+namespace KM = Kolorgrp_Main;
+
+namespace {
+
+bool Tool_Exists(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+QRect On_Screen(const QWidget* w) {
+  const QWidget* top = w->window();
+  return QRect(top->geometry().topLeft() + w->mapTo(top, QPoint(0, 0)), w->size());
+}
+
+QImage Screenshot(const std::string& file) {
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  QApplication::sync();
+  if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0) return QImage();
+  return QImage(QString::fromStdString(file));
+}
+
+// The share of pixels under rect of the screenshot that differ from the picture.
+double Differing(const QImage& screen, const QRect& rect, const QImage& picture) {
+  const QImage part = screen.copy(rect).convertToFormat(QImage::Format_RGB32);
+  const QImage want = picture.convertToFormat(QImage::Format_RGB32);
+  if (part.size() != want.size()) return 1.0;
+  long bad = 0;
+  for (int y = 0; y < part.height(); ++y)
+    for (int x = 0; x < part.width(); ++x) bad += (part.pixel(x, y) & 0xffffff) != (want.pixel(x, y) & 0xffffff);
+  return static_cast<double>(bad) / (static_cast<double>(part.width()) * part.height());
+}
+
+// Dark pixels (text) in rect of the screenshot.
+long Dark(const QImage& screen, const QRect& rect) {
+  long n = 0;
+  const QImage part = screen.copy(rect).convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < part.height(); ++y)
+    for (int x = 0; x < part.width(); ++x) n += qGray(part.pixel(x, y)) < 96;
+  return n;
+}
+
+QWidget* Field_Widget(int dialog, int field) {
+  QWidget* d = T::dialog_widget(dialog);
+  if (!d) return nullptr;
+  for (QWidget* w : d->findChildren<QWidget*>())
+    if (w->property("vx_field").toInt() == field) return w;
+  return nullptr;
+}
+
+TEST(KolorgrpWindow, AScreenshotShowsTheWindowWithTheListingOfAGroup) {
+  if (!Tool_Exists("import")) GTEST_SKIP() << "no screenshot tool (import)";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  kolorgrp_test::Load_Database();
+  const fs::path dir = fs::temp_directory_path() / ("kolorgrp_x11_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  T::reset();
+  KM::open_main_window();
+  QWidget* main = T::window_widget(0);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->windowTitle().toStdString(), "Kolorgrp");
+  QWidget* output = Field_Widget(KM::Main_Dialog, 1036);
+  ASSERT_NE(output, nullptr);
+
+  const QImage before = Screenshot((dir / "before.png").string());
+  ASSERT_FALSE(before.isNull());
+  const QRect out_rect = On_Screen(output);
+  const long empty = Dark(before, out_rect);
+
+  K::WDialogSelect(KM::Main_Dialog);
+  K::WDialogPutString(1001, "1651");
+  ASSERT_TRUE(KM::magnetic_group_dialog(1009));
+  ASSERT_TRUE(KM::magnetic_group_dialog(1006));
+  const QImage after = Screenshot((dir / "after.png").string());
+  ASSERT_FALSE(after.isNull());
+  const QRect window_rect = On_Screen(main);
+  // The window stands where it was opened (its frame's corner at 20,125) and the screen shows what it painted.
+  EXPECT_EQ(main->frameGeometry().topLeft(), QPoint(20, 125));
+  EXPECT_LT(Differing(after, window_rect & after.rect(), main->grab().toImage().copy(
+                                                            QRect(QPoint(0, 0), (window_rect & after.rect()).size()))),
+            0.02);
+  // The operator listing's text is drawn in the output field, which was empty before.
+  EXPECT_GT(Dark(after, out_rect), empty + 500) << "output field at " << out_rect.x() << "," << out_rect.y();
+  T::reset();
+  fs::remove_all(dir);
+}
+
+}  // namespace
