@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,10 +124,10 @@ struct Menu_Item {
   std::vector<Menu_Item> items;  // a submenu when not empty
   bool checkable = false;
   std::string shortcut;          // "Ctrl+O"
-  std::string help;              // shown in the window's status bar while the pointer is on the item
 };
 struct Menu_Resource {
-  std::vector<Menu_Item> items;  // the menu bar's entries
+  std::vector<Menu_Item> items;      // the menu bar's entries
+  std::map<int, std::string> help;   // by command: shown in the window's status bar while the pointer is on its item
 };
 struct Toolbar_Button {
   int command = 0;      // 0: a separator

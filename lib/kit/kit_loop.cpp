@@ -303,18 +303,18 @@ void number_popup(Kit_Window& w, QMenu* popup, const Menu_Item& it) {
   w.bars.menu_commands.push_back(it.command);
 }
 
-bool has_help(const std::vector<Menu_Item>& items) {
-  for (const Menu_Item& it : items)
-    if (!it.help.empty() || has_help(it.items)) return true;
-  return false;
+// The item's help, blank when it has none.
+QString help_of(const Menu_Resource& menu, int command) {
+  const auto h = menu.help.find(command);
+  return h == menu.help.end() ? QString() : QString::fromStdString(h->second);
 }
 
-void fill_menu(Kit_Window& w, QMenu* menu, const std::vector<Menu_Item>& items) {
+void fill_menu(Kit_Window& w, QMenu* menu, const std::vector<Menu_Item>& items, const Menu_Resource& resource) {
   for (const Menu_Item& it : items) {
     if (!it.items.empty()) {
       QMenu* sub = menu->addMenu(QString::fromStdString(it.text));
       number_popup(w, sub, it);
-      fill_menu(w, sub, it.items);
+      fill_menu(w, sub, it.items, resource);
     } else if (it.command == 0) {
       menu->addSeparator();
     } else {
@@ -323,7 +323,7 @@ void fill_menu(Kit_Window& w, QMenu* menu, const std::vector<Menu_Item>& items) 
       a->setText(QString::fromStdString(it.text));
       a->setCheckable(it.checkable || a->isCheckable());
       if (!it.shortcut.empty()) a->setShortcut(QKeySequence(QString::fromStdString(it.shortcut)));
-      if (!it.help.empty()) a->setStatusTip(QString::fromStdString(it.help));
+      a->setStatusTip(help_of(resource, it.command));
       menu->addAction(a);
     }
   }
@@ -682,14 +682,14 @@ void WMenu(int id) {
       QMenu* m = bar->addMenu(QString::fromStdString(top.text));
       w->bars.menus.push_back(m);
       number_popup(*w, m, top);
-      fill_menu(*w, m, top.items);
+      fill_menu(*w, m, top.items, it->second);
     } else if (top.command != 0) {
       QAction* a = action_of(*w, top.command);
       a->setText(QString::fromStdString(top.text));
       w->bars.menu_commands.push_back(top.command);
       // The bar shows a face of its own for the command: Qt paints a bar item's icon in place of its text, and a
       // toolbar button of the same number gives the command an icon. The face follows the command's state.
-      if (!top.help.empty()) a->setStatusTip(QString::fromStdString(top.help));
+      a->setStatusTip(help_of(it->second, top.command));
       auto* face = new QAction(a->text(), bar);
       face->setData(top.command);
       face->setStatusTip(a->statusTip());
@@ -704,7 +704,7 @@ void WMenu(int id) {
     }
   }
   // Items' help shows in the window's status bar, which the window then has.
-  if (has_help(it->second.items)) (void)w->frame->statusBar();
+  if (!it->second.help.empty()) (void)w->frame->statusBar();
 }
 
 namespace {

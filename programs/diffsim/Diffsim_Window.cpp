@@ -61,18 +61,21 @@ std::vector<K::Grid_Column> atom_columns() {
 
 void register_resources() {
   K::Menu_Resource m;
-  // The string table's texts of the same numbers are the items' help in the status bar.
-  m.items = {{0, "&File", {{Cmd_New, "New", {}, false, "", "New File"},
+  m.items = {{0, "&File", {{Cmd_New, "New", {}, false, ""},
                            {Cmd_Template, "Template", {}, false, ""},
-                           {Cmd_Open, "Open", {}, false, "", "Open file"},
-                           {Cmd_Close, "Close", {}, false, "", "Close file"},
-                           {Cmd_Save, "Save", {}, false, "", "Save file"},
+                           {Cmd_Open, "Open", {}, false, ""},
+                           {Cmd_Close, "Close", {}, false, ""},
+                           {Cmd_Save, "Save", {}, false, ""},
                            {Cmd_Save_As, "Save as ...", {}, false, ""},
-                           {Cmd_Print, "Print", {}, false, "", "Print file"},
-                           {Cmd_Exit, "Exit", {}, false, "", "Exit of the program"}}, false, ""},
-             {Cmd_Calculate, "Pattern Calculation", {}, false, "", "Pattern calculation"},
+                           {Cmd_Print, "Print", {}, false, ""},
+                           {Cmd_Exit, "Exit", {}, false, ""}}, false, ""},
+             {Cmd_Calculate, "Pattern Calculation", {}, false, ""},
              {Cmd_View, "View Results", {}, false, ""},
-             {0, "&Help", {{Cmd_About, "About", {}, false, ""}, {Cmd_Manual, "Manual", {}, false, "", "Help"}}, false, ""}};
+             {0, "&Help", {{Cmd_About, "About", {}, false, ""}, {Cmd_Manual, "Manual", {}, false, ""}}, false, ""}};
+  // The string table's texts of the same numbers are the items' help in the status bar.
+  m.help = {{Cmd_Open, "Open file"},   {Cmd_Save, "Save file"},   {Cmd_New, "New File"},
+            {Cmd_Close, "Close file"}, {Cmd_Print, "Print file"}, {Cmd_Exit, "Exit of the program"},
+            {Cmd_Calculate, "Pattern calculation"}, {Cmd_Manual, "Help"}};
   K::WMenuRegister(Main_Menu, m);
 
   K::WDialogRegister(DJ::Main_Dialog, [](K::Dialog_Spec& d) {

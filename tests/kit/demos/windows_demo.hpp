@@ -19,9 +19,10 @@ struct Windows_Demo {
 inline Windows_Demo open_windows_demo() {
   namespace K = vx::kit;
   K::Menu_Resource menu;
-  menu.items.push_back({0, "&File", {{CmdOpen, "&Open...", {}, false, "Ctrl+O", "Open a file"}, {0, "", {}, false, ""},
+  menu.items.push_back({0, "&File", {{CmdOpen, "&Open...", {}, false, "Ctrl+O"}, {0, "", {}, false, ""},
                                      {CmdQuit, "&Quit", {}, false, ""}}, false, ""});
   menu.items.push_back({0, "&Job", {{CmdRun, "&Run", {}, true, ""}}, false, ""});
+  menu.help[CmdOpen] = "Open a file";
   K::WMenuRegister(MainMenu, menu);
   K::Toolbar_Resource bar;
   bar.icon_size = 32;
