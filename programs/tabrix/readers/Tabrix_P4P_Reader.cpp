@@ -192,7 +192,7 @@ void READ_P4P_FILE(std::string_view file_name) {
       if (word[1] != "?" && read_reals(from_column(line, 6), size)) {
         d.crystal_size = size;
         d.size_defined = true;
-        Tabrix_Crystal_Size::crystal_size.dimensions = size;
+        Tabrix_Crystal_Size::set_crystal_dimensions(size);
         Tabrix_Crystal_Size::get_crystal_size_min_max();
       }
     } else if (key == "MOSAIC") {

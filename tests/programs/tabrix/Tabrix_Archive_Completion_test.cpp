@@ -33,7 +33,7 @@ class TabrixArchiveCompletion : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     Tabrix_Shell::reset_shell();
     Tabrix_Shell::set_global_defaults();
-    Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
     Tabrix_Squeeze_Results::squeeze_found = false;
   }
@@ -111,7 +111,7 @@ TEST_F(TabrixArchiveCompletion, HydrogenFacts) {
   EXPECT_EQ(count_containing(out, "_refine_ls_hydrogen_treatment           constr"), 1);
   out = AC::complete_archive_lines(join({solution, atoms({{"H", "calc"}, {"H", "d"}})}), {});
   EXPECT_EQ(count_containing(out, "_refine_ls_hydrogen_treatment           mixed"), 1);
-  Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
+  Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
   out = AC::complete_archive_lines(join({solution, atoms({{"C", "."}, {"O", "."}})}), {});
   EXPECT_EQ(count_containing(out, "_atom_sites_solution_hydrogens"), 0);
   EXPECT_EQ(count_containing(out, "_refine_ls_hydrogen_treatment"), 0);

@@ -141,7 +141,7 @@ TEST_F(TabrixCIFBlocks, SpaceGroupRowsFromTheGroupTheSymmOperatorsOrTheArchiveSt
 
   // In an archive run the rows copied from the structure CIF are kept as read; the others are the group's own.
   CO::create_archive_run = true;
-  auto& store = Tabrix_CIF_Archive_Fields::CIF_archive_fields.operator_store;
+  auto& store = Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields.operator_store;
   ASSERT_EQ(store.size(), 192u);
   store[1] = "'-x, y+1/2, -z+1/2'";
   const Lines archive = block("SPACE_GROUP");

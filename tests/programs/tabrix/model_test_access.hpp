@@ -1,6 +1,7 @@
 // The tests' key to the calculator's model: a test sets up the crystal and the cell it needs through it.
 #pragma once
 
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
 
@@ -8,6 +9,8 @@ struct Tabrix_Test_Access {
   static constexpr Tabrix_Crystal_Data::Crystal_Data& crystal_data = Tabrix_Crystal_Data::Store::Values;
   // The cell record as a test sets it up: derived values too, where a case needs them without the derivation.
   static constexpr Tabrix_Unit_Cell::Cell_Record& cell_record = Tabrix_Unit_Cell::Store::Values;
+  static constexpr Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& CIF_archive_fields =
+      Tabrix_CIF_Archive_Fields::Store::Values;
 };
 
 namespace Tabrix_Crystal_Data {
@@ -19,3 +22,13 @@ inline constexpr Crystal_Data& crystal_data = ::Tabrix_Test_Access::crystal_data
 }  // namespace Test_Writes
 
 }  // namespace Tabrix_Crystal_Data
+
+namespace Tabrix_CIF_Archive_Fields {
+
+// Tests write the archive items through this namespace: it reads as the module and writes the items.
+namespace Test_Writes {
+using namespace Tabrix_CIF_Archive_Fields;
+inline constexpr CIF_Archive_Fields& CIF_archive_fields = ::Tabrix_Test_Access::CIF_archive_fields;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_CIF_Archive_Fields
