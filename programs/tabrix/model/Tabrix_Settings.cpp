@@ -19,6 +19,9 @@
 struct Tabrix_Settings::Session_Owner {
   static constexpr Session_Modes& Values = Session_Store::Values;
 };
+struct Tabrix_Settings::Profile_Owner {
+  static constexpr std::array<Pattern_Simulation_Profile, 2>& Values = Profile_Store::Values;
+};
 
 namespace Tabrix_Settings {
 
@@ -205,8 +208,8 @@ void set_anode_defaults() {
 }
 
 void set_profile_defaults() {
-  pattern_profile[0] = {0.0055f, -0.0015f, 0.0036f, 0.3f, 0.f, 0.f, 120.f, 0.01f, 20.f, 50.f, 0.01f, 2};
-  pattern_profile[1] = {0.0146f, -0.0375f, 0.0475f, 0.01f, 0.f, 0.f, 140.f, 0.025f, 20.f, 50.f, 100.f, 3};
+  Profile_Owner::Values[0] = {0.0055f, -0.0015f, 0.0036f, 0.3f, 0.f, 0.f, 120.f, 0.01f, 20.f, 50.f, 0.01f, 2};
+  Profile_Owner::Values[1] = {0.0146f, -0.0375f, 0.0475f, 0.01f, 0.f, 0.f, 140.f, 0.025f, 20.f, 50.f, 100.f, 3};
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -584,7 +587,7 @@ void read_pattern_simulation(Settings_File& file) {
                [](const std::string&, const std::string& l) {
                  const std::string low = vx::rt::lower(l.substr(0, 2));
                  if (low != "x_" && low != "n_") return Line_Result::Go_On;
-                 Pattern_Simulation_Profile& p = pattern_profile[low == "x_" ? 0 : 1];
+                 Pattern_Simulation_Profile& p = Profile_Owner::Values[low == "x_" ? 0 : 1];
                  const std::array<std::pair<const char*, float*>, 10> keys = {{{"profile_u", &p.U},
                                                                                {"profile_v", &p.V},
                                                                                {"profile_w", &p.W},

@@ -3,6 +3,7 @@
 
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
 
 struct Tabrix_Test_Access {
@@ -11,6 +12,9 @@ struct Tabrix_Test_Access {
   static constexpr Tabrix_Unit_Cell::Cell_Record& cell_record = Tabrix_Unit_Cell::Store::Values;
   static constexpr Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& CIF_archive_fields =
       Tabrix_CIF_Archive_Fields::Store::Values;
+  // The simulated pattern's profiles, as a case sets the widths or the step it needs.
+  static constexpr std::array<Tabrix_Settings::Pattern_Simulation_Profile, 2>& pattern_profile =
+      Tabrix_Settings::Profile_Store::Values;
 };
 
 namespace Tabrix_Crystal_Data {
