@@ -162,7 +162,23 @@ struct Beam_State {
 };
 
 inline Settings_Record settings;
-inline Device_Settings device;
+struct Device_Owner;          // this module's key to the device
+struct Device_Reader_Access;  // the readers' write key (Tabrix_Settings_readers.hpp)
+
+// The diffractometer: read by every folder through device, set by this module's start values and the settings file,
+// by the readers of the files that name it, and otherwise only through the operation below.
+class Device_Store {
+  static inline Device_Settings Values{};
+  friend struct Device_Owner;
+  friend struct Device_Reader_Access;
+  friend struct ::Tabrix_Test_Access;
+
+ public:
+  static constexpr const Device_Settings& View = Values;
+};
+inline constexpr const Device_Settings& device = Device_Store::View;
+// The temperature of the measurement as an import of a collection states it.
+void set_measurement_temperature(const std::string& text);
 inline std::array<Anode_Row, 7> X_anode_table;
 struct Profile_Owner;  // this module's key to the profiles
 

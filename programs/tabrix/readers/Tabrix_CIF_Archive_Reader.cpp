@@ -19,6 +19,7 @@
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_readers.hpp"
 #include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
@@ -110,7 +111,7 @@ struct Reader {
 void read_first_table(Reader& r) {
   namespace CD = Tabrix_Crystal_Data::Reader_Writes;
   CD::Crystal_Data& d = CD::crystal_data;
-  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
+  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::Reader_Writes::device;
   float v = 0.f;
   if (r.take("_diffrn_radiation_wavelength") && number_of(r.value, v)) {
     d.wavelength_defined = true;
@@ -191,7 +192,7 @@ void read_first_table(Reader& r) {
 }
 
 void read_second_table(Reader& r) {
-  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
+  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::Reader_Writes::device;
   Tabrix_CIF_Blocks::CIF_Block_Values& b = Tabrix_CIF_Blocks::CIF_block_values;
   Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& a = AF::CIF_archive_fields;
   r.text_unset("_exptl_crystal_density_meas", b.density_meas_text, 32);

@@ -2,11 +2,11 @@
 // the end of a run: it reads every record, the arrays and the cycles' variables, and the compiler refuses each
 // of its writes; so are the writes of the set-up's arrays and records through the views of the structure
 // factors, which run in every cycle; and, as the calculator's feature folders, the crystal and the cell of its
-// model, which only its keywords and readers write through their views, the archive items, which only the files
-// that read an archive write through theirs, and the session modes and the pattern profiles of its settings, the
-// crystal size and the current space group, which only their modules' operations change. Built only by the
-// ownership check, once per VX_CASE: case 0 (the reads) must compile, every other case must be refused as a write
-// to read-only data.
+// model and the diffractometer of its settings, which only its keywords and readers write through their views, the
+// archive items, which only the files that read an archive write through theirs, and the session modes and the
+// pattern profiles of its settings, the crystal size and the current space group, which only their modules'
+// operations change. Built only by the ownership check, once per VX_CASE: case 0 (the reads) must compile, every
+// other case must be refused as a write to read-only data.
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -37,7 +37,8 @@ float non_owner() {
       + Tabrix_Cell::current_cell.volume + Tabrix_Cell::ortho_matrix(1, 1) + (Tabrix_Cell::cell_known ? 1.0f : 0.0f)
       + (Tabrix_Settings::session.expert_mode ? 1.0f : 0.0f) + Tabrix_Crystal_Size::crystal_size.size_min
       + static_cast<float>(Tabrix_Space_Group::current_space_group.Multiplicity)
-      + Tabrix_CIF_Archive_Fields::CIF_archive_fields.measured_wavelength + Tabrix_Settings::pattern_profile[0].step;
+      + Tabrix_CIF_Archive_Fields::CIF_archive_fields.measured_wavelength + Tabrix_Settings::pattern_profile[0].step
+      + Tabrix_Settings::device.cell_measurement_wavelength;
 #if VX_CASE == 1  // the run record
   RD::Run.NCY = 5;
 #elif VX_CASE == 2  // the cell of a phase
@@ -121,6 +122,10 @@ float non_owner() {
   Tabrix_Settings::pattern_profile[1].scale = 10.0f;
 #elif VX_CASE == 40  // the profiles' storage itself
   Tabrix_Settings::Profile_Store::Values[0].step = 0.02f;
+#elif VX_CASE == 41  // the diffractometer, which only the settings and the readers write
+  Tabrix_Settings::device.cell_measurement_wavelength = 0.71073f;
+#elif VX_CASE == 42  // the diffractometer's storage itself
+  Tabrix_Settings::Device_Store::Values.D8_VENTURE = true;
 #endif
   return seen;
 }

@@ -15,6 +15,7 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "support/listing_support.hpp"
@@ -149,7 +150,7 @@ TEST_F(TabrixArchiveCompletion, AbsorptionAndSqueezeBlocks) {
 }
 
 TEST_F(TabrixArchiveCompletion, DeviceLinesAndComputingTexts) {
-  Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
+  Tabrix_Settings::Device_Settings& d = Tabrix_Test_Access::device;
   d.D8_VENTURE = true;
   d.texts[Tabrix_Settings::MEASUREMENT_device_type] = "'D8 VENTURE'";
   d.texts[Tabrix_Settings::COMPUTING_publication_material] = "first text";

@@ -63,7 +63,7 @@ class TabrixReportBody : public tabrix_test::ClearedFolderListingTest {
     Tabrix_Settings::settings.USER_name = "curie";
     Tabrix_Settings::settings.USER_first_name = "marie";
     Tabrix_Settings::settings.USER_team = "LCS";
-    Tabrix_Settings::device.texts[Tabrix_Settings::MEASUREMENT_device_type] = device;
+    Tabrix_Test_Access::device.texts[Tabrix_Settings::MEASUREMENT_device_type] = device;
     RD::set_command_line_report(word, archive);
     Capture(6, [] { EXPECT_TRUE(RB::create_structural_report(clock())); });
   }

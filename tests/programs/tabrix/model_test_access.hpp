@@ -15,6 +15,8 @@ struct Tabrix_Test_Access {
   // The simulated pattern's profiles, as a case sets the widths or the step it needs.
   static constexpr std::array<Tabrix_Settings::Pattern_Simulation_Profile, 2>& pattern_profile =
       Tabrix_Settings::Profile_Store::Values;
+  // The diffractometer, as a case names the device, the radiation or the texts it needs.
+  static constexpr Tabrix_Settings::Device_Settings& device = Tabrix_Settings::Device_Store::Values;
 };
 
 namespace Tabrix_Crystal_Data {
