@@ -15,6 +15,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
 namespace Vardex_Magnetic_Files {
@@ -220,9 +221,8 @@ void Write_Moment_Fourier_Components(int n, int phase, int offset) {
   if (n < 1 || n > D::NPATT || phase < 1 || phase > D::NPHT) return;
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, n);
-  ORVL_Cell_Metrics::Cell_Type cell;
-  ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{pp.Cell(1), pp.Cell(2), pp.Cell(3)},
-                                      vx::rt::V3<float>{pp.Cell(4), pp.Cell(5), pp.Cell(6)}, cell);
+  const ORVL_Cell_Metrics::Cell_Type cell =
+      Vardex_Cell_Values::Derive_Cell(pp.Cell, Vardex_Cell_Values::Frame::Z_Along_C).Metrics;
   const vx::rt::M3<float>& T = cell.Orth_Cr_cel;
   // The components the magnetic kernels use: along the unit vectors of the axes, a (T r)_1, b (T r)_2, c (T r)_3.
   const auto axes = [&](float m, float phi_deg, float theta_deg) {

@@ -9,6 +9,7 @@
 #include "final/Vardex_Mcif_File.hpp"
 #include "final/Vardex_Result_Files.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Magnetic_Parameters.hpp"
 
@@ -82,9 +83,8 @@ bool Write_Mcif_Group_File(const std::string& file_name, int phase, int n) {
     p.Cell[static_cast<size_t>(j - 1)] = {pp.Cell(j), tied && j >= 4 ? 0.0f : sigma_of(num)};
   }
   if (tied) p.Cell[1] = p.Cell[0];
-  ORVL_Cell_Metrics::Cell_Type cell;
-  ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{pp.Cell(1), pp.Cell(2), pp.Cell(3)},
-                                      vx::rt::V3<float>{pp.Cell(4), pp.Cell(5), pp.Cell(6)}, cell);
+  const ORVL_Cell_Metrics::Cell_Type cell =
+      Vardex_Cell_Values::Derive_Cell(pp.Cell, Vardex_Cell_Values::Frame::Z_Along_C).Metrics;
   const float M = static_cast<float>(std::max(mg.Multiplicity, 1));
   const float norm = RD::Phase_Setup_Values(phase).First_Site_Factor;
   namespace A = RD::atom;

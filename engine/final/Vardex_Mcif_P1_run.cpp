@@ -9,6 +9,7 @@
 #include "final/Vardex_Result_Files.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Basis_Structure_Factor.hpp"
@@ -88,9 +89,8 @@ bool Write_Mcif_P1_File(int phase) {
     p.Vectors.push_back({k(1), k(2), k(3)});
   }
 
-  ORVL_Cell_Metrics::Cell_Type cell;
-  ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{pp.Cell(1), pp.Cell(2), pp.Cell(3)},
-                                      vx::rt::V3<float>{pp.Cell(4), pp.Cell(5), pp.Cell(6)}, cell);
+  const ORVL_Cell_Metrics::Cell_Type cell =
+      Vardex_Cell_Values::Derive_Cell(pp.Cell, Vardex_Cell_Values::Frame::Z_Along_C).Metrics;
   const vx::rt::M3<float>& T = cell.Orth_Cr_cel;
   // Components along the unit vectors of the axes of a moment given by modulus and angles in the cell's frame.
   const auto axes = [&](float m, float phi_deg, float theta_deg) {

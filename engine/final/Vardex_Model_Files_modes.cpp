@@ -11,6 +11,7 @@
 #include "final/Vardex_Result_Files.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "update/Vardex_Magnetic_Parameters.hpp"
@@ -342,8 +343,7 @@ Mode_Structure_Phase Mode_Structure_Phase_Of(int l) {
     m.Constants(i) = pp.Cell(i);
     m.Sigmas(i) = sigma_of(pp.Num(RD::slot::Cell(i)));
   }
-  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{m.Constants(1), m.Constants(2), m.Constants(3)},
-                                      V3<float>{m.Constants(4), m.Constants(5), m.Constants(6)}, m.Cell);
+  m.Cell = Vardex_Cell_Values::Derive_Cell(pp.Cell, Vardex_Cell_Values::Frame::Z_Along_C).Metrics;
   m.Group = ph.SpG.Multiplicity > 0 ? &ph.SpG : nullptr;
   m.Shubnikov = ph.Jbt == -6;
   if (m.Shubnikov) {

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
 
@@ -12,7 +12,7 @@ namespace Vardex_Cell_Constraints {
 
 namespace {
 namespace RD = Vardex_Run_Data::Input_Writes;
-namespace CM = ORVL_Cell_Metrics;
+namespace CE = Vardex_Cell_Values;
 
 // A code without a parameter number (but not a fixed one) becomes a new parameter with multiplier +1.
 void number_code(float& code, int& counter) {
@@ -105,19 +105,18 @@ void Cell_Constraints_By_System(int phase, int pattern, vx::rt::FVec<float, 6>& 
 
   if (counter) return;
 
-  CM::Cell_Type metric;
-  CM::Set_Cell_Metrics(vx::rt::V3<float>{cell(1), cell(2), cell(3)}, vx::rt::V3<float>{cell(4), cell(5), cell(6)},
-                       metric, "A");
+  const CE::Cell_Values derived = CE::Derive_Cell(cell);
   // A rejected cell has no metric: the caller reports it, nothing is kept from it.
-  if (CM::Cell_Error) return;
-  q(1, 1) = metric.GR(1, 1);
-  q(2, 2) = metric.GR(2, 2);
-  q(3, 3) = metric.GR(3, 3);
-  q(1, 2) = 2.0f * metric.GR(1, 2);
-  q(1, 3) = 2.0f * metric.GR(1, 3);
-  q(2, 3) = 2.0f * metric.GR(2, 3);
+  if (!derived.Valid) return;
+  const auto& m = derived.Metric;
+  q(1, 1) = m(1);
+  q(2, 2) = m(2);
+  q(3, 3) = m(3);
+  q(2, 3) = m(4);
+  q(1, 3) = m(5);
+  q(1, 2) = m(6);
   if (ph.Kept_Cell(1) == 0) {
-    ph.Cell = metric;
+    ph.Cell = derived.Metrics;
     ph.Kept_Cell(1) = 1;
   }
 }

@@ -2,11 +2,11 @@
 // the cycles refine.
 #include <algorithm>
 
-#include "cells/ORVL_Cell_Metrics.hpp"
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "rt/array.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 
@@ -14,24 +14,11 @@ namespace Vardex_Setup::detail {
 
 namespace D = Vardex_Dimensions::Setup_Writes;
 namespace RD = Vardex_Run_Data;
-namespace CM = ORVL_Cell_Metrics;
+namespace CE = Vardex_Cell_Values;
 
 namespace {
 
 bool limited(int n) { return n > 0 && n <= D::VLIM1.ubound() && n <= D::VLIM2.ubound(); }
-
-// The coefficient of cell slot k (1 to 6: a, b, c, alpha, beta, gamma) in the engine's order of the metric:
-// A, B, C = G*11, G*22, G*33, then 2G*23 (alpha), 2G*13 (beta), 2G*12 (gamma).
-float coefficient(const CM::Cell_Type& cell, int k) {
-  switch (k) {
-    case 1: return cell.GR(1, 1);
-    case 2: return cell.GR(2, 2);
-    case 3: return cell.GR(3, 3);
-    case 4: return 2.0f * cell.GR(2, 3);
-    case 5: return 2.0f * cell.GR(1, 3);
-    default: return 2.0f * cell.GR(1, 2);
-  }
-}
 
 }  // namespace
 
@@ -66,11 +53,9 @@ bool Convert_Cell_Limits(bool* impossible) {
           high(k) = D::VLIM2(D::ILI(i));
         }
       if (!converted) continue;
-      CM::Cell_Type low_cell, high_cell;
-      CM::Set_Cell_Metrics({low(1), low(2), low(3)}, {low(4), low(5), low(6)}, low_cell, "A");
-      const bool low_ok = !CM::Cell_Error;
-      CM::Set_Cell_Metrics({high(1), high(2), high(3)}, {high(4), high(5), high(6)}, high_cell, "A");
-      const bool high_ok = !CM::Cell_Error;
+      // Cell slot k (a, b, c, alpha, beta, gamma) refines metric coefficient k (A, B, C, D, E, F).
+      const CE::Cell_Values low_cell = CE::Derive_Cell(low), high_cell = CE::Derive_Cell(high);
+      const bool low_ok = low_cell.Valid, high_ok = high_cell.Valid;
       for (int i = 1; i <= nre; ++i)
         for (int k = 1; k <= 6; ++k) {
           if (!matches(i, k)) continue;
@@ -80,7 +65,7 @@ bool Convert_Cell_Limits(bool* impossible) {
           }
           // Larger lengths give smaller coefficients, and the coefficient of an angle grows with it: the box is
           // the two values in order, whichever cell gives the smaller.
-          const float from_high = coefficient(high_cell, k), from_low = coefficient(low_cell, k);
+          const float from_high = high_cell.Metric(k), from_low = low_cell.Metric(k);
           D::VLIM1(D::ILI(i)) = std::min(from_high, from_low);
           D::VLIM2(D::ILI(i)) = std::max(from_high, from_low);
         }

@@ -11,6 +11,7 @@
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_structure_factors.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
@@ -18,6 +19,7 @@
 
 namespace Vardex_Magnetic_Basis_Structure_Factor {
 
+namespace CE = Vardex_Cell_Values;
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace SD = Vardex_Scattering_Data;
@@ -34,7 +36,6 @@ int Coefficient_Column(int m) {
 namespace {
 
 using Vardex_Code_Multiplier::multiplier;
-using Vardex_Constants::Rad_Per_Deg_F;
 using Vardex_Constants::Two_Pi_F;
 using C = std::complex<float>;
 using CV = std::array<C, 3>;
@@ -134,8 +135,8 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
   const float R = ivk > ph.Nvk / 2 && keq == 0 ? 1.0f : -1.0f;
   const float S = o.Chirality ? -R : R;
   const float len[3] = {pp.Cell(1), pp.Cell(2), pp.Cell(3)};
-  const float ca = std::cos(pp.Cell(4) * Rad_Per_Deg_F), cb = std::cos(pp.Cell(5) * Rad_Per_Deg_F),
-              cg = std::cos(pp.Cell(6) * Rad_Per_Deg_F);
+  const vx::rt::FVec<float, 3> cosines = CE::Angle_Cosines(pp.Cell);
+  const float ca = cosines(1), cb = cosines(2), cg = cosines(3);
 
   Ops.resize(static_cast<size_t>(nsym));
   for (int g = 1; g <= nsym; ++g) {

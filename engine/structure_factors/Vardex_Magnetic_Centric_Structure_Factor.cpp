@@ -8,21 +8,21 @@
 #include <complex>
 #include <vector>
 
-#include "cells/ORVL_Cell_Metrics.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_structure_factors.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Magnetic_Centric_Structure_Factor {
 
+namespace CE = Vardex_Cell_Values;
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
-namespace CM = ORVL_Cell_Metrics;
 namespace MK = Vardex_Magnetic_Structure_Factor;
 
 namespace {
@@ -68,10 +68,8 @@ void local(float chi, float phi, float theta, V3<float>& x, V3<float>& y, std::a
 
 void prepare(int pattern, int phase, int nat, int offset) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  CM::Cell_Type cell;
-  CM::Set_Cell_Metrics(V3<float>{pp.Cell(1), pp.Cell(2), pp.Cell(3)}, V3<float>{pp.Cell(4), pp.Cell(5), pp.Cell(6)},
-                       cell);
-  const vx::rt::M3<float>& T = cell.Orth_Cr_cel;
+  const CE::Cell_Values derived = CE::Derive_Cell(pp.Cell, CE::Frame::Z_Along_C);
+  const vx::rt::M3<float>& T = derived.Metrics.Orth_Cr_cel;
   const float len[3] = {pp.Cell(1), pp.Cell(2), pp.Cell(3)};
   const auto axes = [&](const V3<float>& r, float scale) {
     V3<float> m{};
@@ -189,8 +187,8 @@ void Strf_Magnetic_Centric(int pattern, int refl, int phase, int nsym, int nat, 
   const float hs = ivk > ph.Nvk / 2 && keq == 0 ? 1.0f : -1.0f;
   const float sigma = o.Chirality ? -hs : hs;
   const float len[3] = {pp.Cell(1), pp.Cell(2), pp.Cell(3)};
-  const float ca = std::cos(pp.Cell(4) * Rad_Per_Deg_F), cb = std::cos(pp.Cell(5) * Rad_Per_Deg_F),
-              cg = std::cos(pp.Cell(6) * Rad_Per_Deg_F);
+  const vx::rt::FVec<float, 3> cosines = CE::Angle_Cosines(pp.Cell);
+  const float ca = cosines(1), cb = cosines(2), cg = cosines(3);
 
   const int nmat = std::clamp(ph.MagMat, 0, Vardex_Dimensions::NMAGM);
   const bool turn = o.Domain && o.Domain->Mode != 'T';

@@ -8,11 +8,11 @@
 #include <complex>
 #include <vector>
 
-#include "cells/ORVL_Cell_Metrics.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "reflections/ORVL_Propagation_Vectors.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
@@ -31,11 +31,11 @@ void Reset_Magnetic_Structure_Factor_Variables() { V = Magnetic_Structure_Factor
 
 void Clear_Moments_Ready() { V.Moments_Ready.fill(0); }
 
+namespace CE = Vardex_Cell_Values;
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
-namespace CM = ORVL_Cell_Metrics;
 
 namespace {
 
@@ -104,10 +104,8 @@ int k_equiv(int phase, int ivk) {
 void prepare_moments(int pattern, int phase, int nat, int offset) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  CM::Cell_Type cell;
-  CM::Set_Cell_Metrics(V3<float>{pp.Cell(1), pp.Cell(2), pp.Cell(3)}, V3<float>{pp.Cell(4), pp.Cell(5), pp.Cell(6)},
-                       cell);
-  const M3<float>& T = cell.Orth_Cr_cel;
+  const CE::Cell_Values derived = CE::Derive_Cell(pp.Cell, CE::Frame::Z_Along_C);
+  const M3<float>& T = derived.Metrics.Orth_Cr_cel;
   const float len[3] = {pp.Cell(1), pp.Cell(2), pp.Cell(3)};
   // Cartesian r to components along the unit axes: a (T r)_1, b (T r)_2, c (T r)_3.
   const auto axes = [&](const V3<float>& r) {
@@ -180,9 +178,10 @@ Context context(int pattern, int refl, int phase, int nsym, int cen, const V3<fl
   c.hsign = c.ivk > ph.Nvk / 2 && keq == 0 ? 1.0f : -1.0f;
   c.sigma = s * c.hsign;
   for (int i = 0; i < 3; ++i) c.a[i] = pp.Cell(i + 1);
-  c.ca = std::cos(pp.Cell(4) * Rad_Per_Deg_F);
-  c.cb = std::cos(pp.Cell(5) * Rad_Per_Deg_F);
-  c.cg = std::cos(pp.Cell(6) * Rad_Per_Deg_F);
+  const vx::rt::FVec<float, 3> cosines = CE::Angle_Cosines(pp.Cell);
+  c.ca = cosines(1);
+  c.cb = cosines(2);
+  c.cg = cosines(3);
   return c;
 }
 

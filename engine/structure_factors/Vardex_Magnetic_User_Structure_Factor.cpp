@@ -6,21 +6,21 @@
 #include <numeric>
 #include <vector>
 
-#include "cells/ORVL_Cell_Metrics.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "rt/io.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 
 namespace Vardex_Magnetic_User_Structure_Factor {
 
+namespace CE = Vardex_Cell_Values;
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace SD = Vardex_Scattering_Data;
-namespace CM = ORVL_Cell_Metrics;
 namespace MK = Vardex_Magnetic_Structure_Factor;
 
 namespace {
@@ -55,10 +55,8 @@ void prepare(int pattern, int phase, int nsym, int nat, int offset, int cen) {
   if (cen != 1) vx::rt::write(Listing_Unit, "(a)", " Warning! ICENT should be equal to 1");
   if (nsym != 0) vx::rt::write(Listing_Unit, "(a)", " Warning! NSYM should be equal to 0");
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  CM::Cell_Type cell;
-  CM::Set_Cell_Metrics(V3<float>{pp.Cell(1), pp.Cell(2), pp.Cell(3)}, V3<float>{pp.Cell(4), pp.Cell(5), pp.Cell(6)},
-                       cell);
-  const vx::rt::M3<float>& T = cell.Orth_Cr_cel;
+  const CE::Cell_Values derived = CE::Derive_Cell(pp.Cell, CE::Frame::Z_Along_C);
+  const vx::rt::M3<float>& T = derived.Metrics.Orth_Cr_cel;
   Cone_Frame& f = Frames[phase];
   f = Cone_Frame{};
   if (nat >= 1) {

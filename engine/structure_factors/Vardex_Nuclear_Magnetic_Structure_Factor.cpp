@@ -9,10 +9,10 @@
 #include <complex>
 #include <vector>
 
-#include "cells/ORVL_Cell_Metrics.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_structure_factors.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Phase_Angle.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
@@ -21,10 +21,10 @@ namespace Vardex_Nuclear_Magnetic_Structure_Factor {
 
 namespace {
 
+namespace CE = Vardex_Cell_Values;
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions::Structure_Factor_Writes;
 namespace SD = Vardex_Scattering_Data;
-namespace CM = ORVL_Cell_Metrics;
 namespace A = Vardex_Run_Data::atom;
 
 using vx::rt::V3;
@@ -127,13 +127,10 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
   const bool translated = domain && domain->Has_Translation;
 
   // The cell of the phase in this pattern: the moments turn with it.
-  CM::Cell_Type cell;
-  CM::Set_Cell_Metrics(V3<float>{pp.Cell(1), pp.Cell(2), pp.Cell(3)}, V3<float>{pp.Cell(4), pp.Cell(5), pp.Cell(6)},
-                       cell);
-  const vx::rt::M3<float>& T = cell.Orth_Cr_cel;
+  const CE::Cell_Values derived = CE::Derive_Cell(pp.Cell, CE::Frame::Z_Along_C);
+  const vx::rt::M3<float>& T = derived.Metrics.Orth_Cr_cel;
   const Vec3 len{pp.Cell(1), pp.Cell(2), pp.Cell(3)};
-  const float ca = std::cos(pp.Cell(4) * Rad_Per_Deg_F), cb = std::cos(pp.Cell(5) * Rad_Per_Deg_F),
-              cg = std::cos(pp.Cell(6) * Rad_Per_Deg_F);
+  const float ca = derived.Angle_Cosines(1), cb = derived.Angle_Cosines(2), cg = derived.Angle_Cosines(3);
   // Cartesian r to components along the unit axes: a (T r)_1, b (T r)_2, c (T r)_3.
   const auto axes = [&](const Vec3& r) {
     Vec3 m{};

@@ -12,6 +12,7 @@
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/io.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_update.hpp"
 #include "update/Vardex_Cell_From_Metric.hpp"
@@ -38,6 +39,7 @@ namespace RD = Vardex_Run_Data::Update_Writes;
 namespace FE = Vardex_Front_End;
 namespace PU = Vardex_Parameter_Update;
 namespace CM = ORVL_Cell_Metrics;
+namespace CE = Vardex_Cell_Values;
 namespace MG = orvl_math_general;
 using Vardex_Code_Multiplier::multiplier;
 
@@ -242,7 +244,8 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
     for (int slot = RD::slot::Cell_First; slot <= RD::slot::Cell_Last; ++slot) record(slot);
   }
 
-  const float volume = RD::Cell_Volume(cell);
+  CE::Cell_Values derived = CE::Derive_Cell(cell);
+  const float volume = derived.Volume;
   const float spread = relative_square(V.Cell_Sigma(1), cell(1)) + relative_square(V.Cell_Sigma(2), cell(2)) +
                        relative_square(V.Cell_Sigma(3), cell(3));
   V.Cell_Volume_Variances(phase, pattern) =
@@ -251,12 +254,10 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
   pp.Cell = cell;
   RD::Phase_Cell_Volume(phase, pattern) = volume;
 
-  CM::Cell_Type metrics = ph.Cell;
-  CM::Set_Cell_Metrics(vx::rt::V3<float>{cell(1), cell(2), cell(3)}, vx::rt::V3<float>{cell(4), cell(5), cell(6)},
-                       metrics, "A");
   // A refused cell leaves the flag raised for whoever looks; the phase keeps its last complete metrics
   // instead of a half-filled record.
-  if (CM::Cell_Error) return;
+  if (!derived.Valid) return;
+  CM::Cell_Type& metrics = derived.Metrics;
   metrics.Length_Sigmas = vx::rt::V3<float>{V.Cell_Sigma(1), V.Cell_Sigma(2), V.Cell_Sigma(3)};
   metrics.Angle_Sigmas = hexagonal ? vx::rt::V3<float>{} : vx::rt::V3<float>{Cell_Sigma(4), Cell_Sigma(5), Cell_Sigma(6)};
   // The phase's cell record follows its first pattern, as the reader makes it.

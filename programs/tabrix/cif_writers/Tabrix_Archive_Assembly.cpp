@@ -148,7 +148,7 @@ void structure_values(const Tabrix_CIF_Loops::CIF_Lines& lines) {
 
 // The operator rows of the structure CIF as it writes them, as many as the group has operators.
 void operator_lines(const Tabrix_CIF_Loops::CIF_Lines& lines) {
-  auto& store = Tabrix_CIF_Archive_Fields::CIF_archive_fields.operator_store;
+  const auto& store = Tabrix_CIF_Archive_Fields::CIF_archive_fields.operator_store;
   std::size_t k = 0;
   while (k < lines.size() && lines[k].find("_space_group_symop_operation_xyz") == std::string::npos) ++k;
   if (k == lines.size()) return;
@@ -158,7 +158,7 @@ void operator_lines(const Tabrix_CIF_Loops::CIF_Lines& lines) {
   for (std::size_t i = 0; i < m; ++i) {
     const std::size_t at = k + 1 + i;
     if (at >= lines.size() || trim(lines[at]).empty()) break;
-    store[i] = lines[at];
+    Tabrix_CIF_Archive_Fields::set_operator_row(i, lines[at]);
   }
 }
 

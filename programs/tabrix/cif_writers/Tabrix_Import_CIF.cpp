@@ -151,7 +151,7 @@ void read_frame_header() {
     at = line.rfind("TEMP:");
     float x = 0.f;
     if (at != std::string::npos && number(line.substr(at + 5), x) && x > 0.1f) {
-      Tabrix_Settings::device.cell_measurement_temperature = vx::rt::sformat("(F8.2)", x);
+      Tabrix_Settings::set_measurement_temperature(vx::rt::sformat("(F8.2)", x));
       r.temperature_text = trim(Tabrix_Settings::device.cell_measurement_temperature).append("K");
     }
     at = line.find("DISTANC:");

@@ -29,7 +29,7 @@ void crystal_volume_calculation(std::string_view mode) {
   Tabrix_Debug::trace_routine("crystal_volume_calculation");
   using Tabrix_Screen::write_info;
   const bool out = vx::rt::lower(vx::rt::adjustl(mode)).substr(0, 3) == "out";
-  Crystal_Size& s = crystal_size;
+  const Crystal_Size& s = crystal_size;
   if (out) {
     write_info("");
     constexpr std::string_view title = "          Crystal dimensions ";
@@ -37,8 +37,7 @@ void crystal_volume_calculation(std::string_view mode) {
     write_info("          ------------------");
     write_info("");
   }
-  s.crystal_volume = s.dimensions[0] * s.dimensions[1] * s.dimensions[2];
-  s.crystal_radius = std::cbrt(3.f * s.crystal_volume / 12.566371f);
+  Tabrix_Crystal_Size::derive_crystal_volume();
   if (!out) {
     write_crystal_CIF_block();
     return;

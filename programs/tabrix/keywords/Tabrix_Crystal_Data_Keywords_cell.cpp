@@ -173,7 +173,7 @@ bool size_keyword(const std::vector<std::string>& words) {
   }
   crystal_data.crystal_size = v;
   crystal_data.size_defined = true;
-  Tabrix_Crystal_Size::crystal_size.dimensions = v;
+  Tabrix_Crystal_Size::set_crystal_dimensions(v);
   return true;
 }
 

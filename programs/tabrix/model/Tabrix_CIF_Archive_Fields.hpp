@@ -2,8 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_CIF_Archive_Fields {
 
@@ -50,6 +53,27 @@ struct CIF_Archive_Fields {
     return a;
   }
 };
-inline CIF_Archive_Fields CIF_archive_fields;
+struct Archive_Reader_Access;  // the archive readers' write key (Tabrix_CIF_Archive_Fields_readers.hpp)
+struct Owner_Access;           // this module's own operations
+
+// Read by every folder through CIF_archive_fields; written only by the files that read an archive CIF (the
+// readers' archive items, the report's and the archive completion's), through their view.
+class Store {
+  static inline CIF_Archive_Fields Values{};
+  friend struct Archive_Reader_Access;
+  friend struct Owner_Access;
+  friend struct ::Tabrix_Test_Access;
+
+ public:
+  static constexpr const CIF_Archive_Fields& View = Values;
+};
+inline constexpr const CIF_Archive_Fields& CIF_archive_fields = Store::View;
+
+// Every item back to unknown: the start of the program and RESET.
+void reset_CIF_archive_fields();
+// What the writers of the archive and the report settle from it: the moiety formula (the sum, where the archive gave
+// none) and operator row i (from 0; beyond the store's rows nothing), as the structure CIF written lists it.
+void set_chemical_formula_moiety(const std::string& formula);
+void set_operator_row(std::size_t i, const std::string& row);
 
 }  // namespace Tabrix_CIF_Archive_Fields

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace Tabrix_Crystal_Size {
 
@@ -11,10 +12,27 @@ struct Crystal_Size {
   float size_min = 0.f, size_mid = 0.f, size_max = 0.f;
   float crystal_volume = 0.f, crystal_radius = 0.f;
 };
-inline Crystal_Size crystal_size;
+struct Size_Owner;  // this module's key to the size
+
+// Read by every folder through crystal_size, changed only through the operations below.
+class Size_Store {
+  static inline Crystal_Size Values{};
+  friend struct Size_Owner;
+
+ public:
+  static constexpr const Crystal_Size& View = Values;
+};
+inline constexpr const Crystal_Size& crystal_size = Size_Store::View;
 
 // No crystal measured: the start of a session.
 void reset_crystal_size();
+// The dimensions a keyword or a file gives, in their order; what follows from them waits for the calls below.
+void set_crystal_dimensions(const std::array<float, 3>& dimensions);
+// A size an archive gives already sorted: the largest (0), the middle (1) or the smallest (2), taken also as that
+// dimension.
+void set_sorted_size(std::size_t rank, float size);
 void get_crystal_size_min_max();
+// The crystal's volume and the radius of the sphere of that volume, from the dimensions.
+void derive_crystal_volume();
 
 }  // namespace Tabrix_Crystal_Size

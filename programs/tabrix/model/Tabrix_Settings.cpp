@@ -19,6 +19,12 @@
 struct Tabrix_Settings::Session_Owner {
   static constexpr Session_Modes& Values = Session_Store::Values;
 };
+struct Tabrix_Settings::Device_Owner {
+  static constexpr Device_Settings& Values = Device_Store::Values;
+};
+struct Tabrix_Settings::Profile_Owner {
+  static constexpr std::array<Pattern_Simulation_Profile, 2>& Values = Profile_Store::Values;
+};
 
 namespace Tabrix_Settings {
 
@@ -205,8 +211,8 @@ void set_anode_defaults() {
 }
 
 void set_profile_defaults() {
-  pattern_profile[0] = {0.0055f, -0.0015f, 0.0036f, 0.3f, 0.f, 0.f, 120.f, 0.01f, 20.f, 50.f, 0.01f, 2};
-  pattern_profile[1] = {0.0146f, -0.0375f, 0.0475f, 0.01f, 0.f, 0.f, 140.f, 0.025f, 20.f, 50.f, 100.f, 3};
+  Profile_Owner::Values[0] = {0.0055f, -0.0015f, 0.0036f, 0.3f, 0.f, 0.f, 120.f, 0.01f, 20.f, 50.f, 0.01f, 2};
+  Profile_Owner::Values[1] = {0.0146f, -0.0375f, 0.0475f, 0.01f, 0.f, 0.f, 140.f, 0.025f, 20.f, 50.f, 100.f, 3};
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -394,7 +400,7 @@ std::string first_item(std::string_view value) {
 }
 
 void read_device(Settings_File& file) {
-  Device_Settings& d = device;
+  Device_Settings& d = Device_Owner::Values;
   scan_section(file, header_any_case("[DEVICE"), false, Section_Rule::Common, nullptr,
                [&](const std::string&, const std::string& l) {
                  const std::string v = value_of(l);
@@ -584,7 +590,7 @@ void read_pattern_simulation(Settings_File& file) {
                [](const std::string&, const std::string& l) {
                  const std::string low = vx::rt::lower(l.substr(0, 2));
                  if (low != "x_" && low != "n_") return Line_Result::Go_On;
-                 Pattern_Simulation_Profile& p = pattern_profile[low == "x_" ? 0 : 1];
+                 Pattern_Simulation_Profile& p = Profile_Owner::Values[low == "x_" ? 0 : 1];
                  const std::array<std::pair<const char*, float*>, 10> keys = {{{"profile_u", &p.U},
                                                                                {"profile_v", &p.V},
                                                                                {"profile_w", &p.W},
@@ -696,8 +702,8 @@ void read_programs(Settings_File& file) {
                  for (const auto& [key, field] : keys) {
                    if (!key_is(l, key)) continue;
                    *field = v;
-                   if (field == &s.structure_solution_cif_ref) device.texts[COMPUTING_structure_solution] = v;
-                   if (field == &s.structure_refinement_cif_ref) device.texts[COMPUTING_structure_refinement] = v;
+                   if (field == &s.structure_solution_cif_ref) Device_Owner::Values.texts[COMPUTING_structure_solution] = v;
+                   if (field == &s.structure_refinement_cif_ref) Device_Owner::Values.texts[COMPUTING_structure_refinement] = v;
                    break;
                  }
                  return Line_Result::Go_On;
@@ -744,7 +750,7 @@ void missing_settings_file(std::string_view what) {
   Tabrix_Screen::write_info("");
   Tabrix_Screen::write_info(line);
   Tabrix_Screen::write_info("");
-  device.texts = device.APEX_texts;
+  Device_Owner::Values.texts = Device_Owner::Values.APEX_texts;
   if (Tabrix_Debug::switches.debug_mode) {
     Tabrix_Debug_Settings::write_debug_user_device_settings();
     Tabrix_Debug::write_debug_key_value("", "");
@@ -761,9 +767,11 @@ void set_keyboard_mode(bool on) { Session_Owner::Values.keyboard_mode = on; }
 void set_expert_mode(bool on) { Session_Owner::Values.expert_mode = on; }
 void set_CIF_output(bool on) { Session_Owner::Values.CIF_output = on; }
 
+void set_measurement_temperature(const std::string& text) { Device_Owner::Values.cell_measurement_temperature = text; }
+
 void reset_settings() {
   set_settings_defaults(settings);
-  set_device_defaults(device);
+  set_device_defaults(Device_Owner::Values);
   set_anode_defaults();
   set_profile_defaults();
   beam = Beam_State{};
@@ -791,7 +799,7 @@ void get_X_radiation(std::string_view code) {
 }
 
 void derive_device_settings() {
-  Device_Settings& d = device;
+  Device_Settings& d = Device_Owner::Values;
   const std::string R = vx::rt::upper(trim(d.DEVICE_radiation));
   const std::string D = vx::rt::upper(trim(d.DEVICE_diffractometer));
   const bool wave_unknown = trim(d.DEVICE_wave) == "?";

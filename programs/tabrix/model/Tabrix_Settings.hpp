@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Settings {
 
 // The switches the command line may change; the settings file may change some of them too.
@@ -160,9 +162,37 @@ struct Beam_State {
 };
 
 inline Settings_Record settings;
-inline Device_Settings device;
+struct Device_Owner;          // this module's key to the device
+struct Device_Reader_Access;  // the readers' write key (Tabrix_Settings_readers.hpp)
+
+// The diffractometer: read by every folder through device, set by this module's start values and the settings file,
+// by the readers of the files that name it, and otherwise only through the operation below.
+class Device_Store {
+  static inline Device_Settings Values{};
+  friend struct Device_Owner;
+  friend struct Device_Reader_Access;
+  friend struct ::Tabrix_Test_Access;
+
+ public:
+  static constexpr const Device_Settings& View = Values;
+};
+inline constexpr const Device_Settings& device = Device_Store::View;
+// The temperature of the measurement as an import of a collection states it.
+void set_measurement_temperature(const std::string& text);
 inline std::array<Anode_Row, 7> X_anode_table;
-inline std::array<Pattern_Simulation_Profile, 2> pattern_profile;  // X-rays, neutrons
+struct Profile_Owner;  // this module's key to the profiles
+
+// The simulated pattern's profiles, X-rays then neutrons: read by every folder through pattern_profile, set only by
+// this module's start values and the settings file.
+class Profile_Store {
+  static inline std::array<Pattern_Simulation_Profile, 2> Values{};
+  friend struct Profile_Owner;
+  friend struct ::Tabrix_Test_Access;
+
+ public:
+  static constexpr const std::array<Pattern_Simulation_Profile, 2>& View = Values;
+};
+inline constexpr const std::array<Pattern_Simulation_Profile, 2>& pattern_profile = Profile_Store::View;
 inline Beam_State beam;
 
 // The modes of the session: the keyboard prompts, the expert keywords (the settings file or EXPERT_MODE), and the

@@ -15,15 +15,19 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_CIF_Archive_Fields_readers.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_readers.hpp"
 #include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
+
+namespace AF = Tabrix_CIF_Archive_Fields::Archive_Writes;
 
 namespace Tabrix_CIF_Archive_Reader {
 
@@ -107,7 +111,7 @@ struct Reader {
 void read_first_table(Reader& r) {
   namespace CD = Tabrix_Crystal_Data::Reader_Writes;
   CD::Crystal_Data& d = CD::crystal_data;
-  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
+  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::Reader_Writes::device;
   float v = 0.f;
   if (r.take("_diffrn_radiation_wavelength") && number_of(r.value, v)) {
     d.wavelength_defined = true;
@@ -118,10 +122,8 @@ void read_first_table(Reader& r) {
   r.text_unset("_exptl_crystal_description", Tabrix_CIF_Output::crystal_description, 32);
   r.text_unset("_exptl_crystal_colour", Tabrix_CIF_Output::crystal_colour, 32);
 
-  Tabrix_Crystal_Size::Crystal_Size& size = Tabrix_Crystal_Size::crystal_size;
   const std::array<const char*, 3> size_items = {"_exptl_crystal_size_max", "_exptl_crystal_size_mid",
                                                  "_exptl_crystal_size_min"};
-  const std::array<float*, 3> sorted = {&size.size_max, &size.size_mid, &size.size_min};
   // Each size is looked for only when the one before it was found; the three found make the size known.
   bool found = true, size_max_found = false;
   for (std::size_t i = 0; i < 3 && found; ++i) {
@@ -129,8 +131,7 @@ void read_first_table(Reader& r) {
     if (i == 0) size_max_found = found;
     if (found && number_of(r.value, v)) {
       d.crystal_size[i] = v;
-      size.dimensions[i] = v;
-      *sorted[i] = v;
+      Tabrix_Crystal_Size::set_sorted_size(i, v);
     }
     if (found && i == 2) d.size_defined = true;
   }
@@ -171,7 +172,7 @@ void read_first_table(Reader& r) {
     }
   }
   d.Z_unit_integer = static_cast<int>(d.Z_unit);
-  Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& a = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
+  Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& a = AF::CIF_archive_fields;
   r.text_unset("_chemical_formula_weight", a.formula_weight);
   if (r.take("_cell_measurement_wavelength") && number_of(r.value, v)) dev.cell_measurement_wavelength = v;
   const std::array<const char*, 6> cell_items = {"_cell_length_a",   "_cell_length_b",   "_cell_length_c",
@@ -191,9 +192,9 @@ void read_first_table(Reader& r) {
 }
 
 void read_second_table(Reader& r) {
-  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
+  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::Reader_Writes::device;
   Tabrix_CIF_Blocks::CIF_Block_Values& b = Tabrix_CIF_Blocks::CIF_block_values;
-  Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& a = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
+  Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& a = AF::CIF_archive_fields;
   r.text_unset("_exptl_crystal_density_meas", b.density_meas_text, 32);
   r.text_unset("_exptl_crystal_density_diffrn", b.density_diffrn_text, 32);
   r.text_unset("_exptl_crystal_density_method", b.density_method_text, 32);

@@ -280,8 +280,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   }
   if (group.Number == 0) {
     d.space_group_defined = false;
-    CS::Reset_Space_Group(Tabrix_Space_Group::current_space_group);
-    Tabrix_Space_Group::forget_current_space_group();
+    Tabrix_Space_Group::clear_current_space_group();
     say("");
     say("     >> Unknown space group !!");
   } else {

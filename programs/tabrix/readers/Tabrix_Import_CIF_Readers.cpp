@@ -10,6 +10,7 @@
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_readers.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -221,7 +222,7 @@ void GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(int unit, std::string& system) {
 void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
   trace_routine("GET_CIF_PARAMETERS_FROM_CIF_FILE");
   vx::rt::rewind(unit);
-  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
+  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::Reader_Writes::device;
   Tabrix_Crystal_Data::Crystal_Data& cd = Tabrix_Crystal_Data::Reader_Writes::crystal_data;
   std::string line;
   auto real_or_stop = [](const std::string& v, std::string_view item, float& target) {

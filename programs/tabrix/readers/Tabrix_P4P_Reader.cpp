@@ -10,6 +10,7 @@
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_readers.hpp"
 #include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "readers/Tabrix_Experiment_Files_internal.hpp"
@@ -100,7 +101,7 @@ void take_fileid(const std::string& line, const std::array<std::string, 12>& wor
 
 void take_source(const std::array<std::string, 12>& word) {
   P4P_Record& r = P4P_record;
-  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
+  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::Reader_Writes::device;
   Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Reader_Writes::crystal_data;
   r.anode_word = word[1].substr(0, 16);
   const std::string anode = vx::rt::upper(r.anode_word);
@@ -150,7 +151,7 @@ void READ_P4P_FILE(std::string_view file_name) {
   std::vector<std::string> lines;
   if (!read_lines(name, lines)) return;
   Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Reader_Writes::crystal_data;
-  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
+  Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::Reader_Writes::device;
   std::array<bool, 3> row_read{};
   bool faces_reset = false, faces_full = false, cell_seen = false;
   for (const std::string& line : lines) {
@@ -192,7 +193,7 @@ void READ_P4P_FILE(std::string_view file_name) {
       if (word[1] != "?" && read_reals(from_column(line, 6), size)) {
         d.crystal_size = size;
         d.size_defined = true;
-        Tabrix_Crystal_Size::crystal_size.dimensions = size;
+        Tabrix_Crystal_Size::set_crystal_dimensions(size);
         Tabrix_Crystal_Size::get_crystal_size_min_max();
       }
     } else if (key == "MOSAIC") {

@@ -168,7 +168,7 @@ void scan_size(std::string_view file_name, bool output) {
     }
     d.crystal_size = v;
     d.size_defined = true;
-    Tabrix_Crystal_Size::crystal_size.dimensions = v;
+    Tabrix_Crystal_Size::set_crystal_dimensions(v);
     Tabrix_Crystal_Size::get_crystal_size_min_max();
     Tabrix_Crystal_Volume::crystal_volume_calculation(output ? "out" : "no_out");
   }

@@ -504,10 +504,10 @@ void LaTeX_footnotes() {
 void write_title_and_experimental() {
   const RD::Report_Options& o = RD::report_options;
   const bool h = o.HTML_report, l = o.LATEX_report;
-  auto& f = CIF_archive_fields;
+  const auto& f = CIF_archive_fields;
   title_block(h, l);
   if (plain(f.chemical_formula_moiety).empty() || plain(f.chemical_formula_moiety) == "?") {
-    f.chemical_formula_moiety = f.formula_sum;
+    Tabrix_CIF_Archive_Fields::set_chemical_formula_moiety(f.formula_sum);
   }
   const std::string D = device_text();
   if (D.find("X2S") != std::string::npos) {

@@ -7,12 +7,15 @@
 #include <utility>
 
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_CIF_Archive_Fields_readers.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
+
+namespace AF = Tabrix_CIF_Archive_Fields::Archive_Writes;
 
 namespace Tabrix_Report_Values {
 
@@ -182,7 +185,7 @@ bool read_CIF_value(Archive_Reader& in, const std::string& on_line, std::string&
 
 // The operators of a loop, one a line, up to a blank line, a comment line or the next item line.
 bool read_operators(Archive_Reader& in, bool operator_ids) {
-  auto& store = Tabrix_CIF_Archive_Fields::CIF_archive_fields.operator_store;
+  auto& store = AF::CIF_archive_fields.operator_store;
   std::size_t n = 0;
   std::string line;
   while (in.next(line)) {
@@ -212,7 +215,7 @@ bool read_operators(Archive_Reader& in, bool operator_ids) {
 
 bool get_CIF_parameter(std::string_view archive_CIF_name) {
   Tabrix_Debug::trace_routine("get_CIF_parameter");
-  CIF_Archive_Fields& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
+  CIF_Archive_Fields& f = AF::CIF_archive_fields;
   f.squeeze_used = false;
   bool operator_ids = false;
   const std::string name = vx::rt::trim(archive_CIF_name);

@@ -47,9 +47,9 @@ std::set<Key> operator_set(const CS::Space_Group& g) {
 void find_new_group() {
   if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug::trace_routine("find_new_group");
   if (!Tabrix_Space_Group::set_current_space_group()) return;
-  CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
+  const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
   const std::string system = vx::rt::trim(g.Crystal_System.view());
-  g.Hexagonal_Axes = system == "Trigonal" || system == "Hexagonal";
+  Tabrix_Space_Group::set_hexagonal_axes(system == "Trigonal" || system == "Hexagonal");
   if (!Tabrix_Matrix_Transformations::get_matrice_inverse_transposee()) return;
   const vx::rt::M3<float>& n = Tabrix_Matrix_Transformations::transf_matrix_inv_t;
   const auto& m = Tabrix_Matrix_Requests::matrix_requests.transformation.m;  // N^-1 = M^T

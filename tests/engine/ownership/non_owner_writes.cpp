@@ -1,16 +1,21 @@
 // A module that owns no run record, no run-sized array and no module variable, as the control-file writer or
 // the end of a run: it reads every record, the arrays and the cycles' variables, and the compiler refuses each
 // of its writes; so are the writes of the set-up's arrays and records through the views of the structure
-// factors, which run in every cycle; and, as the calculator's feature folders, the crystal and the cell of its model,
-// which only its keywords and readers write through their views, and the session modes of its settings, which only
-// the settings' operations change. Built only by the ownership check, once per VX_CASE: case 0 (the reads) must
-// compile, every other case must be refused as a write to read-only data.
+// factors, which run in every cycle; and, as the calculator's feature folders, the crystal and the cell of its
+// model and the diffractometer of its settings, which only its keywords and readers write through their views, the
+// archive items, which only the files that read an archive write through theirs, and the session modes and the
+// pattern profiles of its settings, the crystal size and the current space group, which only their modules'
+// operations change. Built only by the ownership check, once per VX_CASE: case 0 (the reads) must compile, every
+// other case must be refused as a write to read-only data.
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Space_Group.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
 #include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
@@ -30,7 +35,10 @@ float non_owner() {
       + Vardex_Symmetry_Modes::Phases(1).Mag_Max_Amplitude + (Vardex_Symmetry_Modes::Valid.Moments(1) ? 1.0f : 0.0f)
       + Tabrix_Crystal_Data::crystal_data.wavelength + Tabrix_Unit_Cell::cell_record.cell.a
       + Tabrix_Cell::current_cell.volume + Tabrix_Cell::ortho_matrix(1, 1) + (Tabrix_Cell::cell_known ? 1.0f : 0.0f)
-      + (Tabrix_Settings::session.expert_mode ? 1.0f : 0.0f);
+      + (Tabrix_Settings::session.expert_mode ? 1.0f : 0.0f) + Tabrix_Crystal_Size::crystal_size.size_min
+      + static_cast<float>(Tabrix_Space_Group::current_space_group.Multiplicity)
+      + Tabrix_CIF_Archive_Fields::CIF_archive_fields.measured_wavelength + Tabrix_Settings::pattern_profile[0].step
+      + Tabrix_Settings::device.cell_measurement_wavelength;
 #if VX_CASE == 1  // the run record
   RD::Run.NCY = 5;
 #elif VX_CASE == 2  // the cell of a phase
@@ -98,6 +106,26 @@ float non_owner() {
   Tabrix_Settings::session.expert_mode = true;
 #elif VX_CASE == 32  // the modes' storage itself
   Tabrix_Settings::Session_Store::Values.CIF_output = true;
+#elif VX_CASE == 33  // the crystal's size, which only its model's operations change
+  Tabrix_Crystal_Size::crystal_size.dimensions[0] = 0.2f;
+#elif VX_CASE == 34  // the size's storage itself
+  Tabrix_Crystal_Size::Size_Store::Values.size_min = 0.1f;
+#elif VX_CASE == 35  // the current space group, which only its model's operations build or change
+  Tabrix_Space_Group::current_space_group.Hexagonal_Axes = true;
+#elif VX_CASE == 36  // the group's storage itself
+  Tabrix_Space_Group::Group_Store::Values.Multiplicity = 4;
+#elif VX_CASE == 37  // an archive item, which only the files that read an archive write through their view
+  Tabrix_CIF_Archive_Fields::CIF_archive_fields.Flack = "0.01(2)";
+#elif VX_CASE == 38  // the archive items' storage itself
+  Tabrix_CIF_Archive_Fields::Store::Values.operator_store[0] = "x,y,z";
+#elif VX_CASE == 39  // a profile of the simulated pattern, which only the settings' start values and file set
+  Tabrix_Settings::pattern_profile[1].scale = 10.0f;
+#elif VX_CASE == 40  // the profiles' storage itself
+  Tabrix_Settings::Profile_Store::Values[0].step = 0.02f;
+#elif VX_CASE == 41  // the diffractometer, which only the settings and the readers write
+  Tabrix_Settings::device.cell_measurement_wavelength = 0.71073f;
+#elif VX_CASE == 42  // the diffractometer's storage itself
+  Tabrix_Settings::Device_Store::Values.D8_VENTURE = true;
 #endif
   return seen;
 }

@@ -15,6 +15,7 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "support/listing_support.hpp"
@@ -33,7 +34,7 @@ class TabrixArchiveCompletion : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     Tabrix_Shell::reset_shell();
     Tabrix_Shell::set_global_defaults();
-    Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
     Tabrix_Squeeze_Results::squeeze_found = false;
   }
@@ -111,7 +112,7 @@ TEST_F(TabrixArchiveCompletion, HydrogenFacts) {
   EXPECT_EQ(count_containing(out, "_refine_ls_hydrogen_treatment           constr"), 1);
   out = AC::complete_archive_lines(join({solution, atoms({{"H", "calc"}, {"H", "d"}})}), {});
   EXPECT_EQ(count_containing(out, "_refine_ls_hydrogen_treatment           mixed"), 1);
-  Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
+  Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
   out = AC::complete_archive_lines(join({solution, atoms({{"C", "."}, {"O", "."}})}), {});
   EXPECT_EQ(count_containing(out, "_atom_sites_solution_hydrogens"), 0);
   EXPECT_EQ(count_containing(out, "_refine_ls_hydrogen_treatment"), 0);
@@ -149,7 +150,7 @@ TEST_F(TabrixArchiveCompletion, AbsorptionAndSqueezeBlocks) {
 }
 
 TEST_F(TabrixArchiveCompletion, DeviceLinesAndComputingTexts) {
-  Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
+  Tabrix_Settings::Device_Settings& d = Tabrix_Test_Access::device;
   d.D8_VENTURE = true;
   d.texts[Tabrix_Settings::MEASUREMENT_device_type] = "'D8 VENTURE'";
   d.texts[Tabrix_Settings::COMPUTING_publication_material] = "first text";

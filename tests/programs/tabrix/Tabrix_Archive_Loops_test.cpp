@@ -2,6 +2,7 @@
 // rules (decimal points aligned, occupancy widths, dispersion terms), labels never cut, loops of other layouts
 // kept whole, the ends of a loop's rows, and the trailer with its reports.
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,14 @@ class TabrixArchiveLoops : public vxtest::UnitListingTest {
   void SetUp() override {
     UnitListingTest::SetUp();
     Tabrix_Shell::set_global_defaults();
-    Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_Settings::switches.include_HKL_file = false;
     AL::archive_screen_output = true;
   }
   void TearDown() override {
     Tabrix_CIF_Output::CIF_channel = 0;
     Tabrix_Shell::set_global_defaults();
-    Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     UnitListingTest::TearDown();
   }
   // The archive lines written for a structure CIF (a file name, or a text written to a file of the test).
@@ -218,7 +219,7 @@ TEST_F(TabrixArchiveLoops, TrailerAndReports) {
   EXPECT_EQ(screen, (Lines{"   ", "     >>> TABRIX_ARCHIVE.cif file has been created.", "   "}));
   // With the reflections and a Flack parameter: the other name and the reminder.
   Tabrix_Settings::switches.include_HKL_file = true;
-  Tabrix_CIF_Archive_Fields::CIF_archive_fields.Flack = "0.02(3)";
+  Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields.Flack = "0.02(3)";
   AL::archive_screen_output = false;
   // A structure CIF that cannot be read is said, and the archive still gets its trailer.
   out = Loops((dir_ / "missing.cif").string(), "sample", &screen);

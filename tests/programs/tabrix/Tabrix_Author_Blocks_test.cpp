@@ -1,6 +1,7 @@
 // The author block and the publication texts of a deposited CIF: their golden forms, the defaults of a missing
 // user, the address split at its commas, the hydrogen and SQUEEZE sentences, and the writing on a unit.
 #include "help/Tabrix_Author_Blocks.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,12 @@ class TabrixAuthorBlocks : public vxtest::UnitListingTest {
   void SetUp() override {
     UnitListingTest::SetUp();
     Tabrix_Shell::set_global_defaults();
-    Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
   }
   void TearDown() override {
     Tabrix_Shell::set_global_defaults();
-    Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
     UnitListingTest::TearDown();
   }
@@ -72,7 +73,7 @@ TEST_F(TabrixAuthorBlocks, AddressPartsOneALine) {
 }
 
 TEST_F(TabrixAuthorBlocks, TextBlockWithMoietyHydrogensAndSqueeze) {
-  Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
+  Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& f = Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields;
   f.chemical_formula_moiety = "C10 H16 N4 2+, 2(Cl -)";
   f.hydrogen_treatment = "mixed";
   Tabrix_CIF_Blocks::CIF_block_values.squeeze_lines = {"# SQUEEZE RESULTS"};
@@ -81,7 +82,7 @@ TEST_F(TabrixAuthorBlocks, TextBlockWithMoietyHydrogensAndSqueeze) {
 }
 
 TEST_F(TabrixAuthorBlocks, TextBlockSentencesByHydrogenTreatment) {
-  Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
+  Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& f = Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields;
   const auto has = [](const Lines& l, const std::string& t) { return std::count(l.begin(), l.end(), t) == 1; };
   for (const auto& [treatment, except] : {std::pair{"mixed", true}, std::pair{"constr", false},
                                           std::pair{"?", false}, std::pair{"MIXED", false}}) {

@@ -158,9 +158,9 @@ class TabrixCIFArchiveReader : public vxtest::UnitListingTest {
     CD::reset_crystal_data();
     Tabrix_Crystal_Size::reset_crystal_size();
     Tabrix_Cell::reset_cell();
-    Tabrix_Crystal_Size::crystal_size = Tabrix_Crystal_Size::Crystal_Size{};
+    Tabrix_Crystal_Size::reset_crystal_size();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
-    Tabrix_CIF_Archive_Fields::CIF_archive_fields = Tabrix_CIF_Archive_Fields::CIF_Archive_Fields{};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_CIF_Output::CIF_cell_texts.fill("?");
     Tabrix_CIF_Output::CIF_volume_text = Tabrix_CIF_Output::CIF_Z_text = "?";
     Tabrix_CIF_Output::crystal_description = Tabrix_CIF_Output::crystal_colour = "?";

@@ -74,7 +74,7 @@ class TabrixCIFBlocks : public vxtest::UnitListingTest {
 TEST_F(TabrixCIFBlocks, ShortBlocksAndNamesThatSelectNothing) {
   CD::crystal_data.Z_unit = 4.f;
   CD::crystal_data.wavelength = 0.71073f;
-  Tabrix_Settings::device.cell_measurement_wavelength = 1.54184f;
+  Tabrix_Test_Access::device.cell_measurement_wavelength = 1.54184f;
   CB::CIF_block_values.F000_value = 1234.5f;
   struct Case {
     std::string name;
@@ -141,7 +141,7 @@ TEST_F(TabrixCIFBlocks, SpaceGroupRowsFromTheGroupTheSymmOperatorsOrTheArchiveSt
 
   // In an archive run the rows copied from the structure CIF are kept as read; the others are the group's own.
   CO::create_archive_run = true;
-  auto& store = Tabrix_CIF_Archive_Fields::CIF_archive_fields.operator_store;
+  auto& store = Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields.operator_store;
   ASSERT_EQ(store.size(), 192u);
   store[1] = "'-x, y+1/2, -z+1/2'";
   const Lines archive = block("SPACE_GROUP");
@@ -280,9 +280,9 @@ TEST_F(TabrixCIFBlocks, AbsorptionAndTransmission) {
 }
 
 TEST_F(TabrixCIFBlocks, DiffractometerBlocks) {
-  Tabrix_Settings::device.texts = Tabrix_Settings::device.XCALIBUR_texts;
-  Tabrix_Settings::device.texts[Tabrix_Settings::MEASUREMENT_method] = "'\\w scans'";
-  Tabrix_Settings::device.texts[Tabrix_Settings::COMPUTING_data_collection] = "'CrysAlis CCD'";
+  Tabrix_Test_Access::device.texts = Tabrix_Test_Access::device.XCALIBUR_texts;
+  Tabrix_Test_Access::device.texts[Tabrix_Settings::MEASUREMENT_method] = "'\\w scans'";
+  Tabrix_Test_Access::device.texts[Tabrix_Settings::COMPUTING_data_collection] = "'CrysAlis CCD'";
   EXPECT_EQ(block("APEX"), block("D8V"));
   EXPECT_EQ(block("XCALIBUR"), block("SUPERNOVA"));
   EXPECT_EQ(block("EVAL_PROGRAMS"), block("DENZO_PROGRAMS"));

@@ -87,8 +87,7 @@ class TabrixCIFInput : public vxtest::UnitListingTest {
     Tabrix_Cell::reset_cell();
     Tabrix_Batch::reset_requests();
     Tabrix_Input_Files::input_files = Tabrix_Input_Files::Input_Files{};
-    ORVL_Crystallographic_Symmetry::Reset_Space_Group(Tabrix_Space_Group::current_space_group);
-    Tabrix_Space_Group::forget_current_space_group();
+    Tabrix_Space_Group::clear_current_space_group();
   }
   Lines Read(const std::string& path, const std::string& mode, bool* result = nullptr) {
     bool r = false;

@@ -103,7 +103,7 @@ TEST_F(TabrixCIF, TitlesAndTheCellAndCrystalBlocks) {
   EXPECT_EQ(out[12], "_cell_formula_units_Z" + std::string(17, ' ') + "?");
 
   Tabrix_Crystal_Data::Test_Writes::crystal_data.size_defined = true;
-  Tabrix_Crystal_Size::crystal_size.dimensions = {0.3f, 0.1f, 0.2f};
+  Tabrix_Crystal_Size::set_crystal_dimensions({0.3f, 0.1f, 0.2f});
   Tabrix_Crystal_Size::get_crystal_size_min_max();
   out = blocks([] { Tabrix_Crystal_Volume::crystal_volume_calculation("no_out"); });
   ASSERT_EQ(out.size(), 11u);

@@ -24,8 +24,8 @@ TEST(TabrixCrystalSize, SortedDimensionsVolumeAndRadius) {
       {{0.f, 0.5f, 0.4f}, 0.f, 0.4f, 0.5f, 0.f, 0.f},
   };
   for (const Case& c : cases) {
-    CS::crystal_size = CS::Crystal_Size{};
-    CS::crystal_size.dimensions = c.d;
+    CS::reset_crystal_size();
+    CS::set_crystal_dimensions(c.d);
     CS::get_crystal_size_min_max();
     Tabrix_Crystal_Volume::crystal_volume_calculation("no_out");
     const CS::Crystal_Size& s = CS::crystal_size;
@@ -35,7 +35,7 @@ TEST(TabrixCrystalSize, SortedDimensionsVolumeAndRadius) {
     EXPECT_NEAR(s.crystal_volume, c.volume, 1e-7f) << c.d[0];
     EXPECT_NEAR(s.crystal_radius, c.radius, 1e-5f) << c.d[0];
   }
-  CS::crystal_size = CS::Crystal_Size{};
+  CS::reset_crystal_size();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The SHELXL files embedded in the archive: the names beside the structure CIF, the two layouts of the .res
 // field, the .hkl field copied byte for byte with its checksum, and the files that are missing.
 #include "cif_writers/Tabrix_Embedded_SHELX.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,12 @@ class TabrixEmbeddedSHELX : public vxtest::UnitListingTest {
     old_ = fs::current_path();
     fs::current_path(dir_);
     for (const char* f : {"abc12.res", "abc12.hkl", "abc12.cif"}) fs::copy_file(Parts + f, dir_ / f);
-    Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_Settings::switches.include_HKL_file = false;
   }
   void TearDown() override {
     fs::current_path(old_);
-    Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_Settings::switches.include_HKL_file = false;
     UnitListingTest::TearDown();
   }
@@ -69,7 +70,7 @@ TEST_F(TabrixEmbeddedSHELX, NamesBesideTheStructureCif) {
 
 // Without the reflections: the .res field with its two header lines, its checksum, then the .hkl note.
 TEST_F(TabrixEmbeddedSHELX, ResFieldGolden) {
-  Tabrix_CIF_Archive_Fields::CIF_archive_fields.res_checksum = item_value("_shelx_res_checksum");
+  Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields.res_checksum = item_value("_shelx_res_checksum");
   Lines screen;
   const Lines out = Embed("abc12.cif", &screen);
   vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/archive_parts", "embedded_res.cif"));
@@ -80,7 +81,7 @@ TEST_F(TabrixEmbeddedSHELX, ResFieldGolden) {
 // generator computed from the file.
 TEST_F(TabrixEmbeddedSHELX, BothFieldsHoldTheirFiles) {
   Tabrix_Settings::switches.include_HKL_file = true;
-  auto& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
+  auto& f = Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields;
   f.res_checksum = item_value("_shelx_res_checksum");
   f.hkl_checksum = item_value("_shelx_hkl_checksum");
   ASSERT_EQ(f.hkl_checksum, "140336");

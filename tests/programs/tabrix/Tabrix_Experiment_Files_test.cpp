@@ -115,8 +115,8 @@ TEST_F(TabrixExperimentFiles, SourceLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     reset();
-    TS::device.DEVICE_radiation = "X_Mo";
-    TS::device.texts[TS::RADIATION_type] = "MoK\\a";
+    Tabrix_Test_Access::device.DEVICE_radiation = "X_Mo";
+    Tabrix_Test_Access::device.texts[TS::RADIATION_type] = "MoK\\a";
     read_p4p("CELL 5 6 7 90 90 90 210\n" + c.line + "\n");
     EXPECT_EQ(TS::device.DEVICE_radiation, c.radiation);
     EXPECT_EQ(TS::device.texts[TS::RADIATION_type], c.type);
@@ -129,7 +129,7 @@ TEST_F(TabrixExperimentFiles, SourceLines) {
   }
   // Without a SOURCE line nothing of the beam is set.
   reset();
-  TS::device.DEVICE_radiation = "X_Cu";
+  Tabrix_Test_Access::device.DEVICE_radiation = "X_Cu";
   read_p4p("CELL 5 6 7 90 90 90 210\n");
   EXPECT_FALSE(CD::crystal_data.wavelength_defined);
   EXPECT_EQ(TS::device.DEVICE_radiation, "X_Cu");

@@ -2,6 +2,7 @@
 // header (date forms, distance, temperature, a sample name that leads out of the folder, a missing frame) and the
 // header of a run with nothing known.
 #include "cif_writers/Tabrix_Import_CIF.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ TEST_F(TabrixImportCIF, FrameHeaderValues) {
 TEST_F(TabrixImportCIF, FrameHeaderDatesTemperaturesAndNames) {
   // A date without "-" is taken as it stands; a temperature of 0.1 or below changes nothing.
   EF::P4P_record.sample_ID = "s2";
-  TS::device.cell_measurement_temperature = "150(2) K";
+  Tabrix_Test_Access::device.cell_measurement_temperature = "150(2) K";
   frame("s2_01_0001.sfrm", {"CREATED:2015/01/09 10:26:33", "LOWTEMP:0.1", "DETTYPE:CCD"});
   Capture(6, [] { IC::read_frame_header(); });
   EXPECT_EQ(IC::import_record.experiment_date, "2015/01/09 10:26");
@@ -129,7 +130,7 @@ TEST_F(TabrixImportCIF, FrameHeaderDatesTemperaturesAndNames) {
   EXPECT_EQ(TS::device.cell_measurement_temperature, "150(2) K");
   // On a D8 VENTURE the frame name begins with the anode.
   reset();
-  TS::device.D8_VENTURE = true;
+  Tabrix_Test_Access::device.D8_VENTURE = true;
   EF::P4P_record.sample_ID = "s3";
   EF::P4P_record.anode_word = "Mo";
   frame("Mo_s3_01_0001.sfrm", {"CREATED:01-Dec-2016 08:00:00", "DETTYPE:CMOS"});

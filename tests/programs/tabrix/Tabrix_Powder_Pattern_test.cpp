@@ -106,7 +106,7 @@ TEST_F(TabrixPowderPatternTest, AnEmptyListGivesTheHeadersAndTheBackground) {
 }
 
 TEST_F(TabrixPowderPatternTest, ThePseudoVoigtSumAgainstNumpy) {
-  Tabrix_Settings::pattern_profile[0].eta1 = 0.001f;  // eta 0.4 at 100 degrees
+  Tabrix_Test_Access::pattern_profile[0].eta1 = 0.001f;  // eta 0.4 at 100 degrees
   const Peaks peaks = Make({{100.f, 5000.f}, {101.5f, 2000.f}, {103.f, 800.f}});
   for (const bool size : {false, true}) {
     Tabrix_Generation_Requests::hkl_generation.size_given = size;
@@ -135,7 +135,7 @@ TEST_F(TabrixPowderPatternTest, AVeryLargeParticleLeavesTheInstrumentalWidth) {
 }
 
 TEST_F(TabrixPowderPatternTest, WidthsWithoutARealRootTakeTheFloorWithOneWarning) {
-  Tabrix_Settings::Pattern_Simulation_Profile& p = Tabrix_Settings::pattern_profile[1];
+  Tabrix_Settings::Pattern_Simulation_Profile& p = Tabrix_Test_Access::pattern_profile[1];
   p.U = 0.f;
   p.V = 0.f;
   p.W = -0.01f;  // no width anywhere
@@ -168,7 +168,7 @@ TEST_F(TabrixPowderPatternTest, NotFinitePointsAreLeftOutWithTheirCount) {
 
 TEST_F(TabrixPowderPatternTest, TooHighAPatternStopsWithItsBoxAndLeavesNoFile) {
   { std::ofstream("tabrix_pat.xy") << "an older pattern\n"; }
-  Tabrix_Settings::pattern_profile[0].scale = 1.0e6f;
+  Tabrix_Test_Access::pattern_profile[0].scale = 1.0e6f;
   int code = -1;
   const Lines out = Capture(6, [&] {
     try {
@@ -202,7 +202,7 @@ TEST_F(TabrixPowderPatternTest, AFileThatDoesNotTakeItsLinesLeavesNothingBehind)
 }
 
 TEST_F(TabrixPowderPatternTest, AStepThatMakesNoPointsIsRefused) {
-  Tabrix_Settings::pattern_profile[0].step = 0.f;
+  Tabrix_Test_Access::pattern_profile[0].step = 0.f;
   bool written = true;
   const Lines out = Pattern(Make({{15.f, 100.f}}), 10.f, 20.f, "x", &written);
   EXPECT_FALSE(written);

@@ -97,8 +97,8 @@ TEST_F(TabrixRadiationFeaturesTest, AWavelengthOfZeroOrLessHasNoDerivedValues) {
 TEST_F(TabrixRadiationFeaturesTest, DiffractometerAndLaboratoryWhenGiven) {
   const Lines wavelength = {"   ", "    > WAVELENGTH (A):   1.54060", "   "};
   EXPECT_EQ(Capture(6, [] { RF::write_device_features(); }), wavelength);  // both "?" by default
-  TS::device.DEVICE_diffractometer = "APEXII AXS Bruker   ";
-  TS::device.DEVICE_lab = "Crystallography lab";
+  Tabrix_Test_Access::device.DEVICE_diffractometer = "APEXII AXS Bruker   ";
+  Tabrix_Test_Access::device.DEVICE_lab = "Crystallography lab";
   Lines both = {"   ", "    > DIFFRACTOMETER: APEXII AXS Bruker", "   ", "    > Laboratory    : Crystallography lab"};
   both.insert(both.end(), wavelength.begin(), wavelength.end());
   EXPECT_EQ(Capture(6, [] { RF::write_device_features(); }), both);

@@ -1,6 +1,7 @@
 // The structural report's body: title, experimental paragraph, data table, whole reports against golden files,
 // valid HTML and compiling LaTeX, and the report's gates on the command line and at the prompt.
 #include "report/Tabrix_Report_Body.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ class TabrixReportBody : public tabrix_test::ClearedFolderListingTest {
     RD::archive_CIF_name.clear();
     RD::report_files = {};
     RD::report_texts = {};
-    Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     ::unsetenv("TABRIX");
   }
   static vx::rt::Date_Time clock() {
@@ -62,7 +63,7 @@ class TabrixReportBody : public tabrix_test::ClearedFolderListingTest {
     Tabrix_Settings::settings.USER_name = "curie";
     Tabrix_Settings::settings.USER_first_name = "marie";
     Tabrix_Settings::settings.USER_team = "LCS";
-    Tabrix_Settings::device.texts[Tabrix_Settings::MEASUREMENT_device_type] = device;
+    Tabrix_Test_Access::device.texts[Tabrix_Settings::MEASUREMENT_device_type] = device;
     RD::set_command_line_report(word, archive);
     Capture(6, [] { EXPECT_TRUE(RB::create_structural_report(clock())); });
   }
@@ -255,7 +256,7 @@ TEST_F(TabrixReportBody, TheExperimentalParagraphFollowsDeviceRadiationAndArchiv
                 {"synchrotron radiation(&lambda;", "Except <span style='color:red'><b>XXX</b></span>"}, {"SQUEEZE"}},
        }) {
     Reset();
-    Tabrix_CIF_Archive_Fields::CIF_archive_fields.WinGX_archive = c.WinGX;
+    Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields.WinGX_archive = c.WinGX;
     Report("REPORT", c.archive, c.device);
     const Lines l = Read(c.archive.substr(0, c.archive.size() - 4) + "_structural_report.html");
     for (const std::string& p : c.present) EXPECT_TRUE(has(l, p)) << c.device << ": " << p;

@@ -1,5 +1,6 @@
 // The report's cell sentence for every crystal system, the transmission ratio, and the X2S crystal-study paragraph.
 #include "report/Tabrix_Report_Paragraphs.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 namespace RP = Tabrix_Report_Paragraphs;
 namespace RD = Tabrix_Report_Driver;
-using Tabrix_CIF_Archive_Fields::CIF_archive_fields;
+using Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields;
 using Lines = std::vector<std::string>;
 
 class TabrixReportParagraphs : public tabrix_test::ClearedListingTest {
@@ -23,7 +24,7 @@ class TabrixReportParagraphs : public tabrix_test::ClearedListingTest {
   TabrixReportParagraphs() : ClearedListingTest("tabrix_report_paragraphs_") {}
   void Reset() override {
     tabrix_test::reset_structure();
-    CIF_archive_fields = {};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     RD::report_options = {};
     RD::report_texts = {};
     auto& f = CIF_archive_fields;

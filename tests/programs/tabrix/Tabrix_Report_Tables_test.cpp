@@ -1,6 +1,7 @@
 // The structural report's tables from the archive loops: symmetry codes and legends, atom, ADP and geometry
 // tables in the three kinds, other writers' column orders, data blocks, large and damaged archives, the picture.
 #include "report/Tabrix_Report_Tables.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ class TabrixReportTables : public tabrix_test::ClearedFolderListingTest {
     RD::report_options = {};
     RD::report_texts = {};
     RD::archive_CIF_name.clear();
-    Tabrix_CIF_Archive_Fields::CIF_archive_fields = {};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     RT::tables_read_error = false;
   }
   static void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
@@ -146,7 +147,7 @@ TEST_F(TabrixReportTables, CodesBeyondTheListOrTheOperatorsAreWrittenAsReadWithO
 TEST_F(TabrixReportTables, TheArchiveTablesMatchTheirGoldenText) {
   const std::string abc = std::string(VX_TEST_DATA_DIR) + "/tabrix/archive_parts/abc12.cif";
   // The archive has no operator loop of its own: the legend takes the operators the archive values gave.
-  auto& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
+  auto& f = Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields;
   f.block_name = "abc12";
   f.operator_store[0] = "x, y, z";
   f.operator_store[1] = "-x, y+1/2, -z+1/2";
@@ -203,7 +204,7 @@ TEST_F(TabrixReportTables, AtomRowsTakeTheirColumnsByItemNameInEveryBlock) {
 
 TEST_F(TabrixReportTables, WithoutLoopsTheAtomTableKeepsItsFrameAndTheAnisotropicTableOnlyItsLatexPage) {
   Write("a.cif", "data_empty\n_cell_length_a 5.0\n");
-  Tabrix_CIF_Archive_Fields::CIF_archive_fields.block_name = "empty";
+  Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields.block_name = "empty";
   Tables("a.cif");
   EXPECT_EQ(Html(), (Lines{"<br>", "<p class='title_2'>",
                            "&nbsp;&nbsp;Atomic coordinates, site occupancy (%) and equivalent isotropic displacement "
@@ -373,7 +374,7 @@ class TabrixReportPicture : public TabrixReportTables {
 };
 
 TEST_F(TabrixReportPicture, TheFirstPictureFoundIsShownAndConvertedForLatex) {
-  auto& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
+  auto& f = Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields;
   f.block_name = "mycompound";
   f.ambient_temperature = "150(2)";
   EXPECT_EQ(Tabrix_Report_Picture::picture_candidates("mycompound", "150(2)"),
@@ -444,7 +445,7 @@ TEST_F(TabrixReportPicture, AWholeReportOfTheTablesPassesTidyAndCompiles) {
     s << "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\ncp tiny.png \"$last\"\n";
   }
   fs::permissions("convert", fs::perms::owner_all);
-  Tabrix_CIF_Archive_Fields::CIF_archive_fields.block_name = "x_1";
+  Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields.block_name = "x_1";
   RD::set_command_line_report("REPORT_LATEX", "x.cif");
   RD::report_options.HTML_report = true;
   RD::create_report_header(vx::rt::Date_Time{});

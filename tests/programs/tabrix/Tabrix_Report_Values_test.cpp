@@ -22,7 +22,7 @@ class TabrixReportValues : public tabrix_test::ClearedFolderListingTest {
   TabrixReportValues() : ClearedFolderListingTest("tabrix_report_values_") {}
   void Reset() override {
     tabrix_test::reset_structure();
-    CIF_archive_fields = {};
+    Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
   }
   static void Write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
 };

@@ -54,7 +54,7 @@ class TabrixSHELXReaderTest : public vxtest::UnitListingTest {
     SR::shelx_operators = SR::SHELX_Operators{};
     ORVL_Atoms::Release_Atom_List(SR::current_atom_list);
     Tabrix_Output_Requests::reset_output_requests();
-    Tabrix_Crystal_Size::crystal_size = Tabrix_Crystal_Size::Crystal_Size{};
+    Tabrix_Crystal_Size::reset_crystal_size();
   }
   Lines Read(const std::string& file, const std::string& mode, bool* ok = nullptr) {
     bool result = false;

@@ -453,7 +453,7 @@ TEST_F(TabrixSettingsTest, JunkNeverStopsTheReader) {
 }
 
 TEST(TabrixGlobalDefaults, TheArchiveFieldsStartUnknownButTheHydrogenTreatment) {
-  namespace AF = Tabrix_CIF_Archive_Fields;
+  namespace AF = Tabrix_CIF_Archive_Fields::Test_Writes;
   AF::CIF_archive_fields.Flack = "0.01(2)";
   AF::CIF_archive_fields.hydrogen_treatment = "mixed";
   AF::CIF_archive_fields.operator_store[95] = "x,y,z";

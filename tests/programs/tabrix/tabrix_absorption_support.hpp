@@ -85,7 +85,7 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
     d.crystal_size = {a, b, c};
     d.size_defined = true;
-    Tabrix_Crystal_Size::crystal_size.dimensions = {a, b, c};
+    Tabrix_Crystal_Size::set_crystal_dimensions({a, b, c});
     Tabrix_Crystal_Volume::crystal_volume_calculation("no_out");
   }
   static float mu() { return Tabrix_CIF_Blocks::CIF_block_values.absorption_mu; }

@@ -12,6 +12,7 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
+#include "model/Tabrix_CIF_Archive_Fields_readers.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Space_Group.hpp"
@@ -24,6 +25,8 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
+
+namespace AF = Tabrix_CIF_Archive_Fields::Archive_Writes;
 
 namespace Tabrix_Archive_Completion {
 
@@ -102,7 +105,7 @@ bool is_data_line(std::string_view line) { return vx::rt::adjustl(line).rfind("d
 void hydrogen_facts(const Lines& lines, Archive_Facts& f) {
   const Tabrix_CIF_Loops::Atom_Site_Columns& c = Tabrix_CIF_Loops::atom_site_columns;
   if (c.loop_line + c.item_count <= 0 || c.item_count == 0) return;
-  std::string& treatment = Tabrix_CIF_Archive_Fields::CIF_archive_fields.hydrogen_treatment;
+  std::string& treatment = AF::CIF_archive_fields.hydrogen_treatment;
   for (std::size_t i = static_cast<std::size_t>(c.loop_line + c.item_count); i < lines.size(); ++i) {
     const std::string a = adjusted(lines[i]);
     if (a.empty() || a.front() == '_' || a.rfind("loop_", 0) == 0 || a.rfind("data_", 0) == 0) break;
@@ -255,7 +258,7 @@ struct Completion {
   std::size_t rules(std::size_t k) {
     namespace S = Tabrix_Settings;
     const std::string& l = input[k];
-    const Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& f = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
+    const Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& f = AF::CIF_archive_fields;
     const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
     if (!facts.authors_section && contains(l, "#  CIF files read  :")) {
       put(l);
@@ -366,7 +369,7 @@ Archive_Facts pre_scan(const std::vector<std::string>& lines) {
     return std::any_of(lines.begin(), lines.end(), [text](const std::string& l) { return contains(l, text); });
   };
   f.symmetry_loop = any("_space_group_symop_operation_xyz") || any("_symmetry_equiv_pos_as_xyz");
-  Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& fields = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
+  Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& fields = AF::CIF_archive_fields;
   fields.chemical_formula_moiety = whole_item_value(lines, "_chemical_formula_moiety");
   fields.formula_sum = whole_item_value(lines, "_chemical_formula_sum");
   hydrogen_facts(lines, f);

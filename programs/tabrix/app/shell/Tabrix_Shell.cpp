@@ -351,7 +351,7 @@ void set_global_defaults() {
   Tabrix_Crystal_Size::reset_crystal_size();
   Tabrix_Cell::reset_cell();
   Tabrix_Batch::reset_requests();
-  Tabrix_CIF_Archive_Fields::CIF_archive_fields = Tabrix_CIF_Archive_Fields::CIF_Archive_Fields{};
+  Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
   Tabrix_CIF_Blocks::reset_CIF_block_values();
 }
 
