@@ -19,13 +19,13 @@
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
 #include "rt/system.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_main.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_window_calls.hpp"
+#include "window/vanex_initialize.hpp"
 
 namespace {
 
@@ -115,7 +115,7 @@ void BM_Load_Buffer_File(benchmark::State& state) {
 
 void BM_Preferences_Round_Trip(benchmark::State& state) {
   setenv("HOME", (folder() + "/home").c_str(), 1);
-  vanex_configuration::init_configure();
+  vanex_initialize::init_configure();
   const std::string path = vanex_preferences::Preferences_Path();
   double best = 1e30;
   bool failed = false;
