@@ -20,6 +20,7 @@
 
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "kit_screen_support.hpp"
 #include "kit_test_support.hpp"
 
 namespace K = vx::kit;
@@ -55,8 +56,6 @@ double share(const QImage& img, const QRect& r, QRgb c) {
   return static_cast<double>(n) / (static_cast<double>(r.width()) * r.height());
 }
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
-
 struct Wait_Case {
   const char* name;
   std::function<int()> wait;  // the wait; its result
@@ -66,7 +65,8 @@ struct Wait_Case {
 class KitWaitX11 : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    if (!have("import") || !have("xdotool")) GTEST_SKIP() << "needs ImageMagick's import and xdotool";
+    if (!kit_screen::tool_exists("import") || !kit_screen::tool_exists("xdotool"))
+      GTEST_SKIP() << "needs ImageMagick's import and xdotool";
     T::reset();
     ASSERT_TRUE(dir.isValid());
   }

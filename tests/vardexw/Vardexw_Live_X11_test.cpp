@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "kit/kit_screen_support.hpp"
 #include "vardexw/vardexw_test_support.hpp"
 
 namespace {
@@ -24,9 +25,11 @@ using namespace vardexw_test;
 namespace M = Vardexw_Main;
 namespace P = Vardexw_Plot;
 
-bool tool_exists(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using kit_screen::differing;
+// A widget's place on the screen as Qt keeps it: every help the test gives the program to reach the screen spoils
+// what it is to show.
+using kit_screen::on_screen;
+using kit_screen::tool_exists;
 
 // What the program showed at one of the moments of a screenshot, recorded on its own thread.
 struct Moment {
@@ -39,28 +42,6 @@ struct Moment {
   int pane_lines = 0;
   std::string shot;  // the screenshot's file
 };
-
-// The part of the screenshot under rect, against the picture: the share of pixels that differ.
-double differing(const QImage& screen, const QRect& rect, const QImage& picture) {
-  if (screen.isNull() || picture.isNull()) return 1.0;
-  const QImage part = screen.copy(rect).convertToFormat(QImage::Format_RGB32);
-  const QImage want = picture.convertToFormat(QImage::Format_RGB32);
-  if (part.size() != want.size()) return 1.0;
-  long bad = 0;
-  for (int y = 0; y < part.height(); ++y)
-    for (int x = 0; x < part.width(); ++x)
-      if (qRgb(qRed(part.pixel(x, y)), qGreen(part.pixel(x, y)), qBlue(part.pixel(x, y))) !=
-          qRgb(qRed(want.pixel(x, y)), qGreen(want.pixel(x, y)), qBlue(want.pixel(x, y))))
-        ++bad;
-  return static_cast<double>(bad) / (static_cast<double>(part.width()) * part.height());
-}
-
-// A widget's place on the screen as Qt keeps it: asking the server would flush the program's requests to it, and
-// every help the test gives the program to reach the screen spoils what it is to show.
-QRect on_screen(const QWidget* w) {
-  const QWidget* top = w->window();
-  return QRect(top->geometry().topLeft() + w->mapTo(top, QPoint(0, 0)), w->size());
-}
 
 int cycle_of(const std::string& title) {
   const size_t at = title.find("Cycle:");
@@ -97,12 +78,12 @@ TEST(Vardexw_Live, ScreenshotsDuringTheRunShowEachCycleAndExitFinishesTheJob) {
       if (done) return;
       const std::string file = shot_file;
       l.unlock();
-      const int rc = std::system(("import -window root '" + file + "' 2>/dev/null").c_str());
+      const bool shot = kit_screen::import_root(file);
       if (k + 1 == shot_cycles.size() && real_click)
         std::system(("xdotool mousemove " + std::to_string(exit_at.x()) + " " + std::to_string(exit_at.y()) +
                      " click 1").c_str());
       l.lock();
-      (void)rc;
+      (void)shot;
       shot_wanted = false;
       shot_taken = true;
       changed.notify_all();

@@ -13,15 +13,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "kit/kit_screen_support.hpp"
 #include "programs/densovue/densovue_test_support.hpp"
 
 namespace {
 
 using namespace densovue_test;
-
-bool tool_exists(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using kit_screen::tool_exists;
 
 std::string output_of(const std::string& command) {
   std::string out;
@@ -103,8 +101,7 @@ TEST(Densovue_Live, StartOnAJobShowsTheTitlePictureAndQuitEndsTheProgram) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     g = window_geometry(id);
     if (!g) continue;
-    if (std::system(("import -window root '" + shot_file + "' 2>/dev/null").c_str()) != 0) continue;
-    shot = QImage(QString::fromStdString(shot_file));
+    shot = kit_screen::root_shot(shot_file);
     if (!shot.isNull()) blue = blue_on(shot);
   }
   ASSERT_TRUE(g.has_value()) << "no window titled Densovue Program";

@@ -18,6 +18,7 @@
 #include "Diffsim_Job.hpp"
 #include "Diffsim_Window.hpp"
 #include "kit/kit.hpp"
+#include "kit/kit_screen_support.hpp"
 #include "kit/kit_test.hpp"
 #include "rt/system.hpp"
 
@@ -29,35 +30,10 @@ namespace DJ = Diffsim_Job;
 namespace DW = Diffsim_Window;
 namespace K = vx::kit;
 namespace T = vx::kit::test;
-
-bool tool_exists(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-QRect on_screen(const QWidget* w) {
-  const QWidget* top = w->window();
-  return QRect(top->geometry().topLeft() + w->mapTo(top, QPoint(0, 0)), w->size());
-}
-
-// The share of pixels under rect of the screenshot that differ from the picture.
-double differing(const QImage& screen, const QRect& rect, const QImage& picture) {
-  if (screen.isNull() || picture.isNull()) return 1.0;
-  const QImage part = screen.copy(rect).convertToFormat(QImage::Format_RGB32);
-  const QImage want = picture.convertToFormat(QImage::Format_RGB32);
-  if (part.size() != want.size()) return 1.0;
-  long bad = 0;
-  for (int y = 0; y < part.height(); ++y)
-    for (int x = 0; x < part.width(); ++x)
-      if ((part.pixel(x, y) & 0xffffff) != (want.pixel(x, y) & 0xffffff)) ++bad;
-  return static_cast<double>(bad) / (static_cast<double>(part.width()) * part.height());
-}
-
-QImage screenshot(const std::string& file) {
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
-  QApplication::sync();
-  if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0) return QImage();
-  return QImage(QString::fromStdString(file));
-}
+using kit_screen::differing;
+using kit_screen::on_screen;
+using kit_screen::screenshot;
+using kit_screen::tool_exists;
 
 bool serve() {
   T::settle();
@@ -110,11 +86,9 @@ TEST(DiffsimWindowX11, ScreenshotsBeforeAndAfterOpeningAJob) {
   EXPECT_LT(differing(after, on_screen(grid), grid->grab().toImage()), 0.01);
   EXPECT_GT(differing(after, title_rect, title_before), 0.01) << "the title field changed on the screen";
   // The first atom's label stands dark on the grid where its cell is.
-  bool dark = false;
   const QRect grid_rect = on_screen(grid);
-  for (int y = grid_rect.top() + 25; y < grid_rect.top() + 50 && !dark; ++y)
-    for (int x = grid_rect.left() + 20; x < grid_rect.left() + 60 && !dark; ++x)
-      dark = qGray(after.pixel(x, y)) < 80;
+  const bool dark = kit_screen::dark_pixels(after, QRect(grid_rect.left() + 20, grid_rect.top() + 25, 40, 25),
+                                            [](QRgb p) { return qGray(p) < 80; }) > 0;
   EXPECT_TRUE(dark) << "the atom label is painted";
 
   fs::current_path(old);

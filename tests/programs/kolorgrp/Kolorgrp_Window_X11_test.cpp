@@ -15,6 +15,7 @@
 #include "Kolorgrp_Actions.hpp"
 #include "Kolorgrp_Main.hpp"
 #include "kit/kit.hpp"
+#include "kit/kit_screen_support.hpp"
 #include "kit/kit_test.hpp"
 #include "kolorgrp_test_support.hpp"
 
@@ -25,40 +26,14 @@ namespace KM = Kolorgrp_Main;
 
 namespace {
 
-bool Tool_Exists(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-QRect On_Screen(const QWidget* w) {
-  const QWidget* top = w->window();
-  return QRect(top->geometry().topLeft() + w->mapTo(top, QPoint(0, 0)), w->size());
-}
-
-QImage Screenshot(const std::string& file) {
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
-  QApplication::sync();
-  if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0) return QImage();
-  return QImage(QString::fromStdString(file));
-}
-
-// The share of pixels under rect of the screenshot that differ from the picture.
-double Differing(const QImage& screen, const QRect& rect, const QImage& picture) {
-  const QImage part = screen.copy(rect).convertToFormat(QImage::Format_RGB32);
-  const QImage want = picture.convertToFormat(QImage::Format_RGB32);
-  if (part.size() != want.size()) return 1.0;
-  long bad = 0;
-  for (int y = 0; y < part.height(); ++y)
-    for (int x = 0; x < part.width(); ++x) bad += (part.pixel(x, y) & 0xffffff) != (want.pixel(x, y) & 0xffffff);
-  return static_cast<double>(bad) / (static_cast<double>(part.width()) * part.height());
-}
+using kit_screen::differing;
+using kit_screen::on_screen;
+using kit_screen::screenshot;
+using kit_screen::tool_exists;
 
 // Dark pixels (text) in rect of the screenshot.
 long Dark(const QImage& screen, const QRect& rect) {
-  long n = 0;
-  const QImage part = screen.copy(rect).convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < part.height(); ++y)
-    for (int x = 0; x < part.width(); ++x) n += qGray(part.pixel(x, y)) < 96;
-  return n;
+  return kit_screen::dark_pixels(screen, rect, [](QRgb p) { return qGray(p) < 96; });
 }
 
 QWidget* Field_Widget(int dialog, int field) {
@@ -70,7 +45,7 @@ QWidget* Field_Widget(int dialog, int field) {
 }
 
 TEST(KolorgrpWindow, AScreenshotShowsTheWindowWithTheListingOfAGroup) {
-  if (!Tool_Exists("import")) GTEST_SKIP() << "no screenshot tool (import)";
+  if (!tool_exists("import")) GTEST_SKIP() << "no screenshot tool (import)";
   ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
   kolorgrp_test::Load_Database();
   const fs::path dir = fs::temp_directory_path() / ("kolorgrp_x11_" + std::to_string(getpid()));
@@ -83,21 +58,21 @@ TEST(KolorgrpWindow, AScreenshotShowsTheWindowWithTheListingOfAGroup) {
   QWidget* output = Field_Widget(KM::Main_Dialog, 1036);
   ASSERT_NE(output, nullptr);
 
-  const QImage before = Screenshot((dir / "before.png").string());
+  const QImage before = screenshot((dir / "before.png").string());
   ASSERT_FALSE(before.isNull());
-  const QRect out_rect = On_Screen(output);
+  const QRect out_rect = on_screen(output);
   const long empty = Dark(before, out_rect);
 
   K::WDialogSelect(KM::Main_Dialog);
   K::WDialogPutString(1001, "1651");
   ASSERT_TRUE(KM::magnetic_group_dialog(1009));
   ASSERT_TRUE(KM::magnetic_group_dialog(1006));
-  const QImage after = Screenshot((dir / "after.png").string());
+  const QImage after = screenshot((dir / "after.png").string());
   ASSERT_FALSE(after.isNull());
-  const QRect window_rect = On_Screen(main);
+  const QRect window_rect = on_screen(main);
   // The window stands where it was opened (its frame's corner at 20,125) and the screen shows what it painted.
   EXPECT_EQ(main->frameGeometry().topLeft(), QPoint(20, 125));
-  EXPECT_LT(Differing(after, window_rect & after.rect(), main->grab().toImage().copy(
+  EXPECT_LT(differing(after, window_rect & after.rect(), main->grab().toImage().copy(
                                                             QRect(QPoint(0, 0), (window_rect & after.rect()).size()))),
             0.02);
   // The operator listing's text is drawn in the output field, which was empty before.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit_screen_support.hpp"
 #include "vanex_files_test_support.hpp"
 #include "vanex_main.hpp"
 #include "rt/system.hpp"
@@ -19,36 +20,10 @@
 namespace {
 
 using namespace vanex_files_test;
-
-bool tool_exists(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-QRect on_screen(const QWidget* w) {
-  const QWidget* top = w->window();
-  return QRect(top->geometry().topLeft() + w->mapTo(top, QPoint(0, 0)), w->size());
-}
-
-// The share of pixels under rect of the screenshot that differ from the picture.
-double differing(const QImage& screen, const QRect& rect, const QImage& picture) {
-  if (screen.isNull() || picture.isNull()) return 1.0;
-  const QImage part = screen.copy(rect).convertToFormat(QImage::Format_RGB32);
-  const QImage want = picture.convertToFormat(QImage::Format_RGB32);
-  if (part.size() != want.size()) return 1.0;
-  long bad = 0;
-  for (int y = 0; y < part.height(); ++y)
-    for (int x = 0; x < part.width(); ++x)
-      if ((part.pixel(x, y) & 0xffffff) != (want.pixel(x, y) & 0xffffff)) ++bad;
-  return static_cast<double>(bad) / (static_cast<double>(part.width()) * part.height());
-}
-
-// The screen as the X server holds it, by `import`, once every pending paint is done.
-QImage screenshot(const std::string& file) {
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
-  QApplication::sync();
-  if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0) return QImage();
-  return QImage(QString::fromStdString(file));
-}
+using kit_screen::differing;
+using kit_screen::on_screen;
+using kit_screen::screenshot;
+using kit_screen::tool_exists;
 
 TEST(VanexStartWindow, ScreenshotsDuringAndAfterLoadingAFile) {
   if (!tool_exists("import")) GTEST_SKIP() << "no screenshot tool (import)";

@@ -16,22 +16,18 @@
 #include <string>
 #include <thread>
 
+#include "kit/kit_screen_support.hpp"
 #include "programs/strucvue/strucvue_test_support.hpp"
 
 extern char** environ;
 
 namespace {
 
+using kit_screen::tool_exists;
 using strucvue_test::Scratch;
 
-bool tool_exists(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-QImage screenshot(const std::string& file) {
-  if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0) return QImage();
-  return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
-}
+// The program runs apart from this one: nothing of it to wait for here.
+QImage screenshot(const std::string& file) { return kit_screen::root_shot(file).convertToFormat(QImage::Format_RGB32); }
 
 bool grey_230(QRgb p) {
   return qRed(p) >= 229 && qRed(p) <= 230 && qGreen(p) == qRed(p) && qBlue(p) == qRed(p);
@@ -70,11 +66,8 @@ Layout layout_of(const QImage& img) {
   return l;
 }
 
-int dark_pixels(const QImage& img, const QRect& r) {
-  int n = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += QColor(img.pixel(x, y)).lightness() < 100;
-  return n;
+long dark_pixels(const QImage& img, const QRect& r) {
+  return kit_screen::dark_pixels(img, r, [](QRgb p) { return QColor(p).lightness() < 100; });
 }
 
 void pointer_click(int x, int y) {
@@ -106,12 +99,12 @@ TEST(Strucvue_Window, TheRealWindowShowsTheFrameAndTakesTheUsersClicks) {
   ASSERT_GE(start.status_top, 0) << "no status line above it";
   EXPECT_GT(start.canvas_bottom - start.canvas_top, 300) << "the field takes the window's room";
   const QRect status(10, start.status_top + 2, 600, start.status_bottom - start.status_top - 3);
-  const int name_ink = dark_pixels(first, status);
+  const long name_ink = dark_pixels(first, status);
   EXPECT_GT(name_ink, 10) << "the file's name in the status line";
 
   // The check box above the status line switches the continuous re-read on: the status line says so.
   pointer_click(60, start.status_top - 18);
-  int continuous_ink = name_ink;
+  long continuous_ink = name_ink;
   QImage second;
   for (int tries = 0; tries < 100 && continuous_ink <= name_ink * 2; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
