@@ -24,6 +24,22 @@ inline Lines ReadLines(const std::string& path) {
   return l;
 }
 
+// A text split at its CR LF pairs, as the window programs join their listings (a last line without one included).
+inline Lines SplitCrLf(const std::string& s) {
+  Lines l;
+  size_t p = 0;
+  while (p < s.size()) {
+    const size_t e = s.find("\r\n", p);
+    if (e == std::string::npos) {
+      l.push_back(s.substr(p));
+      break;
+    }
+    l.push_back(s.substr(p, e - p));
+    p = e + 2;
+  }
+  return l;
+}
+
 // The expected listing of a fixture under tests/data/<family>/: its lines after the banner line.
 inline Lines Fixture(const std::string& family, const std::string& name) {
   Lines l = ReadLines(std::string(VX_TEST_DATA_DIR) + "/" + family + "/" + name);

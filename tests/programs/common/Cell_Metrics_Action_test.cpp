@@ -20,21 +20,7 @@ using vxtest::Lines;
 namespace {
 
 // The listing's lines (split at CR LF).
-Lines ListingLines() {
-  Lines l;
-  const std::string s = Listing_Text::shown();
-  size_t p = 0;
-  while (p < s.size()) {
-    const size_t e = s.find("\r\n", p);
-    if (e == std::string::npos) {
-      l.push_back(s.substr(p));
-      break;
-    }
-    l.push_back(s.substr(p, e - p));
-    p = e + 2;
-  }
-  return l;
-}
+Lines ListingLines() { return vxtest::SplitCrLf(Listing_Text::shown()); }
 
 std::vector<std::string> Words(const std::string& line) {
   std::istringstream in(line);

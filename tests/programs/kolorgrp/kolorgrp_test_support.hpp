@@ -9,6 +9,7 @@
 
 #include "Listing_Text.hpp"
 #include "magnetic/ORVL_Magnetic_Database.hpp"
+#include "support/listing_support.hpp"
 
 namespace kolorgrp_test {
 
@@ -20,20 +21,7 @@ inline void Load_Database() {
 }
 
 // A text split at its CR LF pairs (a last line without one included).
-inline std::vector<std::string> Split_Lines(const std::string& s) {
-  std::vector<std::string> l;
-  size_t p = 0;
-  while (p < s.size()) {
-    const size_t e = s.find("\r\n", p);
-    if (e == std::string::npos) {
-      l.push_back(s.substr(p));
-      break;
-    }
-    l.push_back(s.substr(p, e - p));
-    p = e + 2;
-  }
-  return l;
-}
+inline std::vector<std::string> Split_Lines(const std::string& s) { return vxtest::SplitCrLf(s); }
 
 inline std::vector<std::string> Listing_Lines() { return Split_Lines(Listing_Text::shown()); }
 
