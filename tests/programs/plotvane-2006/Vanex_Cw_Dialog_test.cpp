@@ -70,22 +70,9 @@ void click(int button) { T::click_button(C::Dialog_CW_Fit, button); }
 // Then, once the loop has taken the click before it, the next act.
 void later(std::function<void()> act) { when_shown(C::Dialog_CW_Fit, std::move(act)); }
 
-float cell(int grid, int column, int row) {
-  K::WDialogSelect(C::Dialog_CW_Fit);
-  float v = -999.0f;
-  K::WGridGetCellReal(grid, column, row, v);
-  return v;
-}
-int box(int grid, int column, int row) {
-  K::WDialogSelect(C::Dialog_CW_Fit);
-  int s = -1;
-  K::WGridGetCheckBox(grid, column, row, s);
-  return s;
-}
-void put(int grid, int column, int row, const std::string& text) {
-  K::WDialogSelect(C::Dialog_CW_Fit);
-  K::WGridPutCellString(grid, column, row, text);
-}
+float cell(int grid, int column, int row) { return grid_real(C::Dialog_CW_Fit, grid, column, row); }
+int box(int grid, int column, int row) { return grid_box(C::Dialog_CW_Fit, grid, column, row); }
+void put(int grid, int column, int row, const std::string& text) { grid_put(C::Dialog_CW_Fit, grid, column, row, text); }
 QTableWidget* grid_widget(int grid) { return qobject_cast<QTableWidget*>(T::field_widget(C::Dialog_CW_Fit, grid)); }
 
 TEST(VanexCwDialog, PreconditionsOpenNoDialog) {

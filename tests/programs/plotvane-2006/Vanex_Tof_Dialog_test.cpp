@@ -68,22 +68,9 @@ int run_dialog(std::function<void()> act) {
 void click(int button) { T::click_button(D::Dialog_TOF_Fit, button); }
 void later(std::function<void()> act) { when_shown(D::Dialog_TOF_Fit, std::move(act)); }
 
-float cell(int grid, int column, int row) {
-  K::WDialogSelect(D::Dialog_TOF_Fit);
-  float v = -999.0f;
-  K::WGridGetCellReal(grid, column, row, v);
-  return v;
-}
-int box(int grid, int column, int row) {
-  K::WDialogSelect(D::Dialog_TOF_Fit);
-  int s = -1;
-  K::WGridGetCheckBox(grid, column, row, s);
-  return s;
-}
-void put(int grid, int column, int row, const std::string& text) {
-  K::WDialogSelect(D::Dialog_TOF_Fit);
-  K::WGridPutCellString(grid, column, row, text);
-}
+float cell(int grid, int column, int row) { return grid_real(D::Dialog_TOF_Fit, grid, column, row); }
+int box(int grid, int column, int row) { return grid_box(D::Dialog_TOF_Fit, grid, column, row); }
+void put(int grid, int column, int row, const std::string& text) { grid_put(D::Dialog_TOF_Fit, grid, column, row, text); }
 float field_d2tof() {
   K::WDialogSelect(D::Dialog_TOF_Fit);
   float v = -1.0f;

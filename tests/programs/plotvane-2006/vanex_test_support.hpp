@@ -84,6 +84,24 @@ inline void when_shown(int dialog, std::function<void()> act, int tries = 5000) 
   });
 }
 
+// A dialog's grid cell read as a real (-999 when it holds none) or as a check box (-1), and written as text.
+inline float grid_real(int dialog, int grid, int column, int row) {
+  K::WDialogSelect(dialog);
+  float v = -999.0f;
+  K::WGridGetCellReal(grid, column, row, v);
+  return v;
+}
+inline int grid_box(int dialog, int grid, int column, int row) {
+  K::WDialogSelect(dialog);
+  int s = -1;
+  K::WGridGetCheckBox(grid, column, row, s);
+  return s;
+}
+inline void grid_put(int dialog, int grid, int column, int row, const std::string& text) {
+  K::WDialogSelect(dialog);
+  K::WGridPutCellString(grid, column, row, text);
+}
+
 // Every byte of the two patterns' x, y and constants, and the info's marks, for "nothing changed".
 inline std::string fingerprint(int i) {
   const P::Diffraction_Pattern& p = P::Pattern(i);
