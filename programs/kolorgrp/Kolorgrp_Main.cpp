@@ -12,6 +12,7 @@
 #include "magnetic/ORVL_Magnetic_Database.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
+#include "rt/units.hpp"
 
 namespace K = vx::kit;
 namespace KA = Kolorgrp_Actions;
@@ -230,6 +231,11 @@ bool load_database() {
 }
 
 void kolorgrp_main() {
+  if (!K::WInitialise()) {
+    vx::rt::write_line(0,
+                       std::string(" => The magnetic calculator needs a display: ").append(K::Err_Kit_Mess.trimmed()));
+    vx::rt::stop(1);
+  }
   open_main_window();
   if (!load_database()) {
     end_program();

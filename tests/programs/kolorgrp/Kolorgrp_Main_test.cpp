@@ -19,6 +19,7 @@
 #include "kit/kit_test.hpp"
 #include "kolorgrp_test_support.hpp"
 #include "rt/text.hpp"
+#include "support/program_run_support.hpp"
 
 namespace fs = std::filesystem;
 namespace K = vx::kit;
@@ -236,6 +237,17 @@ TEST_F(KolorgrpMainTest, TheOGFamilyReachesTheFileAndMetricsSayTheirErrors) {
   std::stringstream all;
   all << in.rdbuf();
   EXPECT_TRUE(all.str().ends_with("\n\n" + og + "\n" + metrics + "\n"));
+}
+
+// Without a display the program says so in one line and ends with status 1, writing nothing.
+TEST(KolorgrpProgram, WithoutADisplaySaysSoAndEnds) {
+  namespace R = vxtest::program;
+  const auto dir = R::Work("kolorgrp_program", "no_display");
+  const R::Outcome r = R::Start(VX_PROGRAM_PATH, dir, "", "", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(R::Lines(r.screen).size(), 1u) << r.screen;
+  EXPECT_TRUE(r.screen.starts_with(" => The magnetic calculator needs a display: ")) << r.screen;
+  EXPECT_FALSE(std::filesystem::exists(dir / "Spintell.txt"));
 }
 
 }  // namespace
