@@ -84,9 +84,17 @@ void read_fourier_reflections(Fourier_Run& run);
 void compute_fourier_density(Fourier_Run& run);
 // Step 3 for a maximum-entropy density file.
 void read_mem_density(Fourier_Run& run);
-// Step 4: the peak search and the peaks file; write_peak_list writes the peak table to a unit.
+// Step 4: the peak search and the peaks file; write_peak_list writes the peak table to a unit. A Patterson map is
+// searched, and its site factors taken, in the Patterson group of the crystal, every other map in the crystal's group.
 void write_peaks_file(Fourier_Run& run);
 void write_peak_list(const Fourier_Run& run, int unit);
+// The Patterson group of a space group: its rotations and their negatives, each with every centring translation of
+// its lattice and no other translation. When that group is a setting of the settings table (for every setting of
+// the table but seven B- and C-centred ones), it is built from there, with its symbols and asymmetric unit;
+// otherwise its asymmetric unit is the whole cell. The current lattice and the symmetry error state stay as they
+// were.
+void patterson_group(const ORVL_Crystallographic_Symmetry::Space_Group& group,
+                     ORVL_Crystallographic_Symmetry::Space_Group& patterson);
 // Step 5: the sections of the listing.
 void write_fourier_report(Fourier_Run& run, int unit);
 // Step 6: the binary map file.
