@@ -217,8 +217,6 @@ void Angle_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const Arr3<float>
     Err_Geom_Calc_Mess = "Some of the distances between atoms are zero! ";
     return;
   }
-  angle = MG::acosd_sp(0.5f * (r12 / r23 + r23 / r12 - r13 * r13 / (r12 * r23)));
-
   // First-order propagation through the angle as a function of the three positions. Summing the
   // deviations of three distances as if independent would count the shared atom twice.
   M3<double> c = to_dp(cell.Cr_Orth_cel);
@@ -232,6 +230,8 @@ void Angle_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const Arr3<float>
   V3<double> vh = v * (1.0 / lv);
   V3<double> w = ORVL_Vector_Geometry::Cross_Product_D(uh, vh);
   double sn = std::sqrt(vx::rt::dot_product(w, w));
+  // From the vectors: the arccosine of the law of cosines loses its figures next to 0 and 180 degrees.
+  angle = static_cast<float>(detail::Deg_Per_Rad * std::atan2(sn, vx::rt::dot_product(uh, vh)));
   if (sn < 1.0e-6) {
     // Collinear points: the angle's gradient has no direction. The three-distance estimate stays
     // finite there and is kept.

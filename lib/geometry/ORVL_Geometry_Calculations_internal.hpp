@@ -152,9 +152,11 @@ float Distance_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Atoms:
 float Angle_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Atoms::Atom_List& atoms,
                   const vx::rt::Arr3<float>& derivatives, const Site& a, const Site& b, const Site& c);
 
-// The angles of a triangle from its sides: at the centre between neighbours l and m at dl and dm, at m and
-// at l, dlm being the side l-m.
-void Triangle_Angles(float dl, float dm, float dlm, float& a_i, float& a_m, float& a_l);
+// The angles of the triangle of the centre xi and its neighbours xl and xm (fractional): at the centre, at m and at
+// l. Each comes from its two side vectors in double precision as atan2(|u x v|, u . v), which keeps its precision
+// next to 0 and 180 degrees where the arccosine of the law of cosines loses it.
+void Triangle_Angles(const ORVL_Cell_Metrics::Cell_Type& cell, const V3<float>& xi, const V3<float>& xl,
+                     const V3<float>& xm, float& a_i, float& a_m, float& a_l);
 
 // The heading of the angles around the atom named label, at x, in the distance and angle listings.
 void Write_Angles_Heading(int unit, std::string_view label, const V3<float>& x);

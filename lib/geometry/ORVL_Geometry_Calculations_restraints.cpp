@@ -11,7 +11,6 @@
 
 #include "geometry/ORVL_Geometry_Calculations.hpp"
 #include "geometry/ORVL_Geometry_Calculations_internal.hpp"
-#include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -177,10 +176,19 @@ float Angle_Sigma(const Cell_Type& cell, const Atom_List& atoms, const vx::rt::A
   return static_cast<float>(detail::Deg_Per_Rad * propagated_sigma(cell, atoms, {a, b, c}, {ga, gb, gc}, der));
 }
 
-void Triangle_Angles(float dl, float dm, float dlm, float& a_i, float& a_m, float& a_l) {
-  a_i = orvl_math_general::acosd_sp(0.5f * (dl / dm + dm / dl - dlm * dlm / (dl * dm)));
-  a_m = orvl_math_general::acosd_sp(0.5f * (dlm / dm + dm / dlm - dl * dl / (dlm * dm)));
-  a_l = 180.0f - a_i - a_m;
+void Triangle_Angles(const Cell_Type& cell, const V3<float>& xi, const V3<float>& xl, const V3<float>& xm,
+                     float& a_i, float& a_m, float& a_l) {
+  const V3<double> pi = cartesian(cell, xi), pl = cartesian(cell, xl), pm = cartesian(cell, xm);
+  const auto at = [](const V3<double>& a, const V3<double>& b, const V3<double>& c) {
+    const double u1 = a(1) - b(1), u2 = a(2) - b(2), u3 = a(3) - b(3);
+    const double v1 = c(1) - b(1), v2 = c(2) - b(2), v3 = c(3) - b(3);
+    const double w1 = u2 * v3 - u3 * v2, w2 = u3 * v1 - u1 * v3, w3 = u1 * v2 - u2 * v1;
+    const double sn = std::sqrt(w1 * w1 + w2 * w2 + w3 * w3);
+    return static_cast<float>(detail::Deg_Per_Rad * std::atan2(sn, u1 * v1 + u2 * v2 + u3 * v3));
+  };
+  a_i = at(pl, pi, pm);
+  a_m = at(pi, pm, pl);
+  a_l = at(pi, pl, pm);
 }
 
 }  // namespace detail
@@ -397,7 +405,7 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
       const float sdl = table.Distance_Sigmas(l, i), sdm = table.Distance_Sigmas(m, i);
       const float sdlm = detail::Distance_Sigma(cell, atoms, der, sm, sl);
       float a_i = 0.0f, a_m = 0.0f, a_l = 0.0f;
-      detail::Triangle_Angles(dl, dm, dlm, a_i, a_m, a_l);
+      detail::Triangle_Angles(cell, xo, sl.x, sm.x, a_i, a_m, a_l);
       const float s_i = detail::Angle_Sigma(cell, atoms, der, sl, centre, sm);
       const float s_m = detail::Angle_Sigma(cell, atoms, der, centre, sm, sl);
       const float s_l = detail::Angle_Sigma(cell, atoms, der, centre, sl, sm);

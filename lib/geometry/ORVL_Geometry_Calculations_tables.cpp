@@ -197,7 +197,7 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
       // Two neighbours on one spot make no angle.
       if (dlm < 1.0e-4f) return;
       float ai = 0.0f, am = 0.0f, al = 0.0f;
-      detail::Triangle_Angles(dl, dm, dlm, ai, am, al);
+      detail::Triangle_Angles(cell, xo, pl, pm, ai, am, al);
       if (!print) return;
       const Text<5> nl = label(table.Neighbour_Atoms(l, i));
       const Text<5> nm = label(table.Neighbour_Atoms(m, i));

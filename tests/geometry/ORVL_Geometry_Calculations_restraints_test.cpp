@@ -131,12 +131,12 @@ TEST_P(AgainstCctbx, DistancesAndAnglesWithTheirDeviations) {
       const Found& fl = around[static_cast<std::size_t>(nj)];
       const Found& fm = around[static_cast<std::size_t>(nk)];
       float a_i = 0, a_m = 0, a_l = 0;
-      GC::detail::Triangle_Angles(fl.d, fm.d, GC::Cell_Distance(fl.x, fm.x, s.cell), a_i, a_m, a_l);
+      GC::detail::Triangle_Angles(s.cell, s.atoms.Atoms(i).Position, fl.x, fm.x, a_i, a_m, a_l);
       const GC::detail::Site centre{i, nullptr, s.atoms.Atoms(i).Position};
       const GC::detail::Site sl{fl.atom, &s.group.Operators(fl.op).Rotation, fl.x};
       const GC::detail::Site sm{fm.atom, &s.group.Operators(fm.op).Rotation, fm.x};
-      // Near 0 and 180 degrees the single-precision cosine rule loses figures.
-      EXPECT_NEAR(a_i, a, a > 179.0 || a < 1.0 ? 0.05 : 0.01) << line;
+      // From the vectors the angle keeps its figures next to 0 and 180 degrees too.
+      EXPECT_NEAR(a_i, a, 1.0e-3) << line;
       expect_sigma(GC::detail::Angle_Sigma(s.cell, s.atoms, der, sl, centre, sm), sa, line);
     }
   }

@@ -178,7 +178,7 @@ TEST(Sigmas, AngleCountsTheSharedAtomOnce) {
   GC::Angle_And_Sigma(cell, der, V3<float>{0.1f, 0, 0}, V3<float>{0, 0, 0}, V3<float>{0, 0.1f, 0}, s, s, s, angle,
                       sigma);
   EXPECT_FALSE(GC::Err_Geom_Calc);
-  EXPECT_NEAR(angle, 90.0f, 1.0e-3f);
+  EXPECT_FLOAT_EQ(angle, 90.0f);
   EXPECT_NEAR(sigma, 1.1459f, 1.0e-4f);
 
   // The cell deviations add to it: a 0.1 degree deviation of gamma moves this angle one to one.
@@ -193,8 +193,12 @@ TEST(Sigmas, AngleCountsTheSharedAtomOnce) {
   GC::Angle_And_Sigma(cell, der, V3<float>{0.1f, 0, 0}, V3<float>{0, 0, 0}, V3<float>{-0.1f, 0, 0}, s, s, s, angle,
                       sigma);
   EXPECT_FALSE(GC::Err_Geom_Calc);
-  EXPECT_NEAR(angle, 180.0f, 1.0e-3f);
+  EXPECT_FLOAT_EQ(angle, 180.0f);
   EXPECT_TRUE(std::isfinite(sigma));
+  // Next to 180 degrees the angle keeps its figures: 180 - atan(0.001).
+  GC::Angle_And_Sigma(cell, der, V3<float>{0.1f, 0, 0}, V3<float>{0, 0, 0}, V3<float>{-0.1f, 0.0001f, 0}, s, s, s,
+                      angle, sigma);
+  EXPECT_NEAR(angle, 179.9427042, 2.0e-5);
 
   GC::Angle_And_Sigma(cell, der, V3<float>{0.1f, 0, 0}, V3<float>{0.1f, 0, 0}, V3<float>{0, 0.1f, 0}, s, s, s, angle,
                       sigma);

@@ -128,6 +128,7 @@ void calcul_connectivity_atom() {
     r.Chemical_Symbol = Tabrix_Chemistry::remove_ion_charge(a.type, &r.Charge);
     r.Multiplicity = a.multiplicity;
     r.Position = x;
+    r.Position_Sigma = vx::rt::V3<float>{a.coord_su[0], a.coord_su[1], a.coord_su[2]};
     r.Occupancy = static_cast<float>(a.multiplicity) / static_cast<float>(std::max(1, group.Multiplicity));
     r.B_Iso = a.Biso;
     r.Information = "";

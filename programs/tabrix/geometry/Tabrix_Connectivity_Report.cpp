@@ -1,10 +1,13 @@
 // Writes the connectivity results on screen, in the log and in the CIF from one pass, so they cannot disagree.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Connectivity.hpp"
 #include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
@@ -66,6 +69,17 @@ std::string label_after_colon(const std::string& line) {
   return rest.substr(0, std::min<std::size_t>(8, rest.find(' ')));
 }
 
+// The last column of a distance line's value: column 45, or the su's closing parenthesis where the su widened the
+// field beyond it.
+std::size_t distance_field_end(const std::string& line) {
+  if (line.size() <= 45) return 45;
+  const std::size_t value = line.find_first_not_of(' ', 33);
+  if (value == std::string::npos) return 45;
+  const std::size_t end = line.find(' ', value), open = line.find('(', value), close = line.find(')', value);
+  if (open == std::string::npos || close == std::string::npos || (end != std::string::npos && open > end)) return 45;
+  return std::max<std::size_t>(45, close + 1);
+}
+
 std::string first4(std::string_view s) {
   std::string t(vx::rt::trim(vx::rt::adjustl(s)).substr(0, 4));
   t.resize(4, ' ');
@@ -83,6 +97,20 @@ bool excluded_label(const std::string& label) {
     }
   }
   return false;
+}
+
+// The listing's su come from the cell alone when the structure gives no su of its coordinates: a reader must be told.
+bool su_exclude_coordinates() {
+  const ORVL_Cell_Metrics::Cell_Type& cell = Tabrix_Cell::crystal_cell;
+  bool cell_su = false;
+  for (int k = 1; k <= 3; ++k) cell_su = cell_su || cell.Length_Sigmas(k) > 0.f || cell.Angle_Sigmas(k) > 0.f;
+  if (!cell_su) return false;
+  for (const CD::Atom& a : CD::crystal_data.atoms) {
+    for (const float su : a.coord_su) {
+      if (su > 0.f) return false;
+    }
+  }
+  return true;
 }
 
 struct Report {
@@ -220,7 +248,9 @@ void angle_block(Report& r, const std::string& header) {
     if (has(line, "d12 =")) {
       float v = 0.f;
       // The listing puts the value one column after the one it is said to begin in; the whole value is read.
-      if (!read_real(col(line, 44, 56), v) || v < d_min) continue;
+      // A d12 with its su is read up to the su's parenthesis.
+      const std::string d12 = col(line, 44, 56);
+      if (!read_real(d12.substr(0, d12.find('(')), v) || v < d_min) continue;
     }
     bool printed = true;
     if (c.self) {
@@ -371,7 +401,7 @@ void all_atoms_mode(Report& r) {
     }
     if (col(line, 32, 33) == "):") {
       if (excluded_label(col(line, 26, 31))) continue;
-      write_info(std::string(4, ' ').append(col(line, 16, 45)));
+      write_info(std::string(4, ' ').append(col(line, 16, distance_field_end(line))));
       if (acta) Tabrix_Connectivity::write_CIF_bond_line(line);
     }
     if (begins(l, "{--- BONDS DISTRIBUTIONS")) break;
@@ -412,9 +442,18 @@ void write_CIF_bond_line(std::string_view line) {
   }
   work = work.size() > 1 ? work.substr(1) : std::string();  // past the colon
   float d = 0.f;
-  std::string item = vx::rt::adjustl(work);
-  item = item.substr(0, item.find_first_of(" ,("));
+  const std::string value = vx::rt::adjustl(work);
+  std::string item = value.substr(0, value.find_first_of(" ,("));
   if (!read_real(item, d)) return;
+  // The su the listing gives goes with the distance into the loop, whole: a reader takes it as the structure's.
+  std::string su;
+  if (value.size() > item.size() && value[item.size()] == '(') {
+    const std::size_t close = value.find(')', item.size());
+    const std::string digits = close == std::string::npos ? "" : value.substr(item.size() + 1, close - item.size() - 1);
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) {
+      su = item + "(" + digits + ")";
+    }
+  }
   // The translation is the first parenthesis that holds a comma: a standard deviation such as 1.9234(3) is not it.
   std::size_t o = std::string::npos, comma = std::string::npos;
   for (std::size_t p = work.find('('); p != std::string::npos; p = work.find('(', p + 1)) {
@@ -435,7 +474,12 @@ void write_CIF_bond_line(std::string_view line) {
   const std::size_t last = work.rfind(')');
   const std::string op = vx::rt::trim(vx::rt::adjustl(work.substr(last + 1)));
   const int s = begins(op, "x,y,z") ? 1 : Tabrix_Connectivity_Polyhedron::get_symm_op_number(op);
-  std::string out = first4(labels[0]).append(2, ' ').append(first4(labels[1])).append(2, ' ').append(vx::rt::sformat("(f10.5)", d));
+  std::string out = first4(labels[0]).append(2, ' ').append(first4(labels[1])).append(2, ' ');
+  if (su.empty()) {
+    out.append(vx::rt::sformat("(f10.5)", d));
+  } else {
+    out.append(su.size() < 10 ? 10 - su.size() : 0, ' ').append(su);
+  }
   if (t == std::array<int, 3>{0, 0, 0} && s == 1) {
     out.append(5, ' ').append("  . ?");
   } else if (s == 0) {
@@ -459,8 +503,10 @@ void write_CIF_angle_line(std::string_view line) {
   }
   const std::size_t colon = work.find(':');
   if (colon == std::string::npos) return;
-  std::string angle = vx::rt::adjustl(work.substr(colon + 1, 16)).substr(0, 12);
-  angle.resize(12, ' ');
+  // The angle and its su whole, in 12 columns or wider.
+  std::string angle = vx::rt::adjustl(work.substr(colon + 1));
+  angle = angle.substr(0, angle.find(' '));
+  if (angle.size() < 12) angle.resize(12, ' ');
   Tabrix_CIF_Output::write_CIF_line(first4(labels[0]).append(2, ' ').append(first4(labels[1])).append(2, ' ')
                                         .append(first4(labels[2])).append(2, ' ').append(angle).append(2, ' ')
                                         .append(".       .       ?"));
@@ -474,6 +520,10 @@ void write_connectivity_report() {
   write_info("");
   if (c.exclude) {
     write_info(std::string("    !! ").append(vx::rt::trim(c.excluded)).append(" atoms are excluded from listing !!"));
+    write_info("");
+  }
+  if (su_exclude_coordinates()) {
+    write_info("    !! The su of distances and angles exclude the coordinates: the structure gives no su of them !!");
     write_info("");
   }
   if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "Atom connectivity");

@@ -55,5 +55,10 @@ void set_atom_occupancy(std::size_t atom, float occupancy) { V.atoms.at(atom).oc
 void set_atom_occ_factor(std::size_t atom, float occ_factor) { V.atoms.at(atom).occ_factor = occ_factor; }
 
 void set_atom_coordinates(std::size_t atom, const std::array<float, 3>& coord) { V.atoms.at(atom).coord = coord; }
+void set_atom_coordinates(std::size_t atom, const std::array<float, 3>& coord, const std::array<float, 3>& coord_su) {
+  Atom& a = V.atoms.at(atom);
+  a.coord = coord;
+  a.coord_su = coord_su;
+}
 
 }  // namespace Tabrix_Crystal_Data

@@ -29,6 +29,7 @@ struct Species {
 struct Atom {
   std::string label, type;  // 8 and 4 characters
   std::array<float, 3> coord{};
+  std::array<float, 3> coord_su{};  // as the file gave them; 0 where it gave none
   // occupancy is the site occupancy as given, occ_factor the control-file Occ (site multiplicity over the general
   // one when the atom list has a group to work it out)
   float Biso = 0.f, occupancy = 1.f, occ_factor = 1.f;
@@ -115,6 +116,8 @@ void set_Z_known(bool defined, bool supposed);
 void set_atom_multiplicity(std::size_t atom, int multiplicity);
 void set_atom_occupancy(std::size_t atom, float occupancy);
 void set_atom_occ_factor(std::size_t atom, float occ_factor);
+// A translation or a change of sign keeps the coordinates' su; a new basis gives them anew.
 void set_atom_coordinates(std::size_t atom, const std::array<float, 3>& coord);
+void set_atom_coordinates(std::size_t atom, const std::array<float, 3>& coord, const std::array<float, 3>& coord_su);
 
 }  // namespace Tabrix_Crystal_Data

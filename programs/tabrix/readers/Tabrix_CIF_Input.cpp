@@ -318,7 +318,10 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
     a.label = vx::rt::trim(r.Label.view()).substr(0, 8);
     a.type = vx::rt::trim(r.Chemical_Symbol.view());
     const vx::rt::V3<float> x = r.Position;
-    for (std::size_t k = 0; k < 3; ++k) a.coord[k] = x(static_cast<int>(k) + 1);
+    for (std::size_t k = 0; k < 3; ++k) {
+      a.coord[k] = x(static_cast<int>(k) + 1);
+      a.coord_su[k] = r.Position_Sigma(static_cast<int>(k) + 1);
+    }
     a.occupancy = r.Occupancy;
     // Without a group there is no multiplicity to weigh the occupancy with: the site counts as general.
     if (general > 0) {

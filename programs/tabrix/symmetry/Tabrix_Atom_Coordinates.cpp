@@ -71,13 +71,18 @@ void transf_coord() {
   transformed_coordinates.assign(d.atoms.size(), {});
   for (std::size_t i = 0; i < d.atoms.size(); ++i) {
     const CD::Atom& a = d.atoms[i];
-    std::array<float, 3> x{};
+    std::array<float, 3> x{}, su{};
     for (int r = 1; r <= 3; ++r) {
       x[static_cast<std::size_t>(r - 1)] = q(r, 1) * a.coord[0] + q(r, 2) * a.coord[1] + q(r, 3) * a.coord[2];
+      float v = 0.f;
+      for (int k = 1; k <= 3; ++k) v += q(r, k) * q(r, k) * a.coord_su[static_cast<std::size_t>(k - 1)] *
+                                        a.coord_su[static_cast<std::size_t>(k - 1)];
+      su[static_cast<std::size_t>(r - 1)] = std::sqrt(v);
     }
     transformed_coordinates[i] = x;
     write_info(atom_line(a, x, "(f10.6)"));
-    if (Tabrix_Settings::settings.update_parameters) CD::set_atom_coordinates(i, x);
+    // The su go with the coordinates into the new basis, so that a later CONN does not take the old axes' su.
+    if (Tabrix_Settings::settings.update_parameters) CD::set_atom_coordinates(i, x, su);
   }
   write_info("");
 }

@@ -225,10 +225,16 @@ TEST_F(TabrixConnectivityTest, TheCifRowsOfBondAndAngleLines) {
       {"    1   2  49  ( FE1  )-( O1   ): 2.16500      0.0000  0.0000 -0.5000  (-1,-1,-1)   x+1/2,y+1/2,z",
        "FE1   O1       2.16500  49_444 ?"},
       {"    1   2   1  ( FE1  )-( O1   ): 1.9234(3)    0.0000  0.0000 -0.5000  (0,0,0)      x,y,z",
-       "FE1   O1       1.92340       . ?"},
+       "FE1   O1     1.9234(3)       . ?"},
+      // The su goes into the loop with the distance, whole, however long.
+      {"    1   2   1  ( FE1  )-( O1   ): 2.165000(15)  0.0000  0.0000 -0.5000  (0,0,0)      x,y,z",
+       "FE1   O1    2.165000(15)       . ?"},
       {"    1   2   1  ( FE1  )-( O1   ): 2.16500      0.0000  0.0000 -0.5000  (1,0,0)      y,z,w", "FE1   O1       2.16500 ?"},
       {"    1   2   1  FE1  )-( O1   : 2.16500", ""},
       {"    ( O1   )-( FE1  )-( O1   ): 90.00000", "O1    FE1   O1    90.00000      .       .       ?"},
+      // An angle and its su longer than 12 columns are written whole.
+      {"    ( O1   )-( FE1  )-( O1   ):159.781600(20)",
+       "O1    FE1   O1    159.781600(20)  .       .       ?"},
   };
   for (const Case& c : cases) {
     const Lines l = Capture(unit, [&] {

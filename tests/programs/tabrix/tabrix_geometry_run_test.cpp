@@ -118,7 +118,7 @@ TEST_F(TabrixGeometryRunTest, TheArchiveReadsBackThroughTheSuitesCIFReader) {
   EXPECT_EQ(a.value(1, "_space_group_name_H-M_alt"), "P 21/c");
   EXPECT_TRUE(a.row(1, {"C7", "O1", "1.20987", ".", "?"}));
   EXPECT_TRUE(a.row(1, {"C7", "O2", "1.34013", ".", "?"}));
-  EXPECT_TRUE(a.row(1, {"O1", "C7", "O2", "120.00233"}));
+  EXPECT_TRUE(a.row(1, {"O1", "C7", "O2", "120.00235"}));
   EXPECT_TRUE(a.row(2, {"C1", "N1", "1.38012", ".", "?"}));
   EXPECT_TRUE(a.row(6, {"C5", "C8", "3.18036", "3_655", "?"}));  // across the centre of symmetry
   EXPECT_TRUE(a.row(9, {"C8", "C8", "3.12452", "3_755", "?"}));
