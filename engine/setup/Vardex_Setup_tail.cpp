@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/Vardex_Code_Multiplier.hpp"
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "codes/Vardex_Parameter_Names.hpp"
 #include "constants/Vardex_Constants.hpp"
@@ -23,6 +24,7 @@
 #include "run_data/Vardex_Run_Data_setup.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
+#include "update/Vardex_Parameter_Update.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Vardex_Setup::detail {
@@ -259,10 +261,14 @@ void Zero_Counts() {
   }
 }
 
-// A refined value and its start value in the parameter table change together.
-void Scale_Refined_Value(float& value, int num, float factor) {
+// A refined value and its start value in the parameter table change together; the first cycle lists the change
+// with its own shift.
+void Scale_Refined_Value(float& value, int num, float code, float factor) {
+  const float before = value;
   value *= factor;
   if (num != 0 && in(D::VALX, num)) D::VALX(num) = value;
+  const float m = Vardex_Code_Multiplier::multiplier(code);
+  if (num > 0 && m != 0.0f) Vardex_Parameter_Update::Note_Starting_Change(num, (value - before) / m);
 }
 
 // The starting scale of the integrated-intensity phases of the pattern: a phase whose observed-to-calculated ratio
@@ -290,19 +296,21 @@ void Starting_Scales(int p) {
         if (a.N_t != 1 && a.N_t != 3) continue;
         for (int s = RD::atom::Moment_First; s <= RD::atom::Moment_First + 5; ++s) {
           if (!all && s != RD::atom::Moment_First && s != RD::atom::Moment_First + 3) continue;
-          if (a.Num(s) > 0) Scale_Refined_Value(a.Val(s), a.Num(s), root);
+          if (a.Num(s) > 0) Scale_Refined_Value(a.Val(s), a.Num(s), a.Code(s), root);
         }
       }
     } else if (std::abs(jbt) != 1) {
       for (int k = 1; k <= 24; ++k) {
         const int slot = RD::slot::Sc(k);
-        if (pp.Num(slot) != 0) Scale_Refined_Value(pp.Val(slot), pp.Num(slot), f);
+        if (pp.Num(slot) != 0) Scale_Refined_Value(pp.Val(slot), pp.Num(slot), pp.Code(slot), f);
       }
     }
   }
 }
 
 void Pattern_Capacity() {
+  // No change of an earlier job waits for this job's first cycle.
+  Vardex_Parameter_Update::Clear_Starting_Changes();
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     for (int ph = 1; ph <= RD::Phase_Count(); ++ph)
       if (std::abs(RD::Phase(ph).Jbt) == 2) RD::Phase_Pattern(ph, p).Irf = 2;

@@ -35,6 +35,22 @@ namespace Vardex_Parameter_Update {
 
 void Reset_Parameter_Update_Variables() { V = Parameter_Update_Variables{}; }
 
+void Note_Starting_Change(int p, float change) {
+  if (p < 1 || p > D::MaxPARAM) return;
+  if (!V.Starting_Change.allocated() || V.Starting_Change.size() != D::MaxPARAM)
+    V.Starting_Change.allocate(D::MaxPARAM, 0.0f);
+  if (V.Starting_Change(p) == 0.0f) V.Starting_Change(p) = change;
+}
+
+float Starting_Change(int p) {
+  if (!V.Starting_Change.allocated() || p < V.Starting_Change.lbound() || p > V.Starting_Change.ubound()) return 0.0f;
+  return V.Starting_Change(p);
+}
+
+void Clear_Starting_Changes() {
+  if (V.Starting_Change.allocated()) V.Starting_Change.fill_zero();
+}
+
 namespace {
 
 namespace RD = Vardex_Run_Data;
@@ -138,6 +154,8 @@ void Apply_Guarded_Rule(float& v, int p, float m, float relax, float limit, floa
   } else {
     v += shift;
   }
+  // The value moved by the set-up's start as well: the listed shift is the whole change since the job's values.
+  if (const float start = Starting_Change(p); start != 0.0f) shift += m * start;
   if (m > 0.0f && in_range(Stored_Flags, p) && V.Stored_Flags(p) == 0) {
     V.Stored_Flags(p) = 1;
     if (in_range(D::VALX, p)) D::VALX(p) = v;

@@ -23,6 +23,10 @@ struct Parameter_Update_Variables {
   vx::rt::FVec<vx::rt::Text<4>, Vardex_Dimensions::NPATT> Fit_Method_Text{};
   bool Listing_Flag = false;
   bool Summary_Flag = false;
+  // 1 .. MaxPARAM: what the set-up moved each parameter by before the first cycle (its starting scales and
+  // moments), in the parameter's own units; the first cycle lists it with its own shift and tests it for
+  // convergence, so that no change of a value goes unlisted.
+  vx::rt::Vec<float> Starting_Change;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -38,6 +42,14 @@ inline constexpr const bool& Summary_Flag = Parameter_Update_Store::View.Summary
 
 // Restores the variables above to their defaults.
 void Reset_Parameter_Update_Variables();
+
+// The set-up moved parameter p by change (in its own units: the value's change over its multiplier) before the
+// first cycle; the first recording of a parameter stands.
+void Note_Starting_Change(int p, float change);
+// What the set-up moved parameter p by and the first cycle has not listed yet; 0 for any other.
+float Starting_Change(int p);
+// The first cycle has listed and tested the set-up's changes (also the start of a job: none is pending).
+void Clear_Starting_Changes();
 
 // Applies the solution of cycle `cycle` to every refinable value and writes the cycle's listings; state is 0 in
 // an ordinary cycle and 123 in the pass after convergence.

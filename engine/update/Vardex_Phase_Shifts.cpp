@@ -119,6 +119,8 @@ void update_slots(RD::Phase_Pattern_Record& pp, const RD::Pattern_Record& pat, i
       pp.Val(l) += V.Slot_Shift(l);
       check_slot(l, pp, pat);
     }
+    // A starting scale that the set-up gave the slot is part of the first cycle's change.
+    if (const float start = PU::Starting_Change(I); start != 0.0f) V.Slot_Shift(l) += m * start;
     store(I, multiplier(pp.Code(l)), pp.Val(l), V.Slot_Sigma(l), V.Slot_Shift(l), flags);
   }
 }

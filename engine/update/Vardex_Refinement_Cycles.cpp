@@ -467,6 +467,8 @@ void Refine_Cycles(int& interrupted, int count) {
       }
       converged = Shift_Test(count);
     }
+    // The set-up's starting changes belong to the first cycle only.
+    PU::Clear_Starting_Changes();
     if (converged) {
       Final_Pass(c, count, npatt, dof_warned);
       if (const std::string what = non_finite_value(Chi2_Current, npatt, n, false, false); !what.empty()) {
@@ -477,6 +479,7 @@ void Refine_Cycles(int& interrupted, int count) {
     }
     if (c + 1 > run.NCY) break;
   }
+  PU::Clear_Starting_Changes();
   if (last_cycle > 0) place_rigid_groups(last_cycle + 1, npatt);
   end_steps();
 }
@@ -487,7 +490,10 @@ bool Shift_Test(int count) {
   int jmax = 0;
   float rmax = 0.0f, amax = -1.0f;
   for (int j = 1; j <= count && j <= D::VX.size(); ++j) {
-    const float r = D::VX(j) / std::max(eps * std::sqrt(std::fabs(D::RJAC(j, j))), 1.0e-7f);
+    // The first cycle's shift includes what the set-up moved the parameter by before it.
+    const float start = PU::Starting_Change(j);
+    const float shift = start != 0.0f ? D::VX(j) + start : D::VX(j);
+    const float r = shift / std::max(eps * std::sqrt(std::fabs(D::RJAC(j, j))), 1.0e-7f);
     if (std::fabs(r) > amax) {
       amax = std::fabs(r);
       rmax = r;

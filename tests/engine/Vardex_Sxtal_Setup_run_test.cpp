@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cycle_test_support.hpp"
@@ -40,14 +41,22 @@ Lines from(const Lines& file, const std::string& first, size_t n) {
   return {};
 }
 
-// The scale factor the first cycle started from: its new value less its shift, in the cycle's listing.
-float cycle_start_scale(const Lines& out) {
+// The first cycle's scale factor and its listed shift, the whole change since the job's value.
+std::pair<float, float> first_cycle_scale(const Lines& out) {
   for (size_t i = 0; i + 1 < out.size(); ++i)
     if (out[i] == " => Scale factors ( 1: 6): ") {
       std::istringstream in(out[i + 1]);
       float value = 0.0f, shift = 0.0f;
-      if (in >> value >> shift) return value - shift;
+      if (in >> value >> shift) return {value, shift};
     }
+  return {-1.0f, 0.0f};
+}
+
+// The Chi2 of the first cycle's calculation, made with the scale the cycle started from.
+float first_cycle_chi2(const Lines& out) {
+  const std::string mark = " => Global user-weigthed Chi2 (Bragg contrib.):";
+  for (const std::string& l : out)
+    if (l.rfind(mark, 0) == 0) return std::stof(l.substr(mark.size()));
   return -1.0f;
 }
 
@@ -83,13 +92,14 @@ TEST(Sxtal_Setup_Run, AnglesiteSetupReportsTheSet) {
 }
 
 // A starting scale off by more than half is replaced by the observed-to-calculated ratio before the cycles; one off
-// by less is left to them.
+// by less is left to them. Either way the first cycle lists the whole change from the job's value as its shift.
 TEST(Sxtal_Setup_Run, StartingScaleIsCorrectedWhenFarOff) {
   struct Case {
     const char* start;
-    float low, high;
+    float job_value;
+    float chi2_low, chi2_high;  // of the first calculation: at the true scale, or at 1.3 times it
   };
-  const Case cases[] = {{"  3.0000", 0.95f, 1.05f}, {"  1.3000", 1.2999f, 1.3001f}};
+  const Case cases[] = {{"  3.0000", 3.0f, 0.0f, 10.0f}, {"  1.3000", 1.3f, 100.0f, 1.0e4f}};
   for (const Case& c : cases) {
     engine_test::Scratch_Folder folder("sxtal_start_scale");
     std::string job = engine_test::replaced(anglesite_job(), "  1.0000 0.0 0.0 0.0 0.0 0.0  0",
@@ -100,9 +110,13 @@ TEST(Sxtal_Setup_Run, StartingScaleIsCorrectedWhenFarOff) {
                                std::filesystem::copy_options::overwrite_existing);
     const auto r = engine_test::run_main_program({"sx"});
     EXPECT_EQ(r.code, 0) << c.start;
-    const float scale = cycle_start_scale(file_lines("sx.out"));
-    EXPECT_GE(scale, c.low) << c.start;
-    EXPECT_LE(scale, c.high) << c.start;
+    const Lines out = file_lines("sx.out");
+    const auto [value, shift] = first_cycle_scale(out);
+    EXPECT_NEAR(value, 1.0f, 0.05f) << c.start;
+    EXPECT_NEAR(value - shift, c.job_value, 1.0e-5f) << c.start;
+    const float chi2 = first_cycle_chi2(out);
+    EXPECT_GE(chi2, c.chi2_low) << c.start;
+    EXPECT_LE(chi2, c.chi2_high) << c.start;
   }
 }
 
