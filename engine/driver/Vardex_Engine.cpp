@@ -331,6 +331,25 @@ void Close_Job() {
   FE::Close_Summary();
 }
 
+namespace {
+
+// Reads back the control file that the job left waiting (none: true) with the interruption signals only noted
+// meanwhile, and gives them back.
+bool settle_waiting_control_file() {
+  FE::Catch_Interrupt_Signals();
+  bool ok = false;
+  try {
+    ok = CW::Finish_Control_File();
+  } catch (...) {
+    FE::Release_Interrupt_Signals();
+    throw;
+  }
+  FE::Release_Interrupt_Signals();
+  return ok;
+}
+
+}  // namespace
+
 void Console_Main() {
   V.Process_Ends_With_Main = true;
   Engine_Main();
@@ -387,12 +406,15 @@ void Engine_Main() {
           } catch (...) {
             // A job stopped (or failed) after its control file was written still settles it: replaced, or kept
             // aside.
-            if (!CW::Finish_Control_File()) FE::Fatal_Stop(FE::Error_Message, 1);
+            if (!settle_waiting_control_file()) FE::Fatal_Stop(FE::Error_Message, 1);
             throw;
           }
         } else {
           Run_Job(0);
         }
+        // An interruption from here until the control file left waiting is settled is only noted, as during the
+        // read-back in a copy: it must not end the process with the file under its temporary name.
+        if (last_job) FE::Catch_Interrupt_Signals();
         Write_Line(" ");
         Write_Line(" => Data Files : ");
         int npatt = std::min(std::max(Vardex_Dimensions::N_PATT, 1), FE::NPATT_FILES);
@@ -400,7 +422,7 @@ void Engine_Main() {
           Write_Line("            - " + FE::Data_File_Name(i).trimmed() + FE::Data_File_Ext(i).trimmed());
         Write_Line(" => PCR  File  : " + FE::Job_Code.trimmed());
         // Nothing reads the run data after these lines: the control file left waiting is read back now.
-        if (last_job && !CW::Finish_Control_File()) FE::Fatal_Stop(FE::Error_Message, 1);
+        if (last_job && !settle_waiting_control_file()) FE::Fatal_Stop(FE::Error_Message, 1);
         if (from_command_line) {
           answer = 'q';
           done = true;
