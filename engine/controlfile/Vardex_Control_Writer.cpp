@@ -33,6 +33,8 @@ void Reset_Control_Writer_Variables() {
   T = Control_Writer_Tables{};
 }
 
+void Leave_Read_Back_To_End(bool on) { V.Read_Back_At_End = on; }
+
 void Set_R_Bragg(int ph, int n, float r_bragg) { T.R_Bragg(ph, n) = r_bragg; }
 
 void Save_Cell_Limits(int ph, const vx::rt::FMat<float, 2, 6>& limits) {
@@ -107,10 +109,54 @@ std::string_view limit_line_kept(std::string_view line) {
   return line.substr(0, std::min(line.size(), numbers + kept_name));
 }
 
-// Reads the file back through the control-file reader in a copy of the process, so that the run keeps its own
-// data, and writes the run data it gives once more: the file holds the run data when that gives the same lines.
-// Returns false with the reason when the reader refuses the file or the lines differ.
-bool reads_back(const std::string& file, const std::vector<std::string>& lines, std::string& why) {
+// Reads the file through the control-file reader, with the screen silenced, and writes the run data it gives once
+// more: the file holds the run data when that gives the same lines. Returns 0, or 1 to 3 with the reason in why
+// (it cannot be opened, the reader refuses it, the lines differ). The reader's data replace the run's.
+int read_back(const std::string& file, const std::vector<std::string>& lines, std::string& why) {
+  vx::rt::OpenOptions in;
+  in.status = "old";
+  in.action = "read";
+  in.position = "rewind";
+  if (!vx::rt::open(Vardex_Control_Reader::PCR_Unit, file, in).ok()) {
+    why = "it cannot be opened";
+    return 1;
+  }
+  Vardex_Control_Reader::Forbid_Echo();
+  Vardex_Control_Reader::Read_Control_File();
+  if (TT::Input_Error_Code != 0 || FE::Error_Flag) {
+    why = FE::Error_Flag ? FE::Error_Message.trimmed() : std::string("the reader refuses it:");
+    for (int i = 1; i <= TT::Input_Error_Lines.count; ++i) {
+      why += '\n';
+      why += TT::Input_Error_Lines.lines(i).trimmed();
+    }
+    return 2;
+  }
+  // The run holds the group angles of rigid-body phases in radians, as the set-up turned them.
+  for (int k = 1; k <= RD::Run.Nph; ++k)
+    if (std::abs(RD::Phase(k).Jbt) == 4) Vardex_Control_Reader::Rigid_Body_Angles_To_Radians(k);
+  Writer_State again;
+  again.pcr = RD::Run.Pcr;
+  again.advance_sequence = false;
+  compose(again);
+  const std::size_t n = std::max(lines.size(), again.out.lines.size());
+  int limit_lines = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string written = i < lines.size() ? lines[i] : std::string("(no line)");
+    const std::string reread = i < again.out.lines.size() ? again.out.lines[i] : std::string("(no line)");
+    const bool limit = limit_lines > 0;
+    if (limit) --limit_lines;
+    if (written.rfind("! Limits for selected parameters", 0) == 0) limit_lines = std::max(RD::Run.Nre, 0);
+    if (limit && limit_line_kept(written) == limit_line_kept(reread)) continue;
+    if (without_calculated_value(written) == without_calculated_value(reread)) continue;
+    why = "line " + std::to_string(i + 1) + " reads back as other values:\n '" + written + "'\n '" + reread + "'";
+    return 3;
+  }
+  return 0;
+}
+
+// Reads the file back in a copy of the process, so that the run keeps its own data. Returns false with the reason
+// when the reader refuses the file or the lines differ.
+bool reads_back_in_copy(const std::string& file, const std::vector<std::string>& lines, std::string& why) {
   const int status = vx::rt::run_in_copy(
       [&](std::string& message) {
         // Nothing of the copy reaches the job's files or the screen.
@@ -120,50 +166,71 @@ bool reads_back(const std::string& file, const std::vector<std::string>& lines, 
         quiet.action = "write";
         vx::rt::open(6, "/dev/null", quiet);
         FE::Set_Screen_Unit(6);
-        vx::rt::OpenOptions in;
-        in.status = "old";
-        in.action = "read";
-        in.position = "rewind";
-        if (!vx::rt::open(Vardex_Control_Reader::PCR_Unit, file, in).ok()) {
-          message = "it cannot be opened";
-          return 1;
-        }
-        Vardex_Control_Reader::Forbid_Echo();
-        Vardex_Control_Reader::Read_Control_File();
-        if (TT::Input_Error_Code != 0 || FE::Error_Flag) {
-          message = FE::Error_Flag ? FE::Error_Message.trimmed() : std::string("the reader refuses it:");
-          for (int i = 1; i <= TT::Input_Error_Lines.count; ++i) {
-            message += '\n';
-            message += TT::Input_Error_Lines.lines(i).trimmed();
-          }
-          return 2;
-        }
-        // The run holds the group angles of rigid-body phases in radians, as the set-up turned them.
-        for (int k = 1; k <= RD::Run.Nph; ++k)
-          if (std::abs(RD::Phase(k).Jbt) == 4) Vardex_Control_Reader::Rigid_Body_Angles_To_Radians(k);
-        Writer_State again;
-        again.pcr = RD::Run.Pcr;
-        again.advance_sequence = false;
-        compose(again);
-        const std::size_t n = std::max(lines.size(), again.out.lines.size());
-        int limit_lines = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-          const std::string written = i < lines.size() ? lines[i] : std::string("(no line)");
-          const std::string reread = i < again.out.lines.size() ? again.out.lines[i] : std::string("(no line)");
-          const bool limit = limit_lines > 0;
-          if (limit) --limit_lines;
-          if (written.rfind("! Limits for selected parameters", 0) == 0) limit_lines = std::max(RD::Run.Nre, 0);
-          if (limit && limit_line_kept(written) == limit_line_kept(reread)) continue;
-          if (without_calculated_value(written) == without_calculated_value(reread)) continue;
-          message = "line " + std::to_string(i + 1) + " reads back as other values:\n '" + written + "'\n '" +
-                    reread + "'";
-          return 3;
-        }
-        return 0;
+        return read_back(file, lines, message);
       },
       why);
   if (status == 255 && why.empty()) why = "the reader stopped the run";
   return status == 0;
+}
+
+// The same in this process, its run data given up. The screen goes to the null device meanwhile; the units open
+// stay open and untouched (the reader writes to none of them). A stop of the reader, or an exception, counts as
+// in the copy: the file does not read back.
+bool reads_back_here(const std::string& file, const std::vector<std::string>& lines, std::string& why) {
+  const int screen = FE::Screen_Unit;
+  const int quiet_unit = vx::rt::free_unit();
+  vx::rt::OpenOptions quiet;
+  quiet.status = "old";
+  quiet.action = "write";
+  if (quiet_unit < 0 || !vx::rt::open(quiet_unit, "/dev/null", quiet).ok()) return reads_back_in_copy(file, lines, why);
+  FE::Set_Screen_Unit(quiet_unit);
+  int status = 255;
+  try {
+    status = read_back(file, lines, why);
+  } catch (...) {
+    status = 255;
+  }
+  vx::rt::close(Vardex_Control_Reader::PCR_Unit);
+  FE::Set_Screen_Unit(screen);
+  vx::rt::close(quiet_unit);
+  if (status == 255 && why.empty()) why = "the reader stopped the run";
+  return status == 0;
+}
+
+// A complete temporary file replaces its target when why is empty; else it goes to the job's ".new" file, the
+// screen says why and the call fails.
+bool replace_or_keep_aside(const std::string& temp, const std::string& target, const std::string& new_file,
+                           const std::string& why) {
+  if (!why.empty()) {
+    const bool kept = vx::rt::rename_file(temp, new_file);
+    if (!kept) vx::rt::remove_file(temp);
+    std::size_t from = 0;
+    const std::string text = "Control file " + target + " not replaced: " + why;
+    for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
+      FE::Write_Line(text.substr(from, nl - from));
+    FE::Write_Line(text.substr(from));
+    if (target == new_file)
+      return fail(kept ? "The values of the run are in " + new_file + ", which does not read back"
+                       : "Error replacing file: " + new_file + " by " + temp);
+    return fail(kept ? target + " left unchanged; the values of the run are in " + new_file
+                     : target + " left unchanged; " + new_file + " could not be written either");
+  }
+  if (!vx::rt::rename_file(temp, target)) {
+    vx::rt::remove_file(temp);
+    return fail("Error replacing file: " + target + " by " + temp + " (" + target + " left unchanged)");
+  }
+  return true;
+}
+
+// Reads back the file left waiting (in a copy while the run still needs its data) and settles it.
+bool settle_pending(bool here) {
+  if (V.Pending.temp.empty()) return true;
+  const Pending_Control_File p = std::move(V.Pending);
+  V.Pending = Pending_Control_File{};
+  std::string reason;
+  const bool ok = here ? reads_back_here(p.temp, p.lines, reason) : reads_back_in_copy(p.temp, p.lines, reason);
+  return replace_or_keep_aside(p.temp, p.target, p.new_file,
+                               ok ? std::string() : "the file written does not read back: " + reason);
 }
 
 // The lines go to a fresh file beside the target; only a complete file that reads back as the run data replaces
@@ -171,6 +238,8 @@ bool reads_back(const std::string& file, const std::vector<std::string>& lines, 
 // as it was: the lines go to the job's ".new" file instead, the screen says why and the call fails.
 bool commit(const std::vector<std::string>& lines, const std::string& target, const std::string& open_message,
             const std::string& new_file) {
+  // A file still waiting for its read-back is settled first: this one may take its temporary name.
+  if (!settle_pending(false)) return false;
   const std::string temp = target + ".tmp";
   // A temporary file left by an interrupted run is not reused: it may not even be a plain file.
   vx::rt::remove_file(temp);
@@ -209,27 +278,14 @@ bool commit(const std::vector<std::string>& lines, const std::string& target, co
     if (check < 0 || !vx::rt::open(check, target, w).ok()) why = "it cannot be opened for writing";
     if (check >= 0) vx::rt::close(check);
   }
+  if (why.empty() && Read_Back_Check && V.Read_Back_At_End) {
+    V.Pending = Pending_Control_File{temp, target, new_file, lines};
+    return true;
+  }
   std::string reason;
-  if (why.empty() && Read_Back_Check && !reads_back(temp, lines, reason)) why = "the file written does not read back: " + reason;
-  if (!why.empty()) {
-    const bool kept = vx::rt::rename_file(temp, new_file);
-    if (!kept) vx::rt::remove_file(temp);
-    std::size_t from = 0;
-    const std::string text = "Control file " + target + " not replaced: " + why;
-    for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
-      FE::Write_Line(text.substr(from, nl - from));
-    FE::Write_Line(text.substr(from));
-    if (target == new_file)
-      return fail(kept ? "The values of the run are in " + new_file + ", which does not read back"
-                       : "Error replacing file: " + new_file + " by " + temp);
-    return fail(kept ? target + " left unchanged; the values of the run are in " + new_file
-                     : target + " left unchanged; " + new_file + " could not be written either");
-  }
-  if (!vx::rt::rename_file(temp, target)) {
-    vx::rt::remove_file(temp);
-    return fail("Error replacing file: " + target + " by " + temp + " (" + target + " left unchanged)");
-  }
-  return true;
+  if (why.empty() && Read_Back_Check && !reads_back_in_copy(temp, lines, reason))
+    why = "the file written does not read back: " + reason;
+  return replace_or_keep_aside(temp, target, new_file, why);
 }
 
 }  // namespace
@@ -260,6 +316,8 @@ bool Write_Control_File(int pcr) {
   compose(w);
   return commit(w.out.lines, target, open_message, new_file);
 }
+
+bool Finish_Control_File() { return settle_pending(true); }
 
 void Sequence_Number_Format(int number, vx::rt::TextRef format, int* digits) {
   // The real digits, so that the next file of a sequence is never written wider than its own number.

@@ -19,10 +19,22 @@ namespace Vardex_Control_Writer {
 
 struct Control_Writer_Access;  // this module's write key, defined where it writes
 
+// A written file whose read-back waits for the end of the process (Leave_Read_Back_To_End): its temporary name,
+// its target, the job's ".new" file and the lines written.
+struct Pending_Control_File {
+  std::string temp, target, new_file;
+  std::vector<std::string> lines;
+};
+
 struct Control_Writer_Variables {
   // Whether the file written is read back before it replaces its target: on in every run. Tests of the layout of
   // run data that no control file gives (paths the reader of this build stops at) turn it off.
   bool Read_Back_Check = true;
+  // Whether the read-back may wait for Finish_Control_File and run in the process itself (the console program's
+  // job given on its command line, after which the process ends): off everywhere else.
+  bool Read_Back_At_End = false;
+  // The file written and not yet read back while Read_Back_At_End holds; empty temp when none.
+  Pending_Control_File Pending{};
 };
 
 // Kept apart from the variables above so that the tables stay zero-filled storage.
@@ -61,6 +73,7 @@ inline constexpr const vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimen
 inline constexpr const vx::rt::FVec<vx::rt::FMat<float, 2, 6>, Vardex_Dimensions::NPHT>& Saved_Cell_Limits =
     Control_Writer_Store::Tables_View.Saved_Cell_Limits;
 inline constexpr const bool& Read_Back_Check = Control_Writer_Store::View.Read_Back_Check;
+inline constexpr const bool& Read_Back_At_End = Control_Writer_Store::View.Read_Back_At_End;
 
 // Restores the variables above to their defaults.
 void Reset_Control_Writer_Variables();
@@ -79,14 +92,27 @@ void Save_Cell_Limits(int ph, const vx::rt::FMat<float, 2, 6>& limits);
 // Writes the control file when Pcr is not 0: the job's control file itself when Pcr is 1, the ".new"
 // file otherwise. The file is composed beside its target under a temporary name, checked and only then
 // renamed over the target, so a failure leaves the target as it was. The check: the file is complete, it is
-// read back through the control-file reader (in a copy of the process, the run keeping its own data) and the
-// run data read from it give the same lines again, and an existing target can be opened for writing. When the
-// file does not read back or the target cannot be written, the lines go to the ".new" file instead and the
-// screen says why. Returns false on failure, with Vardex_Front_End::Error_Flag and Error_Message set.
+// read back through the control-file reader (in a copy of the process, the run keeping its own data, or at the
+// end of a process that ends with its job: Leave_Read_Back_To_End) and the run data read from it give the same
+// lines again, and an existing target can be opened for writing. When the file does not read back or the target
+// cannot be written, the lines go to the ".new" file instead and the screen says why. Returns false on failure,
+// with Vardex_Front_End::Error_Flag and Error_Message set.
 bool Write_Control_File();
 // The same with the Pcr to write by (1 the job's file, 2 the ".new" file), which the file itself records: the end
 // of a run that made the fit clearly worse writes the ".new" file without touching the run's own Pcr.
 bool Write_Control_File(int pcr);
+
+// For a process that ends with its job (the console program's job given on its command line): the file written
+// waits under its temporary name, complete, and its read-back is left to Finish_Control_File, which reads it in
+// the process itself once nothing needs the run data any more. A copy of a process of the run's size costs more
+// than the reading (the copy faults its program in again and copies every page it writes). A second file written
+// before that call settles the first in a copy, as without this.
+void Leave_Read_Back_To_End(bool on);
+// Reads back the file that Leave_Read_Back_To_End left waiting, in this process, and replaces its target or keeps
+// it aside in the ".new" file, as Write_Control_File does at once otherwise (same checks, same screen lines).
+// The run data are left as the reader gives them from the file: only the end of the process calls it. True when no
+// file waits or it replaced its target; false with Vardex_Front_End::Error_Flag and Error_Message set.
+bool Finish_Control_File();
 
 // "(a,i1)" .. "(a,i10)": a text followed by a whole number in as many columns as it has digits (a minus sign
 // counted); digits, when given, receives the count.

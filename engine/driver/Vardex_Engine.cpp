@@ -7,6 +7,7 @@
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "constants/Vardex_Constants.hpp"
+#include "controlfile/Vardex_Control_Writer.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "cycle/Vardex_Sxtal_Intensities.hpp"
@@ -34,6 +35,7 @@ auto& V = Vardex_Engine::Engine_Access::Values;
 
 namespace Vardex_Engine {
 
+namespace CW = Vardex_Control_Writer;
 namespace FE = Vardex_Front_End;
 namespace FR = Vardex_Flipping_Ratio;
 namespace RD = Vardex_Run_Data;
@@ -329,6 +331,30 @@ void Close_Job() {
   FE::Close_Summary();
 }
 
+namespace {
+
+// Reads back the control file that the job left waiting (none: true) with the interruption signals only noted
+// meanwhile, and gives them back.
+bool settle_waiting_control_file() {
+  FE::Catch_Interrupt_Signals();
+  bool ok = false;
+  try {
+    ok = CW::Finish_Control_File();
+  } catch (...) {
+    FE::Release_Interrupt_Signals();
+    throw;
+  }
+  FE::Release_Interrupt_Signals();
+  return ok;
+}
+
+}  // namespace
+
+void Console_Main() {
+  V.Process_Ends_With_Main = true;
+  Engine_Main();
+}
+
 void Engine_Main() {
   FE::Reset_Run_End_State();
   FE::Set_OS_Tag(vx::rt::os_tag_engine());
@@ -371,13 +397,32 @@ void Engine_Main() {
     Vardex_Run_Data::Input_Writes::Run.File_Counter = 0;
     for (;;) {
       if (answer == 's' || answer == 'S') {
-        Run_Job(0);
+        // The job given on the command line is the process's last: its control file may be read back at the end.
+        const bool last_job = from_command_line && V.Process_Ends_With_Main;
+        CW::Leave_Read_Back_To_End(last_job);
+        if (last_job) {
+          try {
+            Run_Job(0);
+          } catch (...) {
+            // A job stopped (or failed) after its control file was written still settles it: replaced, or kept
+            // aside.
+            if (!settle_waiting_control_file()) FE::Fatal_Stop(FE::Error_Message, 1);
+            throw;
+          }
+        } else {
+          Run_Job(0);
+        }
+        // An interruption from here until the control file left waiting is settled is only noted, as during the
+        // read-back in a copy: it must not end the process with the file under its temporary name.
+        if (last_job) FE::Catch_Interrupt_Signals();
         Write_Line(" ");
         Write_Line(" => Data Files : ");
         int npatt = std::min(std::max(Vardex_Dimensions::N_PATT, 1), FE::NPATT_FILES);
         for (int i = 1; i <= npatt; ++i)
           Write_Line("            - " + FE::Data_File_Name(i).trimmed() + FE::Data_File_Ext(i).trimmed());
         Write_Line(" => PCR  File  : " + FE::Job_Code.trimmed());
+        // Nothing reads the run data after these lines: the control file left waiting is read back now.
+        if (last_job && !settle_waiting_control_file()) FE::Fatal_Stop(FE::Error_Message, 1);
         if (from_command_line) {
           answer = 'q';
           done = true;

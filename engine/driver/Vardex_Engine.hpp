@@ -34,6 +34,8 @@ struct Engine_Variables {
   // Set when the command line asks the console to wait for a key at the end.
   bool Wait_At_End = false;
   Sequential_Options_Type Sequential_Options{};
+  // Set by Console_Main: the process ends when Engine_Main does.
+  bool Process_Ends_With_Main = false;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -45,6 +47,10 @@ inline constexpr const Sequential_Options_Type& Sequential_Options = Engine_Stor
 
 // The engine's main program; it always ends the program through Fatal_Stop.
 void Engine_Main();
+// The console program's main: Engine_Main in a process that ends with it, so that the job given on the command
+// line reads its rewritten control file back in the process itself at its end, not in a copy of the process
+// (Vardex_Control_Writer::Leave_Read_Back_To_End).
+void Console_Main();
 // Runs one job: mode 1 reads the control file from its ".new" version, any other value from its ".pcr" file.
 void Run_Job(int mode, std::optional<int> reader_option = std::nullopt);
 // The close of a job after its calculation: time spent, the end date on the listing and the summary, the end

@@ -222,6 +222,55 @@ TEST(Final_Results, RewriteThatDoesNotReadBackGoesToTheNewFile) {
   EXPECT_FALSE(std::filesystem::exists("nacl_n.pcr.tmp"));
 }
 
+// The console program reads its job's rewritten control file back in its own process at the end, after the last
+// screen lines of the job: a file that reads back replaces the control file with the same bytes as the read-back
+// in a copy of the process gives, and one that does not goes to .new with the same lines, last on the screen.
+TEST(Final_Results, ConsoleProgramReadsTheControlFileBackAtItsEnd) {
+  struct Case {
+    const char* name;
+    const char* cycles;  // the cycle line, or "" for the job's own
+    int code;
+  };
+  for (const Case& c :
+       {Case{"reads_back", "", 0}, Case{"does_not_read_back", "  20 0.004  1.00  1.00  1.00  1.00", 1}}) {
+    SCOPED_TRACE(c.name);
+    engine_test::Scratch_Folder folder(std::string("final_results_console_") + c.name);
+    const std::string text = nacl_job("", c.cycles);
+    copy_job(text);
+    const Main_Result copy = run_main_program({"nacl_n"});
+    EXPECT_EQ(copy.code, c.code);
+    const std::string pcr_by_copy = engine_test::read_text("nacl_n.pcr");
+    const bool new_by_copy = fs::exists("nacl_n.new");
+    const std::string new_text_by_copy = new_by_copy ? engine_test::read_text("nacl_n.new") : "";
+    fs::remove("nacl_n.new");
+
+    copy_job(text);
+    const engine_test::Child_Result r =
+        engine_test::run_main_program_in_child({"nacl_n"}, "screen.txt", 300, 2LL << 30, Vardex_Engine::Console_Main);
+    ASSERT_TRUE(r.ended) << r.why;
+    EXPECT_EQ(r.code, c.code);
+    const std::vector<std::string> screen = file_lines("screen.txt");
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(engine_test::read_text("nacl_n.pcr"), pcr_by_copy);
+    EXPECT_EQ(fs::exists("nacl_n.new"), new_by_copy);
+    if (new_by_copy) {
+      EXPECT_EQ(engine_test::read_text("nacl_n.new"), new_text_by_copy);
+    }
+    EXPECT_FALSE(fs::exists("nacl_n.pcr.tmp"));
+    if (c.code == 0) {
+      EXPECT_NE(pcr_by_copy, text);
+      EXPECT_EQ(screen.back(), " => END");
+    } else {
+      EXPECT_EQ(pcr_by_copy, text);
+      EXPECT_TRUE(has_line(screen,
+                           " => Control file nacl_n.pcr not replaced: the file written does not read back: line 22 "
+                           "reads back as other values:"));
+      EXPECT_EQ(screen.back(), " => nacl_n.pcr left unchanged; the values of the run are in nacl_n.new");
+      EXPECT_TRUE(has_line(screen, " => PCR  File  : nacl_n"));
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

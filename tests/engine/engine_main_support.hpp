@@ -89,13 +89,14 @@ inline long long resident_bytes(pid_t pid) {
   return resident * ::sysconf(_SC_PAGESIZE);
 }
 
-// Runs the main program in a copy of this process, in the current folder, its screen into screen_file and its
-// console input empty. A run that does not end is killed, so that a hang fails its test rather than hold the machine:
+// Runs the main program (main_routine, the engine's by default; the console program's is E::Console_Main) in a copy
+// of this process, in the current folder, its screen into screen_file and its console input empty. A run that does not end is killed, so that a hang fails its test rather than hold the machine:
 // after timeout_seconds (generous: a sanitised job takes seconds), or once it holds more than memory_limit bytes (a
 // run reading without end grows by the second). The engine takes SIGTERM as a request for its next poll, so the
 // copy is killed with SIGKILL.
 inline Child_Result run_main_program_in_child(const std::vector<std::string>& args, const std::string& screen_file,
-                                              int timeout_seconds = 300, long long memory_limit = 2LL << 30) {
+                                              int timeout_seconds = 300, long long memory_limit = 2LL << 30,
+                                              void (*main_routine)() = E::Engine_Main) {
   vx::rt::flush_all();
   std::fflush(nullptr);
   const pid_t pid = ::fork();
@@ -113,7 +114,7 @@ inline Child_Result run_main_program_in_child(const std::vector<std::string>& ar
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::_exit(vx::rt::run_main(static_cast<int>(all.size()), argv.data(), E::Engine_Main));
+    ::_exit(vx::rt::run_main(static_cast<int>(all.size()), argv.data(), main_routine));
   }
   Child_Result r;
   if (pid < 0) {
