@@ -168,6 +168,22 @@ template double Axial_Arcsine_Term<double>(double, double, double);
 template float Axial_Log_Term<float>(float);
 template double Axial_Log_Term<double>(double);
 
+namespace detail {
+
+// The largest float b with |x| > b exactly where the rounded quotient |x| / fwhm exceeds 6, for a positive finite
+// fwhm: the quotient rounds above 6 only when it exceeds the midpoint 6 + 2^-22 (the tie goes to the even 6), and that
+// product with fwhm is exact in double. Its float below or at it decides the same for every float |x|, so the window
+// test of the kernel needs no division. Zero, negative, infinite and NaN widths keep the division (false returned).
+bool Six_Fwhm_Bound(float fwhm, float& bound) {
+  if (!(fwhm > 0.0f) || !std::isfinite(fwhm)) return false;
+  const double t = (6.0 + 0x1p-22) * static_cast<double>(fwhm);
+  float b = static_cast<float>(t);
+  if (static_cast<double>(b) > t) b = std::nextafter(b, -std::numeric_limits<float>::infinity());
+  bound = b;
+  return true;
+}
+}  // namespace detail
+
 namespace {
 
 // The single-precision exponential of the C library, four lanes at a time: x = (k + r) ln2 / 32, exp x = 2^(k/32)
@@ -247,6 +263,9 @@ __attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<
   const __m256 a_g = _mm256_set1_ps(1.0f - eta), a_l = _mm256_set1_ps(eta);
   const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
   const __m256i limit = _mm256_set1_epi32(0x42b00000 - 1);
+  float bound = 0.0f;
+  const bool by_bound = detail::Six_Fwhm_Bound(fwhm, bound);
+  const __m256 b = _mm256_set1_ps(bound);
   const size_t nodes = nd.Phi.size();
   float s_w = nd.S_W;
   if (std::fabs(s_w) <= 1.0e-6f) s_w = 1.0f;
@@ -257,7 +276,9 @@ __attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<
     __m256 sum = _mm256_setzero_ps();
     for (size_t q = 0; q < nodes; ++q) {
       const __m256 x = _mm256_sub_ps(t, _mm256_set1_ps(nd.Phi[q]));
-      const __m256 out = _mm256_cmp_ps(_mm256_div_ps(_mm256_and_ps(x, abs_mask), f), six, _CMP_GT_OQ);
+      const __m256 ax = _mm256_and_ps(x, abs_mask);
+      const __m256 out =
+          by_bound ? _mm256_cmp_ps(ax, b, _CMP_GT_OQ) : _mm256_cmp_ps(_mm256_div_ps(ax, f), six, _CMP_GT_OQ);
       const __m256 in = _mm256_xor_ps(out, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
       // Points beyond 6 FWHM of this node in every lane take +0 for the Gaussian part: no exponential.
       __m256 g = _mm256_setzero_ps();
@@ -469,6 +490,17 @@ constexpr int Node_Block = 64;
 template <typename T>
 inline void node_arguments_body(T two_theta, const T* __restrict phi, int m, T fwhm, T* __restrict arg,
                                 int* __restrict gate) {
+  float bound = 0.0f;
+  if (std::is_same_v<T, float> && Six_Fwhm_Bound(static_cast<float>(fwhm), bound)) {
+    const T b = static_cast<T>(bound);
+    for (int j = 0; j < m; ++j) {
+      const T x = two_theta - phi[j];
+      gate[j] = std::fabs(x) > b ? 0 : 1;
+      const T r = T(Two_Sqrt_Ln2) * x / fwhm;
+      arg[j] = -(r * r);
+    }
+    return;
+  }
   for (int j = 0; j < m; ++j) {
     const T x = two_theta - phi[j];
     gate[j] = std::fabs(x) / fwhm > T(6) ? 0 : 1;

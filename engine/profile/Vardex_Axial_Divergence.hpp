@@ -151,6 +151,10 @@ void Axial_Divergence_Profile(const vx::rt::Vec<float>& x, vx::rt::Vec<float>& p
 void Exp_Values(const float* arg, const int* gate, int m, float* e);
 
 namespace detail {
+// For a positive finite fwhm, the largest float `bound` with |x| > bound exactly where the kernel's window test
+// |x| / fwhm > 6 holds for every float x; false (bound untouched) for any other width.
+bool Six_Fwhm_Bound(float fwhm, float& bound);
+
 // The algorithm in either precision with the cache it works on; the engine's routine is the single
 // precision one on Axial_Cache, the double one serves as the reference of the tests.
 template <typename T>

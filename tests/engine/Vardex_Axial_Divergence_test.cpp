@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -481,6 +482,33 @@ TEST(Exp_Values, EqualsTheLibraryBitForBit) {
     }
     EXPECT_EQ(differ, 0) << start;
   }
+}
+
+// The kernel's window bound decides |x| / fwhm > 6 as the rounded quotient does, for every float |x| on both sides
+// of the bound and of the midpoint above 6 fwhm, widths from subnormal to large; other widths have no bound.
+TEST(Six_Fwhm_Bound, DecidesAsTheRoundedQuotient) {
+  const float inf = std::numeric_limits<float>::infinity();
+  float bound = -1.0f;
+  for (float f : {0.0f, -0.1f, inf, std::numeric_limits<float>::quiet_NaN()})
+    EXPECT_FALSE(AD::detail::Six_Fwhm_Bound(f, bound)) << f;
+  EXPECT_EQ(bound, -1.0f);
+  long cases = 0;
+  std::vector<float> widths = {1.0e-10f, 5.0e-40f, 0.0123457f, 0.08f, 0.5f, 1.0f, 3.0f, 1.0e37f,
+                               std::numeric_limits<float>::max()};
+  for (float f = 0.01f; f < 2.0f; f *= 1.37f) widths.push_back(f);
+  for (float f : widths) {
+    ASSERT_TRUE(AD::detail::Six_Fwhm_Bound(f, bound)) << f;
+    const double fd = static_cast<double>(f);
+    for (double centre : {6.0 * fd, (6.0 + 0x1p-22) * fd, static_cast<double>(bound)}) {
+      float v = static_cast<float>(centre);
+      for (int k = 0; k < 8; ++k) v = std::nextafter(v, -inf);
+      for (int k = 0; k < 17; ++k, v = std::nextafter(v, inf)) {
+        ++cases;
+        EXPECT_EQ(v > bound, v / f > 6.0f) << v << " / " << f;
+      }
+    }
+  }
+  EXPECT_GT(cases, 500);
 }
 
 // The values of a window of points at once are those of one call per point, bit for bit: peaks low and high in angle
