@@ -108,16 +108,21 @@ void cell_from_reflection_file(const std::string& name, Cell& cell) {
 bool read_cell_lines(int ph, int pat) {
   RD::Phase_Record& phase = RD::Phase(ph);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
-  auto& cell = pp.Cell;
+  vx::rt::FVec<float, 6> cell = pp.Cell;
   auto& c = pp.Code;
   Line line;
   // The cell is kept as given (constrained below); its slots hold the metric coefficients refined in its place.
-  if (!read_data_line_kept(line, "ffffff", cell(1), cell(2), cell(3), cell(4), cell(5), cell(6))) return false;
+  const bool read = read_data_line_kept(line, "ffffff", cell(1), cell(2), cell(3), cell(4), cell(5), cell(6));
+  pp.Cell.set(cell);
+  if (!read) return false;
   if (pat == 1) {
     const int hash = vx::rt::index(line.view(), "#");
     if (hash > 0) phase.Cell_Info = line.sub(hash, line.size());
   }
-  if (std::abs(phase.Jbt) == 3) cell_from_reflection_file(RD::Phase_Pattern_Hkl_File(ph, pat).trimmed(), cell);
+  if (std::abs(phase.Jbt) == 3) {
+    cell_from_reflection_file(RD::Phase_Pattern_Hkl_File(ph, pat).trimmed(), cell);
+    pp.Cell.set(cell);
+  }
   return read_data_line("ffffff", c(RD::slot::Cell_A), c(RD::slot::Cell_B), c(RD::slot::Cell_C),
                         c(RD::slot::Cell_Alpha), c(RD::slot::Cell_Beta), c(RD::slot::Cell_Gamma));
 }
@@ -185,9 +190,10 @@ bool derive_cell_values(int ph, int pat) {
   RD::Phase_Record& phase = RD::Phase(ph);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
   auto& v = pp.Val;
-  auto& cell = pp.Cell;
+  vx::rt::FVec<float, 6> cell = pp.Cell;
   vx::rt::FMat<float, 3, 3> q{};
   Vardex_Cell_Constraints::Cell_Constraints_By_System(ph, pat, cell, q);
+  pp.Cell.set(cell);
   if (ORVL_Cell_Metrics::Cell_Error) {
     set_error(100, {vx::rt::trim(ORVL_Cell_Metrics::Cell_Error_Message.view()) + "  -> Phase#" + i3(ph) +
                     " Pattern#" + i3(pat)});

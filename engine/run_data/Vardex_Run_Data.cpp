@@ -53,7 +53,6 @@ constinit FVec<Pattern_UVWXY_Record, D::NPATT> Store::Pattern_UVWXY{};
 constinit FVec<Intensity_Correction_Record, D::NPATT> Store::Intensity_Correction_Table{};
 constinit FVec<Phase_Setup_Record, D::NPHT> Store::Phase_Setup_Values{};
 constinit FVec<Atom_Setup_Record, D::NATS> Store::Atom_Setup{};
-constinit FMat<float, D::NPHT, D::NPATT> Store::Phase_Cell_Volume{};
 constinit FVec<int, D::NPATT> Store::Calc_Mode{};
 constinit FVec<int, D::NPHT> Store::Refined_Atom_Parameters{};
 

@@ -386,6 +386,44 @@ struct Phase_Restraints {
 
 using Restraint_Table = Marked_Table<Phase_Restraints, FVec<Phase_Restraints, D::NPHT>, FVec<bool, D::NPHT>>;
 
+// ---------------------------------------------------------------- the cell of a phase in a pattern
+// The volume of a cell (a, b, c, alpha, beta, gamma): the one routine for it. Angles that admit no cell give 0
+// rather than a NaN that would spread into the kernels.
+inline float Cell_Volume(const FVec<float, 6>& c) {
+  namespace MG = orvl_math_general;
+  const float ca = MG::cosd_sp(c(4)), cb = MG::cosd_sp(c(5)), cg = MG::cosd_sp(c(6));
+  const float r = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
+  return r > 0.0f ? c(1) * c(2) * c(3) * std::sqrt(r) : 0.0f;
+}
+
+// The cell of a phase in a pattern: the six constants and the volume made from them. Only set() writes them, and it
+// makes the volume with the constants, so that no volume outlives the constants it came from, whoever sets them (the
+// reader, the cycles) and wherever the record is copied. It reads as the constants: cell(j), or the six at once
+// where a routine takes them.
+class Pattern_Cell {
+ public:
+  constexpr Pattern_Cell() = default;
+  void set(const FVec<float, 6>& constants) {
+    constants_ = constants;
+    volume_ = Cell_Volume(constants);
+  }
+  // One constant changed, the volume made again with it.
+  void set(int j, float value) {
+    FVec<float, 6> c = constants_;
+    c(j) = value;
+    set(c);
+  }
+  float operator()(int j) const { return constants_(j); }
+  const FVec<float, 6>& Constants() const { return constants_; }
+  operator const FVec<float, 6>&() const { return constants_; }
+  float Volume() const { return volume_; }
+
+ private:
+  friend struct ::Vardex_Run_Data_Test_Access;  // a volume given alone, as a fixture needs it
+  FVec<float, 6> constants_{};
+  float volume_ = 0.0f;
+};
+
 // ---------------------------------------------------------------- phase by pattern
 struct Phase_Pattern_Record {
   FVec<float, D::MPAR> Val{};   // phase parameter table: values
@@ -399,10 +437,29 @@ struct Phase_Pattern_Record {
   float Brind = 0.0f, Rmua = 0.0f, Rmub = 0.0f, Rmuc = 0.0f, DLIM = 0.0f;
   int N_Refl = 0;  // entries of the phase in the pattern's reflection list; phases follow in phase order
   FMat<float, 4, N_PRO> Pref{};  // preferred-orientation axes (4 reals each)
-  FVec<float, 6> Cell{};
+  Pattern_Cell Cell;
   int naxes = 0, N_Int_steps = 0;
   FVec<float, 4> Profile_Work{};
 };
+
+// The parameters that refine the constants of a phase's cell in a pattern: the cell slots hold the reciprocal metric,
+// but their parameter numbers stand for the constants themselves, whose values and sigmas the parameter list keeps.
+// With hexagonal axes (Laue classes 8 to 12) only a and c are refined. Hands take each number with the index
+// (1 to 6) of its constant; the set-up's start values and the cycles' new values both come this way.
+inline bool Hexagonal_Axes(int laue) { return laue >= 8 && laue <= 12; }
+template <typename Take>
+void For_Refined_Cell_Constants(const Phase_Pattern_Record& pp, int laue, Take take) {
+  auto one = [&](int k) {
+    const int n = pp.Num(slot::Cell(k));
+    if (n != 0) take(n, k);
+  };
+  if (Hexagonal_Axes(laue)) {
+    one(1);
+    one(3);
+  } else {
+    for (int k = 1; k <= 6; ++k) one(k);
+  }
+}
 
 using Phase_Pattern_Table = Marked_Table<Phase_Pattern_Record, FMat<Phase_Pattern_Record, D::NPHT, D::NPATT>,
                                          FMat<bool, D::NPHT, D::NPATT>>;
@@ -475,20 +532,19 @@ struct Atom_Setup_Record {
 };
 
 // ---------------------------------------------------------------- values derived from a cell
-// The volume of a cell (a, b, c, alpha, beta, gamma): the one routine for it. Angles that admit no cell give 0
-// rather than a NaN that would spread into the kernels.
-inline float Cell_Volume(const FVec<float, 6>& c) {
-  namespace MG = orvl_math_general;
-  const float ca = MG::cosd_sp(c(4)), cb = MG::cosd_sp(c(5)), cg = MG::cosd_sp(c(6));
-  const float r = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
-  return r > 0.0f ? c(1) * c(2) * c(3) * std::sqrt(r) : 0.0f;
-}
 // The working frames of a phase from its cell metrics: the one routine for them.
 inline void Set_Working_Frames(Phase_Setup_Record& ps, const ORVL_Cell_Metrics::Cell_Type& cell) {
   ps.Cr_Orth = cell.Cr_Orth_cel;
   ps.Orth_Cr = cell.Orth_Cr_cel;
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) ps.Orth_Cr_T(i, j) = cell.Orth_Cr_cel(j, i);
+}
+
+// A phase's cell record and the working frames made from it, set together by the cycles; the set-up makes the frames
+// from the record the reader left.
+inline void Set_Phase_Cell(Phase_Record& ph, Phase_Setup_Record& ps, const ORVL_Cell_Metrics::Cell_Type& cell) {
+  ph.Cell = cell;
+  Set_Working_Frames(ps, cell);
 }
 
 // ---------------------------------------------------------------- the run data and its owners
@@ -521,7 +577,6 @@ class Store {
   static FVec<Intensity_Correction_Record, D::NPATT> Intensity_Correction_Table;
   static FVec<Phase_Setup_Record, D::NPHT> Phase_Setup_Values;
   static FVec<Atom_Setup_Record, D::NATS> Atom_Setup;
-  static FMat<float, D::NPHT, D::NPATT> Phase_Cell_Volume;
   static FVec<int, D::NPATT> Calc_Mode;
   static FVec<int, D::NPHT> Refined_Atom_Parameters;
 
@@ -557,7 +612,6 @@ struct Store::View {
   static constexpr const auto& Intensity_Correction_Table = Store::Intensity_Correction_Table;
   static constexpr const auto& Phase_Setup_Values = Store::Phase_Setup_Values;
   static constexpr const auto& Atom_Setup = Store::Atom_Setup;
-  static constexpr const auto& Phase_Cell_Volume = Store::Phase_Cell_Volume;
   static constexpr const auto& Calc_Mode = Store::Calc_Mode;
   static constexpr const auto& Refined_Atom_Parameters = Store::Refined_Atom_Parameters;
 };
@@ -576,12 +630,13 @@ inline constexpr const FVec<Intensity_Correction_Record, D::NPATT>& Intensity_Co
     Store::View::Intensity_Correction_Table;
 inline constexpr const FVec<Phase_Setup_Record, D::NPHT>& Phase_Setup_Values = Store::View::Phase_Setup_Values;
 inline constexpr const FVec<Atom_Setup_Record, D::NATS>& Atom_Setup = Store::View::Atom_Setup;
-// Cell volume of each phase in each pattern, from the pattern's cell constants.
-inline constexpr const FMat<float, D::NPHT, D::NPATT>& Phase_Cell_Volume = Store::View::Phase_Cell_Volume;
 // Calculation mode of each pattern (0..18), chosen at the end of the set-up and read by the cycles.
 inline constexpr const FVec<int, D::NPATT>& Calc_Mode = Store::View::Calc_Mode;
 // Refined atom parameters of each phase, counted when the set-up checks the normal matrix for holes.
 inline constexpr const FVec<int, D::NPHT>& Refined_Atom_Parameters = Store::View::Refined_Atom_Parameters;
+
+// Cell volume of each phase in each pattern, the one its cell constants there were set with.
+inline float Phase_Cell_Volume(int phase, int pattern) { return Phase_Pattern(phase, pattern).Cell.Volume(); }
 
 // Counts of the job cut to the capacities of the run records.
 inline int Pattern_Count() { return std::clamp(Run.NPATT, 0, D::NPATT); }

@@ -18,7 +18,6 @@ struct Setup_Access {
   static constexpr auto& Intensity_Correction_Table = Store::Intensity_Correction_Table;
   static constexpr auto& Phase_Setup_Values = Store::Phase_Setup_Values;
   static constexpr auto& Atom_Setup = Store::Atom_Setup;
-  static constexpr auto& Phase_Cell_Volume = Store::Phase_Cell_Volume;
   static constexpr auto& Calc_Mode = Store::Calc_Mode;
   static constexpr auto& Refined_Atom_Parameters = Store::Refined_Atom_Parameters;
 };
@@ -37,7 +36,6 @@ inline constexpr auto& Pattern_UVWXY = Setup_Access::Pattern_UVWXY;
 inline constexpr auto& Intensity_Correction_Table = Setup_Access::Intensity_Correction_Table;
 inline constexpr auto& Phase_Setup_Values = Setup_Access::Phase_Setup_Values;
 inline constexpr auto& Atom_Setup = Setup_Access::Atom_Setup;
-inline constexpr auto& Phase_Cell_Volume = Setup_Access::Phase_Cell_Volume;
 inline constexpr auto& Calc_Mode = Setup_Access::Calc_Mode;
 inline constexpr auto& Refined_Atom_Parameters = Setup_Access::Refined_Atom_Parameters;
 }  // namespace Setup_Writes

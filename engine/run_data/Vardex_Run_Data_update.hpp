@@ -13,8 +13,7 @@ struct Update_Access {
   static constexpr auto& Restraints = Store::Restraints;
   static constexpr auto& Phase_Pattern = Store::Phase_Pattern;
   static constexpr auto& Atoms = Store::Atoms;
-  // What follows from a refined cell: its volume and the phase's orthonormal frames.
-  static constexpr auto& Phase_Cell_Volume = Store::Phase_Cell_Volume;
+  // What follows from a refined cell: the phase's orthonormal frames.
   static constexpr auto& Phase_Setup_Values = Store::Phase_Setup_Values;
 };
 
@@ -27,7 +26,6 @@ inline constexpr auto& Phase = Update_Access::Phase;
 inline constexpr auto& Restraints = Update_Access::Restraints;
 inline constexpr auto& Phase_Pattern = Update_Access::Phase_Pattern;
 inline constexpr auto& Atoms = Update_Access::Atoms;
-inline constexpr auto& Phase_Cell_Volume = Update_Access::Phase_Cell_Volume;
 inline constexpr auto& Phase_Setup_Values = Update_Access::Phase_Setup_Values;
 }  // namespace Update_Writes
 

@@ -34,7 +34,6 @@ void copy_pattern(int from, int to) {
   RD::Run.W_PAT(to) = RD::Run.W_PAT(from);
   for (int ph = 1; ph <= D::NPHT; ++ph) {
     RD::Phase_Pattern(ph, to) = Vardex_Run_Data::Phase_Pattern(ph, from);
-    RD::Phase_Cell_Volume(ph, to) = RD::Phase_Cell_Volume(ph, from);
     Vardex_Reflection_File_Names::Copy_Reflection_File_Name(ph, from, ph, to);
   }
   RD::Pattern_UVWXY(to) = RD::Pattern_UVWXY(from);
@@ -56,7 +55,6 @@ void copy_phase(int from, int to) {
   RD::Restraints(to) = RD::Restraints(from);
   for (int n = 1; n <= D::NPATT; ++n) {
     RD::Phase_Pattern(to, n) = Vardex_Run_Data::Phase_Pattern(from, n);
-    RD::Phase_Cell_Volume(to, n) = RD::Phase_Cell_Volume(from, n);
     Vardex_Reflection_File_Names::Copy_Reflection_File_Name(from, n, to, n);
   }
   RD::Phase_Setup_Values(to) = RD::Phase_Setup_Values(from);

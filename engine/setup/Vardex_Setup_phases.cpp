@@ -1,5 +1,5 @@
 // Run set-up: the phase loop body (header and symmetry, atom table values, occupancies and cell content,
-// profile values and cell volumes per pattern, reflections and chemical species per pattern), with the phase's
+// profile values per pattern, reflections and chemical species per pattern), with the phase's
 // report blocks written where their values are computed.
 #include <algorithm>
 #include <array>
@@ -180,10 +180,6 @@ void occupancy_and_content(int phase) {
 
 // ---------------------------------------------------------------- profile values per pattern
 
-void cell_volume(int phase, int pattern) {
-  RD::Phase_Cell_Volume(phase, pattern) = RD::Cell_Volume(RD::Phase_Pattern(phase, pattern).Cell);
-}
-
 // Starting values that would stall a derivative or a refinement, repaired before the profile record shows them.
 void guard_starting_values(int phase, int pattern) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
@@ -218,7 +214,6 @@ void profile_values(int phase) {
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     if (!RD::Phase_In_Pattern(phase, p)) continue;
     Report_Profile_Header(phase, p);
-    cell_volume(phase, p);
     Tof_Absorption_Setup(phase, p);
     guard_starting_values(phase, p);
     Report_Profile_Record(phase, p);
@@ -484,7 +479,6 @@ void Phase_Setup(int phase) {
   RD::Phase_Record& ph = RD::Phase(phase);
   // Nothing of an earlier job in the same program run may stand for this phase's values.
   RD::Phase_Setup_Values(phase) = RD::Phase_Setup_Record{};
-  for (int p = 1; p <= D::NPATT; ++p) RD::Phase_Cell_Volume(phase, p) = 0.0f;
   // The flipping-ratio warnings are written once per job.
   if (phase == 1) Vardex_Flipping_Ratio::Reset_Flipping_Ratio_Warnings();
   // Header, symmetry and atom table.

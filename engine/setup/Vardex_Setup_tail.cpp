@@ -123,22 +123,14 @@ void Search_Settings() {
 }
 
 // Start values of the cell constants: the parameter table holds the reciprocal metric, the refined
-// parameter is the constant itself. Phases in hexagonal axes refine a and c only.
+// parameter is the constant itself.
 void Cell_Start_Values() {
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
       const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
-      const int laue = RD::Phase(ph).Laue;
-      auto take = [&](int slot) {
-        const int n = pp.Num(slot);
-        if (n != 0 && in(D::VALX, n)) D::VALX(n) = pp.Cell(slot - RD::slot::Cell_First + 1);
-      };
-      if (laue >= 8 && laue <= 12) {
-        take(RD::slot::Cell_A);
-        take(RD::slot::Cell_C);
-      } else {
-        for (int s = RD::slot::Cell_First; s <= RD::slot::Cell_Last; ++s) take(s);
-      }
+      RD::For_Refined_Cell_Constants(pp, RD::Phase(ph).Laue, [&](int n, int k) {
+        if (in(D::VALX, n)) D::VALX(n) = pp.Cell(k);
+      });
     }
   }
 }

@@ -69,8 +69,6 @@ void store(int I, float m, float value, float sigma, float shift, vx::rt::Vec<in
   D::DVX(I) = shift;
 }
 
-bool hexagonal_axes(int laue) { return laue >= 8 && laue <= 12; }
-
 // Physical checks of one slot after its free shift; each fires on its own slot only.
 void check_slot(int l, RD::Phase_Pattern_Record& pp, const RD::Pattern_Record& pat) {
   float& v = pp.Val(l);
@@ -226,46 +224,36 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
   Vardex_Cell_From_Metric::Cell_From_Metric(pattern, phase, cov, cell);
   for (int j = 4; j <= 6; ++j) cell(j) = Snap_Cell_Angle(cell(j));
 
-  // The cell of the phase and pattern holds the last cycle's until it takes this one below.
+  // The cell of the phase and pattern holds the last cycle's until it takes this one.
   for (int j = 1; j <= 6; ++j) {
     V.Slot_Shift(RD::slot::Cell(j)) = cell(j) - pp.Cell(j);
     V.Cell_Sigma(j) = cov(j, j);
   }
-
-  auto record = [&](int slot) {
-    const int n = pp.Num(slot);
+  // What the reader and the set-up keep of the cell per pattern, its volume with it.
+  pp.Cell.set(cell);
+  RD::For_Refined_Cell_Constants(pp, ph.Laue, [&](int n, int k) {
     if (n < 1 || n > D::VALX.ubound() || n > D::SVALX.ubound()) return;
-    D::VALX(n) = cell(slot - RD::slot::Cell_First + 1);
-    D::SVALX(n) = V.Cell_Sigma(slot - RD::slot::Cell_First + 1);
-  };
-  const bool hexagonal = hexagonal_axes(ph.Laue);
-  if (hexagonal) {
-    record(RD::slot::Cell_A);
-    record(RD::slot::Cell_C);
-  } else {
-    for (int slot = RD::slot::Cell_First; slot <= RD::slot::Cell_Last; ++slot) record(slot);
-  }
+    D::VALX(n) = pp.Cell(k);
+    D::SVALX(n) = V.Cell_Sigma(k);
+  });
 
   CE::Cell_Values derived = CE::Derive_Cell(cell);
-  const float volume = derived.Volume;
+  const float volume = pp.Cell.Volume();
   const float spread = relative_square(V.Cell_Sigma(1), cell(1)) + relative_square(V.Cell_Sigma(2), cell(2)) +
                        relative_square(V.Cell_Sigma(3), cell(3));
   V.Cell_Volume_Variances(phase, pattern) =
       vx::rt::FVec<float, 2>{spread * volume * volume, V.Slot_Sigma(RD::slot::Scale) * V.Slot_Sigma(RD::slot::Scale)};
-  // What the reader and the set-up keep of the cell per pattern.
-  pp.Cell = cell;
-  RD::Phase_Cell_Volume(phase, pattern) = volume;
 
   // A refused cell leaves the flag raised for whoever looks; the phase keeps its last complete metrics
   // instead of a half-filled record.
   if (!derived.Valid) return;
   CM::Cell_Type& metrics = derived.Metrics;
   metrics.Length_Sigmas = vx::rt::V3<float>{V.Cell_Sigma(1), V.Cell_Sigma(2), V.Cell_Sigma(3)};
+  const bool hexagonal = RD::Hexagonal_Axes(ph.Laue);
   metrics.Angle_Sigmas = hexagonal ? vx::rt::V3<float>{} : vx::rt::V3<float>{Cell_Sigma(4), Cell_Sigma(5), Cell_Sigma(6)};
   // The phase's cell record follows its first pattern, as the reader makes it.
   if (pattern != first_contributing_pattern(phase)) return;
-  ph.Cell = metrics;
-  RD::Set_Working_Frames(RD::Phase_Setup_Values(phase), metrics);
+  RD::Set_Phase_Cell(ph, RD::Phase_Setup_Values(phase), metrics);
 }
 
 // The multi-axial March-Dollase axes, checked on the values the listing shows.

@@ -22,7 +22,7 @@ struct Phase_Shifts_Variables {
   vx::rt::FMat<float, Max_Vectors, 3> Vector_Shift{};
   vx::rt::FMat<float, Max_Vectors, 3> Vector_Sigma{};
   // The approximate variance of the cell volume and the variance of the scale factor, per phase and pattern (the
-  // volume itself is the run data's Phase_Cell_Volume).
+  // volume itself is the one the cell of the phase in the pattern holds).
   vx::rt::FMat<vx::rt::FVec<float, 2>, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Cell_Volume_Variances{};
   // Standard deviations of a, b, c, alpha, beta, gamma from the metric conversion of the last call.
   vx::rt::FVec<float, 6> Cell_Sigma{};

@@ -137,10 +137,8 @@ void copy_phase(int ph, std::string_view name, int offset, const CM::Cell_Type& 
     }
   }
   phase.Cell = cell;
-  for (int k = 1; k <= 3; ++k) {
-    pp.Cell(k) = cell.Lengths(k);
-    pp.Cell(k + 3) = cell.Angles(k);
-  }
+  pp.Cell.set(vx::rt::FVec<float, 6>{cell.Lengths(1), cell.Lengths(2), cell.Lengths(3), cell.Angles(1),
+                                     cell.Angles(2), cell.Angles(3)});
   for (int k = 1; k <= 6; ++k) pp.Val(RD::slot::Cell(k)) = pp.Cell(k);
   phase.SpaceGroup_Symbol = group.HM_Symbol.view();
 }

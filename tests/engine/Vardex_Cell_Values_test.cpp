@@ -4,11 +4,16 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
 
 namespace CE = Vardex_Cell_Values;
 namespace CM = ORVL_Cell_Metrics;
+namespace RD = Vardex_Run_Data;
 
 namespace {
 
@@ -91,6 +96,48 @@ TEST(Cell_Values, AnImpossibleCellIsRefusedWithoutMetric) {
   CM::Reset_Cell_Error();
   EXPECT_TRUE(CE::Derive_Cell(constants_of({5.0, 5.0, 5.0, 90.0, 90.0, 90.0})).Valid);
   EXPECT_FALSE(CM::Cell_Error);
+}
+
+// The cell of a phase in a pattern keeps the volume of the constants it was last set with, one constant or six at a
+// time, and a copy of the record carries both; angles that admit no cell give no volume.
+TEST(Pattern_Cell, TheVolumeIsMadeWithTheConstants) {
+  RD::Pattern_Cell cell;
+  EXPECT_EQ(cell.Volume(), 0.0f);
+  const Six monoclinic{7.12, 9.85, 5.31, 90, 104.3, 90};
+  cell.set(constants_of(monoclinic));
+  EXPECT_EQ(cell.Volume(), CE::Derive_Cell(constants_of(monoclinic)).Volume);
+  EXPECT_NEAR(cell.Volume(), volume_of(monoclinic), 2.0e-5 * volume_of(monoclinic));
+  Six longer = monoclinic;
+  longer[2] = 6.0;
+  cell.set(3, 6.0f);
+  EXPECT_EQ(cell(3), 6.0f);
+  EXPECT_NEAR(cell.Volume(), volume_of(longer), 2.0e-5 * volume_of(longer));
+  const RD::Pattern_Cell copy = cell;
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(copy(k), cell(k)) << k;
+  EXPECT_EQ(copy.Volume(), cell.Volume());
+  cell.set(constants_of({5.0, 5.0, 5.0, 30.0, 30.0, 120.0}));
+  EXPECT_EQ(cell.Volume(), 0.0f);
+}
+
+// The parameters of the cell constants: a parameter number on a cell slot stands for its constant, and with
+// hexagonal axes (Laue classes 8 to 12) only a and c are refined; a slot without a number is no parameter.
+TEST(Pattern_Cell, RefinedConstantsByAxes) {
+  const auto pp = std::make_unique<RD::Phase_Pattern_Record>();
+  for (int k = 1; k <= 6; ++k) pp->Num(RD::slot::Cell(k)) = k == 5 ? 0 : 20 + k;
+  using Taken = std::vector<std::pair<int, int>>;
+  const struct {
+    int laue;
+    Taken taken;
+  } cases[] = {{1, {{21, 1}, {22, 2}, {23, 3}, {24, 4}, {26, 6}}},
+               {7, {{21, 1}, {22, 2}, {23, 3}, {24, 4}, {26, 6}}},
+               {8, {{21, 1}, {23, 3}}},
+               {12, {{21, 1}, {23, 3}}},
+               {13, {{21, 1}, {22, 2}, {23, 3}, {24, 4}, {26, 6}}}};
+  for (const auto& c : cases) {
+    Taken taken;
+    RD::For_Refined_Cell_Constants(*pp, c.laue, [&](int n, int k) { taken.emplace_back(n, k); });
+    EXPECT_EQ(taken, c.taken) << "Laue class " << c.laue;
+  }
 }
 
 }  // namespace

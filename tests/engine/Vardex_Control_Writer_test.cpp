@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dimensions_test_access.hpp"
@@ -461,15 +462,17 @@ TEST_F(Control_Writer, RefinedValuesComeBack) {
       {"Phase_Pattern(1,1).Val(3)", &RD::Phase_Pattern(1, 1).Val(3), 0.031234f, 5.0e-7f},
       {"Phase_Pattern(1,1).Val(16)", &RD::Phase_Pattern(1, 1).Val(16), 0.045678f, 5.0e-7f},
       {"Phase_Pattern(1,1).Val(14)", &RD::Phase_Pattern(1, 1).Val(14), 0.01234f, 5.0e-6f},
-      {"Phase_Pattern(1,1).Cell(1)", &RD::Phase_Pattern(1, 1).Cell(1), 8.478123f, 5.0e-6f},
-      {"Phase_Pattern(1,1).Cell(3)", &RD::Phase_Pattern(1, 1).Cell(3), 6.958765f, 5.0e-6f},
       {"Pattern(1).Glb(1)", &RD::Pattern(1).Glb(1), -0.01876f, 5.0e-6f},
       {"Pattern(1).Glb(15)", &RD::Pattern(1).Glb(15), -11.876f, 5.0e-4f},
   };
+  // The cell constants are set as a whole record, its volume with them.
+  const std::pair<int, float> cell[] = {{1, 8.478123f}, {3, 6.958765f}};
   for (const Slot& s : slots) *s.value = s.next;
+  for (const auto& [k, v] : cell) RD::Phase_Pattern(1, 1).Cell.set(k, v);
   ASSERT_TRUE(write_control_file());
   ASSERT_EQ(engine_test::read_job_control_file("job"), 0);
   for (const Slot& s : slots) EXPECT_NEAR(*s.value, s.next, s.tol) << s.what;
+  for (const auto& [k, v] : cell) EXPECT_NEAR(RD::Phase_Pattern(1, 1).Cell(k), v, 5.0e-6f) << "Phase_Pattern(1,1).Cell(" << k << ")";
 }
 
 // After the set-up the codes are split into parameter numbers and multipliers; the file gets the code words

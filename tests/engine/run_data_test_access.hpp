@@ -18,9 +18,10 @@ struct Vardex_Run_Data_Test_Access {
   static constexpr auto& Intensity_Correction_Table = Vardex_Run_Data::Store::Intensity_Correction_Table;
   static constexpr auto& Phase_Setup_Values = Vardex_Run_Data::Store::Phase_Setup_Values;
   static constexpr auto& Atom_Setup = Vardex_Run_Data::Store::Atom_Setup;
-  static constexpr auto& Phase_Cell_Volume = Vardex_Run_Data::Store::Phase_Cell_Volume;
   static constexpr auto& Calc_Mode = Vardex_Run_Data::Store::Calc_Mode;
   static constexpr auto& Refined_Atom_Parameters = Vardex_Run_Data::Store::Refined_Atom_Parameters;
+  // A volume for a fixture that needs one without a cell to make it.
+  static float& Cell_Volume(Vardex_Run_Data::Pattern_Cell& c) { return c.volume_; }
 };
 
 // Test files alias this namespace as RD: it reads as the run-data module and writes every record.
@@ -39,7 +40,9 @@ inline constexpr auto& Pattern_UVWXY = Vardex_Run_Data_Test_Access::Pattern_UVWX
 inline constexpr auto& Intensity_Correction_Table = Vardex_Run_Data_Test_Access::Intensity_Correction_Table;
 inline constexpr auto& Phase_Setup_Values = Vardex_Run_Data_Test_Access::Phase_Setup_Values;
 inline constexpr auto& Atom_Setup = Vardex_Run_Data_Test_Access::Atom_Setup;
-inline constexpr auto& Phase_Cell_Volume = Vardex_Run_Data_Test_Access::Phase_Cell_Volume;
 inline constexpr auto& Calc_Mode = Vardex_Run_Data_Test_Access::Calc_Mode;
 inline constexpr auto& Refined_Atom_Parameters = Vardex_Run_Data_Test_Access::Refined_Atom_Parameters;
+inline float& Phase_Cell_Volume(int phase, int pattern) {
+  return Vardex_Run_Data_Test_Access::Cell_Volume(Phase_Pattern(phase, pattern).Cell);
+}
 }  // namespace Vardex_Run_Data::Test_Writes

@@ -44,7 +44,7 @@ float non_owner() {
 #elif VX_CASE == 2  // the cell of a phase
   RD::Phase(1).Cell.Lengths(1) = 5.0f;
 #elif VX_CASE == 3  // the cell of a phase in a pattern
-  RD::Phase_Pattern(1, 1).Cell(1) = 5.0f;
+  RD::Phase_Pattern(1, 1).Cell.set(1, 5.0f);
 #elif VX_CASE == 4  // a refined cell value
   RD::Phase_Pattern(1, 1).Val(6) = 0.03f;
 #elif VX_CASE == 5  // the wavelength of a pattern
