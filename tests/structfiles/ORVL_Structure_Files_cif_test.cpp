@@ -316,7 +316,7 @@ TEST(HandWritten, BrokenFilesOneMessageEach) {
       {"broken_bad_su.cif", " => Bad standard uncertainty in 1.2(3 (line 15)", 0},
       {"broken_no_cell.cif", " => No cell parameters in this file", 0},
       {"broken_no_symmetry.cif", " => No Space Group/No Symmetry information in this file", 1},
-      {"broken_no_atoms.cif", " Error reading atoms", 0},
+      {"broken_no_atoms.cif", " => No atom sites in block b", 0},
       {"broken_symbol_rejected.cif", refused_symbol, 1},
       {"broken_operators_rejected.cif", refused_operator, 1},
       {"broken_cell_rejected.cif", " Bad cell parameters", 0},
@@ -444,11 +444,12 @@ TEST(Blocks, TooManyBlocksOrOperators) {
   for (int k = 1; k <= 193; ++k) ops.push_back("'x,y,z'");
   std::vector<std::string> enough = blocks;
   enough.pop_back();
-  enough.insert(enough.begin() + 1, Cell_Lines.begin(), Cell_Lines.end());  // into data_global: not read
+  // Into data_global: a block of that name with a cell is the block to read when no other holds a structure.
+  enough.insert(enough.begin() + 1, Cell_Lines.begin(), Cell_Lines.end());
   const Case cases[] = {
       {"250 blocks", blocks, " => Too many phases in this file in many.cif"},
       {"193 operators", ops, " => More than 192 symmetry operators (line 199) in many.cif"},
-      {"249 blocks, the first without a cell", enough, " => No cell parameters in this file in many.cif"},
+      {"249 blocks, only the global one with a cell", enough, " => No atom sites in block global in many.cif"},
   };
   for (const Case& c : cases) {
     SF::File_Lines lines = file_lines(c.text);
