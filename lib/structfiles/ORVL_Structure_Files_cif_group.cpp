@@ -72,7 +72,8 @@ bool hall_group(std::string_view symbol, CS::Space_Group& group, std::string& me
     CS::Reset_Space_Group(group);
     return false;
   }
-  // The change of basis V (a point x of the reference setting is V x here) makes each operator W into V^-1 W V.
+  // The change of basis V = (P, p), as the Hall notation's extension gives it, makes each operator W of the
+  // reference setting into V W V^-1: rotation P R P^-1, translation P t + p - P R P^-1 p.
   const std::string head = vx::rt::trim(s.substr(0, open));
   const std::string change = s.substr(open + 1, close - open - 1);
   const std::string refused = " => Wrong change of basis in the Hall symbol '" + s + "'";
@@ -113,46 +114,35 @@ bool hall_group(std::string_view symbol, CS::Space_Group& group, std::string& me
   vx::rt::Text<50> text;
   for (int i = 1; i <= reference.Multiplicity; ++i) {
     const CS::Symmetry_Operator& op = reference.Operators(i);
-    double rp[3][3];
-    double t[3];
-    for (int r = 0; r < 3; ++r) {
-      t[r] = static_cast<double>(op.Translation(r + 1)) - static_cast<double>(shift(r + 1));
+    double rinv[3][3];  // R P^-1
+    for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
-        rp[r][c] = 0.0;
-        for (int k = 0; k < 3; ++k) rp[r][c] += op.Rotation(r + 1, k + 1) * m[k][c];
-        t[r] += op.Rotation(r + 1, c + 1) * static_cast<double>(shift(c + 1));
+        rinv[r][c] = 0.0;
+        for (int k = 0; k < 3; ++k) rinv[r][c] += op.Rotation(r + 1, k + 1) * inv[k][c];
       }
-    }
     vx::rt::M3<int> rotation{};
-    vx::rt::V3<float> translation{};
-    for (int r = 0; r < 3; ++r) {
-      double tr = 0.0;
+    double prp[3][3];  // P R P^-1
+    for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
         double v = 0.0;
-        for (int k = 0; k < 3; ++k) v += inv[r][k] * rp[k][c];
+        for (int k = 0; k < 3; ++k) v += m[r][k] * rinv[k][c];
         if (!near_integer(v)) {
           message = refused;
           return false;
         }
-        rotation(r + 1, c + 1) = static_cast<int>(std::lround(v));
-        tr += inv[r][c] * t[c];
+        prp[r][c] = std::round(v);
+        rotation(r + 1, c + 1) = static_cast<int>(prp[r][c]);
       }
-      translation(r + 1) = static_cast<float>(tr - std::floor(tr + 1.0e-6));
-    }
-    CS::Operator_Text(rotation, translation, text);
-    texts.push_back(text.trimmed());
-  }
-  // A basis change of a larger cell brings lattice translations that the reference operators do not hold.
-  for (int c = 0; c < 3; ++c) {
     vx::rt::V3<float> translation{};
-    bool whole = true;
     for (int r = 0; r < 3; ++r) {
-      const double v = inv[r][c] - std::floor(inv[r][c] + 1.0e-6);
-      whole = whole && near_integer(v);
+      double t = static_cast<double>(shift(r + 1));
+      for (int c = 0; c < 3; ++c)
+        t += m[r][c] * static_cast<double>(op.Translation(c + 1)) - prp[r][c] * static_cast<double>(shift(c + 1));
+      double v = t - std::floor(t);
+      if (v > 1.0 - 1.0e-6) v = 0.0;
       translation(r + 1) = static_cast<float>(v);
     }
-    if (whole) continue;
-    CS::Operator_Text(vx::rt::M3<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}, translation, text);
+    CS::Operator_Text(rotation, translation, text);
     texts.push_back(text.trimmed());
   }
   CS::Reset_Symmetry_Error();

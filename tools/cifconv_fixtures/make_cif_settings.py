@@ -11,7 +11,11 @@ file beside each holds the cell, the symbol cctbx gives, the operators, and per 
 occupancy on the engine's scale (site multiplicity over the general one, times the occupancy) and, for an
 anisotropic atom, the betas that cctbx's adptbx makes of its U_cif.
 
-Needs Debian's python3-gemmi and python3-cctbx. Run: tools/cifconv_fixtures/make_cif_settings.py tests/data/programs/cifconv
+With a second folder it also writes there hall_change_of_basis.txt: Hall symbols with a change of basis, each with
+the operators gemmi gives for it (cctbx giving the same), one symbol a line as "symbol|op;op;...".
+
+Needs Debian's python3-gemmi and python3-cctbx.
+Run: tools/cifconv_fixtures/make_cif_settings.py tests/data/programs/cifconv tests/data/structfiles/cif
 """
 import os
 import sys
@@ -127,8 +131,27 @@ def reference(atoms, ops):
     return "\n".join(lines) + "\n"
 
 
+# A rotation of axes, an origin shift, a cell twice as large, a centred group taken to another centring.
+HALL_BASIS = ["-P 2ybc (x-z,y,z)", "-P 2ybc (z,y,-x)", "P 2yb (x+1/4,y,z)", "P 2y (x+y,-x+y,z)", "P 2c -2ac (z,x,y)",
+              "-I 4ad (x-1/4,y+1/4,z-1/4)", "P 31 2 (x,y,z+1/3)", "-C 2yc (x+z,y,-x)"]
+
+
+def hall_table():
+    lines = ["# " + BANNER]
+    for h in HALL_BASIS:
+        ops = sorted(o.wrap().triplet() for o in gemmi.symops_from_hall(h))
+        cctbx_ops = sorted(gemmi.Op(o.mod_positive().as_xyz()).wrap().triplet()
+                           for o in sgtbx.space_group_info(symbol="Hall: " + h).group())
+        assert ops == cctbx_ops, (h, ops, cctbx_ops)
+        lines.append(h + "|" + ";".join(ops))
+    return "\n".join(lines) + "\n"
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
+    if len(sys.argv) > 2:
+        with open(os.path.join(sys.argv[2], "hall_change_of_basis.txt"), "w") as f:
+            f.write(hall_table())
     os.makedirs(out, exist_ok=True)
     ops = operators()
     files = {}
