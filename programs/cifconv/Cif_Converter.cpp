@@ -283,9 +283,9 @@ int Cifconv_Main() {
       }
       // A file of several blocks is read from the first that holds a structure: the user is told which.
       if (message.empty() && kind == "cif" && ORVL_Structure_Files::CIF_Block_Read.Count > 1)
-        screen(" => Phase read from data block " + ORVL_Structure_Files::CIF_Block_Read.Name + ", the first of the " +
-               std::to_string(ORVL_Structure_Files::CIF_Block_Read.Count) + " blocks of " + trim(name) +
-               " with a cell and atom sites");
+        screen(" => Phase read from data block " + ORVL_Structure_Files::CIF_Block_Read.Name + " of " + trim(name) +
+               " (of its " + std::to_string(ORVL_Structure_Files::CIF_Block_Read.Count) +
+               " blocks, the first with a cell and atom sites)");
       ORVL_Atoms::Release_Atom_List(atoms);
     }
     if (!message.empty()) {

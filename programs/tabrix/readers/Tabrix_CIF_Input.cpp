@@ -225,8 +225,8 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
     say("");
     say(std::string("  . TITL: ").append(vx::rt::trim(d.job_title)));
     if (block.Count > 1)
-      say(std::string("  . DATA BLOCK: ").append(block.Name).append(", the first of the ")
-              .append(std::to_string(block.Count)).append(" blocks with a cell and atom sites"));
+      say(std::string("  . DATA BLOCK: ").append(block.Name).append(" (of ").append(std::to_string(block.Count))
+              .append(" blocks, the first with a cell and atom sites)"));
   }
   if (cell_given) {
     for (std::size_t i = 0; i < 6; ++i) {

@@ -537,8 +537,8 @@ TEST_F(CifConverter, RealLayoutsOfAMonoclinicStructure) {
       {"p21n_hall_ops", ""},
       {"p21n_hall_only", ""},
       {"p21n_adp_split", ""},
-      {"p21n_fobs_first", " => Phase read from data block p21n_phase, the first of the 2 blocks of %s with a cell and "
-                          "atom sites"},
+      {"p21n_fobs_first", " => Phase read from data block p21n_phase of %s (of its 2 blocks, the first with a cell "
+                          "and atom sites)"},
   };
   for (const Case& c : cases) {
     const Reference ref = load_reference(c.name);

@@ -281,7 +281,7 @@ TEST_F(TabrixCIFInput, LayoutsOfRefinementAndPowderPrograms) {
     ASSERT_TRUE(ok) << c.name;
     EXPECT_TRUE(has(out, c.source)) << c.name;
     EXPECT_TRUE(has(out, "    . SPACE GROUP: P 1 21/n 1")) << c.name;
-    EXPECT_EQ(has(out, "    . DATA BLOCK: p21n_phase, the first of the 2 blocks with a cell and atom sites"),
+    EXPECT_EQ(has(out, "    . DATA BLOCK: p21n_phase (of 2 blocks, the first with a cell and atom sites)"),
               c.name == "p21n_fobs_first")
         << c.name;
     const CD::Crystal_Data& d = CD::crystal_data;
