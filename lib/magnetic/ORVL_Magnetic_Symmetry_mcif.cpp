@@ -48,6 +48,7 @@ struct Loop_Data {
   std::vector<std::string> Tags;
   std::vector<std::vector<std::string>> Rows;
   std::vector<int> Row_Lines;  // the line each row starts on
+  int Key = 0;                 // column of the item the loop is known by (the label of a site loop)
   // Column (from 0) of the first tag holding one of the names, -1 when none.
   int column(std::initializer_list<std::string_view> names) const {
     for (size_t c = 0; c < Tags.size(); ++c)
@@ -314,10 +315,15 @@ bool scan(const SF::CIF_Token_List& tl, const SF::Text_Lines& lines, Scan_State&
     const int first = i;
     while (i <= n && is_value(tl.Tokens(i).Kind)) ++i;
     if (d.Tags.empty()) continue;
+    // A loop is known by its items wherever they stand: some writers put the label after the type symbol.
     const Loop_Rule* rule = nullptr;
-    for (const Loop_Rule& r : loop_rules())
-      for (auto name : r.First)
-        if (d.Tags.front() == name) rule = &r;
+    for (std::size_t c = 0; c < d.Tags.size() && rule == nullptr; ++c)
+      for (const Loop_Rule& r : loop_rules())
+        for (auto name : r.First)
+          if (rule == nullptr && d.Tags[c] == name) {
+            rule = &r;
+            d.Key = static_cast<int>(c);
+          }
     if (!rule) continue;
     if (!header_complete(d, rule->Kind, rule->Message)) return false;
     const int cols = static_cast<int>(d.Tags.size());
@@ -557,12 +563,12 @@ bool atoms_from_loop(const Loop_Data& d, const Magnetic_Space_Group_Type& g, ORV
   for (int k = 1; k <= n; ++k) {
     const size_t r = static_cast<size_t>(k - 1);
     ORVL_Atoms::Magnetic_Atom_Record& a = list.Atoms(k);
-    a.Label = d.cell(r, 0);
+    a.Label = d.cell(r, d.Key);
     if (c_type >= 0) {
       a.Scattering_Symbol = d.cell(r, c_type);
       a.Chemical_Symbol = element_symbol(d.cell(r, c_type));
     } else {
-      a.Chemical_Symbol = element_symbol(d.cell(r, 0));
+      a.Chemical_Symbol = element_symbol(d.cell(r, d.Key));
       a.Scattering_Symbol = a.Chemical_Symbol.trimmed();
     }
     for (int j = 1; j <= 3; ++j) value_sigma(d.cell(r, c_xyz[j - 1]), a.Position(j), a.Position_Sigma(j));
@@ -634,7 +640,7 @@ void moments(const Loop_Data& d, ORVL_Atoms::Magnetic_Atom_List& list) {
                     d.column({"crystalaxis_z", "crystalaxis_mz"})};
   const int c_form = d.column({".symmform", "_symmform"});
   for (size_t r = 0; r < d.Rows.size(); ++r) {
-    const std::string label = d.cell(r, 0);
+    const std::string label = d.cell(r, d.Key);
     for (int k = 1; k <= list.Atom_Count; ++k) {
       ORVL_Atoms::Magnetic_Atom_Record& a = list.Atoms(k);
       if (trim(a.Label.trimmed()) != label) continue;
@@ -651,7 +657,7 @@ void moments(const Loop_Data& d, ORVL_Atoms::Magnetic_Atom_List& list) {
     for (size_t r = 0; r < d.Rows.size(); ++r) {
       const std::string form = d.cell(r, c_form);
       if (form.empty() || form == "?" || form == ".") continue;
-      constrain(d.cell(r, 0), form, std::string(d.cell(r, 0)).append(" ").append(form), list);
+      constrain(d.cell(r, d.Key), form, std::string(d.cell(r, d.Key)).append(" ").append(form), list);
     }
 }
 

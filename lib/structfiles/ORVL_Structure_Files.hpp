@@ -206,7 +206,31 @@ void Read_CIF_Z(const Text_Lines& lines, int& first, int last, int& z);
 // Failures set Format_Error.
 void Read_CIF_Atoms(const Text_Lines& lines, int& first, int last, int& count, Atom_List& atoms);
 
-// Cell, space group and atoms of the phase-th data block (blocks named "global" are not counted).
+// The data block a structure is read from when none is asked for: the first that holds a cell and an atom-site
+// loop, a block named "global" included, so that a file whose reflections come first, or whose one block bears
+// that name, gives its structure. Name is empty for a text without data_ lines; Count is the number of data
+// blocks; First_Line and Last_Line bound the block. False with Format_Error set (" => No atom sites in block X",
+// " => No cell parameters in this file ", or the tokenizer's fault).
+struct CIF_Structure_Block {
+  std::string Name;
+  int Count = 0;
+  int First_Line = 0;
+  int Last_Line = 0;
+};
+bool Find_CIF_Structure_Block(const Text_Lines& lines, int first, int last, CIF_Structure_Block& block);
+
+// The space group of lines first to last: the H-M symbol with its setting, else the Hall symbol with its change of
+// basis ("-P 2ybc (x-z,y,z)"), else the operator loop; every one of them that the library builds must give the
+// operators of the one taken. Source names the item taken ("H-M symbol 'P 1 21/n 1'", "Hall symbol '...'",
+// "operator list"). False with Format_Error set when none builds or two disagree (disagree then set, when given).
+bool Read_CIF_Space_Group(const Text_Lines& lines, int first, int last, Space_Group& group, std::string& source,
+                          bool* disagree = nullptr);
+
+// The block the last Read_CIF_Structure took when it was asked for none, and the number of blocks of its file.
+inline CIF_Structure_Block CIF_Block_Read;
+
+// Cell, space group (as Read_CIF_Space_Group takes it) and atoms of the phase-th data block (blocks named "global"
+// are not counted), or, when no phase is given, of the block Find_CIF_Structure_Block picks.
 void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Space_Group& group, Atom_List& atoms,
                         std::optional<std::string_view> frame = std::nullopt, std::optional<int> phase = std::nullopt);
 

@@ -18,10 +18,13 @@ namespace {
 constexpr float Eight_Pi2_F = 78.95683f;
 // More data blocks than this is refused.
 constexpr int Most_Blocks = 249;
-// Operator texts taken from one operator loop.
-constexpr int Most_Operators = 192;
 
 std::string at_line(int line) { return detail::Line_Tag(line); }
+
+// The last line of a block: the line before the next block's data_ line, or the last line of the text.
+int last_line_of(const CIF_Token_List& tokens, const detail::CIF_Block_Range& block, int count) {
+  return block.Last_Token < tokens.Count ? tokens.Tokens(block.Last_Token + 1).Line - 1 : count;
+}
 
 }  // namespace
 
@@ -166,12 +169,54 @@ void Read_CIF_Atoms(const Text_Lines& lines, int& first, int last, int& count, A
   count = atoms.Atom_Count;
 }
 
+bool Find_CIF_Structure_Block(const Text_Lines& lines, int first, int last, CIF_Structure_Block& block) {
+  block = CIF_Structure_Block{};
+  CIF_Token_List tokens;
+  Read_CIF_Tokens(lines, first, last, tokens);
+  if (tokens.Failed) {
+    Set_Format_Error(tokens.Message);
+    return false;
+  }
+  detail::CIF_Block_Range range;
+  if (!detail::structure_block(tokens, range, block.Count)) {
+    Set_Format_Error(range.Name.empty() ? std::string(" => No atom sites in this file ")
+                                        : " => No atom sites in block " + range.Name);
+    return false;
+  }
+  block.Name = range.Name;
+  block.First_Line = block.Count == 0 ? first : range.Line;
+  block.Last_Line = last_line_of(tokens, range, last < lines.ubound() ? last : lines.ubound());
+  return true;
+}
+
+bool Read_CIF_Space_Group(const Text_Lines& lines, int first, int last, Space_Group& group, std::string& source,
+                          bool* disagree) {
+  ORVL_Crystallographic_Symmetry::Reset_Space_Group(group);
+  source.clear();
+  if (disagree != nullptr) *disagree = false;
+  CIF_Token_List tokens;
+  Read_CIF_Tokens(lines, first, last, tokens);
+  if (tokens.Failed) {
+    Set_Format_Error(tokens.Message);
+    return false;
+  }
+  detail::CIF_Content content;
+  detail::Read_CIF_Content(tokens, 1, tokens.Count, content, true);
+  std::string why;
+  if (!detail::group_from_content(content, group, source, why, disagree)) {
+    Set_Format_Error(why);
+    return false;
+  }
+  return true;
+}
+
 void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Space_Group& group, Atom_List& atoms,
                         std::optional<std::string_view> frame, std::optional<int> phase) {
   namespace CS = ORVL_Crystallographic_Symmetry;
   namespace CM = ORVL_Cell_Metrics;
   ORVL_Atoms::Release_Atom_List(atoms);
   CS::Reset_Space_Group(group);
+  if (!phase) CIF_Block_Read = CIF_Structure_Block{};
 
   CIF_Token_List tokens;
   Read_CIF_Tokens(lines, 1, count, tokens);
@@ -184,17 +229,26 @@ void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Spa
     Set_Format_Error(" => Too many phases in this file ");
     return;
   }
-  // Without any data_ line the whole text is the one block.
-  const int wanted = phase.value_or(1);
   int first_token = 1;
   int last_token = tokens.Count;
-  if (!blocks.empty() || wanted != 1) {
-    if (wanted < 1 || wanted > static_cast<int>(blocks.size())) {
-      Set_Format_Error(" => No data block " + std::to_string(wanted) + " in this file ");
-      return;
+  if (phase) {
+    // Without any data_ line the whole text is the one block.
+    const int wanted = *phase;
+    if (!blocks.empty() || wanted != 1) {
+      if (wanted < 1 || wanted > static_cast<int>(blocks.size())) {
+        Set_Format_Error(" => No data block " + std::to_string(wanted) + " in this file ");
+        return;
+      }
+      first_token = blocks[static_cast<std::size_t>(wanted - 1)].First_Token;
+      last_token = blocks[static_cast<std::size_t>(wanted - 1)].Last_Token;
     }
-    first_token = blocks[static_cast<std::size_t>(wanted - 1)].First_Token;
-    last_token = blocks[static_cast<std::size_t>(wanted - 1)].Last_Token;
+  } else {
+    detail::CIF_Block_Range block;
+    int block_count = 0;
+    detail::structure_block(tokens, block, block_count);
+    first_token = block.First_Token;
+    last_token = block.Last_Token;
+    CIF_Block_Read = CIF_Structure_Block{block.Name, block_count, block.Line, last_line_of(tokens, block, count)};
   }
   detail::CIF_Content content;
   detail::Read_CIF_Content(tokens, first_token, last_token, content);
@@ -229,49 +283,26 @@ void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Spa
     return;
   }
 
-  // Atoms, U values as given.
+  // Atoms, U values as given. A block without sites is said as such: a reflection list holds a cell too.
+  if (content.loop_with("_atom_site_fract_x") == nullptr) {
+    const std::string block_name = !phase ? CIF_Block_Read.Name
+                                   : blocks.empty() ? std::string()
+                                                    : blocks[static_cast<std::size_t>(*phase - 1)].Name;
+    Set_Format_Error(block_name.empty() ? std::string(" => No atom sites in this file ")
+                                        : " => No atom sites in block " + block_name);
+    return;
+  }
   if (!detail::atoms_from_content(content, atoms, line, message)) {
     ORVL_Atoms::Release_Atom_List(atoms);
     Set_Format_Error(message);
     return;
   }
 
-  // Space group: the H-M symbol, else the Hall symbol, else (also when the symbols are refused) the operators.
-  std::string refused;
-  bool built = false;
-  for (const std::string& symbol : {detail::hm_from_content(content), detail::hall_from_content(content)}) {
-    if (symbol.empty()) continue;
+  std::string source;
+  if (!detail::group_from_content(content, group, source, message)) {
     CS::Reset_Space_Group(group);
-    CS::Reset_Symmetry_Error();
-    CS::Set_SpaceGroup(symbol, group);
-    if (!CS::Symmetry_Error) {
-      built = true;
-      break;
-    }
-    if (refused.empty()) refused = CS::Symmetry_Error_Message.trimmed();
-  }
-  if (!built) {
-    CS::Reset_Space_Group(group);
-    int op_line = 0;
-    std::vector<int> op_lines;
-    const std::vector<std::string> ops = detail::operators_from_content(content, op_line, &op_lines);
-    if (ops.empty()) {
-      Set_Format_Error(refused.empty() ? std::string(" => No Space Group/No Symmetry information in this file ")
-                                       : refused);
-      return;
-    }
-    if (static_cast<int>(ops.size()) > Most_Operators) {
-      Set_Format_Error(" => More than " + std::to_string(Most_Operators) + " symmetry operators" +
-                       at_line(op_lines[static_cast<std::size_t>(Most_Operators)]));
-      return;
-    }
-    CS::Reset_Symmetry_Error();
-    CS::Set_SpaceGroup(" ", group, &ops, static_cast<int>(ops.size()), std::string_view("GEN"));
-    if (CS::Symmetry_Error) {
-      Set_Format_Error(CS::Symmetry_Error_Message.trimmed());
-      CS::Reset_Space_Group(group);
-      return;
-    }
+    Set_Format_Error(message);
+    return;
   }
 
   // Occupancies per site of the cell, displacements as Biso or betas.

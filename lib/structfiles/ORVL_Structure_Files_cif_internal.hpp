@@ -46,6 +46,8 @@ struct CIF_Content {
   const CIF_Loop* loop_with(std::string_view tag) const;
 };
 
+// A range that is one data block named global (a file whose only block has that name, or the block picked from
+// several) is read as any block; elsewhere such a block holds the publication items and is left out.
 void Read_CIF_Content(const CIF_Token_List& tokens, int first, int last, CIF_Content& content, bool lenient = false);
 
 // Data blocks of a token list: the token of each block's data_ word, global blocks left out, and the token
@@ -56,7 +58,13 @@ struct CIF_Block_Range {
   int Last_Token = 0;
   int Line = 0;
 };
-std::vector<CIF_Block_Range> CIF_Blocks(const CIF_Token_List& tokens);
+// With with_global the blocks named global are listed too (a global_ word never is).
+std::vector<CIF_Block_Range> CIF_Blocks(const CIF_Token_List& tokens, bool with_global = false);
+
+// The block a structure is read from: the first that holds a cell and an atom-site loop (a block named global
+// included); true when there is one. Otherwise the block whose reading tells the fault: the first with a cell, else
+// the first; without any data_ word the whole text (Name empty). Faults of other blocks are no concern here.
+bool structure_block(const CIF_Token_List& tokens, CIF_Block_Range& block, int& block_count);
 
 inline bool is_value(CIF_Token_Kind k) {
   return k == CIF_Token_Kind::Value || k == CIF_Token_Kind::Quoted || k == CIF_Token_Kind::Text_Field ||
@@ -82,6 +90,19 @@ void cell_from_content(const CIF_Content& c, vx::rt::FVec<float, 6>& cell, vx::r
 std::string hm_from_content(const CIF_Content& c);
 std::string hall_from_content(const CIF_Content& c);
 std::vector<std::string> operators_from_content(const CIF_Content& c, int& last_line, std::vector<int>* lines = nullptr);
+
+// The group of a Hall symbol, its change of basis in parentheses ("-P 2ybc (x-z,y,z)") applied; false with
+// message set when the symbol or its basis change cannot be built.
+bool hall_group(std::string_view symbol, ORVL_Crystallographic_Symmetry::Space_Group& group, std::string& message);
+// Whether two groups hold the same operators, centrings applied, translations reduced to the cell.
+bool same_operator_set(const ORVL_Crystallographic_Symmetry::Space_Group& a,
+                       const ORVL_Crystallographic_Symmetry::Space_Group& b);
+// The group of the content: the H-M symbol with its setting, else the Hall symbol with its change of basis, else
+// the operators; every one of them that builds must give the same operators as the one taken, or the reading
+// fails naming the two. source names the item taken ("H-M symbol 'P 1 21/n 1'"). False with message set.
+// disagree, when given, tells a disagreement from a group that no item gives.
+bool group_from_content(const CIF_Content& c, ORVL_Crystallographic_Symmetry::Space_Group& group, std::string& source,
+                        std::string& message, bool* disagree = nullptr);
 
 // The atoms of the content, U values as given; false with message set on a failure.
 bool atoms_from_content(const CIF_Content& c, Atom_List& atoms, int& loop_line, std::string& message);

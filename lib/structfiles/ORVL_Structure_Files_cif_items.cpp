@@ -65,11 +65,15 @@ void Read_CIF_Content(const CIF_Token_List& tokens, int first, int last, CIF_Con
   const int top = last < tokens.Count ? last : tokens.Count;
   int k = first < 1 ? 1 : first;
   bool skipping = false;  // inside a global block
+  // A range that is a single block named global is that block: its name does not make it the publication block.
+  bool single_block = k <= top && tokens.Tokens(k).Kind == CIF_Token_Kind::Block;
+  for (int j = k + 1; j <= top && single_block; ++j)
+    single_block = tokens.Tokens(j).Kind != CIF_Token_Kind::Block && tokens.Tokens(j).Kind != CIF_Token_Kind::Global;
   while (k <= top && !content.Failed) {
     const CIF_Token& t = tokens.Tokens(k);
     switch (t.Kind) {
       case CIF_Token_Kind::Block:
-        skipping = is_global_name(t.Text);
+        skipping = !single_block && is_global_name(t.Text);
         ++k;
         break;
       case CIF_Token_Kind::Global:
@@ -121,7 +125,7 @@ void Read_CIF_Content(const CIF_Token_List& tokens, int first, int last, CIF_Con
   }
 }
 
-std::vector<CIF_Block_Range> CIF_Blocks(const CIF_Token_List& tokens) {
+std::vector<CIF_Block_Range> CIF_Blocks(const CIF_Token_List& tokens, bool with_global) {
   std::vector<CIF_Block_Range> blocks;
   CIF_Block_Range* open = nullptr;
   for (int k = 1; k <= tokens.Count; ++k) {
@@ -129,11 +133,35 @@ std::vector<CIF_Block_Range> CIF_Blocks(const CIF_Token_List& tokens) {
     if (t.Kind != CIF_Token_Kind::Block && t.Kind != CIF_Token_Kind::Global) continue;
     if (open != nullptr) open->Last_Token = k - 1;
     open = nullptr;
-    if (t.Kind == CIF_Token_Kind::Global || is_global_name(t.Text)) continue;
+    if (t.Kind == CIF_Token_Kind::Global || (!with_global && is_global_name(t.Text))) continue;
     blocks.push_back(CIF_Block_Range{t.Text, k, tokens.Count, t.Line});
     open = &blocks.back();
   }
   return blocks;
+}
+
+bool structure_block(const CIF_Token_List& tokens, CIF_Block_Range& block, int& block_count) {
+  std::vector<CIF_Block_Range> blocks = CIF_Blocks(tokens, true);
+  block_count = static_cast<int>(blocks.size());
+  if (blocks.empty()) {
+    block = CIF_Block_Range{std::string(), 1, tokens.Count, tokens.Count > 0 ? tokens.Tokens(1).Line : 0};
+    return false;
+  }
+  const CIF_Block_Range* with_cell = nullptr;
+  for (const CIF_Block_Range& b : blocks) {
+    // Read around faults here: the block taken is read again strictly, and a broken block elsewhere is no concern.
+    CIF_Content c;
+    Read_CIF_Content(tokens, b.First_Token, b.Last_Token, c, true);
+    const bool cell = c.item("_cell_length_a") != 0;
+    const bool sites = c.loop_with("_atom_site_fract_x") != nullptr;
+    if (cell && sites) {
+      block = b;
+      return true;
+    }
+    if (cell && with_cell == nullptr) with_cell = &b;
+  }
+  block = with_cell != nullptr ? *with_cell : blocks.front();
+  return false;
 }
 
 std::string value_text(const CIF_Token& t) {
@@ -242,6 +270,8 @@ std::vector<std::string> operators_from_content(const CIF_Content& c, int& last_
 
 std::string rewrite_hm_suffix(std::string s) {
   s = vx::rt::trim(s);
+  // cctbx writes the rhombohedral setting with a doubled colon ("R 3 ::R").
+  for (std::size_t p = s.find("::"); p != std::string::npos; p = s.find("::", p)) s.erase(p, 1);
   const std::size_t n = s.size();
   if (n == 0) return s;
   auto up = [](char x) { return (x >= 'a' && x <= 'z') ? static_cast<char>(x - 'a' + 'A') : x; };

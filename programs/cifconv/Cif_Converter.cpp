@@ -18,6 +18,7 @@
 #include "run_data/Vardex_Run_Data_input.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 
 // The converter is the input of this run: it fills the records the control-file reader fills in the engine.
@@ -143,6 +144,28 @@ void copy_phase(int ph, std::string_view name, int offset, const CM::Cell_Type& 
   phase.SpaceGroup_Symbol = group.HM_Symbol.view();
 }
 
+// A reader's message as the one line of its failure: the reader's own " => " lead goes, the line has one already.
+std::string reader_message(std::string message) {
+  const std::string lead = "=> ";
+  const std::size_t at = message.find_first_not_of(' ');
+  if (at != std::string::npos && message.compare(at, lead.size(), lead) == 0) message.erase(0, at + lead.size());
+  message = trim(message);
+  if (message.find("no control file written") == std::string::npos) message.append(": no control file written");
+  return message;
+}
+
+// Whether the group's symbol, which is all of the group a control file keeps, gives the group's operators back.
+bool symbol_carries_group(const ORVL_Crystallographic_Symmetry::Space_Group& group) {
+  namespace CS = ORVL_Crystallographic_Symmetry;
+  if (group.HM_Symbol.blank()) return false;
+  CS::Space_Group again;
+  CS::Reset_Symmetry_Error();
+  CS::Set_SpaceGroup(group.HM_Symbol.trimmed(), again);
+  const bool same = !CS::Symmetry_Error && CS::Space_Groups_Equal(group, again);
+  CS::Reset_Symmetry_Error();
+  return same;
+}
+
 // Whether a structure file can be opened for reading: the structure-file reader words a missing file as an empty one.
 bool can_be_read(const std::string& name) {
   const int unit = vx::rt::free_unit();
@@ -228,7 +251,7 @@ int Cifconv_Main() {
 
   int offset = 0;
   bool over_capacity = false;
-  bool unreadable = false;
+  bool failed = false;
   for (int i = 1; i <= nph; ++i) {
     const std::string& name = files[static_cast<std::size_t>(i - 1)];
     std::string message;
@@ -236,7 +259,6 @@ int Cifconv_Main() {
     if (!kind.empty() && !can_be_read(trim(name))) {
       // A name the user mistyped: no control file is made with an empty phase in its place.
       message = "The file " + trim(name) + " cannot be opened: no control file written";
-      unreadable = true;
     } else if (!kind.empty()) {
       CM::Cell_Type cell;
       ORVL_Crystallographic_Symmetry::Space_Group group;
@@ -244,7 +266,9 @@ int Cifconv_Main() {
       ORVL_Structure_Files::Init_Format_Error();
       ORVL_Structure_Files::Read_Structure_File(trim(name), cell, group, atoms, kind);
       if (ORVL_Structure_Files::Format_Error) {
-        message = ORVL_Structure_Files::Format_Error_Message.trimmed();
+        message = reader_message(ORVL_Structure_Files::Format_Error_Message.trimmed());
+      } else if (!symbol_carries_group(group)) {
+        message = "The group of " + trim(name) + " has no symbol that a control file carries: no control file written";
       } else if (offset + atoms.Atom_Count > D::NATS) {
         // Counted on, never copied: the atom slots of all phases together hold NATS atoms.
         over_capacity = true;
@@ -255,16 +279,25 @@ int Cifconv_Main() {
       } else {
         offset += atoms.Atom_Count;
       }
+      // A file of several blocks is read from the first that holds a structure: the user is told which.
+      if (message.empty() && kind == "cif" && ORVL_Structure_Files::CIF_Block_Read.Count > 1)
+        screen(" => Phase read from data block " + ORVL_Structure_Files::CIF_Block_Read.Name + " of " + trim(name) +
+               " (of its " + std::to_string(ORVL_Structure_Files::CIF_Block_Read.Count) +
+               " blocks, the first with a cell and atom sites)");
       ORVL_Atoms::Release_Atom_List(atoms);
     }
-    if (!message.empty()) screen(" => ERROR: " + message);
+    if (!message.empty()) {
+      screen(" => ERROR: " + message);
+      failed = true;
+    }
   }
   if (over_capacity) {
     vx::rt::write(6, "(a,i6,a,i6,a)", " => ERROR: The phases hold", offset, " atoms, more than the", D::NATS,
                   " atoms a control file takes: no control file written");
     return 1;
   }
-  if (unreadable) return 1;
+  // A phase that did not read would make a control file that the engine refuses: none is written.
+  if (failed) return 1;
 
   for (int ph = 1; ph <= D::NPHT; ++ph) {
     RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, 1);

@@ -40,8 +40,8 @@ bool can_be_read(const std::string& name) {
   return true;
 }
 
-// Reads one magnetic CIF and writes its template; a file that fails is listed among the bad ones and its template
-// is written from the reset records.
+// Reads one magnetic CIF and writes its template. A file that fails is said in one line, listed among the bad ones
+// and gets no template: one made from what did not read is a control file the engine refuses.
 void convert_mcif_file(const File_Names& names, Run_State& run) {
   // A name that is not there gets no template: there is nothing in it to edit.
   if (!can_be_read(trim(names.Mcif))) {
@@ -56,19 +56,20 @@ void convert_mcif_file(const File_Names& names, Run_State& run) {
   MS::Magnetic_Space_Group_Type group;
   ORVL_Atoms::Magnetic_Atom_List atoms;
   MS::Read_Magnetic_CIF(trim(names.Mcif), cell, group, atoms);
-  if (MS::Magnetic_Symmetry_Error) {
-    screen(" => Error found in treating the input mCIF file: " + trim(names.Mcif));
-    screen(" => " + trim(MS::Magnetic_Symmetry_Error_Text.view()));
+  std::string why;
+  if (MS::Magnetic_Symmetry_Error)
+    why = trim(vx::rt::adjustl(MS::Magnetic_Symmetry_Error_Text.view()));
+  else if (atoms.Atom_Count == 0)
+    // A structure whose site loop is missing, or not one the reader knows, is no structure to refine.
+    why = "No atom sites in the mCIF file";
+  if (!why.empty()) {
+    if (why.find(trim(names.Mcif)) == std::string::npos) why.append(" ").append(trim(names.Mcif));
+    screen(" => ERROR: " + why + ": no control file written");
     run.bad_files.push_back(trim(names.Mcif));
-    screen(" => Warning! Input mCIF file: " + trim(names.Mcif) + " has not been treated properly!");
-    screen("    The generated PCR file is not correct!");
-    cell = ORVL_Cell_Metrics::Cell_Type{};
-    group = MS::Magnetic_Space_Group_Type{};
-    atoms = ORVL_Atoms::Magnetic_Atom_List{};
-  } else {
-    screen(" => Input mCIF file: " + trim(names.Mcif) + " treated correctly!");
-    MS::Write_Magnetic_Group_Info(group, 6, true);
+    return;
   }
+  screen(" => Input mCIF file: " + trim(names.Mcif) + " treated correctly!");
+  MS::Write_Magnetic_Group_Info(group, 6, true);
   const int unit = vx::rt::free_unit();
   if (!vx::rt::open(unit, names.Control, {.status = "replace", .action = "write"}).ok()) {
     screen(" => ERROR: The control file " + names.Control + " cannot be created");

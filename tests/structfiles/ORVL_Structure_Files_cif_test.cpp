@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -316,7 +317,7 @@ TEST(HandWritten, BrokenFilesOneMessageEach) {
       {"broken_bad_su.cif", " => Bad standard uncertainty in 1.2(3 (line 15)", 0},
       {"broken_no_cell.cif", " => No cell parameters in this file", 0},
       {"broken_no_symmetry.cif", " => No Space Group/No Symmetry information in this file", 1},
-      {"broken_no_atoms.cif", " Error reading atoms", 0},
+      {"broken_no_atoms.cif", " => No atom sites in block b", 0},
       {"broken_symbol_rejected.cif", refused_symbol, 1},
       {"broken_operators_rejected.cif", refused_operator, 1},
       {"broken_cell_rejected.cif", " Bad cell parameters", 0},
@@ -444,11 +445,12 @@ TEST(Blocks, TooManyBlocksOrOperators) {
   for (int k = 1; k <= 193; ++k) ops.push_back("'x,y,z'");
   std::vector<std::string> enough = blocks;
   enough.pop_back();
-  enough.insert(enough.begin() + 1, Cell_Lines.begin(), Cell_Lines.end());  // into data_global: not read
+  // Into data_global: a block of that name with a cell is the block to read when no other holds a structure.
+  enough.insert(enough.begin() + 1, Cell_Lines.begin(), Cell_Lines.end());
   const Case cases[] = {
       {"250 blocks", blocks, " => Too many phases in this file in many.cif"},
       {"193 operators", ops, " => More than 192 symmetry operators (line 199) in many.cif"},
-      {"249 blocks, the first without a cell", enough, " => No cell parameters in this file in many.cif"},
+      {"249 blocks, only the global one with a cell", enough, " => No atom sites in block global in many.cif"},
   };
   for (const Case& c : cases) {
     SF::File_Lines lines = file_lines(c.text);
@@ -496,6 +498,111 @@ TEST(Blocks, FileKindAnyCaseAndMissingFile) {
   const Structure s = read_cif(Cif_Dir + "no_such_file.cif");
   EXPECT_TRUE(s.error);
   EXPECT_EQ(s.message, "The file " + Cif_Dir + "no_such_file.cif contains nothing");
+}
+
+// Every operator of a group by its rotation and its translation in 24ths of the cell.
+std::vector<std::string> operator_keys(const CS::Space_Group& g) {
+  std::vector<std::string> keys;
+  for (int i = 1; i <= g.Multiplicity; ++i) {
+    std::ostringstream k;
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c) k << g.Operators(i).Rotation(r, c) << ' ';
+    for (int j = 1; j <= 3; ++j) k << ((std::lround(g.Operators(i).Translation(j) * 24.0f) % 24) + 24) % 24 << ' ';
+    keys.push_back(k.str());
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+std::vector<std::string> operator_keys(const std::vector<std::string>& texts) {
+  std::vector<std::string> keys;
+  for (const std::string& t : texts) {
+    CS::Space_Group one;
+    one.Multiplicity = 1;
+    one.Operators.allocate(1);
+    CS::Read_Operator_Text(t, 1, one.Operators(1).Rotation, one.Operators(1).Translation);
+    EXPECT_FALSE(CS::Symmetry_Error) << t;
+    keys.push_back(operator_keys(one).front());
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+SF::Text_Lines text_lines(const std::vector<std::string>& lines) {
+  SF::Text_Lines t(static_cast<int>(lines.size()));
+  for (std::size_t i = 0; i < lines.size(); ++i) t(static_cast<int>(i) + 1) = lines[i];
+  return t;
+}
+
+// Hall symbols with a change of basis (axes turned, origin moved, a larger cell, another centring): the operators
+// gemmi and cctbx give for each.
+TEST(GroupItems, HallSymbolsWithAChangeOfBasis) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/structfiles/cif/hall_change_of_basis.txt");
+  std::string row;
+  int rows = 0;
+  while (std::getline(in, row)) {
+    if (row.empty() || row[0] == '#') continue;
+    ++rows;
+    const std::string hall = row.substr(0, row.find('|'));
+    std::vector<std::string> ops;
+    std::stringstream list(row.substr(row.find('|') + 1));
+    for (std::string op; std::getline(list, op, ';');) ops.push_back(op);
+    const SF::Text_Lines lines = text_lines({"data_h", "_space_group_name_Hall '" + hall + "'"});
+    CS::Space_Group g;
+    std::string source;
+    SF::Init_Format_Error();
+    ASSERT_TRUE(SF::Read_CIF_Space_Group(lines, 1, 2, g, source)) << hall << ": " << SF::Format_Error_Message.trimmed();
+    EXPECT_EQ(source, "Hall symbol '" + hall + "'");
+    EXPECT_EQ(operator_keys(g), operator_keys(ops)) << hall;
+  }
+  EXPECT_EQ(rows, 8);
+}
+
+// The H-M symbol, the Hall symbol and the operators: the first that builds is taken, every other that builds must
+// give its operators; one that the library cannot build is passed over.
+TEST(GroupItems, TakenInOrderAndCheckedToAgree) {
+  const std::string hm_n = "_space_group_name_H-M_alt 'P 1 21/n 1'", hm_c = "_space_group_name_H-M_alt 'P 1 21/c 1'";
+  const std::string hall = "_space_group_name_Hall '-P 2ybc (x-z,y,z)'", bad_hall = "_space_group_name_Hall '-Q 2'";
+  const std::vector<std::string> n_ops{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "-x+1/2,y+1/2,-z+1/2",
+                                       "-x,-y,-z", "x+1/2,-y+1/2,z+1/2"};
+  struct Case {
+    std::vector<std::string> items;
+    bool ok;
+    std::string source_or_message;
+    bool disagree;
+  };
+  auto with_ops = [&](std::vector<std::string> v) {
+    v.insert(v.end(), n_ops.begin(), n_ops.end());
+    return v;
+  };
+  const Case cases[] = {
+      {with_ops({hm_n, hall}), true, "H-M symbol 'P 1 21/n 1'", false},
+      {with_ops({hall}), true, "Hall symbol '-P 2ybc (x-z,y,z)'", false},
+      {with_ops({bad_hall}), true, "operator list", false},
+      {with_ops({hm_c}), false, " => The H-M symbol 'P 1 21/c 1' and the operator list give different groups", true},
+      {{hm_c, hall}, false, " => The H-M symbol 'P 1 21/c 1' and the Hall symbol '-P 2ybc (x-z,y,z)' give different groups",
+       true},
+      {{"_cell_length_a 5"}, false, " => No Space Group/No Symmetry information in this file", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> text{"data_g"};
+    text.insert(text.end(), c.items.begin(), c.items.end());
+    const SF::Text_Lines lines = text_lines(text);
+    CS::Space_Group g;
+    std::string source;
+    bool disagree = !c.disagree;
+    SF::Init_Format_Error();
+    const bool ok = SF::Read_CIF_Space_Group(lines, 1, lines.size(), g, source, &disagree);
+    EXPECT_EQ(ok, c.ok) << c.source_or_message;
+    EXPECT_EQ(disagree, c.disagree) << c.source_or_message;
+    if (ok) {
+      EXPECT_EQ(source, c.source_or_message);
+      EXPECT_EQ(operator_keys(g), operator_keys(std::vector<std::string>(n_ops.begin() + 2, n_ops.end())));
+    } else {
+      EXPECT_EQ(SF::Format_Error_Message.trimmed(), vx::rt::trim(c.source_or_message));
+      EXPECT_EQ(g.Multiplicity, 0);
+    }
+  }
 }
 
 }  // namespace

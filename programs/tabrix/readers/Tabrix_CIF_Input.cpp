@@ -86,25 +86,6 @@ std::string fixed_field(std::string_view text, std::size_t width, bool right) {
   return t;
 }
 
-// The group of a symbol (a Hall symbol when hall is set), or of the operators taken as generators; number 0 when
-// it cannot be identified.
-CS::Space_Group build_group(std::string_view symbol, bool hall, const vx::rt::Vec<std::string>* generators) {
-  CS::Space_Group g;
-  CS::Reset_Symmetry_Error();
-  if (generators != nullptr) {
-    CS::Set_SpaceGroup(" ", g, *generators, generators->size(), std::string_view("GEN"));
-  } else if (hall) {
-    CS::Set_SpaceGroup(symbol, g, nullptr, std::nullopt, std::nullopt, true);
-  } else {
-    CS::Set_SpaceGroup(symbol, g);
-  }
-  if (CS::Symmetry_Error || g.Multiplicity <= 0) {
-    CS::Reset_Space_Group(g);
-    CS::Reset_Symmetry_Error();
-  }
-  return g;
-}
-
 // An operator text of the CIF as the calculator keeps a SYMM operator: three lower-case parts.
 bool operator_of_text(std::string_view text, CD::Symmetry_Operator& op) {
   std::vector<std::string> parts(1);
@@ -165,24 +146,65 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   }
   const bool no_out = how == "NO_OUT";
   const bool full = !no_out && how != "CELL" && Tabrix_Request_Keywords::keyword_requests.count("FCF_FILE") == 0;
+  const auto fail_reading = [&](std::string_view why) {
+    Tabrix_Screen::write_info("");
+    Tabrix_Screen::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
+                                 .append(vx::rt::trim(vx::rt::adjustl(why))));
+    Tabrix_Screen::write_info("");
+    SF::Init_Format_Error();
+    return false;
+  };
+
+  // The structure is read from the first block with a cell and atom sites (the reflections of a powder program
+  // may come first); a file without one is read whole, as its items give what they give.
+  SF::CIF_Structure_Block block;
+  SF::Init_Format_Error();
+  int lo = 1, hi = n;
+  if (SF::Find_CIF_Structure_Block(lines, 1, n, block)) {
+    lo = block.First_Line;
+    hi = block.Last_Line;
+  }
+  SF::Init_Format_Error();
+  const SF::Text_Lines& whole = lines;
+  const SF::Text_Lines block_lines = [&] {
+    SF::Text_Lines b;
+    b.allocate(hi - lo + 1, std::string());
+    for (int i = lo; i <= hi; ++i) b(i - lo + 1) = whole(i);
+    return b;
+  }();
+  const int m = hi - lo + 1;
+
+  // The group is checked before anything is taken: items that name different groups leave the structure as it was.
+  CS::Space_Group group;
+  std::string group_source;
+  bool disagree = false;
+  if (full && !SF::Read_CIF_Space_Group(block_lines, 1, m, group, group_source, &disagree)) {
+    if (disagree) {
+      std::string why = vx::rt::trim(vx::rt::adjustl(SF::Format_Error_Message.view()));
+      if (why.rfind("=> ", 0) == 0) why.erase(0, 3);
+      return fail_reading(why);
+    }
+    CS::Reset_Space_Group(group);
+    SF::Init_Format_Error();
+  }
 
   int first = 1;
   vx::rt::Text<80> title;
-  SF::Read_CIF_Title(lines, first, n, title);
+  SF::Read_CIF_Title(block_lines, first, m, title);
   vx::rt::FVec<float, 6> cell{}, esd{};
   first = 1;
-  SF::Read_CIF_Cell(lines, first, n, cell, &esd);
+  SF::Read_CIF_Cell(block_lines, first, m, cell, &esd);
   // The item reader gives a unit cube for a file without cell: that is no cell of this crystal.
-  const bool cell_given = has_item(lines, "_cell_length_a") && cell(1) > 0.f && cell(2) > 0.f && cell(3) > 0.f;
+  const bool cell_given = has_item(block_lines, "_cell_length_a") && cell(1) > 0.f && cell(2) > 0.f && cell(3) > 0.f;
 
   ORVL_Atoms::Atom_List atoms;
   int atom_count = 0;
   if (full) {
     SF::Init_Format_Error();
     first = 1;
-    SF::Read_CIF_Atoms(lines, first, n, atom_count, atoms);
+    SF::Read_CIF_Atoms(block_lines, first, m, atom_count, atoms);
     // A file without an atom loop has no atoms; only a loop that cannot be read is an error.
-    if (SF::Format_Error && !has_item(lines, "_atom_site_fract_x")) {
+    if (SF::Format_Error && !has_item(block_lines, "_atom_site_fract_x")) {
       SF::Init_Format_Error();
       atom_count = 0;
     }
@@ -202,6 +224,9 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   if (!no_out) {
     say("");
     say(std::string("  . TITL: ").append(vx::rt::trim(d.job_title)));
+    if (block.Count > 1)
+      say(std::string("  . DATA BLOCK: ").append(block.Name).append(" (of ").append(std::to_string(block.Count))
+              .append(" blocks, the first with a cell and atom sites)"));
   }
   if (cell_given) {
     for (std::size_t i = 0; i < 6; ++i) {
@@ -237,36 +262,20 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
     return true;
   }
 
-  // The group: the Hermann-Mauguin symbol, then the Hall symbol, then the operators as generators, each tried while
-  // the group is still unidentified.
-  CS::Space_Group group;
-  vx::rt::Text<40> symbol;
-  first = 1;
-  SF::Read_CIF_HM(lines, first, n, symbol);
-  const std::string hm = clean_HM_symbol(symbol.view());
-  if (!hm.empty()) {
-    group = build_group(hm, false, nullptr);
+  // The group as the library reads it (H-M symbol with its setting, Hall symbol with its change of basis, then the
+  // operators, checked to agree), read above; its source is said as the calculator has always said it.
+  if (group_source.rfind("H-M", 0) == 0) {
     say("");
     say("     >> SPACE GROUP extracted from _symmetry_space_group_name_H-M CIF field");
-  }
-  if (group.Number == 0) {
-    vx::rt::Text<40> hall;
-    first = 1;
-    SF::Read_CIF_Hall(lines, first, n, hall);
-    if (vx::rt::len_trim(hall.view()) > 0) {
-      group = build_group(vx::rt::trim(hall.view()), true, nullptr);
-      say("");
-      say("     >> SPACE GROUP extracted from _symmetry_space_group_name_Hall CIF field");
-    }
-  }
-  if (group.Number == 0) {
+  } else if (group_source.rfind("Hall", 0) == 0) {
+    say("");
+    say("     >> SPACE GROUP extracted from _symmetry_space_group_name_Hall CIF field");
+  } else {
     vx::rt::Vec<std::string> operators;
     int count = 0;
     first = 1;
-    SF::Read_CIF_Symmetry(lines, first, n, count, operators);
-    if (count > 0) {
-      // Every operator is handed over, so that a centred group listed in full is not cut to its first operators.
-      group = build_group(" ", false, &operators);
+    SF::Read_CIF_Symmetry(block_lines, first, m, count, operators);
+    if (count > 0 && group.Number != 0) {
       d.symmetry_operators.clear();
       for (int i = 1; i <= count && d.symmetry_operators.size() < CD::Max_Symmetry_Operators; ++i) {
         CD::Symmetry_Operator op;
@@ -294,7 +303,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   int species_count = 0;
   vx::rt::Vec<std::string> species;
   first = 1;
-  SF::Read_CIF_Formula(lines, first, n, species_count, species);
+  SF::Read_CIF_Formula(block_lines, first, m, species_count, species);
 
   std::vector<CD::Atom> taken;
   if (atom_count == 0) {

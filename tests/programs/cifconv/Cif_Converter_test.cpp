@@ -22,11 +22,13 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/test_access.hpp"
 #include "rt/stop.hpp"
+#include "rt/text.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "support/listing_support.hpp"
 #include "support/program_run_support.hpp"
 
@@ -47,6 +49,7 @@ struct Outcome {
 struct Reference {
   std::vector<float> cell;
   std::string symbol;
+  std::vector<std::string> symops;  // the operators, where the reference lists them
   struct Atom {
     std::string label, element;
     float x = 0, y = 0, z = 0, occ = 0;
@@ -68,6 +71,10 @@ Reference load_reference(const std::string& name) {
       for (float v; s >> v;) r.cell.push_back(v);
     } else if (key == "symbol") {
       std::getline(s >> std::ws, r.symbol);
+    } else if (key == "symop") {
+      std::string op;
+      s >> op;
+      r.symops.push_back(op);
     } else if (key != "operators" && key != "atoms") {
       Reference::Atom a;
       a.label = key;
@@ -257,27 +264,19 @@ TEST_F(CifConverter, ListOfSixStructuresAndAnEmptyFile) {
   std::ofstream(path("empty.cif")).close();
   lines.push_back(path("empty.cif"));
   const Outcome o = run({list("set.buf", lines)});
-  // The engine refuses a phase without a group: the seven phases go to the .new file, which the screen names.
+  // A phase that does not read would make a control file the engine refuses: its line, status 1 and no file.
   EXPECT_EQ(o.status, 1);
-  ASSERT_GE(o.screen.size(), 9u);
+  ASSERT_EQ(o.screen.size(), 9u);
   EXPECT_EQ(o.screen[0], " => Phase #  1  file: " + lines[0]);
   EXPECT_EQ(o.screen[6], " => Phase #  7  file: " + lines[6]);
   EXPECT_EQ(o.screen[7], " => TOTAL number of phases:   7");
-  EXPECT_EQ(o.screen[8], " => ERROR: The file " + lines[6] + " contains nothing");
-  EXPECT_EQ(o.screen.back(), " => ERROR: " + path("set.pcr") + " left unchanged; the values of the run are in " +
-                                 path("set.new"));
+  EXPECT_EQ(o.screen[8], " => ERROR: The file " + lines[6] + " contains nothing: no control file written");
   EXPECT_EQ(RD::Run.Nph, 7);
   EXPECT_EQ(RD::Run.Title.trimmed(), "COMM  Phases extracted from file: " + path("set.buf"));
   for (std::size_t i = 0; i < names.size(); ++i) expect_phase(static_cast<int>(i + 1), load_reference(names[i]), names[i]);
   EXPECT_EQ(RD::Phase(7).Nat, 0);
-  EXPECT_EQ(RD::Phase_Pattern(7, 1).Contributes, 1);
   EXPECT_FALSE(fs::exists(path("set.pcr")));
-  const vxtest::Lines file = vxtest::ReadLines(path("set.new"));
-  ASSERT_GE(file.size(), 3u);
-  EXPECT_EQ(std::count_if(file.begin(), file.end(),
-                          [](const std::string& l) { return l.rfind("!  Data for PHASE number:", 0) == 0; }),
-            7);
-  EXPECT_EQ(file[2], "! Files => DAT-file: " + path("set.dat") + ",  PCR-file: " + path("set"));
+  EXPECT_FALSE(fs::exists(path("set.new")));
 }
 
 // A structure file that is not there, alone or in a list: its own line, status 1, and neither a control file nor a
@@ -317,8 +316,8 @@ TEST(CifconvProgram, AMissingStructureFileWritesNothing) {
   fs::remove_all(d);
 }
 
-// Every fixture as a single file: the phase equals the independent values, or the reader's refusal is told, the
-// phase stays empty and the file, which the engine cannot read, goes to the .new file; never a wrong phase.
+// Every fixture as a single file: the phase equals the independent values, or the reader's refusal is told in one
+// line and no file is written; never a wrong phase.
 TEST_F(CifConverter, EveryWriterStyleGivesTheStructureOrAnError) {
   const std::vector<std::string> names{"nacl", "anglesite", "li2o", "corundum", "quartz", "monoclinic", "cucl_p1"};
   int converted = 0;
@@ -333,10 +332,11 @@ TEST_F(CifConverter, EveryWriterStyleGivesTheStructureOrAnError) {
         ++converted;
       } else {
         EXPECT_EQ(o.status, 1) << what;
-        ASSERT_GE(o.screen.size(), 2u) << what << ": " << joined(o.screen);
+        ASSERT_EQ(o.screen.size(), 1u) << what << ": " << joined(o.screen);
         EXPECT_EQ(o.screen[0].rfind(" => ERROR: ", 0), 0u) << what << ": " << o.screen[0];
-        EXPECT_EQ(o.screen.back(), " => ERROR: " + path(what + ".pcr") + " left unchanged; the values of the run are in " +
-                                       path(what + ".new"));
+        EXPECT_NE(o.screen[0].find(": no control file written"), std::string::npos) << what << ": " << o.screen[0];
+        EXPECT_FALSE(fs::exists(path(what + ".pcr"))) << what;
+        EXPECT_FALSE(fs::exists(path(what + ".new"))) << what;
         EXPECT_EQ(RD::Phase(1).Nat, 0) << what;
       }
     }
@@ -470,8 +470,9 @@ TEST_F(CifConverter, ListLinesBeyondSixteenBlankLinesAndUnknownKinds) {
   std::vector<std::string> lines{nacl, "", path("cell.xyz"), copy("quartz.cif")};
   while (lines.size() < 20) lines.push_back(nacl);
   const Outcome o = run({list("many.buf", lines)});
-  EXPECT_EQ(o.status, 1);  // phases 2 and 3 have no group: the file goes to many.new
-  EXPECT_TRUE(fs::exists(path("many.new")));
+  EXPECT_EQ(o.status, 1);  // phases 2 and 3 have no structure: no file is written
+  EXPECT_FALSE(fs::exists(path("many.new")));
+  EXPECT_FALSE(fs::exists(path("many.pcr")));
   EXPECT_EQ(RD::Run.Nph, 16);
   EXPECT_TRUE(has_line(o.screen, " => TOTAL number of phases:  16"));
   EXPECT_TRUE(has_line(o.screen, " => ERROR: Impossible to detect the type of atoms data"));
@@ -513,6 +514,121 @@ TEST_F(CifConverter, ListThatCannotBeOpened) {
   ASSERT_FALSE(o.screen.empty());
   EXPECT_EQ(o.screen[0], " => ERROR: The list of structure files " + path("absent.buf") + " cannot be opened");
   EXPECT_EQ(o.screen.back(), " => Press <enter> to finish ");
+}
+
+// The operators of a reference as the engine keeps them, for operator_set.
+std::vector<std::string> reference_operator_set(const Reference& ref) {
+  ORVL_Crystallographic_Symmetry::Space_Group g;
+  std::vector<std::string> texts(ref.symops.begin(), ref.symops.end());
+  ORVL_Crystallographic_Symmetry::Reset_Symmetry_Error();
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup(" ", g, &texts, static_cast<int>(texts.size()), std::string_view("GEN"));
+  EXPECT_FALSE(ORVL_Crystallographic_Symmetry::Symmetry_Error);
+  return operator_set(g);
+}
+
+// One monoclinic structure in P 1 21/n 1 as refinement and powder programs write it: a Hall symbol with a change of
+// basis beside the operators or alone, one block named global with the H-M symbol, _atom_site_adp_type, disorder
+// columns and split sites, a reflection block before the structure. Each gives the reference's cell, atoms and
+// operators, the engine reads the control file back with those operators and runs it as a calculation job.
+TEST_F(CifConverter, RealLayoutsOfAMonoclinicStructure) {
+  struct Case {
+    std::string name, block_line;
+  } cases[] = {
+      {"p21n_hall_ops", ""},
+      {"p21n_hall_only", ""},
+      {"p21n_adp_split", ""},
+      {"p21n_fobs_first", " => Phase read from data block p21n_phase of %s (of its 2 blocks, the first with a cell "
+                          "and atom sites)"},
+  };
+  for (const Case& c : cases) {
+    const Reference ref = load_reference(c.name);
+    ASSERT_EQ(ref.symops.size(), 4u) << c.name;
+    const std::string cif = copy(c.name + ".cif");
+    const Outcome o = run({cif});
+    ASSERT_EQ(o.status, 0) << c.name << ": " << joined(o.screen);
+    if (c.block_line.empty()) {
+      EXPECT_TRUE(o.screen.empty()) << c.name << ": " << joined(o.screen);
+    } else {
+      std::string line = c.block_line;
+      line.replace(line.find("%s"), 2, cif);
+      EXPECT_EQ(o.screen, vxtest::Lines{line}) << c.name;
+    }
+    expect_phase(1, ref, c.name);
+
+    ASSERT_EQ(engine_test::read_job_control_file(path(c.name), (dir_ / "reader_screen.txt").string()), 0) << c.name;
+    expect_phase(1, ref, c.name + " read back", 5.01e-6);
+    EXPECT_EQ(operator_set(RD::Phase(1).SpG), reference_operator_set(ref)) << c.name;
+
+    const std::string stem = path(c.name);
+    {
+      std::ofstream dat(stem + ".dat");
+      for (int k = 1; k <= 6; ++k) dat << "! flat pattern for the calculation\n";
+      for (int i = 0; i <= 2000; ++i) dat << 4.0 + 0.02 * i << " 100 10\n";
+    }
+    vxtest::Lines calc = vxtest::ReadLines(stem + ".pcr");
+    values_under(calc, "!Job Npr").replace(0, 4, "   2");  // X-ray pattern calculation
+    save(stem + ".pcr", calc);
+    engine_test::Scratch_Folder here(c.name + "_calc");
+    ASSERT_EQ(engine_test::read_and_set_up_job(stem), 0) << c.name;
+    EXPECT_EQ(engine_test::run_cycles().status, -1) << c.name;
+    double peak = 0.0;
+    for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) peak = std::max(peak, static_cast<double>(Vardex_Dimensions::YC(i, 1)));
+    EXPECT_GT(peak, 0.0) << c.name << ": the calculation gave no peaks";
+    engine_test::close_job();
+  }
+}
+
+// A file without a structure, or whose group items disagree: one line, status 1, no file of any kind.
+TEST_F(CifConverter, NoStructureOrDisagreeingGroupItemsWriteNothing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"p21n_reflections_only", "No atom sites in block p21n_Fobs in %s: no control file written"},
+      {"p21n_symbol_disagrees", "The H-M symbol 'P 1 21/c 1' and the operator list give different groups in %s: no "
+                                "control file written"},
+  };
+  for (const auto& [name, text] : cases) {
+    const std::string cif = copy(name + ".cif");
+    std::string line = " => ERROR: " + text;
+    line.replace(line.find("%s"), 2, cif);
+    const Outcome o = run({cif});
+    EXPECT_EQ(o.status, 1) << name;
+    EXPECT_EQ(o.screen, vxtest::Lines{line}) << name;
+    EXPECT_FALSE(fs::exists(path(name + ".pcr"))) << name;
+    EXPECT_FALSE(fs::exists(path(name + ".new"))) << name;
+  }
+}
+
+// Every CIF under the test data, converted alone: it reads and its control file reads back through the engine, or
+// it fails with one line naming the reason and leaves no file.
+TEST_F(CifConverter, SweepOfEveryCifOfTheTestData) {
+  std::vector<fs::path> cifs;
+  for (const auto& e : fs::recursive_directory_iterator(VX_TEST_DATA_DIR))
+    if (e.is_regular_file() && vx::rt::lower(e.path().extension().string()) == ".cif") cifs.push_back(e.path());
+  std::sort(cifs.begin(), cifs.end());
+  ASSERT_GE(cifs.size(), 100u);
+  int read = 0;
+  for (std::size_t k = 0; k < cifs.size(); ++k) {
+    const std::string stem = "sweep" + std::to_string(k);
+    const fs::path cif = dir_ / (stem + ".cif");
+    fs::copy_file(cifs[k], cif, fs::copy_options::overwrite_existing);
+    Vardex_Control_Writer::Reset_Control_Writer_Variables();
+    const Outcome o = run({cif.string()});
+    const std::string what = cifs[k].string();
+    if (o.status == 0) {
+      ++read;
+      ASSERT_TRUE(fs::exists(path(stem + ".pcr"))) << what;
+      EXPECT_EQ(engine_test::read_job_control_file(path(stem), (dir_ / "reader_screen.txt").string()), 0)
+          << what << ": " << vxtest::ReadLines((dir_ / "reader_screen.txt").string()).back();
+    } else {
+      EXPECT_EQ(o.status, 1) << what;
+      const std::size_t errors = static_cast<std::size_t>(std::count_if(
+          o.screen.begin(), o.screen.end(), [](const std::string& l) { return l.rfind(" => ERROR: ", 0) == 0; }));
+      EXPECT_EQ(errors, 1u) << what << ":\n" << joined(o.screen);
+      EXPECT_FALSE(fs::exists(path(stem + ".pcr"))) << what;
+      EXPECT_FALSE(fs::exists(path(stem + ".new"))) << what << ":\n" << joined(o.screen);
+    }
+    fs::remove(path(stem + ".pcr"));
+  }
+  EXPECT_GE(read, static_cast<int>(cifs.size()) / 2);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "cells/ORVL_Atoms.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "magnetic/ORVL_Magnetic_Symmetry.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
@@ -72,8 +75,8 @@ class McifConverter : public vxtest::UnitListingTest {
   fs::path home_;
 };
 
-TEST_F(McifConverter, TemplatesOfAPrimedGroupAndOfAnAntiCentredOne) {
-  for (const std::string name : {"pnma_new_form", "type4_centring"}) {
+TEST_F(McifConverter, TemplateOfAPrimedGroup) {
+  for (const std::string name : {"pnma_new_form"}) {
     fs::copy_file(Mcifs + name + ".mcif", dir_ / (name + ".mcif"));
     // Given without its extension, as users do: the name gets ".mcif".
     const Outcome o = run({name});
@@ -157,25 +160,102 @@ TEST_F(McifConverter, ListWithAMissingFileAndAFailedFileAfterAGoodOne) {
             4);
   EXPECT_TRUE(has_line(o.screen, " => ERROR: The file missing.mcif cannot be opened: no control file written"));
   EXPECT_FALSE(has_line(o.screen, " => Reading Input mCIF file: missing.mcif"));
-  EXPECT_TRUE(has_line(o.screen, " => Error found in treating the input mCIF file: broken.mcif"));
-  EXPECT_TRUE(has_line(o.screen, " => Warning! Input mCIF file: broken.mcif has not been treated properly!"));
-  EXPECT_TRUE(has_line(o.screen, "    The generated PCR file is not correct!"));
+  // A file that does not read, or reads to no atom sites, is one line and gets no template: one made from reset
+  // records is a control file the engine refuses.
+  EXPECT_TRUE(has_line(o.screen, " => ERROR: No symmetry operators have been provided in the MCIF file broken.mcif: "
+                                 "no control file written"));
+  EXPECT_TRUE(has_line(o.screen, " => ERROR: No atom sites in the mCIF file other.mcif: no control file written"));
+  EXPECT_FALSE(has_line(o.screen, " => Input mCIF file: other.mcif treated correctly!"));
   const std::size_t n = o.screen.size();
-  ASSERT_GE(n, 6u);
-  EXPECT_EQ(o.screen[n - 6], " => The total number of treated files is:    4");
-  EXPECT_EQ(o.screen[n - 5], " => The number of bad files is:    2");
-  EXPECT_EQ(o.screen[n - 4], "   1   missing.mcif");
-  EXPECT_EQ(o.screen[n - 3], "   2   broken.mcif");
-  for (const char* f : {"good.pcr", "broken.pcr", "other.pcr"}) EXPECT_TRUE(fs::exists(dir_ / f)) << f;
-  EXPECT_FALSE(fs::exists(dir_ / "missing.pcr"));
-  // The failed file's template comes from reset records, never from the group or atoms read before it.
-  const vxtest::Lines t = vxtest::ReadLines((dir_ / "broken.pcr").string());
-  ASSERT_GE(t.size(), 45u);
-  EXPECT_EQ(t[38], "   0   0   0 0.0 0.0 1.0  10   0   2   0   0          0.000   0   7   0");
-  EXPECT_EQ(t[40], "  number:     <--Magnetic Space group symbol (BNS symbol & number)");
-  EXPECT_EQ(t[45], "     0     0     0     0");
-  EXPECT_EQ(t[47], "! Symmetry operators");
-  EXPECT_EQ(t[48], "!");
+  ASSERT_GE(n, 7u);
+  EXPECT_EQ(o.screen[n - 7], " => The total number of treated files is:    4");
+  EXPECT_EQ(o.screen[n - 6], " => The number of bad files is:    3");
+  EXPECT_EQ(o.screen[n - 5], "   1   missing.mcif");
+  EXPECT_EQ(o.screen[n - 4], "   2   broken.mcif");
+  EXPECT_EQ(o.screen[n - 3], "   3   other.mcif");
+  EXPECT_TRUE(fs::exists(dir_ / "good.pcr"));
+  for (const char* f : {"missing.pcr", "broken.pcr", "other.pcr"}) EXPECT_FALSE(fs::exists(dir_ / f)) << f;
+}
+
+// The database structures as pymatgen's writer gives them (the type before the label, no blank lines, the magnetic
+// loops added) and with the columns of their site and moment loops reversed: the same atoms and moments as the
+// fixture, and for the reversed layout the fixture's template line for line.
+TEST_F(McifConverter, OtherWritersLayoutsGiveTheSameAtomsAndMoments) {
+  namespace MS = ORVL_Magnetic_Symmetry;
+  const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/mcifconv/";
+  struct Read {
+    ORVL_Cell_Metrics::Cell_Type cell;
+    MS::Magnetic_Space_Group_Type group;
+    ORVL_Atoms::Magnetic_Atom_List atoms;
+  };
+  auto read = [](const std::string& path, Read& r) {
+    MS::Read_Magnetic_CIF(path, r.cell, r.group, r.atoms);
+    EXPECT_FALSE(MS::Magnetic_Symmetry_Error) << path << ": " << MS::Magnetic_Symmetry_Error_Text.trimmed();
+  };
+  for (const std::string name : {"LaMnO3_magnetic", "Mn3Ge_magnetic", "NiO_magnetic"}) {
+    Read base;
+    read(data + name + ".mcif", base);
+    ASSERT_GT(base.atoms.Atom_Count, 0) << name;
+    for (const std::string layout : {"_pymatgen", "_shuffled"}) {
+      const std::string what = name + layout;
+      Read other;
+      read(data + what + ".mcif", other);
+      ASSERT_EQ(other.atoms.Atom_Count, base.atoms.Atom_Count) << what;
+      EXPECT_EQ(other.group.Multiplicity, base.group.Multiplicity) << what;
+      for (int i = 1; i <= base.atoms.Atom_Count; ++i) {
+        const auto& a = base.atoms.Atoms(i);
+        const auto& b = other.atoms.Atoms(i);
+        const std::string at = what + " atom " + a.Label.trimmed();
+        if (layout == "_shuffled") {
+          EXPECT_EQ(b.Label.trimmed(), a.Label.trimmed()) << at;
+        }
+        EXPECT_EQ(b.Chemical_Symbol.trimmed(), a.Chemical_Symbol.trimmed()) << at;
+        EXPECT_EQ(b.Multiplicity, a.Multiplicity) << at;
+        EXPECT_NEAR(b.Occupancy, a.Occupancy, 1e-6) << at;
+        for (int j = 1; j <= 3; ++j) {
+          EXPECT_NEAR(b.Position(j), a.Position(j), 1e-6) << at;
+          EXPECT_NEAR(b.Fourier_Real(j, 1), a.Fourier_Real(j, 1), 1e-5) << at << " moment " << j;
+        }
+      }
+    }
+    // The reversed layout under the fixture's own name converts to the fixture's template.
+    fs::create_directories(dir_ / "shuffled");
+    fs::copy_file(data + name + "_shuffled.mcif", dir_ / "shuffled" / (name + ".mcif"));
+    const Outcome o = run({"shuffled/" + name + ".mcif"});
+    EXPECT_EQ(o.status, 0) << name;
+    vxtest::Lines t = vxtest::ReadLines((dir_ / "shuffled" / (name + ".pcr")).string());
+    const vxtest::Lines golden = vxtest::Fixture("programs/mcifconv", name + ".pcr");
+    ASSERT_EQ(t.size(), golden.size()) << name;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      std::string line = t[k];
+      for (std::size_t at; (at = line.find("shuffled/")) != std::string::npos;) line.erase(at, 9);
+      EXPECT_EQ(line, golden[k]) << name << " line " << k + 1;
+    }
+    fs::remove_all(dir_ / "shuffled");
+    // pymatgen's layout converts as the fixture does.
+    fs::copy_file(data + name + "_pymatgen.mcif", dir_ / (name + "_pymatgen.mcif"));
+    const Outcome p = run({name + "_pymatgen.mcif"});
+    EXPECT_EQ(p.status, 0) << name;
+    EXPECT_TRUE(has_line(p.screen, " => Input mCIF file: " + name + "_pymatgen.mcif treated correctly!")) << name;
+  }
+}
+
+// A group without atom sites, in the fixture's layout or the database's anti-centred one, is no structure: one
+// line, status 1, no template.
+TEST_F(McifConverter, NoAtomSitesIsAFailure) {
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string(VX_TEST_DATA_DIR) + "/programs/mcifconv/no_atom_sites.mcif", "no_atom_sites"},
+      {Mcifs + "type4_centring.mcif", "type4_centring"},
+  };
+  for (const auto& [from, stem] : cases) {
+    fs::copy_file(from, dir_ / (stem + ".mcif"));
+    const Outcome o = run({stem + ".mcif"});
+    EXPECT_EQ(o.status, 1) << stem;
+    ASSERT_GE(o.screen.size(), 2u) << stem;
+    EXPECT_EQ(o.screen[1], " => ERROR: No atom sites in the mCIF file " + stem + ".mcif: no control file written");
+    EXPECT_FALSE(has_line(o.screen, " => Input mCIF file: " + stem + ".mcif treated correctly!")) << stem;
+    EXPECT_FALSE(fs::exists(dir_ / (stem + ".pcr"))) << stem;
+  }
 }
 
 TEST_F(McifConverter, ListsAreCutAtSixHundredNamesAndABlankLineIsAFileOfItsOwn) {

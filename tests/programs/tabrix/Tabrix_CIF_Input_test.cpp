@@ -259,4 +259,67 @@ TEST_F(TabrixCIFInput, BrokenFilesLeaveTheStructureAsItWas) {
   }
 }
 
+// The monoclinic structure of the CIF converter's fixtures in the layouts of refinement and powder programs (a Hall
+// symbol with a change of basis, one block named global with _atom_site_adp_type and split sites, a reflection block
+// first): READ_CIF lists the reference's group and atoms; items naming another group leave the structure as it was.
+TEST_F(TabrixCIFInput, LayoutsOfRefinementAndPowderPrograms) {
+  const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/cifconv/";
+  struct Case {
+    std::string name, source;
+    std::size_t atoms;
+  };
+  const Case cases[] = {
+      {"p21n_hall_ops", "     >> SPACE GROUP extracted from _symmetry_space_group_name_Hall CIF field", 3},
+      {"p21n_hall_only", "     >> SPACE GROUP extracted from _symmetry_space_group_name_Hall CIF field", 3},
+      {"p21n_adp_split", "     >> SPACE GROUP extracted from _symmetry_space_group_name_H-M CIF field", 5},
+      {"p21n_fobs_first", "     >> SPACE GROUP extracted from _symmetry_space_group_name_H-M CIF field", 5},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    bool ok = false;
+    const Lines out = Read(data + c.name + ".cif", "?", &ok);
+    ASSERT_TRUE(ok) << c.name;
+    EXPECT_TRUE(has(out, c.source)) << c.name;
+    EXPECT_TRUE(has(out, "    . SPACE GROUP: P 1 21/n 1")) << c.name;
+    EXPECT_EQ(has(out, "    . DATA BLOCK: p21n_phase (of 2 blocks, the first with a cell and atom sites)"),
+              c.name == "p21n_fobs_first")
+        << c.name;
+    const CD::Crystal_Data& d = CD::crystal_data;
+    const float cell[6] = {6.920f, 14.575f, 9.725f, 90.0f, 90.637f, 90.0f};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(d.cell_parameters[i], cell[i], 1e-4) << c.name << " cell " << i;
+    ASSERT_TRUE(Tabrix_Space_Group::set_current_space_group()) << c.name;
+    EXPECT_EQ(Tabrix_Space_Group::current_space_group.Number, 14) << c.name;
+    EXPECT_EQ(Tabrix_Space_Group::current_space_group.Multiplicity, 4) << c.name;
+    // The reference's atoms: label, position and the occupancy on the engine's scale (site over general multiplicity).
+    std::ifstream ref(data + c.name + ".ref");
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(ref, line);) {
+      std::istringstream w(line);
+      std::vector<std::string> words;
+      for (std::string x; w >> x;) words.push_back(x);
+      if (words.size() >= 6 && words[0] != "#" && words[0] != "cell") rows.push_back(words);
+    }
+    ASSERT_EQ(rows.size(), c.atoms) << c.name;
+    ASSERT_EQ(d.atoms.size(), c.atoms) << c.name;
+    for (std::size_t i = 0; i < c.atoms; ++i) {
+      const CD::Atom& a = d.atoms[i];
+      EXPECT_EQ(a.label, rows[i][0]) << c.name;
+      EXPECT_EQ(a.type, rows[i][1]) << c.name;
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(a.coord[k], std::stof(rows[i][2 + static_cast<std::size_t>(k)]), 1e-6);
+      EXPECT_NEAR(a.occ_factor, std::stof(rows[i][5]), 1e-5) << c.name << " " << a.label;
+    }
+  }
+  Reset();
+  CD::crystal_data.current_space_group_symbol = "F m -3 m";
+  CD::crystal_data.space_group_defined = true;
+  bool ok = true;
+  const Lines out = Read(data + "p21n_symbol_disagrees.cif", "?", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(has(out, "   >>> Error reading the CIF file " + data + "p21n_symbol_disagrees.cif: The H-M symbol "
+                       "'P 1 21/c 1' and the operator list give different groups"));
+  EXPECT_FALSE(CD::crystal_data.cell_defined);
+  EXPECT_EQ(CD::crystal_data.current_space_group_symbol, "F m -3 m");
+  EXPECT_TRUE(CD::crystal_data.atoms.empty());
+}
+
 }  // namespace
