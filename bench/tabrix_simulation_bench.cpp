@@ -54,7 +54,7 @@ const Data& prepared() {
     Data d;
     Tabrix_Shell::set_global_defaults();
     (void)vx::rt::open(6, "/dev/null", {"replace", "write"});  // the listings are not what is timed
-    Tabrix_Settings::switches.results_output = false;
+    Tabrix_Test_Access::switches.results_output = false;
     CD::Crystal_Data& c = CD::crystal_data;
     Tabrix_Cell::set_cell(Cell);
     Tabrix_Cell::volume_calculation("no_out");

@@ -252,7 +252,7 @@ void refinement() {
 }
 
 void assemble() {
-  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   const std::vector<std::string>& names = sw.archive_CIF_list;
   std::vector<bool> exists(names.size(), false);
   bool any = false;

@@ -185,8 +185,7 @@ void run_write_cell(const std::vector<std::string>& words) {
       if (w.rfind("CART", 0) != 0) continue;
       WRITE_CELL_cart = true;
       if (w.size() >= 6 && w[4] == '_' && (w[5] == 'A' || w[5] == 'C')) {
-        Tabrix_Settings::settings.cartesian_frame_type = std::string(1, w[5]);
-        Tabrix_Settings::settings.cartesian_frame_axis = w[5] == 'A' ? "a // x" : "c // x";
+        Tabrix_Settings::set_cartesian_frame_type(w[5]);
         Tabrix_Unit_Cell::set_cartesian_frame(std::string(1, w[5]));
       }
     }

@@ -343,12 +343,12 @@ void fail_import(std::string_view why, const vx::rt::IoStatus& failure = {}) {
 
 void import_steps() {
   namespace RI = Tabrix_Reflection_Import;
-  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   EF::abs_listing.abs_file_name = trim(sw.import_ABS_file_name);
   EF::abs_listing.TWINABS_mode = sw.TWINABS_file;
   EF::read_P4P(sw.p4p_file_name);
   if (!EF::P4P_record.read_success) Tabrix_Screen::end_program(1);
-  sw.p4p_file_name = EF::P4P_record.P4P_file_name;
+  Tabrix_Settings::set_P4P_file_name(EF::P4P_record.P4P_file_name);
   const std::string formula = trim(EF::P4P_record.chemical_formula);
   if (!formula.empty() && formula[0] != '?') {
     if (Tabrix_Argument_Parsers::decode_chem_string(formula, Tabrix_Screen::count_words(formula)) &&

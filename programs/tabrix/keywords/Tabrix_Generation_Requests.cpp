@@ -8,6 +8,7 @@
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
@@ -80,7 +81,7 @@ void gen_hkl_keyword(const Parsed_Line& p) {
   g.minimum = minimum;
   g.maximum = maximum;
   g.out = g.pattern = g.size_given = false;
-  Tabrix_Settings::settings.create_PAT_PRF_output = false;
+  Tabrix_Settings::Keyword_Writes::settings.create_PAT_PRF_output = false;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];
     if (begins(w, "OUT")) g.out = true;

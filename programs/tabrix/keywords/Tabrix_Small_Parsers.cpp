@@ -7,6 +7,7 @@
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
@@ -74,7 +75,7 @@ bool take_option_word(std::string_view option, std::vector<std::string>& words) 
   const std::string o = vx::rt::trim(option);
   std::size_t index = 0;
   bool found = false;
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::Keyword_Writes::settings;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string w = vx::rt::trim(words[i]);
     const std::size_t u = w.find('_');

@@ -110,7 +110,7 @@ void xray_branch(bool fallback) {
     write_info("");
     write_info("  > Incident beam radiation: X_rays");
   }
-  auto& table = TS::X_anode_table;
+  const auto& table = TS::X_anode_table;
   bool any = false;
   for (const TS::Anode_Row& r : table) any = any || r.selected;
   if (fallback && !any) {
@@ -118,8 +118,7 @@ void xray_branch(bool fallback) {
                        CD::crystal_data.wavelength, " A)"));
     write_info(std::string(8, ' ').append("   Molybdenum wavelength values will be used !!"));
     write_info("");
-    table[1].selected = true;  // Mo
-    TS::beam.X_anode_found = true;
+    TS::select_anode(1);  // Mo
     any = true;
   }
   if (any) {

@@ -115,7 +115,7 @@ std::string import_HKL_file_name() {
 void READ_SHELX_HKL(std::string_view mode) {
   trace("READ_SHELX_HKL", mode);
   const std::string name = import_HKL_file_name();
-  Tabrix_Settings::Settings_Record& set = Tabrix_Settings::settings;
+  const Tabrix_Settings::Settings_Record& set = Tabrix_Settings::settings;
   Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::HKL_file_state;
   const int unit = vx::rt::free_unit();
   if (unit < 0 || !vx::rt::open(unit, name, {.status = "old", .action = "read"}).ok()) {
@@ -128,7 +128,7 @@ void READ_SHELX_HKL(std::string_view mode) {
     write_info("");
     write_info(std::string("  . HKL file: ").append(name));
     st.dir_cos = false;
-    if (set.hkl_format.substr(0, 11) == "(3I4,2F8.2)") set.hkl_format = std::string(Built_In_Format);
+    if (set.hkl_format.substr(0, 11) == "(3I4,2F8.2)") Tabrix_Settings::set_hkl_format(std::string(Built_In_Format));
     std::string line;
     Record r;
     const bool read = vx::rt::read_line(unit, line).ok();

@@ -2,7 +2,8 @@
 // the end of a run: it reads every record, the arrays and the cycles' variables, and the compiler refuses each
 // of its writes; so are the writes of the set-up's arrays and records through the views of the structure
 // factors, which run in every cycle; and, as the calculator's feature folders, the crystal and the cell of its
-// model and the diffractometer of its settings, which only its keywords and readers write through their views, the
+// model, the diffractometer, the settings, the switches, the anodes and the beam of its settings, which only its
+// keywords, its application and its readers write through their views, the
 // archive items, which only the files that read an archive write through theirs, and the session modes and the
 // pattern profiles of its settings, the crystal size and the current space group, which only their modules'
 // operations change. Built only by the ownership check, once per VX_CASE: case 0 (the reads) must compile, every
@@ -38,7 +39,9 @@ float non_owner() {
       + (Tabrix_Settings::session.expert_mode ? 1.0f : 0.0f) + Tabrix_Crystal_Size::crystal_size.size_min
       + static_cast<float>(Tabrix_Space_Group::current_space_group.Multiplicity)
       + Tabrix_CIF_Archive_Fields::CIF_archive_fields.measured_wavelength + Tabrix_Settings::pattern_profile[0].step
-      + Tabrix_Settings::device.cell_measurement_wavelength;
+      + Tabrix_Settings::device.cell_measurement_wavelength + Tabrix_Settings::settings.SEARCH_I_sig
+      + (Tabrix_Settings::switches.results_output ? 1.0f : 0.0f) + Tabrix_Settings::X_anode_table[1].Ka1
+      + (Tabrix_Settings::beam.beam_defined ? 1.0f : 0.0f);
 #if VX_CASE == 1  // the run record
   RD::Run.NCY = 5;
 #elif VX_CASE == 2  // the cell of a phase
@@ -126,6 +129,22 @@ float non_owner() {
   Tabrix_Settings::device.cell_measurement_wavelength = 0.71073f;
 #elif VX_CASE == 42  // the diffractometer's storage itself
   Tabrix_Settings::Device_Store::Values.D8_VENTURE = true;
+#elif VX_CASE == 43  // the settings, which only the settings, the keywords and the application write
+  Tabrix_Settings::settings.hkl_format = "(3I4,2F8.2)";
+#elif VX_CASE == 44  // the settings' storage itself
+  Tabrix_Settings::Settings_Store::Values.Max_ref = 10;
+#elif VX_CASE == 45  // a switch of the command line, which only the settings, the keywords and the application write
+  Tabrix_Settings::switches.results_output = false;
+#elif VX_CASE == 46  // the switches' storage itself
+  Tabrix_Settings::Switch_Store::Values.create_CIF_PYMOL = true;
+#elif VX_CASE == 47  // an anode, which only the settings and the keywords select
+  Tabrix_Settings::X_anode_table[1].selected = true;
+#elif VX_CASE == 48  // the anodes' storage itself
+  Tabrix_Settings::Anode_Store::Values[2].Ka1 = 1.5406f;
+#elif VX_CASE == 49  // the beam, which only the settings, the keywords and the readers write
+  Tabrix_Settings::beam.beam_is_neutrons = true;
+#elif VX_CASE == 50  // the beam's storage itself
+  Tabrix_Settings::Beam_Store::Values.X_anode_found = true;
 #endif
   return seen;
 }

@@ -158,8 +158,8 @@ TEST_F(TabrixAtomListsTest, CartesianListAndShapeFile) {
   CD::crystal_data.job_title = "SODIUM CHLORIDE, 20";
   for (int k = 1; k <= 7; ++k) Atom(k == 1 ? "NA1" : "CL" + std::to_string(k) + "long", "CL", {0.5f, 0.f, 0.f}, 1, 1);
   Tabrix_Geometry_Requests::geometry_requests.conn.shape = true;
-  Tabrix_Settings::settings.cartesian_frame_type = "A";
-  Tabrix_Settings::settings.cartesian_frame_axis = "x // a";
+  Tabrix_Test_Access::settings.cartesian_frame_type = "A";
+  Tabrix_Test_Access::settings.cartesian_frame_axis = "x // a";
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
   const Lines l = Capture(6, [] { AL::write_atoms_list_cart(); });

@@ -74,7 +74,7 @@ TEST_F(TabrixIndexTransformationsTest, PointsAndIndicesOfEveryPredefinedMatrixAg
   ASSERT_TRUE(in.good());
   Tabrix_Reference_Tables::set_transformation_matrices_list();
   const bool update = Tabrix_Settings::settings.update_parameters;
-  Tabrix_Settings::settings.update_parameters = false;
+  Tabrix_Test_Access::settings.update_parameters = false;
   const std::vector<std::array<float, 3>> points = {{0.1234f, 0.2345f, 0.3456f}, {0.5f, 0.f, 0.25f}, {-0.3f, 0.7f, 1.2f}};
   CD::crystal_data.hkl_list = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}, {-2, 1, 4}};
   for (const std::array<float, 3>& x : points) {
@@ -131,7 +131,7 @@ TEST_F(TabrixIndexTransformationsTest, PointsAndIndicesOfEveryPredefinedMatrixAg
     EXPECT_EQ(i, want_indices.size()) << slot;
   }
   EXPECT_EQ(rows, 34);
-  Tabrix_Settings::settings.update_parameters = update;
+  Tabrix_Test_Access::settings.update_parameters = update;
 }
 
 TEST_F(TabrixIndexTransformationsTest, AFractionalMatrixSplitsTheFile) {

@@ -14,6 +14,7 @@
 #include "rt/io.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_physdata_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace RL = Tabrix_Reflection_List;
 namespace CD = Tabrix_Crystal_Data;
@@ -142,7 +143,7 @@ TEST_F(TabrixReflectionListTest, NoAtomsGiveThePlainListAndClearThePattern) {
   Wave(1.5406f);
   Tabrix_Generation_Requests::Hkl_Generation& g = Request(20.f, 60.f);
   g.two_theta = g.out = g.pattern = true;
-  Tabrix_Settings::switches.results_output = false;  // the listing is not shown: the announcement is
+  Tabrix_Test_Access::switches.results_output = false;  // the listing is not shown: the announcement is
   const Lines out = Generate();
   EXPECT_TRUE(Has(out, "    !! No input atoms : diffraction pattern can not be calculated !!"));
   EXPECT_FALSE(g.pattern);

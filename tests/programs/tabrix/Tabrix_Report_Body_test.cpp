@@ -60,9 +60,9 @@ class TabrixReportBody : public tabrix_test::ClearedFolderListingTest {
   void Report(const std::string& word, const std::string& path, const std::string& device = "'D8 VENTURE'") {
     const std::string archive = fs::path(path).filename().string();
     fs::copy_file(Data / path, archive, fs::copy_options::overwrite_existing);
-    Tabrix_Settings::settings.USER_name = "curie";
-    Tabrix_Settings::settings.USER_first_name = "marie";
-    Tabrix_Settings::settings.USER_team = "LCS";
+    Tabrix_Test_Access::settings.USER_name = "curie";
+    Tabrix_Test_Access::settings.USER_first_name = "marie";
+    Tabrix_Test_Access::settings.USER_team = "LCS";
     Tabrix_Test_Access::device.texts[Tabrix_Settings::MEASUREMENT_device_type] = device;
     RD::set_command_line_report(word, archive);
     Capture(6, [] { EXPECT_TRUE(RB::create_structural_report(clock())); });

@@ -15,6 +15,7 @@
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace {
 
@@ -130,7 +131,7 @@ class TabrixReportFiles : public tabrix_test::ClearedFolderListingTest {
 };
 
 TEST_F(TabrixReportFiles, TheHeaderBlockNamesUserDateFolderArchiveAndVersion) {
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   s.USER_name = "curie";
   s.USER_first_name = "marie";
   s.USER_team = "R&D";
@@ -166,7 +167,7 @@ TEST_F(TabrixReportFiles, TheHeaderBlockNamesUserDateFolderArchiveAndVersion) {
 }
 
 TEST_F(TabrixReportFiles, TheClosingStepsWriteEachFileWholeAndStartTheProgramsWithTheFileAsOneArgument) {
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   const std::string archive = "my data;x.cif";
   RD::set_command_line_report("REPORT", archive);
   RD::report_options.TXT_report = RD::report_options.LATEX_report = true;
@@ -219,8 +220,8 @@ TEST_F(TabrixReportFiles, TheClosingStepsWriteEachFileWholeAndStartTheProgramsWi
 
 TEST_F(TabrixReportFiles, TheHtmlFrameIsValidForTidy) {
   if (!vx::rt::file_exists("/usr/bin/tidy")) GTEST_SKIP() << "tidy is not installed";
-  Tabrix_Settings::settings.USER_name = "curie";
-  Tabrix_Settings::settings.USER_first_name = "marie";
+  Tabrix_Test_Access::settings.USER_name = "curie";
+  Tabrix_Test_Access::settings.USER_first_name = "marie";
   RD::set_command_line_report("REPORT", "x.cif");
   RD::create_report_header(clock());
   RD::report_texts.HTML.emplace_back("<div class='cadre'>");

@@ -290,7 +290,7 @@ TEST_F(TabrixReportTables, TablesWithoutCodesOrRowsLeaveNoLegendOrNoTrace) {
   EXPECT_EQ(tabrix_test::count_containing(Latex(), "Torsion"), 0);
   EXPECT_EQ(tabrix_test::count_containing(Html(), "Hydrogen"), 0);
   // A larger limit of the settings keeps them.
-  Tabrix_Settings::settings.CIF_torsion_limit = 179.f;
+  Tabrix_Test_Access::settings.CIF_torsion_limit = 179.f;
   RD::report_texts = {};
   Tables("a.cif");
   EXPECT_EQ(tabrix_test::count_containing(Txt(), "= 178.0(9)"), 1);

@@ -15,6 +15,7 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "tabrix_absorption_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace TR = Tabrix_Transmission;
 namespace CB = Tabrix_CIF_Blocks;
@@ -95,8 +96,8 @@ TEST_F(TabrixTransmission, SourcesFollowTheBeamAndTheArgument) {
       {false, "yes please", ""},
   };
   for (const Case& c : cases) {
-    Tabrix_Settings::beam.beam_is_X_rays = !c.neutrons;
-    Tabrix_Settings::beam.beam_is_neutrons = c.neutrons;
+    Tabrix_Test_Access::beam.beam_is_X_rays = !c.neutrons;
+    Tabrix_Test_Access::beam.beam_is_neutrons = c.neutrons;
     const Lines out = Report(c.origin);
     if (c.source.empty()) {
       EXPECT_EQ(out.size(), 3u) << c.origin;
@@ -164,7 +165,7 @@ TEST_F(TabrixTransmission, ArchiveModeTakesTheSadabsFactor) {
   Mu(10.f);
   Size(0.1f, 0.2f, 0.3f);
   Import("# Ratio of minimum to maximum apparent transmission: 0.85\n");
-  Tabrix_Settings::switches.CREATE_ARCHIVE = true;
+  Tabrix_Test_Access::switches.CREATE_ARCHIVE = true;
   const Lines out = Report("no");
   EXPECT_TRUE(out.empty()) << out.front();
   const CB::CIF_Block_Values& v = CB::CIF_block_values;

@@ -17,6 +17,11 @@ struct Tabrix_Test_Access {
       Tabrix_Settings::Profile_Store::Values;
   // The diffractometer, as a case names the device, the radiation or the texts it needs.
   static constexpr Tabrix_Settings::Device_Settings& device = Tabrix_Settings::Device_Store::Values;
+  // The settings, the switches, the anodes and the beam, as a case sets the ones it needs.
+  static constexpr Tabrix_Settings::Settings_Record& settings = Tabrix_Settings::Settings_Store::Values;
+  static constexpr Tabrix_Settings::Command_Line_Switches& switches = Tabrix_Settings::Switch_Store::Values;
+  static constexpr std::array<Tabrix_Settings::Anode_Row, 7>& X_anode_table = Tabrix_Settings::Anode_Store::Values;
+  static constexpr Tabrix_Settings::Beam_State& beam = Tabrix_Settings::Beam_Store::Values;
 };
 
 namespace Tabrix_Crystal_Data {

@@ -7,13 +7,14 @@
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "rt/text.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Shell {
 
 using Tabrix_Settings::Command_Line_Switches;
-using Tabrix_Settings::switches;
+using Tabrix_Settings::Keyword_Writes::switches;
 
 namespace {
 
@@ -98,7 +99,7 @@ void archive_list() {
     }
     if (n == 2) s.archive_CIF_list.push_back("import.cif");
   }
-  Tabrix_Settings::Settings_Record& settings = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& settings = Tabrix_Settings::Keyword_Writes::settings;
   if (s.results_output) {
     s.results_output = false;
     settings.archive_output = true;

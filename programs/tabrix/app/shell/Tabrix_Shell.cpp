@@ -25,6 +25,7 @@
 #include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Reflection_Import.hpp"
 #include "report/Tabrix_Report_Body.hpp"
@@ -45,7 +46,7 @@
 namespace Tabrix_Shell {
 
 using Tabrix_Settings::Command_Line_Switches;
-using Tabrix_Settings::switches;
+using Tabrix_Settings::Keyword_Writes::switches;
 
 using Tabrix_Screen::attach_log;
 using Tabrix_Screen::count_words;
