@@ -376,7 +376,7 @@ std::string normalised_formula(std::string_view formula) {
 bool create_archive_CIF_file() {
   Tabrix_Debug::trace_routine("create_archive_CIF_file");
   Tabrix_CIF_Output::create_archive_run = true;
-  Tabrix_Archive_Loops::archive_screen_output = Tabrix_Settings::settings.archive_output;
+  Tabrix_Archive_Loops::set_screen_output(Tabrix_Settings::settings.archive_output);
   try {
     assemble();
   } catch (const vx::rt::Stop_Request&) {

@@ -31,6 +31,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+struct Tabrix_Import_CIF::Import_CIF_Access {
+  static constexpr Import_CIF_Variables& Values = Import_CIF_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Import_CIF::Import_CIF_Access::Values;
+}  // namespace
+
 namespace Tabrix_Import_CIF {
 
 namespace {
@@ -123,7 +131,7 @@ void read_frame_header() {
     vx::rt::write_line(6, std::string(" > ..\\").append(part).append("_01_0001.sfrm does not exist !"));
     return;
   }
-  Import_Record& r = import_record;
+  Import_Record& r = V.import_record;
   bool dated = false;
   std::string line;
   const auto number = [](const std::string& text, float& x) { return vx::rt::read_list_from(text, x).ok(); };
@@ -327,7 +335,7 @@ std::uintmax_t size_of(const std::string& name) {
 void give_up_import() {
   Tabrix_CIF_Output::discard_channel_file();
   vx::rt::remove_file(std::string(Import_Work_Name));
-  Tabrix_Reflection_Import::import_CIF_file_name = "import.cif";
+  Tabrix_Reflection_Import::set_import_CIF_file_name("import.cif");
 }
 
 // The cause of a failed write in brackets, when there is one.
@@ -369,7 +377,7 @@ void import_steps() {
   if (!create_CIF_P4P_import("IMPORT")) fail_import("The CIF file does not take its lines:", import_failure);
   const std::string work(Import_Work_Name);
   const std::uintmax_t head = size_of(work);
-  RI::import_CIF_file_name = work;
+  RI::set_import_CIF_file_name(work);
   const bool refused_before = Tabrix_Screen::path_refused;
   if (raw.empty()) {
     RI::READ_SHELX_HKL("data");
@@ -377,7 +385,7 @@ void import_steps() {
     Tabrix_Data_Stores::allocate_HKL_arrays();
     RI::READ_RAW_FILE("2");
   }
-  RI::import_CIF_file_name = "import.cif";
+  RI::set_import_CIF_file_name("import.cif");
   if (size_of(work) <= head) {
     // A write that failed has been said with its cause by the writer.
     if (!refused_before && Tabrix_Screen::path_refused) {

@@ -19,6 +19,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+struct Tabrix_Reflection_Import::Reflection_Import_Access {
+  static constexpr Reflection_Import_Variables& Values = Reflection_Import_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Reflection_Import::Reflection_Import_Access::Values;
+}  // namespace
+
 namespace Tabrix_Reflection_Import {
 
 namespace {
@@ -244,3 +252,5 @@ void READ_RAW_FILE(std::string_view mode) {
 }
 
 }  // namespace Tabrix_Reflection_Import
+
+void Tabrix_Reflection_Import::set_import_CIF_file_name(const std::string& name) { V.import_CIF_file_name = name; }

@@ -13,6 +13,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 
+struct Tabrix_Atom_Coordinates::Atom_Coordinates_Access {
+  static constexpr Atom_Coordinates_Variables& Values = Atom_Coordinates_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Atom_Coordinates::Atom_Coordinates_Access::Values;
+}  // namespace
+
 namespace Tabrix_Atom_Coordinates {
 
 namespace {
@@ -68,14 +76,14 @@ void transf_coord() {
   const vx::rt::M3<float>& q = Tabrix_Matrix_Transformations::transf_matrix_inv_t;
   write_info("  New atomic coordinates: ");
   write_info("");
-  transformed_coordinates.assign(d.atoms.size(), {});
+  V.transformed_coordinates.assign(d.atoms.size(), {});
   for (std::size_t i = 0; i < d.atoms.size(); ++i) {
     const CD::Atom& a = d.atoms[i];
     std::array<float, 3> x{};
     for (int r = 1; r <= 3; ++r) {
       x[static_cast<std::size_t>(r - 1)] = q(r, 1) * a.coord[0] + q(r, 2) * a.coord[1] + q(r, 3) * a.coord[2];
     }
-    transformed_coordinates[i] = x;
+    V.transformed_coordinates[i] = x;
     write_info(atom_line(a, x, "(f10.6)"));
     if (Tabrix_Settings::settings.update_parameters) CD::set_atom_coordinates(i, x);
   }

@@ -34,7 +34,7 @@ class TabrixArchiveLoops : public vxtest::UnitListingTest {
     Tabrix_Shell::set_global_defaults();
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_Test_Access::switches.include_HKL_file = false;
-    AL::archive_screen_output = true;
+    Tabrix_Archive_Loops::Test_Writes::archive_screen_output = true;
   }
   void TearDown() override {
     Tabrix_CIF_Output::CIF_channel = 0;
@@ -220,7 +220,7 @@ TEST_F(TabrixArchiveLoops, TrailerAndReports) {
   // With the reflections and a Flack parameter: the other name and the reminder.
   Tabrix_Test_Access::switches.include_HKL_file = true;
   Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields.Flack = "0.02(3)";
-  AL::archive_screen_output = false;
+  Tabrix_Archive_Loops::Test_Writes::archive_screen_output = false;
   // A structure CIF that cannot be read is said, and the archive still gets its trailer.
   out = Loops((dir_ / "missing.cif").string(), "sample", &screen);
   EXPECT_EQ(out.size(), 3u);

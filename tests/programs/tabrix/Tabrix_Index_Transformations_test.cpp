@@ -44,14 +44,14 @@ class TabrixIndexTransformationsTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     MR::reset_matrix_requests();
-    IT::SHELX_file_name.clear();
-    IT::FILE_name.clear();
+    Tabrix_Index_Transformations::Test_Writes::SHELX_file_name.clear();
+    Tabrix_Index_Transformations::Test_Writes::FILE_name.clear();
     UnitListingTest::TearDown();
   }
   Lines File(const std::string& name, const std::string& text, const Tabrix_Reference_Tables::Matrix3& m) {
     { std::ofstream(name) << text; }
-    IT::SHELX_file_name = name;
-    IT::FILE_name = name;
+    Tabrix_Index_Transformations::Test_Writes::SHELX_file_name = name;
+    Tabrix_Index_Transformations::Test_Writes::FILE_name = name;
     MR::matrix_requests.transformation = {m, 0};
     return Capture(6, [] { IT::transf_HKl_file(); });
   }
@@ -168,7 +168,7 @@ TEST_F(TabrixIndexTransformationsTest, IntegerAndNearlyIntegerMatrices) {
 TEST_F(TabrixIndexTransformationsTest, FilesThatAreNotThere) {
   EXPECT_EQ(Capture(6, [] { IT::transf_HKl_file(); }),
             (Lines{"   ", "     >>> No reflection file in the SHELX layout to transform <<<", "   "}));
-  IT::SHELX_file_name = "missing.hkl";
+  Tabrix_Index_Transformations::Test_Writes::SHELX_file_name = "missing.hkl";
   EXPECT_EQ(Capture(6, [] { IT::transf_HKl_file(); }),
             (Lines{"   ", "     >>> Error opening the missing.hkl file <<<", "   "}));
   fs::create_directory("e_trans.HKL");  // the output cannot be made

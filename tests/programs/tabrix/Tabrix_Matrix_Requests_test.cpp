@@ -90,7 +90,8 @@ TEST_F(TabrixMatrixRequests, UserMatricesByNumberAndName) {
   Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   s.user_matrix_count = 3;
   s.user_matrix_texts = {"ortho", "hexa", "tetra", "", ""};
-  Tabrix_Reference_Tables::transformation_list[35].transformation_matrix = {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+  Tabrix_Reference_Tables::Test_Writes::transformation_list[35].transformation_matrix = {
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
   take("USER_MAT", "USER_MAT $HEXA");
   EXPECT_EQ(t.number, 36);
   EXPECT_EQ(t.m, (Matrix3{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}));

@@ -65,7 +65,7 @@ TEST_F(TabrixPlotFiles, RoundedXMaximumAndKinds) {
   EXPECT_EQ(out[10], "#             TITLE : O");
   EXPECT_EQ(out[14], "#             STYLE : 1");
   EXPECT_EQ(PF::plot_title, "O");
-  PF::rare_earth_name = "Gd          ";
+  Tabrix_Plot_Files::Test_Writes::rare_earth_name = "Gd          ";
   out = plot({0.1f}, {10.f}, {"x"}, "RE_data_Re");
   EXPECT_EQ(out[2], "# DATA FROM:  Atomic data and nuclear data tables 44, 191-207 (1990)");
   EXPECT_EQ(out[5], "# MAIN LEGEND TEXT: Neutron coherent scattering length for Gd");

@@ -228,7 +228,7 @@ TEST_F(TabrixReflectionListTest, TheShiftMovesTheListedAngleByItsValue) {
   Tabrix_Generation_Requests::Hkl_Generation& g = Request(20.f, 60.f);
   g.two_theta = g.out = true;
   const auto plain = Rows(Generate(), "I/Imax");
-  Tabrix_Value_Requests::value_requests.shift_2theta = {0.1f, 0.f, 0.f};
+  Tabrix_Value_Requests::Test_Writes::value_requests.shift_2theta = {0.1f, 0.f, 0.f};
   const auto shifted = Rows(Generate(), "I/Imax");
   ASSERT_EQ(plain.size(), shifted.size());
   ASSERT_FALSE(plain.empty());

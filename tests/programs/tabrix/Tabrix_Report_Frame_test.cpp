@@ -54,7 +54,7 @@ class TabrixReportFrameFiles : public tabrix_test::ClearedFolderListingTest {
   void Reset() override {
     tabrix_test::reset_structure();
     ::unsetenv("TABRIX");
-    RF::copied_logos.clear();
+    Tabrix_Report_Frame::Test_Writes::copied_logos.clear();
   }
 };
 

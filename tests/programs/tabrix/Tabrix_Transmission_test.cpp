@@ -47,7 +47,7 @@ class TabrixTransmission : public tabrix_test::AbsorptionTest {
 TEST_F(TabrixTransmission, MuRadiusTransmissionsTableAndSources) {
   Mu(10.f);
   Size(0.1f, 0.2f, 0.3f);
-  Tabrix_Value_Requests::value_requests.transmission_values = {0.2f};
+  Tabrix_Value_Requests::Test_Writes::value_requests.transmission_values = {0.2f};
   const Lines expected = {
       "   ",
       "     > mu:     10.00000 cm-1",
@@ -75,7 +75,7 @@ TEST_F(TabrixTransmission, MuRadiusTransmissionsTableAndSources) {
 
   // "no" leaves out the sources; a radius of 0.001 mm or less the radius lines, not the transmissions.
   Size(0.001f, 0.001f, 0.001f);
-  Tabrix_Value_Requests::value_requests.transmission_values.clear();
+  Tabrix_Value_Requests::Test_Writes::value_requests.transmission_values.clear();
   const Lines small = Report("no");
   EXPECT_EQ(small, Lines({"   ", "     > mu:     10.00000 cm-1", "                1.00000 mm-1", "   ",
                           "      . Min of transmission (for x =   0.0010 mm) =     0.9990",

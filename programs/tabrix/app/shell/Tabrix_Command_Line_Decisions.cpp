@@ -10,6 +10,11 @@
 #include "model/Tabrix_Settings_keywords.hpp"
 #include "rt/text.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell_internal.hpp"
+
+namespace {
+auto& V = Tabrix_Shell::Shell_Access::Values;
+}  // namespace
 
 namespace Tabrix_Shell {
 
@@ -139,7 +144,7 @@ void take_main_word_decisions(Main_Word word) {
     case Main_Word::Report: report_form(); break;
     case Main_Word::Archive_Cif:
       s.ARCHIVE_CIF = true;
-      command.input_file_name = command.first_argument.substr(0, 11);
+      V.command.input_file_name = command.first_argument.substr(0, 11);
       Tabrix_Request_Keywords::requests.report_request.archive_name = command.first_argument.substr(0, 11);
       break;
     case Main_Word::Create_Archive: archive_list(); break;

@@ -42,6 +42,12 @@
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Ion_Tables.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
+#include "app/shell/Tabrix_Shell_internal.hpp"
+
+
+namespace {
+auto& V = Tabrix_Shell::Shell_Access::Values;
+}  // namespace
 
 namespace Tabrix_Shell {
 
@@ -96,7 +102,7 @@ bool close_application_files() {
 }
 
 void reset_shell() {
-  command = Command_Line_Record{};
+  V.command = Command_Line_Record{};
   switches = Command_Line_Switches{};
   Tabrix_Debug::switches = Tabrix_Debug::Debug_Switches{};
   Tabrix_Screen::reset_screen();
@@ -111,7 +117,7 @@ bool take_command_line(const std::vector<std::string>& words) {
     write_info("");
     return false;
   }
-  Command_Line_Record& c = command;
+  Command_Line_Record& c = V.command;
   Command_Line_Switches& s = switches;
   c.command_argument.clear();
   c.command_line = ' ';
@@ -192,7 +198,7 @@ bool take_command_line(const std::vector<std::string>& words) {
 }
 
 Main_Word decide_main_word() {
-  Command_Line_Record& c = command;
+  Command_Line_Record& c = V.command;
   if (vx::rt::len_trim(c.command_line) == 0) return Main_Word::None;
   const std::string& w = c.first_argument;
   if (w == "HELP" || w == "MAN") return Main_Word::Help;
