@@ -153,7 +153,7 @@ void BM_Gen_Hkl_Structure_Factors(benchmark::State& state) {
   const Data& d = prepared();
   const std::string here = fs::current_path().string();
   fs::current_path(d.folder);
-  Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
+  Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::Test_Writes::hkl_generation;
   g = {};
   g.two_theta = g.out = true;
   g.minimum = 0.f;

@@ -300,7 +300,7 @@ void merge(const Parsed_Line& p) {
     if (!begins(p.word(1), prefix)) continue;
     Tabrix_Crystal_Data::Keyword_Writes::crystal_data.current_space_group_symbol = symbol;
     Tabrix_Crystal_Data::Keyword_Writes::crystal_data.space_group_defined = true;  // the group MERGE works in
-    ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, Tabrix_Small_Parsers::crystal_system_group);
+    Tabrix_Small_Parsers::set_crystal_system_symbol(symbol);
     return;
   }
 }

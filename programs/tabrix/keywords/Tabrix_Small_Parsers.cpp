@@ -14,6 +14,14 @@
 #include "services/Tabrix_Text_Utilities.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
+struct Tabrix_Small_Parsers::Small_Parsers_Access {
+  static constexpr Small_Parsers_Variables& Values = Small_Parsers_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Small_Parsers::Small_Parsers_Access::Values;
+}  // namespace
+
 namespace Tabrix_Small_Parsers {
 
 namespace {
@@ -181,7 +189,7 @@ void set_crystal_system_group(std::string_view word) {
     symbol = L == 'I' ? "I 2 3" : L == 'F' ? "F 2 3" : "P 2 3";
   }
   d.current_space_group_symbol = symbol;
-  ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, crystal_system_group);
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, V.crystal_system_group);
 }
 
 std::string wrap_in_parentheses(std::string_view text) {
@@ -195,3 +203,7 @@ std::string wrap_in_parentheses(std::string_view text) {
 }
 
 }  // namespace Tabrix_Small_Parsers
+
+void Tabrix_Small_Parsers::set_crystal_system_symbol(const std::string& symbol) {
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, V.crystal_system_group);
+}

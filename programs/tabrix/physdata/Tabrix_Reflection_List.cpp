@@ -203,12 +203,12 @@ void generate_HKL() {
     Tabrix_Settings::set_results_output(false);
   }
   const bool& out_switch = Tabrix_Settings::switches.results_output;
-  Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
+  const Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   const bool atoms = !d.atoms.empty();
   if (!atoms && g.pattern) {
     framed("  !! No input atoms : diffraction pattern can not be calculated !!");
-    g.pattern = false;
+    Tabrix_Generation_Requests::drop_pattern();
   }
   const float lambda = d.wavelength;
   if (out_switch) {
@@ -520,12 +520,8 @@ void run_pattern_simulation() {
   Tabrix_Crystal_Data::set_wavelength(Tabrix_Settings::settings.pdp_wave);
   Tabrix_Settings::set_beam_kind(s.pdp_beam);
   const Tabrix_Settings::Beam_State& b = Tabrix_Settings::beam;
-  Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
   const Tabrix_Settings::Pattern_Simulation_Profile& p = Tabrix_Settings::pattern_profile[b.beam_is_neutrons ? 1 : 0];
-  g.two_theta = true;
-  g.minimum = p.xmin;
-  g.maximum = p.xmax;
-  g.out = g.pattern = true;
+  Tabrix_Generation_Requests::request_pattern(p.xmin, p.xmax);
   Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");
   generate_HKL();
 }

@@ -23,8 +23,10 @@
 #include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "help/Tabrix_News.hpp"
+#include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
+#include "keywords/Tabrix_Small_Parsers.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
@@ -52,6 +54,7 @@
 #include "symmetry/Tabrix_New_Setting_Group.hpp"
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
+#include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Ion_Tables.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 #include "tables/Tabrix_Resonant_Table.hpp"
@@ -244,6 +247,12 @@ float non_owner() {
   Tabrix_Text_Tables::fraction_table[0] = Tabrix_Text_Tables::Fraction_Row{};
 #elif VX_CASE == 83  // a calculator module's storage itself
   Tabrix_News::News_Store::Values.html_unit = 9;
+#elif VX_CASE == 84  // a variable of the calculator's Tabrix_Small_Parsers, which only that module writes
+  Tabrix_Small_Parsers::crystal_system_group.Multiplicity = 2;
+#elif VX_CASE == 85  // a variable of the calculator's Tabrix_Element_Table, which only that module writes
+  Tabrix_Element_Table::element_data_table(26).sigma_abs = 2.56f;
+#elif VX_CASE == 86  // a variable of the calculator's Tabrix_Generation_Requests, which only that module writes
+  Tabrix_Generation_Requests::hkl_generation.pattern = true;
 #endif
   return seen;
 }

@@ -5,6 +5,7 @@
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
+#include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -21,6 +22,7 @@
 #include "symmetry/Tabrix_Index_Transformations.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
+#include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 struct Tabrix_Test_Access {
@@ -228,3 +230,23 @@ inline constexpr auto& transformation_list = ::Tabrix_Test_Access::values<Refere
 }  // namespace Test_Writes
 
 }  // namespace Tabrix_Reference_Tables
+
+namespace Tabrix_Generation_Requests {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Generation_Requests;
+inline constexpr auto& hkl_generation = ::Tabrix_Test_Access::values<Generation_Requests_Store>().hkl_generation;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Generation_Requests
+
+namespace Tabrix_Element_Table {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Element_Table;
+inline constexpr auto& element_data_table = ::Tabrix_Test_Access::values<Element_Table_Store>().element_data_table;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Element_Table

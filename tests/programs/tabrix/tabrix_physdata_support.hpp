@@ -74,7 +74,7 @@ class PhysdataTest : public ClearedFolderListingTest {
   }
   // The request of GEN_HKL as its parser leaves it.
   static Tabrix_Generation_Requests::Hkl_Generation& Request(float minimum, float maximum) {
-    Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
+    Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::Test_Writes::hkl_generation;
     g.minimum = minimum;
     g.maximum = maximum;
     Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");
