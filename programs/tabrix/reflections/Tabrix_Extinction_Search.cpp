@@ -253,14 +253,11 @@ void search_HKL_list() {
     }
   }
   t.n_odd = c;
-  RL::Search_Statistics& st = RL::search_statistics;
+  const RL::Search_Statistics& st = RL::search_statistics;
   bool rint = false;
   if (c > 0) {
-    st.mean_F2 = t.sum_odd / static_cast<float>(c);
-    if (!zero_sigma) {
-      st.sig_mean = std::sqrt(1.f / S1);
-      st.F2_sig_mean = S2 / static_cast<float>(c);
-    }
+    RL::set_mean_F2(t.sum_odd / static_cast<float>(c));
+    if (!zero_sigma) RL::set_sigma_means(std::sqrt(1.f / S1), S2 / static_cast<float>(c));
     if (c > 1) rint = Tabrix_Reflection_Searches::calcul_Rint();
   }
   write_info("");

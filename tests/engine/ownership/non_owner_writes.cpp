@@ -41,6 +41,7 @@
 #include "reflections/Tabrix_FCF.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
 #include "reflections/Tabrix_Reflection_Import.hpp"
+#include "reflections/Tabrix_Reflection_Links.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
 #include "report/Tabrix_Report_Tables.hpp"
@@ -253,6 +254,8 @@ float non_owner() {
   Tabrix_Element_Table::element_data_table(26).sigma_abs = 2.56f;
 #elif VX_CASE == 86  // a variable of the calculator's Tabrix_Generation_Requests, which only that module writes
   Tabrix_Generation_Requests::hkl_generation.pattern = true;
+#elif VX_CASE == 87  // a variable of the calculator's Tabrix_Reflection_Links, which only that module writes
+  Tabrix_Reflection_Links::Rint_value = 4.76f;
 #endif
   return seen;
 }
