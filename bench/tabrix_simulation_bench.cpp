@@ -54,7 +54,7 @@ const Data& prepared() {
     Data d;
     Tabrix_Shell::set_global_defaults();
     (void)vx::rt::open(6, "/dev/null", {"replace", "write"});  // the listings are not what is timed
-    Tabrix_Settings::switches.results_output = false;
+    Tabrix_Test_Access::switches.results_output = false;
     CD::Crystal_Data& c = CD::crystal_data;
     Tabrix_Cell::set_cell(Cell);
     Tabrix_Cell::volume_calculation("no_out");
@@ -153,7 +153,7 @@ void BM_Gen_Hkl_Structure_Factors(benchmark::State& state) {
   const Data& d = prepared();
   const std::string here = fs::current_path().string();
   fs::current_path(d.folder);
-  Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
+  Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::Test_Writes::hkl_generation;
   g = {};
   g.two_theta = g.out = true;
   g.minimum = 0.f;

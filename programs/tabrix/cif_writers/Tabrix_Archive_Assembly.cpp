@@ -252,7 +252,7 @@ void refinement() {
 }
 
 void assemble() {
-  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   const std::vector<std::string>& names = sw.archive_CIF_list;
   std::vector<bool> exists(names.size(), false);
   bool any = false;
@@ -376,7 +376,7 @@ std::string normalised_formula(std::string_view formula) {
 bool create_archive_CIF_file() {
   Tabrix_Debug::trace_routine("create_archive_CIF_file");
   Tabrix_CIF_Output::create_archive_run = true;
-  Tabrix_Archive_Loops::archive_screen_output = Tabrix_Settings::settings.archive_output;
+  Tabrix_Archive_Loops::set_screen_output(Tabrix_Settings::settings.archive_output);
   try {
     assemble();
   } catch (const vx::rt::Stop_Request&) {

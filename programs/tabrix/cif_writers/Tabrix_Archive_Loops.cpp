@@ -17,6 +17,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Archive_Loops::Archive_Loops_Access {
+  static constexpr Archive_Loops_Variables& Values = Archive_Loops_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Archive_Loops::Archive_Loops_Access::Values;
+}  // namespace
+
 namespace Tabrix_Archive_Loops {
 
 namespace {
@@ -400,3 +408,5 @@ void report_archive_written() {
 }
 
 }  // namespace Tabrix_Archive_Loops
+
+void Tabrix_Archive_Loops::set_screen_output(bool on) { V.archive_screen_output = on; }

@@ -6,10 +6,22 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Archive_Loops {
 
-// The progress lines of an archive run: the screen output as it was before the run switched it off.
-inline bool archive_screen_output = true;
+struct Archive_Loops_Access;  // this module's write key, defined where it writes
+struct Archive_Loops_Variables {
+  // The progress lines of an archive run: the screen output as it was before the run switched it off.
+  bool archive_screen_output = true;
+};
+// Written only by this module's files and by the tests' key.
+using Archive_Loops_Store = vx::rt::Owned_State<Archive_Loops_Variables, Archive_Loops_Access, ::Tabrix_Test_Access>;
+inline constexpr const bool& archive_screen_output = Archive_Loops_Store::View.archive_screen_output;
+// Whether the loops are shown on the screen too.
+void set_screen_output(bool on);
 
 // Blanks before a value in a loop column, so that the decimal points of a column line up: mode 0 (coordinates,
 // displacements), 100 (bond angles), -100 (torsion angles).

@@ -22,6 +22,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Cell_Files::Cell_Files_Access {
+  static constexpr Cell_Files_Variables& Values = Cell_Files_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Cell_Files::Cell_Files_Access::Values;
+}  // namespace
+
 namespace Tabrix_Cell_Files {
 
 namespace {
@@ -180,13 +188,12 @@ void write_cell_metrics_file() {
 
 void run_write_cell(const std::vector<std::string>& words) {
   if (!words.empty()) {
-    WRITE_CELL_cart = false;
+    V.WRITE_CELL_cart = false;
     for (const std::string& w : words) {
       if (w.rfind("CART", 0) != 0) continue;
-      WRITE_CELL_cart = true;
+      V.WRITE_CELL_cart = true;
       if (w.size() >= 6 && w[4] == '_' && (w[5] == 'A' || w[5] == 'C')) {
-        Tabrix_Settings::settings.cartesian_frame_type = std::string(1, w[5]);
-        Tabrix_Settings::settings.cartesian_frame_axis = w[5] == 'A' ? "a // x" : "c // x";
+        Tabrix_Settings::set_cartesian_frame_type(w[5]);
         Tabrix_Unit_Cell::set_cartesian_frame(std::string(1, w[5]));
       }
     }

@@ -5,10 +5,20 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Cell_Files {
 
-// WRITE_CELL at the prompt lists the metrics once a CART word was given; a WRITE_CELL without words keeps it.
-inline bool WRITE_CELL_cart = false;
+struct Cell_Files_Access;  // this module's write key, defined where it writes
+struct Cell_Files_Variables {
+  // WRITE_CELL at the prompt lists the metrics once a CART word was given; a WRITE_CELL without words keeps it.
+  bool WRITE_CELL_cart = false;
+};
+// Written only by this module's files and by the tests' key.
+using Cell_Files_Store = vx::rt::Owned_State<Cell_Files_Variables, Cell_Files_Access, ::Tabrix_Test_Access>;
+inline constexpr const bool& WRITE_CELL_cart = Cell_Files_Store::View.WRITE_CELL_cart;
 
 // The structure file the cell files are named after (a CIF, else a SHELX file, else a control file) up to its
 // last ".", its kind's suffix ("_cif", "_ins", "_pcr") and the extension; empty when none was read.

@@ -31,6 +31,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+struct Tabrix_Import_CIF::Import_CIF_Access {
+  static constexpr Import_CIF_Variables& Values = Import_CIF_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Import_CIF::Import_CIF_Access::Values;
+}  // namespace
+
 namespace Tabrix_Import_CIF {
 
 namespace {
@@ -123,7 +131,7 @@ void read_frame_header() {
     vx::rt::write_line(6, std::string(" > ..\\").append(part).append("_01_0001.sfrm does not exist !"));
     return;
   }
-  Import_Record& r = import_record;
+  Import_Record& r = V.import_record;
   bool dated = false;
   std::string line;
   const auto number = [](const std::string& text, float& x) { return vx::rt::read_list_from(text, x).ok(); };
@@ -327,7 +335,7 @@ std::uintmax_t size_of(const std::string& name) {
 void give_up_import() {
   Tabrix_CIF_Output::discard_channel_file();
   vx::rt::remove_file(std::string(Import_Work_Name));
-  Tabrix_Reflection_Import::import_CIF_file_name = "import.cif";
+  Tabrix_Reflection_Import::set_import_CIF_file_name("import.cif");
 }
 
 // The cause of a failed write in brackets, when there is one.
@@ -343,12 +351,12 @@ void fail_import(std::string_view why, const vx::rt::IoStatus& failure = {}) {
 
 void import_steps() {
   namespace RI = Tabrix_Reflection_Import;
-  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
+  const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
   EF::abs_listing.abs_file_name = trim(sw.import_ABS_file_name);
   EF::abs_listing.TWINABS_mode = sw.TWINABS_file;
   EF::read_P4P(sw.p4p_file_name);
   if (!EF::P4P_record.read_success) Tabrix_Screen::end_program(1);
-  sw.p4p_file_name = EF::P4P_record.P4P_file_name;
+  Tabrix_Settings::set_P4P_file_name(EF::P4P_record.P4P_file_name);
   const std::string formula = trim(EF::P4P_record.chemical_formula);
   if (!formula.empty() && formula[0] != '?') {
     if (Tabrix_Argument_Parsers::decode_chem_string(formula, Tabrix_Screen::count_words(formula)) &&
@@ -369,7 +377,7 @@ void import_steps() {
   if (!create_CIF_P4P_import("IMPORT")) fail_import("The CIF file does not take its lines:", import_failure);
   const std::string work(Import_Work_Name);
   const std::uintmax_t head = size_of(work);
-  RI::import_CIF_file_name = work;
+  RI::set_import_CIF_file_name(work);
   const bool refused_before = Tabrix_Screen::path_refused;
   if (raw.empty()) {
     RI::READ_SHELX_HKL("data");
@@ -377,7 +385,7 @@ void import_steps() {
     Tabrix_Data_Stores::allocate_HKL_arrays();
     RI::READ_RAW_FILE("2");
   }
-  RI::import_CIF_file_name = "import.cif";
+  RI::set_import_CIF_file_name("import.cif");
   if (size_of(work) <= head) {
     // A write that failed has been said with its cause by the writer.
     if (!refused_before && Tabrix_Screen::path_refused) {

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Import_CIF {
 
 // What the first frame and the P4P file tell of the experiment; "?" while unknown.
@@ -12,7 +16,13 @@ struct Import_Record {
   std::string experiment_date = "?", detector_distance_text = "?", temperature_text = "?", target_text = "?",
               voltage_text = "?", current_text = "?", detector_type = "?", acquisition_program = "?";
 };
-inline Import_Record import_record;
+struct Import_CIF_Access;  // this module's write key, defined where it writes
+struct Import_CIF_Variables {
+  Import_Record import_record;
+};
+// Written only by this module's files and by the tests' key.
+using Import_CIF_Store = vx::rt::Owned_State<Import_CIF_Variables, Import_CIF_Access, ::Tabrix_Test_Access>;
+inline constexpr const Import_Record& import_record = Import_CIF_Store::View.import_record;
 
 // The name of the import CIF while it is being written; it takes its own name only once it is complete.
 inline constexpr std::string_view Import_Work_Name = "import.cif.part";

@@ -35,7 +35,7 @@ std::string PCR_file_name(std::string_view input_name, std::string_view input_ty
 std::vector<std::string> PCR_file_lines() {
   const Tabrix_Settings::Beam_State& beam = Tabrix_Settings::beam;
   const Tabrix_Settings::Pattern_Simulation_Profile& p = Tabrix_Settings::pattern_profile[beam.beam_is_X_rays ? 0 : 1];
-  Tabrix_Powder_Pattern::working_profile = p;
+  Tabrix_Powder_Pattern::set_working_profile(p);
   const CD::Crystal_Data& d = CD::crystal_data;
   const float wave = Tabrix_Settings::settings.pdp_wave;
   std::vector<std::string> l;

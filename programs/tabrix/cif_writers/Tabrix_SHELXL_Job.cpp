@@ -210,7 +210,7 @@ bool temperature_answer(std::string_view text, float& celsius) {
 
 bool create_INS_file_from_solve() {
   Tabrix_Debug::trace_routine("create_INS_file_from_solve");
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   IF::Input_Files& f = IF::input_files;
   std::string ins_name = "job.ins";
   if (s.get_sample_ID) {
@@ -236,7 +236,7 @@ bool create_INS_file_from_solve() {
 
   float temperature = s.INS_temperature;
   if (temperature < -900.f) temperature = ask_temperature();
-  s.INS_temperature = temperature;
+  Tabrix_Settings::set_INS_temperature(temperature);
   write_info("");
   write_info(vx::rt::sformat("(a,f8.2)", "  . Temperature (C): ", temperature));
 
@@ -245,7 +245,7 @@ bool create_INS_file_from_solve() {
   if (!filter) filter = ask_threshold(threshold);
   if (filter) {
     if (threshold < 0.f) threshold = 0.1f;
-    s.U_threshold = threshold;
+    Tabrix_Settings::set_U_threshold(threshold);
     write_info(vx::rt::sformat("(a,f5.2)", "  . U_threshold: ", threshold));
   }
 

@@ -2,6 +2,11 @@
 #include <string_view>
 
 #include "help/Tabrix_Banner.hpp"
+#include "help/Tabrix_Banner_internal.hpp"
+
+namespace {
+auto& V = Tabrix_Banner::Banner_Access::Values;
+}  // namespace
 
 namespace Tabrix_Banner {
 
@@ -67,7 +72,7 @@ void set_about_lines() {
       "   keyword(s) as argument(s):",
       "      d:> tabrix MAN CELL",
       ""};
-  for (std::size_t i = 0; i < about_lines.size(); ++i) about_lines[i] = lines[i];
+  for (std::size_t i = 0; i < about_lines.size(); ++i) V.about_lines[i] = lines[i];
 }
 
 }  // namespace Tabrix_Banner

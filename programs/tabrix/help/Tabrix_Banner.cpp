@@ -4,6 +4,12 @@
 #include <string>
 
 #include "services/Tabrix_Screen.hpp"
+#include "help/Tabrix_Banner_internal.hpp"
+
+
+namespace {
+auto& V = Tabrix_Banner::Banner_Access::Values;
+}  // namespace
 
 namespace Tabrix_Banner {
 
@@ -22,23 +28,24 @@ void write_row(const std::string& content) {
 }  // namespace
 
 void set_banner_lines() {
-  for (auto& l : banner_lines) l = "";
+  for (auto& l : V.banner_lines) l = "";
   const std::string stars(76, '*');
-  banner_lines[0] = stars;
-  banner_lines[2] = "RAVIDAVEVADARIVO DOREVEZAROZU";
-  banner_lines[5] = "The Vardex Viduv developers";
-  banner_lines[6] = "(Vardex Viduv crystallography laboratories)";
-  banner_lines[7] = Tabrix_Screen::program_version.substr(0, std::min<std::size_t>(16, Tabrix_Screen::program_version.size()));
-  banner_lines[9] = "[with the crystallographic library Orvalib and its authors]";
-  banner_lines[12] = std::string("contact  : ").append(vx::rt::trim(Tabrix_Screen::program_contact));
-  banner_lines[13] = std::string("Web site : ").append(vx::rt::trim(Tabrix_Screen::program_web_address));
-  banner_lines[15] = stars;
-  banner_lines[16] = " ";
-  banner_star_line = std::string("    ").append(65, '*');
+  V.banner_lines[0] = stars;
+  V.banner_lines[2] = "RAVIDAVEVADARIVO DOREVEZAROZU";
+  V.banner_lines[5] = "The Vardex Viduv developers";
+  V.banner_lines[6] = "(Vardex Viduv crystallography laboratories)";
+  V.banner_lines[7] =
+      Tabrix_Screen::program_version.substr(0, std::min<std::size_t>(16, Tabrix_Screen::program_version.size()));
+  V.banner_lines[9] = "[with the crystallographic library Orvalib and its authors]";
+  V.banner_lines[12] = std::string("contact  : ").append(vx::rt::trim(Tabrix_Screen::program_contact));
+  V.banner_lines[13] = std::string("Web site : ").append(vx::rt::trim(Tabrix_Screen::program_web_address));
+  V.banner_lines[15] = stars;
+  V.banner_lines[16] = " ";
+  V.banner_star_line = std::string("    ").append(65, '*');
 }
 
 void set_CIF_header_lines() {
-  for (auto& l : CIF_header_lines) l = "";
+  for (auto& l : V.CIF_header_lines) l = "";
   const std::string rule(59, '#');
   std::string framed(59, ' ');
   framed.front() = '#';
@@ -48,11 +55,13 @@ void set_CIF_header_lines() {
   std::string line3 = framed;
   const std::string credit = "Vardex Viduv developers (2016-2026)";
   line3.replace(19, credit.size(), credit);
-  CIF_header_lines[0] = rule;
-  CIF_header_lines[1] = line2;
-  CIF_header_lines[2] = line3;
-  CIF_header_lines[3] = std::string("#").append(16, ' ').append(vx::rt::trim(Tabrix_Screen::program_web_address)).append(7, ' ').append("#");
-  CIF_header_lines[4] = rule;
+  V.CIF_header_lines[0] = rule;
+  V.CIF_header_lines[1] = line2;
+  V.CIF_header_lines[2] = line3;
+  V.CIF_header_lines[3] = std::string("#").append(16, ' ').append(vx::rt::trim(Tabrix_Screen::program_web_address))
+                              .append(7, ' ')
+                              .append("#");
+  V.CIF_header_lines[4] = rule;
 }
 
 void write_framed_centred_line(std::string_view text) {

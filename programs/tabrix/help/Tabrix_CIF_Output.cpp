@@ -385,7 +385,7 @@ void check_CIF_input_file(std::string_view name) {
     completing_archive = true;
   }
   if (!ACTA_on()) return;
-  Tabrix_Settings::switches.create_CIF_PYMOL = false;
+  Tabrix_Settings::set_create_CIF_PYMOL(false);
   const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
   const char* reference = d.APEX ? "REF_APEX" : d.X2S ? "REF_X2S" : d.D8V_CU ? "REF_D8V_CU" : d.D8V_MO ? "REF_D8V_MO"
                           : d.KCCD ? "REF_KCCD" : nullptr;
@@ -407,10 +407,7 @@ void check_CIF_input_file(std::string_view name) {
   bool begun = false;
   if (!open_tabrix_cif(begun)) stop("tabrix.cif");
   Tabrix_Settings::set_CIF_output(true);
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
-  for (std::string* t : {&s.USER_name, &s.USER_first_name, &s.USER_address, &s.USER_email, &s.USER_web}) {
-    *t = verif_CIF_character(*t);
-  }
+  Tabrix_Settings::set_user_CIF_texts(verif_CIF_character);
   Tabrix_Banner::set_CIF_header_lines();
   for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
   Tabrix_Author_Blocks::write_CIF_author(CIF_channel);

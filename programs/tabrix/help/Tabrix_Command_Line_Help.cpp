@@ -12,6 +12,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Command_Line_Help::Command_Line_Help_Access {
+  static constexpr Command_Line_Help_Variables& Values = Command_Line_Help_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Command_Line_Help::Command_Line_Help_Access::Values;
+}  // namespace
+
 namespace Tabrix_Command_Line_Help {
 
 namespace {
@@ -89,7 +97,7 @@ void documentation_file(std::string_view file, bool from_menu, void (*body)(), s
 }  // namespace
 
 void set_CLA_help_lines() {
-  CLA_Help_Lines& t = CLA_help_lines;
+  CLA_Help_Lines& t = V.CLA_help_lines;
   const auto& entries = CLA_entries();
   for (std::size_t e = 0; e < t.lines.size(); ++e) {
     for (auto& l : t.lines[e]) l = "";

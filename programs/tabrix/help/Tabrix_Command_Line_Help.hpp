@@ -5,7 +5,10 @@
 #include <array>
 #include <string_view>
 
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Command_Line_Help {
 
@@ -15,7 +18,14 @@ struct CLA_Help_Lines {
   std::array<std::array<vx::rt::Text<128>, 10>, CLA_Entry_Count> lines;
   std::array<int, CLA_Entry_Count> count{};
 };
-inline CLA_Help_Lines CLA_help_lines;
+struct Command_Line_Help_Access;  // this module's write key, defined where it writes
+struct Command_Line_Help_Variables {
+  CLA_Help_Lines CLA_help_lines;
+};
+// Written only by this module's files and by the tests' key.
+using Command_Line_Help_Store =
+    vx::rt::Owned_State<Command_Line_Help_Variables, Command_Line_Help_Access, ::Tabrix_Test_Access>;
+inline constexpr const CLA_Help_Lines& CLA_help_lines = Command_Line_Help_Store::View.CLA_help_lines;
 
 // The fifteen argument entries, the same on every call.
 void set_CLA_help_lines();

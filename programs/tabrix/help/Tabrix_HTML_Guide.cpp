@@ -22,6 +22,14 @@
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_HTML_Guide::HTML_Guide_Access {
+  static constexpr HTML_Guide_Variables& Values = HTML_Guide_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_HTML_Guide::HTML_Guide_Access::Values;
+}  // namespace
+
 namespace Tabrix_HTML_Guide {
 
 namespace {
@@ -298,9 +306,9 @@ void write_guide() {
   // News.
   put("<A NAME='tabrix_news'></A><p class='title_1'>&nbsp;&nbsp;What's new in Tabrix ?<br></p>");
   put("<pre>");
-  Tabrix_News::html_unit = HTML_unit;
+  Tabrix_News::set_html_unit(V.HTML_unit);
   Tabrix_News::write_tabrix_news("HTML", Tabrix_Request_Keywords::requests.news_choice);
-  Tabrix_News::html_unit = 0;
+  Tabrix_News::set_html_unit(0);
   put("");
   put(Return_Line);
   put("</pre>");
@@ -519,9 +527,9 @@ bool create_TABRIX_HTML() {
     Tabrix_Screen::path_refused = true;
     return false;
   }
-  HTML_unit = unit;
+  V.HTML_unit = unit;
   write_guide();
-  HTML_unit = 0;
+  V.HTML_unit = 0;
   if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, "tabrix.html"); !st.ok()) {
     write_info("");
     write_info(std::string("   The Tabrix user's guide (tabrix.html) could not be written completely (")

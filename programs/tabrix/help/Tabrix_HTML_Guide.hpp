@@ -6,10 +6,20 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_HTML_Guide {
 
-// The channel of the open HTML document; 0 when none is open.
-inline int HTML_unit = 0;
+struct HTML_Guide_Access;  // this module's write key, defined where it writes
+struct HTML_Guide_Variables {
+  // The channel of the open HTML document; 0 when none is open.
+  int HTML_unit = 0;
+};
+// Written only by this module's files and by the tests' key.
+using HTML_Guide_Store = vx::rt::Owned_State<HTML_Guide_Variables, HTML_Guide_Access, ::Tabrix_Test_Access>;
+inline constexpr const int& HTML_unit = HTML_Guide_Store::View.HTML_unit;
 
 // "<", ">" and "&" of a text taken from a table or the settings, as the HTML entities that show them.
 std::string escaped(std::string_view text);

@@ -10,6 +10,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Keyword_Help::Keyword_Help_Access {
+  static constexpr Keyword_Help_Variables& Values = Keyword_Help_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Keyword_Help::Keyword_Help_Access::Values;
+}  // namespace
+
 namespace Tabrix_Keyword_Help {
 
 namespace {
@@ -2548,7 +2556,7 @@ const std::vector<std::pair<int, std::vector<std::string_view>>>& entries() {
 }  // namespace
 
 void fill_keyword_help() {
-  Help_Keyword_Lines& h = HELP_keyword_lines;
+  Help_Keyword_Lines& h = V.HELP_keyword_lines;
   for (auto& entry : h.lines) {
     for (auto& l : entry) l = "";
   }

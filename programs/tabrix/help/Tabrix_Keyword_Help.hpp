@@ -6,7 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Keyword_Help {
 
@@ -22,7 +25,13 @@ struct Help_Keyword_Lines {
   }
   int count(int topic) const { return line_count[static_cast<std::size_t>(topic - 1)]; }
 };
-inline Help_Keyword_Lines HELP_keyword_lines;
+struct Keyword_Help_Access;  // this module's write key, defined where it writes
+struct Keyword_Help_Variables {
+  Help_Keyword_Lines HELP_keyword_lines;
+};
+// Written only by this module's files and by the tests' key.
+using Keyword_Help_Store = vx::rt::Owned_State<Keyword_Help_Variables, Keyword_Help_Access, ::Tabrix_Test_Access>;
+inline constexpr const Help_Keyword_Lines& HELP_keyword_lines = Keyword_Help_Store::View.HELP_keyword_lines;
 
 // Stores every entry this build holds; the same content on every call.
 void fill_keyword_help();

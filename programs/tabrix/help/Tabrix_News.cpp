@@ -12,6 +12,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_News::News_Access {
+  static constexpr News_Variables& Values = News_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_News::News_Access::Values;
+}  // namespace
+
 namespace Tabrix_News {
 
 namespace {
@@ -882,3 +890,5 @@ int news_line_count(std::string_view news_year, bool expert) {
 }
 
 }  // namespace Tabrix_News
+
+void Tabrix_News::set_html_unit(int unit) { V.html_unit = unit; }

@@ -4,10 +4,22 @@
 
 #include <string_view>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_News {
 
-// The channel of the HTML user guide while it is written; 0 when none is open (the "html" mode then writes nothing).
-inline int html_unit = 0;
+struct News_Access;  // this module's write key, defined where it writes
+struct News_Variables {
+  // The channel of the HTML user guide while it is written; 0 when none is open (the "html" mode then writes nothing).
+  int html_unit = 0;
+};
+// Written only by this module's files and by the tests' key.
+using News_Store = vx::rt::Owned_State<News_Variables, News_Access, ::Tabrix_Test_Access>;
+inline constexpr const int& html_unit = News_Store::View.html_unit;
+// The channel of the HTML user guide while it is written, 0 when it is closed.
+void set_html_unit(int unit);
 
 // Whether the year asked for ("all" in any case, "2009" or "09"; only its first four characters count) picks the
 // block of a year (2006 to 2016).

@@ -6,6 +6,7 @@
 
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -185,12 +186,12 @@ void set_cell_content_string() {
 
 void incident_beam() {
   Tabrix_Debug::trace_routine("INCIDENT_BEAM");
-  Tabrix_Settings::Beam_State& b = Tabrix_Settings::beam;
+  Tabrix_Settings::Beam_State& b = Tabrix_Settings::Keyword_Writes::beam;
   b.beam_is_X_rays = true;
   b.beam_is_neutrons = false;
-  for (Tabrix_Settings::Anode_Row& r : Tabrix_Settings::X_anode_table) r.selected = false;
+  for (Tabrix_Settings::Anode_Row& r : Tabrix_Settings::Keyword_Writes::X_anode_table) r.selected = false;
   float& w = CD::crystal_data.wavelength;
-  for (Tabrix_Settings::Anode_Row& r : Tabrix_Settings::X_anode_table) {
+  for (Tabrix_Settings::Anode_Row& r : Tabrix_Settings::Keyword_Writes::X_anode_table) {
     if (std::fabs(w - r.Ka1) < Tabrix_Settings::settings.LOCK_wave_value) {
       w = r.Ka1;
       r.selected = true;

@@ -11,6 +11,7 @@
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -76,8 +77,8 @@ bool wave_keyword(const std::vector<std::string>& words) {
   }
   float w = d.wavelength;
   if (!anode && !read_real(words[0], w)) {
-    TS::X_anode_table = anodes;
-    TS::beam = beam;
+    TS::Keyword_Writes::X_anode_table = anodes;
+    TS::Keyword_Writes::beam = beam;
     d.wavelength = wavelength;
     d.wavelength_defined = defined;
     Tabrix_Screen::write_read_error("WAVE");
@@ -95,7 +96,7 @@ bool beam_keyword(const std::vector<std::string>& words) {
     return false;
   }
   Crystal_Data& d = crystal_data;
-  TS::Beam_State& b = TS::beam;
+  TS::Beam_State& b = TS::Keyword_Writes::beam;
   const std::string word = vx::rt::upper(words[0].substr(0, std::min<std::size_t>(32, words[0].size())));
   if (word.front() == 'X') {
     b.beam_is_X_rays = true;

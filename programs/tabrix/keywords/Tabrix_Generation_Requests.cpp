@@ -8,8 +8,17 @@
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
+
+struct Tabrix_Generation_Requests::Generation_Requests_Access {
+  static constexpr Generation_Requests_Variables& Values = Generation_Requests_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Generation_Requests::Generation_Requests_Access::Values;
+}  // namespace
 
 namespace Tabrix_Generation_Requests {
 
@@ -64,7 +73,7 @@ void gen_hkl_keyword(const Parsed_Line& p) {
     Tabrix_Screen::write_read_error(text);
     return;
   }
-  Hkl_Generation& g = hkl_generation;
+  Hkl_Generation& g = V.hkl_generation;
   const std::string variable = p.word(1);
   if (begins(variable, "2TH")) {
     g.two_theta = true;
@@ -80,7 +89,7 @@ void gen_hkl_keyword(const Parsed_Line& p) {
   g.minimum = minimum;
   g.maximum = maximum;
   g.out = g.pattern = g.size_given = false;
-  Tabrix_Settings::settings.create_PAT_PRF_output = false;
+  Tabrix_Settings::Keyword_Writes::settings.create_PAT_PRF_output = false;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];
     if (begins(w, "OUT")) g.out = true;
@@ -106,7 +115,7 @@ void gen_hkl_keyword(const Parsed_Line& p) {
 
 }  // namespace
 
-void reset_generation_requests() { hkl_generation = Hkl_Generation{}; }
+void reset_generation_requests() { V.hkl_generation = Hkl_Generation{}; }
 
 bool is_generation_keyword(std::string_view name) { return name == "GEN_HKL"; }
 
@@ -117,7 +126,7 @@ bool take_generation_keyword(std::string_view name, const Parsed_Line& line) {
 }
 
 void pdp_keyword() {
-  Hkl_Generation& g = hkl_generation;
+  Hkl_Generation& g = V.hkl_generation;
   const Tabrix_Settings::Pattern_Simulation_Profile& x_rays = Tabrix_Settings::pattern_profile[0];
   g.two_theta = true;
   g.minimum = x_rays.xmin;
@@ -128,3 +137,13 @@ void pdp_keyword() {
 }
 
 }  // namespace Tabrix_Generation_Requests
+
+void Tabrix_Generation_Requests::drop_pattern() { V.hkl_generation.pattern = false; }
+
+void Tabrix_Generation_Requests::request_pattern(float minimum, float maximum) {
+  Hkl_Generation& g = V.hkl_generation;
+  g.two_theta = true;
+  g.minimum = minimum;
+  g.maximum = maximum;
+  g.out = g.pattern = true;
+}

@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Generation_Requests {
 
@@ -16,7 +19,17 @@ struct Hkl_Generation {
   float particle_size = 0.f;  // Angstroms
   bool size_given = false;
 };
-inline Hkl_Generation hkl_generation;
+struct Generation_Requests_Access;  // this module's write key, defined where it writes
+struct Generation_Requests_Variables {
+  Hkl_Generation hkl_generation;
+};
+// Written only by this module's files and by the tests' key.
+using Generation_Requests_Store = vx::rt::Owned_State<Generation_Requests_Variables, Generation_Requests_Access, ::Tabrix_Test_Access>;
+inline constexpr const Hkl_Generation& hkl_generation = Generation_Requests_Store::View.hkl_generation;
+// No pattern with the reflections generated: there are no atoms to compute it from.
+void drop_pattern();
+// The generation of a simulated pattern: listed, in 2theta from minimum to maximum.
+void request_pattern(float minimum, float maximum);
 
 // The start values, again at RESET.
 void reset_generation_requests();

@@ -10,6 +10,7 @@
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
@@ -155,7 +156,7 @@ void conn_keyword(const Parsed_Line& p) {
   g.CIF_bond_count = 0;
   drop("CONN");
   if (!conn_data_known()) return;
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::Keyword_Writes::settings;
   std::vector<std::string> words = p.argument_word;
   const auto option = [&](std::string_view word, bool& flag) {
     if (!words.empty() && Tabrix_Small_Parsers::take_option_word(word, words)) flag = true;

@@ -7,6 +7,14 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Line_Parser::Line_Parser_Access {
+  static constexpr Line_Parser_Variables& Values = Line_Parser_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Line_Parser::Line_Parser_Access::Values;
+}  // namespace
+
 namespace Tabrix_Line_Parser {
 
 std::string Parsed_Line::word(int i) const {
@@ -55,3 +63,5 @@ std::string typed_spelling(std::string_view upper_word) {
 }
 
 }  // namespace Tabrix_Line_Parser
+
+void Tabrix_Line_Parser::set_typed_line(const std::string& line) { V.typed_line = line; }

@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Line_Parser {
 
 inline constexpr std::size_t Max_Words = 128;  // the most a line of 256 characters holds
@@ -23,9 +27,17 @@ struct Parsed_Line {
 // The line is left-adjusted and upper-cased by the callers; it is taken up to 256 characters.
 Parsed_Line cut_line(std::string_view line);
 
-// The line as it was typed or read, before the upper case, kept by the readers of lines so that file names keep
-// their spelling on a case-sensitive system.
-inline std::string typed_line;
+struct Line_Parser_Access;  // this module's write key, defined where it writes
+struct Line_Parser_Variables {
+  // The line as it was typed or read, before the upper case, kept by the readers of lines so that file names keep
+  // their spelling on a case-sensitive system.
+  std::string typed_line;
+};
+// Written only by this module's files and by the tests' key.
+using Line_Parser_Store = vx::rt::Owned_State<Line_Parser_Variables, Line_Parser_Access, ::Tabrix_Test_Access>;
+inline constexpr const std::string& typed_line = Line_Parser_Store::View.typed_line;
+// The line as it was typed, before the words are taken from it.
+void set_typed_line(const std::string& line);
 // The word of typed_line that the upper-cased word stands for; the word itself when none does.
 std::string typed_spelling(std::string_view upper_word);
 

@@ -11,6 +11,7 @@
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
 #include "model/Tabrix_Unit_Cell_keywords.hpp"
 #include "rt/io.hpp"
@@ -146,11 +147,11 @@ void matrix_keyword(const Parsed_Line& p) {
   accept("MATR");
   for (const std::string& w : p.argument_word) {
     if (begins(w, "UPDATE")) {
-      Tabrix_Settings::settings.update_parameters = true;
+      Tabrix_Settings::Keyword_Writes::settings.update_parameters = true;
       break;
     }
     if (begins(w, "NO_UPDATE")) {
-      Tabrix_Settings::settings.update_parameters = false;
+      Tabrix_Settings::Keyword_Writes::settings.update_parameters = false;
       break;
     }
   }

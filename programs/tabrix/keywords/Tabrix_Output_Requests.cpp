@@ -10,6 +10,7 @@
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
@@ -90,7 +91,7 @@ std::string reader_name(const Parsed_Line& p, std::string_view mark, std::string
 
 void reader_keyword(std::string_view name, const Parsed_Line& p) {
   Output_Requests& r = output_requests;
-  bool& pymol = Tabrix_Settings::switches.create_CIF_PYMOL;
+  bool& pymol = Tabrix_Settings::Keyword_Writes::switches.create_CIF_PYMOL;
   drop(name);
   const bool needs_word = name == "READ_CEL" || name == "READ_CIF" || name == "READ_INS" || name == "READ_PCR";
   if (needs_word && p.argument_count == 0) {
@@ -136,7 +137,7 @@ void reader_keyword(std::string_view name, const Parsed_Line& p) {
 
 void x_wave_keyword(const Parsed_Line& p) {
   request("X_WAVE");
-  for (Tabrix_Settings::Anode_Row& row : Tabrix_Settings::X_anode_table) {
+  for (Tabrix_Settings::Anode_Row& row : Tabrix_Settings::Keyword_Writes::X_anode_table) {
     if (p.argument_count == 0) {
       row.listed = true;
       continue;

@@ -3,6 +3,14 @@
 
 #include "rt/text.hpp"
 
+struct Tabrix_Report_Requests::Report_Requests_Access {
+  static constexpr Report_Requests_Variables& Values = Report_Requests_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Report_Requests::Report_Requests_Access::Values;
+}  // namespace
+
 namespace Tabrix_Report_Requests {
 
 namespace {
@@ -18,7 +26,7 @@ Kind_Word kind_word(std::string_view word) {
 }
 
 void take_kind(Kind_Word k) {
-  Report_Options& o = report_options;
+  Report_Options& o = V.report_options;
   o.long_report = true;
   if (k == Kind_Word::Text) o.TXT_report = true;
   if (k == Kind_Word::LaTeX) o.LATEX_report = true;
@@ -28,7 +36,7 @@ void take_kind(Kind_Word k) {
 
 void set_command_line_report(std::string_view first, std::string_view archive) {
   const std::string w = vx::rt::upper(vx::rt::trim(first));
-  Report_Options& o = report_options;
+  Report_Options& o = V.report_options;
   o = {};
   o.report_requested = o.HTML_report = true;
   if (w.starts_with("REPORT_LONG")) o.long_report = true;
@@ -41,26 +49,26 @@ void set_command_line_report(std::string_view first, std::string_view archive) {
     o.HTML_report = false;
   }
   const std::string name = vx::rt::trim(archive);
-  archive_CIF_name = name.empty() ? "archive.cif" : name;
+  V.archive_CIF_name = name.empty() ? "archive.cif" : name;
 }
 
 void set_keyword_report(const std::vector<std::string>& words, const std::vector<std::string>& typed) {
-  Report_Options& o = report_options;
+  Report_Options& o = V.report_options;
   o.report_requested = true;
   const auto as_typed = [&](std::size_t i) { return i < typed.size() ? typed[i] : words[i]; };
   const std::size_t n = words.size();
   Kind_Word kind = Kind_Word::None;
   if (n == 0) {
-    archive_CIF_name = "archive.cif";
+    V.archive_CIF_name = "archive.cif";
   } else if (n == 1) {
     kind = kind_word(words[0]);
-    archive_CIF_name = kind == Kind_Word::None ? vx::rt::trim(as_typed(0)) : "archive.cif";
+    V.archive_CIF_name = kind == Kind_Word::None ? vx::rt::trim(as_typed(0)) : "archive.cif";
   } else if (n == 2 && kind_word(words[0]) != Kind_Word::None) {
     kind = kind_word(words[0]);
-    archive_CIF_name = vx::rt::trim(as_typed(1));
+    V.archive_CIF_name = vx::rt::trim(as_typed(1));
   } else if (n == 2 && kind_word(words[1]) != Kind_Word::None) {
     kind = kind_word(words[1]);
-    archive_CIF_name = vx::rt::trim(as_typed(0));
+    V.archive_CIF_name = vx::rt::trim(as_typed(0));
   }
   if (kind == Kind_Word::None) {
     o.long_report = false;

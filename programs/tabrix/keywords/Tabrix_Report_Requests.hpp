@@ -5,14 +5,26 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Report_Requests {
 
 // Kept for the whole run: a later CREATE_REPORT of the session only ever adds kinds.
 struct Report_Options {
   bool report_requested = false, long_report = false, HTML_report = false, TXT_report = false, LATEX_report = false;
 };
-inline Report_Options report_options;
-inline std::string archive_CIF_name;
+struct Report_Requests_Access;  // this module's write key, defined where it writes
+struct Report_Requests_Variables {
+  Report_Options report_options;
+  std::string archive_CIF_name;
+};
+// Written only by this module's files and by the tests' key.
+using Report_Requests_Store =
+    vx::rt::Owned_State<Report_Requests_Variables, Report_Requests_Access, ::Tabrix_Test_Access>;
+inline constexpr const Report_Options& report_options = Report_Requests_Store::View.report_options;
+inline constexpr const std::string& archive_CIF_name = Report_Requests_Store::View.archive_CIF_name;
 
 // The command line's REPORT, REPORT_LONG, REPORT_TXT/REPORT_TEXT/REPORT_TEX and REPORT_LATEX: first is the first
 // argument, archive the second ("" when there is none: archive.cif).

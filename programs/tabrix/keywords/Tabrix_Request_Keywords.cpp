@@ -20,6 +20,7 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
@@ -77,7 +78,7 @@ void atom_list_keyword(const Parsed_Line& p) {
   drop("WRITE_ADP");
   Request_Data& r = requests;
   r.atom_list.cartesian = false;
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::Keyword_Writes::settings;
   for (const std::string& w : p.argument_word) {
     if (begins(w, "CART")) {
       r.atom_list.cartesian = true;
@@ -143,7 +144,7 @@ void file_keyword(const Parsed_Line& p) {
   r.hkl_file.name = existing_file(name);
   if (r.hkl_file.name.empty()) return;
   request("FILE");
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::Keyword_Writes::settings;
   for (int i = 2; i <= p.argument_count; ++i) {
     const std::string w = p.word(i);
     if (begins(w, "PLOT")) {
@@ -229,7 +230,7 @@ void hkl_diff_keyword(const Parsed_Line& p) {
 
 void p4p_keyword(const Parsed_Line& p) {
   request("P4P");
-  std::string& name = Tabrix_Settings::switches.p4p_file_name;
+  std::string& name = Tabrix_Settings::Keyword_Writes::switches.p4p_file_name;
   if (p.argument_count == 0) {
     name.clear();
   } else if (has_extension(p.word(1))) {
@@ -349,7 +350,7 @@ void set_keyword(const Parsed_Line& p) {
     write_argument_warning("2", "SET");
     return;
   }
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::Keyword_Writes::settings;
   const std::string w = p.word(1);
   Tabrix_Settings::External_Application* program = begins(w, "BROWSER")    ? &s.browser
                                                    : begins(w, "EDITOR")   ? &s.editor

@@ -12,6 +12,7 @@
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
@@ -32,8 +33,8 @@ using Tabrix_Request_Helpers::request;
 // A tolerant read: a word that is not a number leaves the value as it was.
 void tolerant(std::string_view word, float& value) { read_real(word, value); }
 
-float& i_sig() { return Tabrix_Settings::settings.SEARCH_I_sig; }
-float& threshold() { return Tabrix_Settings::settings.SEARCH_threshold; }
+float& i_sig() { return Tabrix_Settings::Keyword_Writes::settings.SEARCH_I_sig; }
+float& threshold() { return Tabrix_Settings::Keyword_Writes::settings.SEARCH_threshold; }
 
 // The reflection file's name up to its first ".".
 std::string file_stem() {
@@ -299,7 +300,7 @@ void merge(const Parsed_Line& p) {
     if (!begins(p.word(1), prefix)) continue;
     Tabrix_Crystal_Data::Keyword_Writes::crystal_data.current_space_group_symbol = symbol;
     Tabrix_Crystal_Data::Keyword_Writes::crystal_data.space_group_defined = true;  // the group MERGE works in
-    ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, Tabrix_Small_Parsers::crystal_system_group);
+    Tabrix_Small_Parsers::set_crystal_system_symbol(symbol);
     return;
   }
 }

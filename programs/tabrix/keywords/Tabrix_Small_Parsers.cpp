@@ -7,11 +7,20 @@
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "services/Tabrix_Text_Utilities.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+
+struct Tabrix_Small_Parsers::Small_Parsers_Access {
+  static constexpr Small_Parsers_Variables& Values = Small_Parsers_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Small_Parsers::Small_Parsers_Access::Values;
+}  // namespace
 
 namespace Tabrix_Small_Parsers {
 
@@ -74,7 +83,7 @@ bool take_option_word(std::string_view option, std::vector<std::string>& words) 
   const std::string o = vx::rt::trim(option);
   std::size_t index = 0;
   bool found = false;
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::Keyword_Writes::settings;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string w = vx::rt::trim(words[i]);
     const std::size_t u = w.find('_');
@@ -180,7 +189,7 @@ void set_crystal_system_group(std::string_view word) {
     symbol = L == 'I' ? "I 2 3" : L == 'F' ? "F 2 3" : "P 2 3";
   }
   d.current_space_group_symbol = symbol;
-  ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, crystal_system_group);
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, V.crystal_system_group);
 }
 
 std::string wrap_in_parentheses(std::string_view text) {
@@ -194,3 +203,7 @@ std::string wrap_in_parentheses(std::string_view text) {
 }
 
 }  // namespace Tabrix_Small_Parsers
+
+void Tabrix_Small_Parsers::set_crystal_system_symbol(const std::string& symbol) {
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, V.crystal_system_group);
+}

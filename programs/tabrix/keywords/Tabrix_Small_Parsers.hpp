@@ -7,12 +7,24 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Small_Parsers {
 
-// The record built from the symbol a crystal-system word gives.
-inline ORVL_Crystallographic_Symmetry::Space_Group crystal_system_group;
+struct Small_Parsers_Access;  // this module's write key, defined where it writes
+struct Small_Parsers_Variables {
+  // The record built from the symbol a crystal-system word gives.
+  ORVL_Crystallographic_Symmetry::Space_Group crystal_system_group;
+};
+// Written only by this module's files and by the tests' key.
+using Small_Parsers_Store = vx::rt::Owned_State<Small_Parsers_Variables, Small_Parsers_Access, ::Tabrix_Test_Access>;
+inline constexpr const ORVL_Crystallographic_Symmetry::Space_Group& crystal_system_group =
+    Small_Parsers_Store::View.crystal_system_group;
+// Builds the record of the group of a symbol as the crystal system's group.
+void set_crystal_system_symbol(const std::string& symbol);
 
 inline constexpr std::size_t Max_Range_Labels = 128;  // the most argument words a line holds
 

@@ -13,6 +13,14 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Value_Requests::Value_Requests_Access {
+  static constexpr Value_Requests_Variables& Values = Value_Requests_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Value_Requests::Value_Requests_Access::Values;
+}  // namespace
+
 namespace Tabrix_Value_Requests {
 
 namespace {
@@ -75,7 +83,7 @@ void value_list_keyword(std::size_t k, const Parsed_Line& p) {
     capacity_line(list_names[k], Max_Values);
     v.resize(Max_Values);
   }
-  value_requests.values[k] = v;
+  V.value_requests.values[k] = v;
   request(list_names[k]);
 }
 
@@ -84,7 +92,7 @@ void syst_keyword(const Parsed_Line& p) {
     write_argument_warning("0", "SYST");
     return;
   }
-  Value_Requests& r = value_requests;
+  Value_Requests& r = V.value_requests;
   const std::string command = vx::rt::trim(typed_arguments(p));
   if (command.empty()) return;
   r.system_command = command;
@@ -94,7 +102,7 @@ void syst_keyword(const Parsed_Line& p) {
 }
 
 void therm_keyword(std::string_view name, const Parsed_Line& p) {
-  Value_Requests& r = value_requests;
+  Value_Requests& r = V.value_requests;
   r.ADP_kind = ADP_Kind{};
   drop("THERM");
   // The kind is kept only with its values, so that a line refused records nothing.
@@ -147,7 +155,7 @@ void transmission_keyword(const Parsed_Line& p) {
     capacity_line("TRANSMISSION", Max_Values);
     v.resize(Max_Values);
   }
-  value_requests.transmission_values = v;
+  V.value_requests.transmission_values = v;
   request("TRANSMISSION");
 }
 
@@ -160,7 +168,7 @@ void set_request(std::string_view name, bool on) {
 }
 
 void space_group_output(std::string_view name, const Parsed_Line& p) {
-  Value_Requests& r = value_requests;
+  Value_Requests& r = V.value_requests;
   if (name == "SG_ALL") {
     set_request("SG_INFO", true);
     r.SG_INFO_full = true;
@@ -184,7 +192,7 @@ void space_group_output(std::string_view name, const Parsed_Line& p) {
 }
 
 void write_sym_op_keyword(const Parsed_Line& p) {
-  Value_Requests& r = value_requests;
+  Value_Requests& r = V.value_requests;
   request("WRITE_SYM_OP");
   r.SHELX_form = r.one_line_form = false;
   for (const std::string& w : p.argument_word) {
@@ -200,7 +208,7 @@ void write_sym_op_keyword(const Parsed_Line& p) {
 }
 
 void site_info_keyword(const Parsed_Line& p) {
-  Value_Requests& r = value_requests;
+  Value_Requests& r = V.value_requests;
   request("SITE_INFO");
   r.site_PCR = r.site_PCR_MAG = false;
   for (const std::string& w : p.argument_word) {
@@ -251,7 +259,7 @@ void shift_2th_keyword(const Parsed_Line& p) {
       return;
     }
   }
-  value_requests.shift_2theta = v;
+  V.value_requests.shift_2theta = v;
   write_info("");
   write_info(std::string("  > Shift 2theta (deg):").append(vx::rt::sformat("(f10.5)", v[0])));
   write_info(std::string("     . cosTheta shift :").append(vx::rt::sformat("(f10.5)", v[1])));
@@ -280,7 +288,7 @@ void list_folder_of(const std::string& argument) {
 
 }  // namespace
 
-void reset_value_requests() { value_requests = Value_Requests{}; }
+void reset_value_requests() { V.value_requests = Value_Requests{}; }
 
 bool is_value_keyword(std::string_view name) {
   static const std::set<std::string_view> names = {
@@ -319,7 +327,7 @@ bool take_value_keyword(std::string_view name, const Parsed_Line& p) {
 }
 
 void dir_keyword(const Parsed_Line& p) {
-  Value_Requests& r = value_requests;
+  Value_Requests& r = V.value_requests;
   r.dir_argument = vx::rt::trim(typed_arguments(p));
   r.system_command = r.dir_argument.empty() ? std::string("dir") : std::string("dir ").append(r.dir_argument);
   r.dir_listing = true;

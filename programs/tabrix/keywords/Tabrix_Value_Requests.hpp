@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Value_Requests {
 
@@ -34,7 +37,13 @@ struct Value_Requests {
   bool site_all_atoms = false, site_PCR = false, site_PCR_MAG = false;
   std::array<float, 3> shift_2theta{};  // degrees: zero, cos(theta) and sin(theta) terms
 };
-inline Value_Requests value_requests;
+struct Value_Requests_Access;  // this module's write key, defined where it writes
+struct Value_Requests_Variables {
+  Value_Requests value_requests;
+};
+// Written only by this module's files and by the tests' key.
+using Value_Requests_Store = vx::rt::Owned_State<Value_Requests_Variables, Value_Requests_Access, ::Tabrix_Test_Access>;
+inline constexpr const Value_Requests& value_requests = Value_Requests_Store::View.value_requests;
 
 void reset_value_requests();
 

@@ -22,6 +22,12 @@ struct Tabrix_Settings::Session_Owner {
 struct Tabrix_Settings::Device_Owner {
   static constexpr Device_Settings& Values = Device_Store::Values;
 };
+struct Tabrix_Settings::Settings_Owner {
+  static constexpr Settings_Record& settings = Settings_Store::Values;
+  static constexpr Command_Line_Switches& switches = Switch_Store::Values;
+  static constexpr std::array<Anode_Row, 7>& X_anode_table = Anode_Store::Values;
+  static constexpr Beam_State& beam = Beam_Store::Values;
+};
 struct Tabrix_Settings::Profile_Owner {
   static constexpr std::array<Pattern_Simulation_Profile, 2>& Values = Profile_Store::Values;
 };
@@ -206,7 +212,7 @@ void set_anode_defaults() {
                                                {"Fe", 1.93608f, 1.94002f, 1.75664f},
                                                {"Cr", 2.28975f, 2.29365f, 2.08491f}}};
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    X_anode_table[i] = Anode_Row{false, true, rows[i].Ka1, rows[i].Ka2, rows[i].Kb, rows[i].symbol};
+    Settings_Owner::X_anode_table[i] = Anode_Row{false, true, rows[i].Ka1, rows[i].Ka2, rows[i].Kb, rows[i].symbol};
   }
 }
 
@@ -325,7 +331,7 @@ std::function<bool(const std::string&)> header_any_case(std::string_view head) {
 }
 
 void read_external_applications(Settings_File& file) {
-  Settings_Record& s = settings;
+  Settings_Record& s = Settings_Owner::settings;
   const std::array<std::pair<const char*, External_Application*>, 4> keys = {
       {{"BROWSER", &s.browser}, {"EDITOR", &s.editor}, {"WORD", &s.word}, {"PDFLATEX", &s.pdflatex}}};
   for (const auto& [key, app] : keys) {
@@ -346,7 +352,7 @@ void read_external_applications(Settings_File& file) {
 }
 
 void read_web_addresses(Settings_File& file) {
-  Settings_Record& s = settings;
+  Settings_Record& s = Settings_Owner::settings;
   s.WEB_count = 0;
   scan_section(file, header_any_case("[WEB"), false, Section_Rule::Web, nullptr,
                [&](const std::string&, const std::string& body) {
@@ -361,7 +367,7 @@ void read_web_addresses(Settings_File& file) {
 }
 
 void read_user(Settings_File& file) {
-  Settings_Record& s = settings;
+  Settings_Record& s = Settings_Owner::settings;
   scan_section(file, header_exact({"[AUTHOR", "[USER]", "[EXPERIMENTER]"}), false, Section_Rule::Common, nullptr,
                [&](const std::string&, const std::string& l) {
                  const std::string v = value_of(l);
@@ -426,7 +432,7 @@ void read_device(Settings_File& file) {
 }
 
 void read_parameters(Settings_File& file) {
-  Settings_Record& s = settings;
+  Settings_Record& s = Settings_Owner::settings;
   scan_section(file, header_exact({"[PARAMETERS]"}), false, Section_Rule::Common, nullptr,
                [&](const std::string&, const std::string& l) {
                  const std::string v = value_of(l);
@@ -454,7 +460,7 @@ void read_parameters(Settings_File& file) {
 }
 
 void read_arrays(Settings_File& file) {
-  Settings_Record& s = settings;
+  Settings_Record& s = Settings_Owner::settings;
   scan_section(file, header_exact({"[ARRAYS DIMENSIONS]"}), true, Section_Rule::Common, nullptr,
                [&](const std::string&, const std::string& l) {
                  if (!key_is(l, "hkl_reflections")) return Line_Result::Go_On;
@@ -467,7 +473,7 @@ void read_arrays(Settings_File& file) {
 }
 
 void read_create_ins(Settings_File& file) {
-  Settings_Record& s = settings;
+  Settings_Record& s = Settings_Owner::settings;
   scan_section(file, header_exact({"[CREATE INS]"}), true, Section_Rule::Common, nullptr,
                [&](const std::string&, const std::string& l) {
                  std::string v = value_of(l);
@@ -489,8 +495,8 @@ void read_create_ins(Settings_File& file) {
 }
 
 void read_command_line_arguments(Settings_File& file) {
-  Settings_Record& s = settings;
-  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
+  Settings_Record& s = Settings_Owner::settings;
+  Command_Line_Switches& sw = Settings_Owner::switches;
   scan_section(file, header_exact({"[COMMAND LINE ARGUMENTS]"}), false, Section_Rule::Common, nullptr,
                [&](const std::string&, const std::string& l) {
                  if (!TU::answer_is_yes(value_of(l))) return Line_Result::Go_On;
@@ -519,8 +525,8 @@ void read_command_line_arguments(Settings_File& file) {
 }
 
 void read_options(Settings_File& file) {
-  Settings_Record& s = settings;
-  Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
+  Settings_Record& s = Settings_Owner::settings;
+  Command_Line_Switches& sw = Settings_Owner::switches;
   scan_section(file, header_exact({"[OPTIONS]"}), false, Section_Rule::Common, nullptr,
                [&](const std::string&, const std::string& l) {
                  const std::string v = value_of(l);
@@ -613,7 +619,7 @@ void read_pattern_simulation(Settings_File& file) {
 }
 
 void read_user_matrices(Settings_File& file, User_Matrix_Entries& entries) {
-  Settings_Record& s = settings;
+  Settings_Record& s = Settings_Owner::settings;
   scan_section(file, header_exact({"[USER TRANSFORMATION MATRICES]"}), false, Section_Rule::Own,
                [&] {
                  s.user_matrix_count = 0;
@@ -665,7 +671,7 @@ void read_user_matrices(Settings_File& file, User_Matrix_Entries& entries) {
 }
 
 void read_user_shortcuts(Settings_File& file) {
-  Settings_Record& s = settings;
+  Settings_Record& s = Settings_Owner::settings;
   scan_section(file, header_exact({"[USER SHORTCUTS]"}), false, Section_Rule::Own, [&] { s.shortcut_count = 0; },
                [&](const std::string& raw, const std::string&) {
                  if (s.shortcut_count >= Max_Shortcuts) {
@@ -685,7 +691,7 @@ void read_user_shortcuts(Settings_File& file) {
 }
 
 void read_programs(Settings_File& file) {
-  Settings_Record& s = settings;
+  Settings_Record& s = Settings_Owner::settings;
   scan_section(file, header_exact({"[STRUCTURE PROGRAMS]", "[PROGRAMS]"}), false, Section_Rule::Common, nullptr,
                [&](const std::string&, const std::string& l) {
                  const std::string v = value_of(l);
@@ -758,7 +764,7 @@ void missing_settings_file(std::string_view what) {
     Tabrix_Debug::write_debug_key_value("", "");
     Tabrix_Debug_Settings::write_debug_default_settings();
   }
-  settings.TABRIX_ini.clear();
+  Settings_Owner::settings.TABRIX_ini.clear();
 }
 
 }  // namespace
@@ -767,15 +773,48 @@ void set_keyboard_mode(bool on) { Session_Owner::Values.keyboard_mode = on; }
 void set_expert_mode(bool on) { Session_Owner::Values.expert_mode = on; }
 void set_CIF_output(bool on) { Session_Owner::Values.CIF_output = on; }
 
+void set_results_output(bool on) { Settings_Owner::switches.results_output = on; }
+void set_create_CIF_PYMOL(bool on) { Settings_Owner::switches.create_CIF_PYMOL = on; }
+void set_P4P_file_name(const std::string& name) { Settings_Owner::switches.p4p_file_name = name; }
+
+void set_user_CIF_texts(std::string (*convert)(std::string_view)) {
+  Settings_Record& s = Settings_Owner::settings;
+  for (std::string* t : {&s.USER_name, &s.USER_first_name, &s.USER_address, &s.USER_email, &s.USER_web}) {
+    *t = convert(*t);
+  }
+}
+
+void set_cartesian_frame_type(char axis) {
+  Settings_Owner::settings.cartesian_frame_type = std::string(1, axis);
+  Settings_Owner::settings.cartesian_frame_axis = axis == 'A' ? "a // x" : "c // x";
+}
+
+void set_INS_temperature(float celsius) { Settings_Owner::settings.INS_temperature = celsius; }
+void set_U_threshold(float threshold) { Settings_Owner::settings.U_threshold = threshold; }
+void set_hkl_format(const std::string& format) { Settings_Owner::settings.hkl_format = format; }
+
+void select_anode(std::size_t row) {
+  Settings_Owner::X_anode_table.at(row).selected = true;
+  Settings_Owner::beam.X_anode_found = true;
+}
+
+void set_beam_kind(const std::string& text) {
+  Beam_State& b = Settings_Owner::beam;
+  b.beam_text = text;
+  b.beam_is_neutrons = trim(text) == "neutrons";
+  b.beam_is_electrons = trim(text) == "electrons";
+  b.beam_is_X_rays = !b.beam_is_neutrons && !b.beam_is_electrons;
+}
+
 void set_measurement_temperature(const std::string& text) { Device_Owner::Values.cell_measurement_temperature = text; }
 
 void reset_settings() {
-  set_settings_defaults(settings);
+  set_settings_defaults(Settings_Owner::settings);
   set_device_defaults(Device_Owner::Values);
   set_anode_defaults();
   set_profile_defaults();
-  beam = Beam_State{};
-  Tabrix_Settings::switches = Tabrix_Settings::Command_Line_Switches{};
+  Settings_Owner::beam = Beam_State{};
+  Settings_Owner::switches = Command_Line_Switches{};
   Tabrix_Debug::switches = Tabrix_Debug::Debug_Switches{};
   Session_Owner::Values = Session_Modes{};
 }
@@ -784,18 +823,18 @@ void get_X_radiation(std::string_view code) {
   static constexpr std::array<std::string_view, 7> three = {"XAG", "XMO", "XCU", "XNI", "XCO", "XFE", "XCR"};
   static constexpr std::array<std::string_view, 7> four = {"X_AG", "X_MO", "X_CU", "X_NI", "X_CO", "X_FE", "X_CR"};
   const std::string c = trim(code);
-  beam.X_anode_found = false;
+  Settings_Owner::beam.X_anode_found = false;
   std::size_t found = three.size();
   for (std::size_t i = 0; i < three.size(); ++i) {
     if ((c.size() == 3 && c == three[i]) || (c.size() == 4 && c == four[i])) found = i;
   }
-  for (std::size_t i = 0; i < X_anode_table.size(); ++i) X_anode_table[i].selected = i == found;
+  for (std::size_t i = 0; i < X_anode_table.size(); ++i) Settings_Owner::X_anode_table[i].selected = i == found;
   if (found == three.size()) {
     Tabrix_Crystal_Data::set_wavelength(Tabrix_Crystal_Data::crystal_data.wavelength, false);
     return;
   }
   Tabrix_Crystal_Data::set_wavelength(X_anode_table[found].Ka1);
-  beam.X_anode_found = true;
+  Settings_Owner::beam.X_anode_found = true;
 }
 
 void derive_device_settings() {
@@ -803,16 +842,16 @@ void derive_device_settings() {
   const std::string R = vx::rt::upper(trim(d.DEVICE_radiation));
   const std::string D = vx::rt::upper(trim(d.DEVICE_diffractometer));
   const bool wave_unknown = trim(d.DEVICE_wave) == "?";
-  beam.X_anode_found = false;
+  Settings_Owner::beam.X_anode_found = false;
   if (!R.empty() && R.front() == 'X') {
-    beam.beam_is_neutrons = false;
-    beam.beam_is_X_rays = true;
+    Settings_Owner::beam.beam_is_neutrons = false;
+    Settings_Owner::beam.beam_is_X_rays = true;
     if (wave_unknown) get_X_radiation(R);
-    beam.beam_defined = true;
+    Settings_Owner::beam.beam_defined = true;
   } else if (R == "NEUT") {
-    beam.beam_is_neutrons = true;
-    beam.beam_is_X_rays = false;
-    beam.beam_defined = true;
+    Settings_Owner::beam.beam_is_neutrons = true;
+    Settings_Owner::beam.beam_is_X_rays = false;
+    Settings_Owner::beam.beam_defined = true;
   }
   if (begins_with(R, "X_MO")) {
     d.texts[diffrn_radiation_type] = "MoK\\a";
@@ -859,7 +898,7 @@ void derive_device_settings() {
 }
 
 User_Matrix_Entries read_setting_file() {
-  Settings_Record& s = settings;
+  Settings_Record& s = Settings_Owner::settings;
   std::string tabrix = vx::rt::get_environment_variable("TABRIX");
   s.TABRIX_path = trim(tabrix);
   if (!s.TABRIX_path.empty()) {

@@ -29,7 +29,6 @@ struct Command_Line_Switches {
   bool NEWS = false, CLA = false, ARCHIVE_CIF = false, CREATE_ARCHIVE = false, SOLVE_TO_INS = false, ANIS = false;
   std::vector<std::string> archive_CIF_list;  // the CIF files CREATE_ARCHIVE assembles, at most 10
 };
-inline Command_Line_Switches switches;
 
 struct External_Application {
   std::string name;  // as read, in upper case, quotes kept
@@ -161,16 +160,44 @@ struct Beam_State {
   std::string beam_text = "x-rays";
 };
 
-inline Settings_Record settings;
-struct Device_Owner;          // this module's key to the device
-struct Device_Reader_Access;  // the readers' write key (Tabrix_Settings_readers.hpp)
+struct Settings_Owner;  // this module's key to the settings, the switches, the anodes and the beam
+struct Keyword_Access;  // the keyword language's and the application's write key (Tabrix_Settings_keywords.hpp)
+struct Device_Owner;    // this module's key to the device
+struct Reader_Access;   // the readers' write key (Tabrix_Settings_readers.hpp)
+
+// The settings record: read by every folder through settings, set by this module's start values and the settings
+// file, by the keyword language and the application (the command line), and otherwise only through the
+// operations below.
+class Settings_Store {
+  static inline Settings_Record Values{};
+  friend struct Settings_Owner;
+  friend struct Keyword_Access;
+  friend struct ::Tabrix_Test_Access;
+
+ public:
+  static constexpr const Settings_Record& View = Values;
+};
+inline constexpr const Settings_Record& settings = Settings_Store::View;
+
+// What the command line turned on: read by every folder through switches, set by this module's start values and
+// the settings file, by the keyword language and the application, and otherwise only through the operations below.
+class Switch_Store {
+  static inline Command_Line_Switches Values{};
+  friend struct Settings_Owner;
+  friend struct Keyword_Access;
+  friend struct ::Tabrix_Test_Access;
+
+ public:
+  static constexpr const Command_Line_Switches& View = Values;
+};
+inline constexpr const Command_Line_Switches& switches = Switch_Store::View;
 
 // The diffractometer: read by every folder through device, set by this module's start values and the settings file,
 // by the readers of the files that name it, and otherwise only through the operation below.
 class Device_Store {
   static inline Device_Settings Values{};
   friend struct Device_Owner;
-  friend struct Device_Reader_Access;
+  friend struct Reader_Access;
   friend struct ::Tabrix_Test_Access;
 
  public:
@@ -179,7 +206,20 @@ class Device_Store {
 inline constexpr const Device_Settings& device = Device_Store::View;
 // The temperature of the measurement as an import of a collection states it.
 void set_measurement_temperature(const std::string& text);
-inline std::array<Anode_Row, 7> X_anode_table;
+
+// The anodes of the X-ray tubes and the one selected: read by every folder through X_anode_table, set by this
+// module's start values and the settings file, by the keyword language, and otherwise only through the operations
+// below.
+class Anode_Store {
+  static inline std::array<Anode_Row, 7> Values{};
+  friend struct Settings_Owner;
+  friend struct Keyword_Access;
+  friend struct ::Tabrix_Test_Access;
+
+ public:
+  static constexpr const std::array<Anode_Row, 7>& View = Values;
+};
+inline constexpr const std::array<Anode_Row, 7>& X_anode_table = Anode_Store::View;
 struct Profile_Owner;  // this module's key to the profiles
 
 // The simulated pattern's profiles, X-rays then neutrons: read by every folder through pattern_profile, set only by
@@ -193,7 +233,21 @@ class Profile_Store {
   static constexpr const std::array<Pattern_Simulation_Profile, 2>& View = Values;
 };
 inline constexpr const std::array<Pattern_Simulation_Profile, 2>& pattern_profile = Profile_Store::View;
-inline Beam_State beam;
+
+// The beam: read by every folder through beam, set by this module's start values and the settings file, by the
+// keyword language, by the readers of the files that name the source, and otherwise only through the operations
+// below.
+class Beam_Store {
+  static inline Beam_State Values{};
+  friend struct Settings_Owner;
+  friend struct Keyword_Access;
+  friend struct Reader_Access;
+  friend struct ::Tabrix_Test_Access;
+
+ public:
+  static constexpr const Beam_State& View = Values;
+};
+inline constexpr const Beam_State& beam = Beam_Store::View;
 
 // The modes of the session: the keyboard prompts, the expert keywords (the settings file or EXPERT_MODE), and the
 // ACTA switch that the closing notes read.
@@ -214,6 +268,27 @@ inline constexpr const Session_Modes& session = Session_Store::View;
 void set_keyboard_mode(bool on);
 void set_expert_mode(bool on);
 void set_CIF_output(bool on);
+
+// The changes the features make to the settings, the switches, the anodes and the beam.
+// The listing switch: a step that lists nothing turns it off and gives back what it found.
+void set_results_output(bool on);
+// The CIF files for PyMOL: ACTA writes none.
+void set_create_CIF_PYMOL(bool on);
+// The P4P file of an import, as the reading of it named it.
+void set_P4P_file_name(const std::string& name);
+// The five texts of the user that a CIF quotes (name, first name, address, e-mail, web), each made by convert.
+void set_user_CIF_texts(std::string (*convert)(std::string_view));
+// The Cartesian frame of WRITE_CELL CART_A ('A': a along x) or CART_C ('C': c along x).
+void set_cartesian_frame_type(char axis);
+// The temperature and the U threshold of a SHELXL job, as given or asked.
+void set_INS_temperature(float celsius);
+void set_U_threshold(float threshold);
+// The format the HKL file is read with, where its columns tell another one.
+void set_hkl_format(const std::string& format);
+// Selects anode row (0 Ag ... 6 Cr) as the one the beam has.
+void select_anode(std::size_t row);
+// The beam of a text: "neutrons", "electrons", X-rays otherwise; the text is kept as given.
+void set_beam_kind(const std::string& text);
 
 // What a reading of the settings file gives the transformation table: the user matrices read (entries 35 to 39)
 // and the comments that name them, slot by slot; empty where the file gave none.

@@ -110,7 +110,7 @@ void xray_branch(bool fallback) {
     write_info("");
     write_info("  > Incident beam radiation: X_rays");
   }
-  auto& table = TS::X_anode_table;
+  const auto& table = TS::X_anode_table;
   bool any = false;
   for (const TS::Anode_Row& r : table) any = any || r.selected;
   if (fallback && !any) {
@@ -118,8 +118,7 @@ void xray_branch(bool fallback) {
                        CD::crystal_data.wavelength, " A)"));
     write_info(std::string(8, ' ').append("   Molybdenum wavelength values will be used !!"));
     write_info("");
-    table[1].selected = true;  // Mo
-    TS::beam.X_anode_found = true;
+    TS::select_anode(1);  // Mo
     any = true;
   }
   if (any) {
@@ -193,10 +192,8 @@ void neutron_cross_section() {
       left_out(i, row == 0 ? "element not identified" : "no neutron cross sections in the table");
       continue;
     }
-    ET::Element_Data_Record& e = ET::element_data_table(row);
-    e.sigma_coh = (Four_Pi * e.bcoh) * e.bcoh;
-    e.sigma_inc = e.sedinc;
-    e.sigma_abs = e.sea * Reference_Velocity / v;
+    const ET::Element_Data_Record& e = ET::element_data_table(row);
+    ET::set_neutron_cross_sections(row, (Four_Pi * e.bcoh) * e.bcoh, e.sedinc, e.sea * Reference_Velocity / v);
     if (out) {
       write_info(head + sformat("(4(10x,f8.3))", e.sigma_coh, e.sigma_inc, e.sea, e.sigma_abs));
     }
@@ -246,8 +243,8 @@ void calcul_X_mu(std::string_view anode) {
                            : std::string("no X-ray cross section for Ka_").append(symbol).append(" in the table"));
       continue;
     }
-    ET::Element_Data_Record& e = ET::element_data_table(row);
-    e.tics_anode = e.tics(k);
+    const ET::Element_Data_Record& e = ET::element_data_table(row);
+    ET::set_anode_cross_section(row, e.tics(k));
     if (out) write_info(sformat("(2x,a6,i8,f8.2,10x,f12.3)", sym, Z, atoms_per_cell(i), e.tics_anode));
     mu += (atoms_per_cm3(i) * Barn) * e.tics_anode;
   }

@@ -284,7 +284,7 @@ void resonant_nuclide(bool all) {
     if (RE_all_file(file, s)) plot_step(file, true);
     return;
   }
-  Tabrix_Plot_Files::rare_earth_name = s.name;
+  Tabrix_Plot_Files::set_rare_earth_name(s.name);
   struct File {
     const char *suffix, *kind, *what;
     const std::vector<float>* values;

@@ -19,6 +19,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Powder_Pattern::Powder_Pattern_Access {
+  static constexpr Powder_Pattern_Variables& Values = Powder_Pattern_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Powder_Pattern::Powder_Pattern_Access::Values;
+}  // namespace
+
 namespace Tabrix_Powder_Pattern {
 
 namespace {
@@ -110,7 +118,7 @@ bool create_diffraction_pattern(std::string_view beam, float lambda, float two_t
     Tabrix_Debug::trace_routine(std::string("create_diffraction_pattern (").append(beam).append(")"));
   }
   const bool x_rays = beam == "x";
-  working_profile = Tabrix_Settings::pattern_profile[x_rays ? 0 : 1];
+  V.working_profile = Tabrix_Settings::pattern_profile[x_rays ? 0 : 1];
   const Tabrix_Settings::Pattern_Simulation_Profile& p = working_profile;
   const int n = std::max(0, std::min({list.NRef, list.Ref.size(), static_cast<int>(two_theta.size()),
                                       static_cast<int>(intensity.size())}));
@@ -272,3 +280,7 @@ bool create_diffraction_pattern(std::string_view beam, float lambda, float two_t
 }
 
 }  // namespace Tabrix_Powder_Pattern
+
+void Tabrix_Powder_Pattern::set_working_profile(const Tabrix_Settings::Pattern_Simulation_Profile& profile) {
+  V.working_profile = profile;
+}

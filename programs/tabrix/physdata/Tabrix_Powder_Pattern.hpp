@@ -8,11 +8,23 @@
 
 #include "model/Tabrix_Settings.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Powder_Pattern {
 
-// The profile of the beam being simulated, copied from the settings at every pattern.
-inline Tabrix_Settings::Pattern_Simulation_Profile working_profile;
+struct Powder_Pattern_Access;  // this module's write key, defined where it writes
+struct Powder_Pattern_Variables {
+  // The profile of the beam being simulated, copied from the settings at every pattern.
+  Tabrix_Settings::Pattern_Simulation_Profile working_profile;
+};
+// Written only by this module's files and by the tests' key.
+using Powder_Pattern_Store = vx::rt::Owned_State<Powder_Pattern_Variables, Powder_Pattern_Access, ::Tabrix_Test_Access>;
+inline constexpr const Tabrix_Settings::Pattern_Simulation_Profile& working_profile =
+    Powder_Pattern_Store::View.working_profile;
+// The profile the next pattern is computed with.
+void set_working_profile(const Tabrix_Settings::Pattern_Simulation_Profile& profile);
 
 struct Pattern_File_Names {
   std::string XY, PRF;

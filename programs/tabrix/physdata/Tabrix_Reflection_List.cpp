@@ -52,7 +52,7 @@ constexpr double Max_Estimate = 5.0e6;
 // The output switch as it was on entry, given back on every way out.
 struct Output_Switch_Keeper {
   bool kept = Tabrix_Settings::switches.results_output;
-  ~Output_Switch_Keeper() { Tabrix_Settings::switches.results_output = kept; }
+  ~Output_Switch_Keeper() { Tabrix_Settings::set_results_output(kept); }
 };
 
 enum class Kind { None, Stl, Q, D, Two_Theta, Theta };
@@ -199,14 +199,16 @@ void build_atom_list(const CS::Space_Group& group, ORVL_Atoms::Atom_List& list) 
 void generate_HKL() {
   Tabrix_Debug::trace_routine("generate_HKL");
   Output_Switch_Keeper keeper;
-  bool& out_switch = Tabrix_Settings::switches.results_output;
-  if (Tabrix_Settings::switches.create_PAT_PRF && !Tabrix_Settings::settings.create_PAT_PRF_output) out_switch = false;
-  Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
+  if (Tabrix_Settings::switches.create_PAT_PRF && !Tabrix_Settings::settings.create_PAT_PRF_output) {
+    Tabrix_Settings::set_results_output(false);
+  }
+  const bool& out_switch = Tabrix_Settings::switches.results_output;
+  const Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   const bool atoms = !d.atoms.empty();
   if (!atoms && g.pattern) {
     framed("  !! No input atoms : diffraction pattern can not be calculated !!");
-    g.pattern = false;
+    Tabrix_Generation_Requests::drop_pattern();
   }
   const float lambda = d.wavelength;
   if (out_switch) {
@@ -516,17 +518,10 @@ void run_pattern_simulation() {
   Tabrix_Debug::trace_routine("run_pattern_simulation");
   const Tabrix_Settings::Command_Line_Switches& s = Tabrix_Settings::switches;
   Tabrix_Crystal_Data::set_wavelength(Tabrix_Settings::settings.pdp_wave);
-  Tabrix_Settings::Beam_State& b = Tabrix_Settings::beam;
-  b.beam_text = s.pdp_beam;
-  b.beam_is_neutrons = vx::rt::trim(s.pdp_beam) == "neutrons";
-  b.beam_is_electrons = vx::rt::trim(s.pdp_beam) == "electrons";
-  b.beam_is_X_rays = !b.beam_is_neutrons && !b.beam_is_electrons;
-  Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
+  Tabrix_Settings::set_beam_kind(s.pdp_beam);
+  const Tabrix_Settings::Beam_State& b = Tabrix_Settings::beam;
   const Tabrix_Settings::Pattern_Simulation_Profile& p = Tabrix_Settings::pattern_profile[b.beam_is_neutrons ? 1 : 0];
-  g.two_theta = true;
-  g.minimum = p.xmin;
-  g.maximum = p.xmax;
-  g.out = g.pattern = true;
+  Tabrix_Generation_Requests::request_pattern(p.xmin, p.xmax);
   Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");
   generate_HKL();
 }

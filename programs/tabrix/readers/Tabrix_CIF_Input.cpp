@@ -71,7 +71,7 @@ bool has_item(const SF::Text_Lines& lines, std::string_view item) {
 // The output switch as it was on entry, given back on every way out.
 struct Output_Switch_Keeper {
   bool kept = Tabrix_Settings::switches.results_output;
-  ~Output_Switch_Keeper() { Tabrix_Settings::switches.results_output = kept; }
+  ~Output_Switch_Keeper() { Tabrix_Settings::set_results_output(kept); }
 };
 
 std::string fixed_field(std::string_view text, std::size_t width, bool right) {
@@ -121,7 +121,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   Tabrix_Debug::trace_routine(std::string("READ_CIF_INPUT_FILE (").append(how).append(")"));
   Output_Switch_Keeper keeper;
   if (Tabrix_Settings::switches.create_PAT_PRF && !Tabrix_Settings::settings.create_PAT_PRF_output) {
-    Tabrix_Settings::switches.results_output = false;
+    Tabrix_Settings::set_results_output(false);
   }
   const auto say = [](std::string_view line) {
     if (Tabrix_Settings::switches.results_output) Tabrix_Screen::write_info(line);

@@ -112,7 +112,7 @@ void take_source(const std::array<std::string, 12>& word) {
     dev.DEVICE_radiation = "X_Cu";
     dev.texts[Tabrix_Settings::RADIATION_type] = "CuK\\a";
   }
-  Tabrix_Settings::Beam_State& beam = Tabrix_Settings::beam;
+  Tabrix_Settings::Beam_State& beam = Tabrix_Settings::Reader_Writes::beam;
   beam.beam_is_X_rays = true;
   beam.beam_is_neutrons = beam.beam_is_electrons = false;
   beam.beam_text = "x-rays";

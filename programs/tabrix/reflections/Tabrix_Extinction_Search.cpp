@@ -21,6 +21,14 @@
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
+struct Tabrix_Extinction_Search::Extinction_Search_Access {
+  static constexpr Extinction_Search_Variables& Values = Extinction_Search_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Extinction_Search::Extinction_Search_Access::Values;
+}  // namespace
+
 namespace Tabrix_Extinction_Search {
 
 namespace {
@@ -123,7 +131,7 @@ bool taken_by_rule(int n, int h, int k, int l, bool& ev, int sign) {
 
 void search_HKl_exti(int rule) {
   Tabrix_Debug::trace_routine("search_HKl_exti");
-  Exti_Statistics& t = exti_statistics;
+  Exti_Statistics& t = V.exti_statistics;
   t.n_even = t.n_odd = 0;
   t.sum_even = t.sum_odd = 0.f;
   Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
@@ -150,7 +158,7 @@ void search_HKl_exti(int rule) {
 }
 
 void write_HKL_exti(int n) {
-  Exti_Statistics& t = exti_statistics;
+  Exti_Statistics& t = V.exti_statistics;
   const std::string text = padded(rule_text(n));
   const int E = t.n_even, O = t.n_odd;
   std::string line;
@@ -221,7 +229,7 @@ void search_HKL_list() {
   const Tabrix_Request_Keywords::Output_Step& step = Tabrix_Request_Keywords::requests.hkl_output_step;
   const int every = step.given ? std::max(1, step.n) : 1;
   const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  Exti_Statistics& t = exti_statistics;
+  Exti_Statistics& t = V.exti_statistics;
   int c = 0;
   float S1 = 0.f, S2 = 0.f;
   bool zero_sigma = false;
@@ -245,14 +253,11 @@ void search_HKL_list() {
     }
   }
   t.n_odd = c;
-  RL::Search_Statistics& st = RL::search_statistics;
+  const RL::Search_Statistics& st = RL::search_statistics;
   bool rint = false;
   if (c > 0) {
-    st.mean_F2 = t.sum_odd / static_cast<float>(c);
-    if (!zero_sigma) {
-      st.sig_mean = std::sqrt(1.f / S1);
-      st.F2_sig_mean = S2 / static_cast<float>(c);
-    }
+    RL::set_mean_F2(t.sum_odd / static_cast<float>(c));
+    if (!zero_sigma) RL::set_sigma_means(std::sqrt(1.f / S1), S2 / static_cast<float>(c));
     if (c > 1) rint = Tabrix_Reflection_Searches::calcul_Rint();
   }
   write_info("");

@@ -2,6 +2,10 @@
 // written to a file or taken out of the data.
 #pragma once
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Extinction_Search {
 
 // Counts and F2 sums of the two classes of the last rule, with their means.
@@ -9,7 +13,14 @@ struct Exti_Statistics {
   int n_even = 0, n_odd = 0;
   float sum_even = 0.f, sum_odd = 0.f, mean_even = 0.f, mean_odd = 0.f, ratio = 0.f;
 };
-inline Exti_Statistics exti_statistics;
+struct Extinction_Search_Access;  // this module's write key, defined where it writes
+struct Extinction_Search_Variables {
+  Exti_Statistics exti_statistics;
+};
+// Written only by this module's files and by the tests' key.
+using Extinction_Search_Store =
+    vx::rt::Owned_State<Extinction_Search_Variables, Extinction_Search_Access, ::Tabrix_Test_Access>;
+inline constexpr const Exti_Statistics& exti_statistics = Extinction_Search_Store::View.exti_statistics;
 
 // Whether (h, k, l) is taken by rule n (1 to 33) and, when it is, whether it falls in the even class; sign is the
 // sign of the rule asked for (rules 31 to 33 change their even class with it).

@@ -23,6 +23,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+struct Tabrix_FCF::FCF_Access {
+  static constexpr FCF_Variables& Values = FCF_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_FCF::FCF_Access::Values;
+}  // namespace
+
 namespace Tabrix_FCF {
 
 namespace {
@@ -70,7 +78,7 @@ void READ_FCF_FILE() {
   Tabrix_Debug::trace_routine("READ_FCF_FILE");
   const RK::Fcf_File& req = RK::requests.fcf_file;
   const std::string name = vx::rt::trim(req.name);
-  fcf_agreement = Fcf_Agreement{};
+  V.fcf_agreement = Fcf_Agreement{};
   write_info(" ");
   write_info(std::string("  >> FCF file name: ").append(name));
   write_info(" ");
@@ -108,7 +116,7 @@ void READ_FCF_FILE() {
     float F2c = 0.f, F2 = 0.f, sig = 0.f;
     if (!read_fcf_line(line, h, k, l, F2c, F2, sig)) {
       skipped_line(name, line_number);
-      ++fcf_agreement.skipped_lines;
+      ++V.fcf_agreement.skipped_lines;
       continue;
     }
     if (Tabrix_Data_Stores::n_ref >= s.h.size()) {
@@ -141,7 +149,7 @@ void READ_FCF_FILE() {
   }
   vx::rt::close(unit);
   if (listing) write_info("");
-  Fcf_Agreement& a = fcf_agreement;
+  Fcf_Agreement& a = V.fcf_agreement;
   a.R1_defined = S_Fo > 0.f;
   a.wR2_defined = S_wo > 0.f;
   if (a.R1_defined) a.R1 = S_diff / S_Fo;

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_FCF {
 
 // R1 and wR2 of the last FCF file read; defined false when a sum they need is zero.
@@ -13,7 +17,13 @@ struct Fcf_Agreement {
   bool R1_defined = false, wR2_defined = false;
   int skipped_lines = 0;
 };
-inline Fcf_Agreement fcf_agreement;
+struct FCF_Access;  // this module's write key, defined where it writes
+struct FCF_Variables {
+  Fcf_Agreement fcf_agreement;
+};
+// Written only by this module's files and by the tests' key.
+using FCF_Store = vx::rt::Owned_State<FCF_Variables, FCF_Access, ::Tabrix_Test_Access>;
+inline constexpr const Fcf_Agreement& fcf_agreement = FCF_Store::View.fcf_agreement;
 
 // FCF_FILE: the store is refilled from the file of the keyword.
 void READ_FCF_FILE();

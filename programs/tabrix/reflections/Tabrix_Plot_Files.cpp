@@ -12,6 +12,14 @@
 #include "rt/units.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Plot_Files::Plot_Files_Access {
+  static constexpr Plot_Files_Variables& Values = Plot_Files_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Plot_Files::Plot_Files_Access::Values;
+}  // namespace
+
 namespace Tabrix_Plot_Files {
 
 namespace {
@@ -96,7 +104,7 @@ bool create_PGF_file(std::string_view file_name, const std::vector<float>& X, co
   L.push_back(std::string("# MAIN LEGEND TEXT: ").append(g.main));
   L.push_back(std::string("# X LEGEND TEXT   : ").append(g.x));
   L.push_back(std::string("# Y LEGEND TEXT   : ").append(g.y));
-  plot_title = g.title.substr(0, 64);
+  V.plot_title = g.title.substr(0, 64);
   float xmin = std::numeric_limits<float>::max(), xmax = -xmin, ymin = xmin, ymax = -xmin;
   for (int i = 0; i < n; ++i) {
     const auto u = static_cast<std::size_t>(i);
@@ -150,3 +158,5 @@ void start_plotvane(std::string_view file_name) {
 }
 
 }  // namespace Tabrix_Plot_Files
+
+void Tabrix_Plot_Files::set_rare_earth_name(const std::string& name) { V.rare_earth_name = name; }

@@ -6,12 +6,25 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Plot_Files {
 
-// The title of the last plot written (64 characters at most).
-inline std::string plot_title;
-// The element of the rare-earth plots, as the physical-data output sets it (12 characters).
-inline std::string rare_earth_name;
+struct Plot_Files_Access;  // this module's write key, defined where it writes
+struct Plot_Files_Variables {
+  // The title of the last plot written (64 characters at most).
+  std::string plot_title;
+  // The element of the rare-earth plots, as the physical-data output sets it (12 characters).
+  std::string rare_earth_name;
+};
+// Written only by this module's files and by the tests' key.
+using Plot_Files_Store = vx::rt::Owned_State<Plot_Files_Variables, Plot_Files_Access, ::Tabrix_Test_Access>;
+inline constexpr const std::string& plot_title = Plot_Files_Store::View.plot_title;
+inline constexpr const std::string& rare_earth_name = Plot_Files_Store::View.rare_earth_name;
+// The rare earth a plot of the resonant table names.
+void set_rare_earth_name(const std::string& name);
 
 // Writes the plot file of n points (the first n of each array) for the plot kind, replacing the file; labels are
 // written in full, their trailing blanks kept. False (and nothing left behind) when the file cannot be written.

@@ -19,6 +19,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+struct Tabrix_Reflection_Import::Reflection_Import_Access {
+  static constexpr Reflection_Import_Variables& Values = Reflection_Import_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Reflection_Import::Reflection_Import_Access::Values;
+}  // namespace
+
 namespace Tabrix_Reflection_Import {
 
 namespace {
@@ -115,7 +123,7 @@ std::string import_HKL_file_name() {
 void READ_SHELX_HKL(std::string_view mode) {
   trace("READ_SHELX_HKL", mode);
   const std::string name = import_HKL_file_name();
-  Tabrix_Settings::Settings_Record& set = Tabrix_Settings::settings;
+  const Tabrix_Settings::Settings_Record& set = Tabrix_Settings::settings;
   Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::HKL_file_state;
   const int unit = vx::rt::free_unit();
   if (unit < 0 || !vx::rt::open(unit, name, {.status = "old", .action = "read"}).ok()) {
@@ -128,7 +136,7 @@ void READ_SHELX_HKL(std::string_view mode) {
     write_info("");
     write_info(std::string("  . HKL file: ").append(name));
     st.dir_cos = false;
-    if (set.hkl_format.substr(0, 11) == "(3I4,2F8.2)") set.hkl_format = std::string(Built_In_Format);
+    if (set.hkl_format.substr(0, 11) == "(3I4,2F8.2)") Tabrix_Settings::set_hkl_format(std::string(Built_In_Format));
     std::string line;
     Record r;
     const bool read = vx::rt::read_line(unit, line).ok();
@@ -244,3 +252,5 @@ void READ_RAW_FILE(std::string_view mode) {
 }
 
 }  // namespace Tabrix_Reflection_Import
+
+void Tabrix_Reflection_Import::set_import_CIF_file_name(const std::string& name) { V.import_CIF_file_name = name; }

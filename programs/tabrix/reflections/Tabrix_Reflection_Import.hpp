@@ -5,10 +5,23 @@
 #include <string>
 #include <string_view>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Reflection_Import {
 
-// The import CIF the reflection loop is appended to; the import gives its work name while it builds the file.
-inline std::string import_CIF_file_name = "import.cif";
+struct Reflection_Import_Access;  // this module's write key, defined where it writes
+struct Reflection_Import_Variables {
+  // The import CIF the reflection loop is appended to; the import gives its work name while it builds the file.
+  std::string import_CIF_file_name = "import.cif";
+};
+// Written only by this module's files and by the tests' key.
+using Reflection_Import_Store =
+    vx::rt::Owned_State<Reflection_Import_Variables, Reflection_Import_Access, ::Tabrix_Test_Access>;
+inline constexpr const std::string& import_CIF_file_name = Reflection_Import_Store::View.import_CIF_file_name;
+// The CIF file an import writes.
+void set_import_CIF_file_name(const std::string& name);
 
 // The SHELX file of the P4P import: the HKL= argument, else the P4P name with .HKL, then with _0M.HKL (or the
 // other way round for a P4P name with _0M). Neither existing stops the program with its line.

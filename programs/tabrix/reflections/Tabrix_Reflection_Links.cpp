@@ -12,11 +12,19 @@
 #include "rt/text.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+struct Tabrix_Reflection_Links::Reflection_Links_Access {
+  static constexpr Reflection_Links_Variables& Values = Reflection_Links_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Reflection_Links::Reflection_Links_Access::Values;
+}  // namespace
+
 namespace Tabrix_Reflection_Links {
 
 void reset_reflection_links() {
-  search_statistics = Search_Statistics{};
-  Rint_value = 0.f;
+  V.search_statistics = Search_Statistics{};
+  V.Rint_value = 0.f;
 }
 
 bool reflection_file_read() { return Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read; }
@@ -67,3 +75,11 @@ bool append_reflection(int h, int k, int l, float F2, float sig, int code, const
 }
 
 }  // namespace Tabrix_Reflection_Links
+
+void Tabrix_Reflection_Links::set_mean_F2(float mean) { V.search_statistics.mean_F2 = mean; }
+void Tabrix_Reflection_Links::set_weighted_F2(float weighted) { V.search_statistics.weighted_F2 = weighted; }
+void Tabrix_Reflection_Links::set_sigma_means(float sig_mean, float F2_sig_mean) {
+  V.search_statistics.sig_mean = sig_mean;
+  V.search_statistics.F2_sig_mean = F2_sig_mean;
+}
+void Tabrix_Reflection_Links::set_Rint_value(float Rint) { V.Rint_value = Rint; }

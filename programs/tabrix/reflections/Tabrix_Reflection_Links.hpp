@@ -6,7 +6,10 @@
 #include <string_view>
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Reflection_Links {
 
@@ -14,8 +17,20 @@ namespace Tabrix_Reflection_Links {
 struct Search_Statistics {
   float mean_F2 = 0.f, weighted_F2 = 0.f, sig_mean = 0.f, F2_sig_mean = 0.f;
 };
-inline Search_Statistics search_statistics;
-inline float Rint_value = 0.f;
+struct Reflection_Links_Access;  // this module's write key, defined where it writes
+struct Reflection_Links_Variables {
+  Search_Statistics search_statistics;
+  float Rint_value = 0.f;
+};
+// Written only by this module's files and by the tests' key.
+using Reflection_Links_Store = vx::rt::Owned_State<Reflection_Links_Variables, Reflection_Links_Access, ::Tabrix_Test_Access>;
+inline constexpr const Search_Statistics& search_statistics = Reflection_Links_Store::View.search_statistics;
+inline constexpr const float& Rint_value = Reflection_Links_Store::View.Rint_value;
+// The statistics of the last search, as the searches compute them.
+void set_mean_F2(float mean);
+void set_weighted_F2(float weighted);
+void set_sigma_means(float sig_mean, float F2_sig_mean);
+void set_Rint_value(float Rint);
 
 void reset_reflection_links();
 

@@ -85,7 +85,7 @@ void take(int h, int k, int l, float F2, float sig, int code, const Cosines& cos
 // ---- the kinds ---------------------------------------------------------------------------------------------
 
 bool read_HKL(Line_Source& src) {
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   const Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::requests.hkl_file;
   std::string line;
   if (!src.next(line)) {
@@ -98,8 +98,8 @@ bool read_HKL(Line_Source& src) {
     return false;
   }
   if (s.hkl_format.substr(0, 11) == "(3I4,2F8.2)") {
-    if (w == 6) s.hkl_format = "(3I4,2F8.4,I4)";
-    if (w == 12) s.hkl_format = "(3I4,2F8.2,I4,6F8.5)";
+    if (w == 6) Tabrix_Settings::set_hkl_format("(3I4,2F8.4,I4)");
+    if (w == 12) Tabrix_Settings::set_hkl_format("(3I4,2F8.2,I4,6F8.5)");
   }
   const std::string fmt = vx::rt::trim(s.hkl_format);
   if (!f.free_format && !format_usable(fmt)) {

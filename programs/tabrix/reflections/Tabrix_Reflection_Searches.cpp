@@ -51,12 +51,10 @@ struct Sums {
   }
   // The statistics of the listing; a zero sigma leaves the weighted ones undefined.
   void fill() const {
-    RL::Search_Statistics& t = RL::search_statistics;
-    t.mean_F2 = F2 / static_cast<float>(count);
+    RL::set_mean_F2(F2 / static_cast<float>(count));
     if (zero_sigma) return;
-    t.weighted_F2 = F2_sig2 / inv_sig2;
-    t.sig_mean = std::sqrt(1.f / inv_sig2);
-    t.F2_sig_mean = F2_sig / static_cast<float>(count);
+    RL::set_weighted_F2(F2_sig2 / inv_sig2);
+    RL::set_sigma_means(std::sqrt(1.f / inv_sig2), F2_sig / static_cast<float>(count));
   }
   void write_means() const {
     const RL::Search_Statistics& t = RL::search_statistics;
@@ -87,7 +85,7 @@ bool calcul_Rint() {
     den += s.F2(i);
   }
   if (den == 0.f) return false;
-  RL::Rint_value = 100.f * num / den;
+  RL::set_Rint_value(100.f * num / den);
   return true;
 }
 

@@ -121,7 +121,7 @@ void calcul_global_Rint(std::string_view typed_mode, std::string_view typed_outp
                                        m.size() >= 2 ? merged_sig : s.sig_F2(first)));
     }
   }
-  RL::Rint_value = 100.f * S1 / std::max(1.f, S2);
+  RL::set_Rint_value(100.f * S1 / std::max(1.f, S2));
   const float wR_int = 100.f * std::sqrt(S3 / std::max(1.f, S4));
   const int n_groups = static_cast<int>(r.groups.size());
   if (mode == "mono") return;

@@ -12,6 +12,14 @@
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Report_Driver::Report_Driver_Access {
+  static constexpr Report_Driver_Variables& Values = Report_Driver_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Report_Driver::Report_Driver_Access::Values;
+}  // namespace
+
 namespace Tabrix_Report_Driver {
 
 namespace {
@@ -46,7 +54,7 @@ void said_created(const std::string& file) {
 }  // namespace
 
 void report_line(Kind kind, std::string_view text, bool leave_open) {
-  Report_Texts& t = report_texts;
+  Report_Texts& t = V.report_texts;
   std::vector<std::string>& lines = kind == Kind::HTML ? t.HTML : kind == Kind::TXT ? t.TXT : t.LATEX;
   bool& open = kind == Kind::HTML ? t.HTML_open : kind == Kind::TXT ? t.TXT_open : t.LATEX_open;
   if (open && !lines.empty()) {
@@ -71,10 +79,10 @@ void create_report_header(const vx::rt::Date_Time& now) {
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   const RF::Version_Texts v = RF::version_texts();
   const std::string version = std::string(v.release_text).append(" [").append(v.credit_text).append("]");
-  report_files = report_file_names(archive_CIF_name);
-  report_texts = {};
-  std::vector<std::string>& html = report_texts.HTML;
-  std::vector<std::string>& latex = report_texts.LATEX;
+  V.report_files = report_file_names(archive_CIF_name);
+  V.report_texts = {};
+  std::vector<std::string>& html = V.report_texts.HTML;
+  std::vector<std::string>& latex = V.report_texts.LATEX;
   if (o.HTML_report) {
     const std::string css = vx::rt::trim(Tabrix_HTML_Guide::style_sheet_path("report"));
     html = {"<!-- Structural report (HTML file) created by TABRIX.exe",
@@ -149,7 +157,7 @@ bool close_report() {
   const RF::Version_Texts v = RF::version_texts();
   bool written = true;
   if (o.HTML_report) {
-    std::vector<std::string>& html = report_texts.HTML;
+    std::vector<std::string>& html = V.report_texts.HTML;
     html.insert(html.end(),
                 {"<HR>", "</div>", "<p class='retrait_1'>",
                  std::string("<i>This HTML report has been created through <A HREF='http://")
@@ -161,7 +169,7 @@ bool close_report() {
   }
   if (o.LATEX_report) {
     const std::vector<std::string> end = RF::latex_end();
-    report_texts.LATEX.insert(report_texts.LATEX.end(), end.begin(), end.end());
+    V.report_texts.LATEX.insert(V.report_texts.LATEX.end(), end.begin(), end.end());
     written = Tabrix_Reflection_Reader::write_text_file(f.LATEX_file, report_texts.LATEX) && written;
   }
   if (o.TXT_report) {
@@ -206,7 +214,7 @@ bool close_report() {
     }
   }
   for (const std::string& logo : RF::copied_logos) (void)vx::rt::remove_file(logo);
-  RF::copied_logos.clear();
+  RF::forget_copied_logos();
   return written;
 }
 

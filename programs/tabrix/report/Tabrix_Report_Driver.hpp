@@ -8,6 +8,9 @@
 
 #include "keywords/Tabrix_Report_Requests.hpp"
 #include "rt/clock.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Report_Driver {
 
@@ -21,7 +24,6 @@ using Tabrix_Report_Requests::set_keyword_report;
 struct Report_Files {
   std::string HTML_file, TXT_file, LATEX_file, PDF_file;
 };
-inline Report_Files report_files;
 // The archive name up to its last "." (nothing when it has none or begins with it) and the kind's ending.
 Report_Files report_file_names(std::string_view archive);
 
@@ -31,12 +33,19 @@ struct Report_Texts {
   std::vector<std::string> HTML, TXT, LATEX;
   bool HTML_open = false, TXT_open = false, LATEX_open = false;
 };
-inline Report_Texts report_texts;
+struct Report_Driver_Access;  // this module's write key, defined where it writes
+struct Report_Driver_Variables {
+  Report_Files report_files;
+  Report_Texts report_texts;
+};
+// Written only by this module's files and by the tests' key.
+using Report_Driver_Store = vx::rt::Owned_State<Report_Driver_Variables, Report_Driver_Access, ::Tabrix_Test_Access>;
+inline constexpr const Report_Files& report_files = Report_Driver_Store::View.report_files;
+inline constexpr const Report_Texts& report_texts = Report_Driver_Store::View.report_texts;
 
 enum class Kind { HTML, TXT, LATEX };
 // One piece of text into the kind's report: it ends its line, or with leave_open the next piece continues it.
 void report_line(Kind kind, std::string_view text, bool leave_open = false);
-
 
 // Names the files of the kinds that are on and starts their texts: the HTML head and the LaTeX preamble, then the
 // header block (date and time of now, user, folder, archive and version) unless the settings turn it off.

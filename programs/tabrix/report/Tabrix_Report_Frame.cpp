@@ -13,6 +13,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Report_Frame::Report_Frame_Access {
+  static constexpr Report_Frame_Variables& Values = Report_Frame_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Report_Frame::Report_Frame_Access::Values;
+}  // namespace
+
 namespace Tabrix_Report_Frame {
 
 namespace {
@@ -124,7 +132,7 @@ std::vector<std::string> latex_preambule(std::string_view archive_CIF_name) {
       "\\normalfont",
       ""};
 
-  copied_logos.clear();
+  V.copied_logos.clear();
   const std::string folder = trimmed(vx::rt::get_environment_variable("TABRIX"));
   if (folder.empty()) return l;
   const std::array<std::string, 2> logos = {trimmed(Tabrix_Settings::settings.report_logo_1),
@@ -138,7 +146,7 @@ std::vector<std::string> latex_preambule(std::string_view archive_CIF_name) {
     if (same_file(path, logos[k])) continue;
     if (vx::rt::file_exists(logos[k])) continue;  // the user's own file of that name stays as it is
     // Copied whole or not at all: a logo cut short would spoil the report.
-    if (Staged_Output::Copy(path, logos[k]).ok()) copied_logos.push_back(logos[k]);
+    if (Staged_Output::Copy(path, logos[k]).ok()) V.copied_logos.push_back(logos[k]);
   }
   if (!found[0] && !found[1]) return l;
   l.emplace_back("");
@@ -246,3 +254,5 @@ std::string escaped_value(std::string_view value, Markup kind) {
 }
 
 }  // namespace Tabrix_Report_Frame
+
+void Tabrix_Report_Frame::forget_copied_logos() { V.copied_logos.clear(); }

@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Report_Frame {
 
 // The preamble of the LaTeX report: the comment block naming the archive CIF and the version, the document class,
@@ -13,8 +17,16 @@ namespace Tabrix_Report_Frame {
 // the img folder of the calculator's folder (TABRIX); each one found is copied into the working folder, where
 // pdflatex looks for it, and its copy is listed in copied_logos for the closing steps to remove.
 std::vector<std::string> latex_preambule(std::string_view archive_CIF_name);
-// The copies of the logos made by the last preamble; a logo already in the working folder is never listed.
-inline std::vector<std::string> copied_logos;
+struct Report_Frame_Access;  // this module's write key, defined where it writes
+struct Report_Frame_Variables {
+  // The copies of the logos made by the last preamble; a logo already in the working folder is never listed.
+  std::vector<std::string> copied_logos;
+};
+// Written only by this module's files and by the tests' key.
+using Report_Frame_Store = vx::rt::Owned_State<Report_Frame_Variables, Report_Frame_Access, ::Tabrix_Test_Access>;
+inline constexpr const std::vector<std::string>& copied_logos = Report_Frame_Store::View.copied_logos;
+// Forgets the logos copied for the last report.
+void forget_copied_logos();
 // The end of the LaTeX document: the footnote with the program's address and the contact, then \end{document}.
 std::vector<std::string> latex_end();
 

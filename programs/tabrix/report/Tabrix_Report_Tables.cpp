@@ -21,6 +21,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "services/Tabrix_Text_Utilities.hpp"
 
+struct Tabrix_Report_Tables::Report_Tables_Access {
+  static constexpr Report_Tables_Variables& Values = Report_Tables_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Report_Tables::Report_Tables_Access::Values;
+}  // namespace
+
 namespace Tabrix_Report_Tables {
 
 namespace {
@@ -156,7 +164,7 @@ const Archive_Loops& archive_loops(bool fresh) {
   if (fresh || name != last_read.name || time != last_read.time || size != last_read.size) {
     last_read = {name, time, size, read_archive_loops(name)};
   }
-  tables_read_error = last_read.loops.read_error;
+  V.tables_read_error = last_read.loops.read_error;
   return last_read.loops;
 }
 

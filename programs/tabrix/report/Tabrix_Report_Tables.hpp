@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Report_Tables {
 
 // The loops of an archive CIF, block by block: item names in lower case, rows of values without their quotes.
@@ -28,8 +32,14 @@ struct Archive_Loops {
 // an unclosed quote is a read error, said in three lines, and ends the reading.
 Archive_Loops read_archive_loops(std::string_view file_name);
 
-// True when the last tables could not read the archive CIF to its end: they hold what was read.
-inline bool tables_read_error = false;
+struct Report_Tables_Access;  // this module's write key, defined where it writes
+struct Report_Tables_Variables {
+  // True when the last tables could not read the archive CIF to its end: they hold what was read.
+  bool tables_read_error = false;
+};
+// Written only by this module's files and by the tests' key.
+using Report_Tables_Store = vx::rt::Owned_State<Report_Tables_Variables, Report_Tables_Access, ::Tabrix_Test_Access>;
+inline constexpr const bool& tables_read_error = Report_Tables_Store::View.tables_read_error;
 
 // The atom table and the anisotropic table of every data block of the archive CIF, into the kinds that are on.
 void write_atom_tables();

@@ -13,6 +13,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 
+struct Tabrix_Atom_Coordinates::Atom_Coordinates_Access {
+  static constexpr Atom_Coordinates_Variables& Values = Atom_Coordinates_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Atom_Coordinates::Atom_Coordinates_Access::Values;
+}  // namespace
+
 namespace Tabrix_Atom_Coordinates {
 
 namespace {
@@ -68,7 +76,7 @@ void transf_coord() {
   const vx::rt::M3<float>& q = Tabrix_Matrix_Transformations::transf_matrix_inv_t;
   write_info("  New atomic coordinates: ");
   write_info("");
-  transformed_coordinates.assign(d.atoms.size(), {});
+  V.transformed_coordinates.assign(d.atoms.size(), {});
   for (std::size_t i = 0; i < d.atoms.size(); ++i) {
     const CD::Atom& a = d.atoms[i];
     std::array<float, 3> x{}, su{};
@@ -79,7 +87,7 @@ void transf_coord() {
                                         a.coord_su[static_cast<std::size_t>(k - 1)];
       su[static_cast<std::size_t>(r - 1)] = std::sqrt(v);
     }
-    transformed_coordinates[i] = x;
+    V.transformed_coordinates[i] = x;
     write_info(atom_line(a, x, "(f10.6)"));
     // The su go with the coordinates into the new basis, so that a later CONN does not take the old axes' su.
     if (Tabrix_Settings::settings.update_parameters) CD::set_atom_coordinates(i, x, su);

@@ -5,10 +5,22 @@
 #include <array>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Atom_Coordinates {
 
-// The coordinates of the last transformation by the matrix, one triple per atom in the atom list's order.
-inline std::vector<std::array<float, 3>> transformed_coordinates;
+struct Atom_Coordinates_Access;  // this module's write key, defined where it writes
+struct Atom_Coordinates_Variables {
+  // The coordinates of the last transformation by the matrix, one triple per atom in the atom list's order.
+  std::vector<std::array<float, 3>> transformed_coordinates;
+};
+// Written only by this module's files and by the tests' key.
+using Atom_Coordinates_Store =
+    vx::rt::Owned_State<Atom_Coordinates_Variables, Atom_Coordinates_Access, ::Tabrix_Test_Access>;
+inline constexpr const std::vector<std::array<float, 3>>& transformed_coordinates =
+    Atom_Coordinates_Store::View.transformed_coordinates;
 
 // Every atom through the transposed inverse of the current matrix, which it lists first; the atoms take the new
 // coordinates under update_parameters. A singular matrix changes nothing.

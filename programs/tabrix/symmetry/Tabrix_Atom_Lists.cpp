@@ -23,6 +23,10 @@
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 
+struct Tabrix_Atom_Lists::Atom_Lists_Access {
+  static constexpr Atom_Lists_Variables& Values = Atom_Lists_Store::Values;
+};
+
 namespace Tabrix_Atom_Lists {
 
 namespace {

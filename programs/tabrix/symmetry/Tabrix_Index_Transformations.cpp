@@ -16,6 +16,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Index_Transformations::Index_Transformations_Access {
+  static constexpr Index_Transformations_Variables& Values = Index_Transformations_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Index_Transformations::Index_Transformations_Access::Values;
+}  // namespace
+
 namespace Tabrix_Index_Transformations {
 
 namespace {
@@ -154,7 +162,7 @@ void transf_HKl_file() {
   }
   vx::rt::close(in);
   for (Output* o : {&t, &i1, &n2, &i2}) o->close();
-  transformed_file_name = trans;
+  V.transformed_file_name = trans;
   write_info(" ");
   write_info(std::string("  >> HKL file after matrix transformation: ").append(trans));
   write_info(" ");
@@ -178,3 +186,10 @@ void transf_HKl_file() {
 }
 
 }  // namespace Tabrix_Index_Transformations
+
+void Tabrix_Index_Transformations::set_input_file_names(const std::string& shelx, const std::string& file) {
+  V.SHELX_file_name = shelx;
+  V.FILE_name = file;
+}
+
+void Tabrix_Index_Transformations::clear_transformed_file_name() { V.transformed_file_name.clear(); }

@@ -16,6 +16,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
+struct Tabrix_Matrix_Transformations::Matrix_Transformations_Access {
+  static constexpr Matrix_Transformations_Variables& Values = Matrix_Transformations_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Matrix_Transformations::Matrix_Transformations_Access::Values;
+}  // namespace
+
 namespace Tabrix_Matrix_Transformations {
 
 namespace {
@@ -89,19 +97,19 @@ void transf_cell_parameters() {
     }
   }
   for (int i = 0; i < 3; ++i) {
-    new_cell[static_cast<std::size_t>(i)] = std::sqrt(gn[i][i]);
+    V.new_cell[static_cast<std::size_t>(i)] = std::sqrt(gn[i][i]);
     float v = 0.f;
     for (int p = 0; p < 3; ++p)
       for (int q = 0; q < 3; ++q) v += m(i + 1, p + 1) * m(i + 1, q + 1) * s[p][q];
-    new_cell_esd[static_cast<std::size_t>(i)] = std::sqrt(std::fabs(v));
+    V.new_cell_esd[static_cast<std::size_t>(i)] = std::sqrt(std::fabs(v));
   }
   const auto angle = [&](int i, int j) {
-    return std::acos(gn[i][j] / (new_cell[static_cast<std::size_t>(i)] * new_cell[static_cast<std::size_t>(j)])) *
+    return std::acos(gn[i][j] / (V.new_cell[static_cast<std::size_t>(i)] * V.new_cell[static_cast<std::size_t>(j)])) *
            180.f / Pi_7;
   };
-  new_cell[3] = angle(1, 2);
-  new_cell[4] = angle(0, 2);
-  new_cell[5] = angle(0, 1);
+  V.new_cell[3] = angle(1, 2);
+  V.new_cell[4] = angle(0, 2);
+  V.new_cell[5] = angle(0, 1);
   const bool out = Tabrix_Request_Keywords::requests.MONOCLINIC_output;
   if (out) {
     write_info("");
@@ -138,11 +146,11 @@ bool get_matrice_inverse_transposee() {
   const vx::rt::M3<float> cof = Tabrix_Cell::get_matrice_cofactors(m);
   for (int i = 1; i <= 3; ++i) {
     for (int j = 1; j <= 3; ++j) {
-      transf_matrix_inv(i, j) = cof(j, i) / det + 0.f;  // a zero cofactor over a negative determinant is +0
+      V.transf_matrix_inv(i, j) = cof(j, i) / det + 0.f;  // a zero cofactor over a negative determinant is +0
     }
   }
   for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 3; ++j) transf_matrix_inv_t(i, j) = transf_matrix_inv(j, i);
+    for (int j = 1; j <= 3; ++j) V.transf_matrix_inv_t(i, j) = V.transf_matrix_inv(j, i);
   }
   return true;
 }

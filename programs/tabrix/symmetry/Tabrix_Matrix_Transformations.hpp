@@ -5,13 +5,27 @@
 #include <array>
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Matrix_Transformations {
 
-// The cell of the last transformation, a' b' c' alpha' beta' gamma', and the deviations of its lengths.
-inline std::array<float, 6> new_cell{};
-inline std::array<float, 3> new_cell_esd{};
-inline vx::rt::M3<float> transf_matrix_inv{}, transf_matrix_inv_t{};
+struct Matrix_Transformations_Access;  // this module's write key, defined where it writes
+struct Matrix_Transformations_Variables {
+  // The cell of the last transformation, a' b' c' alpha' beta' gamma', and the deviations of its lengths.
+  std::array<float, 6> new_cell{};
+  std::array<float, 3> new_cell_esd{};
+  vx::rt::M3<float> transf_matrix_inv{};
+  vx::rt::M3<float> transf_matrix_inv_t{};
+};
+// Written only by this module's files and by the tests' key.
+using Matrix_Transformations_Store =
+    vx::rt::Owned_State<Matrix_Transformations_Variables, Matrix_Transformations_Access, ::Tabrix_Test_Access>;
+inline constexpr const std::array<float, 6>& new_cell = Matrix_Transformations_Store::View.new_cell;
+inline constexpr const std::array<float, 3>& new_cell_esd = Matrix_Transformations_Store::View.new_cell_esd;
+inline constexpr const vx::rt::M3<float>& transf_matrix_inv = Matrix_Transformations_Store::View.transf_matrix_inv;
+inline constexpr const vx::rt::M3<float>& transf_matrix_inv_t = Matrix_Transformations_Store::View.transf_matrix_inv_t;
 
 // The name of the matrix when it is one of the list's, its rows and its determinant, which is kept.
 void write_matrice();

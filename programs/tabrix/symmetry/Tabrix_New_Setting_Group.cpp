@@ -17,6 +17,14 @@
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
+struct Tabrix_New_Setting_Group::New_Setting_Group_Access {
+  static constexpr New_Setting_Group_Variables& Values = New_Setting_Group_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_New_Setting_Group::New_Setting_Group_Access::Values;
+}  // namespace
+
 namespace Tabrix_New_Setting_Group {
 
 namespace {
@@ -54,7 +62,7 @@ void find_new_group() {
   const vx::rt::M3<float>& n = Tabrix_Matrix_Transformations::transf_matrix_inv_t;
   const auto& m = Tabrix_Matrix_Requests::matrix_requests.transformation.m;  // N^-1 = M^T
   // In the new axes x' = N x, so the operator (R, t) becomes (N R M^T, N t), its translation taken into [0, 1).
-  new_operator_texts.clear();
+  V.new_operator_texts.clear();
   std::set<Key> rewritten;
   bool integral = true;
   for (int k = 1; k <= g.Multiplicity; ++k) {
@@ -82,7 +90,7 @@ void find_new_group() {
     rewritten.insert(key_of(r, t));
     vx::rt::Text<60> text;
     CS::Operator_Text(r, t, text);
-    new_operator_texts.push_back(vx::rt::trim(text.view()));
+    V.new_operator_texts.push_back(vx::rt::trim(text.view()));
   }
   write_info("  > New symmetry operators list: ");
   for (std::size_t k = 0; k < new_operator_texts.size(); ++k) {

@@ -17,6 +17,14 @@
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
+struct Tabrix_Predefined_Transformations::Predefined_Transformations_Access {
+  static constexpr Predefined_Transformations_Variables& Values = Predefined_Transformations_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Predefined_Transformations::Predefined_Transformations_Access::Values;
+}  // namespace
+
 namespace Tabrix_Predefined_Transformations {
 
 namespace {
@@ -99,7 +107,7 @@ void transf_monoclinic() {
     }
     MR::matrix_requests.determinant = determinant();
     // Without a cell there is no new cell: the summary shows zeros rather than the cell of an earlier keyword.
-    std::array<float, 6>& cell = monoclinic_cells[static_cast<std::size_t>(n - 27)];
+    std::array<float, 6>& cell = V.monoclinic_cells[static_cast<std::size_t>(n - 27)];
     if (Tabrix_Cell::cell_known) {
       MT::transf_cell_parameters();
       cell = MT::new_cell;

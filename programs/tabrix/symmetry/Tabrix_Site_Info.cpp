@@ -13,6 +13,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Site_Info::Site_Info_Access {
+  static constexpr Site_Info_Variables& Values = Site_Info_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Site_Info::Site_Info_Access::Values;
+}  // namespace
+
 namespace Tabrix_Site_Info {
 
 namespace {
@@ -236,7 +244,7 @@ void GET_SITE_INFO(std::string_view mode) {
         ga.label = label + "_" + number(j);
         ga.type = a.type;
         ga.coord = {orbit(1, j), orbit(2, j), orbit(3, j)};
-        generated_atoms.push_back(ga);
+        V.generated_atoms.push_back(ga);
       } else if (!full) {
         full = true;
         write_info(std::string("  ! Too many generated atoms (max. = ").append(number(Max_Generated_Atoms))

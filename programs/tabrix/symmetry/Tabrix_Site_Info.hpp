@@ -9,13 +9,22 @@
 
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Site_Info {
 
 inline constexpr std::size_t Max_Generated_Atoms = 1000;
-// The orbits the site report has given so far, in order; the supercell takes them in place of the atoms.
-inline std::vector<Tabrix_Crystal_Data::Atom> generated_atoms;
+struct Site_Info_Access;  // this module's write key, defined where it writes
+struct Site_Info_Variables {
+  // The orbits the site report has given so far, in order; the supercell takes them in place of the atoms.
+  std::vector<Tabrix_Crystal_Data::Atom> generated_atoms;
+};
+// Written only by this module's files and by the tests' key.
+using Site_Info_Store = vx::rt::Owned_State<Site_Info_Variables, Site_Info_Access, ::Tabrix_Test_Access>;
+inline constexpr const std::vector<Tabrix_Crystal_Data::Atom>& generated_atoms = Site_Info_Store::View.generated_atoms;
 
 // mode "pcr" or "pcr_mag" adds the control-file lines of each orbit; any other mode (blank) none.
 void GET_SITE_INFO(std::string_view mode);

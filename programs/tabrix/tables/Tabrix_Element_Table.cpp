@@ -6,6 +6,14 @@
 #include "tables/Tabrix_Resonant_Table.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
+struct Tabrix_Element_Table::Element_Table_Access {
+  static constexpr Element_Table_Variables& Values = Element_Table_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Element_Table::Element_Table_Access::Values;
+}  // namespace
+
 namespace Tabrix_Element_Table {
 
 namespace {
@@ -90,7 +98,7 @@ constexpr std::array<const char*, 110> configurations = {{
 }  // namespace
 
 void set_element_names_table() {
-  auto& t = element_data_table;
+  auto& t = V.element_data_table;
   for (int i = 1; i <= Element_Rows; ++i) t(i).symbol = "";
   for (int i = 1; i <= 103; ++i) t(i).symbol = symbols[static_cast<std::size_t>(i - 1)];
   t(Deuterium_Row).symbol = "D";
@@ -101,7 +109,7 @@ void set_element_names_table() {
 }
 
 void set_electronic_configuration_table() {
-  auto& t = element_data_table;
+  auto& t = V.element_data_table;
   const auto& v = detail::element_values;
   for (int i = 1; i <= Element_Rows - 1; ++i) {
     t(i).weight = 0.f;
@@ -124,7 +132,7 @@ void set_electronic_configuration_table() {
 }
 
 void set_neutron_scattering_table() {
-  auto& t = element_data_table;
+  auto& t = V.element_data_table;
   const auto& v = detail::element_values;
   for (int i = 1; i <= Element_Rows - 1; ++i) t(i).bcoh = t(i).sedinc = t(i).sea = 0.f;
   auto store = [&](int row, const detail::Element_Values& e) {
@@ -137,7 +145,7 @@ void set_neutron_scattering_table() {
 }
 
 void set_X_ray_absorption_table() {
-  auto& t = element_data_table;
+  auto& t = V.element_data_table;
   const auto& v = detail::element_values;
   for (int i = 1; i <= Element_Rows; ++i) {
     t(i).mac.fill(-1.f);
@@ -156,13 +164,13 @@ void set_X_ray_absorption_table() {
 void use_element_names() {
   if (element_names_filled) return;
   set_element_names_table();
-  element_names_filled = true;
+  V.element_names_filled = true;
 }
 
 void use_element_properties() {
   if (element_properties_filled) return;
   set_electronic_configuration_table();
-  element_properties_filled = true;
+  V.element_properties_filled = true;
 }
 
 // The energy-dependent rare-earth table shares this flag.
@@ -170,17 +178,17 @@ void use_neutron_data() {
   if (neutron_data_filled) return;
   set_neutron_scattering_table();
   Tabrix_Resonant_Table::set_neutron_RE_table();
-  neutron_data_filled = true;
+  V.neutron_data_filled = true;
 }
 
 void use_xray_data() {
   if (xray_data_filled) return;
   set_X_ray_absorption_table();
-  xray_data_filled = true;
+  V.xray_data_filled = true;
 }
 
 void reset_fill_flags() {
-  element_names_filled = element_properties_filled = neutron_data_filled = xray_data_filled = false;
+  V.element_names_filled = V.element_properties_filled = V.neutron_data_filled = V.xray_data_filled = false;
 }
 
 int find_element_row(std::string_view symbol) {
@@ -194,3 +202,12 @@ int find_element_row(std::string_view symbol) {
 }
 
 }  // namespace Tabrix_Element_Table
+
+void Tabrix_Element_Table::set_neutron_cross_sections(int row, float coherent, float incoherent, float absorption) {
+  Element_Data_Record& e = V.element_data_table(row);
+  e.sigma_coh = coherent;
+  e.sigma_inc = incoherent;
+  e.sigma_abs = absorption;
+}
+
+void Tabrix_Element_Table::set_anode_cross_section(int row, float value) { V.element_data_table(row).tics_anode = value; }

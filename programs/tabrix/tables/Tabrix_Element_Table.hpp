@@ -5,7 +5,10 @@
 #include <string_view>
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Element_Table {
 
@@ -30,13 +33,27 @@ struct Element_Data_Record {
   float radius = 0.f;                 // Angstrom; 0 = no value in this build
 };
 
-inline vx::rt::FVec<Element_Data_Record, Element_Rows> element_data_table{};
-
-// One per column group; false at start and after every reset of the global defaults.
-inline bool element_names_filled = false;
-inline bool element_properties_filled = false;
-inline bool neutron_data_filled = false;
-inline bool xray_data_filled = false;
+struct Element_Table_Access;  // this module's write key, defined where it writes
+struct Element_Table_Variables {
+  vx::rt::FVec<Element_Data_Record, Element_Rows> element_data_table{};
+  // One per column group; false at start and after every reset of the global defaults.
+  bool element_names_filled = false;
+  bool element_properties_filled = false;
+  bool neutron_data_filled = false;
+  bool xray_data_filled = false;
+};
+// Written only by this module's files and by the tests' key.
+using Element_Table_Store = vx::rt::Owned_State<Element_Table_Variables, Element_Table_Access, ::Tabrix_Test_Access>;
+inline constexpr const vx::rt::FVec<Element_Data_Record, Element_Rows>& element_data_table =
+    Element_Table_Store::View.element_data_table;
+inline constexpr const bool& element_names_filled = Element_Table_Store::View.element_names_filled;
+inline constexpr const bool& element_properties_filled = Element_Table_Store::View.element_properties_filled;
+inline constexpr const bool& neutron_data_filled = Element_Table_Store::View.neutron_data_filled;
+inline constexpr const bool& xray_data_filled = Element_Table_Store::View.xray_data_filled;
+// The neutron cross sections of a row as the absorption computes them for the current wavelength.
+void set_neutron_cross_sections(int row, float coherent, float incoherent, float absorption);
+// The X-ray cross section of a row for the anode in use.
+void set_anode_cross_section(int row, float value);
 
 // Each writes only its own columns and gives the same contents however often and in whatever order they run.
 void set_element_names_table();

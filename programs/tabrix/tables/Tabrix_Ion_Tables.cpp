@@ -1,6 +1,14 @@
 // The ion tables looked up by the magnetic and radius keywords.
 #include "tables/Tabrix_Ion_Tables.hpp"
 
+struct Tabrix_Ion_Tables::Ion_Tables_Access {
+  static constexpr Ion_Tables_Variables& Values = Ion_Tables_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Ion_Tables::Ion_Tables_Access::Values;
+}  // namespace
+
 namespace Tabrix_Ion_Tables {
 
 namespace {
@@ -48,14 +56,14 @@ void fill(vx::rt::Vec<Record>& table, const std::array<const char*, N>& rows) {
 
 }  // namespace
 
-void set_3d_ions_table() { fill(ions_3d_table, rows_3d); }
-void set_4f_ions_table() { fill(ions_4f_table, rows_4f); }
+void set_3d_ions_table() { fill(V.ions_3d_table, rows_3d); }
+void set_4f_ions_table() { fill(V.ions_4f_table, rows_4f); }
 
 void set_Shannon_radii_table() {
-  if (!Shannon_radii.allocated()) Shannon_radii.allocate(Shannon_Rows);
+  if (!V.Shannon_radii.allocated()) V.Shannon_radii.allocate(Shannon_Rows);
   for (int i = 1; i <= Shannon_Rows; ++i) {
     const detail::Shannon_Values& v = detail::Shannon_values[static_cast<std::size_t>(i - 1)];
-    Shannon_Radius_Record& r = Shannon_radii(i);
+    Shannon_Radius_Record& r = V.Shannon_radii(i);
     r.ion = v.ion;
     r.ec = v.ec;
     r.CN = v.CN;
@@ -70,15 +78,15 @@ void use_magnetic_ions() {
   if (magnetic_ions_filled) return;
   set_3d_ions_table();
   set_4f_ions_table();
-  magnetic_ions_filled = true;
+  V.magnetic_ions_filled = true;
 }
 
 void use_Shannon_radii() {
   if (Shannon_radii_filled) return;
   set_Shannon_radii_table();
-  Shannon_radii_filled = true;
+  V.Shannon_radii_filled = true;
 }
 
-void reset_fill_flags() { magnetic_ions_filled = Shannon_radii_filled = false; }
+void reset_fill_flags() { V.magnetic_ions_filled = V.Shannon_radii_filled = false; }
 
 }  // namespace Tabrix_Ion_Tables

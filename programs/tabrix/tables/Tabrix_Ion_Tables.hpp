@@ -4,7 +4,10 @@
 #include <array>
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Ion_Tables {
 
@@ -16,12 +19,6 @@ inline constexpr int Shannon_Rows = 495;
 using Ion_3d_Record = vx::rt::Text<31>;
 // ion 4, ec 4, level 6, L 1, S 3, J 4, g 5, p 6, gJ 5.
 using Ion_4f_Record = vx::rt::Text<38>;
-
-// Not allocated until the first fill.
-inline vx::rt::Vec<Ion_3d_Record> ions_3d_table;
-inline vx::rt::Vec<Ion_4f_Record> ions_4f_table;
-// Both magnetic-ion tables filled; false at start and after every reset of the global defaults.
-inline bool magnetic_ions_filled = false;
 
 void set_3d_ions_table();
 void set_4f_ions_table();
@@ -37,8 +34,23 @@ struct Shannon_Radius_Record {
   bool radii_known = false;
 };
 
-inline vx::rt::Vec<Shannon_Radius_Record> Shannon_radii;
-inline bool Shannon_radii_filled = false;
+struct Ion_Tables_Access;  // this module's write key, defined where it writes
+struct Ion_Tables_Variables {
+  // Not allocated until the first fill.
+  vx::rt::Vec<Ion_3d_Record> ions_3d_table;
+  vx::rt::Vec<Ion_4f_Record> ions_4f_table;
+  // Both magnetic-ion tables filled; false at start and after every reset of the global defaults.
+  bool magnetic_ions_filled = false;
+  vx::rt::Vec<Shannon_Radius_Record> Shannon_radii;
+  bool Shannon_radii_filled = false;
+};
+// Written only by this module's files and by the tests' key.
+using Ion_Tables_Store = vx::rt::Owned_State<Ion_Tables_Variables, Ion_Tables_Access, ::Tabrix_Test_Access>;
+inline constexpr const vx::rt::Vec<Ion_3d_Record>& ions_3d_table = Ion_Tables_Store::View.ions_3d_table;
+inline constexpr const vx::rt::Vec<Ion_4f_Record>& ions_4f_table = Ion_Tables_Store::View.ions_4f_table;
+inline constexpr const bool& magnetic_ions_filled = Ion_Tables_Store::View.magnetic_ions_filled;
+inline constexpr const vx::rt::Vec<Shannon_Radius_Record>& Shannon_radii = Ion_Tables_Store::View.Shannon_radii;
+inline constexpr const bool& Shannon_radii_filled = Ion_Tables_Store::View.Shannon_radii_filled;
 
 void set_Shannon_radii_table();
 

@@ -5,6 +5,14 @@
 
 #include "rt/io.hpp"
 
+struct Tabrix_Reference_Tables::Reference_Tables_Access {
+  static constexpr Reference_Tables_Variables& Values = Reference_Tables_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Reference_Tables::Reference_Tables_Access::Values;
+}  // namespace
+
 namespace Tabrix_Reference_Tables {
 
 namespace {
@@ -186,40 +194,40 @@ const std::array<Predefined, 34> predefined = {{
 
 void set_Laue_class_table() {
   for (std::size_t i = 0; i < Laue_rows.size(); ++i)
-    Laue_class_table[i] = std::string(Laue_rows[i]);
+    V.Laue_class_table[i] = std::string(Laue_rows[i]);
 }
 
 void set_HKL_rules_table() {
   for (std::size_t r = 0; r < absence_rows.size(); ++r) {
-    HKL_rules_table[r] = std::string(absence_rows[r]);
-    HKL_rules_table[r + 33] = std::string(presence_rows[r]);
+    V.HKL_rules_table[r] = std::string(absence_rows[r]);
+    V.HKL_rules_table[r + 33] = std::string(presence_rows[r]);
   }
 }
 
 void set_transformation_matrices_list() {
   for (std::size_t n = 0; n < predefined.size(); ++n) {
-    transformation_list[n] =
+    V.transformation_list[n] =
         Transformation{std::string(predefined[n].text), predefined[n].rows};
   }
   for (int u = 1; u <= 5; ++u) {
-    Transformation &t = transformation_list[static_cast<std::size_t>(33 + u)];
+    Transformation &t = V.transformation_list[static_cast<std::size_t>(33 + u)];
     t.transformation_text =
         vx::rt::sformat("(a,i2,a,i1)", "#", 34 + u, ": user matrix #", u);
     t.transformation_matrix =
         Matrix3{{{1.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.f, 0.f, 1.f}}};
-    user_matrix_texts[static_cast<std::size_t>(u - 1)] =
+    V.user_matrix_texts[static_cast<std::size_t>(u - 1)] =
         vx::rt::sformat("(a,i2,a,i1)", "#u", u, ": user matrix #", u);
   }
 }
 
 void set_user_matrix(int u, const Matrix3& matrix) {
   if (u < 1 || u > 5) return;
-  transformation_list[static_cast<std::size_t>(33 + u)].transformation_matrix = matrix;
+  V.transformation_list[static_cast<std::size_t>(33 + u)].transformation_matrix = matrix;
 }
 
 void set_user_matrix_text(int u, std::string_view text) {
   if (u < 1 || u > 5) return;
-  user_matrix_texts[static_cast<std::size_t>(u - 1)] = std::string(text);
+  V.user_matrix_texts[static_cast<std::size_t>(u - 1)] = std::string(text);
 }
 
 } // namespace Tabrix_Reference_Tables

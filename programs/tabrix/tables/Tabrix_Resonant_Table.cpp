@@ -5,12 +5,20 @@
 
 #include "utilities/ORVL_Text_Tools.hpp"
 
+struct Tabrix_Resonant_Table::Resonant_Table_Access {
+  static constexpr Resonant_Table_Variables& Values = Resonant_Table_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Resonant_Table::Resonant_Table_Access::Values;
+}  // namespace
+
 namespace Tabrix_Resonant_Table {
 
 void set_neutron_RE_table() {
   std::size_t p = 0;
   for (int k = 1; k <= Nuclides; ++k) {
-    RE_Block& b = neutron_RE_table(k);
+    RE_Block& b = V.neutron_RE_table(k);
     for (int i = 1; i <= RE_nuclide_directory[static_cast<std::size_t>(k - 1)].n_points; ++i, ++p) {
       const detail::Resonant_Point& v = detail::resonant_points[p];
       b.E(i) = v.E;

@@ -5,7 +5,10 @@
 #include <string_view>
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Resonant_Table {
 
@@ -31,8 +34,14 @@ struct RE_Block {
   vx::rt::FVec<float, Max_Points> E{}, Re_b{}, Im_b{}, mod_b{};
 };
 
-// Zero until the fill; the fill has no flag of its own (the element table's neutron flag guards it).
-inline vx::rt::FVec<RE_Block, Nuclides> neutron_RE_table{};
+struct Resonant_Table_Access;  // this module's write key, defined where it writes
+struct Resonant_Table_Variables {
+  // Zero until the fill; the fill has no flag of its own (the element table's neutron flag guards it).
+  vx::rt::FVec<RE_Block, Nuclides> neutron_RE_table{};
+};
+// Written only by this module's files and by the tests' key.
+using Resonant_Table_Store = vx::rt::Owned_State<Resonant_Table_Variables, Resonant_Table_Access, ::Tabrix_Test_Access>;
+inline constexpr const vx::rt::FVec<RE_Block, Nuclides>& neutron_RE_table = Resonant_Table_Store::View.neutron_RE_table;
 
 void set_neutron_RE_table();
 

@@ -3,6 +3,14 @@
 
 #include <string>
 
+struct Tabrix_Text_Tables::Text_Tables_Access {
+  static constexpr Text_Tables_Variables& Values = Text_Tables_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Text_Tables::Text_Tables_Access::Values;
+}  // namespace
+
 namespace Tabrix_Text_Tables {
 
 void set_fractions_table() {
@@ -12,7 +20,7 @@ void set_fractions_table() {
       {3, 8}, {5, 8}, {7, 8}, {9, 8}, {1, 9}, {2, 9}, {4, 9}, {5, 9}, {7, 9}, {8, 9}, {10, 9},
   }};
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    Fraction_Row& r = fraction_table[i];
+    Fraction_Row& r = V.fraction_table[i];
     r.fraction_text = std::to_string(rows[i][0]).append("/").append(std::to_string(rows[i][1]));
     r.neg_fraction_text = "-" + r.fraction_text;
     // Divided in double, then rounded once: the nearest single-precision value of the fraction.
@@ -27,8 +35,8 @@ void set_special_characters_table() {
       {0xEF, "\\\"i"}, {0xF4, "\\^o"}, {0xF9, "\\`u"}, {0xFB, "\\^u"}, {0xFC, "\\\"u"}, {0xE7, "\\,c"}, {0xF1, "\\~n"},
   }};
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    special_characters_table[i].special_character = static_cast<char>(rows[i].first);
-    special_characters_table[i].CIF_code = rows[i].second;
+    V.special_characters_table[i].special_character = static_cast<char>(rows[i].first);
+    V.special_characters_table[i].CIF_code = rows[i].second;
   }
 }
 

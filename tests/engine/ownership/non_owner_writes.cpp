@@ -2,26 +2,64 @@
 // the end of a run: it reads every record, the arrays and the cycles' variables, and the compiler refuses each
 // of its writes; so are the writes of the set-up's arrays and records through the views of the structure
 // factors, which run in every cycle; and, as the calculator's feature folders, the crystal and the cell of its
-// model and the diffractometer of its settings, which only its keywords and readers write through their views, the
+// model, the diffractometer, the settings, the switches, the anodes and the beam of its settings, which only its
+// keywords, its application and its readers write through their views, the
 // archive items, which only the files that read an archive write through theirs, and the session modes and the
 // pattern profiles of its settings, the crystal size and the current space group, which only their modules'
-// operations change. Built only by the ownership check, once per VX_CASE: case 0 (the reads) must compile, every
-// other case must be refused as a write to read-only data.
+// operations change, and the calculator's module variables, which only their modules change. Built only by the
+// ownership check, once per VX_CASE: case 0 (the reads) must compile, every other case must be refused as a write
+// to read-only data.
+#include "app/keywords/Tabrix_Interactive.hpp"
+#include "app/shell/Tabrix_Shell.hpp"
+#include "cif_writers/Tabrix_Archive_Loops.hpp"
+#include "cif_writers/Tabrix_Cell_Files.hpp"
+#include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "help/Tabrix_Banner.hpp"
+#include "help/Tabrix_Command_Line_Help.hpp"
+#include "help/Tabrix_HTML_Guide.hpp"
+#include "help/Tabrix_Keyword_Help.hpp"
+#include "help/Tabrix_News.hpp"
+#include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Report_Requests.hpp"
+#include "keywords/Tabrix_Small_Parsers.hpp"
+#include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Space_Group.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
+#include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
+#include "reflections/Tabrix_Extinction_Search.hpp"
+#include "reflections/Tabrix_FCF.hpp"
+#include "reflections/Tabrix_Plot_Files.hpp"
+#include "reflections/Tabrix_Reflection_Import.hpp"
+#include "reflections/Tabrix_Reflection_Links.hpp"
+#include "report/Tabrix_Report_Driver.hpp"
+#include "report/Tabrix_Report_Frame.hpp"
+#include "report/Tabrix_Report_Tables.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_structure_factors.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
+#include "symmetry/Tabrix_Atom_Coordinates.hpp"
+#include "symmetry/Tabrix_Atom_Lists.hpp"
+#include "symmetry/Tabrix_Index_Transformations.hpp"
+#include "symmetry/Tabrix_Matrix_Transformations.hpp"
+#include "symmetry/Tabrix_New_Setting_Group.hpp"
+#include "symmetry/Tabrix_Predefined_Transformations.hpp"
+#include "symmetry/Tabrix_Site_Info.hpp"
+#include "tables/Tabrix_Element_Table.hpp"
+#include "tables/Tabrix_Ion_Tables.hpp"
+#include "tables/Tabrix_Reference_Tables.hpp"
+#include "tables/Tabrix_Resonant_Table.hpp"
+#include "tables/Tabrix_Text_Tables.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace RD = Vardex_Run_Data;
@@ -38,7 +76,9 @@ float non_owner() {
       + (Tabrix_Settings::session.expert_mode ? 1.0f : 0.0f) + Tabrix_Crystal_Size::crystal_size.size_min
       + static_cast<float>(Tabrix_Space_Group::current_space_group.Multiplicity)
       + Tabrix_CIF_Archive_Fields::CIF_archive_fields.measured_wavelength + Tabrix_Settings::pattern_profile[0].step
-      + Tabrix_Settings::device.cell_measurement_wavelength;
+      + Tabrix_Settings::device.cell_measurement_wavelength + Tabrix_Settings::settings.SEARCH_I_sig
+      + (Tabrix_Settings::switches.results_output ? 1.0f : 0.0f) + Tabrix_Settings::X_anode_table[1].Ka1
+      + (Tabrix_Settings::beam.beam_defined ? 1.0f : 0.0f);
 #if VX_CASE == 1  // the run record
   RD::Run.NCY = 5;
 #elif VX_CASE == 2  // the cell of a phase
@@ -126,6 +166,96 @@ float non_owner() {
   Tabrix_Settings::device.cell_measurement_wavelength = 0.71073f;
 #elif VX_CASE == 42  // the diffractometer's storage itself
   Tabrix_Settings::Device_Store::Values.D8_VENTURE = true;
+#elif VX_CASE == 43  // the settings, which only the settings, the keywords and the application write
+  Tabrix_Settings::settings.hkl_format = "(3I4,2F8.2)";
+#elif VX_CASE == 44  // the settings' storage itself
+  Tabrix_Settings::Settings_Store::Values.Max_ref = 10;
+#elif VX_CASE == 45  // a switch of the command line, which only the settings, the keywords and the application write
+  Tabrix_Settings::switches.results_output = false;
+#elif VX_CASE == 46  // the switches' storage itself
+  Tabrix_Settings::Switch_Store::Values.create_CIF_PYMOL = true;
+#elif VX_CASE == 47  // an anode, which only the settings and the keywords select
+  Tabrix_Settings::X_anode_table[1].selected = true;
+#elif VX_CASE == 48  // the anodes' storage itself
+  Tabrix_Settings::Anode_Store::Values[2].Ka1 = 1.5406f;
+#elif VX_CASE == 49  // the beam, which only the settings, the keywords and the readers write
+  Tabrix_Settings::beam.beam_is_neutrons = true;
+#elif VX_CASE == 50  // the beam's storage itself
+  Tabrix_Settings::Beam_Store::Values.X_anode_found = true;
+#elif VX_CASE == 51  // a variable of the calculator's Tabrix_Banner, which only that module writes
+  Tabrix_Banner::banner_star_line = vx::rt::Text<128>("*");
+#elif VX_CASE == 52  // a variable of the calculator's Tabrix_Interactive, which only that module writes
+  Tabrix_Interactive::record_unit = 7;
+#elif VX_CASE == 53  // a variable of the calculator's Tabrix_Shell, which only that module writes
+  Tabrix_Shell::command.input_file_name = "x.cif";
+#elif VX_CASE == 54  // a variable of the calculator's Tabrix_Archive_Loops, which only that module writes
+  Tabrix_Archive_Loops::archive_screen_output = false;
+#elif VX_CASE == 55  // a variable of the calculator's Tabrix_Cell_Files, which only that module writes
+  Tabrix_Cell_Files::WRITE_CELL_cart = true;
+#elif VX_CASE == 56  // a variable of the calculator's Tabrix_Import_CIF, which only that module writes
+  Tabrix_Import_CIF::import_record = Tabrix_Import_CIF::Import_Record{};
+#elif VX_CASE == 57  // a variable of the calculator's Tabrix_Command_Line_Help, which only that module writes
+  Tabrix_Command_Line_Help::CLA_help_lines = Tabrix_Command_Line_Help::CLA_Help_Lines{};
+#elif VX_CASE == 58  // a variable of the calculator's Tabrix_HTML_Guide, which only that module writes
+  Tabrix_HTML_Guide::HTML_unit = 9;
+#elif VX_CASE == 59  // a variable of the calculator's Tabrix_Keyword_Help, which only that module writes
+  Tabrix_Keyword_Help::HELP_keyword_lines = Tabrix_Keyword_Help::Help_Keyword_Lines{};
+#elif VX_CASE == 60  // a variable of the calculator's Tabrix_News, which only that module writes
+  Tabrix_News::html_unit = 9;
+#elif VX_CASE == 61  // a variable of the calculator's Tabrix_Line_Parser, which only that module writes
+  Tabrix_Line_Parser::typed_line = "CELL 5 5 5 90 90 90";
+#elif VX_CASE == 62  // a variable of the calculator's Tabrix_Report_Requests, which only that module writes
+  Tabrix_Report_Requests::archive_CIF_name = "a.cif";
+#elif VX_CASE == 63  // a variable of the calculator's Tabrix_Value_Requests, which only that module writes
+  Tabrix_Value_Requests::value_requests = Tabrix_Value_Requests::Value_Requests{};
+#elif VX_CASE == 64  // a variable of the calculator's Tabrix_Powder_Pattern, which only that module writes
+  Tabrix_Powder_Pattern::working_profile.step = 0.02f;
+#elif VX_CASE == 65  // a variable of the calculator's Tabrix_Extinction_Search, which only that module writes
+  Tabrix_Extinction_Search::exti_statistics = Tabrix_Extinction_Search::Exti_Statistics{};
+#elif VX_CASE == 66  // a variable of the calculator's Tabrix_FCF, which only that module writes
+  Tabrix_FCF::fcf_agreement = Tabrix_FCF::Fcf_Agreement{};
+#elif VX_CASE == 67  // a variable of the calculator's Tabrix_Plot_Files, which only that module writes
+  Tabrix_Plot_Files::plot_title = "title";
+#elif VX_CASE == 68  // a variable of the calculator's Tabrix_Reflection_Import, which only that module writes
+  Tabrix_Reflection_Import::import_CIF_file_name = "other.cif";
+#elif VX_CASE == 69  // a variable of the calculator's Tabrix_Report_Driver, which only that module writes
+  Tabrix_Report_Driver::report_texts = Tabrix_Report_Driver::Report_Texts{};
+#elif VX_CASE == 70  // a variable of the calculator's Tabrix_Report_Frame, which only that module writes
+  Tabrix_Report_Frame::copied_logos.clear();
+#elif VX_CASE == 71  // a variable of the calculator's Tabrix_Report_Tables, which only that module writes
+  Tabrix_Report_Tables::tables_read_error = true;
+#elif VX_CASE == 72  // a variable of the calculator's Tabrix_Atom_Coordinates, which only that module writes
+  Tabrix_Atom_Coordinates::transformed_coordinates.clear();
+#elif VX_CASE == 73  // a variable of the calculator's Tabrix_Atom_Lists, which only that module writes
+  Tabrix_Atom_Lists::control_file_input = true;
+#elif VX_CASE == 74  // a variable of the calculator's Tabrix_Index_Transformations, which only that module writes
+  Tabrix_Index_Transformations::FILE_name = "a.hkl";
+#elif VX_CASE == 75  // a variable of the calculator's Tabrix_Matrix_Transformations, which only that module writes
+  Tabrix_Matrix_Transformations::new_cell[0] = 5.0f;
+#elif VX_CASE == 76  // a variable of the calculator's Tabrix_New_Setting_Group, which only that module writes
+  Tabrix_New_Setting_Group::new_operator_texts.clear();
+#elif VX_CASE == 77  // a variable of the calculator's Tabrix_Predefined_Transformations, which only that module writes
+  Tabrix_Predefined_Transformations::monoclinic_cells[0][0] = 5.0f;
+#elif VX_CASE == 78  // a variable of the calculator's Tabrix_Site_Info, which only that module writes
+  Tabrix_Site_Info::generated_atoms.clear();
+#elif VX_CASE == 79  // a variable of the calculator's Tabrix_Ion_Tables, which only that module writes
+  Tabrix_Ion_Tables::Shannon_radii_filled = true;
+#elif VX_CASE == 80  // a variable of the calculator's Tabrix_Reference_Tables, which only that module writes
+  Tabrix_Reference_Tables::user_matrix_texts[0] = "#u1";
+#elif VX_CASE == 81  // a variable of the calculator's Tabrix_Resonant_Table, which only that module writes
+  Tabrix_Resonant_Table::neutron_RE_table = {};
+#elif VX_CASE == 82  // a variable of the calculator's Tabrix_Text_Tables, which only that module writes
+  Tabrix_Text_Tables::fraction_table[0] = Tabrix_Text_Tables::Fraction_Row{};
+#elif VX_CASE == 83  // a calculator module's storage itself
+  Tabrix_News::News_Store::Values.html_unit = 9;
+#elif VX_CASE == 84  // a variable of the calculator's Tabrix_Small_Parsers, which only that module writes
+  Tabrix_Small_Parsers::crystal_system_group.Multiplicity = 2;
+#elif VX_CASE == 85  // a variable of the calculator's Tabrix_Element_Table, which only that module writes
+  Tabrix_Element_Table::element_data_table(26).sigma_abs = 2.56f;
+#elif VX_CASE == 86  // a variable of the calculator's Tabrix_Generation_Requests, which only that module writes
+  Tabrix_Generation_Requests::hkl_generation.pattern = true;
+#elif VX_CASE == 87  // a variable of the calculator's Tabrix_Reflection_Links, which only that module writes
+  Tabrix_Reflection_Links::Rint_value = 4.76f;
 #endif
   return seen;
 }

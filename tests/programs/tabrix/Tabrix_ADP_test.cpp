@@ -18,6 +18,7 @@
 #include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_table_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace TA = Tabrix_ADP;
 namespace TC = Tabrix_Cell;
@@ -45,8 +46,8 @@ class TabrixADPTest : public vxtest::UnitListingTest {
     (void)Capture(6, [] { TC::volume_calculation("no_out"); });
   }
   Lines Therm(const VR::ADP_Kind& kind, const std::vector<float>& values) {
-    VR::value_requests.ADP_kind = kind;
-    VR::value_requests.ADP_values = values;
+    Tabrix_Value_Requests::Test_Writes::value_requests.ADP_kind = kind;
+    Tabrix_Value_Requests::Test_Writes::value_requests.ADP_values = values;
     return Capture(6, [] { TA::run_therm(); });
   }
   // The numbers of the first line that begins with the text (after the two blanks of every line).

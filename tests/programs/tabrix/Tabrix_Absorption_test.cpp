@@ -136,13 +136,13 @@ TEST_F(TabrixAbsorption, BranchesOfTheBeam) {
       {"no beam, no wavelength", [] {}, 7, "Ag", false},
       {"X-rays at 1.0 A",
        [] {
-         TS::beam.beam_defined = true;
+         Tabrix_Test_Access::beam.beam_defined = true;
          CD::crystal_data.wavelength = 1.f;
        },
        1, "Mo", true},
       {"X-rays at Cu Ka",
        [] {
-         TS::beam.beam_defined = true;
+         Tabrix_Test_Access::beam.beam_defined = true;
          Anode(3);
        },
        1, "Cu", false},
@@ -177,8 +177,8 @@ TEST_F(TabrixAbsorption, BranchesOfTheBeam) {
 
 TEST_F(TabrixAbsorption, ElectronsAndTheSilentSwitch) {
   Content({5.64f, 5.64f, 5.64f, 90.f, 90.f, 90.f}, {{"NA", 4.f}, {"CL", 4.f}});
-  TS::beam.beam_defined = TS::beam.beam_is_electrons = true;
-  TS::beam.beam_is_X_rays = false;
+  Tabrix_Test_Access::beam.beam_defined = Tabrix_Test_Access::beam.beam_is_electrons = true;
+  Tabrix_Test_Access::beam.beam_is_X_rays = false;
   CB::CIF_block_values.absorption_mu = 3.f;
   CB::CIF_block_values.F000_value = 7.f;
   EXPECT_EQ(Run().size(), 7u);  // the header alone
@@ -186,8 +186,8 @@ TEST_F(TabrixAbsorption, ElectronsAndTheSilentSwitch) {
   EXPECT_EQ(CB::CIF_block_values.F000_value, 7.f);
 
   // Output off: only the fallback lines, and mu and F(000) all the same.
-  TS::beam.beam_is_electrons = false;
-  TS::beam.beam_is_X_rays = true;
+  Tabrix_Test_Access::beam.beam_is_electrons = false;
+  Tabrix_Test_Access::beam.beam_is_X_rays = true;
   CD::crystal_data.wavelength = 1.f;
   Tabrix_Cell::on_screen = false;
   const Lines silent = Run();

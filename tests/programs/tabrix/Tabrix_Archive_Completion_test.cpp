@@ -188,14 +188,14 @@ TEST_F(TabrixArchiveCompletion, DeviceLinesAndComputingTexts) {
 }
 
 TEST_F(TabrixArchiveCompletion, AuthorBlockAndSymmetry) {
-  Tabrix_Settings::switches.CIF_deposition = true;
+  Tabrix_Test_Access::switches.CIF_deposition = true;
   const Lines input = {"#  CIF files read  : job", "data_job", "_cell_length_a 5"};
   Lines out = AC::complete_archive_lines(input, {});
   EXPECT_EQ(count_containing(out, "AUTHORS DETAILS"), 1);
   EXPECT_EQ(count_containing(out, "_publ_section_abstract"), 0);
   // The group's operators before the cell when the input has none, closed by a line of one blank.
   EXPECT_EQ(count_containing(out, "_space_group_symop_operation_xyz"), 1);
-  Tabrix_Settings::switches.CIF_publication_text = true;
+  Tabrix_Test_Access::switches.CIF_publication_text = true;
   out = AC::complete_archive_lines(input, {});
   EXPECT_EQ(count_containing(out, "_publ_section_abstract"), 1);
   // An archive that has its authors: the line is copied, nothing added.
@@ -213,8 +213,8 @@ TEST_F(TabrixArchiveCompletion, EmbeddedFilesFromTheWinGXSettings) {
   std::ofstream(job / "abc.hkl") << "   1   0   0   10.00    1.00\n";
   std::ofstream(dir_ / "wingx.ini") << "StructureDirectory=" << job.string() << "\nStructureName=abc\n";
   ::setenv("WINGXDIR", dir_.c_str(), 1);
-  Tabrix_Settings::settings.include_RES_file = true;
-  Tabrix_Settings::switches.include_HKL_file = true;
+  Tabrix_Test_Access::settings.include_RES_file = true;
+  Tabrix_Test_Access::switches.include_HKL_file = true;
   Lines out = AC::complete_archive_lines({"_refine_diff_density_rms 0.05", "_next 1"}, {});
   EXPECT_EQ(out[0], "_refine_diff_density_rms 0.05");
   EXPECT_EQ(out[1], "");
@@ -264,11 +264,11 @@ TEST(TabrixArchiveAssembly, FormulaAndDateTexts) {
                         Date{"C:\\my_data\\abc", "data"}, Date{"/home/x/abc", ""}}) {
     EXPECT_EQ(AA::experiment_date_text(d.folder), d.date) << d.folder;
   }
-  Tabrix_Settings::switches.include_HKL_file = false;
+  Tabrix_Test_Access::switches.include_HKL_file = false;
   EXPECT_EQ(AA::archive_file_name(), "tabrix_archive.cif");
-  Tabrix_Settings::switches.include_HKL_file = true;
+  Tabrix_Test_Access::switches.include_HKL_file = true;
   EXPECT_EQ(AA::archive_file_name(), "tabrix_archive_hkl.cif");
-  Tabrix_Settings::switches.include_HKL_file = false;
+  Tabrix_Test_Access::switches.include_HKL_file = false;
 }
 
 }  // namespace

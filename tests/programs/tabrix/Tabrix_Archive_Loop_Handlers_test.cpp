@@ -11,6 +11,7 @@
 #include "app/shell/Tabrix_Shell.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace LH = Tabrix_Archive_Loop_Handlers;
 using vxtest::Lines;
@@ -98,7 +99,7 @@ TEST_F(TabrixArchiveLoopHandlers, ThirteenItemAtomSites) {
 
 // With cif_format80 off a laid-out row longer than 80 columns is written as read; one of 80 stays laid out.
 TEST_F(TabrixArchiveLoopHandlers, EightyColumnRule) {
-  Tabrix_Settings::settings.CIF_format80 = false;
+  Tabrix_Test_Access::settings.CIF_format80 = false;
   const Lines rows = Sites({"C1 C 0.1234(5) 0.2345(5) 0.3456(5) 0.0345(4) Uani 1 1 d . . .",
                             "Fe2 Fe 0.0000 0.0000 0.0000 0.010(1) Uani 1 12 d S . ."});
   EXPECT_EQ(rows[0], "C1   C   0.1234(5)    0.2345(5)    0.3456(5)    0.0345(4)   Uani 1 1 d    .  . . ");

@@ -33,8 +33,8 @@ class TabrixArchiveLoops : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     Tabrix_Shell::set_global_defaults();
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
-    Tabrix_Settings::switches.include_HKL_file = false;
-    AL::archive_screen_output = true;
+    Tabrix_Test_Access::switches.include_HKL_file = false;
+    Tabrix_Archive_Loops::Test_Writes::archive_screen_output = true;
   }
   void TearDown() override {
     Tabrix_CIF_Output::CIF_channel = 0;
@@ -175,7 +175,7 @@ TEST_F(TabrixArchiveLoops, ThirteenItemAtomLoopWidths) {
   ASSERT_NE(header, out.end());
   EXPECT_EQ(*(header - 1), "    _atom_site_occupancy");
   // With the fixed columns switched off the rows stand as read, under the same names.
-  Tabrix_Settings::settings.CIF_format80 = false;
+  Tabrix_Test_Access::settings.CIF_format80 = false;
   EXPECT_EQ(Rows(LoopsOfText(text), "_atom_site_label")[2], "O2 O 0.5000 0.1234(5) 0.2500 0.030(2) Uani 0.50(2) 2 d SP A 1");
 }
 
@@ -218,9 +218,9 @@ TEST_F(TabrixArchiveLoops, TrailerAndReports) {
   EXPECT_EQ(out[1].size(), 78u);
   EXPECT_EQ(screen, (Lines{"   ", "     >>> TABRIX_ARCHIVE.cif file has been created.", "   "}));
   // With the reflections and a Flack parameter: the other name and the reminder.
-  Tabrix_Settings::switches.include_HKL_file = true;
+  Tabrix_Test_Access::switches.include_HKL_file = true;
   Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields.Flack = "0.02(3)";
-  AL::archive_screen_output = false;
+  Tabrix_Archive_Loops::Test_Writes::archive_screen_output = false;
   // A structure CIF that cannot be read is said, and the archive still gets its trailer.
   out = Loops((dir_ / "missing.cif").string(), "sample", &screen);
   EXPECT_EQ(out.size(), 3u);
@@ -229,7 +229,7 @@ TEST_F(TabrixArchiveLoops, TrailerAndReports) {
                           "    !!! Please adjust the _chemical_absolute_configuration      'rm/ad/rmad/syn/unk/.' line.",
                           "   "};
   EXPECT_EQ(screen, expected);
-  Tabrix_Settings::switches.include_HKL_file = false;
+  Tabrix_Test_Access::switches.include_HKL_file = false;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class TabrixAtomCoordinatesTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     MR::reset_matrix_requests();
-    Tabrix_Settings::settings.update_parameters = true;
+    Tabrix_Test_Access::settings.update_parameters = true;
   }
   void TearDown() override {
     Tabrix_Shell::reset_shell();
@@ -61,7 +61,7 @@ TEST_F(TabrixAtomCoordinatesTest, ThroughTheMatrix) {
   EXPECT_EQ(CD::crystal_data.atoms[0].coord, (std::array<float, 3>{0.25f, 0.125f, 0.f}));
   EXPECT_EQ(AC::transformed_coordinates.size(), 1u);
   // Without the update the list is the same twice and the atoms stay.
-  Tabrix_Settings::settings.update_parameters = false;
+  Tabrix_Test_Access::settings.update_parameters = false;
   const Lines a = Transform({{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}});
   EXPECT_EQ(Transform({{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}}), a);
   EXPECT_EQ(CD::crystal_data.atoms[0].coord, (std::array<float, 3>{0.25f, 0.125f, 0.f}));

@@ -37,14 +37,14 @@ class TabrixAtomListsTest : public vxtest::UnitListingTest {
     Tabrix_Request_Keywords::requests.atom_list = {};
     Tabrix_Request_Keywords::keyword_requests.clear();
     Tabrix_Space_Group::forget_current_space_group();
-    AL::control_file_input = false;
+    Tabrix_Atom_Lists::Test_Writes::control_file_input = false;
   }
   void TearDown() override {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     Tabrix_Request_Keywords::keyword_requests.clear();
     Tabrix_Geometry_Requests::geometry_requests.conn.shape = false;
-    AL::control_file_input = false;
+    Tabrix_Atom_Lists::Test_Writes::control_file_input = false;
     UnitListingTest::TearDown();
   }
   static void Atom(const std::string& label, const std::string& type, std::array<float, 3> x, float b, float occ) {
@@ -101,7 +101,7 @@ TEST_F(TabrixAtomListsTest, WithAGroupTheMultiplicitiesAndOccAreKept) {
 }
 
 TEST_F(TabrixAtomListsTest, ControlFileOccupancies) {
-  AL::control_file_input = true;
+  Tabrix_Atom_Lists::Test_Writes::control_file_input = true;
   Group("P 21/c");
   Atom("C1", "C", {0.1f, 0.2f, 0.3f}, 1.f, 0.f);
   Atom("C2", "C", {0.5f, 0.f, 0.f}, 1.f, 0.f);
@@ -158,8 +158,8 @@ TEST_F(TabrixAtomListsTest, CartesianListAndShapeFile) {
   CD::crystal_data.job_title = "SODIUM CHLORIDE, 20";
   for (int k = 1; k <= 7; ++k) Atom(k == 1 ? "NA1" : "CL" + std::to_string(k) + "long", "CL", {0.5f, 0.f, 0.f}, 1, 1);
   Tabrix_Geometry_Requests::geometry_requests.conn.shape = true;
-  Tabrix_Settings::settings.cartesian_frame_type = "A";
-  Tabrix_Settings::settings.cartesian_frame_axis = "x // a";
+  Tabrix_Test_Access::settings.cartesian_frame_type = "A";
+  Tabrix_Test_Access::settings.cartesian_frame_axis = "x // a";
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
   const Lines l = Capture(6, [] { AL::write_atoms_list_cart(); });

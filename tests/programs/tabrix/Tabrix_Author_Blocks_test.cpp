@@ -40,7 +40,7 @@ class TabrixAuthorBlocks : public vxtest::UnitListingTest {
 };
 
 TEST_F(TabrixAuthorBlocks, AuthorBlockOfAUserOnAUnit) {
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   s.USER_name = "Dupont";
   s.USER_first_name = "Marie";
   s.USER_email = "marie.dupont@example.org";

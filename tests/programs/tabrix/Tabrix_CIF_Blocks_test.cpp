@@ -310,7 +310,7 @@ TEST_F(TabrixCIFBlocks, ReflectionLimitsAndRows) {
   EXPECT_EQ(out[1], pad("_diffrn_reflns_number", 40) + "     0");
   EXPECT_EQ(out[2], h_min + "     ?");
 
-  Tabrix_Settings::settings.Max_ref = 4;
+  Tabrix_Test_Access::settings.Max_ref = 4;
   Tabrix_Data_Stores::allocate_HKL_arrays();
   auto& a = Tabrix_Data_Stores::HKL_arrays;
   const int h[2] = {-1, 3}, k[2] = {2, 0}, l[2] = {10, -4};

@@ -203,14 +203,14 @@ TEST_F(TabrixCIFInput, CellAndNoOutModesLeaveGroupAndAtoms) {
 }
 
 TEST_F(TabrixCIFInput, PatternOptionSilencesTheReadingAndGivesTheSwitchBack) {
-  Tabrix_Settings::switches.create_PAT_PRF = true;
-  Tabrix_Settings::settings.create_PAT_PRF_output = false;
+  Tabrix_Test_Access::switches.create_PAT_PRF = true;
+  Tabrix_Test_Access::settings.create_PAT_PRF_output = false;
   for (const char* mode : {"?", "CELL", "NO_OUT"}) {
     const Lines out = Read(fixture("p21c.cif"), mode);
     EXPECT_TRUE(out.empty()) << mode;
     EXPECT_TRUE(Tabrix_Settings::switches.results_output) << mode;
   }
-  Tabrix_Settings::switches.create_PAT_PRF = false;
+  Tabrix_Test_Access::switches.create_PAT_PRF = false;
 }
 
 TEST_F(TabrixCIFInput, BrokenFilesLeaveTheStructureAsItWas) {

@@ -51,7 +51,7 @@ class TabrixCellFiles : public tabrix_test::ClearedFolderListingTest {
     Tabrix_Cell::reset_cell();
     Tabrix_Space_Group::forget_current_space_group();
     IF::input_files = IF::Input_Files{};
-    CF::WRITE_CELL_cart = false;
+    Tabrix_Cell_Files::Test_Writes::WRITE_CELL_cart = false;
   }
   static void Silicon() {
     CD::Crystal_Data& d = CD::crystal_data;

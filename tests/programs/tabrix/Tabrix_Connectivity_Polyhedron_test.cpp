@@ -83,7 +83,7 @@ TEST_F(TabrixConnectivityPolyhedronTest, SpecialPositionsTheWindowAndTheExcluded
   Atom("HG1", "Hg2+", {0.f, 0.2f, 0.f});
   Atom("O1", "O2-", {0.5f, 0.f, 0.f});  // on the centre: both operators give the same position
   Atom("LONGNAME", "N", {0.f, 0.f, 0.25f});
-  Tabrix_Settings::settings.CONNECTIVITY_dmax = 2.f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 2.f;
   Lines l = Conn("C1", false, true);
   // H1 at 1 A twice (x and -x), HG1 at 2 A (d_max included) twice.
   EXPECT_EQ(Neighbours(l), 4);
@@ -97,12 +97,12 @@ TEST_F(TabrixConnectivityPolyhedronTest, SpecialPositionsTheWindowAndTheExcluded
   EXPECT_EQ(count_containing(l, "HG1"), 2);
   GR::geometry_requests.conn.exclude = false;
   // O1 on the inversion centre 1/2 0 0: its images are distinct positions only; a long label is cut to 4.
-  Tabrix_Settings::settings.CONNECTIVITY_dmax = 5.f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 5.f;
   l = Conn("C1", false, true);
   EXPECT_EQ(count_containing(l, "- O1  ) =    5.00000 A"), 2);
   EXPECT_EQ(count_containing(l, "- LONG) =    2.50000 A"), 2);
   // No neighbour: the message, a volume of 0.
-  Tabrix_Settings::settings.CONNECTIVITY_dmax = 0.5f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 0.5f;
   l = Conn("C1", false, true);
   EXPECT_EQ(count_containing(l, "   >>> No atom connected to C1 until dmax =   0.50 A. Try increase dmax !"), 1);
   EXPECT_EQ(CP::polyhedron_volume, 0.f);
@@ -126,7 +126,7 @@ TEST_F(TabrixConnectivityPolyhedronTest, EveryAtomGetsItsOwnFileAndBigStructures
     Atom("C" + std::to_string(i + 1), "C", {static_cast<float>(i % 10) / 10.f, static_cast<float>((i / 10) % 10) / 10.f,
                                             static_cast<float>(i / 100) / 10.f});
   }
-  Tabrix_Settings::settings.CONNECTIVITY_dmax = 1.5f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 1.5f;
   const Lines l = Conn("C600", false, true);
   // C600 lies in the top layer of six: 1 A along +-x, +-y and -z, 1.414 A along the 4 + 2 + 2 face diagonals.
   EXPECT_EQ(Neighbours(l), 13);

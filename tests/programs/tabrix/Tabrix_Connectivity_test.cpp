@@ -148,17 +148,17 @@ TEST_F(TabrixConnectivityTest, TheReportOfOneAtomWithBondValences) {
   EXPECT_EQ(count_containing(l, "Bond-valence and coordination"), 0);
 
   // SELF: only like labels, no summary; a window that starts above the bonds leaves a block without distances.
-  Tabrix_Settings::settings.CONNECTIVITY_dmax = 3.1f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 3.1f;
   l = Conn("FE1", [](GR::Conn_Request& c) { c.self = true; });
   EXPECT_EQ(count_containing(l, "( FE1  )-( FE1  ): 3.06"), 12);
   EXPECT_EQ(count_containing(l, "( FE1  )-( O1   )"), 0);
   EXPECT_EQ(count_containing(l, "Mean distance"), 0);
-  Tabrix_Settings::settings.CONNECTIVITY_dmax = 3.f;
-  Tabrix_Settings::settings.CONNECTIVITY_dmin = 2.2f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 3.f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmin = 2.2f;
   l = Conn("FE1");
   EXPECT_EQ(count_containing(l, "): 2.16500"), 0);
   EXPECT_EQ(count_containing(l, "  >> No atomic distance between   2.20 and   3.00 A !"), 1);
-  Tabrix_Settings::settings.CONNECTIVITY_dmin = 0.5f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmin = 0.5f;
   // NO_O by species: no oxygen neighbour and no pair ending in O.
   l = Conn("FE1", [](GR::Conn_Request& c) {
     c.exclude = true;
@@ -209,7 +209,7 @@ TEST_F(TabrixConnectivityTest, ABondValenceFailureEndsTheRunAndRemovesTheFile) {
   EXPECT_EQ(count_containing(l, "Atomic connectivity calculation"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "distangle.out"));
   // The setting keeps the file.
-  Tabrix_Settings::settings.keep_distangle_out = true;
+  Tabrix_Test_Access::settings.keep_distangle_out = true;
   (void)Conn("NA1");
   EXPECT_TRUE(std::filesystem::exists(dir_ / "distangle.out"));
 }

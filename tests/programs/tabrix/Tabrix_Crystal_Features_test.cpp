@@ -39,7 +39,7 @@ TEST_F(TabrixCrystalFeaturesTest, ModulationVectorAndZ) {
   CD::crystal_data.Z_unit = 4.f;
   EXPECT_EQ(Capture(6, [] { CF::write_Zunit_features(); }),
             (Lines{"   ", "    > Z unit number of molecular unit) =  4.", "   "}));
-  Tabrix_Settings::switches.results_output = false;
+  Tabrix_Test_Access::switches.results_output = false;
   EXPECT_TRUE(Capture(6, [] { CF::write_Zunit_features(); }).empty());
   EXPECT_EQ(Capture(6, [] { CF::write_QVEC(); }).size(), 3u);  // written whatever the switch
 }
@@ -51,7 +51,7 @@ TEST_F(TabrixCrystalFeaturesTest, SupercellOfTheCurrentCell) {
   Tabrix_Test_Access::cell_record.cell.alpha = Tabrix_Test_Access::cell_record.cell.beta = Tabrix_Test_Access::cell_record.cell.gamma = 90.f;
   Tabrix_Test_Access::cell_record.cell.volume = 210.f;
   CD::crystal_data.supercell_factors = {2, 2, 1};
-  Tabrix_Settings::switches.results_output = false;  // written whatever the switch, and whether or not the cell is known
+  Tabrix_Test_Access::switches.results_output = false;  // written whatever the switch, and whether or not the cell is known
   EXPECT_EQ(Capture(6, [] { CF::write_SUPERCELL(); }),
             (Lines{"   ", "    > SUPERCELL:  2a *  2b *  1c", "   ", "             a =   10.00000 A",
                    "             b =   12.00000 A", "             c =    7.00000 A", "          alfa =   90.00000 deg.",
@@ -76,7 +76,7 @@ TEST_F(TabrixCrystalFeaturesTest, MolecularFeaturesLeaveOutWhatIsNotKnown) {
   Tabrix_Chemistry::chemistry.formula_weight = 58.44f;
   Tabrix_Chemistry::chemistry.calculated_density = 2.165f;
   Tabrix_Chemistry::chemistry.electron_count = 28;
-  Tabrix_Settings::switches.results_output = false;  // written whatever the switch
+  Tabrix_Test_Access::switches.results_output = false;  // written whatever the switch
   EXPECT_EQ(Capture(6, [] { CF::write_molecular_features(); }),
             (Lines{"   ", "    >> Molecular features:", "   ",
                    "      . formula                                     :  Na1 Cl1",

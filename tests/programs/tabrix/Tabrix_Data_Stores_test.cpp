@@ -5,6 +5,7 @@
 #include "rt/stop.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ class TabrixDataStores : public vxtest::UnitListingTest {
 };
 
 TEST_F(TabrixDataStores, ExtentsAndReallocation) {
-  Tabrix_Settings::settings.Max_ref = 7;
+  Tabrix_Test_Access::settings.Max_ref = 7;
   DS::allocate_HKL_arrays();
   const DS::HKL_Arrays& a = DS::HKL_arrays;
   EXPECT_EQ(a.h.size(), 7);
@@ -38,10 +39,10 @@ TEST_F(TabrixDataStores, ExtentsAndReallocation) {
   EXPECT_EQ(a.cos_dir.cols(), 6);
   EXPECT_EQ(a.HKL_search_ok.size(), 7);
   DS::HKL_arrays.F2(7) = 12.5f;
-  Tabrix_Settings::settings.Max_ref = 3;
+  Tabrix_Test_Access::settings.Max_ref = 3;
   DS::allocate_HKL_arrays();  // a second allocation empties the store
   EXPECT_EQ(a.F2.size(), 3);
-  Tabrix_Settings::settings.Max_ref = -5;
+  Tabrix_Test_Access::settings.Max_ref = -5;
   DS::allocate_HKL_arrays();
   EXPECT_TRUE(a.h.allocated());
   EXPECT_EQ(a.h.size(), 0);
@@ -58,7 +59,7 @@ TEST_F(TabrixDataStores, ExtentsAndReallocation) {
 }
 
 TEST_F(TabrixDataStores, AFailedAllocationNamesItsArrayAndStops) {
-  Tabrix_Settings::settings.Max_ref = 4;
+  Tabrix_Test_Access::settings.Max_ref = 4;
   DS::allocation_refused = [](std::string_view name) { return name == "HKL_flag"; };
   int code = -1;
   vxtest::Lines out = Capture(6, [&] {

@@ -22,6 +22,7 @@
 #include "tables/Tabrix_Resonant_Table.hpp"
 #include "tabrix_request_support.hpp"
 #include "tabrix_text_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 using tabrix_test::count_containing;
 using vxtest::Lines;
@@ -35,7 +36,7 @@ class TabrixDataTables : public vxtest::RequestDataFolderTest {
   TabrixDataTables() : RequestDataFolderTest("tabrix_data_tables_") {}
   void SetUp() override {
     RequestDataFolderTest::SetUp();
-    Tabrix_Settings::settings.Plotvane_exe.clear();
+    Tabrix_Test_Access::settings.Plotvane_exe.clear();
   }
   // The keyword line read as the prompt reads it, then the listing of the kind.
   Lines data(const std::string& keyword, const std::string& arguments, const std::string& kind) {

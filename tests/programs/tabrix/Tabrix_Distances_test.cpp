@@ -119,17 +119,17 @@ TEST_F(TabrixDistancesTest, TheImagesOfAStarLabel) {
   EXPECT_EQ(GR::geometry_requests.dist[0][1], "MO2");
   Operator({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.f, 0.f, 0.f}, "x,y,z");
   // The six lattice neighbours at 10 A: outside a window that ends at 10, inside one that ends above it.
-  Tabrix_Settings::settings.CONNECTIVITY_dmax = 10.f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 10.f;
   GR::geometry_requests.dist = {{"MO1", "MO2_*"}};
   EXPECT_TRUE(Values(Distances(), ") = ").empty());
-  Tabrix_Settings::settings.CONNECTIVITY_dmax = 10.01f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 10.01f;
   GR::geometry_requests.dist = {{"MO1", "MO2_*"}};
   Lines l = Distances();
   EXPECT_EQ(Values(l, ") = "), std::vector<std::string>(6, "10.00000 A"));
   EXPECT_EQ(l[4], "                . MO1    :      0.00000     0.00000     0.00000");
   EXPECT_EQ(l[5], "                . MO2    :     -1.00000     0.00000     0.00000     (-1 0 0)   x,y,z");
   // A window that starts at 10 leaves them out too.
-  Tabrix_Settings::settings.CONNECTIVITY_dmin = 10.f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmin = 10.f;
   GR::geometry_requests.dist = {{"MO1", "MO2_*"}};
   EXPECT_TRUE(Values(Distances(), ") = ").empty());
 
@@ -152,8 +152,8 @@ TEST_F(TabrixDistancesTest, TheImagesOfAStarLabel) {
   CD::crystal_data.symmetry_operators.clear();
   CD::crystal_data.atoms.clear();
   Tabrix_Cell::set_cell({5.6402f, 5.6402f, 5.6402f, 90.f, 90.f, 90.f});
-  Tabrix_Settings::settings.CONNECTIVITY_dmin = 0.5f;
-  Tabrix_Settings::settings.CONNECTIVITY_dmax = 3.f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmin = 0.5f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 3.f;
   Atom("NA1", {0.f, 0.f, 0.f});
   Atom("CL1", {0.5f, 0.5f, 0.5f});
   CD::crystal_data.current_space_group_symbol = "F m -3 m";
@@ -208,8 +208,8 @@ TEST_F(TabrixDistancesTest, EveryImageWithinTheWindowAgainstCctbx) {
     }
   }
   ASSERT_EQ(CD::crystal_data.symmetry_operators.size(), 4u);
-  Tabrix_Settings::settings.CONNECTIVITY_dmin = 0.5f;
-  Tabrix_Settings::settings.CONNECTIVITY_dmax = 3.2f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmin = 0.5f;
+  Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 3.2f;
   std::size_t total = 0;
   for (const CD::Atom& centre : CD::crystal_data.atoms) {
     for (const CD::Atom& other : CD::crystal_data.atoms) {

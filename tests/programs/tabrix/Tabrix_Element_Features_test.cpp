@@ -18,6 +18,7 @@
 #include "support/listing_support.hpp"
 #include "tabrix_request_support.hpp"
 #include "tabrix_text_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 using tabrix_test::count_containing;
 using vxtest::Lines;
@@ -97,7 +98,7 @@ TEST_F(TabrixElementFeatures, SignsIonsAndOddElements) {
 }
 
 TEST_F(TabrixElementFeatures, FormFactorPlotStartsAtFZero) {
-  Tabrix_Settings::settings.Plotvane_exe.clear();
+  Tabrix_Test_Access::settings.Plotvane_exe.clear();
   const Lines out = mendel("CU+2 PLOT");
   EXPECT_EQ(count_containing(out, " Warning: Plotvane is not installed"), 1);
   const Lines plot = vxtest::ReadLines((dir_ / "CU+2_X_scat_fact_versus_stl.pgf").string());

@@ -12,6 +12,7 @@
 
 #include "app/shell/Tabrix_Shell.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace ET = Tabrix_Element_Table;
 
@@ -197,8 +198,8 @@ TEST(TabrixElementTable, RefillsGiveTheSameContentsInAnyOrder) {
   fill_all();
   const std::string reference = contents();
   // Working fields are the readers' and survive the fills.
-  ET::element_data_table(26).sigma_abs = 7.f;
-  ET::element_data_table(26).tics_anode = 3.f;
+  Tabrix_Element_Table::Test_Writes::element_data_table(26).sigma_abs = 7.f;
+  Tabrix_Element_Table::Test_Writes::element_data_table(26).tics_anode = 3.f;
   using Fill = void (*)();
   std::array<Fill, 4> fills = {ET::set_element_names_table, ET::set_electronic_configuration_table,
                                ET::set_neutron_scattering_table, ET::set_X_ray_absorption_table};
@@ -223,8 +224,8 @@ TEST(TabrixElementTable, TheDefaultsClearTheFlagsAndTheReadersRefill) {
   EXPECT_FALSE(ET::xray_data_filled);
   EXPECT_EQ(contents(), reference);  // the contents stay
   // A reader of one group fills only that group.
-  ET::element_data_table(1).bcoh = 9.f;
-  ET::element_data_table(1).weight = 9.f;
+  Tabrix_Element_Table::Test_Writes::element_data_table(1).bcoh = 9.f;
+  Tabrix_Element_Table::Test_Writes::element_data_table(1).weight = 9.f;
   ET::use_neutron_data();
   EXPECT_TRUE(ET::neutron_data_filled);
   EXPECT_FALSE(ET::element_properties_filled);
@@ -233,7 +234,7 @@ TEST(TabrixElementTable, TheDefaultsClearTheFlagsAndTheReadersRefill) {
   ET::use_element_properties();
   EXPECT_EQ(row(1).weight, 1.0079f);
   // A filled group is not filled again until the next reset.
-  ET::element_data_table(1).weight = 9.f;
+  Tabrix_Element_Table::Test_Writes::element_data_table(1).weight = 9.f;
   ET::use_element_properties();
   EXPECT_EQ(row(1).weight, 9.f);
   fill_all();

@@ -41,12 +41,12 @@ class TabrixEmbeddedSHELX : public vxtest::UnitListingTest {
     fs::current_path(dir_);
     for (const char* f : {"abc12.res", "abc12.hkl", "abc12.cif"}) fs::copy_file(Parts + f, dir_ / f);
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
-    Tabrix_Settings::switches.include_HKL_file = false;
+    Tabrix_Test_Access::switches.include_HKL_file = false;
   }
   void TearDown() override {
     fs::current_path(old_);
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
-    Tabrix_Settings::switches.include_HKL_file = false;
+    Tabrix_Test_Access::switches.include_HKL_file = false;
     UnitListingTest::TearDown();
   }
   Lines Embed(const std::string& cif, Lines* screen = nullptr) {
@@ -80,7 +80,7 @@ TEST_F(TabrixEmbeddedSHELX, ResFieldGolden) {
 // With the reflections: both fields hold their files line for line, and each checksum item carries the value the
 // generator computed from the file.
 TEST_F(TabrixEmbeddedSHELX, BothFieldsHoldTheirFiles) {
-  Tabrix_Settings::switches.include_HKL_file = true;
+  Tabrix_Test_Access::switches.include_HKL_file = true;
   auto& f = Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields;
   f.res_checksum = item_value("_shelx_res_checksum");
   f.hkl_checksum = item_value("_shelx_hkl_checksum");
@@ -113,7 +113,7 @@ TEST_F(TabrixEmbeddedSHELX, MissingAndEmptyFiles) {
             0);
   // The .hkl missing: the .res part whole, then the missing file said and nothing more.
   fs::remove(dir_ / "abc12.hkl");
-  Tabrix_Settings::switches.include_HKL_file = true;
+  Tabrix_Test_Access::switches.include_HKL_file = true;
   Lines screen;
   out = Embed("abc12.cif", &screen);
   EXPECT_EQ(out.back(), "# ............... End of .RES file " + std::string(45, '.'));
@@ -126,7 +126,7 @@ TEST_F(TabrixEmbeddedSHELX, MissingAndEmptyFiles) {
   EXPECT_EQ(screen, (Lines{"   ", "   >>> abc12.res does not exist !", "   "}));
   // An empty .res gives an empty field between its header lines.
   { std::ofstream(dir_ / "abc12.res"); }
-  Tabrix_Settings::switches.include_HKL_file = false;
+  Tabrix_Test_Access::switches.include_HKL_file = false;
   out = Embed("abc12.cif");
   ASSERT_GE(out.size(), 5u);
   EXPECT_EQ(Lines(out.begin(), out.begin() + 5),

@@ -10,6 +10,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -51,8 +52,8 @@ class TabrixHTMLGuide : public vxtest::UnitListingTest {
   void TearDown() override {
     fs::current_path(home_);
     Tabrix_Shell::set_global_defaults();
-    Tabrix_Settings::settings.user_matrix_count = 0;
-    Tabrix_Settings::settings.shortcut_count = 0;
+    Tabrix_Test_Access::settings.user_matrix_count = 0;
+    Tabrix_Test_Access::settings.shortcut_count = 0;
     Tabrix_Request_Keywords::requests = {};
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
@@ -169,7 +170,7 @@ TEST_F(TabrixHTMLGuide, TheArgumentHelpTheNewsAndTheSettingsExample) {
 }
 
 TEST_F(TabrixHTMLGuide, TextsOfTheSettingsAreShownAsText) {
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   s.program_author = "Lab <X> & co";
   s.user_matrix_count = 2;
   s.user_matrices[0] = {{{1.f, 0.f, 0.f}, {0.f, -1.f, 0.f}, {0.f, 0.f, 0.6f}}};
@@ -191,7 +192,7 @@ TEST_F(TabrixHTMLGuide, TextsOfTheSettingsAreShownAsText) {
 }
 
 TEST_F(TabrixHTMLGuide, TheBrowserOpensTheGuideOnlyWhenAskedAndFound) {
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   s.browser = {"\"" + stub_.string() + "\" --new-window", true};
   guide();
   EXPECT_FALSE(fs::exists(args_));  // not asked for
@@ -206,7 +207,7 @@ TEST_F(TabrixHTMLGuide, TheBrowserOpensTheGuideOnlyWhenAskedAndFound) {
 }
 
 TEST_F(TabrixHTMLGuide, TheStyleBlockFromTheSheetOrBuiltIn) {
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   const Lines built_in = Capture(6, [] { HG::write_HTML_css(6, "tabrix"); });
   ASSERT_EQ(built_in.size(), 36u);
   EXPECT_EQ(built_in[0], "<style TYPE='text/css'>");

@@ -46,7 +46,7 @@ class TabrixImportCIF : public vxtest::UnitListingTest {
   }
   static void reset() {
     EF::reset_experiment_files();
-    IC::import_record = IC::Import_Record{};
+    Tabrix_Import_CIF::Test_Writes::import_record = IC::Import_Record{};
     Tabrix_Shell::set_global_defaults();
     Tabrix_Shell::reset_shell();
     Tabrix_CIF_Blocks::reset_CIF_block_values();

@@ -44,14 +44,14 @@ class TabrixIndexTransformationsTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     MR::reset_matrix_requests();
-    IT::SHELX_file_name.clear();
-    IT::FILE_name.clear();
+    Tabrix_Index_Transformations::Test_Writes::SHELX_file_name.clear();
+    Tabrix_Index_Transformations::Test_Writes::FILE_name.clear();
     UnitListingTest::TearDown();
   }
   Lines File(const std::string& name, const std::string& text, const Tabrix_Reference_Tables::Matrix3& m) {
     { std::ofstream(name) << text; }
-    IT::SHELX_file_name = name;
-    IT::FILE_name = name;
+    Tabrix_Index_Transformations::Test_Writes::SHELX_file_name = name;
+    Tabrix_Index_Transformations::Test_Writes::FILE_name = name;
     MR::matrix_requests.transformation = {m, 0};
     return Capture(6, [] { IT::transf_HKl_file(); });
   }
@@ -74,7 +74,7 @@ TEST_F(TabrixIndexTransformationsTest, PointsAndIndicesOfEveryPredefinedMatrixAg
   ASSERT_TRUE(in.good());
   Tabrix_Reference_Tables::set_transformation_matrices_list();
   const bool update = Tabrix_Settings::settings.update_parameters;
-  Tabrix_Settings::settings.update_parameters = false;
+  Tabrix_Test_Access::settings.update_parameters = false;
   const std::vector<std::array<float, 3>> points = {{0.1234f, 0.2345f, 0.3456f}, {0.5f, 0.f, 0.25f}, {-0.3f, 0.7f, 1.2f}};
   CD::crystal_data.hkl_list = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}, {-2, 1, 4}};
   for (const std::array<float, 3>& x : points) {
@@ -131,7 +131,7 @@ TEST_F(TabrixIndexTransformationsTest, PointsAndIndicesOfEveryPredefinedMatrixAg
     EXPECT_EQ(i, want_indices.size()) << slot;
   }
   EXPECT_EQ(rows, 34);
-  Tabrix_Settings::settings.update_parameters = update;
+  Tabrix_Test_Access::settings.update_parameters = update;
 }
 
 TEST_F(TabrixIndexTransformationsTest, AFractionalMatrixSplitsTheFile) {
@@ -168,7 +168,7 @@ TEST_F(TabrixIndexTransformationsTest, IntegerAndNearlyIntegerMatrices) {
 TEST_F(TabrixIndexTransformationsTest, FilesThatAreNotThere) {
   EXPECT_EQ(Capture(6, [] { IT::transf_HKl_file(); }),
             (Lines{"   ", "     >>> No reflection file in the SHELX layout to transform <<<", "   "}));
-  IT::SHELX_file_name = "missing.hkl";
+  Tabrix_Index_Transformations::Test_Writes::SHELX_file_name = "missing.hkl";
   EXPECT_EQ(Capture(6, [] { IT::transf_HKl_file(); }),
             (Lines{"   ", "     >>> Error opening the missing.hkl file <<<", "   "}));
   fs::create_directory("e_trans.HKL");  // the output cannot be made

@@ -9,6 +9,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 #include "tabrix_request_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST_F(TabrixMatrixRequests, TheFormsOfMatrix) {
       {"MAT P C", Tabrix_Reference_Tables::transformation_list[15].transformation_matrix, 16, ""},
       {"MAT R_OBV R_REV", Tabrix_Reference_Tables::transformation_list[10].transformation_matrix, 11, ""},
   };
-  Tabrix_Settings::settings.update_parameters = true;
+  Tabrix_Test_Access::settings.update_parameters = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const Lines out = take("MATR", c.line);
@@ -86,10 +87,11 @@ TEST_F(TabrixMatrixRequests, TheFormsOfMatrix) {
 TEST_F(TabrixMatrixRequests, UserMatricesByNumberAndName) {
   const MR::Transformation_Matrix& t = MR::matrix_requests.transformation;
   EXPECT_TRUE(has(take("USER_MAT", "USER_MAT #1"), "   ... No matrix provided by user in the setting.ini file !"));
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   s.user_matrix_count = 3;
   s.user_matrix_texts = {"ortho", "hexa", "tetra", "", ""};
-  Tabrix_Reference_Tables::transformation_list[35].transformation_matrix = {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+  Tabrix_Reference_Tables::Test_Writes::transformation_list[35].transformation_matrix = {
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
   take("USER_MAT", "USER_MAT $HEXA");
   EXPECT_EQ(t.number, 36);
   EXPECT_EQ(t.m, (Matrix3{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}));

@@ -21,6 +21,7 @@
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 #include "tabrix_table_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace MT = Tabrix_Matrix_Transformations;
 namespace TC = Tabrix_Cell;
@@ -39,7 +40,7 @@ class TabrixMatrixTransformationsTest : public vxtest::UnitListingTest {
     MR::reset_matrix_requests();
     Tabrix_Request_Keywords::keyword_requests.clear();
     Tabrix_Request_Keywords::requests.MONOCLINIC_output = true;
-    Tabrix_Settings::settings.update_parameters = true;
+    Tabrix_Test_Access::settings.update_parameters = true;
     Tabrix_Reference_Tables::set_transformation_matrices_list();
   }
   void TearDown() override {
@@ -72,7 +73,7 @@ std::vector<float> Split(const std::string& s) {
 TEST_F(TabrixMatrixTransformationsTest, EveryPredefinedMatrixOnThreeCellsAgainstCctbx) {
   std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/symmetry/cctbx_cells.txt");
   ASSERT_TRUE(in.good());
-  Tabrix_Settings::settings.update_parameters = false;
+  Tabrix_Test_Access::settings.update_parameters = false;
   int rows = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;

@@ -12,6 +12,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace NR = Tabrix_Nreport;
 namespace fs = std::filesystem;
@@ -77,14 +78,14 @@ TEST_F(TabrixNreportTest, BrowserStartedWhenAskedAndNamed) {
     s << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << args.string() << "\"\n";
   }
   fs::permissions(stub, fs::perms::owner_all);
-  Tabrix_Settings::settings.browser.name = stub.string();
-  Tabrix_Settings::settings.browser.defined = true;
+  Tabrix_Test_Access::settings.browser.name = stub.string();
+  Tabrix_Test_Access::settings.browser.defined = true;
   Tabrix_Output_Requests::output_requests.NREPORT_browse = true;
   const Lines out = Capture(6, [] { NR::READ_NREPORT_HTML(); });
   EXPECT_EQ(vxtest::ReadLines(args.string()), (Lines{"nreport.html"}));
   for (const std::string& l : out) EXPECT_EQ(l.find("***"), std::string::npos) << l;
   // Without a browser in the settings the report is shown as text.
-  Tabrix_Settings::settings.browser.defined = false;
+  Tabrix_Test_Access::settings.browser.defined = false;
   EXPECT_EQ(Capture(6, [] { NR::READ_NREPORT_HTML(); }), (Lines{"    *** x ***"}));
 }
 

@@ -8,6 +8,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "tabrix_request_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST_F(TabrixOutputRequests, WebAddressesAndConditions) {
   EXPECT_TRUE(has(take("WEB", "WEB"), "    Warning: Argument(s) is(are) mandatory for WEB keyword ..."));
   take("WEB", "WEB tamsel");
   EXPECT_EQ(r.web_address, OR::Centre_Web_Address);
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   s.WEB_count = 2;
   s.WEB_name[1] = "iucr";
   s.WEB_address[1] = "https://www.iucr.org";

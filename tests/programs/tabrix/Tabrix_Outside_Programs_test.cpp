@@ -8,6 +8,7 @@
 #include "rt/system.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ class TabrixOutsidePrograms : public vxtest::UnitListingTest {
 };
 
 TEST_F(TabrixOutsidePrograms, EachLauncherPassesItsArgumentLiterally) {
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   s.browser.name = "\"" + stub_.string() + "\" --new-window";
   Capture(6, [&] { OP::launch_browser(s.browser.name, "http://a.org/?a&b"); });
   EXPECT_EQ(recorded(), (Lines{"--new-window", "http://a.org/?a&b"}));

@@ -65,8 +65,8 @@ TEST_F(TabrixPCRWriter, XrayLinesOfTheCurrentStructure) {
 
 TEST_F(TabrixPCRWriter, NeutronsTakeTheirProfileAndABlankTitleANeutralPhaseName) {
   Structure();
-  Tabrix_Settings::beam.beam_is_X_rays = false;
-  Tabrix_Settings::beam.beam_is_neutrons = true;
+  Tabrix_Test_Access::beam.beam_is_X_rays = false;
+  Tabrix_Test_Access::beam.beam_is_neutrons = true;
   CD::crystal_data.job_title = "   ";
   const std::vector<std::string> l = W::PCR_file_lines();
   ASSERT_EQ(l.size(), 47u);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tabrix_reflection_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace PF = Tabrix_Plot_Files;
 using tabrix_reflections::ReflectionTest;
@@ -64,7 +65,7 @@ TEST_F(TabrixPlotFiles, RoundedXMaximumAndKinds) {
   EXPECT_EQ(out[10], "#             TITLE : O");
   EXPECT_EQ(out[14], "#             STYLE : 1");
   EXPECT_EQ(PF::plot_title, "O");
-  PF::rare_earth_name = "Gd          ";
+  Tabrix_Plot_Files::Test_Writes::rare_earth_name = "Gd          ";
   out = plot({0.1f}, {10.f}, {"x"}, "RE_data_Re");
   EXPECT_EQ(out[2], "# DATA FROM:  Atomic data and nuclear data tables 44, 191-207 (1990)");
   EXPECT_EQ(out[5], "# MAIN LEGEND TEXT: Neutron coherent scattering length for Gd");
@@ -79,7 +80,7 @@ TEST_F(TabrixPlotFiles, AnEmptyPlotAndNoPlottingProgram) {
   EXPECT_EQ(out[12], "#            MARKER : 4");
   EXPECT_EQ(out.back(), "# END OF FILE");
   EXPECT_EQ(out.size(), 17u);
-  Tabrix_Settings::settings.Plotvane_exe.clear();
+  Tabrix_Test_Access::settings.Plotvane_exe.clear();
   const vxtest::Lines said = Capture(6, [] { PF::start_plotvane("p.pgf"); });
   EXPECT_EQ(said.at(1), "   Warning: Plotvane is not installed");
 }
@@ -92,7 +93,7 @@ TEST_F(TabrixPlotFiles, TheNamedPlottingProgramGetsTheFileAsItsArgument) {
     f << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (dir_ / "args.txt").string() << "\"\n";
   }
   std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
-  Tabrix_Settings::settings.Plotvane_exe = dir_.string() + "\\plotvane.exe";
+  Tabrix_Test_Access::settings.Plotvane_exe = dir_.string() + "\\plotvane.exe";
   PF::start_plotvane("my plot; rm -rf x.pgf");
   EXPECT_EQ(vxtest::ReadLines((dir_ / "args.txt").string()), (vxtest::Lines{"my plot; rm -rf x.pgf"}));
 }

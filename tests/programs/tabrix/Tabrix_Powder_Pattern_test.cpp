@@ -18,6 +18,7 @@
 #include "rt/stop.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_physdata_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace PP = Tabrix_Powder_Pattern;
 namespace RU = ORVL_Reflection_Utilities;
@@ -109,8 +110,8 @@ TEST_F(TabrixPowderPatternTest, ThePseudoVoigtSumAgainstNumpy) {
   Tabrix_Test_Access::pattern_profile[0].eta1 = 0.001f;  // eta 0.4 at 100 degrees
   const Peaks peaks = Make({{100.f, 5000.f}, {101.5f, 2000.f}, {103.f, 800.f}});
   for (const bool size : {false, true}) {
-    Tabrix_Generation_Requests::hkl_generation.size_given = size;
-    Tabrix_Generation_Requests::hkl_generation.particle_size = 500.f;
+    Tabrix_Generation_Requests::Test_Writes::hkl_generation.size_given = size;
+    Tabrix_Generation_Requests::Test_Writes::hkl_generation.particle_size = 500.f;
     Pattern(peaks, 95.f, 105.f);
     const auto ours = Points("tabrix_pat.xy");
     const auto ref = Reference(size ? "size" : "plain");

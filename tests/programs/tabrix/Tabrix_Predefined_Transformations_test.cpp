@@ -14,6 +14,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace PT = Tabrix_Predefined_Transformations;
 namespace TC = Tabrix_Cell;
@@ -31,8 +32,8 @@ class TabrixPredefinedTransformationsTest : public vxtest::UnitListingTest {
     Tabrix_Matrix_Requests::reset_matrix_requests();
     Tabrix_Request_Keywords::keyword_requests.clear();
     Tabrix_Request_Keywords::requests.MONOCLINIC_output = true;
-    Tabrix_Settings::settings.update_parameters = true;
-    Tabrix_Settings::settings.user_matrix_count = 0;
+    Tabrix_Test_Access::settings.update_parameters = true;
+    Tabrix_Test_Access::settings.user_matrix_count = 0;
     Tabrix_Reference_Tables::set_transformation_matrices_list();
   }
   void TearDown() override {
@@ -116,7 +117,7 @@ TEST_F(TabrixPredefinedTransformationsTest, ListOfTheMatrices) {
   EXPECT_TRUE(std::find(l.begin(), l.end(), "    #12: R_reverse  ==>  O_obverse") != l.end());
   EXPECT_TRUE(std::find(l.begin(), l.end(), "       1.00000   1.00000   0.00000        0.50000   0.50000   0.00000") != l.end());
   EXPECT_EQ(l.back(), "            > det = -1.00");
-  Tabrix_Settings::settings.user_matrix_count = 2;
+  Tabrix_Test_Access::settings.user_matrix_count = 2;
   l = Capture(6, [] { PT::write_list_matrice(); });
   EXPECT_EQ(Count(l, "> det = "), 36);
 }

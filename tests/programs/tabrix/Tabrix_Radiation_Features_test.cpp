@@ -33,12 +33,12 @@ class TabrixRadiationFeaturesTest : public vxtest::UnitListingTest {
     UnitListingTest::TearDown();
   }
   static void Beam(bool defined, const std::string& text) {
-    TS::beam = TS::Beam_State{};
-    TS::beam.beam_defined = defined;
-    TS::beam.beam_text = text;
-    TS::beam.beam_is_neutrons = text == "neutrons";
-    TS::beam.beam_is_electrons = text == "electrons";
-    TS::beam.beam_is_X_rays = text == "x-rays";
+    Tabrix_Test_Access::beam = TS::Beam_State{};
+    Tabrix_Test_Access::beam.beam_defined = defined;
+    Tabrix_Test_Access::beam.beam_text = text;
+    Tabrix_Test_Access::beam.beam_is_neutrons = text == "neutrons";
+    Tabrix_Test_Access::beam.beam_is_electrons = text == "electrons";
+    Tabrix_Test_Access::beam.beam_is_X_rays = text == "x-rays";
   }
 };
 
@@ -113,13 +113,13 @@ TEST_F(TabrixRadiationFeaturesTest, AnodeTableWithItsSelection) {
   EXPECT_EQ(all[5], "    Ag     0.55942     0.56380     0.56088     0.49710");
   EXPECT_EQ(all[11], "    Cr     2.28975     2.29365     2.29105     2.08491");
   // X_WAVE CU: the Cu row alone, <Ka> = (2 x 1.5406 + 1.5444) / 3.
-  for (TS::Anode_Row& row : TS::X_anode_table) row.listed = row.symbol == "Cu";
+  for (TS::Anode_Row& row : Tabrix_Test_Access::X_anode_table) row.listed = row.symbol == "Cu";
   Lines cu = head;
   cu.push_back("    Cu     1.54060     1.54440     1.54187     1.39220");
   cu.push_back("   ");
   EXPECT_EQ(Capture(6, [] { RF::write_xrays_wavelength(); }), cu);
   // The output switch silences the other three writers, never the anode table.
-  Tabrix_Settings::switches.results_output = false;
+  Tabrix_Test_Access::switches.results_output = false;
   Beam(true, "neutrons");
   EXPECT_TRUE(Capture(6, [] {
                 RF::write_wave_features();

@@ -79,7 +79,7 @@ class TabrixReflectionGeometryTest : public tabrix_test::ClearedListingTest {
     return rows;
   }
   Lines Table(int list, const std::vector<float>& values, std::string_view kind) {
-    VR::value_requests.values[static_cast<std::size_t>(list)] = values;
+    Tabrix_Value_Requests::Test_Writes::value_requests.values[static_cast<std::size_t>(list)] = values;
     return Capture(6, [kind] { RG::X_space_calculation(kind); });
   }
 };
@@ -99,10 +99,10 @@ TEST_F(TabrixReflectionGeometryTest, TheRowsOfHklWithWavelengthShiftSatellitesAn
                         "          2.00   0.00   0.00              5.0000         0.1000         1.2566         8.8623        17.7246",
                         "   "}));
   // The shift adds s0 to 2theta and half of it to theta.
-  VR::value_requests.shift_2theta = {0.1f, 0.f, 0.f};
+  Tabrix_Value_Requests::Test_Writes::value_requests.shift_2theta = {0.1f, 0.f, 0.f};
   EXPECT_EQ(Rows({{2.f, 0.f, 0.f}}),
             (Lines{"          2.00   0.00   0.00              5.0000         0.1000         1.2566         8.9123        17.8246"}));
-  VR::value_requests.shift_2theta = {};
+  Tabrix_Value_Requests::Test_Writes::value_requests.shift_2theta = {};
   // A wavelength longer than 2d: 2theta 180, theta 90; 0 0 0 has no spacing.
   Wave(25.f);
   EXPECT_EQ(Rows({{1.f, 0.f, 0.f}, {0.f, 0.f, 0.f}}),

@@ -6,6 +6,7 @@
 
 #include "model/Tabrix_Settings.hpp"
 #include "tabrix_reflection_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace IM = Tabrix_Reflection_Import;
 namespace DS = Tabrix_Data_Stores;
@@ -19,7 +20,7 @@ class TabrixReflectionImport : public ReflectionTest {
  protected:
   TabrixReflectionImport() : ReflectionTest("tabrix_import_", 100) {}
   void TearDown() override {
-    Tabrix_Settings::switches = {};
+    Tabrix_Test_Access::switches = {};
     ReflectionTest::TearDown();
   }
   static std::string cosines_line(const std::string& cos) { return "   1   2   3  100.00    5.00   1" + cos; }
@@ -41,7 +42,7 @@ TEST_F(TabrixReflectionImport, TheShelxFileOfAP4PFile) {
   for (const Row& r : rows) {
     for (const char* f : {"ab_0M.HKL", "ab.HKL"}) fs::remove(dir_ / f);
     for (const std::string& f : r.present) write_file(f, {"   0   0   0"});
-    Tabrix_Settings::switches.p4p_file_name = r.p4p;
+    Tabrix_Test_Access::switches.p4p_file_name = r.p4p;
     std::string name;
     int code = -1;
     const vxtest::Lines out = Capture(6, [&] { code = stop_code([&] { name = IM::import_HKL_file_name(); }); });
@@ -62,10 +63,10 @@ TEST_F(TabrixReflectionImport, TheFirstLineTellsWhetherTheReflectionsCarryCosine
   } rows[] = {{" 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000", false},
               {"-0.10000-0.20000-0.30000-0.40000-0.50000 0.00500", true},
               {"-0.10000-0.20000-0.30000-0.40000-0.50000-0.00500", false}};
-  Tabrix_Settings::switches.p4p_file_name = "ab.p4p";
+  Tabrix_Test_Access::switches.p4p_file_name = "ab.p4p";
   for (const Row& r : rows) {
     write_file("ab.HKL", {cosines_line(r.cos)});
-    Tabrix_Settings::settings.hkl_format = "(3I4,2F8.2)";
+    Tabrix_Test_Access::settings.hkl_format = "(3I4,2F8.2)";
     Capture(6, [] { IM::READ_SHELX_HKL("cos"); });
     EXPECT_EQ(DS::HKL_file_state.dir_cos, r.expected) << r.cos;
     EXPECT_EQ(Tabrix_Settings::settings.hkl_format, "(3I4,2F8.2,I4,6F8.5)");  // switched before the first line
@@ -78,7 +79,7 @@ TEST_F(TabrixReflectionImport, TheFirstLineTellsWhetherTheReflectionsCarryCosine
 }
 
 TEST_F(TabrixReflectionImport, TheReflectionLoopEndsAtTheFirstBlankLine) {
-  Tabrix_Settings::switches.p4p_file_name = "ab.p4p";
+  Tabrix_Test_Access::switches.p4p_file_name = "ab.p4p";
   write_file("import.cif", {"data_import"});
   write_file("ab.HKL", {cosines_line(" 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000"),
                         "   0   0   0    0.00    0.00   0", "", "   4   5   6   10.00    1.00   1"});
@@ -98,7 +99,7 @@ TEST_F(TabrixReflectionImport, TheReflectionLoopEndsAtTheFirstBlankLine) {
 }
 
 TEST_F(TabrixReflectionImport, RawFileAsShelxFileAndAsImportLoop) {
-  Tabrix_Settings::switches.import_RAW_file_name = "scan.RAW";
+  Tabrix_Test_Access::switches.import_RAW_file_name = "scan.RAW";
   write_file("scan.RAW", {"   1   0   05000000.    10.0   1 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000",
                           "   2   0   0    40.0     1.0   2"});
   vxtest::Lines out = Capture(6, [] { IM::READ_RAW_FILE("1"); });
@@ -119,7 +120,7 @@ TEST_F(TabrixReflectionImport, RawFileAsShelxFileAndAsImportLoop) {
   EXPECT_EQ(*(loop + 13), "   1    0    0 50000.00     0.10    1");
   EXPECT_EQ(*(loop + 14), " 0.10000  0.20000  0.30000  0.40000  0.50000  0.60000");
   // An empty RAW file without a "." in its name: an empty "_raw.HKL" and no scaling line.
-  Tabrix_Settings::switches.import_RAW_file_name = "scan";
+  Tabrix_Test_Access::switches.import_RAW_file_name = "scan";
   write_file("scan", {});
   out = Capture(6, [] { IM::READ_RAW_FILE("1"); });
   EXPECT_TRUE(fs::exists(dir_ / "_raw.HKL"));
@@ -128,9 +129,9 @@ TEST_F(TabrixReflectionImport, RawFileAsShelxFileAndAsImportLoop) {
 }
 
 TEST_F(TabrixReflectionImport, ARawFileLargerThanTheStoreStops) {
-  Tabrix_Settings::settings.Max_ref = 2;
+  Tabrix_Test_Access::settings.Max_ref = 2;
   DS::allocate_HKL_arrays();
-  Tabrix_Settings::switches.import_RAW_file_name = "big.RAW";
+  Tabrix_Test_Access::switches.import_RAW_file_name = "big.RAW";
   write_file("big.RAW", {"   1   0   0    40.0     1.0   1", "   2   0   0    40.0     1.0   1", "   3   0   0    40.0     1.0   1"});
   int code = -1;
   const vxtest::Lines out = Capture(6, [&] { code = stop_code([] { IM::READ_RAW_FILE("1"); }); });

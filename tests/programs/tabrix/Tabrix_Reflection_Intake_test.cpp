@@ -128,7 +128,7 @@ TEST_F(TabrixReflectionIntake, ListingStepBelowOneListsEveryReflection) {
 }
 
 TEST_F(TabrixReflectionIntake, TheEntryMaxRefIsTakenTheNextStops) {
-  Tabrix_Settings::settings.Max_ref = 2;
+  Tabrix_Test_Access::settings.Max_ref = 2;
   DS::allocate_HKL_arrays();
   take(1, 0, 0, 1.f, 1.f);
   take(2, 0, 0, 1.f, 1.f);

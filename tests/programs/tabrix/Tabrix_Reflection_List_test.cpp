@@ -14,6 +14,7 @@
 #include "rt/io.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_physdata_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace RL = Tabrix_Reflection_List;
 namespace CD = Tabrix_Crystal_Data;
@@ -95,7 +96,7 @@ TEST_F(TabrixReflectionListTest, NaClCountRangesAndStructureFactorsWithAnomalous
   NaCl();
   Wave(1.5406f);
   Request(0.f, 0.5f).stl = true;
-  Tabrix_Generation_Requests::hkl_generation.out = true;
+  Tabrix_Generation_Requests::Test_Writes::hkl_generation.out = true;
   const Lines out = Generate();
   EXPECT_TRUE(Has(out, "     Nb of reflections in the  0.00000 -  0.50000 SinTheta/lambda (A-1) range:     11"));
   EXPECT_TRUE(Has(out, "    h range:    1   5"));
@@ -114,7 +115,7 @@ TEST_F(TabrixReflectionListTest, P21cStructureFactorsAgainstCctbx) {
   P21c();
   Wave(1.5406f);
   Request(0.f, 0.395f).stl = true;
-  Tabrix_Generation_Requests::hkl_generation.out = true;
+  Tabrix_Generation_Requests::Test_Writes::hkl_generation.out = true;
   const auto rows = Rows(Generate(), SF_Header_Other());
   EXPECT_GT(rows.size(), 100u);
   Expect_Reference(rows, tabrix_test::read_reference("p21c_anomalous"), 1, 9);
@@ -125,10 +126,10 @@ TEST_F(TabrixReflectionListTest, ADRangeListsWhatTheMatchingSinThetaOverLambdaRa
   Cell({5.64f, 5.64f, 5.64f, 90.f, 90.f, 90.f});
   Group("F m -3 m");
   Request(0.5f, 5.f).d = true;
-  Tabrix_Generation_Requests::hkl_generation.out = true;
+  Tabrix_Generation_Requests::Test_Writes::hkl_generation.out = true;
   const std::string header = "   num    h   k   l     m           STL      Q(A-1)        d(A)";
   const auto by_d = Rows(Generate(), header);
-  Tabrix_Generation_Requests::hkl_generation.d = false;
+  Tabrix_Generation_Requests::Test_Writes::hkl_generation.d = false;
   Request(0.1f, 1.f).stl = true;
   const auto by_stl = Rows(Generate(), header);
   ASSERT_FALSE(by_d.empty());
@@ -142,7 +143,7 @@ TEST_F(TabrixReflectionListTest, NoAtomsGiveThePlainListAndClearThePattern) {
   Wave(1.5406f);
   Tabrix_Generation_Requests::Hkl_Generation& g = Request(20.f, 60.f);
   g.two_theta = g.out = g.pattern = true;
-  Tabrix_Settings::switches.results_output = false;  // the listing is not shown: the announcement is
+  Tabrix_Test_Access::switches.results_output = false;  // the listing is not shown: the announcement is
   const Lines out = Generate();
   EXPECT_TRUE(Has(out, "    !! No input atoms : diffraction pattern can not be calculated !!"));
   EXPECT_FALSE(g.pattern);
@@ -186,7 +187,7 @@ TEST_F(TabrixReflectionListTest, ARangeTooLargeForTheMemoryIsRefused) {
   const Lines out = Generate();
   EXPECT_TRUE(Has(out, "    !! Too many reflections in the requested range: reduce the range !!"));
   Request(0.f, 5.f).stl = false;
-  Tabrix_Generation_Requests::hkl_generation.d = true;  // d_min 0: an infinite sin(theta)/lambda
+  Tabrix_Generation_Requests::Test_Writes::hkl_generation.d = true;  // d_min 0: an infinite sin(theta)/lambda
   EXPECT_TRUE(Has(Generate(), "    !! Too many reflections in the requested range: reduce the range !!"));
 }
 
@@ -227,7 +228,7 @@ TEST_F(TabrixReflectionListTest, TheShiftMovesTheListedAngleByItsValue) {
   Tabrix_Generation_Requests::Hkl_Generation& g = Request(20.f, 60.f);
   g.two_theta = g.out = true;
   const auto plain = Rows(Generate(), "I/Imax");
-  Tabrix_Value_Requests::value_requests.shift_2theta = {0.1f, 0.f, 0.f};
+  Tabrix_Value_Requests::Test_Writes::value_requests.shift_2theta = {0.1f, 0.f, 0.f};
   const auto shifted = Rows(Generate(), "I/Imax");
   ASSERT_EQ(plain.size(), shifted.size());
   ASSERT_FALSE(plain.empty());

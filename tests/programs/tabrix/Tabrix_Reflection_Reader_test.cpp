@@ -77,7 +77,7 @@ TEST_F(TabrixReflectionReader, EachKindGivesTheReferenceDataAndItsCopy) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file);
     tabrix_reflections::reset_reflection_state();
-    Tabrix_Settings::settings.Max_ref = 5000;
+    Tabrix_Test_Access::settings.Max_ref = 5000;
     DS::allocate_HKL_arrays();
     tabrix_reflections::set_p21c_cell(true);
     copy_fixture(r.file);
@@ -180,18 +180,18 @@ TEST_F(TabrixReflectionReader, ShelxFileEndsAtZeroIndicesAndRefusesShortFreeLine
 }
 
 TEST_F(TabrixReflectionReader, FirstLineCountSetsTheFormat) {
-  Tabrix_Settings::settings.hkl_format = "(3I4,2F8.2)";
+  Tabrix_Test_Access::settings.hkl_format = "(3I4,2F8.2)";
   write_file("six.hkl", {"   1   0   0   10.00    1.00   7"});
   read("six.hkl");
   EXPECT_EQ(Tabrix_Settings::settings.hkl_format, "(3I4,2F8.4,I4)");  // kept for the run
   EXPECT_EQ(DS::HKL_arrays.code(1), 7);
-  Tabrix_Settings::settings.hkl_format = "(3I4,2F8.2)";
+  Tabrix_Test_Access::settings.hkl_format = "(3I4,2F8.2)";
   write_file("twelve.hkl", {"   1   0   0   10.00    1.00   7 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000"});
   read("twelve.hkl");
   EXPECT_EQ(Tabrix_Settings::settings.hkl_format, "(3I4,2F8.2,I4,6F8.5)");
   EXPECT_FLOAT_EQ(DS::HKL_arrays.cos_dir(1, 6), 0.6f);
   EXPECT_TRUE(DS::HKL_file_state.dir_cos);
-  Tabrix_Settings::settings.hkl_format = "(3I4,2F8.2,I4,6F8.5";  // typed without its bracket
+  Tabrix_Test_Access::settings.hkl_format = "(3I4,2F8.2,I4,6F8.5";  // typed without its bracket
   const vxtest::Lines out = read("twelve.hkl");
   EXPECT_FALSE(ok_);
   EXPECT_EQ(DS::n_ref, 0);
@@ -224,7 +224,7 @@ TEST_F(TabrixReflectionReader, EveryKindCutAtEveryLineEndsCleanly) {
     for (std::size_t cut = 0; cut <= head + 6; ++cut) {
       SCOPED_TRACE(name + " cut at " + std::to_string(cut));
       tabrix_reflections::reset_reflection_state();
-      Tabrix_Settings::settings.Max_ref = 5000;
+      Tabrix_Test_Access::settings.Max_ref = 5000;
       DS::allocate_HKL_arrays();
       write_file(name, vxtest::Lines(all.begin(), all.begin() + static_cast<long>(std::min(cut, all.size()))));
       fs::remove(dir_ / "import_cos.hkl");

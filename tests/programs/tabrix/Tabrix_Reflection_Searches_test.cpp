@@ -9,6 +9,7 @@
 
 #include "services/Tabrix_Screen.hpp"
 #include "tabrix_reflection_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace RS = Tabrix_Reflection_Searches;
 namespace RL = Tabrix_Reflection_Links;
@@ -100,7 +101,7 @@ TEST_F(TabrixReflectionSearches, PositiveNegativeAndAbsentSelections) {
   Group("P 21/c");
   SR::search_requests.selection[0].out = true;
   // Absent in P 21/c: 0 1 0 (30, sigma 10), 0 3 0 and 2 0 1; with n_sig 4 the first is not observed.
-  Tabrix_Settings::settings.SEARCH_I_sig = 4.f;
+  Tabrix_Test_Access::settings.SEARCH_I_sig = 4.f;
   const Lines absent = Capture(6, [] { RS::search_hkl_F2("ABSENT"); });
   EXPECT_EQ(Value(absent, "Number of systematic absence violations"), 2);
   EXPECT_EQ(Value(absent, "Number of authorized reflections"), 7);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tabrix_reflection_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace SH = Tabrix_Reflection_Shells;
 namespace DS = Tabrix_Data_Stores;
@@ -19,13 +20,13 @@ class TabrixReflectionShells : public ReflectionTest {
   TabrixReflectionShells() : ReflectionTest("tabrix_shells_") {}
   void SetUp() override {
     ReflectionTest::SetUp();
-    Tabrix_Settings::settings.hkl_statistics = false;
+    Tabrix_Test_Access::settings.hkl_statistics = false;
     RK::requests.hkl_file.name = "y.hkl";
     RK::requests.hkl_file.kind = {true};
   }
   // Reflections (h, d, F2) with sigma 1; sin(theta)/lambda from d.
   void store(const std::vector<std::pair<float, float>>& d_F2) {
-    Tabrix_Settings::settings.Max_ref = std::max<int>(1, static_cast<int>(d_F2.size()));
+    Tabrix_Test_Access::settings.Max_ref = std::max<int>(1, static_cast<int>(d_F2.size()));
     DS::allocate_HKL_arrays();
     auto& s = DS::HKL_arrays;
     int i = 0;

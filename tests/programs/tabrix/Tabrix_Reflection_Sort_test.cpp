@@ -6,6 +6,7 @@
 
 #include "rt/io.hpp"
 #include "tabrix_reflection_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace RS = Tabrix_Reflection_Sort;
 namespace DS = Tabrix_Data_Stores;
@@ -18,7 +19,7 @@ class TabrixReflectionSort : public ReflectionTest {
   TabrixReflectionSort() : ReflectionTest("tabrix_sort_") {}
   // n reflections: h = i, d = key(i), and each other array a value of its own derived from i.
   void fill(int n, const std::function<float(int)>& key) {
-    Tabrix_Settings::settings.Max_ref = std::max(n, 1);
+    Tabrix_Test_Access::settings.Max_ref = std::max(n, 1);
     DS::allocate_HKL_arrays();
     auto& s = DS::HKL_arrays;
     for (int i = 1; i <= n; ++i) {

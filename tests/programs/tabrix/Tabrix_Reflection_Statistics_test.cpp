@@ -11,6 +11,7 @@
 #include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "rt/io.hpp"
 #include "tabrix_reflection_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace ST = Tabrix_Reflection_Statistics;
 namespace DS = Tabrix_Data_Stores;
@@ -23,7 +24,7 @@ class TabrixReflectionStatistics : public ReflectionTest {
  protected:
   TabrixReflectionStatistics() : ReflectionTest("tabrix_stats_") {}
   void store(const std::vector<std::array<float, 5>>& rows) {  // F2, sig, stl, theta, d
-    Tabrix_Settings::settings.Max_ref = std::max<int>(1, static_cast<int>(rows.size()));
+    Tabrix_Test_Access::settings.Max_ref = std::max<int>(1, static_cast<int>(rows.size()));
     DS::allocate_HKL_arrays();
     auto& s = DS::HKL_arrays;
     int i = 0;
@@ -51,7 +52,7 @@ class TabrixReflectionStatistics : public ReflectionTest {
 };
 
 TEST_F(TabrixReflectionStatistics, TheP21cDataAgainstNumpy) {
-  Tabrix_Settings::settings.Max_ref = 5000;
+  Tabrix_Test_Access::settings.Max_ref = 5000;
   DS::allocate_HKL_arrays();
   tabrix_reflections::set_p21c_cell(true);
   std::filesystem::copy_file(tabrix_reflections::fixture("p21c.hkl"), dir_ / "p21c.hkl");

@@ -43,10 +43,10 @@ class TabrixReportBody : public tabrix_test::ClearedFolderListingTest {
   TabrixReportBody() : ClearedFolderListingTest("tabrix_report_body_") {}
   void Reset() override {
     tabrix_test::reset_structure();
-    RD::report_options = {};
-    RD::archive_CIF_name.clear();
-    RD::report_files = {};
-    RD::report_texts = {};
+    Tabrix_Report_Requests::Test_Writes::report_options = {};
+    Tabrix_Report_Requests::Test_Writes::archive_CIF_name.clear();
+    Tabrix_Report_Driver::Test_Writes::report_files = {};
+    Tabrix_Report_Driver::Test_Writes::report_texts = {};
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     ::unsetenv("TABRIX");
   }
@@ -60,9 +60,9 @@ class TabrixReportBody : public tabrix_test::ClearedFolderListingTest {
   void Report(const std::string& word, const std::string& path, const std::string& device = "'D8 VENTURE'") {
     const std::string archive = fs::path(path).filename().string();
     fs::copy_file(Data / path, archive, fs::copy_options::overwrite_existing);
-    Tabrix_Settings::settings.USER_name = "curie";
-    Tabrix_Settings::settings.USER_first_name = "marie";
-    Tabrix_Settings::settings.USER_team = "LCS";
+    Tabrix_Test_Access::settings.USER_name = "curie";
+    Tabrix_Test_Access::settings.USER_first_name = "marie";
+    Tabrix_Test_Access::settings.USER_team = "LCS";
     Tabrix_Test_Access::device.texts[Tabrix_Settings::MEASUREMENT_device_type] = device;
     RD::set_command_line_report(word, archive);
     Capture(6, [] { EXPECT_TRUE(RB::create_structural_report(clock())); });
@@ -217,7 +217,7 @@ TEST_F(TabrixReportBody, TheDataTableRowsFollowTheFormAndTheValues) {
 
 TEST_F(TabrixReportBody, CIFValuesAreEscapedWhereTheyGo) {
   Report("REPORT_LONG", "archive_specials.cif");
-  RD::report_options = {};
+  Tabrix_Report_Requests::Test_Writes::report_options = {};
   const Lines html = Read("archive_specials_structural_report.html");
   EXPECT_TRUE(has(html, "<i>M</i> = &lt;script&gt;.&nbsp;"));
   EXPECT_TRUE(has(html, "a &amp; b ~ c ^ d _ e $ / ?"));
@@ -297,7 +297,8 @@ TEST_F(TabrixReportBody, TheDiffractometerAndTheSolutionProgramAreTheArchivesOwn
 
 TEST_F(TabrixReportBody, AMissingArchiveWritesNoReportFile) {
   RD::set_command_line_report("REPORT_LATEX", "missing.cif");
-  RD::report_options.HTML_report = RD::report_options.TXT_report = true;
+  Tabrix_Report_Requests::Test_Writes::report_options.HTML_report = true;
+  Tabrix_Report_Requests::Test_Writes::report_options.TXT_report = true;
   const Lines said = Capture(6, [] { EXPECT_FALSE(RB::create_structural_report(clock())); });
   EXPECT_TRUE(has(said, "missing.cif"));
   for (const char* f : {"missing_structural_report.html", "missing_structural_report.txt", "missing_structural_report.ltx"}) {

@@ -15,6 +15,7 @@
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace {
 
@@ -23,10 +24,10 @@ namespace fs = std::filesystem;
 using vxtest::Lines;
 
 void clear_report() {
-  RD::report_options = {};
-  RD::archive_CIF_name.clear();
-  RD::report_files = {};
-  RD::report_texts = {};
+  Tabrix_Report_Requests::Test_Writes::report_options = {};
+  Tabrix_Report_Requests::Test_Writes::archive_CIF_name.clear();
+  Tabrix_Report_Driver::Test_Writes::report_files = {};
+  Tabrix_Report_Driver::Test_Writes::report_texts = {};
 }
 
 TEST(TabrixReportDriver, ReportFilesAreNamedFromTheArchiveUpToItsLastPoint) {
@@ -82,7 +83,7 @@ TEST(TabrixReportDriver, TheCommandLineAndTheKeywordChooseTheKinds) {
                            Keyword{{"b.cif", "c.cif"}, "before.cif", false, true, false, false},
                            Keyword{{"txt", "b.cif", "c.cif"}, "before.cif", false, true, false, false}}) {
     clear_report();
-    RD::archive_CIF_name = "before.cif";
+    Tabrix_Report_Requests::Test_Writes::archive_CIF_name = "before.cif";
     std::vector<std::string> upper;
     for (const std::string& w : c.typed) upper.push_back(vx::rt::upper(w));
     RD::set_keyword_report(upper, c.typed);
@@ -130,12 +131,12 @@ class TabrixReportFiles : public tabrix_test::ClearedFolderListingTest {
 };
 
 TEST_F(TabrixReportFiles, TheHeaderBlockNamesUserDateFolderArchiveAndVersion) {
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   s.USER_name = "curie";
   s.USER_first_name = "marie";
   s.USER_team = "R&D";
   RD::set_command_line_report("REPORT", "x.cif");
-  RD::report_options.LATEX_report = true;
+  Tabrix_Report_Requests::Test_Writes::report_options.LATEX_report = true;
   RD::create_report_header(clock());
   const RD::Report_Texts& t = RD::report_texts;
   const Tabrix_Report_Frame::Version_Texts v = Tabrix_Report_Frame::version_texts();
@@ -166,13 +167,14 @@ TEST_F(TabrixReportFiles, TheHeaderBlockNamesUserDateFolderArchiveAndVersion) {
 }
 
 TEST_F(TabrixReportFiles, TheClosingStepsWriteEachFileWholeAndStartTheProgramsWithTheFileAsOneArgument) {
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   const std::string archive = "my data;x.cif";
   RD::set_command_line_report("REPORT", archive);
-  RD::report_options.TXT_report = RD::report_options.LATEX_report = true;
+  Tabrix_Report_Requests::Test_Writes::report_options.TXT_report = true;
+  Tabrix_Report_Requests::Test_Writes::report_options.LATEX_report = true;
   RD::create_report_header(clock());
-  RD::report_texts.HTML.emplace_back("<div class='cadre'>");
-  RD::report_texts.TXT.emplace_back("text");
+  Tabrix_Report_Driver::Test_Writes::report_texts.HTML.emplace_back("<div class='cadre'>");
+  Tabrix_Report_Driver::Test_Writes::report_texts.TXT.emplace_back("text");
   const RD::Report_Files& f = RD::report_files;
 
   // No programs named and no pdflatex on PATH: the files and the two lines that say so.
@@ -219,11 +221,11 @@ TEST_F(TabrixReportFiles, TheClosingStepsWriteEachFileWholeAndStartTheProgramsWi
 
 TEST_F(TabrixReportFiles, TheHtmlFrameIsValidForTidy) {
   if (!vx::rt::file_exists("/usr/bin/tidy")) GTEST_SKIP() << "tidy is not installed";
-  Tabrix_Settings::settings.USER_name = "curie";
-  Tabrix_Settings::settings.USER_first_name = "marie";
+  Tabrix_Test_Access::settings.USER_name = "curie";
+  Tabrix_Test_Access::settings.USER_first_name = "marie";
   RD::set_command_line_report("REPORT", "x.cif");
   RD::create_report_header(clock());
-  RD::report_texts.HTML.emplace_back("<div class='cadre'>");
+  Tabrix_Report_Driver::Test_Writes::report_texts.HTML.emplace_back("<div class='cadre'>");
   Capture(6, [] { RD::close_report(); });
   const int status = std::system("/usr/bin/tidy -q -e x_structural_report.html > tidy.txt 2>&1");
   std::string report;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tabrix_geometry_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace {
 
@@ -53,7 +54,7 @@ class TabrixReportFrameFiles : public tabrix_test::ClearedFolderListingTest {
   void Reset() override {
     tabrix_test::reset_structure();
     ::unsetenv("TABRIX");
-    RF::copied_logos.clear();
+    Tabrix_Report_Frame::Test_Writes::copied_logos.clear();
   }
 };
 
@@ -69,8 +70,8 @@ TEST_F(TabrixReportFrameFiles, ThePreambleShowsTheLogosFoundAndCopiesOnlyWhatIsM
 
   fs::create_directories("home/img");
   ::setenv("TABRIX", (fs::current_path() / "home").c_str(), 1);
-  Tabrix_Settings::settings.report_logo_1 = "one.png";
-  Tabrix_Settings::settings.report_logo_2 = "two.png";
+  Tabrix_Test_Access::settings.report_logo_1 = "one.png";
+  Tabrix_Test_Access::settings.report_logo_2 = "two.png";
   std::ofstream("home/img/two.png") << "logo two";
   std::vector<std::string> l = RF::latex_preambule("archive.cif");
   ASSERT_EQ(l.size(), 75u);

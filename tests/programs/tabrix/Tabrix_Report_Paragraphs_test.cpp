@@ -25,8 +25,8 @@ class TabrixReportParagraphs : public tabrix_test::ClearedListingTest {
   void Reset() override {
     tabrix_test::reset_structure();
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
-    RD::report_options = {};
-    RD::report_texts = {};
+    Tabrix_Report_Requests::Test_Writes::report_options = {};
+    Tabrix_Report_Driver::Test_Writes::report_texts = {};
     auto& f = CIF_archive_fields;
     f.cell_length_a = "10.2345(3)";
     f.cell_length_b = "7.1(1)";
@@ -59,7 +59,7 @@ TEST_F(TabrixReportParagraphs, TheCellSentenceGivesWhatTheCrystalSystemLeavesFre
            Case{"rhomboedral", {"a = 10.2345(3) \xC5, ", "&alpha; = 91.1 \xB0, "}, {"$a = 10.2345(3)$ \\AA, ", "$\\alpha = 91.1$ \\degre, "}},
            Case{"cubic", {"a = 10.2345(3) \xC5, "}, {"$a = 10.2345(3)$ \\AA, "}},
            Case{"?", {}, {}}}) {
-    RD::report_texts = {};
+    Tabrix_Report_Driver::Test_Writes::report_texts = {};
     CIF_archive_fields.crystal_system = c.system;
     RP::report_cell_parameters("HTML");
     RP::report_cell_parameters("LATEX ");
@@ -96,7 +96,7 @@ TEST_F(TabrixReportParagraphs, TheCrystalStudyOfTheBenchtopSystem) {
   f.absorpt_correction_T_min = "0.8";
   f.absorpt_correction_T_max = "0.9";
   RP::report_crystal_study("X2SX");
-  RD::report_options.LATEX_report = true;
+  Tabrix_Report_Requests::Test_Writes::report_options.LATEX_report = true;
   RP::report_crystal_study("X2S");
   EXPECT_TRUE(RD::report_texts.HTML.empty());
   const Lines& l = RD::report_texts.LATEX;
@@ -111,9 +111,9 @@ TEST_F(TabrixReportParagraphs, TheCrystalStudyOfTheBenchtopSystem) {
   EXPECT_EQ(l[23], "XPREP [4] determined the space goup to be $P 2\\sb{1}/c$ with $Z = ");
   EXPECT_EQ(l[24].substr(0, 25), "?$ for the fomula unit $C");
 
-  RD::report_texts = {};
-  RD::report_options.HTML_report = true;
-  RD::report_options.LATEX_report = false;
+  Tabrix_Report_Driver::Test_Writes::report_texts = {};
+  Tabrix_Report_Requests::Test_Writes::report_options.HTML_report = true;
+  Tabrix_Report_Requests::Test_Writes::report_options.LATEX_report = false;
   f.ambient_temperature = "150(2)";
   RP::report_crystal_study("X2S");
   const Lines& h = RD::report_texts.HTML;

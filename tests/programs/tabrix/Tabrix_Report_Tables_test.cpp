@@ -37,17 +37,19 @@ class TabrixReportTables : public tabrix_test::ClearedFolderListingTest {
   TabrixReportTables() : ClearedFolderListingTest("tabrix_report_tables_") {}
   void Reset() override {
     tabrix_test::reset_structure();
-    RD::report_options = {};
-    RD::report_texts = {};
-    RD::archive_CIF_name.clear();
+    Tabrix_Report_Requests::Test_Writes::report_options = {};
+    Tabrix_Report_Driver::Test_Writes::report_texts = {};
+    Tabrix_Report_Requests::Test_Writes::archive_CIF_name.clear();
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
-    RT::tables_read_error = false;
+    Tabrix_Report_Tables::Test_Writes::tables_read_error = false;
   }
   static void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
   // The tables of the archive into every kind; what they say on the screen.
   Lines Tables(const std::string& archive, bool geometry = true) {
-    RD::archive_CIF_name = archive;
-    RD::report_options.HTML_report = RD::report_options.TXT_report = RD::report_options.LATEX_report = true;
+    Tabrix_Report_Requests::Test_Writes::archive_CIF_name = archive;
+    Tabrix_Report_Requests::Test_Writes::report_options.HTML_report = true;
+    Tabrix_Report_Requests::Test_Writes::report_options.TXT_report = true;
+    Tabrix_Report_Requests::Test_Writes::report_options.LATEX_report = true;
     return Capture(6, [&] {
       RT::write_atom_tables();
       if (geometry) RT::write_geometry_tables();
@@ -290,8 +292,8 @@ TEST_F(TabrixReportTables, TablesWithoutCodesOrRowsLeaveNoLegendOrNoTrace) {
   EXPECT_EQ(tabrix_test::count_containing(Latex(), "Torsion"), 0);
   EXPECT_EQ(tabrix_test::count_containing(Html(), "Hydrogen"), 0);
   // A larger limit of the settings keeps them.
-  Tabrix_Settings::settings.CIF_torsion_limit = 179.f;
-  RD::report_texts = {};
+  Tabrix_Test_Access::settings.CIF_torsion_limit = 179.f;
+  Tabrix_Report_Driver::Test_Writes::report_texts = {};
   Tables("a.cif");
   EXPECT_EQ(tabrix_test::count_containing(Txt(), "= 178.0(9)"), 1);
   EXPECT_EQ(tabrix_test::count_containing(Txt(), "= -171"), 1);
@@ -330,7 +332,7 @@ TEST_F(TabrixReportTables, LargeDamagedAndBadlyQuotedArchivesGiveWhatWasRead) {
 
   // Cut inside a loop, in the middle of a row: the rows read stand, the tables are closed.
   Write("cut.cif", geometry_cif("cut", "C1 C2 1.5 . ?\nC1 C3 1.6 2", "", ""));
-  RD::report_texts = {};
+  Tabrix_Report_Driver::Test_Writes::report_texts = {};
   said = Tables("cut.cif");
   EXPECT_TRUE(Has(Txt(), Ten + "C1   - C3_#1    = 1.6"));
   EXPECT_EQ(Html().back(), "</pre>");
@@ -340,7 +342,7 @@ TEST_F(TabrixReportTables, LargeDamagedAndBadlyQuotedArchivesGiveWhatWasRead) {
   Write("quote.cif", geometry_cif("q", "C1 C2 1.5 . ?\n'C1 C3 1.6 . ?\nC1 C4 1.7 . ?\n", "", "") +
                          "loop_\n_geom_angle_atom_site_label_1\n_geom_angle_atom_site_label_2\n_geom_angle_atom_site_label_3\n"
                          "_geom_angle\nC1 C2 C3 109.5\n");
-  RD::report_texts = {};
+  Tabrix_Report_Driver::Test_Writes::report_texts = {};
   said = Tables("quote.cif");
   EXPECT_TRUE(RT::tables_read_error);
   EXPECT_EQ(tabrix_test::count_containing(said, "!! Error reading archive.CIF file !!"), 1);
@@ -385,7 +387,8 @@ TEST_F(TabrixReportPicture, TheFirstPictureFoundIsShownAndConvertedForLatex) {
   EXPECT_EQ(Tabrix_Report_Picture::picture_candidates(forty, "293")[0], forty + "_293K_ortep.gif");
 
   // None there: each missing name said, nothing written.
-  RD::report_options.HTML_report = RD::report_options.LATEX_report = true;
+  Tabrix_Report_Requests::Test_Writes::report_options.HTML_report = true;
+  Tabrix_Report_Requests::Test_Writes::report_options.LATEX_report = true;
   Lines said = Capture(6, [] { Tabrix_Report_Picture::write_structure_picture(); });
   EXPECT_TRUE(tabrix_test::said(said, " >>> mycompound_150K_ortep.gif does not exist !"));
   EXPECT_TRUE(tabrix_test::said(said, " >>> platon_Ite.gif does not exist !"));
@@ -405,7 +408,7 @@ TEST_F(TabrixReportPicture, TheFirstPictureFoundIsShownAndConvertedForLatex) {
                             " \\centering", " \\includegraphics[width=350.pt]{platon_ortep.png}", "\\end{figure}"}));
 
   // A converter that makes nothing: no figure, one line; a block name LaTeX cannot read gets a plain PNG name.
-  RD::report_texts = {};
+  Tabrix_Report_Driver::Test_Writes::report_texts = {};
   f.block_name = "a%b";
   Write("a%b_150K_ortep.gif", "GIF89a");
   Converter(false);
@@ -417,8 +420,8 @@ TEST_F(TabrixReportPicture, TheFirstPictureFoundIsShownAndConvertedForLatex) {
   EXPECT_EQ(Html().back(), "<center><img width=600 src=\"a%b_150K_ortep.gif\" alt=\"Structure visualisation\"></center>");
 
   // With the text report on there is no picture section at all, and nothing is looked for.
-  RD::report_texts = {};
-  RD::report_options.TXT_report = true;
+  Tabrix_Report_Driver::Test_Writes::report_texts = {};
+  Tabrix_Report_Requests::Test_Writes::report_options.TXT_report = true;
   said = Capture(6, [] { Tabrix_Report_Picture::write_structure_picture(); });
   EXPECT_TRUE(said.empty() && Html().empty());
 }
@@ -447,9 +450,9 @@ TEST_F(TabrixReportPicture, AWholeReportOfTheTablesPassesTidyAndCompiles) {
   fs::permissions("convert", fs::perms::owner_all);
   Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields.block_name = "x_1";
   RD::set_command_line_report("REPORT_LATEX", "x.cif");
-  RD::report_options.HTML_report = true;
+  Tabrix_Report_Requests::Test_Writes::report_options.HTML_report = true;
   RD::create_report_header(vx::rt::Date_Time{});
-  RD::report_texts.HTML.emplace_back("<div class='cadre'>");
+  Tabrix_Report_Driver::Test_Writes::report_texts.HTML.emplace_back("<div class='cadre'>");
   Capture(6, [] {
     RT::write_atom_tables();
     RT::write_geometry_tables();

@@ -312,7 +312,7 @@ TEST_F(TabrixArgumentFiles, ReflectionFilesShellsSettingsAndReports) {
     const RK::Sort_List sorts = RK::requests.sort_list;
     RK::reset_request_data();
     Tabrix_Shell::set_global_defaults();
-    Tabrix_Settings::switches.p4p_file_name.clear();
+    Tabrix_Test_Access::switches.p4p_file_name.clear();
     RK::requests.shell_list = shells;
     RK::requests.sort_list = sorts;
   }, dump_files);
@@ -371,8 +371,8 @@ TEST_F(TabrixArgumentFiles, Geometry) {
   }
   const Lines out = run("args_geometry.qvl", [] {
     Tabrix_Geometry_Requests::reset_geometry_requests();
-    Tabrix_Settings::settings.CONNECTIVITY_dmin = Tabrix_Settings::settings.CONNECTIVITY_dmin_default;
-    Tabrix_Settings::settings.CONNECTIVITY_dmax = Tabrix_Settings::settings.CONNECTIVITY_dmax_default;
+    Tabrix_Test_Access::settings.CONNECTIVITY_dmin = Tabrix_Test_Access::settings.CONNECTIVITY_dmin_default;
+    Tabrix_Test_Access::settings.CONNECTIVITY_dmax = Tabrix_Test_Access::settings.CONNECTIVITY_dmax_default;
   }, dump_geometry);
   Tabrix_Crystal_Data::reset_crystal_data();
   Tabrix_Cell::reset_cell();

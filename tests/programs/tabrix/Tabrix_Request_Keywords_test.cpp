@@ -7,6 +7,7 @@
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class TabrixRequests : public vxtest::UnitListingTest {
   // The line as typed; the name is the canonical keyword. The screen lines are given back.
   Lines take(const std::string& name, const std::string& typed, bool keyboard = true) {
     return Capture(6, [&] {
-      Tabrix_Line_Parser::typed_line = typed;
+      Tabrix_Line_Parser::Test_Writes::typed_line = typed;
       RK::take_request_keyword(name, Tabrix_Line_Parser::cut_line(vx::rt::upper(typed)), keyboard);
     });
   }

@@ -99,7 +99,7 @@ TEST_F(TabrixSFHKLTest, TheShiftMovesTheAngleOnly) {
   NaCl();
   Wave(1.5406f);
   const auto plain = Rows(Run({{2.f, 0.f, 0.f}}));
-  Tabrix_Value_Requests::value_requests.shift_2theta = {0.05f, 0.f, 0.f};
+  Tabrix_Value_Requests::Test_Writes::value_requests.shift_2theta = {0.05f, 0.f, 0.f};
   const auto shifted = Rows(Run({{2.f, 0.f, 0.f}}));
   ASSERT_EQ(plain.size(), shifted.size());
   for (std::size_t i = 0; i < plain.size(); ++i) {

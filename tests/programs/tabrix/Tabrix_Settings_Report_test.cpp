@@ -6,6 +6,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,12 @@ class TabrixSettingsReport : public vxtest::UnitListingTest {
 };
 
 TEST_F(TabrixSettingsReport, WithoutASettingsFileOneLine) {
-  Tabrix_Settings::settings.TABRIX_ini.clear();
+  Tabrix_Test_Access::settings.TABRIX_ini.clear();
   EXPECT_EQ(report(), (Lines{"   ", "    No tabrix.ini setting file has been defined.", "   "}));
 }
 
 TEST_F(TabrixSettingsReport, SectionsAndTheirLines) {
-  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Test_Access::settings;
   s.TABRIX_ini = "tabrix.ini";
   s.Max_ref = 500000;
   s.WEB_count = 2;

@@ -40,13 +40,13 @@ class TabrixSettingsTest : public vxtest::UnitListingTest {
     ::setenv("TABRIX", program_.c_str(), 1);
     ::unsetenv("PLOTVANE");
     Tabrix_Shell::reset_shell();
-    TS::settings = TS::Settings_Record{};
+    Tabrix_Test_Access::settings = TS::Settings_Record{};
     Tabrix_Shell::set_global_defaults();
   }
   void TearDown() override {
     fs::current_path(old_dir_);
     ::unsetenv("TABRIX");
-    TS::settings = TS::Settings_Record{};
+    Tabrix_Test_Access::settings = TS::Settings_Record{};
     Tabrix_Shell::set_global_defaults();
     UnitListingTest::TearDown();
   }
@@ -305,7 +305,7 @@ TEST_F(TabrixSettingsTest, ShortcutsStopAtTenAndSurviveTheDefaults) {
   EXPECT_EQ(s.shortcut_text[9], "CELL 10");
   EXPECT_FALSE(Tabrix_Settings::switches.skip_start_menu);
   // The defaults again (as RESET does): the switches come back, the shortcuts stay until the file is read.
-  Tabrix_Settings::switches.results_output = false;  // NO_OUT on the command line
+  Tabrix_Test_Access::switches.results_output = false;  // NO_OUT on the command line
   Tabrix_Shell::set_global_defaults();
   EXPECT_TRUE(Tabrix_Settings::switches.skip_start_menu);
   EXPECT_TRUE(Tabrix_Settings::switches.results_output);
@@ -353,7 +353,7 @@ TEST_F(TabrixSettingsTest, WhereTheFileIsLookedFor) {
     c.tabrix.empty() ? ::unsetenv("TABRIX") : ::setenv("TABRIX", c.tabrix.c_str(), 1);
     c.plotvane.empty() ? ::unsetenv("PLOTVANE") : ::setenv("PLOTVANE", c.plotvane.c_str(), 1);
     Tabrix_Shell::set_global_defaults();
-    TS::settings.TABRIX_ini.clear();
+    Tabrix_Test_Access::settings.TABRIX_ini.clear();
     const Lines screen = Capture(6, [] { Tabrix_Shell::read_setting_file(); });
     EXPECT_EQ(screen, c.screen);
     EXPECT_EQ(TS::settings.TABRIX_ini, c.ini);
@@ -384,7 +384,7 @@ TEST_F(TabrixSettingsTest, TheFileIsAlsoFoundInCapitals) {
     if (c.program_upper) std::ofstream(program_ / "TABRIX.INI") << "[ARRAYS DIMENSIONS]\nhkl_reflections = 22\n";
     if (c.program_lower) std::ofstream(program_ / "tabrix.ini") << "[ARRAYS DIMENSIONS]\nhkl_reflections = 33\n";
     Tabrix_Shell::set_global_defaults();
-    TS::settings.TABRIX_ini.clear();
+    Tabrix_Test_Access::settings.TABRIX_ini.clear();
     const Lines screen = Capture(6, [] { Tabrix_Shell::read_setting_file(); });
     EXPECT_EQ(screen, Lines{}) << c.ini;
     EXPECT_EQ(TS::settings.TABRIX_ini, c.ini);

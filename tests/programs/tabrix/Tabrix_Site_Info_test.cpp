@@ -38,14 +38,14 @@ class TabrixSiteInfoTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     VR::reset_value_requests();
-    SI::generated_atoms.clear();
+    Tabrix_Site_Info::Test_Writes::generated_atoms.clear();
     Tabrix_Space_Group::forget_current_space_group();
   }
   void TearDown() override {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     VR::reset_value_requests();
-    SI::generated_atoms.clear();
+    Tabrix_Site_Info::Test_Writes::generated_atoms.clear();
     UnitListingTest::TearDown();
   }
   static void Group(const std::string& s) {
@@ -61,7 +61,7 @@ class TabrixSiteInfoTest : public vxtest::UnitListingTest {
     CD::crystal_data.atoms.push_back(a);
   }
   Lines Site(const std::string& mode = "") {
-    VR::value_requests.site_all_atoms = true;
+    Tabrix_Value_Requests::Test_Writes::value_requests.site_all_atoms = true;
     return Capture(6, [&] { SI::GET_SITE_INFO(mode); });
   }
   static std::string Codes(const Lines& l) { return l.back(); }
@@ -84,7 +84,7 @@ TEST_F(TabrixSiteInfoTest, ThePartsSites) {
   };
   for (const Case& c : cases) {
     CD::reset_crystal_data();
-    SI::generated_atoms.clear();
+    Tabrix_Site_Info::Test_Writes::generated_atoms.clear();
     Group(c.group);
     Atom("Fe1", c.x);
     const Lines l = Site();
@@ -133,8 +133,8 @@ TEST_F(TabrixSiteInfoTest, LongOrbitsControlFileLinesAndLabels) {
   Group("P 4/m m m");
   Atom("Fe1", {0, 0, 0});
   Atom("Fe1234", {0.5f, 0.5f, 0.5f});
-  VR::value_requests.site_all_atoms = false;
-  VR::value_requests.site_info_labels = {"FE1", "XX", "FE12345"};
+  Tabrix_Value_Requests::Test_Writes::value_requests.site_all_atoms = false;
+  Tabrix_Value_Requests::Test_Writes::value_requests.site_info_labels = {"FE1", "XX", "FE12345"};
   const Lines s = Capture(6, [] { SI::GET_SITE_INFO(""); });
   EXPECT_EQ(std::count(s.begin(), s.end(), "          >> Wrong XX atom !!"), 1);
   EXPECT_EQ(std::count(s.begin(), s.end(), "       ATOM #:    1   Fe1"), 1);

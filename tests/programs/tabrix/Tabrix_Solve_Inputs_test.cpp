@@ -34,7 +34,7 @@ class TabrixSolveInputs : public tabrix_test::WriterTest {
     d.cell_content_text = " CU   2.00 S   4.00 O   8.00 C   4.00";
     d.crystal_size = {0.3f, 0.2f, 0.1f};
     d.size_defined = true;
-    Tabrix_Settings::settings.INS_temperature = 100.f;
+    Tabrix_Test_Access::settings.INS_temperature = 100.f;
   }
 };
 

@@ -58,7 +58,7 @@ class TabrixSpaceGroupReportTest : public vxtest::UnitListingTest {
     CD::crystal_data.space_group_defined = true;
     Tabrix_Request_Keywords::keyword_requests.clear();
     for (const std::string& r : requests) Tabrix_Request_Keywords::keyword_requests.insert(r);
-    Tabrix_Value_Requests::value_requests.SG_INFO_full = full;
+    Tabrix_Value_Requests::Test_Writes::value_requests.SG_INFO_full = full;
     Lines l = Capture(6, [] { SR::SPACE_GROUP_INFO(); });
     EXPECT_FALSE(std::filesystem::exists("sg.out")) << symbol;
     return l;

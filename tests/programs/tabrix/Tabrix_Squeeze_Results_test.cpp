@@ -16,6 +16,7 @@
 #include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace SQ = Tabrix_Squeeze_Results;
 using vxtest::Lines;
@@ -84,11 +85,11 @@ TEST_F(TabrixSqueeze, TheFileReadAndItsBlock) {
 
 TEST_F(TabrixSqueeze, LeftOutMissingAndBounded) {
   put("platon.sqf", 5, "sqf");
-  Tabrix_Settings::switches.include_SQUEEZE = false;
+  Tabrix_Test_Access::switches.include_SQUEEZE = false;
   EXPECT_TRUE(read("job").empty());
   EXPECT_FALSE(SQ::squeeze_found);
   EXPECT_TRUE(Tabrix_CIF_Blocks::CIF_block_values.squeeze_lines.empty());
-  Tabrix_Settings::switches.include_SQUEEZE = true;
+  Tabrix_Test_Access::switches.include_SQUEEZE = true;
   std::filesystem::remove("platon.sqf");
   EXPECT_TRUE(read("").empty());
   EXPECT_FALSE(SQ::squeeze_found);

@@ -25,12 +25,12 @@ class TabrixSupercellTest : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
-    Tabrix_Site_Info::generated_atoms.clear();
+    Tabrix_Site_Info::Test_Writes::generated_atoms.clear();
   }
   void TearDown() override {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
-    Tabrix_Site_Info::generated_atoms.clear();
+    Tabrix_Site_Info::Test_Writes::generated_atoms.clear();
     UnitListingTest::TearDown();
   }
   static CD::Atom Atom(const std::string& label, std::array<float, 3> x) {
@@ -78,10 +78,10 @@ TEST_F(TabrixSupercellTest, ControlFileLinesOrbitsAndLongLabels) {
   EXPECT_EQ(l[5], "  C1_1         C      0.05000   0.20000   0.30000  0.25000   1.00000");
   EXPECT_EQ(l[6], "                         0.00      0.00      0.00     0.00      0.00");
   // The orbits of the last site report come first.
-  Tabrix_Site_Info::generated_atoms = {Atom("C1_1", {0.1f, 0.2f, 0.3f}), Atom("C1_2", {0.9f, 0.8f, 0.7f})};
+  Tabrix_Site_Info::Test_Writes::generated_atoms = {Atom("C1_1", {0.1f, 0.2f, 0.3f}), Atom("C1_2", {0.9f, 0.8f, 0.7f})};
   EXPECT_EQ(Supercell({2, 1, 1})[3], "   Number of atoms in the supercell:      4");
   // A label with its copy number past 8 characters keeps it whole.
-  Tabrix_Site_Info::generated_atoms.clear();
+  Tabrix_Site_Info::Test_Writes::generated_atoms.clear();
   CD::crystal_data.atoms = {Atom("Carbon12", {0.f, 0.f, 0.f})};
   EXPECT_EQ(Supercell({12, 1, 1}).back(), "         12  Carbon12_12     C      0.91667   0.00000   0.00000   [1]");
   EXPECT_EQ(SC::make_supercell_label(10000, "C1"), "C1_10000");

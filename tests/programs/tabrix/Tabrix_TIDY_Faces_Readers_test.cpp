@@ -138,7 +138,7 @@ TEST_F(TabrixTIDYFaces, FacesAreEchoedAndKeptWhenTheyRead) {
 TEST_F(TabrixTIDYFaces, FacesFollowTheMatrixIntoANewFile) {
   TF::crystal_faces = {{{1, 2, 3}, 0.1f}, {{-1, 0, 2}, 0.25f}};
   Tabrix_Matrix_Requests::matrix_requests.transformation.m = {{{0.f, 1.f, 0.f}, {1.f, 0.f, 0.f}, {0.f, 0.f, -1.f}}};
-  Tabrix_Matrix_Transformations::new_cell = {6.f, 5.f, 7.f, 90.f, 95.f, 90.f};
+  Tabrix_Matrix_Transformations::Test_Writes::new_cell = {6.f, 5.f, 7.f, 90.f, 95.f, 90.f};
   Tabrix_Output_Requests::output_requests.FACES_input_name = "my_absorb.ins";
   Tabrix_Test_Access::cell_record.cell_known = true;
   const Lines log = Capture(6, [] { Tabrix_Face_Transformation::transf_faces(); });

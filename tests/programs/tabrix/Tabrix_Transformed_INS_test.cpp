@@ -27,9 +27,9 @@ class TabrixTransformedINS : public tabrix_test::WriterTest {
   void Reset() override {
     WriterTest::Reset();
     Tabrix_Matrix_Requests::reset_matrix_requests();
-    Tabrix_Atom_Coordinates::transformed_coordinates.clear();
-    Tabrix_Matrix_Transformations::new_cell = {};
-    Tabrix_Matrix_Transformations::new_cell_esd = {};
+    Tabrix_Atom_Coordinates::Test_Writes::transformed_coordinates.clear();
+    Tabrix_Matrix_Transformations::Test_Writes::new_cell = {};
+    Tabrix_Matrix_Transformations::Test_Writes::new_cell_esd = {};
   }
   static void Operator(const std::string& x, const std::string& y, const std::string& z) {
     Tabrix_Crystal_Data::Symmetry_Operator op;

@@ -15,6 +15,7 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "tabrix_absorption_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace TR = Tabrix_Transmission;
 namespace CB = Tabrix_CIF_Blocks;
@@ -46,7 +47,7 @@ class TabrixTransmission : public tabrix_test::AbsorptionTest {
 TEST_F(TabrixTransmission, MuRadiusTransmissionsTableAndSources) {
   Mu(10.f);
   Size(0.1f, 0.2f, 0.3f);
-  Tabrix_Value_Requests::value_requests.transmission_values = {0.2f};
+  Tabrix_Value_Requests::Test_Writes::value_requests.transmission_values = {0.2f};
   const Lines expected = {
       "   ",
       "     > mu:     10.00000 cm-1",
@@ -74,7 +75,7 @@ TEST_F(TabrixTransmission, MuRadiusTransmissionsTableAndSources) {
 
   // "no" leaves out the sources; a radius of 0.001 mm or less the radius lines, not the transmissions.
   Size(0.001f, 0.001f, 0.001f);
-  Tabrix_Value_Requests::value_requests.transmission_values.clear();
+  Tabrix_Value_Requests::Test_Writes::value_requests.transmission_values.clear();
   const Lines small = Report("no");
   EXPECT_EQ(small, Lines({"   ", "     > mu:     10.00000 cm-1", "                1.00000 mm-1", "   ",
                           "      . Min of transmission (for x =   0.0010 mm) =     0.9990",
@@ -95,8 +96,8 @@ TEST_F(TabrixTransmission, SourcesFollowTheBeamAndTheArgument) {
       {false, "yes please", ""},
   };
   for (const Case& c : cases) {
-    Tabrix_Settings::beam.beam_is_X_rays = !c.neutrons;
-    Tabrix_Settings::beam.beam_is_neutrons = c.neutrons;
+    Tabrix_Test_Access::beam.beam_is_X_rays = !c.neutrons;
+    Tabrix_Test_Access::beam.beam_is_neutrons = c.neutrons;
     const Lines out = Report(c.origin);
     if (c.source.empty()) {
       EXPECT_EQ(out.size(), 3u) << c.origin;
@@ -164,7 +165,7 @@ TEST_F(TabrixTransmission, ArchiveModeTakesTheSadabsFactor) {
   Mu(10.f);
   Size(0.1f, 0.2f, 0.3f);
   Import("# Ratio of minimum to maximum apparent transmission: 0.85\n");
-  Tabrix_Settings::switches.CREATE_ARCHIVE = true;
+  Tabrix_Test_Access::switches.CREATE_ARCHIVE = true;
   const Lines out = Report("no");
   EXPECT_TRUE(out.empty()) << out.front();
   const CB::CIF_Block_Values& v = CB::CIF_block_values;

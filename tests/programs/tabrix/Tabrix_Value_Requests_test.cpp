@@ -9,6 +9,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "tabrix_request_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST_F(TabrixValueRequests, SystemCommandRunsAsTypedAndDirListsWithoutShell) {
   { std::ofstream(dir / "a&b.hkl") << ""; }
   { std::ofstream(dir / "c.txt") << ""; }
   take("SYST", "SYST x");
-  Tabrix_Line_Parser::typed_line = "dir " + (dir / "*.hkl").string();
+  Tabrix_Line_Parser::Test_Writes::typed_line = "dir " + (dir / "*.hkl").string();
   VR::dir_keyword(Tabrix_Line_Parser::cut_line(vx::rt::upper(Tabrix_Line_Parser::typed_line)));
   EXPECT_EQ(r.system_command, "dir " + (dir / "*.hkl").string());
   const Lines listing = Capture(6, [] { VR::run_system_request(); });

@@ -1,12 +1,33 @@
-// The tests' key to the calculator's model: a test sets up the crystal and the cell it needs through it.
+// The tests' key to the calculator's model and module variables: a test sets up the crystal, the cell and the
+// state it needs through it.
 #pragma once
 
+#include "cif_writers/Tabrix_Archive_Loops.hpp"
+#include "cif_writers/Tabrix_Cell_Files.hpp"
+#include "cif_writers/Tabrix_Import_CIF.hpp"
+#include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Report_Requests.hpp"
+#include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
+#include "reflections/Tabrix_Plot_Files.hpp"
+#include "report/Tabrix_Report_Driver.hpp"
+#include "report/Tabrix_Report_Frame.hpp"
+#include "report/Tabrix_Report_Tables.hpp"
+#include "symmetry/Tabrix_Atom_Coordinates.hpp"
+#include "symmetry/Tabrix_Atom_Lists.hpp"
+#include "symmetry/Tabrix_Index_Transformations.hpp"
+#include "symmetry/Tabrix_Matrix_Transformations.hpp"
+#include "symmetry/Tabrix_Site_Info.hpp"
+#include "tables/Tabrix_Element_Table.hpp"
+#include "tables/Tabrix_Reference_Tables.hpp"
 
 struct Tabrix_Test_Access {
+  // The variables of a calculator module, as a case sets the ones it needs (values<Tabrix_News::News_Store>()).
+  template <class Store> static constexpr auto& values() { return Store::Values; }
   static constexpr Tabrix_Crystal_Data::Crystal_Data& crystal_data = Tabrix_Crystal_Data::Store::Values;
   // The cell record as a test sets it up: derived values too, where a case needs them without the derivation.
   static constexpr Tabrix_Unit_Cell::Cell_Record& cell_record = Tabrix_Unit_Cell::Store::Values;
@@ -17,6 +38,11 @@ struct Tabrix_Test_Access {
       Tabrix_Settings::Profile_Store::Values;
   // The diffractometer, as a case names the device, the radiation or the texts it needs.
   static constexpr Tabrix_Settings::Device_Settings& device = Tabrix_Settings::Device_Store::Values;
+  // The settings, the switches, the anodes and the beam, as a case sets the ones it needs.
+  static constexpr Tabrix_Settings::Settings_Record& settings = Tabrix_Settings::Settings_Store::Values;
+  static constexpr Tabrix_Settings::Command_Line_Switches& switches = Tabrix_Settings::Switch_Store::Values;
+  static constexpr std::array<Tabrix_Settings::Anode_Row, 7>& X_anode_table = Tabrix_Settings::Anode_Store::Values;
+  static constexpr Tabrix_Settings::Beam_State& beam = Tabrix_Settings::Beam_Store::Values;
 };
 
 namespace Tabrix_Crystal_Data {
@@ -38,3 +64,189 @@ inline constexpr CIF_Archive_Fields& CIF_archive_fields = ::Tabrix_Test_Access::
 }  // namespace Test_Writes
 
 }  // namespace Tabrix_CIF_Archive_Fields
+
+namespace Tabrix_Archive_Loops {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Archive_Loops;
+inline constexpr auto& archive_screen_output =
+    ::Tabrix_Test_Access::values<Archive_Loops_Store>().archive_screen_output;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Archive_Loops
+
+namespace Tabrix_Cell_Files {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Cell_Files;
+inline constexpr auto& WRITE_CELL_cart = ::Tabrix_Test_Access::values<Cell_Files_Store>().WRITE_CELL_cart;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Cell_Files
+
+namespace Tabrix_Import_CIF {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Import_CIF;
+inline constexpr auto& import_record = ::Tabrix_Test_Access::values<Import_CIF_Store>().import_record;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Import_CIF
+
+namespace Tabrix_Line_Parser {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Line_Parser;
+inline constexpr auto& typed_line = ::Tabrix_Test_Access::values<Line_Parser_Store>().typed_line;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Line_Parser
+
+namespace Tabrix_Report_Requests {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Report_Requests;
+inline constexpr auto& archive_CIF_name = ::Tabrix_Test_Access::values<Report_Requests_Store>().archive_CIF_name;
+inline constexpr auto& report_options = ::Tabrix_Test_Access::values<Report_Requests_Store>().report_options;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Report_Requests
+
+namespace Tabrix_Value_Requests {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Value_Requests;
+inline constexpr auto& value_requests = ::Tabrix_Test_Access::values<Value_Requests_Store>().value_requests;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Value_Requests
+
+namespace Tabrix_Plot_Files {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Plot_Files;
+inline constexpr auto& rare_earth_name = ::Tabrix_Test_Access::values<Plot_Files_Store>().rare_earth_name;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Plot_Files
+
+namespace Tabrix_Report_Driver {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Report_Driver;
+inline constexpr auto& report_files = ::Tabrix_Test_Access::values<Report_Driver_Store>().report_files;
+inline constexpr auto& report_texts = ::Tabrix_Test_Access::values<Report_Driver_Store>().report_texts;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Report_Driver
+
+namespace Tabrix_Report_Frame {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Report_Frame;
+inline constexpr auto& copied_logos = ::Tabrix_Test_Access::values<Report_Frame_Store>().copied_logos;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Report_Frame
+
+namespace Tabrix_Report_Tables {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Report_Tables;
+inline constexpr auto& tables_read_error = ::Tabrix_Test_Access::values<Report_Tables_Store>().tables_read_error;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Report_Tables
+
+namespace Tabrix_Atom_Coordinates {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Atom_Coordinates;
+inline constexpr auto& transformed_coordinates =
+    ::Tabrix_Test_Access::values<Atom_Coordinates_Store>().transformed_coordinates;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Atom_Coordinates
+
+namespace Tabrix_Atom_Lists {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Atom_Lists;
+inline constexpr auto& control_file_input = ::Tabrix_Test_Access::values<Atom_Lists_Store>().control_file_input;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Atom_Lists
+
+namespace Tabrix_Index_Transformations {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Index_Transformations;
+inline constexpr auto& FILE_name = ::Tabrix_Test_Access::values<Index_Transformations_Store>().FILE_name;
+inline constexpr auto& SHELX_file_name = ::Tabrix_Test_Access::values<Index_Transformations_Store>().SHELX_file_name;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Index_Transformations
+
+namespace Tabrix_Matrix_Transformations {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Matrix_Transformations;
+inline constexpr auto& new_cell = ::Tabrix_Test_Access::values<Matrix_Transformations_Store>().new_cell;
+inline constexpr auto& new_cell_esd = ::Tabrix_Test_Access::values<Matrix_Transformations_Store>().new_cell_esd;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Matrix_Transformations
+
+namespace Tabrix_Site_Info {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Site_Info;
+inline constexpr auto& generated_atoms = ::Tabrix_Test_Access::values<Site_Info_Store>().generated_atoms;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Site_Info
+
+namespace Tabrix_Reference_Tables {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Reference_Tables;
+inline constexpr auto& transformation_list = ::Tabrix_Test_Access::values<Reference_Tables_Store>().transformation_list;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Reference_Tables
+
+namespace Tabrix_Generation_Requests {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Generation_Requests;
+inline constexpr auto& hkl_generation = ::Tabrix_Test_Access::values<Generation_Requests_Store>().hkl_generation;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Generation_Requests
+
+namespace Tabrix_Element_Table {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Element_Table;
+inline constexpr auto& element_data_table = ::Tabrix_Test_Access::values<Element_Table_Store>().element_data_table;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Element_Table

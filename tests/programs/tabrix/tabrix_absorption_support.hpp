@@ -64,7 +64,7 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     });
   }
   void Neutrons(float wavelength) {
-    Tabrix_Settings::Beam_State& b = Tabrix_Settings::beam;
+    Tabrix_Settings::Beam_State& b = Tabrix_Test_Access::beam;
     b.beam_defined = b.beam_is_neutrons = true;
     b.beam_is_X_rays = b.beam_is_electrons = false;
     b.beam_text = "neutrons";
@@ -73,9 +73,9 @@ class AbsorptionTest : public vxtest::UnitListingTest {
   }
   // The anode line k (1 Ag ... 7 Cr) selected as the keyword parser selects it.
   static void Anode(int k) {
-    auto& row = Tabrix_Settings::X_anode_table[static_cast<std::size_t>(k - 1)];
+    auto& row = Tabrix_Test_Access::X_anode_table[static_cast<std::size_t>(k - 1)];
     row.selected = true;
-    Tabrix_Settings::beam.X_anode_found = true;
+    Tabrix_Test_Access::beam.X_anode_found = true;
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = row.Ka1;
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }

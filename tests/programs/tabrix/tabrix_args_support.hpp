@@ -10,6 +10,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/text.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace tabrix_test {
 
@@ -29,7 +30,7 @@ inline vxtest::Lines run_argument_file(const std::string& dir, const std::string
     Tabrix_Request_Keywords::keyword_requests.clear();
     reset();
     const std::string line = vx::rt::upper(typed);
-    Tabrix_Line_Parser::typed_line = typed;
+    Tabrix_Line_Parser::Test_Writes::typed_line = typed;
     bool readable = true;
     const std::string keyword = KV::line_keyword(line, nullptr, &readable);
     const int number = KV::keyword_number(keyword);

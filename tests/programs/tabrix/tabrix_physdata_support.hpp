@@ -48,7 +48,7 @@ class PhysdataTest : public ClearedFolderListingTest {
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = w;
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
-  static void Beam(const std::string& text) { Tabrix_Settings::beam.beam_text = text; }
+  static void Beam(const std::string& text) { Tabrix_Test_Access::beam.beam_text = text; }
   static void Atom(const std::string& label, const std::string& type, std::array<float, 3> x, float B,
                    float occupancy = 1.f) {
     add_atom(label, type, x);
@@ -74,7 +74,7 @@ class PhysdataTest : public ClearedFolderListingTest {
   }
   // The request of GEN_HKL as its parser leaves it.
   static Tabrix_Generation_Requests::Hkl_Generation& Request(float minimum, float maximum) {
-    Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::hkl_generation;
+    Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::Test_Writes::hkl_generation;
     g.minimum = minimum;
     g.maximum = maximum;
     Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");

@@ -101,7 +101,7 @@ class ReflectionTest : public vxtest::UnitListingTest {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     if (store_ > 0) {
-      Tabrix_Settings::settings.Max_ref = store_;
+      Tabrix_Test_Access::settings.Max_ref = store_;
       Tabrix_Data_Stores::allocate_HKL_arrays();
     }
   }
@@ -133,7 +133,7 @@ class ReflectionAnalysisTest : public ClearedFolderListingTest {
     Tabrix_Shell::reset_shell();
     tabrix_reflections::reset_reflection_state();
     Tabrix_Search_Requests::reset_search_requests();
-    Tabrix_Settings::settings.Max_ref = 5000;  // the fixtures are small
+    Tabrix_Test_Access::settings.Max_ref = 5000;  // the fixtures are small
     Tabrix_Space_Group::forget_current_space_group();
     Tabrix_Reflection_Links::reset_reflection_links();
   }

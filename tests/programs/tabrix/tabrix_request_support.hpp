@@ -13,6 +13,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace vxtest {
 
@@ -33,7 +34,7 @@ class RequestKeywordTest : public UnitListingTest {
   }
   // The line as typed (the keywords that keep a spelling read it back); the keyword's canonical name is given.
   Lines take_typed(const std::string& name, const std::string& typed) {
-    Tabrix_Line_Parser::typed_line = typed;
+    Tabrix_Line_Parser::Test_Writes::typed_line = typed;
     return take_upper(name, vx::rt::upper(typed));
   }
   static bool requested(const std::string& name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }

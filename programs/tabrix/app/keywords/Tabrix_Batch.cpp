@@ -273,7 +273,7 @@ bool read_qvl_input_file(int unit) {
     }
     if (!st.ok()) break;
     std::string line = record.substr(0, std::min<std::size_t>(256, record.size()));
-    Tabrix_Line_Parser::typed_line = line;
+    Tabrix_Line_Parser::set_typed_line(line);
     line = vx::rt::upper(vx::rt::adjustl(line));
     if (vx::rt::len_trim(line) == 0 || line.front() == '!' || line.front() == '#') continue;
     const std::size_t bang = line.find('!');

@@ -42,6 +42,14 @@
 #include "symmetry/Tabrix_Supercell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+struct Tabrix_Interactive::Interactive_Access {
+  static constexpr Interactive_Variables& Values = Interactive_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Interactive::Interactive_Access::Values;
+}  // namespace
+
 namespace Tabrix_Interactive {
 
 namespace {
@@ -75,19 +83,19 @@ bool start_record() {
     Tabrix_Screen::path_refused = true;
     return false;
   }
-  record_unit = unit;
+  V.record_unit = unit;
   return true;
 }
 
 void record(const std::string& line) {
   if (!Tabrix_Settings::session.keyboard_mode) return;
-  if (record_unit <= 0 && !(record_pending && start_record())) return;
+  if (V.record_unit <= 0 && !(record_pending && start_record())) return;
   if (const vx::rt::IoStatus st = vx::rt::write_line(record_unit, vx::rt::trim(line)); st.error()) {
     write_info(std::string(" => The record file tabrix.qvl does not take the typed lines any more (")
                    .append(Staged_Output::Cause(st)).append(")."));
     Tabrix_Screen::path_refused = true;
     Staged_Output::Discard(record_unit, Record_File);
-    record_unit = 0;
+    V.record_unit = 0;
   }
 }
 
@@ -226,7 +234,7 @@ void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vect
 
 Line_Action filter_line(std::string_view typed, std::string& line) {
   line = std::string(typed.substr(0, std::min<std::size_t>(256, typed.size())));
-  Tabrix_Line_Parser::typed_line = line;
+  Tabrix_Line_Parser::set_typed_line(line);
   if (vx::rt::len_trim(line) == 0 || line.front() == '!' || line.front() == '#') return Line_Action::Skip;
   const std::size_t bang = line.find('!');
   if (bang != std::string::npos) line.resize(bang);
@@ -433,7 +441,7 @@ void write_output_files_notes() {
 void close_record_file() {
   if (record_unit <= 0) return;
   const int unit = record_unit;
-  record_unit = 0;
+  V.record_unit = 0;
   if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, Record_File); !st.ok()) {
     write_info(std::string(" => The record file tabrix.qvl lost lines (").append(Staged_Output::Cause(st))
                    .append(")."));

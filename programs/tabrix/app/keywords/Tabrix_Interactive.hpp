@@ -7,10 +7,19 @@
 #include <vector>
 
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Interactive {
 
-inline int record_unit = 0;      // tabrix.qvl while a keyboard session records, 0 otherwise
+struct Interactive_Access;  // this module's write key, defined where it writes
+struct Interactive_Variables {
+  int record_unit = 0;  // tabrix.qvl while a keyboard session records, 0 otherwise
+};
+// Written only by this module's files and by the tests' key.
+using Interactive_Store = vx::rt::Owned_State<Interactive_Variables, Interactive_Access, ::Tabrix_Test_Access>;
+inline constexpr const int& record_unit = Interactive_Store::View.record_unit;
 
 // What one line of the session does.
 enum class Line_Action { Skip, End_Session, End_Program, Keyword };

@@ -29,8 +29,7 @@ namespace {
 void take_reflection_file_names() {
   const std::string& shelx = Tabrix_Data_Stores::HKL_file_state.out_name;
   if (!Tabrix_Reflection_Links::reflection_file_read() || vx::rt::trim(shelx).empty()) return;
-  Tabrix_Index_Transformations::SHELX_file_name = shelx;
-  Tabrix_Index_Transformations::FILE_name = Tabrix_Reflection_Links::reflection_file_name();
+  Tabrix_Index_Transformations::set_input_file_names(shelx, Tabrix_Reflection_Links::reflection_file_name());
 }
 
 // At the prompt the transformed file becomes the current reflection file, in the SHELX layout and not read yet,
@@ -61,7 +60,7 @@ void run_matrix_keyword(bool interactive) {
   if (file && !interactive) Tabrix_Index_Transformations::transf_HKl_file();
   Tabrix_Atom_Coordinates::transf_coord();
   if (file && interactive) {
-    Tabrix_Index_Transformations::transformed_file_name.clear();
+    Tabrix_Index_Transformations::clear_transformed_file_name();
     Tabrix_Index_Transformations::transf_HKl_file();
     load_transformed_file();
   }

@@ -7,13 +7,19 @@
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "rt/text.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Shell_internal.hpp"
+
+namespace {
+auto& V = Tabrix_Shell::Shell_Access::Values;
+}  // namespace
 
 namespace Tabrix_Shell {
 
 using Tabrix_Settings::Command_Line_Switches;
-using Tabrix_Settings::switches;
+using Tabrix_Settings::Keyword_Writes::switches;
 
 namespace {
 
@@ -98,7 +104,7 @@ void archive_list() {
     }
     if (n == 2) s.archive_CIF_list.push_back("import.cif");
   }
-  Tabrix_Settings::Settings_Record& settings = Tabrix_Settings::settings;
+  Tabrix_Settings::Settings_Record& settings = Tabrix_Settings::Keyword_Writes::settings;
   if (s.results_output) {
     s.results_output = false;
     settings.archive_output = true;
@@ -138,7 +144,7 @@ void take_main_word_decisions(Main_Word word) {
     case Main_Word::Report: report_form(); break;
     case Main_Word::Archive_Cif:
       s.ARCHIVE_CIF = true;
-      command.input_file_name = command.first_argument.substr(0, 11);
+      V.command.input_file_name = command.first_argument.substr(0, 11);
       Tabrix_Request_Keywords::requests.report_request.archive_name = command.first_argument.substr(0, 11);
       break;
     case Main_Word::Create_Archive: archive_list(); break;

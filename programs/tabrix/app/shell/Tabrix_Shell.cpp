@@ -25,6 +25,7 @@
 #include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Reflection_Import.hpp"
 #include "report/Tabrix_Report_Body.hpp"
@@ -41,11 +42,17 @@
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Ion_Tables.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
+#include "app/shell/Tabrix_Shell_internal.hpp"
+
+
+namespace {
+auto& V = Tabrix_Shell::Shell_Access::Values;
+}  // namespace
 
 namespace Tabrix_Shell {
 
 using Tabrix_Settings::Command_Line_Switches;
-using Tabrix_Settings::switches;
+using Tabrix_Settings::Keyword_Writes::switches;
 
 using Tabrix_Screen::attach_log;
 using Tabrix_Screen::count_words;
@@ -95,7 +102,7 @@ bool close_application_files() {
 }
 
 void reset_shell() {
-  command = Command_Line_Record{};
+  V.command = Command_Line_Record{};
   switches = Command_Line_Switches{};
   Tabrix_Debug::switches = Tabrix_Debug::Debug_Switches{};
   Tabrix_Screen::reset_screen();
@@ -110,7 +117,7 @@ bool take_command_line(const std::vector<std::string>& words) {
     write_info("");
     return false;
   }
-  Command_Line_Record& c = command;
+  Command_Line_Record& c = V.command;
   Command_Line_Switches& s = switches;
   c.command_argument.clear();
   c.command_line = ' ';
@@ -191,7 +198,7 @@ bool take_command_line(const std::vector<std::string>& words) {
 }
 
 Main_Word decide_main_word() {
-  Command_Line_Record& c = command;
+  Command_Line_Record& c = V.command;
   if (vx::rt::len_trim(c.command_line) == 0) return Main_Word::None;
   const std::string& w = c.first_argument;
   if (w == "HELP" || w == "MAN") return Main_Word::Help;

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Shell {
 
 // The words of the command line as the system gave them, each cut at 256 characters.
@@ -22,7 +26,13 @@ enum class Main_Word {
   Input_File
 };
 
-inline Command_Line_Record command;
+struct Shell_Access;  // this module's write key, defined where it writes
+struct Shell_Variables {
+  Command_Line_Record command;
+};
+// Written only by this module's files and by the tests' key.
+using Shell_Store = vx::rt::Owned_State<Shell_Variables, Shell_Access, ::Tabrix_Test_Access>;
+inline constexpr const Command_Line_Record& command = Shell_Store::View.command;
 
 // Steps of the start-up, open for the tests.
 void reset_shell();

@@ -1,0 +1,8 @@
+// The write key of Tabrix_Banner, for the sources of the module that write its variables.
+#pragma once
+
+#include "help/Tabrix_Banner.hpp"
+
+struct Tabrix_Banner::Banner_Access {
+  static constexpr Banner_Variables& Values = Banner_Store::Values;
+};
