@@ -10,6 +10,7 @@
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+#include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
 #include "Strucvue_Pending.hpp"
 #include "Strucvue_Resources.hpp"
@@ -193,8 +194,8 @@ void close_scene() {
   if (name().empty()) return;
   K::WMessageBox(K::YesNo, K::QuestionIcon, 1, "Do you want to save the changes ?", "Save");
   if (ok_answer()) save_scene();
-  PN::reset_scene_box();
-  PN::set_scene_p1();
+  Scene_Box::reset_scene_box();
+  Scene_Box::set_scene_p1();
   PN::delete_all_scene_atoms();
   PN::delete_all_bond_groups();
   PN::delete_all_magnetic_atoms();
@@ -382,7 +383,7 @@ void continuous_reread() {
   for (int k = 0; k < 6; ++k) K::WDialogGetReal(Box_Fields[k], limits[k]);
   // A field that holds no number keeps its last limit; its error is not the loop's.
   K::init_err_kit();
-  PN::set_scene_box(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+  Scene_Box::set_scene_box(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
   show_status("READ CONTINUOUS");
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "draw/Scene_Cell.hpp"
 #include "kit/kit.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "scene/Scene_Model.hpp"
@@ -33,7 +34,7 @@ void init_gl_state() {
   glEnable(GL_BLEND);
   glEnable(GL_NORMALIZE);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  K::WglTextFont(K::FontSerif, 0.1);
+  K::WglTextFont(K::FontSans, 0.1);
 }
 
 int draw_scene() {
@@ -67,8 +68,8 @@ int draw_scene() {
   glMultMatrixf(view.rotation.data());
   glTranslatef(-c(1), -c(2), -c(3));
   if (!SM::molecule_mode) {
-    PN::draw_cell_box();
-    PN::draw_axes();
+    Scene_Cell::draw_cell_box();
+    Scene_Cell::draw_axes();
   }
   PN::draw_atoms();
   PN::draw_bonds();

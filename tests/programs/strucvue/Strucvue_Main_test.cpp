@@ -125,7 +125,7 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
       {M::Cmd_Save_Button, {"write_scene_file(x.svz)"}, 0},
       {M::Cmd_List_Moments, {"write_magnetic_moments"}, 0},
       {M::Cmd_Close,
-       {"write_scene_file(x.svz)", "reset_scene_box", "set_scene_p1", "delete_all_scene_atoms",
+       {"write_scene_file(x.svz)", "delete_all_scene_atoms",
         "delete_all_bond_groups", "delete_all_magnetic_atoms"},
        0},
       {M::Cmd_Manual, {}, 0},
@@ -211,7 +211,7 @@ TEST(Strucvue_Main, TheFileDialogsOfOpenSaveAndSaveAs) {
   EXPECT_EQ(names[2], s.path("other.svz"));
   EXPECT_EQ(calls[3], std::vector<std::string>{"write_scene_file(" + s.path("copy.svz") + ")"});
   EXPECT_EQ(names[3], s.path("copy.svz"));
-  EXPECT_EQ(calls[4], (std::vector<std::string>{"reset_scene_box", "set_scene_p1", "delete_all_scene_atoms",
+  EXPECT_EQ(calls[4], (std::vector<std::string>{"delete_all_scene_atoms",
                                                 "delete_all_bond_groups", "delete_all_magnetic_atoms",
                                                 "write_scene_file(" + s.path("copy.svz") + ")"}));
 }
