@@ -47,6 +47,14 @@ void compile_outline(unsigned list) {
 void compile_axes(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
   if (GY::axis_arrow_glyph == 0) GY::build_axis_arrow_list();
   static const char* const Labels[3] = {"a", "b", "c"};
+  // The kit compiles a glyph's list on its first use, and a list cannot be compiled inside another: the three
+  // letters are used once beforehand with every buffer masked, so that nothing is drawn.
+  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthMask(GL_FALSE);
+  glStencilMask(0);
+  for (const char* label : Labels) K::WglTextString(label);
+  glPopAttrib();
   glNewList(axes.list, GL_COMPILE);
   for (int k = 1; k <= 3; ++k) {
     const SV::Vec3 w{cell.axis_directions(1, k) * axes.length, cell.axis_directions(2, k) * axes.length,
@@ -63,6 +71,10 @@ void compile_axes(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
     glPopMatrix();
     glPushMatrix();
     glTranslatef(w(1), w(2), w(3));
+    // The label takes the colour given here: under the light its face, turned to the viewer like the light, would
+    // show only the white of the specular highlight.
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
     glColor3f(colour(1), colour(2), colour(3));
     if (k > 1) {
       glRotatef(angles(2), 0.0f, 0.0f, 1.0f);
@@ -70,6 +82,7 @@ void compile_axes(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
     }
     glScalef(1.5f, 1.5f, 1.5f);
     K::WglTextString(Labels[k - 1]);
+    glPopAttrib();
     glPopMatrix();
   }
   glEndList();
