@@ -2,6 +2,7 @@
 #include "Strucvue_Main.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "draw/Strucvue_Glyphs.hpp"
@@ -495,7 +496,18 @@ void apply_main_dialog(bool& continuous_read) {
   }
 }
 
-void rebuild_view_rotation() { GY::quaternion_to_gl_matrix(SM::view_quaternion, VW::view.rotation); }
+void rebuild_view_rotation() {
+  // A read or a long run of steps may leave the orientation off unit length: the view takes it normalised, and
+  // one of no length or no value as no turn.
+  Strucvue_Orientation::Quaternion q = SM::view_quaternion;
+  const float length = std::sqrt(q(1) * q(1) + q(2) * q(2) + q(3) * q(3) + q(4) * q(4));
+  if (std::isfinite(length) && length > 0.0f) {
+    for (int i = 1; i <= 4; ++i) q(i) /= length;
+  } else {
+    q = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
+  }
+  GY::quaternion_to_gl_matrix(q, VW::view.rotation);
+}
 
 bool Handle_Message(int itype, const K::Win_Message& msg) {
   const bool goes_on = handle(itype, msg);

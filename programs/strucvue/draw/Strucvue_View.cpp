@@ -42,12 +42,14 @@ int draw_scene() {
     SM::box_changed = SM::cell_changed = SM::symmetry_changed = false;
     return 0;
   }
+  const int big = std::max(view.window_width, view.window_height);
+  const int small = std::min(view.window_width, view.window_height);
+  // A field of no pixels shows nothing; the flags wait for the first frame that is drawn.
+  if (big <= 0) return 0;
   const SM::Colour& bg = SM::scene_background;
   glClearColor(bg(1), bg(2), bg(3), bg(4));
   glMaterialfv(GL_FRONT, GL_SPECULAR, lighting.material_specular.data());
   glMateriali(GL_FRONT, GL_SHININESS, lighting.material_shininess);
-  const int big = std::max(view.window_width, view.window_height);
-  const int small = std::min(view.window_width, view.window_height);
   glViewport(view.pan_x, view.pan_y + (small - big) / 2, big, big);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();

@@ -115,6 +115,14 @@ TEST_F(SceneView, TheViewportIsTheSquareOfTheLargerSide) {
     glGetIntegerv(GL_VIEWPORT, vp);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(vp[k], c.want[k]) << c.width << " x " << c.height << " item " << k;
   }
+  // A field of 0 x 0 pixels: no frame, and the flags wait for the next one that is drawn.
+  VW::view.window_width = VW::view.window_height = 0;
+  SM::box_changed = true;
+  frame();
+  EXPECT_TRUE(SM::box_changed);
+  VW::view.window_width = Width;
+  VW::view.window_height = Height;
+  VW::view.pan_x = VW::view.pan_y = 0;
   // No cell and no box: no extent, and still a frame of the background.
   const QImage empty = frame();
   EXPECT_EQ(where(empty, background).n, Width * Height);
