@@ -1,7 +1,9 @@
 // The 3-D structure viewer's frame under a virtual X server with software OpenGL, 600 x 480 pixels: a scene of 1000
 // spheres and 2000 half-cylinders drawn from the glyph lists at the fine glyphs (at most 60 ms a frame) and at the
 // coarse ones used while dragging (at most 15 ms); one turning step of the view (at most 5 us); the switch to the
-// coarse glyphs and back (at most 2 ms). Run it as `xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
+// coarse glyphs and back (at most 2 ms); the frame of draw_scene with the cell and its axes alone (at most 2 ms),
+// build_cell_lists (at most 1 ms), and inside_scene_box and frac_to_cart (at most 20 ns a call, timed by the million).
+// Run it as `xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 // bench_strucvue_frame_bench`.
 #include <benchmark/benchmark.h>
 
@@ -11,10 +13,12 @@
 #include <cstdio>
 #include <string>
 
+#include "draw/Scene_Cell.hpp"
 #include "draw/Strucvue_Glyphs.hpp"
 #include "draw/Strucvue_View.hpp"
 #include "kit/kit.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
+#include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Strucvue_Orientation.hpp"
 
@@ -161,5 +165,68 @@ void BM_CoarseAndFineGlyphs(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CoarseAndFineGlyphs)->Unit(benchmark::kMillisecond);
+
+// The viewer's own frame of a scene whose only lists are the cell's outline and its labelled axes.
+void BM_FrameCellAndAxes(benchmark::State& state) {
+  if (!ready()) {
+    state.SkipWithError("no OpenGL on this display");
+    return;
+  }
+  const VW::View_State kept = VW::view;
+  VW::view.window_width = Width;
+  VW::view.window_height = Height;
+  Scene_Cell::build_cell_lists(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, 95.0f});
+  for (auto _ : state) VW::draw_scene();
+  state.SetLabel(renderer);
+  Scene_Model::scene_cell->hidden = true;
+  Scene_Model::scene_axes->hidden = true;
+  VW::view = kept;
+}
+BENCHMARK(BM_FrameCellAndAxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BuildCellLists(benchmark::State& state) {
+  if (!ready()) {
+    state.SkipWithError("no OpenGL on this display");
+    return;
+  }
+  float gamma = 95.0f;
+  for (auto _ : state) {
+    gamma = gamma == 96.0f ? 95.0f : 96.0f;
+    Scene_Cell::build_cell_lists(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, gamma});
+  }
+  glFinish();
+}
+BENCHMARK(BM_BuildCellLists)->Unit(benchmark::kMicrosecond);
+
+// A million calls an iteration: the milliseconds shown are nanoseconds a call.
+constexpr int Calls = 1000000;
+
+void BM_InsideSceneBoxMillion(benchmark::State& state) {
+  Scene_Box::reset_scene_box();
+  for (auto _ : state) {
+    int inside = 0;
+    for (int i = 0; i < Calls; ++i) {
+      const float f = static_cast<float>(i & 1023) * (1.5f / 1024.0f) - 0.2f;
+      inside += Scene_Box::inside_scene_box(vx::rt::V3<float>{f, 0.5f, 1.0f - f});
+    }
+    benchmark::DoNotOptimize(inside);
+  }
+}
+BENCHMARK(BM_InsideSceneBoxMillion)->Unit(benchmark::kMillisecond);
+
+void BM_FracToCartMillion(benchmark::State& state) {
+  Scene_Cell::build_cell_lists(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, 95.0f});
+  for (auto _ : state) {
+    float sum = 0.0f;
+    for (int i = 0; i < Calls; ++i) {
+      const float f = static_cast<float>(i & 1023) * (1.0f / 1024.0f);
+      vx::rt::V3<float> c;
+      Scene_Box::frac_to_cart(c, vx::rt::V3<float>{f, 0.25f, 1.0f - f});
+      sum += c(3);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_FracToCartMillion)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "Strucvue_Main.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "draw/Strucvue_Glyphs.hpp"
@@ -10,6 +11,7 @@
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+#include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
 #include "Strucvue_Pending.hpp"
 #include "Strucvue_Resources.hpp"
@@ -193,8 +195,8 @@ void close_scene() {
   if (name().empty()) return;
   K::WMessageBox(K::YesNo, K::QuestionIcon, 1, "Do you want to save the changes ?", "Save");
   if (ok_answer()) save_scene();
-  PN::reset_scene_box();
-  PN::set_scene_p1();
+  Scene_Box::reset_scene_box();
+  Scene_Box::set_scene_p1();
   PN::delete_all_scene_atoms();
   PN::delete_all_bond_groups();
   PN::delete_all_magnetic_atoms();
@@ -382,7 +384,7 @@ void continuous_reread() {
   for (int k = 0; k < 6; ++k) K::WDialogGetReal(Box_Fields[k], limits[k]);
   // A field that holds no number keeps its last limit; its error is not the loop's.
   K::init_err_kit();
-  PN::set_scene_box(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+  Scene_Box::set_scene_box(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
   show_status("READ CONTINUOUS");
 }
 
@@ -494,7 +496,18 @@ void apply_main_dialog(bool& continuous_read) {
   }
 }
 
-void rebuild_view_rotation() { GY::quaternion_to_gl_matrix(SM::view_quaternion, VW::view.rotation); }
+void rebuild_view_rotation() {
+  // A read or a long run of steps may leave the orientation off unit length: the view takes it normalised, and
+  // one of no length or no value as no turn.
+  Strucvue_Orientation::Quaternion q = SM::view_quaternion;
+  const float length = std::sqrt(q(1) * q(1) + q(2) * q(2) + q(3) * q(3) + q(4) * q(4));
+  if (std::isfinite(length) && length > 0.0f) {
+    for (int i = 1; i <= 4; ++i) q(i) /= length;
+  } else {
+    q = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
+  }
+  GY::quaternion_to_gl_matrix(q, VW::view.rotation);
+}
 
 bool Handle_Message(int itype, const K::Win_Message& msg) {
   const bool goes_on = handle(itype, msg);

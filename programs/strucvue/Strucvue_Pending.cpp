@@ -9,8 +9,6 @@ namespace {
 
 void note(std::string call) { Calls.push_back(std::move(call)); }
 
-std::string real(float v) { return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f8.3)", v))); }
-
 }  // namespace
 
 void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation, bool continuous) {
@@ -22,13 +20,6 @@ void write_scene_file(std::string_view name, const Strucvue_Orientation::Quatern
 }
 void write_magnetic_moments(int) { note("write_magnetic_moments"); }
 
-void set_scene_space_group(std::string_view symbol) { note("set_scene_space_group(" + std::string(symbol) + ")"); }
-void set_scene_box(float x1, float x2, float y1, float y2, float z1, float z2) {
-  note("set_scene_box(" + real(x1) + ", " + real(x2) + ", " + real(y1) + ", " + real(y2) + ", " + real(z1) + ", " +
-       real(z2) + ")");
-}
-void reset_scene_box() { note("reset_scene_box"); }
-void set_scene_p1() { note("set_scene_p1"); }
 void set_atoms_hidden(bool hidden) { note(hidden ? "set_atoms_hidden(true)" : "set_atoms_hidden(false)"); }
 void set_hydrogens_hidden(bool hidden) {
   note(hidden ? "set_hydrogens_hidden(true)" : "set_hydrogens_hidden(false)");
@@ -44,8 +35,6 @@ void delete_all_polyhedra_groups() { note("delete_all_polyhedra_groups"); }
 void free_magnetic_symmetry() { note("free_magnetic_symmetry"); }
 
 // A frame runs after every message: its lists are not noted.
-void draw_cell_box() {}
-void draw_axes() {}
 void draw_atoms() {}
 void draw_bonds() {}
 void draw_magnetic_atoms() {}

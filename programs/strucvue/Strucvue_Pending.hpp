@@ -23,11 +23,7 @@ inline std::string scene_file_message;
 void write_scene_file(std::string_view name, const Strucvue_Orientation::Quaternion& orientation);
 void write_magnetic_moments(int unit);
 
-// ---- the scene's setters and lists ---------------------------------------------------------------------------
-void set_scene_space_group(std::string_view symbol);
-void set_scene_box(float x1, float x2, float y1, float y2, float z1, float z2);
-void reset_scene_box();
-void set_scene_p1();
+// ---- the scene's lists ---------------------------------------------------------------------------
 void set_atoms_hidden(bool hidden);
 void set_hydrogens_hidden(bool hidden);
 void set_bonds_hidden(bool hidden);
@@ -39,8 +35,6 @@ void delete_all_polyhedra_groups();
 void free_magnetic_symmetry();
 
 // ---- what a frame draws --------------------------------------------------------------------------------------
-void draw_cell_box();
-void draw_axes();
 void draw_atoms();
 void draw_bonds();
 void draw_magnetic_atoms();

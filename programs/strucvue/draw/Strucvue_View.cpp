@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "draw/Scene_Cell.hpp"
 #include "kit/kit.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "scene/Scene_Model.hpp"
@@ -29,11 +30,13 @@ void init_gl_state() {
   reset_view_rotation();
   glEnable(GL_DEPTH_TEST);
   glShadeModel(GL_SMOOTH);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
   glEnable(GL_LINE_SMOOTH);
   glEnable(GL_BLEND);
   glEnable(GL_NORMALIZE);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  K::WglTextFont(K::FontSerif, 0.1);
+  K::WglTextFont(K::FontSans, 0.1);
 }
 
 int draw_scene() {
@@ -41,12 +44,14 @@ int draw_scene() {
     SM::box_changed = SM::cell_changed = SM::symmetry_changed = false;
     return 0;
   }
+  const int big = std::max(view.window_width, view.window_height);
+  const int small = std::min(view.window_width, view.window_height);
+  // A field of no pixels shows nothing; the flags wait for the first frame that is drawn.
+  if (big <= 0) return 0;
   const SM::Colour& bg = SM::scene_background;
   glClearColor(bg(1), bg(2), bg(3), bg(4));
   glMaterialfv(GL_FRONT, GL_SPECULAR, lighting.material_specular.data());
   glMateriali(GL_FRONT, GL_SHININESS, lighting.material_shininess);
-  const int big = std::max(view.window_width, view.window_height);
-  const int small = std::min(view.window_width, view.window_height);
   glViewport(view.pan_x, view.pan_y + (small - big) / 2, big, big);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -67,8 +72,8 @@ int draw_scene() {
   glMultMatrixf(view.rotation.data());
   glTranslatef(-c(1), -c(2), -c(3));
   if (!SM::molecule_mode) {
-    PN::draw_cell_box();
-    PN::draw_axes();
+    Scene_Cell::draw_cell_box();
+    Scene_Cell::draw_axes();
   }
   PN::draw_atoms();
   PN::draw_bonds();

@@ -1,5 +1,6 @@
 #include "scene/Scene_Model.hpp"
 
+#include "scene/Scene_Box.hpp"
 #include "Strucvue_Pending.hpp"
 
 namespace Scene_Model {
@@ -10,13 +11,13 @@ void reset_before_open() {
   reader_values.smallest_coordinate = vx::rt::V3<float>{2.0f, 2.0f, 2.0f};
   reader_values.largest_coordinate = vx::rt::V3<float>{-2.0f, -2.0f, -2.0f};
   arrow_start = Arrow_Centred;
-  PN::set_scene_space_group("P 1");
+  Scene_Box::set_scene_space_group("P 1");
   molecule_mode = false;
   largest_bond_distance = Start_Largest_Bond_Distance;
 }
 
 void reset_after_open(bool with_orientation) {
-  PN::reset_scene_box();
+  Scene_Box::reset_scene_box();
   PN::delete_all_scene_atoms();
   PN::delete_all_bond_groups();
   PN::delete_all_magnetic_atoms();

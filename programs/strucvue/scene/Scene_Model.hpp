@@ -20,16 +20,24 @@ struct Bond_Group;
 struct Polyhedra_Group;
 struct Scene_Magnetic_Atom;
 
-// The cell record with what the main program and the reader set directly; the cell module owns the rest.
+// The scene cell and its axes; the cell module fills them, the main program and the reader set colour and flags.
 struct Scene_Cell {
   vx::rt::V3<float> lengths{1.0f, 1.0f, 1.0f};
   vx::rt::V3<float> angles{90.0f, 90.0f, 90.0f};
-  Colour colour{0.0f, 0.0f, 0.0f, 1.0f};
+  float volume = 1.0f;
+  vx::rt::M3<float> to_cartesian{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};     // M, column by column
+  vx::rt::M3<float> axis_directions{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};  // U, unit columns
+  Colour colour{0.5f, 0.5f, 0.5f, 1.0f};
+  float line_width = 1.45f;
   bool hidden = false;
   bool multiple = false;
+  unsigned list = 0;  // the outline's display list
 };
 struct Scene_Axes {
+  vx::rt::V3<float> origin{-0.3f, -0.3f, -0.3f};  // fractional
+  float length = 2.0f;                            // angstrom
   bool hidden = false;
+  unsigned list = 0;
 };
 
 inline constexpr float Default_Box_From = -0.15f;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "programs/strucvue/strucvue_test_support.hpp"
+#include "scene/Scene_Model.hpp"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
   double cpu0 = 0.0, cpu1 = 0.0;
   int reads_in_window = 0;
   bool box_changed = false, waiting = false;
-  std::vector<std::string> boxes_after_change;
+  Scene_Model::Box box_after_change{};
   auto switch_box = [](int on) {
     return [on] {
       K::WDialogSelect(M::Main_Dialog);
@@ -73,22 +74,15 @@ TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
                                      Hold_Kick = true;
                                    },
                                    [&] {
-                                     bool after = false;
-                                     for (const std::string& c : Strucvue_Pending::Calls) {
-                                       if (c.rfind("set_scene_box", 0) != 0) continue;
-                                       if (c == "set_scene_box(0.250, 0.750, -1.000, 2.000, 0.000, 0.500)") after = true;
-                                       if (after) boxes_after_change.push_back(c);
-                                     }
+                                     if (Scene_Model::scene_box) box_after_change = *Scene_Model::scene_box;
                                    },
                                    switch_box(0), [&] { status_off = status_text(); }},
                                   watch);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(status_on, "READ CONTINUOUS");
   EXPECT_EQ(status_off, "x.svz");
-  ASSERT_FALSE(boxes_after_change.empty()) << "the box follows the fields without OK";
-  for (const std::string& b : boxes_after_change) {
-    EXPECT_EQ(b, "set_scene_box(0.250, 0.750, -1.000, 2.000, 0.000, 0.500)");
-  }
+  const Scene_Model::Box typed{0.25f, 0.75f, -1.0f, 2.0f, 0.0f, 0.5f};
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(box_after_change(k), typed(k)) << "the box follows the fields without OK";
   const double wall = std::chrono::duration<double>(t1 - t0).count();
   EXPECT_LE(reads_in_window, static_cast<int>(wall * 10.0) + 2) << "at most ten readings a second";
   EXPECT_LT(cpu1 - cpu0, 0.25 * wall) << "the waits between the readings leave the processor idle";

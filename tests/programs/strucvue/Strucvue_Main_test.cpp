@@ -13,6 +13,7 @@
 
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "programs/strucvue/strucvue_test_support.hpp"
+#include "scene/Scene_Box.hpp"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
       {M::Cmd_Save_Button, {"write_scene_file(x.svz)"}, 0},
       {M::Cmd_List_Moments, {"write_magnetic_moments"}, 0},
       {M::Cmd_Close,
-       {"write_scene_file(x.svz)", "reset_scene_box", "set_scene_p1", "delete_all_scene_atoms",
+       {"write_scene_file(x.svz)", "delete_all_scene_atoms",
         "delete_all_bond_groups", "delete_all_magnetic_atoms"},
        0},
       {M::Cmd_Manual, {}, 0},
@@ -133,18 +134,29 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
       {40999, {}, 0},
   };
   std::vector<Step> steps;
+  float closed_box = 0.0f;
+  int closed_multiplicity = 0;
   std::map<size_t, std::vector<std::string>> seen;
   std::map<size_t, bool> shown;
   for (size_t k = 0; k < cases.size(); ++k) {
     steps.push_back([&, k] {
       Strucvue_Pending::Calls.clear();
-      if (cases[k].command == M::Cmd_Close) T::answer_box(1);
+      if (cases[k].command == M::Cmd_Close) {
+        T::answer_box(1);
+        // Closing puts back the default box and P 1.
+        Scene_Box::set_scene_box(0, 2, 0, 2, 0, 2);
+        Scene_Box::set_scene_space_group("P 21/c");
+      }
       T::inject(K::CommandRequested, command(cases[k].command));
       // The credits box is modal: its OK waits in the queue for it.
       if (cases[k].command == M::Cmd_About) T::inject(K::PushButton, button(M::About_Dialog, K::IDOK));
     });
     steps.push_back([&, k] {
       seen[k] = Strucvue_Pending::Calls;
+      if (cases[k].command == M::Cmd_Close) {
+        closed_box = SM::scene_box ? (*SM::scene_box)(2) : 0.0f;
+        closed_multiplicity = SM::scene_space_group ? SM::scene_space_group->Multiplicity : 0;
+      }
       shown[k] = cases[k].dialog == 0 || dialog_visible(cases[k].dialog);
       if (cases[k].dialog != 0) T::inject(K::PushButton, button(cases[k].dialog, K::IDCANCEL));
     });
@@ -164,6 +176,8 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
     EXPECT_EQ(seen[k], cases[k].calls) << "command " << cases[k].command;
     EXPECT_TRUE(shown[k]) << "command " << cases[k].command << " shows dialog " << cases[k].dialog;
   }
+  EXPECT_EQ(closed_box, 1.15f);
+  EXPECT_EQ(closed_multiplicity, 1);
   EXPECT_DOUBLE_EQ(atom_step, 0.1);
   EXPECT_DOUBLE_EQ(box_step, 0.1);
   EXPECT_TRUE(box_hidden_again) << "Cancel hides the dialog";
@@ -211,7 +225,7 @@ TEST(Strucvue_Main, TheFileDialogsOfOpenSaveAndSaveAs) {
   EXPECT_EQ(names[2], s.path("other.svz"));
   EXPECT_EQ(calls[3], std::vector<std::string>{"write_scene_file(" + s.path("copy.svz") + ")"});
   EXPECT_EQ(names[3], s.path("copy.svz"));
-  EXPECT_EQ(calls[4], (std::vector<std::string>{"reset_scene_box", "set_scene_p1", "delete_all_scene_atoms",
+  EXPECT_EQ(calls[4], (std::vector<std::string>{"delete_all_scene_atoms",
                                                 "delete_all_bond_groups", "delete_all_magnetic_atoms",
                                                 "write_scene_file(" + s.path("copy.svz") + ")"}));
 }

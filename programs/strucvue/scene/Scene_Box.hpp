@@ -1,0 +1,41 @@
+// The scene box with the centre and extent that follow from it, fractional to Cartesian coordinates through the
+// scene cell, the inside-box test and the setters of the scene's space group.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rt/array.hpp"
+
+namespace Scene_Box {
+
+using Point = vx::rt::V3<float>;
+
+// Stores the limits as given, in any order; raises box_changed.
+void set_scene_box(float x1, float x2, float y1, float y2, float z1, float z2);
+// The default limits -0.15 and 1.15 on every axis; box_changed is left as it is.
+void reset_scene_box();
+// The default box when none exists yet.
+void ensure_scene_box();
+// The limits belong to the box; a coordinate that is not a number is outside. Creates the default box first.
+bool inside_scene_box(const Point& p);
+// M p through the scene cell, p itself without one.
+void frac_to_cart(Point& out, const Point& p);
+// Column j of points (3 x n, any lower bounds) into out(j).
+void frac_list_to_cart(vx::rt::Vec<Point>& out, const vx::rt::Mat<float>& points, int n);
+void cell_origin_to_cart(Point& out, const vx::rt::V3<int>& t);
+// Three segments (slots 1, 2, 3 of six reals each) through p along x, y, z from the lower to the upper limit, written
+// for the components of d that are not zero; the others stay zero.
+void box_lines_through_point(vx::rt::FVec<float, 18>& out, const Point& p, const Point& d);
+// The scene centre and extent from the box and the cell (the box's own routines and the cell's builder call it).
+void recompute_centre_and_extent();
+
+// The symbol alone, or the operator texts with their count ("FIX" when fixed, "GEN" otherwise); raises
+// symmetry_changed. The symmetry library's error state is left to the caller.
+void set_scene_space_group(std::string_view symbol, const std::vector<std::string>* operators = nullptr,
+                           std::optional<int> n = std::nullopt, bool fixed = false);
+void set_scene_p1();
+
+}  // namespace Scene_Box
