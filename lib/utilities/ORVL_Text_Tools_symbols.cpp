@@ -1,4 +1,5 @@
 // Linear expressions in three basis letters: components, matrices and setting transformations.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,12 @@ void Coefficient_Value(std::string_view text, float& value) {
     if (!free_real(den, b)) {
       value = 0.0f;
       set_error(" The provided symbol is illegal: " + den);
+      return;
+    }
+    // A zero or vanishing denominator would hand a NaN or an infinity to the matrix or origin built from it.
+    if (!std::isfinite(a / b)) {
+      value = 0.0f;
+      set_error(" The provided symbol is illegal: " + t);
       return;
     }
     value = a / b;

@@ -26,6 +26,9 @@ TEST(SymbolTexts, CoefficientValue) {
       {"-3/4", -0.75f, ""}, {"2", 2.0f, ""}, {"-0.5", -0.5f, ""},
       {"x", 0.0f, " The provided symbol is illegal: x"},
       {"1/q", 0.0f, " The provided symbol is illegal: q"},
+      {"1/0", 0.0f, " The provided symbol is illegal: 1/0"},
+      {"-0/0", 0.0f, " The provided symbol is illegal: -0/0"},
+      {"1e30/1e-30", 0.0f, " The provided symbol is illegal: 1e30/1e-30"},
   };
   for (auto& c : cases) {
     reset_err_text();
@@ -94,6 +97,7 @@ TEST(SymbolTexts, TransformationErrors) {
       {"a,b,c;0,0", " Bad origin setting...: 0,0"},
       {"a,b,c;0,q,0", " Bad origing setting...:  The provided symbol is illegal: q :: 0,q,0"},
       {"a+a,b,c;0,0,0", " Bad origing setting...:  Bad matrix setting...:  The provided symbol is illegal: a+a :: 0,0,0"},
+      {"2a,b,c;1/0,0,0", " Bad origing setting...:  The provided symbol is illegal: 1/0 :: 1/0,0,0"},
   };
   for (auto& c : cases) {
     M3<float> m{};
