@@ -1,0 +1,50 @@
+// The plotting program's plot state (data limits, PRF band and tick layout, frame and units) with the redraw by plot mode and the marks of the analysis tools.
+#pragma once
+
+#include "rt/array.hpp"
+
+namespace vanex_graphics {
+
+inline constexpr int Max_Tick_Phases = 16;
+
+// The span of every loaded profile; the view itself is vanex_shared_state::Plot_Xmin .. Plot_Ymax.
+inline float Xmin_Data = 0.0f, Xmax_Data = 0.0f, Ymin_Data = 0.0f, Ymax_Data = 0.0f;
+// The lower view limit that leaves room for the difference curve of a PRF profile.
+inline float Ymin_Prf = 0.0f;
+// The band below the pattern that holds the difference curve and the ticks; a tick of phase k runs from
+// Refl_Band_Base + Refl_Tick_Top(k) down to Refl_Band_Base + Refl_Tick_Bottom(k).
+inline float Refl_Band_Base = 0.0f, Refl_Band_Height = 0.0f, Refl_Tick_Unit = 0.0f;
+inline vx::rt::FVec<float, Max_Tick_Phases> Refl_Tick_Top{}, Refl_Tick_Bottom{};
+// Phases of the active PRF profile that get ticks (never above 16).
+inline int PRF_Nphases = 0;
+// The profiles the contour and 3-D views show.
+inline int Pattern_First = 1, Pattern_Last = 0;
+// Left, lower, right, upper of the 2-D plot in fractions of the window; the units of the whole window.
+inline vx::rt::FVec<float, 4> Plot_Frame{0.15f, 0.15f, 0.85f, 0.85f};
+inline vx::rt::FVec<float, 4> Window_Units{0.0f, 0.0f, 1200.0f, 800.0f};
+inline float View_Rotation = 0.0f, View_Elevation = 22.0f;
+
+// The messages of the fault stop of Plot_ReMake.
+inline constexpr const char* Fault_Mode_Invalid = "Fault /vanex_graphics/Plot_ReMake/02 mode invalid por this subroutine";
+
+// The menu numbers a single PRF profile disables, in this order: the fitting popup, its "Enable" and "Disabled",
+// "HKL Gen" and the popup "Spectral Lines".
+inline constexpr int Menus_Off_For_PRF[5] = {40024, 40095, 40099, 40154, 40215};
+
+// Refl_Tick_Unit, Refl_Tick_Top and Refl_Tick_Bottom of PRF_Nphases phases in a band of the given height.
+void tick_layout_for(float band);
+// The marks of the active tool in mode "calculation" within the present view.
+void Draw_Tool_Marks();
+// The x span of all profiles, and the view's x set to it.
+void Reset_X_Limits();
+// The x span after the excluded regions at the profiles' sides are cut; empty when xmin is not below xmax.
+void X_Range_Inside_Exclusions(float& xmin, float& xmax, bool& empty);
+// The y view fitted to the observed points strictly inside the x view; nothing drawn.
+void Focus_Plot();
+// The marks of the tools over the 2-D plot of the given view, in the current target.
+void Draw_Peak_Marks(float xmin, float xmax, float ymin, float ymax);
+void Draw_HKL_Gen_Marks(float xmin, float xmax, float ymin, float ymax);
+void Draw_Background_Marks(float xmin, float xmax, float ymin, float ymax);
+void Draw_Background_Point(float x, float y, float size);
+
+}  // namespace vanex_graphics
