@@ -68,7 +68,7 @@ void tick_layout_for(float band) {
 void Draw_Tool_Marks() {
   switch (W::Tool_State) {
     case 1:
-      if (!W::Fitted_State) vanex_plot_pending::Note("Draw_Fitting_Marks");
+      if (!W::Fitted_State) Draw_Fitting_Marks(W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
       break;
     case 2:
       if (W::Peak_List.n >= 1) Draw_Peak_Marks(W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);

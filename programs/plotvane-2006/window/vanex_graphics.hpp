@@ -24,6 +24,21 @@ inline vx::rt::FVec<float, 4> Plot_Frame{0.15f, 0.15f, 0.85f, 0.85f};
 inline vx::rt::FVec<float, 4> Window_Units{0.0f, 0.0f, 1200.0f, 800.0f};
 inline float View_Rotation = 0.0f, View_Elevation = 22.0f;
 
+// The data window of the last 2-D drawing: x left, x right, y lower, y upper.
+inline vx::rt::FVec<float, 4> Drawn_Window{};
+// The reflection-mark colours of "Distance" patterns, by reflection code mod 20 (entry 1 for 0 and below).
+constexpr int Rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+inline constexpr int Distance_Colours[20] = {
+    Rgb(0, 255, 0),     Rgb(255, 0, 0),    Rgb(0, 0, 255),    Rgb(255, 255, 0), Rgb(255, 0, 255),
+    Rgb(0, 255, 255),   Rgb(0, 0, 0),      Rgb(31, 131, 184), Rgb(0, 0, 191),   Rgb(234, 234, 0),
+    Rgb(255, 62, 62),   Rgb(255, 0, 0),    Rgb(249, 87, 9),   Rgb(206, 86, 0),  Rgb(28, 209, 67),
+    Rgb(179, 21, 0),    Rgb(7, 178, 1),    Rgb(41, 130, 0),   Rgb(75, 46, 10),  Rgb(246, 90, 1)};
+// The entry of Distance_Colours (1-based) for a reflection code.
+constexpr int Distance_Colour_Entry(int code) { return code % 20 < 1 ? 1 : code % 20; }
+
+// The messages of the fault stops of Plot_ReMake and plot_graph2d.
+inline constexpr const char* Fault_Prf_Below = "Fault /vanex_graphics/plot_graph2d/034";
+inline constexpr const char* Fault_Prf_Above = "Fault /vanex_graphics/plot_graph2d/035";
 // The messages of the fault stop of Plot_ReMake.
 inline constexpr const char* Fault_Mode_Invalid = "Fault /vanex_graphics/Plot_ReMake/02 mode invalid por this subroutine";
 
@@ -46,5 +61,10 @@ void Draw_Peak_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_HKL_Gen_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_Background_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_Background_Point(float x, float y, float size);
+// The whole 2-D plot of profiles 1..n in the given data window, drawn into a new Plot_Bitmap and put on the window
+// (vanex_window_calls::plot_graph2d).
+void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax);
+// The marks of the profile-fitting tool: range start, background points and line, peaks with their half widths.
+void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax);
 
 }  // namespace vanex_graphics

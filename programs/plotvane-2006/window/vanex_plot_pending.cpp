@@ -37,7 +37,6 @@ void Refresh_Plot_Window() {
   K::IGrSelect(K::TargetWindow, 0);
   K::WBitmapPut(W::Main_Window_Bitmap);
 }
-void plot_graph2d(int, float, float, float, float) { Note("plot_graph2d"); }
 void MouseMovement_graph2d() { Note("MouseMovement_graph2d"); }
 void MouseMovement_DragPlot() { Note("MouseMovement_DragPlot"); }
 void MouseMovement_SelExclReg() { Note("MouseMovement_SelExclReg"); }
