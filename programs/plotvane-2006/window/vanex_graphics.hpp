@@ -2,6 +2,8 @@
 #pragma once
 
 #include "rt/array.hpp"
+#include "rt/text.hpp"
+#include "vanex_profile_store.hpp"
 
 namespace vanex_graphics {
 
@@ -61,6 +63,31 @@ void Draw_Peak_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_HKL_Gen_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_Background_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_Background_Point(float x, float y, float size);
+// The points of the last successful Excluded_Region_Points, x and observed y in profile order.
+inline vx::rt::Vec<float> Excl_X{}, Excl_Y{};
+// A print or an export is being drawn: the 2-D plot goes straight to the hardcopy as figures, not through
+// Plot_Bitmap (a picture put on the paper would reach the vector writers as nothing), and the window stays as it is.
+inline bool Hardcopy_Drawing = false;
+// The PostScript file the print offers, "filename.ps" at the start of every print.
+inline vx::rt::Text<250> Hardcopy_File{};
+
+// The listed reflections of the active PRF profile marked in red over their ticks, on the window itself (the next
+// redraw takes them away).
+void Highlight_PRF_Reflections(int count, const vx::rt::Vec<int>& refl);
+// The listed marks of the HKL generation tool in magenta, on the window.
+void Highlight_HKL_Gen_Reflections(int count, const vx::rt::Vec<int>& refl);
+// A raised grey box of count lines of width characters at (x, y) of the presentation units, the first text lowest.
+void Draw_Hint_Box(float x, float y, int count, int width, const vx::rt::Vec<vx::rt::Text<30>>& texts);
+// Excl_X and Excl_Y take the points of profile inside its excluded region k, if the region is seen in xlow..xhigh
+// and holds at least two points; failed otherwise, the arrays of the last call kept.
+void Excluded_Region_Points(const vanex_profile_store::Diffraction_Pattern& pat,
+                            const vanex_profile_store::Profile_Info& info, int k, float xlow, float xhigh,
+                            bool& failed);
+// The "Print..." command: a PostScript file through the hardcopy options (Linux, macOS) or the printer (Windows),
+// the current mode drawn with the program's stamp.
+void Print_Plot();
+// The program's name and version in blue at the lower right of the window units.
+void Draw_Stamp();
 // The whole 2-D plot of profiles 1..n in the given data window, drawn into a new Plot_Bitmap and put on the window
 // (vanex_window_calls::plot_graph2d).
 void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax);

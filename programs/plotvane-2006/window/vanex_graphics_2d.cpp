@@ -92,32 +92,19 @@ bool in_any_region(const P::Profile_Info& info, float x) {
 // The points inside each excluded region drawn again in the excluded-region colour.
 void overdraw_excluded(const P::Diffraction_Pattern& pat, const P::Profile_Info& info, const VP::Profile_Style& st,
                        bool mono, float xmin, float xmax) {
-  const int n = std::min({pat.npts, pat.x.size(), pat.y.size()});
-  if (n < 1) return;
   const int c = VP::Preferences.excluded_colour;
   const int regions = std::clamp(info.n_excl, 0, P::Max_Excluded_Regions);
   Points x, y;
   for (int j = 1; j <= regions; ++j) {
-    const float lo = info.excl_min(j), hi = info.excl_max(j);
-    if (!(lo <= hi) || lo >= xmax || hi <= xmin || lo > pat.x(n) || hi < pat.x(1)) continue;
-    int i1 = 0, i2 = 0;
-    for (int i = 1; i <= n; ++i)
-      if (pat.x(i) >= lo && pat.x(i) <= hi) {
-        i1 = i;
-        break;
-      }
-    for (int i = n; i >= 1; --i)
-      if (pat.x(i) >= lo && pat.x(i) <= hi) {
-        i2 = i;
-        break;
-      }
-    if (i1 < 1 || i2 < 1 || i2 - i1 < 1) continue;
+    bool failed = true;
+    Excluded_Region_Points(pat, info, j, xmin, xmax, failed);
+    if (failed) continue;
     x.clear();
     y.clear();
-    for (int i = i1; i <= i2; ++i) {
-      if (!std::isfinite(pat.x(i)) || !std::isfinite(pat.y(i))) continue;
-      x.push_back(pat.x(i));
-      y.push_back(pat.y(i));
+    for (int i = 1; i <= Excl_X.size(); ++i) {
+      if (!std::isfinite(Excl_X(i)) || !std::isfinite(Excl_Y(i))) continue;
+      x.push_back(Excl_X(i));
+      y.push_back(Excl_Y(i));
     }
     markers(x, y, st.marker_size, 0, st.marker_type, c, c);
     if (st.line_style >= 0 && !mono) polyline(x, y, st.line_style, c, st.line_pitch);
@@ -273,14 +260,16 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   if (!(xmax - xmin > 0.0f) || !std::isfinite(xmax - xmin)) xmin = 0.0f, xmax = 1.0f;
   if (!(ymax - ymin > 0.0f) || !std::isfinite(ymax - ymin)) ymin = 0.0f, ymax = 1.0f;
 
-  K::IGrSelect(K::TargetWindow, 0);
-  if (W::Main_Window_Bitmap != 0) K::WBitmapDestroy(W::Main_Window_Bitmap);
-  W::Main_Window_Bitmap = 0;
-  const int width = K::WInfoWindow(0, 1), height = K::WInfoWindow(0, 2);
   int bitmap = 0;
-  K::WBitmapCreate(bitmap, width > 0 ? width : 1, height > 0 ? height : 1);
-  W::Main_Window_Bitmap = bitmap;
-  K::IGrSelect(K::TargetBitmap, bitmap);
+  if (!Hardcopy_Drawing) {
+    K::IGrSelect(K::TargetWindow, 0);
+    if (W::Main_Window_Bitmap != 0) K::WBitmapDestroy(W::Main_Window_Bitmap);
+    W::Main_Window_Bitmap = 0;
+    const int width = K::WInfoWindow(0, 1), height = K::WInfoWindow(0, 2);
+    K::WBitmapCreate(bitmap, width > 0 ? width : 1, height > 0 ? height : 1);
+    W::Main_Window_Bitmap = bitmap;
+    K::IGrSelect(K::TargetBitmap, bitmap);
+  }
 
   const auto U = [](int i) { return static_cast<double>(Window_Units(i)); };
   const auto F = [](int i) { return static_cast<double>(Plot_Frame(i)); };
@@ -388,6 +377,7 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   legend(n);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
+  if (Hardcopy_Drawing) return;
   K::IGrSelect(K::TargetWindow, 0);
   K::WBitmapPut(bitmap);
 }

@@ -2,12 +2,15 @@
 // calculated and difference curves, the tick rows and their colours, title, legend, target and the fitting marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "rt/stop.hpp"
+#include "vanex_configuration.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
@@ -88,11 +91,13 @@ class Plot2D : public ::testing::Test {
   // The pixel row of a data y in the frame of the view the plot was drawn with.
   double row(double y) const {
     const auto& d = G::Drawn_Window;
-    return height() * (1.0 - (0.15 + 0.7 * (y - d(3)) / (d(4) - d(3))));
+    const double lo = d(3), hi = d(4);
+    return height() * (1.0 - (0.15 + 0.7 * (y - lo) / (hi - lo)));
   }
   double column(double x) const {
     const auto& d = G::Drawn_Window;
-    return width() * (0.15 + 0.7 * (x - d(1)) / (d(2) - d(1)));
+    const double lo = d(1), hi = d(2);
+    return width() * (0.15 + 0.7 * (x - lo) / (hi - lo));
   }
 };
 
@@ -261,7 +266,9 @@ TEST_F(Plot2D, TitleLegendAndTarget) {
   WC::Plot_ReMake();
   EXPECT_TRUE(has("p7.dat"));
   for (const auto& p : drawn("text"))
-    if (p.text == "p32.dat") EXPECT_NEAR(p.points[1], height() * (1.0 - 0.18), 0.03 * height());
+    if (p.text == "p32.dat") {
+      EXPECT_NEAR(p.points[1], height() * (1.0 - 0.18), 0.03 * height());
+    }
   add_profile(10, 10, 50);
   WC::Plot_ReMake();
   EXPECT_FALSE(has("p1.dat"));
@@ -336,6 +343,168 @@ TEST_F(Plot2D, FittingMarks) {
   EXPECT_NEAR(blue[1].points[1], py(50), 1.0);
   K::WBitmapDestroy(bitmap);
   vanex_fit_setup::Reset_Fit_Job();
+}
+
+TEST_F(Plot2D, HighlightOnlyInItsTickRowUntilTheNextRedraw) {
+  VP::Preferences.legend.position = 1;
+  const int k = add_profile(21, 10, 50, "PRF");
+  auto& info = P::Info(k);
+  info.n_phases = 3;
+  info.n_refl = 3;
+  info.refl_pos.allocate(3);
+  info.refl_phase.allocate(3);
+  info.refl_code.allocate(3);
+  info.refl_label.allocate(3);
+  for (int i = 1; i <= 3; ++i) {
+    info.refl_pos(i) = 15.0f + 10.0f * static_cast<float>(i);
+    info.refl_phase(i) = i;
+  }
+  WC::Plot_ReMake();
+  vx::rt::Vec<int> refl;
+  refl.allocate(1);
+  refl(1) = 3;
+  G::Highlight_PRF_Reflections(1, refl);
+  K::test::settle();
+  const QImage shown = K::test::picture(K::TargetWindow, 0);
+  const int red = qRgb(255, 0, 0);
+  const auto red_rows = [&](const QImage& img, int col) {
+    std::vector<int> rows;
+    for (int yy = 0; yy < img.height(); ++yy)
+      if (img.pixel(col, yy) == static_cast<QRgb>(red)) rows.push_back(yy);
+    return rows;
+  };
+  const int col = static_cast<int>(std::lround(column(45.0)));
+  const auto rows = red_rows(shown, col);
+  ASSERT_FALSE(rows.empty());
+  const double top = row(G::Refl_Band_Base + G::Refl_Tick_Top(3)), bottom = row(G::Refl_Band_Base + G::Refl_Tick_Bottom(3));
+  EXPECT_GE(rows.front(), top - 2);
+  EXPECT_LE(rows.back(), bottom + 2);
+  EXPECT_TRUE(red_rows(shown, static_cast<int>(std::lround(column(35.0)))).empty());
+  WC::Plot_Current_Mode();
+  K::test::settle();
+  EXPECT_TRUE(red_rows(K::test::picture(K::TargetWindow, 0), col).empty());
+}
+
+TEST_F(Plot2D, HintBoxSpansItsLinesAndCharacters) {
+  int bitmap = 0;
+  K::WBitmapCreate(bitmap, 1200, 800);
+  K::IGrSelect(K::TargetBitmap, bitmap);
+  K::IGrArea(0, 0, 1, 1);
+  K::IGrUnits(0, 0, 1200, 800);
+  K::IPgArea(0, 0, 1, 1);
+  K::IPgUnits(0, 0, 1200, 800);
+  vx::rt::Vec<vx::rt::Text<30>> texts;
+  texts.allocate(4);
+  for (int i = 1; i <= 4; ++i) texts(i) = "line " + std::to_string(i);
+  G::Draw_Hint_Box(100, 200, 4, 30, texts);
+  const Prims all = K::test::primitives(K::TargetBitmap, bitmap);
+  ASSERT_FALSE(all.empty());
+  const auto& box = all[0];
+  ASSERT_EQ(box.kind, "rectangle");
+  EXPECT_EQ(box.colour, G::Rgb(220, 220, 220));
+  EXPECT_NEAR(std::min(box.points[0], box.points[2]), 100, 1);
+  EXPECT_NEAR(std::max(box.points[0], box.points[2]), 280, 1);
+  EXPECT_NEAR(std::min(box.points[1], box.points[3]), 800 - 280, 1);
+  EXPECT_NEAR(std::max(box.points[1], box.points[3]), 800 - 200, 1);
+  // Black lower and right edges, white left and upper ones.
+  ASSERT_GE(all.size(), 5u);
+  EXPECT_EQ(all[1].colour, 0);
+  EXPECT_NEAR(all[1].points[1], 600, 1);
+  EXPECT_EQ(all[2].colour, 0);
+  EXPECT_NEAR(all[2].points[0], 280, 1);
+  EXPECT_EQ(all[3].colour, G::Rgb(255, 255, 255));
+  EXPECT_NEAR(all[3].points[0], 100, 1);
+  EXPECT_EQ(all[4].colour, G::Rgb(255, 255, 255));
+  EXPECT_NEAR(all[4].points[1], 520, 1);
+  // The first text is the lowest line.
+  double y1 = 0, y4 = 0;
+  for (const auto& p : all) {
+    if (p.text == "line 1") y1 = p.points[1];
+    if (p.text == "line 4") y4 = p.points[1];
+  }
+  EXPECT_GT(y1, y4);
+  K::WBitmapDestroy(bitmap);
+}
+
+TEST_F(Plot2D, ExcludedRegionPoints) {
+  const int k = add_profile(5, 10, 50);  // x = 10, 20, 30, 40, 50
+  auto& info = P::Info(k);
+  const auto& pat = P::Pattern(k);
+  struct Case {
+    float lo, hi, xlow, xhigh;
+    bool failed;
+    std::vector<float> x;
+  };
+  const std::vector<Case> cases = {
+      {15, 35, 0, 100, false, {20, 30}},
+      {5, 25, 0, 100, false, {10, 20}},  // starts before the first point
+      {25, 35, 0, 100, true, {}},        // one point inside
+      {31, 39, 0, 100, true, {}},        // between two points
+      {35, 15, 0, 100, true, {}},        // bounds reversed
+      {15, 35, 36, 100, true, {}},       // out of the visible range
+      {55, 60, 0, 100, true, {}},        // beyond the last point
+  };
+  info.n_excl = 1;
+  G::Excl_X.deallocate();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lo) + " " + std::to_string(c.hi));
+    const std::vector<float> before(G::Excl_X.size() ? &G::Excl_X(1) : nullptr,
+                                    G::Excl_X.size() ? &G::Excl_X(1) + G::Excl_X.size() : nullptr);
+    info.excl_min(1) = c.lo;
+    info.excl_max(1) = c.hi;
+    bool failed = false;
+    G::Excluded_Region_Points(pat, info, 1, c.xlow, c.xhigh, failed);
+    EXPECT_EQ(failed, c.failed);
+    std::vector<float> got;
+    for (int i = 1; i <= G::Excl_X.size(); ++i) got.push_back(G::Excl_X(i));
+    EXPECT_EQ(got, c.failed ? before : c.x);
+  }
+}
+
+TEST_F(Plot2D, PrintWritesThePostScriptFileWithTheStamp) {
+  Scratch dir;
+  namespace C = vanex_configuration;
+  C::OS_Tag = "LINU";
+  C::Program_Name = "Plotvane-2006";
+  C::Program_Version = "Version: 0.50";
+  add_profile(10, 10, 50);
+  WC::Plot_ReMake();
+  const std::string ps = dir.path("filename.ps");
+  K::test::answer({K::test::Answer_Kind::File, 1, {ps}});
+  G::Print_Plot();
+  std::ifstream in(ps, std::ios::binary);
+  std::stringstream t;
+  t << in.rdbuf();
+  EXPECT_EQ(t.str().rfind("%!PS", 0), 0u);
+  EXPECT_NE(t.str().find("Plotvane-2006 Version: 0.50"), std::string::npos);
+  // Rendered, the page shows the frame's border (black) and the blue stamp at the lower right.
+  const std::string png = dir.path("page.png");
+  if (std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -o " + png + " " + ps + " >/dev/null 2>&1").c_str()) == 0) {
+    QImage page(QString::fromStdString(png));
+    ASSERT_FALSE(page.isNull());
+    int blue = 0, black = 0;
+    for (int yy = page.height() * 9 / 10; yy < page.height(); ++yy)
+      for (int xx = page.width() * 3 / 4; xx < page.width(); ++xx) {
+        const QColor c = page.pixelColor(xx, yy);
+        if (c.blue() > 150 && c.red() < 100 && c.green() < 100) ++blue;
+      }
+    // The border's left edge: some column dark over a good part of the page.
+    for (int xx = 0; xx < page.width(); ++xx) {
+      int dark = 0;
+      for (int yy = 0; yy < page.height(); ++yy) dark += page.pixelColor(xx, yy).lightness() < 60;
+      black = std::max(black, dark);
+    }
+    EXPECT_GT(blue, 5);
+    EXPECT_GT(black, page.height() / 4);
+  }
+  EXPECT_NE(K::test::last_file_dialog().name.find("filename.ps"), std::string::npos);
+
+  // The options cancelled: the name comes back blank, the box says so, nothing is written.
+  const std::string other = dir.path("cancelled.ps");
+  K::test::answer({K::test::Answer_Kind::File, 0, {}});
+  G::Print_Plot();
+  EXPECT_EQ(K::test::last_box().text, "Incorrect Filename");
+  EXPECT_FALSE(std::filesystem::exists(other));
 }
 
 }  // namespace
