@@ -300,6 +300,19 @@ void Plot_ReMake() {
   plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
 }
 
+void Refresh_Plot_Window() {
+  vanex_plot_pending::Note("Refresh_Plot_Window");
+  // The Quick View window's own picture comes first once that window keeps one.
+  K::IGrSelect(K::TargetWindow, 0);
+  const std::string mode = W::Plot_Mode.trimmed();
+  const bool plain = mode == "none" || mode == "single" || mode == "multi" || mode == "graph3d" ||
+                     mode == "graph2dcontour" || mode == "graph3dsurf";
+  if (!plain && mode != "calculation") return;
+  if (W::Main_Window_Bitmap != 0) K::WBitmapPut(W::Main_Window_Bitmap);
+  // The marks go on the window only: the next put of the bitmap takes them away, so every refresh draws them again.
+  if (mode == "calculation") G::Draw_Tool_Marks();
+}
+
 void Plot_Current_Mode() {
   vanex_plot_pending::Note("Plot_Current_Mode");
   const std::string mode = W::Plot_Mode.trimmed();

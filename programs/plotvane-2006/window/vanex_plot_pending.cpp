@@ -3,8 +3,6 @@
 #include <map>
 #include <string>
 
-#include "kit/kit.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 
 namespace vanex_plot_pending {
@@ -27,16 +25,8 @@ void Clear_Calls() { counts().clear(); }
 
 namespace vanex_window_calls {
 
-namespace K = vx::kit;
-namespace W = vanex_shared_state;
 using vanex_plot_pending::Note;
 
-void Refresh_Plot_Window() {
-  Note("Refresh_Plot_Window");
-  if (W::Main_Window_Bitmap == 0) return;
-  K::IGrSelect(K::TargetWindow, 0);
-  K::WBitmapPut(W::Main_Window_Bitmap);
-}
 void MouseMovement_graph2d() { Note("MouseMovement_graph2d"); }
 void MouseMovement_DragPlot() { Note("MouseMovement_DragPlot"); }
 void MouseMovement_SelExclReg() { Note("MouseMovement_SelExclReg"); }

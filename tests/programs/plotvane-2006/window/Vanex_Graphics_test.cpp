@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rt/stop.hpp"
+#include "vanex_fit_setup.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
@@ -431,6 +432,36 @@ TEST_F(Marks, BackgroundMarksInCalculationMode) {
   EXPECT_EQ(dots[dots_before].colour, 128 + 256 * 128);
   EXPECT_EQ(dots[dots_before + 1].colour, 200 * 65536);
   EXPECT_EQ(dots[dots_before].fill, K::FillSolid);
+}
+
+// The refresh puts the picture back and draws the tool marks on the window only; it never recomputes.
+TEST_F(Marks, RefreshPutsThePictureAndTheToolMarks) {
+  add_profile(ramp(10, 50, 0, 100));
+  WC::Plot_ReMake();
+  WC::Set_Tool_Menu_State(1);
+  W::Fitted_State = true;
+  auto& job = vanex_fit_setup::Job;
+  vanex_fit_setup::Reset_Fit_Job();
+  job.ini_set = true;
+  job.x_ini = 20;
+  job.y_ini = 10;
+  const auto count = [](const char* kind) {
+    int n = 0;
+    for (const auto& p : K::test::primitives(K::TargetWindow, 0)) n += p.kind == kind;
+    return n;
+  };
+  PD::Clear_Calls();
+  const int puts = count("bitmap"), dots = count("ellipse");
+  const size_t kept = K::test::primitives(K::TargetBitmap, W::Main_Window_Bitmap).size();
+  WC::Refresh_Plot_Window();
+  EXPECT_EQ(count("bitmap"), puts + 1);
+  EXPECT_EQ(count("ellipse"), dots);  // the fit is done: no fitting marks
+  W::Fitted_State = false;
+  WC::Refresh_Plot_Window();
+  EXPECT_EQ(count("ellipse"), dots + 2);  // the range start
+  EXPECT_EQ(K::test::primitives(K::TargetBitmap, W::Main_Window_Bitmap).size(), kept);  // never into the picture
+  EXPECT_EQ(PD::Calls("Plot_ReMake") + PD::Calls("plot_graph2d"), 0);
+  vanex_fit_setup::Reset_Fit_Job();
 }
 
 }  // namespace
