@@ -239,8 +239,20 @@ void Plot_ReMake() {
   float lo = std::numeric_limits<float>::infinity(), hi = -lo;
   for (int i = 1; i <= P::nperfiles; ++i) {
     const auto& pat = P::Pattern(i);
-    if (std::isfinite(pat.ymin)) lo = std::min(lo, pat.ymin);
-    if (std::isfinite(pat.ymax)) hi = std::max(hi, pat.ymax);
+    float plo = pat.ymin, phi = pat.ymax;
+    // A recorded limit without a number came from a point without one: the points that hold numbers decide.
+    if (!std::isfinite(plo) || !std::isfinite(phi)) {
+      plo = std::numeric_limits<float>::infinity();
+      phi = -plo;
+      const int n = std::min(pat.npts, pat.y.size());
+      for (int j = 1; j <= n; ++j) {
+        if (!std::isfinite(pat.y(j))) continue;
+        plo = std::min(plo, pat.y(j));
+        phi = std::max(phi, pat.y(j));
+      }
+    }
+    if (std::isfinite(plo)) lo = std::min(lo, plo);
+    if (std::isfinite(phi)) hi = std::max(hi, phi);
   }
   if (!std::isfinite(lo) || !std::isfinite(hi)) lo = hi = 0.0f;
   if (lo > hi) std::swap(lo, hi);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -505,6 +506,23 @@ TEST_F(Plot2D, PrintWritesThePostScriptFileWithTheStamp) {
   G::Print_Plot();
   EXPECT_EQ(K::test::last_box().text, "Incorrect Filename");
   EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+// Points without a number stay out of the spans and of the drawing; the others are drawn.
+TEST_F(Plot2D, NotANumberPointsAreLeftOut) {
+  VP::Preferences.legend.position = 1;
+  const int k = add_profile(10, 10, 50);
+  auto& pat = P::Pattern(k);
+  pat.y(3) = std::numeric_limits<float>::quiet_NaN();
+  pat.y(6) = std::numeric_limits<float>::infinity();
+  pat.ymax = std::numeric_limits<float>::infinity();
+  WC::Plot_ReMake();
+  EXPECT_TRUE(std::isfinite(W::Plot_Ymax));
+  EXPECT_FLOAT_EQ(G::Ymax_Data, 15.0f);  // from the points that hold numbers: 16 was y(6)
+  const Prims lines = coloured(drawn("polyline"), 1001);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].points.size(), 16u);
+  for (const double v : lines[0].points) EXPECT_TRUE(std::isfinite(v));
 }
 
 }  // namespace
