@@ -1,10 +1,12 @@
-// The plot, redraw and mouse routines of the main window as they stand until their drawing is built: each routed call is counted.
+// The plot and mouse routines of the main window as they stand until their drawing is built, and the count of every routed call.
 #pragma once
 
 #include <string_view>
 
 namespace vanex_plot_pending {
 
+// Counts a call; the built routines note theirs too, so that tests see what a redraw reached.
+void Note(std::string_view routine);
 // How often a routine of the plots was called since the last clear.
 int Calls(std::string_view routine);
 void Clear_Calls();

@@ -1,0 +1,347 @@
+#include "window/vanex_graphics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "kit/kit.hpp"
+#include "rt/stop.hpp"
+#include "rt/text.hpp"
+#include "vanex_preferences.hpp"
+#include "vanex_profile_store.hpp"
+#include "vanex_shared_state.hpp"
+#include "vanex_window_calls.hpp"
+#include "window/vanex_plot_pending.hpp"
+
+// PRF_Loaded and ProfilePRFactive are the store's (ProfilePRFpresent, ProfilePRFactive), Mixed_Scatvar is
+// vanex_shared_state::Different_Scat_Var and Fit_Done vanex_shared_state::Fitted_State: the data layer keeps them.
+
+namespace vanex_graphics {
+
+namespace K = vx::kit;
+namespace W = vanex_shared_state;
+namespace P = vanex_profile_store;
+
+namespace {
+
+constexpr float Inf = std::numeric_limits<float>::infinity();
+
+int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+
+// An empty range would be refused by the kit's units and drawn in 0-1: a single value gets a span about it.
+void widen_if_flat(float& lo, float& hi) {
+  if (lo > hi) std::swap(lo, hi);
+  if (lo == hi) {
+    const float d = std::max(1.0f, 0.05f * std::fabs(lo));
+    lo -= d;
+    hi += d;
+  }
+}
+
+// Every mark routine draws in the data frame with the view as units and leaves the whole window in its units.
+bool enter_frame(float xmin, float xmax, float ymin, float ymax) {
+  if (!(xmin < xmax) || !(ymin < ymax) || !std::isfinite(xmax - xmin) || !std::isfinite(ymax - ymin)) return false;
+  K::IGrArea(Plot_Frame(1), Plot_Frame(2), Plot_Frame(3), Plot_Frame(4));
+  K::IGrUnits(xmin, ymin, xmax, ymax);
+  return true;
+}
+void leave_frame() {
+  K::IGrLineWidth(1);
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  K::IGrUnits(Window_Units(1), Window_Units(2), Window_Units(3), Window_Units(4));
+}
+
+}  // namespace
+
+void tick_layout_for(float band) {
+  const int nphases = PRF_Nphases;
+  if (nphases < 1) return;
+  Refl_Tick_Unit = band / static_cast<float>(8 * nphases + 20);
+  for (int k = 1; k <= nphases; ++k) {
+    Refl_Tick_Top(k) = band - static_cast<float>(8 * k + 2) * Refl_Tick_Unit;
+    Refl_Tick_Bottom(k) = band - static_cast<float>(8 * k + 9) * Refl_Tick_Unit;
+  }
+}
+
+void Draw_Tool_Marks() {
+  switch (W::Tool_State) {
+    case 1:
+      if (!W::Fitted_State) Draw_Fitting_Marks(W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+      break;
+    case 2:
+      if (W::Peak_List.n >= 1) Draw_Peak_Marks(W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+      break;
+    case 3:
+      if (W::Background_Points.n >= 2) Draw_Background_Marks(W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+      break;
+    case 4:
+      if (W::N_HKL_Marks >= 1) Draw_HKL_Gen_Marks(W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+      break;
+    default: break;
+  }
+}
+
+void X_Range_Inside_Exclusions(float& xmin, float& xmax, bool& empty) {
+  float lo_all = Inf, hi_all = -Inf;
+  for (int i = 1; i <= P::nperfiles; ++i) {
+    const auto& pat = P::Pattern(i);
+    const auto& info = P::Info(i);
+    if (pat.npts < 1 || !std::isfinite(pat.xmin) || !std::isfinite(pat.xmax)) continue;
+    float lo = pat.xmin, hi = pat.xmax;
+    const int n = std::clamp(info.n_excl, 0, P::Max_Excluded_Regions);
+    for (int k = 1; k <= n; ++k) {
+      const float low = info.excl_min(k), high = info.excl_max(k);
+      if (!(low <= high)) continue;
+      if (low <= 0.0f || low <= lo) lo = std::max(lo, high);
+    }
+    for (int k = 1; k <= n; ++k) {
+      const float low = info.excl_min(k), high = info.excl_max(k);
+      if (!(low <= high)) continue;
+      if (hi <= high) hi = std::min(hi, low);
+    }
+    lo_all = std::min(lo_all, lo);
+    hi_all = std::max(hi_all, hi);
+  }
+  xmin = lo_all;
+  xmax = hi_all;
+  empty = !(xmin < xmax);
+}
+
+void Reset_X_Limits() {
+  float lo = Inf, hi = -Inf;
+  for (int i = 1; i <= P::nperfiles; ++i) {
+    const auto& pat = P::Pattern(i);
+    const int n = std::min(pat.npts, pat.x.size());
+    // The first and the last point that hold a number: an edited file may carry NaN at its ends.
+    for (int j = 1; j <= n; ++j) {
+      if (std::isfinite(pat.x(j))) {
+        lo = std::min(lo, pat.x(j));
+        break;
+      }
+    }
+    for (int j = n; j >= 1; --j) {
+      if (std::isfinite(pat.x(j))) {
+        hi = std::max(hi, pat.x(j));
+        break;
+      }
+    }
+  }
+  if (lo == Inf || hi == -Inf) lo = hi = 0.0f;
+  if (vanex_preferences::Preferences.ignore_excluded_at_sides) {
+    float a = 0.0f, b = 0.0f;
+    bool empty = true;
+    X_Range_Inside_Exclusions(a, b, empty);
+    if (!empty) {
+      lo = a;
+      hi = b;
+    }
+  }
+  widen_if_flat(lo, hi);
+  Xmin_Data = lo;
+  Xmax_Data = hi;
+  W::Plot_Xmin = Xmin_Data;
+  W::Plot_Xmax = Xmax_Data;
+}
+
+void Focus_Plot() {
+  float lo = Ymax_Data, hi = Ymin_Data;
+  for (int i = 1; i <= P::nperfiles; ++i) {
+    const auto& pat = P::Pattern(i);
+    const int n = std::min({pat.npts, pat.x.size(), pat.y.size()});
+    for (int j = 1; j <= n; ++j) {
+      const float x = pat.x(j), y = pat.y(j);
+      if (!(x > W::Plot_Xmin && x < W::Plot_Xmax) || !std::isfinite(y)) continue;
+      lo = std::min(lo, y);
+      hi = std::max(hi, y);
+    }
+  }
+  if (!(lo < hi)) return;
+  const float f = 0.05f * (hi - lo);
+  W::Plot_Ymax = hi + f;
+  W::Plot_Ymin = lo - f;
+  if (!P::ProfilePRFpresent) return;
+  const float h = W::Plot_Ymax - W::Plot_Ymin;
+  const float band = 0.14f * h;
+  Refl_Band_Base = W::Plot_Ymin - band;
+  Ymin_Prf = W::Plot_Ymin - 0.2f * h;
+  tick_layout_for(band);
+  if (W::Show_Difference) {
+    W::Plot_Ymin = Ymin_Prf;
+  } else if (W::Show_Reflexions && PRF_Nphases >= 1) {
+    W::Plot_Ymin = Refl_Band_Base + Refl_Tick_Bottom(PRF_Nphases);
+  }
+}
+
+void Draw_Peak_Marks(float xmin, float xmax, float ymin, float ymax) {
+  if (!enter_frame(xmin, xmax, ymin, ymax)) return;
+  K::IGrColourN(rgb(0, 0, 0));
+  K::IGrLineWidth(2);
+  const int n = std::min(W::Peak_List.n, W::Max_List_Points);
+  for (int i = 1; i <= n; ++i) K::IGrJoin(W::Peak_List.pos(i), ymin, W::Peak_List.pos(i), W::Peak_List.intensity(i));
+  leave_frame();
+}
+
+void Draw_HKL_Gen_Marks(float xmin, float xmax, float ymin, float ymax) {
+  if (!enter_frame(xmin, xmax, ymin, ymax)) return;
+  K::IGrColourN(rgb(0, 128, 0));
+  K::IGrLineWidth(1);
+  const int n = std::min(W::N_HKL_Marks, W::HKL_Marks.size());
+  for (int i = 1; i <= n; ++i) K::IGrJoin(W::HKL_Marks(i).pos, ymin, W::HKL_Marks(i).pos, W::HKL_Marks(i).intensity);
+  leave_frame();
+}
+
+void Draw_Background_Marks(float xmin, float xmax, float ymin, float ymax) {
+  if (!enter_frame(xmin, xmax, ymin, ymax)) return;
+  const float w = 0.005f * (xmax - xmin);
+  const auto& b = W::Background_Points;
+  const int n = std::min(b.n, W::Max_List_Points);
+  K::IGrColourN(rgb(0, 0, 255));
+  K::IGrLineWidth(2);
+  for (int i = 2; i <= n; ++i) K::IGrJoin(b.x(i), b.y(i), b.x(i - 1), b.y(i - 1));
+  for (int i = 1; i <= n; ++i) Draw_Background_Point(b.x(i), b.y(i), w);
+  leave_frame();
+}
+
+void Draw_Background_Point(float x, float y, float size) {
+  K::IGrFillPattern(K::FillSolid);
+  K::IGrColourN(rgb(128, 128, 0));
+  K::IGrEllipse(x, y, 1.2 * static_cast<double>(size), 0.75);
+  K::IGrColourN(rgb(0, 0, 200));
+  K::IGrEllipse(x, y, size, 0.75);
+}
+
+}  // namespace vanex_graphics
+
+namespace vanex_window_calls {
+
+namespace K = vx::kit;
+namespace W = vanex_shared_state;
+namespace P = vanex_profile_store;
+namespace G = vanex_graphics;
+
+void Plot_ReMake() {
+  vanex_plot_pending::Note("Plot_ReMake");
+  const std::string mode = W::Plot_Mode.trimmed();
+  const bool plain = mode == "none" || mode == "single" || mode == "multi";
+  const bool other = mode == "calculation" || mode == "graph2dcontour" || mode == "graph3d" || mode == "graph3dsurf";
+  if (!plain && !other) vx::rt::stop(G::Fault_Mode_Invalid);
+  // Commands that end here stay enabled in the tool and stacked modes: leave them first, tools off.
+  if (other) Set_Tool_Menu_State(0);
+  K::IGrSelect(K::TargetWindow, 0);
+  if (P::nperfiles <= 0) {
+    Draw_Start_Screen();
+    return;
+  }
+  G::Reset_X_Limits();
+
+  float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+  for (int i = 1; i <= P::nperfiles; ++i) {
+    const auto& pat = P::Pattern(i);
+    float plo = pat.ymin, phi = pat.ymax;
+    // A recorded limit without a number came from a point without one: the points that hold numbers decide.
+    if (!std::isfinite(plo) || !std::isfinite(phi)) {
+      plo = std::numeric_limits<float>::infinity();
+      phi = -plo;
+      const int n = std::min(pat.npts, pat.y.size());
+      for (int j = 1; j <= n; ++j) {
+        if (!std::isfinite(pat.y(j))) continue;
+        plo = std::min(plo, pat.y(j));
+        phi = std::max(phi, pat.y(j));
+      }
+    }
+    if (std::isfinite(plo)) lo = std::min(lo, plo);
+    if (std::isfinite(phi)) hi = std::max(hi, phi);
+  }
+  if (!std::isfinite(lo) || !std::isfinite(hi)) lo = hi = 0.0f;
+  if (lo > hi) std::swap(lo, hi);
+  if (lo == hi) {
+    const float d = std::max(1.0f, 0.05f * std::fabs(lo));
+    lo -= d;
+    hi += d;
+  }
+  G::Ymin_Data = lo;
+  G::Ymax_Data = hi;
+  const float s = hi - lo;
+  W::Plot_Ymax = hi + 0.05f * s;
+  W::Plot_Ymin = lo - 0.05f * s;
+  G::Refl_Band_Height = 0.14f * s;
+  G::Refl_Band_Base = lo - 0.14f * s;
+  G::Ymin_Prf = lo - 0.2f * s;
+  G::Pattern_Last = P::nperfiles;
+  G::Pattern_First = 1;
+
+  P::Recompute_PRF_State();
+  G::PRF_Nphases = 0;
+  if (P::ProfilePRFpresent) {
+    W::Plot_Ymin = G::Ymin_Prf;
+    // The tick tables hold 16 phases: reflections of higher phases get no row.
+    G::PRF_Nphases = std::clamp(P::Info(P::ProfilePRFactive).n_phases, 0, G::Max_Tick_Phases);
+    G::tick_layout_for(G::Refl_Band_Height);
+  }
+
+  K::WMenuSetState(40016, K::ItemEnabled, 1);
+  if (W::Different_Scat_Var) {
+    K::WMenuSetState(40042, K::ItemEnabled, 0);
+    K::WMenuSetState(40043, K::ItemEnabled, 0);
+  } else {
+    const std::string var = P::Pattern(1).scat_var.trimmed();
+    if (var == "2theta") {
+      K::WMenuSetState(40042, K::ItemEnabled, 1);
+    } else if (var == "TOF") {
+      K::WMenuSetState(40043, K::ItemEnabled, 1);
+    } else {
+      K::WMenuSetState(40042, K::ItemEnabled, 0);
+      K::WMenuSetState(40043, K::ItemEnabled, 0);
+    }
+  }
+
+  if (P::nperfiles == 1) {
+    Set_Tool_Menu_State(0);
+    Set_Mode_Single();
+    W::Peak_List.n = 0;
+    W::Background_Points.n = 0;
+    W::N_HKL_Marks = 0;
+    if (P::ProfilePRFpresent) {
+      for (const int n : G::Menus_Off_For_PRF) K::WMenuSetState(n, K::ItemEnabled, 0);
+    }
+  } else {
+    Set_Mode_Multi();
+  }
+  plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+}
+
+void Refresh_Plot_Window() {
+  vanex_plot_pending::Note("Refresh_Plot_Window");
+  // The Quick View window's own picture comes first once that window keeps one.
+  K::IGrSelect(K::TargetWindow, 0);
+  const std::string mode = W::Plot_Mode.trimmed();
+  const bool plain = mode == "none" || mode == "single" || mode == "multi" || mode == "graph3d" ||
+                     mode == "graph2dcontour" || mode == "graph3dsurf";
+  if (!plain && mode != "calculation") return;
+  if (W::Main_Window_Bitmap != 0) K::WBitmapPut(W::Main_Window_Bitmap);
+  // The marks go on the window only: the next put of the bitmap takes them away, so every refresh draws them again.
+  if (mode == "calculation") G::Draw_Tool_Marks();
+}
+
+void Plot_Current_Mode() {
+  vanex_plot_pending::Note("Plot_Current_Mode");
+  const std::string mode = W::Plot_Mode.trimmed();
+  if (mode == "none") {
+    Draw_Start_Screen();
+  } else if (mode == "single" || mode == "multi") {
+    plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+  } else if (mode == "graph2dcontour") {
+    vanex_plot_pending::Note("plot_graph2dcontour");
+  } else if (mode == "calculation") {
+    plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+    G::Draw_Tool_Marks();
+  } else if (mode == "graph3d") {
+    vanex_plot_pending::Note("Draw_Graph3D");
+  } else if (mode == "graph3dsurf") {
+    vanex_plot_pending::Note("Draw_Surface3D");
+  }
+}
+
+}  // namespace vanex_window_calls

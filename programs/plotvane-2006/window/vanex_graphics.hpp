@@ -1,0 +1,97 @@
+// The plotting program's plot state (data limits, PRF band and tick layout, frame and units) with the redraw by plot mode and the marks of the analysis tools.
+#pragma once
+
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+#include "vanex_profile_store.hpp"
+
+namespace vanex_graphics {
+
+inline constexpr int Max_Tick_Phases = 16;
+
+// The span of every loaded profile; the view itself is vanex_shared_state::Plot_Xmin .. Plot_Ymax.
+inline float Xmin_Data = 0.0f, Xmax_Data = 0.0f, Ymin_Data = 0.0f, Ymax_Data = 0.0f;
+// The lower view limit that leaves room for the difference curve of a PRF profile.
+inline float Ymin_Prf = 0.0f;
+// The band below the pattern that holds the difference curve and the ticks; a tick of phase k runs from
+// Refl_Band_Base + Refl_Tick_Top(k) down to Refl_Band_Base + Refl_Tick_Bottom(k).
+inline float Refl_Band_Base = 0.0f, Refl_Band_Height = 0.0f, Refl_Tick_Unit = 0.0f;
+inline vx::rt::FVec<float, Max_Tick_Phases> Refl_Tick_Top{}, Refl_Tick_Bottom{};
+// Phases of the active PRF profile that get ticks (never above 16).
+inline int PRF_Nphases = 0;
+// The profiles the contour and 3-D views show.
+inline int Pattern_First = 1, Pattern_Last = 0;
+// Left, lower, right, upper of the 2-D plot in fractions of the window; the units of the whole window.
+inline vx::rt::FVec<float, 4> Plot_Frame{0.15f, 0.15f, 0.85f, 0.85f};
+inline vx::rt::FVec<float, 4> Window_Units{0.0f, 0.0f, 1200.0f, 800.0f};
+inline float View_Rotation = 0.0f, View_Elevation = 22.0f;
+
+// The data window of the last 2-D drawing: x left, x right, y lower, y upper.
+inline vx::rt::FVec<float, 4> Drawn_Window{};
+// The reflection-mark colours of "Distance" patterns, by reflection code mod 20 (entry 1 for 0 and below).
+constexpr int Rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+inline constexpr int Distance_Colours[20] = {
+    Rgb(0, 255, 0),     Rgb(255, 0, 0),    Rgb(0, 0, 255),    Rgb(255, 255, 0), Rgb(255, 0, 255),
+    Rgb(0, 255, 255),   Rgb(0, 0, 0),      Rgb(31, 131, 184), Rgb(0, 0, 191),   Rgb(234, 234, 0),
+    Rgb(255, 62, 62),   Rgb(255, 0, 0),    Rgb(249, 87, 9),   Rgb(206, 86, 0),  Rgb(28, 209, 67),
+    Rgb(179, 21, 0),    Rgb(7, 178, 1),    Rgb(41, 130, 0),   Rgb(75, 46, 10),  Rgb(246, 90, 1)};
+// The entry of Distance_Colours (1-based) for a reflection code.
+constexpr int Distance_Colour_Entry(int code) { return code % 20 < 1 ? 1 : code % 20; }
+
+// The messages of the fault stops of Plot_ReMake and plot_graph2d.
+inline constexpr const char* Fault_Prf_Below = "Fault /vanex_graphics/plot_graph2d/034";
+inline constexpr const char* Fault_Prf_Above = "Fault /vanex_graphics/plot_graph2d/035";
+// The messages of the fault stop of Plot_ReMake.
+inline constexpr const char* Fault_Mode_Invalid = "Fault /vanex_graphics/Plot_ReMake/02 mode invalid por this subroutine";
+
+// The menu numbers a single PRF profile disables, in this order: the fitting popup, its "Enable" and "Disabled",
+// "HKL Gen" and the popup "Spectral Lines".
+inline constexpr int Menus_Off_For_PRF[5] = {40024, 40095, 40099, 40154, 40215};
+
+// Refl_Tick_Unit, Refl_Tick_Top and Refl_Tick_Bottom of PRF_Nphases phases in a band of the given height.
+void tick_layout_for(float band);
+// The marks of the active tool in mode "calculation" within the present view.
+void Draw_Tool_Marks();
+// The x span of all profiles, and the view's x set to it.
+void Reset_X_Limits();
+// The x span after the excluded regions at the profiles' sides are cut; empty when xmin is not below xmax.
+void X_Range_Inside_Exclusions(float& xmin, float& xmax, bool& empty);
+// The y view fitted to the observed points strictly inside the x view; nothing drawn.
+void Focus_Plot();
+// The marks of the tools over the 2-D plot of the given view, in the current target.
+void Draw_Peak_Marks(float xmin, float xmax, float ymin, float ymax);
+void Draw_HKL_Gen_Marks(float xmin, float xmax, float ymin, float ymax);
+void Draw_Background_Marks(float xmin, float xmax, float ymin, float ymax);
+void Draw_Background_Point(float x, float y, float size);
+// The points of the last successful Excluded_Region_Points, x and observed y in profile order.
+inline vx::rt::Vec<float> Excl_X{}, Excl_Y{};
+// A print or an export is being drawn: the 2-D plot goes straight to the hardcopy as figures, not through
+// Plot_Bitmap (a picture put on the paper would reach the vector writers as nothing), and the window stays as it is.
+inline bool Hardcopy_Drawing = false;
+// The PostScript file the print offers, "filename.ps" at the start of every print.
+inline vx::rt::Text<250> Hardcopy_File{};
+
+// The listed reflections of the active PRF profile marked in red over their ticks, on the window itself (the next
+// redraw takes them away).
+void Highlight_PRF_Reflections(int count, const vx::rt::Vec<int>& refl);
+// The listed marks of the HKL generation tool in magenta, on the window.
+void Highlight_HKL_Gen_Reflections(int count, const vx::rt::Vec<int>& refl);
+// A raised grey box of count lines of width characters at (x, y) of the presentation units, the first text lowest.
+void Draw_Hint_Box(float x, float y, int count, int width, const vx::rt::Vec<vx::rt::Text<30>>& texts);
+// Excl_X and Excl_Y take the points of profile inside its excluded region k, if the region is seen in xlow..xhigh
+// and holds at least two points; failed otherwise, the arrays of the last call kept.
+void Excluded_Region_Points(const vanex_profile_store::Diffraction_Pattern& pat,
+                            const vanex_profile_store::Profile_Info& info, int k, float xlow, float xhigh,
+                            bool& failed);
+// The "Print..." command: a PostScript file through the hardcopy options (Linux, macOS) or the printer (Windows),
+// the current mode drawn with the program's stamp.
+void Print_Plot();
+// The program's name and version in blue at the lower right of the window units.
+void Draw_Stamp();
+// The whole 2-D plot of profiles 1..n in the given data window, drawn into a new Plot_Bitmap and put on the window
+// (vanex_window_calls::plot_graph2d).
+void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax);
+// The marks of the profile-fitting tool: range start, background points and line, peaks with their half widths.
+void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax);
+
+}  // namespace vanex_graphics
