@@ -23,7 +23,7 @@ std::string read_file(const std::string& f) {
 std::string cwd() { return fs::current_path().string(); }
 
 // HOME pointed at a scratch home for the life of the object; the command line reset to the program alone.
-class Settings : public ::testing::Test {
+class RecivueSettings : public ::testing::Test {
  protected:
   void SetUp() override {
     recivue_test::fresh_state();
@@ -59,7 +59,7 @@ class Settings : public ::testing::Test {
   std::string old_home_;
 };
 
-TEST_F(Settings, A120CharacterFolderSurvivesASaveAndARestart) {
+TEST_F(RecivueSettings, A120CharacterFolderSurvivesASaveAndARestart) {
   std::string deep = fs::canonical(root_.path()).string() + "/";
   while (deep.size() < 120) deep += "d";
   deep.resize(120);
@@ -87,7 +87,7 @@ TEST_F(Settings, A120CharacterFolderSurvivesASaveAndARestart) {
 }
 
 // Each file is read from the start-up folder; the folder it leaves current is the one the rules give.
-TEST_F(Settings, ReadingRulesOfTheFolderLines) {
+TEST_F(RecivueSettings, ReadingRulesOfTheFolderLines) {
   const std::string start = folder("start");
   const std::string x = folder("x");
   const std::string y = folder("y");
@@ -120,7 +120,7 @@ TEST_F(Settings, ReadingRulesOfTheFolderLines) {
   }
 }
 
-TEST_F(Settings, TheCommandLineFolderWinsOverTheRememberedOne) {
+TEST_F(RecivueSettings, TheCommandLineFolderWinsOverTheRememberedOne) {
   const std::string start = folder("start");
   const std::string remembered = folder("remembered");
   const std::string given = folder("given");
@@ -140,7 +140,7 @@ TEST_F(Settings, TheCommandLineFolderWinsOverTheRememberedOne) {
   }
 }
 
-TEST_F(Settings, WithoutHomeNothingIsReadOrWritten) {
+TEST_F(RecivueSettings, WithoutHomeNothingIsReadOrWritten) {
   const std::string start = folder("start");
   const std::string x = folder("x");
   ::unsetenv("HOME");
@@ -155,7 +155,7 @@ TEST_F(Settings, WithoutHomeNothingIsReadOrWritten) {
   EXPECT_TRUE(fs::is_empty(start));
 }
 
-TEST_F(Settings, AFileThatCannotBeWrittenLeavesTheOldOneAndWarns) {
+TEST_F(RecivueSettings, AFileThatCannotBeWrittenLeavesTheOldOneAndWarns) {
   const std::string start = folder("start");
   const std::string old_content = "! Last Working Directory \n  LastDirectory = " + start + "\n   \n";
   write_settings(old_content);
@@ -172,10 +172,11 @@ TEST_F(Settings, AFileThatCannotBeWrittenLeavesTheOldOneAndWarns) {
   EXPECT_EQ(cwd(), start);
 }
 
-TEST_F(Settings, TheWriterMakesTheSettingsFolder) {
+TEST_F(RecivueSettings, TheWriterMakesTheSettingsFolder) {
   const std::string start = folder("start");
   Working_Folder in_start(start);
-  ASSERT_FALSE(fs::exists(home_ + "/.vxsu"));
+  RCVU_INIT::LOAD_SETTINGS_RCVU();
+  ASSERT_FALSE(fs::exists(home_ + "/.vxsu")) << "the reader does not make the folder";
   EXPECT_TRUE(RCVU_INIT::SAVE_SETTINGS_RCVU());
   EXPECT_EQ(read_file(settings_file()), "! Last Working Directory \n  LastDirectory = " + start + "\n   \n");
 }

@@ -1,0 +1,22 @@
+// The viewer's drawing in its main window: the graphics set-up, the logo and the scale of the plane and 3-D views.
+#pragma once
+
+#include "rt/array.hpp"
+
+namespace RCVU_PLOT {
+
+// The extent of the current view in reciprocal units, kept from one scale computation to the next.
+inline vx::rt::FVec<float, 2> Plot_XLim{0.0f, 1.0f};
+inline vx::rt::FVec<float, 2> Plot_YLim{0.0f, 1.0f};
+
+// The main window black, its whole area the graphics area, units 0 to 1.
+void INIT_DISPLAY();
+// "Recivue" over the version line, in the units in force.
+void WRITE_LOGO_RECIVUE();
+// Scale and user units for the current view and window size: the points fill 90 % of the window along the tighter
+// direction, centred, one unit a pixel. A range that gives no finite scale keeps the previous scale and units.
+void SET_SCALE_LIMITS();
+// The plane view of the current state.
+void DRAW_PLOT();
+
+}  // namespace RCVU_PLOT
