@@ -1,6 +1,8 @@
 // The viewer's drawing in its main window: the graphics set-up, the logo and the scale of the plane and 3-D views.
 #pragma once
 
+#include <string_view>
+
 #include "rt/array.hpp"
 
 namespace RCVU_PLOT {
@@ -16,6 +18,10 @@ void WRITE_LOGO_RECIVUE();
 // Scale and user units for the current view and window size: the points fill 90 % of the window along the tighter
 // direction, centred, one unit a pixel. A range that gives no finite scale keeps the previous scale and units.
 void SET_SCALE_LIMITS();
+// The icon of the two reciprocal axes of the view in the lower-left corner; the units in force are kept.
+void PLOT_SYSTEM();
+// The text with its right end at the upper right of the window; the units in force are kept.
+void WRITE_INFO_INPLOT(std::string_view text, int length);
 // The plane view of the current state.
 void DRAW_PLOT();
 

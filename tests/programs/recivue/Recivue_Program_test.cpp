@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <cmath>
 #include <cstdlib>
 
 #include "recivue_gene.hpp"
@@ -246,6 +247,69 @@ TEST(RecivueScale, NinetyPercentOfTheTighterDirectionAndNoChangeOnADegenerateRan
   EXPECT_FLOAT_EQ(RCVU_PARAM::Scale, 0.9f * w / 2.0f);
   RCVU_PARAM::Mode_2D = false;
   RCVU_PARAM::Ref_XY.deallocate();
+  K::WindowClose();
+}
+
+// The axes icon and the information line in the window's own fractions, whatever the units in force.
+TEST(RecivueFrame, AxesIconAndInformationLineKeepTheUnitsInForce) {
+  recivue_test::fresh_state();
+  K::WindowOpen("frame", 640, 480);
+  K::IGrSelect(K::TargetWindow, 0);
+  const double w = K::WInfoGrTarget(1), h = K::WInfoGrTarget(2);
+  ORVL_Cell_Metrics::Set_Cell_Metrics({3.0f, 3.0f, 5.0f}, {90.0f, 90.0f, 120.0f}, RCVU_PARAM::Cells(1));
+  K::IGrUnits(-400.0, -300.0, 400.0, 300.0);
+  struct Case {
+    int mode;
+    std::string first, second;
+    double angle;  // of the second arrow in the window's fractions, degrees
+  };
+  // a* and b* of a hexagonal cell meet at 60 degrees; b* and c*, c* and a* at 90.
+  const std::vector<Case> cases = {{3, "a*", "b*", 60.0}, {1, "b*", "c*", 90.0}, {2, "c*", "a*", 90.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    K::IGrAreaClear();
+    RCVU_PARAM::View_Mode = c.mode;
+    RCVU_PLOT::PLOT_SYSTEM();
+    std::vector<T::Primitive_Record> lines, texts;
+    for (const auto& p : T::primitives(K::TargetWindow, 0)) {
+      if (p.kind == "line") lines.push_back(p);
+      if (p.kind == "text") texts.push_back(p);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, c.first);
+    EXPECT_EQ(texts[1].text, c.second);
+    EXPECT_EQ(texts[0].family, K::FontMono);
+    EXPECT_EQ(texts[0].text_style, K::TextBold + K::TextItalic);
+    const auto& a = lines[1].points;
+    const double fx = (a[2] - a[0]) / w, fy = -(a[3] - a[1]) / h;
+    EXPECT_NEAR(std::atan2(fy, fx) * 180.0 / M_PI, c.angle, 1.0);
+    EXPECT_NEAR(std::hypot(fx, fy), 0.08, 0.004);
+    const auto& b = lines[0].points;
+    EXPECT_NEAR((b[2] - b[0]) / w, 0.06, 0.004);
+    EXPECT_NEAR(b[3], b[1], 0.5);
+    EXPECT_EQ(K::IGrInfoUnits(1), -400.0);
+    EXPECT_EQ(K::IGrInfoUnits(4), 300.0);
+  }
+  // A zone axis: its basis vectors as (3I4) fields, leading blanks kept.
+  RCVU_PARAM::View_Mode = 4;
+  RCVU_PARAM::Zone.First_Vector = {1, -1, 0};
+  RCVU_PARAM::Zone.Second_Vector = {0, 0, 1};
+  K::IGrAreaClear();
+  RCVU_PLOT::PLOT_SYSTEM();
+  std::vector<std::string> labels;
+  for (const auto& p : T::primitives(K::TargetWindow, 0))
+    if (p.kind == "text") labels.push_back(p.text);
+  EXPECT_EQ(labels, (std::vector<std::string>{"   1  -1   0", "   0   0   1"}));
+
+  K::IGrAreaClear();
+  RCVU_PLOT::WRITE_INFO_INPLOT("Layer: 1 Int: Obs", 9);
+  const auto& p = T::primitives(K::TargetWindow, 0);
+  ASSERT_FALSE(p.empty());
+  EXPECT_EQ(p.back().text, "Layer: 1 ");
+  EXPECT_EQ(p.back().justify, 'R');
+  EXPECT_EQ(K::IGrInfoUnits(3), 400.0);
+  RCVU_PARAM::View_Mode = 0;
   K::WindowClose();
 }
 
