@@ -10,6 +10,7 @@
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
 #include "recivue_param.hpp"
+#include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 
@@ -190,12 +191,172 @@ void WRITE_INFO_INPLOT(std::string_view text, int length) {
   K::WGrTextFont(Fixed_Family, 0, 0.013333, 0.033333);
 }
 
-void DRAW_PLOT() {
-  // The plane's elements are not drawn yet: the view is the cleared area in the units of its scale.
+namespace {
+
+constexpr int Blue = P::Packed_Colour(0, 0, 255);
+
+int nint(float x) { return static_cast<int>(std::lround(x)); }
+
+// A length in reciprocal units in the plot's units, computed in single precision as the state holds it.
+double plot_units(float v) { return static_cast<double>(v * P::Scale); }
+
+int node_count() { return P::Ref_XY.allocated() ? std::min(P::Ref_Calc.NRef, P::Ref_XY.rows()) : 0; }
+
+// The node's indices with the shown layer's index in place of the zero layer's.
+vx::rt::V3<int> layer_hkl(int i) {
+  vx::rt::V3<int> h = P::Ref_Calc.Ref(i).H;
+  if (P::View_Mode >= 1 && P::View_Mode <= 3) h(P::View_Mode) = P::Layer(P::View_Mode);
+  return h;
+}
+
+bool matches(const vx::rt::V3<int>& obs, const vx::rt::V3<int>& node) {
+  const int m = P::View_Mode;
+  if (m >= 1 && m <= 3) {
+    for (int j = 1; j <= 3; ++j)
+      if (j == m ? obs(j) != P::Layer(m) : obs(j) != node(j)) return false;
+    return true;
+  }
+  return m == 4 && obs(1) == node(1) && obs(2) == node(2) && obs(3) == node(3);
+}
+
+std::string info_line;
+
+}  // namespace
+
+void PLOT_RECCELL_GRID(const vx::rt::V3<float>& u1, const vx::rt::V3<float>& u2, float d_min) {
   K::IGrSelect(K::TargetWindow, 0);
-  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  const auto& gr = P::Cells(1).GR;
+  const float l1 = orvl_math_general::norm_r(u1, gr);
+  const float l2 = orvl_math_general::norm_r(u2, gr);
+  if (!(l1 > 0.0f) || !(l2 > 0.0f) || !(d_min > 0.0f)) return;
+  const int n1 = nint(1.0f / (d_min * l1)) + 1;
+  const int n2 = nint(1.0f / (d_min * l2)) + 1;
+  const float c = orvl_math_general::scalar_r(u1, u2, gr) / (l1 * l2);
+  const float s = std::sqrt(1.0f - std::min(c * c, 1.0f));
+  const double ux = l1, uy = 0.0, vx = static_cast<double>(l2 * c), vy = static_cast<double>(l2 * s);
+  const double sc = static_cast<double>(P::Scale);
+  K::IGrLineType(K::LineSolid);
+  K::IGrLineWidth(1);
+  for (int i = -n1; i <= n1; ++i) {
+    for (int j = -n2; j <= n2; ++j) {
+      const double px = i * ux + j * vx, py = i * uy + j * vy;
+      K::IGrColourN(i == 0 && j == 0 ? Blue : P::Grid_Colour);
+      if (i < n1) K::IGrJoin(px * sc, py * sc, (px + ux) * sc, (py + uy) * sc);
+      if (j < n2) K::IGrJoin(px * sc, py * sc, (px + vx) * sc, (py + vy) * sc);
+    }
+  }
+}
+
+void PLOT_RECHKL_PLANE() {
+  K::IGrSelect(K::TargetWindow, 0);
+  K::IGrColourN(P::Node_Colour);
+  K::IGrFillPattern(K::FillSolid);
+  for (int i = 1; i <= node_count(); ++i) {
+    if (ORVL_Reflection_Utilities::Reflection_Absent(layer_hkl(i), P::SpG)) continue;
+    // A dot of a tenth of a pixel shows or not by where it falls between pixels: one pixel of radius always shows.
+    K::IGrCircle(plot_units(P::Ref_XY(i, 1)), plot_units(P::Ref_XY(i, 2)), 1.0);
+  }
+  K::IGrFillPattern(K::FillOutline);
+  K::IGrColourN(Blue);
+  // The origin's plus sign, a few pixels wide (one unit is one pixel).
+  K::IGrJoin(-4.0, 0.0, 4.0, 0.0);
+  K::IGrJoin(0.0, -4.0, 0.0, 4.0);
+}
+
+void PLOT_RECHKLABS_PLANE() {
+  K::IGrSelect(K::TargetWindow, 0);
+  K::IGrColourN(P::Absence_Colour);
+  for (int i = 1; i <= node_count(); ++i) {
+    if (P::Ref_Calc.Ref(i).S < P::Dmin) continue;
+    if (!ORVL_Reflection_Utilities::Reflection_Absent(layer_hkl(i), P::SpG)) continue;
+    K::IGrCircle(plot_units(P::Ref_XY(i, 1)), plot_units(P::Ref_XY(i, 2)), plot_units(0.5f * 0.3f * P::Mark_Size));
+  }
+}
+
+void PLOT_RESOLUTION_CIRCLES() {
+  K::IGrSelect(K::TargetWindow, 0);
+  const int n = node_count();
+  if (n < 1) return;  // no node to take a radius from
+  for (int c = 1; c <= std::min(P::NRes_Circles, P::Max_Res_Circles); ++c) {
+    const float dc = P::Res_Circle(c).D;
+    if (dc < P::Dmin) continue;
+    K::IGrColourN(P::Res_Circle(c).Colour);
+    float best = 10000.0f;
+    int at = 0;
+    for (int i = 1; i <= n; ++i) {
+      const float delta = std::fabs(P::Ref_Calc.Ref(i).S - dc);
+      if (delta <= 0.001f) {
+        at = i;
+        break;
+      }
+      if (delta < best) {
+        best = delta;
+        at = i;
+      }
+    }
+    if (at == 0) continue;
+    const float x = P::Ref_XY(at, 1), y = P::Ref_XY(at, 2), z = P::Ref_XY(at, 3);
+    K::IGrCircle(0.0, 0.0, plot_units(std::sqrt(x * x + y * y + z * z)));
+  }
+}
+
+void PLOT_INTENSITY_CIRCLES(int kind) {
+  K::IGrSelect(K::TargetWindow, 0);
+  const int nobs = P::Ref_Obs.NRef;
+  if (nobs <= 0) return;
+  const auto value = [kind](const ORVL_Reflection_Utilities::Reflection_Record& r) {
+    return kind == 0 ? r.Fo : kind == 1 ? r.Fc : r.AA;
+  };
+  if (kind == 2)
+    for (int s = 1; s <= nobs; ++s) P::Ref_Obs.Ref(s).AA = P::Ref_Obs.Ref(s).Fo - P::Ref_Obs.Ref(s).Fc;
+  float vmin = value(P::Ref_Obs.Ref(1)), vmax = vmin;
+  for (int s = 2; s <= nobs; ++s) {
+    vmin = std::min(vmin, value(P::Ref_Obs.Ref(s)));
+    vmax = std::max(vmax, value(P::Ref_Obs.Ref(s)));
+  }
+  const float step = std::fabs(vmax - vmin) / 18.0f;
+  K::IGrFillPattern(K::FillSolid);
+  const int n = node_count();
+  for (int s = 1; s <= nobs; ++s) {
+    const auto& r = P::Ref_Obs.Ref(s);
+    // All values equal: every circle in the lowest class.
+    const int k = step > 0.0f ? std::clamp(nint((value(r) - vmin) / step), 1, 18) : 1;
+    for (int i = 1; i <= n; ++i) {
+      if (!matches(r.H, P::Ref_Calc.Ref(i).H)) continue;
+      K::IGrColourN(P::Int_Colour(k));
+      K::IGrCircle(plot_units(P::Ref_XY(i, 1)), plot_units(P::Ref_XY(i, 2)), plot_units(0.5f * P::Mark_Size * static_cast<float>(k) / 18.0f));
+    }
+  }
+  K::IGrFillPattern(K::FillOutline);
+}
+
+void DRAW_PLOT() {
+  K::IGrSelect(K::TargetWindow, 0);
   K::IGrBackground(0);
   K::IGrAreaClear();
+  // A view whose scale could not be set draws nothing at positions that are not numbers.
+  if (std::isfinite(P::Scale) && P::Scale > 0.0f) {
+    if (P::Plot_RecCell) {
+      const vx::rt::V3<float> u1{P::Plane_Vec(1, 1), P::Plane_Vec(1, 2), P::Plane_Vec(1, 3)};
+      const vx::rt::V3<float> u2{P::Plane_Vec(2, 1), P::Plane_Vec(2, 2), P::Plane_Vec(2, 3)};
+      PLOT_RECCELL_GRID(u1, u2, P::Dmin);
+    }
+    PLOT_RECHKL_PLANE();
+    if (P::Show_Obs) PLOT_INTENSITY_CIRCLES(P::Int_Kind);
+    if (P::Show_Absences) PLOT_RECHKLABS_PLANE();
+    if (P::Show_Res_Circles) PLOT_RESOLUTION_CIRCLES();
+    PLOT_SYSTEM();
+  }
+  const int m = P::View_Mode;
+  if (m >= 1 && m <= 3) {
+    static const char* const keys[3] = {"H= ", "K= ", "L= "};
+    info_line = std::string(keys[m - 1]).append(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(i4)", P::Layer(m)))));
+  } else if (m == 4) {
+    const auto& z = P::Zone.Zone_Axis;
+    info_line = std::string("View [uvw]= ")
+                    .append(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(3i4)", z(1), z(2), z(3)))));
+  }
+  WRITE_INFO_INPLOT(info_line, static_cast<int>(info_line.size()));
 }
 
 }  // namespace RCVU_PLOT

@@ -22,6 +22,14 @@ void SET_SCALE_LIMITS();
 void PLOT_SYSTEM();
 // The text with its right end at the upper right of the window; the units in force are kept.
 void WRITE_INFO_INPLOT(std::string_view text, int length);
+// The elements of the plane view: the reciprocal-cell grid of the plane spanned by u1 and u2, the nodes, the
+// intensity circles of the kind (0 observed, 1 calculated, 2 observed - calculated), the absent nodes' rings and
+// the resolution circles.
+void PLOT_RECCELL_GRID(const vx::rt::V3<float>& u1, const vx::rt::V3<float>& u2, float d_min);
+void PLOT_RECHKL_PLANE();
+void PLOT_INTENSITY_CIRCLES(int kind);
+void PLOT_RECHKLABS_PLANE();
+void PLOT_RESOLUTION_CIRCLES();
 // The plane view of the current state.
 void DRAW_PLOT();
 
