@@ -5,7 +5,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
@@ -209,14 +212,18 @@ vx::rt::V3<int> layer_hkl(int i) {
   return h;
 }
 
-bool matches(const vx::rt::V3<int>& obs, const vx::rt::V3<int>& node) {
+// The indices an observed reflection and a node must share in the view: the two beside the fixed one along a*, b*
+// or c* (the observed one must also lie in the shown layer), all three along a zone axis.
+std::optional<std::array<int, 3>> match_key(const vx::rt::V3<int>& h, bool observed) {
   const int m = P::View_Mode;
   if (m >= 1 && m <= 3) {
-    for (int j = 1; j <= 3; ++j)
-      if (j == m ? obs(j) != P::Layer(m) : obs(j) != node(j)) return false;
-    return true;
+    if (observed && h(m) != P::Layer(m)) return std::nullopt;
+    std::array<int, 3> k{h(1), h(2), h(3)};
+    k[static_cast<std::size_t>(m - 1)] = 0;
+    return k;
   }
-  return m == 4 && obs(1) == node(1) && obs(2) == node(2) && obs(3) == node(3);
+  if (m == 4) return std::array<int, 3>{h(1), h(2), h(3)};
+  return std::nullopt;
 }
 
 std::string info_line;
@@ -316,13 +323,20 @@ void PLOT_INTENSITY_CIRCLES(int kind) {
   }
   const float step = std::fabs(vmax - vmin) / 18.0f;
   K::IGrFillPattern(K::FillSolid);
-  const int n = node_count();
+  // The nodes by the indices that a match compares, each key's nodes in list order, so that every reflection is
+  // drawn at its nodes in the order of a scan of the list without scanning it for each reflection.
+  std::map<std::array<int, 3>, std::vector<int>> nodes;
+  for (int i = 1; i <= node_count(); ++i)
+    if (const auto key = match_key(P::Ref_Calc.Ref(i).H, false)) nodes[*key].push_back(i);
   for (int s = 1; s <= nobs; ++s) {
     const auto& r = P::Ref_Obs.Ref(s);
+    const auto key = match_key(r.H, true);
+    if (!key) continue;
+    const auto found = nodes.find(*key);
+    if (found == nodes.end()) continue;
     // All values equal: every circle in the lowest class.
     const int k = step > 0.0f ? std::clamp(nint((value(r) - vmin) / step), 1, 18) : 1;
-    for (int i = 1; i <= n; ++i) {
-      if (!matches(r.H, P::Ref_Calc.Ref(i).H)) continue;
+    for (const int i : found->second) {
       K::IGrColourN(P::Int_Colour(k));
       K::IGrCircle(plot_units(P::Ref_XY(i, 1)), plot_units(P::Ref_XY(i, 2)), plot_units(0.5f * P::Mark_Size * static_cast<float>(k) / 18.0f));
     }

@@ -148,6 +148,13 @@ TEST_F(RecivuePlaneDrawing, ResolutionCircleThroughTheNearestNodeAndIntensityCla
   EXPECT_EQ(packed(circles.pixel(pixel(0.4, 0.0))), P::Int_Colour(1));
   EXPECT_EQ(packed(circles.pixel(pixel(0.0, 0.2))), P::Int_Colour(2));
   EXPECT_EQ(packed(circles.pixel(pixel(0.0, 0.4))), P::Int_Colour(18));
+  // Layer 1 matches only the reflections with l = 1, at the zero layer's node positions.
+  P::Ref_Obs.Ref(4).H = {0, 2, 1};
+  P::Layer(3) = 1;
+  const QImage layer = draw();
+  EXPECT_EQ(packed(layer.pixel(pixel(0.0, 0.4))), P::Int_Colour(18));
+  EXPECT_NE(packed(layer.pixel(pixel(0.4, 0.0))), P::Int_Colour(1)) << "(2,0,0) is not in layer 1";
+  P::Layer(3) = 0;
   P::Int_Kind = 2;
   PL::DRAW_PLOT();
   EXPECT_FLOAT_EQ(P::Ref_Obs.Ref(2).AA, 13.0f) << "kind 2 keeps observed - calculated";
