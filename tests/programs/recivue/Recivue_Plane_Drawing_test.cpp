@@ -3,6 +3,11 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+
 #include "recivue_plot.hpp"
 #include "recivue_proc.hpp"
 #include "recivue_test_support.hpp"
@@ -165,6 +170,49 @@ TEST_F(RecivuePlaneDrawing, NoFiniteScaleDrawsOnlyTheClearedAreaAndTheLine) {
   P::Plot_RecCell = true;
   PL::DRAW_PLOT();
   for (const auto& p : T::primitives(K::TargetWindow, 0)) EXPECT_TRUE(p.kind == "clear" || p.kind == "text") << p.kind;
+}
+
+// Every node dot of a triclinic c* plane where gemmi's reciprocal metric puts it, to a pixel.
+TEST_F(RecivuePlaneDrawing, TriclinicNodesLandWhereAnIndependentMetricPutsThem) {
+  std::ifstream in(recivue_test::data_dir() + "/drawing/triclinic_c_star.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  std::vector<std::array<double, 4>> ref;
+  float cell[6] = {};
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string word;
+    if (line.rfind("cell", 0) == 0) {
+      s >> word >> cell[0] >> cell[1] >> cell[2] >> cell[3] >> cell[4] >> cell[5];
+    } else if (line.rfind("dmin", 0) == 0) {
+      s >> word >> P::Dmin;
+    } else {
+      std::array<double, 4> r{};
+      s >> r[0] >> r[1] >> r[2] >> r[3];
+      ref.push_back(r);
+    }
+  }
+  ASSERT_GT(ref.size(), 50u);
+  ORVL_Cell_Metrics::Set_Cell_Metrics({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, P::Cells(1));
+  RCVU_PROC::LIST_REFLEC_PLANE({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, P::Dmin);
+  ASSERT_FALSE(P::Input_Error);
+  EXPECT_EQ(P::Ref_Calc.NRef, static_cast<int>(ref.size()));
+  PL::SET_SCALE_LIMITS();
+  PL::DRAW_PLOT();
+  std::vector<std::pair<double, double>> dots;
+  for (const auto& p : T::primitives(K::TargetWindow, 0))
+    if (p.kind == "ellipse" && p.colour == White) dots.emplace_back(p.points[0], p.points[1]);
+  EXPECT_EQ(dots.size(), ref.size());
+  const double u1 = K::IGrInfoUnits(1), u2 = K::IGrInfoUnits(2), u3 = K::IGrInfoUnits(3), u4 = K::IGrInfoUnits(4);
+  const double sc = static_cast<double>(P::Scale);
+  for (const auto& r : ref) {
+    const double px = (r[2] * sc - u1) / (u3 - u1) * w_, py = (u4 - r[3] * sc) / (u4 - u2) * h_;
+    const bool found = std::any_of(dots.begin(), dots.end(), [&](const auto& d) {
+      return std::fabs(d.first - px) <= 1.0 && std::fabs(d.second - py) <= 1.0;
+    });
+    EXPECT_TRUE(found) << r[0] << " " << r[1];
+  }
 }
 
 }  // namespace
