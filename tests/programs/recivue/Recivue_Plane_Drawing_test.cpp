@@ -170,6 +170,14 @@ TEST_F(RecivuePlaneDrawing, NoFiniteScaleDrawsOnlyTheClearedAreaAndTheLine) {
   P::Plot_RecCell = true;
   PL::DRAW_PLOT();
   for (const auto& p : T::primitives(K::TargetWindow, 0)) EXPECT_TRUE(p.kind == "clear" || p.kind == "text") << p.kind;
+  // The information line of a zone axis keeps the inner blanks of its fields; an unknown mode repeats the last line.
+  P::View_Mode = 4;
+  P::Zone.Zone_Axis = {1, 1, 0};
+  PL::DRAW_PLOT();
+  EXPECT_EQ(T::primitives(K::TargetWindow, 0).back().text, "View [uvw]= 1   1   0");
+  P::View_Mode = 0;
+  PL::DRAW_PLOT();
+  EXPECT_EQ(T::primitives(K::TargetWindow, 0).back().text, "View [uvw]= 1   1   0");
 }
 
 // Every node dot of a triclinic c* plane where gemmi's reciprocal metric puts it, to a pixel.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kit/ORVL_GUI_Messages.hpp"
 #include "recivue_gene.hpp"
 #include "recivue_main.hpp"
 #include "recivue_plot.hpp"
@@ -199,6 +200,33 @@ TEST_F(RecivueWindow, OpenShowsTheCStarPlaneThenUpDownAndCloseKeepTheirRules) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::exists(root_.path() + "/home/.vxsu/rcvu.set"));
+}
+
+TEST_F(RecivueWindow, CloseRequestsOfTheContourAndInformationWindowsCloseOnlyThem) {
+  Working_Folder in_work(root_.path() + "/work");
+  int contour = 0;
+  const int status = run([&](int n) {
+    if (n == 1) {
+      EXPECT_EQ(RCVU_PARAM::Contour_Handle, -1);
+      EXPECT_FALSE(ORVL_GUI_Messages::Info_Window_Open);
+      close_box();
+    }
+    if (n != 0) return;
+    K::WindowOpenChild(contour, "Contour", 200, 150);
+    RCVU_PARAM::Contour_Handle = contour;
+    K::Win_Message m;
+    m.win = contour;
+    T::inject(K::CloseRequest, m);
+    ORVL_GUI_Messages::Write_Info_Window("an information line");
+    ASSERT_GE(ORVL_GUI_Messages::Info_Window_Handle, 1);
+    m.win = ORVL_GUI_Messages::Info_Window_Handle;
+    T::inject(K::CloseRequest, m);
+    send(I::Cmd_Help);  // nothing happens, but the loop is still there to take it
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(RCVU_PARAM::Contour_Handle, -1);
+  EXPECT_EQ(T::window_widget(contour), nullptr);
+  EXPECT_FALSE(ORVL_GUI_Messages::Info_Window_Open);
 }
 
 TEST(RecivueStatusBar, TextsOfTheCellTheGroupAndTheIndices) {
