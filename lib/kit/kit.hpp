@@ -196,6 +196,9 @@ int WInfoGrTarget(int item);
 void IGrArea(double x1, double y1, double x2, double y2);
 // A range whose first bound is not below the second is refused (ErrBadRange) and 0 to 1 is used.
 void IGrUnits(double x1, double y1, double x2, double y2);
+// The user units in force (as IGrUnits set them, or 0 to 1 after a refusal): item 1 x_min, 2 y_min, 3 x_max,
+// 4 y_max; another item gives 0 with ErrBadValue.
+double IGrInfoUnits(int item);
 void IGrAreaClear();  // the area in the background colour
 void IGrColourN(int rgb);                 // r + 256 g + 65536 b
 void IGrColour(std::string_view name);    // "Red", "yellow", ... (case ignored); unknown: ErrUnknownName

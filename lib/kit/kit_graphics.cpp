@@ -1025,6 +1025,14 @@ void IGrUnits(double x1, double y1, double x2, double y2) {
   g.units[3] = y2;
 }
 
+double IGrInfoUnits(int item) {
+  if (item < 1 || item > 4) {
+    fail(ErrBadValue, "The units have items 1 to 4");
+    return 0.0;
+  }
+  return G().units[static_cast<std::size_t>(item - 1)];
+}
+
 void IGrAreaClear() {
   Target t = target();
   if (!t.image) return;

@@ -1,16 +1,28 @@
 // The viewer's main program.
 #include "recivue_main.hpp"
 
+#include <string>
+
+#include "kit/kit.hpp"
+#include "recivue_gene.hpp"
 #include "recivue_init.hpp"
-#include "rt/io.hpp"
+#include "rt/units.hpp"
 
 namespace RCVU_MAIN {
 
 int recivue_main() {
-  RCVU_INIT::INIT_GLOBAL_PARAMETERS();
-  // The main window and its message loop are not built yet: say so rather than open nothing silently.
-  vx::rt::write(6, "(a)", " => Not available in this build: the main window of the reciprocal-space viewer");
-  return 1;
+  RCVU_INIT::LOAD_SETTINGS_RCVU();
+  RCVU_INIT::LINE_ARGUMENTS();
+  if (!vx::kit::WInitialise()) {
+    vx::rt::write_line(0, std::string(" => The window program needs a display: ")
+                              .append(vx::kit::Err_Kit_Mess.trimmed()));
+    return 1;
+  }
+  RCVU_INIT::MAIN_WINDOW();
+  RCVU_GEN::GENERAL_PROC();
+  RCVU_INIT::SAVE_SETTINGS_RCVU();
+  vx::kit::WindowClose();
+  return 0;
 }
 
 }  // namespace RCVU_MAIN

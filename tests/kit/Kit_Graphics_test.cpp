@@ -148,6 +148,14 @@ TEST_F(KitGraphics, AreaAndUnitsPlaceTheFigureAndBadUnitsFallBack) {
   EXPECT_EQ(K::WInfoError(), K::ErrBadRange);
   K::IGrColourN(Blue);
   K::IGrRectangle(0.0, 0.0, 0.25, 0.25);  // 0 to 1 stands in
+  EXPECT_EQ(K::IGrInfoUnits(1), 0.0);
+  EXPECT_EQ(K::IGrInfoUnits(4), 1.0);
+  K::IGrUnits(-400.0, -300.0, 400.0, 250.0);
+  const double units[] = {-400.0, -300.0, 400.0, 250.0};
+  for (int item = 1; item <= 4; ++item) EXPECT_EQ(K::IGrInfoUnits(item), units[item - 1]) << item;
+  EXPECT_EQ(K::IGrInfoUnits(5), 0.0);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadValue);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
   EXPECT_EQ(rgb_at(img(), (W - 1) / 2 + 10, H - 10), Blue);
   K::IGrArea(0.6, 0.0, 0.2, 1.0);
   EXPECT_EQ(K::WInfoError(), K::ErrBadRange);

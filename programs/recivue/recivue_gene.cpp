@@ -1,0 +1,258 @@
+// The viewer's message loop and its commands: the file commands and those of the plane view.
+#include "recivue_gene.hpp"
+
+#include <initializer_list>
+
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "recivue_init.hpp"
+#include "recivue_param.hpp"
+#include "recivue_plot.hpp"
+#include "recivue_proc.hpp"
+
+namespace RCVU_GEN {
+
+namespace P = RCVU_PARAM;
+namespace K = vx::kit;
+namespace I = RCVU_INIT;
+namespace PL = RCVU_PLOT;
+
+namespace {
+
+void enable(std::initializer_list<int> commands, bool on) {
+  for (const int c : commands) K::WMenuSetState(c, K::ItemEnabled, on ? 1 : 0);
+}
+void mark(int command, bool on) { K::WMenuSetState(command, K::ItemChecked, on ? 1 : 0); }
+bool marked(int command) { return K::WMenuGetState(command, K::ItemChecked) == 1; }
+
+// The check marks always show the state they stand for; a command that changes one sets its whole group.
+void mark_views() {
+  mark(I::Cmd_View_2D, P::Mode_2D);
+  mark(I::Cmd_View_3D, P::Mode_3D);
+}
+void mark_directions() {
+  mark(I::Cmd_View_A, P::View_Mode == 1);
+  mark(I::Cmd_View_B, P::View_Mode == 2);
+  mark(I::Cmd_View_C, P::View_Mode == 3);
+  mark(I::Cmd_View_User, P::View_Mode == 4);
+}
+void mark_intensities() {
+  mark(I::Cmd_I_Obs, P::Int_Kind == 0);
+  mark(I::Cmd_I_Calc, P::Int_Kind == 1);
+  mark(I::Cmd_I_Diff, P::Int_Kind == 2);
+}
+void clear_marks() {
+  for (const int c : {I::Cmd_View_2D, I::Cmd_View_3D, I::Cmd_View_A, I::Cmd_View_B, I::Cmd_View_C, I::Cmd_View_User,
+                      I::Cmd_I_Obs, I::Cmd_I_Calc, I::Cmd_I_Diff, I::Cmd_Show_Obs, I::Cmd_Absences,
+                      I::Cmd_Res_Circles_On, I::Cmd_Plot_Cell, I::Cmd_Rot_XY, I::Cmd_Rot_Z, I::Cmd_Shift,
+                      I::Cmd_Zoom})
+    mark(c, false);
+}
+
+vx::rt::V3<float> plane_row(int i) { return {P::Plane_Vec(i, 1), P::Plane_Vec(i, 2), P::Plane_Vec(i, 3)}; }
+
+void set_plane(const vx::rt::V3<float>& u1, const vx::rt::V3<float>& u2) {
+  for (int j = 1; j <= 3; ++j) {
+    P::Plane_Vec(1, j) = u1(j);
+    P::Plane_Vec(2, j) = u2(j);
+  }
+}
+
+void release_bitmap() {
+  if (P::Bitmap_3D > 0) K::WBitmapDestroy(P::Bitmap_3D);
+  P::Bitmap_3D = 0;
+}
+
+bool list_plane() {
+  RCVU_PROC::LIST_REFLEC_PLANE(plane_row(1), plane_row(2), P::Dmin);
+  return !P::Input_Error;
+}
+
+void file_open() {
+  I::SELECT_FILE();
+  RCVU_PROC::READ_INPUT_FILE();
+  if (P::Input_Error) return;
+  if (P::Geometry != -1) return;  // the 3-D opening comes with the 3-D view's commands
+  enable({I::Cmd_Close, I::Cmd_Print, I::Cmd_View_2D, I::Cmd_View_3D}, true);
+  P::Mode_2D = true;
+  P::Mode_3D = false;
+  mark_views();
+  K::WindowSelect(0);
+  K::WMenuToolbar(I::Toolbar_2D, 2);
+  P::View_Mode = 3;
+  mark_directions();
+  enable({I::Cmd_ED_Angles}, false);
+  I::WRITE_CELL_STATUSBAR(P::Cells(1));
+  I::WRITE_SPGR_STATUSBAR(P::SpG);
+  set_plane({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+  if (!list_plane()) return;
+  RCVU_PROC::REFLEC_OBS_LIMITS();
+  PL::SET_SCALE_LIMITS();
+  if (P::Ref_Obs.NRef > 0) {
+    P::Show_Obs = true;
+    P::Int_Kind = 0;
+    mark(I::Cmd_Show_Obs, true);
+    mark_intensities();
+  }
+  PL::DRAW_PLOT();
+}
+
+void file_close() {
+  P::Input_File = "";
+  enable({I::Cmd_Close, I::Cmd_Print, I::Cmd_View_2D, I::Cmd_View_3D}, false);
+  clear_marks();
+  K::WindowSelect(0);
+  K::WMenuToolbar(0, 2);
+  for (const int part : {2, 4, 6}) K::WindowOutStatusBar(part, "");
+  release_bitmap();
+  PL::INIT_DISPLAY();
+  RCVU_INIT::INIT_GLOBAL_PARAMETERS();
+  PL::WRITE_LOGO_RECIVUE();
+}
+
+void view_direction(int command) {
+  if (marked(command)) return;
+  if (command == I::Cmd_View_A) {
+    set_plane({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    P::View_Mode = 1;
+  } else if (command == I::Cmd_View_B) {
+    set_plane({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    P::View_Mode = 2;
+  } else {
+    set_plane({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    P::View_Mode = 3;
+  }
+  mark_directions();
+  enable({I::Cmd_Up, I::Cmd_Down, I::Cmd_Plot_Cell}, true);
+  if (!list_plane()) return;
+  PL::SET_SCALE_LIMITS();
+  PL::DRAW_PLOT();
+}
+
+void layer_step(int step) {
+  const int m = P::View_Mode;
+  if (m >= 1 && m <= 3) {
+    P::Layer(m) = step > 0 ? std::min(P::Layer(m) + 1, P::Layer_Lim(2, m)) : std::max(P::Layer(m) - 1, P::Layer_Lim(1, m));
+  }
+  PL::DRAW_PLOT();
+}
+
+void toggle(bool& state, int command) {
+  state = !marked(command);
+  mark(command, state);
+  PL::DRAW_PLOT();
+}
+
+void switch_to_2d() {
+  if (marked(I::Cmd_View_2D)) return;
+  release_bitmap();
+  P::Mode_2D = true;
+  P::Mode_3D = false;
+  mark_views();
+  K::WindowSelect(0);
+  K::WMenuToolbar(0, 2);
+  K::WMenuToolbar(I::Toolbar_2D, 2);
+  if (P::Ref_Obs.NRef > 0) {
+    P::Show_Obs = true;
+    mark(I::Cmd_Show_Obs, true);
+  }
+  PL::INIT_DISPLAY();
+  if (!list_plane()) return;
+  PL::SET_SCALE_LIMITS();
+  PL::DRAW_PLOT();
+}
+
+}  // namespace
+
+void EVENTO_MENU() {
+  P::Quit = 0;
+  switch (Msg.value1) {
+    case I::Cmd_About: I::ABOUT(); break;
+    case I::Cmd_Open: file_open(); break;
+    case I::Cmd_Close: file_close(); break;
+    case I::Cmd_I_Obs:
+    case I::Cmd_I_Calc:
+    case I::Cmd_I_Diff:
+      P::Int_Kind = Msg.value1 == I::Cmd_I_Obs ? 0 : Msg.value1 == I::Cmd_I_Calc ? 1 : 2;
+      mark_intensities();
+      PL::DRAW_PLOT();
+      break;
+    case I::Cmd_View_A:
+    case I::Cmd_View_B:
+    case I::Cmd_View_C: view_direction(Msg.value1); break;
+    case I::Cmd_Up: layer_step(1); break;
+    case I::Cmd_Down: layer_step(-1); break;
+    case I::Cmd_Show_Obs:
+      // In the 3-D view the command belongs to that view's commands.
+      if (!P::Mode_3D) toggle(P::Show_Obs, I::Cmd_Show_Obs);
+      break;
+    case I::Cmd_Absences: toggle(P::Show_Absences, I::Cmd_Absences); break;
+    case I::Cmd_Res_Circles_On: toggle(P::Show_Res_Circles, I::Cmd_Res_Circles_On); break;
+    case I::Cmd_Plot_Cell:
+      if (P::Mode_2D) toggle(P::Plot_RecCell, I::Cmd_Plot_Cell);
+      break;
+    case I::Cmd_View_2D: switch_to_2d(); break;
+    case I::Cmd_Exit: P::Quit = 1; break;
+    default: break;  // Help, List Reflections, and the commands of the 3-D view and of the settings to come
+  }
+}
+
+void REDO_PLOT_2D() {
+  if (!list_plane()) return;
+  PL::SET_SCALE_LIMITS();
+  PL::DRAW_PLOT();
+}
+
+void EVENTO_EXPOSE() {
+  if (P::Mode_2D) PL::DRAW_PLOT();
+  else if (!P::Mode_3D) PL::WRITE_LOGO_RECIVUE();
+}
+
+void EVENTO_RESIZE() {
+  if (P::Mode_2D) {
+    PL::SET_SCALE_LIMITS();
+    PL::DRAW_PLOT();
+  } else if (!P::Mode_3D) {
+    PL::WRITE_LOGO_RECIVUE();
+  }
+}
+
+void GENERAL_PROC() {
+  P::Quit = 0;
+  RCVU_INIT::INIT_GLOBAL_PARAMETERS();
+  K::WMessageEnable(K::FieldChanged, 1);
+  K::WMessageEnable(K::MouseMove, 1);
+  PL::INIT_DISPLAY();
+  PL::WRITE_LOGO_RECIVUE();
+  enable({I::Cmd_Close, I::Cmd_Print, I::Cmd_View_2D, I::Cmd_View_3D}, false);
+  P::Mouse_Down = false;
+  for (;;) {
+    K::WMessage(Msg_Kind, Msg);
+    bool leave = false;
+    switch (Msg_Kind) {
+      case K::CommandRequested:
+        EVENTO_MENU();
+        leave = P::Quit == 1;
+        break;
+      case K::Expose: EVENTO_EXPOSE(); break;
+      case K::Resize: EVENTO_RESIZE(); break;
+      case K::CloseRequest:
+        if (!Msg.dialog && Msg.win == P::Contour_Handle && P::Contour_Handle >= 1) {
+          K::WindowCloseChild(P::Contour_Handle);
+          P::Contour_Handle = -1;
+        } else if (!Msg.dialog && ORVL_GUI_Messages::Info_Window_Handle >= 1 &&
+                   Msg.win == ORVL_GUI_Messages::Info_Window_Handle) {
+          ORVL_GUI_Messages::Close_Info_Window();
+        } else if (!Msg.dialog && Msg.win == 0) {
+          leave = true;
+        }
+        break;
+      default: break;  // the mouse and the modeless dialogs come with the views that use them
+    }
+    if (Message_Observer) Message_Observer(Msg_Kind, Msg);
+    if (leave) break;
+  }
+  K::WMessageEnable(K::MouseMove, 0);
+  K::WMessageEnable(K::FieldChanged, 0);
+}
+
+}  // namespace RCVU_GEN

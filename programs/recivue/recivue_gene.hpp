@@ -1,0 +1,26 @@
+// The viewer's message loop and its commands: the file commands and those of the plane view.
+#pragma once
+
+#include <functional>
+
+#include "kit/kit.hpp"
+
+namespace RCVU_GEN {
+
+// The kind and contents of the message being handled.
+inline int Msg_Kind = 0;
+inline vx::kit::Win_Message Msg;
+
+// Called after each message has been handled (tests watch the loop through it); empty in the program.
+inline std::function<void(int, const vx::kit::Win_Message&)> Message_Observer;
+
+// The loop from the no-file state until Exit or the main window's close box.
+void GENERAL_PROC();
+// The command Msg.value1.
+void EVENTO_MENU();
+// The plane list, the scale and the drawing again after a setting changed.
+void REDO_PLOT_2D();
+void EVENTO_EXPOSE();
+void EVENTO_RESIZE();
+
+}  // namespace RCVU_GEN

@@ -1,0 +1,376 @@
+// The viewer's drawing in its main window: the graphics set-up, the logo and the scale of the plane and 3-D views.
+#include "recivue_plot.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/kit.hpp"
+#include "math/orvl_math_general.hpp"
+#include "recivue_param.hpp"
+#include "reflections/ORVL_Reflection_Utilities.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+
+namespace RCVU_PLOT {
+
+namespace P = RCVU_PARAM;
+namespace K = vx::kit;
+
+namespace {
+
+// The kit's families standing for the fixed-pitch and the serif faces of the drawing.
+constexpr int Fixed_Family = K::FontMono;
+constexpr int Serif_Family = K::FontSerif;
+
+void fill_window_black() {
+  K::IGrSelect(K::TargetWindow, 0);
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  K::IGrBackground(0);
+  K::IGrAreaClear();
+}
+
+// The smallest and largest of rows 1..n of one column; an empty set gives (huge, -huge).
+void extent(const vx::rt::Mat<float>& m, int n, int column, float& lo, float& hi) {
+  lo = std::numeric_limits<float>::max();
+  hi = -std::numeric_limits<float>::max();
+  for (int i = 1; i <= n; ++i) {
+    lo = std::min(lo, m(i, column));
+    hi = std::max(hi, m(i, column));
+  }
+}
+
+void symmetric(float& lo, float& hi) {
+  if (std::fabs(hi) <= std::fabs(lo)) hi = -lo;
+  else lo = -hi;
+}
+
+// The units in force, put back at the end of the object's life.
+class Saved_Units {
+ public:
+  Saved_Units() {
+    for (int i = 1; i <= 4; ++i) u_[static_cast<std::size_t>(i - 1)] = K::IGrInfoUnits(i);
+  }
+  ~Saved_Units() { K::IGrUnits(u_[0], u_[1], u_[2], u_[3]); }
+  Saved_Units(const Saved_Units&) = delete;
+  Saved_Units& operator=(const Saved_Units&) = delete;
+
+ private:
+  std::array<double, 4> u_{};
+};
+
+// The kit has no arrow: a line and a filled triangle whose length along the line is the head size.
+void arrow(double x1, double y1, double x2, double y2, double head) {
+  K::IGrJoin(x1, y1, x2, y2);
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double len = std::sqrt(dx * dx + dy * dy);
+  if (!(len > 0.0)) return;
+  const double ux = dx / len, uy = dy / len;
+  const double bx = x2 - head * ux, by = y2 - head * uy;
+  const double half = head / 2.0;
+  K::IGrFillPattern(K::FillSolid);
+  K::IGrTriangle(x2, y2, bx - half * uy, by + half * ux, bx + half * uy, by - half * ux);
+}
+
+std::string zone_label(const vx::rt::V3<int>& v) {
+  return vx::rt::trim(vx::rt::fit(vx::rt::sformat("(3i4)", v(1), v(2), v(3)), 12));
+}
+
+}  // namespace
+
+void INIT_DISPLAY() {
+  fill_window_black();
+  K::IGrPaletteRGB(0, 0, 0, 0);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrAreaClear();
+}
+
+void WRITE_LOGO_RECIVUE() {
+  fill_window_black();
+  K::IGrColour("Yellow");
+  K::IGrCharJustify("C");
+  K::WGrTextFont(Serif_Family, K::TextBold, 0.04, 0.06);
+  K::WGrTextString(0.5, 0.65, "Recivue");
+  K::WGrTextFont(Fixed_Family, K::TextBold, 0.015, 0.03);
+  std::string line = P::Version;
+  line.append("  ").append(std::string(P::Version_Date));
+  K::WGrTextString(0.5, 0.35, line);
+  K::WGrTextFont(Fixed_Family, 0, 0.015, 0.03);
+}
+
+void SET_SCALE_LIMITS() {
+  K::IGrSelect(K::TargetWindow, 0);
+  const float w = static_cast<float>(K::WInfoGrTarget(1));
+  const float h = static_cast<float>(K::WInfoGrTarget(2));
+  vx::rt::FVec<float, 2> xl = Plot_XLim;
+  vx::rt::FVec<float, 2> yl = Plot_YLim;
+  if (P::Mode_2D) {
+    const int n = P::Ref_XY.allocated() ? std::min(P::Ref_Calc.NRef, P::Ref_XY.rows()) : 0;
+    extent(P::Ref_XY, n, 1, xl(1), xl(2));
+    extent(P::Ref_XY, n, 2, yl(1), yl(2));
+  }
+  if (P::Mode_3D) {
+    if (P::ED_Loaded) {
+      xl = {-1.0f / P::Dmin, 1.0f / P::Dmin};
+      yl = xl;
+    } else {
+      const int n = P::Spot_XYZ.allocated() ? std::min(P::NSpots, P::Spot_XYZ.rows()) : 0;
+      extent(P::Spot_XYZ, n, 1, xl(1), xl(2));
+      extent(P::Spot_XYZ, n, 2, yl(1), yl(2));
+      symmetric(xl(1), xl(2));
+      symmetric(yl(1), yl(2));
+    }
+  }
+  Plot_XLim = xl;
+  Plot_YLim = yl;
+  const float dx = xl(2) - xl(1);
+  const float dy = yl(2) - yl(1);
+  // A single node on a line leaves one range empty: the other decides. With no usable range, or no window,
+  // the previous scale and units stay rather than units at positions that are not numbers.
+  float scale = std::numeric_limits<float>::infinity();
+  if (dx > 0.0f && std::isfinite(dx)) scale = std::min(scale, 0.9f * w / dx);
+  if (dy > 0.0f && std::isfinite(dy)) scale = std::min(scale, 0.9f * h / dy);
+  if (!std::isfinite(scale) || scale <= 0.0f || w < 2.0f || h < 2.0f) return;
+  P::Scale = scale;
+  const float mx = (w - dx * scale) / 2.0f;
+  const float my = (h - dy * scale) / 2.0f;
+  K::IGrUnits(xl(1) * scale - mx, yl(1) * scale - my, xl(2) * scale + mx, yl(2) * scale + my);
+}
+
+void PLOT_SYSTEM() {
+  K::IGrSelect(K::TargetWindow, 0);
+  const Saved_Units saved;
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrColour("white");
+  K::IGrCharJustify("L");
+  K::WGrTextFont(Fixed_Family, K::TextBold + K::TextItalic, 0.008, 0.02);
+  const double ox = 0.02, oy = 0.02;
+  const auto& gr = P::Cells(1).GR;
+  std::string first, second;
+  float c = 0.0f;
+  const int mode = P::View_Mode;
+  if (mode >= 1 && mode <= 3) {
+    static const char* const labels[3][2] = {{"b*", "c*"}, {"c*", "a*"}, {"a*", "b*"}};
+    static const int axes[3][2] = {{2, 3}, {3, 1}, {1, 2}};
+    vx::rt::V3<float> e1{}, e2{};
+    e1(axes[mode - 1][0]) = 1.0f;
+    e2(axes[mode - 1][1]) = 1.0f;
+    c = orvl_math_general::scalar_r(e1, e2, gr) /
+        (orvl_math_general::norm_r(e1, gr) * orvl_math_general::norm_r(e2, gr));
+    first = labels[mode - 1][0];
+    second = labels[mode - 1][1];
+  } else if (mode == 4) {
+    const auto& e1 = P::Zone.First_Vector;
+    const auto& e2 = P::Zone.Second_Vector;
+    c = orvl_math_general::scalar_i(e1, e2, gr) /
+        (orvl_math_general::norm_i(e1, gr) * orvl_math_general::norm_i(e2, gr));
+    first = zone_label(e1);
+    second = zone_label(e2);
+  }
+  if (mode >= 1 && mode <= 4 && std::isfinite(c)) {
+    const float s = std::sqrt(std::max(0.0f, 1.0f - c * c));
+    arrow(ox, oy, ox + 0.06, oy, 0.015);
+    K::WGrTextString(ox + 0.06 + 0.01, oy, first);
+    const double tx = ox + 0.08 * static_cast<double>(c), ty = oy + 0.08 * static_cast<double>(s);
+    arrow(ox, oy, tx, ty, 0.015);
+    K::WGrTextString(tx + 0.01, ty, second);
+  }
+  K::WGrTextFont(Fixed_Family, 0, 0.013333, 0.033333);
+}
+
+void WRITE_INFO_INPLOT(std::string_view text, int length) {
+  K::IGrSelect(K::TargetWindow, 0);
+  const Saved_Units saved;
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrCharJustify("R");
+  K::WGrTextFont(Fixed_Family, K::TextBold, 0.01, 0.03);
+  K::IGrColour("Yellow");
+  K::WGrTextString(0.95, 0.95, text.substr(0, static_cast<std::size_t>(std::max(0, length))));
+  K::WGrTextFont(Fixed_Family, 0, 0.013333, 0.033333);
+}
+
+namespace {
+
+constexpr int Blue = P::Packed_Colour(0, 0, 255);
+
+int nint(float x) { return static_cast<int>(std::lround(x)); }
+
+// A length in reciprocal units in the plot's units, computed in single precision as the state holds it.
+double plot_units(float v) { return static_cast<double>(v * P::Scale); }
+
+int node_count() { return P::Ref_XY.allocated() ? std::min(P::Ref_Calc.NRef, P::Ref_XY.rows()) : 0; }
+
+// The node's indices with the shown layer's index in place of the zero layer's.
+vx::rt::V3<int> layer_hkl(int i) {
+  vx::rt::V3<int> h = P::Ref_Calc.Ref(i).H;
+  if (P::View_Mode >= 1 && P::View_Mode <= 3) h(P::View_Mode) = P::Layer(P::View_Mode);
+  return h;
+}
+
+// The indices an observed reflection and a node must share in the view: the two beside the fixed one along a*, b*
+// or c* (the observed one must also lie in the shown layer), all three along a zone axis.
+std::optional<std::array<int, 3>> match_key(const vx::rt::V3<int>& h, bool observed) {
+  const int m = P::View_Mode;
+  if (m >= 1 && m <= 3) {
+    if (observed && h(m) != P::Layer(m)) return std::nullopt;
+    std::array<int, 3> k{h(1), h(2), h(3)};
+    k[static_cast<std::size_t>(m - 1)] = 0;
+    return k;
+  }
+  if (m == 4) return std::array<int, 3>{h(1), h(2), h(3)};
+  return std::nullopt;
+}
+
+std::string info_line;
+
+}  // namespace
+
+void PLOT_RECCELL_GRID(const vx::rt::V3<float>& u1, const vx::rt::V3<float>& u2, float d_min) {
+  K::IGrSelect(K::TargetWindow, 0);
+  const auto& gr = P::Cells(1).GR;
+  const float l1 = orvl_math_general::norm_r(u1, gr);
+  const float l2 = orvl_math_general::norm_r(u2, gr);
+  if (!(l1 > 0.0f) || !(l2 > 0.0f) || !(d_min > 0.0f)) return;
+  const int n1 = nint(1.0f / (d_min * l1)) + 1;
+  const int n2 = nint(1.0f / (d_min * l2)) + 1;
+  const float c = orvl_math_general::scalar_r(u1, u2, gr) / (l1 * l2);
+  const float s = std::sqrt(1.0f - std::min(c * c, 1.0f));
+  const double ux = l1, uy = 0.0, vx = static_cast<double>(l2 * c), vy = static_cast<double>(l2 * s);
+  const double sc = static_cast<double>(P::Scale);
+  K::IGrLineType(K::LineSolid);
+  K::IGrLineWidth(1);
+  for (int i = -n1; i <= n1; ++i) {
+    for (int j = -n2; j <= n2; ++j) {
+      const double px = i * ux + j * vx, py = i * uy + j * vy;
+      K::IGrColourN(i == 0 && j == 0 ? Blue : P::Grid_Colour);
+      if (i < n1) K::IGrJoin(px * sc, py * sc, (px + ux) * sc, (py + uy) * sc);
+      if (j < n2) K::IGrJoin(px * sc, py * sc, (px + vx) * sc, (py + vy) * sc);
+    }
+  }
+}
+
+void PLOT_RECHKL_PLANE() {
+  K::IGrSelect(K::TargetWindow, 0);
+  K::IGrColourN(P::Node_Colour);
+  K::IGrFillPattern(K::FillSolid);
+  for (int i = 1; i <= node_count(); ++i) {
+    if (ORVL_Reflection_Utilities::Reflection_Absent(layer_hkl(i), P::SpG)) continue;
+    // A dot of a tenth of a pixel shows or not by where it falls between pixels: one pixel of radius always shows.
+    K::IGrCircle(plot_units(P::Ref_XY(i, 1)), plot_units(P::Ref_XY(i, 2)), 1.0);
+  }
+  K::IGrFillPattern(K::FillOutline);
+  K::IGrColourN(Blue);
+  // The origin's plus sign, a few pixels wide (one unit is one pixel).
+  K::IGrJoin(-4.0, 0.0, 4.0, 0.0);
+  K::IGrJoin(0.0, -4.0, 0.0, 4.0);
+}
+
+void PLOT_RECHKLABS_PLANE() {
+  K::IGrSelect(K::TargetWindow, 0);
+  K::IGrColourN(P::Absence_Colour);
+  for (int i = 1; i <= node_count(); ++i) {
+    if (P::Ref_Calc.Ref(i).S < P::Dmin) continue;
+    if (!ORVL_Reflection_Utilities::Reflection_Absent(layer_hkl(i), P::SpG)) continue;
+    K::IGrCircle(plot_units(P::Ref_XY(i, 1)), plot_units(P::Ref_XY(i, 2)), plot_units(0.5f * 0.3f * P::Mark_Size));
+  }
+}
+
+void PLOT_RESOLUTION_CIRCLES() {
+  K::IGrSelect(K::TargetWindow, 0);
+  const int n = node_count();
+  if (n < 1) return;  // no node to take a radius from
+  for (int c = 1; c <= std::min(P::NRes_Circles, P::Max_Res_Circles); ++c) {
+    const float dc = P::Res_Circle(c).D;
+    if (dc < P::Dmin) continue;
+    K::IGrColourN(P::Res_Circle(c).Colour);
+    float best = 10000.0f;
+    int at = 0;
+    for (int i = 1; i <= n; ++i) {
+      const float delta = std::fabs(P::Ref_Calc.Ref(i).S - dc);
+      if (delta <= 0.001f) {
+        at = i;
+        break;
+      }
+      if (delta < best) {
+        best = delta;
+        at = i;
+      }
+    }
+    if (at == 0) continue;
+    const float x = P::Ref_XY(at, 1), y = P::Ref_XY(at, 2), z = P::Ref_XY(at, 3);
+    K::IGrCircle(0.0, 0.0, plot_units(std::sqrt(x * x + y * y + z * z)));
+  }
+}
+
+void PLOT_INTENSITY_CIRCLES(int kind) {
+  K::IGrSelect(K::TargetWindow, 0);
+  const int nobs = P::Ref_Obs.NRef;
+  if (nobs <= 0) return;
+  const auto value = [kind](const ORVL_Reflection_Utilities::Reflection_Record& r) {
+    return kind == 0 ? r.Fo : kind == 1 ? r.Fc : r.AA;
+  };
+  if (kind == 2)
+    for (int s = 1; s <= nobs; ++s) P::Ref_Obs.Ref(s).AA = P::Ref_Obs.Ref(s).Fo - P::Ref_Obs.Ref(s).Fc;
+  float vmin = value(P::Ref_Obs.Ref(1)), vmax = vmin;
+  for (int s = 2; s <= nobs; ++s) {
+    vmin = std::min(vmin, value(P::Ref_Obs.Ref(s)));
+    vmax = std::max(vmax, value(P::Ref_Obs.Ref(s)));
+  }
+  const float step = std::fabs(vmax - vmin) / 18.0f;
+  K::IGrFillPattern(K::FillSolid);
+  // The nodes by the indices that a match compares, each key's nodes in list order, so that every reflection is
+  // drawn at its nodes in the order of a scan of the list without scanning it for each reflection.
+  std::map<std::array<int, 3>, std::vector<int>> nodes;
+  for (int i = 1; i <= node_count(); ++i)
+    if (const auto key = match_key(P::Ref_Calc.Ref(i).H, false)) nodes[*key].push_back(i);
+  for (int s = 1; s <= nobs; ++s) {
+    const auto& r = P::Ref_Obs.Ref(s);
+    const auto key = match_key(r.H, true);
+    if (!key) continue;
+    const auto found = nodes.find(*key);
+    if (found == nodes.end()) continue;
+    // All values equal: every circle in the lowest class.
+    const int k = step > 0.0f ? std::clamp(nint((value(r) - vmin) / step), 1, 18) : 1;
+    for (const int i : found->second) {
+      K::IGrColourN(P::Int_Colour(k));
+      K::IGrCircle(plot_units(P::Ref_XY(i, 1)), plot_units(P::Ref_XY(i, 2)), plot_units(0.5f * P::Mark_Size * static_cast<float>(k) / 18.0f));
+    }
+  }
+  K::IGrFillPattern(K::FillOutline);
+}
+
+void DRAW_PLOT() {
+  K::IGrSelect(K::TargetWindow, 0);
+  K::IGrBackground(0);
+  K::IGrAreaClear();
+  // A view whose scale could not be set draws nothing at positions that are not numbers.
+  if (std::isfinite(P::Scale) && P::Scale > 0.0f) {
+    if (P::Plot_RecCell) {
+      const vx::rt::V3<float> u1{P::Plane_Vec(1, 1), P::Plane_Vec(1, 2), P::Plane_Vec(1, 3)};
+      const vx::rt::V3<float> u2{P::Plane_Vec(2, 1), P::Plane_Vec(2, 2), P::Plane_Vec(2, 3)};
+      PLOT_RECCELL_GRID(u1, u2, P::Dmin);
+    }
+    PLOT_RECHKL_PLANE();
+    if (P::Show_Obs) PLOT_INTENSITY_CIRCLES(P::Int_Kind);
+    if (P::Show_Absences) PLOT_RECHKLABS_PLANE();
+    if (P::Show_Res_Circles) PLOT_RESOLUTION_CIRCLES();
+    PLOT_SYSTEM();
+  }
+  const int m = P::View_Mode;
+  if (m >= 1 && m <= 3) {
+    static const char* const keys[3] = {"H= ", "K= ", "L= "};
+    info_line = std::string(keys[m - 1]).append(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(i4)", P::Layer(m)))));
+  } else if (m == 4) {
+    const auto& z = P::Zone.Zone_Axis;
+    info_line = std::string("View [uvw]= ")
+                    .append(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(3i4)", z(1), z(2), z(3)))));
+  }
+  WRITE_INFO_INPLOT(info_line, static_cast<int>(info_line.size()));
+}
+
+}  // namespace RCVU_PLOT

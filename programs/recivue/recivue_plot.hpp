@@ -1,0 +1,36 @@
+// The viewer's drawing in its main window: the graphics set-up, the logo and the scale of the plane and 3-D views.
+#pragma once
+
+#include <string_view>
+
+#include "rt/array.hpp"
+
+namespace RCVU_PLOT {
+
+// The extent of the current view in reciprocal units, kept from one scale computation to the next.
+inline vx::rt::FVec<float, 2> Plot_XLim{0.0f, 1.0f};
+inline vx::rt::FVec<float, 2> Plot_YLim{0.0f, 1.0f};
+
+// The main window black, its whole area the graphics area, units 0 to 1.
+void INIT_DISPLAY();
+// "Recivue" over the version line, in the units in force.
+void WRITE_LOGO_RECIVUE();
+// Scale and user units for the current view and window size: the points fill 90 % of the window along the tighter
+// direction, centred, one unit a pixel. A range that gives no finite scale keeps the previous scale and units.
+void SET_SCALE_LIMITS();
+// The icon of the two reciprocal axes of the view in the lower-left corner; the units in force are kept.
+void PLOT_SYSTEM();
+// The text with its right end at the upper right of the window; the units in force are kept.
+void WRITE_INFO_INPLOT(std::string_view text, int length);
+// The elements of the plane view: the reciprocal-cell grid of the plane spanned by u1 and u2, the nodes, the
+// intensity circles of the kind (0 observed, 1 calculated, 2 observed - calculated), the absent nodes' rings and
+// the resolution circles.
+void PLOT_RECCELL_GRID(const vx::rt::V3<float>& u1, const vx::rt::V3<float>& u2, float d_min);
+void PLOT_RECHKL_PLANE();
+void PLOT_INTENSITY_CIRCLES(int kind);
+void PLOT_RECHKLABS_PLANE();
+void PLOT_RESOLUTION_CIRCLES();
+// The plane view of the current state.
+void DRAW_PLOT();
+
+}  // namespace RCVU_PLOT
