@@ -8,7 +8,7 @@ namespace vx::rt {
 // A table that would move the variables from zero-filled storage to initialised data goes to `Tables`.
 template <class Variables, class Owner, class Test_Key, class Tables_Type = void>
 class Owned_State {
-  static inline Variables Values{};
+  static inline Variables Values;
   static inline Tables_Type Tables{};
   friend Owner;
   friend Test_Key;
@@ -20,7 +20,7 @@ class Owned_State {
 
 template <class Variables, class Owner, class Test_Key>
 class Owned_State<Variables, Owner, Test_Key, void> {
-  static inline Variables Values{};
+  static inline Variables Values;
   friend Owner;
   friend Test_Key;
 

@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)quiet;
   Tabrix_Shell::set_global_defaults();
-  Tabrix_Settings::settings.shortcut_count = 1;
-  Tabrix_Settings::settings.shortcut_name[0] = "C";
-  Tabrix_Settings::settings.shortcut_text[0] = "CELL 5 6 7";
+  Tabrix_Test_Access::settings.shortcut_count = 1;
+  Tabrix_Test_Access::settings.shortcut_name[0] = "C";
+  Tabrix_Test_Access::settings.shortcut_text[0] = "CELL 5 6 7";
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < text.size();) {

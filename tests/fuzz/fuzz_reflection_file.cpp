@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = std::string("data.").append(kinds[kind]);
   fuzz_files::Input_Folder::write(name, fuzz_files::text_of(data + 1, size - 1));
   reset_reflection_state();
-  Tabrix_Settings::settings.Max_ref = 2000;
+  Tabrix_Test_Access::settings.Max_ref = 2000;
   DS::allocate_HKL_arrays();
   if (cell) {
     Tabrix_Cell::set_cell({3.9f, 4.7f, 6.1f, 90.f, 97.5f, 90.f});
