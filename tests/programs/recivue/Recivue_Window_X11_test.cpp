@@ -1,0 +1,170 @@
+// The viewer as a user starts it on a real display: the program built, started with a temporary HOME on a cubic
+// 5 A file's folder; screenshots taken from outside show the logo, then the c* plane once the file is opened through
+// the file dialog with the keys, and the window gone once File > Exit has ended the program and saved the folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "kit/kit_screen_support.hpp"
+#include "recivue_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit_screen::tool_exists;
+using recivue_test::Scratch_Folder;
+
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  return out;
+}
+
+std::string text_of(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The first window the X server has under a title, or "".
+std::string window_id(const std::string& title) {
+  std::string id = output_of("xdotool search --name '^" + title + "$' 2>/dev/null | head -n 1");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
+}
+
+std::optional<QRect> window_rect(const std::string& id) {
+  const std::string shell = output_of("xdotool getwindowgeometry --shell " + id + " 2>/dev/null");
+  int x = 0, y = 0, w = 0, h = 0;
+  if (std::sscanf(shell.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &w, &h) != 4) return std::nullopt;
+  return QRect(x, y, w, h);
+}
+
+// Pixels of exactly one colour under rect of the screenshot.
+long count_of(const QImage& shot, const QRect& rect, QRgb rgb) {
+  return kit_screen::dark_pixels(shot, rect & shot.rect(), [rgb](QRgb p) { return (p & 0xFFFFFF) == rgb; });
+}
+
+constexpr QRgb Yellow = 0xFFFF00, White = 0xFFFFFF;
+
+// The middle of the window: the drawing area without the menu, tool and status bars.
+QRect drawing_of(const QRect& window) { return window.adjusted(0, window.height() / 8, 0, -window.height() / 8); }
+
+TEST(RecivueWindowX11, LogoThenTheCStarPlaneOnTheScreenAndExitSavesTheFolder) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch_Folder root("x11");
+  fs::create_directories(root.path() + "/home");
+  fs::create_directories(root.path() + "/work");
+  fs::copy(recivue_test::data_dir() + "/window", root.path() + "/data");
+  const std::string data = fs::canonical(root.path() + "/data").string();
+  const std::string out = root.path() + "/viewer.txt";
+
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    (void)!::chdir((root.path() + "/work").c_str());
+    ::setenv("HOME", (root.path() + "/home").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    std::freopen(out.c_str(), "w", stdout);
+    std::freopen(out.c_str(), "a", stderr);
+    // The command line names a file: the program starts in its folder.
+    ::execl(VX_PROGRAM_PATH, "recivue", (data + "/cubic5.qvl").c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  auto ended = [pid](int& status, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  auto stop = [&]() {
+    int status = 0;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  };
+  // Screenshots until the window shows what is looked for (or the tries run out); the last one is kept.
+  std::string id;
+  QRect rect;
+  QImage shot;
+  auto shoot_until = [&](const std::string& name, auto seen) {
+    for (int tries = 0; tries < 80; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      id = window_id("Recivue Program");
+      const std::optional<QRect> r = id.empty() ? std::nullopt : window_rect(id);
+      if (!r) continue;
+      rect = *r;
+      shot = kit_screen::root_shot(root.path() + "/" + name);
+      if (!shot.isNull() && seen()) return true;
+    }
+    return false;
+  };
+
+  // The logo: yellow texts on black, within the window.
+  const bool logo = shoot_until("logo.png", [&] { return count_of(shot, rect, Yellow) > 200; });
+  if (!logo) stop();
+  ASSERT_TRUE(logo) << "no logo in a window titled Recivue Program; " << text_of(out);
+  const long logo_yellow = count_of(shot, rect, Yellow);
+  EXPECT_EQ(count_of(shot, drawing_of(rect), White), 0);
+  EXPECT_GT(count_of(shot, rect, 0x000000), rect.width() * rect.height() / 4) << "the black drawing area";
+
+  // File > Open by its key, the fixture's path typed into the dialog.
+  std::system(("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key ctrl+o").c_str());
+  std::string dialog;
+  for (int tries = 0; tries < 80 && dialog.empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    dialog = window_id("Recivue Files");
+  }
+  if (dialog.empty()) stop();
+  ASSERT_FALSE(dialog.empty()) << "no file dialog titled Recivue Files";
+  std::system(("xdotool windowfocus --sync " + dialog + " 2>/dev/null; xdotool type --delay 20 '" + data +
+               "/cubic5.qvl'; xdotool key Return")
+                  .c_str());
+  // The c* plane in place of the logo: the white node dots over the drawing area, the logo's texts gone.
+  const bool plane = shoot_until("plane.png", [&] { return count_of(shot, drawing_of(rect), White) > 150; });
+  if (!plane) stop();
+  ASSERT_TRUE(plane) << "no plane drawn; white " << count_of(shot, drawing_of(rect), White);
+  EXPECT_LT(count_of(shot, rect, Yellow), logo_yellow / 2) << "the logo is still on the screen";
+  const QRect plane_rect = drawing_of(rect);
+
+  // File > Exit, from the menu bar with the keys.
+  std::system(("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key alt+f; sleep 0.3; xdotool key Up Return")
+                  .c_str());
+  int status = 0;
+  if (!ended(status, 20)) {
+    stop();
+    FAIL() << "File > Exit did not end the program";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text_of(out);
+  EXPECT_EQ(text_of(root.path() + "/home/.vxsu/rcvu.set"),
+            "! Last Working Directory \n  LastDirectory = " + data + "\n   \n");
+
+  // The screen after: no window of that title, and nothing of the plane left where it was.
+  EXPECT_TRUE(window_id("Recivue Program").empty());
+  const QImage after = kit_screen::root_shot(root.path() + "/after.png");
+  ASSERT_FALSE(after.isNull());
+  EXPECT_EQ(count_of(after, plane_rect, White), 0);
+}
+
+}  // namespace
