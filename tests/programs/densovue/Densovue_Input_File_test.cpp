@@ -485,6 +485,15 @@ TEST_F(Input_File, TheWriterAsksForItsNamesAndReportsWhatFails) {
     EXPECT_EQ(DS::State.input_file, s.job("locked/job.inp"));
   }
   fs::permissions(s.job("locked"), fs::perms::owner_all);
+  // A folder that is not there fails for every user.
+  DS::State.error_flag = false;
+  answer_file(s.job("missing/job.inp"));
+  IF::write_fourier_input();
+  EXPECT_TRUE(DS::State.error_flag);
+  EXPECT_EQ(K::test::last_box().title, "Error Message");
+  EXPECT_EQ(K::test::last_box().text, IF::Open_Failed);
+  EXPECT_EQ(DS::State.input_file, s.job("missing/job.inp"));
+  EXPECT_FALSE(fs::exists(s.job("missing")));
 
   // The file that does not take every line is named, and nothing is left under its name.
   DS::State.error_flag = false;
