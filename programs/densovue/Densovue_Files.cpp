@@ -14,6 +14,7 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "Densovue_Input_File.hpp"
 #include "Densovue_Main.hpp"
 #include "Densovue_Pending.hpp"
 #include "Densovue_State.hpp"
@@ -258,7 +259,7 @@ void new_fourier_input() {
   const size_t dot = s.code.find('.');
   s.input_file = dot == std::string::npos ? s.code + ".inp" : s.code.substr(0, dot + 1) + "inp";
   s.input_kind = 0;
-  P::write_fourier_input();
+  Densovue_Input_File::write_fourier_input();
   if (s.error_flag || s.cancelled) return;
   M::show_current_file(s.input_file);
   for (int command : {M::Menu_Edit, M::Menu_Calculations, M::Cmd_Fourier_Program})
@@ -324,7 +325,7 @@ void load_fourier_input() {
 
   std::string shown;
   if (s.input_kind == 0) {
-    P::read_fourier_input(Input_Unit);
+    Densovue_Input_File::read_fourier_input(Input_Unit);
     vx::rt::close(Input_Unit);
     K::WMenuSetState(M::Cmd_Fourier_Program, K::ItemEnabled, 1);
     K::WMenuSetState(M::Cmd_Plot, K::ItemEnabled, 0);
@@ -365,7 +366,7 @@ void load_fourier_input() {
   K::WMenuSetState(M::Menu_Calculations, K::ItemEnabled, 1);
 }
 
-void save_fourier_input() { P::write_fourier_input(); }
+void save_fourier_input() { Densovue_Input_File::write_fourier_input(); }
 
 void print_fourier_file() {
   std::string chosen(512, ' ');

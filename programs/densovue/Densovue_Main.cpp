@@ -12,6 +12,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "Densovue_Files.hpp"
+#include "Densovue_Input_File.hpp"
 #include "Densovue_Pending.hpp"
 #include "Densovue_Settings.hpp"
 #include "Densovue_State.hpp"
@@ -179,7 +180,7 @@ void open_main_window() {
 void exit_sequence() {
   if (DS::State.modified) {
     ORVL_GUI_Messages::Ask_Question("Do you want to save the last modifications?");
-    if (K::WInfoDialog(K::ExitButtonCommon) == 1) P::write_fourier_input();
+    if (K::WInfoDialog(K::ExitButtonCommon) == 1) Densovue_Input_File::write_fourier_input();
   }
   if (DS::State.settings_changed) {
     ORVL_GUI_Messages::Ask_Question("Do you want to save the present settings?");

@@ -15,8 +15,6 @@ void instruction_dialog(int page, bool initialise) {
   DS::State.cancelled = true;
 }
 
-void write_fourier_input() { Calls.emplace_back("write_fourier_input"); }
-void read_fourier_input(int) { Calls.emplace_back("read_fourier_input"); }
 
 void read_map_file() {
   Calls.emplace_back("read_map_file");

@@ -1,4 +1,4 @@
-// Stand-ins for the viewer's routines that are not built yet (the map display, the instruction dialog and file, the map readers): each notes its call and does only what its callers rely on.
+// Stand-ins for the viewer's routines that are not built yet (the map display, the instruction dialog, the map readers): each notes its call and does only what its callers rely on.
 #pragma once
 
 #include <string>
@@ -14,9 +14,6 @@ void plot_fourier_map();
 // The instruction dialog on a page (-1 the title alone, 0 none), from its defaults when initialise is set: the user
 // cannot accept it yet, so it leaves cancelled set.
 void instruction_dialog(int page, bool initialise);
-// The instruction file's writer and reader.
-void write_fourier_input();
-void read_fourier_input(int unit);
 // The whole map load: for an instruction file the run of fourier first (stopping on its failure) and the map's name.
 void read_map_file();
 // The steps of the binary map reader on an open file.

@@ -4,6 +4,9 @@
 #include <array>
 #include <string>
 
+#include "cells/ORVL_Atoms.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
+
 namespace Densovue_State {
 
 // Names are held trimmed; a field's width is the longest name the viewer takes.
@@ -56,6 +59,12 @@ struct Viewer_Settings {
 // The instruction data of the dialogs and the .inp file; the dialogs and the file's reader add their fields.
 struct Fourier_Instructions {
   std::string title;
+  ORVL_Cell_Metrics::Cell_Type cell{};  // only the lengths and angles are kept here
+  std::string spg_symbol;               // 20 characters at most, upper case
+  ORVL_Atoms::Atom_List atoms{};
+  int map_kind = 1;                     // 1 fobs ... 6 A,B given; 7 user, only from a binary map
+  float s_min = 0.0f, s_max = 0.0f, n_sigma = 0.0f;
+  bool bin_given = false;
   float f000_term = 0.0f;
   float scale = 1.0f;
   std::array<int, 3> grid{};

@@ -281,7 +281,7 @@ TEST_F(Viewer, OpenOfEachKindCallsTheReadersInOrderAndSetsTheMenus) {
     const char* part2;
   };
   const std::vector<Case> cases = {
-      {"job.inp", {"read_fourier_input"}, 1, 0, "File: job.inp"},
+      {"job.inp", {}, 1, 0, "File: job.inp"},
       {"job.bin",
        {"read_binary_map", "allocate_density_map", "read_density_values", "read_peak_list", "plot_fourier_map"},
        0, 1, "File: job.bin"},
@@ -351,7 +351,12 @@ TEST_F(Viewer, ExitAsksAboutModificationsThenSettingsAndWritesTheLastFolder) {
     fs::remove_all(s.home(".vxsu"));
     fs::remove(s.home(".densovue_dir"));
     K::test::reset();
+    fs::remove(s.job("exit.inp"));
     K::test::answer_box(c.first);
+    if (c.wrote_instructions) {
+      answer_file(s.job("exit.inp"));
+      answer_file(s.job("exit.fou"));
+    }
     K::test::answer_box(c.second);
     std::vector<std::string> calls;
     std::string last_question;
@@ -370,7 +375,7 @@ TEST_F(Viewer, ExitAsksAboutModificationsThenSettingsAndWritesTheLastFolder) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(K::test::unanswered(), 0);
     EXPECT_EQ(last_question, "Do you want to save the present settings?");
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "write_fourier_input"), c.wrote_instructions ? 1 : 0);
+    EXPECT_EQ(fs::exists(s.job("exit.inp")), c.wrote_instructions);
     EXPECT_EQ(fs::exists(s.home(".vxsu/densovue.set")), c.wrote_settings);
     ASSERT_TRUE(fs::exists(s.home(".densovue_dir")));
     EXPECT_EQ(text_of(s.home(".densovue_dir")), s.job().substr(0, s.job().size() - 1) + "\n");
