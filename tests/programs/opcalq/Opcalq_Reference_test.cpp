@@ -1,0 +1,172 @@
+// The space-group calculator against cctbx: every group by number and by Hall symbol, and the Wyckoff letters of each number.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Listing_Text.hpp"
+#include "Opcalq_Main.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+#include "rt/text.hpp"
+#include "support/listing_support.hpp"
+
+namespace K = vx::kit;
+namespace T = vx::kit::test;
+namespace OM = Opcalq_Main;
+
+namespace {
+
+std::vector<std::string> Split(const std::string& s, char c) {
+  std::vector<std::string> out;
+  std::string part;
+  std::istringstream in(s);
+  while (std::getline(in, part, c)) out.push_back(part);
+  if (!s.empty() && s.back() == c) out.emplace_back();
+  return out;
+}
+
+struct Reference {
+  std::vector<std::string> group;  // given, number, Hall, system, Laue, point group, lattice, order_z, order_p, centric
+  std::set<std::string> operators;
+  // The Hermann-Mauguin reading of a Hall text that cctbx reads as both; empty group otherwise.
+  std::vector<std::string> alternative_group;
+  std::set<std::string> alternative_operators;
+  bool by_number = false;
+  std::string wyckoff;  // "letter multiplicity;..." from the last special letter (the numbers' records only)
+};
+
+std::vector<Reference> Read_References() {
+  std::ifstream f(VX_TEST_DATA_DIR "/programs/opcalq/groups_reference.txt");
+  std::vector<Reference> refs;
+  for (std::string line; std::getline(f, line);) {
+    if (line.rfind("G|", 0) == 0) {
+      refs.emplace_back();
+      refs.back().group = Split(line.substr(2), '|');
+    } else if (line.rfind("O|", 0) == 0 && !refs.empty()) {
+      for (const std::string& op : Split(line.substr(2), ';')) refs.back().operators.insert(op);
+    } else if (line.rfind("A|", 0) == 0 && !refs.empty()) {
+      refs.back().alternative_group = Split(line.substr(2), '|');
+    } else if (line.rfind("B|", 0) == 0 && !refs.empty()) {
+      for (const std::string& op : Split(line.substr(2), ';')) refs.back().alternative_operators.insert(op);
+    } else if (line.rfind("W|", 0) == 0 && !refs.empty()) {
+      refs.back().by_number = true;
+      refs.back().wyckoff = line.substr(2);
+    }
+  }
+  return refs;
+}
+
+std::string Field(int field) {
+  std::string t(200, ' ');
+  K::WDialogSelect(OM::Main_Dialog);
+  K::WDialogGetString(field, vx::rt::TextRef(t));
+  t.erase(t.find_last_not_of(' ') + 1);
+  return t;
+}
+int Integer(int field) {
+  int v = -1;
+  K::WDialogSelect(OM::Main_Dialog);
+  K::WDialogGetInteger(field, v);
+  return v;
+}
+
+// The current group's operators as cctbx's records write them: rotation rows, translations in twelfths modulo 12.
+std::set<std::string> Library_Operators() {
+  std::set<std::string> s;
+  const auto& g = OM::current_space_group;
+  for (int k = 1; k <= g.Multiplicity; ++k) {
+    const auto& op = g.Operators(k);
+    std::string t;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) t += std::to_string(op.Rotation(i, j)) + " ";
+    for (int i = 1; i <= 3; ++i) {
+      int v = static_cast<int>(std::lround(op.Translation(i) * 12.0f)) % 12;
+      if (v < 0) v += 12;
+      t += std::to_string(v) + (i < 3 ? " " : "");
+    }
+    s.insert(t);
+  }
+  return s;
+}
+
+// The library names the point group and Laue class in their orientation ("-4m2", "-31m", "312"); cctbx names
+// their types.
+std::string Point_Group_Type(std::string s) {
+  static const std::vector<std::pair<std::string, std::string>> Oriented{
+      {"-4m2", "-42m"}, {"-31m", "-3m"}, {"-3m1", "-3m"}, {"312", "32"}, {"321", "32"},
+      {"31m", "3m"},    {"3m1", "3m"},   {"-6m2", "-62m"}, {"2mm", "mm2"}, {"m2m", "mm2"}};
+  // The Laue class of a rhombohedral group on rhombohedral axes carries the axes' letter.
+  if (s.size() > 2 && s.substr(s.size() - 2) == " R") s.resize(s.size() - 2);
+  for (const auto& [oriented, type] : Oriented)
+    if (s == oriented) return type;
+  return s;
+}
+
+// The letters and multiplicities of the Wyckoff listing, in its order.
+std::string Listed_Wyckoff() {
+  std::string out;
+  const std::vector<std::string> lines = vxtest::SplitCrLf(Listing_Text::shown());
+  for (size_t i = 2; i < lines.size(); ++i) {
+    if (lines[i].size() < 15 || lines[i][14] == ' ') continue;
+    if (!out.empty()) out += ";";
+    out += std::string(1, lines[i][14]) + " " + vx::rt::trim(vx::rt::adjustl(lines[i].substr(4, 3)));
+  }
+  return out;
+}
+
+class OpcalqReferenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    T::reset();
+    OM::current_space_group = {};
+    OM::open_main_window();
+  }
+  void TearDown() override { T::reset(); }
+};
+
+TEST_F(OpcalqReferenceTest, EveryGroupByNumberAndHallSymbolAgreesWithCctbx) {
+  const std::vector<Reference> refs = Read_References();
+  ASSERT_EQ(refs.size(), 760u);
+  for (const Reference& r : refs) {
+    ASSERT_EQ(r.group.size(), 10u);
+    const std::string& given = r.group[0];
+    K::WDialogSelect(OM::Main_Dialog);
+    K::WDialogPutString(1008, given);
+    const size_t boxes = T::boxes().size();
+    OM::symmetry_tab_dispatch(1009);
+    ASSERT_EQ(T::boxes().size(), boxes) << given << ": " << T::last_box().text;
+    // The library decides how it reads the text: the reading whose group it built is the reference.
+    const std::set<std::string> built = Library_Operators();
+    const bool alternative = !r.by_number && built != r.operators && built == r.alternative_operators;
+    const std::vector<std::string>& ref = alternative ? r.alternative_group : r.group;
+    ASSERT_EQ(ref.size(), 10u) << given;
+    EXPECT_EQ(built, alternative ? r.alternative_operators : r.operators) << given;
+    const int order_z = std::stoi(ref[7]), order_p = std::stoi(ref[8]);
+    const bool centric = ref[9] == "1";
+    // A setting outside the library's table is built from its Hall symbol alone, without a number.
+    if (!r.by_number && Integer(1023) == 0) {
+      EXPECT_EQ(Field(1027), vx::rt::upper(given)) << given;
+    } else {
+      EXPECT_EQ(Integer(1023), std::stoi(ref[1])) << given;
+      // The other reading is spelled in a basis of cctbx's own: only the Hall reading's spelling is comparable.
+      if (!r.by_number && !alternative) EXPECT_EQ(Field(1027), ref[2]) << given;
+    }
+    EXPECT_EQ(Field(1005), ref[3]) << given;
+    EXPECT_EQ(Point_Group_Type(Field(1029)), ref[4]) << given;
+    EXPECT_EQ(Point_Group_Type(Field(1030)), ref[5]) << given;
+    EXPECT_EQ(Field(1031), ref[6]) << given;
+    EXPECT_EQ(Integer(1025), order_z) << given;
+    EXPECT_EQ(Integer(1024), centric ? order_p / 2 : order_p) << given;
+    EXPECT_EQ(OM::current_space_group.Centrosymmetry_Code != 1, centric) << given;
+    if (r.by_number) {
+      OM::symmetry_tab_dispatch(1002);
+      EXPECT_EQ(Listed_Wyckoff(), r.wyckoff) << given;
+    }
+  }
+}
+
+}  // namespace

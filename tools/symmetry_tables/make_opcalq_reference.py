@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""Generator of the space-group calculator's group references, from python3-cctbx.
+
+Writes tests/data/programs/opcalq/groups_reference.txt.  Run with Debian's /usr/bin/python3:
+
+    /usr/bin/python3 tools/symmetry_tables/make_opcalq_reference.py [REPO_DIR]
+
+One record per group: the 230 International Tables numbers (space_group_info(n), origin choice 1), then the
+Hall symbols of space_group_symbol_iterator.  A record is two lines:
+
+  G|given text|number|Hall symbol|crystal system|Laue class|point group|lattice|order_z|order_p|centric
+  O|r11 r12 r13 r21 r22 r23 r31 r32 r33 t1 t2 t3;...   (t in twelfths, reduced modulo 12)
+
+then, when cctbx also reads the Hall text as a Hermann-Mauguin symbol of another group ("P 2"), the
+same two lines of that reading, starting "A|" and "B|";
+and, for the numbers only, the special Wyckoff positions' letters from the last to "a" with their
+multiplicities (empty when the group has none):
+
+  W|letter multiplicity;...
+"""
+import os
+import sys
+
+from cctbx import sgtbx
+
+
+def operators(group):
+    out = []
+    for op in group:
+        r = op.r().num()
+        t = [float(x) for x in op.t().as_double()]
+        ts = [int(round(x * 12)) % 12 for x in t]
+        out.append(" ".join(str(v) for v in list(r) + ts))
+    return ";".join(sorted(out))
+
+
+def record(given, info, wyckoff, hall=None):
+    g = info.group()
+    lines = [
+        "G|%s|%d|%s|%s|%s|%s|%s|%d|%d|%d"
+        % (given, info.type().number(), hall or info.type().hall_symbol().strip(), g.crystal_system(), g.laue_group_type(),
+           g.point_group_type(), g.conventional_centring_type_symbol(), g.order_z(), g.order_p(),
+           1 if g.is_centric() else 0),
+        "O|" + operators(g),
+    ]
+    if wyckoff:
+        table = info.wyckoff_table()
+        # cctbx lists the general position first, then the special ones from the last letter down to "a".
+        positions = [table.position(i) for i in range(1, table.size())]
+        lines.append("W|" + ";".join("%s %d" % (p.letter(), p.multiplicity()) for p in positions))
+    return lines
+
+
+def main():
+    repo = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+    out = ["# Written by tools/symmetry_tables/make_opcalq_reference.py from python3-cctbx sgtbx."]
+    for n in range(1, 231):
+        # A number names the first origin choice of the groups that have two, as International Tables list them.
+        info = sgtbx.space_group_info(n)
+        if info.type().lookup_symbol().endswith(":2"):
+            info = sgtbx.space_group_info("%d:1" % n)
+        out += record(str(n), info, True)
+    for s in sgtbx.space_group_symbol_iterator():
+        hall = s.hall().strip()
+        # A Hall symbol that is also a Hermann-Mauguin one ("P 2"): the library may read it either way.
+        try:
+            as_symbol = sgtbx.space_group_info(hall)
+        except (RuntimeError, ValueError):
+            as_symbol = None
+        out += record(hall, sgtbx.space_group_info("Hall: " + hall), False, hall)
+        if as_symbol is not None and as_symbol.group() != sgtbx.space_group_info("Hall: " + hall).group():
+            alternative = record(hall, as_symbol, False, as_symbol.type().hall_symbol().strip())
+            out += ["A" + alternative[0][1:], "B" + alternative[1][1:]]
+    path = os.path.join(repo, "tests", "data", "programs", "opcalq", "groups_reference.txt")
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main()
