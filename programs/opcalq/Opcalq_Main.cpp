@@ -292,6 +292,8 @@ void opcalq_main() {
     vx::rt::stop(1);
   }
   open_main_window();
+  // The radio buttons' changes refresh the grid: the kit hands field changes out only when asked to.
+  K::WMessageEnable(K::FieldChanged, 1);
   for (;;) {
     int kind = 0;
     K::Win_Message m;

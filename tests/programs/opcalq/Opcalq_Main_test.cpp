@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTableWidget>
+#include <QTimer>
 #include <set>
 #include <string>
 #include <vector>
@@ -297,6 +298,52 @@ TEST_F(OpcalqMainTest, ExtinctionsListTheLibrarysLines) {
   EXPECT_NE(s.find("(  h  0  l)     l=2n"), std::string::npos) << s;
   EXPECT_NE(s.find("(0 k 0)      k=2n"), std::string::npos) << s;
   EXPECT_NE(s.find("no general reflection condition"), std::string::npos) << s;
+}
+
+K::Win_Message Dialog_Message(int value1, int value2 = 0) {
+  K::Win_Message m;
+  m.win = OM::Main_Dialog;
+  m.dialog = true;
+  m.value1 = value1;
+  m.value2 = value2;
+  return m;
+}
+
+TEST(OpcalqLoop, ButtonsGoToTheDispatchAndARadioChangeRefreshesTheGrid) {
+  T::reset();
+  OM::current_space_group = {};
+  struct Seen {
+    int number = -1;
+    size_t rows_full = 0, rows_after_other = 0, rows_reduced = 0;
+  } seen;
+  // The loop handles what is queued in order; each step looks once the former ones were handled.
+  QTimer::singleShot(20, [] {
+    Put(1008, "P m m m");
+    T::inject(K::PushButton, Dialog_Message(1009));
+  });
+  QTimer::singleShot(200, [&seen] {
+    seen.number = Integer(1023);
+    seen.rows_full = Grid_Rows().size();
+    // A change of another field, or one whose two fields differ, is no radio choice.
+    K::WDialogPutRadioButton(1046);
+    T::inject(K::FieldChanged, Dialog_Message(1008, 1008));
+    T::inject(K::FieldChanged, Dialog_Message(1046, 1047));
+  });
+  QTimer::singleShot(400, [&seen] {
+    seen.rows_after_other = Grid_Rows().size();
+    T::inject(K::FieldChanged, Dialog_Message(1046, 1046));
+  });
+  QTimer::singleShot(600, [&seen] {
+    seen.rows_reduced = Grid_Rows().size();
+    K::Win_Message close;
+    T::inject(K::CloseRequest, close);
+  });
+  OM::opcalq_main();
+  EXPECT_EQ(seen.number, 47);
+  EXPECT_EQ(seen.rows_full, 8u);
+  EXPECT_EQ(seen.rows_after_other, 8u);
+  EXPECT_EQ(seen.rows_reduced, 6u);
+  T::reset();
 }
 
 }  // namespace
