@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Generator of the space-group calculator's group references, from python3-cctbx.
 
-Writes tests/data/programs/opcalq/groups_reference.txt.  Run with Debian's /usr/bin/python3:
+Writes tests/data/programs/opcalq/groups_reference.txt and orbits_reference.txt.  Run with Debian's /usr/bin/python3:
 
     /usr/bin/python3 tools/symmetry_tables/make_opcalq_reference.py [REPO_DIR]
 
@@ -73,6 +73,33 @@ def main():
             out += ["A" + alternative[0][1:], "B" + alternative[1][1:]]
     path = os.path.join(repo, "tests", "data", "programs", "opcalq", "groups_reference.txt")
     with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
+    write_orbits(repo)
+
+
+# General and special positions of three groups, given by Hall symbol, and their orbits.
+ORBITS = [
+    ("-P 2ybc", (10, 11, 12, 90, 100, 90), [(0.1, 0.2, 0.3), (0.0, 0.0, 0.0), (0.5, 0.0, 0.5)]),
+    ("-F 4vw 2vw 3", (10, 10, 10, 90, 90, 90), [(0.1, 0.2, 0.3), (0.125, 0.125, 0.125), (0.0, 0.0, 0.0), (0.3, 0.3, 0.3), (0.3, 0.125, 0.125)]),
+    ("-P 6c 2c", (10, 10, 12, 90, 90, 120), [(0.1, 0.2, 0.3), (0.0, 0.0, 0.0), (1.0 / 3, 2.0 / 3, 0.25), (0.2, 0.4, 0.25), (0.2, 0.4, 0.1)]),
+]
+
+
+def write_orbits(repo):
+    """tests/data/programs/opcalq/orbits_reference.txt: one line a position,
+    Hall symbol|x y z|the orbit's points (x y z;...), from sgtbx.sym_equiv_sites, reduced to [0, 1)."""
+    from cctbx import crystal
+
+    out = ["# Written by tools/symmetry_tables/make_opcalq_reference.py from python3-cctbx sgtbx.sym_equiv_sites."]
+    for hall, cell, points in ORBITS:
+        cs = crystal.symmetry(unit_cell=cell, space_group_symbol="Hall: " + hall)
+        sps = cs.special_position_settings()
+        for p in points:
+            sites = sgtbx.sym_equiv_sites(site_symmetry=sps.site_symmetry(p))
+            reduced = [tuple(round(c % 1.0, 6) % 1.0 for c in x) for x in sites.coordinates()]
+            out.append("%s|%.6f %.6f %.6f|%s" % (hall, p[0], p[1], p[2],
+                                                 ";".join("%.6f %.6f %.6f" % x for x in reduced)))
+    with open(os.path.join(repo, "tests", "data", "programs", "opcalq", "orbits_reference.txt"), "w") as f:
         f.write("\n".join(out) + "\n")
 
 

@@ -1,6 +1,8 @@
 // The space-group calculator against cctbx: every group by number and by Hall symbol, and the Wyckoff letters of each number.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -167,6 +169,64 @@ TEST_F(OpcalqReferenceTest, EveryGroupByNumberAndHallSymbolAgreesWithCctbx) {
       EXPECT_EQ(Listed_Wyckoff(), r.wyckoff) << given;
     }
   }
+}
+
+// The points of an orbit as "x y z;..." or as the listing's lines, each reduced to [0, 1).
+using Point = std::array<double, 3>;
+double Reduced(double v) {
+  v -= std::floor(v);
+  return v > 1.0 - 5e-6 ? 0.0 : v;
+}
+bool Same_Point(const Point& a, const Point& b) {
+  for (int i = 0; i < 3; ++i) {
+    const double d = std::fabs(Reduced(a[i]) - Reduced(b[i]));
+    if (std::min(d, 1.0 - d) > 1e-5) return false;
+  }
+  return true;
+}
+// Both lists hold the same points, each once.
+bool Same_Orbit(const std::vector<Point>& a, const std::vector<Point>& b) {
+  if (a.size() != b.size()) return false;
+  for (const Point& p : a) {
+    int matches = 0;
+    for (const Point& q : b) matches += Same_Point(p, q) ? 1 : 0;
+    if (matches != 1) return false;
+  }
+  return true;
+}
+
+TEST_F(OpcalqReferenceTest, OrbitsOfGeneralAndSpecialPositionsAgreeWithCctbx) {
+  std::ifstream f(VX_TEST_DATA_DIR "/programs/opcalq/orbits_reference.txt");
+  int cases = 0;
+  for (std::string line; std::getline(f, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string> parts = Split(line, '|');
+    ASSERT_EQ(parts.size(), 3u) << line;
+    std::vector<Point> expected;
+    for (const std::string& p : Split(parts[2], ';')) {
+      Point x{};
+      std::istringstream(p) >> x[0] >> x[1] >> x[2];
+      expected.push_back(x);
+    }
+    K::WDialogSelect(OM::Main_Dialog);
+    K::WDialogPutString(1008, parts[0]);
+    OM::symmetry_tab_dispatch(1009);
+    K::WDialogSelect(OM::Main_Dialog);
+    K::WDialogPutString(1042, parts[1]);
+    const size_t boxes = T::boxes().size();
+    OM::symmetry_tab_dispatch(1040);
+    ASSERT_EQ(T::boxes().size(), boxes) << line;
+    const std::vector<std::string> lines = vxtest::SplitCrLf(Listing_Text::shown());
+    std::vector<Point> listed;
+    for (size_t i = 3; i < lines.size(); ++i) {
+      Point x{};
+      std::istringstream(lines[i].substr(5)) >> x[0] >> x[1] >> x[2];
+      listed.push_back(x);
+    }
+    EXPECT_TRUE(Same_Orbit(listed, expected)) << line << "\n" << Listing_Text::shown();
+    ++cases;
+  }
+  EXPECT_EQ(cases, 13);
 }
 
 }  // namespace
