@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Generator of the space-group calculator's group references, from python3-cctbx.
 
-Writes tests/data/programs/opcalq/groups_reference.txt and orbits_reference.txt.  Run with Debian's /usr/bin/python3:
+Writes tests/data/programs/opcalq/groups_reference.txt, orbits_reference.txt and absences_reference.txt.  Run with Debian's /usr/bin/python3:
 
     /usr/bin/python3 tools/symmetry_tables/make_opcalq_reference.py [REPO_DIR]
 
@@ -75,6 +75,7 @@ def main():
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
     write_orbits(repo)
+    write_absences(repo)
 
 
 # General and special positions of three groups, given by Hall symbol, and their orbits.
@@ -100,6 +101,24 @@ def write_orbits(repo):
             out.append("%s|%.6f %.6f %.6f|%s" % (hall, p[0], p[1], p[2],
                                                  ";".join("%.6f %.6f %.6f" % x for x in reduced)))
     with open(os.path.join(repo, "tests", "data", "programs", "opcalq", "orbits_reference.txt"), "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+
+# P 21/c, C 2/c, F d d d, I 41/a m d, P 63/m m c by their Hall symbols.
+ABSENCES = ["-P 2ybc", "-C 2yc", "F 2 2 -1d", "I 4bw 2bw -1bw", "-P 6c 2c"]
+
+
+def write_absences(repo):
+    """tests/data/programs/opcalq/absences_reference.txt: one line a group,
+    Hall symbol|the reflections with |h|, |k|, |l| <= 6 that group.is_sys_absent marks (h k l;...)."""
+    out = ["# Written by tools/symmetry_tables/make_opcalq_reference.py from python3-cctbx space_group.is_sys_absent."]
+    r = range(-6, 7)
+    for hall in ABSENCES:
+        g = sgtbx.space_group_info("Hall: " + hall).group()
+        absent = ["%d %d %d" % (h, k, l) for h in r for k in r for l in r if g.is_sys_absent((h, k, l))]
+        out.append("%s|%s" % (hall, ";".join(absent)))
+    with open(os.path.join(repo, "tests", "data", "programs", "opcalq", "absences_reference.txt"), "w") as f:
         f.write("\n".join(out) + "\n")
 
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -227,6 +228,111 @@ TEST_F(OpcalqReferenceTest, OrbitsOfGeneralAndSpecialPositionsAgreeWithCctbx) {
     ++cases;
   }
   EXPECT_EQ(cases, 13);
+}
+
+// A condition line of the extinction listing, "#12: (  h  0  l)     l=2n : ...": the reflections it concerns (its
+// index pattern, four indices for the hexagonal ones, the third then being i) and the rule they must follow.
+struct Condition {
+  std::vector<std::pair<int, char>> pattern;  // per index: a factor and a letter h, k, l (factor 0: the index is 0)
+  std::vector<std::pair<int, char>> sum;      // the rule's sum of factor and letter, = 0 modulo the rule's n
+  int modulus = 0;
+  bool same_parity = false;
+};
+
+// "2h", "-h", "0", "k": a factor and a letter.
+std::pair<int, char> Term(std::string t) {
+  if (t == "0") return {0, ' '};
+  const char letter = t.back();
+  t.pop_back();
+  if (t.empty() || t == "+") return {1, letter};
+  if (t == "-") return {-1, letter};
+  return {std::stoi(t), letter};
+}
+
+bool Parse_Condition(const std::string& line, Condition& c) {
+  const size_t hash = line.find('#'), open = line.find('('), close = line.find(')');
+  if (hash == std::string::npos || open == std::string::npos || close == std::string::npos) return false;
+  std::istringstream indices(line.substr(open + 1, close - open - 1));
+  for (std::string t; indices >> t;) c.pattern.push_back(Term(t));
+  if (c.pattern.size() == 4) c.pattern.erase(c.pattern.begin() + 2);
+  const std::string rule = vx::rt::trim(vx::rt::adjustl(line.substr(close + 1, line.find(" : ") - close - 1)));
+  if (rule.rfind("h,k,l same parity", 0) == 0 || line.find("same parity") != std::string::npos) {
+    c.same_parity = true;
+    return c.pattern.size() == 3;
+  }
+  const size_t eq = rule.find('=');
+  if (eq == std::string::npos) return false;
+  c.modulus = std::stoi(rule.substr(eq + 1));
+  std::string expr = rule.substr(0, eq);
+  for (size_t i = 0; i < expr.size();) {
+    size_t j = i + 1;
+    while (j < expr.size() && expr[j] != '+' && expr[j] != '-') ++j;
+    c.sum.push_back(Term(expr.substr(i, j - i)));
+    i = j;
+  }
+  return c.pattern.size() == 3 && c.modulus > 0;
+}
+
+// Whether the reflection lies in the condition's pattern and breaks its rule.
+bool Excludes(const Condition& c, const std::array<int, 3>& hkl) {
+  std::map<char, int> value;
+  for (int i = 0; i < 3; ++i) {
+    const auto [factor, letter] = c.pattern[static_cast<size_t>(i)];
+    if (factor == 0) {
+      if (hkl[static_cast<size_t>(i)] != 0) return false;
+      continue;
+    }
+    if (hkl[static_cast<size_t>(i)] % factor != 0) return false;
+    const int v = hkl[static_cast<size_t>(i)] / factor;
+    if (value.count(letter) && value[letter] != v) return false;
+    value[letter] = v;
+  }
+  if (c.same_parity) {
+    const int p = std::abs(hkl[0]) % 2;
+    return std::abs(hkl[1]) % 2 != p || std::abs(hkl[2]) % 2 != p;
+  }
+  int sum = 0;
+  for (const auto& [factor, letter] : c.sum) sum += factor * value[letter];
+  return sum % c.modulus != 0;
+}
+
+TEST_F(OpcalqReferenceTest, ExtinctionConditionsExcludeCctbxsAbsencesAndNoOther) {
+  std::ifstream f(VX_TEST_DATA_DIR "/programs/opcalq/absences_reference.txt");
+  int groups = 0;
+  for (std::string line; std::getline(f, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string> parts = Split(line, '|');
+    ASSERT_EQ(parts.size(), 2u) << line;
+    std::set<std::array<int, 3>> absent;
+    for (const std::string& r : Split(parts[1], ';')) {
+      std::array<int, 3> hkl{};
+      std::istringstream(r) >> hkl[0] >> hkl[1] >> hkl[2];
+      absent.insert(hkl);
+    }
+    K::WDialogSelect(OM::Main_Dialog);
+    K::WDialogPutString(1008, parts[0]);
+    const size_t boxes = T::boxes().size();
+    OM::symmetry_tab_dispatch(1009);
+    OM::symmetry_tab_dispatch(1039);
+    ASSERT_EQ(T::boxes().size(), boxes) << parts[0];
+    std::vector<Condition> conditions;
+    for (const std::string& l : vxtest::SplitCrLf(Listing_Text::shown())) {
+      Condition c;
+      if (l.find('#') != std::string::npos) {
+        ASSERT_TRUE(Parse_Condition(l, c)) << l;
+        conditions.push_back(c);
+      }
+    }
+    std::set<std::array<int, 3>> excluded;
+    for (int h = -6; h <= 6; ++h)
+      for (int k = -6; k <= 6; ++k)
+        for (int l = -6; l <= 6; ++l)
+          for (const Condition& c : conditions)
+            if (Excludes(c, {h, k, l})) excluded.insert({h, k, l});
+    EXPECT_EQ(excluded, absent) << parts[0] << "\n" << Listing_Text::shown();
+    ++groups;
+  }
+  EXPECT_EQ(groups, 5);
 }
 
 }  // namespace
