@@ -300,6 +300,19 @@ TEST_F(OpcalqMainTest, ExtinctionsListTheLibrarysLines) {
   EXPECT_NE(s.find("no general reflection condition"), std::string::npos) << s;
 }
 
+TEST_F(OpcalqMainTest, MetricsDataReportsABlankCellAndListsAGivenOne) {
+  Put(1045, "");
+  Put(1048, "90 90 90");
+  OM::symmetry_tab_dispatch(1051);
+  EXPECT_EQ(T::last_box().text, "The unit cell parameters must be given");
+  EXPECT_EQ(Field(1036), "");
+  Put(1045, "5 6 7");
+  const size_t boxes = T::boxes().size();
+  OM::symmetry_tab_dispatch(1051);
+  EXPECT_EQ(T::boxes().size(), boxes);
+  EXPECT_NE(Listing_Text::shown().find("210"), std::string::npos) << Listing_Text::shown();  // the volume
+}
+
 K::Win_Message Dialog_Message(int value1, int value2 = 0) {
   K::Win_Message m;
   m.win = OM::Main_Dialog;
