@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Generator of the space-group calculator's group references, from python3-cctbx.
 
-Writes tests/data/programs/opcalq/groups_reference.txt, orbits_reference.txt and absences_reference.txt.  Run with Debian's /usr/bin/python3:
+Writes tests/data/programs/opcalq/groups_reference.txt, orbits_reference.txt,
+absences_reference.txt and settings_reference.txt.  Run with Debian's /usr/bin/python3:
 
     /usr/bin/python3 tools/symmetry_tables/make_opcalq_reference.py [REPO_DIR]
 
@@ -76,6 +77,7 @@ def main():
         f.write("\n".join(out) + "\n")
     write_orbits(repo)
     write_absences(repo)
+    write_settings(repo)
 
 
 # General and special positions of three groups, given by Hall symbol, and their orbits.
@@ -119,6 +121,26 @@ def write_absences(repo):
         absent = ["%d %d %d" % (h, k, l) for h in r for k in r for l in r if g.is_sys_absent((h, k, l))]
         out.append("%s|%s" % (hall, ";".join(absent)))
     with open(os.path.join(repo, "tests", "data", "programs", "opcalq", "absences_reference.txt"), "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+
+# A group by symbol, the setting as the calculator's field takes it, and the same change of basis as cctbx's
+# operator from the old coordinates to the new ones.
+SETTINGS = [
+    ("P 21/c", "c,a,b;0,0,0", "z,x,y"),
+    ("I m m m", "a-b,a+b,c;1/4,1/4,0", "1/2*x-1/2*y,1/2*x+1/2*y-1/4,z"),
+]
+
+
+def write_settings(repo):
+    """tests/data/programs/opcalq/settings_reference.txt: one line a case,
+    symbol|setting|the operators of space_group.change_basis (as in groups_reference.txt)."""
+    out = ["# Written by tools/symmetry_tables/make_opcalq_reference.py from python3-cctbx space_group.change_basis."]
+    for symbol, setting, cb in SETTINGS:
+        g = sgtbx.space_group_info(symbol).group().change_basis(sgtbx.change_of_basis_op(cb))
+        out.append("%s|%s|%s" % (symbol, setting, operators(g)))
+    with open(os.path.join(repo, "tests", "data", "programs", "opcalq", "settings_reference.txt"), "w") as f:
         f.write("\n".join(out) + "\n")
 
 

@@ -172,6 +172,27 @@ TEST_F(OpcalqReferenceTest, EveryGroupByNumberAndHallSymbolAgreesWithCctbx) {
   }
 }
 
+TEST_F(OpcalqReferenceTest, SettingsGiveTheOperatorsOfCctbxsChangeOfBasis) {
+  std::ifstream f(VX_TEST_DATA_DIR "/programs/opcalq/settings_reference.txt");
+  int cases = 0;
+  for (std::string line; std::getline(f, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string> parts = Split(line, '|');
+    ASSERT_EQ(parts.size(), 3u) << line;
+    std::set<std::string> expected;
+    for (const std::string& op : Split(parts[2], ';')) expected.insert(op);
+    K::WDialogSelect(OM::Main_Dialog);
+    K::WDialogPutString(1043, parts[1]);
+    K::WDialogPutString(1008, parts[0]);
+    const size_t boxes = T::boxes().size();
+    OM::symmetry_tab_dispatch(1009);
+    ASSERT_EQ(T::boxes().size(), boxes) << line << ": " << T::last_box().text;
+    EXPECT_EQ(Library_Operators(), expected) << line;
+    ++cases;
+  }
+  EXPECT_EQ(cases, 2);
+}
+
 // The points of an orbit as "x y z;..." or as the listing's lines, each reduced to [0, 1).
 using Point = std::array<double, 3>;
 double Reduced(double v) {
