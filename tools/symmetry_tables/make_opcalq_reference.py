@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Generator of the space-group calculator's group references, from python3-cctbx.
 
-Writes tests/data/programs/opcalq/groups_reference.txt, orbits_reference.txt,
+Writes tests/data/programs/opcalq/groups_reference.txt, wyckoff_reference.txt, orbits_reference.txt,
 absences_reference.txt and settings_reference.txt.  Run with Debian's /usr/bin/python3:
 
     /usr/bin/python3 tools/symmetry_tables/make_opcalq_reference.py [REPO_DIR]
@@ -52,15 +52,19 @@ def record(given, info, wyckoff, hall=None):
     return lines
 
 
+def standard_info(n):
+    """A number names the first origin choice of the groups that have two, as International Tables list them."""
+    info = sgtbx.space_group_info(n)
+    if info.type().lookup_symbol().endswith(":2"):
+        info = sgtbx.space_group_info("%d:1" % n)
+    return info
+
+
 def main():
     repo = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
     out = ["# Written by tools/symmetry_tables/make_opcalq_reference.py from python3-cctbx sgtbx."]
     for n in range(1, 231):
-        # A number names the first origin choice of the groups that have two, as International Tables list them.
-        info = sgtbx.space_group_info(n)
-        if info.type().lookup_symbol().endswith(":2"):
-            info = sgtbx.space_group_info("%d:1" % n)
-        out += record(str(n), info, True)
+        out += record(str(n), standard_info(n), True)
     for s in sgtbx.space_group_symbol_iterator():
         hall = s.hall().strip()
         # A Hall symbol that is also a Hermann-Mauguin one ("P 2"): the library may read it either way.
@@ -75,9 +79,29 @@ def main():
     path = os.path.join(repo, "tests", "data", "programs", "opcalq", "groups_reference.txt")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
+    write_wyckoff(repo)
     write_orbits(repo)
     write_absences(repo)
     write_settings(repo)
+
+
+def write_wyckoff(repo):
+    """tests/data/programs/opcalq/wyckoff_reference.txt: one line a number with special positions,
+    number|letter multiplicity r11 ... r33 t1 t2 t3;...  from the last special letter down to "a", where r and t
+    (rationals) are the position's special_op: it maps any point onto the position and fixes the points on it."""
+    out = ["# Written by tools/symmetry_tables/make_opcalq_reference.py from python3-cctbx wyckoff_table().special_op()."]
+    for n in range(1, 231):
+        table = standard_info(n).wyckoff_table()
+        positions = []
+        for i in range(1, table.size()):
+            p = table.position(i)
+            op = p.special_op()
+            values = [str(x) for x in op.r().as_rational()] + [str(x) for x in op.t().as_rational()]
+            positions.append("%s %d %s" % (p.letter(), p.multiplicity(), " ".join(values)))
+        if positions:
+            out.append("%d|%s" % (n, ";".join(positions)))
+    with open(os.path.join(repo, "tests", "data", "programs", "opcalq", "wyckoff_reference.txt"), "w") as f:
+        f.write("\n".join(out) + "\n")
 
 
 # General and special positions of three groups, given by Hall symbol, and their orbits.

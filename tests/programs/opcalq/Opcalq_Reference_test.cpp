@@ -1,7 +1,8 @@
-// The space-group calculator against cctbx: every group by number and by Hall symbol, and the Wyckoff letters of each number.
+// The space-group calculator against cctbx: every group by number and by Hall symbol, and the Wyckoff positions of each number.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -156,7 +157,9 @@ TEST_F(OpcalqReferenceTest, EveryGroupByNumberAndHallSymbolAgreesWithCctbx) {
     } else {
       EXPECT_EQ(Integer(1023), std::stoi(ref[1])) << given;
       // The other reading is spelled in a basis of cctbx's own: only the Hall reading's spelling is comparable.
-      if (!r.by_number && !alternative) EXPECT_EQ(Field(1027), ref[2]) << given;
+      if (!r.by_number && !alternative) {
+        EXPECT_EQ(Field(1027), ref[2]) << given;
+      }
     }
     EXPECT_EQ(Field(1005), ref[3]) << given;
     EXPECT_EQ(Point_Group_Type(Field(1029)), ref[4]) << given;
@@ -354,6 +357,145 @@ TEST_F(OpcalqReferenceTest, ExtinctionConditionsExcludeCctbxsAbsencesAndNoOther)
     ++groups;
   }
   EXPECT_EQ(groups, 5);
+}
+
+// A coordinate text of the listing ("x,1/4,z", "-x+1/2,2x,3/4") at a point of free parameters; false when unreadable.
+bool Coordinates_At(const std::string& text, const Point& free, Point& p) {
+  const std::vector<std::string> parts = Split(text, ',');
+  if (parts.size() != 3) return false;
+  for (int c = 0; c < 3; ++c) {
+    const std::string& s = parts[static_cast<size_t>(c)];
+    double value = 0.0;
+    size_t i = 0;
+    if (s.empty()) return false;
+    while (i < s.size()) {
+      double sign = 1.0;
+      if (s[i] == '+' || s[i] == '-') sign = s[i++] == '-' ? -1.0 : 1.0;
+      double number = 1.0;
+      bool has_number = false;
+      if (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+        size_t used = 0;
+        number = std::stod(s.substr(i), &used);
+        i += used;
+        has_number = true;
+        if (i < s.size() && s[i] == '/') {
+          size_t den = 0;
+          if (++i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+          number /= std::stod(s.substr(i), &den);
+          i += den;
+        }
+      }
+      if (i < s.size() && (s[i] == 'x' || s[i] == 'y' || s[i] == 'z')) {
+        value += sign * number * free[static_cast<size_t>(s[i] - 'x')];
+        ++i;
+      } else if (has_number) {
+        value += sign * number;
+      } else {
+        return false;
+      }
+    }
+    p[static_cast<size_t>(c)] = value;
+  }
+  return true;
+}
+
+double Rational(const std::string& s) {
+  const size_t slash = s.find('/');
+  return slash == std::string::npos ? std::stod(s) : std::stod(s.substr(0, slash)) / std::stod(s.substr(slash + 1));
+}
+
+bool Same_Modulo_Lattice(const Point& a, const Point& b) {
+  for (int i = 0; i < 3; ++i) {
+    const double d = a[static_cast<size_t>(i)] - b[static_cast<size_t>(i)];
+    if (std::fabs(d - std::round(d)) > 1e-4) return false;
+  }
+  return true;
+}
+
+// Each listed position's first coordinate text, at irrational-looking parameters, gives a point that lies on
+// cctbx's position of that letter (some image is fixed by its special operator) and is generic on it (its orbit
+// under the whole group, centring included, has the listed multiplicity, hence the listed multiplicity over the
+// centring count once centring is left out).
+TEST_F(OpcalqReferenceTest, EachWyckoffPositionsCoordinatesLieOnCctbxsPositionWithItsMultiplicity) {
+  std::ifstream f(VX_TEST_DATA_DIR "/programs/opcalq/wyckoff_reference.txt");
+  const Point free{0.1234, 0.3456, 0.5678};
+  int groups = 0, positions = 0;
+  // A known fault of the library's Wyckoff table, not of the listing: in the first origin choice of these six
+  // groups it gives each letter of these pairs the coordinates of the other (cctbx's site mapping puts the listed
+  // "1/4,1/4,1/4" of 134 e on f, and so on).  Any change to the set, a fix included, shows here.
+  const std::set<std::string> swapped{"134 e", "134 f", "134 k", "134 l", "137 a", "137 b", "138 c", "138 d", "138 g",
+                                      "138 h", "141 a", "141 b", "141 c", "141 d", "201 b", "201 c", "224 i", "224 j"};
+  std::set<std::string> off_position;
+  for (std::string line; std::getline(f, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string> parts = Split(line, '|');
+    ASSERT_EQ(parts.size(), 2u) << line;
+    K::WDialogSelect(OM::Main_Dialog);
+    K::WDialogPutString(1008, parts[0]);
+    const size_t boxes = T::boxes().size();
+    OM::symmetry_tab_dispatch(1009);
+    ASSERT_EQ(T::boxes().size(), boxes) << parts[0] << ": " << T::last_box().text;
+    OM::symmetry_tab_dispatch(1002);
+    ++groups;
+    // The listing's positions in its order: letter, multiplicity, first coordinate text.
+    std::vector<std::array<std::string, 3>> listed;
+    const std::vector<std::string> lines = vxtest::SplitCrLf(Listing_Text::shown());
+    for (size_t i = 2; i < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      if (l.size() < 30 || l[14] == ' ') continue;
+      std::string text = l.substr(29, 20);
+      text.erase(text.find_last_not_of(' ') + 1);
+      listed.push_back({l.substr(14, 1), vx::rt::trim(vx::rt::adjustl(l.substr(4, 3))), text});
+    }
+    const std::vector<std::string> refs = Split(parts[1], ';');
+    ASSERT_EQ(listed.size(), refs.size()) << parts[0];
+    const auto& g = OM::current_space_group;
+    for (size_t k = 0; k < refs.size(); ++k) {
+      std::istringstream in(refs[k]);
+      std::string letter, multiplicity, v;
+      in >> letter >> multiplicity;
+      double r[3][3], t[3];
+      for (auto& row : r)
+        for (double& x : row) in >> v, x = Rational(v);
+      for (double& x : t) in >> v, x = Rational(v);
+      const std::string where = parts[0] + " " + letter + " \"" + listed[k][2] + "\"";
+      EXPECT_EQ(listed[k][0], letter) << where;
+      EXPECT_EQ(listed[k][1], multiplicity) << where;
+      Point p{};
+      if (!Coordinates_At(listed[k][2], free, p)) {
+        ADD_FAILURE() << where << ": unreadable coordinates";
+        continue;
+      }
+      std::vector<Point> orbit;
+      bool on_position = false;
+      for (int o = 1; o <= g.Multiplicity; ++o) {
+        const auto& op = g.Operators(o);
+        Point q{};
+        for (int i = 1; i <= 3; ++i) {
+          double s = op.Translation(i);
+          for (int j = 1; j <= 3; ++j) s += op.Rotation(i, j) * p[static_cast<size_t>(j - 1)];
+          q[static_cast<size_t>(i - 1)] = s;
+        }
+        // The special operator fixes its position's points only in one cell's coordinates ("x,x+1,0" for
+        // "x,x,0"), so q is on the position when some lattice translate of it is fixed.
+        for (int shift = 0; shift < 216 && !on_position; ++shift) {
+          const Point u{q[0] + shift % 6, q[1] + shift / 6 % 6, q[2] + shift / 36};
+          Point fixed{};
+          for (size_t i = 0; i < 3; ++i) fixed[i] = t[i] + r[i][0] * u[0] + r[i][1] * u[1] + r[i][2] * u[2];
+          on_position = Same_Modulo_Lattice(fixed, u);
+        }
+        bool seen = false;
+        for (const Point& e : orbit) seen = seen || Same_Modulo_Lattice(e, q);
+        if (!seen) orbit.push_back(q);
+      }
+      if (!on_position) off_position.insert(parts[0] + " " + letter);
+      EXPECT_EQ(std::to_string(orbit.size()), multiplicity) << where << ": orbit size";
+      ++positions;
+    }
+  }
+  EXPECT_EQ(off_position, swapped);
+  EXPECT_EQ(groups, 217);
+  EXPECT_EQ(positions, 1501);
 }
 
 }  // namespace
