@@ -1,0 +1,75 @@
+// The space-group calculator's window on a real display: a screenshot taken by a program outside this one shows the
+// window where it was opened, with its operator grid and a listing in its output field, as the program painted it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Opcalq_Main.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_screen_support.hpp"
+#include "kit/kit_test.hpp"
+
+namespace fs = std::filesystem;
+namespace K = vx::kit;
+namespace T = vx::kit::test;
+namespace OM = Opcalq_Main;
+
+namespace {
+
+using kit_screen::differing;
+using kit_screen::on_screen;
+using kit_screen::screenshot;
+using kit_screen::tool_exists;
+
+long Dark(const QImage& screen, const QRect& rect) {
+  return kit_screen::dark_pixels(screen, rect, [](QRgb p) { return qGray(p) < 96; });
+}
+
+TEST(OpcalqWindow, AScreenshotShowsTheWindowWithTheGridAndAListing) {
+  if (!tool_exists("import")) GTEST_SKIP() << "no screenshot tool (import)";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::temp_directory_path() / ("opcalq_x11_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  T::reset();
+  OM::current_space_group = {};
+  OM::open_main_window();
+  QWidget* main = T::window_widget(0);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->windowTitle().toStdString(), "Opcalq");
+  QWidget* output = T::field_widget(OM::Main_Dialog, 1036);
+  QWidget* grid = T::field_widget(OM::Main_Dialog, 1034);
+  ASSERT_NE(output, nullptr);
+  ASSERT_NE(grid, nullptr);
+
+  const QImage before = screenshot((dir / "before.png").string());
+  ASSERT_FALSE(before.isNull());
+  const QRect out_rect = on_screen(output);
+  const QRect grid_rect = on_screen(grid);
+  const long empty_output = Dark(before, out_rect);
+
+  K::WDialogSelect(OM::Main_Dialog);
+  K::WDialogPutString(1008, "P 63/m m c");
+  OM::symmetry_tab_dispatch(1009);
+  OM::symmetry_tab_dispatch(1002);
+  const QImage after = screenshot((dir / "after.png").string());
+  ASSERT_FALSE(after.isNull());
+  const QRect window_rect = on_screen(main);
+  EXPECT_EQ(main->frameGeometry().topLeft(), QPoint(20, 125));
+  EXPECT_LT(differing(after, window_rect & after.rect(),
+                      main->grab().toImage().copy(QRect(QPoint(0, 0), (window_rect & after.rect()).size()))),
+            0.02);
+  // The operators replaced the grid's blank rows, and the Wyckoff listing stands in the output field, empty before.
+  EXPECT_GT(differing(after, grid_rect, before.copy(grid_rect)), 0.01) << "grid at " << grid_rect.x() << "," << grid_rect.y();
+  EXPECT_GT(Dark(after, out_rect), empty_output + 500) << "output field at " << out_rect.x() << "," << out_rect.y();
+  T::reset();
+  fs::remove_all(dir);
+}
+
+}  // namespace
