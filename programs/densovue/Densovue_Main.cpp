@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit_start.hpp"
 #include "rt/clock.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
@@ -259,10 +260,7 @@ int densovue_main() {
   DS::State = DS::Viewer_State{};
   DS::Settings = DS::Viewer_Settings{};
   init_viewer_state();
-  if (!K::WInitialise()) {
-    vx::rt::write_line(0, std::string(" => The window program needs a display: ").append(K::Err_Kit_Mess.trimmed()));
-    return 1;
-  }
+  if (!K::Start_Or_Say("The window program")) return 1;
   open_main_window();
   if (vx::rt::command_argument_count() >= 1)
     DS::State.code = vx::rt::trim(vx::rt::adjustl(vx::rt::get_command_argument(1)));

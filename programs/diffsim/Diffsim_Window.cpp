@@ -9,6 +9,7 @@
 #include "Diffsim_Job.hpp"
 #include "Operating_System.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit_start.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -397,10 +398,7 @@ bool handle_message(int itype, const K::Win_Message& msg) {
 }
 
 int diffsim_main() {
-  if (!K::WInitialise()) {
-    vx::rt::write_line(0, std::string(" => The simulator needs a display: ").append(K::Err_Kit_Mess.trimmed()));
-    return 1;
-  }
+  if (!K::Start_Or_Say("The simulator")) return 1;
   open_main_window();
   for (;;) {
     int itype = 0;

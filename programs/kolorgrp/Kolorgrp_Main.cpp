@@ -9,6 +9,7 @@
 #include "Listing_Window.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
+#include "kit/kit_start.hpp"
 #include "magnetic/ORVL_Magnetic_Database.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
@@ -89,11 +90,7 @@ void build_selection_dialog(K::Dialog_Spec& d) {
 
 void error_box(const std::string& message) { ORVL_GUI_Messages::Show_Error_Message(message); }
 
-std::string field_text(int field, int length) {
-  std::string t(static_cast<size_t>(length), ' ');
-  K::WDialogGetString(field, vx::rt::TextRef(t));
-  return t;
-}
+using Listing_Window::field_text;
 
 // The general-information fields and the listing of the current group.
 void show_magnetic_group() {
@@ -231,11 +228,7 @@ bool load_database() {
 }
 
 void kolorgrp_main() {
-  if (!K::WInitialise()) {
-    vx::rt::write_line(0,
-                       std::string(" => The magnetic calculator needs a display: ").append(K::Err_Kit_Mess.trimmed()));
-    vx::rt::stop(1);
-  }
+  if (!K::Start_Or_Say("The magnetic calculator")) vx::rt::stop(1);
   open_main_window();
   if (!load_database()) {
     end_program();

@@ -9,6 +9,7 @@
 #include "Opcalq_Listings.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
+#include "kit/kit_start.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
@@ -83,11 +84,7 @@ void build_main_dialog(K::Dialog_Spec& d) {
   d.add(1036, F::MultiText);
 }
 
-std::string field_text(int field, int length) {
-  std::string t(static_cast<size_t>(length), ' ');
-  K::WDialogGetString(field, vx::rt::TextRef(t));
-  return t;
-}
+using Listing_Window::field_text;
 
 void error_box(std::string_view message) { ORVL_GUI_Messages::Show_Error_Message(vx::rt::fit(message, 150)); }
 
@@ -286,11 +283,7 @@ void open_main_window() {
 }
 
 void opcalq_main() {
-  if (!K::WInitialise()) {
-    vx::rt::write_line(0,
-                       std::string(" => The space-group calculator needs a display: ").append(K::Err_Kit_Mess.trimmed()));
-    vx::rt::stop(1);
-  }
+  if (!K::Start_Or_Say("The space-group calculator")) vx::rt::stop(1);
   open_main_window();
   // The radio buttons' changes refresh the grid: the kit hands field changes out only when asked to.
   K::WMessageEnable(K::FieldChanged, 1);

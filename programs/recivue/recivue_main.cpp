@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/kit.hpp"
+#include "kit/kit_start.hpp"
 #include "recivue_gene.hpp"
 #include "recivue_init.hpp"
 #include "rt/units.hpp"
@@ -13,11 +14,7 @@ namespace RCVU_MAIN {
 int recivue_main() {
   RCVU_INIT::LOAD_SETTINGS_RCVU();
   RCVU_INIT::LINE_ARGUMENTS();
-  if (!vx::kit::WInitialise()) {
-    vx::rt::write_line(0, std::string(" => The window program needs a display: ")
-                              .append(vx::kit::Err_Kit_Mess.trimmed()));
-    return 1;
-  }
+  if (!vx::kit::Start_Or_Say("The window program")) return 1;
   RCVU_INIT::MAIN_WINDOW();
   RCVU_GEN::GENERAL_PROC();
   RCVU_INIT::SAVE_SETTINGS_RCVU();

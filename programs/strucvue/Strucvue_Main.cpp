@@ -7,6 +7,7 @@
 
 #include "draw/Strucvue_Glyphs.hpp"
 #include "draw/Strucvue_View.hpp"
+#include "kit/kit_start.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
@@ -521,10 +522,7 @@ int strucvue_main() {
   if (vx::rt::command_argument_count() >= 1) {
     State.scene_file_name = scene_name_of_argument(vx::rt::get_command_argument(1));
   }
-  if (!K::WInitialise()) {
-    vx::rt::write_line(0, std::string(" => The 3-D structure viewer needs a display: ").append(K::Err_Kit_Mess.trimmed()));
-    return 1;
-  }
+  if (!K::Start_Or_Say("The 3-D structure viewer")) return 1;
   int splash_x = 0, splash_y = 0;
   splash_position(K::WInfoScreen(1), K::WInfoScreen(2), splash_x, splash_y);
   State.os_tag = K::WInfoOpSystem(1) == K::OsWindows ? "WIND" : K::WInfoOpSystem(2) == K::OsLinux ? "LINU" : "MACO";

@@ -13,6 +13,7 @@
 #include "driver/Vardex_Engine.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit_start.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/stop.hpp"
@@ -432,10 +433,7 @@ int vardexw_main() {
   W::Exit_Requested = false;
   FE::Set_Screen_Unit(6);
   for (int i = 1; i <= FE::NPATT_FILES; ++i) FE::Set_Data_File(i, "", "");
-  if (!K::WInitialise()) {
-    vx::rt::write_line(0, std::string(" => The window program needs a display: ").append(K::Err_Kit_Mess.trimmed()));
-    return 1;
-  }
+  if (!K::Start_Or_Say("The window program")) return 1;
   if (K::WInfoOpSystem(1) == K::OsWindows) {
     State.OS_Code = "WIND";
     FE::Set_OS_Tag("WIN");

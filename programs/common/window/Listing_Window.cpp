@@ -11,6 +11,12 @@
 
 namespace Listing_Window {
 
+std::string field_text(int field, int length) {
+  std::string t(static_cast<size_t>(length), ' ');
+  vx::kit::WDialogGetString(field, vx::rt::TextRef(t));
+  return t;
+}
+
 void show() { vx::kit::WDialogPutString(Output_Field, Listing_Text::shown()); }
 
 bool metrics_data(Cell_Metrics_Action::Blank_Lengths blank_lengths) {

@@ -1,5 +1,7 @@
-// The dialog side of the small symmetry programs' listing text and "Metrics Data" action, for the window programs.
+// The dialog side of the small symmetry programs: their fields, listing text and "Metrics Data" action.
 #pragma once
+
+#include <string>
 
 #include "Cell_Metrics_Action.hpp"
 
@@ -11,6 +13,8 @@ inline constexpr int Cell_Lengths_Field = 1045;
 inline constexpr int Cell_Angles_Field = 1048;
 inline constexpr int Setting_Field = 1043;
 
+// The text of a field of the current dialog, blank-padded to length characters.
+std::string field_text(int field, int length);
 // The listing text without its trailing blanks into the output field of the current dialog.
 void show();
 // The "Metrics Data" action on the current dialog: its messages in error boxes, the refilled setting put back,

@@ -13,6 +13,7 @@
 #include "Opcalq_Listings.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "opcalq_test_support.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "support/listing_support.hpp"
@@ -23,19 +24,8 @@ namespace OM = Opcalq_Main;
 
 namespace {
 
-std::string Field(int field) {
-  std::string t(65535, ' ');
-  K::WDialogSelect(OM::Main_Dialog);
-  K::WDialogGetString(field, vx::rt::TextRef(t));
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
-int Integer(int field) {
-  int v = -1;
-  K::WDialogSelect(OM::Main_Dialog);
-  K::WDialogGetInteger(field, v);
-  return v;
-}
+using opcalq_test::Field;
+using opcalq_test::Integer;
 void Put(int field, const std::string& text) {
   K::WDialogSelect(OM::Main_Dialog);
   K::WDialogPutString(field, text);

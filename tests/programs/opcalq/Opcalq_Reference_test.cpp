@@ -15,6 +15,7 @@
 #include "Opcalq_Main.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "opcalq_test_support.hpp"
 #include "rt/text.hpp"
 #include "support/listing_support.hpp"
 
@@ -64,19 +65,8 @@ std::vector<Reference> Read_References() {
   return refs;
 }
 
-std::string Field(int field) {
-  std::string t(200, ' ');
-  K::WDialogSelect(OM::Main_Dialog);
-  K::WDialogGetString(field, vx::rt::TextRef(t));
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
-int Integer(int field) {
-  int v = -1;
-  K::WDialogSelect(OM::Main_Dialog);
-  K::WDialogGetInteger(field, v);
-  return v;
-}
+using opcalq_test::Field;
+using opcalq_test::Integer;
 
 // The current group's operators as cctbx's records write them: rotation rows, translations in twelfths modulo 12.
 std::set<std::string> Library_Operators() {
