@@ -9,7 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace kit_screen {
@@ -65,6 +67,32 @@ long dark_pixels(const QImage& screen, const QRect& rect, Dark dark) {
   for (int y = rect.top(); y <= rect.bottom(); ++y)
     for (int x = rect.left(); x <= rect.right(); ++x) n += dark(screen.pixel(x, y)) ? 1 : 0;
   return n;
+}
+
+// What a shell command prints on its standard output.
+inline std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  return out;
+}
+
+// The first window the X server has under a title, or "".
+inline std::string window_id(const std::string& title) {
+  std::string id = output_of("xdotool search --name '^" + title + "$' 2>/dev/null | head -n 1");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
+}
+
+// Where the X server has that window on the screen.
+inline std::optional<QRect> window_rect(const std::string& id) {
+  const std::string shell = output_of("xdotool getwindowgeometry --shell " + id + " 2>/dev/null");
+  int x = 0, y = 0, w = 0, h = 0;
+  if (std::sscanf(shell.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &w, &h) != 4) return std::nullopt;
+  return QRect(x, y, w, h);
 }
 
 }  // namespace kit_screen

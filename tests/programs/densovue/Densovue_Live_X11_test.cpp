@@ -21,32 +21,6 @@ namespace {
 using namespace densovue_test;
 using kit_screen::tool_exists;
 
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  return out;
-}
-
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The viewer's main window as the X server has it, found by its title.
-std::optional<Geometry> window_geometry(std::string& id) {
-  id = output_of("xdotool search --name '^Densovue Program$' 2>/dev/null | head -n 1");
-  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-  if (id.empty()) return std::nullopt;
-  const std::string shell = output_of("xdotool getwindowgeometry --shell " + id + " 2>/dev/null");
-  Geometry g;
-  if (std::sscanf(shell.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &g.x, &g.y, &g.width, &g.height) != 4)
-    return std::nullopt;
-  return g;
-}
-
 // The pure blue of the title picture's texts on the screenshot: how many pixels and their bounding box.
 struct Blue {
   long count = 0;
@@ -93,13 +67,14 @@ TEST(Densovue_Live, StartOnAJobShowsTheTitlePictureAndQuitEndsTheProgram) {
 
   // The window, once fourier has run and the title picture is on the screen.
   std::string id;
-  std::optional<Geometry> g;
+  std::optional<QRect> g;
   Blue blue;
   QImage shot;
   const std::string shot_file = s.job("shot.png");
   for (int tries = 0; tries < 120 && blue.count == 0; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    g = window_geometry(id);
+    id = kit_screen::window_id("Densovue Program");
+    g = id.empty() ? std::nullopt : kit_screen::window_rect(id);
     if (!g) continue;
     shot = kit_screen::root_shot(shot_file);
     if (!shot.isNull()) blue = blue_on(shot);
@@ -107,13 +82,13 @@ TEST(Densovue_Live, StartOnAJobShowsTheTitlePictureAndQuitEndsTheProgram) {
   ASSERT_TRUE(g.has_value()) << "no window titled Densovue Program";
   ASSERT_GT(blue.count, 2000) << shot_file;
   // The three texts stand centred in the window, in its upper half, and nothing blue is outside it.
-  const double centre = g->x + g->width / 2.0;
-  EXPECT_NEAR((blue.left + blue.right) / 2.0, centre, 0.03 * g->width);
-  EXPECT_GE(blue.left, g->x);
-  EXPECT_LE(blue.right, g->x + g->width);
-  EXPECT_GT(blue.top, g->y + 0.15 * g->height);
-  EXPECT_LT(blue.bottom, g->y + 0.65 * g->height);
-  EXPECT_GT(blue.right - blue.left, 0.6 * g->width) << "the first line spans most of the window";
+  const double centre = g->x() + g->width() / 2.0;
+  EXPECT_NEAR((blue.left + blue.right) / 2.0, centre, 0.03 * g->width());
+  EXPECT_GE(blue.left, g->x());
+  EXPECT_LE(blue.right, g->x() + g->width());
+  EXPECT_GT(blue.top, g->y() + 0.15 * g->height());
+  EXPECT_LT(blue.bottom, g->y() + 0.65 * g->height());
+  EXPECT_GT(blue.right - blue.left, 0.6 * g->width()) << "the first line spans most of the window";
   // The run behind the picture.
   EXPECT_NE(text_of(s.job("monoclinic.fout")).find("Fourier Program finished OK"), std::string::npos);
   EXPECT_TRUE(fs::exists(s.job("monoclinic.bin")));

@@ -26,37 +26,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using kit_screen::tool_exists;
+using kit_screen::window_id;
+using kit_screen::window_rect;
 using recivue_test::Scratch_Folder;
 
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  return out;
-}
 
 std::string text_of(const std::string& file) {
   std::ifstream in(file);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// The first window the X server has under a title, or "".
-std::string window_id(const std::string& title) {
-  std::string id = output_of("xdotool search --name '^" + title + "$' 2>/dev/null | head -n 1");
-  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-  return id;
-}
-
-std::optional<QRect> window_rect(const std::string& id) {
-  const std::string shell = output_of("xdotool getwindowgeometry --shell " + id + " 2>/dev/null");
-  int x = 0, y = 0, w = 0, h = 0;
-  if (std::sscanf(shell.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &w, &h) != 4) return std::nullopt;
-  return QRect(x, y, w, h);
 }
 
 // Pixels of exactly one colour under rect of the screenshot.
