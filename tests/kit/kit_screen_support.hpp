@@ -69,6 +69,11 @@ long dark_pixels(const QImage& screen, const QRect& rect, Dark dark) {
   return n;
 }
 
+// Pixels of text (dark by a grey level below 96) under rect of the screenshot.
+inline long text_pixels(const QImage& screen, const QRect& rect) {
+  return dark_pixels(screen, rect, [](QRgb p) { return qGray(p) < 96; });
+}
+
 // What a shell command prints on its standard output.
 inline std::string output_of(const std::string& command) {
   std::string out;

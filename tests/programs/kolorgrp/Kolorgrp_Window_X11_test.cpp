@@ -31,10 +31,7 @@ using kit_screen::on_screen;
 using kit_screen::screenshot;
 using kit_screen::tool_exists;
 
-// Dark pixels (text) in rect of the screenshot.
-long Dark(const QImage& screen, const QRect& rect) {
-  return kit_screen::dark_pixels(screen, rect, [](QRgb p) { return qGray(p) < 96; });
-}
+using kit_screen::text_pixels;
 
 QWidget* Field_Widget(int dialog, int field) {
   QWidget* d = T::dialog_widget(dialog);
@@ -61,7 +58,7 @@ TEST(KolorgrpWindow, AScreenshotShowsTheWindowWithTheListingOfAGroup) {
   const QImage before = screenshot((dir / "before.png").string());
   ASSERT_FALSE(before.isNull());
   const QRect out_rect = on_screen(output);
-  const long empty = Dark(before, out_rect);
+  const long empty = text_pixels(before, out_rect);
 
   K::WDialogSelect(KM::Main_Dialog);
   K::WDialogPutString(1001, "1651");
@@ -76,7 +73,7 @@ TEST(KolorgrpWindow, AScreenshotShowsTheWindowWithTheListingOfAGroup) {
                                                             QRect(QPoint(0, 0), (window_rect & after.rect()).size()))),
             0.02);
   // The operator listing's text is drawn in the output field, which was empty before.
-  EXPECT_GT(Dark(after, out_rect), empty + 500) << "output field at " << out_rect.x() << "," << out_rect.y();
+  EXPECT_GT(text_pixels(after, out_rect), empty + 500) << "output field at " << out_rect.x() << "," << out_rect.y();
   T::reset();
   fs::remove_all(dir);
 }

@@ -28,9 +28,7 @@ using kit_screen::on_screen;
 using kit_screen::screenshot;
 using kit_screen::tool_exists;
 
-long Dark(const QImage& screen, const QRect& rect) {
-  return kit_screen::dark_pixels(screen, rect, [](QRgb p) { return qGray(p) < 96; });
-}
+using kit_screen::text_pixels;
 
 TEST(OpcalqWindow, AScreenshotShowsTheWindowWithTheGridAndAListing) {
   if (!tool_exists("import")) GTEST_SKIP() << "no screenshot tool (import)";
@@ -52,7 +50,7 @@ TEST(OpcalqWindow, AScreenshotShowsTheWindowWithTheGridAndAListing) {
   ASSERT_FALSE(before.isNull());
   const QRect out_rect = on_screen(output);
   const QRect grid_rect = on_screen(grid);
-  const long empty_output = Dark(before, out_rect);
+  const long empty_output = text_pixels(before, out_rect);
 
   K::WDialogSelect(OM::Main_Dialog);
   K::WDialogPutString(1008, "P 63/m m c");
@@ -67,7 +65,7 @@ TEST(OpcalqWindow, AScreenshotShowsTheWindowWithTheGridAndAListing) {
             0.02);
   // The operators replaced the grid's blank rows, and the Wyckoff listing stands in the output field, empty before.
   EXPECT_GT(differing(after, grid_rect, before.copy(grid_rect)), 0.01) << "grid at " << grid_rect.x() << "," << grid_rect.y();
-  EXPECT_GT(Dark(after, out_rect), empty_output + 500) << "output field at " << out_rect.x() << "," << out_rect.y();
+  EXPECT_GT(text_pixels(after, out_rect), empty_output + 500) << "output field at " << out_rect.x() << "," << out_rect.y();
   T::reset();
   fs::remove_all(dir);
 }

@@ -86,6 +86,28 @@ void expect_cell_near(const CM::Cell_Type& cell, const vx::rt::FVec<float, 6>& w
   for (int i = 4; i <= 6; ++i) EXPECT_NEAR(got(i), want(i), 0.5f) << "angle " << i - 3;
 }
 
+// The planes of a reference file's rows (u1, u2, their angle, the reference angle, the zone axis), all shown, as
+// the viewer holds a loaded tilt series at Dmin 1 A; gives the zone axes in their order.
+std::vector<std::array<int, 3>> load_planes(std::istream& in) {
+  std::vector<std::array<int, 3>> zones;
+  int n = 0;
+  for (float u1, u2, ang, ref; in >> u1 >> u2 >> ang >> ref;) {
+    std::array<int, 3> z{};
+    in >> z[0] >> z[1] >> z[2];
+    zones.push_back(z);
+    P::ED_Plane_Type& e = P::ED_Plane(++n);
+    e.U1_Module = u1;
+    e.U2_Module = u2;
+    e.U1U2_Angle = ang;
+    e.Ref_Angle = ref;
+    e.Shown = true;
+  }
+  P::N_ED_Planes = n;
+  P::ED_Loaded = true;
+  P::Dmin = 1.0f;
+  return zones;
+}
+
 std::string search(bool& ok) {
   return recivue_test::console_of([&] { RP::SEARCH_SHORTEST_VECTORS(ok); });
 }
@@ -227,22 +249,7 @@ TEST_F(RecivueCellSearch, GeneratedTiltSeriesOfKnownCrystals) {
     for (float& x : want) in >> x;
     in >> word;
     std::getline(in >> std::ws, kind);
-    std::vector<std::array<int, 3>> zones;
-    int n = 0;
-    for (float u1, u2, ang, ref; in >> u1 >> u2 >> ang >> ref;) {
-      std::array<int, 3> z{};
-      in >> z[0] >> z[1] >> z[2];
-      zones.push_back(z);
-      P::ED_Plane_Type& e = P::ED_Plane(++n);
-      e.U1_Module = u1;
-      e.U2_Module = u2;
-      e.U1U2_Angle = ang;
-      e.Ref_Angle = ref;
-      e.Shown = true;
-    }
-    P::N_ED_Planes = n;
-    P::ED_Loaded = true;
-    P::Dmin = 1.0f;
+    const std::vector<std::array<int, 3>> zones = load_planes(in);
     recivue_test::console_of([] { RP::GEN_CARTESIAN_ED(P::ED_Plane, P::N_ED_Planes, P::Dmin); });
     bool ok = false;
     const std::string console = search(ok);
@@ -262,7 +269,7 @@ TEST_F(RecivueCellSearch, GeneratedTiltSeriesOfKnownCrystals) {
     if (kind != "-") {
       EXPECT_EQ(rank_one_kind(console), kind);
     }
-    for (int p = 1; p <= n; ++p) {
+    for (int p = 1; p <= P::N_ED_Planes; ++p) {
       SCOPED_TRACE("plane " + std::to_string(p));
       const vx::rt::V3<int> uvw{P::ED_Zone_Axis(1, p), P::ED_Zone_Axis(2, p), P::ED_Zone_Axis(3, p)};
       EXPECT_NE(uvw, (vx::rt::V3<int>{0, 0, 0}));
@@ -290,20 +297,7 @@ TEST_F(RecivueCellSearch, PlanesWithoutTheirBasisSpotsKeepTheirIndices) {
   std::string skip;
   std::getline(in, skip);
   std::getline(in, skip);
-  int n = 0;
-  for (float u1, u2, ang, ref; in >> u1 >> u2 >> ang >> ref;) {
-    int z[3];
-    in >> z[0] >> z[1] >> z[2];
-    P::ED_Plane_Type& e = P::ED_Plane(++n);
-    e.U1_Module = u1;
-    e.U2_Module = u2;
-    e.U1U2_Angle = ang;
-    e.Ref_Angle = ref;
-    e.Shown = true;
-  }
-  P::N_ED_Planes = n;
-  P::ED_Loaded = true;
-  P::Dmin = 1.0f;
+  load_planes(in);
   P::ED_Plane(3).Shown = false;  // no nodes, so no basis rows
   recivue_test::console_of([] { RP::GEN_CARTESIAN_ED(P::ED_Plane, P::N_ED_Planes, P::Dmin); });
   const int outside = P::ED_Plane(2).Spot_U2;
