@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Generator of the space-group calculator's group references, from python3-cctbx.
+"""Generator of the space-group calculator's group references, from python3-cctbx (and python3-spglib).
 
 Writes tests/data/programs/opcalq/groups_reference.txt, wyckoff_reference.txt, orbits_reference.txt,
 absences_reference.txt and settings_reference.txt.  Run with Debian's /usr/bin/python3:
@@ -85,21 +85,61 @@ def main():
     write_settings(repo)
 
 
+def spglib_letter(info, position):
+    """The letter spglib gives the position in the setting itself.  For the first origin choice cctbx carries its
+    letters over from the second by its own change of origin, which for six groups is another origin of the same
+    operators than International Tables' and so exchanges letters in pairs (137 a and b ...); spglib's table holds
+    the letters International Tables print for this setting."""
+    import numpy as np
+    import spglib
+
+    group = info.group()
+    cell = info.any_compatible_unit_cell(volume=500)
+    lattice = np.array(cell.orthogonalization_matrix()).reshape(3, 3).T
+    # The position's orbit at a generic point on it, and one general orbit that keeps the whole group.
+    points, kinds = [], []
+    for site, kind in ((position.special_op() * (0.1234, 0.3456, 0.5678), 1), ((0.0917, 0.2203, 0.3641), 2)):
+        orbit = []
+        for op in group.all_ops():
+            y = np.array(op * site) % 1.0
+            if not any(np.allclose((y - e + 0.5) % 1.0 - 0.5, 0, atol=1e-5) for e in orbit):
+                orbit.append(y)
+        points += orbit
+        kinds += [kind] * len(orbit)
+    data = spglib.get_symmetry_dataset((lattice, np.array(points), kinds), symprec=1e-4)
+    get = (lambda k: data[k]) if isinstance(data, dict) else (lambda k: getattr(data, k))
+    # Only a dataset in the setting itself names the letters of this setting.
+    assert get("number") == info.type().number()
+    assert np.allclose(get("transformation_matrix"), np.eye(3))
+    assert np.allclose((np.array(get("origin_shift")) + 0.5) % 1.0 - 0.5, 0, atol=1e-6)
+    letters = {get("wyckoffs")[k] for k in range(len(kinds)) if kinds[k] == 1}
+    assert len(letters) == 1, letters
+    return letters.pop()
+
+
 def write_wyckoff(repo):
     """tests/data/programs/opcalq/wyckoff_reference.txt: one line a number with special positions,
     number|letter multiplicity r11 ... r33 t1 t2 t3;...  from the last special letter down to "a", where r and t
-    (rationals) are the position's special_op: it maps any point onto the position and fixes the points on it."""
-    out = ["# Written by tools/symmetry_tables/make_opcalq_reference.py from python3-cctbx wyckoff_table().special_op()."]
+    (rationals) are the position's special_op: it maps any point onto the position and fixes the points on it.
+    The letters of the first origin choice are spglib's (see spglib_letter)."""
+    out = ["# Written by tools/symmetry_tables/make_opcalq_reference.py from python3-cctbx wyckoff_table().special_op();"
+           " letters of the first origin choice from python3-spglib."]
     for n in range(1, 231):
-        table = standard_info(n).wyckoff_table()
+        info = standard_info(n)
+        table = info.wyckoff_table()
+        first_origin = info.type().lookup_symbol().endswith(":1")
         positions = []
         for i in range(1, table.size()):
             p = table.position(i)
             op = p.special_op()
+            letter = spglib_letter(info, p) if first_origin else p.letter()
+            if letter != p.letter():
+                print("%d: cctbx letter %s is %s in spglib" % (n, p.letter(), letter))
             values = [str(x) for x in op.r().as_rational()] + [str(x) for x in op.t().as_rational()]
-            positions.append("%s %d %s" % (p.letter(), p.multiplicity(), " ".join(values)))
+            positions.append((letter, "%s %d %s" % (letter, p.multiplicity(), " ".join(values))))
+        positions.sort(key=lambda e: e[0], reverse=True)
         if positions:
-            out.append("%d|%s" % (n, ";".join(positions)))
+            out.append("%d|%s" % (n, ";".join(text for _, text in positions)))
     with open(os.path.join(repo, "tests", "data", "programs", "opcalq", "wyckoff_reference.txt"), "w") as f:
         f.write("\n".join(out) + "\n")
 

@@ -403,18 +403,15 @@ bool Same_Modulo_Lattice(const Point& a, const Point& b) {
 }
 
 // Each listed position's first coordinate text, at irrational-looking parameters, gives a point that lies on
-// cctbx's position of that letter (some image is fixed by its special operator) and is generic on it (its orbit
+// cctbx's position of that letter (some image is fixed by its special operator; in the first origin choice the
+// letter spglib gives it, since cctbx moves its letters there by another origin than International Tables' and
+// exchanges six groups' letters in pairs) and is generic on it (its orbit
 // under the whole group, centring included, has the listed multiplicity, hence the listed multiplicity over the
 // centring count once centring is left out).
 TEST_F(OpcalqReferenceTest, EachWyckoffPositionsCoordinatesLieOnCctbxsPositionWithItsMultiplicity) {
   std::ifstream f(VX_TEST_DATA_DIR "/programs/opcalq/wyckoff_reference.txt");
   const Point free{0.1234, 0.3456, 0.5678};
   int groups = 0, positions = 0;
-  // A known fault of the library's Wyckoff table, not of the listing: in the first origin choice of these six
-  // groups it gives each letter of these pairs the coordinates of the other (cctbx's site mapping puts the listed
-  // "1/4,1/4,1/4" of 134 e on f, and so on).  Any change to the set, a fix included, shows here.
-  const std::set<std::string> swapped{"134 e", "134 f", "134 k", "134 l", "137 a", "137 b", "138 c", "138 d", "138 g",
-                                      "138 h", "141 a", "141 b", "141 c", "141 d", "201 b", "201 c", "224 i", "224 j"};
   std::set<std::string> off_position;
   for (std::string line; std::getline(f, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -483,7 +480,7 @@ TEST_F(OpcalqReferenceTest, EachWyckoffPositionsCoordinatesLieOnCctbxsPositionWi
       ++positions;
     }
   }
-  EXPECT_EQ(off_position, swapped);
+  EXPECT_TRUE(off_position.empty()) << ::testing::PrintToString(off_position);
   EXPECT_EQ(groups, 217);
   EXPECT_EQ(positions, 1501);
 }
