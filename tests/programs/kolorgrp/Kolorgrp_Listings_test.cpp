@@ -442,23 +442,37 @@ class KolorgrpGoTest : public ::testing::TestWithParam<int> {
   void SetUp() override { kolorgrp_test::Load_Database(); }
 };
 
+void Expect_Go_Shows_The_Reference(int n) {
+  std::string error;
+  ASSERT_TRUE(KA::set_group(std::to_string(n), "a,b,c;0,0,0", error)) << n << ": " << error;
+  const auto& g = KA::current_magnetic_group;
+  const Reference_Group& r = Reference()[static_cast<size_t>(n - 1)];
+  EXPECT_EQ(g.Shubnikov_Number, n);
+  EXPECT_EQ(g.BNS_Number_Text.trimmed(), r.bns) << n;
+  EXPECT_EQ(g.OG_Number_Text.trimmed(), r.og) << n;
+  EXPECT_EQ(g.Magnetic_Group_Type, r.type) << n;
+  EXPECT_EQ(g.Multiplicity, r.operators) << n;
+}
+
 TEST_P(KolorgrpGoTest, GoByNumberShowsTheReferenceNumbersAndMultiplicity) {
   const std::vector<int> rows = Go_Rows();
   ASSERT_EQ(rows.size(), 54u);
-  for (size_t k = static_cast<size_t>(GetParam()); k < rows.size(); k += Go_Parts) {
-    const int n = rows[k];
-    std::string error;
-    ASSERT_TRUE(KA::set_group(std::to_string(n), "a,b,c;0,0,0", error)) << n << ": " << error;
-    const auto& g = KA::current_magnetic_group;
-    const Reference_Group& r = Reference()[static_cast<size_t>(n - 1)];
-    EXPECT_EQ(g.Shubnikov_Number, n);
-    EXPECT_EQ(g.BNS_Number_Text.trimmed(), r.bns) << n;
-    EXPECT_EQ(g.OG_Number_Text.trimmed(), r.og) << n;
-    EXPECT_EQ(g.Magnetic_Group_Type, r.type) << n;
-    EXPECT_EQ(g.Multiplicity, r.operators) << n;
-  }
+  for (size_t k = static_cast<size_t>(GetParam()); k < rows.size(); k += Go_Parts) Expect_Go_Shows_The_Reference(rows[k]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, KolorgrpGoTest, ::testing::Range(0, Go_Parts));
+
+// Go! by number for every group of the database: a long case (the spread above covers the same code under the
+// sanitizers), run in the optimised tree, where a Go! takes some 70 ms.
+constexpr int Every_Go_Parts = 8;
+
+class KolorgrpEveryGoTest : public KolorgrpGoTest {};
+
+TEST_P(KolorgrpEveryGoTest, GoByNumberShowsTheReferenceNumbersAndMultiplicityForEveryGroup) {
+  ASSERT_EQ(Reference().size(), 1651u);
+  for (int n = 1 + GetParam(); n <= 1651; n += Every_Go_Parts) Expect_Go_Shows_The_Reference(n);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, KolorgrpEveryGoTest, ::testing::Range(0, Every_Go_Parts));
 
 }  // namespace
