@@ -557,12 +557,38 @@ struct Field_Spec {
   // value2 the field, x, y and gx, gy the pointer in the field's pixels and nx, ny its size; its picture (IGrSelect,
   // WglSelect with TargetField) follows the field's size.
   bool canvas = false;
+  // Where the dialog's resource puts the field, in dialog units (see Dialog_Spec::width); a field caption is then
+  // not shown beside it, the resource's labels being fields of their own.
+  int x = 0, y = 0, width = 0, height = 0;
+  int font_points = 0;  // the field's font size (0: the kit's); bold and fixed pitch as the resource asks
+  bool bold = false, fixed_pitch = false;
+  bool centred = false;  // Text, Integer, Real: the value stands in the middle of the field
+  Field_Spec& at(int left, int top, int across, int down) {
+    x = left;
+    y = top;
+    width = across;
+    height = down;
+    return *this;
+  }
+  Field_Spec& font(int points, bool is_bold = false, bool is_fixed_pitch = false) {
+    font_points = points;
+    bold = is_bold;
+    fixed_pitch = is_fixed_pitch;
+    return *this;
+  }
 };
+// A dialog unit is the fourth of the average character width across and the eighth of the character height down of
+// the 8-point font the resources are drawn for: 1.5 and 1.625 pixels at 96 dots an inch.
+inline constexpr double Dialog_Unit_X = 1.5;
+inline constexpr double Dialog_Unit_Y = 1.625;
 struct Dialog_Spec {
   int id = 0;
   std::string caption;
   std::vector<Field_Spec> fields;
   int default_button = 0;  // the push button that Return presses
+  // A dialog with a size in dialog units is laid out as its resource: the size is fixed and every field stands at
+  // its place (those of a tab page within the page). Without one the kit lays the fields out in rows.
+  int width = 0, height = 0;
   // Appends a field; the reference lets a builder set what else it needs (valid until the next field is added).
   Field_Spec& add(int field_id, Field_Kind field_kind, std::string field_caption = {}, std::string field_format = {}) {
     Field_Spec& f = fields.emplace_back();

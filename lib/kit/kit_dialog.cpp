@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -436,6 +437,76 @@ void close_all_dialogs() {
 
 using namespace detail;
 
+namespace {
+
+int dialog_units_x(int units) { return static_cast<int>(std::lround(units * Dialog_Unit_X)); }
+int dialog_units_y(int units) { return static_cast<int>(std::lround(units * Dialog_Unit_Y)); }
+
+// The fonts here are wider than those the resources were drawn for: a caption that would be cut at its field's width
+// is set in a smaller size, down to 6 points, so that it is read whole where the resource puts it.
+void fit_caption(Field& f) {
+  const Field_Spec& sp = f.spec;
+  int margin = 0;
+  switch (sp.kind) {
+    case Field_Kind::Label: margin = 0; break;
+    case Field_Kind::PushButton: margin = 8; break;
+    case Field_Kind::CheckBox:
+    case Field_Kind::Radio: margin = 22; break;
+    default: return;
+  }
+  const QString text = QString::fromStdString(sp.caption);
+  QFont font = f.widget->font();
+  double points = font.pointSizeF();
+  while (points > 6.0 && QFontMetrics(font).horizontalAdvance(text) + margin > f.widget->width()) {
+    points = std::max(6.0, points - 0.5);
+    font.setPointSizeF(points);
+  }
+  if (points != f.widget->font().pointSizeF()) f.widget->setFont(font);
+}
+
+// The resource's layout: a fixed size, each field at its place and in its font, a tab page's fields within the page.
+// Fields come in the resource's order, so a later one lies above an earlier one; group boxes lie beneath all.
+void place_resource_fields(Dialog& d) {
+  d.widget->setFixedSize(dialog_units_x(d.spec.width), dialog_units_y(d.spec.height));
+  std::map<int, QWidget*> pages;
+  std::vector<QWidget*> groups;
+  for (const Field_Spec& sp : d.spec.fields) {
+    Field& f = d.fields[sp.id];
+    f.spec = sp;
+    QWidget* parent = d.widget;
+    if (sp.page != 0 && pages.count(sp.page)) parent = pages[sp.page];
+    f.widget = build_field(d, f, parent);
+    f.widget->setGeometry(dialog_units_x(sp.x), dialog_units_y(sp.y), dialog_units_x(sp.width),
+                          dialog_units_y(sp.height));
+    if (sp.font_points > 0 || sp.bold || sp.fixed_pitch) {
+      QFont font = sp.fixed_pitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : f.widget->font();
+      if (sp.font_points > 0) font.setPointSize(sp.font_points);
+      font.setBold(sp.bold);
+      f.widget->setFont(font);
+    }
+    fit_caption(f);
+    if (sp.centred) {
+      if (auto* e = qobject_cast<QLineEdit*>(f.widget)) e->setAlignment(Qt::AlignCenter);
+    }
+    if (sp.kind == Field_Kind::PushButton && sp.id == d.spec.default_button)
+      static_cast<QPushButton*>(f.widget)->setDefault(true);
+    if (sp.kind == Field_Kind::Group) groups.push_back(f.widget);
+    // The grid's width is the resource's: its last column takes what the others leave.
+    if (sp.kind == Field_Kind::Grid) static_cast<QTableWidget*>(f.widget)->horizontalHeader()->setStretchLastSection(true);
+    if (sp.kind == Field_Kind::Tab) {
+      auto* t = static_cast<QTabWidget*>(f.widget);
+      for (int i = 0; i < t->count(); ++i) {
+        QWidget* page = t->widget(i);
+        delete page->layout();
+        pages[page->property("vx_page").toInt()] = page;
+      }
+    }
+  }
+  for (QWidget* g : groups) g->lower();
+}
+
+}  // namespace
+
 void WDialogRegister(int id, Dialog_Builder builder) { S().builders[id] = std::move(builder); }
 
 void WDialogLoad(int id) {
@@ -454,6 +525,12 @@ void WDialogLoad(int id) {
   b->second(d->spec);
   d->widget = new Dialog_Widget(id);
   d->widget->setWindowTitle(QString::fromStdString(d->spec.caption));
+  if (d->spec.width > 0 && d->spec.height > 0) {
+    place_resource_fields(*d);
+    s.dialogs[id] = std::move(d);
+    s.current_dialog = id;
+    return;
+  }
   auto* outer = new QVBoxLayout(d->widget);
   auto* body = new QFormLayout();
   auto* buttons = new QHBoxLayout();
@@ -609,7 +686,12 @@ void WDialogShowInPane(int pane) {
     }
     Kit_Window& w = s.windows[pane];
     d->widget->setParent(w.holder, Qt::Widget);
-    lay->addWidget(d->widget);
+    // A dialog of a fixed size keeps to the pane's top left corner, where its resource puts it.
+    if (d->spec.width > 0 && d->spec.height > 0) {
+      lay->addWidget(d->widget, 0, Qt::AlignLeft | Qt::AlignTop);
+    } else {
+      lay->addWidget(d->widget);
+    }
     if (QWidget* area = area_of(w)) area->hide();
     d->pane = pane;
   }

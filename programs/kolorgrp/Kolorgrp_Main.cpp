@@ -30,45 +30,67 @@ constexpr int Full_Info_OG_Box = 1054;
 constexpr int Atom_Field = 1042;
 constexpr const char* Atom_Prompt = "Enter coordinates & moments in this field as 6 real numbers";
 
-// The kit lays a dialog out as rows: each label of the resource stands as the caption of the field it names, so that
-// the whole dialog, its buttons included, fits the window.
+// Dialog 102 as its resource draws it: places in dialog units, labels and fields in 8-point bold but for the cell's
+// and the setting's 10-point ones, the listing in a fixed-pitch font.
 void build_main_dialog(K::Dialog_Spec& d) {
   using F = K::Field_Kind;
   d.caption = "";
+  d.width = 580;
+  d.height = 365;
   d.default_button = 1009;
-  d.add(1027, F::CheckBox, "Write into File: Spintell.txt");
-  d.add(1004, F::PushButton, "List Magnetic Groups");
-  d.add(1008, F::PushButton, "Family Groups (BNS)");
-  d.add(1026, F::PushButton, "Family Groups (OG)");
-  d.add(1054, F::CheckBox, "Full Info OG");
-  d.add(1001, F::Text, "Magnetic Space Group:");
-  d.add(1043, F::Text, "(BNS symbol, OG symbol, number)          Setting:");
-  d.add(1009, F::PushButton, "Go!");
-  d.add(1003, F::Group, "Calculations");
-  d.add(1006, F::PushButton, "Symbol Operators");
-  d.add(1051, F::PushButton, "Metrics Data");
-  d.add(1002, F::PushButton, "Full Info + Wyckoff");
-  d.add(1040, F::PushButton, "Orbit of an Atom");
-  d.add(1042, F::Text, "x  y  z    mx  my mz");
-  d.add(1033, F::Group, "Output Information");
-  d.add(1036, F::MultiText);
-  d.add(1010, F::Group, "General Information");
-  K::Field_Spec& number = d.add(1011, F::Integer, "Number of Group:");
+  const auto label = [&d](int id, const char* text, int x, int y, int w, int h, int points = 8) {
+    d.add(id, F::Label, text).at(x, y, w, h).font(points, true);
+  };
+  const auto field = [&d](int id, F kind, int x, int y, int w, int h, int points = 8) -> K::Field_Spec& {
+    return d.add(id, kind).at(x, y, w, h).font(points, true);
+  };
+  d.add(1027, F::CheckBox, "Write into File: Spintell.txt").at(20, 3, 124, 14);
+  d.add(1004, F::PushButton, "List Magnetic Groups").at(201, 3, 90, 14);
+  d.add(1008, F::PushButton, "Family Groups (BNS)").at(303, 3, 90, 14);
+  d.add(1026, F::PushButton, "Family Groups (OG)").at(403, 3, 90, 14);
+  d.add(1054, F::CheckBox, "Full Info OG").at(504, 4, 60, 15);
+  label(1007, "Magnetic Space Group:", 20, 22, 94, 12);
+  field(1001, F::Text, 112, 21, 83, 11);
+  label(1012, "(BNS symbol, OG symbol, number)          Setting:", 200, 23, 186, 12);
+  field(1043, F::Text, 388, 20, 144, 14, 10);
+  d.add(1009, F::PushButton, "Go!").at(540, 21, 20, 14);
+  d.add(1003, F::Group, "Calculations").at(162, 36, 412, 349);
+  d.add(1006, F::PushButton, "Symbol Operators").at(200, 47, 90, 14);
+  d.add(1051, F::PushButton, "Metrics Data").at(296, 47, 90, 14);
+  d.add(1002, F::PushButton, "Full Info + Wyckoff").at(390, 47, 90, 14);
+  d.add(1040, F::PushButton, "Orbit of an Atom").at(485, 47, 83, 14);
+  label(1041, "x  y  z    mx  my mz", 204, 66, 78, 8);
+  field(1042, F::Text, 290, 66, 266, 12);
+  d.add(1033, F::Group, "Output Information").at(172, 80, 400, 302);
+  d.add(1036, F::MultiText).at(182, 92, 386, 268).font(8, false, true);
+  d.add(1010, F::Group, "General Information").at(10, 48, 140, 307);
+  label(1013, "Number of Group:", 20, 65, 72, 12);
+  K::Field_Spec& number = field(1011, F::Integer, 101, 64, 38, 13);
   number.min = 0;
   number.max = MD::Max_Magnetic_Groups;
-  d.add(1017, F::Text, "BNS symbol:");
-  d.add(1021, F::Text, "OG Symbol:");
-  d.add(1023, F::Text, "Trf. to standard:");
-  d.add(1005, F::Text, "Crystal System:");
-  d.add(1030, F::Text, "Mag. Point Group:");
-  d.add(1024, F::Text, "Lattice Type:");
-  K::Field_Spec& mult = d.add(1025, F::Integer, "General multiplicity:");
+  label(1014, "BNS symbol:", 33, 85, 52, 12);
+  field(1017, F::Text, 96, 83, 43, 14);
+  label(1015, "OG Symbol:", 36, 104, 52, 12);
+  field(1021, F::Text, 100, 103, 39, 14);
+  label(1035, "Trf. to standard:", 19, 126, 65, 12);
+  field(1023, F::Text, 85, 124, 53, 14);
+  label(1016, "Crystal System:", 26, 144, 58, 12);
+  field(1005, F::Text, 90, 143, 49, 14);
+  label(1018, "Mag. Point Group:", 16, 165, 70, 12);
+  field(1030, F::Text, 97, 163, 42, 14);
+  label(1019, "Lattice Type:", 19, 187, 66, 12);
+  field(1024, F::Text, 101, 185, 38, 14);
+  label(1020, "General multiplicity:", 14, 207, 80, 12);
+  K::Field_Spec& mult = field(1025, F::Integer, 107, 205, 32, 14);
   mult.min = 0;
   mult.max = 2147483647.0;
-  d.add(1028, F::Text, "Centrosymmetry:");
-  d.add(1045, F::Text, "Cell axes");
-  d.add(1048, F::Text, "Cell angles");
-  d.add(1055, F::PushButton, "Exit");
+  label(1022, "Centrosymmetry:", 12, 226, 64, 12);
+  field(1028, F::Text, 82, 224, 57, 14);
+  label(1049, "Cell axes", 22, 248, 47, 8, 10);
+  field(1045, F::Text, 13, 261, 125, 14, 10);
+  label(1050, "Cell angles", 20, 284, 56, 11, 10);
+  field(1048, F::Text, 15, 299, 123, 14, 10);
+  d.add(1055, F::PushButton, "Exit").at(48, 332, 40, 14);
 }
 
 void build_selection_dialog(K::Dialog_Spec& d) {

@@ -35,53 +35,79 @@ constexpr const char* Standard_Setting = "a,b,c;0,0,0";
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-// The kit lays a dialog out as rows: each label of the resource stands as the caption of the field it names.
+// Dialog 102 as its resource draws it: every field at its place in dialog units.
 void build_main_dialog(K::Dialog_Spec& d) {
   using F = K::Field_Kind;
   d.caption = "";
+  d.width = 570;
+  d.height = 393;
   d.default_button = 1009;
-  d.add(1038, F::Group, "Space Group Information");
-  d.add(1008, F::Text, "Space Group:");
-  d.add(1009, F::PushButton, "Go!");
-  d.add(1043, F::Text, "(Hermman-Mauguin, Hall, IT Number)   Setting:");
-  d.add(1037, F::Text);
-  d.add(1004, F::PushButton, "SG from Generators");
-  d.add(1010, F::Group, "General Information");
-  K::Field_Spec& number = d.add(1023, F::Integer, "Number of Sp.Group:");
+  // Labels and fields in 8-point bold, the setting's and the cell's in 10-point, the listing in a fixed-pitch font.
+  const auto label = [&d](int id, const char* text, int x, int y, int w, int h, int points = 8) {
+    d.add(id, F::Label, text).at(x, y, w, h).font(points, true);
+  };
+  const auto field = [&d](int id, F kind, int x, int y, int w, int h, int points = 8) -> K::Field_Spec& {
+    return d.add(id, kind).at(x, y, w, h).font(points, true);
+  };
+  d.add(1001, F::Group).at(4, 4, 567, 380);
+  d.add(1038, F::Group, "Space Group Information").at(16, 12, 544, 56);
+  label(1007, "Space Group:", 20, 27, 56, 12);
+  field(1008, F::Text, 78, 27, 83, 14);
+  d.add(1009, F::PushButton, "Go!").at(165, 27, 20, 14);
+  label(1012, "(Hermman-Mauguin, Hall, IT Number)   Setting:", 200, 27, 180, 12);
+  field(1043, F::Text, 388, 27, 164, 14, 10);
+  field(1037, F::Text, 34, 49, 407, 14);
+  d.add(1004, F::PushButton, "SG from Generators").at(447, 50, 80, 14);
+  d.add(1010, F::Group, "General Information").at(10, 72, 176, 307);
+  label(1013, "Number of Sp.Group:", 22, 94, 90, 12);
+  K::Field_Spec& number = field(1023, F::Integer, 118, 92, 22, 14);
   number.min = 0;
   number.max = 230;
-  d.add(1026, F::Text, "Hermann-Mauguin:");
-  d.add(1027, F::Text, "Hall Symbol:");
-  d.add(1044, F::Text, "General Symbol:");
-  d.add(1005, F::Text, "Crystal System:");
-  d.add(1029, F::Text, "Laue class:");
-  d.add(1030, F::Text, "Point group:");
-  d.add(1031, F::Text, "Bravais Lattice:");
-  K::Field_Spec& reduced = d.add(1024, F::Integer, "Reduced # of S.O.:");
+  label(1014, "Hermann-Mauguin:", 22, 114, 72, 12);
+  field(1026, F::Text, 103, 112, 72, 14);
+  label(1015, "Hall Symbol:", 22, 134, 68, 12);
+  field(1027, F::Text, 102, 132, 72, 14);
+  label(1035, "General Symbol:", 21, 155, 64, 12);
+  field(1044, F::Text, 84, 153, 93, 14);
+  label(1016, "Crystal System:", 22, 174, 90, 12);
+  field(1005, F::Text, 118, 172, 56, 14);
+  label(1017, "Laue class:", 22, 195, 90, 12);
+  field(1029, F::Text, 118, 193, 56, 14);
+  label(1018, "Point group:", 22, 216, 90, 12);
+  field(1030, F::Text, 118, 214, 56, 14);
+  label(1019, "Bravais Lattice:", 22, 237, 90, 12);
+  field(1031, F::Text, 118, 235, 56, 14);
+  label(1021, "Reduced # of S.O.:", 22, 259, 90, 12);
+  K::Field_Spec& reduced = field(1024, F::Integer, 118, 257, 22, 14);
   reduced.min = 0;
   reduced.max = 48;
-  K::Field_Spec& mult = d.add(1025, F::Integer, "General multiplicity:");
+  label(1020, "General multiplicity:", 22, 279, 90, 12);
+  K::Field_Spec& mult = field(1025, F::Integer, 118, 277, 22, 14);
   mult.min = 0;
   mult.max = 2147483647.0;
-  d.add(1028, F::Text, "Centrosymmetry:");
-  d.add(1045, F::Text, "Cell axes");
-  d.add(1048, F::Text, "Cell angles");
-  d.add(1011, F::Group, "Symmetry Operators");
-  d.add(1032, F::Radio, "Full List");
-  d.add(1046, F::Radio, "Reduced set").radio_group = Choice_Group;
-  d.add(1047, F::Radio, "No centring").radio_group = Choice_Group;
-  K::Field_Spec& grid = d.add(1034, F::Grid);
+  label(1022, "Centrosymmetry:", 22, 297, 66, 12);
+  field(1028, F::Text, 94, 295, 80, 14);
+  label(1049, "Cell axes", 73, 315, 47, 8, 10);
+  field(1045, F::Text, 24, 327, 150, 14, 10).centred = true;
+  label(1050, "Cell angles", 69, 345, 56, 11, 10);
+  field(1048, F::Text, 24, 359, 150, 14, 10).centred = true;
+  d.add(1011, F::Group, "Symmetry Operators").at(190, 72, 196, 120);
+  d.add(1032, F::Radio, "Full List").at(202, 89, 42, 8);
+  d.add(1046, F::Radio, "Reduced set").at(255, 88, 56, 10).radio_group = Choice_Group;
+  d.add(1047, F::Radio, "No centring").at(318, 89, 54, 9).radio_group = Choice_Group;
+  K::Field_Spec& grid = d.add(1034, F::Grid).at(198, 104, 180, 83);
   grid.columns.push_back(K::Grid_Column{K::Field_Kind::Text, "Operator", ""});
   grid.rows = 6;
-  d.add(1003, F::Group, "Calculations");
-  d.add(1006, F::PushButton, "Symbol Operators");
-  d.add(1051, F::PushButton, "Metrics Data");
-  d.add(1002, F::PushButton, "Wyckoff positions");
-  d.add(1039, F::PushButton, "Systematic Extinctions");
-  d.add(1040, F::PushButton, "Orbit of an Atom");
-  d.add(1042, F::Text, "(x, y, z)");
-  d.add(1033, F::Group, "Other Information");
-  d.add(1036, F::MultiText);
+  d.add(1003, F::Group, "Calculations").at(398, 72, 161, 123);
+  d.add(1006, F::PushButton, "Symbol Operators").at(440, 86, 90, 14);
+  d.add(1051, F::PushButton, "Metrics Data").at(440, 104, 90, 14);
+  d.add(1002, F::PushButton, "Wyckoff positions").at(440, 122, 90, 14);
+  d.add(1039, F::PushButton, "Systematic Extinctions").at(440, 140, 90, 14);
+  d.add(1040, F::PushButton, "Orbit of an Atom").at(440, 158, 90, 14);
+  label(1041, "(x, y, z)", 404, 176, 30, 8);
+  field(1042, F::Text, 438, 175, 116, 14);
+  d.add(1033, F::Group, "Other Information").at(190, 196, 368, 184);
+  d.add(1036, F::MultiText).at(198, 209, 354, 164).font(8, false, true);
 }
 
 using Listing_Window::field_text;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFontInfo>
+#include <QPushButton>
 #include <QImage>
 #include <QTableWidget>
 #include <QTimer>
@@ -337,6 +339,52 @@ TEST_F(KitDialogs, GraphicsDrawIntoAnImageField) {
   K::WDialogUnload(AllFields);
   K::IGrRectangle(0.0, 0.0, 1.0, 1.0);
   EXPECT_EQ(K::WInfoError(), K::ErrNoDialog) << "the field's dialog is gone";
+}
+
+// A dialog drawn as its resource: a fixed size and every field at its place in dialog units, in its font; a tab
+// page's fields within the page; a group box beneath the fields it frames although it comes later; fields work as
+// in the kit's own layout.
+TEST(KitResourceDialog, FieldsStandWhereTheResourcePutsThemInTheirFonts) {
+  T::reset();
+  constexpr int Placed = 9301;
+  K::WDialogRegister(Placed, [](K::Dialog_Spec& d) {
+    using F = K::Field_Kind;
+    d.caption = "Placed";
+    d.width = 200;
+    d.height = 120;
+    d.default_button = 4;
+    d.add(1, F::Label, "Group:").at(10, 8, 40, 12).font(8, true);
+    d.add(2, F::Text, "caption not shown").at(52, 6, 80, 14).font(10);
+    d.add(3, F::MultiText).at(12, 30, 100, 60).font(8, false, true);
+    d.add(4, F::PushButton, "Go!").at(150, 6, 30, 14);
+    d.add(5, F::Group, "Output").at(6, 22, 120, 80);
+    K::Field_Spec& tab = d.add(6, F::Tab).at(130, 30, 66, 80);
+    tab.pages = {{61, "One"}, {62, "Two"}};
+    d.add(7, F::CheckBox, "on").at(4, 4, 40, 10).page = 62;
+  });
+  K::WDialogLoad(Placed);
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  QWidget* dialog = T::dialog_widget(Placed);
+  EXPECT_EQ(dialog->size(), QSize(300, 195));
+  const struct {
+    int field;
+    QRect rect;
+  } places[] = {{1, {15, 13, 60, 20}},  {2, {78, 10, 120, 23}}, {3, {18, 49, 150, 98}}, {4, {225, 10, 45, 23}},
+                {5, {9, 36, 180, 130}}, {6, {195, 49, 99, 130}}, {7, {6, 7, 60, 16}}};
+  for (const auto& p : places) EXPECT_EQ(T::field_widget(Placed, p.field)->geometry(), p.rect) << p.field;
+  EXPECT_NE(T::field_widget(Placed, 7)->parentWidget(), dialog) << "a page's field lies on its page";
+  EXPECT_TRUE(QFontInfo(T::field_widget(Placed, 1)->font()).bold());
+  EXPECT_EQ(T::field_widget(Placed, 2)->font().pointSize(), 10);
+  EXPECT_TRUE(QFontInfo(T::field_widget(Placed, 3)->font()).fixedPitch());
+  EXPECT_TRUE(static_cast<QPushButton*>(T::field_widget(Placed, 4))->isDefault());
+  // The group box comes after the multi-line field it frames and still lies beneath it.
+  const QObjectList& children = dialog->children();
+  EXPECT_LT(children.indexOf(T::field_widget(Placed, 5)), children.indexOf(T::field_widget(Placed, 3)));
+  K::WDialogPutString(2, "P n m a");
+  vx::rt::Text<20> text;
+  K::WDialogGetString(2, text);
+  EXPECT_EQ(text.trimmed(), "P n m a");
+  K::WDialogUnload(Placed);
 }
 
 }  // namespace
