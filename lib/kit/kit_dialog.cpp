@@ -492,7 +492,9 @@ void place_resource_fields(Dialog& d) {
       static_cast<QPushButton*>(f.widget)->setDefault(true);
     if (sp.kind == Field_Kind::Group) groups.push_back(f.widget);
     // The grid's width is the resource's: its last column takes what the others leave.
-    if (sp.kind == Field_Kind::Grid) static_cast<QTableWidget*>(f.widget)->horizontalHeader()->setStretchLastSection(true);
+    if (sp.kind == Field_Kind::Grid) {
+      static_cast<QTableWidget*>(f.widget)->horizontalHeader()->setStretchLastSection(true);
+    }
     if (sp.kind == Field_Kind::Tab) {
       auto* t = static_cast<QTabWidget*>(f.widget);
       for (int i = 0; i < t->count(); ++i) {
