@@ -212,10 +212,17 @@ void run_engine() {
 void print_file() {
   const std::string name = RF::red_job.file_name.trimmed();
   if (name.empty()) return;
+  auto refused = [&name] {
+    const std::string why = K::Err_Kit_Mess.trimmed();
+    if (K::WInfoError() == 0) return false;
+    GM::Show_Error_Message("The file " + name + " could not be printed: " + why);
+    return true;
+  };
+  K::init_err_kit();
   K::WHardcopyOptionsText();
-  if (K::WInfoError() != 0 || K::WInfoDialog(K::ExitButtonCommon) != 1) return;
+  if (refused() || K::WInfoDialog(K::ExitButtonCommon) != 1) return;
   K::IGrHardcopyTextFile(name);
-  if (K::WInfoError() != 0) GM::Show_Error_Message("The file " + name + " could not be printed!");
+  refused();
 }
 
 void show_about() {

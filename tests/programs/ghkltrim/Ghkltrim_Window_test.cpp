@@ -351,6 +351,22 @@ TEST_F(GhkltrimWindow, OpenAndBrowseTakeTheChosenFiles) {
   EXPECT_TRUE(command_on(GW::Cmd_Run));
 }
 
+TEST_F(GhkltrimWindow, PrintPrintsTheJobFileThroughThePrintDialog) {
+  write_file("twin.red", Twin_Job);
+  ASSERT_TRUE(start("twin.red"));
+  const std::string pdf = (here_.path() / "printed.pdf").string();
+  T::printer_file(pdf);
+  T::answer_box(0);
+  EXPECT_TRUE(command(GW::Cmd_Print));
+  EXPECT_FALSE(fs::exists(pdf)) << "the print dialog was cancelled";
+  T::answer_box(1);
+  EXPECT_TRUE(command(GW::Cmd_Print));
+  T::printer_file("");
+  EXPECT_TRUE(fs::exists(pdf));
+  EXPECT_GT(fs::file_size(pdf), 0u);
+  EXPECT_EQ(T::boxes().size(), 0u);
+}
+
 TEST_F(GhkltrimWindow, RunStartsTheEngineInATerminalAndWaits) {
   ASSERT_TRUE(start());
   EXPECT_FALSE(command_on(GW::Cmd_Run));
