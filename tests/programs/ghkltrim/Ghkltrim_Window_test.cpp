@@ -174,6 +174,13 @@ TEST_F(GhkltrimWindow, AStartWithAPathTakesItsFolderAndCodeAndShowsTheJob) {
   EXPECT_EQ(status_text(3), "Code File:");
   EXPECT_EQ(status_text(4), "twin");
   EXPECT_EQ(status_text(5), "Date:");
+  EXPECT_EQ(T::window_widget(0)->windowTitle().toStdString(), "GUI Hkltrim Program");
+  // The menu items' texts in the status bar.
+  const std::vector<std::pair<int, std::string>> help = {
+      {GW::Cmd_New, "New Data"},          {GW::Cmd_Save, "Save a Hkltrim File"},
+      {GW::Cmd_Print, "Print a Hkltrim File"}, {GW::Cmd_Exit, "Quit of the Program"},
+      {GW::Cmd_Run, "Run a calculation task"}};
+  for (const auto& [c, text] : help) EXPECT_EQ(T::hover_menu(c, 0), text) << c;
   for (int c : {GW::Cmd_Save, GW::Cmd_Print, GW::Cmd_Run}) EXPECT_TRUE(command_on(c)) << c;
   // The dialog from the record.
   EXPECT_EQ(field(GW::Field_Code), "twin");
@@ -200,7 +207,9 @@ TEST_F(GhkltrimWindow, AStartWithAFileThatCannotBeReadEndsAfterItsBoxWithoutTheL
   K::Win_Message close;
   T::inject(K::CloseRequest, close);
   vx::rt::set_command_arguments({"ghkltrim", "missing.red"});
+  T::answer_box(1);
   EXPECT_EQ(GW::ghkltrim_main(), 1);
+  EXPECT_EQ(T::unanswered(), 0);
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::boxes()[0].title, "Error Message");
   EXPECT_EQ(T::boxes()[0].text, "Cannot Found the Input Hkltrim File!");
