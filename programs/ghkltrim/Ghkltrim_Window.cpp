@@ -238,10 +238,14 @@ void show_manual() {
   const std::string suite = vardex_folder.trimmed();
   if (suite.empty()) return;
   const char sep = Operating_System::Folder_Separator;
+  K::init_err_kit();
   if (Operating_System::OS_Tag.trimmed() == "WIND")
     K::WHelpFile(suite + sep + "Help" + sep + "hkltrim.chm");
   else
     K::WHelpFile(suite + sep + "Html" + sep + "hkltrim.html");
+  // A manual that is missing, or no viewer to show it, is told rather than passed over.
+  const std::string why = K::Err_Kit_Mess.trimmed();
+  if (K::WInfoError() != 0) GM::Show_Error_Message(why);
 }
 
 void open_job() {

@@ -448,7 +448,7 @@ TEST_F(GhkltrimWindow, AnEngineThatCannotBeStartedIsToldInABox) {
   EXPECT_EQ(T::boxes()[0].text, "The data-reduction program hkltrim could not be started!");
 }
 
-TEST_F(GhkltrimWindow, ManualWithoutTheSuiteFolderDoesNothingAndAboutShowsTheVersion) {
+TEST_F(GhkltrimWindow, ManualOpensTheSuitesHelpPageOnlyWithTheSuiteFolderAndAboutShowsTheVersion) {
   ASSERT_TRUE(start());
   T::record_commands(true, false);
   EXPECT_TRUE(command(GW::Cmd_Manual));
@@ -458,6 +458,22 @@ TEST_F(GhkltrimWindow, ManualWithoutTheSuiteFolderDoesNothingAndAboutShowsTheVer
   EXPECT_EQ(T::commands().size(), 0u);
 
   // The About box runs modal: once it shows, its version is read and its OK pressed.
+  // With the suite's folder: its manual through the desktop's viewer; a missing manual is told.
+  fs::create_directories("suite/Html");
+  ::setenv("VARDEX", (here_.path() / "suite").c_str(), 1);
+  T::reset();
+  ASSERT_TRUE(start());
+  T::record_commands(true, false);
+  EXPECT_TRUE(command(GW::Cmd_Manual));
+  EXPECT_EQ(T::boxes().size(), 1u);
+  EXPECT_EQ(T::last_box().text, "No help file " + (here_.path() / "suite/Html/hkltrim.html").string());
+  write_file("suite/Html/hkltrim.html", "<html></html>\n");
+  click(GW::Field_Help);
+  ASSERT_EQ(T::commands().size(), 1u);
+  EXPECT_EQ(T::commands()[0].program, "xdg-open");
+  EXPECT_EQ(T::commands()[0].args, std::vector<std::string>{(here_.path() / "suite/Html/hkltrim.html").string()});
+  ::unsetenv("VARDEX");
+
   std::string version;
   QTimer about;
   about.setInterval(5);
