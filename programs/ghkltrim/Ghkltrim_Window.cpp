@@ -249,10 +249,11 @@ void show_manual() {
 }
 
 void open_job() {
-  RF::reset_red_job();
   std::string chosen(512, ' ');
   K::WSelectFile(Red_Filter, K::DirChange, vx::rt::TextRef(chosen), "Open Hkltrim Files");
+  // A cancelled dialog leaves the job that the window shows.
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || blank(chosen)) return;
+  RF::reset_red_job();
   take_path(chosen);
   show_status();
   RF::read_red_file();

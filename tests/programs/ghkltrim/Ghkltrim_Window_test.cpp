@@ -345,6 +345,11 @@ TEST_F(GhkltrimWindow, OpenAndBrowseTakeTheChosenFiles) {
   EXPECT_EQ(status_text(4), "job");
   EXPECT_EQ(field(GW::Field_Title), "A twinned job");
   EXPECT_TRUE(command_on(GW::Cmd_Print));
+  // A cancelled dialog leaves the job shown.
+  T::answer({T::Answer_Kind::File, 0, {}});
+  EXPECT_TRUE(command(GW::Cmd_Open));
+  EXPECT_EQ(RF::red_job.code.trimmed(), "job");
+  EXPECT_EQ(RF::red_job.title.trimmed(), "A twinned job");
   // A file that cannot be read: its box, and Save, Print and Run disabled.
   write_file("bad.red", "KVEC 1 2\n");
   T::answer({T::Answer_Kind::File, 1, {(here_.path() / "other" / "bad.red").string()}});
