@@ -1,0 +1,631 @@
+// The data-reduction editor's window: dialog 102 as the main window's content, its menu, field rules and checks, and the run of the engine.
+#include "Ghkltrim_Window.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "Command_Words.hpp"
+#include "Operating_System.hpp"
+#include "Red_File.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit_start.hpp"
+#include "rt/clock.hpp"
+#include "rt/io.hpp"
+#include "rt/system.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Ghkltrim_Window {
+
+namespace {
+
+namespace K = vx::kit;
+namespace GM = ORVL_GUI_Messages;
+namespace RF = Red_File;
+
+constexpr const char* Red_Filter = "Hkltrim Input Files (*.red) |*.red|";
+constexpr const char* Reflection_Filter = "Reflection Files (*.hkl) |*.hkl|*.int|";
+constexpr int Least_Rows = 3;
+
+// The twin fields that the Twin box enables (their labels are their captions here, and go with them).
+constexpr int Twin_Fields[] = {Field_Twin_Name,    Field_Diffractometer, Field_Twin_Type, Field_Twin_Group,
+                               Field_Domain_Count, Field_Domain_Grid,    Field_UB,        Field_Twin_Transformation};
+
+// What the dialog shows beyond the record: whether field 1021 holds a propagation vector, and the domain rows.
+bool kvec_present = false;
+int shown_domains = 0;
+
+void build_main_dialog(K::Dialog_Spec& d) {
+  using F = K::Field_Kind;
+  d.caption = "";
+  d.add(1050, F::Group, "CodeFile");
+  d.add(Field_Code, F::Text);
+  d.add(Field_Title, F::Text, "Title:");
+  d.add(Field_Powder, F::CheckBox, "Create Output File for Powder Pattern Simulation in Vardex");
+  d.add(Field_Cell, F::Text, "Cell Parameters:");
+  d.add(Field_Space_Group, F::Text, "Space Group:");
+  d.add(Field_Wavelength, F::Real, "Wavelength:", "(f12.5)");
+  d.add(1051, F::Group, "Reflections Information");
+  d.add(Field_Reflections, F::Text, "File:");
+  d.add(Field_Browse, F::PushButton, "Browse...");
+  d.add(Field_Format, F::Menu, "Format:");
+  d.add(Field_Transformation, F::Text, "Transf. Matrix:");
+  d.add(Field_Friedel, F::CheckBox, "Friedel Law is satisfied");
+  d.add(Field_Scale, F::Real, "Scale Factor:", "(g12.4)");
+  d.add(1052, F::Group, "Magnetic Information");
+  d.add(Field_Kvec, F::Text, "K-vector:");
+  d.add(Field_Domains_Average, F::CheckBox, "Average K-domains");
+  d.add(1053, F::Group, "TWIN Information");
+  d.add(Field_Twin, F::CheckBox, "Twin");
+  d.add(Field_Twin_Name, F::Text, "Name:");
+  d.add(Field_Diffractometer, F::Text, "Diffractometer:");
+  d.add(Field_Twin_Type, F::Menu, "Type:");
+  d.add(Field_Twin_Group, F::Text, "Space Group:");
+  K::Field_Spec& count = d.add(Field_Domain_Count, F::IntSpinner, "N. Domains:");
+  count.min = 0;
+  count.max = RF::Max_Domains;
+  K::Field_Spec& grid = d.add(Field_Domain_Grid, F::Grid);
+  grid.columns.push_back(K::Grid_Column{F::Text, "Domain matrix (by rows)", ""});
+  grid.rows = Least_Rows;
+  d.add(Field_UB, F::Text, "UB-Matrix:");
+  d.add(Field_Twin_Transformation, F::Text, "UB-Matrix Transformation:");
+  d.add(Field_Help, F::PushButton, "Help");
+}
+
+void build_about_dialog(K::Dialog_Spec& d) {
+  using F = K::Field_Kind;
+  d.caption = "About GUI Hkltrim";
+  d.add(1046, F::Label, "GUI Hkltrim Program: editor of the input files of the data-reduction program Hkltrim");
+  d.add(1048, F::Label, "Vardex Viduv suite");
+  d.add(Field_Version, F::Text);
+  d.add(K::IDOK, F::PushButton, "OK").answer = 1;
+  d.default_button = K::IDOK;
+}
+
+std::string field_text(int field, int length) {
+  std::string t(static_cast<size_t>(length), ' ');
+  K::WDialogSelect(Main_Dialog);
+  K::WDialogGetString(field, vx::rt::TextRef(t));
+  return vx::rt::trim(t);
+}
+bool blank(std::string_view s) { return vx::rt::trim(s).empty(); }
+
+// The numbers of a text as GETNUM reads them: the count of numbers before the first word that is not one, up to one
+// more than wanted, so that a text holding too many is told from one holding just enough.
+template <int N>
+int numbers_of(std::string_view text, vx::rt::FVec<float, N>& values) {
+  vx::rt::FVec<float, N + 1> v{};
+  vx::rt::FVec<int, N + 1> iv{};
+  int n = 0;
+  ORVL_Text_Tools::GETNUM(text, v, iv, n);
+  ORVL_Text_Tools::reset_err_text();
+  for (int i = 1; i <= N; ++i) values(i) = v(i);
+  return n;
+}
+
+std::string rows_text(const RF::Row_Matrix& m) {
+  return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat_fitted("(9f10.4)", m)));
+}
+
+void set_file_commands(int state) {
+  for (int c : {Cmd_Save, Cmd_Print, Cmd_Run}) K::WMenuSetState(c, K::ItemEnabled, state);
+}
+
+void show_status() {
+  K::WindowSelect(0);
+  K::WindowOutStatusBar(2, working_folder.trimmed());
+  K::WindowOutStatusBar(4, RF::red_job.code.trimmed());
+}
+
+void show_messages() {
+  for (const RF::Red_Message& m : RF::red_messages) {
+    if (m.box == RF::Box::Info) GM::Show_Info_Message(m.text);
+    else GM::Show_Error_Message(m.text);
+  }
+  RF::red_messages.clear();
+}
+
+// A path as the command line or a file dialog gives it: the folder up to its last separator (kept) becomes the
+// working folder, the rest the job's file name and its code.
+void take_path(std::string_view path) {
+  const std::string p = vx::rt::trim(vx::rt::adjustl(path));
+  const size_t sep = p.find_last_of(Operating_System::Folder_Separator);
+  std::string name = p;
+  if (sep != std::string::npos) {
+    working_folder = p.substr(0, sep + 1);
+    name = p.substr(sep + 1);
+  }
+  RF::red_job.file_name = vx::rt::trim(vx::rt::adjustl(name));
+  RF::red_job.code = RF::code_of(RF::red_job.file_name.trimmed());
+}
+
+// The domain rows for n domains: never fewer than three rows, those beyond n blank, disabled and unlabelled.
+void show_domain_rows(int n) {
+  n = std::clamp(n, 0, RF::Max_Domains);
+  K::WDialogSelect(Main_Dialog);
+  const int rows = std::max(n, Least_Rows);
+  K::WGridRows(Field_Domain_Grid, rows);
+  for (int r = 1; r <= rows; ++r) {
+    if (r <= n) {
+      K::WGridLabelRow(Field_Domain_Grid, r, "Domain " + vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(i3)", r))));
+      K::WGridStateCell(Field_Domain_Grid, 1, r, K::CellEnabled);
+    } else {
+      K::WGridPutCellString(Field_Domain_Grid, 1, r, "");
+      K::WGridLabelRow(Field_Domain_Grid, r, "");
+      K::WGridStateCell(Field_Domain_Grid, 1, r, K::CellDisabled);
+    }
+  }
+  shown_domains = n;
+}
+
+void set_twin_fields(bool on) {
+  K::WDialogSelect(Main_Dialog);
+  for (int f : Twin_Fields) K::WDialogFieldState(f, on ? K::FieldEnabled : K::FieldDisabled);
+  if (on) show_domain_rows(shown_domains);
+}
+
+void error_field(const char* message) {
+  GM::Show_Error_Message(message);
+  RF::red_job.status = 1;
+}
+
+bool exists_as_file(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+void view_file(const std::string& name) {
+  if (!exists_as_file(name)) {
+    GM::Show_Info_Message("The file " + name + " does not exist!");
+    return;
+  }
+  K::WindowSelect(0);
+  K::WEditFile(name, K::EditModal, "Hkltrim Text Editor");
+  K::WindowSelect(0);
+}
+
+// The engine in a terminal of its own, waited for; without the terminal the engine alone, its lines on this
+// program's standard output. Its exit status tells nothing the views do not.
+void run_engine() {
+  const std::string code = RF::red_job.code.trimmed();
+  if (code.empty()) {
+    GM::Show_Info_Message("The input file passed to Hkltrim program was empty!");
+    return;
+  }
+  std::vector<std::string> words = Command_Words::split(Engine_Command);
+  const std::string engine = words.front();
+  std::vector<std::string> engine_args(words.begin() + 1, words.end());
+  engine_args.push_back(code);
+  std::vector<std::string> terminal_args{"-e", engine};
+  terminal_args.insert(terminal_args.end(), engine_args.begin(), engine_args.end());
+  K::WCursorShape(K::CursorBusy);
+  bool started = K::IOsCommand(Terminal_Program, terminal_args, K::ProcBlocked) != -1 || K::WInfoError() != K::ErrStartFailed;
+  if (!started) started = K::IOsCommand(engine, engine_args, K::ProcBlocked) != -1 || K::WInfoError() != K::ErrStartFailed;
+  K::WCursorShape(K::CursorArrow);
+  if (!started) {
+    GM::Show_Error_Message("The data-reduction program " + engine + " could not be started!");
+    return;
+  }
+  view_file(RF::red_job.output_name.trimmed() + ".out");
+}
+
+void print_file() {
+  const std::string name = RF::red_job.file_name.trimmed();
+  if (name.empty()) return;
+  auto refused = [&name] {
+    const std::string why = K::Err_Kit_Mess.trimmed();
+    if (K::WInfoError() == 0) return false;
+    GM::Show_Error_Message("The file " + name + " could not be printed: " + why);
+    return true;
+  };
+  K::init_err_kit();
+  K::WHardcopyOptionsText();
+  if (refused() || K::WInfoDialog(K::ExitButtonCommon) != 1) return;
+  K::IGrHardcopyTextFile(name);
+  refused();
+}
+
+void show_about() {
+  K::WDialogLoad(About_Dialog);
+  K::WDialogPutString(Field_Version, "Version: July - 2010");
+  K::WDialogFieldState(Field_Version, K::FieldReadOnly);
+  K::WDialogShow(-1, -1, 0, K::DialogModal);
+  K::WDialogUnload(About_Dialog);
+  K::WDialogSelect(Main_Dialog);
+}
+
+void show_manual() {
+  const std::string suite = vardex_folder.trimmed();
+  if (suite.empty()) return;
+  const char sep = Operating_System::Folder_Separator;
+  K::init_err_kit();
+  if (Operating_System::OS_Tag.trimmed() == "WIND")
+    K::WHelpFile(suite + sep + "Help" + sep + "hkltrim.chm");
+  else
+    K::WHelpFile(suite + sep + "Html" + sep + "hkltrim.html");
+  // A manual that is missing, or no viewer to show it, is told rather than passed over.
+  const std::string why = K::Err_Kit_Mess.trimmed();
+  if (K::WInfoError() != 0) GM::Show_Error_Message(why);
+}
+
+void open_job() {
+  std::string chosen(512, ' ');
+  K::WSelectFile(Red_Filter, K::DirChange, vx::rt::TextRef(chosen), "Open Hkltrim Files");
+  // A cancelled dialog leaves the job that the window shows.
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1 || blank(chosen)) return;
+  RF::reset_red_job();
+  take_path(chosen);
+  show_status();
+  RF::read_red_file();
+  show_messages();
+  if (RF::red_job.status == -1) {
+    set_file_commands(0);
+    return;
+  }
+  fill_dialog();
+  set_file_commands(1);
+}
+
+void save_job() {
+  check_red_input();
+  if (RF::red_job.status == 1) return;
+  const std::string code = RF::red_job.code.trimmed();
+  std::string chosen = vx::rt::fit(code.empty() ? std::string() : code + ".red", 512);
+  K::WSelectFile(Red_Filter, K::SaveDialog | K::DirChange, vx::rt::TextRef(chosen), "Save Hkltrim Files");
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1 || blank(chosen)) return;
+  take_path(chosen);
+  K::WDialogSelect(Main_Dialog);
+  K::WDialogPutString(Field_Code, RF::red_job.code.trimmed());
+  show_status();
+  RF::write_red_file();
+  show_messages();
+}
+
+}  // namespace
+
+void register_resources() {
+  K::Menu_Resource m;
+  m.items = {{0, "&File", {{Cmd_New, "New", {}, false, ""},
+                           {Cmd_Open, "Open", {}, false, ""},
+                           {Cmd_Save, "Save", {}, false, ""},
+                           {Cmd_Print, "Print", {}, false, ""},
+                           {Cmd_Exit, "Exit", {}, false, ""}}, false, ""},
+             {Cmd_Run, "Run", {}, false, ""},
+             {Menu_View, "View", {{Cmd_View_Output, "Output File *.out", {}, false, ""},
+                                  {Cmd_View_Input, "Input file *.red", {}, false, ""},
+                                  {Cmd_View_Intensity, "Intensity File *.int", {}, false, ""},
+                                  {Cmd_View_Rejected, "Rejected reflections *.rej", {}, false, ""}}, false, ""},
+             {0, "&Help", {{Cmd_Manual, "Manual", {}, false, ""}, {Cmd_About, "About ...", {}, false, ""}}, false, ""}};
+  m.help = {{Cmd_New, "New Data"},
+            {Cmd_Save, "Save a Hkltrim File"},
+            {Cmd_Print, "Print a Hkltrim File"},
+            {Cmd_Exit, "Quit of the Program"},
+            {Cmd_Run, "Run a calculation task"},
+            {Menu_View, "View the final Output Information"}};
+  K::WMenuRegister(Main_Menu, m);
+  K::WDialogRegister(Main_Dialog, build_main_dialog);
+  K::WDialogRegister(About_Dialog, build_about_dialog);
+}
+
+void open_main_window() {
+  register_resources();
+  K::WInitialise();
+  K::WindowOpen("GUI Hkltrim Program", 0.55, 0.9, Main_Menu, 0, 20, 40);
+  K::WindowStatusBarParts(6, {1500, 4000, 1200, 1800, 700, 1300});
+  const vx::rt::Date_Time now = vx::rt::date_and_time();
+  K::WindowOutStatusBar(1, "Work Directory:");
+  K::WindowOutStatusBar(3, "Code File:");
+  K::WindowOutStatusBar(5, "Date:");
+  K::WindowOutStatusBar(6, vx::rt::sformat("(i2.2,a,i2.2,a,i4.4)", now.day, "/", now.month, "/", now.year));
+  K::WDialogLoad(Main_Dialog);
+  K::WDialogPutMenu(Field_Format, RF::hkl_type_texts(), static_cast<int>(RF::hkl_type_texts().size()), 1);
+  K::WDialogPutMenu(Field_Twin_Type, {"Type 1", "Type 2", "Type 3"}, 3, 1);
+  K::WDialogShowInPane(0);
+  set_file_commands(0);
+  show_status();
+  K::WMessageEnable(K::FieldChanged, 1);
+}
+
+bool start_program() {
+  Operating_System::detect_operating_system();
+  std::string here(512, ' ');
+  K::IOsDirName(vx::rt::TextRef(here));
+  start_folder = vx::rt::trim(here);
+  working_folder = vx::rt::trim(here) + Operating_System::Folder_Separator;
+  RF::reset_red_job();
+  kvec_present = false;
+  shown_domains = 0;
+  const std::string path = vx::rt::command_argument_count() >= 1 ? vx::rt::get_command_argument(1) : std::string();
+  if (!blank(path)) {
+    take_path(path);
+    if (path.find(Operating_System::Folder_Separator) != std::string::npos)
+      K::IOsDirChange(working_folder.trimmed());
+  }
+  std::string suite(150, ' ');
+  K::IOsVariable("VARDEX", vx::rt::TextRef(suite));
+  vardex_folder = vx::rt::trim(suite);
+  open_main_window();
+  if (!RF::red_job.file_name.trimmed().empty()) {
+    RF::read_red_file();
+    show_messages();
+    if (RF::red_job.status == -1) return false;
+    set_file_commands(1);
+  }
+  fill_dialog();
+  return true;
+}
+
+void fill_dialog() {
+  const RF::Red_Job& j = RF::red_job;
+  K::WDialogSelect(Main_Dialog);
+  K::WDialogPutString(Field_Code, j.code.trimmed());
+  K::WDialogPutString(Field_Title, j.title.trimmed());
+  K::WDialogPutCheckBox(Field_Powder, j.powder ? 1 : 0);
+  K::WDialogPutString(Field_Cell, j.cell_given ? vx::rt::trim(vx::rt::adjustl(vx::rt::sformat_fitted(
+                                                     "(3f12.6,2x,3f12.4)", j.cell_lengths, j.cell_angles)))
+                                               : std::string());
+  K::WDialogPutString(Field_Space_Group, j.space_group.trimmed());
+  K::WDialogPutReal(Field_Wavelength, j.wavelength_given ? j.wavelength : 1.0f, "(f12.5)");
+  K::WDialogPutString(Field_Reflections, j.input_file.trimmed());
+  K::WDialogPutOption(Field_Format, std::clamp(j.hkl_type, 0, 9) + 1);
+  K::WDialogPutString(Field_Transformation,
+                      j.transformation_given ? vx::rt::trim(vx::rt::adjustl(vx::rt::sformat_fitted("(9f12.4)", j.transformation)))
+                                             : std::string());
+  K::WDialogPutCheckBox(Field_Friedel, j.friedel ? 1 : 0);
+  K::WDialogPutReal(Field_Scale, j.scale_given ? j.scale : 1.0f, "(g12.4)");
+  K::WDialogPutString(Field_Kvec, j.kvec_given ? vx::rt::trim(vx::rt::adjustl(vx::rt::sformat_fitted("(3f10.4)", j.kvec)))
+                                               : std::string());
+  kvec_present = j.kvec_given;
+  K::WDialogPutCheckBox(Field_Domains_Average, j.average_domains && j.kvec_given ? 1 : 0);
+  K::WDialogPutCheckBox(Field_Twin, j.twin ? 1 : 0);
+  shown_domains = j.twin ? std::clamp(j.domain_count, 0, RF::Max_Domains) : 0;
+  K::WDialogPutString(Field_Twin_Name, j.twin ? j.twin_name.trimmed() : std::string());
+  K::WDialogPutString(Field_Diffractometer, j.twin ? j.diffractometer.trimmed() : std::string());
+  K::WDialogPutOption(Field_Twin_Type, std::clamp(j.twin_type, 1, 3));
+  K::WDialogPutString(Field_Twin_Group, j.twin ? j.twin_space_group.trimmed() : std::string());
+  K::WDialogPutInteger(Field_Domain_Count, shown_domains);
+  show_domain_rows(shown_domains);
+  for (int d = 1; d <= shown_domains; ++d) K::WGridPutCellString(Field_Domain_Grid, 1, d, rows_text(j.domains(d)));
+  K::WDialogPutString(Field_UB, j.twin && j.ub_given ? rows_text(j.ub_matrix) : std::string());
+  K::WDialogPutString(Field_Twin_Transformation,
+                      j.twin && j.twin_transformation_given ? rows_text(j.twin_transformation) : std::string());
+  set_twin_fields(j.twin);
+}
+
+void check_red_input() {
+  RF::Red_Job& j = RF::red_job;
+  j.status = 0;
+  K::WDialogSelect(Main_Dialog);
+  j.code = field_text(Field_Code, 40);
+  j.title = field_text(Field_Title, 80);
+  int on = 0;
+  K::WDialogGetCheckBox(Field_Powder, on);
+  j.powder = on != 0;
+
+  vx::rt::FVec<float, 6> cell{};
+  if (numbers_of(field_text(Field_Cell, 256), cell) != 6) {
+    j.cell_given = false;
+    error_field("Bad Cell Parameters were introduced!");
+    return;
+  }
+  for (int i = 1; i <= 3; ++i) {
+    j.cell_lengths(i) = cell(i);
+    j.cell_angles(i) = cell(i + 3);
+  }
+  j.cell_given = true;
+
+  j.space_group = field_text(Field_Space_Group, 60);
+  float wave = 0.0f;
+  K::WInfoError();
+  K::WDialogGetReal(Field_Wavelength, wave);
+  j.wavelength_given = K::WInfoError() == 0;
+  if (j.wavelength_given) j.wavelength = wave;
+  j.input_file = field_text(Field_Reflections, 256);
+  int kind = 1;
+  K::WDialogGetMenu(Field_Format, kind);
+  j.hkl_type = std::clamp(kind, 1, 10) - 1;
+
+  const std::string transformation = field_text(Field_Transformation, 256);
+  if (blank(transformation)) {
+    j.transformation_given = false;
+  } else if (numbers_of(transformation, j.transformation) != 9) {
+    error_field("Incorrect Transformation Matrix!");
+    return;
+  } else {
+    j.transformation_given = true;
+  }
+
+  K::WDialogGetCheckBox(Field_Friedel, on);
+  j.friedel = on != 0;
+  float scale = 0.0f;
+  K::WInfoError();
+  K::WDialogGetReal(Field_Scale, scale);
+  j.scale_given = K::WInfoError() == 0;
+  if (j.scale_given) j.scale = scale;
+
+  const std::string kvec = field_text(Field_Kvec, 256);
+  if (blank(kvec)) {
+    j.kvec_given = false;
+    j.average_domains = false;
+  } else if (numbers_of(kvec, j.kvec) != 3) {
+    error_field("Incorrect Propagation Vector!");
+    return;
+  } else {
+    j.kvec_given = true;
+    K::WDialogGetCheckBox(Field_Domains_Average, on);
+    j.average_domains = on != 0;
+  }
+
+  K::WDialogGetCheckBox(Field_Twin, on);
+  if (on == 0) {
+    j.twin = false;
+    return;
+  }
+  j.twin_name = field_text(Field_Twin_Name, 80);
+  j.diffractometer = field_text(Field_Diffractometer, 20);
+  j.twin_space_group = field_text(Field_Twin_Group, 40);
+  j.twin_space_group_given = !j.twin_space_group.trimmed().empty();
+  int type = 1;
+  K::WDialogGetMenu(Field_Twin_Type, type);
+  j.twin_type = std::clamp(type, 1, 3);
+  int count = 0;
+  K::WDialogGetInteger(Field_Domain_Count, count);
+  K::WInfoError();
+  j.domain_count = std::clamp(count, 0, RF::Max_Domains);
+  for (int d = 1; d <= j.domain_count; ++d) {
+    std::string row(512, ' ');
+    K::WGridGetCellString(Field_Domain_Grid, 1, d, vx::rt::TextRef(row));
+    K::WInfoError();
+    j.domains(d).fill(0.0f);
+    if (!blank(row) && numbers_of(row, j.domains(d)) != 9) {
+      error_field("Bad TWIN Matrix parameters!");
+      return;
+    }
+  }
+  const std::string ub = field_text(Field_UB, 512);
+  j.ub_matrix.fill(0.0f);
+  j.ub_given = !blank(ub);
+  if (j.ub_given && numbers_of(ub, j.ub_matrix) != 9) {
+    error_field("Bad UB Matrix parameters!");
+    return;
+  }
+  const std::string trf = field_text(Field_Twin_Transformation, 512);
+  j.twin_transformation.fill(0.0f);
+  j.twin_transformation_given = !blank(trf);
+  if (j.twin_transformation_given && numbers_of(trf, j.twin_transformation) != 9) {
+    error_field("Bad UB-Tranf Vector parameters!");
+    return;
+  }
+  j.twin = true;
+}
+
+void field_changed(int field) {
+  K::WDialogSelect(Main_Dialog);
+  if (field == Field_Kvec) {
+    vx::rt::FVec<float, 3> k{};
+    kvec_present = numbers_of(field_text(Field_Kvec, 256), k) == 3;
+  }
+  K::WMenuSetState(Cmd_Save, K::ItemEnabled, 1);
+  K::WMenuSetState(Cmd_Run, K::ItemEnabled, 1);
+  int on = 0;
+  switch (field) {
+    case Field_Domains_Average:
+      K::WDialogGetCheckBox(Field_Domains_Average, on);
+      if (on != 0 && !kvec_present) K::WDialogPutCheckBox(Field_Domains_Average, 0);
+      break;
+    case Field_Twin:
+      K::WDialogGetCheckBox(Field_Twin, on);
+      set_twin_fields(on != 0);
+      break;
+    case Field_Domain_Count: {
+      int n = shown_domains;
+      K::WDialogGetInteger(Field_Domain_Count, n);
+      K::WInfoError();
+      show_domain_rows(n);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void push_button(int button) {
+  if (button == Field_Browse) {
+    std::string chosen(256, ' ');
+    K::WSelectFile(Reflection_Filter, 0, vx::rt::TextRef(chosen), "Select Reflections Files");
+    if (K::WInfoDialog(K::ExitButtonCommon) != 1 || blank(chosen)) return;
+    K::WDialogSelect(Main_Dialog);
+    K::WDialogPutString(Field_Reflections, vx::rt::trim(chosen));
+    K::WMenuSetState(Cmd_Save, K::ItemEnabled, 1);
+    K::WMenuSetState(Cmd_Run, K::ItemEnabled, 1);
+  } else if (button == Field_Help) {
+    show_manual();
+  }
+}
+
+void menu_command(int command) {
+  RF::Red_Job& j = RF::red_job;
+  switch (command) {
+    case Cmd_New:
+      RF::reset_red_job();
+      set_file_commands(0);
+      fill_dialog();
+      break;
+    case Cmd_Open:
+      open_job();
+      break;
+    case Cmd_Save:
+      save_job();
+      break;
+    case Cmd_Print:
+      print_file();
+      break;
+    case Cmd_Exit:
+      j.status = -1;
+      break;
+    case Cmd_Run:
+      run_engine();
+      break;
+    case Cmd_View_Output:
+      view_file(j.output_name.trimmed() + ".out");
+      break;
+    case Cmd_View_Intensity:
+      view_file(j.output_name.trimmed() + ".int");
+      break;
+    case Cmd_View_Rejected:
+      view_file(j.output_name.trimmed() + ".rej");
+      break;
+    case Cmd_View_Input:
+      view_file(j.code.trimmed() + ".red");
+      break;
+    case Cmd_Manual:
+      show_manual();
+      break;
+    case Cmd_About:
+      show_about();
+      break;
+    default:
+      break;
+  }
+}
+
+bool handle_message(int itype, const K::Win_Message& msg) {
+  switch (itype) {
+    case K::CommandRequested:
+      menu_command(msg.value1);
+      if (RF::red_job.status == -1 && msg.value1 == Cmd_Exit) return false;
+      RF::red_job.status = 0;
+      break;
+    case K::FieldChanged:
+      if (msg.dialog && msg.win == Main_Dialog) field_changed(msg.value1);
+      break;
+    case K::PushButton:
+      if (msg.dialog && msg.win == Main_Dialog) push_button(msg.value1);
+      break;
+    case K::CloseRequest:
+      if (!msg.dialog && msg.win == 0) return false;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+int ghkltrim_main() {
+  if (!K::Start_Or_Say("The data-reduction editor")) return 1;
+  if (!start_program()) {
+    K::WindowClose();
+    return 1;
+  }
+  for (;;) {
+    int itype = 0;
+    K::Win_Message msg;
+    K::WMessage(itype, msg);
+    if (!handle_message(itype, msg)) break;
+  }
+  K::WMessageEnable(K::FieldChanged, 0);
+  K::WindowClose();
+  return 0;
+}
+
+}  // namespace Ghkltrim_Window

@@ -1,0 +1,88 @@
+// The data-reduction editor's window: dialog 102 as the main window's content, its menu, field rules and checks, and the run of the engine.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kit/kit.hpp"
+#include "rt/text.hpp"
+
+namespace Ghkltrim_Window {
+
+inline constexpr int Main_Dialog = 102;
+inline constexpr int About_Dialog = 104;
+inline constexpr int Main_Menu = 30001;
+
+inline constexpr int Cmd_New = 40002;
+inline constexpr int Cmd_Open = 40003;
+inline constexpr int Cmd_Save = 40005;
+inline constexpr int Cmd_Print = 40006;
+inline constexpr int Cmd_Exit = 40007;
+inline constexpr int Cmd_Run = 40008;
+inline constexpr int Menu_View = 40009;
+inline constexpr int Cmd_Manual = 40010;
+inline constexpr int Cmd_About = 40011;
+inline constexpr int Cmd_View_Output = 40012;
+inline constexpr int Cmd_View_Input = 40013;
+inline constexpr int Cmd_View_Rejected = 40014;
+inline constexpr int Cmd_View_Intensity = 40015;
+
+inline constexpr int Field_Title = 1002;
+inline constexpr int Field_Code = 1004;
+inline constexpr int Field_Cell = 1006;
+inline constexpr int Field_Space_Group = 1008;
+inline constexpr int Field_Reflections = 1011;
+inline constexpr int Field_Browse = 1012;
+inline constexpr int Field_Format = 1014;
+inline constexpr int Field_Wavelength = 1016;
+inline constexpr int Field_Friedel = 1017;
+inline constexpr int Field_Transformation = 1019;
+inline constexpr int Field_Kvec = 1021;
+inline constexpr int Field_Domains_Average = 1022;
+inline constexpr int Field_Powder = 1024;
+inline constexpr int Field_Twin = 1025;
+inline constexpr int Field_Twin_Name = 1027;
+inline constexpr int Field_Twin_Type = 1030;
+inline constexpr int Field_Twin_Group = 1032;
+inline constexpr int Field_Diffractometer = 1034;
+inline constexpr int Field_Domain_Count = 1037;
+inline constexpr int Field_Domain_Grid = 1038;
+inline constexpr int Field_UB = 1042;
+inline constexpr int Field_Twin_Transformation = 1043;
+inline constexpr int Field_Scale = 1045;
+inline constexpr int Field_Help = 9;
+inline constexpr int Field_Version = 1047;
+
+// The engine and the terminal that shows it. The engine's words are split as a command text; the code follows them
+// as one argument of its own, whatever it holds.
+inline constexpr const char* Engine_Command = "hkltrim";
+inline constexpr const char* Terminal_Program = "xterm";
+
+// The run's folders: the working folder (with its separator) and the current folder at the start; the suite's
+// folder from VARDEX.
+inline vx::rt::Text<512> working_folder;
+inline vx::rt::Text<512> start_folder;
+inline vx::rt::Text<150> vardex_folder;
+
+// Registers the menu and dialogs with the kit (done by open_main_window).
+void register_resources();
+// Start steps 1 to 3: the operating system, the folders, the command line and VARDEX, the main window; a file named
+// on the command line read and shown. False when that file cannot be read (after its box): the program ends.
+bool start_program();
+// The main window "GUI Hkltrim Program" with its menu, dialog 102 and the status bar; Save, Print and Run disabled.
+void open_main_window();
+
+// The dialog from the record.
+void fill_dialog();
+// Collects the dialog into the record; status 1 after the error box of the first wrong field.
+void check_red_input();
+// One message of the loop; false once the loop is to end.
+bool handle_message(int itype, const vx::kit::Win_Message& msg);
+void menu_command(int command);
+void field_changed(int field);
+void push_button(int button);
+
+// The program: start, loop, end. The end status: 0, or 1 when the file of the command line could not be read.
+int ghkltrim_main();
+
+}  // namespace Ghkltrim_Window
