@@ -183,6 +183,8 @@ void build_input_dialog(K::Dialog_Spec& d) {
 
 // What the resources show at load beyond the kit's empty fields.
 void put_load_values() {
+  // The kit selects the first button of a group at load; the symbol is the space-group page's own choice.
+  K::WDialogPutRadioButton(HM_Radio);
   K::WDialogPutMenu(Kind_List, Synthesis_Items, static_cast<int>(Synthesis_Items.size()), 1);
   K::WDialogPutReal(F000_Field, 0.0f, "(f10.4)");
   K::WDialogPutReal(Scale_Field, 1.0f, "(f10.4)");

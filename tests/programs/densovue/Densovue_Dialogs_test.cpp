@@ -541,6 +541,63 @@ TEST_F(Input_Data_Dialog, PeaksGridKindAndListPagesShowAndStoreTheirValues) {
   EXPECT_EQ(DS::Instructions.angle_dist_max, 2.4f);
 }
 
+TEST_F(Input_Data_Dialog, ChangeAndBrowseFillTheirFieldsAndModesGoByTheirFirstLetter) {
+  complete_job();
+  DS::State.work_dir = scratch_.job("");
+  fs::create_directories(scratch_.job("data"));
+  std::string folder_title, folder_shown, atoms_title, atoms_shown, field_before_ok;
+  std::vector<std::string> atoms_filters;
+  bool cleared_by_init = false, kept_by_other = false, written_back = false;
+  run_dialog({[&] {
+                K::test::Answer a;
+                a.kind = K::test::Answer_Kind::Dir;
+                a.code = 1;
+                a.paths = {scratch_.job("data")};
+                K::test::answer(a);
+                click(D::Change_Button);
+              },
+              [&] {
+                folder_title = K::test::last_file_dialog().title;
+                folder_shown = text(D::Work_Dir_Field);
+                field_before_ok = DS::State.work_dir;  // the field only, until OK
+                // The modes by their first letter, in either case; another letter does nothing.
+                D::cell_page("Initialise");
+                cleared_by_init = text(D::Cell_Fields[0]).empty();
+                type_over(D::Cell_Fields[0], "7.25");
+                D::cell_page("xyz");
+                kept_by_other = text(D::Cell_Fields[0]) == "7.25";
+                D::cell_page("WRITE");
+                written_back = text(D::Cell_Fields[0]) == "5.4307";
+                K::WDialogSetTab(D::Tab_Field, D::Page_Atoms);
+                click(D::Atoms_File_Radio);
+              },
+              [&] {
+                answer_file(scratch_.job("data/si.atm"));
+                click(D::Atoms_Browse_Button);
+              },
+              [&] {
+                atoms_title = K::test::last_file_dialog().title;
+                atoms_filters = K::test::last_file_dialog().filters;
+                atoms_shown = text(D::Atoms_File_Field);
+                click(D::Ok_Button);
+              }},
+             D::edit_data_files);
+  EXPECT_EQ(folder_title, "Working Directory");
+  EXPECT_EQ(folder_shown, scratch_.job("data"));
+  EXPECT_EQ(field_before_ok, scratch_.job(""));
+  EXPECT_TRUE(cleared_by_init);
+  EXPECT_TRUE(kept_by_other);
+  EXPECT_TRUE(written_back);
+  EXPECT_EQ(atoms_title, "Load Atoms File");
+  ASSERT_FALSE(atoms_filters.empty());
+  EXPECT_NE(atoms_filters.front().find("*.atm"), std::string::npos);
+  EXPECT_EQ(atoms_shown, scratch_.job("data/si.atm"));
+  EXPECT_EQ(DS::State.work_dir, scratch_.job("data"));
+  EXPECT_EQ(DS::State.atoms_file, scratch_.job("data/si.atm"));
+  EXPECT_EQ(DS::Instructions.cell.Lengths(1), 5.4307f);
+  EXPECT_TRUE(box_texts().empty());
+}
+
 TEST_F(Input_Data_Dialog, AFlagLeftSetMakesTheFirstOkReadTheFirstPageOnly) {
   complete_job();
   DS::State.error_flag = true;
