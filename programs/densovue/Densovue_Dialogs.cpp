@@ -55,11 +55,18 @@ void fail_with(const char* message) {
   ORVL_GUI_Messages::Show_Error_Message(message);
 }
 
-// A text field's content, trimmed; too long for the buffer, the kit's error is set and the text is blank.
+// A text field's content, trimmed. A name longer than the viewer keeps would be cut into another name: it counts
+// as undefined (the kit's error set) and comes back blank.
 std::string field_text(int field, std::size_t width = Read_Width) {
-  std::string buffer(width, ' ');
+  std::string buffer(Read_Width, ' ');
   K::WDialogGetString(field, vx::rt::TextRef(buffer));
-  return vx::rt::trim(buffer);
+  std::string text = vx::rt::trim(buffer);
+  if (text.size() > width || text.size() >= Read_Width) {
+    K::Err_Kit = true;
+    K::Err_Kit_Code = K::ErrTooLong;
+    text.clear();
+  }
+  return text;
 }
 
 std::string grid_text(int column, int row) {

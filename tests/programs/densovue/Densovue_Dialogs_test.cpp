@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
@@ -149,6 +150,41 @@ class Input_Data_Dialog : public ::testing::Test {
   }
   Scratch scratch_{"dialogs"};
 };
+
+TEST_F(Input_Data_Dialog, ResourcesHoldThePagesInOrderTheGridColumnsAndTheFieldRanges) {
+  K::WDialogLoad(D::Input_Dialog);
+  auto* tabs = qobject_cast<QTabWidget*>(widget(D::Tab_Field));
+  ASSERT_NE(tabs, nullptr);
+  const std::vector<std::string> captions = {"Data Files", "Cell Parameters", "Space Group", "Fourier Calculations",
+                                             "Atoms List", "Reflections", "Search Peaks", "Output Information"};
+  ASSERT_EQ(tabs->count(), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(tabs->tabText(i).toStdString(), captions[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(K::test::dialog_widget(D::Input_Dialog)->windowTitle().toStdString(), "Input Data");
+  const std::vector<std::pair<int, int>> spin_ranges = {
+      {D::Number_Spin, 230}, {D::Grid_Spins[0], 1000}, {D::Grid_Spins[2], 1000}, {D::Atom_Count_Spin, 800},
+      {D::Column_Spins[0], 10}, {D::Column_Spins[8], 10}};
+  for (const auto& [field, top] : spin_ranges) {
+    auto* s = qobject_cast<QSpinBox*>(widget(field));
+    ASSERT_NE(s, nullptr) << field;
+    EXPECT_EQ(s->minimum(), 0) << field;
+    EXPECT_EQ(s->maximum(), top) << field;
+  }
+  K::WDialogUnload(D::Input_Dialog);
+
+  // Dialog 119 defines the atom grid's columns, which page 118 shows.
+  for (int dialog : {D::Atom_Grid_Dialog, D::Input_Dialog}) {
+    K::WDialogLoad(dialog);
+    auto* g = qobject_cast<QTableWidget*>(K::test::field_widget(dialog, D::Atom_Grid));
+    ASSERT_NE(g, nullptr) << dialog;
+    const std::vector<std::string> titles = {"Label", "x/a", "y/b", "z/c", "Occ", "B"};
+    ASSERT_EQ(g->columnCount(), 6);
+    for (int c = 0; c < 6; ++c)
+      EXPECT_EQ(g->horizontalHeaderItem(c)->text().toStdString(), titles[static_cast<std::size_t>(c)]);
+    K::WGridPutCellReal(D::Atom_Grid, 6, 1, 1.23456f);
+    EXPECT_EQ(g->item(0, 5)->text().toStdString(), "1.2346");  // (f8.4)
+    K::WDialogUnload(dialog);
+  }
+}
 
 TEST_F(Input_Data_Dialog, NewStartsEmptyStopsAtEachUndefinedPageAndWritesTheAcceptedJob) {
   const std::string refl = scratch_.job("si.fou");
@@ -645,6 +681,9 @@ TEST_F(Input_Data_Dialog, EveryMessageOfTheFailureTableForItsCase) {
       {"label reads as a number", D::edit_atoms, D::Page_Atoms, {[] { grid_cell(1, 2, "12"); }}, {D::Atoms_Undefined}},
       {"blank reflection file", D::edit_reflections, D::Page_Reflections, {[] { type_over(D::Reflection_File_Field, ""); }},
        {D::No_Reflection_File}},
+      {"reflection file name too long to keep", D::edit_reflections, D::Page_Reflections,
+       {[] { type_over(D::Reflection_File_Field, std::string(DS::Name_Width + 1, 'r')); }},
+       {D::No_Reflection_File, D::Reflections_Undefined}},
       {"limit not a number", D::edit_reflections, D::Page_Reflections, {[] { type_over(D::Limit_Fields[0], "?"); }},
        {D::Reflections_Undefined}},
       {"distance not a number", D::edit_list_options, D::Page_Listing,
