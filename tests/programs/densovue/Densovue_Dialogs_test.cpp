@@ -3,6 +3,8 @@
 // grid pages, a flag left set, and every message of the failure table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,6 +14,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "rt/io.hpp"
+#include "rt/system.hpp"
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
 #include "Densovue_Dialogs.hpp"
 #include "Densovue_Input_File.hpp"
@@ -251,37 +255,68 @@ TEST_F(Input_Data_Dialog, NewStartsEmptyStopsAtEachUndefinedPageAndWritesTheAcce
   EXPECT_EQ(DS::Instructions.scale, 1.0f);
 }
 
-TEST_F(Input_Data_Dialog, NewThroughTheMenuWritesTheInstructionFileTheDialogGathered) {
-  const std::string refl = scratch_.job("si.fou");
-  write_text(refl, "1 1 1 10.0 9.5 0.1 0.0\n");
-  const int fd3m = ORVL_Symmetry_Tables::Reference_Row_Of_HM("F D -3 M");
-  ASSERT_GT(fd3m, 0);
+// New as the menu runs it: the dialog, then the file written under the name the user gives; fourier then runs that
+// file on the fixture's reflections without a message and lists what the dialog held.
+TEST_F(Input_Data_Dialog, NewWritesTheJobTheDialogGatheredAndFourierRunsIt) {
+  const std::string refl = scratch_.job("cubic.fou");
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/densovue/cubic.fou", refl);
+  const int pm3m = ORVL_Symmetry_Tables::Reference_Row_Of_HM("P M -3 M");
+  ASSERT_GT(pm3m, 0);
   const int left = run_dialog(
       {[&] {
-         type_over(D::Code_Field, "si");
-         type_over(D::Title_Field, "Silicon");
-         const char* cell[6] = {"5.4307", "5.4307", "5.4307", "90", "90", "90"};
+         type_over(D::Code_Field, "rock");
+         type_over(D::Title_Field, "Rock salt");
+         const char* cell[6] = {"4.0", "4.0", "4.0", "90", "90", "90"};
          for (int i = 0; i < 6; ++i) type_over(D::Cell_Fields[i], cell[i]);
          click(D::HM_Radio);
        },
-       [&] { choose(D::HM_List, fd3m); },
+       [&] { choose(D::HM_List, pm3m); },
        [&] {
          K::WDialogSelect(D::Input_Dialog);
          K::WDialogSetTab(D::Tab_Field, D::Page_Reflections);
          answer_file(refl);
          click(D::Reflections_Browse_Button);
        },
-       [&] { answer_file(scratch_.job("si.inp")); click(D::Ok_Button); }},
+       [&] {
+         // The fixture's lines: h k l Fo Fc and the phase in column 6.
+         type_over(D::Column_Spins[5], "0");
+         type_over(D::Column_Spins[6], "6");
+         K::WDialogSetTab(D::Tab_Field, D::Page_Fourier);
+         click(D::User_Grid_Radio);
+       },
+       [&] {
+         for (int f : D::Grid_Spins) type_over(f, "16");
+         answer_file(scratch_.job("rock.inp"));
+         click(D::Ok_Button);
+       }},
       [] { Densovue_Files::new_fourier_input(); });
   EXPECT_EQ(left, 0);
-  const std::string written = text_of(scratch_.job("si.inp"));
-  EXPECT_NE(written.find(" Title  Silicon"), std::string::npos);
-  EXPECT_NE(written.find(" Cell   5.4307  5.4307  5.4307   90.00   90.00   90.00"), std::string::npos);
-  EXPECT_NE(written.find(" Spgr F D -3 M"), std::string::npos);
+  const std::string written = text_of(scratch_.job("rock.inp"));
+  EXPECT_NE(written.find(" Title  Rock salt"), std::string::npos);
+  EXPECT_NE(written.find(" Cell   4.0000  4.0000  4.0000   90.00   90.00   90.00"), std::string::npos);
+  EXPECT_NE(written.find(" Spgr P M -3 M"), std::string::npos);
+  EXPECT_NE(written.find(" Grid   16  16  16"), std::string::npos);
   EXPECT_NE(written.find(" File fou " + refl), std::string::npos);
+  EXPECT_NE(written.find(" Form h k l fo fc ph"), std::string::npos);
   EXPECT_EQ(K::WMenuGetState(M::Cmd_Fourier_Program, K::ItemEnabled), 1);
   const std::string part2 = status_text(2);
-  EXPECT_EQ(part2.substr(part2.size() - 6), "si.inp");
+  EXPECT_EQ(part2.substr(part2.size() - 8), "rock.inp");
+
+  std::FILE* log_file = std::fopen(scratch_.job("rock.log").c_str(), "w");
+  ASSERT_NE(log_file, nullptr);
+  vx::rt::Start_Options o;
+  o.stdout_fd = ::fileno(log_file);
+  o.timeout_seconds = 120.0;
+  const int status = vx::rt::start_program(VX_FOURIER_PATH, {"rock"}, o);
+  std::fclose(log_file);
+  EXPECT_EQ(status, 0);
+  const std::string log = text_of(scratch_.job("rock.log"));
+  const std::string listing = text_of(scratch_.job("rock.fout"));
+  EXPECT_EQ(log.find(" => Message Error: "), std::string::npos) << log;
+  EXPECT_NE(listing.find("Fourier Program finished OK"), std::string::npos) << log;
+  for (const std::string& want : {std::string(" a = ") + vx::rt::sformat("(f12.4)", 4.0f),
+                                  std::string("Grid Dimensions:    Nx =   16")})
+    EXPECT_NE(listing.find(want), std::string::npos) << want << "\n" << listing.substr(0, 4000);
 }
 
 TEST_F(Input_Data_Dialog, EditCommandsSetTheMenusOnlyAfterAnAcceptedChange) {
