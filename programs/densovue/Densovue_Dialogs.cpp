@@ -381,7 +381,11 @@ void instruction_dialog(std::optional<int> page) {
   kind_chosen = false;
   keep_atom_room();
   K::WDialogLoad(Input_Dialog);
-  if (K::WInfoDialog(K::CurrentDialog) != Input_Dialog) return;
+  // A dialog the kit could not build was not accepted either: the callers must not write what nobody confirmed.
+  if (K::WInfoDialog(K::CurrentDialog) != Input_Dialog) {
+    s.cancelled = true;
+    return;
+  }
   put_load_values();
   for (const Page_Of_Tab& p : Pages) p.handler(shown == 0 ? "init" : "write");
   select_dialog();
