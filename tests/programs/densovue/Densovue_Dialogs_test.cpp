@@ -696,6 +696,44 @@ TEST_F(Input_Data_Dialog, AFlagLeftSetMakesTheFirstOkReadTheFirstPageOnly) {
   EXPECT_TRUE(DS::State.modified);
 }
 
+TEST_F(Input_Data_Dialog, ABlankReflectionFileStopsTheReadingBeforeThePeakAndListPages) {
+  complete_job();
+  float scale_between = 0.0f;
+  int peaks_between = -1, list_between = -1;
+  std::string file_between;
+  run_dialog({[&] {
+                type_over(D::Reflection_File_Field, "");
+                K::WDialogSetTab(D::Tab_Field, D::Page_Fourier);
+                type_over(D::Scale_Field, "2.5");
+                K::WDialogSetTab(D::Tab_Field, D::Page_Peaks);
+                click(D::Search_Box);
+              },
+              [&] {
+                type_over(D::Peaks_Spin, "7");
+                K::WDialogSetTab(D::Tab_Field, D::Page_Listing);
+                click(D::List_Atoms_Box);
+                click(D::Ok_Button);
+              },
+              [&] {
+                // The pages before 115 are stored, 115 and those after it are not.
+                scale_between = DS::Instructions.scale;
+                peaks_between = DS::Instructions.n_peaks_wanted;
+                list_between = DS::Instructions.list_state;
+                file_between = DS::State.reflection_file;
+                EXPECT_EQ(spin(D::Peaks_Spin), 7);  // the user's entries stay
+                click(D::Cancel_Button);
+              }},
+             D::edit_reflections);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{D::No_Reflection_File});
+  EXPECT_EQ(scale_between, 2.5f);
+  EXPECT_EQ(peaks_between, 0);
+  EXPECT_EQ(list_between, 0);
+  EXPECT_EQ(file_between, "");
+  // Cancel gives every value back.
+  EXPECT_EQ(DS::Instructions.scale, 1.0f);
+  EXPECT_EQ(DS::State.reflection_file, "job.fou");
+}
+
 TEST_F(Input_Data_Dialog, EveryMessageOfTheFailureTableForItsCase) {
   struct Case {
     const char* what;
