@@ -1,14 +1,18 @@
 // The viewer's instruction file with 800 atoms: its lines formed and written to disk, and the file read back into
-// the instructions.
+// the instructions; and the Input Data dialog opened offscreen at each page on that job.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "cells/ORVL_Atoms.hpp"
+#include "kit/kit_test.hpp"
 #include "rt/units.hpp"
+#include "Densovue_Dialogs.hpp"
 #include "Densovue_Input_File.hpp"
+#include "Densovue_Main.hpp"
 #include "Densovue_State.hpp"
 #include "Staged_Output.hpp"
 
@@ -81,5 +85,42 @@ void BM_Read_800_Atoms(benchmark::State& state) {
   fs::remove_all(scratch());
 }
 BENCHMARK(BM_Read_800_Atoms)->Unit(benchmark::kMillisecond);
+
+// The dialog opened at a page (0: as New opens it), its 612-entry lists filled and, at every page but New's, the
+// 800-atom grid written; the dialog ends at its first wait, by its close box.
+void BM_Open_Dialog(benchmark::State& state) {
+  namespace K = vx::kit;
+  namespace D = Densovue_Dialogs;
+  static const bool ready = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::unsetenv("DISPLAY");
+    fs::create_directories(scratch());
+    ::setenv("HOME", scratch().c_str(), 1);
+    K::test::reset();
+    Densovue_Main::open_main_window();
+    return true;
+  }();
+  (void)ready;
+  const int page = static_cast<int>(state.range(0));
+  K::Win_Message close;
+  close.win = D::Input_Dialog;
+  close.dialog = true;
+  D::Dialog_Idle = [&] { K::test::inject(K::CloseRequest, close); };
+  int rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    full_instructions();
+    DS::State.code = "job";
+    state.ResumeTiming();
+    if (page == 0) D::instruction_dialog();
+    else D::instruction_dialog(page);
+    rows = DS::Instructions.atoms.Atom_Count;
+  }
+  D::Dialog_Idle = nullptr;
+  if (rows != 800 || !DS::State.cancelled) state.SkipWithError("the dialog changed the job");
+  state.counters["target_ms"] = 200;
+}
+BENCHMARK(BM_Open_Dialog)->Arg(0)->Arg(-1)->Arg(102)->Arg(103)->Arg(104)->Arg(106)->Arg(118)->Arg(115)->Arg(109)
+    ->Arg(105)->Unit(benchmark::kMillisecond);
 
 }  // namespace

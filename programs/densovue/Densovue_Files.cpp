@@ -14,6 +14,7 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "Densovue_Dialogs.hpp"
 #include "Densovue_Input_File.hpp"
 #include "Densovue_Main.hpp"
 #include "Densovue_Pending.hpp"
@@ -251,7 +252,9 @@ void open_command_line_file() { take_file_name(); }
 
 void new_fourier_input() {
   DS::Viewer_State& s = DS::State;
-  P::instruction_dialog(0, true);
+  // A cancel left by an earlier command (an Open given up) must not throw away the instructions just accepted.
+  s.cancelled = false;
+  Densovue_Dialogs::instruction_dialog();
   M::draw_title_picture();
   if (s.cancelled) return;
   if (!s.work_dir.empty()) K::IOsDirChange(s.work_dir);

@@ -12,6 +12,7 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "Densovue_Dialogs.hpp"
 #include "Densovue_Files.hpp"
 #include "Densovue_Input_File.hpp"
 #include "Densovue_Pending.hpp"
@@ -22,6 +23,7 @@ namespace Densovue_Main {
 
 namespace K = vx::kit;
 namespace DS = Densovue_State;
+namespace D = Densovue_Dialogs;
 namespace F = Densovue_Files;
 namespace P = Densovue_Pending;
 namespace ST = Densovue_Settings;
@@ -71,31 +73,6 @@ void register_menu() {
                {0, "", ""},
                {Cmd_Quit, "", "Exit of the Graphic Part"}};
   K::WToolbarRegister(Main_Toolbar, t);
-}
-
-// The instruction dialog's page of each command of the Edit menu (-1: the title alone).
-int edit_page(int command) {
-  switch (command) {
-    case Cmd_Edit_Title: return -1;
-    case Cmd_Edit_Files: return 102;
-    case Cmd_Edit_Cell: return 103;
-    case Cmd_Edit_Space_Group: return 104;
-    case Cmd_Edit_Atoms: return 118;
-    case Cmd_Edit_List: return 105;
-    case Cmd_Edit_Procedure: return 106;
-    case Cmd_Edit_Reflections: return 115;
-    case Cmd_Edit_Peaks: return 109;
-    default: return 0;
-  }
-}
-
-void edit_instructions(int page) {
-  P::instruction_dialog(page, false);
-  if (DS::State.cancelled || !DS::State.modified) return;
-  K::WMenuSetState(Cmd_Fourier_Program, K::ItemEnabled, 1);
-  K::WMenuSetState(Cmd_Save, K::ItemEnabled, 1);
-  K::WMenuSetState(Cmd_Print_File, K::ItemEnabled, 1);
-  if (page != -1) K::WMenuSetState(Cmd_Plot, K::ItemEnabled, 0);
 }
 
 void after_display() {
@@ -163,6 +140,7 @@ void open_main_window() {
   K::WInitialise();
   register_menu();
   F::register_dialogs();
+  D::register_dialogs();
   ST::register_dialogs();
   K::WindowOpen(Main_Title, 0.8, 0.8, Main_Menu);
   K::WMenuToolbar(Main_Toolbar, 1);
@@ -228,9 +206,16 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
           break;
         case Cmd_Help: ST::show_help_file(); break;
         case Cmd_About: ST::show_about_box(); break;
-        default:
-          if (const int page = edit_page(msg.value1); page != 0) edit_instructions(page);
-          break;
+        case Cmd_Edit_Title: D::edit_title(); break;
+        case Cmd_Edit_Files: D::edit_data_files(); break;
+        case Cmd_Edit_Cell: D::edit_cell_parameters(); break;
+        case Cmd_Edit_Space_Group: D::edit_space_group(); break;
+        case Cmd_Edit_Atoms: D::edit_atoms(); break;
+        case Cmd_Edit_List: D::edit_list_options(); break;
+        case Cmd_Edit_Procedure: D::edit_fourier_procedure(); break;
+        case Cmd_Edit_Reflections: D::edit_reflections(); break;
+        case Cmd_Edit_Peaks: D::edit_scan_peaks(); break;
+        default: break;
       }
       break;
     case K::PushButton:

@@ -10,11 +10,6 @@ namespace DS = Densovue_State;
 
 void plot_fourier_map() { Calls.emplace_back("plot_fourier_map"); }
 
-void instruction_dialog(int page, bool initialise) {
-  Calls.push_back("instruction_dialog " + std::to_string(page) + (initialise ? " initialise" : ""));
-  DS::State.cancelled = true;
-}
-
 
 void read_map_file() {
   Calls.emplace_back("read_map_file");

@@ -11,9 +11,6 @@ inline std::vector<std::string> Calls{};
 
 // The display of the current map: returns at once.
 void plot_fourier_map();
-// The instruction dialog on a page (-1 the title alone, 0 none), from its defaults when initialise is set: the user
-// cannot accept it yet, so it leaves cancelled set.
-void instruction_dialog(int page, bool initialise);
 // The whole map load: for an instruction file the run of fourier first (stopping on its failure) and the map's name.
 void read_map_file();
 // The steps of the binary map reader on an open file.
