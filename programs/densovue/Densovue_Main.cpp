@@ -14,6 +14,7 @@
 #include "rt/units.hpp"
 #include "Densovue_Files.hpp"
 #include "Densovue_Input_File.hpp"
+#include "Densovue_Map.hpp"
 #include "Densovue_Pending.hpp"
 #include "Densovue_Settings.hpp"
 #include "Densovue_State.hpp"
@@ -216,7 +217,7 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
           s.cancelled = false;
           F::run_fourier_program();
           if (s.run_ok) {
-            P::read_map_file();
+            Densovue_Map::read_map_file();
             P::plot_fourier_map();
             after_display();
           }
@@ -266,7 +267,7 @@ int densovue_main() {
     DS::State.code = vx::rt::trim(vx::rt::adjustl(vx::rt::get_command_argument(1)));
   if (!DS::State.code.empty()) {
     F::open_command_line_file();
-    if (!DS::State.error_flag) P::read_map_file();
+    if (!DS::State.error_flag) Densovue_Map::read_map_file();
     if (!DS::State.error_flag) P::plot_fourier_map();
     after_display();
   } else {

@@ -1,4 +1,4 @@
-// Stand-ins for the viewer's routines that are not built yet (the map display, the instruction dialog, the map readers): each notes its call and does only what its callers rely on.
+// Stand-ins for the viewer's routines that are not built yet (the map display, the instruction dialog): each notes its call and does only what its callers rely on.
 #pragma once
 
 #include <string>
@@ -14,15 +14,4 @@ void plot_fourier_map();
 // The instruction dialog on a page (-1 the title alone, 0 none), from its defaults when initialise is set: the user
 // cannot accept it yet, so it leaves cancelled set.
 void instruction_dialog(int page, bool initialise);
-// The whole map load: for an instruction file the run of fourier first (stopping on its failure) and the map's name.
-void read_map_file();
-// The steps of the binary map reader on an open file.
-void read_binary_map(int unit);
-void allocate_density_map();
-void read_density_values(int unit);
-void read_peak_list(int unit);
-// The text-map steps: the section file checked against its binary map, the text map converted into one.
-void check_ascii_map_file(int unit);
-void read_ascii_map(int unit);
-
 }  // namespace Densovue_Pending
