@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
 
 #include "Densovue_Map.hpp"
 #include "programs/densovue/densovue_map_support.hpp"
@@ -75,6 +76,20 @@ TEST_F(Map_Load, FourierMapsReadBackAsWritten) {
     const int nx = n[0], ny = n[1], nz = n[2];
     ASSERT_EQ(rho.size(), static_cast<size_t>(nx) * ny * nz);
     EXPECT_EQ(std::memcmp(rho.data(), bytes.data() + g.at[10], rho.size() * 4), 0);
+    // The density cctbx's fft_map makes of the same reflections on the same grid.
+    std::istringstream ref(text_of(std::string(VX_TEST_DATA_DIR) + "/programs/densovue/" + c.fixture + ".rho"));
+    std::string banner;
+    std::getline(ref, banner);
+    int rx = 0, ry = 0, rz = 0;
+    ref >> rx >> ry >> rz;
+    EXPECT_EQ((std::array<int, 3>{rx, ry, rz}), n);
+    std::vector<double> expected;
+    double largest = 0.0;
+    for (double v; ref >> v;) expected.push_back(v), largest = std::max(largest, std::fabs(v));
+    ASSERT_EQ(expected.size(), rho.size());
+    double worst = 0.0;
+    for (size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(rho.data()[i] - expected[i]));
+    EXPECT_LE(worst, 1e-5 * largest);
     const vx::rt::Arr3<float>& ext = DS::Map.rho_ext;
     ASSERT_EQ(ext.extent(1), nx + 1);
     float lo = 1e30f, hi = -1e30f;
