@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Densovue_Files.hpp"
 #include "Densovue_Grid.hpp"
@@ -249,13 +250,43 @@ void extend_density_grid() {
         if (t > 1.0f) t -= 1.0f;
         return t;
       };
+      // Each node's coordinate along an axis depends on its index along that axis alone: the places are found once
+      // per axis, and the nodes take the trilinear value from them.
+      auto places = [&](int axis, int count, int n) {
+        std::vector<Densovue_Grid::Axis_Place> p(static_cast<size_t>(count));
+        for (int i = 1; i <= count; ++i) {
+          Densovue_Grid::Axis_Place a = Densovue_Grid::locate_on_axis(
+              into_cell(lim[static_cast<size_t>(axis)][0] + static_cast<float>(i - 1) * m.grid_step[static_cast<size_t>(axis)]), n);
+          if (std::fabs(a.fraction) <= 1.0e-4f) a.fraction = 0.0f;
+          p[static_cast<size_t>(i - 1)] = a;
+        }
+        return p;
+      };
+      const auto px = places(0, ex, nx), py = places(1, ey, ny), pz = places(2, ez, nz);
+      const float* r = rho.data();
+      const size_t sy = static_cast<size_t>(nx), sz = static_cast<size_t>(nx) * static_cast<size_t>(ny);
+      float* out = ext.data();
       for (int k = 1; k <= ez; ++k) {
-        const float z = into_cell(lim[2][0] + static_cast<float>(k - 1) * m.grid_step[2]);
+        const Densovue_Grid::Axis_Place& c = pz[static_cast<size_t>(k - 1)];
+        const size_t z0 = sz * static_cast<size_t>(c.lower - 1), z1 = sz * static_cast<size_t>(c.upper - 1);
         for (int j = 1; j <= ey; ++j) {
-          const float y = into_cell(lim[1][0] + static_cast<float>(j - 1) * m.grid_step[1]);
-          for (int i = 1; i <= ex; ++i) {
-            const float x = into_cell(lim[0][0] + static_cast<float>(i - 1) * m.grid_step[0]);
-            ext(i, j, k) = Densovue_Grid::periodic_value(rho, x, y, z, true);
+          const Densovue_Grid::Axis_Place& b = py[static_cast<size_t>(j - 1)];
+          const size_t y0 = sy * static_cast<size_t>(b.lower - 1), y1 = sy * static_cast<size_t>(b.upper - 1);
+          const float* r00 = r + z0 + y0;
+          const float* r10 = r + z0 + y1;
+          const float* r01 = r + z1 + y0;
+          const float* r11 = r + z1 + y1;
+          float* row = out + static_cast<size_t>(ex) * (static_cast<size_t>(j - 1) + static_cast<size_t>(ey) * static_cast<size_t>(k - 1));
+          for (int i = 0; i < ex; ++i) {
+            const Densovue_Grid::Axis_Place& a = px[static_cast<size_t>(i)];
+            const size_t x0 = static_cast<size_t>(a.lower - 1), x1 = static_cast<size_t>(a.upper - 1);
+            const float c00 = r00[x0] + a.fraction * (r00[x1] - r00[x0]);
+            const float c10 = r10[x0] + a.fraction * (r10[x1] - r10[x0]);
+            const float c01 = r01[x0] + a.fraction * (r01[x1] - r01[x0]);
+            const float c11 = r11[x0] + a.fraction * (r11[x1] - r11[x0]);
+            const float d0 = c00 + b.fraction * (c10 - c00);
+            const float d1 = c01 + b.fraction * (c11 - c01);
+            row[i] = d0 + c.fraction * (d1 - d0);
           }
         }
       }
