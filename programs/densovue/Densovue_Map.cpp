@@ -4,6 +4,7 @@
 // arrays agree.
 #include "Densovue_Map.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +17,6 @@
 #include "Densovue_Files.hpp"
 #include "Densovue_Grid.hpp"
 #include "Densovue_Main.hpp"
-#include "Densovue_Pending.hpp"
 #include "Densovue_State.hpp"
 #include "Densovue_Text_Maps.hpp"
 #include "cells/ORVL_Atoms.hpp"
