@@ -17,7 +17,9 @@
 #include "Densovue_Dialogs.hpp"
 #include "Densovue_Input_File.hpp"
 #include "Densovue_Main.hpp"
+#include "Densovue_Map.hpp"
 #include "Densovue_Pending.hpp"
+#include "Densovue_Text_Maps.hpp"
 #include "Densovue_State.hpp"
 
 namespace Densovue_Files {
@@ -26,6 +28,8 @@ namespace K = vx::kit;
 namespace DS = Densovue_State;
 namespace M = Densovue_Main;
 namespace P = Densovue_Pending;
+namespace MP = Densovue_Map;
+namespace TM = Densovue_Text_Maps;
 
 namespace {
 
@@ -342,22 +346,23 @@ void load_fourier_input() {
       return false;
     };
     if (s.input_kind == 1) {
-      if (!step([] { P::read_binary_map(Binary_Unit); }) || !step([] { P::allocate_density_map(); }) ||
-          !step([] { P::read_density_values(Binary_Unit); }) || !step([] { P::read_peak_list(Binary_Unit); }))
+      if (!step([] { MP::read_binary_map(Binary_Unit); }) || !step([] { MP::allocate_density_map(); }) ||
+          !step([] { MP::read_density_values(Binary_Unit); }) || !step([] { MP::read_peak_list(Binary_Unit); }))
         return;
       shown = s.binary_file;
     } else {
       s.binary_file = companion_binary(s.text_map_file);
-      if (s.input_kind == 2) P::check_ascii_map_file(Text_Map_Unit);
-      else P::read_ascii_map(Text_Map_Unit);
+      // The text-map routines open the file by its name.
       vx::rt::close(Text_Map_Unit);
+      if (s.input_kind == 2) TM::check_ascii_map_file();
+      else TM::read_ascii_map();
       if (s.error_flag) return;
       if (!open_unit(Binary_Unit, s.binary_file, true)) {
         error_box("Error opening the binary file");
         return;
       }
-      if (!step([] { P::read_binary_map(Binary_Unit); }) || !step([] { P::allocate_density_map(); }) ||
-          !step([] { P::read_density_values(Binary_Unit); }))
+      if (!step([] { MP::read_binary_map(Binary_Unit); }) || !step([] { MP::allocate_density_map(); }) ||
+          !step([] { MP::read_density_values(Binary_Unit); }))
         return;
       shown = s.text_map_file;
     }

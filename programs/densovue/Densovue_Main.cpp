@@ -15,6 +15,7 @@
 #include "Densovue_Dialogs.hpp"
 #include "Densovue_Files.hpp"
 #include "Densovue_Input_File.hpp"
+#include "Densovue_Map.hpp"
 #include "Densovue_Pending.hpp"
 #include "Densovue_Settings.hpp"
 #include "Densovue_State.hpp"
@@ -194,7 +195,7 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
           s.cancelled = false;
           F::run_fourier_program();
           if (s.run_ok) {
-            P::read_map_file();
+            Densovue_Map::read_map_file();
             P::plot_fourier_map();
             after_display();
           }
@@ -251,7 +252,7 @@ int densovue_main() {
     DS::State.code = vx::rt::trim(vx::rt::adjustl(vx::rt::get_command_argument(1)));
   if (!DS::State.code.empty()) {
     F::open_command_line_file();
-    if (!DS::State.error_flag) P::read_map_file();
+    if (!DS::State.error_flag) Densovue_Map::read_map_file();
     if (!DS::State.error_flag) P::plot_fourier_map();
     after_display();
   } else {

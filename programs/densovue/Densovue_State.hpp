@@ -3,9 +3,12 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "rt/array.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Densovue_State {
 
@@ -62,6 +65,7 @@ struct Fourier_Instructions {
   ORVL_Cell_Metrics::Cell_Type cell{};  // only the lengths and angles are kept here
   std::string spg_symbol;               // 20 characters at most, upper case
   ORVL_Atoms::Atom_List atoms{};
+  ORVL_Crystallographic_Symmetry::Space_Group space_group{};  // as a binary or text map gives it
   int map_kind = 1;                     // 1 fobs ... 6 A,B given; 7 user, only from a binary map
   float s_min = 0.0f, s_max = 0.0f, n_sigma = 0.0f;
   bool bin_given = false;
@@ -74,10 +78,22 @@ struct Fourier_Instructions {
   float dist_min = 0.0f, dist_max = 0.0f, angle_dist_max = 0.0f;
 };
 
-// The loaded map, as far as the frame gives it start values.
+// The loaded map. grid (of the instructions), map_limits and grid_step change only together with rho, so that the
+// arrays and the grid that describes them always agree.
 struct Density_Map {
   std::array<std::array<float, 2>, 3> map_limits{};  // lower and upper fractional limit along a, b and c
   std::array<float, 3> grid_step{};
+  std::string release_text;       // 5 characters, stored and never compared
+  vx::rt::Arr3<float> rho;        // the whole cell, node (i, j, k) at ((i-1)/nx, (j-1)/ny, (k-1)/nz)
+  vx::rt::Arr3<float> rho_ext;    // (nx+1) x (ny+1) x (nz+1) nodes from map_limits in steps of grid_step
+  float rho_min = 0.0f, rho_max = 0.0f, rho_mean = 0.0f, rho_sigma = 0.0f;
+};
+
+// One atom of the network file: an atom of the instructions moved by an operator, and the entries bonded to it.
+struct Network_Entry {
+  int atom = 0;  // from 1
+  int neighbour_count = 0;
+  std::array<int, 10> neighbours{};
 };
 
 // The display's state: the values the frame starts it with.
@@ -93,9 +109,25 @@ struct Display_State {
   bool add_positive_values = false, add_negative_values = false;
   bool pointer = false, atoms = false, peaks = false, legends = false, plane_mode = false;
   std::array<std::string, 3> plane_points{};  // 40 characters each, blank
-  std::array<bool, 3> oblique_axes{};
+  std::array<bool, 3> oblique_axes{};  // sections perpendicular to c, a and b drawn on a Cartesian grid
   bool slab_mode = false;
   int surface_point_count = 0;
+  // The section: in-plane first, in-plane second and perpendicular axis.
+  std::array<float, 3> section_origin{}, section_step{};
+  std::array<float, 2> oblique_origin{}, oblique_step{}, oblique_end{};  // angstroms
+  std::array<float, 2> plane_u_range{}, plane_v_range{};
+  float plane_depth = 0.0f, plane_tilt = 0.0f, plane_turn = 0.0f;  // angles in degrees
+  float slab_below = 0.0f, slab_above = 0.0f;
+  vx::rt::Mat<float> section_grid;
+  std::array<std::array<float, 3>, 3> view_matrix{};  // rows
+  vx::rt::Mat<float> surface_points;                  // 4 x up to 500000: x, y, z and a value
+  // The atom network of the job.
+  bool network_loaded = false;
+  int network_count = 0;
+  std::vector<Network_Entry> network_entries;
+  vx::rt::Mat<float> network_fractional;  // 3 x network_count
+  vx::rt::Mat<float> network_cartesian;   // 3 x network_count, relative to the centroid
+  std::array<float, 3> network_centroid{};
 };
 
 inline Viewer_State State{};

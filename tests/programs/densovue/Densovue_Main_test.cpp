@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "rt/clock.hpp"
-#include "programs/densovue/densovue_test_support.hpp"
+#include "programs/densovue/densovue_map_support.hpp"
 
 namespace {
 
@@ -99,8 +99,8 @@ TEST_F(Viewer, CommandLineFileByKind) {
   };
   const std::string long_name(151, 'x');
   const std::vector<Case> cases = {
-      {"job", "", "job.inp", {"read_map_file", "plot_fourier_map"}},
-      {"JOB.INP", "", "JOB.INP", {"read_map_file", "plot_fourier_map"}},
+      {"job", "", "job.inp", {"plot_fourier_map"}},
+      {"JOB.INP", "", "JOB.INP", {"plot_fourier_map"}},
       {"job.xyz", "Input file type is unknown", "", {}},
       {"a.b.inp", "Input file type is unknown", "", {}},
       {"nothing", "Input Control File Not Found", "", {}},
@@ -140,6 +140,8 @@ struct Seen {
   int plot = -1, fourier = -1, edit = -1, calculations = -1;
   std::string part2, box;
   std::vector<std::string> calls;
+  int nx = 0;
+  size_t values = 0;
 };
 Seen seen_now() {
   Seen v;
@@ -153,6 +155,8 @@ Seen seen_now() {
   v.part2 = status_text(2);
   v.box = K::test::last_box().text;
   v.calls = P::Calls;
+  v.nx = DS::Instructions.grid[0];
+  v.values = DS::Map.rho.size();
   return v;
 }
 
@@ -271,26 +275,27 @@ TEST_F(Viewer, OutputFourierShowsTheListingInOneChildWindow) {
   EXPECT_TRUE(open_at_end);
 }
 
-TEST_F(Viewer, OpenOfEachKindCallsTheReadersInOrderAndSetsTheMenus) {
+TEST_F(Viewer, OpenOfEachKindLoadsItsMapAndSetsTheMenus) {
   Scratch s("open");
-  for (const char* f : {"job.inp", "job.bin", "sec.asc", "sec.bin", "tmap.map", "tmap.bin"}) write_text(s.job(f), "x\n");
+  // A map of fourier's for the binary and the section input; a text map of its own values.
+  const std::string map = make_map(s, "cubic", "job");
+  ASSERT_FALSE(map.empty());
+  write_text(s.job("sec.asc"), "x\n");
+  write_text(s.job("sec.bin"), map);
+  write_text(s.job("tmap.map"), text_map("text map", 4, 4, 4, std::vector<float>(64, 1.5f)));
   struct Case {
     const char* file;
     std::vector<std::string> calls;
     int fourier, plot;
     const char* part2;
+    int nx;          // the grid's first dimension after the open
+    size_t values;   // the loaded density's size (0: none loaded)
   };
   const std::vector<Case> cases = {
-      {"job.inp", {}, 1, 0, "File: job.inp"},
-      {"job.bin",
-       {"read_binary_map", "allocate_density_map", "read_density_values", "read_peak_list", "plot_fourier_map"},
-       0, 1, "File: job.bin"},
-      {"sec.asc",
-       {"check_ascii_map_file", "read_binary_map", "allocate_density_map", "read_density_values", "plot_fourier_map"},
-       0, 1, "File: sec.asc"},
-      {"tmap.map",
-       {"read_ascii_map", "read_binary_map", "allocate_density_map", "read_density_values", "plot_fourier_map"},
-       0, 1, "File: tmap.map"},
+      {"job.inp", {}, 1, 0, "File: job.inp", 16, 0},
+      {"job.bin", {"plot_fourier_map"}, 0, 1, "File: job.bin", 16, 4096},
+      {"sec.asc", {"plot_fourier_map"}, 0, 1, "File: sec.asc", 16, 4096},
+      {"tmap.map", {"plot_fourier_map"}, 0, 1, "File: tmap.map", 4, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -305,13 +310,15 @@ TEST_F(Viewer, OpenOfEachKindCallsTheReadersInOrderAndSetsTheMenus) {
     EXPECT_EQ(v.edit, 1);
     EXPECT_EQ(v.calculations, 1);
     EXPECT_EQ(v.part2, c.part2);
-    EXPECT_FALSE(v.error);
+    EXPECT_FALSE(v.error) << v.box;
+    EXPECT_EQ(v.nx, c.nx);
+    if (c.values > 0) EXPECT_EQ(v.values, c.values);
   }
 }
 
 TEST_F(Viewer, CancelledOpenBlanksTheFolderKeepsTheJobAndShowsAMapAgain) {
   Scratch s("cancel");
-  write_text(s.job("job.bin"), "x\n");
+  ASSERT_FALSE(make_map(s, "cubic", "job").empty());
   answer_file(s.job("job.bin"));
   cancel_file();
   std::vector<Seen> after;
@@ -435,7 +442,7 @@ TEST_F(Viewer, PrintFileAsksForTheFileAndThePrintOptions) {
 
 TEST_F(Viewer, OpenOfAFileThatCannotBeTakenSaysSoAndKeepsTheLoadedJob) {
   Scratch s("badopen");
-  write_text(s.job("good.bin"), "x\n");
+  ASSERT_FALSE(make_map(s, "cubic", "good").empty());
   write_text(s.job("odd.xyz"), "x\n");
   write_text(s.job("a.b.inp"), "x\n");
   // Names that exist but cannot be opened as files (even by root): sockets.

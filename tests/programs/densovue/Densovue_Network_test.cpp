@@ -1,0 +1,163 @@
+// The viewer's atom network file: entries, comments and indents as the layout has them, the centring and its window,
+// the refusal of numbers out of range with the loaded network kept, and the Cartesian bonds of the monoclinic job.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Densovue_Map.hpp"
+#include "Densovue_Network.hpp"
+#include "programs/densovue/densovue_map_support.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace {
+
+using namespace densovue_test;
+namespace NW = Densovue_Network;
+
+class Network : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    K::test::reset();
+    DS::State = DS::Viewer_State{};
+    DS::Instructions = DS::Fourier_Instructions{};
+    DS::Display = DS::Display_State{};
+    M::init_viewer_state();
+    M::open_main_window();
+  }
+  void TearDown() override { K::test::reset(); }
+};
+
+// The monoclinic job loaded from the map fourier makes of it (cell, group and its three atoms).
+void load_monoclinic(const Scratch& s) {
+  ASSERT_FALSE(make_map(s, "monoclinic", "job").empty());
+  DS::State.input_kind = 1;
+  DS::State.binary_file = "job.bin";
+  Densovue_Map::read_map_file();
+  ASSERT_FALSE(DS::State.error_flag);
+  DS::State.code = "job";
+  DS::State.work_dir = s.job();
+}
+
+TEST_F(Network, EntriesCommentsAndIndentsReadAsTheLayoutSays) {
+  Scratch s("network_read");
+  load_monoclinic(s);
+  ASSERT_EQ(DS::Instructions.space_group.Multiplicity, 4);
+  struct Case {
+    const char* what;
+    std::string file;
+    int count;
+    std::vector<std::array<int, 4>> entries;  // atom, neighbour count, first two neighbours
+  };
+  const std::vector<Case> cases = {
+      {"comment first", "! network\n1 1 1 2\n2 1 2 1 3\n3 2 0\n", 3, {{1, 1, 2, 0}, {2, 2, 1, 3}, {3, 0, 0, 0}}},
+      {"comment last, indents", "   1 1 1 2\n      2 1 2 1 3\n  3 2 0\n    ! last\n", 3, {{1, 1, 2, 0}, {2, 2, 1, 3}, {3, 0, 0, 0}}},
+      {"two comments", "! a\n1 1 1 2\n   ! b text\n2 1 1 1\n", 3, {{1, 1, 2, 0}, {2, 1, 1, 0}, {0, 0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_text(s.job("job.enl"), c.file);
+    DS::Display.network_loaded = false;
+    NW::read_network_file();
+    EXPECT_TRUE(DS::Display.network_loaded);
+    ASSERT_EQ(DS::Display.network_count, c.count);
+    for (int e = 0; e < c.count; ++e) {
+      const DS::Network_Entry& got = DS::Display.network_entries[static_cast<size_t>(e)];
+      EXPECT_EQ(got.atom, c.entries[e][0]) << e;
+      EXPECT_EQ(got.neighbour_count, c.entries[e][1]) << e;
+      EXPECT_EQ(got.neighbours[0], c.entries[e][2]) << e;
+      EXPECT_EQ(got.neighbours[1], c.entries[e][3]) << e;
+    }
+    // The entry no line filled stays at the cell's origin, and still counts in the centroid.
+    float sum = 0.0f;
+    for (int e = 1; e <= c.count; ++e) sum += DS::Display.network_cartesian(1, e);
+    EXPECT_NEAR(sum, 0.0f, 1e-4f);
+  }
+  // Entry 3 of the first case: atom 3 under operator 2 of the group.
+  write_text(s.job("job.enl"), cases[0].file);
+  NW::read_network_file();
+  const auto p = ORVL_Crystallographic_Symmetry::Apply_Operator(DS::Instructions.space_group.Operators(2),
+                                                                DS::Instructions.atoms.Atoms(3).Position);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(DS::Display.network_fractional(k, 3), p(k));
+}
+
+TEST_F(Network, CartesianBondsKeepTheDistancesOfTheCell) {
+  Scratch s("network_bonds");
+  load_monoclinic(s);
+  write_text(s.job("job.enl"), "! bonds\n1 1 3 2 3 4\n2 3 1 1\n3 2 1 1\n2 4 1 1\n");
+  NW::read_network_file();
+  ASSERT_TRUE(DS::Display.network_loaded);
+  const double d2r = 3.14159265358979323846 / 180.0;
+  const double a = 5.2, b = 6.1, c = 7.3, cb = std::cos(104.5 * d2r);
+  const auto& f = DS::Display.network_fractional;
+  const auto& x = DS::Display.network_cartesian;
+  for (int e = 1; e <= DS::Display.network_count; ++e) {
+    const DS::Network_Entry& entry = DS::Display.network_entries[static_cast<size_t>(e - 1)];
+    for (int i = 0; i < entry.neighbour_count; ++i) {
+      const int o = entry.neighbours[static_cast<size_t>(i)];
+      const double dx = f(1, e) - f(1, o), dy = f(2, e) - f(2, o), dz = f(3, e) - f(3, o);
+      const double metric = std::sqrt(a * a * dx * dx + b * b * dy * dy + c * c * dz * dz + 2 * a * c * cb * dx * dz);
+      const double cart = std::sqrt(std::pow(x(1, e) - x(1, o), 2.0) + std::pow(x(2, e) - x(2, o), 2.0) +
+                                    std::pow(x(3, e) - x(3, o), 2.0));
+      EXPECT_NEAR(cart, metric, 1e-4) << e << "-" << o;
+    }
+  }
+}
+
+TEST_F(Network, CentringRemovesTheCentroidAndFramesTheEntries) {
+  ORVL_Cell_Metrics::Set_Cell_Metrics({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f}, DS::Instructions.cell);
+  DS::Display_State& d = DS::Display;
+  d.network_count = 4;
+  d.network_fractional.allocate(3, 4, 0.0f);
+  const float fx[4] = {0.3f, 0.7f, 0.5f, 0.5f}, fy[4] = {0.4f, 0.4f, 0.8f, 0.4f};
+  for (int e = 1; e <= 4; ++e) d.network_fractional(1, e) = fx[e - 1], d.network_fractional(2, e) = fy[e - 1];
+  NW::centre_network();
+  EXPECT_NEAR(d.network_centroid[0], 5.0f, 1e-5f);
+  EXPECT_NEAR(d.network_centroid[1], 5.0f, 1e-5f);
+  EXPECT_NEAR(d.oblique_origin[0], -2.8f, 1e-5f);
+  EXPECT_NEAR(d.oblique_end[0], 2.8f, 1e-5f);
+  EXPECT_NEAR(d.oblique_origin[1], -1.8f, 1e-5f);
+  EXPECT_NEAR(d.oblique_end[1], 3.8f, 1e-5f);
+  EXPECT_NEAR(d.network_cartesian(1, 1), -2.0f, 1e-5f);
+}
+
+TEST_F(Network, FilesOutOfRangeAreRefusedWholeAndAMissingFileChangesNothing) {
+  Scratch s("network_bad");
+  load_monoclinic(s);
+  write_text(s.job("job.enl"), "! good\n1 1 1 2\n2 1 1 1\n");
+  NW::read_network_file();
+  ASSERT_EQ(DS::Display.network_count, 2);
+  const std::vector<DS::Network_Entry> kept = DS::Display.network_entries;
+  struct Case {
+    std::string file, box;
+  };
+  const std::vector<Case> cases = {
+      {"! c\n1 1 0\n2 1 0\n9 1 0\n", "Network file job.enl, line 4: atom 9 does not exist"},
+      {"! c\n1 5 0\n", "Network file job.enl, line 2: operator 5 does not exist"},
+      {"! c\n1 0 0\n", "Network file job.enl, line 2: operator 0 does not exist"},
+      {"! c\n1 1 1 3\n2 1 0\n", "Network file job.enl, line 2: entry 3 does not exist"},
+      {"! c\n1 1 11 1 1 1 1 1 1 1 1 1 1 1\n", "Network file job.enl, line 2: 11 neighbours: at most 10 can be listed"},
+      {"! c\n1 1 2 1\n2 1 0\n", "Network file job.enl, line 2: 2 neighbours announced, 1 given"},
+      {"1 1 0\n2 1 0\n", "Network file job.enl, line 2: more entries than the file's lines allow (its comment line is missing)"},
+      {"! c\n1 1\n", "Network file job.enl, line 2: an atom, an operator and a number of neighbours are needed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    write_text(s.job("job.enl"), c.file);
+    NW::read_network_file();
+    EXPECT_EQ(K::test::last_box().text, c.box);
+    EXPECT_EQ(K::test::last_box().title, "Error Message");
+    ASSERT_EQ(DS::Display.network_count, 2);
+    EXPECT_EQ(DS::Display.network_entries[0].neighbours, kept[0].neighbours);
+  }
+  // Missing, or a single line: nothing changes and nothing is said.
+  const size_t shown = K::test::boxes().size();
+  fs::remove(s.job("job.enl"));
+  NW::read_network_file();
+  write_text(s.job("job.enl"), "! only\n");
+  NW::read_network_file();
+  EXPECT_EQ(K::test::boxes().size(), shown);
+  EXPECT_EQ(DS::Display.network_count, 2);
+  EXPECT_TRUE(DS::Display.network_loaded);
+}
+
+}  // namespace
