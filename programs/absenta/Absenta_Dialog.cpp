@@ -147,9 +147,22 @@ void browse_cif(int unit, const std::string& name) {
   CS::Space_Group g;
   ORVL_Atoms::Atom_List atoms;
   ORVL_Structure_Files::Read_Structure_File(name, cell, g, atoms, "CIF");
-  K::WDialogPutString(1020, vx::rt::sformat("(3f15.5,3f8.4)", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
-                                            cell.Angles(1), cell.Angles(2), cell.Angles(3)));
-  int entry = ORVL_Structure_Files::Format_Error ? 0 : system_entry_of_group(g);
+  const bool structure = !ORVL_Structure_Files::Format_Error;
+  vx::rt::FVec<float, 6> c{cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
+                           cell.Angles(1),  cell.Angles(2),  cell.Angles(3)};
+  // A reflection CIF seldom holds atoms, which the structure reader asks for: its cell items are read alone.
+  if (!structure) {
+    std::vector<std::string> read;
+    std::string line;
+    vx::rt::rewind(unit);
+    while (vx::rt::read_line(unit, line).code == 0) read.push_back(line);
+    ORVL_Structure_Files::Text_Lines lines(std::max<int>(1, static_cast<int>(read.size())), std::string());
+    for (size_t i = 0; i < read.size(); ++i) lines(static_cast<int>(i) + 1) = read[i];
+    int first = 1;
+    ORVL_Structure_Files::Read_CIF_Cell(lines, first, static_cast<int>(read.size()), c);
+  }
+  K::WDialogPutString(1020, vx::rt::sformat("(3f15.5,3f8.4)", c(1), c(2), c(3), c(4), c(5), c(6)));
+  int entry = structure ? system_entry_of_group(g) : 0;
   if (entry == 0) {
     vx::rt::Text<64> setting;
     AI::read_cif_item(unit, "symmetry", setting);

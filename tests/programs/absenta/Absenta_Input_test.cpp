@@ -249,7 +249,7 @@ TEST_F(AbsentaInput, TheCifLoopAndItems) {
   EXPECT_TRUE(AI::locate_cif_reflection_loop(unit));
   std::string row;
   vx::rt::read_line(unit, row);
-  EXPECT_EQ(File_Lines(Data("p21c_cosines.cif"))[22], row);
+  EXPECT_EQ(File_Lines(Data("p21c_cosines.cif"))[23], row);
   vx::rt::Text<64> v;
   AI::read_cif_item(unit, "wave", v);
   EXPECT_EQ(v.trimmed(), "0.71073");
