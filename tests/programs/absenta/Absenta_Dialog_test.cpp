@@ -260,3 +260,18 @@ TEST_F(AbsentaDialog, HelpOpensTheSuitesPage) {
   EXPECT_TRUE(opened);
   T::record_commands(false);
 }
+
+// Too few good reflections end the program: Run hands the end back and the loop is left at once, the listing complete.
+TEST_F(AbsentaDialog, ASearchThatStopsEndsTheLoop) {
+  Write_File("few.hkl", "   1   0   0 1000.00   10.00\n   0   1   0 1000.00   10.00\n   0   0   2 1000.00   10.00\n"
+                        "   1   1   1 1000.00   10.00\n   0   0   0    0.00    0.00\n");
+  Put(1008, "few");
+  Put(1020, "5 6 7 90 90 90");
+  Put(1002, "few.hkl");
+  T::answer({T::Answer_Kind::Box, 1});
+  EXPECT_EQ(Press(1028), AD::Turn::Leave);
+  EXPECT_EQ(T::last_box().text, "Too few GOOD reflections! \nHumm..., re-measure your crystal!");
+  const std::vector<std::string> lines = File_Lines("few.spg");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "       0   0   0      0.0000      0.0000   0");
+}

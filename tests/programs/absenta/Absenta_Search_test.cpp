@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "Absenta_Input.hpp"
 #include "absenta_test_support.hpp"
 #include "kit/kit_test.hpp"
+#include "rt/units.hpp"
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
 
 namespace AI = Absenta_Input;
@@ -345,4 +347,44 @@ TEST_F(AbsentaEdges, TheInfoWindowShowsTheListingsHeadAndTable) {
   const size_t rows = AS::listed_candidates.size() + 4;
   for (size_t i = 1; i <= rows; ++i) EXPECT_EQ(info[info.size() - i], trimmed[trimmed.size() - i]) << i;
   EXPECT_EQ(listing[listing.size() - rows + 1], "     " + std::string(69, '-'));
+}
+
+// Files the search cannot use end in the Part's messages, never a crash or a read past the list.
+TEST_F(AbsentaEdges, BadReflectionFilesEndInTheirMessages) {
+  const struct {
+    const char* what;
+    const char* name;
+    const char* text;
+    int form;
+    AS::Outcome outcome;
+  } cases[] = {
+      {"an empty file", "empty.hkl", "", 0, AS::Outcome::End_Program},
+      {"text in the numeric columns", "text.hkl", "   1   0   0  abc.00    1.00\n", 0, AS::Outcome::End_Program},
+      {"a CIF without the reflection loop", "none.cif", "data_x\n_cell_length_a 5\n", 2, AS::Outcome::End_Program},
+      {"free format with words", "words.hkl", "h k l I sigma\n1 0 0 100 1\n", 1, AS::Outcome::End_Program},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write_File(c.name, c.text);
+    Single_Crystal(c.name, c.form, 'M');
+    const size_t boxes = T::boxes().size();
+    EXPECT_EQ(AS::search_groups_by_absences(), c.outcome);
+    ASSERT_EQ(T::boxes().size(), boxes + 1);
+    EXPECT_EQ(T::last_box().text, "Too few GOOD reflections! \nHumm..., re-measure your crystal!");
+  }
+}
+
+// A million reflections: the list takes the file's lines and the reading stops when it is full.
+TEST_F(AbsentaEdges, AMillionReflectionsReadWithinTheirList) {
+  {
+    std::ofstream out("big.hkl");
+    for (int i = 0; i < 1000000; ++i) out << "   1   2   3  100.00    1.00\n";
+  }
+  Single_Crystal("big.hkl", 0, 'M');
+  AI::Observed_Reflection_List list;
+  int unit = 0;
+  ASSERT_TRUE(AI::read_reflections(list, unit));
+  vx::rt::close(unit);
+  EXPECT_EQ(list.Capacity, 1000001);
+  EXPECT_EQ(list.N, 1000000);
 }
