@@ -54,6 +54,11 @@ struct Output {
     info(line);
     file(line);
   }
+  // The listing closed; a file that did not take every line (a full disk) is said in one box.
+  void close() const {
+    const std::string name = vx::rt::unit_file(unit);
+    if (vx::rt::close(unit).code != 0) GM::Show_Error_Message(std::string("Error writing the file: ").append(name));
+  }
 };
 
 const ST::Setting_Entry& entry(int k) { return ST::Setting_Table(k); }
@@ -104,7 +109,7 @@ Outcome search_groups_by_absences() {
   std::string system_name;
   // The dialog refuses a run without a crystal system; a letter outside the table has no range to test.
   if (!system_range(s.System, first, last, system_name)) {
-    vx::rt::close(out.unit);
+    out.close();
     GM::Show_Error_Message(std::string("Illegal crystal system: ").append(1, s.System));
     return Outcome::Not_Read;
   }
@@ -171,7 +176,7 @@ Outcome search_groups_by_absences() {
   }
   if (!second_line.empty()) {
     // The listing is closed before the box, so that what it holds is on the disk whatever the answer.
-    vx::rt::close(out.unit);
+    out.close();
     GM::Show_Stop_Message(std::string("Too few GOOD reflections! \r\n").append(vx::rt::trim(second_line)));
     return Outcome::End_Program;
   }
@@ -256,7 +261,7 @@ Outcome search_groups_by_absences() {
                                              listed_symbol(hm_of(c.Entry)), hall_of(c.Entry));
     out.both(head + (s.Powder ? vx::rt::sformat("(f8.2)", c.Merit) : vx::rt::sformat("(i8)", c.Count)));
   }
-  vx::rt::close(out.unit);
+  out.close();
   return Outcome::Listed;
 }
 

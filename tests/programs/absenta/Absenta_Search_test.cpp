@@ -388,3 +388,13 @@ TEST_F(AbsentaEdges, AMillionReflectionsReadWithinTheirList) {
   EXPECT_EQ(list.Capacity, 1000001);
   EXPECT_EQ(list.N, 1000000);
 }
+
+// A listing that does not take every line (the disk full) is said in a box.
+TEST_F(AbsentaEdges, AListingThatLosesLinesIsSaid) {
+  Shelx(Strong);
+  std::filesystem::create_symlink("/dev/full", "run.spg");
+  const size_t boxes = T::boxes().size();
+  EXPECT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
+  ASSERT_EQ(T::boxes().size(), boxes + 1);
+  EXPECT_EQ(T::last_box().text, "Error writing the file: run.spg");
+}
