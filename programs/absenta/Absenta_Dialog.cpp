@@ -31,6 +31,9 @@ namespace Absenta_Dialog {
 
 namespace {
 
+// Set when a search ended the program (too few good reflections): the program then ends with a failure status.
+bool ended_by_search = false;
+
 // The kit's open dialog flags of the Part: the file must exist (128), the folder becomes current, prompt on.
 constexpr int Open_Existing = 128 | K::DirChange | K::PromptOn;
 
@@ -380,8 +383,10 @@ Turn handle_message(int kind, int field, int value2) {
       break;
     case 1028:
       if (get_absenta_dialog() == 0 &&
-          Absenta_Search::search_groups_by_absences() == Absenta_Search::Outcome::End_Program)
+          Absenta_Search::search_groups_by_absences() == Absenta_Search::Outcome::End_Program) {
+        ended_by_search = true;
         return Turn::Leave;
+      }
       break;
     case 1029:
       if (GM::Info_Window_Open) {
@@ -397,11 +402,12 @@ Turn handle_message(int kind, int field, int value2) {
   return Turn::Go_On;
 }
 
-void run_absence_test() {
+bool run_absence_test() {
   AI::settings.Error = 0;
+  ended_by_search = false;
   if (!blank(AI::settings.Job_File.view())) {
     AI::read_absenta_qvl();
-    if (AI::settings.Error != 0) return;
+    if (AI::settings.Error != 0) return false;
   }
   open_main_window();
   K::WMessageEnable(K::FieldChanged, 1);
@@ -417,6 +423,7 @@ void run_absence_test() {
     if (kind != K::CloseRequest && (!m.dialog || m.win != Main_Dialog)) continue;
     if (handle_message(kind, m.value1, m.value2) == Turn::Leave) break;
   }
+  return !ended_by_search;
 }
 
 void absenta_main() {
@@ -425,10 +432,11 @@ void absenta_main() {
   std::vector<std::string> args;
   if (vx::rt::command_argument_count() >= 1) args.push_back(vx::rt::get_command_argument(1));
   absenta_command_line(args);
-  run_absence_test();
+  const bool ended_well = run_absence_test();
   ORVL_Symmetry_Tables::Release_Setting_Table();
   GM::Close_Info_Window();
   K::WindowClose();
+  if (!ended_well) vx::rt::stop(1);
 }
 
 }  // namespace Absenta_Dialog

@@ -31,8 +31,9 @@ void set_field_states(int format_entry);
 // One message of the loop: push buttons 9, 1003, 1028, 1029 and the changes of list 1024.
 Turn handle_message(int kind, int field, int value2);
 // The job file when one is named, then the dialog and its loop until the user leaves or a search ends the program.
-void run_absence_test();
-// The whole program: init, command line, dialog, release.
+// False when the program ends on a failure: a job file it cannot use, or a search without enough good reflections.
+bool run_absence_test();
+// The whole program: init, command line, dialog, release; exit status 1 after a failure.
 void absenta_main();
 
 }  // namespace Absenta_Dialog

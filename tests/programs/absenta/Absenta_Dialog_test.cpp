@@ -275,3 +275,10 @@ TEST_F(AbsentaDialog, ASearchThatStopsEndsTheLoop) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "       0   0   0      0.0000      0.0000   0");
 }
+
+// A job file that cannot be used ends the program before the dialog's loop, as a failure.
+TEST_F(AbsentaDialog, AJobFileThatFailsEndsBeforeTheLoop) {
+  AI::settings.Job_File = "missing.qvl";
+  EXPECT_FALSE(AD::run_absence_test());
+  EXPECT_EQ(T::last_box().text, "Error opening the file: missing.qvl");
+}
