@@ -352,6 +352,9 @@ void open_main_window() {
   K::WDialogPutMenu(System_List, System_Entries, static_cast<int>(System_Entries.size()), 1);
   K::WDialogPutMenu(Format_List, Format_Entries, static_cast<int>(Format_Entries.size()), 1);
   K::WDialogPutReal(1022, 0.0f, "(F12.4)");
+  // The powder limits stand in their fields from the start, so that choosing powder data later needs no typing.
+  K::WDialogPutReal(1010, AI::settings.Max_Angle, "(F8.4)");
+  K::WDialogPutReal(1015, AI::settings.N_FWHM, "(F8.4)");
   K::WDialogPutCheckBox(1006, 1);
   K::WDialogShowInPane(0);
   put_absenta_dialog();

@@ -101,6 +101,11 @@ Outcome search_groups_by_absences() {
   AI::Absence_Settings& s = AI::settings;
   listed_candidates.clear();
   if (!ST::Setting_Table.allocated()) ST::Load_Setting_Table();
+  // Without a wavelength, or with an angle outside the half circle, powder data have no s_max to generate to.
+  if (s.Powder && (!(s.Wavelength > 0.0f) || !(s.Max_Angle > 0.0f) || s.Max_Angle > 180.0f)) {
+    GM::Show_Warning_Message("Please, Check your Input Information. Try again!");
+    return Outcome::Not_Read;
+  }
   AI::Observed_Reflection_List r;
   Output out;
   if (!AI::read_reflections(r, out.unit)) return Outcome::Not_Read;

@@ -282,3 +282,25 @@ TEST_F(AbsentaDialog, AJobFileThatFailsEndsBeforeTheLoop) {
   EXPECT_FALSE(AD::run_absence_test());
   EXPECT_EQ(T::last_box().text, "Error opening the file: missing.qvl");
 }
+
+// Choosing powder data in the dialog and back: the limits stand in their fields, Run reads the form chosen.
+TEST_F(AbsentaDialog, TheFormatListSetsTheDataKindOfTheRun) {
+  fs::copy_file(Data("p21c_powder.hkl"), "p21c_powder.hkl");
+  Put(1008, "pow");
+  Put(1020, "5.21 7.08 8.32 90 104.5 90");
+  Put(1022, "1.5406");
+  Put(1002, "p21c_powder.hkl");
+  Choose(AD::Format_List, 4);
+  AD::handle_message(K::FieldChanged, AD::Format_List, AD::Format_List);
+  EXPECT_FLOAT_EQ(Real(1010), 40.0f);
+  EXPECT_FLOAT_EQ(Real(1015), 1.5f);
+  EXPECT_EQ(Press(1028), AD::Turn::Go_On);
+  EXPECT_EQ(AI::settings.Error, 0);
+  EXPECT_TRUE(AI::settings.Powder);
+  EXPECT_FALSE(AS::listed_candidates.empty());
+  EXPECT_EQ(File_Lines("pow.spg").back().size(), 74u);
+  Choose(AD::Format_List, 2);
+  AD::handle_message(K::FieldChanged, AD::Format_List, AD::Format_List);
+  EXPECT_FALSE(AI::settings.Powder);
+  EXPECT_EQ(AI::settings.Form, 1);
+}

@@ -315,6 +315,7 @@ TEST_F(AbsentaEdges, PowderWithThreeOrFourReflectionsStops) {
     AI::Absence_Settings& s = AI::settings;
     s.Reflection_File = "small.hkl";
     s.Powder = true;
+    s.Wavelength = 1.54f;
     s.Code = "small";
     s.N_FWHM = 1.5f;
     T::reset();
@@ -397,4 +398,25 @@ TEST_F(AbsentaEdges, AListingThatLosesLinesIsSaid) {
   EXPECT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
   ASSERT_EQ(T::boxes().size(), boxes + 1);
   EXPECT_EQ(T::last_box().text, "Error writing the file: run.spg");
+}
+
+// Powder data without a wavelength or with an angle outside 0-180 degrees are refused before any file is touched.
+TEST_F(AbsentaEdges, PowderWithoutItsLimitsIsRefused) {
+  Write_File("p.hkl", "Pattern\n5\n");
+  const struct {
+    float lambda, angle;
+  } cases[] = {{0.0f, 40.0f}, {-1.0f, 40.0f}, {1.54f, 0.0f}, {1.54f, 181.0f}};
+  for (const auto& c : cases) {
+    AI::Absence_Settings& s = AI::settings;
+    s.Reflection_File = "p.hkl";
+    s.Code = "p";
+    s.Powder = true;
+    s.Wavelength = c.lambda;
+    s.Max_Angle = c.angle;
+    const size_t boxes = T::boxes().size();
+    EXPECT_EQ(AS::search_groups_by_absences(), AS::Outcome::Not_Read);
+    ASSERT_EQ(T::boxes().size(), boxes + 1);
+    EXPECT_EQ(T::last_box().text, "Please, Check your Input Information. Try again!");
+    EXPECT_FALSE(std::filesystem::exists("p.spg"));
+  }
 }
