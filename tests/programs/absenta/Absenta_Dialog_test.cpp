@@ -127,6 +127,11 @@ TEST_F(AbsentaDialog, BrowseOfACifThenOfAPlainFile) {
   fs::copy_file(Data("c2c_shelx.hkl"), "c2c_shelx.hkl");
   Choose(AD::System_List, 3);
   Browse((fs::current_path() / "c2c_loop.cif").string());
+  EXPECT_EQ(T::last_file_dialog().title, "Load Reflections File");
+  ASSERT_FALSE(T::last_file_dialog().filters.empty());
+  EXPECT_NE(T::last_file_dialog().filters.front().find("*.hkl *.cif"), std::string::npos)
+      << T::last_file_dialog().filters.front();
+  EXPECT_FALSE(T::last_file_dialog().save);
   EXPECT_TRUE(AI::settings.CIF);
   EXPECT_EQ(AI::settings.Reflection_File.trimmed(), "c2c_loop.cif");
   EXPECT_EQ(Field(1008), "c2c_loop");
