@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Absenta_Dialog.hpp"
 #include "Absenta_Input.hpp"
@@ -90,8 +91,8 @@ void BM_SearchOrthorhombicRange(benchmark::State& state) {
   vx_bench::time_alone(state, ours, 0.5);
   double peer_ms = 0.0;
   std::string text;
-  if (vx_bench::run_peer_ms(VX_ABSENTA_PEER_SCRIPT, {(folder / "indices.txt").string(), (folder / "halls.txt").string()},
-                            peer_ms, text)) {
+  const std::vector<std::string> args = {(folder / "indices.txt").string(), (folder / "halls.txt").string()};
+  if (vx_bench::run_peer_ms(VX_ABSENTA_PEER_SCRIPT, args, peer_ms, text)) {
     state.counters["peer_ms"] = peer_ms;
     state.counters["ratio"] = state.counters["ours_ms"] / peer_ms;
     state.counters["target_ratio"] = 1;

@@ -34,7 +34,7 @@ namespace {
 // Set when a search ended the program (too few good reflections): the program then ends with a failure status.
 bool ended_by_search = false;
 
-// The kit's open dialog flags of the Part: the file must exist (128), the folder becomes current, prompt on.
+// The open dialog's flags: the file must exist (128), its folder becomes the current one, prompt on.
 constexpr int Open_Existing = 128 | K::DirChange | K::PromptOn;
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }

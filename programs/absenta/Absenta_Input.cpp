@@ -19,7 +19,9 @@ namespace {
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // The part of a line from column c (1-based) on; empty past the line's end.
-std::string from_column(const std::string& line, size_t c) { return c <= line.size() ? line.substr(c - 1) : std::string(); }
+std::string from_column(const std::string& line, size_t c) {
+  return c <= line.size() ? line.substr(c - 1) : std::string();
+}
 
 char first_non_blank(const std::string& text) {
   const size_t p = text.find_first_not_of(' ');

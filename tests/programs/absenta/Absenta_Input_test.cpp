@@ -202,7 +202,8 @@ TEST_F(AbsentaInput, AMissingReflectionFileLeavesTheListing) {
 }
 
 // Powder files: the count's two messages leave an empty listing; the reading stops at the first reflection beyond
-// the angle plus the FWHMs, whose intensity still counts in the maximum; a count above the lines ends at the file's end.
+// the angle plus the FWHMs, whose intensity still counts in the maximum; a count above the lines ends at the file's
+// end.
 TEST_F(AbsentaInput, PowderFilesReadTheirCountAndStopAtTheAngle) {
   const struct {
     const char* text;

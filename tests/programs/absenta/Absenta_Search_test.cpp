@@ -1,4 +1,4 @@
-// The absences search: candidates against cctbx's absences for known structures, powder merits, and the Part's edges.
+// The absences search: candidates against cctbx's absences for known structures, powder merits, and its edges.
 #include "Absenta_Search.hpp"
 
 #include <gtest/gtest.h>
@@ -214,8 +214,8 @@ TEST_F(AbsentaEdges, TheForbiddenReflectionDecidesByTheThresholdAndTheGoodFlag) 
   } cases[] = {
       {"a weak first reflection above the threshold rejects", With({0, 1, 0, 50, 20}), 3.0f, -1},
       {"a weak first reflection below the threshold confirms", With({0, 1, 0, 20, 20}), 3.0f, 1},
-      {"an intensity equal to the threshold neither counts nor rejects", With({1, 0, 0, 1000, 10}, With({0, 1, 0, 50, 1})),
-       5.0f, 0},
+      {"an intensity equal to the threshold neither counts nor rejects",
+       With({1, 0, 0, 1000, 10}, With({0, 1, 0, 50, 1})), 5.0f, 0},
       {"just below it counts", With({1, 0, 0, 1000, 10}, With({0, 1, 0, 49.99, 1})), 5.0f, 1},
       {"just above it rejects", With({1, 0, 0, 1000, 10}, With({0, 1, 0, 50.01, 1})), 5.0f, -1},
       {"a not-good forbidden reflection above the threshold confirms",
@@ -268,7 +268,7 @@ TEST_F(AbsentaEdges, FourGoodReflectionsEndTheProgramWithTheListingComplete) {
 // After an accepted setting of a number the later ones are skipped; after a rejected one the next is tested.
 TEST_F(AbsentaEdges, OneAcceptedSettingPerGroupNumber) {
   // 0 1 0 weak: P 1 21 1 (19) accepted, so P 21 (20), P 1 1 21 (21) and P 21 1 1 (22) are not listed.
-  Shelx(With({1, 0, 0, 1000, 10}, With({0, 1, 0, 1, 1, }, With({0, 0, 1, 1, 1})))); 
+  Shelx(With({1, 0, 0, 1000, 10}, With({0, 1, 0, 1, 1}, With({0, 0, 1, 1, 1}))));
   ASSERT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
   EXPECT_NE(Of_Entry(19), nullptr);
   for (int e : {20, 21, 22}) EXPECT_EQ(Of_Entry(e), nullptr) << e;
@@ -350,7 +350,7 @@ TEST_F(AbsentaEdges, TheInfoWindowShowsTheListingsHeadAndTable) {
   EXPECT_EQ(listing[listing.size() - rows + 1], "     " + std::string(69, '-'));
 }
 
-// Files the search cannot use end in the Part's messages, never a crash or a read past the list.
+// Files the search cannot use end in their messages, never a crash or a read past the list.
 TEST_F(AbsentaEdges, BadReflectionFilesEndInTheirMessages) {
   const struct {
     const char* what;

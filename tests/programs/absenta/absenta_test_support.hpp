@@ -34,7 +34,9 @@ inline std::vector<std::string> File_Lines(const std::string& name) {
   return out;
 }
 
-inline void Write_File(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+inline void Write_File(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
 
 inline std::string Trimmed(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
