@@ -81,7 +81,13 @@ const char* Triclinic_Cif =
 
 }  // namespace
 
-using AbsentaDialog = absenta_test::Absenta_Case;
+class AbsentaDialog : public absenta_test::Absenta_Case {
+ protected:
+  void SetUp() override {
+    with_window = true;
+    Absenta_Case::SetUp();
+  }
+};
 
 TEST_F(AbsentaDialog, AStartWithoutJobShowsTheDefaults) {
   EXPECT_EQ(Checked(), 1);

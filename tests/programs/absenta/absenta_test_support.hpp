@@ -55,11 +55,13 @@ inline std::vector<std::string> Info_Lines() {
   return out;
 }
 
-// Each case in a folder of its own, the program's window open on the defaults and the seam's records empty.
+// Each case in a folder of its own, the settings at their defaults, the kit open and the seam's records empty; the
+// dialog's cases open the program's window too.
 class Absenta_Case : public ::testing::Test {
  protected:
   fs::path old_folder = fs::current_path();
   fs::path folder;
+  bool with_window = false;
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "absenta_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name();
@@ -73,7 +75,8 @@ class Absenta_Case : public ::testing::Test {
     ORVL_GUI_Messages::Close_Info_Window();
     Absenta_Input::set_defaults();
     Absenta_Input::settings.Separator = '/';
-    Absenta_Dialog::open_main_window();
+    vx::kit::WInitialise();
+    if (with_window) Absenta_Dialog::open_main_window();
   }
   void TearDown() override {
     ORVL_GUI_Messages::Close_Info_Window();
