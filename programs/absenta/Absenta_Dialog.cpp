@@ -1,0 +1,445 @@
+// The absences program's shell: start-up, command line, dialog 102 and its loop, Browse, Run, help and Exit.
+#include "Absenta_Dialog.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Absenta_Input.hpp"
+#include "Absenta_Search.hpp"
+#include "Operating_System.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_start.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "structfiles/ORVL_Structure_Files.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "symmetry/ORVL_Symmetry_Tables.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace K = vx::kit;
+namespace GM = ORVL_GUI_Messages;
+namespace AI = Absenta_Input;
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace TT = ORVL_Text_Tools;
+
+namespace Absenta_Dialog {
+
+namespace {
+
+// Set when a search ended the program (too few good reflections): the program then ends with a failure status.
+bool ended_by_search = false;
+
+// The open dialog's flags: the file must exist (128), its folder becomes the current one, prompt on.
+constexpr int Open_Existing = 128 | K::DirChange | K::PromptOn;
+
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+const std::vector<std::string> System_Entries = {"Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal/Rombohedral",
+                                                 "Hexagonal",  "Cubic",        " "};
+const std::vector<std::string> Format_Entries = {"Single Crystal (Shelx Format)", "Single Crystal (Free Format)",
+                                                 "Single Crystal (CIF format)", "Integrated Intensities (Powder data)"};
+constexpr const char* System_Letters = "MOTRHC";
+
+void build_main_dialog(K::Dialog_Spec& d) {
+  using F = K::Field_Kind;
+  d.caption = "Absenta Program";
+  d.add(1007, F::Group, "General Information");
+  d.add(1008, F::Text, "CodeFile:");
+  d.add(1018, F::Text, "Title:");
+  d.add(1020, F::Text, "Cell Parameters:");
+  d.add(1022, F::Real, "Lambda:", "(F12.4)");
+  d.add(1005, F::Menu, "Crystallographic System:");
+  d.add(1006, F::CheckBox, "Check centred lattices");
+  d.add(1001, F::Group, "Reflection File");
+  d.add(1002, F::Text, "File:");
+  d.add(1003, F::PushButton, "Browse...");
+  d.add(1024, F::Menu, "Format:");
+  d.add(1014, F::Group, "Setting Parameters");
+  K::Field_Spec& threshold = d.add(1012, F::Real, "Intensity observed Def. (% Max. Intensity):", "(F8.2)");
+  threshold.min = 0.0;
+  threshold.max = 3.4028e38;
+  K::Field_Spec& sigma = d.add(1027, F::RealSpinner, "Intensities > n * Sigma (Intensities) :", "(F4.2)");
+  sigma.min = 0.0;
+  sigma.max = 3.4028e38;
+  sigma.step = 0.1;
+  d.add(1010, F::Real, "Max. Scattering Variable:", "(F8.4)");
+  d.add(1015, F::Real, "Min. FWHM distance between 2 adjacent reflections:", "(F8.4)");
+  d.add(1028, F::PushButton, "Run");
+  d.add(1029, F::PushButton, "Exit");
+  d.add(9, F::PushButton, "Help");
+}
+
+std::string field_text(int field, int length) {
+  std::string t(static_cast<size_t>(length), ' ');
+  K::WDialogGetString(field, vx::rt::TextRef(t));
+  return t;
+}
+
+// The entry of list 1005 for a group's crystal system, 0 when it names none of the six.
+int system_entry_of_group(const CS::Space_Group& g) {
+  static const char* const names[6] = {"Mon", "Ort", "Tet", "Rho", "Hex", "Cub"};
+  const std::string three(g.Crystal_System.view().substr(0, 3));
+  for (int i = 0; i < 6; ++i)
+    if (three == names[i]) return i + 1;
+  return 0;
+}
+
+void put_single_crystal_fields(int entry) {
+  K::WDialogPutOption(Format_List, entry);
+  set_field_states(entry);
+  K::WDialogPutReal(1027, AI::settings.N_Sigma, "(F4.2)");
+}
+
+void put_powder_fields() {
+  K::WDialogPutOption(Format_List, 4);
+  set_field_states(4);
+  K::WDialogPutReal(1010, AI::settings.Max_Angle, "(F8.4)");
+  K::WDialogPutReal(1015, AI::settings.N_FWHM, "(F8.4)");
+}
+
+// The plain reflection file's first two lines: powder or not, the wavelength, the cell text and the group.
+void browse_plain_file(int unit) {
+  AI::Absence_Settings& s = AI::settings;
+  std::string line;
+  if (vx::rt::read_line(unit, line).code != 0) return;
+  line = vx::rt::fit(line, 256);
+  if (line.find("Pattern") == std::string::npos) {
+    s.Powder = false;
+    put_single_crystal_fields(1);
+  } else {
+    s.Powder = true;
+    put_powder_fields();
+  }
+  K::WDialogPutReal(1012, s.Threshold, "(F8.2)");
+  const size_t lambda = line.find("Lambda:");
+  if (lambda != std::string::npos) {
+    line = line.substr(lambda + 7);
+    float w = 0.0f;
+    if (vx::rt::read_list_from(line, w).code == 0) {
+      s.Wavelength = w;
+      K::WDialogPutReal(1022, w, "(F12.4)");
+    }
+  }
+  const size_t cell = line.find("CELL:");
+  if (cell != std::string::npos) K::WDialogPutString(1020, vx::rt::trim(vx::rt::adjustl(line.substr(cell + 5))));
+  if (vx::rt::read_line(unit, line).code != 0) return;
+  const size_t spgr = line.find("SPGr:");
+  if (spgr == std::string::npos) return;
+  const size_t arrow = line.find("<-", spgr + 5);
+  if (arrow == std::string::npos) return;
+  const std::string symbol = vx::rt::trim(vx::rt::adjustl(line.substr(spgr + 5, arrow - spgr - 5)));
+  if (symbol.empty()) return;
+  if (!ORVL_Symmetry_Tables::Setting_Table.allocated()) ORVL_Symmetry_Tables::Load_Setting_Table();
+  CS::Space_Group g;
+  CS::Set_SpaceGroup(symbol, g);
+  if (CS::Symmetry_Error) return;
+  if (const int e = system_entry_of_group(g)) K::WDialogPutOption(System_List, e);
+}
+
+void browse_cif(int unit, const std::string& name) {
+  AI::Absence_Settings& s = AI::settings;
+  s.Powder = false;
+  K::WDialogPutOption(Format_List, 3);
+  set_field_states(3);
+  ORVL_Cell_Metrics::Cell_Type cell;
+  CS::Space_Group g;
+  ORVL_Atoms::Atom_List atoms;
+  ORVL_Structure_Files::Read_Structure_File(name, cell, g, atoms, "CIF");
+  const bool structure = !ORVL_Structure_Files::Format_Error;
+  vx::rt::FVec<float, 6> c{cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
+                           cell.Angles(1),  cell.Angles(2),  cell.Angles(3)};
+  // A reflection CIF seldom holds atoms, which the structure reader asks for: its cell items are read alone.
+  if (!structure) {
+    std::vector<std::string> read;
+    std::string line;
+    vx::rt::rewind(unit);
+    while (vx::rt::read_line(unit, line).code == 0) read.push_back(line);
+    ORVL_Structure_Files::Text_Lines lines(std::max<int>(1, static_cast<int>(read.size())), std::string());
+    for (size_t i = 0; i < read.size(); ++i) lines(static_cast<int>(i) + 1) = read[i];
+    int first = 1;
+    ORVL_Structure_Files::Read_CIF_Cell(lines, first, static_cast<int>(read.size()), c);
+  }
+  K::WDialogPutString(1020, vx::rt::sformat("(3f15.5,3f8.4)", c(1), c(2), c(3), c(4), c(5), c(6)));
+  int entry = structure ? system_entry_of_group(g) : 0;
+  if (entry == 0) {
+    vx::rt::Text<64> setting;
+    AI::read_cif_item(unit, "symmetry", setting);
+    const std::string v = setting.trimmed();
+    if (v == "monoclinic") entry = 1;
+    if (v == "orthorhombic") entry = 2;
+    if (v == "tetragonal") entry = 3;
+    if (v == "rhomboedric" || v == "trigonalh" || v == "trigonal" || v == "rhombohedral") entry = 4;
+    if (v == "hexagonal") entry = 5;
+    if (v == "cubic") entry = 6;
+  }
+  if (entry > 0) K::WDialogPutOption(System_List, entry);
+  vx::rt::Text<64> wave;
+  AI::read_cif_item(unit, "wave", wave);
+  float w = 0.0f;
+  // A value that is not a number (the id of a wavelength loop) counts as no wavelength.
+  if (!blank(wave.view()) && vx::rt::read_list_from(wave.view(), w).code == 0) s.Wavelength = w;
+  K::WDialogPutReal(1022, s.Wavelength, "(F12.5)");
+}
+
+void browse() {
+  AI::Absence_Settings& s = AI::settings;
+  std::string chosen(256, ' ');
+  K::WSelectFile("Reflections File|*.hkl;*.cif|", Open_Existing, vx::rt::TextRef(chosen), "Load Reflections File");
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1 || blank(chosen)) return;
+  const std::string path = vx::rt::trim(chosen);
+  K::WDialogPutString(1002, path);
+  const size_t sep = path.rfind(s.Separator);
+  const std::string name = vx::rt::adjustl(sep == std::string::npos ? path : path.substr(sep + 1));
+  s.Reflection_File = name;
+  const std::string lower = vx::rt::lower(vx::rt::trim(name));
+  const size_t dot = lower.rfind('.');
+  s.CIF = dot != std::string::npos && lower.substr(dot) == ".cif";
+  if (blank(field_text(1008, 40))) {
+    const std::string l40 = vx::rt::fit(lower, 40);
+    s.Code = l40.substr(0, l40.find('.'));
+    K::WDialogPutString(1008, s.Code.trimmed());
+  }
+  const int unit = vx::rt::free_unit();
+  vx::rt::OpenOptions in;
+  in.status = "old";
+  in.action = "read";
+  // The chosen folder is the current one now; the file is opened by its name as the search will.
+  if (vx::rt::open(unit, vx::rt::trim(name), in).code != 0) return;
+  if (s.CIF)
+    browse_cif(unit, vx::rt::trim(name));
+  else
+    browse_plain_file(unit);
+  vx::rt::close(unit);
+}
+
+void help() {
+  const AI::Absence_Settings& s = AI::settings;
+  const std::string sep(1, s.Separator);
+  // The compiled help of the Windows branch does not exist here: every system opens the pages.
+  K::WHelpFile(s.Suite_Folder.trimmed() + sep + "Html" + sep + "absenta.html");
+}
+
+void warn_input() { GM::Show_Warning_Message("Please, Check your Input Information. Try again!"); }
+
+}  // namespace
+
+void register_dialogs() { K::WDialogRegister(Main_Dialog, build_main_dialog); }
+
+void absenta_init() {
+  register_dialogs();
+  Operating_System::detect_operating_system();
+  AI::settings.OS_Code = Operating_System::OS_Tag.view();
+  AI::settings.Separator = Operating_System::Folder_Separator;
+  AI::settings.Suite_Folder = vx::rt::get_environment_variable("VARDEX");
+  AI::set_defaults();
+  ORVL_Symmetry_Tables::Load_Setting_Table();
+}
+
+void absenta_command_line(const std::vector<std::string>& args) {
+  AI::Absence_Settings& s = AI::settings;
+  s.Job_File = "";
+  s.Code = "";
+  if (args.empty() || blank(args[0])) return;
+  std::string name = vx::rt::trim(args[0]);
+  const size_t sep = name.rfind(s.Separator);
+  if (sep != std::string::npos) {
+    vx::rt::set_current_folder(name.substr(0, sep + 1));
+    name = name.substr(sep + 1);
+  }
+  if (name.find('.') == std::string::npos) {
+    s.Code = vx::rt::fit(name, 40);
+    name.append(".qvl");
+  } else {
+    s.Code = name.substr(0, name.find('.'));
+  }
+  s.Job_File = name;
+}
+
+void set_field_states(int format_entry) {
+  const bool powder = format_entry == 4;
+  K::WDialogFieldState(1027, powder ? K::FieldDisabled : K::FieldEnabled);
+  K::WDialogFieldState(1010, powder ? K::FieldEnabled : K::FieldDisabled);
+  K::WDialogFieldState(1015, powder ? K::FieldEnabled : K::FieldDisabled);
+}
+
+void put_absenta_dialog() {
+  AI::Absence_Settings& s = AI::settings;
+  K::WDialogSelect(Main_Dialog);
+  K::WDialogPutString(1008, s.Code.trimmed());
+  K::WDialogPutString(1018, s.Title.trimmed());
+  std::string cell;
+  if (s.Cell(1) > 0.1f || s.Cell(2) > 0.1f || s.Cell(3) > 0.1f)
+    cell = vx::rt::sformat("(3f8.4,3f8.3)", s.Cell(1), s.Cell(2), s.Cell(3), s.Cell(4), s.Cell(5), s.Cell(6));
+  K::WDialogPutString(1020, cell);
+  if (s.Wavelength > 0.05f) K::WDialogPutReal(1022, s.Wavelength, "(F12.4)");
+  if (const char* p = std::strchr(System_Letters, s.System); p && s.System != '\0')
+    K::WDialogPutOption(System_List, static_cast<int>(p - System_Letters) + 1);
+  K::WDialogPutCheckBox(1006, s.Centred == 'y' || s.Centred == 'Y' ? 1 : 0);
+  K::WDialogPutString(1002, s.Reflection_File.trimmed());
+  if (s.Form >= 0 && s.Form <= 2) {
+    s.Powder = false;
+    put_single_crystal_fields(s.Form + 1);
+  }
+  if (s.Powder) put_powder_fields();
+  K::WDialogPutReal(1012, s.Threshold, "(F8.2)");
+}
+
+int get_absenta_dialog() {
+  AI::Absence_Settings& s = AI::settings;
+  K::WDialogSelect(Main_Dialog);
+  s.Error = 0;
+  K::WInfoError();
+  s.Code = field_text(1008, 40);
+  s.Title = field_text(1018, 80);
+  vx::rt::Vec<float> values(10, 0.0f);
+  vx::rt::Vec<int> ivalues(10, 0);
+  int count = 0;
+  TT::GETNUM(vx::rt::trim(field_text(1020, 132)), values, ivalues, count);
+  TT::reset_err_text();
+  if (count != 6) {
+    GM::Show_Error_Message("Bad Cell Parameters!");
+    s.Error = 1;
+    return s.Error;
+  }
+  for (int i = 1; i <= 6; ++i) s.Cell(i) = values(i);
+  bool bad = false;
+  K::WDialogGetReal(1022, s.Wavelength);
+  bad = bad || K::WInfoError() != 0;
+  int checked = 0;
+  K::WDialogGetCheckBox(1006, checked);
+  s.Centred = checked ? 'Y' : 'N';
+  s.Check_Centred = checked != 0;
+  int system = 0;
+  K::WDialogGetMenu(System_List, system);
+  s.System = system >= 1 && system <= 6 ? System_Letters[system - 1] : ' ';
+  s.Reflection_File = field_text(1002, 256);
+  K::WDialogGetReal(1012, s.Threshold);
+  bad = bad || K::WInfoError() != 0;
+  int format = 1;
+  K::WDialogGetMenu(Format_List, format);
+  if (format >= 1 && format <= 3) {
+    s.Form = format - 1;
+    s.Powder = false;
+    K::WDialogGetReal(1027, s.N_Sigma);
+  } else {
+    s.Powder = true;
+    K::WDialogGetReal(1010, s.Max_Angle);
+    bad = bad || K::WInfoError() != 0;
+    K::WDialogGetReal(1015, s.N_FWHM);
+  }
+  bad = bad || K::WInfoError() != 0;
+  // A run without a crystal system has no range to test, and a powder run without a wavelength or with an angle
+  // outside the half circle no s_max to generate reflections to.
+  bad = bad || blank(s.Reflection_File.view()) || s.System == ' ';
+  bad = bad || (s.Powder && (!(s.Wavelength > 0.0f) || !(s.Max_Angle > 0.0f) || s.Max_Angle > 180.0f));
+  if (bad) {
+    warn_input();
+    s.Error = 1;
+  }
+  return s.Error;
+}
+
+void open_main_window() {
+  register_dialogs();
+  K::WInitialise();
+  K::WindowOpen("Absenta Program", 0.6, 0.6, 0, 0, 20, 125);
+  K::WDialogLoad(Main_Dialog);
+  K::WDialogPutMenu(System_List, System_Entries, static_cast<int>(System_Entries.size()), 1);
+  K::WDialogPutMenu(Format_List, Format_Entries, static_cast<int>(Format_Entries.size()), 1);
+  K::WDialogPutReal(1022, 0.0f, "(F12.4)");
+  // The powder limits stand in their fields from the start, so that choosing powder data later needs no typing.
+  K::WDialogPutReal(1010, AI::settings.Max_Angle, "(F8.4)");
+  K::WDialogPutReal(1015, AI::settings.N_FWHM, "(F8.4)");
+  K::WDialogPutCheckBox(1006, 1);
+  K::WDialogShowInPane(0);
+  put_absenta_dialog();
+}
+
+Turn handle_message(int kind, int field, int value2) {
+  AI::Absence_Settings& s = AI::settings;
+  K::WDialogSelect(Main_Dialog);
+  if (kind == K::CloseRequest) return Turn::Leave;
+  if (kind == K::FieldChanged && field == Format_List && value2 == Format_List) {
+    int entry = 1;
+    K::WDialogGetMenu(Format_List, entry);
+    if (entry >= 1 && entry <= 3) {
+      s.Form = entry - 1;
+      s.Powder = false;
+    } else {
+      s.Powder = true;
+    }
+    set_field_states(entry);
+    return Turn::Go_On;
+  }
+  if (kind != K::PushButton) return Turn::Go_On;
+  switch (field) {
+    case 9:
+      help();
+      break;
+    case 1003:
+      browse();
+      break;
+    case 1028:
+      if (get_absenta_dialog() == 0 &&
+          Absenta_Search::search_groups_by_absences() == Absenta_Search::Outcome::End_Program) {
+        ended_by_search = true;
+        return Turn::Leave;
+      }
+      break;
+    case 1029:
+      if (GM::Info_Window_Open) {
+        GM::Write_Info_Window("   ");
+        GM::Write_Info_Window(" Program finished OK!");
+        GM::Write_Info_Window("   ");
+      }
+      K::WDialogUnload(Main_Dialog);
+      return Turn::Leave;
+    default:
+      break;
+  }
+  return Turn::Go_On;
+}
+
+bool run_absence_test() {
+  AI::settings.Error = 0;
+  ended_by_search = false;
+  if (!blank(AI::settings.Job_File.view())) {
+    AI::read_absenta_qvl();
+    if (AI::settings.Error != 0) return false;
+  }
+  open_main_window();
+  K::WMessageEnable(K::FieldChanged, 1);
+  for (;;) {
+    int kind = 0;
+    K::Win_Message m;
+    K::WMessage(kind, m);
+    // Closing the "Info Window" closes that window only.
+    if (kind == K::CloseRequest && !m.dialog && m.win != 0 && m.win == GM::Info_Window_Handle) {
+      GM::Close_Info_Window();
+      continue;
+    }
+    if (kind != K::CloseRequest && (!m.dialog || m.win != Main_Dialog)) continue;
+    if (handle_message(kind, m.value1, m.value2) == Turn::Leave) break;
+  }
+  return !ended_by_search;
+}
+
+void absenta_main() {
+  if (!K::Start_Or_Say("The absences program")) vx::rt::stop(1);
+  absenta_init();
+  std::vector<std::string> args;
+  if (vx::rt::command_argument_count() >= 1) args.push_back(vx::rt::get_command_argument(1));
+  absenta_command_line(args);
+  const bool ended_well = run_absence_test();
+  ORVL_Symmetry_Tables::Release_Setting_Table();
+  GM::Close_Info_Window();
+  K::WindowClose();
+  if (!ended_well) vx::rt::stop(1);
+}
+
+}  // namespace Absenta_Dialog

@@ -1,0 +1,319 @@
+// The absences program's run record and everything it reads from files: the job file, the reflection files, CIF items.
+#include "Absenta_Input.hpp"
+
+#include <algorithm>
+
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace GM = ORVL_GUI_Messages;
+
+namespace Absenta_Input {
+
+namespace {
+
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// The part of a line from column c (1-based) on; empty past the line's end.
+std::string from_column(const std::string& line, size_t c) {
+  return c <= line.size() ? line.substr(c - 1) : std::string();
+}
+
+char first_non_blank(const std::string& text) {
+  const size_t p = text.find_first_not_of(' ');
+  return p == std::string::npos ? ' ' : text[p];
+}
+
+// A keyword's number that does not read keeps the value it had: the message names the keyword and the line.
+void bad_number(std::string_view key, const std::string& line) {
+  GM::Show_Error_Message(
+      std::string("Error reading the keyword ").append(key).append(" of the job file: ").append(vx::rt::trim(line)));
+}
+
+template <typename T>
+void read_one(std::string_view key, const std::string& line, size_t column, T& target) {
+  T value{};
+  if (vx::rt::read_list_from(from_column(line, column), value).code != 0) {
+    bad_number(key, line);
+    return;
+  }
+  target = value;
+}
+
+std::string with_separator_stripped(std::string_view name, char separator) {
+  const std::string t = vx::rt::trim(name);
+  const size_t p = t.rfind(separator);
+  return p == std::string::npos ? t : t.substr(p + 1);
+}
+
+// A fixed-column row: the line padded to the format's width, so that short fields read as blank.
+template <typename... Items>
+bool read_row(const std::string& line, std::string_view format, Items&... items) {
+  return vx::rt::read_from(line, format, items...).code == 0;
+}
+
+}  // namespace
+
+void set_defaults() {
+  Absence_Settings& s = settings;
+  s.Job_File = "";
+  s.Code = "";
+  s.Title = "";
+  s.Reflection_File = "";
+  s.System = 'M';
+  s.Centred = 'y';
+  s.Check_Centred = true;
+  s.Threshold = 3.0f;
+  s.N_Sigma = 3.0f;
+  s.Form = 0;
+  s.Powder = false;
+  s.Max_Angle = 40.0f;
+  s.N_FWHM = 1.5f;
+  s.Wavelength = 0.0f;
+  s.Cell = {};
+  s.CIF = false;
+  s.Error = 0;
+}
+
+void read_absenta_qvl() {
+  Absence_Settings& s = settings;
+  const std::string name = s.Job_File.trimmed();
+  if (!vx::rt::file_exists(name)) {
+    GM::Show_Error_Message(std::string("Error opening the file: ").append(name));
+    s.Error = 1;
+    return;
+  }
+  const int unit = vx::rt::free_unit();
+  vx::rt::OpenOptions options;
+  options.status = "old";
+  options.action = "read";
+  if (vx::rt::open(unit, name, options).code != 0) {
+    GM::Show_Error_Message(std::string("Error opening the file: ").append(name));
+    s.Error = 1;
+    return;
+  }
+  std::string line;
+  while (vx::rt::read_line(unit, line).code == 0) {
+    line = vx::rt::fit(line, 132);
+    const std::string key = vx::rt::upper(line.substr(0, 4));
+    if (key == "TITL") {
+      s.Title = vx::rt::adjustl(from_column(line, 6));
+    } else if (key == "FILE") {
+      s.Reflection_File = vx::rt::adjustl(from_column(line, 6));
+    } else if (key == "SYST") {
+      s.System = first_non_blank(from_column(line, 5));
+    } else if (key == "CENT") {
+      s.Centred = first_non_blank(from_column(line, 5));
+    } else if (key == "THRE") {
+      read_one(key, line, 5, s.Threshold);
+    } else if (key == "NSIG") {
+      read_one(key, line, 5, s.N_Sigma);
+    } else if (key == "HKL_") {
+      read_one(key, line, 6, s.Form);
+    } else if (key == "LAMB" || key == "WAVE") {
+      read_one(key, line, 5, s.Wavelength);
+    } else if (key == "CELL") {
+      vx::rt::FVec<float, 6> cell{};
+      if (vx::rt::read_list_from(from_column(line, 5), cell).code != 0)
+        bad_number(key, line);
+      else
+        s.Cell = cell;
+    } else if (key == "POWD") {
+      s.Powder = true;
+    } else if (key == "ANGM") {
+      read_one(key, line, 5, s.Max_Angle);
+    } else if (key == "DFWH") {
+      read_one(key, line, 5, s.N_FWHM);
+    }
+  }
+  vx::rt::close(unit);
+  if (s.System == ' ') {
+    GM::Show_Stop_Message("Crystallographic system was undefined!");
+    s.Error = 1;
+    return;
+  }
+  s.System = vx::rt::upper(std::string(1, s.System))[0];
+  if (std::string_view("MOTRHC").find(s.System) == std::string_view::npos) {
+    GM::Show_Stop_Message(std::string("Illegal crystal system: ").append(1, s.System));
+    s.Error = 1;
+    return;
+  }
+  if (s.Centred == ' ') s.Centred = 'Y';
+  s.Centred = vx::rt::upper(std::string(1, s.Centred))[0];
+  if (s.Centred == 'N') s.Check_Centred = false;
+  if (s.Centred != 'Y' && s.Centred != 'N') s.Centred = 'Y';
+  if (s.Reflection_File.trimmed().find(s.Separator) != std::string::npos)
+    s.Reflection_File = with_separator_stripped(s.Reflection_File, s.Separator);
+}
+
+void Observed_Reflection_List::allocate(int capacity) {
+  Capacity = capacity;
+  N = 0;
+  Max_Intensity = 0.0f;
+  for (vx::rt::Vec<int>* v : {&H, &K, &L, &Good}) v->allocate(capacity, 0);
+  for (vx::rt::Vec<float>* v : {&Intensity, &Sigma, &Two_Theta, &FWHM}) v->allocate(capacity, 0.0f);
+}
+
+bool locate_cif_reflection_loop(int unit) {
+  vx::rt::rewind(unit);
+  std::string line;
+  int counted = 0;
+  bool found = false;
+  while (vx::rt::read_line(unit, line).code == 0) {
+    ++counted;
+    if (vx::rt::fit(line, 128).substr(0, 22) == "_refln_F_squared_sigma") {
+      found = true;
+      break;
+    }
+  }
+  bool cosines = false;
+  if (found) {
+    while (vx::rt::read_line(unit, line).code == 0) {
+      if (line.empty() || line[0] != '_') break;
+      ++counted;
+      const std::string item = vx::rt::trim(vx::rt::fit(line, 128));
+      if (item == "_refln_nonius_diffracted_cos_cstar" || item == "_nonius_refln_diffracted_cos_cstar") cosines = true;
+    }
+  }
+  vx::rt::rewind(unit);
+  for (int i = 0; i < counted; ++i) vx::rt::read_line(unit, line);
+  return cosines;
+}
+
+void read_cif_item(int unit, std::string_view key, vx::rt::Text<64>& value) {
+  const std::string k = vx::rt::lower(vx::rt::trim(key));
+  if (k != "wave" && k != "symmetry") return;
+  const std::string item = k == "wave" ? "_diffrn_radiation_wavelength" : "_symmetry_cell_setting";
+  vx::rt::rewind(unit);
+  std::string line;
+  value = "";
+  bool at_item = false;
+  while (vx::rt::read_line(unit, line).code == 0) {
+    const std::string t = vx::rt::adjustl(vx::rt::fit(line, 256));
+    if (t.compare(0, item.size(), item) == 0) {
+      std::string v = vx::rt::adjustl(t.substr(item.size()));
+      // The id item of a wavelength loop is not the wavelength: its value would begin with "_id".
+      if (k == "wave" && v.compare(0, 3, "_id") == 0) continue;
+      at_item = true;
+      v = vx::rt::fit(v, 64);
+      const std::string tv = vx::rt::trim(v);
+      if (!tv.empty() && tv[0] != '?') {
+        if (tv.size() >= 2 && tv.front() == '\'' && tv.back() == '\'') v = tv.substr(1, tv.size() - 2);
+        value = v;
+      }
+      break;
+    }
+  }
+  if (k != "wave" || !at_item || !blank(value.view())) return;
+  // A wavelength loop: its header's next line names the id, and the first row follows.
+  if (vx::rt::read_line(unit, line).code != 0) return;
+  if (vx::rt::lower(vx::rt::adjustl(line)).compare(0, 31, "_diffrn_radiation_wavelength_id") != 0) return;
+  if (vx::rt::read_line(unit, line).code != 0) return;
+  std::string word;
+  if (vx::rt::read_list_from(line, word).code == 0) value = word;
+}
+
+bool read_reflections(Observed_Reflection_List& list, int& listing_unit) {
+  Absence_Settings& s = settings;
+  listing_unit = 0;
+  std::string name = s.Reflection_File.trimmed();
+  if (!s.CIF && name.find('.') == std::string::npos) {
+    name.append(".hkl");
+    s.Reflection_File = name;
+  }
+  if (!vx::rt::file_exists(name)) {
+    GM::Show_Error_Message(std::string("Sorry, not found the reflection file ").append(name));
+    return false;
+  }
+  int lines = 0;
+  ORVL_Text_Tools::Count_File_Lines(name, lines);
+  list.allocate(std::max(lines + 1, 100));
+
+  const int unit = vx::rt::free_unit();
+  vx::rt::OpenOptions in;
+  in.status = "old";
+  in.action = "read";
+  if (vx::rt::open(unit, name, in).code != 0) {
+    GM::Show_Error_Message(std::string("Sorry, not found the reflection file ").append(name));
+    return false;
+  }
+  listing_unit = vx::rt::free_unit();
+  vx::rt::OpenOptions out;
+  out.status = "replace";
+  out.action = "write";
+  const std::string listing = s.Code.trimmed() + ".spg";
+  if (vx::rt::open(listing_unit, listing, out).code != 0) {
+    vx::rt::close(unit);
+    listing_unit = 0;
+    GM::Show_Error_Message(std::string("Error opening the file: ").append(listing));
+    return false;
+  }
+
+  auto keep = [&list](int h, int k, int l, float intensity, float sigma) {
+    const int i = ++list.N;
+    list.H(i) = h;
+    list.K(i) = k;
+    list.L(i) = l;
+    list.Intensity(i) = intensity;
+    list.Sigma(i) = sigma;
+    list.Max_Intensity = std::max(list.Max_Intensity, intensity);
+  };
+  std::string line;
+  bool ok = true;
+  if (!s.Powder) {
+    int h = 0, k = 0, l = 0;
+    float intensity = 0.0f, sigma = 0.0f;
+    if (s.Form == 0) {
+      while (list.N < list.Capacity && vx::rt::read_line(unit, line).code == 0 &&
+             read_row(line, "(3i4,2f8.2)", h, k, l, intensity, sigma))
+        keep(h, k, l, intensity, sigma);
+    } else if (s.Form == 1) {
+      while (list.N < list.Capacity && vx::rt::read_list(unit, h, k, l, intensity, sigma).code == 0)
+        keep(h, k, l, intensity, sigma);
+    } else if (s.Form == 2) {
+      const bool cosines = locate_cif_reflection_loop(unit);
+      const char* format = cosines ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)";
+      while (list.N < list.Capacity && vx::rt::read_line(unit, line).code == 0 &&
+             read_row(line, format, h, k, l, intensity, sigma)) {
+        if (h == 0 && k == 0 && l == 0) break;
+        keep(h, k, l, intensity, sigma);
+        if (cosines && vx::rt::read_line(unit, line).code != 0) break;
+      }
+    }
+  } else {
+    vx::rt::read_line(unit, line);
+    s.Title = line;
+    int m = 0;
+    if (vx::rt::read_line(unit, line).code != 0 || vx::rt::read_list_from(line, m).code != 0) {
+      GM::Show_Error_Message(std::string("Error reading the number of reflections in file ").append(name));
+      ok = false;
+    } else if (m < 5) {
+      GM::Show_Error_Message(
+          std::string("The number of reflections read ").append(vx::rt::sformat("(i2)", m)).append(" is too low!"));
+      ok = false;
+    } else {
+      for (int i = 1; i <= m && list.N < list.Capacity; ++i) {
+        int h = 0, k = 0, l = 0, unused = 0;
+        float intensity = 0.0f, sigma = 0.0f, two_theta = 0.0f, fwhm = 0.0f;
+        if (vx::rt::read_list(unit, h, k, l, unused, intensity, sigma, two_theta, fwhm).code != 0) break;
+        list.Max_Intensity = std::max(list.Max_Intensity, intensity);
+        if (two_theta > s.Max_Angle + s.N_FWHM * fwhm) break;
+        keep(h, k, l, intensity, sigma);
+        list.Two_Theta(list.N) = two_theta;
+        list.FWHM(list.N) = fwhm;
+      }
+    }
+  }
+  vx::rt::close(unit);
+  if (!ok) {
+    vx::rt::close(listing_unit);
+    listing_unit = 0;
+  }
+  return ok;
+}
+
+}  // namespace Absenta_Input

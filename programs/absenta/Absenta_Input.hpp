@@ -1,0 +1,67 @@
+// The absences program's run record and everything it reads from files: the job file, the reflection files, CIF items.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+
+namespace Absenta_Input {
+
+// The program's one settings record: defaults at start, the job file over them, the dialog before each run.
+struct Absence_Settings {
+  vx::rt::Text<256> Job_File;
+  vx::rt::Text<40> Code;
+  vx::rt::Text<80> Title;
+  vx::rt::Text<256> Reflection_File;
+  char System = 'M';
+  char Centred = 'y';
+  bool Check_Centred = true;
+  float Threshold = 3.0f;  // percent of the largest intensity; the search leaves the absolute value here
+  float N_Sigma = 3.0f;
+  int Form = 0;  // 0 SHELX, 1 free, 2 CIF
+  bool Powder = false;
+  float Max_Angle = 40.0f;
+  float N_FWHM = 1.5f;
+  float Wavelength = 0.0f;
+  vx::rt::FVec<float, 6> Cell{};
+  bool CIF = false;
+  int Error = 0;
+  vx::rt::Text<150> Suite_Folder;
+  char Separator = '/';
+  vx::rt::Text<4> OS_Code;
+};
+
+inline Absence_Settings settings;
+
+// The defaults of the record, the suite folder, separator and system code kept.
+void set_defaults();
+
+// The job file named in the settings into the settings; on failure the message box is shown and Error is 1.
+void read_absenta_qvl();
+
+// The reflections one search works on: columns of the file's size, zero at the start.
+struct Observed_Reflection_List {
+  int Capacity = 0;
+  int N = 0;
+  float Max_Intensity = 0.0f;
+  vx::rt::Vec<int> H, K, L;
+  vx::rt::Vec<int> Good;
+  vx::rt::Vec<float> Intensity, Sigma, Two_Theta, FWHM;
+  void allocate(int capacity);
+};
+
+// The reflection file of the settings into list, the listing file (code + ".spg") created on listing_unit. False
+// after the message box of a failure; listing_unit is 0 when no listing file was created, else still open.
+bool read_reflections(Observed_Reflection_List& list, int& listing_unit);
+
+// The open CIF on unit rewound and left at the first data row of its reflection loop; true when the loop's header
+// holds the diffractometer direction-cosine items.
+bool locate_cif_reflection_loop(int unit);
+
+// The value of the item "wave" or "symmetry" of the open CIF on unit (64 characters, blank when not found); any
+// other key leaves value as it was.
+void read_cif_item(int unit, std::string_view key, vx::rt::Text<64>& value);
+
+}  // namespace Absenta_Input

@@ -1,0 +1,33 @@
+// The absences program's search: the space-group settings of a crystal system that the observed absences allow, ranked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Absenta_Search {
+
+// How a search ended: listed its candidates; stopped at the reading (its message shown); or stopped for too few
+// good reflections, after which the program ends (its files closed).
+enum class Outcome { Listed, Not_Read, End_Program };
+
+// One accepted setting: its entry of the setting table, its count (confirmed absences or distinct positions) and,
+// for powder data, its merit.
+struct Candidate {
+  int Entry = 0;
+  int Count = 0;
+  float Merit = 0.0f;
+};
+
+// The candidates of the last search in the order they were listed.
+inline std::vector<Candidate> listed_candidates;
+
+// The crystal system's range of the setting table and its printed name; false for a letter outside "MOTRHC".
+bool system_range(char letter, int& first, int& last, std::string& name);
+
+// The candidate symbol as listed: blanks at the left removed, every character after the first in lower case.
+std::string listed_symbol(const std::string& hm_symbol);
+
+// The search on the settings of the program (Absenta_Input::settings): the listing file, the "Info Window".
+Outcome search_groups_by_absences();
+
+}  // namespace Absenta_Search

@@ -1,0 +1,75 @@
+// The absences program's window on a real display: a screenshot taken by a program outside this one shows the dialog
+// where it was opened, and after Run the "Info Window" with the search's listing, as the program painted them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Absenta_Dialog.hpp"
+#include "Absenta_Input.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_screen_support.hpp"
+#include "kit/kit_test.hpp"
+
+namespace fs = std::filesystem;
+namespace K = vx::kit;
+namespace T = vx::kit::test;
+namespace AD = Absenta_Dialog;
+namespace GM = ORVL_GUI_Messages;
+
+namespace {
+
+using kit_screen::on_screen;
+using kit_screen::screenshot;
+using kit_screen::text_pixels;
+using kit_screen::tool_exists;
+
+TEST(AbsentaWindow, AScreenshotShowsTheDialogAndAfterRunTheListing) {
+  if (!tool_exists("import")) GTEST_SKIP() << "no screenshot tool (import)";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path old = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("absenta_x11_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/absenta/pnma_shelx.hkl", "pnma_shelx.hkl");
+  T::reset();
+  Absenta_Input::set_defaults();
+  AD::open_main_window();
+  QWidget* main = T::window_widget(0);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->windowTitle().toStdString(), "Absenta Program");
+  const QImage before = screenshot((dir / "before.png").string());
+  ASSERT_FALSE(before.isNull());
+  EXPECT_EQ(main->frameGeometry().topLeft(), QPoint(20, 125));
+  // The labels and defaults of the dialog are painted.
+  EXPECT_GT(text_pixels(before, on_screen(main) & before.rect()), 2000);
+
+  K::WDialogSelect(AD::Main_Dialog);
+  K::WDialogPutString(1020, "7.62 5.44 9.31 90 90 90");
+  K::WDialogPutString(1002, "pnma_shelx.hkl");
+  K::WDialogPutOption(AD::System_List, 2);
+  EXPECT_EQ(AD::handle_message(K::PushButton, 1028, 1028), AD::Turn::Go_On);
+  ASSERT_TRUE(GM::Info_Window_Open);
+  QWidget* info = T::window_widget(GM::Info_Window_Handle);
+  ASSERT_NE(info, nullptr);
+  const QImage after = screenshot((dir / "after.png").string());
+  ASSERT_FALSE(after.isNull());
+  const QRect info_rect = on_screen(info) & after.rect();
+  // Its light page holds the listing's text (the screen under it was the server's dark background before).
+  const long text = text_pixels(after, info_rect);
+  EXPECT_GT(text, 3000) << "Info Window at " << info_rect.x() << "," << info_rect.y();
+  EXPECT_LT(text, static_cast<long>(info_rect.width()) * info_rect.height() / 4);
+  GM::Close_Info_Window();
+  T::reset();
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+}  // namespace
