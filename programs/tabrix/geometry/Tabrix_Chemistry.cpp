@@ -86,7 +86,8 @@ bool atomic_identification() {
       write_info("");
       write_info(std::string("   !!! ").append(vx::rt::trim(symbol)).append(": incorrect atomic symbol !!"));
       // The species from here on have no element: an earlier formula's would give wrong sums.
-      std::fill(Chemistry_V.chemistry.species_element.begin() + static_cast<std::ptrdiff_t>(i), Chemistry_V.chemistry.species_element.end(), 0);
+      std::fill(Chemistry_V.chemistry.species_element.begin() + static_cast<std::ptrdiff_t>(i),
+                Chemistry_V.chemistry.species_element.end(), 0);
       return false;
     }
     Chemistry_V.chemistry.species_element[i] = row;

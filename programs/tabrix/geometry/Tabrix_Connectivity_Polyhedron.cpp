@@ -234,12 +234,15 @@ void calcul_connect() {
   if (conn.volume) {
     vx::rt::Mat<float> vertices(3, static_cast<int>(V.polyhedron.size()) - 1);
     for (std::size_t v = 1; v < V.polyhedron.size(); ++v) {
-      for (int i = 1; i <= 3; ++i) vertices(i, static_cast<int>(v)) = V.polyhedron[v].cartesian[static_cast<std::size_t>(i - 1)];
+      for (int i = 1; i <= 3; ++i)
+        vertices(i, static_cast<int>(v)) = V.polyhedron[v].cartesian[static_cast<std::size_t>(i - 1)];
     }
     V.polyhedron_volume = ORVL_Vector_Geometry::Polyhedron_Volume(static_cast<int>(V.polyhedron.size()) - 1, vertices,
-                                                                 V3<float>{C0[0], C0[1], C0[2]});
+                                                                  V3<float>{C0[0], C0[1], C0[2]});
     write_info("");
-    write_info(std::string(5, ' ').append(" >> Polyedron volume = ").append(vx::rt::sformat("(f15.5)", V.polyhedron_volume))
+    write_info(std::string(5, ' ')
+                   .append(" >> Polyedron volume = ")
+                   .append(vx::rt::sformat("(f15.5)", V.polyhedron_volume))
                    .append(" A3"));
     write_info("");
   }

@@ -93,9 +93,7 @@ float find_root_Brent(const std::function<float(float)>& f, float x1, float x2, 
   return root;
 }
 
-float eta_residual(float x) {
-  return V.pv_split_inputs.eta - (1.36603f * x - 0.47719f * x * x + 0.11116f * x * x * x);
-}
+float eta_residual(float x) { return V.pv_split_inputs.eta - (1.36603f * x - 0.47719f * x * x + 0.11116f * x * x * x); }
 
 float fwhm_residual(float x) {
   const float L = V.pv_split_inputs.Gamma_L;

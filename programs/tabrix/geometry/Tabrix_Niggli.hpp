@@ -16,8 +16,8 @@ namespace Tabrix_Niggli {
 struct Niggli_Access;  // this module's write key, defined where it writes
 struct Niggli_Variables {
   std::array<float, 6> Niggli_cell_params{};  // a, b, c (A), alpha, beta, gamma (deg) of the last reduction
-  vx::rt::M3<float> Niggli_matrix{};  // of the library road: row i is Niggli vector i in the cell's basis
-  bool Niggli_matrix_found = false;  // the library found that matrix
+  vx::rt::M3<float> Niggli_matrix{};          // of the library road: row i is Niggli vector i in the cell's basis
+  bool Niggli_matrix_found = false;           // the library found that matrix
   vx::rt::Text<32> Niggli_lattice_type{};
 };
 // Written only by this module's files and by the tests' key.

@@ -21,7 +21,8 @@ struct Reflection_Geometry_Variables {
   bool theta_computed = false;
 };
 // Written only by this module's files and by the tests' key.
-using Reflection_Geometry_Store = vx::rt::Owned_State<Reflection_Geometry_Variables, Reflection_Geometry_Access, ::Tabrix_Test_Access>;
+using Reflection_Geometry_Store =
+    vx::rt::Owned_State<Reflection_Geometry_Variables, Reflection_Geometry_Access, ::Tabrix_Test_Access>;
 inline constexpr const Reciprocal_Cell& reciprocal_cell = Reflection_Geometry_Store::View.reciprocal_cell;
 inline constexpr const bool& theta_computed = Reflection_Geometry_Store::View.theta_computed;
 // The store's theta values no longer those of the cell and wavelength (a new file or cell), or, by a reader that

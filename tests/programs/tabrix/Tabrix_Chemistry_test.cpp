@@ -237,7 +237,8 @@ TEST_F(TabrixChemistryTest, TheEstimateOfZ) {
   for (const Case& c : cases) {
     CD::crystal_data.species = {{"C", 2.f, 2.f}, {"O", 1.f, 1.f}};
     CD::crystal_data.Z_defined = false;
-    Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry.formula_weight = 0.90345f * 1000.f / c.ratio;
+    Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry.formula_weight =
+        0.90345f * 1000.f / c.ratio;
     CH::estimate_Z_and_cell_content();
     EXPECT_EQ(CD::crystal_data.Z_unit, c.Z) << c.ratio;
     EXPECT_TRUE(CD::crystal_data.Z_defined);
@@ -245,7 +246,8 @@ TEST_F(TabrixChemistryTest, TheEstimateOfZ) {
     EXPECT_EQ(CD::crystal_data.species[1].cell_content, c.Z) << c.ratio;
   }
   EXPECT_EQ(CD::crystal_data.cell_content_text, " C  16.00 O   8.00");
-  Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry.formula_weight = 0.f;  // no weight: one formula unit
+  Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry.formula_weight =
+      0.f;  // no weight: one formula unit
   CH::estimate_Z_and_cell_content();
   EXPECT_EQ(CD::crystal_data.Z_unit, 1.f);
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "app/shell/Tabrix_Shell.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
