@@ -14,6 +14,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Atom_Labels::Atom_Labels_Access {
+  static constexpr Atom_Labels_Variables& Values = Atom_Labels_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Atom_Labels::Atom_Labels_Access::Values;
+}  // namespace
+
 namespace Tabrix_Atom_Labels {
 
 namespace {
@@ -94,7 +102,7 @@ void get_label_atom_coord(std::string_view kind, int request, int atom, int& ato
   if (k == "plane" && request >= 1 && r < g.plane.size() && atom >= 1 && a < 3) label = g.plane[r][a];
   Point p{};
   found = find_label_atom(label, atom_index, p);
-  if (found) label_coordinates = p;
+  if (found) V.label_coordinates = p;
 }
 
 float angle_calculation(const Point& A, const Point& B, const Point& C, const Point& D) {
@@ -133,7 +141,7 @@ void calcul_angles() {
     for (int a = 1; a <= 3 && all; ++a) {
       get_label_atom_coord("ang", n, a, index, found);
       all = found;
-      if (found) p[static_cast<std::size_t>(a - 1)] = label_coordinates;
+      if (found) p[static_cast<std::size_t>(a - 1)] = V.label_coordinates;
     }
     if (!all) continue;
     const bool three = vx::rt::trim(labels[3]).substr(0, 3) == "ZZZ";
@@ -142,7 +150,7 @@ void calcul_angles() {
     } else {
       get_label_atom_coord("ang", n, 4, index, found);
       if (!found) continue;
-      p[3] = label_coordinates;
+      p[3] = V.label_coordinates;
     }
     const float angle = angle_calculation(p[0], p[1], p[2], p[3]);
     const std::string value = std::isfinite(angle) ? vx::rt::sformat("(f7.2)", angle) : std::string("      ?");

@@ -5,13 +5,22 @@
 #include <string_view>
 
 #include "geometry/Tabrix_Metric.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Atom_Labels {
 
 using Tabrix_Metric::Point;
 
 // The position the last successful lookup found.
-inline Point label_coordinates{};
+struct Atom_Labels_Access;  // this module's write key, defined where it writes
+struct Atom_Labels_Variables {
+  Point label_coordinates{};
+};
+// Written only by this module's files and by the tests' key.
+using Atom_Labels_Store = vx::rt::Owned_State<Atom_Labels_Variables, Atom_Labels_Access, ::Tabrix_Test_Access>;
+inline constexpr const Point& label_coordinates = Atom_Labels_Store::View.label_coordinates;
 
 // The atom of a label (the whole label, any case; the last atom of that label when several have it), moved by
 // operator n when the label ends in "_$n" (not brought back into the cell). False with its message printed when

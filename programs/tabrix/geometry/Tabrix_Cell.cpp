@@ -10,6 +10,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Cell::Cell_Access {
+  static constexpr Cell_Variables& Values = Cell_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Cell::Cell_Access::Values;
+}  // namespace
+
 namespace Tabrix_Cell {
 
 namespace {
@@ -26,13 +34,13 @@ void write_listing();
 
 void reset_cell() {
   Tabrix_Unit_Cell::reset_cell();
-  on_screen = true;
+  V.on_screen = true;
 }
 
 void volume_calculation(std::string_view mode) {
   Tabrix_Debug::trace_routine("volume_calculation");
   const bool out = vx::rt::trim(mode) == "out";
-  if (on_screen && out) {
+  if (V.on_screen && out) {
     write_info(" ");
     write_info("          Crystallographic unit cell ", 37);
     write_info("          --------------------------");
@@ -42,7 +50,7 @@ void volume_calculation(std::string_view mode) {
     write_info(" => Bad cell parameters!");
     return;
   }
-  if (on_screen && out) write_listing();
+  if (V.on_screen && out) write_listing();
   // Written whatever the mode, so that a silent call still fills tabrix.cif.
   if (Tabrix_CIF_Output::ACTA_on()) {
     Tabrix_CIF_Output::write_CIF_file("UNIT_CELL_INFO");

@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "model/Tabrix_Unit_Cell.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Cell {
 
@@ -25,7 +28,13 @@ inline constexpr const vx::rt::M3<float>& UB_matrix = UC::cell_record.UB_matrix;
 inline constexpr const bool& UB_matrix_known = UC::cell_record.UB_matrix_known;
 
 // Whether the cell listings go to the screen (the chemistry and transmission reports follow it).
-inline bool on_screen = true;
+struct Cell_Access;  // this module's write key, defined where it writes
+struct Cell_Variables {
+  bool on_screen = true;
+};
+// Written only by this module's files and by the tests' key.
+using Cell_Store = vx::rt::Owned_State<Cell_Variables, Cell_Access, ::Tabrix_Test_Access>;
+inline constexpr const bool& on_screen = Cell_Store::View.on_screen;
 
 // No cell, no orientation matrix, listings on the screen.
 void reset_cell();

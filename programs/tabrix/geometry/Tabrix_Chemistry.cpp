@@ -1,4 +1,4 @@
-// The chemistry of the cell content, which densities, absorption and the CIF all take from here.
+// The Chemistry_V.chemistry of the cell content, which densities, absorption and the CIF all take from here.
 #include "geometry/Tabrix_Chemistry.hpp"
 
 #include <algorithm>
@@ -17,6 +17,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
+
+struct Tabrix_Chemistry::Chemistry_Access {
+  static constexpr Chemistry_Variables& Values = Chemistry_Store::Values;
+};
+
+namespace {
+auto& Chemistry_V = Tabrix_Chemistry::Chemistry_Access::Values;
+}  // namespace
 
 namespace Tabrix_Chemistry {
 
@@ -37,12 +45,12 @@ std::string fixed_or_unknown(bool known, float value, int w, int d) {
 
 void size_results() {
   const std::size_t n = CD::crystal_data.species.size();
-  chemistry.species_element.resize(n, 0);
-  chemistry.species_atomic_density.resize(n, 0.f);
+  Chemistry_V.chemistry.species_element.resize(n, 0);
+  Chemistry_V.chemistry.species_atomic_density.resize(n, 0.f);
 }
 
 const ET::Element_Data_Record* element_of(std::size_t i) {
-  const int row = i < chemistry.species_element.size() ? chemistry.species_element[i] : 0;
+  const int row = i < Chemistry_V.chemistry.species_element.size() ? Chemistry_V.chemistry.species_element[i] : 0;
   if (row < 1 || row > ET::Element_Rows) return nullptr;
   return &ET::element_data_table(row);
 }
@@ -78,10 +86,11 @@ bool atomic_identification() {
       write_info("");
       write_info(std::string("   !!! ").append(vx::rt::trim(symbol)).append(": incorrect atomic symbol !!"));
       // The species from here on have no element: an earlier formula's would give wrong sums.
-      std::fill(chemistry.species_element.begin() + static_cast<std::ptrdiff_t>(i), chemistry.species_element.end(), 0);
+      std::fill(Chemistry_V.chemistry.species_element.begin() + static_cast<std::ptrdiff_t>(i),
+                Chemistry_V.chemistry.species_element.end(), 0);
       return false;
     }
-    chemistry.species_element[i] = row;
+    Chemistry_V.chemistry.species_element[i] = row;
   }
   return true;
 }
@@ -104,7 +113,7 @@ void atomic_density_calculation() {
   float total = 0.f;
   for (std::size_t i = 0; i < d.species.size(); ++i) {
     const float density = known ? d.species[i].cell_content / V * 1.0e24f : 0.f;
-    chemistry.species_atomic_density[i] = density;
+    Chemistry_V.chemistry.species_atomic_density[i] = density;
     total += density;
     if (out) {
       write_info(vx::rt::sformat("(a8,10x,a)", vx::rt::trim(d.species[i].symbol),
@@ -161,9 +170,9 @@ void molecular_weight() {
     E_known = E_known && electrons > -2147483648.f && electrons < 2147483648.f;
     if (E_known) E = static_cast<int>(electrons);
   }
-  chemistry.formula_weight = M;
+  Chemistry_V.chemistry.formula_weight = M;
   if (!E_known) E = 0;
-  chemistry.electron_count = E;
+  Chemistry_V.chemistry.electron_count = E;
   if (n != 0) {
     std::string text;
     for (const std::string& label : labels) text.append(" ").append(vx::rt::trim(label));
@@ -199,8 +208,8 @@ void density_calculation() {
   const float V = cell_volume();
   // Without Z, given or worked out from the sites, the density is not known either.
   const bool known = V > 0.f && d.Z_defined && !d.Z_supposed;
-  const float rho = known ? d.Z_unit * chemistry.formula_weight / (0.6022f * V) : 0.f;
-  chemistry.calculated_density = rho;
+  const float rho = known ? d.Z_unit * Chemistry_V.chemistry.formula_weight / (0.6022f * V) : 0.f;
+  Chemistry_V.chemistry.calculated_density = rho;
   // The archive's calculated density is the one just worked out, not a "?" left over from no input CIF.
   if (known && std::isfinite(rho) && rho > 0.f) {
     Tabrix_CIF_Blocks::CIF_block_values.density_diffrn_text = vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f9.3)", rho)));
@@ -219,7 +228,7 @@ void density_calculation() {
 }
 
 void estimate_Z_and_cell_content() {
-  const float M = chemistry.formula_weight;
+  const float M = Chemistry_V.chemistry.formula_weight;
   // The number of formula units that gives 1.5 g/cm3, at least one.
   const float ratio = M > 0.f ? 0.90345f * cell_volume() / M : 0.f;
   const float Z = std::max(1.f, std::round(ratio));
@@ -260,7 +269,7 @@ bool Z_from_sites(float& Z) {
 
 float F000_of_content() {
   float F000 = 0.f;
-  const std::vector<int>& e = chemistry.species_element;
+  const std::vector<int>& e = Chemistry_V.chemistry.species_element;
   for (std::size_t i = 0; i < CD::crystal_data.species.size(); ++i) {
     const int row = i < e.size() ? e[i] : 0;
     if (row >= 1 && row <= ET::Element_Rows) {

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Chemistry {
 
@@ -17,7 +20,13 @@ struct Chemistry_Results {
   float formula_weight = 0.f, calculated_density = 0.f;
   int electron_count = 0;
 };
-inline Chemistry_Results chemistry;
+struct Chemistry_Access;  // this module's write key, defined where it writes
+struct Chemistry_Variables {
+  Chemistry_Results chemistry{};
+};
+// Written only by this module's files and by the tests' key.
+using Chemistry_Store = vx::rt::Owned_State<Chemistry_Variables, Chemistry_Access, ::Tabrix_Test_Access>;
+inline constexpr const Chemistry_Results& chemistry = Chemistry_Store::View.chemistry;
 
 // Left-justifies every species symbol and finds its element; false, with its message, at the first unknown symbol
 // (that species and the ones after it are left without an element).

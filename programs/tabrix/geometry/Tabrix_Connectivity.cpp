@@ -24,6 +24,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
+struct Tabrix_Connectivity::Connectivity_Access {
+  static constexpr Connectivity_Variables& Values = Connectivity_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Connectivity::Connectivity_Access::Values;
+}  // namespace
+
 namespace Tabrix_Connectivity {
 
 namespace {
@@ -84,7 +92,7 @@ void calcul_connectivity_atom() {
   }
   Tabrix_Debug::trace_routine("calcul_connectivity_atom");
   // The selection of one ALL_X run stands alone: the flags of an earlier run are not kept.
-  atom_selected.assign(atoms.size(), false);
+  V.atom_selected.assign(atoms.size(), false);
   if (!c.all) {
     bool found = false;
     const std::string species = vx::rt::upper(vx::rt::trim(c.species));
@@ -92,11 +100,11 @@ void calcul_connectivity_atom() {
       if (c.all_species) {
         if (vx::rt::upper(vx::rt::trim(atoms[i].type)) != species) continue;
         c.atom = atoms[i].label;
-        atom_selected[i] = true;
+        V.atom_selected[i] = true;
       }
       const std::string element = Tabrix_Chemistry::remove_ion_charge(atoms[i].type);
       if (vx::rt::upper(vx::rt::trim(atoms[i].label)) == vx::rt::upper(vx::rt::trim(c.atom))) {
-        central_element = element;
+        V.central_element = element;
         found = true;
         if (!c.all_species) break;
       }

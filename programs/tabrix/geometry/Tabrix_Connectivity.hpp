@@ -6,14 +6,25 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Connectivity {
 
 inline constexpr int Distance_Unit = 55;
 inline constexpr const char* Distance_File = "distangle.out";
 
 // The element of the central atom, and the atoms of the last ALL_X run.
-inline std::string central_element;
-inline std::vector<bool> atom_selected;
+struct Connectivity_Access;  // this module's write key, defined where it writes
+struct Connectivity_Variables {
+  std::string central_element{};
+  std::vector<bool> atom_selected{};
+};
+// Written only by this module's files and by the tests' key.
+using Connectivity_Store = vx::rt::Owned_State<Connectivity_Variables, Connectivity_Access, ::Tabrix_Test_Access>;
+inline constexpr const std::string& central_element = Connectivity_Store::View.central_element;
+inline constexpr const std::vector<bool>& atom_selected = Connectivity_Store::View.atom_selected;
 
 // With SHAPE or VOL the polyhedron of each centre; else distangle.out is written and its report printed.
 void calcul_connectivity_atom();

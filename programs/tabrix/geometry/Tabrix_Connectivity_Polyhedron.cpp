@@ -1,4 +1,4 @@
-// Describes a coordination polyhedron by its shape and volume, beyond the plain neighbour list.
+// Describes a coordination V.polyhedron by its shape and volume, beyond the plain neighbour list.
 #include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
 
 #include <cctype>
@@ -24,6 +24,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+struct Tabrix_Connectivity_Polyhedron::Polyhedron_Access {
+  static constexpr Polyhedron_Variables& Values = Polyhedron_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Connectivity_Polyhedron::Polyhedron_Access::Values;
+}  // namespace
 
 namespace Tabrix_Connectivity_Polyhedron {
 
@@ -160,8 +168,8 @@ void calcul_connect() {
   const std::string centre = vx::rt::trim(conn.atom);
   int centre_index = 0;
   Point P0{};
-  polyhedron.clear();
-  polyhedron_volume = 0.f;
+  V.polyhedron.clear();
+  V.polyhedron_volume = 0.f;
   if (!Tabrix_Atom_Labels::find_label_atom(centre, centre_index, P0)) return;
   Tabrix_Cell::update_crystal_cell();
   const Point C0 = cartesian(P0);
@@ -170,7 +178,7 @@ void calcul_connect() {
                  .append(5, ' ').append("{cart. coord. = ").append(three(C0, "f10.5")).append("}"));
   write_info(std::string("     d_max : ").append(vx::rt::sformat("(f6.2)", d_max)).append(" A"));
   write_info("");
-  polyhedron.push_back({P0, C0, centre});
+  V.polyhedron.push_back({P0, C0, centre});
   const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
   const int na = static_cast<int>(k.a / d_max) + 1, nb = static_cast<int>(k.b / d_max) + 1,
             nc = static_cast<int>(k.c / d_max) + 1;
@@ -209,7 +217,7 @@ void calcul_connect() {
     const Point CZ = cartesian(Z);
     const std::size_t kk = static_cast<std::size_t>(image.op);
     write_info(neighbour_line(n, centre, atom.label, f.d, Z, f.t, ops[kk].text, CZ));
-    polyhedron.push_back({Z, CZ, vx::rt::trim(first4(atom.label))});
+    V.polyhedron.push_back({Z, CZ, vx::rt::trim(first4(atom.label))});
     cif.push_back(CIF_distance_line(centre, atom.label, f.d, static_cast<int>(kk) + 1, f.t));
   }
   if (n == 0) {
@@ -224,20 +232,23 @@ void calcul_connect() {
     write_info("");
   }
   if (conn.volume) {
-    vx::rt::Mat<float> vertices(3, static_cast<int>(polyhedron.size()) - 1);
-    for (std::size_t v = 1; v < polyhedron.size(); ++v) {
-      for (int i = 1; i <= 3; ++i) vertices(i, static_cast<int>(v)) = polyhedron[v].cartesian[static_cast<std::size_t>(i - 1)];
+    vx::rt::Mat<float> vertices(3, static_cast<int>(V.polyhedron.size()) - 1);
+    for (std::size_t v = 1; v < V.polyhedron.size(); ++v) {
+      for (int i = 1; i <= 3; ++i)
+        vertices(i, static_cast<int>(v)) = V.polyhedron[v].cartesian[static_cast<std::size_t>(i - 1)];
     }
-    polyhedron_volume = ORVL_Vector_Geometry::Polyhedron_Volume(static_cast<int>(polyhedron.size()) - 1, vertices,
-                                                                 V3<float>{C0[0], C0[1], C0[2]});
+    V.polyhedron_volume = ORVL_Vector_Geometry::Polyhedron_Volume(static_cast<int>(V.polyhedron.size()) - 1, vertices,
+                                                                  V3<float>{C0[0], C0[1], C0[2]});
     write_info("");
-    write_info(std::string(5, ' ').append(" >> Polyedron volume = ").append(vx::rt::sformat("(f15.5)", polyhedron_volume))
+    write_info(std::string(5, ' ')
+                   .append(" >> Polyedron volume = ")
+                   .append(vx::rt::sformat("(f15.5)", V.polyhedron_volume))
                    .append(" A3"));
     write_info("");
   }
   if (conn.shape) {
     write_info("");
-    if (const vx::rt::IoStatus st = write_shape_file(name, polyhedron); st.ok()) {
+    if (const vx::rt::IoStatus st = write_shape_file(name, V.polyhedron); st.ok()) {
       write_info(std::string("   > ").append(name).append(" for SHAPE has been created (cartesian frame type: ")
                      .append(vx::rt::trim(Tabrix_Settings::settings.cartesian_frame_axis)).append(")."));
     } else {

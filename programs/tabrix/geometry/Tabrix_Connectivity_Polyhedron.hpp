@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "geometry/Tabrix_Metric.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Connectivity_Polyhedron {
 
@@ -17,8 +20,15 @@ struct Vertex {
   Point position{}, cartesian{};
   std::string label;  // the central atom's whole label; a neighbour's first 4 characters
 };
-inline std::vector<Vertex> polyhedron;
-inline float polyhedron_volume = 0.f;
+struct Polyhedron_Access;  // this module's write key, defined where it writes
+struct Polyhedron_Variables {
+  std::vector<Vertex> polyhedron{};
+  float polyhedron_volume = 0.f;
+};
+// Written only by this module's files and by the tests' key.
+using Polyhedron_Store = vx::rt::Owned_State<Polyhedron_Variables, Polyhedron_Access, ::Tabrix_Test_Access>;
+inline constexpr const std::vector<Vertex>& polyhedron = Polyhedron_Store::View.polyhedron;
+inline constexpr const float& polyhedron_volume = Polyhedron_Store::View.polyhedron_volume;
 
 // The neighbours of the CONN centre atom_label up to d_max (0.1 A and d_max included) through every operator of the
 // current group and the lattice translations that reach d_max, each distinct position once; the bond loop's rows

@@ -22,6 +22,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Connectivity::Connectivity_Access {
+  static constexpr Connectivity_Variables& Values = Connectivity_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Connectivity::Connectivity_Access::Values;
+}  // namespace
+
 namespace Tabrix_Connectivity {
 
 namespace {
@@ -287,7 +295,7 @@ void bond_distributions(Report& r) {
     if (!has(line, "Bond type:")) continue;
     const std::string first = up(label_after_colon(line)), second = up(col(line, 18, 20));
     if (c.exclude && second == up(c.excluded)) continue;
-    if (first != up(central_element)) continue;
+    if (first != up(V.central_element)) continue;
     if (c.self && col(line, 13, 14) != col(line, 18, 19)) continue;
     write_info(line);
     if (!r.end()) write_info(r.next());
@@ -350,7 +358,7 @@ void single_mode(Report& r) {
   while (!r.end()) {
     const std::string& line = r.next();
     const auto selected = [&] {
-      return c.all_species && block >= 1 && block <= atom_selected.size() && atom_selected[block - 1];
+      return c.all_species && block >= 1 && block <= V.atom_selected.size() && V.atom_selected[block - 1];
     };
     if (has(line, "Distances less than") && has(line, "to atom:")) {
       ++block;

@@ -11,6 +11,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Matrix_Product::Matrix_Product_Access {
+  static constexpr Matrix_Product_Variables& Values = Matrix_Product_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Matrix_Product::Matrix_Product_Access::Values;
+}  // namespace
+
 namespace Tabrix_Matrix_Product {
 
 namespace {
@@ -58,24 +66,24 @@ bool read_matrix(std::string_view line, Matrix3& m) {
 
 void multi_matrix() {
   Tabrix_Debug::trace_routine("multi_matrix");
-  matrix_1 = ask_matrix(1);
-  matrix_2 = ask_matrix(2);
+  V.matrix_1 = ask_matrix(1);
+  V.matrix_2 = ask_matrix(2);
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
       float s = 0.f;
-      for (int k = 0; k < 3; ++k) s += matrix_1[i][k] * matrix_2[k][j];
-      matrix_product[i][j] = s;
+      for (int k = 0; k < 3; ++k) s += V.matrix_1[i][k] * V.matrix_2[k][j];
+      V.matrix_product[i][j] = s;
     }
   }
   write_info("");
   write_info("  . matrix 1:");
-  write_rows(matrix_1);
+  write_rows(V.matrix_1);
   write_info("");
   write_info("  . matrix 2:");
-  write_rows(matrix_2);
+  write_rows(V.matrix_2);
   write_info("");
   write_info("  . matrix 1 * matrix 2:");
-  write_rows(matrix_product);
+  write_rows(V.matrix_product);
   write_info("");
 }
 
@@ -85,15 +93,15 @@ float find_root_Brent(const std::function<float(float)>& f, float x1, float x2, 
   return root;
 }
 
-float eta_residual(float x) {
-  return pv_split_inputs.eta - (1.36603f * x - 0.47719f * x * x + 0.11116f * x * x * x);
-}
+float eta_residual(float x) { return V.pv_split_inputs.eta - (1.36603f * x - 0.47719f * x * x + 0.11116f * x * x * x); }
 
 float fwhm_residual(float x) {
-  const float L = pv_split_inputs.Gamma_L;
+  const float L = V.pv_split_inputs.Gamma_L;
   const float sum = x * x * x * x * x + 2.69269f * x * x * x * x * L + 2.42843f * x * x * x * L * L +
                     4.47163f * x * x * L * L * L + 0.07842f * x * L * L * L * L + L * L * L * L * L;
-  return pv_split_inputs.H - std::pow(sum, 0.2f);
+  return V.pv_split_inputs.H - std::pow(sum, 0.2f);
 }
 
 }  // namespace Tabrix_Matrix_Product
+
+void Tabrix_Matrix_Product::set_pv_split_inputs(const PV_Split_Inputs& inputs) { V.pv_split_inputs = inputs; }

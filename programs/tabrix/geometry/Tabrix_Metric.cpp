@@ -6,6 +6,14 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 
+struct Tabrix_Metric::Metric_Access {
+  static constexpr Metric_Variables& Values = Metric_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Metric::Metric_Access::Values;
+}  // namespace
+
 namespace Tabrix_Metric {
 
 namespace {
@@ -25,7 +33,7 @@ float metric_product(const Point& u, const Point& w) { return current_metric().p
 void fract_distance(const Point& p1, const Point& p2, float& d) {
   const Point u{p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   const float d2 = metric_product(u, u);
-  last_distance_squared = d2;
+  V.last_distance_squared = d2;
   // Rounding can leave a coincident pair a hair below zero in an oblique cell.
   d = std::sqrt(std::max(0.f, d2));
 }
@@ -34,7 +42,7 @@ float calcul_scalar_product(const Point& A, const Point& B, const Point& C, cons
   const Point u{B[0] - A[0], B[1] - A[1], B[2] - A[2]};
   const Point w{D[0] - C[0], D[1] - C[1], D[2] - C[2]};
   const float s = metric_product(u, w);
-  last_distance_squared = s;
+  V.last_distance_squared = s;
   return s;
 }
 

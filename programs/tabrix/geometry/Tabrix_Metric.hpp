@@ -4,12 +4,22 @@
 
 #include <array>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Metric {
 
 using Point = std::array<float, 3>;
 
 // The squared result of the last distance or scalar product; callers read it right after their own call.
-inline float last_distance_squared = 0.f;
+struct Metric_Access;  // this module's write key, defined where it writes
+struct Metric_Variables {
+  float last_distance_squared = 0.f;
+};
+// Written only by this module's files and by the tests' key.
+using Metric_Store = vx::rt::Owned_State<Metric_Variables, Metric_Access, ::Tabrix_Test_Access>;
+inline constexpr const float& last_distance_squared = Metric_Store::View.last_distance_squared;
 
 // The metric tensor of a cell's six parameters: its squared lengths and the products of its axes.
 struct Metric {

@@ -12,6 +12,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "services/Tabrix_Text_Utilities.hpp"
 
+struct Tabrix_Niggli::Niggli_Access {
+  static constexpr Niggli_Variables& Values = Niggli_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Niggli::Niggli_Access::Values;
+}  // namespace
+
 namespace Tabrix_Niggli {
 
 namespace {
@@ -20,7 +28,7 @@ using Tabrix_Screen::write_info;
 constexpr float eps = 0.1f;
 
 void write_parameters() {
-  const std::array<float, 6>& p = Niggli_cell_params;
+  const std::array<float, 6>& p = V.Niggli_cell_params;
   write_info("            >>> Niggli cell parameters:  ");
   write_info(vx::rt::sformat("(a,f10.5,a)", "                 .     a = ", p[0], " (A)"));
   write_info(vx::rt::sformat("(a,f10.5,a)", "                 .     b = ", p[1], " (A)"));
@@ -74,18 +82,18 @@ bool Niggli_cell_ORVL() {
     ORVL_Cell_Metrics::Reset_Cell_Error();
     return false;
   }
-  for (int i = 1; i <= 6; ++i) Niggli_cell_params[static_cast<std::size_t>(i - 1)] = params(i);
-  Niggli_matrix = transformation;
-  Niggli_matrix_found = found;
+  for (int i = 1; i <= 6; ++i) V.Niggli_cell_params[static_cast<std::size_t>(i - 1)] = params(i);
+  V.Niggli_matrix = transformation;
+  V.Niggli_matrix_found = found;
   write_parameters();
-  const std::array<float, 6>& p = Niggli_cell_params;
+  const std::array<float, 6>& p = V.Niggli_cell_params;
   const bool same = std::fabs(k.a - p[0]) < 0.01f && std::fabs(k.b - p[1]) < 0.01f && std::fabs(k.c - p[2]) < 0.01f &&
                     std::fabs(k.alpha - p[3]) < 0.05f && std::fabs(k.beta - p[4]) < 0.05f &&
                     std::fabs(k.gamma - p[5]) < 0.05f;
   write_info("");
   write_info(same ? "    >> Original cell WAS the Niggli one !" : "    >> Original cell WAS NOT the Niggli one !");
   write_info("");
-  const vx::rt::M3<float>& m = Niggli_matrix;
+  const vx::rt::M3<float>& m = V.Niggli_matrix;
   // The library looks for the matrix among those with entries from -2 to 2; the identity it gives back otherwise
   // is no transformation of this cell.
   if (!found && !same) {
@@ -155,12 +163,12 @@ bool Niggli_cell_reduction() {
   }
   const float a = std::sqrt(A), b = std::sqrt(B), c = std::sqrt(C);
   const auto angle = [](float x) { return x > 1.f ? 0.f : x < -1.f ? 180.f : acosd_sp(x); };
-  Niggli_cell_params = {a, b, c, angle(xi / (2.f * b * c)), angle(eta / (2.f * a * c)), angle(zeta / (2.f * a * b))};
+  V.Niggli_cell_params = {a, b, c, angle(xi / (2.f * b * c)), angle(eta / (2.f * a * c)), angle(zeta / (2.f * a * b))};
   write_parameters();
-  const std::array<float, 6>& p = Niggli_cell_params;
-  lattice_type_name(p[0], p[1], p[2], p[3], p[4], p[5], Niggli_lattice_type);
+  const std::array<float, 6>& p = V.Niggli_cell_params;
+  lattice_type_name(p[0], p[1], p[2], p[3], p[4], p[5], V.Niggli_lattice_type);
   write_info("");
-  write_info(std::string("             >>> ").append(Niggli_lattice_type.trimmed()).append(" lattice."));
+  write_info(std::string("             >>> ").append(V.Niggli_lattice_type.trimmed()).append(" lattice."));
   write_info("");
   return true;
 }

@@ -18,6 +18,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+struct Tabrix_Reflection_Geometry::Reflection_Geometry_Access {
+  static constexpr Reflection_Geometry_Variables& Values = Reflection_Geometry_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Reflection_Geometry::Reflection_Geometry_Access::Values;
+}  // namespace
+
 namespace Tabrix_Reflection_Geometry {
 
 namespace {
@@ -73,7 +81,7 @@ void calcul_reciprocal_cell() {
   const float r = Pi / 180.f;
   const float ca = std::cos(k.alpha * r), cb = std::cos(k.beta * r), cg = std::cos(k.gamma * r);
   const float sa = std::sin(k.alpha * r), sb = std::sin(k.beta * r), sg = std::sin(k.gamma * r);
-  Reciprocal_Cell& c = reciprocal_cell;
+  Reciprocal_Cell& c = V.reciprocal_cell;
   c.a_star = k.b * k.c * sa / k.volume;
   c.b_star = k.c * k.a * sb / k.volume;
   c.c_star = k.a * k.b * sg / k.volume;
@@ -83,7 +91,7 @@ void calcul_reciprocal_cell() {
 }
 
 float inverse_d2(const std::array<float, 3>& hkl) {
-  const Reciprocal_Cell& c = reciprocal_cell;
+  const Reciprocal_Cell& c = V.reciprocal_cell;
   const float h = hkl[0], k = hkl[1], l = hkl[2];
   return h * h * c.a_star * c.a_star + k * k * c.b_star * c.b_star + l * l * c.c_star * c.c_star +
          2.f * h * k * c.a_star * c.b_star * c.cos_gamma_star + 2.f * h * l * c.a_star * c.c_star * c.cos_beta_star +
@@ -228,7 +236,9 @@ void calcul_theta(int count) {
     s.d_hkl(i) = s.sinTheta_lambda(i) > 0.f ? 1.f / (2.f * s.sinTheta_lambda(i)) : std::numeric_limits<float>::infinity();
     if (s.d_hkl(i) > 1.0e-6f) s.Theta_hkl(i) = theta_of_d(cd.wavelength, s.d_hkl(i));
   }
-  theta_computed = true;
+  V.theta_computed = true;
 }
 
 }  // namespace Tabrix_Reflection_Geometry
+
+void Tabrix_Reflection_Geometry::set_theta_computed(bool computed) { V.theta_computed = computed; }

@@ -101,11 +101,10 @@ Peak_Width calcul_TCH_width(float HG, float HL) {
 Peak_Width calcul_new_profile(float H, float eta, float two_theta, float D, float lambda) {
   namespace MP = Tabrix_Matrix_Product;
   // The Lorentzian fraction of the instrumental peak, then the Gaussian width that gives its FWHM with it.
-  MP::pv_split_inputs.eta = eta;
+  MP::set_pv_split_inputs({eta, MP::pv_split_inputs.H, MP::pv_split_inputs.Gamma_L});
   const float q = MP::find_root_Brent(MP::eta_residual, 0.f, 1.f, 1.0e-6f);
   float HL = q * H;
-  MP::pv_split_inputs.H = H;
-  MP::pv_split_inputs.Gamma_L = HL;
+  MP::set_pv_split_inputs({eta, H, HL});
   const float HG = MP::find_root_Brent(MP::fwhm_residual, 0.f, H, 1.0e-6f);
   HL += (2.f * lambda / (D * Pi * orvl_math_general::cosd_sp(two_theta / 2.f))) * (180.f / Pi);
   return calcul_TCH_width(HG, HL);

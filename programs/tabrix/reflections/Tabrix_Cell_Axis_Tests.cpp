@@ -247,7 +247,7 @@ void search_tetragonal_axis() {
     file.kind[0] = true;
     file.reflection_file_read = false;
     Tabrix_Data_Stores::theta_sorted = false;
-    Tabrix_Reflection_Geometry::theta_computed = false;
+    Tabrix_Reflection_Geometry::set_theta_computed(false);
     Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "no_out");
     if (!RL::reflection_file_read()) return;
     test_setting(k);

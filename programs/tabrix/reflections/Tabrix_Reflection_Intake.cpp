@@ -79,7 +79,7 @@ void CHECK_HKL(int h, int k, int l, float& F2, float& sig, int code, const std::
     if (cd.wavelength_defined && s.d_hkl(n) > 1.0e-6f) {
       const float t = cd.wavelength / (2.f * s.d_hkl(n));
       s.Theta_hkl(n) = t * t >= 1.f ? 90.f : std::asin(t) * 180.f / Pi;
-      Tabrix_Reflection_Geometry::theta_computed = true;
+      Tabrix_Reflection_Geometry::set_theta_computed(true);
     }
   }
   s.h(n) = h;

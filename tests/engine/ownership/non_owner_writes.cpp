@@ -17,7 +17,15 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_structure_factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Chemistry.hpp"
+#include "geometry/Tabrix_Connectivity.hpp"
+#include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
+#include "geometry/Tabrix_Matrix_Product.hpp"
+#include "geometry/Tabrix_Metric.hpp"
+#include "geometry/Tabrix_Niggli.hpp"
+#include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
@@ -256,6 +264,24 @@ float non_owner() {
   Tabrix_Generation_Requests::hkl_generation.pattern = true;
 #elif VX_CASE == 87  // a variable of the calculator's Tabrix_Reflection_Links, which only that module writes
   Tabrix_Reflection_Links::Rint_value = 4.76f;
+#elif VX_CASE == 88  // a variable of the calculator's Tabrix_Atom_Labels, which only that module writes
+  Tabrix_Atom_Labels::label_coordinates = {};
+#elif VX_CASE == 89  // a variable of the calculator's Tabrix_Cell, which only that module writes
+  Tabrix_Cell::on_screen = false;
+#elif VX_CASE == 90  // a variable of the calculator's Tabrix_Chemistry, which only that module writes
+  Tabrix_Chemistry::chemistry = Tabrix_Chemistry::Chemistry_Results{};
+#elif VX_CASE == 91  // a variable of the calculator's Tabrix_Connectivity, which only that module writes
+  Tabrix_Connectivity::central_element = "FE";
+#elif VX_CASE == 92  // a variable of the calculator's Tabrix_Connectivity_Polyhedron, which only that module writes
+  Tabrix_Connectivity_Polyhedron::polyhedron_volume = 1.f;
+#elif VX_CASE == 93  // a variable of the calculator's Tabrix_Matrix_Product, which only that module writes
+  Tabrix_Matrix_Product::ok_switch = false;
+#elif VX_CASE == 94  // a variable of the calculator's Tabrix_Metric, which only that module writes
+  Tabrix_Metric::last_distance_squared = 1.f;
+#elif VX_CASE == 95  // a variable of the calculator's Tabrix_Niggli, which only that module writes
+  Tabrix_Niggli::Niggli_matrix_found = true;
+#elif VX_CASE == 96  // a variable of the calculator's Tabrix_Reflection_Geometry, which only that module writes
+  Tabrix_Reflection_Geometry::theta_computed = true;
 #endif
   return seen;
 }

@@ -189,9 +189,9 @@ TEST_F(TabrixAbsorption, ElectronsAndTheSilentSwitch) {
   Tabrix_Test_Access::beam.beam_is_electrons = false;
   Tabrix_Test_Access::beam.beam_is_X_rays = true;
   CD::crystal_data.wavelength = 1.f;
-  Tabrix_Cell::on_screen = false;
+  Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = false;
   const Lines silent = Run();
-  Tabrix_Cell::on_screen = true;
+  Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = true;
   ASSERT_EQ(silent.size(), 3u);
   EXPECT_EQ(silent[1], "             Molybdenum wavelength values will be used !!");
   EXPECT_NEAR(mu(), 17.68056f, 1e-4f);
@@ -241,9 +241,9 @@ TEST_F(TabrixAbsorption, NeutronWavelengthNotAboveZeroIsRefused) {
   for (float w : {0.f, -1.5f}) {
     Neutrons(w);
     CB::CIF_block_values.absorption_mu = 5.f;
-    Tabrix_Cell::on_screen = false;
+    Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = false;
     const Lines out = Run();
-    Tabrix_Cell::on_screen = true;
+    Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = true;
     EXPECT_EQ(out, Lines({"    !! The neutron wavelength has to be greater than 0 for the absorption coefficient (WAVE) !!"}));
     EXPECT_EQ(mu(), 5.f);
   }

@@ -91,7 +91,7 @@ TEST_F(TabrixCIF, TitlesAndTheCellAndCrystalBlocks) {
   Tabrix_Test_Access::cell_record.cell_esd_known = true;
   CO::CIF_cell_texts[2] = "7.0000(3)";
   out = blocks([] {
-    Tabrix_Cell::on_screen = false;
+    Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = false;
     Tabrix_Cell::volume_calculation("no_out");  // silent, and still written
   });
   ASSERT_EQ(out.size(), 14u);

@@ -35,11 +35,11 @@ class TabrixChemistryTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     TC::reset_cell();
     CD::reset_crystal_data();
-    CH::chemistry = CH::Chemistry_Results{};
-    TC::on_screen = true;
+    Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry = CH::Chemistry_Results{};
+    Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = true;
   }
   void TearDown() override {
-    TC::on_screen = true;
+    Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = true;
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
@@ -84,7 +84,7 @@ TEST_F(TabrixChemistryTest, WeightsElectronsAndDensitiesAgainstNumpy) {
     float n = 0.f;
     while (fs >> symbol >> n) formula.emplace_back(symbol, n);
     Formula(formula, float_numbers(f[2])[0]);
-    TC::on_screen = false;
+    Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = false;
     EXPECT_TRUE(Chain().empty());  // silent, but every result stored
     EXPECT_NEAR(Tabrix_Test_Access::cell_record.cell.volume, float_numbers(f[4])[0], 2e-5f * float_numbers(f[4])[0]);
     EXPECT_NEAR(CH::chemistry.formula_weight, float_numbers(f[5])[0], 1e-5f * float_numbers(f[5])[0]);
@@ -155,7 +155,7 @@ TEST_F(TabrixChemistryTest, TheLabelsOfTheFormulaText) {
       {{{"FE", 2.f}, {"fe", 1.f}, {"Fe", 1.f}}, " Fe2 fe1 Fe1"},
   };
   Cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
-  TC::on_screen = false;
+  Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = false;
   for (const Case& c : cases) {
     Formula(c.species, 1.f);
     Chain();
@@ -189,7 +189,7 @@ TEST_F(TabrixChemistryTest, TheLabelsOfTheFormulaText) {
 TEST_F(TabrixChemistryTest, AnUnknownSymbolStopsTheIdentificationAndAddsNothing) {
   Cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
   Formula({{"Na", 1.f}, {"Cl", 1.f}}, 1.f);
-  TC::on_screen = false;
+  Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = false;
   Chain();
   Formula({{"  C", 1.f}, {"Xx", 2.f}, {"Cl", 1.f}}, 1.f);
   Lines out = Capture(6, [] { EXPECT_FALSE(CH::atomic_identification()); });
@@ -237,7 +237,8 @@ TEST_F(TabrixChemistryTest, TheEstimateOfZ) {
   for (const Case& c : cases) {
     CD::crystal_data.species = {{"C", 2.f, 2.f}, {"O", 1.f, 1.f}};
     CD::crystal_data.Z_defined = false;
-    CH::chemistry.formula_weight = 0.90345f * 1000.f / c.ratio;
+    Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry.formula_weight =
+        0.90345f * 1000.f / c.ratio;
     CH::estimate_Z_and_cell_content();
     EXPECT_EQ(CD::crystal_data.Z_unit, c.Z) << c.ratio;
     EXPECT_TRUE(CD::crystal_data.Z_defined);
@@ -245,7 +246,8 @@ TEST_F(TabrixChemistryTest, TheEstimateOfZ) {
     EXPECT_EQ(CD::crystal_data.species[1].cell_content, c.Z) << c.ratio;
   }
   EXPECT_EQ(CD::crystal_data.cell_content_text, " C  16.00 O   8.00");
-  CH::chemistry.formula_weight = 0.f;  // no weight: one formula unit
+  Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry.formula_weight =
+      0.f;  // no weight: one formula unit
   CH::estimate_Z_and_cell_content();
   EXPECT_EQ(CD::crystal_data.Z_unit, 1.f);
 }

@@ -28,7 +28,7 @@ class TabrixCrystalFeaturesTest : public tabrix_test::ClearedListingTest {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
-    Tabrix_Chemistry::chemistry = Tabrix_Chemistry::Chemistry_Results{};
+    Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry = Tabrix_Chemistry::Chemistry_Results{};
   }
 };
 
@@ -73,9 +73,9 @@ TEST_F(TabrixCrystalFeaturesTest, MolecularFeaturesLeaveOutWhatIsNotKnown) {
   CD::crystal_data.molecule_formula = " Na1 Cl1";
   CD::crystal_data.Z_unit = 4.f;
   CD::crystal_data.cell_content_text = "NA   4.00 CL   4.00";
-  Tabrix_Chemistry::chemistry.formula_weight = 58.44f;
-  Tabrix_Chemistry::chemistry.calculated_density = 2.165f;
-  Tabrix_Chemistry::chemistry.electron_count = 28;
+  Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry.formula_weight = 58.44f;
+  Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry.calculated_density = 2.165f;
+  Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry.electron_count = 28;
   Tabrix_Test_Access::switches.results_output = false;  // written whatever the switch
   EXPECT_EQ(Capture(6, [] { CF::write_molecular_features(); }),
             (Lines{"   ", "    >> Molecular features:", "   ",
@@ -89,8 +89,8 @@ TEST_F(TabrixCrystalFeaturesTest, MolecularFeaturesLeaveOutWhatIsNotKnown) {
   CD::crystal_data.molecule_formula = "";
   CD::crystal_data.Z_unit = 0.f;
   CD::crystal_data.cell_content_text = "?";
-  Tabrix_Chemistry::chemistry = Tabrix_Chemistry::Chemistry_Results{};
-  Tabrix_Chemistry::chemistry.calculated_density = 0.01f;
+  Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry = Tabrix_Chemistry::Chemistry_Results{};
+  Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry.calculated_density = 0.01f;
   EXPECT_EQ(Capture(6, [] { CF::write_molecular_features(); }),
             (Lines{"   ", "    >> Molecular features:", "   ", "      . formula                                     :",
                    "      . weight                                      :     0.00", "   "}));

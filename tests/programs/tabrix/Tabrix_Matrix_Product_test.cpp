@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "programs/tabrix/model_test_access.hpp"
+
 namespace MP = Tabrix_Matrix_Product;
 
 namespace {
 
 TEST(TabrixMatrixProduct, BrentFindsTheRootAndKeepsTheOkSwitch) {
   for (const bool before : {true, false}) {
-    MP::ok_switch = before;
+    Tabrix_Test_Access::values<Tabrix_Matrix_Product::Matrix_Product_Store>().ok_switch = before;
     bool bracketed = false;
     const float root = MP::find_root_Brent([](float x) { return x * x - 2.f; }, 0.f, 2.f, 1e-6f, &bracketed);
     EXPECT_NEAR(root, 1.41421f, 1e-5f);
@@ -26,7 +28,7 @@ TEST(TabrixMatrixProduct, BrentFindsTheRootAndKeepsTheOkSwitch) {
     EXPECT_TRUE(std::isfinite(none));
     EXPECT_EQ(MP::ok_switch, before);
   }
-  MP::ok_switch = true;
+  Tabrix_Test_Access::values<Tabrix_Matrix_Product::Matrix_Product_Store>().ok_switch = true;
   // A function with no root in reach ends after its evaluations.
   int calls = 0;
   MP::find_root_Brent([&](float x) { ++calls; return x > 0.f ? 1.f : -1.f; }, -1.f, 1.f, 0.f);
@@ -39,17 +41,17 @@ TEST(TabrixMatrixProduct, TheSplitOfAPseudoVoigtWidth) {
   };
   // q = Gamma_L / H from the mixing parameter: 1 for a Lorentzian, 0 for a Gaussian.
   for (const Case& c : std::vector<Case>{{1.f, 1.f}, {0.f, 0.f}, {0.5f, 0.42216f}}) {
-    MP::pv_split_inputs = {c.eta, 0.1f, 0.f};
+    Tabrix_Test_Access::values<Tabrix_Matrix_Product::Matrix_Product_Store>().pv_split_inputs = {c.eta, 0.1f, 0.f};
     const float q = MP::find_root_Brent(MP::eta_residual, 0.f, 1.f, 1e-6f);
     EXPECT_NEAR(q, c.q, 1e-4f) << c.eta;
     EXPECT_NEAR(MP::eta_residual(q), 0.f, 1e-5f) << c.eta;
   }
   // Without a Lorentzian part the Gaussian width is the whole width.
-  MP::pv_split_inputs = {0.f, 0.2f, 0.f};
+  Tabrix_Test_Access::values<Tabrix_Matrix_Product::Matrix_Product_Store>().pv_split_inputs = {0.f, 0.2f, 0.f};
   EXPECT_NEAR(MP::find_root_Brent(MP::fwhm_residual, 0.f, 0.2f, 1e-6f), 0.2f, 1e-5f);
   EXPECT_NEAR(MP::fwhm_residual(0.2f), 0.f, 1e-6f);
   // With one, the two widths give back the total width.
-  MP::pv_split_inputs = {0.5f, 0.2f, 0.08f};
+  Tabrix_Test_Access::values<Tabrix_Matrix_Product::Matrix_Product_Store>().pv_split_inputs = {0.5f, 0.2f, 0.08f};
   const float G = MP::find_root_Brent(MP::fwhm_residual, 0.f, 0.2f, 1e-6f);
   EXPECT_GT(G, 0.f);
   EXPECT_LT(G, 0.2f);

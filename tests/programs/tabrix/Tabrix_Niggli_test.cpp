@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Tabrix_Shell.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
-#include "app/shell/Tabrix_Shell.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
 
@@ -133,7 +134,7 @@ TEST_F(TabrixNiggli, TheOwnReductionEnds) {
   // A basis whose third vector is 300 times the second away from the reduced one needs a pass per step.
   a = 16.f, b = 25.f, c = 49.f + 90000.f * 25.f, xi = 15000.f, eta = 0.f, zeta = 0.f;
   EXPECT_FALSE(NG::reduce_scalars(a, b, c, xi, eta, zeta));
-  NG::Niggli_cell_params = {1.f, 2.f, 3.f, 4.f, 5.f, 6.f};
+  Tabrix_Test_Access::values<Tabrix_Niggli::Niggli_Store>().Niggli_cell_params = {1.f, 2.f, 3.f, 4.f, 5.f, 6.f};
   const float long_c = std::sqrt(49.f + 90000.f * 25.f);
   Cell({4.f, 5.f, long_c, std::acos(15000.f / (10.f * long_c)) * 57.29578f, 90.f, 90.f});
   const Lines out = Capture(6, [] { EXPECT_FALSE(NG::Niggli_cell_reduction()); });

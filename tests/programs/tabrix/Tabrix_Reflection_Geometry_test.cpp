@@ -49,7 +49,7 @@ class TabrixReflectionGeometryTest : public tabrix_test::ClearedListingTest {
     Tabrix_Cell::reset_cell();
     Tabrix_Space_Group::forget_current_space_group();
     Tabrix_Data_Stores::deallocate_HKL_arrays();
-    RG::theta_computed = false;
+    Tabrix_Test_Access::values<Tabrix_Reflection_Geometry::Reflection_Geometry_Store>().theta_computed = false;
   }
   static void Cell(std::array<float, 6> c) {
     Tabrix_Cell::set_cell(c);

@@ -36,7 +36,7 @@ class TabrixSVZWriter : public tabrix_test::ClearedFolderListingTest {
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
     Tabrix_Request_Keywords::svz_options = Tabrix_Request_Keywords::Svz_Options{};
-    Tabrix_Connectivity::central_element.clear();
+    Tabrix_Test_Access::values<Tabrix_Connectivity::Connectivity_Store>().central_element.clear();
     Tabrix_Geometry_Requests::geometry_requests = Tabrix_Geometry_Requests::Geometry_Requests{};
   }
   // Atoms of the given labels and species, a group and a cell.
@@ -135,7 +135,7 @@ TEST_F(TabrixSVZWriter, TheOptionsOfTheKeyword) {
   EXPECT_EQ(lines_beginning("CONN O   H"), std::vector<std::string>{"CONN O   H   0.   1.4 RADIUS 0.5"});
   EXPECT_EQ(lines_beginning("CONN NI  O"), std::vector<std::string>{"CONN NI  O   0.   2.6 RADIUS 0."});
   EXPECT_EQ(all.back(), "POLY ??? COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
-  Tabrix_Connectivity::central_element = "NI";
+  Tabrix_Test_Access::values<Tabrix_Connectivity::Connectivity_Store>().central_element = "NI";
   Tabrix_Geometry_Requests::geometry_requests.conn.atom = "Ni1";
   EXPECT_EQ(SW::svz_file_lines().back(), "POLY NI1 COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
   SW::take_svz_options("CREATE_SVZ");

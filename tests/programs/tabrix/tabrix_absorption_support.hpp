@@ -42,8 +42,8 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     Tabrix_Shell::set_global_defaults();
     Tabrix_Shell::reset_shell();
     Tabrix_Value_Requests::reset_value_requests();
-    Tabrix_Chemistry::chemistry = Tabrix_Chemistry::Chemistry_Results{};
-    Tabrix_Cell::on_screen = true;
+    Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry = Tabrix_Chemistry::Chemistry_Results{};
+    Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = true;
     Tabrix_CIF_Output::CIF_result_file_begun = false;
     Tabrix_CIF_Output::create_archive_run = false;
   }
@@ -58,9 +58,9 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     Capture(6, [] {
       Tabrix_Cell::volume_calculation("no_out");
       Tabrix_Chemistry::atomic_identification();
-      Tabrix_Cell::on_screen = false;
+      Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = false;
       Tabrix_Chemistry::atomic_density_calculation();
-      Tabrix_Cell::on_screen = true;
+      Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = true;
     });
   }
   void Neutrons(float wavelength) {

@@ -43,7 +43,7 @@ inline void reset_reflection_state() {
   Tabrix_Data_Stores::theta_sorted = false;
   Tabrix_Data_Stores::HKL_file_state = {};
   Tabrix_Data_Stores::allocation_refused = nullptr;
-  Tabrix_Reflection_Geometry::theta_computed = false;
+  Tabrix_Test_Access::values<Tabrix_Reflection_Geometry::Reflection_Geometry_Store>().theta_computed = false;
 }
 
 // The p21c cell (and the wavelength of the data sets when wave is true) as the keywords give them.

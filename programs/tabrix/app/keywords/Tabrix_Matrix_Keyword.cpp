@@ -43,7 +43,7 @@ void load_transformed_file() {
   file.kind[0] = true;
   file.reflection_file_read = false;
   Tabrix_Data_Stores::theta_sorted = false;
-  Tabrix_Reflection_Geometry::theta_computed = false;
+  Tabrix_Reflection_Geometry::set_theta_computed(false);
   Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out");
 }
 
