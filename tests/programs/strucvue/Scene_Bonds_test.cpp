@@ -218,6 +218,49 @@ TEST_F(SceneBonds, OneAtomWithItselfAndTheEmptyRange) {
   const SM::Scene_Atom& a = o1(1);
   EXPECT_EQ(got[0][0], a.equivalent_positions(1, 2));
   EXPECT_NEAR(got[0][3], a.equivalent_positions(1, 1), 1e-6f);
+  // In P 3 the three positions of one atom are a triangle: each of its sides once, from the later position to the
+  // earlier one (2 -> 1, 3 -> 1, 3 -> 2).
+  {
+    BX::set_scene_space_group("P 3");
+    vx::rt::Vec<SM::Scene_Atom> p3;
+    SA::add_scene_atom("T1", "O", {0.3f, 0.1f, 0.2f}, 0.5f, 1.0f, false);
+    SA::select_atoms_by_label("T1", p3, found);
+    ASSERT_EQ(p3(1).multiplicity, 3);
+    const vx::rt::Mat<float>& e = p3(1).equivalent_positions;
+    // The side: the shortest copy of 2 - 1 in a hexagonal cell, where the three-fold turn keeps lengths.
+    Scene_Cell::build_cell_lists(V3{5.0f, 5.0f, 5.0f}, V3{90.0f, 90.0f, 120.0f});
+    float side = 1e30f;
+    for (int t1 = -1; t1 <= 1; ++t1) {
+      for (int t2 = -1; t2 <= 1; ++t2) {
+        V3 c;
+        BX::frac_to_cart(c, V3{e(1, 2) - e(1, 1) - static_cast<float>(t1), e(2, 2) - e(2, 1) - static_cast<float>(t2),
+                               e(3, 2) - e(3, 1)});
+        side = std::min(side, std::hypot(c(1), c(2), c(3)));
+      }
+    }
+    BS::search_bond_pairs(p3, p3, side - 0.001f, side + 0.001f, pairs, false);
+    ASSERT_EQ(pairs.size(), 1);
+    std::vector<std::pair<int, int>> ends;
+    for (const Segment& s : segments(pairs(1))) {
+      int from = 0, to = 0;
+      for (int p = 1; p <= 3; ++p) {
+        if (s[0] == e(1, p) && s[1] == e(2, p) && s[2] == e(3, p)) from = p;
+        // The end is a position shifted by whole cells.
+        bool same = true;
+        for (int k = 0; k < 3; ++k) {
+          const float d = s[static_cast<size_t>(3 + k)] - e(k + 1, p);
+          same = same && std::fabs(d - std::round(d)) < 1e-6f;
+        }
+        if (same) to = p;
+      }
+      ends.emplace_back(from, to);
+    }
+    std::sort(ends.begin(), ends.end());
+    EXPECT_EQ(ends, (std::vector<std::pair<int, int>>{{2, 1}, {3, 1}, {3, 2}}));
+    SA::delete_scene_atom(3);
+    BX::set_scene_space_group("P -1");
+    scene_lists_test::set_orthogonal_cell(1.0f, 1.0f, 1.0f);
+  }
   // The shifted copies of one position: one segment per shift that fits (6 at 1 angstrom), none at distance 0.
   BS::search_bond_pairs(o1, o1, 0.0f, 1.0f, pairs, false);
   int unit = 0;
