@@ -151,7 +151,10 @@ void build_atom_list(Scene_Atom& atom) {
   ++compiled.atom_lists;
   std::vector<Point> centres;
   sphere_placements(atom, centres);
-  if (!gl() || atom.list == 0) return;
+  if (!gl()) return;
+  // An atom made while no target was bound gets its list at its first compilation with one.
+  if (atom.list == 0) atom.list = glGenLists(1);
+  if (GY::atom_sphere_glyph == 0) GY::build_atom_sphere_list();
   glNewList(atom.list, GL_COMPILE);
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, atom.colour.data());
   for (const Point& f : centres) {
@@ -167,14 +170,15 @@ void build_atom_list(Scene_Atom& atom) {
 }
 
 void build_atoms_scene_list() {
-  if (!scene_list_exists) {
-    scene_list = gl() ? glGenLists(1) : 0;
-    scene_list_exists = true;
-  }
+  if (!scene_list_exists) scene_list = 0;
+  scene_list_exists = true;
+  if (gl() && scene_list == 0) scene_list = glGenLists(1);
   ++compiled.scene_lists;
   compiled.scene_list_atoms.clear();
-  for (const Scene_Atom* a = SM::atoms; a; a = a->next) {
-    if (!a->hidden) compiled.scene_list_atoms.push_back(a);
+  for (Scene_Atom* a = SM::atoms; a; a = a->next) {
+    if (a->hidden) continue;
+    if (gl() && a->list == 0) build_atom_list(*a);
+    compiled.scene_list_atoms.push_back(a);
   }
   if (!gl() || scene_list == 0) return;
   glNewList(scene_list, GL_COMPILE);
@@ -186,6 +190,8 @@ void draw_atoms() {
   if (SM::box_changed || SM::cell_changed || SM::symmetry_changed) {
     for (Scene_Atom* a = SM::atoms; a; a = a->next) build_atom_list(*a);
   }
+  // A scene list made while no target was bound is compiled at the first frame that has one.
+  if (scene_list_exists && gl() && scene_list == 0) build_atoms_scene_list();
   if (scene_list_exists && gl() && scene_list != 0) glCallList(scene_list);
 }
 

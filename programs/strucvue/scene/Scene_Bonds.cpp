@@ -148,7 +148,10 @@ void build_bond_group_list(Bond_Group& group) {
   ++compiled.group_lists;
   std::vector<Half_Cylinder> halves;
   half_cylinders(group, halves);
-  if (!gl() || group.list == 0) return;
+  if (!gl()) return;
+  // A group made while no target was bound gets its list at its first compilation with one.
+  if (group.list == 0) group.list = glGenLists(1);
+  if (GY::bond_cylinder_glyph == 0) GY::build_bond_cylinder_list();
   glNewList(group.list, GL_COMPILE);
   for (const Half_Cylinder& h : halves) {
     glPushMatrix();
@@ -164,14 +167,15 @@ void build_bond_group_list(Bond_Group& group) {
 }
 
 void build_bonds_scene_list() {
-  if (!scene_list_exists) {
-    scene_list = gl() ? glGenLists(1) : 0;
-    scene_list_exists = true;
-  }
+  if (!scene_list_exists) scene_list = 0;
+  scene_list_exists = true;
+  if (gl() && scene_list == 0) scene_list = glGenLists(1);
   ++compiled.scene_lists;
   compiled.scene_list_groups.clear();
-  for (const Bond_Group* g = SM::bond_groups; g; g = g->next) {
-    if (!g->hidden) compiled.scene_list_groups.push_back(g);
+  for (Bond_Group* g = SM::bond_groups; g; g = g->next) {
+    if (g->hidden) continue;
+    if (gl() && g->list == 0) build_bond_group_list(*g);
+    compiled.scene_list_groups.push_back(g);
   }
   if (!gl() || scene_list == 0) return;
   glNewList(scene_list, GL_COMPILE);
@@ -183,6 +187,8 @@ void draw_bonds() {
   if (SM::box_changed || SM::cell_changed || SM::symmetry_changed) {
     for (Bond_Group* g = SM::bond_groups; g; g = g->next) build_bond_group_list(*g);
   }
+  // A scene list made while no target was bound is compiled at the first frame that has one.
+  if (scene_list_exists && gl() && scene_list == 0) build_bonds_scene_list();
   if (scene_list_exists && gl() && scene_list != 0) glCallList(scene_list);
 }
 

@@ -161,4 +161,18 @@ TEST_F(SceneBondsGl, AtomSpheresAtTheirPlacesAndHiddenAtomsLeaveTheFrame) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(SceneBondsGl, AtomsAndBondsMadeWithoutATargetAppearOnceOneIsBound) {
+  scene_lists_test::clear_scene();
+  VW::gl_bound = false;
+  cubic_scene();
+  SA::add_scene_atom("Fe1", "Fe", {0.3f, 0.5f, 0.5f}, 0.5f, 1.0f, false, Green);
+  SA::add_scene_atom("O1", "O", {0.7f, 0.5f, 0.5f}, 0.5f, 1.0f, true, Blue);
+  SB::add_bonds_by_labels("Fe1", "O1", 1.9f, 2.1f, 4.0f, false);
+  VW::gl_bound = true;
+  const QImage img = frame();
+  EXPECT_GT(where(img, green).n, 200) << "the iron sphere and the iron half of the bond";
+  EXPECT_GT(where(img, blue).n, 50) << "the oxygen half; the oxygen sphere is hidden";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
