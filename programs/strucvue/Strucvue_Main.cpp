@@ -12,6 +12,8 @@
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
 #include "Strucvue_Pending.hpp"
@@ -23,6 +25,8 @@ namespace Strucvue_Main {
 namespace GY = Strucvue_Glyphs;
 namespace K = vx::kit;
 namespace PN = Strucvue_Pending;
+namespace SA = Scene_Atoms;
+namespace SB = Scene_Bonds;
 namespace SM = Scene_Model;
 namespace TT = ORVL_Text_Tools;
 namespace VG = ORVL_Vector_Geometry;
@@ -198,8 +202,8 @@ void close_scene() {
   if (ok_answer()) save_scene();
   Scene_Box::reset_scene_box();
   Scene_Box::set_scene_p1();
-  PN::delete_all_scene_atoms();
-  PN::delete_all_bond_groups();
+  SA::delete_all_scene_atoms();
+  SB::delete_all_bond_groups();
   PN::delete_all_magnetic_atoms();
   State.editor_open = false;
 }
@@ -303,27 +307,27 @@ bool command(int id) {
       if (SM::scene_axes) SM::scene_axes->hidden = true;
       break;
     case Cmd_Hide_Atoms:
-      PN::set_atoms_hidden(true);
+      SA::set_atoms_hidden(true);
       PN::show_atom_pages();
       break;
     case Cmd_Show_Atoms:
-      PN::set_atoms_hidden(false);
+      SA::set_atoms_hidden(false);
       PN::show_atom_pages();
       break;
     case Cmd_Hide_H:
-      PN::set_hydrogens_hidden(true);
+      SA::set_hydrogens_hidden(true);
       PN::show_atom_pages();
       break;
     case Cmd_Show_H:
-      PN::set_hydrogens_hidden(false);
+      SA::set_hydrogens_hidden(false);
       PN::show_atom_pages();
       break;
     case Cmd_Hide_Bonds:
-      PN::set_bonds_hidden(true);
+      SB::set_bonds_hidden(true);
       PN::show_bond_pages();
       break;
     case Cmd_Show_Bonds:
-      PN::set_bonds_hidden(false);
+      SB::set_bonds_hidden(false);
       PN::show_bond_pages();
       break;
     case Cmd_Hide_Moments: PN::set_magnetic_atoms_hidden(true); break;

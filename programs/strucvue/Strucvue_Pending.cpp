@@ -20,23 +20,14 @@ void write_scene_file(std::string_view name, const Strucvue_Orientation::Quatern
 }
 void write_magnetic_moments(int) { note("write_magnetic_moments"); }
 
-void set_atoms_hidden(bool hidden) { note(hidden ? "set_atoms_hidden(true)" : "set_atoms_hidden(false)"); }
-void set_hydrogens_hidden(bool hidden) {
-  note(hidden ? "set_hydrogens_hidden(true)" : "set_hydrogens_hidden(false)");
-}
-void set_bonds_hidden(bool hidden) { note(hidden ? "set_bonds_hidden(true)" : "set_bonds_hidden(false)"); }
 void set_magnetic_atoms_hidden(bool hidden) {
   note(hidden ? "set_magnetic_atoms_hidden(true)" : "set_magnetic_atoms_hidden(false)");
 }
-void delete_all_scene_atoms() { note("delete_all_scene_atoms"); }
-void delete_all_bond_groups() { note("delete_all_bond_groups"); }
 void delete_all_magnetic_atoms() { note("delete_all_magnetic_atoms"); }
 void delete_all_polyhedra_groups() { note("delete_all_polyhedra_groups"); }
 void free_magnetic_symmetry() { note("free_magnetic_symmetry"); }
 
 // A frame runs after every message: its lists are not noted.
-void draw_atoms() {}
-void draw_bonds() {}
 void draw_magnetic_atoms() {}
 void draw_polyhedra() {}
 

@@ -24,19 +24,12 @@ void write_scene_file(std::string_view name, const Strucvue_Orientation::Quatern
 void write_magnetic_moments(int unit);
 
 // ---- the scene's lists ---------------------------------------------------------------------------
-void set_atoms_hidden(bool hidden);
-void set_hydrogens_hidden(bool hidden);
-void set_bonds_hidden(bool hidden);
 void set_magnetic_atoms_hidden(bool hidden);
-void delete_all_scene_atoms();
-void delete_all_bond_groups();
 void delete_all_magnetic_atoms();
 void delete_all_polyhedra_groups();
 void free_magnetic_symmetry();
 
 // ---- what a frame draws --------------------------------------------------------------------------------------
-void draw_atoms();
-void draw_bonds();
 void draw_magnetic_atoms();
 void draw_polyhedra();
 

@@ -9,6 +9,8 @@
 #include "draw/Scene_Cell.hpp"
 #include "kit/kit.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
+#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Model.hpp"
 #include "Strucvue_Pending.hpp"
 #include "Strucvue_Vectors.hpp"
@@ -75,8 +77,8 @@ int draw_scene() {
     Scene_Cell::draw_cell_box();
     Scene_Cell::draw_axes();
   }
-  PN::draw_atoms();
-  PN::draw_bonds();
+  Scene_Atoms::draw_atoms();
+  Scene_Bonds::draw_bonds();
   PN::draw_magnetic_atoms();
   PN::draw_polyhedra();
   glPopMatrix();

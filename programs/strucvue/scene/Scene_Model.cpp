@@ -1,5 +1,7 @@
 #include "scene/Scene_Model.hpp"
 
+#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
 #include "Strucvue_Pending.hpp"
 
@@ -18,8 +20,8 @@ void reset_before_open() {
 
 void reset_after_open(bool with_orientation) {
   Scene_Box::reset_scene_box();
-  PN::delete_all_scene_atoms();
-  PN::delete_all_bond_groups();
+  Scene_Atoms::delete_all_scene_atoms();
+  Scene_Bonds::delete_all_bond_groups();
   PN::delete_all_magnetic_atoms();
   PN::delete_all_polyhedra_groups();
   PN::free_magnetic_symmetry();

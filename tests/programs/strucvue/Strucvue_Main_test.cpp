@@ -13,6 +13,8 @@
 
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "programs/strucvue/strucvue_test_support.hpp"
+#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
 
 namespace {
@@ -112,12 +114,12 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
       {M::Cmd_Box, {}, M::Box_Dialog},
       {M::Cmd_Axes, {}, M::Axes_Dialog},
       {M::Cmd_Moment, {}, M::Moment_Dialog},
-      {M::Cmd_Hide_Atoms, {"set_atoms_hidden(true)", "show_atom_pages"}, 0},
-      {M::Cmd_Show_Atoms, {"set_atoms_hidden(false)", "show_atom_pages"}, 0},
-      {M::Cmd_Hide_H, {"set_hydrogens_hidden(true)", "show_atom_pages"}, 0},
-      {M::Cmd_Show_H, {"set_hydrogens_hidden(false)", "show_atom_pages"}, 0},
-      {M::Cmd_Hide_Bonds, {"set_bonds_hidden(true)", "show_bond_pages"}, 0},
-      {M::Cmd_Show_Bonds, {"set_bonds_hidden(false)", "show_bond_pages"}, 0},
+      {M::Cmd_Hide_Atoms, {"show_atom_pages"}, 0},
+      {M::Cmd_Show_Atoms, {"show_atom_pages"}, 0},
+      {M::Cmd_Hide_H, {"show_atom_pages"}, 0},
+      {M::Cmd_Show_H, {"show_atom_pages"}, 0},
+      {M::Cmd_Hide_Bonds, {"show_bond_pages"}, 0},
+      {M::Cmd_Show_Bonds, {"show_bond_pages"}, 0},
       {M::Cmd_Hide_Moments, {"set_magnetic_atoms_hidden(true)"}, 0},
       {M::Cmd_Show_Moments, {"set_magnetic_atoms_hidden(false)"}, 0},
       {M::Cmd_Reload, {"read_scene_file(x.svz)", "refresh_dialogs"}, 0},
@@ -126,8 +128,7 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
       {M::Cmd_Save_Button, {"write_scene_file(x.svz)"}, 0},
       {M::Cmd_List_Moments, {"write_magnetic_moments"}, 0},
       {M::Cmd_Close,
-       {"write_scene_file(x.svz)", "delete_all_scene_atoms",
-        "delete_all_bond_groups", "delete_all_magnetic_atoms"},
+       {"write_scene_file(x.svz)", "delete_all_magnetic_atoms"},
        0},
       {M::Cmd_Manual, {}, 0},
       {M::Cmd_About, {}, 0},
@@ -225,8 +226,7 @@ TEST(Strucvue_Main, TheFileDialogsOfOpenSaveAndSaveAs) {
   EXPECT_EQ(names[2], s.path("other.svz"));
   EXPECT_EQ(calls[3], std::vector<std::string>{"write_scene_file(" + s.path("copy.svz") + ")"});
   EXPECT_EQ(names[3], s.path("copy.svz"));
-  EXPECT_EQ(calls[4], (std::vector<std::string>{"delete_all_scene_atoms",
-                                                "delete_all_bond_groups", "delete_all_magnetic_atoms",
+  EXPECT_EQ(calls[4], (std::vector<std::string>{"delete_all_magnetic_atoms",
                                                 "write_scene_file(" + s.path("copy.svz") + ")"}));
 }
 
@@ -290,6 +290,36 @@ TEST(Strucvue_Main, TheColourDialogsScaleBy256) {
   EXPECT_FLOAT_EQ(background(1), 0.0f);
   EXPECT_FLOAT_EQ(background(3), 0.99609375f);
   SM::scene_cell.reset();
+}
+
+TEST(Strucvue_Main, TheHideCommandsAndCloseActOnTheAtomsAndBonds) {
+  Scratch s("hide");
+  write_file(s.path("x.svz"), "TITLE x\n");
+  std::vector<std::vector<bool>> states;  // H, O, the group
+  auto state = [&] {
+    std::vector<bool> v;
+    for (const SM::Scene_Atom* a = SM::atoms; a; a = a->next) v.push_back(a->hidden);
+    for (const SM::Bond_Group* g = SM::bond_groups; g; g = g->next) v.push_back(g->hidden);
+    states.push_back(v);
+  };
+  std::vector<Step> steps = {[] {
+    Scene_Atoms::add_scene_atom("H1", "H", {0.1f, 0.1f, 0.1f}, 0.5f, 0.37f, false);
+    Scene_Atoms::add_scene_atom("O1", "O", {0.2f, 0.1f, 0.1f}, 0.5f, 1.26f, false);
+    Scene_Bonds::add_bonds_by_labels("O1", "H1", 0.0f, 1.0f, 1.0f, false);
+  }};
+  for (int c : {M::Cmd_Hide_H, M::Cmd_Show_H, M::Cmd_Hide_Atoms, M::Cmd_Hide_Bonds, M::Cmd_Show_Bonds}) {
+    steps.push_back([c] { T::inject(K::CommandRequested, command(c)); });
+    steps.push_back(state);
+  }
+  steps.push_back([] {
+    T::answer_box(2);
+    T::inject(K::CommandRequested, command(M::Cmd_Close));
+  });
+  steps.push_back(state);
+  run_viewer({s.path("x.svz")}, steps);
+  const std::vector<std::vector<bool>> expected = {{true, false, false}, {false, false, false}, {true, true, false},
+                                                   {true, true, true},   {true, true, false},   {}};
+  EXPECT_EQ(states, expected);
 }
 
 TEST(Strucvue_Main, TheCellAndAxesCommandsActOnlyWhenTheyExist) {

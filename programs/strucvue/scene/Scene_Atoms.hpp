@@ -1,0 +1,108 @@
+// The atoms of the scene: the list in creation order, each atom's spheres in a display list, the atoms scene list,
+// hiding, changing, reading and listing atoms, and the selections by label or species for bonds and polyhedra.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+#include "scene/Scene_Model.hpp"
+
+namespace Scene_Model {
+
+struct Scene_Atom {
+  vx::rt::Text<10> label;
+  vx::rt::Text<2> symbol;
+  float radius = 1.0f;     // the sphere glyph is scaled by it
+  float reserved = 0.5f;   // stored and reported, never drawn
+  Colour colour{0.5f, 0.5f, 0.5f, 1.0f};
+  vx::rt::V3<float> position{0.0f, 0.0f, 0.0f};  // fractional, reduced into the cell unless a molecule
+  int multiplicity = 0;
+  bool colour_from_table = true;
+  vx::rt::Mat<float> equivalent_positions;  // 3 x multiplicity, fractional
+  bool hidden = false;
+  unsigned list = 0;  // the atom's display list
+  Scene_Atom* next = nullptr;
+};
+
+}  // namespace Scene_Model
+
+namespace Scene_Atoms {
+
+using Scene_Model::Colour;
+using Scene_Model::Scene_Atom;
+using Point = vx::rt::V3<float>;
+
+// The tail of the list whose head is Scene_Model::atoms.
+inline Scene_Atom* last_atom = nullptr;
+// The atoms scene list, made on first need and dropped with all atoms.
+inline bool scene_list_exists = false;
+inline unsigned scene_list = 0;
+
+// What was compiled, for the tests: the count of atom lists and of atoms scene lists, and the atoms whose lists the
+// atoms scene list calls as last compiled, in order.
+struct Compile_Record {
+  long atom_lists = 0;
+  long scene_lists = 0;
+  std::vector<const Scene_Atom*> scene_list_atoms;
+};
+inline Compile_Record compiled;
+
+// The fields that get_scene_atom reports.
+struct Atom_Values {
+  vx::rt::Text<10> label;
+  vx::rt::Text<2> symbol;
+  Point position{0.0f, 0.0f, 0.0f};
+  float reserved = 0.0f;
+  float radius = 1.0f;
+  bool hidden = false;
+  Colour colour{0.0f, 0.0f, 0.0f, 0.0f};
+  int multiplicity = 0;
+  bool colour_from_table = true;
+};
+// What set_scene_atom changes: every field that is given. The table request takes the colour of the symbol.
+struct Atom_Changes {
+  std::optional<std::string_view> label, symbol;
+  std::optional<Point> position;
+  std::optional<float> reserved, radius;
+  std::optional<bool> hidden;
+  std::optional<Colour> colour;
+  bool colour_from_table = false;
+};
+
+// Appends an atom expanded with the scene group (P 1 when none) and compiles its list and the atoms scene list; the
+// colour of the symbol's element when none is given.
+void add_scene_atom(std::string_view label, std::string_view symbol, const Point& position, float reserved,
+                    float radius, bool hidden, std::optional<Colour> colour = std::nullopt);
+// The fractional centres of the atom's spheres in the order they are compiled: every translation from
+// trunc(min) - 1 to trunc(max) + 1 (x slowest), within it every equivalent position, kept when inside the box; the
+// first position alone in a molecule. None for a radius of 0 or less.
+void sphere_placements(const Scene_Atom& atom, std::vector<Point>& out);
+void build_atom_list(Scene_Atom& atom);
+void build_atoms_scene_list();
+// The frame's atom step: every atom's list again after a change of box, cell or symmetry, then the scene list.
+void draw_atoms();
+// Atom n counted from 1; nothing for a number without an atom. The scene list is compiled again at once.
+void delete_scene_atom(int n);
+void delete_all_scene_atoms();
+void set_atoms_hidden(bool hidden);
+// Atoms whose symbol is exactly "H " or "D ".
+void set_hydrogens_hidden(bool hidden);
+// The atom's fields, or label "???", symbol "??", radius 1.0, colour (0, 0, 0, 0) and the table flag for none.
+void get_scene_atom(int n, Atom_Values& out);
+void set_scene_atom(int n, const Atom_Changes& changes);
+// "symbol label" of every atom in 13 characters, then "-New atom-".
+void list_scene_atom_names(int& count, vx::rt::Vec<vx::rt::Text<13>>& names);
+// Copies of the atoms whose label (symbol) equals the key, trailing blanks aside, case kept; found at the first.
+void select_atoms_by_label(std::string_view label, vx::rt::Vec<Scene_Atom>& atoms, bool& found);
+void select_atoms_by_species(std::string_view symbol, vx::rt::Vec<Scene_Atom>& atoms, bool& found);
+// The number of atoms in the list.
+int atom_count();
+
+// The range of whole-cell translations along one axis, trunc(lower) + from to trunc(upper) + to; a limit that is
+// not a number counts as 0 and one beyond 100 cells as 100, so that no conversion overflows.
+void translation_range(float lower, float upper, int from, int to, int& first, int& last);
+
+}  // namespace Scene_Atoms

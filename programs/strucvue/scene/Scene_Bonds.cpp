@@ -1,0 +1,275 @@
+#include "scene/Scene_Bonds.hpp"
+
+#include <GL/gl.h>
+
+#include "draw/Strucvue_Glyphs.hpp"
+#include "draw/Strucvue_View.hpp"
+#include "scene/Bond_Search.hpp"
+#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Box.hpp"
+#include "Strucvue_Vectors.hpp"
+
+namespace Scene_Bonds {
+
+namespace BX = Scene_Box;
+namespace GY = Strucvue_Glyphs;
+namespace SA = Scene_Atoms;
+namespace SM = Scene_Model;
+namespace SV = Strucvue_Vectors;
+using Scene_Model::Scene_Atom;
+
+namespace {
+
+bool gl() { return Strucvue_View::gl_bound; }
+
+Bond_Group* find_group(int n) {
+  if (n < 1) return nullptr;
+  Bond_Group* g = SM::bond_groups;
+  for (int k = 1; g && k < n; ++k) g = g->next;
+  return g;
+}
+
+bool same_key(std::string_view a, std::string_view b) {
+  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+  while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+  return a == b;
+}
+
+void add_group(std::string_view first, std::string_view second, float minimum, float maximum, float radius,
+               bool hidden, std::optional<Colour> colour, bool by_species) {
+  vx::rt::Vec<Scene_Atom> one, two;
+  bool found1 = false, found2 = false;
+  if (by_species) {
+    SA::select_atoms_by_species(first, one, found1);
+    SA::select_atoms_by_species(second, two, found2);
+  } else {
+    SA::select_atoms_by_label(first, one, found1);
+    SA::select_atoms_by_label(second, two, found2);
+  }
+  if (!found1 || !found2) return;
+  Bond_Group* g = new Bond_Group;
+  Bond_Search::search_bond_pairs(one, two, minimum, maximum, g->pairs, by_species, colour);
+  const bool was_empty = SM::bond_groups == nullptr;
+  if (was_empty) {
+    SM::bond_groups = g;
+  } else {
+    last_group->next = g;
+  }
+  last_group = g;
+  if (was_empty && GY::bond_cylinder_glyph == 0) GY::build_bond_cylinder_list();
+  g->radius = radius;
+  if (by_species) {
+    g->first_name = vx::rt::Text<2>(first).view();
+    g->second_name = vx::rt::Text<2>(second).view();
+  } else {
+    g->first_name = first;
+    g->second_name = second;
+  }
+  g->minimum_distance = minimum;
+  g->maximum_distance = maximum;
+  g->by_species = by_species;
+  g->own_colour = colour.has_value();
+  g->hidden = hidden;
+  if (gl()) g->list = glGenLists(1);
+  build_bond_group_list(*g);
+  build_bonds_scene_list();
+}
+
+void release_group(Bond_Group* g) {
+  if (gl() && g->list != 0) glDeleteLists(g->list, 1);
+  delete g;
+}
+
+}  // namespace
+
+int group_count() {
+  int n = 0;
+  for (const Bond_Group* g = SM::bond_groups; g; g = g->next) ++n;
+  return n;
+}
+
+void add_bonds_by_labels(std::string_view first, std::string_view second, float minimum, float maximum, float radius,
+                         bool hidden, std::optional<Colour> colour) {
+  add_group(first, second, minimum, maximum, radius, hidden, colour, false);
+}
+
+void add_bonds_by_species(std::string_view first, std::string_view second, float minimum, float maximum,
+                          float radius, bool hidden, std::optional<Colour> colour) {
+  add_group(first, second, minimum, maximum, radius, hidden, colour, true);
+}
+
+void segment_placements(const Bond_Group& group, std::vector<Placed_Segment>& out) {
+  out.clear();
+  BX::ensure_scene_box();
+  const SM::Box& b = *SM::scene_box;
+  int x0, x1, y0, y1, z0, z1;
+  SA::translation_range(b(1), b(2), -1, 0, x0, x1);
+  SA::translation_range(b(3), b(4), -1, 0, y0, y1);
+  SA::translation_range(b(5), b(6), -1, 0, z0, z1);
+  for (int k = 1; k <= group.pairs.size(); ++k) {
+    const vx::rt::Mat<float>& s = group.pairs(k).segments;
+    for (int tx = x0; tx <= x1; ++tx) {
+      for (int ty = y0; ty <= y1; ++ty) {
+        for (int tz = z0; tz <= z1; ++tz) {
+          const Point t{static_cast<float>(tx), static_cast<float>(ty), static_cast<float>(tz)};
+          for (int j = 1; j <= s.cols(); ++j) {
+            const Point e1{s(1, j) + t(1), s(2, j) + t(2), s(3, j) + t(3)};
+            const Point e2{s(4, j) + t(1), s(5, j) + t(2), s(6, j) + t(3)};
+            if (!BX::inside_scene_box(e1) || !BX::inside_scene_box(e2)) continue;
+            if (!(SV::vector_length(Point{e1(1) - e2(1), e1(2) - e2(2), e1(3) - e2(3)}) > 0.0f)) continue;
+            out.push_back(Placed_Segment{k, e1, e2});
+          }
+        }
+      }
+    }
+  }
+}
+
+void half_cylinders(const Bond_Group& group, std::vector<Half_Cylinder>& out) {
+  out.clear();
+  // A radius of nothing or less would draw no cylinder or a mirrored one: none is placed, the value stays.
+  if (!(group.radius > 0.0f)) return;
+  std::vector<Placed_Segment> placed;
+  segment_placements(group, placed);
+  for (const Placed_Segment& p : placed) {
+    Point c1, c2;
+    BX::frac_to_cart(c1, p.e1);
+    BX::frac_to_cart(c2, p.e2);
+    const Point mid{(c1(1) + c2(1)) / 2.0f, (c1(2) + c2(2)) / 2.0f, (c1(3) + c2(3)) / 2.0f};
+    const Point angles = SV::direction_angles(Point{c2(1) - c1(1), c2(2) - c1(2), c2(3) - c1(3)});
+    const Bond_Pair& pair = group.pairs(p.pair);
+    out.push_back(Half_Cylinder{c1, 0.5f * angles(1), angles(2), angles(3), group.radius, pair.first_colour});
+    out.push_back(Half_Cylinder{mid, 0.5f * angles(1), angles(2), angles(3), group.radius, pair.second_colour});
+  }
+}
+
+void build_bond_group_list(Bond_Group& group) {
+  BX::ensure_scene_box();
+  ++compiled.group_lists;
+  std::vector<Half_Cylinder> halves;
+  half_cylinders(group, halves);
+  if (!gl()) return;
+  // A group made while no target was bound gets its list at its first compilation with one.
+  if (group.list == 0) group.list = glGenLists(1);
+  if (GY::bond_cylinder_glyph == 0) GY::build_bond_cylinder_list();
+  glNewList(group.list, GL_COMPILE);
+  for (const Half_Cylinder& h : halves) {
+    glPushMatrix();
+    glTranslatef(h.start(1), h.start(2), h.start(3));
+    glRotatef(h.azimuth, 0.0f, 0.0f, 1.0f);
+    glRotatef(-h.elevation, 0.0f, 1.0f, 0.0f);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, h.colour.data());
+    glScalef(h.length, h.radius, h.radius);
+    glCallList(GY::bond_cylinder_glyph);
+    glPopMatrix();
+  }
+  glEndList();
+}
+
+void build_bonds_scene_list() {
+  if (!scene_list_exists) scene_list = 0;
+  scene_list_exists = true;
+  if (gl() && scene_list == 0) scene_list = glGenLists(1);
+  ++compiled.scene_lists;
+  compiled.scene_list_groups.clear();
+  for (Bond_Group* g = SM::bond_groups; g; g = g->next) {
+    if (g->hidden) continue;
+    if (gl() && g->list == 0) build_bond_group_list(*g);
+    compiled.scene_list_groups.push_back(g);
+  }
+  if (!gl() || scene_list == 0) return;
+  glNewList(scene_list, GL_COMPILE);
+  for (const Bond_Group* g : compiled.scene_list_groups) glCallList(g->list);
+  glEndList();
+}
+
+void draw_bonds() {
+  if (SM::box_changed || SM::cell_changed || SM::symmetry_changed) {
+    for (Bond_Group* g = SM::bond_groups; g; g = g->next) build_bond_group_list(*g);
+  }
+  // A scene list made while no target was bound is compiled at the first frame that has one.
+  if (scene_list_exists && gl() && scene_list == 0) build_bonds_scene_list();
+  if (scene_list_exists && gl() && scene_list != 0) glCallList(scene_list);
+}
+
+void delete_bond_group(int n) {
+  Bond_Group* g = find_group(n);
+  if (!g) return;
+  Bond_Group* before = n == 1 ? nullptr : find_group(n - 1);
+  if (before) {
+    before->next = g->next;
+  } else {
+    SM::bond_groups = g->next;
+  }
+  if (last_group == g) last_group = before;
+  release_group(g);
+  // The scene list would still call the freed list's name: it is compiled again at once.
+  if (scene_list_exists) build_bonds_scene_list();
+}
+
+void delete_all_bond_groups() {
+  while (SM::bond_groups) {
+    Bond_Group* g = SM::bond_groups;
+    SM::bond_groups = g->next;
+    release_group(g);
+  }
+  last_group = nullptr;
+  if (scene_list_exists && gl() && scene_list != 0) glDeleteLists(scene_list, 1);
+  scene_list_exists = false;
+  scene_list = 0;
+  compiled.scene_list_groups.clear();
+}
+
+void set_bonds_hidden(bool hidden) {
+  for (Bond_Group* g = SM::bond_groups; g; g = g->next) g->hidden = hidden;
+  if (SM::bond_groups) build_bonds_scene_list();
+}
+
+void get_bond_group(int n, Group_Values& out) {
+  const Bond_Group* g = find_group(n);
+  out = Group_Values{};
+  if (!g) {
+    out.first_name = "???";
+    out.second_name = "???";
+    return;
+  }
+  out.first_name = g->first_name;
+  out.second_name = g->second_name;
+  out.minimum_distance = g->minimum_distance;
+  out.maximum_distance = g->maximum_distance;
+  out.radius = g->radius;
+  out.by_species = g->by_species;
+  out.own_colour = g->own_colour;
+  out.hidden = g->hidden;
+  if (g->pairs.size() > 0) out.colour = g->pairs(1).first_colour;
+}
+
+void list_bond_group_names(int& count, vx::rt::Vec<vx::rt::Text<22>>& names) {
+  names.deallocate();
+  const int k = group_count();
+  names.allocate(k + 1);
+  int i = 1;
+  for (const Bond_Group* g = SM::bond_groups; g; g = g->next, ++i) {
+    std::string entry(g->first_name.trimmed());
+    entry.append("--").append(g->second_name.trimmed());
+    names(i) = entry;
+  }
+  names(k + 1) = "-New bond-";
+  count = k + 1;
+}
+
+void collect_centre_bonds(std::string_view label, vx::rt::Vec<Bond_Pair>& pairs, bool& found) {
+  pairs.deallocate();
+  found = false;
+  std::vector<const Bond_Pair*> got;
+  for (const Bond_Group* g = SM::bond_groups; g; g = g->next) {
+    if (!same_key(g->first_name.view(), label) || same_key(g->second_name.view(), label)) continue;
+    if (!(g->minimum_distance < SM::largest_bond_distance)) continue;
+    found = true;
+    for (int k = 1; k <= g->pairs.size(); ++k) got.push_back(&g->pairs(k));
+  }
+  pairs.allocate(static_cast<int>(got.size()));
+  for (size_t k = 0; k < got.size(); ++k) pairs(static_cast<int>(k) + 1) = *got[k];
+}
+
+}  // namespace Scene_Bonds

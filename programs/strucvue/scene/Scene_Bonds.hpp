@@ -1,0 +1,105 @@
+// The bond groups of the scene: BOND and CONN requests with their bond pairs, each group's half cylinders in a
+// display list, the bonds scene list, hiding, reading, listing and removing groups, and the bonds around a centre.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+#include "scene/Scene_Model.hpp"
+
+namespace Scene_Model {
+
+// The bonds between two atoms: one column per bond, start x, y, z and end x, y, z, fractional.
+struct Bond_Pair {
+  Colour first_colour{0.5f, 0.5f, 0.5f, 1.0f};
+  Colour second_colour{0.5f, 0.5f, 0.5f, 1.0f};
+  vx::rt::Mat<float> segments;  // 6 x n
+};
+
+struct Bond_Group {
+  vx::rt::Text<10> first_name, second_name;  // labels, or symbols padded to 10 characters
+  float minimum_distance = 0.0f, maximum_distance = 0.0f;
+  bool by_species = false;
+  bool own_colour = false;
+  float radius = 1.0f;  // the cylinder glyph's thickness is scaled by it
+  vx::rt::Vec<Bond_Pair> pairs;
+  bool hidden = false;
+  unsigned list = 0;
+  Bond_Group* next = nullptr;
+};
+
+}  // namespace Scene_Model
+
+namespace Scene_Bonds {
+
+using Scene_Model::Bond_Group;
+using Scene_Model::Bond_Pair;
+using Scene_Model::Colour;
+using Point = vx::rt::V3<float>;
+
+// The tail of the list whose head is Scene_Model::bond_groups.
+inline Bond_Group* last_group = nullptr;
+inline bool scene_list_exists = false;
+inline unsigned scene_list = 0;
+
+// What was compiled, for the tests (as for the atoms).
+struct Compile_Record {
+  long group_lists = 0;
+  long scene_lists = 0;
+  std::vector<const Bond_Group*> scene_list_groups;
+};
+inline Compile_Record compiled;
+
+// One half cylinder as compiled: from its Cartesian start along the bond's direction, with its colour.
+struct Half_Cylinder {
+  Point start;             // Cartesian
+  float length = 0.0f;     // half the bond, angstrom
+  float azimuth = 0.0f;    // degrees, about z
+  float elevation = 0.0f;  // degrees, above the x-y plane
+  float radius = 1.0f;     // the glyph's cross-section scale
+  Colour colour;
+};
+
+// The fields that get_bond_group reports.
+struct Group_Values {
+  vx::rt::Text<10> first_name, second_name;
+  float minimum_distance = 0.0f, maximum_distance = 2.0f, radius = 1.0f;
+  bool by_species = true, own_colour = true, hidden = false;
+  Colour colour{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+// A BOND request between two labels, a CONN request between two symbols. Nothing is made when either name selects
+// no atom; a group whose range no bond meets is made and draws nothing.
+void add_bonds_by_labels(std::string_view first, std::string_view second, float minimum, float maximum, float radius,
+                         bool hidden, std::optional<Colour> colour = std::nullopt);
+void add_bonds_by_species(std::string_view first, std::string_view second, float minimum, float maximum,
+                          float radius, bool hidden, std::optional<Colour> colour = std::nullopt);
+// The fractional ends of the group's segments as compiled: pair by pair, translations trunc(min) - 1 to trunc(max)
+// (x slowest), within them the segments; kept when both ends are inside the box and apart.
+struct Placed_Segment {
+  int pair = 0;  // from 1
+  Point e1, e2;
+};
+void segment_placements(const Bond_Group& group, std::vector<Placed_Segment>& out);
+// The two half cylinders of every placed segment, first end's half first. None for a radius of 0 or less.
+void half_cylinders(const Bond_Group& group, std::vector<Half_Cylinder>& out);
+void build_bond_group_list(Bond_Group& group);
+void build_bonds_scene_list();
+void draw_bonds();
+// Group n counted from 1; nothing for a number without a group. The scene list is compiled again at once.
+void delete_bond_group(int n);
+void delete_all_bond_groups();
+void set_bonds_hidden(bool hidden);
+// The group's fields with the first colour of its first pair, or the defaults ("???", 0 to 2.0, white) for none.
+void get_bond_group(int n, Group_Values& out);
+// "first--second" of every group in 22 characters, then "-New bond-".
+void list_bond_group_names(int& count, vx::rt::Vec<vx::rt::Text<22>>& names);
+// The pairs of every group whose first name is the label, whose second is not, and whose minimum distance is below
+// the largest bond distance, in list order.
+void collect_centre_bonds(std::string_view label, vx::rt::Vec<Bond_Pair>& pairs, bool& found);
+int group_count();
+
+}  // namespace Scene_Bonds

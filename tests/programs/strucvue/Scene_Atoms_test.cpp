@@ -1,0 +1,259 @@
+// The atoms of the scene without a display: sphere placements in the box and in a molecule, adding, changing,
+// reading, listing, hiding, selecting and removing atoms, and which lists each change compiles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "programs/strucvue/scene_lists_support.hpp"
+#include "math/orvl_math_general.hpp"
+#include "scene/Element_Defaults.hpp"
+
+namespace {
+
+namespace BX = Scene_Box;
+namespace MG = orvl_math_general;
+namespace SA = Scene_Atoms;
+namespace SM = Scene_Model;
+using V3 = vx::rt::V3<float>;
+
+class SceneAtoms : public ::testing::Test {
+ protected:
+  void SetUp() override { scene_lists_test::clear_scene(); }
+  void TearDown() override { scene_lists_test::clear_scene(); }
+  static SM::Scene_Atom& atom(int n) {
+    SM::Scene_Atom* a = SM::atoms;
+    for (int k = 1; k < n; ++k) a = a->next;
+    return *a;
+  }
+  // The changes of one call, set field by field.
+  template <typename Set>
+  static SA::Atom_Changes changes(Set set) {
+    SA::Atom_Changes c;
+    set(c);
+    return c;
+  }
+  static std::vector<V3> placed(int n) {
+    std::vector<V3> out;
+    SA::sphere_placements(atom(n), out);
+    return out;
+  }
+};
+
+TEST_F(SceneAtoms, SpheresInTheDefaultBoxOfP1AndInAMolecule) {
+  SA::add_scene_atom("A", "O", {0.0f, 0.0f, 0.0f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom("B", "O", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom("C", "O", {0.1f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom("D", "O", {0.15f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+  ASSERT_TRUE(SM::scene_space_group.has_value()) << "P 1 set for the first atom";
+  EXPECT_EQ(SM::scene_space_group->Multiplicity, 1);
+  // The origin is stored as the offset 1e-4: a sphere at every corner of the cell, x slowest.
+  const std::vector<V3> corners = placed(1);
+  ASSERT_EQ(corners.size(), 8u);
+  const float o = 1.0e-4f;
+  EXPECT_EQ(corners[0], (V3{o, o, o}));
+  EXPECT_EQ(corners[1], (V3{o, o, 1.0f + o}));
+  EXPECT_EQ(corners[2], (V3{o, 1.0f + o, o}));
+  EXPECT_EQ(corners[7], (V3{1.0f + o, 1.0f + o, 1.0f + o}));
+  EXPECT_EQ(placed(2), std::vector<V3>{(V3{0.5f, 0.5f, 0.5f})});
+  const float x = MG::modulo_lat(V3{0.1f, 0.5f, 0.5f})(1);  // 0.1 reduced into the cell
+  EXPECT_EQ(placed(3), (std::vector<V3>{{x, 0.5f, 0.5f}, {x + 1.0f, 0.5f, 0.5f}}));
+  // 0.15 + 1 lies on the limit 1.15 in single precision and is drawn.
+  ASSERT_EQ(0.15f + 1.0f, SM::Default_Box_To);
+  EXPECT_EQ(placed(4).size(), 2u);
+  // A narrower box: its translations start at trunc(min) - 1 and end at trunc(max) + 1.
+  BX::set_scene_box(1.2f, 3.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+  EXPECT_EQ(placed(3), (std::vector<V3>{{x + 2.0f, 0.5f, 0.5f}}));
+  BX::reset_scene_box();
+  // A molecule: one sphere at the given place, even outside the box.
+  SA::delete_all_scene_atoms();
+  SM::molecule_mode = true;
+  SA::add_scene_atom("M", "C", {3.5f, -2.0f, 7.25f}, 0.5f, 1.0f, false);
+  EXPECT_EQ(placed(1), std::vector<V3>{(V3{3.5f, -2.0f, 7.25f})});
+  // A radius of nothing or less draws nothing and is kept as given.
+  SM::molecule_mode = false;
+  SA::add_scene_atom("Z", "C", {0.5f, 0.5f, 0.5f}, 0.5f, 0.0f, false);
+  SA::add_scene_atom("N", "C", {0.5f, 0.5f, 0.5f}, 0.5f, -1.0f, false);
+  EXPECT_TRUE(placed(2).empty());
+  EXPECT_TRUE(placed(3).empty());
+  SA::Atom_Values v;
+  SA::get_scene_atom(3, v);
+  EXPECT_EQ(v.radius, -1.0f);
+}
+
+TEST_F(SceneAtoms, AddingChangingAndReadingAnAtom) {
+  SA::add_scene_atom("Fe1", "Fe", {1.25f, -0.5f, 3.0f}, 0.5f, 0.75f, false);
+  SA::add_scene_atom("O1", "O", {0.1f, 0.2f, 0.3f}, 0.5f, 1.26f, true, SM::Colour{0.1f, 0.2f, 0.3f, 1.0f});
+  SA::Atom_Values v;
+  SA::get_scene_atom(1, v);
+  EXPECT_EQ(v.label, "Fe1");
+  EXPECT_EQ(v.symbol, "Fe");
+  EXPECT_EQ(v.position, (V3{0.25f, 0.5f, 0.0f}));
+  EXPECT_EQ(v.reserved, 0.5f);
+  EXPECT_EQ(v.colour, Element_Defaults::element_colour("Fe"));
+  EXPECT_TRUE(v.colour_from_table);
+  EXPECT_EQ(v.multiplicity, 1);
+  SA::get_scene_atom(2, v);
+  EXPECT_EQ(v.colour, (SM::Colour{0.1f, 0.2f, 0.3f, 1.0f}));
+  EXPECT_FALSE(v.colour_from_table);
+  EXPECT_TRUE(v.hidden);
+  // No atom 0, -1 or 3: the defaults.
+  for (int n : {0, -1, 3}) {
+    SA::get_scene_atom(n, v);
+    EXPECT_EQ(v.label.view(), "???       ");
+    EXPECT_EQ(v.symbol.view(), "??");
+    EXPECT_EQ(v.position, (V3{0, 0, 0}));
+    EXPECT_EQ(v.reserved, 0.0f);
+    EXPECT_EQ(v.radius, 1.0f);
+    EXPECT_FALSE(v.hidden);
+    EXPECT_EQ(v.colour, (SM::Colour{0, 0, 0, 0}));
+    EXPECT_EQ(v.multiplicity, 0);
+    EXPECT_TRUE(v.colour_from_table);
+  }
+  // A new symbol alone keeps the colour and compiles nothing.
+  SA::compiled = SA::Compile_Record{};
+  SA::set_scene_atom(1, changes([](SA::Atom_Changes& c) { c.symbol = "O"; }));
+  SA::get_scene_atom(1, v);
+  EXPECT_EQ(v.symbol, "O");
+  EXPECT_EQ(v.colour, Element_Defaults::element_colour("Fe"));
+  EXPECT_EQ(SA::compiled.atom_lists, 0);
+  EXPECT_EQ(SA::compiled.scene_lists, 0);
+  // The table request takes the colour of the new symbol, and wins over a colour given with it.
+  SA::set_scene_atom(1, changes([](SA::Atom_Changes& c) {
+                          c.colour = SM::Colour{0, 1, 0, 1};
+                          c.colour_from_table = true;
+                        }));
+  SA::get_scene_atom(1, v);
+  EXPECT_EQ(v.colour, Element_Defaults::element_colour("O"));
+  EXPECT_TRUE(v.colour_from_table);
+  EXPECT_EQ(SA::compiled.atom_lists, 1);
+  SA::set_scene_atom(1, changes([](SA::Atom_Changes& c) { c.colour = SM::Colour{0, 1, 0, 1}; }));
+  SA::get_scene_atom(1, v);
+  EXPECT_FALSE(v.colour_from_table);
+  // A new position is expanded in the scene group; the stored position is as given.
+  BX::set_scene_space_group("P -1");
+  SA::set_scene_atom(2, changes([](SA::Atom_Changes& c) {
+                          c.position = V3{0.2f, 0.2f, 0.2f};
+                          c.hidden = false;
+                        }));
+  SA::get_scene_atom(2, v);
+  EXPECT_EQ(v.multiplicity, 2);
+  EXPECT_FALSE(v.hidden);
+  // Numbers without an atom change nothing.
+  SA::set_scene_atom(0, changes([](SA::Atom_Changes& c) { c.label = "X"; }));
+  SA::set_scene_atom(9, changes([](SA::Atom_Changes& c) { c.label = "X"; }));
+  SA::delete_scene_atom(0);
+  SA::delete_scene_atom(9);
+  EXPECT_EQ(SA::atom_count(), 2);
+}
+
+TEST_F(SceneAtoms, NameListsAndSelections) {
+  int count = 0;
+  vx::rt::Vec<vx::rt::Text<13>> names;
+  SA::list_scene_atom_names(count, names);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(names.size(), 1);
+  EXPECT_EQ(names(1).view(), "-New atom-   ");
+  SA::add_scene_atom("O1", "O", {0.1f, 0.2f, 0.3f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom("Fe1", "Fe", {0.4f, 0.2f, 0.3f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom("O1", "O", {0.6f, 0.2f, 0.3f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom("o1", "o", {0.7f, 0.2f, 0.3f}, 0.5f, 1.0f, false);
+  SA::list_scene_atom_names(count, names);
+  EXPECT_EQ(count, 5);
+  ASSERT_EQ(names.size(), 5);
+  EXPECT_EQ(names(1).view(), "O O1         ");
+  EXPECT_EQ(names(2).view(), "Fe Fe1       ");
+  EXPECT_EQ(names(5).view(), "-New atom-   ");
+  vx::rt::Vec<SM::Scene_Atom> sel;
+  bool found = false;
+  SA::select_atoms_by_label("O1", sel, found);
+  EXPECT_TRUE(found);
+  ASSERT_EQ(sel.size(), 2) << "case kept: o1 is another label";
+  EXPECT_EQ(sel(1).position, SM::atoms->position);
+  EXPECT_NEAR(sel(2).position(1), 0.6f, 1e-6f);
+  EXPECT_EQ(sel(2).equivalent_positions.cols(), 1);
+  EXPECT_EQ(sel(2).next, nullptr);
+  SA::select_atoms_by_species("O ", sel, found);
+  EXPECT_EQ(sel.size(), 2);
+  SA::select_atoms_by_species("Fe", sel, found);
+  EXPECT_EQ(sel.size(), 1);
+  SA::select_atoms_by_label("Cu1", sel, found);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(sel.size(), 0);
+  SA::select_atoms_by_label("", sel, found);
+  EXPECT_FALSE(found);
+  // Every atom is listed and selected: no capacity drops one.
+  SA::delete_all_scene_atoms();
+  for (int k = 0; k < 10000; ++k) SA::add_scene_atom("C1", "C", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+  SA::list_scene_atom_names(count, names);
+  EXPECT_EQ(count, 10001);
+  SA::select_atoms_by_label("C1", sel, found);
+  EXPECT_EQ(sel.size(), 10000);
+}
+
+TEST_F(SceneAtoms, HidingCompilesOnlyTheSceneListAndRemovalRecompilesIt) {
+  for (const char* s : {"H ", "D ", "h ", "He", "O "}) SA::add_scene_atom("X", s, {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+  EXPECT_EQ(SA::compiled.atom_lists, 5);
+  EXPECT_EQ(SA::compiled.scene_lists, 5);
+  SM::symmetry_changed = false;  // the first atom set P 1; a frame would have cleared it
+  SA::compiled = SA::Compile_Record{};
+  SA::set_hydrogens_hidden(true);
+  std::vector<bool> hidden;
+  for (const SM::Scene_Atom* a = SM::atoms; a; a = a->next) hidden.push_back(a->hidden);
+  EXPECT_EQ(hidden, (std::vector<bool>{true, true, false, false, false}));
+  EXPECT_EQ(SA::compiled.atom_lists, 0);
+  EXPECT_EQ(SA::compiled.scene_lists, 1);
+  EXPECT_EQ(SA::compiled.scene_list_atoms, (std::vector<const SM::Scene_Atom*>{&atom(3), &atom(4), &atom(5)}));
+  SA::set_atoms_hidden(true);
+  EXPECT_TRUE(SA::compiled.scene_list_atoms.empty());
+  SA::set_atoms_hidden(false);
+  EXPECT_EQ(SA::compiled.scene_lists, 3);
+  EXPECT_EQ(SA::compiled.atom_lists, 0);
+  // A frame recompiles every atom, hidden ones included, only after a change of box, cell or symmetry.
+  SA::set_scene_atom(1, changes([](SA::Atom_Changes& c) { c.hidden = true; }));
+  SA::compiled = SA::Compile_Record{};
+  SA::draw_atoms();
+  EXPECT_EQ(SA::compiled.atom_lists, 0);
+  SM::cell_changed = true;
+  SA::draw_atoms();
+  EXPECT_EQ(SA::compiled.atom_lists, 5);
+  EXPECT_EQ(SA::compiled.scene_lists, 0);
+  SM::cell_changed = false;
+  // Deleting atom 2 of the last three: the scene list is compiled again at once, without it.
+  SA::delete_scene_atom(1);
+  SA::delete_scene_atom(1);
+  const SM::Scene_Atom* third = &atom(3);
+  SA::compiled = SA::Compile_Record{};
+  SA::delete_scene_atom(2);
+  EXPECT_EQ(SA::compiled.scene_lists, 1);
+  EXPECT_EQ(SA::compiled.scene_list_atoms, (std::vector<const SM::Scene_Atom*>{&atom(1), third}));
+  EXPECT_EQ(SA::atom_count(), 2);
+  // Removing the last atom moves the tail: a new atom is appended after the one before it.
+  SA::delete_scene_atom(2);
+  SA::add_scene_atom("New", "C", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+  EXPECT_EQ(atom(2).label, "New");
+  EXPECT_EQ(SA::atom_count(), 2);
+}
+
+TEST_F(SceneAtoms, ANewGroupReexpandsEveryAtomAtTheNextFrame) {
+  SA::add_scene_atom("A", "O", {0.2f, 0.3f, 0.4f}, 0.5f, 1.0f, false);
+  SM::symmetry_changed = false;
+  BX::set_scene_space_group("P -1");
+  SA::draw_atoms();
+  EXPECT_EQ(atom(1).multiplicity, 2);
+  EXPECT_EQ(placed(1).size(), 2u);
+  // NaN and huge coordinates fail the box test: nothing is placed, nothing breaks.
+  const float nan = std::nanf("");
+  SA::add_scene_atom("B", "O", {nan, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom("C", "O", {1e30f, -1e30f, 1e20f}, 0.5f, 1.0f, false);
+  EXPECT_TRUE(placed(2).empty());
+  EXPECT_LE(placed(3).size(), 27u * 2u);
+  // A box with limits that are not numbers or far out places nothing or a bounded number.
+  BX::set_scene_box(nan, nan, 0.0f, 1.0f, 0.0f, 1.0f);
+  EXPECT_TRUE(placed(1).empty());
+  BX::set_scene_box(-1e30f, 1e30f, 0.0f, 1.0f, 0.0f, 1.0f);
+  EXPECT_EQ(placed(1).size(), 2u * 203u) << "translations -101 to 101";
+}
+
+}  // namespace

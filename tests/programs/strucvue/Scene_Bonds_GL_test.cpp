@@ -1,0 +1,178 @@
+// Frames of atoms and bonds under a virtual X server, drawn into a 400 x 300 bitmap: one Fe-O bond seen side-on in
+// the colours of its two ends, a hidden group that draws nothing and is still listed, and atom spheres in the box.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <vector>
+
+#include "draw/Strucvue_Glyphs.hpp"
+#include "draw/Strucvue_View.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_gl_case.hpp"
+#include "kit/kit_test.hpp"
+#include "programs/strucvue/scene_lists_support.hpp"
+
+namespace {
+
+namespace K = vx::kit;
+namespace SA = Scene_Atoms;
+namespace SB = Scene_Bonds;
+namespace SM = Scene_Model;
+namespace VW = Strucvue_View;
+using V3 = vx::rt::V3<float>;
+
+constexpr int Width = 400, Height = 300;
+const double Pixels_Per_Angstrom = 200.0 / (1.3 * 5.0);
+const SM::Colour Green{0.0f, 1.0f, 0.0f, 1.0f}, Blue{0.0f, 0.0f, 1.0f, 1.0f};
+
+struct Extent {
+  int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1, n = 0;
+};
+
+class SceneBondsGl : public kit_test::Gl_Case {
+ protected:
+  SceneBondsGl() : Gl_Case(Width, Height) {}
+  void SetUp() override {
+    Gl_Case::SetUp();
+    if (HasFatalFailure()) return;
+    VW::gl_bound = true;
+    scene_lists_test::clear_scene();
+    VW::view = VW::View_State{};
+    VW::view.window_width = Width;
+    VW::view.window_height = Height;
+    VW::init_gl_state();
+  }
+  void TearDown() override {
+    scene_lists_test::clear_scene();
+    VW::view = VW::View_State{};
+    VW::gl_bound = false;
+    Gl_Case::TearDown();
+  }
+  QImage frame() {
+    K::WglSelect(K::TargetBitmap, bmp);
+    EXPECT_EQ(VW::draw_scene(), 0);
+    return K::test::picture(K::TargetBitmap, bmp);
+  }
+  template <typename Test>
+  static Extent where(const QImage& img, Test test) {
+    Extent e;
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) {
+        if (!test(QColor(img.pixel(x, y)))) continue;
+        e.x0 = std::min(e.x0, x), e.x1 = std::max(e.x1, x), e.y0 = std::min(e.y0, y), e.y1 = std::max(e.y1, y);
+        ++e.n;
+      }
+    }
+    return e;
+  }
+  static bool green(const QColor& c) { return c.green() > 60 && c.green() > 2 * c.red() && c.green() > 2 * c.blue(); }
+  static bool blue(const QColor& c) { return c.blue() > 60 && c.blue() > 2 * c.red() && c.blue() > 2 * c.green(); }
+  // A 5-angstrom cubic cell without its outline and axes, the default box: the scene centre (2.5, 2.5, 2.5) at the
+  // middle of the field, pixel (200, 150), and the half side of the 400-pixel square 1.3 x 5 angstrom.
+  static void cubic_scene() {
+    scene_lists_test::set_orthogonal_cell(5.0f, 5.0f, 5.0f);
+    SM::scene_cell->hidden = true;
+    Scene_Box::reset_scene_box();
+    SM::box_changed = true;
+  }
+};
+
+TEST_F(SceneBondsGl, AnFeOBondSideOnShowsEachEndsColourOnItsHalf) {
+  cubic_scene();
+  // Fe at x = 0.3, O at x = 0.7 on the line through the centre, along the screen's x axis.
+  SA::add_scene_atom("Fe1", "Fe", {0.3f, 0.5f, 0.5f}, 0.5f, 1.0f, false, Green);
+  SA::add_scene_atom("O1", "O", {0.7f, 0.5f, 0.5f}, 0.5f, 1.0f, false, Blue);
+  SA::set_atoms_hidden(true);
+  SB::add_bonds_by_labels("Fe1", "O1", 1.9f, 2.1f, 4.0f, false);
+  ASSERT_EQ(SB::group_count(), 1);
+  const QImage img = frame();
+  const Extent g = where(img, green), b = where(img, blue);
+  ASSERT_GT(g.n, 50) << "the iron half";
+  ASSERT_GT(b.n, 50) << "the oxygen half";
+  const double ppa = Pixels_Per_Angstrom;
+  EXPECT_NEAR(g.x0, 200 - 1.0 * ppa, 3) << "the bond starts at Fe";
+  EXPECT_NEAR(g.x1, 200, 3) << "and turns to oxygen's colour at the middle";
+  EXPECT_NEAR(b.x0, 200, 3);
+  EXPECT_NEAR(b.x1, 200 + 1.0 * ppa, 3) << "and ends at O";
+  // The thickness: twice 0.05 angstrom times the radius 4.
+  EXPECT_NEAR(g.y1 - g.y0 + 1, 2 * 0.05 * 4.0 * ppa, 3);
+  EXPECT_NEAR((g.y0 + g.y1) / 2.0, 150, 2);
+  // The 3-angstrom bond from O to Fe one cell on: its copies 0.7 -> 1.3 and -0.3 -> 0.3 each have one end outside
+  // the box, so the group draws nothing.
+  SB::delete_all_bond_groups();
+  SB::add_bonds_by_labels("O1", "Fe1", 2.9f, 3.1f, 4.0f, false);
+  ASSERT_EQ(SB::group_count(), 1);
+  const QImage across = frame();
+  EXPECT_EQ(where(across, green).n, 0);
+  EXPECT_EQ(where(across, blue).n, 0);
+}
+
+TEST_F(SceneBondsGl, AHiddenGroupDrawsNothingAndIsStillListed) {
+  cubic_scene();
+  SA::add_scene_atom("Fe1", "Fe", {0.3f, 0.5f, 0.5f}, 0.5f, 1.0f, true, Green);
+  SA::add_scene_atom("O1", "O", {0.7f, 0.5f, 0.5f}, 0.5f, 1.0f, true, Blue);
+  SB::add_bonds_by_labels("Fe1", "O1", 1.9f, 2.1f, 4.0f, false);
+  EXPECT_GT(where(frame(), green).n, 50);
+  SB::set_bonds_hidden(true);
+  const QImage hidden = frame();
+  EXPECT_EQ(where(hidden, green).n, 0);
+  EXPECT_EQ(where(hidden, blue).n, 0);
+  int count = 0;
+  vx::rt::Vec<vx::rt::Text<22>> names;
+  SB::list_bond_group_names(count, names);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(names(1).trimmed(), "Fe1--O1");
+  // Shown again, then removed: the recompiled scene list calls nothing freed.
+  SB::set_bonds_hidden(false);
+  EXPECT_GT(where(frame(), green).n, 50);
+  SB::delete_bond_group(1);
+  EXPECT_EQ(where(frame(), green).n, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SceneBondsGl, AtomSpheresAtTheirPlacesAndHiddenAtomsLeaveTheFrame) {
+  cubic_scene();
+  // The sphere of radius 0.3 x 2 angstrom at the centre, and one at x = 0.1 and 1.1 left and right of it.
+  SA::add_scene_atom("A", "O", {0.5f, 0.5f, 0.5f}, 0.5f, 2.0f, false, Green);
+  SA::add_scene_atom("B", "O", {0.1f, 0.5f, 0.5f}, 0.5f, 1.0f, false, Blue);
+  const double ppa = Pixels_Per_Angstrom;
+  const QImage img = frame();
+  const Extent g = where(img, green), b = where(img, blue);
+  EXPECT_NEAR(g.x1 - g.x0 + 1, 2 * 0.6 * ppa, 3);
+  EXPECT_NEAR((g.x0 + g.x1) / 2.0, 200, 2);
+  EXPECT_NEAR(b.x0, 200 - 2.0 * ppa - 0.3 * ppa, 3);
+  EXPECT_NEAR(b.x1, 200 + 3.0 * ppa + 0.3 * ppa, 3);
+  // Hiding compiles only the scene list; the frame then shows no sphere of A.
+  const long atom_lists = SA::compiled.atom_lists;
+  SA::set_scene_atom(1, [] {
+    SA::Atom_Changes c;
+    c.hidden = true;
+    return c;
+  }());
+  EXPECT_EQ(where(frame(), green).n, 0);
+  EXPECT_EQ(SA::compiled.atom_lists, atom_lists);
+  // Deleting B: its spheres leave the very next frame.
+  SA::delete_scene_atom(2);
+  EXPECT_EQ(where(frame(), blue).n, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SceneBondsGl, AtomsAndBondsMadeWithoutATargetAppearOnceOneIsBound) {
+  scene_lists_test::clear_scene();
+  VW::gl_bound = false;
+  cubic_scene();
+  SA::add_scene_atom("Fe1", "Fe", {0.3f, 0.5f, 0.5f}, 0.5f, 1.0f, false, Green);
+  SA::add_scene_atom("O1", "O", {0.7f, 0.5f, 0.5f}, 0.5f, 1.0f, true, Blue);
+  SB::add_bonds_by_labels("Fe1", "O1", 1.9f, 2.1f, 4.0f, false);
+  VW::gl_bound = true;
+  const QImage img = frame();
+  EXPECT_GT(where(img, green).n, 200) << "the iron sphere and the iron half of the bond";
+  EXPECT_GT(where(img, blue).n, 50) << "the oxygen half; the oxygen sphere is hidden";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
