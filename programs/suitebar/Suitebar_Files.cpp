@@ -189,7 +189,8 @@ bool file_command(int command) {
       select_working_directory();
       return true;
     case SW::Cmd_Search_Input_Files:
-      if (SW::select_viduv_file()) SS::write_viduv_settings("");
+      SW::select_viduv_file();
+      SS::write_viduv_settings("");
       return true;
     case Cmd_Remove_Current_File:
       SW::clear_current_file();
