@@ -135,7 +135,10 @@ void build_about_dialog(K::Dialog_Spec& d) {
   d.add(K::IDOK, F::PushButton, "OK");
 }
 
-std::string two_digits(int v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
+// dd/mm/yyyy.
+std::string date_text(const vx::rt::Date_Time& d) {
+  return vx::rt::sformat("(i2.2,a,i2.2,a,i4.4)", d.day, "/", d.month, "/", d.year);
+}
 
 // Code and type of a file name: the code up to the first (or last) ".", up to five characters of the type.
 void take_file_name(std::string_view name, bool last_dot, bool capitals) {
@@ -228,7 +231,7 @@ void open_main_window() {
   K::WindowOutStatusBar(5, "Type:");
   K::WindowOutStatusBar(7, "Date:");
   const vx::rt::Date_Time now = vx::rt::date_and_time();
-  K::WindowOutStatusBar(8, two_digits(now.day) + "/" + two_digits(now.month) + "/" + std::to_string(now.year));
+  K::WindowOutStatusBar(8, date_text(now));
   show_job_status();
 }
 
@@ -252,11 +255,20 @@ void file_type_list() {
       {"*.pks", 40056}, {"*.prf", 40052}, {"*.red", 40037}, {"*.rej", 40040}, {"*.sat", 40065},
       {"*.shp", 40021}, {"*.smb", 40033}, {"*.sub", 40026}, {"*.sum", 40025}, {"*.sup", 40066},
       {"*.sym", 40028}, {"*.tpcr", 40131}};
-  for (const auto& [pattern, command] : kinds) {
-    int count = 0;
-    K::IOsDirCount("", pattern, count);
-    K::WMenuSetState(command, K::ItemEnabled, count > 0 ? 1 : 0);
+  // Each count reads the whole folder: the folder is read once and each name taken by its extension, which is what
+  // "*.ext" matches (the patterns hold no other wildcard and their extensions no dot).
+  std::vector<std::string> names;
+  K::IOsDirEntries("", "*", names);
+  std::map<std::string, bool> present;
+  for (const auto& kind : kinds) present[std::string(kind.first + 2)] = false;
+  for (const std::string& n : names) {
+    const size_t dot = n.rfind('.');
+    if (dot == std::string::npos) continue;
+    const auto it = present.find(n.substr(dot + 1));
+    if (it != present.end()) it->second = true;
   }
+  for (const auto& [pattern, command] : kinds)
+    K::WMenuSetState(command, K::ItemEnabled, present[std::string(pattern + 2)] ? 1 : 0);
 }
 
 bool select_viduv_file() {
