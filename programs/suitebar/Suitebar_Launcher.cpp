@@ -5,6 +5,7 @@
 
 #include "Command_Words.hpp"
 #include "Suitebar_Settings.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -38,12 +39,16 @@ void build_script_dialog(K::Dialog_Spec& d) {
 
 void register_dialogs() { K::WDialogRegister(Script_Dialog, build_script_dialog); }
 
-int start_command(std::string_view command, int flags) {
+int start_command(std::string_view command, int flags, const std::vector<std::string>& extra) {
   std::vector<std::string> words = Command_Words::split(command);
   if (words.empty()) return 0;
   const std::string program = words.front();
   words.erase(words.begin());
-  return K::IOsCommand(program, words, flags);
+  words.insert(words.end(), extra.begin(), extra.end());
+  const int result = K::IOsCommand(program, words, flags);
+  // The kit says nothing of a start that failed: a button that seems to do nothing would leave the user guessing.
+  if (result == -1) ORVL_GUI_Messages::Show_Error_Message("The program " + program + " could not be started");
+  return result;
 }
 
 std::string program_command(std::string_view name, std::optional<std::string_view> args, bool console) {
@@ -60,6 +65,11 @@ std::string program_command(std::string_view name, std::optional<std::string_vie
 int launch_program(std::string_view name, int flags, std::optional<std::string_view> args, bool console) {
   if (vx::rt::trim(name).empty()) return 0;
   return start_command(program_command(name, args, console), flags);
+}
+
+int launch_program(std::string_view name, int flags, const std::vector<std::string>& args, bool console) {
+  if (vx::rt::trim(name).empty()) return 0;
+  return start_command(program_command(name, std::nullopt, console), flags, args);
 }
 
 std::string editor_command(std::string_view file) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Suitebar_Launcher {
 
@@ -14,8 +15,10 @@ inline constexpr int Script_Dialog = 103;
 inline int Editor_Window = -1;
 
 // A command text started as its words (Command_Words::split: the first the program, the others its arguments),
-// never through a shell. A blank text starts nothing and gives 0; otherwise the kit's result.
-int start_command(std::string_view command, int flags);
+// never through a shell, with the extra arguments after them as they stand (a file name is one argument whatever it
+// holds). A blank text starts nothing and gives 0; otherwise the kit's result. A program that cannot be started is
+// said in the error box "The program <name> could not be started".
+int start_command(std::string_view command, int flags, const std::vector<std::string>& extra = {});
 
 // The command text of a suite program: a console one through the prefix and the quoted suite-folder path, a GUI one
 // by its (quoted) name found on the search path; two blanks and the arguments follow.
@@ -23,6 +26,8 @@ std::string program_command(std::string_view name, std::optional<std::string_vie
 // Starts program_command's text with the caller's process flags; a blank name does nothing (0).
 int launch_program(std::string_view name, int flags, std::optional<std::string_view> args = std::nullopt,
                    bool console = false);
+// The same program with its arguments given one by one (file names, a job's code), each handed over as it stands.
+int launch_program(std::string_view name, int flags, const std::vector<std::string>& args, bool console);
 
 // The external editor's command text for a file (blank: the editor alone).
 std::string editor_command(std::string_view file);

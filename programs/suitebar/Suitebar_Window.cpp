@@ -4,11 +4,11 @@
 #include <map>
 #include <vector>
 
+#include "Suitebar_Commands.hpp"
 #include "Suitebar_Dialogs.hpp"
 #include "Suitebar_Files.hpp"
 #include "Suitebar_Launcher.hpp"
 #include "Suitebar_Settings.hpp"
-#include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit_start.hpp"
 #include "rt/clock.hpp"
 #include "rt/io.hpp"
@@ -55,12 +55,6 @@ const std::vector<Tool_Button>& toolbar_buttons() {
       {40113, "Run Crystallographic Calculator"}, {40133, "Run the program Quorpel"}, {0, ""},
       {40116, "Run VESTA"}, {Cmd_Tool_1, ""}, {Cmd_Tool_2, ""}, {Cmd_Tool_3, ""}, {0, ""},
       {40013, "Connect to the Vardex Web"}};
-  return t;
-}
-
-// The texts of the commands this build does not carry out yet, to name them when they are asked for.
-std::map<int, std::string>& waiting_commands() {
-  static std::map<int, std::string>& t = *new std::map<int, std::string>;
   return t;
 }
 
@@ -114,15 +108,6 @@ void register_menu() {
   t.icon_size = 32;
   for (const Tool_Button& b : toolbar_buttons()) t.buttons.push_back(K::Toolbar_Button{b.command, "", b.tooltip});
   K::WToolbarRegister(Main_Toolbar, t);
-
-  std::map<int, std::string>& waiting = waiting_commands();
-  waiting.clear();
-  for (const auto& [command, text] : program_items()) waiting[command] = text;
-  for (const Tool_Button& b : toolbar_buttons())
-    if (b.command != 0 && waiting.count(b.command) == 0) waiting[b.command] = b.tooltip;
-  for (int c : {40013, 40016, 40106}) waiting[c] = c == 40016 ? "Vardex News (Web)" : c == 40106 ? "Tabrix (HTML, Web)" : "Check for Updates";
-  // Carried out here already.
-  for (int c : {40003, 40005, Cmd_Tool_1, Cmd_Tool_2, Cmd_Tool_3}) waiting.erase(c);
 }
 
 void build_about_dialog(K::Dialog_Spec& d) {
@@ -166,11 +151,6 @@ bool choose_file(std::string_view filter, bool last_dot) {
   take_file_name(p.substr(sep + 1), last_dot, true);
   show_job_status();
   return true;
-}
-
-void start_tool(int index) {
-  if (index >= SS::settings.tool_count) return;
-  SL::launch_program(SS::settings.tools[static_cast<size_t>(index)].command.trimmed(), 0);
 }
 
 }  // namespace
@@ -298,44 +278,6 @@ void toolbar_about() {
   K::WDialogUnload(About_Dialog);
 }
 
-void toolbar_menu(int command) {
-  if (SF::file_command(command)) return;
-  switch (command) {
-    case Cmd_Exit:
-      Exit_Flag = true;
-      return;
-    case Cmd_Settings:
-      Suitebar_Dialogs::settings_dialog();
-      return;
-    case Cmd_Dimensions:
-      Suitebar_Dialogs::edit_dimension_file();
-      return;
-    case Cmd_Script:
-      SL::run_script();
-      return;
-    case Cmd_About:
-      toolbar_about();
-      return;
-    case 40003:
-      SL::edit_text_file(SS::job.file_name.trimmed());
-      return;
-    case Cmd_Tool_1:
-      start_tool(0);
-      return;
-    case Cmd_Tool_2:
-      start_tool(1);
-      return;
-    case Cmd_Tool_3:
-      start_tool(2);
-      return;
-    default:
-      break;
-  }
-  const auto w = waiting_commands().find(command);
-  if (w != waiting_commands().end())
-    ORVL_GUI_Messages::Show_Info_Message("Not available in this build: " + w->second);
-}
-
 void toolbar_loop() {
   Exit_Flag = false;
   file_type_list();
@@ -346,7 +288,7 @@ void toolbar_loop() {
     K::WMessage(itype, m);
     bool done = false;
     if (itype == K::CommandRequested) {
-      toolbar_menu(m.value1);
+      Suitebar_Commands::toolbar_menu(m.value1);
       done = Exit_Flag;
     } else if (itype == K::CloseRequest && !m.dialog && SL::Editor_Window >= 0 && m.win == SL::Editor_Window) {
       K::WindowCloseChild(SL::Editor_Window);

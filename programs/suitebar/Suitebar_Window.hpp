@@ -50,8 +50,6 @@ bool select_file_of_kind(std::string_view filter);
 void clear_current_file();
 // Dialog 102.
 void toolbar_about();
-// A menu or toolbar command carried out.
-void toolbar_menu(int command);
 // Takes the kit's messages until "&Exit" or a confirmed close request.
 void toolbar_loop();
 // The program: settings, arguments, window, loop, settings written, kit closed.

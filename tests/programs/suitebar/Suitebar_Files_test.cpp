@@ -41,7 +41,7 @@ TEST_F(SuitebarFiles, DocumentsOpenFromTheirFoldersWithTheirOpeners) {
     fs::create_directories(fs::path(c.path).parent_path());
     write_text(c.path, "document");
     K::test::record_commands(true, false);
-    const vxtest::Lines screen = vxtest::CaptureUnit(s.root(), 6, [&] { SW::toolbar_menu(c.command); });
+    const vxtest::Lines screen = vxtest::CaptureUnit(s.root(), 6, [&] { Suitebar_Commands::toolbar_menu(c.command); });
     EXPECT_EQ(recorded(), std::vector<std::string>{c.program + "|" + c.path});
     if (c.program == "gedit") EXPECT_EQ(screen, vxtest::Lines{"Prog_Editor: \"gedit\" " + c.path});
     else if (c.traced) EXPECT_EQ(screen, vxtest::Lines{"WHelpfile: " + c.path});
@@ -50,7 +50,7 @@ TEST_F(SuitebarFiles, DocumentsOpenFromTheirFoldersWithTheirOpeners) {
   // A PDF viewer of the settings opens the PDF documents.
   SS::settings.pdf_viewer = "evince";
   K::test::record_commands(true, false);
-  vxtest::CaptureUnit(s.root(), 6, [] { SW::toolbar_menu(40089); });
+  vxtest::CaptureUnit(s.root(), 6, [] { Suitebar_Commands::toolbar_menu(40089); });
   EXPECT_EQ(recorded(), std::vector<std::string>{"evince|" + v + "Docs/fourier.pdf"});
 }
 
@@ -73,7 +73,7 @@ TEST_F(SuitebarFiles, TheFourierHelpIsAChmOnWindowsAndAQuotedHtmlOnAMac) {
   fs::create_directories(s.vardex("Html"));
   write_text(s.vardex("Html/fourier.html"), "");
   SW::open_main_window();
-  const vxtest::Lines screen = vxtest::CaptureUnit(s.root(), 6, [] { SW::toolbar_menu(40062); });
+  const vxtest::Lines screen = vxtest::CaptureUnit(s.root(), 6, [] { Suitebar_Commands::toolbar_menu(40062); });
   EXPECT_EQ(screen, vxtest::Lines{"WHelpfile: \"" + s.vardex("Html/fourier.html") + "\""});
   EXPECT_EQ(recorded(), std::vector<std::string>{"xdg-open|" + s.vardex("Html/fourier.html")});
 }
@@ -83,11 +83,11 @@ TEST_F(SuitebarFiles, EditResultsListsTheFilesOfTheCodeAndNothingWithoutOne) {
   SS::settings.editor = "gedit";
   for (const char* f : {"abc.out", "abc.sum", "abcd.prf", "other.out"}) write_text(s.job(f), "");
   SW::open_main_window();
-  SW::toolbar_menu(SF::Cmd_Edit_Results);
+  Suitebar_Commands::toolbar_menu(SF::Cmd_Edit_Results);
   EXPECT_TRUE(K::test::last_file_dialog().title.empty()) << "no code: no dialog";
   SS::job.code = "abc";
   answer_file(s.job("abc.sum"));
-  vxtest::CaptureUnit(s.root(), 6, [] { SW::toolbar_menu(SF::Cmd_Edit_Results); });
+  vxtest::CaptureUnit(s.root(), 6, [] { Suitebar_Commands::toolbar_menu(SF::Cmd_Edit_Results); });
   EXPECT_EQ(K::test::last_file_dialog().title, "Select Results Files");
   EXPECT_EQ(K::test::last_file_dialog().filters, K::test::qt_filters("Results Files|abc*.*|"));
   EXPECT_EQ(recorded(), std::vector<std::string>{"gedit|" + s.job("abc.sum")});
@@ -110,7 +110,7 @@ TEST_F(SuitebarFiles, ANewWorkingFolderIsShownListedAndSavedAsTheLastDirectory) 
   SW::file_type_list();
   EXPECT_EQ(K::WMenuGetState(40065, K::ItemEnabled), 0);
   answer_dir(folder);
-  SW::toolbar_menu(SF::Cmd_Working_Directory);
+  Suitebar_Commands::toolbar_menu(SF::Cmd_Working_Directory);
   EXPECT_EQ(K::test::last_file_dialog().folder, s.root("job"));
   EXPECT_EQ(vx::rt::current_folder(), folder);
   EXPECT_EQ(SS::job.working_folder.trimmed(), folder + "/");
@@ -130,17 +130,17 @@ TEST_F(SuitebarFiles, KindItemsAskWithTheirFiltersAndSearchSavesTheSettings) {
   write_text(s.job("run.xys"), "");
   SW::open_main_window();
   answer_file(s.job("run.xys"));
-  SW::toolbar_menu(40059);
+  Suitebar_Commands::toolbar_menu(40059);
   EXPECT_EQ(K::test::last_file_dialog().filters, K::test::qt_filters("XY/XYS File|*.xy; *.xys|"));
   EXPECT_EQ(SS::job.code.trimmed(), "run");
   EXPECT_EQ(SS::job.type.trimmed(), "XYS");
   EXPECT_FALSE(fs::exists(s.settings_file())) << "a kind dialog writes no settings";
   answer_file(s.job("run.xys"));
-  SW::toolbar_menu(SW::Cmd_Search_Input_Files);
+  Suitebar_Commands::toolbar_menu(SW::Cmd_Search_Input_Files);
   EXPECT_TRUE(fs::exists(s.settings_file()));
   // "Remove current selected file" clears the code and lists the kinds again.
   fs::remove(s.job("run.xys"));
-  SW::toolbar_menu(SF::Cmd_Remove_Current_File);
+  Suitebar_Commands::toolbar_menu(SF::Cmd_Remove_Current_File);
   EXPECT_TRUE(SS::job.code.blank());
   EXPECT_EQ(K::WMenuGetState(40059, K::ItemEnabled), 0);
 }

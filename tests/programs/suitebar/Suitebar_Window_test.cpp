@@ -176,8 +176,8 @@ TEST_F(SuitebarWindow, TheExternalProgramsMenuFollowsTheTools) {
   EXPECT_NE(action_named("My plot"), nullptr);
   EXPECT_NE(action_named("Clock"), nullptr);
   EXPECT_NE(action_named("---- Not Defined ----"), nullptr);
-  SW::toolbar_menu(SW::Cmd_Tool_1);
-  SW::toolbar_menu(SW::Cmd_Tool_3);
+  Suitebar_Commands::toolbar_menu(SW::Cmd_Tool_1);
+  Suitebar_Commands::toolbar_menu(SW::Cmd_Tool_3);
   EXPECT_EQ(recorded(), std::vector<std::string>{"/opt/my tools/plot"}) << "a tool's command with blanks is one program";
 }
 
@@ -228,18 +228,6 @@ TEST_F(SuitebarWindow, ExitEndsWithoutAQuestionAfterTheAboutBoxIsClosed) {
   SW::suitebar_main();
   EXPECT_TRUE(K::test::boxes().empty());
   EXPECT_TRUE(fs::exists(s.settings_file()));
-}
-
-TEST_F(SuitebarWindow, CommandsNotBuiltYetSayIt) {
-  Scratch s("waiting");
-  SW::open_main_window();
-  K::test::answer_box(1);
-  SW::toolbar_menu(40104);
-  ASSERT_EQ(K::test::boxes().size(), 1u);
-  EXPECT_EQ(K::test::boxes()[0].text, "Not available in this build: Vardex");
-  SW::toolbar_menu(SW::Cmd_External_Programs);  // a popup's number does nothing
-  EXPECT_EQ(K::test::boxes().size(), 1u);
-  EXPECT_TRUE(recorded().empty());
 }
 
 }  // namespace

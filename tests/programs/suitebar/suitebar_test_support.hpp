@@ -19,6 +19,7 @@
 #include "kit/kit_test.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+#include "Suitebar_Commands.hpp"
 #include "Suitebar_Launcher.hpp"
 #include "Suitebar_Settings.hpp"
 #include "Suitebar_Window.hpp"
