@@ -1,5 +1,6 @@
-// The toolbar's own work, offscreen: the File-menu kinds counted in a folder of 20,000 files (37 pattern counts),
-// and the start from the settings file to the window shown with its bars (in this process, the kit started once).
+// The toolbar's own work, offscreen: the File-menu kinds counted in a folder of 20,000 files (37 pattern counts), the
+// start from the settings file to the window shown with its bars (in this process, the kit started once), and the
+// dispatch of the viewer and program commands with their files' existence tests in that folder (recorded, not run).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "rt/system.hpp"
+#include "Suitebar_Commands.hpp"
 #include "Suitebar_Settings.hpp"
 #include "Suitebar_Window.hpp"
 
@@ -65,5 +67,29 @@ void BM_StartToShownWindow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StartToShownWindow)->Unit(benchmark::kMillisecond);
+
+// The commands that look for their files and start a program without listing the kinds again: the four viewers of
+// the toolbar (each through its whole list, the job having none of its files) and ctlpad on the job's control file:
+// five commands an iteration.
+void BM_ViewerCommands20000(benchmark::State& state) {
+  const fs::path root = scratch();
+  vx::rt::set_current_folder((root / "job").string());
+  Suitebar_Settings::read_viduv_settings();
+  Suitebar_Settings::settings.vesta = "VESTA";
+  K::test::reset();
+  Suitebar_Window::open_main_window();
+  K::test::record_commands(true, false);
+  Suitebar_Settings::job.code = "nothing_of_this_name";
+  const int commands[] = {40111, 40107, 40116, 40105, 40103};
+  for (auto _ : state) {
+    for (int c : commands) Suitebar_Commands::toolbar_menu(c);
+    state.PauseTiming();
+    K::test::answer_box(1);  // the plotting program's box for the next round, answered at once
+    K::test::record_commands(true, false);
+    state.ResumeTiming();
+  }
+  K::WindowClose();
+}
+BENCHMARK(BM_ViewerCommands20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
