@@ -23,7 +23,7 @@ TEST_F(SuitebarLauncher, ProgramsStartAsTheWordsOfTheirCommandLines) {
     const char* name;
     std::optional<std::string_view> args;
     bool console;
-    std::string command;   // the text the Part builds
+    std::string command;   // the command text built
     std::string recorded;  // program|arg|...
   };
   const std::string v = s.vardex();
