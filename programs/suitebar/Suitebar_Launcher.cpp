@@ -113,7 +113,12 @@ void open_document(std::string_view document) {
   // The viewer takes the document as one path: a quoted text (a Mac's) loses its quotes as a command word would.
   const std::vector<std::string> words = Command_Words::split(document);
   const std::string path = words.size() == 1 ? words.front() : vx::rt::trim(document);
+  K::init_err_kit();
   K::WHelpFile(path, SS::viewer_for(path));
+  // The kit's viewer says nothing of a document it cannot show (a missing one): a menu item that seems to do
+  // nothing would leave the user guessing.
+  if (K::Err_Kit) ORVL_GUI_Messages::Show_Error_Message(K::Err_Kit_Mess.trimmed());
+  K::init_err_kit();
 }
 
 void open_help_file(std::string_view document) {

@@ -38,7 +38,8 @@ void edit_text_file(std::string_view file);
 void open_in_browser(std::string_view target);
 // A document handed to the kit's viewer, quoted on a Mac, after the trace line "WHelpfile: " on standard output.
 void open_help_file(std::string_view document);
-// A document handed straight to the kit's viewer (the PDF viewer of the settings for a PDF file).
+// A document handed straight to the kit's viewer (the PDF viewer of the settings for a PDF file); one the viewer
+// cannot show (a missing one) is said in the error box.
 void open_document(std::string_view document);
 // Dialog 103: a program or script typed or browsed for, started through the prefix.
 void run_script();

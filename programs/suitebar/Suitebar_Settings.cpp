@@ -193,7 +193,7 @@ bool write_viduv_settings(std::string_view caller) {
     const std::string folder = file.substr(0, file.rfind(s.separator));
     if (!vx::rt::directory_exists(folder)) vx::rt::make_directory(folder);
   }
-  s.last_directory = with_separator(vx::rt::current_folder(), s.separator);
+  s.last_directory = vx::rt::current_folder();
   const vx::rt::IoStatus st = Staged_Output::Write_Lines(file, settings_lines(s));
   if (!st.ok()) {
     const std::string message = "The file " + file + " could not be written";

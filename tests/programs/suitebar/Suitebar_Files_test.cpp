@@ -47,6 +47,15 @@ TEST_F(SuitebarFiles, DocumentsOpenFromTheirFoldersWithTheirOpeners) {
     else if (c.traced) EXPECT_EQ(screen, vxtest::Lines{"WHelpfile: " + c.path});
     else EXPECT_TRUE(screen.empty());
   }
+  // A missing document is said, and nothing starts.
+  fs::remove(v + "Docs/Vardex_Manual.pdf");
+  K::test::record_commands(true, false);
+  K::test::answer_box(1);
+  Suitebar_Commands::toolbar_menu(40098);
+  EXPECT_TRUE(recorded().empty());
+  ASSERT_EQ(K::test::boxes().size(), 1u);
+  EXPECT_EQ(K::test::boxes()[0].title, "Error Message");
+  EXPECT_EQ(K::test::boxes()[0].text, "No help file " + v + "Docs/Vardex_Manual.pdf");
   // A PDF viewer of the settings opens the PDF documents.
   SS::settings.pdf_viewer = "evince";
   K::test::record_commands(true, false);
@@ -118,7 +127,7 @@ TEST_F(SuitebarFiles, ANewWorkingFolderIsShownListedAndSavedAsTheLastDirectory) 
   EXPECT_EQ(status_text(2), shown.substr(0, 5) + "..." + shown.substr(shown.size() - 67));
   EXPECT_EQ(K::WMenuGetState(40065, K::ItemEnabled), 1);
   EXPECT_EQ(SS::job.code.trimmed(), "abc") << "the current file stays";
-  EXPECT_NE(text_of(s.settings_file()).find("  LastDirectory = " + folder + "/\n"), std::string::npos);
+  EXPECT_NE(text_of(s.settings_file()).find("  LastDirectory = " + folder + "\n"), std::string::npos);
   // Read back at the next start, the folder is entered again.
   vx::rt::set_current_folder(s.job());
   SS::read_viduv_settings();

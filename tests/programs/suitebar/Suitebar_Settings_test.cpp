@@ -108,7 +108,7 @@ TEST_F(SuitebarSettings, TheLayoutOfAFullRecordIsKeptByteForByte) {
   ASSERT_TRUE(SS::write_viduv_settings(""));
   std::string expected = text_of(std::string(VX_TEST_DATA_DIR) + "/programs/suitebar/full_record.set");
   const std::string marker = "@JOBS@";
-  expected.replace(expected.find(marker), marker.size(), s.root("jobs/"));
+  expected.replace(expected.find(marker), marker.size(), s.root("jobs"));
   EXPECT_EQ(text_of(s.settings_file()), expected);
   EXPECT_EQ(K::test::boxes().size(), 0u);
 }

@@ -215,7 +215,7 @@ TEST_F(SuitebarWindow, TheCloseBoxAsksAndOnlyYesEndsTheProgramWhichThenSavesItsS
     EXPECT_EQ(b.buttons.size(), 2u);
   }
   ASSERT_TRUE(fs::exists(s.settings_file()));
-  EXPECT_NE(text_of(s.settings_file()).find("  LastDirectory = " + s.job() + "\n"), std::string::npos);
+  EXPECT_NE(text_of(s.settings_file()).find("  LastDirectory = " + s.root("job") + "\n"), std::string::npos);
   vx::rt::set_command_arguments(std::vector<std::string>{"suitebar"});
 }
 
