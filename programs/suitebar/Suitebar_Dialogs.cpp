@@ -102,10 +102,9 @@ std::string with_shorten(const std::string& line, float value) {
 }
 
 // A line the rules cannot rewrite in place: its template line with the value, and the line's own comment.
-std::string from_template(const std::string& line, int k, const std::string& filled) {
+std::string from_template(const std::string& line, const std::string& filled) {
   const size_t bang = line.find('!');
   if (bang == std::string::npos) return filled;
-  (void)k;
   return filled.substr(0, filled.find('!')) + line.substr(bang);
 }
 
@@ -344,11 +343,11 @@ std::vector<std::string> rewritten_lines(const Dimension_File& file, const std::
     if (i < 4) {
       size_t first = 0, length = 0;
       n = size_stretch(l, first, length) ? with_size(l, sizes[i])
-                                         : from_template(l, static_cast<int>(i), with_size(Template[i], sizes[i]));
+                                         : from_template(l, with_size(Template[i], sizes[i]));
     } else if (!shorten_done && l.find("shorten") != std::string::npos) {
       shorten_done = true;
       n = l.find('=') != std::string::npos ? with_shorten(l, shorten)
-                                           : from_template(l, 4, with_shorten(Template[4], shorten));
+                                           : from_template(l, with_shorten(Template[4], shorten));
     }
     out.push_back(vx::rt::trim(n));
   }

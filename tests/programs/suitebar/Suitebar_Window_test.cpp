@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QWidget>
 
+#include <sys/wait.h>
+
 #include "rt/clock.hpp"
 #include "programs/suitebar/suitebar_test_support.hpp"
 
@@ -228,6 +230,22 @@ TEST_F(SuitebarWindow, ExitEndsWithoutAQuestionAfterTheAboutBoxIsClosed) {
   SW::suitebar_main();
   EXPECT_TRUE(K::test::boxes().empty());
   EXPECT_TRUE(fs::exists(s.settings_file()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SuitebarProgram, WithoutADisplayItSaysSoAndWritesNothing) {
+  Scratch s("nodisplay");
+  const std::string out = s.root("out.txt");
+  const std::string command = "cd '" + s.job() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" +
+                              s.home() + "' '" + VX_PROGRAM_PATH + "' abc.pcr > '" + out + "' 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(text_of(out).find(" => The Vardex Viduv toolbar needs a display: "), std::string::npos) << text_of(out);
+  EXPECT_FALSE(fs::exists(s.settings_file()));
 }
 
 }  // namespace
