@@ -71,7 +71,7 @@ TEST_F(SuitebarCommands, EveryProgramRowStartsAloneOrOnItsJobFile) {
       {40133, "Quorpel", true, ".qvl"},    {40101, "gdistangle", false, ".qvl"},
       {40110, "gmodefind", false, ".smb"}, {40113, "plinthor", false, ""}};
   // Codes with blanks and a shell's characters reach the program as one argument.
-  for (const std::string code : {"abc", "my job;rm -rf x"}) {
+  for (const std::string code : {"abc", "my job;rm -rf x", "q\"uo'te"}) {
     for (const Row& r : rows) {
       SCOPED_TRACE(std::to_string(r.command) + " " + code);
       const std::string alone = r.console ? Prefix_Words + v + r.program : std::string(r.program);
@@ -136,6 +136,13 @@ TEST_F(SuitebarCommands, TheSpecialRowsFollowTheirOwnRules) {
                                                   std::string("firefox|") + SC::Download_Page,
                                                   std::string("firefox|") + SC::News_Page,
                                                   std::string("firefox|") + SC::Tabrix_Page}));
+  // The rows marked so list the kinds again after the start, the others do not.
+  SW::file_type_list();
+  write_text(s.job("late.red"), "");
+  Suitebar_Commands::toolbar_menu(40007);
+  EXPECT_EQ(K::WMenuGetState(40037, K::ItemEnabled), 0);
+  Suitebar_Commands::toolbar_menu(40006);
+  EXPECT_EQ(K::WMenuGetState(40037, K::ItemEnabled), 1);
   // A popup's number does nothing.
   K::test::record_commands(true, false);
   Suitebar_Commands::toolbar_menu(SW::Cmd_External_Programs);
