@@ -238,7 +238,8 @@ void toolbar_menu(int command) {
       refinement_run();
       return;
     case 40108:
-      if (!windows()) ORVL_GUI_Messages::Show_Info_Message("Sorry, this version of Plotvane is not running under Linux/MacOS!");
+      if (!windows())
+        ORVL_GUI_Messages::Show_Info_Message("Sorry, this version of Plotvane is not running under Linux/MacOS!");
       else if (code.empty()) SL::launch_program("plotvane", 0);
       else SV::open_results_in_plotvane(true);
       return;

@@ -212,7 +212,8 @@ void fill_settings_dialog() {
     const bool defined = i < s.tool_count;
     const SS::External_Tool& t = s.tools[static_cast<size_t>(i)];
     K::WDialogPutString(Tool_Fields[i].field, defined ? t.command.trimmed() : std::string());
-    K::WDialogPutString(Tool_Fields[i].label_field, defined ? t.label.trimmed() : std::string(Suitebar_Window::Not_Defined));
+    K::WDialogPutString(Tool_Fields[i].label_field,
+                        defined ? t.label.trimmed() : std::string(Suitebar_Window::Not_Defined));
   }
   K::WDialogPutCheckBox(On_Top_Field, s.behaviour.trimmed() == "onTop" ? 1 : 0);
   for (const Flag_Field& f : Flag_Fields) K::WDialogPutCheckBox(f.field, s.*f.flag ? 1 : 0);

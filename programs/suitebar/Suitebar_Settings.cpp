@@ -172,7 +172,8 @@ std::vector<std::string> settings_lines(const Viduv_Settings& s) {
     l.push_back("! External Programs");
     for (int i = 0; i < std::min(s.tool_count, 3); ++i) {
       const External_Tool& t = s.tools[static_cast<size_t>(i)];
-      l.push_back(std::string("  Tools Defined = ").append(t.command.trimmed()).append(" Text= ").append(t.label.trimmed()));
+      l.push_back(
+          std::string("  Tools Defined = ").append(t.command.trimmed()).append(" Text= ").append(t.label.trimmed()));
     }
     l.push_back(" ");
   }
