@@ -120,7 +120,7 @@ bool run_peer(const Data& d, double& read_ms, double& merge_ms, double& r_int, s
 
 void fresh_order() {
   // As after a FILE: theta not yet known, the store not in theta order.
-  Tabrix_Reflection_Geometry::theta_computed = false;
+  Tabrix_Reflection_Geometry::set_theta_computed(false);
   Tabrix_Data_Stores::theta_sorted = false;
 }
 
