@@ -1,4 +1,4 @@
-// The viewer's message loop and its commands: the file commands and those of the plane view.
+// The viewer's message loop and its commands: the file commands and those of the plane and 3-D views.
 #pragma once
 
 #include <functional>
@@ -20,6 +20,8 @@ void GENERAL_PROC();
 void EVENTO_MENU();
 // The plane list, the scale and the drawing again after a setting changed.
 void REDO_PLOT_2D();
+// The 3-D points again in the lattice's current orientation, the scale, a new bitmap and the picture.
+void REDO_PLOT_3D();
 void EVENTO_EXPOSE();
 void EVENTO_RESIZE();
 

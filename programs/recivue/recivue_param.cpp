@@ -9,6 +9,16 @@ vx::rt::Arr3<float> cell_tips() {
   a.allocate(3, 4, 3, 0.0f);
   return a;
 }
+vx::rt::Arr3<int> cell_ranges() {
+  vx::rt::Arr3<int> a;
+  a.allocate(2, 3, 3, 0);
+  for (int c = 1; c <= 3; ++c)
+    for (int j = 1; j <= 3; ++j) {
+      a(1, j, c) = -3;
+      a(2, j, c) = 3;
+    }
+  return a;
+}
 }  // namespace
 
 int Quit = 0;
@@ -119,6 +129,7 @@ bool Shift_Mode = false;
 bool Zoom_Mode = false;
 FVec<bool, 3> Plot_Cell{false, false, false};
 FVec<bool, 3> Move_Cell{true, true, true};
+vx::rt::Arr3<int> Cell_Range = cell_ranges();
 bool ED_Dialog_Open = false;
 bool RecCell_Dialog_Open = false;
 

@@ -156,6 +156,8 @@ extern bool Shift_Mode;
 extern bool Zoom_Mode;
 extern FVec<bool, 3> Plot_Cell;
 extern FVec<bool, 3> Move_Cell;
+// (1, j, c) and (2, j, c): the lowest and highest index of the lattice lines drawn along axis j of cell c.
+extern vx::rt::Arr3<int> Cell_Range;  // (2, 3, 3)
 extern bool ED_Dialog_Open;
 extern bool RecCell_Dialog_Open;
 

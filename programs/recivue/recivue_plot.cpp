@@ -373,4 +373,119 @@ void DRAW_PLOT() {
   WRITE_INFO_INPLOT(info_line, static_cast<int>(info_line.size()));
 }
 
+namespace {
+
+// A point of reciprocal space drawn in the 3-D view: the translation, then the scale.
+double proj_x(float x) { return static_cast<double>((P::Shift_X + x) * P::Scale); }
+double proj_y(float y) { return static_cast<double>((P::Shift_Y + y) * P::Scale); }
+
+vx::rt::V3<float> view_vector(int j, int c) {
+  return {P::RecCell_View(1, j, c), P::RecCell_View(2, j, c), P::RecCell_View(3, j, c)};
+}
+
+// The frame of columns 2 to 4 of a cell table's cell 1, times Cart_To_HKL, summed from zero.
+vx::rt::M3<float> frame_times_inverse(const vx::rt::Arr3<float>& cells) {
+  vx::rt::M3<float> r{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      float sum = 0.0f;
+      for (int k = 1; k <= 3; ++k) sum += cells(i, k + 1, 1) * P::Cart_To_HKL(k, j);
+      r(i, j) = sum;
+    }
+  return r;
+}
+
+// Class 1 to 20 of a value; all values equal (no width) or a value that is not a number gives class 1.
+int colour_class(float v, float vmin, float width) {
+  const float q = (v - vmin) / width;
+  if (std::isnan(q)) return 1;
+  if (q < 1.0f) return 1;
+  if (q > 20.0f) return 20;
+  return std::clamp(static_cast<int>(std::lround(q)), 1, 20);
+}
+
+}  // namespace
+
+void DRAW_PLOT_3D() {
+  // A minimised window has no bitmap: there is nothing to draw into until it is shown again.
+  if (P::Bitmap_3D <= 0) return;
+  K::IGrSelect(K::TargetBitmap, P::Bitmap_3D);
+  K::IGrBackground(0);
+  K::IGrAreaClear();
+  K::IGrColourN(P::Packed_Colour(255, 255, 255));
+  K::IGrFillPattern(K::FillSolid, 3);
+  const int n = P::Spot_XYZ.allocated() ? std::min(P::NSpots, P::Spot_XYZ.rows()) : 0;
+  if (P::Show_Obs && n > 0) {
+    float vmin = P::Spot_XYZ(1, 4), vmax = vmin;
+    vx::rt::Vec<float> depth;
+    depth.allocate(n);
+    for (int i = 1; i <= n; ++i) {
+      vmin = std::min(vmin, P::Spot_XYZ(i, 4));
+      vmax = std::max(vmax, P::Spot_XYZ(i, 4));
+      depth(i) = P::Spot_XYZ(i, 3);
+    }
+    const float width = std::fabs(vmax - vmin) / 20.0f;
+    vx::rt::Vec<int> order;
+    order.allocate(n);
+    orvl_math_general::sort_r(depth, n, order);
+    const int selected = P::Spot_Selected.allocated() ? P::Spot_Selected.size() : 0;
+    const double radius = static_cast<double>(0.004f * P::Scale);
+    for (int s = 1; s <= n; ++s) {
+      const int p = order(s);
+      if (p < 1 || p > n) continue;
+      if (P::Spot_XYZ(p, 5) < P::Dmin) continue;
+      if (p > selected || P::Spot_Selected(p) == 0) continue;
+      K::IGrColourN(P::Int_Colour(colour_class(P::Spot_XYZ(p, 4), vmin, width)));
+      K::IGrCircle(proj_x(P::Spot_XYZ(p, 1)), proj_y(P::Spot_XYZ(p, 2)), radius);
+    }
+  }
+  K::IGrFillPattern(K::FillOutline);
+  for (int c = 1; c <= std::min(P::NCells, 3); ++c) {
+    if (c == 1) PLOT_SYSTEM_3D(1);
+    if (P::Plot_Cell(c)) PLOT_RECCELL_3D(c);
+  }
+  K::IGrSelect(K::TargetWindow, 0);
+  K::WBitmapPut(P::Bitmap_3D, K::BitmapTopLeft, 0);
+}
+
+void PLOT_SYSTEM_3D(int c) {
+  if (c < 1 || c > 3) return;
+  for (int j = 1; j <= 3; ++j) {
+    K::IGrColourN(P::Axis_Colour(3 * (c - 1) + j));
+    const auto v = view_vector(j + 1, c);
+    K::IGrMoveTo(proj_x(0.0f), proj_y(0.0f));
+    K::IGrLineTo(proj_x(v(1)), proj_y(v(2)));
+  }
+  GET_ROTCELL();
+}
+
+void PLOT_RECCELL_3D(int c) {
+  if (c < 1 || c > 3) return;
+  const auto a = view_vector(2, c), b = view_vector(3, c), cs = view_vector(4, c);
+  const auto point = [&](int h, int k, int l) {
+    const float fh = static_cast<float>(h), fk = static_cast<float>(k), fl = static_cast<float>(l);
+    return vx::rt::FVec<float, 2>{fh * a(1) + fk * b(1) + fl * cs(1), fh * a(2) + fk * b(2) + fl * cs(2)};
+  };
+  const auto line = [](const vx::rt::FVec<float, 2>& p, const vx::rt::FVec<float, 2>& q) {
+    K::IGrMoveTo(proj_x(p(1)), proj_y(p(2)));
+    K::IGrLineTo(proj_x(q(1)), proj_y(q(2)));
+  };
+  const int h1 = P::Cell_Range(1, 1, c), h2 = P::Cell_Range(2, 1, c);
+  const int k1 = P::Cell_Range(1, 2, c), k2 = P::Cell_Range(2, 2, c);
+  const int l1 = P::Cell_Range(1, 3, c), l2 = P::Cell_Range(2, 3, c);
+  K::IGrColourN(P::Axis_Colour(3 * (c - 1) + 1));
+  for (int l = l1; l <= l2; ++l)
+    for (int k = k1; k <= k2; ++k) line(point(h1, k, l), point(h2, k, l));
+  K::IGrColourN(P::Axis_Colour(3 * (c - 1) + 2));
+  for (int l = l1; l <= l2; ++l)
+    for (int h = h1; h <= h2; ++h) line(point(h, k1, l), point(h, k2, l));
+  K::IGrColourN(P::Axis_Colour(3 * (c - 1) + 3));
+  for (int h = h1; h <= h2; ++h)
+    for (int k = k1; k <= k2; ++k) line(point(h, k, l1), point(h, k, l2));
+}
+
+void GET_ROTMAT() { P::Rot_Mat = frame_times_inverse(P::RecCell_Vec); }
+
+void GET_ROTCELL() { P::Cell_Rot = frame_times_inverse(P::RecCell_View); }
+
 }  // namespace RCVU_PLOT

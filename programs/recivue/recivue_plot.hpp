@@ -33,4 +33,16 @@ void PLOT_RESOLUTION_CIRCLES();
 // The plane view of the current state.
 void DRAW_PLOT();
 
+// The 3-D view into Bitmap_3D, copied into the main window: the selected points within Dmin in depth order
+// coloured by class, the axes of cell 1 and the grids of the cells whose Plot_Cell is on. No bitmap: nothing.
+void DRAW_PLOT_3D();
+// The axes a*, b*, c* of cell c from the origin as RecCell_View holds them, then Cell_Rot.
+void PLOT_SYSTEM_3D(int c);
+// The lattice lines of cell c over its Cell_Range.
+void PLOT_RECCELL_3D(int c);
+// Rot_Mat: the lattice frame of cell 1 (RecCell_Vec) times Cart_To_HKL.
+void GET_ROTMAT();
+// Cell_Rot: the drawn frame of cell 1 (RecCell_View) times Cart_To_HKL, the rotation times the zoom.
+void GET_ROTCELL();
+
 }  // namespace RCVU_PLOT
