@@ -166,12 +166,14 @@ void plot_cell_3d() {
   const bool on = !marked(I::Cmd_Plot_Cell);
   P::Plot_RecCell = on;
   P::Plot_Cell(1) = on;
+  mark(I::Cmd_Plot_Cell, on);
   if (on) {
     P::RecCell_Dialog_Open = true;
-  } else {
+    PL::DIALOG_RECIP_CELLS();
+  } else if (P::RecCell_Dialog_Open) {
+    K::WDialogUnload(PL::Recip_Cells_Dialog);
     P::RecCell_Dialog_Open = false;
   }
-  mark(I::Cmd_Plot_Cell, on);
   PL::DRAW_PLOT_3D();
 }
 
@@ -322,6 +324,11 @@ void EVENTO_MENU() {
     case I::Cmd_New_Centre:
       if (P::Mode_3D) new_centre();
       break;
+    case I::Cmd_ED_Angles:
+      PL::DIALOG_ED_ANGLES();
+      P::ED_Dialog_Open = true;
+      break;
+    case I::Cmd_Dynamic_Cell: PL::DIALOG_DYNAMIC_CELL(); break;
     case I::Cmd_Exit: P::Quit = 1; break;
     default: break;  // Help, List Reflections, and the commands of the 3-D view and of the settings to come
   }
@@ -396,9 +403,14 @@ void GENERAL_PROC() {
           ORVL_GUI_Messages::Close_Info_Window();
         } else if (!Msg.dialog && Msg.win == 0) {
           leave = true;
+        } else if (Msg.dialog && (Msg.win == PL::ED_Angles_Dialog || Msg.win == PL::Recip_Cells_Dialog ||
+                                  Msg.win == PL::Dynamic_Cell_Dialog)) {
+          Close_Modeless_Dialog(Msg.win);
         }
         break;
-      default: break;  // the mouse and the modeless dialogs come with the views that use them
+      case K::PushButton: EVENTO_PUSHBUTTON(); break;
+      case K::FieldChanged: EVENTO_FIELDCHANGED(); break;
+      default: break;  // the mouse comes with the views that use it
     }
     if (Message_Observer) Message_Observer(Msg_Kind, Msg);
     if (leave) break;

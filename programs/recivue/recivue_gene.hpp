@@ -23,6 +23,12 @@ void REDO_PLOT_2D();
 // The 3-D points again in the lattice's current orientation, the scale, a new bitmap and the picture.
 void REDO_PLOT_3D();
 void EVENTO_EXPOSE();
+// A push button of a modeless dialog, Msg.win the dialog and Msg.value1 the button.
+void EVENTO_PUSHBUTTON();
+// A change inside one field of a modeless dialog (Msg.value1 = Msg.value2); a move of the focus does nothing.
+void EVENTO_FIELDCHANGED();
+// The close box of a modeless dialog: as its Exit button.
+void Close_Modeless_Dialog(int dialog);
 void EVENTO_RESIZE();
 
 }  // namespace RCVU_GEN

@@ -133,6 +133,11 @@ vx::rt::Arr3<int> Cell_Range = cell_ranges();
 bool ED_Dialog_Open = false;
 bool RecCell_Dialog_Open = false;
 
+FVec<float, 6> DynCell_Value{5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+FVec<float, 6> DynCell_Base{5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+FVec<float, 6> DynCell_Step{100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
+Text<20> DynCell_System;
+
 float Surf_Elev = 22.5f;
 float Surf_Azim = 0.0f;
 

@@ -45,4 +45,34 @@ void GET_ROTMAT();
 // Cell_Rot: the drawn frame of cell 1 (RecCell_View) times Cart_To_HKL, the rotation times the zoom.
 void GET_ROTCELL();
 
+// ---- the modeless dialogs beside the 3-D view ----
+inline constexpr int ED_Angles_Dialog = 112;
+inline constexpr int Recip_Cells_Dialog = 106;
+inline constexpr int Dynamic_Cell_Dialog = 115;
+
+// Dialog 112 with the planes' table, shown modeless.
+void DIALOG_ED_ANGLES();
+// The show flags and the readable angles of grid 1043 into the planes, then the spots in the current orientation.
+void READ_DIALOG_ED_ANGLES();
+// Dialog 106 with the cells' drawing and movement flags and their index ranges, shown modeless.
+void DIALOG_RECIP_CELLS();
+// The readable ranges of the cells in use from grid 1046 into Cell_Range.
+void READ_DIALOG_RECIP_CELLS();
+// Dialog 115 filled from the group and cell 1, its fields set by crystal system, shown modeless.
+void DIALOG_DYNAMIC_CELL();
+
+// The routines behind dialog 115; each selects it first.
+void DYNAMICCELL_INITVALUES();
+void DYNAMICCELL_PUTDIALOGVALUES();
+void DYNAMICCELL_CONFIGDIALOG();
+// The typed group and cell applied to cell 1 with the system's constraints, drawn in the orientation shown.
+void DYNAMICCELL_GETDIALOGVALUES();
+
+// Fields of dialog 115 by parameter 1..6 (a, b, c, alpha, beta, gamma).
+int DynCell_Real_Field(int p);
+int DynCell_Trackbar(int p);
+int DynCell_Fine_Box(int p);
+int DynCell_Left_Label(int p);
+int DynCell_Right_Label(int p);
+
 }  // namespace RCVU_PLOT

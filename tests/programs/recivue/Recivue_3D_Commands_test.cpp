@@ -222,4 +222,41 @@ TEST_F(Recivue3DCommands, SwitchModesCentreTogglesExposeAndResize) {
   EXPECT_GT(bitmap, 0);
 }
 
+TEST_F(Recivue3DCommands, ModelessDialogsSendTheirButtonsAndFieldsThroughTheLoop) {
+  bool dialog_seen = false;
+  const int status = run([&](int n) {
+    switch (n) {
+      case 0: open("four_planes.qvl"); break;
+      case 1: send(I::Cmd_ED_Angles); break;
+      case 2: {
+        EXPECT_TRUE(P::ED_Dialog_Open);
+        dialog_seen = T::dialog_widget(112) != nullptr;
+        // The grid's box of plane 1 clicked off, then Exit: both come back as the loop's messages.
+        K::WDialogSelect(112);
+        K::WGridPutCellCheckBox(1043, 3, 1, 0);
+        K::Win_Message m;
+        m.win = 112;
+        m.dialog = true;
+        m.value1 = m.value2 = 1043;
+        T::inject(K::FieldChanged, m);
+        EXPECT_TRUE(T::click_button(112, 1037));
+        send(I::Cmd_Dynamic_Cell);
+        break;
+      }
+      case 3: {
+        EXPECT_FALSE(P::ED_Plane(1).Shown);
+        EXPECT_FALSE(P::ED_Dialog_Open);
+        EXPECT_EQ(T::dialog_widget(112), nullptr);
+        EXPECT_NE(T::dialog_widget(115), nullptr);
+        T::close_dialog(115);
+        close_box();
+        break;
+      }
+      default: break;
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(dialog_seen);
+}
+
 }  // namespace
