@@ -408,9 +408,12 @@ void GENERAL_PROC() {
           Close_Modeless_Dialog(Msg.win);
         }
         break;
+      case K::MouseButDown: EVENTO_MOUSEBUTDOWN(); break;
+      case K::MouseButUp: EVENTO_MOUSEBUTUP(); break;
+      case K::MouseMove: EVENTO_MOUSEMOVE(); break;
       case K::PushButton: EVENTO_PUSHBUTTON(); break;
       case K::FieldChanged: EVENTO_FIELDCHANGED(); break;
-      default: break;  // the mouse comes with the views that use it
+      default: break;
     }
     if (Message_Observer) Message_Observer(Msg_Kind, Msg);
     if (leave) break;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "kit/kit.hpp"
+#include "rt/array.hpp"
 
 namespace RCVU_GEN {
 
@@ -13,6 +14,19 @@ inline vx::kit::Win_Message Msg;
 
 // Called after each message has been handled (tests watch the loop through it); empty in the program.
 inline std::function<void(int, const vx::kit::Win_Message&)> Message_Observer;
+
+// The mouse's drag and node state: the pointer at the previous drag step, the node last clicked and last hovered.
+inline int Drag_Pixel_X = 0;
+inline int Drag_Pixel_Y = 0;
+inline float Drag_X = 0.0f;
+inline float Drag_Y = 0.0f;
+inline vx::rt::V3<int> Click_Hkl{};
+inline vx::rt::V3<int> Hover_Hkl{};
+
+// The mouse in the views: drags of the 3-D view, node indices and the contour window of the plane view.
+void EVENTO_MOUSEBUTDOWN();
+void EVENTO_MOUSEBUTUP();
+void EVENTO_MOUSEMOVE();
 
 // The loop from the no-file state until Exit or the main window's close box.
 void GENERAL_PROC();

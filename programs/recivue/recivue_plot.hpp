@@ -1,7 +1,9 @@
 // The viewer's drawing in its main window: the graphics set-up, the logo and the scale of the plane and 3-D views.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "rt/array.hpp"
 
@@ -44,6 +46,26 @@ void PLOT_RECCELL_3D(int c);
 void GET_ROTMAT();
 // Cell_Rot: the drawn frame of cell 1 (RecCell_View) times Cart_To_HKL, the rotation times the zoom.
 void GET_ROTCELL();
+
+// The measured intensity about node h in the contour window (opened when there is none): mode 0 the contour map,
+// 1 the surface seen from Surf_Azim, Surf_Elev. No point about the node: the title and a line saying so.
+void PLOT_CONTOUR(const vx::rt::V3<int>& h, int mode = 0);
+// The title of the contour window for node h.
+std::string Contour_Title(const vx::rt::V3<int>& h);
+// The points PLOT_CONTOUR takes about node h (in-plane coordinates and intensity), at most 1000.
+struct Contour_Points {
+  std::vector<float> x, y, z;
+};
+Contour_Points Select_Contour_Points(const vx::rt::V3<int>& h);
+inline constexpr int Contour_Grid = 50;
+// The plot's units (the points' extent; a single value widened so that the kit takes it) and the gridding window.
+struct Contour_Frame {
+  double x1 = 0, y1 = 0, x2 = 1, y2 = 1, z1 = 0, z2 = 1, dx = 0.2, dy = 0.2;
+};
+Contour_Frame Contour_Frame_Of(const Contour_Points& pts);  // pts not empty
+// The points gridded onto the 50 x 50 grid over the frame's units (the presentation units are set to them), empty
+// nodes -100000; value (i, j) at i + 50 j.
+std::vector<double> Grid_Contour_Points(const Contour_Points& pts, const Contour_Frame& f);
 
 // ---- the modeless dialogs beside the 3-D view ----
 inline constexpr int ED_Angles_Dialog = 112;

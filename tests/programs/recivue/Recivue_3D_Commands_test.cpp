@@ -259,4 +259,46 @@ TEST_F(Recivue3DCommands, ModelessDialogsSendTheirButtonsAndFieldsThroughTheLoop
   EXPECT_TRUE(dialog_seen);
 }
 
+TEST_F(Recivue3DCommands, MouseMessagesOfTheLoopDragTheView) {
+  float before = 0.0f;
+  K::Win_Message m;
+  m.x = 10;
+  m.y = 10;
+  // Each message goes in after the one before has been handled (releases are delivered only during a drag); the
+  // mode command already marked is a step that changes nothing.
+  const int status = run([&](int n) {
+    switch (n) {
+      case 0: open("four_planes.qvl"); break;
+      case 1:
+        ASSERT_GT(P::NSpots, 0);
+        before = P::Spot_XYZ(1, 1);
+        m.value1 = K::LeftButton;
+        T::inject(K::MouseButDown, m);
+        send(I::Cmd_Rot_XY);
+        break;
+      case 2:
+        EXPECT_TRUE(P::Mouse_Down);
+        m.x = 10 + K::WInfoWindow(0, 1);  // across the whole width: 180 degrees about y
+        m.value1 = 0;
+        m.value2 = K::MoveLeft;
+        T::inject(K::MouseMove, m);
+        send(I::Cmd_Rot_XY);
+        break;
+      case 3:
+        EXPECT_NEAR(P::Spot_XYZ(1, 1), -before, 1e-4f);
+        m.value1 = K::LeftButton;
+        m.value2 = 0;
+        T::inject(K::MouseButUp, m);
+        send(I::Cmd_Rot_XY);
+        break;
+      case 4:
+        EXPECT_FALSE(P::Mouse_Down);
+        close_box();
+        break;
+      default: break;
+    }
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
