@@ -84,11 +84,11 @@ void set_mouse_mode(int command) {
 
 // The 3-D picture lives in a bitmap of the main window's drawing area; a window of no size (minimised) gets none
 // until a size arrives.
-void new_bitmap() {
+void new_bitmap(int w, int h) {
   release_bitmap();
-  const int w = K::WInfoWindow(0, 1), h = K::WInfoWindow(0, 2);
   if (w > 0 && h > 0) K::WBitmapCreate(P::Bitmap_3D, w, h);
 }
+void new_bitmap() { new_bitmap(K::WInfoWindow(0, 1), K::WInfoWindow(0, 2)); }
 
 void show_3d_toolbar() {
   K::WindowSelect(0);
@@ -368,7 +368,8 @@ void EVENTO_RESIZE() {
     PL::SET_SCALE_LIMITS();
     PL::DRAW_PLOT();
   } else if (P::Mode_3D) {
-    new_bitmap();
+    // The size the message gives: a minimised window's 0 x 0 leaves no bitmap until it is shown again.
+    new_bitmap(Msg.nx, Msg.ny);
     PL::DRAW_PLOT_3D();
   } else {
     PL::WRITE_LOGO_RECIVUE();

@@ -84,6 +84,7 @@ class Recivue3DCommands : public ::testing::Test {
   void close_box() { T::inject(K::CloseRequest, K::Win_Message{}); }
 
   Scratch_Folder root_{"commands3d"};
+  std::size_t puts_ = 0, lines_ = 0;
   bool had_home_ = false;
   std::string old_home_;
 };
@@ -200,16 +201,35 @@ TEST_F(Recivue3DCommands, SwitchModesCentreTogglesExposeAndResize) {
         EXPECT_FALSE(P::Plot_RecCell);
         EXPECT_FALSE(P::Plot_Cell(1));
         EXPECT_EQ(count(K::TargetBitmap, P::Bitmap_3D, "line"), 3u);
-        // Expose copies the picture only; a resize makes a new bitmap of the new size and draws it.
+        // Expose copies the picture only (one bitmap put, nothing drawn into the window itself).
+        puts_ = count(K::TargetWindow, 0, "bitmap");
+        lines_ = count(K::TargetWindow, 0, "line");
         T::inject(K::Expose, K::Win_Message{});
+        // A minimised window: no bitmap, and an expose then copies nothing.
         K::Win_Message r;
-        r.nx = 0;
-        r.ny = 0;
         T::inject(K::Resize, r);
-        send(I::Cmd_View_2D);
+        T::inject(K::Expose, K::Win_Message{});
+        send(I::Cmd_Rot_XY);
         break;
       }
-      case 8:
+      case 8: {
+        EXPECT_EQ(count(K::TargetWindow, 0, "line"), lines_);
+        EXPECT_EQ(count(K::TargetWindow, 0, "bitmap"), puts_ + 1);  // the first expose's copy only
+        EXPECT_EQ(P::Bitmap_3D, 0);
+        K::Win_Message r;
+        r.nx = 640;
+        r.ny = 480;
+        T::inject(K::Resize, r);
+        send(I::Cmd_Rot_XY);
+        break;
+      }
+      case 9:
+        EXPECT_GT(P::Bitmap_3D, 0);
+        EXPECT_EQ(T::picture(K::TargetBitmap, P::Bitmap_3D).width(), 640);
+        EXPECT_EQ(count(K::TargetBitmap, P::Bitmap_3D, "line"), 3u);
+        send(I::Cmd_View_2D);
+        break;
+      case 10:
         EXPECT_TRUE(P::Mode_2D);
         EXPECT_EQ(P::Bitmap_3D, 0);
         EXPECT_EQ(checked(I::Cmd_View_3D), 0);
