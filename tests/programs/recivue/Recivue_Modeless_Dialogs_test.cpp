@@ -2,6 +2,9 @@
 // with its trackbars, each change handed to the handlers as the message loop hands it.
 #include <gtest/gtest.h>
 
+#include <QVariant>
+#include <QWidget>
+
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -404,7 +407,12 @@ TEST_F(RecivueDynamicCell, CubicFieldStatesAndTheTypedGroupWithItsConstraints) {
   EXPECT_TRUE(enabled(PL::DynCell_Real_Field(1)));
   EXPECT_TRUE(enabled(PL::DynCell_Trackbar(1)));
   EXPECT_TRUE(enabled(PL::DynCell_Fine_Box(1)));
+  const auto read_only = [](int field) {
+    return T::field_widget(PL::Dynamic_Cell_Dialog, field)->property("readOnly").toBool();
+  };
+  EXPECT_FALSE(read_only(PL::DynCell_Real_Field(1)));
   for (int p = 2; p <= 6; ++p) {
+    EXPECT_TRUE(read_only(PL::DynCell_Real_Field(p))) << p;
     EXPECT_FALSE(enabled(PL::DynCell_Trackbar(p))) << p;
     EXPECT_FALSE(enabled(PL::DynCell_Fine_Box(p))) << p;
   }

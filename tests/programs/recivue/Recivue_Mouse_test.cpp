@@ -359,6 +359,10 @@ TEST_F(RecivueMousePlane, ContourPointsOfTheNodesWindowAndTheirGriddingAsScipy) 
   ref >> key >> u1 >> v1 >> u2 >> v2;
   const PL::Contour_Points pts = PL::Select_Contour_Points({2, 0, 1});
   ASSERT_EQ(static_cast<int>(pts.x.size()), taken);
+  // A count beyond the records held (that of an angle file read after them) reads no further.
+  P::N_Ref_Points += 100;
+  EXPECT_EQ(static_cast<int>(PL::Select_Contour_Points({2, 0, 1}).x.size()), taken);
+  P::N_Ref_Points -= 100;
   // The point at k = 0.05 is taken, the one at 0.0501 not.
   int edge = 0, beyond = 0;
   for (std::size_t i = 0; i < pts.x.size(); ++i) {
