@@ -444,6 +444,12 @@ TEST_F(RecivueDynamicCell, CubicFieldStatesAndTheTypedGroupWithItsConstraints) {
   EXPECT_FLOAT_EQ(P::Cells(1).Lengths(3), 7.0f);
   K::WDialogSelect(PL::Dynamic_Cell_Dialog);
   EXPECT_EQ(field_text(1050), "P 4/m m m");
+  // A length that is no number keeps the value before.
+  K::WDialogPutString(PL::DynCell_Real_Field(3), "seven");
+  ASSERT_EQ(field_text(PL::DynCell_Real_Field(3)), "seven");
+  PL::DYNAMICCELL_GETDIALOGVALUES();
+  EXPECT_FLOAT_EQ(P::Cells(1).Lengths(3), 7.0f);
+  EXPECT_FLOAT_EQ(P::DynCell_Value(3), 7.0f);
 
   K::WDialogUnload(PL::Dynamic_Cell_Dialog);
 
