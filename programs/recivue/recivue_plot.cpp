@@ -539,7 +539,8 @@ void range_of(const std::vector<float>& v, double step, double& lo, double& hi) 
 // The colour of band k of n from blue to green.
 int band_colour(int k, int n) {
   const double f = n > 1 ? static_cast<double>(k - 1) / (n - 1) : 0.0;
-  return P::Packed_Colour(0, static_cast<int>(std::lround(255.0 * f)), static_cast<int>(std::lround(255.0 * (1.0 - f))));
+  return P::Packed_Colour(0, static_cast<int>(std::lround(255.0 * f)),
+                          static_cast<int>(std::lround(255.0 * (1.0 - f))));
 }
 
 std::vector<double> equal_levels(double lo, double hi, int n) {
