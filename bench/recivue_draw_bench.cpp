@@ -1,12 +1,24 @@
 // Speed of the viewer's plane drawing: a c* plane of 5,000 nodes (cubic 40 A cell, d_min 1 A, P 21 21 21), 5,000
 // observed intensities on its nodes, the absences and ten resolution circles, drawn by DRAW_PLOT into an offscreen
 // main window of 1280 x 1024 pixels. Counter frame_ms is the median of 20 frames (target: at most 25 ms).
+// And of its 3-D view: 50,000 spots and three cells with their -3..3 grids, turned by 20 drag steps, each drawn by
+// DRAW_PLOT_3D into a 1280 x 1024 bitmap copied to the window (frame_ms the median, target at most 40 ms); the depth
+// sort of the 50,000 values against numpy's argsort (recivue_draw_peer.py, ratio at most 2).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <string>
 #include <vector>
+
+#include "math/ORVL_Vector_Geometry.hpp"
+#include "math/orvl_math_general.hpp"
+#include "peer_script.hpp"
+#include "rt/system.hpp"
 
 #include "kit/kit.hpp"
 #include "recivue_init.hpp"
@@ -68,5 +80,95 @@ void BM_Draw_Plane_5000(benchmark::State& state) {
   K::WindowClose();
 }
 BENCHMARK(BM_Draw_Plane_5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 50,000 spots in a sphere of radius 1 / d_min with intensities, three cells, all grids drawn, in the 3-D view.
+void set_up_3d() {
+  if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  K::WInitialise();
+  K::WindowOpen("draw 3d", 1280, 1024);
+  RCVU_INIT::INIT_GLOBAL_PARAMETERS();
+  ORVL_Cell_Metrics::Set_Cell_Metrics({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, P::Cells(1));
+  ORVL_Cell_Metrics::Set_Cell_Metrics({6.0f, 6.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, P::Cells(2));
+  ORVL_Cell_Metrics::Set_Cell_Metrics({4.0f, 8.0f, 9.0f}, {80.0f, 95.0f, 105.0f}, P::Cells(3));
+  P::NCells = 3;
+  P::Dmin = 1.0f;
+  const int n = 50000;
+  P::Spot_XYZ.allocate(n, 5);
+  P::Spot_Selected.allocate(n);
+  P::NSpots = n;
+  std::mt19937 gen(50000);
+  std::uniform_real_distribution<float> u(-0.9f, 0.9f), v(0.0f, 1000.0f);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= 3; ++j) P::Spot_XYZ(i, j) = u(gen);
+    P::Spot_XYZ(i, 4) = v(gen);
+    P::Spot_XYZ(i, 5) = 2.0f;
+    P::Spot_Selected(i) = 1;
+  }
+  P::Mode_3D = true;
+  P::Show_Obs = true;
+  P::Plot_Cell = {true, true, true};
+  RCVU_PROC::RECIP_CELL_3D();
+  RCVU_PLOT::SET_SCALE_LIMITS();
+  K::WBitmapCreate(P::Bitmap_3D, K::WInfoWindow(0, 1), K::WInfoWindow(0, 2));
+}
+
+double cpu_ms() { return 1e3 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void BM_Draw_3D_50000(benchmark::State& state) {
+  set_up_3d();
+  std::vector<double> frames;
+  for (auto _ : state) {
+    frames.clear();
+    for (int f = 0; f < 20; ++f) {
+      // A drag step turns the points and the cells by a degree about y, as the mouse does, then draws.
+      const auto t0 = std::chrono::steady_clock::now();
+      for (int i = 1; i <= P::NSpots; ++i) {
+        const auto w = ORVL_Vector_Geometry::Rotate_Vector_Y({P::Spot_XYZ(i, 1), P::Spot_XYZ(i, 2), P::Spot_XYZ(i, 3)},
+                                                            1.0f);
+        for (int j = 1; j <= 3; ++j) P::Spot_XYZ(i, j) = w(j);
+      }
+      RCVU_PLOT::DRAW_PLOT_3D();
+      const auto t1 = std::chrono::steady_clock::now();
+      frames.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+  }
+  std::sort(frames.begin(), frames.end());
+  state.counters["spots"] = P::NSpots;
+  state.counters["frame_ms"] = (frames[9] + frames[10]) / 2.0;
+  K::WindowClose();
+}
+BENCHMARK(BM_Draw_3D_50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Depth_Sort_50000(benchmark::State& state) {
+  const int n = 50000;
+  vx::rt::Vec<float> z;
+  z.allocate(n);
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int i = 1; i <= n; ++i) z(i) = u(gen);
+  vx::rt::Vec<int> order;
+  order.allocate(n);
+  double best_ms = 1e30;
+  for (auto _ : state) {
+    const double t0 = cpu_ms();
+    orvl_math_general::sort_r(z, n, order);
+    best_ms = std::min(best_ms, cpu_ms() - t0);
+  }
+  const std::string file = vx::rt::temp_folder() + "/vx_recivue_depths.txt";
+  {
+    std::ofstream out(file);
+    out.precision(9);
+    for (int i = 1; i <= n; ++i) out << z(i) << '\n';
+  }
+  state.counters["ours_ms"] = best_ms;
+  double peer_ms = 0.0;
+  std::string text;
+  const bool ran = vx_bench::run_peer_ms(VX_RECIVUE_DRAW_PEER_SCRIPT, {"depth", file}, peer_ms, text);
+  std::remove(file.c_str());
+  if (!ran) return state.SetLabel(text.empty() ? "the peer script failed" : text);
+  state.counters["peer_ms"] = peer_ms;
+  state.counters["ratio"] = best_ms / peer_ms;
+}
+BENCHMARK(BM_Depth_Sort_50000)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

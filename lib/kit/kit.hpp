@@ -49,7 +49,7 @@ inline constexpr int CommandRequested = 2;  // menu item, toolbar button or acce
 inline constexpr int PushButton = 3;        // win = dialog number, value1 = button field
 inline constexpr int MouseButDown = 4;      // value1 = button (1 left, 2 middle, 3 right; 4, 5 wheel steps)
 inline constexpr int MouseButUp = 5;
-inline constexpr int MouseMove = 6;
+inline constexpr int MouseMove = 6;         // value2 = the keys and buttons held (MoveCtrl ... MoveRight)
 inline constexpr int Expose = 7;
 inline constexpr int Resize = 8;            // nx, ny = the new size in pixels
 inline constexpr int CloseRequest = 9;      // win = window handle or dialog number
@@ -59,6 +59,12 @@ inline constexpr int TimerExpired = 11;     // value1 = the timer's identifier
 inline constexpr int LeftButton = 1;
 inline constexpr int MiddleButton = 2;
 inline constexpr int RightButton = 3;
+// value2 of a mouse move over a window's drawing area: the sum of the keys and buttons held.
+inline constexpr int MoveCtrl = 1;
+inline constexpr int MoveShift = 2;
+inline constexpr int MoveLeft = 4;
+inline constexpr int MoveMiddle = 8;
+inline constexpr int MoveRight = 16;
 
 struct Win_Message {
   int win = 0;         // window handle (0 the main window) or dialog number

@@ -198,6 +198,14 @@ void Canvas::mouse_message(int kind, QMouseEvent* e) {
   Win_Message m;
   m.win = handle;
   place_pointer(m, kind, e, width(), height());
+  // A move tells what is held, as a drag needs to know: 1 Ctrl, 2 Shift, 4 left, 8 middle, 16 right button.
+  if (kind == MouseMove) {
+    const Qt::KeyboardModifiers k = e->modifiers();
+    const Qt::MouseButtons b = e->buttons();
+    m.value2 = ((k & Qt::ControlModifier) ? MoveCtrl : 0) + ((k & Qt::ShiftModifier) ? MoveShift : 0) +
+               ((b & Qt::LeftButton) ? MoveLeft : 0) + ((b & Qt::MiddleButton) ? MoveMiddle : 0) +
+               ((b & Qt::RightButton) ? MoveRight : 0);
+  }
   push(kind, m);
 }
 
@@ -935,7 +943,7 @@ QWidget* area_widget(int handle) {
   return it->second.canvas;
 }
 
-void mouse(int handle, int kind, int button, int x, int y) {
+void mouse(int handle, int kind, int button, int x, int y, int keys) {
   auto it = S().windows.find(handle);
   if (it == S().windows.end() || !it->second.canvas) return;
   Canvas* c = it->second.canvas;
@@ -947,8 +955,11 @@ void mouse(int handle, int kind, int button, int x, int y) {
                             : kind == MouseButUp ? QEvent::MouseButtonRelease
                                                  : QEvent::MouseMove;
   const QPointF local(x, y);
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  if (keys & MoveCtrl) modifiers |= Qt::ControlModifier;
+  if (keys & MoveShift) modifiers |= Qt::ShiftModifier;
   QMouseEvent e(type, local, c->mapToGlobal(local), kind == MouseMove ? Qt::NoButton : b,
-                kind == MouseButUp ? Qt::NoButton : Qt::MouseButtons(b), Qt::NoModifier);
+                kind == MouseButUp ? Qt::NoButton : Qt::MouseButtons(b), modifiers);
   QCoreApplication::sendEvent(c, &e);
 }
 

@@ -83,7 +83,8 @@ void inject(int itype, const Win_Message& msg);
 // Real input, as the user gives it: these go through the widgets and their Qt events.
 void trigger_menu(int command);        // the menu's action
 bool click_toolbar(int command);       // the toolbar's button; false when no button shows the command
-void mouse(int handle, int kind, int button, int x, int y);
+// keys: MoveCtrl and MoveShift held with it; a move holds button (0 none).
+void mouse(int handle, int kind, int button, int x, int y, int keys = 0);
 void key(int handle, int key);
 void close_window(int handle);         // the close box
 void close_dialog(int dialog);

@@ -1,4 +1,4 @@
-// The viewer's message loop and its commands: the file commands and those of the plane view.
+// The viewer's message loop and its commands: the file commands and those of the plane and 3-D views.
 #include "recivue_gene.hpp"
 
 #include <initializer_list>
@@ -67,16 +67,140 @@ bool list_plane() {
   return !P::Input_Error;
 }
 
+void mark_mouse_modes() {
+  mark(I::Cmd_Rot_XY, P::Rot_XY_Mode);
+  mark(I::Cmd_Rot_Z, P::Rot_Z_Mode);
+  mark(I::Cmd_Shift, P::Shift_Mode);
+  mark(I::Cmd_Zoom, P::Zoom_Mode);
+}
+
+void set_mouse_mode(int command) {
+  P::Rot_XY_Mode = command == I::Cmd_Rot_XY;
+  P::Rot_Z_Mode = command == I::Cmd_Rot_Z;
+  P::Shift_Mode = command == I::Cmd_Shift;
+  P::Zoom_Mode = command == I::Cmd_Zoom;
+  mark_mouse_modes();
+}
+
+// The 3-D picture lives in a bitmap of the main window's drawing area; a window of no size (minimised) gets none
+// until a size arrives.
+void new_bitmap(int w, int h) {
+  release_bitmap();
+  if (w > 0 && h > 0) K::WBitmapCreate(P::Bitmap_3D, w, h);
+}
+void new_bitmap() { new_bitmap(K::WInfoWindow(0, 1), K::WInfoWindow(0, 2)); }
+
+void show_3d_toolbar() {
+  K::WindowSelect(0);
+  K::WMenuToolbar(0, 2);
+  K::WMenuToolbar(I::Toolbar_3D, 2);
+}
+
+void open_3d() {
+  enable({I::Cmd_Close, I::Cmd_Print, I::Cmd_View_3D}, true);
+  enable({I::Cmd_View_2D}, false);
+  P::Mode_2D = false;
+  P::Mode_3D = true;
+  mark_views();
+  // A plane view left from the file before has its direction and overlays unmarked: they do not show here.
+  for (const int c : {I::Cmd_View_A, I::Cmd_View_B, I::Cmd_View_C, I::Cmd_View_User, I::Cmd_Absences,
+                      I::Cmd_Res_Circles_On})
+    mark(c, false);
+  show_3d_toolbar();
+  set_mouse_mode(I::Cmd_Rot_XY);
+  I::WRITE_CELL_STATUSBAR(P::Cells(1));
+  I::WRITE_SPGR_STATUSBAR(P::SpG);
+  if (P::ED_Loaded) {
+    P::Show_Obs = true;
+    enable({I::Cmd_ED_Angles}, true);
+    RCVU_PROC::GEN_CARTESIAN_ED(P::ED_Plane, P::N_ED_Planes, P::Dmin);
+  } else {
+    RCVU_PROC::REFLEC_ANG_3D();
+  }
+  if (P::Input_Error) return;
+  RCVU_PROC::RECIP_CELL_3D();
+  PL::SET_SCALE_LIMITS();
+  new_bitmap();
+  if (P::Ref_Obs.NRef > 0 || P::NSpots > 0) {
+    P::Show_Obs = true;
+    P::Int_Kind = 0;
+    mark_intensities();
+  }
+  mark(I::Cmd_Show_Obs, P::Show_Obs);
+  mark(I::Cmd_Plot_Cell, P::Plot_RecCell);
+  PL::DRAW_PLOT_3D();
+}
+
+void switch_to_3d() {
+  if (marked(I::Cmd_View_3D)) return;
+  P::Mode_2D = false;
+  P::Mode_3D = true;
+  mark_views();
+  show_3d_toolbar();
+  set_mouse_mode(I::Cmd_Rot_XY);
+  RCVU_PROC::LIST_REFLEC_3D();
+  if (P::Input_Error) return;
+  RCVU_PROC::RECIP_CELL_3D();
+  PL::SET_SCALE_LIMITS();
+  new_bitmap();
+  if (P::Ref_Obs.NRef > 0) {
+    P::Show_Obs = true;
+    mark(I::Cmd_Show_Obs, true);
+  }
+  PL::DRAW_PLOT_3D();
+}
+
+void mouse_mode(int command) {
+  if (marked(command)) return;
+  set_mouse_mode(command);
+}
+
+void new_centre() {
+  set_mouse_mode(I::Cmd_Rot_XY);
+  P::Shift_X = 0.0f;
+  P::Shift_Y = 0.0f;
+  PL::DRAW_PLOT_3D();
+}
+
+void plot_cell_3d() {
+  const bool on = !marked(I::Cmd_Plot_Cell);
+  P::Plot_RecCell = on;
+  P::Plot_Cell(1) = on;
+  mark(I::Cmd_Plot_Cell, on);
+  if (on) {
+    P::RecCell_Dialog_Open = true;
+    PL::DIALOG_RECIP_CELLS();
+  } else if (P::RecCell_Dialog_Open) {
+    K::WDialogUnload(PL::Recip_Cells_Dialog);
+    P::RecCell_Dialog_Open = false;
+  }
+  PL::DRAW_PLOT_3D();
+}
+
+// The current view drawn again: the plane in the 2-D view, the picture in the 3-D view.
+void redraw() {
+  if (P::Mode_3D) PL::DRAW_PLOT_3D();
+  else PL::DRAW_PLOT();
+}
+
 void file_open() {
   I::SELECT_FILE();
   RCVU_PROC::READ_INPUT_FILE();
   if (P::Input_Error) return;
-  if (P::Geometry != -1) return;  // the 3-D opening comes with the 3-D view's commands
+  // A view of the file before goes with it: its bitmap, its mouse modes and its view's marks.
+  release_bitmap();
+  P::Rot_XY_Mode = P::Rot_Z_Mode = P::Shift_Mode = P::Zoom_Mode = false;
+  mark_mouse_modes();
+  if (P::Geometry != -1) {
+    open_3d();
+    return;
+  }
   enable({I::Cmd_Close, I::Cmd_Print, I::Cmd_View_2D, I::Cmd_View_3D}, true);
   P::Mode_2D = true;
   P::Mode_3D = false;
   mark_views();
   K::WindowSelect(0);
+  K::WMenuToolbar(0, 2);
   K::WMenuToolbar(I::Toolbar_2D, 2);
   P::View_Mode = 3;
   mark_directions();
@@ -123,6 +247,7 @@ void view_direction(int command) {
   }
   mark_directions();
   enable({I::Cmd_Up, I::Cmd_Down, I::Cmd_Plot_Cell}, true);
+  if (P::Mode_3D) return;  // the plane is listed when the plane view is shown again
   if (!list_plane()) return;
   PL::SET_SCALE_LIMITS();
   PL::DRAW_PLOT();
@@ -133,13 +258,13 @@ void layer_step(int step) {
   if (m >= 1 && m <= 3) {
     P::Layer(m) = step > 0 ? std::min(P::Layer(m) + 1, P::Layer_Lim(2, m)) : std::max(P::Layer(m) - 1, P::Layer_Lim(1, m));
   }
-  PL::DRAW_PLOT();
+  if (!P::Mode_3D) PL::DRAW_PLOT();
 }
 
 void toggle(bool& state, int command) {
   state = !marked(command);
   mark(command, state);
-  PL::DRAW_PLOT();
+  redraw();
 }
 
 void switch_to_2d() {
@@ -174,23 +299,36 @@ void EVENTO_MENU() {
     case I::Cmd_I_Diff:
       P::Int_Kind = Msg.value1 == I::Cmd_I_Obs ? 0 : Msg.value1 == I::Cmd_I_Calc ? 1 : 2;
       mark_intensities();
-      PL::DRAW_PLOT();
+      redraw();
       break;
     case I::Cmd_View_A:
     case I::Cmd_View_B:
     case I::Cmd_View_C: view_direction(Msg.value1); break;
     case I::Cmd_Up: layer_step(1); break;
     case I::Cmd_Down: layer_step(-1); break;
-    case I::Cmd_Show_Obs:
-      // In the 3-D view the command belongs to that view's commands.
-      if (!P::Mode_3D) toggle(P::Show_Obs, I::Cmd_Show_Obs);
-      break;
+    case I::Cmd_Show_Obs: toggle(P::Show_Obs, I::Cmd_Show_Obs); break;
     case I::Cmd_Absences: toggle(P::Show_Absences, I::Cmd_Absences); break;
     case I::Cmd_Res_Circles_On: toggle(P::Show_Res_Circles, I::Cmd_Res_Circles_On); break;
     case I::Cmd_Plot_Cell:
       if (P::Mode_2D) toggle(P::Plot_RecCell, I::Cmd_Plot_Cell);
+      else if (P::Mode_3D) plot_cell_3d();
       break;
     case I::Cmd_View_2D: switch_to_2d(); break;
+    case I::Cmd_View_3D: switch_to_3d(); break;
+    case I::Cmd_Rot_XY:
+    case I::Cmd_Rot_Z:
+    case I::Cmd_Shift:
+    case I::Cmd_Zoom:
+      if (P::Mode_3D) mouse_mode(Msg.value1);
+      break;
+    case I::Cmd_New_Centre:
+      if (P::Mode_3D) new_centre();
+      break;
+    case I::Cmd_ED_Angles:
+      PL::DIALOG_ED_ANGLES();
+      P::ED_Dialog_Open = true;
+      break;
+    case I::Cmd_Dynamic_Cell: PL::DIALOG_DYNAMIC_CELL(); break;
     case I::Cmd_Exit: P::Quit = 1; break;
     default: break;  // Help, List Reflections, and the commands of the 3-D view and of the settings to come
   }
@@ -202,16 +340,38 @@ void REDO_PLOT_2D() {
   PL::DRAW_PLOT();
 }
 
+void REDO_PLOT_3D() {
+  PL::GET_ROTMAT();
+  if (P::ED_Loaded) RCVU_PROC::GEN_CARTESIAN_ED(P::ED_Plane, P::N_ED_Planes, P::Dmin, P::Rot_Mat);
+  else if (P::Ang_Loaded) RCVU_PROC::REFLEC_ANG_3D(P::Rot_Mat);
+  else RCVU_PROC::LIST_REFLEC_3D();
+  if (P::Input_Error) return;
+  PL::SET_SCALE_LIMITS();
+  new_bitmap();
+  PL::DRAW_PLOT_3D();
+}
+
 void EVENTO_EXPOSE() {
-  if (P::Mode_2D) PL::DRAW_PLOT();
-  else if (!P::Mode_3D) PL::WRITE_LOGO_RECIVUE();
+  if (P::Mode_2D) {
+    PL::DRAW_PLOT();
+  } else if (P::Mode_3D) {
+    if (P::Bitmap_3D <= 0) return;
+    K::IGrSelect(K::TargetWindow, 0);
+    K::WBitmapPut(P::Bitmap_3D, K::BitmapTopLeft, 0);
+  } else {
+    PL::WRITE_LOGO_RECIVUE();
+  }
 }
 
 void EVENTO_RESIZE() {
   if (P::Mode_2D) {
     PL::SET_SCALE_LIMITS();
     PL::DRAW_PLOT();
-  } else if (!P::Mode_3D) {
+  } else if (P::Mode_3D) {
+    // The size the message gives: a minimised window's 0 x 0 leaves no bitmap until it is shown again.
+    new_bitmap(Msg.nx, Msg.ny);
+    PL::DRAW_PLOT_3D();
+  } else {
     PL::WRITE_LOGO_RECIVUE();
   }
 }
@@ -244,9 +404,17 @@ void GENERAL_PROC() {
           ORVL_GUI_Messages::Close_Info_Window();
         } else if (!Msg.dialog && Msg.win == 0) {
           leave = true;
+        } else if (Msg.dialog && (Msg.win == PL::ED_Angles_Dialog || Msg.win == PL::Recip_Cells_Dialog ||
+                                  Msg.win == PL::Dynamic_Cell_Dialog)) {
+          Close_Modeless_Dialog(Msg.win);
         }
         break;
-      default: break;  // the mouse and the modeless dialogs come with the views that use them
+      case K::MouseButDown: EVENTO_MOUSEBUTDOWN(); break;
+      case K::MouseButUp: EVENTO_MOUSEBUTUP(); break;
+      case K::MouseMove: EVENTO_MOUSEMOVE(); break;
+      case K::PushButton: EVENTO_PUSHBUTTON(); break;
+      case K::FieldChanged: EVENTO_FIELDCHANGED(); break;
+      default: break;
     }
     if (Message_Observer) Message_Observer(Msg_Kind, Msg);
     if (leave) break;

@@ -9,6 +9,16 @@ vx::rt::Arr3<float> cell_tips() {
   a.allocate(3, 4, 3, 0.0f);
   return a;
 }
+vx::rt::Arr3<int> cell_ranges() {
+  vx::rt::Arr3<int> a;
+  a.allocate(2, 3, 3, 0);
+  for (int c = 1; c <= 3; ++c)
+    for (int j = 1; j <= 3; ++j) {
+      a(1, j, c) = -3;
+      a(2, j, c) = 3;
+    }
+  return a;
+}
 }  // namespace
 
 int Quit = 0;
@@ -119,8 +129,14 @@ bool Shift_Mode = false;
 bool Zoom_Mode = false;
 FVec<bool, 3> Plot_Cell{false, false, false};
 FVec<bool, 3> Move_Cell{true, true, true};
+vx::rt::Arr3<int> Cell_Range = cell_ranges();
 bool ED_Dialog_Open = false;
 bool RecCell_Dialog_Open = false;
+
+FVec<float, 6> DynCell_Value{5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+FVec<float, 6> DynCell_Base{5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+FVec<float, 6> DynCell_Step{100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
+Text<20> DynCell_System;
 
 float Surf_Elev = 22.5f;
 float Surf_Azim = 0.0f;

@@ -156,8 +156,20 @@ extern bool Shift_Mode;
 extern bool Zoom_Mode;
 extern FVec<bool, 3> Plot_Cell;
 extern FVec<bool, 3> Move_Cell;
+// (1, j, c) and (2, j, c): the lowest and highest index of the lattice lines drawn along axis j of cell c.
+extern vx::rt::Arr3<int> Cell_Range;  // (2, 3, 3)
 extern bool ED_Dialog_Open;
 extern bool RecCell_Dialog_Open;
+
+// ---- dynamic-cell dialog: per parameter a, b, c, alpha, beta, gamma ----
+extern FVec<float, 6> DynCell_Value;
+extern FVec<float, 6> DynCell_Base;  // the value when the parameter's trackbar was last at 0
+extern FVec<float, 6> DynCell_Step;  // the divisor of the trackbar position: 100 coarse, 1000 or 200 fine
+extern Text<20> DynCell_System;
+inline constexpr const char* DynCell_Fine_Length_Text = "10%";
+inline constexpr const char* DynCell_Coarse_Length_Text = "100%";
+inline constexpr const char* DynCell_Fine_Angle_Text = "20%";
+inline constexpr const char* DynCell_Coarse_Angle_Text = "100%";
 
 // ---- contour window ----
 extern float Surf_Elev;

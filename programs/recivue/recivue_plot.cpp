@@ -373,4 +373,261 @@ void DRAW_PLOT() {
   WRITE_INFO_INPLOT(info_line, static_cast<int>(info_line.size()));
 }
 
+namespace {
+
+// A point of reciprocal space drawn in the 3-D view: the translation, then the scale.
+double proj_x(float x) { return static_cast<double>((P::Shift_X + x) * P::Scale); }
+double proj_y(float y) { return static_cast<double>((P::Shift_Y + y) * P::Scale); }
+
+vx::rt::V3<float> view_vector(int j, int c) {
+  return {P::RecCell_View(1, j, c), P::RecCell_View(2, j, c), P::RecCell_View(3, j, c)};
+}
+
+// The frame of columns 2 to 4 of a cell table's cell 1, times Cart_To_HKL, summed from zero.
+vx::rt::M3<float> frame_times_inverse(const vx::rt::Arr3<float>& cells) {
+  vx::rt::M3<float> r{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      float sum = 0.0f;
+      for (int k = 1; k <= 3; ++k) sum += cells(i, k + 1, 1) * P::Cart_To_HKL(k, j);
+      r(i, j) = sum;
+    }
+  return r;
+}
+
+// Class 1 to 20 of a value; all values equal (no width) or a value that is not a number gives class 1.
+int colour_class(float v, float vmin, float width) {
+  const float q = (v - vmin) / width;
+  if (std::isnan(q)) return 1;
+  if (q < 1.0f) return 1;
+  if (q > 20.0f) return 20;
+  return std::clamp(static_cast<int>(std::lround(q)), 1, 20);
+}
+
+}  // namespace
+
+void DRAW_PLOT_3D() {
+  // A minimised window has no bitmap: there is nothing to draw into until it is shown again.
+  if (P::Bitmap_3D <= 0) return;
+  K::IGrSelect(K::TargetBitmap, P::Bitmap_3D);
+  K::IGrBackground(0);
+  K::IGrAreaClear();
+  K::IGrColourN(P::Packed_Colour(255, 255, 255));
+  K::IGrFillPattern(K::FillSolid, 3);
+  const int n = P::Spot_XYZ.allocated() ? std::min(P::NSpots, P::Spot_XYZ.rows()) : 0;
+  if (P::Show_Obs && n > 0) {
+    float vmin = P::Spot_XYZ(1, 4), vmax = vmin;
+    vx::rt::Vec<float> depth;
+    depth.allocate(n);
+    for (int i = 1; i <= n; ++i) {
+      vmin = std::min(vmin, P::Spot_XYZ(i, 4));
+      vmax = std::max(vmax, P::Spot_XYZ(i, 4));
+      depth(i) = P::Spot_XYZ(i, 3);
+    }
+    const float width = std::fabs(vmax - vmin) / 20.0f;
+    vx::rt::Vec<int> order;
+    order.allocate(n);
+    orvl_math_general::sort_r(depth, n, order);
+    const int selected = P::Spot_Selected.allocated() ? P::Spot_Selected.size() : 0;
+    const double radius = static_cast<double>(0.004f * P::Scale);
+    for (int s = 1; s <= n; ++s) {
+      const int p = order(s);
+      if (p < 1 || p > n) continue;
+      if (P::Spot_XYZ(p, 5) < P::Dmin) continue;
+      if (p > selected || P::Spot_Selected(p) == 0) continue;
+      K::IGrColourN(P::Int_Colour(colour_class(P::Spot_XYZ(p, 4), vmin, width)));
+      K::IGrCircle(proj_x(P::Spot_XYZ(p, 1)), proj_y(P::Spot_XYZ(p, 2)), radius);
+    }
+  }
+  K::IGrFillPattern(K::FillOutline);
+  for (int c = 1; c <= std::min(P::NCells, 3); ++c) {
+    if (c == 1) PLOT_SYSTEM_3D(1);
+    if (P::Plot_Cell(c)) PLOT_RECCELL_3D(c);
+  }
+  K::IGrSelect(K::TargetWindow, 0);
+  K::WBitmapPut(P::Bitmap_3D, K::BitmapTopLeft, 0);
+}
+
+void PLOT_SYSTEM_3D(int c) {
+  if (c < 1 || c > 3) return;
+  for (int j = 1; j <= 3; ++j) {
+    K::IGrColourN(P::Axis_Colour(3 * (c - 1) + j));
+    const auto v = view_vector(j + 1, c);
+    K::IGrMoveTo(proj_x(0.0f), proj_y(0.0f));
+    K::IGrLineTo(proj_x(v(1)), proj_y(v(2)));
+  }
+  GET_ROTCELL();
+}
+
+void PLOT_RECCELL_3D(int c) {
+  if (c < 1 || c > 3) return;
+  const auto a = view_vector(2, c), b = view_vector(3, c), cs = view_vector(4, c);
+  const auto point = [&](int h, int k, int l) {
+    const float fh = static_cast<float>(h), fk = static_cast<float>(k), fl = static_cast<float>(l);
+    return vx::rt::FVec<float, 2>{fh * a(1) + fk * b(1) + fl * cs(1), fh * a(2) + fk * b(2) + fl * cs(2)};
+  };
+  const auto line = [](const vx::rt::FVec<float, 2>& p, const vx::rt::FVec<float, 2>& q) {
+    K::IGrMoveTo(proj_x(p(1)), proj_y(p(2)));
+    K::IGrLineTo(proj_x(q(1)), proj_y(q(2)));
+  };
+  const int h1 = P::Cell_Range(1, 1, c), h2 = P::Cell_Range(2, 1, c);
+  const int k1 = P::Cell_Range(1, 2, c), k2 = P::Cell_Range(2, 2, c);
+  const int l1 = P::Cell_Range(1, 3, c), l2 = P::Cell_Range(2, 3, c);
+  K::IGrColourN(P::Axis_Colour(3 * (c - 1) + 1));
+  for (int l = l1; l <= l2; ++l)
+    for (int k = k1; k <= k2; ++k) line(point(h1, k, l), point(h2, k, l));
+  K::IGrColourN(P::Axis_Colour(3 * (c - 1) + 2));
+  for (int l = l1; l <= l2; ++l)
+    for (int h = h1; h <= h2; ++h) line(point(h, k1, l), point(h, k2, l));
+  K::IGrColourN(P::Axis_Colour(3 * (c - 1) + 3));
+  for (int h = h1; h <= h2; ++h)
+    for (int k = k1; k <= k2; ++k) line(point(h, k, l1), point(h, k, l2));
+}
+
+void GET_ROTMAT() { P::Rot_Mat = frame_times_inverse(P::RecCell_Vec); }
+
+void GET_ROTCELL() { P::Cell_Rot = frame_times_inverse(P::RecCell_View); }
+
+std::string Contour_Title(const vx::rt::V3<int>& h) {
+  const auto index = [](int v) { return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(i5)", v))); };
+  std::string t = index(h(1));
+  t.append("  ").append(index(h(2))).append("  ").append(index(h(3)));
+  return std::string("HKL ").append(t.substr(0, 20));
+}
+
+Contour_Points Select_Contour_Points(const vx::rt::V3<int>& h) {
+  Contour_Points pts;
+  const int m = P::View_Mode;
+  if (m < 1 || m > 3) return pts;
+  // The in-plane indices of the view and the one fixed across it.
+  static const int in_plane[3][2] = {{2, 3}, {1, 3}, {1, 2}};
+  const int u = in_plane[m - 1][0], v = in_plane[m - 1][1];
+  const float hu = static_cast<float>(h(u)), hv = static_cast<float>(h(v)), hw = static_cast<float>(h(m));
+  // Only the records the point array holds: the count may be that of the angle file read last.
+  const int n = P::Ref_Points.allocated() ? std::min(P::N_Ref_Points, P::Ref_Points.size()) : 0;
+  for (int p = 1; p <= n; ++p) {
+    const auto& r = P::Ref_Points(p);
+    if (r.H(u) < hu - 0.5f || r.H(u) > hu + 0.5f || r.H(v) < hv - 0.5f || r.H(v) > hv + 0.5f) continue;
+    if (r.H(m) < hw - 0.05f || r.H(m) > hw + 0.05f) continue;
+    if (pts.x.size() == 1000) break;
+    pts.x.push_back(r.H(u));
+    pts.y.push_back(r.H(v));
+    pts.z.push_back(r.Intensity);
+  }
+  return pts;
+}
+
+namespace {
+
+constexpr int Red = P::Packed_Colour(255, 0, 0);
+constexpr int Green = P::Packed_Colour(0, 255, 0);
+constexpr int Yellow = P::Packed_Colour(255, 255, 0);
+constexpr int Cyan = P::Packed_Colour(0, 255, 255);
+constexpr int Magenta = P::Packed_Colour(255, 0, 255);
+constexpr int White = P::Packed_Colour(255, 255, 255);
+
+// The range of values; a single value is widened by half the step either way, so that the kit takes it.
+void range_of(const std::vector<float>& v, double step, double& lo, double& hi) {
+  lo = *std::min_element(v.begin(), v.end());
+  hi = *std::max_element(v.begin(), v.end());
+  if (!(hi > lo)) {
+    lo -= step / 2.0;
+    hi += step / 2.0;
+  }
+}
+
+// The colour of band k of n from blue to green.
+int band_colour(int k, int n) {
+  const double f = n > 1 ? static_cast<double>(k - 1) / (n - 1) : 0.0;
+  return P::Packed_Colour(0, static_cast<int>(std::lround(255.0 * f)),
+                          static_cast<int>(std::lround(255.0 * (1.0 - f))));
+}
+
+std::vector<double> equal_levels(double lo, double hi, int n) {
+  std::vector<double> levels;
+  for (int k = 1; k <= n; ++k) levels.push_back(lo + (hi - lo) * k / (n + 1));
+  return levels;
+}
+
+}  // namespace
+
+Contour_Frame Contour_Frame_Of(const Contour_Points& pts) {
+  Contour_Frame f;
+  range_of(pts.x, 0.2, f.x1, f.x2);
+  range_of(pts.y, 0.2, f.y1, f.y2);
+  range_of(pts.z, 1.0, f.z1, f.z2);
+  const auto span = [](const std::vector<float>& v) {
+    return *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
+  };
+  f.dx = std::max(0.2, static_cast<double>(span(pts.x) / 20.0f));
+  f.dy = std::max(0.2, static_cast<double>(span(pts.y) / 20.0f));
+  return f;
+}
+
+std::vector<double> Grid_Contour_Points(const Contour_Points& pts, const Contour_Frame& f) {
+  K::IPgUnits(f.x1, f.y1, f.x2, f.y2);
+  K::IPgUnitsZ(f.z1, f.z2);
+  K::IPgGridWindow(f.dx, f.dy);
+  K::IPgGridEmpty(-100000.0);
+  const std::vector<double> x(pts.x.begin(), pts.x.end()), y(pts.y.begin(), pts.y.end()),
+      z(pts.z.begin(), pts.z.end());
+  std::vector<double> grid;
+  K::IPgGridScattered(x, y, z, static_cast<int>(x.size()), grid, Contour_Grid, Contour_Grid);
+  return grid;
+}
+
+void PLOT_CONTOUR(const vx::rt::V3<int>& h, int mode) {
+  if (P::Contour_Handle < 0) {
+    int handle = -1;
+    K::WindowOpenChild(handle, "Contour", 400, 400);
+    P::Contour_Handle = handle > 0 ? handle : -1;
+  }
+  if (P::Contour_Handle <= 0) return;
+  K::WindowSelect(P::Contour_Handle);
+  K::IGrSelect(K::TargetWindow, P::Contour_Handle);
+  // The main view's units stay as they are for its next drawing.
+  const Saved_Units saved;
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  K::IGrBackground(0);
+  K::IGrAreaClear();
+  const std::string title = Contour_Title(h);
+  K::WindowTitle(title);
+  const Contour_Points pts = Select_Contour_Points(h);
+  if (pts.x.empty()) {
+    K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+    K::IGrColourN(White);
+    K::IGrCharJustify("C");
+    K::WGrTextFont(Fixed_Family, 0, 0.02, 0.04);
+    K::WGrTextString(0.5, 0.5, std::string("No measured points around ").append(title));
+    return;
+  }
+  const Contour_Frame f = Contour_Frame_Of(pts);
+  if (mode == 1) {
+    K::IPgNewPlot(K::PgSurface3D, 7, Contour_Grid);
+    const int colours[7] = {Red, Yellow, Green, Blue, Cyan, Magenta, White};
+    for (int s = 1; s <= 7; ++s) K::IPgStyle(s, 4, 0, 0, colours[s - 1], colours[s - 1]);
+  } else {
+    K::IPgNewPlot(K::PgContourPlot, 10, Contour_Grid);
+    // The bands run from blue at the lowest to green at the highest; their lines are white.
+    for (int s = 1; s <= 10; ++s) K::IPgStyle(s, 0, 0, 0, White, band_colour(s, 10));
+  }
+  K::IPgArea(0.05, 0.05, 0.95, 0.95);
+  const std::vector<double> grid = Grid_Contour_Points(pts, f);
+  if (grid.size() != static_cast<std::size_t>(Contour_Grid * Contour_Grid)) return;
+  const double z1 = f.z1, z2 = f.z2;
+  if (mode == 1) {
+    const float elev = std::clamp(P::Surf_Elev, 0.0f, 45.0f);
+    float azim = P::Surf_Azim;
+    if (std::fabs(azim) >= 360.0f) azim = 0.0f;
+    if (azim < 0.0f) azim += 360.0f;
+    K::IPgView3D(static_cast<double>(azim), static_cast<double>(elev));
+    K::IPgContourLevels(equal_levels(z1, z2, 6));
+    K::IPgSurf3DataCont(grid, Contour_Grid, Contour_Grid);
+  } else {
+    K::IPgContourLevels(equal_levels(z1, z2, 9));
+    K::IPgConFill2(grid, Contour_Grid, Contour_Grid);
+    K::IPgContourLines(grid, Contour_Grid, Contour_Grid);
+  }
+}
+
 }  // namespace RCVU_PLOT

@@ -124,6 +124,28 @@ TEST_F(KitWindows, MovesAndReleasesComeOnlyWhileSwitchedOn) {
   EXPECT_EQ(next().kind, 0) << "switching off also drops the moves already waiting";
 }
 
+TEST_F(KitWindows, MovesCarryTheButtonsAndKeysHeld) {
+  K::WMessageEnable(K::MouseMove, 1);
+  struct Case {
+    int button, keys, value2;
+  } cases[] = {{0, 0, 0},
+               {K::LeftButton, 0, K::MoveLeft},
+               {K::LeftButton, K::MoveCtrl, K::MoveLeft + K::MoveCtrl},
+               {K::LeftButton, K::MoveShift, K::MoveLeft + K::MoveShift},
+               {K::MiddleButton, 0, K::MoveMiddle},
+               {K::RightButton, K::MoveCtrl + K::MoveShift, K::MoveRight + K::MoveCtrl + K::MoveShift}};
+  for (const Case& c : cases) {
+    T::mouse(0, K::MouseMove, c.button, 4, 4, c.keys);
+    Got g = next();
+    EXPECT_EQ(g.kind, K::MouseMove);
+    EXPECT_EQ(g.m.value2, c.value2) << c.button << " " << c.keys;
+  }
+  // A press keeps value2 for what it has always meant: nothing.
+  T::mouse(0, K::MouseButDown, K::LeftButton, 4, 4, K::MoveCtrl);
+  EXPECT_EQ(next().m.value2, 0);
+  K::WMessageEnable(K::MouseMove, 0);
+}
+
 TEST_F(KitWindows, CloseBoxAsksAndKeysArrive) {
   T::close_window(0);
   Got g = next();
