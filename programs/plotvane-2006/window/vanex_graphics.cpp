@@ -314,7 +314,10 @@ void Plot_ReMake() {
 
 void Refresh_Plot_Window() {
   vanex_plot_pending::Note("Refresh_Plot_Window");
-  // The Quick View window's own picture comes first once that window keeps one.
+  if (W::QuickView_Open && W::Quick_View_Bitmap != 0) {
+    K::IGrSelect(K::TargetWindow, W::Quick_View_Window);
+    K::WBitmapPut(W::Quick_View_Bitmap);
+  }
   K::IGrSelect(K::TargetWindow, 0);
   const std::string mode = W::Plot_Mode.trimmed();
   const bool plain = mode == "none" || mode == "single" || mode == "multi" || mode == "graph3d" ||

@@ -1,6 +1,7 @@
 // The plotting program's plot state (data limits, PRF band and tick layout, frame and units) with the redraw by plot mode and the marks of the analysis tools.
 #pragma once
 
+#include "kit/kit.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "vanex_profile_store.hpp"
@@ -86,8 +87,23 @@ void Excluded_Region_Points(const vanex_profile_store::Diffraction_Pattern& pat,
 // The "Print..." command: a PostScript file through the hardcopy options (Linux, macOS) or the printer (Windows),
 // the current mode drawn with the program's stamp.
 void Print_Plot();
-// The program's name and version in blue at the lower right of the window units.
-void Draw_Stamp();
+// The program's name and version in small blue letters at the lower right of the window units (the signature of
+// prints and exported files, never drawn on the window).
+void Draw_Model_Label();
+
+// Dialog 122 and its radio group "Format to export", in the group's order; 1285 is the Windows metafile.
+inline constexpr int Dialog_Export = 122;
+inline constexpr int Group_Export_Format = 1019;
+inline constexpr int Radio_Export_PS = 1020;
+inline constexpr int Radio_Export_SVG = 1021;
+inline constexpr int Radio_Export_Bitmap = 1022;
+inline constexpr int Radio_Export_DXF = 1023;
+inline constexpr int Radio_Export_CGM = 1024;
+inline constexpr int Radio_Export_Metafile = 1285;
+void Build_Export_Dialog(vx::kit::Dialog_Spec& d);
+// "Save Graphic into file...": the format chosen in dialog 122, the file in the file dialog, the current mode drawn
+// onto the hardcopy with the signature; the window and every limit stay as they are.
+void Export_Graphic();
 // The whole 2-D plot of profiles 1..n in the given data window, drawn into a new Plot_Bitmap and put on the window
 // (vanex_window_calls::plot_graph2d).
 void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax);
