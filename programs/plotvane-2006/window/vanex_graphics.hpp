@@ -55,6 +55,9 @@ void tick_layout_for(float band);
 void Draw_Tool_Marks();
 // The x span of all profiles, and the view's x set to it.
 void Reset_X_Limits();
+// Every limit Plot_ReMake takes from the store: the x and y spans with the view and its margins, the band and the
+// tick rows of the PRF profile, the range of the stacked views. Nothing is drawn and no menu changes.
+void Compute_Plot_Limits();
 // The x span after the excluded regions at the profiles' sides are cut; empty when xmin is not below xmax.
 void X_Range_Inside_Exclusions(float& xmin, float& xmax, bool& empty);
 // The y view fitted to the observed points strictly inside the x view; nothing drawn.

@@ -263,11 +263,20 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   int bitmap = 0;
   if (!Hardcopy_Drawing) {
     K::IGrSelect(K::TargetWindow, 0);
-    if (W::Main_Window_Bitmap != 0) K::WBitmapDestroy(W::Main_Window_Bitmap);
-    W::Main_Window_Bitmap = 0;
-    const int width = K::WInfoWindow(0, 1), height = K::WInfoWindow(0, 2);
-    K::WBitmapCreate(bitmap, width > 0 ? width : 1, height > 0 ? height : 1);
-    W::Main_Window_Bitmap = bitmap;
+    const int width = std::max(K::WInfoWindow(0, 1), 1), height = std::max(K::WInfoWindow(0, 2), 1);
+    // A picture of the window's size is cleared whole below and drawn again: a new one would be the same picture,
+    // its memory taken from the system afresh at every redraw.
+    if (W::Main_Window_Bitmap != 0) {
+      K::IGrSelect(K::TargetBitmap, W::Main_Window_Bitmap);
+      if (K::WInfoGrTarget(1) == width && K::WInfoGrTarget(2) == height) bitmap = W::Main_Window_Bitmap;
+    }
+    if (bitmap == 0) {
+      K::IGrSelect(K::TargetWindow, 0);
+      if (W::Main_Window_Bitmap != 0) K::WBitmapDestroy(W::Main_Window_Bitmap);
+      W::Main_Window_Bitmap = 0;
+      K::WBitmapCreate(bitmap, width, height);
+      W::Main_Window_Bitmap = bitmap;
+    }
     K::IGrSelect(K::TargetBitmap, bitmap);
   }
 
