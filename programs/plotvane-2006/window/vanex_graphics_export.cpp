@@ -47,7 +47,7 @@ bool bitmap_name(const std::string& name) {
 
 void Build_Export_Dialog(K::Dialog_Spec& d) {
   d.caption = "Select Graphic Format File";
-  d.add(Group_Export_Format, K::Field_Kind::Group, "Format to export");
+  d.add(Group_Export_Format, K::Field_Kind::Label, "Format to export");
   for (const Export_Format& f : Formats) d.add(f.radio, K::Field_Kind::Radio, f.caption).radio_group = Radio_Export_PS;
   d.add(K::IDOK, K::Field_Kind::PushButton, "OK").answer = K::IDOK;
   d.add(K::IDCANCEL, K::Field_Kind::PushButton, "Cancel").answer = 0;
