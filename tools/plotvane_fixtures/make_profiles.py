@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Small XYDATA patterns with known extremes and sample temperatures, and the plot limits the plotting program's
-main window must take from them, alone or together and with excluded regions on their sides.
+main window must take from them, alone or together and with excluded regions on their sides; and series of patterns
+on one 2theta grid for the stacked views (grid_<series>_NN.xy, with grid_extra.xy holding one point more and
+grid_ulp.xy one x moved by one unit in the last place), whose expected grid tools/plotvane_fixtures/
+make_grid_reference.py computes independently.
 
 Written into the folder given: one .xy file per pattern (the XYDATA layout the program's reader and writer share,
 with its TEMP line) and limits.txt, which holds
@@ -99,8 +102,49 @@ def limits(data, ignore_sides, files, regions):
     return [first, last, ymin, ymax, first, last, f32(ymin - f32(0.05) * s), f32(ymax + f32(0.05) * s)]
 
 
+# Series of ten profiles on one 2theta grid of 40 points (x = 10 + 0.5 i), by their temperatures; each profile's
+# intensities differ, so that a column of the grid names its profile.
+GRID_POINTS = 40
+SERIES = {
+    "grid_rise": [10.0 * (j + 1) for j in range(10)],
+    "grid_mixed": [10.0, 30.0, 20.0, 40.0, 50.0, 60.0, 70.0, 80.0, 90.0, 100.0],
+    "grid_two": [10.0, 20.0] + [0.0] * 8,
+}
+
+
+def write_xy(folder, name, x, y, temperature):
+    lines = ["XYDATA", "# Written by tools/plotvane_fixtures/make_profiles.py", "TITLE %s" % name,
+             "COND: DATA-2theta-synthetic", "FILE: %s.xy" % name, "TEMP%10.3f%10.3f" % (temperature, temperature),
+             "INTER   1.0000  1.0000  0 0.00000 <- internal multipliers for X, Y-Sigma, Interpol, StepIn",
+             "! MONITOR & N POINTS %12.2f%8d" % (0.0, len(x)),
+             "! Scatt. Var., Profile Intensity, Standard Deviation ",
+             "!     2theta            Y          Sigma "]
+    for xv, yv in zip(x, y):
+        # Nine figures give every single-precision x back exactly, the one-ulp shift included.
+        lines.append("%16.9g%14.5f%14.5f" % (xv, yv, np.sqrt(max(float(yv), 1.0))))
+    with open(os.path.join(folder, name + ".xy"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def write_series(folder):
+    x = [f32(10.0) + f32(0.5) * f32(i) for i in range(GRID_POINTS)]
+    for series, temps in SERIES.items():
+        for j, t in enumerate(temps, start=1):
+            y = [f32("%.5f" % (100.0 * j + 10.0 * i + 500.0 * np.exp(-((i - 20) / 3.0) ** 2)))
+                 for i in range(GRID_POINTS)]
+            write_xy(folder, "%s_%02d" % (series, j), x, y, t)
+    y1 = [f32("%.5f" % (100.0 + 10.0 * i)) for i in range(GRID_POINTS + 1)]
+    # One point more than the others, beyond every range the cases ask for.
+    write_xy(folder, "grid_extra", x + [f32(10.0) + f32(0.5) * f32(GRID_POINTS)], y1, 110.0)
+    # The others' x but one, moved by one unit in the last place.
+    shifted = list(x)
+    shifted[5] = np.nextafter(shifted[5], f32(np.inf))
+    write_xy(folder, "grid_ulp", shifted, y1[:GRID_POINTS], 110.0)
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
+    write_series(folder)
     data = {name: write_pattern(folder, name, spec) for name, spec in PATTERNS.items()}
     out = ["# Written by tools/plotvane_fixtures/make_profiles.py from its pattern and case tables."]
     for name, (x, y) in data.items():

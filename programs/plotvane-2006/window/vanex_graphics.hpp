@@ -110,6 +110,17 @@ void Export_Graphic();
 // The whole 2-D plot of profiles 1..n in the given data window, drawn into a new Plot_Bitmap and put on the window
 // (vanex_window_calls::plot_graph2d).
 void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax);
+// The stacked-profile grid of the contour and 3-D views: x of the first profile inside the x range, one value per
+// profile of the range (its temperature, or its number), the intensities x fastest, and what the second axis is.
+inline vx::rt::Vec<float> Grid_X{}, Grid_Y{};
+inline vx::rt::Mat<float> Grid_Z{};
+inline vx::rt::Text<30> Grid_Y_Label{};
+// The profile range of the last contour view drawn.
+inline int Drawn_First = 0, Drawn_Last = 0;
+// The grid of profiles first..last within xlow..xhigh (both strict) when every loaded profile has the same x values;
+// failed with one of the five texts otherwise, the previous grid kept.
+void Make_Grid_Data(float xlow, float xhigh, int first, int last, bool& failed, vx::rt::TextRef message);
+
 // The marks of the profile-fitting tool: range start, background points and line, peaks with their half widths.
 void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax);
 
