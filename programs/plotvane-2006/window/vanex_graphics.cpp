@@ -335,7 +335,7 @@ void Plot_Current_Mode() {
   } else if (mode == "single" || mode == "multi") {
     plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
   } else if (mode == "graph2dcontour") {
-    vanex_plot_pending::Note("plot_graph2dcontour");
+    G::plot_graph2dcontour(W::Plot_Xmin, W::Plot_Xmax, G::Pattern_First, G::Pattern_Last);
   } else if (mode == "calculation") {
     plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
     G::Draw_Tool_Marks();

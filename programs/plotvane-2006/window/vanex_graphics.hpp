@@ -1,6 +1,9 @@
 // The plotting program's plot state (data limits, PRF band and tick layout, frame and units) with the redraw by plot mode and the marks of the analysis tools.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
@@ -120,6 +123,14 @@ inline int Drawn_First = 0, Drawn_Last = 0;
 // The grid of profiles first..last within xlow..xhigh (both strict) when every loaded profile has the same x values;
 // failed with one of the five texts otherwise, the previous grid kept.
 void Make_Grid_Data(float xlow, float xhigh, int first, int last, bool& failed, vx::rt::TextRef message);
+
+// The contour view of the grid for the x range and profile range given (which it records), in the preferences'
+// contour kind, drawn into Plot_Bitmap and put on the window.
+void plot_graph2dcontour(float xmin, float xmax, int first, int last);
+// The bands of the custom contour kind for a granularity: 4 to 20, down to a multiple of 4.
+int Custom_Band_Count(int granularity);
+// The key texts of that many custom bands: "1 Min", "2", ..., "G Max".
+std::vector<std::string> Custom_Key_Labels(int bands);
 
 // The marks of the profile-fitting tool: range start, background points and line, peaks with their half widths.
 void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax);
