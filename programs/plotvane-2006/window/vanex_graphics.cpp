@@ -340,9 +340,11 @@ void Plot_Current_Mode() {
     plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
     G::Draw_Tool_Marks();
   } else if (mode == "graph3d") {
-    vanex_plot_pending::Note("Draw_Graph3D");
+    // The data limits, not the view: a redraw shows the whole x span.
+    G::Draw_Graph3D(P::nperfiles, G::Xmin_Data, G::Xmax_Data, G::Ymin_Data, G::Ymax_Data, G::View_Rotation,
+                    G::View_Elevation);
   } else if (mode == "graph3dsurf") {
-    vanex_plot_pending::Note("Draw_Surface3D");
+    G::Draw_Surface3D(G::View_Rotation, G::View_Elevation);
   }
 }
 

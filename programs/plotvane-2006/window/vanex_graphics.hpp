@@ -132,6 +132,12 @@ int Custom_Band_Count(int granularity);
 // The key texts of that many custom bands: "1 Min", "2", ..., "G Max".
 std::vector<std::string> Custom_Key_Labels(int bands);
 
+// Profiles 1..n stacked one behind the other as lines in a 3-D box (profile k at depth k - 1, every profile cut to
+// the shortest one's points), within the x range and the intensity range given, seen from the view angles.
+void Draw_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation);
+// The grid as a surface in the preferences' surface kind, seen from the view angles.
+void Draw_Surface3D(float rotation, float elevation);
+
 // The marks of the profile-fitting tool: range start, background points and line, peaks with their half widths.
 void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax);
 
