@@ -91,10 +91,13 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
     // The x axis at the bottom of the grid, whatever crossing the 2-D plot left.
     K::IPgXAxisPos(y1);
     std::vector<double> z(static_cast<size_t>(nx) * static_cast<size_t>(ny));
+    // The kit's contours take numbers only: a node without one is drawn as the lowest value of the span.
     for (int j = 1; j <= ny; ++j)
-      for (int i = 1; i <= nx; ++i)
+      for (int i = 1; i <= nx; ++i) {
+        const double v = static_cast<double>(Grid_Z(i, j));
         z[static_cast<size_t>(i - 1) + static_cast<size_t>(nx) * static_cast<size_t>(j - 1)] =
-            static_cast<double>(Grid_Z(i, j));
+            std::isfinite(v) ? v : z1;
+      }
     const int kind = std::clamp(pref.contour_type, 1, 5);
     if (kind <= 2) {
       // Lines at ten levels inside the span; the gross kind puts them at every second of those places.

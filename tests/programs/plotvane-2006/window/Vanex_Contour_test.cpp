@@ -7,9 +7,11 @@
 #include <QImage>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "vanex_configuration.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
@@ -156,6 +158,46 @@ TEST_F(Contour, FlatGridDrawsWithoutAKitError) {
     SCOPED_TRACE(kind);
     draw(kind);
   }
+}
+
+// A node without a number stays out of the spans and is drawn as the lowest value (the kit's contours take numbers
+// only); the rest draws in its bands.
+TEST_F(Contour, NodeWithoutANumberIsMissing) {
+  G::Grid_Z(NX, 3) = std::numeric_limits<float>::quiet_NaN();
+  VP::Preferences.contour_granularity = 8;
+  draw(5);
+  for (const auto& p : prims())
+    for (const double v : p.points) ASSERT_TRUE(std::isfinite(v)) << p.kind;
+  // The span is still 1 to 49 on the other nodes: node 10 stays in band 2.
+  const QImage img = picture();
+  EXPECT_EQ(node(img, 10, 5).rgb() & 0xffffff, QColor(VP::Preferences.contour_level_colours(2) & 255,
+                                                      (VP::Preferences.contour_level_colours(2) >> 8) & 255,
+                                                      (VP::Preferences.contour_level_colours(2) >> 16) & 255)
+                                                   .rgb() &
+                                                   0xffffff);
+}
+
+// The signature with a blank name and version: one blank, blue, right-aligned at 99 % of the width and 2 % of the
+// height of the window units.
+TEST_F(Contour, ModelLabelOfBlankTexts) {
+  namespace C = vanex_configuration;
+  C::Program_Name = "";
+  C::Program_Version = "";
+  int bitmap = 0;
+  K::WBitmapCreate(bitmap, 1200, 800);
+  K::IGrSelect(K::TargetBitmap, bitmap);
+  G::Draw_Model_Label();
+  const auto& drawn = K::test::primitives(K::TargetBitmap, bitmap);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].kind, "text");
+  EXPECT_EQ(drawn[0].text, " ");
+  EXPECT_EQ(drawn[0].justify, 'R');
+  EXPECT_EQ(drawn[0].colour, 255 * 65536);
+  // (1188, 16) of the 1200 x 800 units in the pixels of a picture of that size, the last pixel at 1.
+  EXPECT_NEAR(drawn[0].points[0], 1188.0 * 1199.0 / 1200.0, 0.5);
+  EXPECT_NEAR(drawn[0].points[1], (800.0 - 16.0) * 799.0 / 800.0, 0.5);
+  K::IGrSelect(K::TargetWindow, 0);
+  K::WBitmapDestroy(bitmap);
 }
 
 // The redraw in "graph2dcontour" takes the stacked views' profile range; after the 2-D plot the same grid draws

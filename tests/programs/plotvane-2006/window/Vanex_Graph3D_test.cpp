@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -199,6 +200,14 @@ TEST_F(Surface3D, RedrawByModeAndAFlatGrid) {
   K::WInfoError();
   WC::Plot_Current_Mode();
   EXPECT_EQ(K::WInfoError(), 0);
+  // A node without a number stands at the floor; the surface is drawn all the same.
+  G::Grid_Z(4, 4) = std::numeric_limits<float>::quiet_NaN();
+  G::Grid_Z(5, 4) = 9.0f;
+  WC::Plot_Current_Mode();
+  EXPECT_EQ(K::WInfoError(), 0);
+  int facets = 0;
+  for (const auto& p : prims()) facets += p.kind == "polygon";
+  EXPECT_GT(facets, (NX - 1) * (NY - 1));
 }
 
 }  // namespace
