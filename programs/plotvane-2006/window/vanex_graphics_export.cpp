@@ -69,6 +69,8 @@ void Draw_Model_Label() {
 
 void Export_Graphic() {
   namespace C = vanex_configuration;
+  // The dialog is the main window's own: registered here, where its builder is, before each load.
+  K::WDialogRegister(Dialog_Export, Build_Export_Dialog);
   K::WDialogLoad(Dialog_Export);
   if (C::OS_Tag.trimmed() != "WIND") K::WDialogFieldState(Radio_Export_Metafile, K::FieldDisabled);
   // Cancel is not looked at: the format selected goes on to the file dialog, whose Cancel ends the export.

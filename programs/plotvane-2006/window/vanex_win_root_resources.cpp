@@ -8,7 +8,6 @@
 #include "kit/kit.hpp"
 #include "vanex_configuration.hpp"
 #include "vanex_shared_state.hpp"
-#include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_win_root.hpp"
 
@@ -217,7 +216,6 @@ void Register_Main_Window_Resources() {
                                              40105, S, 40021}));
   K::WDialogRegister(Dialog_Clipboard, build_clipboard);
   K::WDialogRegister(Dialog_About, build_about);
-  K::WDialogRegister(vanex_graphics::Dialog_Export, vanex_graphics::Build_Export_Dialog);
 }
 
 void Set_Resource_States() {
