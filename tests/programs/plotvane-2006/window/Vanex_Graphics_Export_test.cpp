@@ -341,6 +341,36 @@ TEST_F(GraphicExport, CalculationExportsTheMarksOfTheTool) {
             20);
 }
 
+// The stacked views go into the file as the window shows them.
+TEST_F(GraphicExport, StackedViewsExportAsDrawn) {
+  G::Grid_X.deallocate();
+  G::Grid_Y.deallocate();
+  G::Grid_Z.deallocate();
+  G::Grid_X.allocate(20);
+  G::Grid_Y.allocate(5);
+  G::Grid_Z.allocate(20, 5);
+  for (int i = 1; i <= 20; ++i) G::Grid_X(i) = static_cast<float>(i);
+  for (int j = 1; j <= 5; ++j) G::Grid_Y(j) = static_cast<float>(j);
+  for (int j = 1; j <= 5; ++j)
+    for (int i = 1; i <= 20; ++i) G::Grid_Z(i, j) = static_cast<float>(i * j);
+  G::Grid_Y_Label = "Pattern";
+  load_nacl();
+  G::Pattern_First = 1;
+  G::Pattern_Last = 5;
+  for (const char* mode : {"graph2dcontour", "graph3d", "graph3dsurf"}) {
+    SCOPED_TRACE(mode);
+    W::Plot_Mode = mode;
+    WC::Plot_Current_Mode();
+    const QImage plot = window_picture();
+    const std::string png = dir.path(std::string(mode) + ".png");
+    export_as(G::Radio_Export_Bitmap, png);
+    const QImage file = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(file.size(), plot.size());
+    EXPECT_EQ(differing_outside_signature(file, plot), 0);
+    EXPECT_EQ(window_picture(), plot);
+  }
+}
+
 // The reflection ticks of the engine's file: the (200) tick stands at the 2-theta the file lists for it.
 TEST_F(GraphicExport, NaclTicksAtTheListedPositions) {
   load_nacl();
