@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -111,6 +113,59 @@ TEST_F(Graph3D, ViewAnglesBroughtIntoTheirRanges) {
   const QPoint flat = pixel(1, 50, 300);
   G::Draw_Graph3D(2, 10, 50, 0, 300, 90, 0);
   EXPECT_NE(pixel(1, 50, 300), flat) << "the angles do turn the box";
+}
+
+// The pixel of (depth, x, intensity) by the projection the kit's header states: box coordinates X, Y in -L/2 .. L/2
+// and Z in 0 .. L (L the box fractions 0.6, 0.6, 0.8 of the line view), u = X cos r - Y sin r, v = Z cos e +
+// (X sin r + Y cos r) sin e, the box's corners fitted into the plot frame with one scale across and up.
+QPointF projected(double d, double x, double z, const double (&lo)[3], const double (&hi)[3], double r, double e,
+                  int w, int h) {
+  const double pi = std::acos(-1.0), L[3] = {0.6, 0.6, 0.8};
+  const double cr = std::cos(r * pi / 180), sr = std::sin(r * pi / 180), ce = std::cos(e * pi / 180),
+               se = std::sin(e * pi / 180);
+  const auto u = [&](double X, double Y) { return X * cr - Y * sr; };
+  const auto v = [&](double X, double Y, double Z) { return Z * ce + (X * sr + Y * cr) * se; };
+  double umin = 1e300, umax = -1e300, vmin = 1e300, vmax = -1e300;
+  for (int k = 0; k < 8; ++k) {
+    const double X = (k & 1 ? 0.5 : -0.5) * L[0], Y = (k & 2 ? 0.5 : -0.5) * L[1], Z = (k & 4 ? 1.0 : 0.0) * L[2];
+    umin = std::min(umin, u(X, Y));
+    umax = std::max(umax, u(X, Y));
+    vmin = std::min(vmin, v(X, Y, Z));
+    vmax = std::max(vmax, v(X, Y, Z));
+  }
+  const double X = ((d - lo[0]) / (hi[0] - lo[0]) - 0.5) * L[0], Y = ((x - lo[1]) / (hi[1] - lo[1]) - 0.5) * L[1],
+               Z = (z - lo[2]) / (hi[2] - lo[2]) * L[2];
+  // The plot frame 0.15 - 0.85 of the picture, in pixels, the last pixel at 1.
+  const double px1 = 0.15 * (w - 1), px2 = 0.85 * (w - 1), py1 = 0.15 * (h - 1), py2 = 0.85 * (h - 1);
+  const double scale = std::min((px2 - px1) / (umax - umin), (py2 - py1) / (vmax - vmin));
+  const double gx = (px1 + px2) / 2 + (u(X, Y) - (umin + umax) / 2) * scale;
+  const double gy = (py1 + py2) / 2 + (v(X, Y, Z) - (vmin + vmax) / 2) * scale;
+  return {gx, (h - 1) - gy};
+}
+
+// The first point of profile 1 stands where the header's projection puts it, the angles brought into their ranges.
+TEST_F(Graph3D, FirstPointWhereTheProjectionPutsIt) {
+  add_profile(100, 10, 50);
+  add_profile(100, 10, 50);
+  const auto& pat = P::Pattern(1);
+  const double lo[3] = {0, 10, 0}, hi[3] = {1, 50, 300};
+  struct Row {
+    float r, e;
+    double as_r, as_e;
+  };
+  for (const Row& c : {Row{-30, 20, 330, 20}, Row{370, 20, 0, 20}, Row{40, 60, 40, 45}}) {
+    SCOPED_TRACE(c.r);
+    G::Draw_Graph3D(2, 10, 50, 0, 300, c.r, c.e);
+    const QImage img = picture();
+    const K::test::Primitive_Record* first = nullptr;
+    for (const auto& p : prims())
+      if (p.kind == "line" && p.colour == 1001 && !first) first = &p;
+    ASSERT_NE(first, nullptr);
+    const QPointF want = projected(0, static_cast<double>(pat.x(1)), static_cast<double>(pat.y(1)), lo, hi, c.as_r,
+                                   c.as_e, img.width(), img.height());
+    EXPECT_NEAR(first->points[0], want.x(), 0.5);
+    EXPECT_NEAR(first->points[1], want.y(), 0.5);
+  }
 }
 
 // The redraw in "graph3d" spans the data, whatever the zoom of the 2-D view.
