@@ -193,7 +193,8 @@ void Draw_Surface3D(float rotation, float elevation) {
   K::WGrTextFont(101, 0, 0.02, 0.04);
   K::IPgLabel3D(1, W::X_Axis_Title.trimmed(), " ");
   K::IPgLabel3D(2, Grid_Y_Label.trimmed(), VP::YLabel_Position_Codes[std::clamp(pref.y_label.position, 1, 10) - 1]);
-  K::IPgLabel3D(3, Intensity_Label, "T");
+  // Upright: across, at this size, the title would run off the picture's left edge.
+  K::IPgLabel3D(3, Intensity_Label, "TV");
   K::IPgXNumberAngle(0.0);
   K::IPgYNumberAngle(0.0);
   end_frame(bitmap);
