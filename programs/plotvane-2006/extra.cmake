@@ -9,6 +9,10 @@ set(vx_plotvane_window_sources
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_graphics.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_graphics_2d.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_graphics_highlights.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_graphics_export.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_graphics_grid.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_graphics_contour.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_graphics_3d.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_plot_pending.cpp)
 get_target_property(vx_plotvane_sources vx_plotvane-2006 SOURCES)
 list(FILTER vx_plotvane_sources EXCLUDE REGEX ".*/window_record/.*")

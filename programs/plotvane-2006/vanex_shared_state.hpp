@@ -125,6 +125,8 @@ inline vx::kit::Win_Message Message{};
 // serves (-1 while none is open).
 inline int Quick_View_Window = 40;
 inline int Editor_Child = -1;
+// The kit's bitmap of the Quick View window's picture, which that window keeps (0 while it keeps none).
+inline int Quick_View_Bitmap = 0;
 
 // ---- data layer 2: the file commands ----
 // The "shown" marks of the profile list (dialog 119 "GRAPH SHOW"): the exports take the lowest marked profile.

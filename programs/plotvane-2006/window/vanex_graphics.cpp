@@ -145,6 +145,50 @@ void Reset_X_Limits() {
   W::Plot_Xmax = Xmax_Data;
 }
 
+void Compute_Plot_Limits() {
+  Reset_X_Limits();
+
+  float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+  for (int i = 1; i <= P::nperfiles; ++i) {
+    const auto& pat = P::Pattern(i);
+    float plo = pat.ymin, phi = pat.ymax;
+    // A recorded limit without a number came from a point without one: the points that hold numbers decide.
+    if (!std::isfinite(plo) || !std::isfinite(phi)) {
+      plo = std::numeric_limits<float>::infinity();
+      phi = -plo;
+      const int n = std::min(pat.npts, pat.y.size());
+      for (int j = 1; j <= n; ++j) {
+        if (!std::isfinite(pat.y(j))) continue;
+        plo = std::min(plo, pat.y(j));
+        phi = std::max(phi, pat.y(j));
+      }
+    }
+    if (std::isfinite(plo)) lo = std::min(lo, plo);
+    if (std::isfinite(phi)) hi = std::max(hi, phi);
+  }
+  if (!std::isfinite(lo) || !std::isfinite(hi)) lo = hi = 0.0f;
+  widen_if_flat(lo, hi);
+  Ymin_Data = lo;
+  Ymax_Data = hi;
+  const float s = hi - lo;
+  W::Plot_Ymax = hi + 0.05f * s;
+  W::Plot_Ymin = lo - 0.05f * s;
+  Refl_Band_Height = 0.14f * s;
+  Refl_Band_Base = lo - 0.14f * s;
+  Ymin_Prf = lo - 0.2f * s;
+  Pattern_Last = P::nperfiles;
+  Pattern_First = 1;
+
+  P::Recompute_PRF_State();
+  PRF_Nphases = 0;
+  if (P::ProfilePRFpresent) {
+    W::Plot_Ymin = Ymin_Prf;
+    // The tick tables hold 16 phases: reflections of higher phases get no row.
+    PRF_Nphases = std::clamp(P::Info(P::ProfilePRFactive).n_phases, 0, Max_Tick_Phases);
+    tick_layout_for(Refl_Band_Height);
+  }
+}
+
 void Focus_Plot() {
   float lo = Ymax_Data, hi = Ymin_Data;
   for (int i = 1; i <= P::nperfiles; ++i) {
@@ -234,52 +278,7 @@ void Plot_ReMake() {
     Draw_Start_Screen();
     return;
   }
-  G::Reset_X_Limits();
-
-  float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-  for (int i = 1; i <= P::nperfiles; ++i) {
-    const auto& pat = P::Pattern(i);
-    float plo = pat.ymin, phi = pat.ymax;
-    // A recorded limit without a number came from a point without one: the points that hold numbers decide.
-    if (!std::isfinite(plo) || !std::isfinite(phi)) {
-      plo = std::numeric_limits<float>::infinity();
-      phi = -plo;
-      const int n = std::min(pat.npts, pat.y.size());
-      for (int j = 1; j <= n; ++j) {
-        if (!std::isfinite(pat.y(j))) continue;
-        plo = std::min(plo, pat.y(j));
-        phi = std::max(phi, pat.y(j));
-      }
-    }
-    if (std::isfinite(plo)) lo = std::min(lo, plo);
-    if (std::isfinite(phi)) hi = std::max(hi, phi);
-  }
-  if (!std::isfinite(lo) || !std::isfinite(hi)) lo = hi = 0.0f;
-  if (lo > hi) std::swap(lo, hi);
-  if (lo == hi) {
-    const float d = std::max(1.0f, 0.05f * std::fabs(lo));
-    lo -= d;
-    hi += d;
-  }
-  G::Ymin_Data = lo;
-  G::Ymax_Data = hi;
-  const float s = hi - lo;
-  W::Plot_Ymax = hi + 0.05f * s;
-  W::Plot_Ymin = lo - 0.05f * s;
-  G::Refl_Band_Height = 0.14f * s;
-  G::Refl_Band_Base = lo - 0.14f * s;
-  G::Ymin_Prf = lo - 0.2f * s;
-  G::Pattern_Last = P::nperfiles;
-  G::Pattern_First = 1;
-
-  P::Recompute_PRF_State();
-  G::PRF_Nphases = 0;
-  if (P::ProfilePRFpresent) {
-    W::Plot_Ymin = G::Ymin_Prf;
-    // The tick tables hold 16 phases: reflections of higher phases get no row.
-    G::PRF_Nphases = std::clamp(P::Info(P::ProfilePRFactive).n_phases, 0, G::Max_Tick_Phases);
-    G::tick_layout_for(G::Refl_Band_Height);
-  }
+  G::Compute_Plot_Limits();
 
   K::WMenuSetState(40016, K::ItemEnabled, 1);
   if (W::Different_Scat_Var) {
@@ -314,7 +313,10 @@ void Plot_ReMake() {
 
 void Refresh_Plot_Window() {
   vanex_plot_pending::Note("Refresh_Plot_Window");
-  // The Quick View window's own picture comes first once that window keeps one.
+  if (W::QuickView_Open && W::Quick_View_Bitmap != 0) {
+    K::IGrSelect(K::TargetWindow, W::Quick_View_Window);
+    K::WBitmapPut(W::Quick_View_Bitmap);
+  }
   K::IGrSelect(K::TargetWindow, 0);
   const std::string mode = W::Plot_Mode.trimmed();
   const bool plain = mode == "none" || mode == "single" || mode == "multi" || mode == "graph3d" ||
@@ -333,14 +335,16 @@ void Plot_Current_Mode() {
   } else if (mode == "single" || mode == "multi") {
     plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
   } else if (mode == "graph2dcontour") {
-    vanex_plot_pending::Note("plot_graph2dcontour");
+    G::plot_graph2dcontour(W::Plot_Xmin, W::Plot_Xmax, G::Pattern_First, G::Pattern_Last);
   } else if (mode == "calculation") {
     plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
     G::Draw_Tool_Marks();
   } else if (mode == "graph3d") {
-    vanex_plot_pending::Note("Draw_Graph3D");
+    // The data limits, not the view: a redraw shows the whole x span.
+    G::Draw_Graph3D(P::nperfiles, G::Xmin_Data, G::Xmax_Data, G::Ymin_Data, G::Ymax_Data, G::View_Rotation,
+                    G::View_Elevation);
   } else if (mode == "graph3dsurf") {
-    vanex_plot_pending::Note("Draw_Surface3D");
+    G::Draw_Surface3D(G::View_Rotation, G::View_Elevation);
   }
 }
 

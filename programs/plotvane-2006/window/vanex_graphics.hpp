@@ -1,6 +1,10 @@
 // The plotting program's plot state (data limits, PRF band and tick layout, frame and units) with the redraw by plot mode and the marks of the analysis tools.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "kit/kit.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "vanex_profile_store.hpp"
@@ -54,6 +58,9 @@ void tick_layout_for(float band);
 void Draw_Tool_Marks();
 // The x span of all profiles, and the view's x set to it.
 void Reset_X_Limits();
+// Every limit Plot_ReMake takes from the store: the x and y spans with the view and its margins, the band and the
+// tick rows of the PRF profile, the range of the stacked views. Nothing is drawn and no menu changes.
+void Compute_Plot_Limits();
 // The x span after the excluded regions at the profiles' sides are cut; empty when xmin is not below xmax.
 void X_Range_Inside_Exclusions(float& xmin, float& xmax, bool& empty);
 // The y view fitted to the observed points strictly inside the x view; nothing drawn.
@@ -86,11 +93,51 @@ void Excluded_Region_Points(const vanex_profile_store::Diffraction_Pattern& pat,
 // The "Print..." command: a PostScript file through the hardcopy options (Linux, macOS) or the printer (Windows),
 // the current mode drawn with the program's stamp.
 void Print_Plot();
-// The program's name and version in blue at the lower right of the window units.
-void Draw_Stamp();
+// The program's name and version in small blue letters at the lower right of the window units (the signature of
+// prints and exported files, never drawn on the window).
+void Draw_Model_Label();
+
+// Dialog 122 and its radio group "Format to export", in the group's order; 1285 is the Windows metafile.
+inline constexpr int Dialog_Export = 122;
+inline constexpr int Group_Export_Format = 1019;
+inline constexpr int Radio_Export_PS = 1020;
+inline constexpr int Radio_Export_SVG = 1021;
+inline constexpr int Radio_Export_Bitmap = 1022;
+inline constexpr int Radio_Export_DXF = 1023;
+inline constexpr int Radio_Export_CGM = 1024;
+inline constexpr int Radio_Export_Metafile = 1285;
+void Build_Export_Dialog(vx::kit::Dialog_Spec& d);
+// "Save Graphic into file...": the format chosen in dialog 122, the file in the file dialog, the current mode drawn
+// onto the hardcopy with the signature; the window and every limit stay as they are.
+void Export_Graphic();
 // The whole 2-D plot of profiles 1..n in the given data window, drawn into a new Plot_Bitmap and put on the window
 // (vanex_window_calls::plot_graph2d).
 void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax);
+// The stacked-profile grid of the contour and 3-D views: x of the first profile inside the x range, one value per
+// profile of the range (its temperature, or its number), the intensities x fastest, and what the second axis is.
+inline vx::rt::Vec<float> Grid_X{}, Grid_Y{};
+inline vx::rt::Mat<float> Grid_Z{};
+inline vx::rt::Text<30> Grid_Y_Label{};
+// The profile range of the last contour view drawn.
+inline int Drawn_First = 0, Drawn_Last = 0;
+// The grid of profiles first..last within xlow..xhigh (both strict) when every loaded profile has the same x values;
+// failed with one of the five texts otherwise, the previous grid kept.
+void Make_Grid_Data(float xlow, float xhigh, int first, int last, bool& failed, vx::rt::TextRef message);
+
+// The contour view of the grid for the x range and profile range given (which it records), in the preferences'
+// contour kind, drawn into Plot_Bitmap and put on the window.
+void plot_graph2dcontour(float xmin, float xmax, int first, int last);
+// The bands of the custom contour kind for a granularity: 4 to 20, down to a multiple of 4.
+int Custom_Band_Count(int granularity);
+// The key texts of that many custom bands: "1 Min", "2", ..., "G Max".
+std::vector<std::string> Custom_Key_Labels(int bands);
+
+// Profiles 1..n stacked one behind the other as lines in a 3-D box (profile k at depth k - 1, every profile cut to
+// the shortest one's points), within the x range and the intensity range given, seen from the view angles.
+void Draw_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation);
+// The grid as a surface in the preferences' surface kind, seen from the view angles.
+void Draw_Surface3D(float rotation, float elevation);
+
 // The marks of the profile-fitting tool: range start, background points and line, peaks with their half widths.
 void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax);
 

@@ -13,6 +13,7 @@
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
+#include "window/vanex_graphics_internal.hpp"
 #include "window/vanex_plot_pending.hpp"
 
 namespace vanex_graphics {
@@ -28,19 +29,11 @@ using Points = std::vector<double>;
 
 int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
-// Choices are 1-based; a value off its list takes the first entry, so a damaged preferences file cannot index past.
-template <typename T, int N>
-T pick(const T (&list)[N], int k) {
-  return list[(k >= 1 && k <= N) ? k - 1 : 0];
-}
+using detail::apply_text;
+using detail::pick;
+using detail::position_letter;
 
-void apply_text(const VP::Text_Style& t) {
-  K::IGrColourN(t.colour);
-  K::WGrTextFont(pick(VP::Font_Codes, t.font), pick(VP::Text_Style_Codes, t.style), VP::Milli_To_Real(t.size),
-                 VP::Milli_To_Real_Double(t.size));
-}
 void marker_font(int size) { K::WGrTextFont(K::FontSans, 0, VP::Milli_To_Real(size), VP::Milli_To_Real_Double(size)); }
-char position_letter(int position) { return pick(VP::Position_Codes, position); }
 
 // The preference's line styles start at 0 for solid; the kit's at 1.
 int kit_line(int style) { return std::max(style, 0) + 1; }
@@ -260,16 +253,7 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   if (!(xmax - xmin > 0.0f) || !std::isfinite(xmax - xmin)) xmin = 0.0f, xmax = 1.0f;
   if (!(ymax - ymin > 0.0f) || !std::isfinite(ymax - ymin)) ymin = 0.0f, ymax = 1.0f;
 
-  int bitmap = 0;
-  if (!Hardcopy_Drawing) {
-    K::IGrSelect(K::TargetWindow, 0);
-    if (W::Main_Window_Bitmap != 0) K::WBitmapDestroy(W::Main_Window_Bitmap);
-    W::Main_Window_Bitmap = 0;
-    const int width = K::WInfoWindow(0, 1), height = K::WInfoWindow(0, 2);
-    K::WBitmapCreate(bitmap, width > 0 ? width : 1, height > 0 ? height : 1);
-    W::Main_Window_Bitmap = bitmap;
-    K::IGrSelect(K::TargetBitmap, bitmap);
-  }
+  const int bitmap = detail::Begin_Plot_Picture();
 
   const auto U = [](int i) { return static_cast<double>(Window_Units(i)); };
   const auto F = [](int i) { return static_cast<double>(Plot_Frame(i)); };
@@ -377,6 +361,32 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   legend(n);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
+  detail::End_Plot_Picture(bitmap);
+}
+
+int detail::Begin_Plot_Picture() {
+  if (Hardcopy_Drawing) return 0;
+  int bitmap = 0;
+  K::IGrSelect(K::TargetWindow, 0);
+  const int width = std::max(K::WInfoWindow(0, 1), 1), height = std::max(K::WInfoWindow(0, 2), 1);
+  // A picture of the window's size is cleared whole by every plot and drawn again: a new one would be the same
+  // picture, its memory taken from the system afresh at every redraw.
+  if (W::Main_Window_Bitmap != 0) {
+    K::IGrSelect(K::TargetBitmap, W::Main_Window_Bitmap);
+    if (K::WInfoGrTarget(1) == width && K::WInfoGrTarget(2) == height) bitmap = W::Main_Window_Bitmap;
+  }
+  if (bitmap == 0) {
+    K::IGrSelect(K::TargetWindow, 0);
+    if (W::Main_Window_Bitmap != 0) K::WBitmapDestroy(W::Main_Window_Bitmap);
+    W::Main_Window_Bitmap = 0;
+    K::WBitmapCreate(bitmap, width, height);
+    W::Main_Window_Bitmap = bitmap;
+  }
+  K::IGrSelect(K::TargetBitmap, bitmap);
+  return bitmap;
+}
+
+void detail::End_Plot_Picture(int bitmap) {
   if (Hardcopy_Drawing) return;
   K::IGrSelect(K::TargetWindow, 0);
   K::WBitmapPut(bitmap);

@@ -138,25 +138,15 @@ void Print_Plot() {
     ORVL_GUI_Messages::Show_Error_Message("Error detecting the Operating System");
     return;
   }
+  // The paper takes the size of the window's picture, as the export's does.
+  if (W::Main_Window_Bitmap != 0) K::IGrSelect(K::TargetBitmap, W::Main_Window_Bitmap);
   K::IGrHardcopy("");
   Hardcopy_Drawing = true;
   vanex_window_calls::Plot_Current_Mode();
   Hardcopy_Drawing = false;
-  Draw_Stamp();
+  Draw_Model_Label();
   K::IGrHardcopy("S");
-}
-
-void Draw_Stamp() {
-  namespace C = vanex_configuration;
-  const auto& U = Window_Units;
-  K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(U(1), U(2), U(3), U(4));
-  K::IGrColour("Blue");
-  K::IGrCharJustify("R");
-  K::WGrTextFont(K::FontSans, 0, 0.006, 0.015);
-  const double x = static_cast<double>(U(3)) - 0.01 * static_cast<double>(U(3) - U(1));
-  const double y = static_cast<double>(U(2)) + 0.02 * static_cast<double>(U(4) - U(2));
-  K::WGrTextString(x, y, C::Program_Name.trimmed() + " " + C::Program_Version.trimmed());
+  K::IGrSelect(K::TargetWindow, 0);
 }
 
 }  // namespace vanex_graphics

@@ -10,6 +10,7 @@
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
+#include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_win_root.hpp"
 
@@ -23,15 +24,19 @@ namespace S = vanex_start_screen;
 using vanex_preferences::Preferences;
 
 void Draw_Start_Screen() {
-  K::IGrSelect(K::TargetWindow, 0);
-  if (W::Main_Window_Bitmap != 0) K::WBitmapDestroy(W::Main_Window_Bitmap);
-  W::Main_Window_Bitmap = 0;
-  const int width = K::WInfoWindow(0, 1);
-  const int height = K::WInfoWindow(0, 2);
+  // A print or an export draws the screen onto its paper: the window's picture stays as it is.
+  const bool paper = vanex_graphics::Hardcopy_Drawing;
   int bitmap = 0;
-  K::WBitmapCreate(bitmap, width > 0 ? width : 1, height > 0 ? height : 1);
-  W::Main_Window_Bitmap = bitmap;
-  K::IGrSelect(K::TargetBitmap, bitmap);
+  if (!paper) {
+    K::IGrSelect(K::TargetWindow, 0);
+    if (W::Main_Window_Bitmap != 0) K::WBitmapDestroy(W::Main_Window_Bitmap);
+    W::Main_Window_Bitmap = 0;
+    const int width = K::WInfoWindow(0, 1);
+    const int height = K::WInfoWindow(0, 2);
+    K::WBitmapCreate(bitmap, width > 0 ? width : 1, height > 0 ? height : 1);
+    W::Main_Window_Bitmap = bitmap;
+    K::IGrSelect(K::TargetBitmap, bitmap);
+  }
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, S::Units_X, S::Units_Y);
   K::IPgArea(S::Frame_Low, S::Frame_Low, S::Frame_High, S::Frame_High);
@@ -50,6 +55,7 @@ void Draw_Start_Screen() {
   K::WGrTextFont(K::FontSans, bold, 0.015, 0.03);
   K::WGrTextString(x, 0.2 * S::Units_Y, C::Program_Version.trimmed() + "  " + C::Program_Date.trimmed());
   K::WGrTextFont(K::FontSans, 0, 0.015, 0.03);
+  if (paper) return;
   K::IGrSelect(K::TargetWindow, 0);
   K::WBitmapPut(bitmap);
 }

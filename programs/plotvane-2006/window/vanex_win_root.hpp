@@ -23,6 +23,7 @@ inline constexpr int Field_About_Version = 1231;
 inline constexpr int Field_About_Icon = 1288;
 
 inline constexpr int Cmd_Exit = 40005;
+inline constexpr int Cmd_Export_Graphic = 40044;
 inline constexpr int Cmd_Target_At_Centre = 40111;
 inline constexpr int Cmd_Crystallographic_Calc = 40140;
 // The recent-file items, entries 1 to 5.

@@ -1,0 +1,195 @@
+// Speed of the plotting program's 2-D plot, of its window refresh and of its limits, offscreen in a 1200 x 800 window
+// (absolute targets: no independent program draws this plot to compare with).
+// - One PRF profile of 10,000 points, 3 phases and 3,000 reflections, with the calculated, difference and background
+//   curves and the legend: plot_graph2d at most 20 ms.
+// - 20 data profiles of 5,000 points each with circle markers and lines: plot_graph2d at most 100 ms.
+// - Refresh_Plot_Window in "calculation" with the background tool's 300 points: at most 3 ms.
+// - The limits of Plot_ReMake alone over 2,000 profiles of 1,000 points: at most 10 ms.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <string>
+
+#include "kit/kit.hpp"
+#include "vanex_preferences.hpp"
+#include "vanex_profile_store.hpp"
+#include "vanex_shared_state.hpp"
+#include "vanex_window_calls.hpp"
+#include "window/vanex_graphics.hpp"
+#include "window/vanex_win_root.hpp"
+
+namespace {
+
+namespace K = vx::kit;
+namespace W = vanex_shared_state;
+namespace P = vanex_profile_store;
+namespace G = vanex_graphics;
+namespace WC = vanex_window_calls;
+namespace VP = vanex_preferences;
+
+// The main window open offscreen with its menu; false when the kit cannot start.
+bool open_window() {
+  if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!K::WInitialise()) return false;
+  P::Clear_All_Profiles();
+  W::Main_Window_Bitmap = 0;
+  vanex_win_root::Register_Main_Window_Resources();
+  // The menu bar takes 19 pixels of the window's height: the drawing area is 1200 x 800.
+  K::WindowOpen("plotvane bench", 1200, 819, vanex_win_root::Main_Menu);
+  W::Main_Menu_Open = true;
+  W::Plot_Mode = "none";
+  W::MoveMode = 0;
+  W::Tool_State = 0;
+  for (int i = 1; i <= W::Max_Profiles; ++i) W::Profile_Shown(i) = true;
+  return K::WInfoError() == 0;
+}
+
+// A profile of n points from x0 to x1: peaks on a background, with its calculated and background curves.
+int add_profile(int n, float x0, float x1, const char* kind) {
+  P::Add_Profile_Slot();
+  const int k = P::nperfiles;
+  auto& pat = P::Pattern(k);
+  auto& info = P::Info(k);
+  P::Clear_Pattern(pat);
+  P::Clear_Profile_Info(info);
+  ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
+  pat.scat_var = "2theta";
+  float lo = 1e30f, hi = -1e30f;
+  for (int i = 1; i <= n; ++i) {
+    const float x = x0 + (x1 - x0) * static_cast<float>(i - 1) / static_cast<float>(n - 1);
+    const float peak = 1000.0f * std::exp(-std::pow(std::fmod(x, 5.0f) - 2.5f, 2.0f) / 0.02f);
+    pat.x(i) = x;
+    pat.y(i) = 100.0f + peak + static_cast<float>(k % 7);
+    pat.ycalc(i) = 100.0f + 0.97f * peak;
+    pat.bgr(i) = 100.0f;
+    pat.sigma(i) = std::sqrt(pat.y(i));
+    lo = std::min(lo, pat.y(i));
+    hi = std::max(hi, pat.y(i));
+  }
+  pat.npts = n;
+  pat.xmin = x0;
+  pat.xmax = x1;
+  pat.ymin = lo;
+  pat.ymax = hi;
+  info.kind = kind;
+  info.file_name = "profile" + std::to_string(k) + ".dat";
+  return k;
+}
+
+void BM_Prf_Plot(benchmark::State& state) {
+  if (!open_window()) {
+    state.SkipWithError("the kit cannot start");
+    return;
+  }
+  VP::Preferences = VP::Plot_Preferences{};
+  VP::Preferences.legend.position = 2;
+  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = W::Show_Background = true;
+  const int k = add_profile(10000, 10.0f, 150.0f, "PRF");
+  auto& info = P::Info(k);
+  constexpr int nrefl = 3000;
+  info.n_phases = 3;
+  info.n_refl = nrefl;
+  info.refl_pos.allocate(nrefl);
+  info.refl_phase.allocate(nrefl);
+  info.refl_code.allocate(nrefl);
+  info.refl_label.allocate(nrefl);
+  for (int i = 1; i <= nrefl; ++i) {
+    info.refl_pos(i) = 10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(nrefl + 1);
+    info.refl_phase(i) = 1 + i % 3;
+    info.refl_label(i) = "(1 1 1)";
+  }
+  WC::Plot_ReMake();
+  for (auto _ : state) WC::plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+  // The drawing area the plot had, in pixels.
+  state.counters["width"] = K::WInfoWindow(0, 1);
+  state.counters["height"] = K::WInfoWindow(0, 2);
+  K::WindowClose();
+  P::Clear_All_Profiles();
+}
+BENCHMARK(BM_Prf_Plot)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Data_Profiles_Plot(benchmark::State& state) {
+  if (!open_window()) {
+    state.SkipWithError("the kit cannot start");
+    return;
+  }
+  VP::Preferences = VP::Plot_Preferences{};
+  for (int r = 1; r <= 12; ++r) {
+    auto& st = VP::Preferences.profile_styles(r);
+    st.line_style = 0;
+    st.marker_type = 2;  // circles
+  }
+  for (int i = 0; i < 20; ++i) add_profile(5000, 10.0f, 150.0f, "DATA");
+  WC::Plot_ReMake();
+  for (auto _ : state) WC::plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+  K::WindowClose();
+  P::Clear_All_Profiles();
+}
+BENCHMARK(BM_Data_Profiles_Plot)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The picture put back alone, in mode "single": what the refresh costs before any mark.
+void BM_Refresh_Single(benchmark::State& state) {
+  if (!open_window()) {
+    state.SkipWithError("the kit cannot start");
+    return;
+  }
+  VP::Preferences = VP::Plot_Preferences{};
+  add_profile(5000, 10.0f, 150.0f, "DATA");
+  WC::Plot_ReMake();
+  for (auto _ : state) WC::Refresh_Plot_Window();
+  K::WindowClose();
+  P::Clear_All_Profiles();
+}
+BENCHMARK(BM_Refresh_Single)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Refresh_Calculation(benchmark::State& state) {
+  if (!open_window()) {
+    state.SkipWithError("the kit cannot start");
+    return;
+  }
+  VP::Preferences = VP::Plot_Preferences{};
+  add_profile(5000, 10.0f, 150.0f, "DATA");
+  WC::Plot_ReMake();
+  WC::Set_Tool_Menu_State(3);
+  W::Background_Points.n = W::Max_List_Points;
+  for (int i = 1; i <= W::Max_List_Points; ++i) {
+    W::Background_Points.x(i) = 10.0f + 140.0f * static_cast<float>(i) / 301.0f;
+    W::Background_Points.y(i) = 100.0f;
+  }
+  WC::Plot_Current_Mode();
+  for (auto _ : state) WC::Refresh_Plot_Window();
+  W::Background_Points.n = 0;
+  WC::Set_Tool_Menu_State(0);
+  K::WindowClose();
+  P::Clear_All_Profiles();
+}
+BENCHMARK(BM_Refresh_Calculation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Plot_Limits(benchmark::State& state) {
+  if (!open_window()) {
+    state.SkipWithError("the kit cannot start");
+    return;
+  }
+  VP::Preferences = VP::Plot_Preferences{};
+  VP::Preferences.ignore_excluded_at_sides = true;
+  for (int i = 0; i < 2000; ++i) {
+    const int k = add_profile(1000, 10.0f + 0.001f * static_cast<float>(i), 150.0f, i == 1000 ? "PRF" : "DATA");
+    auto& info = P::Info(k);
+    info.n_excl = 2;
+    info.excl_min(1) = 0.0f;
+    info.excl_max(1) = 12.0f;
+    info.excl_min(2) = 140.0f;
+    info.excl_max(2) = 160.0f;
+  }
+  for (auto _ : state) {
+    G::Compute_Plot_Limits();
+    benchmark::DoNotOptimize(W::Plot_Ymax);
+  }
+  K::WindowClose();
+  P::Clear_All_Profiles();
+}
+BENCHMARK(BM_Plot_Limits)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
