@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "Strucvue_Vectors.hpp"
@@ -13,6 +15,44 @@ namespace {
 
 // The vertex Grow_Hull takes next; a purge that removes it moves it on first.
 Hull_Vertex* next_to_grow = nullptr;
+
+// The records of the one hull live in blocks of their own kind, so that the walks over a list of thousands stay in
+// few pages: a removed record goes back to its kind's free list for the next record made, and emptying the hull
+// releases every block. A call therefore keeps no more records than its own hull needs at its largest.
+template <typename T>
+struct Record_Pool {
+  std::vector<std::unique_ptr<T[]>> blocks;
+  size_t block_size = 0, used = 0;
+  T* free = nullptr;
+  T* take() {
+    T* r;
+    if (free) {
+      r = free;
+      free = r->next;
+    } else {
+      if (blocks.empty() || used == block_size) {
+        block_size = blocks.empty() ? 32 : 2 * block_size;
+        blocks.emplace_back(new T[block_size]);
+        used = 0;
+      }
+      r = &blocks.back()[used++];
+    }
+    *r = T{};
+    return r;
+  }
+  void give_back(T* r) {
+    r->next = free;
+    free = r;
+  }
+  void release_all() {
+    blocks.clear();
+    block_size = used = 0;
+    free = nullptr;
+  }
+};
+Record_Pool<Hull_Vertex> vertex_pool;
+Record_Pool<Hull_Edge> edge_pool;
+Record_Pool<Hull_Face> face_pool;
 
 template <typename T>
 void append(T*& head, T* r) {
@@ -35,15 +75,18 @@ void unlink(T*& head, T* r) {
   r->next = r->previous = nullptr;
 }
 
-// Removes the marked records of a list: the head as long as it is marked, then the rest in one walk.
-template <typename T, typename Marked, typename Remove>
-void remove_marked(T*& head, Marked marked, Remove remove) {
-  while (head && marked(*head)) remove(head, head);
+// Visits every record of a list once, from the head to the tail as they stand at the start; the visit may remove the
+// record it is given (and no other). One walk thus does what removing the marked head first and then the rest does.
+template <typename T, typename Visit>
+void walk_once(T*& head, Visit visit) {
   if (!head) return;
-  T* r = head->next;
-  while (r != head) {
+  T* r = head;
+  T* const tail = head->previous;
+  for (;;) {
     T* following = r->next;
-    if (marked(*r)) remove(head, r);
+    const bool last = r == tail;
+    visit(r);
+    if (last || !head) return;
     r = following;
   }
 }
@@ -71,17 +114,17 @@ int count(const T* head) {
 }  // namespace
 
 Hull_Vertex* New_Hull_Vertex() {
-  Hull_Vertex* v = new Hull_Vertex;
+  Hull_Vertex* v = vertex_pool.take();
   Append_Hull_Vertex(vertices, v);
   return v;
 }
 Hull_Edge* New_Hull_Edge() {
-  Hull_Edge* e = new Hull_Edge;
+  Hull_Edge* e = edge_pool.take();
   Append_Hull_Edge(edges, e);
   return e;
 }
 Hull_Face* New_Hull_Face() {
-  Hull_Face* f = new Hull_Face;
+  Hull_Face* f = face_pool.take();
   Append_Hull_Face(faces, f);
   return f;
 }
@@ -92,7 +135,7 @@ void Append_Hull_Face(Hull_Face*& head, Hull_Face* f) { append(head, f); }
 
 void Remove_Hull_Vertex(Hull_Vertex*& head, Hull_Vertex* v) {
   unlink(head, v);
-  delete v;
+  vertex_pool.give_back(v);
 }
 
 void Remove_Hull_Edge(Hull_Edge*& head, Hull_Edge* e) {
@@ -103,7 +146,7 @@ void Remove_Hull_Edge(Hull_Edge*& head, Hull_Edge* e) {
       if (slot == e) slot = nullptr;
     }
   }
-  delete e;
+  edge_pool.give_back(e);
 }
 
 void Remove_Hull_Face(Hull_Face*& head, Hull_Face* f) {
@@ -114,7 +157,7 @@ void Remove_Hull_Face(Hull_Face*& head, Hull_Face* f) {
       if (slot == f) slot = nullptr;
     }
   }
-  delete f;
+  face_pool.give_back(f);
 }
 
 bool Hull_Collinear(const Hull_Vertex& a, const Hull_Vertex& b, const Hull_Vertex& c) {
@@ -138,12 +181,13 @@ float Hull_Volume(const Hull_Face& f, const Hull_Vertex& p) {
 }
 
 void Clear_Hull() {
-  while (edges) {
-    edges->remove = true;
-    Remove_Hull_Edge(edges, edges);
-  }
-  while (faces) Remove_Hull_Face(faces, faces);
-  while (vertices) Remove_Hull_Vertex(vertices, vertices);
+  // Every record goes at once: the lists only refer to one another.
+  edges = nullptr;
+  faces = nullptr;
+  vertices = nullptr;
+  vertex_pool.release_all();
+  edge_pool.release_all();
+  face_pool.release_all();
   next_to_grow = nullptr;
 }
 
@@ -298,9 +342,10 @@ void Orient_Side_Face(Hull_Face* f, Hull_Edge* e, Hull_Vertex* p) {
 }
 
 void Purge_Edges() {
-  if (!edges) return;
-  Hull_Edge* e = edges;
-  do {
+  // The new face takes the place of the visible one and a marked edge goes, in the one walk; the end points of an
+  // edge that stays are marked on the hull there too (the vertices' purge reads the marks, and removing faces
+  // changes no edge), so that a point added walks the edges twice and not four times.
+  walk_once(edges, [](Hull_Edge* e) {
     if (e->new_face) {
       if (e->adjacent_faces[0] && e->adjacent_faces[0]->visible) {
         e->adjacent_faces[0] = e->new_face;
@@ -309,39 +354,34 @@ void Purge_Edges() {
       }
       e->new_face = nullptr;
     }
-    e = e->next;
-  } while (e != edges);
-  remove_marked(edges, [](const Hull_Edge& r) { return r.remove; }, Remove_Hull_Edge);
+    if (e->remove) {
+      Remove_Hull_Edge(edges, e);
+      return;
+    }
+    for (Hull_Vertex* v : e->end_points) {
+      v->on_hull = true;
+      v->side_edge = nullptr;
+    }
+  });
 }
 
 void Purge_Faces() {
-  remove_marked(faces, [](const Hull_Face& r) { return r.visible; }, Remove_Hull_Face);
+  walk_once(faces, [](Hull_Face* f) {
+    if (f->visible) Remove_Hull_Face(faces, f);
+  });
 }
 
 void Purge_Vertices() {
-  if (edges) {
-    Hull_Edge* e = edges;
-    do {
-      for (Hull_Vertex* v : e->end_points) {
-        v->on_hull = true;
-        v->side_edge = nullptr;
-      }
-      e = e->next;
-    } while (e != edges);
-  }
-  remove_marked(
-      vertices, [](const Hull_Vertex& r) { return r.processed && !r.on_hull; },
-      [](Hull_Vertex*& head, Hull_Vertex* v) {
-        if (v == next_to_grow) next_to_grow = v->next == v ? nullptr : v->next;
-        Remove_Hull_Vertex(head, v);
-      });
-  if (!vertices) return;
-  Hull_Vertex* v = vertices;
-  do {
-    v->side_edge = nullptr;
-    v->on_hull = false;
-    v = v->next;
-  } while (v != vertices);
+  // A vertex that stays has its flags cleared for the next point in the same walk.
+  walk_once(vertices, [](Hull_Vertex* v) {
+    if (v->processed && !v->on_hull) {
+      if (v == next_to_grow) next_to_grow = v->next == v ? nullptr : v->next;
+      Remove_Hull_Vertex(vertices, v);
+    } else {
+      v->side_edge = nullptr;
+      v->on_hull = false;
+    }
+  });
 }
 
 void Purge_Hull() {

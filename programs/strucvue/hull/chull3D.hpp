@@ -81,6 +81,8 @@ void Grow_Hull();
 void Add_Hull_Point(Hull_Vertex* p);
 Hull_Face* Make_Side_Face(Hull_Edge* e, Hull_Vertex* p);
 void Orient_Side_Face(Hull_Face* f, Hull_Edge* e, Hull_Vertex* p);
+// The edges' purge also marks the end points of every edge that stays on the hull, which the vertices' purge reads:
+// they run in this order, as Purge_Hull calls them.
 void Purge_Edges();
 void Purge_Faces();
 void Purge_Vertices();
