@@ -50,9 +50,10 @@ struct Record_Pool {
     free = nullptr;
   }
 };
-Record_Pool<Hull_Vertex> vertex_pool;
-Record_Pool<Hull_Edge> edge_pool;
-Record_Pool<Hull_Face> face_pool;
+// Kept until the program ends, never destroyed at exit.
+Record_Pool<Hull_Vertex>& vertex_pool = *new Record_Pool<Hull_Vertex>;
+Record_Pool<Hull_Edge>& edge_pool = *new Record_Pool<Hull_Edge>;
+Record_Pool<Hull_Face>& face_pool = *new Record_Pool<Hull_Face>;
 
 template <typename T>
 void append(T*& head, T* r) {
