@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Writes tests/data/programs/strucvue/hulls_scipy.txt: 200 point sets (regular and distorted polyhedra, random points
-# in and on a sphere, duplicates, points on faces and edges, shifted away from the origin as ligands are) with the
+# in and on a sphere, repeated points, points on faces and edges, shifted away from the origin as ligands are) with the
 # convex hull that scipy.spatial.ConvexHull (qhull) gives for them: its vertex indices, volume and area. The points
 # are rounded to single precision first, so that the viewer and qhull see the same values.
 import itertools
@@ -75,7 +75,7 @@ for _ in range(40):
 for _ in range(16):
     base = placed(sphere_shell(int(rng.integers(5, 14))), 2.0)
     dup = base[rng.integers(0, len(base), size=3)]
-    sets.append(("duplicates", rng.permutation(np.vstack([base, dup]))))
+    sets.append(("repeated_points", rng.permutation(np.vstack([base, dup]))))
 # Points exactly on a face or an edge of a cube or an octahedron, in values that single precision holds exactly,
 # after the corners (a point of the seed triangle stays a corner of the triangles even where it lies on an edge).
 sets.append(("cube_face_centres", np.vstack([cube(), [[0, 0, 1], [0, 0, -1], [1, 0, 0], [0, 1, 0]]])))

@@ -1,5 +1,5 @@
 // The convex hull without a display: 200 point sets against qhull (vertices, volume, area, orientation, two faces
-// per edge), the cases of regular polyhedra, inner and face points, duplicates, the refused and the flat sets, a seed
+// per edge), the cases of regular polyhedra, inner and face points, repeated points, the refused and the flat sets, a seed
 // that has to move along the list, and a second hull that leaves nothing of the first.
 #include <gtest/gtest.h>
 
@@ -134,7 +134,7 @@ TEST(ConvexHull, TwoHundredSetsAgainstQhull) {
     std::set<P3> expected;
     for (int i : r.vertices) expected.insert(r.points[static_cast<size_t>(i) - 1]);
     EXPECT_EQ(s.corners, expected);
-    // A duplicate processed later is dropped: every vertex left is a corner.
+    // A repeated point processed later is dropped: every vertex left is a corner.
     EXPECT_EQ(s.vertices, static_cast<int>(expected.size()));
     EXPECT_NEAR(s.volume, r.volume, 1e-5 * r.volume);
     EXPECT_NEAR(s.area, r.area, 1e-5 * r.area);
@@ -167,7 +167,7 @@ TEST(ConvexHull, ThePolyhedraAndTheDegenerateSets) {
       {"cube", cube, 12, 18, 12, 8, nullptr},
       {"octahedron", {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}, 8, 12, 12, 6, nullptr},
       {"cube with inner, face and edge points", cube_and_inner, 12, 18, 12, 8, nullptr},
-      {"octahedron with a duplicate", octa_dup, 8, 12, 12, 6, nullptr},
+      {"octahedron with a point repeated", octa_dup, 8, 12, 12, 6, nullptr},
       {"first three collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 6, 9, 7, 5, nullptr},
       {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 2, 3, 3, 3, "The Hull is coplanar."},
       {"five collinear", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}, 0, 0, 0, 5,
