@@ -24,12 +24,10 @@ void set_magnetic_atoms_hidden(bool hidden) {
   note(hidden ? "set_magnetic_atoms_hidden(true)" : "set_magnetic_atoms_hidden(false)");
 }
 void delete_all_magnetic_atoms() { note("delete_all_magnetic_atoms"); }
-void delete_all_polyhedra_groups() { note("delete_all_polyhedra_groups"); }
 void free_magnetic_symmetry() { note("free_magnetic_symmetry"); }
 
 // A frame runs after every message: its lists are not noted.
 void draw_magnetic_atoms() {}
-void draw_polyhedra() {}
 
 void refresh_dialogs() { note("refresh_dialogs"); }
 

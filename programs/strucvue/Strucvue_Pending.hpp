@@ -26,12 +26,10 @@ void write_magnetic_moments(int unit);
 // ---- the scene's lists ---------------------------------------------------------------------------
 void set_magnetic_atoms_hidden(bool hidden);
 void delete_all_magnetic_atoms();
-void delete_all_polyhedra_groups();
 void free_magnetic_symmetry();
 
 // ---- what a frame draws --------------------------------------------------------------------------------------
 void draw_magnetic_atoms();
-void draw_polyhedra();
 
 // ---- the dialogs ---------------------------------------------------------------------------------------------
 void refresh_dialogs();

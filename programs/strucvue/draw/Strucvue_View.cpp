@@ -12,6 +12,7 @@
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Model.hpp"
+#include "scene/Scene_Polyhedra_Groups.hpp"
 #include "Strucvue_Pending.hpp"
 #include "Strucvue_Vectors.hpp"
 
@@ -80,7 +81,7 @@ int draw_scene() {
   Scene_Atoms::draw_atoms();
   Scene_Bonds::draw_bonds();
   PN::draw_magnetic_atoms();
-  PN::draw_polyhedra();
+  Scene_Polyhedra_Groups::draw_polyhedra();
   glPopMatrix();
   K::WglSwapBuffers();
   SM::box_changed = SM::cell_changed = SM::symmetry_changed = false;

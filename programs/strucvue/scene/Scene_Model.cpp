@@ -3,6 +3,7 @@
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Polyhedra_Groups.hpp"
 #include "Strucvue_Pending.hpp"
 
 namespace Scene_Model {
@@ -23,7 +24,7 @@ void reset_after_open(bool with_orientation) {
   Scene_Atoms::delete_all_scene_atoms();
   Scene_Bonds::delete_all_bond_groups();
   PN::delete_all_magnetic_atoms();
-  PN::delete_all_polyhedra_groups();
+  Scene_Polyhedra_Groups::delete_all_polyhedra_groups();
   PN::free_magnetic_symmetry();
   if (with_orientation) view_quaternion = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
 }

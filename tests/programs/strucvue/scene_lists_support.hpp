@@ -5,10 +5,12 @@
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
+#include "scene/Scene_Polyhedra_Groups.hpp"
 
 namespace scene_lists_test {
 
 inline void clear_scene() {
+  Scene_Polyhedra_Groups::delete_all_polyhedra_groups();
   Scene_Bonds::delete_all_bond_groups();
   Scene_Atoms::delete_all_scene_atoms();
   Scene_Model::scene_box.reset();
@@ -20,6 +22,7 @@ inline void clear_scene() {
   Scene_Model::box_changed = Scene_Model::cell_changed = Scene_Model::symmetry_changed = false;
   Scene_Atoms::compiled = Scene_Atoms::Compile_Record{};
   Scene_Bonds::compiled = Scene_Bonds::Compile_Record{};
+  Scene_Polyhedra_Groups::compiled = Scene_Polyhedra_Groups::Compile_Record{};
 }
 
 // A cell with lengths a, b, c and angles of 90 degrees.

@@ -1,0 +1,470 @@
+#include "hull/chull3D.hpp"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "math/ORVL_Vector_Geometry.hpp"
+#include "Strucvue_Vectors.hpp"
+
+namespace chull3D {
+
+namespace {
+
+// The vertex Grow_Hull takes next; a purge that removes it moves it on first.
+Hull_Vertex* next_to_grow = nullptr;
+
+// The records of the one hull live in blocks of their own kind, so that the walks over a list of thousands stay in
+// few pages: a removed record goes back to its kind's free list for the next record made, and emptying the hull
+// releases every block. A call therefore keeps no more records than its own hull needs at its largest.
+template <typename T>
+struct Record_Pool {
+  std::vector<std::unique_ptr<T[]>> blocks;
+  size_t block_size = 0, used = 0;
+  T* free = nullptr;
+  T* take() {
+    T* r;
+    if (free) {
+      r = free;
+      free = r->next;
+    } else {
+      if (blocks.empty() || used == block_size) {
+        block_size = blocks.empty() ? 32 : 2 * block_size;
+        blocks.emplace_back(new T[block_size]);
+        used = 0;
+      }
+      r = &blocks.back()[used++];
+    }
+    *r = T{};
+    return r;
+  }
+  void give_back(T* r) {
+    r->next = free;
+    free = r;
+  }
+  void release_all() {
+    blocks.clear();
+    block_size = used = 0;
+    free = nullptr;
+  }
+};
+// Kept until the program ends, never destroyed at exit.
+Record_Pool<Hull_Vertex>& vertex_pool = *new Record_Pool<Hull_Vertex>;
+Record_Pool<Hull_Edge>& edge_pool = *new Record_Pool<Hull_Edge>;
+Record_Pool<Hull_Face>& face_pool = *new Record_Pool<Hull_Face>;
+
+template <typename T>
+void append(T*& head, T* r) {
+  if (head) {
+    r->next = head;
+    r->previous = head->previous;
+    head->previous->next = r;
+    head->previous = r;
+  } else {
+    head = r;
+    r->next = r->previous = r;
+  }
+}
+
+template <typename T>
+void unlink(T*& head, T* r) {
+  if (head == r) head = r->next == r ? nullptr : r->next;
+  r->next->previous = r->previous;
+  r->previous->next = r->next;
+  r->next = r->previous = nullptr;
+}
+
+// Visits every record of a list once, from the head to the tail as they stand at the start; the visit may remove the
+// record it is given (and no other). One walk thus does what removing the marked head first and then the rest does.
+template <typename T, typename Visit>
+void walk_once(T*& head, Visit visit) {
+  if (!head) return;
+  T* r = head;
+  T* const tail = head->previous;
+  for (;;) {
+    T* following = r->next;
+    const bool last = r == tail;
+    visit(r);
+    if (last || !head) return;
+    r = following;
+  }
+}
+
+Point normal_of(const Hull_Face& f) {
+  const Point& a = f.vertices[0]->coordinates;
+  const Point& b = f.vertices[1]->coordinates;
+  const Point& c = f.vertices[2]->coordinates;
+  return ORVL_Vector_Geometry::Cross_Product_R(Point{b(1) - a(1), b(2) - a(2), b(3) - a(3)},
+                                               Point{c(1) - b(1), c(2) - b(2), c(3) - b(3)});
+}
+
+template <typename T>
+int count(const T* head) {
+  if (!head) return 0;
+  int n = 0;
+  const T* r = head;
+  do {
+    ++n;
+    r = r->next;
+  } while (r != head);
+  return n;
+}
+
+}  // namespace
+
+Hull_Vertex* New_Hull_Vertex() {
+  Hull_Vertex* v = vertex_pool.take();
+  Append_Hull_Vertex(vertices, v);
+  return v;
+}
+Hull_Edge* New_Hull_Edge() {
+  Hull_Edge* e = edge_pool.take();
+  Append_Hull_Edge(edges, e);
+  return e;
+}
+Hull_Face* New_Hull_Face() {
+  Hull_Face* f = face_pool.take();
+  Append_Hull_Face(faces, f);
+  return f;
+}
+
+void Append_Hull_Vertex(Hull_Vertex*& head, Hull_Vertex* v) { append(head, v); }
+void Append_Hull_Edge(Hull_Edge*& head, Hull_Edge* e) { append(head, e); }
+void Append_Hull_Face(Hull_Face*& head, Hull_Face* f) { append(head, f); }
+
+void Remove_Hull_Vertex(Hull_Vertex*& head, Hull_Vertex* v) {
+  unlink(head, v);
+  vertex_pool.give_back(v);
+}
+
+void Remove_Hull_Edge(Hull_Edge*& head, Hull_Edge* e) {
+  unlink(head, e);
+  for (Hull_Face* f : e->adjacent_faces) {
+    if (!f) continue;
+    for (Hull_Edge*& slot : f->edges) {
+      if (slot == e) slot = nullptr;
+    }
+  }
+  edge_pool.give_back(e);
+}
+
+void Remove_Hull_Face(Hull_Face*& head, Hull_Face* f) {
+  unlink(head, f);
+  for (Hull_Edge* e : f->edges) {
+    if (!e) continue;
+    for (Hull_Face*& slot : e->adjacent_faces) {
+      if (slot == f) slot = nullptr;
+    }
+  }
+  face_pool.give_back(f);
+}
+
+bool Hull_Collinear(const Hull_Vertex& a, const Hull_Vertex& b, const Hull_Vertex& c) {
+  const Point& p = a.coordinates;
+  const Point u{b.coordinates(1) - p(1), b.coordinates(2) - p(2), b.coordinates(3) - p(3)};
+  const Point w{c.coordinates(1) - p(1), c.coordinates(2) - p(2), c.coordinates(3) - p(3)};
+  const Point n = ORVL_Vector_Geometry::Cross_Product_R(u, w);
+  return std::fabs(n(1)) < 1e-4f && std::fabs(n(2)) < 1e-4f && std::fabs(n(3)) < 1e-4f;
+}
+
+float Hull_Volume(const Hull_Face& f, const Hull_Vertex& p) {
+  const Point& q = p.coordinates;
+  const Point& a0 = f.vertices[0]->coordinates;
+  const Point& b0 = f.vertices[1]->coordinates;
+  const Point& c0 = f.vertices[2]->coordinates;
+  const Point a{a0(1) - q(1), a0(2) - q(2), a0(3) - q(3)};
+  const Point b{b0(1) - q(1), b0(2) - q(2), b0(3) - q(3)};
+  const Point c{c0(1) - q(1), c0(2) - q(2), c0(3) - q(3)};
+  const Point bc = ORVL_Vector_Geometry::Cross_Product_R(b, c);
+  return a(1) * bc(1) + a(2) * bc(2) + a(3) * bc(3);
+}
+
+void Clear_Hull() {
+  // Every record goes at once: the lists only refer to one another.
+  edges = nullptr;
+  faces = nullptr;
+  vertices = nullptr;
+  vertex_pool.release_all();
+  edge_pool.release_all();
+  face_pool.release_all();
+  next_to_grow = nullptr;
+}
+
+void Load_Hull_Points(const vx::rt::Mat<float>& points) {
+  const int r0 = points.lbound(1), c0 = points.lbound(2);
+  for (int j = 0; j < points.cols(); ++j) {
+    Hull_Vertex* v = New_Hull_Vertex();
+    v->coordinates = Point{points(r0, c0 + j), points(r0 + 1, c0 + j), points(r0 + 2, c0 + j)};
+    v->number = j + 1;
+  }
+}
+
+Hull_Face* Make_Triangle_Face(Hull_Vertex* a, Hull_Vertex* b, Hull_Vertex* c, Hull_Face* twin) {
+  Hull_Edge *e0, *e1, *e2;
+  if (twin) {
+    e0 = twin->edges[2];
+    e1 = twin->edges[1];
+    e2 = twin->edges[0];
+  } else {
+    e0 = New_Hull_Edge();
+    e1 = New_Hull_Edge();
+    e2 = New_Hull_Edge();
+  }
+  e0->end_points[0] = a;
+  e0->end_points[1] = b;
+  e1->end_points[0] = b;
+  e1->end_points[1] = c;
+  e2->end_points[0] = c;
+  e2->end_points[1] = a;
+  Hull_Face* f = New_Hull_Face();
+  f->edges[0] = e0;
+  f->edges[1] = e1;
+  f->edges[2] = e2;
+  f->vertices[0] = a;
+  f->vertices[1] = b;
+  f->vertices[2] = c;
+  e0->adjacent_faces[0] = e1->adjacent_faces[0] = e2->adjacent_faces[0] = f;
+  return f;
+}
+
+bool Seed_Hull() {
+  Hull_Vertex* a = vertices;
+  while (Hull_Collinear(*a, *a->next, *a->next->next)) {
+    a = a->next;
+    if (a == vertices) {
+      Err_Hull = true;
+      Err_Hull_Mess = "All points are colinear.";
+      return false;
+    }
+  }
+  Hull_Vertex* b = a->next;
+  Hull_Vertex* c = b->next;
+  a->processed = b->processed = c->processed = true;
+  Hull_Face* f = Make_Triangle_Face(a, b, c, nullptr);
+  Hull_Face* g = Make_Triangle_Face(c, b, a, f);
+  for (Hull_Edge* e : f->edges) e->adjacent_faces[1] = g;
+  for (Hull_Edge* e : g->edges) e->adjacent_faces[1] = f;
+  for (Hull_Vertex* p = c->next; p != a; p = p->next) {
+    if (std::fabs(Hull_Volume(*f, *p)) > 1e-5f) {
+      vertices = p;
+      return true;
+    }
+  }
+  Err_Hull = true;
+  Err_Hull_Mess = "The Hull is coplanar.";
+  return true;
+}
+
+void Grow_Hull() {
+  Hull_Vertex* v = vertices;
+  do {
+    next_to_grow = v->next;
+    if (!v->processed) {
+      v->processed = true;
+      Add_Hull_Point(v);
+      Purge_Hull();
+    }
+    v = next_to_grow;
+  } while (v && vertices && v != vertices);
+  next_to_grow = nullptr;
+}
+
+void Add_Hull_Point(Hull_Vertex* p) {
+  bool any = false;
+  Hull_Face* f = faces;
+  do {
+    if (Hull_Volume(*f, *p) < 0.0f) {
+      f->visible = true;
+      any = true;
+    }
+    f = f->next;
+  } while (f != faces);
+  if (!any) {
+    p->on_hull = false;
+    return;
+  }
+  Hull_Edge* e = edges;
+  do {
+    Hull_Edge* following = e->next;
+    const bool v0 = e->adjacent_faces[0] && e->adjacent_faces[0]->visible;
+    const bool v1 = e->adjacent_faces[1] && e->adjacent_faces[1]->visible;
+    if (v0 && v1) {
+      e->remove = true;
+    } else if (v0 || v1) {
+      e->new_face = Make_Side_Face(e, p);
+    }
+    e = following;
+  } while (e != edges);
+}
+
+Hull_Face* Make_Side_Face(Hull_Edge* e, Hull_Vertex* p) {
+  Hull_Edge* side[2];
+  for (int i = 0; i < 2; ++i) {
+    Hull_Vertex* v = e->end_points[i];
+    if (!v->side_edge) {
+      Hull_Edge* s = New_Hull_Edge();
+      s->end_points[0] = v;
+      s->end_points[1] = p;
+      v->side_edge = s;
+    }
+    side[i] = v->side_edge;
+  }
+  Hull_Face* f = New_Hull_Face();
+  f->edges[0] = e;
+  f->edges[1] = side[0];
+  f->edges[2] = side[1];
+  Orient_Side_Face(f, e, p);
+  for (Hull_Edge* s : side) {
+    if (!s->adjacent_faces[0]) {
+      s->adjacent_faces[0] = f;
+    } else if (!s->adjacent_faces[1]) {
+      s->adjacent_faces[1] = f;
+    }
+  }
+  return f;
+}
+
+void Orient_Side_Face(Hull_Face* f, Hull_Edge* e, Hull_Vertex* p) {
+  Hull_Face* fv = e->adjacent_faces[0] && e->adjacent_faces[0]->visible ? e->adjacent_faces[0]
+                                                                         : e->adjacent_faces[1];
+  int i = 0;
+  while (i < 2 && fv->vertices[i] != e->end_points[0]) ++i;
+  if (fv->vertices[(i + 1) % 3] != e->end_points[1]) {
+    f->vertices[0] = e->end_points[1];
+    f->vertices[1] = e->end_points[0];
+  } else {
+    f->vertices[0] = e->end_points[0];
+    f->vertices[1] = e->end_points[1];
+    Swap_Links(f->edges[1], f->edges[2]);
+  }
+  f->vertices[2] = p;
+}
+
+void Purge_Edges() {
+  // The new face takes the place of the visible one and a marked edge goes, in the one walk; the end points of an
+  // edge that stays are marked on the hull there too (the vertices' purge reads the marks, and removing faces
+  // changes no edge), so that a point added walks the edges twice and not four times.
+  walk_once(edges, [](Hull_Edge* e) {
+    if (e->new_face) {
+      if (e->adjacent_faces[0] && e->adjacent_faces[0]->visible) {
+        e->adjacent_faces[0] = e->new_face;
+      } else {
+        e->adjacent_faces[1] = e->new_face;
+      }
+      e->new_face = nullptr;
+    }
+    if (e->remove) {
+      Remove_Hull_Edge(edges, e);
+      return;
+    }
+    for (Hull_Vertex* v : e->end_points) {
+      v->on_hull = true;
+      v->side_edge = nullptr;
+    }
+  });
+}
+
+void Purge_Faces() {
+  walk_once(faces, [](Hull_Face* f) {
+    if (f->visible) Remove_Hull_Face(faces, f);
+  });
+}
+
+void Purge_Vertices() {
+  // A vertex that stays has its flags cleared for the next point in the same walk.
+  walk_once(vertices, [](Hull_Vertex* v) {
+    if (v->processed && !v->on_hull) {
+      if (v == next_to_grow) next_to_grow = v->next == v ? nullptr : v->next;
+      Remove_Hull_Vertex(vertices, v);
+    } else {
+      v->side_edge = nullptr;
+      v->on_hull = false;
+    }
+  });
+}
+
+void Purge_Hull() {
+  Purge_Edges();
+  Purge_Faces();
+  Purge_Vertices();
+}
+
+bool Build_Convex_Hull(const vx::rt::Mat<float>& points) {
+  Clear_Hull();
+  if (points.rows() != 3) {
+    Err_Hull = true;
+    Err_Hull_Mess = " Points not of dimension 3";
+  } else {
+    Err_Hull = false;
+  }
+  if (points.cols() < 4) {
+    Err_Hull = true;
+    Err_Hull_Mess = " At least 4 points are required for 3D convex Hull";
+  }
+  if (Err_Hull) return false;
+  // A coordinate that is not a number would make every visibility test false and leave a hull that is no hull.
+  for (float x : points) {
+    if (!std::isfinite(x)) {
+      Err_Hull = true;
+      Err_Hull_Mess = " Points are not finite numbers";
+      return false;
+    }
+  }
+  Load_Hull_Points(points);
+  if (!Seed_Hull()) return false;
+  Grow_Hull();
+  return true;
+}
+
+bool Edge_Drawn(const Hull_Edge& e) {
+  if (!e.adjacent_faces[0] || !e.adjacent_faces[1]) return false;
+  const Point n0 = Strucvue_Vectors::normalise_vector(normal_of(*e.adjacent_faces[0]));
+  const Point n1 = Strucvue_Vectors::normalise_vector(normal_of(*e.adjacent_faces[1]));
+  return std::fabs(n0(1) - n1(1)) > 0.01f || std::fabs(n0(2) - n1(2)) > 0.01f || std::fabs(n0(3) - n1(3)) > 0.01f;
+}
+
+void Draw_Hull_Lists(const Face_Colour& face_colour, bool draw_edges, const Point& edge_colour, float edge_width) {
+  if (faces) {
+    const Hull_Face* f = faces;
+    do {
+      const Point n = normal_of(*f);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, face_colour.data());
+      glBegin(GL_TRIANGLES);
+      glNormal3fv(n.data());
+      for (const Hull_Vertex* v : f->vertices) glVertex3fv(v->coordinates.data());
+      glEnd();
+      f = f->next;
+    } while (f != faces);
+  }
+  if (!draw_edges) return;
+  glPushAttrib(GL_LIGHTING_BIT);
+  glDisable(GL_LIGHTING);
+  glLineWidth(edge_width);
+  glColor3fv(edge_colour.data());
+  if (edges) {
+    const Hull_Edge* e = edges;
+    do {
+      if (Edge_Drawn(*e)) {
+        glBegin(GL_LINES);
+        glVertex3fv(e->end_points[0]->coordinates.data());
+        glVertex3fv(e->end_points[1]->coordinates.data());
+        glEnd();
+      }
+      e = e->next;
+    } while (e != edges);
+  }
+  glPopAttrib();
+}
+
+void Draw_Convex_Hull(const vx::rt::Mat<float>& points, const Face_Colour& face_colour, bool draw_edges,
+                      const Point& edge_colour, float edge_width) {
+  if (Build_Convex_Hull(points)) Draw_Hull_Lists(face_colour, draw_edges, edge_colour, edge_width);
+}
+
+int vertex_count() { return count(vertices); }
+int edge_count() { return count(edges); }
+int face_count() { return count(faces); }
+
+}  // namespace chull3D

@@ -1,0 +1,200 @@
+#include "scene/Scene_Polyhedra_Groups.hpp"
+
+#include <GL/gl.h>
+
+#include "draw/Strucvue_View.hpp"
+#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Box.hpp"
+
+namespace Scene_Polyhedra_Groups {
+
+namespace BX = Scene_Box;
+namespace SM = Scene_Model;
+using Scene_Model::Polyhedra_Record;
+
+namespace {
+
+bool gl() { return Strucvue_View::gl_bound; }
+
+Polyhedra_Group* find_group(int n) {
+  if (n < 1) return nullptr;
+  Polyhedra_Group* g = SM::polyhedra_groups;
+  for (int k = 1; g && k < n; ++k) g = g->next;
+  return g;
+}
+
+void release_group(Polyhedra_Group* g) {
+  if (gl()) {
+    if (g->list != 0) glDeleteLists(g->list, 1);
+    for (int r = 1; r <= g->polyhedra.size(); ++r) {
+      const Polyhedra_Record& rec = g->polyhedra(r);
+      for (int l = 1; l <= rec.display_lists.size(); ++l) {
+        if (rec.display_lists(l) != 0) glDeleteLists(rec.display_lists(l), 1);
+      }
+    }
+  }
+  delete g;
+}
+
+}  // namespace
+
+int group_count() {
+  int n = 0;
+  for (const Polyhedra_Group* g = SM::polyhedra_groups; g; g = g->next) ++n;
+  return n;
+}
+
+void add_polyhedra_group(std::string_view centre_label, bool hidden, std::optional<Colour> face_colour,
+                         std::optional<bool> edges, std::optional<vx::rt::V3<float>> colour,
+                         std::optional<float> edge_width) {
+  edge_colour = vx::rt::V3<float>{0.0f, 0.0f, 0.0f};
+  if (colour) edge_colour = *colour;
+  vx::rt::Vec<Polyhedra_Record> result;
+  bool found = false;
+  Scene_Polyhedra::Build_Polyhedra(centre_label, result, found, edges.value_or(true), edge_colour,
+                                   edge_width.value_or(1.0f), face_colour);
+  if (!found) {
+    // The records' lists were compiled for nothing: they go with the result.
+    if (gl()) {
+      for (int r = 1; r <= result.size(); ++r) {
+        for (int l = 1; l <= result(r).display_lists.size(); ++l) {
+          if (result(r).display_lists(l) != 0) glDeleteLists(result(r).display_lists(l), 1);
+        }
+      }
+    }
+    return;
+  }
+  Polyhedra_Group* g = new Polyhedra_Group;
+  if (SM::polyhedra_groups) {
+    last_group->next = g;
+  } else {
+    SM::polyhedra_groups = g;
+  }
+  last_group = g;
+  g->hidden = hidden;
+  g->centre_label = centre_label;
+  g->polyhedra = std::move(result);
+  if (gl()) g->list = glGenLists(1);
+  build_polyhedra_group_list(*g);
+  build_polyhedra_scene_list();
+}
+
+void polyhedra_placements(const Polyhedra_Group& group, std::vector<Placement>& out) {
+  out.clear();
+  BX::ensure_scene_box();
+  const SM::Box& b = *SM::scene_box;
+  int x0, x1, y0, y1, z0, z1;
+  Scene_Atoms::translation_range(b(1), b(2), -1, 0, x0, x1);
+  Scene_Atoms::translation_range(b(3), b(4), -1, 0, y0, y1);
+  Scene_Atoms::translation_range(b(5), b(6), -1, 0, z0, z1);
+  for (int i = x0; i <= x1; ++i) {
+    for (int j = y0; j <= y1; ++j) {
+      for (int k = z0; k <= z1; ++k) {
+        for (int r = 1; r <= group.polyhedra.size(); ++r) {
+          const vx::rt::Mat<float>& c = group.polyhedra(r).centre_positions;
+          for (int l = 1; l <= c.cols(); ++l) {
+            const Point p{c(1, l) + static_cast<float>(i), c(2, l) + static_cast<float>(j),
+                          c(3, l) + static_cast<float>(k)};
+            if (BX::inside_scene_box(p)) out.push_back(Placement{r, l, vx::rt::V3<int>{i, j, k}, p});
+          }
+        }
+      }
+    }
+  }
+}
+
+void build_polyhedra_group_list(Polyhedra_Group& group) {
+  BX::ensure_scene_box();
+  ++compiled.group_lists;
+  std::vector<Placement> placed;
+  polyhedra_placements(group, placed);
+  if (!gl()) return;
+  // A group made while no target was bound gets its lists at its first compilation with one.
+  if (group.list == 0) group.list = glGenLists(1);
+  for (int r = 1; r <= group.polyhedra.size(); ++r) {
+    Polyhedra_Record& rec = group.polyhedra(r);
+    for (int l = 1; l <= rec.display_lists.size(); ++l) {
+      if (rec.display_lists(l) == 0) Scene_Polyhedra::compile_polyhedron(rec, l);
+    }
+  }
+  glNewList(group.list, GL_COMPILE);
+  for (const Placement& p : placed) {
+    Point shift;
+    BX::cell_origin_to_cart(shift, p.translation);
+    glPushMatrix();
+    glTranslatef(shift(1), shift(2), shift(3));
+    glCallList(group.polyhedra(p.record).display_lists(p.position));
+    glPopMatrix();
+  }
+  glEndList();
+}
+
+void rebuild_polyhedra_group_lists() {
+  for (Polyhedra_Group* g = SM::polyhedra_groups; g; g = g->next) build_polyhedra_group_list(*g);
+}
+
+void build_polyhedra_scene_list() {
+  if (!SM::polyhedra_groups) return;
+  if (!scene_list_exists) scene_list = 0;
+  scene_list_exists = true;
+  if (gl() && scene_list == 0) scene_list = glGenLists(1);
+  ++compiled.scene_lists;
+  compiled.scene_list_groups.clear();
+  for (Polyhedra_Group* g = SM::polyhedra_groups; g; g = g->next) {
+    if (g->hidden) continue;
+    if (gl() && g->list == 0) build_polyhedra_group_list(*g);
+    compiled.scene_list_groups.push_back(g);
+  }
+  if (!gl() || scene_list == 0) return;
+  glNewList(scene_list, GL_COMPILE);
+  for (const Polyhedra_Group* g : compiled.scene_list_groups) glCallList(g->list);
+  glEndList();
+}
+
+void draw_polyhedra() {
+  if (SM::box_changed || SM::cell_changed || SM::symmetry_changed) rebuild_polyhedra_group_lists();
+  // A scene list made while no target was bound is compiled at the first frame that has one.
+  if (scene_list_exists && gl() && scene_list == 0) build_polyhedra_scene_list();
+  if (scene_list_exists && gl() && scene_list != 0) glCallList(scene_list);
+}
+
+void delete_polyhedra_group(int n) {
+  Polyhedra_Group* g = find_group(n);
+  if (!g) return;
+  Polyhedra_Group* before = n == 1 ? nullptr : find_group(n - 1);
+  if (before) {
+    before->next = g->next;
+  } else {
+    SM::polyhedra_groups = g->next;
+  }
+  if (last_group == g) last_group = before;
+  release_group(g);
+  // The scene list would still call the deleted list's name until the next compilation: it is compiled at once,
+  // and with the last group gone it calls nothing.
+  if (!scene_list_exists) return;
+  if (SM::polyhedra_groups) {
+    build_polyhedra_scene_list();
+  } else {
+    compiled.scene_list_groups.clear();
+    ++compiled.scene_lists;
+    if (gl() && scene_list != 0) {
+      glNewList(scene_list, GL_COMPILE);
+      glEndList();
+    }
+  }
+}
+
+void delete_all_polyhedra_groups() {
+  while (SM::polyhedra_groups) {
+    Polyhedra_Group* g = SM::polyhedra_groups;
+    SM::polyhedra_groups = g->next;
+    release_group(g);
+  }
+  last_group = nullptr;
+  if (scene_list_exists && gl() && scene_list != 0) glDeleteLists(scene_list, 1);
+  scene_list_exists = false;
+  scene_list = 0;
+  compiled.scene_list_groups.clear();
+}
+
+}  // namespace Scene_Polyhedra_Groups

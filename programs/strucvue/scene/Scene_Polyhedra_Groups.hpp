@@ -1,0 +1,72 @@
+// The polyhedra groups of the scene: one per POLY request, each drawing its polyhedra in every cell of the box
+// through a display list, and the polyhedra scene list that calls the lists of the groups shown.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+#include "scene/Scene_Model.hpp"
+#include "scene/Scene_Polyhedra.hpp"
+
+namespace Scene_Model {
+
+struct Polyhedra_Group {
+  vx::rt::Text<10> centre_label;
+  vx::rt::Vec<Polyhedra_Record> polyhedra;
+  bool hidden = false;
+  unsigned list = 0;
+  Polyhedra_Group* next = nullptr;
+};
+
+}  // namespace Scene_Model
+
+namespace Scene_Polyhedra_Groups {
+
+using Scene_Model::Colour;
+using Scene_Model::Polyhedra_Group;
+using Point = vx::rt::V3<float>;
+
+// The tail of the list whose head is Scene_Model::polyhedra_groups.
+inline Polyhedra_Group* last_group = nullptr;
+inline bool scene_list_exists = false;
+inline unsigned scene_list = 0;
+// The edge colour handed to Build_Polyhedra by the last request.
+inline vx::rt::V3<float> edge_colour{0.0f, 0.0f, 0.0f};
+
+// What was compiled, for the tests (as for the atoms and bonds).
+struct Compile_Record {
+  long group_lists = 0;
+  long scene_lists = 0;
+  std::vector<const Polyhedra_Group*> scene_list_groups;
+};
+inline Compile_Record compiled;
+
+// A POLY request: nothing is added when Build_Polyhedra finds no polyhedron. Edges on, black, of width 1.0 and the
+// centre atoms' colour when absent.
+void add_polyhedra_group(std::string_view centre_label, bool hidden, std::optional<Colour> face_colour = std::nullopt,
+                         std::optional<bool> edges = std::nullopt,
+                         std::optional<vx::rt::V3<float>> edge_colour = std::nullopt,
+                         std::optional<float> edge_width = std::nullopt);
+// Where the group's list draws: record r (from 1), its position l, the cell translation t, the fractional point.
+struct Placement {
+  int record = 0, position = 0;
+  vx::rt::V3<int> translation{0, 0, 0};
+  Point centre;
+};
+// Translations trunc(min) - 1 to trunc(max) (x slowest), then records and positions; kept when the centre moved by
+// the translation is inside the box.
+void polyhedra_placements(const Polyhedra_Group& group, std::vector<Placement>& out);
+void build_polyhedra_group_list(Polyhedra_Group& group);
+void rebuild_polyhedra_group_lists();
+void build_polyhedra_scene_list();
+// The frame's polyhedra step: every group's list again after a change of box, cell or symmetry, then the scene list.
+void draw_polyhedra();
+// Group n counted from 1; nothing for a number without a group. The scene list is compiled again at once.
+void delete_polyhedra_group(int n);
+void delete_all_polyhedra_groups();
+int group_count();
+
+}  // namespace Scene_Polyhedra_Groups
