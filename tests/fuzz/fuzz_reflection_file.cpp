@@ -30,7 +30,7 @@ void reset_reflection_state() {
   DS::theta_sorted = false;
   DS::HKL_file_state = {};
   DS::allocation_refused = nullptr;
-  Tabrix_Reflection_Geometry::theta_computed = false;
+  Tabrix_Reflection_Geometry::set_theta_computed(false);
   Tabrix_Shell::reset_shell();
 }
 
