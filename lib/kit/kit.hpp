@@ -534,6 +534,7 @@ struct Grid_Column {
   Field_Kind kind = Field_Kind::Text;  // Text, Integer, Real or CheckBox
   std::string title;
   std::string format;                  // display format of a Real column, "(F8.3)"
+  int width = 0;                       // characters the column shows whole, on one line (0: the kit's width)
 };
 struct Tab_Page {
   int id = 0;  // page number, for WDialogSetTab and WDialogTabState

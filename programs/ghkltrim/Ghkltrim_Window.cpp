@@ -65,7 +65,8 @@ void build_main_dialog(K::Dialog_Spec& d) {
   count.min = 0;
   count.max = RF::Max_Domains;
   K::Field_Spec& grid = d.add(Field_Domain_Grid, F::Grid);
-  grid.columns.push_back(K::Grid_Column{F::Text, "Domain matrix (by rows)", ""});
+  // A domain matrix by rows in 9F10.4: ninety characters on one line.
+  grid.columns.push_back(K::Grid_Column{F::Text, "Domain matrix (by rows)", "", 90});
   grid.rows = Least_Rows;
   d.add(Field_UB, F::Text, "UB-Matrix:");
   d.add(Field_Twin_Transformation, F::Text, "UB-Matrix Transformation:");
@@ -311,7 +312,7 @@ void open_main_window() {
   register_resources();
   K::WInitialise();
   K::WindowOpen("GUI Hkltrim Program", 0.55, 0.9, Main_Menu, 0, 20, 40);
-  K::WindowStatusBarParts(6, {1500, 4000, 1200, 1800, 700, 1300});
+  K::WindowStatusBarParts(6, {1700, 3800, 1200, 1800, 700, 1300});
   const vx::rt::Date_Time now = vx::rt::date_and_time();
   K::WindowOutStatusBar(1, "Work Directory:");
   K::WindowOutStatusBar(3, "Code File:");
