@@ -165,32 +165,45 @@ constexpr int On_Top_Field = 1032;
 constexpr int Prefix_Field = 1045;
 constexpr int Save_Button = 1033;
 
+// Laid out as a resource (in dialog units), so that each Browse button stands beside the field it fills and each
+// label before its field.
 void build_settings_dialog(K::Dialog_Spec& d) {
   using F = K::Field_Kind;
   d.caption = "Settings for Vardex Viduv Toolbar";
   d.default_button = K::IDOK;
-  d.add(1006, F::Group, "Vardex Viduv Programs: control the automatic run of a program after running Vardex");
-  for (const Flag_Field& f : Flag_Fields) d.add(f.field, F::CheckBox, f.caption);
-  d.add(1002, F::Group, "General Programs");
-  for (const Program_Field& p : Program_Fields) {
-    d.add(p.label, F::Label, p.caption);
-    d.add(p.field, F::Text);
-    d.add(p.button, F::PushButton, "Browse");
+  d.width = 460;
+  d.height = 280;
+  d.add(1006, F::Group, "Vardex Viduv Programs: control the automatic run of a program after running Vardex")
+      .at(6, 4, 448, 62);
+  for (int i = 0; i < 6; ++i) {
+    const int column = i / 3, row = i % 3;
+    d.add(Flag_Fields[i].field, F::CheckBox, Flag_Fields[i].caption)
+        .at(column == 0 ? 14 : 170, 16 + 15 * row, column == 0 ? 150 : 276, 12);
   }
-  d.add(1004, F::Group, "External Programs");
-  for (const Tool_Field& t : Tool_Fields) {
-    d.add(t.label, F::Label, t.caption);
-    d.add(t.field, F::Text);
-    d.add(t.label_label, F::Label, "Label Program:");
-    d.add(t.label_field, F::Text);
-    d.add(t.button, F::PushButton, "Browse");
+  d.add(1002, F::Group, "General Programs").at(6, 70, 448, 94);
+  for (int i = 0; i < 5; ++i) {
+    const Program_Field& p = Program_Fields[i];
+    const int y = 82 + 16 * i;
+    d.add(p.label, F::Label, p.caption).at(14, y + 2, 56, 10);
+    d.add(p.field, F::Text).at(72, y, 310, 13);
+    d.add(p.button, F::PushButton, "Browse").at(388, y - 1, 58, 15);
   }
-  d.add(On_Top_Field, F::CheckBox, "Toolbar always on TOP");
-  d.add(1044, F::Label, "Prefix for console programs");
-  d.add(Prefix_Field, F::Text);
-  d.add(K::IDOK, F::PushButton, "OK");
-  d.add(K::IDCANCEL, F::PushButton, "Cancel");
-  d.add(Save_Button, F::PushButton, "Save settings");
+  d.add(1004, F::Group, "External Programs").at(6, 168, 448, 64);
+  for (int i = 0; i < 3; ++i) {
+    const Tool_Field& t = Tool_Fields[i];
+    const int y = 180 + 16 * i;
+    d.add(t.label, F::Label, t.caption).at(14, y + 2, 44, 10);
+    d.add(t.field, F::Text).at(60, y, 150, 13);
+    d.add(t.label_label, F::Label, "Label Program:").at(216, y + 2, 58, 10);
+    d.add(t.label_field, F::Text).at(276, y, 106, 13);
+    d.add(t.button, F::PushButton, "Browse").at(388, y - 1, 58, 15);
+  }
+  d.add(On_Top_Field, F::CheckBox, "Toolbar always on TOP").at(14, 238, 120, 12);
+  d.add(1044, F::Label, "Prefix for console programs").at(140, 240, 110, 10);
+  d.add(Prefix_Field, F::Text).at(252, 238, 194, 13);
+  d.add(K::IDOK, F::PushButton, "OK").at(258, 258, 58, 16);
+  d.add(K::IDCANCEL, F::PushButton, "Cancel").at(322, 258, 58, 16);
+  d.add(Save_Button, F::PushButton, "Save settings").at(386, 258, 60, 16);
 }
 
 std::string field_text(int field, int length) {
