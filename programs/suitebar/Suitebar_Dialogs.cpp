@@ -108,25 +108,28 @@ std::string from_template(const std::string& line, const std::string& filled) {
   return filled.substr(0, filled.find('!')) + line.substr(bang);
 }
 
+// Laid out as a resource (in dialog units): each label on the line of the value it names.
 void build_dimension_dialog(K::Dialog_Spec& d) {
   using F = K::Field_Kind;
   d.caption = "Setting the dimensions of Vardex Arrays";
   d.default_button = K::IDOK;
+  d.width = 340;
+  d.height = 116;
   const char* labels[4] = {"Maximum number of data points per pattern", "Maximum number of reflections",
                            "Maximum number of free parameters",
                            "Maximum number of reflections contributing to a point"};
   const int label_ids[4] = {1007, 1008, 1009, 1010};
   for (int i = 0; i < 4; ++i) {
-    d.add(label_ids[i], F::Label, labels[i]);
-    K::Field_Spec& f = d.add(Size_Fields[i], F::IntSpinner);
+    d.add(label_ids[i], F::Label, labels[i]).at(8, 10 + 16 * i, 240, 10);
+    K::Field_Spec& f = d.add(Size_Fields[i], F::IntSpinner).at(254, 8 + 16 * i, 78, 13);
     // No range is imposed: the spinner takes every integer.
     f.min = INT_MIN;
     f.max = INT_MAX;
   }
-  d.add(1013, F::Label, "Fractional size of the windows reserved for vardexw");
-  d.add(Shorten_Field, F::Real, "", "(F6.3)");
-  d.add(K::IDOK, F::PushButton, "OK");
-  d.add(K::IDCANCEL, F::PushButton, "Cancel");
+  d.add(1013, F::Label, "Fractional size of the windows reserved for vardexw").at(8, 74, 240, 10);
+  d.add(Shorten_Field, F::Real, "", "(F6.3)").at(254, 72, 78, 13);
+  d.add(K::IDOK, F::PushButton, "OK").at(208, 94, 58, 16);
+  d.add(K::IDCANCEL, F::PushButton, "Cancel").at(274, 94, 58, 16);
 }
 
 struct Program_Field {

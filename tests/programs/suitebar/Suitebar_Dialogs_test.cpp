@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 
 #include "Suitebar_Dialogs.hpp"
@@ -273,6 +275,28 @@ TEST_F(SuitebarDialogs, TheSettingsDialogPutsEachBrowseButtonBesideItsField) {
       EXPECT_FALSE(place(controls[i]).intersects(place(controls[j]))) << controls[i] << " over " << controls[j];
   }
   K::WDialogUnload(SD::Settings_Dialog);
+}
+
+// The dimension dialog as a resource: each label whole on the line of its value, the buttons below them all.
+TEST_F(SuitebarDialogs, TheDimensionDialogPutsEachLabelOnTheLineOfItsValue) {
+  SD::register_dialogs();
+  K::WDialogLoad(SD::Dimension_Dialog);
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  const auto place = [](int field) { return K::test::field_widget(SD::Dimension_Dialog, field)->geometry(); };
+  const std::pair<int, int> rows[] = {{1007, 1048}, {1008, 1049}, {1009, 1050}, {1010, 1051}, {1013, 1052}};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto [label, value] = rows[i];
+    const auto* text = qobject_cast<const QLabel*>(K::test::field_widget(SD::Dimension_Dialog, label));
+    ASSERT_NE(text, nullptr) << label;
+    EXPECT_LE(QFontMetrics(text->font()).horizontalAdvance(text->text()), text->width()) << label;
+    EXPECT_LT(place(label).right(), place(value).left()) << label;
+    EXPECT_LE(std::abs(place(label).center().y() - place(value).center().y()), 2) << label;
+    if (i > 0) {
+      EXPECT_GT(place(value).top(), place(rows[i - 1].second).bottom()) << value;
+    }
+    for (const int button : {1, 2}) EXPECT_GT(place(button).top(), place(value).bottom()) << button;
+  }
+  K::WDialogUnload(SD::Dimension_Dialog);
 }
 
 }  // namespace
