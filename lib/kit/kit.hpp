@@ -116,9 +116,13 @@ int WInfoWindow(int handle, int item);
 int WInfoScreen(int item);
 // Status bar of the current window (that of the window a pane splits; the main window when none is selected) in 1
 // to 8 parts. The widths are relative weights of the bar's width (4500, 2500, 1500 give 45:25:15); a part of
-// width -1 (or 0, or none given) takes the rest: the mean of the weights given. Another count of parts is refused
-// (ErrBadValue) and the bar kept.
-void WindowStatusBarParts(int parts, const std::vector<int>& widths = {});
+// width -1 (or 0, or none given) takes the rest: the mean of the weights given. Each part has a border style of its
+// own (a part without one: sunken). Another count of parts, or another style, is refused (ErrBadValue) and the bar
+// kept.
+inline constexpr int StatusPartPlain = 0;   // no border: the text alone, as a label of the part beside it
+inline constexpr int StatusPartSunken = 1;  // a sunken frame
+inline constexpr int StatusPartRaised = 2;  // a raised frame
+void WindowStatusBarParts(int parts, const std::vector<int>& widths = {}, const std::vector<int>& styles = {});
 // A part the current window's bar does not have is refused (ErrBadValue) and nothing changes.
 void WindowOutStatusBar(int part, std::string_view text);
 
@@ -540,6 +544,7 @@ struct Grid_Column {
   Field_Kind kind = Field_Kind::Text;  // Text, Integer, Real or CheckBox
   std::string title;
   std::string format;                  // display format of a Real column, "(F8.3)"
+  int width = 0;                       // characters the column shows whole, on one line (0: the kit's width)
 };
 struct Tab_Page {
   int id = 0;  // page number, for WDialogSetTab and WDialogTabState

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -104,6 +105,35 @@ class Canvas_Field : public QLabel {
 };
 
 namespace {
+
+// A grid whose columns have widths of their own asks the row layout for the room they take, so that they show whole.
+class Grid_Field : public QTableWidget {
+ public:
+  Grid_Field(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {}
+  bool sized = false;
+  QSize sizeHint() const override {
+    QSize s = QTableWidget::sizeHint();
+    if (sized) {
+      s.setWidth(verticalHeader()->sizeHint().width() + horizontalHeader()->length() + 2 * frameWidth() +
+                 verticalScrollBar()->sizeHint().width());
+    }
+    return s;
+  }
+};
+
+// Sets the widths the columns ask for in the grid's present font: measured on digits, the widest characters of a
+// number's text, so that a row of that many characters stays whole on one line.
+void size_grid_columns(QTableWidget* g, const Field_Spec& sp) {
+  for (int c = 0; c < static_cast<int>(sp.columns.size()); ++c) {
+    const int chars = sp.columns[static_cast<size_t>(c)].width;
+    if (chars <= 0) continue;
+    g->setWordWrap(false);
+    g->horizontalHeader()->resizeSection(c, g->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) +
+                                                2 * g->fontMetrics().averageCharWidth());
+    if (auto* grid = dynamic_cast<Grid_Field*>(g)) grid->sized = true;
+  }
+  g->updateGeometry();
+}
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
@@ -311,10 +341,11 @@ QWidget* build_field(Dialog& d, Field& f, QWidget* parent) {
       break;
     }
     case Field_Kind::Grid: {
-      auto* g = new QTableWidget(sp.rows, static_cast<int>(sp.columns.size()), parent);
+      auto* g = new Grid_Field(sp.rows, static_cast<int>(sp.columns.size()), parent);
       QStringList titles;
       for (const Grid_Column& c : sp.columns) titles << q(c.title);
       g->setHorizontalHeaderLabels(titles);
+      size_grid_columns(g, sp);
       QObject::connect(g, &QTableWidget::cellChanged, [did, fid](int, int) { changed_now(did, fid); });
       w = g;
       break;
@@ -493,7 +524,9 @@ void place_resource_fields(Dialog& d) {
     if (sp.kind == Field_Kind::Group) groups.push_back(f.widget);
     // The grid's width is the resource's: its last column takes what the others leave.
     if (sp.kind == Field_Kind::Grid) {
-      static_cast<QTableWidget*>(f.widget)->horizontalHeader()->setStretchLastSection(true);
+      auto* g = static_cast<QTableWidget*>(f.widget);
+      size_grid_columns(g, sp);
+      g->horizontalHeader()->setStretchLastSection(true);
     }
     if (sp.kind == Field_Kind::Tab) {
       auto* t = static_cast<QTabWidget*>(f.widget);

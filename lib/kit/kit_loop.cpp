@@ -606,12 +606,18 @@ int WInfoScreen(int item) {
   return 0;
 }
 
-void WindowStatusBarParts(int parts, const std::vector<int>& widths) {
+void WindowStatusBarParts(int parts, const std::vector<int>& widths, const std::vector<int>& styles) {
   Kit_Window* w = bars_window(S().current_window);
   if (!w) return;
   if (parts < 1 || parts > 8) {
     fail(ErrBadValue, "A status bar has 1 to 8 parts");
     return;
+  }
+  for (const int style : styles) {
+    if (style != StatusPartPlain && style != StatusPartSunken && style != StatusPartRaised) {
+      fail(ErrBadValue, "No status-bar part style " + std::to_string(style));
+      return;
+    }
   }
   // The widths are weights of the bar's width, so that the parts keep their shares as the window is resized; a
   // part without one takes the rest, as much as a part of the mean weight given.
@@ -637,9 +643,13 @@ void WindowStatusBarParts(int parts, const std::vector<int>& widths) {
     delete p;
   }
   w->bars.status_parts.clear();
-  for (long long x : weights) {
+  for (size_t i = 0; i < weights.size(); ++i) {
+    const long long x = weights[i];
+    const int style = i < styles.size() ? styles[i] : StatusPartSunken;
     auto* l = new QLabel(bar);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setFrameStyle(style == StatusPartPlain    ? QFrame::NoFrame
+                     : style == StatusPartRaised ? QFrame::Panel | QFrame::Raised
+                                                 : QFrame::Panel | QFrame::Sunken);
     // The texts do not widen their parts: the weights alone share the bar.
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->setMinimumWidth(1);

@@ -45,33 +45,53 @@ const std::vector<std::string> Format_Entries = {"Single Crystal (Shelx Format)"
                                                  "Single Crystal (CIF format)", "Integrated Intensities (Powder data)"};
 constexpr const char* System_Letters = "MOTRHC";
 
+// The dialog as its resource: 512 x 230 dialog units in the 8-point sans-serif font, the labels fields of their own
+// beside the fields they name, each group box framing the fields it gathers.
 void build_main_dialog(K::Dialog_Spec& d) {
   using F = K::Field_Kind;
   d.caption = "Absenta Program";
-  d.add(1007, F::Group, "General Information");
-  d.add(1008, F::Text, "CodeFile:");
-  d.add(1018, F::Text, "Title:");
-  d.add(1020, F::Text, "Cell Parameters:");
-  d.add(1022, F::Real, "Lambda:", "(F12.4)");
-  d.add(1005, F::Menu, "Crystallographic System:");
-  d.add(1006, F::CheckBox, "Check centred lattices");
-  d.add(1001, F::Group, "Reflection File");
-  d.add(1002, F::Text, "File:");
-  d.add(1003, F::PushButton, "Browse...");
-  d.add(1024, F::Menu, "Format:");
-  d.add(1014, F::Group, "Setting Parameters");
-  K::Field_Spec& threshold = d.add(1012, F::Real, "Intensity observed Def. (% Max. Intensity):", "(F8.2)");
+  d.width = 512;
+  d.height = 230;
+  const auto label = [&d](int id, const char* text, int x, int y, int w) {
+    d.add(id, F::Label, text).at(x, y + 2, w, 10).font(8);
+  };
+  const auto field = [&d](int id, F kind, const char* caption, const char* format, int x, int y,
+                          int w) -> K::Field_Spec& { return d.add(id, kind, caption, format).at(x, y, w, 13).font(8); };
+  d.add(1007, F::Group, "General Information").at(6, 4, 500, 64).font(8);
+  label(1016, "CodeFile:", 14, 16, 40);
+  field(1008, F::Text, "CodeFile:", "", 56, 16, 110);
+  label(1017, "Title:", 176, 16, 26);
+  field(1018, F::Text, "Title:", "", 204, 16, 294);
+  label(1019, "Cell Parameters:", 14, 32, 64);
+  field(1020, F::Text, "Cell Parameters:", "", 80, 32, 300);
+  label(1021, "Lambda:", 390, 32, 34);
+  field(1022, F::Real, "Lambda:", "(F12.4)", 426, 32, 72);
+  label(1004, "Crystallographic System:", 14, 48, 94);
+  field(1005, F::Menu, "Crystallographic System:", "", 110, 48, 110);
+  d.add(1006, F::CheckBox, "Check centred lattices").at(240, 48, 120, 13).font(8);
+  d.add(1001, F::Group, "Reflection File").at(6, 72, 500, 48).font(8);
+  label(1025, "File:", 14, 84, 22);
+  field(1002, F::Text, "File:", "", 40, 84, 392);
+  d.add(1003, F::PushButton, "Browse...").at(440, 83, 58, 15).font(8);
+  label(1023, "Format:", 14, 102, 30);
+  field(1024, F::Menu, "Format:", "", 46, 102, 170);
+  d.add(1014, F::Group, "Setting Parameters").at(6, 124, 500, 78).font(8);
+  label(1013, "Intensity observed Def. (% Max. Intensity):", 14, 136, 200);
+  K::Field_Spec& threshold = field(1012, F::Real, "Intensity observed Def. (% Max. Intensity):", "(F8.2)", 222, 136, 64);
   threshold.min = 0.0;
   threshold.max = 3.4028e38;
-  K::Field_Spec& sigma = d.add(1027, F::RealSpinner, "Intensities > n * Sigma (Intensities) :", "(F4.2)");
+  label(1026, "Intensities > n * Sigma (Intensities) :", 14, 152, 200);
+  K::Field_Spec& sigma = field(1027, F::RealSpinner, "Intensities > n * Sigma (Intensities) :", "(F4.2)", 222, 152, 64);
   sigma.min = 0.0;
   sigma.max = 3.4028e38;
   sigma.step = 0.1;
-  d.add(1010, F::Real, "Max. Scattering Variable:", "(F8.4)");
-  d.add(1015, F::Real, "Min. FWHM distance between 2 adjacent reflections:", "(F8.4)");
-  d.add(1028, F::PushButton, "Run");
-  d.add(1029, F::PushButton, "Exit");
-  d.add(9, F::PushButton, "Help");
+  label(1009, "Max. Scattering Variable:", 14, 168, 200);
+  field(1010, F::Real, "Max. Scattering Variable:", "(F8.4)", 222, 168, 64);
+  label(1011, "Min. FWHM distance between 2 adjacent reflections:", 14, 184, 200);
+  field(1015, F::Real, "Min. FWHM distance between 2 adjacent reflections:", "(F8.4)", 222, 184, 64);
+  d.add(1028, F::PushButton, "Run").at(312, 208, 58, 16).font(8);
+  d.add(1029, F::PushButton, "Exit").at(376, 208, 58, 16).font(8);
+  d.add(9, F::PushButton, "Help").at(440, 208, 58, 16).font(8);
 }
 
 std::string field_text(int field, int length) {
@@ -262,9 +282,9 @@ void absenta_command_line(const std::vector<std::string>& args) {
 
 void set_field_states(int format_entry) {
   const bool powder = format_entry == 4;
-  K::WDialogFieldState(1027, powder ? K::FieldDisabled : K::FieldEnabled);
-  K::WDialogFieldState(1010, powder ? K::FieldEnabled : K::FieldDisabled);
-  K::WDialogFieldState(1015, powder ? K::FieldEnabled : K::FieldDisabled);
+  for (const int single : {1026, 1027}) K::WDialogFieldState(single, powder ? K::FieldDisabled : K::FieldEnabled);
+  for (const int pattern : {1009, 1010, 1011, 1015})
+    K::WDialogFieldState(pattern, powder ? K::FieldEnabled : K::FieldDisabled);
 }
 
 void put_absenta_dialog() {

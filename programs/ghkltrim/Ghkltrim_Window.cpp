@@ -2,6 +2,7 @@
 #include "Ghkltrim_Window.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -27,49 +28,91 @@ constexpr const char* Red_Filter = "Hkltrim Input Files (*.red) |*.red|";
 constexpr const char* Reflection_Filter = "Reflection Files (*.hkl) |*.hkl|*.int|";
 constexpr int Least_Rows = 3;
 
-// The twin fields that the Twin box enables (their labels are their captions here, and go with them).
-constexpr int Twin_Fields[] = {Field_Twin_Name,    Field_Diffractometer, Field_Twin_Type, Field_Twin_Group,
-                               Field_Domain_Count, Field_Domain_Grid,    Field_UB,        Field_Twin_Transformation};
+// The fifteen twin fields that the Twin box enables: the labels and the fields they name.
+constexpr int Twin_Fields[] = {1026,
+                               1033,
+                               1029,
+                               1031,
+                               1035,
+                               1040,
+                               1041,
+                               Field_Twin_Name,
+                               Field_Diffractometer,
+                               Field_Twin_Type,
+                               Field_Twin_Group,
+                               Field_Domain_Count,
+                               Field_Domain_Grid,
+                               Field_UB,
+                               Field_Twin_Transformation};
+// The dialog's size in dialog units.
+constexpr int Dialog_Width = 540, Dialog_Height = 388;
 
 // What the dialog shows beyond the record: whether field 1021 holds a propagation vector, and the domain rows.
 bool kvec_present = false;
 int shown_domains = 0;
 
+// Laid out as a resource, in dialog units: each label a field of its own before the field it names (the twin
+// labels with the numbers the twin fields' states go by), the Browse button beside the file it chooses.
 void build_main_dialog(K::Dialog_Spec& d) {
   using F = K::Field_Kind;
   d.caption = "";
-  d.add(1050, F::Group, "CodeFile");
-  d.add(Field_Code, F::Text);
-  d.add(Field_Title, F::Text, "Title:");
-  d.add(Field_Powder, F::CheckBox, "Create Output File for Powder Pattern Simulation in Vardex");
-  d.add(Field_Cell, F::Text, "Cell Parameters:");
-  d.add(Field_Space_Group, F::Text, "Space Group:");
-  d.add(Field_Wavelength, F::Real, "Wavelength:", "(f12.5)");
-  d.add(1051, F::Group, "Reflections Information");
-  d.add(Field_Reflections, F::Text, "File:");
-  d.add(Field_Browse, F::PushButton, "Browse...");
-  d.add(Field_Format, F::Menu, "Format:");
-  d.add(Field_Transformation, F::Text, "Transf. Matrix:");
-  d.add(Field_Friedel, F::CheckBox, "Friedel Law is satisfied");
-  d.add(Field_Scale, F::Real, "Scale Factor:", "(g12.4)");
-  d.add(1052, F::Group, "Magnetic Information");
-  d.add(Field_Kvec, F::Text, "K-vector:");
-  d.add(Field_Domains_Average, F::CheckBox, "Average K-domains");
-  d.add(1053, F::Group, "TWIN Information");
-  d.add(Field_Twin, F::CheckBox, "Twin");
-  d.add(Field_Twin_Name, F::Text, "Name:");
-  d.add(Field_Diffractometer, F::Text, "Diffractometer:");
-  d.add(Field_Twin_Type, F::Menu, "Type:");
-  d.add(Field_Twin_Group, F::Text, "Space Group:");
-  K::Field_Spec& count = d.add(Field_Domain_Count, F::IntSpinner, "N. Domains:");
+  d.width = Dialog_Width;
+  d.height = Dialog_Height;
+  const auto label = [&d](int id, const char* text, int x, int y, int w) {
+    d.add(id, F::Label, text).at(x, y + 2, w, 10);
+  };
+  const auto field = [&d](int id, F kind, int x, int y, int w, const char* format = "") -> K::Field_Spec& {
+    return d.add(id, kind, "", format).at(x, y, w, 13);
+  };
+  d.add(1050, F::Group, "CodeFile").at(6, 2, 150, 32);
+  field(Field_Code, F::Text, 14, 15, 134);
+  label(1001, "Title:", 166, 15, 26);
+  field(Field_Title, F::Text, 194, 15, 340);
+  d.add(Field_Powder, F::CheckBox, "Create Output File for Powder Pattern Simulation in Vardex").at(8, 38, 300, 12);
+  label(1005, "Cell Parameters:", 8, 54, 68);
+  field(Field_Cell, F::Text, 78, 54, 340);
+  label(1007, "Space Group:", 8, 70, 68);
+  field(Field_Space_Group, F::Text, 78, 70, 130);
+  label(1015, "Wavelength:", 216, 70, 54);
+  field(Field_Wavelength, F::Real, 272, 70, 80, "(f12.5)");
+  d.add(1051, F::Group, "Reflections Information").at(6, 88, 528, 80);
+  label(1010, "File:", 14, 100, 20);
+  field(Field_Reflections, F::Text, 36, 100, 430);
+  d.add(Field_Browse, F::PushButton, "Browse...").at(472, 99, 56, 15);
+  label(1013, "Format:", 14, 116, 30);
+  field(Field_Format, F::Menu, 46, 116, 330);
+  label(1018, "Transf. Matrix:", 14, 132, 58);
+  field(Field_Transformation, F::Text, 74, 132, 454);
+  d.add(Field_Friedel, F::CheckBox, "Friedel Law is satisfied").at(14, 149, 120, 12);
+  label(1044, "Scale Factor:", 192, 148, 58);
+  field(Field_Scale, F::Real, 252, 148, 80, "(g12.4)");
+  d.add(1052, F::Group, "Magnetic Information").at(6, 172, 528, 32);
+  label(1020, "K-vector:", 14, 184, 36);
+  field(Field_Kvec, F::Text, 52, 184, 200);
+  d.add(Field_Domains_Average, F::CheckBox, "Average K-domains").at(264, 185, 100, 12);
+  d.add(1053, F::Group, "TWIN Information").at(6, 208, 528, 156);
+  d.add(Field_Twin, F::CheckBox, "Twin").at(14, 221, 40, 12);
+  label(1026, "Name:", 60, 220, 24);
+  field(Field_Twin_Name, F::Text, 86, 220, 250);
+  label(1033, "Diffractometer:", 344, 220, 58);
+  field(Field_Diffractometer, F::Text, 404, 220, 124);
+  label(1029, "Type:", 14, 236, 22);
+  field(Field_Twin_Type, F::Menu, 38, 236, 60);
+  label(1031, "Space Group:", 108, 236, 50);
+  field(Field_Twin_Group, F::Text, 160, 236, 120);
+  label(1035, "N. Domains:", 292, 236, 46);
+  K::Field_Spec& count = field(Field_Domain_Count, F::IntSpinner, 340, 236, 50);
   count.min = 0;
   count.max = RF::Max_Domains;
-  K::Field_Spec& grid = d.add(Field_Domain_Grid, F::Grid);
-  grid.columns.push_back(K::Grid_Column{F::Text, "Domain matrix (by rows)", ""});
+  K::Field_Spec& grid = d.add(Field_Domain_Grid, F::Grid).at(14, 252, 514, 72);
+  // A domain matrix by rows in 9F10.4: ninety characters on one line.
+  grid.columns.push_back(K::Grid_Column{F::Text, "Domain matrix (by rows)", "", 90});
   grid.rows = Least_Rows;
-  d.add(Field_UB, F::Text, "UB-Matrix:");
-  d.add(Field_Twin_Transformation, F::Text, "UB-Matrix Transformation:");
-  d.add(Field_Help, F::PushButton, "Help");
+  label(1040, "UB-Matrix:", 14, 328, 96);
+  field(Field_UB, F::Text, 112, 328, 416);
+  label(1041, "UB-Matrix Transformation:", 14, 344, 96);
+  field(Field_Twin_Transformation, F::Text, 112, 344, 416);
+  d.add(Field_Help, F::PushButton, "Help").at(476, 368, 58, 15);
 }
 
 void build_about_dialog(K::Dialog_Spec& d) {
@@ -310,8 +353,10 @@ void register_resources() {
 void open_main_window() {
   register_resources();
   K::WInitialise();
-  K::WindowOpen("GUI Hkltrim Program", 0.55, 0.9, Main_Menu, 0, 20, 40);
-  K::WindowStatusBarParts(6, {1500, 4000, 1200, 1800, 700, 1300});
+  // The window holds the dialog whole, with room for the menu and the status bar.
+  K::WindowOpen("GUI Hkltrim Program", std::lround(Dialog_Width * K::Dialog_Unit_X) + 16,
+                std::lround(Dialog_Height * K::Dialog_Unit_Y) + 52, Main_Menu, 0, 20, 40);
+  K::WindowStatusBarParts(6, {1700, 3800, 1200, 1800, 700, 1300});
   const vx::rt::Date_Time now = vx::rt::date_and_time();
   K::WindowOutStatusBar(1, "Work Directory:");
   K::WindowOutStatusBar(3, "Code File:");

@@ -108,25 +108,28 @@ std::string from_template(const std::string& line, const std::string& filled) {
   return filled.substr(0, filled.find('!')) + line.substr(bang);
 }
 
+// Laid out as a resource (in dialog units): each label on the line of the value it names.
 void build_dimension_dialog(K::Dialog_Spec& d) {
   using F = K::Field_Kind;
   d.caption = "Setting the dimensions of Vardex Arrays";
   d.default_button = K::IDOK;
+  d.width = 340;
+  d.height = 116;
   const char* labels[4] = {"Maximum number of data points per pattern", "Maximum number of reflections",
                            "Maximum number of free parameters",
                            "Maximum number of reflections contributing to a point"};
   const int label_ids[4] = {1007, 1008, 1009, 1010};
   for (int i = 0; i < 4; ++i) {
-    d.add(label_ids[i], F::Label, labels[i]);
-    K::Field_Spec& f = d.add(Size_Fields[i], F::IntSpinner);
+    d.add(label_ids[i], F::Label, labels[i]).at(8, 10 + 16 * i, 240, 10);
+    K::Field_Spec& f = d.add(Size_Fields[i], F::IntSpinner).at(254, 8 + 16 * i, 78, 13);
     // No range is imposed: the spinner takes every integer.
     f.min = INT_MIN;
     f.max = INT_MAX;
   }
-  d.add(1013, F::Label, "Fractional size of the windows reserved for vardexw");
-  d.add(Shorten_Field, F::Real, "", "(F6.3)");
-  d.add(K::IDOK, F::PushButton, "OK");
-  d.add(K::IDCANCEL, F::PushButton, "Cancel");
+  d.add(1013, F::Label, "Fractional size of the windows reserved for vardexw").at(8, 74, 240, 10);
+  d.add(Shorten_Field, F::Real, "", "(F6.3)").at(254, 72, 78, 13);
+  d.add(K::IDOK, F::PushButton, "OK").at(208, 94, 58, 16);
+  d.add(K::IDCANCEL, F::PushButton, "Cancel").at(274, 94, 58, 16);
 }
 
 struct Program_Field {
@@ -165,32 +168,45 @@ constexpr int On_Top_Field = 1032;
 constexpr int Prefix_Field = 1045;
 constexpr int Save_Button = 1033;
 
+// Laid out as a resource (in dialog units), so that each Browse button stands beside the field it fills and each
+// label before its field.
 void build_settings_dialog(K::Dialog_Spec& d) {
   using F = K::Field_Kind;
   d.caption = "Settings for Vardex Viduv Toolbar";
   d.default_button = K::IDOK;
-  d.add(1006, F::Group, "Vardex Viduv Programs: control the automatic run of a program after running Vardex");
-  for (const Flag_Field& f : Flag_Fields) d.add(f.field, F::CheckBox, f.caption);
-  d.add(1002, F::Group, "General Programs");
-  for (const Program_Field& p : Program_Fields) {
-    d.add(p.label, F::Label, p.caption);
-    d.add(p.field, F::Text);
-    d.add(p.button, F::PushButton, "Browse");
+  d.width = 460;
+  d.height = 280;
+  d.add(1006, F::Group, "Vardex Viduv Programs: control the automatic run of a program after running Vardex")
+      .at(6, 4, 448, 62);
+  for (int i = 0; i < 6; ++i) {
+    const int column = i / 3, row = i % 3;
+    d.add(Flag_Fields[i].field, F::CheckBox, Flag_Fields[i].caption)
+        .at(column == 0 ? 14 : 170, 16 + 15 * row, column == 0 ? 150 : 276, 12);
   }
-  d.add(1004, F::Group, "External Programs");
-  for (const Tool_Field& t : Tool_Fields) {
-    d.add(t.label, F::Label, t.caption);
-    d.add(t.field, F::Text);
-    d.add(t.label_label, F::Label, "Label Program:");
-    d.add(t.label_field, F::Text);
-    d.add(t.button, F::PushButton, "Browse");
+  d.add(1002, F::Group, "General Programs").at(6, 70, 448, 94);
+  for (int i = 0; i < 5; ++i) {
+    const Program_Field& p = Program_Fields[i];
+    const int y = 82 + 16 * i;
+    d.add(p.label, F::Label, p.caption).at(14, y + 2, 56, 10);
+    d.add(p.field, F::Text).at(72, y, 310, 13);
+    d.add(p.button, F::PushButton, "Browse").at(388, y - 1, 58, 15);
   }
-  d.add(On_Top_Field, F::CheckBox, "Toolbar always on TOP");
-  d.add(1044, F::Label, "Prefix for console programs");
-  d.add(Prefix_Field, F::Text);
-  d.add(K::IDOK, F::PushButton, "OK");
-  d.add(K::IDCANCEL, F::PushButton, "Cancel");
-  d.add(Save_Button, F::PushButton, "Save settings");
+  d.add(1004, F::Group, "External Programs").at(6, 168, 448, 64);
+  for (int i = 0; i < 3; ++i) {
+    const Tool_Field& t = Tool_Fields[i];
+    const int y = 180 + 16 * i;
+    d.add(t.label, F::Label, t.caption).at(14, y + 2, 44, 10);
+    d.add(t.field, F::Text).at(60, y, 150, 13);
+    d.add(t.label_label, F::Label, "Label Program:").at(216, y + 2, 58, 10);
+    d.add(t.label_field, F::Text).at(276, y, 106, 13);
+    d.add(t.button, F::PushButton, "Browse").at(388, y - 1, 58, 15);
+  }
+  d.add(On_Top_Field, F::CheckBox, "Toolbar always on TOP").at(14, 238, 120, 12);
+  d.add(1044, F::Label, "Prefix for console programs").at(140, 240, 110, 10);
+  d.add(Prefix_Field, F::Text).at(252, 238, 194, 13);
+  d.add(K::IDOK, F::PushButton, "OK").at(258, 258, 58, 16);
+  d.add(K::IDCANCEL, F::PushButton, "Cancel").at(322, 258, 58, 16);
+  d.add(Save_Button, F::PushButton, "Save settings").at(386, 258, 60, 16);
 }
 
 std::string field_text(int field, int length) {

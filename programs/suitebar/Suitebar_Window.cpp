@@ -205,7 +205,10 @@ void open_main_window() {
   const int flags = SS::settings.behaviour == "onTop" ? K::WinStayOnTop : 0;
   K::WindowOpen(Main_Title, 1024, 2, Main_Menu, flags, 10, 10);
   K::WMenuToolbar(Main_Toolbar, 1);
-  K::WindowStatusBarParts(8, {1200, 4350, 650, 1400, 410, 560, 425, -1});
+  // The labels stand plain, the values they name in sunken frames.
+  const int label = K::StatusPartPlain, value = K::StatusPartSunken;
+  K::WindowStatusBarParts(8, {1200, 4350, 650, 1400, 410, 560, 425, -1},
+                          {label, value, label, value, label, value, label, value});
   K::WindowOutStatusBar(1, "Working Directory:");
   K::WindowOutStatusBar(3, "Code File:");
   K::WindowOutStatusBar(5, "Type:");

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QToolButton>
@@ -227,6 +228,36 @@ TEST_F(KitChildWindows, StatusWidthsAreSharesOfTheBar) {
   T::settle();
   EXPECT_NEAR(T::status_part(demo.viewer, 1)->width() / static_cast<double>(T::status_part(demo.viewer, 3)->width()),
               3.0, 0.2);
+}
+
+// Each part's border style: plain, sunken or raised, sunken without one; another style is refused, the bar kept.
+TEST_F(KitChildWindows, StatusPartsHaveTheirBorderStyles) {
+  K::WindowSelect(demo.graphs);
+  K::WindowStatusBarParts(4, {1200, 4350, 650, -1}, {K::StatusPartPlain, K::StatusPartSunken, K::StatusPartRaised});
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  const struct {
+    QFrame::Shape shape;
+    QFrame::Shadow shadow;
+  } wants[] = {{QFrame::NoFrame, QFrame::Plain},
+               {QFrame::Panel, QFrame::Sunken},
+               {QFrame::Panel, QFrame::Raised},
+               {QFrame::Panel, QFrame::Sunken}};
+  const auto check = [&](const char* when) {
+    for (int part = 1; part <= 4; ++part) {
+      const auto* frame = qobject_cast<const QFrame*>(T::status_part(demo.graphs, part));
+      ASSERT_NE(frame, nullptr) << when << " part " << part;
+      EXPECT_EQ(frame->frameShape(), wants[part - 1].shape) << when << " part " << part;
+      if (frame->frameShape() != QFrame::NoFrame) {
+        EXPECT_EQ(frame->frameShadow(), wants[part - 1].shadow) << when;
+      }
+    }
+  };
+  check("set");
+  K::WindowOutStatusBar(1, "Working Directory:");
+  K::WindowStatusBarParts(4, {}, {K::StatusPartSunken, 3});
+  EXPECT_EQ(K::WInfoError(), K::ErrBadValue);
+  check("after a refused style");
+  EXPECT_EQ(T::window_record(demo.graphs).status[0].text, "Working Directory:");
 }
 
 TEST_F(KitChildWindows, SplitChildWindowHoldsADialogPaneAndADrawingPane) {

@@ -387,4 +387,38 @@ TEST(KitResourceDialog, FieldsStandWhereTheResourcePutsThemInTheirFonts) {
   K::WDialogUnload(Placed);
 }
 
+// A grid column with a width of its own shows a number text of that many characters whole on one line, in the row
+// layout (which gives the grid the room) and in a resource's, measured in the field's font.
+TEST(KitGridColumns, AColumnOfAWidthShowsThatManyCharactersWhole) {
+  T::reset();
+  constexpr int Rows = 9302, Placed = 9303;
+  const auto grid = [](K::Dialog_Spec& d) -> K::Field_Spec& {
+    K::Field_Spec& g = d.add(1, K::Field_Kind::Grid);
+    g.columns = {{K::Field_Kind::Text, "Matrix", "", 60}, {K::Field_Kind::Text, "Note", ""}};
+    g.rows = 2;
+    return g;
+  };
+  K::WDialogRegister(Rows, [&grid](K::Dialog_Spec& d) { grid(d); });
+  K::WDialogRegister(Placed, [&grid](K::Dialog_Spec& d) {
+    d.width = 500;
+    d.height = 100;
+    grid(d).at(4, 4, 490, 90).font(10);
+  });
+  const QString row = "   -1.0000    0.0000    0.0000    0.0000    1.0000    0.0000";
+  for (const int dialog : {Rows, Placed}) {
+    K::WDialogLoad(dialog);
+    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+    auto* g = static_cast<QTableWidget*>(T::field_widget(dialog, 1));
+    K::WGridPutCellString(1, 1, 1, row.toStdString());
+    EXPECT_FALSE(g->wordWrap()) << dialog;
+    EXPECT_GE(g->columnWidth(0), g->fontMetrics().horizontalAdvance(row)) << dialog;
+    EXPECT_GE(g->columnWidth(0), g->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('0')))) << dialog;
+    K::WDialogUnload(dialog);
+  }
+  K::WDialogLoad(Rows);
+  auto* g = static_cast<QTableWidget*>(T::field_widget(Rows, 1));
+  EXPECT_GE(g->sizeHint().width(), g->columnWidth(0) + g->columnWidth(1)) << "the row layout gives the columns room";
+  K::WDialogUnload(Rows);
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 #include <filesystem>
 #include <string>
@@ -96,16 +98,63 @@ TEST_F(AbsentaDialog, AStartWithoutJobShowsTheDefaults) {
   EXPECT_FLOAT_EQ(Real(1012), 3.0f);
   EXPECT_FLOAT_EQ(Real(1027), 3.0f);
   EXPECT_EQ(Field(1020), "");
-  EXPECT_TRUE(Enabled(1027));
-  EXPECT_FALSE(Enabled(1010));
-  EXPECT_FALSE(Enabled(1015));
+  for (const int single : {1026, 1027}) EXPECT_TRUE(Enabled(single)) << single;
+  for (const int pattern : {1009, 1010, 1011, 1015}) EXPECT_FALSE(Enabled(pattern)) << pattern;
   // Powder data chosen in list 1024: the other fields' states.
   Choose(AD::Format_List, 4);
   EXPECT_EQ(AD::handle_message(K::FieldChanged, AD::Format_List, AD::Format_List), AD::Turn::Go_On);
   EXPECT_TRUE(AI::settings.Powder);
-  EXPECT_FALSE(Enabled(1027));
-  EXPECT_TRUE(Enabled(1010));
-  EXPECT_TRUE(Enabled(1015));
+  for (const int single : {1026, 1027}) EXPECT_FALSE(Enabled(single)) << single;
+  for (const int pattern : {1009, 1010, 1011, 1015}) EXPECT_TRUE(Enabled(pattern)) << pattern;
+}
+
+// The dialog as its resource: its size, its labels as fields of their own, every control within the group box that
+// gathers it, none over another and no caption cut.
+TEST_F(AbsentaDialog, TheDialogStandsAsItsResource) {
+  EXPECT_EQ(T::dialog_widget(AD::Main_Dialog)->size(), QSize(768, 374));
+  const struct {
+    int group;
+    std::vector<int> fields;
+  } groups[] = {{1007, {1016, 1008, 1017, 1018, 1019, 1020, 1021, 1022, 1004, 1005, 1006}},
+                {1001, {1025, 1002, 1003, 1023, 1024}},
+                {1014, {1013, 1012, 1026, 1027, 1009, 1010, 1011, 1015}}};
+  std::vector<int> controls = {1028, 1029, 9};
+  for (const auto& g : groups) {
+    const QRect frame = T::field_widget(AD::Main_Dialog, g.group)->geometry();
+    for (const int f : g.fields) {
+      EXPECT_TRUE(frame.contains(T::field_widget(AD::Main_Dialog, f)->geometry())) << f << " in " << g.group;
+      controls.push_back(f);
+    }
+  }
+  const QRect whole = T::dialog_widget(AD::Main_Dialog)->rect();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const QWidget* w = T::field_widget(AD::Main_Dialog, controls[i]);
+    EXPECT_TRUE(whole.contains(w->geometry())) << controls[i];
+    EXPECT_EQ(w->font().pointSize(), 8) << controls[i];
+    for (size_t j = i + 1; j < controls.size(); ++j)
+      EXPECT_FALSE(w->geometry().intersects(T::field_widget(AD::Main_Dialog, controls[j])->geometry()))
+          << controls[i] << " over " << controls[j];
+  }
+  const struct {
+    int field;
+    const char* text;
+  } labels[] = {{1016, "CodeFile:"},
+                {1017, "Title:"},
+                {1019, "Cell Parameters:"},
+                {1021, "Lambda:"},
+                {1004, "Crystallographic System:"},
+                {1025, "File:"},
+                {1023, "Format:"},
+                {1013, "Intensity observed Def. (% Max. Intensity):"},
+                {1026, "Intensities > n * Sigma (Intensities) :"},
+                {1009, "Max. Scattering Variable:"},
+                {1011, "Min. FWHM distance between 2 adjacent reflections:"}};
+  for (const auto& l : labels) {
+    const auto* label = qobject_cast<const QLabel*>(T::field_widget(AD::Main_Dialog, l.field));
+    ASSERT_NE(label, nullptr) << l.field;
+    EXPECT_EQ(label->text().toStdString(), l.text);
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width()) << l.text;
+  }
 }
 
 // A job file's values in the dialog: CENT N clears the check box, a form outside 0-2 with POWD shows powder data.

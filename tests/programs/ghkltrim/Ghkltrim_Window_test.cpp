@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -248,11 +249,26 @@ TEST_F(GhkltrimWindow, TheFieldRulesOfTheDomainsBoxTheTwinBoxAndTheDomainCount) 
   click(GW::Field_Domains_Average);
   EXPECT_EQ(check(GW::Field_Domains_Average), 1);
 
-  // The Twin box enables the twin fields, with three rows of which none is a domain yet.
+  // The Twin box enables the fifteen twin fields (their labels among them), with three rows of which none is a
+  // domain yet.
+  const std::vector<int> twin_fields = {1026,
+                                        1033,
+                                        1029,
+                                        1031,
+                                        1035,
+                                        1040,
+                                        1041,
+                                        GW::Field_Twin_Name,
+                                        GW::Field_Diffractometer,
+                                        GW::Field_Twin_Type,
+                                        GW::Field_Twin_Group,
+                                        GW::Field_Domain_Count,
+                                        GW::Field_Domain_Grid,
+                                        GW::Field_UB,
+                                        GW::Field_Twin_Transformation};
+  for (int f : twin_fields) EXPECT_FALSE(enabled(f)) << f;
   click(GW::Field_Twin);
-  for (int f : {GW::Field_Twin_Name, GW::Field_Diffractometer, GW::Field_Twin_Type, GW::Field_Twin_Group,
-                GW::Field_Domain_Count, GW::Field_Domain_Grid, GW::Field_UB, GW::Field_Twin_Transformation})
-    EXPECT_TRUE(enabled(f)) << f;
+  for (int f : twin_fields) EXPECT_TRUE(enabled(f)) << f;
   EXPECT_EQ(rows(), (std::vector<Row>{{"", false, ""}, {"", false, ""}, {"", false, ""}}));
   spin_domains(3);
   EXPECT_EQ(rows(), (std::vector<Row>{{"Domain 1", true, ""}, {"Domain 2", true, ""}, {"Domain 3", true, ""}}));
@@ -267,7 +283,70 @@ TEST_F(GhkltrimWindow, TheFieldRulesOfTheDomainsBoxTheTwinBoxAndTheDomainCount) 
   EXPECT_EQ(rows(), (std::vector<Row>{{"Domain 1", true, ""}, {"Domain 2", true, ""}, {"", false, ""}}));
   // Clearing the box disables them all again.
   click(GW::Field_Twin);
-  for (int f : {GW::Field_Twin_Name, GW::Field_Domain_Count, GW::Field_Domain_Grid, GW::Field_UB}) EXPECT_FALSE(enabled(f)) << f;
+  for (int f : twin_fields) EXPECT_FALSE(enabled(f)) << f;
+}
+
+// The dialog as a resource: each label a field of its own before the field it names on the same line, every field
+// within its group box, none over another, no label cut, and the window holding the whole dialog.
+TEST_F(GhkltrimWindow, TheDialogStandsAsAResourceWithEachLabelBeforeItsField) {
+  ASSERT_TRUE(start());
+  const auto place = [](int f) { return T::field_widget(GW::Main_Dialog, f)->geometry(); };
+  const struct {
+    int label;
+    const char* text;
+    int field;
+  } labels[] = {{1001, "Title:", GW::Field_Title},
+                {1005, "Cell Parameters:", GW::Field_Cell},
+                {1007, "Space Group:", GW::Field_Space_Group},
+                {1015, "Wavelength:", GW::Field_Wavelength},
+                {1010, "File:", GW::Field_Reflections},
+                {1013, "Format:", GW::Field_Format},
+                {1018, "Transf. Matrix:", GW::Field_Transformation},
+                {1044, "Scale Factor:", GW::Field_Scale},
+                {1020, "K-vector:", GW::Field_Kvec},
+                {1026, "Name:", GW::Field_Twin_Name},
+                {1033, "Diffractometer:", GW::Field_Diffractometer},
+                {1029, "Type:", GW::Field_Twin_Type},
+                {1031, "Space Group:", GW::Field_Twin_Group},
+                {1035, "N. Domains:", GW::Field_Domain_Count},
+                {1040, "UB-Matrix:", GW::Field_UB},
+                {1041, "UB-Matrix Transformation:", GW::Field_Twin_Transformation}};
+  for (const auto& l : labels) {
+    const auto* label = qobject_cast<const QLabel*>(T::field_widget(GW::Main_Dialog, l.label));
+    ASSERT_NE(label, nullptr) << l.text;
+    EXPECT_EQ(label->text().toStdString(), l.text);
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width()) << l.text;
+    EXPECT_LT(place(l.label).right(), place(l.field).left()) << l.text;
+    EXPECT_LE(std::abs(place(l.label).center().y() - place(l.field).center().y()), 2) << l.text;
+  }
+  EXPECT_LT(place(GW::Field_Reflections).right(), place(GW::Field_Browse).left()) << "Browse beside the file";
+  const struct {
+    int group;
+    std::vector<int> fields;
+  } groups[] = {{1050, {GW::Field_Code}},
+                {1051, {1010, GW::Field_Reflections, GW::Field_Browse, 1013, GW::Field_Format, 1018,
+                        GW::Field_Transformation, GW::Field_Friedel, 1044, GW::Field_Scale}},
+                {1052, {1020, GW::Field_Kvec, GW::Field_Domains_Average}},
+                {1053, {GW::Field_Twin, 1026, GW::Field_Twin_Name, 1033, GW::Field_Diffractometer, 1029,
+                        GW::Field_Twin_Type, 1031, GW::Field_Twin_Group, 1035, GW::Field_Domain_Count,
+                        GW::Field_Domain_Grid, 1040, GW::Field_UB, 1041, GW::Field_Twin_Transformation}}};
+  std::vector<int> controls = {1001, GW::Field_Title, GW::Field_Powder, 1005, GW::Field_Cell, 1007,
+                               GW::Field_Space_Group, 1015, GW::Field_Wavelength, GW::Field_Help};
+  for (const auto& g : groups) {
+    for (const int f : g.fields) {
+      EXPECT_TRUE(place(g.group).contains(place(f))) << f << " in " << g.group;
+      controls.push_back(f);
+    }
+  }
+  QWidget* dialog = T::dialog_widget(GW::Main_Dialog);
+  for (size_t i = 0; i < controls.size(); ++i) {
+    EXPECT_TRUE(dialog->rect().contains(place(controls[i]))) << controls[i];
+    for (size_t j = i + 1; j < controls.size(); ++j)
+      EXPECT_FALSE(place(controls[i]).intersects(place(controls[j]))) << controls[i] << " over " << controls[j];
+  }
+  QWidget* window = T::window_widget(0)->window();
+  const QRect shown(dialog->mapTo(window, QPoint(0, 0)), dialog->size());
+  EXPECT_TRUE(window->rect().contains(shown)) << "the window holds the whole dialog";
 }
 
 // Each wrong field stops Save with its box before the file dialog, and nothing is written.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 
 #include "Suitebar_Dialogs.hpp"
@@ -237,6 +239,64 @@ TEST_F(SuitebarDialogs, CancelDropsTheFieldsButKeepsWhatBrowseStored) {
   EXPECT_EQ(SS::settings.tools[2].command.trimmed(), s.root("bin/mytool"));
   EXPECT_EQ(SS::settings.prefix.trimmed(), "xterm -geometry 140 -bg black -fg green -e");
   EXPECT_EQ(vx::rt::current_folder(), s.root("job")) << "Browse leaves the current folder";
+}
+
+// The settings dialog as a resource: each row's label before its field and its Browse button beside it, every control
+// within its group box and none over another.
+TEST_F(SuitebarDialogs, TheSettingsDialogPutsEachBrowseButtonBesideItsField) {
+  SD::register_dialogs();
+  K::WDialogLoad(SD::Settings_Dialog);
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  const auto place = [](int field) { return K::test::field_widget(SD::Settings_Dialog, field)->geometry(); };
+  const struct {
+    int group;
+    std::vector<std::vector<int>> rows;  // label, field, ..., button from left to right
+  } groups[] = {{1006, {{1011}, {1012}, {1028}, {1029}, {1030}, {1031}}},
+                {1002, {{1007, 1014, 1040}, {1008, 1015, 1041}, {1013, 1001, 1042}, {1016, 1003, 1043},
+                        {1047, 1053, 1054}}},
+                {1004, {{1018, 1005, 1017, 1019, 1034}, {1021, 1020, 1022, 1023, 1035}, {1025, 1024, 1026, 1027, 1036}}}};
+  std::vector<int> controls = {1032, 1044, 1045, 1, 2, 1033};
+  for (const auto& g : groups) {
+    for (const auto& row : g.rows) {
+      for (size_t k = 0; k < row.size(); ++k) {
+        EXPECT_TRUE(place(g.group).contains(place(row[k]))) << row[k] << " in " << g.group;
+        if (k > 0) {
+          EXPECT_LT(place(row[k - 1]).right(), place(row[k]).left()) << row[k - 1] << " before " << row[k];
+          EXPECT_LE(std::abs(place(row[k - 1]).center().y() - place(row[k]).center().y()), 2) << row[k];
+        }
+        controls.push_back(row[k]);
+      }
+    }
+  }
+  const QRect whole = K::test::dialog_widget(SD::Settings_Dialog)->rect();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    EXPECT_TRUE(whole.contains(place(controls[i]))) << controls[i];
+    for (size_t j = i + 1; j < controls.size(); ++j)
+      EXPECT_FALSE(place(controls[i]).intersects(place(controls[j]))) << controls[i] << " over " << controls[j];
+  }
+  K::WDialogUnload(SD::Settings_Dialog);
+}
+
+// The dimension dialog as a resource: each label whole on the line of its value, the buttons below them all.
+TEST_F(SuitebarDialogs, TheDimensionDialogPutsEachLabelOnTheLineOfItsValue) {
+  SD::register_dialogs();
+  K::WDialogLoad(SD::Dimension_Dialog);
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  const auto place = [](int field) { return K::test::field_widget(SD::Dimension_Dialog, field)->geometry(); };
+  const std::pair<int, int> rows[] = {{1007, 1048}, {1008, 1049}, {1009, 1050}, {1010, 1051}, {1013, 1052}};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto [label, value] = rows[i];
+    const auto* text = qobject_cast<const QLabel*>(K::test::field_widget(SD::Dimension_Dialog, label));
+    ASSERT_NE(text, nullptr) << label;
+    EXPECT_LE(QFontMetrics(text->font()).horizontalAdvance(text->text()), text->width()) << label;
+    EXPECT_LT(place(label).right(), place(value).left()) << label;
+    EXPECT_LE(std::abs(place(label).center().y() - place(value).center().y()), 2) << label;
+    if (i > 0) {
+      EXPECT_GT(place(value).top(), place(rows[i - 1].second).bottom()) << value;
+    }
+    for (const int button : {1, 2}) EXPECT_GT(place(button).top(), place(value).bottom()) << button;
+  }
+  K::WDialogUnload(SD::Dimension_Dialog);
 }
 
 }  // namespace

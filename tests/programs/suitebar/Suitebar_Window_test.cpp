@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFrame>
 #include <QWidget>
 
 #include <sys/wait.h>
@@ -119,6 +120,15 @@ TEST_F(SuitebarWindow, TheWindowShowsItsBarsAndTheEightStatusParts) {
   char date[16];
   std::snprintf(date, sizeof date, "%02d/%02d/%04d", now.day, now.month, now.year);
   EXPECT_EQ(status_text(8), date);
+  // The labels plain, the values in sunken frames.
+  for (int part = 1; part <= 8; ++part) {
+    const auto* frame = qobject_cast<const QFrame*>(K::test::status_part(0, part));
+    ASSERT_NE(frame, nullptr) << part;
+    EXPECT_EQ(frame->frameShape(), part % 2 == 1 ? QFrame::NoFrame : QFrame::Panel) << part;
+    if (part % 2 == 0) {
+      EXPECT_EQ(frame->frameShadow(), QFrame::Sunken) << part;
+    }
+  }
   // The toolbar's buttons with their tooltips.
   for (const auto& [command, tip] : std::vector<std::pair<int, std::string>>{
            {40005, "Search Input Files"}, {40118, "Run  vecscan"}, {40133, "Run the program Quorpel"},
