@@ -8,6 +8,7 @@
 #include "vanex_recent_files.hpp"
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
+#include "window/vanex_profile_dialogs.hpp"
 
 namespace vanex_win_root {
 
@@ -36,6 +37,7 @@ namespace {
 // Commands of the main window: the closing one here, the others with the commands' table.
 void command(int number) {
   if (number == vanex_win_root::Cmd_Exit) vanex_win_root::Closing_Sequence();
+  if (vanex_dialogs::Profile_Dialog_Command(number)) return;
 }
 
 void mouse() {

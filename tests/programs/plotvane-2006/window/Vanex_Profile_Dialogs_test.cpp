@@ -1,0 +1,586 @@
+// The dialogs on the loaded profiles through the kit's seam: the excluded-region tree with its deletions and the
+// insertion dialog, normalisation by monitor and the exact view limits, with their refusals and the repaint served
+// from their loops.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "vanex_window_test_support.hpp"
+#include "window/vanex_profile_dialogs.hpp"
+
+namespace {
+
+using namespace vanex_window_test;
+namespace P = vanex_profile_store;
+namespace D = vanex_dialogs;
+namespace T = vx::kit::test;
+using vanex_plot_pending::Calls;
+
+// Runs act once the dialog is shown (its own loop then runs; act answers it).
+void when_shown(int dialog, std::function<void()> act, int tries = 5000) {
+  QTimer::singleShot(1, [dialog, act, tries]() {
+    QWidget* d = T::dialog_widget(dialog);
+    if (d && d->isVisible()) act();
+    else if (tries > 0) when_shown(dialog, act, tries - 1);
+  });
+}
+
+int add_profile(const std::string& name, std::vector<std::pair<float, float>> regions = {}, float monitor = 0.0f,
+                const char* kind = "DATA") {
+  const int k = ++P::nperfiles;
+  P::Diffraction_Pattern& pat = P::Pattern(k);
+  P::Profile_Info& info = P::Info(k);
+  P::Clear_Pattern(pat);
+  P::Clear_Profile_Info(info);
+  ORVL_Diffraction_Patterns::Allocate_Pattern(pat, 4);
+  pat.scat_var = "2theta";
+  for (int i = 1; i <= 4; ++i) {
+    pat.x(i) = 10.0f * static_cast<float>(i);
+    pat.y(i) = 100.0f * static_cast<float>(i + k);
+    pat.sigma(i) = 3.0f * static_cast<float>(i);
+  }
+  pat.xmin = 10.0f;
+  pat.xmax = 40.0f;
+  pat.ymin = pat.y(1);
+  pat.ymax = pat.y(4);
+  pat.monitor = monitor;
+  info.file_name = name;
+  info.kind = kind;
+  for (const auto& [lo, hi] : regions) {
+    ++info.n_excl;
+    info.excl_min(info.n_excl) = lo;
+    info.excl_max(info.n_excl) = hi;
+  }
+  W::Profile_Shown(k) = true;
+  return k;
+}
+
+QTreeWidget* tree() { return qobject_cast<QTreeWidget*>(T::field_widget(D::Dialog_Admin_Regions, D::Tree_Regions)); }
+
+// The tree as "top" and "  child" lines.
+std::vector<std::string> tree_lines() {
+  std::vector<std::string> lines;
+  QTreeWidget* t = tree();
+  if (!t) return lines;
+  for (int i = 0; i < t->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* top = t->topLevelItem(i);
+    lines.push_back(top->text(0).toStdString());
+    for (int c = 0; c < top->childCount(); ++c) lines.push_back("  " + top->child(c)->text(0).toStdString());
+  }
+  return lines;
+}
+
+// Selects a profile's item (child -1) or its child item c (0-based).
+void select_item(int profile, int child) {
+  QTreeWidget* t = tree();
+  QTreeWidgetItem* top = t->topLevelItem(profile - 1);
+  t->setCurrentItem(child < 0 ? top : top->child(child));
+}
+
+// Runs act once the dialog's loop has taken what is queued so far.
+void later(std::function<void()> act) { QTimer::singleShot(30, std::move(act)); }
+
+void click(int dialog, int button) { T::click_button(dialog, button); }
+
+void set_field(int dialog, int field, const std::string& text) {
+  auto* e = qobject_cast<QLineEdit*>(T::field_widget(dialog, field));
+  ASSERT_NE(e, nullptr);
+  e->clear();
+  T::type_into(dialog, field, text);
+}
+
+float field_real(int dialog, int field) {
+  K::WDialogSelect(dialog);
+  float v = -999.0f;
+  K::WDialogGetReal(field, v);
+  return v;
+}
+
+void tick(int row, int state = 1) {
+  K::WDialogSelect(D::Dialog_Add_Region);
+  K::WGridPutCellCheckBox(D::Grid_Add_Region, 3, row, state);
+}
+
+std::vector<std::pair<float, float>> regions(int k) {
+  std::vector<std::pair<float, float>> r;
+  for (int i = 1; i <= P::Info(k).n_excl; ++i) r.emplace_back(P::Info(k).excl_min(i), P::Info(k).excl_max(i));
+  return r;
+}
+
+std::vector<std::string> box_texts() {
+  std::vector<std::string> t;
+  for (const auto& b : T::boxes()) t.push_back(b.text);
+  return t;
+}
+
+class ProfileDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    open_main_window();
+    W::Uniform_Profiles = false;
+  }
+};
+
+// ---- dialog 110 ----
+
+TEST_F(ProfileDialogs, TreeListsRegionsInTheirFieldsAndAPlaceholderForAnEmptyList) {
+  add_profile("empty.dat");
+  add_profile("two.dat", {{10.0f, 20.0f}, {12345.5f, -3.25f}});
+  std::vector<std::string> seen;
+  when_shown(D::Dialog_Admin_Regions, [&] {
+    seen = tree_lines();
+    // "Delete" on the placeholder and with nothing selected asks nothing and changes nothing.
+    click(D::Dialog_Admin_Regions, D::Button_Region_Delete);
+    select_item(1, 0);
+    click(D::Dialog_Admin_Regions, D::Button_Region_Delete);
+    click(D::Dialog_Admin_Regions, D::Button_Region_Return);
+  });
+  D::Admin_Excluded_Regions();
+  const std::vector<std::string> want = {"empty.dat", "  No excluded regions", "two.dat",
+                                         "  ( 1)     10.0000 /     20.0000", "  ( 2)  12345.5000 /     -3.2500"};
+  EXPECT_EQ(seen, want);
+  EXPECT_TRUE(T::boxes().empty());
+  EXPECT_EQ(regions(2).size(), 2u);
+  EXPECT_EQ(T::dialog_widget(D::Dialog_Admin_Regions), nullptr);
+}
+
+TEST_F(ProfileDialogs, DeletingARegionMovesTheLaterOnesUpAndNoKeepsThem) {
+  add_profile("a.dat", {{1.0f, 2.0f}, {3.0f, 4.0f}, {5.0f, 6.0f}});
+  T::answer_box(2);  // No to the first question
+  T::answer_box(1);
+  std::vector<std::string> after;
+  when_shown(D::Dialog_Admin_Regions, [&] {
+    select_item(1, 0);
+    click(D::Dialog_Admin_Regions, D::Button_Region_Delete);
+    select_item(1, 0);
+    click(D::Dialog_Admin_Regions, D::Button_Region_Delete);
+    later([&] {
+      after = tree_lines();
+      click(D::Dialog_Admin_Regions, D::Button_Region_Return);
+    });
+  });
+  vanex_plot_pending::Clear_Calls();
+  D::Admin_Excluded_Regions();
+  ASSERT_EQ(T::boxes().size(), 2u);
+  EXPECT_EQ(T::boxes()[0].title, "Confirmation....");
+  EXPECT_EQ(T::boxes()[0].text, "Do you want to delete the excluded region\nNo   1 of profile: a.dat ?");
+  EXPECT_EQ(regions(1), (std::vector<std::pair<float, float>>{{3.0f, 4.0f}, {5.0f, 6.0f}}));
+  EXPECT_EQ(after, (std::vector<std::string>{"a.dat", "  ( 1)      3.0000 /      4.0000",
+                                             "  ( 2)      5.0000 /      6.0000"}));
+  EXPECT_EQ(Calls("Plot_Current_Mode"), 1);  // the Yes only
+}
+
+TEST_F(ProfileDialogs, RegionHundredIsItsOwnItemAndLeavesTheNextProfileAlone) {
+  std::vector<std::pair<float, float>> full;
+  for (int k = 1; k <= P::Max_Excluded_Regions; ++k) full.emplace_back(static_cast<float>(k), static_cast<float>(k) + 0.5f);
+  add_profile("full.dat", full);
+  add_profile("next.dat", {{7.0f, 8.0f}});
+  T::answer_box(1);
+  std::string shown;
+  when_shown(D::Dialog_Admin_Regions, [&] {
+    shown = tree()->topLevelItem(0)->child(99)->text(0).toStdString();
+    select_item(1, 99);
+    click(D::Dialog_Admin_Regions, D::Button_Region_Delete);
+    click(D::Dialog_Admin_Regions, D::Button_Region_Return);
+  });
+  D::Admin_Excluded_Regions();
+  EXPECT_EQ(shown, "(100)    100.0000 /    100.5000");
+  ASSERT_EQ(T::boxes().size(), 1u);
+  EXPECT_EQ(T::boxes()[0].text, "Do you want to delete the excluded region\nNo 100 of profile: full.dat ?");
+  EXPECT_EQ(P::Info(1).n_excl, 99);
+  EXPECT_EQ(P::Info(1).excl_max(99), 99.5f);
+  EXPECT_EQ(regions(2), (std::vector<std::pair<float, float>>{{7.0f, 8.0f}}));
+}
+
+TEST_F(ProfileDialogs, TheProfileItemEmptiesItsListAndDeleteAllEmptiesEvery) {
+  add_profile("a.dat", {{1.0f, 2.0f}, {3.0f, 4.0f}});
+  add_profile("b.dat", {{5.0f, 6.0f}});
+  add_profile("c.dat", {{7.0f, 8.0f}});
+  T::answer_box(1);
+  T::answer_box(2);
+  std::vector<int> counts_after_no;
+  T::answer_box(1);
+  when_shown(D::Dialog_Admin_Regions, [&] {
+    select_item(1, -1);
+    click(D::Dialog_Admin_Regions, D::Button_Region_Delete);
+    click(D::Dialog_Admin_Regions, D::Button_Region_Delete_All);
+    later([&] {
+      counts_after_no = {P::Info(1).n_excl, P::Info(2).n_excl, P::Info(3).n_excl};
+      click(D::Dialog_Admin_Regions, D::Button_Region_Delete_All);
+      click(D::Dialog_Admin_Regions, D::Button_Region_Return);
+    });
+  });
+  D::Admin_Excluded_Regions();
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"Do you want to delete ALL excluded regions\nof profile: a.dat ?",
+                                                   "Do you want to delete ALL excluded regions\nof ALL profiles?",
+                                                   "Do you want to delete ALL excluded regions\nof ALL profiles?"}));
+  EXPECT_EQ(counts_after_no, (std::vector<int>{0, 1, 1}));
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(P::Info(k).n_excl, 0);
+    EXPECT_EQ(P::Info(k).excl_min(1), 0.0f);
+    EXPECT_EQ(P::Info(k).excl_max(2), 0.0f);
+  }
+}
+
+TEST_F(ProfileDialogs, ItsLoopServesTheMainWindowsRepaintAndDropsItsCommands) {
+  add_profile("a.dat", {{1.0f, 2.0f}});
+  when_shown(D::Dialog_Admin_Regions, [&] {
+    K::Win_Message m;
+    T::inject(K::Expose, m);
+    m.value1 = D::Cmd_Admin_Regions;
+    T::inject(K::CommandRequested, m);
+    later([] { click(D::Dialog_Admin_Regions, D::Button_Region_Return); });
+  });
+  vanex_plot_pending::Clear_Calls();
+  D::Admin_Excluded_Regions();
+  EXPECT_GE(Calls("Refresh_Plot_Window"), 1);
+  EXPECT_EQ(Calls("Plot_ReMake"), 0);
+  EXPECT_TRUE(queued_kinds().empty());
+}
+
+TEST_F(ProfileDialogs, InsertFromTheAdminDialogRefillsTheTree) {
+  add_profile("a.dat");
+  std::vector<std::string> after;
+  when_shown(D::Dialog_Admin_Regions, [&] {
+    when_shown(D::Dialog_Add_Region, [&] {
+      set_field(D::Dialog_Add_Region, D::Field_Region_Lower, "5");
+      set_field(D::Dialog_Add_Region, D::Field_Region_Upper, "6.5");
+      tick(1);
+      click(D::Dialog_Add_Region, K::IDOK);
+      later([&] {
+        K::WDialogSelect(D::Dialog_Admin_Regions);
+        after = tree_lines();
+        click(D::Dialog_Admin_Regions, D::Button_Region_Return);
+      });
+    });
+    click(D::Dialog_Admin_Regions, D::Button_Region_Insert);
+  });
+  D::Admin_Excluded_Regions();
+  EXPECT_EQ(after, (std::vector<std::string>{"a.dat", "  ( 1)      5.0000 /      6.5000"}));
+  EXPECT_TRUE(T::boxes().empty());
+}
+
+// ---- dialog 121 ----
+
+struct Insert_Result {
+  int ierr = 99;
+  std::string message;
+};
+Insert_Result insert(float x1, float x2, std::function<void()> act) {
+  when_shown(D::Dialog_Add_Region, std::move(act));
+  Insert_Result r;
+  D::Insert_Excluded_Region(x1, x2, r.ierr, r.message);
+  return r;
+}
+
+TEST_F(ProfileDialogs, InsertAppendsToTheTickedProfilesAndRefusesAFullOneInItsBox) {
+  std::vector<std::pair<float, float>> full(100, {1.0f, 2.0f});
+  add_profile("a.dat", {{1.0f, 2.0f}});
+  add_profile("full.dat", full);
+  add_profile("c.dat");
+  add_profile("unticked.dat");
+  std::vector<std::string> cells;
+  float from = 0.0f, to = 0.0f;
+  const Insert_Result r = insert(30.0f, 20.0f, [&] {
+    from = field_real(D::Dialog_Add_Region, D::Field_Region_Lower);
+    to = field_real(D::Dialog_Add_Region, D::Field_Region_Upper);
+    vx::rt::Text<250> t;
+    for (int c = 1; c <= 2; ++c) {
+      K::WGridGetCellString(D::Grid_Add_Region, c, 3, t);
+      cells.push_back(t.trimmed());
+    }
+    click(D::Dialog_Add_Region, D::Button_Region_Select_All);
+    later([] {
+      tick(4, 0);
+      click(D::Dialog_Add_Region, K::IDOK);
+    });
+  });
+  EXPECT_EQ(from, 20.0f);  // the smaller limit under "from"
+  EXPECT_EQ(to, 30.0f);
+  EXPECT_EQ(cells, (std::vector<std::string>{"c.dat", "DATA"}));
+  EXPECT_EQ(r.ierr, 0);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Profile No     2 has too many Excluded Regions"});
+  EXPECT_EQ(regions(1), (std::vector<std::pair<float, float>>{{1.0f, 2.0f}, {20.0f, 30.0f}}));
+  EXPECT_EQ(P::Info(2).n_excl, 100);
+  EXPECT_EQ(regions(3), (std::vector<std::pair<float, float>>{{20.0f, 30.0f}}));
+  EXPECT_EQ(P::Info(4).n_excl, 0);
+}
+
+TEST_F(ProfileDialogs, InsertRefusalsCloseTheDialogWithTheirMessages) {
+  add_profile("a.dat");
+  struct Case {
+    const char* name;
+    float x1, x2;
+    std::function<void()> act;
+    int ierr;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"equal limits", 0.0f, 0.0f, [] { tick(1); click(D::Dialog_Add_Region, K::IDOK); }, -1,
+       "ERROR: minimal X value >= maximal X value"},
+      {"typed reversed", 1.0f, 2.0f,
+       [] {
+         set_field(D::Dialog_Add_Region, D::Field_Region_Lower, "9");
+         tick(1);
+         click(D::Dialog_Add_Region, K::IDOK);
+       },
+       -1, "ERROR: minimal X value >= maximal X value"},
+      {"no row ticked", 1.0f, 2.0f,
+       [] {
+         click(D::Dialog_Add_Region, D::Button_Region_Select_All);
+         click(D::Dialog_Add_Region, D::Button_Region_Deselect_All);
+         click(D::Dialog_Add_Region, K::IDOK);
+       },
+       -1, "ERROR: No profile selected to add excluded region"},
+      {"cancel", 1.0f, 2.0f, [] { tick(1); click(D::Dialog_Add_Region, K::IDCANCEL); }, -1, "Cancelled"},
+      {"close box", 1.0f, 2.0f, [] { T::close_dialog(D::Dialog_Add_Region); }, -1, "Cancelled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Insert_Result r = insert(c.x1, c.x2, c.act);
+    EXPECT_EQ(r.ierr, c.ierr);
+    EXPECT_EQ(r.message, c.message);
+    EXPECT_EQ(P::Info(1).n_excl, 0);
+    EXPECT_EQ(T::dialog_widget(D::Dialog_Add_Region), nullptr);
+  }
+  EXPECT_TRUE(T::boxes().empty());
+}
+
+TEST_F(ProfileDialogs, ALimitThatIsNoNumberKeepsTheInsertDialogOpen) {
+  add_profile("a.dat");
+  const Insert_Result r = insert(1.0f, 2.0f, [] {
+    set_field(D::Dialog_Add_Region, D::Field_Region_Upper, "");
+    tick(1);
+    click(D::Dialog_Add_Region, K::IDOK);
+    later([] {
+      set_field(D::Dialog_Add_Region, D::Field_Region_Upper, "4");
+      click(D::Dialog_Add_Region, K::IDOK);
+    });
+  });
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some values were undefined"});
+  EXPECT_EQ(r.ierr, 0);
+  EXPECT_EQ(regions(1), (std::vector<std::pair<float, float>>{{1.0f, 4.0f}}));
+}
+
+TEST_F(ProfileDialogs, WithoutProfilesTheGridIsEmptyAndOkFindsNoSelection) {
+  const Insert_Result r = insert(1.0f, 2.0f, [] { click(D::Dialog_Add_Region, K::IDOK); });
+  EXPECT_EQ(r.message, "ERROR: No profile selected to add excluded region");
+  // Delete all with nothing loaded still refills and redraws.
+  T::answer_box(1);
+  when_shown(D::Dialog_Admin_Regions, [] {
+    click(D::Dialog_Admin_Regions, D::Button_Region_Delete_All);
+    click(D::Dialog_Admin_Regions, D::Button_Region_Return);
+  });
+  vanex_plot_pending::Clear_Calls();
+  D::Admin_Excluded_Regions();
+  EXPECT_EQ(Calls("Plot_Current_Mode"), 1);
+}
+
+TEST_F(ProfileDialogs, TheInsertCommandShowsItsRefusalAndIsSilentOnCancel) {
+  add_profile("a.dat");
+  when_shown(D::Dialog_Add_Region, [] { click(D::Dialog_Add_Region, K::IDCANCEL); });
+  EXPECT_TRUE(D::Profile_Dialog_Command(D::Cmd_Insert_Regions));
+  EXPECT_TRUE(T::boxes().empty());
+  when_shown(D::Dialog_Add_Region, [] { click(D::Dialog_Add_Region, K::IDOK); });
+  D::Profile_Dialog_Command(D::Cmd_Insert_Regions);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"ERROR: minimal X value >= maximal X value"});
+  EXPECT_FALSE(D::Profile_Dialog_Command(40005 + 1));
+}
+
+// ---- dialogs 146 and 193 ----
+
+namespace normalise {
+
+struct Result {
+  bool error = false;
+  std::string message;
+};
+Result run(std::function<void()> act) {
+  if (act) when_shown(D::Dialog_Normalize, std::move(act));
+  Result r;
+  D::Normalize_By_Monitor(r.error, r.message);
+  return r;
+}
+
+void three_profiles(float m3 = 3000.0f) {
+  add_profile("a.dat", {}, 1000.0f);
+  add_profile("b.dat", {}, 2000.0f);
+  add_profile("c.dat", {}, m3);
+  W::Uniform_Profiles = true;
+}
+
+}  // namespace normalise
+
+TEST_F(ProfileDialogs, NormalisationScalesIntensitiesAndVariancesToTheAverageMonitor) {
+  normalise::three_profiles();
+  std::vector<float> y0, v0;
+  for (int k = 1; k <= 3; ++k)
+    for (int i = 1; i <= 4; ++i) {
+      y0.push_back(P::Pattern(k).y(i));
+      v0.push_back(P::Pattern(k).sigma(i));
+    }
+  float offered[2] = {0.0f, 0.0f};
+  const auto r = normalise::run([&] {
+    offered[0] = field_real(D::Dialog_Normalize, D::Field_Average_Monitor);
+    offered[1] = field_real(D::Dialog_Normalize, D::Field_Normal_Monitor);
+    click(D::Dialog_Normalize, K::IDOK);
+  });
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(offered[0], 2000.0f);
+  EXPECT_EQ(offered[1], 2000.0f);
+  const float factor[3] = {2.0f, 1.0f, 2000.0f / 3000.0f};
+  for (int k = 1; k <= 3; ++k) {
+    const P::Diffraction_Pattern& p = P::Pattern(k);
+    for (int i = 1; i <= 4; ++i) {
+      const size_t j = static_cast<size_t>(4 * (k - 1) + i - 1);
+      EXPECT_FLOAT_EQ(p.y(i), y0[j] * factor[k - 1]);
+      EXPECT_FLOAT_EQ(p.sigma(i), v0[j] * factor[k - 1] * factor[k - 1]);
+    }
+    EXPECT_EQ(p.ymin, p.y(1));
+    EXPECT_EQ(p.ymax, p.y(4));
+    EXPECT_EQ(p.monitor, 1000.0f * static_cast<float>(k));  // the monitors stay
+  }
+}
+
+TEST_F(ProfileDialogs, ATypedMonitorBelowOneIsReplacedByTheAverage) {
+  normalise::three_profiles();
+  const float y1 = P::Pattern(1).y(1);
+  const auto r = normalise::run([] {
+    set_field(D::Dialog_Normalize, D::Field_Normal_Monitor, "0.5");
+    click(D::Dialog_Normalize, K::IDOK);
+  });
+  EXPECT_FALSE(r.error);
+  EXPECT_FLOAT_EQ(P::Pattern(1).y(1), 2.0f * y1);
+}
+
+TEST_F(ProfileDialogs, NormalisationRefusalsLeaveTheProfilesAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    std::string message;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"monitor 0.5", [] { normalise::three_profiles(0.5f); },
+       "Normalization impossible: some profile has no valid monitor"},
+      {"monitor 0", [] { normalise::three_profiles(0.0f); },
+       "Normalization impossible: some profile has no valid monitor"},
+      {"monitor NaN", [nan] { normalise::three_profiles(nan); },
+       "Normalization impossible: some profile has no valid monitor"},
+      {"monitor infinite", [] { normalise::three_profiles(std::numeric_limits<float>::infinity()); },
+       "Normalization impossible: some profile has no valid monitor"},
+      {"a file added to the window", [] {
+         normalise::three_profiles();
+         W::Uniform_Profiles = false;
+       },
+       "Normalization impossible: non-uniform profiles"},
+      {"a PRF profile", [] {
+         normalise::three_profiles();
+         P::ProfilePRFpresent = true;
+       },
+       "Profile PRF in memory. Operation not permitted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    P::Clear_All_Profiles();
+    c.setup();
+    const std::string before = std::to_string(P::Pattern(1).y(2)) + std::to_string(P::Pattern(3).sigma(2));
+    const auto r = normalise::run(nullptr);
+    EXPECT_TRUE(r.error);
+    EXPECT_EQ(r.message, c.message);
+    EXPECT_EQ(std::to_string(P::Pattern(1).y(2)) + std::to_string(P::Pattern(3).sigma(2)), before);
+    EXPECT_EQ(T::dialog_widget(D::Dialog_Normalize), nullptr);  // no dialog shown
+    P::ProfilePRFpresent = false;
+  }
+  EXPECT_EQ(T::unanswered(), 0);
+}
+
+TEST_F(ProfileDialogs, NormalisationCancelledChangesNothingAndTheCommandStaysSilent) {
+  normalise::three_profiles();
+  const float y = P::Pattern(1).y(1);
+  when_shown(D::Dialog_Normalize, [] { click(D::Dialog_Normalize, K::IDCANCEL); });
+  vanex_plot_pending::Clear_Calls();
+  EXPECT_TRUE(D::Profile_Dialog_Command(D::Cmd_Normalize));
+  EXPECT_EQ(P::Pattern(1).y(1), y);
+  EXPECT_TRUE(T::boxes().empty());
+  EXPECT_EQ(Calls("Plot_ReMake"), 0);
+  // A refusal through the command is shown in its box.
+  W::Uniform_Profiles = false;
+  D::Profile_Dialog_Command(D::Cmd_Normalize);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Normalization impossible: non-uniform profiles"});
+}
+
+TEST_F(ProfileDialogs, FocusTakesTheTypedLimitsAndRefusesAMinimumNotBelowItsMaximum) {
+  struct Case {
+    const char* name;
+    const char* xmin;
+    const char* ymax;
+    bool error;
+    std::string message;
+    float want[4];
+  };
+  const Case cases[] = {
+      {"typed", "12.5", "900", false, "", {12.5f, 20.0f, 0.0f, 900.0f}},
+      {"x reversed", "25", "900", true, "ERROR: minimal value >= maximal value", {10.0f, 20.0f, 0.0f, 100.0f}},
+      {"y equal", "12", "0", true, "ERROR: minimal value >= maximal value", {10.0f, 20.0f, 0.0f, 100.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    W::Plot_Xmin = 10.0f;
+    W::Plot_Xmax = 20.0f;
+    W::Plot_Ymin = 0.0f;
+    W::Plot_Ymax = 100.0f;
+    float offered = 0.0f;
+    when_shown(D::Dialog_Focus, [&] {
+      offered = field_real(D::Dialog_Focus, D::Field_Focus_Xmax);
+      set_field(D::Dialog_Focus, D::Field_Focus_Xmin, c.xmin);
+      set_field(D::Dialog_Focus, D::Field_Focus_Ymax, c.ymax);
+      click(D::Dialog_Focus, K::IDOK);
+    });
+    bool error = false;
+    std::string message;
+    D::Focus_Exact_Limits(error, message);
+    EXPECT_EQ(offered, 20.0f);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ((std::vector<float>{W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax}),
+              (std::vector<float>(c.want, c.want + 4)));
+  }
+  when_shown(D::Dialog_Focus, [] { click(D::Dialog_Focus, K::IDCANCEL); });
+  bool error = false;
+  std::string message;
+  D::Focus_Exact_Limits(error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "Cancelled");
+}
+
+TEST_F(ProfileDialogs, TheMainWindowsDispatcherRunsTheDialogsOfItsMenuRows) {
+  const int dialogs[][2] = {{D::Cmd_Admin_Regions, D::Dialog_Admin_Regions},
+                            {D::Cmd_Insert_Regions, D::Dialog_Add_Region},
+                            {D::Cmd_Focus, D::Dialog_Focus}};
+  for (const auto& [command, dialog] : dialogs) {
+    SCOPED_TRACE(command);
+    bool shown = false;
+    const int d = dialog;
+    when_shown(d, [&shown, d] {
+      shown = true;
+      click(d, d == D::Dialog_Admin_Regions ? D::Button_Region_Return : K::IDCANCEL);
+    });
+    W::Message_Type = K::CommandRequested;
+    W::Message = K::Win_Message{};
+    W::Message.value1 = command;
+    WC::Ihand_WinRoot();
+    EXPECT_TRUE(shown);
+  }
+  EXPECT_TRUE(T::boxes().empty());
+}
+
+}  // namespace
