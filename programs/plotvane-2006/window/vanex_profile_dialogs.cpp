@@ -196,6 +196,7 @@ void show_unless_cancelled(bool error, const std::string& message) {
 }  // namespace
 
 void Register_Profile_Dialogs() {
+  Register_Profile_List_Dialogs();
   K::WDialogRegister(Dialog_Admin_Regions, [](K::Dialog_Spec& d) {
     d.caption = "Admin. Excluded Regions";
     d.add(Tree_Regions, FK::TreeView);
@@ -449,6 +450,18 @@ bool Profile_Dialog_Command(int command) {
       else WC::Plot_Current_Mode();
       return true;
     }
+    case Cmd_Show:
+      ShowProfile_Config();
+      WC::Plot_Current_Mode();
+      return true;
+    case Cmd_Sort:
+      Sort_Profiles_Dialog();
+      WC::Plot_Current_Mode();
+      return true;
+    case Cmd_Delete:
+      Delete_Profiles();
+      WC::Plot_ReMake();
+      return true;
     case Cmd_Normalize:
       Normalize_By_Monitor(error, message);
       show_unless_cancelled(error, message);

@@ -1,4 +1,4 @@
-// The main window's dialogs on the loaded profiles: their excluded regions, normalisation by monitor and exact view limits.
+// The main window's dialogs on the loaded profiles: excluded regions, show, sort and delete, normalisation by monitor and exact view limits.
 #pragma once
 
 #include <string>
@@ -38,6 +38,44 @@ inline constexpr int Field_Focus_Ymin = 1714;
 inline constexpr int Field_Focus_Ymax = 1715;
 inline constexpr int Text_Focus = 1011;
 
+// Dialog 119 "GRAPH SHOW".
+inline constexpr int Dialog_Show = 119;
+inline constexpr int Grid_Show = 1033;
+inline constexpr int Group_Show_PRF = 1032;
+inline constexpr int Check_Show_Ycalc = 1040;
+inline constexpr int Check_Show_Difference = 1042;
+inline constexpr int Check_Show_Reflexions = 1044;
+inline constexpr int Check_Show_Background = 1739;
+inline constexpr int Group_Show_Files = 1034;
+inline constexpr int Text_Show = 1013;
+inline constexpr int Button_Show_Apply = 1;
+inline constexpr int Button_Show_Return = 2;
+inline constexpr int Button_Show_Select_All = 1043;
+inline constexpr int Button_Show_Deselect_All = 1408;
+inline constexpr int Button_Show_Save_Buffer = 40009;  // the main window's "Save Buffer file..."
+// Dialog 142 "Sorting profiles".
+inline constexpr int Dialog_Sort = 142;
+inline constexpr int Grid_Sort = 1290;
+inline constexpr int Group_Sort_By = 1001;
+inline constexpr int Radio_Sort_Filename = 1020;
+inline constexpr int Radio_Sort_Title = 1021;
+inline constexpr int Radio_Sort_Temperature = 1022;
+inline constexpr int Radio_Sort_Custom = 1023;
+inline constexpr int Group_Sort_Order = 1019;
+inline constexpr int Radio_Sort_Ascending = 1229;
+inline constexpr int Radio_Sort_Descending = 1291;
+inline constexpr int Button_Sort_Apply = 1320;
+inline constexpr int Button_Sort_Return = 1;
+// Dialog 138 "Delete profiles".
+inline constexpr int Dialog_Delete = 138;
+inline constexpr int Grid_Delete = 1220;
+inline constexpr int Group_Delete = 1001;
+inline constexpr int Button_Delete_Select_All = 1409;
+inline constexpr int Button_Delete_Deselect_All = 1410;
+
+inline constexpr int Cmd_Show = 40023;
+inline constexpr int Cmd_Sort = 40025;
+inline constexpr int Cmd_Delete = 40037;
 inline constexpr int Cmd_Normalize = 40026;
 inline constexpr int Cmd_Admin_Regions = 40034;
 inline constexpr int Cmd_Focus = 40036;
@@ -50,6 +88,7 @@ inline std::vector<std::pair<int, int>> Region_Tree_Items{};
 
 // Registers the dialogs of this module with the kit; the main window does it once before it opens.
 void Register_Profile_Dialogs();
+void Register_Profile_List_Dialogs();
 
 // The tree of dialog 110 rebuilt from the store.
 void Fill_Excluded_Regions_Tree();
@@ -58,6 +97,15 @@ void Admin_Excluded_Regions();
 // Dialog 121 with the limits proposed in either order. ierr 0 when OK stored the range in the ticked profiles
 // (a full profile refused in its own box), -1 with "Cancelled" or the refusal in message.
 void Insert_Excluded_Region(float x1, float x2, int& ierr, std::string& message);
+
+// Dialog 119: which profiles and which curves of the PRF profile the 2-D plot draws; nothing without profiles.
+void ShowProfile_Config();
+// Dialog 142: the store reordered by temperature or by typed numbers at each "Apply".
+void Sort_Profiles_Dialog();
+// Grid 1290 of the open dialog 142 refilled from the store, custom(i) in the "Custom" column.
+void Fill_Sort_Grid(const std::vector<float>& custom);
+// Dialog 138: the ticked profiles removed after a confirmation, the store closed up behind the kept ones.
+void Delete_Profiles();
 
 // Every profile's intensities and variances brought to one monitor through dialog 146.
 void Normalize_By_Monitor(bool& error, std::string& message);

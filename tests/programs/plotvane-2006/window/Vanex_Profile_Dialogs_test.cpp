@@ -104,6 +104,19 @@ float field_real(int dialog, int field) {
   return v;
 }
 
+float grid_real_cell(int dialog, int grid, int column, int row) {
+  K::WDialogSelect(dialog);
+  float v = -999.0f;
+  K::WGridGetCellReal(grid, column, row, v);
+  return v;
+}
+int grid_box_cell(int dialog, int grid, int column, int row) {
+  K::WDialogSelect(dialog);
+  int s = -1;
+  K::WGridGetCheckBox(grid, column, row, s);
+  return s;
+}
+
 void tick(int row, int state = 1) {
   K::WDialogSelect(D::Dialog_Add_Region);
   K::WGridPutCellCheckBox(D::Grid_Add_Region, 3, row, state);
@@ -563,24 +576,235 @@ TEST_F(ProfileDialogs, FocusTakesTheTypedLimitsAndRefusesAMinimumNotBelowItsMaxi
 }
 
 TEST_F(ProfileDialogs, TheMainWindowsDispatcherRunsTheDialogsOfItsMenuRows) {
+  add_profile("a.dat");
   const int dialogs[][2] = {{D::Cmd_Admin_Regions, D::Dialog_Admin_Regions},
                             {D::Cmd_Insert_Regions, D::Dialog_Add_Region},
-                            {D::Cmd_Focus, D::Dialog_Focus}};
+                            {D::Cmd_Focus, D::Dialog_Focus},
+                            {D::Cmd_Show, D::Dialog_Show},
+                            {D::Cmd_Sort, D::Dialog_Sort},
+                            {D::Cmd_Delete, D::Dialog_Delete}};
   for (const auto& [command, dialog] : dialogs) {
     SCOPED_TRACE(command);
     bool shown = false;
     const int d = dialog;
     when_shown(d, [&shown, d] {
       shown = true;
-      click(d, d == D::Dialog_Admin_Regions ? D::Button_Region_Return : K::IDCANCEL);
+      const bool by_one = d == D::Dialog_Admin_Regions || d == D::Dialog_Sort;
+      click(d, by_one ? 1 : K::IDCANCEL);
     });
     W::Message_Type = K::CommandRequested;
     W::Message = K::Win_Message{};
     W::Message.value1 = command;
     WC::Ihand_WinRoot();
     EXPECT_TRUE(shown);
+    EXPECT_EQ(T::dialog_widget(d), nullptr);
   }
   EXPECT_TRUE(T::boxes().empty());
+  EXPECT_EQ(P::nperfiles, 1);
+}
+
+// ---- dialogs 119, 142 and 138 ----
+
+std::vector<std::string> names() {
+  std::vector<std::string> v;
+  for (int i = 1; i <= P::nperfiles; ++i) v.push_back(P::Info(i).file_name.trimmed());
+  return v;
+}
+
+void with_temperatures(const std::vector<float>& t) {
+  for (size_t k = 0; k < t.size(); ++k) {
+    const int i = add_profile("t" + std::to_string(k + 1) + ".dat");
+    P::Pattern(i).tsample = t[k];
+    P::Pattern(i).title = "title " + std::to_string(i);
+  }
+}
+
+std::vector<float> sort_column(int column) {
+  std::vector<float> v;
+  for (int i = 1; i <= P::nperfiles; ++i) v.push_back(grid_real_cell(D::Dialog_Sort, D::Grid_Sort, column, i));
+  return v;
+}
+
+// Sorts through the dialog: Custom values typed (empty: by temperature), the order, one "Apply", then "Return".
+void sort_by(const std::vector<std::string>& custom, bool descending, std::vector<float>* custom_after = nullptr) {
+  when_shown(D::Dialog_Sort, [=] {
+    K::WDialogSelect(D::Dialog_Sort);
+    if (!custom.empty()) K::WDialogPutRadioButton(D::Radio_Sort_Custom);
+    if (descending) K::WDialogPutRadioButton(D::Radio_Sort_Descending);
+    for (size_t k = 0; k < custom.size(); ++k)
+      K::WGridPutCellString(D::Grid_Sort, 4, static_cast<int>(k) + 1, custom[k]);
+    click(D::Dialog_Sort, D::Button_Sort_Apply);
+    later([=] {
+      if (custom_after) *custom_after = sort_column(4);
+      click(D::Dialog_Sort, D::Button_Sort_Return);
+    });
+  });
+  D::Sort_Profiles_Dialog();
+}
+
+TEST_F(ProfileDialogs, SortingByTemperatureMovesTheWholeRecords) {
+  with_temperatures({30.0f, 10.0f, 20.0f});
+  vanex_plot_pending::Clear_Calls();
+  sort_by({}, false);
+  EXPECT_EQ(names(), (std::vector<std::string>{"t2.dat", "t3.dat", "t1.dat"}));
+  EXPECT_EQ(P::Pattern(1).tsample, 10.0f);
+  EXPECT_EQ(P::Pattern(1).title.trimmed(), "title 2");
+  EXPECT_EQ(Calls("Plot_Current_Mode"), 1);
+  sort_by({}, true);
+  EXPECT_EQ(names(), (std::vector<std::string>{"t1.dat", "t3.dat", "t2.dat"}));
+}
+
+TEST_F(ProfileDialogs, SortingByTypedNumbersRenumbersTheCustomColumn) {
+  with_temperatures({5.0f, 5.0f, 5.0f});
+  std::vector<float> custom_after;
+  sort_by({"3", "1", "2"}, true, &custom_after);
+  EXPECT_EQ(names(), (std::vector<std::string>{"t1.dat", "t3.dat", "t2.dat"}));
+  EXPECT_EQ(custom_after, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+}
+
+TEST_F(ProfileDialogs, EqualSortKeysKeepTheirOrderInBothDirections) {
+  with_temperatures({20.0f, 10.0f, 20.0f, 10.0f});
+  sort_by({}, false);
+  EXPECT_EQ(names(), (std::vector<std::string>{"t2.dat", "t4.dat", "t1.dat", "t3.dat"}));
+  sort_by({}, true);
+  EXPECT_EQ(names(), (std::vector<std::string>{"t1.dat", "t3.dat", "t2.dat", "t4.dat"}));
+}
+
+// Ticks rows of the delete dialog, presses OK and answers the confirmation.
+void delete_rows(const std::vector<int>& rows, int answer, std::function<void()> after = nullptr) {
+  if (answer >= 0) T::answer_box(answer);
+  when_shown(D::Dialog_Delete, [=] {
+    K::WDialogSelect(D::Dialog_Delete);
+    for (int r : rows) K::WGridPutCellCheckBox(D::Grid_Delete, 2, r, 1);
+    click(D::Dialog_Delete, K::IDOK);
+    if (after) later(after);
+  });
+  D::Delete_Profiles();
+}
+
+TEST_F(ProfileDialogs, DeletingCompactsTheStoreBehindTheKeptProfiles) {
+  for (int k = 1; k <= 5; ++k) add_profile("p" + std::to_string(k) + ".dat", {{1.0f * k, 2.0f * k}});
+  delete_rows({2, 4}, 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"p1.dat", "p3.dat", "p5.dat"}));
+  EXPECT_EQ(regions(2), (std::vector<std::pair<float, float>>{{3.0f, 6.0f}}));
+  EXPECT_EQ(P::Pattern(3).y(1), 100.0f * 6.0f);  // profile 5's points moved with it
+  for (int slot : {4, 5}) {
+    EXPECT_EQ(P::Pattern(slot).x.size(), 0);
+    EXPECT_EQ(P::Info(slot).file_name.trimmed(), "");
+    EXPECT_EQ(P::Info(slot).n_excl, 0);
+  }
+  ASSERT_EQ(T::boxes().size(), 1u);
+  EXPECT_EQ(T::boxes()[0].title, "Warning");
+  EXPECT_EQ(T::boxes()[0].text, "The following profiles will be delete:\n\np2.dat\np4.dat\n\nAre you sure?");
+}
+
+TEST_F(ProfileDialogs, NoToTheConfirmationKeepsTheTicksAndNothingTickedClosesSilently) {
+  for (int k = 1; k <= 3; ++k) add_profile("p" + std::to_string(k) + ".dat");
+  std::vector<int> ticks;
+  delete_rows({1, 3}, 2, [&] {
+    for (int r = 1; r <= 3; ++r) ticks.push_back(grid_box_cell(D::Dialog_Delete, D::Grid_Delete, 2, r));
+    click(D::Dialog_Delete, D::Button_Delete_Deselect_All);
+    click(D::Dialog_Delete, K::IDOK);
+  });
+  EXPECT_EQ(ticks, (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(T::boxes().size(), 1u);
+  EXPECT_EQ(P::nperfiles, 3);
+  EXPECT_EQ(T::dialog_widget(D::Dialog_Delete), nullptr);
+}
+
+TEST_F(ProfileDialogs, DeletingEveryProfileEmptiesTheWindow) {
+  for (int k = 1; k <= 3; ++k) add_profile("p" + std::to_string(k) + ".dat");
+  W::Plot_Mode = "multi";
+  when_shown(D::Dialog_Delete, [] {
+    click(D::Dialog_Delete, D::Button_Delete_Select_All);
+    later([] { click(D::Dialog_Delete, K::IDOK); });
+  });
+  T::answer_box(1);
+  D::Delete_Profiles();
+  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(W::Plot_Mode.trimmed(), "none");
+}
+
+TEST_F(ProfileDialogs, ShowSetsTheShownProfilesAndThePrfCurvesOnApply) {
+  add_profile("a.dat");
+  add_profile("b.prf", {}, 0.0f, "PRF");
+  P::ProfilePRFpresent = true;
+  P::ProfilePRFactive = 2;
+  W::Show_Difference = true;
+  bool enabled = false;
+  int shown_after_select = -1;
+  when_shown(D::Dialog_Show, [&] {
+    QWidget* box = T::field_widget(D::Dialog_Show, D::Check_Show_Difference);
+    enabled = box && box->isEnabled();
+    K::WDialogSelect(D::Dialog_Show);
+    K::WGridPutCellCheckBox(D::Grid_Show, 3, 1, 0);
+    K::WDialogPutCheckBox(D::Check_Show_Difference, 0);
+    click(D::Dialog_Show, D::Button_Show_Apply);
+    click(D::Dialog_Show, D::Button_Show_Deselect_All);
+    click(D::Dialog_Show, D::Button_Show_Select_All);
+    later([&] {
+      shown_after_select = W::Profile_Shown(1) ? 1 : 0;
+      click(D::Dialog_Show, D::Button_Show_Return);
+    });
+  });
+  vanex_plot_pending::Clear_Calls();
+  D::ShowProfile_Config();
+  EXPECT_TRUE(enabled);
+  EXPECT_FALSE(W::Show_Difference);
+  EXPECT_EQ(shown_after_select, 1);
+  EXPECT_EQ(Calls("Plot_Current_Mode"), 1);  // "Select all" does not redraw
+  P::ProfilePRFpresent = false;
+  P::ProfilePRFactive = 0;
+}
+
+TEST_F(ProfileDialogs, WithoutAPrfProfileTheCurveBoxesStayDisabledAndApplyOnlyHides) {
+  add_profile("a.dat");
+  add_profile("b.dat");
+  W::Show_Ycalc = true;
+  bool enabled = true;
+  when_shown(D::Dialog_Show, [&] {
+    QWidget* box = T::field_widget(D::Dialog_Show, D::Check_Show_Ycalc);
+    enabled = box && box->isEnabled();
+    K::WDialogSelect(D::Dialog_Show);
+    K::WDialogPutCheckBox(D::Check_Show_Ycalc, 0);
+    K::WGridPutCellCheckBox(D::Grid_Show, 3, 2, 0);
+    click(D::Dialog_Show, D::Button_Show_Apply);
+    click(D::Dialog_Show, D::Button_Show_Return);
+  });
+  D::ShowProfile_Config();
+  EXPECT_FALSE(enabled);
+  EXPECT_TRUE(W::Show_Ycalc);
+  EXPECT_TRUE(W::Profile_Shown(1));
+  EXPECT_FALSE(W::Profile_Shown(2));
+  W::Profile_Shown(2) = true;
+}
+
+TEST_F(ProfileDialogs, ShowAndDeleteWithoutProfilesDoNothing) {
+  D::ShowProfile_Config();
+  D::Delete_Profiles();
+  D::Sort_Profiles_Dialog();
+  EXPECT_EQ(T::unanswered(), 0);
+  EXPECT_TRUE(T::boxes().empty());
+}
+
+TEST_F(ProfileDialogs, TheBufferSavedFromShowListsTheDataProfilesFiles) {
+  Scratch dir;
+  add_profile("a.dat");
+  P::Info(1).folder = dir.dir;
+  add_profile("b.prf", {}, 0.0f, "PRF");
+  add_profile("c.xy");
+  P::Info(3).folder = "/data/run";
+  K::test::Answer a;
+  a.kind = K::test::Answer_Kind::File;
+  a.code = 1;
+  a.paths = {dir.path("list.buf")};
+  T::answer(a);
+  when_shown(D::Dialog_Show, [] {
+    click(D::Dialog_Show, D::Button_Show_Save_Buffer);
+    later([] { click(D::Dialog_Show, D::Button_Show_Return); });
+  });
+  D::ShowProfile_Config();
+  EXPECT_EQ(dir.read("list.buf"), dir.dir + "/a.dat\n/data/run/c.xy\n");
 }
 
 }  // namespace
