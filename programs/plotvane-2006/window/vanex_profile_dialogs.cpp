@@ -197,6 +197,7 @@ void show_unless_cancelled(bool error, const std::string& message) {
 
 void Register_Profile_Dialogs() {
   Register_Profile_List_Dialogs();
+  Register_Profile_Move_Dialogs();
   K::WDialogRegister(Dialog_Admin_Regions, [](K::Dialog_Spec& d) {
     d.caption = "Admin. Excluded Regions";
     d.add(Tree_Regions, FK::TreeView);
@@ -450,6 +451,30 @@ bool Profile_Dialog_Command(int command) {
       else WC::Plot_Current_Mode();
       return true;
     }
+    case Cmd_Offset:
+    case Cmd_Scaling_X:
+    case Cmd_Scaling_Y: {
+      bool manual = false;
+      W::Selected_Profiles.deallocate();
+      W::Selected_Profiles.allocate(P::nperfiles, 0);
+      if (command == Cmd_Offset) Select_Offset_Align(manual, W::Selected_Profiles, error, message);
+      else if (command == Cmd_Scaling_X) Select_Scaling_X(manual, W::Selected_Profiles, error, message);
+      else Select_Scaling_Y(manual, W::Selected_Profiles, error, message);
+      if (error) {
+        show_unless_cancelled(true, trim(message));
+      } else if (manual) {
+        W::MoveMode = command == Cmd_Offset ? 3 : command == Cmd_Scaling_X ? 5 : 4;
+        if (command == Cmd_Scaling_X) K::WindowOutStatusBar(1, "Select pivot reference point to scaling X");
+        if (command == Cmd_Scaling_Y) K::WindowOutStatusBar(1, "Select pivot reference point to scaling Y");
+      }
+      WC::Plot_Current_Mode();
+      return true;
+    }
+    case Cmd_Shift:
+      Shift_Profiles(error, message);
+      show_unless_cancelled(error, message);
+      if (!error) WC::Plot_ReMake();
+      return true;
     case Cmd_Show:
       ShowProfile_Config();
       WC::Plot_Current_Mode();

@@ -1,10 +1,11 @@
-// The main window's dialogs on the loaded profiles: excluded regions, show, sort and delete, normalisation by monitor and exact view limits.
+// The main window's dialogs on the loaded profiles: excluded regions, show, sort and delete, offset, scaling and shift, normalisation by monitor and exact view limits.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "rt/array.hpp"
 #include "rt/text.hpp"
 
 namespace vanex_dialogs {
@@ -73,6 +74,38 @@ inline constexpr int Group_Delete = 1001;
 inline constexpr int Button_Delete_Select_All = 1409;
 inline constexpr int Button_Delete_Deselect_All = 1410;
 
+// The selection family: offset/align (105), scaling X (154), scaling Y (152); their common buttons are those of
+// dialog 121 (1, 2, 1332 "Select all", 1333 "Deselect all").
+inline constexpr int Dialog_Offset = 105;
+inline constexpr int Grid_Offset = 1340;
+inline constexpr int Field_Offset_X = 1341;
+inline constexpr int Field_Offset_Y = 1342;
+inline constexpr int Check_Offset_Manual = 1343;
+inline constexpr int Dialog_Scaling_X = 154;
+inline constexpr int Grid_Scaling_X = 1416;
+inline constexpr int Field_Scaling_X_Reference = 1418;
+inline constexpr int Field_Scaling_X_Present = 1419;
+inline constexpr int Field_Scaling_X_New = 1420;
+inline constexpr int Check_Scaling_X_Manual = 1417;
+inline constexpr int Dialog_Scaling_Y = 152;
+inline constexpr int Grid_Scaling_Y = 1412;
+inline constexpr int Field_Scaling_Y_Reference = 1413;
+inline constexpr int Field_Scaling_Y_Present = 1414;
+inline constexpr int Field_Scaling_Y_New = 1415;
+inline constexpr int Check_Scaling_Y_Manual = 1411;
+inline constexpr int Text_Select_Heading = 1008;
+inline constexpr int Text_Select_Note = 1031;
+// Dialog 143 "Shift profiles".
+inline constexpr int Dialog_Shift = 143;
+inline constexpr int Field_Shift_X = 1334;
+inline constexpr int Field_Shift_Y = 1335;
+inline constexpr int Field_Shift_Last_X = 1336;
+inline constexpr int Field_Shift_Last_Y = 1337;
+
+inline constexpr int Cmd_Shift = 40141;
+inline constexpr int Cmd_Offset = 40149;
+inline constexpr int Cmd_Scaling_X = 40124;
+inline constexpr int Cmd_Scaling_Y = 40115;
 inline constexpr int Cmd_Show = 40023;
 inline constexpr int Cmd_Sort = 40025;
 inline constexpr int Cmd_Delete = 40037;
@@ -89,6 +122,7 @@ inline std::vector<std::pair<int, int>> Region_Tree_Items{};
 // Registers the dialogs of this module with the kit; the main window does it once before it opens.
 void Register_Profile_Dialogs();
 void Register_Profile_List_Dialogs();
+void Register_Profile_Move_Dialogs();
 
 // The tree of dialog 110 rebuilt from the store.
 void Fill_Excluded_Regions_Tree();
@@ -106,6 +140,14 @@ void Sort_Profiles_Dialog();
 void Fill_Sort_Grid(const std::vector<float>& custom);
 // Dialog 138: the ticked profiles removed after a confirmation, the store closed up behind the kept ones.
 void Delete_Profiles();
+
+// The selection family. manual true: the user keeps the mouse work, the ticks are left in selection for it;
+// otherwise the typed values were applied to the ticked profiles. error with "Cancelled" or the refusal.
+void Select_Offset_Align(bool& manual, vx::rt::Vec<int>& selection, bool& error, std::string& message);
+void Select_Scaling_X(bool& manual, vx::rt::Vec<int>& selection, bool& error, std::string& message);
+void Select_Scaling_Y(bool& manual, vx::rt::Vec<int>& selection, bool& error, std::string& message);
+// Dialog 143: profile i moved by (i - 1) steps, the last shift undone first.
+void Shift_Profiles(bool& error, std::string& message);
 
 // Every profile's intensities and variances brought to one monitor through dialog 146.
 void Normalize_By_Monitor(bool& error, std::string& message);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit_internal.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 
@@ -85,8 +87,13 @@ void select_item(int profile, int child) {
   t->setCurrentItem(child < 0 ? top : top->child(child));
 }
 
-// Runs act once the dialog's loop has taken what is queued so far.
-void later(std::function<void()> act) { QTimer::singleShot(30, std::move(act)); }
+// Runs act once the dialog's loop has taken every message queued so far (a fixed delay would race a slow redraw).
+void later(std::function<void()> act) {
+  QTimer::singleShot(5, [act] {
+    if (!vx::kit::detail::S().queue.empty()) later(act);
+    else act();
+  });
+}
 
 void click(int dialog, int button) { T::click_button(dialog, button); }
 
@@ -126,6 +133,18 @@ std::vector<std::pair<float, float>> regions(int k) {
   std::vector<std::pair<float, float>> r;
   for (int i = 1; i <= P::Info(k).n_excl; ++i) r.emplace_back(P::Info(k).excl_min(i), P::Info(k).excl_max(i));
   return r;
+}
+
+// Every byte of every profile's points, limits and regions, for "nothing changed".
+std::string fingerprint_all() {
+  std::string s;
+  for (int k = 1; k <= P::nperfiles; ++k) {
+    const P::Diffraction_Pattern& p = P::Pattern(k);
+    for (int i = 1; i <= p.x.size(); ++i) s += std::to_string(p.x(i)) + "," + std::to_string(p.y(i)) + ";";
+    for (float v : {p.xmin, p.xmax, p.ymin, p.ymax}) s += std::to_string(v) + ";";
+    for (const auto& [lo, hi] : regions(k)) s += std::to_string(lo) + "-" + std::to_string(hi) + ";";
+  }
+  return s;
 }
 
 std::vector<std::string> box_texts() {
@@ -805,6 +824,211 @@ TEST_F(ProfileDialogs, TheBufferSavedFromShowListsTheDataProfilesFiles) {
   });
   D::ShowProfile_Config();
   EXPECT_EQ(dir.read("list.buf"), dir.dir + "/a.dat\n/data/run/c.xy\n");
+}
+
+// ---- offset, scaling and shift ----
+
+struct Selection_Case {
+  int command, dialog, grid, manual_box, move_mode;
+  std::vector<int> fields;
+};
+const Selection_Case Offset{D::Cmd_Offset, D::Dialog_Offset, D::Grid_Offset, D::Check_Offset_Manual, 3,
+                            {D::Field_Offset_X, D::Field_Offset_Y}};
+const Selection_Case Scale_X{D::Cmd_Scaling_X, D::Dialog_Scaling_X, D::Grid_Scaling_X, D::Check_Scaling_X_Manual, 5,
+                             {D::Field_Scaling_X_Reference, D::Field_Scaling_X_Present, D::Field_Scaling_X_New}};
+const Selection_Case Scale_Y{D::Cmd_Scaling_Y, D::Dialog_Scaling_Y, D::Grid_Scaling_Y, D::Check_Scaling_Y_Manual, 4,
+                             {D::Field_Scaling_Y_Reference, D::Field_Scaling_Y_Present, D::Field_Scaling_Y_New}};
+
+// Runs the command with rows ticked and, when values are given, the manual box cleared and the values typed.
+void select_and_apply(const Selection_Case& c, const std::vector<int>& rows, const std::vector<std::string>& values) {
+  when_shown(c.dialog, [=] {
+    K::WDialogSelect(c.dialog);
+    for (int r : rows) K::WGridPutCellCheckBox(c.grid, 3, r, 1);
+    if (!values.empty()) {
+      K::WDialogPutCheckBox(c.manual_box, 0);
+      K::WDialogFieldState(c.fields[0], K::FieldEnabled);
+      for (size_t k = 0; k < values.size(); ++k) {
+        K::WDialogFieldState(c.fields[k], K::FieldEnabled);
+        set_field(c.dialog, c.fields[k], values[k]);
+      }
+    }
+    click(c.dialog, K::IDOK);
+  });
+  D::Profile_Dialog_Command(c.command);
+}
+
+void four_profiles() {
+  add_profile("a.dat", {{12.0f, 14.0f}});
+  add_profile("b.dat", {{22.0f, 24.0f}});
+  add_profile("c.prf", {}, 0.0f, "PRF");
+  add_profile("d.dat");
+}
+
+TEST_F(ProfileDialogs, TypedOffsetsMovePointsLimitsAndRegionsOfTheTickedProfiles) {
+  four_profiles();
+  const std::string untouched = std::to_string(P::Pattern(1).x(2));
+  select_and_apply(Offset, {2}, {"1.5", "-100"});
+  EXPECT_TRUE(T::boxes().empty());
+  const P::Diffraction_Pattern& p = P::Pattern(2);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(p.x(i), 10.0f * static_cast<float>(i) + 1.5f);
+    EXPECT_EQ(p.y(i), 100.0f * static_cast<float>(i + 2) - 100.0f);
+  }
+  EXPECT_EQ(p.xmin, 11.5f);
+  EXPECT_EQ(p.xmax, 41.5f);
+  EXPECT_EQ(p.ymin, 200.0f);
+  EXPECT_EQ(regions(2), (std::vector<std::pair<float, float>>{{23.5f, 25.5f}}));
+  EXPECT_EQ(std::to_string(P::Pattern(1).x(2)), untouched);
+  EXPECT_EQ(W::MoveMode, 0);
+  EXPECT_EQ(W::Selected_Profiles(2), 1);
+  EXPECT_EQ(W::Selected_Profiles(1), 0);
+}
+
+TEST_F(ProfileDialogs, ScalingXKeepsTheReferenceAndTakesThePresentValueToTheNew) {
+  four_profiles();
+  select_and_apply(Scale_X, {1, 4}, {"10", "20", "30"});
+  for (int k : {1, 4})
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(P::Pattern(k).x(i), 2.0f * 10.0f * static_cast<float>(i) - 10.0f);
+  EXPECT_EQ(P::Pattern(1).x(1), 10.0f);
+  EXPECT_EQ(P::Pattern(1).x(2), 30.0f);
+  EXPECT_EQ(regions(1), (std::vector<std::pair<float, float>>{{14.0f, 18.0f}}));
+  EXPECT_EQ(P::Pattern(4).xmax, 70.0f);
+  EXPECT_EQ(P::Pattern(2).x(2), 20.0f);
+}
+
+TEST_F(ProfileDialogs, ScalingYLeavesTheExcludedRegions) {
+  four_profiles();
+  select_and_apply(Scale_Y, {1}, {"0", "100", "50"});
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(P::Pattern(1).y(i), 50.0f * static_cast<float>(i + 1));
+  EXPECT_EQ(P::Pattern(1).ymax, 250.0f);
+  EXPECT_EQ(regions(1), (std::vector<std::pair<float, float>>{{12.0f, 14.0f}}));
+}
+
+TEST_F(ProfileDialogs, EqualPresentAndReferenceValuesAreRefused) {
+  four_profiles();
+  const std::string before = std::to_string(P::Pattern(1).x(3)) + std::to_string(P::Pattern(1).y(3));
+  select_and_apply(Scale_X, {1}, {"20", "20", "30"});
+  select_and_apply(Scale_Y, {1}, {"5", "5", "30"});
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"Present and reference values are equal. Operation cancelled",
+                                                   "Present and reference values are equal. Operation cancelled"}));
+  EXPECT_EQ(std::to_string(P::Pattern(1).x(3)) + std::to_string(P::Pattern(1).y(3)), before);
+}
+
+TEST_F(ProfileDialogs, ResultProfilesCannotBeSelectedAndSelectAllLeavesThem) {
+  four_profiles();
+  P::Info(4).kind = "MONO";
+  for (const Selection_Case* c : {&Offset, &Scale_X, &Scale_Y}) {
+    SCOPED_TRACE(c->dialog);
+    std::vector<int> ticks;
+    bool prf_editable = true;
+    when_shown(c->dialog, [&] {
+      click(c->dialog, D::Button_Region_Select_All);
+      later([&] {
+        for (int r = 1; r <= 4; ++r) ticks.push_back(grid_box_cell(c->dialog, c->grid, 3, r));
+        auto* g = qobject_cast<QTableWidget*>(T::field_widget(c->dialog, c->grid));
+        prf_editable = g && g->item(2, 2) && (g->item(2, 2)->flags() & Qt::ItemIsEnabled) &&
+                       (g->item(2, 2)->flags() & Qt::ItemIsUserCheckable);
+        click(c->dialog, K::IDCANCEL);
+      });
+    });
+    D::Profile_Dialog_Command(c->command);
+    EXPECT_EQ(ticks, (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_FALSE(prf_editable);
+  }
+  EXPECT_TRUE(T::boxes().empty());
+}
+
+TEST_F(ProfileDialogs, TheManualChoiceSetsTheMouseModeAndLeavesTheData) {
+  four_profiles();
+  const std::string before = fingerprint_all();
+  for (const Selection_Case* c : {&Offset, &Scale_X, &Scale_Y}) {
+    SCOPED_TRACE(c->dialog);
+    W::MoveMode = 0;
+    bool ticked = false;
+    when_shown(c->dialog, [&] {
+      ticked = grid_box_cell(c->dialog, c->grid, 3, 1) == 0;  // rows start cleared
+      K::WDialogSelect(c->dialog);
+      int state = 0;
+      K::WDialogGetCheckBox(c->manual_box, state);
+      ticked = ticked && state == 1;
+      for (int f : c->fields) set_field(c->dialog, f, "7");
+      K::WGridPutCellCheckBox(c->grid, 3, 2, 1);
+      click(c->dialog, K::IDOK);
+    });
+    D::Profile_Dialog_Command(c->command);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(W::MoveMode, c->move_mode);
+    EXPECT_EQ(W::Selected_Profiles(2), 1);
+  }
+  EXPECT_EQ(fingerprint_all(), before);
+  EXPECT_EQ(status(1), "Select pivot reference point to scaling Y");
+}
+
+TEST_F(ProfileDialogs, OkWithoutASelectionShowsEachDialogsText) {
+  four_profiles();
+  for (const Selection_Case* c : {&Offset, &Scale_X, &Scale_Y}) {
+    W::MoveMode = 0;
+    select_and_apply(*c, {}, {});
+    EXPECT_EQ(W::MoveMode, 0);
+  }
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{
+                             "No files have been selected for offset/align. Operation cancelled",
+                             "No files have been selected for scaling X. Operation cancelled",
+                             "No files have been selected for scaling Y. Operation cancelled"}));
+}
+
+void shift(const std::string& x, const std::string& y = "0") {
+  when_shown(D::Dialog_Shift, [=] {
+    set_field(D::Dialog_Shift, D::Field_Shift_X, x);
+    set_field(D::Dialog_Shift, D::Field_Shift_Y, y);
+    click(D::Dialog_Shift, K::IDOK);
+  });
+  D::Profile_Dialog_Command(D::Cmd_Shift);
+}
+
+TEST_F(ProfileDialogs, ShiftStaggersTheProfilesAndUndoesTheLastShiftFirst) {
+  for (int k = 1; k <= 3; ++k) add_profile("p" + std::to_string(k) + ".dat", {{15.0f, 16.0f}});
+  W::Shift_Last_X = W::Shift_Last_Y = 0.0f;
+  shift("0.5", "10");
+  EXPECT_EQ(P::Pattern(1).x(1), 10.0f);
+  EXPECT_EQ(P::Pattern(3).x(1), 11.0f);
+  EXPECT_EQ(P::Pattern(3).y(1), 100.0f * 4.0f + 20.0f);
+  EXPECT_EQ(P::Pattern(3).xmax, 41.0f);
+  EXPECT_EQ(regions(2), (std::vector<std::pair<float, float>>{{15.5f, 16.5f}}));
+  float last_offered = -1.0f;
+  when_shown(D::Dialog_Shift, [&] {
+    last_offered = field_real(D::Dialog_Shift, D::Field_Shift_Last_X);
+    click(D::Dialog_Shift, K::IDOK);
+  });
+  D::Profile_Dialog_Command(D::Cmd_Shift);  // the same steps again
+  EXPECT_EQ(last_offered, 0.5f);
+  EXPECT_EQ(P::Pattern(3).x(1), 11.0f);
+  shift("0", "0");
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(P::Pattern(k).x(1), 10.0f);
+    EXPECT_EQ(P::Pattern(k).y(1), 100.0f * static_cast<float>(k + 1));
+    EXPECT_EQ(regions(k), (std::vector<std::pair<float, float>>{{15.0f, 16.0f}}));
+  }
+  EXPECT_TRUE(T::boxes().empty());
+}
+
+TEST_F(ProfileDialogs, ShiftIsRefusedWithAPrfProfileAndCancelChangesNothing) {
+  add_profile("a.dat");
+  add_profile("b.dat");
+  P::ProfilePRFpresent = true;
+  D::Profile_Dialog_Command(D::Cmd_Shift);
+  P::ProfilePRFpresent = false;
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Profile PRF in memory. Operation not permitted"});
+  EXPECT_EQ(T::dialog_widget(D::Dialog_Shift), nullptr);
+  W::Shift_Last_X = 0.0f;
+  when_shown(D::Dialog_Shift, [] {
+    set_field(D::Dialog_Shift, D::Field_Shift_X, "3");
+    click(D::Dialog_Shift, K::IDCANCEL);
+  });
+  D::Profile_Dialog_Command(D::Cmd_Shift);
+  EXPECT_EQ(P::Pattern(2).x(1), 10.0f);
+  EXPECT_EQ(W::Shift_Last_X, 0.0f);
+  EXPECT_EQ(T::boxes().size(), 1u);
 }
 
 }  // namespace
