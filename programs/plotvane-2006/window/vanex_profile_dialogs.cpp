@@ -198,6 +198,7 @@ void show_unless_cancelled(bool error, const std::string& message) {
 void Register_Profile_Dialogs() {
   Register_Profile_List_Dialogs();
   Register_Profile_Move_Dialogs();
+  Register_Play_Dialog();
   K::WDialogRegister(Dialog_Admin_Regions, [](K::Dialog_Spec& d) {
     d.caption = "Admin. Excluded Regions";
     d.add(Tree_Regions, FK::TreeView);
@@ -470,6 +471,10 @@ bool Profile_Dialog_Command(int command) {
       WC::Plot_Current_Mode();
       return true;
     }
+    case Cmd_Play:
+      Play_Profiles();
+      WC::Plot_Current_Mode();
+      return true;
     case Cmd_Shift:
       Shift_Profiles(error, message);
       show_unless_cancelled(error, message);

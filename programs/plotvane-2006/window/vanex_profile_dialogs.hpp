@@ -1,4 +1,4 @@
-// The main window's dialogs on the loaded profiles: excluded regions, show, sort and delete, offset, scaling and shift, normalisation by monitor and exact view limits.
+// The main window's dialogs on the loaded profiles: excluded regions, show, sort and delete, offset, scaling and shift, normalisation by monitor, exact view limits and playing.
 #pragma once
 
 #include <string>
@@ -102,6 +102,24 @@ inline constexpr int Field_Shift_Y = 1335;
 inline constexpr int Field_Shift_Last_X = 1336;
 inline constexpr int Field_Shift_Last_Y = 1337;
 
+// Dialog 147 "Playing control".
+inline constexpr int Dialog_Play = 147;
+inline constexpr int Button_Play = 1348;
+inline constexpr int Button_Pause = 1349;
+inline constexpr int Button_Stop = 1350;
+inline constexpr int Button_Step = 1354;
+inline constexpr int Button_Play_Exit = 1351;
+inline constexpr int Trackbar_Speed = 1347;
+inline constexpr int Check_Auto_Repeat = 1353;
+inline constexpr int Check_Reverse = 1355;
+inline constexpr int Check_Keep = 1734;
+inline constexpr int Progress_Play = 1221;
+inline constexpr int Text_Play_File = 1315;
+inline constexpr int Text_Play_Title = 1352;
+inline constexpr int Text_Play_Temperature = 1735;
+inline constexpr int Play_Timer = 1;
+
+inline constexpr int Cmd_Play = 40158;
 inline constexpr int Cmd_Shift = 40141;
 inline constexpr int Cmd_Offset = 40149;
 inline constexpr int Cmd_Scaling_X = 40124;
@@ -123,6 +141,7 @@ inline std::vector<std::pair<int, int>> Region_Tree_Items{};
 void Register_Profile_Dialogs();
 void Register_Profile_List_Dialogs();
 void Register_Profile_Move_Dialogs();
+void Register_Play_Dialog();
 
 // The tree of dialog 110 rebuilt from the store.
 void Fill_Excluded_Regions_Tree();
@@ -148,6 +167,10 @@ void Select_Scaling_X(bool& manual, vx::rt::Vec<int>& selection, bool& error, st
 void Select_Scaling_Y(bool& manual, vx::rt::Vec<int>& selection, bool& error, std::string& message);
 // Dialog 143: profile i moved by (i - 1) steps, the last shift undone first.
 void Shift_Profiles(bool& error, std::string& message);
+
+// Dialog 147: the loaded profiles shown one after another, by hand or by timer 1; the shown profiles and the
+// twelve profile styles as they were when it closes.
+void Play_Profiles();
 
 // Every profile's intensities and variances brought to one monitor through dialog 146.
 void Normalize_By_Monitor(bool& error, std::string& message);

@@ -3,7 +3,9 @@
 // from their loops.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -11,11 +13,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/kit_internal.hpp"
 #include "vanex_window_test_support.hpp"
+#include "vanex_preferences.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 
 namespace {
@@ -1029,6 +1033,158 @@ TEST_F(ProfileDialogs, ShiftIsRefusedWithAPrfProfileAndCancelChangesNothing) {
   EXPECT_EQ(P::Pattern(2).x(1), 10.0f);
   EXPECT_EQ(W::Shift_Last_X, 0.0f);
   EXPECT_EQ(T::boxes().size(), 1u);
+}
+
+// ---- playing ----
+
+int current_profile() {
+  auto* bar = qobject_cast<QProgressBar*>(T::field_widget(D::Dialog_Play, D::Progress_Play));
+  return bar ? bar->value() : -1;
+}
+std::vector<int> shown_profiles() {
+  std::vector<int> v;
+  for (int i = 1; i <= P::nperfiles; ++i)
+    if (W::Profile_Shown(i)) v.push_back(i);
+  return v;
+}
+std::string play_text(int field) {
+  auto* l = qobject_cast<QLabel*>(T::field_widget(D::Dialog_Play, field));
+  return l ? l->text().toStdString() : "<none>";
+}
+
+void inject_dialog(int kind, int value1) {
+  K::Win_Message m;
+  m.win = D::Dialog_Play;
+  m.dialog = true;
+  m.value1 = value1;
+  T::inject(kind, m);
+}
+void tick() {
+  K::Win_Message m;
+  m.value1 = D::Play_Timer;
+  T::inject(K::TimerExpired, m);
+}
+
+// Plays with the slowest timer (so that its own ticks stay out of the way), injecting n ticks and noting after each
+// what record gives; before_play runs first (boxes clicked), after_ticks at the end, then "Exit".
+void play(int n, std::function<void()> before_play, std::function<void()> record,
+          std::function<void()> after_ticks = nullptr) {
+  when_shown(D::Dialog_Play, [=] {
+    K::WDialogSelect(D::Dialog_Play);
+    K::WDialogPutTrackbar(D::Trackbar_Speed, 2);
+    inject_dialog(K::FieldChanged, D::Trackbar_Speed);
+    if (before_play) before_play();
+    click(D::Dialog_Play, D::Button_Play);
+    auto step = std::make_shared<std::function<void(int)>>();
+    *step = [=](int left) {
+      if (left == 0) {
+        if (after_ticks) after_ticks();
+        later([] { click(D::Dialog_Play, D::Button_Play_Exit); });
+        return;
+      }
+      tick();
+      later([=] {
+        record();
+        (*step)(left - 1);
+      });
+    };
+    later([=] { (*step)(n); });
+  });
+  D::Play_Profiles();
+}
+
+void three_temperatures() {
+  for (int k = 1; k <= 3; ++k) {
+    add_profile("p" + std::to_string(k) + ".dat");
+    P::Pattern(k).tsample = 100.0f * static_cast<float>(k);
+  }
+}
+
+TEST_F(ProfileDialogs, PlayingRepeatsForwardAndBackward) {
+  three_temperatures();
+  std::vector<int> seen;
+  play(5, nullptr, [&] { seen.push_back(current_profile()); });
+  EXPECT_EQ(seen, (std::vector<int>{2, 3, 1, 2, 3}));
+  seen.clear();
+  play(4, [] { click(D::Dialog_Play, D::Check_Reverse); }, [&] { seen.push_back(current_profile()); });
+  EXPECT_EQ(seen, (std::vector<int>{3, 2, 1, 3}));
+}
+
+TEST_F(ProfileDialogs, WithoutRepeatPlayingStopsAtTheLastAndASpeedChangeDoesNotRestartIt) {
+  three_temperatures();
+  std::vector<int> seen;
+  bool play_enabled = false, step_enabled = false;
+  play(
+      4, [] { click(D::Dialog_Play, D::Check_Auto_Repeat); }, [&] { seen.push_back(current_profile()); },
+      [&] {
+        play_enabled = T::field_widget(D::Dialog_Play, D::Button_Play)->isEnabled();
+        step_enabled = T::field_widget(D::Dialog_Play, D::Button_Step)->isEnabled();
+        K::WDialogSelect(D::Dialog_Play);
+        K::WDialogPutTrackbar(D::Trackbar_Speed, 100);
+        inject_dialog(K::FieldChanged, D::Trackbar_Speed);
+        later([&] {
+          tick();
+          later([&] { seen.push_back(current_profile()); });
+        });
+      });
+  EXPECT_EQ(seen, (std::vector<int>{2, 3, 3, 3, 3}));
+  EXPECT_TRUE(play_enabled);
+  EXPECT_TRUE(step_enabled);
+}
+
+TEST_F(ProfileDialogs, KeepAccumulatesTheShownProfilesUntilTheWrap) {
+  three_temperatures();
+  std::vector<std::vector<int>> seen;
+  play(3, [] { click(D::Dialog_Play, D::Check_Keep); }, [&] { seen.push_back(shown_profiles()); });
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 2}, {1, 2, 3}, {1}}));
+}
+
+TEST_F(ProfileDialogs, TheTemperatureTextSkipsAProfileWithoutTemperature) {
+  three_temperatures();
+  P::Pattern(2).tsample = 0.0f;
+  P::Pattern(1).title = "first run";
+  std::vector<std::string> texts;
+  when_shown(D::Dialog_Play, [&] {
+    texts.push_back(play_text(D::Text_Play_Temperature));
+    texts.push_back(play_text(D::Text_Play_Title));
+    click(D::Dialog_Play, D::Button_Step);
+    later([&] {
+      texts.push_back(play_text(D::Text_Play_Temperature));
+      texts.push_back(play_text(D::Text_Play_File));
+      click(D::Dialog_Play, D::Button_Step);
+      later([&] {
+        texts.push_back(play_text(D::Text_Play_Temperature));
+        click(D::Dialog_Play, D::Button_Play_Exit);
+      });
+    });
+  });
+  D::Play_Profiles();
+  EXPECT_EQ(texts, (std::vector<std::string>{"  100.00 K    -173.16 C", "first run", "  100.00 K    -173.16 C",
+                                             "p2.dat", "  300.00 K       26.84 C"}));
+}
+
+TEST_F(ProfileDialogs, ExitGivesTheShownProfilesAndTheStylesBack) {
+  three_temperatures();
+  W::Profile_Shown(2) = false;
+  auto& styles = vanex_preferences::Preferences.profile_styles;
+  styles(1).line_colour = 11;
+  styles(5).line_colour = 55;
+  int during = -1;
+  std::vector<int> shown_during;
+  when_shown(D::Dialog_Play, [&] {
+    during = styles(5).line_colour;
+    shown_during = shown_profiles();
+    click(D::Dialog_Play, D::Button_Play_Exit);
+  });
+  vanex_plot_pending::Clear_Calls();
+  D::Profile_Dialog_Command(D::Cmd_Play);
+  EXPECT_EQ(during, 11);
+  EXPECT_EQ(shown_during, std::vector<int>{1});
+  EXPECT_EQ(shown_profiles(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(styles(5).line_colour, 55);
+  EXPECT_EQ(styles(1).line_colour, 11);
+  EXPECT_GE(Calls("Plot_Current_Mode"), 2);  // the opening and the dispatcher's
+  vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
 }
 
 }  // namespace
