@@ -199,6 +199,7 @@ void Register_Profile_Dialogs() {
   Register_Profile_List_Dialogs();
   Register_Profile_Move_Dialogs();
   Register_Play_Dialog();
+  Register_Spectral_Dialog();
   K::WDialogRegister(Dialog_Admin_Regions, [](K::Dialog_Spec& d) {
     d.caption = "Admin. Excluded Regions";
     d.add(Tree_Regions, FK::TreeView);
@@ -471,6 +472,9 @@ bool Profile_Dialog_Command(int command) {
       WC::Plot_Current_Mode();
       return true;
     }
+    case Cmd_Spectral_Settings:
+      Spectral_Line_Settings();
+      return true;
     case Cmd_Play:
       Play_Profiles();
       WC::Plot_Current_Mode();

@@ -1,4 +1,4 @@
-// The main window's dialogs on the loaded profiles: excluded regions, show, sort and delete, offset, scaling and shift, normalisation by monitor, exact view limits and playing.
+// The main window's dialogs on the loaded profiles: excluded regions, show, sort and delete, offset, scaling and shift, normalisation by monitor, exact view limits, playing and the wavelengths of the spectral lines.
 #pragma once
 
 #include <string>
@@ -119,6 +119,24 @@ inline constexpr int Text_Play_Title = 1352;
 inline constexpr int Text_Play_Temperature = 1735;
 inline constexpr int Play_Timer = 1;
 
+// Dialog 191 "Wavelengths for Spectral Lines".
+inline constexpr int Dialog_Spectral = 191;
+inline constexpr int Combo_Anode = 1712;
+inline constexpr int Grid_Lambda = 1713;
+inline constexpr int Text_Wavelength = 1008;
+
+// The anode's K-alpha1, K-alpha2 and K-beta wavelengths (angstrom), rows 1 to 7 of the table.
+struct Anode_Line {
+  const char* symbol;
+  float k_alpha1, k_alpha2, k_beta;
+};
+inline constexpr Anode_Line Anode_Lines[7] = {
+    {"CR", 2.28988f, 2.29428f, 2.08480f}, {"FE", 1.93631f, 1.94043f, 1.75650f}, {"CU", 1.54059f, 1.54431f, 1.39220f},
+    {"MO", 0.70932f, 0.71360f, 0.63225f}, {"AG", 0.55942f, 0.56380f, 0.49708f}, {"CO", 1.78919f, 1.79321f, 1.62083f},
+    {"NI", 1.65805f, 1.66199f, 1.50017f}};
+inline constexpr float Tungsten_L_Alpha1 = 1.4763f;
+
+inline constexpr int Cmd_Spectral_Settings = 40222;
 inline constexpr int Cmd_Play = 40158;
 inline constexpr int Cmd_Shift = 40141;
 inline constexpr int Cmd_Offset = 40149;
@@ -142,6 +160,7 @@ void Register_Profile_Dialogs();
 void Register_Profile_List_Dialogs();
 void Register_Profile_Move_Dialogs();
 void Register_Play_Dialog();
+void Register_Spectral_Dialog();
 
 // The tree of dialog 110 rebuilt from the store.
 void Fill_Excluded_Regions_Tree();
@@ -171,6 +190,10 @@ void Shift_Profiles(bool& error, std::string& message);
 // Dialog 147: the loaded profiles shown one after another, by hand or by timer 1; the shown profiles and the
 // twelve profile styles as they were when it closes.
 void Play_Profiles();
+
+// Dialog 191: profile 1's K-alpha1, K-alpha2 and K-beta wavelengths from the anode table or as typed; written
+// only when all three pass their checks.
+void Spectral_Line_Settings();
 
 // Every profile's intensities and variances brought to one monitor through dialog 146.
 void Normalize_By_Monitor(bool& error, std::string& message);

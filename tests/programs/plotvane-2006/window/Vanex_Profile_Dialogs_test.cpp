@@ -3,6 +3,7 @@
 // from their loops.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -11,9 +12,11 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1185,6 +1188,147 @@ TEST_F(ProfileDialogs, ExitGivesTheShownProfilesAndTheStylesBack) {
   EXPECT_EQ(styles(1).line_colour, 11);
   EXPECT_GE(Calls("Plot_Current_Mode"), 2);  // the opening and the dispatcher's
   vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
+}
+
+// ---- spectral lines ----
+
+TEST_F(ProfileDialogs, TheAnodeTableAgreesWithXraylibsLineEnergies) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/anode_lines_xraylib.txt");
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    std::string symbol;
+    f >> symbol;
+    if (symbol == "W_LA1") {
+      double w = 0.0;
+      f >> w;
+      EXPECT_NEAR(D::Tungsten_L_Alpha1, w, 1e-3);
+      continue;
+    }
+    ASSERT_LT(rows, 7);
+    const D::Anode_Line& a = D::Anode_Lines[rows++];
+    SCOPED_TRACE(symbol);
+    EXPECT_EQ(symbol, a.symbol);
+    double k1 = 0.0, k2 = 0.0, kb = 0.0;
+    f >> k1 >> k2 >> kb;
+    EXPECT_NEAR(a.k_alpha1, k1, 1e-3);
+    EXPECT_NEAR(a.k_alpha2, k2, 1e-3);
+    EXPECT_NEAR(a.k_beta, kb, 1e-3);
+  }
+  EXPECT_EQ(rows, 7);
+}
+
+std::vector<std::string> lambda_cells() {
+  std::vector<std::string> v;
+  K::WDialogSelect(D::Dialog_Spectral);
+  for (int r = 1; r <= 4; ++r) {
+    vx::rt::Text<40> t;
+    K::WGridGetCellString(D::Grid_Lambda, 1, r, t);
+    v.push_back(vx::rt::trim(t.view()));
+  }
+  return v;
+}
+int anode_entry() {
+  K::WDialogSelect(D::Dialog_Spectral);
+  int e = 0;
+  K::WDialogGetMenu(D::Combo_Anode, e);
+  return e;
+}
+void choose_anode(int entry) {
+  auto* c = qobject_cast<QComboBox*>(T::field_widget(D::Dialog_Spectral, D::Combo_Anode));
+  c->setCurrentIndex(entry - 1);
+  K::Win_Message m;
+  m.win = D::Dialog_Spectral;
+  m.dialog = true;
+  m.value1 = D::Combo_Anode;
+  T::inject(K::FieldChanged, m);
+}
+
+TEST_F(ProfileDialogs, TheSpectralDialogOpensOnTheAnodeOfTheFirstWavelength) {
+  add_profile("a.dat");
+  struct Case {
+    float lambda1;
+    int entry;
+    std::vector<std::string> cells;
+  };
+  const Case cases[] = {{1.5406f, 4, {"1.54059", "1.54431", "1.39220", "1.47630"}},
+                        {1.56f, 1, {"", "", "", "1.47630"}},
+                        {0.0f, 1, {"", "", "", "1.47630"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lambda1);
+    P::Pattern(1).x_conversion(1) = c.lambda1;
+    int entry = 0;
+    std::vector<std::string> cells, after_user;
+    when_shown(D::Dialog_Spectral, [&] {
+      entry = anode_entry();
+      cells = lambda_cells();
+      choose_anode(5);
+      later([&] {
+        choose_anode(1);
+        later([&] {
+          after_user = lambda_cells();
+          click(D::Dialog_Spectral, K::IDCANCEL);
+        });
+      });
+    });
+    D::Profile_Dialog_Command(D::Cmd_Spectral_Settings);
+    EXPECT_EQ(entry, c.entry);
+    EXPECT_EQ(cells, c.cells);
+    EXPECT_EQ(after_user, (std::vector<std::string>{"", "", "", "1.47630"}));
+    EXPECT_EQ(P::Pattern(1).x_conversion(1), c.lambda1);  // Cancel writes nothing
+  }
+}
+
+TEST_F(ProfileDialogs, SpectralOkWritesProfileOneOnlyWhenEveryValuePasses) {
+  add_profile("a.dat");
+  P::Diffraction_Pattern& p = P::Pattern(1);
+  p.x_conversion = {1.7f, 0.0f, 0.5f, 1.2f};
+  // Row 2 empty keeps lambda2, which is 0: refused, nothing written; then Mo is taken.
+  when_shown(D::Dialog_Spectral, [] {
+    K::WDialogSelect(D::Dialog_Spectral);
+    K::WGridPutCellString(D::Grid_Lambda, 1, 1, "1.8");
+    K::WGridPutCellString(D::Grid_Lambda, 1, 3, "1.6");
+    click(D::Dialog_Spectral, K::IDOK);
+    later([] {
+      choose_anode(5);
+      later([] { click(D::Dialog_Spectral, K::IDOK); });
+    });
+  });
+  D::Spectral_Line_Settings();
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"One or more values were zeros!"});
+  EXPECT_EQ(p.x_conversion(1), 0.70932f);
+  EXPECT_EQ(p.x_conversion(2), 0.71360f);
+  EXPECT_EQ(p.x_conversion(3), 0.5f);  // the intensity ratio is not a line
+  EXPECT_EQ(p.x_conversion(4), 0.63225f);
+  // An empty row keeps its former value when that is valid.
+  when_shown(D::Dialog_Spectral, [] {
+    K::WDialogSelect(D::Dialog_Spectral);
+    K::WGridPutCellString(D::Grid_Lambda, 1, 2, "");
+    K::WGridPutCellString(D::Grid_Lambda, 1, 1, "0.7");
+    click(D::Dialog_Spectral, K::IDOK);
+  });
+  D::Spectral_Line_Settings();
+  EXPECT_EQ(p.x_conversion(1), 0.7f);
+  EXPECT_EQ(p.x_conversion(2), 0.71360f);
+}
+
+TEST_F(ProfileDialogs, AZeroTypedIntoTheSpectralGridLeavesProfileOneAsItWas) {
+  add_profile("a.dat");
+  P::Diffraction_Pattern& p = P::Pattern(1);
+  p.x_conversion = {1.54059f, 1.54431f, 0.5f, 1.3922f};
+  when_shown(D::Dialog_Spectral, [] {
+    K::WDialogSelect(D::Dialog_Spectral);
+    K::WGridPutCellString(D::Grid_Lambda, 1, 1, "2.0");
+    K::WGridPutCellString(D::Grid_Lambda, 1, 2, "0");
+    click(D::Dialog_Spectral, K::IDOK);
+    later([] { click(D::Dialog_Spectral, K::IDCANCEL); });
+  });
+  D::Spectral_Line_Settings();
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"One or more values were zeros!"});
+  EXPECT_EQ(p.x_conversion(1), 1.54059f);
+  EXPECT_EQ(p.x_conversion(2), 1.54431f);
 }
 
 }  // namespace
