@@ -146,7 +146,7 @@ Insert_Outcome accept_region(int& ierr, std::string& message) {
     if (state[static_cast<size_t>(i)] != 1) continue;
     P::Profile_Info& info = P::Info(i);
     if (info.n_excl >= P::Max_Excluded_Regions) {
-      Show_Error_Message("Profile No " + sformat("(I5)", i) + " has too many Excluded Regions");
+      Show_Error_Message(std::string("Profile No ").append(sformat("(I5)", i)).append(" has too many Excluded Regions"));
       continue;
     }
     ++info.n_excl;
@@ -269,8 +269,9 @@ void Fill_Excluded_Regions_Tree() {
     for (int k = 1; k <= info.n_excl && k <= P::Max_Excluded_Regions; ++k) {
       int item = 0;
       // Region 100 is written "(100)", not "(**)", and a limit too wide for its field stays readable.
-      const std::string label = "(" + (k < 100 ? sformat("(I2)", k) : std::to_string(k)) + ")" +
-                                vx::rt::sformat_fitted("(F12.4,' /',F12.4)", info.excl_min(k), info.excl_max(k));
+      std::string label(1, '(');
+      label.append(k < 100 ? sformat("(I2)", k) : std::to_string(k)).append(1, ')');
+      label.append(vx::rt::sformat_fitted("(F12.4,' /',F12.4)", info.excl_min(k), info.excl_max(k)));
       K::WDialogInsertTreeViewItem(Tree_Regions, top, 1, label, item);
       note(item, i, k);
     }

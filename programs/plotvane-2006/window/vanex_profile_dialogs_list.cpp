@@ -153,7 +153,9 @@ void ShowProfile_Config() {
   const bool prf = P::ProfilePRFpresent && P::ProfilePRFactive >= 1;
   if (prf) {
     K::WDialogPutString(Group_Show_PRF,
-                        "File PRF loaded : " + trim(P::Info(P::ProfilePRFactive).file_name.view()) + " ");
+                        std::string("File PRF loaded : ")
+                            .append(trim(P::Info(P::ProfilePRFactive).file_name.view()))
+                            .append(1, ' '));
     K::WDialogFieldState(Group_Show_PRF, K::FieldEnabled);
     for (int k = 0; k < 4; ++k) {
       K::WDialogFieldState(Show_Curve_Boxes[k], K::FieldEnabled);
