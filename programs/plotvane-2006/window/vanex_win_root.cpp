@@ -9,6 +9,7 @@
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
+#include "window/vanex_profile_dialogs.hpp"
 
 namespace vanex_win_root {
 
@@ -38,6 +39,7 @@ namespace {
 void command(int number) {
   if (number == vanex_win_root::Cmd_Exit) vanex_win_root::Closing_Sequence();
   if (number == vanex_win_root::Cmd_Export_Graphic) vanex_graphics::Export_Graphic();
+  if (vanex_dialogs::Profile_Dialog_Command(number)) return;
 }
 
 void mouse() {

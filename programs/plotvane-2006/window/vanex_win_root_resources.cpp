@@ -9,6 +9,7 @@
 #include "vanex_configuration.hpp"
 #include "vanex_shared_state.hpp"
 #include "window/vanex_initialize.hpp"
+#include "window/vanex_profile_dialogs.hpp"
 #include "window/vanex_win_root.hpp"
 
 namespace vanex_win_root {
@@ -198,6 +199,7 @@ std::string Command_String(int command) {
 }
 
 void Register_Main_Window_Resources() {
+  vanex_dialogs::Register_Profile_Dialogs();
   K::WMenuRegister(Main_Menu, main_menu());
   constexpr int S = 0;  // a separator
   K::WToolbarRegister(Toolbar_Start,

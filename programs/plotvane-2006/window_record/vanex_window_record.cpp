@@ -42,6 +42,7 @@ void Plot_ReMake() {
   vanex_profile_store::Recompute_PRF_State();
 }
 void Plot_Current_Mode() { note("Plot_Current_Mode"); }
+void Refresh_Plot_Window() { note("Refresh_Plot_Window"); }
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
   note("plot_graph2d", {std::to_string(n), real_text(xmin), real_text(xmax), real_text(ymin), real_text(ymax)});
 }
