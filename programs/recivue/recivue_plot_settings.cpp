@@ -90,11 +90,14 @@ void register_settings_dialogs() {
   K::WDialogRegister(Res_Circles_Dialog, [](K::Dialog_Spec& d) {
     d.id = Res_Circles_Dialog;
     d.caption = "Resolution Circles Plot";
-    d.add(1215, Field_Kind::Label, "Resolution d_min:");
-    auto& r = d.add(1005, Field_Kind::Real, "", "(F6.2)");
+    // Wide enough for the grid's ten columns side by side, so that both halves show without scrolling.
+    d.width = 700;
+    d.height = 168;
+    d.add(1215, Field_Kind::Label, "Resolution d_min:").at(7, 9, 70, 10);
+    auto& r = d.add(1005, Field_Kind::Real, "", "(F6.2)").at(80, 7, 50, 14);
     r.min = 0.0;
     r.max = Real_Max;
-    auto& g = d.add(1009, Field_Kind::Grid);
+    auto& g = d.add(1009, Field_Kind::Grid).at(7, 27, 686, 114);
     g.rows = 5;
     for (int half = 0; half < 2; ++half) {
       g.columns.push_back({Field_Kind::Text, "N", ""});
@@ -104,6 +107,8 @@ void register_settings_dialogs() {
       g.columns.push_back({Field_Kind::CheckBox, "", ""});
     }
     ok_cancel(d);
+    d.fields[d.fields.size() - 2].at(570, 148, 56, 14);
+    d.fields.back().at(634, 148, 56, 14);
   });
 }
 
@@ -342,6 +347,9 @@ void DIALOG_RESOLUTION_CIRCLES() {
   for (int r = 1; r <= 5; ++r) {
     K::WGridPutCellString(Circles_Grid, 1, r, vx::rt::sformat("(i2)", r));
     K::WGridPutCellString(Circles_Grid, 6, r, vx::rt::sformat("(i2)", r + 5));
+    // The kit shows a box only in a cell that holds one: every position starts with its two boxes clear.
+    for (const int c : {1, 6}) K::WGridStateCell(Circles_Grid, c, r, K::CellReadOnly);
+    for (const int c : {2, 5, 7, 10}) K::WGridPutCellCheckBox(Circles_Grid, c, r, 0);
   }
   for (int j = 1; j <= std::min(P::NRes_Circles, P::Max_Res_Circles); ++j) {
     const Grid_Place g = place_of(j);
