@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
+#include <utility>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -241,6 +244,20 @@ TEST_F(RecivueOutput, ExportsAskForTheNameAndWriteTheDrawnPlane) {
   EXPECT_EQ(T::last_file_dialog().name, "plane.svg") << "the last name proposed again";
   const std::string s = read_file(svg);
   EXPECT_NE(s.find("<svg"), std::string::npos);
+  // Every node drawn in the window stands as a circle of the file at its pixel, to one pixel.
+  std::vector<std::pair<double, double>> circles;
+  const std::regex circle(R"re(<circle cx="([-0-9.e]+)" cy="([-0-9.e]+)")re");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), circle); it != std::sregex_iterator(); ++it)
+    circles.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  std::size_t nodes = 0;
+  for (const auto& p : T::primitives(K::TargetWindow, 0)) {
+    if (p.kind != "ellipse" || p.fill != K::FillSolid) continue;
+    ++nodes;
+    bool found = false;
+    for (const auto& [x, y] : circles) found = found || (std::fabs(x - p.points[0]) <= 1.0 && std::fabs(y - p.points[1]) <= 1.0);
+    EXPECT_TRUE(found) << "node at " << p.points[0] << ", " << p.points[1];
+  }
+  EXPECT_EQ(nodes, filled);
 
   T::answer({T::Answer_Kind::File, 0, {}, 1, 0});
   command(I::Cmd_Export_PS);
@@ -307,6 +324,33 @@ TEST_F(RecivueOutput, EditInputBeforeAnyFileOpensAnEmptyEditor) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->toPlainText().toStdString(), "");
   EXPECT_EQ(T::boxes().size(), 0u);
+}
+
+TEST_F(RecivueOutput, TheLoopClosesAnEditorWindowAtItsCloseBox) {
+  int editor = -1;
+  bool open_at_exit = true;
+  G::Message_Observer = [&](int kind, const K::Win_Message& m) {
+    if (kind == K::CommandRequested && m.value1 == I::Cmd_Edit_Input) {
+      for (int h = 8; h >= 1 && editor < 0; --h)
+        if (T::window_widget(h)) editor = h;
+      ASSERT_GE(editor, 1);
+      K::Win_Message close;
+      close.win = editor;
+      T::inject(K::CloseRequest, close);
+      K::Win_Message exit;
+      exit.value1 = I::Cmd_Exit;
+      T::inject(K::CommandRequested, exit);
+    } else if (kind == K::CommandRequested && m.value1 == I::Cmd_Exit) {
+      open_at_exit = T::window_widget(editor) != nullptr && T::window_widget(editor)->isVisible();
+    }
+  };
+  K::Win_Message edit;
+  edit.value1 = I::Cmd_Edit_Input;
+  T::inject(K::CommandRequested, edit);
+  G::GENERAL_PROC();
+  G::Message_Observer = nullptr;
+  EXPECT_GE(editor, 1);
+  EXPECT_FALSE(open_at_exit);
 }
 
 TEST_F(RecivueOutput, CellSearchListsAndSetsTheCellWithoutDrawing) {
