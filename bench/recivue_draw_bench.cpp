@@ -81,6 +81,45 @@ void BM_Draw_Plane_5000(benchmark::State& state) {
 }
 BENCHMARK(BM_Draw_Plane_5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The user's zone plane after the zone dialog's OK: the basis of [1 1 0] in a 25 A monoclinic cell at d_min 0.8 A,
+// the plane's list, the scale and the drawing (target: at most 50 ms; median of 20).
+void BM_User_Zone_Plane(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  K::WInitialise();
+  K::WindowOpen("zone", 1280, 1024);
+  RCVU_INIT::INIT_GLOBAL_PARAMETERS();
+  ORVL_Cell_Metrics::Set_Cell_Metrics({25.0f, 26.0f, 27.0f}, {90.0f, 105.0f, 90.0f}, P::Cells(1));
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", P::SpG);
+  P::Dmin = 0.8f;
+  P::Mode_2D = true;
+  std::vector<double> frames;
+  for (auto _ : state) {
+    for (int f = 0; f < 20; ++f) {
+      const auto t0 = std::chrono::steady_clock::now();
+      bool found = false;
+      ORVL_Cell_Metrics::Zone_Axis_Basis(P::Dmin, {1, 1, 0}, P::Cells(1), P::Zone, found);
+      P::View_Mode = 4;
+      vx::rt::V3<float> u1{}, u2{};
+      for (int i = 1; i <= 3; ++i) {
+        u1(i) = static_cast<float>(P::Zone.First_Vector(i));
+        u2(i) = static_cast<float>(P::Zone.Second_Vector(i));
+        P::Plane_Vec(1, i) = u1(i);
+        P::Plane_Vec(2, i) = u2(i);
+      }
+      RCVU_PROC::LIST_REFLEC_PLANE(u1, u2, P::Dmin);
+      RCVU_PLOT::SET_SCALE_LIMITS();
+      RCVU_PLOT::DRAW_PLOT();
+      const auto t1 = std::chrono::steady_clock::now();
+      frames.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+  }
+  std::sort(frames.begin(), frames.end());
+  state.counters["nodes"] = P::Ref_Calc.NRef;
+  state.counters["plane_ms"] = (frames[9] + frames[10]) / 2.0;
+  K::WindowClose();
+}
+BENCHMARK(BM_User_Zone_Plane)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // 50,000 spots in a sphere of radius 1 / d_min with intensities, three cells, all grids drawn, in the 3-D view.
 void set_up_3d() {
   if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -689,6 +689,8 @@ void WGridGetCellReal(int field, int column, int row, float& value);
 void WGridPutCellCheckBox(int field, int column, int row, int state);
 void WGridGetCheckBox(int field, int column, int row, int& state);
 void WGridStateCell(int field, int column, int row, int state);
+// The background of one cell (r + 256 g + 65536 b); -1 gives it back the grid's own.
+void WGridColourCell(int field, int column, int row, int background);
 
 // ---- text windows --------------------------------------------------------------------------------------------
 inline constexpr int EditModal = 1;     // WEditFile flags

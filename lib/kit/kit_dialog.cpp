@@ -1260,6 +1260,15 @@ void WGridStateCell(int id, int column, int row, int state) {
   it->setFlags(fl);
 }
 
+void WGridColourCell(int id, int column, int row, int background) {
+  QTableWidget* g = nullptr;
+  if (!grid_cell_field(id, column, row, g)) return;
+  QSignalBlocker quiet(g);
+  QTableWidgetItem* it = cell(g, column, row);
+  if (background < 0) it->setData(Qt::BackgroundRole, QVariant());
+  else it->setBackground(colour_of(background));
+}
+
 // ---- the test seam's dialogs ---------------------------------------------------------------------------------
 
 namespace test {

@@ -1,13 +1,16 @@
 // The viewer's message loop and its commands: the file commands and those of the plane and 3-D views.
 #include "recivue_gene.hpp"
 
+#include <cmath>
 #include <initializer_list>
+#include <string>
 
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "recivue_init.hpp"
 #include "recivue_param.hpp"
 #include "recivue_plot.hpp"
 #include "recivue_proc.hpp"
+#include "rt/text.hpp"
 
 namespace RCVU_GEN {
 
@@ -222,6 +225,7 @@ void file_open() {
 
 void file_close() {
   P::Input_File = "";
+  P::Export_Base = "";
   enable({I::Cmd_Close, I::Cmd_Print, I::Cmd_View_2D, I::Cmd_View_3D}, false);
   clear_marks();
   K::WindowSelect(0);
@@ -286,6 +290,140 @@ void switch_to_2d() {
   PL::DRAW_PLOT();
 }
 
+// ---- settings, tools and output ----
+
+// After an accepted setting: the view shown computed again; with no file shown nothing is drawn.
+void redo_view() {
+  if (P::Mode_2D) REDO_PLOT_2D();
+  else if (P::Mode_3D) REDO_PLOT_3D();
+}
+
+// The 3-D picture back at its own size: the zoom taken out of the drawn cell vectors.
+void reset_zoom() {
+  if (P::Zoom_3D != 0.0f)
+    for (int c = 1; c <= 3; ++c)
+      for (int j = 1; j <= 4; ++j)
+        for (int i = 1; i <= 3; ++i) P::RecCell_View(i, j, c) /= P::Zoom_3D;
+  P::Zoom_3D = 1.0f;
+}
+
+void settings_command(void (*dialog)(bool&), bool zoom_reset) {
+  bool cancelled = true;
+  dialog(cancelled);
+  if (zoom_reset) reset_zoom();
+  if (!cancelled) redo_view();
+}
+
+void resolution_circles() {
+  const float before = P::Dmin;
+  PL::DIALOG_RESOLUTION_CIRCLES();
+  if (!P::Mode_2D) return;
+  if (std::fabs(P::Dmin - before) > 0.01f) {
+    if (!list_plane()) return;
+    PL::SET_SCALE_LIMITS();
+  }
+  PL::DRAW_PLOT();
+}
+
+std::string without_extension(std::string name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+  return name;
+}
+
+// The plot drawn onto the hardcopy begun with name (blank: the device's own), and the hardcopy always ended; a
+// failure shows the kit's message.
+void draw_hardcopy(const std::string& name) {
+  K::IGrSelect(K::TargetWindow, 0);
+  K::IGrHardcopy(name);
+  if (K::WInfoError() != 0) {
+    ORVL_GUI_Messages::Show_Error_Message(K::Err_Kit_Mess.trimmed());
+    return;
+  }
+  PL::DRAW_PLOT();
+  K::WInfoError();
+  K::IGrHardcopy("S");
+  if (K::WInfoError() != 0) ORVL_GUI_Messages::Show_Error_Message(K::Err_Kit_Mess.trimmed());
+}
+
+// The name is asked every time, proposing the last one or the input file's code: the export has no other source.
+void export_plot(int device, const char* extension) {
+  K::WInfoError();
+  K::IGrHardcopySelect(1, device);
+  if (K::WInfoError() != 0) {
+    ORVL_GUI_Messages::Show_Error_Message(K::Err_Kit_Mess.trimmed());
+    return;
+  }
+  std::string base(vx::rt::trim(P::Export_Base.view()));
+  if (base.empty()) base = without_extension(std::string(vx::rt::trim(P::Input_File.view())));
+  if (base.empty()) base = "recivue";
+  std::string file = vx::rt::fit(base + extension, 512);
+  K::WHardcopyOptions(1, file);
+  const std::string chosen(vx::rt::trim(file));
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1 || chosen.empty()) return;
+  P::Export_Base = without_extension(chosen);
+  draw_hardcopy(chosen);
+}
+
+void print_plot() {
+  K::WInfoError();
+  K::IGrHardcopySelect(1, K::HardcopyPrinter);
+  if (K::WInfoError() != 0) {
+    ORVL_GUI_Messages::Show_Error_Message(K::Err_Kit_Mess.trimmed());
+    return;
+  }
+  std::string none;
+  K::WHardcopyOptions(1, none);
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
+  draw_hardcopy("");
+}
+
+constexpr const char* Editor_Title = "Recivue ASCII Editor";
+
+void edit_file(const std::string& file) {
+  K::WindowSelect(0);
+  if (K::WEditFile(file, 0, Editor_Title) < 0) ORVL_GUI_Messages::Show_Error_Message(K::Err_Kit_Mess.trimmed());
+  K::WindowSelect(0);
+}
+
+void open_in_editor() {
+  std::string file = vx::rt::fit(P::Edit_File.view(), 512);
+  K::WSelectFile("All files|*.*|", K::PromptOn, file, "Editing-a-File");
+  P::Edit_File = K::WInfoDialog(K::ExitButtonCommon) == 1 ? std::string(vx::rt::trim(file)) : std::string();
+  if (vx::rt::trim(P::Edit_File.view()).empty()) return;
+  edit_file(std::string(vx::rt::trim(P::Edit_File.view())));
+}
+
+void user_zone() {
+  if (marked(I::Cmd_View_User)) return;
+  for (const int c : {I::Cmd_View_A, I::Cmd_View_B, I::Cmd_View_C}) mark(c, false);
+  mark(I::Cmd_View_User, true);
+  enable({I::Cmd_Up, I::Cmd_Down}, false);
+  P::Plot_RecCell = false;
+  P::Plot_Cell(1) = false;
+  mark(I::Cmd_Plot_Cell, false);
+  enable({I::Cmd_Plot_Cell}, false);
+  int status = -1;
+  PL::VIEW_ZONE_AXIS(status);
+  if (status == 0) {
+    const auto& z = P::Zone;
+    set_plane({static_cast<float>(z.First_Vector(1)), static_cast<float>(z.First_Vector(2)),
+               static_cast<float>(z.First_Vector(3))},
+              {static_cast<float>(z.Second_Vector(1)), static_cast<float>(z.Second_Vector(2)),
+               static_cast<float>(z.Second_Vector(3))});
+  } else {
+    set_plane({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    P::View_Mode = 3;
+    mark_directions();
+    enable({I::Cmd_Up, I::Cmd_Down, I::Cmd_Plot_Cell}, true);
+  }
+  if (P::Mode_3D) return;  // the plane is listed when the plane view is shown again
+  if (!list_plane()) return;
+  PL::SET_SCALE_LIMITS();
+  PL::DRAW_PLOT();
+}
+
 }  // namespace
 
 void EVENTO_MENU() {
@@ -330,7 +468,24 @@ void EVENTO_MENU() {
       break;
     case I::Cmd_Dynamic_Cell: PL::DIALOG_DYNAMIC_CELL(); break;
     case I::Cmd_Exit: P::Quit = 1; break;
-    default: break;  // Help, List Reflections, and the commands of the 3-D view and of the settings to come
+    case I::Cmd_Export_PS: export_plot(K::HardcopyPostScript, ".ps"); break;
+    // Windows metafiles are written on Windows only: the second export writes the other vector format.
+    case I::Cmd_Export_EMF: export_plot(K::HardcopySvg, ".svg"); break;
+    case I::Cmd_Print: print_plot(); break;
+    case I::Cmd_Res_Circles: resolution_circles(); break;
+    case I::Cmd_Editor_File: open_in_editor(); break;
+    case I::Cmd_Edit_Input: edit_file(std::string(vx::rt::trim(P::Input_File.view()))); break;
+    case I::Cmd_Unit_Cells: settings_command(PL::DIALOG_CELL, false); break;
+    case I::Cmd_Space_Group: settings_command(PL::DIALOG_SPACEGROUP, false); break;
+    case I::Cmd_Dmin: settings_command(PL::DIALOG_DMIN, true); break;
+    case I::Cmd_XYZ_Limits: settings_command(PL::DIALOG_LIMITS_XYZ, true); break;
+    case I::Cmd_Find_Cell: {
+      bool ok = false;
+      RCVU_PROC::SEARCH_SHORTEST_VECTORS(ok);
+      break;
+    }
+    case I::Cmd_View_User: user_zone(); break;
+    default: break;  // Help and List Reflections do nothing
   }
 }
 
@@ -404,6 +559,9 @@ void GENERAL_PROC() {
           ORVL_GUI_Messages::Close_Info_Window();
         } else if (!Msg.dialog && Msg.win == 0) {
           leave = true;
+        } else if (!Msg.dialog && Msg.win >= 1) {
+          K::WindowCloseChild(Msg.win);  // an editor window
+          K::WindowSelect(0);
         } else if (Msg.dialog && (Msg.win == PL::ED_Angles_Dialog || Msg.win == PL::Recip_Cells_Dialog ||
                                   Msg.win == PL::Dynamic_Cell_Dialog)) {
           Close_Modeless_Dialog(Msg.win);

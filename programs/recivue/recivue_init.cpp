@@ -281,7 +281,7 @@ void Register_Resources() {
                 {0, "", {}, false, ""},
                 {Cmd_Print, "Print", {}, false, ""},
                 {0, "Export Plot", {{Cmd_Export_PS, "PostScript File", {}, false, ""},
-                                    {Cmd_Export_EMF, "Enhanced Windows Metafile", {}, false, ""}}, false, ""},
+                                    {Cmd_Export_EMF, "Scalable Vector Graphics (SVG) File", {}, false, ""}}, false, ""},
                 {0, "", {}, false, ""},
                 {Cmd_Exit, "Exit", {}, false, ""}};
   Menu_Item view{0, "&View", {}, false, ""};
@@ -310,7 +310,7 @@ void Register_Resources() {
   m.items = {file, view, settings, calculations, help};
   m.help = {{Cmd_Exit, "Exit of the Recivue Program"},
             {Cmd_Export_PS, "Export current plot to PostScript File"},
-            {Cmd_Export_EMF, "Export current Plot to EMF file"},
+            {Cmd_Export_EMF, "Export current Plot to SVG file"},
             {Cmd_Print, "Print current plot"},
             {Cmd_Res_Circles, "Set resolution circles"}};
   vx::kit::WMenuRegister(Main_Menu, m);

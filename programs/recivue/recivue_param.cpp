@@ -35,6 +35,8 @@ Text<150> Viduv_Dir;
 Text<150> Start_Dir;
 Text<150> Last_Dir;
 Text<150> Input_File;
+Text<150> Edit_File;
+Text<150> Export_Base;
 Text<150> Hkl_File;
 Text<150> Ref_File;
 Text<150> ED_File;

@@ -76,6 +76,10 @@ extern Text<150> Input_File;
 extern Text<150> Hkl_File;
 extern Text<150> Ref_File;
 extern Text<150> ED_File;
+// The file last opened in the editor, and the name of the last exported plot without its extension (Close
+// clears it).
+extern Text<150> Edit_File;
+extern Text<150> Export_Base;
 
 // ---- input-file texts ----
 extern Text<80> Title;

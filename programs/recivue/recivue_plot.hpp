@@ -67,6 +67,27 @@ Contour_Frame Contour_Frame_Of(const Contour_Points& pts);  // pts not empty
 // nodes -100000; value (i, j) at i + 50 j.
 std::vector<double> Grid_Contour_Points(const Contour_Points& pts, const Contour_Frame& f);
 
+// ---- the settings dialogs ----
+inline constexpr int Res_Circles_Dialog = 103;
+inline constexpr int Zone_Axis_Dialog = 105;
+inline constexpr int Space_Group_Dialog = 109;
+inline constexpr int Dmin_Dialog = 110;
+inline constexpr int Cell_Dialog = 111;
+inline constexpr int Limits_Dialog = 116;
+
+// Modal; cancelled stays true unless the user accepts with OK. The cells' dialog recomputes the reciprocal cells
+// and rewrites the cell's status part in every case, the group's dialog its status part.
+void DIALOG_CELL(bool& cancelled);
+void DIALOG_SPACEGROUP(bool& cancelled);
+// A Dmin that is not positive or not below Dmax is refused with a message, and the dialog counts as cancelled.
+void DIALOG_DMIN(bool& cancelled);
+void DIALOG_LIMITS_XYZ(bool& cancelled);
+// status 0: Zone holds the plane of the typed direction and View_Mode is 4; 1 no basis; -1 cancelled or no
+// direction (fewer than three numbers, or [0 0 0]).
+void VIEW_ZONE_AXIS(int& status);
+// The circles' dialog, semi-modeless with its own loop until OK, Cancel or its close box.
+void DIALOG_RESOLUTION_CIRCLES();
+
 // ---- the modeless dialogs beside the 3-D view ----
 inline constexpr int ED_Angles_Dialog = 112;
 inline constexpr int Recip_Cells_Dialog = 106;

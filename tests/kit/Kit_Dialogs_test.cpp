@@ -186,6 +186,23 @@ TEST_F(KitDialogs, GridCellsTypesLabelsAndStates) {
   EXPECT_EQ(K::WInfoError(), K::ErrBadValue) << "row 4 of 3";
 }
 
+TEST_F(KitDialogs, GridCellColourPaintsOneCellAndComesBack) {
+  K::WGridRows(FGrid, 3);
+  K::WGridPutCellString(FGrid, 1, 2, "Cl");
+  auto* g = static_cast<QTableWidget*>(T::field_widget(AllFields, FGrid));
+  K::WGridColourCell(FGrid, 1, 2, 0x0000ff);  // red in r + 256 g + 65536 b
+  EXPECT_FALSE(K::Err_Kit);
+  EXPECT_EQ(g->item(1, 0)->background().color(), QColor(255, 0, 0));
+  EXPECT_EQ(g->item(1, 0)->text().toStdString(), "Cl") << "the cell keeps its text";
+  K::WGridColourCell(FGrid, 2, 3, 0xff0000);  // a cell never written gets its colour too
+  EXPECT_EQ(g->item(2, 1)->background().color(), QColor(0, 0, 255));
+  EXPECT_EQ(g->item(0, 0) ? g->item(0, 0)->background().style() : Qt::NoBrush, Qt::NoBrush) << "only that cell";
+  K::WGridColourCell(FGrid, 1, 2, -1);
+  EXPECT_EQ(g->item(1, 0)->background().style(), Qt::NoBrush) << "-1: the grid's own background again";
+  K::WGridColourCell(FGrid, 1, 4, 0);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadValue) << "row 4 of 3";
+}
+
 TEST_F(KitDialogs, TreeViewItemsByRelation) {
   int p1 = 0, c1 = 0, p2 = 0;
   K::WDialogInsertTreeViewItem(FTree, 0, 1, "Phase 1", p1);
