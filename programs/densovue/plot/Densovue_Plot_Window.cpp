@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Densovue_Layer_Sum.hpp"
 #include "Densovue_Map.hpp"
 #include "Densovue_Pending.hpp"
 #include "Densovue_Sections.hpp"
@@ -112,7 +113,7 @@ bool handle(int itype, const K::Win_Message& m) {
         case Cmd_Ascii: P::export_ascii(); break;
         case Cmd_Reset: reset_graphics_parameters(); break;
         case Cmd_Levels: P::define_levels(); break;
-        case Cmd_Add_Layers: P::add_layers(); break;
+        case Cmd_Add_Layers: Densovue_Layer_Sum::add_layers_dialog(); break;
         case Cmd_Legend: V::toggle_legend(); break;
         case Cmd_Contour_2D: V::set_view_contour_2d(); break;
         case Cmd_Filled_2D: V::set_view_filled_2d(); break;
