@@ -4,7 +4,6 @@
 namespace Densovue_Pending {
 
 void define_levels() { Calls.emplace_back("define_levels"); }
-void define_plane() { Calls.emplace_back("define_plane"); }
 void set_map_limits() { Calls.emplace_back("set_map_limits"); }
 void print_view() { Calls.emplace_back("print_view"); }
 void export_metafile() { Calls.emplace_back("export_metafile"); }

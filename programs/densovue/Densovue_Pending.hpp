@@ -9,10 +9,9 @@ namespace Densovue_Pending {
 // The names of the stand-ins called, in order (tests read and clear it).
 inline std::vector<std::string> Calls{};
 
-// The levels dialog (40047), the plane through three points (40038), the map limits (40035),
+// The levels dialog (40047), the map limits (40035),
 // printing and export (40040 to 40043), the iso-surface view (40076).
 void define_levels();
-void define_plane();
 void set_map_limits();
 void print_view();
 void export_metafile();

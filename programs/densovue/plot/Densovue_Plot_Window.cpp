@@ -9,6 +9,7 @@
 
 #include "Densovue_Layer_Sum.hpp"
 #include "Densovue_Map.hpp"
+#include "Densovue_Plane.hpp"
 #include "Densovue_Pending.hpp"
 #include "Densovue_Sections.hpp"
 #include "Densovue_State.hpp"
@@ -106,7 +107,7 @@ bool handle(int itype, const K::Win_Message& m) {
         case Cmd_Limits: P::set_map_limits(); break;
         case Cmd_Layer_Up: V::next_layer(); break;
         case Cmd_Layer_Down: V::previous_layer(); break;
-        case Cmd_Plane: P::define_plane(); break;
+        case Cmd_Plane: Densovue_Plane::plane_from_three_points(); break;
         case Cmd_Print: P::print_view(); break;
         case Cmd_Metafile: P::export_metafile(); break;
         case Cmd_Postscript: P::export_postscript(); break;
