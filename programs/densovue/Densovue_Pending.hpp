@@ -9,9 +9,10 @@ namespace Densovue_Pending {
 // The names of the stand-ins called, in order (tests read and clear it).
 inline std::vector<std::string> Calls{};
 
-// The levels dialog (40047), the map limits (40035),
-// printing and export (40040 to 40043), the iso-surface view (40076).
-void define_levels();
+// The level colours and line styles (the levels dialog's two buttons), the map limits (40035), printing and export
+// (40040 to 40043), the iso-surface view (40076).
+void choose_level_colours();
+void choose_level_styles();
 void set_map_limits();
 void print_view();
 void export_metafile();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Densovue_Layer_Sum.hpp"
+#include "Densovue_Levels_Dialog.hpp"
 #include "Densovue_Map.hpp"
 #include "Densovue_Plane.hpp"
 #include "Densovue_Pending.hpp"
@@ -113,7 +114,10 @@ bool handle(int itype, const K::Win_Message& m) {
         case Cmd_Postscript: P::export_postscript(); break;
         case Cmd_Ascii: P::export_ascii(); break;
         case Cmd_Reset: reset_graphics_parameters(); break;
-        case Cmd_Levels: P::define_levels(); break;
+        case Cmd_Levels:
+          // The iso-surface level comes with the iso-surface view.
+          if (d.plot_kind != 4) Densovue_Levels_Dialog::define_levels();
+          break;
         case Cmd_Add_Layers: Densovue_Layer_Sum::add_layers_dialog(); break;
         case Cmd_Legend: V::toggle_legend(); break;
         case Cmd_Contour_2D: V::set_view_contour_2d(); break;
