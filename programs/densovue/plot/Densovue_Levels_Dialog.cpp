@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Densovue_Level_Styles.hpp"
 #include "Densovue_Pending.hpp"
 #include "Densovue_Sections.hpp"
 #include "Densovue_State.hpp"
@@ -110,7 +111,7 @@ void define_levels() {
       }
     } else if (itype == K::PushButton) {
       if (m.value1 == Colours_Button) Densovue_Pending::choose_level_colours();
-      else if (m.value1 == Style_Button) Densovue_Pending::choose_level_styles();
+      else if (m.value1 == Style_Button) Densovue_Level_Styles::choose_level_styles();
       else if (m.value1 == K::IDOK || m.value1 == K::IDCANCEL) {
         ok = m.value1 == K::IDOK;
         break;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Densovue_Grid.hpp"
+#include "Densovue_Level_Styles.hpp"
 #include "Densovue_Pending.hpp"
 #include "Densovue_Plot_Window.hpp"
 #include "Densovue_State.hpp"
@@ -264,7 +265,7 @@ void draw_density_section() {
         for (int i = 1; i <= count; ++i) {
           const DS::Level_Style& st = DS::Settings.levels[static_cast<size_t>(i - 1)];
           K::IPgStyle(1, st.line_type, 0, 0, colour_of(i), 0);
-          K::IGrLineType(st.line_type);
+          K::IGrLineType(Densovue_Level_Styles::kit_line_type(st.line_type));
           K::IGrLineWidth(st.line_width > 0 ? st.line_width : 1);
           K::IPgContourLevels({levels[static_cast<size_t>(i - 1)]});
           K::IPgContourLines(z, nh, nv);
