@@ -3,7 +3,6 @@
 
 namespace Densovue_Pending {
 
-void choose_level_colours() { Calls.emplace_back("choose_level_colours"); }
 void set_map_limits() { Calls.emplace_back("set_map_limits"); }
 void print_view() { Calls.emplace_back("print_view"); }
 void export_metafile() { Calls.emplace_back("export_metafile"); }

@@ -9,9 +9,7 @@ namespace Densovue_Pending {
 // The names of the stand-ins called, in order (tests read and clear it).
 inline std::vector<std::string> Calls{};
 
-// The level colours (the levels dialog's Colours button), the map limits (40035), printing and export
-// (40040 to 40043), the iso-surface view (40076).
-void choose_level_colours();
+// The map limits (40035), printing and export (40040 to 40043), the iso-surface view (40076).
 void set_map_limits();
 void print_view();
 void export_metafile();

@@ -56,6 +56,7 @@ struct Viewer_Settings {
   int colour_set = 1;         // 1, 2 or 3 (the user set)
   std::array<Level_Style, Level_Count> levels{};
   std::array<int, Level_Count> user_red{}, user_green{}, user_blue{};
+  bool user_colours_defined = false;  // the user set holds colours the user chose
   std::string browser;        // Unix systems only
 };
 

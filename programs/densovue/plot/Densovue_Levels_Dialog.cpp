@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "Densovue_Level_Styles.hpp"
-#include "Densovue_Pending.hpp"
 #include "Densovue_Sections.hpp"
 #include "Densovue_State.hpp"
 #include "kit/kit.hpp"
@@ -110,7 +109,7 @@ void define_levels() {
         else show_range(d.level_min, d.level_max);
       }
     } else if (itype == K::PushButton) {
-      if (m.value1 == Colours_Button) Densovue_Pending::choose_level_colours();
+      if (m.value1 == Colours_Button) Densovue_Level_Styles::choose_level_colours();
       else if (m.value1 == Style_Button) Densovue_Level_Styles::choose_level_styles();
       else if (m.value1 == K::IDOK || m.value1 == K::IDCANCEL) {
         ok = m.value1 == K::IDOK;

@@ -100,6 +100,7 @@ TEST_F(Levels_Dialog, TheRadiosShowTheStoredRangeOfTheirKindAndTheButtonsFollowT
   EXPECT_FALSE(DS::Display.level_in_sigma);
   EXPECT_NEAR(DS::Display.level_values[0], 1.0f + 5.0f / 6.0f, 1e-5);
   float sigma_min = 0.0f, typed_back = 0.0f;
+  bool colours_shown = false;
   DS::Display.plot_kind = 2;
   run_levels({[] {
                 EXPECT_FALSE(field_enabled(LD::Style_Button)) << "view 2";
@@ -114,10 +115,14 @@ TEST_F(Levels_Dialog, TheRadiosShowTheStoredRangeOfTheirKindAndTheButtonsFollowT
                 typed_back = real_of(LD::Minimum_Field);
                 K::test::click_button(LD::Dialog, LD::Colours_Button);
               },
+              [&] {
+                colours_shown = K::test::dialog_widget(112) != nullptr;
+                K::test::click_button(112, K::IDCANCEL);
+              },
               [] { K::test::click_button(LD::Dialog, K::IDCANCEL); }});
   EXPECT_NEAR(sigma_min, DS::Map.rho_min / 0.25f, 1e-3);
   EXPECT_NEAR(typed_back, 1.0f, 1e-5) << "the stored density range, not the 9 typed";
-  EXPECT_EQ(P::Calls, std::vector<std::string>{"choose_level_colours"});
+  EXPECT_TRUE(colours_shown) << "the Colours button opens the level colours and comes back";
 
   // A map without spread: no sigma units.
   DS::Map.rho_sigma = 0.0f;
