@@ -18,6 +18,7 @@
 #include "kit/kit_test.hpp"
 #include "rt/system.hpp"
 #include "Densovue_Main.hpp"
+#include "Densovue_Plot_Window.hpp"
 
 namespace {
 
@@ -134,6 +135,9 @@ int viewer_child(int argc, char** argv) {
     quit.value1 = Densovue_Main::Cmd_Quit;
     K::test::inject(K::CommandRequested, quit);
   };
+  // A map shown at the start is drawn once in the plot window, which is then left at once: the start is timed up to
+  // the main window's loop, the first picture included.
+  Densovue_Plot_Window::Entry_Observer = [] { return true; };
   // A repaint waits in the queue, so that the loop's first message comes as soon as the start-up is done.
   K::test::inject(K::Expose, K::Win_Message{});
   return Densovue_Main::densovue_main();

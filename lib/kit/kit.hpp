@@ -155,7 +155,7 @@ void WToolbarRegister(int id, const Toolbar_Resource& toolbar);
 inline constexpr int ItemEnabled = 1;  // WMenuSetState / WMenuGetState kinds
 inline constexpr int ItemChecked = 2;
 
-// Replaces the current window's menu by menu id (the main window's when none is selected).
+// Replaces the current window's menu by menu id (the main window's when none is selected); id 0 removes the menu.
 void WMenu(int id);
 // A command's state (kind 1 enabled, 2 check mark; value 1 on, 0 off): the menu items and toolbar buttons of the
 // same number in every window change together, a toolbar button checked shows pressed. The kit never changes a
@@ -209,6 +209,11 @@ void IGrUnits(double x1, double y1, double x2, double y2);
 // The user units in force (as IGrUnits set them, or 0 to 1 after a refusal): item 1 x_min, 2 y_min, 3 x_max,
 // 4 y_max; another item gives 0 with ErrBadValue.
 double IGrInfoUnits(int item);
+// A point of the units in force and the selected target's pixels (from the top left, fractions kept): so that a
+// figure of a size in pixels (a tick mark, a marker) can be drawn in units. No target: the point unchanged, with the
+// error set.
+void IGrUnitsToPixels(double x, double y, double& px, double& py);
+void IGrUnitsFromPixels(double px, double py, double& x, double& y);
 void IGrAreaClear();  // the area in the background colour
 void IGrColourN(int rgb);                 // r + 256 g + 65536 b
 void IGrColour(std::string_view name);    // "Red", "yellow", ... (case ignored); unknown: ErrUnknownName
@@ -216,6 +221,8 @@ void IGrBackground(int rgb);              // the colour IGrAreaClear fills with 
 // The palette: 256 entries, set by index to an RGB value and chosen by index as the current colour.
 void IGrPaletteRGB(int index, int red, int green, int blue);
 void IGrColourIndex(int index);
+// The RGB value (r + 256 g + 65536 b) of a palette entry; another index gives 0 with ErrBadRange.
+int IGrInfoPalette(int index);
 
 inline constexpr int LineSolid = 0;  // IGrLineType
 inline constexpr int LineDotted = 1;

@@ -1102,6 +1102,14 @@ void IGrPaletteRGB(int index, int red, int green, int blue) {
       std::clamp(red, 0, 255) + 256 * std::clamp(green, 0, 255) + 65536 * std::clamp(blue, 0, 255);
 }
 
+int IGrInfoPalette(int index) {
+  if (index < 0 || index > 255) {
+    fail(ErrBadRange, "No palette entry " + std::to_string(index));
+    return 0;
+  }
+  return G().palette[static_cast<size_t>(index)] & 0xFFFFFF;
+}
+
 void IGrColourIndex(int index) {
   if (index < 0 || index > 255) {
     fail(ErrBadRange, "No palette entry " + std::to_string(index));
@@ -1273,6 +1281,28 @@ void IGrCharJustify(std::string_view how) {
 }
 
 void WGrTextString(double x, double y, std::string_view text) { text_angled(x, y, text, 0.0); }
+
+void IGrUnitsToPixels(double x, double y, double& px, double& py) {
+  Target t = target();
+  if (!t.image) {
+    px = x, py = y;
+    return;
+  }
+  const QPointF p = to_pixels(*t.image, x, y);
+  px = p.x(), py = p.y();
+}
+
+void IGrUnitsFromPixels(double px, double py, double& x, double& y) {
+  Target t = target();
+  if (!t.image) {
+    x = px, y = py;
+    return;
+  }
+  const Gr_State& g = G();
+  const double fx = px / (t.image->width() - 1), fy = 1.0 - py / (t.image->height() - 1);
+  x = g.units[0] + (fx - g.area[0]) / (g.area[2] - g.area[0]) * (g.units[2] - g.units[0]);
+  y = g.units[1] + (fy - g.area[1]) / (g.area[3] - g.area[1]) * (g.units[3] - g.units[1]);
+}
 
 namespace detail {
 

@@ -677,11 +677,14 @@ void WToolbarRegister(int id, const Toolbar_Resource& toolbar) { S().toolbars[id
 void WMenu(int id) {
   Kit_Window* w = bars_window(S().current_window);
   if (!w) return;
+  // Menu 0 takes the bar away: a window that swaps its menu for toolbars shows none meanwhile.
+  static const Menu_Resource no_menu{};
   auto it = S().menus.find(id);
-  if (it == S().menus.end()) {
+  if (id != 0 && it == S().menus.end()) {
     fail(ErrNoResource, "No menu " + std::to_string(id) + " registered");
     return;
   }
+  const Menu_Resource& menu = id == 0 ? no_menu : it->second;
   QMenuBar* bar = w->frame->menuBar();
   bar->clear();
   // The popups of the menu replaced go with it (their submenus are their children).
@@ -695,19 +698,19 @@ void WMenu(int id) {
   for (QAction* f : w->bars.bar_faces) delete f;
   w->bars.bar_faces.clear();
   w->bars.menu_commands.clear();
-  for (const Menu_Item& top : it->second.items) {
+  for (const Menu_Item& top : menu.items) {
     if (!top.items.empty()) {
       QMenu* m = bar->addMenu(QString::fromStdString(top.text));
       w->bars.menus.push_back(m);
       number_popup(*w, m, top);
-      fill_menu(*w, m, top.items, it->second);
+      fill_menu(*w, m, top.items, menu);
     } else if (top.command != 0) {
       QAction* a = action_of(*w, top.command);
       a->setText(QString::fromStdString(top.text));
       w->bars.menu_commands.push_back(top.command);
       // The bar shows a face of its own for the command: Qt paints a bar item's icon in place of its text, and a
       // toolbar button of the same number gives the command an icon. The face follows the command's state.
-      a->setStatusTip(help_of(it->second, top.command));
+      a->setStatusTip(help_of(menu, top.command));
       auto* face = new QAction(a->text(), bar);
       face->setData(top.command);
       face->setStatusTip(a->statusTip());
@@ -722,7 +725,7 @@ void WMenu(int id) {
     }
   }
   // Items' help shows in the window's status bar, which the window then has.
-  if (!it->second.help.empty()) (void)w->frame->statusBar();
+  if (!menu.help.empty()) (void)w->frame->statusBar();
 }
 
 namespace {

@@ -18,7 +18,6 @@
 #include "Densovue_Input_File.hpp"
 #include "Densovue_Main.hpp"
 #include "Densovue_Map.hpp"
-#include "Densovue_Pending.hpp"
 #include "Densovue_Text_Maps.hpp"
 #include "Densovue_State.hpp"
 
@@ -27,7 +26,6 @@ namespace Densovue_Files {
 namespace K = vx::kit;
 namespace DS = Densovue_State;
 namespace M = Densovue_Main;
-namespace P = Densovue_Pending;
 namespace MP = Densovue_Map;
 namespace TM = Densovue_Text_Maps;
 

@@ -16,7 +16,7 @@
 #include "Densovue_Files.hpp"
 #include "Densovue_Input_File.hpp"
 #include "Densovue_Map.hpp"
-#include "Densovue_Pending.hpp"
+#include "Densovue_Plot_Window.hpp"
 #include "Densovue_Settings.hpp"
 #include "Densovue_State.hpp"
 
@@ -26,7 +26,7 @@ namespace K = vx::kit;
 namespace DS = Densovue_State;
 namespace D = Densovue_Dialogs;
 namespace F = Densovue_Files;
-namespace P = Densovue_Pending;
+namespace P = Densovue_Plot_Window;
 namespace ST = Densovue_Settings;
 
 namespace {

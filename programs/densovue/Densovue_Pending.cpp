@@ -1,12 +1,17 @@
-// The stand-in keeps to what the finished display promises its callers, so that the frame around it runs as it will.
+// The stand-ins keep to what the finished commands promise their callers: nothing of the display changes.
 #include "Densovue_Pending.hpp"
-
-#include "Densovue_State.hpp"
 
 namespace Densovue_Pending {
 
-namespace DS = Densovue_State;
-
-void plot_fourier_map() { Calls.emplace_back("plot_fourier_map"); }
+void set_map_limits() { Calls.emplace_back("set_map_limits"); }
+void print_view() { Calls.emplace_back("print_view"); }
+void export_metafile() { Calls.emplace_back("export_metafile"); }
+void export_postscript() { Calls.emplace_back("export_postscript"); }
+void export_ascii() { Calls.emplace_back("export_ascii"); }
+void draw_iso_surface() { Calls.emplace_back("draw_iso_surface"); }
+void compute_iso_surface() { Calls.emplace_back("compute_iso_surface"); }
+void mouse_button(int, float, float, int) {}
+void mouse_move(float, float) {}
+void write_status_text() {}
 
 }  // namespace Densovue_Pending

@@ -1,4 +1,4 @@
-// A stand-in for the viewer's map display, not built yet: it notes its call and does only what its callers rely on.
+// Stand-ins for the plot window's commands not built yet: each notes its call and leaves the display as it was.
 #pragma once
 
 #include <string>
@@ -9,7 +9,17 @@ namespace Densovue_Pending {
 // The names of the stand-ins called, in order (tests read and clear it).
 inline std::vector<std::string> Calls{};
 
-// The display of the current map: returns at once.
-void plot_fourier_map();
+// The map limits (40035), printing and export (40040 to 40043), the iso-surface view (40076).
+void set_map_limits();
+void print_view();
+void export_metafile();
+void export_postscript();
+void export_ascii();
+void draw_iso_surface();
+void compute_iso_surface();
+// The pointer read-out and the turning of the 3-D views: the mouse messages, and the status line of a drawing.
+void mouse_button(int itype, float x, float y, int button);
+void mouse_move(float x, float y);
+void write_status_text();
 
 }  // namespace Densovue_Pending

@@ -177,6 +177,7 @@ void load_densovue_settings(std::string_view var) {
       v.user_red[i] = n[0] & 0xFF;
       v.user_green[i] = (n[0] >> 8) & 0xFF;
       v.user_blue[i] = (n[0] >> 16) & 0xFF;
+      v.user_colours_defined = true;
       v.levels[i].line_type = n[1];
       v.levels[i].line_width = n[2];
     } else {

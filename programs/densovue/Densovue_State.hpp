@@ -56,6 +56,7 @@ struct Viewer_Settings {
   int colour_set = 1;         // 1, 2 or 3 (the user set)
   std::array<Level_Style, Level_Count> levels{};
   std::array<int, Level_Count> user_red{}, user_green{}, user_blue{};
+  bool user_colours_defined = false;  // the user set holds colours the user chose
   std::string browser;        // Unix systems only
 };
 
@@ -117,6 +118,7 @@ struct Display_State {
   std::array<float, 2> oblique_origin{}, oblique_step{}, oblique_end{};  // angstroms
   std::array<float, 2> plane_u_range{}, plane_v_range{};
   float plane_depth = 0.0f, plane_tilt = 0.0f, plane_turn = 0.0f;  // angles in degrees
+  std::array<float, 3> plane_normal{};  // (P2 - P1) x (P3 - P1) of the plane's three Cartesian points
   float slab_below = 0.0f, slab_above = 0.0f;
   vx::rt::Mat<float> section_grid;
   std::array<std::array<float, 3>, 3> view_matrix{};  // rows
@@ -128,6 +130,25 @@ struct Display_State {
   vx::rt::Mat<float> network_fractional;  // 3 x network_count
   vx::rt::Mat<float> network_cartesian;   // 3 x network_count, relative to the centroid
   std::array<float, 3> network_centroid{};
+  // The plot window's picture state: the last drawing's section end, outline corners (four X, Y pairs) and levels.
+  std::array<float, 3> section_end{};
+  std::array<float, 8> frame_corners{};
+  std::array<float, Level_Count> level_values{};
+  // The layer sum: one or two fractional ranges along the layer axis, and the last accepted dialog's From and To.
+  int sum_interval_count = 1;
+  std::array<float, 2> sum_from{}, sum_to{};
+  float sum_range_from = 0.0f, sum_range_to = 0.0f;
+  // The levels dialog's range, in density units (the sigma pair already multiplied by the map's sigma).
+  bool level_in_sigma = false, level_user_range = false;
+  float level_min = 0.0f, level_max = 0.0f, level_min_sigma = 0.0f, level_max_sigma = 0.0f;
+  bool iso_ready = false;
+  int background_rgb = 0, foreground_rgb = 0xFFFFFF;
+  int plot_bitmap = 0;
+  int mouse_button = 0;
+  float mouse_x = 0.0f, mouse_y = 0.0f;
+  // The map's atoms expanded to the cell for the overlay, built on its first use and released on leaving the plot.
+  ORVL_Atoms::Atom_List cell_atoms{};
+  bool cell_atoms_built = false;
 };
 
 inline Viewer_State State{};

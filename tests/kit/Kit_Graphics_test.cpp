@@ -527,3 +527,42 @@ TEST_F(KitGraphics, RefusedCallsSetTheErrorAndDrawNothing) {
 }
 
 }  // namespace
+
+TEST_F(KitGraphics, UnitsAndPixelsConvertBothWaysWithinTheAreaInForce) {
+  K::IGrArea(0.5, 0.0, 1.0, 0.5);
+  K::IGrUnits(-1.0, -1.0, 1.0, 1.0);
+  double x = 0.0, y = 0.0;
+  K::IGrUnitsToPixels(-1.0, 1.0, x, y);  // the area's top left corner
+  EXPECT_DOUBLE_EQ(x, (W - 1) / 2.0);
+  EXPECT_DOUBLE_EQ(y, (H - 1) / 2.0);
+  K::IGrUnitsToPixels(1.0, -1.0, x, y);
+  EXPECT_DOUBLE_EQ(x, W - 1.0);
+  EXPECT_DOUBLE_EQ(y, H - 1.0);
+  // A mark 4 pixels long drawn from units lands 4 pixels away: the figure's own size in pixels.
+  K::IGrUnitsToPixels(0.25, 0.5, x, y);
+  double ux = 0.0, uy = 0.0;
+  K::IGrUnitsFromPixels(x + 4.0, y + 4.0, ux, uy);
+  double bx = 0.0, by = 0.0;
+  K::IGrUnitsToPixels(ux, uy, bx, by);
+  EXPECT_NEAR(bx - x, 4.0, 1e-9);
+  EXPECT_NEAR(by - y, 4.0, 1e-9);
+  EXPECT_LT(uy, 0.5) << "pixels grow downwards, units upwards";
+  EXPECT_NEAR(ux - 0.25, 4.0 * 2.0 / (0.5 * (W - 1)), 1e-12);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  K::WBitmapDestroy(bmp);
+  K::IGrUnitsToPixels(0.3, 0.7, x, y);
+  EXPECT_NE(K::WInfoError(), K::ErrNone) << "no target to measure in";
+  EXPECT_EQ(x, 0.3);
+  EXPECT_EQ(y, 0.7);
+  bmp = 0;
+}
+
+TEST_F(KitGraphics, PaletteEntriesReadBackAsSet) {
+  K::IGrPaletteRGB(16, 255, 0, 0);
+  K::IGrPaletteRGB(192, 0, 160, 0);
+  EXPECT_EQ(K::IGrInfoPalette(16), Red);
+  EXPECT_EQ(K::IGrInfoPalette(192), 160 * 256);
+  EXPECT_EQ(K::IGrInfoPalette(256), 0);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadRange);
+}

@@ -1,16 +1,22 @@
 // The viewer as a user starts it on a real display: the program built, started on a fixture job in a folder of its
-// own; screenshots taken from outside show the title picture centred in its window once fourier has run, and the
-// Quit key of the menu bar ends it with status 0 and the folder kept for the next start.
+// own; screenshots taken from outside show the map's contours in the plot window once fourier has run, the plot
+// toolbar's exit button gives the main window back, and the Quit key of its menu bar ends it with status 0 and the
+// folder kept for the next start.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QColor>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "kit/kit_screen_support.hpp"
@@ -21,26 +27,26 @@ namespace {
 using namespace densovue_test;
 using kit_screen::tool_exists;
 
-// The pure blue of the title picture's texts on the screenshot: how many pixels and their bounding box.
-struct Blue {
-  long count = 0;
-  int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
-};
-Blue blue_on(const QImage& shot) {
-  Blue b;
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x) {
-      if ((shot.pixel(x, y) & 0xFFFFFF) != 0x0000FF) continue;
-      ++b.count;
-      b.left = std::min(b.left, x);
-      b.right = std::max(b.right, x);
-      b.top = std::min(b.top, y);
-      b.bottom = std::max(b.bottom, y);
-    }
-  return b;
+// Pixels of a strong hue (the contour levels' colours) in a rectangle of the screenshot.
+long coloured_in(const QImage& shot, const QRect& r) {
+  long n = 0;
+  for (int y = std::max(0, r.top()); y <= std::min(shot.height() - 1, r.bottom()); ++y)
+    for (int x = std::max(0, r.left()); x <= std::min(shot.width() - 1, r.right()); ++x)
+      if (QColor(shot.pixel(x, y)).hsvSaturation() > 120 && QColor(shot.pixel(x, y)).value() > 120) ++n;
+  return n;
 }
 
-TEST(Densovue_Live, StartOnAJobShowsTheTitlePictureAndQuitEndsTheProgram) {
+// The centre of the pixels of one colour (a toolbar button without a picture is a square of its command's colour).
+std::optional<QPoint> centre_of(const QImage& shot, QRgb rgb) {
+  long n = 0, sx = 0, sy = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if ((shot.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) ++n, sx += x, sy += y;
+  if (n < 20) return std::nullopt;
+  return QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n));
+}
+
+TEST(Densovue_Live, StartOnAJobShowsItsContoursAndTheMainWindowComesBackOnExit) {
   if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
   ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
   Scratch s("live");
@@ -65,30 +71,42 @@ TEST(Densovue_Live, StartOnAJobShowsTheTitlePictureAndQuitEndsTheProgram) {
     return false;
   };
 
-  // The window, once fourier has run and the title picture is on the screen.
+  // The plot window, once fourier has run and its picture is on the screen.
   std::string id;
   std::optional<QRect> g;
-  Blue blue;
+  long coloured = 0;
   QImage shot;
   const std::string shot_file = s.job("shot.png");
-  for (int tries = 0; tries < 120 && blue.count == 0; ++tries) {
+  for (int tries = 0; tries < 120 && coloured < 500; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    id = kit_screen::window_id("Densovue Program");
+    id = kit_screen::window_id("Densovue Program: .*");
     g = id.empty() ? std::nullopt : kit_screen::window_rect(id);
     if (!g) continue;
     shot = kit_screen::root_shot(shot_file);
-    if (!shot.isNull()) blue = blue_on(shot);
+    if (!shot.isNull()) coloured = coloured_in(shot, *g);
   }
-  ASSERT_TRUE(g.has_value()) << "no window titled Densovue Program";
-  ASSERT_GT(blue.count, 2000) << shot_file;
-  // The three texts stand centred in the window, in its upper half, and nothing blue is outside it.
-  const double centre = g->x() + g->width() / 2.0;
-  EXPECT_NEAR((blue.left + blue.right) / 2.0, centre, 0.03 * g->width());
-  EXPECT_GE(blue.left, g->x());
-  EXPECT_LE(blue.right, g->x() + g->width());
-  EXPECT_GT(blue.top, g->y() + 0.15 * g->height());
-  EXPECT_LT(blue.bottom, g->y() + 0.65 * g->height());
-  EXPECT_GT(blue.right - blue.left, 0.6 * g->width()) << "the first line spans most of the window";
+  ASSERT_TRUE(g.has_value()) << "no window titled Densovue Program: <title>";
+  EXPECT_GT(coloured, 500) << "the contours' colours: " << shot_file;
+  // The picture stands on the black background of the plot window.
+  long black = 0;
+  for (int y = g->top() + g->height() / 4; y < g->bottom() - g->height() / 4; ++y)
+    for (int x = g->left(); x < g->right(); ++x) black += (shot.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+  EXPECT_GT(black, g->width() * g->height() / 8);
+  shot.save(QString::fromStdString(s.job("plot.png")));
+
+  // The exit button of the plot toolbar, clicked where it shows.
+  const QRgb exit_colour = QColor::fromHsv((40033 * 47) % 360, 200, 200).rgb();
+  const std::optional<QPoint> exit_at = centre_of(shot, exit_colour);
+  ASSERT_TRUE(exit_at.has_value()) << "no exit button on " << shot_file;
+  std::system(("xdotool mousemove " + std::to_string(exit_at->x()) + " " + std::to_string(exit_at->y()) +
+               " click 1").c_str());
+  bool gone = false;
+  for (int tries = 0; tries < 40 && !gone; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    gone = !kit_screen::root_shot(shot_file).isNull() && !centre_of(kit_screen::root_shot(shot_file), exit_colour);
+  }
+  EXPECT_TRUE(gone) << "the plot toolbar is still shown";
+
   // The run behind the picture.
   EXPECT_NE(text_of(s.job("monoclinic.fout")).find("Fourier Program finished OK"), std::string::npos);
   EXPECT_TRUE(fs::exists(s.job("monoclinic.bin")));

@@ -113,7 +113,7 @@ TEST_F(Viewer, CommandLineFileByKind) {
     std::vector<std::string> calls;
     bool error = false;
     run_viewer({c.arg}, {{K::CommandRequested, command(M::Cmd_Quit)}}, {}, [&] {
-      calls = P::Calls;
+      calls = Plot_Calls;
       error = DS::State.error_flag;
     });
     EXPECT_EQ(calls, c.calls);
@@ -154,7 +154,7 @@ Seen seen_now() {
   v.calculations = K::WMenuGetState(M::Menu_Calculations, K::ItemEnabled);
   v.part2 = status_text(2);
   v.box = K::test::last_box().text;
-  v.calls = P::Calls;
+  v.calls = Plot_Calls;
   v.nx = DS::Instructions.grid[0];
   v.values = DS::Map.rho.size();
   return v;
@@ -376,7 +376,7 @@ TEST_F(Viewer, ExitAsksAboutModificationsThenSettingsAndWritesTheLastFolder) {
                             else K::test::inject(K::CommandRequested, command(M::Cmd_Exit));
                           },
                           [&] {
-                            calls = P::Calls;
+                            calls = Plot_Calls;
                             last_question = K::test::last_box().text;
                           });
     EXPECT_EQ(code, 0);

@@ -24,6 +24,7 @@
 #include "Densovue_Files.hpp"
 #include "Densovue_Main.hpp"
 #include "Densovue_Pending.hpp"
+#include "Densovue_Plot_Window.hpp"
 #include "Densovue_State.hpp"
 
 // The built fourier (the header check compiles this header without the tests' definitions).
@@ -38,6 +39,12 @@ namespace K = vx::kit;
 namespace DS = Densovue_State;
 namespace M = Densovue_Main;
 namespace P = Densovue_Pending;
+namespace PW = Densovue_Plot_Window;
+
+// The entries into the plot window of the last run_viewer, in order; without a plot script each entry leaves the
+// plot window at once, so that the frame's tests go on in the main window.
+inline std::vector<std::string> Plot_Calls{};
+inline std::function<bool()> Plot_Script{};
 
 inline std::string text_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -135,11 +142,17 @@ inline int run_viewer(const std::vector<std::string>& args, const std::vector<st
   argv.insert(argv.end(), args.begin(), args.end());
   vx::rt::set_command_arguments(argv);
   P::Calls.clear();
+  Plot_Calls.clear();
+  PW::Entry_Observer = [] {
+    Plot_Calls.emplace_back("plot_fourier_map");
+    return Plot_Script ? Plot_Script() : true;
+  };
   M::Message_Observer = std::move(observer);
   M::Exit_Observer = std::move(at_exit);
   const int code = M::densovue_main();
   M::Message_Observer = nullptr;
   M::Exit_Observer = nullptr;
+  PW::Entry_Observer = nullptr;
   for (int unit : {Densovue_Files::Input_Unit, Densovue_Files::Binary_Unit, Densovue_Files::Text_Map_Unit})
     vx::rt::close(unit);
   return code;

@@ -1,0 +1,186 @@
+// Each command changes the display state and the toolbar's marks together, so that what the buttons show is what the
+// next drawing does; only the pointer switch leaves the picture as it is.
+#include "Densovue_View_Commands.hpp"
+
+#include "Densovue_Plot_Window.hpp"
+#include "Densovue_Sections.hpp"
+#include "Densovue_State.hpp"
+#include "kit/kit.hpp"
+
+namespace Densovue_View_Commands {
+
+namespace K = vx::kit;
+namespace DS = Densovue_State;
+namespace PW = Densovue_Plot_Window;
+
+namespace {
+
+void mouse_messages(int on) {
+  K::WMessageEnable(K::MouseButUp, on);
+  K::WMessageEnable(K::MouseMove, on);
+}
+
+void draw() { Densovue_Sections::draw_density_section(); }
+
+void choose_view(int t) {
+  DS::Display_State& d = DS::Display;
+  if (d.plot_kind == t) return;
+  if (d.plot_kind == 4) {
+    reset_graphics_area();
+    if (t == 1 || t == 2) mouse_messages(0);
+    for (int c : {PW::Cmd_Axis, PW::Cmd_Layer_Up, PW::Cmd_Layer_Down, PW::Cmd_Add_Layers, PW::Cmd_Animate, PW::Cmd_Atoms,
+                  PW::Cmd_Ascii, PW::Cmd_Legend, PW::Cmd_Foreground})
+      K::WMenuSetState(c, K::ItemEnabled, 1);
+    // The plane command works in every section view: the iso-surface view took it away, this gives it back.
+    K::WMenuSetState(PW::Cmd_Plane, K::ItemEnabled, 1);
+    d.iso_ready = false;
+  } else if (d.plot_kind == 3 && (t == 1 || t == 2)) {
+    mouse_messages(0);
+  }
+  d.plot_kind = t;
+  static constexpr int Items[4] = {PW::Cmd_Contour_2D, PW::Cmd_Filled_2D, PW::Cmd_Contour_3D, PW::Cmd_Iso_Surface};
+  for (int k = 0; k < 4; ++k) K::WMenuSetState(Items[k], K::ItemChecked, k + 1 == t ? 1 : 0);
+  if (t == 3) {
+    mouse_messages(1);
+    K::WMenuSetState(PW::Cmd_Pointer, K::ItemEnabled, 0);
+  } else {
+    K::WMenuSetState(PW::Cmd_Pointer, K::ItemEnabled, 1);
+  }
+  draw();
+}
+
+// The entry of layer_index along the layer axis of the section axis: z for 1, x for 2, y for 3 (0-based).
+int layer_slot(int axis) { return axis == 1 ? 2 : (axis == 2 ? 0 : 1); }
+
+void leave_layer_sum() {
+  DS::Display.slab_mode = false;
+  DS::Display.sum_interval_count = 1;
+}
+
+void step_layer(int by) {
+  DS::Display_State& d = DS::Display;
+  leave_layer_sum();
+  if (d.plane_mode) {
+    d.plane_depth += 0.1f * static_cast<float>(by);
+  } else if (d.section_axis >= 1 && d.section_axis <= 3) {
+    const size_t s = static_cast<size_t>(layer_slot(d.section_axis));
+    int& index = d.section_layer[s];
+    const int n = DS::Instructions.grid[s];
+    if (by > 0) index = index + 1 < n + 1 ? index + 1 : n + 1;
+    else index = index >= 2 ? index - 1 : 1;
+  }
+  draw();
+}
+
+void choose_colour(int& colour, int entry) {
+  K::WSelectColour(colour);
+  if (K::WInfoDialog(K::ExitButtonCommon) == 1) {
+    K::IGrPaletteRGB(entry, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    DS::State.settings_changed = true;
+  }
+  if (DS::State.settings_changed) draw();
+}
+
+}  // namespace
+
+void reset_graphics_area() {
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrBackground(K::IGrInfoPalette(DS::Background_Index));
+  K::IGrAreaClear();
+}
+
+void redraw_after_resize() {
+  DS::Display_State& d = DS::Display;
+  if (d.plot_bitmap > 0) K::WBitmapDestroy(d.plot_bitmap);
+  d.plot_bitmap = 0;
+  K::IGrSelect(K::TargetWindow, 0);
+  reset_graphics_area();
+  K::WBitmapGet(d.plot_bitmap, 0);
+  PW::redraw();
+}
+
+void set_view_contour_2d() { choose_view(1); }
+void set_view_filled_2d() { choose_view(2); }
+void set_view_contour_3d() { choose_view(3); }
+
+void cycle_section_axis() {
+  DS::Display_State& d = DS::Display;
+  d.slab_mode = false;
+  d.plane_mode = false;
+  d.add_all_values = true;
+  d.add_positive_values = d.add_negative_values = false;
+  d.sum_interval_count = 1;
+  d.section_axis = d.section_axis == 1 ? 2 : (d.section_axis == 2 ? 3 : 1);
+  draw();
+}
+
+void next_layer() { step_layer(1); }
+void previous_layer() { step_layer(-1); }
+
+void animate_layers() {
+  DS::Display_State& d = DS::Display;
+  leave_layer_sum();
+  d.legends = false;
+  if (d.plane_mode) {
+    const float kept = d.plane_depth;
+    for (int k = -10; k <= 10; ++k) {
+      d.plane_depth = kept + static_cast<float>(k) * 0.1f;
+      draw();
+    }
+    d.plane_depth = kept;
+    return;
+  }
+  if (d.section_axis < 1 || d.section_axis > 3) return;
+  const size_t s = static_cast<size_t>(layer_slot(d.section_axis));
+  const int n = DS::Instructions.grid[s];
+  for (int i = 1; i <= n + 1; ++i) {
+    d.section_layer[s] = i;
+    draw();
+  }
+}
+
+void toggle_legend() {
+  DS::Display_State& d = DS::Display;
+  d.legends = !d.legends;
+  K::WMenuSetState(PW::Cmd_Legend, K::ItemChecked, d.legends ? 1 : 0);
+  draw();
+}
+
+void toggle_pointer() {
+  DS::Display_State& d = DS::Display;
+  if (d.pointer) {
+    if (!d.atoms) K::WMenuSetState(PW::Cmd_Contour_3D, K::ItemEnabled, 1);
+    K::WMenuSetState(PW::Cmd_Pointer, K::ItemChecked, 0);
+    mouse_messages(0);
+    K::WCursorShape(K::CursorArrow);
+    d.pointer = false;
+  } else {
+    if (!d.atoms) K::WMenuSetState(PW::Cmd_Contour_3D, K::ItemEnabled, 0);
+    K::WMenuSetState(PW::Cmd_Pointer, K::ItemChecked, 1);
+    mouse_messages(1);
+    K::WCursorShape(K::CursorCross);
+    d.pointer = true;
+  }
+}
+
+void toggle_atoms() {
+  DS::Display_State& d = DS::Display;
+  if (d.atoms) {
+    if (!d.pointer) K::WMenuSetState(PW::Cmd_Contour_3D, K::ItemEnabled, 1);
+    K::WMenuSetState(PW::Cmd_Atoms, K::ItemChecked, 0);
+    d.atoms = false;
+  } else {
+    if (!d.pointer) K::WMenuSetState(PW::Cmd_Contour_3D, K::ItemEnabled, 0);
+    K::WMessageBox(K::YesNo, 0, 2, "Do you want plot also Peaks? ", "Showing Peaks");
+    d.peaks = K::WInfoDialog(K::ExitButtonCommon) == 1;
+    K::WMenuSetState(PW::Cmd_Atoms, K::ItemChecked, 1);
+    d.atoms = true;
+  }
+  draw();
+}
+
+void choose_background_colour() { choose_colour(DS::Display.background_rgb, DS::Background_Index); }
+void choose_foreground_colour() { choose_colour(DS::Display.foreground_rgb, DS::Foreground_Index); }
+
+}  // namespace Densovue_View_Commands

@@ -1,0 +1,115 @@
+// The plane through three points: its orientation and window by the table of cases, the two refusals and the
+// refused radius, the point texts kept in "(f12.4)", and the dialog with a point of two numbers and with Cancel.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "Densovue_Plane.hpp"
+#include "programs/densovue/densovue_plot_support.hpp"
+
+using namespace densovue_test;
+
+namespace {
+
+namespace PL = Densovue_Plane;
+using Points = std::array<std::array<float, 3>, 3>;
+
+class Plane : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    open_viewer();
+    DS::Display = DS::Display_State{};
+    put_map(8, 4.0f, 5.0f, 6.0f, 90.0f, [](float x, float y, float z) { return x + 2 * y + 3 * z; });
+    make_plot_bitmap();
+  }
+  void TearDown() override { K::test::reset(); }
+};
+
+}  // namespace
+
+TEST_F(Plane, ThePlaneIsOrientedAndFramedAroundItsPointsOrRefused) {
+  std::string_view refusal;
+  ASSERT_TRUE(PL::set_plane(Points{{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}}, 2.0f, refusal));
+  const auto& d = DS::Display;
+  EXPECT_NEAR(d.plane_turn, 270.0f, 1e-3);
+  EXPECT_NEAR(d.plane_tilt, 90.0f, 1e-3);
+  EXPECT_NEAR(d.plane_normal[1], -24.0f, 1e-4);
+  EXPECT_NEAR(d.plane_depth, 0.0f, 1e-5);
+  EXPECT_TRUE(d.plane_mode);
+  // The window is centred between the points' frame coordinates: 2 A each way.
+  EXPECT_NEAR(d.plane_u_range[1] - d.plane_u_range[0], 4.0f, 1e-5);
+  EXPECT_NEAR(std::fabs((d.plane_u_range[0] + d.plane_u_range[1]) / 2), 3.0f, 1e-4) << "halfway along c";
+  EXPECT_NEAR(std::fabs((d.plane_v_range[0] + d.plane_v_range[1]) / 2), 2.0f, 1e-4) << "halfway along a";
+  EXPECT_EQ(d.plane_points[0], PL::point_text({0, 0, 0}));
+  // The picture is the plane: 50 x 50 values.
+  SE::draw_density_section();
+  EXPECT_EQ(d.section_grid.extent(1), 50);
+
+  struct Refused {
+    Points p;
+    float radius;
+    std::string_view message;
+  };
+  const Refused refused[] = {{Points{{{0, 0, 0.5f}, {1, 0, 0.5f}, {0, 1, 0.5f}}}, 5.0f, PL::No_Plane_Needed},
+                             {Points{{{0, 0, 0}, {0.5f, 0.5f, 0.5f}, {1, 1, 1}}}, 5.0f, PL::No_Plane},
+                             {Points{{{0, 0, 0}, {1, 0, 0}, {0, 1, 1}}}, 0.0f, PL::Radius_Not_Positive}};
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(std::string(r.message));
+    const auto window = d.plane_u_range;
+    DS::Display.plane_mode = false;
+    EXPECT_FALSE(PL::set_plane(r.p, r.radius, refusal));
+    EXPECT_EQ(refusal, r.message);
+    EXPECT_FALSE(d.plane_mode);
+    EXPECT_EQ(d.plane_u_range, window);
+  }
+}
+
+TEST_F(Plane, PointTextsCarryFourDecimalsInTwelveColumnsJoinedByThreeBlanks) {
+  EXPECT_EQ(PL::point_text({0.5f, 0.25f, 0.125f}), "0.5000         0.2500         0.1250" + std::string(4, ' '));
+  EXPECT_EQ(PL::point_text({-1.0f, 0.0f, 10.5f}).substr(0, 37), "-1.0000         0.0000        10.5000");
+  EXPECT_EQ(PL::point_text({0, 0, 0}).size(), 40u);
+}
+
+TEST_F(Plane, TheDialogTakesThreeNumbersAPointAndCancelLeavesThePlane) {
+  // P3 holds two numbers: it stays at the origin, on the line of the other two, and no plane is set.
+  QTimer::singleShot(0, [] {
+    K::WDialogPutString(PL::Point_Fields[0], "0 0 0");
+    K::WDialogPutString(PL::Point_Fields[1], "1 0 0");
+    K::WDialogPutString(PL::Point_Fields[2], "0.5 0.5");
+    K::test::click_button(PL::Dialog, K::IDOK);
+  });
+  PL::plane_from_three_points();
+  EXPECT_EQ(K::test::last_box().text, std::string(PL::No_Plane));
+  EXPECT_EQ(K::test::last_box().title, "Information Message");
+  EXPECT_FALSE(DS::Display.plane_mode);
+
+  const int pictures = SE::Pictures_Drawn;
+  QTimer::singleShot(0, [] {
+    K::WDialogPutString(PL::Point_Fields[0], "0 0 0");
+    K::WDialogPutString(PL::Point_Fields[1], "1 0 0");
+    K::WDialogPutString(PL::Point_Fields[2], "0 0 1");
+    K::test::click_button(PL::Dialog, K::IDOK);
+  });
+  PL::plane_from_three_points();
+  EXPECT_TRUE(DS::Display.plane_mode);
+  EXPECT_EQ(SE::Pictures_Drawn, pictures + 1);
+  EXPECT_NEAR(DS::Display.plane_u_range[1] - DS::Display.plane_u_range[0], 10.0f, 1e-4) << "the radius of 5.00";
+  // Opened again, the dialog shows the texts kept; Cancel leaves the plane but the two angles at 0.
+  std::string shown;
+  QTimer::singleShot(0, [&shown] {
+    std::string t(80, ' ');
+    K::WDialogGetString(PL::Point_Fields[2], vx::rt::TextRef(t));
+    shown = vx::rt::trim(t);
+    K::test::click_button(PL::Dialog, K::IDCANCEL);
+  });
+  PL::plane_from_three_points();
+  EXPECT_EQ(shown, "0.0000         0.0000         1.0000");
+  EXPECT_TRUE(DS::Display.plane_mode);
+  EXPECT_EQ(DS::Display.plane_tilt, 0.0f);
+  EXPECT_EQ(DS::Display.plane_turn, 0.0f);
+}

@@ -1,0 +1,92 @@
+// Helpers of the plot window's tests: the main window opened in this process, a small map put straight into the
+// viewer's records (a Gaussian peak at one point of a cubic or monoclinic cell), and readers of the drawn picture.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "Densovue_Map.hpp"
+#include "Densovue_Plot_Window.hpp"
+#include "Densovue_Sections.hpp"
+#include "Densovue_State.hpp"
+#include "programs/densovue/densovue_test_support.hpp"
+
+namespace densovue_test {
+
+namespace SE = Densovue_Sections;
+
+// The viewer's start without a job: the main window with its menu and toolbar, the level colours in the palette.
+inline void open_viewer() {
+  K::test::reset();
+  DS::State = DS::Viewer_State{};
+  DS::Settings = DS::Viewer_Settings{};
+  DS::Instructions = DS::Fourier_Instructions{};
+  DS::Map = DS::Density_Map{};
+  M::init_viewer_state();
+  M::open_main_window();
+  P::Calls.clear();
+}
+
+// The map of a cell with n nodes per axis: value(x, y, z) at node (i, j, k) = ((i-1)/n, (j-1)/n, (k-1)/n).
+template <class F>
+void put_map(int n, float a, float b, float c, float beta, F value) {
+  DS::Instructions.title = "plot test map";
+  DS::Instructions.grid = {n, n, n};
+  ORVL_Cell_Metrics::Set_Cell_Metrics({a, b, c}, {90.0f, beta, 90.0f}, DS::Instructions.cell);
+  DS::Map.rho.allocate(n, n, n);
+  for (int k = 1; k <= n; ++k)
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) {
+        const float f = static_cast<float>(n);
+        DS::Map.rho(i, j, k) = value(static_cast<float>(i - 1) / f, static_cast<float>(j - 1) / f,
+                                     static_cast<float>(k - 1) / f);
+      }
+  DS::Map.map_limits = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
+  DS::Map.grid_step = {1.0f / static_cast<float>(n), 1.0f / static_cast<float>(n), 1.0f / static_cast<float>(n)};
+  DS::Map.rho_ext.allocate(n + 1, n + 1, n + 1);
+  Densovue_Map::extend_density_grid();
+}
+
+// A Gaussian of height 21 at (0.5, 0.5, 0.5) of a cubic cell of 4 A over a floor of -1: the map runs from -1 to 20.
+inline void put_cubic_peak(int n = 32) {
+  put_map(n, 4.0f, 4.0f, 4.0f, 90.0f, [](float x, float y, float z) {
+    const float r2 = 16.0f * ((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f) + (z - 0.5f) * (z - 0.5f));
+    return 21.0f * std::exp(-r2 / 1.0f) - 1.0f;
+  });
+}
+
+// A plot bitmap of the window's size, as the plot window makes it on entry.
+inline void make_plot_bitmap() {
+  K::WindowSelect(0);
+  K::IGrSelect(K::TargetWindow, 0);
+  if (DS::Display.plot_bitmap > 0) K::WBitmapDestroy(DS::Display.plot_bitmap);
+  DS::Display.plot_bitmap = 0;
+  K::WBitmapGet(DS::Display.plot_bitmap, 0);
+  for (auto [index, rgb] : {std::pair{0, 0}, std::pair{120, 0xFFFFFF}, std::pair{16, 0xFF}, std::pair{128, 0xFF0000},
+                            std::pair{192, 0xA000}, std::pair{60, 0x808080}})
+    K::IGrPaletteRGB(index, rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+inline const std::vector<K::test::Primitive_Record>& drawn() {
+  return K::test::primitives(K::TargetBitmap, DS::Display.plot_bitmap);
+}
+inline QImage plot_picture() { return K::test::picture(K::TargetBitmap, DS::Display.plot_bitmap); }
+inline int rgb_of(const QImage& img, int x, int y) {
+  const QColor c(img.pixel(x, y));
+  return c.red() + 256 * c.green() + 65536 * c.blue();
+}
+// The pixel of a point of the section's presentation units (the units of the last drawing stay in force).
+inline void pixel_of(double x, double y, double& px, double& py) {
+  double gx = 0.0, gy = 0.0;
+  K::IPgUnitsToGrUnits(x, y, gx, gy);
+  K::IGrSelect(K::TargetBitmap, DS::Display.plot_bitmap);
+  K::IGrUnitsToPixels(gx, gy, px, py);
+  K::IGrSelect(K::TargetWindow, 0);
+}
+
+}  // namespace densovue_test
