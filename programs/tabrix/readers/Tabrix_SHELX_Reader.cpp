@@ -27,6 +27,14 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
+struct Tabrix_SHELX_Reader::SHELX_Reader_Access {
+  static constexpr SHELX_Reader_Variables& Values = SHELX_Reader_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_SHELX_Reader::SHELX_Reader_Access::Values;
+}  // namespace
+
 namespace Tabrix_SHELX_Reader {
 
 namespace {
@@ -330,7 +338,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   Tabrix_Cell::volume_calculation("no_out");
   d.wavelength = r.wavelength;
   d.wavelength_defined = true;
-  zerr_z = r.z;
+  V.zerr_z = r.z;
   d.Z_unit = static_cast<float>(r.z);
   d.Z_unit_integer = r.z;
   d.Z_defined = true;
@@ -377,7 +385,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
                            ops.xyz[k][2]));
     }
   }
-  shelx_operators = ops;
+  V.shelx_operators = ops;
 
   // The group the operators generate; P1 has none but the identity.
   CS::Space_Group built;
@@ -467,11 +475,11 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
     labels.push_back(vx::rt::trim(a.Label.view()));
   }
   d.atoms = atoms;
-  ORVL_Atoms::Release_Atom_List(current_atom_list);
+  ORVL_Atoms::Release_Atom_List(V.current_atom_list);
   if (no_out) {
     make_unique_SHELX_labels(labels);
     for (int j = 1; j <= r.atoms.Atom_Count; ++j) r.atoms.Atoms(j).Label = labels[static_cast<std::size_t>(j - 1)];
-    current_atom_list = r.atoms;
+    V.current_atom_list = r.atoms;
   }
   ORVL_Atoms::Release_Atom_List(r.atoms);
 

@@ -37,6 +37,14 @@
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
+#include "readers/Tabrix_CIF_Archive_Reader.hpp"
+#include "readers/Tabrix_CIF_Loops.hpp"
+#include "readers/Tabrix_Experiment_Files.hpp"
+#include "readers/Tabrix_Final_Y.hpp"
+#include "readers/Tabrix_Import_CIF_Readers.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
+#include "readers/Tabrix_Squeeze_Results.hpp"
+#include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
 #include "reflections/Tabrix_FCF.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
@@ -256,6 +264,22 @@ float non_owner() {
   Tabrix_Generation_Requests::hkl_generation.pattern = true;
 #elif VX_CASE == 87  // a variable of the calculator's Tabrix_Reflection_Links, which only that module writes
   Tabrix_Reflection_Links::Rint_value = 4.76f;
+#elif VX_CASE == 88  // a variable of the calculator's Tabrix_Squeeze_Results, which only that module writes
+  Tabrix_Squeeze_Results::squeeze_found = true;
+#elif VX_CASE == 89  // a variable of the calculator's Tabrix_SHELX_Reader, which only that module writes
+  Tabrix_SHELX_Reader::zerr_z = 4;
+#elif VX_CASE == 90  // a variable of the calculator's Tabrix_CIF_Archive_Reader, which only that module writes
+  Tabrix_CIF_Archive_Reader::item_echo = true;
+#elif VX_CASE == 91  // a variable of the calculator's Tabrix_Final_Y, which only that module writes
+  Tabrix_Final_Y::modulation_vectors[0][2] = 0.5f;
+#elif VX_CASE == 92  // a variable of the calculator's Tabrix_TIDY_Faces_Readers, which only that module writes
+  Tabrix_TIDY_Faces_Readers::crystal_faces.clear();
+#elif VX_CASE == 93  // a variable of the calculator's Tabrix_Import_CIF_Readers, which only that module writes
+  Tabrix_Import_CIF_Readers::space_group_HM_text = "P 21/c";
+#elif VX_CASE == 94  // a variable of the calculator's Tabrix_Experiment_Files, which only that module writes
+  Tabrix_Experiment_Files::abs_listing.TWINABS_mode = true;
+#elif VX_CASE == 95  // a variable of the calculator's Tabrix_CIF_Loops, which only that module writes
+  Tabrix_CIF_Loops::atom_site_columns.calc_flag = 3;
 #endif
   return seen;
 }

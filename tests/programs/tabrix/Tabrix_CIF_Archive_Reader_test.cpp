@@ -20,7 +20,7 @@
 #include "readers/Tabrix_Input_Files.hpp"
 #include "support/listing_support.hpp"
 
-namespace AR = Tabrix_CIF_Archive_Reader;
+namespace AR = Tabrix_CIF_Archive_Reader::Test_Writes;
 namespace CL = Tabrix_CIF_Loops;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
@@ -73,7 +73,7 @@ TEST(TabrixCIFLoops, ColumnsCountsAndLoopLines) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(line, 0);
 
-  CL::atom_site_columns = CL::Atom_Site_Columns{};
+  Tabrix_CIF_Loops::Test_Writes::atom_site_columns = CL::Atom_Site_Columns{};
   CL::get_atom_site_columns(loops);
   EXPECT_EQ(CL::atom_site_columns.type_symbol, 2);
   EXPECT_EQ(CL::atom_site_columns.refinement_flags, 4);

@@ -21,10 +21,11 @@
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
+#include "rt/text.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"
 
-namespace EF = Tabrix_Experiment_Files;
+namespace EF = Tabrix_Experiment_Files::Test_Writes;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace TS = Tabrix_Settings;
 using vxtest::Lines;
@@ -63,7 +64,7 @@ class TabrixExperimentFiles : public vxtest::UnitListingTest {
     Tabrix_CIF_Blocks::reset_CIF_block_values();
     Tabrix_Shell::set_global_defaults();
     Tabrix_Shell::reset_shell();
-    Tabrix_Import_CIF_Readers::space_group_HM_text = "?";
+    Tabrix_Import_CIF_Readers::set_space_group_HM_text("?");
   }
   void put(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
   Lines read_p4p(const std::string& text) {

@@ -22,7 +22,7 @@
 #include "rt/stop.hpp"
 #include "support/listing_support.hpp"
 
-namespace SR = Tabrix_SHELX_Reader;
+namespace SR = Tabrix_SHELX_Reader::Test_Writes;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace TC = Tabrix_Cell;
 namespace IF = Tabrix_Input_Files;

@@ -21,7 +21,7 @@
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "tabrix_geometry_support.hpp"
 
-namespace TF = Tabrix_TIDY_Faces_Readers;
+namespace TF = Tabrix_TIDY_Faces_Readers::Test_Writes;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace fs = std::filesystem;
 using vxtest::Lines;
