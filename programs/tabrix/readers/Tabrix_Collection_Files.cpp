@@ -85,7 +85,11 @@ void READ_RED_INPUT_FILE(std::string_view file_name, bool& read_success) {
     } else if (key == "WAVE") {
       take_wavelength(line, 7);
     } else if (key == "SPGR") {
-      const std::string symbol = first_item(from_column(line, 5)).substr(0, 40);
+      // The symbol is the rest of the line after the keyword, its blanks and slashes its own ("P 21/c"), up to a
+      // comment.
+      std::string rest = from_column(vx::rt::adjustl(line), 5);
+      rest = rest.substr(0, rest.find('!'));
+      const std::string symbol = vx::rt::trim(vx::rt::adjustl(rest)).substr(0, 40);
       if (symbol.empty()) continue;
       // Only a symbol the symmetry tables know becomes the current group.
       namespace CS = ORVL_Crystallographic_Symmetry;
