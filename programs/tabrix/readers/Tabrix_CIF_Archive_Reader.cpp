@@ -23,6 +23,7 @@
 #include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
+#include "readers/Tabrix_Input_Files_readers.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
@@ -378,7 +379,7 @@ void get_sample_ID(const CIF_Lines& lines) {
     if (p == std::string::npos) continue;
     // The text after the first five characters of that line, as the identifier is written at its start.
     const std::string id = vx::rt::trim(vx::rt::adjustl(l.size() > 5 ? l.substr(5) : std::string()));
-    if (!id.empty()) Tabrix_Input_Files::input_files.sample_ID = id;
+    if (!id.empty()) Tabrix_Input_Files::Reader_Writes::input_files.sample_ID = id;
     return;
   }
 }

@@ -16,6 +16,7 @@
 #include "model/Tabrix_Space_Group.hpp"
 #include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
+#include "readers/Tabrix_Input_Files_readers.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -354,12 +355,12 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   info(std::string("  . WAVE: ").append(vx::rt::sformat("(f10.5)", r.wavelength)));
   info(std::string("  . Z:    ").append(vx::rt::sformat("(i3)", r.z)));
   if (cell_only) {
-    IF::input_files.cell_from_SHELX_file = true;
+    IF::Reader_Writes::input_files.cell_from_SHELX_file = true;
     return true;
   }
 
   // The lattice and the operators.
-  IF::SHELX_Record& s = IF::shelx_record;
+  IF::SHELX_Record& s = IF::Reader_Writes::shelx_record;
   s.latt = r.latt;
   s.symm_count = static_cast<int>(r.symm.size());
   SHELX_Operators ops;

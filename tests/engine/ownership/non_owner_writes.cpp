@@ -24,7 +24,9 @@
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "help/Tabrix_News.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -42,6 +44,7 @@
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "readers/Tabrix_Final_Y.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
@@ -56,6 +59,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_structure_factors.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
+#include "services/Tabrix_Debug.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Index_Transformations.hpp"
@@ -280,6 +284,16 @@ float non_owner() {
   Tabrix_Experiment_Files::abs_listing.TWINABS_mode = true;
 #elif VX_CASE == 95  // a variable of the calculator's Tabrix_CIF_Loops, which only that module writes
   Tabrix_CIF_Loops::atom_site_columns.calc_flag = 3;
+#elif VX_CASE == 96  // a variable of the calculator's Tabrix_Input_Files, which only the readers write
+  Tabrix_Input_Files::input_files.sample_ID = "s";
+#elif VX_CASE == 97  // the SHELX items of Tabrix_Input_Files, which only the readers write
+  Tabrix_Input_Files::shelx_record.latt = -1;
+#elif VX_CASE == 98  // a variable of the calculator's Tabrix_Debug, which only that module writes
+  Tabrix_Debug::switches.debug_level_2 = true;
+#elif VX_CASE == 99  // a variable of the calculator's Tabrix_Keyword_Vocabulary, which only that module writes
+  Tabrix_Keyword_Vocabulary::keyword_table.requested_count = 1;
+#elif VX_CASE == 100  // a variable of the calculator's Tabrix_Output_Requests, which only that module writes
+  Tabrix_Output_Requests::output_requests.Q_peaks = true;
 #endif
   return seen;
 }

@@ -7,6 +7,7 @@
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
@@ -17,6 +18,7 @@
 #include "readers/Tabrix_CIF_Loops.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "readers/Tabrix_Final_Y.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
 #include "readers/Tabrix_SHELX_Reader.hpp"
 #include "readers/Tabrix_Squeeze_Results.hpp"
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
@@ -24,6 +26,7 @@
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
 #include "report/Tabrix_Report_Tables.hpp"
+#include "services/Tabrix_Debug.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Index_Transformations.hpp"
@@ -332,3 +335,35 @@ inline constexpr auto& atom_site_columns = ::Tabrix_Test_Access::values<CIF_Loop
 }  // namespace Test_Writes
 
 }  // namespace Tabrix_CIF_Loops
+
+namespace Tabrix_Input_Files {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Input_Files;
+inline constexpr auto& input_files = ::Tabrix_Test_Access::values<Input_Files_Store>().input_files;
+inline constexpr auto& shelx_record = ::Tabrix_Test_Access::values<Input_Files_Store>().shelx_record;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Input_Files
+
+namespace Tabrix_Debug {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Debug;
+inline constexpr auto& trace_unit = ::Tabrix_Test_Access::values<Debug_Store>().trace_unit;
+inline constexpr auto& switches = ::Tabrix_Test_Access::values<Debug_Store>().switches;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Debug
+
+namespace Tabrix_Output_Requests {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Output_Requests;
+inline constexpr auto& output_requests = ::Tabrix_Test_Access::values<Output_Requests_Store>().output_requests;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Output_Requests
