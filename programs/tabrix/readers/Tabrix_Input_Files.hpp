@@ -25,7 +25,6 @@ struct Input_Files {
   bool cell_from_SHELX_file = false, SHELX_input_converted = false;
 };
 
-
 // The SHELX items of the last SHELX file read, from which the SHELX writers write SHELX files again. Each field
 // keeps its value until a SHELX file is read again.
 inline constexpr std::size_t Max_SFAC = 15, Max_FVAR = 10, Max_SHELX_Lines = 100;

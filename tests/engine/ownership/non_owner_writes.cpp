@@ -26,8 +26,10 @@
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
@@ -294,6 +296,10 @@ float non_owner() {
   Tabrix_Keyword_Vocabulary::keyword_table.requested_count = 1;
 #elif VX_CASE == 100  // a variable of the calculator's Tabrix_Output_Requests, which only that module writes
   Tabrix_Output_Requests::output_requests.Q_peaks = true;
+#elif VX_CASE == 101  // a variable of the calculator's Tabrix_Search_Requests, which only that module writes
+  Tabrix_Search_Requests::search_requests.space_group.get = true;
+#elif VX_CASE == 102  // a variable of the calculator's Tabrix_Matrix_Requests, which only that module writes
+  Tabrix_Matrix_Requests::matrix_requests.determinant = 1.f;
 #endif
   return seen;
 }

@@ -50,7 +50,7 @@ class TabrixTransformedINS : public tabrix_test::WriterTest {
     r.fvar = {0.5f, 0.25f};
     ASSERT_TRUE(TI::read_INS_SHELX_lines(std::string(VX_TEST_DATA_DIR) + "/tabrix/readers/p21c_lines.ins"));
     Operator("-x", "y+1/2", "-z+1/2");
-    Tabrix_Matrix_Requests::matrix_requests.transformation.m = m;
+    Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.m = m;
     Capture(6, [] { Tabrix_Matrix_Keyword::run_matrix_keyword(false); });
   }
 };
@@ -92,7 +92,7 @@ TEST_F(TabrixTransformedINS, OperatorsInTheNewAxes) {
   for (const Case& c : {Case{Swap_a_c, {"-x", "y+1/2", "-z+1/2"}, "-x+1/2,y+1/2,-z"},
                         Case{Swap_a_b, {"-y", "x-y", "z"}, "-x+y,-x,z"},
                         Case{Swap_a_b, {"x+1/2", "y", "-z"}, "x,y+1/2,-z"}}) {
-    Tabrix_Matrix_Requests::matrix_requests.transformation.m = c.m;
+    Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.m = c.m;
     Capture(6, [] { Tabrix_Matrix_Transformations::get_matrice_inverse_transposee(); });
     SO::Components parts = c.op;
     SO::Rotation rot{}, new_rot{};
@@ -146,7 +146,7 @@ TEST_F(TabrixTransformedINS, AfterMatrOnlyForASHELXFileAndAMatrixThatKeepsTheVol
   Tabrix_Input_Files::Test_Writes::shelx_record.line_count = 0;
   Capture(6, [] { TI::write_after_matrix("TRANSF"); });
   EXPECT_EQ(vxtest::ReadLines("PLINTHOR_transf.ins"), vxtest::ReadLines(Golden("PLINTHOR_transf.ins").string()));
-  Tabrix_Matrix_Requests::matrix_requests.transformation.m = {{{2.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.f, 0.f, 1.f}}};
+  Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.m = {{{2.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.f, 0.f, 1.f}}};
   Capture(6, [] { Tabrix_Matrix_Keyword::run_matrix_keyword(false); });
   Capture(6, [] { TI::write_after_matrix("NEW"); });
   EXPECT_FALSE(std::filesystem::exists("PLINTHOR_new.ins"));  // the doubled cell is no setting of the same lattice

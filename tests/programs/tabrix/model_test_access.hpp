@@ -7,8 +7,10 @@
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
@@ -367,3 +369,23 @@ inline constexpr auto& output_requests = ::Tabrix_Test_Access::values<Output_Req
 }  // namespace Test_Writes
 
 }  // namespace Tabrix_Output_Requests
+
+namespace Tabrix_Search_Requests {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Search_Requests;
+inline constexpr auto& search_requests = ::Tabrix_Test_Access::values<Search_Requests_Store>().search_requests;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Search_Requests
+
+namespace Tabrix_Matrix_Requests {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Matrix_Requests;
+inline constexpr auto& matrix_requests = ::Tabrix_Test_Access::values<Matrix_Requests_Store>().matrix_requests;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Matrix_Requests
