@@ -150,7 +150,7 @@ void BM_Rint(benchmark::State& state, bool merge) {
 
 void BM_Search_Spgr_Ortho(benchmark::State& state) {
   const Data& d = prepared();
-  Tabrix_Search_Requests::Space_Group_Search& o = Tabrix_Search_Requests::search_requests.space_group;
+  Tabrix_Search_Requests::Space_Group_Search& o = Tabrix_Search_Requests::Test_Writes::search_requests.space_group;
   o.crystal_system = "ORTHO";
   o.all_groups = o.test_centred = true;
   o.get = false;

@@ -131,8 +131,7 @@ void structure_values(const Tabrix_CIF_Loops::CIF_Lines& lines) {
   if (AR::GET_CHAMP_VALUE(lines, "_chemical_formula_sum", value)) {
     formula = unquoted(value).substr(0, 64);
   }
-  CL::Atom_Site_Columns& c = CL::atom_site_columns;
-  CL::GET_CIF_CHAMP_NB(lines, "_atom_site_label", c.item_count, c.loop_line);
+  CL::locate_atom_site_loop(lines);
   CL::get_atom_site_columns(lines);
   formula = normalised_formula(formula);
   Tabrix_Crystal_Data::set_molecule_formula(formula);

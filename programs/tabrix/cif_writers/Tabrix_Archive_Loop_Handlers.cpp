@@ -202,10 +202,10 @@ void geometry(Loop_Handler h, const std::vector<std::string>& rows, std::vector<
 
 Atom_Site_Columns atom_site_columns(const std::vector<std::string>& lines) {
   namespace CL = Tabrix_CIF_Loops;
-  CL::Atom_Site_Columns& all = CL::atom_site_columns;
-  CL::GET_CIF_CHAMP_NB(lines, "_atom_site_label", all.item_count, all.loop_line);
+  const CL::Atom_Site_Columns& all = CL::atom_site_columns;
+  CL::locate_atom_site_loop(lines);
   CL::get_atom_site_columns(lines);
-  CL::GET_CIF_CHAMP_NB(lines, "_atom_site_aniso_label", all.aniso_item_count, all.aniso_loop_line);
+  CL::locate_atom_site_aniso_loop(lines);
   Atom_Site_Columns c;
   c.item_count = all.item_count;
   c.aniso_item_count = all.aniso_item_count;

@@ -61,14 +61,14 @@ std::string bare(std::string_view format, float value) {
 
 void report_created(const std::string& name) { framed(std::string("   >> ").append(name).append(" file has been created.")); }
 
-bool write_cell_file(std::string_view extension, std::string& kept_name,
+bool write_cell_file(std::string_view extension,
                      const std::function<std::vector<std::string>(const std::string&)>& lines) {
   const std::string name = cell_file_name(extension);
   if (name.empty()) {
     framed(" ! A CIF file has to be read first !");
     return false;
   }
-  kept_name = name;
+  Tabrix_Input_Files::set_cell_file_name(extension, name);
   if (!Tabrix_Screen::write_result_file(name, lines(name))) return false;
   report_created(name);
   return true;
@@ -158,13 +158,12 @@ std::vector<std::string> ACE_file_lines(std::string_view file_name) {
 
 void CREATE_CEL_FROM_CIF() {
   if (Tabrix_Debug::switches.debug_level_2) Tabrix_Debug::write_debug_line(" . routine : CREATE_CEL_FROM_CIF");
-  write_cell_file(".CEL", Tabrix_Input_Files::input_files.cel_file_name, [](const std::string&) { return CEL_file_lines(); });
+  write_cell_file(".CEL", [](const std::string&) { return CEL_file_lines(); });
 }
 
 void CREATE_ACE_FROM_CIF() {
   Tabrix_Debug::trace_routine("CREATE_ACE_FROM_CIF");
-  write_cell_file(".ACE", Tabrix_Input_Files::input_files.ace_file_name,
-                  [](const std::string& name) { return ACE_file_lines(name); });
+  write_cell_file(".ACE", [](const std::string& name) { return ACE_file_lines(name); });
 }
 
 void write_cell_metrics_file() {

@@ -352,8 +352,7 @@ void fail_import(std::string_view why, const vx::rt::IoStatus& failure = {}) {
 void import_steps() {
   namespace RI = Tabrix_Reflection_Import;
   const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;
-  EF::abs_listing.abs_file_name = trim(sw.import_ABS_file_name);
-  EF::abs_listing.TWINABS_mode = sw.TWINABS_file;
+  EF::set_abs_listing_file(trim(sw.import_ABS_file_name), sw.TWINABS_file);
   EF::read_P4P(sw.p4p_file_name);
   if (!EF::P4P_record.read_success) Tabrix_Screen::end_program(1);
   Tabrix_Settings::set_P4P_file_name(EF::P4P_record.P4P_file_name);

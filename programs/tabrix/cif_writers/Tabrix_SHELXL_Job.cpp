@@ -211,10 +211,10 @@ bool temperature_answer(std::string_view text, float& celsius) {
 bool create_INS_file_from_solve() {
   Tabrix_Debug::trace_routine("create_INS_file_from_solve");
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
-  IF::Input_Files& f = IF::input_files;
+  const IF::Input_Files& f = IF::input_files;
   std::string ins_name = "job.ins";
   if (s.get_sample_ID) {
-    f.ins_job_name = Tabrix_Outside_Programs::get_sample_ID_from_folder(Tabrix_Outside_Programs::get_current_folder());
+    IF::set_ins_job_name(Tabrix_Outside_Programs::get_sample_ID_from_folder(Tabrix_Outside_Programs::get_current_folder()));
     const std::string id = vx::rt::trim(f.ins_job_name);
     if (id.substr(0, 3) != "job") ins_name = id + ".ins";
   }

@@ -74,8 +74,8 @@ std::string data_block_code(std::string_view first, std::string_view second) {
 void write_CIF_PYMOL_file(std::string_view structure_file, std::string_view kind) {
   Tabrix_Debug::trace_routine("write_CIF_PYMOL_file");
   pymol_structure_stem = stem(structure_file);
-  Tabrix_Input_Files::input_files.PYMOL_file_name =
-      Tabrix_INS_Writer::named_after(structure_file, kind, "_pml.CIF", "tabrix_pml.CIF");
+  Tabrix_Input_Files::set_PYMOL_file_name(
+      Tabrix_INS_Writer::named_after(structure_file, kind, "_pml.CIF", "tabrix_pml.CIF"));
   create_CIF_file_for_PYMOL();
 }
 

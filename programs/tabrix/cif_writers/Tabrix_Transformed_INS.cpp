@@ -158,20 +158,22 @@ std::string operator_text(const SO::Rotation& rot, const SO::Translation& t) {
 
 void read_INS_SHELX_lines(int unit) {
   Tabrix_Debug::trace_routine("read_INS_SHELX_lines");
-  Tabrix_Input_Files::SHELX_Record& r = Tabrix_Input_Files::shelx_record;
-  r.lines.fill(std::string());
-  r.line_count = 0;
-  if (vx::rt::rewind(unit).error()) return;
+  std::vector<std::string> kept;
+  if (vx::rt::rewind(unit).error()) {
+    Tabrix_Input_Files::set_SHELX_lines(kept);
+    return;
+  }
   std::string record;
   while (vx::rt::read_line(unit, record).code == 0) {
     const std::string line = vx::rt::upper(vx::rt::adjustl(record.substr(0, std::min<std::size_t>(record.size(), 256))));
     const std::string key = line.substr(0, 4);
-    if (key == "FVAR") return;
+    if (key == "FVAR") break;
     if (key == "TITL" || key == "CELL" || key == "LATT" || key == "SYMM" || key == "SFAC" || key == "UNIT") continue;
-    if (r.line_count < static_cast<int>(Tabrix_Input_Files::Max_SHELX_Lines)) {
-      r.lines[static_cast<std::size_t>(r.line_count++)] = trim(line.substr(0, std::min<std::size_t>(line.size(), 80)));
+    if (kept.size() < Tabrix_Input_Files::Max_SHELX_Lines) {
+      kept.push_back(trim(line.substr(0, std::min<std::size_t>(line.size(), 80))));
     }
   }
+  Tabrix_Input_Files::set_SHELX_lines(kept);
 }
 
 bool read_INS_SHELX_lines(std::string_view file_name) {

@@ -6,6 +6,14 @@
 
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Keyword_Vocabulary::Keyword_Vocabulary_Access {
+  static constexpr Keyword_Vocabulary_Variables& Values = Keyword_Vocabulary_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Keyword_Vocabulary::Keyword_Vocabulary_Access::Values;
+}  // namespace
+
 namespace Tabrix_Keyword_Vocabulary {
 
 const std::vector<Keyword_Entry>& keyword_entries() {
@@ -231,11 +239,11 @@ const Outside_Word* outside_word(std::string_view word) {
 void set_keyword_table() {
   const std::vector<Keyword_Entry>& entries = keyword_entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    keyword_table.name[i] = entries[i].name;
-    keyword_table.requested_names[i] = entries[i].name;
-    keyword_table.keys_selected[i] = true;
+    V.keyword_table.name[i] = entries[i].name;
+    V.keyword_table.requested_names[i] = entries[i].name;
+    V.keyword_table.keys_selected[i] = true;
   }
-  keyword_table.requested_count = Keyword_Count;
+  V.keyword_table.requested_count = Keyword_Count;
 }
 
 std::string line_keyword(std::string_view line, std::size_t* args_start, bool* readable) {
@@ -271,7 +279,7 @@ int keyword_number(std::string_view word) {
 }
 
 void keys_on_line() {
-  const Keyword_Table& t = keyword_table;
+  const Keyword_Table& t = V.keyword_table;
   bool any = false;
   for (std::size_t k = 0; k < t.keys_selected.size(); ++k) {
     if (!t.keys_selected[k]) continue;
@@ -289,5 +297,11 @@ void keys_on_line() {
     Tabrix_Screen::write_info("");
   }
 }
+
+void set_requested_name(std::size_t k, std::string_view name) { V.keyword_table.requested_names[k] = name; }
+
+void set_requested_count(int count) { V.keyword_table.requested_count = count; }
+
+void set_key_selected(std::size_t k, bool selected) { V.keyword_table.keys_selected[k] = selected; }
 
 }  // namespace Tabrix_Keyword_Vocabulary

@@ -7,7 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Keyword_Vocabulary {
 
@@ -49,9 +52,23 @@ struct Keyword_Table {
   int requested_count = Keyword_Count;
   std::array<bool, Keyword_Count> keys_selected{};
 };
-inline Keyword_Table keyword_table;
+
+struct Keyword_Vocabulary_Access;  // this module's write key, defined where it writes
+struct Keyword_Vocabulary_Variables {
+  Keyword_Table keyword_table{};
+};
+// Written only by this module's files and by the tests' key.
+using Keyword_Vocabulary_Store = vx::rt::Owned_State<
+    Keyword_Vocabulary_Variables, Keyword_Vocabulary_Access, ::Tabrix_Test_Access>;
+inline constexpr const Keyword_Table& keyword_table = Keyword_Vocabulary_Store::View.keyword_table;
+
 // The names in table order, every keyword requested and selected: the start values, again at RESET.
 void set_keyword_table();
+// The keywords that HELP and MAN describe (the first count requested names) and those that KEYS lists, as the
+// keyword lines and the command line ask for them.
+void set_requested_name(std::size_t k, std::string_view name);
+void set_requested_count(int count);
+void set_key_selected(std::size_t k, bool selected);
 
 // The keyword of a line that is left-adjusted and upper-cased: its first item, ended by a blank, a comma or a slash,
 // cut at 32 characters, without a last "="; args_start gets the 0-based position where the arguments begin. A

@@ -18,6 +18,14 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Matrix_Requests::Matrix_Requests_Access {
+  static constexpr Matrix_Requests_Variables& Values = Matrix_Requests_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Matrix_Requests::Matrix_Requests_Access::Values;
+}  // namespace
+
 namespace Tabrix_Matrix_Requests {
 
 namespace {
@@ -64,7 +72,7 @@ bool nine_numbers(const Parsed_Line& p, Matrix3& m) {
 }
 
 void accept(std::string_view name) {
-  Matrix_Requests& r = matrix_requests;
+  Matrix_Requests& r = V.matrix_requests;
   request(name);
   bool is_integer = false;
   Tabrix_Argument_Parsers::check_matrice(r.transformation.m, is_integer, r.determinant);
@@ -85,7 +93,7 @@ int pair_entry(const std::string& a, const std::string& b) {
 }
 
 bool table_entry(int number) {
-  Matrix_Requests& r = matrix_requests;
+  Matrix_Requests& r = V.matrix_requests;
   if (number < 1 || number > 39) {
     framed(" ... Numor of matrix has to be in the 1-39 range...");
     return false;
@@ -97,7 +105,7 @@ bool table_entry(int number) {
 }
 
 void matrix_keyword(const Parsed_Line& p) {
-  Matrix_Requests& r = matrix_requests;
+  Matrix_Requests& r = V.matrix_requests;
   drop("MATR");
   const int n = p.argument_count;
   if (n == 1) {
@@ -158,7 +166,7 @@ void matrix_keyword(const Parsed_Line& p) {
 }
 
 void user_mat_keyword(const Parsed_Line& p) {
-  Matrix_Requests& r = matrix_requests;
+  Matrix_Requests& r = V.matrix_requests;
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   const int count = s.user_matrix_count;
   if (count == 0) {
@@ -246,7 +254,7 @@ void diag_mat_keyword(const Parsed_Line& p) {
   Matrix3 m{};
   if (!nine_numbers(p, m)) return;
   // Nine numbers are no entry of the list: the listing names none.
-  matrix_requests.transformation = Transformation_Matrix{m, 0};
+  V.matrix_requests.transformation = Transformation_Matrix{m, 0};
   accept("DIAG_MAT");
 }
 
@@ -263,7 +271,7 @@ void translation_keyword(const Parsed_Line& p) {
       return;
     }
   }
-  Translation_Request& t = matrix_requests.translation;
+  Translation_Request& t = V.matrix_requests.translation;
   t.t = {v[0], v[1], v[2]};
   t.sign = v[3] > 0.f ? 1.f : -1.f;
   request("TRANSLATION");
@@ -308,7 +316,13 @@ bool get_matrix_coefficient(std::string_view text, std::array<float, 3>& row) {
   return true;
 }
 
-void reset_matrix_requests() { matrix_requests = Matrix_Requests{}; }
+void set_transformation_matrix(const Tabrix_Reference_Tables::Matrix3& m) { V.matrix_requests.transformation.m = m; }
+
+void set_transformation_number(int number) { V.matrix_requests.transformation.number = number; }
+
+void set_determinant(float determinant) { V.matrix_requests.determinant = determinant; }
+
+void reset_matrix_requests() { V.matrix_requests = Matrix_Requests{}; }
 
 bool is_matrix_keyword(std::string_view name) {
   static const std::set<std::string_view> names = {"MATR", "USER_MAT", "UB_MATRIX", "DIAG_MAT", "TRANSLATION",

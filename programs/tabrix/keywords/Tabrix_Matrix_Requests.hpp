@@ -8,7 +8,10 @@
 #include <string_view>
 
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "rt/owned_state.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Matrix_Requests {
 
@@ -26,9 +29,22 @@ struct Matrix_Requests {
   Translation_Request translation;
   float determinant = 0.f;
 };
-inline Matrix_Requests matrix_requests;
+
+struct Matrix_Requests_Access;  // this module's write key, defined where it writes
+struct Matrix_Requests_Variables {
+  Matrix_Requests matrix_requests{};
+};
+// Written only by this module's files and by the tests' key.
+using Matrix_Requests_Store = vx::rt::Owned_State<
+    Matrix_Requests_Variables, Matrix_Requests_Access, ::Tabrix_Test_Access>;
+inline constexpr const Matrix_Requests& matrix_requests = Matrix_Requests_Store::View.matrix_requests;
 
 void reset_matrix_requests();
+// The matrix of a predefined transformation (its entry number when it is numbered) and the determinant of the
+// matrix in use, as the transformations settle them.
+void set_transformation_matrix(const Tabrix_Reference_Tables::Matrix3& m);
+void set_transformation_number(int number);
+void set_determinant(float determinant);
 
 bool is_matrix_keyword(std::string_view name);
 // False for a keyword that is not read here.

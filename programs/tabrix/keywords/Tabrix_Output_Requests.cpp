@@ -15,6 +15,14 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Output_Requests::Output_Requests_Access {
+  static constexpr Output_Requests_Variables& Values = Output_Requests_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Output_Requests::Output_Requests_Access::Values;
+}  // namespace
+
 namespace Tabrix_Output_Requests {
 
 namespace {
@@ -33,7 +41,7 @@ void web_keyword(const Parsed_Line& p) {
     write_argument_warning("0", "WEB");
     return;
   }
-  Output_Requests& r = output_requests;
+  Output_Requests& r = V.output_requests;
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   const std::string w = vx::rt::trim(p.word(1));
   r.web_address.clear();
@@ -90,7 +98,7 @@ std::string reader_name(const Parsed_Line& p, std::string_view mark, std::string
 }
 
 void reader_keyword(std::string_view name, const Parsed_Line& p) {
-  Output_Requests& r = output_requests;
+  Output_Requests& r = V.output_requests;
   bool& pymol = Tabrix_Settings::Keyword_Writes::switches.create_CIF_PYMOL;
   drop(name);
   const bool needs_word = name == "READ_CEL" || name == "READ_CIF" || name == "READ_INS" || name == "READ_PCR";
@@ -150,7 +158,13 @@ void x_wave_keyword(const Parsed_Line& p) {
 
 }  // namespace
 
-void reset_output_requests() { output_requests = Output_Requests{}; }
+void set_input_file_name(std::string_view request, std::string_view name) {
+  if (request == "READ_CIF") V.output_requests.CIF_input_name = name;
+  if (request == "READ_INS") V.output_requests.INS_input_name = name;
+  if (request == "READ_PCR") V.output_requests.PCR_input_name = name;
+}
+
+void reset_output_requests() { V.output_requests = Output_Requests{}; }
 
 bool is_output_keyword(std::string_view name) {
   static const std::set<std::string_view> names = {
@@ -184,7 +198,7 @@ bool take_output_keyword(std::string_view name, const Parsed_Line& p) {
     conditional_output(name, Tabrix_Unit_Cell::cell_record.cell_known, " CELL paramters has to be known");
   } else if (name == "READ_NREPORT") {
     request(name);
-    output_requests.NREPORT_browse = p.argument_count != 0 && begins(p.word(1), "BROWSE");
+    V.output_requests.NREPORT_browse = p.argument_count != 0 && begins(p.word(1), "BROWSE");
   } else if (begins(name, "READ_")) {
     reader_keyword(name, p);
   } else if (name == "X_WAVE") {

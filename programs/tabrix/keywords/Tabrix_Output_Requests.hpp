@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Output_Requests {
 
@@ -21,9 +24,20 @@ struct Output_Requests {
       TIDY_out_input_name, PYMOL_CIF_name;
   bool Q_peaks = false;
 };
-inline Output_Requests output_requests;
+
+struct Output_Requests_Access;  // this module's write key, defined where it writes
+struct Output_Requests_Variables {
+  Output_Requests output_requests{};
+};
+// Written only by this module's files and by the tests' key.
+using Output_Requests_Store = vx::rt::Owned_State<
+    Output_Requests_Variables, Output_Requests_Access, ::Tabrix_Test_Access>;
+inline constexpr const Output_Requests& output_requests = Output_Requests_Store::View.output_requests;
 
 void reset_output_requests();
+// The structure file that READ_CIF, READ_INS or READ_PCR (the request named) is to read again, as the structure
+// inputs of the command line ask for it.
+void set_input_file_name(std::string_view request, std::string_view name);
 
 bool is_output_keyword(std::string_view name);
 // False for a keyword that is not read here.

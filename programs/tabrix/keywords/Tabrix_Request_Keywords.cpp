@@ -410,39 +410,40 @@ void report_keyword(const Parsed_Line& p) {
 
 void man_keyword(const Parsed_Line& p) {
   request("MAN");
-  KV::Keyword_Table& t = KV::keyword_table;
+  const KV::Keyword_Table& t = KV::keyword_table;
   if (p.argument_count == 0) {
-    t.requested_count = KV::Keyword_Count;
-    for (std::size_t k = 0; k < t.name.size(); ++k) t.requested_names[k] = t.name[k];
+    KV::set_requested_count(KV::Keyword_Count);
+    for (std::size_t k = 0; k < t.name.size(); ++k) KV::set_requested_name(k, t.name[k].view());
     return;
   }
   if (p.argument_count == 1 && is_pattern(p.word(1))) {
-    t.requested_count = 0;
+    int count = 0;
     for (std::size_t k = 0; k < t.name.size(); ++k) {
-      if (name_matches(t.name[k].view(), p.word(1))) t.requested_names[static_cast<std::size_t>(t.requested_count++)] = t.name[k];
+      if (name_matches(t.name[k].view(), p.word(1))) KV::set_requested_name(static_cast<std::size_t>(count++), t.name[k].view());
     }
+    KV::set_requested_count(count);
     return;
   }
   const int n = std::min(p.argument_count, KV::Keyword_Count);
-  t.requested_count = n;
-  for (int i = 1; i <= n; ++i) t.requested_names[static_cast<std::size_t>(i - 1)] = p.word(i);
+  KV::set_requested_count(n);
+  for (int i = 1; i <= n; ++i) KV::set_requested_name(static_cast<std::size_t>(i - 1), p.word(i));
 }
 
 void keys_keyword(const Parsed_Line& p) {
   request("LIST_KEYS");
-  KV::Keyword_Table& t = KV::keyword_table;
+  const KV::Keyword_Table& t = KV::keyword_table;
   if (p.argument_count == 0) {
-    t.keys_selected.fill(true);
+    for (std::size_t k = 0; k < t.keys_selected.size(); ++k) KV::set_key_selected(k, true);
     return;
   }
   if (is_pattern(p.word(1))) {
-    for (std::size_t k = 0; k < t.name.size(); ++k) t.keys_selected[k] = name_matches(t.name[k].view(), p.word(1));
+    for (std::size_t k = 0; k < t.name.size(); ++k) KV::set_key_selected(k, name_matches(t.name[k].view(), p.word(1)));
     return;
   }
-  t.keys_selected.fill(false);
+  for (std::size_t k = 0; k < t.keys_selected.size(); ++k) KV::set_key_selected(k, false);
   for (std::size_t k = 0; k < t.name.size(); ++k) {
     for (const std::string& w : p.argument_word) {
-      if (t.name[k].trimmed() == vx::rt::trim(w)) t.keys_selected[k] = true;
+      if (t.name[k].trimmed() == vx::rt::trim(w)) KV::set_key_selected(k, true);
     }
   }
 }

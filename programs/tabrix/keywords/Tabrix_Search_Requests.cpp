@@ -17,6 +17,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
+struct Tabrix_Search_Requests::Search_Requests_Access {
+  static constexpr Search_Requests_Variables& Values = Search_Requests_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Search_Requests::Search_Requests_Access::Values;
+}  // namespace
+
 namespace Tabrix_Search_Requests {
 
 namespace {
@@ -43,7 +51,7 @@ std::string file_stem() {
 }
 
 void search_exti(const Parsed_Line& p) {
-  Search_Parameters& s = search_requests.parameters;
+  Search_Parameters& s = V.search_requests.parameters;
   s.exti_threshold = 0.03f;
   s.all_reflections = false;
   for (const std::string& w : p.argument_word) s.all_reflections = s.all_reflections || begins(w, "ALL");
@@ -66,7 +74,7 @@ const char* system_of(const std::string& w) {
 }
 
 void search_spgr(const Parsed_Line& p) {
-  Space_Group_Search& g = search_requests.space_group;
+  Space_Group_Search& g = V.search_requests.space_group;
   const std::string& lattice = Tabrix_Crystal_Data::Keyword_Writes::crystal_data.P4P_lattice_symbol;
   g.all_groups = true;
   g.test_centred = true;
@@ -136,7 +144,7 @@ void search_spgr(const Parsed_Line& p) {
 }
 
 void search_tetra(const Parsed_Line& p) {
-  Search_Parameters& s = search_requests.parameters;
+  Search_Parameters& s = V.search_requests.parameters;
   request("SEARCH_TETRA");
   if (p.argument_count >= 1) tolerant(p.word(1), s.tetra_delta_parameters);
   if (p.argument_count >= 2) tolerant(p.word(2), s.tetra_delta_angles);
@@ -166,7 +174,7 @@ bool any_from_fourth(const Parsed_Line& p, std::string_view prefix) {
 }
 
 void find_hkl(const Parsed_Line& p) {
-  Hkl_Query& q = search_requests.query;
+  Hkl_Query& q = V.search_requests.query;
   if (p.argument_count < 3) {
     write_argument_warning("3", "FIND_HKL");
     drop("FIND_HKL");
@@ -186,7 +194,7 @@ void find_hkl(const Parsed_Line& p) {
 }
 
 void equiv_hkl(const Parsed_Line& p) {
-  Hkl_Query& q = search_requests.query;
+  Hkl_Query& q = V.search_requests.query;
   if (p.argument_count < 3) {
     write_argument_warning("3", "EQUIV");
     return;
@@ -198,7 +206,7 @@ void equiv_hkl(const Parsed_Line& p) {
 
 void hkl_selection(std::string_view name, const Parsed_Line& p) {
   const std::size_t k = name == "ABSENT_HKL" ? 0 : name == "HKL_NEG" ? 1 : 2;
-  Hkl_Selection& s = search_requests.selection[k];
+  Hkl_Selection& s = V.search_requests.selection[k];
   s = Hkl_Selection{};
   for (const std::string& w : p.argument_word) {
     if (begins(w, "ALL")) {
@@ -217,13 +225,13 @@ void hkl_selection(std::string_view name, const Parsed_Line& p) {
   }
   if (s.write) {
     static constexpr std::array<const char*, 3> ends = {"_ABSENT.hkl", "_NEG.hkl", "_POS.hkl"};
-    search_requests.hkl_output_file_name = file_stem().append(ends[k]);
+    V.search_requests.hkl_output_file_name = file_stem().append(ends[k]);
   }
   request(name);
 }
 
 void find_hkl_list(const Parsed_Line& p) {
-  Extinction_Rule_Request& r = search_requests.rule;
+  Extinction_Rule_Request& r = V.search_requests.rule;
   if (p.argument_count == 0) {
     write_argument_warning("0", "FIND_HKL_LIST");
     r.rule = 0;
@@ -252,7 +260,7 @@ void find_hkl_list(const Parsed_Line& p) {
   }
   r = Extinction_Rule_Request{};
   r.rule = rule;
-  Search_Parameters& s = search_requests.parameters;
+  Search_Parameters& s = V.search_requests.parameters;
   s.all_reflections = false;
   for (int i = 2; i <= p.argument_count; ++i) {
     const std::string o = p.word(i);
@@ -284,10 +292,10 @@ void find_hkl_list(const Parsed_Line& p) {
   const std::string number = std::string(rule < 0 ? "m" : "").append(std::to_string(std::abs(rule)));
   const std::string& name = Tabrix_Request_Keywords::requests.hkl_file.name;
   if (r.write && name.find('.') != std::string::npos) {
-    search_requests.hkl_output_file_name = file_stem().append("_exti_").append(number).append(".hkl");
+    V.search_requests.hkl_output_file_name = file_stem().append("_exti_").append(number).append(".hkl");
   }
   if (r.suppress) {
-    search_requests.hkl_suppress_file_name = file_stem().append("_suppress_exti_").append(number).append(".hkl");
+    V.search_requests.hkl_suppress_file_name = file_stem().append("_suppress_exti_").append(number).append(".hkl");
   }
 }
 
@@ -307,7 +315,11 @@ void merge(const Parsed_Line& p) {
 
 }  // namespace
 
-void reset_search_requests() { search_requests = Search_Requests{}; }
+void set_space_group_search(const Space_Group_Search& search) { V.search_requests.space_group = search; }
+
+void set_search_crystal_system(std::string_view system) { V.search_requests.space_group.crystal_system = system; }
+
+void reset_search_requests() { V.search_requests = Search_Requests{}; }
 
 bool is_search_keyword(std::string_view name) {
   static const std::set<std::string_view> names = {"SEARCH_EXTI", "SEARCH_SPGR", "SEARCH_MONO", "SEARCH_TETRA",
@@ -318,7 +330,7 @@ bool is_search_keyword(std::string_view name) {
 
 bool take_search_keyword(std::string_view name, const Parsed_Line& p) {
   if (!is_search_keyword(name)) return false;
-  Search_Parameters& s = search_requests.parameters;
+  Search_Parameters& s = V.search_requests.parameters;
   if (name == "SEARCH_EXTI") {
     search_exti(p);
   } else if (name == "SEARCH_SPGR") {
@@ -350,7 +362,7 @@ bool take_search_keyword(std::string_view name, const Parsed_Line& p) {
 }
 
 void get_space_group_keyword() {
-  search_requests.space_group.get = true;
+  V.search_requests.space_group.get = true;
   request("SEARCH_SPGR");
 }
 

@@ -8,6 +8,9 @@
 #include <string_view>
 
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Search_Requests {
 
@@ -44,9 +47,20 @@ struct Search_Requests {
   // The files the searches write; named here, made by the search when it runs.
   std::string hkl_output_file_name, hkl_suppress_file_name;
 };
-inline Search_Requests search_requests;
+
+struct Search_Requests_Access;  // this module's write key, defined where it writes
+struct Search_Requests_Variables {
+  Search_Requests search_requests{};
+};
+// Written only by this module's files and by the tests' key.
+using Search_Requests_Store = vx::rt::Owned_State<
+    Search_Requests_Variables, Search_Requests_Access, ::Tabrix_Test_Access>;
+inline constexpr const Search_Requests& search_requests = Search_Requests_Store::View.search_requests;
 
 void reset_search_requests();
+// The space-group search as the tetragonal axis test asks for it, and the crystal system an import CIF gives.
+void set_space_group_search(const Space_Group_Search& search);
+void set_search_crystal_system(std::string_view system);
 
 bool is_search_keyword(std::string_view name);
 // False for a keyword that is not read here.

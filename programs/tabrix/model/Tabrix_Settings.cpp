@@ -556,12 +556,14 @@ void read_options(Settings_File& file) {
                    if (yes && Tabrix_Settings::session.expert_mode) s.keep_distangle_out = true;
                  } else if (key_is(l, "debug")) {
                    if (yes) {
+                     Tabrix_Debug::Debug_Switches d = Tabrix_Debug::switches;
                      if (key_is(l, "debug_level_3")) {
-                       Tabrix_Debug::switches.debug_level_3 = Tabrix_Debug::switches.debug_level_2 = true;
+                       d.debug_level_3 = d.debug_level_2 = true;
                      } else if (key_is(l, "debug_level_2")) {
-                       Tabrix_Debug::switches.debug_level_2 = true;
+                       d.debug_level_2 = true;
                      }
-                     Tabrix_Debug::switches.debug_mode = true;
+                     d.debug_mode = true;
+                     Tabrix_Debug::set_debug_switches(d);
                    }
                  } else if (key_is(l, "hkl_statistics")) {
                    if (no) s.hkl_statistics = false;
@@ -815,7 +817,7 @@ void reset_settings() {
   set_profile_defaults();
   Settings_Owner::beam = Beam_State{};
   Settings_Owner::switches = Command_Line_Switches{};
-  Tabrix_Debug::switches = Tabrix_Debug::Debug_Switches{};
+  Tabrix_Debug::set_debug_switches(Tabrix_Debug::Debug_Switches{});
   Session_Owner::Values = Session_Modes{};
 }
 

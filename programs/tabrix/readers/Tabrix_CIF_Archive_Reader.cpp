@@ -23,9 +23,18 @@
 #include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
+#include "readers/Tabrix_Input_Files_readers.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
+
+struct Tabrix_CIF_Archive_Reader::CIF_Archive_Reader_Access {
+  static constexpr CIF_Archive_Reader_Variables& Values = CIF_Archive_Reader_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_CIF_Archive_Reader::CIF_Archive_Reader_Access::Values;
+}  // namespace
 
 namespace AF = Tabrix_CIF_Archive_Fields::Archive_Writes;
 
@@ -86,7 +95,7 @@ struct Reader {
   // The item's value when found, with its echo line.
   bool take(std::string_view item) {
     if (!take_quiet(item)) return false;
-    if (item_echo) write_extracted_item_line(item, file_name, value);
+    if (V.item_echo) write_extracted_item_line(item, file_name, value);
     return true;
   }
   bool take_quiet(std::string_view item) {
@@ -329,12 +338,11 @@ void write_extracted_item_line(std::string_view item, std::string_view file_name
 }
 
 void get_hydrogen_treatment(const CIF_Lines& lines, std::string& treatment) {
-  CL::Atom_Site_Columns& c = CL::atom_site_columns;
-  CL::GET_CIF_CHAMP_NB(lines, "_atom_site_label", c.item_count, c.loop_line);
+  const CL::Atom_Site_Columns& c = CL::atom_site_columns;
+  CL::locate_atom_site_loop(lines);
   const int k = c.item_count;
   if (k == 0) return;
-  c.type_symbol = CL::GET_CIF_CHAMP_NUMOR(lines, "_atom_site_type_symbol");
-  c.calc_flag = CL::GET_CIF_CHAMP_NUMOR(lines, "_atom_site_calc_flag");
+  CL::get_hydrogen_columns(lines);
   treatment = "constr";
   // Without both columns no hydrogen can be told refined.
   if (c.type_symbol == 0 || c.calc_flag == 0) return;
@@ -371,7 +379,7 @@ void get_sample_ID(const CIF_Lines& lines) {
     if (p == std::string::npos) continue;
     // The text after the first five characters of that line, as the identifier is written at its start.
     const std::string id = vx::rt::trim(vx::rt::adjustl(l.size() > 5 ? l.substr(5) : std::string()));
-    if (!id.empty()) Tabrix_Input_Files::input_files.sample_ID = id;
+    if (!id.empty()) Tabrix_Input_Files::Reader_Writes::input_files.sample_ID = id;
     return;
   }
 }

@@ -6,12 +6,21 @@
 #include <string_view>
 
 #include "readers/Tabrix_CIF_Loops.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_CIF_Archive_Reader {
 
-// One line per item taken: the item, the file and the value.
-inline bool item_echo = false;
-// The identifier of the sample, "?" while none is known.
+struct CIF_Archive_Reader_Access;  // this module's write key, defined where it writes
+struct CIF_Archive_Reader_Variables {
+  // One line per item taken: the item, the file and the value.
+  bool item_echo = false;
+};
+// Written only by this module's files and by the tests' key.
+using CIF_Archive_Reader_Store = vx::rt::Owned_State<
+    CIF_Archive_Reader_Variables, CIF_Archive_Reader_Access, ::Tabrix_Test_Access>;
+inline constexpr const bool& item_echo = CIF_Archive_Reader_Store::View.item_echo;
 
 // The value of an item: the rest of the first line that begins with it as a whole word (any letter case, leading
 // blanks ignored), or the whole next line when it stands alone; loop headers give no value. Found is a value that is

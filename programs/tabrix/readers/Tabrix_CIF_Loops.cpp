@@ -9,6 +9,14 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
 
+struct Tabrix_CIF_Loops::CIF_Loops_Access {
+  static constexpr CIF_Loops_Variables& Values = CIF_Loops_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_CIF_Loops::CIF_Loops_Access::Values;
+}  // namespace
+
 namespace Tabrix_CIF_Loops {
 
 namespace {
@@ -104,7 +112,7 @@ void GET_CIF_CHAMP_NB(const CIF_Lines& lines, std::string_view item, int& item_c
 }
 
 void get_atom_site_columns(const CIF_Lines& lines) {
-  Atom_Site_Columns& c = atom_site_columns;
+  Atom_Site_Columns& c = V.atom_site_columns;
   const auto col = [&lines](std::string_view item) { return GET_CIF_CHAMP_NUMOR(lines, item); };
   c.type_symbol = col("_atom_site_type_symbol");
   c.fract_x = col("_atom_site_fract_x");
@@ -122,6 +130,20 @@ void get_atom_site_columns(const CIF_Lines& lines) {
   if (c.site_symmetry == 0) c.site_symmetry = col("_atom_site_site_symmetry_order");
   c.disorder_assembly = col("_atom_site_disorder_assembly");
   c.disorder_group = col("_atom_site_disorder_group");
+}
+
+void locate_atom_site_loop(const CIF_Lines& lines) {
+  GET_CIF_CHAMP_NB(lines, "_atom_site_label", V.atom_site_columns.item_count, V.atom_site_columns.loop_line);
+}
+
+void locate_atom_site_aniso_loop(const CIF_Lines& lines) {
+  GET_CIF_CHAMP_NB(lines, "_atom_site_aniso_label", V.atom_site_columns.aniso_item_count,
+                   V.atom_site_columns.aniso_loop_line);
+}
+
+void get_hydrogen_columns(const CIF_Lines& lines) {
+  V.atom_site_columns.type_symbol = GET_CIF_CHAMP_NUMOR(lines, "_atom_site_type_symbol");
+  V.atom_site_columns.calc_flag = GET_CIF_CHAMP_NUMOR(lines, "_atom_site_calc_flag");
 }
 
 std::string write_CIF_loop_line(int n, const std::vector<std::string>& fields, int mode) {

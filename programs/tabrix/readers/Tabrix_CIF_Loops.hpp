@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_CIF_Loops {
 
 // The lines of a CIF as records of 256 characters, numbered from 1 as entry 0 onwards (line k is entry k - 1).
@@ -28,10 +32,21 @@ struct Atom_Site_Columns {
       occupancy = 0, site_symmetry = 0, disorder_assembly = 0, disorder_group = 0;
   int aniso_item_count = 0, aniso_loop_line = 0;
 };
-inline Atom_Site_Columns atom_site_columns;
+struct CIF_Loops_Access;  // this module's write key, defined where it writes
+struct CIF_Loops_Variables {
+  Atom_Site_Columns atom_site_columns{};
+};
+// Written only by this module's files and by the tests' key.
+using CIF_Loops_Store = vx::rt::Owned_State<CIF_Loops_Variables, CIF_Loops_Access, ::Tabrix_Test_Access>;
+inline constexpr const Atom_Site_Columns& atom_site_columns = CIF_Loops_Store::View.atom_site_columns;
 
 // The fifteen item columns (not the counts and loop lines).
 void get_atom_site_columns(const CIF_Lines& lines);
+// The size and the "loop_" line of the atom-site loop, and of the aniso loop (GET_CIF_CHAMP_NB).
+void locate_atom_site_loop(const CIF_Lines& lines);
+void locate_atom_site_aniso_loop(const CIF_Lines& lines);
+// The type-symbol and calc-flag columns alone, as the hydrogen treatment reads them.
+void get_hydrogen_columns(const CIF_Lines& lines);
 
 // The layout of n fields of 16 characters, 13 columns each, in mode 0 (coordinates and displacements), 100 (bond
 // angles) or -100 (torsion angles); empty for another mode. At most 64 characters.

@@ -85,7 +85,11 @@ void READ_RED_INPUT_FILE(std::string_view file_name, bool& read_success) {
     } else if (key == "WAVE") {
       take_wavelength(line, 7);
     } else if (key == "SPGR") {
-      const std::string symbol = first_item(from_column(line, 5)).substr(0, 40);
+      // The symbol is the rest of the line after the keyword, its blanks and slashes its own ("P 21/c"), up to a
+      // comment.
+      std::string rest = from_column(vx::rt::adjustl(line), 5);
+      rest = rest.substr(0, rest.find('!'));
+      const std::string symbol = vx::rt::trim(vx::rt::adjustl(rest)).substr(0, 40);
       if (symbol.empty()) continue;
       // Only a symbol the symmetry tables know becomes the current group.
       namespace CS = ORVL_Crystallographic_Symmetry;
@@ -133,7 +137,7 @@ namespace {
 
 // The tests of the full pass over a SADABS or TWINABS listing; true at the line that ends it.
 bool take_abs_line(const std::string& line) {
-  Abs_Listing& a = abs_listing;
+  Abs_Listing& a = V.abs_listing;
   const bool tw = a.TWINABS_mode;
   if (!tw && begins(line, "SADABS-")) {
     const std::size_t last = line.rfind('-');
@@ -179,10 +183,10 @@ void full_abs_pass(const std::vector<std::string>& lines) {
 
 void READ_SADABS_FILE() {
   Tabrix_Debug::trace_routine("READ_SADABS_FILE");
-  Abs_Listing& a = abs_listing;
+  Abs_Listing& a = V.abs_listing;
   // assign: GCC 12 at -O3 misreads the assignment of a short literal here
   for (std::string* t : {&a.ratio_line, &a.transmission_line, &a.mu_text, &a.point_group}) t->assign(1, '?');
-  const std::string P4P = vx::rt::trim(P4P_record.P4P_file_name);
+  const std::string P4P = vx::rt::trim(V.P4P_record.P4P_file_name);
   const std::size_t m = vx::rt::upper(P4P).find("_0M.P4P");
   const std::string stem = m == std::string::npos ? std::string() : P4P.substr(0, m);
   const bool given = !vx::rt::trim(a.abs_file_name).empty();
@@ -233,7 +237,7 @@ void READ_SADABS_FILE() {
 namespace {
 
 void take_frames_list(const std::string& line, bool& warned) {
-  Scan_Table& s = scan_table;
+  Scan_Table& s = V.scan_table;
   const std::size_t q1 = line.find('"'), q2 = line.rfind('"');
   if (q2 <= q1) return;
   const std::string list =
@@ -259,13 +263,13 @@ void take_frames_list(const std::string& line, bool& warned) {
 
 void READ_LS_FILES() {
   Tabrix_Debug::trace_routine("READ_LS_FILES");
-  Scan_Table& s = scan_table;
+  Scan_Table& s = V.scan_table;
   s.n_scans = 0;
   s.time_per_frame.fill(0.f);
   s.frame_width.fill(0.f);
   s.n_frames.fill(0);
   s.shutterless = false;
-  const std::string P4P = vx::rt::trim(P4P_record.P4P_file_name);
+  const std::string P4P = vx::rt::trim(V.P4P_record.P4P_file_name);
   const std::string U = vx::rt::upper(P4P);
   std::size_t cut = U.find("_0M.P4P");
   if (cut == std::string::npos) cut = U.find(".P4P");

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Experiment_Files {
 
 inline constexpr std::size_t Max_P4P_Files = 100;  // names listed for the pick among a folder's .P4P files
@@ -26,7 +30,6 @@ struct P4P_Record {
   std::string bravais_system = "?", bravais_centring = "?";
   std::string P4P_title;
 };
-inline P4P_Record P4P_record;
 
 // The SADABS or TWINABS listing of the collection.
 struct Abs_Listing {
@@ -36,7 +39,6 @@ struct Abs_Listing {
   std::string abs_file_name;  // given by the command line or derived from the P4P name
   bool TWINABS_mode = false;
 };
-inline Abs_Listing abs_listing;
 
 // The scans of the collection, from the scan listings.
 struct Scan_Table {
@@ -46,7 +48,21 @@ struct Scan_Table {
   bool shutterless = false;
   std::string ls_file_name;  // the last scan listing tried
 };
-inline Scan_Table scan_table;
+
+struct Experiment_Files_Access;  // this module's write key, defined where it writes
+struct Experiment_Files_Variables {
+  P4P_Record P4P_record{};
+  Abs_Listing abs_listing{};
+  Scan_Table scan_table{};
+};
+// Written only by this module's files and by the tests' key.
+using Experiment_Files_Store = vx::rt::Owned_State<
+    Experiment_Files_Variables, Experiment_Files_Access, ::Tabrix_Test_Access>;
+inline constexpr const P4P_Record& P4P_record = Experiment_Files_Store::View.P4P_record;
+inline constexpr const Abs_Listing& abs_listing = Experiment_Files_Store::View.abs_listing;
+inline constexpr const Scan_Table& scan_table = Experiment_Files_Store::View.scan_table;
+// The files that name the absorption listing (the command line's) say its name and whether it is TWINABS's.
+void set_abs_listing_file(std::string_view abs_file_name, bool TWINABS_mode);
 
 void reset_experiment_files();
 

@@ -7,7 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "readers/Tabrix_Experiment_Files.hpp"
 #include "rt/listio.hpp"
+
+// The key of the module's files, which write its records.
+struct Tabrix_Experiment_Files::Experiment_Files_Access {
+  static constexpr Experiment_Files_Variables& Values = Experiment_Files_Store::Values;
+};
 
 namespace Tabrix_Experiment_Files::detail {
 
@@ -33,4 +39,8 @@ bool read_reals(std::string_view text, std::array<float, N>& values) {
   return true;
 }
 
+}  // namespace Tabrix_Experiment_Files::detail
+
+namespace Tabrix_Experiment_Files::detail {
+inline constexpr Experiment_Files_Variables& V = Experiment_Files_Access::Values;
 }  // namespace Tabrix_Experiment_Files::detail

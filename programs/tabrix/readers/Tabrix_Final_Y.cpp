@@ -12,6 +12,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Final_Y::Final_Y_Access {
+  static constexpr Final_Y_Variables& Values = Final_Y_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Final_Y::Final_Y_Access::Values;
+}  // namespace
+
 namespace Tabrix_Final_Y {
 
 namespace {
@@ -141,12 +149,12 @@ void read_final_y_QVEC(int unit, bool& modulated, int& count) {
     bool ok = true;
     for (std::size_t i = 0; i < 3; ++i) ok = read_final_y_attribute(i == 0 ? "DH" : i == 1 ? "DK" : "DL", q[i], t) && ok;
     if (!ok) stop_with(" ... Problem reading final.y file !!");
-    modulation_vectors[static_cast<std::size_t>(count++)] = q;
+    V.modulation_vectors[static_cast<std::size_t>(count++)] = q;
     modulated = true;
   }
   write_info("");
   for (int i = 1; i <= count; ++i) {
-    const std::array<float, 3>& q = modulation_vectors[static_cast<std::size_t>(i - 1)];
+    const std::array<float, 3>& q = V.modulation_vectors[static_cast<std::size_t>(i - 1)];
     write_info(vx::rt::sformat("(a,i1,a,3f8.4)", " . Modulation vector #", i, "   : ", q[0], q[1], q[2]));
   }
   write_info("");

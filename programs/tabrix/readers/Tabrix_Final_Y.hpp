@@ -6,11 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Final_Y {
 
 inline constexpr int Max_Modulation_Vectors = 3;
-// The modulation vectors that read_final_y_QVEC read last.
-inline std::array<std::array<float, 3>, Max_Modulation_Vectors> modulation_vectors{};
+struct Final_Y_Access;  // this module's write key, defined where it writes
+struct Final_Y_Variables {
+  // The modulation vectors that read_final_y_QVEC read last.
+  std::array<std::array<float, 3>, Max_Modulation_Vectors> modulation_vectors{};
+};
+// Written only by this module's files and by the tests' key.
+using Final_Y_Store = vx::rt::Owned_State<Final_Y_Variables, Final_Y_Access, ::Tabrix_Test_Access>;
+inline constexpr const std::array<std::array<float, 3>, Max_Modulation_Vectors>& modulation_vectors =
+    Final_Y_Store::View.modulation_vectors;
 
 // The Kalpha1 line of the anode of the SOURCE element. A file without one stops the program with its message.
 void read_final_y_wavelength(int unit, float& wavelength);

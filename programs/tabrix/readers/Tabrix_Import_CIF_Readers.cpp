@@ -17,6 +17,14 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Import_CIF_Readers::Import_CIF_Readers_Access {
+  static constexpr Import_CIF_Readers_Variables& Values = Import_CIF_Readers_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Import_CIF_Readers::Import_CIF_Readers_Access::Values;
+}  // namespace
+
 namespace Tabrix_Import_CIF_Readers {
 
 namespace {
@@ -325,5 +333,7 @@ void READ_LINES_BEFORE_HKL(int unit, bool& dir_cos) {
   vx::rt::rewind(unit);
   for (long i = 0; i < count; ++i) next_line(unit, line, 128);
 }
+
+void set_space_group_HM_text(std::string_view symbol) { V.space_group_HM_text = symbol; }
 
 }  // namespace Tabrix_Import_CIF_Readers

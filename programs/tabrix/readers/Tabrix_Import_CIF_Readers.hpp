@@ -7,11 +7,23 @@
 #include <string_view>
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Import_CIF_Readers {
 
-// The space-group or lattice symbol a data file gave; "?" until known.
-inline std::string space_group_HM_text = "?";
+struct Import_CIF_Readers_Access;  // this module's write key, defined where it writes
+struct Import_CIF_Readers_Variables {
+  // The space-group or lattice symbol a data file gave; "?" until known.
+  std::string space_group_HM_text = "?";
+};
+// Written only by this module's files and by the tests' key.
+using Import_CIF_Readers_Store = vx::rt::Owned_State<
+    Import_CIF_Readers_Variables, Import_CIF_Readers_Access, ::Tabrix_Test_Access>;
+inline constexpr const std::string& space_group_HM_text = Import_CIF_Readers_Store::View.space_group_HM_text;
+// The symbol that another file of the collection gave (the P4P file's, the reflection file's).
+void set_space_group_HM_text(std::string_view symbol);
 
 // Whether the line, from its first column, holds the item as a whole token: the item and then a blank, a tab or
 // the end of the line, so that a longer item that begins with the same text is another item.

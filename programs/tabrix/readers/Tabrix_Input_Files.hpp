@@ -4,6 +4,11 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Input_Files {
 
@@ -19,10 +24,6 @@ struct Input_Files {
   // gives cell angles three decimals in CIF value(esd) texts.
   bool cell_from_SHELX_file = false, SHELX_input_converted = false;
 };
-inline Input_Files input_files;
-
-// Records a structure file just read: its kind's flag and name.
-void note_structure_file(std::string_view name, std::string_view kind);
 
 // The SHELX items of the last SHELX file read, from which the SHELX writers write SHELX files again. Each field
 // keeps its value until a SHELX file is read again.
@@ -46,6 +47,30 @@ struct SHELX_Record {
     return a;
   }
 };
-inline SHELX_Record shelx_record;
+
+struct Input_Files_Access;  // the write key of readers/ (readers/Tabrix_Input_Files_readers.hpp)
+struct Input_Files_Variables {
+  Input_Files input_files{};
+  SHELX_Record shelx_record{};
+};
+// Written only by the readers' files, through Reader_Writes, and by the tests' key; every other folder calls the
+// operations below.
+using Input_Files_Store = vx::rt::Owned_State<Input_Files_Variables, Input_Files_Access, ::Tabrix_Test_Access>;
+inline constexpr const Input_Files& input_files = Input_Files_Store::View.input_files;
+inline constexpr const SHELX_Record& shelx_record = Input_Files_Store::View.shelx_record;
+
+// Records a structure file just read: its kind's flag and name.
+void note_structure_file(std::string_view name, std::string_view kind);
+// The sample identifier that the archive's completion settles on.
+void set_sample_ID(std::string_view sample_ID);
+// The command line's ANIS for the SHELXL job built from a solution.
+void set_solve_to_ins_anis(bool anis);
+// The names of the SHELXL job and of the PyMOL CIF that the writers chose.
+void set_ins_job_name(std::string_view name);
+void set_PYMOL_file_name(std::string_view name);
+// The cell file written last: PowderCELL's (".CEL") or CaRIne's (".ACE").
+void set_cell_file_name(std::string_view extension, std::string_view name);
+// The further instruction lines of a SHELX file, at most Max_SHELX_Lines, in place of those kept.
+void set_SHELX_lines(const std::vector<std::string>& lines);
 
 }  // namespace Tabrix_Input_Files

@@ -28,16 +28,21 @@ using Tabrix_Screen::write_info;
 using namespace detail;
 
 void reset_experiment_files() {
-  P4P_record = P4P_Record{};
-  abs_listing = Abs_Listing{};
-  scan_table = Scan_Table{};
+  V.P4P_record = P4P_Record{};
+  V.abs_listing = Abs_Listing{};
+  V.scan_table = Scan_Table{};
+}
+
+void set_abs_listing_file(std::string_view abs_file_name, bool TWINABS_mode) {
+  V.abs_listing.abs_file_name = abs_file_name;
+  V.abs_listing.TWINABS_mode = TWINABS_mode;
 }
 
 namespace {
 
 // The crystal-system word and centring of a BRAVAIS line, and the simplest group of that lattice.
 void take_bravais(const std::string& line, const std::array<std::string, 12>& word) {
-  P4P_Record& r = P4P_record;
+  P4P_Record& r = V.P4P_record;
   const std::size_t q = line.find('(');
   std::string system;
   if (q != std::string::npos && q > 7) {
@@ -70,7 +75,7 @@ void take_bravais(const std::string& line, const std::array<std::string, 12>& wo
   Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::CIF_block_values;
   v.P4P_crystal_system = s;
   if (!symbol.empty()) {
-    Tabrix_Import_CIF_Readers::space_group_HM_text = symbol;
+    Tabrix_Import_CIF_Readers::set_space_group_HM_text(symbol);
     v.P4P_space_group = symbol;
   }
   if (!c.empty()) Tabrix_Crystal_Data::Reader_Writes::crystal_data.P4P_lattice_symbol = c.substr(0, 1);
@@ -79,7 +84,7 @@ void take_bravais(const std::string& line, const std::array<std::string, 12>& wo
 // FILEID: the sample after the line's last ":", and, for a SAINT file, its version and the date that stands from
 // column 47 as month/day/two-digit year.
 void take_fileid(const std::string& line, const std::array<std::string, 12>& word) {
-  P4P_Record& r = P4P_record;
+  P4P_Record& r = V.P4P_record;
   const std::size_t p = line.rfind(':');
   if (p != std::string::npos) {
     const std::string id = first_item(from_column(line, static_cast<int>(p) + 2));
@@ -100,7 +105,7 @@ void take_fileid(const std::string& line, const std::array<std::string, 12>& wor
 }
 
 void take_source(const std::array<std::string, 12>& word) {
-  P4P_Record& r = P4P_record;
+  P4P_Record& r = V.P4P_record;
   Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::Reader_Writes::device;
   Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Reader_Writes::crystal_data;
   r.anode_word = word[1].substr(0, 16);
@@ -129,7 +134,7 @@ void take_source(const std::array<std::string, 12>& word) {
 }
 
 void take_title(const std::string& line) {
-  P4P_Record& r = P4P_record;
+  P4P_Record& r = V.P4P_record;
   r.P4P_title = vx::rt::trim(vx::rt::adjustl(from_column(line, 6)));
   if (r.P4P_title.rfind("Integration of", 0) != 0) return;
   const std::string job = first_item(r.P4P_title.substr(14)).substr(0, 64);
@@ -142,7 +147,7 @@ void take_title(const std::string& line) {
 
 void READ_P4P_FILE(std::string_view file_name) {
   Tabrix_Debug::trace_routine("READ_P4P_FILE");
-  P4P_Record& r = P4P_record;
+  P4P_Record& r = V.P4P_record;
   r.read_success = false;
   r.P4P_title.clear();
   Tabrix_Unit_Cell::Reader_Writes::cell_record.UB_matrix_known = false;
@@ -304,9 +309,9 @@ void read_P4P(std::string_view file_name) {
       name = names[static_cast<std::size_t>(choice - 1)];
     }
   }
-  P4P_record.P4P_file_name = name;
+  V.P4P_record.P4P_file_name = name;
   READ_P4P_FILE(name);
-  if (!P4P_record.read_success) {
+  if (!V.P4P_record.read_success) {
     write_info("");
     write_info(" !! Problem reading .P4P file !!");
     write_info("");

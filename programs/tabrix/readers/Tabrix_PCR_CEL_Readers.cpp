@@ -10,6 +10,7 @@
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "model/Tabrix_Space_Group.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
+#include "readers/Tabrix_Input_Files_readers.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
@@ -355,7 +356,7 @@ bool run_read_CEL(const std::string& file_name) {
     framed(std::string(" >>> ").append(vx::rt::trim(file_name)).append(" does not exist !"));
     return false;
   }
-  Tabrix_Input_Files::input_files.cel_file_name = vx::rt::trim(file_name);
+  Tabrix_Input_Files::Reader_Writes::input_files.cel_file_name = vx::rt::trim(file_name);
   read_CEL_input_file(lines, file_name);
   return true;
 }

@@ -16,6 +16,7 @@
 #include "model/Tabrix_Space_Group.hpp"
 #include "model/Tabrix_Unit_Cell_readers.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
+#include "readers/Tabrix_Input_Files_readers.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -26,6 +27,14 @@
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
+
+struct Tabrix_SHELX_Reader::SHELX_Reader_Access {
+  static constexpr SHELX_Reader_Variables& Values = SHELX_Reader_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_SHELX_Reader::SHELX_Reader_Access::Values;
+}  // namespace
 
 namespace Tabrix_SHELX_Reader {
 
@@ -330,7 +339,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   Tabrix_Cell::volume_calculation("no_out");
   d.wavelength = r.wavelength;
   d.wavelength_defined = true;
-  zerr_z = r.z;
+  V.zerr_z = r.z;
   d.Z_unit = static_cast<float>(r.z);
   d.Z_unit_integer = r.z;
   d.Z_defined = true;
@@ -346,12 +355,12 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   info(std::string("  . WAVE: ").append(vx::rt::sformat("(f10.5)", r.wavelength)));
   info(std::string("  . Z:    ").append(vx::rt::sformat("(i3)", r.z)));
   if (cell_only) {
-    IF::input_files.cell_from_SHELX_file = true;
+    IF::Reader_Writes::input_files.cell_from_SHELX_file = true;
     return true;
   }
 
   // The lattice and the operators.
-  IF::SHELX_Record& s = IF::shelx_record;
+  IF::SHELX_Record& s = IF::Reader_Writes::shelx_record;
   s.latt = r.latt;
   s.symm_count = static_cast<int>(r.symm.size());
   SHELX_Operators ops;
@@ -377,7 +386,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
                            ops.xyz[k][2]));
     }
   }
-  shelx_operators = ops;
+  V.shelx_operators = ops;
 
   // The group the operators generate; P1 has none but the identity.
   CS::Space_Group built;
@@ -467,11 +476,11 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
     labels.push_back(vx::rt::trim(a.Label.view()));
   }
   d.atoms = atoms;
-  ORVL_Atoms::Release_Atom_List(current_atom_list);
+  ORVL_Atoms::Release_Atom_List(V.current_atom_list);
   if (no_out) {
     make_unique_SHELX_labels(labels);
     for (int j = 1; j <= r.atoms.Atom_Count; ++j) r.atoms.Atoms(j).Label = labels[static_cast<std::size_t>(j - 1)];
-    current_atom_list = r.atoms;
+    V.current_atom_list = r.atoms;
   }
   ORVL_Atoms::Release_Atom_List(r.atoms);
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "cells/ORVL_Atoms.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_SHELX_Reader {
 
@@ -17,13 +20,22 @@ struct SHELX_Operators {
   std::vector<std::string> text;
   std::vector<std::array<std::string, 3>> xyz;
 };
-inline SHELX_Operators shelx_operators;
 
-// The atoms of a read in mode "NO_OUT", kept for the SHELXL job builder with labels made unique; the other modes
-// leave it empty.
-inline ORVL_Atoms::Atom_List current_atom_list;
-// Z of the ZERR line of the last SHELX file read (1 when the line gives 0 or is missing).
-inline int zerr_z = 1;
+struct SHELX_Reader_Access;  // this module's write key, defined where it writes
+struct SHELX_Reader_Variables {
+  SHELX_Operators shelx_operators{};
+  // The atoms of a read in mode "NO_OUT", kept for the SHELXL job builder with labels made unique; the other modes
+  // leave it empty.
+  ORVL_Atoms::Atom_List current_atom_list{};
+  // Z of the ZERR line of the last SHELX file read (1 when the line gives 0 or is missing).
+  int zerr_z = 1;
+};
+// Written only by this module's files and by the tests' key.
+using SHELX_Reader_Store = vx::rt::Owned_State<SHELX_Reader_Variables, SHELX_Reader_Access, ::Tabrix_Test_Access>;
+inline constexpr const SHELX_Operators& shelx_operators = SHELX_Reader_Store::View.shelx_operators;
+inline constexpr const ORVL_Atoms::Atom_List& current_atom_list = SHELX_Reader_Store::View.current_atom_list;
+inline constexpr const int& zerr_z = SHELX_Reader_Store::View.zerr_z;
+
 
 // Reads the file in the mode "ALL" (everything, with its listing), "CELL" (the cell items only) or "NO_OUT"
 // (everything, nothing listed, the atom list kept with unique labels). A file without a usable CELL line, or

@@ -14,12 +14,20 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Squeeze_Results::Squeeze_Results_Access {
+  static constexpr Squeeze_Results_Variables& Values = Squeeze_Results_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Squeeze_Results::Squeeze_Results_Access::Values;
+}  // namespace
+
 namespace Tabrix_Squeeze_Results {
 
 void READ_SQUEEZE_FILE(std::string_view base_name) {
   Tabrix_Debug::trace_routine("READ_SQUEEZE_FILE");
-  squeeze_found = false;
-  const std::string candidates[3] = {vx::rt::trim(squeeze_file_name), "platon_sqr.sqf",
+  V.squeeze_found = false;
+  const std::string candidates[3] = {vx::rt::trim(V.squeeze_file_name), "platon_sqr.sqf",
                                      vx::rt::trim(base_name).append(".sqz")};
   std::string chosen;
   for (const std::string& c : candidates) {
@@ -30,7 +38,7 @@ void READ_SQUEEZE_FILE(std::string_view base_name) {
     }
   }
   if (chosen.empty() || !Tabrix_Settings::switches.include_SQUEEZE) return;
-  squeeze_file_name = chosen;
+  V.squeeze_file_name = chosen;
   const int unit = vx::rt::free_unit();
   if (unit < 0 || !vx::rt::open(unit, chosen, {.status = "old", .action = "read"}).ok()) return;
   // Each reading holds its own file's lines: a second reading does not add them after the first one's.
@@ -49,7 +57,7 @@ void READ_SQUEEZE_FILE(std::string_view base_name) {
     lines.push_back(line);
   }
   vx::rt::close(unit);
-  squeeze_found = true;
+  V.squeeze_found = true;
   Tabrix_CIF_Output::write_CIF_file("SQUEEZE");
 }
 

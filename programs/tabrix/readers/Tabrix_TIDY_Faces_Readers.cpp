@@ -16,6 +16,14 @@
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
+struct Tabrix_TIDY_Faces_Readers::TIDY_Faces_Readers_Access {
+  static constexpr TIDY_Faces_Readers_Variables& Values = TIDY_Faces_Readers_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_TIDY_Faces_Readers::TIDY_Faces_Readers_Access::Values;
+}  // namespace
+
 namespace Tabrix_TIDY_Faces_Readers {
 
 namespace {
@@ -150,7 +158,7 @@ void read_TIDY_out_input_file(const std::vector<std::string>& lines) {
 
 void read_faces_file(const std::vector<std::string>& lines) {
   Tabrix_Debug::trace_routine("read_faces_file");
-  crystal_faces.clear();
+  V.crystal_faces.clear();
   bool full = false;
   for (const std::string& raw : lines) {
     const std::string line = vx::rt::adjustl(raw);
@@ -163,16 +171,16 @@ void read_faces_file(const std::vector<std::string>& lines) {
         Tabrix_Cell::set_cell(c);
       }
     } else if (begins(line, "FACE")) {
-      if (crystal_faces.empty()) write_info("");
+      if (V.crystal_faces.empty()) write_info("");
       write_info(std::string("     ").append(vx::rt::trim(line)));
       Crystal_Face f;
       if (vx::rt::read_list_from(line.substr(4), f.hkl, f.distance).code != 0) continue;
-      if (crystal_faces.size() >= Max_Faces) {
+      if (V.crystal_faces.size() >= Max_Faces) {
         if (!full) framed(std::string("  ! Too many faces: only the first ").append(std::to_string(Max_Faces)).append(" are kept."));
         full = true;
         continue;
       }
-      crystal_faces.push_back(f);
+      V.crystal_faces.push_back(f);
     }
   }
 }

@@ -218,17 +218,18 @@ void search_tetragonal_axis() {
   if (!names) {
     return framed("  !! No SHELX-form copy of the reflection file: SEARCH_TETRA not done !!");
   }
-  SR::Space_Group_Search& search = SR::search_requests.space_group;
   std::array<float, 3> R{};
   std::array<std::string, 3> symbol;
   const auto test_setting = [&](std::size_t k) {
     // The options the space-group keyword sets when it is read (every lattice tried), with GET and the system.
     const std::string& lattice = Tabrix_Crystal_Data::crystal_data.P4P_lattice_symbol;
+    SR::Space_Group_Search search = SR::search_requests.space_group;
     search.all_groups = true;
     search.test_centred = true;
     search.only_centred = !lattice.empty() && lattice[0] != '?' && lattice[0] != 'P';
     search.get = true;
     search.crystal_system = "TETRA";
+    SR::set_space_group_search(search);
     Tabrix_Space_Group_Search::search_SPGR("no_out");
     const ORVL_Crystallographic_Symmetry::Space_Group* g = RL::current_group();
     symbol[k] = g != nullptr ? vx::rt::fit(vx::rt::trim(g->HM_Symbol.view()), 16) : std::string(16, ' ');

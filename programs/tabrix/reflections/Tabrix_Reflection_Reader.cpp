@@ -164,9 +164,13 @@ bool read_CIF(Line_Source& src, std::vector<std::string>& copy, std::string& cop
   R::GET_UB_MATRIX_FROM_CIF_FILE(src.unit, UB, UB_known);
   Tabrix_Unit_Cell::set_UB_matrix(UB, UB_known);
   Tabrix_Cell::volume_calculation("no_out");
-  R::GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(src.unit, Tabrix_Search_Requests::search_requests.space_group.crystal_system);
+  std::string system = Tabrix_Search_Requests::search_requests.space_group.crystal_system;
+  R::GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(src.unit, system);
+  Tabrix_Search_Requests::set_search_crystal_system(system);
   R::GET_CIF_PARAMETERS_FROM_CIF_FILE(src.unit);
-  R::GET_H_M_FROM_CIF_FILE(src.unit, R::space_group_HM_text);
+  std::string symbol;
+  R::GET_H_M_FROM_CIF_FILE(src.unit, symbol);
+  R::set_space_group_HM_text(symbol);
   bool dir_cos = false;
   R::READ_LINES_BEFORE_HKL(src.unit, dir_cos);
   Tabrix_Data_Stores::HKL_file_state.dir_cos = dir_cos;

@@ -8,6 +8,14 @@
 #include "rt/units.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Debug::Debug_Access {
+  static constexpr Debug_Variables& Values = Debug_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Debug::Debug_Access::Values;
+}  // namespace
+
 namespace Tabrix_Debug {
 
 namespace {
@@ -17,7 +25,7 @@ constexpr const char* Trace_File = "tabrix_debug.txt";
 
 // A trace that loses a line goes on: it is written for the person who reads it, and nothing reads it back.
 void write(std::string_view line) {
-  if (trace_unit > 0) vx::rt::write_line(trace_unit, line);
+  if (V.trace_unit > 0) vx::rt::write_line(V.trace_unit, line);
 }
 
 }  // namespace
@@ -33,11 +41,11 @@ void open_debug_file() {
     Tabrix_Screen::write_info(std::string("  !! Problem opening tabrix_debug.txt file (").append(Staged_Output::Cause(st))
                                  .append(") !!"));
     Tabrix_Screen::write_info("");
-    switches.debug_mode = false;
+    V.switches.debug_mode = false;
     return;
   }
-  trace_unit = unit;
-  const Debug_Switches& s = switches;
+  V.trace_unit = unit;
+  const Debug_Switches& s = V.switches;
   const std::string stars = std::string(" ").append(75, '*');
   write(" ");
   write(stars);
@@ -54,9 +62,9 @@ void open_debug_file() {
 }
 
 void close_debug_file() {
-  if (trace_unit <= 0) return;
-  const int unit = trace_unit;
-  trace_unit = 0;
+  if (V.trace_unit <= 0) return;
+  const int unit = V.trace_unit;
+  V.trace_unit = 0;
   if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, Trace_File); !st.ok()) {
     Tabrix_Screen::write_file_error(Trace_File, false, Staged_Output::Cause(st));
   }
@@ -84,11 +92,13 @@ void write_debug_routine_name(int level, std::string_view name) {
 void write_debug_line(std::string_view line) { write(line); }
 
 void trace_routine(std::string_view name) {
-  if (switches.debug_level_2) write_debug_routine_name(2, name);
+  if (V.switches.debug_level_2) write_debug_routine_name(2, name);
 }
 
 void trace_routine_in_debug_mode(std::string_view name) {
-  if (switches.debug_mode) trace_routine(name);
+  if (V.switches.debug_mode) trace_routine(name);
 }
+
+void set_debug_switches(const Debug_Switches& s) { V.switches = s; }
 
 }  // namespace Tabrix_Debug

@@ -4,15 +4,28 @@
 
 #include <string_view>
 
-namespace Tabrix_Debug {
+#include "rt/owned_state.hpp"
 
-inline int trace_unit = 0;  // 0 while no trace is open
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
+namespace Tabrix_Debug {
 
 // The trace and its levels: level 1 the key lines, level 2 the routines, level 3 their steps too.
 struct Debug_Switches {
   bool debug_mode = false, debug_level_1 = false, debug_level_2 = false, debug_level_3 = false;
 };
-inline Debug_Switches switches;
+
+struct Debug_Access;  // this module's write key, defined where it writes
+struct Debug_Variables {
+  int trace_unit = 0;  // 0 while no trace is open
+  Debug_Switches switches{};
+};
+// Written only by this module's files and by the tests' key.
+using Debug_Store = vx::rt::Owned_State<Debug_Variables, Debug_Access, ::Tabrix_Test_Access>;
+inline constexpr const int& trace_unit = Debug_Store::View.trace_unit;
+inline constexpr const Debug_Switches& switches = Debug_Store::View.switches;
+// The switches as the command line, the settings file, DEBUG at the prompt and the start values set them.
+void set_debug_switches(const Debug_Switches& s);
 
 // Replaces tabrix_debug.txt and writes its header; on failure the three lines of the problem, and debug_mode off.
 void open_debug_file();

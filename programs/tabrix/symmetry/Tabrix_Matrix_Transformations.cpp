@@ -49,7 +49,7 @@ bool requested(std::string_view name) { return Tabrix_Request_Keywords::keyword_
 
 void write_matrice() {
   trace_routine_in_debug_mode("write_matrice");
-  Tabrix_Matrix_Requests::Matrix_Requests& r = Tabrix_Matrix_Requests::matrix_requests;
+  const Tabrix_Matrix_Requests::Matrix_Requests& r = Tabrix_Matrix_Requests::matrix_requests;
   const int number = r.transformation.number;
   if (number >= 1 && number <= static_cast<int>(Tabrix_Reference_Tables::transformation_list.size())) {
     write_info("");
@@ -64,7 +64,7 @@ void write_matrice() {
     for (int j = 1; j <= 3; ++j) line.append(vx::rt::sformat("(f9.4)", m(i, j)));
     write_info(line.append("|"));
   }
-  r.determinant = Tabrix_Cell::matrice_determinant(m);
+  Tabrix_Matrix_Requests::set_determinant(Tabrix_Cell::matrice_determinant(m));
   write_info(std::string("  > Matrix determinant: ").append(vx::rt::sformat("(f8.3)", r.determinant)));
   write_info("");
 }
@@ -137,7 +137,7 @@ bool get_matrice_inverse_transposee() {
   trace_routine_in_debug_mode("get_matrice_inverse_transposee");
   const vx::rt::M3<float> m = current_matrix();
   const float det = Tabrix_Cell::matrice_determinant(m);
-  Tabrix_Matrix_Requests::matrix_requests.determinant = det;
+  Tabrix_Matrix_Requests::set_determinant(det);
   if (std::fabs(det) < 1.0e-4f) {
     write_info("");
     write_info("  !!! matrix determinant equal to zero !!!");

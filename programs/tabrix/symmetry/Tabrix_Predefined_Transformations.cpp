@@ -39,8 +39,8 @@ using Tabrix_Debug::trace_routine_in_debug_mode;
 const RT::Transformation& slot(int n) { return RT::transformation_list[static_cast<std::size_t>(n - 1)]; }
 
 void take_slot(int n, bool numbered) {
-  MR::matrix_requests.transformation.m = slot(n).transformation_matrix;
-  if (numbered) MR::matrix_requests.transformation.number = n;
+  MR::set_transformation_matrix(slot(n).transformation_matrix);
+  if (numbered) MR::set_transformation_number(n);
 }
 
 float determinant() {
@@ -58,7 +58,7 @@ void run_set(std::string_view heading, int first, int last) {
     write_info("");
     write_info(std::string("  *** M ").append(vx::rt::trim(slot(n).transformation_text)).append(" ***"));
     MT::write_matrice();
-    MR::matrix_requests.determinant = determinant();
+    MR::set_determinant(determinant());
     if (Tabrix_Cell::cell_known) MT::transf_cell_parameters();
   }
 }
@@ -66,7 +66,7 @@ void run_set(std::string_view heading, int first, int last) {
 void special(const std::vector<std::string_view>& lines, int n) {
   for (std::string_view l : lines) write_info(l);
   take_slot(n, false);
-  MR::matrix_requests.determinant = determinant();
+  MR::set_determinant(determinant());
   if (Tabrix_Cell::cell_known) MT::transf_cell_parameters();
 }
 
@@ -105,7 +105,7 @@ void transf_monoclinic() {
       write_info("");
       MT::write_matrice();
     }
-    MR::matrix_requests.determinant = determinant();
+    MR::set_determinant(determinant());
     // Without a cell there is no new cell: the summary shows zeros rather than the cell of an earlier keyword.
     std::array<float, 6>& cell = V.monoclinic_cells[static_cast<std::size_t>(n - 27)];
     if (Tabrix_Cell::cell_known) {

@@ -32,8 +32,12 @@
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "help/Tabrix_News.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
@@ -45,6 +49,15 @@
 #include "physdata/Tabrix_Powder_Pattern.hpp"
 #include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
+#include "readers/Tabrix_CIF_Archive_Reader.hpp"
+#include "readers/Tabrix_CIF_Loops.hpp"
+#include "readers/Tabrix_Experiment_Files.hpp"
+#include "readers/Tabrix_Final_Y.hpp"
+#include "readers/Tabrix_Import_CIF_Readers.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
+#include "readers/Tabrix_Squeeze_Results.hpp"
+#include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
 #include "reflections/Tabrix_FCF.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
@@ -56,6 +69,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_structure_factors.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
+#include "services/Tabrix_Debug.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Index_Transformations.hpp"
@@ -264,23 +278,53 @@ float non_owner() {
   Tabrix_Generation_Requests::hkl_generation.pattern = true;
 #elif VX_CASE == 87  // a variable of the calculator's Tabrix_Reflection_Links, which only that module writes
   Tabrix_Reflection_Links::Rint_value = 4.76f;
-#elif VX_CASE == 88  // a variable of the calculator's Tabrix_Atom_Labels, which only that module writes
+#elif VX_CASE == 88  // a variable of the calculator's Tabrix_Squeeze_Results, which only that module writes
+  Tabrix_Squeeze_Results::squeeze_found = true;
+#elif VX_CASE == 89  // a variable of the calculator's Tabrix_SHELX_Reader, which only that module writes
+  Tabrix_SHELX_Reader::zerr_z = 4;
+#elif VX_CASE == 90  // a variable of the calculator's Tabrix_CIF_Archive_Reader, which only that module writes
+  Tabrix_CIF_Archive_Reader::item_echo = true;
+#elif VX_CASE == 91  // a variable of the calculator's Tabrix_Final_Y, which only that module writes
+  Tabrix_Final_Y::modulation_vectors[0][2] = 0.5f;
+#elif VX_CASE == 92  // a variable of the calculator's Tabrix_TIDY_Faces_Readers, which only that module writes
+  Tabrix_TIDY_Faces_Readers::crystal_faces.clear();
+#elif VX_CASE == 93  // a variable of the calculator's Tabrix_Import_CIF_Readers, which only that module writes
+  Tabrix_Import_CIF_Readers::space_group_HM_text = "P 21/c";
+#elif VX_CASE == 94  // a variable of the calculator's Tabrix_Experiment_Files, which only that module writes
+  Tabrix_Experiment_Files::abs_listing.TWINABS_mode = true;
+#elif VX_CASE == 95  // a variable of the calculator's Tabrix_CIF_Loops, which only that module writes
+  Tabrix_CIF_Loops::atom_site_columns.calc_flag = 3;
+#elif VX_CASE == 96  // a variable of the calculator's Tabrix_Input_Files, which only the readers write
+  Tabrix_Input_Files::input_files.sample_ID = "s";
+#elif VX_CASE == 97  // the SHELX items of Tabrix_Input_Files, which only the readers write
+  Tabrix_Input_Files::shelx_record.latt = -1;
+#elif VX_CASE == 98  // a variable of the calculator's Tabrix_Debug, which only that module writes
+  Tabrix_Debug::switches.debug_level_2 = true;
+#elif VX_CASE == 99  // a variable of the calculator's Tabrix_Keyword_Vocabulary, which only that module writes
+  Tabrix_Keyword_Vocabulary::keyword_table.requested_count = 1;
+#elif VX_CASE == 100  // a variable of the calculator's Tabrix_Output_Requests, which only that module writes
+  Tabrix_Output_Requests::output_requests.Q_peaks = true;
+#elif VX_CASE == 101  // a variable of the calculator's Tabrix_Search_Requests, which only that module writes
+  Tabrix_Search_Requests::search_requests.space_group.get = true;
+#elif VX_CASE == 102  // a variable of the calculator's Tabrix_Matrix_Requests, which only that module writes
+  Tabrix_Matrix_Requests::matrix_requests.determinant = 1.f;
+#elif VX_CASE == 103  // a variable of the calculator's Tabrix_Atom_Labels, which only that module writes
   Tabrix_Atom_Labels::label_coordinates = {};
-#elif VX_CASE == 89  // a variable of the calculator's Tabrix_Cell, which only that module writes
+#elif VX_CASE == 104  // a variable of the calculator's Tabrix_Cell, which only that module writes
   Tabrix_Cell::on_screen = false;
-#elif VX_CASE == 90  // a variable of the calculator's Tabrix_Chemistry, which only that module writes
+#elif VX_CASE == 105  // a variable of the calculator's Tabrix_Chemistry, which only that module writes
   Tabrix_Chemistry::chemistry = Tabrix_Chemistry::Chemistry_Results{};
-#elif VX_CASE == 91  // a variable of the calculator's Tabrix_Connectivity, which only that module writes
+#elif VX_CASE == 106  // a variable of the calculator's Tabrix_Connectivity, which only that module writes
   Tabrix_Connectivity::central_element = "FE";
-#elif VX_CASE == 92  // a variable of the calculator's Tabrix_Connectivity_Polyhedron, which only that module writes
+#elif VX_CASE == 107  // a variable of the calculator's Tabrix_Connectivity_Polyhedron, which only that module writes
   Tabrix_Connectivity_Polyhedron::polyhedron_volume = 1.f;
-#elif VX_CASE == 93  // a variable of the calculator's Tabrix_Matrix_Product, which only that module writes
+#elif VX_CASE == 108  // a variable of the calculator's Tabrix_Matrix_Product, which only that module writes
   Tabrix_Matrix_Product::ok_switch = false;
-#elif VX_CASE == 94  // a variable of the calculator's Tabrix_Metric, which only that module writes
+#elif VX_CASE == 109  // a variable of the calculator's Tabrix_Metric, which only that module writes
   Tabrix_Metric::last_distance_squared = 1.f;
-#elif VX_CASE == 95  // a variable of the calculator's Tabrix_Niggli, which only that module writes
+#elif VX_CASE == 110  // a variable of the calculator's Tabrix_Niggli, which only that module writes
   Tabrix_Niggli::Niggli_matrix_found = true;
-#elif VX_CASE == 96  // a variable of the calculator's Tabrix_Reflection_Geometry, which only that module writes
+#elif VX_CASE == 111  // a variable of the calculator's Tabrix_Reflection_Geometry, which only that module writes
   Tabrix_Reflection_Geometry::theta_computed = true;
 #endif
   return seen;

@@ -158,7 +158,7 @@ TEST_F(TabrixADPTest, ShelxOrderPutsEachValueUnderItsColumn) {
 }
 
 TEST_F(TabrixADPTest, EigenvaluesOfTheMatrix) {
-  Tabrix_Matrix_Requests::matrix_requests.transformation.m = {{{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}};
+  Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.m = {{{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}};
   const Lines l = Capture(6, [] { TA::diag_matrice(); });
   ASSERT_EQ(l.size(), 5u);
   EXPECT_EQ(l[0], "        Eigen Value        ----      Eigen vector             ");
@@ -166,7 +166,7 @@ TEST_F(TabrixADPTest, EigenvaluesOfTheMatrix) {
   EXPECT_EQ(l[2], "          3.00000          ----    0.00000    1.00000    0.00000");
   EXPECT_EQ(l[3], "          4.00000          ----    0.00000    0.00000    1.00000");
   EXPECT_EQ(l[4], "   ");
-  EXPECT_EQ(Tabrix_Matrix_Requests::matrix_requests.transformation.m[2][2], 4.f);
+  EXPECT_EQ(Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.m[2][2], 4.f);
   Tabrix_Matrix_Requests::reset_matrix_requests();
 }
 

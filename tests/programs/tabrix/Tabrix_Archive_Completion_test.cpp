@@ -36,7 +36,7 @@ class TabrixArchiveCompletion : public vxtest::UnitListingTest {
     Tabrix_Shell::set_global_defaults();
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
-    Tabrix_Squeeze_Results::squeeze_found = false;
+    Tabrix_Squeeze_Results::Test_Writes::squeeze_found = false;
   }
   // The atom loop of a small structure: the type and calc-flag columns, one row per (type, flag).
   static Lines atoms(const std::vector<std::pair<std::string, std::string>>& rows) {
@@ -136,7 +136,7 @@ TEST_F(TabrixArchiveCompletion, AbsorptionAndSqueezeBlocks) {
   out = AC::complete_archive_lines(input, {});
   EXPECT_EQ(count_containing(out, "_exptl_absorpt_coefficient_mu 0.1"), 1);
   // Process details in the input: the coefficient is its own; SQUEEZE after the type line, once.
-  Tabrix_Squeeze_Results::squeeze_found = true;
+  Tabrix_Squeeze_Results::Test_Writes::squeeze_found = true;
   Tabrix_CIF_Blocks::CIF_block_values.squeeze_lines = {"# banner", "loop_", "_platon_squeeze_void_nr", "1"};
   out = AC::complete_archive_lines({"_exptl_absorpt_process_details 'x'", "_exptl_absorpt_coefficient_mu 0.1",
                                     "_exptl_absorpt_correction_type none"},

@@ -15,7 +15,7 @@
 
 namespace AC = Tabrix_Atom_Coordinates;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
-namespace MR = Tabrix_Matrix_Requests;
+namespace MR = Tabrix_Matrix_Requests::Test_Writes;
 using vxtest::Lines;
 
 namespace {

@@ -34,15 +34,15 @@ TEST_F(TabrixKeys, TheSelectedKeywordsInTableOrder) {
   EXPECT_EQ(all.back(), "       . " + KV::keyword_table.name[150].trimmed());
 
   // WAVE and CELL asked for in that order come in table order.
-  KV::keyword_table.keys_selected.fill(false);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(KV::Keyword_Count); ++k) KV::set_key_selected(k, false);
   const int wave = KV::keyword_number("WAVE"), cell = KV::keyword_number("CELL");
   ASSERT_LT(cell, wave);
-  KV::keyword_table.keys_selected[static_cast<std::size_t>(wave - 1)] = true;
-  KV::keyword_table.keys_selected[static_cast<std::size_t>(cell - 1)] = true;
+  KV::set_key_selected(static_cast<std::size_t>(wave - 1), true);
+  KV::set_key_selected(static_cast<std::size_t>(cell - 1), true);
   EXPECT_EQ(Capture(6, [] { Tabrix_Keyword_Vocabulary::keys_on_line(); }),
             (Lines{"   ", "     > TABRIX keywords list:", "   ", "       . CELL", "       . WAVE"}));
 
-  KV::keyword_table.keys_selected.fill(false);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(KV::Keyword_Count); ++k) KV::set_key_selected(k, false);
   EXPECT_EQ(Capture(6, [] { Tabrix_Keyword_Vocabulary::keys_on_line(); }),
             (Lines{"   ", "    ... unknown argument for keyword KEYS ...", "   "}));
 }

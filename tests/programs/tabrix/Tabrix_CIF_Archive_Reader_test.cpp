@@ -20,7 +20,7 @@
 #include "readers/Tabrix_Input_Files.hpp"
 #include "support/listing_support.hpp"
 
-namespace AR = Tabrix_CIF_Archive_Reader;
+namespace AR = Tabrix_CIF_Archive_Reader::Test_Writes;
 namespace CL = Tabrix_CIF_Loops;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
 using vxtest::Lines;
@@ -73,7 +73,7 @@ TEST(TabrixCIFLoops, ColumnsCountsAndLoopLines) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(line, 0);
 
-  CL::atom_site_columns = CL::Atom_Site_Columns{};
+  Tabrix_CIF_Loops::Test_Writes::atom_site_columns = CL::Atom_Site_Columns{};
   CL::get_atom_site_columns(loops);
   EXPECT_EQ(CL::atom_site_columns.type_symbol, 2);
   EXPECT_EQ(CL::atom_site_columns.refinement_flags, 4);
@@ -166,7 +166,7 @@ class TabrixCIFArchiveReader : public vxtest::UnitListingTest {
     Tabrix_CIF_Output::crystal_description = Tabrix_CIF_Output::crystal_colour = "?";
     Tabrix_CIF_Output::create_archive_run = false;
     AR::item_echo = false;
-    Tabrix_Input_Files::input_files.sample_ID.clear();
+    Tabrix_Input_Files::Test_Writes::input_files.sample_ID.clear();
   }
   Lines Read(const std::string& name) {
     return Capture(6, [&] { AR::read_CIF_archive_fields(fixture(name)); });
@@ -178,7 +178,7 @@ TEST_F(TabrixCIFArchiveReader, FirstFileWinsLastFileWinsAndZ) {
   (void)Read("archive_first.cif");
   const CD::Crystal_Data& d = CD::crystal_data;
   const Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& a = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
-  EXPECT_EQ(Tabrix_Input_Files::input_files.sample_ID, "sample_A1");
+  EXPECT_EQ(Tabrix_Input_Files::Test_Writes::input_files.sample_ID, "sample_A1");
   // Not the _id line before it; the beam then takes the Mo Ka1 line the wavelength is close to.
   EXPECT_FLOAT_EQ(Tabrix_Settings::device.cell_measurement_wavelength, 0.71073f);
   EXPECT_FLOAT_EQ(d.wavelength, 0.70932f);
@@ -200,7 +200,7 @@ TEST_F(TabrixCIFArchiveReader, FirstFileWinsLastFileWinsAndZ) {
   EXPECT_EQ(a.hydrogen_treatment, "constr");  // the refined atom is a carbon; the hydrogen row goes on a line
 
   (void)Read("archive_second.cif");
-  EXPECT_EQ(Tabrix_Input_Files::input_files.sample_ID, "sample_B2");
+  EXPECT_EQ(Tabrix_Input_Files::Test_Writes::input_files.sample_ID, "sample_B2");
   EXPECT_EQ(Tabrix_CIF_Output::CIF_cell_texts[0], "10.1234(5)");  // first file wins
   EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.density_meas_text, "1.45");
   EXPECT_EQ(a.measured_fraction_theta_full, "0.981");  // last file wins

@@ -86,7 +86,7 @@ class TabrixCIFInput : public vxtest::UnitListingTest {
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
     Tabrix_Batch::reset_requests();
-    Tabrix_Input_Files::input_files = Tabrix_Input_Files::Input_Files{};
+    Tabrix_Input_Files::Test_Writes::input_files = Tabrix_Input_Files::Input_Files{};
     Tabrix_Space_Group::clear_current_space_group();
   }
   Lines Read(const std::string& path, const std::string& mode, bool* result = nullptr) {
@@ -149,7 +149,7 @@ TEST_F(TabrixCIFInput, StructuresAsGemmiAndCctbxReadThem) {
       EXPECT_NEAR(a.occ_factor, ratio, 1e-6) << c.name << " " << x.label;
       EXPECT_NEAR(a.Biso, x.B, 2e-5f * x.B) << c.name << " " << x.label;
     }
-    EXPECT_EQ(Tabrix_Input_Files::input_files.cif_file_name, fixture(c.name + ".cif"));
+    EXPECT_EQ(Tabrix_Input_Files::Test_Writes::input_files.cif_file_name, fixture(c.name + ".cif"));
   }
 }
 

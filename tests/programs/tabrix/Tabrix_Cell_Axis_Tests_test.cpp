@@ -12,7 +12,7 @@
 #include "tabrix_reflection_support.hpp"
 
 namespace CA = Tabrix_Cell_Axis_Tests;
-namespace SR = Tabrix_Search_Requests;
+namespace SR = Tabrix_Search_Requests::Test_Writes;
 using vxtest::Lines;
 
 namespace {

@@ -23,7 +23,7 @@
 
 namespace CF = Tabrix_Cell_Files;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
-namespace IF = Tabrix_Input_Files;
+namespace IF = Tabrix_Input_Files::Test_Writes;
 namespace fs = std::filesystem;
 using vxtest::Lines;
 

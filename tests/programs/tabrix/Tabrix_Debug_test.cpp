@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "programs/tabrix/model_test_access.hpp"
+
 #include <filesystem>
 #include <string>
 
@@ -38,7 +40,7 @@ class TabrixDebugTest : public vxtest::UnitListingTest {
 };
 
 TEST_F(TabrixDebugTest, KeyAndRoutineLines) {
-  Tabrix_Debug::switches.debug_level_3 = true;
+  Tabrix_Debug::Test_Writes::switches.debug_level_3 = true;
   TD::open_debug_file();
   ASSERT_GT(TD::trace_unit, 0);
   TD::write_debug_key_value("SEARCH_I_sig", " 3.00    ! sigma_I");
@@ -67,7 +69,7 @@ TEST_F(TabrixDebugTest, EveryOpeningStartsAnewAndAFailureSwitchesDebugOff) {
   EXPECT_EQ(Trace().size(), 5u);  // the header alone, without a level line
   fs::remove(dir_ / "tabrix_debug.txt");
   fs::create_directories(dir_ / "tabrix_debug.txt");
-  Tabrix_Debug::switches.debug_mode = Tabrix_Debug::switches.debug_level_2 = true;
+  Tabrix_Debug::Test_Writes::switches.debug_mode = Tabrix_Debug::Test_Writes::switches.debug_level_2 = true;
   const Lines screen = Capture(6, [] { TD::open_debug_file(); });
   EXPECT_EQ(screen, (Lines{"   ", "    !! Problem opening tabrix_debug.txt file (Is a directory) !!", "   "}));
   EXPECT_FALSE(Tabrix_Debug::switches.debug_mode);

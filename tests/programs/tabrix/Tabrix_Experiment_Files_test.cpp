@@ -21,10 +21,11 @@
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Cell_Keyword_Files.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
+#include "rt/text.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"
 
-namespace EF = Tabrix_Experiment_Files;
+namespace EF = Tabrix_Experiment_Files::Test_Writes;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace TS = Tabrix_Settings;
 using vxtest::Lines;
@@ -63,7 +64,7 @@ class TabrixExperimentFiles : public vxtest::UnitListingTest {
     Tabrix_CIF_Blocks::reset_CIF_block_values();
     Tabrix_Shell::set_global_defaults();
     Tabrix_Shell::reset_shell();
-    Tabrix_Import_CIF_Readers::space_group_HM_text = "?";
+    Tabrix_Import_CIF_Readers::set_space_group_HM_text("?");
   }
   void put(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
   Lines read_p4p(const std::string& text) {
@@ -229,18 +230,22 @@ TEST_F(TabrixExperimentFiles, ThePickAmongTheFolderFiles) {
 TEST_F(TabrixExperimentFiles, CellFiles) {
   struct Case {
     std::string name, text;
-    bool read, wave, esd, group;
+    bool read, wave, esd;
+    std::string group;  // the symbol taken as the current group, empty for none
   };
   const std::vector<Case> cases = {
-      {"a.m50", "cell 5 6 7 90 91 90\nlambda 0.71073\nesdcell 0.1 0.2 0.3 0 0.01 0\n", true, true, true, false},
+      {"a.m50", "cell 5 6 7 90 91 90\nlambda 0.71073\nesdcell 0.1 0.2 0.3 0 0.01 0\n", true, true, true, ""},
       // The wavelength after the esd line is not read.
-      {"b.m50", "cell 5 6 7 90 91 90\nesdcell 0.1 0.2 0.3 0 0.01 0\nlambda 0.71073\n", true, false, true, false},
-      {"c.m50", "Cell 5 6 7 90 91 90\n", false, false, false, false},  // the word compares as written
-      {"a.red", "cell 5 6 7 90 91 90\nwave 0.71073\nspgr P 1 21/c 1\n", true, true, false, true},
-      {"b.red", "CELL 5 6 7 90 91 90\nSPGR Q 9\n", true, false, false, false},  // no such group
-      {"a.x", "wavelength 0.71073\nunit cell 5 6 7 90 91 90\n", true, true, false, false},
-      {"a.rmat", "RMAT\nCELL 5 6 7 90 91 90\n", true, false, false, false},
-      {"b.rmat", "CELL 5 6 x 90 91 90\n", false, false, false, false},
+      {"b.m50", "cell 5 6 7 90 91 90\nesdcell 0.1 0.2 0.3 0 0.01 0\nlambda 0.71073\n", true, false, true, ""},
+      {"c.m50", "Cell 5 6 7 90 91 90\n", false, false, false, ""},  // the word compares as written
+      // The group is the whole rest of the line, blanks and slashes included, up to a comment.
+      {"a.red", "cell 5 6 7 90 91 90\nwave 0.71073\nspgr P 1 21/c 1 ! monoclinic\n", true, true, false, "P 1 21/c 1"},
+      {"c.red", "CELL 5 6 7 90 91 90\nSPGR  P 21/c\n", true, false, false, "P 21/c"},
+      {"d.red", "CELL 5 6 7 90 91 90\n  SPGR C 2/c  \n", true, false, false, "C 2/c"},
+      {"b.red", "CELL 5 6 7 90 91 90\nSPGR Q 9\n", true, false, false, ""},  // no such group
+      {"a.x", "wavelength 0.71073\nunit cell 5 6 7 90 91 90\n", true, true, false, ""},
+      {"a.rmat", "RMAT\nCELL 5 6 7 90 91 90\n", true, false, false, ""},
+      {"b.rmat", "CELL 5 6 x 90 91 90\n", false, false, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,7 +263,10 @@ TEST_F(TabrixExperimentFiles, CellFiles) {
     }
     EXPECT_EQ(CD::crystal_data.wavelength_defined, c.wave);
     EXPECT_EQ(CD::crystal_data.cell_esd_defined, c.esd);
-    EXPECT_EQ(CD::crystal_data.space_group_defined, c.group);
+    EXPECT_EQ(CD::crystal_data.space_group_defined, !c.group.empty());
+    if (!c.group.empty()) {
+      EXPECT_EQ(vx::rt::trim(CD::crystal_data.current_space_group_symbol), c.group);
+    }
   }
   bool read = true;
   const Lines out = Capture(6, [&] { EF::READ_X_INPUT_FILE("none.x", read); });

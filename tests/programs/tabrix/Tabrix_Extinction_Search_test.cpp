@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "programs/tabrix/model_test_access.hpp"
+
 #include "tabrix_reflection_support.hpp"
 
 namespace ES = Tabrix_Extinction_Search;
-namespace SR = Tabrix_Search_Requests;
+namespace SR = Tabrix_Search_Requests::Test_Writes;
 using vxtest::Lines;
 
 namespace {

@@ -22,7 +22,7 @@
 #include "tabrix_text_support.hpp"
 
 namespace IC = Tabrix_Import_CIF;
-namespace EF = Tabrix_Experiment_Files;
+namespace EF = Tabrix_Experiment_Files::Test_Writes;
 namespace TS = Tabrix_Settings;
 using vxtest::Lines;
 

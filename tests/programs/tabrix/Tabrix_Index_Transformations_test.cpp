@@ -22,7 +22,7 @@
 
 namespace IT = Tabrix_Index_Transformations;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
-namespace MR = Tabrix_Matrix_Requests;
+namespace MR = Tabrix_Matrix_Requests::Test_Writes;
 namespace fs = std::filesystem;
 using vxtest::Lines;
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "programs/tabrix/model_test_access.hpp"
+
 namespace {
 
-namespace IF = Tabrix_Input_Files;
+namespace IF = Tabrix_Input_Files::Test_Writes;
 
 TEST(TabrixInputFiles, EachKindKeepsItsLastFile) {
   IF::input_files = {};

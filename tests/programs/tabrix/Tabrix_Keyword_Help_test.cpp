@@ -39,8 +39,8 @@ class TabrixKeywordHelp : public vxtest::UnitListingTest {
     return out;
   }
   Lines help(const std::vector<std::string>& names) {
-    KV::keyword_table.requested_count = static_cast<int>(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) KV::keyword_table.requested_names[i] = names[i];
+    KV::set_requested_count(static_cast<int>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) KV::set_requested_name(i, names[i]);
     return shown([] { KH::write_keywords_help(); });
   }
 };
@@ -172,7 +172,7 @@ TEST_F(TabrixKeywordHelp, ManWritesTheRequestedTopicsInOrder) {
   int unknown = 0;
   for (const std::string& l : out) unknown += l.find("unknown") != std::string::npos ? 1 : 0;
   EXPECT_EQ(unknown, 0);
-  KV::keyword_table.requested_count = KV::Keyword_Count - 1;
+  KV::set_requested_count(KV::Keyword_Count - 1);
   out = shown([] { KH::write_keywords_help(); });
   EXPECT_NE(out[1], "  >>> LIST OF TABRIX KEYWORDS:");
 }

@@ -115,8 +115,8 @@ TEST(TabrixKeywordVocabulary, WordsOutsideTheTableAndTheirExpertForms) {
 }
 
 TEST(TabrixKeywordVocabulary, TheTableStartsWithEveryKeywordRequestedAndSelected) {
-  KV::keyword_table.requested_count = 2;
-  KV::keyword_table.keys_selected.fill(false);
+  KV::set_requested_count(2);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(KV::Keyword_Count); ++k) KV::set_key_selected(k, false);
   KV::set_keyword_table();
   EXPECT_EQ(KV::keyword_table.requested_count, 151);
   EXPECT_EQ(KV::keyword_table.name[0].trimmed(), "ABSENT_HKL");

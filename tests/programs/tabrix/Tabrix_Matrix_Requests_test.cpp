@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <string>
 
-namespace MR = Tabrix_Matrix_Requests;
+namespace MR = Tabrix_Matrix_Requests::Test_Writes;
 using Tabrix_Reference_Tables::Matrix3;
 using vxtest::Lines;
 

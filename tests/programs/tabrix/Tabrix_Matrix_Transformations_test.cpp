@@ -25,7 +25,7 @@
 
 namespace MT = Tabrix_Matrix_Transformations;
 namespace TC = Tabrix_Cell;
-namespace MR = Tabrix_Matrix_Requests;
+namespace MR = Tabrix_Matrix_Requests::Test_Writes;
 using vxtest::Lines;
 
 namespace {

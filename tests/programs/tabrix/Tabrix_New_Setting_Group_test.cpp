@@ -23,7 +23,7 @@
 namespace NG = Tabrix_New_Setting_Group;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace CS = ORVL_Crystallographic_Symmetry;
-namespace MR = Tabrix_Matrix_Requests;
+namespace MR = Tabrix_Matrix_Requests::Test_Writes;
 using vxtest::Lines;
 
 namespace {

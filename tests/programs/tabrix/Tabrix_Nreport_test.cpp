@@ -80,7 +80,7 @@ TEST_F(TabrixNreportTest, BrowserStartedWhenAskedAndNamed) {
   fs::permissions(stub, fs::perms::owner_all);
   Tabrix_Test_Access::settings.browser.name = stub.string();
   Tabrix_Test_Access::settings.browser.defined = true;
-  Tabrix_Output_Requests::output_requests.NREPORT_browse = true;
+  Tabrix_Output_Requests::Test_Writes::output_requests.NREPORT_browse = true;
   const Lines out = Capture(6, [] { NR::READ_NREPORT_HTML(); });
   EXPECT_EQ(vxtest::ReadLines(args.string()), (Lines{"nreport.html"}));
   for (const std::string& l : out) EXPECT_EQ(l.find("***"), std::string::npos) << l;

@@ -42,7 +42,7 @@ class TabrixPCRCELReaders : public tabrix_test::ClearedListingTest {
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
     Tabrix_Space_Group::forget_current_space_group();
-    Tabrix_Input_Files::input_files = Tabrix_Input_Files::Input_Files{};
+    Tabrix_Input_Files::Test_Writes::input_files = Tabrix_Input_Files::Input_Files{};
   }
   Lines PCR(const std::vector<std::string>& lines) {
     return Capture(6, [&] { R::read_PCR_input_file(lines); });

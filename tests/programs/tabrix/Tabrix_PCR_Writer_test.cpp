@@ -35,7 +35,7 @@ class TabrixPCRWriter : public tabrix_test::ClearedFolderListingTest {
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
     Tabrix_Space_Group::forget_current_space_group();
-    Tabrix_Input_Files::input_files = Tabrix_Input_Files::Input_Files{};
+    Tabrix_Input_Files::Test_Writes::input_files = Tabrix_Input_Files::Input_Files{};
   }
   // Iron oxide in P 21/c: a general position and an inversion centre (Occ m/M = 0.5).
   static void Structure() {

@@ -222,7 +222,7 @@ TEST_F(TabrixPowderPatternTest, TheNamesComeFromTheFileNamePartOfTheStructureFil
                         Case{true, false, "data.v2/nacl.final.cif", "", "data.v2/nacl_pat.XY", "data.v2/nacl_tabrix.PRF"},
                         Case{true, true, " ", "run/x.res.ins", "run/x_pat.XY", "run/x_tabrix.PRF"},
                         Case{false, true, "a.cif", "pbso4", "pbso4_pat.XY", "pbso4_tabrix.PRF"}}) {
-    Tabrix_Input_Files::Input_Files& f = Tabrix_Input_Files::input_files;
+    Tabrix_Input_Files::Input_Files& f = Tabrix_Input_Files::Test_Writes::input_files;
     f.cif_file_read = c.cif;
     f.ins_file_read = c.ins;
     f.cif_file_name = c.cif_name;

@@ -68,7 +68,7 @@ TEST_F(TabrixPredefinedTransformationsTest, TriclinicAndPermut) {
   // a -c b, then b a -c of that, and so on; the lengths end as c a b of the start.
   Tabrix_Request_Keywords::keyword_requests = {"PERMUT"};
   (void)Capture(6, [] { PT::permutation_abc(); });
-  EXPECT_EQ(Tabrix_Matrix_Requests::matrix_requests.transformation.number, 7);
+  EXPECT_EQ(Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.number, 7);
   const std::array<float, 6> c = Current();
   EXPECT_NEAR(c[0] * c[1] * c[2], 5.1f * 6.2f * 7.3f, 1e-3f);
   EXPECT_NE(c, (std::array<float, 6>{5.1f, 6.2f, 7.3f, 81, 97, 103}));
@@ -86,7 +86,7 @@ TEST_F(TabrixPredefinedTransformationsTest, RhombohedralAndHexagonalThereAndBack
   EXPECT_NEAR(h[4], 90.f, 1e-3f);
   EXPECT_NEAR(h[5], 120.f, 1e-3f);
   EXPECT_NEAR(TC::current_cell.volume, 3.f * v, 0.01f);
-  EXPECT_EQ(Tabrix_Matrix_Requests::matrix_requests.transformation.number, 0);  // left as it was
+  EXPECT_EQ(Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.number, 0);  // left as it was
   (void)Capture(6, [] { PT::transf_hex_to_rhomb(); });
   h = Current();
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(h[static_cast<std::size_t>(k)], 5.f, 1e-4f);

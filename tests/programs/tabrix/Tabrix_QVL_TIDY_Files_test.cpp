@@ -78,7 +78,7 @@ TEST_F(TabrixQVLTIDYFiles, NamesLabelsAndCoordinatesIntoTheCell) {
   std::string name, kind;
   QT::prompt_structure_file(name, kind);
   EXPECT_EQ(name + " " + kind, "struct.cif CIF");
-  Tabrix_Input_Files::input_files = {};
+  Tabrix_Input_Files::Test_Writes::input_files = {};
   QT::prompt_structure_file(name, kind);
   EXPECT_TRUE(name.empty() && kind.empty());
 

@@ -13,7 +13,7 @@
 
 namespace RS = Tabrix_Reflection_Searches;
 namespace RL = Tabrix_Reflection_Links;
-namespace SR = Tabrix_Search_Requests;
+namespace SR = Tabrix_Search_Requests::Test_Writes;
 using vxtest::Lines;
 
 namespace {

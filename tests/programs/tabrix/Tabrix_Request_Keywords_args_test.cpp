@@ -39,7 +39,7 @@ std::string rows(const Tabrix_Reference_Tables::Matrix3& m) {
 // The matrix records: the transformation with its table number and determinant, the user matrix named, the
 // translation, and the UB matrix row by row when it is known.
 void dump_matrices(Lines& out) {
-  const Tabrix_Matrix_Requests::Matrix_Requests& m = Tabrix_Matrix_Requests::matrix_requests;
+  const Tabrix_Matrix_Requests::Matrix_Requests& m = Tabrix_Matrix_Requests::Test_Writes::matrix_requests;
   out.push_back("  = matrix #" + std::to_string(m.transformation.number) + ":" + rows(m.transformation.m) +
                 vx::rt::sformat("(a,f8.3)", " det", m.determinant) + " user " + m.user_matrix_name);
   out.push_back("  = translation" + vx::rt::sformat("(3f8.4,a,f5.1)", m.translation.t[0], m.translation.t[1],
@@ -94,7 +94,7 @@ void dump_values(Lines& out) {
 // The search records: the parameters, the space-group search, the query, the three selections, the rule and the
 // file names.
 void dump_searches(Lines& out) {
-  const Tabrix_Search_Requests::Search_Requests& s = Tabrix_Search_Requests::search_requests;
+  const Tabrix_Search_Requests::Search_Requests& s = Tabrix_Search_Requests::Test_Writes::search_requests;
   const auto& p = s.parameters;
   out.push_back("  = parameters:" + numbers({p.exti_threshold, p.mono_delta_max, p.mono_ratio_rint,
                                              p.tetra_delta_parameters, p.tetra_delta_angles, p.tetra_ratio_rint}) +

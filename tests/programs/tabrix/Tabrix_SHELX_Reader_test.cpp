@@ -22,10 +22,10 @@
 #include "rt/stop.hpp"
 #include "support/listing_support.hpp"
 
-namespace SR = Tabrix_SHELX_Reader;
+namespace SR = Tabrix_SHELX_Reader::Test_Writes;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace TC = Tabrix_Cell;
-namespace IF = Tabrix_Input_Files;
+namespace IF = Tabrix_Input_Files::Test_Writes;
 using vxtest::Lines;
 
 namespace {
@@ -175,7 +175,7 @@ TEST_F(TabrixSHELXReaderTest, ResFileListingAndStructure) {
 
   // With Q_PEAKS the peak behind END is read too.
   Reset();
-  Tabrix_Output_Requests::output_requests.Q_peaks = true;
+  Tabrix_Output_Requests::Test_Writes::output_requests.Q_peaks = true;
   (void)Read(Data + "p21c_example.res", "ALL");
   EXPECT_EQ(CD::crystal_data.atoms.size(), 6u);
 }

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <string>
 
-namespace SR = Tabrix_Search_Requests;
+namespace SR = Tabrix_Search_Requests::Test_Writes;
 using vxtest::Lines;
 
 namespace {

@@ -64,7 +64,7 @@ TEST_F(TabrixSettingsReport, SectionsAndTheirLines) {
 
   // Expert mode and level 3 add their lines; debug mode adds the shortcuts; a user matrix its section.
   Tabrix_Settings::set_expert_mode(true);
-  Tabrix_Debug::switches.debug_mode = Tabrix_Debug::switches.debug_level_3 = true;
+  Tabrix_Debug::Test_Writes::switches.debug_mode = Tabrix_Debug::Test_Writes::switches.debug_level_3 = true;
   s.user_matrix_count = 1;
   s.user_matrices[0] = {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
   s.user_matrix_texts[0] = "swap";

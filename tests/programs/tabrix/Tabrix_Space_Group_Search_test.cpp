@@ -8,7 +8,7 @@
 #include "tabrix_reflection_support.hpp"
 
 namespace SG = Tabrix_Space_Group_Search;
-namespace SR = Tabrix_Search_Requests;
+namespace SR = Tabrix_Search_Requests::Test_Writes;
 using vxtest::Lines;
 
 namespace {

@@ -18,7 +18,7 @@
 #include "tabrix_text_support.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 
-namespace SQ = Tabrix_Squeeze_Results;
+namespace SQ = Tabrix_Squeeze_Results::Test_Writes;
 using vxtest::Lines;
 
 namespace {

@@ -26,7 +26,7 @@ class TabrixStructureCIF : public tabrix_test::WriterTest {
   TabrixStructureCIF() : WriterTest("tabrix_structure_cif_") {}
   void Reset() override {
     WriterTest::Reset();
-    Tabrix_Input_Files::input_files.sample_ID.clear();
+    Tabrix_Input_Files::Test_Writes::input_files.sample_ID.clear();
     Tabrix_Request_Keywords::requests.hkl_file = {};
     Tabrix_CIF_Output::close_CIF_result_file();
   }
@@ -35,7 +35,7 @@ class TabrixStructureCIF : public tabrix_test::WriterTest {
 TEST_F(TabrixStructureCIF, PyMOLFileOfTheP21cStructure) {
   P21c();
   const Lines screen = Capture(6, [] { SC::write_CIF_PYMOL_file("job.ins", "ins"); });
-  EXPECT_EQ(Tabrix_Input_Files::input_files.PYMOL_file_name, "job_ins_pml.CIF");
+  EXPECT_EQ(Tabrix_Input_Files::Test_Writes::input_files.PYMOL_file_name, "job_ins_pml.CIF");
   EXPECT_EQ(screen, (Lines{"   ", "     >> job_ins_pml.CIF CIF file for Pymol has been created.", "   "}));
   // Without a sample identifier the block takes the structure file's stem.
   EXPECT_EQ(vxtest::ReadLines("job_ins_pml.CIF"), vxtest::ReadLines(Golden("job_ins_pml.CIF").string()));

@@ -27,8 +27,8 @@ class TabrixStructureRoundTrip : public tabrix_test::ClearedFolderListingTest {
   void Reset() override {
     tabrix_test::reset_structure();
     Tabrix_Request_Keywords::keyword_requests.clear();
-    Tabrix_Input_Files::input_files = {};
-    Tabrix_Input_Files::shelx_record = {};
+    Tabrix_Input_Files::Test_Writes::input_files = {};
+    Tabrix_Input_Files::Test_Writes::shelx_record = {};
   }
   // The CIF read as on the command line; the structure it gave.
   CD::Crystal_Data ReadCif() {

@@ -21,7 +21,7 @@
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "tabrix_geometry_support.hpp"
 
-namespace TF = Tabrix_TIDY_Faces_Readers;
+namespace TF = Tabrix_TIDY_Faces_Readers::Test_Writes;
 namespace CD = Tabrix_Crystal_Data::Test_Writes;
 namespace fs = std::filesystem;
 using vxtest::Lines;
@@ -137,9 +137,9 @@ TEST_F(TabrixTIDYFaces, FacesAreEchoedAndKeptWhenTheyRead) {
 
 TEST_F(TabrixTIDYFaces, FacesFollowTheMatrixIntoANewFile) {
   TF::crystal_faces = {{{1, 2, 3}, 0.1f}, {{-1, 0, 2}, 0.25f}};
-  Tabrix_Matrix_Requests::matrix_requests.transformation.m = {{{0.f, 1.f, 0.f}, {1.f, 0.f, 0.f}, {0.f, 0.f, -1.f}}};
+  Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.m = {{{0.f, 1.f, 0.f}, {1.f, 0.f, 0.f}, {0.f, 0.f, -1.f}}};
   Tabrix_Matrix_Transformations::Test_Writes::new_cell = {6.f, 5.f, 7.f, 90.f, 95.f, 90.f};
-  Tabrix_Output_Requests::output_requests.FACES_input_name = "my_absorb.ins";
+  Tabrix_Output_Requests::Test_Writes::output_requests.FACES_input_name = "my_absorb.ins";
   Tabrix_Test_Access::cell_record.cell_known = true;
   const Lines log = Capture(6, [] { Tabrix_Face_Transformation::transf_faces(); });
   EXPECT_EQ(log[0], "    h1 k1 l1 :   1.00  2.00  3.00            h2 k2 l2 :   2.00  1.00 -3.00");
@@ -154,8 +154,8 @@ TEST_F(TabrixTIDYFaces, FacesFollowTheMatrixIntoANewFile) {
   ASSERT_EQ(TF::crystal_faces.size(), 2u);
   EXPECT_EQ(TF::crystal_faces[0].hkl, (std::array<int, 3>{2, 1, -3}));
   Tabrix_Test_Access::cell_record.cell_known = false;
-  Tabrix_Matrix_Requests::matrix_requests.transformation.m = {{{0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, {0.f, 0.f, 0.5f}}};
-  Tabrix_Output_Requests::output_requests.FACES_input_name = "faces";
+  Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.m = {{{0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, {0.f, 0.f, 0.5f}}};
+  Tabrix_Output_Requests::Test_Writes::output_requests.FACES_input_name = "faces";
   TF::crystal_faces = {{{0, 0, 3}, 0.1f}};
   Capture(6, [] { Tabrix_Face_Transformation::transf_faces(); });
   EXPECT_EQ(vxtest::ReadLines("absorb_new.ins"), (Lines{"FACE      0     0     1    0.1000"}));

@@ -40,7 +40,7 @@ class TabrixTransformedINS : public tabrix_test::WriterTest {
   // The P 21/c structure as the SHELX reader leaves it, then MATR with the matrix given by rows.
   void ReadAndTransform(const Tabrix_Reference_Tables::Matrix3& m) {
     P21c();
-    Tabrix_Input_Files::SHELX_Record& r = Tabrix_Input_Files::shelx_record;
+    Tabrix_Input_Files::SHELX_Record& r = Tabrix_Input_Files::Test_Writes::shelx_record;
     r.latt = 1;
     r.symm_count = 1;
     r.sfac_count = 4;
@@ -50,7 +50,7 @@ class TabrixTransformedINS : public tabrix_test::WriterTest {
     r.fvar = {0.5f, 0.25f};
     ASSERT_TRUE(TI::read_INS_SHELX_lines(std::string(VX_TEST_DATA_DIR) + "/tabrix/readers/p21c_lines.ins"));
     Operator("-x", "y+1/2", "-z+1/2");
-    Tabrix_Matrix_Requests::matrix_requests.transformation.m = m;
+    Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.m = m;
     Capture(6, [] { Tabrix_Matrix_Keyword::run_matrix_keyword(false); });
   }
 };
@@ -60,7 +60,7 @@ constexpr Tabrix_Reference_Tables::Matrix3 Swap_a_b{{{0.f, 1.f, 0.f}, {1.f, 0.f,
 
 TEST_F(TabrixTransformedINS, TheFurtherLinesOfTheFileAreKeptInUpperCase) {
   ASSERT_TRUE(TI::read_INS_SHELX_lines(std::string(VX_TEST_DATA_DIR) + "/tabrix/readers/p21c_lines.ins"));
-  const Tabrix_Input_Files::SHELX_Record& r = Tabrix_Input_Files::shelx_record;
+  const Tabrix_Input_Files::SHELX_Record& r = Tabrix_Input_Files::Test_Writes::shelx_record;
   ASSERT_EQ(r.line_count, 3);
   EXPECT_EQ(r.lines[0].substr(0, 4), "ZERR");
   EXPECT_EQ(r.lines[1], "L.S. 4");
@@ -76,7 +76,7 @@ TEST_F(TabrixTransformedINS, LongLinesBinaryBytesAndTooManyLinesStopAtTheRecords
     for (int i = 0; i < 150; ++i) f << "REM " << i << "\n";
   }
   ASSERT_TRUE(TI::read_INS_SHELX_lines("broken.ins"));
-  const Tabrix_Input_Files::SHELX_Record& r = Tabrix_Input_Files::shelx_record;
+  const Tabrix_Input_Files::SHELX_Record& r = Tabrix_Input_Files::Test_Writes::shelx_record;
   EXPECT_EQ(r.line_count, 100);  // no FVAR: every line up to the record's 100
   EXPECT_EQ(r.lines[0], std::string(80, 'Q'));
   EXPECT_EQ(r.lines[1].substr(3), " ABC");
@@ -92,7 +92,7 @@ TEST_F(TabrixTransformedINS, OperatorsInTheNewAxes) {
   for (const Case& c : {Case{Swap_a_c, {"-x", "y+1/2", "-z+1/2"}, "-x+1/2,y+1/2,-z"},
                         Case{Swap_a_b, {"-y", "x-y", "z"}, "-x+y,-x,z"},
                         Case{Swap_a_b, {"x+1/2", "y", "-z"}, "x,y+1/2,-z"}}) {
-    Tabrix_Matrix_Requests::matrix_requests.transformation.m = c.m;
+    Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.m = c.m;
     Capture(6, [] { Tabrix_Matrix_Transformations::get_matrice_inverse_transposee(); });
     SO::Components parts = c.op;
     SO::Rotation rot{}, new_rot{};
@@ -132,8 +132,8 @@ TEST_F(TabrixTransformedINS, GoldenFilesOfP21cWithAAndCSwapped) {
 
 TEST_F(TabrixTransformedINS, ACentredCellTakesTheLatticeCodeOfItsNewAxes) {
   ReadAndTransform(Swap_a_c);
-  Tabrix_Input_Files::shelx_record.latt = 7;  // C-centred: with a and c swapped it is A-centred
-  Tabrix_Input_Files::shelx_record.lattice_text = "C-centred";
+  Tabrix_Input_Files::Test_Writes::shelx_record.latt = 7;  // C-centred: with a and c swapped it is A-centred
+  Tabrix_Input_Files::Test_Writes::shelx_record.lattice_text = "C-centred";
   Capture(6, [] { TI::create_NEW_ins(); });
   EXPECT_EQ(vxtest::ReadLines("PLINTHOR_new.ins").at(3), "LATT    5");
 }
@@ -143,10 +143,10 @@ TEST_F(TabrixTransformedINS, AfterMatrOnlyForASHELXFileAndAMatrixThatKeepsTheVol
   Capture(6, [] { TI::write_after_matrix("NEW"); });
   EXPECT_FALSE(std::filesystem::exists("PLINTHOR_new.ins"));  // no SHELX file was read
   Tabrix_Input_Files::note_structure_file(std::string(VX_TEST_DATA_DIR) + "/tabrix/readers/p21c_lines.ins", "INS");
-  Tabrix_Input_Files::shelx_record.line_count = 0;
+  Tabrix_Input_Files::Test_Writes::shelx_record.line_count = 0;
   Capture(6, [] { TI::write_after_matrix("TRANSF"); });
   EXPECT_EQ(vxtest::ReadLines("PLINTHOR_transf.ins"), vxtest::ReadLines(Golden("PLINTHOR_transf.ins").string()));
-  Tabrix_Matrix_Requests::matrix_requests.transformation.m = {{{2.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.f, 0.f, 1.f}}};
+  Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.m = {{{2.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.f, 0.f, 1.f}}};
   Capture(6, [] { Tabrix_Matrix_Keyword::run_matrix_keyword(false); });
   Capture(6, [] { TI::write_after_matrix("NEW"); });
   EXPECT_FALSE(std::filesystem::exists("PLINTHOR_new.ins"));  // the doubled cell is no setting of the same lattice

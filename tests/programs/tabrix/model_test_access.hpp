@@ -7,16 +7,28 @@
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Unit_Cell.hpp"
+#include "readers/Tabrix_CIF_Archive_Reader.hpp"
+#include "readers/Tabrix_CIF_Loops.hpp"
+#include "readers/Tabrix_Experiment_Files.hpp"
+#include "readers/Tabrix_Final_Y.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
+#include "readers/Tabrix_Squeeze_Results.hpp"
+#include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
 #include "report/Tabrix_Report_Driver.hpp"
 #include "report/Tabrix_Report_Frame.hpp"
 #include "report/Tabrix_Report_Tables.hpp"
+#include "services/Tabrix_Debug.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Index_Transformations.hpp"
@@ -250,3 +262,130 @@ inline constexpr auto& element_data_table = ::Tabrix_Test_Access::values<Element
 }  // namespace Test_Writes
 
 }  // namespace Tabrix_Element_Table
+
+namespace Tabrix_Squeeze_Results {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Squeeze_Results;
+inline constexpr auto& squeeze_file_name = ::Tabrix_Test_Access::values<Squeeze_Results_Store>().squeeze_file_name;
+inline constexpr auto& squeeze_found = ::Tabrix_Test_Access::values<Squeeze_Results_Store>().squeeze_found;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Squeeze_Results
+
+namespace Tabrix_SHELX_Reader {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_SHELX_Reader;
+inline constexpr auto& shelx_operators = ::Tabrix_Test_Access::values<SHELX_Reader_Store>().shelx_operators;
+inline constexpr auto& current_atom_list = ::Tabrix_Test_Access::values<SHELX_Reader_Store>().current_atom_list;
+inline constexpr auto& zerr_z = ::Tabrix_Test_Access::values<SHELX_Reader_Store>().zerr_z;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_SHELX_Reader
+
+namespace Tabrix_CIF_Archive_Reader {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_CIF_Archive_Reader;
+inline constexpr auto& item_echo = ::Tabrix_Test_Access::values<CIF_Archive_Reader_Store>().item_echo;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_CIF_Archive_Reader
+
+namespace Tabrix_Final_Y {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Final_Y;
+inline constexpr auto& modulation_vectors = ::Tabrix_Test_Access::values<Final_Y_Store>().modulation_vectors;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Final_Y
+
+namespace Tabrix_TIDY_Faces_Readers {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_TIDY_Faces_Readers;
+inline constexpr auto& crystal_faces = ::Tabrix_Test_Access::values<TIDY_Faces_Readers_Store>().crystal_faces;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_TIDY_Faces_Readers
+
+namespace Tabrix_Experiment_Files {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Experiment_Files;
+inline constexpr auto& P4P_record = ::Tabrix_Test_Access::values<Experiment_Files_Store>().P4P_record;
+inline constexpr auto& abs_listing = ::Tabrix_Test_Access::values<Experiment_Files_Store>().abs_listing;
+inline constexpr auto& scan_table = ::Tabrix_Test_Access::values<Experiment_Files_Store>().scan_table;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Experiment_Files
+
+namespace Tabrix_CIF_Loops {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_CIF_Loops;
+inline constexpr auto& atom_site_columns = ::Tabrix_Test_Access::values<CIF_Loops_Store>().atom_site_columns;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_CIF_Loops
+
+namespace Tabrix_Input_Files {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Input_Files;
+inline constexpr auto& input_files = ::Tabrix_Test_Access::values<Input_Files_Store>().input_files;
+inline constexpr auto& shelx_record = ::Tabrix_Test_Access::values<Input_Files_Store>().shelx_record;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Input_Files
+
+namespace Tabrix_Debug {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Debug;
+inline constexpr auto& trace_unit = ::Tabrix_Test_Access::values<Debug_Store>().trace_unit;
+inline constexpr auto& switches = ::Tabrix_Test_Access::values<Debug_Store>().switches;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Debug
+
+namespace Tabrix_Output_Requests {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Output_Requests;
+inline constexpr auto& output_requests = ::Tabrix_Test_Access::values<Output_Requests_Store>().output_requests;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Output_Requests
+
+namespace Tabrix_Search_Requests {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Search_Requests;
+inline constexpr auto& search_requests = ::Tabrix_Test_Access::values<Search_Requests_Store>().search_requests;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Search_Requests
+
+namespace Tabrix_Matrix_Requests {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Matrix_Requests;
+inline constexpr auto& matrix_requests = ::Tabrix_Test_Access::values<Matrix_Requests_Store>().matrix_requests;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Matrix_Requests

@@ -32,7 +32,7 @@ class PhysdataTest : public ClearedFolderListingTest {
     Tabrix_Generation_Requests::reset_generation_requests();
     Tabrix_Value_Requests::reset_value_requests();
     Tabrix_Request_Keywords::keyword_requests.clear();
-    Tabrix_Input_Files::input_files = {};
+    Tabrix_Input_Files::Test_Writes::input_files = {};
   }
   static void Cell(const std::array<float, 6>& c) {
     Tabrix_Crystal_Data::Test_Writes::crystal_data.cell_parameters = c;

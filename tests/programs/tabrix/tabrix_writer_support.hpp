@@ -21,8 +21,8 @@ class WriterTest : public ClearedFolderListingTest {
   void Reset() override {
     reset_structure();
     Tabrix_Request_Keywords::keyword_requests.clear();
-    Tabrix_Input_Files::input_files = {};
-    Tabrix_Input_Files::shelx_record = {};
+    Tabrix_Input_Files::Test_Writes::input_files = {};
+    Tabrix_Input_Files::Test_Writes::shelx_record = {};
   }
 
  public:

@@ -210,18 +210,20 @@ void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vect
     if (words[0] == "2") kind = K::Debug_2;
     if (words[0] == "3") kind = K::Debug_3;
   }
-  Tabrix_Debug::Debug_Switches& s = Tabrix_Debug::switches;
   std::string said;
   if (kind == K::Debug_Off) {
-    s.debug_mode = s.debug_level_1 = s.debug_level_2 = s.debug_level_3 = false;
+    Tabrix_Debug::set_debug_switches(Tabrix_Debug::Debug_Switches{});
     Tabrix_Debug::close_debug_file();
     said = " > Debug mode OFF.";
   } else {
-    if (!s.debug_mode) Tabrix_Debug::open_debug_file();
+    // The opening switches debug off when it fails; the keyword turns it on all the same.
+    if (!Tabrix_Debug::switches.debug_mode) Tabrix_Debug::open_debug_file();
+    Tabrix_Debug::Debug_Switches s = Tabrix_Debug::switches;
     s.debug_mode = true;
     s.debug_level_3 = kind == K::Debug_3;
     if (kind == K::Debug_1) s.debug_level_1 = true;
     if (kind != K::Debug_1) s.debug_level_2 = true;
+    Tabrix_Debug::set_debug_switches(s);
     said = kind == K::Debug_1   ? " > Debug mode activated."
            : kind == K::Debug_2 ? " > Debug mode (level 2) activated."
                                 : " > Debug mode (level 3) activated.";

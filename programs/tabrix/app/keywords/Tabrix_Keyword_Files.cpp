@@ -39,12 +39,14 @@ std::string ask_file_name() {
       // The words after the first four characters name the keywords; none keeps the names asked for before.
       const std::string rest = word.size() > 4 ? word.substr(4) : std::string();
       const int n = std::min(Tabrix_Screen::count_words(rest), Tabrix_Keyword_Vocabulary::Keyword_Count);
-      Tabrix_Keyword_Vocabulary::Keyword_Table& t = Tabrix_Keyword_Vocabulary::keyword_table;
+      const Tabrix_Keyword_Vocabulary::Keyword_Table& t = Tabrix_Keyword_Vocabulary::keyword_table;
       if (n > 0) {
         std::istringstream words(rest);
         std::string w;
-        for (int i = 0; i < n && words >> w; ++i) t.requested_names[static_cast<std::size_t>(i)] = w.substr(0, 19);
-        t.requested_count = n;
+        for (int i = 0; i < n && words >> w; ++i) {
+          Tabrix_Keyword_Vocabulary::set_requested_name(static_cast<std::size_t>(i), w.substr(0, 19));
+        }
+        Tabrix_Keyword_Vocabulary::set_requested_count(n);
       }
       if (t.requested_count == Tabrix_Keyword_Vocabulary::Keyword_Count) Tabrix_Keyword_Help::write_about();
       Tabrix_Keyword_Help::write_keywords_help();

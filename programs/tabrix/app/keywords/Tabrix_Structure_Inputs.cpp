@@ -38,9 +38,9 @@ namespace {
 namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
 
 // The batch run reads the structure file again for the steps that need it there: its READ_ request and name.
-void read_again(std::string_view request, std::string& file_name, std::string_view name) {
+void read_again(std::string_view request, std::string_view name) {
   Tabrix_Request_Keywords::keyword_requests.emplace(request);
-  file_name = vx::rt::trim(name);
+  Tabrix_Output_Requests::set_input_file_name(request, vx::rt::trim(name));
 }
 
 // The cell files of the settings, each after asking for the structure file again; a CIF gives the CaRIne file
@@ -104,9 +104,8 @@ void output_steps(std::string_view name, std::string_view kind, bool cif) {
   if (cif && c.PCR) Tabrix_PCR_Writer::create_PCR_file(name, kind);
   if (c.SVZ) Tabrix_SVZ_Writer::create_svz_file(name, kind);
   if (s.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, kind);
-  Tabrix_Output_Requests::Output_Requests& o = Tabrix_Output_Requests::output_requests;
   if (cif) {
-    const auto again = [&o, name] { read_again("READ_CIF", o.CIF_input_name, name); };
+    const auto again = [name] { read_again("READ_CIF", name); };
     cell_file_steps(true, again);
     if (s.create_PAT_PRF) {
       again();
@@ -115,7 +114,7 @@ void output_steps(std::string_view name, std::string_view kind, bool cif) {
     return;
   }
   // A SHELX file: the cell files, the control file and the pattern, each with the file to be read again.
-  const auto again = [&o, name] { read_again("READ_INS", o.INS_input_name, name); };
+  const auto again = [name] { read_again("READ_INS", name); };
   cell_file_steps(false, again);
   if (c.PCR) {
     again();
@@ -165,8 +164,7 @@ void PCR_input_file(std::string_view name) {
   const Tabrix_Settings::Command_Line_Create& c = Tabrix_Settings::settings.command_line_create;
   if (c.QVL) Tabrix_QVL_TIDY_Files::create_QVL_file(file, "pcr");
   if (c.SVZ) Tabrix_SVZ_Writer::create_svz_file(file, "pcr");
-  Tabrix_Output_Requests::Output_Requests& o = Tabrix_Output_Requests::output_requests;
-  cell_file_steps(false, [&o, &file] { read_again("READ_PCR", o.PCR_input_name, file); });
+  cell_file_steps(false, [&file] { read_again("READ_PCR", file); });
 }
 
 }  // namespace Tabrix_Structure_Inputs

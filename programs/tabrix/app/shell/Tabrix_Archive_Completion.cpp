@@ -150,7 +150,7 @@ struct Completion {
     put(Separator_Line);
     put("");
     put(std::string("data_").append(vx::rt::upper(sample)));
-    Tabrix_Input_Files::input_files.sample_ID = sample;
+    Tabrix_Input_Files::set_sample_ID(sample);
   }
 
   void symmetry_loop() {

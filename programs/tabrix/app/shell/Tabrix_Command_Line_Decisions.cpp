@@ -54,15 +54,17 @@ std::string argument(int i) {
 }
 
 void help_names() {
-  Tabrix_Keyword_Vocabulary::Keyword_Table& t = Tabrix_Keyword_Vocabulary::keyword_table;
   const std::string line = vx::rt::trim(vx::rt::adjustl(command.command_line));
   const std::size_t blank = line.find(' ');
   const std::vector<std::string> items =
       blank == std::string::npos ? std::vector<std::string>{} : text_items(std::string_view(line).substr(blank + 1));
   if (items.empty()) return;  // all 151
   const int n = std::min(static_cast<int>(items.size()), Tabrix_Keyword_Vocabulary::Keyword_Count);
-  t.requested_count = n;
-  for (int i = 0; i < n; ++i) t.requested_names[static_cast<std::size_t>(i)] = vx::rt::upper(items[static_cast<std::size_t>(i)].substr(0, 19));
+  Tabrix_Keyword_Vocabulary::set_requested_count(n);
+  for (int i = 0; i < n; ++i) {
+    Tabrix_Keyword_Vocabulary::set_requested_name(static_cast<std::size_t>(i),
+                                                  vx::rt::upper(items[static_cast<std::size_t>(i)].substr(0, 19)));
+  }
 }
 
 void report_form() {

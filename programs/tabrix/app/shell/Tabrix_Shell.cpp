@@ -104,7 +104,7 @@ bool close_application_files() {
 void reset_shell() {
   V.command = Command_Line_Record{};
   switches = Command_Line_Switches{};
-  Tabrix_Debug::switches = Tabrix_Debug::Debug_Switches{};
+  Tabrix_Debug::set_debug_switches(Tabrix_Debug::Debug_Switches{});
   Tabrix_Screen::reset_screen();
   Tabrix_Screen::set_closing_step(close_application_files);
 }
@@ -135,10 +135,11 @@ bool take_command_line(const std::vector<std::string>& words) {
     const std::string& typed = c.command_argument[static_cast<std::size_t>(i - 1)];
     const std::string w = vx::rt::trim(vx::rt::upper(typed));
     if ((begins_with(w, "DEBUG") && w.size() >= 5) || w == "LOG") {
-      Tabrix_Debug::Debug_Switches& d = Tabrix_Debug::switches;
+      Tabrix_Debug::Debug_Switches d = Tabrix_Debug::switches;
       d.debug_mode = d.debug_level_1 = true;
       if (w == "DEBUG_2") d.debug_level_2 = true;
       if (w == "DEBUG_3") d.debug_level_2 = d.debug_level_3 = true;
+      Tabrix_Debug::set_debug_switches(d);
       last[Debug] = i;
     } else if (w == "NO_OUT") {
       s.results_output = false;
@@ -444,7 +445,7 @@ int tabrix_main() {
       if (Tabrix_Keyword_Files::read_keywords_from_file(command.input_file_name)) Tabrix_Batch::run_keywords();
       Tabrix_Interactive::write_output_files_notes();
     case Main_Word::Solve_To_Ins:
-      Tabrix_Input_Files::input_files.solve_to_ins_anis = switches.ANIS;
+      Tabrix_Input_Files::set_solve_to_ins_anis(switches.ANIS);
       // A run that made no SHELXL file ends as a failure, so that a script never takes it for a job.
       if (!Tabrix_SHELXL_Job::create_INS_file_from_solve()) end_program(1);
       Tabrix_Interactive::write_output_files_notes();
