@@ -38,12 +38,8 @@ void build_main_dialog(K::Dialog_Spec& d) {
   d.width = 580;
   d.height = 365;
   d.default_button = 1009;
-  const auto label = [&d](int id, const char* text, int x, int y, int w, int h, int points = 8) {
-    d.add(id, F::Label, text).at(x, y, w, h).font(points, true);
-  };
-  const auto field = [&d](int id, F kind, int x, int y, int w, int h, int points = 8) -> K::Field_Spec& {
-    return d.add(id, kind).at(x, y, w, h).font(points, true);
-  };
+  const auto label = [&d](auto... a) { Listing_Window::resource_label(d, a...); };
+  const auto field = [&d](auto... a) -> K::Field_Spec& { return Listing_Window::resource_field(d, a...); };
   d.add(1027, F::CheckBox, "Write into File: Spintell.txt").at(20, 3, 124, 14);
   d.add(1004, F::PushButton, "List Magnetic Groups").at(201, 3, 90, 14);
   d.add(1008, F::PushButton, "Family Groups (BNS)").at(303, 3, 90, 14);

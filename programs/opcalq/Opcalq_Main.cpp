@@ -43,12 +43,8 @@ void build_main_dialog(K::Dialog_Spec& d) {
   d.height = 393;
   d.default_button = 1009;
   // Labels and fields in 8-point bold, the setting's and the cell's in 10-point, the listing in a fixed-pitch font.
-  const auto label = [&d](int id, const char* text, int x, int y, int w, int h, int points = 8) {
-    d.add(id, F::Label, text).at(x, y, w, h).font(points, true);
-  };
-  const auto field = [&d](int id, F kind, int x, int y, int w, int h, int points = 8) -> K::Field_Spec& {
-    return d.add(id, kind).at(x, y, w, h).font(points, true);
-  };
+  const auto label = [&d](auto... a) { Listing_Window::resource_label(d, a...); };
+  const auto field = [&d](auto... a) -> K::Field_Spec& { return Listing_Window::resource_field(d, a...); };
   d.add(1001, F::Group).at(4, 4, 567, 380);
   d.add(1038, F::Group, "Space Group Information").at(16, 12, 544, 56);
   label(1007, "Space Group:", 20, 27, 56, 12);

@@ -40,3 +40,13 @@ void write_metrics_data() {
 }
 
 }  // namespace Listing_Window
+
+void Listing_Window::resource_label(vx::kit::Dialog_Spec& d, int id, const char* text, int x, int y, int w, int h,
+                                    int points) {
+  d.add(id, vx::kit::Field_Kind::Label, text).at(x, y, w, h).font(points, true);
+}
+
+vx::kit::Field_Spec& Listing_Window::resource_field(vx::kit::Dialog_Spec& d, int id, vx::kit::Field_Kind kind, int x,
+                                                    int y, int w, int h, int points) {
+  return d.add(id, kind).at(x, y, w, h).font(points, true);
+}

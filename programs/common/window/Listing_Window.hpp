@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Cell_Metrics_Action.hpp"
+#include "kit/kit.hpp"
 
 namespace Listing_Window {
 
@@ -22,5 +23,10 @@ void show();
 bool metrics_data(Cell_Metrics_Action::Blank_Lengths blank_lengths);
 // The metrics listing of current_cell, shown.
 void write_metrics_data();
+
+// A label and a field of dialog 102 at their places in dialog units, in the resources' bold font of the given size.
+void resource_label(vx::kit::Dialog_Spec& d, int id, const char* text, int x, int y, int w, int h, int points = 8);
+vx::kit::Field_Spec& resource_field(vx::kit::Dialog_Spec& d, int id, vx::kit::Field_Kind kind, int x, int y, int w,
+                                    int h, int points = 8);
 
 }  // namespace Listing_Window

@@ -21,6 +21,7 @@
 #include "kit/kit_test.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+#include "support/suite_folder_support.hpp"
 #include "Densovue_Files.hpp"
 #include "Densovue_Main.hpp"
 #include "Densovue_Pending.hpp"
@@ -46,55 +47,19 @@ namespace PW = Densovue_Plot_Window;
 inline std::vector<std::string> Plot_Calls{};
 inline std::function<bool()> Plot_Script{};
 
-inline std::string text_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using suite_folder_test::getenv_or;
+using suite_folder_test::text_of;
+using suite_folder_test::write_text;
 
-inline void write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-inline std::string getenv_or(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-// A folder of the test's own with home/, vardex/ and job/ (the current folder); HOME and VARDEX point into it, and
-// the folder of the built fourier leads PATH.
-class Scratch {
+// The test's own folders (home/, vardex/, job/ the current folder; HOME and VARDEX in them), with the folder of the
+// built fourier leading PATH.
+class Scratch : public suite_folder_test::Suite_Folders {
  public:
-  explicit Scratch(const std::string& name) {
-    old_ = vx::rt::current_folder();
-    root_ = vx::rt::temp_folder() + "/vx_densovue_" + name + "_" + std::to_string(::getpid());
-    fs::remove_all(root_);
-    for (const char* d : {"/home", "/vardex", "/job"}) fs::create_directories(root_ + d);
-    old_home_ = getenv_or("HOME");
-    old_vardex_ = getenv_or("VARDEX");
-    old_path_ = getenv_or("PATH");
-    ::setenv("HOME", (root_ + "/home").c_str(), 1);
-    ::setenv("VARDEX", (root_ + "/vardex").c_str(), 1);
+  explicit Scratch(const std::string& name) : Suite_Folders("densovue", name), old_path_(getenv_or("PATH")) {
     const std::string fourier_dir = fs::path(VX_FOURIER_PATH).parent_path().string();
     ::setenv("PATH", (fourier_dir + ":" + old_path_).c_str(), 1);
-    vx::rt::set_current_folder(root_ + "/job");
   }
-  ~Scratch() {
-    vx::rt::set_current_folder(old_);
-    ::setenv("HOME", old_home_.c_str(), 1);
-    ::setenv("PATH", old_path_.c_str(), 1);
-    if (old_vardex_.empty()) ::unsetenv("VARDEX");
-    else ::setenv("VARDEX", old_vardex_.c_str(), 1);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  std::string job(const std::string& f = "") const { return root_ + "/job/" + f; }
-  std::string home(const std::string& f = "") const { return root_ + "/home/" + f; }
-  std::string vardex(const std::string& f = "") const { return root_ + "/vardex/" + f; }
+  ~Scratch() { ::setenv("PATH", old_path_.c_str(), 1); }
   // A fixture job of tests/data/programs/densovue/ copied into job/ as <code>.inp and its reflection file.
   void copy_job(const std::string& fixture, const std::string& inp_name) const {
     const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/densovue/";
@@ -103,7 +68,7 @@ class Scratch {
   }
 
  private:
-  std::string old_, root_, old_home_, old_vardex_, old_path_;
+  std::string old_path_;
 };
 
 inline K::Win_Message command(int number) {

@@ -19,6 +19,7 @@
 #include "kit/kit_test.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+#include "support/suite_folder_support.hpp"
 #include "Suitebar_Commands.hpp"
 #include "Suitebar_Launcher.hpp"
 #include "Suitebar_Settings.hpp"
@@ -32,37 +33,15 @@ namespace SS = Suitebar_Settings;
 namespace SL = Suitebar_Launcher;
 namespace SW = Suitebar_Window;
 
-inline std::string text_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using suite_folder_test::getenv_or;
+using suite_folder_test::text_of;
+using suite_folder_test::write_text;
 
-inline void write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-inline std::string getenv_or(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-// A folder of the test's own with home/, vardex/ and job/ (the current folder); HOME and VARDEX point into it. The
-// seam is reset, commands are recorded and not run, and the settings are the defaults of this system.
-class Scratch {
+// The test's own folders (home/, vardex/, job/ the current folder; HOME and VARDEX in them). The seam is reset,
+// commands are recorded and not run, and the settings are the defaults of this system.
+class Scratch : public suite_folder_test::Suite_Folders {
  public:
-  explicit Scratch(const std::string& name) {
-    old_ = vx::rt::current_folder();
-    root_ = vx::rt::temp_folder() + "/vx_suitebar_" + name + "_" + std::to_string(::getpid());
-    fs::remove_all(root_);
-    for (const char* d : {"/home", "/vardex", "/job"}) fs::create_directories(root_ + d);
-    old_home_ = getenv_or("HOME");
-    old_vardex_ = getenv_or("VARDEX");
-    ::setenv("HOME", (root_ + "/home").c_str(), 1);
-    ::setenv("VARDEX", (root_ + "/vardex").c_str(), 1);
-    vx::rt::set_current_folder(root_ + "/job");
+  explicit Scratch(const std::string& name) : Suite_Folders("suitebar", name) {
     K::test::reset();
     K::test::record_commands(true, false);
     SL::Editor_Window = -1;
@@ -75,23 +54,8 @@ class Scratch {
     K::test::reset();
     SL::Dialog_Shown = nullptr;
     SW::Message_Observer = nullptr;
-    vx::rt::set_current_folder(old_);
-    ::setenv("HOME", old_home_.c_str(), 1);
-    if (old_vardex_.empty()) ::unsetenv("VARDEX");
-    else ::setenv("VARDEX", old_vardex_.c_str(), 1);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  std::string root(const std::string& f = "") const { return root_ + "/" + f; }
-  std::string job(const std::string& f = "") const { return root_ + "/job/" + f; }
-  std::string home(const std::string& f = "") const { return root_ + "/home/" + f; }
-  std::string vardex(const std::string& f = "") const { return root_ + "/vardex/" + f; }
   std::string settings_file() const { return home(".vxsu/tvx.set"); }
-
- private:
-  std::string old_, root_, old_home_, old_vardex_;
 };
 
 inline K::Win_Message command(int number) {
