@@ -9,6 +9,7 @@
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
+#include "window/vanex_win_qvprf.hpp"
 
 namespace vanex_win_root {
 
@@ -38,6 +39,11 @@ namespace {
 void command(int number) {
   if (number == vanex_win_root::Cmd_Exit) vanex_win_root::Closing_Sequence();
   if (number == vanex_win_root::Cmd_Export_Graphic) vanex_graphics::Export_Graphic();
+  if (number == vanex_win_qvprf::Cmd_Open_From_Main && !W::QuickView_Open) {
+    K::WMenuSetState(number, K::ItemEnabled, 0);
+    vanex_win_qvprf::Open_Quick_View();
+    W::QuickView_Open = true;
+  }
 }
 
 void mouse() {
