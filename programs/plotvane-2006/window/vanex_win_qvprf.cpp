@@ -153,9 +153,14 @@ void to_data(double gx, double gy, double& x, double& y) {
   y = Dn(3) + (fy - F(2)) / (F(4) - F(2)) * (Dn(4) - Dn(3));
 }
 
+// The rubber band drawn by exclusive or, so that drawing it again takes it away; the kit's drawing mode is shared by
+// every target, so it goes back to normal at once, or the next plot of any window would be drawn inverted.
 void band(double x2, double y2) {
+  K::IGrColour("Yellow");
+  K::IGrPlotMode(K::DrawExclusiveOr);
   K::IGrFillPattern(K::FillOutline);
   K::IGrRectangle(anchor_x, anchor_y, x2, y2);
+  K::IGrPlotMode(K::DrawNormal);
 }
 
 void select_window_units() {
@@ -177,8 +182,6 @@ void mouse() {
     anchor_x = corner_x = gx;
     anchor_y = corner_y = gy;
     select_window_units();
-    K::IGrColour("Yellow");
-    K::IGrPlotMode(K::DrawExclusiveOr);
     band(corner_x, corner_y);
   } else if (W::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
     if (QV_Count < 1) return;
@@ -196,10 +199,15 @@ void mouse() {
       K::WindowOutStatusBar(3, vx::rt::trim("X= " + vx::rt::sformat("(f12.4)", x)));
       K::WindowOutStatusBar(4, vx::rt::trim("Y= " + vx::rt::sformat("(f12.1)", y)));
     }
+    if (dragging && (m.value2 & K::MoveLeft) == 0) {
+      // The release came before its delivery was switched on (the press was still being served): the move without
+      // the button held ends the drag there.
+      W::Message_Type = K::MouseButUp;
+      mouse();
+      return;
+    }
     if (dragging) {
       select_window_units();
-      K::IGrColour("Yellow");
-      K::IGrPlotMode(K::DrawExclusiveOr);
       band(corner_x, corner_y);
       band(gx, gy);
       corner_x = gx;
@@ -209,11 +217,10 @@ void mouse() {
     dragging = false;
     K::WMessageEnable(K::MouseButUp, 0);
     select_window_units();
-    K::IGrColour("Yellow");
-    K::IGrPlotMode(K::DrawExclusiveOr);
     band(corner_x, corner_y);
-    K::IGrPlotMode(K::DrawNormal);
-    band(gx, gy);
+    K::IGrColour("Yellow");
+    K::IGrFillPattern(K::FillOutline);
+    K::IGrRectangle(anchor_x, anchor_y, gx, gy);
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
     to_data(anchor_x, anchor_y, x1, y1);
     to_data(gx, gy, x2, y2);
@@ -448,6 +455,7 @@ void Plot_Quick_View(float xmin, float xmax, float ymin, float ymax) {
   const auto& pat = QV_Pattern;
   const auto& info = QV_Profile_Info;
   K::WMessageEnable(K::MouseMove, 1);
+  K::IGrPlotMode(K::DrawNormal);
   usable(xmin, xmax);
   usable(ymin, ymax);
   QV_Drawn = {xmin, xmax, ymin, ymax};

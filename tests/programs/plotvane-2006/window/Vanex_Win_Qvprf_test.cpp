@@ -265,6 +265,25 @@ TEST_F(QuickView, AZoomStaysWhileSteppingAndTheRightButtonGivesTheFullWindow) {
   K::test::mouse(handle(), K::MouseButDown, K::RightButton, px, py);
   pump();
   EXPECT_EQ(Q::QV_Drawn, Q::QV_Full);
+
+  // A release that came before its delivery was on: the next move without the button ends the drag there. The band
+  // is drawn inverted, and nothing drawn after it is.
+  int ax = 0, ay = 0, bx = 0, by = 0;
+  pixel_of(40.0, y_lo, ax, ay);
+  pixel_of(60.0, y_hi, bx, by);
+  K::test::mouse(handle(), K::MouseButDown, K::LeftButton, ax, ay);
+  pump();
+  const auto& on_window = K::test::primitives(K::TargetWindow, handle());
+  ASSERT_FALSE(on_window.empty());
+  EXPECT_EQ(on_window.back().kind, "rectangle");
+  EXPECT_EQ(on_window.back().mode, K::DrawExclusiveOr);
+  K::IGrSelect(K::TargetWindow, handle());
+  K::IGrJoin(0.0, 0.0, 1.0, 1.0);
+  EXPECT_EQ(K::test::primitives(K::TargetWindow, handle()).back().mode, K::DrawNormal);
+  K::test::mouse(handle(), K::MouseMove, 0, bx, by);
+  pump();
+  EXPECT_NEAR(Q::QV_Drawn(1), 40.0, x_px);
+  EXPECT_NEAR(Q::QV_Drawn(2), 60.0, x_px);
 }
 
 TEST_F(QuickView, ThePictureHoldsTheCurvesAndTheMarksOfPhaseOne) {
