@@ -110,13 +110,14 @@ class QuickView : public ::testing::Test {
       if (b.title == title && b.text.find(text) != std::string::npos) return true;
     return false;
   }
-  // The five-file folder of the scan tests: three readable, three not.
+  // The folder of the scan tests: five readable, four not.
   std::string mixed_folder() {
     put("mix/b300.prf", nacl_at(300.0f));
     put("mix/a150.prf", nacl_at(150.0f));
     put("mix/c010.pksv", pksv_at(10.0f));
     put("mix/e000.pksv", nacl_at(5.0f));
     put("mix/d077.prf", nacl_at(77.0f));
+    put("mix/d 2 \u00fc.prf", nacl_at(2.0f));  // read by its full path, blanks and letters as they are
     put("mix/empty.prf", "");
     put("mix/notes.prf", "this is a text file\nof another program\n");
     const std::string t = nacl_at(20.0f);
@@ -162,35 +163,38 @@ TEST_F(QuickView, OpensWithThePromptAndTheSteppingButtonsOff) {
 
 TEST_F(QuickView, ScanListsTheReadableFilesInOrderAndNamesTheOthers) {
   choose(mixed_folder());
-  EXPECT_EQ(Q::QV_Files, (std::vector<std::string>{"a150.prf", "b300.prf", "d077.prf", "c010.pksv"}));
-  ASSERT_EQ(Q::QV_Count, 4);
-  EXPECT_EQ(Q::QV_Temperatures[3], "   Temperature:    10.00 K --  -263.16 C");
+  EXPECT_EQ(Q::QV_Files, (std::vector<std::string>{"a150.prf", "b300.prf", "d 2 \u00fc.prf", "d077.prf", "c010.pksv"}));
+  ASSERT_EQ(Q::QV_Count, 5);
+  EXPECT_EQ(Q::QV_Temperatures[4], "   Temperature:    10.00 K --  -263.16 C");
   EXPECT_EQ(Q::QV_Temperatures[0], "   Temperature:   150.00 K --  -123.16 C");
   ASSERT_TRUE(box_says("Attention", "Unkown format files:"));
   for (const char* bad : {"empty.prf", "notes.prf", "truncated.prf", "e000.pksv"}) EXPECT_TRUE(box_says("Attention", bad)) << bad;
   EXPECT_FALSE(box_says("Attention", "a150.prf"));
 
   EXPECT_EQ(Q::QV_Index, 1);
-  EXPECT_EQ(part(2), "( 1 / 4 )");
+  EXPECT_EQ(part(2), "( 1 / 5 )");
   EXPECT_NE(part(1).find("a150.prf   Temperature:   150.00 K"), std::string::npos) << part(1);
   EXPECT_FALSE(button(Q::Cmd_Previous));
   EXPECT_TRUE(button(Q::Cmd_Next));
   EXPECT_TRUE(button(Q::Cmd_Set_To_Main));
 
   inject_command(handle(), Q::Cmd_Next);
-  EXPECT_EQ(part(2), "( 2 / 4 )");
+  EXPECT_EQ(part(2), "( 2 / 5 )");
   EXPECT_FLOAT_EQ(Q::QV_Pattern.tsample, 300.0f);
   EXPECT_TRUE(button(Q::Cmd_Previous));
   inject_command(handle(), Q::Cmd_Next);
+  EXPECT_FLOAT_EQ(Q::QV_Pattern.tsample, 2.0f);
+  inject_command(handle(), Q::Cmd_Next);
   EXPECT_TRUE(button(Q::Cmd_Next));
   inject_command(handle(), Q::Cmd_Next);  // from QV_Count - 1 to the last
-  EXPECT_EQ(part(2), "( 4 / 4 )");
+  EXPECT_EQ(part(2), "( 5 / 5 )");
   EXPECT_FALSE(button(Q::Cmd_Next));
+  inject_command(handle(), Q::Cmd_Previous);
   inject_command(handle(), Q::Cmd_Previous);
   inject_command(handle(), Q::Cmd_Previous);
   EXPECT_TRUE(button(Q::Cmd_Previous));
   inject_command(handle(), Q::Cmd_Previous);  // back to 1
-  EXPECT_EQ(part(2), "( 1 / 4 )");
+  EXPECT_EQ(part(2), "( 1 / 5 )");
   EXPECT_FALSE(button(Q::Cmd_Previous));
   EXPECT_TRUE(button(Q::Cmd_Next));
 }
@@ -217,9 +221,9 @@ TEST_F(QuickView, RefusedFoldersKeepTheListOnScreen) {
   choose(s.path("none"));
   EXPECT_TRUE(box_says("Error Message", "No PRF/PKSV file in the selected directory"));
   // Neither touched the list, the place in it or the buttons.
-  EXPECT_EQ(Q::QV_Count, 4);
+  EXPECT_EQ(Q::QV_Count, 5);
   EXPECT_EQ(Q::QV_Index, 2);
-  EXPECT_EQ(part(2), "( 2 / 4 )");
+  EXPECT_EQ(part(2), "( 2 / 5 )");
   EXPECT_TRUE(button(Q::Cmd_Previous));
   EXPECT_TRUE(button(Q::Cmd_Next));
 
