@@ -35,6 +35,5 @@ void MouseMovement_ScalingY() { Note("MouseMovement_ScalingY"); }
 void MouseMovement_ScalingX() { Note("MouseMovement_ScalingX"); }
 void MouseMovement_graph2dcontour() { Note("MouseMovement_graph2dcontour"); }
 void MouseMovement_graph3d() { Note("MouseMovement_graph3d"); }
-void ihand_winqvprf() { Note("ihand_winqvprf"); }
 
 }  // namespace vanex_window_calls
