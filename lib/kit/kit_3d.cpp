@@ -167,29 +167,28 @@ void surface(const std::vector<double>& z, int nx, int ny, bool bands) {
     return Vz{to_box(x, y, zc), zc};
   };
   // Two triangles a cell, each with the grid edges it owns (not the diagonal), the farthest first.
-  struct Item {
-    Tri t;
-    double depth;
-    bool first;  // the cell's lower-right triangle
+  // Each facet by its depth and place (cell, and which of its two), the farthest first; its corners are worked out
+  // again when it is drawn, which costs less than keeping them for a grid of a hundred thousand cells.
+  auto facet = [&](unsigned code) {
+    const int cell = static_cast<int>(code / 2), i = cell % (nx - 1), j = cell / (nx - 1);
+    return code % 2 == 0 ? Tri{at(i, j), at(i + 1, j), at(i + 1, j + 1)}
+                         : Tri{at(i, j), at(i + 1, j + 1), at(i, j + 1)};
   };
-  std::vector<Item> items;
-  items.reserve(static_cast<size_t>(nx - 1) * static_cast<size_t>(ny - 1) * 2);
+  std::vector<std::pair<double, unsigned>> order;
+  order.reserve(static_cast<size_t>(nx - 1) * static_cast<size_t>(ny - 1) * 2);
   for (int j = 0; j + 1 < ny; ++j) {
     for (int i = 0; i + 1 < nx; ++i) {
       const Vz a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
       for (int k = 0; k < 2; ++k) {
-        Tri t = k == 0 ? Tri{a, b, c} : Tri{a, c, d};
+        const Tri t = k == 0 ? Tri{a, b, c} : Tri{a, c, d};
         // A missing node takes the facets that touch it with it.
         if (std::isnan(t[0].value) || std::isnan(t[1].value) || std::isnan(t[2].value)) continue;
         const P3 m{(t[0].p.x + t[1].p.x + t[2].p.x) / 3.0, (t[0].p.y + t[1].p.y + t[2].p.y) / 3.0,
                    (t[0].p.z + t[1].p.z + t[2].p.z) / 3.0};
-        items.push_back({t, w.depth(m), k == 0});
+        order.push_back({w.depth(m), static_cast<unsigned>(2 * (i + (nx - 1) * j) + k)});
       }
     }
   }
-  // The order sorted by depth and place alone, a tenth of a facet's size: the same order as sorting the facets.
-  std::vector<std::pair<double, unsigned>> order(items.size());
-  for (size_t k = 0; k < items.size(); ++k) order[k] = {items[k].depth, static_cast<unsigned>(k)};
   std::stable_sort(order.begin(), order.end(), [](const auto& l, const auto& r) { return l.first > r.first; });
 
   std::vector<double> levels = contour_levels();
@@ -202,9 +201,11 @@ void surface(const std::vector<double>& z, int nx, int ny, bool bands) {
   const P3 eye{-w.sr * w.ce, -w.cr * w.ce, w.se};
   const Pen kept = save_pen();
   IGrLineType(LineSolid);
+  // A polygon a facet at least, and its grid lines without bands; the painter stays open across them.
+  const Figure_Batch batch(order.size() * (bands ? 1 : 3));
   for (const auto& entry : order) {
-    const Item& it = items[entry.second];
-    const Tri& t = it.t;
+    const Tri t = facet(entry.second);
+    const bool lower_right = entry.second % 2 == 0;  // the cell's first triangle
     const P3 e1{t[1].p.x - t[0].p.x, t[1].p.y - t[0].p.y, t[1].p.z - t[0].p.z};
     const P3 e2{t[2].p.x - t[0].p.x, t[2].p.y - t[0].p.y, t[2].p.z - t[0].p.z};
     const P3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
@@ -213,7 +214,7 @@ void surface(const std::vector<double>& z, int nx, int ny, bool bands) {
     if (!bands) {
       polygon_of(w, pts, 3, style(upper ? 1 : 2).fill_colour, true);
       IGrColourN(style(1).colour);
-      if (it.first) {
+      if (lower_right) {
         join(w, t[0].p, t[1].p);
         join(w, t[1].p, t[2].p);
       } else {

@@ -169,6 +169,8 @@ void IPgConFill2(const std::vector<double>& z, int nx, int ny) {
     set_colours(static_cast<int>(k) + 1, c, colours[k]);
   }
   std::vector<double> gx, gy;
+  // About one polygon a triangle; the painter stays open across them.
+  const Figure_Batch batch(2 * static_cast<size_t>(nx - 1) * static_cast<size_t>(ny - 1));
   each_triangle(z, nx, ny, [&](const Poly& t) {
     const double lo = std::min({t[0].z, t[1].z, t[2].z}), hi = std::max({t[0].z, t[1].z, t[2].z});
     // A band below the triangle's lowest corner or above its highest clips to nothing, and a level that no corner
