@@ -351,7 +351,8 @@ void IPgKey(const std::vector<std::string>& texts, std::string_view options = ""
 void IPgKeyEntry(int set, double x, double y, std::string_view text);
 
 // Contours of a regular grid that spans the presentation units: z[i + nx j] at x = x1 + i (x2 - x1) / (nx - 1),
-// y likewise. Line contours and filled bands use the levels given last, in rising order.
+// y likewise. Line contours and filled bands use the levels given last, in rising order. A value that is not a
+// number is a missing node: the grid's triangles that touch it are left undrawn. Infinite values are refused.
 inline constexpr int PgContourPlot = 8;  // IPgNewPlot kind: one set per level (lines) or per band (fills)
 void IPgContourLevels(const std::vector<double>& levels);
 // Lines at the levels, level k in the colour of set k.
@@ -391,7 +392,8 @@ void IPgUnits3DToGrUnits(double x, double y, double z, double& gx, double& gy);
 void IPgXYZ3D(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z);
 // The surface of z[i + nx j] at x = x1 + i (x2 - x1) / (nx - 1), y likewise, z clamped into the z units: cells
 // drawn from the back to the front, its upper side in set 1's fill colour, its under side in set 2's (set 1's
-// without a second set), its grid lines in set 1's colour.
+// without a second set), its grid lines in set 1's colour. A value that is not a number is a missing node: no facet
+// touches it. Infinite values are refused.
 void IPgSurf3Data(const std::vector<double>& z, int nx, int ny);
 // The surface in bands between the contour levels given last (without them: as many equal bands of the z units as
 // the plot has sets), band k in set k's fill colour, with the lines at the levels in their sets' colours.

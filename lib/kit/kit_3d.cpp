@@ -77,13 +77,22 @@ P3 to_box(double x, double y, double z) {
           (std::clamp(z, p.zunits[0], p.zunits[1]) - p.zunits[0]) / (p.zunits[1] - p.zunits[0]) * l[2]};
 }
 
-void polygon(const View& w, const std::vector<P3>& pts, int colour, bool filled) {
-  if (pts.size() < 3) return;
-  std::vector<double> gx(pts.size()), gy(pts.size());
-  for (size_t k = 0; k < pts.size(); ++k) w.gr(pts[k], gx[k], gy[k]);
+// The corners' graphics units go through lists kept from one polygon to the next: a surface draws hundreds of
+// thousands of them.
+template <class Points>
+void polygon_of(const View& w, const Points& pts, size_t n, int colour, bool filled) {
+  if (n < 3) return;
+  static std::vector<double> gx, gy;
+  gx.resize(n);
+  gy.resize(n);
+  for (size_t k = 0; k < n; ++k) w.gr(pts[k], gx[k], gy[k]);
   IGrFillPattern(filled ? FillSolid : FillOutline);
   IGrColourN(colour);
-  IGrPolygonSimple(gx, gy, static_cast<int>(pts.size()));
+  IGrPolygonSimple(gx, gy, static_cast<int>(n));
+}
+
+void polygon(const View& w, const std::vector<P3>& pts, int colour, bool filled) {
+  polygon_of(w, pts, pts.size(), colour, filled);
 }
 
 void join(const View& w, const P3& a, const P3& b) {
@@ -103,8 +112,8 @@ bool grid_ok(const std::vector<double>& z, int nx, int ny) {
     return false;
   }
   for (size_t k = 0; k < static_cast<size_t>(nx) * static_cast<size_t>(ny); ++k) {
-    if (!std::isfinite(z[k])) {
-      fail(ErrBadRange, "A surface grid holds a value that is not a number");
+    if (std::isinf(z[k])) {
+      fail(ErrBadRange, "A surface grid holds an infinite value");
       return false;
     }
   }
@@ -121,17 +130,25 @@ struct Vz {
 };
 using Tri = std::array<Vz, 3>;
 
+// A triangle cut by at most two levels, held in place: each cut adds at most half its corners again.
+struct Part {
+  Vz v[8];
+  size_t n = 0;
+  const P3& operator[](size_t k) const { return v[k].p; }
+};
+
 // The part of a polygon where the value is at or above (above) or at or below (not above) a level.
-std::vector<Vz> clip(const std::vector<Vz>& in, double level, bool above) {
-  std::vector<Vz> out;
+Part clip(const Part& in, double level, bool above) {
+  Part out;
   auto keep = [&](const Vz& v) { return above ? v.value >= level : v.value <= level; };
-  for (size_t k = 0; k < in.size(); ++k) {
-    const Vz& a = in[k];
-    const Vz& b = in[(k + 1) % in.size()];
-    if (keep(a)) out.push_back(a);
+  for (size_t k = 0; k < in.n; ++k) {
+    const Vz& a = in.v[k];
+    const Vz& b = in.v[(k + 1) % in.n];
+    if (keep(a)) out.v[out.n++] = a;
     if (keep(a) != keep(b)) {
       const double t = (level - a.value) / (b.value - a.value);
-      out.push_back({{a.p.x + t * (b.p.x - a.p.x), a.p.y + t * (b.p.y - a.p.y), a.p.z + t * (b.p.z - a.p.z)}, level});
+      out.v[out.n++] = {{a.p.x + t * (b.p.x - a.p.x), a.p.y + t * (b.p.y - a.p.y), a.p.z + t * (b.p.z - a.p.z)},
+                        level};
     }
   }
   return out;
@@ -150,25 +167,29 @@ void surface(const std::vector<double>& z, int nx, int ny, bool bands) {
     return Vz{to_box(x, y, zc), zc};
   };
   // Two triangles a cell, each with the grid edges it owns (not the diagonal), the farthest first.
-  struct Item {
-    Tri t;
-    double depth;
-    bool first;  // the cell's lower-right triangle
+  // Each facet by its depth and place (cell, and which of its two), the farthest first; its corners are worked out
+  // again when it is drawn, which costs less than keeping them for a grid of a hundred thousand cells.
+  auto facet = [&](unsigned code) {
+    const int cell = static_cast<int>(code / 2), i = cell % (nx - 1), j = cell / (nx - 1);
+    return code % 2 == 0 ? Tri{at(i, j), at(i + 1, j), at(i + 1, j + 1)}
+                         : Tri{at(i, j), at(i + 1, j + 1), at(i, j + 1)};
   };
-  std::vector<Item> items;
-  items.reserve(static_cast<size_t>(nx - 1) * static_cast<size_t>(ny - 1) * 2);
+  std::vector<std::pair<double, unsigned>> order;
+  order.reserve(static_cast<size_t>(nx - 1) * static_cast<size_t>(ny - 1) * 2);
   for (int j = 0; j + 1 < ny; ++j) {
     for (int i = 0; i + 1 < nx; ++i) {
       const Vz a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
       for (int k = 0; k < 2; ++k) {
-        Tri t = k == 0 ? Tri{a, b, c} : Tri{a, c, d};
+        const Tri t = k == 0 ? Tri{a, b, c} : Tri{a, c, d};
+        // A missing node takes the facets that touch it with it.
+        if (std::isnan(t[0].value) || std::isnan(t[1].value) || std::isnan(t[2].value)) continue;
         const P3 m{(t[0].p.x + t[1].p.x + t[2].p.x) / 3.0, (t[0].p.y + t[1].p.y + t[2].p.y) / 3.0,
                    (t[0].p.z + t[1].p.z + t[2].p.z) / 3.0};
-        items.push_back({t, w.depth(m), k == 0});
+        order.push_back({w.depth(m), static_cast<unsigned>(2 * (i + (nx - 1) * j) + k)});
       }
     }
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& l, const Item& r) { return l.depth > r.depth; });
+  std::stable_sort(order.begin(), order.end(), [](const auto& l, const auto& r) { return l.first > r.first; });
 
   std::vector<double> levels = contour_levels();
   const int sets = static_cast<int>(p.styles.size());
@@ -180,17 +201,20 @@ void surface(const std::vector<double>& z, int nx, int ny, bool bands) {
   const P3 eye{-w.sr * w.ce, -w.cr * w.ce, w.se};
   const Pen kept = save_pen();
   IGrLineType(LineSolid);
-  for (const Item& it : items) {
-    const Tri& t = it.t;
+  // A polygon a facet at least, and its grid lines without bands; the painter stays open across them.
+  const Figure_Batch batch(order.size() * (bands ? 1 : 3));
+  for (const auto& entry : order) {
+    const Tri t = facet(entry.second);
+    const bool lower_right = entry.second % 2 == 0;  // the cell's first triangle
     const P3 e1{t[1].p.x - t[0].p.x, t[1].p.y - t[0].p.y, t[1].p.z - t[0].p.z};
     const P3 e2{t[2].p.x - t[0].p.x, t[2].p.y - t[0].p.y, t[2].p.z - t[0].p.z};
     const P3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
     const bool upper = n.x * eye.x + n.y * eye.y + n.z * eye.z >= 0.0;
-    std::vector<P3> pts{t[0].p, t[1].p, t[2].p};
+    const P3 pts[3] = {t[0].p, t[1].p, t[2].p};
     if (!bands) {
-      polygon(w, pts, style(upper ? 1 : 2).fill_colour, true);
+      polygon_of(w, pts, 3, style(upper ? 1 : 2).fill_colour, true);
       IGrColourN(style(1).colour);
-      if (it.first) {
+      if (lower_right) {
         join(w, t[0].p, t[1].p);
         join(w, t[1].p, t[2].p);
       } else {
@@ -199,27 +223,35 @@ void surface(const std::vector<double>& z, int nx, int ny, bool bands) {
       }
       continue;
     }
-    const std::vector<Vz> tri{t[0], t[1], t[2]};
-    for (size_t band = 0; band <= levels.size(); ++band) {
-      std::vector<Vz> part = tri;
-      if (band > 0) part = clip(part, levels[band - 1], true);
-      if (band < levels.size() && part.size() >= 3) part = clip(part, levels[band], false);
-      if (part.size() < 3) continue;
-      std::vector<P3> q;
-      for (const Vz& v : part) q.push_back(v.p);
-      polygon(w, q, style(static_cast<int>(band) + 1).fill_colour, true);
+    Part tri;
+    tri.n = 3;
+    for (size_t k = 0; k < 3; ++k) tri.v[k] = t[k];
+    const double lo = std::min({t[0].value, t[1].value, t[2].value});
+    const double hi = std::max({t[0].value, t[1].value, t[2].value});
+    // A band wholly below or above the facet clips to nothing, and a level that no corner lies beyond cuts nothing
+    // off: only the bands the facet reaches are cut, and only by the levels that cross it.
+    const size_t first = static_cast<size_t>(std::lower_bound(levels.begin(), levels.end(), lo) - levels.begin());
+    const size_t last = static_cast<size_t>(std::upper_bound(levels.begin(), levels.end(), hi) - levels.begin());
+    for (size_t band = first; band <= last && band <= levels.size(); ++band) {
+      Part part = tri;
+      if (band > 0 && levels[band - 1] > lo) part = clip(part, levels[band - 1], true);
+      if (band < levels.size() && part.n >= 3 && levels[band] < hi) part = clip(part, levels[band], false);
+      if (part.n < 3) continue;
+      polygon_of(w, part, part.n, style(static_cast<int>(band) + 1).fill_colour, true);
     }
-    for (size_t k = 0; k < levels.size(); ++k) {
-      std::vector<P3> cut;
+    // A level crosses the facet when a corner lies below it and another at or above it.
+    for (size_t k = first < levels.size() && levels[first] == lo ? first + 1 : first; k < last; ++k) {
+      P3 cut[3];
+      size_t n = 0;
       for (size_t e = 0; e < 3; ++e) {
         const Vz& a = t[e];
         const Vz& b = t[(e + 1) % 3];
         if ((a.value >= levels[k]) != (b.value >= levels[k])) {
           const double s = (levels[k] - a.value) / (b.value - a.value);
-          cut.push_back({a.p.x + s * (b.p.x - a.p.x), a.p.y + s * (b.p.y - a.p.y), a.p.z + s * (b.p.z - a.p.z)});
+          cut[n++] = {a.p.x + s * (b.p.x - a.p.x), a.p.y + s * (b.p.y - a.p.y), a.p.z + s * (b.p.z - a.p.z)};
         }
       }
-      if (cut.size() == 2) {
+      if (n == 2) {
         IGrColourN(style(static_cast<int>(k) + 1).colour);
         join(w, cut[0], cut[1]);
       }

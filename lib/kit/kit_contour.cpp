@@ -1,6 +1,7 @@
 // The kit's contour plots of a regular grid: lines at levels, filled bands, a colour gradient and the bands' key.
 // Each grid cell is split into two triangles over which the values are linear, so lines and band edges meet
-// from one cell to the next without gaps.
+// from one cell to the next without gaps. A node that is not a number is missing: the triangles that touch it
+// have no line and no band.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,7 +17,15 @@ namespace {
 struct Vertex {
   double x, y, z;
 };
-using Poly = std::vector<Vertex>;
+// A triangle cut by at most two levels: each cut adds at most half its corners again, so 3 become 4, then 6.
+// Held in place, since a plot cuts hundreds of thousands of triangles.
+struct Poly {
+  Vertex v[8];
+  size_t n = 0;
+  size_t size() const { return n; }
+  const Vertex& operator[](size_t k) const { return v[k]; }
+  void push_back(const Vertex& p) { v[n++] = p; }
+};
 
 std::vector<double>& levels() {
   static std::vector<double> l;
@@ -29,15 +38,15 @@ bool grid_ok(const std::vector<double>& z, int nx, int ny) {
     return false;
   }
   for (size_t k = 0; k < static_cast<size_t>(nx) * static_cast<size_t>(ny); ++k) {
-    if (!std::isfinite(z[k])) {
-      fail(ErrBadRange, "A contour grid holds a value that is not a number");
+    if (std::isinf(z[k])) {
+      fail(ErrBadRange, "A contour grid holds an infinite value");
       return false;
     }
   }
   return true;
 }
 
-// The two triangles of every cell, in presentation units.
+// The two triangles of every cell, in presentation units, but those with a missing corner.
 template <class F>
 void each_triangle(const std::vector<double>& z, int nx, int ny, F&& f) {
   double x1, y1, x2, y2;
@@ -49,8 +58,20 @@ void each_triangle(const std::vector<double>& z, int nx, int ny, F&& f) {
   for (int j = 0; j + 1 < ny; ++j) {
     for (int i = 0; i + 1 < nx; ++i) {
       const Vertex a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-      f(Poly{a, b, c});
-      f(Poly{a, c, d});
+      if (std::isnan(a.z) || std::isnan(c.z)) continue;
+      Poly t;
+      t.n = 3;
+      t.v[0] = a;
+      t.v[2] = c;
+      if (!std::isnan(b.z)) {
+        t.v[1] = b;
+        f(t);
+      }
+      if (!std::isnan(d.z)) {
+        t.v[1] = c;
+        t.v[2] = d;
+        f(t);
+      }
     }
   }
 }
@@ -71,9 +92,11 @@ Poly clip(const Poly& in, double level, bool above) {
   return out;
 }
 
-void fill(const Poly& p, int colour) {
+// gx, gy: the caller's lists, kept from one polygon to the next.
+void fill(const Poly& p, int colour, std::vector<double>& gx, std::vector<double>& gy) {
   if (p.size() < 3) return;
-  std::vector<double> gx(p.size()), gy(p.size());
+  gx.resize(p.size());
+  gy.resize(p.size());
   for (size_t k = 0; k < p.size(); ++k) IPgUnitsToGrUnits(p[k].x, p[k].y, gx[k], gy[k]);
   IGrColourN(colour);
   IGrPolygonSimple(gx, gy, static_cast<int>(p.size()));
@@ -145,12 +168,20 @@ void IPgConFill2(const std::vector<double>& z, int nx, int ny) {
     int c = 0;
     set_colours(static_cast<int>(k) + 1, c, colours[k]);
   }
+  std::vector<double> gx, gy;
+  // About one polygon a triangle; the painter stays open across them.
+  const Figure_Batch batch(2 * static_cast<size_t>(nx - 1) * static_cast<size_t>(ny - 1));
   each_triangle(z, nx, ny, [&](const Poly& t) {
-    for (size_t band = 0; band <= l.size(); ++band) {
+    const double lo = std::min({t[0].z, t[1].z, t[2].z}), hi = std::max({t[0].z, t[1].z, t[2].z});
+    // A band below the triangle's lowest corner or above its highest clips to nothing, and a level that no corner
+    // lies beyond cuts nothing off: only the bands it reaches are cut, and only by the levels that cross it.
+    const size_t first = static_cast<size_t>(std::lower_bound(l.begin(), l.end(), lo) - l.begin());
+    const size_t last = static_cast<size_t>(std::upper_bound(l.begin(), l.end(), hi) - l.begin());
+    for (size_t band = first; band <= last && band <= l.size(); ++band) {
       Poly p = t;
-      if (band > 0) p = clip(p, l[band - 1], true);
-      if (band < l.size() && p.size() >= 3) p = clip(p, l[band], false);
-      fill(p, colours[band]);
+      if (band > 0 && l[band - 1] > lo) p = clip(p, l[band - 1], true);
+      if (band < l.size() && p.size() >= 3 && l[band] < hi) p = clip(p, l[band], false);
+      fill(p, colours[band], gx, gy);
     }
   });
   restore_pen(kept);
@@ -159,16 +190,22 @@ void IPgConFill2(const std::vector<double>& z, int nx, int ny) {
 void IPgConGrad2(const std::vector<double>& z, int nx, int ny) {
   if (!grid_ok(z, nx, ny)) return;
   const size_t n = static_cast<size_t>(nx) * static_cast<size_t>(ny);
-  const auto [lo, hi] = std::minmax_element(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(n));
-  const double zmin = *lo, span = *hi - *lo;
+  double zmin = INFINITY, zmax = -INFINITY;
+  for (size_t k = 0; k < n; ++k) {
+    if (std::isnan(z[k])) continue;
+    zmin = std::min(zmin, z[k]);
+    zmax = std::max(zmax, z[k]);
+  }
+  const double span = zmax - zmin;
   int c = 0, from = 0, to = 0;
   set_colours(1, c, from);
   set_colours(2, c, to);
   const Pen kept = save_pen();
   IGrFillPattern(FillSolid);
+  std::vector<double> gx, gy;
   each_triangle(z, nx, ny, [&](const Poly& t) {
     const double mean = (t[0].z + t[1].z + t[2].z) / 3.0;
-    fill(t, mix(from, to, span > 0.0 ? (mean - zmin) / span : 0.0));
+    fill(t, mix(from, to, span > 0.0 ? (mean - zmin) / span : 0.0), gx, gy);
   });
   restore_pen(kept);
 }

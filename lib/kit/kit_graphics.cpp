@@ -336,24 +336,32 @@ QImage* plain_image(QPainter& p) {
                                                                                                               : nullptr;
 }
 
-// A small circle drawn into a picture goes pixel by pixel: a plot of thousands of markers would spend most of its
-// time in the painter's flattening of curves. The figure is every pixel whose centre lies within half a pixel of
-// the circle or inside it, the rim in the pen's colour and the inside in the brush's: the painter's own to within a
-// pixel at the rim. Other devices, transforms, clips and dashed or wide pens take the painter's road.
+// A small circle or ellipse drawn into a picture goes pixel by pixel: a plot of thousands of markers would spend most
+// of its time in the painter's flattening of curves. The figure is every pixel whose centre lies within half the pen's
+// width of the rim or inside it (the ellipse's half-axes grown or shrunk by that much), the rim in the pen's colour and
+// the inside in the brush's: the painter's own to within a pixel at the rim. Other devices, transforms, clips and
+// dashed pens or pens wider than two pixels take the painter's road.
 bool put_small_circle(QImage* img, const Primitive_Record& r) {
   const auto& v = r.points;
-  if (!img || !is(r, "ellipse") || v[2] != v[3] || !(v[2] >= 0.0 && v[2] <= 32.0) || r.width > 1 ||
+  if (!img || !is(r, "ellipse") || !(v[2] >= 0.0 && v[2] <= 32.0) || !(v[3] >= 0.0 && v[3] <= 32.0) || r.width > 2 ||
       r.line_type != LineSolid || (r.fill != FillSolid && r.fill != FillOutline)) {
     return false;
   }
   const QRgb pen = opaque_pixel(r.colour);
   const bool filled = r.fill == FillSolid;
-  const double cx = v[0], cy = v[1], outer = v[2] + 0.5, inner = v[2] - 0.5;
-  const int y0 = std::max(0, static_cast<int>(std::ceil(cy - outer)));
-  const int y1 = std::min(img->height() - 1, static_cast<int>(std::floor(cy + outer)));
+  const double half = 0.5 * std::max(1, r.width);
+  const double cx = v[0], cy = v[1], outer_x = v[2] + half, outer_y = v[3] + half;
+  const double inner_x = v[2] - half, inner_y = v[3] - half;
+  // The half-width of a row at dy from the middle of an ellipse of half-axes a across and b up; a circle's is worked
+  // out as the distance it is.
+  auto across = [](double a, double b, double dy) {
+    return a == b ? std::sqrt(std::max(0.0, a * a - dy * dy)) : a * std::sqrt(std::max(0.0, 1.0 - dy * dy / (b * b)));
+  };
+  const int y0 = std::max(0, static_cast<int>(std::ceil(cy - outer_y)));
+  const int y1 = std::min(img->height() - 1, static_cast<int>(std::floor(cy + outer_y)));
   for (int y = y0; y <= y1; ++y) {
     const double dy = y - cy;
-    const double w = std::sqrt(std::max(0.0, outer * outer - dy * dy));
+    const double w = across(outer_x, outer_y, dy);
     const int xa = std::max(0, static_cast<int>(std::ceil(cx - w)));
     const int xb = std::min(img->width() - 1, static_cast<int>(std::floor(cx + w)));
     if (xa > xb) continue;
@@ -362,10 +370,10 @@ bool put_small_circle(QImage* img, const Primitive_Record& r) {
       std::fill(row + xa, row + xb + 1, pen);
       continue;
     }
-    // An outline leaves the pixels that lie more than half a pixel inside the circle.
+    // An outline leaves the pixels that lie more than half the pen inside the rim.
     int ia = xb + 1, ib = xb;
-    if (inner > 0.0 && inner * inner > dy * dy) {
-      const double wi = std::sqrt(inner * inner - dy * dy);
+    if (inner_x > 0.0 && inner_y > 0.0 && inner_y * inner_y > dy * dy) {
+      const double wi = across(inner_x, inner_y, dy);
       ia = static_cast<int>(std::floor(cx - wi)) + 1;
       ib = static_cast<int>(std::ceil(cx + wi)) - 1;
     }
@@ -673,8 +681,10 @@ void render(QPainter& p, const Primitive_Record& r, QImage* plain) {
   if (put_small_circle(plain, r) || put_thin_line(plain, r)) return;
   const auto& v = r.points;
   const bool hatched = r.fill == FillHatched || r.fill == FillCrossHatched;
-  p.setPen(pen_of(r));
-  p.setBrush(hatched ? QBrush(Qt::NoBrush) : brush_of(r));
+  // Set only when they change: the painter's engine takes up a new pen or brush anew even when it is the same one, and
+  // a contour or a surface draws hundreds of thousands of polygons in a few colours.
+  if (const QPen pen = pen_of(r); p.pen() != pen) p.setPen(pen);
+  if (const QBrush brush = hatched ? QBrush(Qt::NoBrush) : brush_of(r); p.brush() != brush) p.setBrush(brush);
   QPainterPath shape;
   if (is(r, "line")) {
     p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
@@ -1242,11 +1252,14 @@ void IGrPolygonSimple(const std::vector<double>& x, const std::vector<double>& y
   }
   Target t = target();
   if (!t.image) return;
-  Primitive_Record r = start("polygon", false);
+  // A small polygon takes a kept block: a contour or a surface draws hundreds of thousands of them.
+  const size_t m = 2 * static_cast<size_t>(n);
+  Primitive_Record r = start("polygon", m <= 16);
+  r.points.resize(m);
   for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
     const QPointF p = to_pixels(*t.image, x[i], y[i]);
-    r.points.push_back(p.x());
-    r.points.push_back(p.y());
+    r.points[2 * i] = p.x();
+    r.points[2 * i + 1] = p.y();
   }
   draw(std::move(r), t);
 }

@@ -1,13 +1,15 @@
 // The kit's contour plots of f = x + y: lines only along x + y = c, bands in their colours with their key, a
-// gradient that grows along the slope, and refused grids.
+// gradient that grows along the slope, a missing node left undrawn, and refused grids.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "demos/contours_demo.hpp"
 #include "kit/kit.hpp"
@@ -37,8 +39,8 @@ class KitContours : public ::testing::Test {
     K::WBitmapCreate(bmp, N, N);
     K::IGrSelect(K::TargetBitmap, bmp);
   }
-  QImage draw(Contour_View v) {
-    kit_demo::draw_contour_demo(v);
+  QImage draw(Contour_View v, const std::vector<double>& z = kit_demo::plane_grid()) {
+    kit_demo::draw_contour_demo(v, z);
     EXPECT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
     return T::picture(K::TargetBitmap, bmp);
   }
@@ -105,12 +107,43 @@ TEST_F(KitContours, TheGradientGrowsAlongTheSlope) {
   EXPECT_NEAR(QColor(img.pixel(px(0.2), py(0.8))).red(), QColor(img.pixel(px(0.8), py(0.2))).red(), 8);
 }
 
+TEST_F(KitContours, AMissingNodeLeavesTheTrianglesAroundItUndrawn) {
+  // The middle node, on the level 1.0, is not a number; the grid's step is 8 pixels.
+  std::vector<double> z = kit_demo::plane_grid();
+  z[20 + 20 * kit_demo::ContourN] = NAN;
+  for (const Contour_View v : {Contour_View::Lines, Contour_View::Bands, Contour_View::Gradient}) {
+    SCOPED_TRACE(static_cast<int>(v));
+    T::reset();
+    K::WBitmapCreate(bmp, N, N);
+    K::IGrSelect(K::TargetBitmap, bmp);
+    const QImage img = draw(v, z);
+    const int paper = rgb_at(img, 2, 2);
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int dx = -3; dx <= 3; ++dx) ASSERT_EQ(rgb_at(img, px(0.5) + dx, py(0.5) + dy), paper) << dx << ", " << dy;
+    }
+    // Beyond the triangles around the node (one step of the grid, 8 pixels) the picture is the whole grid's.
+    const QImage whole = draw(v);
+    int changed = 0;
+    for (int y = 0; y < N; ++y) {
+      for (int x = 0; x < N; ++x) {
+        if (rgb_at(img, x, y) == rgb_at(whole, x, y)) continue;
+        ++changed;
+        EXPECT_LE(std::max(std::abs(x - px(0.5)), std::abs(y - py(0.5))), 9) << x << ", " << y;
+      }
+    }
+    EXPECT_GT(changed, 0);
+    if (v == Contour_View::Bands) {
+      EXPECT_EQ(rgb_at(img, px(0.4), py(0.5)), kit_demo::Band_Colours[1]);
+    }
+  }
+}
+
 TEST_F(KitContours, BadGridsAndLevelsAreRefused) {
   K::IPgNewPlot(K::PgContourPlot, 2, 0);
   K::IPgConFill2({0.0, 1.0, 2.0}, 2, 2);
   EXPECT_EQ(K::WInfoError(), K::ErrBadRange) << "fewer values than 2 x 2";
-  K::IPgContourLines({0.0, 1.0, NAN, 2.0}, 2, 2);
-  EXPECT_EQ(K::WInfoError(), K::ErrBadRange) << "a value that is no number";
+  K::IPgContourLines({0.0, 1.0, INFINITY, 2.0}, 2, 2);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadRange) << "an infinite value";
   K::IPgContourLevels({1.0, 0.5});
   EXPECT_EQ(K::WInfoError(), K::ErrBadRange) << "falling levels";
   EXPECT_TRUE(T::primitives(K::TargetBitmap, bmp).empty());

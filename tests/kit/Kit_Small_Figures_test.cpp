@@ -79,6 +79,37 @@ TEST_F(KitSmallFigures, CirclesCoverThePixelsWithinHalfAPixelOfTheirRim) {
   }
 }
 
+// An ellipse's rim lies half the pen's width either side of it: its half-axes grown and shrunk by that much.
+TEST_F(KitSmallFigures, EllipsesCoverThePixelsWithinHalfThePenOfTheirRim) {
+  struct Ellipse {
+    double x, y, rx, ratio;  // the centre in pixels from the top left
+    int width;
+    bool filled;
+    int colour;
+  };
+  const Ellipse ellipses[] = {{10.3, 12.6, 6.1, 0.75, 2, true, Red}, {27.45, 24.2, 8.3, 0.5, 1, false, Blue},
+                              {30.2, 6.7, 5.2, 0.8, 2, false, Red}};
+  for (const Ellipse& e : ellipses) {
+    K::IGrColourN(e.colour);
+    K::IGrLineWidth(e.width);
+    K::IGrFillPattern(e.filled ? K::FillSolid : K::FillOutline);
+    K::IGrEllipse(e.x, H - 1.0 - e.y, e.rx, e.ratio);
+  }
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  const QImage img = T::picture(K::TargetBitmap, bmp);
+  auto within = [](double dx, double dy, double a, double b) { return (dx / a) * (dx / a) + (dy / b) * (dy / b) <= 1.0; };
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      int want = 0xFFFFFF;
+      for (const Ellipse& e : ellipses) {
+        const double h = 0.5 * e.width, ry = e.rx * e.ratio, dx = x - e.x, dy = y - e.y;
+        if (within(dx, dy, e.rx + h, ry + h) && (e.filled || !within(dx, dy, e.rx - h, ry - h))) want = e.colour;
+      }
+      EXPECT_EQ(rgb_at(img, x, y), want) << "pixel " << x << ", " << y;
+    }
+  }
+}
+
 TEST_F(KitSmallFigures, APlotsSharedPainterDrawsWhatEachFigureDrawsAlone) {
   const int n = 25;
   std::vector<double> x, y;

@@ -1,5 +1,6 @@
 // 3-D plots: the projection of the box, a dome's apex at its computed pixel, hidden parts covered by the surface in
-// front, bands and contour lines on the surface, the walls, stacked lines hiding what lies behind them.
+// front, bands and contour lines on the surface, a missing node's hole, the walls, stacked lines hiding what lies
+// behind them.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -130,6 +131,41 @@ TEST_F(KitSurfaces, BandsAndContourLinesLieOnTheSurface) {
   EXPECT_TRUE(black);
 }
 
+TEST_F(KitSurfaces, AMissingNodeLeavesAHoleWhereItsFacetsWere) {
+  // A level plane at z = 0.5 over -1..1 whose middle node is not a number: through the hole nothing lies behind.
+  // Seen at 20 degrees the hole is about 12 pixels wide and 6 high.
+  std::vector<double> z(static_cast<size_t>(SurfN * SurfN), 0.5);
+  z[SurfN / 2 + SurfN * (SurfN / 2)] = NAN;
+  const Projection p{30.0 * Degree, 20.0 * Degree};
+  double hx, hy, fx, fy;
+  p.pixel(0.0, 0.0, 0.75, hx, hy);
+  p.pixel(0.2625, 0.2625, 0.75, fx, fy);  // the middle of a cell, between its mesh lines
+  for (const bool bands : {false, true}) {
+    SCOPED_TRACE(bands ? "bands" : "plain");
+    T::reset();
+    K::WBitmapCreate(bmp, W, H);
+    K::IGrSelect(K::TargetBitmap, bmp);
+    start_3d(K::PgSurface3D, 2, 30.0, 20.0);
+    K::IPgUnits(-1.0, -1.0, 1.0, 1.0);
+    K::IPgUnitsZ(-1.0, 1.0);
+    K::IPgStyle(1, 4, 0, 0, Mesh, Top);
+    K::IPgStyle(2, 4, 0, 0, Mesh, Under);
+    if (bands) {
+      K::IPgContourLevels({0.0});
+      K::IPgSurf3DataCont(z, SurfN, SurfN);
+    } else {
+      K::IPgSurf3Data(z, SurfN, SurfN);
+    }
+    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+    const QImage img = pic();
+    for (int dy = 0; dy <= 1; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) EXPECT_EQ(rgb_at(img, hx + dx, hy + dy), White) << dx << ", " << dy;
+    }
+    // Elsewhere the plane is drawn: its upper side, or the band above 0.
+    EXPECT_EQ(rgb_at(img, fx, fy), bands ? Under : Top);
+  }
+}
+
 TEST_F(KitSurfaces, TheBoxFillsItsBackWallsAndTheViewIsKeptInRange) {
   start_3d(K::PgSurface3D, 1, 30.0, 20.0);
   K::IPgWalls3D(0x0000FF, 0x00FF00, 0xFF0000);
@@ -217,7 +253,7 @@ TEST_F(KitSurfaces, StackedLinesHideWhatLiesBehindThemInAnyOrder) {
   }
   K::IPgXYZ3D({0.0}, {0.0}, {0.0});
   EXPECT_EQ(K::WInfoError(), K::ErrBadRange);
-  K::IPgSurf3Data({0.0, 1.0, NAN, 2.0}, 2, 2);
+  K::IPgSurf3Data({0.0, 1.0, INFINITY, 2.0}, 2, 2);
   EXPECT_EQ(K::WInfoError(), K::ErrBadRange);
   K::IPgUnitsZ(1.0, 1.0);
   EXPECT_EQ(K::WInfoError(), K::ErrBadRange);

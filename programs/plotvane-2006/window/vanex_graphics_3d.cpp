@@ -170,9 +170,9 @@ void Draw_Surface3D(float rotation, float elevation) {
   K::IPgBox3D();
   if (grid) {
     std::vector<double> z(Grid_Z.data(), Grid_Z.data() + static_cast<size_t>(nx) * static_cast<size_t>(ny));
-    // The kit's surface takes numbers only: a node without one stands at the floor of the span.
+    // A node without a number is missing: the kit leaves out the facets that touch it.
     for (double& v : z)
-      if (!std::isfinite(v)) v = z1;
+      if (!std::isfinite(v)) v = std::numeric_limits<double>::quiet_NaN();
     if (kind == 2) {
       K::IPgSurf3Data(z, nx, ny);
     } else {

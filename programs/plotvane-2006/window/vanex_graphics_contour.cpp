@@ -91,12 +91,12 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
     // The x axis at the bottom of the grid, whatever crossing the 2-D plot left.
     K::IPgXAxisPos(y1);
     std::vector<double> z(static_cast<size_t>(nx) * static_cast<size_t>(ny));
-    // The kit's contours take numbers only: a node without one is drawn as the lowest value of the span.
+    // A node without a number is missing: the kit leaves the triangles around it undrawn.
     for (int j = 1; j <= ny; ++j)
       for (int i = 1; i <= nx; ++i) {
         const double v = static_cast<double>(Grid_Z(i, j));
         z[static_cast<size_t>(i - 1) + static_cast<size_t>(nx) * static_cast<size_t>(j - 1)] =
-            std::isfinite(v) ? v : z1;
+            std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN();
       }
     const int kind = std::clamp(pref.contour_type, 1, 5);
     if (kind <= 2) {

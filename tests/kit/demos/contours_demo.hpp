@@ -20,7 +20,8 @@ inline std::vector<double> plane_grid() {
   return z;
 }
 
-inline void draw_contour_demo(Contour_View view) {
+// z: the grid drawn, f = x + y unless given.
+inline void draw_contour_demo(Contour_View view, const std::vector<double>& z = plane_grid()) {
   namespace K = vx::kit;
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, 1.0, 1.0);
@@ -28,7 +29,6 @@ inline void draw_contour_demo(Contour_View view) {
   K::IPgArea(0.1, 0.1, 0.9, 0.9);
   K::IPgUnits(0.0, 0.0, 1.0, 1.0);
   K::IPgContourLevels({0.5, 1.0, 1.5});
-  const std::vector<double> z = plane_grid();
   if (view == Contour_View::Lines) {
     K::IPgNewPlot(K::PgContourPlot, 3, 0);
     K::IPgStyle(1, 0, 0, 0, 255, 255);

@@ -160,16 +160,20 @@ TEST_F(Contour, FlatGridDrawsWithoutAKitError) {
   }
 }
 
-// A node without a number stays out of the spans and is drawn as the lowest value (the kit's contours take numbers
-// only); the rest draws in its bands.
+// A node without a number stays out of the spans and is missing: the frame shows where its triangles were, and the
+// rest draws in its bands.
 TEST_F(Contour, NodeWithoutANumberIsMissing) {
   G::Grid_Z(NX, 3) = std::numeric_limits<float>::quiet_NaN();
+  G::Grid_Z(25, 5) = std::numeric_limits<float>::quiet_NaN();
   VP::Preferences.contour_granularity = 8;
   draw(5);
   for (const auto& p : prims())
     for (const double v : p.points) ASSERT_TRUE(std::isfinite(v)) << p.kind;
-  // The span is still 1 to 49 on the other nodes: node 10 stays in band 2.
   const QImage img = picture();
+  const int frame = VP::Preferences.contour_foreground;
+  EXPECT_EQ(node(img, 25, 5).rgb() & 0xffffff, QColor(frame & 255, (frame >> 8) & 255, (frame >> 16) & 255).rgb() &
+                                                   0xffffff);
+  // The span is still 1 to 49 on the other nodes: node 10 stays in band 2.
   EXPECT_EQ(node(img, 10, 5).rgb() & 0xffffff, QColor(VP::Preferences.contour_level_colours(2) & 255,
                                                       (VP::Preferences.contour_level_colours(2) >> 8) & 255,
                                                       (VP::Preferences.contour_level_colours(2) >> 16) & 255)

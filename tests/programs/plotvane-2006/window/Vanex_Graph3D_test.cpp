@@ -255,7 +255,7 @@ TEST_F(Surface3D, RedrawByModeAndAFlatGrid) {
   K::WInfoError();
   WC::Plot_Current_Mode();
   EXPECT_EQ(K::WInfoError(), 0);
-  // A node without a number stands at the floor; the surface is drawn all the same.
+  // A node without a number is missing: the six facets that touch it are left out, the rest is drawn.
   G::Grid_Z(4, 4) = std::numeric_limits<float>::quiet_NaN();
   G::Grid_Z(5, 4) = 9.0f;
   WC::Plot_Current_Mode();
@@ -263,6 +263,20 @@ TEST_F(Surface3D, RedrawByModeAndAFlatGrid) {
   int facets = 0;
   for (const auto& p : prims()) facets += p.kind == "polygon";
   EXPECT_GT(facets, (NX - 1) * (NY - 1));
+}
+
+TEST_F(Surface3D, ANodeWithoutANumberLeavesAHole) {
+  VP::Preferences.surface_type = 2;
+  G::Grid_Z(28, 4) = std::numeric_limits<float>::quiet_NaN();
+  K::WInfoError();
+  G::Draw_Surface3D(30, 30);
+  EXPECT_EQ(K::WInfoError(), 0);
+  // Through the hole in the high plateau the floor or a back wall shows; two cells away the upper side does.
+  const QRgb seen = at(28, 40, 25).rgb() & 0xffffff;
+  EXPECT_TRUE(seen == (QColor(128, 128, 128).rgb() & 0xffffff) || seen == (QColor(160, 160, 160).rgb() & 0xffffff) ||
+              seen == (QColor(192, 192, 192).rgb() & 0xffffff))
+      << std::hex << seen;
+  EXPECT_EQ(at(25.5, 65, 25).rgb() & 0xffffff, QColor(0, 0, 200).rgb() & 0xffffff);
 }
 
 }  // namespace
