@@ -1,8 +1,10 @@
 // The kit's graphics in user units: drawing targets (windows and bitmaps), area and units, colours, line and fill
 // styles, figures and text; bitmaps and the saving of pictures.
+#include <QAbstractButton>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -1378,6 +1380,26 @@ void text_angled(double x, double y, std::string_view text, double degrees) {
 }
 
 }  // namespace detail
+
+void WDialogPutImage(int id, int handle) {
+  Field* f = field(id, {Field_Kind::PushButton, Field_Kind::Image});
+  if (!f) return;
+  Bitmap* b = bitmap(handle);
+  if (!b) return;
+  const QPixmap picture = QPixmap::fromImage(b->image);
+  if (auto* button = qobject_cast<QAbstractButton*>(f->widget)) {
+    // The caption stays what the button is called (its tooltip and its accessible name); the picture shows it.
+    if (!button->text().isEmpty()) {
+      button->setToolTip(button->text());
+      button->setAccessibleName(button->text());
+    }
+    button->setText(QString());
+    button->setIcon(QIcon(picture));
+    button->setIconSize(picture.size());
+  } else if (auto* label = qobject_cast<QLabel*>(f->widget)) {
+    label->setPixmap(picture);
+  }
+}
 
 void WBitmapCreate(int& handle, int width, int height) {
   handle = 0;

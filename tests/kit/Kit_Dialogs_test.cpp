@@ -334,6 +334,46 @@ TEST_F(KitDialogs, ImageFieldShowsTheFile) {
   std::filesystem::remove(file);
 }
 
+// A picture drawn into a bitmap replaces a push button's caption; the button is still called by it and still clicks.
+TEST_F(KitDialogs, APushButtonShowsABitmapsPictureInPlaceOfItsCaption) {
+  int picture = 0;
+  K::WBitmapCreate(picture, 20, 12);
+  K::IGrSelect(K::TargetBitmap, picture);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrFillPattern(K::FillSolid);
+  K::IGrColourN(255);  // red on the left half, the rest white
+  K::IGrRectangle(0.0, 0.0, 0.5, 1.0);
+  K::IGrSelect(K::TargetWindow, 0);
+  K::WDialogPutImage(FApply, picture);
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  auto* b = qobject_cast<QPushButton*>(T::field_widget(AllFields, FApply));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->text(), "");
+  EXPECT_EQ(b->toolTip(), "Apply");
+  EXPECT_EQ(b->iconSize(), QSize(20, 12));
+  const QImage shown = b->icon().pixmap(QSize(20, 12)).toImage();
+  EXPECT_EQ(QColor(shown.pixel(2, 6)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(shown.pixel(17, 6)), QColor(255, 255, 255));
+  // The picture was copied: the bitmap may go.
+  K::WBitmapDestroy(picture);
+  EXPECT_EQ(QColor(b->icon().pixmap(QSize(20, 12)).toImage().pixel(2, 6)), QColor(255, 0, 0));
+  K::WDialogShow(-1, -1, 0, K::DialogModeless);
+  T::settle();
+  drain();
+  ASSERT_TRUE(T::click_button(AllFields, FApply));
+  const Got g = next();
+  EXPECT_EQ(g.kind, K::PushButton);
+  EXPECT_EQ(g.m.value1, FApply);
+  // No such bitmap, and a field that shows no picture, are refused.
+  K::WDialogPutImage(K::IDOK, picture);
+  EXPECT_EQ(K::WInfoError(), K::ErrNoBitmap);
+  int other = 0;
+  K::WBitmapCreate(other, 4, 4);
+  K::WDialogPutImage(FTitle, other);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadValue);
+  K::WBitmapDestroy(other);
+}
+
 TEST_F(KitDialogs, GraphicsDrawIntoAnImageField) {
   K::WDialogShow(-1, -1, 0, K::DialogModeless);
   T::settle();

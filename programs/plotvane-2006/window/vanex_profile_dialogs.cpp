@@ -165,16 +165,33 @@ bool modal_ok(int dialog) {
   return K::WInfoDialog(K::ExitButton) == K::IDOK;
 }
 
+// The span of the intensities; a NaN point never becomes a limit. Eight running limits side by side, each kept by a
+// plain comparison, so that the compiler keeps them in vector registers (a call of fmin per point costs several
+// times the scaling itself on a large set).
 void y_limits(P::Diffraction_Pattern& p) {
-  float lo = FLT_MAX, hi = -FLT_MAX;
+  constexpr int Lanes = 8;
+  float lo[Lanes], hi[Lanes];
+  for (int k = 0; k < Lanes; ++k) lo[k] = FLT_MAX, hi[k] = -FLT_MAX;
   const int n = p.y.size();
   const float* y = p.y.data();
-  for (int j = 0; j < n; ++j) {
-    lo = std::fmin(lo, y[j]);
-    hi = std::fmax(hi, y[j]);
+  int j = 0;
+  for (; j + Lanes <= n; j += Lanes) {
+    for (int k = 0; k < Lanes; ++k) {
+      const float v = y[j + k];
+      lo[k] = v < lo[k] ? v : lo[k];
+      hi[k] = v > hi[k] ? v : hi[k];
+    }
   }
-  p.ymin = lo;
-  p.ymax = hi;
+  for (; j < n; ++j) {
+    lo[0] = y[j] < lo[0] ? y[j] : lo[0];
+    hi[0] = y[j] > hi[0] ? y[j] : hi[0];
+  }
+  for (int k = 1; k < Lanes; ++k) {
+    lo[0] = lo[k] < lo[0] ? lo[k] : lo[0];
+    hi[0] = hi[k] > hi[0] ? hi[k] : hi[0];
+  }
+  p.ymin = lo[0];
+  p.ymax = hi[0];
 }
 
 void scale_profile(P::Diffraction_Pattern& p, float f) {
@@ -476,6 +493,19 @@ bool Profile_Dialog_Command(int command) {
     case Cmd_Spectral_Settings:
       Spectral_Line_Settings();
       return true;
+    case Cmd_Spectral_Enable: {
+      W::Spectral_Lines_On = true;
+      K::WMenuSetState(Cmd_Spectral_Enable, K::ItemEnabled, 0);
+      K::WMenuSetState(Cmd_Spectral_Disable, K::ItemEnabled, 1);
+      for (int k = 0; k < 4; ++k) K::WMenuSetState(Cmd_Spectral_First_Line + k, K::ItemEnabled, 1);
+      K::WMenuSetState(Menu_Spectral_Lines, K::ItemChecked, 1);
+      // Lines without wavelengths could not be placed: their values are asked for at once.
+      if (P::nperfiles >= 1) {
+        const P::Diffraction_Pattern& p = P::Pattern(1);
+        if (p.x_conversion(1) < 0.1f || p.x_conversion(2) < 0.1f || p.x_conversion(4) < 0.1f) Spectral_Line_Settings();
+      }
+      return true;
+    }
     case Cmd_Play:
       Play_Profiles();
       WC::Plot_Current_Mode();

@@ -137,6 +137,10 @@ inline constexpr Anode_Line Anode_Lines[7] = {
 inline constexpr float Tungsten_L_Alpha1 = 1.4763f;
 
 inline constexpr int Cmd_Spectral_Settings = 40222;
+inline constexpr int Cmd_Spectral_Enable = 40220;
+inline constexpr int Cmd_Spectral_Disable = 40221;
+inline constexpr int Menu_Spectral_Lines = 40215;  // the popup, checked while the lines are on
+inline constexpr int Cmd_Spectral_First_Line = 40216;  // K-alpha1; K-alpha2, K-beta and L-alpha1 (W) follow
 inline constexpr int Cmd_Play = 40158;
 inline constexpr int Cmd_Shift = 40141;
 inline constexpr int Cmd_Offset = 40149;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.hpp"
@@ -22,6 +23,9 @@ namespace WC = vanex_window_calls;
 namespace VP = vanex_preferences;
 using FK = K::Field_Kind;
 using vx::rt::trim;
+
+constexpr int Button_Face = 0xF0F0F0;  // r + 256 g + 65536 b: a light grey
+constexpr int Picture_Ink = 0x202020;
 
 struct Player {
   int current = 1;
@@ -77,6 +81,46 @@ void advance(Player& p, bool by_timer) {
   show_current(p, false);
 }
 
+// The five buttons' pictures, drawn into bitmaps and put on the buttons of the loaded dialog: a right-pointing
+// triangle (play), two vertical bars (pause), a square (stop), footprints (one step) and the word "Exit".
+void put_button_pictures() {
+  const auto draw = [](int button, int width, int height, const auto& figure) {
+    int bitmap = 0;
+    K::WBitmapCreate(bitmap, width, height);
+    if (bitmap == 0) return;
+    K::IGrSelect(K::TargetBitmap, bitmap);
+    K::IGrArea(0.0, 0.0, 1.0, 1.0);
+    K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+    K::IGrBackground(Button_Face);
+    K::IGrAreaClear();
+    K::IGrFillPattern(K::FillSolid);
+    K::IGrColourN(Picture_Ink);
+    figure();
+    K::WDialogSelect(Dialog_Play);
+    K::WDialogPutImage(button, bitmap);
+    K::WBitmapDestroy(bitmap);  // the button keeps its own copy
+  };
+  draw(Button_Play, 24, 24, [] { K::IGrTriangle(0.3, 0.2, 0.3, 0.8, 0.8, 0.5); });
+  draw(Button_Pause, 24, 24, [] {
+    K::IGrRectangle(0.25, 0.2, 0.42, 0.8);
+    K::IGrRectangle(0.58, 0.2, 0.75, 0.8);
+  });
+  draw(Button_Stop, 24, 24, [] { K::IGrRectangle(0.25, 0.25, 0.75, 0.75); });
+  draw(Button_Step, 24, 24, [] {
+    // Two soles, one a step ahead of the other, each with its toes.
+    for (const auto& [x, y] : {std::pair{0.32, 0.33}, std::pair{0.68, 0.6}}) {
+      K::IGrEllipse(x, y, 0.1, 1.6);
+      for (int t = -1; t <= 1; ++t) K::IGrCircle(x + 0.07 * t, y + 0.25, 0.04);
+    }
+  });
+  draw(Button_Play_Exit, 40, 20, [] {
+    K::WGrTextFont(K::FontSans, K::TextBold, 0.2, 0.6);
+    K::IGrCharJustify("C");
+    K::WGrTextString(0.5, 0.2, "Exit");
+  });
+  K::IGrSelect(K::TargetWindow, 0);
+}
+
 }  // namespace
 
 void Register_Play_Dialog() {
@@ -121,6 +165,7 @@ void Play_Profiles() {
     VP::Preferences.profile_styles = styles_before;
     return;
   }
+  put_button_pictures();
   K::WDialogRangeProgressBar(Progress_Play, 1, std::max(P::nperfiles, 2));
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
   K::WMessageEnable(K::FieldChanged, 1);

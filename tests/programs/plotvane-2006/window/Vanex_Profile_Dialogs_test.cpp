@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -23,6 +26,11 @@
 #include "kit/kit_internal.hpp"
 #include "vanex_window_test_support.hpp"
 #include "vanex_preferences.hpp"
+#include "vanex_data_files.hpp"
+#include "vanex_io_files.hpp"
+#include "vanex_recent_files.hpp"
+#include "vanex_window_calls.hpp"
+#include "window/vanex_graphics.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 
 namespace {
@@ -1329,6 +1337,232 @@ TEST_F(ProfileDialogs, AZeroTypedIntoTheSpectralGridLeavesProfileOneAsItWas) {
   EXPECT_EQ(box_texts(), std::vector<std::string>{"One or more values were zeros!"});
   EXPECT_EQ(p.x_conversion(1), 1.54059f);
   EXPECT_EQ(p.x_conversion(2), 1.54431f);
+}
+
+// "Enable" switches the lines on and asks for the wavelengths only when one of the three is below 0.1.
+TEST_F(ProfileDialogs, EnablingTheSpectralLinesAsksForMissingWavelengthsOnly) {
+  struct Case {
+    std::vector<float> conversion;
+    bool asks;
+  };
+  const std::vector<Case> cases = {{{1.54059f, 1.54431f, 0.5f, 1.3922f}, false},
+                                   {{1.54059f, 1.54431f, 0.5f, 0.0f}, true},
+                                   {{1.54059f, 0.09f, 0.5f, 1.3922f}, true},
+                                   {{0.0f, 1.54431f, 0.5f, 1.3922f}, true},
+                                   {{1.54059f, 1.54431f, 0.0f, 1.3922f}, false}};  // the ratio is no wavelength
+  for (const Case& c : cases) {
+    open_main_window();
+    add_profile("a.dat");
+    P::Pattern(1).x_conversion = {c.conversion[0], c.conversion[1], c.conversion[2], c.conversion[3]};
+    W::Spectral_Lines_On = false;
+    auto asked = std::make_shared<bool>(false);
+    when_shown(D::Dialog_Spectral, [asked] {
+      *asked = true;
+      click(D::Dialog_Spectral, K::IDCANCEL);
+    }, c.asks ? 5000 : 20);
+    EXPECT_TRUE(D::Profile_Dialog_Command(D::Cmd_Spectral_Enable));
+    // The watch for a dialog that did not come runs out before the next case.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 100) QCoreApplication::processEvents();
+    EXPECT_EQ(*asked, c.asks) << c.conversion[0] << " " << c.conversion[1] << " " << c.conversion[3];
+    EXPECT_TRUE(W::Spectral_Lines_On);
+    EXPECT_EQ(enabled(D::Cmd_Spectral_Enable), 0);
+    EXPECT_EQ(enabled(D::Cmd_Spectral_Disable), 1);
+    for (int n = 40216; n <= 40219; ++n) EXPECT_EQ(enabled(n), 1) << n;
+    EXPECT_EQ(checked(D::Menu_Spectral_Lines), 1);
+    EXPECT_EQ(T::dialog_widget(D::Dialog_Spectral), nullptr);
+  }
+  // Without profiles the lines go on and nothing is asked.
+  open_main_window();
+  EXPECT_TRUE(D::Profile_Dialog_Command(D::Cmd_Spectral_Enable));
+  EXPECT_TRUE(W::Spectral_Lines_On);
+  EXPECT_EQ(T::dialog_widget(D::Dialog_Spectral), nullptr);
+}
+
+
+// The playing dialog's five buttons show their pictures, probed where each figure is and is not; their captions stay
+// what they are called.
+TEST_F(ProfileDialogs, ThePlayingButtonsShowTheirPictures) {
+  three_temperatures();
+  struct Probe {
+    int button;
+    const char* caption;
+    int width, height;
+    std::vector<std::pair<int, int>> ink, face;  // pixels (from the top left) on the figure and beside it
+  };
+  const std::vector<Probe> probes = {
+      {D::Button_Play, "Play", 24, 24, {{10, 12}, {15, 12}}, {{4, 12}, {21, 12}, {10, 2}}},
+      {D::Button_Pause, "Pause", 24, 24, {{8, 12}, {16, 12}}, {{12, 12}, {3, 12}}},
+      {D::Button_Stop, "Stop", 24, 24, {{12, 12}, {7, 7}}, {{3, 3}, {21, 21}}},
+      {D::Button_Step, "Step", 24, 24, {{8, 16}, {16, 9}}, {{20, 20}, {3, 3}}},
+      {D::Button_Play_Exit, "Exit", 40, 20, {}, {{1, 1}, {38, 18}}}};
+  std::vector<std::string> failures;
+  when_shown(D::Dialog_Play, [&] {
+    for (const Probe& p : probes) {
+      auto* b = qobject_cast<QPushButton*>(T::field_widget(D::Dialog_Play, p.button));
+      if (!b) {
+        failures.push_back(std::string(p.caption) + ": no button");
+        continue;
+      }
+      if (!b->text().isEmpty()) failures.push_back(std::string(p.caption) + ": a caption shown");
+      if (b->toolTip().toStdString() != p.caption) failures.push_back(std::string(p.caption) + ": tooltip");
+      const QImage img = b->icon().pixmap(QSize(p.width, p.height)).toImage();
+      if (img.size() != QSize(p.width, p.height)) {
+        failures.push_back(std::string(p.caption) + ": picture size");
+        continue;
+      }
+      const auto dark = [&](int x, int y) { return qGray(img.pixel(x, y)) < 100; };
+      for (const auto& [x, y] : p.ink)
+        if (!dark(x, y)) failures.push_back(std::string(p.caption) + ": no ink at " + std::to_string(x) + "," + std::to_string(y));
+      for (const auto& [x, y] : p.face)
+        if (dark(x, y)) failures.push_back(std::string(p.caption) + ": ink at " + std::to_string(x) + "," + std::to_string(y));
+      int inked = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) inked += dark(x, y) ? 1 : 0;
+      if (inked < 10) failures.push_back(std::string(p.caption) + ": hardly any ink");
+    }
+    click(D::Dialog_Play, D::Button_Step);  // a picture button still clicks
+    later([] { click(D::Dialog_Play, D::Button_Play_Exit); });
+  });
+  D::Play_Profiles();
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  EXPECT_EQ(T::dialog_widget(D::Dialog_Play), nullptr);
+}
+
+
+// ---- what the dialogs leave on the plot and in the files ----
+
+const std::string Fixtures = std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/";
+
+QImage plot_picture() {
+  return K::test::picture(K::TargetBitmap, W::Main_Window_Bitmap).convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of one colour (r + 256 g + 65536 b) within r pixels of (x, y), or in the whole picture when r < 0.
+int pixels_of(const QImage& img, int colour, double x = 0.0, double y = 0.0, int r = -1) {
+  const QRgb want = qRgb(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255);
+  const QRect all = img.rect();
+  const QRect box = r < 0 ? all : QRect(static_cast<int>(x) - r, static_cast<int>(y) - r, 2 * r + 1, 2 * r + 1) & all;
+  int n = 0;
+  for (int j = box.top(); j <= box.bottom(); ++j)
+    for (int i = box.left(); i <= box.right(); ++i) n += img.pixel(i, j) == want ? 1 : 0;
+  return n;
+}
+
+// The pixel of a data point in the frame of the view last drawn (the frame is 0.15 to 0.85 of the picture).
+std::pair<double, double> pixel_of(const QImage& img, float x, float y) {
+  namespace G = vanex_graphics;
+  const double xl = G::Drawn_Window(1), xh = G::Drawn_Window(2), yl = G::Drawn_Window(3), yh = G::Drawn_Window(4);
+  return {(img.width() - 1.0) * (0.15 + 0.7 * (x - xl) / (xh - xl)),
+          (img.height() - 1.0) * (1.0 - (0.15 + 0.7 * (y - yl) / (yh - yl)))};
+}
+
+// Untick the rows and curve boxes given, Apply and Return, through the menu command (which draws again).
+void show_through_command(const std::vector<int>& hidden_rows, const std::vector<int>& boxes_off) {
+  when_shown(D::Dialog_Show, [=] {
+    K::WDialogSelect(D::Dialog_Show);
+    for (int r : hidden_rows) K::WGridPutCellCheckBox(D::Grid_Show, 3, r, 0);
+    for (int b : boxes_off) K::WDialogPutCheckBox(b, 0);
+    click(D::Dialog_Show, D::Button_Show_Apply);
+    click(D::Dialog_Show, D::Button_Show_Return);
+  });
+  EXPECT_TRUE(D::Profile_Dialog_Command(D::Cmd_Show));
+}
+
+TEST_F(ProfileDialogs, AHiddenProfileLeavesNoMarkerPixelsButStaysInTheLegend) {
+  const int Red = 200, Blue = 200 * 65536;
+  auto& styles = vanex_preferences::Preferences.profile_styles;
+  const auto saved = styles;
+  styles(1).line_colour = styles(1).marker_colour = Red;
+  styles(2).line_colour = styles(2).marker_colour = Blue;
+  add_profile("a.dat");
+  add_profile("b.dat");
+  vanex_window_calls::Plot_ReMake();
+  const auto markers_near = [](int profile, int colour) {
+    const QImage img = plot_picture();
+    int n = 0;
+    for (int i = 1; i <= 4; ++i) {
+      const auto [x, y] = pixel_of(img, P::Pattern(profile).x(i), P::Pattern(profile).y(i));
+      n += pixels_of(img, colour, x, y, 4);
+    }
+    return n;
+  };
+  ASSERT_GT(markers_near(2, Blue), 8);  // drawn while shown: the probe finds the markers
+  show_through_command({2}, {});
+  EXPECT_FALSE(W::Profile_Shown(2));
+  EXPECT_EQ(markers_near(2, Blue), 0);
+  EXPECT_GT(markers_near(1, Red), 8);
+  bool listed = false;
+  for (const auto& p : K::test::primitives(K::TargetBitmap, W::Main_Window_Bitmap))
+    listed = listed || p.text == "b.dat";
+  EXPECT_TRUE(listed) << "the legend still names the hidden profile";
+  styles = saved;
+}
+
+TEST_F(ProfileDialogs, UntickingTheDifferenceCurveRemovesItsPixelsFromTheNaclPlot) {
+  auto& pref = vanex_preferences::Preferences;
+  const auto saved = pref;
+  pref.difference.colour = 7 + 256 * 201 + 65536 * 13;  // a colour nothing else of the plot has
+  pref.calculated.colour = 11 + 256 * 3 + 65536 * 190;
+  W::Profile_Shown(1) = true;
+  const bool flags[4] = {W::Show_Ycalc, W::Show_Difference, W::Show_Reflexions, W::Show_Background};
+  // The background points take the difference curve's colour: they stay off, so that the colour is the curve's.
+  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
+  W::Show_Background = false;
+  vanex_io_files::Open_Prf_File(Fixtures + "prf/nacl_n.prf");
+  ASSERT_EQ(P::nperfiles, 1);
+  vanex_window_calls::Plot_ReMake();
+  ASSERT_GT(pixels_of(plot_picture(), pref.difference.colour), 100);
+  const int calculated = pixels_of(plot_picture(), pref.calculated.colour);
+  ASSERT_GT(calculated, 100);
+  show_through_command({}, {D::Check_Show_Difference});
+  EXPECT_FALSE(W::Show_Difference);
+  EXPECT_EQ(pixels_of(plot_picture(), pref.difference.colour), 0);
+  EXPECT_GT(pixels_of(plot_picture(), pref.calculated.colour), calculated / 2);  // the other curves stay
+  W::Show_Ycalc = flags[0], W::Show_Difference = flags[1], W::Show_Reflexions = flags[2], W::Show_Background = flags[3];
+  pref = saved;
+}
+
+TEST_F(ProfileDialogs, TheBufferSavedFromShowLoadsTheSameFilesAgain) {
+  Scratch dir;
+  const std::string folder = Fixtures + "profiles";
+  for (const char* f : {"grid_rise_01.xy", "grid_rise_02.xy"}) vanex_data_files::Open_Data_Files(folder + "/" + f);
+  ASSERT_EQ(P::nperfiles, 2);
+  const auto profiles = [] {
+    std::vector<std::string> v;
+    for (int k = 1; k <= P::nperfiles; ++k) {
+      std::string t = P::Info(k).folder.trimmed() + "|" + P::Info(k).file_name.trimmed() + "|";
+      for (int i = 1; i <= P::Pattern(k).npts; ++i) t += std::to_string(P::Pattern(k).x(i)) + "," + std::to_string(P::Pattern(k).y(i)) + ";";
+      v.push_back(t);
+    }
+    return v;
+  };
+  const std::vector<std::string> before = profiles();
+  K::test::Answer a;
+  a.kind = K::test::Answer_Kind::File;
+  a.code = 1;
+  a.paths = {dir.path("again.buf")};
+  T::answer(a);
+  when_shown(D::Dialog_Show, [] {
+    click(D::Dialog_Show, D::Button_Show_Save_Buffer);
+    later([] { click(D::Dialog_Show, D::Button_Show_Return); });
+  });
+  D::ShowProfile_Config();
+  ASSERT_FALSE(dir.read("again.buf").empty());
+  P::Clear_All_Profiles();
+  P::xspace = "----";
+  vanex_recent_files::Load_Buffer_File(dir.path("again.buf"));
+  EXPECT_EQ(profiles(), before);
+  EXPECT_EQ(T::unanswered(), 0);
+}
+
+TEST_F(ProfileDialogs, ACustomCellThatIsNoNumberKeepsItsRowsKey) {
+  with_temperatures({5.0f, 5.0f, 5.0f});
+  // Keys 3, (former 2), 1 ascending: the rows come back reversed; read as 0 the second would come first.
+  sort_by({"3", "abc", "1"}, false);
+  EXPECT_EQ(names(), (std::vector<std::string>{"t3.dat", "t2.dat", "t1.dat"}));
+  EXPECT_TRUE(T::boxes().empty());
 }
 
 }  // namespace
