@@ -14,6 +14,8 @@ monoclinic_bonds.enl    a network of the job's three atoms under the group's ope
 monoclinic_bonds.ref    the fractional position of each entry of that network (the operator of gemmi's P 1 21/c 1
                         applied to the atom of monoclinic.inp) and, for each entry-to-neighbour pair, the distance
                         gemmi's UnitCell gives between the two fractional positions (orthogonalize, then dist).
+cell_distances.ref      for the job's monoclinic cell and a triclinic one, twelve fractional points (numpy's generator,
+                        seed 3, -1..2) and gemmi's UnitCell distance of every pair of them.
 
 Needs Debian's python3-numpy, python3-scipy and python3-gemmi. Nothing in the build or the tests runs this script;
 run it once to remake the references after the fixtures change:
@@ -113,12 +115,34 @@ def write_network(cell, atoms):
                 f.write("bond %d %d %.9f\n" % (e, o, a.dist(b)))
 
 
+TRICLINIC = [4.9, 5.7, 6.6, 79.0, 97.5, 113.0]
+
+
+def write_cell_distances(monoclinic):
+    rng = np.random.default_rng(3)
+    with open(os.path.join(DATA, "cell_distances.ref"), "w") as f:
+        f.write(BANNER + "\n")
+        for cell in (monoclinic, TRICLINIC):
+            uc = gemmi.UnitCell(*cell)
+            # Single-precision points, as the viewer holds them.
+            points = rng.uniform(-1.0, 2.0, size=(12, 3)).astype(np.float32).astype(np.float64)
+            f.write("cell %s\n" % " ".join("%g" % v for v in cell))
+            for p in points:
+                f.write("point %.9g %.9g %.9g\n" % tuple(p))
+            for i in range(len(points)):
+                a = uc.orthogonalize(gemmi.Fractional(*points[i]))
+                for j in range(i):
+                    b = uc.orthogonalize(gemmi.Fractional(*points[j]))
+                    f.write("pair %d %d %.9f\n" % (i + 1, j + 1, a.dist(b)))
+
+
 def main():
     rho = read_rho(os.path.join(DATA, "monoclinic.rho"))
     write_extend(rho)
     write_sections(rho)
     cell, atoms = read_job(os.path.join(DATA, "monoclinic.inp"))
     write_network(cell, atoms)
+    write_cell_distances(cell)
 
 
 if __name__ == "__main__":
