@@ -1,9 +1,13 @@
-// The viewer's grid and section helpers: the conversions against the metric of the cell, the rotations, the periodic
-// cell rule, the section reads and fills against a trilinear reference of their own, and the level colours.
+// The viewer's grid and section helpers: the conversions against the metric of the cell and gemmi's distances, the
+// rotations, the periodic cell rule, the section reads and fills against a trilinear reference of their own, and the
+// level colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <sstream>
 
 #include "Densovue_Grid.hpp"
 #include "programs/densovue/densovue_map_support.hpp"
@@ -81,6 +85,35 @@ TEST_F(Grid, ConversionsKeepTheCellsDistancesAndInvertEachOther) {
       }
     }
   }
+}
+
+TEST_F(Grid, ConversionsGiveGemmisDistancesInTheMonoclinicAndATriclinicCell) {
+  // Fixed points of each cell and gemmi's distance of every pair (the generated reference of the fixture folder).
+  std::istringstream in(text_of(std::string(VX_TEST_DATA_DIR) + "/programs/densovue/cell_distances.ref"));
+  std::vector<Point> points;
+  int cells = 0, pairs = 0;
+  for (std::string line; std::getline(in, line);) {
+    float c[6] = {};
+    float p[3] = {};
+    int i = 0, j = 0;
+    double d = 0.0;
+    if (std::sscanf(line.c_str(), "cell %f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]) == 6) {
+      set_cell(c[0], c[1], c[2], c[3], c[4], c[5]);
+      points.clear();
+      ++cells;
+    } else if (std::sscanf(line.c_str(), "point %f %f %f", &p[0], &p[1], &p[2]) == 3) {
+      points.push_back(G::fractional_to_cartesian(Point{p[0], p[1], p[2]}));
+    } else if (std::sscanf(line.c_str(), "pair %d %d %lf", &i, &j, &d) == 3) {
+      ASSERT_LE(static_cast<size_t>(std::max(i, j)), points.size()) << line;
+      const Point& a = points[static_cast<size_t>(i - 1)];
+      const Point& b = points[static_cast<size_t>(j - 1)];
+      const double dc = std::sqrt(std::pow(a(1) - b(1), 2.0) + std::pow(a(2) - b(2), 2.0) + std::pow(a(3) - b(3), 2.0));
+      EXPECT_NEAR(dc, d, 1e-5 * std::max(1.0, d)) << "cell " << cells << ": " << line;
+      ++pairs;
+    }
+  }
+  EXPECT_EQ(cells, 2);
+  EXPECT_EQ(pairs, 2 * 66);
 }
 
 TEST_F(Grid, RotationsAndThePlaneFrame) {

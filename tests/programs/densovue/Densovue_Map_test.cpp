@@ -1,8 +1,12 @@
 // The viewer's map loading: binary maps written by the built fourier read back whole, damaged copies refused group by
-// group with the loaded map kept, the extended grid against a periodic trilinear reference, and the kept menu states.
+// group with the loaded map kept, the extended grid against a periodic trilinear reference and scipy's resampling of the
+// monoclinic map, and the kept menu states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <sstream>
 
@@ -293,6 +297,54 @@ TEST(Extend_Density_Grid, CopiesTheWholeCellAndResamplesAnyOtherBoxPeriodically)
   DS::Display.oblique_axes = {true, false, false};
   MP::extend_density_grid();
   EXPECT_TRUE(DS::Display.oblique_axes[0]);
+}
+
+// The lines of a generated reference of the fixture folder, its banner left out.
+std::vector<std::string> reference_lines(const std::string& name) {
+  std::istringstream in(text_of(std::string(VX_TEST_DATA_DIR) + "/programs/densovue/" + name));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '!') lines.push_back(line);
+  return lines;
+}
+
+TEST(Extend_Density_Grid, ResamplesTheMonoclinicMapAsScipyDoes) {
+  // The cctbx density of the monoclinic job, and the nodes scipy's periodic trilinear resampling gives for two boxes.
+  const std::vector<std::string> map = reference_lines("monoclinic.rho");
+  int nx = 0, ny = 0, nz = 0;
+  ASSERT_EQ(std::sscanf(map[0].c_str(), "%d %d %d", &nx, &ny, &nz), 3);
+  ASSERT_EQ(map.size(), 1u + static_cast<size_t>(nx) * ny * nz);
+  DS::Map.rho.allocate(nx, ny, nz);
+  float biggest = 0.0f;
+  for (size_t i = 0; i < DS::Map.rho.size(); ++i) {
+    DS::Map.rho.data()[i] = std::stof(map[i + 1]);
+    biggest = std::max(biggest, std::fabs(DS::Map.rho.data()[i]));
+  }
+  DS::Instructions.grid = {nx, ny, nz};
+  ORVL_Cell_Metrics::Set_Cell_Metrics({5.2f, 6.1f, 7.3f}, {90.0f, 104.5f, 90.0f}, DS::Instructions.cell);
+  const std::vector<std::string> ref = reference_lines("monoclinic_extend.ref");
+  const size_t nodes = static_cast<size_t>(nx + 1) * (ny + 1) * (nz + 1);
+  int boxes = 0;
+  for (size_t at = 0; at < ref.size(); at += nodes + 1, ++boxes) {
+    float lo = 0.0f, hi = 0.0f;
+    int ex = 0, ey = 0, ez = 0;
+    ASSERT_EQ(std::sscanf(ref[at].c_str(), "limits %f %f nodes %d %d %d", &lo, &hi, &ex, &ey, &ez), 5) << ref[at];
+    ASSERT_EQ((std::array<int, 3>{ex, ey, ez}), (std::array<int, 3>{nx + 1, ny + 1, nz + 1}));
+    ASSERT_LE(at + nodes, ref.size() - 1);
+    SCOPED_TRACE(lo);
+    const int n[3] = {nx, ny, nz};
+    for (int a = 0; a < 3; ++a) {
+      DS::Map.map_limits[a] = {lo, hi};
+      DS::Map.grid_step[a] = (hi - lo) / static_cast<float>(n[a]);
+    }
+    DS::Map.rho_ext.allocate(nx + 1, ny + 1, nz + 1);
+    MP::extend_density_grid();
+    double worst = 0.0;
+    for (size_t i = 0; i < nodes; ++i)
+      worst = std::max(worst, std::fabs(DS::Map.rho_ext.data()[i] - std::stod(ref[at + 1 + i])));
+    EXPECT_LE(worst, 1e-5 * biggest);
+  }
+  EXPECT_EQ(boxes, 2);
 }
 
 TEST_F(Map_Load, RestoreGivesBackTheFiveSavedStatesWhateverHappenedBetween) {

@@ -1,8 +1,12 @@
 // The viewer's atom network file: entries, comments and indents as the layout has them, the centring and its window,
-// the refusal of numbers out of range with the loaded network kept, and the Cartesian bonds of the monoclinic job.
+// the refusal of numbers out of range with the loaded network kept, and the Cartesian bonds of the monoclinic job
+// (against the cell's metric and against gemmi's distances).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 
 #include "Densovue_Map.hpp"
 #include "Densovue_Network.hpp"
@@ -101,6 +105,39 @@ TEST_F(Network, CartesianBondsKeepTheDistancesOfTheCell) {
       EXPECT_NEAR(cart, metric, 1e-4) << e << "-" << o;
     }
   }
+}
+
+TEST_F(Network, CartesianBondsMatchGemmisDistancesOfTheMonoclinicJob) {
+  // The generated network of the job's atoms, its entries' fractional positions and its bond lengths from gemmi.
+  Scratch s("network_gemmi");
+  load_monoclinic(s);
+  const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/densovue/";
+  write_text(s.job("job.enl"), text_of(data + "monoclinic_bonds.enl"));
+  NW::read_network_file();
+  ASSERT_TRUE(DS::Display.network_loaded);
+  const auto& f = DS::Display.network_fractional;
+  const auto& x = DS::Display.network_cartesian;
+  std::istringstream in(text_of(data + "monoclinic_bonds.ref"));
+  int entries = 0, bonds = 0;
+  for (std::string line; std::getline(in, line);) {
+    int e = 0, o = 0;
+    double p[3] = {};
+    if (std::sscanf(line.c_str(), "entry %d %lf %lf %lf", &e, &p[0], &p[1], &p[2]) == 4) {
+      ASSERT_LE(e, DS::Display.network_count);
+      for (int k = 1; k <= 3; ++k) EXPECT_NEAR(f(k, e), p[k - 1], 1e-5) << "entry " << e;
+      ++entries;
+    } else if (std::sscanf(line.c_str(), "bond %d %d %lf", &e, &o, &p[0]) == 3) {
+      const DS::Network_Entry& entry = DS::Display.network_entries[static_cast<size_t>(e - 1)];
+      EXPECT_NE(std::find(entry.neighbours.begin(), entry.neighbours.begin() + entry.neighbour_count, o),
+                entry.neighbours.begin() + entry.neighbour_count) << e << "-" << o;
+      const double cart = std::sqrt(std::pow(x(1, e) - x(1, o), 2.0) + std::pow(x(2, e) - x(2, o), 2.0) +
+                                    std::pow(x(3, e) - x(3, o), 2.0));
+      EXPECT_NEAR(cart, p[0], 1e-5) << e << "-" << o;
+      ++bonds;
+    }
+  }
+  EXPECT_EQ(entries, DS::Display.network_count);
+  EXPECT_EQ(bonds, 6);
 }
 
 TEST_F(Network, CentringRemovesTheCentroidAndFramesTheEntries) {

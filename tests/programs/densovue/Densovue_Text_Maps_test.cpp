@@ -1,8 +1,13 @@
 // The viewer's text maps: a .map converted into a binary map that loads back to its values, every failing text map
-// said and leaving no binary map (an earlier one intact), the .asc check, and the section text of each axis.
+// said and leaving no binary map (an earlier one intact), the .asc check, and the section text of each axis (also
+// against numpy's layers of the job's reference density).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -163,8 +168,26 @@ TEST_F(Text_Maps, SectionTextListsTheLayerOfEachAxis) {
     int axis;
     int outer, inner;  // node counts of the outer and inner loop
   };
+  // The same layers as numpy takes them from the extended cctbx density of the job (a line each: the two
+  // coordinates and the value), and the largest magnitude of that density for the tolerance.
+  std::map<int, std::vector<std::array<double, 3>>> numpy_layers;
+  {
+    std::istringstream ref(text_of(std::string(VX_TEST_DATA_DIR) + "/programs/densovue/monoclinic_sections.ref"));
+    int axis = 0, lines = 0;
+    for (std::string line; std::getline(ref, line);) {
+      std::array<double, 3> v{};
+      if (line.empty() || line[0] == '!') continue;
+      if (std::sscanf(line.c_str(), "axis %d lines %d", &axis, &lines) == 2) continue;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf %lf", &v[0], &v[1], &v[2]), 3) << line;
+      numpy_layers[axis].push_back(v);
+    }
+  }
+  float biggest = 0.0f;
+  for (size_t i = 0; i < DS::Map.rho.size(); ++i) biggest = std::max(biggest, std::fabs(DS::Map.rho.data()[i]));
   for (const Case& c : {Case{1, n[0] + 1, n[1] + 1}, Case{2, n[1] + 1, n[2] + 1}, Case{3, n[2] + 1, n[0] + 1}}) {
     SCOPED_TRACE(c.axis);
+    const std::vector<std::array<double, 3>>& expected = numpy_layers[c.axis];
+    ASSERT_EQ(expected.size(), static_cast<size_t>(c.outer) * c.inner);
     DS::Display.section_axis = c.axis;
     DS::Display.section_layer = {3, 4, 5};
     DS::Display.section_origin = {0.0f, 0.0f, 0.0f};
@@ -185,6 +208,13 @@ TEST_F(Text_Maps, SectionTextListsTheLayerOfEachAxis) {
       const float value = c.axis == 1 ? e(i, j, 5) : c.axis == 2 ? e(3, i, j) : e(j, 4, i);
       EXPECT_EQ(line, vx::rt::sformat("(2f10.4,3x,f15.3)", (i - 1) * DS::Display.section_step[0],
                                       (j - 1) * DS::Display.section_step[1], value));
+      // Within the printed digits (and fourier's density within 1e-5 of the largest value of cctbx's).
+      double u = 0.0, v = 0.0, w = 0.0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%10lf%10lf%lf", &u, &v, &w), 3) << line;
+      const std::array<double, 3>& want = expected[static_cast<size_t>(count)];
+      EXPECT_NEAR(u, want[0], 5.01e-5) << line;
+      EXPECT_NEAR(v, want[1], 5.01e-5) << line;
+      EXPECT_NEAR(w, want[2], 5.01e-4 + 1e-5 * biggest) << line;
       ++count;
     }
     EXPECT_EQ(count, c.outer * c.inner);
