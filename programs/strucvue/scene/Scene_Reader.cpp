@@ -327,6 +327,7 @@ void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* or
   // The start values only after the open: a failed one must not turn the shown scene's group into P 1, which a
   // continuous re-read of a file being rewritten would otherwise do at random.
   if (!opened) return;
+  ++reads_done;
   SM::reset_before_open();
   SM::reset_after_open(false);
   if (orientation) *orientation = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};

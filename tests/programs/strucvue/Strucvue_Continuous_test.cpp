@@ -5,11 +5,13 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "programs/strucvue/strucvue_test_support.hpp"
 #include "scene/Scene_Model.hpp"
+#include "scene/Scene_Reader.hpp"
 
 namespace {
 
@@ -22,14 +24,13 @@ double cpu_seconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-int continuous_reads(const std::vector<std::string>& calls) {
-  int n = 0;
-  for (const std::string& c : calls) n += c == "read_scene_file(x.svz, continuous)";
-  return n;
-}
+// The readings of the scene file since the count was last taken.
+long reads_from = 0;
+int continuous_reads() { return static_cast<int>(Scene_Reader::reads_done - reads_from); }
 
 TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
   Scratch s("continuous");
+  std::ofstream(s.path("x.svz")) << "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n";
   constexpr int Reads = 20;
   std::string status_on, status_off;
   std::chrono::steady_clock::time_point t0, t1;
@@ -46,7 +47,7 @@ TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
   };
   auto watch = [&](int itype, const K::Win_Message& msg) {
     if (!waiting || itype != K::TimerExpired || msg.value1 != M::Reread_Timer) return;
-    const int n = continuous_reads(Strucvue_Pending::Calls);
+    const int n = continuous_reads();
     if (n == Reads / 2 && !box_changed) {
       // The limits typed into dialog 103, never confirmed with OK.
       K::WDialogSelect(M::Box_Dialog);
@@ -67,7 +68,7 @@ TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
                                   {switch_box(1),
                                    [&] {
                                      status_on = status_text();
-                                     Strucvue_Pending::Calls.clear();
+                                     reads_from = Scene_Reader::reads_done;
                                      t0 = std::chrono::steady_clock::now();
                                      cpu0 = cpu_seconds();
                                      waiting = true;
