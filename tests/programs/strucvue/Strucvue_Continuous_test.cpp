@@ -5,11 +5,13 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "programs/strucvue/strucvue_test_support.hpp"
+#include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Reader.hpp"
 
@@ -90,3 +92,58 @@ TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene file replaced whole, as the suite's programs renew it.
+void rewrite(const std::string& path, const std::string& text) {
+  std::ofstream(path + ".new") << text;
+  std::filesystem::rename(path + ".new", path);
+}
+
+}  // namespace
+
+TEST(Strucvue_Continuous, TheSceneFollowsTheFileWithin200ms) {
+  Scratch s("follows");
+  const std::string file = s.path("x.svz");
+  const std::string one = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n";
+  const std::string three = one + "ATOM O1 O 0.5 0 0\nATOM O2 O 0 0.5 0\n";
+  std::ofstream(file) << one;
+  std::vector<double> delays;
+  std::chrono::steady_clock::time_point written;
+  int expected = 0;
+  bool waiting = false;
+  auto watch = [&](int itype, const K::Win_Message& msg) {
+    if (!waiting || itype != K::TimerExpired || msg.value1 != M::Reread_Timer) return;
+    if (expected == 0 || Scene_Atoms::atom_count() == expected) {
+      const auto now = std::chrono::steady_clock::now();
+      if (expected != 0) delays.push_back(std::chrono::duration<double>(now - written).count());
+      if (delays.size() == 4) {
+        waiting = false;
+        kick();
+        return;
+      }
+      expected = delays.size() % 2 == 0 ? 3 : 1;
+      rewrite(file, expected == 3 ? three : one);
+      written = std::chrono::steady_clock::now();
+    }
+  };
+  auto switch_box = [](int on) {
+    return [on] {
+      K::WDialogSelect(M::Main_Dialog);
+      K::WDialogPutCheckBox(M::Continuous_Box, on);
+      T::inject(K::FieldChanged, button(M::Main_Dialog, M::Continuous_Box));
+    };
+  };
+  const Run_Result r = run_viewer({"x"},
+                                  {switch_box(1),
+                                   [&] {
+                                     waiting = true;
+                                     Hold_Kick = true;
+                                   },
+                                   switch_box(0)},
+                                  watch);
+  EXPECT_EQ(r.code, 0);
+  ASSERT_EQ(delays.size(), 4u);
+  for (double d : delays) EXPECT_LT(d, 0.2) << "the scene shows the rewritten file";
+}
