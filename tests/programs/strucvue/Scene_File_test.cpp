@@ -299,6 +299,39 @@ TEST_F(SceneFile, BadInputReadsWithoutHarm) {
   EXPECT_EQ(SA::compiled.scene_list_atoms.size(), 100000u);
 }
 
+// The scene files the engine writes after its test jobs; their magnetic blocks are passed over here.
+TEST_F(SceneFile, FilesOfTheEngine) {
+  struct Case {
+    const char* file;
+    const char* group;
+    float a;
+    int atoms;
+    const char* first_label;
+    bool multiple;
+  };
+  const std::vector<Case> cases = {
+      {"model_files/nacl_n1.svz", "F m -3 m", 5.6402f, 2, "Na", true},
+      {"model_files/mnf2_m1.svz", "P 42/m n m", 4.8734f, 2, "Mn", true},
+      // Its CELL line carries the title after the six values.
+      {"model_files/anglesite_x1.svz", "P n m a", 8.479948f, 5, nullptr, false},
+      {"golden/anglesite_simann.svz", "P n m a", 8.48f, 5, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SR::read_scene_file(VX_TEST_DATA_DIR "/engine/" + std::string(c.file));
+    EXPECT_EQ(group_symbol(), c.group);
+    ASSERT_TRUE(SM::scene_cell);
+    if (c.a > 0.0f) EXPECT_FLOAT_EQ(SM::scene_cell->lengths(1), c.a);
+    EXPECT_EQ(SM::scene_cell->multiple, c.multiple);
+    expect_box(SM::Default_Box);
+    ASSERT_EQ(SA::atom_count(), c.atoms);
+    if (c.first_label) EXPECT_EQ(atom(1).label.trimmed(), c.first_label);
+  }
+  SR::read_scene_file(VX_TEST_DATA_DIR "/engine/model_files/nacl_n1.svz");
+  EXPECT_EQ(atom(2).symbol.view(), "Cl");
+  EXPECT_FLOAT_EQ(atom(2).position(1), 0.5f);
+}
+
 TEST_F(SceneFile, BlankParentheses) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"1.2345(6)", "1.2345   "},
