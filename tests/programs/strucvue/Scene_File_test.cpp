@@ -2,6 +2,7 @@
 // that cannot be opened or do not hold what they should, the writer's lines byte for byte and round trips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,7 @@ namespace SW = Scene_Writer;
 using Q = Strucvue_Orientation::Quaternion;
 using V3 = vx::rt::V3<float>;
 
-std::string data(const std::string& name) { return VX_TEST_DATA_DIR "/programs/strucvue/scene/" + name; }
+std::string fixture(const std::string& name) { return VX_TEST_DATA_DIR "/programs/strucvue/scene/" + name; }
 
 const SM::Scene_Atom& atom(int n) {
   const SM::Scene_Atom* a = SM::atoms;
@@ -78,9 +79,9 @@ class SceneFile : public ::testing::Test {
 };
 
 TEST_F(SceneFile, EmptyFileGivesNoListsP1AndTheDefaultBoxButKeepsTheCell) {
-  SR::read_scene_file(data("cell_multiple.svz"));
-  SR::read_scene_file(data("atom_colour_radius_hidden.svz"));
-  SR::read_scene_file(data("empty.svz"));
+  SR::read_scene_file(fixture("cell_multiple.svz"));
+  SR::read_scene_file(fixture("atom_colour_radius_hidden.svz"));
+  SR::read_scene_file(fixture("empty.svz"));
   EXPECT_EQ(SM::atoms, nullptr);
   EXPECT_EQ(SM::bond_groups, nullptr);
   EXPECT_EQ(SM::polyhedra_groups, nullptr);
@@ -92,7 +93,7 @@ TEST_F(SceneFile, EmptyFileGivesNoListsP1AndTheDefaultBoxButKeepsTheCell) {
 }
 
 TEST_F(SceneFile, GeneralInputFileGivesItsCellGroupAndAtom) {
-  SR::read_scene_file(data("silicon_input.qvl"));
+  SR::read_scene_file(fixture("silicon_input.qvl"));
   ASSERT_TRUE(SM::scene_cell);
   EXPECT_FLOAT_EQ(SM::scene_cell->lengths(3), 5.4f);
   EXPECT_EQ(group_symbol(), "F m -3 m");
@@ -104,13 +105,13 @@ TEST_F(SceneFile, GeneralInputFileGivesItsCellGroupAndAtom) {
 }
 
 TEST_F(SceneFile, AtomLines) {
-  SR::read_scene_file(data("parentheses_in_coordinates.svz"));
+  SR::read_scene_file(fixture("parentheses_in_coordinates.svz"));
   ASSERT_EQ(SA::atom_count(), 1);
   EXPECT_NEAR(atom(1).position(1), 0.2512f, 1e-6);
   EXPECT_NEAR(atom(1).position(2), 0.1f, 1e-6);
   EXPECT_FLOAT_EQ(atom(1).position(3), 0.75f);
 
-  SR::read_scene_file(data("atom_colour_radius_hidden.svz"));
+  SR::read_scene_file(fixture("atom_colour_radius_hidden.svz"));
   ASSERT_EQ(SA::atom_count(), 2);
   EXPECT_TRUE(atom(1).hidden);
   EXPECT_FALSE(atom(1).colour_from_table);
@@ -121,81 +122,81 @@ TEST_F(SceneFile, AtomLines) {
   EXPECT_FLOAT_EQ(atom(2).radius, Element_Defaults::element_radius("Fe"));
   EXPECT_EQ(atom(2).colour, Element_Defaults::element_colour("Fe"));
 
-  SR::read_scene_file(data("comments_and_trailing_nodisplay.svz"));
+  SR::read_scene_file(fixture("comments_and_trailing_nodisplay.svz"));
   ASSERT_EQ(SA::atom_count(), 1);
   EXPECT_EQ(atom(1).label.trimmed(), "Fe3");
   EXPECT_TRUE(atom(1).hidden);
 
-  SR::read_scene_file(data("matom_outside_block.svz"));
+  SR::read_scene_file(fixture("matom_outside_block.svz"));
   ASSERT_EQ(SA::atom_count(), 1);
   EXPECT_EQ(atom(1).label.trimmed(), "Mn1");
 
   // Inside the magnetic block an ATOM line is no atom; after it, it is again.
-  SR::read_scene_file(data("atom_inside_magnetic_block.svz"));
+  SR::read_scene_file(fixture("atom_inside_magnetic_block.svz"));
   ASSERT_EQ(SA::atom_count(), 2);
   EXPECT_EQ(atom(2).label.trimmed(), "Fe3");
 
   // A line whose y does not read, or that lacks z, is no atom, and takes no value of another.
-  SR::read_scene_file(data("atom_values_unread.svz"));
+  SR::read_scene_file(fixture("atom_values_unread.svz"));
   ASSERT_EQ(SA::atom_count(), 1);
   EXPECT_EQ(atom(1).label.trimmed(), "Fe3");
 }
 
 TEST_F(SceneFile, CellLines) {
-  SR::read_scene_file(data("title_holds_cell.svz"));
+  SR::read_scene_file(fixture("title_holds_cell.svz"));
   ASSERT_TRUE(SM::scene_cell);
   EXPECT_EQ(SM::scene_cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
-  SR::read_scene_file(data("title_then_cell.svz"));
+  SR::read_scene_file(fixture("title_then_cell.svz"));
   EXPECT_EQ(SM::scene_cell->lengths, (V3{4.9f, 4.9f, 5.4f}));
   EXPECT_FLOAT_EQ(SM::scene_cell->angles(3), 120.0f);
   EXPECT_FLOAT_EQ(SR::reader_cell.Lengths(1), 4.9f);
-  SR::read_scene_file(data("cell_multiple.svz"));
+  SR::read_scene_file(fixture("cell_multiple.svz"));
   EXPECT_TRUE(SM::scene_cell->multiple);
   EXPECT_FALSE(SM::scene_cell->hidden);
-  SR::read_scene_file(data("cell_values_unread.svz"));
+  SR::read_scene_file(fixture("cell_values_unread.svz"));
   EXPECT_EQ(SM::scene_cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
 }
 
 TEST_F(SceneFile, BoxLines) {
-  SR::read_scene_file(data("box_set.svz"));
+  SR::read_scene_file(fixture("box_set.svz"));
   expect_box(SM::Box{0.0f, 2.0f, 0.0f, 1.0f, 0.0f, 1.0f});
-  SR::read_scene_file(data("box_short_resets.svz"));
+  SR::read_scene_file(fixture("box_short_resets.svz"));
   expect_box(SM::Default_Box);
 }
 
 TEST_F(SceneFile, BondAndPolyhedraLines) {
-  SR::read_scene_file(data("bond_radius_factors.svz"));
+  SR::read_scene_file(fixture("bond_radius_factors.svz"));
   ASSERT_EQ(SB::group_count(), 2);
   EXPECT_FLOAT_EQ(bond(1).radius, 1.0f);
   EXPECT_FLOAT_EQ(bond(2).radius, 0.5f);
   EXPECT_FALSE(bond(1).by_species);
   EXPECT_FLOAT_EQ(SM::largest_bond_distance, 1.9f);
 
-  SR::read_scene_file(data("poly_edge_width_in_force.svz"));
+  SR::read_scene_file(fixture("poly_edge_width_in_force.svz"));
   ASSERT_EQ(SG::group_count(), 1);
   EXPECT_FLOAT_EQ(SM::polyhedra_groups->polyhedra(1).edge_width, 1.2f);
   EXPECT_FALSE(SM::polyhedra_groups->polyhedra(1).edges);
 
-  SR::read_scene_file(data("conn_raises_largest_distance.svz"));
+  SR::read_scene_file(fixture("conn_raises_largest_distance.svz"));
   EXPECT_FLOAT_EQ(SM::largest_bond_distance, 2.4f);
   ASSERT_EQ(SB::group_count(), 2);
   EXPECT_TRUE(bond(1).by_species);
   EXPECT_EQ(bond(1).first_name.trimmed(), "Fe");
-  SR::read_scene_file(data("bond_keeps_largest_distance.svz"));
+  SR::read_scene_file(fixture("bond_keeps_largest_distance.svz"));
   EXPECT_FLOAT_EQ(SM::largest_bond_distance, 1.9f);
 }
 
 TEST_F(SceneFile, SymmetryLines) {
-  SR::read_scene_file(data("spaceg_before_genr.svz"));
+  SR::read_scene_file(fixture("spaceg_before_genr.svz"));
   EXPECT_EQ(group_symbol(), "P 21/c");
-  SR::read_scene_file(data("genr_before_spaceg.svz"));
+  SR::read_scene_file(fixture("genr_before_spaceg.svz"));
   EXPECT_EQ(group_symbol(), "P 21/c");
   // The generator block ends at the first line without GENR, which is read as its own item.
-  SR::read_scene_file(data("genr_block_then_atom.svz"));
+  SR::read_scene_file(fixture("genr_block_then_atom.svz"));
   EXPECT_EQ(SM::scene_space_group->Multiplicity, 4);
   ASSERT_EQ(SA::atom_count(), 1);
   EXPECT_EQ(atom(1).multiplicity, 4);
-  SR::read_scene_file(data("crystal_symm_block.svz"));
+  SR::read_scene_file(fixture("crystal_symm_block.svz"));
   EXPECT_EQ(SM::scene_space_group->Multiplicity, 2);
   ASSERT_EQ(SA::atom_count(), 1);
   EXPECT_EQ(atom(1).multiplicity, 2);
@@ -215,11 +216,11 @@ TEST_F(SceneFile, ViewItemsOnlyWithAnOrientation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     Q q{0.5f, 0.5f, 0.5f, 0.5f};
-    SR::read_scene_file(data(c.file), &q);
+    SR::read_scene_file(fixture(c.file), &q);
     expect_quaternion(q, c.want);
     Q kept{0.5f, 0.5f, 0.5f, 0.5f};
-    SR::read_scene_file(data(c.file), nullptr);
-    SR::read_scene_file(data(c.file), nullptr, true);
+    SR::read_scene_file(fixture(c.file), nullptr);
+    SR::read_scene_file(fixture(c.file), nullptr, true);
     expect_quaternion(kept, Q{0.5f, 0.5f, 0.5f, 0.5f});
   }
   // Looking along -z is a half turn, never a quaternion of length 0.
@@ -229,25 +230,25 @@ TEST_F(SceneFile, ViewItemsOnlyWithAnOrientation) {
 }
 
 TEST_F(SceneFile, MoleculeSetsTheBoxFromTheAtoms) {
-  SR::read_scene_file(data("molecule_three_atoms.svz"));
+  SR::read_scene_file(fixture("molecule_three_atoms.svz"));
   EXPECT_TRUE(SM::molecule_mode);
   expect_box(SM::Box{0.0f, 1.5f, 0.0f, 2.0f, 0.0f, 0.0f});
-  SR::read_scene_file(data("molecule_no_atoms.svz"));
+  SR::read_scene_file(fixture("molecule_no_atoms.svz"));
   expect_box(SM::Box{2.0f, -2.0f, 2.0f, -2.0f, 2.0f, -2.0f});
-  SR::read_scene_file(data("empty.svz"));
+  SR::read_scene_file(fixture("empty.svz"));
   EXPECT_FALSE(SM::molecule_mode);
 }
 
 TEST_F(SceneFile, ArrowDisplacementAlsoFromAComment) {
   SM::arrow_start = SM::Arrow_Centred;
-  SR::read_scene_file(data("arrow_disp_in_comment.svz"));
+  SR::read_scene_file(fixture("arrow_disp_in_comment.svz"));
   EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_From_Atom);
-  SR::read_scene_file(data("empty.svz"));
+  SR::read_scene_file(fixture("empty.svz"));
   EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_Centred);
 }
 
 TEST_F(SceneFile, FileThatCannotBeOpenedLeavesTheWholeScene) {
-  SR::read_scene_file(data("genr_block_then_atom.svz"));
+  SR::read_scene_file(fixture("genr_block_then_atom.svz"));
   SM::arrow_start = SM::Arrow_From_Atom;
   SM::largest_bond_distance = 2.5f;
   SM::molecule_mode = true;
@@ -332,6 +333,71 @@ TEST_F(SceneFile, FilesOfTheEngine) {
   EXPECT_FLOAT_EQ(atom(2).position(1), 0.5f);
 }
 
+// General input files made from CIFs read with gemmi: every atom spread over the images gemmi's operations give.
+TEST_F(SceneFile, GeneralInputFilesFromCifsMatchGemmisImages) {
+  std::ifstream in(VX_TEST_DATA_DIR "/programs/strucvue/qvl_images_gemmi.txt");
+  ASSERT_TRUE(in);
+  auto periodic = [](const V3& a, const V3& b) {
+    float d = 0.0f;
+    for (int k = 1; k <= 3; ++k) {
+      const float e = std::fabs(a(k) - b(k)) - std::floor(std::fabs(a(k) - b(k)));
+      d += std::min(e, 1.0f - e);
+    }
+    return d;
+  };
+  std::string line;
+  const SM::Scene_Atom* current = nullptr;
+  int files = 0, atoms = 0;
+  std::vector<V3> want;
+  auto compare = [&] {
+    if (!current) return;
+    SCOPED_TRACE(current->label.trimmed());
+    std::vector<V3> ours;
+    for (int j = 1; j <= current->multiplicity; ++j) {
+      ours.push_back(V3{current->equivalent_positions(1, j), current->equivalent_positions(2, j),
+                        current->equivalent_positions(3, j)});
+    }
+    for (const V3& w : want) {
+      EXPECT_TRUE(std::any_of(ours.begin(), ours.end(), [&](const V3& o) { return periodic(o, w) < 1e-3f; }))
+          << w(1) << " " << w(2) << " " << w(3);
+    }
+    for (const V3& o : ours) {
+      EXPECT_TRUE(std::any_of(want.begin(), want.end(), [&](const V3& w) { return periodic(o, w) < 1e-3f; }))
+          << o(1) << " " << o(2) << " " << o(3);
+    }
+    ++atoms;
+  };
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "FILE") {
+      compare();
+      current = nullptr;
+      std::string name;
+      words >> name;
+      SR::read_scene_file(fixture(name));
+      ++files;
+    } else if (key == "ATOM") {
+      compare();
+      current = current ? current->next : SM::atoms;
+      ASSERT_NE(current, nullptr);
+      std::string label;
+      words >> label;
+      EXPECT_EQ(current->label.trimmed(), label);
+      want.clear();
+    } else {
+      V3 p;
+      std::istringstream(line) >> p(1) >> p(2) >> p(3);
+      want.push_back(p);
+    }
+  }
+  compare();
+  EXPECT_EQ(files, 2);
+  EXPECT_EQ(atoms, 4);
+}
+
 TEST_F(SceneFile, BlankParentheses) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"1.2345(6)", "1.2345   "},
@@ -382,7 +448,7 @@ TEST_F(SceneFile, WriterLines) {
 
 TEST_F(SceneFile, GroupFromGeneratorsWritesEveryOperator) {
   // Operators the library names no group for; a generated group it names is written as SPACEG.
-  SR::read_scene_file(data("crystal_symm_block.svz"));
+  SR::read_scene_file(fixture("crystal_symm_block.svz"));
   ASSERT_EQ(group_symbol(), "unknown");
   SW::write_scene_file(path("genr.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
   const std::string text = slurp(path("genr.svz"));
