@@ -17,6 +17,8 @@
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
 #include "Strucvue_Pending.hpp"
+#include "scene/Scene_Reader.hpp"
+#include "scene/Scene_Writer.hpp"
 #include "Strucvue_Resources.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -122,9 +124,11 @@ void save_scene() {
                    "Error Message");
     return;
   }
-  PN::scene_file_error = false;
-  PN::write_scene_file(name(), SM::view_quaternion);
-  if (PN::scene_file_error) K::WMessageBox(K::OkOnly, K::StopIcon, 1, PN::scene_file_message, "Error Message");
+  Scene_Writer::scene_file_error = false;
+  Scene_Writer::write_scene_file(name(), SM::view_quaternion);
+  if (Scene_Writer::scene_file_error) {
+    K::WMessageBox(K::OkOnly, K::StopIcon, 1, Scene_Writer::scene_file_message, "Error Message");
+  }
 }
 
 void export_picture() {
@@ -228,7 +232,7 @@ bool command(int id) {
     case Cmd_Open_Button:
       K::WSelectFile(Open_Filter, K::PromptOn, State.scene_file_name, "Open Strucvue files");
       if (ok_answer()) {
-        PN::read_scene_file(name(), &SM::view_quaternion);
+        Scene_Reader::read_scene_file(name(), &SM::view_quaternion);
         PN::refresh_dialogs();
         rebuild_view_rotation();
         show_file_name();
@@ -339,7 +343,7 @@ bool command(int id) {
     }
     case Cmd_Reload:
       if (!name().empty()) {
-        PN::read_scene_file(name());
+        Scene_Reader::read_scene_file(name());
         PN::refresh_dialogs();
       }
       break;
@@ -383,7 +387,7 @@ void continuous_reread() {
     show_file_name();
     return;
   }
-  PN::read_scene_file(name(), nullptr, true);
+  Scene_Reader::read_scene_file(name(), nullptr, true);
   K::WDialogSelect(Box_Dialog);
   float limits[6] = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
   for (int k = 0; k < 6; ++k) K::WDialogGetReal(Box_Fields[k], limits[k]);
@@ -558,7 +562,7 @@ int strucvue_main() {
   VW::init_gl_state();
 
   if (!name().empty()) {
-    PN::read_scene_file(name(), &SM::view_quaternion);
+    Scene_Reader::read_scene_file(name(), &SM::view_quaternion);
     rebuild_view_rotation();
     show_file_name();
     K::WDialogSelect(Symmetry_Dialog);

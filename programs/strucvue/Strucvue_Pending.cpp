@@ -11,13 +11,6 @@ void note(std::string call) { Calls.push_back(std::move(call)); }
 
 }  // namespace
 
-void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation, bool continuous) {
-  note("read_scene_file(" + std::string(name) + (orientation ? ", orientation" : "") +
-       (continuous ? ", continuous" : "") + ")");
-}
-void write_scene_file(std::string_view name, const Strucvue_Orientation::Quaternion&) {
-  note("write_scene_file(" + std::string(name) + ")");
-}
 void write_magnetic_moments(int) { note("write_magnetic_moments"); }
 
 void set_magnetic_atoms_hidden(bool hidden) {

@@ -14,13 +14,7 @@ namespace Strucvue_Pending {
 // Every call, its name and arguments as "name" or "name(a, b)", in order; tests read and clear it.
 inline std::vector<std::string> Calls;
 
-// ---- the scene file ------------------------------------------------------------------------------------------
-void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation = nullptr,
-                     bool continuous = false);
-// The writer's error state, read by the main program after a save.
-inline bool scene_file_error = false;
-inline std::string scene_file_message;
-void write_scene_file(std::string_view name, const Strucvue_Orientation::Quaternion& orientation);
+// ---- the moment listing --------------------------------------------------------------------------------------
 void write_magnetic_moments(int unit);
 
 // ---- the scene's lists ---------------------------------------------------------------------------

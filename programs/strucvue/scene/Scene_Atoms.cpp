@@ -109,7 +109,7 @@ void add_scene_atom(std::string_view label, std::string_view symbol, const Point
   a->hidden = hidden;
   if (gl()) a->list = glGenLists(1);
   build_atom_list(*a);
-  build_atoms_scene_list();
+  if (!scene_list_deferred) build_atoms_scene_list();
 }
 
 void sphere_placements(const Scene_Atom& atom, std::vector<Point>& out) {

@@ -40,6 +40,9 @@ inline Scene_Atom* last_atom = nullptr;
 // The atoms scene list, made on first need and dropped with all atoms.
 inline bool scene_list_exists = false;
 inline unsigned scene_list = 0;
+// While set, add_scene_atom leaves the atoms scene list to the caller: a file of many atoms compiles it once, at its
+// end, instead of once per atom over every atom before it.
+inline bool scene_list_deferred = false;
 
 // What was compiled, for the tests: the count of atom lists and of atoms scene lists, and the atoms whose lists the
 // atoms scene list calls as last compiled, in order.

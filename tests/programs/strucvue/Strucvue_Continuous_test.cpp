@@ -5,11 +5,15 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "programs/strucvue/strucvue_test_support.hpp"
+#include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Model.hpp"
+#include "scene/Scene_Reader.hpp"
 
 namespace {
 
@@ -22,14 +26,13 @@ double cpu_seconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-int continuous_reads(const std::vector<std::string>& calls) {
-  int n = 0;
-  for (const std::string& c : calls) n += c == "read_scene_file(x.svz, continuous)";
-  return n;
-}
+// The readings of the scene file since the count was last taken.
+long reads_from = 0;
+int continuous_reads() { return static_cast<int>(Scene_Reader::reads_done - reads_from); }
 
 TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
   Scratch s("continuous");
+  std::ofstream(s.path("x.svz")) << "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n";
   constexpr int Reads = 20;
   std::string status_on, status_off;
   std::chrono::steady_clock::time_point t0, t1;
@@ -46,7 +49,7 @@ TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
   };
   auto watch = [&](int itype, const K::Win_Message& msg) {
     if (!waiting || itype != K::TimerExpired || msg.value1 != M::Reread_Timer) return;
-    const int n = continuous_reads(Strucvue_Pending::Calls);
+    const int n = continuous_reads();
     if (n == Reads / 2 && !box_changed) {
       // The limits typed into dialog 103, never confirmed with OK.
       K::WDialogSelect(M::Box_Dialog);
@@ -67,7 +70,7 @@ TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
                                   {switch_box(1),
                                    [&] {
                                      status_on = status_text();
-                                     Strucvue_Pending::Calls.clear();
+                                     reads_from = Scene_Reader::reads_done;
                                      t0 = std::chrono::steady_clock::now();
                                      cpu0 = cpu_seconds();
                                      waiting = true;
@@ -89,3 +92,58 @@ TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene file replaced whole, as the suite's programs renew it.
+void rewrite(const std::string& path, const std::string& text) {
+  std::ofstream(path + ".new") << text;
+  std::filesystem::rename(path + ".new", path);
+}
+
+}  // namespace
+
+TEST(Strucvue_Continuous, TheSceneFollowsTheFileWithin200ms) {
+  Scratch s("follows");
+  const std::string file = s.path("x.svz");
+  const std::string one = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n";
+  const std::string three = one + "ATOM O1 O 0.5 0 0\nATOM O2 O 0 0.5 0\n";
+  std::ofstream(file) << one;
+  std::vector<double> delays;
+  std::chrono::steady_clock::time_point written;
+  int expected = 0;
+  bool waiting = false;
+  auto watch = [&](int itype, const K::Win_Message& msg) {
+    if (!waiting || itype != K::TimerExpired || msg.value1 != M::Reread_Timer) return;
+    if (expected == 0 || Scene_Atoms::atom_count() == expected) {
+      const auto now = std::chrono::steady_clock::now();
+      if (expected != 0) delays.push_back(std::chrono::duration<double>(now - written).count());
+      if (delays.size() == 4) {
+        waiting = false;
+        kick();
+        return;
+      }
+      expected = delays.size() % 2 == 0 ? 3 : 1;
+      rewrite(file, expected == 3 ? three : one);
+      written = std::chrono::steady_clock::now();
+    }
+  };
+  auto switch_box = [](int on) {
+    return [on] {
+      K::WDialogSelect(M::Main_Dialog);
+      K::WDialogPutCheckBox(M::Continuous_Box, on);
+      T::inject(K::FieldChanged, button(M::Main_Dialog, M::Continuous_Box));
+    };
+  };
+  const Run_Result r = run_viewer({"x"},
+                                  {switch_box(1),
+                                   [&] {
+                                     waiting = true;
+                                     Hold_Kick = true;
+                                   },
+                                   switch_box(0)},
+                                  watch);
+  EXPECT_EQ(r.code, 0);
+  ASSERT_EQ(delays.size(), 4u);
+  for (double d : delays) EXPECT_LT(d, 0.2) << "the scene shows the rewritten file";
+}

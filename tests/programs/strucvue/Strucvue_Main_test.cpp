@@ -25,6 +25,12 @@ namespace SM = Scene_Model;
 namespace VW = Strucvue_View;
 
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+std::string first_line(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
 
 TEST(Strucvue_Main, TheCommandLineNameAndTheSplashPosition) {
   const std::pair<std::string, std::string> names[] = {
@@ -68,7 +74,7 @@ TEST(Strucvue_Main, WithoutAnArgumentTheEmptySceneOpensAndNothingIsRead) {
   EXPECT_FALSE(polyhedra_enabled);
   EXPECT_EQ(splash_x, (width - 483) / 2);
   EXPECT_EQ(splash_y, (height - 427) / 2 + 42);
-  for (const std::string& c : r.calls) EXPECT_EQ(c.find("read_scene_file"), std::string::npos) << c;
+  EXPECT_EQ(r.reads, 0);
 }
 
 TEST(Strucvue_Main, AMissingFileNamedOnTheCommandLineIsReadAndShown) {
@@ -78,9 +84,7 @@ TEST(Strucvue_Main, AMissingFileNamedOnTheCommandLineIsReadAndShown) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(status, "nothing here.svz");
   ASSERT_FALSE(r.calls.empty());
-  EXPECT_EQ(r.calls[0], "refresh_dialogs");
-  EXPECT_EQ(r.calls[1], "read_scene_file(nothing here.svz, orientation)");
-  EXPECT_EQ(r.calls[2], "refresh_dialogs");
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"refresh_dialogs", "refresh_dialogs"}));
 
   // A name longer than the field is cut to its 512 characters.
   std::string long_status;
@@ -122,14 +126,13 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
       {M::Cmd_Show_Bonds, {"show_bond_pages"}, 0},
       {M::Cmd_Hide_Moments, {"set_magnetic_atoms_hidden(true)"}, 0},
       {M::Cmd_Show_Moments, {"set_magnetic_atoms_hidden(false)"}, 0},
-      {M::Cmd_Reload, {"read_scene_file(x.svz)", "refresh_dialogs"}, 0},
-      {M::Cmd_Reload + 0, {"read_scene_file(x.svz)", "refresh_dialogs"}, 0},
-      {M::Cmd_Save, {"write_scene_file(x.svz)"}, 0},
-      {M::Cmd_Save_Button, {"write_scene_file(x.svz)"}, 0},
+      // A read empties the magnetic lists in its reset.
+      {M::Cmd_Reload, {"delete_all_magnetic_atoms", "free_magnetic_symmetry", "refresh_dialogs"}, 0},
+      {M::Cmd_Reload + 0, {"delete_all_magnetic_atoms", "free_magnetic_symmetry", "refresh_dialogs"}, 0},
+      {M::Cmd_Save, {}, 0},
+      {M::Cmd_Save_Button, {}, 0},
       {M::Cmd_List_Moments, {"write_magnetic_moments"}, 0},
-      {M::Cmd_Close,
-       {"write_scene_file(x.svz)", "delete_all_magnetic_atoms"},
-       0},
+      {M::Cmd_Close, {"delete_all_magnetic_atoms"}, 0},
       {M::Cmd_Manual, {}, 0},
       {M::Cmd_About, {}, 0},
       {40999, {}, 0},
@@ -139,9 +142,13 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
   int closed_multiplicity = 0;
   std::map<size_t, std::vector<std::string>> seen;
   std::map<size_t, bool> shown;
+  std::map<size_t, long> reads;
+  std::map<size_t, bool> written;
   for (size_t k = 0; k < cases.size(); ++k) {
     steps.push_back([&, k] {
       Strucvue_Pending::Calls.clear();
+      reads[k] = Scene_Reader::reads_done;
+      write_file(s.path("x.svz"), "TITLE x\n");
       if (cases[k].command == M::Cmd_Close) {
         T::answer_box(1);
         // Closing puts back the default box and P 1.
@@ -154,6 +161,8 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
     });
     steps.push_back([&, k] {
       seen[k] = Strucvue_Pending::Calls;
+      reads[k] = Scene_Reader::reads_done - reads[k];
+      written[k] = first_line(s.path("x.svz")) == "BKG  0.900  0.900  0.900  1.000";
       if (cases[k].command == M::Cmd_Close) {
         closed_box = SM::scene_box ? (*SM::scene_box)(2) : 0.0f;
         closed_multiplicity = SM::scene_space_group ? SM::scene_space_group->Multiplicity : 0;
@@ -175,6 +184,10 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
   EXPECT_EQ(r.code, 0);
   for (size_t k = 0; k < cases.size(); ++k) {
     EXPECT_EQ(seen[k], cases[k].calls) << "command " << cases[k].command;
+    const int c = cases[k].command;
+    // Reload reads the file; Save and Close write the scene into it.
+    EXPECT_EQ(reads[k], c == M::Cmd_Reload ? 1 : 0) << "command " << c;
+    EXPECT_EQ(written[k], c == M::Cmd_Save || c == M::Cmd_Save_Button || c == M::Cmd_Close) << "command " << c;
     EXPECT_TRUE(shown[k]) << "command " << cases[k].command << " shows dialog " << cases[k].dialog;
   }
   EXPECT_EQ(closed_box, 1.15f);
@@ -187,11 +200,18 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
 
 TEST(Strucvue_Main, TheFileDialogsOfOpenSaveAndSaveAs) {
   Scratch s("files");
-  write_file(s.path("other.svz"), "TITLE other\n");
+  write_file(s.path("other.svz"), "TITLE other\nBOX 0 3 0 3 0 3\n");
   std::vector<std::vector<std::string>> calls;
-  std::vector<std::string> names, titles;
+  std::vector<std::string> names, titles, saved_boxes;
+  std::vector<float> boxes;
   auto record = [&] {
     calls.push_back(Strucvue_Pending::Calls);
+    boxes.push_back(SM::scene_box ? (*SM::scene_box)(2) : 0.0f);
+    std::ifstream copy(s.path("copy.svz"));
+    std::string line;
+    while (std::getline(copy, line) && line.rfind("BOX", 0) != 0) {
+    }
+    saved_boxes.push_back(line);
     names.push_back(M::State.scene_file_name.trimmed());
     titles.push_back(T::last_file_dialog().title);
     Strucvue_Pending::Calls.clear();
@@ -221,13 +241,16 @@ TEST(Strucvue_Main, TheFileDialogsOfOpenSaveAndSaveAs) {
   EXPECT_EQ(titles[0], "Save Strucvue files");
   EXPECT_TRUE(calls[1].empty());
   EXPECT_EQ(titles[1], "Open Strucvue files");
-  EXPECT_EQ(calls[2], (std::vector<std::string>{"read_scene_file(" + s.path("other.svz") + ", orientation)",
-                                                "refresh_dialogs"}));
+  EXPECT_FALSE(std::filesystem::exists(s.path("none.svz")));
+  EXPECT_EQ(calls[2],
+            (std::vector<std::string>{"delete_all_magnetic_atoms", "free_magnetic_symmetry", "refresh_dialogs"}));
+  EXPECT_EQ(boxes[2], 3.0f) << "the chosen file is read";
   EXPECT_EQ(names[2], s.path("other.svz"));
-  EXPECT_EQ(calls[3], std::vector<std::string>{"write_scene_file(" + s.path("copy.svz") + ")"});
+  EXPECT_TRUE(calls[3].empty());
+  EXPECT_EQ(saved_boxes[3], "BOX   0.000   3.000   0.000   3.000   0.000   3.000") << "the scene is saved as";
   EXPECT_EQ(names[3], s.path("copy.svz"));
-  EXPECT_EQ(calls[4], (std::vector<std::string>{"delete_all_magnetic_atoms",
-                                                "write_scene_file(" + s.path("copy.svz") + ")"}));
+  EXPECT_EQ(calls[4], std::vector<std::string>{"delete_all_magnetic_atoms"});
+  EXPECT_EQ(saved_boxes[4], "BOX  -0.150   1.150  -0.150   1.150  -0.150   1.150") << "the emptied scene is saved";
 }
 
 TEST(Strucvue_Main, TheButtonsOfTheDialogsCallTheirRoutines) {
@@ -461,7 +484,7 @@ TEST(Strucvue_Main, OneEditorAtATimeAndItsCloseBoxClearsTheFlag) {
                        T::inject(K::CommandRequested, command(M::Cmd_Save));
                      },
                      [&] {
-                       refused_save = Strucvue_Pending::Calls.empty();
+                       refused_save = first_line(s.path("x.svz")) == "TITLE edited";
                        box_text = T::last_box().text;
                        K::Win_Message close;
                        close.win = 1;

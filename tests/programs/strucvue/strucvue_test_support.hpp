@@ -19,6 +19,7 @@
 #include "kit/kit_test.hpp"
 #include "rt/system.hpp"
 #include "scene/Scene_Model.hpp"
+#include "scene/Scene_Reader.hpp"
 #include "Strucvue_Main.hpp"
 #include "Strucvue_Pending.hpp"
 
@@ -83,6 +84,7 @@ inline void kick() { T::inject(K::CommandRequested, K::Win_Message{0, false, Kic
 struct Run_Result {
   int code = -1;
   std::vector<std::string> calls;
+  long reads = 0;  // scene files the run opened and read
 };
 
 // Runs the viewer in this process with the arguments and the steps, one after the other, each once the messages
@@ -113,7 +115,9 @@ inline Run_Result run_viewer(const std::vector<std::string>& args, std::vector<S
     }
   };
   Run_Result r;
+  const long reads_before = Scene_Reader::reads_done;
   r.code = M::strucvue_main();
+  r.reads = Scene_Reader::reads_done - reads_before;
   M::Message_Observer = nullptr;
   M::Exit_Observer = nullptr;
   M::Splash_Milliseconds = 2000;

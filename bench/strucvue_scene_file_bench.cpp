@@ -1,0 +1,104 @@
+// The 3-D structure viewer's scene file: the read of 200 atoms in P 1 21/c 1 with three CONN lines and one POLY line,
+// bond search, polyhedra and list compilation included (at most 150 ms), the same lines when no builder has anything
+// to do (the parsing, at most 5 ms), and the write of that scene (at most 10 ms). With a display (run it as
+// `xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb bench_strucvue_scene_file_bench`) the display lists
+// are filled through software OpenGL; without one the rows time the placements alone and say so.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "paired_timing.hpp"
+#include "draw/Strucvue_View.hpp"
+#include "kit/kit.hpp"
+#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Bonds.hpp"
+#include "scene/Scene_Polyhedra_Groups.hpp"
+#include "scene/Scene_Reader.hpp"
+#include "scene/Scene_Writer.hpp"
+
+namespace {
+
+namespace K = vx::kit;
+namespace SR = Scene_Reader;
+namespace SW = Scene_Writer;
+
+int bitmap = 0;
+
+void with_display() {
+  if (bitmap == 0 && K::WInitialise()) {
+    K::WBitmapCreate(bitmap, 600, 480);
+    K::WglSelect(K::TargetBitmap, bitmap);
+    Strucvue_View::gl_bound = !K::Err_Kit;
+  }
+}
+
+std::string folder() {
+  static const std::string dir = [] {
+    const auto d = std::filesystem::temp_directory_path() / "strucvue_scene_file_bench";
+    std::filesystem::create_directories(d);
+    return d.string();
+  }();
+  return dir;
+}
+
+// 200 atoms, Fe, Co and O, at scattered general positions of a cell of 12 x 9 x 14 A; with builders false the CONN
+// and POLY lines name species and a label that no atom has.
+std::string scene_file(bool builders) {
+  std::ostringstream s;
+  s << "CELL 12.0 9.0 14.0 90 104.5 90 MULTIPLE\nSPACEG P 1 21/c 1\nBOX -0.15 1.15 -0.15 1.15 -0.15 1.15\n";
+  const char* species[3] = {"Fe", "Co", "O"};
+  for (int k = 0; k < 200; ++k) {
+    const double x = (k * 0.6180339887) - static_cast<int>(k * 0.6180339887);
+    const double y = (k * 0.4142135624 + 0.1) - static_cast<int>(k * 0.4142135624 + 0.1);
+    const double z = (k * 0.7320508076 + 0.2) - static_cast<int>(k * 0.7320508076 + 0.2);
+    char line[96];
+    std::snprintf(line, sizeof line, "ATOM %s%d %s %.5f %.5f %.5f\n", species[k % 3], k + 1, species[k % 3], x, y, z);
+    s << line;
+  }
+  const char* a = builders ? "Fe" : "Xe";
+  const char* b = builders ? "O" : "Kr";
+  s << "CONN " << a << ' ' << b << " 1.6 2.3\nCONN Co " << b << " 1.6 2.3 RADIUS 0.8\nCONN " << b << ' ' << b
+    << " 2.2 2.6 COLOR 1 0 0 1\n";
+  s << "POLY " << (builders ? "Fe1" : "Xe1") << " COLOR 0.5 0.5 0.9 0.6 EDGECOL 0 0 0\n";
+  const std::string name = folder() + (builders ? "/scene.svz" : "/lines.svz");
+  std::ofstream(name) << s.str();
+  return name;
+}
+
+void time_read(benchmark::State& state, bool builders) {
+  with_display();
+  const std::string name = scene_file(builders);
+  auto once = [&] { SR::read_scene_file(name); };
+  double best = 1e30;
+  for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Wall));
+  state.counters["ours_ms"] = best * 1e3;
+  state.counters["atoms"] = Scene_Atoms::atom_count();
+  state.counters["bond_groups"] = Scene_Bonds::group_count();
+  state.counters["polyhedra_groups"] = Scene_Polyhedra_Groups::group_count();
+  if (!Strucvue_View::gl_bound) state.SetLabel("no display: the placements alone");
+}
+
+void BM_Read_Scene(benchmark::State& state) { time_read(state, true); }
+void BM_Read_Lines_Only(benchmark::State& state) { time_read(state, false); }
+
+void BM_Write_Scene(benchmark::State& state) {
+  with_display();
+  SR::read_scene_file(scene_file(true));
+  const std::string name = folder() + "/written.svz";
+  auto once = [&] { SW::write_scene_file(name, Scene_Model::view_quaternion); };
+  double best = 1e30;
+  for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Wall));
+  state.counters["ours_ms"] = best * 1e3;
+  state.counters["error"] = SW::scene_file_error ? 1.0 : 0.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Read_Scene)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_Lines_Only)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write_Scene)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,353 @@
+#include "scene/Scene_Reader.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "draw/Scene_Cell.hpp"
+#include "rt/listio.hpp"
+#include "rt/units.hpp"
+#include "scene/Element_Defaults.hpp"
+#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Bonds.hpp"
+#include "scene/Scene_Box.hpp"
+#include "scene/Scene_Model.hpp"
+#include "scene/Scene_Polyhedra_Groups.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Scene_Reader {
+
+namespace {
+
+namespace BX = Scene_Box;
+namespace CM = ORVL_Cell_Metrics;
+namespace SM = Scene_Model;
+namespace SO = Strucvue_Orientation;
+namespace TT = ORVL_Text_Tools;
+using V3 = vx::rt::V3<float>;
+
+constexpr float Degree = 0.017453292519943295f;
+
+// One line as the reader looks at it: cut, left-justified, and its upper-case copy for the keyword search.
+struct Scene_Line {
+  std::string text, upper;
+  bool has(std::string_view key) const { return upper.find(key) != std::string::npos; }
+  // What follows the first occurrence of the keyword, case kept; empty when it is not on the line.
+  std::string rest(std::string_view key) const {
+    const std::size_t at = upper.find(key);
+    return at == std::string::npos ? std::string() : text.substr(at + key.size());
+  }
+};
+
+// The lines of the open unit, with one line that a block ended on given back to the loop.
+class Line_Source {
+ public:
+  explicit Line_Source(int unit) : unit_(unit) {}
+  bool next(Scene_Line& line) {
+    if (held_) {
+      line = *held_;
+      held_.reset();
+      return true;
+    }
+    std::string record;
+    if (!vx::rt::read_line(unit_, record).ok()) return false;
+    if (record.size() > static_cast<std::size_t>(SM::Line_Length)) record.resize(SM::Line_Length);
+    const std::size_t first = record.find_first_not_of(' ');
+    line.text = first == std::string::npos ? std::string() : record.substr(first);
+    line.upper = TT::Upper_Case_Copy(line.text);
+    return true;
+  }
+  void give_back(const Scene_Line& line) { held_ = line; }
+
+ private:
+  int unit_;
+  std::optional<Scene_Line> held_;
+};
+
+bool is_comment(const Scene_Line& line) { return !line.text.empty() && (line.text[0] == '!' || line.text[0] == '#'); }
+
+// Reals of a list-directed read of the text: true only when every one of them read.
+template <typename... Reals>
+bool read_reals(std::string_view text, Reals&... values) {
+  return vx::rt::read_list_from(text, values...).ok();
+}
+
+bool read_word_real(const std::string& word, float& value) {
+  float v = 0.0f;
+  if (word.empty() || !read_reals(word, v) || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+std::vector<std::string> blank_words(const std::string& text, std::size_t most) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (words.size() < most) {
+    at = text.find_first_not_of(" \t", at);
+    if (at == std::string::npos) break;
+    const std::size_t end = text.find_first_of(" \t", at);
+    words.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end;
+  }
+  return words;
+}
+
+std::string left_justified(std::string text, std::size_t length) {
+  const std::size_t first = text.find_first_not_of(' ');
+  text = first == std::string::npos ? std::string() : text.substr(first);
+  if (text.size() > length) text.resize(length);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string cut(std::string text, std::size_t length) {
+  if (text.size() > length) text.resize(length);
+  return text;
+}
+
+SO::Quaternion turn(float angle, const V3& unit_axis) {
+  const float h = 0.5f * angle * Degree;
+  return SO::Quaternion{std::cos(h), std::sin(h) * unit_axis(1), std::sin(h) * unit_axis(2),
+                        std::sin(h) * unit_axis(3)};
+}
+
+float length_of(const V3& v) { return std::sqrt(v(1) * v(1) + v(2) * v(2) + v(3) * v(3)); }
+
+void read_view_items(const Scene_Line& line, SO::Quaternion& orientation) {
+  if (line.has("VIEW")) {
+    float u = 0.0f, v = 0.0f, w = 0.0f;
+    if (read_reals(line.rest("VIEW"), u, v, w)) {
+      const float d = length_of(V3{u, v, w});
+      if (d > 1e-5f) {
+        const float angle = std::acos(std::clamp(w / d, -1.0f, 1.0f)) / Degree;
+        V3 axis{-v, u, 0.0f};
+        const float a = length_of(axis);
+        // Looking along -z has no axis from the cross product; a half turn about x takes z there, where a zero axis
+        // would leave a quaternion of length 0.
+        axis = a > 1e-5f ? V3{axis(1) / a, axis(2) / a, 0.0f} : V3{1.0f, 0.0f, 0.0f};
+        orientation = turn(angle, axis);
+      }
+    }
+  }
+  if (line.has("ROTXYZ")) {
+    float ax = 0.0f, ay = 0.0f, az = 0.0f;
+    if (read_reals(line.rest("ROTXYZ"), ax, ay, az)) {
+      const SO::Quaternion qx = turn(ax, V3{1.0f, 0.0f, 0.0f});
+      const SO::Quaternion qy = turn(ay, V3{0.0f, 1.0f, 0.0f});
+      const SO::Quaternion qz = turn(az, V3{0.0f, 0.0f, 1.0f});
+      orientation = SO::quaternion_product(SO::quaternion_product(qz, qy), qx);
+    }
+  }
+  if (line.has("ROTAX")) {
+    float angle = 0.0f, u = 0.0f, v = 0.0f, w = 0.0f;
+    if (read_reals(line.rest("ROTAX"), angle, u, v, w)) orientation = SO::axis_angle_quaternion(angle, V3{u, v, w});
+  }
+  if (line.has("SPHER")) {
+    float theta = 0.0f, phi = 0.0f;
+    if (read_reals(line.rest("SPHER"), theta, phi)) {
+      const float st = std::sin(theta * Degree);
+      V3 axis{-st * std::sin(phi * Degree), st * std::cos(phi * Degree), 0.0f};
+      const float a = length_of(axis);
+      if (a > 1e-5f) orientation = turn(theta, V3{axis(1) / a, axis(2) / a, 0.0f});
+    }
+  }
+}
+
+// The working state of one read.
+struct Read_State {
+  bool hidden = false;
+  bool generators_open = true, symm_block_open = true, group_named = false, in_magnetic_block = false;
+  int atom_lines = 0;
+  float last_maximum = 0.0f;  // the last maximum distance a BOND or CONN line read
+};
+
+// A GENR or crystal SYMM block: its first line and every following line that holds the keyword; the line that ends
+// it goes back to the loop. The texts beyond the table's capacity are dropped.
+std::vector<std::string> read_block(const Scene_Line& first, std::string_view key, Line_Source& source) {
+  std::vector<std::string> texts{left_justified(first.rest(key), 80)};
+  Scene_Line line;
+  while (source.next(line)) {
+    if (!line.has(key)) {
+      source.give_back(line);
+      break;
+    }
+    if (static_cast<int>(texts.size()) < SM::Max_Operator_Texts) texts.push_back(left_justified(line.rest(key), 80));
+  }
+  return texts;
+}
+
+void read_atom(const Scene_Line& line, Read_State& state) {
+  std::string rest = cut(line.rest("ATOM"), 132);
+  blank_parentheses(rest);
+  const std::vector<std::string> words = blank_words(rest, 10);
+  if (words.size() < 5) return;
+  V3 p{0.0f, 0.0f, 0.0f};
+  // A line is taken only when its three coordinates read, never with a value left from another atom.
+  if (!read_word_real(words[2], p(1)) || !read_word_real(words[3], p(2)) || !read_word_real(words[4], p(3))) return;
+  for (int k = 1; k <= 3; ++k) {
+    SM::reader_values.smallest_coordinate(k) = std::min(SM::reader_values.smallest_coordinate(k), p(k));
+    SM::reader_values.largest_coordinate(k) = std::max(SM::reader_values.largest_coordinate(k), p(k));
+  }
+  ++state.atom_lines;
+  const std::string label = cut(words[0], 10), symbol = cut(words[1], 2);
+  if (!line.has("RADIUS")) SM::reader_values.radius_in_force = Element_Defaults::element_radius(symbol);
+  std::optional<SM::Colour> colour;
+  if (line.has("COLOR")) colour = SM::reader_values.colour_in_force;
+  Scene_Atoms::add_scene_atom(label, symbol, p, 0.5f, SM::reader_values.radius_in_force, state.hidden, colour);
+}
+
+void read_bond(const Scene_Line& line, Read_State& state, bool by_species) {
+  std::string first, second;
+  float minimum = 0.0f, maximum = state.last_maximum;
+  const bool all = vx::rt::read_list_from(line.rest(by_species ? "CONN" : "BOND"), first, second, minimum, maximum).ok();
+  state.last_maximum = maximum;
+  if (by_species) SM::largest_bond_distance = std::max(SM::largest_bond_distance, maximum);
+  if (!all) return;
+  if (!line.has("RADIUS")) SM::reader_values.radius_in_force = 1.0f;
+  std::optional<SM::Colour> colour;
+  if (line.has("COLOR")) colour = SM::reader_values.colour_in_force;
+  const float radius = SM::reader_values.radius_in_force;
+  if (by_species) {
+    Scene_Bonds::add_bonds_by_species(cut(first, 2), cut(second, 2), minimum, maximum, radius, state.hidden, colour);
+  } else {
+    Scene_Bonds::add_bonds_by_labels(cut(first, 10), cut(second, 10), minimum, maximum, radius, state.hidden, colour);
+  }
+}
+
+void read_polyhedra(const Scene_Line& line, const Read_State& state) {
+  std::string label;
+  if (!vx::rt::read_list_from(line.rest("POLY"), label).ok() || label.empty()) return;
+  V3 edge_colour{0.0f, 0.0f, 0.0f};
+  if (line.has("EDGECOL")) {
+    float r = 0.0f, g = 0.0f, b = 0.0f;
+    vx::rt::read_list_from(line.rest("EDGECOL"), r, g, b);
+    edge_colour = V3{r, g, b};
+  }
+  std::optional<SM::Colour> colour;
+  if (line.has("COLOR")) colour = SM::reader_values.colour_in_force;
+  Scene_Polyhedra_Groups::add_polyhedra_group(cut(label, 10), state.hidden, colour, line.has("EDGE"), edge_colour,
+                                              SM::reader_values.radius_in_force);
+}
+
+void read_cell(const Scene_Line& line, const Read_State& state) {
+  std::string rest = cut(line.rest("CELL"), 132);
+  blank_parentheses(rest);
+  V3 lengths{0.0f, 0.0f, 0.0f}, angles{0.0f, 0.0f, 0.0f};
+  if (read_reals(rest, lengths(1), lengths(2), lengths(3), angles(1), angles(2), angles(3))) {
+    CM::Set_Cell_Metrics(lengths, angles, reader_cell);
+    Scene_Cell::build_cell_lists(lengths, angles);
+    if (SM::scene_cell) {
+      SM::scene_cell->hidden = state.hidden;
+      SM::scene_cell->multiple = line.has("MULTIPLE");
+    }
+  } else {
+    Scene_Cell::build_cell_lists(V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
+  }
+}
+
+// The items of one line that is no comment, in their fixed order.
+void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, SO::Quaternion* orientation) {
+  if (line.has("MOLECULE")) SM::molecule_mode = true;
+  if (line.has("ARROW_DISP")) SM::arrow_start = SM::Arrow_From_Atom;
+  state.hidden = line.has("NODISPLAY");
+
+  if (line.has("COLOR")) {
+    SM::Colour& c = SM::reader_values.colour_in_force;
+    vx::rt::read_list_from(line.rest("COLOR"), c(1), c(2), c(3), c(4));
+  }
+  if (line.has("RADIUS")) vx::rt::read_list_from(line.rest("RADIUS"), SM::reader_values.radius_in_force);
+
+  if (orientation) read_view_items(line, *orientation);
+
+  if (line.has("SPACEG") || line.has("SPGR")) {
+    BX::set_scene_space_group(left_justified(line.rest(line.has("SPACEG") ? "SPACEG" : "SPGR"), 80));
+    state.group_named = true;
+  }
+
+  if (line.has("GENR") && state.generators_open && !state.group_named) {
+    const std::vector<std::string> texts = read_block(line, "GENR", source);
+    BX::set_scene_space_group("  ", &texts, static_cast<int>(texts.size()), false);
+    state.generators_open = false;
+    return;
+  }
+  // Inside the magnetic block SYMM lines are the block's own operators, whatever set the group before it.
+  if (line.has("SYMM") && state.symm_block_open && !state.group_named && !state.in_magnetic_block) {
+    const std::vector<std::string> texts = read_block(line, "SYMM", source);
+    BX::set_scene_space_group("  ", &texts, static_cast<int>(texts.size()), true);
+    state.symm_block_open = false;
+    return;
+  }
+
+  if (line.has("BKG")) {
+    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+    vx::rt::read_list_from(line.rest("BKG"), r, g, b, a);
+  }
+  if (line.has("BOX")) {
+    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
+    if (read_reals(line.rest("BOX"), x1, x2, y1, y2, z1, z2)) {
+      BX::set_scene_box(x1, x2, y1, y2, z1, z2);
+    } else {
+      BX::reset_scene_box();
+    }
+  }
+  if (line.has("CELL")) read_cell(line, state);
+  if (line.has("ATOM") && !state.in_magnetic_block) read_atom(line, state);
+  if (line.has("BOND")) read_bond(line, state, false);
+  if (line.has("POLY")) read_polyhedra(line, state);
+  if (line.has("CONN")) read_bond(line, state, true);
+  if ((!line.text.empty() && line.text[0] == '{') || line.has("MAG_STRUCTURE")) state.in_magnetic_block = true;
+  if ((!line.text.empty() && line.text[0] == '}') || line.has("END_MAG_STRUCTURE")) state.in_magnetic_block = false;
+}
+
+}  // namespace
+
+void blank_parentheses(std::string& text) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t i = text.find('(', from);
+    if (i == std::string::npos) return;
+    const std::size_t j = text.find(')', i);
+    if (j == std::string::npos) return;
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(j) + 1, ' ');
+    from = j + 1;
+  }
+}
+
+void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation, bool continuous) {
+  const int unit = vx::rt::free_unit();
+  if (unit < 0) return;
+  vx::rt::OpenOptions options;
+  options.status = "old";
+  options.action = "read";
+  bool opened = false;
+  for (int attempt = 0; attempt < (continuous ? 10 : 1) && !opened; ++attempt) {
+    opened = vx::rt::open(unit, name, options).ok();
+  }
+  // The start values only after the open: a failed one must not turn the shown scene's group into P 1, which a
+  // continuous re-read of a file being rewritten would otherwise do at random.
+  if (!opened) return;
+  ++reads_done;
+  SM::reset_before_open();
+  SM::reset_after_open(false);
+  if (orientation) *orientation = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
+
+  Read_State state;
+  Line_Source source(unit);
+  Scene_Line line;
+  Scene_Atoms::scene_list_deferred = true;
+  while (source.next(line)) {
+    if (line.text.empty() || is_comment(line)) continue;
+    read_items(line, state, source, orientation);
+  }
+  Scene_Atoms::scene_list_deferred = false;
+  if (SM::atoms) Scene_Atoms::build_atoms_scene_list();
+  vx::rt::close(unit);
+
+  if (SM::molecule_mode) {
+    const V3 &lo = SM::reader_values.smallest_coordinate, &hi = SM::reader_values.largest_coordinate;
+    BX::set_scene_box(lo(1), hi(1), lo(2), hi(2), lo(3), hi(3));
+  }
+}
+
+}  // namespace Scene_Reader

@@ -1,0 +1,29 @@
+// The scene file reader: one .svz (or .qvl) file from start to end into the scene model, the view orientation when
+// the caller lets the file set it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "scene/Strucvue_Orientation.hpp"
+
+namespace Scene_Reader {
+
+// The cell of the last CELL line that read, kept from read to read; the magnetic block converts spherical moments
+// through it.
+inline ORVL_Cell_Metrics::Cell_Type reader_cell;
+// The reads that opened their file, for the tests (as the display lists keep their compile records).
+inline long reads_done = 0;
+
+// Rebuilds the scene from the file. orientation (w, x, y, z) is set by the file's view items and reset to the
+// identity first; without it the view stays. continuous makes ten attempts at the open instead of one, for a file
+// another program may be rewriting. A file that cannot be opened changes nothing.
+void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation = nullptr,
+                     bool continuous = false);
+
+// Blanks every "(" with what follows it up to the next ")": 1.2345(6) becomes "1.2345   ". A ")" with no "(" before
+// it is passed over.
+void blank_parentheses(std::string& text);
+
+}  // namespace Scene_Reader

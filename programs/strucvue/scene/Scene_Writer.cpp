@@ -1,0 +1,183 @@
+#include "scene/Scene_Writer.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "draw/Strucvue_Glyphs.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Bonds.hpp"
+#include "scene/Scene_Model.hpp"
+#include "scene/Scene_Polyhedra_Groups.hpp"
+
+namespace Scene_Writer {
+
+namespace {
+
+namespace SM = Scene_Model;
+
+// A real in a field of w characters with d decimals; a value too wide for it gets the wider field it needs, after
+// one blank, so that it still reads back (asterisks would not).
+std::string real(double x, int w, int d) {
+  std::string s = vx::rt::sformat_fitted("(F" + std::to_string(w) + "." + std::to_string(d) + ")", x);
+  if (static_cast<int>(s.size()) > w && s[0] != ' ') s.insert(0, 1, ' ');
+  return s;
+}
+std::string reals(const SM::Colour& c, int w, int d) {
+  std::string s;
+  for (int k = 1; k <= 4; ++k) s += real(c(k), w, d);
+  return s;
+}
+std::string reals(const vx::rt::V3<float>& v, int w, int d) {
+  std::string s;
+  for (int k = 1; k <= 3; ++k) s += real(v(k), w, d);
+  return s;
+}
+// Exactly n characters, blank-padded or cut.
+std::string field(std::string_view text, std::size_t n) {
+  std::string s(text.substr(0, std::min(n, text.size())));
+  s.resize(n, ' ');
+  return s;
+}
+// A name that fills its field would run into the next word; one blank keeps the two apart for the reader.
+std::string name_field(std::string_view text, std::size_t n) {
+  std::string s = field(text, n);
+  if (s.back() != ' ') s += ' ';
+  return s;
+}
+std::string trimmed(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+std::string hidden_field(bool hidden) { return hidden ? " NODISPLAY" : std::string(10, ' '); }
+
+void line(int unit, const std::string& text) { vx::rt::write_line(unit, text); }
+
+bool open_on_own_unit(std::string_view name) {
+  const std::filesystem::path wanted(name);
+  for (int u = 1; u <= 499; ++u) {
+    if (!vx::rt::is_open(u)) continue;
+    const std::string file = vx::rt::unit_file(u);
+    if (file.empty()) continue;
+    std::error_code ec;
+    if (file == name || std::filesystem::equivalent(std::filesystem::path(file), wanted, ec)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void write_atom_lines(int unit) {
+  for (const SM::Scene_Atom* a = SM::atoms; a; a = a->next) {
+    std::string s = "ATOM " + name_field(a->label.view(), 10) + field(a->symbol.view(), 2) + reals(a->position, 9, 5);
+    if (!a->colour_from_table) s += " COLOR" + reals(a->colour, 6, 3);
+    s += " RADIUS" + real(a->radius, 6, 3) + hidden_field(a->hidden);
+    line(unit, s);
+  }
+}
+
+void write_bond_lines(int unit) {
+  int n = 0;
+  for (const SM::Bond_Group* g = SM::bond_groups; g; g = g->next) {
+    ++n;
+    std::string s = (g->by_species ? "CONN " : "BOND ") + name_field(g->first_name.view(), 10) +
+                    name_field(g->second_name.view(), 10);
+    if (g->own_colour) {
+      Scene_Bonds::Group_Values values;
+      Scene_Bonds::get_bond_group(n, values);
+      s += real(g->minimum_distance, 7, 3) + real(g->maximum_distance, 7, 3) + " RADIUS" + real(g->radius, 7, 3) +
+           " COLOR" + reals(values.colour, 6, 3);
+    } else {
+      s += real(g->minimum_distance, 6, 3) + real(g->maximum_distance, 6, 3) + " RADIUS" + real(g->radius, 6, 3);
+    }
+    line(unit, s + hidden_field(g->hidden));
+  }
+}
+
+void write_magnetic_scene_block(int unit) {
+  line(unit, "{");
+  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry;
+  if (m.mag_lattice != ' ') line(unit, std::string("LATTICE ") + m.mag_lattice);
+  for (const vx::rt::V3<float>& k : m.mag_k_vectors) line(unit, "K " + reals(k, 8, 4));
+  if (!m.mag_symm_texts.empty() && !m.mag_msym_texts.empty()) {
+    for (std::size_t i = 0; i < m.mag_symm_texts.size(); ++i) {
+      line(unit, "SYMM " + field(m.mag_symm_texts[i].view(), 80));
+      for (int j = 0; j < m.sets; ++j) {
+        const std::size_t at = i * static_cast<std::size_t>(m.sets) + static_cast<std::size_t>(j);
+        if (at < m.mag_msym_texts.size()) line(unit, "MSYM " + field(m.mag_msym_texts[at].view(), 80));
+      }
+    }
+  }
+  line(unit, "}");
+}
+
+void write_polyhedra_lines(int unit) {
+  // One line per group: written per record, a label of two atoms would come back as two groups of two records each.
+  for (const SM::Polyhedra_Group* g = SM::polyhedra_groups; g; g = g->next) {
+    if (g->polyhedra.size() < 1) continue;
+    const SM::Polyhedra_Record& r = g->polyhedra(g->polyhedra.lbound());
+    std::string s = "POLY " + name_field(g->centre_label.view(), 10) + " COLOR" + reals(r.face_colour, 6, 3);
+    if (r.edges) s += " EDGE EDGECOL" + reals(r.edge_colour, 6, 3) + " RADIUS" + real(r.edge_width, 6, 3);
+    line(unit, s + hidden_field(g->hidden));
+  }
+}
+
+void write_scene_file(std::string_view name, const Strucvue_Orientation::Quaternion& orientation) {
+  const std::string shown = trimmed(name);
+  if (open_on_own_unit(shown)) {
+    scene_file_error = true;
+    scene_file_message = " The file is being edited! Please close the file before saving!";
+    return;
+  }
+  // A free unit, so that a file of the program's own on unit 1 stays open.
+  const int unit = vx::rt::free_unit();
+  vx::rt::OpenOptions options;
+  options.status = "replace";
+  options.action = "write";
+  if (unit < 0 || !vx::rt::open(unit, shown, options).ok()) {
+    scene_file_error = true;
+    scene_file_message = (" Error opening the file " + shown).substr(0, 80);
+    return;
+  }
+  line(unit, "BKG" + reals(SM::scene_background, 7, 3));
+  if (SM::scene_cell) {
+    const SM::Scene_Cell& c = *SM::scene_cell;
+    line(unit, "CELL " + reals(c.lengths, 10, 4) + reals(c.angles, 10, 4) + " COLOR" + reals(c.colour, 7, 3) +
+                   (c.multiple ? " MULTIPLE" : std::string(9, ' ')) + hidden_field(c.hidden));
+  }
+  if (SM::scene_box) {
+    std::string s = "BOX";
+    for (int k = 1; k <= 6; ++k) s += real((*SM::scene_box)(k), 8, 3);
+    line(unit, s);
+  }
+  float angle = 0.0f;
+  vx::rt::V3<float> axis{0.0f, 0.0f, 0.0f};
+  Strucvue_Glyphs::quaternion_to_axis_angle(orientation, angle, axis);
+  line(unit, "ROTAX " + real(angle, 9, 3) + reals(axis, 9, 5));
+  // Without these two a saved molecule would come back folded into the cell, its arrows centred again.
+  if (SM::molecule_mode) line(unit, "MOLECULE");
+  if (SM::arrow_start == SM::Arrow_From_Atom) line(unit, "ARROW_DISP");
+  if (SM::scene_space_group) {
+    const auto& g = *SM::scene_space_group;
+    if (!vx::rt::same(vx::rt::trim(g.HM_Symbol.view()), "unknown") &&
+        !vx::rt::same(vx::rt::trim(g.HM_Symbol.view()), "Unknown")) {
+      line(unit, "SPACEG " + field(g.HM_Symbol.view(), 20));
+    } else {
+      for (int j = 1; j <= g.Multiplicity && g.Operator_Texts.allocated() && j <= g.Operator_Texts.ubound(); ++j) {
+        line(unit, "GENR " + trimmed(g.Operator_Texts(j).view()));
+      }
+    }
+  }
+  write_atom_lines(unit);
+  write_bond_lines(unit);
+  write_magnetic_scene_block(unit);
+  write_polyhedra_lines(unit);
+  // A disk that did not take every line is a failure too, not a saved scene.
+  if (!vx::rt::close(unit).ok()) {
+    scene_file_error = true;
+    scene_file_message = (" Error writing the file " + shown).substr(0, 80);
+  }
+}
+
+}  // namespace Scene_Writer

@@ -1,0 +1,572 @@
+// The scene file read and written without a display: the format's cases as tiny files, the reset of a read, files
+// that cannot be opened or do not hold what they should, the writer's lines byte for byte and round trips.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "draw/Scene_Cell.hpp"
+#include "programs/strucvue/scene_lists_support.hpp"
+#include "rt/units.hpp"
+#include "scene/Element_Defaults.hpp"
+#include "scene/Scene_Reader.hpp"
+#include "scene/Scene_Writer.hpp"
+
+namespace {
+
+namespace BX = Scene_Box;
+namespace SA = Scene_Atoms;
+namespace SB = Scene_Bonds;
+namespace SG = Scene_Polyhedra_Groups;
+namespace SM = Scene_Model;
+namespace SR = Scene_Reader;
+namespace SW = Scene_Writer;
+using Q = Strucvue_Orientation::Quaternion;
+using V3 = vx::rt::V3<float>;
+
+std::string fixture(const std::string& name) { return VX_TEST_DATA_DIR "/programs/strucvue/scene/" + name; }
+
+const SM::Scene_Atom& atom(int n) {
+  const SM::Scene_Atom* a = SM::atoms;
+  for (int k = 1; k < n; ++k) a = a->next;
+  return *a;
+}
+const SM::Bond_Group& bond(int n) {
+  const SM::Bond_Group* g = SM::bond_groups;
+  for (int k = 1; k < n; ++k) g = g->next;
+  return *g;
+}
+std::string group_symbol() { return SM::scene_space_group->HM_Symbol.trimmed(); }
+void expect_box(const SM::Box& want) {
+  ASSERT_TRUE(SM::scene_box);
+  for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ((*SM::scene_box)(k), want(k)) << k;
+}
+void expect_quaternion(const Q& q, const Q& want) {
+  for (int k = 1; k <= 4; ++k) EXPECT_NEAR(q(k), want(k), 1e-4) << k;
+}
+
+class SceneFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene_lists_test::clear_scene();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("strucvue_scene_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    scene_lists_test::clear_scene();
+    std::filesystem::remove_all(dir_);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string write_text(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+    return path(name);
+  }
+  static std::string slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(SceneFile, EmptyFileGivesNoListsP1AndTheDefaultBoxButKeepsTheCell) {
+  SR::read_scene_file(fixture("cell_multiple.svz"));
+  SR::read_scene_file(fixture("atom_colour_radius_hidden.svz"));
+  SR::read_scene_file(fixture("empty.svz"));
+  EXPECT_EQ(SM::atoms, nullptr);
+  EXPECT_EQ(SM::bond_groups, nullptr);
+  EXPECT_EQ(SM::polyhedra_groups, nullptr);
+  EXPECT_EQ(group_symbol(), "P 1");
+  expect_box(SM::Default_Box);
+  ASSERT_TRUE(SM::scene_cell);
+  EXPECT_FLOAT_EQ(SM::scene_cell->lengths(1), 5.0f);
+  EXPECT_TRUE(SM::scene_cell->multiple);
+}
+
+TEST_F(SceneFile, GeneralInputFileGivesItsCellGroupAndAtom) {
+  SR::read_scene_file(fixture("silicon_input.qvl"));
+  ASSERT_TRUE(SM::scene_cell);
+  EXPECT_FLOAT_EQ(SM::scene_cell->lengths(3), 5.4f);
+  EXPECT_EQ(group_symbol(), "F m -3 m");
+  ASSERT_EQ(SA::atom_count(), 1);
+  EXPECT_EQ(atom(1).label.trimmed(), "Si1");
+  EXPECT_EQ(atom(1).symbol.view(), "Si");
+  for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(atom(1).position(k), 0.125f);
+  EXPECT_FLOAT_EQ(atom(1).reserved, 0.5f);
+}
+
+TEST_F(SceneFile, AtomLines) {
+  SR::read_scene_file(fixture("parentheses_in_coordinates.svz"));
+  ASSERT_EQ(SA::atom_count(), 1);
+  EXPECT_NEAR(atom(1).position(1), 0.2512f, 1e-6);
+  EXPECT_NEAR(atom(1).position(2), 0.1f, 1e-6);
+  EXPECT_FLOAT_EQ(atom(1).position(3), 0.75f);
+
+  SR::read_scene_file(fixture("atom_colour_radius_hidden.svz"));
+  ASSERT_EQ(SA::atom_count(), 2);
+  EXPECT_TRUE(atom(1).hidden);
+  EXPECT_FALSE(atom(1).colour_from_table);
+  EXPECT_FLOAT_EQ(atom(1).radius, 1.2f);
+  EXPECT_EQ(atom(1).colour, (SM::Colour{1.0f, 0.0f, 0.0f, 1.0f}));
+  EXPECT_FALSE(atom(2).hidden);
+  EXPECT_TRUE(atom(2).colour_from_table);
+  EXPECT_FLOAT_EQ(atom(2).radius, Element_Defaults::element_radius("Fe"));
+  EXPECT_EQ(atom(2).colour, Element_Defaults::element_colour("Fe"));
+
+  SR::read_scene_file(fixture("comments_and_trailing_nodisplay.svz"));
+  ASSERT_EQ(SA::atom_count(), 1);
+  EXPECT_EQ(atom(1).label.trimmed(), "Fe3");
+  EXPECT_TRUE(atom(1).hidden);
+
+  SR::read_scene_file(fixture("matom_outside_block.svz"));
+  ASSERT_EQ(SA::atom_count(), 1);
+  EXPECT_EQ(atom(1).label.trimmed(), "Mn1");
+
+  // Inside the magnetic block an ATOM line is no atom; after it, it is again.
+  SR::read_scene_file(fixture("atom_inside_magnetic_block.svz"));
+  ASSERT_EQ(SA::atom_count(), 2);
+  EXPECT_EQ(atom(2).label.trimmed(), "Fe3");
+
+  // A line whose y does not read, or that lacks z, is no atom, and takes no value of another.
+  SR::read_scene_file(fixture("atom_values_unread.svz"));
+  ASSERT_EQ(SA::atom_count(), 1);
+  EXPECT_EQ(atom(1).label.trimmed(), "Fe3");
+}
+
+TEST_F(SceneFile, CellLines) {
+  SR::read_scene_file(fixture("title_holds_cell.svz"));
+  ASSERT_TRUE(SM::scene_cell);
+  EXPECT_EQ(SM::scene_cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
+  SR::read_scene_file(fixture("title_then_cell.svz"));
+  EXPECT_EQ(SM::scene_cell->lengths, (V3{4.9f, 4.9f, 5.4f}));
+  EXPECT_FLOAT_EQ(SM::scene_cell->angles(3), 120.0f);
+  EXPECT_FLOAT_EQ(SR::reader_cell.Lengths(1), 4.9f);
+  SR::read_scene_file(fixture("cell_multiple.svz"));
+  EXPECT_TRUE(SM::scene_cell->multiple);
+  EXPECT_FALSE(SM::scene_cell->hidden);
+  SR::read_scene_file(fixture("cell_values_unread.svz"));
+  EXPECT_EQ(SM::scene_cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
+}
+
+TEST_F(SceneFile, BoxLines) {
+  SR::read_scene_file(fixture("box_set.svz"));
+  expect_box(SM::Box{0.0f, 2.0f, 0.0f, 1.0f, 0.0f, 1.0f});
+  SR::read_scene_file(fixture("box_short_resets.svz"));
+  expect_box(SM::Default_Box);
+}
+
+TEST_F(SceneFile, BondAndPolyhedraLines) {
+  SR::read_scene_file(fixture("bond_radius_factors.svz"));
+  ASSERT_EQ(SB::group_count(), 2);
+  EXPECT_FLOAT_EQ(bond(1).radius, 1.0f);
+  EXPECT_FLOAT_EQ(bond(2).radius, 0.5f);
+  EXPECT_FALSE(bond(1).by_species);
+  EXPECT_FLOAT_EQ(SM::largest_bond_distance, 1.9f);
+
+  SR::read_scene_file(fixture("poly_edge_width_in_force.svz"));
+  ASSERT_EQ(SG::group_count(), 1);
+  EXPECT_FLOAT_EQ(SM::polyhedra_groups->polyhedra(1).edge_width, 1.2f);
+  EXPECT_FALSE(SM::polyhedra_groups->polyhedra(1).edges);
+
+  SR::read_scene_file(fixture("conn_raises_largest_distance.svz"));
+  EXPECT_FLOAT_EQ(SM::largest_bond_distance, 2.4f);
+  ASSERT_EQ(SB::group_count(), 2);
+  EXPECT_TRUE(bond(1).by_species);
+  EXPECT_EQ(bond(1).first_name.trimmed(), "Fe");
+  SR::read_scene_file(fixture("bond_keeps_largest_distance.svz"));
+  EXPECT_FLOAT_EQ(SM::largest_bond_distance, 1.9f);
+}
+
+TEST_F(SceneFile, SymmetryLines) {
+  SR::read_scene_file(fixture("spaceg_before_genr.svz"));
+  EXPECT_EQ(group_symbol(), "P 21/c");
+  SR::read_scene_file(fixture("genr_before_spaceg.svz"));
+  EXPECT_EQ(group_symbol(), "P 21/c");
+  // The generator block ends at the first line without GENR, which is read as its own item.
+  SR::read_scene_file(fixture("genr_block_then_atom.svz"));
+  EXPECT_EQ(SM::scene_space_group->Multiplicity, 4);
+  ASSERT_EQ(SA::atom_count(), 1);
+  EXPECT_EQ(atom(1).multiplicity, 4);
+  SR::read_scene_file(fixture("crystal_symm_block.svz"));
+  EXPECT_EQ(SM::scene_space_group->Multiplicity, 2);
+  ASSERT_EQ(SA::atom_count(), 1);
+  EXPECT_EQ(atom(1).multiplicity, 2);
+}
+
+TEST_F(SceneFile, ViewItemsOnlyWithAnOrientation) {
+  struct Case {
+    const char* file;
+    Q want;
+  };
+  const float h = std::sqrt(0.5f);
+  const std::vector<Case> cases = {
+      {"view_along_z.svz", Q{1.0f, 0.0f, 0.0f, 0.0f}},     {"view_along_x.svz", Q{h, 0.0f, h, 0.0f}},
+      {"rotax_about_z.svz", Q{h, 0.0f, 0.0f, h}},           {"rotxyz_about_z.svz", Q{h, 0.0f, 0.0f, h}},
+      {"spherical_holds_spher.svz", Q{h, 0.0f, 0.0f, h}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Q q{0.5f, 0.5f, 0.5f, 0.5f};
+    SR::read_scene_file(fixture(c.file), &q);
+    expect_quaternion(q, c.want);
+    Q kept{0.5f, 0.5f, 0.5f, 0.5f};
+    SR::read_scene_file(fixture(c.file), nullptr);
+    SR::read_scene_file(fixture(c.file), nullptr, true);
+    expect_quaternion(kept, Q{0.5f, 0.5f, 0.5f, 0.5f});
+  }
+  // Looking along -z is a half turn, never a quaternion of length 0.
+  Q q{1.0f, 0.0f, 0.0f, 0.0f};
+  SR::read_scene_file(write_text("down.svz", "VIEW 0 0 -1\n"), &q);
+  expect_quaternion(q, Q{0.0f, 1.0f, 0.0f, 0.0f});
+}
+
+TEST_F(SceneFile, MoleculeSetsTheBoxFromTheAtoms) {
+  SR::read_scene_file(fixture("molecule_three_atoms.svz"));
+  EXPECT_TRUE(SM::molecule_mode);
+  expect_box(SM::Box{0.0f, 1.5f, 0.0f, 2.0f, 0.0f, 0.0f});
+  SR::read_scene_file(fixture("molecule_no_atoms.svz"));
+  expect_box(SM::Box{2.0f, -2.0f, 2.0f, -2.0f, 2.0f, -2.0f});
+  SR::read_scene_file(fixture("empty.svz"));
+  EXPECT_FALSE(SM::molecule_mode);
+}
+
+TEST_F(SceneFile, ArrowDisplacementAlsoFromAComment) {
+  SM::arrow_start = SM::Arrow_Centred;
+  SR::read_scene_file(fixture("arrow_disp_in_comment.svz"));
+  EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_From_Atom);
+  SR::read_scene_file(fixture("empty.svz"));
+  EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_Centred);
+}
+
+TEST_F(SceneFile, FileThatCannotBeOpenedLeavesTheWholeScene) {
+  SR::read_scene_file(fixture("genr_block_then_atom.svz"));
+  SM::arrow_start = SM::Arrow_From_Atom;
+  SM::largest_bond_distance = 2.5f;
+  SM::molecule_mode = true;
+  Q q{0.5f, 0.5f, 0.5f, 0.5f};
+  for (bool continuous : {false, true}) {
+    SR::read_scene_file(path("not there.svz"), &q, continuous);
+    SR::read_scene_file(dir_.string(), &q, continuous);  // a folder
+  }
+  EXPECT_EQ(SM::scene_space_group->Multiplicity, 4);
+  EXPECT_EQ(SA::atom_count(), 1);
+  EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_From_Atom);
+  EXPECT_FLOAT_EQ(SM::largest_bond_distance, 2.5f);
+  EXPECT_TRUE(SM::molecule_mode);
+  expect_quaternion(q, Q{0.5f, 0.5f, 0.5f, 0.5f});
+}
+
+TEST_F(SceneFile, BadInputReadsWithoutHarm) {
+  std::string binary;
+  for (int k = 0; k < 4096; ++k) binary += static_cast<char>((k * 37 + 11) % 256);
+  std::string long_line = "ATOM Fe1 Fe 0 0 0 " + std::string(1 << 20, 'x') + " NODISPLAY\n";
+  std::string many;
+  for (int k = 0; k < 100000; ++k) many += "ATOM C" + std::to_string(k % 1000) + " C 0.1 0.2 0.3\n";
+  std::string genr;
+  for (int k = 0; k < 500; ++k) genr += "GENR -x,-y,-z\n";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"binary.svz", binary},
+      {"long_line.svz", long_line},
+      {"unknown.svz", "FROB 1 2 3\nWIDGET\n"},
+      {"missing_values.svz", "BOX\nCELL\nATOM\nBOND\nPOLY\nCONN\nCOLOR\nRADIUS\nVIEW\nROTAX\nSPACEG\n"},
+      {"block_not_closed.svz", "{\nSYMM x,y,z\nK 0 0 0\n"},
+      {"genr_run.svz", genr},
+      {"blank_parentheses_reversed.svz", "ATOM Fe1 Fe 0.1) 0.2(3 0.3\nCELL )5 5 5 90 90 90\n"},
+  };
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    SR::read_scene_file(write_text(name, text));
+  }
+  // The 1 MB line is cut at 256 characters: the atom stays, its NODISPLAY beyond the cut does not count.
+  SR::read_scene_file(path("long_line.svz"));
+  ASSERT_EQ(SA::atom_count(), 1);
+  EXPECT_FALSE(atom(1).hidden);
+  SR::read_scene_file(path("missing_values.svz"));
+  EXPECT_EQ(SA::atom_count(), 0);
+  expect_box(SM::Default_Box);
+  EXPECT_EQ(SM::scene_cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
+  SR::read_scene_file(write_text("many.svz", many));
+  EXPECT_EQ(SA::atom_count(), 100000);
+  // The atoms scene list is compiled once for the whole file, with every atom.
+  EXPECT_EQ(SA::compiled.scene_list_atoms.size(), 100000u);
+}
+
+// The scene files the engine writes after its test jobs; their magnetic blocks are passed over here.
+TEST_F(SceneFile, FilesOfTheEngine) {
+  struct Case {
+    const char* file;
+    const char* group;
+    float a;
+    int atoms;
+    const char* first_label;
+    bool multiple;
+  };
+  const std::vector<Case> cases = {
+      {"model_files/nacl_n1.svz", "F m -3 m", 5.6402f, 2, "Na", true},
+      {"model_files/mnf2_m1.svz", "P 42/m n m", 4.8734f, 2, "Mn", true},
+      // Its CELL line carries the title after the six values.
+      {"model_files/anglesite_x1.svz", "P n m a", 8.479948f, 5, nullptr, false},
+      {"golden/anglesite_simann.svz", "P n m a", 8.48f, 5, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SR::read_scene_file(VX_TEST_DATA_DIR "/engine/" + std::string(c.file));
+    EXPECT_EQ(group_symbol(), c.group);
+    ASSERT_TRUE(SM::scene_cell);
+    if (c.a > 0.0f) EXPECT_FLOAT_EQ(SM::scene_cell->lengths(1), c.a);
+    EXPECT_EQ(SM::scene_cell->multiple, c.multiple);
+    expect_box(SM::Default_Box);
+    ASSERT_EQ(SA::atom_count(), c.atoms);
+    if (c.first_label) EXPECT_EQ(atom(1).label.trimmed(), c.first_label);
+  }
+  SR::read_scene_file(VX_TEST_DATA_DIR "/engine/model_files/nacl_n1.svz");
+  EXPECT_EQ(atom(2).symbol.view(), "Cl");
+  EXPECT_FLOAT_EQ(atom(2).position(1), 0.5f);
+}
+
+// General input files made from CIFs read with gemmi: every atom spread over the images gemmi's operations give.
+TEST_F(SceneFile, GeneralInputFilesFromCifsMatchGemmisImages) {
+  std::ifstream in(VX_TEST_DATA_DIR "/programs/strucvue/qvl_images_gemmi.txt");
+  ASSERT_TRUE(in);
+  auto periodic = [](const V3& a, const V3& b) {
+    float d = 0.0f;
+    for (int k = 1; k <= 3; ++k) {
+      const float e = std::fabs(a(k) - b(k)) - std::floor(std::fabs(a(k) - b(k)));
+      d += std::min(e, 1.0f - e);
+    }
+    return d;
+  };
+  std::string line;
+  const SM::Scene_Atom* current = nullptr;
+  int files = 0, atoms = 0;
+  std::vector<V3> want;
+  auto compare = [&] {
+    if (!current) return;
+    SCOPED_TRACE(current->label.trimmed());
+    std::vector<V3> ours;
+    for (int j = 1; j <= current->multiplicity; ++j) {
+      ours.push_back(V3{current->equivalent_positions(1, j), current->equivalent_positions(2, j),
+                        current->equivalent_positions(3, j)});
+    }
+    for (const V3& w : want) {
+      EXPECT_TRUE(std::any_of(ours.begin(), ours.end(), [&](const V3& o) { return periodic(o, w) < 1e-3f; }))
+          << w(1) << " " << w(2) << " " << w(3);
+    }
+    for (const V3& o : ours) {
+      EXPECT_TRUE(std::any_of(want.begin(), want.end(), [&](const V3& w) { return periodic(o, w) < 1e-3f; }))
+          << o(1) << " " << o(2) << " " << o(3);
+    }
+    ++atoms;
+  };
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "FILE") {
+      compare();
+      current = nullptr;
+      std::string name;
+      words >> name;
+      SR::read_scene_file(fixture(name));
+      ++files;
+    } else if (key == "ATOM") {
+      compare();
+      current = current ? current->next : SM::atoms;
+      ASSERT_NE(current, nullptr);
+      std::string label;
+      words >> label;
+      EXPECT_EQ(current->label.trimmed(), label);
+      want.clear();
+    } else {
+      V3 p;
+      std::istringstream(line) >> p(1) >> p(2) >> p(3);
+      want.push_back(p);
+    }
+  }
+  compare();
+  EXPECT_EQ(files, 2);
+  EXPECT_EQ(atoms, 4);
+}
+
+TEST_F(SceneFile, BlankParentheses) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1.2345(6)", "1.2345   "},
+      {"0.25(1) 0.5(12) 1", "0.25    0.5     1"},
+      {"a) b(c) d", "a) b    d"},
+      {"x(open", "x(open"},
+      {"", ""},
+  };
+  for (const auto& [in, want] : cases) {
+    std::string t = in;
+    SR::blank_parentheses(t);
+    EXPECT_EQ(t, want) << in;
+  }
+}
+
+// ---- the writer ---------------------------------------------------------------------------------------------------
+
+TEST_F(SceneFile, EmptySceneWritesBackgroundOrientationAndTheBlock) {
+  SW::scene_file_error = false;
+  SW::write_scene_file(path("empty.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
+  EXPECT_FALSE(SW::scene_file_error);
+  EXPECT_EQ(slurp(path("empty.svz")),
+            "BKG  0.900  0.900  0.900  1.000\n"
+            "ROTAX     0.000  0.00000  0.00000  0.00000\n"
+            "{\n"
+            "}\n");
+}
+
+TEST_F(SceneFile, WriterLines) {
+  Scene_Cell::build_cell_lists(V3{5.4f, 5.4f, 5.4f}, V3{90.0f, 90.0f, 90.0f});
+  SM::scene_cell->colour = SM::Colour{0.5f, 0.5f, 0.5f, 1.0f};
+  BX::set_scene_p1();
+  SA::add_scene_atom("Fe1", "Fe", V3{0.25f, 0.5f, 0.0f}, 0.5f, 1.2f, false);
+  SA::add_scene_atom("Oxygen1234", "O", V3{0.0f, 0.0f, 0.5f}, 0.5f, 1.0f, true, SM::Colour{1.0f, 0.0f, 0.0f, 1.0f});
+  SW::write_scene_file(path("lines.svz"), Q{std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f)});
+  EXPECT_EQ(slurp(path("lines.svz")),
+            "BKG  0.900  0.900  0.900  1.000\n"
+            "CELL     5.4000    5.4000    5.4000   90.0000   90.0000   90.0000 COLOR  0.500  0.500  0.500  1.000"
+            "                   \n"
+            "BOX  -0.150   1.150  -0.150   1.150  -0.150   1.150\n"
+            "ROTAX    90.000  0.00000  0.00000  1.00000\n"
+            "SPACEG P 1                 \n"
+            "ATOM Fe1       Fe  0.25000  0.50000  0.00000 RADIUS 1.200          \n"
+            "ATOM Oxygen1234 O   0.00000  0.00000  0.50000 COLOR 1.000 0.000 0.000 1.000 RADIUS 1.000 NODISPLAY\n"
+            "{\n"
+            "}\n");
+}
+
+TEST_F(SceneFile, GroupFromGeneratorsWritesEveryOperator) {
+  // Operators the library names no group for; a generated group it names is written as SPACEG.
+  SR::read_scene_file(fixture("crystal_symm_block.svz"));
+  ASSERT_EQ(group_symbol(), "unknown");
+  SW::write_scene_file(path("genr.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
+  const std::string text = slurp(path("genr.svz"));
+  int n = 0;
+  for (std::size_t at = text.find("\nGENR "); at != std::string::npos; at = text.find("\nGENR ", at + 1)) ++n;
+  EXPECT_EQ(n, 2);
+  EXPECT_NE(text.find("\nGENR -x,-y,-z\n"), std::string::npos);
+  EXPECT_EQ(text.find("SPACEG"), std::string::npos);
+}
+
+TEST_F(SceneFile, WriterFailures) {
+  const std::string own = path("open.svz");
+  write_text("open.svz", "ATOM Fe1 Fe 0 0 0\n");
+  const int unit = vx::rt::free_unit();
+  vx::rt::OpenOptions o;
+  o.status = "old";
+  ASSERT_TRUE(vx::rt::open(unit, own, o).ok());
+  SW::scene_file_error = false;
+  SW::write_scene_file(own, Q{1.0f, 0.0f, 0.0f, 0.0f});
+  vx::rt::close(unit);
+  EXPECT_TRUE(SW::scene_file_error);
+  EXPECT_EQ(SW::scene_file_message, " The file is being edited! Please close the file before saving!");
+  EXPECT_EQ(slurp(own), "ATOM Fe1 Fe 0 0 0\n");
+
+  const std::string locked = path("locked");
+  std::filesystem::create_directories(locked);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const std::string target = locked + "/scene.svz";
+  SW::scene_file_error = false;
+  SW::write_scene_file(target, Q{1.0f, 0.0f, 0.0f, 0.0f});
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  if (!std::filesystem::exists(target)) {  // root writes anywhere
+    EXPECT_TRUE(SW::scene_file_error);
+    EXPECT_EQ(SW::scene_file_message, " Error opening the file " + target);
+  }
+}
+
+// ---- round trips --------------------------------------------------------------------------------------------------
+
+// What a read gives of the model, for comparing two reads.
+std::string model_summary() {
+  std::ostringstream s;
+  s.precision(6);
+  s << "group " << SM::scene_space_group->HM_Symbol.trimmed() << ' ' << SM::scene_space_group->Multiplicity << '\n';
+  if (SM::scene_cell) {
+    s << "cell";
+    for (int k = 1; k <= 3; ++k) s << ' ' << SM::scene_cell->lengths(k) << ' ' << SM::scene_cell->angles(k);
+    s << ' ' << SM::scene_cell->multiple << SM::scene_cell->hidden << '\n';
+  }
+  for (int k = 1; k <= 6; ++k) s << (*SM::scene_box)(k) << ' ';
+  s << '\n' << SM::largest_bond_distance << '\n';
+  for (const SM::Scene_Atom* a = SM::atoms; a; a = a->next) {
+    s << "atom " << a->label.view() << a->symbol.view() << ' ' << a->radius << ' ' << a->hidden << a->colour_from_table;
+    for (int k = 1; k <= 3; ++k) s << ' ' << a->position(k);
+    for (int k = 1; k <= 4; ++k) s << ' ' << a->colour(k);
+    s << ' ' << a->multiplicity << '\n';
+  }
+  for (const SM::Bond_Group* g = SM::bond_groups; g; g = g->next) {
+    s << "bond " << g->first_name.view() << g->second_name.view() << ' ' << g->minimum_distance << ' '
+      << g->maximum_distance << ' ' << g->radius << ' ' << g->by_species << g->own_colour << g->hidden << ' '
+      << g->pairs.size();
+    if (g->pairs.size() > 0) {
+      for (int k = 1; k <= 4; ++k) s << ' ' << g->pairs(g->pairs.lbound()).first_colour(k);
+    }
+    s << '\n';
+  }
+  for (const SM::Polyhedra_Group* g = SM::polyhedra_groups; g; g = g->next) {
+    s << "poly " << g->centre_label.view() << ' ' << g->hidden << ' ' << g->polyhedra.size();
+    for (int r = 1; r <= g->polyhedra.size(); ++r) {
+      const SM::Polyhedra_Record& p = g->polyhedra(r);
+      // Without edges the width draws nothing and is not saved.
+      s << " [" << p.edges << ' ' << (p.edges ? p.edge_width : 0.0f);
+      for (int k = 1; k <= 4; ++k) s << ' ' << p.face_colour(k);
+      for (int k = 1; k <= 3; ++k) s << ' ' << p.edge_colour(k);
+      s << ']';
+    }
+    s << '\n';
+  }
+  return s.str();
+}
+
+TEST_F(SceneFile, RoundTripsKeepTheScene) {
+  const std::vector<std::pair<std::string, std::string>> scenes = {
+      {"every_item.svz",
+       "CELL 5.1 5.2 5.3 90 100 90 COLOR 0.1 0.2 0.3 1 MULTIPLE NODISPLAY\n"
+       "BOX -0.2 1.2 -0.1 1.1 0 1\n"
+       "ROTAX 30 1 1 0\n"
+       "SPACEG P 21/c\n"
+       "ATOM Fe1 Fe 0.1 0.2 0.3 COLOR 1 0 0 1 RADIUS 0.8\n"
+       "ATOM O1 O 0.3 0.2 0.1 NODISPLAY\n"
+       "ATOM Oxygen1234 O 0.2 0.4 0.1\n"
+       "BOND Fe1 O1 1.0 2.5 RADIUS 0.5 COLOR 0 1 0 1\n"
+       "BOND Fe1 Oxygen1234 1.0 2.5 NODISPLAY\n"
+       "CONN Fe O 1.2 2.6 COLOR 0 0 1 1\n"
+       "CONN O O 2.0 3.0 RADIUS 0.3\n"},
+      {"poly_label_of_two_atoms.svz",
+       "CELL 4 4 4 90 90 90\n"
+       "ATOM Si1 Si 0 0 0\nATOM Si1 Si 0.5 0.5 0.5\n"
+       "ATOM O1 O 0.4 0 0\nATOM O1 O 0 0.4 0\nATOM O1 O 0 0 0.4\nATOM O1 O 0.9 0.5 0.5\n"
+       "BOND Si1 O1 1.0 2.0\n"
+       "POLY Si1 COLOR 0.2 0.4 0.6 0.5 EDGECOL 1 0 0 RADIUS 2.0\n"
+       "ATOM Ge1 Ge 0.25 0.25 0.25\nBOND Ge1 O1 1.0 2.5\nPOLY Ge1 NODISPLAY\n"},
+      {"group_from_generators.svz", "CELL 6 6 6 90 90 90\nGENR -x,-y,-z\nGENR x+1/2,y+1/2,z\nATOM Fe1 Fe 0.1 0.2 0.3\n"},
+      {"molecule.svz", "MOLECULE\nATOM C1 C 0 0 0\nATOM C2 C 1.5 0 0\nATOM C3 C 0 2 0\n"},
+  };
+  for (const auto& [name, text] : scenes) {
+    SCOPED_TRACE(name);
+    Q q{1.0f, 0.0f, 0.0f, 0.0f};
+    SR::read_scene_file(write_text(name, text), &q);
+    const std::string first = model_summary();
+    SW::write_scene_file(path("1_" + name), q);
+    Q back{1.0f, 0.0f, 0.0f, 0.0f};
+    SR::read_scene_file(path("1_" + name), &back);
+    EXPECT_EQ(model_summary(), first);
+    expect_quaternion(back, q);
+    SW::write_scene_file(path("2_" + name), back);
+    EXPECT_EQ(slurp(path("2_" + name)), slurp(path("1_" + name)));
+  }
+}
+
+}  // namespace
