@@ -69,6 +69,56 @@ TEST_F(Sections, LevelsSpanTheMapAndEachLevelsLinesAreTheCircleOfItsValueInItsCo
   EXPECT_TRUE(texts.count("y/b"));
 }
 
+// The distance of a point to the nearest segment of a set of polylines (x, y pairs each).
+double distance_to(double x, double y, const std::vector<std::vector<double>>& polylines) {
+  double best = std::numeric_limits<double>::infinity();
+  for (const auto& l : polylines)
+    for (size_t k = 0; k + 3 < l.size(); k += 2) {
+      const double ax = l[k], ay = l[k + 1], dx = l[k + 2] - ax, dy = l[k + 3] - ay;
+      const double q = dx * dx + dy * dy;
+      const double t = q > 0.0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / q, 0.0, 1.0) : 0.0;
+      best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+  return best;
+}
+
+TEST_F(Sections, EachLevelsLinesFollowMatplotlibsContourOfTheSameSection) {
+  // The reference: matplotlib's contour of the same layer's values at the levels 0 to 19, in fractional units.
+  const std::vector<std::string> ref = reference_lines("cubic_peak_contours.ref");
+  std::vector<std::vector<std::vector<double>>> expected;  // per level, its pieces in fractional units
+  for (const std::string& l : ref) {
+    if (l.rfind("level", 0) == 0) expected.emplace_back();
+    else if (l.rfind("piece", 0) == 0) expected.back().emplace_back();
+    else for (double v : numbers_of(l)) expected.back().back().push_back(v);
+  }
+  ASSERT_EQ(expected.size(), 20u);
+  SE::draw_density_section();
+  for (size_t i = 1; i <= 20; ++i) {
+    SCOPED_TRACE("level " + std::to_string(i));
+    std::vector<std::vector<double>> reference;  // in pixels, through the drawing's own units
+    for (const auto& piece : expected[i - 1]) {
+      std::vector<double> px;
+      for (size_t k = 0; k + 1 < piece.size(); k += 2) {
+        double x = 0.0, y = 0.0;
+        pixel_of(piece[k], piece[k + 1], x, y);
+        px.push_back(x);
+        px.push_back(y);
+      }
+      reference.push_back(px);
+    }
+    std::vector<std::vector<double>> recorded;
+    for (const auto* p : lines_in(K::IGrInfoPalette(196 + static_cast<int>(i)))) recorded.push_back(p->points);
+    ASSERT_FALSE(recorded.empty());
+    double worst = 0.0, worst_back = 0.0;
+    for (const auto& l : recorded)
+      for (size_t k = 0; k + 1 < l.size(); k += 2) worst = std::max(worst, distance_to(l[k], l[k + 1], reference));
+    for (const auto& l : reference)
+      for (size_t k = 0; k + 1 < l.size(); k += 2) worst_back = std::max(worst_back, distance_to(l[k], l[k + 1], recorded));
+    EXPECT_LE(worst, 1.5) << "a drawn point off matplotlib's contour";
+    EXPECT_LE(worst_back, 1.5) << "a piece of matplotlib's contour not drawn";
+  }
+}
+
 TEST_F(Sections, FilledBandsHaveTheTopColourAtThePeakAndTheLowestFarFromIt) {
   DS::Display.plot_kind = 2;
   SE::draw_density_section();
