@@ -301,6 +301,20 @@ TEST_F(Sections, TheLayerSumAddsItsLayersWithTheFilterAndItsLevelsFollowTheSum) 
   float lo = 1e30f, hi = -1e30f;
   for (int l = 1; l <= 24; ++l) expected += rho(5, 7, l);
   EXPECT_NEAR(DS::Display.section_grid(5, 7), expected, 1e-3);
+  // The whole summed section against numpy's sum of layers 1 to 24 of the same map.
+  const std::vector<std::string> ref = reference_lines("ramp48_layer_sum.ref");
+  ASSERT_EQ(ref.size(), 1u + 49u * 49u);
+  EXPECT_EQ(ref[0], "1 24");
+  ASSERT_EQ(DS::Display.section_grid.extent(1), 49);
+  int off = 0;
+  for (int j = 1; j <= 49; ++j)
+    for (int i = 1; i <= 49; ++i) {
+      const double want = std::stod(ref[static_cast<size_t>(1 + (j - 1) * 49 + (i - 1))]);
+      if (std::fabs(static_cast<double>(DS::Display.section_grid(i, j)) - want) > 1e-4 * (1.0 + std::fabs(want)) &&
+          off++ < 5)
+        ADD_FAILURE() << "node (" << i << ", " << j << "): " << DS::Display.section_grid(i, j) << " against " << want;
+    }
+  EXPECT_EQ(off, 0) << "nodes off numpy's sum";
   for (int j = 1; j <= 49; ++j)
     for (int i = 1; i <= 49; ++i) lo = std::min(lo, DS::Display.section_grid(i, j)), hi = std::max(hi, DS::Display.section_grid(i, j));
   EXPECT_NEAR(DS::Display.level_values[0], lo + (hi - lo) / 21.0f, 1e-3);
