@@ -825,6 +825,14 @@ namespace test {
 
 void inject(int itype, const Win_Message& msg) { push(itype, msg); }
 
+bool message_enabled(int kind) {
+  const Kit_State& s = S();
+  if (kind == MouseMove) return s.deliver_move;
+  if (kind == MouseButUp) return s.deliver_up;
+  if (kind == FieldChanged) return s.deliver_changed;
+  return true;
+}
+
 void settle() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -80,6 +80,9 @@ void record_commands(bool on, bool run = true);
 const std::vector<Command_Record>& commands();
 
 void inject(int itype, const Win_Message& msg);
+// Whether WMessageEnable has the kind switched on now: mouse moves, button releases and field changes; every other
+// kind is always delivered.
+bool message_enabled(int kind);
 // Real input, as the user gives it: these go through the widgets and their Qt events.
 void trigger_menu(int command);        // the menu's action
 bool click_toolbar(int command);       // the toolbar's button; false when no button shows the command

@@ -124,6 +124,31 @@ TEST_F(KitWindows, MovesAndReleasesComeOnlyWhileSwitchedOn) {
   EXPECT_EQ(next().kind, 0) << "switching off also drops the moves already waiting";
 }
 
+TEST_F(KitWindows, TheSeamReadsBackWhichKindsAreSwitchedOn) {
+  for (int kind : {K::MouseMove, K::MouseButUp, K::FieldChanged}) EXPECT_FALSE(T::message_enabled(kind)) << kind;
+  EXPECT_TRUE(T::message_enabled(K::MouseButDown)) << "always delivered";
+  struct Step {
+    int kind, on;
+    bool move, up, changed;
+  };
+  const Step steps[] = {{K::MouseMove, 1, true, false, false},
+                        {K::FieldChanged, 1, true, false, true},
+                        {K::MouseButUp, 1, true, true, true},
+                        {K::MouseMove, 0, false, true, true},
+                        {K::MouseButDown, 0, false, true, true},
+                        {K::FieldChanged, 0, false, true, false}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(std::to_string(st.kind) + " to " + std::to_string(st.on));
+    K::WMessageEnable(st.kind, st.on);
+    EXPECT_EQ(T::message_enabled(K::MouseMove), st.move);
+    EXPECT_EQ(T::message_enabled(K::MouseButUp), st.up);
+    EXPECT_EQ(T::message_enabled(K::FieldChanged), st.changed);
+    EXPECT_TRUE(T::message_enabled(K::MouseButDown));
+  }
+  T::reset();
+  EXPECT_FALSE(T::message_enabled(K::MouseButUp)) << "a reset starts off again";
+}
+
 TEST_F(KitWindows, MovesCarryTheButtonsAndKeysHeld) {
   K::WMessageEnable(K::MouseMove, 1);
   struct Case {

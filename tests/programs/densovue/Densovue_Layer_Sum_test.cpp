@@ -99,7 +99,7 @@ TEST_F(Layer_Sum, TheDialogSumsWithItsFilterCancelEndsTheSumAndARefusedRangeChan
   EXPECT_EQ(SE::Pictures_Drawn, pictures + 1);
   // The drawn section is the sum of layers 4 to 12 of the positive values.
   double expected = 0.0;
-  for (int l = 4; l <= 12; ++l) expected += std::max(0.0f, DS::Map.rho_ext(9, 9, l));
+  for (int l = 4; l <= 12; ++l) expected += static_cast<double>(std::max(0.0f, DS::Map.rho_ext(9, 9, l)));
   EXPECT_NEAR(DS::Display.section_grid(9, 9), expected, 1e-3);
 
   // A refused range: the error box, the sum and its filter as they were, nothing drawn.
@@ -130,4 +130,30 @@ TEST_F(Layer_Sum, TheDialogSumsWithItsFilterCancelEndsTheSumAndARefusedRangeChan
   EXPECT_FALSE(DS::Display.slab_mode);
   EXPECT_EQ(DS::Display.sum_interval_count, 1);
   EXPECT_EQ(SE::Pictures_Drawn, pictures);
+}
+
+TEST_F(Layer_Sum, ASumOverTheCellEdgeEqualsTheNumpySumOfTheLayersOfBothIntervals) {
+  // The reference: numpy's sum of the layers of 0.8 to 1.0 and of 0.0 to 0.2 of the cubic job's reference map.
+  const std::vector<std::string> ref = reference_lines("cubic_layer_sum.ref");
+  put_reference_map("cubic", 4.0f, 4.0f, 4.0f, 90.0f);
+  const int n = DS::Instructions.grid[2] + 1;
+  ASSERT_EQ(ref.size(), 2u + static_cast<size_t>(n * n));
+  std::string_view refusal;
+  ASSERT_TRUE(LS::set_intervals(0.8f, 1.2f, refusal));
+  ASSERT_EQ(DS::Display.sum_interval_count, 2);
+  DS::Display.add_all_values = true;
+  SE::draw_density_section();
+  const auto& g = DS::Display.section_grid;
+  ASSERT_EQ(g.extent(1), n);
+  ASSERT_EQ(g.extent(2), n);
+  double peak = 0.0;
+  for (size_t k = 2; k < ref.size(); ++k) peak = std::fmax(peak, std::fabs(std::stod(ref[k])));
+  int off = 0;
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) {
+      const double expected = std::stod(ref[2 + static_cast<size_t>((j - 1) * n + (i - 1))]);
+      if (std::fabs(static_cast<double>(g(i, j)) - expected) > 1e-5 * peak && off++ < 5)
+        ADD_FAILURE() << "node (" << i << ", " << j << "): " << g(i, j) << " against " << expected;
+    }
+  EXPECT_EQ(off, 0) << "nodes off the reference";
 }

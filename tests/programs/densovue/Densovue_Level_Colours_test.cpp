@@ -88,3 +88,35 @@ TEST_F(Level_Colours, ASwatchOpensTheChooserOnlyForTheUserSetAndItsColourIsStore
   EXPECT_TRUE(DS::State.settings_changed);
   EXPECT_EQ(DS::Settings.colour_set, 3);
 }
+
+TEST_F(Level_Colours, AUserColourComesBackFromTheSettingsFileAtTheNextStart) {
+  Scratch s("colours");
+  K::test::Answer red;
+  red.kind = K::test::Answer_Kind::Colour;
+  red.code = 1;
+  red.colour = 0x0000FF;
+  K::test::answer(red);
+  run_colours({[] { K::test::click_button(LS::Colours_Dialog, LS::User_Set_Radio); }, [] { click_swatch(4); },
+               [] { K::test::click_button(LS::Colours_Dialog, K::IDOK); }});
+  ASSERT_TRUE(DS::State.settings_changed);
+  std::vector<int> before;
+  for (int i = 1; i <= 20; ++i) before.push_back(K::IGrInfoPalette(196 + i));
+  // The exit asks whether to keep the settings: Yes writes the file.
+  K::test::Answer yes;
+  yes.code = 1;
+  K::test::answer(yes);
+  M::exit_sequence();
+  EXPECT_EQ(K::test::unanswered(), 0);
+  ASSERT_TRUE(fs::exists(s.home(".vxsu/densovue.set")));
+
+  // The next start reads it: the user set is chosen again and level 4 is red, the others as they were.
+  open_viewer();
+  EXPECT_EQ(DS::Settings.colour_set, 3);
+  EXPECT_TRUE(DS::Settings.user_colours_defined);
+  EXPECT_EQ(K::IGrInfoPalette(200), 0x0000FF) << "level 4 red";
+  EXPECT_EQ(DS::Settings.user_red[3], 255);
+  EXPECT_EQ(DS::Settings.user_green[3], 0);
+  EXPECT_EQ(DS::Settings.user_blue[3], 0);
+  for (int i = 1; i <= 20; ++i) EXPECT_EQ(K::IGrInfoPalette(196 + i), before[static_cast<size_t>(i - 1)]) << i;
+  EXPECT_FALSE(DS::State.settings_changed);
+}

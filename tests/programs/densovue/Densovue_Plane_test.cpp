@@ -8,7 +8,10 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "Densovue_Grid.hpp"
 #include "Densovue_Plane.hpp"
 #include "programs/densovue/densovue_plot_support.hpp"
 
@@ -112,4 +115,64 @@ TEST_F(Plane, TheDialogTakesThreeNumbersAPointAndCancelLeavesThePlane) {
   EXPECT_TRUE(DS::Display.plane_mode);
   EXPECT_EQ(DS::Display.plane_tilt, 0.0f);
   EXPECT_EQ(DS::Display.plane_turn, 0.0f);
+}
+
+TEST_F(Plane, AMonoclinicPlaneAndItsSampledValuesMatchTheIndependentReference) {
+  // The reference: numpy with the cell's matrix for the geometry, gemmi for the distances, scipy's linear periodic
+  // map_coordinates for the 50 x 50 values, all on the monoclinic job's reference map.
+  const std::vector<std::string> ref = reference_lines("monoclinic_plane.ref");
+  ASSERT_EQ(ref.size(), 10u + 2500u);
+  const std::vector<double> cell = numbers_of(ref[0]);
+  put_reference_map("monoclinic", static_cast<float>(cell[0]), static_cast<float>(cell[1]), static_cast<float>(cell[2]),
+                    static_cast<float>(cell[4]));
+  const float radius = static_cast<float>(numbers_of(ref[1])[0]);
+  Points points{};
+  for (size_t k = 0; k < 3; ++k) {
+    const std::vector<double> p = numbers_of(ref[2 + k]);
+    for (size_t i = 0; i < 3; ++i) points[k][i] = static_cast<float>(p[i]);
+  }
+  const std::vector<double> distances = numbers_of(ref[5]), normal = numbers_of(ref[6]), angles = numbers_of(ref[7]);
+  const std::vector<double> u = numbers_of(ref[8]), v = numbers_of(ref[9]);
+
+  // The cell's matrix gives the points the distances gemmi gives.
+  const std::pair<int, int> pairs[] = {{0, 1}, {0, 2}, {1, 2}};
+  for (size_t n = 0; n < 3; ++n) {
+    const auto p = Densovue_Grid::fractional_to_cartesian(Densovue_Grid::Point{
+        points[static_cast<size_t>(pairs[n].first)][0], points[static_cast<size_t>(pairs[n].first)][1],
+        points[static_cast<size_t>(pairs[n].first)][2]});
+    const auto q = Densovue_Grid::fractional_to_cartesian(Densovue_Grid::Point{
+        points[static_cast<size_t>(pairs[n].second)][0], points[static_cast<size_t>(pairs[n].second)][1],
+        points[static_cast<size_t>(pairs[n].second)][2]});
+    const double d = std::sqrt(std::pow(p(1) - q(1), 2) + std::pow(p(2) - q(2), 2) + std::pow(p(3) - q(3), 2));
+    EXPECT_NEAR(d, distances[n], 1e-4) << "P" << pairs[n].first + 1 << "P" << pairs[n].second + 1;
+  }
+
+  std::string_view refusal;
+  ASSERT_TRUE(PL::set_plane(points, radius, refusal)) << refusal;
+  const auto& d = DS::Display;
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(d.plane_normal[i], normal[i], 1e-4 * std::fabs(normal[i]) + 1e-4) << i;
+  EXPECT_NEAR(d.plane_turn, angles[0], 1e-3) << "azimuth";
+  EXPECT_NEAR(d.plane_tilt, angles[1], 1e-3) << "tilt";
+  EXPECT_NEAR(d.plane_depth, angles[2], 1e-4) << "offset = Z3";
+  EXPECT_NEAR(d.plane_u_range[0], u[0], 1e-4);
+  EXPECT_NEAR(d.plane_u_range[1], u[1], 1e-4);
+  EXPECT_NEAR(d.plane_v_range[0], v[0], 1e-4);
+  EXPECT_NEAR(d.plane_v_range[1], v[1], 1e-4);
+
+  SE::draw_density_section();
+  ASSERT_EQ(d.section_grid.extent(1), 50);
+  ASSERT_EQ(d.section_grid.extent(2), 50);
+  double peak = 0.0;
+  for (size_t n = 10; n < ref.size(); ++n) peak = std::fmax(peak, std::fabs(numbers_of(ref[n])[0]));
+  // A point within 1e-4 of a grid plane counts as on it (the viewer's rule): there a value may differ by the slope
+  // over that distance; everywhere else it is the interpolation itself, to the rounding of single precision.
+  int off = 0;
+  for (int k = 1; k <= 50; ++k)
+    for (int i = 1; i <= 50; ++i) {
+      const std::vector<double> node = numbers_of(ref[10 + static_cast<size_t>((k - 1) * 50 + (i - 1))]);
+      const double tolerance = (node[1] != 0.0 ? 1e-3 : 5e-5) * peak;
+      if (std::fabs(static_cast<double>(d.section_grid(i, k)) - node[0]) > tolerance && off++ < 5)
+        ADD_FAILURE() << "node (" << i << ", " << k << "): " << d.section_grid(i, k) << " against " << node[0];
+    }
+  EXPECT_EQ(off, 0) << "nodes off the reference";
 }

@@ -133,6 +133,11 @@ TEST_F(Plot_Window, EnteringAndLeavingGiveTheMainWindowBackAndReentryKeepsTheVie
 TEST_F(Plot_Window, TheViewAndLayerCommandsSetTheirStatesAndMarks) {
   const int n = 16;
   auto drew = [](int expected) { EXPECT_EQ(SE::Pictures_Drawn - Pictures_Before, expected); };
+  // The moves and releases of the mouse come together or not at all.
+  auto mouse = [](bool on) {
+    EXPECT_EQ(K::test::message_enabled(K::MouseMove), on);
+    EXPECT_EQ(K::test::message_enabled(K::MouseButUp), on);
+  };
   K::test::answer_box(1);  // Yes to the peaks
   K::test::Answer colour;
   colour.kind = K::test::Answer_Kind::Colour;
@@ -154,6 +159,7 @@ TEST_F(Plot_Window, TheViewAndLayerCommandsSetTheirStatesAndMarks) {
          EXPECT_EQ(checked(PW::Cmd_Contour_3D), 1);
          EXPECT_EQ(checked(PW::Cmd_Contour_2D), 0);
          EXPECT_EQ(enabled(PW::Cmd_Pointer), 0);
+         mouse(true);  // the surface turns with the mouse
        }},
       {PW::Cmd_Contour_3D, [&] { drew(0); }},  // the current view: nothing at all
       {PW::Cmd_Filled_2D, [&] {
@@ -162,10 +168,12 @@ TEST_F(Plot_Window, TheViewAndLayerCommandsSetTheirStatesAndMarks) {
          EXPECT_EQ(checked(PW::Cmd_Filled_2D), 1);
          EXPECT_EQ(checked(PW::Cmd_Contour_3D), 0);
          EXPECT_EQ(enabled(PW::Cmd_Pointer), 1);
+         mouse(false);
        }},
       {PW::Cmd_Contour_2D, [&] {
          drew(1);
          EXPECT_EQ(checked(PW::Cmd_Contour_2D), 1);
+         mouse(false);
          DS::Display.slab_mode = true;
          DS::Display.plane_mode = false;
        }},
@@ -204,10 +212,12 @@ TEST_F(Plot_Window, TheViewAndLayerCommandsSetTheirStatesAndMarks) {
          EXPECT_TRUE(DS::Display.pointer);
          EXPECT_EQ(checked(PW::Cmd_Pointer), 1);
          EXPECT_EQ(enabled(PW::Cmd_Contour_3D), 0);
+         mouse(true);
        }},
       {PW::Cmd_Atoms, [&] {
          EXPECT_TRUE(DS::Display.atoms);
          EXPECT_TRUE(DS::Display.peaks);
+         mouse(true);  // the atoms leave the pointer as it was
          EXPECT_EQ(K::test::last_box().title, "Showing Peaks");
          EXPECT_EQ(vx::rt::trim(K::test::last_box().text), "Do you want plot also Peaks?");
          EXPECT_EQ(checked(PW::Cmd_Atoms), 1);
@@ -215,6 +225,7 @@ TEST_F(Plot_Window, TheViewAndLayerCommandsSetTheirStatesAndMarks) {
       {PW::Cmd_Pointer, [&] {
          EXPECT_FALSE(DS::Display.pointer);
          EXPECT_EQ(enabled(PW::Cmd_Contour_3D), 0) << "the atoms keep it off";
+         mouse(false);
        }},
       {PW::Cmd_Atoms, [&] {
          EXPECT_FALSE(DS::Display.atoms);

@@ -69,6 +69,56 @@ TEST_F(Sections, LevelsSpanTheMapAndEachLevelsLinesAreTheCircleOfItsValueInItsCo
   EXPECT_TRUE(texts.count("y/b"));
 }
 
+// The distance of a point to the nearest segment of a set of polylines (x, y pairs each).
+double distance_to(double x, double y, const std::vector<std::vector<double>>& polylines) {
+  double best = std::numeric_limits<double>::infinity();
+  for (const auto& l : polylines)
+    for (size_t k = 0; k + 3 < l.size(); k += 2) {
+      const double ax = l[k], ay = l[k + 1], dx = l[k + 2] - ax, dy = l[k + 3] - ay;
+      const double q = dx * dx + dy * dy;
+      const double t = q > 0.0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / q, 0.0, 1.0) : 0.0;
+      best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+  return best;
+}
+
+TEST_F(Sections, EachLevelsLinesFollowMatplotlibsContourOfTheSameSection) {
+  // The reference: matplotlib's contour of the same layer's values at the levels 0 to 19, in fractional units.
+  const std::vector<std::string> ref = reference_lines("cubic_peak_contours.ref");
+  std::vector<std::vector<std::vector<double>>> expected;  // per level, its pieces in fractional units
+  for (const std::string& l : ref) {
+    if (l.rfind("level", 0) == 0) expected.emplace_back();
+    else if (l.rfind("piece", 0) == 0) expected.back().emplace_back();
+    else for (double v : numbers_of(l)) expected.back().back().push_back(v);
+  }
+  ASSERT_EQ(expected.size(), 20u);
+  SE::draw_density_section();
+  for (size_t i = 1; i <= 20; ++i) {
+    SCOPED_TRACE("level " + std::to_string(i));
+    std::vector<std::vector<double>> reference;  // in pixels, through the drawing's own units
+    for (const auto& piece : expected[i - 1]) {
+      std::vector<double> px;
+      for (size_t k = 0; k + 1 < piece.size(); k += 2) {
+        double x = 0.0, y = 0.0;
+        pixel_of(piece[k], piece[k + 1], x, y);
+        px.push_back(x);
+        px.push_back(y);
+      }
+      reference.push_back(px);
+    }
+    std::vector<std::vector<double>> recorded;
+    for (const auto* p : lines_in(K::IGrInfoPalette(196 + static_cast<int>(i)))) recorded.push_back(p->points);
+    ASSERT_FALSE(recorded.empty());
+    double worst = 0.0, worst_back = 0.0;
+    for (const auto& l : recorded)
+      for (size_t k = 0; k + 1 < l.size(); k += 2) worst = std::max(worst, distance_to(l[k], l[k + 1], reference));
+    for (const auto& l : reference)
+      for (size_t k = 0; k + 1 < l.size(); k += 2) worst_back = std::max(worst_back, distance_to(l[k], l[k + 1], recorded));
+    EXPECT_LE(worst, 1.5) << "a drawn point off matplotlib's contour";
+    EXPECT_LE(worst_back, 1.5) << "a piece of matplotlib's contour not drawn";
+  }
+}
+
 TEST_F(Sections, FilledBandsHaveTheTopColourAtThePeakAndTheLowestFarFromIt) {
   DS::Display.plot_kind = 2;
   SE::draw_density_section();
@@ -251,6 +301,20 @@ TEST_F(Sections, TheLayerSumAddsItsLayersWithTheFilterAndItsLevelsFollowTheSum) 
   float lo = 1e30f, hi = -1e30f;
   for (int l = 1; l <= 24; ++l) expected += rho(5, 7, l);
   EXPECT_NEAR(DS::Display.section_grid(5, 7), expected, 1e-3);
+  // The whole summed section against numpy's sum of layers 1 to 24 of the same map.
+  const std::vector<std::string> ref = reference_lines("ramp48_layer_sum.ref");
+  ASSERT_EQ(ref.size(), 1u + 49u * 49u);
+  EXPECT_EQ(ref[0], "1 24");
+  ASSERT_EQ(DS::Display.section_grid.extent(1), 49);
+  int off = 0;
+  for (int j = 1; j <= 49; ++j)
+    for (int i = 1; i <= 49; ++i) {
+      const double want = std::stod(ref[static_cast<size_t>(1 + (j - 1) * 49 + (i - 1))]);
+      if (std::fabs(static_cast<double>(DS::Display.section_grid(i, j)) - want) > 1e-4 * (1.0 + std::fabs(want)) &&
+          off++ < 5)
+        ADD_FAILURE() << "node (" << i << ", " << j << "): " << DS::Display.section_grid(i, j) << " against " << want;
+    }
+  EXPECT_EQ(off, 0) << "nodes off numpy's sum";
   for (int j = 1; j <= 49; ++j)
     for (int i = 1; i <= 49; ++i) lo = std::min(lo, DS::Display.section_grid(i, j)), hi = std::max(hi, DS::Display.section_grid(i, j));
   EXPECT_NEAR(DS::Display.level_values[0], lo + (hi - lo) / 21.0f, 1e-3);

@@ -2,10 +2,14 @@
 // viewer's records (a Gaussian peak at one point of a cubic or monoclinic cell), and readers of the drawn picture.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QImage>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +62,44 @@ inline void put_cubic_peak(int n = 32) {
     const float r2 = 16.0f * ((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f) + (z - 0.5f) * (z - 0.5f));
     return 21.0f * std::exp(-r2 / 1.0f) - 1.0f;
   });
+}
+
+// The lines of a reference file of tests/data/programs/densovue/ without its "!" lines.
+inline std::vector<std::string> reference_lines(const std::string& name) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/programs/densovue/" + name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty() && l[0] != '!') lines.push_back(l);
+  return lines;
+}
+inline std::vector<double> numbers_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// The reference map of a fixture job (<code>.rho: its grid, then the values x fastest) as the loaded map of the
+// cell given, the whole cell.
+inline void put_reference_map(const std::string& code, float a, float b, float c, float beta) {
+  const std::vector<std::string> lines = reference_lines(code + ".rho");
+  ASSERT_GT(lines.size(), 1u) << code;
+  const std::vector<double> grid = numbers_of(lines[0]);
+  ASSERT_EQ(grid.size(), 3u);
+  const int nx = static_cast<int>(grid[0]), ny = static_cast<int>(grid[1]), nz = static_cast<int>(grid[2]);
+  ASSERT_EQ(lines.size(), 1u + static_cast<size_t>(nx * ny * nz));
+  DS::Instructions.title = code;
+  DS::Instructions.grid = {nx, ny, nz};
+  ORVL_Cell_Metrics::Set_Cell_Metrics({a, b, c}, {90.0f, beta, 90.0f}, DS::Instructions.cell);
+  DS::Map.rho.allocate(nx, ny, nz);
+  size_t at = 1;
+  for (int k = 1; k <= nz; ++k)
+    for (int j = 1; j <= ny; ++j)
+      for (int i = 1; i <= nx; ++i) DS::Map.rho(i, j, k) = std::stof(lines[at++]);
+  DS::Map.map_limits = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
+  DS::Map.grid_step = {1.0f / static_cast<float>(nx), 1.0f / static_cast<float>(ny), 1.0f / static_cast<float>(nz)};
+  DS::Map.rho_ext.allocate(nx + 1, ny + 1, nz + 1);
+  Densovue_Map::extend_density_grid();
 }
 
 // A plot bitmap of the window's size, as the plot window makes it on entry.
