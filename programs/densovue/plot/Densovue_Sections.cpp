@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -250,11 +251,17 @@ void draw_density_section() {
   }
   K::IPgUnits(xmin, ymin, xmax, ymax);
   const bool contours = levels_ok && nh >= 2 && nv >= 2;
+  // A node that is no number (an infinity too) is a gap for the kit's contours and surface: the nodes around it are
+  // drawn, it is not.
+  const auto node = [&d](int i, int j) {
+    const float v = d.section_grid(i, j);
+    return std::isfinite(v) ? static_cast<double>(v) : std::numeric_limits<double>::quiet_NaN();
+  };
   std::vector<double> z;
   if (contours) {
     z.resize(static_cast<size_t>(points));
     for (int j = 1; j <= nv; ++j)
-      for (int i = 1; i <= nh; ++i) z[static_cast<size_t>((i - 1) + nh * (j - 1))] = d.section_grid(i, j);
+      for (int i = 1; i <= nh; ++i) z[static_cast<size_t>((i - 1) + nh * (j - 1))] = node(i, j);
   }
 
   // 13. The drawing of the view.
@@ -285,7 +292,7 @@ void draw_density_section() {
     if (contours) {
       zt.resize(static_cast<size_t>(points));
       for (int j = 1; j <= nv; ++j)
-        for (int i = 1; i <= nh; ++i) zt[static_cast<size_t>((j - 1) + nv * (i - 1))] = d.section_grid(i, j);
+        for (int i = 1; i <= nh; ++i) zt[static_cast<size_t>((j - 1) + nv * (i - 1))] = node(i, j);
     }
     K::IPgUnits(v0, h0, v1, h1);
     if (levels_ok) K::IPgUnitsZ(lo, hi);

@@ -189,6 +189,14 @@ TEST_F(Sections, BadMapsAndSizesDrawAFrameWithoutACrash) {
       DS::Display.plot_kind = view;
       DS::Display.legends = view == 2;
       SE::draw_density_section();
+      // A NaN and an infinity are gaps: the contours and bands of the other nodes are drawn.
+      if (std::isnan(c.value) && view != 3) {
+        EXPECT_GT(std::count_if(drawn().begin(), drawn().end(),
+                                [&](const auto& p) { return p.kind == (view == 1 ? "polyline" : "polygon") ||
+                                                            (view == 1 && p.kind == "line"); }),
+                  10)
+            << "view " << view;
+      }
     }
     // The nodes that are no number stay out of the range: 0 to 8.75 of the finite ones.
     if (std::isnan(c.value)) EXPECT_NEAR(DS::Display.level_values[19], 8.75f * 20.0f / 21.0f, 1e-3);
