@@ -9,8 +9,10 @@
 
 #include "Densovue_Layer_Sum.hpp"
 #include "Densovue_Levels_Dialog.hpp"
+#include "Densovue_Limits.hpp"
 #include "Densovue_Map.hpp"
 #include "Densovue_Plane.hpp"
+#include "Densovue_Pointer.hpp"
 #include "Densovue_Pending.hpp"
 #include "Densovue_Sections.hpp"
 #include "Densovue_State.hpp"
@@ -105,7 +107,11 @@ bool handle(int itype, const K::Win_Message& m) {
         case Cmd_Atoms: V::toggle_atoms(); break;
         case Cmd_Exit_Plot: return false;
         case Cmd_Axis: V::cycle_section_axis(); break;
-        case Cmd_Limits: P::set_map_limits(); break;
+        case Cmd_Limits:
+          // In the iso-surface view the same command sets the box of the surface instead.
+          if (d.plot_kind == 4) P::set_iso_box();
+          else Densovue_Limits::set_map_limits();
+          break;
         case Cmd_Layer_Up: V::next_layer(); break;
         case Cmd_Layer_Down: V::previous_layer(); break;
         case Cmd_Plane: Densovue_Plane::plane_from_three_points(); break;
@@ -128,14 +134,13 @@ bool handle(int itype, const K::Win_Message& m) {
         default: break;
       }
       break;
-    case K::MouseButDown:
-    case K::MouseButUp:
-      d.mouse_button = itype == K::MouseButDown ? m.value1 : 0;
-      d.mouse_x = m.gx;
-      d.mouse_y = m.gy;
-      P::mouse_button(itype, m.gx, m.gy, m.value1);
+    case K::MouseButDown: Densovue_Pointer::pointer_pressed(m.gx, m.gy, m.value1); break;
+    case K::MouseButUp: Densovue_Pointer::pointer_released(); break;
+    case K::MouseMove:
+      // The iso-surface view turns its own surface.
+      if (d.plot_kind == 4) P::mouse_move(m.gx, m.gy);
+      else Densovue_Pointer::pointer_moved(m.gx, m.gy);
       break;
-    case K::MouseMove: P::mouse_move(m.gx, m.gy); break;
     case K::Expose:
     case K::Resize: V::redraw_after_resize(); break;
     case K::CloseRequest:
