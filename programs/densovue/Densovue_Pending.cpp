@@ -4,10 +4,6 @@
 namespace Densovue_Pending {
 
 void set_iso_box() { Calls.emplace_back("set_iso_box"); }
-void print_view() { Calls.emplace_back("print_view"); }
-void export_metafile() { Calls.emplace_back("export_metafile"); }
-void export_postscript() { Calls.emplace_back("export_postscript"); }
-void export_ascii() { Calls.emplace_back("export_ascii"); }
 void draw_iso_surface() { Calls.emplace_back("draw_iso_surface"); }
 void compute_iso_surface() { Calls.emplace_back("compute_iso_surface"); }
 void mouse_move(float, float) {}

@@ -9,12 +9,8 @@ namespace Densovue_Pending {
 // The names of the stand-ins called, in order (tests read and clear it).
 inline std::vector<std::string> Calls{};
 
-// The iso-surface box (40035 in the iso-surface view), printing and export (40040 to 40043), the iso-surface view (40076).
+// The iso-surface box (40035 in the iso-surface view) and the iso-surface view (40076).
 void set_iso_box();
-void print_view();
-void export_metafile();
-void export_postscript();
-void export_ascii();
 void draw_iso_surface();
 void compute_iso_surface();
 // The turning of the iso-surface view with the mouse.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Densovue_Export.hpp"
 #include "Densovue_Layer_Sum.hpp"
 #include "Densovue_Levels_Dialog.hpp"
 #include "Densovue_Limits.hpp"
@@ -48,7 +49,7 @@ void register_toolbars() {
       {Cmd_Atoms, "Active the Atoms Representation"},
       {0, ""},
       {Cmd_Print, "Print the actual view"},
-      {Cmd_Metafile, "Create a Windows Metafile of the actual vision"},
+      {Cmd_Metafile, "Create an SVG File of the actual vision"},
       {Cmd_Postscript, "Create a Postscript File of the actual vision"},
       {Cmd_Ascii, "Create an ASCII File of the actual vision"},
       {0, ""},
@@ -115,10 +116,10 @@ bool handle(int itype, const K::Win_Message& m) {
         case Cmd_Layer_Up: V::next_layer(); break;
         case Cmd_Layer_Down: V::previous_layer(); break;
         case Cmd_Plane: Densovue_Plane::plane_from_three_points(); break;
-        case Cmd_Print: P::print_view(); break;
-        case Cmd_Metafile: P::export_metafile(); break;
-        case Cmd_Postscript: P::export_postscript(); break;
-        case Cmd_Ascii: P::export_ascii(); break;
+        case Cmd_Print: Densovue_Export::print_view(); break;
+        case Cmd_Metafile: Densovue_Export::export_metafile(); break;
+        case Cmd_Postscript: Densovue_Export::export_postscript(); break;
+        case Cmd_Ascii: Densovue_Export::export_section_ascii(); break;
         case Cmd_Reset: reset_graphics_parameters(); break;
         case Cmd_Levels:
           // The iso-surface level comes with the iso-surface view.
