@@ -28,6 +28,16 @@ class Export : public ::testing::Test {
   void TearDown() override { K::test::reset(); }
 };
 
+// The colour of the picture's first figure, and whether that figure is a filled one (the drawing's clear).
+std::string first_colour(const std::string& ps, bool& filled) {
+  const std::size_t at = ps.find(" setrgbcolor", ps.find("%%Page:"));
+  if (at == std::string::npos) return {};
+  const std::size_t line = ps.rfind('\n', at) + 1;
+  const std::size_t next = ps.find(" setrgbcolor", at + 1);
+  filled = ps.find("fill\n", at) < next;
+  return ps.substr(line, at - line);
+}
+
 int count_of(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -69,7 +79,20 @@ TEST_F(Export, PostScriptAndSvgPicturesOfTheViewAreWrittenUnderTheForcedNameACan
   ASSERT_TRUE(fs::exists(s.job("map.ps")));
   const std::string ps = text_of(s.job("map.ps"));
   EXPECT_EQ(ps.substr(0, 4), "%!PS");
-  EXPECT_NE(ps.find("%%BoundingBox"), std::string::npos);
+  // The page is the picture's, the window's size; a black screen gives a black page.
+  const std::string box = "%%BoundingBox: 0 0 " + std::to_string(K::WInfoGrTarget(1)) + " " +
+                          std::to_string(K::WInfoGrTarget(2));
+  EXPECT_NE(ps.find(box), std::string::npos) << ps.substr(0, 200);
+  bool filled = false;
+  EXPECT_EQ(first_colour(ps, filled), "0.0000 0.0000 0.0000");
+  EXPECT_TRUE(filled);
+  // A white screen gives a white page.
+  K::IGrPaletteRGB(DS::Background_Index, 255, 255, 255);
+  answer_file(s.job("white.ps"));
+  EX::export_postscript();
+  EXPECT_EQ(first_colour(text_of(s.job("white.ps")), filled), "1.0000 1.0000 1.0000");
+  EXPECT_TRUE(filled);
+  fs::remove(s.job("white.ps"));
 
   answer_file(s.job("view"));
   EX::export_metafile();
