@@ -3,6 +3,7 @@
 #include "Densovue_Export.hpp"
 
 #include "Densovue_Plot_Window.hpp"
+#include "Densovue_Sections.hpp"
 #include "Densovue_State.hpp"
 #include "Densovue_Text_Maps.hpp"
 #include "kit/kit.hpp"
@@ -28,11 +29,18 @@ std::string choose_file(std::string_view extension) {
   return with_extension(file.substr(0, end + 1), extension);
 }
 
+// The view drawn again between the hard copy's start and its end.
+void draw_into_hardcopy(const std::string& name) {
+  K::IGrHardcopy(name);
+  Densovue_Sections::Hardcopy_Drawing = true;
+  Densovue_Plot_Window::redraw();
+  Densovue_Sections::Hardcopy_Drawing = false;
+  K::IGrHardcopy("S");
+}
+
 void picture(int device, const std::string& name) {
   K::IGrHardcopySelect(1, device);
-  K::IGrHardcopy(name);
-  Densovue_Plot_Window::redraw();
-  K::IGrHardcopy("S");
+  draw_into_hardcopy(name);
 }
 
 }  // namespace
@@ -56,9 +64,7 @@ std::string with_extension(std::string_view name, std::string_view extension) {
 
 void print_view() {
   K::IGrHardcopySelect(1, K::HardcopyPrinter);
-  K::IGrHardcopy("");
-  Densovue_Plot_Window::redraw();
-  K::IGrHardcopy("S");
+  draw_into_hardcopy("");
 }
 
 void export_metafile() {

@@ -343,7 +343,7 @@ void draw_density_section() {
   // 17. Shown in one copy.
   K::WGrTextFont(K::FontSans, 0, 0.009, 0.022);
   K::IGrSelect(K::TargetWindow, 0);
-  K::WBitmapPut(d.plot_bitmap, K::BitmapTopLeft, 0);
+  if (!Hardcopy_Drawing) K::WBitmapPut(d.plot_bitmap, K::BitmapTopLeft, 0);
   Densovue_Pointer::write_status_text();
   ++Pictures_Drawn;
 }

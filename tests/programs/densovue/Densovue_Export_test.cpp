@@ -86,6 +86,7 @@ TEST_F(Export, PostScriptAndSvgPicturesOfTheViewAreWrittenUnderTheForcedNameACan
   bool filled = false;
   EXPECT_EQ(first_colour(ps, filled), "0.0000 0.0000 0.0000");
   EXPECT_TRUE(filled);
+  EXPECT_EQ(count_of(ps, "image"), 0);
   // A white screen gives a white page.
   K::IGrPaletteRGB(DS::Background_Index, 255, 255, 255);
   answer_file(s.job("white.ps"));
@@ -100,7 +101,8 @@ TEST_F(Export, PostScriptAndSvgPicturesOfTheViewAreWrittenUnderTheForcedNameACan
   const std::string svg = text_of(s.job("view.svg"));
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
-  // The contour lines of the view are in the picture.
+  // The contour lines of the view are in the picture as figures, with no copy of the screen's pixels over them.
+  EXPECT_EQ(count_of(svg, "<image"), 0);
   EXPECT_GT(count_of(svg, "<path") + count_of(svg, "<polyline") + count_of(svg, "<line"), 10);
 
   cancel_file();
