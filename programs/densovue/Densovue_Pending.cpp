@@ -3,15 +3,9 @@
 
 namespace Densovue_Pending {
 
-void set_map_limits() { Calls.emplace_back("set_map_limits"); }
-void print_view() { Calls.emplace_back("print_view"); }
-void export_metafile() { Calls.emplace_back("export_metafile"); }
-void export_postscript() { Calls.emplace_back("export_postscript"); }
-void export_ascii() { Calls.emplace_back("export_ascii"); }
+void set_iso_box() { Calls.emplace_back("set_iso_box"); }
 void draw_iso_surface() { Calls.emplace_back("draw_iso_surface"); }
 void compute_iso_surface() { Calls.emplace_back("compute_iso_surface"); }
-void mouse_button(int, float, float, int) {}
 void mouse_move(float, float) {}
-void write_status_text() {}
 
 }  // namespace Densovue_Pending

@@ -9,17 +9,11 @@ namespace Densovue_Pending {
 // The names of the stand-ins called, in order (tests read and clear it).
 inline std::vector<std::string> Calls{};
 
-// The map limits (40035), printing and export (40040 to 40043), the iso-surface view (40076).
-void set_map_limits();
-void print_view();
-void export_metafile();
-void export_postscript();
-void export_ascii();
+// The iso-surface box (40035 in the iso-surface view) and the iso-surface view (40076).
+void set_iso_box();
 void draw_iso_surface();
 void compute_iso_surface();
-// The pointer read-out and the turning of the 3-D views: the mouse messages, and the status line of a drawing.
-void mouse_button(int itype, float x, float y, int button);
+// The turning of the iso-surface view with the mouse.
 void mouse_move(float x, float y);
-void write_status_text();
 
 }  // namespace Densovue_Pending

@@ -119,6 +119,7 @@ struct Display_State {
   std::array<float, 2> plane_u_range{}, plane_v_range{};
   float plane_depth = 0.0f, plane_tilt = 0.0f, plane_turn = 0.0f;  // angles in degrees
   std::array<float, 3> plane_normal{};  // (P2 - P1) x (P3 - P1) of the plane's three Cartesian points
+  float plane_constant = 0.0f;          // D of the plane's equation, as the status line last wrote it
   float slab_below = 0.0f, slab_above = 0.0f;
   vx::rt::Mat<float> section_grid;
   std::array<std::array<float, 3>, 3> view_matrix{};  // rows

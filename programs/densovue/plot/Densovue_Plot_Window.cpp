@@ -7,10 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "Densovue_Export.hpp"
 #include "Densovue_Layer_Sum.hpp"
 #include "Densovue_Levels_Dialog.hpp"
+#include "Densovue_Limits.hpp"
 #include "Densovue_Map.hpp"
 #include "Densovue_Plane.hpp"
+#include "Densovue_Pointer.hpp"
 #include "Densovue_Pending.hpp"
 #include "Densovue_Sections.hpp"
 #include "Densovue_State.hpp"
@@ -46,7 +49,7 @@ void register_toolbars() {
       {Cmd_Atoms, "Active the Atoms Representation"},
       {0, ""},
       {Cmd_Print, "Print the actual view"},
-      {Cmd_Metafile, "Create a Windows Metafile of the actual vision"},
+      {Cmd_Metafile, "Create an SVG File of the actual vision"},
       {Cmd_Postscript, "Create a Postscript File of the actual vision"},
       {Cmd_Ascii, "Create an ASCII File of the actual vision"},
       {0, ""},
@@ -105,14 +108,18 @@ bool handle(int itype, const K::Win_Message& m) {
         case Cmd_Atoms: V::toggle_atoms(); break;
         case Cmd_Exit_Plot: return false;
         case Cmd_Axis: V::cycle_section_axis(); break;
-        case Cmd_Limits: P::set_map_limits(); break;
+        case Cmd_Limits:
+          // In the iso-surface view the same command sets the box of the surface instead.
+          if (d.plot_kind == 4) P::set_iso_box();
+          else Densovue_Limits::set_map_limits();
+          break;
         case Cmd_Layer_Up: V::next_layer(); break;
         case Cmd_Layer_Down: V::previous_layer(); break;
         case Cmd_Plane: Densovue_Plane::plane_from_three_points(); break;
-        case Cmd_Print: P::print_view(); break;
-        case Cmd_Metafile: P::export_metafile(); break;
-        case Cmd_Postscript: P::export_postscript(); break;
-        case Cmd_Ascii: P::export_ascii(); break;
+        case Cmd_Print: Densovue_Export::print_view(); break;
+        case Cmd_Metafile: Densovue_Export::export_metafile(); break;
+        case Cmd_Postscript: Densovue_Export::export_postscript(); break;
+        case Cmd_Ascii: Densovue_Export::export_section_ascii(); break;
         case Cmd_Reset: reset_graphics_parameters(); break;
         case Cmd_Levels:
           // The iso-surface level comes with the iso-surface view.
@@ -128,14 +135,13 @@ bool handle(int itype, const K::Win_Message& m) {
         default: break;
       }
       break;
-    case K::MouseButDown:
-    case K::MouseButUp:
-      d.mouse_button = itype == K::MouseButDown ? m.value1 : 0;
-      d.mouse_x = m.gx;
-      d.mouse_y = m.gy;
-      P::mouse_button(itype, m.gx, m.gy, m.value1);
+    case K::MouseButDown: Densovue_Pointer::pointer_pressed(m.gx, m.gy, m.value1); break;
+    case K::MouseButUp: Densovue_Pointer::pointer_released(); break;
+    case K::MouseMove:
+      // The iso-surface view turns its own surface.
+      if (d.plot_kind == 4) P::mouse_move(m.gx, m.gy);
+      else Densovue_Pointer::pointer_moved(m.gx, m.gy);
       break;
-    case K::MouseMove: P::mouse_move(m.gx, m.gy); break;
     case K::Expose:
     case K::Resize: V::redraw_after_resize(); break;
     case K::CloseRequest:

@@ -12,7 +12,7 @@
 
 #include "Densovue_Grid.hpp"
 #include "Densovue_Level_Styles.hpp"
-#include "Densovue_Pending.hpp"
+#include "Densovue_Pointer.hpp"
 #include "Densovue_Plot_Window.hpp"
 #include "Densovue_State.hpp"
 #include "cells/ORVL_Atoms_symmetry.hpp"
@@ -350,8 +350,8 @@ void draw_density_section() {
   // 17. Shown in one copy.
   K::WGrTextFont(K::FontSans, 0, 0.009, 0.022);
   K::IGrSelect(K::TargetWindow, 0);
-  K::WBitmapPut(d.plot_bitmap, K::BitmapTopLeft, 0);
-  Densovue_Pending::write_status_text();
+  if (!Hardcopy_Drawing) K::WBitmapPut(d.plot_bitmap, K::BitmapTopLeft, 0);
+  Densovue_Pointer::write_status_text();
   ++Pictures_Drawn;
 }
 

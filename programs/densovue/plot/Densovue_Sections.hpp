@@ -17,6 +17,9 @@ void draw_atom_overlay();
 
 // The orientation code of the last oblique drawing (0, 1 or 2).
 inline int Last_Orientation = 0;
+// Set while a hard copy is drawn: the picture's figures go to the hard copy, and the copy of the bitmap onto the
+// window, which would lay the screen's pixels over them, is left out.
+inline bool Hardcopy_Drawing = false;
 // The number of pictures drawn (tests read it).
 inline int Pictures_Drawn = 0;
 

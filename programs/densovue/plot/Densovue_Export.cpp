@@ -1,0 +1,93 @@
+// The pictures are the screen's drawing made again inside the kit's hard copy, so that paper and files show what
+// the window shows. Off Windows the vector picture file is the kit's SVG, in place of a Windows metafile.
+#include "Densovue_Export.hpp"
+
+#include "Densovue_Plot_Window.hpp"
+#include "Densovue_Sections.hpp"
+#include "Densovue_State.hpp"
+#include "Densovue_Text_Maps.hpp"
+#include "kit/kit.hpp"
+
+namespace Densovue_Export {
+
+namespace K = vx::kit;
+namespace DS = Densovue_State;
+
+namespace {
+
+constexpr int Select_Flags = 3;
+
+// The file dialog with the proposed name; blank when it was not ended with OK, else the name with its extension.
+std::string choose_file(std::string_view extension) {
+  std::string file = proposed_name(extension);
+  file.resize(DS::Name_Width, ' ');
+  const std::string filter = std::string("Fourier Graphic File|*.").append(extension).append("|");
+  K::WSelectFile(filter, Select_Flags, file, File_Title);
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1) return {};
+  const std::size_t end = file.find_last_not_of(' ');
+  if (end == std::string::npos) return {};
+  return with_extension(file.substr(0, end + 1), extension);
+}
+
+// The view drawn again between the hard copy's start and its end.
+void draw_into_hardcopy(const std::string& name) {
+  K::IGrHardcopy(name);
+  Densovue_Sections::Hardcopy_Drawing = true;
+  Densovue_Plot_Window::redraw();
+  Densovue_Sections::Hardcopy_Drawing = false;
+  K::IGrHardcopy("S");
+}
+
+void picture(int device, const std::string& name) {
+  K::IGrHardcopySelect(1, device);
+  draw_into_hardcopy(name);
+}
+
+}  // namespace
+
+std::string proposed_name(std::string_view extension) {
+  const std::string& code = DS::State.code;
+  const std::size_t first = code.find_first_not_of(' ');
+  const std::string stem = first == std::string::npos ? std::string("densovue")
+                                                       : code.substr(first, code.find_last_not_of(' ') - first + 1);
+  return std::string(stem).append(".").append(extension);
+}
+
+std::string with_extension(std::string_view name, std::string_view extension) {
+  std::string out(name.substr(0, name.find_last_not_of(' ') + 1));
+  const std::size_t slash = out.find_last_of("/\\");
+  const std::size_t dot = out.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) out.resize(dot + 1);
+  else out.append(".");
+  return out.append(extension);
+}
+
+void print_view() {
+  K::IGrHardcopySelect(1, K::HardcopyPrinter);
+  draw_into_hardcopy("");
+}
+
+void export_metafile() {
+  K::IGrHardcopySelect(1, K::HardcopySvg);
+  const std::string name = choose_file("svg");
+  if (!name.empty()) picture(K::HardcopySvg, name);
+}
+
+void export_postscript() {
+  K::IGrHardcopySelect(1, K::HardcopyPostScript);
+  const std::string name = choose_file("ps");
+  if (!name.empty()) picture(K::HardcopyPostScript, name);
+}
+
+void export_section_ascii() {
+  const std::string name = choose_file("asc");
+  if (name.empty()) return;
+  // The writer opens the text-map name; the input's own text map name is given back after it.
+  std::string& target = DS::State.text_map_file;
+  const std::string kept = target;
+  target = name;
+  Densovue_Text_Maps::write_section_text_file();
+  target = kept;
+}
+
+}  // namespace Densovue_Export

@@ -1,0 +1,19 @@
+// The plot window's pointer: the read-out of coordinates and density under the pointer, the turning of the 3-D
+// contour view with the mouse, and the status line that describes the drawn section.
+#pragma once
+
+#include <string>
+
+namespace Densovue_Pointer {
+
+// The mouse messages of the drawing area; positions in the window's graphics units (0..1 from the bottom left).
+void pointer_pressed(float x, float y, int button);
+void pointer_released();
+void pointer_moved(float x, float y);
+// The read-out of a point given in the section's plot units; false (nothing written) when it lies outside the section.
+bool read_out_text(float h, float v, std::string& text);
+// The description of the current section (100 characters), and the same shown in status-bar part 1.
+std::string status_line_text();
+void write_status_text();
+
+}  // namespace Densovue_Pointer

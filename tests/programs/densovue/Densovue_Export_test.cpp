@@ -1,0 +1,143 @@
+// The hard copies: the names proposed and the extension forced on the file name alone, the PostScript and SVG
+// pictures of the view, the printed page, and the section's text equal to the text writer's for the same layer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Densovue_Export.hpp"
+#include "Densovue_Text_Maps.hpp"
+#include "programs/densovue/densovue_plot_support.hpp"
+
+using namespace densovue_test;
+
+namespace {
+
+namespace EX = Densovue_Export;
+
+class Export : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    open_viewer();
+    DS::Display = DS::Display_State{};
+    put_cubic_peak(16);
+    make_plot_bitmap();
+    DS::Display.section_layer = {1, 1, 9};
+    SE::draw_density_section();
+  }
+  void TearDown() override { K::test::reset(); }
+};
+
+// The colour of the picture's first figure, and whether that figure is a filled one (the drawing's clear).
+std::string first_colour(const std::string& ps, bool& filled) {
+  const std::size_t at = ps.find(" setrgbcolor", ps.find("%%Page:"));
+  if (at == std::string::npos) return {};
+  const std::size_t line = ps.rfind('\n', at) + 1;
+  const std::size_t next = ps.find(" setrgbcolor", at + 1);
+  filled = ps.find("fill\n", at) < next;
+  return ps.substr(line, at - line);
+}
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(Export, NamesAreProposedFromTheCodeAndGetTheirExtensionOnTheFileNameAlone) {
+  for (const char* blank : {"", "   "}) {
+    DS::State.code = blank;
+    EXPECT_EQ(EX::proposed_name("ps"), "densovue.ps");
+    EXPECT_EQ(EX::proposed_name("svg"), "densovue.svg");
+    EXPECT_EQ(EX::proposed_name("asc"), "densovue.asc");
+  }
+  DS::State.code = "  quartz  ";
+  EXPECT_EQ(EX::proposed_name("ps"), "quartz.ps");
+  struct Case {
+    const char* name;
+    const char* ext;
+    const char* forced;
+  };
+  for (const Case& c : {Case{"map.eps", "ps", "map.ps"}, Case{"map", "ps", "map.ps"}, Case{"map.", "asc", "map.asc"},
+                        Case{"/home/first.last/map", "svg", "/home/first.last/map.svg"},
+                        Case{"/home/first.last/a.b.eps  ", "ps", "/home/first.last/a.b.ps"},
+                        Case{"C:\\first.last\\map", "ps", "C:\\first.last\\map.ps"}}) {
+    EXPECT_EQ(EX::with_extension(c.name, c.ext), c.forced) << c.name;
+  }
+}
+
+TEST_F(Export, PostScriptAndSvgPicturesOfTheViewAreWrittenUnderTheForcedNameACancelWritesNothing) {
+  Scratch s("export_pictures");
+  DS::State.code = "";
+  answer_file(s.job("map.eps"));
+  EX::export_postscript();
+  EXPECT_EQ(K::test::last_file_dialog().title, EX::File_Title);
+  EXPECT_EQ(K::test::last_file_dialog().name, "densovue.ps");
+  EXPECT_FALSE(fs::exists(s.job("map.eps")));
+  ASSERT_TRUE(fs::exists(s.job("map.ps")));
+  const std::string ps = text_of(s.job("map.ps"));
+  EXPECT_EQ(ps.substr(0, 4), "%!PS");
+  // The page is the picture's, the window's size; a black screen gives a black page.
+  const std::string box = "%%BoundingBox: 0 0 " + std::to_string(K::WInfoGrTarget(1)) + " " +
+                          std::to_string(K::WInfoGrTarget(2));
+  EXPECT_NE(ps.find(box), std::string::npos) << ps.substr(0, 200);
+  bool filled = false;
+  EXPECT_EQ(first_colour(ps, filled), "0.0000 0.0000 0.0000");
+  EXPECT_TRUE(filled);
+  EXPECT_EQ(count_of(ps, "image"), 0);
+  // A white screen gives a white page.
+  K::IGrPaletteRGB(DS::Background_Index, 255, 255, 255);
+  answer_file(s.job("white.ps"));
+  EX::export_postscript();
+  EXPECT_EQ(first_colour(text_of(s.job("white.ps")), filled), "1.0000 1.0000 1.0000");
+  EXPECT_TRUE(filled);
+  fs::remove(s.job("white.ps"));
+
+  answer_file(s.job("view"));
+  EX::export_metafile();
+  ASSERT_TRUE(fs::exists(s.job("view.svg")));
+  const std::string svg = text_of(s.job("view.svg"));
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
+  // The contour lines of the view are in the picture as figures, with no copy of the screen's pixels over them.
+  EXPECT_EQ(count_of(svg, "<image"), 0);
+  EXPECT_GT(count_of(svg, "<path") + count_of(svg, "<polyline") + count_of(svg, "<line"), 10);
+
+  cancel_file();
+  EX::export_postscript();
+  EXPECT_FALSE(fs::exists(s.job("densovue.ps")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.job("")), fs::directory_iterator{}), 2);
+}
+
+TEST_F(Export, ThePrintedViewIsOnePageAndTheSectionTextIsTheWritersOwn) {
+  Scratch s("export_print");
+  K::test::printer_file(s.job("page.pdf"));
+  EX::print_view();
+  K::test::printer_file("");
+  ASSERT_TRUE(fs::exists(s.job("page.pdf")));
+  const std::string pdf = text_of(s.job("page.pdf"));
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_EQ(count_of(pdf, "/Type /Page\n") + count_of(pdf, "/Type /Page\r") + count_of(pdf, "/Type /Page/") +
+                count_of(pdf, "/Type /Page "),
+            1);
+
+  // The text output of a summed view still lists the plain layer; the input's text-map name is kept.
+  DS::State.text_map_file = "input.map";
+  DS::State.code = "job";
+  DS::Display.slab_mode = true;
+  answer_file(s.job("section.txt"));
+  EX::export_section_ascii();
+  EXPECT_EQ(K::test::last_file_dialog().name, "job.asc");
+  EXPECT_EQ(DS::State.text_map_file, "input.map");
+  ASSERT_TRUE(fs::exists(s.job("section.asc")));
+  DS::State.text_map_file = s.job("reference.asc");
+  Densovue_Text_Maps::write_section_text_file();
+  EXPECT_EQ(text_of(s.job("section.asc")), text_of(s.job("reference.asc")));
+
+  // A file that cannot be opened is said.
+  answer_file(s.job("missing/section"));
+  EX::export_section_ascii();
+  EXPECT_EQ(K::test::last_box().text, Densovue_Text_Maps::Ascii_Open_Failed);
+}

@@ -1,0 +1,180 @@
+// The pointer: the read-out of rectangular, oblique and plane sections against the map's own values, the border and
+// the outside; the 3-D contour view turned by drags within its angle limits; the status line's three texts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Densovue_Grid.hpp"
+#include "Densovue_Pointer.hpp"
+#include "programs/densovue/densovue_plot_support.hpp"
+
+using namespace densovue_test;
+
+namespace {
+
+namespace PT = Densovue_Pointer;
+namespace G = Densovue_Grid;
+
+class Pointer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    open_viewer();
+    DS::Display = DS::Display_State{};
+    make_plot_bitmap();
+  }
+  void TearDown() override { K::test::reset(); }
+};
+
+std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
+// The pointer moved onto a point of the section's plot units, as the window's message gives it.
+void move_to(float h, float v) {
+  double gx = 0.0, gy = 0.0;
+  K::IPgUnitsToGrUnits(h, v, gx, gy);
+  PT::pointer_moved(static_cast<float>(gx), static_cast<float>(gy));
+}
+
+std::string read_out(float x, float y, float z, float density) {
+  char b[128];
+  std::snprintf(b, sizeof b, "X:%7.3f   Y:%7.3f   Z:%7.3f   Density:%9.3f", static_cast<double>(x),
+                static_cast<double>(y), static_cast<double>(z), static_cast<double>(density));
+  return b;
+}
+
+}  // namespace
+
+TEST_F(Pointer, RectangularLayersReadOutThePointAndItsDensityTheBorderIncludedOutsideTheStatusLine) {
+  // A map linear inside the cell: the bilinear value of the layer z = 0.5 at (h, v) is h + 2 v + 1.5.
+  put_map(16, 4.0f, 4.0f, 4.0f, 90.0f, [](float x, float y, float z) { return x + 2.0f * y + 3.0f * z; });
+  DS::Display.section_layer = {1, 1, 9};
+  SE::draw_density_section();
+  struct Case {
+    float h, v;
+  };
+  for (const Case c : {Case{0.3f, 0.45f}, Case{0.07f, 0.8f}, Case{0.9f, 0.1f}}) {
+    SCOPED_TRACE(std::to_string(c.h) + ", " + std::to_string(c.v));
+    move_to(c.h, c.v);
+    EXPECT_EQ(trimmed(status_text(1)), read_out(c.h, c.v, 0.5f, c.h + 2.0f * c.v + 1.5f));
+  }
+  // The border reads out (bounds included): the corner (1, 1) is the cell's node 1 again.
+  std::string text;
+  ASSERT_TRUE(PT::read_out_text(1.0f, 1.0f, text));
+  EXPECT_EQ(text, read_out(1.0f, 1.0f, 0.5f, DS::Map.rho(1, 1, 9)));
+  ASSERT_TRUE(PT::read_out_text(0.0f, 0.0f, text));
+  EXPECT_EQ(text, read_out(0.0f, 0.0f, 0.5f, 1.5f));
+  // Outside: the section's description.
+  EXPECT_FALSE(PT::read_out_text(1.01f, 0.5f, text));
+  move_to(1.2f, 0.5f);
+  EXPECT_EQ(trimmed(status_text(1)), " Layer Z:   9/ 17           Z:  0.5000");
+}
+
+TEST_F(Pointer, ObliqueAndPlaneSectionsReadOutTheirPointTakenBackToFractions) {
+  // Monoclinic, sections perpendicular to b drawn on the Cartesian grid: horizontal z, vertical x, layer y = 0.25.
+  put_map(8, 5.0f, 6.0f, 7.0f, 110.0f, [](float x, float y, float z) { return x + y + z; });
+  DS::Display.section_axis = 3;
+  DS::Display.section_layer = {1, 3, 1};
+  SE::draw_density_section();
+  ASSERT_TRUE(DS::Display.oblique_axes[2]);
+  const G::Point c = G::fractional_to_cartesian(G::Point{0.3f, 0.25f, 0.4f});
+  std::string text;
+  ASSERT_TRUE(PT::read_out_text(c(3), c(1), text));
+  EXPECT_EQ(text.substr(0, 36), read_out(0.3f, 0.25f, 0.4f, 0.0f).substr(0, 36));
+  EXPECT_NEAR(std::stof(text.substr(text.find("Density:") + 8)), 0.95f, 2e-3);
+  // A Cartesian point beyond the cell's edge along z is outside.
+  const G::Point out = G::fractional_to_cartesian(G::Point{0.3f, 0.25f, 1.05f});
+  EXPECT_FALSE(PT::read_out_text(out(3), out(1), text));
+
+  // A plane untilted and unturned at depth 2 A of a cubic cell of 4 A: the point (1, 2) is (0.25, 0.5, 0.5).
+  put_map(16, 4.0f, 4.0f, 4.0f, 90.0f, [](float x, float y, float z) { return x + y + z; });
+  DS::Display.section_axis = 1;
+  DS::Display.plane_mode = true;
+  DS::Display.plane_u_range = {0.0f, 3.0f};
+  DS::Display.plane_v_range = {0.0f, 3.0f};
+  DS::Display.plane_depth = 2.0f;
+  DS::Display.plane_normal = {0.0f, 0.0f, 1.0f};
+  SE::draw_density_section();
+  move_to(1.0f, 2.0f);
+  const std::string shown = trimmed(status_text(1));
+  EXPECT_EQ(shown.substr(0, 36), read_out(0.25f, 0.5f, 0.5f, 0.0f).substr(0, 36));
+  EXPECT_NEAR(std::stof(shown.substr(shown.find("Density:") + 8)), 1.25f, 2e-3);
+  EXPECT_FALSE(PT::read_out_text(3.5f, 1.0f, text));
+}
+
+TEST_F(Pointer, DragsTurnTheThreeDimensionalViewOneStepPerMessageWithinItsLimits) {
+  put_cubic_peak(16);
+  DS::Display.plot_kind = 3;
+  SE::draw_density_section();
+  auto& d = DS::Display;
+  PT::pointer_pressed(0.5f, 0.5f, K::LeftButton);
+  // A vertical drag: azimuth -1, elevation up; a horizontal one: azimuth +1, elevation down.
+  int pictures = SE::Pictures_Drawn;
+  PT::pointer_moved(0.5f, 0.52f);
+  EXPECT_FLOAT_EQ(d.view_angle_1, -91.0f);
+  EXPECT_FLOAT_EQ(d.view_angle_2, 23.25f);
+  PT::pointer_moved(0.53f, 0.52f);
+  EXPECT_FLOAT_EQ(d.view_angle_1, -90.0f);
+  EXPECT_FLOAT_EQ(d.view_angle_2, 22.5f);
+  EXPECT_EQ(SE::Pictures_Drawn, pictures + 2);
+  // The elevation stays within 0 to 45.
+  float y = 0.52f;
+  for (int k = 0; k < 40; ++k) PT::pointer_moved(0.53f, y += 0.001f);
+  EXPECT_FLOAT_EQ(d.view_angle_2, 45.0f);
+  for (int k = 0; k < 70; ++k) PT::pointer_moved(0.53f + 0.001f * static_cast<float>(k + 1), y);
+  EXPECT_FLOAT_EQ(d.view_angle_2, 0.0f);
+  // Past -360 the azimuth restarts near 0 with its sign.
+  d.view_angle_1 = -359.5f;
+  PT::pointer_moved(0.5f, y + 0.01f);
+  EXPECT_FLOAT_EQ(d.view_angle_1, -0.5f);
+  // Released: the pointer is followed, nothing turns or is drawn.
+  PT::pointer_released();
+  EXPECT_EQ(d.mouse_button, 0);
+  pictures = SE::Pictures_Drawn;
+  PT::pointer_moved(0.7f, 0.3f);
+  EXPECT_FLOAT_EQ(d.view_angle_1, -0.5f);
+  EXPECT_FLOAT_EQ(d.mouse_x, 0.7f);
+  EXPECT_EQ(SE::Pictures_Drawn, pictures);
+}
+
+TEST_F(Pointer, TheStatusLineDescribesThePlaneTheSummedLayersOrTheLayer) {
+  put_map(48, 4.0f, 4.0f, 4.0f, 90.0f, [](float x, float, float) { return x; });
+  auto& d = DS::Display;
+  struct Case {
+    bool plane, slab;
+    int axis;
+    std::array<float, 3> normal;
+    const char* text;
+  };
+  const Case cases[] = {
+      {true, false, 1, {1.0f, -2.0f, 3.0f}, "Plane      1.000 X     -2.000 Y +      3.000 Z       -4.500  = 0"},
+      {true, false, 1, {-1.0f, 2.0f, -3.0f}, "Plane     -1.000 X +      2.000 Y     -3.000 Z +        4.500  = 0"},
+      {true, true, 1, {1.0f, 2.0f, 3.0f}, ""},
+      {false, true, 1, {}, " Add Layers Z            0.2500 <-> 0.7500"},
+      {false, true, 2, {}, " Add Layers X            0.2500 <-> 0.7500"},
+      {false, false, 1, {}, " Layer Z:   5/ 49           Z:  0.0833"},
+      {false, false, 3, {}, " Layer Y:   2/ 49           Y:  0.0208"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    d.plane_mode = c.plane;
+    d.slab_mode = c.slab;
+    d.section_axis = c.axis;
+    d.plane_normal = c.normal;
+    d.plane_u_range = {0.5f, 2.0f};
+    d.plane_v_range = {1.0f, 3.0f};
+    d.plane_depth = 2.0f;
+    d.sum_range_from = 0.25f;
+    d.sum_range_to = 0.75f;
+    d.section_layer = {1, 2, 5};
+    const std::string t = PT::status_line_text();
+    EXPECT_EQ(t.size(), 100u);
+    EXPECT_EQ(trimmed(t), c.text);
+    if (c.plane && !c.slab) {
+      EXPECT_FLOAT_EQ(d.plane_constant, c.normal[0] > 0.0f ? -4.5f : 4.5f);
+    }
+  }
+  // Every drawing ends with its description.
+  d.plane_mode = d.slab_mode = false;
+  d.section_axis = 1;
+  SE::draw_density_section();
+  EXPECT_EQ(trimmed(status_text(1)), " Layer Z:   5/ 49           Z:  0.0833");
+}
