@@ -27,7 +27,6 @@ namespace vanex_window_calls {
 
 using vanex_plot_pending::Note;
 
-void MouseMovement_graph2d() { Note("MouseMovement_graph2d"); }
 void MouseMovement_DragPlot() { Note("MouseMovement_DragPlot"); }
 void MouseMovement_SelExclReg() { Note("MouseMovement_SelExclReg"); }
 void MouseMovement_OffsetAlign() { Note("MouseMovement_OffsetAlign"); }
