@@ -416,12 +416,7 @@ void run_P4P_import() {
   write_info("    >>> import.cif file has been created.");
   write_info("");
   // The log of a completed import is not kept; a failed one keeps it for the user to read.
-  int& log = Tabrix_Screen::log_unit;
-  if (log > 0) {
-    const int unit = log;
-    log = 0;
-    if (vx::rt::close(unit).ok()) vx::rt::remove_file("tabrix.log");
-  }
+  if (Tabrix_Screen::close_log_unit()) vx::rt::remove_file("tabrix.log");
   Tabrix_Screen::end_program(0);
 }
 

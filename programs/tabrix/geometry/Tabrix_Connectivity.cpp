@@ -145,7 +145,7 @@ void calcul_connectivity_atom() {
   if (const vx::rt::IoStatus st = Staged_Output::Open(Distance_Unit, Distance_File); !st.ok()) {
     framed(std::string(" ").append(Distance_File).append(" could not be created (").append(Staged_Output::Cause(st))
                .append(")"));
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
     return;
   }
   const float d_max = Tabrix_Settings::settings.CONNECTIVITY_dmax;

@@ -254,7 +254,7 @@ void calcul_connect() {
     } else {
       write_info(std::string("   > ").append(name).append(" for SHAPE could not be written (")
                      .append(Staged_Output::Cause(st)).append(")."));
-      Tabrix_Screen::path_refused = true;
+      Tabrix_Screen::refuse_path();
     }
     write_info("");
   }

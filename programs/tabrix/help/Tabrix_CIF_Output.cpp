@@ -74,7 +74,7 @@ void put_CIF_line(const std::string& t) {
       return;
     }
     Tabrix_Screen::write_info(" => The CIF file does not take the CIF lines any more.");
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
     vx::rt::close(CIF_channel);
     CIF_channel = 0;
   }
@@ -184,7 +184,7 @@ void open_CIF_result_file() {
   bool begun = false;
   if (!open_tabrix_cif(begun)) {
     Tabrix_Screen::write_info(" => tabrix.cif cannot be created: the results are not written in CIF form.");
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
     return;
   }
   Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
@@ -270,7 +270,7 @@ void return_CIF_channel() {
   bool begun = false;
   if (!open_tabrix_cif(begun)) {
     Tabrix_Screen::write_info(" => tabrix.cif cannot be reopened: the results are not written in CIF form.");
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
     return;
   }
   if (begun) {

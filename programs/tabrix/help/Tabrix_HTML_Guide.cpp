@@ -524,7 +524,7 @@ bool create_TABRIX_HTML() {
     write_info(std::string("   The Tabrix user's guide (tabrix.html) could not be created (")
                    .append(Staged_Output::Cause(opened)).append(")."));
     write_info("");
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
     return false;
   }
   V.HTML_unit = unit;
@@ -535,7 +535,7 @@ bool create_TABRIX_HTML() {
     write_info(std::string("   The Tabrix user's guide (tabrix.html) could not be written completely (")
                    .append(Staged_Output::Cause(st)).append(")."));
     write_info("");
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
     return false;
   }
   write_info("");

@@ -272,7 +272,7 @@ void search_tetragonal_axis() {
   if (const vx::rt::IoStatus st = Staged_Output::Copy(setting_file[best], result_file[best]); !st.ok()) {
     framed(std::string("   >>> Error writing the ").append(result_file[best]).append(" file (")
                .append(Staged_Output::Cause(st)).append(") <<<"));
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
   }
 }
 

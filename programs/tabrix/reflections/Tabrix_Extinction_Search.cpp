@@ -68,7 +68,7 @@ int open_output(const std::string& name) {
   if (const vx::rt::IoStatus st = unit > 0 ? Staged_Output::Open(unit, name) : vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"};
       !st.ok()) {
     framed(std::string("   >>> Error opening the ").append(name).append(" file (").append(Staged_Output::Cause(st)).append(") <<<"));
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
     return -1;
   }
   return unit;
@@ -79,7 +79,7 @@ void close_output(int unit, const std::string& name, bool report) {
   if (unit <= 0) return;
   if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, name); !st.ok()) {
     framed(std::string("   >>> Error writing the ").append(name).append(" file (").append(Staged_Output::Cause(st)).append(") <<<"));
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
     return;
   }
   if (report) framed(std::string("  > The ").append(vx::rt::trim(name)).append(" file has been created."));

@@ -201,7 +201,7 @@ void search_hkl_F2(std::string_view typed_mode) {
     if (const vx::rt::IoStatus st = unit > 0 ? Staged_Output::Open(unit, file) : vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"};
         !st.ok()) {
       framed(std::string("   >>> Error opening the ").append(file).append(" file (").append(Staged_Output::Cause(st)).append(") <<<"));
-      Tabrix_Screen::path_refused = true;
+      Tabrix_Screen::refuse_path();
       unit = -1;
     }
   }
@@ -234,7 +234,7 @@ void search_hkl_F2(std::string_view typed_mode) {
     // The file takes its name only whole.
     if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, file); !st.ok()) {
       framed(std::string("   >>> Error writing the ").append(file).append(" file (").append(Staged_Output::Cause(st)).append(") <<<"));
-      Tabrix_Screen::path_refused = true;
+      Tabrix_Screen::refuse_path();
       return;
     }
     if (!report) return;

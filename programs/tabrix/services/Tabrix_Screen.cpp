@@ -12,6 +12,14 @@
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 
+struct Tabrix_Screen::Screen_Access {
+  static constexpr Screen_Variables& Values = Screen_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Screen::Screen_Access::Values;
+}  // namespace
+
 namespace Tabrix_Screen {
 
 namespace {
@@ -42,9 +50,9 @@ std::string log_failure_line(const vx::rt::IoStatus& st) {
 // The channel's file leaves it: a documentation file is put under its name (the status says whether it could be),
 // tabrix.log is closed.
 vx::rt::IoStatus release_log() {
-  const int unit = log_unit;
+  const int unit = V.log_unit;
   const std::string file = attached_file;
-  log_unit = 0;
+  V.log_unit = 0;
   attached_file.clear();
   if (unit <= 0) return {};
   if (file.empty()) return vx::rt::close(unit);
@@ -52,10 +60,10 @@ vx::rt::IoStatus release_log() {
 }
 
 void stop_on_log_failure() {
-  write_screen(log_failure_line(vx::rt::unit_failure(log_unit)));
+  write_screen(log_failure_line(vx::rt::unit_failure(V.log_unit)));
   write_screen(" Program will be stopped !");
-  const int unit = log_unit;
-  log_unit = 0;
+  const int unit = V.log_unit;
+  V.log_unit = 0;
   if (attached_file.empty()) {
     vx::rt::close(unit);
   } else {
@@ -79,8 +87,8 @@ void write_info(std::string_view text, int n) {
     line += part;
   }
   write_screen(line);
-  if (log_unit > 0) {
-    if (vx::rt::write_line(log_unit, line).error() || vx::rt::flush(log_unit).error()) stop_on_log_failure();
+  if (V.log_unit > 0) {
+    if (vx::rt::write_line(V.log_unit, line).error() || vx::rt::flush(V.log_unit).error()) stop_on_log_failure();
   }
 }
 
@@ -121,8 +129,8 @@ std::string read_keyboard_line() {
 void write_read_error(std::string_view line) {
   const std::string middle = std::string("   >> Error reading file at line: ").append(vx::rt::trim(line)).append(" !");
   for (const std::string& l : {std::string(" "), middle, std::string(" ")}) write_screen(l);
-  if (log_unit > 0) {
-    for (const std::string& l : {std::string(" "), middle, std::string(" ")}) vx::rt::write_line(log_unit, l);
+  if (V.log_unit > 0) {
+    for (const std::string& l : {std::string(" "), middle, std::string(" ")}) vx::rt::write_line(V.log_unit, l);
   }
 }
 
@@ -142,7 +150,7 @@ void write_log_open_error() {
 void write_file_error(std::string_view name, bool opening, std::string_view cause) {
   write_info(std::string(opening ? "Error opening the file: " : "Error writing the file: ")
                  .append(vx::rt::trim(name)).append(" (").append(cause).append(")"));
-  path_refused = true;
+  V.path_refused = true;
 }
 
 int open_result_unit(const std::string& name, bool append) {
@@ -176,7 +184,7 @@ bool write_result_file(const std::string& name, const std::vector<std::string>& 
 
 void not_available(std::string_view what) {
   write_info(std::string(" => Not available in this build: ").append(vx::rt::trim(what)));
-  path_refused = true;
+  V.path_refused = true;
 }
 
 bool test_file_exist(std::string_view name, std::string_view mode) {
@@ -197,7 +205,7 @@ void open_log() {
   o.status = "replace";
   o.action = "write";
   if (unit < 0 || vx::rt::open(unit, "tabrix.log", o).error()) write_log_open_error();
-  log_unit = unit;
+  V.log_unit = unit;
 }
 
 bool attach_log(std::string_view file, bool append) {
@@ -210,7 +218,7 @@ bool attach_log(std::string_view file, bool append) {
     o.action = "write";
     if (append) o.position = "append";
     if (unit < 0 || vx::rt::open(unit, std::string(file), o).error()) write_log_open_error();
-    log_unit = unit;
+    V.log_unit = unit;
   } else {
     // A documentation file takes its name only whole, when the channel leaves it.
     const vx::rt::IoStatus st =
@@ -220,7 +228,7 @@ bool attach_log(std::string_view file, bool append) {
       write_file_error(file, true, Staged_Output::Cause(st));
       end_program(1);
     }
-    log_unit = unit;
+    V.log_unit = unit;
     attached_file = std::string(file);
   }
   // Said in the file the channel holds now.
@@ -234,7 +242,7 @@ void end_program(int code) {
   Tabrix_Debug::close_debug_file();
   // The application's files take their names before the end: a failure is said in the log and decides the status.
   if (closing_step != nullptr && !closing_step()) code = 1;
-  if (log_unit > 0) {
+  if (V.log_unit > 0) {
     const std::string file = attached_file;
     if (const vx::rt::IoStatus st = release_log(); st.error()) {
       if (file.empty()) {
@@ -246,14 +254,22 @@ void end_program(int code) {
     }
   }
   vx::rt::flush_all();
-  vx::rt::stop(path_refused ? 1 : code);
+  vx::rt::stop(V.path_refused ? 1 : code);
+}
+
+void refuse_path() { V.path_refused = true; }
+
+bool close_log_unit() {
+  const int unit = V.log_unit;
+  V.log_unit = 0;
+  return unit > 0 && vx::rt::close(unit).ok();
 }
 
 void reset_screen() {
-  path_refused = false;
-  if (log_unit > 0 && !attached_file.empty()) Staged_Output::Discard(log_unit, attached_file);
-  if (log_unit > 0 && attached_file.empty()) vx::rt::close(log_unit);
-  log_unit = 0;
+  V.path_refused = false;
+  if (V.log_unit > 0 && !attached_file.empty()) Staged_Output::Discard(V.log_unit, attached_file);
+  if (V.log_unit > 0 && attached_file.empty()) vx::rt::close(V.log_unit);
+  V.log_unit = 0;
   attached_file.clear();
 }
 

@@ -6,11 +6,22 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Screen {
 
-inline int log_unit = 0;        // the output channel; 0 while no file is attached
-// A request met a path this build does not carry, or a file could not be written: the run ends with status 1.
-inline bool path_refused = false;
+struct Screen_Access;  // this module's write key, defined where it writes
+struct Screen_Variables {
+  int log_unit = 0;  // the output channel; 0 while no file is attached
+  // A request met a path this build does not carry, or a file could not be written: the run ends with status 1.
+  bool path_refused = false;
+};
+// Written only by this module's files and by the tests' key.
+using Screen_Store = vx::rt::Owned_State<Screen_Variables, Screen_Access, ::Tabrix_Test_Access>;
+inline constexpr const int& log_unit = Screen_Store::View.log_unit;
+inline constexpr const bool& path_refused = Screen_Store::View.path_refused;
 inline const std::string program_version = "May 2016";
 inline const std::string program_contact = "tabrix@vardex-viduv.org";
 inline const std::string program_web_address = "https://vardex-viduv.org/tabrix";
@@ -57,6 +68,11 @@ void set_closing_step(Closing_Step step);
 // Closes the trace, the application's files, the output channel and every unit, then ends the program: status 1
 // when a path was refused or a file could not be written.
 [[noreturn]] void end_program(int code = 0);
+// A layer that refused a request or failed a file in its own words: the run ends with status 1.
+void refuse_path();
+// The output channel closed and left empty, so that the end of the run writes no more to it: true when a channel
+// was open and closed cleanly (the caller may then remove its file).
+bool close_log_unit();
 // No channel, no refusal: the state before a run (tests start each case so).
 void reset_screen();
 

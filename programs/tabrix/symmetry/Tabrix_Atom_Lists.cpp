@@ -225,7 +225,7 @@ void write_atoms_list_cart() {
     } else {
       write_info(std::string("   ! tabrix_shape.dat for SHAPE could not be written (").append(Staged_Output::Cause(st))
                      .append(") !"));
-      Tabrix_Screen::path_refused = true;
+      Tabrix_Screen::refuse_path();
     }
     write_info("");
   }

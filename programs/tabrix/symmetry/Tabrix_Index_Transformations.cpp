@@ -181,7 +181,7 @@ void transf_HKl_file() {
   for (const Output* o : {&t, &i1, &n2, &i2}) {
     if (o->ok) continue;
     write_info(std::string("   >>> Error writing the ").append(o->name).append(" file (").append(o->cause).append(") <<<"));
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
   }
 }
 

@@ -70,6 +70,7 @@
 #include "run_data/Vardex_Run_Data_structure_factors.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "services/Tabrix_Debug.hpp"
+#include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Index_Transformations.hpp"
@@ -326,6 +327,8 @@ float non_owner() {
   Tabrix_Niggli::Niggli_matrix_found = true;
 #elif VX_CASE == 111  // a variable of the calculator's Tabrix_Reflection_Geometry, which only that module writes
   Tabrix_Reflection_Geometry::theta_computed = true;
+#elif VX_CASE == 112  // a variable of the calculator's Tabrix_Screen, which others change through its operations
+  Tabrix_Screen::path_refused = true;
 #endif
   return seen;
 }

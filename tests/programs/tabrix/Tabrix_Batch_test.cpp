@@ -3,6 +3,7 @@
 
 #include "app/shell/Tabrix_Shell.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "support/listing_support.hpp"
 
@@ -53,13 +54,13 @@ namespace {
 
 TEST_F(TabrixKeys, AKeywordFileThatCannotBeReadSaysSoAndSkipsTheEndCheck) {
   // A unit that holds no readable file stands for a record the run time cannot read.
-  Tabrix_Screen::path_refused = false;
+  Tabrix_Test_Access::values<Tabrix_Screen::Screen_Store>().path_refused = false;
   bool read = true;
   const Lines out = Capture(6, [&] { read = Tabrix_Batch::read_qvl_input_file(97); });
   EXPECT_FALSE(read);
   EXPECT_EQ(out, (Lines{"   ", "  Error reading file", "   "}));
   EXPECT_TRUE(Tabrix_Screen::path_refused);  // the run ends with status 1
-  Tabrix_Screen::path_refused = false;
+  Tabrix_Test_Access::values<Tabrix_Screen::Screen_Store>().path_refused = false;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "services/Tabrix_Screen.hpp"
 #include "tabrix_reflection_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace FC = Tabrix_FCF;
 namespace RK = Tabrix_Request_Keywords;
@@ -97,7 +98,7 @@ TEST_F(TabrixFCF, PlotAgainstSinThetaOverLambdaWithTheCellOfTheFile) {
   Write("p21c.fcf", with_cell);
   Read("p21c.fcf");
   RK::requests.fcf_file.plot = RK::requests.fcf_file.plot_stl = true;
-  Tabrix_Screen::path_refused = false;
+  Tabrix_Test_Access::values<Tabrix_Screen::Screen_Store>().path_refused = false;
   Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
   EXPECT_EQ(Line(l, " R1 = "), "        R1 =     0.1097");
   EXPECT_FALSE(Tabrix_Screen::path_refused);

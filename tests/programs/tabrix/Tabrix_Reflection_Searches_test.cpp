@@ -129,14 +129,14 @@ TEST_F(TabrixReflectionSearches, ASearchFileOnAFullDiskIsSaid) {
   SR::search_requests.hkl_output_file_name = "data_NEG.hkl";
   { std::ofstream("data_NEG.hkl") << "earlier\n"; }
   std::filesystem::create_symlink("/dev/full", "data_NEG.hkl.part");
-  Tabrix_Screen::path_refused = false;
+  Tabrix_Test_Access::values<Tabrix_Screen::Screen_Store>().path_refused = false;
   const Lines neg = Capture(6, [] { RS::search_hkl_F2("NEG"); });
   EXPECT_TRUE(Holds(neg, "   >>> Error writing the data_NEG.hkl file (No space left on device) <<<"));
   EXPECT_FALSE(Holds(neg, "  > The data_NEG.hkl file has been created."));
   EXPECT_EQ(vxtest::ReadLines("data_NEG.hkl"), Lines{"earlier"});
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("data_NEG.hkl.part")));
   EXPECT_TRUE(Tabrix_Screen::path_refused);
-  Tabrix_Screen::path_refused = false;
+  Tabrix_Test_Access::values<Tabrix_Screen::Screen_Store>().path_refused = false;
 }
 
 TEST_F(TabrixReflectionSearches, EquivalentsOfATriple) {

@@ -10,6 +10,7 @@
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 #include "rt/stop.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
@@ -53,13 +54,13 @@ TEST_F(TabrixShellTest, WriteInfoKeepsTheLengthGivenAndBlanksGiveThreeBlanks) {
 TEST_F(TabrixShellTest, WriteInfoWritesTheLogAfterTheScreenAndReadErrorsBoth) {
   const std::string log = (dir_ / "tabrix.log").string();
   ASSERT_TRUE(vx::rt::open(77, log, {.status = "replace", .action = "write"}).ok());
-  TScreen::log_unit = 77;
+  Tabrix_Test_Access::values<TScreen::Screen_Store>().log_unit = 77;
   Lines screen = Screen([] {
     TScreen::write_info("abc", 3);
     TScreen::write_read_error("1 2 3   ");
   });
   vx::rt::close(77);
-  TScreen::log_unit = 0;
+  Tabrix_Test_Access::values<TScreen::Screen_Store>().log_unit = 0;
   const Lines expected = {"  abc", " ", "   >> Error reading file at line: 1 2 3 !", " "};
   EXPECT_EQ(screen, expected);
   EXPECT_EQ(vxtest::ReadLines(log), expected);
@@ -67,7 +68,7 @@ TEST_F(TabrixShellTest, WriteInfoWritesTheLogAfterTheScreenAndReadErrorsBoth) {
 
 TEST_F(TabrixShellTest, AFailedLogWriteStopsWithItsTwoLines) {
   ASSERT_TRUE(vx::rt::open(78, "/dev/full", {.status = "old", .action = "write"}).ok());
-  TScreen::log_unit = 78;
+  Tabrix_Test_Access::values<TScreen::Screen_Store>().log_unit = 78;
   int code = -1;
   Lines screen = Screen([&] {
     try {

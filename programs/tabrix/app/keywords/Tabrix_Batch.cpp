@@ -290,7 +290,7 @@ void write_read_error_lines() {
   Tabrix_Screen::write_info("");
   Tabrix_Screen::write_info("Error reading file");
   Tabrix_Screen::write_info("");
-  Tabrix_Screen::path_refused = true;  // the run read less than its file held
+  Tabrix_Screen::refuse_path();  // the run read less than its file held
 }
 
 void run_keywords() {

@@ -80,7 +80,7 @@ bool start_record() {
   if (!st.ok()) {
     write_info(std::string(" => The record file tabrix.qvl cannot be created (").append(Staged_Output::Cause(st))
                    .append("): the typed lines are not recorded."));
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
     return false;
   }
   V.record_unit = unit;
@@ -93,7 +93,7 @@ void record(const std::string& line) {
   if (const vx::rt::IoStatus st = vx::rt::write_line(record_unit, vx::rt::trim(line)); st.error()) {
     write_info(std::string(" => The record file tabrix.qvl does not take the typed lines any more (")
                    .append(Staged_Output::Cause(st)).append(")."));
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
     Staged_Output::Discard(record_unit, Record_File);
     V.record_unit = 0;
   }
@@ -447,7 +447,7 @@ void close_record_file() {
   if (const vx::rt::IoStatus st = Staged_Output::Commit(unit, Record_File); !st.ok()) {
     write_info(std::string(" => The record file tabrix.qvl lost lines (").append(Staged_Output::Cause(st))
                    .append(")."));
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
   }
 }
 

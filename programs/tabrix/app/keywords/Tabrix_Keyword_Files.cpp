@@ -107,7 +107,7 @@ bool read_keywords_from_file(std::string_view file_name) {
     write_info("");
     write_info(std::string(" => The keyword file ").append(name).append(" cannot be read."));
     write_info("");
-    Tabrix_Screen::path_refused = true;
+    Tabrix_Screen::refuse_path();
     return false;
   }
   if (kind == Input_Kind::Qvl && Tabrix_Request_Keywords::file_from_command_line) {
