@@ -1,0 +1,77 @@
+// The plotting program's preferences dialog: its tab pages, the working copy of the colours it edits, its loop and "Apply".
+#pragma once
+
+#include <optional>
+
+#include "kit/kit.hpp"
+#include "rt/array.hpp"
+#include "vanex_preferences.hpp"
+
+namespace vanex_preferences {
+
+// The main window's menu item that opens the dialog.
+inline constexpr int Cmd_Preferences = 40033;
+inline constexpr int Dialog_Preferences = 115;
+inline constexpr int Tab_Pages = 1075;
+inline constexpr int Button_Apply = 1;
+inline constexpr int Button_Exit = 2;
+inline constexpr int Button_Save_Global = 1076;
+inline constexpr int Button_Save_Local = 1321;
+inline constexpr int Button_Load_Local = 1393;
+
+// The pages of the tab control, each known by its own resource number.
+inline constexpr int Page_Profiles = 116;
+inline constexpr int Page_PRF = 117;
+inline constexpr int Page_Graph2D = 111;
+inline constexpr int Page_Contour = 125;
+inline constexpr int Page_Graph3D = 112;
+inline constexpr int Page_Surface = 114;
+inline constexpr int Page_QuickView = 113;
+inline constexpr int Page_Environment = 118;
+
+// Page 112.
+inline constexpr int Field_Graph3D_Swatch = 1073;
+inline constexpr int Button_Graph3D_Background = 1074;
+inline constexpr int Field_Graph3D_Title = 1284;
+inline constexpr int Field_Graph3D_Type = 1223;
+// Page 113.
+inline constexpr int Field_QV_Background_Swatch = 1069;
+inline constexpr int Field_QV_Foreground_Swatch = 1070;
+inline constexpr int Button_QV_Background = 1071;
+inline constexpr int Button_QV_Foreground = 1072;
+
+// The colours and choices the dialog edits before "Apply": the rest is read from the fields themselves.
+struct Work_Copy {
+  vx::rt::FVec<Profile_Style, 12> profile_styles{};
+  int ycalc_colour = 0, ydiff_colour = 0, refl_colour = 0, excl_colour = 0;
+  int ycalc_line_style = 0, ydiff_line_style = 0, ycalc_pitch = 1, ydiff_pitch = 1, refl_pitch = 1;
+  bool refl_live = false;
+  int frame_background = 0, frame_foreground = 0;
+  int title_colour = 0, x_label_colour = 0, y_label_colour = 0, x_scale_colour = 0, y_scale_colour = 0;
+  int graph3d_background = 0;
+  int surface_background = 0, surface_lattice = 0, surface_min_colour = 0, surface_max_colour = 0, surface_kind = 1;
+  int qv_background = 0, qv_foreground = 0;
+  int contour_background = 0, contour_foreground = 0, contour_min_colour = 0, contour_max_colour = 0;
+  int contour_kind = 1, contour_granularity = 20;
+  vx::rt::FVec<int, 20> contour_custom{};
+};
+inline Work_Copy Preferences_Work_Copy{};
+
+// Registers dialog 115 with the kit (done by Preferences_Dialog; tests call it to load the dialog themselves).
+void Register_Preferences_Dialog();
+// Opens dialog 115 (owned by the window given), runs it until "Exit" or its close box, and unloads it.
+void Preferences_Dialog(std::optional<int> owner = std::nullopt);
+// The opening half of Preferences_Dialog: load, fill, show, the page by the plot mode.
+void Open_Preferences_Dialog(std::optional<int> owner = std::nullopt);
+// Runs the open dialog's messages until it is closed, then unloads it.
+void Preferences_Message_Loop();
+// The working copy made again from the record and every page filled from them.
+void Fill_Preference_Pages();
+void Preference_Field_Changed(int field, int active);
+void Preference_Buttons(int button);
+
+void Set_Graph3D_Swatch();
+void Set_QuickView_Swatches();
+void Fill_Graph3D_Title();
+
+}  // namespace vanex_preferences
