@@ -1,9 +1,15 @@
 #include "window/vanex_preferences_dialog.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kit/kit.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/text.hpp"
+#include "vanex_configuration.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
@@ -16,6 +22,108 @@ namespace K = vx::kit;
 namespace W = vanex_shared_state;
 
 namespace {
+
+// An environment text: its edit field, chooser button (0: typed only), label, chooser title and the record's field.
+struct Environment_Text {
+  int field, button;
+  const char* label;
+  const char* title;
+  vx::rt::TextRef (*target)();
+};
+const std::vector<Environment_Text>& environment_texts() {
+  static const std::vector<Environment_Text> texts = {
+      {Field_Engine_Folder, Button_Engine_Folder, "Path Vardex", "Select Vardex Directory",
+       [] { return vx::rt::TextRef(Preferences.vardex_path); }},
+      {Field_Engine_Exe, Button_Engine_Exe, "Vardex exe", "Select Vardex Executable file",
+       [] { return vx::rt::TextRef(Preferences.engine_program); }},
+      {Field_Text_Editor, Button_Text_Editor, "Text editor", "Select text editor program",
+       [] { return vx::rt::TextRef(Preferences.text_editor); }},
+      {Field_Web_Navigator, Button_Web_Navigator, "Web navigator", "Select web navigator program",
+       [] { return vx::rt::TextRef(Preferences.web_navigator); }},
+      {Field_Pdf_Reader, Button_Pdf_Reader, "PDF reader", "Select PDF reader program",
+       [] { return vx::rt::TextRef(Preferences.pdf_reader); }},
+      {Field_Cif_Viewer, Button_Cif_Viewer, "CIF viewer", "Select CIF viewer program",
+       [] { return vx::rt::TextRef(Preferences.cif_viewer); }},
+      {Field_Ps_Viewer, Button_Ps_Viewer, "PS viewer", "Select PostScript viewer program",
+       [] { return vx::rt::TextRef(Preferences.ps_viewer); }},
+      {Field_Compressor, Button_Compressor, "Compression", "Select Compression program",
+       [] { return vx::rt::TextRef(Preferences.archive_command); }},
+      {Field_Console_Prefix, 0, "Prefix command for invoking console programs", "",
+       [] { return vx::rt::TextRef(Preferences.console_prefix); }},
+  };
+  return texts;
+}
+
+void editor_state() {
+  const int state = Preferences.internal_text_editor ? K::FieldDisabled : K::FieldEnabled;
+  K::WDialogFieldState(Field_Text_Editor, state);
+  K::WDialogFieldState(Button_Text_Editor, state);
+}
+
+// A chooser's result into its text and edit field at once; a chooser ended without OK changes nothing.
+void choose_environment(const Environment_Text& e) {
+  vx::rt::Text<180> chosen;
+  vx::rt::TextRef target = e.target();
+  if (e.field == Field_Engine_Folder) {
+    chosen = target.view().substr(0, std::min<std::size_t>(target.view().size(), 180));
+    K::WSelectDir(0, chosen, e.title);
+  } else {
+    chosen = target.trimmed();
+    const char* filter = e.field == Field_Engine_Exe ? "Input executable Vardex File |*.exe|" : "Programs files|*.exe;*|";
+    K::WSelectFile(filter, 0, chosen, e.title);
+  }
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1 || chosen.trimmed().empty()) return;
+  std::string value = chosen.trimmed();
+  if (e.field == Field_Engine_Exe) {
+    // The engine runs as the suite folder, a separator and this name: only a program of that folder can run.
+    const std::filesystem::path p(value);
+    const std::filesystem::path folder(Preferences.vardex_path.trimmed());
+    std::error_code ec;
+    const bool inside = !folder.empty() && std::filesystem::equivalent(p.parent_path(), folder, ec);
+    const std::string name = p.filename().string();
+    if (!inside || name.size() > 30) {
+      ORVL_GUI_Messages::Show_Error_Message("The engine must be a program of at most 30 characters in the suite folder");
+      return;
+    }
+    value = name;
+  }
+  target = value;
+  K::WDialogPutString(e.field, target.trimmed());
+}
+
+void save_preferences(std::string_view mode) {
+  bool err = true;
+  vx::rt::Text<180> name;
+  Write_Preferences(err, name, mode);
+  if (err) ORVL_GUI_Messages::Show_Error_Message("Trouble saving preferences! Check file!");
+}
+
+void load_local_preferences() {
+  vx::rt::Text<512> here;
+  K::IOsDirName(here);
+  const std::string name =
+      here.trimmed() + vanex_shared_state::PathSep + vanex_configuration::Preferences_File_Name.trimmed();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) {
+    K::WMessageBox(K::OkOnly, K::ExclamationIcon, 1, "ERROR: Local preferences file not found",
+                   "Loading preferences file");
+    return;
+  }
+  bool err = true;
+  vx::rt::Text<180> message;
+  Read_Preferences(name, err, message);
+  if (err) {
+    K::WMessageBox(K::OkOnly, K::ExclamationIcon, 1,
+                   "ERROR: Reading local preferences file.\r" + message.trimmed() +
+                       "The preferences default will be restore",
+                   "Loading preferences file");
+    Set_Default_Preferences();
+  }
+  K::WDialogSelect(Dialog_Preferences);
+  Fill_Preference_Pages();
+  vanex_window_calls::Plot_Current_Mode();
+  K::WDialogSelect(Dialog_Preferences);
+}
 
 void build_dialog(K::Dialog_Spec& d) {
   d.id = Dialog_Preferences;
@@ -46,6 +154,22 @@ void build_dialog(K::Dialog_Spec& d) {
   on(Page_QuickView, 3013, K::Field_Kind::Label, "Foreground");
   on(Page_QuickView, Field_QV_Foreground_Swatch, K::Field_Kind::Label, "      ");
   on(Page_QuickView, Button_QV_Foreground, K::Field_Kind::PushButton, "Change");
+  // Page 118.
+  on(Page_Environment, 3021, K::Field_Kind::Group, " Vardex Viduv context");
+  on(Page_Environment, Field_Engine_Folder, K::Field_Kind::Text, "Path Vardex");
+  on(Page_Environment, Button_Engine_Folder, K::Field_Kind::PushButton, "Search...");
+  on(Page_Environment, Field_Engine_Exe, K::Field_Kind::Text, "Vardex exe");
+  on(Page_Environment, Button_Engine_Exe, K::Field_Kind::PushButton, "Select...");
+  on(Page_Environment, Box_Save_Context, K::Field_Kind::CheckBox, "Always save context");
+  on(Page_Environment, 3022, K::Field_Kind::Group, " Program utilities");
+  for (const Environment_Text& e : environment_texts()) {
+    if (e.button == 0 || e.field == Field_Engine_Folder || e.field == Field_Engine_Exe) continue;
+    on(Page_Environment, e.field, K::Field_Kind::Text, e.label);
+    on(Page_Environment, e.button, K::Field_Kind::PushButton, "Select...");
+    if (e.field == Field_Text_Editor)
+      on(Page_Environment, Box_Internal_Editor, K::Field_Kind::CheckBox, "Use internal text editor");
+  }
+  on(Page_Environment, Field_Console_Prefix, K::Field_Kind::Text, "Prefix command for invoking console programs");
   // The dialog's own buttons, under the tabs.
   d.add(Button_Apply, K::Field_Kind::PushButton, "Apply");
   d.add(Button_Exit, K::Field_Kind::PushButton, "Exit");
@@ -131,6 +255,11 @@ void apply() {
   K::WDialogGetString(Field_Graph3D_Title, title);
   p.plot3d_title = title.view();
   p.plot3d_background = w.graph3d_background;
+  for (const Environment_Text& e : environment_texts()) {
+    vx::rt::Text<512> typed;
+    K::WDialogGetString(e.field, typed);
+    e.target() = typed.trimmed();
+  }
   if (W::QuickView_Open) {
     namespace Q = vanex_win_qvprf;
     if (Q::QV_Count > 0) {
@@ -168,8 +297,16 @@ void Fill_Graph3D_Title() {
   K::WDialogFieldState(Field_Graph3D_Type, K::FieldDisabled);
 }
 
+void Fill_Environment_Page() {
+  for (const Environment_Text& e : environment_texts()) K::WDialogPutString(e.field, e.target().trimmed());
+  K::WDialogPutCheckBox(Box_Save_Context, Preferences.always_save_context ? 1 : 0);
+  K::WDialogPutCheckBox(Box_Internal_Editor, Preferences.internal_text_editor ? 1 : 0);
+  editor_state();
+}
+
 void Fill_Preference_Pages() {
   copy_to_work();
+  Fill_Environment_Page();
   Fill_Graph3D_Title();
   Set_Graph3D_Swatch();
   Set_QuickView_Swatches();
@@ -178,6 +315,19 @@ void Fill_Preference_Pages() {
 void Preference_Field_Changed(int field, int active) {
   // A move of the focus from one field to another is no change of a value.
   if (field != active) return;
+  int ticked = 0;
+  switch (field) {
+    case Box_Save_Context:
+      K::WDialogGetCheckBox(field, ticked);
+      Preferences.always_save_context = ticked != 0;
+      return;
+    case Box_Internal_Editor:
+      K::WDialogGetCheckBox(field, ticked);
+      Preferences.internal_text_editor = ticked != 0;
+      editor_state();
+      return;
+    default: return;
+  }
 }
 
 void Preference_Buttons(int button) {
@@ -193,7 +343,13 @@ void Preference_Buttons(int button) {
     case Button_QV_Foreground:
       if (choose_colour(w.qv_foreground)) Set_QuickView_Swatches();
       return;
-    default: return;
+    case Button_Save_Global: save_preferences("global"); return;
+    case Button_Save_Local: save_preferences("local"); return;
+    case Button_Load_Local: load_local_preferences(); return;
+    default:
+      for (const Environment_Text& e : environment_texts())
+        if (e.button != 0 && e.button == button) choose_environment(e);
+      return;
   }
 }
 

@@ -40,6 +40,27 @@ inline constexpr int Field_QV_Foreground_Swatch = 1070;
 inline constexpr int Button_QV_Background = 1071;
 inline constexpr int Button_QV_Foreground = 1072;
 
+// Page 118: the edit fields of the environment texts, their choosers and the two boxes.
+inline constexpr int Field_Engine_Folder = 1232;
+inline constexpr int Field_Engine_Exe = 1563;
+inline constexpr int Field_Text_Editor = 1233;
+inline constexpr int Field_Web_Navigator = 1234;
+inline constexpr int Field_Pdf_Reader = 1387;
+inline constexpr int Field_Cif_Viewer = 1389;
+inline constexpr int Field_Ps_Viewer = 1391;
+inline constexpr int Field_Compressor = 1645;
+inline constexpr int Field_Console_Prefix = 1576;
+inline constexpr int Box_Save_Context = 1235;
+inline constexpr int Box_Internal_Editor = 1236;
+inline constexpr int Button_Engine_Folder = 1237;
+inline constexpr int Button_Engine_Exe = 1564;
+inline constexpr int Button_Text_Editor = 1238;
+inline constexpr int Button_Web_Navigator = 1239;
+inline constexpr int Button_Pdf_Reader = 1388;
+inline constexpr int Button_Cif_Viewer = 1390;
+inline constexpr int Button_Ps_Viewer = 1392;
+inline constexpr int Button_Compressor = 1646;
+
 // The colours and choices the dialog edits before "Apply": the rest is read from the fields themselves.
 struct Work_Copy {
   vx::rt::FVec<Profile_Style, 12> profile_styles{};
@@ -73,5 +94,6 @@ void Preference_Buttons(int button);
 void Set_Graph3D_Swatch();
 void Set_QuickView_Swatches();
 void Fill_Graph3D_Title();
+void Fill_Environment_Page();
 
 }  // namespace vanex_preferences

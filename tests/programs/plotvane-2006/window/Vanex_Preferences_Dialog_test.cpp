@@ -7,6 +7,12 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "vanex_configuration.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_preferences_dialog.hpp"
@@ -160,6 +166,163 @@ TEST_F(PreferencesDialog, TheCloseBoxEndsTheDialogWithoutApplying) {
   VP::Preferences_Message_Loop();
   EXPECT_EQ(T::dialog_widget(VP::Dialog_Preferences), nullptr);
   EXPECT_EQ(VP::Preferences.quick_view_background, saved.quick_view_background);
+}
+
+// The environment page and the preferences files, with HOME and the working folder on scratch folders.
+class EnvironmentPage : public PreferencesDialog {
+ protected:
+  Scratch home, work;
+  std::string old_home;
+  bool had_home = false;
+  std::filesystem::path before = std::filesystem::current_path();
+  vx::rt::Text<20> old_name = vanex_configuration::Preferences_File_Name;
+  void SetUp() override {
+    PreferencesDialog::SetUp();
+    if (const char* h = std::getenv("HOME")) had_home = true, old_home = h;
+    ::setenv("HOME", home.dir.c_str(), 1);
+    std::filesystem::current_path(work.dir);
+    vanex_configuration::Preferences_File_Name = "vaneq050.set";
+    W::Plot_Mode = "none";
+  }
+  void TearDown() override {
+    std::filesystem::current_path(before);
+    if (had_home) ::setenv("HOME", old_home.c_str(), 1);
+    else ::unsetenv("HOME");
+    vanex_configuration::Preferences_File_Name = old_name;
+    PreferencesDialog::TearDown();
+  }
+  static std::string text(int field) {
+    auto* e = qobject_cast<QLineEdit*>(T::field_widget(VP::Dialog_Preferences, field));
+    return e ? e->text().toStdString() : "<none>";
+  }
+  static bool enabled_field(int field) { return T::field_widget(VP::Dialog_Preferences, field)->isEnabled(); }
+  static void tick(int box, int state) {
+    K::WDialogPutCheckBox(box, state);
+    VP::Preference_Field_Changed(box, box);
+  }
+  static void file_answer(const std::string& path) {
+    T::Answer a;
+    a.kind = T::Answer_Kind::File;
+    a.code = 1;
+    a.paths = {path};
+    T::answer(a);
+  }
+};
+
+TEST_F(EnvironmentPage, TheFillerAndTheTwoBoxes) {
+  VP::Preferences.text_editor = "nedit";
+  VP::Preferences.console_prefix = "konsole -e";
+  VP::Preferences.internal_text_editor = false;
+  VP::Open_Preferences_Dialog();
+  EXPECT_EQ(shown_page(), VP::Page_Environment);
+  EXPECT_EQ(text(VP::Field_Text_Editor), "nedit");
+  EXPECT_EQ(text(VP::Field_Console_Prefix), "konsole -e");
+  EXPECT_EQ(text(VP::Field_Engine_Exe), "vardexw");
+  EXPECT_TRUE(enabled_field(VP::Field_Text_Editor));
+  tick(VP::Box_Internal_Editor, 1);
+  EXPECT_TRUE(VP::Preferences.internal_text_editor);
+  EXPECT_FALSE(enabled_field(VP::Field_Text_Editor));
+  EXPECT_FALSE(enabled_field(VP::Button_Text_Editor));
+  tick(VP::Box_Internal_Editor, 0);
+  EXPECT_FALSE(VP::Preferences.internal_text_editor);
+  EXPECT_TRUE(enabled_field(VP::Button_Text_Editor));
+  tick(VP::Box_Save_Context, 1);
+  EXPECT_TRUE(VP::Preferences.always_save_context);
+  // A move of the focus between two fields is no change.
+  K::WDialogPutCheckBox(VP::Box_Save_Context, 0);
+  VP::Preference_Field_Changed(VP::Box_Save_Context, VP::Field_Text_Editor);
+  EXPECT_TRUE(VP::Preferences.always_save_context);
+  // Typed texts take effect with "Apply".
+  K::WDialogPutString(VP::Field_Pdf_Reader, "evince");
+  EXPECT_EQ(VP::Preferences.pdf_reader.trimmed(), "acroread");
+  VP::Preference_Buttons(VP::Button_Apply);
+  EXPECT_EQ(VP::Preferences.pdf_reader.trimmed(), "evince");
+  finish();
+}
+
+TEST_F(EnvironmentPage, SavedThenLoadedTheWholeRecordComesBackAndUnappliedColoursAreNotSaved) {
+  VP::Preferences.web_navigator = "chromium";
+  VP::Preferences.plot3d_title = "Saved title";
+  VP::Preferences.always_save_context = true;
+  VP::Open_Preferences_Dialog();
+  colour_answer(1, VP::RGB(1, 2, 3));
+  VP::Preference_Buttons(VP::Button_QV_Background);
+  const std::string applied = VP::Preferences_Text();
+  VP::Preference_Buttons(VP::Button_Save_Global);
+  VP::Preference_Buttons(VP::Button_Save_Local);
+  EXPECT_TRUE(std::filesystem::is_regular_file(home.path(".vxsu/vaneq050.set")));
+  ASSERT_TRUE(std::filesystem::is_regular_file(work.path("vaneq050.set")));
+  EXPECT_EQ(work.read("vaneq050.set"), home.read(".vxsu/vaneq050.set"));
+  // Changed in the record and on the page after the save: the load brings back every saved value.
+  VP::Preferences.web_navigator = "lynx";
+  VP::Preferences.plot3d_title = "Other";
+  VP::Preferences.always_save_context = false;
+  VP::Preferences.quick_view_foreground = VP::RGB(7, 7, 7);
+  K::WDialogPutString(VP::Field_Web_Navigator, "links");
+  VP::Preference_Buttons(VP::Button_Load_Local);
+  EXPECT_EQ(VP::Preferences_Text(), applied);
+  EXPECT_EQ(VP::Preferences.quick_view_background, saved.quick_view_background);
+  EXPECT_EQ(text(VP::Field_Web_Navigator), "chromium");
+  EXPECT_EQ(text(VP::Field_Graph3D_Title), "Saved title");
+  EXPECT_EQ(swatch(VP::Field_QV_Background_Swatch), saved.quick_view_background);
+  int box = 0;
+  K::WDialogGetCheckBox(VP::Box_Save_Context, box);
+  EXPECT_EQ(box, 1);
+  EXPECT_TRUE(T::boxes().empty());
+  finish();
+}
+
+TEST_F(EnvironmentPage, LoadingAMissingOrDamagedLocalFile) {
+  VP::Preferences.multi_plot_title = "Changed";
+  VP::Open_Preferences_Dialog();
+  T::answer_box(1);
+  VP::Preference_Buttons(VP::Button_Load_Local);
+  ASSERT_EQ(T::boxes().size(), 1u);
+  EXPECT_EQ(T::last_box().title, "Loading preferences file");
+  EXPECT_EQ(T::last_box().text, "ERROR: Local preferences file not found");
+  EXPECT_EQ(VP::Preferences.multi_plot_title.trimmed(), "Changed");
+
+  work.put("vaneq050.set", "not a preferences file\n");
+  T::answer_box(1);
+  VP::Preference_Buttons(VP::Button_Load_Local);
+  ASSERT_EQ(T::boxes().size(), 2u);
+  const std::string shown = T::last_box().text;
+  EXPECT_EQ(shown.rfind("ERROR: Reading local preferences file.", 0), 0u) << shown;
+  EXPECT_NE(shown.find("The preferences default will be restore"), std::string::npos);
+  EXPECT_EQ(VP::Preferences.multi_plot_title.trimmed(), "Plot multi file");
+  EXPECT_EQ(text(VP::Field_Graph3D_Title), "Plot 3D multi file");
+  finish();
+}
+
+TEST_F(EnvironmentPage, TheEngineChooserKeepsOnlyAProgramOfTheSuiteFolder) {
+  Scratch other;
+  VP::Preferences.vardex_path = home.dir;
+  VP::Open_Preferences_Dialog();
+  file_answer(home.put("vardexq", ""));
+  VP::Preference_Buttons(VP::Button_Engine_Exe);
+  EXPECT_EQ(VP::Preferences.engine_program.trimmed(), "vardexq");
+  EXPECT_EQ(text(VP::Field_Engine_Exe), "vardexq");
+  const std::string long_name(40, 'e');
+  for (const std::string& refused : {other.put("vardexo", ""), home.put(long_name, "")}) {
+    SCOPED_TRACE(refused);
+    file_answer(refused);
+    T::answer_box(1);
+    VP::Preference_Buttons(VP::Button_Engine_Exe);
+    EXPECT_EQ(T::last_box().text, "The engine must be a program of at most 30 characters in the suite folder");
+    EXPECT_EQ(VP::Preferences.engine_program.trimmed(), "vardexq");
+    EXPECT_EQ(text(VP::Field_Engine_Exe), "vardexq");
+  }
+  // Another chooser stores its full path at once; a cancelled one changes nothing.
+  file_answer("/usr/bin/okular");
+  VP::Preference_Buttons(VP::Button_Pdf_Reader);
+  EXPECT_EQ(VP::Preferences.pdf_reader.trimmed(), "/usr/bin/okular");
+  T::Answer cancel;
+  cancel.kind = T::Answer_Kind::File;
+  cancel.code = 0;
+  T::answer(cancel);
+  VP::Preference_Buttons(VP::Button_Pdf_Reader);
+  EXPECT_EQ(VP::Preferences.pdf_reader.trimmed(), "/usr/bin/okular");
+  finish();
 }
 
 }  // namespace
