@@ -1,6 +1,7 @@
 #include "window/vanex_preferences_dialog.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "kit/kit.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
+#include "rt/stop.hpp"
 #include "rt/text.hpp"
 #include "vanex_configuration.hpp"
 #include "vanex_profile_store.hpp"
@@ -125,6 +127,24 @@ void load_local_preferences() {
   K::WDialogSelect(Dialog_Preferences);
 }
 
+std::vector<std::string> names(const char* const* list, int n) { return {list, list + n}; }
+
+int menu_entry(int field) {
+  int entry = 1;
+  K::WDialogGetMenu(field, entry);
+  return entry;
+}
+int spinner(int field, int kept) {
+  int value = kept;
+  K::WDialogGetInteger(field, value);
+  return value;
+}
+bool ticked(int box) {
+  int state = 0;
+  K::WDialogGetCheckBox(box, state);
+  return state != 0;
+}
+
 void build_dialog(K::Dialog_Spec& d) {
   d.id = Dialog_Preferences;
   d.caption = "Preferences";
@@ -138,6 +158,41 @@ void build_dialog(K::Dialog_Spec& d) {
     f.page = page;
     return f;
   };
+  // Page 117.
+  on(Page_PRF, 3031, K::Field_Kind::Group, "Yobs");
+  on(Page_PRF, 3032, K::Field_Kind::Label, "Profile # :");
+  on(Page_PRF, Field_PRF_Row, K::Field_Kind::Label, "---");
+  on(Page_PRF, 3033, K::Field_Kind::Label, "Filename :");
+  on(Page_PRF, Field_PRF_File, K::Field_Kind::Label, "--- No file PRF loaded --");
+  on(Page_PRF, 3034, K::Field_Kind::Group, " Ycalc / Ydif preferences .");
+  struct Curve_Fields {
+    const char* name;
+    int button, swatch, line, pitch, marker, size;
+  };
+  for (const Curve_Fields& c : {Curve_Fields{"Ycalc", Button_Ycalc_Colour, Field_Ycalc_Swatch, Field_Ycalc_Line,
+                                             Field_Ycalc_Pitch, Field_Ycalc_Marker, Field_Ycalc_Size},
+                                Curve_Fields{"Ydif", Button_Ydif_Colour, Field_Ydif_Swatch, Field_Ydif_Line,
+                                             Field_Ydif_Pitch, Field_Ydif_Marker, Field_Ydif_Size}}) {
+    on(Page_PRF, c.swatch, K::Field_Kind::Label, c.name);
+    on(Page_PRF, c.button, K::Field_Kind::PushButton, "Color");
+    on(Page_PRF, c.line, K::Field_Kind::Menu, "Line style");
+    on(Page_PRF, c.pitch, K::Field_Kind::Menu, "Pitch");
+    on(Page_PRF, c.marker, K::Field_Kind::Menu, "Marker style");
+    on(Page_PRF, c.size, K::Field_Kind::IntSpinner, "Marker size");
+  }
+  on(Page_PRF, 3035, K::Field_Kind::Group, " Reflexions preferences .");
+  on(Page_PRF, Field_Refl_Swatch, K::Field_Kind::Label, "Reflexions");
+  on(Page_PRF, Button_Refl_Colour, K::Field_Kind::PushButton, "Color");
+  on(Page_PRF, Field_Refl_Pitch, K::Field_Kind::Menu, "Pitch");
+  on(Page_PRF, Box_Refl_Live, K::Field_Kind::CheckBox, "Enable Live mode  Reflexions");
+  on(Page_PRF, 3036, K::Field_Kind::Group, "Exclude regions preferences");
+  on(Page_PRF, Box_Excl_Show, K::Field_Kind::CheckBox, "Show exclude regions");
+  on(Page_PRF, Field_Excl_Swatch, K::Field_Kind::Label, "      ");
+  on(Page_PRF, Button_Excl_Colour, K::Field_Kind::PushButton, "Color");
+  on(Page_PRF, Box_Excl_Match, K::Field_Kind::CheckBox, "Match color with foreground");
+  on(Page_PRF, Box_Excl_Ignore_Sides, K::Field_Kind::CheckBox, "Ignore exclude region at sides");
+  on(Page_PRF, 3037, K::Field_Kind::Group, "Axe Y");
+  on(Page_PRF, Box_Hide_Negative, K::Field_Kind::CheckBox, "Hide negative values");
   // Page 112.
   on(Page_Graph3D, 3001, K::Field_Kind::Group, "Plot 3D");
   on(Page_Graph3D, 3002, K::Field_Kind::Label, "Background");
@@ -249,6 +304,7 @@ void choose_page() {
 void apply() {
   Plot_Preferences& p = Preferences;
   const Work_Copy& w = Preferences_Work_Copy;
+  Apply_PRF_Page();
   p.quick_view_background = w.qv_background;
   p.quick_view_foreground = w.qv_foreground;
   vx::rt::Text<50> title;
@@ -276,6 +332,7 @@ void apply() {
 }
 
 void set_all_swatches() {
+  Set_PRF_Swatches();
   Set_Graph3D_Swatch();
   Set_QuickView_Swatches();
 }
@@ -304,9 +361,81 @@ void Fill_Environment_Page() {
   editor_state();
 }
 
+void Set_PRF_Swatches() {
+  const Work_Copy& w = Preferences_Work_Copy;
+  K::WDialogColour(Field_Ycalc_Swatch, w.ycalc_colour);
+  K::WDialogColour(Field_Ydif_Swatch, w.ydiff_colour);
+  K::WDialogColour(Field_Refl_Swatch, w.refl_colour);
+  K::WDialogColour(Field_Excl_Swatch, w.excl_colour);
+}
+
+void PutFieldSubD_Pref_PRF() {
+  namespace P = vanex_profile_store;
+  const Work_Copy& w = Preferences_Work_Copy;
+  const Plot_Preferences& p = Preferences;
+  if (P::ProfilePRFpresent) {
+    const int n = P::ProfilePRFactive;
+    if (n == 0) vx::rt::stop("Fault: /vanex_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive=0");
+    if (n > P::nperfiles) vx::rt::stop("Fault: /vanex_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles");
+    K::WDialogPutString(Field_PRF_File, P::Info(n).file_name.trimmed());
+    char row[16];
+    std::snprintf(row, sizeof row, "%5d", Profile_Style_Row(n));
+    K::WDialogPutString(Field_PRF_Row, row);
+    // A profile of one curve has no calculated or difference line to draw.
+    const int state = P::Info(n).kind.trimmed() == "MONO" ? K::FieldDisabled : K::FieldEnabled;
+    for (int f : {Field_Ycalc_Line, Field_Ycalc_Pitch, Field_Ydif_Line, Field_Ydif_Pitch}) K::WDialogFieldState(f, state);
+  } else {
+    K::WDialogPutString(Field_PRF_File, "--- No file PRF loaded --");
+    K::WDialogPutString(Field_PRF_Row, "---");
+  }
+  const auto lines = names(Line_Style_Names, 5);
+  const auto pitches = names(Pitch_Names, 5);
+  const auto markers = names(Marker_Names, 8);
+  K::WDialogPutMenu(Field_Ycalc_Line, lines, 4, w.ycalc_line_style + 1);
+  K::WDialogPutMenu(Field_Ycalc_Pitch, pitches, 5, w.ycalc_pitch);
+  K::WDialogPutMenu(Field_Ycalc_Marker, markers, 8, p.calculated.marker_style);
+  K::WDialogPutInteger(Field_Ycalc_Size, p.calculated.marker_size);
+  K::WDialogPutMenu(Field_Ydif_Line, lines, 4, w.ydiff_line_style + 1);
+  K::WDialogPutMenu(Field_Ydif_Pitch, pitches, 5, w.ydiff_pitch);
+  K::WDialogPutMenu(Field_Ydif_Marker, markers, 8, p.difference.marker_style);
+  K::WDialogPutInteger(Field_Ydif_Size, p.difference.marker_size);
+  K::WDialogPutMenu(Field_Refl_Pitch, pitches, 5, w.refl_pitch);
+  K::WDialogPutCheckBox(Box_Refl_Live, w.refl_live ? 1 : 0);
+  K::WDialogPutCheckBox(Box_Excl_Show, p.show_excluded ? 1 : 0);
+  K::WDialogPutCheckBox(Box_Excl_Match, p.match_foreground ? 1 : 0);
+  K::WDialogFieldState(Button_Excl_Colour, p.match_foreground ? K::FieldDisabled : K::FieldEnabled);
+  K::WDialogPutCheckBox(Box_Excl_Ignore_Sides, p.ignore_excluded_at_sides ? 1 : 0);
+  K::WDialogPutCheckBox(Box_Hide_Negative, p.hide_negative ? 1 : 0);
+}
+
+void Apply_PRF_Page() {
+  Plot_Preferences& p = Preferences;
+  const Work_Copy& w = Preferences_Work_Copy;
+  p.calculated.marker_style = menu_entry(Field_Ycalc_Marker);
+  p.difference.marker_style = menu_entry(Field_Ydif_Marker);
+  p.calculated.marker_size = spinner(Field_Ycalc_Size, p.calculated.marker_size);
+  p.difference.marker_size = spinner(Field_Ydif_Size, p.difference.marker_size);
+  p.calculated.colour = w.ycalc_colour;
+  p.difference.colour = w.ydiff_colour;
+  p.reflection_colour = w.refl_colour;
+  p.calculated.line_style = w.ycalc_line_style;
+  p.difference.line_style = w.ydiff_line_style;
+  p.calculated.pitch = w.ycalc_pitch;
+  p.difference.pitch = w.ydiff_pitch;
+  p.reflection_pitch = w.refl_pitch;
+  p.live_reflexions = w.refl_live;
+  p.show_excluded = ticked(Box_Excl_Show);
+  p.excluded_colour = w.excl_colour;
+  p.match_foreground = ticked(Box_Excl_Match);
+  p.ignore_excluded_at_sides = ticked(Box_Excl_Ignore_Sides);
+  p.hide_negative = ticked(Box_Hide_Negative);
+}
+
 void Fill_Preference_Pages() {
   copy_to_work();
   Fill_Environment_Page();
+  PutFieldSubD_Pref_PRF();
+  Set_PRF_Swatches();
   Fill_Graph3D_Title();
   Set_Graph3D_Swatch();
   Set_QuickView_Swatches();
@@ -315,16 +444,27 @@ void Fill_Preference_Pages() {
 void Preference_Field_Changed(int field, int active) {
   // A move of the focus from one field to another is no change of a value.
   if (field != active) return;
-  int ticked = 0;
+  Work_Copy& w = Preferences_Work_Copy;
   switch (field) {
-    case Box_Save_Context:
-      K::WDialogGetCheckBox(field, ticked);
-      Preferences.always_save_context = ticked != 0;
-      return;
+    case Box_Save_Context: Preferences.always_save_context = ticked(field); return;
     case Box_Internal_Editor:
-      K::WDialogGetCheckBox(field, ticked);
-      Preferences.internal_text_editor = ticked != 0;
+      Preferences.internal_text_editor = ticked(field);
       editor_state();
+      return;
+    case Field_Ycalc_Line: w.ycalc_line_style = menu_entry(field) - 1; return;
+    case Field_Ydif_Line: w.ydiff_line_style = menu_entry(field) - 1; return;
+    case Field_Ycalc_Pitch: w.ycalc_pitch = menu_entry(field); return;
+    case Field_Ydif_Pitch: w.ydiff_pitch = menu_entry(field); return;
+    case Field_Refl_Pitch: w.refl_pitch = menu_entry(field); return;
+    case Box_Refl_Live: w.refl_live = ticked(field); return;
+    case Box_Excl_Match:
+      if (ticked(field)) {
+        K::WDialogFieldState(Button_Excl_Colour, K::FieldDisabled);
+        w.excl_colour = w.frame_foreground;
+        Set_PRF_Swatches();
+      } else {
+        K::WDialogFieldState(Button_Excl_Colour, K::FieldEnabled);
+      }
       return;
     default: return;
   }
@@ -336,6 +476,18 @@ void Preference_Buttons(int button) {
     case Button_Apply: apply(); return;
     case Button_Graph3D_Background:
       if (choose_colour(w.graph3d_background)) Set_Graph3D_Swatch();
+      return;
+    case Button_Ycalc_Colour:
+      if (choose_colour(w.ycalc_colour)) Set_PRF_Swatches();
+      return;
+    case Button_Ydif_Colour:
+      if (choose_colour(w.ydiff_colour)) Set_PRF_Swatches();
+      return;
+    case Button_Refl_Colour:
+      if (choose_colour(w.refl_colour)) Set_PRF_Swatches();
+      return;
+    case Button_Excl_Colour:
+      if (choose_colour(w.excl_colour)) Set_PRF_Swatches();
       return;
     case Button_QV_Background:
       if (choose_colour(w.qv_background)) Set_QuickView_Swatches();

@@ -40,6 +40,32 @@ inline constexpr int Field_QV_Foreground_Swatch = 1070;
 inline constexpr int Button_QV_Background = 1071;
 inline constexpr int Button_QV_Foreground = 1072;
 
+// Page 117.
+inline constexpr int Field_PRF_Row = 1240;
+inline constexpr int Field_PRF_File = 1241;
+inline constexpr int Button_Ycalc_Colour = 1255;
+inline constexpr int Field_Ycalc_Swatch = 1251;
+inline constexpr int Field_Ycalc_Line = 1243;
+inline constexpr int Field_Ycalc_Pitch = 1242;
+inline constexpr int Field_Ycalc_Marker = 1244;
+inline constexpr int Field_Ycalc_Size = 1194;
+inline constexpr int Button_Ydif_Colour = 1254;
+inline constexpr int Field_Ydif_Swatch = 1250;
+inline constexpr int Field_Ydif_Line = 1249;
+inline constexpr int Field_Ydif_Pitch = 1248;
+inline constexpr int Field_Ydif_Marker = 1247;
+inline constexpr int Field_Ydif_Size = 1245;
+inline constexpr int Button_Refl_Colour = 1256;
+inline constexpr int Field_Refl_Swatch = 1252;
+inline constexpr int Field_Refl_Pitch = 1253;
+inline constexpr int Box_Refl_Live = 1260;
+inline constexpr int Box_Excl_Show = 1394;
+inline constexpr int Button_Excl_Colour = 1398;
+inline constexpr int Field_Excl_Swatch = 1399;
+inline constexpr int Box_Excl_Match = 1396;
+inline constexpr int Box_Excl_Ignore_Sides = 1395;
+inline constexpr int Box_Hide_Negative = 1397;
+
 // Page 118: the edit fields of the environment texts, their choosers and the two boxes.
 inline constexpr int Field_Engine_Folder = 1232;
 inline constexpr int Field_Engine_Exe = 1563;
@@ -95,5 +121,8 @@ void Set_Graph3D_Swatch();
 void Set_QuickView_Swatches();
 void Fill_Graph3D_Title();
 void Fill_Environment_Page();
+void PutFieldSubD_Pref_PRF();
+void Set_PRF_Swatches();
+void Apply_PRF_Page();
 
 }  // namespace vanex_preferences

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTabWidget>
@@ -33,6 +34,8 @@ class PreferencesDialog : public ::testing::Test {
     P::ProfilePRFpresent = false;
   }
   void TearDown() override {
+    P::Clear_All_Profiles();
+    P::ProfilePRFactive = 0;
     VP::Preferences = saved;
     W::Plot_Mode = "none";
     W::QuickView_Open = false;
@@ -97,6 +100,9 @@ TEST_F(PreferencesDialog, OpensOnThePageOfThePlotMode) {
     SCOPED_TRACE(c.mode);
     W::Plot_Mode = c.mode;
     P::ProfilePRFpresent = c.prf;
+    P::nperfiles = c.prf ? 1 : 0;
+    P::ProfilePRFactive = c.prf ? 1 : 0;
+    P::Info(1).kind = "PRF";
     W::QuickView_Open = c.quick_view;
     VP::Open_Preferences_Dialog();
     ASSERT_NE(tabs(), nullptr);
@@ -166,6 +172,100 @@ TEST_F(PreferencesDialog, TheCloseBoxEndsTheDialogWithoutApplying) {
   VP::Preferences_Message_Loop();
   EXPECT_EQ(T::dialog_widget(VP::Dialog_Preferences), nullptr);
   EXPECT_EQ(VP::Preferences.quick_view_background, saved.quick_view_background);
+}
+
+std::string label(int field) {
+  auto* l = qobject_cast<QLabel*>(T::field_widget(VP::Dialog_Preferences, field));
+  return l ? l->text().toStdString() : "<none>";
+}
+bool field_enabled(int field) { return T::field_widget(VP::Dialog_Preferences, field)->isEnabled(); }
+
+class PrfPage : public PreferencesDialog {
+ protected:
+  void TearDown() override {
+    P::Clear_All_Profiles();
+    P::ProfilePRFactive = 0;
+    PreferencesDialog::TearDown();
+  }
+  static void active_profile(int n, const char* kind) {
+    P::nperfiles = n;
+    P::Info(n).kind = kind;
+    P::Info(n).file_name = "nacl_300K.prf";
+    P::ProfilePRFactive = n;
+    P::ProfilePRFpresent = true;
+  }
+};
+
+TEST_F(PrfPage, TheActiveProfileItsRowAndTheMonoRule) {
+  const int lists[] = {VP::Field_Ycalc_Line, VP::Field_Ycalc_Pitch, VP::Field_Ydif_Line, VP::Field_Ydif_Pitch};
+  W::Plot_Mode = "calculation";
+  VP::Open_Preferences_Dialog();
+  EXPECT_EQ(label(VP::Field_PRF_File), "--- No file PRF loaded --");
+  EXPECT_EQ(label(VP::Field_PRF_Row), "---");
+  for (int f : lists) EXPECT_TRUE(field_enabled(f)) << f;
+  finish();
+
+  active_profile(14, "PRF");
+  VP::Open_Preferences_Dialog();
+  EXPECT_EQ(label(VP::Field_PRF_File), "nacl_300K.prf");
+  EXPECT_EQ(label(VP::Field_PRF_Row), "    2");
+  for (int f : lists) EXPECT_TRUE(field_enabled(f)) << f;
+  finish();
+
+  active_profile(3, "MONO");
+  VP::Open_Preferences_Dialog();
+  EXPECT_EQ(label(VP::Field_PRF_Row), "    3");
+  for (int f : lists) EXPECT_FALSE(field_enabled(f)) << f;
+  for (int f : {VP::Button_Ycalc_Colour, VP::Field_Ycalc_Marker, VP::Field_Ydif_Size}) EXPECT_TRUE(field_enabled(f)) << f;
+  finish();
+}
+
+TEST_F(PrfPage, MatchingTheForegroundAndApplyingThePage) {
+  W::Plot_Mode = "none";
+  VP::Preferences.match_foreground = true;
+  VP::Preferences.frame_foreground = VP::RGB(11, 22, 33);
+  VP::Open_Preferences_Dialog();
+  EXPECT_FALSE(field_enabled(VP::Button_Excl_Colour));
+  K::WDialogPutCheckBox(VP::Box_Excl_Match, 0);
+  VP::Preference_Field_Changed(VP::Box_Excl_Match, VP::Box_Excl_Match);
+  EXPECT_TRUE(field_enabled(VP::Button_Excl_Colour));
+  colour_answer(1, VP::RGB(90, 80, 70));
+  VP::Preference_Buttons(VP::Button_Excl_Colour);
+  EXPECT_EQ(swatch(VP::Field_Excl_Swatch), VP::RGB(90, 80, 70));
+  K::WDialogPutCheckBox(VP::Box_Excl_Match, 1);
+  VP::Preference_Field_Changed(VP::Box_Excl_Match, VP::Box_Excl_Match);
+  EXPECT_FALSE(field_enabled(VP::Button_Excl_Colour));
+  EXPECT_EQ(swatch(VP::Field_Excl_Swatch), VP::RGB(11, 22, 33));
+  // Lists, boxes, a spinner and a colour, then "Apply".
+  auto choose = [](int field, int entry) {
+    K::WDialogPutOption(field, entry);
+    VP::Preference_Field_Changed(field, field);
+  };
+  choose(VP::Field_Ycalc_Line, 3);
+  choose(VP::Field_Ydif_Pitch, 4);
+  choose(VP::Field_Refl_Pitch, 5);
+  K::WDialogPutOption(VP::Field_Ydif_Marker, 7);
+  K::WDialogPutInteger(VP::Field_Ycalc_Size, 9);
+  K::WDialogPutCheckBox(VP::Box_Refl_Live, 1);
+  VP::Preference_Field_Changed(VP::Box_Refl_Live, VP::Box_Refl_Live);
+  K::WDialogPutCheckBox(VP::Box_Hide_Negative, 0);
+  colour_answer(1, VP::RGB(1, 2, 3));
+  VP::Preference_Buttons(VP::Button_Ydif_Colour);
+  EXPECT_EQ(VP::Preferences.calculated.line_style, saved.calculated.line_style);
+  VP::Preference_Buttons(VP::Button_Apply);
+  const VP::Plot_Preferences& p = VP::Preferences;
+  EXPECT_EQ(p.calculated.line_style, 2);
+  EXPECT_EQ(p.difference.pitch, 4);
+  EXPECT_EQ(p.reflection_pitch, 5);
+  EXPECT_EQ(p.difference.marker_style, 7);
+  EXPECT_EQ(p.calculated.marker_size, 9);
+  EXPECT_TRUE(p.live_reflexions);
+  EXPECT_FALSE(p.hide_negative);
+  EXPECT_TRUE(p.match_foreground);
+  EXPECT_EQ(p.excluded_colour, VP::RGB(11, 22, 33));
+  EXPECT_EQ(p.difference.colour, VP::RGB(1, 2, 3));
+  EXPECT_EQ(p.calculated.colour, saved.calculated.colour);
+  finish();
 }
 
 // The environment page and the preferences files, with HOME and the working folder on scratch folders.
