@@ -201,6 +201,17 @@ void build_dialog(K::Dialog_Spec& d) {
   on(Page_Graph3D, Field_Graph3D_Type, K::Field_Kind::Menu, "Type");
   on(Page_Graph3D, 3003, K::Field_Kind::Group, "Title for graph multi file 3D");
   on(Page_Graph3D, Field_Graph3D_Title, K::Field_Kind::Text);
+  // Page 114.
+  on(Page_Surface, 3041, K::Field_Kind::Group, "Plot 3D Surface");
+  on(Page_Surface, Field_Surface_Type, K::Field_Kind::Menu, "Type graph");
+  const char* surface_colours[4] = {"Background", "Lattice", "Minimun Z", "Maximum Z"};
+  for (int k = 0; k < 4; ++k) {
+    on(Page_Surface, 3042 + k, K::Field_Kind::Label, surface_colours[k]);
+    on(Page_Surface, Field_Surface_Swatch_1 + k, K::Field_Kind::Label, "      ");
+    on(Page_Surface, Button_Surface_Colour_1 + k, K::Field_Kind::PushButton, "Change");
+  }
+  on(Page_Surface, 3046, K::Field_Kind::Group, "Title for graph multi file 3D surface");
+  on(Page_Surface, Field_Surface_Title, K::Field_Kind::Text);
   // Page 113.
   on(Page_QuickView, 3011, K::Field_Kind::Group, "Windowd QuickView PRF");
   on(Page_QuickView, 3012, K::Field_Kind::Label, "Background");
@@ -311,6 +322,14 @@ void apply() {
   K::WDialogGetString(Field_Graph3D_Title, title);
   p.plot3d_title = title.view();
   p.plot3d_background = w.graph3d_background;
+  vx::rt::Text<50> surface_title;
+  K::WDialogGetString(Field_Surface_Title, surface_title);
+  p.surface_title = surface_title.view();
+  p.surface_background = w.surface_background;
+  p.surface_lattice = w.surface_lattice;
+  p.surface_min_z = w.surface_min_colour;
+  p.surface_max_z = w.surface_max_colour;
+  p.surface_type = w.surface_kind;
   for (const Environment_Text& e : environment_texts()) {
     vx::rt::Text<512> typed;
     K::WDialogGetString(e.field, typed);
@@ -333,6 +352,7 @@ void apply() {
 
 void set_all_swatches() {
   Set_PRF_Swatches();
+  Set_Surface_Swatches();
   Set_Graph3D_Swatch();
   Set_QuickView_Swatches();
 }
@@ -342,6 +362,21 @@ void set_all_swatches() {
 void Register_Preferences_Dialog() { K::WDialogRegister(Dialog_Preferences, build_dialog); }
 
 void Set_Graph3D_Swatch() { K::WDialogColour(Field_Graph3D_Swatch, Preferences_Work_Copy.graph3d_background); }
+
+int* surface_colour(int k) {
+  Work_Copy& w = Preferences_Work_Copy;
+  int* colours[4] = {&w.surface_background, &w.surface_lattice, &w.surface_min_colour, &w.surface_max_colour};
+  return colours[k];
+}
+
+void Set_Surface_Swatches() {
+  for (int k = 0; k < 4; ++k) K::WDialogColour(Field_Surface_Swatch_1 + k, *surface_colour(k));
+}
+
+void Fill_Surface_Kind() {
+  K::WDialogPutString(Field_Surface_Title, Preferences.surface_title.trimmed());
+  K::WDialogPutMenu(Field_Surface_Type, names(Surface_Kind_Names, 4), 4, Preferences_Work_Copy.surface_kind);
+}
 
 void Set_QuickView_Swatches() {
   K::WDialogColour(Field_QV_Background_Swatch, Preferences_Work_Copy.qv_background);
@@ -438,6 +473,8 @@ void Fill_Preference_Pages() {
   Set_PRF_Swatches();
   Fill_Graph3D_Title();
   Set_Graph3D_Swatch();
+  Fill_Surface_Kind();
+  Set_Surface_Swatches();
   Set_QuickView_Swatches();
 }
 
@@ -450,6 +487,10 @@ void Preference_Field_Changed(int field, int active) {
     case Box_Internal_Editor:
       Preferences.internal_text_editor = ticked(field);
       editor_state();
+      return;
+    case Field_Surface_Type:
+      w.surface_kind = menu_entry(field);
+      Set_Surface_Swatches();
       return;
     case Field_Ycalc_Line: w.ycalc_line_style = menu_entry(field) - 1; return;
     case Field_Ydif_Line: w.ydiff_line_style = menu_entry(field) - 1; return;
@@ -499,6 +540,10 @@ void Preference_Buttons(int button) {
     case Button_Save_Local: save_preferences("local"); return;
     case Button_Load_Local: load_local_preferences(); return;
     default:
+      if (button >= Button_Surface_Colour_1 && button < Button_Surface_Colour_1 + 4) {
+        if (choose_colour(*surface_colour(button - Button_Surface_Colour_1))) Set_Surface_Swatches();
+        return;
+      }
       for (const Environment_Text& e : environment_texts())
         if (e.button != 0 && e.button == button) choose_environment(e);
       return;

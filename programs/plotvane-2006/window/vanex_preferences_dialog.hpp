@@ -34,6 +34,11 @@ inline constexpr int Field_Graph3D_Swatch = 1073;
 inline constexpr int Button_Graph3D_Background = 1074;
 inline constexpr int Field_Graph3D_Title = 1284;
 inline constexpr int Field_Graph3D_Type = 1223;
+// Page 114: the four colours' swatches and buttons, background, lattice, minimum and maximum Z.
+inline constexpr int Field_Surface_Title = 1287;
+inline constexpr int Field_Surface_Type = 1222;
+inline constexpr int Field_Surface_Swatch_1 = 1061;
+inline constexpr int Button_Surface_Colour_1 = 1065;
 // Page 113.
 inline constexpr int Field_QV_Background_Swatch = 1069;
 inline constexpr int Field_QV_Foreground_Swatch = 1070;
@@ -120,6 +125,8 @@ void Preference_Buttons(int button);
 void Set_Graph3D_Swatch();
 void Set_QuickView_Swatches();
 void Fill_Graph3D_Title();
+void Set_Surface_Swatches();
+void Fill_Surface_Kind();
 void Fill_Environment_Page();
 void PutFieldSubD_Pref_PRF();
 void Set_PRF_Swatches();

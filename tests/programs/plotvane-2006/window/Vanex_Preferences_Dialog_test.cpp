@@ -174,6 +174,33 @@ TEST_F(PreferencesDialog, TheCloseBoxEndsTheDialogWithoutApplying) {
   EXPECT_EQ(VP::Preferences.quick_view_background, saved.quick_view_background);
 }
 
+TEST_F(PreferencesDialog, TheSurfacePageItsKindTitleAndFourColours) {
+  W::Plot_Mode = "graph3dsurf";
+  VP::Preferences.surface_type = 3;
+  VP::Open_Preferences_Dialog();
+  EXPECT_EQ(shown_page(), VP::Page_Surface);
+  int entry = 0;
+  K::WDialogGetMenu(VP::Field_Surface_Type, entry);
+  EXPECT_EQ(entry, 3);
+  for (int k = 0; k < 4; ++k) {
+    colour_answer(1, VP::RGB(10 + k, 0, 0));
+    VP::Preference_Buttons(VP::Button_Surface_Colour_1 + k);
+    EXPECT_EQ(swatch(VP::Field_Surface_Swatch_1 + k), VP::RGB(10 + k, 0, 0)) << k;
+  }
+  K::WDialogPutOption(VP::Field_Surface_Type, 2);
+  VP::Preference_Field_Changed(VP::Field_Surface_Type, VP::Field_Surface_Type);
+  K::WDialogPutString(VP::Field_Surface_Title, "Surface of the run");
+  VP::Preference_Buttons(VP::Button_Apply);
+  const VP::Plot_Preferences& p = VP::Preferences;
+  EXPECT_EQ(p.surface_type, 2);
+  EXPECT_EQ(p.surface_title.trimmed(), "Surface of the run");
+  EXPECT_EQ(p.surface_background, VP::RGB(10, 0, 0));
+  EXPECT_EQ(p.surface_lattice, VP::RGB(11, 0, 0));
+  EXPECT_EQ(p.surface_min_z, VP::RGB(12, 0, 0));
+  EXPECT_EQ(p.surface_max_z, VP::RGB(13, 0, 0));
+  finish();
+}
+
 std::string label(int field) {
   auto* l = qobject_cast<QLabel*>(T::field_widget(VP::Dialog_Preferences, field));
   return l ? l->text().toStdString() : "<none>";
