@@ -201,6 +201,25 @@ void build_dialog(K::Dialog_Spec& d) {
   on(Page_Graph3D, Field_Graph3D_Type, K::Field_Kind::Menu, "Type");
   on(Page_Graph3D, 3003, K::Field_Kind::Group, "Title for graph multi file 3D");
   on(Page_Graph3D, Field_Graph3D_Title, K::Field_Kind::Text);
+  // Page 125.
+  on(Page_Contour, 3051, K::Field_Kind::Group, "Plot 2D contour");
+  on(Page_Contour, Field_Contour_Type, K::Field_Kind::Menu, "Type graph");
+  const char* contour_colours[4] = {"Background", "Foreground", "Minimun Z", "Maximum Z"};
+  for (int k = 0; k < 4; ++k) {
+    on(Page_Contour, 3052 + k, K::Field_Kind::Label, contour_colours[k]);
+    on(Page_Contour, Field_Contour_Swatch_1 + k, K::Field_Kind::Label, "      ");
+    on(Page_Contour, Button_Contour_Colour_1 + k, K::Field_Kind::PushButton, "Change");
+  }
+  on(Page_Contour, Field_Contour_Levels, K::Field_Kind::IntSpinner, "# Levels");
+  on(Page_Contour, 3056, K::Field_Kind::Group, "Title for graph multi file 2D contour");
+  on(Page_Contour, Field_Contour_Title, K::Field_Kind::Text);
+  on(Page_Contour, 3057, K::Field_Kind::Group, "Type graph Fill Custom setting");
+  on(Page_Contour, Field_Granularity, K::Field_Kind::Menu, "Granularity");
+  for (int k = 1; k <= 20; ++k) {
+    on(Page_Contour, Field_Custom_Swatch_1 + k - 1, K::Field_Kind::Label, std::to_string(k));
+    on(Page_Contour, Button_Custom_Colour_1 + k - 1, K::Field_Kind::PushButton, "C");
+  }
+  on(Page_Contour, Button_Palette_A, K::Field_Kind::PushButton, "Palette A");
   // Page 114.
   on(Page_Surface, 3041, K::Field_Kind::Group, "Plot 3D Surface");
   on(Page_Surface, Field_Surface_Type, K::Field_Kind::Menu, "Type graph");
@@ -322,6 +341,17 @@ void apply() {
   K::WDialogGetString(Field_Graph3D_Title, title);
   p.plot3d_title = title.view();
   p.plot3d_background = w.graph3d_background;
+  vx::rt::Text<120> contour_title;
+  K::WDialogGetString(Field_Contour_Title, contour_title);
+  p.contour_title = contour_title.view();
+  p.contour_background = w.contour_background;
+  p.contour_foreground = w.contour_foreground;
+  p.contour_min_z = w.contour_min_colour;
+  p.contour_max_z = w.contour_max_colour;
+  p.contour_type = w.contour_kind;
+  p.contour_granularity = w.contour_granularity;
+  p.contour_level_colours = w.contour_custom;
+  p.contour_levels = spinner(Field_Contour_Levels, p.contour_levels);
   vx::rt::Text<50> surface_title;
   K::WDialogGetString(Field_Surface_Title, surface_title);
   p.surface_title = surface_title.view();
@@ -352,6 +382,7 @@ void apply() {
 
 void set_all_swatches() {
   Set_PRF_Swatches();
+  Set_Contour_Swatches();
   Set_Surface_Swatches();
   Set_Graph3D_Swatch();
   Set_QuickView_Swatches();
@@ -362,6 +393,58 @@ void set_all_swatches() {
 void Register_Preferences_Dialog() { K::WDialogRegister(Dialog_Preferences, build_dialog); }
 
 void Set_Graph3D_Swatch() { K::WDialogColour(Field_Graph3D_Swatch, Preferences_Work_Copy.graph3d_background); }
+
+int* contour_colour(int k) {
+  Work_Copy& w = Preferences_Work_Copy;
+  int* colours[4] = {&w.contour_background, &w.contour_foreground, &w.contour_min_colour, &w.contour_max_colour};
+  return colours[k];
+}
+
+// The "C" buttons of the levels past the first four, by groups of four, as far as the granularity reaches.
+void custom_button_states(int g) {
+  for (int k = 5; k <= 20; ++k) {
+    const int group_start = 4 * ((k - 1) / 4);
+    K::WDialogFieldState(Button_Custom_Colour_1 + k - 1, g > group_start ? K::FieldEnabled : K::FieldDisabled);
+  }
+}
+
+void Set_Contour_Swatches() {
+  const Work_Copy& w = Preferences_Work_Copy;
+  for (int k = 0; k < 4; ++k) K::WDialogColour(Field_Contour_Swatch_1 + k, *contour_colour(k));
+  for (int k = 1; k <= 20; ++k) {
+    const bool shown = k <= 4 || w.contour_granularity > 4 * ((k - 1) / 4);
+    K::WDialogColour(Field_Custom_Swatch_1 + k - 1, shown ? w.contour_custom(k) : RGB(192, 192, 192));
+  }
+}
+
+void Contour_Palette_A(int g) {
+  static constexpr int p4[4] = {RGB(255, 255, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 0, 0)};
+  static constexpr int p8[8] = {RGB(255, 255, 192), RGB(255, 255, 0), RGB(192, 255, 0), RGB(0, 255, 0),
+                                RGB(0, 128, 128),   RGB(0, 0, 255),   RGB(128, 0, 128), RGB(255, 0, 0)};
+  static constexpr int p12[12] = {RGB(255, 255, 255), RGB(255, 255, 162), RGB(255, 255, 0), RGB(212, 255, 0),
+                                  RGB(150, 255, 0),   RGB(0, 255, 0),     RGB(0, 192, 64),  RGB(0, 128, 128),
+                                  RGB(0, 0, 255),     RGB(64, 0, 192),    RGB(128, 0, 128), RGB(255, 0, 0)};
+  static constexpr int p20[20] = {RGB(255, 255, 255), RGB(255, 255, 162), RGB(255, 255, 0), RGB(212, 255, 0),
+                                  RGB(150, 255, 0),   RGB(0, 255, 0),     RGB(0, 192, 64),  RGB(0, 128, 128),
+                                  RGB(200, 193, 255), RGB(0, 169, 255),   RGB(0, 0, 255),   RGB(100, 0, 115),
+                                  RGB(170, 0, 153),   RGB(255, 0, 137),   RGB(100, 0, 115), RGB(255, 0, 0),
+                                  RGB(170, 0, 153),   RGB(255, 0, 137),   RGB(100, 0, 115), RGB(255, 0, 0)};
+  const int* palette = g == 4 ? p4 : g == 8 ? p8 : g == 12 ? p12 : (g == 16 || g == 20) ? p20 : nullptr;
+  if (!palette) return;
+  for (int k = 1; k <= g; ++k) Preferences_Work_Copy.contour_custom(k) = palette[k - 1];
+}
+
+void Fill_Contour_Page() {
+  Work_Copy& w = Preferences_Work_Copy;
+  K::WDialogPutString(Field_Contour_Title, Preferences.contour_title.trimmed());
+  K::WDialogPutMenu(Field_Contour_Type, names(Contour_Kind_Names, 5), 5, w.contour_kind);
+  Preferences.contour_levels = std::clamp(Preferences.contour_levels, 3, 50);
+  K::WDialogPutInteger(Field_Contour_Levels, Preferences.contour_levels);
+  w.contour_granularity = std::clamp(w.contour_granularity, 4, 20) / 4 * 4;
+  K::WDialogPutMenu(Field_Granularity, names(Granularity_Names, 5), 5, w.contour_granularity / 4);
+  custom_button_states(w.contour_granularity);
+  Set_Contour_Swatches();
+}
 
 int* surface_colour(int k) {
   Work_Copy& w = Preferences_Work_Copy;
@@ -471,6 +554,7 @@ void Fill_Preference_Pages() {
   Fill_Environment_Page();
   PutFieldSubD_Pref_PRF();
   Set_PRF_Swatches();
+  Fill_Contour_Page();
   Fill_Graph3D_Title();
   Set_Graph3D_Swatch();
   Fill_Surface_Kind();
@@ -487,6 +571,12 @@ void Preference_Field_Changed(int field, int active) {
     case Box_Internal_Editor:
       Preferences.internal_text_editor = ticked(field);
       editor_state();
+      return;
+    case Field_Contour_Type: w.contour_kind = menu_entry(field); return;
+    case Field_Granularity:
+      w.contour_granularity = 4 * menu_entry(field);
+      custom_button_states(w.contour_granularity);
+      Set_Contour_Swatches();
       return;
     case Field_Surface_Type:
       w.surface_kind = menu_entry(field);
@@ -539,7 +629,19 @@ void Preference_Buttons(int button) {
     case Button_Save_Global: save_preferences("global"); return;
     case Button_Save_Local: save_preferences("local"); return;
     case Button_Load_Local: load_local_preferences(); return;
+    case Button_Palette_A:
+      Contour_Palette_A(w.contour_granularity);
+      Set_Contour_Swatches();
+      return;
     default:
+      if (button >= Button_Contour_Colour_1 && button < Button_Contour_Colour_1 + 4) {
+        if (choose_colour(*contour_colour(button - Button_Contour_Colour_1))) Set_Contour_Swatches();
+        return;
+      }
+      if (button >= Button_Custom_Colour_1 && button < Button_Custom_Colour_1 + 20) {
+        if (choose_colour(w.contour_custom(button - Button_Custom_Colour_1 + 1))) Set_Contour_Swatches();
+        return;
+      }
       if (button >= Button_Surface_Colour_1 && button < Button_Surface_Colour_1 + 4) {
         if (choose_colour(*surface_colour(button - Button_Surface_Colour_1))) Set_Surface_Swatches();
         return;

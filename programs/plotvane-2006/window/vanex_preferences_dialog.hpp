@@ -34,6 +34,16 @@ inline constexpr int Field_Graph3D_Swatch = 1073;
 inline constexpr int Button_Graph3D_Background = 1074;
 inline constexpr int Field_Graph3D_Title = 1284;
 inline constexpr int Field_Graph3D_Type = 1223;
+// Page 125: the four colours (background, foreground, minimum and maximum Z) and the twenty levels' own.
+inline constexpr int Field_Contour_Title = 1286;
+inline constexpr int Field_Contour_Type = 1281;
+inline constexpr int Field_Contour_Swatch_1 = 1273;
+inline constexpr int Button_Contour_Colour_1 = 1277;
+inline constexpr int Field_Contour_Levels = 1484;
+inline constexpr int Field_Granularity = 1442;
+inline constexpr int Field_Custom_Swatch_1 = 1444;  // level k: 1443 + k
+inline constexpr int Button_Custom_Colour_1 = 1464;  // level k: 1463 + k
+inline constexpr int Button_Palette_A = 1506;
 // Page 114: the four colours' swatches and buttons, background, lattice, minimum and maximum Z.
 inline constexpr int Field_Surface_Title = 1287;
 inline constexpr int Field_Surface_Type = 1222;
@@ -126,6 +136,10 @@ void Set_Graph3D_Swatch();
 void Set_QuickView_Swatches();
 void Fill_Graph3D_Title();
 void Set_Surface_Swatches();
+void Fill_Contour_Page();
+void Set_Contour_Swatches();
+// The first g working level colours from the built-in palette for g = 4, 8, 12, 16 or 20; other g change nothing.
+void Contour_Palette_A(int granularity);
 void Fill_Surface_Kind();
 void Fill_Environment_Page();
 void PutFieldSubD_Pref_PRF();

@@ -201,6 +201,60 @@ TEST_F(PreferencesDialog, TheSurfacePageItsKindTitleAndFourColours) {
   finish();
 }
 
+TEST_F(PreferencesDialog, TheContourPageGranularityGreysTheLevelsItLeavesOutAndPaletteAFillsOnlyItsOwn) {
+  W::Plot_Mode = "graph_2dcontour";
+  VP::Preferences.contour_levels = 80;
+  VP::Preferences.contour_granularity = 19;
+  VP::Open_Preferences_Dialog();
+  int entry = 0;
+  K::WDialogGetMenu(VP::Field_Granularity, entry);
+  EXPECT_EQ(entry, 4);
+  EXPECT_EQ(VP::Preferences_Work_Copy.contour_granularity, 16);
+  int levels = 0;
+  K::WDialogGetInteger(VP::Field_Contour_Levels, levels);
+  EXPECT_EQ(levels, 50);
+  auto choose_granularity = [](int entry_chosen) {
+    K::WDialogPutOption(VP::Field_Granularity, entry_chosen);
+    VP::Preference_Field_Changed(VP::Field_Granularity, VP::Field_Granularity);
+  };
+  const int grey = VP::RGB(192, 192, 192);
+  choose_granularity(2);
+  for (int k = 1; k <= 20; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(T::field_widget(VP::Dialog_Preferences, VP::Button_Custom_Colour_1 + k - 1)->isEnabled(), k <= 8);
+    EXPECT_EQ(swatch(VP::Field_Custom_Swatch_1 + k - 1) == grey, k > 8);
+  }
+  choose_granularity(1);
+  const auto before = VP::Preferences_Work_Copy.contour_custom;
+  VP::Preference_Buttons(VP::Button_Palette_A);
+  const auto& after = VP::Preferences_Work_Copy.contour_custom;
+  EXPECT_EQ(after(1), VP::RGB(255, 255, 0));
+  EXPECT_EQ(after(4), VP::RGB(255, 0, 0));
+  for (int k = 5; k <= 20; ++k) EXPECT_EQ(after(k), before(k)) << k;
+  EXPECT_EQ(swatch(VP::Field_Custom_Swatch_1), VP::RGB(255, 255, 0));
+  colour_answer(1, VP::RGB(3, 4, 5));
+  VP::Preference_Buttons(VP::Button_Custom_Colour_1 + 1);
+  colour_answer(1, VP::RGB(6, 7, 8));
+  VP::Preference_Buttons(VP::Button_Contour_Colour_1 + 3);
+  K::WDialogPutOption(VP::Field_Contour_Type, 5);
+  VP::Preference_Field_Changed(VP::Field_Contour_Type, VP::Field_Contour_Type);
+  // In the 2-D detector viewer's mode "Apply" writes the record without redrawing the main window.
+  T::settle();
+  const int paints = T::paint_count(0);
+  VP::Preference_Buttons(VP::Button_Apply);
+  T::settle();
+  EXPECT_EQ(T::paint_count(0), paints);
+  const VP::Plot_Preferences& p = VP::Preferences;
+  EXPECT_EQ(p.contour_granularity, 4);
+  EXPECT_EQ(p.contour_type, 5);
+  EXPECT_EQ(p.contour_levels, 50);
+  EXPECT_EQ(p.contour_max_z, VP::RGB(6, 7, 8));
+  EXPECT_EQ(p.contour_level_colours(1), VP::RGB(255, 255, 0));
+  EXPECT_EQ(p.contour_level_colours(2), VP::RGB(3, 4, 5));
+  EXPECT_EQ(p.contour_level_colours(20), before(20));
+  finish();
+}
+
 std::string label(int field) {
   auto* l = qobject_cast<QLabel*>(T::field_widget(VP::Dialog_Preferences, field));
   return l ? l->text().toStdString() : "<none>";
