@@ -149,21 +149,52 @@ void build_dialog(K::Dialog_Spec& d) {
   d.id = Dialog_Preferences;
   d.caption = "Preferences";
   d.default_button = Button_Apply;
-  d.add(Tab_Pages, K::Field_Kind::Tab).pages = {
+  d.width = 460;
+  d.height = 292;
+  d.add(Tab_Pages, K::Field_Kind::Tab).at(4, 4, 452, 262).pages = {
       {Page_Profiles, "Profiles"}, {Page_Graph2D, "Graph 2D"},     {Page_PRF, "PRF"},
       {Page_Contour, "Contour"},   {Page_Graph3D, "Graph 3D"},     {Page_Surface, "Surface"},
       {Page_QuickView, "Quick View"}, {Page_Environment, "Environment"}};
-  auto on = [&](int page, int id, K::Field_Kind kind, std::string caption = {}) -> K::Field_Spec& {
-    K::Field_Spec& f = d.add(id, kind, std::move(caption));
+  // The pages' fields flow in rows across their page; a group title or a full row starts the next one.
+  int flow_page = 0, cx = 6, cy = 4, label_id = 4000;
+  auto br = [&] {
+    cx = 6;
+    cy += 15;
+  };
+  auto place = [&](int page, int id, K::Field_Kind kind, const std::string& caption, int w) -> K::Field_Spec& {
+    if (page != flow_page) flow_page = page, cx = 6, cy = 4;
+    if (cx + w > 440) br();
+    K::Field_Spec& f = d.add(id, kind, caption);
     f.page = page;
+    f.at(cx, cy, w, kind == K::Field_Kind::Label ? 10 : 12);
+    cx += w + 4;
     return f;
+  };
+  auto text_width = [](const std::string& t) { return 4 * static_cast<int>(t.size()) + 6; };
+  auto on = [&](int page, int id, K::Field_Kind kind, std::string caption = {}) -> K::Field_Spec& {
+    switch (kind) {
+      case K::Field_Kind::Group: {
+        if (page == flow_page && cx > 6) br();
+        K::Field_Spec& f = place(page, id, K::Field_Kind::Label, caption, 300);
+        f.font(8, true);
+        br();
+        return f;
+      }
+      case K::Field_Kind::Label: return place(page, id, kind, caption, caption.find_first_not_of(' ') == std::string::npos ? 24 : text_width(caption));
+      case K::Field_Kind::PushButton: return place(page, id, kind, caption, text_width(caption) + 6);
+      case K::Field_Kind::CheckBox: return place(page, id, kind, caption, text_width(caption) + 12);
+      default: break;
+    }
+    const int w = kind == K::Field_Kind::Text ? 230 : kind == K::Field_Kind::IntSpinner ? 30 : 62;
+    if (!caption.empty()) place(page, label_id++, K::Field_Kind::Label, caption, std::max(text_width(caption), kind == K::Field_Kind::Text ? 90 : 0));
+    return place(page, id, kind, {}, w);
   };
   // Page 117.
   on(Page_PRF, 3031, K::Field_Kind::Group, "Yobs");
   on(Page_PRF, 3032, K::Field_Kind::Label, "Profile # :");
   on(Page_PRF, Field_PRF_Row, K::Field_Kind::Label, "---");
   on(Page_PRF, 3033, K::Field_Kind::Label, "Filename :");
-  on(Page_PRF, Field_PRF_File, K::Field_Kind::Label, "--- No file PRF loaded --");
+  on(Page_PRF, Field_PRF_File, K::Field_Kind::Label, "--- No file PRF loaded --").width = 250;
   on(Page_PRF, 3034, K::Field_Kind::Group, " Ycalc / Ydif preferences .");
   struct Curve_Fields {
     const char* name;
@@ -179,12 +210,14 @@ void build_dialog(K::Dialog_Spec& d) {
     on(Page_PRF, c.pitch, K::Field_Kind::Menu, "Pitch");
     on(Page_PRF, c.marker, K::Field_Kind::Menu, "Marker style");
     on(Page_PRF, c.size, K::Field_Kind::IntSpinner, "Marker size");
+    br();
   }
   on(Page_PRF, 3035, K::Field_Kind::Group, " Reflexions preferences .");
   on(Page_PRF, Field_Refl_Swatch, K::Field_Kind::Label, "Reflexions");
   on(Page_PRF, Button_Refl_Colour, K::Field_Kind::PushButton, "Color");
   on(Page_PRF, Field_Refl_Pitch, K::Field_Kind::Menu, "Pitch");
   on(Page_PRF, Box_Refl_Live, K::Field_Kind::CheckBox, "Enable Live mode  Reflexions");
+  br();
   on(Page_PRF, 3036, K::Field_Kind::Group, "Exclude regions preferences");
   on(Page_PRF, Box_Excl_Show, K::Field_Kind::CheckBox, "Show exclude regions");
   on(Page_PRF, Field_Excl_Swatch, K::Field_Kind::Label, "      ");
@@ -198,36 +231,43 @@ void build_dialog(K::Dialog_Spec& d) {
   on(Page_Graph3D, 3002, K::Field_Kind::Label, "Background");
   on(Page_Graph3D, Field_Graph3D_Swatch, K::Field_Kind::Label, "      ");
   on(Page_Graph3D, Button_Graph3D_Background, K::Field_Kind::PushButton, "Change");
+  br();
   on(Page_Graph3D, Field_Graph3D_Type, K::Field_Kind::Menu, "Type");
   on(Page_Graph3D, 3003, K::Field_Kind::Group, "Title for graph multi file 3D");
   on(Page_Graph3D, Field_Graph3D_Title, K::Field_Kind::Text);
   // Page 125.
   on(Page_Contour, 3051, K::Field_Kind::Group, "Plot 2D contour");
-  on(Page_Contour, Field_Contour_Type, K::Field_Kind::Menu, "Type graph");
+  on(Page_Contour, Field_Contour_Type, K::Field_Kind::Menu, "Type graph").width = 130;
+  br();
   const char* contour_colours[4] = {"Background", "Foreground", "Minimun Z", "Maximum Z"};
   for (int k = 0; k < 4; ++k) {
     on(Page_Contour, 3052 + k, K::Field_Kind::Label, contour_colours[k]);
     on(Page_Contour, Field_Contour_Swatch_1 + k, K::Field_Kind::Label, "      ");
     on(Page_Contour, Button_Contour_Colour_1 + k, K::Field_Kind::PushButton, "Change");
+    if (k % 2 == 1) br();
   }
   on(Page_Contour, Field_Contour_Levels, K::Field_Kind::IntSpinner, "# Levels");
   on(Page_Contour, 3056, K::Field_Kind::Group, "Title for graph multi file 2D contour");
   on(Page_Contour, Field_Contour_Title, K::Field_Kind::Text);
   on(Page_Contour, 3057, K::Field_Kind::Group, "Type graph Fill Custom setting");
   on(Page_Contour, Field_Granularity, K::Field_Kind::Menu, "Granularity");
+  br();
   for (int k = 1; k <= 20; ++k) {
     on(Page_Contour, Field_Custom_Swatch_1 + k - 1, K::Field_Kind::Label, std::to_string(k));
     on(Page_Contour, Button_Custom_Colour_1 + k - 1, K::Field_Kind::PushButton, "C");
+    if (k % 5 == 0) br();
   }
   on(Page_Contour, Button_Palette_A, K::Field_Kind::PushButton, "Palette A");
   // Page 114.
   on(Page_Surface, 3041, K::Field_Kind::Group, "Plot 3D Surface");
-  on(Page_Surface, Field_Surface_Type, K::Field_Kind::Menu, "Type graph");
+  on(Page_Surface, Field_Surface_Type, K::Field_Kind::Menu, "Type graph").width = 170;
+  br();
   const char* surface_colours[4] = {"Background", "Lattice", "Minimun Z", "Maximum Z"};
   for (int k = 0; k < 4; ++k) {
     on(Page_Surface, 3042 + k, K::Field_Kind::Label, surface_colours[k]);
     on(Page_Surface, Field_Surface_Swatch_1 + k, K::Field_Kind::Label, "      ");
     on(Page_Surface, Button_Surface_Colour_1 + k, K::Field_Kind::PushButton, "Change");
+    if (k % 2 == 1) br();
   }
   on(Page_Surface, 3046, K::Field_Kind::Group, "Title for graph multi file 3D surface");
   on(Page_Surface, Field_Surface_Title, K::Field_Kind::Text);
@@ -236,6 +276,7 @@ void build_dialog(K::Dialog_Spec& d) {
   on(Page_QuickView, 3012, K::Field_Kind::Label, "Background");
   on(Page_QuickView, Field_QV_Background_Swatch, K::Field_Kind::Label, "      ");
   on(Page_QuickView, Button_QV_Background, K::Field_Kind::PushButton, "Change");
+  br();
   on(Page_QuickView, 3013, K::Field_Kind::Label, "Foreground");
   on(Page_QuickView, Field_QV_Foreground_Swatch, K::Field_Kind::Label, "      ");
   on(Page_QuickView, Button_QV_Foreground, K::Field_Kind::PushButton, "Change");
@@ -243,24 +284,29 @@ void build_dialog(K::Dialog_Spec& d) {
   on(Page_Environment, 3021, K::Field_Kind::Group, " Vardex Viduv context");
   on(Page_Environment, Field_Engine_Folder, K::Field_Kind::Text, "Path Vardex");
   on(Page_Environment, Button_Engine_Folder, K::Field_Kind::PushButton, "Search...");
+  br();
   on(Page_Environment, Field_Engine_Exe, K::Field_Kind::Text, "Vardex exe");
   on(Page_Environment, Button_Engine_Exe, K::Field_Kind::PushButton, "Select...");
+  br();
   on(Page_Environment, Box_Save_Context, K::Field_Kind::CheckBox, "Always save context");
   on(Page_Environment, 3022, K::Field_Kind::Group, " Program utilities");
   for (const Environment_Text& e : environment_texts()) {
     if (e.button == 0 || e.field == Field_Engine_Folder || e.field == Field_Engine_Exe) continue;
     on(Page_Environment, e.field, K::Field_Kind::Text, e.label);
     on(Page_Environment, e.button, K::Field_Kind::PushButton, "Select...");
-    if (e.field == Field_Text_Editor)
+    br();
+    if (e.field == Field_Text_Editor) {
       on(Page_Environment, Box_Internal_Editor, K::Field_Kind::CheckBox, "Use internal text editor");
+      br();
+    }
   }
-  on(Page_Environment, Field_Console_Prefix, K::Field_Kind::Text, "Prefix command for invoking console programs");
+  on(Page_Environment, Field_Console_Prefix, K::Field_Kind::Text, "Prefix command for invoking console programs").width = 120;
   // The dialog's own buttons, under the tabs.
-  d.add(Button_Apply, K::Field_Kind::PushButton, "Apply");
-  d.add(Button_Exit, K::Field_Kind::PushButton, "Exit");
-  d.add(Button_Save_Global, K::Field_Kind::PushButton, "Save global preferences");
-  d.add(Button_Save_Local, K::Field_Kind::PushButton, "Save local pref.");
-  d.add(Button_Load_Local, K::Field_Kind::PushButton, "Load local pref.");
+  d.add(Button_Apply, K::Field_Kind::PushButton, "Apply").at(6, 272, 50, 14);
+  d.add(Button_Exit, K::Field_Kind::PushButton, "Exit").at(60, 272, 50, 14);
+  d.add(Button_Save_Global, K::Field_Kind::PushButton, "Save global preferences").at(160, 272, 100, 14);
+  d.add(Button_Save_Local, K::Field_Kind::PushButton, "Save local pref.").at(264, 272, 90, 14);
+  d.add(Button_Load_Local, K::Field_Kind::PushButton, "Load local pref.").at(358, 272, 90, 14);
 }
 
 // The kit's colour chooser on one working colour; the colour changes only when the chooser ends with OK.
