@@ -129,6 +129,34 @@ void load_local_preferences() {
 
 std::vector<std::string> names(const char* const* list, int n) { return {list, list + n}; }
 
+// A text row of page 111: colour button and swatch (0: none), position, font, style and size fields, and where
+// its values live. A scale's position list is its number format, shown disabled.
+struct Text_Row {
+  const char* name;
+  int button, swatch, position, font, style, size;
+  Text_Style Plot_Preferences::*record;
+  int Work_Copy::*colour;
+  const char* const* positions;
+  int n_positions;
+  bool format;
+};
+const std::vector<Text_Row>& text_rows() {
+  static const std::vector<Text_Row> rows = {
+      {"Title", 1078, 1077, 1080, 1079, 1081, 1088, &Plot_Preferences::title, &Work_Copy::title_colour,
+       Position_Names, 4, false},
+      {"Label X", 1084, 1083, 1085, 1086, 1087, 1296, &Plot_Preferences::x_label, &Work_Copy::x_label_colour,
+       Position_Names, 4, false},
+      {"Label Y", 1090, 1292, 1091, 1092, 1093, 1298, &Plot_Preferences::y_label, &Work_Copy::y_label_colour,
+       YLabel_Position_Names, 10, false},
+      {"Legend", 0, 0, 1302, 1303, 1295, 1297, &Plot_Preferences::legend, nullptr, Legend_Position_Names, 4, false},
+      {"Scale X", 1096, 1095, 1098, 1294, 1099, 1100, &Plot_Preferences::x_scale, &Work_Copy::x_scale_colour,
+       nullptr, 0, true},
+      {"Scale Y", 1102, 1101, 1103, 1104, 1105, 1304, &Plot_Preferences::y_scale, &Work_Copy::y_scale_colour,
+       nullptr, 0, true},
+  };
+  return rows;
+}
+
 int menu_entry(int field) {
   int entry = 1;
   K::WDialogGetMenu(field, entry);
@@ -189,6 +217,34 @@ void build_dialog(K::Dialog_Spec& d) {
     if (!caption.empty()) place(page, label_id++, K::Field_Kind::Label, caption, std::max(text_width(caption), kind == K::Field_Kind::Text ? 90 : 0));
     return place(page, id, kind, {}, w);
   };
+  // Page 111.
+  on(Page_Graph2D, 3061, K::Field_Kind::Group, "Frame Graph 2D");
+  on(Page_Graph2D, 3062, K::Field_Kind::Label, "Background");
+  on(Page_Graph2D, 1057, K::Field_Kind::Label, "      ");
+  on(Page_Graph2D, Button_Frame_Background, K::Field_Kind::PushButton, "Color");
+  on(Page_Graph2D, 3063, K::Field_Kind::Label, "Foreground");
+  on(Page_Graph2D, 1058, K::Field_Kind::Label, "      ");
+  on(Page_Graph2D, Button_Frame_Foreground, K::Field_Kind::PushButton, "Color");
+  on(Page_Graph2D, 3064, K::Field_Kind::Group, "Title graph 2D");
+  on(Page_Graph2D, Field_Title_Single, K::Field_Kind::Text, "Single").width = 180;
+  br();
+  on(Page_Graph2D, Field_Title_Multi, K::Field_Kind::Text, "Multi").width = 180;
+  on(Page_Graph2D, 3065, K::Field_Kind::Group, "Title and Axes Graph 2D");
+  for (const Text_Row& r : text_rows()) {
+    if (r.format && r.name[6] == 'X') on(Page_Graph2D, 3066, K::Field_Kind::Group, "Scales Graph 2D");
+    on(Page_Graph2D, 3070 + r.position, K::Field_Kind::Label, r.name).width = 30;
+    if (r.button) {
+      on(Page_Graph2D, r.swatch, K::Field_Kind::Label, "      ");
+      on(Page_Graph2D, r.button, K::Field_Kind::PushButton, "Color");
+    } else {
+      cx += 56;
+    }
+    on(Page_Graph2D, r.position, K::Field_Kind::Menu).width = 56;
+    on(Page_Graph2D, r.font, K::Field_Kind::Menu);
+    on(Page_Graph2D, r.style, K::Field_Kind::Menu).width = 56;
+    on(Page_Graph2D, r.size, K::Field_Kind::IntSpinner);
+    br();
+  }
   // Page 117.
   on(Page_PRF, 3031, K::Field_Kind::Group, "Yobs");
   on(Page_PRF, 3032, K::Field_Kind::Label, "Profile # :");
@@ -380,6 +436,7 @@ void choose_page() {
 void apply() {
   Plot_Preferences& p = Preferences;
   const Work_Copy& w = Preferences_Work_Copy;
+  Apply_Graph2D_Page();
   Apply_PRF_Page();
   p.quick_view_background = w.qv_background;
   p.quick_view_foreground = w.qv_foreground;
@@ -427,6 +484,7 @@ void apply() {
 }
 
 void set_all_swatches() {
+  Set_Graph2D_Swatches();
   Set_PRF_Swatches();
   Set_Contour_Swatches();
   Set_Surface_Swatches();
@@ -525,6 +583,54 @@ void Fill_Environment_Page() {
   editor_state();
 }
 
+void Set_Graph2D_Swatches() {
+  const Work_Copy& w = Preferences_Work_Copy;
+  K::WDialogColour(1057, w.frame_background);
+  K::WDialogColour(1058, w.frame_foreground);
+  for (const Text_Row& r : text_rows())
+    if (r.swatch) K::WDialogColour(r.swatch, w.*r.colour);
+}
+
+void Fill_Graph2D_Page() {
+  const Plot_Preferences& p = Preferences;
+  K::WDialogPutString(Field_Title_Single, p.single_plot_title.trimmed());
+  K::WDialogPutString(Field_Title_Multi, p.multi_plot_title.trimmed());
+  const auto fonts = names(Font_Names, 4);
+  const auto styles = names(Text_Style_Names, 9);
+  for (const Text_Row& r : text_rows()) {
+    const Text_Style& t = p.*r.record;
+    if (r.format) {
+      K::WDialogFieldState(r.position, K::FieldDisabled);
+    } else {
+      K::WDialogPutMenu(r.position, names(r.positions, r.n_positions), r.n_positions, t.position);
+    }
+    K::WDialogPutMenu(r.font, fonts, 4, t.font);
+    K::WDialogPutMenu(r.style, styles, 9, t.style);
+    K::WDialogPutInteger(r.size, t.size);
+  }
+  Set_Graph2D_Swatches();
+}
+
+void Apply_Graph2D_Page() {
+  Plot_Preferences& p = Preferences;
+  const Work_Copy& w = Preferences_Work_Copy;
+  vx::rt::Text<50> title;
+  K::WDialogGetString(Field_Title_Multi, title);
+  p.multi_plot_title = title.view();
+  K::WDialogGetString(Field_Title_Single, title);
+  p.single_plot_title = title.view();
+  for (const Text_Row& r : text_rows()) {
+    Text_Style& t = p.*r.record;
+    if (!r.format) t.position = menu_entry(r.position);
+    t.font = menu_entry(r.font);
+    t.style = menu_entry(r.style);
+    t.size = spinner(r.size, t.size);
+    if (r.colour) t.colour = w.*r.colour;
+  }
+  p.frame_background = w.frame_background;
+  p.frame_foreground = w.frame_foreground;
+}
+
 void Set_PRF_Swatches() {
   const Work_Copy& w = Preferences_Work_Copy;
   K::WDialogColour(Field_Ycalc_Swatch, w.ycalc_colour);
@@ -600,6 +706,7 @@ void Fill_Preference_Pages() {
   Fill_Environment_Page();
   PutFieldSubD_Pref_PRF();
   Set_PRF_Swatches();
+  Fill_Graph2D_Page();
   Fill_Contour_Page();
   Fill_Graph3D_Title();
   Set_Graph3D_Swatch();
@@ -675,11 +782,28 @@ void Preference_Buttons(int button) {
     case Button_Save_Global: save_preferences("global"); return;
     case Button_Save_Local: save_preferences("local"); return;
     case Button_Load_Local: load_local_preferences(); return;
+    case Button_Frame_Background:
+      if (choose_colour(w.frame_background)) Set_Graph2D_Swatches();
+      return;
+    case Button_Frame_Foreground:
+      if (!choose_colour(w.frame_foreground)) return;
+      Set_Graph2D_Swatches();
+      if (ticked(Box_Excl_Match)) {
+        w.excl_colour = w.frame_foreground;
+        Set_PRF_Swatches();
+      }
+      return;
     case Button_Palette_A:
       Contour_Palette_A(w.contour_granularity);
       Set_Contour_Swatches();
       return;
     default:
+      for (const Text_Row& r : text_rows()) {
+        if (r.button != 0 && r.button == button) {
+          if (choose_colour(w.*r.colour)) Set_Graph2D_Swatches();
+          return;
+        }
+      }
       if (button >= Button_Contour_Colour_1 && button < Button_Contour_Colour_1 + 4) {
         if (choose_colour(*contour_colour(button - Button_Contour_Colour_1))) Set_Contour_Swatches();
         return;

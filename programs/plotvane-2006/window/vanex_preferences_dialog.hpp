@@ -55,6 +55,11 @@ inline constexpr int Field_QV_Foreground_Swatch = 1070;
 inline constexpr int Button_QV_Background = 1071;
 inline constexpr int Button_QV_Foreground = 1072;
 
+// Page 111.
+inline constexpr int Button_Frame_Background = 1059;
+inline constexpr int Button_Frame_Foreground = 1060;
+inline constexpr int Field_Title_Single = 1301;
+inline constexpr int Field_Title_Multi = 1283;
 // Page 117.
 inline constexpr int Field_PRF_Row = 1240;
 inline constexpr int Field_PRF_File = 1241;
@@ -132,6 +137,9 @@ void Fill_Preference_Pages();
 void Preference_Field_Changed(int field, int active);
 void Preference_Buttons(int button);
 
+void Set_Graph2D_Swatches();
+void Fill_Graph2D_Page();
+void Apply_Graph2D_Page();
 void Set_Graph3D_Swatch();
 void Set_QuickView_Swatches();
 void Fill_Graph3D_Title();

@@ -255,6 +255,45 @@ TEST_F(PreferencesDialog, TheContourPageGranularityGreysTheLevelsItLeavesOutAndP
   finish();
 }
 
+TEST_F(PreferencesDialog, TheGraph2DPageItsTextRowsAndFrameColours) {
+  W::Plot_Mode = "calculation";
+  VP::Preferences.y_label.position = 8;
+  VP::Preferences.legend.style = 6;
+  VP::Preferences.match_foreground = true;
+  VP::Open_Preferences_Dialog();
+  int entry = 0;
+  K::WDialogGetMenu(1091, entry);
+  EXPECT_EQ(entry, 8);
+  K::WDialogGetMenu(1295, entry);
+  EXPECT_EQ(entry, 6);
+  EXPECT_FALSE(T::field_widget(VP::Dialog_Preferences, 1098)->isEnabled());
+  EXPECT_FALSE(T::field_widget(VP::Dialog_Preferences, 1103)->isEnabled());
+  EXPECT_EQ(swatch(1292), VP::Preferences.y_label.colour);
+  colour_answer(1, VP::RGB(20, 30, 40));
+  VP::Preference_Buttons(VP::Button_Frame_Foreground);
+  EXPECT_EQ(swatch(1058), VP::RGB(20, 30, 40));
+  // The excluded regions follow the foreground while their match box is ticked.
+  EXPECT_EQ(swatch(VP::Field_Excl_Swatch), VP::RGB(20, 30, 40));
+  colour_answer(1, VP::RGB(50, 60, 70));
+  VP::Preference_Buttons(1102);
+  K::WDialogPutString(VP::Field_Title_Multi, "Many runs");
+  K::WDialogPutOption(1080, 4);
+  K::WDialogPutOption(1303, 3);
+  K::WDialogPutInteger(1100, 14);
+  VP::Preference_Buttons(VP::Button_Apply);
+  const VP::Plot_Preferences& p = VP::Preferences;
+  EXPECT_EQ(p.frame_foreground, VP::RGB(20, 30, 40));
+  EXPECT_EQ(p.excluded_colour, VP::RGB(20, 30, 40));
+  EXPECT_EQ(p.y_scale.colour, VP::RGB(50, 60, 70));
+  EXPECT_EQ(p.multi_plot_title.trimmed(), "Many runs");
+  EXPECT_EQ(p.title.position, 4);
+  EXPECT_EQ(p.legend.font, 3);
+  EXPECT_EQ(p.x_scale.size, 14);
+  EXPECT_EQ(p.x_scale.position, saved.x_scale.position);
+  EXPECT_EQ(p.frame_background, saved.frame_background);
+  finish();
+}
+
 std::string label(int field) {
   auto* l = qobject_cast<QLabel*>(T::field_widget(VP::Dialog_Preferences, field));
   return l ? l->text().toStdString() : "<none>";
