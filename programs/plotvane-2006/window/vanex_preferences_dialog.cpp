@@ -217,6 +217,42 @@ void build_dialog(K::Dialog_Spec& d) {
     if (!caption.empty()) place(page, label_id++, K::Field_Kind::Label, caption, std::max(text_width(caption), kind == K::Field_Kind::Text ? 90 : 0));
     return place(page, id, kind, {}, w);
   };
+  // Page 116.
+  on(Page_Profiles, 3081, K::Field_Kind::Label, "Line preferences").width = 160;
+  cx = 196;
+  on(Page_Profiles, 3082, K::Field_Kind::Label, "Marker preferences").width = 150;
+  on(Page_Profiles, 3083, K::Field_Kind::Label, "Match");
+  br();
+  cy -= 2;
+  for (int r = 0; r < 12; ++r) {
+    const Profile_Row_Fields& f = Profile_Rows[r];
+    on(Page_Profiles, 3090 + r, K::Field_Kind::Label, std::to_string(r + 1)).width = 12;
+    cx = 22;
+    on(Page_Profiles, f.line_swatch, K::Field_Kind::Label, "      ").width = 16;
+    cx = 42;
+    on(Page_Profiles, f.line_button, K::Field_Kind::PushButton, "Color");
+    on(Page_Profiles, f.line_style, K::Field_Kind::Menu).width = 56;
+    on(Page_Profiles, f.pitch, K::Field_Kind::Menu).width = 30;
+    cx = 196;
+    on(Page_Profiles, f.marker_swatch, K::Field_Kind::Label, "      ").width = 16;
+    cx = 216;
+    on(Page_Profiles, f.marker_button, K::Field_Kind::PushButton, "Color");
+    on(Page_Profiles, f.marker, K::Field_Kind::Menu).width = 56;
+    on(Page_Profiles, f.size, K::Field_Kind::IntSpinner);
+    on(Page_Profiles, f.match, K::Field_Kind::CheckBox, "color");
+    cx = 6;
+    cy += 16;
+  }
+  on(Page_Profiles, 3102, K::Field_Kind::Label, "All").width = 12;
+  cx = 22;
+  on(Page_Profiles, Button_All_Line_Colour, K::Field_Kind::PushButton, "Same color");
+  cx = 104;
+  on(Page_Profiles, Field_All_Line_Style, K::Field_Kind::Menu).width = 56;
+  on(Page_Profiles, Field_All_Pitch, K::Field_Kind::Menu).width = 30;
+  cx = 196;
+  on(Page_Profiles, Button_All_Marker_Colour, K::Field_Kind::PushButton, "Same color");
+  cx = 278;
+  on(Page_Profiles, Field_All_Marker, K::Field_Kind::Menu).width = 56;
   // Page 111.
   on(Page_Graph2D, 3061, K::Field_Kind::Group, "Frame Graph 2D");
   on(Page_Graph2D, 3062, K::Field_Kind::Label, "Background");
@@ -436,6 +472,7 @@ void choose_page() {
 void apply() {
   Plot_Preferences& p = Preferences;
   const Work_Copy& w = Preferences_Work_Copy;
+  Apply_Profile_Page();
   Apply_Graph2D_Page();
   Apply_PRF_Page();
   p.quick_view_background = w.qv_background;
@@ -484,6 +521,7 @@ void apply() {
 }
 
 void set_all_swatches() {
+  Set_Profile_Swatches();
   Set_Graph2D_Swatches();
   Set_PRF_Swatches();
   Set_Contour_Swatches();
@@ -581,6 +619,63 @@ void Fill_Environment_Page() {
   K::WDialogPutCheckBox(Box_Save_Context, Preferences.always_save_context ? 1 : 0);
   K::WDialogPutCheckBox(Box_Internal_Editor, Preferences.internal_text_editor ? 1 : 0);
   editor_state();
+}
+
+void Set_Profile_Swatches() {
+  for (int r = 1; r <= 12; ++r) {
+    const Profile_Style& st = Preferences_Work_Copy.profile_styles(r);
+    K::WDialogColour(Profile_Rows[r - 1].line_swatch, st.line_colour);
+    K::WDialogColour(Profile_Rows[r - 1].marker_swatch, st.marker_colour);
+  }
+}
+
+namespace {
+// An All list: its dash entry, which it always shows, then the rows' entries.
+std::vector<std::string> dashed(const char* dash, const char* const* list, int n) {
+  std::vector<std::string> v{dash};
+  v.insert(v.end(), list, list + n);
+  return v;
+}
+void put_row_lists(int r, int line_entries, int marker_entries) {
+  const Profile_Style& st = Preferences_Work_Copy.profile_styles(r);
+  const Profile_Row_Fields& f = Profile_Rows[r - 1];
+  K::WDialogPutMenu(f.line_style, names(Line_Style_Or_None_Names, 6), line_entries, st.line_style + 2);
+  K::WDialogPutMenu(f.pitch, names(Pitch_Names, 5), 5, st.line_pitch);
+  K::WDialogFieldState(f.pitch, st.line_style == -1 ? K::FieldDisabled : K::FieldEnabled);
+  K::WDialogPutMenu(f.marker, names(Marker_Names, 8), marker_entries, st.marker_type);
+}
+void put_all_lists() {
+  K::WDialogPutMenu(Field_All_Line_Style, dashed("------", Line_Style_Or_None_Names, 6), 7, 1);
+  K::WDialogPutMenu(Field_All_Pitch, dashed("---", Pitch_Names, 5), 6, 1);
+  K::WDialogPutMenu(Field_All_Marker, dashed("--------", Marker_Names, 8), 9, 1);
+}
+}  // namespace
+
+void Fill_Profile_Rows() {
+  for (int r = 1; r <= 12; ++r) {
+    Profile_Style& st = Preferences_Work_Copy.profile_styles(r);
+    const Profile_Row_Fields& f = Profile_Rows[r - 1];
+    put_row_lists(r, 5, r == 7 ? 8 : 6);
+    K::WDialogPutCheckBox(f.match, st.marker_matches_line ? 1 : 0);
+    K::WDialogFieldState(f.marker_button, st.marker_matches_line ? K::FieldDisabled : K::FieldEnabled);
+    if (st.marker_matches_line) st.marker_colour = st.line_colour;
+    K::WDialogPutInteger(f.size, st.marker_size);
+  }
+  put_all_lists();
+}
+
+void Apply_Profile_Page() {
+  for (int r = 1; r <= 12; ++r) {
+    const Profile_Style& w = Preferences_Work_Copy.profile_styles(r);
+    Profile_Style& p = Preferences.profile_styles(r);
+    p.marker_type = menu_entry(Profile_Rows[r - 1].marker);
+    p.marker_size = spinner(Profile_Rows[r - 1].size, p.marker_size);
+    p.line_colour = w.line_colour;
+    p.line_style = w.line_style;
+    p.line_pitch = w.line_pitch;
+    p.marker_colour = w.marker_colour;
+    p.marker_matches_line = w.marker_matches_line;
+  }
 }
 
 void Set_Graph2D_Swatches() {
@@ -704,6 +799,8 @@ void Apply_PRF_Page() {
 void Fill_Preference_Pages() {
   copy_to_work();
   Fill_Environment_Page();
+  Fill_Profile_Rows();
+  Set_Profile_Swatches();
   PutFieldSubD_Pref_PRF();
   Set_PRF_Swatches();
   Fill_Graph2D_Page();
@@ -719,12 +816,59 @@ void Preference_Field_Changed(int field, int active) {
   // A move of the focus from one field to another is no change of a value.
   if (field != active) return;
   Work_Copy& w = Preferences_Work_Copy;
+  for (int r = 1; r <= 12; ++r) {
+    const Profile_Row_Fields& f = Profile_Rows[r - 1];
+    Profile_Style& st = w.profile_styles(r);
+    if (field == f.line_style) {
+      const int entry = menu_entry(field);
+      st.line_style = entry - 2;
+      K::WDialogFieldState(f.pitch, entry == 1 ? K::FieldDisabled : K::FieldEnabled);
+      return;
+    }
+    if (field == f.pitch) {
+      st.line_pitch = menu_entry(field);
+      return;
+    }
+    if (field == f.match) {
+      st.marker_matches_line = ticked(field);
+      K::WDialogFieldState(f.marker_button, st.marker_matches_line ? K::FieldDisabled : K::FieldEnabled);
+      if (st.marker_matches_line) st.marker_colour = st.line_colour;
+      Set_Profile_Swatches();
+      return;
+    }
+  }
   switch (field) {
     case Box_Save_Context: Preferences.always_save_context = ticked(field); return;
     case Box_Internal_Editor:
       Preferences.internal_text_editor = ticked(field);
       editor_state();
       return;
+    case Field_All_Line_Style: {
+      const int entry = menu_entry(field);
+      if (entry == 1) return;
+      for (int r = 1; r <= 12; ++r) w.profile_styles(r).line_style = entry - 3;
+      for (int r = 1; r <= 12; ++r) put_row_lists(r, 6, 8);
+      put_all_lists();
+      return;
+    }
+    case Field_All_Pitch: {
+      const int entry = menu_entry(field);
+      if (entry < 2) return;
+      for (int r = 1; r <= 12; ++r) w.profile_styles(r).line_pitch = entry - 1;
+      for (int r = 1; r <= 12; ++r) K::WDialogPutOption(Profile_Rows[r - 1].pitch, entry - 1);
+      put_all_lists();
+      return;
+    }
+    case Field_All_Marker: {
+      const int entry = menu_entry(field);
+      if (entry < 2) return;
+      for (int r = 1; r <= 12; ++r) {
+        w.profile_styles(r).marker_type = entry - 1;
+        K::WDialogPutMenu(Profile_Rows[r - 1].marker, names(Marker_Names, 8), 8, entry - 1);
+      }
+      put_all_lists();
+      return;
+    }
     case Field_Contour_Type: w.contour_kind = menu_entry(field); return;
     case Field_Granularity:
       w.contour_granularity = 4 * menu_entry(field);
@@ -782,6 +926,25 @@ void Preference_Buttons(int button) {
     case Button_Save_Global: save_preferences("global"); return;
     case Button_Save_Local: save_preferences("local"); return;
     case Button_Load_Local: load_local_preferences(); return;
+    case Button_All_Line_Colour: {
+      int colour = w.profile_styles(1).line_colour;
+      if (!choose_colour(colour)) return;
+      for (int r = 1; r <= 12; ++r) {
+        Profile_Style& st = w.profile_styles(r);
+        st.line_colour = colour;
+        if (st.marker_matches_line) st.marker_colour = colour;
+      }
+      Set_Profile_Swatches();
+      return;
+    }
+    case Button_All_Marker_Colour: {
+      int colour = w.profile_styles(1).marker_colour;
+      if (!choose_colour(colour)) return;
+      for (int r = 1; r <= 12; ++r)
+        if (!w.profile_styles(r).marker_matches_line) w.profile_styles(r).marker_colour = colour;
+      Set_Profile_Swatches();
+      return;
+    }
     case Button_Frame_Background:
       if (choose_colour(w.frame_background)) Set_Graph2D_Swatches();
       return;
@@ -798,6 +961,19 @@ void Preference_Buttons(int button) {
       Set_Contour_Swatches();
       return;
     default:
+      for (int r = 1; r <= 12; ++r) {
+        Profile_Style& st = w.profile_styles(r);
+        if (button == Profile_Rows[r - 1].line_button) {
+          if (!choose_colour(st.line_colour)) return;
+          if (st.marker_matches_line) st.marker_colour = st.line_colour;
+          Set_Profile_Swatches();
+          return;
+        }
+        if (button == Profile_Rows[r - 1].marker_button) {
+          if (choose_colour(st.marker_colour)) Set_Profile_Swatches();
+          return;
+        }
+      }
       for (const Text_Row& r : text_rows()) {
         if (r.button != 0 && r.button == button) {
           if (choose_colour(w.*r.colour)) Set_Graph2D_Swatches();

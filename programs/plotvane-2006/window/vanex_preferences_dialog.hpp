@@ -55,6 +55,22 @@ inline constexpr int Field_QV_Foreground_Swatch = 1070;
 inline constexpr int Button_QV_Background = 1071;
 inline constexpr int Button_QV_Foreground = 1072;
 
+// Page 116: the fields of the twelve style rows, and the All row's.
+struct Profile_Row_Fields {
+  int line_button, line_swatch, line_style, pitch, marker_button, marker_swatch, marker, size, match;
+};
+inline constexpr Profile_Row_Fields Profile_Rows[12] = {
+    {1187, 1107, 1108, 1109, 1199, 1110, 1213, 1082, 1114}, {1191, 1115, 1205, 1209, 1200, 1116, 1214, 1089, 1117},
+    {1195, 1118, 1206, 1210, 1201, 1119, 1215, 1094, 1120}, {1196, 1121, 1122, 1123, 1202, 1124, 1216, 1097, 1125},
+    {1197, 1126, 1207, 1211, 1203, 1127, 1217, 1106, 1128}, {1198, 1129, 1208, 1212, 1204, 1130, 1131, 1132, 1133},
+    {1139, 1134, 1135, 1136, 1140, 1137, 1218, 1138, 1141}, {1143, 1142, 1144, 1145, 1147, 1182, 1148, 1149, 1150},
+    {1152, 1151, 1153, 1154, 1156, 1146, 1157, 1158, 1159}, {1161, 1160, 1162, 1163, 1165, 1155, 1166, 1167, 1168},
+    {1170, 1169, 1171, 1172, 1174, 1164, 1175, 1176, 1177}, {1179, 1178, 1180, 1181, 1183, 1173, 1184, 1185, 1186}};
+inline constexpr int Button_All_Line_Colour = 1188;
+inline constexpr int Field_All_Line_Style = 1189;
+inline constexpr int Field_All_Pitch = 1190;
+inline constexpr int Button_All_Marker_Colour = 1192;
+inline constexpr int Field_All_Marker = 1193;
 // Page 111.
 inline constexpr int Button_Frame_Background = 1059;
 inline constexpr int Button_Frame_Foreground = 1060;
@@ -137,6 +153,9 @@ void Fill_Preference_Pages();
 void Preference_Field_Changed(int field, int active);
 void Preference_Buttons(int button);
 
+void Set_Profile_Swatches();
+void Fill_Profile_Rows();
+void Apply_Profile_Page();
 void Set_Graph2D_Swatches();
 void Fill_Graph2D_Page();
 void Apply_Graph2D_Page();

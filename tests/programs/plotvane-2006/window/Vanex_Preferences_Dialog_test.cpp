@@ -294,6 +294,53 @@ TEST_F(PreferencesDialog, TheGraph2DPageItsTextRowsAndFrameColours) {
   finish();
 }
 
+TEST_F(PreferencesDialog, TheProfilePageRowsMatchAndTheAllLists) {
+  W::Plot_Mode = "single";
+  VP::Preferences.profile_styles(9).marker_matches_line = false;
+  VP::Preferences.profile_styles(9).marker_colour = VP::RGB(1, 1, 1);
+  VP::Open_Preferences_Dialog();
+  const VP::Profile_Row_Fields& row4 = VP::Profile_Rows[3];
+  const VP::Profile_Row_Fields& row9 = VP::Profile_Rows[8];
+  auto change = [](int field) { VP::Preference_Field_Changed(field, field); };
+  EXPECT_TRUE(T::field_widget(VP::Dialog_Preferences, row9.marker_button)->isEnabled());
+  K::WDialogPutOption(row4.line_style, 1);
+  change(row4.line_style);
+  EXPECT_FALSE(T::field_widget(VP::Dialog_Preferences, row4.pitch)->isEnabled());
+  EXPECT_EQ(VP::Preferences_Work_Copy.profile_styles(4).line_style, -1);
+  K::WDialogPutOption(row4.line_style, 2);
+  change(row4.line_style);
+  EXPECT_TRUE(T::field_widget(VP::Dialog_Preferences, row4.pitch)->isEnabled());
+  K::WDialogPutCheckBox(row9.match, 1);
+  change(row9.match);
+  EXPECT_FALSE(T::field_widget(VP::Dialog_Preferences, row9.marker_button)->isEnabled());
+  EXPECT_EQ(swatch(row9.marker_swatch), VP::Preferences.profile_styles(9).line_colour);
+  K::WDialogPutCheckBox(row9.match, 0);
+  change(row9.match);
+  EXPECT_TRUE(T::field_widget(VP::Dialog_Preferences, row9.marker_button)->isEnabled());
+  EXPECT_FALSE(VP::Preferences_Work_Copy.profile_styles(9).marker_matches_line);
+  EXPECT_TRUE(VP::Preferences_Work_Copy.profile_styles(8).marker_matches_line);
+  // "custom5" in the All marker list: every row's marker 7, the All list back on its dashes.
+  K::WDialogPutOption(VP::Field_All_Marker, 8);
+  change(VP::Field_All_Marker);
+  int entry = 0;
+  K::WDialogGetMenu(VP::Field_All_Marker, entry);
+  EXPECT_EQ(entry, 1);
+  colour_answer(1, VP::RGB(9, 8, 7));
+  VP::Preference_Buttons(VP::Button_All_Line_Colour);
+  colour_answer(1, VP::RGB(4, 4, 4));
+  VP::Preference_Buttons(VP::Button_All_Marker_Colour);
+  EXPECT_EQ(VP::Preferences.profile_styles(3).line_colour, saved.profile_styles(3).line_colour);
+  VP::Preference_Buttons(VP::Button_Apply);
+  for (int r = 1; r <= 12; ++r) {
+    SCOPED_TRACE(r);
+    const VP::Profile_Style& st = VP::Preferences.profile_styles(r);
+    EXPECT_EQ(st.marker_type, 7);
+    EXPECT_EQ(st.line_colour, VP::RGB(9, 8, 7));
+    EXPECT_EQ(st.marker_colour, r == 9 ? VP::RGB(4, 4, 4) : VP::RGB(9, 8, 7));
+  }
+  finish();
+}
+
 std::string label(int field) {
   auto* l = qobject_cast<QLabel*>(T::field_widget(VP::Dialog_Preferences, field));
   return l ? l->text().toStdString() : "<none>";
