@@ -180,12 +180,18 @@ std::string Preferences_Path() {
   return folder + vanex_shared_state::PathSep + C::Preferences_File_Name.trimmed();
 }
 
-void Write_Preferences(bool& err, vx::rt::TextRef msg, std::string_view /*mode: one file on this system*/) {
+void Write_Preferences(bool& err, vx::rt::TextRef msg, std::string_view mode) {
   err = true;
   msg = "";
   const std::string text = Preferences_Text();
-  const std::string path = Preferences_Path();
-  if (path.empty() || !C::Make_Settings_Folder()) {
+  // The local copy lies in the working folder, where "Load local pref." looks for it.
+  const bool local = mode == "local";
+  std::error_code ec;
+  const std::string here = local ? std::filesystem::current_path(ec).string() : std::string();
+  const std::string path = local ? (ec ? std::string() : here + vanex_shared_state::PathSep +
+                                                             C::Preferences_File_Name.trimmed())
+                                 : Preferences_Path();
+  if (path.empty() || (!local && !C::Make_Settings_Folder())) {
     msg = "Unable to write setting file";
     return;
   }

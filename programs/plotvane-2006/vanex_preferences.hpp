@@ -189,7 +189,7 @@ std::string Preferences_Text();
 // The global preferences file: the settings folder, the separator and the preferences-file name; blank when HOME
 // is not set.
 std::string Preferences_Path();
-// Writes the preferences file (mode "global" or "local": on this system the same file); err true on failure.
+// Writes the preferences file: mode "global" the settings folder's, "local" the working folder's; err true on failure.
 void Write_Preferences(bool& err, vx::rt::TextRef msg, std::string_view mode);
 // Reads a preferences file into Preferences; err false only when every tested read succeeded.
 void Read_Preferences(std::string_view file_name, bool& err, vx::rt::TextRef msg);

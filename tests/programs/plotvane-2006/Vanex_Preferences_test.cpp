@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,9 +148,13 @@ TEST(VanexPreferences, DefaultsMatchTheLayoutAndReadBack) {
   struct stat info {};
   ASSERT_EQ(::stat(st.s.path(".vxsu").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  // "local" is the same file on this system.
+  // "local" writes the working folder's copy, where loading the local preferences looks for it.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(st.s.dir);
   F::Write_Preferences(err, msg, "local");
-  EXPECT_EQ(read_all(st.file()), golden);
+  std::filesystem::current_path(before);
+  EXPECT_FALSE(err) << msg.trimmed();
+  EXPECT_EQ(read_all(st.s.path("vaneq050.set")), golden);
 
   const std::string defaults = F::Preferences_Text();
   F::Preferences = changed();
