@@ -2,6 +2,7 @@
 
 #include "rt/io.hpp"
 #include "Strucvue_Main.hpp"
+#include "draw/Scene_Moments.hpp"
 #include "scene/Moment_Listing.hpp"
 #include "scene/Scene_Magnetic.hpp"
 
@@ -33,7 +34,7 @@ void free_magnetic_symmetry() {
 }
 
 // A frame runs after every message: its lists are not noted.
-void draw_magnetic_atoms() {}
+void draw_magnetic_atoms() { Scene_Moments::draw_magnetic_atoms(); }
 
 void refresh_dialogs() { note("refresh_dialogs"); }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "draw/Scene_Moments.hpp"
 #include "draw/Strucvue_Glyphs.hpp"
 #include "draw/Strucvue_View.hpp"
 #include "math/orvl_math_general.hpp"
@@ -46,16 +47,6 @@ std::string trimmed(std::string_view t) {
   if (b == std::string_view::npos) return {};
   const auto e = t.find_last_not_of(' ');
   return std::string(t.substr(b, e - b + 1));
-}
-
-// The atom's lists stay empty until the moment drawing compiles them; the record counts the compilations.
-void build_magnetic_atom_lists(Scene_Magnetic_Atom& a) {
-  ++compiled.atom_lists;
-  if (!gl() || a.list_base == 0) return;
-  for (int i = 0; i < a.list_count; ++i) {
-    glNewList(a.list_base + static_cast<unsigned>(i), GL_COMPILE);
-    glEndList();
-  }
 }
 
 Scene_Magnetic_Atom* find_atom(int n, Scene_Magnetic_Atom** previous) {
@@ -284,7 +275,7 @@ void add_magnetic_atom(std::string_view label, std::string_view species, const P
     a->list_count = a->edge ? 2 * npos + 1 : npos + 1;
   }
   if (gl()) a->list_base = glGenLists(a->list_count);
-  build_magnetic_atom_lists(*a);
+  Scene_Moments::build_magnetic_atom_lists(*a);
   build_magnetic_scene_list();
 }
 
@@ -311,7 +302,7 @@ void set_magnetic_atoms_hidden(bool hidden) {
 }
 
 void rebuild_magnetic_atom_lists() {
-  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) build_magnetic_atom_lists(*a);
+  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) Scene_Moments::build_magnetic_atom_lists(*a);
 }
 
 void delete_magnetic_atom(int n) {

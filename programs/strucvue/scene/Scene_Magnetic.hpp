@@ -62,7 +62,6 @@ inline unsigned magnetic_scene_list = 0;
 // What was compiled, for the tests: the magnetic scene lists and the atoms the last one calls, in order.
 struct Compile_Record {
   long scene_lists = 0;
-  long atom_lists = 0;
   std::vector<const Scene_Magnetic_Atom*> scene_list_atoms;
 };
 inline Compile_Record compiled;

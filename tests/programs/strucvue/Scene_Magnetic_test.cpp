@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "programs/strucvue/scene_lists_support.hpp"
+#include "draw/Scene_Moments.hpp"
 #include "scene/Scene_Magnetic.hpp"
 
 namespace {
@@ -28,6 +29,7 @@ class SceneMagnetic : public ::testing::Test {
     SG::delete_all_magnetic_atoms();
     SG::free_magnetic_symmetry();
     SG::compiled = SG::Compile_Record{};
+    Scene_Moments::compiled = Scene_Moments::Compile_Record{};
     scene_lists_test::clear_scene();
   }
   static void store(const char* lattice, std::vector<V3> k, std::vector<std::string> symm,
@@ -268,7 +270,7 @@ TEST_F(SceneMagnetic, HidingAndDeletingChangeTheSceneList) {
   const SM::Scene_Magnetic_Atom* second = &add(V3{0.5f, 0, 0}, {component(s)});
   const SM::Scene_Magnetic_Atom* third = &add(V3{0, 0.5f, 0}, {component(s)});
   EXPECT_EQ(SG::compiled.scene_lists, 3);
-  EXPECT_EQ(SG::compiled.atom_lists, 3);
+  EXPECT_EQ(Scene_Moments::compiled.atom_lists, 3);
   EXPECT_EQ(SG::compiled.scene_list_atoms.size(), 3u);
 
   SG::set_magnetic_atoms_hidden(true);
@@ -278,7 +280,7 @@ TEST_F(SceneMagnetic, HidingAndDeletingChangeTheSceneList) {
   EXPECT_EQ(SG::compiled.scene_list_atoms.size(), 3u);
 
   SG::rebuild_magnetic_atom_lists();
-  EXPECT_EQ(SG::compiled.atom_lists, 6);
+  EXPECT_EQ(Scene_Moments::compiled.atom_lists, 6);
 
   SG::delete_magnetic_atom(0);
   SG::delete_magnetic_atom(4);

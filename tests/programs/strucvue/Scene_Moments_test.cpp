@@ -14,6 +14,7 @@
 #include "draw/Scene_Moments.hpp"
 #include "programs/strucvue/scene_lists_support.hpp"
 #include "rt/units.hpp"
+#include "scene/Scene_Box.hpp"
 #include "scene/Moment_Listing.hpp"
 #include "scene/Scene_Magnetic.hpp"
 
@@ -34,6 +35,7 @@ class SceneMoments : public ::testing::Test {
     SG::delete_all_magnetic_atoms();
     SG::free_magnetic_symmetry();
     scene_lists_test::clear_scene();
+    MO::compiled = MO::Compile_Record{};
   }
   static const SM::Scene_Magnetic_Atom& one_atom(const char* lattice, V3 k, SM::Complex3 s, float phase = 0.0f,
                                                  V3 position = V3{0, 0, 0}) {
@@ -203,6 +205,72 @@ TEST_F(SceneMoments, ListingNamesSkippedComponents) {
   }
   EXPECT_EQ(skipped, 1);  // one copy of the site inside the default box
   EXPECT_EQ(totals, 1);
+}
+
+TEST_F(SceneMoments, ArrowPlacementsInTheBox) {
+  // The default box -0.15 .. 1.15: the site at x = 0.1 stands in cells 0 and 1 along a, not in -1.
+  const SM::Scene_Magnetic_Atom& a = one_atom("P", V3{0, 0, 0}, {C(1, 0), C(0, 0), C(0, 0)}, 0.0f, V3{0.1f, 0.5f, 0.5f});
+  const std::vector<MO::Arrow> arrows = MO::arrow_placements(a);
+  ASSERT_EQ(arrows.size(), 2u);
+  EXPECT_FLOAT_EQ(arrows[0].cell(1), 0.0f);
+  EXPECT_FLOAT_EQ(arrows[1].cell(1), 1.0f);
+  EXPECT_NEAR(arrows[1].place(1), 1.1f, 1e-6f);
+  EXPECT_TRUE(arrows[0].drawn && arrows[1].drawn);
+}
+
+TEST_F(SceneMoments, GroupFlagClearDrawsOneArrowPerComponentAndCallsNoEnvelope) {
+  SG::store_magnetic_symmetry("P", {V3{0, 0, 0}}, {"x,y,z"}, {"u,v,w,0.0"}, 1, 1, 1);
+  SG::Component_Input along_a, along_b;
+  along_a.coefficient = {C(1, 0), C(0, 0), C(0, 0)};
+  along_a.colour = SM::Colour{1, 0, 0, 1};
+  along_b.coefficient = {C(0, 0), C(3, 0), C(0, 0)};
+  along_b.colour = SM::Colour{0, 0, 1, 1};
+  SG::Drawing_Options o;
+  o.envelope = true;
+  SG::add_magnetic_atom("Fe1", "Fe", V3{0.5f, 0.5f, 0.5f}, {along_a, along_b}, 1.0f, false, false, 2, o);
+  const std::vector<MO::Arrow> arrows = MO::arrow_placements(*SG::last_magnetic_atom);
+  ASSERT_EQ(arrows.size(), 2u);
+  EXPECT_EQ(arrows[0].site, arrows[1].site);
+  expect_moment(arrows[0].moment, V3{1, 0, 0}, "first");
+  expect_moment(arrows[1].moment, V3{0, 3, 0}, "second");
+  EXPECT_FLOAT_EQ(arrows[1].colour(3), 1.0f);
+  EXPECT_EQ(MO::compiled.envelope_lists, 1);
+  EXPECT_EQ(MO::compiled.envelope_calls, 0);
+}
+
+TEST_F(SceneMoments, ZeroOrNotANumberMomentDrawsNoArrow) {
+  SG::Drawing_Options o;
+  o.envelope = true;
+  SG::store_magnetic_symmetry("P", {V3{0, 0, 0}}, {"x,y,z"}, {"u,v,w,0.0"}, 1, 1, 1);
+  SG::Component_Input zero, bad;
+  bad.coefficient = {C(NAN, 0), C(0, 0), C(0, 0)};
+  SG::add_magnetic_atom("Fe1", "Fe", V3{0.5f, 0.5f, 0.5f}, {zero}, 1.0f, false, true, 1, o);
+  const SM::Scene_Magnetic_Atom& a = *SG::last_magnetic_atom;
+  const std::vector<MO::Arrow> arrows = MO::arrow_placements(a);
+  ASSERT_EQ(arrows.size(), 1u);
+  EXPECT_FALSE(arrows[0].drawn);
+  const std::vector<V3> rim = MO::envelope_points(a, 1);
+  ASSERT_EQ(rim.size(), 201u);
+  for (const V3& p : rim) expect_moment(p, V3{0, 0, 0}, "rim");
+  EXPECT_EQ(MO::compiled.envelope_calls, 1);
+  SG::add_magnetic_atom("Fe2", "Fe", V3{0.5f, 0.5f, 0.5f}, {bad}, 1.0f, false, true, 1);
+  EXPECT_FALSE(MO::arrow_placements(*SG::last_magnetic_atom)[0].drawn);
+}
+
+// The helix's rim is a circle of radius 0.5 x scale; a box of 1e5 cells along a stops at the copy limit.
+TEST_F(SceneMoments, EnvelopeRadiusAndBoundedBox) {
+  scene_lists_test::set_orthogonal_cell(5.0f, 5.0f, 5.0f);
+  SG::store_magnetic_symmetry("P", {V3{0, 0, 0.25f}}, {"x,y,z"}, {"u,v,w,0.0"}, 1, 1, 1);
+  SG::Component_Input helix;
+  helix.coefficient = {C(1, 0), C(0, -1), C(0, 0)};
+  SG::add_magnetic_atom("Fe1", "Fe", V3{0, 0, 0}, {helix}, 3.0f, false, true, 1);
+  for (const V3& p : MO::envelope_points(*SG::last_magnetic_atom, 1)) {
+    EXPECT_NEAR(std::hypot(p(1), p(2)), 1.5f, 1e-5f);
+  }
+  Scene_Box::set_scene_box(-0.15f, 1.0e5f, -0.15f, 1.15f, -0.15f, 1.15f);
+  const std::vector<MO::Arrow> arrows = MO::arrow_placements(*SG::last_magnetic_atom);
+  EXPECT_GT(arrows.size(), 0u);
+  EXPECT_LE(static_cast<long>(arrows.size()), MO::Max_Copies);
 }
 
 }  // namespace
