@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -271,6 +272,65 @@ TEST_F(SceneMoments, EnvelopeRadiusAndBoundedBox) {
   const std::vector<MO::Arrow> arrows = MO::arrow_placements(*SG::last_magnetic_atom);
   EXPECT_GT(arrows.size(), 0u);
   EXPECT_LE(static_cast<long>(arrows.size()), MO::Max_Copies);
+}
+
+// Spreading and moments against numpy over the sites and 2 x 2 x 2 cells; the cases are those of the generator.
+TEST_F(SceneMoments, MomentsEqualTheNumpyReference) {
+  struct Case {
+    std::vector<std::string> symm, msym;
+    V3 position;
+    SM::Complex3 s;
+    float phase;
+  };
+  const std::map<std::string, Case> cases{
+      {"helix", {{"x,y,z"}, {"u,v,w,0.0"}, V3{0.1f, 0.2f, 0.3f}, {C(1, 0), C(0, -1), C(0, 0)}, 0.0f}},
+      {"mno", {{"x,y,z"}, {"u,v,w,0.0"}, V3{0, 0, 0}, {C(1, 0), C(1, 0), C(-2, 0)}, 0.0f}},
+      {"general",
+       {{"x,y,z", "-x,-y,z+1/2", "y,-x,-z"},
+        {"u,v,w,0.0", "-u,-v,w,0.25", "v,-u,-w,0.5"},
+        V3{0.13f, 0.77f, 1.4f},
+        {C(0.5f, 0.2f), C(-1.0f, 0.7f), C(1.5f, -0.3f)},
+        0.125f}},
+  };
+  std::ifstream in(VX_TEST_DATA_DIR "/programs/strucvue/moments_numpy.txt");
+  ASSERT_TRUE(in) << "missing fixture";
+  const SM::Scene_Magnetic_Atom* atom = nullptr;
+  std::string name;
+  int checked = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream r(line);
+    std::string tag;
+    r >> tag;
+    if (tag == "C") {
+      std::string lattice;
+      V3 k{};
+      r >> name >> lattice >> k(1) >> k(2) >> k(3);
+      const Case& c = cases.at(name);
+      clear();
+      SG::store_magnetic_symmetry(lattice, {k}, c.symm, c.msym, 1, static_cast<int>(c.symm.size()), 1);
+      SG::Component_Input in_c;
+      in_c.coefficient = c.s;
+      in_c.phase = c.phase;
+      SG::add_magnetic_atom("M1", "Mn", c.position, {in_c}, 1.0f, false, true, 1);
+      atom = SG::last_magnetic_atom;
+    } else if (tag == "M") {
+      ASSERT_NE(atom, nullptr);
+      V3 p{}, l{}, want{};
+      r >> p(1) >> p(2) >> p(3) >> l(1) >> l(2) >> l(3) >> want(1) >> want(2) >> want(3);
+      int site = 0;
+      for (std::size_t m = 0; m < atom->site_positions.size() && site == 0; ++m) {
+        const V3& q = atom->site_positions[m];
+        if (std::abs(q(1) - p(1)) < 1e-4f && std::abs(q(2) - p(2)) < 1e-4f && std::abs(q(3) - p(3)) < 1e-4f) {
+          site = static_cast<int>(m) + 1;
+        }
+      }
+      ASSERT_NE(site, 0) << name << ": no site at " << p(1) << " " << p(2) << " " << p(3);
+      const V3 got = MO::site_moment(*atom, site, l);
+      for (int i = 1; i <= 3; ++i) EXPECT_NEAR(got(i), want(i), 1e-4f) << name << " site " << site << " axis " << i;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 8 * (1 + 4 + 6));
 }
 
 }  // namespace
