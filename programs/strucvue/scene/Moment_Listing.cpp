@@ -81,12 +81,20 @@ void write_atom(int unit, const SM::Scene_Magnetic_Atom& a) {
   const int x0 = whole(b(1)) - 1, x1 = whole(b(2)) + 1;
   const int y0 = whole(b(3)) - 1, y1 = whole(b(4)) + 1;
   const int z0 = whole(b(5)) - 1, z1 = whole(b(6)) + 1;
+  long tried = 0;
   for (std::size_t r = 0; r < a.site_positions.size(); ++r) {
     const Point& p = a.site_positions[r];
     line(unit, three(p, 9, 3));
     for (int tx = x0; tx <= x1; ++tx) {
       for (int ty = y0; ty <= y1; ++ty) {
         for (int tz = z0; tz <= z1; ++tz) {
+          // The same bound as the arrows: a box of very many cells ends the atom's listing, and says so.
+          if (++tried > MO::Max_Copies) {
+            std::string label(a.label.view());
+            label.erase(label.find_last_not_of(' ') + 1);
+            line(unit, " => Listing of atom " + label + " stopped after " + std::to_string(MO::Max_Copies) + " cells");
+            return;
+          }
           const Point t{static_cast<float>(tx), static_cast<float>(ty), static_cast<float>(tz)};
           if (!BX::inside_scene_box(p + t)) continue;
           line(unit, field(std::string(30, ' ') + "(" + i_field(tx, 4) + "," + i_field(ty, 4) + "," +

@@ -206,6 +206,13 @@ TEST_F(SceneMoments, ListingNamesSkippedComponents) {
   }
   EXPECT_EQ(skipped, 1);  // one copy of the site inside the default box
   EXPECT_EQ(totals, 1);
+
+  // A box of 1e5 cells along a and c (and a slab along b that the site misses) ends at the copy limit with a line
+  // saying so, not after all its cells.
+  Scene_Box::set_scene_box(-1.0e5f, 1.0e5f, 0.6f, 0.7f, -1.0e5f, 1.0e5f);
+  const std::vector<std::string> wide = listing();
+  ASSERT_FALSE(wide.empty());
+  EXPECT_EQ(wide.back(), " => Listing of atom Fe1 stopped after 1000000 cells");
 }
 
 TEST_F(SceneMoments, ArrowPlacementsInTheBox) {
