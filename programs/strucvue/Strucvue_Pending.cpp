@@ -2,6 +2,9 @@
 
 #include "rt/io.hpp"
 #include "Strucvue_Main.hpp"
+#include "draw/Scene_Moments.hpp"
+#include "scene/Moment_Listing.hpp"
+#include "scene/Scene_Magnetic.hpp"
 
 namespace Strucvue_Pending {
 
@@ -11,16 +14,27 @@ void note(std::string call) { Calls.push_back(std::move(call)); }
 
 }  // namespace
 
-void write_magnetic_moments(int) { note("write_magnetic_moments"); }
+void write_magnetic_moments(int unit) {
+  note("write_magnetic_moments");
+  Moment_Listing::write_magnetic_moments(unit);
+}
 
+// The magnetic lists are built; the calls are still noted for the main program's tests.
 void set_magnetic_atoms_hidden(bool hidden) {
   note(hidden ? "set_magnetic_atoms_hidden(true)" : "set_magnetic_atoms_hidden(false)");
+  Scene_Magnetic::set_magnetic_atoms_hidden(hidden);
 }
-void delete_all_magnetic_atoms() { note("delete_all_magnetic_atoms"); }
-void free_magnetic_symmetry() { note("free_magnetic_symmetry"); }
+void delete_all_magnetic_atoms() {
+  note("delete_all_magnetic_atoms");
+  Scene_Magnetic::delete_all_magnetic_atoms();
+}
+void free_magnetic_symmetry() {
+  note("free_magnetic_symmetry");
+  Scene_Magnetic::free_magnetic_symmetry();
+}
 
 // A frame runs after every message: its lists are not noted.
-void draw_magnetic_atoms() {}
+void draw_magnetic_atoms() { Scene_Moments::draw_magnetic_atoms(); }
 
 void refresh_dialogs() { note("refresh_dialogs"); }
 

@@ -1,0 +1,221 @@
+#include "draw/Scene_Moments.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include <GL/gl.h>
+
+#include "Strucvue_Vectors.hpp"
+#include "draw/Strucvue_Glyphs.hpp"
+#include "draw/Strucvue_View.hpp"
+#include "scene/Scene_Box.hpp"
+
+namespace Scene_Moments {
+
+namespace SG = Scene_Magnetic;
+namespace SM = Scene_Model;
+namespace BX = Scene_Box;
+namespace GY = Strucvue_Glyphs;
+namespace VE = Strucvue_Vectors;
+
+namespace {
+
+constexpr float Two_Pi = 2.0f * std::numbers::pi_v<float>;
+
+bool has_site(const Moment_Component& c, int site) {
+  return site >= 1 && site <= static_cast<int>(c.site_coefficients.size()) && SG::component_usable(c);
+}
+
+Point real_part(const SM::Complex3& s, float angle) {
+  const std::complex<float> f(std::cos(angle), std::sin(angle));
+  return Point{(s[0] * f).real(), (s[1] * f).real(), (s[2] * f).real()};
+}
+
+}  // namespace
+
+Point component_moment(const Moment_Component& c, int site, const Point& cell) {
+  if (!has_site(c, site)) return Point{0.0f, 0.0f, 0.0f};
+  const Point& k = *SG::component_k_vector(c);
+  const float kl = k(1) * cell(1) + k(2) * cell(2) + k(3) * cell(3);
+  return real_part(c.site_coefficients[static_cast<std::size_t>(site - 1)], -Two_Pi * (kl + c.phase));
+}
+
+Point component_moment_at_angle(const Moment_Component& c, int site, float theta) {
+  if (!has_site(c, site)) return Point{0.0f, 0.0f, 0.0f};
+  return real_part(c.site_coefficients[static_cast<std::size_t>(site - 1)], theta - Two_Pi * c.phase);
+}
+
+Point site_moment(const Scene_Magnetic_Atom& a, int site, const Point& cell, std::optional<int> component) {
+  Point m{0.0f, 0.0f, 0.0f};
+  const int n = static_cast<int>(a.components.size());
+  for (int c = 1; c <= n; ++c) {
+    if (component && *component != c) continue;
+    m += component_moment(a.components[static_cast<std::size_t>(c - 1)], site, cell);
+  }
+  return m;
+}
+
+Point site_moment_at_angle(const Scene_Magnetic_Atom& a, int site, float theta) {
+  Point m{0.0f, 0.0f, 0.0f};
+  for (const Moment_Component& c : a.components) m += component_moment_at_angle(c, site, theta);
+  return m;
+}
+
+Point cartesian_moment(const Point& m) {
+  if (!SM::scene_cell) return m;
+  const vx::rt::M3<float>& u = SM::scene_cell->axis_directions;
+  Point v{0.0f, 0.0f, 0.0f};
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) v(i) += u(i, j) * m(j);
+  }
+  return v;
+}
+
+namespace {
+
+int whole(float v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::trunc(std::clamp(v, -1.0e6f, 1.0e6f)));
+}
+
+bool longer_than_threshold(const Point& v) {
+  const float r = std::sqrt(v(1) * v(1) + v(2) * v(2) + v(3) * v(3));
+  return r > Arrow_Threshold;  // not a number fails too
+}
+
+bool gl() { return Strucvue_View::gl_bound; }
+
+}  // namespace
+
+std::vector<Arrow> arrow_placements(const Scene_Magnetic_Atom& a) {
+  std::vector<Arrow> out;
+  BX::ensure_scene_box();
+  const SM::Box& b = *SM::scene_box;
+  const int x0 = whole(b(1)) - 1, x1 = whole(b(2)) + 1;
+  const int y0 = whole(b(3)) - 1, y1 = whole(b(4)) + 1;
+  const int z0 = whole(b(5)) - 1, z1 = whole(b(6)) + 1;
+  long copies = 0;
+  const int npos = static_cast<int>(a.site_positions.size());
+  const int ncomp = static_cast<int>(a.components.size());
+  for (int m = 1; m <= npos; ++m) {
+    for (int i = x0; i <= x1; ++i) {
+      for (int j = y0; j <= y1; ++j) {
+        for (int k = z0; k <= z1; ++k) {
+          // A box of very many cells is cut at the copy limit rather than left to run.
+          if (++copies > Max_Copies) return out;
+          const Point l{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)};
+          const Point p = a.site_positions[static_cast<std::size_t>(m - 1)] + l;
+          if (!BX::inside_scene_box(p)) continue;
+          auto push = [&](std::optional<int> c, const SM::Colour& colour) {
+            Arrow arrow;
+            arrow.site = m;
+            arrow.cell = l;
+            arrow.place = p;
+            arrow.moment = cartesian_moment(site_moment(a, m, l, c));
+            arrow.colour = colour;
+            arrow.drawn = longer_than_threshold(arrow.moment);
+            out.push_back(arrow);
+          };
+          if (a.group) {
+            push(std::nullopt, ncomp > 0 ? a.components.front().colour : SM::Colour{1.0f, 0.0f, 0.0f, 1.0f});
+          } else {
+            for (int c = 1; c <= ncomp; ++c) push(c, a.components[static_cast<std::size_t>(c - 1)].colour);
+          }
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<Point> envelope_points(const Scene_Magnetic_Atom& a, int site) {
+  std::vector<Point> out;
+  out.reserve(Envelope_Points);
+  const float factor = Envelope_Factor * a.scale;
+  for (int j = 0; j < Envelope_Points; ++j) {
+    const float theta = -Two_Pi * static_cast<float>(j) / static_cast<float>(Envelope_Points - 1);
+    Point m = site_moment_at_angle(a, site, theta);
+    for (int i = 1; i <= 3; ++i) m(i) *= factor;
+    out.push_back(cartesian_moment(m));
+  }
+  return out;
+}
+
+void build_magnetic_atom_lists(Scene_Magnetic_Atom& a) {
+  if (!SM::scene_box) BX::reset_scene_box();
+  ++compiled.atom_lists;
+  const int npos = static_cast<int>(a.site_positions.size());
+  const bool lists = gl() && a.list_base != 0;
+  if (a.envelope) {
+    for (int m = 1; m <= npos; ++m) {
+      ++compiled.envelope_lists;
+      if (!lists) continue;
+      const std::vector<Point> points = envelope_points(a, m);
+      const unsigned name = a.list_base + static_cast<unsigned>(a.edge ? 2 * m - 1 : m);
+      glNewList(name, GL_COMPILE);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, a.envelope_colour.data());
+      glBegin(GL_TRIANGLE_FAN);
+      glVertex3f(0.0f, 0.0f, 0.0f);
+      for (const Point& p : points) glVertex3fv(p.data());
+      glEnd();
+      glEndList();
+      if (a.edge) {
+        glNewList(a.list_base + static_cast<unsigned>(2 * m), GL_COMPILE);
+        glLineWidth(a.edge_width);
+        glBegin(GL_LINE_STRIP);
+        glColor4fv(a.edge_colour.data());
+        for (const Point& p : points) glVertex3fv(p.data());
+        glEnd();
+        glEndList();
+      }
+    }
+  }
+  const std::vector<Arrow> arrows = arrow_placements(a);
+  if (a.group && a.envelope) compiled.envelope_calls += static_cast<long>(arrows.size());
+  if (!lists) return;
+  glNewList(a.list_base, GL_COMPILE);
+  for (const Arrow& arrow : arrows) {
+    Point c{0.0f, 0.0f, 0.0f};
+    BX::frac_to_cart(c, arrow.place);
+    glPushMatrix();
+    glTranslatef(c(1), c(2), c(3));
+    const Point angles = VE::direction_angles(arrow.moment);
+    glPushMatrix();
+    glRotatef(angles(2), 0.0f, 0.0f, 1.0f);
+    glRotatef(-angles(3), 0.0f, 1.0f, 0.0f);
+    if (arrow.drawn) {
+      glScalef(angles(1) * a.scale, 1.0f, 1.0f);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, arrow.colour.data());
+      glCallList(GY::moment_arrow_glyph);
+    }
+    glPopMatrix();
+    if (a.group && a.envelope) {
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, a.envelope_colour.data());
+      const int m = arrow.site;
+      if (!a.edge) {
+        glCallList(a.list_base + static_cast<unsigned>(m));
+      } else {
+        glCallList(a.list_base + static_cast<unsigned>(2 * m - 1));
+        glPushAttrib(GL_LIGHTING_BIT);
+        glDisable(GL_LIGHTING);
+        glColor4fv(a.edge_colour.data());
+        glCallList(a.list_base + static_cast<unsigned>(2 * m));
+        glPopAttrib();
+      }
+    }
+    glPopMatrix();
+  }
+  glEndList();
+}
+
+void draw_magnetic_atoms() {
+  if (!SG::magnetic_scene_list_exists) return;
+  if ((SM::box_changed || SM::cell_changed) && SM::magnetic_atoms) {
+    for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) build_magnetic_atom_lists(*a);
+  }
+  if (gl() && SG::magnetic_scene_list != 0) glCallList(SG::magnetic_scene_list);
+}
+
+}  // namespace Scene_Moments

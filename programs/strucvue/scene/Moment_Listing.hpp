@@ -1,0 +1,9 @@
+// The moment listing: the magnetic symmetry and, for every magnetic atom, the moment of each copy inside the
+// scene box, term by term and in total, as plain text on an open unit.
+#pragma once
+
+namespace Moment_Listing {
+
+void write_magnetic_moments(int unit);
+
+}  // namespace Moment_Listing

@@ -1,0 +1,334 @@
+#include "scene/Scene_Magnetic.hpp"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "draw/Scene_Moments.hpp"
+#include "draw/Strucvue_Glyphs.hpp"
+#include "draw/Strucvue_View.hpp"
+#include "math/orvl_math_general.hpp"
+#include "rt/text.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+
+namespace Scene_Magnetic {
+
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace GY = Strucvue_Glyphs;
+namespace MG = orvl_math_general;
+namespace SM = Scene_Model;
+
+namespace {
+
+// Display lists are made and filled only with an OpenGL target bound; without one the records still change.
+bool gl() { return Strucvue_View::gl_bound; }
+
+SM::Magnetic_Symmetry_Store& store() { return SM::magnetic_symmetry; }
+
+float dot3(const Point& a, const Point& b) { return a(1) * b(1) + a(2) * b(2) + a(3) * b(3); }
+
+int symm_count() { return static_cast<int>(store().mag_symm_texts.size()); }
+
+// The text of operator j (from 1) in set s (from 1), or none outside the store.
+const vx::rt::Text<80>* msym_text(int j, int s) {
+  const SM::Magnetic_Symmetry_Store& m = store();
+  if (j < 1 || j > symm_count() || s < 1 || s > m.sets) return nullptr;
+  const std::size_t at = static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(m.sets) +
+                         static_cast<std::size_t>(s - 1);
+  return at < m.mag_msym_texts.size() ? &m.mag_msym_texts[at] : nullptr;
+}
+
+std::string trimmed(std::string_view t) {
+  const auto b = t.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const auto e = t.find_last_not_of(' ');
+  return std::string(t.substr(b, e - b + 1));
+}
+
+Scene_Magnetic_Atom* find_atom(int n, Scene_Magnetic_Atom** previous) {
+  *previous = nullptr;
+  if (n < 1) return nullptr;
+  Scene_Magnetic_Atom* a = SM::magnetic_atoms;
+  for (int k = 1; a && k < n; ++k) {
+    *previous = a;
+    a = a->next;
+  }
+  return a;
+}
+
+void release_atom(Scene_Magnetic_Atom* a) {
+  if (gl() && a->list_base != 0) glDeleteLists(a->list_base, a->list_count);
+  delete a;
+}
+
+}  // namespace
+
+// ---- the store ------------------------------------------------------------------------------------------------
+
+void store_magnetic_symmetry(std::string_view lattice, const std::vector<Point>& k_vectors,
+                             const std::vector<std::string>& symm_texts, const std::vector<std::string>& msym_texts,
+                             int nk, int nsym, int nset) {
+  free_magnetic_symmetry();
+  SM::Magnetic_Symmetry_Store& m = store();
+  nk = std::max(nk, 0);
+  nsym = std::max(nsym, 0);
+  nset = std::max(nset, 0);
+  m.mag_lattice = lattice.empty() ? ' ' : lattice.front();
+  m.mag_k_vectors.assign(static_cast<std::size_t>(nk), Point{0.0f, 0.0f, 0.0f});
+  for (int i = 0; i < nk && i < static_cast<int>(k_vectors.size()); ++i) m.mag_k_vectors[i] = k_vectors[i];
+  m.mag_symm_texts.assign(static_cast<std::size_t>(nsym), vx::rt::Text<80>(""));
+  for (int i = 0; i < nsym && i < static_cast<int>(symm_texts.size()); ++i) m.mag_symm_texts[i] = symm_texts[i];
+  const std::size_t n = static_cast<std::size_t>(nsym) * static_cast<std::size_t>(nset);
+  m.mag_msym_texts.assign(n, vx::rt::Text<80>(""));
+  for (std::size_t i = 0; i < n && i < msym_texts.size(); ++i) m.mag_msym_texts[i] = msym_texts[i];
+  m.sets = nset;
+}
+
+void free_magnetic_symmetry() {
+  SM::Magnetic_Symmetry_Store& m = store();
+  m.mag_lattice = ' ';
+  m.mag_k_vectors.clear();
+  m.mag_symm_texts.clear();
+  m.mag_msym_texts.clear();
+  m.sets = 0;
+}
+
+void add_k_vector(const Point& k) { store().mag_k_vectors.push_back(k); }
+
+void delete_k_vector(int n) {
+  std::vector<Point>& k = store().mag_k_vectors;
+  if (n < 1 || n > static_cast<int>(k.size())) return;
+  k.erase(k.begin() + (n - 1));
+}
+
+void replace_k_vector(int n, const Point& k) {
+  std::vector<Point>& ks = store().mag_k_vectors;
+  if (n < 1 || n > static_cast<int>(ks.size())) return;
+  ks[static_cast<std::size_t>(n - 1)] = k;
+}
+
+// ---- readers --------------------------------------------------------------------------------------------------
+
+Magnetic_Operator read_magnetic_operator(std::string_view text) {
+  Magnetic_Operator op;
+  CS::Reset_Symmetry_Error();
+  vx::rt::M3<int> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  int reversal = 1;
+  CS::Read_Magnetic_Operator_Text(trimmed(text), matrix, reversal);
+  const bool failed = CS::Symmetry_Error;
+  CS::Reset_Symmetry_Error();
+  if (failed) return op;
+  op.matrix = matrix;
+  const auto comma = text.rfind(',');
+  if (comma == std::string_view::npos) return op;
+  const std::string tail = trimmed(text.substr(comma + 1));
+  if (tail.empty()) return op;
+  char* end = nullptr;
+  const double v = std::strtod(tail.c_str(), &end);
+  if (end == tail.c_str() + tail.size() && std::isfinite(v)) op.phase = static_cast<float>(v);
+  return op;
+}
+
+std::vector<Point> lattice_translations(char letter) {
+  static constexpr std::string_view Letters = "PABCIRF";
+  std::vector<Point> out{Point{0.0f, 0.0f, 0.0f}};
+  if (letter == ' ' || Letters.find(letter) == std::string_view::npos) return out;
+  CS::Space_Group g;
+  CS::Set_SpaceGroup(std::string(1, letter), g);
+  CS::Reset_Symmetry_Error();
+  const int n = std::min(g.Centring_Count, g.Centring_Vectors.allocated() ? g.Centring_Vectors.cols() : 0);
+  if (n < 1) return out;
+  out.clear();
+  for (int c = 1; c <= n; ++c) {
+    out.push_back(Point{g.Centring_Vectors(1, c), g.Centring_Vectors(2, c), g.Centring_Vectors(3, c)});
+  }
+  return out;
+}
+
+const Point* component_k_vector(const Moment_Component& c) {
+  const std::vector<Point>& k = store().mag_k_vectors;
+  if (c.k_index < 1 || c.k_index > static_cast<int>(k.size())) return nullptr;
+  return &k[static_cast<std::size_t>(c.k_index - 1)];
+}
+
+bool component_usable(const Moment_Component& c) {
+  return component_k_vector(c) != nullptr && c.set_index >= 1 && c.set_index <= store().sets;
+}
+
+// ---- the atoms ------------------------------------------------------------------------------------------------
+
+int magnetic_atom_count() {
+  int n = 0;
+  for (const Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) ++n;
+  return n;
+}
+
+void add_magnetic_atom(std::string_view label, std::string_view species, const Point& position,
+                       const std::vector<Component_Input>& components, float scale, bool hidden, bool group, int ncomp,
+                       const Drawing_Options& options) {
+  Scene_Magnetic_Atom* a = new Scene_Magnetic_Atom;
+  const bool was_empty = SM::magnetic_atoms == nullptr;
+  if (was_empty) {
+    SM::magnetic_atoms = a;
+  } else {
+    last_magnetic_atom->next = a;
+  }
+  last_magnetic_atom = a;
+  if (was_empty && gl() && GY::moment_arrow_glyph == 0) GY::build_moment_arrow_list();
+
+  a->label = label;
+  a->species = species;
+  a->position = MG::modulo_lat(position);
+  const Point d = a->position - position;
+
+  const std::vector<Point> lattice = lattice_translations(store().mag_lattice);
+  const int nlat = static_cast<int>(lattice.size());
+  const int nsym = symm_count();
+  const int npos = nlat * nsym;
+  const int n = std::clamp(ncomp, 0, static_cast<int>(components.size()));
+
+  a->site_positions.assign(static_cast<std::size_t>(npos), Point{0.0f, 0.0f, 0.0f});
+  a->components.resize(static_cast<std::size_t>(n));
+  for (int c = 0; c < n; ++c) {
+    const Component_Input& in = components[static_cast<std::size_t>(c)];
+    Moment_Component& m = a->components[static_cast<std::size_t>(c)];
+    m.k_index = in.k_index;
+    m.set_index = in.set_index;
+    m.coefficient = in.coefficient;
+    m.colour = in.colour;
+    m.phase = in.phase;
+    m.site_coefficients.assign(static_cast<std::size_t>(npos), Complex3{});
+    if (const Point* k = component_k_vector(m)) m.phase = in.phase + dot3(*k, d);
+  }
+
+  // The operators are read once per atom, not once per lattice point and component.
+  std::vector<vx::rt::M3<int>> rotations(static_cast<std::size_t>(nsym));
+  std::vector<Point> translations(static_cast<std::size_t>(nsym));
+  for (int j = 1; j <= nsym; ++j) {
+    vx::rt::M3<int> r{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Point t{0.0f, 0.0f, 0.0f};
+    CS::Read_Operator_Text(trimmed(store().mag_symm_texts[static_cast<std::size_t>(j - 1)].view()), 1, r, t);
+    CS::Reset_Symmetry_Error();
+    rotations[static_cast<std::size_t>(j - 1)] = r;
+    translations[static_cast<std::size_t>(j - 1)] = t;
+  }
+  std::vector<Magnetic_Operator> ops(static_cast<std::size_t>(n) * static_cast<std::size_t>(nsym));
+  for (int c = 0; c < n; ++c) {
+    const Moment_Component& m = a->components[static_cast<std::size_t>(c)];
+    if (!component_usable(m)) continue;
+    for (int j = 1; j <= nsym; ++j) {
+      if (const vx::rt::Text<80>* t = msym_text(j, m.set_index)) {
+        ops[static_cast<std::size_t>(c) * nsym + static_cast<std::size_t>(j - 1)] = read_magnetic_operator(t->view());
+      }
+    }
+  }
+
+  constexpr float Two_Pi = 2.0f * std::numbers::pi_v<float>;
+  for (int i = 1; i <= nlat; ++i) {
+    for (int j = 1; j <= nsym; ++j) {
+      const int site = (i - 1) * nsym + j;
+      const vx::rt::M3<int>& r = rotations[static_cast<std::size_t>(j - 1)];
+      Point y = translations[static_cast<std::size_t>(j - 1)];
+      for (int row = 1; row <= 3; ++row) {
+        for (int col = 1; col <= 3; ++col) y(row) += static_cast<float>(r(row, col)) * a->position(col);
+      }
+      const Point p = MG::modulo_lat(y + lattice[static_cast<std::size_t>(i - 1)]);
+      a->site_positions[static_cast<std::size_t>(site - 1)] = p;
+      const Point dd = p - y;
+      for (int c = 0; c < n; ++c) {
+        Moment_Component& m = a->components[static_cast<std::size_t>(c)];
+        // A component naming no stored vector or set keeps zero coefficients; its uses skip it.
+        if (!component_usable(m)) continue;
+        const Magnetic_Operator& op = ops[static_cast<std::size_t>(c) * nsym + static_cast<std::size_t>(j - 1)];
+        const float turn = -Two_Pi * (dot3(*component_k_vector(m), dd) + op.phase);
+        const std::complex<float> f(std::cos(turn), std::sin(turn));
+        Complex3& out = m.site_coefficients[static_cast<std::size_t>(site - 1)];
+        for (int row = 1; row <= 3; ++row) {
+          std::complex<float> s(0.0f, 0.0f);
+          for (int col = 1; col <= 3; ++col) {
+            s += static_cast<float>(op.matrix(row, col)) * m.coefficient[static_cast<std::size_t>(col - 1)];
+          }
+          out[static_cast<std::size_t>(row - 1)] = s * f;
+        }
+      }
+    }
+  }
+
+  a->hidden = hidden;
+  a->group = group;
+  a->scale = scale;
+  if (options.envelope.value_or(false)) {
+    a->envelope = true;
+    if (options.envelope_colour) {
+      a->envelope_colour = *options.envelope_colour;
+    } else if (n > 0) {
+      const Colour& c = a->components.front().colour;
+      a->envelope_colour = Colour{c(1), c(2), c(3), 0.5f};
+    }
+    a->edge = options.edge.value_or(false);
+    a->edge_colour = options.edge_colour.value_or(Colour{0.0f, 0.0f, 0.0f, 1.0f});
+    a->edge_width = options.edge_width.value_or(2.0f);
+    a->list_count = a->edge ? 2 * npos + 1 : npos + 1;
+  }
+  if (gl()) a->list_base = glGenLists(a->list_count);
+  Scene_Moments::build_magnetic_atom_lists(*a);
+  build_magnetic_scene_list();
+}
+
+void build_magnetic_scene_list() {
+  if (!SM::magnetic_atoms) return;
+  ++compiled.scene_lists;
+  compiled.scene_list_atoms.clear();
+  for (const Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) {
+    if (!a->hidden) compiled.scene_list_atoms.push_back(a);
+  }
+  magnetic_scene_list_exists = true;
+  if (!gl()) return;
+  if (magnetic_scene_list == 0) magnetic_scene_list = glGenLists(1);
+  glNewList(magnetic_scene_list, GL_COMPILE);
+  for (const Scene_Magnetic_Atom* a : compiled.scene_list_atoms) {
+    if (a->list_base != 0) glCallList(a->list_base);
+  }
+  glEndList();
+}
+
+void set_magnetic_atoms_hidden(bool hidden) {
+  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) a->hidden = hidden;
+  build_magnetic_scene_list();
+}
+
+void rebuild_magnetic_atom_lists() {
+  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) Scene_Moments::build_magnetic_atom_lists(*a);
+}
+
+void delete_magnetic_atom(int n) {
+  Scene_Magnetic_Atom* previous = nullptr;
+  Scene_Magnetic_Atom* a = find_atom(n, &previous);
+  if (!a) return;
+  if (previous) {
+    previous->next = a->next;
+  } else {
+    SM::magnetic_atoms = a->next;
+  }
+  if (a == last_magnetic_atom) last_magnetic_atom = previous;
+  release_atom(a);
+}
+
+void delete_all_magnetic_atoms() {
+  while (SM::magnetic_atoms) {
+    Scene_Magnetic_Atom* a = SM::magnetic_atoms;
+    SM::magnetic_atoms = a->next;
+    release_atom(a);
+  }
+  last_magnetic_atom = nullptr;
+  if (magnetic_scene_list_exists && gl() && magnetic_scene_list != 0) glDeleteLists(magnetic_scene_list, 1);
+  magnetic_scene_list = 0;
+  magnetic_scene_list_exists = false;
+  compiled.scene_list_atoms.clear();
+}
+
+}  // namespace Scene_Magnetic

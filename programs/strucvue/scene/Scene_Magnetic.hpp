@@ -1,0 +1,121 @@
+// The magnetic structure of the scene: the magnetic symmetry store, the magnetic atoms spread over their sites
+// with the Fourier coefficient of every site, and the magnetic scene list that calls the atoms' main lists.
+#pragma once
+
+#include <array>
+#include <complex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+#include "scene/Scene_Model.hpp"
+
+namespace Scene_Model {
+
+using Complex3 = std::array<std::complex<float>, 3>;  // components along a, b, c
+
+struct Moment_Component {
+  int k_index = 0;    // column of mag_k_vectors, from 1
+  int set_index = 0;  // operator set, from 1
+  Complex3 coefficient{};
+  float phase = 0.0f;                       // cycles
+  std::vector<Complex3> site_coefficients;  // one per site
+  Colour colour{1.0f, 0.0f, 0.0f, 1.0f};
+};
+
+struct Scene_Magnetic_Atom {
+  vx::rt::Text<10> label;
+  vx::rt::Text<2> species;
+  vx::rt::V3<float> position{0.0f, 0.0f, 0.0f};
+  std::vector<vx::rt::V3<float>> site_positions;  // npos sites
+  std::vector<Moment_Component> components;
+  bool hidden = false;
+  bool group = false;
+  bool envelope = false;
+  Colour envelope_colour{0.4f, 0.4f, 0.0f, 0.5f};
+  bool edge = false;
+  Colour edge_colour{0.0f, 0.4f, 0.0f, 1.0f};
+  float edge_width = 1.0f;
+  float scale = 1.0f;
+  unsigned list_base = 0;
+  int list_count = 1;
+  Scene_Magnetic_Atom* next = nullptr;
+};
+
+}  // namespace Scene_Model
+
+namespace Scene_Magnetic {
+
+using Scene_Model::Colour;
+using Scene_Model::Complex3;
+using Scene_Model::Moment_Component;
+using Scene_Model::Scene_Magnetic_Atom;
+using Point = vx::rt::V3<float>;
+
+inline Scene_Magnetic_Atom* last_magnetic_atom = nullptr;
+inline bool magnetic_scene_list_exists = false;
+inline unsigned magnetic_scene_list = 0;
+
+// What was compiled, for the tests: the magnetic scene lists and the atoms the last one calls, in order.
+struct Compile_Record {
+  long scene_lists = 0;
+  std::vector<const Scene_Magnetic_Atom*> scene_list_atoms;
+};
+inline Compile_Record compiled;
+
+// ---- the magnetic symmetry store ------------------------------------------------------------------------------
+// Magnetic texts in the store's order: operator j (from 0) of set s (from 0) at j * nset + s. Counts below 0 count
+// as 0; arrays shorter than their counts are padded with blank texts and zero vectors.
+void store_magnetic_symmetry(std::string_view lattice, const std::vector<Point>& k_vectors,
+                             const std::vector<std::string>& symm_texts, const std::vector<std::string>& msym_texts,
+                             int nk, int nsym, int nset);
+void free_magnetic_symmetry();
+void add_k_vector(const Point& k);
+void delete_k_vector(int n);
+void replace_k_vector(int n, const Point& k);
+
+// ---- readers the spreading needs ------------------------------------------------------------------------------
+// The matrix of a magnetic operator text and its phase in cycles: the real number after the last comma (0 when it
+// does not read as one). A text the library cannot read gives the identity and the phase 0.
+struct Magnetic_Operator {
+  vx::rt::M3<int> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  float phase = 0.0f;
+};
+Magnetic_Operator read_magnetic_operator(std::string_view text);
+// The lattice points of a lattice letter, the origin first: P 1, A B C I 2, R 3, F 4; any other letter the origin.
+std::vector<Point> lattice_translations(char letter);
+// The k vector and the operator text a component names, or none when its index lies outside the store.
+const Point* component_k_vector(const Moment_Component& c);
+bool component_usable(const Moment_Component& c);
+
+// ---- the magnetic atoms ---------------------------------------------------------------------------------------
+struct Component_Input {
+  int k_index = 1;
+  int set_index = 1;
+  Complex3 coefficient{};
+  float phase = 0.0f;
+  Colour colour{1.0f, 0.0f, 0.0f, 1.0f};
+};
+struct Drawing_Options {
+  std::optional<bool> envelope;
+  std::optional<Colour> envelope_colour;
+  std::optional<bool> edge;
+  std::optional<Colour> edge_colour;
+  std::optional<float> edge_width;
+};
+// Spreads the atom over the lattice points and the stored operators, then compiles its lists and the scene list.
+// ncomp beyond the given components, or below 0, is cut to what was given.
+void add_magnetic_atom(std::string_view label, std::string_view species, const Point& position,
+                       const std::vector<Component_Input>& components, float scale, bool hidden, bool group, int ncomp,
+                       const Drawing_Options& options = {});
+int magnetic_atom_count();
+void build_magnetic_scene_list();
+void set_magnetic_atoms_hidden(bool hidden);
+void rebuild_magnetic_atom_lists();
+void delete_magnetic_atom(int n);
+void delete_all_magnetic_atoms();
+
+}  // namespace Scene_Magnetic
