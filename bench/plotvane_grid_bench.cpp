@@ -16,6 +16,7 @@
 #include "kit/kit.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
+#include "plotvane_window_bench_support.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
@@ -30,18 +31,7 @@ namespace P = vanex_profile_store;
 namespace G = vanex_graphics;
 namespace VP = vanex_preferences;
 
-bool open_window() {
-  if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (!K::WInitialise()) return false;
-  P::Clear_All_Profiles();
-  W::Main_Window_Bitmap = 0;
-  vanex_win_root::Register_Main_Window_Resources();
-  // The menu bar takes 19 pixels of the window's height: the drawing area is 1200 x 800.
-  K::WindowOpen("plotvane bench", 1200, 819, vanex_win_root::Main_Menu);
-  W::Main_Menu_Open = true;
-  VP::Preferences = VP::Plot_Preferences{};
-  return K::WInfoError() == 0;
-}
+bool open_window() { return plotvane_bench::open_main_window(); }
 
 // Profiles on one x grid, x = 10 + 0.01 i, intensities 100 + 10 k + (i mod 97) with a peak, temperatures rising.
 void fill_store(int profiles, int points) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kit/kit.hpp"
+#include "plotvane_window_bench_support.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
@@ -29,21 +30,11 @@ namespace G = vanex_graphics;
 namespace WC = vanex_window_calls;
 namespace VP = vanex_preferences;
 
-// The main window open offscreen with its menu; false when the kit cannot start.
+// The main window open offscreen with its menu and every profile shown; false when the kit cannot start.
 bool open_window() {
-  if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (!K::WInitialise()) return false;
-  P::Clear_All_Profiles();
-  W::Main_Window_Bitmap = 0;
-  vanex_win_root::Register_Main_Window_Resources();
-  // The menu bar takes 19 pixels of the window's height: the drawing area is 1200 x 800.
-  K::WindowOpen("plotvane bench", 1200, 819, vanex_win_root::Main_Menu);
-  W::Main_Menu_Open = true;
-  W::Plot_Mode = "none";
-  W::MoveMode = 0;
-  W::Tool_State = 0;
+  if (!plotvane_bench::open_main_window()) return false;
   for (int i = 1; i <= W::Max_Profiles; ++i) W::Profile_Shown(i) = true;
-  return K::WInfoError() == 0;
+  return true;
 }
 
 // A profile of n points from x0 to x1: peaks on a background, with its calculated and background curves.

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "peer_script.hpp"
+#include "plotvane_window_bench_support.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
@@ -45,21 +47,12 @@ namespace P = vanex_profile_store;
 namespace D = vanex_dialogs;
 namespace VP = vanex_preferences;
 
+// The main window open offscreen with the seam's answers cleared; false when the kit cannot start.
 bool open_window() {
   if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (!K::WInitialise()) return false;
   T::reset();
-  P::Clear_All_Profiles();
-  W::Main_Window_Bitmap = 0;
-  vanex_win_root::Register_Main_Window_Resources();
-  // The menu bar takes 19 pixels of the window's height: the drawing area is 1200 x 800.
-  K::WindowOpen("plotvane bench", 1200, 819, vanex_win_root::Main_Menu);
-  W::Main_Menu_Open = true;
-  W::Plot_Mode = "none";
-  W::MoveMode = 0;
-  W::Tool_State = 0;
-  VP::Preferences = VP::Plot_Preferences{};
-  return K::WInfoError() == 0;
+  return plotvane_bench::open_main_window();
 }
 
 // Profiles as the peer builds them: intensities 100 + 10 k + (i mod 97), variances equal to them, monitors 1000,
