@@ -7,6 +7,7 @@
 #include "scene/Bond_Search.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Group_Lists.hpp"
 #include "Strucvue_Vectors.hpp"
 
 namespace Scene_Bonds {
@@ -167,20 +168,8 @@ void build_bond_group_list(Bond_Group& group) {
 }
 
 void build_bonds_scene_list() {
-  if (!scene_list_exists) scene_list = 0;
-  scene_list_exists = true;
-  if (gl() && scene_list == 0) scene_list = glGenLists(1);
-  ++compiled.scene_lists;
-  compiled.scene_list_groups.clear();
-  for (Bond_Group* g = SM::bond_groups; g; g = g->next) {
-    if (g->hidden) continue;
-    if (gl() && g->list == 0) build_bond_group_list(*g);
-    compiled.scene_list_groups.push_back(g);
-  }
-  if (!gl() || scene_list == 0) return;
-  glNewList(scene_list, GL_COMPILE);
-  for (const Bond_Group* g : compiled.scene_list_groups) glCallList(g->list);
-  glEndList();
+  Scene_Group_Lists::compile_scene_list(SM::bond_groups, scene_list_exists, scene_list, compiled,
+                                        build_bond_group_list);
 }
 
 void draw_bonds() {

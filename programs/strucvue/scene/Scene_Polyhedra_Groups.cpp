@@ -5,6 +5,7 @@
 #include "draw/Strucvue_View.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Group_Lists.hpp"
 
 namespace Scene_Polyhedra_Groups {
 
@@ -135,20 +136,8 @@ void rebuild_polyhedra_group_lists() {
 
 void build_polyhedra_scene_list() {
   if (!SM::polyhedra_groups) return;
-  if (!scene_list_exists) scene_list = 0;
-  scene_list_exists = true;
-  if (gl() && scene_list == 0) scene_list = glGenLists(1);
-  ++compiled.scene_lists;
-  compiled.scene_list_groups.clear();
-  for (Polyhedra_Group* g = SM::polyhedra_groups; g; g = g->next) {
-    if (g->hidden) continue;
-    if (gl() && g->list == 0) build_polyhedra_group_list(*g);
-    compiled.scene_list_groups.push_back(g);
-  }
-  if (!gl() || scene_list == 0) return;
-  glNewList(scene_list, GL_COMPILE);
-  for (const Polyhedra_Group* g : compiled.scene_list_groups) glCallList(g->list);
-  glEndList();
+  Scene_Group_Lists::compile_scene_list(SM::polyhedra_groups, scene_list_exists, scene_list, compiled,
+                                        build_polyhedra_group_list);
 }
 
 void draw_polyhedra() {

@@ -1,0 +1,33 @@
+// The scene list of a chain of groups (bond groups, polyhedra groups): one OpenGL list calling each shown group's
+// own list, compiled again whenever the chain or a group's hiding changes.
+#pragma once
+
+#include <GL/gl.h>
+
+#include "draw/Strucvue_View.hpp"
+
+namespace Scene_Group_Lists {
+
+// Compiles the scene list of the chain from head into list (named at the first compilation with a drawing target
+// bound; exists tells that the list was asked for), and notes in compiled which groups it calls. A shown group
+// without a list of its own gets one from compile_group first.
+template <class Group, class Record, class Compile_Group>
+void compile_scene_list(Group* head, bool& exists, unsigned& list, Record& compiled, Compile_Group compile_group) {
+  const bool gl = Strucvue_View::gl_bound;
+  if (!exists) list = 0;
+  exists = true;
+  if (gl && list == 0) list = glGenLists(1);
+  ++compiled.scene_lists;
+  compiled.scene_list_groups.clear();
+  for (Group* g = head; g; g = g->next) {
+    if (g->hidden) continue;
+    if (gl && g->list == 0) compile_group(*g);
+    compiled.scene_list_groups.push_back(g);
+  }
+  if (!gl || list == 0) return;
+  glNewList(list, GL_COMPILE);
+  for (const Group* g : compiled.scene_list_groups) glCallList(g->list);
+  glEndList();
+}
+
+}  // namespace Scene_Group_Lists
