@@ -14,6 +14,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_gl_case.hpp"
 #include "kit/kit_test.hpp"
+#include "programs/strucvue/scene_gl_support.hpp"
 #include "programs/strucvue/scene_lists_support.hpp"
 #include "scene/Scene_Magnetic.hpp"
 
@@ -26,64 +27,13 @@ namespace SM = Scene_Model;
 namespace VW = Strucvue_View;
 using V3 = vx::rt::V3<float>;
 
-constexpr int Width = 400, Height = 300;
+using scene_gl_test::Extent;
+using scene_gl_test::Height;
+using scene_gl_test::Width;
 const double Pixels_Per_Angstrom = 200.0 / (1.3 * 5.0);
 const SM::Colour Green{0.0f, 1.0f, 0.0f, 1.0f}, Blue{0.0f, 0.0f, 1.0f, 1.0f};
 
-struct Extent {
-  int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1, n = 0;
-};
-
-class SceneMomentsGl : public kit_test::Gl_Case {
- protected:
-  SceneMomentsGl() : Gl_Case(Width, Height) {}
-  void SetUp() override {
-    Gl_Case::SetUp();
-    if (HasFatalFailure()) return;
-    VW::gl_bound = true;
-    Scene_Magnetic::delete_all_magnetic_atoms();
-    Scene_Magnetic::free_magnetic_symmetry();
-    scene_lists_test::clear_scene();
-    VW::view = VW::View_State{};
-    VW::view.window_width = Width;
-    VW::view.window_height = Height;
-    VW::init_gl_state();
-  }
-  void TearDown() override {
-    Scene_Magnetic::delete_all_magnetic_atoms();
-    Scene_Magnetic::free_magnetic_symmetry();
-    scene_lists_test::clear_scene();
-    VW::view = VW::View_State{};
-    VW::gl_bound = false;
-    Gl_Case::TearDown();
-  }
-  QImage frame() {
-    K::WglSelect(K::TargetBitmap, bmp);
-    EXPECT_EQ(VW::draw_scene(), 0);
-    return K::test::picture(K::TargetBitmap, bmp);
-  }
-  template <typename Test>
-  static Extent where(const QImage& img, Test test) {
-    Extent e;
-    for (int y = 0; y < img.height(); ++y) {
-      for (int x = 0; x < img.width(); ++x) {
-        if (!test(QColor(img.pixel(x, y)))) continue;
-        e.x0 = std::min(e.x0, x), e.x1 = std::max(e.x1, x), e.y0 = std::min(e.y0, y), e.y1 = std::max(e.y1, y);
-        ++e.n;
-      }
-    }
-    return e;
-  }
-  static bool green(const QColor& c) { return c.green() > 60 && c.green() > 2 * c.red() && c.green() > 2 * c.blue(); }
-  static bool blue(const QColor& c) { return c.blue() > 60 && c.blue() > 2 * c.red() && c.blue() > 2 * c.green(); }
-  // A 5-angstrom cubic cell without its outline and axes, the default box: the scene centre (2.5, 2.5, 2.5) at the
-  // middle of the field, pixel (200, 150), and the half side of the 400-pixel square 1.3 x 5 angstrom.
-  static void cubic_scene() {
-    scene_lists_test::set_orthogonal_cell(5.0f, 5.0f, 5.0f);
-    SM::scene_cell->hidden = true;
-    Scene_Box::reset_scene_box();
-    SM::box_changed = true;
-  }
+class SceneMomentsGl : public scene_gl_test::Scene_Gl_Case {
 };
 
 TEST_F(SceneMomentsGl, AnArrowAlongAStartsAtItsAtom) {

@@ -13,6 +13,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_gl_case.hpp"
 #include "kit/kit_test.hpp"
+#include "programs/strucvue/scene_gl_support.hpp"
 #include "programs/strucvue/scene_lists_support.hpp"
 
 namespace {
@@ -25,34 +26,14 @@ namespace SM = Scene_Model;
 namespace VW = Strucvue_View;
 using V3 = vx::rt::V3<float>;
 
-constexpr int Width = 400, Height = 300;
+using scene_gl_test::Extent;
+using scene_gl_test::Height;
+using scene_gl_test::Width;
 // The default box of a 5-angstrom cell fills the 400-pixel square with 1.3 x 5 angstrom on each side of the middle.
 const double Pixels_Per_Angstrom = 200.0 / (1.3 * 5.0);
 
-class ScenePolyhedraGl : public kit_test::Gl_Case {
+class ScenePolyhedraGl : public scene_gl_test::Scene_Gl_Case {
  protected:
-  ScenePolyhedraGl() : Gl_Case(Width, Height) {}
-  void SetUp() override {
-    Gl_Case::SetUp();
-    if (HasFatalFailure()) return;
-    VW::gl_bound = true;
-    scene_lists_test::clear_scene();
-    VW::view = VW::View_State{};
-    VW::view.window_width = Width;
-    VW::view.window_height = Height;
-    VW::init_gl_state();
-  }
-  void TearDown() override {
-    scene_lists_test::clear_scene();
-    VW::view = VW::View_State{};
-    VW::gl_bound = false;
-    Gl_Case::TearDown();
-  }
-  QImage frame() {
-    K::WglSelect(K::TargetBitmap, bmp);
-    EXPECT_EQ(VW::draw_scene(), 0);
-    return K::test::picture(K::TargetBitmap, bmp);
-  }
   static bool dark_near(const QImage& img, int x, int y) {
     for (int dy = -2; dy <= 2; ++dy) {
       for (int dx = -2; dx <= 2; ++dx) {
