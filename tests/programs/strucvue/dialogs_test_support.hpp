@@ -19,6 +19,7 @@
 #include "rt/text.hpp"
 #include "scene/Scene_Magnetic.hpp"
 #include "Strucvue_Main.hpp"
+#include "Strucvue_Pending.hpp"
 #include "Strucvue_Resources.hpp"
 
 namespace dialogs_test {
