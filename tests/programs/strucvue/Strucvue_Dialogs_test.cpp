@@ -4,6 +4,11 @@
 
 #include <QTableWidget>
 
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,38 @@ namespace D = Strucvue_Dialogs;
 namespace GY = Strucvue_Glyphs;
 namespace SM = Scene_Model;
 namespace VW = Strucvue_View;
+
+using Operator_Key = std::array<int, 12>;  // rotation row by row, translation in twelfths
+
+// The operators of a group as cctbx gives them, from the fixture its generator wrote.
+std::set<Operator_Key> cctbx_operators(const std::string& symbol) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/programs/strucvue/dialog_operators_cctbx.txt");
+  std::set<Operator_Key> out;
+  std::string line;
+  bool in_group = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("G ", 0) == 0) in_group = line.substr(2, line.find('|') - 2) == symbol;
+    if (!in_group || line.rfind("O ", 0) != 0) continue;
+    std::istringstream s(line.substr(2));
+    Operator_Key k{};
+    for (int& v : k) s >> v;
+    out.insert(k);
+  }
+  return out;
+}
+
+Operator_Key key_of(const std::string& text) {
+  vx::rt::M3<int> r;
+  vx::rt::V3<float> t;
+  CS::Read_Operator_Text(text, 1, r, t);
+  Operator_Key k{};
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) k[static_cast<size_t>(3 * (i - 1) + j - 1)] = r(i, j);
+    const float f = t(i) - std::floor(t(i));
+    k[static_cast<size_t>(8 + i)] = static_cast<int>(std::lround(f * 12.0f)) % 12;
+  }
+  return k;
+}
 
 class Strucvue_Dialogs_Case : public ::testing::Test {
  protected:
@@ -51,6 +88,11 @@ TEST_F(Strucvue_Dialogs_Case, ASymbolConfirmedByOkFillsTheOperatorsAndARejectedO
     EXPECT_EQ(g->verticalHeaderItem(i - 1)->text().toStdString(), "  " + std::to_string(i));
     EXPECT_EQ(g->item(i - 1, 0)->text().toStdString(), reference.Operator_Texts(i).trimmed()) << "row " << i;
   }
+  std::set<Operator_Key> shown;
+  for (int i = 0; i < 4; ++i) shown.insert(key_of(g->item(i, 0)->text().toStdString()));
+  const std::set<Operator_Key> cctbx = cctbx_operators("P 1 21/c 1");
+  ASSERT_EQ(cctbx.size(), 4u);
+  EXPECT_EQ(shown, cctbx) << "the grid's operators as cctbx's matrices";
   EXPECT_FALSE(g->isEnabled()) << "the operators are only shown";
   EXPECT_EQ(radio(M::Symmetry_Dialog, D::Symbol_Radio), 1);
   EXPECT_EQ(text(M::Symmetry_Dialog, D::Symbol_Field), reference.HM_Symbol.trimmed());
