@@ -1,5 +1,6 @@
 #include "scene/Scene_Writer.hpp"
 
+#include <complex>
 #include <filesystem>
 #include <system_error>
 
@@ -8,6 +9,7 @@
 #include "rt/units.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
+#include "scene/Scene_Magnetic.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Polyhedra_Groups.hpp"
 
@@ -21,6 +23,11 @@ namespace SM = Scene_Model;
 // one blank, so that it still reads back (asterisks would not).
 std::string real(double x, int w, int d) {
   std::string s = vx::rt::sformat_fitted("(F" + std::to_string(w) + "." + std::to_string(d) + ")", x);
+  if (static_cast<int>(s.size()) > w && s[0] != ' ') s.insert(0, 1, ' ');
+  return s;
+}
+std::string integer(int n, int w) {
+  std::string s = vx::rt::sformat_fitted("(I" + std::to_string(w) + ")", n);
   if (static_cast<int>(s.size()) > w && s[0] != ' ') s.insert(0, 1, ' ');
   return s;
 }
@@ -107,6 +114,22 @@ void write_magnetic_scene_block(int unit) {
         const std::size_t at = i * static_cast<std::size_t>(m.sets) + static_cast<std::size_t>(j);
         if (at < m.mag_msym_texts.size()) line(unit, "MSYM " + field(m.mag_msym_texts[at].view(), 80));
       }
+    }
+  }
+  for (const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) {
+    std::string s = "MATOM " + name_field(a->label.view(), 10) + field(a->species.view(), 2) +
+                    reals(a->position, 9, 5) + " SCALE " + real(a->scale, 5, 2) +
+                    (a->group ? " GROUP" : std::string(6, ' '));
+    if (a->envelope) {
+      s += " ENVELOP ENVELOPCOL " + reals(a->envelope_colour, 5, 2);
+      if (a->edge) s += " EDGE EDGECOL " + reals(a->edge_colour, 5, 2) + " RADIUS " + real(a->edge_width, 5, 2);
+    }
+    line(unit, s + hidden_field(a->hidden));
+    for (const SM::Moment_Component& c : a->components) {
+      std::string t = "SKP " + integer(c.k_index, 3) + integer(c.set_index, 3);
+      for (const std::complex<float>& v : c.coefficient) t += real(v.real(), 9, 3);
+      for (const std::complex<float>& v : c.coefficient) t += real(v.imag(), 9, 3);
+      line(unit, t + real(c.phase, 9, 3) + " COLOR " + reals(c.colour, 6, 3));
     }
   }
   line(unit, "}");
