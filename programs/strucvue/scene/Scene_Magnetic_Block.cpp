@@ -85,9 +85,17 @@ void take_list_line(const Scene_Line& line, Block_State& block) {
   const std::size_t bang = text.find('!');
   if (bang != std::string::npos) text.resize(bang);
   const std::vector<std::string> words = SL::blank_words(ORVL_Text_Tools::Lower_Case_Copy(text), 10);
-  // A line without its three words (a loop header, a blank line) gives no operator, never a blank one.
-  if (words.size() < 3) return;
-  const std::string& w = words[2];
+  // A magnetic CIF without the moments' column gives the time reversal as the operator's fourth part
+  // ("1 x,y,z,+1"): that part is the third word. Any other line without its three words (a loop header, a blank
+  // line) gives no operator, never a blank one.
+  std::string w;
+  if (words.size() >= 3) {
+    w = words[2];
+  } else if (words.size() == 2 && std::count(words[1].begin(), words[1].end(), ',') == 3) {
+    w = words[1].substr(words[1].rfind(',') + 1);
+  } else {
+    return;
+  }
   if (w.find('u') == std::string::npos && w.find("mx") == std::string::npos) block.derived_operators = true;
   if (static_cast<int>(block.symm_texts.size()) >= SM::Max_Magnetic_Operators) return;
   block.symm_texts.push_back(SL::cut(words[1], 80));

@@ -3,6 +3,8 @@
 // lines byte for byte, round trips of every variant, and the engine's magnetic scene files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -15,11 +17,13 @@
 
 #include "programs/strucvue/scene_lists_support.hpp"
 #include "rt/units.hpp"
+#include "math/ORVL_Vector_Geometry.hpp"
 #include "scene/Element_Defaults.hpp"
 #include "scene/Scene_Magnetic.hpp"
 #include "scene/Scene_Magnetic_Block.hpp"
 #include "scene/Scene_Reader.hpp"
 #include "scene/Scene_Writer.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace {
 
@@ -208,7 +212,11 @@ TEST_F(SceneMagneticBlock, OperatorListForms) {
   // No ATOM line: the list's operators are the scene's group.
   EXPECT_EQ(SM::scene_space_group->Multiplicity, 2);
   ASSERT_EQ(SG::magnetic_atom_count(), 1);
-  EXPECT_EQ(magnetic_atom(1).site_positions.size(), 2u);
+  ASSERT_EQ(magnetic_atom(1).site_positions.size(), 2u);
+  // The operator's time-reversal part does not change where it takes the atom.
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_NEAR(magnetic_atom(1).site_positions[1](k), (V3{0.9f, 0.8f, 0.3f})(k), 1e-5f) << k;
+  }
 
   SR::read_scene_file(fixture("operator_list_mx_and_time_reversal.svz"));
   ASSERT_EQ(SM::magnetic_symmetry.mag_symm_texts.size(), 3u);
@@ -431,6 +439,65 @@ TEST_F(SceneMagneticBlock, RoundTripsKeepTheMagneticStructure) {
     EXPECT_EQ(magnetic_summary(), first);
     SW::write_scene_file(path("2_" + name), q);
     EXPECT_EQ(slurp(path("2_" + name)), slurp(path("1_" + name)));
+  }
+}
+
+// The operator lists of two magnetic CIF files, their rows copied into scene files, against pymatgen's magnetic
+// operations of the same files: the same rotations, and magnetic texts that are det(R) s R of pymatgen's time
+// reversal s.
+TEST_F(SceneMagneticBlock, OperatorListsOfMagneticCifsMatchPymatgen) {
+  std::ifstream in(VX_TEST_DATA_DIR "/programs/strucvue/mcif_operators_pymatgen.txt");
+  ASSERT_TRUE(in);
+  using Op = std::array<int, 10>;  // rotation row by row, time reversal
+  std::vector<std::pair<std::string, std::vector<Op>>> files;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    if (line.rfind("FILE ", 0) == 0) {
+      std::string key, name;
+      words >> key >> name;
+      files.push_back({name, {}});
+      continue;
+    }
+    Op op{};
+    for (int& v : op) words >> v;
+    files.back().second.push_back(op);
+  }
+  ASSERT_EQ(files.size(), 2u);
+  for (const auto& [name, want] : files) {
+    SCOPED_TRACE(name);
+    SR::read_scene_file(fixture("../mcif/" + name.substr(0, name.rfind('.')) + ".svz"));
+    const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry;
+    ASSERT_EQ(m.mag_symm_texts.size(), want.size());
+    std::vector<Op> ours;
+    for (std::size_t i = 0; i < m.mag_symm_texts.size(); ++i) {
+      vx::rt::M3<int> r{};
+      vx::rt::V3<float> t{};
+      ORVL_Crystallographic_Symmetry::Read_Operator_Text(symm(static_cast<int>(i)), 1, r, t);
+      const vx::rt::M3<int> mm = SG::read_magnetic_operator(msym(static_cast<int>(i))).matrix;
+      const int det = ORVL_Vector_Geometry::Determinant_I3(r);
+      Op op{};
+      int reversal = 0;
+      for (int s : {1, -1}) {
+        bool all = true;
+        for (int row = 1; row <= 3; ++row) {
+          for (int col = 1; col <= 3; ++col) all = all && mm(row, col) == det * s * r(row, col);
+        }
+        if (all) reversal = s;
+      }
+      for (int row = 1; row <= 3; ++row) {
+        for (int col = 1; col <= 3; ++col) op[static_cast<std::size_t>(3 * (row - 1) + col - 1)] = r(row, col);
+      }
+      op[9] = reversal;
+      EXPECT_NE(reversal, 0) << symm(static_cast<int>(i)) << " " << msym(static_cast<int>(i));
+      ours.push_back(op);
+    }
+    std::vector<Op> sorted_want = want;
+    std::sort(ours.begin(), ours.end());
+    std::sort(sorted_want.begin(), sorted_want.end());
+    EXPECT_EQ(ours, sorted_want);
+    EXPECT_EQ(SG::magnetic_atom_count(), 1);
   }
 }
 
