@@ -1,5 +1,6 @@
 #include "scene/Scene_Writer.hpp"
 
+#include <cmath>
 #include <complex>
 #include <filesystem>
 #include <system_error>
@@ -176,7 +177,14 @@ void write_scene_file(std::string_view name, const Strucvue_Orientation::Quatern
   }
   float angle = 0.0f;
   vx::rt::V3<float> axis{0.0f, 0.0f, 0.0f};
-  Strucvue_Glyphs::quaternion_to_axis_angle(orientation, angle, axis);
+  // Turns multiplied step by step drift off unit length; the reader makes its orientation a unit one, so the line
+  // is written from the unit quaternion, and the file read back writes the same line again.
+  Strucvue_Orientation::Quaternion q = orientation;
+  const float norm = std::sqrt(q(1) * q(1) + q(2) * q(2) + q(3) * q(3) + q(4) * q(4));
+  if (norm > 1e-6f && std::isfinite(norm)) {
+    for (int k = 1; k <= 4; ++k) q(k) /= norm;
+  }
+  Strucvue_Glyphs::quaternion_to_axis_angle(q, angle, axis);
   line(unit, "ROTAX " + real(angle, 9, 3) + reals(axis, 9, 5));
   // Without these two a saved molecule would come back folded into the cell, its arrows centred again.
   if (SM::molecule_mode) line(unit, "MOLECULE");

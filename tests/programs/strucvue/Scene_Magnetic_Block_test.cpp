@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "draw/Strucvue_View.hpp"
 #include "programs/strucvue/scene_lists_support.hpp"
 #include "rt/units.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
@@ -374,6 +375,19 @@ TEST_F(SceneMagneticBlock, WriterBlockLines) {
             "}\n");
 }
 
+// A turn multiplied step by step drifts off unit length; written as it is, a w above 1 would give no angle at all.
+TEST_F(SceneMagneticBlock, DriftedOrientationIsWrittenAsItsUnitTurn) {
+  const std::vector<std::pair<Q, std::string>> cases = {
+      {Q{1.0001f, 0.0f, 0.0f, 0.0f}, "ROTAX     0.000  0.00000  0.00000  0.00000\n"},
+      {Q{0.7072f, 0.0f, 0.0f, 0.7072f}, "ROTAX    90.000  0.00000  0.00000  1.00000\n"},
+  };
+  for (const auto& [q, want] : cases) {
+    SW::write_scene_file(path("drift.svz"), q);
+    const std::string text = slurp(path("drift.svz"));
+    EXPECT_NE(text.find("\n" + want), std::string::npos) << text;
+  }
+}
+
 // ---- round trips --------------------------------------------------------------------------------------------------
 
 std::string magnetic_summary() {
@@ -427,18 +441,46 @@ TEST_F(SceneMagneticBlock, RoundTripsKeepTheMagneticStructure) {
        "CELL 4 5 6 90 100 90\nSPACEG P 1 2/m 1\nATOM Fe1 Fe 0.1 0.2 0.3\n{\nK 0 0 0\n1 x,y,z mx,my,mz\n"
        "2 -x,y,-z -1\n3 -x,-y,-z +1\n4 x,-y,z -1\nMATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 0 0 2 0 0 0 0\n}\n"},
   };
+  // The orientation the main window leaves after a drag of the trackball in two steps.
+  Q dragged{1.0f, 0.0f, 0.0f, 0.0f};
+  for (const auto& [from, to] : {std::pair{std::array{120, 200}, std::array{310, 140}},
+                                 std::pair{std::array{310, 140}, std::array{380, 330}}}) {
+    V3 p0, p1;
+    Q step;
+    Strucvue_View::trackball_point(from[0], from[1], 600, 480, p0);
+    Strucvue_View::trackball_point(to[0], to[1], 600, 480, p1);
+    Strucvue_View::trackball_rotation(p0, p1, step);
+    dragged = Strucvue_Orientation::quaternion_product(step, dragged);
+  }
   for (const auto& [name, source] : scenes) {
     SCOPED_TRACE(name);
     const std::string file = source.find('\n') == std::string::npos ? source : write_text(name, source);
     Q q{1.0f, 0.0f, 0.0f, 0.0f};
     SR::read_scene_file(file, &q);
+    q = dragged;
     ASSERT_GT(SG::magnetic_atom_count(), 0);
     const std::string first = magnetic_summary();
     SW::write_scene_file(path("1_" + name), q);
-    SR::read_scene_file(path("1_" + name), &q);
+    Q back{1.0f, 0.0f, 0.0f, 0.0f};
+    SR::read_scene_file(path("1_" + name), &back);
     EXPECT_EQ(magnetic_summary(), first);
+    for (int k = 1; k <= 4; ++k) EXPECT_NEAR(back(k), q(k), 1e-4f) << k;
+    q = back;
     SW::write_scene_file(path("2_" + name), q);
-    EXPECT_EQ(slurp(path("2_" + name)), slurp(path("1_" + name)));
+    // The ROTAX line of a turn that is no round angle may move in its last figure: its axis, written to five
+    // decimals, is made a unit vector again when it is read. Every other line is written again byte for byte.
+    std::string one = slurp(path("1_" + name)), two = slurp(path("2_" + name));
+    auto rotax = [](std::string& text) {
+      const std::size_t at = text.find("ROTAX ");
+      const std::size_t end = text.find('\n', at);
+      std::array<float, 4> v{};
+      std::istringstream(text.substr(at + 6, end - at - 6)) >> v[0] >> v[1] >> v[2] >> v[3];
+      text.erase(at, end - at);
+      return v;
+    };
+    const std::array<float, 4> r1 = rotax(one), r2 = rotax(two);
+    EXPECT_EQ(two, one);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(r1[static_cast<std::size_t>(k)], r2[static_cast<std::size_t>(k)], 2e-5f);
   }
 }
 
@@ -525,6 +567,17 @@ TEST_F(SceneMagneticBlock, MagneticFilesOfTheEngine) {
   EXPECT_EQ(magnetic_atom(1).components[1].k_index, 2);
   EXPECT_NEAR(magnetic_atom(1).components[1].coefficient[1].imag(), 1.92836f, 1e-5f);
   EXPECT_EQ(SA::atom_count(), 1);
+
+  // The displacements of a mode as moments: four atoms with their own ATOM lines, arrows starting at the atoms.
+  SR::read_scene_file(VX_TEST_DATA_DIR "/engine/model_files/perovskite_modes_calc_1_Irrep_GM4-.svz");
+  EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_From_Atom);
+  EXPECT_EQ(SA::atom_count(), 4);
+  EXPECT_EQ(m.mag_symm_texts.size(), 8u);
+  ASSERT_EQ(SG::magnetic_atom_count(), 4);
+  EXPECT_EQ(magnetic_atom(2).label.trimmed(), "Ti");
+  EXPECT_FLOAT_EQ(magnetic_atom(2).scale, 1.4888f);
+  expect_real(magnetic_atom(2).components[0].coefficient, V3{0.0f, 0.0f, 0.806f});
+  expect_real(magnetic_atom(4).components[0].coefficient, V3{0.0f, 0.0f, -0.6448f});
 }
 
 }  // namespace
