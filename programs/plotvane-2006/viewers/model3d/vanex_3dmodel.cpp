@@ -26,7 +26,6 @@ namespace G = vanex_graphics;
 namespace {
 
 constexpr double Degree = 0.017453292;
-constexpr int Background = Rgb(192, 192, 192);
 
 K::Menu_Item item(int command, std::string text, bool checkable = false) {
   K::Menu_Item m;
@@ -315,7 +314,7 @@ void open_window() {
   K::IGrSelect(K::TargetWindow, Model_Window);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(G::Window_Units(1), G::Window_Units(2), G::Window_Units(3), G::Window_Units(4));
-  K::IGrBackground(Background);
+  K::IGrBackground(Model_Background);
   K::WglSelect(K::TargetWindow, Model_Window);
   render_method = 4;
   for (int m = 0; m < 6; ++m) K::WMenuSetState(Render_Commands[m], K::ItemChecked, m == 4 ? 1 : 0);

@@ -69,6 +69,8 @@ inline constexpr const char* Fault_Plot_Mode = "Fault: /vanex_3dmodel/Model3D_Ma
 inline constexpr const char* Too_Large_Message = "Model too large for the 3-D window";
 
 constexpr int Rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+// The model window's background, which the renderer clears each frame to.
+inline constexpr int Model_Background = Rgb(192, 192, 192);
 
 // ---- Model3D_State: the window's state (angles in degrees, colours r + 256 g + 65536 b) ----
 inline int Model_Window = -1;  // the child window's handle while it is open

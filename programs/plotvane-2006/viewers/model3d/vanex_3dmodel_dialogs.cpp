@@ -100,7 +100,8 @@ void draw_picture(int& bitmap, int field, int background, int marker, float r, f
   K::IGrRectangle(150.0, 0.0, 300.0, 100.0);
   K::IGrJoin(75.0, 5.0, 75.0, 95.0);
   K::IGrJoin(20.0, 50.0, 130.0, 50.0);
-  K::WGrTextFont(K::FontSans, 0, 0.04, 0.16);
+  // Small enough that "+Y" on its line at 90 stays inside the picture and "+X" inside the top view's frame.
+  K::WGrTextFont(K::FontSans, 0, 0.022, 0.09);
   K::IGrCharJustify("L");
   K::WGrTextString(135.0, 60.0, "+X");
   K::WGrTextString(100.0, 10.0, "+Z");
@@ -139,6 +140,8 @@ void draw_picture(int& bitmap, int field, int background, int marker, float r, f
     K::IGrCircle(mx[k], my[k], 5.0);
   }
   K::WDialogPutImage(field, bitmap);
+  // The background colour is the kit's one for every target: the model's frames are cleared to it.
+  K::IGrBackground(Model_Background);
   K::IGrSelect(K::TargetWindow, Model_Window);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(G::Window_Units(1), G::Window_Units(2), G::Window_Units(3), G::Window_Units(4));

@@ -431,8 +431,10 @@ TEST_F(Model3DWindow, TheObserverDialogMovesTheEyeAndShowsItInTheStatusBar) {
          K::WDialogPutTrackbar(M::Track_Observer_Rotation, 10);
          T::inject(K::FieldChanged, field_move(M::Dialog_Observer, M::Track_Observer_Rotation));
        },
-       [] {
+       [&] {
          EXPECT_FLOAT_EQ(M::observer_rotation, 10.0f);
+         // The picture's own background never reaches the model's frames.
+         EXPECT_EQ(QColor(frame().pixel(2, 2)), QColor(192, 192, 192));
          T::click_button(M::Dialog_Observer, M::Button_Close_Control);
        }});
 }
