@@ -19,6 +19,7 @@
 
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "rt/stop.hpp"
 #include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
 #include "vanex_configuration.hpp"
 #include "vanex_data_files.hpp"
@@ -206,6 +207,34 @@ TEST_F(Model3DWindow, LeavesToTheStackedSurfaceItCameFrom) {
   run({});
   EXPECT_EQ(W::Plot_Mode.trimmed(), "graph3dsurf");
   EXPECT_GE(vanex_plot_pending::Calls("Draw_Surface3D"), 1);
+}
+
+// The main window offers the command only in "multi" and the stacked views: another mode at leaving is a fault.
+TEST_F(Model3DWindow, AnUnexpectedModeAtLeavingStopsTheProgram) {
+  W::Plot_Mode = "single";
+  try {
+    run({});
+    ADD_FAILURE() << "no stop";
+  } catch (const vx::rt::Stop_Request& s) {
+    EXPECT_EQ(s.message(), "Fault: /vanex_3dmodel/Model3D_Main/019");
+  }
+  M::Model3D_Idle = nullptr;
+  EXPECT_EQ(M::Model_Window, -1);
+}
+
+// A grid the store cannot hold as a surface is said in one box and the window closes back to the main window at
+// once, its mode set again.
+TEST_F(Model3DWindow, AGridThatCannotBeBuiltClosesTheWindow) {
+  G::Grid_X.allocate(1);
+  G::Grid_Z.allocate(1, 10);
+  vanex_plot_pending::Clear_Calls();
+  M::Model3D_Idle = [] { throw std::runtime_error("the window waited"); };
+  M::Model3D_Main();
+  M::Model3D_Idle = nullptr;
+  EXPECT_EQ(T::last_box().text, "Model too large for the 3-D window");
+  EXPECT_EQ(M::Model_Window, -1);
+  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_GE(vanex_plot_pending::Calls("Plot_Current_Mode"), 1);
 }
 
 // Each render method's frame is the kit's frame of that method; one check mark follows the choice.
