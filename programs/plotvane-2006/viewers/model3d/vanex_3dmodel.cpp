@@ -293,7 +293,15 @@ Next serve(int itype, const K::Win_Message& msg) {
       dragging = false;
       break;
     case K::MouseMove:
-      if (dragging) turn(units_x(msg), units_y(msg));
+      if (!dragging) break;
+      // A release that came before its press was served found the report of releases still off and was lost: a
+      // move without the left button ends the drag instead of turning the view.
+      if ((msg.value2 & K::MoveLeft) == 0) {
+        K::WMessageEnable(K::MouseButUp, 0);
+        dragging = false;
+        break;
+      }
+      turn(units_x(msg), units_y(msg));
       break;
     case K::Expose:
     case K::Resize: Draw_Model3D(); break;
@@ -316,6 +324,8 @@ void open_window() {
   K::IGrUnits(G::Window_Units(1), G::Window_Units(2), G::Window_Units(3), G::Window_Units(4));
   K::IGrBackground(Model_Background);
   K::WglSelect(K::TargetWindow, Model_Window);
+  // The kit reports pointer moves only when asked; the main window's mode routines set them again at leaving.
+  K::WMessageEnable(K::MouseMove, 1);
   render_method = 4;
   for (int m = 0; m < 6; ++m) K::WMenuSetState(Render_Commands[m], K::ItemChecked, m == 4 ? 1 : 0);
   Set_Opening_Values();

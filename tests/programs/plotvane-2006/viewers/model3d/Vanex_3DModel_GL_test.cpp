@@ -54,10 +54,12 @@ void when_shown(int dialog, std::function<void()> act, int tries = 5000) {
   });
 }
 
+// A message of the model window at a place of its drawing area; a move holds the left button.
 K::Win_Message to_window(double gx, double gy, int button = 0) {
   K::Win_Message m;
   m.win = M::Model_Window;
   m.value1 = button;
+  m.value2 = K::MoveLeft;
   m.gx = static_cast<float>(gx);
   m.gy = static_cast<float>(gy);
   return m;
@@ -339,6 +341,32 @@ TEST_F(Model3DWindow, TurningByTheMouseTheWheelAndTheTurntable) {
       [&] {
         const QImage f = frame();
         EXPECT_LE(differing(f, kit_frame(2, f.size())), f.width() * f.height() / 1000);
+        // The same drag by the real pointer, across the whole drawing area from right to left.
+        M::observer_rotation = -45.0f;
+        M::observer_elevation = 22.5f;
+        const int w = K::WInfoWindow(M::Model_Window, 1), h = K::WInfoWindow(M::Model_Window, 2);
+        T::mouse(M::Model_Window, K::MouseButDown, K::LeftButton, w - 1, h / 2);
+        T::mouse(M::Model_Window, K::MouseMove, K::LeftButton, 0, h / 2);
+      },
+      [] {
+        EXPECT_NEAR(M::observer_rotation, 135.0f, 0.5f);
+        EXPECT_NEAR(M::observer_elevation, 22.5f, 0.5f);
+        T::mouse(M::Model_Window, K::MouseButUp, K::LeftButton, 0, 0);
+      },
+      [] {
+        EXPECT_FALSE(M::dragging);
+        // A click quicker than the loop: its release comes before the press is served and is lost; the next move,
+        // without the button, ends the drag and turns nothing.
+        T::mouse(M::Model_Window, K::MouseButDown, K::LeftButton, 10, 10);
+        T::mouse(M::Model_Window, K::MouseButUp, K::LeftButton, 10, 10);
+      },
+      [] {
+        EXPECT_TRUE(M::dragging);
+        T::mouse(M::Model_Window, K::MouseMove, 0, 300, 200);
+      },
+      [] {
+        EXPECT_FALSE(M::dragging);
+        EXPECT_NEAR(M::observer_rotation, 135.0f, 0.5f);
       },
   });
 }
