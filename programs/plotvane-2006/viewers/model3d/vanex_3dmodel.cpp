@@ -109,6 +109,7 @@ void animation_step() {
   if (r > 180.0f) r = -180.0f + rotation_step;
   if (r < -180.0f) r = 180.0f + rotation_step;
   observer_rotation = r;
+  Update_Trackbar_Copies();
   Compute_Eye_Position();
   Draw_Model3D();
 }
@@ -361,7 +362,8 @@ void leave_window() {
 }  // namespace
 
 void Compute_Eye_Position() {
-  const double e = static_cast<double>(observer_elevation) * Degree, r = static_cast<double>(observer_rotation) * Degree;
+  const double e = static_cast<double>(observer_elevation) * Degree;
+  const double r = static_cast<double>(observer_rotation) * Degree;
   const double d = static_cast<double>(observer_distance);
   eye_position[0] = static_cast<float>(d * std::cos(e) * std::sin(r));
   eye_position[1] = static_cast<float>(d * std::sin(e));
@@ -369,7 +371,8 @@ void Compute_Eye_Position() {
 }
 
 void Compute_Light_Position() {
-  const double e = static_cast<double>(light_elevation) * Degree, r = static_cast<double>(light_rotation) * Degree;
+  const double e = static_cast<double>(light_elevation) * Degree;
+  const double r = static_cast<double>(light_rotation) * Degree;
   const double d = static_cast<double>(light_distance);
   light_position[0] = static_cast<float>(d * std::cos(e) * std::sin(r));
   light_position[1] = static_cast<float>(d * std::sin(e));

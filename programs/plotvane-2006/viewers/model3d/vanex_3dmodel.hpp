@@ -1,4 +1,4 @@
-// The plotting program's OpenGL 3-D model window of the stacked profiles: its state, the model built from the grid, the window's loop and its light, observer and scale dialogs.
+// The plotting program's OpenGL 3-D model window of the stacked profiles: its state, its model, its loop and dialogs.
 #pragma once
 
 #include <functional>
@@ -16,13 +16,15 @@ inline constexpr int Cmd_Save_As = 40032;
 inline constexpr int Cmd_Save_W3D = 40223;
 inline constexpr int Cmd_Print = 40039;
 inline constexpr int Cmd_Exit = 40041;
-inline constexpr int Cmd_Wireframe = 40050;  // the six render methods are 40050 + (0 .. 5) but for the last two
+inline constexpr int Cmd_Wireframe = 40050;
 inline constexpr int Cmd_Hidden_Lines = 40051;
 inline constexpr int Cmd_Solid = 40052;
 inline constexpr int Cmd_Flat = 40053;
 inline constexpr int Cmd_Gouraud = 40054;
 inline constexpr int Cmd_Phong = 40055;
-inline constexpr int Render_Commands[6] = {Cmd_Wireframe, Cmd_Hidden_Lines, Cmd_Solid, Cmd_Flat, Cmd_Gouraud, Cmd_Phong};
+// The items of render methods 0 to 5.
+inline constexpr int Render_Commands[6] = {Cmd_Wireframe, Cmd_Hidden_Lines, Cmd_Solid,
+                                           Cmd_Flat,      Cmd_Gouraud,      Cmd_Phong};
 inline constexpr int Cmd_Light = 40046;
 inline constexpr int Cmd_View = 40047;
 inline constexpr int Cmd_Scale = 40062;

@@ -36,9 +36,10 @@ constexpr std::int64_t Glyph_Room = 200;
 // ring but the middle one on the side of its tick that faces the bar's centre, both ends closed on the axis.
 void bar_profile(double l, std::vector<double>& radii, std::vector<double>& axial) {
   constexpr double e = 0.005, t = 0.0025, rod = 0.005, ring = 0.025;
-  axial = {-l / 2, -l / 2,     -l / 2 + e, -l / 2 + e, -l / 4, -l / 4,    -l / 4 + e, -l / 4 + e, -t,        -t,
-           t,      t,          l / 4,      l / 4,      l / 4 - e, l / 4 - e, l / 2,      l / 2,      l / 2 - e, l / 2 - e};
-  radii = {0.0, ring, ring, rod, rod, ring, ring, rod, rod, ring, ring, rod, rod, ring, ring, rod, rod, ring, ring, 0.0};
+  axial = {-l / 2, -l / 2, -l / 2 + e, -l / 2 + e, -l / 4, -l / 4, -l / 4 + e, -l / 4 + e, -t,        -t,
+           t,      t,      l / 4,      l / 4,      l / 4 - e, l / 4 - e, l / 2,   l / 2,   l / 2 - e, l / 2 - e};
+  radii = {0.0, ring, ring, rod, rod, ring, ring, rod, rod, ring,
+           ring, rod, rod, ring, ring, rod, rod, ring, ring, 0.0};
 }
 
 // A text lying flat below the model at (x, y, z) of the model once placed: rotated -90 degrees about x, scaled, and

@@ -191,7 +191,10 @@ TEST_F(Model3D, ASecondPassChangesTheHeightsAgain) {
   const std::vector<float> twice(G::Grid_Z.data(), G::Grid_Z.data() + G::Grid_Z.size());
   EXPECT_NE(once, twice);
   // The ends of every profile stay.
-  for (int j = 1; j <= 10; ++j) EXPECT_EQ(twice[static_cast<size_t>((j - 1) * G::Grid_Z.rows())], once[static_cast<size_t>((j - 1) * G::Grid_Z.rows())]);
+  for (int j = 1; j <= 10; ++j) {
+    const auto first = static_cast<size_t>((j - 1) * G::Grid_Z.rows());
+    EXPECT_EQ(twice[first], once[first]);
+  }
 }
 
 // A 10 x 4 grid: 40 surface vertices and 27 facets in material 1, six materials, the bars in material 6, labels
