@@ -17,6 +17,9 @@ set(vx_plotvane_window_sources
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_qvprf.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_mouse.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_preferences_dialog.cpp)
+# The generic-graphs window draws and opens the preferences as the main window does: it goes with the main window's routines.
+file(GLOB vx_plotvane_generic_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/viewers/generic/*.cpp)
+list(APPEND vx_plotvane_window_sources ${vx_plotvane_generic_sources})
 get_target_property(vx_plotvane_sources vx_plotvane-2006 SOURCES)
 list(FILTER vx_plotvane_sources EXCLUDE REGEX ".*/window_record/.*")
 list(REMOVE_ITEM vx_plotvane_sources ${vx_plotvane_window_sources})
