@@ -1,11 +1,13 @@
 // The generic-graphs store and the reader of generic data files (.gdf).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
 
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/array.hpp"
+#include "rt/intrinsics.hpp"
 #include "rt/text.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
@@ -27,11 +29,14 @@ void fail(const char* message, int& status) {
   status = 1;
 }
 
-// The first two characters of a line, its leading blanks dropped.
-std::string_view lead2(const File_Line& line, std::string& work) {
-  work = vx::rt::adjustl(line.view());
-  return std::string_view(work).substr(0, std::min<size_t>(2, work.size()));
+// The line from its first non-blank character (empty for a blank line).
+std::string_view from_first(const File_Line& line) {
+  const std::string_view v = line.view();
+  const size_t k = v.find_first_not_of(' ');
+  return k == std::string_view::npos ? std::string_view() : v.substr(k);
 }
+// Its first two characters, its leading blanks dropped.
+std::string_view lead2(const File_Line& line) { return from_first(line).substr(0, 2); }
 
 // One number in the rest after the keyword within first..last, first moved to its line; count is how many numbers
 // the rest held (0 when no line holds the keyword).
@@ -80,11 +85,96 @@ bool one_number(std::string_view word, float& value) {
   return n == 1 && std::isfinite(value);
 }
 
+// GETNUM's reading of one word made of digits, ".", "-" and "E" (the word already in capitals), without its
+// copies: the same sums in the same order, so the same value. False where GETNUM would refuse the word.
+bool getnum_word(std::string_view w, float& value) {
+  static const auto tens = [] {
+    std::array<float, 81> t{};
+    for (int n = -40; n <= 40; ++n) t[static_cast<size_t>(n + 40)] = std::pow(10.0f, static_cast<float>(n));
+    return t;
+  }();
+  const int len = static_cast<int>(w.size());
+  const bool negative = w[0] == '-';
+  const int ds = negative ? 2 : 1;
+  const size_t e_at = w.find('E');
+  const int pe = e_at == std::string_view::npos ? 0 : static_cast<int>(e_at) + 1;
+  const int mlen = pe > 0 ? pe - 1 : len;
+  const size_t dot = w.substr(0, static_cast<size_t>(mlen)).find('.');
+  const int pp = dot == std::string_view::npos ? 0 : static_cast<int>(dot) + 1;
+  int n = pp > 0 ? (pp - ds) - 1 : (mlen - ds + 1) - 1;
+  float v = 0.0f;
+  for (int i = ds; i <= mlen; ++i) {
+    const char c = w[static_cast<size_t>(i - 1)];
+    if (c == '.') continue;
+    if (c < '0' || c > '9') return false;
+    const float p = n >= -40 && n <= 40 ? tens[static_cast<size_t>(n + 40)] : std::pow(10.0f, static_cast<float>(n));
+    v += static_cast<float>(c - '0') * p;
+    --n;
+  }
+  int e = 0;
+  bool eneg = false;
+  if (pe > 0) {
+    int start = pe + 1;
+    if (pe + 1 <= len && w[static_cast<size_t>(pe)] == '-') {
+      eneg = true;
+      start = pe + 2;
+    }
+    for (int i = start; i <= len; ++i) {
+      const char c = w[static_cast<size_t>(i - 1)];
+      if (c < '0' || c > '9' || e > 100000) return false;
+      e = e * 10 + (c - '0');
+    }
+  }
+  const float r = negative ? -v : v;
+  const float p = vx::rt::powi(10.0f, e);
+  value = eneg ? r * (1.0f / p) : r * p;
+  return true;
+}
+
+// The numbers of a point line, at most three, as GETNUM reads them; count is how many. A file's point lines are
+// its bulk: the plain ones (digits, ".", "-", "E" or "e" and blanks) are read here without GETNUM's copies of the
+// line, any other through GETNUM itself.
+void point_numbers(std::string_view line, FVec<float, 3>& v, int& count) {
+  bool plain = true;
+  for (char c : line)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'E' || c == 'e' || c == ' ')) {
+      plain = false;
+      break;
+    }
+  v = FVec<float, 3>{};
+  count = 0;
+  if (plain) {
+    char word[140];
+    size_t i = 0;
+    while (count < 3) {
+      while (i < line.size() && line[i] == ' ') ++i;
+      if (i >= line.size()) return;
+      size_t k = 0;
+      while (i < line.size() && line[i] != ' ' && k < sizeof(word)) word[k++] = line[i] == 'e' ? 'E' : line[i], ++i;
+      float x = 0.0f;
+      if (!getnum_word(std::string_view(word, k), x)) {
+        plain = false;
+        break;
+      }
+      v(++count) = x;
+    }
+    if (plain) return;
+  }
+  FVec<int, 3> iv{};
+  T::GETNUM(line, v, iv, count);
+}
+
 // The option a line sets ("marker", "scatter", "errbar", "legend"; its first seven non-blank characters, in lower
 // case, trailing blanks dropped), blank for any other line.
-std::string option_word(const File_Line& line) {
-  std::string w = vx::rt::trim(T::Lower_Case_Copy(vx::rt::adjustl(line.view()).substr(0, 7)));
-  if (w == "marker" || w == "scatter" || w == "errbar" || w == "legend") return w;
+std::string_view option_word(const File_Line& line) {
+  std::string_view w = from_first(line).substr(0, 7);
+  while (!w.empty() && w.back() == ' ') w.remove_suffix(1);
+  char low[7];
+  for (size_t i = 0; i < w.size(); ++i) low[i] = w[i] >= 'A' && w[i] <= 'Z' ? static_cast<char>(w[i] - 'A' + 'a') : w[i];
+  const std::string_view l(low, w.size());
+  for (std::string_view o : {std::string_view("marker"), std::string_view("scatter"), std::string_view("errbar"),
+                             std::string_view("legend")})
+    if (l == o) return o;
   return {};
 }
 
@@ -137,9 +227,8 @@ void Read_Generic_Data_File(std::string_view path, int& status) {
   // The block table: the opening and the last closing line of each block; a 41st opening line has no pair.
   FVec<int, Max_Curves> opening{}, closing{};
   int blocks = 0;
-  std::string work;
   for (int i = 1; i <= n; ++i) {
-    const std::string_view two = lead2(s.file_lines(i), work);
+    const std::string_view two = lead2(s.file_lines(i));
     if (two == "{/") {
       if (++blocks > Max_Curves) return fail(Msg_Incompatible_Curves, status);
       opening(blocks) = i;
@@ -198,9 +287,8 @@ void Read_Generic_Data_File(std::string_view path, int& status) {
         if (i <= Max_Curves) s.key_text(i) = w.size() >= 3 ? w[2] : std::string();
       } else {
         FVec<float, 3> v{};
-        FVec<int, 3> iv{};
         int got = 0;
-        T::GETNUM(line, v, iv, got);
+        point_numbers(line, v, got);
         if (got < 1 || !std::isfinite(v(1)) || !std::isfinite(v(2)) || !std::isfinite(v(3)))
           return fail(Msg_Data, status);
         s.x_values(i, c) = v(1);
@@ -209,7 +297,7 @@ void Read_Generic_Data_File(std::string_view path, int& status) {
       }
     }
     for (int i = open + 1; i <= close - 1; ++i) {
-      const std::string opt = option_word(s.file_lines(i));
+      const std::string_view opt = option_word(s.file_lines(i));
       if (opt == "marker") {
         s.markers(c) = true;
       } else if (opt == "scatter") {

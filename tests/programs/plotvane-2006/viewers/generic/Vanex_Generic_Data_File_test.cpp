@@ -2,11 +2,14 @@
 // of the header, the blocks, the option and point lines that the reader accepts or refuses with its messages.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "programs/plotvane-2006/viewers/generic/vanex_generic_test_support.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
 
 namespace {
 
@@ -169,6 +172,31 @@ TEST_F(GenericDataFile, PlotTypesAndOptionWords) {
   EXPECT_TRUE(st.show_key(3));
   EXPECT_EQ(read_text("N_PLOTS 1\n{/ a\nN_POINTS 1\nmarkers\n1 2\n/}\n"), 1);
   EXPECT_EQ(last_box_text(), G::Msg_Data);
+}
+
+// The point lines are the bulk of a file and read without GETNUM's copies: every value is still GETNUM's own, bit
+// for bit, and a word GETNUM refuses is refused.
+TEST_F(GenericDataFile, PointValuesAreGetnumsOwn) {
+  const std::vector<std::string> words = {"0",        "-0",        "1",       "12345678", "0.1",      "-0.0001",
+                                          "3.14159265", "1E5",     "1.5e-3",  "-2.5E-12", "7E",       "E3",
+                                          "123456789012", "1.2.3", "0.00000000000000000000000000000000000001",
+                                          "9.99999e37", "125.30000305175781", "-", ".5", "5."};
+  std::string text = "N_PLOTS 1\n{/ a\nN_POINTS " + std::to_string(words.size()) + "\n";
+  for (const std::string& w : words) text += " " + w + "  " + w + " " + w + "\n";
+  ASSERT_EQ(read_text(text + "/}\n"), 0) << last_box_text();
+  for (size_t i = 0; i < words.size(); ++i) {
+    vx::rt::FVec<float, 1> v{};
+    vx::rt::FVec<int, 1> iv{};
+    int n = 0;
+    ORVL_Text_Tools::GETNUM(words[i], v, iv, n);
+    ASSERT_EQ(n, 1) << words[i];
+    const int p = static_cast<int>(i) + 1;
+    EXPECT_EQ(std::bit_cast<uint32_t>(G::Generic_Graph_Store.x_values(p, 1)), std::bit_cast<uint32_t>(v(1))) << words[i];
+    EXPECT_EQ(std::bit_cast<uint32_t>(G::Generic_Graph_Store.z_values(p, 1)), std::bit_cast<uint32_t>(v(1))) << words[i];
+  }
+  for (const std::string bad : {"1-2", "1E-2.5", "1EE2", "+1", "0x10", "inf"}) {
+    EXPECT_EQ(read_text("N_PLOTS 1\n{/ a\nN_POINTS 1\n" + bad + " 2\n/}\n"), 1) << bad;
+  }
 }
 
 TEST_F(GenericDataFile, BadFilesGiveTheirMessagesOnly) {
