@@ -18,6 +18,8 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "tests", "data", "programs", "plotvane-2006", "generic")
 BANNER_GDF = "! Written by tools/plotvane_fixtures/make_gdf.py from numpy values; do not edit.\n"
+BANNER_SEQ = "! Written by tools/plotvane_fixtures/make_gdf.py in the engine's layout; do not edit.\n"
+BANNER_EXPECTED = "# Written by tools/plotvane_fixtures/make_gdf.py from %s; do not edit.\n"
 
 EXAMPLE = """TITLE Cell volume against temperature
 N_PLOTS 2
@@ -88,7 +90,7 @@ def write_gdf(name, text):
         out.append("curve %d %s" % (c, key))
         for p in pts:
             out.append("point %r %r %r" % (float(np.float32(p[0])), float(np.float32(p[1])), float(np.float32(p[2]))))
-    write(name.replace(".gdf", ".expected"), "\n".join(out) + "\n")
+    write(name.replace(".gdf", ".expected"), BANNER_EXPECTED % name + "\n".join(out) + "\n")
 
 
 def numpy_curves():
@@ -175,22 +177,22 @@ def seq_expected(text):
 
 
 def write_seq(name, text):
-    write(name, text)
-    write(name.replace(".seq", ".expected"), seq_expected(text))
+    write(name, BANNER_SEQ + text)
+    write(name.replace(".seq", ".expected"), BANNER_EXPECTED % name + seq_expected(text))
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    write_gdf("example.gdf", EXAMPLE)
+    write_gdf("example.gdf", "! The example of the generic data format; written by tools/plotvane_fixtures/make_gdf.py.\n" + EXAMPLE)
     write_gdf("curves_3_5.gdf", numpy_curves())
     write_gdf("pie_30_70.gdf", PIE)
     write_seq("three_blocks.seq", seq_series(1, 3, 7))
     write_seq("two_phases.seq", seq_series(2, 3, 8))
     # The engine stopped inside the last block: its parameter lines are missing.
     cut = seq_series(1, 3, 9).splitlines(True)
-    write("cut_short.seq", "".join(cut[:-3]))
+    write("cut_short.seq", BANNER_SEQ + "".join(cut[:-3]))
     with open(os.path.join(OUT, "nacl_series.seq")) as f:
-        write(os.path.join("nacl_series.expected"), seq_expected(f.read()))
+        write("nacl_series.expected", BANNER_EXPECTED % "nacl_series.seq" + seq_expected(f.read()))
 
 
 if __name__ == "__main__":
