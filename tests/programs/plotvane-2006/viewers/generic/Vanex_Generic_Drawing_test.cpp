@@ -181,6 +181,24 @@ TEST_F(GenericDrawing, PolarPointsStandAtTheirAngleAndRadius) {
   EXPECT_TRUE(near_marker(Style2, cx - 0.75 * R, cy));
   // Only the first curve's one point: its zero entry is not drawn at the centre.
   EXPECT_FALSE(near_marker(Style1, cx, cy));
+  // The radial axis runs along the smallest angle of the whole arrays. Curves of one length, the smallest angle 45
+  // degrees (between the grid's spokes, every 30): the axis stands there; a shorter curve's zero entry makes it 0.
+  auto axis_at_45 = [&] {
+    const double a = M_PI / 4.0;
+    for (const auto& p : K::test::primitives(K::TargetWindow, 0))
+      if ((p.kind == "line" || p.kind == "polyline") && p.points.size() == 4 &&
+          std::abs(p.points[2] - (cx + R * std::cos(a))) < 2 && std::abs(p.points[3] - (cy - R * std::sin(a))) < 2)
+        return true;
+    return false;
+  };
+  ASSERT_NO_FATAL_FAILURE(load("N_PLOTS 2\nPLOT_TYPE polar\n{/ a\nN_POINTS 2\n1 90\n4 60\n/}\n{/ b\nN_POINTS 2\n"
+                               "4 45\n3 180\n/}\n"));
+  G::Redraw_Generic_Graph();
+  EXPECT_TRUE(axis_at_45());
+  ASSERT_NO_FATAL_FAILURE(load("N_PLOTS 2\nPLOT_TYPE polar\n{/ a\nN_POINTS 1\n4 90\n/}\n{/ b\nN_POINTS 2\n"
+                               "4 45\n3 180\n/}\n"));
+  G::Redraw_Generic_Graph();
+  EXPECT_FALSE(axis_at_45());
 }
 
 TEST_F(GenericDrawing, PieSegmentsOfThirtyAndSeventyFromNinetyDegrees) {
