@@ -17,9 +17,10 @@ set(vx_plotvane_window_sources
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_qvprf.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_mouse.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_preferences_dialog.cpp)
-# The 3-D model window draws through the main window's routines and grid: it belongs to the window's library.
-file(GLOB vx_plotvane_model3d_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/viewers/model3d/*.cpp)
-list(APPEND vx_plotvane_window_sources ${vx_plotvane_model3d_sources})
+# The secondary windows (the 3-D model, the generic graphs) draw through the main window's routines and grid and open
+# its preferences: they belong to the window's library.
+file(GLOB_RECURSE vx_plotvane_viewer_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/viewers/*.cpp)
+list(APPEND vx_plotvane_window_sources ${vx_plotvane_viewer_sources})
 get_target_property(vx_plotvane_sources vx_plotvane-2006 SOURCES)
 list(FILTER vx_plotvane_sources EXCLUDE REGEX ".*/window_record/.*")
 list(REMOVE_ITEM vx_plotvane_sources ${vx_plotvane_window_sources})
