@@ -288,6 +288,16 @@ void scaling_move(const Axis& a, float gx, float gy, double fx, double fy) {
   scaling_figures(a, s.guide);
 }
 
+// A reference at 0 gives no factor (x' / 0): it is refused as a bad reference click, within a millionth of the view.
+bool at_zero(const Axis& a, float value) {
+  const auto& d = G::Drawn_Window;
+  return std::fabs(value) <= 1e-6f * (a.x_axis ? d(2) - d(1) : d(4) - d(3));
+}
+
+void refuse_reference(const Axis& a) {
+  ORVL_GUI_Messages::Show_Error_Message(std::string("Error selecting ") + a.name + " ref. Try again!");
+}
+
 void scaling_left_press(const Axis& a, float gx, float gy) {
   auto& s = a.s;
   if (!s.inside) return;
@@ -298,6 +308,11 @@ void scaling_left_press(const Axis& a, float gx, float gy) {
     s.rx = s.cx = gx;
     s.ry = s.cy = gy;
     K::WindowOutStatusBar(1, text_of(a.name, "multiply factor to"));
+    return;
+  }
+  if (at_zero(a, value_of(a, gx, gy))) {
+    s.reference_chosen = false;
+    refuse_reference(a);
     return;
   }
   s.rx = s.cx = gx;
@@ -327,12 +342,8 @@ void scaling_left_release(const Axis& a, float gx, float gy) {
     to_plot(s.rx, s.ry, x0, y0);
     to_plot(s.cx, s.cy, x1, y1);
     const float across = a.x_axis ? std::fabs(y0 - y1) : std::fabs(x0 - x1);
-    // A reference at 0 gives no factor (x' / 0): refused as a bad reference click, within a millionth of the view.
-    const auto& d = G::Drawn_Window;
-    const float span = a.x_axis ? d(2) - d(1) : d(4) - d(3);
-    const bool at_zero = std::fabs(a.x_axis ? x0 : y0) <= 1e-6f * span;
-    if (across > 0.02f || at_zero) {
-      ORVL_GUI_Messages::Show_Error_Message(std::string("Error selecting ") + a.name + " ref. Try again!");
+    if (across > 0.02f || at_zero(a, a.x_axis ? x0 : y0)) {
+      refuse_reference(a);
       return;
     }
     K::IGrColourN(G::Rgb(0, 0, 0));
