@@ -8,6 +8,7 @@
 
 #include "vanex_io_files.hpp"
 #include "vanex_mouse_test_support.hpp"
+#include "vanex_fit_setup.hpp"
 #include "vanex_hkl_gen.hpp"
 #include "vanex_preferences.hpp"
 #include "window/vanex_initialize.hpp"
@@ -243,6 +244,115 @@ TEST_F(Mouse2D, ClickInMultiNamesTheProfileNearestInY) {
   profile = 0;
   R::Search_Pointed_Pattern(95.0f, 0.0f, profile);
   EXPECT_EQ(profile, 0) << "none found: untouched";
+}
+
+TEST_F(Mouse2D, FittingToolClicksSetTheRangeByScatteringVariable) {
+  vanex_fit_setup::Reset_Fit_Job();
+  W::Plot_Mode = "calculation";
+  W::Tool_State = 1;
+  auto& job = vanex_fit_setup::Job;
+  mouse(K::MouseMove, 0, 40.0, 300.0);
+  drag(40.0, 300.0, 40.0, 300.0);
+  ASSERT_TRUE(job.ini_set);
+  EXPECT_NEAR(job.x_ini, 40.0, x_pixel());
+  EXPECT_EQ(K::test::status_part(1)->property("text").toString().toStdString(), R::Msg_Fit_Upper);
+  // The second point at the same x: refused, and asked again.
+  drag(40.0, 500.0, 40.0, 500.0);
+  EXPECT_FALSE(job.fin_set);
+  bool reversed = false;
+  for (const auto& b : K::test::boxes())
+    reversed = reversed || (b.text.find("ERROR: The maximal X-value CANNOT") == 0 &&
+                            b.text.find("       be lower than the minimal X-value") == 34);
+  EXPECT_TRUE(reversed);
+  EXPECT_EQ(std::string(R::Msg_Fit_Reversed).size(), 74u);
+  EXPECT_EQ(status(1), R::Msg_Fit_Peaks_Now);
+  drag(60.0, 500.0, 60.0, 500.0);
+  EXPECT_TRUE(job.fin_set);
+  // A time-of-flight profile picks without widths; a variable neither 2theta nor tof only redraws.
+  P::Pattern(1).scat_var = "TOF";
+  drag(50.0, 800.0, 50.0, 800.0);
+  ASSERT_EQ(job.n_peak, 1);
+  EXPECT_TRUE(job.peaks(1).top_marked);
+  EXPECT_FALSE(job.peaks(1).flank_marked);
+  P::Pattern(1).scat_var = "d-spacing";
+  vanex_plot_pending::Clear_Calls();
+  drag(55.0, 800.0, 55.0, 800.0);
+  EXPECT_EQ(job.n_peak, 1);
+  EXPECT_EQ(vanex_plot_pending::Calls("Plot_Current_Mode"), 1);
+  vanex_fit_setup::Reset_Fit_Job();
+}
+
+TEST(VanexWinRootMouse, FittingPeaksInsideTheRangeAddedDeletedAndLimited) {
+  open_main_window();
+  vanex_fit_setup::Reset_Fit_Job();
+  auto& job = vanex_fit_setup::Job;
+  R::Select_Fitting_Peaks(40.0f, 100.0f, true);
+  R::Select_Fitting_Peaks(60.0f, 140.0f, true);
+  ASSERT_TRUE(job.fin_set);
+  // The range includes its ends; beyond them nothing happens.
+  R::Select_Fitting_Peaks(40.0f, 500.0f, true);
+  R::Select_Fitting_Peaks(60.0f, 500.0f, true);
+  R::Select_Fitting_Peaks(39.99f, 500.0f, true);
+  R::Select_Fitting_Peaks(60.01f, 500.0f, true);
+  ASSERT_EQ(job.n_peak, 2);
+  EXPECT_EQ(job.peaks(1).pos, 40.0f);
+  EXPECT_EQ(job.peaks(2).pos, 60.0f);
+  EXPECT_EQ(status(1), R::Msg_Fit_Added);
+  // Within 0.1 % of the range (0.02) of a peak: the first such peak in picking order goes, and its record is cleared.
+  R::Select_Fitting_Peaks(45.0f, 300.0f, true);
+  R::Select_Fitting_Peaks(45.015f, 300.0f, true);
+  ASSERT_EQ(job.n_peak, 2) << "45.015 lies 0.015 from 45: that peak is deleted instead";
+  R::Select_Fitting_Peaks(45.0f, 300.0f, true);
+  R::Select_Fitting_Peaks(45.03f, 300.0f, true);
+  ASSERT_EQ(job.n_peak, 4);
+  R::Select_Fitting_Peaks(45.015f, 300.0f, true);
+  ASSERT_EQ(job.n_peak, 3);
+  EXPECT_EQ(status(1), R::Msg_Fit_Deleted);
+  EXPECT_EQ(job.peaks(1).pos, 40.0f);
+  EXPECT_EQ(job.peaks(2).pos, 60.0f);
+  EXPECT_FLOAT_EQ(job.peaks(3).pos, 45.03f);
+  EXPECT_FALSE(job.peaks(4).top_marked) << "the vacated record is absent";
+  EXPECT_EQ(job.peaks(4).pos, 0.0f);
+  // A full list: the information box and no deletion either.
+  job.n_peak = 300;
+  R::Select_Fitting_Peaks(40.0f, 300.0f, true);
+  EXPECT_EQ(job.n_peak, 300);
+  EXPECT_EQ(K::test::last_box().text, R::Msg_Fit_Full);
+  vanex_fit_setup::Reset_Fit_Job();
+}
+
+TEST(VanexWinRootMouse, FittingPeakWidthFromTheProfileFor2Theta) {
+  open_main_window();
+  vanex_fit_setup::Reset_Fit_Job();
+  // A Gaussian of sigma 0.1 and height 1000 at 50 over a background of 100: FWHM 2 sqrt(2 ln 2) 0.1 (numpy 0.235482).
+  ++P::nperfiles;
+  auto& pat = P::Pattern(1);
+  P::Clear_Pattern(pat);
+  const int n = 4001;
+  ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
+  pat.scat_var = "2theta";
+  for (int i = 1; i <= n; ++i) {
+    pat.x(i) = 30.0f + 0.01f * static_cast<float>(i - 1);
+    const double d = (static_cast<double>(pat.x(i)) - 50.0) / 0.1;
+    pat.y(i) = static_cast<float>(100.0 + 1000.0 * std::exp(-0.5 * d * d));
+  }
+  pat.xmin = 30.0f, pat.xmax = 70.0f;
+  auto& job = vanex_fit_setup::Job;
+  R::Select_Fitting_Peaks(40.0f, 100.0f, false);
+  R::Select_Fitting_Peaks(60.0f, 100.0f, false);
+  R::Select_Fitting_Peaks(50.0f, 1100.0f, false);
+  ASSERT_EQ(job.n_peak, 1);
+  const auto& pk = job.peaks(1);
+  EXPECT_NEAR(pk.shift_sigma, 0.235482, 2e-3);
+  EXPECT_FLOAT_EQ(pk.shift_alpha, 50.0f - pk.shift_sigma / 2.0f);
+  EXPECT_FLOAT_EQ(pk.shift_beta, 600.0f);
+  EXPECT_TRUE(pk.flank_marked);
+  EXPECT_TRUE(pk.top_marked);
+  // On the flat background no flank crosses half the height: nothing is added.
+  R::Select_Fitting_Peaks(45.0f, 500.0f, false);
+  EXPECT_EQ(job.n_peak, 1);
+  P::Clear_All_Profiles();
+  vanex_fit_setup::Reset_Fit_Job();
 }
 
 }  // namespace
