@@ -80,7 +80,8 @@ void contour_band(float gx, float gy) {
   K::IGrLineWidth(1);
 }
 
-int nearest_profile(float y) { return static_cast<int>(std::floor(y + 0.5f)); }
+// Clamped first: a pointer far outside a map of a tiny y span must not overflow the integer.
+int nearest_profile(float y) { return static_cast<int>(std::floor(std::clamp(y, -1.0e6f, 1.0e6f) + 0.5f)); }
 
 // The drawn view and profile range back, as for a click.
 void drawn_view_back() {
