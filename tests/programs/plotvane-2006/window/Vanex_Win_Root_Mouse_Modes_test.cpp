@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <cstdlib>
 #include <string>
 
+#include "rt/stop.hpp"
 #include "vanex_mouse_test_support.hpp"
 #include "vanex_preferences.hpp"
 #include "window/vanex_profile_dialogs.hpp"
@@ -286,6 +288,40 @@ TEST_F(MouseModes, ScalingReferenceBelowZeroStopsAtZeroAndAReferenceAtZeroIsRefu
   mouse(K::MouseButDown, K::RightButton, 10.0, 500.0);
   EXPECT_EQ(W::MoveMode, 0);
   EXPECT_EQ(field1(), " ");
+}
+
+// The handlers' guards of plot modes the dispatcher never routes to them: each stops the program with its fault text.
+TEST(VanexWinRootMouseDeathTest, HandlersOutsideTheirPlotModesStopWithTheFaultText) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    void (*handler)();
+    const char* mode;
+    const char* text;
+  } cases[] = {
+      {WC::MouseMovement_DragPlot, "graph3d", "Fault /vanex_win_root/MouseMovement_DragPlot/026 operation not permited"},
+      {WC::MouseMovement_SelExclReg, "calculation",
+       "Fault /vanex_win_root/MouseMovement_SelExclReg/028 mode invalid for this subroutine"},
+      {WC::MouseMovement_OffsetAlign, "graph2dcontour",
+       "Fault /vanex_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine"},
+      {WC::MouseMovement_ScalingX, "none", "Fault /vanex_win_root/MouseMovement_ScalingX/030"},
+      {WC::MouseMovement_ScalingY, "none", "Fault /vanex_win_root/MouseMovement_ScalingY/031"},
+      {WC::MouseMovement_graph2dcontour, "single", "Fault : /vanex_graphics/MouseMovement_graph2dcontour/013"},
+  };
+  open_main_window();
+  for (const auto& c : cases) {
+    W::Plot_Mode = c.mode;
+    W::Message_Type = K::MouseMove;
+    const auto run = [&c] {
+      char name[] = "plotvane-2006";
+      char* argv[] = {name, nullptr};
+      std::exit(vx::rt::run_main_routine(1, argv, [&c] {
+        c.handler();
+        return 3;
+      }));
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), c.text) << c.text;
+  }
+  W::Plot_Mode = "none";
 }
 
 }  // namespace
