@@ -18,6 +18,7 @@ set(vx_plotvane_window_sources
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_mouse.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_mouse_refl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_mouse_modes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_mouse_scaling.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_mouse_views.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_preferences_dialog.cpp)
 get_target_property(vx_plotvane_sources vx_plotvane-2006 SOURCES)

@@ -1,4 +1,4 @@
-// What the main window's mouse handlers share: the pointer's conversions through the last drawing, the read-out and the drag figures drawn by exclusive or.
+// What the main window's mouse handlers share: the pointer's conversions through the last drawing, the read-out, the drag figures drawn by exclusive or and the selected profiles' confirmation.
 #pragma once
 
 #include <string>
@@ -33,5 +33,14 @@ void read_out_xy(float x, float y);
 // A straight arrow from one point to another in graphics units, its head at the second, in the current colour,
 // width and drawing mode (a zero-length arrow draws nothing, so that an exclusive-or pair stays a pair).
 void arrow(float gx0, float gy0, float gx1, float gy1);
+
+// The plot mode is "single" or "multi", the only ones of the mouse modes 1 to 5.
+bool in_2d_mode();
+// Profile i is marked in Selected_Profiles (which may be shorter than the store).
+bool selected(int i);
+// The file names of the selected profiles, each followed by a carriage return.
+std::string selected_names();
+// OK of a question box "Confirmation" with OK and Cancel, Cancel the default.
+bool confirmed(const std::string& text);
 
 }  // namespace vanex_win_root::mouse
