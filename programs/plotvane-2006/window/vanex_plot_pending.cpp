@@ -3,8 +3,6 @@
 #include <map>
 #include <string>
 
-#include "vanex_window_calls.hpp"
-
 namespace vanex_plot_pending {
 namespace {
 std::map<std::string, int, std::less<>>& counts() {

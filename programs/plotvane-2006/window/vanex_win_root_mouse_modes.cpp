@@ -29,6 +29,15 @@ using namespace mouse;
 
 namespace mouse {
 
+void message_kind(bool dragging, int& kind, int& button) {
+  kind = W::Message_Type;
+  button = W::Message.value1;
+  if (dragging && kind == K::MouseMove && (W::Message.value2 & K::MoveLeft) == 0) {
+    kind = K::MouseButUp;
+    button = K::LeftButton;
+  }
+}
+
 bool in_2d_mode() {
   const std::string mode = W::Plot_Mode.trimmed();
   return mode == "single" || mode == "multi";
@@ -225,7 +234,9 @@ void MouseMovement_SelExclReg() {
   float gx = 0, gy = 0, x = 0, y = 0;
   M::to_graphics(m.gx, m.gy, gx, gy);
   M::fraction_to_plot(m.gx, m.gy, x, y);
-  if (W::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
+  int kind = 0, button = 0;
+  M::message_kind(b.state == 1, kind, button);
+  if (kind == K::MouseButDown && button == K::LeftButton) {
     K::WMessageEnable(K::MouseButUp, 1);
     M::select_window_units();
     // A second press while a band is up takes the old band away first.
@@ -234,11 +245,11 @@ void MouseMovement_SelExclReg() {
     b.y = y;
     b.edge1 = b.edge2 = R::excluded_edge(x, gx);
     R::draw_excluded_band();
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
+  } else if (kind == K::MouseButDown && button == K::RightButton) {
     const bool shown = b.state == 1;
     R::end_excluded_mode();
     if (shown) Refresh_Plot_Window();
-  } else if (W::Message_Type == K::MouseMove) {
+  } else if (kind == K::MouseMove) {
     b.y = y;
     if (M::inside_drawn(x, y)) {
       M::read_out_xy(x, y);
@@ -252,7 +263,7 @@ void MouseMovement_SelExclReg() {
       b.edge2 = R::excluded_edge(x, gx);
       R::draw_excluded_band();
     }
-  } else if (W::Message_Type == K::MouseButUp && m.value1 == K::LeftButton && b.state == 1) {
+  } else if (kind == K::MouseButUp && button == K::LeftButton && b.state == 1) {
     M::select_window_units();
     R::draw_excluded_band();
     R::end_excluded_mode();
@@ -277,7 +288,9 @@ void MouseMovement_OffsetAlign() {
   float gx = 0, gy = 0, x = 0, y = 0;
   M::to_graphics(m.gx, m.gy, gx, gy);
   M::fraction_to_plot(m.gx, m.gy, x, y);
-  if (W::Message_Type == K::MouseMove) {
+  int kind = 0, button = 0;
+  M::message_kind(s.drag == 1, kind, button);
+  if (kind == K::MouseMove) {
     s.inside = M::inside_drawn(x, y);
     if (s.inside) {
       M::read_out_xy(x, y);
@@ -296,7 +309,7 @@ void MouseMovement_OffsetAlign() {
       }
       R::offset_arrow();
     }
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
+  } else if (kind == K::MouseButDown && button == K::LeftButton) {
     if (!s.inside || s.drag == 1) return;
     K::WMessageEnable(K::MouseButUp, 1);
     s.drag = 1;
@@ -304,14 +317,14 @@ void MouseMovement_OffsetAlign() {
     s.sy = s.cy = gy;
     M::select_window_units();
     R::offset_arrow();
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
+  } else if (kind == K::MouseButDown && button == K::RightButton) {
     const bool shown = s.drag == 1;
     s.drag = 0;
     W::MoveMode = 0;
     K::WMessageEnable(K::MouseButUp, 0);
     K::IGrPlotMode(K::DrawNormal);
     if (shown) Refresh_Plot_Window();
-  } else if (W::Message_Type == K::MouseButUp && m.value1 == K::LeftButton && s.drag == 1) {
+  } else if (kind == K::MouseButUp && button == K::LeftButton && s.drag == 1) {
     M::select_window_units();
     R::offset_arrow();
     s.drag = 0;

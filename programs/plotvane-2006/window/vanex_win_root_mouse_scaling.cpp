@@ -250,18 +250,20 @@ void scaling_handler(const Axis& a, const char* fault) {
   const auto& m = W::Message;
   float gx = 0, gy = 0;
   to_graphics(m.gx, m.gy, gx, gy);
-  if (W::Message_Type == K::MouseMove) {
+  int kind = 0, button = 0;
+  message_kind(a.s.drag == 1, kind, button);
+  if (kind == K::MouseMove) {
     scaling_move(a, gx, gy, m.gx, m.gy);
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
+  } else if (kind == K::MouseButDown && button == K::LeftButton) {
     scaling_left_press(a, gx, gy);
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
+  } else if (kind == K::MouseButDown && button == K::RightButton) {
     if (a.s.drag == 1 && a.s.reference_chosen) {
       select_window_units();
       scaling_figures(a, a.s.guide);
     }
     end_scaling(a);
     WC::Refresh_Plot_Window();
-  } else if (W::Message_Type == K::MouseButUp && m.value1 == K::LeftButton) {
+  } else if (kind == K::MouseButUp && button == K::LeftButton) {
     scaling_left_release(a, gx, gy);
   }
 }

@@ -34,6 +34,9 @@ void read_out_xy(float x, float y);
 // width and drawing mode (a zero-length arrow draws nothing, so that an exclusive-or pair stays a pair).
 void arrow(float gx0, float gy0, float gx1, float gy1);
 
+// The message's kind and button; a move without the left button during a drag stands for the left release that
+// came before its delivery was switched on (or was lost), so that no figure stays behind.
+void message_kind(bool dragging, int& kind, int& button);
 // The plot mode is "single" or "multi", the only ones of the mouse modes 1 to 5.
 bool in_2d_mode();
 // Profile i is marked in Selected_Profiles (which may be shorter than the store).

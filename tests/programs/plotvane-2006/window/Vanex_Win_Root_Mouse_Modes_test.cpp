@@ -68,9 +68,9 @@ TEST_F(MouseModes, DragMovesTheViewByHalfThePointerOppositeAndRightPressEndsIt) 
   vanex_plot_pending::Clear_Calls();
   mouse(K::MouseMove, K::LeftButton, 60.0, 300.0);
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_Current_Mode"), 1) << "one redraw per step";
-  EXPECT_NEAR(W::Plot_Xmin, before(1) - 5.0, px);
-  EXPECT_NEAR(W::Plot_Xmax, before(2) - 5.0, px);
-  EXPECT_NEAR(W::Plot_Ymin, before(3) + 100.0, py);
+  EXPECT_NEAR(W::Plot_Xmin, static_cast<double>(before(1)) - 5.0, px);
+  EXPECT_NEAR(W::Plot_Xmax, static_cast<double>(before(2)) - 5.0, px);
+  EXPECT_NEAR(W::Plot_Ymin, static_cast<double>(before(3)) + 100.0, py);
   EXPECT_EQ(G::Drawn_Window(1), W::Plot_Xmin);
   // Released: moves change nothing.
   mouse(K::MouseButUp, K::LeftButton, 60.0, 300.0);
@@ -111,6 +111,17 @@ TEST_F(MouseModes, ExcludedRegionAppendedToTheOneProfileUpToItsLimit) {
   EXPECT_NEAR(info.excl_min(1), 0.0, 1e-3);
   EXPECT_NEAR(info.excl_max(1), 20.0, x_pixel());
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_ReMake"), 1);
+
+  // A release that never arrived: the next move without the button ends the band where the button was let go.
+  W::MoveMode = 2;
+  mouse(K::MouseButDown, K::LeftButton, 30.0, 500.0);
+  mouse(K::MouseMove, K::LeftButton, 45.0, 500.0);
+  mouse(K::MouseMove, 0, 50.0, 500.0);
+  EXPECT_EQ(W::MoveMode, 0);
+  ASSERT_EQ(info.n_excl, 2);
+  EXPECT_NEAR(info.excl_min(2), 30.0, x_pixel());
+  EXPECT_NEAR(info.excl_max(2), 45.0, x_pixel());
+  EXPECT_TRUE(window_mode_normal());
 }
 
 void when_shown(int dialog, std::function<void()> act, int tries = 5000) {
@@ -147,7 +158,7 @@ TEST_F(MouseModes, OffsetShiftsTheSelectedProfilesByTheShownNumbersAfterOk) {
   auto& info = P::Info(1);
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
-  const float x1 = pat.x(1), y1 = pat.y(1), xmax = pat.xmax, ymin = pat.ymin;
+  const double x1 = pat.x(1), y1 = pat.y(1), xmax = pat.xmax, ymin = pat.ymin;
   W::MoveMode = 3;
   K::test::answer_box(1);
   arrow_drag(30.0, 300.0, 40.0, 500.0);
@@ -213,8 +224,8 @@ TEST_F(MouseModes, ScalingXAboutZeroAfterAReferenceClick) {
   const double f = std::stod(text.substr(at + 28));
   EXPECT_NEAR(f, 3.0, 3.0 * x_pixel() / 10.0);
   // The factor of the box's four decimals; the profile took the exact one.
-  EXPECT_NEAR(pat.x(1), x1 * f, 1e-3 * x1);
-  EXPECT_NEAR(pat.x(9), x9 * f, 1e-3 * x9);
+  EXPECT_NEAR(pat.x(1), static_cast<double>(x1) * f, 1e-3 * static_cast<double>(x1));
+  EXPECT_NEAR(pat.x(9), static_cast<double>(x9) * f, 1e-3 * static_cast<double>(x9));
   EXPECT_FLOAT_EQ(pat.x(9) / pat.x(1), x9 / x1) << "about 0";
   EXPECT_EQ(pat.y(1), y1);
   EXPECT_NEAR(info.excl_min(1), 20.0 * f, 2e-3 * 20.0);
@@ -239,8 +250,8 @@ TEST_F(MouseModes, ScalingYLeavesTheExcludedRegions) {
   ASSERT_NE(at, std::string::npos) << text;
   const double f = std::stod(text.substr(at + 28));
   EXPECT_NEAR(f, 3.0, 3.0 * y_pixel() / 200.0);
-  EXPECT_NEAR(pat.y(500), y5 * f, 1e-3 * y5);
-  EXPECT_NEAR(pat.ymax, ymax * f, 1e-3 * ymax);
+  EXPECT_NEAR(pat.y(500), static_cast<double>(y5) * f, 1e-3 * static_cast<double>(y5));
+  EXPECT_NEAR(pat.ymax, static_cast<double>(ymax) * f, 1e-3 * static_cast<double>(ymax));
   EXPECT_EQ(pat.x(500), x5);
   EXPECT_EQ(info.excl_min(1), 20.0f);
   EXPECT_EQ(info.excl_max(1), 25.0f);

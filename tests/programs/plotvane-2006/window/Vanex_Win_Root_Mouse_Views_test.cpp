@@ -52,7 +52,9 @@ class MouseContour : public Mouse2D {
     at(K::MouseMove, K::LeftButton, x1, y1);
     at(K::MouseButUp, K::LeftButton, x1, y1);
   }
-  double map_x_pixel() const { return 1.5 * (G::Grid_X(G::Grid_X.size()) - G::Grid_X(1)) / (0.7 * width()); }
+  double map_x_pixel() const {
+    return 1.5 * static_cast<double>(G::Grid_X(G::Grid_X.size()) - G::Grid_X(1)) / (0.7 * width());
+  }
 };
 
 TEST_F(MouseContour, ReadOutNamesTheProfileUnderThePointer) {
