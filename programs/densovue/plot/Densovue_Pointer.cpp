@@ -60,28 +60,6 @@ void show(const std::string& text, std::size_t width) {
   K::WindowOutStatusBar(1, t);
 }
 
-// One turn of the iso-surface view about axis 1 (x), 2 (y) or 3 (z), applied alike to the atoms, the surface points
-// and the axes, so that the picture turns as one body.
-void turn_iso_view(int axis, float angle) {
-  DS::Display_State& d = DS::Display;
-  auto turn = [axis, angle](float& x, float& y, float& z) {
-    const G::Point p{x, y, z};
-    const G::Point q = axis == 1 ? G::rotate_about_x(p, angle) : axis == 2 ? G::rotate_about_y(p, angle) : G::rotate_about_z(p, angle);
-    x = q(1);
-    y = q(2);
-    z = q(3);
-  };
-  if (d.network_loaded && d.network_cartesian.allocated()) {
-    const int n = std::min(d.network_count, d.network_cartesian.extent(2));
-    for (int e = 1; e <= n; ++e) turn(d.network_cartesian(1, e), d.network_cartesian(2, e), d.network_cartesian(3, e));
-  }
-  if (d.surface_points.allocated()) {
-    const int n = std::clamp(d.surface_point_count, 0, d.surface_points.extent(2));
-    for (int e = 1; e <= n; ++e) turn(d.surface_points(1, e), d.surface_points(2, e), d.surface_points(3, e));
-  }
-  for (auto& v : d.view_matrix) turn(v[0], v[1], v[2]);
-}
-
 void zoom_iso_view(float factor) {
   DS::Display_State& d = DS::Display;
   if (d.network_loaded && d.network_cartesian.allocated()) {
@@ -112,6 +90,35 @@ float drag_angle(float delta, float low, float high) {
 }
 
 }  // namespace
+
+// Applied alike to the atoms, the surface points and the axes, so that the picture turns as one body. The cosine
+// and sine are taken once for the whole store, which a drag turns at every message.
+void turn_iso_view(int axis, float angle) {
+  DS::Display_State& d = DS::Display;
+  constexpr float Deg = 0.017453292519943295f;
+  const float c = std::cos(angle * Deg);
+  // About x and z the turn takes (y, z) and (x, y) as (u, w) with u' = c u + s w, w' = -s u + c w; about y it takes
+  // (x, z) with the sine's sign changed.
+  const float s = axis == 2 ? -std::sin(angle * Deg) : std::sin(angle * Deg);
+  const std::size_t u = axis == 1 ? 1 : 0, w = axis == 3 ? 1 : 2;
+  auto turn = [c, s, u, w](float* p) {
+    const float a = p[u], b = p[w];
+    p[u] = c * a + s * b;
+    p[w] = -s * a + c * b;
+  };
+  if (d.network_loaded && d.network_cartesian.allocated() && d.network_cartesian.extent(1) >= 3) {
+    const int n = std::min(d.network_count, d.network_cartesian.extent(2));
+    for (int e = 1; e <= n; ++e) turn(&d.network_cartesian(1, e));
+  }
+  if (d.surface_points.allocated() && d.surface_points.extent(1) == 4) {
+    const int n = std::clamp(d.surface_point_count, 0, d.surface_points.extent(2));
+    if (n > 0) {
+      float* p = &d.surface_points(1, 1);
+      for (int e = 0; e < n; ++e) turn(p + 4 * static_cast<std::size_t>(e));
+    }
+  }
+  for (auto& v : d.view_matrix) turn(v.data());
+}
 
 void pointer_pressed(float x, float y, int button) {
   DS::Display_State& d = DS::Display;
