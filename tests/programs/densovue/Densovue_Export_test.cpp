@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <utility>
 #include <string>
 
 #include "Densovue_Export.hpp"
+#include "Densovue_Iso.hpp"
 #include "Densovue_Text_Maps.hpp"
 #include "programs/densovue/densovue_plot_support.hpp"
 
@@ -127,11 +130,41 @@ TEST_F(Export, PostScriptAndSvgPicturesOfTheViewAreWrittenUnderTheForcedNameACan
   // The contour lines of the view are in the picture as figures, with no copy of the screen's pixels over them.
   EXPECT_EQ(count_of(svg, "<image"), 0);
   EXPECT_GT(count_of(svg, "<path") + count_of(svg, "<polyline") + count_of(svg, "<line"), 10);
+  // One figure of the picture for each line and text of the view's drawing.
+  std::map<std::string, int> kinds;
+  for (const auto& p : drawn()) ++kinds[p.kind];
+  EXPECT_GT(kinds["line"], 100);
+  EXPECT_EQ(count_of(svg, "<polyline") + count_of(svg, "<path"), kinds["line"]);
+  EXPECT_EQ(count_of(svg, "<text"), kinds["text"]);
 
   cancel_file();
   EX::export_postscript();
   EXPECT_FALSE(fs::exists(s.job("densovue.ps")));
   EXPECT_EQ(std::distance(fs::directory_iterator(s.job("")), fs::directory_iterator{}), 2);
+}
+
+TEST_F(Export, TheIsoSurfaceViewIsDrawnAgainIntoThePictureInItsDepthColours) {
+  Scratch s("export_iso");
+  set_statistics();
+  DS::State.code = "no_such_job";
+  DS::State.work_dir = s.job("");
+  Densovue_Iso::enter_iso_view();
+  ASSERT_GT(DS::Display.surface_point_count, 30);
+  const int pictures = SE::Pictures_Drawn;
+  answer_file(s.job("iso.ps"));
+  EX::export_postscript();
+  EXPECT_EQ(SE::Pictures_Drawn, pictures + 1);
+  const std::string ps = text_of(s.job("iso.ps"));
+  int depth_figures = 0;
+  for (int index = Densovue_Iso::Nearest_Colour; index <= Densovue_Iso::Farthest_Colour; ++index) {
+    const int rgb = K::IGrInfoPalette(index);
+    char colour[64];
+    std::snprintf(colour, sizeof colour, "%.4f %.4f %.4f setrgbcolor", (rgb & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                  ((rgb >> 16) & 0xFF) / 255.0);
+    depth_figures += count_of(ps, colour);
+  }
+  EXPECT_GT(depth_figures, 10);
+  EXPECT_EQ(count_of(ps, "image"), 0);
 }
 
 TEST_F(Export, ALightScreenPrintsOnWhiteADarkOneUpToBlue61OnItsOwnColour) {
