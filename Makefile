@@ -2,7 +2,7 @@
 PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libfftw3-dev clang libclang-rt-14-dev qt6-base-dev libqt6opengl6-dev qt6-svg-dev fonts-dejavu-core xvfb xauth libglu1-mesa-dev libgl1-mesa-dri ghostscript poppler-utils tidy \
   texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-lang-french
 # The benchmarks' peers: only `make bench` needs them.
-BENCH_PACKAGES := libcctbx-dev libobjcryst-dev gemmi-dev python3-cctbx
+BENCH_PACKAGES := libcctbx-dev libobjcryst-dev gemmi-dev python3-cctbx python3-skimage
 JOBS := $(shell nproc 2>/dev/null || echo 4)
 TEST_DIR := build/test
 REL_DIR := build/release

@@ -426,6 +426,16 @@ inline constexpr int HardcopyMetafile = 11;   // Windows only: refused here
 void IGrHardcopySelect(int destination, int device);
 // A blank name uses the last one given (at the start "vardex" with the device's extension).
 void IGrHardcopy(std::string_view name);
+// The hardcopy options, kept until set again: 1 and 2 the width and height in pixels of the picture written (the
+// figures scaled into it, their shape kept; 0 the drawn target's size), 6 the page: 2 painted in the background
+// colour (IGrBackground) under the figures, any other value white. Another option, or a size outside 0 to 20000,
+// is refused (ErrBadValue).
+void IGrHardcopyOptions(int option, int value);
+// The hardcopy's information items: 91 and 92 the width and height of the printer's page, 101 and 102 the largest
+// picture a file device writes, in pixels; another item gives 0 with ErrBadValue.
+inline constexpr int Printer_Page_Width = 794, Printer_Page_Height = 1123;  // A4 at 96 dots per inch
+inline constexpr int Largest_Picture_Width = 1600, Largest_Picture_Height = 1600;
+int InfoGrHardcopy(int item);
 
 // The hardcopy options (option 1): for a file device a save dialog proposing file, whose choice becomes the name a
 // blank IGrHardcopy uses and comes back in file (blank when cancelled); for the printer the print dialog. Confirmed,

@@ -63,6 +63,8 @@ struct Gr_State {
   std::string hardcopy_name;
   bool hardcopy = false;
   Bitmap paper;
+  // IGrHardcopyOptions: the picture's size in pixels (0: the target's) and the page's colour (2: the background's).
+  int hardcopy_width = 0, hardcopy_height = 0, hardcopy_page = 0;
 };
 
 Gr_State& G() {
@@ -1539,7 +1541,76 @@ void replay(QPaintDevice& device, const std::vector<Primitive_Record>& record, c
   }
 }
 
+// The picture a hardcopy writes: the paper's figures scaled into the size the options ask for (the shape kept), on
+// a page of the background's colour when the options ask for it.
+struct Hardcopy_Picture {
+  QImage image;
+  std::vector<Primitive_Record> record;
+};
+
+Hardcopy_Picture hardcopy_picture(const Gr_State& g) {
+  Hardcopy_Picture out;
+  const QImage& paper = g.paper.image;
+  const bool sized = g.hardcopy_width > 0 && g.hardcopy_height > 0 && !paper.isNull() && paper.width() > 0 &&
+                     paper.height() > 0 && (g.hardcopy_width != paper.width() || g.hardcopy_height != paper.height());
+  if (!sized && g.hardcopy_page != 2) {
+    out.image = paper;
+    out.record = g.paper.record;
+    return out;
+  }
+  const QSize size = sized ? QSize(g.hardcopy_width, g.hardcopy_height) : paper.size();
+  const double k = sized ? std::min(size.width() / double(paper.width()), size.height() / double(paper.height())) : 1.0;
+  out.record.reserve(g.paper.record.size() + 1);
+  if (g.hardcopy_page == 2) {
+    Primitive_Record page;
+    page.kind = "clear";
+    page.points = {0.0, 0.0, double(size.width()), double(size.height())};
+    page.colour = g.background;
+    page.fill = FillSolid;
+    out.record.push_back(std::move(page));
+  }
+  for (const Primitive_Record& r : g.paper.record) {
+    Primitive_Record c = r;
+    if (sized) {
+      for (double& v : c.points) v *= k;
+      c.width = std::max(1, static_cast<int>(std::lround(c.width * k)));
+      c.text_height *= k;
+      c.text_width *= k;
+    }
+    out.record.push_back(std::move(c));
+  }
+  // The raster picture is drawn again from the figures at its own size, on the page they now begin with.
+  out.image = QImage(size, QImage::Format_RGB32);
+  replay(out.image, out.record, size, false);
+  return out;
+}
+
 }  // namespace
+
+void IGrHardcopyOptions(int option, int value) {
+  Gr_State& g = G();
+  if (option == 1 || option == 2) {
+    if (value < 0 || value > 20000) {
+      fail(ErrBadValue, "A hardcopy picture of " + std::to_string(value) + " pixels is refused");
+      return;
+    }
+    (option == 1 ? g.hardcopy_width : g.hardcopy_height) = value;
+  } else if (option == 6) {
+    g.hardcopy_page = value;
+  } else {
+    fail(ErrBadValue, "No hardcopy option " + std::to_string(option));
+  }
+}
+
+int InfoGrHardcopy(int item) {
+  switch (item) {
+    case 91: return Printer_Page_Width;
+    case 92: return Printer_Page_Height;
+    case 101: return Largest_Picture_Width;
+    case 102: return Largest_Picture_Height;
+    default: fail(ErrBadValue, "No hardcopy information item " + std::to_string(item)); return 0;
+  }
+}
 
 void IGrHardcopySelect(int destination, int device) {
   if (destination != 1) {
@@ -1568,27 +1639,29 @@ void IGrHardcopy(std::string_view name) {
     if (!g.hardcopy) return;
     g.hardcopy = false;
     const QString file = QString::fromStdString(g.hardcopy_name);
-    const QImage& img = g.paper.image;
+    const Hardcopy_Picture pic = hardcopy_picture(g);
+    const QImage& img = pic.image;
+    const std::vector<Primitive_Record>& record = pic.record;
     if (g.device == HardcopyPrinter) {
-      print_record(g.paper.record, img);
+      print_record(record, img);
     } else if (file.toLower().endsWith(".pdf")) {
       QPdfWriter pdf(file);
       pdf.setResolution(96);
       pdf.setPageSize(QPageSize(QSizeF(img.width(), img.height()), QPageSize::Point));
       pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-      replay(pdf, g.paper.record, img.size(), true);
+      replay(pdf, record, img.size(), true);
       if (!QFile::exists(file)) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
     } else if (g.device == HardcopySvg) {
       QSvgGenerator svg;
       svg.setFileName(file);
       svg.setSize(img.size());
       svg.setViewBox(QRect(QPoint(0, 0), img.size()));
-      replay(svg, g.paper.record, img.size(), false);
+      replay(svg, record, img.size(), false);
       if (!QFile::exists(file)) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
     } else if (g.device == HardcopyPostScript || g.device == HardcopyDxf || g.device == HardcopyCgm) {
-      const bool ok = g.device == HardcopyPostScript ? write_postscript(g.hardcopy_name, g.paper.record, img.width(), img.height())
-                      : g.device == HardcopyDxf      ? write_dxf(g.hardcopy_name, g.paper.record, img.width(), img.height())
-                                                     : write_cgm(g.hardcopy_name, g.paper.record, img.width(), img.height());
+      const bool ok = g.device == HardcopyPostScript ? write_postscript(g.hardcopy_name, record, img.width(), img.height())
+                      : g.device == HardcopyDxf      ? write_dxf(g.hardcopy_name, record, img.width(), img.height())
+                                                     : write_cgm(g.hardcopy_name, record, img.width(), img.height());
       if (!ok) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
     } else {
       save_by_extension(img, file, g.hardcopy_name);

@@ -143,6 +143,15 @@ struct Display_State {
   bool level_in_sigma = false, level_user_range = false;
   float level_min = 0.0f, level_max = 0.0f, level_min_sigma = 0.0f, level_max_sigma = 0.0f;
   bool iso_ready = false;
+  // The iso-surface view: the level in density units, the Cartesian point taken off the surface and the atoms, the
+  // box and typed centre of the limits command, whether the window has been set by a surface yet, and whether the
+  // last surface filled the point store.
+  float iso_density = 0.0f;
+  std::array<float, 3> view_centre{};
+  std::array<float, 6> iso_box{};
+  std::array<float, 3> iso_centre{};
+  bool iso_window_set = false;
+  bool iso_cut = false;
   int background_rgb = 0, foreground_rgb = 0xFFFFFF;
   int plot_bitmap = 0;
   int mouse_button = 0;

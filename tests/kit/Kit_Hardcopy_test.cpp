@@ -344,4 +344,65 @@ TEST_F(KitHardcopy, TheOptionsChooseTheFileABlankNameWrites) {
   EXPECT_EQ(name.trimmed(), "") << "cancelled: no name";
 }
 
+TEST_F(KitHardcopy, TheOptionsSizeThePictureAndPaintItsPageAndTheInformationItemsGiveTheExtents) {
+  // Twice the target's size: the figures scaled, the picture as drawn, only larger.
+  K::IGrHardcopyOptions(1, 2 * W);
+  K::IGrHardcopyOptions(2, 2 * H);
+  hardcopy(K::HardcopyBitmap, file("large.png"));
+  const QImage large(file("large.png"));
+  ASSERT_EQ(large.size(), QSize(2 * W, 2 * H));
+  EXPECT_LT(differing(blocks(large), blocks(direct), 40), 0.03);
+  hardcopy(K::HardcopyPostScript, file("large.ps"));
+  QFile ps(file("large.ps"));
+  ASSERT_TRUE(ps.open(QIODevice::ReadOnly));
+  const std::string text = ps.readAll().toStdString();
+  EXPECT_NE(text.find("%%BoundingBox: 0 0 " + std::to_string(2 * W) + " " + std::to_string(2 * H)), std::string::npos);
+  // Another shape is fitted, its own shape kept: a quarter of the width takes a quarter of the figures.
+  K::IGrHardcopyOptions(1, W / 2);
+  K::IGrHardcopyOptions(2, 4 * H);
+  hardcopy(K::HardcopyBitmap, file("narrow.png"));
+  EXPECT_EQ(QImage(file("narrow.png")).size(), QSize(W / 2, 4 * H));
+  K::IGrHardcopyOptions(1, 0);
+  K::IGrHardcopyOptions(2, 0);
+
+  // The page: white, or with option 6 at 2 the background's colour under figures that do not clear it.
+  auto page_corner = [this](int option6, const char* name) {
+    K::IGrHardcopyOptions(6, option6);
+    K::IGrHardcopySelect(1, K::HardcopyBitmap);
+    K::IGrHardcopy(file(name).toStdString());
+    K::IGrArea(0.0, 0.0, 1.0, 1.0);
+    K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+    K::IGrBackground(0x000040);
+    K::IGrColourN(0x0000FF);
+    K::IGrFillPattern(K::FillSolid);
+    K::IGrRectangle(0.4, 0.4, 0.6, 0.6);
+    K::IGrHardcopy("S");
+    const QImage img(file(name));
+    return std::pair(QColor(img.pixel(2, 2)).rgb() & 0xFFFFFF, QColor(img.pixel(W / 2, H / 2)).rgb() & 0xFFFFFF);
+  };
+  EXPECT_EQ(page_corner(0, "white.png"), std::pair(0xFFFFFFu, 0xFF0000u));
+  EXPECT_EQ(page_corner(2, "dark.png"), std::pair(0x400000u, 0xFF0000u));
+  K::IGrHardcopyOptions(6, 2);
+  K::IGrHardcopySelect(1, K::HardcopyPostScript);
+  K::IGrHardcopy(file("dark.ps").toStdString());
+  K::IGrBackground(0x000040);
+  K::IGrHardcopy("S");
+  QFile dark(file("dark.ps"));
+  ASSERT_TRUE(dark.open(QIODevice::ReadOnly));
+  const std::string d = dark.readAll().toStdString();
+  EXPECT_NE(d.find("0.2510 0.0000 0.0000 setrgbcolor"), std::string::npos) << d.substr(0, 900);
+
+  EXPECT_EQ(K::InfoGrHardcopy(91), K::Printer_Page_Width);
+  EXPECT_EQ(K::InfoGrHardcopy(92), K::Printer_Page_Height);
+  EXPECT_EQ(K::InfoGrHardcopy(101), K::Largest_Picture_Width);
+  EXPECT_EQ(K::InfoGrHardcopy(102), K::Largest_Picture_Height);
+  (void)K::WInfoError();
+  EXPECT_EQ(K::InfoGrHardcopy(93), 0);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadValue);
+  K::IGrHardcopyOptions(4, 1);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadValue);
+  K::IGrHardcopyOptions(1, -5);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadValue);
+}
+
 }  // namespace

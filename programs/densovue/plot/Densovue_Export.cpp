@@ -2,6 +2,9 @@
 // the window shows. Off Windows the vector picture file is the kit's SVG, in place of a Windows metafile.
 #include "Densovue_Export.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Densovue_Plot_Window.hpp"
 #include "Densovue_Sections.hpp"
 #include "Densovue_State.hpp"
@@ -16,6 +19,28 @@ namespace DS = Densovue_State;
 namespace {
 
 constexpr int Select_Flags = 3;
+// The packed colour (red + 256 green + 65536 blue) up to which a background counts as dark and is printed.
+constexpr int Dark_Background = 4013372;
+
+// The device, the picture's size (the window's shape, as large as the page or a file allows) and the page's colour,
+// all set before any file dialog.
+void set_up(int device) {
+  K::IGrHardcopySelect(1, device);
+  const int w = K::WInfoGrTarget(1), h = K::WInfoGrTarget(2);
+  if (w > 0 && h > 0) {
+    double s = 0.0;
+    if (device == K::HardcopyPrinter) {
+      const double page = std::min(K::InfoGrHardcopy(91), K::InfoGrHardcopy(92));
+      s = std::min(page / w, page / h);
+    } else {
+      s = std::min(K::InfoGrHardcopy(101) / double(w), K::InfoGrHardcopy(102) / double(h));
+    }
+    K::IGrHardcopyOptions(1, static_cast<int>(std::lround(w * s)));
+    K::IGrHardcopyOptions(2, static_cast<int>(std::lround(h * s)));
+  }
+  // A dark screen's white frame, labels and light contours would vanish on white paper.
+  if (DS::Display.background_rgb <= Dark_Background) K::IGrHardcopyOptions(6, 2);
+}
 
 // The file dialog with the proposed name; blank when it was not ended with OK, else the name with its extension.
 std::string choose_file(std::string_view extension) {
@@ -38,11 +63,6 @@ void draw_into_hardcopy(const std::string& name) {
   K::IGrHardcopy("S");
 }
 
-void picture(int device, const std::string& name) {
-  K::IGrHardcopySelect(1, device);
-  draw_into_hardcopy(name);
-}
-
 }  // namespace
 
 std::string proposed_name(std::string_view extension) {
@@ -63,20 +83,20 @@ std::string with_extension(std::string_view name, std::string_view extension) {
 }
 
 void print_view() {
-  K::IGrHardcopySelect(1, K::HardcopyPrinter);
+  set_up(K::HardcopyPrinter);
   draw_into_hardcopy("");
 }
 
 void export_metafile() {
-  K::IGrHardcopySelect(1, K::HardcopySvg);
+  set_up(K::HardcopySvg);
   const std::string name = choose_file("svg");
-  if (!name.empty()) picture(K::HardcopySvg, name);
+  if (!name.empty()) draw_into_hardcopy(name);
 }
 
 void export_postscript() {
-  K::IGrHardcopySelect(1, K::HardcopyPostScript);
+  set_up(K::HardcopyPostScript);
   const std::string name = choose_file("ps");
-  if (!name.empty()) picture(K::HardcopyPostScript, name);
+  if (!name.empty()) draw_into_hardcopy(name);
 }
 
 void export_section_ascii() {

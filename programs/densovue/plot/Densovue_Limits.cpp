@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <cstddef>
+#include <algorithm>
+#include <limits>
 #include <string>
 
+#include "Densovue_Grid.hpp"
+#include "Densovue_Iso.hpp"
 #include "Densovue_Map.hpp"
 #include "Densovue_Sections.hpp"
 #include "Densovue_State.hpp"
@@ -15,6 +19,8 @@ namespace Densovue_Limits {
 
 namespace K = vx::kit;
 namespace DS = Densovue_State;
+namespace G = Densovue_Grid;
+namespace IS = Densovue_Iso;
 
 namespace {
 
@@ -42,7 +48,117 @@ bool read_limits() {
   return true;
 }
 
+// The extremes of x and y over the first n columns of a Cartesian list, as the window of the 3-D drawing; nothing
+// changes for an empty list.
+void window_from(const vx::rt::Mat<float>& xyz, int n) {
+  if (n < 1) return;
+  DS::Display_State& d = DS::Display;
+  float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+  float hi[2] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+  for (int e = 1; e <= n; ++e)
+    for (int i = 0; i < 2; ++i) {
+      lo[i] = std::min(lo[i], xyz(i + 1, e));
+      hi[i] = std::max(hi[i], xyz(i + 1, e));
+    }
+  for (std::size_t i = 0; i < 2; ++i) {
+    d.oblique_origin[i] = lo[i];
+    d.oblique_end[i] = hi[i];
+  }
+  d.iso_window_set = true;
+}
+
 }  // namespace
+
+void register_iso_dialog() {
+  K::WDialogRegister(Iso_Dialog, [](K::Dialog_Spec& d) {
+    d.caption = "IsoSurface Limits";
+    static constexpr const char* Names[3] = {"Central Point x/a", "Central Point y/b", "Central Point z/c"};
+    for (int a = 0; a < 3; ++a) d.add(Centre_Fields[a], K::Field_Kind::Real, Names[a], "(f8.4)");
+    d.add(Range_Field, K::Field_Kind::Real, "Range (\u00c5)", "(f4.2)");
+    d.add(K::IDOK, K::Field_Kind::PushButton, "OK");
+    d.add(K::IDCANCEL, K::Field_Kind::PushButton, "Cancel");
+    d.default_button = K::IDOK;
+  });
+}
+
+void set_iso_box() {
+  DS::Display_State& d = DS::Display;
+  d.iso_box = {};
+  d.iso_centre = {};
+  float range = 3.0f;
+  register_iso_dialog();
+  K::WDialogLoad(Iso_Dialog);
+  for (std::size_t a = 0; a < 3; ++a) K::WDialogPutReal(Centre_Fields[a], d.iso_centre[a], "(f8.4)");
+  K::WDialogPutReal(Range_Field, range, "(f4.2)");
+  K::WDialogShow(-1, -1, 0, K::DialogModal);
+  K::WDialogSelect(Iso_Dialog);
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1) {
+    K::WDialogUnload(Iso_Dialog);
+    return;
+  }
+  for (std::size_t a = 0; a < 3; ++a) K::WDialogGetReal(Centre_Fields[a], d.iso_centre[a]);
+  K::WDialogGetReal(Range_Field, range);
+  (void)K::WInfoError();
+  K::WDialogUnload(Iso_Dialog);
+  for (float& c : d.iso_centre)
+    if (!std::isfinite(c)) c = 0.0f;
+  // A range of zero or less, or none at all, is a box without width: it holds no surface.
+  const bool empty_box = !(range > 0.0f) || !std::isfinite(range);
+  const float half = empty_box ? 0.0f : 0.5f * range;
+  const auto& cell = DS::Instructions.cell;
+  for (int a = 0; a < 3; ++a) {
+    const float length = cell.Lengths(a + 1) > 0.0f ? cell.Lengths(a + 1) : 1.0f;
+    d.iso_box[static_cast<std::size_t>(2 * a)] = d.iso_centre[static_cast<std::size_t>(a)] - half / length;
+    d.iso_box[static_cast<std::size_t>(2 * a + 1)] = d.iso_centre[static_cast<std::size_t>(a)] + half / length;
+  }
+  d.iso_ready = true;
+  const G::Point c = G::fractional_to_cartesian(G::Point{d.iso_centre[0], d.iso_centre[1], d.iso_centre[2]});
+  d.iso_centre = {c(1), c(2), c(3)};
+  const bool atoms = d.network_loaded;
+  int atom_count = 0;
+  if (atoms) {
+    IS::centre_view_atoms();
+    atom_count = std::min(d.network_count, d.network_cartesian.allocated() ? d.network_cartesian.extent(2) : 0);
+    // The atoms become relative to the typed point.
+    for (int e = 1; e <= atom_count; ++e)
+      for (int i = 1; i <= 3; ++i)
+        d.network_cartesian(i, e) += d.view_centre[static_cast<std::size_t>(i - 1)] - d.iso_centre[static_cast<std::size_t>(i - 1)];
+  }
+  d.view_centre = d.iso_centre;
+  if (atoms && atom_count > 0) {
+    for (int a = 0; a < 3; ++a) {
+      float lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
+      for (int e = 1; e <= atom_count; ++e) {
+        lo = std::min(lo, d.network_fractional(a + 1, e));
+        hi = std::max(hi, d.network_fractional(a + 1, e));
+      }
+      d.iso_box[static_cast<std::size_t>(2 * a)] = lo;
+      d.iso_box[static_cast<std::size_t>(2 * a + 1)] = hi;
+    }
+  }
+  int n = 0;
+  if (empty_box && !(atoms && atom_count > 0)) {
+    d.iso_density = d.iso_level * DS::Map.rho_sigma + DS::Map.rho_mean;
+    d.surface_point_count = 0;
+    ++IS::Surfaces_Computed;
+  } else {
+    vx::rt::FVec<float, 6> box{};
+    for (int k = 0; k < 6; ++k) box(k + 1) = d.iso_box[static_cast<std::size_t>(k)];
+    n = IS::compute_surface(box);
+  }
+  // An empty surface keeps the typed point as its centre: a mean over no points says nothing.
+  if (!atoms && n > 0) {
+    double sum[3] = {0.0, 0.0, 0.0};
+    for (int e = 1; e <= n; ++e)
+      for (int i = 0; i < 3; ++i) sum[i] += static_cast<double>(d.surface_points(i + 1, e));
+    for (int i = 0; i < 3; ++i) d.view_centre[static_cast<std::size_t>(i)] = static_cast<float>(sum[i] / n);
+  }
+  for (int e = 1; e <= n; ++e)
+    for (int i = 1; i <= 3; ++i) d.surface_points(i, e) -= d.view_centre[static_cast<std::size_t>(i - 1)];
+  if (atoms) window_from(d.network_cartesian, atom_count);
+  else window_from(d.surface_points, n);
+  IS::draw_iso_surface();
+}
 
 void register_dialog() {
   K::WDialogRegister(Dialog, [](K::Dialog_Spec& d) {

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "Densovue_Export.hpp"
+#include "Densovue_Iso.hpp"
 #include "Densovue_Layer_Sum.hpp"
 #include "Densovue_Levels_Dialog.hpp"
 #include "Densovue_Limits.hpp"
 #include "Densovue_Map.hpp"
 #include "Densovue_Plane.hpp"
 #include "Densovue_Pointer.hpp"
-#include "Densovue_Pending.hpp"
 #include "Densovue_Sections.hpp"
 #include "Densovue_State.hpp"
 #include "Densovue_View_Commands.hpp"
@@ -25,7 +25,7 @@ namespace Densovue_Plot_Window {
 
 namespace K = vx::kit;
 namespace DS = Densovue_State;
-namespace P = Densovue_Pending;
+namespace IS = Densovue_Iso;
 namespace V = Densovue_View_Commands;
 
 namespace {
@@ -110,7 +110,7 @@ bool handle(int itype, const K::Win_Message& m) {
         case Cmd_Axis: V::cycle_section_axis(); break;
         case Cmd_Limits:
           // In the iso-surface view the same command sets the box of the surface instead.
-          if (d.plot_kind == 4) P::set_iso_box();
+          if (d.plot_kind == 4) Densovue_Limits::set_iso_box();
           else Densovue_Limits::set_map_limits();
           break;
         case Cmd_Layer_Up: V::next_layer(); break;
@@ -122,26 +122,21 @@ bool handle(int itype, const K::Win_Message& m) {
         case Cmd_Ascii: Densovue_Export::export_section_ascii(); break;
         case Cmd_Reset: reset_graphics_parameters(); break;
         case Cmd_Levels:
-          // The iso-surface level comes with the iso-surface view.
-          if (d.plot_kind != 4) Densovue_Levels_Dialog::define_levels();
+          if (d.plot_kind == 4) IS::define_iso_level();
+          else Densovue_Levels_Dialog::define_levels();
           break;
         case Cmd_Add_Layers: Densovue_Layer_Sum::add_layers_dialog(); break;
         case Cmd_Legend: V::toggle_legend(); break;
         case Cmd_Contour_2D: V::set_view_contour_2d(); break;
         case Cmd_Filled_2D: V::set_view_filled_2d(); break;
         case Cmd_Contour_3D: V::set_view_contour_3d(); break;
-        // The iso-surface view comes with its own routines; until then its button stays disabled.
-        case Cmd_Iso_Surface: break;
+        case Cmd_Iso_Surface: IS::enter_iso_view(); break;
         default: break;
       }
       break;
     case K::MouseButDown: Densovue_Pointer::pointer_pressed(m.gx, m.gy, m.value1); break;
     case K::MouseButUp: Densovue_Pointer::pointer_released(); break;
-    case K::MouseMove:
-      // The iso-surface view turns its own surface.
-      if (d.plot_kind == 4) P::mouse_move(m.gx, m.gy);
-      else Densovue_Pointer::pointer_moved(m.gx, m.gy);
-      break;
+    case K::MouseMove: Densovue_Pointer::pointer_moved(m.gx, m.gy); break;
     case K::Expose:
     case K::Resize: V::redraw_after_resize(); break;
     case K::CloseRequest:
@@ -159,7 +154,7 @@ bool handle(int itype, const K::Win_Message& m) {
 }  // namespace
 
 void redraw() {
-  if (DS::Display.plot_kind == 4) P::draw_iso_surface();
+  if (DS::Display.plot_kind == 4) IS::draw_iso_surface();
   else Densovue_Sections::draw_density_section();
 }
 
@@ -176,7 +171,6 @@ void plot_fourier_map() {
   K::WMenuToolbar(Plot_Toolbar_1, 1);
   K::WMenuToolbar(Plot_Toolbar_2, 2);
   K::WMenuSetState(Cmd_Perspective, K::ItemEnabled, 0);
-  K::WMenuSetState(Cmd_Iso_Surface, K::ItemEnabled, 0);
   static constexpr int View_Items[4] = {Cmd_Contour_2D, Cmd_Filled_2D, Cmd_Contour_3D, Cmd_Iso_Surface};
   for (int k = 0; k < 4; ++k) K::WMenuSetState(View_Items[k], K::ItemChecked, d.plot_kind == k + 1 ? 1 : 0);
   // The states the toggles left behind are shown again: the display state outlives the window.
@@ -191,6 +185,7 @@ void plot_fourier_map() {
   set_palette(Atom_Below, 0xFF0000);
   set_palette(Atom_Above, 0x00A000);
   set_palette(Z_Scale_Grey, 0x808080);
+  IS::set_depth_palette();
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, 1.0, 1.0);
@@ -223,9 +218,7 @@ void reset_graphics_parameters() {
   d.add_all_values = true;
   d.add_positive_values = d.add_negative_values = false;
   if (d.plot_kind == 4) {
-    d.iso_ready = false;
-    P::compute_iso_surface();
-    P::draw_iso_surface();
+    IS::reset_iso_view();
     return;
   }
   for (int c : {Cmd_Axis, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Add_Layers, Cmd_Animate, Cmd_Pointer, Cmd_Atoms, Cmd_Ascii})

@@ -2,11 +2,13 @@
 // picture on the screen, whatever the window's size.
 #include "Densovue_Pointer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 
 #include "Densovue_Grid.hpp"
+#include "Densovue_Iso.hpp"
 #include "Densovue_Sections.hpp"
 #include "Densovue_State.hpp"
 #include "kit/kit.hpp"
@@ -58,12 +60,71 @@ void show(const std::string& text, std::size_t width) {
   K::WindowOutStatusBar(1, t);
 }
 
+void zoom_iso_view(float factor) {
+  DS::Display_State& d = DS::Display;
+  if (d.network_loaded && d.network_cartesian.allocated()) {
+    const int n = std::min(d.network_count, d.network_cartesian.extent(2));
+    for (int e = 1; e <= n; ++e)
+      for (int i = 1; i <= 3; ++i) d.network_cartesian(i, e) *= factor;
+  }
+  if (d.surface_points.allocated()) {
+    const int n = std::clamp(d.surface_point_count, 0, d.surface_points.extent(2));
+    for (int e = 1; e <= n; ++e)
+      for (int i = 1; i <= 3; ++i) d.surface_points(i, e) *= factor;
+  }
+}
+
+// A position of the window (0..1 from the bottom left) in the units of the iso-surface drawing, where its drags are
+// measured.
+void iso_units(float x, float y, float& wx, float& wy) {
+  double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+  Densovue_Iso::view_window(x1, x2, y1, y2);
+  wx = static_cast<float>(x1 + static_cast<double>(x) * (x2 - x1));
+  wy = static_cast<float>(y1 + static_cast<double>(y) * (y2 - y1));
+}
+
+// The angle of a drag over a window extent; a window without extent gives no turn rather than an infinite one.
+float drag_angle(float delta, float low, float high) {
+  const float width = high - low;
+  return width > 0.0f && std::isfinite(width) ? 45.0f * delta / width : 0.0f;
+}
+
 }  // namespace
+
+// Applied alike to the atoms, the surface points and the axes, so that the picture turns as one body. The cosine
+// and sine are taken once for the whole store, which a drag turns at every message.
+void turn_iso_view(int axis, float angle) {
+  DS::Display_State& d = DS::Display;
+  constexpr float Deg = 0.017453292519943295f;
+  const float c = std::cos(angle * Deg);
+  // About x and z the turn takes (y, z) and (x, y) as (u, w) with u' = c u + s w, w' = -s u + c w; about y it takes
+  // (x, z) with the sine's sign changed.
+  const float s = axis == 2 ? -std::sin(angle * Deg) : std::sin(angle * Deg);
+  const std::size_t u = axis == 1 ? 1 : 0, w = axis == 3 ? 1 : 2;
+  auto turn = [c, s, u, w](float* p) {
+    const float a = p[u], b = p[w];
+    p[u] = c * a + s * b;
+    p[w] = -s * a + c * b;
+  };
+  if (d.network_loaded && d.network_cartesian.allocated() && d.network_cartesian.extent(1) >= 3) {
+    const int n = std::min(d.network_count, d.network_cartesian.extent(2));
+    for (int e = 1; e <= n; ++e) turn(&d.network_cartesian(1, e));
+  }
+  if (d.surface_points.allocated() && d.surface_points.extent(1) == 4) {
+    const int n = std::clamp(d.surface_point_count, 0, d.surface_points.extent(2));
+    if (n > 0) {
+      float* p = &d.surface_points(1, 1);
+      for (int e = 0; e < n; ++e) turn(p + 4 * static_cast<std::size_t>(e));
+    }
+  }
+  for (auto& v : d.view_matrix) turn(v.data());
+}
 
 void pointer_pressed(float x, float y, int button) {
   DS::Display_State& d = DS::Display;
   d.mouse_x = x;
   d.mouse_y = y;
+  if (d.plot_kind == 4) iso_units(x, y, d.mouse_x, d.mouse_y);
   d.mouse_button = button;
 }
 
@@ -124,7 +185,13 @@ void pointer_moved(float x, float y) {
     else write_status_text();
     return;
   }
-  if (view != 3) return;
+  if (view != 3 && view != 4) return;
+  if (view == 4) {
+    float wx = 0.0f, wy = 0.0f;
+    iso_units(x, y, wx, wy);
+    iso_moved(wx, wy);
+    return;
+  }
   const float dx = x - d.mouse_x, dy = y - d.mouse_y;
   d.mouse_x = x;
   d.mouse_y = y;
@@ -132,6 +199,25 @@ void pointer_moved(float x, float y) {
   d.view_angle_1 = std::fmod(d.view_angle_1 + (dx > 0.0f ? 1.0f : -1.0f), 360.0f);
   d.view_angle_2 = dy > 0.0f ? std::fmin(d.view_angle_2 + 0.75f, 45.0f) : std::fmax(d.view_angle_2 - 0.75f, 0.0f);
   Densovue_Sections::draw_density_section();
+}
+
+void iso_moved(float x, float y) {
+  DS::Display_State& d = DS::Display;
+  const float dx = x - d.mouse_x, dy = y - d.mouse_y;
+  d.mouse_x = x;
+  d.mouse_y = y;
+  const float a = drag_angle(dx, d.oblique_origin[0], d.oblique_end[0]);
+  const float b = drag_angle(dy, d.oblique_origin[1], d.oblique_end[1]);
+  if (d.mouse_button == 1) {
+    if (dx != 0.0f && a != 0.0f) turn_iso_view(2, a);
+    if (dy != 0.0f && b != 0.0f) turn_iso_view(1, -b);
+  } else if (d.mouse_button == 3) {
+    if (dx != 0.0f && a != 0.0f) turn_iso_view(3, -a);
+    if (dy != 0.0f) zoom_iso_view(dy > 0.0f ? 1.05f : 0.95f);
+  } else {
+    return;
+  }
+  Densovue_Iso::draw_iso_surface();
 }
 
 std::string status_line_text() {

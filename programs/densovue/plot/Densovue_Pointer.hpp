@@ -1,5 +1,5 @@
 // The plot window's pointer: the read-out of coordinates and density under the pointer, the turning of the 3-D
-// contour view with the mouse, and the status line that describes the drawn section.
+// contour view and of the iso-surface view with the mouse, and the status line that describes the drawn section.
 #pragma once
 
 #include <string>
@@ -10,6 +10,11 @@ namespace Densovue_Pointer {
 void pointer_pressed(float x, float y, int button);
 void pointer_released();
 void pointer_moved(float x, float y);
+// The iso-surface view's drag, with the pointer in the drawing's units: the left button turns about y and x, the
+// right one about z and zooms by 1.05 or 0.95.
+void iso_moved(float x, float y);
+// One turn of the iso-surface view by angle degrees about axis 1 (x), 2 (y) or 3 (z), without a redraw.
+void turn_iso_view(int axis, float angle);
 // The read-out of a point given in the section's plot units; false (nothing written) when it lies outside the section.
 bool read_out_text(float h, float v, std::string& text);
 // The description of the current section (100 characters), and the same shown in status-bar part 1.

@@ -2,10 +2,16 @@
 // pictures of the view, the printed page, and the section's text equal to the text writer's for the same layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <utility>
 #include <string>
 
 #include "Densovue_Export.hpp"
+#include "Densovue_Iso.hpp"
 #include "Densovue_Text_Maps.hpp"
 #include "programs/densovue/densovue_plot_support.hpp"
 
@@ -36,6 +42,29 @@ std::string first_colour(const std::string& ps, bool& filled) {
   const std::size_t next = ps.find(" setrgbcolor", at + 1);
   filled = ps.find("fill\n", at) < next;
   return ps.substr(line, at - line);
+}
+
+// The number of filled figures of the colour that open the picture: the page painted by the hard copy and the
+// drawing's own clear.
+int leading_fills(const std::string& ps, const std::string& colour) {
+  int n = 0;
+  std::size_t from = ps.find("%%Page:");
+  for (;;) {
+    const std::size_t at = ps.find(" setrgbcolor", from);
+    if (at == std::string::npos) return n;
+    const std::size_t line = ps.rfind('\n', at) + 1;
+    const std::size_t next = ps.find(" setrgbcolor", at + 1);
+    if (ps.substr(line, at - line) != colour || ps.find("fill\n", at) > next) return n;
+    ++n;
+    from = at + 1;
+  }
+}
+
+// The picture's size: the window's shape as large as the kit's largest picture file allows.
+std::pair<int, int> file_picture_size() {
+  const int w = K::WInfoGrTarget(1), h = K::WInfoGrTarget(2);
+  const double s = std::min(K::InfoGrHardcopy(101) / double(w), K::InfoGrHardcopy(102) / double(h));
+  return {static_cast<int>(std::lround(w * s)), static_cast<int>(std::lround(h * s))};
 }
 
 int count_of(const std::string& text, const std::string& what) {
@@ -79,21 +108,18 @@ TEST_F(Export, PostScriptAndSvgPicturesOfTheViewAreWrittenUnderTheForcedNameACan
   ASSERT_TRUE(fs::exists(s.job("map.ps")));
   const std::string ps = text_of(s.job("map.ps"));
   EXPECT_EQ(ps.substr(0, 4), "%!PS");
-  // The page is the picture's, the window's size; a black screen gives a black page.
-  const std::string box = "%%BoundingBox: 0 0 " + std::to_string(K::WInfoGrTarget(1)) + " " +
-                          std::to_string(K::WInfoGrTarget(2));
-  EXPECT_NE(ps.find(box), std::string::npos) << ps.substr(0, 200);
+  // The page is the picture's: the window's shape, as large as a picture file may be; a black screen paints it
+  // black under the drawing.
+  const auto [w, h] = file_picture_size();
+  EXPECT_TRUE(w == K::Largest_Picture_Width || h == K::Largest_Picture_Height) << w << " x " << h;
+  EXPECT_NE(ps.find("%%BoundingBox: 0 0 " + std::to_string(w) + " " + std::to_string(h) + "\n"), std::string::npos)
+      << ps.substr(0, 200);
+  EXPECT_NE(ps.find("/PageSize [" + std::to_string(w) + " " + std::to_string(h) + "]"), std::string::npos);
   bool filled = false;
   EXPECT_EQ(first_colour(ps, filled), "0.0000 0.0000 0.0000");
   EXPECT_TRUE(filled);
+  EXPECT_EQ(leading_fills(ps, "0.0000 0.0000 0.0000"), 2);
   EXPECT_EQ(count_of(ps, "image"), 0);
-  // A white screen gives a white page.
-  K::IGrPaletteRGB(DS::Background_Index, 255, 255, 255);
-  answer_file(s.job("white.ps"));
-  EX::export_postscript();
-  EXPECT_EQ(first_colour(text_of(s.job("white.ps")), filled), "1.0000 1.0000 1.0000");
-  EXPECT_TRUE(filled);
-  fs::remove(s.job("white.ps"));
 
   answer_file(s.job("view"));
   EX::export_metafile();
@@ -104,11 +130,64 @@ TEST_F(Export, PostScriptAndSvgPicturesOfTheViewAreWrittenUnderTheForcedNameACan
   // The contour lines of the view are in the picture as figures, with no copy of the screen's pixels over them.
   EXPECT_EQ(count_of(svg, "<image"), 0);
   EXPECT_GT(count_of(svg, "<path") + count_of(svg, "<polyline") + count_of(svg, "<line"), 10);
+  // One figure of the picture for each line and text of the view's drawing.
+  std::map<std::string, int> kinds;
+  for (const auto& p : drawn()) ++kinds[p.kind];
+  EXPECT_GT(kinds["line"], 100);
+  EXPECT_EQ(count_of(svg, "<polyline") + count_of(svg, "<path"), kinds["line"]);
+  EXPECT_EQ(count_of(svg, "<text"), kinds["text"]);
 
   cancel_file();
   EX::export_postscript();
   EXPECT_FALSE(fs::exists(s.job("densovue.ps")));
   EXPECT_EQ(std::distance(fs::directory_iterator(s.job("")), fs::directory_iterator{}), 2);
+}
+
+TEST_F(Export, TheIsoSurfaceViewIsDrawnAgainIntoThePictureInItsDepthColours) {
+  Scratch s("export_iso");
+  set_statistics();
+  DS::State.code = "no_such_job";
+  DS::State.work_dir = s.job("");
+  Densovue_Iso::enter_iso_view();
+  ASSERT_GT(DS::Display.surface_point_count, 30);
+  const int pictures = SE::Pictures_Drawn;
+  answer_file(s.job("iso.ps"));
+  EX::export_postscript();
+  EXPECT_EQ(SE::Pictures_Drawn, pictures + 1);
+  const std::string ps = text_of(s.job("iso.ps"));
+  int depth_figures = 0;
+  for (int index = Densovue_Iso::Nearest_Colour; index <= Densovue_Iso::Farthest_Colour; ++index) {
+    const int rgb = K::IGrInfoPalette(index);
+    char colour[64];
+    std::snprintf(colour, sizeof colour, "%.4f %.4f %.4f setrgbcolor", (rgb & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                  ((rgb >> 16) & 0xFF) / 255.0);
+    depth_figures += count_of(ps, colour);
+  }
+  EXPECT_GT(depth_figures, 10);
+  EXPECT_EQ(count_of(ps, "image"), 0);
+}
+
+TEST_F(Export, ALightScreenPrintsOnWhiteADarkOneUpToBlue61OnItsOwnColour) {
+  Scratch s("export_backgrounds");
+  struct Case {
+    int rgb;  // red + 256 green + 65536 blue
+    const char* colour;
+    int fills;
+  };
+  // The page fill of the hard copy comes first only for the dark ones; the white case runs first, on the kit's own
+  // page setting.
+  for (const Case& c : {Case{0xFFFFFF, "1.0000 1.0000 1.0000", 1}, Case{0x3D3D3C, "0.2353 0.2392 0.2392", 2},
+                        Case{0x0000FF, "1.0000 0.0000 0.0000", 2}}) {
+    DS::Display.background_rgb = c.rgb;
+    K::IGrPaletteRGB(DS::Background_Index, c.rgb & 0xFF, (c.rgb >> 8) & 0xFF, (c.rgb >> 16) & 0xFF);
+    const std::string name = s.job("background_" + std::to_string(c.rgb) + ".ps");
+    answer_file(name);
+    EX::export_postscript();
+    const std::string ps = text_of(name);
+    bool filled = false;
+    EXPECT_EQ(first_colour(ps, filled), c.colour) << c.rgb;
+    EXPECT_EQ(leading_fills(ps, c.colour), c.fills) << c.rgb;
+  }
 }
 
 TEST_F(Export, ThePrintedViewIsOnePageAndTheSectionTextIsTheWritersOwn) {

@@ -1,11 +1,14 @@
 // The map limits dialog: limits reaching outside the cell resample the map periodically, an axis whose limits meet
-// takes the step 1.0, a field holding no number brings the dialog back, and a closed dialog still resets the layers.
+// takes the step 1.0, a field holding no number brings the dialog back, and a closed dialog still resets the layers;
+// the iso-surface box around a typed point, the atoms' own box, and the empty surfaces of a box.
 #include <gtest/gtest.h>
 
 #include <QTimer>
 
 #include <string>
 
+#include "Densovue_Grid.hpp"
+#include "Densovue_Iso.hpp"
 #include "Densovue_Limits.hpp"
 #include "programs/densovue/densovue_plot_support.hpp"
 
@@ -113,4 +116,126 @@ TEST_F(Limits, AClosedDialogKeepsTheLimitsButResetsTheLayersAndRedraws) {
   expect_layers_reset();
   EXPECT_FLOAT_EQ(DS::Map.map_limits[0][0], 0.0f);
   EXPECT_EQ(DS::Map.rho_ext(2, 3, 4), before);
+}
+
+namespace {
+
+namespace IS = Densovue_Iso;
+
+class Iso_Box : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    open_viewer();
+    DS::Display = DS::Display_State{};
+    DS::State.code = "no_such_job";
+    DS::State.work_dir = "/nonexistent_densovue_box";
+    put_cubic_peak(N);
+    set_statistics();
+    make_plot_bitmap();
+  }
+  void TearDown() override { K::test::reset(); }
+};
+
+// The box dialog answered with the point and the range typed (empty: closed without OK); what it showed comes back.
+std::array<float, 4> run_box(const std::array<std::string, 4>& typed, bool ok = true) {
+  std::array<float, 4> shown{};
+  QTimer::singleShot(0, [&shown, typed, ok] {
+    for (int k = 0; k < 3; ++k) K::WDialogGetReal(LI::Centre_Fields[k], shown[static_cast<size_t>(k)]);
+    K::WDialogGetReal(LI::Range_Field, shown[3]);
+    if (!ok) {
+      K::test::click_button(LI::Iso_Dialog, K::IDCANCEL);
+      return;
+    }
+    for (int k = 0; k < 4; ++k) {
+      const int field = k < 3 ? LI::Centre_Fields[k] : LI::Range_Field;
+      K::WDialogPutString(field, "");
+      K::test::type_into(LI::Iso_Dialog, field, typed[static_cast<size_t>(k)]);
+    }
+    K::test::click_button(LI::Iso_Dialog, K::IDOK);
+  });
+  LI::set_iso_box();
+  return shown;
+}
+
+Densovue_Grid::Point cartesian(float x, float y, float z) { return Densovue_Grid::fractional_to_cartesian({x, y, z}); }
+
+}  // namespace
+
+TEST_F(Iso_Box, TheBoxAroundAPointHoldsTheSurfaceAndItsPointsAreCentredOnTheirMean) {
+  DS::Display.iso_level = 0.5f;
+  IS::enter_iso_view();
+  const int whole = DS::Display.surface_point_count;
+  int surfaces = IS::Surfaces_Computed;
+  // Closed: nothing computed or drawn; the dialog opens at 0, 0, 0 and 3.0 every time.
+  const int pictures = SE::Pictures_Drawn;
+  EXPECT_EQ(run_box({}, false), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 3.0f}));
+  EXPECT_EQ(IS::Surfaces_Computed, surfaces);
+  EXPECT_EQ(SE::Pictures_Drawn, pictures);
+  // A box of 1 A around the peak (half a width of 0.125 of the cell).
+  EXPECT_EQ(run_box({"0.5", "0.5", "0.5", "1.0"}), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 3.0f}));
+  EXPECT_EQ(IS::Surfaces_Computed, surfaces + 1);
+  EXPECT_EQ(SE::Pictures_Drawn, pictures + 1);
+  const auto& d = DS::Display;
+  EXPECT_TRUE(d.iso_ready);
+  for (size_t a = 0; a < 3; ++a) {
+    EXPECT_FLOAT_EQ(d.iso_box[2 * a], 0.375f);
+    EXPECT_FLOAT_EQ(d.iso_box[2 * a + 1], 0.625f);
+  }
+  const int n = d.surface_point_count;
+  ASSERT_GT(n, 0);
+  EXPECT_LT(n, whole);
+  double mean[3] = {0, 0, 0};
+  float lo = 1e9f, hi = -1e9f;
+  for (int e = 1; e <= n; ++e) {
+    const Densovue_Grid::Point f = Densovue_Grid::cartesian_to_fractional(
+        {d.surface_points(1, e) + d.view_centre[0], d.surface_points(2, e) + d.view_centre[1], d.surface_points(3, e) + d.view_centre[2]});
+    // Inside the box widened by the cubes the surface routine walks beyond it (one grid step, and the cube it starts).
+    for (int a = 1; a <= 3; ++a) {
+      ASSERT_GE(f(a), 0.375f - 2.0f / N - 1e-4f) << e;
+      ASSERT_LE(f(a), 0.625f + 2.0f / N + 1e-4f) << e;
+    }
+    for (int a = 0; a < 3; ++a) mean[a] += static_cast<double>(d.surface_points(a + 1, e));
+    lo = std::min(lo, d.surface_points(1, e));
+    hi = std::max(hi, d.surface_points(1, e));
+  }
+  for (double m : mean) EXPECT_NEAR(m / n, 0.0, 1e-3);
+  // The window is the points' own, not widened.
+  EXPECT_FLOAT_EQ(d.oblique_origin[0], lo);
+  EXPECT_FLOAT_EQ(d.oblique_end[0], hi);
+}
+
+TEST_F(Iso_Box, WithAtomsTheBoxIsTheirsTheCentreTheTypedPointAndAnEmptySurfaceKeepsTheAtomsWindow) {
+  put_view_atoms();
+  IS::enter_iso_view();
+  run_box({"0.5", "0.5", "0.5", "3.0"});
+  const auto& d = DS::Display;
+  const float box[6] = {0.40f, 0.60f, 0.45f, 0.62f, 0.40f, 0.60f};
+  for (size_t k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(d.iso_box[k], box[k]) << k;
+  const Densovue_Grid::Point c = cartesian(0.5f, 0.5f, 0.5f);
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(d.view_centre[static_cast<size_t>(i)], c(i + 1));
+  // Atom 1 relative to the typed point.
+  const Densovue_Grid::Point a1 = cartesian(0.40f, 0.45f, 0.40f);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(d.network_cartesian(i, 1), a1(i) - c(i), 1e-5f);
+  EXPECT_GT(d.surface_point_count, 0);
+  // A level above the map's maximum: no surface, the centre still the typed point, the window the atoms' extremes.
+  DS::Display.iso_level = 1000.0f;
+  run_box({"0.25", "0.5", "0.5", "3.0"});
+  EXPECT_EQ(d.surface_point_count, 0);
+  const Densovue_Grid::Point c2 = cartesian(0.25f, 0.5f, 0.5f);
+  EXPECT_FLOAT_EQ(d.view_centre[0], c2(1));
+  EXPECT_NEAR(d.oblique_origin[0], cartesian(0.40f, 0.45f, 0.40f)(1) - c2(1), 1e-5f);
+  EXPECT_NEAR(d.oblique_end[0], cartesian(0.60f, 0.62f, 0.60f)(1) - c2(1), 1e-5f);
+}
+
+TEST_F(Iso_Box, ARangeOfZeroOrLessGivesAnEmptySurfaceCentredOnTheTypedPoint) {
+  IS::enter_iso_view();
+  const auto window = std::pair{DS::Display.oblique_origin, DS::Display.oblique_end};
+  for (const char* range : {"0.0", "-2.0"}) {
+    SCOPED_TRACE(range);
+    run_box({"0.25", "0.75", "0.5", range});
+    EXPECT_EQ(DS::Display.surface_point_count, 0);
+    const Densovue_Grid::Point c = cartesian(0.25f, 0.75f, 0.5f);
+    EXPECT_FLOAT_EQ(DS::Display.view_centre[1], c(2));
+    EXPECT_EQ(std::pair(DS::Display.oblique_origin, DS::Display.oblique_end), window);
+  }
 }

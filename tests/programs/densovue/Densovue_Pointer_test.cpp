@@ -1,10 +1,12 @@
 // The pointer: the read-out of rectangular, oblique and plane sections against the map's own values, the border and
-// the outside; the 3-D contour view turned by drags within its angle limits; the status line's three texts.
+// the outside; the 3-D contour view turned by drags within its angle limits; the iso-surface view turned and zoomed
+// as one body; the status line's three texts.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Densovue_Grid.hpp"
+#include "Densovue_Iso.hpp"
 #include "Densovue_Pointer.hpp"
 #include "programs/densovue/densovue_plot_support.hpp"
 
@@ -177,4 +179,99 @@ TEST_F(Pointer, TheStatusLineDescribesThePlaneTheSummedLayersOrTheLayer) {
   d.section_axis = 1;
   SE::draw_density_section();
   EXPECT_EQ(trimmed(status_text(1)), " Layer Z:   5/ 49           Z:  0.0833");
+}
+
+TEST_F(Pointer, IsoDragsTurnPointsAtomsAndAxesAsOneBodyAndTheRightButtonZoomsInAFixedWindow) {
+  put_cubic_peak(16);
+  set_statistics();
+  DS::State.code = "no_such_job";
+  DS::State.work_dir = "/nonexistent_densovue_pointer";
+  put_view_atoms();
+  Densovue_Iso::enter_iso_view();
+  DS::Display_State& d = DS::Display;
+  const int n = d.surface_point_count;
+  ASSERT_GT(n, 10);
+  const vx::rt::Mat<float> points = d.surface_points;
+  const vx::rt::Mat<float> atoms = d.network_cartesian;
+  const auto window_before = std::pair{d.oblique_origin, d.oblique_end};
+  // Left drags: diagonal, then back along x only; right drag along x turns about z.
+  struct Drag {
+    int button;
+    float x0, y0, x1, y1;
+  };
+  int pictures = SE::Pictures_Drawn;
+  for (const Drag g : {Drag{1, 0.5f, 0.5f, 0.6f, 0.55f}, Drag{1, 0.6f, 0.55f, 0.45f, 0.55f}, Drag{3, 0.5f, 0.5f, 0.7f, 0.5f}}) {
+    PT::pointer_pressed(g.x0, g.y0, g.button);
+    PT::pointer_moved(g.x1, g.y1);
+    PT::pointer_released();
+    EXPECT_EQ(SE::Pictures_Drawn, ++pictures);
+  }
+  // Another button turns nothing and draws nothing.
+  PT::pointer_pressed(0.5f, 0.5f, 2);
+  PT::pointer_moved(0.9f, 0.9f);
+  EXPECT_EQ(SE::Pictures_Drawn, pictures);
+  // The axes stay orthonormal, and each point is its old coordinates along the turned axes, its distance to the
+  // centre kept.
+  const auto& ax = d.view_matrix;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      float dot = 0.0f;
+      for (int k = 0; k < 3; ++k) dot += ax[static_cast<size_t>(i)][static_cast<size_t>(k)] * ax[static_cast<size_t>(j)][static_cast<size_t>(k)];
+      EXPECT_NEAR(dot, i == j ? 1.0f : 0.0f, 1e-5f);
+    }
+  EXPECT_GT(std::fabs(ax[0][1]) + std::fabs(ax[0][2]), 1e-2f) << "turned";
+  auto check = [&](const vx::rt::Mat<float>& before, const vx::rt::Mat<float>& after, int count, float factor) {
+    for (int e = 1; e <= count; ++e) {
+      float r0 = 0.0f, r1 = 0.0f;
+      for (int k = 1; k <= 3; ++k) {
+        float expected = 0.0f;
+        for (int i = 1; i <= 3; ++i) expected += before(i, e) * ax[static_cast<size_t>(i - 1)][static_cast<size_t>(k - 1)];
+        ASSERT_NEAR(after(k, e), factor * expected, 1e-4f) << e << ", " << k;
+        r0 += before(k, e) * before(k, e);
+        r1 += after(k, e) * after(k, e);
+      }
+      ASSERT_NEAR(std::sqrt(r1), factor * std::sqrt(r0), 1e-5f * (1.0f + std::sqrt(r0))) << e;
+    }
+  };
+  check(points, d.surface_points, n, 1.0f);
+  check(atoms, d.network_cartesian, 3, 1.0f);
+  // Right drag up zooms by 1.05 (twice), down by 0.95; the axes and the window stay.
+  const auto axes = d.view_matrix;
+  PT::pointer_pressed(0.5f, 0.5f, 3);
+  PT::pointer_moved(0.5f, 0.6f);
+  PT::pointer_moved(0.5f, 0.7f);
+  PT::pointer_moved(0.5f, 0.65f);
+  PT::pointer_released();
+  EXPECT_EQ(d.view_matrix, axes);
+  EXPECT_EQ(std::pair(d.oblique_origin, d.oblique_end), window_before);
+  check(points, d.surface_points, n, 1.05f * 1.05f * 0.95f);
+  check(atoms, d.network_cartesian, 3, 1.05f * 1.05f * 0.95f);
+}
+
+TEST_F(Pointer, AnIsoWindowWithoutExtentTurnsNothing) {
+  DS::Display_State& d = DS::Display;
+  d.plot_kind = 4;
+  d.iso_window_set = true;
+  d.oblique_origin = {1.0f, 1.0f};
+  d.oblique_end = {1.0f, 1.0f};
+  d.view_matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  d.surface_points.allocate(4, 3);
+  d.surface_points(1, 1) = 1.0f;
+  d.surface_points(4, 1) = 1.0f;
+  d.surface_point_count = 1;
+  PT::iso_moved(0.0f, 0.0f);
+  d.mouse_button = 1;
+  PT::iso_moved(0.3f, 0.2f);
+  EXPECT_EQ(d.surface_points(1, 1), 1.0f);
+  EXPECT_EQ(d.surface_points(2, 1), 0.0f);
+  EXPECT_EQ(d.surface_points(3, 1), 0.0f);
+  EXPECT_EQ(d.view_matrix[0][0], 1.0f);
+  // Only y without extent: the drag along x still turns about y.
+  d.oblique_origin = {-1.0f, 1.0f};
+  d.oblique_end = {1.0f, 1.0f};
+  d.mouse_x = 0.0f;
+  d.mouse_y = 0.0f;
+  PT::iso_moved(0.4f, 0.2f);
+  EXPECT_NEAR(d.surface_points(1, 1), std::cos(45.0f * 0.4f / 2.0f * 3.14159265f / 180.0f), 1e-5f);
+  EXPECT_NEAR(d.surface_points(3, 1), std::sin(45.0f * 0.4f / 2.0f * 3.14159265f / 180.0f), 1e-5f);
 }

@@ -15,6 +15,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "Densovue_Map.hpp"
+#include "Densovue_Network.hpp"
 #include "Densovue_Plot_Window.hpp"
 #include "Densovue_Sections.hpp"
 #include "Densovue_State.hpp"
@@ -33,7 +34,6 @@ inline void open_viewer() {
   DS::Map = DS::Density_Map{};
   M::init_viewer_state();
   M::open_main_window();
-  P::Calls.clear();
 }
 
 // The map of a cell with n nodes per axis: value(x, y, z) at node (i, j, k) = ((i-1)/n, (j-1)/n, (k-1)/n).
@@ -112,6 +112,38 @@ inline void make_plot_bitmap() {
   for (auto [index, rgb] : {std::pair{0, 0}, std::pair{120, 0xFFFFFF}, std::pair{16, 0xFF}, std::pair{128, 0xFF0000},
                             std::pair{192, 0xA000}, std::pair{60, 0x808080}})
     K::IGrPaletteRGB(index, rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+// The map's mean and sigma as the readers give them.
+inline void set_statistics() {
+  const auto& r = DS::Map.rho;
+  double s = 0.0, s2 = 0.0;
+  const int n = r.extent(1) * r.extent(2) * r.extent(3);
+  for (int k = 1; k <= r.extent(3); ++k)
+    for (int j = 1; j <= r.extent(2); ++j)
+      for (int i = 1; i <= r.extent(1); ++i) {
+        const double v = r(i, j, k);
+        s += v;
+        s2 += v * v;
+      }
+  DS::Map.rho_mean = static_cast<float>(s / n);
+  DS::Map.rho_sigma = static_cast<float>(std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n))));
+}
+
+// Three atoms of the view with bonds 1-2 and 2-3, 2 and 3 at the same height.
+inline void put_view_atoms() {
+  DS::Display_State& d = DS::Display;
+  d.network_count = 3;
+  d.network_entries.assign(3, DS::Network_Entry{});
+  d.network_entries[0] = {1, 1, {2}};
+  d.network_entries[1] = {2, 2, {1, 3}};
+  d.network_entries[2] = {3, 1, {2}};
+  d.network_fractional.allocate(3, 3);
+  const float f[3][3] = {{0.40f, 0.45f, 0.40f}, {0.55f, 0.50f, 0.60f}, {0.60f, 0.62f, 0.60f}};
+  for (int e = 1; e <= 3; ++e)
+    for (int i = 1; i <= 3; ++i) d.network_fractional(i, e) = f[e - 1][i - 1];
+  Densovue_Network::centre_network();
+  d.network_loaded = true;
 }
 
 inline const std::vector<K::test::Primitive_Record>& drawn() {

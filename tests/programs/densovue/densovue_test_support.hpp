@@ -24,7 +24,6 @@
 #include "support/suite_folder_support.hpp"
 #include "Densovue_Files.hpp"
 #include "Densovue_Main.hpp"
-#include "Densovue_Pending.hpp"
 #include "Densovue_Plot_Window.hpp"
 #include "Densovue_State.hpp"
 
@@ -39,7 +38,6 @@ namespace fs = std::filesystem;
 namespace K = vx::kit;
 namespace DS = Densovue_State;
 namespace M = Densovue_Main;
-namespace P = Densovue_Pending;
 namespace PW = Densovue_Plot_Window;
 
 // The entries into the plot window of the last run_viewer, in order; without a plot script each entry leaves the
@@ -106,7 +104,6 @@ inline int run_viewer(const std::vector<std::string>& args, const std::vector<st
   std::vector<std::string> argv = {"densovue"};
   argv.insert(argv.end(), args.begin(), args.end());
   vx::rt::set_command_arguments(argv);
-  P::Calls.clear();
   Plot_Calls.clear();
   PW::Entry_Observer = [] {
     Plot_Calls.emplace_back("plot_fourier_map");

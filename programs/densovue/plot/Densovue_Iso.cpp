@@ -1,0 +1,352 @@
+// The surface is kept in one fixed store of points, Cartesian and centred, and is turned there in place: a redraw
+// only projects it. Polygons are drawn in the order the surface routine wrote them, shaded by depth alone.
+#include "Densovue_Iso.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Densovue_Grid.hpp"
+#include "Densovue_Network.hpp"
+#include "Densovue_Plot_Window.hpp"
+#include "Densovue_Sections.hpp"
+#include "Densovue_State.hpp"
+#include "density_maps/ORVL_Density_Maps.hpp"
+#include "kit/kit.hpp"
+#include "math/orvl_math_general.hpp"
+
+namespace Densovue_Iso {
+
+namespace K = vx::kit;
+namespace DS = Densovue_State;
+namespace G = Densovue_Grid;
+namespace PW = Densovue_Plot_Window;
+namespace MG = orvl_math_general;
+
+namespace {
+
+// The number of points of each group code 1 to 6 (any other code is one point drawn as nothing).
+constexpr int Group_Size[7] = {1, 3, 4, 7, 10, 4, 7};
+
+int valid_points() {
+  const DS::Display_State& d = DS::Display;
+  const int stored = d.surface_points.allocated() ? d.surface_points.extent(2) : 0;
+  return std::clamp(d.surface_point_count, 0, stored);
+}
+
+int atom_count() {
+  const DS::Display_State& d = DS::Display;
+  if (!d.network_loaded || !d.network_cartesian.allocated()) return 0;
+  return std::min({d.network_count, d.network_cartesian.extent(2), static_cast<int>(d.network_entries.size())});
+}
+
+void show_status(const std::string& text) {
+  std::string t = text;
+  t.resize(std::max<std::size_t>(t.size(), 14), ' ');
+  K::WindowOutStatusBar(1, t);
+}
+
+// The mean of the points becomes the centre; an empty surface takes the cell's centre, since no point can say where
+// the user looks.
+void centre_on_points(int n) {
+  DS::Display_State& d = DS::Display;
+  if (n < 1) {
+    const G::Point c = G::fractional_to_cartesian(G::Point{0.5f, 0.5f, 0.5f});
+    d.view_centre = {c(1), c(2), c(3)};
+    return;
+  }
+  double sum[3] = {0.0, 0.0, 0.0};
+  for (int e = 1; e <= n; ++e)
+    for (int i = 0; i < 3; ++i) sum[i] += static_cast<double>(d.surface_points(i + 1, e));
+  for (int i = 0; i < 3; ++i) d.view_centre[static_cast<std::size_t>(i)] = static_cast<float>(sum[i] / n);
+}
+
+void window_from_points(int n, bool widen) {
+  DS::Display_State& d = DS::Display;
+  // No point: the window stays as the last surface left it, the unit window the first time.
+  if (n < 1) {
+    if (!d.iso_window_set) {
+      d.oblique_origin = {-1.0f, -1.0f};
+      d.oblique_end = {1.0f, 1.0f};
+      d.iso_window_set = true;
+    }
+    return;
+  }
+  float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+  float hi[2] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+  for (int e = 1; e <= n; ++e)
+    for (int i = 0; i < 2; ++i) {
+      lo[i] = std::min(lo[i], d.surface_points(i + 1, e));
+      hi[i] = std::max(hi[i], d.surface_points(i + 1, e));
+    }
+  for (std::size_t i = 0; i < 2; ++i) {
+    const float margin = widen ? 0.2f * (hi[i] - lo[i]) : 0.0f;
+    d.oblique_origin[i] = lo[i] - margin;
+    d.oblique_end[i] = hi[i] + margin;
+  }
+  d.iso_window_set = true;
+}
+
+}  // namespace
+
+void view_window(double& x1, double& x2, double& y1, double& y2) {
+  const DS::Display_State& d = DS::Display;
+  if (!d.iso_window_set && !d.network_loaded) {
+    x1 = y1 = -1.0;
+    x2 = y2 = 1.0;
+    return;
+  }
+  x1 = d.oblique_origin[0];
+  x2 = d.oblique_end[0];
+  y1 = d.oblique_origin[1];
+  y2 = d.oblique_end[1];
+  if (!(x2 > x1)) {
+    const double m = 0.5 * (x1 + x2);
+    x1 = m - 1.0;
+    x2 = m + 1.0;
+  }
+  if (!(y2 > y1)) {
+    const double m = 0.5 * (y1 + y2);
+    y1 = m - 1.0;
+    y2 = m + 1.0;
+  }
+}
+
+namespace {
+
+void draw_bonds() {
+  const DS::Display_State& d = DS::Display;
+  const int n = atom_count();
+  if (n < 1) return;
+  vx::rt::Vec<float> z(n);
+  vx::rt::Vec<int> order(n);
+  for (int e = 1; e <= n; ++e) z(e) = d.network_cartesian(3, e);
+  MG::sort_r(z, n, order);
+  K::IGrColourIndex(DS::Foreground_Index);
+  for (int k = 1; k <= n; ++k) {
+    const int e = order(k);
+    if (e < 1 || e > n) continue;
+    const DS::Network_Entry& entry = d.network_entries[static_cast<std::size_t>(e - 1)];
+    const int bonded = std::clamp(entry.neighbour_count, 0, static_cast<int>(entry.neighbours.size()));
+    for (int b = 0; b < bonded; ++b) {
+      const int j = entry.neighbours[static_cast<std::size_t>(b)];
+      if (j < 1 || j > n || d.network_cartesian(3, j) < z(e)) continue;
+      K::IGrMoveTo(d.network_cartesian(1, e), d.network_cartesian(2, e));
+      K::IGrLineTo(d.network_cartesian(1, j), d.network_cartesian(2, j));
+    }
+  }
+}
+
+// The three axes of the view from a corner of the window, a tenth of its width long, so that the turn is seen even
+// where the surface is empty.
+void draw_axes(double x1, double x2, double y1, double y2) {
+  const DS::Display_State& d = DS::Display;
+  const double length = 0.1 * (x2 - x1);
+  const double ox = x1 + 0.12 * (x2 - x1), oy = y1 + 0.12 * (y2 - y1);
+  K::IGrColourIndex(DS::Foreground_Index);
+  for (const auto& axis : d.view_matrix) {
+    K::IGrMoveTo(ox, oy);
+    K::IGrLineTo(ox + length * static_cast<double>(axis[0]), oy + length * static_cast<double>(axis[1]));
+  }
+}
+
+void draw_points() {
+  const DS::Display_State& d = DS::Display;
+  const int n = valid_points();
+  if (n < 1) return;
+  const vx::rt::Mat<float>& p = d.surface_points;
+  float zmin = std::numeric_limits<float>::max(), zmax = -std::numeric_limits<float>::max();
+  for (int e = 1; e <= n; ++e) {
+    zmin = std::min(zmin, p(3, e));
+    zmax = std::max(zmax, p(3, e));
+  }
+  std::vector<double> x(4), y(4);
+  auto polygon = [&](int first, int corners) {
+    for (int c = 0; c < corners; ++c) {
+      x[static_cast<std::size_t>(c)] = p(1, first + c);
+      y[static_cast<std::size_t>(c)] = p(2, first + c);
+    }
+    K::IGrPolygonSimple(x, y, corners);
+  };
+  K::IGrFillPattern(K::FillSolid);
+  int i = 1;
+  while (i <= n) {
+    const float w = p(4, i);
+    const int code = std::isfinite(w) && std::fabs(w) < 100.0f ? static_cast<int>(std::lround(w)) : 0;
+    if (code < 1 || code > 6) {
+      ++i;
+      continue;
+    }
+    const int size = Group_Size[code];
+    // A group cut short by the count holds no whole polygon.
+    if (i + size - 1 > n) break;
+    const int colour = zmax > zmin ? std::clamp(G::level_colour_index(p(3, i), zmin, zmax), Nearest_Colour, Farthest_Colour)
+                                   : Flat_Colour;
+    K::IGrColourIndex(colour);
+    switch (code) {
+      case 1: polygon(i, 3); break;
+      case 2: polygon(i, 4); break;
+      case 3: polygon(i, 3); polygon(i + 3, 4); break;
+      case 4: polygon(i, 3); polygon(i + 3, 3); polygon(i + 6, 4); break;
+      case 5:
+        polygon(i, 3);
+        K::IGrMoveTo(p(1, i + 2), p(2, i + 2));
+        K::IGrLineTo(p(1, i + 3), p(2, i + 3));
+        break;
+      case 6:
+        polygon(i, 3);
+        polygon(i + 3, 3);
+        K::IGrMoveTo(p(1, i + 5), p(2, i + 5));
+        K::IGrLineTo(p(1, i + 6), p(2, i + 6));
+        break;
+      default: break;
+    }
+    i += size;
+  }
+}
+
+void set_identity_axes() { DS::Display.view_matrix = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}}; }
+
+}  // namespace
+
+void register_dialog() {
+  K::WDialogRegister(Level_Dialog, [](K::Dialog_Spec& d) {
+    d.caption = "IsoSurface Level";
+    d.add(Level_Field, K::Field_Kind::Real, "Sigma Level:", "(f4.1)");
+    d.add(K::IDOK, K::Field_Kind::PushButton, "OK");
+    d.default_button = K::IDOK;
+  });
+}
+
+void set_depth_palette() {
+  // From a light amber nearest the viewer to a dark brown farthest away.
+  constexpr int Light[3] = {255, 220, 150}, Dark[3] = {140, 60, 0};
+  for (int k = 0; k <= Farthest_Colour - Nearest_Colour; ++k) {
+    int c[3];
+    for (int i = 0; i < 3; ++i) c[i] = Light[i] + (Dark[i] - Light[i]) * k / (Farthest_Colour - Nearest_Colour);
+    K::IGrPaletteRGB(Nearest_Colour + k, c[0], c[1], c[2]);
+  }
+}
+
+int compute_surface(std::optional<vx::rt::FVec<float, 6>> limits) {
+  DS::Display_State& d = DS::Display;
+  const DS::Density_Map& map = DS::Map;
+  d.iso_density = d.iso_level * map.rho_sigma + map.rho_mean;
+  if (!d.surface_points.allocated() || d.surface_points.extent(1) != 4 || d.surface_points.extent(2) != Max_Points)
+    d.surface_points.allocate(4, Max_Points);
+  d.surface_point_count = 0;
+  const auto& g = DS::Instructions.grid;
+  const vx::rt::V3<int> grid{g[0], g[1], g[2]};
+  const bool grid_ok = g[0] > 0 && g[1] > 0 && g[2] > 0 && map.rho.allocated() && map.rho.extent(1) >= g[0] &&
+                       map.rho.extent(2) >= g[1] && map.rho.extent(3) >= g[2];
+  ++Surfaces_Computed;
+  d.iso_cut = false;
+  if (!grid_ok) return 0;
+  vx::rt::Vec<float> levels(1);
+  levels(1) = d.iso_density;
+  vx::rt::Vec<int> counts(1);
+  ORVL_Density_Maps::init_err_density_maps();
+  ORVL_Density_Maps::Calculate_Iso_Surface(map.rho, grid, 1, levels, "TT", counts, d.surface_points, limits);
+  // The store's limit is the only failure the routine has here: the surface drawn is what it kept, and the status
+  // line says so, so that a part is not taken for the whole.
+  d.iso_cut = ORVL_Density_Maps::Err_Density_Maps;
+  ORVL_Density_Maps::init_err_density_maps();
+  d.surface_point_count = std::clamp(counts(1), 0, Max_Points);
+  for (int e = 1; e <= d.surface_point_count; ++e) {
+    const G::Point c = G::fractional_to_cartesian(G::Point{d.surface_points(1, e), d.surface_points(2, e), d.surface_points(3, e)});
+    for (int i = 1; i <= 3; ++i) d.surface_points(i, e) = c(i);
+  }
+  show_status(d.iso_cut ? std::string(Cut_Message) : std::string());
+  return d.surface_point_count;
+}
+
+void run_pipeline() {
+  DS::Display_State& d = DS::Display;
+  const int n = compute_surface();
+  if (!d.network_loaded) centre_on_points(n);
+  for (int e = 1; e <= n; ++e)
+    for (int i = 1; i <= 3; ++i) d.surface_points(i, e) -= d.view_centre[static_cast<std::size_t>(i - 1)];
+  if (!d.iso_ready && !d.network_loaded) window_from_points(n, true);
+}
+
+void centre_view_atoms() {
+  DS::Display_State& d = DS::Display;
+  Densovue_Network::centre_network();
+  d.view_centre = d.network_centroid;
+}
+
+void enter_iso_view() {
+  DS::Display_State& d = DS::Display;
+  if (d.plot_kind == 4) return;
+  d.plot_kind = 4;
+  for (int c : {PW::Cmd_Contour_2D, PW::Cmd_Filled_2D, PW::Cmd_Contour_3D}) K::WMenuSetState(c, K::ItemChecked, 0);
+  K::WMenuSetState(PW::Cmd_Iso_Surface, K::ItemChecked, 1);
+  for (int c : {PW::Cmd_Axis, PW::Cmd_Layer_Up, PW::Cmd_Layer_Down, PW::Cmd_Add_Layers, PW::Cmd_Animate, PW::Cmd_Pointer,
+                PW::Cmd_Atoms, PW::Cmd_Ascii, PW::Cmd_Legend, PW::Cmd_Plane, PW::Cmd_Foreground})
+    K::WMenuSetState(c, K::ItemEnabled, 0);
+  show_status(std::string());
+  set_depth_palette();
+  Densovue_Network::read_network_file();
+  if (d.network_loaded) d.view_centre = d.network_centroid;
+  run_pipeline();
+  set_identity_axes();
+  K::WMessageEnable(K::MouseMove, 1);
+  K::WMessageEnable(K::MouseButUp, 1);
+  draw_iso_surface();
+}
+
+void draw_iso_surface() {
+  DS::Display_State& d = DS::Display;
+  K::IGrSelect(K::TargetBitmap, d.plot_bitmap);
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrBackground(K::IGrInfoPalette(DS::Background_Index));
+  K::IGrAreaClear();
+  double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+  view_window(x1, x2, y1, y2);
+  K::IGrUnits(x1, y1, x2, y2);
+  K::IGrLineType(K::LineSolid);
+  K::IGrLineWidth(1);
+  draw_bonds();
+  draw_points();
+  draw_axes(x1, x2, y1, y2);
+  K::IGrColourIndex(DS::Foreground_Index);
+  K::IGrSelect(K::TargetWindow, 0);
+  if (!Densovue_Sections::Hardcopy_Drawing) K::WBitmapPut(d.plot_bitmap, K::BitmapTopLeft, 0);
+  ++Densovue_Sections::Pictures_Drawn;
+}
+
+void define_iso_level() {
+  DS::Display_State& d = DS::Display;
+  register_dialog();
+  K::WDialogLoad(Level_Dialog);
+  K::WDialogPutReal(Level_Field, d.iso_level, "(f4.1)");
+  K::WDialogShow(-1, -1, 0, K::DialogModal);
+  K::WDialogSelect(Level_Dialog);
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1) {
+    K::WDialogUnload(Level_Dialog);
+    return;
+  }
+  float level = d.iso_level;
+  K::WDialogGetReal(Level_Field, level);
+  K::WDialogUnload(Level_Dialog);
+  if (!std::isfinite(level) || std::fabs(level - d.iso_level) < 1.0e-4f) return;
+  d.iso_level = level;
+  if (d.network_loaded) centre_view_atoms();
+  run_pipeline();
+  G::rotate_view_points();
+  draw_iso_surface();
+}
+
+void reset_iso_view() {
+  DS::Display_State& d = DS::Display;
+  d.iso_ready = false;
+  if (d.network_loaded) centre_view_atoms();
+  run_pipeline();
+  draw_iso_surface();
+}
+
+}  // namespace Densovue_Iso
