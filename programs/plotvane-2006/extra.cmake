@@ -16,6 +16,9 @@ set(vx_plotvane_window_sources
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_plot_pending.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_qvprf.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_mouse.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_commands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_commands_calc.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_programs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_preferences_dialog.cpp)
 get_target_property(vx_plotvane_sources vx_plotvane-2006 SOURCES)
 list(FILTER vx_plotvane_sources EXCLUDE REGEX ".*/window_record/.*")
