@@ -233,12 +233,12 @@ const Row Rows[] = {
        Check(Cmd_Target_At_Centre, W::Target_At_Centre ? 1 : 0);
        Redraw();
      }},
-    {40027, "plot_graph2d",
+    {40027, "Set_Mode_Multi",
      [] {
        WC::Set_Mode_Multi();
        WC::plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
      }},
-    {40028, "Draw_Graph3D",
+    {40028, "Set_Mode_Graph3d",
      [] {
        WC::Set_Mode_Graph3d();
        G::View_Rotation = 0.0f;
