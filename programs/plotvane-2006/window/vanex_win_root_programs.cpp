@@ -48,9 +48,9 @@ std::vector<std::string> file_args(std::string_view file) {
   return {f};
 }
 
-void edit_outside(std::string_view file) { Start(Preferences.text_editor.view(), file_args(file)); }
+void edit_outside(std::string_view file) { Start_Setting(Preferences.text_editor.view(), file_args(file)); }
 
-void open_doc(std::string_view viewer, std::string_view name) { Start(viewer, {Doc_File(name)}); }
+void open_doc(std::string_view viewer, std::string_view name) { Start_Setting(viewer, {Doc_File(name)}); }
 
 // The explorer of Windows opens in the working folder by itself; the others are told which folder to show.
 void open_explorer() {
@@ -117,29 +117,26 @@ std::string Doc_File(std::string_view name) {
   return Preferences.vardex_path.trimmed() + W::PathSep + "Docs" + W::PathSep + std::string(name);
 }
 
-int Start(std::string_view command, const std::vector<std::string>& args, int flags) {
-  std::vector<std::string> words = Command_Words::split(command);
-  if (words.empty()) words.push_back("");
-  const std::string program = words.front();
-  words.erase(words.begin());
-  words.insert(words.end(), args.begin(), args.end());
-  const int result = K::IOsCommand(program, words, flags);
+int Start(const std::string& program, const std::vector<std::string>& args, int flags) {
+  const int result = K::IOsCommand(program, args, flags);
   // The kit's failure is its code alone: without a box the menu item would seem to do nothing.
   if (result == -1) ORVL_GUI_Messages::Show_Error_Message("Unable to start " + program);
   return result;
 }
 
-int Start_In_Console(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<std::string> words = Command_Words::split(Preferences.console_prefix.view());
-  if (words.empty()) return Start(program, args);
-  const std::string prefix_program = words.front();
+int Start_Setting(std::string_view command, const std::vector<std::string>& args) {
+  std::vector<std::string> words = Command_Words::split(command);
+  if (words.empty()) words.push_back("");
+  const std::string program = words.front();
   words.erase(words.begin());
-  words.push_back(program);
   words.insert(words.end(), args.begin(), args.end());
-  // The console's own name is split as a command text; the suite's program after it is one word.
-  const int result = K::IOsCommand(prefix_program, words, 0);
-  if (result == -1) ORVL_GUI_Messages::Show_Error_Message("Unable to start " + prefix_program);
-  return result;
+  return Start(program, words);
+}
+
+int Start_In_Console(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> words{program};
+  words.insert(words.end(), args.begin(), args.end());
+  return Start_Setting(Preferences.console_prefix.view(), words);
 }
 
 std::string Choose_File(const File_Choice& choice) {
@@ -216,17 +213,16 @@ void Engine_Result_Tail(bool error) {
 
 void Run_Sequential(std::string_view argument_text) {
   const std::string engine = Preferences.vardex_path.trimmed() + W::PathSep + Preferences.engine_program.trimmed();
-  if (K::IOsCommand(engine, Command_Words::split(argument_text), K::ProcBlocked) == -1)
-    ORVL_GUI_Messages::Show_Error_Message("Unable to start " + engine);
+  Start(engine, Command_Words::split(argument_text), K::ProcBlocked);
 }
 
 bool Program_Command(int command) {
   switch (command) {
-    case 40128: Start(I::Terminal_Program.view(), {}); return true;
+    case 40128: Start_Setting(I::Terminal_Program.view(), {}); return true;
     case 40132: open_explorer(); return true;
     case 40107:
       if (Preferences.internal_text_editor) Open_Editor_Window("");
-      else Start(Preferences.text_editor.view(), {});
+      else Start_Setting(Preferences.text_editor.view(), {});
       return true;
     case 40104: Edit_Text_File(I::Current_Control_File.view()); return true;
     case 40117: Start(Suite_Program(2), file_args(I::Current_Control_File.view())); return true;
@@ -242,9 +238,9 @@ bool Program_Command(int command) {
     case 40156: open_doc(Preferences.web_navigator.view(), "Vardex_News.htm"); return true;
     case 40085: open_doc(Preferences.pdf_reader.view(), "Vardex_Manual.pdf"); return true;
     case 40086: open_doc(Preferences.pdf_reader.view(), "Manual_Strucvue.pdf"); return true;
-    case 40130: Start(Preferences.web_navigator.view(), {I::About_Texts.web_site.trimmed()}); return true;
+    case 40130: Start_Setting(Preferences.web_navigator.view(), {I::About_Texts.web_site.trimmed()}); return true;
     case 40080:
-    case 40079: Start(Preferences.web_navigator.view(), {I::About_Texts.download.trimmed()}); return true;
+    case 40079: Start_Setting(Preferences.web_navigator.view(), {I::About_Texts.download.trimmed()}); return true;
     default: return run_on_chosen_file(command);
   }
 }

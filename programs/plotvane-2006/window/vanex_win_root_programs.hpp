@@ -32,9 +32,12 @@ std::string Derived_File(std::string_view control_file, std::string_view ending)
 // The suite folder's documentation file of that name.
 std::string Doc_File(std::string_view name);
 
-// Starts a command text (its first word the program, the others arguments) with further arguments after it. A
-// program the kit cannot start is told as "Unable to start " + the program; the kit's result comes back.
-int Start(std::string_view command, const std::vector<std::string>& args, int flags = 0);
+// Starts a program (one path, blanks and all) with its arguments. A program the kit cannot start is told as
+// "Unable to start " + the program; the kit's result comes back.
+int Start(const std::string& program, const std::vector<std::string>& args, int flags = 0);
+// Starts a command text of the settings (the editor, browser, reader or console: its first word the program, the
+// others arguments) with further arguments after its own.
+int Start_Setting(std::string_view command, const std::vector<std::string>& args);
 // Starts a program behind the console prefix: the prefix's words first, then the program and its arguments.
 int Start_In_Console(const std::string& program, const std::vector<std::string>& args);
 
