@@ -1,6 +1,7 @@
-// The 3-D structure viewer's scene file: the read of 200 atoms in P 1 21/c 1 with three CONN lines and one POLY line,
-// bond search, polyhedra and list compilation included (at most 150 ms), the same lines when no builder has anything
-// to do (the parsing, at most 5 ms), and the write of that scene (at most 10 ms). With a display (run it as
+// The 3-D structure viewer's scene file: the read of 200 atoms in P 1 21/c 1 with three CONN lines, one POLY line
+// and a magnetic block of 24 terms, bond search, polyhedra and list compilation included (at most 150 ms), the same
+// lines when no builder but the magnetic atom's has anything to do (the parsing, at most 5 ms), and the write of that
+// scene (at most 10 ms). With a display (run it as
 // `xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb bench_strucvue_scene_file_bench`) the display lists
 // are filled through software OpenGL; without one the rows time the placements alone and say so.
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include "kit/kit.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
+#include "scene/Scene_Magnetic.hpp"
 #include "scene/Scene_Polyhedra_Groups.hpp"
 #include "scene/Scene_Reader.hpp"
 #include "scene/Scene_Writer.hpp"
@@ -65,6 +67,17 @@ std::string scene_file(bool builders) {
   s << "CONN " << a << ' ' << b << " 1.6 2.3\nCONN Co " << b << " 1.6 2.3 RADIUS 0.8\nCONN " << b << ' ' << b
     << " 2.2 2.6 COLOR 1 0 0 1\n";
   s << "POLY " << (builders ? "Fe1" : "Xe1") << " COLOR 0.5 0.5 0.9 0.6 EDGECOL 0 0 0\n";
+  // The magnetic block: the four operators of the group with their magnetic ones, and one atom of 24 terms.
+  s << "{\nLATTICE P\nK 0 0 0\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,y+1/2,-z+1/2\nMSYM -u,v,-w,0.0\n"
+       "SYMM -x,-y,-z\nMSYM u,v,w,0.0\nSYMM x,-y+1/2,z+1/2\nMSYM -u,v,-w,0.0\n"
+       "MATOM Fe1 Fe 0.1 0.2 0.3 SCALE 1.2 GROUP ENVELOP\n";
+  for (int t = 0; t < 24; ++t) {
+    char line[96];
+    std::snprintf(line, sizeof line, "SKP %d 1 %.3f %.3f %.3f 0.0 %.3f 0.0 %.3f\n", 1 + t % 2, 0.1 * t, 1.0 - 0.04 * t,
+                  0.2, 0.05 * t, 0.01 * t);
+    s << line;
+  }
+  s << "}\n";
   const std::string name = folder() + (builders ? "/scene.svz" : "/lines.svz");
   std::ofstream(name) << s.str();
   return name;
@@ -80,6 +93,8 @@ void time_read(benchmark::State& state, bool builders) {
   state.counters["atoms"] = Scene_Atoms::atom_count();
   state.counters["bond_groups"] = Scene_Bonds::group_count();
   state.counters["polyhedra_groups"] = Scene_Polyhedra_Groups::group_count();
+  state.counters["magnetic_terms"] =
+      Scene_Model::magnetic_atoms ? static_cast<double>(Scene_Model::magnetic_atoms->components.size()) : 0.0;
   if (!Strucvue_View::gl_bound) state.SetLabel("no display: the placements alone");
 }
 

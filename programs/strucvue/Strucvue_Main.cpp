@@ -19,6 +19,8 @@
 #include "Strucvue_Pending.hpp"
 #include "scene/Scene_Reader.hpp"
 #include "scene/Scene_Writer.hpp"
+#include "Strucvue_Dialogs.hpp"
+#include "Strucvue_Magnetic_Dialogs.hpp"
 #include "Strucvue_Resources.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -486,6 +488,8 @@ void splash_position(int width, int height, int& x, int& y) {
 
 void load_dialogs() {
   for (int id : {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 119, 120}) K::WDialogLoad(id);
+  Strucvue_Dialogs::put_initial_values();
+  Strucvue_Magnetic_Dialogs::put_initial_values();
   K::WDialogSelect(Main_Dialog);
 }
 
@@ -544,6 +548,7 @@ int strucvue_main() {
   K::WMenuSetState(Cmd_Polyhedra, K::ItemEnabled, 0);
   K::WDialogLoad(Main_Dialog);
   K::WDialogPutRadioButton(Mouse_Turn);
+  K::WDialogColour(Status_Field, -1, 0x800000);  // navy
   K::WDialogShowInPane(0);
   load_dialogs();
   PN::refresh_dialogs();

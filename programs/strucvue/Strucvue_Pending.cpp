@@ -1,12 +1,17 @@
 #include "Strucvue_Pending.hpp"
 
 #include "rt/io.hpp"
+#include "Strucvue_Atom_Bond_Dialogs.hpp"
+#include "Strucvue_Dialogs.hpp"
+#include "Strucvue_Magnetic_Dialogs.hpp"
 #include "Strucvue_Main.hpp"
 #include "draw/Scene_Moments.hpp"
 #include "scene/Moment_Listing.hpp"
 #include "scene/Scene_Magnetic.hpp"
 
 namespace Strucvue_Pending {
+
+namespace AB = Strucvue_Atom_Bond_Dialogs;
 
 namespace {
 
@@ -36,25 +41,53 @@ void free_magnetic_symmetry() {
 // A frame runs after every message: its lists are not noted.
 void draw_magnetic_atoms() { Scene_Moments::draw_magnetic_atoms(); }
 
-void refresh_dialogs() { note("refresh_dialogs"); }
+// The dialogs are built; their calls are still noted for the main program's tests.
+void refresh_dialogs() {
+  note("refresh_dialogs");
+  Strucvue_Dialogs::refresh_dialogs();
+}
 
 void dialog_ok(int dialog, int button, bool& continuous_read) {
   note("dialog_ok(" + std::to_string(dialog) + ", " + std::to_string(button) + ")");
-  if (dialog == Strucvue_Main::Main_Dialog) Strucvue_Main::apply_main_dialog(continuous_read);
+  Strucvue_Dialogs::dialog_ok(dialog, button, continuous_read);
 }
 
 void dialog_field_changed(int dialog, int field, bool& continuous_read) {
   note("dialog_field_changed(" + std::to_string(dialog) + ", " + std::to_string(field) + ")");
-  if (dialog == Strucvue_Main::Main_Dialog) Strucvue_Main::apply_main_dialog(continuous_read);
+  Strucvue_Dialogs::dialog_field_changed(dialog, field, continuous_read);
 }
 
-void insert_atom() { note("insert_atom"); }
-void delete_atom() { note("delete_atom"); }
-void insert_bond() { note("insert_bond"); }
-void delete_bond() { note("delete_bond"); }
-void show_atom_pages() { note("show_atom_pages"); }
-void show_bond_pages() { note("show_bond_pages"); }
-void insert_k_vector() { note("insert_k_vector"); }
-void delete_k_vector() { note("delete_k_vector"); }
+void insert_atom() {
+  note("insert_atom");
+  AB::insert_atom();
+}
+void delete_atom() {
+  note("delete_atom");
+  AB::delete_atom();
+}
+void insert_bond() {
+  note("insert_bond");
+  AB::insert_bond();
+}
+void delete_bond() {
+  note("delete_bond");
+  AB::delete_bond();
+}
+void show_atom_pages() {
+  note("show_atom_pages");
+  AB::show_atom_pages();
+}
+void show_bond_pages() {
+  note("show_bond_pages");
+  AB::show_bond_pages();
+}
+void insert_k_vector() {
+  note("insert_k_vector");
+  Strucvue_Magnetic_Dialogs::insert_k_vector();
+}
+void delete_k_vector() {
+  note("delete_k_vector");
+  Strucvue_Magnetic_Dialogs::delete_k_vector();
+}
 
 }  // namespace Strucvue_Pending

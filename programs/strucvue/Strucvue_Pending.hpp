@@ -27,8 +27,6 @@ void draw_magnetic_atoms();
 
 // ---- the dialogs ---------------------------------------------------------------------------------------------
 void refresh_dialogs();
-// dialog_ok and dialog_field_changed apply dialog 101 already (the mouse mode and the continuous re-read, which the
-// main window needs); the other dialogs' branches come with them.
 void dialog_ok(int dialog, int button, bool& continuous_read);
 void dialog_field_changed(int dialog, int field, bool& continuous_read);
 void insert_atom();

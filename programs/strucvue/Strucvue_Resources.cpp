@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "kit/kit.hpp"
+#include "Strucvue_Atom_Bond_Dialogs.hpp"
+#include "Strucvue_Dialogs.hpp"
+#include "Strucvue_Magnetic_Dialogs.hpp"
 #include "Strucvue_Main.hpp"
 
 namespace Strucvue_Resources {
@@ -84,98 +87,13 @@ void register_menu() {
   K::WToolbarRegister(File_Toolbar, toolbar({40115, 40117, 40118, 40119, 40120, 40121}));
 }
 
-void buttons(K::Dialog_Spec& d, bool help = true) {
-  d.add(K::IDOK, Field_Kind::PushButton, "OK");
-  d.add(K::IDCANCEL, Field_Kind::PushButton, "Cancel");
-  if (help) d.add(M::Help_Button, Field_Kind::PushButton, "Help");
-}
-
-// A dialog whose fields come with the part of the viewer that uses it.
-void plain(int id, const char* caption) {
-  K::WDialogRegister(id, [id, caption](K::Dialog_Spec& d) {
-    d.id = id;
-    d.caption = caption;
-    buttons(d);
-  });
-}
-
-K::Field_Spec& spinner(K::Dialog_Spec& d, int id, const char* caption, double from, double to, double initial_step) {
-  K::Field_Spec& f = d.add(id, Field_Kind::RealSpinner, caption, "(F7.2)");
-  f.min = from;
-  f.max = to;
-  f.step = initial_step;
-  return f;
-}
-
-void register_dialogs() {
-  K::WDialogRegister(M::Main_Dialog, [](K::Dialog_Spec& d) {
-    d.caption = "";
-    d.add(M::Mouse_Turn, Field_Kind::Radio, "Turn");
-    d.add(M::Mouse_Zoom, Field_Kind::Radio, "Zoom").radio_group = M::Mouse_Turn;
-    d.add(M::Mouse_Shift, Field_Kind::Radio, "Shift").radio_group = M::Mouse_Turn;
-    d.add(M::Continuous_Box, Field_Kind::CheckBox, "Read continuously");
-    d.add(M::Status_Field, Field_Kind::Text);
-    d.add(M::Drawing_Field, Field_Kind::Image).canvas = true;
-    d.add(M::Pan_Reset_Button, Field_Kind::PushButton, "Centre");
-    d.default_button = M::Pan_Reset_Button;
-  });
-  K::WDialogRegister(M::Symmetry_Dialog, [](K::Dialog_Spec& d) {
-    d.caption = "Symmetry...";
-    d.add(M::Space_Group_Field, Field_Kind::Text, "Space group symbol :");
-    buttons(d);
-  });
-  K::WDialogRegister(M::Box_Dialog, [](K::Dialog_Spec& d) {
-    d.caption = "Box limits...";
-    const char* captions[6] = {"Xmin :", "Xmax :", "Ymin :", "Ymax :", "Zmin :", "Zmax :"};
-    for (int k = 0; k < 6; ++k) spinner(d, M::Box_Fields[k], captions[k], -50.0, 50.0, 0.1);
-    buttons(d);
-  });
-  K::WDialogRegister(M::Atoms_Dialog, [](K::Dialog_Spec& d) {
-    d.caption = "Atoms...";
-    K::Field_Spec& tabs = d.add(1072, Field_Kind::Tab);
-    tabs.pages = {{109, "General"}, {114, "Display"}, {113, "Thermal par."}};
-    spinner(d, M::Atom_Radius_Field, "Radius", 0.0, 100.0, 0.1).page = 114;
-    d.add(M::Insert_Atom_Button, Field_Kind::PushButton, "Insert");
-    d.add(M::Delete_Atom_Button, Field_Kind::PushButton, "Delete");
-    buttons(d);
-  });
-  K::WDialogRegister(M::Bonds_Dialog, [](K::Dialog_Spec& d) {
-    d.caption = "Bonds...";
-    K::Field_Spec& tabs = d.add(1141, Field_Kind::Tab);
-    tabs.pages = {{115, "General"}, {116, "Display"}};
-    spinner(d, M::Bond_Radius_Field, "Radius", 0.0, 100.0, 0.1).page = 116;
-    d.add(M::Insert_Bond_Button, Field_Kind::PushButton, "Insert");
-    d.add(M::Delete_Bond_Button, Field_Kind::PushButton, "Delete");
-    buttons(d);
-  });
-  K::WDialogRegister(M::K_Vectors_Dialog, [](K::Dialog_Spec& d) {
-    d.caption = "Lattice and K vectors...";
-    d.add(M::Insert_K_Button, Field_Kind::PushButton, "Insert");
-    d.add(M::Delete_K_Button, Field_Kind::PushButton, "Delete");
-    buttons(d);
-  });
-  K::WDialogRegister(M::About_Dialog, [](K::Dialog_Spec& d) {
-    d.caption = "About Strucvue";
-    d.add(1054, Field_Kind::Label, "Strucvue Ver-2.0: the 3-D structure viewer of the Vardex Viduv suite");
-    d.add(K::IDOK, Field_Kind::PushButton, "OK").answer = 1;
-  });
-  K::WDialogRegister(M::Splash_Dialog, [](K::Dialog_Spec& d) {
-    d.caption = "Strucvue";
-    d.add(M::Splash_Picture, Field_Kind::Image);
-  });
-  plain(M::Lattice_Dialog, "Cell parameters...");
-  plain(M::Axes_Dialog, "Axes...");
-  plain(M::Magnetic_Operators_Dialog, "Magnetic operators...");
-  plain(M::Graphics_Dialog, "Graphics...");
-  plain(M::Lamp_Dialog, "Lamp...");
-  plain(M::Moment_Dialog, "Magnetic moment...");
-}
-
 }  // namespace
 
 void register_resources() {
   register_menu();
-  register_dialogs();
+  Strucvue_Dialogs::register_dialogs();
+  Strucvue_Atom_Bond_Dialogs::register_dialogs();
+  Strucvue_Magnetic_Dialogs::register_dialogs();
 }
 
 void draw_splash_picture() {

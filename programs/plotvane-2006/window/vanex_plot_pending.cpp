@@ -3,8 +3,6 @@
 #include <map>
 #include <string>
 
-#include "vanex_window_calls.hpp"
-
 namespace vanex_plot_pending {
 namespace {
 std::map<std::string, int, std::less<>>& counts() {
@@ -22,17 +20,3 @@ int Calls(std::string_view routine) {
 void Clear_Calls() { counts().clear(); }
 
 }  // namespace vanex_plot_pending
-
-namespace vanex_window_calls {
-
-using vanex_plot_pending::Note;
-
-void MouseMovement_DragPlot() { Note("MouseMovement_DragPlot"); }
-void MouseMovement_SelExclReg() { Note("MouseMovement_SelExclReg"); }
-void MouseMovement_OffsetAlign() { Note("MouseMovement_OffsetAlign"); }
-void MouseMovement_ScalingY() { Note("MouseMovement_ScalingY"); }
-void MouseMovement_ScalingX() { Note("MouseMovement_ScalingX"); }
-void MouseMovement_graph2dcontour() { Note("MouseMovement_graph2dcontour"); }
-void MouseMovement_graph3d() { Note("MouseMovement_graph3d"); }
-
-}  // namespace vanex_window_calls

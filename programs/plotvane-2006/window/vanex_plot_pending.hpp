@@ -1,4 +1,4 @@
-// The plot and mouse routines of the main window as they stand until their drawing is built, and the count of every routed call.
+// The count of every call of the main window's plot and mouse routines, which the tests read to see what a message reached.
 #pragma once
 
 #include <string_view>

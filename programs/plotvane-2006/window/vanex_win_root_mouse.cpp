@@ -1,4 +1,5 @@
 #include "window/vanex_win_root_mouse.hpp"
+#include "window/vanex_win_root_mouse_support.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +9,17 @@
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+#include "vanex_hkl_gen.hpp"
+#include "vanex_preferences.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_search.hpp"
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
+#include "window/vanex_profile_dialogs.hpp"
 
 namespace vanex_win_root {
 
@@ -93,22 +99,19 @@ void Edit_Background_Point(float x, float y, bool insert, bool remove) {
   }
 }
 
-namespace {
+namespace mouse {
 
 bool have_drawing() {
   const auto& d = G::Drawn_Window;
   return d(1) < d(2) && d(3) < d(4);
 }
 
-// Graphics units of the main window (Window_Units) of a pointer given in fractions of the window.
 void to_graphics(float fx, float fy, float& gx, float& gy) {
   const auto& u = G::Window_Units;
   gx = u(1) + fx * (u(3) - u(1));
   gy = u(2) + fy * (u(4) - u(2));
 }
 
-// Plot units of a pointer given in fractions of the window, through the frame and the data window of the last
-// drawing; straight from the fractions, so that a pointer on the frame's edge gives the edge's value exactly.
 void fraction_to_plot(double fx, double fy, float& x, float& y) {
   const auto v = [](float a) { return static_cast<double>(a); };
   const auto& f = G::Plot_Frame;
@@ -117,38 +120,80 @@ void fraction_to_plot(double fx, double fy, float& x, float& y) {
   y = static_cast<float>(v(d(3)) + (fy - v(f(2))) / (v(f(4)) - v(f(2))) * (v(d(4)) - v(d(3))));
 }
 
-// Plot units of a point in graphics units.
 void to_plot(float gx, float gy, float& x, float& y) {
   const auto v = [](float a) { return static_cast<double>(a); };
   const auto& u = G::Window_Units;
   fraction_to_plot((v(gx) - v(u(1))) / (v(u(3)) - v(u(1))), (v(gy) - v(u(2))) / (v(u(4)) - v(u(2))), x, y);
 }
 
+void to_graphics_of_plot(float x, float y, float& gx, float& gy) {
+  const auto v = [](float a) { return static_cast<double>(a); };
+  const auto& f = G::Plot_Frame;
+  const auto& d = G::Drawn_Window;
+  const double fx = v(f(1)) + (v(x) - v(d(1))) / (v(d(2)) - v(d(1))) * (v(f(3)) - v(f(1)));
+  const double fy = v(f(2)) + (v(y) - v(d(3))) / (v(d(4)) - v(d(3))) * (v(f(4)) - v(f(2)));
+  to_graphics(static_cast<float>(fx), static_cast<float>(fy), gx, gy);
+}
+
+bool inside_drawn(float x, float y) {
+  const auto& d = G::Drawn_Window;
+  return d(1) <= x && x <= d(2) && d(3) <= y && y <= d(4);
+}
+
+float frame_left() { return G::Window_Units(1) + G::Plot_Frame(1) * (G::Window_Units(3) - G::Window_Units(1)); }
+float frame_right() { return G::Window_Units(1) + G::Plot_Frame(3) * (G::Window_Units(3) - G::Window_Units(1)); }
+float frame_bottom() { return G::Window_Units(2) + G::Plot_Frame(2) * (G::Window_Units(4) - G::Window_Units(2)); }
+float frame_top() { return G::Window_Units(2) + G::Plot_Frame(4) * (G::Window_Units(4) - G::Window_Units(2)); }
+
 std::string trimmed_right(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
-void read_out(float x, float y) {
-  const auto& d = G::Drawn_Window;
-  if (d(1) <= x && x <= d(2) && d(3) <= y && y <= d(4)) {
-    Pointer_Inside = true;
-    int n = 0;
-    if (P::nperfiles >= 1 && P::Pattern(1).npts >= 1)
-      n = orvl_math_general::locate_r(P::Pattern(1).x, P::Pattern(1).npts, x);
-    K::WindowOutStatusBar(2, " N= " + trimmed_right(vx::rt::sformat("(i6)", n)));
-    K::WindowOutStatusBar(3, " X= " + trimmed_right(vx::rt::sformat("(f12.4)", x)));
-    K::WindowOutStatusBar(4, " Y= " + trimmed_right(vx::rt::sformat("(f12.1)", y)));
-  } else {
-    Pointer_Inside = false;
-    for (int part = 2; part <= 4; ++part) K::WindowOutStatusBar(part, " ");
-  }
-}
+std::string trimmed_both(std::string_view s) { return std::string(vx::rt::trim(vx::rt::adjustl(std::string(s)))); }
 
 void select_window_units() {
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(G::Window_Units(1), G::Window_Units(2), G::Window_Units(3), G::Window_Units(4));
+}
+
+void read_out_xy(float x, float y) {
+  K::WindowOutStatusBar(3, " X= " + trimmed_right(vx::rt::sformat("(f12.4)", x)));
+  K::WindowOutStatusBar(4, " Y= " + trimmed_right(vx::rt::sformat("(f12.1)", y)));
+}
+
+void arrow(float gx0, float gy0, float gx1, float gy1) {
+  const double x0 = gx0, y0 = gy0, x1 = gx1, y1 = gy1;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double len = std::hypot(dx, dy);
+  if (!(len > 0.0)) return;
+  K::IGrJoin(x0, y0, x1, y1);
+  // A head of 15 units, its two strokes 25 degrees off the shaft.
+  const double head = std::min(15.0, len), c = std::cos(0.436332), s = std::sin(0.436332);
+  const double ux = -dx / len * head, uy = -dy / len * head;
+  K::IGrJoin(x1, y1, x1 + c * ux - s * uy, y1 + s * ux + c * uy);
+  K::IGrJoin(x1, y1, x1 + c * ux + s * uy, y1 - s * ux + c * uy);
+}
+
+}  // namespace mouse
+
+namespace {
+
+using namespace mouse;
+
+void read_out(float x, float y) {
+  if (inside_drawn(x, y)) {
+    Pointer_Inside = true;
+    int n = 0;
+    if (P::nperfiles >= 1 && P::Pattern(1).npts >= 1)
+      n = orvl_math_general::locate_r(P::Pattern(1).x, std::min(P::Pattern(1).npts, P::Pattern(1).x.size()), x);
+    K::WindowOutStatusBar(2, " N= " + trimmed_right(vx::rt::sformat("(i6)", n)));
+    read_out_xy(x, y);
+  } else {
+    Pointer_Inside = false;
+    for (int part = 2; part <= 4; ++part) K::WindowOutStatusBar(part, " ");
+  }
 }
 
 // The band by exclusive or, so that a second drawing takes it away; the kit's drawing mode is shared by every
@@ -161,20 +206,142 @@ void band(float gx, float gy) {
   K::IGrPlotMode(K::DrawNormal);
 }
 
+// Which figure the press put on screen, so that a switch of the lines during the drag still erases what is there.
+bool Lines_Drawn = false;
+
+// The spectral lines of the d-spacing seen at the graphics x, over the drawn window's height, by exclusive or.
+void spectral_lines(float gx, float gy) {
+  float x = 0, y = 0;
+  to_plot(gx, gy, x, y);
+  const auto& d = G::Drawn_Window;
+  const auto& pat = P::Pattern(1);
+  const float lambda1 = P::nperfiles >= 1 ? pat.x_conversion(1) : 0.0f;
+  const float lambda2 = P::nperfiles >= 1 ? pat.x_conversion(2) : 0.0f;
+  const float kbeta = P::nperfiles >= 1 ? pat.x_conversion(4) : 0.0f;
+  struct Line {
+    const char* colour;
+    float lambda;
+  };
+  const Line lines[4] = {{"Yellow", lambda1}, {"Magenta", lambda2}, {"Green", kbeta},
+                         {"cyan", vanex_dialogs::Tungsten_L_Alpha1}};
+  K::IGrArea(G::Plot_Frame(1), G::Plot_Frame(2), G::Plot_Frame(3), G::Plot_Frame(4));
+  K::IGrUnits(d(1), d(3), d(2), d(4));
+  K::IGrLineWidth(1);
+  K::IGrPlotMode(K::DrawExclusiveOr);
+  for (int k = 1; k <= 4; ++k) {
+    if (W::Spectral_Line_Shown(k) != 1) continue;
+    // Without a positive wavelength there is no such line (K-alpha1 is the pointer itself).
+    if (k > 1 && (!(lambda1 > 0.0f) || !(lines[k - 1].lambda > 0.0f))) continue;
+    const float xl = k == 1 ? x : Twotheta_For_Lambda(x, lambda1, lines[k - 1].lambda);
+    K::IGrColour(lines[k - 1].colour);
+    K::IGrJoin(xl, d(3), xl, d(4));
+  }
+  K::IGrPlotMode(K::DrawNormal);
+  select_window_units();
+}
+
+// The found reflections shown or erased after a search at (x, y) of the plot.
+void show_search(const Found_Refl_Record& r, bool prf, float x, float y) {
+  if (r.erase) {
+    vanex_window_calls::Refresh_Plot_Window();
+    return;
+  }
+  if (!r.show || r.count < 1) return;
+  vx::rt::Vec<vx::rt::Text<30>> labels(r.count);
+  vx::rt::Vec<int> numbers(r.count);
+  for (int k = 1; k <= r.count; ++k) {
+    numbers(k) = r.numbers(k);
+    if (prf) {
+      labels(k) = P::Info(P::ProfilePRFactive).refl_label(r.numbers(k)).view();
+    } else {
+      labels(k) = W::HKL_Marks(r.numbers(k)).label.view();
+    }
+  }
+  vanex_window_calls::Refresh_Plot_Window();
+  if (prf) {
+    G::Highlight_PRF_Reflections(r.count, numbers);
+  } else {
+    G::Highlight_HKL_Gen_Reflections(r.count, numbers);
+  }
+  select_window_units();
+  const auto& d = G::Drawn_Window;
+  K::IPgArea(G::Plot_Frame(1), G::Plot_Frame(2), G::Plot_Frame(3), G::Plot_Frame(4));
+  K::IPgUnits(d(1), d(3), d(2), d(4));
+  G::Draw_Hint_Box(x, y, r.count, prf ? 30 : 12, labels);
+}
+
+bool live_prf() {
+  return vanex_preferences::Preferences.live_reflexions && P::ProfilePRFpresent && W::Show_Reflexions;
+}
+
+void live_reflections(float x, float y) {
+  if (live_prf()) {
+    Search_PRF_Refl(x, y, Found_Refl);
+    show_search(Found_Refl, true, x, y);
+  }
+  if (vanex_hkl_gen::Tool.active && W::N_HKL_Marks >= 1) {
+    Found_Refl_Record hkl;
+    Search_HKLGen_Refl(x, y, hkl);
+    show_search(hkl, false, x, y);
+  }
+}
+
+void click_in_plot(float x0, float y0, bool multi) {
+  if (!vanex_preferences::Preferences.live_reflexions) {
+    if (W::Main_Window_Bitmap != 0) K::WBitmapPut(W::Main_Window_Bitmap);
+  } else if (!P::ProfilePRFpresent || !W::Show_Reflexions) {
+    vanex_window_calls::plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+  } else if (Found_Refl.count >= 1) {
+    Copy_Refl_To_Clipboard(Found_Refl.count, Found_Refl.numbers);
+  }
+  if (!multi) return;
+  int profile = 0;
+  Search_Pointed_Pattern(x0, y0, profile);
+  // No profile holds the pointer's x: the field is cleared rather than left naming an earlier one.
+  K::WindowOutStatusBar(2, profile >= 1 ? "Pointed Pattern " + vx::rt::sformat("(i4)", profile) : std::string(" "));
+}
+
 void click_in_calculation(float x0, float y0) {
-  if (!Pointer_Inside) return;
-  switch (W::Tool_State) {
-    case 2: Edit_Peak_Point(x0, y0, W::Peak_Insert_Mode, W::Peak_Delete_Mode); break;
-    case 3: Edit_Background_Point(x0, y0, W::Background_Insert_Mode, W::Background_Delete_Mode); break;
-    default: break;
+  if (Pointer_Inside) {
+    switch (W::Tool_State) {
+      case 1: {
+        const std::string var =
+            P::nperfiles >= 1 ? ORVL_Text_Tools::Lower_Case_Copy(P::Pattern(1).scat_var.trimmed()) : std::string();
+        if (var == "2theta") Select_Fitting_Peaks(x0, y0, false);
+        if (var == "tof") Select_Fitting_Peaks(x0, y0, true);
+        break;
+      }
+      case 2: Edit_Peak_Point(x0, y0, W::Peak_Insert_Mode, W::Peak_Delete_Mode); break;
+      case 3: Edit_Background_Point(x0, y0, W::Background_Insert_Mode, W::Background_Delete_Mode); break;
+      default: break;
+    }
   }
   vanex_window_calls::Plot_Current_Mode();
+}
+
+void left_press(float gx, float gy) {
+  K::WMessageEnable(K::MouseButUp, 1);
+  Drag_State = 1;
+  Press_Point(1) = Last_Point(1) = gx;
+  Press_Point(2) = Last_Point(2) = gy;
+  select_window_units();
+  Lines_Drawn = W::Spectral_Lines_On;
+  if (Lines_Drawn) {
+    spectral_lines(gx, gy);
+  } else {
+    band(gx, gy);
+  }
 }
 
 void left_release(float gx, float gy) {
   Drag_State = 0;
   K::WMessageEnable(K::MouseButUp, 0);
   select_window_units();
+  if (Lines_Drawn) {
+    // The lines never zoom and never click.
+    spectral_lines(Last_Point(1), Last_Point(2));
+    return;
+  }
   band(Last_Point(1), Last_Point(2));
   K::IGrFillPattern(K::FillOutline);
   K::IGrRectangle(Press_Point(1), Press_Point(2), gx, gy);
@@ -199,10 +366,36 @@ void left_release(float gx, float gy) {
   W::Plot_Ymin = d(3);
   W::Plot_Ymax = d(4);
   if (mode == "single" || mode == "multi") {
-    // Until the live reflections search, a click brings the saved plot back over the band's outline.
-    if (W::Main_Window_Bitmap != 0) K::WBitmapPut(W::Main_Window_Bitmap);
+    click_in_plot(x0, y0, mode == "multi");
   } else if (mode == "calculation") {
     click_in_calculation(x0, y0);
+  }
+}
+
+void pointer_move(float gx, float gy, double fx, double fy, int buttons) {
+  float x = 0, y = 0;
+  fraction_to_plot(fx, fy, x, y);
+  read_out(x, y);
+  if (Drag_State == 1 && (buttons & K::MoveLeft) == 0) {
+    // The release came before its delivery was switched on (the press was still being served): the move without
+    // the button held ends the drag there.
+    left_release(gx, gy);
+  } else if (Drag_State == 1 && Lines_Drawn) {
+    const auto& d = G::Drawn_Window;
+    if (x < d(1) || x > d(2)) return;
+    select_window_units();
+    spectral_lines(Last_Point(1), Last_Point(2));
+    spectral_lines(gx, gy);
+    Last_Point(1) = gx;
+    Last_Point(2) = gy;
+  } else if (Drag_State == 1) {
+    select_window_units();
+    band(Last_Point(1), Last_Point(2));
+    band(gx, gy);
+    Last_Point(1) = gx;
+    Last_Point(2) = gy;
+  } else {
+    live_reflections(x, y);
   }
 }
 
@@ -219,18 +412,13 @@ void MouseMovement_graph2d() {
   namespace R = vanex_win_root;
   vanex_plot_pending::Note("MouseMovement_graph2d");
   // Before the first drawing there is no range to convert the pointer through.
-  if (!R::have_drawing()) return;
+  if (!R::mouse::have_drawing()) return;
   const auto& m = W::Message;
   float gx = 0, gy = 0;
-  R::to_graphics(m.gx, m.gy, gx, gy);
+  R::mouse::to_graphics(m.gx, m.gy, gx, gy);
   if (W::Message_Type == K::MouseButDown) {
     if (m.value1 == K::LeftButton) {
-      K::WMessageEnable(K::MouseButUp, 1);
-      R::Drag_State = 1;
-      R::Press_Point(1) = R::Last_Point(1) = gx;
-      R::Press_Point(2) = R::Last_Point(2) = gy;
-      R::select_window_units();
-      R::band(gx, gy);
+      R::left_press(gx, gy);
     } else if (m.value1 == K::RightButton) {
       if (W::Plot_Mode.trimmed() == "calculation") {
         const float d = 0.05f * (G::Ymax_Data - G::Ymin_Data);
@@ -244,20 +432,7 @@ void MouseMovement_graph2d() {
       }
     }
   } else if (W::Message_Type == K::MouseMove) {
-    float x = 0, y = 0;
-    R::fraction_to_plot(m.gx, m.gy, x, y);
-    R::read_out(x, y);
-    if (R::Drag_State == 1 && (m.value2 & K::MoveLeft) == 0) {
-      // The release came before its delivery was switched on (the press was still being served): the move without
-      // the button held ends the drag there.
-      R::left_release(gx, gy);
-    } else if (R::Drag_State == 1) {
-      R::select_window_units();
-      R::band(R::Last_Point(1), R::Last_Point(2));
-      R::band(gx, gy);
-      R::Last_Point(1) = gx;
-      R::Last_Point(2) = gy;
-    }
+    R::pointer_move(gx, gy, m.gx, m.gy, m.value2);
   } else if (W::Message_Type == K::MouseButUp && m.value1 == K::LeftButton && R::Drag_State == 1) {
     R::left_release(gx, gy);
   }

@@ -28,18 +28,45 @@ bool has_site(const Moment_Component& c, int site) {
   return site >= 1 && site <= static_cast<int>(c.site_coefficients.size()) && SG::component_usable(c);
 }
 
-Point real_part(const SM::Complex3& s, float angle) {
-  const std::complex<float> f(std::cos(angle), std::sin(angle));
+std::complex<float> turn(float angle) { return std::complex<float>(std::cos(angle), std::sin(angle)); }
+
+Point real_part(const SM::Complex3& s, const std::complex<float>& f) {
   return Point{(s[0] * f).real(), (s[1] * f).real(), (s[2] * f).real()};
+}
+Point real_part(const SM::Complex3& s, float angle) { return real_part(s, turn(angle)); }
+
+float cell_angle(const Moment_Component& c, const Point& cell) {
+  const Point& k = *SG::component_k_vector(c);
+  const float kl = k(1) * cell(1) + k(2) * cell(2) + k(3) * cell(3);
+  return -Two_Pi * (kl + c.phase);
 }
 
 }  // namespace
 
 Point component_moment(const Moment_Component& c, int site, const Point& cell) {
   if (!has_site(c, site)) return Point{0.0f, 0.0f, 0.0f};
-  const Point& k = *SG::component_k_vector(c);
-  const float kl = k(1) * cell(1) + k(2) * cell(2) + k(3) * cell(3);
-  return real_part(c.site_coefficients[static_cast<std::size_t>(site - 1)], -Two_Pi * (kl + c.phase));
+  return real_part(c.site_coefficients[static_cast<std::size_t>(site - 1)], cell_angle(c, cell));
+}
+
+std::vector<std::complex<float>> cell_factors(const Scene_Magnetic_Atom& a, const Point& cell) {
+  std::vector<std::complex<float>> out(a.components.size(), std::complex<float>(0.0f, 0.0f));
+  for (std::size_t c = 0; c < a.components.size(); ++c) {
+    if (SG::component_usable(a.components[c])) out[c] = turn(cell_angle(a.components[c], cell));
+  }
+  return out;
+}
+
+Point site_moment_from_factors(const Scene_Magnetic_Atom& a, int site, const std::vector<std::complex<float>>& factors,
+                               std::optional<int> component) {
+  Point m{0.0f, 0.0f, 0.0f};
+  const int n = std::min(static_cast<int>(a.components.size()), static_cast<int>(factors.size()));
+  for (int c = 1; c <= n; ++c) {
+    if (component && *component != c) continue;
+    const Moment_Component& mc = a.components[static_cast<std::size_t>(c - 1)];
+    if (!has_site(mc, site)) continue;
+    m += real_part(mc.site_coefficients[static_cast<std::size_t>(site - 1)], factors[static_cast<std::size_t>(c - 1)]);
+  }
+  return m;
 }
 
 Point component_moment_at_angle(const Moment_Component& c, int site, float theta) {
@@ -99,6 +126,21 @@ std::vector<Arrow> arrow_placements(const Scene_Magnetic_Atom& a) {
   long copies = 0;
   const int npos = static_cast<int>(a.site_positions.size());
   const int ncomp = static_cast<int>(a.components.size());
+  // Every site of a cell shares the cell's phase factors: they are made once per cell, unless the box holds so many
+  // cells that the table would outgrow its bound, when each copy makes its own.
+  const long nx = long(x1) - x0 + 1, ny = long(y1) - y0 + 1, nz = long(z1) - z0 + 1;
+  const bool table = nx * ny * nz * std::max(ncomp, 1) <= (1L << 20);
+  std::vector<std::vector<std::complex<float>>> factors;
+  if (table && npos > 0) {
+    factors.reserve(static_cast<std::size_t>(nx * ny * nz));
+    for (int i = x0; i <= x1; ++i) {
+      for (int j = y0; j <= y1; ++j) {
+        for (int k = z0; k <= z1; ++k) {
+          factors.push_back(cell_factors(a, Point{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
+        }
+      }
+    }
+  }
   for (int m = 1; m <= npos; ++m) {
     for (int i = x0; i <= x1; ++i) {
       for (int j = y0; j <= y1; ++j) {
@@ -113,7 +155,10 @@ std::vector<Arrow> arrow_placements(const Scene_Magnetic_Atom& a) {
             arrow.site = m;
             arrow.cell = l;
             arrow.place = p;
-            arrow.moment = cartesian_moment(site_moment(a, m, l, c));
+            arrow.moment = cartesian_moment(
+                table ? site_moment_from_factors(
+                            a, m, factors[static_cast<std::size_t>(((i - x0) * ny + (j - y0)) * nz + (k - z0))], c)
+                      : site_moment(a, m, l, c));
             arrow.colour = colour;
             arrow.drawn = longer_than_threshold(arrow.moment);
             out.push_back(arrow);

@@ -2,6 +2,7 @@
 // list builders share one evaluation.
 #pragma once
 
+#include <complex>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,12 @@ Point component_moment_at_angle(const Moment_Component& c, int site, float theta
 // The sum over all components, or over component n (from 1) alone.
 Point site_moment(const Scene_Magnetic_Atom& a, int site, const Point& cell, std::optional<int> component = {});
 Point site_moment_at_angle(const Scene_Magnetic_Atom& a, int site, float theta);
+// The phase factor exp(-2 pi i (k . L + phase)) of every component in the cell L, zero for a component that names
+// no stored k vector or operator set: a cell's factors serve every site, as the site coefficients carry the rest.
+std::vector<std::complex<float>> cell_factors(const Scene_Magnetic_Atom& a, const Point& cell);
+// site_moment through the factors of its cell; the same values.
+Point site_moment_from_factors(const Scene_Magnetic_Atom& a, int site, const std::vector<std::complex<float>>& factors,
+                               std::optional<int> component = {});
 // U m with the scene cell's axis directions, m itself without a cell.
 Point cartesian_moment(const Point& m);
 

@@ -12,9 +12,10 @@
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Lines.hpp"
+#include "scene/Scene_Magnetic_Block.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Polyhedra_Groups.hpp"
-#include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Scene_Reader {
 
@@ -24,86 +25,22 @@ namespace BX = Scene_Box;
 namespace CM = ORVL_Cell_Metrics;
 namespace SM = Scene_Model;
 namespace SO = Strucvue_Orientation;
-namespace TT = ORVL_Text_Tools;
+namespace SL = Scene_Lines;
+namespace MB = Scene_Magnetic_Block;
 using V3 = vx::rt::V3<float>;
 
 constexpr float Degree = 0.017453292519943295f;
 
-// One line as the reader looks at it: cut, left-justified, and its upper-case copy for the keyword search.
-struct Scene_Line {
-  std::string text, upper;
-  bool has(std::string_view key) const { return upper.find(key) != std::string::npos; }
-  // What follows the first occurrence of the keyword, case kept; empty when it is not on the line.
-  std::string rest(std::string_view key) const {
-    const std::size_t at = upper.find(key);
-    return at == std::string::npos ? std::string() : text.substr(at + key.size());
-  }
-};
+using SL::Line_Source;
+using SL::Scene_Line;
+using SL::blank_words;
+using SL::cut;
+using SL::left_justified;
+using SL::read_word_real;
 
-// The lines of the open unit, with one line that a block ended on given back to the loop.
-class Line_Source {
- public:
-  explicit Line_Source(int unit) : unit_(unit) {}
-  bool next(Scene_Line& line) {
-    if (held_) {
-      line = *held_;
-      held_.reset();
-      return true;
-    }
-    std::string record;
-    if (!vx::rt::read_line(unit_, record).ok()) return false;
-    if (record.size() > static_cast<std::size_t>(SM::Line_Length)) record.resize(SM::Line_Length);
-    const std::size_t first = record.find_first_not_of(' ');
-    line.text = first == std::string::npos ? std::string() : record.substr(first);
-    line.upper = TT::Upper_Case_Copy(line.text);
-    return true;
-  }
-  void give_back(const Scene_Line& line) { held_ = line; }
-
- private:
-  int unit_;
-  std::optional<Scene_Line> held_;
-};
-
-bool is_comment(const Scene_Line& line) { return !line.text.empty() && (line.text[0] == '!' || line.text[0] == '#'); }
-
-// Reals of a list-directed read of the text: true only when every one of them read.
 template <typename... Reals>
 bool read_reals(std::string_view text, Reals&... values) {
-  return vx::rt::read_list_from(text, values...).ok();
-}
-
-bool read_word_real(const std::string& word, float& value) {
-  float v = 0.0f;
-  if (word.empty() || !read_reals(word, v) || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
-
-std::vector<std::string> blank_words(const std::string& text, std::size_t most) {
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while (words.size() < most) {
-    at = text.find_first_not_of(" \t", at);
-    if (at == std::string::npos) break;
-    const std::size_t end = text.find_first_of(" \t", at);
-    words.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end;
-  }
-  return words;
-}
-
-std::string left_justified(std::string text, std::size_t length) {
-  const std::size_t first = text.find_first_not_of(' ');
-  text = first == std::string::npos ? std::string() : text.substr(first);
-  if (text.size() > length) text.resize(length);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-std::string cut(std::string text, std::size_t length) {
-  if (text.size() > length) text.resize(length);
-  return text;
+  return SL::read_values(text, values...);
 }
 
 SO::Quaternion turn(float angle, const V3& unit_axis) {
@@ -160,6 +97,8 @@ struct Read_State {
   bool generators_open = true, symm_block_open = true, group_named = false, in_magnetic_block = false;
   int atom_lines = 0;
   float last_maximum = 0.0f;  // the last maximum distance a BOND or CONN line read
+  bool cell_read = false;     // a CELL line of this read gave the reader's cell
+  MB::Block_State magnetic;
 };
 
 // A GENR or crystal SYMM block: its first line and every following line that holds the keyword; the line that ends
@@ -230,12 +169,13 @@ void read_polyhedra(const Scene_Line& line, const Read_State& state) {
                                               SM::reader_values.radius_in_force);
 }
 
-void read_cell(const Scene_Line& line, const Read_State& state) {
+void read_cell(const Scene_Line& line, Read_State& state) {
   std::string rest = cut(line.rest("CELL"), 132);
   blank_parentheses(rest);
   V3 lengths{0.0f, 0.0f, 0.0f}, angles{0.0f, 0.0f, 0.0f};
   if (read_reals(rest, lengths(1), lengths(2), lengths(3), angles(1), angles(2), angles(3))) {
     CM::Set_Cell_Metrics(lengths, angles, reader_cell);
+    state.cell_read = true;
     Scene_Cell::build_cell_lists(lengths, angles);
     if (SM::scene_cell) {
       SM::scene_cell->hidden = state.hidden;
@@ -249,7 +189,10 @@ void read_cell(const Scene_Line& line, const Read_State& state) {
 // The items of one line that is no comment, in their fixed order.
 void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, SO::Quaternion* orientation) {
   if (line.has("MOLECULE")) SM::molecule_mode = true;
+  if (line.has("U,V,W") || line.has("MX,MY,MZ") || line.has("SHUB")) state.magnetic.operator_list = true;
   if (line.has("ARROW_DISP")) SM::arrow_start = SM::Arrow_From_Atom;
+  if (line.has("SPHERICAL")) state.magnetic.spherical = true;
+  if (line.has("GROUP")) state.magnetic.group = true;
   state.hidden = line.has("NODISPLAY");
 
   if (line.has("COLOR")) {
@@ -257,6 +200,10 @@ void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, 
     vx::rt::read_list_from(line.rest("COLOR"), c(1), c(2), c(3), c(4));
   }
   if (line.has("RADIUS")) vx::rt::read_list_from(line.rest("RADIUS"), SM::reader_values.radius_in_force);
+  if (line.has("SCALE") && state.in_magnetic_block) {
+    float scale = 1.0f;
+    if (read_reals(line.rest("SCALE"), scale) && std::isfinite(scale)) state.magnetic.scale = scale;
+  }
 
   if (orientation) read_view_items(line, *orientation);
 
@@ -297,7 +244,17 @@ void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, 
   if (line.has("POLY")) read_polyhedra(line, state);
   if (line.has("CONN")) read_bond(line, state, true);
   if ((!line.text.empty() && line.text[0] == '{') || line.has("MAG_STRUCTURE")) state.in_magnetic_block = true;
-  if ((!line.text.empty() && line.text[0] == '}') || line.has("END_MAG_STRUCTURE")) state.in_magnetic_block = false;
+  if ((!line.text.empty() && line.text[0] == '}') || line.has("END_MAG_STRUCTURE")) {
+    state.in_magnetic_block = false;
+    MB::close_block(state.magnetic);
+  }
+  if (state.in_magnetic_block) {
+    MB::Reader_Context context;
+    context.atom_lines = state.atom_lines;
+    context.hidden = state.hidden;
+    context.cell = state.cell_read ? &reader_cell : nullptr;
+    MB::read_block_line(line, source, state.magnetic, context);
+  }
 }
 
 }  // namespace
@@ -337,7 +294,7 @@ void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* or
   Scene_Line line;
   Scene_Atoms::scene_list_deferred = true;
   while (source.next(line)) {
-    if (line.text.empty() || is_comment(line)) continue;
+    if (line.text.empty() || line.comment()) continue;
     read_items(line, state, source, orientation);
   }
   Scene_Atoms::scene_list_deferred = false;

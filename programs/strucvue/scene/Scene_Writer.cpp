@@ -1,5 +1,7 @@
 #include "scene/Scene_Writer.hpp"
 
+#include <cmath>
+#include <complex>
 #include <filesystem>
 #include <system_error>
 
@@ -8,6 +10,7 @@
 #include "rt/units.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
+#include "scene/Scene_Magnetic.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Polyhedra_Groups.hpp"
 
@@ -21,6 +24,11 @@ namespace SM = Scene_Model;
 // one blank, so that it still reads back (asterisks would not).
 std::string real(double x, int w, int d) {
   std::string s = vx::rt::sformat_fitted("(F" + std::to_string(w) + "." + std::to_string(d) + ")", x);
+  if (static_cast<int>(s.size()) > w && s[0] != ' ') s.insert(0, 1, ' ');
+  return s;
+}
+std::string integer(int n, int w) {
+  std::string s = vx::rt::sformat_fitted("(I" + std::to_string(w) + ")", n);
   if (static_cast<int>(s.size()) > w && s[0] != ' ') s.insert(0, 1, ' ');
   return s;
 }
@@ -109,6 +117,22 @@ void write_magnetic_scene_block(int unit) {
       }
     }
   }
+  for (const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) {
+    std::string s = "MATOM " + name_field(a->label.view(), 10) + field(a->species.view(), 2) +
+                    reals(a->position, 9, 5) + " SCALE " + real(a->scale, 5, 2) +
+                    (a->group ? " GROUP" : std::string(6, ' '));
+    if (a->envelope) {
+      s += " ENVELOP ENVELOPCOL " + reals(a->envelope_colour, 5, 2);
+      if (a->edge) s += " EDGE EDGECOL " + reals(a->edge_colour, 5, 2) + " RADIUS " + real(a->edge_width, 5, 2);
+    }
+    line(unit, s + hidden_field(a->hidden));
+    for (const SM::Moment_Component& c : a->components) {
+      std::string t = "SKP " + integer(c.k_index, 3) + integer(c.set_index, 3);
+      for (const std::complex<float>& v : c.coefficient) t += real(v.real(), 9, 3);
+      for (const std::complex<float>& v : c.coefficient) t += real(v.imag(), 9, 3);
+      line(unit, t + real(c.phase, 9, 3) + " COLOR " + reals(c.colour, 6, 3));
+    }
+  }
   line(unit, "}");
 }
 
@@ -153,7 +177,14 @@ void write_scene_file(std::string_view name, const Strucvue_Orientation::Quatern
   }
   float angle = 0.0f;
   vx::rt::V3<float> axis{0.0f, 0.0f, 0.0f};
-  Strucvue_Glyphs::quaternion_to_axis_angle(orientation, angle, axis);
+  // Turns multiplied step by step drift off unit length; the reader makes its orientation a unit one, so the line
+  // is written from the unit quaternion, and the file read back writes the same line again.
+  Strucvue_Orientation::Quaternion q = orientation;
+  const float norm = std::sqrt(q(1) * q(1) + q(2) * q(2) + q(3) * q(3) + q(4) * q(4));
+  if (norm > 1e-6f && std::isfinite(norm)) {
+    for (int k = 1; k <= 4; ++k) q(k) /= norm;
+  }
+  Strucvue_Glyphs::quaternion_to_axis_angle(q, angle, axis);
   line(unit, "ROTAX " + real(angle, 9, 3) + reals(axis, 9, 5));
   // Without these two a saved molecule would come back folded into the cell, its arrows centred again.
   if (SM::molecule_mode) line(unit, "MOLECULE");

@@ -300,7 +300,7 @@ TEST_F(SceneFile, BadInputReadsWithoutHarm) {
   EXPECT_EQ(SA::compiled.scene_list_atoms.size(), 100000u);
 }
 
-// The scene files the engine writes after its test jobs; their magnetic blocks are passed over here.
+// The scene files the engine writes after its test jobs (their magnetic blocks: Scene_Magnetic_Block_test).
 TEST_F(SceneFile, FilesOfTheEngine) {
   struct Case {
     const char* file;
@@ -322,11 +322,15 @@ TEST_F(SceneFile, FilesOfTheEngine) {
     SR::read_scene_file(VX_TEST_DATA_DIR "/engine/" + std::string(c.file));
     EXPECT_EQ(group_symbol(), c.group);
     ASSERT_TRUE(SM::scene_cell);
-    if (c.a > 0.0f) EXPECT_FLOAT_EQ(SM::scene_cell->lengths(1), c.a);
+    if (c.a > 0.0f) {
+      EXPECT_FLOAT_EQ(SM::scene_cell->lengths(1), c.a);
+    }
     EXPECT_EQ(SM::scene_cell->multiple, c.multiple);
     expect_box(SM::Default_Box);
     ASSERT_EQ(SA::atom_count(), c.atoms);
-    if (c.first_label) EXPECT_EQ(atom(1).label.trimmed(), c.first_label);
+    if (c.first_label) {
+      EXPECT_EQ(atom(1).label.trimmed(), c.first_label);
+    }
   }
   SR::read_scene_file(VX_TEST_DATA_DIR "/engine/model_files/nacl_n1.svz");
   EXPECT_EQ(atom(2).symbol.view(), "Cl");

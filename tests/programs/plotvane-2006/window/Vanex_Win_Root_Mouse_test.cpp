@@ -4,107 +4,14 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "rt/io.hpp"
-#include "vanex_main.hpp"
-#include "vanex_window_test_support.hpp"
-#include "window/vanex_graphics.hpp"
-#include "window/vanex_win_root_mouse.hpp"
+#include "vanex_mouse_test_support.hpp"
 
 namespace {
 
 using namespace vanex_window_test;
-namespace P = vanex_profile_store;
-namespace G = vanex_graphics;
-
-// A 2theta profile from 10 to 90 whose y runs from 0 to 1000, so that data (30, 100) to (40, 900) lies inside.
-void add_ramp() {
-  ++P::nperfiles;
-  auto& pat = P::Pattern(P::nperfiles);
-  P::Clear_Pattern(pat);
-  P::Clear_Profile_Info(P::Info(P::nperfiles));
-  const int n = 801;
-  ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
-  pat.scat_var = "2theta";
-  for (int i = 1; i <= n; ++i) {
-    pat.x(i) = 10.0f + 0.1f * static_cast<float>(i - 1);
-    pat.y(i) = 1000.0f * static_cast<float>(i - 1) / static_cast<float>(n - 1);
-    pat.sigma(i) = 1.0f;
-  }
-  pat.xmin = 10.0f;
-  pat.xmax = 90.0f;
-  pat.ymin = 0.0f;
-  pat.ymax = 1000.0f;
-  P::Info(P::nperfiles).kind = "DATA";
-  P::Info(P::nperfiles).file_name = "ramp.xy";
-  W::Profile_Shown(P::nperfiles) = true;
-}
-
-class Mouse2D : public ::testing::Test {
- protected:
-  void SetUp() override {
-    open_main_window();
-    G::Drawn_Window = {};
-    R::Drag_State = 0;
-    W::Peak_List = {};
-    W::Background_Points = {};
-    add_ramp();
-    WC::Plot_ReMake();
-    pump();
-    ASSERT_EQ(W::Plot_Mode.trimmed(), "single");
-  }
-  void TearDown() override {
-    P::Clear_All_Profiles();
-    W::Plot_Mode = "none";
-    W::Tool_State = 0;
-  }
-  void pump() {
-    K::test::settle();
-    for (int n = 0; n < 1000; ++n) {
-      int itype = 0;
-      K::Win_Message m;
-      K::WMessagePeek(itype, m);
-      if (itype == 0) return;
-      vanex_main::Dispatch_Message(itype, m);
-    }
-  }
-  int width() const { return K::WInfoWindow(0, 1); }
-  int height() const { return K::WInfoWindow(0, 2); }
-  // Pixels of data x, y in the frame of the window drawn last.
-  void pixel_of(double x, double y, int& px, int& py) const {
-    auto d = [](int i) { return static_cast<double>(G::Drawn_Window(i)); };
-    auto f = [](int i) { return static_cast<double>(G::Plot_Frame(i)); };
-    const double fx = f(1) + (x - d(1)) / (d(2) - d(1)) * (f(3) - f(1));
-    const double fy = f(2) + (y - d(3)) / (d(4) - d(3)) * (f(4) - f(2));
-    px = static_cast<int>(std::lround(fx * (width() - 1)));
-    py = static_cast<int>(std::lround((1.0 - fy) * (height() - 1)));
-  }
-  // Data units of one pixel across and up.
-  double x_pixel() const { return static_cast<double>(G::Drawn_Window(2) - G::Drawn_Window(1)) / (0.7 * width()) * 1.5; }
-  double y_pixel() const { return static_cast<double>(G::Drawn_Window(4) - G::Drawn_Window(3)) / (0.7 * height()) * 1.5; }
-  void mouse(int kind, int button, double x, double y) {
-    int px = 0, py = 0;
-    pixel_of(x, y, px, py);
-    K::test::mouse(0, kind, button, px, py);
-    pump();
-  }
-  void drag(double x1, double y1, double x2, double y2) {
-    mouse(K::MouseButDown, K::LeftButton, x1, y1);
-    mouse(K::MouseMove, K::LeftButton, x2, y2);
-    mouse(K::MouseButUp, K::LeftButton, x2, y2);
-  }
-  bool box_says(const std::string& text) const {
-    for (const auto& b : K::test::boxes())
-      if (b.text.find(text) != std::string::npos) return true;
-    return false;
-  }
-  // The kit's drawing mode is back to normal: the next figure on the window is not drawn inverted.
-  bool window_mode_normal() const {
-    K::IGrSelect(K::TargetWindow, 0);
-    K::IGrJoin(0.0, 0.0, 1.0, 1.0);
-    return K::test::primitives(K::TargetWindow, 0).back().mode == K::DrawNormal;
-  }
-};
 
 TEST_F(Mouse2D, ReadOutInsideTheFrameAndBlankOutside) {
   mouse(K::MouseMove, 0, 30.0, 500.0);
@@ -236,6 +143,70 @@ TEST_F(Mouse2D, PeakToolInsertsAndDeletesByClickAndRedraws) {
   mouse(K::MouseMove, 0, out, 500.0);
   drag(out, 500.0, out, 500.0);
   EXPECT_EQ(W::Peak_List.n, 1);
+}
+
+// The vertical lines of one colour among the figures drawn on the window since index from: their pixel x.
+std::vector<double> lines_of(int colour, size_t from) {
+  std::vector<double> xs;
+  const auto& prims = K::test::primitives(K::TargetWindow, 0);
+  for (size_t i = from; i < prims.size(); ++i) {
+    const auto& p = prims[i];
+    if (p.kind == "line" && p.colour == colour && p.points.size() == 4 && p.points[0] == p.points[2]) xs.push_back(p.points[0]);
+  }
+  return xs;
+}
+
+TEST_F(Mouse2D, SpectralLinesWhileTheButtonIsHeldNeverZoomNorClick) {
+  auto& pat = P::Pattern(1);
+  pat.x_conversion = {1.54059f, 1.54431f, 0.0f, 1.39220f};
+  W::Spectral_Lines_On = true;
+  W::Spectral_Line_Shown = {1, 1, 1, 1};
+  W::Plot_Mode = "calculation";
+  W::Tool_State = 2;
+  W::Peak_Insert_Mode = true;
+  W::Peak_Delete_Mode = false;
+  mouse(K::MouseMove, 0, 60.0, 500.0);
+  const QImage before = K::test::picture(K::TargetWindow, 0);
+  const auto view = G::Drawn_Window;
+  const size_t from = K::test::primitives(K::TargetWindow, 0).size();
+  mouse(K::MouseButDown, K::LeftButton, 60.0, 500.0);
+  EXPECT_EQ(R::Drag_State, 1);
+  EXPECT_NE(K::test::picture(K::TargetWindow, 0), before) << "the lines are on screen";
+  // numpy: 2 degrees(arcsin(lambda / lambda1 sin(30 degrees))) for K-alpha2, K-beta and L-alpha1 (W).
+  const struct {
+    int colour;
+    double x;
+  } expected[4] = {{0x00FFFF, 60.0}, {0xFF00FF, 60.1598169695896}, {0x00FF00, 53.723580245058024},
+                   {0xFFFF00, 57.25779549352885}};
+  for (const auto& e : expected) {
+    const auto xs = lines_of(e.colour, from);
+    ASSERT_EQ(xs.size(), 1u) << e.colour;
+    int px = 0, py = 0;
+    pixel_of(e.x, 500.0, px, py);
+    EXPECT_NEAR(xs[0], px, 1.0) << e.colour;
+  }
+  // The lines follow the pointer; the release takes them away and neither zooms nor clicks.
+  mouse(K::MouseMove, K::LeftButton, 70.0, 500.0);
+  mouse(K::MouseButUp, K::LeftButton, 80.0, 500.0);
+  EXPECT_EQ(R::Drag_State, 0);
+  EXPECT_EQ(G::Drawn_Window, view);
+  EXPECT_EQ(W::Peak_List.n, 0) << "no click reached the peak tool";
+  EXPECT_EQ(K::test::picture(K::TargetWindow, 0), before) << "the second drawing erased the lines";
+
+  // Without a K-beta wavelength its line is not drawn; a line left off in the menu neither.
+  pat.x_conversion(4) = 0.0f;
+  W::Spectral_Line_Shown = {1, 0, 1, 1};
+  const size_t again = K::test::primitives(K::TargetWindow, 0).size();
+  mouse(K::MouseButDown, K::LeftButton, 60.0, 500.0);
+  EXPECT_EQ(lines_of(0x00FF00, again).size(), 0u);
+  EXPECT_EQ(lines_of(0xFF00FF, again).size(), 0u);
+  EXPECT_EQ(lines_of(0xFFFF00, again).size(), 1u);
+  // Switched off while the button is held: the release still erases the lines it drew.
+  W::Spectral_Lines_On = false;
+  mouse(K::MouseButUp, K::LeftButton, 60.0, 500.0);
+  EXPECT_EQ(K::test::picture(K::TargetWindow, 0), before);
+  EXPECT_EQ(W::Peak_List.n, 0);
+  EXPECT_TRUE(window_mode_normal());
 }
 
 TEST(VanexWinRootMouse, PeakListLimitsOrderAndTolerance) {

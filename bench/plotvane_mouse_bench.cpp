@@ -1,0 +1,184 @@
+// Speed of the plotting program's main-window mouse, offscreen in a 1200 x 800 window (absolute targets: no
+// independent program has these interactions to compare with).
+// - A pointer move with live reflections over a PRF profile of 20,000 reflections in 3 phases and an open HKL list of
+//   5,000 marks, the found list changing at every move (search, redraw, highlight and hint box): at most 2 ms.
+// - The same with the found list unchanged from move to move (the searches alone, nothing drawn): at most 2 ms.
+// - A step of the view drag (mouse mode 1): one Plot_Current_Mode, counted (`redraws_per_step`).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "kit/kit.hpp"
+#include "plotvane_window_bench_support.hpp"
+#include "vanex_hkl_gen.hpp"
+#include "vanex_preferences.hpp"
+#include "vanex_profile_store.hpp"
+#include "vanex_shared_state.hpp"
+#include "vanex_window_calls.hpp"
+#include "window/vanex_graphics.hpp"
+#include "window/vanex_plot_pending.hpp"
+#include "window/vanex_win_root_mouse.hpp"
+
+namespace {
+
+namespace K = vx::kit;
+namespace W = vanex_shared_state;
+namespace P = vanex_profile_store;
+namespace G = vanex_graphics;
+namespace WC = vanex_window_calls;
+namespace R = vanex_win_root;
+
+constexpr int Reflections = 20000, Marks = 5000;
+
+// One PRF profile of 20,000 points from 10 to 150 with its reflections spread evenly over the range in 3 phases,
+// drawn in mode "single"; false when the kit cannot start.
+bool prf_plot() {
+  if (!plotvane_bench::open_main_window()) return false;
+  // The read-out goes to the status bar the program gives its window.
+  K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
+  W::Profile_Shown(1) = true;
+  W::Show_Reflexions = true;
+  P::Add_Profile_Slot();
+  auto& pat = P::Pattern(1);
+  auto& info = P::Info(1);
+  P::Clear_Pattern(pat);
+  P::Clear_Profile_Info(info);
+  const int n = 20000;
+  ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
+  pat.scat_var = "2theta";
+  for (int i = 1; i <= n; ++i) {
+    const float x = 10.0f + 140.0f * static_cast<float>(i - 1) / static_cast<float>(n - 1);
+    pat.x(i) = x;
+    pat.y(i) = 100.0f + 1000.0f * std::exp(-std::pow(std::fmod(x, 5.0f) - 2.5f, 2.0f) / 0.02f);
+    pat.ycalc(i) = pat.y(i);
+    pat.bgr(i) = 100.0f;
+    pat.sigma(i) = 10.0f;
+  }
+  pat.npts = n;
+  pat.xmin = 10.0f, pat.xmax = 150.0f, pat.ymin = 100.0f, pat.ymax = 1100.0f;
+  info.kind = "PRF";
+  info.file_name = "bench.prf";
+  info.n_phases = 3;
+  info.n_refl = Reflections;
+  info.refl_pos.allocate(Reflections);
+  info.refl_phase.allocate(Reflections);
+  info.refl_code.allocate(Reflections);
+  info.refl_label.allocate(Reflections);
+  for (int i = 1; i <= Reflections; ++i) {
+    info.refl_pos(i) = 10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(Reflections + 1);
+    info.refl_phase(i) = 1 + i % 3;
+    info.refl_label(i) = std::string("(").append(std::to_string(i)).append(" 0 0) ph: ").append(std::to_string(1 + i % 3));
+  }
+  vanex_preferences::Preferences.live_reflexions = true;
+  WC::Plot_ReMake();
+  W::N_HKL_Marks = Marks;
+  W::HKL_Marks.allocate(Marks);
+  for (int i = 1; i <= Marks; ++i)
+    W::HKL_Marks(i) = {10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(Marks + 1), 1e6f,
+                       vx::rt::Text<30>{std::string("(").append(std::to_string(i)).append(" 1 0)")}};
+  vanex_hkl_gen::Tool.active = true;
+  R::Found_Refl = {};
+  R::Shown_PRF_Refl = {};
+  R::Shown_HKLGen_Refl = {};
+  return P::ProfilePRFpresent && K::WInfoError() == 0;
+}
+
+// A pointer move over the window at the fraction (fx, fy), handed to the dispatcher as the loop hands it.
+void move_to(float fx, float fy) {
+  W::Message_Type = K::MouseMove;
+  W::Message = K::Win_Message{};
+  W::Message.gx = fx;
+  W::Message.gy = fy;
+  WC::Ihand_WinRoot();
+}
+
+// The fraction of the window of a data x, and of the middle of the tick band of phase 1.
+float fx_of(float x) {
+  const auto& d = G::Drawn_Window;
+  return G::Plot_Frame(1) + (x - d(1)) / (d(2) - d(1)) * (G::Plot_Frame(3) - G::Plot_Frame(1));
+}
+float fy_of_band() {
+  const auto& d = G::Drawn_Window;
+  const float y = G::Refl_Band_Base + 0.5f * (G::Refl_Tick_Bottom(1) + G::Refl_Tick_Top(1));
+  return G::Plot_Frame(2) + (y - d(3)) / (d(4) - d(3)) * (G::Plot_Frame(4) - G::Plot_Frame(2));
+}
+
+void finish() {
+  // A failure of the kit during the runs would otherwise pass for the next window's.
+  if (K::WInfoError() != 0) std::fputs("the kit reported an error during the runs\n", stderr);
+  vanex_hkl_gen::Tool.active = false;
+  W::N_HKL_Marks = 0;
+  vanex_preferences::Preferences.live_reflexions = false;
+  K::WindowClose();
+  P::Clear_All_Profiles();
+}
+
+void BM_Live_Move_Changing(benchmark::State& state) {
+  if (!prf_plot()) {
+    state.SkipWithError("the kit cannot start");
+    return;
+  }
+  // Two places 7 units apart: each move finds another list of 28 ticks and another of HKL marks.
+  const float a = fx_of(60.0f), b = fx_of(67.0f), y = fy_of_band();
+  bool at_a = false;
+  vanex_plot_pending::Clear_Calls();
+  for (auto _ : state) {
+    at_a = !at_a;
+    move_to(at_a ? a : b, y);
+  }
+  state.counters["found"] = R::Found_Refl.count;
+  state.counters["refreshes_per_move"] =
+      static_cast<double>(vanex_plot_pending::Calls("Refresh_Plot_Window")) / static_cast<double>(state.iterations());
+  finish();
+}
+BENCHMARK(BM_Live_Move_Changing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Live_Move_Same(benchmark::State& state) {
+  if (!prf_plot()) {
+    state.SkipWithError("the kit cannot start");
+    return;
+  }
+  const float a = fx_of(60.0f), y = fy_of_band();
+  move_to(a, y);
+  vanex_plot_pending::Clear_Calls();
+  for (auto _ : state) move_to(a, y);
+  state.counters["found"] = R::Found_Refl.count;
+  state.counters["refreshes_per_move"] =
+      static_cast<double>(vanex_plot_pending::Calls("Refresh_Plot_Window")) / static_cast<double>(state.iterations());
+  finish();
+}
+BENCHMARK(BM_Live_Move_Same)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Drag_Step(benchmark::State& state) {
+  if (!prf_plot()) {
+    state.SkipWithError("the kit cannot start");
+    return;
+  }
+  vanex_preferences::Preferences.live_reflexions = false;
+  W::MoveMode = 1;
+  W::Message_Type = K::MouseButDown;
+  W::Message = K::Win_Message{};
+  W::Message.value1 = K::LeftButton;
+  W::Message.gx = 0.5f;
+  W::Message.gy = 0.5f;
+  WC::Ihand_WinRoot();
+  bool right = false;
+  vanex_plot_pending::Clear_Calls();
+  for (auto _ : state) {
+    right = !right;
+    W::Message_Type = K::MouseMove;
+    W::Message.value2 = K::MoveLeft;
+    W::Message.gx = right ? 0.52f : 0.5f;
+    WC::Ihand_WinRoot();
+  }
+  state.counters["redraws_per_step"] =
+      static_cast<double>(vanex_plot_pending::Calls("Plot_Current_Mode")) / static_cast<double>(state.iterations());
+  W::MoveMode = 0;
+  finish();
+}
+BENCHMARK(BM_Drag_Step)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+

@@ -1,0 +1,265 @@
+// The dialogs and the scene are kept in step in both directions here: the refresh copies the scene into every
+// dialog, OK and a field change copy one dialog or one field back into the scene.
+#include "Strucvue_Dialogs.hpp"
+
+#include <string>
+
+#include "draw/Scene_Cell.hpp"
+#include "draw/Strucvue_Glyphs.hpp"
+#include "draw/Strucvue_View.hpp"
+#include "kit/kit.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "scene/Scene_Box.hpp"
+#include "scene/Scene_Model.hpp"
+#include "Strucvue_Atom_Bond_Dialogs.hpp"
+#include "Strucvue_Magnetic_Dialogs.hpp"
+#include "Strucvue_Main.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace Strucvue_Dialogs {
+
+namespace AB = Strucvue_Atom_Bond_Dialogs;
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace GY = Strucvue_Glyphs;
+namespace K = vx::kit;
+namespace M = Strucvue_Main;
+namespace MD = Strucvue_Magnetic_Dialogs;
+namespace SM = Scene_Model;
+namespace VW = Strucvue_View;
+
+namespace {
+
+// A fraction as a trackbar shows it: the integer part of f x 100, in the precision the fraction is kept in.
+int percent(float f) { return static_cast<int>(f * 100.0f); }
+int percent(double f) { return static_cast<int>(f * 100.0); }
+float fraction(int v) { return static_cast<float>(v) / 100.0f; }
+
+int trackbar_value(int field) {
+  int v = 0;
+  K::WDialogGetTrackbar(field, v);
+  return v;
+}
+
+// A field that holds no number keeps the value given; the kit's error says why, and it is not carried on.
+void read_real(int field, float& value) {
+  K::WDialogGetReal(field, value);
+  K::init_err_kit();
+}
+
+void symmetry_field_states() {
+  K::WDialogSelect(M::Symmetry_Dialog);
+  int position = 1;
+  K::WDialogGetRadioButton(Symbol_Radio, position);
+  const int symbol = position == 1 ? K::FieldEnabled : K::FieldDisabled;
+  const int generators = position == 1 ? K::FieldDisabled : K::FieldEnabled;
+  K::WDialogFieldState(Symbol_Label, symbol);
+  K::WDialogFieldState(Symbol_Field, symbol);
+  K::WDialogFieldState(Generators_Group, generators);
+  K::WDialogFieldState(Generators_Grid, generators);
+}
+
+void symmetry_ok() {
+  K::WDialogSelect(M::Symmetry_Dialog);
+  int position = 1;
+  K::WDialogGetRadioButton(Symbol_Radio, position);
+  K::WDialogFieldState(Symbol_Field, position == 1 ? K::FieldEnabled : K::FieldDisabled);
+  K::WDialogFieldState(Generators_Group, position == 1 ? K::FieldDisabled : K::FieldEnabled);
+  vx::rt::Text<80> symbol;
+  K::WDialogGetString(Symbol_Field, symbol);
+  if (symbol.trimmed().empty()) return;
+  Scene_Box::set_scene_space_group(symbol.trimmed());
+  // A symbol the setter cannot use shows as such in the dialog; the library's error goes no further.
+  CS::Reset_Symmetry_Error();
+  fill_symmetry_fields();
+  AB::show_atom_pages();
+}
+
+void apply_box() {
+  K::WDialogSelect(M::Box_Dialog);
+  SM::Box limits = SM::scene_box ? *SM::scene_box : SM::Default_Box;
+  for (int k = 0; k < 6; ++k) read_real(M::Box_Fields[k], limits(k + 1));
+  Scene_Box::set_scene_box(limits(1), limits(2), limits(3), limits(4), limits(5), limits(6));
+}
+
+void cell_ok() {
+  K::WDialogSelect(M::Lattice_Dialog);
+  vx::rt::V3<float> lengths{0.0f, 0.0f, 0.0f}, angles{0.0f, 0.0f, 0.0f};
+  if (SM::scene_cell) {
+    lengths = SM::scene_cell->lengths;
+    angles = SM::scene_cell->angles;
+  }
+  for (int k = 0; k < 3; ++k) {
+    read_real(Cell_Fields[k], lengths(k + 1));
+    read_real(Cell_Fields[k + 3], angles(k + 1));
+  }
+  Scene_Cell::build_cell_lists(lengths, angles);
+}
+
+void lamp_position() {
+  K::WDialogSelect(M::Lamp_Dialog);
+  for (int k = 0; k < 3; ++k) read_real(Lamp_Position_Fields[k], VW::lighting.light_position(k + 1));
+}
+
+void graphics_changed(int field) {
+  K::WDialogSelect(M::Graphics_Dialog);
+  if (field == Quality_Bar) {
+    GY::set_glyph_slices(trackbar_value(field));
+  } else if (field == Shininess_Bar) {
+    VW::lighting.material_shininess = trackbar_value(field);
+  } else {
+    for (int k = 0; k < 3; ++k) {
+      if (field == Specular_Bars[k]) VW::lighting.material_specular(k + 1) = fraction(trackbar_value(field));
+    }
+  }
+}
+
+void lamp_changed(int field) {
+  K::WDialogSelect(M::Lamp_Dialog);
+  for (int k = 0; k < 3; ++k) {
+    if (field == Lamp_Position_Fields[k]) read_real(field, VW::lighting.light_position(k + 1));
+    if (field == Lamp_Colour_Bars[k]) VW::lighting.light_diffuse(k + 1) = fraction(trackbar_value(field));
+  }
+}
+
+void moment_changed(int field) {
+  K::WDialogSelect(M::Moment_Dialog);
+  if (field == Arrow_Length_Bar) GY::set_arrow_head_length(trackbar_value(field));
+  if (field == Arrow_Width_Bar) GY::set_arrow_head_radius(trackbar_value(field));
+  if (field == Moment_Radius_Bar) GY::set_arrow_shaft_radius(trackbar_value(field));
+}
+
+}  // namespace
+
+void put_initial_values() {
+  K::WDialogSelect(M::Symmetry_Dialog);
+  K::WDialogPutString(Symbol_Field, "P 1");
+  K::WDialogPutRadioButton(Symbol_Radio);
+  for (int f : {HM_Field, Hall_Field, System_Field}) K::WDialogFieldState(f, K::FieldDisabled);
+  symmetry_field_states();
+  K::WDialogSelect(M::Box_Dialog);
+  for (int k = 0; k < 6; ++k) K::WDialogPutReal(M::Box_Fields[k], k % 2 == 0 ? 0.0f : 1.0f);
+  K::WDialogSelect(M::Lattice_Dialog);
+  for (int f : Cell_Fields) K::WDialogPutReal(f, 0.0f);
+  K::WDialogSelect(M::Axes_Dialog);
+  for (int f : Axes_Position_Fields) K::WDialogPutReal(f, -0.3f);
+  K::WDialogSelect(M::Lamp_Dialog);
+  for (int f : Lamp_Position_Fields) K::WDialogPutReal(f, 0.0f);
+  AB::put_initial_values();
+  K::WDialogSelect(M::Main_Dialog);
+}
+
+void fill_symmetry_fields() {
+  K::WDialogSelect(M::Symmetry_Dialog);
+  const CS::Space_Group& g = *SM::scene_space_group;
+  const int n = g.Multiplicity;
+  if (n <= 0) {
+    K::WDialogPutString(Symbol_Field, "--Non valid--");
+    for (int f : {HM_Field, Hall_Field, System_Field}) K::WDialogPutString(f, "-NA-");
+    K::WGridRows(Generators_Grid, 1);
+    K::WGridPutCellString(Generators_Grid, 1, 1, "X,Y,Z");
+    return;
+  }
+  K::WGridRows(Generators_Grid, n);
+  for (int i = 1; i <= n; ++i) {
+    K::WGridLabelRow(Generators_Grid, i, vx::rt::sformat("(i3)", i));
+    K::WGridPutCellString(Generators_Grid, 1, i,
+                          i <= g.Operator_Texts.size() ? g.Operator_Texts(i).trimmed() : std::string());
+  }
+  K::WDialogFieldState(Generators_Grid, K::FieldDisabled);
+  K::WDialogPutRadioButton(Symbol_Radio);
+  const std::string hm = g.HM_Symbol.trimmed();
+  K::WDialogPutString(Symbol_Field, hm.empty() ? g.Hall_Symbol.trimmed() : hm);
+  K::WDialogPutString(HM_Field, hm);
+  K::WDialogPutString(Hall_Field, g.Hall_Symbol.trimmed());
+  K::WDialogPutString(System_Field, g.Crystal_System.trimmed());
+}
+
+void refresh_dialogs() {
+  K::WDialogSelect(M::Main_Dialog);
+  K::WDialogPutString(M::Status_Field, M::State.scene_file_name.trimmed());
+
+  if (SM::scene_space_group) {
+    fill_symmetry_fields();
+  } else {
+    K::WDialogSelect(M::Symmetry_Dialog);
+    K::WGridRows(Generators_Grid, 0);
+  }
+
+  if (SM::scene_cell) {
+    K::WDialogSelect(M::Lattice_Dialog);
+    for (int k = 0; k < 3; ++k) {
+      K::WDialogPutReal(Cell_Fields[k], SM::scene_cell->lengths(k + 1));
+      K::WDialogPutReal(Cell_Fields[k + 3], SM::scene_cell->angles(k + 1));
+    }
+  }
+
+  if (SM::scene_box) {
+    K::WDialogSelect(M::Box_Dialog);
+    for (int k = 0; k < 6; ++k) K::WDialogPutReal(M::Box_Fields[k], (*SM::scene_box)(k + 1));
+  }
+
+  AB::fill_atom_dialog();
+  AB::fill_bond_dialog();
+  MD::fill_magnetic_dialog();
+
+  K::WDialogSelect(M::Graphics_Dialog);
+  K::WDialogPutTrackbar(Quality_Bar, GY::settings.sphere_slices);
+  K::WDialogPutTrackbar(Shininess_Bar, VW::lighting.material_shininess);
+  for (int k = 0; k < 3; ++k) K::WDialogPutTrackbar(Specular_Bars[k], percent(VW::lighting.material_specular(k + 1)));
+
+  K::WDialogSelect(M::Lamp_Dialog);
+  for (int k = 0; k < 3; ++k) {
+    K::WDialogPutReal(Lamp_Position_Fields[k], VW::lighting.light_position(k + 1));
+    K::WDialogPutTrackbar(Lamp_Colour_Bars[k], percent(VW::lighting.light_diffuse(k + 1)));
+  }
+
+  K::WDialogSelect(M::Moment_Dialog);
+  K::WDialogPutTrackbar(Arrow_Width_Bar, percent(GY::settings.head_radius));
+  K::WDialogPutTrackbar(Arrow_Length_Bar, percent(1.0 - GY::settings.shaft_length));
+  K::WDialogPutTrackbar(Moment_Radius_Bar, percent(GY::settings.shaft_radius));
+  K::WDialogSelect(M::Main_Dialog);
+}
+
+void dialog_ok(int dialog, int value, bool& continuous_read) {
+  (void)value;
+  switch (dialog) {
+    case M::Main_Dialog: M::apply_main_dialog(continuous_read); break;
+    case M::Symmetry_Dialog: symmetry_ok(); break;
+    case M::Box_Dialog: apply_box(); break;
+    case M::Lattice_Dialog: cell_ok(); break;
+    case M::Lamp_Dialog: lamp_position(); break;
+    default: break;
+  }
+  K::WDialogSelect(M::Main_Dialog);
+}
+
+void dialog_field_changed(int dialog, int field, bool& continuous_read) {
+  switch (dialog) {
+    case M::Main_Dialog: M::apply_main_dialog(continuous_read); break;
+    case M::Symmetry_Dialog: symmetry_field_states(); break;
+    case M::Box_Dialog: apply_box(); break;
+    // The fields of a tab page come with the dialog that holds the page.
+    case M::Atoms_Dialog:
+    case AB::Display_Page:
+      if (field == AB::Atom_List) {
+        AB::show_atom_pages();
+      } else if (AB::is_atom_display_field(field)) {
+        AB::atom_display_changed(field);
+      }
+      break;
+    case M::Bonds_Dialog:
+      if (field == AB::Bond_List) AB::show_bond_pages();
+      break;
+    case M::K_Vectors_Dialog:
+      if (field == MD::K_List) MD::k_vector_selected();
+      break;
+    case M::Graphics_Dialog: graphics_changed(field); break;
+    case M::Lamp_Dialog: lamp_changed(field); break;
+    case M::Moment_Dialog: moment_changed(field); break;
+    default: break;
+  }
+  K::WDialogSelect(M::Main_Dialog);
+}
+
+}  // namespace Strucvue_Dialogs

@@ -1,0 +1,59 @@
+#include "scene/Scene_Lines.hpp"
+
+#include <cmath>
+
+#include "rt/units.hpp"
+#include "scene/Scene_Model.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Scene_Lines {
+
+bool Line_Source::next(Scene_Line& line) {
+  if (held_) {
+    line = *held_;
+    held_.reset();
+    return true;
+  }
+  std::string record;
+  if (!vx::rt::read_line(unit_, record).ok()) return false;
+  if (record.size() > static_cast<std::size_t>(Scene_Model::Line_Length)) record.resize(Scene_Model::Line_Length);
+  const std::size_t first = record.find_first_not_of(' ');
+  line.text = first == std::string::npos ? std::string() : record.substr(first);
+  line.upper = ORVL_Text_Tools::Upper_Case_Copy(line.text);
+  return true;
+}
+
+bool read_word_real(const std::string& word, float& value) {
+  float v = 0.0f;
+  if (word.empty() || !read_values(word, v) || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+std::vector<std::string> blank_words(const std::string& text, std::size_t most) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (words.size() < most) {
+    at = text.find_first_not_of(" \t", at);
+    if (at == std::string::npos) break;
+    const std::size_t end = text.find_first_of(" \t", at);
+    words.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end;
+  }
+  return words;
+}
+
+std::string left_justified(std::string text, std::size_t length) {
+  const std::size_t first = text.find_first_not_of(' ');
+  text = first == std::string::npos ? std::string() : text.substr(first);
+  if (text.size() > length) text.resize(length);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string cut(std::string text, std::size_t length) {
+  if (text.size() > length) text.resize(length);
+  return text;
+}
+
+}  // namespace Scene_Lines

@@ -1,0 +1,99 @@
+// The dialogs whose changes compile display lists, under a virtual X server: a box spinner recompiles the atoms at the
+// next frame, the graphic-quality trackbar the glyphs, and a bond group inserted and deleted in its dialog comes into
+// and leaves the picture.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "programs/strucvue/dialogs_test_support.hpp"
+#include "programs/strucvue/scene_gl_support.hpp"
+#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Bonds.hpp"
+#include "Strucvue_Atom_Bond_Dialogs.hpp"
+#include "Strucvue_Dialogs.hpp"
+
+namespace {
+
+using namespace dialogs_test;
+namespace AB = Strucvue_Atom_Bond_Dialogs;
+namespace D = Strucvue_Dialogs;
+namespace GY = Strucvue_Glyphs;
+namespace SA = Scene_Atoms;
+namespace SB = Scene_Bonds;
+namespace SM = Scene_Model;
+using scene_gl_test::Extent;
+
+class StrucvueDialogsGl : public scene_gl_test::Scene_Gl_Case {
+ protected:
+  void SetUp() override {
+    Scene_Gl_Case::SetUp();
+    if (HasFatalFailure()) return;
+    GY::settings = GY::Glyph_Settings{};
+    load_viewer_dialogs();
+  }
+  void TearDown() override {
+    unload_viewer_dialogs();
+    GY::settings = GY::Glyph_Settings{};
+    Scene_Gl_Case::TearDown();
+  }
+  bool continuous = false;
+};
+
+TEST_F(StrucvueDialogsGl, OneBoxSpinnerRecompilesTheAtomsAtTheNextFrame) {
+  cubic_scene();
+  SA::add_scene_atom("Fe1", "Fe", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+  frame();
+  const long before = SA::compiled.atom_lists;
+  frame();
+  EXPECT_EQ(SA::compiled.atom_lists, before) << "a frame without a change compiles nothing";
+  Strucvue_Pending::refresh_dialogs();
+  put_real(M::Box_Dialog, 1021, 2.0f);
+  D::dialog_field_changed(M::Box_Dialog, 1021, continuous);
+  EXPECT_EQ((*SM::scene_box)(4), 2.0f);
+  frame();
+  EXPECT_EQ(SA::compiled.atom_lists, before + 1) << "the one atom's list again";
+  EXPECT_FALSE(SM::box_changed);
+}
+
+TEST_F(StrucvueDialogsGl, TheQualityTrackbarRecompilesTheGlyphsWithinTheSettersRange) {
+  frame();
+  K::WDialogSelect(M::Graphics_Dialog);
+  K::WDialogPutTrackbar(D::Quality_Bar, 3);
+  D::dialog_field_changed(M::Graphics_Dialog, D::Quality_Bar, continuous);
+  EXPECT_EQ(GY::settings.sphere_slices, 20);
+  K::WDialogSelect(M::Graphics_Dialog);
+  K::WDialogPutTrackbar(D::Quality_Bar, 12);
+  D::dialog_field_changed(M::Graphics_Dialog, D::Quality_Bar, continuous);
+  EXPECT_EQ(GY::settings.sphere_slices, 12);
+  EXPECT_EQ(GY::settings.cylinder_slices, 12);
+  EXPECT_EQ(GY::settings.arrow_slices, 12);
+  EXPECT_TRUE(glIsList(GY::atom_sphere_glyph));
+  Strucvue_Pending::refresh_dialogs();
+  EXPECT_EQ(bar(M::Graphics_Dialog, D::Quality_Bar), 12);
+}
+
+TEST_F(StrucvueDialogsGl, ABondGroupInsertedAndDeletedInItsDialogEntersAndLeavesThePicture) {
+  cubic_scene();
+  const SM::Colour iron{0.0f, 1.0f, 0.0f, 1.0f}, oxygen{0.0f, 0.0f, 1.0f, 1.0f};
+  SA::add_scene_atom("Fe1", "Fe", {0.3f, 0.5f, 0.5f}, 0.5f, 1.0f, false, iron);
+  SA::add_scene_atom("O1", "O", {0.7f, 0.5f, 0.5f}, 0.5f, 1.0f, false, oxygen);
+  SA::set_atoms_hidden(true);
+  AB::fill_bond_dialog();
+  EXPECT_EQ(where(frame(), green).n, 0);
+  choose(M::Bonds_Dialog, AB::Bond_List, 1);
+  put_text(M::Bonds_Dialog, AB::First_Name_Field, "Fe");
+  put_text(M::Bonds_Dialog, AB::Second_Name_Field, "O");
+  put_real(M::Bonds_Dialog, AB::Min_Distance_Field, 1.8f);
+  put_real(M::Bonds_Dialog, AB::Max_Distance_Field, 2.2f);
+  put_real(M::Bonds_Dialog, AB::Bond_Radius_Field, 4.0f);
+  AB::insert_bond();
+  ASSERT_EQ(SB::group_count(), 1);
+  const Extent shown = where(frame(), green);
+  EXPECT_GT(shown.n, 50) << "the iron half of the bond";
+  choose(M::Bonds_Dialog, AB::Bond_List, 1);
+  AB::delete_bond();
+  EXPECT_EQ(SB::group_count(), 0);
+  EXPECT_EQ(where(frame(), green).n, 0) << "gone from the picture";
+}
+
+}  // namespace
