@@ -18,6 +18,8 @@
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
+#include "viewers/generic/vanex_generic_graphs.hpp"
+#include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
 #include "window/vanex_preferences_dialog.hpp"
@@ -209,8 +211,13 @@ const Row Rows[] = {
      }},
     // Awaiting the 2-D detector viewer: Mode2D_Main, then the viewer's Detector_Data_Loaded := true.
     {40169, "Mode2D_Main", awaiting},
-    // Awaiting the generic graphics viewer: Generic_Graphs_Main, the main window current again, then R.
-    {40179, "Generic_Graphs_Main", awaiting},
+    {40179, "Generic_Graphs_Main",
+     [] {
+       vanex_generic_graphs::Generic_Graphs_Main();
+       // The viewer leaves its own window closed; the redraw belongs to the main one.
+       K::WindowSelect(0);
+       Remake();
+     }},
     {40122, "Print_Plot", [] { G::Print_Plot(); }},
     {40019, "Reset_Main_Window",
      [] {
@@ -262,11 +269,12 @@ const Row Rows[] = {
        G::Draw_Surface3D(G::View_Rotation, G::View_Elevation);
        status_angles();
      }},
-    // Awaiting the 3-D model viewer: after the grid, Model3D_Main.
+    // The model window redraws the main one in its mode when it is left.
     {40022, "Make_Grid_Data",
      [] {
        if (!make_grid(G::Pattern_First, G::Pattern_Last)) return;
-       awaiting();
+       Note("Model3D_Main");
+       vanex_3dmodel::Model3D_Main();
      }},
 
     // Profiles menu: the dialogs' own rows but "Copy profile".
@@ -374,8 +382,8 @@ const Row Rows[] = {
        W::Plot_Ymax += d;
        View_Guard(Fault_View_Scale);
      }},
-    // Awaiting the generic graphics viewer: Generic_Graphs_Main with its open-a-file flag set.
-    {40155, "Generic_Graphs_Main", awaiting},
+    // The viewer asks for the results file at once; the main window is not redrawn.
+    {40155, "Generic_Graphs_Main", [] { vanex_generic_graphs::Generic_Graphs_Main(true); }},
 };
 
 // The dialogs' rows: the routine each hands its work to.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/kit.hpp"
+
 namespace vanex_win_root {
 
 // The fault stops of the view commands and of "Focus" outside the 2-D plot modes; each group spells its own.
@@ -21,7 +23,7 @@ inline constexpr std::string_view Hint_Fit_Range = "Select the range for fitting
 // The pointer shapes of the commands: the arrow, the cross-hair for placing points, the four-way arrow for dragging.
 inline constexpr int Cursor_Arrow = 0;
 inline constexpr int Cursor_Place = 3;
-inline constexpr int Cursor_Drag = 6;
+inline constexpr int Cursor_Drag = vx::kit::CursorMove;
 
 // The program's icon in the About dialog.
 inline constexpr int Icon_Program = 2001;
@@ -39,9 +41,9 @@ inline constexpr File_Dialog Dialog_Edit_Pik{"Edit PIK/NEW File (*.pik,*.new)|*.
 inline constexpr File_Dialog Dialog_Load_Pik{"Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|",
                                              "Select PIK/NEW file to open"};
 
-// The rows whose routines belong to the viewers and to the engine runs still being built: their items are greyed
-// and their rows do nothing until those routines are wired in (each marked in the table).
-inline constexpr int Awaiting_Commands[8] = {40169, 40179, 40155, 40022, 40135, 40207, 40213, 40161};
+// The rows whose routines belong to the detector viewer and to the engine runs still being built: their items are
+// greyed and their rows do nothing until those routines are wired in (each marked in the table).
+inline constexpr int Awaiting_Commands[5] = {40169, 40135, 40207, 40213, 40161};
 
 // " Rotation : " or " Elevation : " and the angle with two decimals in eight characters.
 std::string Angle_Status(std::string_view label, float degrees);

@@ -25,6 +25,7 @@
 #include "window/vanex_profile_dialogs.hpp"
 #include "window/vanex_win_root_commands.hpp"
 #include "vanex_hkl_gen.hpp"
+#include "viewers/generic/vanex_generic_graphs.hpp"
 
 namespace {
 
@@ -171,8 +172,8 @@ TEST_F(Commands, EveryRowReachesItsRoutineAndRedrawsAsTabled) {
       {40092, "Peak_Detection_Dialog", '-'}, {40180, "Satellite_Detection_Dialog", '-'},
       {40010, "Save_Peaks_File", '-'}, {40098, "Save_Peaks_File", '-'}, {40159, "Background_Detection_Dialog", '-'},
       {40002, "Save_Background_File", '-'}, {40154, "Get_HKL_Gen_Input", '-'}, {40222, "Spectral_Line_Settings", '-'},
-      {40018, "About", '-'}, {40169, "Mode2D_Main", '-'}, {40179, "Generic_Graphs_Main", '-'},
-      {40155, "Generic_Graphs_Main", '-'}, {40135, "Run_Engine_Job", '-'}, {40207, "Run_Pdf_Calculation", '-'},
+      {40018, "About", '-'}, {40169, "Mode2D_Main", '-'}, {40135, "Run_Engine_Job", '-'},
+      {40207, "Run_Pdf_Calculation", '-'},
       {40213, "Prepare_Pdf_Input", '-'}, {40161, "Sequential_Refinement_Dialog", '-'}};
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.command) + " " + r.routine);
@@ -380,9 +381,11 @@ TEST_F(Commands, ViewCommandsMoveTheLimitsThroughTheToolbar) {
   EXPECT_EQ(W::MoveMode, 1);
   EXPECT_EQ(enabled(40105), 0);
   EXPECT_EQ(enabled(40113), 1);
+  EXPECT_EQ(K::test::area_widget(0)->cursor().shape(), Qt::SizeAllCursor);
   ASSERT_TRUE(K::test::click_toolbar(40113));
   pump();
   EXPECT_EQ(W::MoveMode, 0);
+  EXPECT_EQ(K::test::area_widget(0)->cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(enabled(40105), 1);
   EXPECT_EQ(enabled(40113), 0);
 }
@@ -523,6 +526,55 @@ TEST_F(Commands, AboutShowsNameVersionDateAndIcon) {
   EXPECT_EQ(vx::rt::trim(version.substr(30)), "June 2013");
   EXPECT_TRUE(icon);
   EXPECT_EQ(K::test::dialog_widget(R::Dialog_About), nullptr);
+}
+
+// The generic-graphs viewer from the File menu (its title screen, then the main window current and rebuilt) and from
+// the sequential results button (the file asked for at once, no redraw of the main window).
+TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
+  namespace GG = vanex_generic_graphs;
+  struct Case {
+    int command;
+    bool menu;
+    std::string file;  // the file dialog's answer, blank: not asked
+    int curves;
+    int remakes;
+  };
+  const Case cases[] = {
+      {40179, true, "", 0, 1},
+      {40155, false, std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/generic/example.gdf", 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    fresh();
+    GG::Empty_Generic_Store();
+    if (!c.file.empty()) {
+      K::test::Answer a;
+      a.kind = K::test::Answer_Kind::File;
+      a.code = 1;
+      a.paths = {c.file};
+      K::test::answer(a);
+    }
+    int open_window = 0, curves = -1;
+    std::function<void(int)> leave = [&](int tries) {
+      QTimer::singleShot(1, [&, tries] {
+        if (GG::Generic_Window <= 0 && tries > 0) return leave(tries - 1);
+        open_window = GG::Generic_Window;
+        curves = GG::Generic_Graph_Store.n_curves;
+        K::test::trigger_menu(GG::Cmd_Exit, GG::Generic_Window);
+      });
+    };
+    leave(5000);
+    if (c.menu) K::test::trigger_menu(c.command);
+    else ASSERT_TRUE(K::test::click_toolbar(c.command));
+    pump();
+    EXPECT_GT(open_window, 0);
+    EXPECT_EQ(curves, c.curves);
+    EXPECT_EQ(GG::Generic_Window, 0);
+    if (!c.file.empty()) EXPECT_EQ(K::test::last_file_dialog().title, "Generic Data Files");
+    EXPECT_EQ(K::WInfoWindowCurrent(), 0);
+    EXPECT_EQ(Calls("Generic_Graphs_Main"), 1);
+    EXPECT_EQ(Calls("Plot_ReMake"), c.remakes);
+    EXPECT_EQ(Calls("Plot_Current_Mode"), 0);
+  }
 }
 
 TEST_F(Commands, NumbersOutsideTheTableAndAwaitingRowsChangeNothing) {
