@@ -1,5 +1,6 @@
 // The main window's command table: every row's routine and redraw, the tool and pointer states, the shared error
-// conventions, the view commands and their fault stop, the copy of a profile and the About dialog.
+// conventions, the view commands and their fault stop, the copy of a profile, the About dialog and the generic-graphs
+// viewer the rows open.
 #include <gtest/gtest.h>
 
 #include <QLabel>
