@@ -5,6 +5,9 @@
 // - 20 data profiles of 5,000 points each with circle markers and lines: plot_graph2d at most 100 ms.
 // - Refresh_Plot_Window in "calculation" with the background tool's 300 points: at most 3 ms.
 // - The limits of Plot_ReMake alone over 2,000 profiles of 1,000 points: at most 10 ms.
+// - Each view-movement command of the toolbar on the PRF profile of 10,000 points, its redraw included: within the
+//   20 ms of the plot, the command's own work at most 0.1 ms (timed with the guard's stop in place of the redraw,
+//   the stop's throw and catch included).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "kit/kit.hpp"
+#include "rt/stop.hpp"
 #include "plotvane_window_bench_support.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_profile_store.hpp"
@@ -20,6 +24,7 @@
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_win_root.hpp"
+#include "window/vanex_win_root_commands.hpp"
 
 namespace {
 
@@ -182,5 +187,59 @@ void BM_Plot_Limits(benchmark::State& state) {
   P::Clear_All_Profiles();
 }
 BENCHMARK(BM_Plot_Limits)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The seven view commands in turn ("Left", "Right", "All left", "Contract graph", "Expand graph", "Go Up", "Go
+// Down"), each with the redraw it makes; the view is put back after the round so that it does not drift.
+void BM_View_Commands(benchmark::State& state) {
+  if (!open_window()) {
+    state.SkipWithError("the kit cannot start");
+    return;
+  }
+  VP::Preferences = VP::Plot_Preferences{};
+  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = W::Show_Background = true;
+  add_profile(10000, 10.0f, 150.0f, "PRF");
+  WC::Plot_ReMake();
+  const float x0 = W::Plot_Xmin, x1 = W::Plot_Xmax, y0 = W::Plot_Ymin, y1 = W::Plot_Ymax;
+  constexpr int commands[] = {40106, 40109, 40133, 40136, 40137, 40118, 40119};
+  for (auto _ : state) {
+    for (int c : commands) vanex_win_root::Run_Command(c);
+    W::Plot_Xmin = x0, W::Plot_Xmax = x1, W::Plot_Ymin = y0, W::Plot_Ymax = y1;
+  }
+  state.counters["commands"] = 7;
+  K::WindowClose();
+  P::Clear_All_Profiles();
+}
+BENCHMARK(BM_View_Commands)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same seven commands without their redraw: in a stacked view the view guard stops in its place, so what is
+// timed is the command's own work with a throw and a catch on top.
+void BM_View_Commands_Own(benchmark::State& state) {
+  if (!open_window()) {
+    state.SkipWithError("the kit cannot start");
+    return;
+  }
+  add_profile(10000, 10.0f, 150.0f, "PRF");
+  WC::Plot_ReMake();
+  W::Plot_Mode = "graph3d";
+  const float x0 = W::Plot_Xmin, x1 = W::Plot_Xmax, y0 = W::Plot_Ymin, y1 = W::Plot_Ymax;
+  constexpr int commands[] = {40106, 40109, 40133, 40136, 40137, 40118, 40119};
+  int stops = 0;
+  for (auto _ : state) {
+    for (int c : commands) {
+      try {
+        vanex_win_root::Run_Command(c);
+      } catch (const vx::rt::Stop_Request&) {
+        ++stops;
+      }
+    }
+    W::Plot_Xmin = x0, W::Plot_Xmax = x1, W::Plot_Ymin = y0, W::Plot_Ymax = y1;
+  }
+  if (stops != 7 * static_cast<int>(state.iterations())) state.SkipWithError("a command redrew");
+  state.counters["commands"] = 7;
+  W::Plot_Mode = "single";
+  K::WindowClose();
+  P::Clear_All_Profiles();
+}
+BENCHMARK(BM_View_Commands_Own)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -191,6 +191,8 @@ inline constexpr int CursorArrow = 0;
 inline constexpr int CursorBusy = 1;
 inline constexpr int CursorText = 2;
 inline constexpr int CursorCross = 3;
+// The four-way arrow of dragging a picture.
+inline constexpr int CursorMove = 6;
 void WCursorShape(int shape);
 
 // ---- graphics in user units ----------------------------------------------------------------------------------

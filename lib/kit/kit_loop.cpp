@@ -814,6 +814,7 @@ void WCursorShape(int shape) {
   if (shape == CursorBusy) c = Qt::WaitCursor;
   if (shape == CursorText) c = Qt::IBeamCursor;
   if (shape == CursorCross) c = Qt::CrossCursor;
+  if (shape == CursorMove) c = Qt::SizeAllCursor;
   for (auto& [h, w] : S().windows) {
     if (w.canvas) w.canvas->setCursor(c);
   }

@@ -20,6 +20,9 @@ set(vx_plotvane_window_sources
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_mouse_modes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_mouse_scaling.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_mouse_views.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_commands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_commands_calc.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_programs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_preferences_dialog.cpp)
 # The secondary windows (the 3-D model, the generic graphs) draw through the main window's routines and grid and open
 # its preferences: they belong to the window's library.

@@ -8,10 +8,7 @@
 #include "vanex_recent_files.hpp"
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
-#include "window/vanex_graphics.hpp"
-#include "window/vanex_preferences_dialog.hpp"
-#include "window/vanex_profile_dialogs.hpp"
-#include "window/vanex_win_qvprf.hpp"
+#include "window/vanex_win_root_commands.hpp"
 
 namespace vanex_win_root {
 
@@ -37,18 +34,8 @@ namespace W = vanex_shared_state;
 
 namespace {
 
-// Commands of the main window: the closing one here, the others with the commands' table.
-void command(int number) {
-  if (number == vanex_win_root::Cmd_Exit) vanex_win_root::Closing_Sequence();
-  if (number == vanex_win_root::Cmd_Export_Graphic) vanex_graphics::Export_Graphic();
-  if (vanex_dialogs::Profile_Dialog_Command(number)) return;
-  if (number == vanex_preferences::Cmd_Preferences) vanex_preferences::Preferences_Dialog();
-  if (number == vanex_win_qvprf::Cmd_Open_From_Main && !W::QuickView_Open) {
-    K::WMenuSetState(number, K::ItemEnabled, 0);
-    vanex_win_qvprf::Open_Quick_View();
-    W::QuickView_Open = true;
-  }
-}
+// Commands of the main window: numbers outside the table are ignored.
+void command(int number) { (void)vanex_win_root::Run_Command(number); }
 
 void mouse() {
   const std::string mode = W::Plot_Mode.trimmed();

@@ -23,6 +23,7 @@
 #include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
 #include "vanex_configuration.hpp"
 #include "vanex_data_files.hpp"
+#include "vanex_main.hpp"
 #include "vanex_profile_store.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"
@@ -200,6 +201,38 @@ TEST_F(Model3DWindow, OpensWithItsStateAndLeavesToTheMainWindowsMode) {
   EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
   EXPECT_GE(vanex_plot_pending::Calls("Plot_Current_Mode"), 1);
   EXPECT_GE(vanex_plot_pending::Calls("plot_graph2d"), 1);
+}
+
+// The main window's "OpenGL 3D model" button: the grid of the chosen profiles first, then the window, then the main
+// window redrawn in its mode by the window's own leaving (the command adds no redraw of its own).
+TEST_F(Model3DWindow, TheMainWindowsButtonBuildsTheGridAndOpensTheWindow) {
+  G::Pattern_First = 3;
+  G::Pattern_Last = 10;
+  W::Plot_Xmin = 12.0f;
+  W::Plot_Xmax = 25.3f;
+  G::Grid_Z.deallocate();
+  vanex_plot_pending::Clear_Calls();
+  int grid_profiles = 0;
+  M::Model3D_Idle = [&] {
+    if (M::Model_Window < 0) return;
+    grid_profiles = G::Grid_Z.extent(2);
+    T::trigger_menu(M::Cmd_Exit, M::Model_Window);
+    M::Model3D_Idle = [] { T::settle(); };
+  };
+  ASSERT_TRUE(T::click_toolbar(40022));
+  for (int itype = -1; itype != 0;) {
+    K::Win_Message m;
+    K::WMessagePeek(itype, m);
+    if (itype == K::CommandRequested) vanex_main::Dispatch_Message(itype, m);
+  }
+  M::Model3D_Idle = nullptr;
+  EXPECT_EQ(grid_profiles, 8);
+  EXPECT_EQ(vanex_plot_pending::Calls("Model3D_Main"), 1);
+  EXPECT_EQ(M::Model_Window, -1);
+  EXPECT_EQ(K::WInfoWindowCurrent(), 0);
+  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(vanex_plot_pending::Calls("Plot_Current_Mode"), 1);
+  EXPECT_EQ(vanex_plot_pending::Calls("Plot_ReMake"), 0);
 }
 
 TEST_F(Model3DWindow, LeavesToTheStackedSurfaceItCameFrom) {

@@ -1,0 +1,594 @@
+// The main window's command table: every row's routine and redraw, the tool and pointer states, the shared error
+// conventions, the view commands and their fault stop, the copy of a profile, the About dialog and the generic-graphs
+// viewer the rows open.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "vanex_main.hpp"
+#include "vanex_preferences.hpp"
+#include "vanex_profile_sums.hpp"
+#include "vanex_window_test_support.hpp"
+#include "window/vanex_graphics.hpp"
+#include "window/vanex_initialize.hpp"
+#include "window/vanex_profile_dialogs.hpp"
+#include "window/vanex_win_root_commands.hpp"
+#include "vanex_hkl_gen.hpp"
+#include "viewers/generic/vanex_generic_graphs.hpp"
+
+namespace {
+
+using namespace vanex_window_test;
+namespace P = vanex_profile_store;
+namespace G = vanex_graphics;
+using vanex_plot_pending::Calls;
+
+// A profile of n points from x0 to x1 in the next slot.
+int add_profile(const char* var = "2theta", float x0 = 10.0f, float x1 = 20.0f, int n = 21,
+                const char* name = "p.dat") {
+  ++P::nperfiles;
+  const int k = P::nperfiles;
+  auto& pat = P::Pattern(k);
+  auto& info = P::Info(k);
+  P::Clear_Pattern(pat);
+  P::Clear_Profile_Info(info);
+  ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
+  pat.scat_var = var;
+  for (int i = 1; i <= n; ++i) {
+    pat.x(i) = x0 + (x1 - x0) * static_cast<float>(i - 1) / static_cast<float>(n - 1);
+    pat.y(i) = 100.0f + 50.0f * std::sin(static_cast<float>(i));
+  }
+  pat.xmin = x0;
+  pat.xmax = x1;
+  pat.ymin = 50.0f;
+  pat.ymax = 150.0f;
+  pat.x_conversion(1) = 1.54f;
+  pat.x_conversion(2) = 1.54f;
+  pat.x_conversion(4) = 1.39f;
+  info.file_name = name;
+  info.kind = "DATA";
+  return k;
+}
+
+// The queued commands through the program's routing; the repaints and resizes that the dialogs brought are left
+// out, so that the redraws counted are the command's own.
+void pump() {
+  for (;;) {
+    int itype = 0;
+    K::Win_Message m;
+    K::WMessagePeek(itype, m);
+    if (itype == 0) return;
+    if (itype == K::CommandRequested) vanex_main::Dispatch_Message(itype, m);
+  }
+}
+
+// Closes, by its close box, every dialog that runs a loop of its own while a command runs.
+struct Dialog_Closer {
+  QTimer timer;
+  Dialog_Closer() {
+    QObject::connect(&timer, &QTimer::timeout, [] {
+      for (int id = 100; id <= 200; ++id) {
+        QWidget* d = K::test::dialog_widget(id);
+        if (d && d->isVisible()) K::test::close_dialog(id);
+      }
+    });
+    timer.start(2);
+  }
+};
+
+// The command as the kit delivers it; the dialogs that its routines open are closed unless the test answers them.
+void inject(int command, bool close_dialogs = true) {
+  std::optional<Dialog_Closer> closer;
+  if (close_dialogs) closer.emplace();
+  K::Win_Message m;
+  m.win = 0;
+  m.value1 = command;
+  K::test::inject(K::CommandRequested, m);
+  pump();
+}
+
+void when_shown(int dialog, std::function<void()> act, int tries = 5000) {
+  QTimer::singleShot(1, [dialog, act, tries]() {
+    QWidget* d = K::test::dialog_widget(dialog);
+    if (d && d->isVisible()) act();
+    else if (tries > 0) when_shown(dialog, act, tries - 1);
+  });
+}
+
+std::vector<std::string> box_texts() {
+  std::vector<std::string> t;
+  for (const auto& b : K::test::boxes()) t.push_back(b.text);
+  return t;
+}
+
+class Commands : public ::testing::Test {
+ protected:
+  vanex_preferences::Plot_Preferences saved = vanex_preferences::Preferences;
+  void SetUp() override { fresh(); }
+  void TearDown() override {
+    P::Clear_All_Profiles();
+    vanex_preferences::Preferences = saved;
+    W::Plot_Mode = "none";
+    W::MoveMode = 0;
+  }
+  // Two profiles of 2theta drawn in mode "multi", the tool flags as at start, programs recorded only.
+  void fresh(int profiles = 2) {
+    open_main_window();
+    R::Set_Resource_States();
+    K::test::record_commands(true, false);
+    for (int i = 0; i < profiles; ++i) add_profile();
+    if (profiles > 0) P::xspace = "2theta";
+    W::Peak_List.n = W::Background_Points.n = W::N_HKL_Marks = 0;
+    W::Fit_Started = W::Fitted_State = W::Fresh_Peaks = false;
+    W::Fitting_Reset_Pending = true;
+    W::Peak_Insert_Mode = W::Peak_Delete_Mode = W::Background_Insert_Mode = W::Background_Delete_Mode = false;
+    W::QuickView_Open = W::Target_At_Centre = W::Spectral_Lines_On = false;
+    for (int k = 1; k <= 4; ++k) W::Spectral_Line_Shown(k) = 0;
+    W::Numor_Directory_Set = false;
+    vanex_hkl_gen::Tool.active = false;
+    if (profiles > 0) WC::Plot_ReMake();
+    vanex_plot_pending::Clear_Calls();
+  }
+};
+
+// With every dialog cancelled: the routine each row hands its work to and the redraw that follows (R Plot_ReMake,
+// P Plot_Current_Mode, - none; x: the routine's own dialog draws the window while it is open, so only the absence
+// of R is looked at). A cancelled routine under E ends its command without a redraw.
+TEST_F(Commands, EveryRowReachesItsRoutineAndRedrawsAsTabled) {
+  struct Row {
+    int command;
+    const char* routine;
+    char after;
+  };
+  const Row rows[] = {
+      {40014, "Open_Data_Files", 'R'}, {40016, "Open_Prf_File", 'R'}, {40015, "Load_Buffer_File", 'R'},
+      {40157, "Open_Raw_Data_File", 'R'}, {40212, "Open_Numor_Files", 'R'}, {40211, "Open_Instrument_Numors", 'R'},
+      {40210, "View_Numor_Header", '-'}, {40208, "Export_Dat_File", '-'}, {40209, "Export_Xys_File", '-'},
+      {40009, "Save_Buffer_File", '-'}, {40044, "Export_Graphic", '-'}, {40030, "Open_Quick_View", '-'},
+      {40122, "Print_Plot", '-'}, {40038, "Open_Recent_File", 'R'}, {40070, "Open_Recent_File", 'R'},
+      {40021, "Focus_Plot", 'P'}, {40111, "Target_At_Centre", 'P'}, {40027, "plot_graph2d", '-'},
+      {40028, "Draw_Graph3D", '-'}, {40031, "Make_Grid_Data", '-'}, {40125, "Make_Grid_Data", '-'},
+      {40022, "Make_Grid_Data", '-'}, {40102, "Copy_Pattern", 'R'}, {40141, "Shift_Profiles", '-'},
+      {40149, "Select_Offset_Align", 'P'}, {40124, "Select_Scaling_X", 'P'}, {40115, "Select_Scaling_Y", 'P'},
+      {40036, "Focus_Exact_Limits", '-'}, {40023, "ShowProfile_Config", 'P'}, {40025, "Sort_Profiles_Dialog", 'P'},
+      {40037, "Delete_Profiles", 'R'}, {40110, "Select excluded regions", '-'},
+      {40151, "Insert_Excluded_Region", '-'}, {40034, "Admin_Excluded_Regions", 'R'}, {40158, "Play_Profiles", 'x'},
+      {40033, "Preferences_Dialog", '-'}, {40042, "Convert_Xspace", 'R'}, {40017, "Convert_Xspace", 'R'},
+      {40087, "Change_Wavelength", '-'}, {40088, "Change_Dtt", '-'}, {40100, "Sum_Profiles", '-'},
+      {40101, "Difference_Profiles", '-'}, {40162, "Multiply_Shift_Profiles", 'x'}, {40123, "Sum_Profiles", 'P'},
+      {40163, "Apply_Efficiency_Correction", 'x'}, {40020, "Fourier_Filtering", 'P'},
+      {40090, "Polynomial_Smoothing", 'P'}, {40194, "Start_Profile_Fitting", 'P'}, {40150, "CW_Fitting_Dialog", '-'},
+      {40092, "Peak_Detection_Dialog", '-'}, {40180, "Satellite_Detection_Dialog", '-'},
+      {40010, "Save_Peaks_File", '-'}, {40098, "Save_Peaks_File", '-'}, {40159, "Background_Detection_Dialog", '-'},
+      {40002, "Save_Background_File", '-'}, {40154, "Get_HKL_Gen_Input", '-'}, {40222, "Spectral_Line_Settings", '-'},
+      {40018, "About", '-'}, {40169, "Mode2D_Main", '-'}, {40135, "Run_Engine_Job", '-'},
+      {40207, "Run_Pdf_Calculation", '-'},
+      {40213, "Prepare_Pdf_Input", '-'}, {40161, "Sequential_Refinement_Dialog", '-'}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.command) + " " + r.routine);
+    fresh();
+    inject(r.command);
+    EXPECT_GE(Calls(r.routine), 1);
+    EXPECT_EQ(Calls("Plot_ReMake"), r.after == 'R' ? 1 : 0);
+    if (r.after != 'x') EXPECT_EQ(Calls("Plot_Current_Mode"), r.after == 'P' ? 1 : 0);
+  }
+}
+
+// The rows that set the tools' states: flags, counts, the hint of status part 1, the plot mode and the redraw.
+TEST_F(Commands, ToolRowsSetTheirStatesHintsAndRedraws) {
+  struct Row {
+    int command;
+    const char* hint;  // nullptr: part 1 not written
+    int tool;
+    bool redraw;
+  };
+  const Row rows[] = {{40095, "Select the range for fitting procedure on two Background points", 1, true},
+                      {40099, " ", 0, true},
+                      {40096, "Peaks allocation: ", 2, true},
+                      {40097, " ", 0, true},
+                      {40093, "Peaks allocation: Insert peak", -1, false},
+                      {40094, "Peaks allocation: Delete peak", -1, false},
+                      {40138, "Background allocation: ", 3, true},
+                      {40139, " ", 0, true},
+                      {40144, "Background allocation: Insert point", -1, false},
+                      {40145, "Background allocation: Delete point", -1, false},
+                      {40146, "Select the range for fitting procedure on two Background points", -1, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.command);
+    fresh();
+    K::WindowOutStatusBar(1, "before");
+    W::Peak_Insert_Mode = W::Background_Delete_Mode = true;
+    inject(r.command);
+    EXPECT_EQ(status(1), r.hint);
+    if (r.tool >= 0) EXPECT_EQ(W::Tool_State, r.tool);
+    EXPECT_EQ(Calls("Plot_Current_Mode"), r.redraw ? 1 : 0);
+  }
+  // The insert and delete modes of each pair exclude each other; "Enable" clears both.
+  fresh();
+  inject(40094);
+  EXPECT_TRUE(W::Peak_Delete_Mode);
+  EXPECT_FALSE(W::Peak_Insert_Mode);
+  EXPECT_EQ(K::test::area_widget(0)->cursor().shape(), Qt::CrossCursor);
+  inject(40096);
+  EXPECT_FALSE(W::Peak_Delete_Mode || W::Peak_Insert_Mode);
+  inject(40144);
+  EXPECT_TRUE(W::Background_Insert_Mode);
+  inject(40139);
+  EXPECT_EQ(K::test::area_widget(0)->cursor().shape(), Qt::ArrowCursor);
+  inject(40138);
+  EXPECT_FALSE(W::Background_Insert_Mode || W::Background_Delete_Mode);
+  // Counts: "Clear all" of peaks and of background points.
+  W::Peak_List.n = 3;
+  W::Background_Points.n = 4;
+  W::Fresh_Peaks = true;
+  inject(40147);
+  EXPECT_EQ(W::Peak_List.n, 0);
+  EXPECT_FALSE(W::Fresh_Peaks);
+  EXPECT_EQ(W::Background_Points.n, 4);
+  inject(40148);
+  EXPECT_EQ(W::Background_Points.n, 0);
+}
+
+TEST_F(Commands, ProfileFittingEnableResetsOnceAndClearAllAsksAgain) {
+  W::Fit_Started = true;
+  inject(40095);  // the first "Enable" resets the fitting state
+  EXPECT_FALSE(W::Fit_Started);
+  EXPECT_FALSE(W::Fitting_Reset_Pending);
+  W::Fit_Started = true;
+  inject(40095);
+  EXPECT_TRUE(W::Fit_Started);
+  // "Auto detection" checks its item, starts the fitting and leaves the peaks for the fitting dialog.
+  inject(40194);
+  EXPECT_EQ(checked(40194), 1);
+  EXPECT_TRUE(W::Fit_Started && W::Fresh_Peaks);
+  EXPECT_EQ(status(1), "Insert or delete peaks can be done before fitting procedure");
+  // "Clear all" leaves one profile, whatever was loaded, and asks for the reset again.
+  add_profile();
+  W::Background_Points.n = 2;
+  inject(40146);
+  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(checked(40194), 0);
+  EXPECT_FALSE(W::Fresh_Peaks || W::Fit_Started);
+  EXPECT_EQ(W::Background_Points.n, 0);
+  EXPECT_TRUE(W::Fitting_Reset_Pending);
+  // "Disabled" keeps the fitting state: the mode "single" with its argument.
+  inject(40095);
+  inject(40194);
+  inject(40099);
+  EXPECT_EQ(checked(40194), 0);
+  EXPECT_EQ(W::Plot_Mode.trimmed(), "single");
+  EXPECT_TRUE(W::Fit_Started);
+  EXPECT_FALSE(P::ProfilePRFpresent || W::Fitted_State);
+}
+
+// FIT goes by the lower-cased scattering variable of profile 1; "Start/Repeat Refinement" opens the dialog even
+// when it cannot start the fitting.
+TEST_F(Commands, FittingRunGoesByTheScatteringVariable) {
+  struct Case {
+    const char* var;
+    const char* dialog;  // nullptr: the message instead
+  };
+  for (const Case& c : {Case{"2theta", "CW_Fitting_Dialog"}, Case{"DISTANCE", "CW_Fitting_Dialog"},
+                        Case{"TOF", "TOF_Fitting_Dialog"}, Case{"Energy", nullptr}}) {
+    SCOPED_TRACE(c.var);
+    fresh(0);
+    add_profile(c.var);
+    W::Background_Points.n = 1;  // fewer than two: no start
+    W::Peak_List.n = 1;
+    inject(40150);
+    EXPECT_EQ(Calls("Start_Profile_Fitting"), 0);
+    EXPECT_FALSE(W::Fit_Started);
+    if (c.dialog) {
+      EXPECT_EQ(Calls(c.dialog), 1);
+      EXPECT_EQ(Calls("Run_Peaksolve") + Calls("Run_Tofsolve"), 0);  // the dialog was cancelled
+      EXPECT_TRUE(K::test::boxes().empty());
+    } else {
+      EXPECT_EQ(Calls("CW_Fitting_Dialog") + Calls("TOF_Fitting_Dialog"), 0);
+      EXPECT_EQ(box_texts(), std::vector<std::string>{std::string(R::Fit_Not_Available)});
+    }
+    EXPECT_EQ(Calls("Plot_ReMake") + Calls("Plot_Current_Mode"), 0);
+  }
+}
+
+// E shows nothing for "Cancelled" and ends; another message is shown and ends without a redraw; "Average" draws
+// again after a failure, "Summation" does not.
+TEST_F(Commands, ErrorConventionsOfTheRows) {
+  inject(40100);  // cancelled
+  EXPECT_TRUE(K::test::boxes().empty());
+  for (int command : {40100, 40123}) {
+    SCOPED_TRACE(command);
+    fresh();
+    when_shown(vanex_profile_sums::Dialog_Sum, [] { K::test::click_button(vanex_profile_sums::Dialog_Sum, K::IDOK); });
+    inject(command, false);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"ERROR: No profile selected to make sum/average"});
+    EXPECT_EQ(Calls("Plot_ReMake"), 0);
+    EXPECT_EQ(Calls("Plot_Current_Mode"), command == 40123 ? 1 : 0);
+  }
+  // G: two profiles are too few rows for a grid.
+  fresh();
+  inject(40031);
+  ASSERT_EQ(K::test::boxes().size(), 1u);
+  EXPECT_EQ(K::test::boxes()[0].text, "ERROR: Data points along Y < 4");
+  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(Calls("plot_graph2dcontour"), 0);
+}
+
+TEST_F(Commands, XSpaceWithMixedVariablesRefusesOnlyTheOrigins) {
+  W::Different_Scat_Var = true;
+  inject(40042);
+  // The box shows the two sentences on two lines.
+  std::string shown(R::Mixed_Scatvar_Text);
+  std::replace(shown.begin(), shown.end(), '\r', '\n');
+  EXPECT_EQ(box_texts(), std::vector<std::string>{shown});
+  EXPECT_EQ(Calls("Convert_Xspace"), 1);  // noted by the row, refused before the conversion
+  EXPECT_EQ(Calls("Plot_ReMake"), 0);
+  fresh();
+  W::Different_Scat_Var = true;
+  inject(40043);
+  EXPECT_EQ(K::test::boxes().size(), 1u);
+  EXPECT_EQ(Calls("Plot_ReMake"), 0);
+  fresh();
+  W::Different_Scat_Var = true;
+  P::Pattern(1).x_conversion(1) = P::Pattern(2).x_conversion(1) = 1.54f;
+  inject(40017);
+  EXPECT_EQ(P::xspace.trimmed(), "d-space");
+  EXPECT_EQ(Calls("Plot_ReMake"), 1);
+}
+
+// The view commands on a view from 10 to 20 (y 0 to 100), and the guard's fault stop in the stacked views.
+TEST_F(Commands, ViewCommandsMoveTheLimitsThroughTheToolbar) {
+  struct Case {
+    int command;
+    float xmin, xmax, ymin, ymax;
+  };
+  const Case cases[] = {{40106, 9.0f, 19.0f, 0.0f, 100.0f},  {40109, 11.0f, 21.0f, 0.0f, 100.0f},
+                        {40133, 5.0f, 15.0f, 0.0f, 100.0f},  {40116, 15.0f, 25.0f, 0.0f, 100.0f},
+                        {40136, 9.5f, 20.5f, 0.0f, 100.0f},  {40137, 10.5f, 19.5f, 0.0f, 100.0f},
+                        {40118, 10.0f, 20.0f, -5.0f, 95.0f}, {40119, 10.0f, 20.0f, 5.0f, 105.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    fresh(1);
+    ASSERT_EQ(W::Plot_Mode.trimmed(), "single");
+    G::Xmin_Data = 5.0f;
+    G::Xmax_Data = 25.0f;
+    W::Plot_Xmin = 10.0f;
+    W::Plot_Xmax = 20.0f;
+    W::Plot_Ymin = 0.0f;
+    W::Plot_Ymax = 100.0f;
+    ASSERT_TRUE(K::test::click_toolbar(c.command));
+    pump();
+    EXPECT_FLOAT_EQ(W::Plot_Xmin, c.xmin);
+    EXPECT_FLOAT_EQ(W::Plot_Xmax, c.xmax);
+    EXPECT_FLOAT_EQ(W::Plot_Ymin, c.ymin);
+    EXPECT_FLOAT_EQ(W::Plot_Ymax, c.ymax);
+    EXPECT_EQ(Calls("Plot_Current_Mode"), 1);
+  }
+  // Dragging the plot and back to the pointer.
+  fresh(1);
+  ASSERT_TRUE(K::test::click_toolbar(40105));
+  pump();
+  EXPECT_EQ(W::MoveMode, 1);
+  EXPECT_EQ(enabled(40105), 0);
+  EXPECT_EQ(enabled(40113), 1);
+  EXPECT_EQ(K::test::area_widget(0)->cursor().shape(), Qt::SizeAllCursor);
+  ASSERT_TRUE(K::test::click_toolbar(40113));
+  pump();
+  EXPECT_EQ(W::MoveMode, 0);
+  EXPECT_EQ(K::test::area_widget(0)->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(enabled(40105), 1);
+  EXPECT_EQ(enabled(40113), 0);
+}
+
+[[noreturn]] void run_in_mode(const char* mode, int command) {
+  char name[] = "plotvane-2006";
+  char* argv[] = {name, nullptr};
+  std::exit(vx::rt::run_main_routine(1, argv, [mode, command] {
+    W::Plot_Mode = mode;
+    W::Message_Type = K::CommandRequested;
+    W::Message = K::Win_Message{};
+    W::Message.value1 = command;
+    WC::Ihand_WinRoot();
+    return 3;
+  }));
+}
+
+TEST(VanexWinRootCommandsDeathTest, ViewCommandsInAStackedViewEndWithTheirFaultText) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  open_main_window();
+  EXPECT_EXIT(run_in_mode("graph3d", 40106), ::testing::ExitedWithCode(0),
+              "/Fault: /vanex_win_root/ihand_winroot/035 Op. not permitted");
+  EXPECT_EXIT(run_in_mode("graph3dsurf", 40137), ::testing::ExitedWithCode(0),
+              "/Fault: /vanex_win_root/ihand_winroot/035 Op. not permited");
+  EXPECT_EXIT(run_in_mode("graph2dcontour", 40021), ::testing::ExitedWithCode(0),
+              "Fault: vanex_win_root/ihand_win_root/017 focus no permited");
+}
+
+TEST_F(Commands, CopyProfileTakesProfileOneIntoTheNextSlot) {
+  fresh(0);
+  add_profile("2theta", 10.0f, 20.0f, 21, "first.dat");
+  add_profile("2theta", 10.0f, 20.0f, 11, "second.dat");
+  add_profile("2theta", 10.0f, 20.0f, 31, "third.dat");
+  P::ProfilePRFactive = 3;
+  K::test::trigger_menu(40102);
+  pump();
+  ASSERT_EQ(P::nperfiles, 4);
+  EXPECT_EQ(P::Pattern(4).title.trimmed(), "Copy of first.dat");
+  EXPECT_EQ(P::Pattern(4).npts, 21);
+  EXPECT_EQ(P::Info(4).file_name.trimmed(), "<copy>");
+  EXPECT_EQ(std::string(P::Info(4).kind.view()), "COPY      ");
+  EXPECT_EQ(Calls("Plot_ReMake"), 1);
+  // A full store is refused and nothing is written past it.
+  fresh(1);
+  P::nperfiles = P::Max_Profiles;
+  inject(40102);
+  EXPECT_EQ(P::nperfiles, P::Max_Profiles);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{std::string(R::Store_Full)});
+  EXPECT_EQ(Calls("Plot_ReMake"), 0);
+  P::nperfiles = 1;
+}
+
+TEST_F(Commands, ThreeDViewsSetTheirAnglesAndStatusTexts) {
+  G::View_Rotation = 40.0f;
+  G::View_Elevation = 5.0f;
+  K::test::trigger_menu(40028);
+  pump();
+  EXPECT_EQ(W::Plot_Mode.trimmed(), "graph3d");
+  EXPECT_EQ(Calls("Draw_Graph3D"), 1);
+  EXPECT_EQ(status(3), " Rotation :     0.00");
+  EXPECT_EQ(status(4), " Elevation :    22.00");
+  EXPECT_EQ(R::Angle_Status(" Rotation : ", -123.456f), " Rotation :  -123.46");
+}
+
+TEST_F(Commands, TargetAtCentreToggleAndExcludedRegionMode) {
+  K::test::trigger_menu(40111);
+  pump();
+  EXPECT_TRUE(W::Target_At_Centre);
+  EXPECT_EQ(checked(40111), 1);
+  inject(40111);
+  EXPECT_FALSE(W::Target_At_Centre);
+  EXPECT_EQ(checked(40111), 0);
+  inject(40110);
+  EXPECT_EQ(W::MoveMode, 2);
+  EXPECT_EQ(enabled(40110), 0);
+}
+
+TEST_F(Commands, RunFileFolderIsTakenOnce) {
+  Scratch a, b;
+  const std::string start = vx::rt::current_folder();
+  K::IOsDirChange(a.dir);
+  inject(40210);
+  K::IOsDirChange(b.dir);
+  inject(40211);
+  inject(40212);
+  K::IOsDirChange(start);
+  EXPECT_TRUE(W::Numor_Directory_Set);
+  EXPECT_EQ(W::Numor_Directory.trimmed(), a.dir + "/");
+}
+
+TEST_F(Commands, SpectralLinesToggleAndSwitchOff) {
+  P::Pattern(1).x_conversion(1) = 0.0f;  // no wavelength: the settings open at once
+  bool settings = false;
+  when_shown(vanex_dialogs::Dialog_Spectral, [&settings] {
+    settings = true;
+    K::test::close_dialog(vanex_dialogs::Dialog_Spectral);
+  });
+  inject(40220, false);
+  EXPECT_TRUE(W::Spectral_Lines_On);
+  EXPECT_TRUE(settings);
+  EXPECT_EQ(checked(40215), 1);
+  inject(40217);
+  EXPECT_EQ(W::Spectral_Line_Shown(2), 1);
+  EXPECT_EQ(checked(40217), 1);
+  inject(40217);
+  EXPECT_EQ(W::Spectral_Line_Shown(2), 0);
+  EXPECT_EQ(checked(40217), 0);
+  inject(40216);
+  inject(40221);
+  EXPECT_FALSE(W::Spectral_Lines_On);
+  EXPECT_EQ(W::Spectral_Line_Shown(1), 0);
+  EXPECT_EQ(checked(40216), 0);
+  EXPECT_EQ(enabled(40216), 0);
+  EXPECT_EQ(enabled(40220), 1);
+  EXPECT_EQ(enabled(40221), 0);
+  EXPECT_EQ(checked(40215), 0);
+}
+
+TEST_F(Commands, AboutShowsNameVersionDateAndIcon) {
+  vanex_initialize::init_configure();
+  bool seen = false;
+  std::string name, version;
+  bool icon = false;
+  when_shown(R::Dialog_About, [&] {
+    seen = true;
+    name = qobject_cast<QLabel*>(K::test::field_widget(R::Dialog_About, R::Field_About_Name))->text().toStdString();
+    version =
+        qobject_cast<QLabel*>(K::test::field_widget(R::Dialog_About, R::Field_About_Version))->text().toStdString();
+    auto* image = qobject_cast<QLabel*>(K::test::field_widget(R::Dialog_About, R::Field_About_Icon));
+    icon = image != nullptr && !image->pixmap().isNull();
+    K::test::click_button(R::Dialog_About, K::IDOK);
+  });
+  K::test::trigger_menu(40018);
+  pump();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(vx::rt::trim(name), "Plotvane-2006");
+  EXPECT_EQ(version.substr(0, 30), "Version: 0.50                 ");
+  EXPECT_EQ(vx::rt::trim(version.substr(30)), "June 2013");
+  EXPECT_TRUE(icon);
+  EXPECT_EQ(K::test::dialog_widget(R::Dialog_About), nullptr);
+}
+
+// The generic-graphs viewer from the File menu (its title screen, then the main window current and rebuilt) and from
+// the sequential results button (the file asked for at once, no redraw of the main window).
+TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
+  namespace GG = vanex_generic_graphs;
+  struct Case {
+    int command;
+    bool menu;
+    std::string file;  // the file dialog's answer, blank: not asked
+    int curves;
+    int remakes;
+  };
+  const Case cases[] = {
+      {40179, true, "", 0, 1},
+      {40155, false, std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/generic/example.gdf", 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    fresh();
+    GG::Empty_Generic_Store();
+    if (!c.file.empty()) {
+      K::test::Answer a;
+      a.kind = K::test::Answer_Kind::File;
+      a.code = 1;
+      a.paths = {c.file};
+      K::test::answer(a);
+    }
+    int open_window = 0, curves = -1;
+    std::function<void(int)> leave = [&](int tries) {
+      QTimer::singleShot(1, [&, tries] {
+        if (GG::Generic_Window <= 0 && tries > 0) return leave(tries - 1);
+        open_window = GG::Generic_Window;
+        curves = GG::Generic_Graph_Store.n_curves;
+        K::test::trigger_menu(GG::Cmd_Exit, GG::Generic_Window);
+      });
+    };
+    leave(5000);
+    if (c.menu) K::test::trigger_menu(c.command);
+    else ASSERT_TRUE(K::test::click_toolbar(c.command));
+    pump();
+    EXPECT_GT(open_window, 0);
+    EXPECT_EQ(curves, c.curves);
+    EXPECT_EQ(GG::Generic_Window, 0);
+    if (!c.file.empty()) EXPECT_EQ(K::test::last_file_dialog().title, "Generic Data Files");
+    EXPECT_EQ(K::WInfoWindowCurrent(), 0);
+    EXPECT_EQ(Calls("Generic_Graphs_Main"), 1);
+    EXPECT_EQ(Calls("Plot_ReMake"), c.remakes);
+    EXPECT_EQ(Calls("Plot_Current_Mode"), 0);
+  }
+}
+
+TEST_F(Commands, NumbersOutsideTheTableAndAwaitingRowsChangeNothing) {
+  for (int command : {40001, 40112, 40140, 40143, 40153, 40114, 40226, 39999}) {
+    SCOPED_TRACE(command);
+    inject(command);
+  }
+  EXPECT_EQ(Calls("Plot_ReMake") + Calls("Plot_Current_Mode"), 0);
+  EXPECT_TRUE(K::test::boxes().empty());
+  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  // The rows still waiting for their routines are greyed as the window opens (the mode's menus decide later).
+  fresh(0);
+  for (int command : R::Awaiting_Commands) EXPECT_EQ(enabled(command), 0) << command;
+}
+
+}  // namespace
