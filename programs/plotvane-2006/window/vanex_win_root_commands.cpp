@@ -149,8 +149,13 @@ void open_chosen(const File_Dialog& dialog, void (*open)(std::string_view)) {
   Remake();
 }
 
-void about_dialog() {
-  K::WDialogLoad(Dialog_About);
+}  // namespace
+
+void About_Dialog(int owner) {
+  if (owner != 0)
+    K::WDialogLoad(Dialog_About, owner);
+  else
+    K::WDialogLoad(Dialog_About);
   K::WDialogPutString(Field_About_Name, vanex_configuration::Program_Name.view());
   K::WDialogPutString(Field_About_Version,
                       std::string(vanex_configuration::Program_Version.view()) +
@@ -176,6 +181,10 @@ void about_dialog() {
   K::WDialogShow(-1, -1, 0, K::DialogModal);
   K::WDialogUnload(Dialog_About);
 }
+
+namespace {
+
+void about_dialog() { About_Dialog(0); }
 
 // A row whose routine is not in this build yet: its item stays greyed and the row does nothing.
 void awaiting() {}

@@ -48,6 +48,9 @@ inline constexpr int Awaiting_Commands[5] = {40169, 40135, 40207, 40213, 40161};
 // " Rotation : " or " Elevation : " and the angle with two decimals in eight characters.
 std::string Angle_Status(std::string_view label, float degrees);
 
+// The About dialog with the program's name, version, date and icon; owned by that window (0: the main one).
+void About_Dialog(int owner);
+
 // Runs the command of that number; false for a number the table does not hold, which is then ignored.
 bool Run_Command(int number);
 

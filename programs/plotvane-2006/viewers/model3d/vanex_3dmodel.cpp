@@ -16,6 +16,7 @@
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_win_root.hpp"
+#include "window/vanex_win_root_commands.hpp"
 
 namespace vanex_3dmodel {
 
@@ -206,15 +207,6 @@ void model_information() {
   K::WDialogUnload(Dialog_Info);
 }
 
-void about_box() {
-  namespace R = vanex_win_root;
-  K::WDialogLoad(R::Dialog_About, Model_Window);
-  K::WDialogPutString(R::Field_About_Name, C::Program_Name.trimmed());
-  K::WDialogPutString(R::Field_About_Version, C::Program_Version.trimmed() + " " + C::Program_Date.trimmed());
-  K::WDialogShow(-1, -1, 0, K::DialogModal);
-  K::WDialogUnload(R::Dialog_About);
-}
-
 void web_site() {
   // The navigator's words and the address as an argument of its own: nothing of either reaches a shell.
   std::vector<std::string> words =
@@ -261,7 +253,7 @@ Next command(int number) {
     case Cmd_Stop: K::WMessageTimer(0, Animation_Timer); break;
     case Cmd_Web_Site: web_site(); break;
     case Cmd_Info_Model: model_information(); break;
-    case Cmd_About: about_box(); break;
+    case Cmd_About: vanex_win_root::About_Dialog(Model_Window); break;
     default: break;
   }
   return Model_Too_Large ? Next::Leave : Next::Stay;

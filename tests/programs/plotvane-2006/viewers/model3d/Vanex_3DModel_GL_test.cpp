@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -582,6 +583,7 @@ TEST_F(Model3DWindow, TheScaleDialogTakesThreeValuesInRangeOrNone) {
 TEST_F(Model3DWindow, InfoModelAboutAndTheWebSite) {
   std::vector<int> counts;
   std::string name, version;
+  bool icon = false;
   run({[&] {
          when_shown(M::Dialog_Info, [&] {
            EXPECT_EQ(T::dialog_widget(M::Dialog_Info)->windowTitle().toStdString(), "Info model");
@@ -607,14 +609,18 @@ TEST_F(Model3DWindow, InfoModelAboutAndTheWebSite) {
            K::WDialogGetString(1230, vx::rt::TextRef(t));
            name = t.trimmed();
            K::WDialogGetString(1231, vx::rt::TextRef(t));
-           version = t.trimmed();
+           version = std::string(t.view());
+           auto* image = qobject_cast<QLabel*>(T::field_widget(103, 1288));
+           icon = image != nullptr && !image->pixmap().isNull();
            T::click_button(103, K::IDOK);
          });
          T::trigger_menu(M::Cmd_About, M::Model_Window);
        },
        [&] {
          EXPECT_EQ(name, "Plotvane-2006");
-         EXPECT_EQ(version, "Version: 0.50 June 2013");
+         EXPECT_EQ(version.substr(0, 30), "Version: 0.50                 ");
+         EXPECT_EQ(vx::rt::trim(version.substr(30)), "June 2013");
+         EXPECT_TRUE(icon);
          T::record_commands(true, false);
          T::trigger_menu(M::Cmd_Web_Site, M::Model_Window);
        },
