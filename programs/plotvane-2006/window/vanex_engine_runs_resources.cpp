@@ -1,5 +1,6 @@
 // The dialog resources of the engine runs: the sequential mode (151) and the pair-distribution input (184).
 #include "kit/kit.hpp"
+#include "window/vanex_pdf_input.hpp"
 #include "window/vanex_sequential_dialog.hpp"
 
 namespace vanex_dialogs {
@@ -28,6 +29,25 @@ void Register_Engine_Run_Dialogs() {
     d.add(Button_Seq_Select_Temperatures, FK::PushButton, "Select Temperature file");
     d.add(Check_Seq_Script, FK::CheckBox, "Generate Script for VX-Seq");
     d.add(K::IDOK, FK::PushButton, "OK");
+    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
+  });
+  K::WDialogRegister(Dialog_Pdf_Input, [](K::Dialog_Spec& d) {
+    d.caption = "Preparation of a QVL file appropriate for Pairgen";
+    d.add(Button_Import_Cif, FK::PushButton, "Import Cif");
+    d.add(Button_Import_Qvl, FK::PushButton, "Import QVL");
+    d.add(Button_Import_Pcr, FK::PushButton, "Import PCR");
+    d.add(Button_Import_Shelx, FK::PushButton, "Import SHELX");
+    d.add(Field_Pdf_Cell, FK::Text, "Cell parameters:   a   b   c   alpha   beta   gamma");
+    d.add(Field_Pdf_Group, FK::Text, "Space Group:");
+    d.add(Radio_Pdf_Neutrons, FK::Radio, "Neutrons");
+    d.add(Radio_Pdf_Xrays, FK::Radio, "X-rays").radio_group = Radio_Pdf_Neutrons;
+    d.add(Field_Pdf_Atoms, FK::MultiText,
+          "Atoms window.        Enter atom strings as:     Label     Species       x/a     y/b     z/c     Biso    Occ")
+        .font(11, false, true);
+    for (int k = 0; k < 8; ++k) d.add(Pdf_Real_Fields[k], FK::Real, Pdf_Real_Names[k], "(f10.4)");
+    d.add(Field_Pdf_Output, FK::Text, "Name of the output QVL file");
+    d.add(Button_Pdf_Save, FK::PushButton, "Save QVL");
+    d.add(Button_Pdf_Run, FK::PushButton, "Run Pairgen");
     d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
 }

@@ -52,7 +52,10 @@ struct Outcome {
   std::string message;
 };
 
+int Showing = 0;
+
 Outcome run(const Settings& s) {
+  ++Showing;
   when_shown([s] {
     if (!s.control_file.empty()) {
       T::answer({T::Answer_Kind::File, 1, {s.control_file}});
@@ -73,9 +76,10 @@ Outcome run(const Settings& s) {
     K::WDialogPutCheckBox(D::Check_Seq_Calc, s.calc);
     K::WDialogPutCheckBox(D::Check_Seq_Script, s.script);
     T::click_button(D::Dialog_Sequential, s.cancel ? K::IDCANCEL : K::IDOK);
-    // A refused OK leaves the dialog up: it is then cancelled.
-    QTimer::singleShot(200, [] {
-      if (T::dialog_widget(D::Dialog_Sequential)) T::click_button(D::Dialog_Sequential, K::IDCANCEL);
+    // A refused OK leaves the dialog up: it is then cancelled, by the showing that asked for it only.
+    QTimer::singleShot(300, [showing = Showing] {
+      if (showing == Showing && T::dialog_widget(D::Dialog_Sequential))
+        T::click_button(D::Dialog_Sequential, K::IDCANCEL);
     });
   });
   Outcome o;
