@@ -245,13 +245,13 @@ bool Write_Pdf_Input(std::string_view file, bool imported, std::string& message)
   const auto& v = Pdf_Input.values;
   std::vector<std::string> head = {
       "PATTERN_1   1.00",
-      imported ? "Title   QVL-file imported from file:" + vx::rt::trim(Pdf_Input.import_name)
+      imported ? std::string("Title   QVL-file imported from file:").append(vx::rt::trim(Pdf_Input.import_name))
                : std::string("Title   QVL-file created by plotvane-2006:"),
       "!           Rmin    Rstep     Rmax ",
-      "PDF_RANGE " + sformat_fitted("(3f9.4)", v(1), v(3), v(2)),
-      "QMAX  " + sformat_fitted("(f9.4)", v(4)),
-      "DAMP  " + sformat_fitted("(f9.4)", v(6)),
-      "BROAD " + sformat_fitted("(f9.4)", v(5)),
+      std::string("PDF_RANGE ").append(sformat_fitted("(3f9.4)", v(1), v(3), v(2))),
+      std::string("QMAX  ").append(sformat_fitted("(f9.4)", v(4))),
+      std::string("DAMP  ").append(sformat_fitted("(f9.4)", v(6))),
+      std::string("BROAD ").append(sformat_fitted("(f9.4)", v(5))),
       "JOBTYPE " + Pdf_Input.radiation_word,
       "PHASE_01   1.00"};
   int unit = 0;
@@ -264,7 +264,7 @@ bool Write_Pdf_Input(std::string_view file, bool imported, std::string& message)
     Staged_Output::Discard(unit, name);
     return false;
   }
-  vx::rt::write(unit, "(a)", "DELTAS" + sformat_fitted("(2f9.4)", v(7), v(8)));
+  vx::rt::write(unit, "(a)", std::string("DELTAS").append(sformat_fitted("(2f9.4)", v(7), v(8))));
   return Staged_Output::Commit(unit, name).ok();
 }
 
