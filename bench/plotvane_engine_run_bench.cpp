@@ -1,7 +1,8 @@
 // Speed of the plotting program's engine run: Run_Engine_Job on nacl_n (the control-file dialog answered, the data
 // decision, the engine started and waited for, nacl_n.prf read into the store) against `vardexc nacl_n lprompt` run
-// alone, side by side in the same folder: the ratio at most 1.05 (own_ratio: without the kit's file dialog). And the pair-distribution input of a structure of
-// 500 atoms written and read back by the library's .qvl reader: at most 20 ms (absolute).
+// alone, side by side in the same folder: the ratio at most 1.05 (own_ratio: without the kit's file dialog). And the
+// pair-distribution input of a structure of 500 atoms written and read back by the library's .qvl reader: at most
+// 20 ms (absolute).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>

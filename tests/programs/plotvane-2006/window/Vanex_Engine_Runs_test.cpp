@@ -305,11 +305,19 @@ TEST_F(EngineRuns, ThePairDistributionRunPassesTheBareNameAndReadsItsProfile) {
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "nacl.prf");
   EXPECT_EQ(P::xspace.trimmed(), "2theta");
 
+  // A name without extension is the stem of its profile file.
+  s.put("bare", "title\n");
+  file = "bare";
+  D::Run_Pdf_Calculation(file, ierr);
+  ASSERT_EQ(ierr, 0) << ::testing::PrintToString(box_texts());
+  EXPECT_EQ(T::commands().back().args, args({"bare", "calcp"}));
+  EXPECT_EQ(P::Info(2).file_name.trimmed(), "bare.prf");
+
   fs::remove(quorpel);
   file = "nacl.qvl";
   D::Run_Pdf_Calculation(file, ierr);
   EXPECT_EQ(ierr, -1);
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::nperfiles, 2);
   EXPECT_EQ(T::last_box().text, "Unable to start " + suite.path("Quorpel"));
 }
 

@@ -212,6 +212,45 @@ TEST_F(PdfInput, AShelxCopyGivesTheSameAtoms) {
   }
 }
 
+TEST_F(PdfInput, PcrAndQvlImportsAndRefusedImportsLeaveThePanel) {
+  const std::string pcr = std::string(VX_TEST_DATA_DIR) + "/engine/sequential/nacl_seq.pcr";
+  const std::string from_pcr = s.path("from_pcr.qvl");
+  ASSERT_EQ(import_and_save(D::Button_Import_Pcr, pcr, from_pcr).file, from_pcr) << T::last_box().text;
+  ASSERT_EQ(D::Pdf_Input.atoms.Atom_Count, 2);
+  EXPECT_EQ(D::Pdf_Input.atoms.Atoms(2).Label.trimmed(), "Cl");
+  // The Save reads the panel back, whose occupancies carry five decimals.
+  EXPECT_NEAR(D::Pdf_Input.atoms.Atoms(2).Occupancy, 0.02083f, 1e-6);
+  // The file written is itself an input the QVL import takes.
+  const std::string again = s.path("again.qvl");
+  D::Pdf_Input = D::Pdf_Input_State{};
+  ASSERT_EQ(import_and_save(D::Button_Import_Qvl, from_pcr, again).file, again) << T::last_box().text;
+  ASSERT_EQ(D::Pdf_Input.atoms.Atom_Count, 2);
+  EXPECT_NEAR(D::Pdf_Input.atoms.Atoms(2).Position(1), 0.5f, 1e-6);
+
+  // A file the library refuses, and one without atoms: their messages, and the panel as it was.
+  const std::string broken = s.put("broken.cif", "data_broken\n_cell_length_a 4.0\n");
+  const std::string empty = s.put("empty.qvl", "TITLE nothing here\n");
+  for (const auto& [button, file] : {std::pair{D::Button_Import_Cif, broken}, std::pair{D::Button_Import_Qvl, empty}}) {
+    T::reset();
+    std::string before(4000, ' '), after(4000, ' ');
+    const Result r = run_dialog([&, button = button, file = file] {
+      K::WDialogGetString(D::Field_Pdf_Atoms, before);
+      T::answer({T::Answer_Kind::File, 1, {file}});
+      T::click_button(D::Dialog_Pdf_Input, button);
+      QTimer::singleShot(150, [&] {
+        K::WDialogSelect(D::Dialog_Pdf_Input);
+        K::WDialogGetString(D::Field_Pdf_Atoms, after);
+      });
+    });
+    EXPECT_EQ(r.file, "");
+    ASSERT_FALSE(T::boxes().empty()) << file;
+    EXPECT_FALSE(T::last_box().text.empty());
+    EXPECT_NE(vx::rt::trim(before), "");
+    EXPECT_EQ(after, before) << file;
+    EXPECT_EQ(D::Pdf_Input.atoms.Atom_Count, 2);
+  }
+}
+
 TEST_F(PdfInput, ATypedStructureIsCreatedAndTheNextOpeningShowsTheLastSave) {
   const std::string out = s.path("typed.qvl");
   // Line feeds alone, as the kit's field gives them, and a last line without a break.
