@@ -145,15 +145,15 @@ bool Split_Text_Lines(std::string_view text, std::vector<std::string>& lines, in
   lines.clear();
   count = 0;
   std::size_t start = 0;
-  int pieces = 0;
+  int segments = 0;
   while (start <= text.size()) {
     std::size_t lf = text.find('\n', start);
     const bool last = lf == std::string_view::npos;
-    std::string_view piece = text.substr(start, last ? std::string_view::npos : lf - start);
-    if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-    if (last && piece.empty()) break;
-    if (++pieces > Max_Panel_Lines) return false;
-    std::string line(piece.substr(0, 132));
+    std::string_view segment = text.substr(start, last ? std::string_view::npos : lf - start);
+    if (!segment.empty() && segment.back() == '\r') segment.remove_suffix(1);
+    if (last && segment.empty()) break;
+    if (++segments > Max_Panel_Lines) return false;
+    std::string line(segment.substr(0, 132));
     if (vx::rt::len_trim(line) > 0) lines.push_back(std::move(line));
     if (last) break;
     start = lf + 1;

@@ -334,6 +334,11 @@ TEST_F(PdfInput, ThePanelSplitsAtLineFeedsAndKeepsEveryCharacter) {
   EXPECT_NEAR(D::Pdf_Input.atoms.Atoms(1).Position(3), 0.3f, 1e-6);
   int ierr = 7;
   std::string message;
+  std::string atoms_401;
+  for (int i = 0; i < 401; ++i) atoms_401 += "Atom A C 0 0 0 1 1\n";
+  D::Read_Structure_Panel("4 4 4 90 90 90", "P 1", atoms_401, ierr, message);
+  EXPECT_EQ(ierr, -1);
+  EXPECT_EQ(message, "Too many lines in the atoms panel (at most 400)");
   D::Read_Structure_Panel("4 4 4 90 90 90", "X 1/2", "Atom A C 0 0 0 1 1", ierr, message);
   EXPECT_EQ(ierr, -1);
   EXPECT_FALSE(message.empty());
