@@ -23,7 +23,7 @@ constexpr auto load_dialog = Load_Dialog<Register_Engine_Run_Dialogs>;
 
 bool chosen(std::string_view filter, std::string_view title, std::string& name) {
   vx::rt::Text<512> file;
-  K::WSelectFile(filter, K::DirChange, file, title);
+  K::WSelectFile(filter, K::DirChange | K::AppendExt, file, title);
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || file.trimmed().empty()) return false;
   name = file.trimmed();
   return true;
