@@ -65,12 +65,6 @@ class EngineRuns : public ::testing::Test {
     for (const T::Box_Record& b : T::boxes()) t.push_back(b.text);
     return t;
   }
-  // A stand-in program: a shell script made executable.
-  std::string stand_in(const std::string& name, const std::string& body) {
-    const std::string f = s.put(name, "#!/bin/sh\n" + body + "\n");
-    fs::permissions(f, fs::perms::owner_all, fs::perm_options::add);
-    return f;
-  }
 };
 
 // The observed and calculated columns as numpy reads the point block: the first n numbers after the header, then n.
@@ -242,18 +236,23 @@ TEST_F(EngineRuns, TheGuiBuildAndAConsolePrefixShapeTheLine) {
   EXPECT_EQ(D::Pdf_Command("", "", '/', "Quorpel", "x.qvl").program, "Quorpel");
 }
 
+// The engine's two-pattern job writes code_1.prf and code_2.prf; a code.prf an earlier run left beside them is not
+// taken for this run's result.
 TEST_F(EngineRuns, AJobWritingOnlyTheFirstPatternFileIsRead) {
-  stand_in("multi_engine", "cp '" + Prf_Fixture + "' \"$1\"_1.prf");
-  const std::string path = std::getenv("PATH");
-  ::setenv("PATH", (s.dir + ":" + path).c_str(), 1);
-  vanex_preferences::Preferences.engine_program = "multi_engine";
-  s.put("multi.pcr", "NPATT 2 1 1\n");
-  choose(s.path("multi.pcr"));
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/engine/nacl_n_two_patterns.pcr", s.path("two.pcr"));
+  copy_example("nacl_n.dat", "nacl_n.dat");
+  fs::copy_file(Prf_Fixture, s.path("two.prf"));
+  choose(s.path("two.pcr"));
+  T::record_commands(true, true);
   int ierr = 7;
   D::Run_Engine_Job(ierr);
+  ASSERT_EQ(T::commands().size(), 1u);
+  EXPECT_EQ(T::commands()[0].args, args({"two", "lprompt"}));
+  ASSERT_TRUE(fs::exists(s.path("two_2.prf")));
   ASSERT_EQ(ierr, 0) << ::testing::PrintToString(box_texts());
-  EXPECT_EQ(P::Info(1).file_name.trimmed(), "multi_1.prf");
-  ::setenv("PATH", path.c_str(), 1);
+  ASSERT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Info(1).file_name.trimmed(), "two_1.prf");
+  EXPECT_GT(P::Pattern(1).npts, 0);
 }
 
 TEST_F(EngineRuns, AMissingEngineOrAnOldProfileLoadsNothing) {
