@@ -237,10 +237,9 @@ int pixels_near(const QImage& img, QColor c) {
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) {
       const QColor p(img.pixel(x, y));
-      n += std::abs(p.red() - c.red()) <= 40 && std::abs(p.green() - c.green()) <= 40 &&
-                   std::abs(p.blue() - c.blue()) <= 40
-               ? 1
-               : 0;
+      const bool near = std::abs(p.red() - c.red()) <= 40 && std::abs(p.green() - c.green()) <= 40 &&
+                        std::abs(p.blue() - c.blue()) <= 40;
+      n += near ? 1 : 0;
     }
   return n;
 }
