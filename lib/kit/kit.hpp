@@ -683,8 +683,8 @@ void WDialogRangeReal(int field, double min, double max);
 void WDialogSpinnerStep(int field, int small_step, int large_step);
 void WDialogSpinnerStep(int field, double small_step, double large_step);
 void WDialogPutImage(int field, std::string_view file);
-// A copy of a bitmap's picture on a push button, in place of its caption (kept as the button's tooltip), or in an
-// image field. No such bitmap: ErrNoBitmap; a field of another kind: ErrBadValue.
+// A copy of a bitmap's picture on a push, radio or check button, in place of its caption (kept as the button's
+// tooltip), or in an image field. No such bitmap: ErrNoBitmap; a field of another kind: ErrBadValue.
 void WDialogPutImage(int field, int bitmap);
 // Colours are r + 256 g + 65536 b; -1 leaves that colour as it is.
 void WDialogColour(int field, int background, int foreground = -1);

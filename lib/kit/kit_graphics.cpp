@@ -1384,13 +1384,14 @@ void text_angled(double x, double y, std::string_view text, double degrees) {
 }  // namespace detail
 
 void WDialogPutImage(int id, int handle) {
-  Field* f = field(id, {Field_Kind::PushButton, Field_Kind::Image});
+  Field* f = field(id, {Field_Kind::PushButton, Field_Kind::Radio, Field_Kind::CheckBox, Field_Kind::Image});
   if (!f) return;
   Bitmap* b = bitmap(handle);
   if (!b) return;
   const QPixmap picture = QPixmap::fromImage(b->image);
   if (auto* button = qobject_cast<QAbstractButton*>(f->widget)) {
-    // The caption stays what the button is called (its tooltip and its accessible name); the picture shows it.
+    // The caption stays what the button is called (its tooltip and its accessible name); the picture shows it. A
+    // radio or check button keeps its indicator beside the picture, so its state still reads at a glance.
     if (!button->text().isEmpty()) {
       button->setToolTip(button->text());
       button->setAccessibleName(button->text());

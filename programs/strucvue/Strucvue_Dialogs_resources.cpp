@@ -96,7 +96,7 @@ void axes_dialog(K::Dialog_Spec& d) {
 
 void about_dialog(K::Dialog_Spec& d) {
   d.caption = "About Strucvue";
-  d.add(1054, Field_Kind::Label, "Strucvue Ver-2.0: the 3-D structure viewer of the Vardex Viduv suite");
+  d.add(1054, Field_Kind::Image);
   d.add(K::IDOK, Field_Kind::PushButton, "OK").answer = 1;
 }
 

@@ -551,6 +551,7 @@ int strucvue_main() {
   K::WDialogColour(Status_Field, -1, 0x800000);  // navy
   K::WDialogShowInPane(0);
   load_dialogs();
+  Strucvue_Resources::put_dialog_pictures();
   PN::refresh_dialogs();
 
   K::WDialogSelect(Splash_Dialog);

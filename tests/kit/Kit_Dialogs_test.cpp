@@ -374,6 +374,51 @@ TEST_F(KitDialogs, APushButtonShowsABitmapsPictureInPlaceOfItsCaption) {
   K::WBitmapDestroy(other);
 }
 
+// Radio and check buttons take a picture as push buttons do; their indicator stays, and so does what they do.
+TEST_F(KitDialogs, RadioAndCheckButtonsShowABitmapsPictureAndStillSelect) {
+  int picture = 0;
+  K::WBitmapCreate(picture, 24, 16);
+  K::IGrSelect(K::TargetBitmap, picture);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrFillPattern(K::FillSolid);
+  K::IGrColourN(255);
+  K::IGrRectangle(0.0, 0.0, 1.0, 1.0);  // all red
+  K::IGrSelect(K::TargetWindow, 0);
+  for (int id : {FRadio2, FRefine}) {
+    K::WDialogPutImage(id, picture);
+    ASSERT_FALSE(K::Err_Kit) << "field " << id << ": " << K::Err_Kit_Mess.trimmed();
+  }
+  K::WBitmapDestroy(picture);
+  struct Case {
+    int id;
+    const char* caption;
+  } cases[] = {{FRadio2, "Neutrons"}, {FRefine, "Refine"}};
+  K::WDialogShow(-1, -1, 0, K::DialogModeless);
+  T::settle();
+  for (const Case& c : cases) {
+    auto* b = qobject_cast<QAbstractButton*>(T::field_widget(AllFields, c.id));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->text(), "") << c.caption;
+    EXPECT_EQ(b->toolTip(), c.caption);
+    EXPECT_EQ(b->accessibleName(), c.caption);
+    EXPECT_EQ(b->iconSize(), QSize(24, 16));
+    // On screen: the picture beside the indicator, a block of red at least as large as the bitmap.
+    const QImage shown = T::grab(b);
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) red += QColor(shown.pixel(x, y)) == QColor(255, 0, 0) ? 1 : 0;
+    EXPECT_GE(red, 24 * 16 * 9 / 10) << c.caption;
+  }
+  drain();
+  ASSERT_TRUE(T::click_button(AllFields, FRadio2));
+  ASSERT_TRUE(T::click_button(AllFields, FRefine));
+  int pos = 0, on = 0;
+  K::WDialogGetRadioButton(FRadio1, pos);
+  K::WDialogGetCheckBox(FRefine, on);
+  EXPECT_EQ(pos, 2);
+  EXPECT_EQ(on, 1);
+}
+
 TEST_F(KitDialogs, GraphicsDrawIntoAnImageField) {
   K::WDialogShow(-1, -1, 0, K::DialogModeless);
   T::settle();

@@ -97,7 +97,11 @@ void free_magnetic_symmetry() {
   m.sets = 0;
 }
 
-void add_k_vector(const Point& k) { store().mag_k_vectors.push_back(k); }
+void add_k_vector(const Point& k) {
+  // A file holds no more than the reader keeps, so the dialog adds no more either: what is saved reads back whole.
+  std::vector<Point>& ks = store().mag_k_vectors;
+  if (static_cast<int>(ks.size()) < SM::Max_K_Vectors) ks.push_back(k);
+}
 
 void delete_k_vector(int n) {
   std::vector<Point>& k = store().mag_k_vectors;

@@ -73,6 +73,7 @@ void store_magnetic_symmetry(std::string_view lattice, const std::vector<Point>&
                              const std::vector<std::string>& symm_texts, const std::vector<std::string>& msym_texts,
                              int nk, int nsym, int nset);
 void free_magnetic_symmetry();
+// Appends k while fewer than Max_K_Vectors are stored; a vector beyond them is dropped, as the reader drops it.
 void add_k_vector(const Point& k);
 void delete_k_vector(int n);
 void replace_k_vector(int n, const Point& k);

@@ -273,4 +273,33 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, PropagationVectorsAreAddedReplacedAndDel
   EXPECT_EQ(selection(KD, MD::Lattice_List), 4);
 }
 
+// The dialog adds no more vectors than a scene file keeps: what is saved then reads back whole.
+TEST_F(Strucvue_Atom_Bond_Dialogs_Case, InsertStopsAtTheTwentyFourVectorsAFileHolds) {
+  Strucvue_Pending::refresh_dialogs();
+  put_real(KD, MD::K_Fields[1], 0.0f);
+  put_real(KD, MD::K_Fields[2], 0.5f);
+  for (int n = 1; n <= SM::Max_K_Vectors + 2; ++n) {
+    put_real(KD, MD::K_Fields[0], 0.01f * static_cast<float>(n));
+    press(KD, M::Insert_K_Button);
+  }
+  ASSERT_EQ(SM::Max_K_Vectors, 24);
+  ASSERT_EQ(SM::magnetic_symmetry.mag_k_vectors.size(), 24u);
+  EXPECT_FLOAT_EQ(SM::magnetic_symmetry.mag_k_vectors[23](1), 0.24f) << "the first 24 are kept, the rest dropped";
+  const std::vector<std::string> list = entries(KD, MD::K_List);
+  ASSERT_EQ(list.size(), 25u);
+  EXPECT_EQ(list[23], "24-   0.240  0.000  0.500");
+  EXPECT_EQ(list[24], "-New k vector-");
+  EXPECT_EQ(selection(KD, MD::K_List), 25);
+  // A full store still takes replacements and deletions.
+  choose(KD, MD::K_List, 24);
+  put_real(KD, MD::K_Fields[0], 0.75f);
+  press(KD, M::Insert_K_Button);
+  EXPECT_FLOAT_EQ(SM::magnetic_symmetry.mag_k_vectors[23](1), 0.75f);
+  choose(KD, MD::K_List, 1);
+  press(KD, M::Delete_K_Button);
+  EXPECT_EQ(SM::magnetic_symmetry.mag_k_vectors.size(), 23u);
+  press(KD, M::Insert_K_Button);
+  EXPECT_EQ(SM::magnetic_symmetry.mag_k_vectors.size(), 24u) << "room again for one";
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // own step (the symmetry, box, cell, graphics, lamp and moment dialogs and the main dialog's controls).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QTableWidget>
 
 #include <array>
@@ -227,6 +229,65 @@ TEST_F(Strucvue_Dialogs_Case, TheMainDialogSetsTheMouseModeAndTheContinuousRead)
   K::WDialogPutRadioButton(M::Mouse_Shift);
   press(M::Main_Dialog, K::IDOK);
   EXPECT_EQ(M::State.mouse_mode, 3);
+}
+
+// The pixels of a picture in a colour within 40 of each of its red, green and blue (the kit may smooth edges).
+int pixels_near(const QImage& img, QColor c) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor p(img.pixel(x, y));
+      const bool near = std::abs(p.red() - c.red()) <= 40 && std::abs(p.green() - c.green()) <= 40 &&
+                        std::abs(p.blue() - c.blue()) <= 40;
+      n += near ? 1 : 0;
+    }
+  return n;
+}
+
+// The main dialog's buttons show drawn pictures and keep their names as tooltips; the About box shows its picture.
+TEST_F(Strucvue_Dialogs_Case, TheMainDialogsButtonsAndTheAboutBoxShowTheirPictures) {
+  const QColor navy(0, 0, 128), red(224, 0, 0), green(0, 128, 0), blue(32, 64, 192);
+  struct Case {
+    int field;
+    const char* name;
+    QColor ink;
+    int at_least;  // pixels of the ink
+  } cases[] = {{M::Mouse_Turn, "Turn", navy, 60},     {M::Mouse_Zoom, "Zoom", navy, 60},
+               {M::Mouse_Shift, "Shift", navy, 60},   {M::Pan_Reset_Button, "Centre", navy, 60},
+               {M::Continuous_Box, "Read continuously", green, 30}};
+  std::vector<QImage> shown;
+  for (const Case& c : cases) {
+    auto* b = qobject_cast<QAbstractButton*>(T::field_widget(M::Main_Dialog, c.field));
+    ASSERT_NE(b, nullptr) << c.name;
+    EXPECT_EQ(b->text(), "") << c.name;
+    EXPECT_EQ(b->toolTip().toStdString(), c.name);
+    ASSERT_FALSE(b->icon().isNull()) << c.name;
+    const QImage picture = b->icon().pixmap(b->iconSize()).toImage();
+    EXPECT_GE(pixels_near(picture, c.ink), c.at_least) << c.name;
+    EXPECT_GE(pixels_near(picture, Qt::white), picture.width() * picture.height() / 3) << c.name << ": a light ground";
+    for (const QImage& other : shown) EXPECT_NE(picture, other) << c.name << " looks like another button";
+    shown.push_back(picture);
+  }
+  // The ball in the middle of the turning picture and the dot of the centring one.
+  EXPECT_EQ(pixels_near(shown[0].copy(14, 14, 4, 4), red), 16);
+  EXPECT_EQ(pixels_near(shown[3].copy(15, 15, 2, 2), red), 4);
+
+  auto* about = qobject_cast<QLabel*>(T::field_widget(M::About_Dialog, 1054));
+  ASSERT_NE(about, nullptr);
+  const QImage credits = about->pixmap().toImage();
+  ASSERT_EQ(credits.size(), QSize(360, 150));
+  // The cell's body-centre atom on the left (y up in the drawing, down in the image), its corner atoms, the name in
+  // navy on the right.
+  EXPECT_EQ(pixels_near(credits.copy(76, 74, 6, 6), red), 36);
+  EXPECT_EQ(pixels_near(credits.copy(23, 127, 4, 4), blue), 16);
+  EXPECT_GE(pixels_near(credits.copy(180, 0, 180, 150), navy), 150) << "the program's name and version";
+  EXPECT_EQ(pixels_near(credits.copy(180, 0, 180, 150), red), 0);
+
+  // The drawing state that the rest of the viewer relies on is back as it was.
+  EXPECT_EQ(K::IGrInfoUnits(3), 1.0);
+  EXPECT_EQ(K::IGrInfoUnits(4), 1.0);
+  EXPECT_EQ(K::WInfoDialog(K::CurrentDialog), M::Main_Dialog);
+  EXPECT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
 }
 
 TEST_F(Strucvue_Dialogs_Case, AfterAReadEveryDialogShowsTheFilesValues) {

@@ -102,8 +102,9 @@ TEST(Strucvue_Window, TheRealWindowShowsTheFrameAndTakesTheUsersClicks) {
   const long name_ink = dark_pixels(first, status);
   EXPECT_GT(name_ink, 10) << "the file's name in the status line";
 
-  // The check box above the status line switches the continuous re-read on: the status line says so.
-  pointer_click(60, start.status_top - 18);
+  // The check box above the status line (its box, left of its picture) switches the continuous re-read on: the
+  // status line says so.
+  pointer_click(16, start.status_top - 18);
   long continuous_ink = name_ink;
   QImage second;
   for (int tries = 0; tries < 100 && continuous_ink <= name_ink * 2; ++tries) {

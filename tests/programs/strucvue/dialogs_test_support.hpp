@@ -39,6 +39,7 @@ inline void load_viewer_dialogs() {
   Strucvue_Resources::register_resources();
   K::WDialogLoad(M::Main_Dialog);
   M::load_dialogs();
+  Strucvue_Resources::put_dialog_pictures();
   K::WMessageEnable(K::FieldChanged, 1);
 }
 
