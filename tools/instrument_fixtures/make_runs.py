@@ -571,7 +571,7 @@ def spot_run_geometry():
     import numpy as np
     a, lam = 12.0, 1.5
     u = rotation((0.3, -0.2, 1.0), 17.0)
-    ub = (u @ np.diag([1.0 / a] * 3)).astype(np.float32).astype(float)
+    ub = u @ np.diag([1.0 / a] * 3)
     h0 = np.array([6.0, 0.0, 0.0])
     z4 = ub @ h0
     z4[2] = 0.0
@@ -581,9 +581,11 @@ def spot_run_geometry():
     g = np.radians(two_theta)
     target = np.array([np.sin(g), np.cos(g) - 1.0, 0.0])
     omega0 = np.degrees(np.arctan2(z4[1], z4[0]) - np.arctan2(target[1], target[0]))
-    omega0 = float(np.float32(omega0))
-    gamma_d = float(np.float32(two_theta))
-    omegas = [float(np.float32(omega0 + 0.5 * (k - 5))) for k in range(1, 10)]
+    # The values as the run file holds them (five decimals, the frame angles in thousandths of a degree), so that
+    # the reference is made of what the viewer reads.
+    ub = np.round(ub, 5)
+    gamma_d = round(float(two_theta), 5)
+    omegas = [round(1000.0 * (omega0 + 0.5 * (k - 5)), 5) / 1000.0 for k in range(1, 10)]
     return ub, lam, gamma_d, omegas
 
 

@@ -136,6 +136,9 @@ void Read_UB_Dialog();
 // The grid of the current run; false (a message shown, the viewer back in detector space) when it cannot be made.
 bool Build_Reciprocal_Grid();
 void Cut_Reciprocal_Grid();
+// The factor of the steps that gives the grid about as many cells as the run has pixel readings: the cube root of the
+// cells of the first divisions (an axis without one counting as one) over frames x rows x columns.
+float Grid_Rescale_Factor(const vx::rt::FVec<int, 3>& divisions, int frames, int rows, int columns);
 // The most cells a grid may have.
 inline constexpr long long Max_Grid_Cells = 1LL << 27;
 

@@ -42,6 +42,13 @@ int cell_of(float v, float minimum, float step) {
 
 }  // namespace
 
+float Grid_Rescale_Factor(const vx::rt::FVec<int, 3>& divisions, int frames, int rows, int columns) {
+  const double cells = static_cast<double>(std::max(divisions(1), 1)) * std::max(divisions(2), 1) *
+                       std::max(divisions(3), 1);
+  const double readings = static_cast<double>(std::max(frames, 1)) * std::max(rows, 1) * std::max(columns, 1);
+  return static_cast<float>(std::cbrt(cells / readings));
+}
+
 bool Build_Reciprocal_Grid() {
   Mode2D_State& s = State;
   if (s.Current_Index < 1 || s.Current_Index > std::min(s.Numor_Count, s.Run_List.size()))
@@ -105,9 +112,7 @@ bool Build_Reciprocal_Grid() {
   vx::rt::write_list(6, "   h-steps(1/angstr) : ", step(1) * star(1), step(2) * star(2), step(3) * star(3));
 
   // 5. About as many cells as the run has pixel readings; an axis without a division counts as one.
-  const double cells0 = static_cast<double>(std::max(div(1), 1)) * std::max(div(2), 1) * std::max(div(3), 1);
-  const double readings = static_cast<double>(F) * NZ * NX;
-  const float f = static_cast<float>(std::cbrt(cells0 / readings));
+  const float f = Grid_Rescale_Factor(div, F, NZ, NX);
   for (int a = 1; a <= 3; ++a) step(a) *= f;
   if (!divide()) return refuse("Reciprocal grid too large");
   const long long cells = (static_cast<long long>(div(1)) + 1) * (div(2) + 1) * (div(3) + 1);
