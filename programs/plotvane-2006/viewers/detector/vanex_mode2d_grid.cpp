@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
@@ -25,6 +26,33 @@ V3f hkl_of(const IR::SXtal_Numor& run, int x, int z, int n) {
   // The library takes the vertical pixel first.
   SG::Z4_From_Numor_Pixel(z, x, n, run, q);
   return vx::rt::matmul(IR::Current_Orient.ub_inv, q);
+}
+
+// The scanned angle of a frame as the pixel's vector takes it: the frame's own value, else the run's header.
+float scanned_angle(const IR::SXtal_Numor& run, int frame, bool omega) {
+  const vx::rt::Mat<float>& fv = run.frame_values;
+  if (fv.allocated() && frame >= 1 && frame <= fv.extent(2) && fv.extent(1) >= 4) return fv(4, frame);
+  return omega ? run.angles(3) : run.angles(1);
+}
+
+// The matrix that takes a pixel's vector of frame 1 to the h, k, l of the same pixel in frame n of an omega or a phi
+// scan: back to the laboratory with frame 1's angles, out again with frame n's, then UB^-1.
+vx::rt::M3<float> frame_turn(const IR::SXtal_Numor& run, int n) {
+  using vx::rt::matmul;
+  using vx::rt::transpose;
+  const bool omega = run.scan_type.trimmed() == "omega";
+  const float a1 = scanned_angle(run, 1, omega), an = scanned_angle(run, n, omega);
+  const vx::rt::M3<float> chi = SG::Chi_Matrix(run.angles(2));
+  vx::rt::M3<float> t{};
+  if (omega) {
+    const vx::rt::M3<float> phi = SG::Phi_Matrix(run.angles(1));
+    // z4(n) = Phi(phi)^T Chi^T Phi(w_n)^T Phi(w_1) Chi Phi(phi) z4(1).
+    t = matmul(transpose(phi),
+               matmul(transpose(chi), matmul(transpose(SG::Phi_Matrix(an)), matmul(SG::Phi_Matrix(a1), matmul(chi, phi)))));
+  } else {
+    t = matmul(transpose(SG::Phi_Matrix(an)), SG::Phi_Matrix(a1));
+  }
+  return matmul(IR::Current_Orient.ub_inv, t);
 }
 
 bool refuse(const std::string& message) {
@@ -136,19 +164,31 @@ bool Build_Reciprocal_Grid() {
   vx::rt::Arr3<int> count;
   count.allocate(s.Grid_NH, s.Grid_NK, s.Grid_NL);
 
-  // 8. Every pixel of every frame into its nearest cell, with the integer part of its count.
-  for (int n = 1; n <= F; ++n)
+  // 8. Every pixel of every frame into its nearest cell, with the integer part of its count. In an omega or a phi
+  // scan a frame only turns the crystal about one axis: the pixels' vectors of frame 1 are turned frame by frame by
+  // one matrix, instead of each pixel's angles being worked out again for every frame.
+  const std::string scan = run.scan_type.trimmed();
+  const bool turning = scan == "omega" || scan == "phi";
+  std::vector<V3f> first;
+  if (turning) {
+    first.resize(static_cast<size_t>(NX) * static_cast<size_t>(NZ));
+    for (int z = 1; z <= NZ; ++z)
+      for (int x = 1; x <= NX; ++x) SG::Z4_From_Numor_Pixel(z, x, 1, run, first[static_cast<size_t>(x - 1 + (z - 1) * NX)]);
+  }
+  for (int n = 1; n <= F; ++n) {
+    const vx::rt::M3<float> turn = turning ? frame_turn(run, n) : vx::rt::M3<float>{};
     for (int z = 1; z <= NZ; ++z)
       for (int x = 1; x <= NX; ++x) {
         const float raw = run.counts(x + (z - 1) * NX, n);
         const float c = std::isfinite(raw) ? std::trunc(raw) : 0.0f;
-        const V3f h = hkl_of(run, x, z, n);
+        const V3f h = turning ? vx::rt::matmul(turn, first[static_cast<size_t>(x - 1 + (z - 1) * NX)]) : hkl_of(run, x, z, n);
         const int i = cell_of(h(1), lo(1), step(1)), j = cell_of(h(2), lo(2), step(2)),
                   k = cell_of(h(3), lo(3), step(3));
         if (i < 1 || i > s.Grid_NH || j < 1 || j > s.Grid_NK || k < 1 || k > s.Grid_NL) continue;
         count(i, j, k) += 1;
         s.Reciprocal_Grid(i, j, k) += c;
       }
+  }
   // 9. The mean of each cell that holds readings.
   for (int k = 1; k <= s.Grid_NL; ++k)
     for (int j = 1; j <= s.Grid_NK; ++j)

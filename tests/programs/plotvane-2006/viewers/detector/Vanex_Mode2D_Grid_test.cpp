@@ -228,6 +228,26 @@ TEST(Mode2DGrid, EveryPixelLandsInItsNearestCellAndCountsOnlyItsIntegerPart) {
   EXPECT_EQ(differ, 0);
 }
 
+TEST(Mode2DGrid, APhiScanAboutTheSameAxisGivesTheOmegaScansGrid) {
+  // With chi 0 the phi and omega axes coincide: the frames' angles turned by phi from omega 0 are the same turns.
+  show_run_401();
+  build_printed();
+  const vx::rt::Arr3<float> by_omega = D::State.Reciprocal_Grid;
+  IR::SXtal_Numor& run = D::State.Run_List(1);
+  run.scan_type = "phi";
+  run.angles(1) = 0.0f;  // phi of the header, replaced by each frame's
+  run.angles(3) = 0.0f;  // omega
+  build_printed();
+  ASSERT_EQ(D::State.Reciprocal_Grid.extent(1), by_omega.extent(1));
+  ASSERT_EQ(D::State.Reciprocal_Grid.extent(3), by_omega.extent(3));
+  int differ = 0;
+  for (int k = 1; k <= D::State.Grid_NL; ++k)
+    for (int j = 1; j <= D::State.Grid_NK; ++j)
+      for (int i = 1; i <= D::State.Grid_NH; ++i)
+        if (std::fabs(D::State.Reciprocal_Grid(i, j, k) - by_omega(i, j, k)) > 1e-4f) ++differ;
+  EXPECT_LE(differ, 4);  // a pixel on a cell's border, as against numpy
+}
+
 TEST(Mode2DGrid, ARunWithoutAReflectionRangeReachesTheOrigin) {
   show_run_401();
   D::State.Run_List(1).hmin = {0.0f, 0.0f, 0.0f};
