@@ -194,6 +194,10 @@ void Read_Runs() {
   IR::Allocate_SXtal_Numors(s.Numor_Count, 0, 0, 0, s.Run_List);
   s.Panel.progress_max = s.Numor_Count;
   s.Panel.progress = 0;
+  Register_Mode2D_Dialogs();
+  K::WDialogLoad(Dialog_Read_Progress);
+  K::WDialogRangeProgressBar(Field_Read_Progress, 1, std::max(s.Numor_Count, 1));
+  K::WDialogShow(-1, -1, 0, K::DialogModeless);
   const std::string folder = IR::Instrument_Directory.trimmed();
   const std::string reader = Reader_Instrument(s.Instrument_Name.view());
   int k = 0;
@@ -205,6 +209,8 @@ void Read_Runs() {
     IR::SXtal_Numor& run = s.Run_List(k);
     IR::Read_SXtal_Numor(folder + s.Dir_Files(j).trimmed(), reader, run);
     s.Panel.progress = k;
+    K::WDialogSelect(Dialog_Read_Progress);
+    K::WDialogPutProgressBar(Field_Read_Progress, k);
     if (!IR::Instrm_Error) {
       // Every image and grid reads Pixels_Per_Frame counts of each frame: a run that holds fewer is refused here.
       const bool whole = run.counts.allocated() && run.nb_frames >= 1 && run.counts.extent(1) >= s.Pixels_Per_Frame &&
@@ -220,6 +226,10 @@ void Read_Runs() {
       break;
     }
   }
+  K::WDialogUnload(Dialog_Read_Progress);
+  // The panel is the current dialog again when the window has it loaded.
+  K::WDialogSelect(Dialog_Numor_Panel);
+  K::WInfoError();
   // The runs read whole stay; a broken one is never shown.
   s.Numor_Count = failed ? k - 1 : k;
   if (!failed) s.Runs_Loaded = true;
@@ -273,6 +283,13 @@ bool Parse_UB_Text(std::string_view text, std::string_view separator, vx::rt::M3
 
 void Register_Mode2D_Dialogs() {
   using FK = K::Field_Kind;
+  K::WDialogRegister(Dialog_Read_Progress, [](K::Dialog_Spec& d) {
+    d.caption = "Reading Numors...";
+    d.add(Field_Read_Progress, FK::ProgressBar, "");
+    d.add(1001, FK::Label, "0%");
+    d.add(1002, FK::Label, "50%");
+    d.add(1003, FK::Label, "100%");
+  });
   K::WDialogRegister(Dialog_Read_UB, [](K::Dialog_Spec& d) {
     d.caption = "Reading UB-Matrix";
     d.add(1001, FK::Label, "Busing-Levy UB-matrix (you may paste the matrix from an editor)");

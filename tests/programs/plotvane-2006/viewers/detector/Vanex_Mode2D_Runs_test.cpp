@@ -93,6 +93,7 @@ TEST(Mode2DRuns, RangeWithAMissingRunReadsTheOthersAndShowsTheFirstAtItsStronges
   EXPECT_EQ(s.Current_Frame, 3);  // pixel 501 holds 50 + k
   EXPECT_EQ(s.Panel.indicator, D::Indicator_Green);
   EXPECT_EQ(s.Panel.progress, 2);
+  EXPECT_EQ(T::dialog_widget(D::Dialog_Read_Progress), nullptr);  // the progress dialog is gone again
   EXPECT_EQ(s.Panel.numor_min, 101);
   EXPECT_EQ(s.Panel.numor_max, 103);
   EXPECT_EQ(s.Panel.frame_max, 3);
