@@ -223,6 +223,74 @@ TEST(Mode2DRuns, AnglesAndReflectionLinesByScanType) {
   EXPECT_EQ(D::State.Panel.text.at(D::Field_Scan_Type), "q-scan");
 }
 
+TEST(Mode2DRuns, FindingARunAndSteppingItsFrames) {
+  fresh_viewer();
+  choose_instrument("T4");
+  folder_lists({{"000101", 101}, {"000201", 201}});
+  read_range(101, 201);
+  D::Mode2D_State& s = D::State;
+  ASSERT_EQ(s.Numor_Count, 2);
+  s.Current_Frame = 2;
+  EXPECT_EQ(D::Find_Run_Index(102), 0);
+  EXPECT_EQ(s.Current_Frame, 2);  // no match changes nothing
+  EXPECT_EQ(D::Find_Run_Index(201), 2);
+  EXPECT_EQ(s.Current_Frame, 1);
+  EXPECT_EQ(s.Frame_Count, 2);
+  EXPECT_EQ(s.Panel.frame_max, 2);
+
+  s.Current_Index = 1;
+  s.Frame_Count = 3;
+  struct Case {
+    int frame;
+    bool back, forward;
+  };
+  for (const Case& c : {Case{1, false, true}, Case{2, true, true}, Case{3, true, false}}) {
+    SCOPED_TRACE(c.frame);
+    s.Current_Frame = c.frame;
+    D::Show_Frame_Controls();
+    EXPECT_EQ(s.Panel.enabled.at(D::Button_First_Frame), c.back);
+    EXPECT_EQ(s.Panel.enabled.at(D::Button_Previous_Frame), c.back);
+    EXPECT_EQ(s.Panel.enabled.at(D::Button_Next_Frame), c.forward);
+    EXPECT_EQ(s.Panel.enabled.at(D::Button_Last_Frame), c.forward);
+    EXPECT_EQ(s.Panel.text.at(D::Field_Frame), std::to_string(c.frame));
+    EXPECT_EQ(s.Panel.text.at(D::Field_Angles), D::Angles_Line(s.Run_List(1), c.frame));
+  }
+  // In the omega scan and in projection the frame controls stay as they are.
+  for (const bool scan : {true, false}) {
+    s.Plot_Mode = scan ? 1 : 0;
+    s.Projection_Mode = !scan;
+    s.Current_Frame = 1;
+    D::Show_Frame_Controls();
+    EXPECT_EQ(s.Panel.text.at(D::Field_Frame), "3");
+  }
+}
+
+TEST(Mode2DGraphRecords, TheirRectanglesAreGivenCornerByCorner) {
+  D::Reset_Graph_Settings(2);
+  D::Set_Graph_Settings(2, 0.1f, 0.2f, 0.8f, 0.9f);
+  D::Set_Graph_Settings(2, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                        std::nullopt, std::nullopt, -5.0f, 1.0f, 5.0f, 3.0f, 7.0f, 8.0f);
+  const D::Graph_Settings_Record& r = D::Graph_Settings(2);
+  EXPECT_EQ(r.area_x1, 0.1f);
+  EXPECT_EQ(r.area_x2, 0.8f);
+  EXPECT_EQ(r.area_y1, 0.2f);
+  EXPECT_EQ(r.area_y2, 0.9f);
+  EXPECT_EQ(r.units_x2, 1.0f);  // untouched since the reset
+  float xmin = 0, ymin = 0, xmax = 0, ymax = 0, zmax = 0, ay1 = 0;
+  D::Get_Graph_Settings(2, nullptr, &ay1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, nullptr, nullptr, &xmin, &ymin, &xmax, &ymax, nullptr, &zmax);
+  EXPECT_EQ(ay1, 0.2f);
+  EXPECT_EQ(xmin, -5.0f);
+  EXPECT_EQ(ymin, 1.0f);
+  EXPECT_EQ(xmax, 5.0f);
+  EXPECT_EQ(ymax, 3.0f);
+  EXPECT_EQ(zmax, 8.0f);
+  D::Reset_Graph_Settings(2);
+  EXPECT_EQ(D::Graph_Settings(2).plot_xmin, 0.0f);
+  EXPECT_EQ(D::Graph_Settings(2).zmax, 1.0f);
+}
+
 TEST(Mode2DUB, TypedTextsOfThreeLines) {
   struct Case {
     const char* text;
