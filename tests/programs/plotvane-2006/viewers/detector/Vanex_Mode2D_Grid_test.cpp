@@ -300,6 +300,15 @@ TEST(Mode2DGrid, RunsWithoutAVolumeAreRefused) {
   EXPECT_EQ(T::boxes()[0].text, "The run spans no range along l: no reciprocal grid");
   EXPECT_FALSE(D::State.Reciprocal_Mode);
   EXPECT_FALSE(D::State.Reciprocal_Grid.allocated());
+  // A reflection range of millions of cells along h: refused before anything is allocated.
+  show_run_401();
+  D::State.Run_List(1).hmin = {-2.0e7f, 0.0f, 0.0f};
+  D::State.Run_List(1).hmax = {2.0e7f, 0.0f, 0.0f};
+  T::reset();
+  EXPECT_FALSE(D::Build_Reciprocal_Grid());
+  ASSERT_EQ(T::boxes().size(), 1u);
+  EXPECT_EQ(T::boxes()[0].text, "Reciprocal grid too large");
+  EXPECT_FALSE(D::State.Reciprocal_Grid.allocated());
   // No run shown.
   D::State.Current_Index = 0;
   T::reset();
