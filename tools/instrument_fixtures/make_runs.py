@@ -524,7 +524,7 @@ def geometry_files(folder):
 # ---- Area-detector runs of the 2-D viewer: T4 runs of 32 x 32 pixels, written frame by frame
 
 def area_run(numor, frames, counts, scan="omega", hkl=(0.0, 0.0, 0.0), hkl_max=None, ub=None, wavelength=1.5,
-             angles=(0.0, 0.0, 0.0, 0.0), omegas=None, totals=None, pixels=1024):
+             angles=(0.0, 0.0, 0.0, 0.0), omegas=None, totals=None, pixels=1024, inst="T4"):
     """counts(k) gives the pixel counts of frame k; angles are phi, chi, omega, gamma of the header."""
     ub = ub if ub is not None else ((0.1, 0.0, 0.0), (0.0, 0.1, 0.0), (0.0, 0.0, 0.1))
     i1 = [0] * 31
@@ -545,7 +545,7 @@ def area_run(numor, frames, counts, scan="omega", hkl=(0.0, 0.0, 0.0), hkl_max=N
     put(f1, 18, wavelength)
     for k, v in enumerate(hkl_max if hkl_max is not None else hkl, start=22):
         put(f1, k, v)
-    lines = (r_block(numor) + a_block("T4  " + "EXPAREA001" + "30-Dec-26 10:00:00")
+    lines = (r_block(numor) + a_block(inst.ljust(4) + "EXPAREA001" + "30-Dec-26 10:00:00")
              + a_block(("Detector run %d" % numor).ljust(72) + scan.ljust(8)) + f_block(f1) + i_block(i1))
     for k in range(1, frames + 1):
         c = counts(k)
@@ -565,9 +565,9 @@ def rotation(axis, degrees):
                      [z * x * (1 - c) - y * s, z * y * (1 - c) + x * s, c + z * z * (1 - c)]])
 
 
-def spot_run_geometry():
-    """A cubic F cell of 12 angstrom, the reflection 6 0 0 in the middle of a nine-frame omega scan on the T4 detector
-    (488 mm, 2 mm pixels, 32 x 32, flat), normal beam with chi = phi = 0."""
+def spot_run_geometry(frames=9, step=0.5, centre=5):
+    """A cubic F cell of 12 angstrom, the reflection 6 0 0 at frame centre of an omega scan of frames (step degrees
+    apart), the arm at its two theta, normal beam with chi = phi = 0."""
     import numpy as np
     a, lam = 12.0, 1.5
     u = rotation((0.3, -0.2, 1.0), 17.0)
@@ -585,21 +585,28 @@ def spot_run_geometry():
     # the reference is made of what the viewer reads.
     ub = np.round(ub, 5)
     gamma_d = round(float(two_theta), 5)
-    omegas = [round(1000.0 * (omega0 + 0.5 * (k - 5)), 5) / 1000.0 for k in range(1, 10)]
+    omegas = [round(1000.0 * (omega0 + step * (k - centre)), 5) / 1000.0 for k in range(1, frames + 1)]
     return ub, lam, gamma_d, omegas
 
 
-def pixel_hkl(ub, lam, gamma_d, omega, nx=32, nz=32, dist=488.0, pitch=2.0):
-    """h, k, l of every pixel (x fastest) of one frame: the flat detector normal to the arm, the scattering vector
-    from gamma and nu, turned back by omega (Busing and Levy, chi = phi = 0) and taken into the crystal by UB^-1."""
+def pixel_hkl(ub, lam, gamma_d, omega, nx=32, nz=32, dist=488.0, pitch=2.0, pitch_v=None, kind=2):
+    """h, k, l of every pixel (x fastest) of one frame: the detector (kind 2 flat and normal to the arm, kind 3 a
+    cylinder about the vertical axis through the sample), the scattering vector from gamma and nu, turned back by
+    omega (Busing and Levy, chi = phi = 0) and taken into the crystal by UB^-1."""
     import numpy as np
+    pitch_v = pitch if pitch_v is None else pitch_v
     px, pz = np.meshgrid(np.arange(1, nx + 1, dtype=float), np.arange(1, nz + 1, dtype=float))
     px, pz = px.ravel(), pz.ravel()
     x = ((nx - 1) / 2.0 - px) * pitch
     y = np.full_like(x, dist)
-    z = -((nz - 1) / 2.0 - pz) * pitch
-    gamma = np.radians(gamma_d) + np.arctan2(x, y)
-    nu = np.arctan2(z, np.hypot(x, y))
+    if kind == 3:
+        z = ((nz - 1) / 2.0 - pz) * pitch_v
+        gamma = np.radians(gamma_d) + x / y
+        nu = np.arctan2(z, y)
+    else:
+        z = -((nz - 1) / 2.0 - pz) * pitch_v
+        gamma = np.radians(gamma_d) + np.arctan2(x, y)
+        nu = np.arctan2(z, np.hypot(x, y))
     z1 = np.stack([np.sin(gamma) * np.cos(nu), np.cos(gamma) * np.cos(nu) - 1.0, np.sin(nu)]) / lam
     w = np.radians(omega)
     c, s = np.cos(w), np.sin(w)
@@ -625,13 +632,14 @@ def spot_counts(ub, lam, gamma_d, omegas):
     return frames
 
 
-def reference_grid(ub, lam, gamma_d, omegas, frames, h_min, h_max, nx=32, nz=32):
+def reference_grid(ub, lam, gamma_d, omegas, frames, h_min, h_max, nx=32, nz=32, det=None):
     """The grid's steps as the viewer takes them: limits from the run's range and the eight corners, steps from the
     centre pixel and its neighbours, the rescale, nearest-cell binning with cell i at minimum + (i - 1) step, means
     and the filling of the interior cells below 0.001 from their six neighbours."""
     import numpy as np
     F = len(omegas)
-    hk = [pixel_hkl(ub, lam, gamma_d, om, nx, nz) for om in omegas]
+    det = det or {}
+    hk = [pixel_hkl(ub, lam, gamma_d, om, nx, nz, **det) for om in omegas]
     at = lambda x, z, n: hk[n - 1][(x - 1) + (z - 1) * nx]
     lo, hi = np.array(h_min, float), np.array(h_max, float)
     for (x, z, n) in [(1, 1, 1), (1, nz, 1), (nx, 1, 1), (nx, nz, 1), (1, 1, F), (1, nz, F), (nx, 1, F), (nx, nz, F)]:
@@ -661,8 +669,58 @@ def reference_grid(ub, lam, gamma_d, omegas, frames, h_min, h_max, nx=32, nz=32)
                + mean[1:-1, 1:-1, :-2] + mean[1:-1, 1:-1, 2:]) / 6.0
         filled[1:-1, 1:-1, 1:-1] = np.where(inner < 0.001, six, inner)
     star = np.linalg.norm(ub, axis=0)
-    return dict(lo=lo, hi=hi, rng=rng, div0=div0, step=step, star=star, step2=step2, div=div, counts=counts,
+    return dict(readings=int(counts.sum()), lo=lo, hi=hi, rng=rng, div0=div0, step=step, star=star, step2=step2, div=div, counts=counts,
                 sums=sums, filled=filled)
+
+
+def spot_counts_wide(ub, lam, gamma_d, omegas, nx, nz, det):
+    """spot_counts for detectors of many pixels, vectorised: the absences asked of gemmi once per reflection."""
+    import gemmi
+    import numpy as np
+    ops = gemmi.SpaceGroup('F m -3 m').operations()
+    frames = []
+    for om in omegas:
+        h = pixel_hkl(ub, lam, gamma_d, om, nx, nz, **det)
+        near = np.rint(h)
+        keys, inverse = np.unique(near.astype(int), axis=0, return_inverse=True)
+        allowed = np.array([not ops.is_systematically_absent([int(v) for v in k]) for k in keys])[inverse.ravel()]
+        c = 3.0 + np.where(allowed, 900.0 * np.exp(-np.sum((h - near) ** 2, axis=1) / (2.0 * 0.05 ** 2)), 0.0)
+        frames.append(np.floor(c).astype(int))
+    return frames
+
+
+def packed(folder, name, lines):
+    """A run too large to keep as text: zlib's stream behind its length as four bytes, big-endian (the layout that
+    Qt's qUncompress reads), so that the tests unpack it where they read it."""
+    import struct
+    import zlib
+    text = (BANNER + "\n" + "\n".join(lines) + "\n").encode()
+    with open(os.path.join(folder, name + ".qz"), "wb") as f:
+        f.write(struct.pack(">I", len(text)) + zlib.compress(text, 9))
+
+
+def wide_run(folder, numor, det, nx, nz, frames, step, centre, name):
+    import numpy as np
+    ub, lam, gamma_d, omegas = spot_run_geometry(frames, step, centre)
+    counts = spot_counts_wide(ub, lam, gamma_d, omegas, nx, nz, det)
+    hkl0 = (6.0, 0.0, 0.0)
+    packed(folder, "%06d" % numor,
+           area_run(numor, frames, lambda k: counts[k - 1].tolist(), hkl=hkl0, ub=ub.tolist(), wavelength=lam,
+                    angles=(0.0, 0.0, omegas[centre - 1], gamma_d), omegas=omegas, pixels=nx * nz, inst=name))
+    g = reference_grid(ub, lam, gamma_d, omegas, counts, hkl0, hkl0, nx, nz, det)
+    best = max(((int(counts[n].max()), -n, -int(np.argmax(counts[n]))) for n in range(frames)))
+    totals = [int(c.sum()) for c in counts]
+    with open(os.path.join(folder, "%06d.grid" % numor), "w") as f:
+        f.write("# " + BANNER + ": the reciprocal grid of run %06d computed by numpy, in summary\n" % numor)
+        f.write("strongest %d %d %d\n" % (-best[1] + 1, -best[2] + 1, best[0]))
+        f.write("scan_peak %d\n" % (int(np.argmax(totals)) + 1))
+        for key in ("lo", "hi", "rng", "step", "star", "step2"):
+            f.write(key + " " + " ".join("%.7g" % v for v in g[key]) + "\n")
+        f.write("div0 " + " ".join(str(v) for v in g["div0"]) + "\n")
+        f.write("div " + " ".join(str(v) for v in g["div"]) + "\n")
+        f.write("readings %d\n" % g["readings"])
+        m = np.unravel_index(np.argmax(g["filled"]), g["filled"].shape)
+        f.write("max_cell %d %d %d %.6g\n" % (m[0] + 1, m[1] + 1, m[2] + 1, g["filled"][m]))
 
 
 def area_runs(folder):
@@ -720,6 +778,10 @@ def area_runs(folder):
                 for i in range(nh):
                     f.write("%d %d %d %d %d %.6g\n" % (i + 1, j + 1, k + 1, g["counts"][i, j, k], g["sums"][i, j, k],
                                                          g["filled"][i, j, k]))
+    # T4new: 41 frames of 128 x 128 pixels of 1 mm at 488 mm, the spot in frame 21; M84: 20 frames of 640 x 256 on a
+    # cylinder of 760 mm, pixels of 2.5 by 1.56 mm, the spot in frame 10.
+    wide_run(folder, 501, dict(dist=488.0, pitch=1.0, pitch_v=1.0, kind=2), 128, 128, 41, 0.2, 21, "T4")
+    wide_run(folder, 601, dict(dist=760.0, pitch=2.5, pitch_v=1.56, kind=3), 640, 256, 20, 0.5, 10, "M84")
 
 
 def main():
