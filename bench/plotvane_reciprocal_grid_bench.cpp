@@ -114,7 +114,9 @@ void BM_Redraw(benchmark::State& state, Scan scan) {
   vx::kit::WindowCloseChild(pane);
 }
 
-BENCHMARK_CAPTURE(BM_Reciprocal_Grid, T4new_41x128x128, Scan{"T4new", 41})->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK_CAPTURE(BM_Reciprocal_Grid, T4new_41x128x128, Scan{"T4new", 41})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 BENCHMARK_CAPTURE(BM_Reciprocal_Grid, M84_20x640x256, Scan{"M84", 20})->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK_CAPTURE(BM_Redraw, M84_640x256_style5, Scan{"M84", 3})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_Redraw, T4new_128x128_style5, Scan{"T4new", 3})->Unit(benchmark::kMillisecond)->Iterations(5);

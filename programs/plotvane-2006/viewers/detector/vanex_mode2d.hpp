@@ -1,4 +1,4 @@
-// The 2-D detector viewer's state with its runs, instruments and UB matrix, the reciprocal-space grid, the frame image, the maps and curves, and the redraw.
+// The 2-D detector viewer's state, runs, UB matrix, reciprocal grid, frame image, maps, curves and redraw.
 #pragma once
 
 #include <map>
@@ -153,13 +153,26 @@ struct Graph_Settings_Record {
   float zmin = 0, zmax = 1;
 };
 inline vx::rt::FVec<Graph_Settings_Record, 3> Graph_Settings{};
+// Every (min, max) pair of record n to (0, 1).
 void Reset_Graph_Settings(int n);
+// The fields of record n to the outputs given: area x1, y1, x2, y2; units x1, y1, x2, y2; extra min, max; plot area
+// x1, y1, x2, y2; plot units x min, y min, x max, y max; z min, z max.
 void Get_Graph_Settings(int n, float* ax1 = nullptr, float* ay1 = nullptr, float* ax2 = nullptr, float* ay2 = nullptr,
                         float* ux1 = nullptr, float* uy1 = nullptr, float* ux2 = nullptr, float* uy2 = nullptr,
                         float* emin = nullptr, float* emax = nullptr, float* px1 = nullptr, float* py1 = nullptr,
                         float* px2 = nullptr, float* py2 = nullptr, float* xmin = nullptr, float* ymin = nullptr,
                         float* xmax = nullptr, float* ymax = nullptr, float* zmin = nullptr, float* zmax = nullptr);
-void Set_Graph_Settings(int n, std::optional<float> ax1 = std::nullopt, std::optional<float> ay1 = std::nullopt, std::optional<float> ax2 = std::nullopt, std::optional<float> ay2 = std::nullopt, std::optional<float> ux1 = std::nullopt, std::optional<float> uy1 = std::nullopt, std::optional<float> ux2 = std::nullopt, std::optional<float> uy2 = std::nullopt, std::optional<float> emin = std::nullopt, std::optional<float> emax = std::nullopt, std::optional<float> px1 = std::nullopt, std::optional<float> py1 = std::nullopt, std::optional<float> px2 = std::nullopt, std::optional<float> py2 = std::nullopt, std::optional<float> xmin = std::nullopt, std::optional<float> ymin = std::nullopt, std::optional<float> xmax = std::nullopt, std::optional<float> ymax = std::nullopt, std::optional<float> zmin = std::nullopt, std::optional<float> zmax = std::nullopt);
+// The record n of the graph settings: the values given (in the order of Get_Graph_Settings) stored, the others kept.
+void Set_Graph_Settings(int n, std::optional<float> ax1 = std::nullopt, std::optional<float> ay1 = std::nullopt,
+                        std::optional<float> ax2 = std::nullopt, std::optional<float> ay2 = std::nullopt,
+                        std::optional<float> ux1 = std::nullopt, std::optional<float> uy1 = std::nullopt,
+                        std::optional<float> ux2 = std::nullopt, std::optional<float> uy2 = std::nullopt,
+                        std::optional<float> emin = std::nullopt, std::optional<float> emax = std::nullopt,
+                        std::optional<float> px1 = std::nullopt, std::optional<float> py1 = std::nullopt,
+                        std::optional<float> px2 = std::nullopt, std::optional<float> py2 = std::nullopt,
+                        std::optional<float> xmin = std::nullopt, std::optional<float> ymin = std::nullopt,
+                        std::optional<float> xmax = std::nullopt, std::optional<float> ymax = std::nullopt,
+                        std::optional<float> zmin = std::nullopt, std::optional<float> zmax = std::nullopt);
 
 // The 2-D map of the image window given (pixel numbers, or r.l.u. in reciprocal space) into Window_2D.
 void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max);

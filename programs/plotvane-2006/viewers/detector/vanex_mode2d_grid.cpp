@@ -47,8 +47,8 @@ vx::rt::M3<float> frame_turn(const IR::SXtal_Numor& run, int n) {
   if (omega) {
     const vx::rt::M3<float> phi = SG::Phi_Matrix(run.angles(1));
     // z4(n) = Phi(phi)^T Chi^T Phi(w_n)^T Phi(w_1) Chi Phi(phi) z4(1).
-    t = matmul(transpose(phi),
-               matmul(transpose(chi), matmul(transpose(SG::Phi_Matrix(an)), matmul(SG::Phi_Matrix(a1), matmul(chi, phi)))));
+    t = matmul(transpose(phi), matmul(transpose(chi), matmul(transpose(SG::Phi_Matrix(an)),
+                                                             matmul(SG::Phi_Matrix(a1), matmul(chi, phi)))));
   } else {
     t = matmul(transpose(SG::Phi_Matrix(an)), SG::Phi_Matrix(a1));
   }
@@ -71,8 +71,8 @@ int cell_of(float v, float minimum, float step) {
 }  // namespace
 
 float Grid_Rescale_Factor(const vx::rt::FVec<int, 3>& divisions, int frames, int rows, int columns) {
-  const double cells = static_cast<double>(std::max(divisions(1), 1)) * std::max(divisions(2), 1) *
-                       std::max(divisions(3), 1);
+  const double cells =
+      static_cast<double>(std::max(divisions(1), 1)) * std::max(divisions(2), 1) * std::max(divisions(3), 1);
   const double readings = static_cast<double>(std::max(frames, 1)) * std::max(rows, 1) * std::max(columns, 1);
   return static_cast<float>(std::cbrt(cells / readings));
 }
@@ -173,7 +173,8 @@ bool Build_Reciprocal_Grid() {
   if (turning) {
     first.resize(static_cast<size_t>(NX) * static_cast<size_t>(NZ));
     for (int z = 1; z <= NZ; ++z)
-      for (int x = 1; x <= NX; ++x) SG::Z4_From_Numor_Pixel(z, x, 1, run, first[static_cast<size_t>(x - 1 + (z - 1) * NX)]);
+      for (int x = 1; x <= NX; ++x)
+        SG::Z4_From_Numor_Pixel(z, x, 1, run, first[static_cast<size_t>(x - 1 + (z - 1) * NX)]);
   }
   for (int n = 1; n <= F; ++n) {
     const vx::rt::M3<float> turn = turning ? frame_turn(run, n) : vx::rt::M3<float>{};
@@ -181,7 +182,8 @@ bool Build_Reciprocal_Grid() {
       for (int x = 1; x <= NX; ++x) {
         const float raw = run.counts(x + (z - 1) * NX, n);
         const float c = std::isfinite(raw) ? std::trunc(raw) : 0.0f;
-        const V3f h = turning ? vx::rt::matmul(turn, first[static_cast<size_t>(x - 1 + (z - 1) * NX)]) : hkl_of(run, x, z, n);
+        const V3f h =
+            turning ? vx::rt::matmul(turn, first[static_cast<size_t>(x - 1 + (z - 1) * NX)]) : hkl_of(run, x, z, n);
         const int i = cell_of(h(1), lo(1), step(1)), j = cell_of(h(2), lo(2), step(2)),
                   k = cell_of(h(3), lo(3), step(3));
         if (i < 1 || i > s.Grid_NH || j < 1 || j > s.Grid_NK || k < 1 || k > s.Grid_NL) continue;

@@ -43,8 +43,10 @@ void Build_Frame_Image() {
   for (int y = 1; y <= s.Npix_Y; ++y)
     for (int x = 1; x <= s.Npix_X; ++x) {
       float& v = s.Frame_Image(x, y);
-      if (s.Intensity_Scale == 1) v = v >= 1.0f ? std::log(v) : 0.0f;
-      else if (s.Intensity_Scale == 2) v = v > 0.0f ? std::sqrt(v) : 0.0f;
+      if (s.Intensity_Scale == 1)
+        v = v >= 1.0f ? std::log(v) : 0.0f;
+      else if (s.Intensity_Scale == 2)
+        v = v > 0.0f ? std::sqrt(v) : 0.0f;
     }
 }
 
@@ -59,19 +61,24 @@ void Show_Frame_Image() {
                   : s.View_K ? "Reciprocal Space contour plot projection along K:"
                              : "Reciprocal Space contour plot projection along H:";
   } else if (s.Reciprocal_Mode) {
-    if (s.View_L) s.Map_Title = vx::rt::sformat("(a,f8.3)", "Reciprocal Space contour plot cut at qL:", plane(s.Grid_L));
+    if (s.View_L)
+      s.Map_Title = vx::rt::sformat("(a,f8.3)", "Reciprocal Space contour plot cut at qL:", plane(s.Grid_L));
     else if (s.View_K)
       s.Map_Title = vx::rt::sformat("(a,f8.3)", "Reciprocal Space contour plot cut at qK:", plane(s.Grid_K));
-    else s.Map_Title = vx::rt::sformat("(a,f8.3)", "Reciprocal Space contour plot cut at qH:", plane(s.Grid_H));
+    else
+      s.Map_Title = vx::rt::sformat("(a,f8.3)", "Reciprocal Space contour plot cut at qH:", plane(s.Grid_H));
   } else if (s.Projection_Mode) {
     s.Map_Title = "2D contour plot of projection for all frames";
   } else {
     const bool run = s.Current_Index >= 1 && s.Current_Index <= s.Run_List.size();
-    s.Map_Title = vx::rt::sformat("(a,i7,a,i3)", "2D contour plot, Numor: ", run ? s.Run_List(s.Current_Index).numor : 0,
-                                  "  Frame: ", s.Current_Frame);
+    s.Map_Title =
+        vx::rt::sformat("(a,i7,a,i3)", "2D contour plot, Numor: ", run ? s.Run_List(s.Current_Index).numor : 0,
+                        "  Frame: ", s.Current_Frame);
   }
-  if (s.Reciprocal_Mode) Cut_Reciprocal_Grid();
-  else Build_Frame_Image();
+  if (s.Reciprocal_Mode)
+    Cut_Reciprocal_Grid();
+  else
+    Build_Frame_Image();
   Draw_Detector_Map(s.Image_Limits(1), s.Image_Limits(2), s.Image_Limits(3), s.Image_Limits(4));
   s.Image_Drawn = true;
 }

@@ -66,10 +66,10 @@ void Get_Graph_Settings(int n, float* ax1, float* ay1, float* ax2, float* ay2, f
   if (n < 1 || n > 3) return;
   const Graph_Settings_Record& r = Graph_Settings(n);
   const std::pair<float*, float> out[20] = {
-      {ax1, r.area_x1},   {ay1, r.area_y1},   {ax2, r.area_x2},   {ay2, r.area_y2},   {ux1, r.units_x1},
-      {uy1, r.units_y1},  {ux2, r.units_x2},  {uy2, r.units_y2},  {emin, r.extra_min}, {emax, r.extra_max},
-      {px1, r.plot_x1},   {py1, r.plot_y1},   {px2, r.plot_x2},   {py2, r.plot_y2},   {xmin, r.plot_xmin},
-      {ymin, r.plot_ymin}, {xmax, r.plot_xmax}, {ymax, r.plot_ymax}, {zmin, r.zmin},     {zmax, r.zmax}};
+      {ax1, r.area_x1},    {ay1, r.area_y1},    {ax2, r.area_x2},    {ay2, r.area_y2},    {ux1, r.units_x1},
+      {uy1, r.units_y1},   {ux2, r.units_x2},   {uy2, r.units_y2},   {emin, r.extra_min}, {emax, r.extra_max},
+      {px1, r.plot_x1},    {py1, r.plot_y1},    {px2, r.plot_x2},    {py2, r.plot_y2},    {xmin, r.plot_xmin},
+      {ymin, r.plot_ymin}, {xmax, r.plot_xmax}, {ymax, r.plot_ymax}, {zmin, r.zmin},      {zmax, r.zmax}};
   for (const auto& [p, v] : out)
     if (p) *p = v;
 }
@@ -84,10 +84,10 @@ void Set_Graph_Settings(int n, std::optional<float> ax1, std::optional<float> ay
   if (n < 1 || n > 3) return;
   Graph_Settings_Record& r = Graph_Settings(n);
   const std::pair<float*, std::optional<float>> in[20] = {
-      {&r.area_x1, ax1},   {&r.area_y1, ay1},   {&r.area_x2, ax2},   {&r.area_y2, ay2},   {&r.units_x1, ux1},
-      {&r.units_y1, uy1},  {&r.units_x2, ux2},  {&r.units_y2, uy2},  {&r.extra_min, emin}, {&r.extra_max, emax},
-      {&r.plot_x1, px1},   {&r.plot_y1, py1},   {&r.plot_x2, px2},   {&r.plot_y2, py2},   {&r.plot_xmin, xmin},
-      {&r.plot_ymin, ymin}, {&r.plot_xmax, xmax}, {&r.plot_ymax, ymax}, {&r.zmin, zmin},     {&r.zmax, zmax}};
+      {&r.area_x1, ax1},    {&r.area_y1, ay1},    {&r.area_x2, ax2},    {&r.area_y2, ay2},    {&r.units_x1, ux1},
+      {&r.units_y1, uy1},   {&r.units_x2, ux2},   {&r.units_y2, uy2},   {&r.extra_min, emin}, {&r.extra_max, emax},
+      {&r.plot_x1, px1},    {&r.plot_y1, py1},    {&r.plot_x2, px2},    {&r.plot_y2, py2},    {&r.plot_xmin, xmin},
+      {&r.plot_ymin, ymin}, {&r.plot_xmax, xmax}, {&r.plot_ymax, ymax}, {&r.zmin, zmin},      {&r.zmax, zmax}};
   for (const auto& [p, v] : in)
     if (v) *p = *v;
 }
@@ -186,8 +186,9 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
                      0.8 * d(VP::Milli_To_Real(t.size)), 0.8 * d(VP::Milli_To_Real_Double(t.size)));
       std::vector<std::string> labels;
       for (int i = 1; i <= n; ++i)
-        labels.push_back(vx::rt::Text<8>(i == 1 ? std::string("1 Min") : i == n ? std::to_string(i) + " Max"
-                                                                                : std::to_string(i))
+        labels.push_back(vx::rt::Text<8>(i == 1   ? std::string("1 Min")
+                                         : i == n ? std::to_string(i) + " Max"
+                                                  : std::to_string(i))
                              .trimmed());
       K::IPgKey(labels, "U");
     }
@@ -198,7 +199,9 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
     G::detail::apply_text(pref.title);
     K::IPgTitle(s.Map_Title.trimmed(), std::string(1, G::detail::position_letter(pref.title.position)));
   }
-  const char* x_title = !s.Reciprocal_Mode ? "X-Horizontal PIXEL" : s.View_L || s.View_K ? " H-(r.l.u.)" : " K-(r.l.u.)";
+  const char* x_title = !s.Reciprocal_Mode     ? "X-Horizontal PIXEL"
+                        : s.View_L || s.View_K ? " H-(r.l.u.)"
+                                               : " K-(r.l.u.)";
   const char* y_title = !s.Reciprocal_Mode ? "Y-Vertical PIXEL" : s.View_H || s.View_K ? " L-(r.l.u.)" : " K-(r.l.u.)";
   if (pref.x_label.position > 1) {
     G::detail::apply_text(pref.x_label);
@@ -253,8 +256,10 @@ void Extract_Scan_Curve() {
   for (int f = 1; f <= frames; ++f) {
     const float v = fv(3, f);
     float w = v;
-    if (s.Intensity_Scale == 1) w = v > 0.0f ? std::log(v) : 0.0f;
-    else if (s.Intensity_Scale == 2) w = v > 0.0f ? std::sqrt(v) : 0.0f;
+    if (s.Intensity_Scale == 1)
+      w = v > 0.0f ? std::log(v) : 0.0f;
+    else if (s.Intensity_Scale == 2)
+      w = v > 0.0f ? std::sqrt(v) : 0.0f;
     s.Scan_Intensities(f) = w;
   }
   s.Scan_Count = frames;
@@ -290,7 +295,8 @@ void Draw_Scan_Curve() {
   double x1 = 1.0, x2 = static_cast<double>(n), y1 = 0.0, y2 = 0.0;
   if (section) {
     x1 = std::numeric_limits<double>::infinity(), x2 = -x1;
-    for (int i = 1; i <= 50; ++i) x1 = std::min(x1, d(s.Section_Points(1, i))), x2 = std::max(x2, d(s.Section_Points(1, i)));
+    for (int i = 1; i <= 50; ++i)
+      x1 = std::min(x1, d(s.Section_Points(1, i))), x2 = std::max(x2, d(s.Section_Points(1, i)));
     y1 = 0.9 * std::min(0.0, lo), y2 = 1.1 * std::max(0.0, hi);
   } else {
     y1 = 0.9 * lo, y2 = 1.1 * hi;
@@ -303,8 +309,7 @@ void Draw_Scan_Curve() {
   Set_Graph_Settings(record, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                      std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.15f, 0.15f, 0.9f, 0.9f,
                      static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
-  if (!section)
-    s.Shown_Limits = {1.0f, static_cast<float>(n), static_cast<float>(y1), static_cast<float>(y2)};
+  if (!section) s.Shown_Limits = {1.0f, static_cast<float>(n), static_cast<float>(y1), static_cast<float>(y2)};
   pg_units(x1, y1, x2, y2);
   K::IPgNewPlot(K::PgLinePlot, 1, n);
   K::IPgStyle(1, 0, 0, 1, vanex_preferences::RGB(131, 0, 0), vanex_preferences::RGB(131, 131, 0));

@@ -12,9 +12,9 @@
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
+#include "vanex_configuration.hpp"
 #include "vanex_shared_state.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
-#include "vanex_configuration.hpp"
 
 namespace vanex_mode2d {
 
@@ -173,8 +173,8 @@ void Read_Runs() {
   K::WCursorShape(K::CursorBusy);
   W::Detector_Data_Loaded = false;
   // A refused read changes nothing: the runs of an earlier read, their count and the panel stay as they were.
-  const char* refusal = s.Numor_Last < s.Numor_First     ? "No Numors for allocating are present!!!"
-                        : s.Pixels_Per_Frame < 1            ? "Pixels by Frame is zero!!!"
+  const char* refusal = s.Numor_Last < s.Numor_First           ? "No Numors for allocating are present!!!"
+                        : s.Pixels_Per_Frame < 1               ? "Pixels by Frame is zero!!!"
                         : s.Instrument_Name.trimmed() == "H6R" ? "H6R runs cannot be shown in the 2-D viewer"
                                                                : nullptr;
   if (refusal) {
@@ -240,11 +240,11 @@ void Read_Runs() {
   K::WCursorShape(K::CursorArrow);
   if (failed) return;
   s.Panel.indicator = Indicator_Green;
-  enable({Button_First_Numor, Button_Previous_Numor, Button_Next_Numor, Button_Last_Numor, Field_Numor,
-          Button_First_Frame, Button_Previous_Frame, Button_Next_Frame, Button_Last_Frame, Button_Strongest_Frame,
-          Field_Frame, Field_Header, Field_Title, Field_Reflection, Field_Angles, Field_Frames, Field_Wavelength,
-          Field_Scan_Type},
-         true);
+  enable(
+      {Button_First_Numor, Button_Previous_Numor, Button_Next_Numor, Button_Last_Numor, Field_Numor, Button_First_Frame,
+       Button_Previous_Frame, Button_Next_Frame, Button_Last_Frame, Button_Strongest_Frame, Field_Frame, Field_Header,
+       Field_Title, Field_Reflection, Field_Angles, Field_Frames, Field_Wavelength, Field_Scan_Type},
+      true);
   s.Current_Index = Find_Run_Index(s.Current_Numor);
   if (s.Current_Index == 0) return;
   s.Panel.toolbar_attached = true;
@@ -264,10 +264,10 @@ void Read_Runs() {
 bool Parse_UB_Text(std::string_view text, std::string_view separator, vx::rt::M3<float>& ub) {
   const size_t first = text.find(separator), last = text.rfind(separator);
   if (first == std::string_view::npos) return false;
-  const std::string_view rows[3] = {text.substr(0, first),
-                                    first == last ? std::string_view{}
-                                                  : text.substr(first + separator.size(), last - first - separator.size()),
-                                    text.substr(last + separator.size())};
+  const std::string_view rows[3] = {
+      text.substr(0, first),
+      first == last ? std::string_view{} : text.substr(first + separator.size(), last - first - separator.size()),
+      text.substr(last + separator.size())};
   vx::rt::M3<float> m = ub;
   for (int i = 1; i <= 3; ++i) {
     float a = 0, b = 0, c = 0;
@@ -293,7 +293,8 @@ void Register_Mode2D_Dialogs() {
   K::WDialogRegister(Dialog_Read_UB, [](K::Dialog_Spec& d) {
     d.caption = "Reading UB-Matrix";
     d.add(1001, FK::Label, "Busing-Levy UB-matrix (you may paste the matrix from an editor)");
-    d.add(1002, FK::Label, "The components of a*, b* and c* with respect to Cartesian axes are the columns of the matrix");
+    d.add(1002, FK::Label,
+          "The components of a*, b* and c* with respect to Cartesian axes are the columns of the matrix");
     K::Field_Spec& t = d.add(Field_UB_Text, FK::MultiText, "");
     t.font_points = 12;
     t.bold = true;
@@ -336,8 +337,10 @@ void Read_UB_Dialog() {
     K::WDialogSelect(Dialog_Read_UB);
     vx::rt::Text<256> text;
     K::WDialogGetString(Field_UB_Text, text);
-    if (Parse_UB_Text(text.trimmed(), sep, s.User_UB)) s.User_UB_Set = true;
-    else M::Show_Info_Message(" Error reading the UB-Matrix");
+    if (Parse_UB_Text(text.trimmed(), sep, s.User_UB))
+      s.User_UB_Set = true;
+    else
+      M::Show_Info_Message(" Error reading the UB-Matrix");
   }
   K::WDialogUnload(Dialog_Read_UB);
 }

@@ -24,9 +24,7 @@ struct Reference {
   int nh = 0, nk = 0, nl = 0;
   std::vector<int> count;
   std::vector<double> sum, filled;
-  size_t at(int i, int j, int k) const {
-    return static_cast<size_t>((i - 1) + nh * ((j - 1) + nk * (k - 1)));
-  }
+  size_t at(int i, int j, int k) const { return static_cast<size_t>((i - 1) + nh * ((j - 1) + nk * (k - 1))); }
 };
 
 Reference read_reference() {
@@ -43,13 +41,20 @@ Reference read_reference() {
       w >> v[0] >> v[1] >> v[2];
       return v;
     };
-    if (key == "strongest") w >> r.strongest_frame >> r.strongest_pixel;
-    else if (key == "lo") r.lo = reals();
-    else if (key == "hi") r.hi = reals();
-    else if (key == "rng") r.rng = reals();
-    else if (key == "step") r.step = reals();
-    else if (key == "star") r.star = reals();
-    else if (key == "step2") r.step2 = reals();
+    if (key == "strongest")
+      w >> r.strongest_frame >> r.strongest_pixel;
+    else if (key == "lo")
+      r.lo = reals();
+    else if (key == "hi")
+      r.hi = reals();
+    else if (key == "rng")
+      r.rng = reals();
+    else if (key == "step")
+      r.step = reals();
+    else if (key == "star")
+      r.star = reals();
+    else if (key == "step2")
+      r.step2 = reals();
     else if (key == "div0" || key == "div") {
       std::vector<int> v(3);
       w >> v[0] >> v[1] >> v[2];
@@ -105,7 +110,8 @@ TEST(Mode2DGrid, Run401AgainstTheNumpyGrid) {
   const char* labels[6] = {"       h-min(r.l.u.) : ", "       h-max(r.l.u.) : ", "     h-range(r.l.u.) : ",
                            "   Initial divisions : ", "     h-steps(r.l.u.) : ", "   h-steps(1/angstr) : "};
   std::vector<double> step_a(3);
-  for (int a = 0; a < 3; ++a) step_a[static_cast<size_t>(a)] = ref.step[static_cast<size_t>(a)] * ref.star[static_cast<size_t>(a)];
+  for (int a = 0; a < 3; ++a)
+    step_a[static_cast<size_t>(a)] = ref.step[static_cast<size_t>(a)] * ref.star[static_cast<size_t>(a)];
   const std::vector<double>* values[6] = {&ref.lo, &ref.hi, &ref.rng, nullptr, &ref.step, &step_a};
   for (int n = 0; n < 6; ++n) {
     std::string line;
@@ -117,8 +123,10 @@ TEST(Mode2DGrid, Run401AgainstTheNumpyGrid) {
     for (int a = 0; a < 3; ++a) {
       double v = 0;
       w >> v;
-      if (n == 3) EXPECT_EQ(v, ref.div0[static_cast<size_t>(a)]);
-      else EXPECT_NEAR(v, (*values[n])[static_cast<size_t>(a)], 2e-5 + 2e-5 * std::fabs(v));
+      if (n == 3)
+        EXPECT_EQ(v, ref.div0[static_cast<size_t>(a)]);
+      else
+        EXPECT_NEAR(v, (*values[n])[static_cast<size_t>(a)], 2e-5 + 2e-5 * std::fabs(v));
     }
   }
   std::string rest;

@@ -4,16 +4,15 @@
 
 #include <QColor>
 #include <QImage>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
-#include "vanex_configuration.hpp"
 #include "math/orvl_math_general_splines.hpp"
+#include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
 #include "rt/io.hpp"
+#include "vanex_configuration.hpp"
 #include "window/vanex_graphics.hpp"
 
 namespace {
@@ -31,9 +30,7 @@ void show_run_401(int frame = 5) {
   D::State.Current_Frame = frame;
 }
 
-QImage map_picture() {
-  return T::picture(K::TargetBitmap, D::State.Map_Bitmap).convertToFormat(QImage::Format_RGB32);
-}
+QImage map_picture() { return T::picture(K::TargetBitmap, D::State.Map_Bitmap).convertToFormat(QImage::Format_RGB32); }
 
 // The picture's pixel of a point of the map's plot units, through the units graph record 1 holds.
 QColor map_colour(float x, float y) {
@@ -41,10 +38,12 @@ QColor map_colour(float x, float y) {
   K::IGrSelect(K::TargetBitmap, D::State.Map_Bitmap);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(r.units_x1, r.units_y1, r.units_x2, r.units_y2);
-  const double gx = r.units_x1 + (r.plot_x1 + (x - r.plot_xmin) / (r.plot_xmax - r.plot_xmin) * (r.plot_x2 - r.plot_x1)) *
-                                     (r.units_x2 - r.units_x1);
-  const double gy = r.units_y1 + (r.plot_y1 + (y - r.plot_ymin) / (r.plot_ymax - r.plot_ymin) * (r.plot_y2 - r.plot_y1)) *
-                                     (r.units_y2 - r.units_y1);
+  const double gx =
+      r.units_x1 + (r.plot_x1 + (x - r.plot_xmin) / (r.plot_xmax - r.plot_xmin) * (r.plot_x2 - r.plot_x1)) *
+                       (r.units_x2 - r.units_x1);
+  const double gy =
+      r.units_y1 + (r.plot_y1 + (y - r.plot_ymin) / (r.plot_ymax - r.plot_ymin) * (r.plot_y2 - r.plot_y1)) *
+                       (r.units_y2 - r.units_y1);
   double px = 0, py = 0;
   K::IGrUnitsToPixels(gx, gy, px, py);
   return QColor(map_picture().pixel(static_cast<int>(px), static_cast<int>(py)));
@@ -74,7 +73,8 @@ void five_pixel_run(const std::vector<float>& frame1, const std::vector<float>& 
   run.numor = 7;
   run.nb_frames = 2;
   run.counts.allocate(5, 2);
-  for (int p = 1; p <= 5; ++p) run.counts(p, 1) = frame1[static_cast<size_t>(p - 1)], run.counts(p, 2) = frame2[static_cast<size_t>(p - 1)];
+  for (int p = 1; p <= 5; ++p)
+    run.counts(p, 1) = frame1[static_cast<size_t>(p - 1)], run.counts(p, 2) = frame2[static_cast<size_t>(p - 1)];
   D::State.Numor_Count = 1;
   D::State.Current_Index = 1;
   D::State.Current_Frame = 1;
@@ -90,7 +90,7 @@ TEST(Mode2DImage, FramesSumsAndTheirScales) {
   const float e2 = std::exp(2.0f);
   const Case cases[] = {{0, false, {0.0f, 0.5f, 1.0f, e2, -4.0f}},
                         {0, true, {0.0f, 0.75f, 1.0f, e2, 4.0f}},
-                        {1, false, {0.0f, 0.0f, 0.0f, 2.0f, 0.0f}},    // below 1, and 1 itself, show 0
+                        {1, false, {0.0f, 0.0f, 0.0f, 2.0f, 0.0f}},  // below 1, and 1 itself, show 0
                         {1, true, {0.0f, 0.0f, 0.0f, 2.0f, std::log(4.0f)}},
                         {2, false, {0.0f, std::sqrt(0.5f), 1.0f, std::exp(1.0f), 0.0f}},  // negatives 0
                         {2, true, {0.0f, std::sqrt(0.75f), 1.0f, std::exp(1.0f), 2.0f}}};

@@ -20,14 +20,19 @@ struct Geometry_Case {
 };
 
 TEST(Mode2DInstruments, DetectorRowByNameInTheCasesListed) {
-  const Geometry_Case cases[] = {
-      {"T4", 488.0f, 2.0f, 2.0f, 32, 32, 2},       {"t4", 488.0f, 2.0f, 2.0f, 32, 32, 2},
-      {"F62", 488.0f, 2.0f, 2.0f, 32, 32, 2},      {"f62  ", 488.0f, 2.0f, 2.0f, 32, 32, 2},
-      {"T4new", 488.0f, 1.0f, 1.0f, 128, 128, 2},  {"t4new", 488.0f, 1.0f, 1.0f, 128, 128, 2},
-      {"T4NEW", 488.0f, 1.0f, 1.0f, 128, 128, 2},  {"t4New", 488.0f, 2.0f, 2.0f, 32, 32, 2},
-      {"M84", 760.0f, 2.5f, 1.56f, 640, 256, 3},   {"m84", 760.0f, 2.5f, 1.56f, 640, 256, 3},
-      {"M84       ", 760.0f, 2.5f, 1.56f, 640, 256, 3}, {"KASBINU", 488.0f, 2.0f, 2.0f, 32, 32, 2},
-      {"", 488.0f, 2.0f, 2.0f, 32, 32, 2}};
+  const Geometry_Case cases[] = {{"T4", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+                                 {"t4", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+                                 {"F62", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+                                 {"f62  ", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+                                 {"T4new", 488.0f, 1.0f, 1.0f, 128, 128, 2},
+                                 {"t4new", 488.0f, 1.0f, 1.0f, 128, 128, 2},
+                                 {"T4NEW", 488.0f, 1.0f, 1.0f, 128, 128, 2},
+                                 {"t4New", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+                                 {"M84", 760.0f, 2.5f, 1.56f, 640, 256, 3},
+                                 {"m84", 760.0f, 2.5f, 1.56f, 640, 256, 3},
+                                 {"M84       ", 760.0f, 2.5f, 1.56f, 640, 256, 3},
+                                 {"KASBINU", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+                                 {"", 488.0f, 2.0f, 2.0f, 32, 32, 2}};
   for (const Geometry_Case& c : cases) {
     SCOPED_TRACE(c.name);
     const D::Detector_Row g = D::Detector_Geometry_Row(c.name);
@@ -296,11 +301,10 @@ TEST(Mode2DUB, TypedTextsOfThreeLines) {
     const char* text;
     bool read;
   };
-  const Case cases[] = {{"1 0 0\n0 1 0\n0 0 1", true},
-                        {" 0.5, 0.25 ,1e-1\n0 2 0\n  0 0 3  ", true},
-                        {"1 0 0 0 1 0 0 0 1", false},       // one line: rows 1 and 2 empty
-                        {"1 0 0\n0 1\n0 0 1", false},       // a row of two numbers
-                        {"1 0 0\n0 1 0\n0 0 x", false},     // a row that is no number
+  const Case cases[] = {{"1 0 0\n0 1 0\n0 0 1", true},        {" 0.5, 0.25 ,1e-1\n0 2 0\n  0 0 3  ", true},
+                        {"1 0 0 0 1 0 0 0 1", false},            // one line: rows 1 and 2 empty
+                        {"1 0 0\n0 1\n0 0 1", false},            // a row of two numbers
+                        {"1 0 0\n0 1 0\n0 0 x", false},          // a row that is no number
                         {"1 0 0\n0 1 0\n0 0 1\n5 5 5", false}};  // split at the first and the last: row 2 of six
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -349,8 +353,9 @@ TEST(Mode2DUB, TheDialogReadsTheMatrixThatThenReplacesEveryRunsOwn) {
   folder_lists({{"000101", 101}, {"000103", 103}});
   read_range(101, 103);
   // The run's own matrix is offered first.
-  EXPECT_EQ(shown_ub_text(), "  0.100000  0.000000  0.000000\n  0.000000  0.100000  0.000000\n"
-                             "  0.000000  0.000000  0.100000");
+  EXPECT_EQ(shown_ub_text(),
+            "  0.100000  0.000000  0.000000\n  0.000000  0.100000  0.000000\n"
+            "  0.000000  0.000000  0.100000");
   EXPECT_FALSE(D::State.User_UB_Set);
 
   type_ub("0.2 0 0\n0 0.25 0", K::IDOK);
@@ -372,8 +377,9 @@ TEST(Mode2DUB, TheDialogReadsTheMatrixThatThenReplacesEveryRunsOwn) {
     EXPECT_EQ(IR::Current_Orient.ub(3, 3), 0.5f);
   }
   // The matrix typed is offered again; a cancel keeps it.
-  EXPECT_EQ(shown_ub_text(), "  0.200000  0.000000  0.000000\n  0.000000  0.250000  0.000000\n"
-                             "  0.000000  0.000000  0.500000");
+  EXPECT_EQ(shown_ub_text(),
+            "  0.200000  0.000000  0.000000\n  0.000000  0.250000  0.000000\n"
+            "  0.000000  0.000000  0.500000");
   EXPECT_EQ(D::State.User_UB(2, 2), 0.25f);
 
   // A singular matrix is said, and the orientation before it stays.

@@ -1,12 +1,10 @@
 // The 2-D detector viewer on the large detectors: a T4new omega scan of 41 frames of 128 x 128 and an M84 scan of 20
 // frames of 640 x 256, read, regridded and scanned against the summary numpy gives of the same runs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
-
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>

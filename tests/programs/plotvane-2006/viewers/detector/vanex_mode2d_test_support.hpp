@@ -1,9 +1,8 @@
-// Helpers of the 2-D detector viewer's tests: a fresh viewer state, the fixture runs as a scanned folder, scripted dialogs.
+// Helpers of the 2-D detector viewer's tests: a fresh viewer, the fixture runs as a scanned folder, dialogs.
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,8 +74,10 @@ inline void read_range(int first, int last) {
 inline void when_shown(int dialog, std::function<void()> act, int tries = 5000) {
   QTimer::singleShot(1, [dialog, act, tries]() {
     QWidget* d = T::dialog_widget(dialog);
-    if (d && d->isVisible()) act();
-    else if (tries > 0) when_shown(dialog, act, tries - 1);
+    if (d && d->isVisible())
+      act();
+    else if (tries > 0)
+      when_shown(dialog, act, tries - 1);
   });
 }
 
