@@ -87,7 +87,7 @@ void Redraw_2D_Views() {
   Mode2D_State& s = State;
   if (s.Plot_Mode == 0) {
     Show_Frame_Image();
-  } else if (s.Plot_Mode == 1) {
+  } else if (s.Plot_Mode == 1 && s.Window_2D >= 0) {
     K::IGrSelect(K::TargetWindow, s.Window_2D);
     Extract_Scan_Curve();
     Draw_Scan_Curve();

@@ -49,6 +49,106 @@ void cell_of(const vx::rt::Vec<float>& axis, int n, float v, int& j, float& u) {
   u = w != 0.0f ? std::clamp((v - axis(j)) / w, 0.0f, 1.0f) : 0.0f;
 }
 
+// A corner of a band's polygon in plot units, with the value there.
+struct Corner {
+  double x, y, z;
+};
+// A triangle cut by two levels has at most six corners.
+struct Band_Polygon {
+  Corner v[8];
+  int n = 0;
+};
+
+// The part of a polygon where the value is at least the level (above) or at most it.
+Band_Polygon clip_band(const Band_Polygon& in, double level, bool above) {
+  Band_Polygon out;
+  const auto keep = [&](const Corner& c) { return above ? c.z >= level : c.z <= level; };
+  for (int k = 0; k < in.n; ++k) {
+    const Corner &p = in.v[k], &q = in.v[(k + 1) % in.n];
+    if (keep(p)) out.v[out.n++] = p;
+    if (keep(p) != keep(q)) {
+      const double t = (level - p.z) / (q.z - p.z);
+      out.v[out.n++] = {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y), level};
+    }
+  }
+  return out;
+}
+
+// The filled bands of the kit's filled contour: each cell cut into the triangles (i, j) (i + 1, j) (i + 1, j + 1)
+// and (i, j) (i + 1, j + 1) (i, j + 1), the value linear over each, the band below level 1 and between levels k and
+// k + 1 in the fill colours of sets 1 and k + 1. A run of cells along a row that lies wholly in one band is painted
+// as one rectangle: a detector frame is mostly background, which the kit paints triangle by triangle, two for each
+// of its pixels, and a frame of 640 x 256 would then take seconds to draw.
+void fill_bands(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels,
+                const std::vector<int>& colours) {
+  double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
+  K::IPgGetUnits(x1, y1, x2, y2);
+  const auto X = [&](int i) { return x1 + i * (x2 - x1) / (nx - 1); };
+  const auto Y = [&](int j) { return y1 + j * (y2 - y1) / (ny - 1); };
+  const auto at = [&](int i, int j) { return z[static_cast<size_t>(i) + static_cast<size_t>(nx) * j]; };
+  const auto colour = [&](size_t band) { return colours[std::min(band, colours.size() - 1)]; };
+  // The bands a range of values reaches, as the kit finds them.
+  const auto first_band = [&](double lo) {
+    return static_cast<size_t>(std::lower_bound(levels.begin(), levels.end(), lo) - levels.begin());
+  };
+  const auto last_band = [&](double hi) {
+    return static_cast<size_t>(std::upper_bound(levels.begin(), levels.end(), hi) - levels.begin());
+  };
+  std::vector<double> gx, gy;
+  const auto paint = [&](const Band_Polygon& p, int c) {
+    if (p.n < 3) return;
+    gx.resize(static_cast<size_t>(p.n));
+    gy.resize(static_cast<size_t>(p.n));
+    for (int k = 0; k < p.n; ++k)
+      K::IPgUnitsToGrUnits(p.v[k].x, p.v[k].y, gx[static_cast<size_t>(k)], gy[static_cast<size_t>(k)]);
+    K::IGrColourN(c);
+    K::IGrPolygonSimple(gx, gy, p.n);
+  };
+  const auto triangle = [&](const Corner& a, const Corner& b, const Corner& c) {
+    Band_Polygon t;
+    t.n = 3;
+    t.v[0] = a, t.v[1] = b, t.v[2] = c;
+    const double lo = std::min({a.z, b.z, c.z}), hi = std::max({a.z, b.z, c.z});
+    for (size_t band = first_band(lo), last = last_band(hi); band <= last && band <= levels.size(); ++band) {
+      Band_Polygon p = t;
+      if (band > 0 && levels[band - 1] > lo) p = clip_band(p, levels[band - 1], true);
+      if (band < levels.size() && p.n >= 3 && levels[band] < hi) p = clip_band(p, levels[band], false);
+      paint(p, colour(band));
+    }
+  };
+  constexpr size_t no_band = static_cast<size_t>(-1);
+  K::IGrFillPattern(K::FillSolid);
+  for (int j = 0; j + 1 < ny; ++j) {
+    int start = 0;
+    size_t run_band = no_band;
+    const auto flush = [&](int end) {
+      if (run_band == no_band) return;
+      double ax = 0, ay = 0, bx = 0, by = 0;
+      K::IPgUnitsToGrUnits(X(start), Y(j), ax, ay);
+      K::IPgUnitsToGrUnits(X(end), Y(j + 1), bx, by);
+      K::IGrColourN(colour(run_band));
+      K::IGrRectangle(ax, ay, bx, by);
+      run_band = no_band;
+    };
+    for (int i = 0; i + 1 < nx; ++i) {
+      const Corner a{X(i), Y(j), at(i, j)}, b{X(i + 1), Y(j), at(i + 1, j)}, c{X(i + 1), Y(j + 1), at(i + 1, j + 1)},
+          d{X(i), Y(j + 1), at(i, j + 1)};
+      const size_t band = first_band(std::min({a.z, b.z, c.z, d.z}));
+      if (band == last_band(std::max({a.z, b.z, c.z, d.z}))) {
+        if (band == run_band) continue;
+        flush(i);
+        start = i;
+        run_band = band;
+        continue;
+      }
+      flush(i);
+      triangle(a, b, c);
+      triangle(a, c, d);
+    }
+    flush(nx - 1);
+  }
+}
+
 bool has_scan_values(std::string_view instrument) {
   const vx::rt::Text<12> t(instrument);
   return vx::rt::same(t.view(), "T4") || vx::rt::same(t.view(), "F62") || vx::rt::same(t.view(), "T4new");
@@ -101,7 +201,9 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
   // 2. The window of the image, kept inside the image.
   int i1 = 1, i2 = cols, j1 = 1, j2 = rows;
   if (!s.Reciprocal_Mode) {
-    i1 = vx::rt::nint(x_min), i2 = vx::rt::nint(x_max), j1 = vx::rt::nint(y_min), j2 = vx::rt::nint(y_max);
+    // A zoom far outside the image still rounds to an index, which the clamps below bring back into it.
+    const auto index = [](float v) { return vx::rt::nint(std::clamp(std::isfinite(v) ? v : 0.0f, -1.0e6f, 1.0e6f)); };
+    i1 = index(x_min), i2 = index(x_max), j1 = index(y_min), j2 = index(y_max);
   } else {
     const int nx = std::min(cols, s.Pixel_X.size()), ny = std::min(rows, s.Pixel_Y.size());
     if (nx >= 1 && ny >= 1) {
@@ -179,7 +281,9 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
         levels.push_back(z1 + i * (z2 - z1) / n);
       }
       K::IPgContourLevels(levels);
-      K::IPgConFill2(z, nx, ny);
+      std::vector<int> colours;
+      for (int i = 1; i <= n; ++i) colours.push_back(pref.contour_level_colours(i));
+      fill_bands(z, nx, ny, levels, colours);
       const VP::Text_Style& t = pref.y_scale;
       K::IGrColourN(t.colour);
       K::WGrTextFont(G::detail::pick(VP::Font_Codes, t.font), G::detail::pick(VP::Text_Style_Codes, t.style),

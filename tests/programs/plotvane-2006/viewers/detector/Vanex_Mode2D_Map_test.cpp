@@ -174,6 +174,62 @@ TEST(Mode2DMap, TheStrongestPixelShowsTheTopLevelColourAndTheBackgroundTheLowest
   EXPECT_TRUE(has(drawn, "20 Max"));
 }
 
+TEST(Mode2DMap, TheFilledMapPaintsTheKitsFilledContourWithFewerFigures) {
+  show_run_401();
+  VP::Preferences.contour_type = 5;
+  VP::Preferences.contour_granularity = 8;
+  VP::Preferences.title.position = 1;
+  D::Redraw_2D_Views();
+  const QImage ours = map_picture();
+  const size_t our_figures = T::primitives(K::TargetBitmap, D::State.Map_Bitmap).size();
+  // The same image through the kit's own filled contour, onto a picture of the same size in the same units.
+  const D::Graph_Settings_Record r = D::Graph_Settings(1);
+  const vx::rt::Mat<float>& img = D::State.Frame_Image;
+  const int nx = img.extent(1), ny = img.extent(2);
+  std::vector<double> z;
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) z.push_back(img(i, j));
+  int kit_map = 0;
+  K::WBitmapCreate(kit_map, ours.width(), ours.height());
+  K::IGrSelect(K::TargetBitmap, kit_map);
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  K::IGrUnits(r.units_x1, r.units_y1, r.units_x2, r.units_y2);
+  K::IPgArea(r.plot_x1, r.plot_y1, r.plot_x2, r.plot_y2);
+  K::IPgUnits(r.plot_xmin, r.plot_ymin, r.plot_xmax, r.plot_ymax);
+  K::IPgNewPlot(K::PgContourPlot, 8, nx * ny);
+  std::vector<double> levels;
+  for (int i = 1; i <= 8; ++i) {
+    const int c = VP::Preferences.contour_level_colours(i);
+    K::IPgStyle(i, 4, 0, 1, c, c);
+    levels.push_back(r.zmin + i * (r.zmax - r.zmin) / 8.0);
+  }
+  K::IPgContourLevels(levels);
+  K::IPgConFill2(z, nx, ny);
+  const QImage kit = T::picture(K::TargetBitmap, kit_map).convertToFormat(QImage::Format_RGB32);
+  const size_t kit_figures = T::primitives(K::TargetBitmap, kit_map).size();
+  // Inside the plot area, off its border and its ticks: the spots' bands agree pixel by pixel.
+  const QRgb background = rgb(VP::Preferences.contour_level_colours(1)).rgb();
+  const int px1 = static_cast<int>(r.plot_x1 * ours.width()) + 12,
+            px2 = static_cast<int>(r.plot_x2 * ours.width()) - 12;
+  const int py1 = static_cast<int>((1.0f - r.plot_y2) * ours.height()) + 12;
+  const int py2 = static_cast<int>((1.0f - r.plot_y1) * ours.height()) - 12;
+  int banded = 0, same = 0, shown_background = 0;
+  for (int y = py1; y <= py2; ++y)
+    for (int x = px1; x <= px2; ++x) {
+      const QRgb a = ours.pixel(x, y), b = kit.pixel(x, y);
+      if (a == background && b == background) {
+        ++shown_background;
+        continue;
+      }
+      ++banded;
+      if (a == b) ++same;
+    }
+  EXPECT_GT(shown_background, 0);
+  EXPECT_GT(banded, 500);
+  EXPECT_GE(same, banded * 97 / 100) << same << " of " << banded;
+  EXPECT_LT(our_figures * 3, kit_figures) << our_figures << " figures, the kit's " << kit_figures;
+}
+
 TEST(Mode2DMap, LevelsOfTheFilledStyleAreClampedAndStoredBack) {
   struct Case {
     int asked, drawn, resolution_asked, resolution;
@@ -193,7 +249,7 @@ TEST(Mode2DMap, LevelsOfTheFilledStyleAreClampedAndStoredBack) {
     // The bands are filled in the first colours of the list and in no colour after them.
     std::vector<int> fills;
     for (const T::Primitive_Record& p : T::primitives(K::TargetBitmap, D::State.Map_Bitmap))
-      if (p.fill != 0 && p.kind == "polygon") fills.push_back(p.colour);
+      if (p.fill != 0 && (p.kind == "polygon" || p.kind == "rectangle")) fills.push_back(p.colour);
     const auto& colours = VP::Preferences.contour_level_colours;
     EXPECT_TRUE(std::find(fills.begin(), fills.end(), colours(c.drawn)) != fills.end());
     if (c.drawn < 20) {
@@ -217,6 +273,8 @@ TEST(Mode2DMap, EveryStyleDrawsAndAFlatMapTakesTheRangeZeroToOne) {
   // A window reaching outside the image is kept to it.
   D::Draw_Detector_Map(-10.0f, 50.0f, 20.0f, 90.0f);
   EXPECT_EQ(D::State.Shown_Limits(1), -10.0f);
+  D::Draw_Detector_Map(-3.0e9f, 3.0e9f, std::nanf(""), 1.0e30f);
+  EXPECT_EQ(D::State.Shown_Limits(2), 3.0e9f);
 }
 
 TEST(Mode2DCurves, ACrossSectionThroughTheSpotPeaksAtItsInterpolatedValue) {
