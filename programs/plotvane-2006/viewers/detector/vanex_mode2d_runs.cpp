@@ -343,6 +343,9 @@ void Read_UB_Dialog() {
       M::Show_Info_Message(" Error reading the UB-Matrix");
   }
   K::WDialogUnload(Dialog_Read_UB);
+  // The panel is the current dialog again when the window has it loaded.
+  K::WDialogSelect(Dialog_Numor_Panel);
+  K::WInfoError();
 }
 
 }  // namespace vanex_mode2d
