@@ -3,11 +3,12 @@
 // the peer's, both the fastest of seven runs by their thread's CPU time.
 // - Build_Reciprocal_Grid of a T4new-like omega scan of 41 frames of 128 x 128 and of an M84 omega scan of 20 frames
 //   of 640 x 256: target ratio <= 0.5 each.
-// - Redraw_2D_Views of a 640 x 256 frame in style 5 with 20 levels into a 1000 x 650 pane: target <= 500 ms; of a
-//   128 x 128 frame: target <= 150 ms (ours alone: frame stepping must stay usable).
+// - Redraw_2D_Views of a 640 x 256 frame (background and a dozen spots) in style 5 with 20 levels into a 1000 x 650
+//   pane: target <= 500 ms; of a 128 x 128 frame: target <= 150 ms (ours alone: frame stepping must stay usable).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,25 @@ void BM_Reciprocal_Grid(benchmark::State& state, Scan scan) {
   state.counters["ratio"] = best * 1e3 / peer_ms;
 }
 
+// A frame as a detector records one: a background of a few counts, its noise, and a dozen spots of 2 pixels' width.
+void spot_frame(const Scan& scan, int frame) {
+  const D::Detector_Row g = D::Detector_Geometry_Row(scan.instrument);
+  IR::SXtal_Numor& run = D::State.Run_List(1);
+  unsigned noise = 12345u;
+  for (int z = 1; z <= g.pixels_v; ++z)
+    for (int x = 1; x <= g.pixels_h; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      float c = 5.0f + static_cast<float>((noise >> 16) % 7u);
+      for (int k = 1; k <= 12; ++k) {
+        const float sx = static_cast<float>(g.pixels_h) * k / 13.0f,
+                    sz = static_cast<float>(g.pixels_v) * (k % 5 + 1) / 6.0f;
+        const float r2 = (x - sx) * (x - sx) + (z - sz) * (z - sz);
+        c += 2000.0f * std::exp(-r2 / 8.0f);
+      }
+      run.counts(x + (z - 1) * g.pixels_h, frame) = c;
+    }
+}
+
 void BM_Redraw(benchmark::State& state, Scan scan) {
   static bool opened = [] {
     vx::kit::WInitialise();
@@ -107,6 +127,7 @@ void BM_Redraw(benchmark::State& state, Scan scan) {
   vanex_preferences::Preferences.contour_type = 5;
   vanex_preferences::Preferences.contour_granularity = 20;
   D::State.Current_Frame = scan.frames / 2;
+  spot_frame(scan, D::State.Current_Frame);
   auto run = [] { D::Redraw_2D_Views(); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(run, 1, vx_bench::Clock::Wall));
