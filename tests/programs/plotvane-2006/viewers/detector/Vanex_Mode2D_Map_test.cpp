@@ -226,7 +226,7 @@ TEST(Mode2DMap, TheFilledMapPaintsTheKitsFilledContourWithFewerFigures) {
     }
   EXPECT_GT(shown_background, 0);
   EXPECT_GT(banded, 500);
-  EXPECT_GE(same, banded * 97 / 100) << same << " of " << banded;
+  EXPECT_GE(same, banded * 99 / 100) << same << " of " << banded;
   EXPECT_LT(our_figures * 3, kit_figures) << our_figures << " figures, the kit's " << kit_figures;
 }
 
