@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Tiny run files of the institute's powder instruments, written from the block layouts of the run files
 (mark lines, count lines, 16-column reals, 8-column integers) and the instruments' field maps.
 
@@ -6,6 +6,11 @@ Each file starts with one banner line, which is no mark line and which no reader
 generator writes NAME.expect with the values a reader has to give for it. Standard library only.
 
     python3 tools/instrument_fixtures/make_runs.py [output folder, default tests/data/patterns/runs]
+
+With --area it writes instead the area-detector runs of the plotting program's 2-D viewer and the reciprocal grid
+that one of them gives (numpy and gemmi needed for these):
+
+    /usr/bin/python3 tools/instrument_fixtures/make_runs.py --area [folder, default tests/data/programs/plotvane-2006/detector]
 """
 import os
 import struct
@@ -516,8 +521,274 @@ def geometry_files(folder):
           ["Update_Instrm_File: line 3 becomes '  WAVE' and the wavelength F10.5, lines 5-7 the UB rows 3F12.7",
            "the second UBMAT block stays"])
 
+# ---- Area-detector runs of the 2-D viewer: T4 runs of 32 x 32 pixels, written frame by frame
+
+def area_run(numor, frames, counts, scan="omega", hkl=(0.0, 0.0, 0.0), hkl_max=None, ub=None, wavelength=1.5,
+             angles=(0.0, 0.0, 0.0, 0.0), omegas=None, totals=None, pixels=1024, inst="T4"):
+    """counts(k) gives the pixel counts of frame k; angles are phi, chi, omega, gamma of the header."""
+    ub = ub if ub is not None else ((0.1, 0.0, 0.0), (0.0, 0.1, 0.0), (0.0, 0.0, 0.1))
+    i1 = [0] * 31
+    put(i1, 2, 2)
+    put(i1, 4, 3)
+    put(i1, 5, 1)
+    put(i1, 7, frames)
+    put(i1, 9, 1)
+    put(i1, 24, pixels)
+    f1 = [0.0] * 50
+    for k, v in enumerate(hkl, start=1):
+        put(f1, k, v)
+    for k, v in enumerate(angles, start=4):
+        put(f1, k, v)
+    for r in range(3):
+        for c in range(3):
+            put(f1, 9 + 3 * r + c, ub[r][c])
+    put(f1, 18, wavelength)
+    for k, v in enumerate(hkl_max if hkl_max is not None else hkl, start=22):
+        put(f1, k, v)
+    lines = (r_block(numor) + a_block(inst.ljust(4) + "EXPAREA001" + "30-Dec-26 10:00:00")
+             + a_block(("Detector run %d" % numor).ljust(72) + scan.ljust(8)) + f_block(f1) + i_block(i1))
+    for k in range(1, frames + 1):
+        c = counts(k)
+        total = totals[k - 1] if totals is not None else float(sum(c))
+        omega = omegas[k - 1] if omegas is not None else angles[2]
+        lines += s_block() + f_block([1000.0 * k, 1000.0, total, 1000.0 * omega]) + i_block(c)
+    return lines
+
+
+def rotation(axis, degrees):
+    import numpy as np
+    a = np.radians(degrees)
+    c, s = np.cos(a), np.sin(a)
+    x, y, z = np.asarray(axis, float) / np.linalg.norm(axis)
+    return np.array([[c + x * x * (1 - c), x * y * (1 - c) - z * s, x * z * (1 - c) + y * s],
+                     [y * x * (1 - c) + z * s, c + y * y * (1 - c), y * z * (1 - c) - x * s],
+                     [z * x * (1 - c) - y * s, z * y * (1 - c) + x * s, c + z * z * (1 - c)]])
+
+
+def spot_run_geometry(frames=9, step=0.5, centre=5):
+    """A cubic F cell of 12 angstrom, the reflection 6 0 0 at frame centre of an omega scan of frames (step degrees
+    apart), the arm at its two theta, normal beam with chi = phi = 0."""
+    import numpy as np
+    a, lam = 12.0, 1.5
+    u = rotation((0.3, -0.2, 1.0), 17.0)
+    ub = u @ np.diag([1.0 / a] * 3)
+    h0 = np.array([6.0, 0.0, 0.0])
+    z4 = ub @ h0
+    z4[2] = 0.0
+    q = np.linalg.norm(ub @ h0)
+    two_theta = 2.0 * np.degrees(np.arcsin(q * lam / 2.0))
+    # omega turns z4 onto the diffraction direction of gamma = 2 theta, nu = 0: z1 = (sin g, cos g - 1, 0) / lambda.
+    g = np.radians(two_theta)
+    target = np.array([np.sin(g), np.cos(g) - 1.0, 0.0])
+    omega0 = np.degrees(np.arctan2(z4[1], z4[0]) - np.arctan2(target[1], target[0]))
+    # The values as the run file holds them (five decimals, the frame angles in thousandths of a degree), so that
+    # the reference is made of what the viewer reads.
+    ub = np.round(ub, 5)
+    gamma_d = round(float(two_theta), 5)
+    omegas = [round(1000.0 * (omega0 + step * (k - centre)), 5) / 1000.0 for k in range(1, frames + 1)]
+    return ub, lam, gamma_d, omegas
+
+
+def pixel_hkl(ub, lam, gamma_d, omega, nx=32, nz=32, dist=488.0, pitch=2.0, pitch_v=None, kind=2):
+    """h, k, l of every pixel (x fastest) of one frame: the detector (kind 2 flat and normal to the arm, kind 3 a
+    cylinder about the vertical axis through the sample), the scattering vector from gamma and nu, turned back by
+    omega (Busing and Levy, chi = phi = 0) and taken into the crystal by UB^-1."""
+    import numpy as np
+    pitch_v = pitch if pitch_v is None else pitch_v
+    px, pz = np.meshgrid(np.arange(1, nx + 1, dtype=float), np.arange(1, nz + 1, dtype=float))
+    px, pz = px.ravel(), pz.ravel()
+    x = ((nx - 1) / 2.0 - px) * pitch
+    y = np.full_like(x, dist)
+    if kind == 3:
+        z = ((nz - 1) / 2.0 - pz) * pitch_v
+        gamma = np.radians(gamma_d) + x / y
+        nu = np.arctan2(z, y)
+    else:
+        z = -((nz - 1) / 2.0 - pz) * pitch_v
+        gamma = np.radians(gamma_d) + np.arctan2(x, y)
+        nu = np.arctan2(z, np.hypot(x, y))
+    z1 = np.stack([np.sin(gamma) * np.cos(nu), np.cos(gamma) * np.cos(nu) - 1.0, np.sin(nu)]) / lam
+    w = np.radians(omega)
+    c, s = np.cos(w), np.sin(w)
+    # The inverse of the omega turn that the instrument's phi-type matrix [[c, s, 0], [-s, c, 0], [0, 0, 1]] makes.
+    back = np.array([[c, -s, 0.0], [s, c, 0.0], [0.0, 0.0, 1.0]])
+    return (np.linalg.inv(ub) @ (back @ z1)).T
+
+
+def spot_counts(ub, lam, gamma_d, omegas):
+    import gemmi
+    import numpy as np
+    ops = gemmi.SpaceGroup('F m -3 m').operations()
+    frames = []
+    for om in omegas:
+        h = pixel_hkl(ub, lam, gamma_d, om)
+        near = np.rint(h)
+        c = np.full(len(h), 3.0)
+        for i, (hh, nn) in enumerate(zip(h, near)):
+            if ops.is_systematically_absent([int(v) for v in nn]):
+                continue
+            c[i] += 900.0 * np.exp(-np.sum((hh - nn) ** 2) / (2.0 * 0.05 ** 2))
+        frames.append(np.floor(c).astype(int))
+    return frames
+
+
+def reference_grid(ub, lam, gamma_d, omegas, frames, h_min, h_max, nx=32, nz=32, det=None):
+    """The grid's steps as the viewer takes them: limits from the run's range and the eight corners, steps from the
+    centre pixel and its neighbours, the rescale, nearest-cell binning with cell i at minimum + (i - 1) step, means
+    and the filling of the interior cells below 0.001 from their six neighbours."""
+    import numpy as np
+    F = len(omegas)
+    det = det or {}
+    hk = [pixel_hkl(ub, lam, gamma_d, om, nx, nz, **det) for om in omegas]
+    at = lambda x, z, n: hk[n - 1][(x - 1) + (z - 1) * nx]
+    lo, hi = np.array(h_min, float), np.array(h_max, float)
+    for (x, z, n) in [(1, 1, 1), (1, nz, 1), (nx, 1, 1), (nx, nz, 1), (1, 1, F), (1, nz, F), (nx, 1, F), (nx, nz, F)]:
+        lo, hi = np.minimum(lo, at(x, z, n)), np.maximum(hi, at(x, z, n))
+    cx, cz, cn = nx // 2, nz // 2, max(F // 2, 1)
+    c = at(cx, cz, cn)
+    step = np.zeros(3)
+    for nb in [at(cx + 1, cz, cn), at(cx, cz + 1, cn)] + ([at(cx, cz, cn + 1)] if cn + 1 <= F else []):
+        step = np.maximum(step, np.abs(nb - c))
+    rng = hi - lo
+    div0 = np.floor(rng / step + 0.5).astype(int)
+    f = np.cbrt(np.prod(np.maximum(div0, 1)) / float(F * nz * nx))
+    step2 = step * f
+    div = np.floor(rng / step2 + 0.5).astype(int)
+    shape = tuple(div + 1)
+    sums, counts = np.zeros(shape), np.zeros(shape, int)
+    for n in range(F):
+        idx = np.floor((hk[n] - lo) / step2 + 0.5).astype(int)
+        ok = np.all((idx >= 0) & (idx < np.array(shape)), axis=1)
+        np.add.at(counts, tuple(idx[ok].T), 1)
+        np.add.at(sums, tuple(idx[ok].T), np.trunc(frames[n][ok]))
+    mean = np.where(counts > 0, sums / np.maximum(counts, 1), 0.0)
+    filled = mean.copy()
+    if min(shape) >= 3:
+        inner = mean[1:-1, 1:-1, 1:-1]
+        six = (mean[:-2, 1:-1, 1:-1] + mean[2:, 1:-1, 1:-1] + mean[1:-1, :-2, 1:-1] + mean[1:-1, 2:, 1:-1]
+               + mean[1:-1, 1:-1, :-2] + mean[1:-1, 1:-1, 2:]) / 6.0
+        filled[1:-1, 1:-1, 1:-1] = np.where(inner < 0.001, six, inner)
+    star = np.linalg.norm(ub, axis=0)
+    return dict(readings=int(counts.sum()), lo=lo, hi=hi, rng=rng, div0=div0, step=step, star=star, step2=step2, div=div, counts=counts,
+                sums=sums, filled=filled)
+
+
+def spot_counts_wide(ub, lam, gamma_d, omegas, nx, nz, det):
+    """spot_counts for detectors of many pixels, vectorised: the absences asked of gemmi once per reflection."""
+    import gemmi
+    import numpy as np
+    ops = gemmi.SpaceGroup('F m -3 m').operations()
+    frames = []
+    for om in omegas:
+        h = pixel_hkl(ub, lam, gamma_d, om, nx, nz, **det)
+        near = np.rint(h)
+        keys, inverse = np.unique(near.astype(int), axis=0, return_inverse=True)
+        allowed = np.array([not ops.is_systematically_absent([int(v) for v in k]) for k in keys])[inverse.ravel()]
+        c = 3.0 + np.where(allowed, 900.0 * np.exp(-np.sum((h - near) ** 2, axis=1) / (2.0 * 0.05 ** 2)), 0.0)
+        frames.append(np.floor(c).astype(int))
+    return frames
+
+
+def packed(folder, name, lines):
+    """A run too large to keep as text: zlib's stream behind its length as four bytes, big-endian (the layout that
+    Qt's qUncompress reads), so that the tests unpack it where they read it."""
+    import struct
+    import zlib
+    text = (BANNER + "\n" + "\n".join(lines) + "\n").encode()
+    with open(os.path.join(folder, name + ".qz"), "wb") as f:
+        f.write(struct.pack(">I", len(text)) + zlib.compress(text, 9))
+
+
+def wide_run(folder, numor, det, nx, nz, frames, step, centre, name):
+    import numpy as np
+    ub, lam, gamma_d, omegas = spot_run_geometry(frames, step, centre)
+    counts = spot_counts_wide(ub, lam, gamma_d, omegas, nx, nz, det)
+    hkl0 = (6.0, 0.0, 0.0)
+    packed(folder, "%06d" % numor,
+           area_run(numor, frames, lambda k: counts[k - 1].tolist(), hkl=hkl0, ub=ub.tolist(), wavelength=lam,
+                    angles=(0.0, 0.0, omegas[centre - 1], gamma_d), omegas=omegas, pixels=nx * nz, inst=name))
+    g = reference_grid(ub, lam, gamma_d, omegas, counts, hkl0, hkl0, nx, nz, det)
+    best = max(((int(counts[n].max()), -n, -int(np.argmax(counts[n]))) for n in range(frames)))
+    totals = [int(c.sum()) for c in counts]
+    with open(os.path.join(folder, "%06d.grid" % numor), "w") as f:
+        f.write("# " + BANNER + ": the reciprocal grid of run %06d computed by numpy, in summary\n" % numor)
+        f.write("strongest %d %d %d\n" % (-best[1] + 1, -best[2] + 1, best[0]))
+        f.write("scan_peak %d\n" % (int(np.argmax(totals)) + 1))
+        for key in ("lo", "hi", "rng", "step", "star", "step2"):
+            f.write(key + " " + " ".join("%.7g" % v for v in g[key]) + "\n")
+        f.write("div0 " + " ".join(str(v) for v in g["div0"]) + "\n")
+        f.write("div " + " ".join(str(v) for v in g["div"]) + "\n")
+        f.write("readings %d\n" % g["readings"])
+        m = np.unravel_index(np.argmax(g["filled"]), g["filled"].shape)
+        f.write("max_cell %d %d %d %.6g\n" % (m[0] + 1, m[1] + 1, m[2] + 1, g["filled"][m]))
+
+
+def area_runs(folder):
+    import numpy as np
+    os.makedirs(folder, exist_ok=True)
+    flat = lambda v: [v] * 1024
+
+    def frame_101(k):
+        c = [k] * 1024
+        c[500] = 50 + k
+        return c
+
+    write(folder, "000101", area_run(101, 3, frame_101),
+          ["numor 101, 3 frames of 32 x 32: counts k, pixel 501 holds 50 + k; strongest frame 3, pixel 501"])
+
+    def frame_103(k):
+        c = [1] * 1024
+        if k == 2:
+            c[299], c[16] = 500, 500
+        if k == 3:
+            c[4] = 500
+        return c
+
+    write(folder, "000103", area_run(103, 3, frame_103, hkl=(1.6, -2.5, 0.4)),
+          ["numor 103: 500 at frame 2 pixels 300 and 17, frame 3 pixel 5: strongest frame 2, pixel 17",
+           "hkl (1.6, -2.5, 0.4) rounds half away from zero to 2 -3 0"])
+    write(folder, "000201", area_run(201, 2, lambda k: flat(k)), ["numor 201, 2 frames"])
+    broken = area_run(202, 2, lambda k: flat(k) if k == 1 else [1] * 1000)
+    write(folder, "000202", broken, ["error Problem reading Counts in the Frame: 2"])
+    write(folder, "000203", area_run(203, 2, lambda k: flat(k)), ["numor 203, 2 frames"])
+    write(folder, "qscan_301", area_run(301, 2, lambda k: flat(k), scan="q-scan", hkl=(1.0, 2.0, 3.0),
+                                         hkl_max=(1.5, 2.5, 3.5)),
+          ["numor 301, q-scan from 1 2 3 to 1.5 2.5 3.5"])
+
+    ub, lam, gamma_d, omegas = spot_run_geometry()
+    frames = spot_counts(ub, lam, gamma_d, omegas)
+    hkl0 = (6.0, 0.0, 0.0)
+    write(folder, "000401",
+          area_run(401, len(omegas), lambda k: [int(v) for v in frames[k - 1]], hkl=hkl0, ub=ub.tolist(),
+                   wavelength=lam, angles=(0.0, 0.0, omegas[4], gamma_d), omegas=omegas),
+          ["numor 401: cubic F, a = 12, the spot 6 0 0 in frame 5 of 9; grid reference in 000401.grid"])
+    g = reference_grid(ub, lam, gamma_d, omegas, frames, hkl0, hkl0)
+    best = max(((int(frames[n][p]), -n, -p) for n in range(len(frames)) for p in range(1024)))
+    with open(os.path.join(folder, "000401.grid"), "w") as f:
+        f.write("# " + BANNER + ": the reciprocal grid of run 000401 computed by numpy\n")
+        f.write("strongest %d %d %d\n" % (-best[1] + 1, -best[2] + 1, best[0]))
+        for key in ("lo", "hi", "rng", "step", "star", "step2"):
+            f.write(key + " " + " ".join("%.7g" % v for v in g[key]) + "\n")
+        f.write("div0 " + " ".join(str(v) for v in g["div0"]) + "\n")
+        f.write("div " + " ".join(str(v) for v in g["div"]) + "\n")
+        nh, nk, nl = g["counts"].shape
+        f.write("cells i j k count sum filled\n")
+        for k in range(nl):
+            for j in range(nk):
+                for i in range(nh):
+                    f.write("%d %d %d %d %d %.6g\n" % (i + 1, j + 1, k + 1, g["counts"][i, j, k], g["sums"][i, j, k],
+                                                         g["filled"][i, j, k]))
+    # T4new: 41 frames of 128 x 128 pixels of 1 mm at 488 mm, the spot in frame 21; M84: 20 frames of 640 x 256 on a
+    # cylinder of 760 mm, pixels of 2.5 by 1.56 mm, the spot in frame 10.
+    wide_run(folder, 501, dict(dist=488.0, pitch=1.0, pitch_v=1.0, kind=2), 128, 128, 41, 0.2, 21, "T4")
+    wide_run(folder, 601, dict(dist=760.0, pitch=2.5, pitch_v=1.56, kind=3), 640, 256, 20, 0.5, 10, "M84")
+
 
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--area":
+        area_runs(sys.argv[2] if len(sys.argv) > 2 else os.path.join("tests", "data", "programs", "plotvane-2006",
+                                                                      "detector"))
+        return
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join("tests", "data", "patterns", "runs")
     os.makedirs(folder, exist_ok=True)
     k3m = k3m_header() + i_block(k3m_frames())
