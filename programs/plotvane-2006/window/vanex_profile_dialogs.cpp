@@ -165,26 +165,30 @@ bool modal_ok(int dialog) {
   return K::WInfoDialog(K::ExitButton) == K::IDOK;
 }
 
-// The span of the intensities; a NaN point never becomes a limit. Eight running limits side by side, each kept by a
-// plain comparison, so that the compiler keeps them in vector registers (a call of fmin per point costs several
-// times the scaling itself on a large set).
-void y_limits(P::Diffraction_Pattern& p) {
+// The intensities scaled by f and their new span found in the same pass; a NaN point never becomes a limit. Eight
+// running limits side by side, each kept by a plain comparison, so that the compiler keeps them in vector registers
+// (a call of fmin per point costs several times the scaling itself on a large set), and one pass over the points in
+// place of a scaling pass and a search pass.
+void scale_intensities(P::Diffraction_Pattern& p, float f) {
   constexpr int Lanes = 8;
   float lo[Lanes], hi[Lanes];
   for (int k = 0; k < Lanes; ++k) lo[k] = FLT_MAX, hi[k] = -FLT_MAX;
   const int n = p.y.size();
-  const float* y = p.y.data();
+  float* __restrict y = p.y.data();
   int j = 0;
   for (; j + Lanes <= n; j += Lanes) {
     for (int k = 0; k < Lanes; ++k) {
-      const float v = y[j + k];
+      const float v = y[j + k] * f;
+      y[j + k] = v;
       lo[k] = v < lo[k] ? v : lo[k];
       hi[k] = v > hi[k] ? v : hi[k];
     }
   }
   for (; j < n; ++j) {
-    lo[0] = y[j] < lo[0] ? y[j] : lo[0];
-    hi[0] = y[j] > hi[0] ? y[j] : hi[0];
+    const float v = y[j] * f;
+    y[j] = v;
+    lo[0] = v < lo[0] ? v : lo[0];
+    hi[0] = v > hi[0] ? v : hi[0];
   }
   for (int k = 1; k < Lanes; ++k) {
     lo[0] = lo[k] < lo[0] ? lo[k] : lo[0];
@@ -195,15 +199,12 @@ void y_limits(P::Diffraction_Pattern& p) {
 }
 
 void scale_profile(P::Diffraction_Pattern& p, float f) {
-  const int n = p.y.size();
-  float* __restrict y = p.y.data();
-  for (int j = 0; j < n; ++j) y[j] *= f;
+  scale_intensities(p, f);
   // sigma holds variances: they follow with the square of the factor.
   const float f2 = f * f;
   const int nv = p.sigma.size();
   float* __restrict v = p.sigma.data();
   for (int j = 0; j < nv; ++j) v[j] *= f2;
-  y_limits(p);
 }
 
 void show_unless_cancelled(bool error, const std::string& message) {

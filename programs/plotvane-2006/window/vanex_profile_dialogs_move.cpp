@@ -87,26 +87,29 @@ void span(P::Diffraction_Pattern& p) {
   p.ymax = yhi;
 }
 
+// The images of a lower and an upper limit under x' = s x + c, still lower and upper when s is negative (a new value
+// on the other side of the reference), so that no view or region is ever made from a reversed pair.
+void map_limits(float& lo, float& hi, float s, float c) {
+  const float a = s * lo + c, b = s * hi + c;
+  lo = s < 0.0f ? b : a;
+  hi = s < 0.0f ? a : b;
+}
+
 // x' = s x + c on the points, the stored limits and (with_regions) the excluded regions of profile i.
 void map_x(int i, float s, float c, bool with_regions) {
   P::Diffraction_Pattern& p = P::Pattern(i);
   float* x = p.x.data();
   for (int j = 0; j < p.x.size(); ++j) x[j] = s * x[j] + c;
-  p.xmin = s * p.xmin + c;
-  p.xmax = s * p.xmax + c;
+  map_limits(p.xmin, p.xmax, s, c);
   if (!with_regions) return;
   P::Profile_Info& info = P::Info(i);
-  for (int k = 1; k <= info.n_excl; ++k) {
-    info.excl_min(k) = s * info.excl_min(k) + c;
-    info.excl_max(k) = s * info.excl_max(k) + c;
-  }
+  for (int k = 1; k <= info.n_excl; ++k) map_limits(info.excl_min(k), info.excl_max(k), s, c);
 }
 void map_y(int i, float s, float c) {
   P::Diffraction_Pattern& p = P::Pattern(i);
   float* y = p.y.data();
   for (int j = 0; j < p.y.size(); ++j) y[j] = s * y[j] + c;
-  p.ymin = s * p.ymin + c;
-  p.ymax = s * p.ymax + c;
+  map_limits(p.ymin, p.ymax, s, c);
 }
 
 enum class Outcome { Stay, Leave };

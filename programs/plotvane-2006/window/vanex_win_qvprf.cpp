@@ -235,12 +235,12 @@ void mouse() {
 }
 
 void choose_folder() {
-  QV_Folder = "";
   vx::rt::Text<250> chosen;
   K::WSelectDir(0, chosen, "Select Directory to Search");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || chosen.blank()) return;
-  QV_Folder = chosen.trimmed();
-  const std::string folder = vx::rt::trim(QV_Folder.view());
+  // The folder of the list on screen changes only with an accepted scan: stepping after a refusal still reads the
+  // files listed.
+  const std::string folder = chosen.trimmed();
   int n_prf = 0, n_pksv = 0;
   K::IOsDirCount(folder, "*.prf", n_prf);
   K::IOsDirCount(folder, "*.pksv", n_pksv);
@@ -262,6 +262,7 @@ void choose_folder() {
   if (names.size() > static_cast<std::size_t>(Max_Files)) names.resize(Max_Files);
   const int n = static_cast<int>(names.size());
 
+  QV_Folder = folder;
   QV_Files.clear();
   QV_Temperatures.clear();
   QV_Unreadable.clear();

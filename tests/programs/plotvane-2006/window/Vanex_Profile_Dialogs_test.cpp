@@ -919,6 +919,22 @@ TEST_F(ProfileDialogs, ScalingYLeavesTheExcludedRegions) {
   EXPECT_EQ(regions(1), (std::vector<std::pair<float, float>>{{12.0f, 14.0f}}));
 }
 
+// A new value on the other side of the reference turns the axis over: the stored limits and the regions stay in
+// order (lower first), so that the view made from them is never reversed.
+TEST_F(ProfileDialogs, ANegativeScaleKeepsLimitsAndRegionsInOrder) {
+  four_profiles();
+  select_and_apply(Scale_X, {1}, {"0", "10", "-10"});
+  select_and_apply(Scale_Y, {2}, {"0", "100", "-50"});
+  const P::Diffraction_Pattern& a = P::Pattern(1);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(a.x(i), -10.0f * static_cast<float>(i));
+  EXPECT_EQ(a.xmin, -40.0f);
+  EXPECT_EQ(a.xmax, -10.0f);
+  EXPECT_EQ(regions(1), (std::vector<std::pair<float, float>>{{-14.0f, -12.0f}}));
+  const P::Diffraction_Pattern& b = P::Pattern(2);
+  EXPECT_EQ(b.ymin, -0.5f * 600.0f);
+  EXPECT_EQ(b.ymax, -0.5f * 300.0f);
+}
+
 TEST_F(ProfileDialogs, EqualPresentAndReferenceValuesAreRefused) {
   four_profiles();
   const std::string before = std::to_string(P::Pattern(1).x(3)) + std::to_string(P::Pattern(1).y(3));
@@ -1454,8 +1470,9 @@ int pixels_of(const QImage& img, int colour, double x = 0.0, double y = 0.0, int
 std::pair<double, double> pixel_of(const QImage& img, float x, float y) {
   namespace G = vanex_graphics;
   const double xl = G::Drawn_Window(1), xh = G::Drawn_Window(2), yl = G::Drawn_Window(3), yh = G::Drawn_Window(4);
-  return {(img.width() - 1.0) * (0.15 + 0.7 * (x - xl) / (xh - xl)),
-          (img.height() - 1.0) * (1.0 - (0.15 + 0.7 * (y - yl) / (yh - yl)))};
+  const double dx = x, dy = y;
+  return {(img.width() - 1.0) * (0.15 + 0.7 * (dx - xl) / (xh - xl)),
+          (img.height() - 1.0) * (1.0 - (0.15 + 0.7 * (dy - yl) / (yh - yl)))};
 }
 
 // Untick the rows and curve boxes given, Apply and Return, through the menu command (which draws again).

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,45 @@ TEST_F(QuickView, ScanListsTheReadableFilesInOrderAndNamesTheOthers) {
   EXPECT_TRUE(button(Q::Cmd_Next));
 }
 
+// The engine's own profile files of known temperature beside three that no reader takes, as the fixture's generator
+// lists them: every readable one listed in order with its temperature and read in full when stepped to.
+TEST_F(QuickView, EngineFilesOfKnownTemperatureAreListedAndTheOthersNamed) {
+  const std::string dir = std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/quickview";
+  std::istringstream expected(vanex_prf_fixtures::read_file(dir + "/expected.txt"));
+  std::vector<std::string> readable, unreadable;
+  std::vector<float> temperatures;
+  std::vector<int> points;
+  for (std::string line; std::getline(expected, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream items(line);
+    std::string name, kind;
+    items >> name >> kind;
+    if (kind == "unreadable") {
+      unreadable.push_back(name);
+      continue;
+    }
+    float t = 0.0f;
+    int n = 0;
+    items >> t >> n;
+    readable.push_back(name);
+    temperatures.push_back(t);
+    points.push_back(n);
+  }
+  ASSERT_EQ(readable.size(), 3u);
+  ASSERT_EQ(unreadable.size(), 3u);
+  choose(dir);
+  EXPECT_EQ(Q::QV_Files, readable);
+  ASSERT_EQ(Q::QV_Count, 3);
+  for (std::size_t i = 0; i < readable.size(); ++i) {
+    EXPECT_EQ(Q::QV_Temperatures[i], Q::Temperature_Text(temperatures[i])) << readable[i];
+    if (i > 0) inject_command(handle(), Q::Cmd_Next);
+    EXPECT_EQ(Q::QV_Pattern.npts, points[i]) << readable[i];
+    EXPECT_FLOAT_EQ(Q::QV_Pattern.tsample, temperatures[i]) << readable[i];
+  }
+  for (const std::string& bad : unreadable) EXPECT_TRUE(box_says("Attention", bad)) << bad;
+  for (const std::string& good : readable) EXPECT_FALSE(box_says("Attention", good)) << good;
+}
+
 TEST_F(QuickView, OneReadableFileLeavesBothStepsOff) {
   put("one/x.prf", nacl_at(290.0f));
   choose(s.path("one"));
@@ -226,6 +266,16 @@ TEST_F(QuickView, RefusedFoldersKeepTheListOnScreen) {
   EXPECT_EQ(part(2), "( 2 / 5 )");
   EXPECT_TRUE(button(Q::Cmd_Previous));
   EXPECT_TRUE(button(Q::Cmd_Next));
+  // Stepping still reads the listed files, from their own folder; so does a folder chooser that was cancelled.
+  K::test::Answer cancelled;
+  cancelled.kind = K::test::Answer_Kind::Dir;
+  cancelled.code = 0;
+  K::test::answer(cancelled);
+  inject_command(handle(), Q::Cmd_Choose_Folder);
+  inject_command(handle(), Q::Cmd_Next);
+  EXPECT_EQ(part(2), "( 3 / 5 )");
+  EXPECT_GT(Q::QV_Pattern.npts, 0);
+  EXPECT_FLOAT_EQ(Q::QV_Pattern.tsample, 2.0f);
 
   // 2000 are taken (and here none of them reads: the list is emptied, nothing left to hand over).
   std::filesystem::remove(s.path("many/f1.prf"));
