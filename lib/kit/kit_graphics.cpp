@@ -345,8 +345,10 @@ QImage* plain_image(QPainter& p) {
 // dashed pens or pens wider than two pixels take the painter's road.
 bool put_small_circle(QImage* img, const Primitive_Record& r) {
   const auto& v = r.points;
+  // A centre far outside the picture (or not a number) is left to the painter: its pixels' places would not fit an int.
   if (!img || !is(r, "ellipse") || !(v[2] >= 0.0 && v[2] <= 32.0) || !(v[3] >= 0.0 && v[3] <= 32.0) || r.width > 2 ||
-      r.line_type != LineSolid || (r.fill != FillSolid && r.fill != FillOutline)) {
+      r.line_type != LineSolid || (r.fill != FillSolid && r.fill != FillOutline) || !(std::abs(v[0]) < 1e6) ||
+      !(std::abs(v[1]) < 1e6)) {
     return false;
   }
   const QRgb pen = opaque_pixel(r.colour);
@@ -361,27 +363,30 @@ bool put_small_circle(QImage* img, const Primitive_Record& r) {
   };
   const int y0 = std::max(0, static_cast<int>(std::ceil(cy - outer_y)));
   const int y1 = std::min(img->height() - 1, static_cast<int>(std::floor(cy + outer_y)));
+  // The picture's own pixels once: a scan line asked for each row would ask each time whether to copy them.
+  uchar* const bits = img->bits();
+  const qsizetype stride = img->bytesPerLine();
+  const int last_x = img->width() - 1;
   for (int y = y0; y <= y1; ++y) {
     const double dy = y - cy;
     const double w = across(outer_x, outer_y, dy);
     const int xa = std::max(0, static_cast<int>(std::ceil(cx - w)));
-    const int xb = std::min(img->width() - 1, static_cast<int>(std::floor(cx + w)));
+    const int xb = std::min(last_x, static_cast<int>(std::floor(cx + w)));
     if (xa > xb) continue;
-    auto* row = reinterpret_cast<QRgb*>(img->scanLine(y));
+    auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
     if (filled) {
       std::fill(row + xa, row + xb + 1, pen);
       continue;
     }
-    // An outline leaves the pixels that lie more than half the pen inside the rim.
+    // An outline leaves the pixels that lie more than half the pen inside the rim: those from ia to ib.
     int ia = xb + 1, ib = xb;
     if (inner_x > 0.0 && inner_y > 0.0 && inner_y * inner_y > dy * dy) {
       const double wi = across(inner_x, inner_y, dy);
       ia = static_cast<int>(std::floor(cx - wi)) + 1;
       ib = static_cast<int>(std::ceil(cx + wi)) - 1;
     }
-    for (int x = xa; x <= xb; ++x) {
-      if (x < ia || x > ib) row[x] = pen;
-    }
+    for (int x = xa, end = std::min(xb, ia - 1); x <= end; ++x) row[x] = pen;
+    for (int x = std::max(xa, ib + 1); x <= xb; ++x) row[x] = pen;
   }
   return true;
 }
@@ -1353,6 +1358,18 @@ void polyline(const std::vector<double>& xy) {
   G().pen_x = r.points[r.points.size() - 2];
   G().pen_y = r.points.back();
   draw(std::move(r), t);
+}
+
+void circles(const std::vector<double>& xy, double radius) {
+  Target t = target();
+  if (!t.image) return;
+  const double rp = std::abs(radius * x_scale(*t.image));
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+    const QPointF c = to_pixels(*t.image, xy[i], xy[i + 1]);
+    Primitive_Record r = start("ellipse");
+    r.points = {c.x(), c.y(), rp, rp};
+    draw(std::move(r), t);
+  }
 }
 }  // namespace detail
 
