@@ -361,8 +361,17 @@ bool put_small_circle(QImage* img, const Primitive_Record& r) {
   auto across = [](double a, double b, double dy) {
     return a == b ? std::sqrt(std::max(0.0, a * a - dy * dy)) : a * std::sqrt(std::max(0.0, 1.0 - dy * dy / (b * b)));
   };
-  const int y0 = std::max(0, static_cast<int>(std::ceil(cy - outer_y)));
-  const int y1 = std::min(img->height() - 1, static_cast<int>(std::floor(cy + outer_y)));
+  // Whole parts, rounded down or up, of numbers well inside an int's range, without the library's rounding.
+  auto floor_of = [](double c) {
+    const int i = static_cast<int>(c);
+    return i - (c < i);
+  };
+  auto ceil_of = [](double c) {
+    const int i = static_cast<int>(c);
+    return i + (c > i);
+  };
+  const int y0 = std::max(0, ceil_of(cy - outer_y));
+  const int y1 = std::min(img->height() - 1, floor_of(cy + outer_y));
   // The picture's own pixels once: a scan line asked for each row would ask each time whether to copy them.
   uchar* const bits = img->bits();
   const qsizetype stride = img->bytesPerLine();
@@ -370,8 +379,8 @@ bool put_small_circle(QImage* img, const Primitive_Record& r) {
   for (int y = y0; y <= y1; ++y) {
     const double dy = y - cy;
     const double w = across(outer_x, outer_y, dy);
-    const int xa = std::max(0, static_cast<int>(std::ceil(cx - w)));
-    const int xb = std::min(last_x, static_cast<int>(std::floor(cx + w)));
+    const int xa = std::max(0, ceil_of(cx - w));
+    const int xb = std::min(last_x, floor_of(cx + w));
     if (xa > xb) continue;
     auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
     if (filled) {
@@ -382,8 +391,8 @@ bool put_small_circle(QImage* img, const Primitive_Record& r) {
     int ia = xb + 1, ib = xb;
     if (inner_x > 0.0 && inner_y > 0.0 && inner_y * inner_y > dy * dy) {
       const double wi = across(inner_x, inner_y, dy);
-      ia = static_cast<int>(std::floor(cx - wi)) + 1;
-      ib = static_cast<int>(std::ceil(cx + wi)) - 1;
+      ia = floor_of(cx - wi) + 1;
+      ib = ceil_of(cx + wi) - 1;
     }
     for (int x = xa, end = std::min(xb, ia - 1); x <= end; ++x) row[x] = pen;
     for (int x = std::max(xa, ib + 1); x <= xb; ++x) row[x] = pen;
