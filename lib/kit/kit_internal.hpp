@@ -257,6 +257,8 @@ class Marker_Stamp {
  private:
   int marker_;
   double hx_, hy_;
+  // to_gr's terms, taken once: the presentation area and units, and the graphics units.
+  double area_[2], units_[2], unit_span_[2], area_span_[2], gr_[2], gr_span_[2];
   std::vector<double> circles_;
 };
 double nice_step(double span);

@@ -75,6 +75,15 @@ void marker_at_gr(const Set_Style& s, double gx, double gy) { Marker_Stamp(s).at
 Marker_Stamp::Marker_Stamp(const Set_Style& s) : marker_(s.marker) {
   double u[4];
   graphics_units(u);
+  const Pg_State& p = P();
+  for (int k = 0; k < 2; ++k) {
+    area_[k] = p.area[k];
+    units_[k] = p.units[k];
+    unit_span_[k] = p.units[k + 2] - p.units[k];
+    area_span_[k] = p.area[k + 2] - p.area[k];
+    gr_[k] = u[k];
+    gr_span_[k] = u[k + 2] - u[k];
+  }
   // Half a character high, the same size across in graphics units of x.
   hy_ = std::max(char_height_units() * 0.5, (u[3] - u[1]) * 0.004);
   hx_ = hy_ * char_height_x_units() / std::max(char_height_units(), 1e-300);
@@ -86,10 +95,11 @@ Marker_Stamp::Marker_Stamp(const Set_Style& s) : marker_(s.marker) {
   if (filled) IGrColourN(s.fill_colour);
 }
 
+// As to_gr maps the point, term for term.
 void Marker_Stamp::at(double px, double py) {
-  double gx, gy;
-  to_gr(px, py, gx, gy);
-  at_gr(gx, gy);
+  const double fx = area_[0] + (px - units_[0]) / unit_span_[0] * area_span_[0];
+  const double fy = area_[1] + (py - units_[1]) / unit_span_[1] * area_span_[1];
+  at_gr(gr_[0] + fx * gr_span_[0], gr_[1] + fy * gr_span_[1]);
 }
 
 void Marker_Stamp::at_gr(double gx, double gy) {
