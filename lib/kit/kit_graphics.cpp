@@ -347,8 +347,10 @@ QImage* plain_image(QPainter& p) {
 // dashed pens or pens wider than two pixels take the painter's road.
 bool put_small_circle(QImage* img, const Primitive_Record& r) {
   const auto& v = r.points;
+  // A centre far outside the picture (or not a number) is left to the painter: its pixels' places would not fit an int.
   if (!img || !is(r, "ellipse") || !(v[2] >= 0.0 && v[2] <= 32.0) || !(v[3] >= 0.0 && v[3] <= 32.0) || r.width > 2 ||
-      r.line_type != LineSolid || (r.fill != FillSolid && r.fill != FillOutline)) {
+      r.line_type != LineSolid || (r.fill != FillSolid && r.fill != FillOutline) || !(std::abs(v[0]) < 1e6) ||
+      !(std::abs(v[1]) < 1e6)) {
     return false;
   }
   const QRgb pen = opaque_pixel(r.colour);
@@ -361,29 +363,41 @@ bool put_small_circle(QImage* img, const Primitive_Record& r) {
   auto across = [](double a, double b, double dy) {
     return a == b ? std::sqrt(std::max(0.0, a * a - dy * dy)) : a * std::sqrt(std::max(0.0, 1.0 - dy * dy / (b * b)));
   };
-  const int y0 = std::max(0, static_cast<int>(std::ceil(cy - outer_y)));
-  const int y1 = std::min(img->height() - 1, static_cast<int>(std::floor(cy + outer_y)));
+  // Whole parts, rounded down or up, of numbers well inside an int's range, without the library's rounding.
+  auto floor_of = [](double c) {
+    const int i = static_cast<int>(c);
+    return i - (c < i);
+  };
+  auto ceil_of = [](double c) {
+    const int i = static_cast<int>(c);
+    return i + (c > i);
+  };
+  const int y0 = std::max(0, ceil_of(cy - outer_y));
+  const int y1 = std::min(img->height() - 1, floor_of(cy + outer_y));
+  // The picture's own pixels once: a scan line asked for each row would ask each time whether to copy them.
+  uchar* const bits = img->bits();
+  const qsizetype stride = img->bytesPerLine();
+  const int last_x = img->width() - 1;
   for (int y = y0; y <= y1; ++y) {
     const double dy = y - cy;
     const double w = across(outer_x, outer_y, dy);
-    const int xa = std::max(0, static_cast<int>(std::ceil(cx - w)));
-    const int xb = std::min(img->width() - 1, static_cast<int>(std::floor(cx + w)));
+    const int xa = std::max(0, ceil_of(cx - w));
+    const int xb = std::min(last_x, floor_of(cx + w));
     if (xa > xb) continue;
-    auto* row = reinterpret_cast<QRgb*>(img->scanLine(y));
+    auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
     if (filled) {
       std::fill(row + xa, row + xb + 1, pen);
       continue;
     }
-    // An outline leaves the pixels that lie more than half the pen inside the rim.
+    // An outline leaves the pixels that lie more than half the pen inside the rim: those from ia to ib.
     int ia = xb + 1, ib = xb;
     if (inner_x > 0.0 && inner_y > 0.0 && inner_y * inner_y > dy * dy) {
       const double wi = across(inner_x, inner_y, dy);
-      ia = static_cast<int>(std::floor(cx - wi)) + 1;
-      ib = static_cast<int>(std::ceil(cx + wi)) - 1;
+      ia = floor_of(cx - wi) + 1;
+      ib = ceil_of(cx + wi) - 1;
     }
-    for (int x = xa; x <= xb; ++x) {
-      if (x < ia || x > ib) row[x] = pen;
-    }
+    for (int x = xa, end = std::min(xb, ia - 1); x <= end; ++x) row[x] = pen;
+    for (int x = std::max(xa, ib + 1); x <= xb; ++x) row[x] = pen;
   }
   return true;
 }
@@ -552,6 +566,149 @@ bool put_thin_line(QImage* img, const Primitive_Record& r) {
   return true;
 }
 
+// A small polygon in a solid one-pixel pen goes pixel by pixel: a contour or a surface is hundreds of thousands of
+// polygons of a pixel or two, and the painter's fixed cost for each (its outline made, scan-converted and stroked)
+// is most of such a picture's time. The pixels are the painter's own, as probing it over a million random polygons
+// of three to eight corners (convex or not, some corners repeated, up to 25 pixels across) showed.
+//
+// The inside is scan-converted as the painter does it without antialiasing: the corners taken to 1/64 pixel, rounded;
+// each edge that is not flat lights the rows whose middles lie below its upper end and at or above its lower end, and
+// crosses a row's middle at an x worked out in 16.16 fixed point (the slope cut toward zero, added row by row);
+// between the crossings of a row, paired off left to right (odd-even), lie the pixels from the left crossing's whole
+// part up to, not with, the right one's. The outline is the closed polyline of the corners, its segments stepped
+// and joined as put_thin_line's, its first joint with the closing segment as if that had just been drawn (the
+// closing segment's last pixel and direction found first), and a corner a segment left undrawn handed on as there
+// but for the last one, from which the closing segment always starts, and for a corner on the same 1/64 pixel as the
+// start, which the painter takes as the next start.
+constexpr size_t Small_Polygon_Corners = 8;
+constexpr double Small_Polygon_Pixels = 32.0;
+
+// The joint that the segment from (ax, ay) to (bx, by), in 1/64 pixels, would leave after it: its last pixel, its
+// direction and whether it runs nearly straight; none when it rounds to no pixel.
+Line_Joint joint_after(int ax, int ay, int bx, int by) {
+  Line_Joint j;
+  const bool steep = std::abs(by - ay) > std::abs(bx - ax);
+  int a1 = steep ? ay : ax, b1 = steep ? ax : ay, a2 = steep ? by : bx;
+  const bool back = a1 > a2;
+  if (back) {
+    std::swap(a1, a2);
+    b1 = steep ? bx : by;
+  }
+  if (a1 == a2) return j;
+  const int from = (a1 + 32) >> 6, to = (a2 + 32) >> 6;
+  if (from == to) return j;
+  const std::int64_t slope = segment_slope(ax, ay, bx, by);
+  const std::int64_t b = static_cast<std::int64_t>(b1) * 1024 +
+                         ((static_cast<std::int64_t>(from) * 64 + (slope > 0 ? 32 : 0) - a1) * slope >> 6);
+  const int la = back ? from : to - 1;
+  const int lb = static_cast<int>(back ? b >> 16 : (b + (to - 1 - from) * slope) >> 16);
+  j.last_x = steep ? lb : la;
+  j.last_y = steep ? la : lb;
+  j.direction = (steep ? 2 : 0) + (back ? 1 : 0);
+  j.straight = (slope < 0 ? -slope : slope) < (1 << 14);
+  return j;
+}
+
+// The polygon's inside, row by row: span(y, from, to) for the pixels from, up to but not with, to.
+template <class Span>
+void scan_polygon(const int* corners, size_t n, Span span) {
+  struct Edge {
+    int x, slope, top, bottom;
+  };
+  Edge edges[Small_Polygon_Corners];
+  size_t m = 0;
+  int top = INT_MAX, bottom = INT_MIN;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t l = k + 1 == n ? 0 : k + 1;
+    int ax = corners[2 * k], ay = corners[2 * k + 1], bx = corners[2 * l], by = corners[2 * l + 1];
+    if (ay > by) {
+      std::swap(ax, bx);
+      std::swap(ay, by);
+    }
+    const int first = (ay + 32) >> 6, last = (by - 32) >> 6;
+    if (first > last) continue;
+    Edge& e = edges[m++];
+    e.top = first;
+    e.bottom = last;
+    e.x = 32768 + ax * 1024;
+    e.slope = 0;
+    if (bx != ax) {
+      e.slope = static_cast<int>(static_cast<double>(bx - ax) / static_cast<double>(by - ay) * 65536.0);
+      e.x += static_cast<int>(static_cast<std::int64_t>(e.slope) * (first * 65536 + 32768 - ay * 1024) >> 16);
+    }
+    top = std::min(top, first);
+    bottom = std::max(bottom, last);
+  }
+  for (int y = top; y <= bottom; ++y) {
+    int xs[Small_Polygon_Corners];
+    size_t c = 0;
+    for (size_t k = 0; k < m; ++k) {
+      if (y >= edges[k].top && y <= edges[k].bottom) xs[c++] = edges[k].x + (y - edges[k].top) * edges[k].slope;
+    }
+    // Sorted by insertion: a row crosses two edges, or a few more.
+    for (size_t k = 1; k < c; ++k) {
+      const int x = xs[k];
+      size_t l = k;
+      for (; l > 0 && xs[l - 1] > x; --l) xs[l] = xs[l - 1];
+      xs[l] = x;
+    }
+    for (size_t k = 0; k + 1 < c; k += 2) span(y, xs[k] >> 16, xs[k + 1] >> 16);
+  }
+}
+
+bool put_small_polygon(QImage* img, const Primitive_Record& r) {
+  const auto& v = r.points;
+  const size_t n = v.size() / 2;
+  if (!img || !is(r, "polygon") || n < 3 || n > Small_Polygon_Corners || r.width > 1 || r.line_type != LineSolid ||
+      (r.fill != FillSolid && r.fill != FillOutline)) {
+    return false;
+  }
+  // Every corner a pixel inside the picture (NaN fails too), the whole within a small box.
+  const double w = img->width() - 2.0, h = img->height() - 2.0;
+  double x0 = v[0], x1 = v[0], y0 = v[1], y1 = v[1];
+  bool inside = true;
+  for (size_t k = 0; k < 2 * n; k += 2) {
+    inside &= (v[k] >= 1.0) & (v[k] <= w) & (v[k + 1] >= 1.0) & (v[k + 1] <= h);
+    x0 = std::min(x0, v[k]);
+    x1 = std::max(x1, v[k]);
+    y0 = std::min(y0, v[k + 1]);
+    y1 = std::max(y1, v[k + 1]);
+  }
+  if (!inside || x1 - x0 > Small_Polygon_Pixels || y1 - y0 > Small_Polygon_Pixels) return false;
+  const QRgb pen = opaque_pixel(r.colour);
+  uchar* const bits = img->bits();
+  const qsizetype stride = img->bytesPerLine();
+  const int width = img->width(), height = img->height();
+  if (r.fill == FillSolid) {
+    int rounded[2 * Small_Polygon_Corners];
+    for (size_t k = 0; k < 2 * n; ++k) rounded[k] = static_cast<int>(v[k] * 64.0 + 0.5);  // rounded as the painter does
+    scan_polygon(rounded, n, [&](int y, int from, int to) {
+      if (y < 0 || y >= height) return;
+      auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
+      for (int x = std::max(from, 0), end = std::min(to, width); x < end; ++x) row[x] = pen;
+    });
+  }
+  auto put = [&](int x, int y) {
+    if (x >= 0 && y >= 0 && x < width && y < height) reinterpret_cast<QRgb*>(bits + y * stride)[x] = pen;
+  };
+  int ends[2 * Small_Polygon_Corners];
+  for (size_t k = 0; k < 2 * n; ++k) ends[k] = static_cast<int>(std::floor(v[k] * 64.0));
+  // The closing segment, from the last corner (or the one before when the last repeats the first) to the first.
+  const size_t closing = v[0] == v[2 * n - 2] && v[1] == v[2 * n - 1] ? n - 2 : n - 1;
+  Line_Joint joint = joint_after(ends[2 * closing], ends[2 * closing + 1], ends[0], ends[1]);
+  size_t start = 0;
+  for (size_t i = 1; i < n; ++i) {
+    const bool drew = step_segment(joint, ends[2 * start], ends[2 * start + 1], ends[2 * i], ends[2 * i + 1], put);
+    const bool no_length = ends[2 * start] == ends[2 * i] && ends[2 * start + 1] == ends[2 * i + 1];
+    if (i == 1 || i + 1 == n || drew || no_length ||
+        std::abs(v[2 * i] - v[2 * start]) + std::abs(v[2 * i + 1] - v[2 * start + 1]) >= 1.0) {
+      start = i;
+    }
+  }
+  step_segment(joint, ends[2 * start], ends[2 * start + 1], ends[0], ends[1], put);
+  return true;
+}
+
 // The pixels a text may touch, with room to spare: its box (the advance between ascent and descent, and the glyphs'
 // ink) widened by two pixels and turned as it is drawn. Empty for a text at no finite place.
 QRect text_box(const Primitive_Record& r) {
@@ -682,7 +839,7 @@ void render_text(QPainter& p, const Primitive_Record& r, QImage* img) {
 // Every figure is drawn from its record, so what the seam keeps is what the picture shows. plain: the painter's
 // picture when figures may be put into it pixel by pixel (plain_image), else nothing.
 void render(QPainter& p, const Primitive_Record& r, QImage* plain) {
-  if (put_small_circle(plain, r) || put_thin_line(plain, r)) return;
+  if (put_small_circle(plain, r) || put_thin_line(plain, r) || put_small_polygon(plain, r)) return;
   const auto& v = r.points;
   const bool hatched = r.fill == FillHatched || r.fill == FillCrossHatched;
   // Set only when they change: the painter's engine takes up a new pen or brush anew even when it is the same one, and
@@ -1212,6 +1369,18 @@ void polyline(const std::vector<double>& xy) {
   G().pen_x = r.points[r.points.size() - 2];
   G().pen_y = r.points.back();
   draw(std::move(r), t);
+}
+
+void circles(const std::vector<double>& xy, double radius) {
+  Target t = target();
+  if (!t.image) return;
+  const double rp = std::abs(radius * x_scale(*t.image));
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+    const QPointF c = to_pixels(*t.image, xy[i], xy[i + 1]);
+    Primitive_Record r = start("ellipse");
+    r.points = {c.x(), c.y(), rp, rp};
+    draw(std::move(r), t);
+  }
 }
 }  // namespace detail
 

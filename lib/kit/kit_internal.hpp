@@ -182,6 +182,9 @@ double char_height_x_units();  // the same height measured in x units on the sel
 void text_angled(double x, double y, std::string_view text, double degrees);
 // A line through the points (x, y pairs in graphics units), one figure of the record.
 void polyline(const std::vector<double>& xy);
+// Circles of one radius (in x units) around the points (x, y pairs in graphics units), each drawn and recorded as
+// IGrCircle draws it, the target looked up and its mapping worked out once for them all.
+void circles(const std::vector<double>& xy, double radius);
 // While one lives, the figures drawn in normal mode share one painter on their target, and the target is shown
 // once when the last one ends: a plot of thousands of markers would otherwise open a painter for each.
 class Figure_Batch {
@@ -239,6 +242,25 @@ void pg_line(double x1, double y1, double x2, double y2);
 bool inside(double x, double y);
 void marker_at(const Set_Style& s, double px, double py);
 void marker_at_gr(const Set_Style& s, double gx, double gy);
+// A set's marker, its size and pen worked out once and stamped at each point as marker_at_gr draws it there: a plot
+// puts hundreds of thousands of them. Circles, the commonest, are kept and drawn together by flush (or at the end).
+class Marker_Stamp {
+ public:
+  explicit Marker_Stamp(const Set_Style& s);
+  ~Marker_Stamp() { flush(); }
+  Marker_Stamp(const Marker_Stamp&) = delete;
+  Marker_Stamp& operator=(const Marker_Stamp&) = delete;
+  void at_gr(double gx, double gy);
+  void at(double px, double py);
+  void flush();
+
+ private:
+  int marker_;
+  double hx_, hy_;
+  // to_gr's terms, taken once: the presentation area and units, and the graphics units.
+  double area_[2], units_[2], unit_span_[2], area_span_[2], gr_[2], gr_span_[2];
+  std::vector<double> circles_;
+};
 double nice_step(double span);
 std::string number(double v, double step);
 // Graphics units per pixel of the selected target, across and up; false without a target.

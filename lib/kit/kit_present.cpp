@@ -67,21 +67,44 @@ bool inside(double x, double y) {
   return x >= p.units[0] && x <= p.units[2] && y >= p.units[1] && y <= p.units[3];
 }
 
-void marker_at(const Set_Style& s, double px, double py) {
-  double gx, gy;
-  to_gr(px, py, gx, gy);
-  marker_at_gr(s, gx, gy);
-}
+void marker_at(const Set_Style& s, double px, double py) { Marker_Stamp(s).at(px, py); }
 
-void marker_at_gr(const Set_Style& s, double gx, double gy) {
+void marker_at_gr(const Set_Style& s, double gx, double gy) { Marker_Stamp(s).at_gr(gx, gy); }
+
+// The pen is set as drawing each marker sets it, which leaves it the same after one marker as after many.
+Marker_Stamp::Marker_Stamp(const Set_Style& s) : marker_(s.marker) {
   double u[4];
   graphics_units(u);
+  const Pg_State& p = P();
+  for (int k = 0; k < 2; ++k) {
+    area_[k] = p.area[k];
+    units_[k] = p.units[k];
+    unit_span_[k] = p.units[k + 2] - p.units[k];
+    area_span_[k] = p.area[k + 2] - p.area[k];
+    gr_[k] = u[k];
+    gr_span_[k] = u[k + 2] - u[k];
+  }
   // Half a character high, the same size across in graphics units of x.
-  const double hy = std::max(char_height_units() * 0.5, (u[3] - u[1]) * 0.004);
-  const double hx = hy * char_height_x_units() / std::max(char_height_units(), 1e-300);
-  const int m = s.marker;
+  hy_ = std::max(char_height_units() * 0.5, (u[3] - u[1]) * 0.004);
+  hx_ = hy_ * char_height_x_units() / std::max(char_height_units(), 1e-300);
   IGrColourN(s.colour);
   IGrLineType(LineSolid);
+  if (marker_ <= 3) return;
+  const bool filled = marker_ == 5 || marker_ == 7 || marker_ == 9 || marker_ == 14;
+  IGrFillPattern(filled ? FillSolid : FillOutline);
+  if (filled) IGrColourN(s.fill_colour);
+}
+
+// As to_gr maps the point, term for term.
+void Marker_Stamp::at(double px, double py) {
+  const double fx = area_[0] + (px - units_[0]) / unit_span_[0] * area_span_[0];
+  const double fy = area_[1] + (py - units_[1]) / unit_span_[1] * area_span_[1];
+  at_gr(gr_[0] + fx * gr_span_[0], gr_[1] + fy * gr_span_[1]);
+}
+
+void Marker_Stamp::at_gr(double gx, double gy) {
+  const int m = marker_;
+  const double hx = hx_, hy = hy_;
   if (m == 1 || m == 3) {
     IGrJoin(gx - hx, gy, gx + hx, gy);
     IGrJoin(gx, gy - hy, gx, gy + hy);
@@ -91,9 +114,6 @@ void marker_at_gr(const Set_Style& s, double gx, double gy) {
     IGrJoin(gx - hx, gy + hy, gx + hx, gy - hy);
   }
   if (m <= 3) return;
-  const bool filled = m == 5 || m == 7 || m == 9 || m == 14;
-  IGrFillPattern(filled ? FillSolid : FillOutline);
-  if (filled) IGrColourN(s.fill_colour);
   if (m == 4 || m == 5) {
     IGrRectangle(gx - hx, gy - hy, gx + hx, gy + hy);
   } else if (m == 6 || m == 7) {
@@ -101,8 +121,15 @@ void marker_at_gr(const Set_Style& s, double gx, double gy) {
   } else if (m == 8 || m == 9) {
     IGrPolygonSimple({gx - hx, gx, gx + hx, gx}, {gy, gy - hy, gy, gy + hy}, 4);
   } else {
-    IGrCircle(gx, gy, hx);
+    circles_.push_back(gx);
+    circles_.push_back(gy);
   }
+}
+
+void Marker_Stamp::flush() {
+  if (circles_.empty()) return;
+  circles(circles_, hx_);
+  circles_.clear();
 }
 
 // The step of about five intervals over a span: 1, 2 or 5 times a power of ten.
@@ -319,11 +346,12 @@ void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y) {
     const Set_Style& st = p.styles[static_cast<size_t>(s)];
     const size_t first = static_cast<size_t>(s) * n;
     if (p.kind == PgPolarPlot) {
+      Marker_Stamp stamp(st);
       for (size_t i = first; i < first + n; ++i) {
         double gx, gy;
         if (std::isfinite(x[i]) && std::isfinite(y[i]) && y[i] >= 0.0 && y[i] <= p.polar_radius) {
           polar_to_gr(x[i], y[i], gx, gy);
-          marker_at_gr(st, gx, gy);
+          stamp.at_gr(gx, gy);
         }
       }
       continue;
@@ -371,8 +399,9 @@ void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y) {
       flush();
     }
     if (p.kind == PgMarkerPlot || p.kind == PgLineMarkerPlot) {
+      Marker_Stamp stamp(st);
       for (size_t i = first; i < first + n; ++i) {
-        if (inside(x[i], y[i])) marker_at(st, x[i], y[i]);
+        if (inside(x[i], y[i])) stamp.at(x[i], y[i]);
       }
     }
   }

@@ -1,7 +1,8 @@
 // Small circles drawn pixel by pixel cover exactly the pixels within half a pixel of the circle (and inside it when
 // filled), clipped at the picture's edges; a plot's markers drawn through one shared painter give the picture that
 // drawing each recorded figure on its own gives; one-pixel lines, put pixel by pixel, light the pixels the
-// painter's stroker lights; texts drawn again from the kept fonts and laid-out strings are the painter's.
+// painter's stroker lights, and small polygons put pixel by pixel the pixels the painter fills and strokes; texts drawn
+// again from the kept fonts and laid-out strings are the painter's.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -9,9 +10,11 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -263,6 +266,97 @@ TEST_F(KitSmallFigures, PolylinesLightThePaintersPixels) {
     const std::vector<double>& v = T::primitives(K::TargetBitmap, wide).back().points;
     ASSERT_EQ(T::picture(K::TargetBitmap, wide), painters_line(PW, PH, v))
         << "polyline of " << xy.size() / 2 << " points from " << xy[0] << ", " << xy[1];
+  }
+}
+
+// Small polygons, filled and outlined, against the painter's polygon through the same corners in the kit's pen and
+// brush: three to eight corners, convex and crossing themselves, from a fraction of a pixel to twenty across, corners
+// on whole and quarter pixels, repeated corners (also the last repeating the first) and corners that fall on the same
+// sixty-fourth of a pixel, the tiny fans of corners a contour's cut triangles give; then a polygon too wide and one
+// a pixel off the edge (both the painter's road).
+TEST_F(KitSmallFigures, SmallPolygonsLightThePaintersPixels) {
+  std::vector<std::vector<double>> polygons = {
+      {10.0, 10.0, 14.0, 10.0, 12.0, 13.0},                        // whole pixels
+      {20.5, 5.5, 24.5, 5.5, 24.5, 9.5, 20.5, 9.5},                // a square on half pixels
+      {6.5099001665224607, 7.2722399671384235, 6.4854763012017829, 7.3326604627086187, 6.4794409860309425,
+       7.3449454295201493, 6.4761906639634885, 7.3512541425377425, 5.8592009842913226, 7.626048444470511,
+       5.6656189589852195, 7.53270352913579, 5.5108485786540413, 6.8487529855931335},  // two corners on one 1/64
+      {30.2, 30.1, 30.9, 30.3, 30.4, 30.8},                        // under a pixel
+      {15.0, 25.0, 22.0, 32.0, 15.0, 32.0, 22.0, 25.0},            // crossing itself
+      {3.0, 3.0, 8.0, 3.0, 8.0, 8.0, 3.0, 3.0},                    // the last repeats the first
+      {2.0, 20.0, 38.0, 21.0, 20.0, 37.5},                         // too wide: the painter's
+      {0.5, 30.0, 6.0, 32.0, 3.0, 36.0}};                          // a pixel off the edge: the painter's
+  std::mt19937 rng(111);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const double sizes[] = {0.3, 0.8, 1.5, 3.0, 6.0, 12.0, 20.0};
+  for (int k = 0; k < 6000; ++k) {
+    const int n = 3 + k % 6;
+    const double r = sizes[k % 7], cx = 10.0 + 20.0 * u(rng), cy = 10.0 + 20.0 * u(rng);
+    std::vector<double> v(2 * static_cast<size_t>(n));
+    if (k % 3 == 0) {  // convex: corners at rising angles
+      std::vector<double> angles(static_cast<size_t>(n));
+      for (double& a : angles) a = 2.0 * std::numbers::pi * u(rng);
+      std::sort(angles.begin(), angles.end());
+      const double rr = r * (0.5 + u(rng));
+      for (size_t i = 0; i < angles.size(); ++i) {
+        v[2 * i] = cx + rr * std::cos(angles[i]);
+        v[2 * i + 1] = cy + rr * std::sin(angles[i]);
+      }
+    } else {
+      for (size_t i = 0; i < v.size(); i += 2) {
+        v[i] = cx + r * (2.0 * u(rng) - 1.0);
+        v[i + 1] = cy + r * (2.0 * u(rng) - 1.0);
+      }
+    }
+    if (k % 10 == 1) v[2] = v[0], v[3] = v[1];                          // a repeated corner
+    if (k % 20 == 3) v[v.size() - 2] = v[0], v[v.size() - 1] = v[1];  // the last repeating the first
+    if (k % 10 == 5) for (double& c : v) c = std::round(c * 4.0) / 4.0;
+    if (k % 20 == 7) for (double& c : v) c = std::round(c);
+    polygons.push_back(v);
+  }
+  // Corners fanned out by less than a sixty-fourth of a pixel, two or more on one.
+  for (int k = 0; k < 600; ++k) {
+    std::vector<double> v;
+    const double cx = 10.0 + 20.0 * u(rng), cy = 10.0 + 20.0 * u(rng), start = 2.0 * std::numbers::pi * u(rng);
+    for (int i = 0; i < 7; ++i) {
+      const double a = start + (i < 4 ? 0.01 * i * u(rng) : 1.5 + 1.2 * (i - 4));
+      v.push_back(cx + 0.5 * std::cos(a));
+      v.push_back(cy + 0.5 * std::sin(a));
+    }
+    polygons.push_back(v);
+  }
+  const QColor colour(0, 0, 255);
+  QPen pen(colour);
+  pen.setWidth(1);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  K::IGrColourN(Blue);
+  for (const bool filled : {true, false}) {
+    K::IGrFillPattern(filled ? K::FillSolid : K::FillOutline);
+    for (const std::vector<double>& xy : polygons) {
+      std::vector<double> x, y;
+      for (size_t i = 0; i < xy.size(); i += 2) {
+        x.push_back(xy[i]);
+        y.push_back(H - 1.0 - xy[i + 1]);
+      }
+      K::IGrAreaClear();
+      K::IGrPolygonSimple(x, y, static_cast<int>(x.size()));
+      ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+      const std::vector<double>& v = T::primitives(K::TargetBitmap, bmp).back().points;
+      QImage want(W, H, QImage::Format_RGB32);
+      want.fill(Qt::white);
+      {
+        QPainter p(&want);
+        p.setPen(pen);
+        p.setBrush(filled ? QBrush(colour) : QBrush(Qt::NoBrush));
+        QPolygonF poly;
+        for (size_t i = 0; i + 1 < v.size(); i += 2) poly << QPointF(v[i], v[i + 1]);
+        p.drawPolygon(poly);
+      }
+      ASSERT_EQ(T::picture(K::TargetBitmap, bmp), want)
+          << (filled ? "filled" : "outlined") << " polygon of " << xy.size() / 2 << " corners from " << xy[0] << ", "
+          << xy[1];
+    }
   }
 }
 
