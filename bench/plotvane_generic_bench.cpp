@@ -8,13 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kit/kit.hpp"
@@ -86,14 +84,10 @@ bool open_window() {
 }
 
 double peer(const std::vector<std::string>& args, benchmark::State& state) {
-  std::string text;
-  int status = 0;
-  const vx_bench::Peer_Run ran = vx_bench::run_peer_script(VX_PLOTVANE_GENERIC_PEER_SCRIPT, args, text, status);
-  std::istringstream in(text);
-  std::string word;
   double ms = 0.0;
-  if (ran != vx_bench::Peer_Run::Ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(in >> word >> ms)) {
-    state.SetLabel("numpy peer not run: " + text.substr(0, text.find('\n')));
+  std::string text;
+  if (!vx_bench::run_peer_ms(VX_PLOTVANE_GENERIC_PEER_SCRIPT, args, ms, text)) {
+    state.SetLabel("numpy peer not run: " + text);
     return 0.0;
   }
   return ms;

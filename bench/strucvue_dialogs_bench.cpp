@@ -2,13 +2,13 @@
 // propagation vectors (at most 100 ms), and one change of a box limit (the box set, the field read back).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "strucvue_bench_support.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "scene/Scene_Atoms.hpp"
@@ -31,15 +31,7 @@ std::string scene_file() {
   const std::string path = (dir / "scene.svz").string();
   std::ostringstream s;
   s << "CELL 22.0 19.0 24.0 90 104.5 90\nSPACEG P 1 21/c 1\nBOX 0 1 0 1 0 1\n";
-  const char* species[3] = {"Fe", "Co", "O"};
-  for (int k = 0; k < 1000; ++k) {
-    const double x = (k * 0.6180339887) - static_cast<int>(k * 0.6180339887);
-    const double y = (k * 0.4142135624 + 0.1) - static_cast<int>(k * 0.4142135624 + 0.1);
-    const double z = (k * 0.7320508076 + 0.2) - static_cast<int>(k * 0.7320508076 + 0.2);
-    char line[96];
-    std::snprintf(line, sizeof line, "ATOM %s%d %s %.5f %.5f %.5f\n", species[k % 3], k + 1, species[k % 3], x, y, z);
-    s << line;
-  }
+  vx_bench::write_scattered_atoms(s, 1000);
   for (int g = 0; g < 50; ++g) s << "BOND Fe" << 3 * g + 1 << " O" << 3 * g + 3 << " 0.5 6.0\n";
   std::ofstream(path) << s.str();
   return path;

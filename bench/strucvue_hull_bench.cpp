@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "strucvue_bench_support.hpp"
 #include "draw/Scene_Cell.hpp"
 #include "draw/Strucvue_View.hpp"
 #include "hull/chull3D.hpp"
@@ -150,12 +151,7 @@ void BM_Hull_10000_Ligand_Sets(benchmark::State& state) { against_peer(state, li
 void BM_Hull_2000_Points_On_A_Sphere(benchmark::State& state) { against_peer(state, {sphere_points()}); }
 
 void BM_Build_Polyhedra_Quartz(benchmark::State& state) {
-  int bitmap = 0;
-  if (K::WInitialise()) {
-    K::WBitmapCreate(bitmap, 600, 480);
-    K::WglSelect(K::TargetBitmap, bitmap);
-    Strucvue_View::gl_bound = !K::Err_Kit;
-  }
+  vx_bench::select_strucvue_display();
   Scene_Cell::build_cell_lists(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
   Scene_Box::set_scene_space_group("P 32 2 1");
   Scene_Atoms::add_scene_atom("Si1", "Si", {0.4697f, 0.0f, 2.0f / 3.0f}, 0.5f, 1.11f, false);

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "strucvue_bench_support.hpp"
 #include "draw/Scene_Cell.hpp"
 #include "draw/Scene_Moments.hpp"
 #include "draw/Strucvue_View.hpp"
@@ -47,15 +48,6 @@ namespace SG = Scene_Magnetic;
 namespace SM = Scene_Model;
 using V3 = vx::rt::V3<float>;
 
-int bitmap = 0;
-
-void with_display() {
-  if (bitmap == 0 && K::WInitialise()) {
-    K::WBitmapCreate(bitmap, 600, 480);
-    K::WglSelect(K::TargetBitmap, bitmap);
-    Strucvue_View::gl_bound = !K::Err_Kit;
-  }
-}
 
 std::string folder() {
   static const std::string dir = [] {
@@ -121,7 +113,7 @@ void prepare() {
 }
 
 void BM_Add_Magnetic_Atom(benchmark::State& state) {
-  with_display();
+  vx_bench::select_strucvue_display();
   prepare();
   const bool bound = Strucvue_View::gl_bound;
   Strucvue_View::gl_bound = false;  // the lists are the next row's
@@ -137,7 +129,7 @@ void BM_Add_Magnetic_Atom(benchmark::State& state) {
 }
 
 void BM_Build_Magnetic_Atom_Lists(benchmark::State& state) {
-  with_display();
+  vx_bench::select_strucvue_display();
   prepare();
   auto once = [&] { Scene_Moments::build_magnetic_atom_lists(*SM::magnetic_atoms); };
   double best = 1e30;
@@ -148,7 +140,7 @@ void BM_Build_Magnetic_Atom_Lists(benchmark::State& state) {
 }
 
 void BM_Moment_Listing(benchmark::State& state) {
-  with_display();
+  vx_bench::select_strucvue_display();
   prepare();
   const std::string name = folder() + "/temp.dat";
   long bytes = 0;

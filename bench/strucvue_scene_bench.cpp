@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "strucvue_bench_support.hpp"
 #include "draw/Scene_Cell.hpp"
 #include "draw/Strucvue_View.hpp"
 #include "kit/kit.hpp"
@@ -148,15 +149,8 @@ void BM_Expand_400_Atoms_Fm3m(benchmark::State& state) {
   state.counters["positions"] = static_cast<double>(positions);
 }
 
-int bitmap = 0;
-
 void BM_Compile_Atom_Lists_Fm3m(benchmark::State& state) {
-  // A display when there is one: the lists are then really filled.
-  if (bitmap == 0 && K::WInitialise()) {
-    K::WBitmapCreate(bitmap, 600, 480);
-    K::WglSelect(K::TargetBitmap, bitmap);
-    Strucvue_View::gl_bound = !K::Err_Kit;
-  }
+  vx_bench::select_strucvue_display();
   clear_scene();
   Scene_Cell::build_cell_lists(V3{40.0f, 40.0f, 40.0f}, V3{90.0f, 90.0f, 90.0f});
   BX::set_scene_space_group("F m -3 m");

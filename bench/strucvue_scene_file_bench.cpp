@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "strucvue_bench_support.hpp"
 #include "paired_timing.hpp"
 #include "draw/Strucvue_View.hpp"
 #include "kit/kit.hpp"
@@ -29,15 +30,6 @@ namespace K = vx::kit;
 namespace SR = Scene_Reader;
 namespace SW = Scene_Writer;
 
-int bitmap = 0;
-
-void with_display() {
-  if (bitmap == 0 && K::WInitialise()) {
-    K::WBitmapCreate(bitmap, 600, 480);
-    K::WglSelect(K::TargetBitmap, bitmap);
-    Strucvue_View::gl_bound = !K::Err_Kit;
-  }
-}
 
 std::string folder() {
   static const std::string dir = [] {
@@ -53,15 +45,7 @@ std::string folder() {
 std::string scene_file(bool builders) {
   std::ostringstream s;
   s << "CELL 12.0 9.0 14.0 90 104.5 90 MULTIPLE\nSPACEG P 1 21/c 1\nBOX -0.15 1.15 -0.15 1.15 -0.15 1.15\n";
-  const char* species[3] = {"Fe", "Co", "O"};
-  for (int k = 0; k < 200; ++k) {
-    const double x = (k * 0.6180339887) - static_cast<int>(k * 0.6180339887);
-    const double y = (k * 0.4142135624 + 0.1) - static_cast<int>(k * 0.4142135624 + 0.1);
-    const double z = (k * 0.7320508076 + 0.2) - static_cast<int>(k * 0.7320508076 + 0.2);
-    char line[96];
-    std::snprintf(line, sizeof line, "ATOM %s%d %s %.5f %.5f %.5f\n", species[k % 3], k + 1, species[k % 3], x, y, z);
-    s << line;
-  }
+  vx_bench::write_scattered_atoms(s, 200);
   const char* a = builders ? "Fe" : "Xe";
   const char* b = builders ? "O" : "Kr";
   s << "CONN " << a << ' ' << b << " 1.6 2.3\nCONN Co " << b << " 1.6 2.3 RADIUS 0.8\nCONN " << b << ' ' << b
@@ -84,7 +68,7 @@ std::string scene_file(bool builders) {
 }
 
 void time_read(benchmark::State& state, bool builders) {
-  with_display();
+  vx_bench::select_strucvue_display();
   const std::string name = scene_file(builders);
   auto once = [&] { SR::read_scene_file(name); };
   double best = 1e30;
@@ -102,7 +86,7 @@ void BM_Read_Scene(benchmark::State& state) { time_read(state, true); }
 void BM_Read_Lines_Only(benchmark::State& state) { time_read(state, false); }
 
 void BM_Write_Scene(benchmark::State& state) {
-  with_display();
+  vx_bench::select_strucvue_display();
   SR::read_scene_file(scene_file(true));
   const std::string name = folder() + "/written.svz";
   auto once = [&] { SW::write_scene_file(name, Scene_Model::view_quaternion); };
