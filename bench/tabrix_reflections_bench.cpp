@@ -94,8 +94,8 @@ const Data& prepared() {
       }
     }
     out << vx::rt::sformat("(3i4,2f8.2,i4)", 0, 0, 0, 0.f, 0.f, 0) << '\n';
-    Tabrix_Request_Keywords::requests.hkl_file.name = (d.folder / "bench.hkl").string();
-    Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read = true;
+    Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.name = (d.folder / "bench.hkl").string();
+    Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.reflection_file_read = true;
     return d;
   }();
   return data;
@@ -173,7 +173,7 @@ void BM_Sort_By_D(benchmark::State& state) {
 // Run last: it refills the store with the file's rounded values.
 void BM_File(benchmark::State& state) {
   const Data& d = prepared();
-  Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::requests.hkl_file;
+  Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::Test_Writes::requests.hkl_file;
   Tabrix_Reference_Tables::set_HKL_rules_table();
   for (auto _ : state) {
     f.reflection_file_read = false;

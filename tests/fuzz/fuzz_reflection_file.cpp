@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = 0.71073f;
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
-  auto& f = Tabrix_Request_Keywords::requests.hkl_file;
+  auto& f = Tabrix_Request_Keywords::Test_Writes::requests.hkl_file;
   f.name = name;
   f.kind = {};
   f.kind[static_cast<std::size_t>(kind)] = true;

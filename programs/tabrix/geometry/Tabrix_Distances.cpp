@@ -25,7 +25,7 @@ using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace GR = Tabrix_Geometry_Requests;
 
-bool requested(std::string_view name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
+using Tabrix_Request_Keywords::requested;
 
 // A label in its 6 printed columns.
 std::string a6(std::string_view label) {

@@ -171,13 +171,13 @@ void crystal_information() {
 
 }  // namespace
 
-bool ACTA_on() { return Tabrix_Request_Keywords::keyword_requests.count("ACTA") != 0; }
+bool ACTA_on() { return Tabrix_Request_Keywords::requested("ACTA"); }
 
 void open_CIF_result_file() {
   // tabrix.cif is written once per run: an ACTA while it is open only lets the blocks go on (after CIF_OFF), and
   // adds no second header.
   if (CIF_channel > 0) {
-    Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
+    Tabrix_Request_Keywords::add_request("ACTA");
     Tabrix_Settings::set_CIF_output(true);
     return;
   }
@@ -187,7 +187,7 @@ void open_CIF_result_file() {
     Tabrix_Screen::refuse_path();
     return;
   }
-  Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
+  Tabrix_Request_Keywords::add_request("ACTA");
   Tabrix_Settings::set_CIF_output(true);
   if (!begun) return;
   Tabrix_Banner::set_CIF_header_lines();
@@ -198,7 +198,7 @@ void open_CIF_result_file() {
 }
 
 void close_CIF_request() {
-  Tabrix_Request_Keywords::keyword_requests.erase("ACTA");
+  Tabrix_Request_Keywords::drop_request("ACTA");
   Tabrix_Settings::set_CIF_output(false);
 }
 
@@ -381,7 +381,7 @@ void check_CIF_input_file(std::string_view name) {
   Tabrix_Debug::trace_routine(std::string("check_CIF_input_file (").append(vx::rt::trim(name)).append(")"));
   using Tabrix_Screen::write_info;
   if (is_archive_CIF_name(name)) {
-    Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
+    Tabrix_Request_Keywords::add_request("ACTA");
     completing_archive = true;
   }
   if (!ACTA_on()) return;
@@ -389,7 +389,7 @@ void check_CIF_input_file(std::string_view name) {
   const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
   const char* reference = d.APEX ? "REF_APEX" : d.X2S ? "REF_X2S" : d.D8V_CU ? "REF_D8V_CU" : d.D8V_MO ? "REF_D8V_MO"
                           : d.KCCD ? "REF_KCCD" : nullptr;
-  if (reference != nullptr) Tabrix_Request_Keywords::keyword_requests.emplace(reference);
+  if (reference != nullptr) Tabrix_Request_Keywords::add_request(reference);
   const auto stop = [](std::string_view file) {
     write_info("");
     write_info(std::string(" Error opening ").append(file).append(" file. Program will be stopped."));

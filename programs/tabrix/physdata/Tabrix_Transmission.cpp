@@ -29,9 +29,7 @@ using vx::rt::sformat;
 // A fixed text goes out at its full length, trailing blanks included.
 void fixed(std::string_view text) { write_info(text, static_cast<int>(text.size())); }
 
-bool requested(std::string_view name) {
-  return Tabrix_Request_Keywords::keyword_requests.find(name) != Tabrix_Request_Keywords::keyword_requests.end();
-}
+using Tabrix_Request_Keywords::requested;
 
 bool archive_mode() { return Tabrix_Settings::switches.CREATE_ARCHIVE || Tabrix_CIF_Output::create_archive_run; }
 

@@ -468,12 +468,12 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
   write_info(" ");
   Tabrix_Data_Stores::HKL_Arrays& s = store();
   Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::HKL_file_state;
-  Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::requests.hkl_file;
+  const Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::requests.hkl_file;
   s.code.fill_zero();
   n_ref() = 0;
   st.n_2sig = st.n_3sig = st.n_neg = st.n_skipped = 0;
   st.out_name.clear();
-  f.reflection_file_read = false;
+  Tabrix_Request_Keywords::mark_reflection_file_read(false);
   const Kind kind = current_kind();
   Line_Source src{unit, f.name};
   std::vector<std::string> copy;
@@ -516,7 +516,7 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
     st.out_name = f.name;
   }
   const bool out = output_mode.substr(0, 3) == "out";
-  f.reflection_file_read = true;
+  Tabrix_Request_Keywords::mark_reflection_file_read(true);
   if (out) {
     write_info("");
     write_info(vx::rt::sformat("(A,I8)", "  >> Total number of reflections:          ", n_ref()));
@@ -524,7 +524,7 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
       write_info(vx::rt::sformat("(A,I8)", "  >> Number of unreadable lines skipped  : ", st.n_skipped));
     }
     if (n_ref() == 0) {
-      f.reflection_file_read = false;
+      Tabrix_Request_Keywords::mark_reflection_file_read(false);
       return false;
     }
     summary();

@@ -368,8 +368,8 @@ void READ_AND_SORT_HKL(std::string_view mode, std::string_view output_mode) {
   if (Tabrix_Debug::switches.debug_level_2) {
     Tabrix_Debug::write_debug_routine_name(2, std::string("READ_AND_SORT_HKL (").append(vx::rt::trim(mode)).append(")"));
   }
-  Tabrix_Request_Keywords::Request_Data& rq = Tabrix_Request_Keywords::requests;
-  Tabrix_Request_Keywords::Hkl_File& f = rq.hkl_file;
+  const Tabrix_Request_Keywords::Request_Data& rq = Tabrix_Request_Keywords::requests;
+  const Tabrix_Request_Keywords::Hkl_File& f = rq.hkl_file;
   if (vx::rt::trim(f.name).empty()) {
     write_info("");
     write_info("  >>> FILE is a mandatory keyword !");
@@ -377,7 +377,7 @@ void READ_AND_SORT_HKL(std::string_view mode, std::string_view output_mode) {
     return;
   }
   if (!Tabrix_Screen::test_file_exist(f.name, "out")) {
-    f.name.clear();
+    Tabrix_Request_Keywords::forget_reflection_file();
     return;
   }
   write_info(" ");

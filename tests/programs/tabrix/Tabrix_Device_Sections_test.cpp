@@ -15,6 +15,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace DS = Tabrix_Device_Sections;
 using vxtest::Lines;
@@ -32,7 +33,7 @@ class TabrixDeviceSections : public vxtest::UnitListingTest {
   void TearDown() override {
     Tabrix_CIF_Output::completing_archive = false;
     Tabrix_CIF_Output::CIF_channel = 0;
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     UnitListingTest::TearDown();
   }
   Lines Listing(const std::string& word) {
@@ -126,7 +127,7 @@ TEST_F(TabrixDeviceSections, CompletingAnArchiveAsksForTheBlock) {
 
 // The batch takes the sections only while an archive is completed, in its own order whatever the file's.
 TEST_F(TabrixDeviceSections, BatchStepInItsOrder) {
-  Tabrix_Request_Keywords::keyword_requests = {"REF_SADABS", "REF_KCCD", "REF_APEX"};
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests = {"REF_SADABS", "REF_KCCD", "REF_APEX"};
   const Lines idle = CIF([] { Tabrix_Batch::run_keywords(); });
   EXPECT_TRUE(idle.empty());
   Tabrix_CIF_Output::completing_archive = true;

@@ -94,7 +94,7 @@ TEST_F(TabrixDistancesTest, PlainDistancesAndTheNewAtom) {
   };
   for (const Case& c : cases) {
     Tabrix_Batch::reset_requests();
-    Tabrix_Request_Keywords::keyword_requests.insert(c.request);
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.insert(c.request);
     GR::geometry_requests.DIST_X_factor = 0.5f;
     GR::geometry_requests.DIST_PLUS_length = 1.f;
     GR::geometry_requests.dist = {{"A", "B"}};

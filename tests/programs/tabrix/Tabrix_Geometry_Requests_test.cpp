@@ -34,7 +34,7 @@ class TabrixGeometryRequests : public vxtest::UnitListingTest {
   Lines take(const std::string& name, const std::string& line, bool keyboard = false, bool file_session = false) {
     return Capture(6, [&] { GR::take_geometry_keyword(name, Tabrix_Line_Parser::cut_line(line), keyboard, file_session); });
   }
-  static bool requested(const std::string& name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
+  static bool requested(const std::string& name) { return Tabrix_Request_Keywords::Test_Writes::keyword_requests.count(name) != 0; }
   static bool has(const Lines& out, const std::string& line) {
     return std::find(out.begin(), out.end(), line) != out.end();
   }

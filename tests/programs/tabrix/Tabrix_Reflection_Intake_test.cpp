@@ -81,7 +81,7 @@ TEST_F(TabrixReflectionIntake, CountersAndSigmaRepair) {
 }
 
 TEST_F(TabrixReflectionIntake, GeneratedDataRaiseIntensityAndSigmaWithoutWarning) {
-  Tabrix_Request_Keywords::requests.hkl_file.keep_negative = false;
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.keep_negative = false;
   float F2 = -3.f, sig = 0.f;
   const vxtest::Lines out = Capture(6, [&] { RI::CHECK_HKL(2, 0, 0, F2, sig, 0, {}); });
   EXPECT_TRUE(out.empty());
@@ -116,12 +116,12 @@ TEST_F(TabrixReflectionIntake, ResolutionQuantitiesFollowTheKnownCellAndWaveleng
 }
 
 TEST_F(TabrixReflectionIntake, ListingStepBelowOneListsEveryReflection) {
-  Tabrix_Request_Keywords::requests.hkl_output_step = {true, 0};
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_output_step = {true, 0};
   vxtest::Lines out = take(1, 2, 3, 10.f, 1.f);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0], "         1     1   2   3       10.00000        1.00000   3");
-  Tabrix_Request_Keywords::requests.hkl_output_step = {true, 2};
-  Tabrix_Request_Keywords::requests.hkl_file.free_format = true;
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_output_step = {true, 2};
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.free_format = true;
   EXPECT_TRUE(take(1, 2, 3, 10.f, 1.f).size() == 1u);  // reflection 2
   EXPECT_TRUE(take(1, 2, 3, 10.f, 1.f).empty());       // reflection 3
   EXPECT_EQ(take(1, 2, 3, 10.f, 0.f).back(), "         4     1   2   3          10.00           0.00");  // sigma before its floor

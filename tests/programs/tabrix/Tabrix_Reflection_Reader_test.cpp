@@ -27,7 +27,7 @@ class TabrixReflectionReader : public ReflectionTest {
   TabrixReflectionReader() : ReflectionTest("tabrix_reader_", 5000) {}
   // Reads the file of the working folder as the FILE keyword names it; the screen lines.
   vxtest::Lines read(const std::string& name, std::string_view mode = "out") {
-    auto& f = Tabrix_Request_Keywords::requests.hkl_file;
+    auto& f = Tabrix_Request_Keywords::Test_Writes::requests.hkl_file;
     f.name = name;
     f.kind = {};
     static const std::array<std::string, 7> kinds = {"HKL", "CIF", "RAW", "M91", "M95", "INT", "COL"};
@@ -167,7 +167,7 @@ TEST_F(TabrixReflectionReader, ShelxFileEndsAtZeroIndicesAndRefusesShortFreeLine
   read("b.hkl");
   EXPECT_EQ(DS::n_ref, 2);
   EXPECT_FALSE(DS::HKL_file_state.dir_cos);
-  Tabrix_Request_Keywords::requests.hkl_file.free_format = true;
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.free_format = true;
   write_file("c.hkl", {"1 0 0 10.0", "2 0 0 20.0 2.0"});
   const vxtest::Lines out = read("c.hkl");
   EXPECT_FALSE(ok_);

@@ -21,8 +21,8 @@ class TabrixReflectionShells : public ReflectionTest {
   void SetUp() override {
     ReflectionTest::SetUp();
     Tabrix_Test_Access::settings.hkl_statistics = false;
-    RK::requests.hkl_file.name = "y.hkl";
-    RK::requests.hkl_file.kind = {true};
+    RK::Test_Writes::requests.hkl_file.name = "y.hkl";
+    RK::Test_Writes::requests.hkl_file.kind = {true};
   }
   // Reflections (h, d, F2) with sigma 1; sin(theta)/lambda from d.
   void store(const std::vector<std::pair<float, float>>& d_F2) {
@@ -43,7 +43,7 @@ class TabrixReflectionShells : public ReflectionTest {
     DS::n_ref = i;
   }
   void shell(const std::string& kind, float lo, float hi, bool out = false) {
-    auto& l = RK::requests.shell_list;
+    auto& l = RK::Test_Writes::requests.shell_list;
     l.count = 1;
     l.entry[0] = {kind, lo, hi, false};
     l.range_given = true;
@@ -72,8 +72,8 @@ TEST_F(TabrixReflectionShells, ShellLimitsKeepBothEndsAndAskNothing) {
 
 TEST_F(TabrixReflectionShells, WithoutCellIntensityShellsKeepEverything) {
   store({{1.f, 10.f}, {1.f, -5.f}});
-  RK::requests.shell_list.count = 1;
-  RK::requests.shell_list.entry[0] = {"int", 0.f, 0.f, false};
+  RK::Test_Writes::requests.shell_list.count = 1;
+  RK::Test_Writes::requests.shell_list.entry[0] = {"int", 0.f, 0.f, false};
   std::vector<std::string> file;
   const vxtest::Lines out = Capture(6, [&] { SH::CLASSEMENT(1, "shell_int", file); });
   EXPECT_EQ(file.size(), 2u);
@@ -89,7 +89,7 @@ TEST_F(TabrixReflectionShells, WithoutCellIntensityShellsKeepEverything) {
 TEST_F(TabrixReflectionShells, KeptListingOfASortRequestAndItsHeader) {
   tabrix_reflections::set_p21c_cell(false);
   store({{0.7f, 1.f}, {0.9f, 2.f}, {1.1f, 3.f}, {1.3f, 4.f}});
-  auto& s = RK::requests.sort_list;
+  auto& s = RK::Test_Writes::requests.sort_list;
   s.count = 1;
   s.entry[0] = {"d", false, true, 1};
   shell("d", 0.8f, 5.f);  // the limits of the latest SHELL serve the SORT request too
@@ -113,9 +113,9 @@ TEST_F(TabrixReflectionShells, RecordLayoutsOfTheInputKinds) {
   DS::HKL_file_state.dir_cos = true;
   SH::write_HKL_record(1, out);
   DS::HKL_file_state.dir_cos = false;
-  RK::requests.hkl_file.kind = {false, false, false, true};  // M91
+  RK::Test_Writes::requests.hkl_file.kind = {false, false, false, true};  // M91
   SH::write_HKL_record(1, out);
-  RK::requests.hkl_file.kind = {false, false, false, false, true};  // M95
+  RK::Test_Writes::requests.hkl_file.kind = {false, false, false, false, true};  // M95
   SH::write_HKL_record(1, out);
   EXPECT_EQ(out, (std::vector<std::string>{
                      "   1   0   0   12.50    1.00   1 0.50000 0.00000 0.00000 0.00000 0.00000 0.00000",
@@ -141,8 +141,8 @@ TEST_F(TabrixReflectionShells, OutputNamesFollowTheFirstPointAndTheKind) {
       {"z.INT", {false, false, false, false, false, true}, "shell", 0, "z_shell_d.int"},
   };
   for (const Row& r : rows) {
-    RK::requests.hkl_file.name = r.file;
-    RK::requests.hkl_file.kind = r.kind;
+    RK::Test_Writes::requests.hkl_file.name = r.file;
+    RK::Test_Writes::requests.hkl_file.kind = r.kind;
     EXPECT_EQ(SH::output_names(r.mode)[r.word], r.expected) << r.file;
   }
 }

@@ -56,8 +56,8 @@ TEST_F(TabrixReflectionStatistics, TheP21cDataAgainstNumpy) {
   DS::allocate_HKL_arrays();
   tabrix_reflections::set_p21c_cell(true);
   std::filesystem::copy_file(tabrix_reflections::fixture("p21c.hkl"), dir_ / "p21c.hkl");
-  Tabrix_Request_Keywords::requests.hkl_file.name = "p21c.hkl";
-  Tabrix_Request_Keywords::requests.hkl_file.kind = {true};
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.name = "p21c.hkl";
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.kind = {true};
   Capture(6, [] {
     const int unit = vx::rt::free_unit();
     vx::rt::open(unit, "p21c.hkl", {.status = "old", .action = "read"});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tabrix_reflection_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace RM = Tabrix_Rint_Merge;
 namespace RL = Tabrix_Reflection_Links;
@@ -86,7 +87,7 @@ TEST_F(TabrixRintMerge, RefusalsInTheirOrder) {
   EXPECT_TRUE(Holds(Capture(6, [] { RM::calcul_global_Rint("", "out"); }), "!! CELL keyword mandatory"));
   Cell({3.9f, 4.7f, 6.1f, 90.f, 97.5f, 90.f});
   EXPECT_TRUE(Holds(Capture(6, [] { RM::calcul_global_Rint("", "out"); }), "!! WAVE keyword mandatory"));
-  Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read = false;
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.reflection_file_read = false;
   EXPECT_TRUE(Holds(Capture(6, [] { RM::calcul_global_Rint("", "out"); }), "!! FILE keyword mandatory"));
 }
 
@@ -95,7 +96,7 @@ TEST_F(TabrixRintMerge, MergedFileNames) {
       {"data.hkl", "data_merge.hkl"}, {"my.data.hkl", "my_merge.hkl"}, {"X.M91", "X_merge.hkl"},
       {"nodot", "nodot_merge.hkl"}, {"sub/Y.HKL", "sub/Y_merge.hkl"}};
   for (const auto& [input, merged] : cases) {
-    Tabrix_Request_Keywords::requests.hkl_file.name = input;
+    Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.name = input;
     EXPECT_EQ(RM::merged_file_name(), merged) << input;
   }
 }

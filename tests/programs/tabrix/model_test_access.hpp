@@ -10,6 +10,7 @@
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
@@ -389,3 +390,15 @@ inline constexpr auto& matrix_requests = ::Tabrix_Test_Access::values<Matrix_Req
 }  // namespace Test_Writes
 
 }  // namespace Tabrix_Matrix_Requests
+
+namespace Tabrix_Request_Keywords {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Request_Keywords;
+inline constexpr auto& keyword_requests = ::Tabrix_Test_Access::values<Request_Keywords_Store>().keyword_requests;
+inline constexpr auto& svz_options = ::Tabrix_Test_Access::values<Request_Keywords_Store>().svz_options;
+inline constexpr auto& requests = ::Tabrix_Test_Access::values<Request_Keywords_Store>().requests;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Request_Keywords

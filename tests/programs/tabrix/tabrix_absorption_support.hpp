@@ -79,7 +79,7 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = row.Ka1;
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
-  static void Request(const std::string& name) { Tabrix_Request_Keywords::keyword_requests.emplace(name); }
+  static void Request(const std::string& name) { Tabrix_Request_Keywords::Test_Writes::keyword_requests.emplace(name); }
   // SIZE as the keyword gives it, with the volume and the mean radius worked out.
   static void Size(float a, float b, float c) {
     Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;

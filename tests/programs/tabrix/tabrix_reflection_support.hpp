@@ -148,7 +148,7 @@ class ReflectionAnalysisTest : public ClearedFolderListingTest {
   static void Group(const std::string& symbol) { Tabrix_Reflection_Links::make_current_group(symbol); }
   // The store as the reader leaves it for the file named name.
   static void Named(const std::string& name) {
-    Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::requests.hkl_file;
+    Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::Test_Writes::requests.hkl_file;
     f.name = name;
     f.kind = {};
     f.kind[0] = true;
