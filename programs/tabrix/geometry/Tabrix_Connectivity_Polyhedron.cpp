@@ -225,7 +225,7 @@ void calcul_connect() {
                    .append(vx::rt::sformat("(f6.2)", d_max)).append(" A. Try increase dmax !"));
   }
   if (acta) Tabrix_CIF_Output::write_CIF_file("DIST_values");
-  GR::geometry_requests.CIF_bond_count = static_cast<int>(cif.size());
+  GR::set_CIF_bond_count(static_cast<int>(cif.size()));
   std::string name;
   if (conn.shape) {
     name = shape_file_name(centre);

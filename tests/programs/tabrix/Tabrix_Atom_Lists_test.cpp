@@ -43,7 +43,7 @@ class TabrixAtomListsTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
-    Tabrix_Geometry_Requests::geometry_requests.conn.shape = false;
+    Tabrix_Geometry_Requests::Test_Writes::geometry_requests.conn.shape = false;
     Tabrix_Atom_Lists::Test_Writes::control_file_input = false;
     UnitListingTest::TearDown();
   }
@@ -157,7 +157,7 @@ TEST_F(TabrixAtomListsTest, CartesianListAndShapeFile) {
   Cell({5.64f, 5.64f, 5.64f, 90, 90, 90});
   CD::crystal_data.job_title = "SODIUM CHLORIDE, 20";
   for (int k = 1; k <= 7; ++k) Atom(k == 1 ? "NA1" : "CL" + std::to_string(k) + "long", "CL", {0.5f, 0.f, 0.f}, 1, 1);
-  Tabrix_Geometry_Requests::geometry_requests.conn.shape = true;
+  Tabrix_Geometry_Requests::Test_Writes::geometry_requests.conn.shape = true;
   Tabrix_Test_Access::settings.cartesian_frame_type = "A";
   Tabrix_Test_Access::settings.cartesian_frame_axis = "x // a";
   const std::filesystem::path here = std::filesystem::current_path();

@@ -127,7 +127,7 @@ class TabrixConnectivitySu : public tabrix_test::ConnectivityTest {
   }
   // CONN ALL with the angles: the whole listing.
   Lines ConnAll() {
-    GR::Conn_Request& c = GR::geometry_requests.conn;
+    GR::Conn_Request& c = GR::Test_Writes::geometry_requests.conn;
     c = GR::Conn_Request{};
     c.all = true;
     c.angles = true;

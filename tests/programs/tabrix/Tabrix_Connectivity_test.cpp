@@ -49,7 +49,7 @@ class TabrixConnectivityTest : public tabrix_test::ConnectivityTest {
     Atom("O1", "O2-", {0.5f, 0.5f, 0.5f});
   }
   Lines Conn(const std::string& centre, const std::function<void(GR::Conn_Request&)>& options = {}) {
-    GR::Conn_Request& c = GR::geometry_requests.conn;
+    GR::Conn_Request& c = GR::Test_Writes::geometry_requests.conn;
     c = GR::Conn_Request{};
     c.atom = centre;
     if (options) options(c);

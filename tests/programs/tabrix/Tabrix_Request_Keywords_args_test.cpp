@@ -151,7 +151,7 @@ void dump_outputs(Lines& out) {
 
 // The geometry records: the lists with their labels, the factors and the connectivity request.
 void dump_geometry(Lines& out) {
-  const Tabrix_Geometry_Requests::Geometry_Requests& g = Tabrix_Geometry_Requests::geometry_requests;
+  const Tabrix_Geometry_Requests::Geometry_Requests& g = Tabrix_Geometry_Requests::Test_Writes::geometry_requests;
   const auto labels = [](const auto& list) {
     std::string s;
     for (const auto& entry : list) {

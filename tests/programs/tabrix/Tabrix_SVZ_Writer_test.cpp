@@ -37,7 +37,7 @@ class TabrixSVZWriter : public tabrix_test::ClearedFolderListingTest {
     Tabrix_Cell::reset_cell();
     Tabrix_Request_Keywords::Test_Writes::svz_options = Tabrix_Request_Keywords::Svz_Options{};
     Tabrix_Test_Access::values<Tabrix_Connectivity::Connectivity_Store>().central_element.clear();
-    Tabrix_Geometry_Requests::geometry_requests = Tabrix_Geometry_Requests::Geometry_Requests{};
+    Tabrix_Geometry_Requests::Test_Writes::geometry_requests = Tabrix_Geometry_Requests::Geometry_Requests{};
   }
   // Atoms of the given labels and species, a group and a cell.
   static void Structure(const std::vector<std::pair<std::string, std::string>>& atoms) {
@@ -136,7 +136,7 @@ TEST_F(TabrixSVZWriter, TheOptionsOfTheKeyword) {
   EXPECT_EQ(lines_beginning("CONN NI  O"), std::vector<std::string>{"CONN NI  O   0.   2.6 RADIUS 0."});
   EXPECT_EQ(all.back(), "POLY ??? COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
   Tabrix_Test_Access::values<Tabrix_Connectivity::Connectivity_Store>().central_element = "NI";
-  Tabrix_Geometry_Requests::geometry_requests.conn.atom = "Ni1";
+  Tabrix_Geometry_Requests::Test_Writes::geometry_requests.conn.atom = "Ni1";
   EXPECT_EQ(SW::svz_file_lines().back(), "POLY NI1 COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
   Tabrix_Request_Keywords::take_svz_options("CREATE_SVZ");
   EXPECT_EQ(SW::svz_file_lines().back(), "!POLY Ni1 COLOR 1 1 0 0.5 EDGES RADIUS 1. EDGECOL 1 1 0");

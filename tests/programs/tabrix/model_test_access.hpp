@@ -6,6 +6,7 @@
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
@@ -402,3 +403,13 @@ inline constexpr auto& requests = ::Tabrix_Test_Access::values<Request_Keywords_
 }  // namespace Test_Writes
 
 }  // namespace Tabrix_Request_Keywords
+
+namespace Tabrix_Geometry_Requests {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Geometry_Requests;
+inline constexpr auto& geometry_requests = ::Tabrix_Test_Access::values<Geometry_Requests_Store>().geometry_requests;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Geometry_Requests
