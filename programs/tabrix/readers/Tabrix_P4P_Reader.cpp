@@ -7,6 +7,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "help/Tabrix_CIF_Output_readers.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -237,9 +238,9 @@ void READ_P4P_FILE(std::string_view file_name) {
       }
       if (i == 3) Tabrix_Unit_Cell::Reader_Writes::cell_record.UB_matrix_known = row_read[0] && row_read[1] && row_read[2];
     } else if (key == "MORPH") {
-      Tabrix_CIF_Output::crystal_description = first_item(from_column(line, 6)).substr(0, 32);
+      Tabrix_CIF_Output::Reader_Writes::crystal_description = first_item(from_column(line, 6)).substr(0, 32);
     } else if (key == "CCOLOR") {
-      Tabrix_CIF_Output::crystal_colour = first_item(from_column(line, 7)).substr(0, 32);
+      Tabrix_CIF_Output::Reader_Writes::crystal_colour = first_item(from_column(line, 7)).substr(0, 32);
     } else if (key == "CHEM") {
       r.chemical_formula = vx::rt::trim(vx::rt::adjustl(from_column(line, 5))).substr(0, 64);
     } else if (key == "BRAVAIS") {

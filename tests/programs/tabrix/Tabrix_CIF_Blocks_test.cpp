@@ -41,13 +41,13 @@ class TabrixCIFBlocks : public vxtest::UnitListingTest {
     Tabrix_Shell::set_global_defaults();
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
-    CO::CIF_result_file_begun = false;
-    CO::create_archive_run = false;
+    CO::Test_Writes::CIF_result_file_begun = false;
+    CO::Test_Writes::create_archive_run = false;
   }
   void TearDown() override {
     CO::close_CIF_result_file();
-    CO::CIF_result_file_begun = false;
-    CO::create_archive_run = false;
+    CO::Test_Writes::CIF_result_file_begun = false;
+    CO::Test_Writes::create_archive_run = false;
     Tabrix_Data_Stores::deallocate_HKL_arrays();
     CD::reset_crystal_data();
     std::filesystem::current_path(old_);
@@ -57,7 +57,7 @@ class TabrixCIFBlocks : public vxtest::UnitListingTest {
   Lines file(const std::string& name) { return vxtest::ReadLines((dir_ / name).string()); }
   // What the calls appended to a fresh tabrix.cif after "data_tabrix" and its empty line.
   Lines blocks(const std::function<void()>& call) {
-    CO::CIF_result_file_begun = false;
+    CO::Test_Writes::CIF_result_file_begun = false;
     Capture(6, [] { CO::open_CIF_result_file(); });
     Capture(6, call);
     CO::close_CIF_result_file();
@@ -140,7 +140,7 @@ TEST_F(TabrixCIFBlocks, SpaceGroupRowsFromTheGroupTheSymmOperatorsOrTheArchiveSt
   EXPECT_EQ(out[11], "");
 
   // In an archive run the rows copied from the structure CIF are kept as read; the others are the group's own.
-  CO::create_archive_run = true;
+  CO::Test_Writes::create_archive_run = true;
   auto& store = Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields.operator_store;
   ASSERT_EQ(store.size(), 192u);
   store[1] = "'-x, y+1/2, -z+1/2'";
@@ -150,7 +150,7 @@ TEST_F(TabrixCIFBlocks, SpaceGroupRowsFromTheGroupTheSymmOperatorsOrTheArchiveSt
 
   // The PyMOL form numbers the group's operators when SYMM gave none, and leaves the SYMM list empty; each operator
   // is one quoted value of the loop.
-  CO::create_archive_run = false;
+  CO::Test_Writes::create_archive_run = false;
   out = block("SPACE_GROUP_PYMOL");
   ASSERT_EQ(out.size(), 11u);
   EXPECT_EQ(out[0], pad("_symmetry_cell_setting", 41) + "monoclinic");
@@ -269,9 +269,9 @@ TEST_F(TabrixCIFBlocks, AbsorptionAndTransmission) {
   out = block("TMAX");
   ASSERT_EQ(out.size(), 10u);
   EXPECT_EQ(out[8], "# Ratio 0.85         #");
-  CO::create_archive_run = true;
+  CO::Test_Writes::create_archive_run = true;
   EXPECT_EQ(block("TMAX").size(), 1u);
-  CO::create_archive_run = false;
+  CO::Test_Writes::create_archive_run = false;
 
   v.squeeze_lines = {"first line of the file"};
   EXPECT_EQ(block("SQUEEZE").size(), 5u);
@@ -298,7 +298,7 @@ TEST_F(TabrixCIFBlocks, DiffractometerBlocks) {
   const Lines p = block("COMPUTER_PROGRAMS");
   EXPECT_EQ(p.size(), 5u + 4u);
   EXPECT_EQ(p[5].substr(0, 34), "_computing_structure_solution    '");
-  CO::create_archive_run = true;
+  CO::Test_Writes::create_archive_run = true;
   EXPECT_EQ(block("COMPUTER_PROGRAMS").size(), 5u + 7u);
 }
 
@@ -384,7 +384,7 @@ TEST_F(TabrixCIFBlocks, TheResultFileIsNeverEmptiedInARun) {
     CO::write_CIF_file("P4P");
     CO::return_CIF_channel();
   });
-  EXPECT_EQ(CO::CIF_channel, 0);
+  EXPECT_EQ(CO::Test_Writes::CIF_channel, 0);
 }
 
 TEST(TabrixCIFText, AccentedLettersInLatin1AndUTF8) {

@@ -28,11 +28,11 @@ class TabrixDeviceSections : public vxtest::UnitListingTest {
   void SetUp() override {
     UnitListingTest::SetUp();
     Tabrix_Shell::set_global_defaults();
-    Tabrix_CIF_Output::completing_archive = false;
+    Tabrix_CIF_Output::Test_Writes::completing_archive = false;
   }
   void TearDown() override {
-    Tabrix_CIF_Output::completing_archive = false;
-    Tabrix_CIF_Output::CIF_channel = 0;
+    Tabrix_CIF_Output::Test_Writes::completing_archive = false;
+    Tabrix_CIF_Output::Test_Writes::CIF_channel = 0;
     Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     UnitListingTest::TearDown();
   }
@@ -42,9 +42,9 @@ class TabrixDeviceSections : public vxtest::UnitListingTest {
   // What the call wrote on the CIF channel, held meanwhile by a file of the test.
   Lines CIF(const std::function<void()>& call) {
     return Capture(23, [&call] {
-      Tabrix_CIF_Output::CIF_channel = 23;
+      Tabrix_CIF_Output::Test_Writes::CIF_channel = 23;
       call();
-      Tabrix_CIF_Output::CIF_channel = 0;
+      Tabrix_CIF_Output::Test_Writes::CIF_channel = 0;
     });
   }
 };
@@ -111,7 +111,7 @@ TEST_F(TabrixDeviceSections, CompletingAnArchiveAsksForTheBlock) {
   const std::vector<Case> cases = {{"D8V_MO", "D8V"},       {"D8V_CU", "D8V"},   {"EVAL", "EVAL_PROGRAMS"},
                                    {"DENZO", "DENZO_PROGRAMS"}, {"APEX", "APEX"}, {"SADABS", "SADABS"},
                                    {"ABS_CRYSALIS", "ABS_CRYSALIS"}, {"XCALIBUR", "XCALIBUR"}, {"apex", ""}};
-  Tabrix_CIF_Output::completing_archive = true;
+  Tabrix_CIF_Output::Test_Writes::completing_archive = true;
   for (const Case& c : cases) {
     EXPECT_EQ(DS::block_of_word(c.word), c.block) << c.word;
     Lines screen;
@@ -130,7 +130,7 @@ TEST_F(TabrixDeviceSections, BatchStepInItsOrder) {
   Tabrix_Request_Keywords::Test_Writes::keyword_requests = {"REF_SADABS", "REF_KCCD", "REF_APEX"};
   const Lines idle = CIF([] { Tabrix_Batch::run_keywords(); });
   EXPECT_TRUE(idle.empty());
-  Tabrix_CIF_Output::completing_archive = true;
+  Tabrix_CIF_Output::Test_Writes::completing_archive = true;
   const Lines got = CIF([this] { Capture(6, [] { Tabrix_Batch::run_keywords(); }); });
   Lines expected = CIF([] {
     for (const char* b : {"APEX", "KCCD", "SADABS"}) Tabrix_CIF_Output::write_CIF_file(b);

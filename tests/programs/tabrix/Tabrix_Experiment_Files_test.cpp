@@ -94,8 +94,8 @@ TEST_F(TabrixExperimentFiles, TheFixtureP4PFileGivesTheCollection) {
   EXPECT_FLOAT_EQ(Tabrix_Cell::UB_matrix(1, 3), 0.019948f);
   EXPECT_EQ(TS::device.cell_measurement_reflns_used, 4812);
   EXPECT_FLOAT_EQ(TS::device.cell_measurement_theta_max, 27.41f);
-  EXPECT_EQ(Tabrix_CIF_Output::crystal_description, "block");
-  EXPECT_EQ(Tabrix_CIF_Output::crystal_colour, "colourless");
+  EXPECT_EQ(Tabrix_CIF_Output::Test_Writes::crystal_description, "block");
+  EXPECT_EQ(Tabrix_CIF_Output::Test_Writes::crystal_colour, "colourless");
   EXPECT_TRUE(CD::crystal_data.size_defined);
   EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.crystal_face_lines,
             (std::vector<std::string>{"   1  0  0  0.1600", "  -1  0  0  0.1600", "   0  1  1  0.1050"}));

@@ -52,10 +52,10 @@ class TabrixSqueeze : public vxtest::UnitListingTest {
     const std::string file = (dir_ / "block.txt").string();
     const int unit = vx::rt::free_unit();
     EXPECT_TRUE(vx::rt::open(unit, file, {.status = "replace", .action = "write"}).ok());
-    Tabrix_CIF_Output::CIF_channel = unit;
+    Tabrix_CIF_Output::Test_Writes::CIF_channel = unit;
     SQ::READ_SQUEEZE_FILE(base);
     vx::rt::close(unit);
-    Tabrix_CIF_Output::CIF_channel = 0;
+    Tabrix_CIF_Output::Test_Writes::CIF_channel = 0;
     return vxtest::ReadLines(file);
   }
   std::filesystem::path old_;

@@ -81,9 +81,9 @@ TEST_F(TabrixStructureCIF, DataBlockCodesNeverEmpty) {
 TEST_F(TabrixStructureCIF, ThePyMOLFileTakesTheChannelAndGivesTabrixCIFBack) {
   P21c();
   Capture(6, [] { Tabrix_CIF_Output::open_CIF_result_file(); });
-  ASSERT_GT(Tabrix_CIF_Output::CIF_channel, 0);
+  ASSERT_GT(Tabrix_CIF_Output::Test_Writes::CIF_channel, 0);
   Capture(6, [] { SC::write_CIF_PYMOL_file("p21c.cif", "cif"); });
-  EXPECT_GT(Tabrix_CIF_Output::CIF_channel, 0);  // tabrix.cif is open again for the next blocks
+  EXPECT_GT(Tabrix_CIF_Output::Test_Writes::CIF_channel, 0);  // tabrix.cif is open again for the next blocks
   Tabrix_CIF_Output::close_CIF_result_file();
   EXPECT_EQ(tabrix_test::count_containing(vxtest::ReadLines("tabrix.cif"), "_atom_site_fract_x"), 0);
   EXPECT_EQ(tabrix_test::count_containing(vxtest::ReadLines("p21c_cif_pml.CIF"), "_atom_site_fract_x"), 1);

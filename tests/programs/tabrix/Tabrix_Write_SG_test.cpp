@@ -29,7 +29,7 @@ class TabrixWriteSGTest : public tabrix_test::ClearedListingTest {
     CD::reset_crystal_data();
     Tabrix_Space_Group::forget_current_space_group();
     Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
-    Tabrix_CIF_Output::CIF_result_file_begun = false;
+    Tabrix_CIF_Output::Test_Writes::CIF_result_file_begun = false;
   }
   Lines Write(const std::string& symbol) {
     CD::crystal_data.current_space_group_symbol = symbol;

@@ -5,6 +5,7 @@
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
+#include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
@@ -413,3 +414,21 @@ inline constexpr auto& geometry_requests = ::Tabrix_Test_Access::values<Geometry
 }  // namespace Test_Writes
 
 }  // namespace Tabrix_Geometry_Requests
+
+namespace Tabrix_CIF_Output {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_CIF_Output;
+inline constexpr auto& CIF_channel = ::Tabrix_Test_Access::values<CIF_Output_Store>().CIF_channel;
+inline constexpr auto& CIF_result_file_begun = ::Tabrix_Test_Access::values<CIF_Output_Store>().CIF_result_file_begun;
+inline constexpr auto& completing_archive = ::Tabrix_Test_Access::values<CIF_Output_Store>().completing_archive;
+inline constexpr auto& CIF_cell_texts = ::Tabrix_Test_Access::values<Archive_Texts_Store>().CIF_cell_texts;
+inline constexpr auto& CIF_volume_text = ::Tabrix_Test_Access::values<Archive_Texts_Store>().CIF_volume_text;
+inline constexpr auto& CIF_Z_text = ::Tabrix_Test_Access::values<Archive_Texts_Store>().CIF_Z_text;
+inline constexpr auto& crystal_description = ::Tabrix_Test_Access::values<Archive_Texts_Store>().crystal_description;
+inline constexpr auto& crystal_colour = ::Tabrix_Test_Access::values<Archive_Texts_Store>().crystal_colour;
+inline constexpr auto& create_archive_run = ::Tabrix_Test_Access::values<Archive_Texts_Store>().create_archive_run;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_CIF_Output

@@ -44,8 +44,8 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     Tabrix_Value_Requests::reset_value_requests();
     Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry = Tabrix_Chemistry::Chemistry_Results{};
     Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = true;
-    Tabrix_CIF_Output::CIF_result_file_begun = false;
-    Tabrix_CIF_Output::create_archive_run = false;
+    Tabrix_CIF_Output::Test_Writes::CIF_result_file_begun = false;
+    Tabrix_CIF_Output::Test_Writes::create_archive_run = false;
   }
   // The cell and its content (atoms per cell), identified and counted per cm3 without a line on the screen.
   void Content(const std::vector<float>& cell, const std::vector<std::pair<std::string, float>>& species) {
