@@ -174,11 +174,11 @@ bool number_of(std::string_view text, float& v) {
 }
 
 void absorption() {
-  Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::CIF_block_values;
+  const Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::CIF_block_values;
   float mu = 0.f;
   // Without a coefficient no transmission can be expected: the items keep "?".
   if (number_of(v.absorption_mu_text, mu)) {
-    v.absorption_mu = mu * 10.f;
+    Tabrix_CIF_Blocks::set_absorption_mu(mu * 10.f);
     Tabrix_Transmission::write_mu("no");
   }
   for (const char* b : {"SADABS", "TMIN", "TMAX"}) write_CIF_file(b);

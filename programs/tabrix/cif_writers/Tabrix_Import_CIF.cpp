@@ -361,7 +361,7 @@ void import_steps() {
     if (Tabrix_Argument_Parsers::decode_chem_string(formula, Tabrix_Screen::count_words(formula)) &&
         Tabrix_Chemistry::atomic_identification()) {
       Tabrix_Chemistry::molecular_weight();
-      Tabrix_CIF_Blocks::CIF_block_values.formula_weight = Tabrix_Chemistry::chemistry.formula_weight;
+      Tabrix_CIF_Blocks::set_formula_weight(Tabrix_Chemistry::chemistry.formula_weight);
     }
   }
   const std::string raw = trim(sw.import_RAW_file_name);

@@ -12,6 +12,7 @@
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Crystal_Volume.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
+#include "help/Tabrix_CIF_Blocks_readers.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_CIF_Output_readers.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
@@ -203,7 +204,7 @@ void read_first_table(Reader& r) {
 
 void read_second_table(Reader& r) {
   Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::Reader_Writes::device;
-  Tabrix_CIF_Blocks::CIF_Block_Values& b = Tabrix_CIF_Blocks::CIF_block_values;
+  Tabrix_CIF_Blocks::CIF_Block_Values& b = Tabrix_CIF_Blocks::Reader_Writes::CIF_block_values;
   Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& a = AF::CIF_archive_fields;
   r.text_unset("_exptl_crystal_density_meas", b.density_meas_text, 32);
   r.text_unset("_exptl_crystal_density_diffrn", b.density_diffrn_text, 32);

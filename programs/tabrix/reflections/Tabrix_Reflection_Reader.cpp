@@ -493,7 +493,7 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
       return false;
   }
   vx::rt::close(unit);
-  Tabrix_CIF_Blocks::CIF_block_values.reflection_count = n_ref();
+  Tabrix_CIF_Blocks::set_reflection_count(n_ref());
   if (!finished) return false;
   int divisions = 0;
   if (kind == Kind::RAW) divisions = rescale_store();

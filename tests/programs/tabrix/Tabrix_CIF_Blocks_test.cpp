@@ -75,7 +75,7 @@ TEST_F(TabrixCIFBlocks, ShortBlocksAndNamesThatSelectNothing) {
   CD::crystal_data.Z_unit = 4.f;
   CD::crystal_data.wavelength = 0.71073f;
   Tabrix_Test_Access::device.cell_measurement_wavelength = 1.54184f;
-  CB::CIF_block_values.F000_value = 1234.5f;
+  CB::Test_Writes::CIF_block_values.F000_value = 1234.5f;
   struct Case {
     std::string name;
     Lines lines;
@@ -104,12 +104,12 @@ TEST_F(TabrixCIFBlocks, ShortBlocksAndNamesThatSelectNothing) {
 
   CD::crystal_data.molecule_name = "aspirin";
   CD::crystal_data.molecule_formula = "  C9 H8 O4";
-  CB::CIF_block_values.formula_weight = 180.157f;
+  CB::Test_Writes::CIF_block_values.formula_weight = 180.157f;
   EXPECT_EQ(block("CHEMICAL_2"), (Lines{"", "_chemical_name_common                  'aspirin'",
                                         "_chemical_formula_sum                  'C9 H8 O4'",
                                         pad("_chemical_formula_weight", 40) + "  180.16", " "}));
-  CB::CIF_block_values.P4P_crystal_system = "monoclinic";
-  CB::CIF_block_values.P4P_space_group = "P 2/m";
+  CB::Test_Writes::CIF_block_values.P4P_crystal_system = "monoclinic";
+  CB::Test_Writes::CIF_block_values.P4P_space_group = "P 2/m";
   EXPECT_EQ(block("CRYSTAL_SYSTEM"), (Lines{"", "_symmetry_cell_setting                  'monoclinic'",
                                             "_symmetry_space_group_name_H-M          'P 2/m'", ""}));
 }
@@ -230,7 +230,7 @@ TEST_F(TabrixCIFBlocks, TheResultFileReadsBackAsTheSameStructure) {
 }
 
 TEST_F(TabrixCIFBlocks, AbsorptionAndTransmission) {
-  CB::CIF_Block_Values& v = CB::CIF_block_values;
+  CB::CIF_Block_Values& v = CB::Test_Writes::CIF_block_values;
   const std::string mu = "_exptl_absorpt_coefficient_mu";
   v.absorption_mu = 12.5f;
   EXPECT_EQ(block("ABSORPTION").back(), pad(mu, 54) + "  1.250");
@@ -323,7 +323,7 @@ TEST_F(TabrixCIFBlocks, ReflectionLimitsAndRows) {
   }
   a.F2(1) = 123.456f;
   a.sig_F2(1) = 1.5f;
-  CB::CIF_block_values.reflection_count = 2;
+  CB::Test_Writes::CIF_block_values.reflection_count = 2;
   Tabrix_Test_Access::cell_record.cell_known = true;
   out = block("DATA_LIMITS");
   ASSERT_EQ(out.size(), 8u);  // no wavelength: no theta lines
@@ -334,7 +334,7 @@ TEST_F(TabrixCIFBlocks, ReflectionLimitsAndRows) {
   ASSERT_EQ(out.size(), 10u);
   EXPECT_EQ(out[9], pad("_diffrn_reflns_theta_max", 40) + " 10.00");
   // A count beyond the store is cut to it.
-  CB::CIF_block_values.reflection_count = 99;
+  CB::Test_Writes::CIF_block_values.reflection_count = 99;
   out = block("HKL_DATA");
   ASSERT_EQ(out.size(), 5u + 7u + 4u);
   EXPECT_EQ(out[12], "  -1    2   10   123.46     1.50    1");

@@ -70,7 +70,7 @@ TEST_F(TabrixConnectivityPolyhedronTest, TheOctahedronOfNaClWithItsShapeFileAndV
   EXPECT_EQ(file[9], "NA1       0.000000    0.000000    0.000000");
   EXPECT_EQ(file[10], "Cl1       0.000000    0.000000   -2.820100");
   // The CIF bond rows: no site symmetry for operator 1 without translation, else k_(t+5).
-  const std::vector<std::string>& rows = Tabrix_CIF_Blocks::CIF_block_values.bond_lines;
+  const std::vector<std::string>& rows = Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.bond_lines;
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[0], "NA1   Cl1      2.82010  49_444 ?");
   EXPECT_EQ(GR::Test_Writes::geometry_requests.conn.atom, "NA1");
@@ -88,7 +88,7 @@ TEST_F(TabrixConnectivityPolyhedronTest, SpecialPositionsTheWindowAndTheExcluded
   // H1 at 1 A twice (x and -x), HG1 at 2 A (d_max included) twice.
   EXPECT_EQ(Neighbours(l), 4);
   EXPECT_EQ(count_containing(l, "d(C1   - HG1 ) =    2.00000 A"), 2);
-  EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.bond_lines.front(), "C1    H1       1.00000  .  ?");
+  EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.bond_lines.front(), "C1    H1       1.00000  .  ?");
   // NO_H leaves out the hydrogens only.
   GR::Test_Writes::geometry_requests.conn.exclude = true;
   GR::Test_Writes::geometry_requests.conn.excluded = "H";

@@ -5,6 +5,7 @@
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
@@ -432,3 +433,13 @@ inline constexpr auto& create_archive_run = ::Tabrix_Test_Access::values<Archive
 }  // namespace Test_Writes
 
 }  // namespace Tabrix_CIF_Output
+
+namespace Tabrix_CIF_Blocks {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_CIF_Blocks;
+inline constexpr auto& CIF_block_values = ::Tabrix_Test_Access::values<CIF_Blocks_Store>().CIF_block_values;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_CIF_Blocks

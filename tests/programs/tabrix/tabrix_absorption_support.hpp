@@ -88,7 +88,7 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     Tabrix_Crystal_Size::set_crystal_dimensions({a, b, c});
     Tabrix_Crystal_Volume::crystal_volume_calculation("no_out");
   }
-  static float mu() { return Tabrix_CIF_Blocks::CIF_block_values.absorption_mu; }
+  static float mu() { return Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.absorption_mu; }
   vxtest::Lines File(const std::string& name) { return vxtest::ReadLines((dir_ / name).string()); }
   std::filesystem::path old_;
 };
