@@ -121,7 +121,7 @@ bool run_peer(const Data& d, double& read_ms, double& merge_ms, double& r_int, s
 void fresh_order() {
   // As after a FILE: theta not yet known, the store not in theta order.
   Tabrix_Reflection_Geometry::set_theta_computed(false);
-  Tabrix_Data_Stores::theta_sorted = false;
+  Tabrix_Data_Stores::Test_Writes::theta_sorted = false;
 }
 
 void BM_Rint(benchmark::State& state, bool merge) {
@@ -160,12 +160,12 @@ void BM_Search_Spgr_Ortho(benchmark::State& state) {
 
 void BM_Sort_By_D(benchmark::State& state) {
   const Data& d = prepared();
-  Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::n_ref);
-  vx::rt::Vec<float>& key = Tabrix_Data_Stores::HKL_arrays.d_hkl;
+  Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::Test_Writes::n_ref);
+  vx::rt::Vec<float>& key = Tabrix_Data_Stores::Test_Writes::HKL_arrays.d_hkl;
   for (auto _ : state) {
     Tabrix_Reflection_Sort::SORT_ARRAYS("sort_d", "+", Tabrix_Reflection_Sort::order_of(key), key, "out");
   }
-  Tabrix_Data_Stores::theta_sorted = false;
+  Tabrix_Data_Stores::Test_Writes::theta_sorted = false;
   state.counters["reflections"] = d.count;
 }
 
@@ -181,8 +181,8 @@ void BM_File(benchmark::State& state) {
     f.kind[0] = true;
     Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out");
   }
-  state.counters["reflections"] = Tabrix_Data_Stores::n_ref;
-  if (Tabrix_Data_Stores::n_ref != d.count) state.SetLabel("the file did not read back whole");
+  state.counters["reflections"] = Tabrix_Data_Stores::Test_Writes::n_ref;
+  if (Tabrix_Data_Stores::Test_Writes::n_ref != d.count) state.SetLabel("the file did not read back whole");
 }
 
 }  // namespace

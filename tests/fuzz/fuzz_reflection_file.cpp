@@ -26,10 +26,10 @@ void reset_reflection_state() {
   Tabrix_Cell::reset_cell();
   DS::deallocate_HKL_arrays();
   DS::deallocate_PGF_data_arrays();
-  DS::n_ref = 0;
-  DS::theta_sorted = false;
-  DS::HKL_file_state = {};
-  DS::allocation_refused = nullptr;
+  DS::Test_Writes::n_ref = 0;
+  DS::Test_Writes::theta_sorted = false;
+  DS::Test_Writes::HKL_file_state = {};
+  DS::Test_Writes::allocation_refused = nullptr;
   Tabrix_Reflection_Geometry::set_theta_computed(false);
   Tabrix_Shell::reset_shell();
 }

@@ -124,7 +124,7 @@ void forget_reflection_file(bool keep_analysis) {
   r.hkl_output_step.given = false;
   r.shell_list.count = 0;
   r.sort_list.count = 0;
-  Tabrix_Data_Stores::theta_sorted = false;
+  Tabrix_Data_Stores::mark_theta_unsorted();
   drop("FILE");
 }
 

@@ -28,6 +28,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Cell_Axis_Tests {
 
@@ -183,7 +184,7 @@ void search_tetragonal_axis() {
   };
   const bool shelx = file.kind[0];
   const std::array<std::string, 3> setting_file = {
-      shelx ? vx::rt::trim(file.name) : Tabrix_Data_Stores::HKL_file_state.out_name, named("_trans.hkl"),
+      shelx ? vx::rt::trim(file.name) : Tabrix_Data_Stores::Fill_Writes::HKL_file_state.out_name, named("_trans.hkl"),
       named("_trans_trans.hkl")};
   const std::array<std::string, 3> result_file = {named("_abc.hkl"), named("_cab.hkl"), named("_bca.hkl")};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -244,7 +245,7 @@ void search_tetragonal_axis() {
     Tabrix_Cell::volume_calculation("no_out");
     if (!transform_cab(setting_file[k - 1], setting_file[k])) return;
     Tabrix_Request_Keywords::use_SHELX_reflection_file(setting_file[k]);
-    Tabrix_Data_Stores::theta_sorted = false;
+    Tabrix_Data_Stores::Fill_Writes::theta_sorted = false;
     Tabrix_Reflection_Geometry::set_theta_computed(false);
     Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "no_out");
     if (!RL::reflection_file_read()) return;

@@ -312,7 +312,7 @@ TEST_F(TabrixCIFBlocks, ReflectionLimitsAndRows) {
 
   Tabrix_Test_Access::settings.Max_ref = 4;
   Tabrix_Data_Stores::allocate_HKL_arrays();
-  auto& a = Tabrix_Data_Stores::HKL_arrays;
+  auto& a = Tabrix_Data_Stores::Test_Writes::HKL_arrays;
   const int h[2] = {-1, 3}, k[2] = {2, 0}, l[2] = {10, -4};
   for (int i = 1; i <= 2; ++i) {
     a.h(i) = h[i - 1];

@@ -50,8 +50,8 @@ TEST_F(TabrixCellAxisTests, MonoclinicAngleAlphaGivesTheTransformedCell) {
   Wave(0.71073f);
   Copy("p21c.hkl", "a_unique.hkl", true);
   Load("p21c.hkl");  // the store, then the indices of the a-unique setting
-  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
+  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Test_Writes::HKL_arrays;
+  for (int i = 1; i <= Tabrix_Data_Stores::Test_Writes::n_ref; ++i) {
     const int h = s.h(i);
     s.h(i) = s.k(i);
     s.k(i) = s.l(i);

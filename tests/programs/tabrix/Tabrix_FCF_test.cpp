@@ -38,10 +38,10 @@ class TabrixFCF : public tabrix_test::ReflectionAnalysisTest {
 TEST_F(TabrixFCF, AgreementOfTheP21cFile) {
   Read(std::string(VX_TEST_DATA_DIR) + "/tabrix/reflections/p21c.fcf");
   const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
-  EXPECT_EQ(Tabrix_Data_Stores::n_ref, 842);
+  EXPECT_EQ(Tabrix_Data_Stores::Test_Writes::n_ref, 842);
   EXPECT_EQ(Line(l, " R1 = "), "        R1 =     0.1097");
   EXPECT_EQ(Line(l, "wR2 = "), "       wR2 =     0.2618");
-  EXPECT_FLOAT_EQ(Tabrix_Data_Stores::HKL_arrays.F2c(1), 762.94f);
+  EXPECT_FLOAT_EQ(Tabrix_Data_Stores::Test_Writes::HKL_arrays.F2c(1), 762.94f);
 }
 
 TEST_F(TabrixFCF, IndentedHeaderListingBadLinesAndZeroSigma) {
@@ -50,7 +50,7 @@ TEST_F(TabrixFCF, IndentedHeaderListingBadLinesAndZeroSigma) {
   Read("small.fcf");
   RK::Test_Writes::requests.hkl_output_step = {true, 1};
   const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
-  EXPECT_EQ(Tabrix_Data_Stores::n_ref, 2);  // the blank line ends the list
+  EXPECT_EQ(Tabrix_Data_Stores::Test_Writes::n_ref, 2);  // the blank line ends the list
   EXPECT_TRUE(Holds(l, "   >>> small.fcf, line 6: not a reflection, skipped <<<"));
   EXPECT_TRUE(Holds(l, "           1     1   0   0         100.00          81.00           0.01"));
   // Fo: 9 and 0 (negative F2obs); Fc: 10 and 4: R1 = 5 / 9.
@@ -65,7 +65,7 @@ TEST_F(TabrixFCF, FileWithoutTheStatusColumnHoldsNoReflection) {
                       "   1   0   0  100.00  1.00  10.0  0.0"});
   Read("list6.fcf");
   const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
-  EXPECT_EQ(Tabrix_Data_Stores::n_ref, 0);
+  EXPECT_EQ(Tabrix_Data_Stores::Test_Writes::n_ref, 0);
   EXPECT_EQ(Line(l, " R1 = "), "        R1 =  no reflections");
   EXPECT_EQ(Line(l, "wR2 = "), "       wR2 =  no reflections");
 }

@@ -28,7 +28,7 @@ class TabrixReflectionShells : public ReflectionTest {
   void store(const std::vector<std::pair<float, float>>& d_F2) {
     Tabrix_Test_Access::settings.Max_ref = std::max<int>(1, static_cast<int>(d_F2.size()));
     DS::allocate_HKL_arrays();
-    auto& s = DS::HKL_arrays;
+    auto& s = DS::Test_Writes::HKL_arrays;
     int i = 0;
     for (const auto& [d, F2] : d_F2) {
       ++i;
@@ -40,7 +40,7 @@ class TabrixReflectionShells : public ReflectionTest {
       s.I_sigma(i) = F2;
       s.code(i) = 1;
     }
-    DS::n_ref = i;
+    DS::Test_Writes::n_ref = i;
   }
   void shell(const std::string& kind, float lo, float hi, bool out = false) {
     auto& l = RK::Test_Writes::requests.shell_list;
@@ -67,7 +67,7 @@ TEST_F(TabrixReflectionShells, ShellLimitsKeepBothEndsAndAskNothing) {
   EXPECT_TRUE(has(out, "    >>> y_shell_d.hkl file has been created."));
   EXPECT_TRUE(has(out, "       . number of reflections          :        2"));
   EXPECT_TRUE(has(out, "       . number of excluded reflections :        2 ( 50.000%)"));
-  EXPECT_EQ(DS::PGF_data.PGF_data_string(2), std::string("(   3   0   0)").append(50, ' '));
+  EXPECT_EQ(DS::Test_Writes::PGF_data.PGF_data_string(2), std::string("(   3   0   0)").append(50, ' '));
 }
 
 TEST_F(TabrixReflectionShells, WithoutCellIntensityShellsKeepEverything) {
@@ -105,14 +105,14 @@ TEST_F(TabrixReflectionShells, KeptListingOfASortRequestAndItsHeader) {
 
 TEST_F(TabrixReflectionShells, RecordLayoutsOfTheInputKinds) {
   store({{1.f, 12.5f}});
-  auto& a = DS::HKL_arrays;
+  auto& a = DS::Test_Writes::HKL_arrays;
   a.cos_dir(1, 1) = 0.5f;
   a.HKL_line(1) = "  rest  ";
   a.HKL_flag(1, 1) = 7;
   std::vector<std::string> out;
-  DS::HKL_file_state.dir_cos = true;
+  DS::Test_Writes::HKL_file_state.dir_cos = true;
   SH::write_HKL_record(1, out);
-  DS::HKL_file_state.dir_cos = false;
+  DS::Test_Writes::HKL_file_state.dir_cos = false;
   RK::Test_Writes::requests.hkl_file.kind = {false, false, false, true};  // M91
   SH::write_HKL_record(1, out);
   RK::Test_Writes::requests.hkl_file.kind = {false, false, false, false, true};  // M95

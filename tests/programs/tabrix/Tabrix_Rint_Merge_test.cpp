@@ -56,10 +56,10 @@ TEST_F(TabrixRintMerge, P21cDataAgainstCctbx) {
   EXPECT_EQ(Value(l, "Number of valid independent reflections            :"), 225);
   EXPECT_NEAR(RL::Rint_value, 0.48, 0.01);  // cctbx: 0.0048 (a fraction; ours in percent)
   EXPECT_NEAR(Value(l, "Number of expected independent reflections"), 225, 1);
-  EXPECT_TRUE(Tabrix_Data_Stores::theta_sorted);
+  EXPECT_TRUE(Tabrix_Data_Stores::Test_Writes::theta_sorted);
   // The store stays in theta order for later commands.
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  for (int i = 2; i <= Tabrix_Data_Stores::n_ref; ++i) ASSERT_LE(s.Theta_hkl(i - 1), s.Theta_hkl(i));
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Test_Writes::HKL_arrays;
+  for (int i = 2; i <= Tabrix_Data_Stores::Test_Writes::n_ref; ++i) ASSERT_LE(s.Theta_hkl(i - 1), s.Theta_hkl(i));
   // Quiet: the header and the final blank line only.
   const Lines quiet = Capture(6, [] { RM::calcul_global_Rint("", "no_out"); });
   EXPECT_EQ(quiet, (Lines{"     ... R_internal calculation in P 1 21/c 1 ...", "   ", "   "}));

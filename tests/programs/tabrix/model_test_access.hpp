@@ -38,6 +38,7 @@
 #include "symmetry/Tabrix_Index_Transformations.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -443,3 +444,18 @@ inline constexpr auto& CIF_block_values = ::Tabrix_Test_Access::values<CIF_Block
 }  // namespace Test_Writes
 
 }  // namespace Tabrix_CIF_Blocks
+
+namespace Tabrix_Data_Stores {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Data_Stores;
+inline constexpr auto& HKL_arrays = ::Tabrix_Test_Access::values<Data_Stores_Store>().HKL_arrays;
+inline constexpr auto& n_ref = ::Tabrix_Test_Access::values<Data_Stores_Store>().n_ref;
+inline constexpr auto& theta_sorted = ::Tabrix_Test_Access::values<Data_Stores_Store>().theta_sorted;
+inline constexpr auto& HKL_file_state = ::Tabrix_Test_Access::values<Data_Stores_Store>().HKL_file_state;
+inline constexpr auto& PGF_data = ::Tabrix_Test_Access::values<Data_Stores_Store>().PGF_data;
+inline constexpr auto& allocation_refused = ::Tabrix_Test_Access::values<Data_Stores_Store>().allocation_refused;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Data_Stores

@@ -39,10 +39,10 @@ inline void reset_reflection_state() {
   Tabrix_Cell::reset_cell();
   Tabrix_Data_Stores::deallocate_HKL_arrays();
   Tabrix_Data_Stores::deallocate_PGF_data_arrays();
-  Tabrix_Data_Stores::n_ref = 0;
-  Tabrix_Data_Stores::theta_sorted = false;
-  Tabrix_Data_Stores::HKL_file_state = {};
-  Tabrix_Data_Stores::allocation_refused = nullptr;
+  Tabrix_Data_Stores::Test_Writes::n_ref = 0;
+  Tabrix_Data_Stores::Test_Writes::theta_sorted = false;
+  Tabrix_Data_Stores::Test_Writes::HKL_file_state = {};
+  Tabrix_Data_Stores::Test_Writes::allocation_refused = nullptr;
   Tabrix_Test_Access::values<Tabrix_Reflection_Geometry::Reflection_Geometry_Store>().theta_computed = false;
 }
 
@@ -161,7 +161,7 @@ class ReflectionAnalysisTest : public ClearedFolderListingTest {
   };
   static void Store(const std::vector<Row>& rows, const std::string& name = "data.hkl") {
     Tabrix_Data_Stores::allocate_HKL_arrays();
-    Tabrix_Data_Stores::n_ref = 0;
+    Tabrix_Data_Stores::Test_Writes::n_ref = 0;
     for (const Row& r : rows) {
       Tabrix_Reflection_Links::append_reflection(r.h, r.k, r.l, r.F2, r.sig, r.code);
     }

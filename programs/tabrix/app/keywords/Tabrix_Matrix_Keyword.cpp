@@ -43,7 +43,7 @@ void load_transformed_file() {
   file.kind = {};
   file.kind[0] = true;
   file.reflection_file_read = false;
-  Tabrix_Data_Stores::theta_sorted = false;
+  Tabrix_Data_Stores::mark_theta_unsorted();
   Tabrix_Reflection_Geometry::set_theta_computed(false);
   Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out");
 }
