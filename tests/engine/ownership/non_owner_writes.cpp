@@ -6,7 +6,8 @@
 // keywords, its application and its readers write through their views, the
 // archive items, which only the files that read an archive write through theirs, and the session modes and the
 // pattern profiles of its settings, the crystal size and the current space group, which only their modules'
-// operations change, and the calculator's module variables, which only their modules change. Built only by the
+// operations change, and the calculator's module variables, which only their modules (and, for the request set,
+// the block values and the reflection store, the folders their views name) change. Built only by the
 // ownership check, once per VX_CASE: case 0 (the reads) must compile, every other case must be refused as a write
 // to read-only data.
 #include "app/keywords/Tabrix_Interactive.hpp"
@@ -27,16 +28,20 @@
 #include "geometry/Tabrix_Niggli.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_Banner.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
+#include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "help/Tabrix_News.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -78,6 +83,7 @@
 #include "symmetry/Tabrix_New_Setting_Group.hpp"
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Ion_Tables.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
@@ -329,6 +335,22 @@ float non_owner() {
   Tabrix_Reflection_Geometry::theta_computed = true;
 #elif VX_CASE == 112  // a variable of the calculator's Tabrix_Screen, which others change through its operations
   Tabrix_Screen::path_refused = true;
+#elif VX_CASE == 113  // the request set of the calculator's Tabrix_Request_Keywords, which only keywords/ and app/ write
+  Tabrix_Request_Keywords::keyword_requests.clear();
+#elif VX_CASE == 114  // a stored request of Tabrix_Request_Keywords, which only keywords/ and app/ write
+  Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read = true;
+#elif VX_CASE == 115  // a variable of the calculator's Tabrix_Geometry_Requests, which only that module writes
+  Tabrix_Geometry_Requests::geometry_requests.conn.atom = "FE1";
+#elif VX_CASE == 116  // a variable of the calculator's Tabrix_CIF_Output, which only that module writes
+  Tabrix_CIF_Output::CIF_channel = 7;
+#elif VX_CASE == 117  // an archive text of Tabrix_CIF_Output, which only the readers write
+  Tabrix_CIF_Output::crystal_colour = "red";
+#elif VX_CASE == 118  // a block value of the calculator's Tabrix_CIF_Blocks, which only the readers and that module write
+  Tabrix_CIF_Blocks::CIF_block_values.absorption_mu = 1.f;
+#elif VX_CASE == 119  // the reflection store of Tabrix_Data_Stores, which only the files that fill it write
+  Tabrix_Data_Stores::n_ref = 0;
+#elif VX_CASE == 120  // the theta order of Tabrix_Data_Stores, which others change through its operations
+  Tabrix_Data_Stores::theta_sorted = true;
 #endif
   return seen;
 }
