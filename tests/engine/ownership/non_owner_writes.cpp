@@ -1,7 +1,8 @@
 // A module that owns no run record, no run-sized array and no module variable, as the control-file writer or
 // the end of a run: it reads every record, the arrays and the cycles' variables, and the compiler refuses each
 // of its writes; so are the writes of the set-up's arrays and records through the views of the structure
-// factors, which run in every cycle; and, as the calculator's feature folders, the crystal and the cell of its
+// factors, which run in every cycle, and of a phase's cell through the views of the set-up and the searches, which
+// hold the phase record but not its cell; and, as the calculator's feature folders, the crystal and the cell of its
 // model, the diffractometer, the settings, the switches, the anodes and the beam of its settings, which only its
 // keywords, its application and its readers write through their views, the
 // archive items, which only the files that read an archive write through theirs, and the session modes and the
@@ -72,6 +73,8 @@
 #include "report/Tabrix_Report_Frame.hpp"
 #include "report/Tabrix_Report_Tables.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_search.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "run_data/Vardex_Run_Data_structure_factors.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "services/Tabrix_Debug.hpp"
@@ -97,7 +100,7 @@ float non_owner() {
   float seen = Vardex_Refinement_Cycles::Chi2_Current + Vardex_Dimensions::YC(1, 1)
       + Vardex_Dimensions::Structure_Factor_Writes::REFS(1, 1, 1)
       + Vardex_Run_Data::Structure_Factor_Writes::Phase_Setup_Values(1).First_Site_Factor
-      + RD::Run.Eps + RD::Pattern(1).Lambda1 + RD::Phase(1).Cell.Lengths(1) + RD::Phase_Pattern(1, 1).Cell(1)
+      + RD::Run.Eps + RD::Pattern(1).Lambda1 + RD::Phase(1).Cell->Lengths(1) + RD::Phase_Pattern(1, 1).Cell(1)
       + static_cast<float>(Vardex_Cell_Slopes::Terms.size() + Vardex_Satellite_Slopes::Terms.size())
       + Vardex_Symmetry_Modes::Phases(1).Mag_Max_Amplitude + (Vardex_Symmetry_Modes::Valid.Moments(1) ? 1.0f : 0.0f)
       + Tabrix_Crystal_Data::crystal_data.wavelength + Tabrix_Unit_Cell::cell_record.cell.a
@@ -111,7 +114,7 @@ float non_owner() {
 #if VX_CASE == 1  // the run record
   RD::Run.NCY = 5;
 #elif VX_CASE == 2  // the cell of a phase
-  RD::Phase(1).Cell.Lengths(1) = 5.0f;
+  RD::Phase(1).Cell->Lengths(1) = 5.0f;
 #elif VX_CASE == 3  // the cell of a phase in a pattern
   RD::Phase_Pattern(1, 1).Cell.set(1, 5.0f);
 #elif VX_CASE == 4  // a refined cell value
@@ -351,6 +354,12 @@ float non_owner() {
   Tabrix_Data_Stores::n_ref = 0;
 #elif VX_CASE == 120  // the theta order of Tabrix_Data_Stores, which others change through its operations
   Tabrix_Data_Stores::theta_sorted = true;
+#elif VX_CASE == 121  // a phase's cell through the set-up's view, which writes the rest of the phase record
+  Vardex_Run_Data::Setup_Writes::Phase(1).Cell->Lengths(1) = 5.0f;
+#elif VX_CASE == 122  // another phase's cell copied over it through the set-up's view
+  Vardex_Run_Data::Setup_Writes::Phase(2).Cell = RD::Phase(1).Cell;
+#elif VX_CASE == 123  // a whole phase record, its cell with it, through the searches' view
+  Vardex_Run_Data::Search_Writes::Phase(2) = RD::Phase(1);
 #endif
   return seen;
 }
