@@ -561,7 +561,6 @@ inline void Set_Working_Frames(Phase_Setup_Record& ps, const ORVL_Cell_Metrics::
     for (int j = 1; j <= 3; ++j) ps.Orth_Cr_T(i, j) = cell.Orth_Cr_cel(j, i);
 }
 
-
 // ---------------------------------------------------------------- the run data and its owners
 // Each record has one owner, the only code that may change it; everyone else reads it through the const
 // references below. The owners' writable references are in the access headers of this folder, each
