@@ -64,7 +64,7 @@ Reflections set_up(bool refined) {
   RD::Run.Codes_Decoded = RD::L_True;
   RD::Run.Cry = 0;
   RD::Phase_Record& ph = RD::Phase(1);
-  ph = RD::Phase_Record{};
+  RD::Clear_Phase_Record(ph);
   ph.Jbt = 1;
   ph.Nat = N_Atoms;
   ph.Nsym = N_Ops;

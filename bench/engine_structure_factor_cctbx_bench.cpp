@@ -138,7 +138,7 @@ bool load(Job& job) {
   enter_scratch_folder();
   const Structure& st = job.st;
   vx_bench::allocate_one_pattern(10000, 100);
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   RD::Run.N_Refined = 0;
   vx_bench::single_phase_pattern(0);
   RD::Pattern(1).Fou = 0;

@@ -63,7 +63,7 @@ Job& job() {
   if (g.Multiplicity != 16) return jb;
   engine_test::set_phase_operators(ph, g);
   ph.Cen = 1;
-  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{A, A, C}, V3<float>{90, 90, 90}, ph.Cell);
+  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{A, A, C}, V3<float>{90, 90, 90}, RD::Phase_Cell(ph));
   for (int i = 1; i <= 3; ++i) RD::Phase_Pattern(1, 1).Cell.set(i, i < 3 ? A : C);
   for (int i = 4; i <= 6; ++i) RD::Phase_Pattern(1, 1).Cell.set(i, 90.0f);
   ph.Nat = 4;

@@ -69,7 +69,7 @@ inline bool set_p21c_phase(ORVL_Cell_Metrics::Cell_Type& cell) {
   RD::Phase_Record& ph = RD::Phase(1);
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{12.3f, 9.8f, 15.6f}, vx::rt::V3<float>{90.0f, 104.0f, 90.0f},
                                       cell, "A");
-  ph.Cell = cell;
+  RD::Phase_Cell(ph) = cell;
   RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
   CS::Set_SpaceGroup("P 21/c", ph.SpG);
   if (CS::Symmetry_Error) return false;
@@ -150,7 +150,7 @@ inline bool random_p21c_structure(const std::string& listing, int n_refl, int n_
   namespace RD = Vardex_Run_Data::Test_Writes;
   open_listing(listing, "species.out");
   allocate_one_pattern(n_refl + 10, n_par + 10);
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   if (!set_p21c_phase(cell)) {
     error = "the group P 21/c was refused";
     return false;

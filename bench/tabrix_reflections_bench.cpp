@@ -94,8 +94,8 @@ const Data& prepared() {
       }
     }
     out << vx::rt::sformat("(3i4,2f8.2,i4)", 0, 0, 0, 0.f, 0.f, 0) << '\n';
-    Tabrix_Request_Keywords::requests.hkl_file.name = (d.folder / "bench.hkl").string();
-    Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read = true;
+    Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.name = (d.folder / "bench.hkl").string();
+    Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.reflection_file_read = true;
     return d;
   }();
   return data;
@@ -121,7 +121,7 @@ bool run_peer(const Data& d, double& read_ms, double& merge_ms, double& r_int, s
 void fresh_order() {
   // As after a FILE: theta not yet known, the store not in theta order.
   Tabrix_Reflection_Geometry::set_theta_computed(false);
-  Tabrix_Data_Stores::theta_sorted = false;
+  Tabrix_Data_Stores::Test_Writes::theta_sorted = false;
 }
 
 void BM_Rint(benchmark::State& state, bool merge) {
@@ -160,12 +160,12 @@ void BM_Search_Spgr_Ortho(benchmark::State& state) {
 
 void BM_Sort_By_D(benchmark::State& state) {
   const Data& d = prepared();
-  Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::n_ref);
-  vx::rt::Vec<float>& key = Tabrix_Data_Stores::HKL_arrays.d_hkl;
+  Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::Test_Writes::n_ref);
+  vx::rt::Vec<float>& key = Tabrix_Data_Stores::Test_Writes::HKL_arrays.d_hkl;
   for (auto _ : state) {
     Tabrix_Reflection_Sort::SORT_ARRAYS("sort_d", "+", Tabrix_Reflection_Sort::order_of(key), key, "out");
   }
-  Tabrix_Data_Stores::theta_sorted = false;
+  Tabrix_Data_Stores::Test_Writes::theta_sorted = false;
   state.counters["reflections"] = d.count;
 }
 
@@ -173,7 +173,7 @@ void BM_Sort_By_D(benchmark::State& state) {
 // Run last: it refills the store with the file's rounded values.
 void BM_File(benchmark::State& state) {
   const Data& d = prepared();
-  Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::requests.hkl_file;
+  Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::Test_Writes::requests.hkl_file;
   Tabrix_Reference_Tables::set_HKL_rules_table();
   for (auto _ : state) {
     f.reflection_file_read = false;
@@ -181,8 +181,8 @@ void BM_File(benchmark::State& state) {
     f.kind[0] = true;
     Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out");
   }
-  state.counters["reflections"] = Tabrix_Data_Stores::n_ref;
-  if (Tabrix_Data_Stores::n_ref != d.count) state.SetLabel("the file did not read back whole");
+  state.counters["reflections"] = Tabrix_Data_Stores::Test_Writes::n_ref;
+  if (Tabrix_Data_Stores::Test_Writes::n_ref != d.count) state.SetLabel("the file did not read back whole");
 }
 
 }  // namespace

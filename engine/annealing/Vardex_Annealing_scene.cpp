@@ -157,9 +157,9 @@ float dot(const V3<float>& a, const V3<float>& b) { return a(1) * b(1) + a(2) * 
 
 void frame_header(int phase, int unit) {
   const RD::Phase_Record& ph = RD::Phase(phase);
-  V.Frame_Lengths = {ph.Cell.Lengths(1), ph.Cell.Lengths(2), ph.Cell.Lengths(3)};
-  V.Frame_Gamma = ph.Cell.Angles(3);
-  V.Frame_Orth_Cr = ph.Cell.Orth_Cr_cel;
+  V.Frame_Lengths = {ph.Cell->Lengths(1), ph.Cell->Lengths(2), ph.Cell->Lengths(3)};
+  V.Frame_Gamma = ph.Cell->Angles(3);
+  V.Frame_Orth_Cr = ph.Cell->Orth_Cr_cel;
   const int m = std::clamp(ph.SpG.Multiplicity, 0, ph.SpG.Operators.size());
   std::vector<Frame_Operator>& ops = V.Frame_Operators;
   ops.clear();

@@ -406,7 +406,7 @@ void Apply_Dlim(int phase, std::string_view text) {
 
 void Biso_To_Betas(int phase, float biso, float biso_code, vx::rt::FVec<float, 6>& betas,
                    vx::rt::FVec<float, 6>& codes) {
-  const auto& gr = RD::Phase(phase).Cell.GR;
+  const auto& gr = RD::Phase(phase).Cell->GR;
   constexpr int pi[6] = {1, 2, 3, 1, 1, 2};
   constexpr int pj[6] = {1, 2, 3, 2, 3, 3};
   for (int i = 1; i <= 6; ++i) betas(i) = 0.25f * biso * gr(pi[i - 1], pj[i - 1]);

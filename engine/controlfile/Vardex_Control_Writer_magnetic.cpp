@@ -59,7 +59,7 @@ void Write_Magnetic_Atoms(Writer_State& w, int ph, int row0) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   float mult[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
   if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3)
-    mult[phase.Layer_Axis - 1] = phase.Cell.Lengths(phase.Layer_Axis);
+    mult[phase.Layer_Axis - 1] = phase.Cell->Lengths(phase.Layer_Axis);
   const char* first = "!Atom   Typ  Mag Vek    X      Y      Z    ";
   if (phase.Jbt == 1 && phase.Isy != -2) {
     w.out.put("(A,A)", first, "   Biso    Occ      Rx      Ry      Rz");

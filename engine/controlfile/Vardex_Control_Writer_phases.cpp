@@ -234,7 +234,7 @@ void write_nuclear_atoms(Writer_State& w, int ph, int row0) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   float mult[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
   if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3)
-    mult[phase.Layer_Axis - 1] = phase.Cell.Lengths(phase.Layer_Axis);
+    mult[phase.Layer_Axis - 1] = phase.Cell->Lengths(phase.Layer_Axis);
 
   w.out.put("(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
   // The level of the extra atom lines comes with the numbering of the codes; a file read back without it (the

@@ -97,7 +97,7 @@ void free_atom(Writer_State& w, const RD::Control_Atom_Record& a, const float* f
 void Write_Rigid_Body_Atoms(Writer_State& w, int ph, int row0) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   float f[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-  if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3) f[phase.Layer_Axis - 1] = phase.Cell.Lengths(phase.Layer_Axis);
+  if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3) f[phase.Layer_Axis - 1] = phase.Cell->Lengths(phase.Layer_Axis);
   const int last = std::min(row0 + phase.Nat, D::NATS);
   bool zmatrix = false;
   for (int r = row0 + 1; r <= last; ++r) zmatrix |= nearest(RD::Atoms(r).Val(RD::atom::Rigid_P6)) == 4;

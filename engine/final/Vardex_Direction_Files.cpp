@@ -85,7 +85,7 @@ vx::rt::M3<float> r_matrix(const RD::Phase_Record& ph) {
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) {
       float s = 0.0f;
-      for (int m = 1; m <= 3; ++m) s += ph.Cell.GD(i, m) * ph.Cell.Orth_Cr_cel(m, j);
+      for (int m = 1; m <= 3; ++m) s += ph.Cell->GD(i, m) * ph.Cell->Orth_Cr_cel(m, j);
       r(i, j) = s;
     }
   return r;
@@ -145,8 +145,8 @@ void heading(const RD::Phase_Record& ph, const std::string& file, const char* ti
   line(title);
   line(rule);
   line("  ");
-  vx::rt::write(Unit, "(a,6f10.4)", " => Unit cell parameters: ", ph.Cell.Lengths(1), ph.Cell.Lengths(2),
-                ph.Cell.Lengths(3), ph.Cell.Angles(1), ph.Cell.Angles(2), ph.Cell.Angles(3));
+  vx::rt::write(Unit, "(a,6f10.4)", " => Unit cell parameters: ", ph.Cell->Lengths(1), ph.Cell->Lengths(2),
+                ph.Cell->Lengths(3), ph.Cell->Angles(1), ph.Cell->Angles(2), ph.Cell->Angles(3));
   line(caption);
 }
 

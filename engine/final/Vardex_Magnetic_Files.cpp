@@ -59,7 +59,7 @@ std::string mstf_name(int phase) {
 
 void write_mstf(int nref, int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
-  const float len[3] = {ph.Cell.Lengths(1), ph.Cell.Lengths(2), ph.Cell.Lengths(3)};
+  const float len[3] = {ph.Cell->Lengths(1), ph.Cell->Lengths(2), ph.Cell->Lengths(3)};
   const std::string name = mstf_name(phase);
   const int u = vx::rt::free_unit();
   vx::rt::OpenOptions o;
@@ -92,7 +92,7 @@ void write_mstf(int nref, int phase) {
     for (int a = 0; a < 3; ++a) sigma += e[a] * m[a];
     for (int a = 0; a < 3; ++a) {
       float q = 0.0f;
-      for (int b = 0; b < 3; ++b) q += ph.Cell.GR(a + 1, b + 1) * e[b];
+      for (int b = 0; b < 3; ++b) q += ph.Cell->GR(a + 1, b + 1) * e[b];
       perp[a] = len[a] * (m[a] - q * sigma);
     }
     std::vector<float> values;

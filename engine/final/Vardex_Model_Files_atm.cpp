@@ -58,7 +58,7 @@ std::vector<std::string> Atm_Lines(int p) {
   std::vector<V3<float>> centrings;
   for (int c = 2; c <= lp; ++c)
     centrings.push_back({CS::Current_Centring_Vectors(1, c), CS::Current_Centring_Vectors(2, c), CS::Current_Centring_Vectors(3, c)});
-  const auto& cell = ph.Cell;
+  const ORVL_Cell_Metrics::Cell_Type& cell = ph.Cell;
   out.push_back(sformat("(a,i3)", "TITLE  Atom coordinates of phase no:", p));
   out.push_back("CELL " + sformat("(6f11.6)", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3), cell.Angles(1),
                                   cell.Angles(2), cell.Angles(3)));

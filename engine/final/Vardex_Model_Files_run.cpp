@@ -43,8 +43,8 @@ bool write_lines(const std::string& name, const File_Lines& f) {
 vx::rt::FVec<float, 6> constants_of(const RD::Phase_Record& ph) {
   vx::rt::FVec<float, 6> c{};
   for (int i = 1; i <= 3; ++i) {
-    c(i) = ph.Cell.Lengths(i);
-    c(i + 3) = ph.Cell.Angles(i);
+    c(i) = ph.Cell->Lengths(i);
+    c(i + 3) = ph.Cell->Angles(i);
   }
   return c;
 }

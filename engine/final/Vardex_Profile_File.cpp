@@ -50,7 +50,7 @@ std::string title_line() {
   const RD::Phase_Record& ph = RD::Phase(1);
   vx::rt::Text<200> cell;
   const std::string spgr = "   SPGR: " + std::string(ph.SpaceGroup_Symbol.view()) + "   TEMP:  ";
-  vx::rt::write_to(cell, "(A,3F10.5,3F10.4,A,F8.2)", "  CELL: ", ph.Cell.Lengths, ph.Cell.Angles, spgr,
+  vx::rt::write_to(cell, "(A,3F10.5,3F10.4,A,F8.2)", "  CELL: ", ph.Cell->Lengths, ph.Cell->Angles, spgr,
                    RD::Pattern(1).Tsamp);
   return vx::rt::trim(title) + "  " + cell.trimmed();
 }

@@ -165,18 +165,18 @@ void magnetic_vectors(int g, int pattern, int phase, const float hr[3], float ms
   for (int a = 0; a < 3; ++a) q[a] = s * hr[a];
   for (int a = 0; a < 3; ++a) {
     e[a] = 0.0f;
-    for (int b = 0; b < 3; ++b) e[a] += ph.Cell.GR(a + 1, b + 1) * q[b];
+    for (int b = 0; b < 3; ++b) e[a] += ph.Cell->GR(a + 1, b + 1) * q[b];
   }
   for (int part = 0; part < 2; ++part) {
     float m[3], p = 0.0f;
     for (int a = 0; a < 3; ++a) {
       const std::complex<float> c = D::Mhv(a + 1, g);
       msf[2 * a + part] = part == 0 ? c.real() : c.imag();
-      const float len = ph.Cell.Lengths(a + 1);
+      const float len = ph.Cell->Lengths(a + 1);
       m[a] = len != 0.0f ? msf[2 * a + part] / len : 0.0f;
       p += m[a] * q[a];
     }
-    for (int a = 0; a < 3; ++a) miv[2 * a + part] = ph.Cell.Lengths(a + 1) * (m[a] - p * e[a]);
+    for (int a = 0; a < 3; ++a) miv[2 * a + part] = ph.Cell->Lengths(a + 1) * (m[a] - p * e[a]);
   }
 }
 

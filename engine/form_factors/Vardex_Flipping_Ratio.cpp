@@ -94,8 +94,8 @@ bool same(const M3<float>& a, const M3<float>& b) {
 void operators(const RD::Phase_Record& ph, int n_ops, const V3<float>& h, std::vector<Operator>& ops) {
   ops.clear();
   const Rotations& rt = rotations();
-  const M3<float>& C = ph.Cell.Cr_Orth_cel;
-  const M3<float>& Ci = ph.Cell.Orth_Cr_cel;
+  const M3<float>& C = ph.Cell->Cr_Orth_cel;
+  const M3<float>& Ci = ph.Cell->Orth_Cr_cel;
   // The Cartesian rotations depend on the cell and the operators only: kept while both stay, which they do over
   // the reflections of a set.
   struct Cartesian_Memo {

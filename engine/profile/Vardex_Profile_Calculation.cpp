@@ -1002,7 +1002,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     const int j = phase.Layer_Axis;
     const int o1 = j == 1 ? 2 : 1, o2 = j == 3 ? 2 : 3;
     if (std::lround(hr(o1)) != 0 || std::lround(hr(o2)) != 0) {
-      const float rj = phase.Cell.Rec_Lengths(j);
+      const float rj = phase.Cell->Rec_Lengths(j);
       const float g = hr(j) * rj * rj * d;
       Bl = lambda * Two_Deg_Per_Rad_8_F * g / cost;
     }

@@ -116,7 +116,7 @@ void Cell_Constraints_By_System(int phase, int pattern, vx::rt::FVec<float, 6>& 
   q(1, 3) = m(5);
   q(1, 2) = m(6);
   if (ph.Kept_Cell(1) == 0) {
-    ph.Cell = derived.Metrics;
+    RD::Set_Phase_Cell(phase, derived.Metrics);
     ph.Kept_Cell(1) = 1;
   }
 }

@@ -181,7 +181,7 @@ void Wavelength_Histogram() {
   float vmax = 0.0f;
   int mmin = 0;
   for (int ph = 1; ph <= nph; ++ph) {
-    vmax = std::max(vmax, RD::Phase(ph).Cell.Volume);
+    vmax = std::max(vmax, RD::Phase(ph).Cell->Volume);
     const int m = RD::Phase(ph).SpG.Multiplicity;
     if (m > 0 && (mmin == 0 || m < mmin)) mmin = m;
   }

@@ -188,7 +188,7 @@ int quartic_monomials(int model, float H, float K, float L, vx::rt::FVec<float, 
 // Strain models of the phase's own kind (Str 0).
 void kind_strain(int model, float H, float K, float L, const RD::Phase_Record& ph, const Places& s, float q,
                  const Metric_Coefficients& metric, float CS, float& S, Term_Derivatives* d) {
-  const float a = ph.Cell.Lengths(1), b = ph.Cell.Lengths(2), c = ph.Cell.Lengths(3);
+  const float a = ph.Cell->Lengths(1), b = ph.Cell->Lengths(2), c = ph.Cell->Lengths(3);
   if (!(a > 0.0f) || !(b > 0.0f) || !(c > 0.0f) || !(q > 0.0f)) return;
   const float q2 = q * q;
   const float H2 = H * H, K2 = K * K, L2 = L * L;
@@ -201,13 +201,13 @@ void kind_strain(int model, float H, float K, float L, const RD::Phase_Record& p
     case 1: single(2.0f * std::fabs(H2 - K2) / (a * a * q)); break;
     case 2: single(2.0f * H2 / (a * a * q)); break;
     case 3: {
-      const float g2 = 0.5f * ph.Cell.Angles(3) * Rad_Per_Deg_F;
+      const float g2 = 0.5f * ph.Cell->Angles(3) * Rad_Per_Deg_F;
       const float u = std::fabs(H + K) / (std::cos(g2) * a);
       single(u * u / (2.0f * q));
       break;
     }
     case 4: {
-      const float g2 = 0.5f * ph.Cell.Angles(3) * Rad_Per_Deg_F;
+      const float g2 = 0.5f * ph.Cell->Angles(3) * Rad_Per_Deg_F;
       const float u = std::fabs(H + K) / (std::cos(g2) * a), w = std::fabs(H - K) / (std::sin(g2) * b);
       const float u4 = u * u * u * u, w4 = w * w * w * w;
       S = CS * (s(1) * s(1) * u4 + s(2) * s(2) * w4) / (16.0f * q2);
@@ -298,7 +298,7 @@ void kind_strain(int model, float H, float K, float L, const RD::Phase_Record& p
 // The variance of 1/d^2 propagated from spreads of the cell parameters (Str other than 0, 1 and 4).
 void cell_spread_strain(float H, float K, float L, const RD::Phase_Record& ph, const Places& s, float q, float CS,
                         float& S, Term_Derivatives* d) {
-  const float a = ph.Cell.Lengths(1), b = ph.Cell.Lengths(2), c = ph.Cell.Lengths(3);
+  const float a = ph.Cell->Lengths(1), b = ph.Cell->Lengths(2), c = ph.Cell->Lengths(3);
   if (!(a > 0.0f) || !(b > 0.0f) || !(c > 0.0f) || !(q > 0.0f)) return;
   const float f = CS / (q * q);
   if (ph.Laue >= 6 && ph.Laue <= 12) {
@@ -313,7 +313,7 @@ void cell_spread_strain(float H, float K, float L, const RD::Phase_Record& ph, c
     return;
   }
   // The monoclinic metric with unique axis b: spreads of a, b, c and beta (per degree) and their correlations.
-  const float beta = ph.Cell.Angles(2) * Rad_Per_Deg_F;
+  const float beta = ph.Cell->Angles(2) * Rad_Per_Deg_F;
   const float sb = std::sin(beta), cb = std::cos(beta);
   if (sb == 0.0f) return;
   const float sb2 = sb * sb;

@@ -121,7 +121,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     xmax = th_top * 360.0f / Pi_F;
     if (dlim > 0.001f) s_max = std::min(s_max, 0.5f / dlim);
     if (lambda2 > 0.0f && lambda1 > lambda2) s_max = s_max * lambda1 / lambda2;
-    kfac = lambda1 > 0.0f ? 0.8772982f * ph.Cell.Volume * step / (lambda1 * lambda1 * lambda1) : 0.0f;
+    kfac = lambda1 > 0.0f ? 0.8772982f * ph.Cell->Volume * step / (lambda1 * lambda1 * lambda1) : 0.0f;
   } else if (q_unit) {
     // Q and 1/d: the abscissa's range itself, with no limit in d.
     s_max = std::max(pat.Thmax, 0.0f) / (2.0f * q_factor);
@@ -136,7 +136,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     } else {
       s_max = 0.5f * pat.Thmax / dtt1;
     }
-    kfac = 4.0f * Pi_F * ph.Cell.Volume * step / dtt1;
+    kfac = 4.0f * Pi_F * ph.Cell->Volume * step / dtt1;
   }
   if (dlim > 0.001f && !q_unit) {
     listing("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", dlim, " Angtroms");

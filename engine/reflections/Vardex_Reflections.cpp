@@ -114,7 +114,7 @@ float layer_term(const RD::Phase_Record& ph, const V3<float>& x, float d) {
   if (!layered(ph)) return 0.0f;
   const Layer_Indices i = layer_indices(ph, x);
   if (i.across1 == 0 && i.across2 == 0) return 0.0f;
-  const float r = ph.Cell.Rec_Lengths(ph.Layer_Axis);
+  const float r = ph.Cell->Rec_Lengths(ph.Layer_Axis);
   return x(ph.Layer_Axis) * r * r * d;
 }
 
@@ -427,7 +427,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   float step = pat.Step;
   // Without two points there is no spacing to take from the abscissae; the pattern's step stands in.
   if (npts >= 2 && D::TXV.allocated()) step = (D::TXV(npts, P) - D::TXV(1, P)) / static_cast<float>(npts - 1);
-  const float volume = ph.Cell.Volume;
+  const float volume = ph.Cell->Volume;
   const float zero_tot = pat.Glb(RD::glb::Zero);
 
   // Limits of the 2theta window.

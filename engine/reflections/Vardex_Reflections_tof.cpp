@@ -372,7 +372,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   const int npts = pat.NPTS;
   float step = pat.Step;
   if (npts >= 2 && D::TXV.allocated()) step = (D::TXV(npts, P) - D::TXV(1, P)) / static_cast<float>(npts - 1);
-  const float volume = ph.Cell.Volume;
+  const float volume = ph.Cell->Volume;
   const RZ::Resolution_Entry none{};
   const RZ::Resolution_Entry& irf = pat.Res != 0 ? RZ::Resolution_Of(P) : none;
   const float zero_tot = pat.Glb(RD::glb::Zero) + irf.Zero_i;

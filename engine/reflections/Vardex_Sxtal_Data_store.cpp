@@ -56,7 +56,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   c.Lambda_Half_Active = pp.Code(lh) != 0.0f || pp.Val(lh) > 0.0001f;
   c.Magnetic_Info = ph.Magnetic_Symbol != 0;
   c.Integrated_Pattern = FE::Integrated_Intensity_Flag(pattern);
-  c.Volume = ph.Cell.Volume;
+  c.Volume = ph.Cell->Volume;
   c.Max_Reflx = Vardex_Dimensions::MaxREFLX;
   c.Max_Point = Vardex_Dimensions::MaxPOINT;
   c.Npts = pat.NPTS;
@@ -64,7 +64,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   for (int n = 1; n < phase; ++n) c.Count_Before += Phase_Intensity_Count(n, pattern);
   for (int k = 1; k <= std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ); ++k)
     c.Vectors.push_back({RD::Restraints(phase).Kvec(k).K(1), RD::Restraints(phase).Kvec(k).K(2), RD::Restraints(phase).Kvec(k).K(3)});
-  const auto& cell = ph.Cell;
+  const ORVL_Cell_Metrics::Cell_Type& cell = ph.Cell;
   const auto& group = ph.SpG;
   c.Sin_Theta_Over_Lambda = [&cell](float h, float k, float l) { return RU::Sin_Theta_Over_Lambda_R({h, k, l}, cell); };
   c.Absent = [&group](int h, int k, int l) { return RU::Reflection_Absent({h, k, l}, group); };

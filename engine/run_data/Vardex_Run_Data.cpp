@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -81,7 +82,13 @@ void reset_keeping(R& rec, Keep keep) {
     preset(rec, fresh);
   } else {
     R old = std::move(rec);
-    rec = R{};
+    // A record with a field that only its owners may assign (the phase's cell) is made again in place.
+    if constexpr (std::is_move_assignable_v<R>) {
+      rec = R{};
+    } else {
+      std::destroy_at(&rec);
+      std::construct_at(&rec);
+    }
     keep(old, rec);
   }
 }

@@ -251,6 +251,27 @@ struct Propagation_Vector {
   FVec<int, 3> Num{};
 };
 
+// The cell of a phase: the library's record of the cell of its first pattern group, everything it derives made with
+// it. Every module reads it, a field through the arrow (ph.Cell->Lengths(1)) or the whole record where a routine
+// takes one; it is written only by the Set_Phase_Cell of the input's view (the cell as read and constrained) and of
+// the update's (each cycle's refined cell, with the working frames made from it), so no other stage that holds the
+// phase record can change it, not even by copying another phase's cell over it. A copy of the record carries it.
+class Phase_Cell {
+ public:
+  constexpr Phase_Cell() = default;
+  constexpr Phase_Cell(const Phase_Cell&) = default;
+  const ORVL_Cell_Metrics::Cell_Type* operator->() const { return &cell_; }
+  const ORVL_Cell_Metrics::Cell_Type& operator*() const { return cell_; }
+  operator const ORVL_Cell_Metrics::Cell_Type&() const { return cell_; }
+
+ private:
+  Phase_Cell& operator=(const Phase_Cell&) = default;
+  friend struct Input_Access;
+  friend struct Update_Access;
+  friend struct ::Vardex_Run_Data_Test_Access;
+  ORVL_Cell_Metrics::Cell_Type cell_;
+};
+
 struct Phase_Record {
   int Nat = 0, Jbt = 0, Isy = 0, Jvi = 0, Jdi = 0, Hel = 0, Dis = 0, Mom = 0, Ter = 0, Str = 0, Furth = 0,
       Nvk = 0, Sol = 0, More = 0, N_Domains = 0;
@@ -308,7 +329,7 @@ struct Phase_Record {
   FVec<int, 3> Kept_Cell{};    // cell-kept marks: element 1 is the phase's mark
   ORVL_Crystallographic_Symmetry::Space_Group SpG;  // the phase's space group
   ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type MGp;  // the magnetic group given as text (Jbt 10, Isy 2)
-  ORVL_Cell_Metrics::Cell_Type Cell;                // cell of the first pattern group read
+  Phase_Cell Cell;                                  // cell of the first pattern group read
   FMat<float, 3, 3> Transf_M{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};  // cell transformation
   FVec<float, 3> Transf_T{};                                                       // and its origin shift
   int Refl_Int1 = 0, Refl_Int2 = 0, Refl_Int3 = 0;
@@ -538,13 +559,6 @@ inline void Set_Working_Frames(Phase_Setup_Record& ps, const ORVL_Cell_Metrics::
   ps.Orth_Cr = cell.Orth_Cr_cel;
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) ps.Orth_Cr_T(i, j) = cell.Orth_Cr_cel(j, i);
-}
-
-// A phase's cell record and the working frames made from it, set together by the cycles; the set-up makes the frames
-// from the record the reader left.
-inline void Set_Phase_Cell(Phase_Record& ph, Phase_Setup_Record& ps, const ORVL_Cell_Metrics::Cell_Type& cell) {
-  ph.Cell = cell;
-  Set_Working_Frames(ps, cell);
 }
 
 // ---------------------------------------------------------------- the run data and its owners

@@ -16,6 +16,9 @@ struct Input_Access {
   static constexpr auto& Atoms = Store::Atoms;
   static constexpr auto& SASH = Store::SASH;
   static constexpr auto& Orbitals = Store::Orbitals;
+  static void Set_Phase_Cell(int phase, const ORVL_Cell_Metrics::Cell_Type& cell) {
+    Store::Phase(phase).Cell.cell_ = cell;
+  }
 };
 
 // The files of the owner alias this namespace as RD: it reads as the module and writes the records above.
@@ -30,6 +33,11 @@ inline constexpr auto& Phase_Pattern_Hkl_File = Input_Access::Phase_Pattern_Hkl_
 inline constexpr auto& Atoms = Input_Access::Atoms;
 inline constexpr auto& SASH = Input_Access::SASH;
 inline constexpr auto& Orbitals = Input_Access::Orbitals;
+// The phase's cell as the control file gives it, constrained by its crystal system; the set-up makes the working
+// frames from it.
+inline void Set_Phase_Cell(int phase, const ORVL_Cell_Metrics::Cell_Type& cell) {
+  Input_Access::Set_Phase_Cell(phase, cell);
+}
 }  // namespace Input_Writes
 
 }  // namespace Vardex_Run_Data

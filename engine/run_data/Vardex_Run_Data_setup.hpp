@@ -1,6 +1,8 @@
 // Run data written by the set-up and by the codes and reflection lists it builds; the species lists fill the slots it lends them.
 #pragma once
 
+#include <memory>
+
 #include "run_data/Vardex_Run_Data.hpp"
 
 namespace Vardex_Run_Data {
@@ -20,6 +22,14 @@ struct Setup_Access {
   static constexpr auto& Atom_Setup = Store::Atom_Setup;
   static constexpr auto& Calc_Mode = Store::Calc_Mode;
   static constexpr auto& Refined_Atom_Parameters = Store::Refined_Atom_Parameters;
+  // A phase copied to another slot takes its cell with it: the one way the set-up changes a phase's cell. The record
+  // is made again in place, since its cell is not assigned.
+  static void Copy_Phase(int from, int to) {
+    if (from == to) return;
+    Phase_Record& r = Store::Phase(to);
+    std::destroy_at(&r);
+    std::construct_at(&r, Store::View::Phase(from));
+  }
 };
 
 // The files of the owner alias this namespace as RD: it reads as the module and writes the records above.
@@ -38,6 +48,7 @@ inline constexpr auto& Phase_Setup_Values = Setup_Access::Phase_Setup_Values;
 inline constexpr auto& Atom_Setup = Setup_Access::Atom_Setup;
 inline constexpr auto& Calc_Mode = Setup_Access::Calc_Mode;
 inline constexpr auto& Refined_Atom_Parameters = Setup_Access::Refined_Atom_Parameters;
+inline void Copy_Phase(int from, int to) { Setup_Access::Copy_Phase(from, to); }
 }  // namespace Setup_Writes
 
 }  // namespace Vardex_Run_Data

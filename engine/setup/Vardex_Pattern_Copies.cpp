@@ -51,7 +51,7 @@ void copy_pattern(int from, int to) {
 
 // Every per-phase quantity of slot `from` over slot `to`, but the atoms.
 void copy_phase(int from, int to) {
-  RD::Phase(to) = Vardex_Run_Data::Phase(from);
+  RD::Copy_Phase(from, to);
   RD::Restraints(to) = RD::Restraints(from);
   for (int n = 1; n <= D::NPATT; ++n) {
     RD::Phase_Pattern(to, n) = Vardex_Run_Data::Phase_Pattern(from, n);

@@ -679,7 +679,7 @@ void Report_Content_And_Density(int phase, float total, float atz, bool given_at
   vx::rt::io_detail::write_unit(Listing_Unit, "(20(5x,10(f8.4,a,a,a),/))", content, true);
   line(Listing_Unit, " => The normalized site occupation numbers in % are: ");
   vx::rt::io_detail::write_unit(Listing_Unit, "(20(10(5x,f8.4,a,a,a),/))", sites, true);
-  const float volume = ph.Cell.Volume;
+  const float volume = ph.Cell->Volume;
   // A cell without volume has no density; the line keeps its place with the value that says so.
   const float rho = volume > 0.0f ? 1.66058f * total / volume : 0.0f;
   vx::rt::write(Listing_Unit, "(a,f8.3,a)", " => The density (volumic mass) of the compound is: ", rho, " g/cm3");

@@ -63,11 +63,11 @@ struct Cell_Frame {
 
 Cell_Frame frame_of(const RD::Phase_Record& ph) {
   Cell_Frame f;
-  for (int i = 1; i <= 3; ++i) f.len[i - 1] = ph.Cell.Lengths(i);
-  f.ca = MG::cosd(ph.Cell.Angles(1));
-  f.cb = MG::cosd(ph.Cell.Angles(2));
-  f.cg = MG::cosd(ph.Cell.Angles(3));
-  f.B = ph.Cell.Orth_Cr_cel;
+  for (int i = 1; i <= 3; ++i) f.len[i - 1] = ph.Cell->Lengths(i);
+  f.ca = MG::cosd(ph.Cell->Angles(1));
+  f.cb = MG::cosd(ph.Cell->Angles(2));
+  f.cg = MG::cosd(ph.Cell->Angles(3));
+  f.B = ph.Cell->Orth_Cr_cel;
   return f;
 }
 

@@ -253,7 +253,7 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
   metrics.Angle_Sigmas = hexagonal ? vx::rt::V3<float>{} : vx::rt::V3<float>{Cell_Sigma(4), Cell_Sigma(5), Cell_Sigma(6)};
   // The phase's cell record follows its first pattern, as the reader makes it.
   if (pattern != first_contributing_pattern(phase)) return;
-  RD::Set_Phase_Cell(ph, RD::Phase_Setup_Values(phase), metrics);
+  RD::Set_Phase_Cell(phase, metrics);
 }
 
 // The multi-axial March-Dollase axes, checked on the values the listing shows.

@@ -137,7 +137,7 @@ void copy_phase(int ph, std::string_view name, int offset, const CM::Cell_Type& 
       r.Val(RD::atom::Biso) = a.B_Iso < 0.005f ? 1.0f : a.B_Iso;
     }
   }
-  phase.Cell = cell;
+  RD::Set_Phase_Cell(ph, cell);
   pp.Cell.set(vx::rt::FVec<float, 6>{cell.Lengths(1), cell.Lengths(2), cell.Lengths(3), cell.Angles(1),
                                      cell.Angles(2), cell.Angles(3)});
   for (int k = 1; k <= 6; ++k) pp.Val(RD::slot::Cell(k)) = pp.Cell(k);

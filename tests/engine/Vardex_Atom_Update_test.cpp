@@ -209,7 +209,7 @@ TEST(Atom_Update, Atom_Rows_Follow_The_Phases_Before) {
   Job job;
   RD::Run.Nph = 2;
   RD::Phase(1).Nat = 1;
-  RD::Phase(2) = RD::Phase(1);
+  RD::Copy_Phase_Record(1, 2);
   RD::Phase(2).Name = "Second";
   RD::Phase(2).Nat = 1;
   RD::Phase_Pattern(2, 1).Contributes = 1;

@@ -46,7 +46,7 @@ class Job {
     ph.Jbt = 0;
     ph.Nat = 2;
     ph.Atom_Line_Level = 1;
-    ORVL_Cell_Metrics::Set_Cell_Metrics(lengths, vx::rt::V3<float>{90.0f, 90.0f, 90.0f}, ph.Cell);
+    ORVL_Cell_Metrics::Set_Cell_Metrics(lengths, vx::rt::V3<float>{90.0f, 90.0f, 90.0f}, RD::Phase_Cell(ph));
     RD::Atoms(1).Atom = "Zn";
     RD::Atoms(1).N_t = 2;
     RD::Atoms(2).Atom = "O";

@@ -189,22 +189,22 @@ TEST(Cell_Constraints_By_System, FirstCellOfThePhaseIsKept) {
   load(14, "", {5.635f, 0, 0, 90, 90, 90}, {111, 0, 0, 0, 0, 0}, 1, 1);
   constrain(1, 1);
   EXPECT_EQ(RD::Phase(1).Kept_Cell(1), 1);
-  EXPECT_EQ(RD::Phase(1).Cell.Lengths(1), 5.635f);
-  EXPECT_EQ(RD::Phase(1).Cell.Lengths(3), 5.635f);
-  EXPECT_EQ(RD::Phase(1).Cell.Angles(2), 90.0f);
+  EXPECT_EQ(RD::Phase(1).Cell->Lengths(1), 5.635f);
+  EXPECT_EQ(RD::Phase(1).Cell->Lengths(3), 5.635f);
+  EXPECT_EQ(RD::Phase(1).Cell->Angles(2), 90.0f);
 
   load(14, "", {6.0f, 0, 0, 90, 90, 90}, {0, 0, 0, 0, 0, 0}, 1, 2);
   constrain(1, 2);
   EXPECT_EQ(cell_now()[2], 6.0f);
   EXPECT_NEAR(work.Q(1, 1), 1.0f / 36.0f, 1.0e-7f);
-  EXPECT_EQ(RD::Phase(1).Cell.Lengths(1), 5.635f);
+  EXPECT_EQ(RD::Phase(1).Cell->Lengths(1), 5.635f);
 
   // Another phase keeps a record of its own.
   RD::Phase(2).Kept_Cell(1) = 0;
   load(14, "", {7.0f, 0, 0, 90, 90, 90}, {0, 0, 0, 0, 0, 0}, 2, 1);
   constrain(2, 1);
-  EXPECT_EQ(RD::Phase(2).Cell.Lengths(1), 7.0f);
-  EXPECT_EQ(RD::Phase(1).Cell.Lengths(1), 5.635f);
+  EXPECT_EQ(RD::Phase(2).Cell->Lengths(1), 7.0f);
+  EXPECT_EQ(RD::Phase(1).Cell->Lengths(1), 5.635f);
 }
 
 // A cell no crystal can have: the caller learns it from the metric module; nothing is kept from it.

@@ -127,7 +127,7 @@ TEST(Read_Phase_Pattern_Lines, NaClGroupFillsTheParameterTable) {
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(cell(k), 5.635f) << k;
   for (int k = 4; k <= 6; ++k) EXPECT_EQ(cell(k), 90.0f) << k;
   EXPECT_EQ(RD::Phase(1).Kept_Cell(1), 1);
-  EXPECT_EQ(RD::Phase(1).Cell.Lengths(2), 5.635f);
+  EXPECT_EQ(RD::Phase(1).Cell->Lengths(2), 5.635f);
   EXPECT_EQ(RD::Phase(1).Laue, 14);
   EXPECT_EQ(RD::Phase(1).Cell_Info.trimmed(), "#preset");
   // Axis 1 (0 0 1) has 1/d^2 = C; the phase's own axes are zero vectors.
@@ -251,7 +251,7 @@ TEST(Read_Phase_Pattern_Lines, EachPatternKeepsItsCell) {
   EXPECT_EQ(RD::Phase_Pattern(1, 2).Cell(6), 90.0f);
   for (int k = 6; k <= 8; ++k) EXPECT_EQ(val(k, 2), 0.0625f) << k;
   for (int k = 9; k <= 11; ++k) EXPECT_NEAR(val(k, 2), 0.0f, 1.0e-12f) << k;
-  EXPECT_EQ(RD::Phase(1).Cell.Lengths(1), 5.635f);
+  EXPECT_EQ(RD::Phase(1).Cell->Lengths(1), 5.635f);
 }
 
 // The cell is constrained to the crystal system before the metric; a hexagonal cell's gamma follows.

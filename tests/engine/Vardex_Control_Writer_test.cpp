@@ -55,15 +55,9 @@ struct Snapshot {
 };
 
 std::unique_ptr<Snapshot> take_snapshot() {
-  auto s = std::make_unique<Snapshot>();
-  s->run = RD::Run;
-  s->pattern = RD::Pattern;
-  s->phase = RD::Phase;
-  s->phase_pattern = RD::Phase_Pattern;
-  s->atoms = RD::Atoms;
-  s->data_name = FE::Data_File_Name;
-  s->data_ext = FE::Data_File_Ext;
-  return s;
+  // Each record copied as it is made: a phase record is not assigned, its cell being its owners'.
+  return std::make_unique<Snapshot>(RD::Run, RD::Pattern, RD::Phase, RD::Phase_Pattern, RD::Atoms, FE::Data_File_Name,
+                                    FE::Data_File_Ext);
 }
 
 // Collects the fields that differ; a float agrees when it is within the precision its line carries.
@@ -1253,7 +1247,7 @@ TEST_F(Control_Writer, AtomBlockVariants) {
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);
   RD::Phase_Record& ph = RD::Phase(1);
   ph.Layer_Axis = 3;
-  ph.Cell.Lengths(3) = 20.0f;
+  RD::Phase_Cell(ph).Lengths(3) = 20.0f;
   ph.Jdi = -2;
   ph.Transf_M = {2.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
   ph.Transf_T(1) = 0.5f;

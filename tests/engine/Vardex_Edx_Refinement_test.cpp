@@ -59,7 +59,7 @@ double value_after(const std::vector<std::string>& lines, const std::string& lab
 void expect_generator_values(double occ48) {
   const RD::Pattern_Record& p = RD::Pattern(1);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
-  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell->Lengths(1)), 5.6402, 2e-5);
   EXPECT_NEAR(dbl(p.Glb(RD::glb::Zero)), 0.03, 1e-3);
   EXPECT_NEAR(dbl(RD::Atoms(1).Val(RD::atom::Biso)), 1.20, 1e-3);
   EXPECT_NEAR(dbl(RD::Atoms(2).Val(RD::atom::Biso)), 0.90, 1e-3);
@@ -129,7 +129,7 @@ TEST(Edx_Refinement, PerturbedStartConvergesAndAgainFromTheRewrittenFile) {
     const int c = engine_test::convergence_cycle(r.console);
     EXPECT_GE(c, 1) << what;
     EXPECT_LE(c, 15) << what;
-    EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-4) << what;
+    EXPECT_NEAR(dbl(RD::Phase(1).Cell->Lengths(1)), 5.6402, 2e-4) << what;
     // The cycles' Bragg R-factor places the peaks at their energies: the first cycle of the perturbed start sees
     // the misfit (2theta placement put every window off the pattern and gave 0).
     if (std::string(what) == "perturbed start") {
@@ -160,7 +160,7 @@ TEST(Edx_Refinement, NoisyPatternIsStatisticallySound) {
                                           {"U", 8, dbl(pp.Val(RD::slot::U)), 4.0e-5},
                                           {"W", 9, dbl(pp.Val(RD::slot::W)), 0.02},
                                           {"X", 10, dbl(pp.Val(RD::slot::X)), 0.002},
-                                          {"a", 11, dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402}});
+                                          {"a", 11, dbl(RD::Phase(1).Cell->Lengths(1)), 5.6402}});
 }
 
 // The NaCl energy job as a profile-matching phase without atoms (Jbt 2, Nat 0): scale and B fixed, the cell,

@@ -49,7 +49,7 @@ int pack(int h, int k, int l) { return (h + 128) * 65536 + (k + 128) * 256 + (l 
 void fresh_job() {
   engine_test::allocate_kernel_arrays();
   RD::Set_Control_Defaults();
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   for (int a = 1; a <= 20; ++a) {
     RD::Atoms(a) = RD::Control_Atom_Record{};
     species_store().Atom_Species(a, 1) = 0;

@@ -57,7 +57,7 @@ TEST(Final_Results, NaClRunsToItsEndAndAgainFromTheRewrittenFile) {
   EXPECT_GE(c, 1);
   EXPECT_LE(c, 2);
   EXPECT_FALSE(std::filesystem::exists("nacl_n.new"));
-  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell->Lengths(1)), 5.6402, 2e-5);
   EXPECT_NEAR(static_cast<double>(RD::Pattern(1).Glb(1)), 0.02, 2e-4);
   EXPECT_NEAR(static_cast<double>(RD::Atoms(1).Val(4)), 1.6, 1e-3);
   EXPECT_NEAR(static_cast<double>(RD::Atoms(2).Val(4)), 1.1, 1e-3);
@@ -306,7 +306,7 @@ TEST(Final_Results, FourierFilteredBackgroundRunsToItsEndAndWritesItsFile) {
   EXPECT_EQ(RD::Pattern(1).Ppl, 2);
   const std::vector<std::string> out = file_lines("nacl_fourier.out");
   EXPECT_TRUE(has_line(out, " => Generate bacground file *.bac"));
-  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 1e-4);
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell->Lengths(1)), 5.6402, 1e-4);
 
   const std::vector<std::string> bac = file_lines("nacl_fourier.bac");
   ASSERT_GE(bac.size(), 2u);
@@ -338,7 +338,7 @@ TEST(Final_Results, FourierFilteredBackgroundRunsToItsEndAndWritesItsFile) {
   // Run again: the control file rewritten with Ppl 2 and the filtered background read back.
   const Main_Result again = run_main_program({"nacl_fourier"});
   EXPECT_EQ(again.code, 0);
-  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 1e-4);
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell->Lengths(1)), 5.6402, 1e-4);
   const std::vector<int> next = bac_heights(file_lines("nacl_fourier.bac"));
   ASSERT_EQ(next.size(), truth.size());
   EXPECT_NEAR(mean_error(next), first_error, 0.01);

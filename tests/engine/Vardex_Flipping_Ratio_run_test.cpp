@@ -224,7 +224,7 @@ TEST(Flipping_Ratio_Run, FouFourWritesTheSpinDensityGrid) {
                               static_cast<float>(refl(r).H(3))};
     vx::rt::FVec<float, 2> polar{}, ab{};
     FR::Spin_Density_Structure_Factor(1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, refl(r).S * refl(r).S, polar, &ab);
-    F.emplace_back(ab(1) / ph.Cell.Volume, ab(2) / ph.Cell.Volume);
+    F.emplace_back(ab(1) / ph.Cell->Volume, ab(2) / ph.Cell->Volume);
     largest = std::max(largest, std::abs(F.back()));
   }
   ASSERT_GT(largest, 0.0);

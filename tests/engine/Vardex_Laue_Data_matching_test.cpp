@@ -49,7 +49,7 @@ class Laue_Job {
       const Phase_Model& m = phases[static_cast<std::size_t>(ph - 1)];
       RD::Phase_Pattern(ph, 1).Irf = 4;
       RD::Phase_Pattern(ph, 1).Contributes = 1;
-      ORVL_Cell_Metrics::Set_Cell_Metrics({m.a, m.a, m.a}, {90.0f, 90.0f, 90.0f}, RD::Phase(ph).Cell);
+      ORVL_Cell_Metrics::Set_Cell_Metrics({m.a, m.a, m.a}, {90.0f, 90.0f, 90.0f}, RD::Phase_Cell(ph));
       ORVL_Crystallographic_Symmetry::Set_SpaceGroup(m.group, RD::Phase(ph).SpG);
     }
     vx::rt::open(Vardex_Constants::Listing_Unit, "laue.out", vx::rt::OpenOptions{});

@@ -269,7 +269,7 @@ TEST(Read_Laue_Raw_Intensities, StoresOncePerJobAndKeepsTheSets) {
   for (int ph = 1; ph <= 2; ++ph) {
     RD::Phase_Pattern(ph, 1).Irf = 4;
     RD::Phase_Pattern(ph, 1).Rmub = 3.0f;
-    ORVL_Cell_Metrics::Set_Cell_Metrics({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, RD::Phase(ph).Cell);
+    ORVL_Cell_Metrics::Set_Cell_Metrics({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, RD::Phase_Cell(ph));
     ORVL_Crystallographic_Symmetry::Set_SpaceGroup("I m -3 m", RD::Phase(ph).SpG);
   }
   vx::rt::open(Vardex_Constants::Listing_Unit, "laue.out", vx::rt::OpenOptions{});

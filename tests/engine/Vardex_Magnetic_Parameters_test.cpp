@@ -61,7 +61,7 @@ class Moments : public ::testing::Test {
     p.Nat = nat;
     p.Hel = 0;
     p.Excluded = RD::L_False;
-    ORVL_Cell_Metrics::Set_Cell_Metrics(len, ang, p.Cell);
+    ORVL_Cell_Metrics::Set_Cell_Metrics(len, ang, RD::Phase_Cell(p));
     RD::Phase_Pattern(ph, 1).Contributes = 1;
     for (int i = 1; i <= 3; ++i) {
       RD::Phase_Pattern(ph, 1).Cell.set(i, len(i));

@@ -52,7 +52,7 @@ void rutile_job(int phases = 1) {
   Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
   D::Allocate_Arrays();
   RD::Set_Control_Defaults();
-  for (int ph = 1; ph <= D::NPHT; ++ph) RD::Phase(ph) = RD::Phase_Record{};
+  for (int ph = 1; ph <= D::NPHT; ++ph) RD::Clear_Phase_Record(RD::Phase(ph));
   for (auto& pp : RD::Phase_Pattern) pp.N_Refl = 0;
   RD::Pattern_UVWXY.fill(RD::Pattern_UVWXY_Record{});
   RD::Intensity_Correction_Table.fill(RD::Intensity_Correction_Record{});
@@ -79,7 +79,7 @@ void rutile_job(int phases = 1) {
     phase.Nsym = phase.SpG.Reduced_Operator_Count;
     phase.Cen = std::max(1, phase.SpG.Centrosymmetry_Code);
     ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{4.594f, 4.594f, 2.959f}, V3<float>{90.0f, 90.0f, 90.0f},
-                                        phase.Cell);
+                                        RD::Phase_Cell(phase));
     RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, 1);
     pp.Val(slot::Metric_A) = pp.Val(slot::Metric_B) = static_cast<float>(1.0 / (A * A));
     pp.Val(slot::Metric_C) = static_cast<float>(1.0 / (C * C));

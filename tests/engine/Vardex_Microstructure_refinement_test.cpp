@@ -147,8 +147,8 @@ void expect_refined_back(const std::string& code, const std::vector<Slot>& slots
     const double w = want.at(m.name);
     EXPECT_NEAR(dbl(pp.Val(m.slot)), w, 1e-3 * std::fabs(w)) << code << " " << m.name;
   }
-  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), want.at("a"), 1e-4 * want.at("a")) << code;
-  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(3)), want.at("c"), 1e-4 * want.at("c")) << code;
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell->Lengths(1)), want.at("a"), 1e-4 * want.at("a")) << code;
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell->Lengths(3)), want.at("c"), 1e-4 * want.at("c")) << code;
   const double rwp = last_rwp(code + ".out");
   EXPECT_GT(rwp, 0.0) << code;
   EXPECT_LT(rwp, 0.02) << code;
@@ -448,7 +448,7 @@ TEST(Microstructure_Refinement, DirectionFilesOfTheStrainJob) {
     const auto m = std::find(f.begin(), f.end(), "    Matrix converting Cartesian to Reciprocal components : ");
     ASSERT_NE(m, f.end());
     // The parameter lines, then R = GD . Orth_Cr_cel: for the tetragonal cell diag(a, a, c).
-    const double a = dbl(RD::Phase(1).Cell.Lengths(1)), c = dbl(RD::Phase(1).Cell.Lengths(3));
+    const double a = dbl(RD::Phase(1).Cell->Lengths(1)), c = dbl(RD::Phase(1).Cell->Lengths(3));
     const std::vector<double> r1 = numbers(*(m + 1)), r3 = numbers(*(m + 3));
     ASSERT_EQ(r1.size(), 3u);
     EXPECT_NEAR(r1[0], a, 1e-5);

@@ -405,11 +405,12 @@ struct Model_Case {
 
 void set_phase(const Model_Case& c) {
   RD::Phase_Record& ph = RD::Phase(Phase);
-  ph = RD::Phase_Record{};
+  RD::Clear_Phase_Record(ph);
   ph.Str = c.Str, ph.Strain_Model = c.Strain_Model, ph.Size_Model = c.Size_Model, ph.ModS = c.ModS;
   ph.Laue = c.Laue;
   CM::Set_Cell_Metrics(vx::rt::V3<float>{float(c.cell->a), float(c.cell->b), float(c.cell->c)},
-                       vx::rt::V3<float>{float(c.cell->alpha), float(c.cell->beta), float(c.cell->gamma)}, ph.Cell);
+                       vx::rt::V3<float>{float(c.cell->alpha), float(c.cell->beta), float(c.cell->gamma)},
+                       RD::Phase_Cell(ph));
   const float u4 = float(q_of(*c.cell, Axis));
   ph.Strain_Axis = ph.Platelet = ph.Shift_Axis = vx::rt::FVec<float, 4>{float(Axis.H), float(Axis.K), float(Axis.L), u4};
   for (int i = 0; i < 3; ++i) {
@@ -519,7 +520,7 @@ class Microstructure_Models : public ::testing::Test {
   void TearDown() override {
     D::IHKL.deallocate();
     D::FHASEN.deallocate();
-    RD::Phase(Phase) = RD::Phase_Record{};
+    RD::Clear_Phase_Record(RD::Phase(Phase));
     RD::Phase_Pattern(Phase, Pat) = RD::Phase_Pattern_Record{};
     RD::Pattern(Pat) = RD::Pattern_Record{};
     Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = D::Standard_MaxREFLX;
@@ -689,7 +690,7 @@ TEST_F(Microstructure_Models, SelectorsWithoutAModelGiveNoTerm) {
 TEST(Microstructure, StrainStopsBeyondTheReflectionStore) {
   Scratch_Folder folder("strain_stop");
   Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 100;
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   for (int k : {100, 101}) {
     SCOPED_TRACE(k);
     Screen_Capture cap;

@@ -50,7 +50,7 @@ void set_operator(int k, const M3<int>& r, const V3<float>& t, int tr) {
 void fresh_job(int jbt = 10, int nops = 1) {
   engine_test::allocate_kernel_arrays();
   RD::Set_Control_Defaults();
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   for (int a = 1; a <= 4; ++a) {
     RD::Atoms(a) = RD::Control_Atom_Record{};
     species_store().Atom_Species(a, 1) = 0;

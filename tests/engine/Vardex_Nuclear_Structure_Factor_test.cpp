@@ -77,7 +77,7 @@ void fresh_job() {
   engine_test::allocate_kernel_arrays();
   RD::Set_Control_Defaults();
   FF::Reset_Form_Factor_Variables();
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   for (int a = 1; a <= 20; ++a) {
     RD::Atoms(a) = RD::Control_Atom_Record{};
     Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(a, 1) = 0;
@@ -1068,7 +1068,7 @@ TEST(Strf_Nuclear, OrientedObjectsSumEachOperatorsFactor) {
   FF::Reset_Form_Factor_Variables();
   ORVL_Cell_Metrics::Cell_Type cell;
   ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{5.41f, 6.02f, 7.13f}, V3<float>{90.0f, 90.0f, 90.0f}, cell, "A");
-  RD::Phase(1).Cell = cell;
+  RD::Phase_Cell(1) = cell;
   RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
   const struct {
     const char* key;

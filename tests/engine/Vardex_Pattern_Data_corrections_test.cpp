@@ -398,7 +398,7 @@ TEST(Intensity_Correction_Run, ThermalSpectrumOnTheCalculatedIntensitiesOfARun) 
   engine_test::write_file("nacl_n.pcr", plain);
   ASSERT_EQ(engine_test::run_main_program({"nacl_n"}).code, 0);
   const double scale = static_cast<double>(RD::Phase_Pattern(1, 1).Val(1));
-  const double cell = static_cast<double>(RD::Phase(1).Cell.Lengths(1));
+  const double cell = static_cast<double>(RD::Phase(1).Cell->Lengths(1));
   const std::string job_line = "   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
   const std::string with_cor = "   1   7   0   0   0   0   0   0   0   0   0   2   0   0\n";
   engine_test::write_file("nacl_n.pcr", engine_test::replaced(plain, job_line, with_cor));
@@ -409,5 +409,5 @@ TEST(Intensity_Correction_Run, ThermalSpectrumOnTheCalculatedIntensitiesOfARun) 
   EXPECT_EQ(r.console.back(), " => END");
   EXPECT_EQ(RD::Intensity_Correction_Table(1).Mode, 2);
   EXPECT_NEAR(static_cast<double>(RD::Phase_Pattern(1, 1).Val(1)), 0.5 * scale, 1.0e-4 * scale);
-  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), cell, 1.0e-5);
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell->Lengths(1)), cell, 1.0e-5);
 }

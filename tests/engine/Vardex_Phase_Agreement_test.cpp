@@ -235,7 +235,7 @@ TEST_F(Partition, StartingIntensityOfProfileMatching) {
   const RD::Pattern_Record& pat = RD::Pattern(1);
   const int npts = pat.NPTS;
   const float step = (D::TXV(npts, 1) - D::TXV(1, 1)) / static_cast<float>(npts - 1);
-  const float kfac = 0.8772982f * RD::Phase(1).Cell.Volume * step / (1.54f * 1.54f * 1.54f);
+  const float kfac = 0.8772982f * RD::Phase(1).Cell->Volume * step / (1.54f * 1.54f * 1.54f);
   const float scale = RD::Phase_Pattern(1, 1).Val(1);
   const int nref = RD::Phase_Pattern(1, 1).N_Refl;
   ASSERT_GT(nref, 5);

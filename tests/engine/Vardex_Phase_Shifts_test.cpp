@@ -75,7 +75,7 @@ class Job {
     pp.Val(9) = 2.0f * m.GR(2, 3);
     pp.Val(10) = 2.0f * m.GR(1, 3);
     pp.Val(11) = 2.0f * m.GR(1, 2);
-    if (p == 1) RD::Phase(k).Cell = m;
+    if (p == 1) RD::Phase_Cell(k) = m;
   }
 
   // Slot of (phase, pattern) refined as parameter I with multiplier m: value, solution shift and variance.
@@ -410,7 +410,7 @@ TEST(Phase_Shifts, PhaseCellRecordFollowsTheFirstPatternOfThePhase) {
   const CM::Cell_Type after_first = RD::Phase(1).Cell;
   EXPECT_NEAR(after_first.Lengths(1), 8.50f, 2e-5f);
   job.apply(2, 1);
-  EXPECT_EQ(RD::Phase(1).Cell.Lengths(1), after_first.Lengths(1));
+  EXPECT_EQ(RD::Phase(1).Cell->Lengths(1), after_first.Lengths(1));
   EXPECT_NEAR(RD::Phase_Pattern(1, 2).Cell(1), 8.40f, 2e-5f);
   EXPECT_NEAR(RD::Phase_Pattern(1, 2).Cell(1), 8.40f, 2e-5f);
   EXPECT_NEAR(RD::Phase_Cell_Volume(1, 2), 8.40f * 5.40f * 6.96f, 1e-2f);
@@ -425,14 +425,14 @@ TEST(Phase_Shifts, ARefusedCellLeavesThePhaseRecordWhole) {
   job.apply();
   EXPECT_TRUE(CM::Cell_Error);
   for (int j = 1; j <= 3; ++j) {
-    EXPECT_EQ(RD::Phase(1).Cell.Lengths(j), before.Lengths(j)) << j;
-    EXPECT_EQ(RD::Phase(1).Cell.Rec_Lengths(j), before.Rec_Lengths(j)) << j;
+    EXPECT_EQ(RD::Phase(1).Cell->Lengths(j), before.Lengths(j)) << j;
+    EXPECT_EQ(RD::Phase(1).Cell->Rec_Lengths(j), before.Rec_Lengths(j)) << j;
     for (int i = 1; i <= 3; ++i) {
-      EXPECT_EQ(RD::Phase(1).Cell.GR(i, j), before.GR(i, j));
+      EXPECT_EQ(RD::Phase(1).Cell->GR(i, j), before.GR(i, j));
       EXPECT_EQ(RD::Phase_Setup_Values(1).Orth_Cr(i, j), copies.Orth_Cr(i, j));
     }
   }
-  EXPECT_EQ(RD::Phase(1).Cell.Volume, before.Volume);
+  EXPECT_EQ(RD::Phase(1).Cell->Volume, before.Volume);
   for (int j = 1; j <= 6; ++j) EXPECT_TRUE(std::isfinite(RD::Phase_Pattern(1, 1).Cell(j))) << j;
   EXPECT_TRUE(std::isfinite(RD::Phase_Cell_Volume(1, 1)));
   for (int j = 1; j <= 2; ++j) EXPECT_TRUE(std::isfinite(SH::Cell_Volume_Variances(1, 1)(j))) << j;

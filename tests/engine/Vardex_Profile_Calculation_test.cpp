@@ -100,7 +100,7 @@ TEST_F(NaCl, CalculatedPatternMatchesAnIndependentSum) {
   calc_pass();
   const RD::Pattern_Record& pat = RD::Pattern(1);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
-  const double a = RD::Phase(1).Cell.Lengths(1), lambda = pat.Lambda1;
+  const double a = RD::Phase(1).Cell->Lengths(1), lambda = pat.Lambda1;
   const double U = pp.Val(3), V = pp.Val(4), W = pp.Val(5), Yl = pp.Val(16), scale = pp.Val(1);
   const double ln2 = std::log(2.0), pi = std::acos(-1.0);
   struct Peak {

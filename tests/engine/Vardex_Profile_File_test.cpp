@@ -45,8 +45,8 @@ class Tiny : public ::testing::Test {
     Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
     RD::Run.Title = "Tiny pattern";
     RD::Run.Nph = 2;
-    RD::Phase(1).Cell.Lengths = vx::rt::V3<float>{5.6402f, 5.6402f, 5.6402f};
-    RD::Phase(1).Cell.Angles = vx::rt::V3<float>{90.0f, 90.0f, 90.0f};
+    RD::Phase_Cell(1).Lengths = vx::rt::V3<float>{5.6402f, 5.6402f, 5.6402f};
+    RD::Phase_Cell(1).Angles = vx::rt::V3<float>{90.0f, 90.0f, 90.0f};
     RD::Phase(1).SpaceGroup_Symbol = "F m -3 m";
     RD::Phase_Pattern(1, 1).N_Refl = 2;
     RD::Phase_Pattern(2, 1).N_Refl = 1;

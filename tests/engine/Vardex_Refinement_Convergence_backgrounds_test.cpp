@@ -85,7 +85,7 @@ TEST(Background_Convergence, SeriesAndDebyeTermsReachTheGeneratorsCoefficients) 
       EXPECT_NEAR(static_cast<double>(RD::Pattern(1).Glb(b.slot)), b.value,
                   1e-4 * std::max(std::fabs(b.value), c.floor))
           << b.slot;
-    EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+    EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell->Lengths(1)), 5.6402, 2e-5);
     EXPECT_NEAR(static_cast<double>(RD::Atoms(1).Val(4)), 1.6, 1e-3);
     EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.01f);
   }
@@ -118,7 +118,7 @@ TEST(Background_Convergence, ProfilesBesideTheFourierFilterAreAddedAtThePoints) 
   EXPECT_EQ(r.console.back(), " => END");
   const RD::Pattern_Record& p = RD::Pattern(1);
   ASSERT_EQ(RD::Run.N_Refined, 11);
-  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 1e-4);
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell->Lengths(1)), 5.6402, 1e-4);
   // The filter alone leaves the same pattern at an Rwp of 2.6 %.
   EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 2.6f);
   // The coefficients moved: their derivatives reached the matrix.

@@ -48,7 +48,7 @@ std::vector<True_Value> true_values() {
       {"V", pp.Val(4), -0.15, 0.15e-4},
       {"W", pp.Val(5), 0.10, 0.10e-4},
       {"Y", pp.Val(16), 0.03, 0.03e-4},
-      {"a", RD::Phase(1).Cell.Lengths(1), 5.6402, 2e-5},
+      {"a", RD::Phase(1).Cell->Lengths(1), 5.6402, 2e-5},
   };
 }
 

@@ -60,7 +60,7 @@ TEST_F(Convergence_Profiles, PearsonViiReachesTheTrueValues) {
       {"W", 0.10, 1e-4, [] { return RD::Phase_Pattern(1, 1).Val(5); }},
       {"Shape1 (m0)", 0.95, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(17); }},
       {"X (m1)", 0.15, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(15); }},
-      {"a", 5.6402, 2e-5, [] { return RD::Phase(1).Cell.Lengths(1); }},
+      {"a", 5.6402, 2e-5, [] { return RD::Phase(1).Cell->Lengths(1); }},
   };
   for (const True_Value& t : truth) EXPECT_NEAR(static_cast<double>(t.refined()), t.value, t.tolerance) << t.name;
   // The same interpolation leaves a few 1e-4 of the pattern unfitted (the pseudo-Voigt job reaches 1e-2 or less).
@@ -89,7 +89,7 @@ std::vector<True_Value> common_truth(double scale_tolerance) {
       {"U", 0.10, 1e-4, [] { return RD::Phase_Pattern(1, 1).Val(3); }},
       {"V", -0.15, 1.5e-4, [] { return RD::Phase_Pattern(1, 1).Val(4); }},
       {"W", 0.10, 1e-4, [] { return RD::Phase_Pattern(1, 1).Val(5); }},
-      {"a", 5.6402, 2e-5, [] { return RD::Phase(1).Cell.Lengths(1); }},
+      {"a", 5.6402, 2e-5, [] { return RD::Phase(1).Cell->Lengths(1); }},
   };
 }
 
@@ -142,7 +142,7 @@ TEST_F(Convergence_Profiles, NumericalProfileRefinesAsThePseudoVoigtItTabulates)
     r.values = {RD::Pattern(1).Glb(1), RD::Pattern(1).Glb(14), RD::Pattern(1).Glb(15), RD::Atoms(1).Val(4),
                 RD::Atoms(2).Val(4),
                 RD::Phase_Pattern(1, 1).Val(1), RD::Phase_Pattern(1, 1).Val(3), RD::Phase_Pattern(1, 1).Val(4),
-                RD::Phase_Pattern(1, 1).Val(5), RD::Phase(1).Cell.Lengths(1)};
+                RD::Phase_Pattern(1, 1).Val(5), RD::Phase(1).Cell->Lengths(1)};
     for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) r.yc.push_back(D::YC(i, 1));
     return r;
   };
@@ -174,7 +174,7 @@ TEST_F(Convergence_Profiles, AxialProfileWithoutAsymmetryRefinesAsThePseudoVoigt
     std::vector<float> r = {RD::Pattern(1).Glb(1),          RD::Pattern(1).Glb(14),         RD::Pattern(1).Glb(15),
                             RD::Atoms(1).Val(4),            RD::Atoms(2).Val(4),            RD::Phase_Pattern(1, 1).Val(1),
                             RD::Phase_Pattern(1, 1).Val(3), RD::Phase_Pattern(1, 1).Val(4), RD::Phase_Pattern(1, 1).Val(5),
-                            RD::Phase(1).Cell.Lengths(1)};
+                            RD::Phase(1).Cell->Lengths(1)};
     for (int i = 1; i <= RD::Pattern(1).NPTS; i += 7) r.push_back(D::YC(i, 1));
     return r;
   };

@@ -73,7 +73,7 @@ TEST_F(Resolution_Convergence, KeywordFileGivesBackTheSampleWidths) {
   EXPECT_NEAR(phase_value(slot::W), W, W * 1e-4);
   EXPECT_NEAR(phase_value(slot::X), X, 1e-5);
   EXPECT_NEAR(phase_value(slot::Y), Y, Y * 1e-4);
-  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell->Lengths(1)), 5.6402, 2e-5);
   EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.01f);
 }
 
@@ -95,7 +95,7 @@ TEST_F(Resolution_Convergence, TableOfWidthsGivesTheWidthsWithinTwoPercent) {
     EXPECT_NEAR(std::sqrt(hg2_fit), std::sqrt(hg2), 0.02 * std::sqrt(hg2)) << tth;
     EXPECT_NEAR(hl_fit, hl, 0.02 * hl) << tth;
   }
-  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 1e-4);
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell->Lengths(1)), 5.6402, 1e-4);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ std::vector<True_Value> true_values(double scale_rel) {
       {"V", -0.15, 0.15 * scale_rel, 8, [] { return RD::Phase_Pattern(1, 1).Val(4); }},
       {"W", 0.10, 0.10 * scale_rel, 9, [] { return RD::Phase_Pattern(1, 1).Val(5); }},
       {"Y", 0.03, 0.03 * scale_rel, 10, [] { return RD::Phase_Pattern(1, 1).Val(16); }},
-      {"a", 5.6402, 2e-5, 11, [] { return RD::Phase(1).Cell.Lengths(1); }},
+      {"a", 5.6402, 2e-5, 11, [] { return RD::Phase(1).Cell->Lengths(1); }},
   };
 }
 
@@ -90,7 +90,7 @@ TEST_F(Convergence, NaClFromTheStartCellComesClose) {
   engine_test::close_job();
   EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
   EXPECT_GE(convergence_cycle(r.lines), 1);
-  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-4);
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell->Lengths(1)), 5.6402, 2e-4);
   EXPECT_NEAR(static_cast<double>(RD::Atoms(1).Val(4)), 1.6, 0.02);
   EXPECT_NEAR(static_cast<double>(RD::Atoms(2).Val(4)), 1.1, 0.02);
 }
@@ -159,7 +159,7 @@ TEST_F(Convergence, EveryRefinedBackgroundKindReachesItsTrueValues) {
     for (const Background_Value& b : c.background)
       EXPECT_NEAR(static_cast<double>(RD::Pattern(1).Glb(b.slot)), b.value, 1e-3 * std::max(std::fabs(b.value), 10.0))
           << b.slot;
-    EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+    EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell->Lengths(1)), 5.6402, 2e-5);
     EXPECT_NEAR(static_cast<double>(RD::Atoms(1).Val(4)), 1.6, 1e-3);
     EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.05f);
   }

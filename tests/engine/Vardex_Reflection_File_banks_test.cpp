@@ -38,7 +38,7 @@ std::vector<float> bank_values() {
   for (int j = 1; j <= 30; ++j) v.push_back(RD::Pattern(1).Glb(j));
   for (int j = 1; j <= 48; ++j) v.push_back(RD::Phase_Pattern(1, 1).Val(j));
   for (int i = 1; i <= 2; ++i) v.push_back(RD::Atoms(i).Val(4));
-  v.push_back(RD::Phase(1).Cell.Lengths(1));
+  v.push_back(RD::Phase(1).Cell->Lengths(1));
   return v;
 }
 

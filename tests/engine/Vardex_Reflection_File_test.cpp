@@ -59,7 +59,7 @@ Refined refine(const std::string& control, const std::string& code) {
   for (int j : {1, 3, 4, 5, 15, 16}) r.values.push_back(RD::Phase_Pattern(1, 1).Val(j));
   r.values.push_back(RD::Atoms(1).Val(4));
   r.values.push_back(RD::Atoms(2).Val(4));
-  r.values.push_back(RD::Phase(1).Cell.Lengths(1));
+  r.values.push_back(RD::Phase(1).Cell->Lengths(1));
   return r;
 }
 

@@ -60,7 +60,7 @@ TEST_F(Reflection_File, VariableScalePhaseRefinesOnlyScaleAndProfile) {
   std::vector<float> expected;
   for (int j : {1, 14, 15}) expected.push_back(RD::Pattern(1).Glb(j));
   for (int j : {1, 3, 4, 5, 16}) expected.push_back(RD::Phase_Pattern(1, 1).Val(j));
-  expected.push_back(RD::Phase(1).Cell.Lengths(1));
+  expected.push_back(RD::Phase(1).Cell->Lengths(1));
   engine_test::close_job();
   ASSERT_FALSE(list.empty());
 
@@ -77,7 +77,7 @@ TEST_F(Reflection_File, VariableScalePhaseRefinesOnlyScaleAndProfile) {
       text.replace(text.find(kind), kind.size(), "   0   0   0  -3   0");
     }
     engine_test::set_up_job_text(text, "nacl_var");
-    EXPECT_FLOAT_EQ(RD::Phase(1).Cell.Lengths(1), 5.635f);  // the file's cell
+    EXPECT_FLOAT_EQ(RD::Phase(1).Cell->Lengths(1), 5.635f);  // the file's cell
     ASSERT_EQ(RD::Phase_Pattern(1, 1).N_Refl, static_cast<int>(list.size()));
     std::vector<float> read;
     for (int j = 1; j <= RD::Phase_Pattern(1, 1).N_Refl; ++j) read.push_back(D::FF(j, 1));
@@ -87,7 +87,7 @@ TEST_F(Reflection_File, VariableScalePhaseRefinesOnlyScaleAndProfile) {
     std::vector<float> got;
     for (int j : {1, 14, 15}) got.push_back(RD::Pattern(1).Glb(j));
     for (int j : {1, 3, 4, 5, 16}) got.push_back(RD::Phase_Pattern(1, 1).Val(j));
-    got.push_back(RD::Phase(1).Cell.Lengths(1));
+    got.push_back(RD::Phase(1).Cell->Lengths(1));
     for (size_t j = 0; j < got.size(); ++j)
       EXPECT_NEAR(got[j], expected[j], 1e-4f * std::max(1.0f, std::fabs(expected[j]))) << j;
     for (int j = 1; j <= RD::Phase_Pattern(1, 1).N_Refl; ++j) EXPECT_EQ(D::FF(j, 1), read[static_cast<size_t>(j - 1)]) << j;

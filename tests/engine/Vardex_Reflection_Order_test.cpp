@@ -41,7 +41,7 @@ void fresh_job(int max_point, int max_reflx, int max_overl, int npatt) {
   Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = npatt;
   D::Allocate_Arrays();
   RD::Set_Control_Defaults();
-  for (int ph = 1; ph <= D::NPHT; ++ph) RD::Phase(ph) = RD::Phase_Record{};
+  for (int ph = 1; ph <= D::NPHT; ++ph) RD::Clear_Phase_Record(RD::Phase(ph));
   for (auto& pp : RD::Phase_Pattern) pp = RD::Phase_Pattern_Record{};
   Vardex_Test_Access::values<VO::Reflection_Order_Store>().Point_Background = nullptr;
 }

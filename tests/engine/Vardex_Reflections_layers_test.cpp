@@ -147,7 +147,7 @@ void expect_layered_bank_job(const std::string& job, const std::string& data, co
   }
   EXPECT_EQ(layer.size() + off_orders, plain.size());
   const bool tof = RD::Pattern(1).Uni == 1;
-  const double dtt1 = RD::Pattern(1).Dtt1, c_star = 1.0 / static_cast<double>(RD::Phase(1).Cell.Lengths(3));
+  const double dtt1 = RD::Pattern(1).Dtt1, c_star = 1.0 / static_cast<double>(RD::Phase(1).Cell->Lengths(3));
   int widened = 0;
   for (const auto& [key, e] : layer) {
     ASSERT_EQ(plain.count(key), 1u);

@@ -49,7 +49,7 @@ void fresh_job() {
   D::Allocate_Arrays();
   RD::Set_Control_Defaults();
   // Marks that the reader presets itself (magnetic group, ...) must not leak from one case to the next.
-  for (int ph = 1; ph <= D::NPHT; ++ph) RD::Phase(ph) = RD::Phase_Record{};
+  for (int ph = 1; ph <= D::NPHT; ++ph) RD::Clear_Phase_Record(RD::Phase(ph));
   for (auto& pp : RD::Phase_Pattern) pp.N_Refl = 0;
   RD::Pattern_UVWXY.fill(RD::Pattern_UVWXY_Record{});
   RD::Intensity_Correction_Table.fill(RD::Intensity_Correction_Record{});
@@ -64,7 +64,7 @@ void set_phase(int ph, const char* symbol, float a, float b, float c) {
   phase.Nsym = phase.SpG.Reduced_Operator_Count;
   phase.Cen = std::max(1, phase.SpG.Centrosymmetry_Code);
   phase.Laue = 14;
-  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{a, b, c}, V3<float>{90.0f, 90.0f, 90.0f}, phase.Cell);
+  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{a, b, c}, V3<float>{90.0f, 90.0f, 90.0f}, RD::Phase_Cell(phase));
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, 1);
   pp.Val(6) = 1.0f / (a * a);
   pp.Val(7) = 1.0f / (b * b);
@@ -202,7 +202,7 @@ TEST(Generate_Reflections, RhombohedralAndHexagonalAxesGiveOneList) {
   for (const Setting& st : settings) {
     nacl_job();
     set_phase(1, st.symbol, st.lengths(1), st.lengths(2), st.lengths(3));
-    ORVL_Cell_Metrics::Set_Cell_Metrics(st.lengths, st.angles, RD::Phase(1).Cell);
+    ORVL_Cell_Metrics::Set_Cell_Metrics(st.lengths, st.angles, RD::Phase_Cell(1));
     Listing_File listing;
     VR::Generate_Reflections(1, D::MaxREFLX, 1);
     std::vector<std::pair<float, int>> block;

@@ -177,7 +177,7 @@ TEST_F(Rigid_Body_Molecule, GroupAtomsFollowTheirZmatrixAndOrientation) {
   ORVL_Cell_Metrics::Cell_Type cell;
   ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{10, 10, 10}, V3<float>{90, 90, 90}, cell, "A");
   for (int p = 1; p <= 2; ++p) {
-    RD::Phase(p).Cell = cell;
+    RD::Phase_Cell(p) = cell;
     RD::Set_Working_Frames(RD::Phase_Setup_Values(p), cell);
   }
   const std::vector<std::array<float, 6>> rows{{0, 0, 0, 0, 0, 0}, {1.5f, 0, 0, 1, 0, 0}, {1.0f, 90.0f, 0, 1, 0, 0}};
@@ -210,7 +210,7 @@ TEST_F(Rigid_Body_Molecule, GroupAtomsFollowTheirZmatrixAndOrientation) {
 TEST_F(Rigid_Body_Molecule, ListedInTheFirstCycleOnly) {
   ORVL_Cell_Metrics::Cell_Type cell;
   ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{10, 10, 10}, V3<float>{90, 90, 90}, cell, "A");
-  RD::Phase(1).Cell = cell;
+  RD::Phase_Cell(1) = cell;
   RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
   put_group(1, {{0, 0, 0, 0, 0, 0}, {1.5f, 0, 0, 1, 0, 0}, {1.0f, 90.0f, 0, 1, 0, 0}});
   Screen_Capture screen;

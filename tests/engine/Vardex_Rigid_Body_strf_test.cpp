@@ -95,7 +95,7 @@ class Rigid_Body_Strf : public ::testing::Test {
   void set_cell(float a, float b, float c, float beta) {
     ORVL_Cell_Metrics::Cell_Type cell;
     ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{a, b, c}, V3<float>{90.0f, beta, 90.0f}, cell, "A");
-    RD::Phase(1).Cell = cell;
+    RD::Phase_Cell(1) = cell;
     RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
   }
   void set_group(const std::string& symbol) {
@@ -493,7 +493,7 @@ void set_metric(const std::array<double, 6>& m) {
       V3<float>{static_cast<float>(std::acos(d[1][2] / (b * c)) / Deg), static_cast<float>(std::acos(d[0][2] / (a * c)) / Deg),
                 static_cast<float>(std::acos(d[0][1] / (a * b)) / Deg)},
       cell, "A");
-  RD::Phase(1).Cell = cell;
+  RD::Phase_Cell(1) = cell;
   RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
 }
 
@@ -583,7 +583,7 @@ void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Va
         analytic_at[half] = change / step;
         step_at[half] = std::fabs(step);
       }
-      RD::Phase(1).Cell = cell0;
+      RD::Phase_Cell(1) = cell0;
       RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell0);
       const double numeric = (4.0 * numeric_at[1] - numeric_at[0]) / 3.0;
       const double analytic_cell = (4.0 * analytic_at[1] - analytic_at[0]) / 3.0;

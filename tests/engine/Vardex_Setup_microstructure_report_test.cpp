@@ -36,7 +36,7 @@ Lines listing(const std::function<void()>& call) {
 }
 
 void preset() {
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   RD::Phase_Pattern(1, 1) = RD::Phase_Pattern_Record{};
   RD::Phase_Pattern(1, 1).Contributes = 1;
   RD::Phase_Pattern(1, 1).Npr = 7;

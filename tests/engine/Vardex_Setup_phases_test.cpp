@@ -264,7 +264,7 @@ TEST(Phase_Setup, NaClPhaseValues) {
 TEST(Phase_Setup, TwoPhasesFoldEachBlockOnce) {
   Job job("nacl_n");
   RD::Run.Nph = 2;
-  RD::Phase(2) = RD::Phase(1);
+  RD::Copy_Phase_Record(1, 2);
   RD::Phase_Pattern(2, 1) = RD::Phase_Pattern(1, 1);
   RD::Atoms(3) = RD::Atoms(1);
   RD::Atoms(4) = RD::Atoms(2);

@@ -41,7 +41,7 @@ class MagneticAtomTables : public ::testing::Test {
   void SetUp() override {
     RD::Set_Control_Defaults();
     RD::Run.Nph = 1;
-    RD::Phase(1) = RD::Phase_Record{};
+    RD::Clear_Phase_Record(RD::Phase(1));
     ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 42/m n m", RD::Phase(1).SpG);
   }
   engine_test::Scratch_Folder folder_;
@@ -277,7 +277,7 @@ TEST_F(MagneticAtomTables, LocalAxesMatricesOfDensityModels) {
   ph.Nat = 3;
   ORVL_Cell_Metrics::Cell_Type cell;
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{4.8734f, 4.8734f, 3.3103f}, vx::rt::V3<float>{90, 90, 90}, cell, "A");
-  ph.Cell = cell;
+  RD::Phase_Cell(ph) = cell;
   RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
   const char* labels[] = {"Mn", "F1", "F2"};
   const char* types[] = {"DIPO", "QUAD", "F"};

@@ -440,7 +440,7 @@ TEST_F(SetupReportBlocks, LowAngleScaleAndGlobalSearchLines) {
 // Operators given in the file: the header of that form and both operator styles.
 TEST_F(SetupReportBlocks, SymmetryOperatorsReadFromFileInBothStyles) {
   RD::Phase_Record& ph = RD::Phase(1);
-  ph = RD::Phase_Record{};
+  RD::Clear_Phase_Record(ph);
   ph.Isy = 1;
   ph.Nsym = 3;
   ph.MagMat = 0;
@@ -491,7 +491,7 @@ TEST_F(SetupReportBlocks, SymmetryOperatorsReadFromFileInBothStyles) {
 // with the non-centrosymmetric line.
 TEST_F(SetupReportBlocks, MagneticMatricesFollowTheirOperators) {
   RD::Phase_Record& ph = RD::Phase(1);
-  ph = RD::Phase_Record{};
+  RD::Clear_Phase_Record(ph);
   ph.Jbt = 1;
   ph.Isy = 1;
   ph.Nsym = 2;
@@ -531,7 +531,7 @@ TEST_F(SetupReportBlocks, MagneticMatricesFollowTheirOperators) {
 // A hexagonal group from its symbol: the header lines and the operators in the hexagonal style.
 TEST_F(SetupReportBlocks, SpaceGroupInHexagonalAxes) {
   RD::Phase_Record& ph = RD::Phase(1);
-  ph = RD::Phase_Record{};
+  RD::Clear_Phase_Record(ph);
   ph.Isy = 0;
   ph.SpaceGroup_Symbol = "P 63/m m c";
   CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), ph.SpG);
@@ -565,7 +565,7 @@ TEST_F(SetupReportBlocks, SpaceGroupInHexagonalAxes) {
 
 TEST_F(SetupReportBlocks, AnIllegalSpaceGroupSymbolStopsTheRun) {
   RD::Phase_Record& ph = RD::Phase(1);
-  ph = RD::Phase_Record{};
+  RD::Clear_Phase_Record(ph);
   ph.Isy = 0;
   ph.SpG.Number = 0;
   ph.SpG.HM_Symbol = "Q 9 z";
@@ -643,10 +643,10 @@ TEST_F(SetupReportBlocks, FormFactorAtomsAndTheirHarmonicObjects) {
 // Twenty-three atoms: ten entries a line, so three lines in each table; ATZ kept or replaced.
 TEST_F(SetupReportBlocks, ContentTablesAtzLinesAndDensity) {
   RD::Phase_Record& ph = RD::Phase(1);
-  ph = RD::Phase_Record{};
+  RD::Clear_Phase_Record(ph);
   ph.Nat = 23;
   ph.ATZ = 100.0f;
-  ph.Cell.Volume = 200.0f;
+  RD::Phase_Cell(ph).Volume = 200.0f;
   for (int i = 1; i <= 23; ++i) {
     RD::Atoms(i).Atom = std::string("A").append(std::to_string(i));
     RD::Atoms(i).Typ = "O";
@@ -748,7 +748,7 @@ TEST_F(SetupReportBlocks, ProfileRecordExtrasByProfileFunction) {
 
 TEST_F(SetupReportBlocks, CodeWordsOfThePhaseInThePattern) {
   RD::Phase_Record& ph = RD::Phase(1);
-  ph = RD::Phase_Record{};
+  RD::Clear_Phase_Record(ph);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
   pp = RD::Phase_Pattern_Record{};
   pp.Npr = 5;
@@ -811,7 +811,7 @@ TEST_F(SetupReportBlocks, CodeWordsOfIntegratedIntensityPhases) {
       {4, 0, 25, 1, {"", head, "", " => Scale factor :   11.000", "", ext, ""}},
   };
   for (const Case& c : cases) {
-    RD::Phase(1) = RD::Phase_Record{};
+    RD::Clear_Phase_Record(RD::Phase(1));
     RD::Phase(1).N_Domains = c.domains;
     RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
     pp = RD::Phase_Pattern_Record{};
@@ -830,7 +830,7 @@ TEST_F(SetupReportBlocks, CodeWordsOfIntegratedIntensityPhases) {
 
 // The scale, extinction, cell and Lambda/2 block takes the place of the profile record of an integrated phase.
 TEST_F(SetupReportBlocks, IntegratedPhaseRecordIsTheScaleBlock) {
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
   pp = RD::Phase_Pattern_Record{};
   pp.Contributes = 1;
@@ -855,7 +855,7 @@ TEST_F(SetupReportBlocks, PhaseHeaderLinesOfIntegratedObservations) {
   RD::Run.NPATT = 1;
   for (const int more : {1, 0}) {
     RD::Phase_Record& ph = RD::Phase(1);
-    ph = RD::Phase_Record{};
+    RD::Clear_Phase_Record(ph);
     ph.Nat = 5;
     ph.Str = 1;
     ph.More = more;
@@ -893,7 +893,7 @@ TEST_F(SetupReportBlocks, PhaseHeaderLinesOfIntegratedObservations) {
 TEST_F(SetupReportBlocks, PhaseHeaderLinesPerContributingPattern) {
   RD::Run.NPATT = 3;
   RD::Phase_Record& ph = RD::Phase(1);
-  ph = RD::Phase_Record{};
+  RD::Clear_Phase_Record(ph);
   ph.Jbt = 0;
   ph.Nat = 2;
   ph.Dis = 1;

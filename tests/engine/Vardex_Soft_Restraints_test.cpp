@@ -45,10 +45,10 @@ class SoftRestraintsTest : public ::testing::Test {
     RD::Run.Nph = 1;
     RD::Run.Codes_Decoded = RD::L_True;  // the code table holds the multipliers
     ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{81.0f, 97.0f, 104.0f},
-                                        RD::Phase(1).Cell, "A");
+                                        RD::Phase_Cell(1), "A");
   }
   void TearDown() override {
-    RD::Phase(1) = RD::Phase_Record{};
+    RD::Clear_Phase_Record(RD::Phase(1));
     RD::Restraints(1) = RD::Phase_Restraints{};
     for (int i = 1; i <= 4; ++i) RD::Atoms(i) = RD::Control_Atom_Record{};
     SR::Reset_Soft_Restraints_Variables();

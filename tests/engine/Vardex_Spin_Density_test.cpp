@@ -79,7 +79,7 @@ TEST(Spin_Density, GridFileOfAPhase) {
   engine_test::Scratch_Folder folder("spin_density");
   Vardex_Run_Data::Set_Control_Defaults();
   Vardex_Front_End::Set_Job_Code("spin");
-  RD::Phase(1).Cell = cubic(5.0f);
+  RD::Phase_Cell(1) = cubic(5.0f);
   CS::Set_SpaceGroup("P -1", RD::Phase(1).SpG);
   RD::Phase(1).NN_GRID = vx::rt::FVec<int, 3>{20, 20, 20};
   ASSERT_TRUE(SP::Write_Spin_Density_Grid(1, atom_at_origin));

@@ -123,7 +123,7 @@ TEST_F(Sxtal_Store, CctbxSetsReadWhole) {
     SCOPED_TRACE(c.file);
     SX::Reset_Sxtal_Data_Variables();
     RD::Phase_Record& ph = RD::Phase(1);
-    ORVL_Cell_Metrics::Set_Cell_Metrics(c.lengths, c.angles, ph.Cell);
+    ORVL_Cell_Metrics::Set_Cell_Metrics(c.lengths, c.angles, RD::Phase_Cell(ph));
     ORVL_Crystallographic_Symmetry::Set_SpaceGroup(c.group, ph.SpG);
     engine_test::write_file("sx.int", engine_test::read_text(engine_test::Data_Dir + "sxtal/" + c.file));
     std::string last;

@@ -32,7 +32,7 @@ int pack(int h, int k, int l) { return (h + 128) * 65536 + (k + 128) * 256 + (l 
 
 void simulation_run(bool ub, int nvk) {
   RD::Set_Control_Defaults();
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   RD::Run.Title = "  Anglesite PbSO4, simulated  ";
   RD::Run.Cry = 4;
   RD::Run.SC_Lambda = 0.71073f;
@@ -206,11 +206,11 @@ TEST(Merge_Equivalents, FriedelPairsAndSWindow) {
 TEST(Merge_Equivalents, ReportAndRewrittenUnit) {
   engine_test::Scratch_Folder folder("sxtal_mrg");
   RD::Set_Control_Defaults();
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   RD::Phase_Record& ph = RD::Phase(1);
   CS::Set_SpaceGroup("P m -3 m", ph.SpG);
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{4.0f, 4.0f, 4.0f}, vx::rt::V3<float>{90.0f, 90.0f, 90.0f},
-                                      ph.Cell);
+                                      RD::Phase_Cell(ph));
   RD::Pattern(1).Job = 1;
   FE::Set_Job_Code("job");
   engine_test::write_file("list.hkl", vx::rt::sformat("(3i4,5f14.6)", 1, 0, 0, 5.0f, 0.0f, 100.0f, 10.0f, 0.125f) +
@@ -268,7 +268,7 @@ namespace D = Vardex_Dimensions::Test_Writes;
 void cluster_job(int jvi, const char* group) {
   engine_test::allocate_kernel_arrays();
   RD::Set_Control_Defaults();
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   RD::Phase_Pattern(1, 1) = RD::Phase_Pattern_Record{};
   RD::Run.Title = "Cluster test";
   RD::Phase_Record& ph = RD::Phase(1);
@@ -365,7 +365,7 @@ TEST(Merge_Equivalents_Satellites, MergedFileReportAndRf) {
   engine_test::Scratch_Folder folder("sxtal_mrg_sat");
   engine_test::allocate_kernel_arrays();
   RD::Set_Control_Defaults();
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   RD::Phase_Pattern(1, 1) = RD::Phase_Pattern_Record{};
   RD::Run.Title = "Satellites";
   RD::Run.SC_Lambda = 1.0f;

@@ -32,7 +32,7 @@ TEST(Sxtal_Lists, ScaleSlotsAndDomainFractions) {
   const int rows[][2] = {{0, 1}, {1, 1}, {-2, 2}, {5, 5}, {6, 12}, {7, 20}, {21, 34}, {22, 36}, {24, 38}, {25, 0}};
   for (const auto& r : rows) EXPECT_EQ(SL::Scale_Slot(r[0]), r[1]) << r[0];
   RD::Set_Control_Defaults();
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   RD::Phase(1).N_Domains = 3;
   RD::Phase_Pattern(1, 1).Val(2) = 0.2f;
   RD::Phase_Pattern(1, 1).Val(3) = 0.5f;
@@ -91,7 +91,7 @@ TEST(Sxtal_Lists, FourierSigmaAndLines) {
 void small_set(SL::Set_Record& set) {
   engine_test::allocate_kernel_arrays();
   RD::Set_Control_Defaults();
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   RD::Phase_Pattern(1, 1) = RD::Phase_Pattern_Record{};
   RD::Run.Nph = 1;
   RD::Run.Cry = 0;

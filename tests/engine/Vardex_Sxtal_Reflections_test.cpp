@@ -44,7 +44,7 @@ void fresh_job(int max_reflx = 400) {
   Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
   D::Allocate_Arrays();
   RD::Set_Control_Defaults();
-  for (int ph = 1; ph <= D::NPHT; ++ph) RD::Phase(ph) = RD::Phase_Record{};
+  for (int ph = 1; ph <= D::NPHT; ++ph) RD::Clear_Phase_Record(RD::Phase(ph));
   for (auto& pp : RD::Phase_Pattern) pp = RD::Phase_Pattern_Record{};
   RD::Run.Cry = 4;
   RD::Run.SC_Lambda = 0.71073f;
@@ -57,7 +57,7 @@ void set_phase(int ph, const char* symbol, float a, float b, float c) {
   ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, phase.SpG);
   phase.SpaceGroup_Symbol = symbol;
   phase.Nsym = phase.SpG.Reduced_Operator_Count;
-  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{a, b, c}, V3<float>{90.0f, 90.0f, 90.0f}, phase.Cell);
+  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{a, b, c}, V3<float>{90.0f, 90.0f, 90.0f}, RD::Phase_Cell(phase));
 }
 
 struct Listing_File : engine_test::Listing_File {

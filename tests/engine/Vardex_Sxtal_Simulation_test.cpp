@@ -52,7 +52,7 @@ void set_metric(float a, float b, float c) {
 void crystal_job() {
   engine_test::allocate_kernel_arrays();
   RD::Set_Control_Defaults();
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   RD::Phase_Pattern(1, 1) = RD::Phase_Pattern_Record{};
   for (int a = 1; a <= 4; ++a) {
     RD::Atoms(a) = RD::Control_Atom_Record{};
@@ -71,7 +71,7 @@ void crystal_job() {
   CS::Set_SpaceGroup("P b n m", ph.SpG);
   ph.Nsym = ph.SpG.Reduced_Operator_Count;
   Vardex_Control_Reader::Read_Symmetry_Operator_Block(1, "P b n m", D::NMAGM);
-  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{5.0f, 5.5f, 7.5f}, V3<float>{90.0f, 90.0f, 90.0f}, ph.Cell);
+  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{5.0f, 5.5f, 7.5f}, V3<float>{90.0f, 90.0f, 90.0f}, RD::Phase_Cell(ph));
   set_metric(5.0f, 5.5f, 7.5f);
   ph.Nat = 2;
   for (int k = 1; k <= 2; ++k) {

@@ -48,7 +48,7 @@ void fresh(const char* group = "P 1", int top = 20) {
   CS::Set_SpaceGroup(group, ph.SpG);
   ph.Laue = CS::Laue_Class_Number(ph.SpG.Laue_Class.view());
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{4.0f, 4.0f, 4.0f}, vx::rt::V3<float>{90.0f, 90.0f, 90.0f},
-                                      ph.Cell);
+                                      RD::Phase_Cell(ph));
 }
 
 RD::Control_Atom_Record& atom(const char* label, const char* typ, std::vector<float> x, float biso = 0.5f,

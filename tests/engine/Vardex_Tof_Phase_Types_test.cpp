@@ -85,13 +85,13 @@ TEST(Tof_Phase_Types, MnoMomentOnABackscatteringBank) {
                   {"b0", 2, dbl(p.Glb(RD::glb::Back(1))), 40.0, 1e-3},
                   {"b1", 3, dbl(p.Glb(RD::glb::Back(2))), -4.0, 1e-3},
                   {"Scale", 4, dbl(RD::Phase_Pattern(1, 1).Val(RD::slot::Scale)), 2.0, 1e-3},
-                  {"a", 6, dbl(RD::Phase(1).Cell.Lengths(1)), 4.445, 2e-5}});
+                  {"a", 6, dbl(RD::Phase(1).Cell->Lengths(1)), 4.445, 2e-5}});
   // The listing's moment table gives the whole moment of each site.
   bool listed = false;
   for (const std::string& l : engine_test::file_lines("mno_tof.out"))
     if (l.rfind(" Mn1 ", 0) == 0 && l.find("4.5800") != std::string::npos) listed = true;
   EXPECT_TRUE(listed);
-  const double a = dbl(RD::Phase(2).Cell.Lengths(1)), d = 2.0 * a / std::sqrt(3.0);
+  const double a = dbl(RD::Phase(2).Cell->Lengths(1)), d = 2.0 * a / std::sqrt(3.0);
   const double tof = dbl(p.Glb(RD::glb::Zero)) + 6000.0 * d - 1.5 * d * d;
   EXPECT_NEAR(prf_position("mno_tof.prf", "  0  0  0", 1), tof, 0.02);
 }

@@ -45,7 +45,7 @@ std::vector<double> generator_counts(const std::string& file = "nacl_tof.dat") {
 void expect_generator_values(double occ48) {
   const RD::Pattern_Record& p = RD::Pattern(1);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
-  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell->Lengths(1)), 5.6402, 2e-5);
   EXPECT_NEAR(dbl(p.Glb(RD::glb::Zero)), 5.0, 0.02);
   EXPECT_NEAR(dbl(RD::Atoms(1).Val(RD::atom::Biso)), 1.20, 1e-3);
   EXPECT_NEAR(dbl(RD::Atoms(2).Val(RD::atom::Biso)), 0.90, 1e-3);
@@ -147,7 +147,7 @@ TEST(Tof_Refinement, CrossoverBankReproducesAndKeepsTheGeneratorValues) {
   EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.01f);
   const RD::Pattern_Record& p = RD::Pattern(1);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
-  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell->Lengths(1)), 5.6402, 2e-5);
   EXPECT_NEAR(dbl(p.Glb(RD::glb::Zero)), 5.0, 0.02);
   EXPECT_NEAR(dbl(p.Glb(RD::glb::Zerot)), -20.0, 0.1);
   EXPECT_NEAR(dbl(RD::Atoms(1).Val(RD::atom::Biso)), 1.20, 1e-3);
@@ -188,7 +188,7 @@ TEST(Tof_Refinement, NoisyBankIsStatisticallySound) {
                                           {"Scale", 7, dbl(pp.Val(RD::slot::Scale)), 800.0},
                                           {"Sig-2", 8, dbl(pp.Val(RD::slot::U)), 1.5},
                                           {"Sig-1", 9, dbl(pp.Val(RD::slot::V)), 25.0},
-                                          {"a", 10, dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402},
+                                          {"a", 10, dbl(RD::Phase(1).Cell->Lengths(1)), 5.6402},
                                           {"beta0", 11, dbl(pp.Val(RD::slot::Asy2)), 0.03},
                                           {"alph1", 12, dbl(pp.Val(RD::slot::Asy3)), 0.6},
                                           {"beta1", 13, dbl(pp.Val(RD::slot::Asy4)), 0.005}});
@@ -210,7 +210,7 @@ TEST(Tof_Refinement, PerturbedBankConvergesFromTheRewrittenFile) {
     EXPECT_LE(c, 15) << what;
   };
   run("held alph1");
-  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-4);
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell->Lengths(1)), 5.6402, 2e-4);
   EXPECT_NEAR(dbl(RD::Phase_Pattern(1, 1).Val(RD::slot::Asy3)), 0.66, 1e-6);
 
   std::string job = read_text("nacl_tof.pcr");

@@ -39,7 +39,7 @@ inline void reset_job() {
   engine_test::allocate_kernel_arrays();
   RD::Set_Control_Defaults();
   Vardex_Magnetic_Structure_Factor::Reset_Magnetic_Structure_Factor_Variables();
-  RD::Phase(1) = RD::Phase_Record{};
+  RD::Clear_Phase_Record(RD::Phase(1));
   for (int a = 1; a <= 4; ++a) {
     RD::Atoms(a) = RD::Control_Atom_Record{};
     species_store().Atom_Mag_Species(a, 1) = 0;

@@ -151,7 +151,7 @@ inline void expect_nacl_converges(const std::string& folder, int ins, const std:
   close_job();
   EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
   EXPECT_GE(convergence_cycle(r.lines), 1);
-  EXPECT_NEAR(static_cast<double>(Vardex_Run_Data::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+  EXPECT_NEAR(static_cast<double>(Vardex_Run_Data::Phase(1).Cell->Lengths(1)), 5.6402, 2e-5);
   EXPECT_NEAR(static_cast<double>(Vardex_Run_Data::Pattern(1).Glb(1)), 0.02, 2e-4);
   EXPECT_NEAR(static_cast<double>(Vardex_Run_Data::Atoms(1).Val(4)), 1.6, 1e-3);
   EXPECT_NEAR(static_cast<double>(Vardex_Run_Data::Atoms(2).Val(4)), 1.1, 1e-3);

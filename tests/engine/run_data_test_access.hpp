@@ -1,6 +1,8 @@
 // Tests' write access to every record of the run data, under the names the engine's records have.
 #pragma once
 
+#include <memory>
+
 #include "run_data/Vardex_Run_Data.hpp"
 
 // The tests set up run data as a control file and the set-up would, and reset it through the presets.
@@ -22,6 +24,8 @@ struct Vardex_Run_Data_Test_Access {
   static constexpr auto& Refined_Atom_Parameters = Vardex_Run_Data::Store::Refined_Atom_Parameters;
   // A volume for a fixture that needs one without a cell to make it.
   static float& Cell_Volume(Vardex_Run_Data::Pattern_Cell& c) { return c.volume_; }
+  // A phase's cell as a fixture lays it out, field by field where it needs no whole cell.
+  static ORVL_Cell_Metrics::Cell_Type& Cell(Vardex_Run_Data::Phase_Cell& c) { return c.cell_; }
 };
 
 // Test files alias this namespace as RD: it reads as the run-data module and writes every record.
@@ -42,6 +46,21 @@ inline constexpr auto& Phase_Setup_Values = Vardex_Run_Data_Test_Access::Phase_S
 inline constexpr auto& Atom_Setup = Vardex_Run_Data_Test_Access::Atom_Setup;
 inline constexpr auto& Calc_Mode = Vardex_Run_Data_Test_Access::Calc_Mode;
 inline constexpr auto& Refined_Atom_Parameters = Vardex_Run_Data_Test_Access::Refined_Atom_Parameters;
+// A phase record made afresh, as a fixture starts one: the record is not assigned whole, its cell being its owners'.
+inline void Clear_Phase_Record(Phase_Record& ph) {
+  std::destroy_at(&ph);
+  std::construct_at(&ph);
+}
+// Phase `from` copied whole to slot `to`, its cell with it.
+inline void Copy_Phase_Record(int from, int to) {
+  if (from == to) return;
+  Phase_Record& r = Phase(to);
+  std::destroy_at(&r);
+  std::construct_at(&r, Vardex_Run_Data::Phase(from));
+}
+// The cell record of a phase, written as the input and the update would.
+inline ORVL_Cell_Metrics::Cell_Type& Phase_Cell(Phase_Record& ph) { return Vardex_Run_Data_Test_Access::Cell(ph.Cell); }
+inline ORVL_Cell_Metrics::Cell_Type& Phase_Cell(int phase) { return Phase_Cell(Phase(phase)); }
 inline float& Phase_Cell_Volume(int phase, int pattern) {
   return Vardex_Run_Data_Test_Access::Cell_Volume(Phase_Pattern(phase, pattern).Cell);
 }

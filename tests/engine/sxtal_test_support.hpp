@@ -32,7 +32,7 @@ inline void anglesite_job(const std::string& extension) {
   pp.Rmub = 1.0f;
   RD::Phase_Record& ph = RD::Phase(1);
   ph.Jbt = 0;
-  ORVL_Cell_Metrics::Set_Cell_Metrics({8.48f, 5.40f, 6.96f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
+  ORVL_Cell_Metrics::Set_Cell_Metrics({8.48f, 5.40f, 6.96f}, {90.0f, 90.0f, 90.0f}, RD::Phase_Cell(ph));
   ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", ph.SpG);
   Vardex_Front_End::Set_Job_Code("sx");
   Vardex_Front_End::Set_Data_File(1, "sx", extension);

@@ -26,10 +26,10 @@ void reset_reflection_state() {
   Tabrix_Cell::reset_cell();
   DS::deallocate_HKL_arrays();
   DS::deallocate_PGF_data_arrays();
-  DS::n_ref = 0;
-  DS::theta_sorted = false;
-  DS::HKL_file_state = {};
-  DS::allocation_refused = nullptr;
+  DS::Test_Writes::n_ref = 0;
+  DS::Test_Writes::theta_sorted = false;
+  DS::Test_Writes::HKL_file_state = {};
+  DS::Test_Writes::allocation_refused = nullptr;
   Tabrix_Reflection_Geometry::set_theta_computed(false);
   Tabrix_Shell::reset_shell();
 }
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = 0.71073f;
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
-  auto& f = Tabrix_Request_Keywords::requests.hkl_file;
+  auto& f = Tabrix_Request_Keywords::Test_Writes::requests.hkl_file;
   f.name = name;
   f.kind = {};
   f.kind[static_cast<std::size_t>(kind)] = true;

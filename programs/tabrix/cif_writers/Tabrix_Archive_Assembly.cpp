@@ -125,7 +125,7 @@ void structure_values(const Tabrix_CIF_Loops::CIF_Lines& lines) {
   namespace CL = Tabrix_CIF_Loops;
   std::string value;
   if (AR::GET_CHAMP_VALUE(lines, "_cell_formula_units_Z", value)) {
-    Tabrix_CIF_Output::CIF_Z_text = trim(vx::rt::adjustl(value));
+    Tabrix_CIF_Output::set_archive_Z_text(trim(vx::rt::adjustl(value)));
   }
   std::string formula = Tabrix_Crystal_Data::crystal_data.molecule_formula;
   if (AR::GET_CHAMP_VALUE(lines, "_chemical_formula_sum", value)) {
@@ -174,11 +174,11 @@ bool number_of(std::string_view text, float& v) {
 }
 
 void absorption() {
-  Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::CIF_block_values;
+  const Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::CIF_block_values;
   float mu = 0.f;
   // Without a coefficient no transmission can be expected: the items keep "?".
   if (number_of(v.absorption_mu_text, mu)) {
-    v.absorption_mu = mu * 10.f;
+    Tabrix_CIF_Blocks::set_absorption_mu(mu * 10.f);
     Tabrix_Transmission::write_mu("no");
   }
   for (const char* b : {"SADABS", "TMIN", "TMAX"}) write_CIF_file(b);
@@ -374,7 +374,7 @@ std::string normalised_formula(std::string_view formula) {
 
 bool create_archive_CIF_file() {
   Tabrix_Debug::trace_routine("create_archive_CIF_file");
-  Tabrix_CIF_Output::create_archive_run = true;
+  Tabrix_CIF_Output::begin_archive_run();
   Tabrix_Archive_Loops::set_screen_output(Tabrix_Settings::settings.archive_output);
   try {
     assemble();

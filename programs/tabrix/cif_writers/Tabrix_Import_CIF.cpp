@@ -361,7 +361,7 @@ void import_steps() {
     if (Tabrix_Argument_Parsers::decode_chem_string(formula, Tabrix_Screen::count_words(formula)) &&
         Tabrix_Chemistry::atomic_identification()) {
       Tabrix_Chemistry::molecular_weight();
-      Tabrix_CIF_Blocks::CIF_block_values.formula_weight = Tabrix_Chemistry::chemistry.formula_weight;
+      Tabrix_CIF_Blocks::set_formula_weight(Tabrix_Chemistry::chemistry.formula_weight);
     }
   }
   const std::string raw = trim(sw.import_RAW_file_name);
@@ -370,7 +370,7 @@ void import_steps() {
     if (!Tabrix_Data_Stores::HKL_file_state.dir_cos) EF::READ_SADABS_FILE();
   } else {
     if (!Tabrix_Screen::test_file_exist(raw, "out")) fail_import("The RAW file is missing:");
-    Tabrix_Data_Stores::HKL_file_state.dir_cos = true;
+    Tabrix_Data_Stores::set_direction_cosines(true);
   }
   EF::READ_LS_FILES();
   if (!create_CIF_P4P_import("IMPORT")) fail_import("The CIF file does not take its lines:", import_failure);

@@ -122,17 +122,6 @@ std::string rule_text(const Bond_Rule& rule) {
       .append("0.   ").append(vx::rt::fit(rule.max_distance, 4));
 }
 
-void take_svz_options(std::string_view line) {
-  Tabrix_Request_Keywords::Svz_Options& o = Tabrix_Request_Keywords::svz_options;
-  o = Tabrix_Request_Keywords::Svz_Options{};
-  for (const std::string& w : Tabrix_Line_Parser::cut_line(line).argument_word) {
-    if (w == "POLY") o.POLY = true;
-    if (w == "MOLE") o.MOLE = true;
-    if (w == "NO_H") o.NO_H = true;
-    if (w == "RUN") o.RUN = true;
-  }
-}
-
 std::string svz_file_name(std::string_view input_name, std::string_view input_type) {
   const std::string input = vx::rt::trim(input_name);
   if (Tabrix_File_Names::file_part(input).find('.') == std::string::npos) return "tabrix.SVZ";

@@ -16,9 +16,6 @@ const std::vector<Bond_Rule>& bond_rules();
 // "CONN ", the two symbols and the distance range: 22 characters, 21 for the tin rules.
 std::string rule_text(const Bond_Rule& rule);
 
-// The options of CREATE_SVZ from its line: POLY, MOLE, NO_H and RUN as whole words.
-void take_svz_options(std::string_view line);
-
 // The scene file's name: the input up to its first ".", "_", the kind and ".SVZ"; "tabrix.SVZ" without a ".".
 std::string svz_file_name(std::string_view input_name, std::string_view input_type);
 // The file's lines for the current structure and options.

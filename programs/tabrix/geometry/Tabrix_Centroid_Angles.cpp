@@ -67,7 +67,7 @@ std::array<int, 3> move_into_cell(std::array<float, 3>& point) {
 
 void barycentre() {
   Tabrix_Debug::trace_routine("barycentre");
-  GR::Geometry_Requests& g = GR::geometry_requests;
+  const GR::Geometry_Requests& g = GR::geometry_requests;
   const std::vector<CD::Atom>& atoms = CD::crystal_data.atoms;
   for (std::size_t i = 0; i < g.bary.size(); ++i) {
     const std::vector<std::string>& labels = g.bary[i];
@@ -78,7 +78,7 @@ void barycentre() {
         write_info("");
         write_info(vx::rt::sformat("(10x,3a)", ">> ", vx::rt::trim(l), " : wrong input label !!"));
         write_info("");
-        g.bary.pop_back();  // the request stored last, as the count goes one down
+        GR::drop_last_bary_request();  // the request stored last, as the count goes one down
         return;
       }
       members.push_back(n);

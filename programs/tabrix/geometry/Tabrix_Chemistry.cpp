@@ -178,7 +178,7 @@ void molecular_weight() {
     for (const std::string& label : labels) text.append(" ").append(vx::rt::trim(label));
     CD::set_molecule_formula(text.substr(0, std::min<std::size_t>(text.size(), 64)));  // the text holds 64 characters
   }
-  Tabrix_CIF_Blocks::CIF_block_values.formula_weight = M;
+  Tabrix_CIF_Blocks::set_formula_weight(M);
   if (out) {
     write_info("");
     write_info(std::string("   >> Molecular formula: ").append(vx::rt::trim(d.molecule_formula)));
@@ -212,12 +212,12 @@ void density_calculation() {
   Chemistry_V.chemistry.calculated_density = rho;
   // The archive's calculated density is the one just worked out, not a "?" left over from no input CIF.
   if (known && std::isfinite(rho) && rho > 0.f) {
-    Tabrix_CIF_Blocks::CIF_block_values.density_diffrn_text = vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f9.3)", rho)));
+    Tabrix_CIF_Blocks::set_density_diffrn_text(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f9.3)", rho))));
   }
   // So is F(000) of the same content: the F(000) item that the absorption writes next then agrees with this block
   // instead of giving its name a second value.
   if (const float F000 = F000_of_content(); F000 > 0.f) {
-    Tabrix_CIF_Blocks::CIF_block_values.F000_text = vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f8.1)", F000)));
+    Tabrix_CIF_Blocks::set_F000_text(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f8.1)", F000))));
   }
   if (Tabrix_Cell::on_screen) {
     write_info("");

@@ -70,19 +70,19 @@ bool bond_valence_failed() {
 }  // namespace
 
 void calcul_connectivity_atom() {
-  GR::Conn_Request& c = GR::geometry_requests.conn;
+  const GR::Conn_Request& c = GR::geometry_requests.conn;
   const std::vector<CD::Atom>& atoms = CD::crystal_data.atoms;
   if (c.shape || c.volume) {
     if (c.all) {
       for (const CD::Atom& a : atoms) {
-        c.atom = a.label;
+        GR::set_conn_atom(a.label);
         CP::calcul_connect();
       }
     } else if (c.all_species) {
       const std::string species = vx::rt::trim(c.species);
       for (const CD::Atom& a : atoms) {
         if (vx::rt::trim(a.type) != species) continue;
-        c.atom = a.label;
+        GR::set_conn_atom(a.label);
         CP::calcul_connect();
       }
     } else {
@@ -99,7 +99,7 @@ void calcul_connectivity_atom() {
     for (std::size_t i = 0; i < atoms.size(); ++i) {
       if (c.all_species) {
         if (vx::rt::upper(vx::rt::trim(atoms[i].type)) != species) continue;
-        c.atom = atoms[i].label;
+        GR::set_conn_atom(atoms[i].label);
         V.atom_selected[i] = true;
       }
       const std::string element = Tabrix_Chemistry::remove_ion_charge(atoms[i].type);

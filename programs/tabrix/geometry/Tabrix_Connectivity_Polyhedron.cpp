@@ -183,8 +183,8 @@ void calcul_connect() {
   const int na = static_cast<int>(k.a / d_max) + 1, nb = static_cast<int>(k.b / d_max) + 1,
             nc = static_cast<int>(k.c / d_max) + 1;
   const bool acta = Tabrix_CIF_Output::ACTA_on();
-  std::vector<std::string>& cif = Tabrix_CIF_Blocks::CIF_block_values.bond_lines;
-  cif.clear();
+  std::vector<std::string> cif;
+  Tabrix_CIF_Blocks::set_bond_lines({});
   if (acta) Tabrix_CIF_Output::write_CIF_file("DIST");
   const std::vector<Operator> ops = general_position();
   const std::string excluded = vx::rt::upper(vx::rt::trim(conn.excluded));
@@ -224,8 +224,9 @@ void calcul_connect() {
     write_info(std::string("   >>> No atom connected to ").append(centre).append(" until dmax = ")
                    .append(vx::rt::sformat("(f6.2)", d_max)).append(" A. Try increase dmax !"));
   }
+  GR::set_CIF_bond_count(static_cast<int>(cif.size()));
+  Tabrix_CIF_Blocks::set_bond_lines(std::move(cif));
   if (acta) Tabrix_CIF_Output::write_CIF_file("DIST_values");
-  GR::geometry_requests.CIF_bond_count = static_cast<int>(cif.size());
   std::string name;
   if (conn.shape) {
     name = shape_file_name(centre);

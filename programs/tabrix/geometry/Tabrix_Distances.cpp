@@ -25,7 +25,7 @@ using Tabrix_Screen::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace GR = Tabrix_Geometry_Requests;
 
-bool requested(std::string_view name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
+using Tabrix_Request_Keywords::requested;
 
 // A label in its 6 printed columns.
 std::string a6(std::string_view label) {
@@ -68,13 +68,6 @@ void atom_list_missing() {
 }
 
 // The second label without its "_*", stored back into the request; false when it has none.
-bool take_all_images(std::string& label) {
-  const std::size_t p = label.find("_*");
-  if (p == std::string::npos) return false;
-  label.resize(p);
-  return true;
-}
-
 // The new atom on the line of the two atoms of a plain request.
 void write_new_atom(std::string_view label2, const Point& p1, const Point& p2, float d) {
   const bool plus = requested("DIST_PLUS"), dha = requested("DIST_DHA"), ratio = requested("DIST_X");
@@ -196,7 +189,7 @@ void calcul_distances() {
     atom_list_missing();
     return;
   }
-  GR::Geometry_Requests& g = GR::geometry_requests;
+  const GR::Geometry_Requests& g = GR::geometry_requests;
   for (std::size_t i = 0; i < g.dist.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
     int index1 = 0, index2 = 0;
@@ -204,10 +197,11 @@ void calcul_distances() {
     Tabrix_Atom_Labels::get_label_atom_coord("dist", n, 1, index1, found);
     if (!found) continue;
     const Point p1 = Tabrix_Atom_Labels::label_coordinates;
-    std::string& label2 = g.dist[i][1];
+    const bool all = GR::take_all_images_mark("dist", i);
+    const std::string& label2 = g.dist[i][1];
     const std::string label1 = g.dist[i][0];
     // The walk gives no single second position: the new-atom lines belong to plain requests only.
-    if (take_all_images(label2)) {
+    if (all) {
       Tabrix_Atom_Labels::get_label_atom_coord("dist", n, 2, index2, found);
       if (found) calcul_equivalent_atoms(label1, label2, p1, index2, "dist");
       continue;
@@ -234,7 +228,7 @@ void calcul_difference_vector() {
     atom_list_missing();
     return;
   }
-  GR::Geometry_Requests& g = GR::geometry_requests;
+  const GR::Geometry_Requests& g = GR::geometry_requests;
   for (std::size_t i = 0; i < g.diff.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
     int index1 = 0, index2 = 0;
@@ -242,9 +236,9 @@ void calcul_difference_vector() {
     Tabrix_Atom_Labels::get_label_atom_coord("diff", n, 1, index1, found);
     if (!found) continue;
     const Point p1 = Tabrix_Atom_Labels::label_coordinates;
-    std::string& label2 = g.diff[i][1];
+    const bool all = GR::take_all_images_mark("diff", i);
+    const std::string& label2 = g.diff[i][1];
     const std::string label1 = g.diff[i][0];
-    const bool all = take_all_images(label2);
     Tabrix_Atom_Labels::get_label_atom_coord("diff", n, 2, index2, found);
     if (!found) continue;
     if (all) {

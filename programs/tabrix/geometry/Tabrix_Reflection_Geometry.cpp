@@ -17,6 +17,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 struct Tabrix_Reflection_Geometry::Reflection_Geometry_Access {
   static constexpr Reflection_Geometry_Variables& Values = Reflection_Geometry_Store::Values;
@@ -227,7 +228,7 @@ void calcul_theta(int count) {
   if (Tabrix_Debug::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "CALCUL_Q for all reflections");
   if (Tabrix_Cell::current_cell.volume < 0.1f) Tabrix_Cell::volume_calculation("no_out");
   calcul_reciprocal_cell();
-  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   const int n = std::min({count, s.h.size(), s.k.size(), s.l.size(), s.sinTheta_lambda.size(), s.d_hkl.size(),
                           s.Theta_hkl.size()});
   for (int i = 1; i <= n; ++i) {

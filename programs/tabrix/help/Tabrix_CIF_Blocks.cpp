@@ -7,6 +7,7 @@
 
 #include "Staged_Output.hpp"
 #include "help/Tabrix_Banner.hpp"
+#include "help/Tabrix_CIF_Blocks_readers.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
@@ -18,6 +19,10 @@
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+
+namespace {
+auto& V = Tabrix_CIF_Blocks::CIF_Blocks_Access::Values;
+}  // namespace
 
 namespace Tabrix_CIF_Blocks {
 
@@ -146,7 +151,7 @@ void space_group_pymol() {
 }
 
 void crystal_system() {
-  const CIF_Block_Values& v = CIF_block_values;
+  const CIF_Block_Values& v = V.CIF_block_values;
   if (is_set(v.P4P_crystal_system)) {
     line("");
     line(std::string("_symmetry_cell_setting                  '").append(trim(v.P4P_crystal_system)).append("'"));
@@ -168,13 +173,13 @@ void chemical_2() {
   if (!is_set(d.molecule_formula)) {
     line("_chemical_formula_weight                ?");
   } else {
-    line(CIF_item("_chemical_formula_weight", 40).append(CIF_fixed(CIF_block_values.formula_weight, 8, 2)));
+    line(CIF_item("_chemical_formula_weight", 40).append(CIF_fixed(V.CIF_block_values.formula_weight, 8, 2)));
   }
   write_CIF_line(" ", true);
 }
 
 void crystal_density() {
-  const CIF_Block_Values& v = CIF_block_values;
+  const CIF_Block_Values& v = V.CIF_block_values;
   const auto whole = [](const std::string& t) { return vx::rt::fit(t, 32); };
   line(CIF_item("_exptl_crystal_density_meas", 38).append(whole(v.density_meas_text)));
   line(CIF_item("_exptl_crystal_density_diffrn", 38).append(whole(v.density_diffrn_text)));
@@ -273,7 +278,7 @@ void molecular_geometry() {
 // ---- experiment blocks
 
 void absorption() {
-  const CIF_Block_Values& v = CIF_block_values;
+  const CIF_Block_Values& v = V.CIF_block_values;
   write_CIF_section_title("ABSORPTION CORRECTION");
   if (is_set(v.absorption_mu_text)) {
     line(CIF_item("_exptl_absorpt_coefficient_mu", 54).append(trim(v.absorption_mu_text)));
@@ -285,7 +290,7 @@ void absorption() {
 }
 
 void tmin() {
-  const CIF_Block_Values& v = CIF_block_values;
+  const CIF_Block_Values& v = V.CIF_block_values;
   if (!(v.transmission_min > 0.f)) {
     line("_exptl_absorpt_correction_T_min                      ?");
     return;
@@ -299,7 +304,7 @@ void tmin() {
 }
 
 void tmax() {
-  const CIF_Block_Values& v = CIF_block_values;
+  const CIF_Block_Values& v = V.CIF_block_values;
   if (v.transmission_max > 0.f) {
     line(CIF_item("_exptl_absorpt_correction_T_max", 54).append(CIF_fixed(v.transmission_max, 7, 3)));
   } else {
@@ -330,7 +335,7 @@ void tmax() {
 
 void squeeze() {
   write_CIF_section_title("SQUEEZE RESULTS");
-  const auto& s = CIF_block_values.squeeze_lines;
+  const auto& s = V.CIF_block_values.squeeze_lines;
   for (std::size_t i = 1; i < s.size(); ++i) line(s[i]);
 }
 
@@ -430,7 +435,7 @@ void eval_programs() {
 
 int stored_reflections() {
   const auto& a = Tabrix_Data_Stores::HKL_arrays;
-  return std::clamp(CIF_block_values.reflection_count, 0,
+  return std::clamp(V.CIF_block_values.reflection_count, 0,
                     std::min({a.h.size(), a.k.size(), a.l.size()}));
 }
 
@@ -520,7 +525,26 @@ void matrix_saint() {
 
 }  // namespace
 
-void reset_CIF_block_values() { CIF_block_values = CIF_Block_Values{}; }
+void reset_CIF_block_values() { V.CIF_block_values = CIF_Block_Values{}; }
+
+void set_formula_weight(float weight) { V.CIF_block_values.formula_weight = weight; }
+
+void set_density_diffrn_text(std::string_view text) { V.CIF_block_values.density_diffrn_text = text; }
+
+void set_F000_text(std::string_view text) { V.CIF_block_values.F000_text = text; }
+
+void set_F000_value(float F000) { V.CIF_block_values.F000_value = F000; }
+
+void set_bond_lines(std::vector<std::string> lines) { V.CIF_block_values.bond_lines = std::move(lines); }
+
+void set_absorption_mu(float mu) { V.CIF_block_values.absorption_mu = mu; }
+
+void set_transmission_range(float t_min, float t_max) {
+  V.CIF_block_values.transmission_min = t_min;
+  V.CIF_block_values.transmission_max = t_max;
+}
+
+void set_reflection_count(int count) { V.CIF_block_values.reflection_count = count; }
 
 bool write_block(std::string_view name) {
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
@@ -549,7 +573,7 @@ bool write_block(std::string_view name) {
   } else if (n == "CRYSTAL_DENSITY") {
     crystal_density();
   } else if (n == "F000") {
-    line(CIF_item("_exptl_crystal_F_000", 46).append(CIF_fixed(CIF_block_values.F000_value, 8, 1)));
+    line(CIF_item("_exptl_crystal_F_000", 46).append(CIF_fixed(V.CIF_block_values.F000_value, 8, 1)));
   } else if (n == "ATOMS_HEADER") {
     write_CIF_section_title("ATOMIC TYPES, COORDINATES AND THERMAL PARAMETERS");
   } else if (n == "ATOMS_HEADER_LOOP") {
@@ -568,7 +592,7 @@ bool write_block(std::string_view name) {
       line(l);
     }
   } else if (n == "DIST_values") {
-    for (const std::string& l : CIF_block_values.bond_lines) line(l);
+    for (const std::string& l : V.CIF_block_values.bond_lines) line(l);
   } else if (n == "ANG") {
     for (const char* l : {"", "loop_", "_geom_angle_atom_site_label_1", "_geom_angle_atom_site_label_2",
                           "_geom_angle_atom_site_label_3", "_geom_angle", "_geom_angle_site_symmetry_1",

@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_CIF_Blocks {
 
 // The values the blocks read that no other part of the calculator keeps; texts hold "?" while unset.
@@ -25,9 +29,25 @@ struct CIF_Block_Values {
   std::vector<std::string> squeeze_lines;  // the SQUEEZE result file, its first line included
   int reflection_count = 0;                // entries of the reflection store that hold reflections
 };
-inline CIF_Block_Values CIF_block_values;
+struct CIF_Blocks_Access;  // the write key of this module and of readers/ (help/Tabrix_CIF_Blocks_readers.hpp)
+struct CIF_Blocks_Variables {
+  CIF_Block_Values CIF_block_values;
+};
+// Written by this module's files, by the readers through Reader_Writes and by the tests' key; the calculations
+// give their results through the operations below.
+using CIF_Blocks_Store = vx::rt::Owned_State<CIF_Blocks_Variables, CIF_Blocks_Access, ::Tabrix_Test_Access>;
+inline constexpr const CIF_Block_Values& CIF_block_values = CIF_Blocks_Store::View.CIF_block_values;
 
 void reset_CIF_block_values();
+// The results of the calculations that the blocks write.
+void set_formula_weight(float weight);
+void set_density_diffrn_text(std::string_view text);
+void set_F000_text(std::string_view text);
+void set_F000_value(float F000);
+void set_bond_lines(std::vector<std::string> lines);
+void set_absorption_mu(float mu);  // cm-1
+void set_transmission_range(float t_min, float t_max);
+void set_reflection_count(int count);
 
 // Writes the block of that name and is true, or writes nothing and is false when no block has the name.
 bool write_block(std::string_view name);

@@ -10,6 +10,7 @@
 #include "help/Tabrix_Author_Blocks.hpp"
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
+#include "help/Tabrix_CIF_Output_readers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Size.hpp"
@@ -20,6 +21,14 @@
 #include "rt/units.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
+
+struct Tabrix_CIF_Output::CIF_Output_Access {
+  static constexpr CIF_Output_Variables& Values = CIF_Output_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_CIF_Output::CIF_Output_Access::Values;
+}  // namespace
 
 namespace Tabrix_CIF_Output {
 
@@ -50,7 +59,7 @@ vx::rt::IoStatus channel_file_loss;
 // tabrix.cif could not be written: what was written of it goes, the file stays as it was before this run's lines,
 // and no more CIF output is asked for.
 void lose_tabrix_cif(const vx::rt::IoStatus& st) {
-  CIF_result_lost = true;
+  V.CIF_result_lost = true;
   block_names.on_tabrix_cif = false;
   channel_holds_tabrix_cif = false;
   Tabrix_Screen::write_file_error("tabrix.cif", false, Staged_Output::Cause(st));
@@ -58,25 +67,25 @@ void lose_tabrix_cif(const vx::rt::IoStatus& st) {
 }
 
 void put_CIF_line(const std::string& t) {
-  if (CIF_channel <= 0) return;
-  if (const vx::rt::IoStatus st = vx::rt::write_line(CIF_channel, t); st.error()) {
+  if (V.CIF_channel <= 0) return;
+  if (const vx::rt::IoStatus st = vx::rt::write_line(V.CIF_channel, t); st.error()) {
     if (channel_holds_tabrix_cif) {
-      Staged_Output::Discard(CIF_channel, "tabrix.cif");
-      CIF_channel = 0;
+      Staged_Output::Discard(V.CIF_channel, "tabrix.cif");
+      V.CIF_channel = 0;
       lose_tabrix_cif(st);
       return;
     }
     if (!channel_file.empty()) {
       // Said by the writer when it puts the file under its name.
-      Staged_Output::Discard(CIF_channel, channel_file);
-      CIF_channel = 0;
+      Staged_Output::Discard(V.CIF_channel, channel_file);
+      V.CIF_channel = 0;
       channel_file_loss = st;
       return;
     }
     Tabrix_Screen::write_info(" => The CIF file does not take the CIF lines any more.");
     Tabrix_Screen::refuse_path();
-    vx::rt::close(CIF_channel);
-    CIF_channel = 0;
+    vx::rt::close(V.CIF_channel);
+    V.CIF_channel = 0;
   }
 }
 
@@ -124,12 +133,12 @@ void finish_held_loop() {
 // tabrix.cif on the channel: made anew at the first opening of a run, appended to after it; true when it is begun
 // here (the caller then writes its header).
 bool open_tabrix_cif(bool& begun) {
-  if (CIF_result_lost) return false;
+  if (V.CIF_result_lost) return false;
   const int unit = vx::rt::free_unit();
-  begun = !CIF_result_file_begun;
+  begun = !V.CIF_result_file_begun;
   if (unit < 0 || Staged_Output::Open(unit, "tabrix.cif", !begun).error()) return false;
-  CIF_channel = unit;
-  CIF_result_file_begun = true;
+  V.CIF_channel = unit;
+  V.CIF_result_file_begun = true;
   if (begun) block_names = Block_Names{};
   block_names.on_tabrix_cif = channel_holds_tabrix_cif = true;
   return true;
@@ -171,13 +180,13 @@ void crystal_information() {
 
 }  // namespace
 
-bool ACTA_on() { return Tabrix_Request_Keywords::keyword_requests.count("ACTA") != 0; }
+bool ACTA_on() { return Tabrix_Request_Keywords::requested("ACTA"); }
 
 void open_CIF_result_file() {
   // tabrix.cif is written once per run: an ACTA while it is open only lets the blocks go on (after CIF_OFF), and
   // adds no second header.
-  if (CIF_channel > 0) {
-    Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
+  if (V.CIF_channel > 0) {
+    Tabrix_Request_Keywords::add_request("ACTA");
     Tabrix_Settings::set_CIF_output(true);
     return;
   }
@@ -187,7 +196,7 @@ void open_CIF_result_file() {
     Tabrix_Screen::refuse_path();
     return;
   }
-  Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
+  Tabrix_Request_Keywords::add_request("ACTA");
   Tabrix_Settings::set_CIF_output(true);
   if (!begun) return;
   Tabrix_Banner::set_CIF_header_lines();
@@ -198,15 +207,15 @@ void open_CIF_result_file() {
 }
 
 void close_CIF_request() {
-  Tabrix_Request_Keywords::keyword_requests.erase("ACTA");
+  Tabrix_Request_Keywords::drop_request("ACTA");
   Tabrix_Settings::set_CIF_output(false);
 }
 
 bool close_CIF_result_file() {
   finish_held_loop();
-  if (CIF_channel <= 0) return true;
-  const int unit = CIF_channel;
-  CIF_channel = 0;
+  if (V.CIF_channel <= 0) return true;
+  const int unit = V.CIF_channel;
+  V.CIF_channel = 0;
   // The channel's next file is another writer's until tabrix.cif is opened again.
   const bool on_tabrix_cif = channel_holds_tabrix_cif;
   block_names.on_tabrix_cif = channel_holds_tabrix_cif = false;
@@ -230,7 +239,7 @@ vx::rt::IoStatus open_channel_file(std::string_view name) {
   if (unit < 0) return vx::rt::IoStatus{vx::rt::IOERR_OS, "no free unit"};
   const vx::rt::IoStatus st = Staged_Output::Open(unit, name);
   if (!st.ok()) return st;
-  CIF_channel = unit;
+  V.CIF_channel = unit;
   channel_file = std::string(name);
   channel_file_loss = {};
   return st;
@@ -244,15 +253,15 @@ vx::rt::IoStatus commit_channel_file() {
   channel_file_loss = {};
   if (name.empty()) return vx::rt::IoStatus{vx::rt::IOERR_OS, "no file on the CIF channel"};
   if (!lost.ok()) return lost;
-  const int unit = CIF_channel;
-  CIF_channel = 0;
+  const int unit = V.CIF_channel;
+  V.CIF_channel = 0;
   return Staged_Output::Commit(unit, name);
 }
 
 void discard_channel_file() {
   if (channel_file.empty()) return;
-  if (CIF_channel > 0) Staged_Output::Discard(CIF_channel, channel_file);
-  CIF_channel = 0;
+  if (V.CIF_channel > 0) Staged_Output::Discard(V.CIF_channel, channel_file);
+  V.CIF_channel = 0;
   channel_file.clear();
   channel_file_loss = {};
 }
@@ -283,7 +292,7 @@ void return_CIF_channel() {
 }
 
 void write_CIF_line(std::string_view text, bool keep_trailing_blanks) {
-  if (CIF_channel <= 0) return;
+  if (V.CIF_channel <= 0) return;
   const std::string t = keep_trailing_blanks ? std::string(text) : vx::rt::trim(text);
   Block_Names& b = block_names;
   if (!b.on_tabrix_cif) {
@@ -381,15 +390,15 @@ void check_CIF_input_file(std::string_view name) {
   Tabrix_Debug::trace_routine(std::string("check_CIF_input_file (").append(vx::rt::trim(name)).append(")"));
   using Tabrix_Screen::write_info;
   if (is_archive_CIF_name(name)) {
-    Tabrix_Request_Keywords::keyword_requests.emplace("ACTA");
-    completing_archive = true;
+    Tabrix_Request_Keywords::add_request("ACTA");
+    V.completing_archive = true;
   }
   if (!ACTA_on()) return;
   Tabrix_Settings::set_create_CIF_PYMOL(false);
   const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
   const char* reference = d.APEX ? "REF_APEX" : d.X2S ? "REF_X2S" : d.D8V_CU ? "REF_D8V_CU" : d.D8V_MO ? "REF_D8V_MO"
                           : d.KCCD ? "REF_KCCD" : nullptr;
-  if (reference != nullptr) Tabrix_Request_Keywords::keyword_requests.emplace(reference);
+  if (reference != nullptr) Tabrix_Request_Keywords::add_request(reference);
   const auto stop = [](std::string_view file) {
     write_info("");
     write_info(std::string(" Error opening ").append(file).append(" file. Program will be stopped."));
@@ -410,7 +419,7 @@ void check_CIF_input_file(std::string_view name) {
   Tabrix_Settings::set_user_CIF_texts(verif_CIF_character);
   Tabrix_Banner::set_CIF_header_lines();
   for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
-  Tabrix_Author_Blocks::write_CIF_author(CIF_channel);
+  Tabrix_Author_Blocks::write_CIF_author(V.CIF_channel);
 }
 
 void write_CIF_section_title(std::string_view title) {
@@ -463,7 +472,7 @@ void write_CIF_cell_parameter(int n) {
 void write_CIF_file(std::string_view block) {
   const std::string name = vx::rt::trim(block);
   // P4P opens the channel on a file of its own; every other block needs a file open there.
-  if (CIF_channel <= 0 && name != "P4P") return;
+  if (V.CIF_channel <= 0 && name != "P4P") return;
   if (name == "P4P") finish_held_loop();  // P4P takes the channel for a file of its own
   Tabrix_Debug::trace_routine(std::string("write_CIF_file (").append(name).append(")"));
   const Tabrix_Unit_Cell::Current_Cell& k = Tabrix_Unit_Cell::cell_record.cell;
@@ -504,5 +513,9 @@ std::string CIF_fixed(float value, int w, int d) {
   return vx::rt::sformat(std::string("(f").append(std::to_string(w)).append(".").append(std::to_string(d)).append(")"),
                          value);
 }
+
+void set_archive_Z_text(std::string_view text) { Reader_Writes::CIF_Z_text = text; }
+
+void begin_archive_run() { Reader_Writes::create_archive_run = true; }
 
 }  // namespace Tabrix_CIF_Output

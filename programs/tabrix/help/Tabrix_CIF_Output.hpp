@@ -8,21 +8,48 @@
 #include <string_view>
 
 #include "rt/iostat.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_CIF_Output {
 
-inline int CIF_channel = 0;  // tabrix.cif once ACTA has opened it, 0 before
-// tabrix.cif has been begun in this run: opening it again appends, so that nothing written is lost.
-inline bool CIF_result_file_begun = false;
-// tabrix.cif could not be written whole in this run: it is not begun again, and no closing note names it.
-inline bool CIF_result_lost = false;
-// Texts read from an archive CIF; "?" while unset, and the block then writes the computed value.
-inline std::array<std::string, 6> CIF_cell_texts{"?", "?", "?", "?", "?", "?"};
-inline std::string CIF_volume_text = "?", CIF_Z_text = "?";
-inline std::string crystal_description = "?", crystal_colour = "?";
-inline bool create_archive_run = false;
-// Set while the keyword file being run is an archive CIF that the calculator completes.
-inline bool completing_archive = false;
+struct CIF_Output_Variables {
+  int CIF_channel = 0;  // tabrix.cif once ACTA has opened it, 0 before
+  // tabrix.cif has been begun in this run: opening it again appends, so that nothing written is lost.
+  bool CIF_result_file_begun = false;
+  // tabrix.cif could not be written whole in this run: it is not begun again, and no closing note names it.
+  bool CIF_result_lost = false;
+  // Set while the keyword file being run is an archive CIF that the calculator completes.
+  bool completing_archive = false;
+};
+// What the readers take from an archive or import CIF for the blocks; texts hold "?" while unset, and the block
+// then writes the computed value.
+struct CIF_Archive_Texts {
+  std::array<std::string, 6> CIF_cell_texts{"?", "?", "?", "?", "?", "?"};
+  std::string CIF_volume_text = "?", CIF_Z_text = "?";
+  std::string crystal_description = "?", crystal_colour = "?";
+  bool create_archive_run = false;
+};
+struct CIF_Output_Access;  // this module's write key, defined where it writes
+struct Archive_Texts_Access;  // the write key of readers/ (help/Tabrix_CIF_Output_readers.hpp)
+// Written only by this module's files (the texts by the readers, through Reader_Writes) and by the tests' key.
+using CIF_Output_Store = vx::rt::Owned_State<CIF_Output_Variables, CIF_Output_Access, ::Tabrix_Test_Access>;
+using Archive_Texts_Store = vx::rt::Owned_State<CIF_Archive_Texts, Archive_Texts_Access, ::Tabrix_Test_Access>;
+inline constexpr const int& CIF_channel = CIF_Output_Store::View.CIF_channel;
+inline constexpr const bool& CIF_result_file_begun = CIF_Output_Store::View.CIF_result_file_begun;
+inline constexpr const bool& CIF_result_lost = CIF_Output_Store::View.CIF_result_lost;
+inline constexpr const bool& completing_archive = CIF_Output_Store::View.completing_archive;
+inline constexpr const std::array<std::string, 6>& CIF_cell_texts = Archive_Texts_Store::View.CIF_cell_texts;
+inline constexpr const std::string& CIF_volume_text = Archive_Texts_Store::View.CIF_volume_text;
+inline constexpr const std::string& CIF_Z_text = Archive_Texts_Store::View.CIF_Z_text;
+inline constexpr const std::string& crystal_description = Archive_Texts_Store::View.crystal_description;
+inline constexpr const std::string& crystal_colour = Archive_Texts_Store::View.crystal_colour;
+inline constexpr const bool& create_archive_run = Archive_Texts_Store::View.create_archive_run;
+
+// The archive's assembly: the Z text it read, and the archive run it starts.
+void set_archive_Z_text(std::string_view text);
+void begin_archive_run();
 
 // Whether results go to tabrix.cif too (the ACTA request).
 bool ACTA_on();

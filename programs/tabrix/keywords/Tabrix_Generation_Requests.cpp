@@ -107,7 +107,7 @@ void gen_hkl_keyword(const Parsed_Line& p) {
     }
     if (begins(w, "PM2K")) g.pm2k = true;
   }
-  Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");
+  Tabrix_Request_Keywords::add_request("GEN_HKL");
   write_info("");
   write_info("  > GEN_HKL ");
   write_info("");
@@ -133,7 +133,7 @@ void pdp_keyword() {
   g.maximum = x_rays.xmax;
   g.pattern = true;
   g.out = true;
-  Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");
+  Tabrix_Request_Keywords::add_request("GEN_HKL");
 }
 
 }  // namespace Tabrix_Generation_Requests

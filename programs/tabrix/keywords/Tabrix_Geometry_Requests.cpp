@@ -15,6 +15,14 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+struct Tabrix_Geometry_Requests::Geometry_Requests_Access {
+  static constexpr Geometry_Requests_Variables& Values = Geometry_Requests_Store::Values;
+};
+
+namespace {
+auto& V = Tabrix_Geometry_Requests::Geometry_Requests_Access::Values;
+}  // namespace
+
 namespace Tabrix_Geometry_Requests {
 
 namespace {
@@ -56,7 +64,7 @@ void diff_keyword(const Parsed_Line& p, bool file_session) {
     drop("DIFF");
     return;
   }
-  Geometry_Requests& g = geometry_requests;
+  Geometry_Requests& g = V.geometry_requests;
   if (!next_entry(g.diff, file_session, Max_Pairs, "DIFF")) return;
   g.diff.push_back({label(p.word(1)), label(p.word(2))});
   request("DIFF");
@@ -68,7 +76,7 @@ void dist_keyword(const Parsed_Line& p, bool file_session) {
     return;
   }
   if (!cell_for("interatomic distance calculations")) return;
-  Geometry_Requests& g = geometry_requests;
+  Geometry_Requests& g = V.geometry_requests;
   if (!next_entry(g.dist, file_session, Max_Pairs, "DIST")) return;
   g.dist.push_back({label(p.word(1)), label(p.word(2))});
 }
@@ -81,7 +89,7 @@ void dist_variant_keyword(std::string_view name, const Parsed_Line& p) {
     return;
   }
   if (!cell_for("interatomic distance calculations")) return;
-  Geometry_Requests& g = geometry_requests;
+  Geometry_Requests& g = V.geometry_requests;
   float& value = plus ? g.DIST_PLUS_length : g.DIST_X_factor;
   std::string a, b;
   const bool read = Tabrix_Small_Parsers::read_two_labels_and_value(p.argument_word, value, a, b);
@@ -101,7 +109,7 @@ void dha_keyword(const Parsed_Line& p) {
     return;
   }
   if (!cell_for("interatomic distance calculations")) return;
-  Geometry_Requests& g = geometry_requests;
+  Geometry_Requests& g = V.geometry_requests;
   if (p.argument_count >= 3) {
     float d = 0.f;
     if (!read_real(p.word(3), d)) {
@@ -142,7 +150,7 @@ void take_distance_word(std::vector<std::string>& words, std::string_view prefix
 }
 
 void conn_keyword(const Parsed_Line& p) {
-  Geometry_Requests& g = geometry_requests;
+  Geometry_Requests& g = V.geometry_requests;
   Conn_Request& c = g.conn;
   // The options start afresh on every CONN; the labels keep their last values.
   const auto clear_options = [&c] {
@@ -221,7 +229,7 @@ void ang_keyword(const Parsed_Line& p) {
     return;
   }
   if (!cell_for("interatomic angle calculation")) return;
-  Geometry_Requests& g = geometry_requests;
+  Geometry_Requests& g = V.geometry_requests;
   g.ang.clear();
   if (p.argument_count == 3) {
     g.ang.push_back({label(p.word(1)), label(p.word(2)), label(p.word(3)), "ZZZ"});
@@ -245,7 +253,7 @@ void vector_angle_keyword(std::string_view name, const Parsed_Line& p, bool keyb
       return;
     }
   }
-  auto& list = name == "DIR_ANG" ? geometry_requests.dir_ang : geometry_requests.rec_ang;
+  auto& list = name == "DIR_ANG" ? V.geometry_requests.dir_ang : V.geometry_requests.rec_ang;
   if (!next_entry(list, keyboard, Max_Vector_Angles, name)) return;
   list.push_back(v);
   request(name);
@@ -256,7 +264,7 @@ void plane_keyword(const Parsed_Line& p, bool keyboard) {
     write_argument_warning("3", "PLANE");
     return;
   }
-  Geometry_Requests& g = geometry_requests;
+  Geometry_Requests& g = V.geometry_requests;
   if (!next_entry(g.plane, keyboard, Max_Pairs, "PLANE")) return;
   g.plane.push_back({label(p.word(1)), label(p.word(2)), label(p.word(3))});
   request("PLANE");
@@ -283,7 +291,7 @@ void bary_keyword(const Parsed_Line& p) {
   } else {
     labels = p.argument_word;
   }
-  Geometry_Requests& g = geometry_requests;
+  Geometry_Requests& g = V.geometry_requests;
   if (!next_entry(g.bary, false, Max_Bary, "BARY")) return;
   if (labels.size() > static_cast<std::size_t>(Max_Pairs)) labels.resize(static_cast<std::size_t>(Max_Pairs));
   for (std::string& l : labels) l = label(l);
@@ -293,7 +301,7 @@ void bary_keyword(const Parsed_Line& p) {
 
 }  // namespace
 
-void reset_geometry_requests() { geometry_requests = Geometry_Requests{}; }
+void reset_geometry_requests() { V.geometry_requests = Geometry_Requests{}; }
 
 bool is_geometry_keyword(std::string_view name) {
   static const std::set<std::string_view> names = {"INSIDE", "DIFF", "DIST", "DIST_X", "DIST_PLUS", "DIST_DHA",
@@ -328,7 +336,7 @@ bool take_geometry_keyword(std::string_view name, const Parsed_Line& p, bool key
 }
 
 int request_count(std::string_view name) {
-  const Geometry_Requests& g = geometry_requests;
+  const Geometry_Requests& g = V.geometry_requests;
   if (name == "DIST" || name == "DIST_X" || name == "DIST_PLUS" || name == "DIST_DHA") return static_cast<int>(g.dist.size());
   if (name == "DIFF") return static_cast<int>(g.diff.size());
   if (name == "ANG") return static_cast<int>(g.ang.size());
@@ -337,6 +345,22 @@ int request_count(std::string_view name) {
   if (name == "DIR_ANG") return static_cast<int>(g.dir_ang.size());
   if (name == "REC_ANG") return static_cast<int>(g.rec_ang.size());
   return 0;
+}
+
+void set_CIF_bond_count(int count) { V.geometry_requests.CIF_bond_count = count; }
+
+void set_conn_atom(std::string_view label) { V.geometry_requests.conn.atom = label; }
+
+void drop_last_bary_request() {
+  if (!V.geometry_requests.bary.empty()) V.geometry_requests.bary.pop_back();
+}
+
+bool take_all_images_mark(std::string_view list, std::size_t i) {
+  std::string& label = (list == "dist" ? V.geometry_requests.dist : V.geometry_requests.diff).at(i)[1];
+  const std::size_t p = label.find("_*");
+  if (p == std::string::npos) return false;
+  label.resize(p);
+  return true;
 }
 
 }  // namespace Tabrix_Geometry_Requests

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Geometry_Requests {
 
@@ -31,7 +34,14 @@ struct Geometry_Requests {
   Conn_Request conn;
   int CIF_bond_count = 0;                               // bonds the last connectivity run gave the CIF
 };
-inline Geometry_Requests geometry_requests;
+struct Geometry_Requests_Access;  // this module's write key, defined where it writes
+struct Geometry_Requests_Variables {
+  Geometry_Requests geometry_requests;
+};
+// Written only by this module's files and by the tests' key.
+using Geometry_Requests_Store =
+    vx::rt::Owned_State<Geometry_Requests_Variables, Geometry_Requests_Access, ::Tabrix_Test_Access>;
+inline constexpr const Geometry_Requests& geometry_requests = Geometry_Requests_Store::View.geometry_requests;
 
 // The start values, again at RESET.
 void reset_geometry_requests();
@@ -43,5 +53,13 @@ bool take_geometry_keyword(std::string_view name, const Tabrix_Line_Parser::Pars
                            bool file_session);
 // The number of requests a list holds, by its keyword (DIST, DIFF, ANG, PLANE, BARY, DIR_ANG, REC_ANG).
 int request_count(std::string_view name);
+// What the geometry calculations change of the requests as they run: the number of bonds the last connectivity
+// run gave the CIF; the centre atom of CONN, as an ALL run walks the atoms; the BARY request stored last, dropped
+// when one of its labels is wrong; the mark "_*" (every image) cut from the second label of DIST or DIFF request
+// i (from 0), true when it was there.
+void set_CIF_bond_count(int count);
+void set_conn_atom(std::string_view label);
+void drop_last_bary_request();
+bool take_all_images_mark(std::string_view list, std::size_t i);
 
 }  // namespace Tabrix_Geometry_Requests

@@ -7,6 +7,7 @@
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Request_Keywords_keywords.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -188,7 +189,7 @@ bool take_output_keyword(std::string_view name, const Parsed_Line& p) {
   } else if (name == "WRITE_SUPERCELL") {
     conditional_output(name, d.SUPERCELL_defined, "  SUPERCELL has to be known for WRITE_SUPERCELL keyword");
   } else if (name == "WRITE_SG") {
-    if (d.space_group_defined) Tabrix_Request_Keywords::requests.space_group_filters.crystal_systems.fill(true);
+    if (d.space_group_defined) Tabrix_Request_Keywords::Keyword_Writes::requests.space_group_filters.crystal_systems.fill(true);
     conditional_output(name, d.space_group_defined, "  SPGR keyword is mandatory for WRITE_SG keyword");
   } else if (name == "WRITE_WAVE") {
     conditional_output(name, d.wavelength_defined, "  Wave has to be known for WRITE_WAVE keyword");

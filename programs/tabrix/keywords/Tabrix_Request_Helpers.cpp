@@ -11,12 +11,9 @@
 
 namespace Tabrix_Request_Helpers {
 
-void request(std::string_view name) { Tabrix_Request_Keywords::keyword_requests.emplace(name); }
+void request(std::string_view name) { Tabrix_Request_Keywords::add_request(name); }
 
-void drop(std::string_view name) {
-  const auto it = Tabrix_Request_Keywords::keyword_requests.find(name);
-  if (it != Tabrix_Request_Keywords::keyword_requests.end()) Tabrix_Request_Keywords::keyword_requests.erase(it);
-}
+void drop(std::string_view name) { Tabrix_Request_Keywords::drop_request(name); }
 
 bool begins(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
 

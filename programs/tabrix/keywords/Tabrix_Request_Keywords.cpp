@@ -1,4 +1,4 @@
-// Stores the requests of the keywords that act on files, reports and settings until they run.
+// Stores the V.requests of the keywords that act on files, reports and settings until they run.
 #include "keywords/Tabrix_Request_Keywords.hpp"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
+#include "keywords/Tabrix_Request_Keywords_keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -28,6 +29,8 @@
 namespace Tabrix_Request_Keywords {
 
 namespace {
+
+auto& V = Request_Keywords_Access::Values;
 
 namespace KV = Tabrix_Keyword_Vocabulary;
 using Tabrix_Crystal_Data_Keywords::write_argument_warning;
@@ -76,7 +79,7 @@ void read_output_step(const std::string& word, Output_Step& step) {
 void atom_list_keyword(const Parsed_Line& p) {
   request("ATOM_LIST");
   drop("WRITE_ADP");
-  Request_Data& r = requests;
+  Request_Data& r = V.requests;
   r.atom_list.cartesian = false;
   Tabrix_Settings::Settings_Record& s = Tabrix_Settings::Keyword_Writes::settings;
   for (const std::string& w : p.argument_word) {
@@ -100,7 +103,7 @@ void atom_list_keyword(const Parsed_Line& p) {
 void write_adp_keyword(const Parsed_Line& p) {
   request("WRITE_ADP");
   drop("ATOM_LIST");
-  requests.atom_list.adp_details = p.argument_count != 0 && begins(p.word(1), "DETAILS");
+  V.requests.atom_list.adp_details = p.argument_count != 0 && begins(p.word(1), "DETAILS");
 }
 
 void edit_keyword(const Parsed_Line& p) {
@@ -108,20 +111,20 @@ void edit_keyword(const Parsed_Line& p) {
     write_argument_warning("0", "EDIT");
     return;
   }
-  requests.edit_file = existing_file(p.word(1));
-  if (!requests.edit_file.empty()) request("EDIT");
+  V.requests.edit_file = existing_file(p.word(1));
+  if (!V.requests.edit_file.empty()) request("EDIT");
 }
 
 // What FILE forgets before it reads its arguments: the file, its options, the shells and the sorting keys.
 void forget_reflection_file(bool keep_analysis) {
-  Request_Data& r = requests;
+  Request_Data& r = V.requests;
   const bool analysis = r.hkl_file.analysis_done;
   r.hkl_file = Hkl_File{};
   if (keep_analysis) r.hkl_file.analysis_done = analysis;
   r.hkl_output_step.given = false;
   r.shell_list.count = 0;
   r.sort_list.count = 0;
-  Tabrix_Data_Stores::theta_sorted = false;
+  Tabrix_Data_Stores::mark_theta_unsorted();
   drop("FILE");
 }
 
@@ -131,7 +134,7 @@ void file_keyword(const Parsed_Line& p) {
     write_argument_warning("0", "FILE");
     return;
   }
-  Request_Data& r = requests;
+  Request_Data& r = V.requests;
   std::string name = file_item(p.word(1));
   static constexpr std::array<std::string_view, 7> kinds = {"HKL", "CIF", "RAW", "M91", "M95", "INT", "COL"};
   if (has_extension(name)) {
@@ -177,7 +180,7 @@ void file_keyword(const Parsed_Line& p) {
 void import_file_keyword(std::string_view keyword) {
   forget_reflection_file(true);
   const std::string_view k = keyword.front() == '&' ? keyword.substr(1) : keyword;
-  Request_Data& r = requests;
+  Request_Data& r = V.requests;
   if (k == "FIC") {
     r.hkl_file.name = "import.cif";
     r.hkl_file.kind[1] = true;
@@ -190,7 +193,7 @@ void import_file_keyword(std::string_view keyword) {
 }
 
 void fcf_file_keyword(const Parsed_Line& p) {
-  Request_Data& r = requests;
+  Request_Data& r = V.requests;
   r.fcf_file = Fcf_File{};
   if (p.argument_count == 0) {
     write_argument_warning("0", "FILE_FCF");
@@ -224,7 +227,7 @@ void hkl_diff_keyword(const Parsed_Line& p) {
     files[i] = existing_file(p.word(static_cast<int>(i) + 1));
     if (files[i].empty()) return;
   }
-  requests.hkl_diff_files = files;
+  V.requests.hkl_diff_files = files;
   request("HKL_DIFF");
 }
 
@@ -252,7 +255,7 @@ std::string shell_kind(std::string_view w) {
 }
 
 void shell_keyword(const Parsed_Line& p, bool keyboard) {
-  Shell_List& l = requests.shell_list;
+  Shell_List& l = V.requests.shell_list;
   l.range_given = false;
   l.out = false;
   if (p.argument_count == 0) {
@@ -296,7 +299,7 @@ void shell_keyword(const Parsed_Line& p, bool keyboard) {
 
 void preset_shells(std::string_view keyword) {
   const std::string_view k = keyword.front() == '&' ? keyword.substr(1) : keyword;
-  Shell_List& l = requests.shell_list;
+  Shell_List& l = V.requests.shell_list;
   l.count = 1;
   const bool d = k == "SD7";
   Shell_Entry e;
@@ -309,7 +312,7 @@ void preset_shells(std::string_view keyword) {
 }
 
 void sort_keyword(const Parsed_Line& p, bool keyboard) {
-  Sort_List& l = requests.sort_list;
+  Sort_List& l = V.requests.sort_list;
   if (p.argument_count == 0) {
     write_argument_warning("0", "SORT");
     return;
@@ -366,7 +369,7 @@ void set_keyword(const Parsed_Line& p) {
 }
 
 void report_keyword(const Parsed_Line& p) {
-  Report_Request& r = requests.report_request;
+  Report_Request& r = V.requests.report_request;
   const auto form = [](Report_Request& q, std::string_view w) {
     if (begins(w, "LONG") || begins(w, "EXT")) return true;
     if (begins(w, "TXT")) {
@@ -449,7 +452,7 @@ void keys_keyword(const Parsed_Line& p) {
 }
 
 void list_sg_keyword(const Parsed_Line& p) {
-  Space_Group_Filters& f = requests.space_group_filters;
+  Space_Group_Filters& f = V.requests.space_group_filters;
   f.lattices.fill(true);
   f.Laue_classes.fill(true);
   f.centric = f.acentric = f.enantiomorphic = f.chiral = f.polar = f.multiplicity = false;
@@ -518,7 +521,7 @@ void list_sg_keyword(const Parsed_Line& p) {
 }
 
 void mendel_keyword(const Parsed_Line& p) {
-  Request_Data& r = requests;
+  Request_Data& r = V.requests;
   r.mendel_count = 0;
   r.mendel_plot = false;
   if (p.argument_count == 0 || p.word(1) == "PLOT") {
@@ -544,7 +547,7 @@ constexpr std::array<Nuclide, 14> resonant_nuclides = {{
 }};
 
 void data_neutrons_keyword(const Parsed_Line& p) {
-  Request_Data& r = requests;
+  Request_Data& r = V.requests;
   r.neutron_data_options = Neutron_Data_Options{};
   int lowest = 0;
   for (const std::string& w : p.argument_word) {
@@ -577,7 +580,7 @@ bool name_matches(std::string_view name, std::string_view pattern_word) {
 }
 
 void reset_request_data() {
-  requests = Request_Data{};
+  V.requests = Request_Data{};
   Tabrix_Geometry_Requests::reset_geometry_requests();
   Tabrix_Generation_Requests::reset_generation_requests();
   Tabrix_Value_Requests::reset_value_requests();
@@ -600,7 +603,7 @@ bool is_request_keyword(std::string_view name) {
 }
 
 bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyboard) {
-  if (Tabrix_Geometry_Requests::take_geometry_keyword(name, p, keyboard, file_from_command_line)) {
+  if (Tabrix_Geometry_Requests::take_geometry_keyword(name, p, keyboard, V.file_from_command_line)) {
     return true;
   }
   if (Tabrix_Generation_Requests::take_generation_keyword(name, p)) return true;
@@ -609,7 +612,7 @@ bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyb
   if (Tabrix_Matrix_Requests::take_matrix_keyword(name, p)) return true;
   if (Tabrix_Output_Requests::take_output_keyword(name, p)) return true;
   if (!is_request_keyword(name)) return false;
-  Request_Data& r = requests;
+  Request_Data& r = V.requests;
   if (name == "ATOM_LIST") {
     atom_list_keyword(p);
   } else if (name == "WRITE_ADP") {
@@ -682,8 +685,44 @@ bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyb
   return true;
 }
 
+bool requested(std::string_view name) { return V.keyword_requests.find(name) != V.keyword_requests.end(); }
+
+void add_request(std::string_view name) { V.keyword_requests.emplace(name); }
+
+void drop_request(std::string_view name) {
+  const auto it = V.keyword_requests.find(name);
+  if (it != V.keyword_requests.end()) V.keyword_requests.erase(it);
+}
+
+void mark_reflection_file_read(bool read) { V.requests.hkl_file.reflection_file_read = read; }
+
+void use_SHELX_reflection_file(std::string_view name) {
+  Hkl_File& f = V.requests.hkl_file;
+  f.name = name;
+  f.kind = {};
+  f.kind[0] = true;
+  f.reflection_file_read = false;
+}
+
+void forget_reflection_file() { V.requests.hkl_file.name.clear(); }
+
+void clear_requests() {
+  V.keyword_requests.clear();
+  V.svz_options = Svz_Options{};
+}
+
+void take_svz_options(std::string_view line) {
+  Svz_Options& o = V.svz_options;
+  o = Svz_Options{};
+  for (const std::string& w : Tabrix_Line_Parser::cut_line(line).argument_word) {
+    if (w == "POLY") o.POLY = true;
+    if (w == "MOLE") o.MOLE = true;
+    if (w == "NO_H") o.NO_H = true;
+    if (w == "RUN") o.RUN = true;
+  }
+}
+
 void read_input_file_keywords() {
-  const auto requested = [](std::string_view name) { return keyword_requests.find(name) != keyword_requests.end(); };
   const bool contents = requested("SFAC") || requested("CONT") || requested("CHEM");
   if (!requested("BEAM") && contents) Tabrix_Argument_Parsers::incident_beam();
 }

@@ -8,20 +8,16 @@
 #include <string_view>
 
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Request_Keywords {
-
-// The canonical names of the keywords requested so far; a request stays set for the run.
-inline std::set<std::string, std::less<>> keyword_requests;
-// The keyword file being read was named on the command line (the geometry keywords then ask nothing); set by each
-// reading of a keyword file and kept until the next one.
-inline bool file_from_command_line = false;
 
 // The options of CREATE_SVZ, read by the writer of the viewer file.
 struct Svz_Options {
   bool POLY = false, MOLE = false, NO_H = false, RUN = false;
 };
-inline Svz_Options svz_options;
 
 
 inline constexpr int Max_Shells = 100;
@@ -107,7 +103,39 @@ struct Request_Data {
   Resonant_Nuclide current_resonant_nuclide;
   std::array<bool, 4> data_plot{};  // DATA_XRAYS, DATA_ATOMIC_DENSITY, DATA_ATOMIC_RADIUS, DATA_ATOMIC_WEIGHT
 };
-inline Request_Data requests;
+struct Request_Keywords_Variables {
+  // The canonical names of the keywords requested so far; a request stays set for the run.
+  std::set<std::string, std::less<>> keyword_requests;
+  // The keyword file being read was named on the command line (the geometry keywords then ask nothing); set by
+  // each reading of a keyword file and kept until the next one.
+  bool file_from_command_line = false;
+  Svz_Options svz_options;
+  Request_Data requests;
+};
+struct Request_Keywords_Access;  // the write key of keywords/ and app/ (keywords/Tabrix_Request_Keywords_keywords.hpp)
+// Written only by the keyword language and the application, through Keyword_Writes, and by the tests' key; the
+// other folders change the request set through the operations below.
+using Request_Keywords_Store =
+    vx::rt::Owned_State<Request_Keywords_Variables, Request_Keywords_Access, ::Tabrix_Test_Access>;
+inline constexpr const std::set<std::string, std::less<>>& keyword_requests =
+    Request_Keywords_Store::View.keyword_requests;
+inline constexpr const bool& file_from_command_line = Request_Keywords_Store::View.file_from_command_line;
+inline constexpr const Svz_Options& svz_options = Request_Keywords_Store::View.svz_options;
+inline constexpr const Request_Data& requests = Request_Keywords_Store::View.requests;
+
+// Whether a keyword (a canonical name) was asked for; marks it as asked for, or takes it out again, for the run.
+bool requested(std::string_view name);
+void add_request(std::string_view name);
+void drop_request(std::string_view name);
+// The reflection file's state as the reflection readers leave it: read to its end or not; a SHELX file of that
+// name in place of the one given (not yet read); no file (the name blank).
+void mark_reflection_file_read(bool read);
+void use_SHELX_reflection_file(std::string_view name);
+void forget_reflection_file();
+// The request set and the viewer-file options emptied, as a new batch run starts.
+void clear_requests();
+// The options of a CREATE_SVZ line: POLY, MOLE, NO_H and RUN among its argument words, the others off.
+void take_svz_options(std::string_view line);
 
 // The start values, again at RESET.
 void reset_request_data();

@@ -9,6 +9,7 @@
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Request_Keywords_keywords.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -275,7 +276,7 @@ void find_hkl_list(const Parsed_Line& p) {
           write_info(std::string("  ! Wrong step for ").append(o).append(": at least 1 is needed !"));
           write_info("");
         } else {
-          Tabrix_Request_Keywords::requests.hkl_output_step = {true, n};
+          Tabrix_Request_Keywords::Keyword_Writes::requests.hkl_output_step = {true, n};
         }
       }
     } else if (begins(o, "ALL")) {

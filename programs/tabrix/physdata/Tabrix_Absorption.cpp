@@ -211,7 +211,7 @@ void calcul_neutron_mu() {
     coherent += w * e.sigma_coh;
     incoherent += w * e.sigma_inc;
   }
-  Tabrix_CIF_Blocks::CIF_block_values.absorption_mu = (absorption + coherent) + incoherent;
+  Tabrix_CIF_Blocks::set_absorption_mu((absorption + coherent) + incoherent);
 }
 
 void calcul_X_mu(std::string_view anode) {
@@ -248,13 +248,13 @@ void calcul_X_mu(std::string_view anode) {
     if (out) write_info(sformat("(2x,a6,i8,f8.2,10x,f12.3)", sym, Z, atoms_per_cell(i), e.tics_anode));
     mu += (atoms_per_cm3(i) * Barn) * e.tics_anode;
   }
-  Tabrix_CIF_Blocks::CIF_block_values.absorption_mu = mu;
+  Tabrix_CIF_Blocks::set_absorption_mu(mu);
   Tabrix_Transmission::write_mu("yes");
 }
 
 void calcul_F000(std::string_view beam) {
   const float F000 = vx::rt::adjustl(beam).substr(0, 1) == "X" ? Tabrix_Chemistry::F000_of_content() : 0.f;
-  Tabrix_CIF_Blocks::CIF_block_values.F000_value = F000;
+  Tabrix_CIF_Blocks::set_F000_value(F000);
   if (screen_output()) {
     write_info("");
     write_info(sformat("(a,f8.1)", "   >> F000 = ", F000));

@@ -17,6 +17,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Resonant_Table.hpp"
 
@@ -48,7 +49,7 @@ template <typename Value, typename Keep>
 bool plot_column(const std::string& file, std::string_view kind, Value value, Keep keep) {
   std::vector<float> X, Y;
   std::vector<std::string> labels;
-  auto& P = Tabrix_Data_Stores::PGF_data;
+  auto& P = Tabrix_Data_Stores::Fill_Writes::PGF_data;
   for (int i = 1; i <= Listed_Elements; ++i) {
     if (!keep(i)) continue;
     const float v = value(i);

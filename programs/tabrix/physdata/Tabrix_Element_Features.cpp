@@ -13,6 +13,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -232,7 +233,7 @@ void write_X_rays_scatt_factors(std::string_view text) {
   };
   write_info(std::string("     at s = 0 : f(O) = ").append(vx::rt::sformat("(f8.3)", f.A(1) + f.A(2) + f.A(3) + f.A(4) + f.C)));
   if (!Tabrix_Request_Keywords::requests.mendel_plot) return;
-  auto& P = Tabrix_Data_Stores::PGF_data;
+  auto& P = Tabrix_Data_Stores::Fill_Writes::PGF_data;
   std::vector<float> X, Y;
   std::vector<std::string> labels;
   for (int j = 0; j <= points - 1; ++j) {

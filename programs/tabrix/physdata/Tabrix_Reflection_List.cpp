@@ -522,7 +522,7 @@ void run_pattern_simulation() {
   const Tabrix_Settings::Beam_State& b = Tabrix_Settings::beam;
   const Tabrix_Settings::Pattern_Simulation_Profile& p = Tabrix_Settings::pattern_profile[b.beam_is_neutrons ? 1 : 0];
   Tabrix_Generation_Requests::request_pattern(p.xmin, p.xmax);
-  Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");
+  Tabrix_Request_Keywords::add_request("GEN_HKL");
   generate_HKL();
 }
 

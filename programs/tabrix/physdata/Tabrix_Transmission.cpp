@@ -29,9 +29,7 @@ using vx::rt::sformat;
 // A fixed text goes out at its full length, trailing blanks included.
 void fixed(std::string_view text) { write_info(text, static_cast<int>(text.size())); }
 
-bool requested(std::string_view name) {
-  return Tabrix_Request_Keywords::keyword_requests.find(name) != Tabrix_Request_Keywords::keyword_requests.end();
-}
+using Tabrix_Request_Keywords::requested;
 
 bool archive_mode() { return Tabrix_Settings::switches.CREATE_ARCHIVE || Tabrix_CIF_Output::create_archive_run; }
 
@@ -42,7 +40,7 @@ float calcul_transmission(float a, float b) { return std::exp(-(a * b)); }
 void write_mu(std::string_view origin) {
   const std::string arg = vx::rt::trim(origin);
   Tabrix_Debug::trace_routine(std::string("write_mu (").append(arg).append(")"));
-  Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::CIF_block_values;
+  const Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::CIF_block_values;
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   const bool out = Tabrix_Settings::switches.results_output && Tabrix_Cell::on_screen;
   const bool archive = archive_mode();
@@ -68,8 +66,7 @@ void write_mu(std::string_view origin) {
     const auto& s = d.crystal_size;
     const float d_min = std::min({s[0], s[1], s[2]});
     const float d_max = std::max({s[0], s[1], s[2]});
-    v.transmission_min = calcul_transmission(mu_mm, d_max);
-    v.transmission_max = calcul_transmission(mu_mm, d_min);
+    Tabrix_CIF_Blocks::set_transmission_range(calcul_transmission(mu_mm, d_max), calcul_transmission(mu_mm, d_min));
     if (out && !archive) {
       write_info("");
       write_info(sformat("(a,f7.4,a,f10.4)", "    . Min of transmission (for x =  ", d_max, " mm) = ", v.transmission_min));
@@ -82,7 +79,7 @@ void write_mu(std::string_view origin) {
       Tabrix_SADABS_Ratio::GET_SADABS_RATIO();
       const float ratio = v.sadabs_ratio;
       if (archive) {
-        if (ratio > 0.f) v.transmission_min = v.transmission_max * ratio;
+        if (ratio > 0.f) Tabrix_CIF_Blocks::set_transmission_range(v.transmission_max * ratio, v.transmission_max);
       } else {
         Tabrix_CIF_Output::write_CIF_file("TMIN");
         Tabrix_CIF_Output::write_CIF_file("TMAX");

@@ -12,7 +12,9 @@
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Crystal_Volume.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
+#include "help/Tabrix_CIF_Blocks_readers.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "help/Tabrix_CIF_Output_readers.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_CIF_Archive_Fields_readers.hpp"
@@ -128,8 +130,8 @@ void read_first_table(Reader& r) {
     dev.cell_measurement_wavelength = v;
     Tabrix_Argument_Parsers::incident_beam();
   }
-  r.text_unset("_exptl_crystal_description", Tabrix_CIF_Output::crystal_description, 32);
-  r.text_unset("_exptl_crystal_colour", Tabrix_CIF_Output::crystal_colour, 32);
+  r.text_unset("_exptl_crystal_description", Tabrix_CIF_Output::Reader_Writes::crystal_description, 32);
+  r.text_unset("_exptl_crystal_colour", Tabrix_CIF_Output::Reader_Writes::crystal_colour, 32);
 
   const std::array<const char*, 3> size_items = {"_exptl_crystal_size_max", "_exptl_crystal_size_mid",
                                                  "_exptl_crystal_size_min"};
@@ -156,7 +158,7 @@ void read_first_table(Reader& r) {
     d.Z_unit = v;
     d.Z_defined = true;
     d.Z_supposed = false;
-    Tabrix_CIF_Output::CIF_Z_text = r.value;
+    Tabrix_CIF_Output::Reader_Writes::CIF_Z_text = r.value;
   }
 
   const bool formula = r.take("_chemical_formula_sum");
@@ -186,10 +188,10 @@ void read_first_table(Reader& r) {
   if (r.take("_cell_measurement_wavelength") && number_of(r.value, v)) dev.cell_measurement_wavelength = v;
   const std::array<const char*, 6> cell_items = {"_cell_length_a",   "_cell_length_b",   "_cell_length_c",
                                                  "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
-  for (std::size_t i = 0; i < 6; ++i) r.text_unset(cell_items[i], Tabrix_CIF_Output::CIF_cell_texts[i]);
-  const bool volume_unset = unset(Tabrix_CIF_Output::CIF_volume_text);
+  for (std::size_t i = 0; i < 6; ++i) r.text_unset(cell_items[i], Tabrix_CIF_Output::Reader_Writes::CIF_cell_texts[i]);
+  const bool volume_unset = unset(Tabrix_CIF_Output::Reader_Writes::CIF_volume_text);
   if (volume_unset && r.take("_cell_volume")) {
-    Tabrix_CIF_Output::CIF_volume_text = r.value;
+    Tabrix_CIF_Output::Reader_Writes::CIF_volume_text = r.value;
     const std::size_t open = r.value.find('('), close = r.value.find(')');
     float volume = 0.f, esd = 0.f;
     if (open != std::string::npos && close != std::string::npos && open < close &&
@@ -202,7 +204,7 @@ void read_first_table(Reader& r) {
 
 void read_second_table(Reader& r) {
   Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::Reader_Writes::device;
-  Tabrix_CIF_Blocks::CIF_Block_Values& b = Tabrix_CIF_Blocks::CIF_block_values;
+  Tabrix_CIF_Blocks::CIF_Block_Values& b = Tabrix_CIF_Blocks::Reader_Writes::CIF_block_values;
   Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& a = AF::CIF_archive_fields;
   r.text_unset("_exptl_crystal_density_meas", b.density_meas_text, 32);
   r.text_unset("_exptl_crystal_density_diffrn", b.density_diffrn_text, 32);
@@ -390,7 +392,7 @@ void read_CIF_archive_fields(std::string_view file_name) {
   get_sample_ID(lines);
   Reader r{lines, vx::rt::trim(file_name), {}};
   read_first_table(r);
-  if (Tabrix_CIF_Output::create_archive_run) read_second_table(r);
+  if (Tabrix_CIF_Output::Reader_Writes::create_archive_run) read_second_table(r);
 }
 
 }  // namespace Tabrix_CIF_Archive_Reader

@@ -145,7 +145,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
     return false;
   }
   const bool no_out = how == "NO_OUT";
-  const bool full = !no_out && how != "CELL" && Tabrix_Request_Keywords::keyword_requests.count("FCF_FILE") == 0;
+  const bool full = !no_out && how != "CELL" && !Tabrix_Request_Keywords::requested("FCF_FILE");
   const auto fail_reading = [&](std::string_view why) {
     Tabrix_Screen::write_info("");
     Tabrix_Screen::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")

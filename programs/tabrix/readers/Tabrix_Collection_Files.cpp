@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "help/Tabrix_CIF_Blocks.hpp"
+#include "help/Tabrix_CIF_Blocks_readers.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "readers/Tabrix_Experiment_Files_internal.hpp"
@@ -224,7 +225,7 @@ void READ_SADABS_FILE() {
     if (!read_lines(found, lines)) return;
   }
   full_abs_pass(lines);
-  Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::CIF_block_values;
+  Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::Reader_Writes::CIF_block_values;
   v.sadabs_ratio_line = a.ratio_line;
   v.sadabs_transmission_line = a.transmission_line;
   write_info("");

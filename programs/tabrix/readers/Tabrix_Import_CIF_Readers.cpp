@@ -6,6 +6,7 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "help/Tabrix_CIF_Output_readers.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
@@ -164,7 +165,7 @@ void GET_CELL_PARAMETERS_FROM_CIF_FILE(int unit, std::array<float, 6>& cell, std
       // A value that does not read leaves the item unmet, as a file without it.
       if (!GET_CELL_PARAM(left(value), v, esd[i])) break;
       cell[i] = v;
-      Tabrix_CIF_Output::CIF_cell_texts[i] = left(value);
+      Tabrix_CIF_Output::Reader_Writes::CIF_cell_texts[i] = left(value);
       found[i] = true;
       break;
     }
@@ -276,9 +277,9 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
     } else if (is("_diffrn_radiation_source")) {
       dev.texts[Tabrix_Settings::RADIATION_source] = value_after(line, "_diffrn_radiation_source");
     } else if (is("_exptl_crystal_description")) {
-      Tabrix_CIF_Output::crystal_description = value_after(line, "_exptl_crystal_description").substr(0, 32);
+      Tabrix_CIF_Output::Reader_Writes::crystal_description = value_after(line, "_exptl_crystal_description").substr(0, 32);
     } else if (is("_exptl_crystal_colour")) {
-      Tabrix_CIF_Output::crystal_colour = value_after(line, "_exptl_crystal_colour").substr(0, 32);
+      Tabrix_CIF_Output::Reader_Writes::crystal_colour = value_after(line, "_exptl_crystal_colour").substr(0, 32);
     } else if (is("_exptl_crystal_size_max")) {
       real_or_stop(value_after(line, "_exptl_crystal_size_max"), "_exptl_crystal_size_max", cd.crystal_size[2]);
     } else if (is("_exptl_crystal_size_mid")) {

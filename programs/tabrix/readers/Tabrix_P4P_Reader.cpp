@@ -6,7 +6,9 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
+#include "help/Tabrix_CIF_Blocks_readers.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "help/Tabrix_CIF_Output_readers.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -72,7 +74,7 @@ void take_bravais(const std::string& line, const std::array<std::string, 12>& wo
   } else if (s == "triclinic") {
     symbol = c + "1";
   }
-  Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::CIF_block_values;
+  Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::Reader_Writes::CIF_block_values;
   v.P4P_crystal_system = s;
   if (!symbol.empty()) {
     Tabrix_Import_CIF_Readers::set_space_group_HM_text(symbol);
@@ -205,7 +207,7 @@ void READ_P4P_FILE(std::string_view file_name) {
       std::array<float, 2> m{};
       if (read_reals(from_column(line, 7), m)) r.mosaicity = m;
     } else if (key == "FACE") {
-      auto& faces = Tabrix_CIF_Blocks::CIF_block_values.crystal_face_lines;
+      auto& faces = Tabrix_CIF_Blocks::Reader_Writes::CIF_block_values.crystal_face_lines;
       // The faces are those of this file: a second file does not add its faces to the first one's.
       if (!faces_reset) faces.clear();
       faces_reset = true;
@@ -237,9 +239,9 @@ void READ_P4P_FILE(std::string_view file_name) {
       }
       if (i == 3) Tabrix_Unit_Cell::Reader_Writes::cell_record.UB_matrix_known = row_read[0] && row_read[1] && row_read[2];
     } else if (key == "MORPH") {
-      Tabrix_CIF_Output::crystal_description = first_item(from_column(line, 6)).substr(0, 32);
+      Tabrix_CIF_Output::Reader_Writes::crystal_description = first_item(from_column(line, 6)).substr(0, 32);
     } else if (key == "CCOLOR") {
-      Tabrix_CIF_Output::crystal_colour = first_item(from_column(line, 7)).substr(0, 32);
+      Tabrix_CIF_Output::Reader_Writes::crystal_colour = first_item(from_column(line, 7)).substr(0, 32);
     } else if (key == "CHEM") {
       r.chemical_formula = vx::rt::trim(vx::rt::adjustl(from_column(line, 5))).substr(0, 64);
     } else if (key == "BRAVAIS") {

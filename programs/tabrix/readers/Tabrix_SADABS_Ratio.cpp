@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "help/Tabrix_CIF_Blocks.hpp"
+#include "help/Tabrix_CIF_Blocks_readers.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -58,7 +59,7 @@ bool read_reals(std::string_view text, float& a, float& b) {
 
 void GET_SADABS_RATIO() {
   Tabrix_Debug::trace_routine("GET_SADABS_RATIO");
-  Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::CIF_block_values;
+  Tabrix_CIF_Blocks::CIF_Block_Values& v = Tabrix_CIF_Blocks::Reader_Writes::CIF_block_values;
   scan(Ratio_Text, [&](std::string_view rest) {
     float r = No_Value;
     if (!read_reals(rest, r) || r < 0.f || r > 1.f) r = No_Value;

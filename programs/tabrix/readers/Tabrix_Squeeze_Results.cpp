@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "help/Tabrix_CIF_Blocks.hpp"
+#include "help/Tabrix_CIF_Blocks_readers.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -42,7 +43,7 @@ void READ_SQUEEZE_FILE(std::string_view base_name) {
   const int unit = vx::rt::free_unit();
   if (unit < 0 || !vx::rt::open(unit, chosen, {.status = "old", .action = "read"}).ok()) return;
   // Each reading holds its own file's lines: a second reading does not add them after the first one's.
-  std::vector<std::string>& lines = Tabrix_CIF_Blocks::CIF_block_values.squeeze_lines;
+  std::vector<std::string>& lines = Tabrix_CIF_Blocks::Reader_Writes::CIF_block_values.squeeze_lines;
   lines.clear();
   std::string line;
   while (vx::rt::read_line(unit, line).ok()) {

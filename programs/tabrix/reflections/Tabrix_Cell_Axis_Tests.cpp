@@ -28,6 +28,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Cell_Axis_Tests {
 
@@ -176,14 +177,14 @@ void search_tetragonal_axis() {
   static constexpr std::array<const char*, 3> axis_along_c = {"c", "b", "a"};
   const SR::Search_Parameters& p = SR::search_requests.parameters;
   const std::array<float, 6> cell = cell_now();
-  Tabrix_Request_Keywords::Hkl_File& file = Tabrix_Request_Keywords::requests.hkl_file;
+  const Tabrix_Request_Keywords::Hkl_File& file = Tabrix_Request_Keywords::requests.hkl_file;
   // Every name is fixed from the file given at the start, up to its last ".".
   const auto named = [&](std::string_view ending) {
     return Tabrix_File_Names::derived_name(file.name, Tabrix_File_Names::Point::Last, ending);
   };
   const bool shelx = file.kind[0];
   const std::array<std::string, 3> setting_file = {
-      shelx ? vx::rt::trim(file.name) : Tabrix_Data_Stores::HKL_file_state.out_name, named("_trans.hkl"),
+      shelx ? vx::rt::trim(file.name) : Tabrix_Data_Stores::Fill_Writes::HKL_file_state.out_name, named("_trans.hkl"),
       named("_trans_trans.hkl")};
   const std::array<std::string, 3> result_file = {named("_abc.hkl"), named("_cab.hkl"), named("_bca.hkl")};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -243,11 +244,8 @@ void search_tetragonal_axis() {
     Tabrix_Cell::set_cell({now[2], now[0], now[1], now[5], now[3], now[4]});
     Tabrix_Cell::volume_calculation("no_out");
     if (!transform_cab(setting_file[k - 1], setting_file[k])) return;
-    file.name = setting_file[k];
-    file.kind = {};
-    file.kind[0] = true;
-    file.reflection_file_read = false;
-    Tabrix_Data_Stores::theta_sorted = false;
+    Tabrix_Request_Keywords::use_SHELX_reflection_file(setting_file[k]);
+    Tabrix_Data_Stores::Fill_Writes::theta_sorted = false;
     Tabrix_Reflection_Geometry::set_theta_computed(false);
     Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "no_out");
     if (!RL::reflection_file_read()) return;

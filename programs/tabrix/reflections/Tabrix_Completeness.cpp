@@ -22,6 +22,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Completeness {
 
@@ -41,8 +42,8 @@ Reflection_Groups group_equivalent_reflections(bool friedel) {
   Reflection_Groups r;
   const ORVL_Crystallographic_Symmetry::Space_Group* g = RL::current_group();
   if (g == nullptr) return r;
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  const int n = Tabrix_Data_Stores::n_ref;
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
+  const int n = Tabrix_Data_Stores::Fill_Writes::n_ref;
   const bool window = Tabrix_Reflection_Geometry::theta_computed;
   // Equivalent reflections share one representative, the largest of their images; a reflection joins the open
   // group of its representative while its theta lies within 0.2 degree of the group's first member, as a scan
@@ -86,7 +87,7 @@ Reflection_Groups group_equivalent_reflections(bool friedel) {
 
 void calcul_completude(int n_scan, int n_measured, std::string_view mode) {
   Tabrix_Debug::trace_routine("calcul_completude");
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   float theta_min = std::numeric_limits<float>::max(), theta_max = -std::numeric_limits<float>::max();
   for (int i = 1; i <= std::min(n_scan, s.Theta_hkl.size()); ++i) {
     theta_min = std::min(theta_min, s.Theta_hkl(i));
@@ -135,7 +136,7 @@ void calcul_completude(int n_scan, int n_measured, std::string_view mode) {
 
 void count_independent_reflections(int& n_groups, int& n_groups_2sig, bool friedel) {
   const Reflection_Groups r = group_equivalent_reflections(friedel);
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   n_groups = static_cast<int>(r.groups.size());
   n_groups_2sig = 0;
   for (const std::vector<int>& m : r.groups) {
@@ -150,8 +151,8 @@ void get_Friedel_pairs_number() {
   if (g->Centrosymmetry_Code == 2) {
     return framed("  !! Number of Friedel pairs can be calculated only for acentric space groups !!");
   }
-  if (!Tabrix_Reflection_Geometry::theta_computed) Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::n_ref);
-  if (!Tabrix_Data_Stores::theta_sorted) {
+  if (!Tabrix_Reflection_Geometry::theta_computed) Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::Fill_Writes::n_ref);
+  if (!Tabrix_Data_Stores::Fill_Writes::theta_sorted) {
     RL::sort_store_by_theta("no_out");
     write_info("");
   }

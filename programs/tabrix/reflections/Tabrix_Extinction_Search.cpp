@@ -19,6 +19,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 struct Tabrix_Extinction_Search::Extinction_Search_Access {
@@ -50,9 +51,9 @@ std::string padded(const std::string& text) { return vx::rt::fit(text, 32); }
 
 // A reflection line of the list and suppression files.
 void write_reflection(int unit, int i) {
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   std::string line;
-  if (Tabrix_Data_Stores::HKL_file_state.dir_cos) {
+  if (Tabrix_Data_Stores::Fill_Writes::HKL_file_state.dir_cos) {
     line = vx::rt::sformat("(3i4,2f8.2,i4,6f8.5)", s.h(i), s.k(i), s.l(i), s.F2(i), s.sig_F2(i), s.code(i),
                            s.cos_dir(i, 1), s.cos_dir(i, 2), s.cos_dir(i, 3), s.cos_dir(i, 4), s.cos_dir(i, 5),
                            s.cos_dir(i, 6));
@@ -134,13 +135,13 @@ void search_HKl_exti(int rule) {
   Exti_Statistics& t = V.exti_statistics;
   t.n_even = t.n_odd = 0;
   t.sum_even = t.sum_odd = 0.f;
-  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   for (int i = 1; i <= s.HKL_search_ok.size(); ++i) s.HKL_search_ok(i) = 0;
   const int n = std::abs(rule);
   if (n < 1 || n > 33) return;
   const bool all = SR::search_requests.parameters.all_reflections;
   const float n_sig = Tabrix_Settings::settings.SEARCH_I_sig;
-  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
+  for (int i = 1; i <= Tabrix_Data_Stores::Fill_Writes::n_ref; ++i) {
     const float F2 = s.F2(i);
     if (!all && !(F2 >= 0.01f && F2 >= n_sig * s.sig_F2(i))) continue;
     bool ev = false;
@@ -228,13 +229,13 @@ void search_HKL_list() {
   const int suppress_unit = r.suppress ? open_output(suppress_name) : -1;
   const Tabrix_Request_Keywords::Output_Step& step = Tabrix_Request_Keywords::requests.hkl_output_step;
   const int every = step.given ? std::max(1, step.n) : 1;
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   Exti_Statistics& t = V.exti_statistics;
   int c = 0;
   float S1 = 0.f, S2 = 0.f;
   bool zero_sigma = false;
   t.sum_odd = 0.f;
-  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
+  for (int i = 1; i <= Tabrix_Data_Stores::Fill_Writes::n_ref; ++i) {
     if (s.HKL_search_ok(i) != 0) {
       ++c;
       if (r.out && c % every == 0) {

@@ -22,6 +22,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 struct Tabrix_FCF::FCF_Access {
   static constexpr FCF_Variables& Values = FCF_Store::Values;
@@ -102,9 +103,9 @@ void READ_FCF_FILE() {
       break;
     }
   }
-  if (!Tabrix_Data_Stores::HKL_arrays.h.allocated()) Tabrix_Data_Stores::allocate_HKL_arrays();
-  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  Tabrix_Data_Stores::n_ref = 0;
+  if (!Tabrix_Data_Stores::Fill_Writes::HKL_arrays.h.allocated()) Tabrix_Data_Stores::allocate_HKL_arrays();
+  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
+  Tabrix_Data_Stores::Fill_Writes::n_ref = 0;
   const RK::Output_Step& step = RK::requests.hkl_output_step;
   const bool listing = step.given;
   const int every = std::max(1, step.n);
@@ -119,12 +120,12 @@ void READ_FCF_FILE() {
       ++V.fcf_agreement.skipped_lines;
       continue;
     }
-    if (Tabrix_Data_Stores::n_ref >= s.h.size()) {
+    if (Tabrix_Data_Stores::Fill_Writes::n_ref >= s.h.size()) {
       vx::rt::close(unit);
       write_store_full_lines();
       Tabrix_Screen::end_program(1);
     }
-    const int i = ++Tabrix_Data_Stores::n_ref;
+    const int i = ++Tabrix_Data_Stores::Fill_Writes::n_ref;
     // As every reflection that enters the store: a sigma never below 0.01.
     sig = std::max(sig, 0.01f);
     s.h(i) = h;
@@ -154,7 +155,7 @@ void READ_FCF_FILE() {
   a.wR2_defined = S_wo > 0.f;
   if (a.R1_defined) a.R1 = S_diff / S_Fo;
   if (a.wR2_defined) a.wR2 = std::sqrt(S_w / S_wo);
-  const char* why = Tabrix_Data_Stores::n_ref == 0 ? " no reflections" : " zero sum";
+  const char* why = Tabrix_Data_Stores::Fill_Writes::n_ref == 0 ? " no reflections" : " zero sum";
   write_info(std::string(5, ' ').append(" R1 = ").append(a.R1_defined ? vx::rt::sformat("(f10.4)", a.R1) : why));
   write_info(std::string(5, ' ').append("wR2 = ").append(a.wR2_defined ? vx::rt::sformat("(f10.4)", a.wR2) : why));
   if (a.skipped_lines > 0) {
@@ -165,7 +166,7 @@ void READ_FCF_FILE() {
     framed("   >>> No cell in the FCF file: no plot against sin(theta)/lambda <<<");
     return;
   }
-  const int n = Tabrix_Data_Stores::n_ref;
+  const int n = Tabrix_Data_Stores::Fill_Writes::n_ref;
   std::vector<float> X(static_cast<std::size_t>(std::max(n, 0))), Y(X.size());
   std::vector<std::string> labels(X.size());
   for (int i = 1; i <= n; ++i) {

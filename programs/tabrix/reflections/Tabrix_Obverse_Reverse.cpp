@@ -11,6 +11,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Obverse_Reverse {
 
@@ -52,14 +53,14 @@ void twin_obverse_reverse(int law) {
     write_info("");
     return;
   }
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   std::array<Class_Sums, 4> sums;  // obverse, reverse, both, neither
   std::vector<std::string> lines;
   const auto line = [&](int i, int h, int k, int l, int batch) {
     lines.push_back(vx::rt::sformat("(3i4,2f8.2,i4,6f8.5)", h, k, l, s.F2(i), s.sig_F2(i), batch, s.cos_dir(i, 1),
                                     s.cos_dir(i, 2), s.cos_dir(i, 3), s.cos_dir(i, 4), s.cos_dir(i, 5), s.cos_dir(i, 6)));
   };
-  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
+  for (int i = 1; i <= Tabrix_Data_Stores::Fill_Writes::n_ref; ++i) {
     const int h = s.h(i), k = s.k(i), l = s.l(i);
     const Twin_Class c = classify(h, k, l);
     const float ratio = s.sig_F2(i) != 0.f ? s.F2(i) / s.sig_F2(i) : 0.f;
@@ -88,7 +89,7 @@ void twin_obverse_reverse(int law) {
   // The file is written whole once its lines are made; a file that does not take them all is removed.
   if (!Tabrix_Reflection_Reader::write_text_file(out_name, lines)) return;
   write_info(" ");
-  write_info(vx::rt::sformat("(a,i8,a)", "   ANALYSIS OF THE ", Tabrix_Data_Stores::n_ref, " reflections:"));
+  write_info(vx::rt::sformat("(a,i8,a)", "   ANALYSIS OF THE ", Tabrix_Data_Stores::Fill_Writes::n_ref, " reflections:"));
   static constexpr std::array<const char*, 4> titles = {
       "  >> Obverse reflections (-h +k +l = 3n) :  ", "  >> Reverse reflections (+h -k +l = 3n) :  ",
       "  >> Obverse and reverse reflections :  ", "  >> Neither obverse nor reverse reflections :  "};

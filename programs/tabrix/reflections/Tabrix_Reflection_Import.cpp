@@ -18,6 +18,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 struct Tabrix_Reflection_Import::Reflection_Import_Access {
   static constexpr Reflection_Import_Variables& Values = Reflection_Import_Store::Values;
@@ -124,7 +125,7 @@ void READ_SHELX_HKL(std::string_view mode) {
   trace("READ_SHELX_HKL", mode);
   const std::string name = import_HKL_file_name();
   const Tabrix_Settings::Settings_Record& set = Tabrix_Settings::settings;
-  Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::HKL_file_state;
+  Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::Fill_Writes::HKL_file_state;
   const int unit = vx::rt::free_unit();
   if (unit < 0 || !vx::rt::open(unit, name, {.status = "old", .action = "read"}).ok()) {
     write_info("");
@@ -184,8 +185,8 @@ void READ_RAW_FILE(std::string_view mode) {
     write_info(std::string("Error opening the file: ").append(raw));
     return;
   }
-  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  int& n = Tabrix_Data_Stores::n_ref;
+  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
+  int& n = Tabrix_Data_Stores::Fill_Writes::n_ref;
   n = 0;
   const int capacity = Tabrix_Reflection_Intake::store_capacity();
   std::string line;

@@ -14,6 +14,7 @@
 #include "services/Tabrix_Screen.hpp"
 #include "services/Tabrix_Text_Utilities.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Reflection_Intake {
 
@@ -34,7 +35,7 @@ float calcul_inv_d2(float h, float k, float l, const std::array<float, 6>& cell)
 }
 
 int store_capacity() {
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   return std::max(0, std::min({Tabrix_Settings::settings.Max_ref, s.h.size(), s.k.size(), s.l.size(), s.code.size(),
                                s.F2.size(), s.sig_F2.size(), s.I_.size(), s.I_sigma.size(), s.sinTheta_lambda.size(),
                                s.d_hkl.size(), s.Theta_hkl.size(), s.HKL_string.size(), s.cos_dir.rows()}));
@@ -55,9 +56,9 @@ void store_full_stop() {
 
 void CHECK_HKL(int h, int k, int l, float& F2, float& sig, int code, const std::array<float, 6>& cos_dir) {
   using Tabrix_Screen::write_info;
-  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::HKL_file_state;
-  int& n = Tabrix_Data_Stores::n_ref;
+  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
+  Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::Fill_Writes::HKL_file_state;
+  int& n = Tabrix_Data_Stores::Fill_Writes::n_ref;
   if (n + 1 > store_capacity()) store_full_stop();
   ++n;
   const Tabrix_Request_Keywords::Request_Data& r = Tabrix_Request_Keywords::requests;

@@ -11,6 +11,7 @@
 #include "reflections/Tabrix_Reflection_Sort.hpp"
 #include "rt/text.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 struct Tabrix_Reflection_Links::Reflection_Links_Access {
   static constexpr Reflection_Links_Variables& Values = Reflection_Links_Store::Values;
@@ -47,21 +48,21 @@ bool make_current_group(std::string_view symbol) {
 }
 
 void sort_store_by_theta(std::string_view out_mode) {
-  const int n = Tabrix_Data_Stores::n_ref;
+  const int n = Tabrix_Data_Stores::Fill_Writes::n_ref;
   if (!Tabrix_Reflection_Geometry::theta_computed) Tabrix_Reflection_Geometry::calcul_theta(n);
   if (n > 0) {
-    vx::rt::Vec<float>& theta = Tabrix_Data_Stores::HKL_arrays.Theta_hkl;
+    vx::rt::Vec<float>& theta = Tabrix_Data_Stores::Fill_Writes::HKL_arrays.Theta_hkl;
     Tabrix_Reflection_Sort::SORT_ARRAYS("sort_theta", "+", Tabrix_Reflection_Sort::order_of(theta), theta, out_mode);
   }
-  Tabrix_Data_Stores::theta_sorted = true;
+  Tabrix_Data_Stores::Fill_Writes::theta_sorted = true;
 }
 
 bool append_reflection(int h, int k, int l, float F2, float sig, int code, const float* cos_dir) {
-  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   if (!s.h.allocated()) Tabrix_Data_Stores::allocate_HKL_arrays();
-  const int i = Tabrix_Data_Stores::n_ref + 1;
+  const int i = Tabrix_Data_Stores::Fill_Writes::n_ref + 1;
   if (i > s.h.size()) return false;
-  Tabrix_Data_Stores::n_ref = i;
+  Tabrix_Data_Stores::Fill_Writes::n_ref = i;
   s.h(i) = h;
   s.k(i) = k;
   s.l(i) = l;

@@ -27,6 +27,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Reflection_Reader {
 
@@ -54,7 +55,7 @@ struct Line_Source {
   }
   // The line is passed over: never stored with what an earlier line left in the record.
   void skip() {
-    ++Tabrix_Data_Stores::HKL_file_state.n_skipped;
+    ++Tabrix_Data_Stores::Fill_Writes::HKL_file_state.n_skipped;
     report_skipped_line(file, number);
   }
   // A record that did not convert, or whose intensity or sigma is not a number, is skipped. F2 and sig are taken
@@ -75,8 +76,8 @@ void bad_format(std::string_view fmt) {
   framed(std::string(" > Wrong format for the reflection file: ").append(fmt).append(" !"));
 }
 
-Tabrix_Data_Stores::HKL_Arrays& store() { return Tabrix_Data_Stores::HKL_arrays; }
-int& n_ref() { return Tabrix_Data_Stores::n_ref; }
+Tabrix_Data_Stores::HKL_Arrays& store() { return Tabrix_Data_Stores::Fill_Writes::HKL_arrays; }
+int& n_ref() { return Tabrix_Data_Stores::Fill_Writes::n_ref; }
 
 void take(int h, int k, int l, float F2, float sig, int code, const Cosines& cos) {
   Tabrix_Reflection_Intake::CHECK_HKL(h, k, l, F2, sig, code, cos);
@@ -137,7 +138,7 @@ bool read_HKL(Line_Source& src) {
     take(h, k, l, F2, sig, code, cos);
     if (first) {
       first = false;
-      Tabrix_Data_Stores::HKL_file_state.dir_cos =
+      Tabrix_Data_Stores::Fill_Writes::HKL_file_state.dir_cos =
           std::any_of(cos.begin(), cos.end(), [](float c) { return c >= 1.0e-6f; });
     }
   }
@@ -173,7 +174,7 @@ bool read_CIF(Line_Source& src, std::vector<std::string>& copy, std::string& cop
   R::set_space_group_HM_text(symbol);
   bool dir_cos = false;
   R::READ_LINES_BEFORE_HKL(src.unit, dir_cos);
-  Tabrix_Data_Stores::HKL_file_state.dir_cos = dir_cos;
+  Tabrix_Data_Stores::Fill_Writes::HKL_file_state.dir_cos = dir_cos;
   copy_name = dir_cos ? "import_cos.hkl" : "import.hkl";
   Tabrix_Debug::trace_routine(dir_cos ? "READ (with dir. cos.) and CHECK HKL" : "READ (without dir. cos.) and CHECK HKL");
   std::string line, cos_line;
@@ -255,7 +256,7 @@ void read_M91(Line_Source& src) {
 }
 
 bool read_M95(Line_Source& src) {
-  Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::HKL_file_state;
+  Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::Fill_Writes::HKL_file_state;
   Tabrix_Debug::trace_routine("READ .M95 and CHECK HKL");
   st.report_count = 0;
   std::string line, second;
@@ -370,7 +371,7 @@ void range(Get get, int n, float& lo, float& hi) {
 
 void summary() {
   const Tabrix_Data_Stores::HKL_Arrays& s = store();
-  const Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::HKL_file_state;
+  const Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::Fill_Writes::HKL_file_state;
   const int n = n_ref();
   write_info(vx::rt::sformat("(A,I8)", "  >> Number of reflections with I > 2sig.: ", st.n_2sig));
   write_info(vx::rt::sformat("(A,I8)", "  >> Number of reflections with I > 3sig.: ", st.n_3sig));
@@ -467,13 +468,13 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
   write_info("  ... Reading data ...");
   write_info(" ");
   Tabrix_Data_Stores::HKL_Arrays& s = store();
-  Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::HKL_file_state;
-  Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::requests.hkl_file;
+  Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::Fill_Writes::HKL_file_state;
+  const Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::requests.hkl_file;
   s.code.fill_zero();
   n_ref() = 0;
   st.n_2sig = st.n_3sig = st.n_neg = st.n_skipped = 0;
   st.out_name.clear();
-  f.reflection_file_read = false;
+  Tabrix_Request_Keywords::mark_reflection_file_read(false);
   const Kind kind = current_kind();
   Line_Source src{unit, f.name};
   std::vector<std::string> copy;
@@ -493,7 +494,7 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
       return false;
   }
   vx::rt::close(unit);
-  Tabrix_CIF_Blocks::CIF_block_values.reflection_count = n_ref();
+  Tabrix_CIF_Blocks::set_reflection_count(n_ref());
   if (!finished) return false;
   int divisions = 0;
   if (kind == Kind::RAW) divisions = rescale_store();
@@ -516,7 +517,7 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
     st.out_name = f.name;
   }
   const bool out = output_mode.substr(0, 3) == "out";
-  f.reflection_file_read = true;
+  Tabrix_Request_Keywords::mark_reflection_file_read(true);
   if (out) {
     write_info("");
     write_info(vx::rt::sformat("(A,I8)", "  >> Total number of reflections:          ", n_ref()));
@@ -524,7 +525,7 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
       write_info(vx::rt::sformat("(A,I8)", "  >> Number of unreadable lines skipped  : ", st.n_skipped));
     }
     if (n_ref() == 0) {
-      f.reflection_file_read = false;
+      Tabrix_Request_Keywords::mark_reflection_file_read(false);
       return false;
     }
     summary();

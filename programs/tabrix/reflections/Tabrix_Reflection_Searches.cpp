@@ -18,6 +18,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Reflection_Searches {
 
@@ -30,7 +31,7 @@ namespace RU = ORVL_Reflection_Utilities;
 using vx::rt::V3;
 
 void clear_marks() {
-  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   for (int i = 1; i <= s.HKL_search_ok.size(); ++i) s.HKL_search_ok(i) = 0;
 }
 
@@ -76,10 +77,10 @@ std::string value_line(std::string_view label, float value, bool defined, std::s
 
 bool calcul_Rint() {
   Tabrix_Debug::trace_routine("calcul_Rint");
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   const float mean = RL::search_statistics.mean_F2;
   float num = 0.f, den = 0.f;
-  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
+  for (int i = 1; i <= Tabrix_Data_Stores::Fill_Writes::n_ref; ++i) {
     if (s.HKL_search_ok(i) == 0) continue;
     num += std::abs(s.F2(i) - mean);
     den += s.F2(i);
@@ -119,10 +120,10 @@ void search_hkl() {
                     t2 = vx::rt::trim(q.index_texts[2]);
   const bool H = t0 == "H", K = t1 == "K", L = t2 == "L";
   const int x0 = H ? 0 : fixed_index(t0), x1 = K ? 0 : fixed_index(t1), x2 = L ? 0 : fixed_index(t2);
-  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   const bool free_format = Tabrix_Request_Keywords::requests.hkl_file.free_format;
   Sums sums;
-  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
+  for (int i = 1; i <= Tabrix_Data_Stores::Fill_Writes::n_ref; ++i) {
     const int h = s.h(i), k = s.k(i), l = s.l(i);
     bool match = false;
     if (q.letter_mode) {
@@ -166,7 +167,7 @@ void search_HKL_equiv() {
   write_info("");
   write_info(vx::rt::sformat("(a,3i4)", "  ... Search for equivalent reflections of: ", q.h, q.k, q.l));
   write_info("");
-  if (!Tabrix_Data_Stores::HKL_arrays.HKL_search_ok.allocated()) Tabrix_Data_Stores::allocate_HKL_arrays();
+  if (!Tabrix_Data_Stores::Fill_Writes::HKL_arrays.HKL_search_ok.allocated()) Tabrix_Data_Stores::allocate_HKL_arrays();
   clear_marks();
   int n = 0;
   RU::Equivalent_Reflections(V3<int>{q.h, q.k, q.l}, *g, q.friedel, n, list);
@@ -206,9 +207,9 @@ void search_hkl_F2(std::string_view typed_mode) {
     }
   }
   const float n_sig = Tabrix_Settings::settings.SEARCH_I_sig;
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   Sums sums;
-  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
+  for (int i = 1; i <= Tabrix_Data_Stores::Fill_Writes::n_ref; ++i) {
     const float F2 = s.F2(i), sig = s.sig_F2(i);
     bool take = false;
     if (which == 2) {
@@ -255,8 +256,8 @@ void search_hkl_F2(std::string_view typed_mode) {
   } else if (which == 1) {
     write_info(vx::rt::sformat("(a,i8)", "   . Number of negative intensity reflections: ", sums.count));
   } else {
-    write_info(vx::rt::sformat("(a,i8)", "   . Total number of reflections:             ", Tabrix_Data_Stores::n_ref));
-    write_info(vx::rt::sformat("(a,i8)", "   . Number of authorized reflections:        ", Tabrix_Data_Stores::n_ref - sums.count));
+    write_info(vx::rt::sformat("(a,i8)", "   . Total number of reflections:             ", Tabrix_Data_Stores::Fill_Writes::n_ref));
+    write_info(vx::rt::sformat("(a,i8)", "   . Number of authorized reflections:        ", Tabrix_Data_Stores::Fill_Writes::n_ref - sums.count));
     write_info(vx::rt::sformat("(a,i8)", "   . Number of systematic absence violations: ", sums.count));
     if (o.all) {
       write_info("     Criteria: no");

@@ -22,6 +22,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Reflection_Shells {
 
@@ -45,8 +46,8 @@ Quantity quantity_of(std::string_view t) {
 
 constexpr std::array<std::string_view, 5> Words = {"stl", "d", "theta", "int", "isig"};
 
-Tabrix_Data_Stores::HKL_Arrays& store() { return Tabrix_Data_Stores::HKL_arrays; }
-int n_ref() { return Tabrix_Data_Stores::n_ref; }
+Tabrix_Data_Stores::HKL_Arrays& store() { return Tabrix_Data_Stores::Fill_Writes::HKL_arrays; }
+int n_ref() { return Tabrix_Data_Stores::Fill_Writes::n_ref; }
 
 bool jana_kind() {
   const Kind k = Tabrix_Reflection_Reader::current_kind();
@@ -125,7 +126,7 @@ void plot_and_start(std::string_view file, const std::vector<float>& x, const st
 void write_HKL_record(int i, std::vector<std::string>& out) {
   const auto& s = store();
   const Kind kind = Tabrix_Reflection_Reader::current_kind();
-  if (Tabrix_Data_Stores::HKL_file_state.dir_cos) {
+  if (Tabrix_Data_Stores::Fill_Writes::HKL_file_state.dir_cos) {
     std::array<float, 6> c{};
     for (int j = 1; j <= 6; ++j) c[static_cast<std::size_t>(j - 1)] = s.cos_dir(i, j);
     out.push_back(vx::rt::sformat("(3I4,2F8.2,I4,6F8.5)", s.h(i), s.k(i), s.l(i), s.F2(i), s.sig_F2(i), s.code(i), c));
@@ -188,7 +189,7 @@ void CLASSEMENT(int r, std::string_view request, std::vector<std::string>& file_
     const vx::rt::Vec<int> order = Tabrix_Reflection_Sort::order_of(key);
     Tabrix_Reflection_Sort::SORT_ARRAYS(t, q == Int || q == Isig ? "-" : "+", order, key, "out");
     // The order of theta is known only after a sort by theta.
-    Tabrix_Data_Stores::theta_sorted = q == Theta;
+    Tabrix_Data_Stores::Fill_Writes::theta_sorted = q == Theta;
     if (q == D) Tabrix_Reflection_Statistics::stat_repartition_d_hkl();
     if (q == Int || q == Isig) {
       for (int i = 1; i <= n; ++i) s.F2(i) = s.I_(i);
@@ -252,14 +253,14 @@ void CLASSEMENT(int r, std::string_view request, std::vector<std::string>& file_
   write_info("");
   if (!is_sort && !is_shell) return;
   // 6. the report lines of a Jana M95 file
-  const Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::HKL_file_state;
+  const Tabrix_Data_Stores::HKL_File_State& st = Tabrix_Data_Stores::Fill_Writes::HKL_file_state;
   if (st.report_count != 0) {
     file_lines.emplace_back("import_report_begin");
     for (const std::string& l : st.report_lines) file_lines.push_back(vx::rt::trim(l));
   }
   // 7, 8. selection
   Tabrix_Data_Stores::allocate_PGF_data_arrays(n);
-  Tabrix_Data_Stores::PGF_Data& pgf = Tabrix_Data_Stores::PGF_data;
+  Tabrix_Data_Stores::PGF_Data& pgf = Tabrix_Data_Stores::Fill_Writes::PGF_data;
   const bool sort_out = r >= 1 && r <= rq.sort_list.count && rq.sort_list.entry[static_cast<std::size_t>(r - 1)].out;
   const int sort_out_count = sort_out ? rq.sort_list.entry[static_cast<std::size_t>(r - 1)].out_step : 0;
   const bool shell_out = rq.shell_list.out;
@@ -368,8 +369,8 @@ void READ_AND_SORT_HKL(std::string_view mode, std::string_view output_mode) {
   if (Tabrix_Debug::switches.debug_level_2) {
     Tabrix_Debug::write_debug_routine_name(2, std::string("READ_AND_SORT_HKL (").append(vx::rt::trim(mode)).append(")"));
   }
-  Tabrix_Request_Keywords::Request_Data& rq = Tabrix_Request_Keywords::requests;
-  Tabrix_Request_Keywords::Hkl_File& f = rq.hkl_file;
+  const Tabrix_Request_Keywords::Request_Data& rq = Tabrix_Request_Keywords::requests;
+  const Tabrix_Request_Keywords::Hkl_File& f = rq.hkl_file;
   if (vx::rt::trim(f.name).empty()) {
     write_info("");
     write_info("  >>> FILE is a mandatory keyword !");
@@ -377,7 +378,7 @@ void READ_AND_SORT_HKL(std::string_view mode, std::string_view output_mode) {
     return;
   }
   if (!Tabrix_Screen::test_file_exist(f.name, "out")) {
-    f.name.clear();
+    Tabrix_Request_Keywords::forget_reflection_file();
     return;
   }
   write_info(" ");

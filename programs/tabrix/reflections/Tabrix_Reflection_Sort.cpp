@@ -12,6 +12,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Reflection_Sort {
 
@@ -64,7 +65,7 @@ std::string key_label(std::string_view ordering) {
 }
 
 void progress(int v, const std::string& label, const vx::rt::Vec<float>& key) {
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   Tabrix_Screen::write_info(vx::rt::sformat("(A,I6,A,A,A,F10.5,A,3I4,A)", "   ...", v, " ...   ", label, " = ", key(v),
                                            "  (", s.h(v), s.k(v), s.l(v), ")"));
 }
@@ -72,7 +73,7 @@ void progress(int v, const std::string& label, const vx::rt::Vec<float>& key) {
 }  // namespace
 
 vx::rt::Vec<int> order_of(const vx::rt::Vec<float>& key) {
-  const int n = std::min(Tabrix_Data_Stores::n_ref, key.size());
+  const int n = std::min(Tabrix_Data_Stores::Fill_Writes::n_ref, key.size());
   vx::rt::Vec<int> order;
   order.allocate(n);
   if (n > 0) orvl_math_general::sort_r(key, n, order);
@@ -87,8 +88,8 @@ void SORT_ARRAYS(std::string_view ordering, std::string_view direction, const vx
   }
   const std::string d = vx::rt::trim(direction);
   if (d != "+" && d != "-") return;
-  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  const int n = std::min({Tabrix_Data_Stores::n_ref, order.size(), key.size()});
+  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
+  const int n = std::min({Tabrix_Data_Stores::Fill_Writes::n_ref, order.size(), key.size()});
   if (n <= 0) return;
   std::vector<int> source(static_cast<std::size_t>(n));
   for (int v = 1; v <= n; ++v) source[static_cast<std::size_t>(v - 1)] = d == "+" ? order(v) : order(n + 1 - v);

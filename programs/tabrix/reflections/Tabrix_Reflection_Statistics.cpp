@@ -9,6 +9,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Reflection_Statistics {
 
@@ -16,8 +17,8 @@ namespace {
 
 using Tabrix_Screen::write_info;
 
-const Tabrix_Data_Stores::HKL_Arrays& store() { return Tabrix_Data_Stores::HKL_arrays; }
-int n_ref() { return Tabrix_Data_Stores::n_ref; }
+const Tabrix_Data_Stores::HKL_Arrays& store() { return Tabrix_Data_Stores::Fill_Writes::HKL_arrays; }
+int n_ref() { return Tabrix_Data_Stores::Fill_Writes::n_ref; }
 
 // 100 x count / n_ref; an empty store has no share, written as 0.
 float percent(int count) {

@@ -17,6 +17,7 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Rint_Merge {
 
@@ -70,9 +71,9 @@ void calcul_global_Rint(std::string_view typed_mode, std::string_view typed_outp
   if (merge && (merge_name.empty() || merge_name == vx::rt::trim(RL::reflection_file_name()))) {
     return framed("  !! The merged file would replace the reflection file: MERGE not done !!");
   }
-  const int n_ref = Tabrix_Data_Stores::n_ref;
+  const int n_ref = Tabrix_Data_Stores::Fill_Writes::n_ref;
   if (!Tabrix_Reflection_Geometry::theta_computed) Tabrix_Reflection_Geometry::calcul_theta(n_ref);
-  if (!Tabrix_Data_Stores::theta_sorted) {
+  if (!Tabrix_Data_Stores::Fill_Writes::theta_sorted) {
     write_info("");
     write_info("  ... Sort reflections in ascending theta values ...");
     if (quiet) write_info("");
@@ -85,7 +86,7 @@ void calcul_global_Rint(std::string_view typed_mode, std::string_view typed_outp
   // The group the library gave may have changed with the sort: its pointer stays the calculator's record.
   const Tabrix_Completeness::Reflection_Groups r =
       Tabrix_Completeness::group_equivalent_reflections(g->Centrosymmetry_Code == 2);
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
   int n_2sig = 0, n_3sig = 0, n_equiv = 0;
   float S1 = 0.f, S2 = 0.f, S3 = 0.f, S4 = 0.f, sig_sum = 0.f;
   std::vector<std::string> merged;

@@ -22,6 +22,7 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Space_Group_Search {
 
@@ -85,8 +86,8 @@ void search_SPGR(std::string_view typed_mode) {
     write_info(dashes);
     write_info("");
   }
-  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  const int n_ref = Tabrix_Data_Stores::n_ref;
+  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
+  const int n_ref = Tabrix_Data_Stores::Fill_Writes::n_ref;
   const float n_sig = Tabrix_Settings::settings.SEARCH_I_sig, threshold = Tabrix_Settings::settings.SEARCH_threshold;
   for (int i = 1; i <= s.HKL_good.size(); ++i) s.HKL_good(i) = 0;
   int n_good = 0;
@@ -210,15 +211,15 @@ void get_numref_SPG() {
   Tabrix_Debug::trace_routine("get_numref_SPG");
   const CS::Space_Group* g = RL::current_group();
   if (g == nullptr) return;
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  Tabrix_Data_Stores::HKL_file_state.n_2sig = Tabrix_Data_Stores::HKL_file_state.n_3sig = 0;
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Fill_Writes::HKL_arrays;
+  Tabrix_Data_Stores::Fill_Writes::HKL_file_state.n_2sig = Tabrix_Data_Stores::Fill_Writes::HKL_file_state.n_3sig = 0;
   int allowed = 0;
-  const int n_ref = Tabrix_Data_Stores::n_ref;
+  const int n_ref = Tabrix_Data_Stores::Fill_Writes::n_ref;
   for (int r = 1; r <= n_ref; ++r) {
     if (RU::Reflection_Absent(V3<int>{s.h(r), s.k(r), s.l(r)}, *g)) continue;
     ++allowed;
-    if (s.F2(r) >= 2.f * s.sig_F2(r)) ++Tabrix_Data_Stores::HKL_file_state.n_2sig;
-    if (s.F2(r) >= 3.f * s.sig_F2(r)) ++Tabrix_Data_Stores::HKL_file_state.n_3sig;
+    if (s.F2(r) >= 2.f * s.sig_F2(r)) ++Tabrix_Data_Stores::Fill_Writes::HKL_file_state.n_2sig;
+    if (s.F2(r) >= 3.f * s.sig_F2(r)) ++Tabrix_Data_Stores::Fill_Writes::HKL_file_state.n_3sig;
   }
   write_info("");
   write_info(std::string("  Reflections in agreement with ").append(vx::rt::trim(g->HM_Symbol.view())).append(" space group:"));
@@ -226,8 +227,8 @@ void get_numref_SPG() {
   write_info(vx::rt::sformat("(a,i8)", "  >> Systematic absence violations:        ", n_ref - allowed));
   write_info(vx::rt::sformat("(a,i8)", "  >> Total number of reflections:          ", allowed));
   if (allowed != 0) {
-    write_info(vx::rt::sformat("(a,i8)", "  >> Number of reflections with I > 2sig.: ", Tabrix_Data_Stores::HKL_file_state.n_2sig));
-    write_info(vx::rt::sformat("(a,i8)", "  >> Number of reflections with I > 3sig.: ", Tabrix_Data_Stores::HKL_file_state.n_3sig));
+    write_info(vx::rt::sformat("(a,i8)", "  >> Number of reflections with I > 2sig.: ", Tabrix_Data_Stores::Fill_Writes::HKL_file_state.n_2sig));
+    write_info(vx::rt::sformat("(a,i8)", "  >> Number of reflections with I > 3sig.: ", Tabrix_Data_Stores::Fill_Writes::HKL_file_state.n_3sig));
     write_info("");
   }
 }

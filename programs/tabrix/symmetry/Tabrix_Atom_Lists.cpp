@@ -98,7 +98,7 @@ void write_atoms_list() {
   if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug::trace_routine("write_atoms_list");
   const CD::Crystal_Data& d = CD::crystal_data;
   const Tabrix_Request_Keywords::Atom_List_Options& o = Tabrix_Request_Keywords::requests.atom_list;
-  const bool adp = Tabrix_Request_Keywords::keyword_requests.count("WRITE_ADP") != 0;
+  const bool adp = Tabrix_Request_Keywords::requested("WRITE_ADP");
   const bool in_A = o.in_angstrom, with_A = o.in_angstrom && Tabrix_Cell::cell_known;
   std::string group_message;
   const bool group = d.space_group_defined && Tabrix_Space_Group::set_current_space_group(&group_message);

@@ -43,7 +43,7 @@ vx::rt::M3<float> current_matrix() {
   return r;
 }
 
-bool requested(std::string_view name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
+using Tabrix_Request_Keywords::requested;
 
 }  // namespace
 

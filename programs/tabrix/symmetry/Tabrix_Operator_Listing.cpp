@@ -55,7 +55,7 @@ float determinant(const SO::Rotation& r) {
 
 std::string f(float x, std::string_view fmt) { return vx::rt::sformat(fmt, x); }
 
-bool requested(std::string_view name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
+using Tabrix_Request_Keywords::requested;
 
 }  // namespace
 

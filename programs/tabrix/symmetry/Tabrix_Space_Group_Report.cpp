@@ -122,7 +122,7 @@ void show_through_sg_out(Writer writer, bool show) {
   std::filesystem::remove(name, ignored);
 }
 
-bool requested(std::string_view name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
+using Tabrix_Request_Keywords::requested;
 
 using Tabrix_Debug::trace_routine_in_debug_mode;
 

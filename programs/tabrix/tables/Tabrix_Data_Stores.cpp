@@ -6,15 +6,18 @@
 
 #include "model/Tabrix_Settings.hpp"
 #include "services/Tabrix_Screen.hpp"
+#include "tables/Tabrix_Data_Stores_fill.hpp"
 
 namespace Tabrix_Data_Stores {
 
 namespace {
 
+auto& V = Data_Stores_Access::Values;
+
 template <typename Fill>
 void create(std::string_view name, Fill fill) {
   try {
-    if (allocation_refused && allocation_refused(name)) throw std::bad_alloc();
+    if (V.allocation_refused && allocation_refused(name)) throw std::bad_alloc();
     fill();
   } catch (const std::bad_alloc&) {
     Tabrix_Screen::write_alloc_error(name);
@@ -25,7 +28,7 @@ void create(std::string_view name, Fill fill) {
 
 void allocate_HKL_arrays() {
   const int n = std::max(0, Tabrix_Settings::settings.Max_ref);
-  HKL_Arrays& a = HKL_arrays;
+  HKL_Arrays& a = V.HKL_arrays;
   // Each is freed and made again in turn, so that a failure leaves the earlier ones made.
   const struct {
     const char* name;
@@ -50,11 +53,11 @@ void allocate_HKL_arrays() {
   create("HKL_search_ok", [&] { a.HKL_search_ok.deallocate(); a.HKL_search_ok.allocate(n); });
 }
 
-void deallocate_HKL_arrays() { HKL_arrays = HKL_Arrays{}; }
+void deallocate_HKL_arrays() { V.HKL_arrays = HKL_Arrays{}; }
 
 void allocate_PGF_data_arrays(int n) {
   n = std::max(0, n);
-  PGF_Data& p = PGF_data;
+  PGF_Data& p = V.PGF_data;
   create("PGF_data_X", [&] { p.PGF_data_X.deallocate(); p.PGF_data_X.allocate(n); });
   create("PGF_data_Y", [&] { p.PGF_data_Y.deallocate(); p.PGF_data_Y.allocate(n); });
   create("PGF_data_h", [&] { p.PGF_data_h.deallocate(); p.PGF_data_h.allocate(n); });
@@ -63,6 +66,10 @@ void allocate_PGF_data_arrays(int n) {
   create("PGF_data_string", [&] { p.PGF_data_string.deallocate(); p.PGF_data_string.allocate(n); });
 }
 
-void deallocate_PGF_data_arrays() { PGF_data = PGF_Data{}; }
+void deallocate_PGF_data_arrays() { V.PGF_data = PGF_Data{}; }
+
+void mark_theta_unsorted() { V.theta_sorted = false; }
+
+void set_direction_cosines(bool given) { V.HKL_file_state.dir_cos = given; }
 
 }  // namespace Tabrix_Data_Stores

@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Data_Stores {
 
@@ -21,11 +24,6 @@ struct HKL_Arrays {
   vx::rt::Vec<float> I_sigma, I_;
   vx::rt::Vec<int> HKL_search_ok;
 };
-inline HKL_Arrays HKL_arrays;
-// The entries of HKL_arrays that hold reflections, from 1.
-inline int n_ref = 0;
-// The store is in increasing theta order (the searches sort it so); FILE and a new reading clear it.
-inline bool theta_sorted = false;
 
 // What the reading of the current reflection file leaves beside the store: the SHELX-format copy, whether the
 // reflections carry direction cosines, the intensity counts, and the report lines of a Jana M95 file (count 9 when
@@ -38,18 +36,42 @@ struct HKL_File_State {
   std::array<std::string, 8> report_lines;
   int report_count = 0;
 };
-inline HKL_File_State HKL_file_state;
 
 struct PGF_Data {
   vx::rt::Vec<float> PGF_data_X, PGF_data_Y;
   vx::rt::Vec<int> PGF_data_h, PGF_data_k, PGF_data_l;
   vx::rt::Vec<std::string> PGF_data_string;  // 64 characters
 };
-inline PGF_Data PGF_data;
 
-// Refuses the allocation of the named array when it answers true, so that a failure can be met at will; empty
-// by default.
-inline std::function<bool(std::string_view)> allocation_refused;
+struct Data_Stores_Variables {
+  HKL_Arrays HKL_arrays;
+  // The entries of HKL_arrays that hold reflections, from 1.
+  int n_ref = 0;
+  // The store is in increasing theta order (the searches sort it so); FILE and a new reading clear it.
+  bool theta_sorted = false;
+  HKL_File_State HKL_file_state;
+  PGF_Data PGF_data;
+  // Refuses the allocation of the named array when it answers true, so that a failure can be met at will; empty
+  // by default.
+  std::function<bool(std::string_view)> allocation_refused;
+};
+struct Data_Stores_Access;  // the key of the files that fill the stores (tables/Tabrix_Data_Stores_fill.hpp)
+// Written by this module, by the files that fill the stores through Fill_Writes (the reflection readers, sorts and
+// searches, the reflections' geometry, the data tables' plots) and by the tests' key; the others call the
+// operations below.
+using Data_Stores_Store = vx::rt::Owned_State<Data_Stores_Variables, Data_Stores_Access, ::Tabrix_Test_Access>;
+inline constexpr const HKL_Arrays& HKL_arrays = Data_Stores_Store::View.HKL_arrays;
+inline constexpr const int& n_ref = Data_Stores_Store::View.n_ref;
+inline constexpr const bool& theta_sorted = Data_Stores_Store::View.theta_sorted;
+inline constexpr const HKL_File_State& HKL_file_state = Data_Stores_Store::View.HKL_file_state;
+inline constexpr const PGF_Data& PGF_data = Data_Stores_Store::View.PGF_data;
+inline constexpr const std::function<bool(std::string_view)>& allocation_refused =
+    Data_Stores_Store::View.allocation_refused;
+
+// The store no longer in theta order (a new reflection file, a transformed one).
+void mark_theta_unsorted();
+// The reflections carry direction cosines (an imported SADABS file gave them).
+void set_direction_cosines(bool given);
 
 // Each array with extent Max_ref of the settings (0 when negative), in order; a failure names its array and stops
 // the program.

@@ -34,10 +34,10 @@ void flipping_job(const char* group, const V3<float>& len, int nat, float q2, fl
   form_factor_test::reset_job();
   FR::Reset_Flipping_Ratio_Warnings();
   RD::Phase_Record& ph = RD::Phase(1);
-  ph = RD::Phase_Record{};
+  RD::Clear_Phase_Record(ph);
   ph.Nat = nat;
   engine_test::set_phase_operators(ph, engine_test::group(group));
-  ORVL_Cell_Metrics::Set_Cell_Metrics(len, V3<float>{90, 90, 90}, ph.Cell);
+  ORVL_Cell_Metrics::Set_Cell_Metrics(len, V3<float>{90, 90, 90}, RD::Phase_Cell(ph));
   D::ICOD(1, 1) = 1;
   D::GAM(1, 1) = q2;
   RD::Phase_Pattern(1, 1).Val(RD::slot::Sc(1)) = 1.0f;

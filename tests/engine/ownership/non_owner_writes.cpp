@@ -1,12 +1,14 @@
 // A module that owns no run record, no run-sized array and no module variable, as the control-file writer or
 // the end of a run: it reads every record, the arrays and the cycles' variables, and the compiler refuses each
 // of its writes; so are the writes of the set-up's arrays and records through the views of the structure
-// factors, which run in every cycle; and, as the calculator's feature folders, the crystal and the cell of its
+// factors, which run in every cycle, and of a phase's cell through the views of the set-up and the searches, which
+// hold the phase record but not its cell; and, as the calculator's feature folders, the crystal and the cell of its
 // model, the diffractometer, the settings, the switches, the anodes and the beam of its settings, which only its
 // keywords, its application and its readers write through their views, the
 // archive items, which only the files that read an archive write through theirs, and the session modes and the
 // pattern profiles of its settings, the crystal size and the current space group, which only their modules'
-// operations change, and the calculator's module variables, which only their modules change. Built only by the
+// operations change, and the calculator's module variables, which only their modules (and, for the request set,
+// the block values and the reflection store, the folders their views name) change. Built only by the
 // ownership check, once per VX_CASE: case 0 (the reads) must compile, every other case must be refused as a write
 // to read-only data.
 #include "app/keywords/Tabrix_Interactive.hpp"
@@ -27,16 +29,20 @@
 #include "geometry/Tabrix_Niggli.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_Banner.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
+#include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "help/Tabrix_News.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -67,6 +73,8 @@
 #include "report/Tabrix_Report_Frame.hpp"
 #include "report/Tabrix_Report_Tables.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_search.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "run_data/Vardex_Run_Data_structure_factors.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "services/Tabrix_Debug.hpp"
@@ -78,6 +86,7 @@
 #include "symmetry/Tabrix_New_Setting_Group.hpp"
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Ion_Tables.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
@@ -91,7 +100,7 @@ float non_owner() {
   float seen = Vardex_Refinement_Cycles::Chi2_Current + Vardex_Dimensions::YC(1, 1)
       + Vardex_Dimensions::Structure_Factor_Writes::REFS(1, 1, 1)
       + Vardex_Run_Data::Structure_Factor_Writes::Phase_Setup_Values(1).First_Site_Factor
-      + RD::Run.Eps + RD::Pattern(1).Lambda1 + RD::Phase(1).Cell.Lengths(1) + RD::Phase_Pattern(1, 1).Cell(1)
+      + RD::Run.Eps + RD::Pattern(1).Lambda1 + RD::Phase(1).Cell->Lengths(1) + RD::Phase_Pattern(1, 1).Cell(1)
       + static_cast<float>(Vardex_Cell_Slopes::Terms.size() + Vardex_Satellite_Slopes::Terms.size())
       + Vardex_Symmetry_Modes::Phases(1).Mag_Max_Amplitude + (Vardex_Symmetry_Modes::Valid.Moments(1) ? 1.0f : 0.0f)
       + Tabrix_Crystal_Data::crystal_data.wavelength + Tabrix_Unit_Cell::cell_record.cell.a
@@ -105,7 +114,7 @@ float non_owner() {
 #if VX_CASE == 1  // the run record
   RD::Run.NCY = 5;
 #elif VX_CASE == 2  // the cell of a phase
-  RD::Phase(1).Cell.Lengths(1) = 5.0f;
+  RD::Phase(1).Cell->Lengths(1) = 5.0f;
 #elif VX_CASE == 3  // the cell of a phase in a pattern
   RD::Phase_Pattern(1, 1).Cell.set(1, 5.0f);
 #elif VX_CASE == 4  // a refined cell value
@@ -329,6 +338,28 @@ float non_owner() {
   Tabrix_Reflection_Geometry::theta_computed = true;
 #elif VX_CASE == 112  // a variable of the calculator's Tabrix_Screen, which others change through its operations
   Tabrix_Screen::path_refused = true;
+#elif VX_CASE == 113  // the request set of the calculator's Tabrix_Request_Keywords, which only keywords/ and app/ write
+  Tabrix_Request_Keywords::keyword_requests.clear();
+#elif VX_CASE == 114  // a stored request of Tabrix_Request_Keywords, which only keywords/ and app/ write
+  Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read = true;
+#elif VX_CASE == 115  // a variable of the calculator's Tabrix_Geometry_Requests, which only that module writes
+  Tabrix_Geometry_Requests::geometry_requests.conn.atom = "FE1";
+#elif VX_CASE == 116  // a variable of the calculator's Tabrix_CIF_Output, which only that module writes
+  Tabrix_CIF_Output::CIF_channel = 7;
+#elif VX_CASE == 117  // an archive text of Tabrix_CIF_Output, which only the readers write
+  Tabrix_CIF_Output::crystal_colour = "red";
+#elif VX_CASE == 118  // a block value of the calculator's Tabrix_CIF_Blocks, which only the readers and that module write
+  Tabrix_CIF_Blocks::CIF_block_values.absorption_mu = 1.f;
+#elif VX_CASE == 119  // the reflection store of Tabrix_Data_Stores, which only the files that fill it write
+  Tabrix_Data_Stores::n_ref = 0;
+#elif VX_CASE == 120  // the theta order of Tabrix_Data_Stores, which others change through its operations
+  Tabrix_Data_Stores::theta_sorted = true;
+#elif VX_CASE == 121  // a phase's cell through the set-up's view, which writes the rest of the phase record
+  Vardex_Run_Data::Setup_Writes::Phase(1).Cell->Lengths(1) = 5.0f;
+#elif VX_CASE == 122  // another phase's cell copied over it through the set-up's view
+  Vardex_Run_Data::Setup_Writes::Phase(2).Cell = RD::Phase(1).Cell;
+#elif VX_CASE == 123  // a whole phase record, its cell with it, through the searches' view
+  Vardex_Run_Data::Search_Writes::Phase(2) = RD::Phase(1);
 #endif
   return seen;
 }

@@ -81,7 +81,7 @@ TEST_F(TabrixAbsorption, MuAgainstTheTableAndXraylib) {
     if (neutrons) {
       EXPECT_TRUE(has(out, "       neutron velocity (m/s): " + vx::rt::sformat("(f7.2)", third)));
     } else {
-      EXPECT_EQ(CB::CIF_block_values.F000_value, third);
+      EXPECT_EQ(CB::Test_Writes::CIF_block_values.F000_value, third);
       EXPECT_NEAR(mu(), xraylib, (f[0] == "rock_salt" ? 0.005f : 0.08f) * xraylib);
     }
     ++cases;
@@ -179,11 +179,11 @@ TEST_F(TabrixAbsorption, ElectronsAndTheSilentSwitch) {
   Content({5.64f, 5.64f, 5.64f, 90.f, 90.f, 90.f}, {{"NA", 4.f}, {"CL", 4.f}});
   Tabrix_Test_Access::beam.beam_defined = Tabrix_Test_Access::beam.beam_is_electrons = true;
   Tabrix_Test_Access::beam.beam_is_X_rays = false;
-  CB::CIF_block_values.absorption_mu = 3.f;
-  CB::CIF_block_values.F000_value = 7.f;
+  CB::Test_Writes::CIF_block_values.absorption_mu = 3.f;
+  CB::Test_Writes::CIF_block_values.F000_value = 7.f;
   EXPECT_EQ(Run().size(), 7u);  // the header alone
   EXPECT_EQ(mu(), 3.f);
-  EXPECT_EQ(CB::CIF_block_values.F000_value, 7.f);
+  EXPECT_EQ(CB::Test_Writes::CIF_block_values.F000_value, 7.f);
 
   // Output off: only the fallback lines, and mu and F(000) all the same.
   Tabrix_Test_Access::beam.beam_is_electrons = false;
@@ -195,7 +195,7 @@ TEST_F(TabrixAbsorption, ElectronsAndTheSilentSwitch) {
   ASSERT_EQ(silent.size(), 3u);
   EXPECT_EQ(silent[1], "             Molybdenum wavelength values will be used !!");
   EXPECT_NEAR(mu(), 17.68056f, 1e-4f);
-  EXPECT_EQ(CB::CIF_block_values.F000_value, 112.f);
+  EXPECT_EQ(CB::Test_Writes::CIF_block_values.F000_value, 112.f);
 }
 
 // A species without a value for the line, or without neutron data, or not identified, is named and left out of
@@ -212,7 +212,7 @@ TEST_F(TabrixAbsorption, SpeciesWithoutDataAreLeftOutAndNamed) {
   const float N = 4.f / 1000.f * 1.0e24f, N2 = 2.f / 1000.f * 1.0e24f;
   EXPECT_NEAR(mu(), N * 1e-24f * ET::element_data_table(11).tics(2) + N2 * 1e-24f * ET::element_data_table(84).tics(2),
               1e-5f * mu());
-  EXPECT_EQ(CB::CIF_block_values.F000_value, 4.f * 11.f + 2.f * 99.f + 2.f * 84.f);
+  EXPECT_EQ(CB::Test_Writes::CIF_block_values.F000_value, 4.f * 11.f + 2.f * 99.f + 2.f * 84.f);
 
   Neutrons(1.f);
   out = Run();
@@ -233,14 +233,14 @@ TEST_F(TabrixAbsorption, SpeciesWithoutDataAreLeftOutAndNamed) {
   EXPECT_TRUE(has(out, "     !! CL: element not identified, left out of mu !!"));
   EXPECT_TRUE(has(out, "    CL           0    4.00               missing"));
   EXPECT_NEAR(mu(), N * 1e-24f * na.tics(2), 1e-5f * mu());
-  EXPECT_EQ(CB::CIF_block_values.F000_value, 44.f);
+  EXPECT_EQ(CB::Test_Writes::CIF_block_values.F000_value, 44.f);
 }
 
 TEST_F(TabrixAbsorption, NeutronWavelengthNotAboveZeroIsRefused) {
   Content({3.524f, 3.524f, 3.524f, 90.f, 90.f, 90.f}, {{"NI", 4.f}});
   for (float w : {0.f, -1.5f}) {
     Neutrons(w);
-    CB::CIF_block_values.absorption_mu = 5.f;
+    CB::Test_Writes::CIF_block_values.absorption_mu = 5.f;
     Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = false;
     const Lines out = Run();
     Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = true;
@@ -277,19 +277,19 @@ TEST_F(TabrixAbsorption, NeutronListingAndDeuterium) {
   Anode(3);
   const Lines x = Run();
   EXPECT_EQ(count_of(x, "    D            1    8.00"), 1);
-  EXPECT_EQ(CB::CIF_block_values.F000_value, 8.f + 32.f);
+  EXPECT_EQ(CB::Test_Writes::CIF_block_values.F000_value, 8.f + 32.f);
 }
 
 TEST_F(TabrixAbsorption, NoSpeciesGivesZeros) {
   Content({5.f, 5.f, 5.f, 90.f, 90.f, 90.f}, {});
   Anode(3);
-  CB::CIF_block_values.absorption_mu = 9.f;
+  CB::Test_Writes::CIF_block_values.absorption_mu = 9.f;
   const Lines out = Run();
   EXPECT_EQ(mu(), 0.f);
-  EXPECT_EQ(CB::CIF_block_values.F000_value, 0.f);
+  EXPECT_EQ(CB::Test_Writes::CIF_block_values.F000_value, 0.f);
   EXPECT_TRUE(has(out, "     >> F000 =      0.0"));
   Neutrons(1.f);
-  CB::CIF_block_values.absorption_mu = 9.f;
+  CB::Test_Writes::CIF_block_values.absorption_mu = 9.f;
   Run();
   EXPECT_EQ(mu(), 0.f);
 }

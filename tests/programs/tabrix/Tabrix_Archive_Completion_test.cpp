@@ -137,7 +137,7 @@ TEST_F(TabrixArchiveCompletion, AbsorptionAndSqueezeBlocks) {
   EXPECT_EQ(count_containing(out, "_exptl_absorpt_coefficient_mu 0.1"), 1);
   // Process details in the input: the coefficient is its own; SQUEEZE after the type line, once.
   Tabrix_Squeeze_Results::Test_Writes::squeeze_found = true;
-  Tabrix_CIF_Blocks::CIF_block_values.squeeze_lines = {"# banner", "loop_", "_platon_squeeze_void_nr", "1"};
+  Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.squeeze_lines = {"# banner", "loop_", "_platon_squeeze_void_nr", "1"};
   out = AC::complete_archive_lines({"_exptl_absorpt_process_details 'x'", "_exptl_absorpt_coefficient_mu 0.1",
                                     "_exptl_absorpt_correction_type none"},
                                    tabrix_cif);

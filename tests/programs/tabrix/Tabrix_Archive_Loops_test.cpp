@@ -37,7 +37,7 @@ class TabrixArchiveLoops : public vxtest::UnitListingTest {
     Tabrix_Archive_Loops::Test_Writes::archive_screen_output = true;
   }
   void TearDown() override {
-    Tabrix_CIF_Output::CIF_channel = 0;
+    Tabrix_CIF_Output::Test_Writes::CIF_channel = 0;
     Tabrix_Shell::set_global_defaults();
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     UnitListingTest::TearDown();
@@ -46,12 +46,12 @@ class TabrixArchiveLoops : public vxtest::UnitListingTest {
   Lines Loops(const std::string& cif, const std::string& sample = "abc12", Lines* screen = nullptr) {
     Lines s;
     const Lines out = Capture(25, [&] {
-      Tabrix_CIF_Output::CIF_channel = 25;
+      Tabrix_CIF_Output::Test_Writes::CIF_channel = 25;
       s = Capture(6, [&] {
         AL::write_archive_loops(cif, sample);
         AL::report_archive_written();
       });
-      Tabrix_CIF_Output::CIF_channel = 0;
+      Tabrix_CIF_Output::Test_Writes::CIF_channel = 0;
     });
     if (screen != nullptr) *screen = s;
     return out;

@@ -95,7 +95,7 @@ TEST_F(TabrixAtomLabelsTest, LabelsWithOperatorsAndTheirMessages) {
   EXPECT_EQ(Look("O1_$1").printed, no_operator);
 
   // The request lists by kind, and the position of the last success kept.
-  GR::geometry_requests.plane = {{"C12", "O1", "N5"}};
+  GR::Test_Writes::geometry_requests.plane = {{"C12", "O1", "N5"}};
   int index = 0;
   bool found = false;
   AL::get_label_atom_coord("plane", 1, 1, index, found);
@@ -116,7 +116,7 @@ TEST_F(TabrixAtomLabelsTest, TheAnglesOfAng) {
   Atom("D", {0.2f, 0.1f, 0.f});
   Atom("E", {0.f, 0.1f, 0.f});
   Atom("F", {0.1f, 0.f, 0.f});
-  GR::geometry_requests.ang = {{"A", "B", "C", "ZZZ"}, {"A", "B", "X9", "ZZZ"}, {"B", "A", "C", "D"},
+  GR::Test_Writes::geometry_requests.ang = {{"A", "B", "C", "ZZZ"}, {"A", "B", "X9", "ZZZ"}, {"B", "A", "C", "D"},
                                {"B", "A", "D", "C"}, {"A", "B", "F", "ZZZ"}, {"E", "A", "C", "D"}};
   const Lines l = Capture(6, [] { AL::calcul_angles(); });
   EXPECT_EQ(l, (Lines{"   ", "      . ANGLES CALCULATIONS", "      ---------------------", "   ",

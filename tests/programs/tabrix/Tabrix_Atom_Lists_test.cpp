@@ -34,16 +34,16 @@ class TabrixAtomListsTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     TC::reset_cell();
     CD::reset_crystal_data();
-    Tabrix_Request_Keywords::requests.atom_list = {};
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::requests.atom_list = {};
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     Tabrix_Space_Group::forget_current_space_group();
     Tabrix_Atom_Lists::Test_Writes::control_file_input = false;
   }
   void TearDown() override {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
-    Tabrix_Request_Keywords::keyword_requests.clear();
-    Tabrix_Geometry_Requests::geometry_requests.conn.shape = false;
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
+    Tabrix_Geometry_Requests::Test_Writes::geometry_requests.conn.shape = false;
     Tabrix_Atom_Lists::Test_Writes::control_file_input = false;
     UnitListingTest::TearDown();
   }
@@ -69,7 +69,7 @@ class TabrixAtomListsTest : public vxtest::UnitListingTest {
 
 TEST_F(TabrixAtomListsTest, WithoutAGroupNothingIsWorkedOut) {
   Atom("O1long", "O", {0.1f, 0.2f, 0.3f}, 1.2f, 0.5f);
-  Tabrix_Request_Keywords::requests.atom_list.in_angstrom = true;  // without a cell: the header only
+  Tabrix_Request_Keywords::Test_Writes::requests.atom_list.in_angstrom = true;  // without a cell: the header only
   EXPECT_EQ(List(), (Lines{"   ", "    > ATOMS LIST:", "   ",
                            "     NAME     LABEL          x         y         z       Beq       Occ         x(A)      y(A)      z(A)",
                            "   ", "     O1lo     O        0.10000   0.20000   0.30000   1.20000   0.50000"}));
@@ -95,7 +95,7 @@ TEST_F(TabrixAtomListsTest, WithAGroupTheMultiplicitiesAndOccAreKept) {
     EXPECT_FLOAT_EQ(CD::crystal_data.atoms[k].occ_factor, static_cast<float>(m[k]) / 192.f) << k;
     EXPECT_FLOAT_EQ(CD::crystal_data.atoms[k].occupancy, k == 1 ? 0.5f : 1.f) << k;  // as given
   }
-  Tabrix_Request_Keywords::requests.atom_list.in_angstrom = true;
+  Tabrix_Request_Keywords::Test_Writes::requests.atom_list.in_angstrom = true;
   EXPECT_EQ(List()[8], "       4   O3       O        0.25000   0.25000   0.00000   1.00000   0.12500   1.00000     24"
                        "      1.41000   1.41000   0.00000");
 }
@@ -129,7 +129,7 @@ TEST_F(TabrixAtomListsTest, DisplacementTable) {
   Atom("U2", "U", {0.f, 0.f, 0.5f}, 1.f, 1);
   CD::crystal_data.atoms[2].aniso = true;
   CD::crystal_data.atoms[2].Uaniso = {-0.01f, 0.01f, 0.01f, 0, 0, 0};
-  Tabrix_Request_Keywords::keyword_requests.insert("WRITE_ADP");
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests.insert("WRITE_ADP");
   const Lines l = List();
   ASSERT_EQ(l.size(), 7u);  // the isotropic atom has no line
   EXPECT_EQ(l[3], "     NAME     LABEL    U_11      U_22      U_33      U_23      U_13      U_12     rms_U1   rms_U2   rms_U3");
@@ -139,7 +139,7 @@ TEST_F(TabrixAtomListsTest, DisplacementTable) {
   for (const char* r : {"0.20000", "0.10000", "0.30000"}) EXPECT_NE(rms.find(r), std::string::npos) << l[5];
   EXPECT_NE(l[6].find("-> Matrix U non-positive definite!"), std::string::npos) << l[6];
   // In detail: the atom between two rules, its principal axes, header B, the row and two empty lines.
-  Tabrix_Request_Keywords::requests.atom_list.adp_details = true;
+  Tabrix_Request_Keywords::Test_Writes::requests.atom_list.adp_details = true;
   CD::crystal_data.atoms.pop_back();
   const Lines d = List();
   EXPECT_EQ(d[3], "     NAME     LABEL    U_11      U_22      U_33      U_23      U_13      U_12");
@@ -157,7 +157,7 @@ TEST_F(TabrixAtomListsTest, CartesianListAndShapeFile) {
   Cell({5.64f, 5.64f, 5.64f, 90, 90, 90});
   CD::crystal_data.job_title = "SODIUM CHLORIDE, 20";
   for (int k = 1; k <= 7; ++k) Atom(k == 1 ? "NA1" : "CL" + std::to_string(k) + "long", "CL", {0.5f, 0.f, 0.f}, 1, 1);
-  Tabrix_Geometry_Requests::geometry_requests.conn.shape = true;
+  Tabrix_Geometry_Requests::Test_Writes::geometry_requests.conn.shape = true;
   Tabrix_Test_Access::settings.cartesian_frame_type = "A";
   Tabrix_Test_Access::settings.cartesian_frame_axis = "x // a";
   const std::filesystem::path here = std::filesystem::current_path();

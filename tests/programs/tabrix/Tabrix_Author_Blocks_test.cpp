@@ -76,7 +76,7 @@ TEST_F(TabrixAuthorBlocks, TextBlockWithMoietyHydrogensAndSqueeze) {
   Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& f = Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields;
   f.chemical_formula_moiety = "C10 H16 N4 2+, 2(Cl -)";
   f.hydrogen_treatment = "mixed";
-  Tabrix_CIF_Blocks::CIF_block_values.squeeze_lines = {"# SQUEEZE RESULTS"};
+  Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.squeeze_lines = {"# SQUEEZE RESULTS"};
   vxtest::ExpectSameLines(Capture(21, [] { AB::write_CIF_text(21); }),
                           vxtest::Fixture("tabrix/archive_parts", "text_block_mixed_squeeze.cif"));
 }

@@ -161,10 +161,10 @@ class TabrixCIFArchiveReader : public vxtest::UnitListingTest {
     Tabrix_Crystal_Size::reset_crystal_size();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
-    Tabrix_CIF_Output::CIF_cell_texts.fill("?");
-    Tabrix_CIF_Output::CIF_volume_text = Tabrix_CIF_Output::CIF_Z_text = "?";
-    Tabrix_CIF_Output::crystal_description = Tabrix_CIF_Output::crystal_colour = "?";
-    Tabrix_CIF_Output::create_archive_run = false;
+    Tabrix_CIF_Output::Test_Writes::CIF_cell_texts.fill("?");
+    Tabrix_CIF_Output::Test_Writes::CIF_volume_text = Tabrix_CIF_Output::Test_Writes::CIF_Z_text = "?";
+    Tabrix_CIF_Output::Test_Writes::crystal_description = Tabrix_CIF_Output::Test_Writes::crystal_colour = "?";
+    Tabrix_CIF_Output::Test_Writes::create_archive_run = false;
     AR::item_echo = false;
     Tabrix_Input_Files::Test_Writes::input_files.sample_ID.clear();
   }
@@ -174,7 +174,7 @@ class TabrixCIFArchiveReader : public vxtest::UnitListingTest {
 };
 
 TEST_F(TabrixCIFArchiveReader, FirstFileWinsLastFileWinsAndZ) {
-  Tabrix_CIF_Output::create_archive_run = true;
+  Tabrix_CIF_Output::Test_Writes::create_archive_run = true;
   (void)Read("archive_first.cif");
   const CD::Crystal_Data& d = CD::crystal_data;
   const Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& a = Tabrix_CIF_Archive_Fields::CIF_archive_fields;
@@ -185,8 +185,8 @@ TEST_F(TabrixCIFArchiveReader, FirstFileWinsLastFileWinsAndZ) {
   EXPECT_TRUE(d.wavelength_defined);
   EXPECT_FLOAT_EQ(d.Z_unit, 4.f);
   EXPECT_TRUE(d.Z_defined);
-  EXPECT_EQ(Tabrix_CIF_Output::CIF_cell_texts[0], "10.1234(5)");
-  EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.density_meas_text, "1.45");
+  EXPECT_EQ(Tabrix_CIF_Output::Test_Writes::CIF_cell_texts[0], "10.1234(5)");
+  EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.density_meas_text, "1.45");
   EXPECT_EQ(d.molecule_formula, "C12 H10 N2 O");
   EXPECT_FLOAT_EQ(Tabrix_Cell::current_cell.volume, 1234.5f);
   EXPECT_NEAR(Tabrix_Cell::current_cell.volume_esd, 0.3f, 1e-6f);
@@ -201,8 +201,8 @@ TEST_F(TabrixCIFArchiveReader, FirstFileWinsLastFileWinsAndZ) {
 
   (void)Read("archive_second.cif");
   EXPECT_EQ(Tabrix_Input_Files::Test_Writes::input_files.sample_ID, "sample_B2");
-  EXPECT_EQ(Tabrix_CIF_Output::CIF_cell_texts[0], "10.1234(5)");  // first file wins
-  EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.density_meas_text, "1.45");
+  EXPECT_EQ(Tabrix_CIF_Output::Test_Writes::CIF_cell_texts[0], "10.1234(5)");  // first file wins
+  EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.density_meas_text, "1.45");
   EXPECT_EQ(a.measured_fraction_theta_full, "0.981");  // last file wins
   EXPECT_EQ(Tabrix_Settings::device.texts[Tabrix_Settings::COMPUTING_structure_refinement], "'olex2.refine'");
   EXPECT_FLOAT_EQ(Tabrix_Settings::device.cell_measurement_wavelength, 1.54184f);
@@ -216,11 +216,11 @@ TEST_F(TabrixCIFArchiveReader, FirstFileWinsLastFileWinsAndZ) {
 
 TEST_F(TabrixCIFArchiveReader, SecondTableOnlyForTheArchiveAndLongTextFields) {
   (void)Read("archive_second.cif");
-  EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.density_meas_text, "?");
+  EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.density_meas_text, "?");
   EXPECT_TRUE(Tabrix_CIF_Archive_Fields::CIF_archive_fields.abs_structure_details.empty());
   // No size in the file: none is known.
   EXPECT_FALSE(CD::crystal_data.size_defined);
-  Tabrix_CIF_Output::create_archive_run = true;
+  Tabrix_CIF_Output::Test_Writes::create_archive_run = true;
   (void)Read("archive_second.cif");
   const std::vector<std::string> five = {";", "line 1", "line 2", "line 3", "line 4"};
   EXPECT_EQ(Tabrix_CIF_Archive_Fields::CIF_archive_fields.abs_structure_details, five);

@@ -41,13 +41,13 @@ class TabrixCIFBlocks : public vxtest::UnitListingTest {
     Tabrix_Shell::set_global_defaults();
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
-    CO::CIF_result_file_begun = false;
-    CO::create_archive_run = false;
+    CO::Test_Writes::CIF_result_file_begun = false;
+    CO::Test_Writes::create_archive_run = false;
   }
   void TearDown() override {
     CO::close_CIF_result_file();
-    CO::CIF_result_file_begun = false;
-    CO::create_archive_run = false;
+    CO::Test_Writes::CIF_result_file_begun = false;
+    CO::Test_Writes::create_archive_run = false;
     Tabrix_Data_Stores::deallocate_HKL_arrays();
     CD::reset_crystal_data();
     std::filesystem::current_path(old_);
@@ -57,7 +57,7 @@ class TabrixCIFBlocks : public vxtest::UnitListingTest {
   Lines file(const std::string& name) { return vxtest::ReadLines((dir_ / name).string()); }
   // What the calls appended to a fresh tabrix.cif after "data_tabrix" and its empty line.
   Lines blocks(const std::function<void()>& call) {
-    CO::CIF_result_file_begun = false;
+    CO::Test_Writes::CIF_result_file_begun = false;
     Capture(6, [] { CO::open_CIF_result_file(); });
     Capture(6, call);
     CO::close_CIF_result_file();
@@ -75,7 +75,7 @@ TEST_F(TabrixCIFBlocks, ShortBlocksAndNamesThatSelectNothing) {
   CD::crystal_data.Z_unit = 4.f;
   CD::crystal_data.wavelength = 0.71073f;
   Tabrix_Test_Access::device.cell_measurement_wavelength = 1.54184f;
-  CB::CIF_block_values.F000_value = 1234.5f;
+  CB::Test_Writes::CIF_block_values.F000_value = 1234.5f;
   struct Case {
     std::string name;
     Lines lines;
@@ -104,12 +104,12 @@ TEST_F(TabrixCIFBlocks, ShortBlocksAndNamesThatSelectNothing) {
 
   CD::crystal_data.molecule_name = "aspirin";
   CD::crystal_data.molecule_formula = "  C9 H8 O4";
-  CB::CIF_block_values.formula_weight = 180.157f;
+  CB::Test_Writes::CIF_block_values.formula_weight = 180.157f;
   EXPECT_EQ(block("CHEMICAL_2"), (Lines{"", "_chemical_name_common                  'aspirin'",
                                         "_chemical_formula_sum                  'C9 H8 O4'",
                                         pad("_chemical_formula_weight", 40) + "  180.16", " "}));
-  CB::CIF_block_values.P4P_crystal_system = "monoclinic";
-  CB::CIF_block_values.P4P_space_group = "P 2/m";
+  CB::Test_Writes::CIF_block_values.P4P_crystal_system = "monoclinic";
+  CB::Test_Writes::CIF_block_values.P4P_space_group = "P 2/m";
   EXPECT_EQ(block("CRYSTAL_SYSTEM"), (Lines{"", "_symmetry_cell_setting                  'monoclinic'",
                                             "_symmetry_space_group_name_H-M          'P 2/m'", ""}));
 }
@@ -140,7 +140,7 @@ TEST_F(TabrixCIFBlocks, SpaceGroupRowsFromTheGroupTheSymmOperatorsOrTheArchiveSt
   EXPECT_EQ(out[11], "");
 
   // In an archive run the rows copied from the structure CIF are kept as read; the others are the group's own.
-  CO::create_archive_run = true;
+  CO::Test_Writes::create_archive_run = true;
   auto& store = Tabrix_CIF_Archive_Fields::Test_Writes::CIF_archive_fields.operator_store;
   ASSERT_EQ(store.size(), 192u);
   store[1] = "'-x, y+1/2, -z+1/2'";
@@ -150,7 +150,7 @@ TEST_F(TabrixCIFBlocks, SpaceGroupRowsFromTheGroupTheSymmOperatorsOrTheArchiveSt
 
   // The PyMOL form numbers the group's operators when SYMM gave none, and leaves the SYMM list empty; each operator
   // is one quoted value of the loop.
-  CO::create_archive_run = false;
+  CO::Test_Writes::create_archive_run = false;
   out = block("SPACE_GROUP_PYMOL");
   ASSERT_EQ(out.size(), 11u);
   EXPECT_EQ(out[0], pad("_symmetry_cell_setting", 41) + "monoclinic");
@@ -230,7 +230,7 @@ TEST_F(TabrixCIFBlocks, TheResultFileReadsBackAsTheSameStructure) {
 }
 
 TEST_F(TabrixCIFBlocks, AbsorptionAndTransmission) {
-  CB::CIF_Block_Values& v = CB::CIF_block_values;
+  CB::CIF_Block_Values& v = CB::Test_Writes::CIF_block_values;
   const std::string mu = "_exptl_absorpt_coefficient_mu";
   v.absorption_mu = 12.5f;
   EXPECT_EQ(block("ABSORPTION").back(), pad(mu, 54) + "  1.250");
@@ -269,9 +269,9 @@ TEST_F(TabrixCIFBlocks, AbsorptionAndTransmission) {
   out = block("TMAX");
   ASSERT_EQ(out.size(), 10u);
   EXPECT_EQ(out[8], "# Ratio 0.85         #");
-  CO::create_archive_run = true;
+  CO::Test_Writes::create_archive_run = true;
   EXPECT_EQ(block("TMAX").size(), 1u);
-  CO::create_archive_run = false;
+  CO::Test_Writes::create_archive_run = false;
 
   v.squeeze_lines = {"first line of the file"};
   EXPECT_EQ(block("SQUEEZE").size(), 5u);
@@ -298,7 +298,7 @@ TEST_F(TabrixCIFBlocks, DiffractometerBlocks) {
   const Lines p = block("COMPUTER_PROGRAMS");
   EXPECT_EQ(p.size(), 5u + 4u);
   EXPECT_EQ(p[5].substr(0, 34), "_computing_structure_solution    '");
-  CO::create_archive_run = true;
+  CO::Test_Writes::create_archive_run = true;
   EXPECT_EQ(block("COMPUTER_PROGRAMS").size(), 5u + 7u);
 }
 
@@ -312,7 +312,7 @@ TEST_F(TabrixCIFBlocks, ReflectionLimitsAndRows) {
 
   Tabrix_Test_Access::settings.Max_ref = 4;
   Tabrix_Data_Stores::allocate_HKL_arrays();
-  auto& a = Tabrix_Data_Stores::HKL_arrays;
+  auto& a = Tabrix_Data_Stores::Test_Writes::HKL_arrays;
   const int h[2] = {-1, 3}, k[2] = {2, 0}, l[2] = {10, -4};
   for (int i = 1; i <= 2; ++i) {
     a.h(i) = h[i - 1];
@@ -323,7 +323,7 @@ TEST_F(TabrixCIFBlocks, ReflectionLimitsAndRows) {
   }
   a.F2(1) = 123.456f;
   a.sig_F2(1) = 1.5f;
-  CB::CIF_block_values.reflection_count = 2;
+  CB::Test_Writes::CIF_block_values.reflection_count = 2;
   Tabrix_Test_Access::cell_record.cell_known = true;
   out = block("DATA_LIMITS");
   ASSERT_EQ(out.size(), 8u);  // no wavelength: no theta lines
@@ -334,7 +334,7 @@ TEST_F(TabrixCIFBlocks, ReflectionLimitsAndRows) {
   ASSERT_EQ(out.size(), 10u);
   EXPECT_EQ(out[9], pad("_diffrn_reflns_theta_max", 40) + " 10.00");
   // A count beyond the store is cut to it.
-  CB::CIF_block_values.reflection_count = 99;
+  CB::Test_Writes::CIF_block_values.reflection_count = 99;
   out = block("HKL_DATA");
   ASSERT_EQ(out.size(), 5u + 7u + 4u);
   EXPECT_EQ(out[12], "  -1    2   10   123.46     1.50    1");
@@ -384,7 +384,7 @@ TEST_F(TabrixCIFBlocks, TheResultFileIsNeverEmptiedInARun) {
     CO::write_CIF_file("P4P");
     CO::return_CIF_channel();
   });
-  EXPECT_EQ(CO::CIF_channel, 0);
+  EXPECT_EQ(CO::Test_Writes::CIF_channel, 0);
 }
 
 TEST(TabrixCIFText, AccentedLettersInLatin1AndUTF8) {

@@ -196,7 +196,7 @@ TEST_F(TabrixCIFInput, CellAndNoOutModesLeaveGroupAndAtoms) {
 
   // An FCF file named: the cell only.
   Reset();
-  Tabrix_Request_Keywords::keyword_requests.insert("FCF_FILE");
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests.insert("FCF_FILE");
   (void)Read(fixture("p21c.cif"), "out");
   EXPECT_TRUE(Tabrix_Cell::cell_known);
   EXPECT_FALSE(CD::crystal_data.space_group_defined);

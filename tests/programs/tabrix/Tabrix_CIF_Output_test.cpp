@@ -41,7 +41,7 @@ class TabrixCIF : public vxtest::UnitListingTest {
   }
   // What the calls appended to tabrix.cif after its header.
   Lines blocks(const std::function<void()>& call) {
-    CO::CIF_result_file_begun = false;  // each call a file of its own
+    CO::Test_Writes::CIF_result_file_begun = false;  // each call a file of its own
     Capture(6, [] { CO::open_CIF_result_file(); });
     Capture(6, call);
     CO::close_CIF_result_file();
@@ -89,7 +89,7 @@ TEST_F(TabrixCIF, TitlesAndTheCellAndCrystalBlocks) {
   Tabrix_Cell::set_cell({10.23456f, 6.f, 7.f, 90.f, 95.f, 90.f});
   Tabrix_Test_Access::cell_record.cell.sig_a = 0.00123f;
   Tabrix_Test_Access::cell_record.cell_esd_known = true;
-  CO::CIF_cell_texts[2] = "7.0000(3)";
+  CO::Test_Writes::CIF_cell_texts[2] = "7.0000(3)";
   out = blocks([] {
     Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = false;
     Tabrix_Cell::volume_calculation("no_out");  // silent, and still written

@@ -50,8 +50,8 @@ TEST_F(TabrixCellAxisTests, MonoclinicAngleAlphaGivesTheTransformedCell) {
   Wave(0.71073f);
   Copy("p21c.hkl", "a_unique.hkl", true);
   Load("p21c.hkl");  // the store, then the indices of the a-unique setting
-  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
+  Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Test_Writes::HKL_arrays;
+  for (int i = 1; i <= Tabrix_Data_Stores::Test_Writes::n_ref; ++i) {
     const int h = s.h(i);
     s.h(i) = s.k(i);
     s.k(i) = s.l(i);
@@ -82,11 +82,11 @@ TEST_F(TabrixCellAxisTests, TetragonalAxisOfI41aData) {
   Wave(0.71073f);
   Copy("i41a.hkl", "i41a.hkl", false);
   Named("i41a.hkl");
-  Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read = false;
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.reflection_file_read = false;
   Tabrix_Data_Stores::allocate_HKL_arrays();  // as FILE does before the reading
   Tabrix_Reference_Tables::set_HKL_rules_table();
   Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out");
-  ASSERT_TRUE(Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read);
+  ASSERT_TRUE(Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.reflection_file_read);
   SR::search_requests.parameters.tetra_delta_parameters = 7.f;
   const Lines l = Capture(6, [] { CA::search_tetragonal_axis(); });
   EXPECT_TRUE(Holds(l, "      >>> Matrix transformation : c a b"));
@@ -97,7 +97,7 @@ TEST_F(TabrixCellAxisTests, TetragonalAxisOfI41aData) {
   // The third setting is the current one at the end: its cell, file and data.
   EXPECT_FLOAT_EQ(Tabrix_Cell::current_cell.a, 5.2f);
   EXPECT_FLOAT_EQ(Tabrix_Cell::current_cell.c, 5.2f);
-  EXPECT_EQ(Tabrix_Request_Keywords::requests.hkl_file.name, "i41a_trans_trans.hkl");
+  EXPECT_EQ(Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.name, "i41a_trans_trans.hkl");
 }
 
 }  // namespace

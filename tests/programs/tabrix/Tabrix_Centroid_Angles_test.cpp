@@ -63,8 +63,8 @@ std::vector<float> after(const std::string& line, const std::string& marker) {
 
 TEST_F(TabrixCentroidAngles, TheCasesOfTheDescription) {
   Cell({5.f, 5.f, 7.f, 90.f, 90.f, 120.f});
-  GR::geometry_requests.dir_ang = {{1.f, 0.f, 0.f, 0.f, 1.f, 0.f}};
-  GR::geometry_requests.rec_ang = {{1.f, 0.f, 0.f, 0.f, 1.f, 0.f}};
+  GR::Test_Writes::geometry_requests.dir_ang = {{1.f, 0.f, 0.f, 0.f, 1.f, 0.f}};
+  GR::Test_Writes::geometry_requests.rec_ang = {{1.f, 0.f, 0.f, 0.f, 1.f, 0.f}};
   EXPECT_EQ(Capture(6, [] { CA::calcul_vector_angle("direct"); }),
             (Lines{"   ", "     >> Calculation of angle between two vectors of the direct space:", "   ",
                    "   -> Vector 1:   1.0000  0.0000  0.0000 Length:   5.0000 A",
@@ -77,7 +77,7 @@ TEST_F(TabrixCentroidAngles, TheCasesOfTheDescription) {
   EXPECT_EQ(rec[5], "   -> Angle between them:  60.0000 degrees");
   EXPECT_EQ(Capture(6, [] { CA::calcul_vector_angle("other"); }), (Lines{"   "}));
   // A vector of length 0 has no angle: "?", never NaN.
-  GR::geometry_requests.dir_ang = {{0.f, 0.f, 0.f, 0.f, 1.f, 0.f}, {1.f, 0.f, 0.f, 0.f, 0.f, 1.f}};
+  GR::Test_Writes::geometry_requests.dir_ang = {{0.f, 0.f, 0.f, 0.f, 1.f, 0.f}, {1.f, 0.f, 0.f, 0.f, 0.f, 1.f}};
   const Lines two = Capture(6, [] { CA::calcul_vector_angle("direct"); });
   ASSERT_EQ(two.size(), 10u);
   EXPECT_EQ(two[5], "   -> Angle between them:        ? degrees");
@@ -88,7 +88,7 @@ TEST_F(TabrixCentroidAngles, TheCasesOfTheDescription) {
   Atom("O1W12", 0.3f, 0.5f, 0.7f);
   Atom("O1W1", 0.9f, 0.9f, 0.9f);  // another label with the same first four characters
   Atom("N1", -0.5f, 0.5f, 1.9f);
-  GR::geometry_requests.bary = {{"C1", "O1W12"}, {"C1", "N1"}};
+  GR::Test_Writes::geometry_requests.bary = {{"C1", "O1W12"}, {"C1", "N1"}};
   EXPECT_EQ(Capture(6, [] { CA::barycentre(); }),
             (Lines{"   ", "    ==> Centroid #:   1", "   ",
                    "       C1  :    0.10000   0.10000   0.10000     v =    0.10000   0.20000   0.30000",
@@ -99,11 +99,11 @@ TEST_F(TabrixCentroidAngles, TheCasesOfTheDescription) {
                    "       centroid coordinates:   -0.20000   0.30000   1.00000", "   ",
                    "    SHELX instruction : MOVE    1   0   0"}));
   // An unknown label in a later request is reported and the request stored last dropped.
-  GR::geometry_requests.bary.push_back({"C1", "XX"});
+  GR::Test_Writes::geometry_requests.bary.push_back({"C1", "XX"});
   const Lines bad = Capture(6, [] { CA::barycentre(); });
   ASSERT_GE(bad.size(), 3u);
   EXPECT_EQ(bad[bad.size() - 2], "            >> XX : wrong input label !!");
-  EXPECT_EQ(GR::geometry_requests.bary.size(), 2u);
+  EXPECT_EQ(GR::Test_Writes::geometry_requests.bary.size(), 2u);
 
   struct Move {
     std::array<float, 3> c;
@@ -136,8 +136,8 @@ TEST_F(TabrixCentroidAngles, AnglesAndCentroidsAgainstNumpy) {
       const std::vector<float> u = float_numbers(f[2]), v = float_numbers(f[3]), d = float_numbers(f[4]),
                                r = float_numbers(f[5]);
       const std::array<float, 6> request = {u[0], u[1], u[2], v[0], v[1], v[2]};
-      GR::geometry_requests.dir_ang = {request};
-      GR::geometry_requests.rec_ang = {request};
+      GR::Test_Writes::geometry_requests.dir_ang = {request};
+      GR::Test_Writes::geometry_requests.rec_ang = {request};
       for (const bool direct : {true, false}) {
         const Lines out = Capture(6, [&] { CA::calcul_vector_angle(direct ? "direct" : "reciprocal"); });
         ASSERT_EQ(out.size(), 6u);
@@ -159,7 +159,7 @@ TEST_F(TabrixCentroidAngles, AnglesAndCentroidsAgainstNumpy) {
         Atom("P" + std::to_string(i + 1), pts[static_cast<std::size_t>(3 * i)],
              pts[static_cast<std::size_t>(3 * i + 1)], pts[static_cast<std::size_t>(3 * i + 2)]);
       }
-      GR::geometry_requests.plane = {{"P1", "P2", "P3"}};
+      GR::Test_Writes::geometry_requests.plane = {{"P1", "P2", "P3"}};
       const Lines out = Capture(6, [] { CA::plane(); });
       ASSERT_EQ(out.size(), 9u);
       for (std::size_t k = 0; k < 4; ++k) {
@@ -171,13 +171,13 @@ TEST_F(TabrixCentroidAngles, AnglesAndCentroidsAgainstNumpy) {
     } else {
       const std::vector<float> pts = float_numbers(f[1]), c = float_numbers(f[2]), moves = float_numbers(f[3]);
       CD::crystal_data.atoms.clear();
-      GR::geometry_requests.bary.clear();
+      GR::Test_Writes::geometry_requests.bary.clear();
       std::vector<std::string> labels;
       for (std::size_t i = 0; i < pts.size() / 3; ++i) {
         labels.push_back("A" + std::to_string(i + 1));
         Atom(labels.back(), pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
       }
-      GR::geometry_requests.bary = {labels};
+      GR::Test_Writes::geometry_requests.bary = {labels};
       const Lines out = Capture(6, [] { CA::barycentre(); });
       std::vector<float> got, move = {0.f, 0.f, 0.f};
       for (const std::string& l : out) {
@@ -207,7 +207,7 @@ TEST_F(TabrixCentroidAngles, PlaneThroughThreeAtoms) {
   CD::crystal_data.symmetry_operators = {CD::Symmetry_Operator{}, inversion};
   CD::crystal_data.symmetry_operators[0].rotation = {{{1.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.f, 0.f, 1.f}}};
   // The lines of the description; the labels as typed, an operator moving its atom first.
-  GR::geometry_requests.plane = {{"C1", "C2", "C3"}, {"C1", "C2", "C4"}, {"C1", "XX", "C3"}, {"c1_$2", "C2", "C3"},
+  GR::Test_Writes::geometry_requests.plane = {{"C1", "C2", "C3"}, {"C1", "C2", "C4"}, {"C1", "XX", "C3"}, {"c1_$2", "C2", "C3"},
                                  {"C1", "C2_$3", "C3"}};
   const Lines out = Capture(6, [] { CA::plane(); });
   const Lines want = {"          C1:    0.25000   0.10000   0.50000",
@@ -247,7 +247,7 @@ TEST_F(TabrixCentroidAngles, PlaneThroughThreeAtoms) {
                       "     ... Symmetry operator not available ...",
                       "   "};
   EXPECT_EQ(out, want);
-  EXPECT_EQ(GR::geometry_requests.plane.size(), 5u);  // no request is dropped
+  EXPECT_EQ(GR::Test_Writes::geometry_requests.plane.size(), 5u);  // no request is dropped
 }
 
 }  // namespace

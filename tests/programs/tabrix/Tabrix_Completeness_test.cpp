@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tabrix_reflection_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace CO = Tabrix_Completeness;
 using vxtest::Lines;
@@ -30,7 +31,7 @@ TEST_F(TabrixCompleteness, FriedelPairsOfTheP21cData) {
   const Lines l = Capture(6, [] { CO::get_Friedel_pairs_number(); });
   EXPECT_TRUE(Holds(l, "     ... Get Friedel pairs number in P 1 ..."));
   EXPECT_EQ(Value(l, "Number of valid Friedel pairs            :"), 454);  // cctbx: pairs of the raw indices
-  EXPECT_TRUE(Tabrix_Data_Stores::theta_sorted);
+  EXPECT_TRUE(Tabrix_Data_Stores::Test_Writes::theta_sorted);
   Group("P -1");
   EXPECT_TRUE(Holds(Capture(6, [] { CO::get_Friedel_pairs_number(); }),
                     "  !! Number of Friedel pairs can be calculated only for acentric space groups !!"));
@@ -41,8 +42,8 @@ TEST_F(TabrixCompleteness, GroupsStayWithinTheirThetaWindow) {
   Store({{1, 2, 3, 100.f, 1.f}, {1, 2, 3, 102.f, 1.f}, {-1, 2, -3, 98.f, 1.f}});
   Group("P 1 2/m 1");
   Tabrix_Reflection_Geometry::calcul_theta(3);
-  Tabrix_Data_Stores::HKL_arrays.Theta_hkl(3) += 0.3f;
-  Tabrix_Data_Stores::theta_sorted = true;
+  Tabrix_Data_Stores::Test_Writes::HKL_arrays.Theta_hkl(3) += 0.3f;
+  Tabrix_Data_Stores::Test_Writes::theta_sorted = true;
   const CO::Reflection_Groups g = CO::group_equivalent_reflections(true);
   ASSERT_EQ(g.groups.size(), 2u);
   EXPECT_EQ(g.groups[0], (std::vector<int>{1, 2}));
@@ -51,14 +52,14 @@ TEST_F(TabrixCompleteness, GroupsStayWithinTheirThetaWindow) {
 TEST_F(TabrixCompleteness, CompletenessLines) {
   Load("p21c.hkl");
   Group("P 1 21/c 1");
-  Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::n_ref);
-  EXPECT_TRUE(Capture(6, [] { CO::calcul_completude(Tabrix_Data_Stores::n_ref, 100, "no_out"); }).empty());
-  const Lines part = Capture(6, [] { CO::calcul_completude(Tabrix_Data_Stores::n_ref, 100, "out"); });
+  Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::Test_Writes::n_ref);
+  EXPECT_TRUE(Capture(6, [] { CO::calcul_completude(Tabrix_Data_Stores::Test_Writes::n_ref, 100, "no_out"); }).empty());
+  const Lines part = Capture(6, [] { CO::calcul_completude(Tabrix_Data_Stores::Test_Writes::n_ref, 100, "out"); });
   const int expected = static_cast<int>(Value(part, "Number of expected independent reflections"));
   EXPECT_NEAR(expected, 225, 1);  // cctbx's complete set
   EXPECT_EQ(Line(part, "Completeness"), "    . Completeness: " + vx::rt::sformat("(f6.2)", 100.f * 100.f / static_cast<float>(expected)) +
                                             " (" + vx::rt::sformat("(i8)", expected - 100) + " missing reflections)");
-  const Lines over = Capture(6, [] { CO::calcul_completude(Tabrix_Data_Stores::n_ref, 300, "out"); });
+  const Lines over = Capture(6, [] { CO::calcul_completude(Tabrix_Data_Stores::Test_Writes::n_ref, 300, "out"); });
   EXPECT_EQ(Line(over, "Completeness").find("missing"), std::string::npos);
   EXPECT_TRUE(Holds(over, "    . Theta_min:         3.37"));
   EXPECT_TRUE(Holds(over, "    . Theta_max:        26.29"));
@@ -68,9 +69,9 @@ TEST_F(TabrixCompleteness, CompletenessLines) {
 TEST_F(TabrixCompleteness, ARangeBeyondAnyListIsSaid) {
   Load("p21c.hkl");
   Group("P 1 21/c 1");
-  Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::n_ref);
+  Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::Test_Writes::n_ref);
   Cell({3000.f, 3000.f, 3000.f, 90.f, 90.f, 90.f});  // the measured range stays
-  const Lines l = Capture(6, [] { CO::calcul_completude(Tabrix_Data_Stores::n_ref, 100, "out"); });
+  const Lines l = Capture(6, [] { CO::calcul_completude(Tabrix_Data_Stores::Test_Writes::n_ref, 100, "out"); });
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) {
               return x.rfind("    !! Too many reflections up to sin(theta)/lambda =", 0) == 0 && x.size() > 60;
             }), 1);

@@ -40,7 +40,7 @@ class TabrixConnectivityPolyhedronTest : public tabrix_test::ConnectivityTest {
     CD::crystal_data.space_group_defined = true;
   }
   Lines Conn(const std::string& centre, bool shape, bool volume) {
-    GR::Conn_Request& c = GR::geometry_requests.conn;
+    GR::Conn_Request& c = GR::Test_Writes::geometry_requests.conn;
     c.atom = centre;
     c.shape = shape;
     c.volume = volume;
@@ -70,10 +70,10 @@ TEST_F(TabrixConnectivityPolyhedronTest, TheOctahedronOfNaClWithItsShapeFileAndV
   EXPECT_EQ(file[9], "NA1       0.000000    0.000000    0.000000");
   EXPECT_EQ(file[10], "Cl1       0.000000    0.000000   -2.820100");
   // The CIF bond rows: no site symmetry for operator 1 without translation, else k_(t+5).
-  const std::vector<std::string>& rows = Tabrix_CIF_Blocks::CIF_block_values.bond_lines;
+  const std::vector<std::string>& rows = Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.bond_lines;
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[0], "NA1   Cl1      2.82010  49_444 ?");
-  EXPECT_EQ(GR::geometry_requests.conn.atom, "NA1");
+  EXPECT_EQ(GR::Test_Writes::geometry_requests.conn.atom, "NA1");
 }
 
 TEST_F(TabrixConnectivityPolyhedronTest, SpecialPositionsTheWindowAndTheExcludedSpecies) {
@@ -88,14 +88,14 @@ TEST_F(TabrixConnectivityPolyhedronTest, SpecialPositionsTheWindowAndTheExcluded
   // H1 at 1 A twice (x and -x), HG1 at 2 A (d_max included) twice.
   EXPECT_EQ(Neighbours(l), 4);
   EXPECT_EQ(count_containing(l, "d(C1   - HG1 ) =    2.00000 A"), 2);
-  EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.bond_lines.front(), "C1    H1       1.00000  .  ?");
+  EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.bond_lines.front(), "C1    H1       1.00000  .  ?");
   // NO_H leaves out the hydrogens only.
-  GR::geometry_requests.conn.exclude = true;
-  GR::geometry_requests.conn.excluded = "H";
+  GR::Test_Writes::geometry_requests.conn.exclude = true;
+  GR::Test_Writes::geometry_requests.conn.excluded = "H";
   l = Conn("C1", false, true);
   EXPECT_EQ(Neighbours(l), 2);
   EXPECT_EQ(count_containing(l, "HG1"), 2);
-  GR::geometry_requests.conn.exclude = false;
+  GR::Test_Writes::geometry_requests.conn.exclude = false;
   // O1 on the inversion centre 1/2 0 0: its images are distinct positions only; a long label is cut to 4.
   Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 5.f;
   l = Conn("C1", false, true);
@@ -115,11 +115,11 @@ TEST_F(TabrixConnectivityPolyhedronTest, EveryAtomGetsItsOwnFileAndBigStructures
   Structure({10.f, 10.f, 10.f, 90.f, 90.f, 90.f}, "P 1");
   Atom("A1", "C", {0.f, 0.f, 0.f});
   Atom("B1", "C", {0.15f, 0.f, 0.f});
-  GR::geometry_requests.conn.all = true;
+  GR::Test_Writes::geometry_requests.conn.all = true;
   (void)Conn("", true, false);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "shape_A1.dat"));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "shape_B1.dat"));
-  GR::geometry_requests.conn.all = false;
+  GR::Test_Writes::geometry_requests.conn.all = false;
   // P 1 with 600 atoms: every neighbour within the window, far beyond one image per operator and 500 atoms.
   CD::crystal_data.atoms.clear();
   for (int i = 0; i < 600; ++i) {

@@ -20,6 +20,7 @@
 #include "rt/text.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_geometry_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace {
 
@@ -108,7 +109,7 @@ class TabrixConnectivitySu : public tabrix_test::ConnectivityTest {
   TabrixConnectivitySu() : ConnectivityTest("tabrix_connectivity_su_") {}
   void Reset() override {
     ConnectivityTest::Reset();
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
   }
   // The CIF read as READ_CIF reads it; strip takes the coordinates' su out of the atom lines.
   void Read(const std::string& name, bool strip = false) {
@@ -126,7 +127,7 @@ class TabrixConnectivitySu : public tabrix_test::ConnectivityTest {
   }
   // CONN ALL with the angles: the whole listing.
   Lines ConnAll() {
-    GR::Conn_Request& c = GR::geometry_requests.conn;
+    GR::Conn_Request& c = GR::Test_Writes::geometry_requests.conn;
     c = GR::Conn_Request{};
     c.all = true;
     c.angles = true;

@@ -49,7 +49,7 @@ class TabrixConnectivityTest : public tabrix_test::ConnectivityTest {
     Atom("O1", "O2-", {0.5f, 0.5f, 0.5f});
   }
   Lines Conn(const std::string& centre, const std::function<void(GR::Conn_Request&)>& options = {}) {
-    GR::Conn_Request& c = GR::geometry_requests.conn;
+    GR::Conn_Request& c = GR::Test_Writes::geometry_requests.conn;
     c = GR::Conn_Request{};
     c.atom = centre;
     if (options) options(c);
@@ -238,7 +238,7 @@ TEST_F(TabrixConnectivityTest, TheCifRowsOfBondAndAngleLines) {
   };
   for (const Case& c : cases) {
     const Lines l = Capture(unit, [&] {
-      Tabrix_CIF_Output::CIF_channel = unit;
+      Tabrix_CIF_Output::Test_Writes::CIF_channel = unit;
       if (c.line.find("-( O1   ):") != std::string::npos && c.line.find("( O1   )-(") == 4) {
         TC::write_CIF_angle_line(c.line);
       } else {
@@ -246,7 +246,7 @@ TEST_F(TabrixConnectivityTest, TheCifRowsOfBondAndAngleLines) {
       }
       Tabrix_CIF_Output::close_CIF_result_file();
     });
-    Tabrix_CIF_Output::CIF_channel = 0;
+    Tabrix_CIF_Output::Test_Writes::CIF_channel = 0;
     EXPECT_EQ(l, c.expected.empty() ? Lines{} : Lines{c.expected}) << c.line;
   }
 }

@@ -19,7 +19,7 @@ class TabrixDataStores : public vxtest::UnitListingTest {
  protected:
   TabrixDataStores() : UnitListingTest("tabrix_stores_") {}
   void TearDown() override {
-    DS::allocation_refused = nullptr;
+    DS::Test_Writes::allocation_refused = nullptr;
     DS::deallocate_HKL_arrays();
     DS::deallocate_PGF_data_arrays();
     Tabrix_Shell::set_global_defaults();
@@ -31,14 +31,14 @@ class TabrixDataStores : public vxtest::UnitListingTest {
 TEST_F(TabrixDataStores, ExtentsAndReallocation) {
   Tabrix_Test_Access::settings.Max_ref = 7;
   DS::allocate_HKL_arrays();
-  const DS::HKL_Arrays& a = DS::HKL_arrays;
+  const DS::HKL_Arrays& a = DS::Test_Writes::HKL_arrays;
   EXPECT_EQ(a.h.size(), 7);
   EXPECT_EQ(a.HKL_line.size(), 7);
   EXPECT_EQ(a.HKL_flag.rows(), 7);
   EXPECT_EQ(a.HKL_flag.cols(), 3);
   EXPECT_EQ(a.cos_dir.cols(), 6);
   EXPECT_EQ(a.HKL_search_ok.size(), 7);
-  DS::HKL_arrays.F2(7) = 12.5f;
+  DS::Test_Writes::HKL_arrays.F2(7) = 12.5f;
   Tabrix_Test_Access::settings.Max_ref = 3;
   DS::allocate_HKL_arrays();  // a second allocation empties the store
   EXPECT_EQ(a.F2.size(), 3);
@@ -51,16 +51,16 @@ TEST_F(TabrixDataStores, ExtentsAndReallocation) {
   EXPECT_FALSE(a.h.allocated());
 
   DS::allocate_PGF_data_arrays(76);
-  EXPECT_EQ(DS::PGF_data.PGF_data_string.size(), 76);
+  EXPECT_EQ(DS::Test_Writes::PGF_data.PGF_data_string.size(), 76);
   DS::allocate_PGF_data_arrays(-1);
-  EXPECT_EQ(DS::PGF_data.PGF_data_X.size(), 0);
+  EXPECT_EQ(DS::Test_Writes::PGF_data.PGF_data_X.size(), 0);
   DS::deallocate_PGF_data_arrays();
-  EXPECT_FALSE(DS::PGF_data.PGF_data_Y.allocated());
+  EXPECT_FALSE(DS::Test_Writes::PGF_data.PGF_data_Y.allocated());
 }
 
 TEST_F(TabrixDataStores, AFailedAllocationNamesItsArrayAndStops) {
   Tabrix_Test_Access::settings.Max_ref = 4;
-  DS::allocation_refused = [](std::string_view name) { return name == "HKL_flag"; };
+  DS::Test_Writes::allocation_refused = [](std::string_view name) { return name == "HKL_flag"; };
   int code = -1;
   vxtest::Lines out = Capture(6, [&] {
     try {
@@ -72,9 +72,9 @@ TEST_F(TabrixDataStores, AFailedAllocationNamesItsArrayAndStops) {
   EXPECT_EQ(code, 1);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.front(), "  ! Problem to allocate memory for HKL_flag array. Program will be stopped!");
-  EXPECT_TRUE(DS::HKL_arrays.HKL_line.allocated());  // made before it
-  EXPECT_FALSE(DS::HKL_arrays.HKL_good.allocated());
-  EXPECT_FALSE(DS::HKL_arrays.HKL_search_ok.allocated());
+  EXPECT_TRUE(DS::Test_Writes::HKL_arrays.HKL_line.allocated());  // made before it
+  EXPECT_FALSE(DS::Test_Writes::HKL_arrays.HKL_good.allocated());
+  EXPECT_FALSE(DS::Test_Writes::HKL_arrays.HKL_search_ok.allocated());
 }
 
 }  // namespace

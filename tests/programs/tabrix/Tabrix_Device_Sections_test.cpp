@@ -15,6 +15,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace DS = Tabrix_Device_Sections;
 using vxtest::Lines;
@@ -27,12 +28,12 @@ class TabrixDeviceSections : public vxtest::UnitListingTest {
   void SetUp() override {
     UnitListingTest::SetUp();
     Tabrix_Shell::set_global_defaults();
-    Tabrix_CIF_Output::completing_archive = false;
+    Tabrix_CIF_Output::Test_Writes::completing_archive = false;
   }
   void TearDown() override {
-    Tabrix_CIF_Output::completing_archive = false;
-    Tabrix_CIF_Output::CIF_channel = 0;
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_CIF_Output::Test_Writes::completing_archive = false;
+    Tabrix_CIF_Output::Test_Writes::CIF_channel = 0;
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     UnitListingTest::TearDown();
   }
   Lines Listing(const std::string& word) {
@@ -41,9 +42,9 @@ class TabrixDeviceSections : public vxtest::UnitListingTest {
   // What the call wrote on the CIF channel, held meanwhile by a file of the test.
   Lines CIF(const std::function<void()>& call) {
     return Capture(23, [&call] {
-      Tabrix_CIF_Output::CIF_channel = 23;
+      Tabrix_CIF_Output::Test_Writes::CIF_channel = 23;
       call();
-      Tabrix_CIF_Output::CIF_channel = 0;
+      Tabrix_CIF_Output::Test_Writes::CIF_channel = 0;
     });
   }
 };
@@ -110,7 +111,7 @@ TEST_F(TabrixDeviceSections, CompletingAnArchiveAsksForTheBlock) {
   const std::vector<Case> cases = {{"D8V_MO", "D8V"},       {"D8V_CU", "D8V"},   {"EVAL", "EVAL_PROGRAMS"},
                                    {"DENZO", "DENZO_PROGRAMS"}, {"APEX", "APEX"}, {"SADABS", "SADABS"},
                                    {"ABS_CRYSALIS", "ABS_CRYSALIS"}, {"XCALIBUR", "XCALIBUR"}, {"apex", ""}};
-  Tabrix_CIF_Output::completing_archive = true;
+  Tabrix_CIF_Output::Test_Writes::completing_archive = true;
   for (const Case& c : cases) {
     EXPECT_EQ(DS::block_of_word(c.word), c.block) << c.word;
     Lines screen;
@@ -126,10 +127,10 @@ TEST_F(TabrixDeviceSections, CompletingAnArchiveAsksForTheBlock) {
 
 // The batch takes the sections only while an archive is completed, in its own order whatever the file's.
 TEST_F(TabrixDeviceSections, BatchStepInItsOrder) {
-  Tabrix_Request_Keywords::keyword_requests = {"REF_SADABS", "REF_KCCD", "REF_APEX"};
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests = {"REF_SADABS", "REF_KCCD", "REF_APEX"};
   const Lines idle = CIF([] { Tabrix_Batch::run_keywords(); });
   EXPECT_TRUE(idle.empty());
-  Tabrix_CIF_Output::completing_archive = true;
+  Tabrix_CIF_Output::Test_Writes::completing_archive = true;
   const Lines got = CIF([this] { Capture(6, [] { Tabrix_Batch::run_keywords(); }); });
   Lines expected = CIF([] {
     for (const char* b : {"APEX", "KCCD", "SADABS"}) Tabrix_CIF_Output::write_CIF_file(b);

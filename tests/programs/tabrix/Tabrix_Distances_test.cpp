@@ -68,7 +68,7 @@ TEST_F(TabrixDistancesTest, PlainDistancesAndTheNewAtom) {
   Atom("B", {0.3f, 0.f, 0.f});
   Atom("C", {1.f / 3.f, 1.f / 3.f, 1.f / 3.f});
   Atom("D", {0.3f, 0.f, 0.f});
-  GR::geometry_requests.dist = {{"A", "B"}, {"A", "X1"}, {"B", "D"}};
+  GR::Test_Writes::geometry_requests.dist = {{"A", "B"}, {"A", "X1"}, {"B", "D"}};
   EXPECT_EQ(Distances(), (Lines{"   ", "      . DISTANCES CALCULATIONS", "      ------------------------", "   ",
                                 "                . A      :      0.00000     0.00000     0.00000",
                                 "                . B      :      0.30000     0.00000     0.00000",
@@ -78,7 +78,7 @@ TEST_F(TabrixDistancesTest, PlainDistancesAndTheNewAtom) {
                                 "                . D      :      0.30000     0.00000     0.00000",
                                 "                . d(B      - D     ) =    0.00000 A"}));
   Tabrix_Cell::set_cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
-  GR::geometry_requests.dist = {{"A", "C"}};
+  GR::Test_Writes::geometry_requests.dist = {{"A", "C"}};
   EXPECT_EQ(Values(Distances(), ") = "), (std::vector<std::string>{"2.88675 A"}));
 
   // The new atom: the midpoint with DIST_X 0.5, 0.9 A from B towards A with DIST_DHA, 1 A beyond B with DIST_PLUS.
@@ -94,47 +94,47 @@ TEST_F(TabrixDistancesTest, PlainDistancesAndTheNewAtom) {
   };
   for (const Case& c : cases) {
     Tabrix_Batch::reset_requests();
-    Tabrix_Request_Keywords::keyword_requests.insert(c.request);
-    GR::geometry_requests.DIST_X_factor = 0.5f;
-    GR::geometry_requests.DIST_PLUS_length = 1.f;
-    GR::geometry_requests.dist = {{"A", "B"}};
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.insert(c.request);
+    GR::Test_Writes::geometry_requests.DIST_X_factor = 0.5f;
+    GR::Test_Writes::geometry_requests.DIST_PLUS_length = 1.f;
+    GR::Test_Writes::geometry_requests.dist = {{"A", "B"}};
     const Lines l = Distances();
     EXPECT_EQ(Values(l, "> Distance from B     : "), c.distance_from) << c.request;
     EXPECT_EQ(Values(l, "> Coordinates of the new atom:"), c.coordinates) << c.request;
   }
   // Coincident atoms give no line for the new atom; a "_*" request gives no new atom at all.
-  GR::geometry_requests.dist = {{"B", "D"}, {"A", "B_*"}};
+  GR::Test_Writes::geometry_requests.dist = {{"B", "D"}, {"A", "B_*"}};
   const Lines l = Distances();
   EXPECT_EQ(Values(l, "> Coordinates of the new atom:"), (std::vector<std::string>{"?         ?         ?"}));
-  EXPECT_EQ(GR::geometry_requests.dist[1][1], "B");
+  EXPECT_EQ(GR::Test_Writes::geometry_requests.dist[1][1], "B");
 }
 
 TEST_F(TabrixDistancesTest, TheImagesOfAStarLabel) {
   Tabrix_Cell::set_cell({10.f, 10.f, 10.f, 90.f, 90.f, 90.f});
   Atom("MO1", {0.f, 0.f, 0.f});
   Atom("MO2", {0.f, 0.f, 0.f});
-  GR::geometry_requests.dist = {{"MO1", "MO2_*"}};
+  GR::Test_Writes::geometry_requests.dist = {{"MO1", "MO2_*"}};
   // No operators: nothing after the title, and the label is stored without its suffix.
   EXPECT_EQ(Distances().size(), 4u);
-  EXPECT_EQ(GR::geometry_requests.dist[0][1], "MO2");
+  EXPECT_EQ(GR::Test_Writes::geometry_requests.dist[0][1], "MO2");
   Operator({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.f, 0.f, 0.f}, "x,y,z");
   // The six lattice neighbours at 10 A: outside a window that ends at 10, inside one that ends above it.
   Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 10.f;
-  GR::geometry_requests.dist = {{"MO1", "MO2_*"}};
+  GR::Test_Writes::geometry_requests.dist = {{"MO1", "MO2_*"}};
   EXPECT_TRUE(Values(Distances(), ") = ").empty());
   Tabrix_Test_Access::settings.CONNECTIVITY_dmax = 10.01f;
-  GR::geometry_requests.dist = {{"MO1", "MO2_*"}};
+  GR::Test_Writes::geometry_requests.dist = {{"MO1", "MO2_*"}};
   Lines l = Distances();
   EXPECT_EQ(Values(l, ") = "), std::vector<std::string>(6, "10.00000 A"));
   EXPECT_EQ(l[4], "                . MO1    :      0.00000     0.00000     0.00000");
   EXPECT_EQ(l[5], "                . MO2    :     -1.00000     0.00000     0.00000     (-1 0 0)   x,y,z");
   // A window that starts at 10 leaves them out too.
   Tabrix_Test_Access::settings.CONNECTIVITY_dmin = 10.f;
-  GR::geometry_requests.dist = {{"MO1", "MO2_*"}};
+  GR::Test_Writes::geometry_requests.dist = {{"MO1", "MO2_*"}};
   EXPECT_TRUE(Values(Distances(), ") = ").empty());
 
   // DIFF: every image within one cell, numbered, the last translation fastest.
-  GR::geometry_requests.diff = {{"MO1", "MO2_*"}, {"MO1", "MO2"}};
+  GR::Test_Writes::geometry_requests.diff = {{"MO1", "MO2_*"}, {"MO1", "MO2"}};
   l = Capture(6, [] { TD::calcul_difference_vector(); });
   const std::vector<std::string> numbers = Values(l, "    #### ");
   ASSERT_EQ(numbers.size(), 27u);
@@ -169,7 +169,7 @@ TEST_F(TabrixDistancesTest, TheImagesOfAStarLabel) {
     Operator(r, {t(1), t(2), t(3)}, "op,op,op");
   }
   ASSERT_EQ(CD::crystal_data.symmetry_operators.size(), 192u);
-  GR::geometry_requests.dist = {{"NA1", "CL1_*"}};
+  GR::Test_Writes::geometry_requests.dist = {{"NA1", "CL1_*"}};
   EXPECT_EQ(Values(Distances(), ") = "), std::vector<std::string>(6, "2.82010 A"));
   Tabrix_Space_Group::forget_current_space_group();
 
@@ -213,7 +213,7 @@ TEST_F(TabrixDistancesTest, EveryImageWithinTheWindowAgainstCctbx) {
   std::size_t total = 0;
   for (const CD::Atom& centre : CD::crystal_data.atoms) {
     for (const CD::Atom& other : CD::crystal_data.atoms) {
-      GR::geometry_requests.dist = {{centre.label, other.label + "_*"}};
+      GR::Test_Writes::geometry_requests.dist = {{centre.label, other.label + "_*"}};
       const Lines l = Distances();
       std::vector<std::array<double, 4>> got;
       for (std::size_t i = 0; i + 1 < l.size(); ++i) {

@@ -141,9 +141,9 @@ TEST_F(TabrixEmbeddedSHELX, MissingAndEmptyFiles) {
 TEST_F(TabrixEmbeddedSHELX, OnTheCifChannel) {
   Lines expected = Embed("abc12.cif");
   const Lines got = Capture(24, [this] {
-    Tabrix_CIF_Output::CIF_channel = 24;
+    Tabrix_CIF_Output::Test_Writes::CIF_channel = 24;
     Capture(6, [] { ES::embed_SHELX_files("abc12.cif"); });
-    Tabrix_CIF_Output::CIF_channel = 0;
+    Tabrix_CIF_Output::Test_Writes::CIF_channel = 0;
   });
   EXPECT_EQ(got, expected);
 }

@@ -94,10 +94,10 @@ TEST_F(TabrixExperimentFiles, TheFixtureP4PFileGivesTheCollection) {
   EXPECT_FLOAT_EQ(Tabrix_Cell::UB_matrix(1, 3), 0.019948f);
   EXPECT_EQ(TS::device.cell_measurement_reflns_used, 4812);
   EXPECT_FLOAT_EQ(TS::device.cell_measurement_theta_max, 27.41f);
-  EXPECT_EQ(Tabrix_CIF_Output::crystal_description, "block");
-  EXPECT_EQ(Tabrix_CIF_Output::crystal_colour, "colourless");
+  EXPECT_EQ(Tabrix_CIF_Output::Test_Writes::crystal_description, "block");
+  EXPECT_EQ(Tabrix_CIF_Output::Test_Writes::crystal_colour, "colourless");
   EXPECT_TRUE(CD::crystal_data.size_defined);
-  EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.crystal_face_lines,
+  EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.crystal_face_lines,
             (std::vector<std::string>{"   1  0  0  0.1600", "  -1  0  0  0.1600", "   0  1  1  0.1050"}));
 }
 
@@ -154,7 +154,7 @@ TEST_F(TabrixExperimentFiles, BravaisLines) {
     EXPECT_EQ(EF::P4P_record.bravais_system, c.system);
     EXPECT_EQ(EF::P4P_record.bravais_centring, c.centring);
     EXPECT_EQ(Tabrix_Import_CIF_Readers::space_group_HM_text, c.symbol);
-    EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.P4P_crystal_system, c.system);
+    EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.P4P_crystal_system, c.system);
     EXPECT_EQ(CD::crystal_data.P4P_lattice_symbol, c.centring.substr(0, 1));
   }
   // A system word written before a bracket: the word is the first item up to it.
@@ -208,10 +208,10 @@ TEST_F(TabrixExperimentFiles, FacesAreThoseOfTheLastFileAndBounded) {
   std::string many;
   for (int i = 0; i < 105; ++i) many += "FACE 1 0 0 0.1\n";
   const Lines out = read_p4p(many);
-  EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.crystal_face_lines.size(), EF::Max_Faces);
+  EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.crystal_face_lines.size(), EF::Max_Faces);
   EXPECT_EQ(tabrix_test::count_containing(out, "FACE lines of x.p4p are kept"), 1);
   read_p4p("FACE 0 0 1 0.2\n");
-  EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.crystal_face_lines, std::vector<std::string>{"0 0 1 0.2"});
+  EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.crystal_face_lines, std::vector<std::string>{"0 0 1 0.2"});
 }
 
 TEST_F(TabrixExperimentFiles, ThePickAmongTheFolderFiles) {
@@ -333,7 +333,7 @@ TEST_F(TabrixExperimentFiles, AbsorptionListingsWholeCutAndTwinned) {
   EXPECT_EQ(a.point_group, "2/m");
   EXPECT_EQ(a.n_corrected, 247);
   EXPECT_EQ(a.ratio_line, "Ratio of minimum to maximum apparent transmission: 0.921563");
-  EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.sadabs_ratio_line, a.ratio_line);
+  EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.sadabs_ratio_line, a.ratio_line);
   EXPECT_EQ(out, (Lines{info(""), info("  . SADABS output file: abc12m.abs"), info("     . Point group           : 2/m"),
                         info("     . Number of reflections :      247")}));
   // A listing cut in its table: what stands before the cut is read, the rest stays unknown.

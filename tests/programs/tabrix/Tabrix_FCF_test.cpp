@@ -29,8 +29,8 @@ class TabrixFCF : public tabrix_test::ReflectionAnalysisTest {
     for (const std::string& l : lines) out << l << "\n";
   }
   static Lines Read(const std::string& name) {
-    RK::requests.fcf_file = RK::Fcf_File{};
-    RK::requests.fcf_file.name = name;
+    RK::Test_Writes::requests.fcf_file = RK::Fcf_File{};
+    RK::Test_Writes::requests.fcf_file.name = name;
     return {};
   }
 };
@@ -38,19 +38,19 @@ class TabrixFCF : public tabrix_test::ReflectionAnalysisTest {
 TEST_F(TabrixFCF, AgreementOfTheP21cFile) {
   Read(std::string(VX_TEST_DATA_DIR) + "/tabrix/reflections/p21c.fcf");
   const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
-  EXPECT_EQ(Tabrix_Data_Stores::n_ref, 842);
+  EXPECT_EQ(Tabrix_Data_Stores::Test_Writes::n_ref, 842);
   EXPECT_EQ(Line(l, " R1 = "), "        R1 =     0.1097");
   EXPECT_EQ(Line(l, "wR2 = "), "       wR2 =     0.2618");
-  EXPECT_FLOAT_EQ(Tabrix_Data_Stores::HKL_arrays.F2c(1), 762.94f);
+  EXPECT_FLOAT_EQ(Tabrix_Data_Stores::Test_Writes::HKL_arrays.F2c(1), 762.94f);
 }
 
 TEST_F(TabrixFCF, IndentedHeaderListingBadLinesAndZeroSigma) {
   Write("small.fcf", {"data_x", "loop_", " _refln_index_h", "   _refln_observed_status", "   1   0   0  100.00  81.00  0.00 o",
                       "   2   0   0  xx", "   0   0   1   16.00  -4.00  2.00 o", "", "   3   0   0  1.0  1.0  1.0 o"});
   Read("small.fcf");
-  RK::requests.hkl_output_step = {true, 1};
+  RK::Test_Writes::requests.hkl_output_step = {true, 1};
   const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
-  EXPECT_EQ(Tabrix_Data_Stores::n_ref, 2);  // the blank line ends the list
+  EXPECT_EQ(Tabrix_Data_Stores::Test_Writes::n_ref, 2);  // the blank line ends the list
   EXPECT_TRUE(Holds(l, "   >>> small.fcf, line 6: not a reflection, skipped <<<"));
   EXPECT_TRUE(Holds(l, "           1     1   0   0         100.00          81.00           0.01"));
   // Fo: 9 and 0 (negative F2obs); Fc: 10 and 4: R1 = 5 / 9.
@@ -65,7 +65,7 @@ TEST_F(TabrixFCF, FileWithoutTheStatusColumnHoldsNoReflection) {
                       "   1   0   0  100.00  1.00  10.0  0.0"});
   Read("list6.fcf");
   const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
-  EXPECT_EQ(Tabrix_Data_Stores::n_ref, 0);
+  EXPECT_EQ(Tabrix_Data_Stores::Test_Writes::n_ref, 0);
   EXPECT_EQ(Line(l, " R1 = "), "        R1 =  no reflections");
   EXPECT_EQ(Line(l, "wR2 = "), "       wR2 =  no reflections");
 }
@@ -73,7 +73,7 @@ TEST_F(TabrixFCF, FileWithoutTheStatusColumnHoldsNoReflection) {
 TEST_F(TabrixFCF, PlotOfObservedAgainstCalculated) {
   std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/tabrix/reflections/p21c.fcf", "p21c.fcf");
   Read("p21c.fcf");
-  RK::requests.fcf_file.plot = true;
+  RK::Test_Writes::requests.fcf_file.plot = true;
   const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
   const Lines plot = vxtest::ReadLines("p21c_FCF.pgf");
   ASSERT_FALSE(plot.empty());
@@ -97,7 +97,7 @@ TEST_F(TabrixFCF, PlotAgainstSinThetaOverLambdaWithTheCellOfTheFile) {
                                            "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90"});
   Write("p21c.fcf", with_cell);
   Read("p21c.fcf");
-  RK::requests.fcf_file.plot = RK::requests.fcf_file.plot_stl = true;
+  RK::Test_Writes::requests.fcf_file.plot = RK::Test_Writes::requests.fcf_file.plot_stl = true;
   Tabrix_Test_Access::values<Tabrix_Screen::Screen_Store>().path_refused = false;
   Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
   EXPECT_EQ(Line(l, " R1 = "), "        R1 =     0.1097");
@@ -128,7 +128,7 @@ TEST_F(TabrixFCF, DifferenceOfTwoFiles) {
                   "   0   0   0    0.00    0.00   0", "   1   0   0    9.00    9.00   1"});
   Write("b.INT", {"title", "(3I4,2F8.1)", "third", "   1   0   0    40.0     4.0", "   1   0   0    99.0     1.0",
                   "   2   0   0     xx.", "   2   0   0    20.0     3.0"});
-  RK::requests.hkl_diff_files = {"a.hkl", "b.INT"};
+  RK::Test_Writes::requests.hkl_diff_files = {"a.hkl", "b.INT"};
   const Lines l = Capture(6, [] { FC::create_HKL_diff_file(); });
   EXPECT_TRUE(Holds(l, "    >> HKL_diff.hkl file has been created."));
   EXPECT_TRUE(Holds(l, "b.INT, line 6: not a reflection, skipped"));

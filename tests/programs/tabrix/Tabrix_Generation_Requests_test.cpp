@@ -9,6 +9,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ class TabrixGenerationRequests : public vxtest::UnitListingTest {
   Lines take(const std::string& line) {
     return Capture(6, [&] { Tabrix_Request_Keywords::take_request_keyword("GEN_HKL", Tabrix_Line_Parser::cut_line(line), false); });
   }
-  static bool requested() { return Tabrix_Request_Keywords::keyword_requests.count("GEN_HKL") != 0; }
+  static bool requested() { return Tabrix_Request_Keywords::Test_Writes::keyword_requests.count("GEN_HKL") != 0; }
   static bool has(const Lines& out, const std::string& line) {
     return std::find(out.begin(), out.end(), line) != out.end();
   }

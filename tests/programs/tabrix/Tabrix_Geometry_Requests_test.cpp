@@ -34,14 +34,14 @@ class TabrixGeometryRequests : public vxtest::UnitListingTest {
   Lines take(const std::string& name, const std::string& line, bool keyboard = false, bool file_session = false) {
     return Capture(6, [&] { GR::take_geometry_keyword(name, Tabrix_Line_Parser::cut_line(line), keyboard, file_session); });
   }
-  static bool requested(const std::string& name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
+  static bool requested(const std::string& name) { return Tabrix_Request_Keywords::Test_Writes::keyword_requests.count(name) != 0; }
   static bool has(const Lines& out, const std::string& line) {
     return std::find(out.begin(), out.end(), line) != out.end();
   }
 };
 
 TEST_F(TabrixGeometryRequests, DistancesNeedTwoLabelsAndACell) {
-  const GR::Geometry_Requests& g = GR::geometry_requests;
+  const GR::Geometry_Requests& g = GR::Test_Writes::geometry_requests;
   EXPECT_TRUE(has(take("DIST", "DIST C1"), "    Warning: 2 arguments are mandatory for DIST keyword ..."));
   EXPECT_TRUE(has(take("DIST", "DIST C1 C2"), "    CELL keyword is mandatory for interatomic distance calculations"));
   EXPECT_TRUE(g.dist.empty());
@@ -76,7 +76,7 @@ TEST_F(TabrixGeometryRequests, DistancesNeedTwoLabelsAndACell) {
 }
 
 TEST_F(TabrixGeometryRequests, AnglesPlanesCentroidsAndVectors) {
-  const GR::Geometry_Requests& g = GR::geometry_requests;
+  const GR::Geometry_Requests& g = GR::Test_Writes::geometry_requests;
   Tabrix_Cell::set_cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
   EXPECT_TRUE(has(take("ANG", "ANG C1 C2"), "    Warning: 3 arguments are mandatory for ANG keyword ..."));
   EXPECT_TRUE(has(take("ANG", "ANG C1 C2 C3 C4 C5"), "      ... uncorrect list of atoms ..."));
@@ -119,12 +119,12 @@ TEST_F(TabrixGeometryRequests, AnglesPlanesCentroidsAndVectors) {
   for (int i = 0; i < GR::Max_Bary + 5; ++i) take("BARY", "BARY C1 C2");
   EXPECT_EQ(g.bary.size(), static_cast<std::size_t>(GR::Max_Bary));
   Tabrix_Shell::set_global_defaults();
-  EXPECT_TRUE(GR::geometry_requests.bary.empty());
-  EXPECT_FLOAT_EQ(GR::geometry_requests.DHA_d_H, 0.9f);
+  EXPECT_TRUE(GR::Test_Writes::geometry_requests.bary.empty());
+  EXPECT_FLOAT_EQ(GR::Test_Writes::geometry_requests.DHA_d_H, 0.9f);
 }
 
 TEST_F(TabrixGeometryRequests, DistanceVariantThatDoesNotReadRecordsNothing) {
-  const GR::Geometry_Requests& g = GR::geometry_requests;
+  const GR::Geometry_Requests& g = GR::Test_Writes::geometry_requests;
   Tabrix_Cell::set_cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
   take("DIST", "DIST C1 C2");
   EXPECT_TRUE(has(take("DIST_X", "DIST_X C1 C2 C3"), "   ! Wrong arguments for DIST_X keyword !"));
@@ -147,7 +147,7 @@ TEST_F(TabrixGeometryRequests, ConnectivityCentreOptionsAndDistances) {
   Tabrix_Cell::set_cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
   Tabrix_Crystal_Data::Test_Writes::crystal_data.space_group_defined = true;
   Tabrix_Crystal_Data::Test_Writes::crystal_data.atoms.resize(2);
-  const GR::Conn_Request& c = GR::geometry_requests.conn;
+  const GR::Conn_Request& c = GR::Test_Writes::geometry_requests.conn;
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   struct Case {
     const char* line;

@@ -39,7 +39,7 @@ class TabrixHTMLGuide : public vxtest::UnitListingTest {
     Tabrix_Shell::set_global_defaults();
     Tabrix_Keyword_Vocabulary::set_keyword_table();
     Tabrix_Banner::set_banner_lines();
-    Tabrix_Request_Keywords::requests = {};
+    Tabrix_Request_Keywords::Test_Writes::requests = {};
     home_ = fs::current_path();
     fs::current_path(dir_);
     stub_ = dir_ / "stub.sh";
@@ -54,7 +54,7 @@ class TabrixHTMLGuide : public vxtest::UnitListingTest {
     Tabrix_Shell::set_global_defaults();
     Tabrix_Test_Access::settings.user_matrix_count = 0;
     Tabrix_Test_Access::settings.shortcut_count = 0;
-    Tabrix_Request_Keywords::requests = {};
+    Tabrix_Request_Keywords::Test_Writes::requests = {};
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
@@ -196,7 +196,7 @@ TEST_F(TabrixHTMLGuide, TheBrowserOpensTheGuideOnlyWhenAskedAndFound) {
   s.browser = {"\"" + stub_.string() + "\" --new-window", true};
   guide();
   EXPECT_FALSE(fs::exists(args_));  // not asked for
-  Tabrix_Request_Keywords::requests.MAN_HTML_browse = true;
+  Tabrix_Request_Keywords::Test_Writes::requests.MAN_HTML_browse = true;
   s.browser.defined = false;
   guide();
   EXPECT_FALSE(fs::exists(args_));  // the settings named no existing program

@@ -56,10 +56,10 @@ class TabrixImportCIF : public vxtest::UnitListingTest {
     const std::string file = (dir_ / "channel.txt").string();
     const int unit = vx::rt::free_unit();
     EXPECT_TRUE(vx::rt::open(unit, file, {.status = "replace", .action = "write"}).ok());
-    Tabrix_CIF_Output::CIF_channel = unit;
+    Tabrix_CIF_Output::Test_Writes::CIF_channel = unit;
     call();
     vx::rt::close(unit);
-    Tabrix_CIF_Output::CIF_channel = 0;
+    Tabrix_CIF_Output::Test_Writes::CIF_channel = 0;
     return vxtest::ReadLines(file);
   }
   // A frame header of 80-character records without line ends, in the working folder's parent.
@@ -154,7 +154,7 @@ TEST_F(TabrixImportCIF, HeaderWithNothingKnown) {
   Lines screen = Capture(6, [] { ASSERT_TRUE(IC::write_import_CIF_header()); });
   // The head takes its work name whole, as the import puts it there before it adds the reflections.
   ASSERT_TRUE(Tabrix_CIF_Output::commit_channel_file().ok());
-  EXPECT_EQ(Tabrix_CIF_Output::CIF_channel, 0);
+  EXPECT_EQ(Tabrix_CIF_Output::Test_Writes::CIF_channel, 0);
   const Lines h = vxtest::ReadLines((work_ / std::string(IC::Import_Work_Name)).string());
   const auto has = [&h](const std::string& text) { return tabrix_test::count_containing(h, text) == 1; };
   EXPECT_EQ(h.front(), "");

@@ -14,6 +14,7 @@
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Ion_Tables.hpp"
 #include "tabrix_request_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 using vxtest::Lines;
 namespace RK = Tabrix_Request_Keywords;
@@ -24,11 +25,11 @@ class TabrixIonData : public vxtest::RequestDataTest {
  protected:
   TabrixIonData() : RequestDataTest("tabrix_ion_data_") {}
   Lines mag(const std::string& ion) {
-    RK::requests.magnetic_ion = ion;
+    RK::Test_Writes::requests.magnetic_ion = ion;
     return Capture(6, [] { Tabrix_Ion_Data::write_magnetic_ion_features(); });
   }
   Lines shannon(const std::string& ion) {
-    RK::requests.Shannon_element = ion;
+    RK::Test_Writes::requests.Shannon_element = ion;
     return Capture(6, [] { Tabrix_Ion_Data::write_Shannon_radii(); });
   }
   // The ions of the listed rows of each table, in order; "|" marks a header.

@@ -6,6 +6,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ class TabrixOutputSwitches : public vxtest::UnitListingTest {
 TEST_F(TabrixOutputSwitches, CreateSvzOptionsAndTheRecordedSwitches) {
   namespace B = Tabrix_Batch;
   const auto options = [] {
-    return std::vector<bool>{Tabrix_Request_Keywords::svz_options.POLY, Tabrix_Request_Keywords::svz_options.MOLE, Tabrix_Request_Keywords::svz_options.NO_H, Tabrix_Request_Keywords::svz_options.RUN};
+    return std::vector<bool>{Tabrix_Request_Keywords::Test_Writes::svz_options.POLY, Tabrix_Request_Keywords::Test_Writes::svz_options.MOLE, Tabrix_Request_Keywords::Test_Writes::svz_options.NO_H, Tabrix_Request_Keywords::Test_Writes::svz_options.RUN};
   };
   vxtest::Lines out = Capture(6, [] { B::identify_batch_line("CREATE_SVZ POLY RUN", 0); });
   EXPECT_TRUE(out.empty());
@@ -73,13 +74,13 @@ TEST_F(TabrixOutputSwitches, CreateSvzOptionsAndTheRecordedSwitches) {
   EXPECT_EQ(options(), (std::vector<bool>{false, true, true, false}));
   Capture(6, [] { B::identify_batch_line("CREATE_SVZ", 0); });
   EXPECT_EQ(options(), (std::vector<bool>{false, false, false, false}));
-  EXPECT_EQ(Tabrix_Request_Keywords::keyword_requests.count("CREATE_SVZ"), 1u);
+  EXPECT_EQ(Tabrix_Request_Keywords::Test_Writes::keyword_requests.count("CREATE_SVZ"), 1u);
 
   for (const char* line : {"CREATE_INS", "CREATE_PCR", "SOLVE", "CREATE_TIDY_FILE", "CREATE_ACE", "ACTA_OFF"}) {
     EXPECT_TRUE(Capture(6, [&] { B::identify_batch_line(line, 0); }).empty()) << line;
   }
   for (const char* name : {"CREATE_INS", "CREATE_PCR", "CREATE_SOLVE", "CREATE_TIDY", "CREATE_ACE"}) {
-    EXPECT_EQ(Tabrix_Request_Keywords::keyword_requests.count(name), 1u) << name;
+    EXPECT_EQ(Tabrix_Request_Keywords::Test_Writes::keyword_requests.count(name), 1u) << name;
   }
   EXPECT_FALSE(Tabrix_Screen::path_refused);
 }

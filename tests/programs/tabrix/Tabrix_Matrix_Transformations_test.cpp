@@ -38,8 +38,8 @@ class TabrixMatrixTransformationsTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     TC::reset_cell();
     MR::reset_matrix_requests();
-    Tabrix_Request_Keywords::keyword_requests.clear();
-    Tabrix_Request_Keywords::requests.MONOCLINIC_output = true;
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::requests.MONOCLINIC_output = true;
     Tabrix_Test_Access::settings.update_parameters = true;
     Tabrix_Reference_Tables::set_transformation_matrices_list();
   }
@@ -47,7 +47,7 @@ class TabrixMatrixTransformationsTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     TC::reset_cell();
     MR::reset_matrix_requests();
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     UnitListingTest::TearDown();
   }
   void Cell(const std::array<float, 6>& p, const std::array<float, 3>& sig = {}) {
@@ -117,12 +117,12 @@ TEST_F(TabrixMatrixTransformationsTest, ListingUpdateAndWhatBlocksIt) {
   EXPECT_FLOAT_EQ(TC::current_cell.sig_a, 0.01f);  // the deviations stay
   // TRICLINIC, MONOCLINIC, TWIN_HEXA or TWIN_PSEUDO_HEXA asked for: the cell stays; MONOCLINIC NO_OUT: no lines.
   for (const char* block : {"TRICLINIC", "MONOCLINIC", "TWIN_HEXA", "TWIN_PSEUDO_HEXA"}) {
-    Tabrix_Request_Keywords::keyword_requests = {block};
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests = {block};
     const float a = TC::current_cell.a;
     (void)Run();
     EXPECT_FLOAT_EQ(TC::current_cell.a, a) << block;
   }
-  Tabrix_Request_Keywords::requests.MONOCLINIC_output = false;
+  Tabrix_Request_Keywords::Test_Writes::requests.MONOCLINIC_output = false;
   const Lines quiet = Run();
   EXPECT_TRUE(std::find(quiet.begin(), quiet.end(), "    New cell parameters:") == quiet.end());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tabrix_reflection_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace OR = Tabrix_Obverse_Reverse;
 using vxtest::Lines;
@@ -68,7 +69,7 @@ TEST_F(TabrixObverseReverse, EmptyStoreAndNoFile) {
   const Lines l = Capture(6, [] { OR::twin_obverse_reverse(1); });
   EXPECT_TRUE(vxtest::ReadLines("empty_hklf5.hkl").empty());
   EXPECT_EQ(Line(l, "from mean intensity/sigma"), "         . from mean intensity/sigma values:  0.000");
-  Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read = false;
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.reflection_file_read = false;
   EXPECT_TRUE(Holds(Capture(6, [] { OR::twin_obverse_reverse(1); }), "   Please input hkl file !"));
 }
 

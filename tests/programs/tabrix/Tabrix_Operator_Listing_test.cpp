@@ -31,12 +31,12 @@ class TabrixOperatorListingTest : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
   }
   void TearDown() override {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     UnitListingTest::TearDown();
   }
 };
@@ -82,7 +82,7 @@ TEST_F(TabrixOperatorListingTest, ListingAndApplication) {
   a.type = "Fe";
   a.coord = {0.5f, 0.2f, 0.3f};
   CD::crystal_data.atoms.push_back(a);
-  Tabrix_Request_Keywords::keyword_requests = {"WRITE_SYM_OP", "APPLY_OP"};
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests = {"WRITE_SYM_OP", "APPLY_OP"};
   const Lines l = Capture(6, [] { OL::decode_sym_op(); });
   const auto has = [&](const std::string& s) { return std::find(l.begin(), l.end(), s) != l.end(); };
   EXPECT_TRUE(has("    >>> SYMMETRY OPERATORS: <<<"));
@@ -107,7 +107,7 @@ TEST_F(TabrixOperatorListingTest, ListingAndApplication) {
 }
 
 TEST_F(TabrixOperatorListingTest, AnEmptyList) {
-  Tabrix_Request_Keywords::keyword_requests = {"WRITE_SYM_OP"};
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests = {"WRITE_SYM_OP"};
   EXPECT_EQ(Capture(6, [] { OL::write_symm_op_mat(); }),
             (Lines{"   ", "   ", "    >>> SYMMETRY OPERATORS: <<<", "        ------------------", "   "}));
 }
@@ -136,7 +136,7 @@ TEST_F(TabrixOperatorListingTest, TheKindsOfTheOperatorsOfThe530HallSettingsAgai
     rows.push_back(r);
   }
   ASSERT_EQ(rows.size(), 1308u);
-  Tabrix_Request_Keywords::keyword_requests = {"WRITE_SYM_OP"};
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests = {"WRITE_SYM_OP"};
   std::size_t checked = 0;
   for (std::size_t first = 0; first < rows.size(); first += CD::Max_Symmetry_Operators) {
     const std::size_t last = std::min(rows.size(), first + CD::Max_Symmetry_Operators);

@@ -76,7 +76,7 @@ TEST_F(TabrixOutsidePrograms, EachLauncherPassesItsArgumentLiterally) {
   const Lines none = Capture(6, [] { Tabrix_Request_Helpers::launch_editor(); });
   EXPECT_EQ(none, (Lines{"   ", "    No editor defined in the tabrix.ini setting file .", "   "}));
   s.editor = {stub_.string(), true};
-  Tabrix_Request_Keywords::requests.edit_file = "data & notes.txt";
+  Tabrix_Request_Keywords::Test_Writes::requests.edit_file = "data & notes.txt";
   const Lines said = Capture(6, [] { Tabrix_Request_Helpers::launch_editor(); });
   EXPECT_EQ(recorded(), (Lines{"data & notes.txt"}));
   ASSERT_EQ(said.size(), 1u);

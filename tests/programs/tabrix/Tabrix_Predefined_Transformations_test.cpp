@@ -30,8 +30,8 @@ class TabrixPredefinedTransformationsTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     TC::reset_cell();
     Tabrix_Matrix_Requests::reset_matrix_requests();
-    Tabrix_Request_Keywords::keyword_requests.clear();
-    Tabrix_Request_Keywords::requests.MONOCLINIC_output = true;
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::requests.MONOCLINIC_output = true;
     Tabrix_Test_Access::settings.update_parameters = true;
     Tabrix_Test_Access::settings.user_matrix_count = 0;
     Tabrix_Reference_Tables::set_transformation_matrices_list();
@@ -39,7 +39,7 @@ class TabrixPredefinedTransformationsTest : public vxtest::UnitListingTest {
   void TearDown() override {
     Tabrix_Shell::reset_shell();
     TC::reset_cell();
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     UnitListingTest::TearDown();
   }
   void Cell(const std::array<float, 6>& p) {
@@ -57,7 +57,7 @@ class TabrixPredefinedTransformationsTest : public vxtest::UnitListingTest {
 
 TEST_F(TabrixPredefinedTransformationsTest, TriclinicAndPermut) {
   Cell({5.1f, 6.2f, 7.3f, 81, 97, 103});
-  Tabrix_Request_Keywords::keyword_requests = {"TRICLINIC"};  // its flag keeps the cell
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests = {"TRICLINIC"};  // its flag keeps the cell
   const Lines l = Capture(6, [] { PT::transf_triclinic(); });
   EXPECT_EQ(l[1], "   --------- Triclinic  transformations -----------");
   EXPECT_EQ(Count(l, "  *** M "), 5);
@@ -66,7 +66,7 @@ TEST_F(TabrixPredefinedTransformationsTest, TriclinicAndPermut) {
   EXPECT_EQ(Current(), (std::array<float, 6>{5.1f, 6.2f, 7.3f, 81, 97, 103}));
   // PERMUT blocks nothing: each permutation acts on the cell the one before it made. Slots 3 to 7 in turn give
   // a -c b, then b a -c of that, and so on; the lengths end as c a b of the start.
-  Tabrix_Request_Keywords::keyword_requests = {"PERMUT"};
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests = {"PERMUT"};
   (void)Capture(6, [] { PT::permutation_abc(); });
   EXPECT_EQ(Tabrix_Matrix_Requests::Test_Writes::matrix_requests.transformation.number, 7);
   const std::array<float, 6> c = Current();
@@ -95,13 +95,13 @@ TEST_F(TabrixPredefinedTransformationsTest, RhombohedralAndHexagonalThereAndBack
 
 TEST_F(TabrixPredefinedTransformationsTest, Monoclinic) {
   Cell({5.1f, 6.2f, 7.3f, 90, 101.5f, 90});
-  Tabrix_Request_Keywords::keyword_requests = {"MONOCLINIC"};
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests = {"MONOCLINIC"};
   Lines l = Capture(6, [] { PT::transf_monoclinic(); });
   EXPECT_EQ(Count(l, "Transformation matrix for metrics:"), 8);
   ASSERT_GE(l.size(), 4u);
   EXPECT_EQ(l[l.size() - 3], "          . cell #1:     5.1000    6.2000    7.3000   90.0000  101.5000   90.0000     [Mat. #1,  #30, #32]");
   EXPECT_EQ(l[l.size() - 2], "          . cell #2:     8.0284    6.2000    5.1000   90.0000  116.9984   90.0000     [Mat. #27, #29, #33]");
-  Tabrix_Request_Keywords::requests.MONOCLINIC_output = false;  // NO_OUT: the summary alone
+  Tabrix_Request_Keywords::Test_Writes::requests.MONOCLINIC_output = false;  // NO_OUT: the summary alone
   l = Capture(6, [] { PT::transf_monoclinic(); });
   EXPECT_EQ(l.size(), 4u);
   EXPECT_EQ(l[0], "       Summary of monoclinic settings:");

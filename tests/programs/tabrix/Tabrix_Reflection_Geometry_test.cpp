@@ -219,7 +219,7 @@ TEST_F(TabrixReflectionGeometryTest, TheConversionTables) {
 
 TEST_F(TabrixReflectionGeometryTest, TheAnglesOfTheReflectionStore) {
   namespace DS = Tabrix_Data_Stores;
-  DS::HKL_Arrays& s = DS::HKL_arrays;
+  DS::HKL_Arrays& s = DS::Test_Writes::HKL_arrays;
   for (auto* v : {&s.h, &s.k, &s.l}) v->allocate(3);
   for (auto* v : {&s.sinTheta_lambda, &s.d_hkl, &s.Theta_hkl}) v->allocate(3);
   s.h(1) = 1;

@@ -68,7 +68,7 @@ TEST_F(TabrixReflectionImport, TheFirstLineTellsWhetherTheReflectionsCarryCosine
     write_file("ab.HKL", {cosines_line(r.cos)});
     Tabrix_Test_Access::settings.hkl_format = "(3I4,2F8.2)";
     Capture(6, [] { IM::READ_SHELX_HKL("cos"); });
-    EXPECT_EQ(DS::HKL_file_state.dir_cos, r.expected) << r.cos;
+    EXPECT_EQ(DS::Test_Writes::HKL_file_state.dir_cos, r.expected) << r.cos;
     EXPECT_EQ(Tabrix_Settings::settings.hkl_format, "(3I4,2F8.2,I4,6F8.5)");  // switched before the first line
   }
   write_file("ab.HKL", {"not a reflection"});
@@ -83,7 +83,7 @@ TEST_F(TabrixReflectionImport, TheReflectionLoopEndsAtTheFirstBlankLine) {
   write_file("import.cif", {"data_import"});
   write_file("ab.HKL", {cosines_line(" 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000"),
                         "   0   0   0    0.00    0.00   0", "", "   4   5   6   10.00    1.00   1"});
-  DS::HKL_file_state.dir_cos = false;
+  DS::Test_Writes::HKL_file_state.dir_cos = false;
   Capture(6, [] { IM::READ_SHELX_HKL("data"); });
   const vxtest::Lines cif = vxtest::ReadLines((dir_ / "import.cif").string());
   ASSERT_GE(cif.size(), 20u);

@@ -59,13 +59,13 @@ TEST_F(TabrixReflectionIntake, CountersAndSigmaRepair) {
       {5.f, 0.0099f, 1, 1, 0, 0.01f, true},     // below: fixed with its line
   };
   for (const Row& r : rows) {
-    DS::n_ref = 0;
-    DS::HKL_file_state = {};
+    DS::Test_Writes::n_ref = 0;
+    DS::Test_Writes::HKL_file_state = {};
     const vxtest::Lines out = take(1, -2, 3, r.F2, r.sig);
-    const auto& s = DS::HKL_arrays;
-    EXPECT_EQ(DS::HKL_file_state.n_2sig, r.n_2sig) << r.F2 << " " << r.sig;
-    EXPECT_EQ(DS::HKL_file_state.n_3sig, r.n_3sig) << r.F2 << " " << r.sig;
-    EXPECT_EQ(DS::HKL_file_state.n_neg, r.n_neg) << r.F2 << " " << r.sig;
+    const auto& s = DS::Test_Writes::HKL_arrays;
+    EXPECT_EQ(DS::Test_Writes::HKL_file_state.n_2sig, r.n_2sig) << r.F2 << " " << r.sig;
+    EXPECT_EQ(DS::Test_Writes::HKL_file_state.n_3sig, r.n_3sig) << r.F2 << " " << r.sig;
+    EXPECT_EQ(DS::Test_Writes::HKL_file_state.n_neg, r.n_neg) << r.F2 << " " << r.sig;
     EXPECT_FLOAT_EQ(s.sig_F2(1), r.stored_sig);
     EXPECT_FLOAT_EQ(s.I_sigma(1), r.F2 / r.stored_sig);
     EXPECT_EQ(s.code(1), 3);
@@ -77,23 +77,23 @@ TEST_F(TabrixReflectionIntake, CountersAndSigmaRepair) {
       EXPECT_TRUE(out.empty()) << out.front();
     }
   }
-  EXPECT_EQ(DS::HKL_arrays.HKL_string(1), "(   1  -2   3)   F2=         5.00000      ");
+  EXPECT_EQ(DS::Test_Writes::HKL_arrays.HKL_string(1), "(   1  -2   3)   F2=         5.00000      ");
 }
 
 TEST_F(TabrixReflectionIntake, GeneratedDataRaiseIntensityAndSigmaWithoutWarning) {
-  Tabrix_Request_Keywords::requests.hkl_file.keep_negative = false;
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.keep_negative = false;
   float F2 = -3.f, sig = 0.f;
   const vxtest::Lines out = Capture(6, [&] { RI::CHECK_HKL(2, 0, 0, F2, sig, 0, {}); });
   EXPECT_TRUE(out.empty());
   EXPECT_FLOAT_EQ(F2, 1.0e-4f);  // given back to the caller
   EXPECT_FLOAT_EQ(sig, 0.01f);
-  EXPECT_FLOAT_EQ(DS::HKL_arrays.F2(1), 1.0e-4f);
-  EXPECT_FLOAT_EQ(DS::HKL_arrays.sig_F2(1), 0.01f);
-  EXPECT_EQ(DS::HKL_file_state.n_neg, 1);
+  EXPECT_FLOAT_EQ(DS::Test_Writes::HKL_arrays.F2(1), 1.0e-4f);
+  EXPECT_FLOAT_EQ(DS::Test_Writes::HKL_arrays.sig_F2(1), 0.01f);
+  EXPECT_EQ(DS::Test_Writes::HKL_file_state.n_neg, 1);
 }
 
 TEST_F(TabrixReflectionIntake, ResolutionQuantitiesFollowTheKnownCellAndWavelength) {
-  auto& s = DS::HKL_arrays;
+  auto& s = DS::Test_Writes::HKL_arrays;
   s.d_hkl(1) = 7.f;
   s.Theta_hkl(1) = 8.f;
   take(1, 0, 0, 10.f, 1.f);  // no cell: the entry keeps what it held
@@ -116,12 +116,12 @@ TEST_F(TabrixReflectionIntake, ResolutionQuantitiesFollowTheKnownCellAndWaveleng
 }
 
 TEST_F(TabrixReflectionIntake, ListingStepBelowOneListsEveryReflection) {
-  Tabrix_Request_Keywords::requests.hkl_output_step = {true, 0};
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_output_step = {true, 0};
   vxtest::Lines out = take(1, 2, 3, 10.f, 1.f);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0], "         1     1   2   3       10.00000        1.00000   3");
-  Tabrix_Request_Keywords::requests.hkl_output_step = {true, 2};
-  Tabrix_Request_Keywords::requests.hkl_file.free_format = true;
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_output_step = {true, 2};
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.free_format = true;
   EXPECT_TRUE(take(1, 2, 3, 10.f, 1.f).size() == 1u);  // reflection 2
   EXPECT_TRUE(take(1, 2, 3, 10.f, 1.f).empty());       // reflection 3
   EXPECT_EQ(take(1, 2, 3, 10.f, 0.f).back(), "         4     1   2   3          10.00           0.00");  // sigma before its floor
@@ -132,7 +132,7 @@ TEST_F(TabrixReflectionIntake, TheEntryMaxRefIsTakenTheNextStops) {
   DS::allocate_HKL_arrays();
   take(1, 0, 0, 1.f, 1.f);
   take(2, 0, 0, 1.f, 1.f);
-  EXPECT_EQ(DS::n_ref, 2);
+  EXPECT_EQ(DS::Test_Writes::n_ref, 2);
   int code = 0;
   const vxtest::Lines out = Capture(6, [&] {
     code = tabrix_reflections::stop_code([] {
@@ -141,7 +141,7 @@ TEST_F(TabrixReflectionIntake, TheEntryMaxRefIsTakenTheNextStops) {
     });
   });
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(DS::n_ref, 2);  // nothing of it stored
+  EXPECT_EQ(DS::Test_Writes::n_ref, 2);  // nothing of it stored
   ASSERT_GE(out.size(), 3u);
   EXPECT_EQ(out[1], "    >> Number of reflections larger than arrays dimensions.");
   EXPECT_EQ(out[out.size() - 2], "       Program will be stopped.");

@@ -27,7 +27,7 @@ class TabrixReflectionReader : public ReflectionTest {
   TabrixReflectionReader() : ReflectionTest("tabrix_reader_", 5000) {}
   // Reads the file of the working folder as the FILE keyword names it; the screen lines.
   vxtest::Lines read(const std::string& name, std::string_view mode = "out") {
-    auto& f = Tabrix_Request_Keywords::requests.hkl_file;
+    auto& f = Tabrix_Request_Keywords::Test_Writes::requests.hkl_file;
     f.name = name;
     f.kind = {};
     static const std::array<std::string, 7> kinds = {"HKL", "CIF", "RAW", "M91", "M95", "INT", "COL"};
@@ -83,52 +83,52 @@ TEST_F(TabrixReflectionReader, EachKindGivesTheReferenceDataAndItsCopy) {
     copy_fixture(r.file);
     const vxtest::Lines out = read(r.file);
     EXPECT_TRUE(ok_);
-    EXPECT_EQ(DS::n_ref, static_cast<int>(expected_values(ref, "n_ref")[0]));
-    EXPECT_EQ(DS::HKL_file_state.n_2sig, static_cast<int>(expected_values(ref, "n_2sig")[0]));
-    EXPECT_EQ(DS::HKL_file_state.n_3sig, static_cast<int>(expected_values(ref, "n_3sig")[0]));
-    EXPECT_EQ(DS::HKL_file_state.n_neg, static_cast<int>(expected_values(ref, "n_neg")[0]));
+    EXPECT_EQ(DS::Test_Writes::n_ref, static_cast<int>(expected_values(ref, "n_ref")[0]));
+    EXPECT_EQ(DS::Test_Writes::HKL_file_state.n_2sig, static_cast<int>(expected_values(ref, "n_2sig")[0]));
+    EXPECT_EQ(DS::Test_Writes::HKL_file_state.n_3sig, static_cast<int>(expected_values(ref, "n_3sig")[0]));
+    EXPECT_EQ(DS::Test_Writes::HKL_file_state.n_neg, static_cast<int>(expected_values(ref, "n_neg")[0]));
     EXPECT_TRUE(has(out, "                             . h_min, h_max:   -4     4"));
     EXPECT_TRUE(has(out, "                             . l_min, l_max:   -7     7"));
     EXPECT_EQ(has(out, "                             . number of scans:   4"), r.codes);
     EXPECT_TRUE(has(out, "                             . STL_min, STL_max (A-1)     :   0.083   0.623"));
     EXPECT_TRUE(has(out, "                             . d_min, d_max (A)           :   0.802   6.048"));
     double sum = 0.0, top = -1e30;
-    for (int i = 1; i <= DS::n_ref; ++i) {
-      sum += static_cast<double>(DS::HKL_arrays.F2(i));
-      top = std::max(top, static_cast<double>(DS::HKL_arrays.F2(i)));
+    for (int i = 1; i <= DS::Test_Writes::n_ref; ++i) {
+      sum += static_cast<double>(DS::Test_Writes::HKL_arrays.F2(i));
+      top = std::max(top, static_cast<double>(DS::Test_Writes::HKL_arrays.F2(i)));
     }
     const double scale = static_cast<double>(r.scale);
     EXPECT_NEAR(top / scale, expected_values(ref, "F2_max")[0], 0.01 * scale);
-    EXPECT_NEAR(sum / DS::n_ref / scale, expected_values(ref, "mean_F2")[0], 0.01);
+    EXPECT_NEAR(sum / DS::Test_Writes::n_ref / scale, expected_values(ref, "mean_F2")[0], 0.01);
     if (!r.copy.empty()) {
       EXPECT_TRUE(has(out, "     ==> " + r.copy + " FILE has been created (SHELX format)"));
-      EXPECT_EQ(DS::HKL_file_state.out_name, r.copy);
+      EXPECT_EQ(DS::Test_Writes::HKL_file_state.out_name, r.copy);
       const vxtest::Lines copy = vxtest::ReadLines((dir_ / r.copy).string());
       EXPECT_EQ(copy.size(), 908u);
       if (!r.same_as.empty()) {
         EXPECT_EQ(copy, shelx_lines(r.same_as, r.columns));
       }
     } else {
-      EXPECT_EQ(DS::HKL_file_state.out_name, r.file);
+      EXPECT_EQ(DS::Test_Writes::HKL_file_state.out_name, r.file);
     }
     EXPECT_EQ(has(out, "   >> F2 and sigmas have been divided by 10** 1"), r.file == "p21c.RAW");
-    EXPECT_EQ(DS::HKL_file_state.dir_cos, r.file.find("cos") != std::string::npos);
+    EXPECT_EQ(DS::Test_Writes::HKL_file_state.dir_cos, r.file.find("cos") != std::string::npos);
   }
 }
 
 TEST_F(TabrixReflectionReader, JanaKindsKeepTheirLinesAndReport) {
   copy_fixture("p21c.M95");
   read("p21c.M95");
-  EXPECT_EQ(DS::HKL_file_state.report_count, 9);
-  EXPECT_EQ(DS::HKL_file_state.report_lines[7], "import_report_end");
-  EXPECT_EQ(DS::HKL_arrays.HKL_line(1), "     0.6017 -0.0480  0.2256   0   1");
-  EXPECT_EQ(DS::HKL_arrays.HKL_flag(2, 1), 2);  // the running number P
-  EXPECT_FLOAT_EQ(DS::HKL_arrays.cos_dir(1, 5), 6.f);
+  EXPECT_EQ(DS::Test_Writes::HKL_file_state.report_count, 9);
+  EXPECT_EQ(DS::Test_Writes::HKL_file_state.report_lines[7], "import_report_end");
+  EXPECT_EQ(DS::Test_Writes::HKL_arrays.HKL_line(1), "     0.6017 -0.0480  0.2256   0   1");
+  EXPECT_EQ(DS::Test_Writes::HKL_arrays.HKL_flag(2, 1), 2);  // the running number P
+  EXPECT_FLOAT_EQ(DS::Test_Writes::HKL_arrays.cos_dir(1, 5), 6.f);
   write_file("X.M91", {"   1   2   3    100.0     10.0 rest of it", " 999   0   0      0.0      0.0",
                        "   4   5   6    100.0     10.0"});
   const vxtest::Lines out = read("X.M91");
-  EXPECT_EQ(DS::n_ref, 1);  // the line of h = 999 ends the list
-  EXPECT_EQ(DS::HKL_arrays.HKL_line(1), " rest of it");  // what follows column 30
+  EXPECT_EQ(DS::Test_Writes::n_ref, 1);  // the line of h = 999 ends the list
+  EXPECT_EQ(DS::Test_Writes::HKL_arrays.HKL_line(1), " rest of it");  // what follows column 30
   EXPECT_EQ(vxtest::ReadLines((dir_ / "X_91.hkl").string()), (vxtest::Lines{"   1   2   3   10.00    1.00"}));
 }
 
@@ -145,8 +145,8 @@ TEST_F(TabrixReflectionReader, RawDivisionLines) {
                             "   2   0   0     5.0     1.0   1"});
     const vxtest::Lines out = read("DATA.RAW");
     SCOPED_TRACE(r.F2);
-    EXPECT_NEAR(DS::HKL_arrays.F2(1), r.stored, 0.01f);
-    EXPECT_FLOAT_EQ(DS::HKL_arrays.I_(1), DS::HKL_arrays.F2(1));  // rescaled with F2
+    EXPECT_NEAR(DS::Test_Writes::HKL_arrays.F2(1), r.stored, 0.01f);
+    EXPECT_FLOAT_EQ(DS::Test_Writes::HKL_arrays.I_(1), DS::Test_Writes::HKL_arrays.F2(1));  // rescaled with F2
     EXPECT_TRUE(has(out, "     ==> DATA_raw.hkl FILE has been created (SHELX format)"));
     const bool divided = std::any_of(out.begin(), out.end(), [](const std::string& l) {
       return l.find("divided by 10**") != std::string::npos;
@@ -162,21 +162,21 @@ TEST_F(TabrixReflectionReader, ShelxFileEndsAtZeroIndicesAndRefusesShortFreeLine
   write_file("a.hkl", {"   1   0   0   10.00    1.00", "   2   0   0   20.00    2.00", "   0   0   0    0.00    0.00",
                        "   3   0   0   30.00    3.00"});
   read("a.hkl");
-  EXPECT_EQ(DS::n_ref, 2);
+  EXPECT_EQ(DS::Test_Writes::n_ref, 2);
   write_file("b.hkl", {"   1   0   0   10.00    1.00", "   2   0   0   20.00    2.00"});
   read("b.hkl");
-  EXPECT_EQ(DS::n_ref, 2);
-  EXPECT_FALSE(DS::HKL_file_state.dir_cos);
-  Tabrix_Request_Keywords::requests.hkl_file.free_format = true;
+  EXPECT_EQ(DS::Test_Writes::n_ref, 2);
+  EXPECT_FALSE(DS::Test_Writes::HKL_file_state.dir_cos);
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.free_format = true;
   write_file("c.hkl", {"1 0 0 10.0", "2 0 0 20.0 2.0"});
   const vxtest::Lines out = read("c.hkl");
   EXPECT_FALSE(ok_);
-  EXPECT_EQ(DS::n_ref, 0);
+  EXPECT_EQ(DS::Test_Writes::n_ref, 0);
   EXPECT_TRUE(has(out, "   > Problem reading HKL file in free format : at least 5 columns have to be present !"));
   write_file("d.hkl", {"1, 0, 0, 10.0, 1.0", "2 0 0 20.0 2.0 9"});
   read("d.hkl");
-  EXPECT_EQ(DS::n_ref, 2);
-  EXPECT_FLOAT_EQ(DS::HKL_arrays.sig_F2(2), 2.f);
+  EXPECT_EQ(DS::Test_Writes::n_ref, 2);
+  EXPECT_FLOAT_EQ(DS::Test_Writes::HKL_arrays.sig_F2(2), 2.f);
 }
 
 TEST_F(TabrixReflectionReader, FirstLineCountSetsTheFormat) {
@@ -184,17 +184,17 @@ TEST_F(TabrixReflectionReader, FirstLineCountSetsTheFormat) {
   write_file("six.hkl", {"   1   0   0   10.00    1.00   7"});
   read("six.hkl");
   EXPECT_EQ(Tabrix_Settings::settings.hkl_format, "(3I4,2F8.4,I4)");  // kept for the run
-  EXPECT_EQ(DS::HKL_arrays.code(1), 7);
+  EXPECT_EQ(DS::Test_Writes::HKL_arrays.code(1), 7);
   Tabrix_Test_Access::settings.hkl_format = "(3I4,2F8.2)";
   write_file("twelve.hkl", {"   1   0   0   10.00    1.00   7 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000"});
   read("twelve.hkl");
   EXPECT_EQ(Tabrix_Settings::settings.hkl_format, "(3I4,2F8.2,I4,6F8.5)");
-  EXPECT_FLOAT_EQ(DS::HKL_arrays.cos_dir(1, 6), 0.6f);
-  EXPECT_TRUE(DS::HKL_file_state.dir_cos);
+  EXPECT_FLOAT_EQ(DS::Test_Writes::HKL_arrays.cos_dir(1, 6), 0.6f);
+  EXPECT_TRUE(DS::Test_Writes::HKL_file_state.dir_cos);
   Tabrix_Test_Access::settings.hkl_format = "(3I4,2F8.2,I4,6F8.5";  // typed without its bracket
   const vxtest::Lines out = read("twelve.hkl");
   EXPECT_FALSE(ok_);
-  EXPECT_EQ(DS::n_ref, 0);
+  EXPECT_EQ(DS::Test_Writes::n_ref, 0);
   EXPECT_TRUE(has(out, "   > Wrong format for the reflection file: (3I4,2F8.2,I4,6F8.5 !"));
 }
 
@@ -205,12 +205,12 @@ TEST_F(TabrixReflectionReader, LinesThatDoNotConvertAreSkippedAndCounted) {
   const vxtest::Lines out = read("bad.hkl");
   EXPECT_TRUE(ok_);
   // The long line reads as numbers from its first 256 characters; the binary and the bad number are skipped.
-  EXPECT_EQ(DS::HKL_file_state.n_skipped, 2);
+  EXPECT_EQ(DS::Test_Writes::HKL_file_state.n_skipped, 2);
   EXPECT_TRUE(has(out, "    !! bad.hkl, line 3: cannot be read, line skipped"));
   EXPECT_TRUE(has(out, "    !! bad.hkl, line 4: cannot be read, line skipped"));
   EXPECT_TRUE(has(out, "    >> Number of unreadable lines skipped  :        2"));
-  EXPECT_EQ(DS::HKL_arrays.h(DS::n_ref), 3);
-  EXPECT_FLOAT_EQ(DS::HKL_arrays.F2(DS::n_ref), 30.f);
+  EXPECT_EQ(DS::Test_Writes::HKL_arrays.h(DS::Test_Writes::n_ref), 3);
+  EXPECT_FLOAT_EQ(DS::Test_Writes::HKL_arrays.F2(DS::Test_Writes::n_ref), 30.f);
 }
 
 TEST_F(TabrixReflectionReader, EveryKindCutAtEveryLineEndsCleanly) {
@@ -236,7 +236,7 @@ TEST_F(TabrixReflectionReader, EveryKindCutAtEveryLineEndsCleanly) {
         EXPECT_FALSE(fs::exists(dir_ / "import_cos.hkl"));
         continue;
       }
-      EXPECT_LE(DS::n_ref, static_cast<int>(cut));
+      EXPECT_LE(DS::Test_Writes::n_ref, static_cast<int>(cut));
     }
   }
 }

@@ -83,7 +83,7 @@ TEST_F(TabrixReflectionSearches, RefusalsNeedFileAndGroup) {
   EXPECT_TRUE(Holds(Find("1", "1", "0", true), "  !! SPGR keyword mandatory for the search equivalent reflections procedure !!"));
   EXPECT_TRUE(Holds(Capture(6, [] { RS::search_hkl_F2("ABSENT"); }),
                     "  !! SPGR keyword mandatory for the search absent reflections procedure !!"));
-  Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read = false;
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.reflection_file_read = false;
   EXPECT_TRUE(Holds(Find("1", "1", "0"), "  !! FILE keyword mandatory for the search reflections procedure !!"));
   EXPECT_TRUE(Holds(Capture(6, [] { RS::search_hkl_F2("POS"); }),
                     "  !! FILE keyword mandatory for the search extinctions procedure !!"));
@@ -140,7 +140,7 @@ TEST_F(TabrixReflectionSearches, ASearchFileOnAFullDiskIsSaid) {
 }
 
 TEST_F(TabrixReflectionSearches, EquivalentsOfATriple) {
-  Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read = false;
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.reflection_file_read = false;
   Group("P 21/c");
   SR::search_requests.query.h = 1;
   SR::search_requests.query.k = 2;

@@ -21,14 +21,14 @@ class TabrixReflectionShells : public ReflectionTest {
   void SetUp() override {
     ReflectionTest::SetUp();
     Tabrix_Test_Access::settings.hkl_statistics = false;
-    RK::requests.hkl_file.name = "y.hkl";
-    RK::requests.hkl_file.kind = {true};
+    RK::Test_Writes::requests.hkl_file.name = "y.hkl";
+    RK::Test_Writes::requests.hkl_file.kind = {true};
   }
   // Reflections (h, d, F2) with sigma 1; sin(theta)/lambda from d.
   void store(const std::vector<std::pair<float, float>>& d_F2) {
     Tabrix_Test_Access::settings.Max_ref = std::max<int>(1, static_cast<int>(d_F2.size()));
     DS::allocate_HKL_arrays();
-    auto& s = DS::HKL_arrays;
+    auto& s = DS::Test_Writes::HKL_arrays;
     int i = 0;
     for (const auto& [d, F2] : d_F2) {
       ++i;
@@ -40,10 +40,10 @@ class TabrixReflectionShells : public ReflectionTest {
       s.I_sigma(i) = F2;
       s.code(i) = 1;
     }
-    DS::n_ref = i;
+    DS::Test_Writes::n_ref = i;
   }
   void shell(const std::string& kind, float lo, float hi, bool out = false) {
-    auto& l = RK::requests.shell_list;
+    auto& l = RK::Test_Writes::requests.shell_list;
     l.count = 1;
     l.entry[0] = {kind, lo, hi, false};
     l.range_given = true;
@@ -67,13 +67,13 @@ TEST_F(TabrixReflectionShells, ShellLimitsKeepBothEndsAndAskNothing) {
   EXPECT_TRUE(has(out, "    >>> y_shell_d.hkl file has been created."));
   EXPECT_TRUE(has(out, "       . number of reflections          :        2"));
   EXPECT_TRUE(has(out, "       . number of excluded reflections :        2 ( 50.000%)"));
-  EXPECT_EQ(DS::PGF_data.PGF_data_string(2), std::string("(   3   0   0)").append(50, ' '));
+  EXPECT_EQ(DS::Test_Writes::PGF_data.PGF_data_string(2), std::string("(   3   0   0)").append(50, ' '));
 }
 
 TEST_F(TabrixReflectionShells, WithoutCellIntensityShellsKeepEverything) {
   store({{1.f, 10.f}, {1.f, -5.f}});
-  RK::requests.shell_list.count = 1;
-  RK::requests.shell_list.entry[0] = {"int", 0.f, 0.f, false};
+  RK::Test_Writes::requests.shell_list.count = 1;
+  RK::Test_Writes::requests.shell_list.entry[0] = {"int", 0.f, 0.f, false};
   std::vector<std::string> file;
   const vxtest::Lines out = Capture(6, [&] { SH::CLASSEMENT(1, "shell_int", file); });
   EXPECT_EQ(file.size(), 2u);
@@ -89,7 +89,7 @@ TEST_F(TabrixReflectionShells, WithoutCellIntensityShellsKeepEverything) {
 TEST_F(TabrixReflectionShells, KeptListingOfASortRequestAndItsHeader) {
   tabrix_reflections::set_p21c_cell(false);
   store({{0.7f, 1.f}, {0.9f, 2.f}, {1.1f, 3.f}, {1.3f, 4.f}});
-  auto& s = RK::requests.sort_list;
+  auto& s = RK::Test_Writes::requests.sort_list;
   s.count = 1;
   s.entry[0] = {"d", false, true, 1};
   shell("d", 0.8f, 5.f);  // the limits of the latest SHELL serve the SORT request too
@@ -105,17 +105,17 @@ TEST_F(TabrixReflectionShells, KeptListingOfASortRequestAndItsHeader) {
 
 TEST_F(TabrixReflectionShells, RecordLayoutsOfTheInputKinds) {
   store({{1.f, 12.5f}});
-  auto& a = DS::HKL_arrays;
+  auto& a = DS::Test_Writes::HKL_arrays;
   a.cos_dir(1, 1) = 0.5f;
   a.HKL_line(1) = "  rest  ";
   a.HKL_flag(1, 1) = 7;
   std::vector<std::string> out;
-  DS::HKL_file_state.dir_cos = true;
+  DS::Test_Writes::HKL_file_state.dir_cos = true;
   SH::write_HKL_record(1, out);
-  DS::HKL_file_state.dir_cos = false;
-  RK::requests.hkl_file.kind = {false, false, false, true};  // M91
+  DS::Test_Writes::HKL_file_state.dir_cos = false;
+  RK::Test_Writes::requests.hkl_file.kind = {false, false, false, true};  // M91
   SH::write_HKL_record(1, out);
-  RK::requests.hkl_file.kind = {false, false, false, false, true};  // M95
+  RK::Test_Writes::requests.hkl_file.kind = {false, false, false, false, true};  // M95
   SH::write_HKL_record(1, out);
   EXPECT_EQ(out, (std::vector<std::string>{
                      "   1   0   0   12.50    1.00   1 0.50000 0.00000 0.00000 0.00000 0.00000 0.00000",
@@ -141,8 +141,8 @@ TEST_F(TabrixReflectionShells, OutputNamesFollowTheFirstPointAndTheKind) {
       {"z.INT", {false, false, false, false, false, true}, "shell", 0, "z_shell_d.int"},
   };
   for (const Row& r : rows) {
-    RK::requests.hkl_file.name = r.file;
-    RK::requests.hkl_file.kind = r.kind;
+    RK::Test_Writes::requests.hkl_file.name = r.file;
+    RK::Test_Writes::requests.hkl_file.kind = r.kind;
     EXPECT_EQ(SH::output_names(r.mode)[r.word], r.expected) << r.file;
   }
 }

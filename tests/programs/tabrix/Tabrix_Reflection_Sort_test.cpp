@@ -21,7 +21,7 @@ class TabrixReflectionSort : public ReflectionTest {
   void fill(int n, const std::function<float(int)>& key) {
     Tabrix_Test_Access::settings.Max_ref = std::max(n, 1);
     DS::allocate_HKL_arrays();
-    auto& s = DS::HKL_arrays;
+    auto& s = DS::Test_Writes::HKL_arrays;
     for (int i = 1; i <= n; ++i) {
       s.h(i) = i;
       s.k(i) = -i;
@@ -35,11 +35,11 @@ class TabrixReflectionSort : public ReflectionTest {
       s.HKL_line(i) = "line " + std::to_string(i);
       s.HKL_string(i) = "label " + std::to_string(i);
     }
-    DS::n_ref = n;
+    DS::Test_Writes::n_ref = n;
   }
   // Every array of entry v still describes the reflection of h.
   void expect_whole(int v) {
-    const auto& s = DS::HKL_arrays;
+    const auto& s = DS::Test_Writes::HKL_arrays;
     const int i = s.h(v);
     EXPECT_EQ(s.k(v), -i);
     EXPECT_EQ(s.l(v), 2 * i);
@@ -56,7 +56,7 @@ class TabrixReflectionSort : public ReflectionTest {
 TEST_F(TabrixReflectionSort, DescendingMovesEveryArrayWithTheKey) {
   const float keys[] = {3.f, 1.f, 2.f};
   fill(3, [&](int i) { return keys[i - 1]; });
-  auto& s = DS::HKL_arrays;
+  auto& s = DS::Test_Writes::HKL_arrays;
   RS::SORT_ARRAYS("sort_d", "-", RS::order_of(s.d_hkl), s.d_hkl, "no_out");
   EXPECT_EQ((std::vector<float>{s.d_hkl(1), s.d_hkl(2), s.d_hkl(3)}), (std::vector<float>{3.f, 2.f, 1.f}));
   for (int v = 1; v <= 3; ++v) expect_whole(v);
@@ -75,7 +75,7 @@ TEST_F(TabrixReflectionSort, ProgressLinesEveryThousandAndAtTheEnd) {
   } rows[] = {{2500, {1000, 2000, 2500}}, {2000, {1000, 2000, 2000}}, {999, {999}}, {0, {}}};
   for (const Row& r : rows) {
     fill(r.n, [&](int i) { return static_cast<float>(r.n - i + 1) / 100.f; });
-    auto& s = DS::HKL_arrays;
+    auto& s = DS::Test_Writes::HKL_arrays;
     const vxtest::Lines out = Capture(6, [&] { RS::SORT_ARRAYS("sort_d", "+", RS::order_of(s.d_hkl), s.d_hkl, "out"); });
     ASSERT_EQ(out.size(), r.reported.size()) << r.n;
     for (std::size_t j = 0; j < out.size(); ++j) {
@@ -83,7 +83,7 @@ TEST_F(TabrixReflectionSort, ProgressLinesEveryThousandAndAtTheEnd) {
     }
   }
   fill(1, [](int) { return 1.25f; });
-  auto& s = DS::HKL_arrays;
+  auto& s = DS::Test_Writes::HKL_arrays;
   vxtest::Lines out = Capture(6, [&] { RS::SORT_ARRAYS("sort_d", "+", RS::order_of(s.d_hkl), s.d_hkl, "out"); });
   EXPECT_EQ(out.at(0), "     ...     1 ...   d_hkl =    1.25000  (   1  -1   2)");
   out = Capture(6, [&] { RS::SORT_ARRAYS("theta", "+", RS::order_of(s.d_hkl), s.d_hkl, "out"); });
@@ -92,8 +92,8 @@ TEST_F(TabrixReflectionSort, ProgressLinesEveryThousandAndAtTheEnd) {
 
 TEST_F(TabrixReflectionSort, AWorkArrayThatCannotBeMadeStops) {
   fill(3, [](int i) { return static_cast<float>(i); });
-  DS::allocation_refused = [](std::string_view name) { return name == "temp_COS"; };
-  auto& s = DS::HKL_arrays;
+  DS::Test_Writes::allocation_refused = [](std::string_view name) { return name == "temp_COS"; };
+  auto& s = DS::Test_Writes::HKL_arrays;
   int code = -1;
   const vxtest::Lines out = Capture(6, [&] {
     code = tabrix_reflections::stop_code([&] { RS::SORT_ARRAYS("sort_d", "+", RS::order_of(s.d_hkl), s.d_hkl, "out"); });

@@ -26,7 +26,7 @@ class TabrixReflectionStatistics : public ReflectionTest {
   void store(const std::vector<std::array<float, 5>>& rows) {  // F2, sig, stl, theta, d
     Tabrix_Test_Access::settings.Max_ref = std::max<int>(1, static_cast<int>(rows.size()));
     DS::allocate_HKL_arrays();
-    auto& s = DS::HKL_arrays;
+    auto& s = DS::Test_Writes::HKL_arrays;
     int i = 0;
     for (const auto& r : rows) {
       ++i;
@@ -36,7 +36,7 @@ class TabrixReflectionStatistics : public ReflectionTest {
       s.Theta_hkl(i) = r[3];
       s.d_hkl(i) = r[4];
     }
-    DS::n_ref = i;
+    DS::Test_Writes::n_ref = i;
   }
   // The counts of the lines that follow a title, one number after the label of each.
   static std::vector<int> counts(const vxtest::Lines& out, const std::string& title, std::size_t first,
@@ -56,8 +56,8 @@ TEST_F(TabrixReflectionStatistics, TheP21cDataAgainstNumpy) {
   DS::allocate_HKL_arrays();
   tabrix_reflections::set_p21c_cell(true);
   std::filesystem::copy_file(tabrix_reflections::fixture("p21c.hkl"), dir_ / "p21c.hkl");
-  Tabrix_Request_Keywords::requests.hkl_file.name = "p21c.hkl";
-  Tabrix_Request_Keywords::requests.hkl_file.kind = {true};
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.name = "p21c.hkl";
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.kind = {true};
   Capture(6, [] {
     const int unit = vx::rt::free_unit();
     vx::rt::open(unit, "p21c.hkl", {.status = "old", .action = "read"});

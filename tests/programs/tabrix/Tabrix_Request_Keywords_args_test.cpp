@@ -151,7 +151,7 @@ void dump_outputs(Lines& out) {
 
 // The geometry records: the lists with their labels, the factors and the connectivity request.
 void dump_geometry(Lines& out) {
-  const Tabrix_Geometry_Requests::Geometry_Requests& g = Tabrix_Geometry_Requests::geometry_requests;
+  const Tabrix_Geometry_Requests::Geometry_Requests& g = Tabrix_Geometry_Requests::Test_Writes::geometry_requests;
   const auto labels = [](const auto& list) {
     std::string s;
     for (const auto& entry : list) {
@@ -195,7 +195,7 @@ std::string bits(const std::array<bool, N>& a) {
 // files of HKL_DIFF, the P4P name, the shell and sorting lists, the outside programs of SET and the report.
 void dump_files(Lines& out) {
   namespace RK = Tabrix_Request_Keywords;
-  const RK::Request_Data& r = RK::requests;
+  const RK::Request_Data& r = RK::Test_Writes::requests;
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   const char* kinds[7] = {"HKL", "CIF", "RAW", "M91", "M95", "INT", "COL"};
   std::string kind;
@@ -242,7 +242,7 @@ void dump_files(Lines& out) {
 void dump_lists(Lines& out) {
   namespace RK = Tabrix_Request_Keywords;
   namespace KV = Tabrix_Keyword_Vocabulary;
-  const RK::Request_Data& r = RK::requests;
+  const RK::Request_Data& r = RK::Test_Writes::requests;
   const KV::Keyword_Table& t = KV::keyword_table;
   if (t.requested_count != KV::Keyword_Count) {
     std::string names;
@@ -308,13 +308,13 @@ TEST_F(TabrixArgumentFiles, ReflectionFilesShellsSettingsAndReports) {
   Tabrix_Request_Keywords::reset_request_data();
   const Lines out = run("args_files.qvl", [] {
     namespace RK = Tabrix_Request_Keywords;
-    const RK::Shell_List shells = RK::requests.shell_list;
-    const RK::Sort_List sorts = RK::requests.sort_list;
+    const RK::Shell_List shells = RK::Test_Writes::requests.shell_list;
+    const RK::Sort_List sorts = RK::Test_Writes::requests.sort_list;
     RK::reset_request_data();
     Tabrix_Shell::set_global_defaults();
     Tabrix_Test_Access::switches.p4p_file_name.clear();
-    RK::requests.shell_list = shells;
-    RK::requests.sort_list = sorts;
+    RK::Test_Writes::requests.shell_list = shells;
+    RK::Test_Writes::requests.sort_list = sorts;
   }, dump_files);
   fs::current_path(home);
   Tabrix_Request_Keywords::reset_request_data();

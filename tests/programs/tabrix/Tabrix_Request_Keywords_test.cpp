@@ -49,14 +49,14 @@ class TabrixRequests : public vxtest::UnitListingTest {
       RK::take_request_keyword(name, Tabrix_Line_Parser::cut_line(vx::rt::upper(typed)), keyboard);
     });
   }
-  static bool requested(const std::string& name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
+  static bool requested(const std::string& name) { return Tabrix_Request_Keywords::Test_Writes::keyword_requests.count(name) != 0; }
   std::filesystem::path old_;
 };
 
 TEST_F(TabrixRequests, ReflectionFileNamesKindsAndOptions) {
   std::ofstream("data.hkl") << "";
   std::ofstream("My.Cif") << "";
-  const RK::Request_Data& r = RK::requests;
+  const RK::Request_Data& r = RK::Test_Writes::requests;
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
 
   take("FILE", "FILE data NEG OUT_10 PLOT");
@@ -101,7 +101,7 @@ TEST_F(TabrixRequests, ReflectionFileNamesKindsAndOptions) {
 }
 
 TEST_F(TabrixRequests, ShellsAndSortingKeys) {
-  const RK::Request_Data& r = RK::requests;
+  const RK::Request_Data& r = RK::Test_Writes::requests;
   // In a keyword file two SHELL lines give two entries; at the keyboard the second replaces the first.
   take("SHELL", "SHELL d 0.8 5 PLOT", false);
   take("SHELL", "SHELL theta 2 30 OUT", false);
@@ -154,7 +154,7 @@ TEST_F(TabrixRequests, ProgramsReportAndP4P) {
     bool long_form;
     std::string archive;
   };
-  const RK::Report_Request& r = RK::requests.report_request;
+  const RK::Report_Request& r = RK::Test_Writes::requests.report_request;
   const std::vector<Case> cases = {
       {"REPORT", false, "archive.cif"},        {"REPORT my.cif", false, "archive.cif"},
       {"REPORT LONG", true, "archive.cif"},    {"REPORT EXT my.cif", true, "MY.CIF"},
@@ -209,7 +209,7 @@ TEST_F(TabrixRequests, HelpAndKeySelections) {
 }
 
 TEST_F(TabrixRequests, SpaceGroupFilters) {
-  const RK::Space_Group_Filters& f = RK::requests.space_group_filters;
+  const RK::Space_Group_Filters& f = RK::Test_Writes::requests.space_group_filters;
   using Systems = std::array<bool, 7>;
   struct Case {
     std::string line;
@@ -238,7 +238,7 @@ TEST_F(TabrixRequests, SpaceGroupFilters) {
 }
 
 TEST_F(TabrixRequests, DataTablesAndTransformationOptions) {
-  const RK::Request_Data& r = RK::requests;
+  const RK::Request_Data& r = RK::Test_Writes::requests;
   Lines out = take("MENDEL", "MENDEL PLOT");
   EXPECT_EQ(tabrix_count(out, "Warning: Argument(s) is(are) mandatory for MENDEL keyword ..."), 1);
   EXPECT_FALSE(requested("MENDEL"));

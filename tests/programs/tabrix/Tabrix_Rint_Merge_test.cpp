@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tabrix_reflection_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace RM = Tabrix_Rint_Merge;
 namespace RL = Tabrix_Reflection_Links;
@@ -55,10 +56,10 @@ TEST_F(TabrixRintMerge, P21cDataAgainstCctbx) {
   EXPECT_EQ(Value(l, "Number of valid independent reflections            :"), 225);
   EXPECT_NEAR(RL::Rint_value, 0.48, 0.01);  // cctbx: 0.0048 (a fraction; ours in percent)
   EXPECT_NEAR(Value(l, "Number of expected independent reflections"), 225, 1);
-  EXPECT_TRUE(Tabrix_Data_Stores::theta_sorted);
+  EXPECT_TRUE(Tabrix_Data_Stores::Test_Writes::theta_sorted);
   // The store stays in theta order for later commands.
-  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  for (int i = 2; i <= Tabrix_Data_Stores::n_ref; ++i) ASSERT_LE(s.Theta_hkl(i - 1), s.Theta_hkl(i));
+  const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::Test_Writes::HKL_arrays;
+  for (int i = 2; i <= Tabrix_Data_Stores::Test_Writes::n_ref; ++i) ASSERT_LE(s.Theta_hkl(i - 1), s.Theta_hkl(i));
   // Quiet: the header and the final blank line only.
   const Lines quiet = Capture(6, [] { RM::calcul_global_Rint("", "no_out"); });
   EXPECT_EQ(quiet, (Lines{"     ... R_internal calculation in P 1 21/c 1 ...", "   ", "   "}));
@@ -86,7 +87,7 @@ TEST_F(TabrixRintMerge, RefusalsInTheirOrder) {
   EXPECT_TRUE(Holds(Capture(6, [] { RM::calcul_global_Rint("", "out"); }), "!! CELL keyword mandatory"));
   Cell({3.9f, 4.7f, 6.1f, 90.f, 97.5f, 90.f});
   EXPECT_TRUE(Holds(Capture(6, [] { RM::calcul_global_Rint("", "out"); }), "!! WAVE keyword mandatory"));
-  Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read = false;
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.reflection_file_read = false;
   EXPECT_TRUE(Holds(Capture(6, [] { RM::calcul_global_Rint("", "out"); }), "!! FILE keyword mandatory"));
 }
 
@@ -95,7 +96,7 @@ TEST_F(TabrixRintMerge, MergedFileNames) {
       {"data.hkl", "data_merge.hkl"}, {"my.data.hkl", "my_merge.hkl"}, {"X.M91", "X_merge.hkl"},
       {"nodot", "nodot_merge.hkl"}, {"sub/Y.HKL", "sub/Y_merge.hkl"}};
   for (const auto& [input, merged] : cases) {
-    Tabrix_Request_Keywords::requests.hkl_file.name = input;
+    Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.name = input;
     EXPECT_EQ(RM::merged_file_name(), merged) << input;
   }
 }

@@ -12,6 +12,7 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "programs/tabrix/model_test_access.hpp"
 
 namespace CB = Tabrix_CIF_Blocks;
 using vxtest::Lines;
@@ -53,7 +54,7 @@ TEST_F(TabrixSADABSRatio, FixturesOfTheTwoLineForms) {
     std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/tabrix/physdata/" + c.fixture, dir_ / "import.cif",
                                std::filesystem::copy_options::overwrite_existing);
     EXPECT_TRUE(Get().empty()) << c.fixture;
-    const CB::CIF_Block_Values& v = CB::CIF_block_values;
+    const CB::CIF_Block_Values& v = CB::Test_Writes::CIF_block_values;
     EXPECT_FLOAT_EQ(v.sadabs_ratio, c.ratio) << c.fixture;
     EXPECT_FLOAT_EQ(v.sadabs_Tmin, c.t_min) << c.fixture;
     EXPECT_FLOAT_EQ(v.sadabs_Tmax, c.t_max) << c.fixture;
@@ -80,9 +81,9 @@ TEST_F(TabrixSADABSRatio, LastLineWinsAndUnreadableValuesGiveNone) {
   };
   for (const Case& c : cases) {
     std::ofstream(dir_ / "import.cif") << c.text;
-    CB::CIF_block_values.sadabs_ratio = c.before;
+    CB::Test_Writes::CIF_block_values.sadabs_ratio = c.before;
     Get();
-    EXPECT_FLOAT_EQ(CB::CIF_block_values.sadabs_ratio, c.ratio) << c.text;
+    EXPECT_FLOAT_EQ(CB::Test_Writes::CIF_block_values.sadabs_ratio, c.ratio) << c.text;
   }
 }
 
@@ -90,11 +91,11 @@ TEST_F(TabrixSADABSRatio, MissingFileIsSaidOncePerPass) {
   const Lines twice = Get();
   EXPECT_EQ(twice, Lines({"   ", "   >>> import.cif does not exist !", "   ", "   ", "   >>> import.cif does not exist !",
                           "   "}));
-  EXPECT_EQ(CB::CIF_block_values.sadabs_ratio, -999.f);
-  CB::CIF_block_values.sadabs_ratio = 0.9f;
+  EXPECT_EQ(CB::Test_Writes::CIF_block_values.sadabs_ratio, -999.f);
+  CB::Test_Writes::CIF_block_values.sadabs_ratio = 0.9f;
   EXPECT_EQ(Get().size(), 3u);
-  EXPECT_EQ(CB::CIF_block_values.sadabs_ratio, 0.9f);
-  EXPECT_EQ(CB::CIF_block_values.sadabs_Tmin, -999.f);
+  EXPECT_EQ(CB::Test_Writes::CIF_block_values.sadabs_ratio, 0.9f);
+  EXPECT_EQ(CB::Test_Writes::CIF_block_values.sadabs_Tmin, -999.f);
 }
 
 }  // namespace

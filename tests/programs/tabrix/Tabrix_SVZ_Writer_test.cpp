@@ -35,9 +35,9 @@ class TabrixSVZWriter : public tabrix_test::ClearedFolderListingTest {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
-    Tabrix_Request_Keywords::svz_options = Tabrix_Request_Keywords::Svz_Options{};
+    Tabrix_Request_Keywords::Test_Writes::svz_options = Tabrix_Request_Keywords::Svz_Options{};
     Tabrix_Test_Access::values<Tabrix_Connectivity::Connectivity_Store>().central_element.clear();
-    Tabrix_Geometry_Requests::geometry_requests = Tabrix_Geometry_Requests::Geometry_Requests{};
+    Tabrix_Geometry_Requests::Test_Writes::geometry_requests = Tabrix_Geometry_Requests::Geometry_Requests{};
   }
   // Atoms of the given labels and species, a group and a cell.
   static void Structure(const std::vector<std::pair<std::string, std::string>>& atoms) {
@@ -120,12 +120,12 @@ TEST_F(TabrixSVZWriter, RulesFollowTheElementsPresent) {
 
 TEST_F(TabrixSVZWriter, TheOptionsOfTheKeyword) {
   Structure({{"Ni1", "Ni"}, {"O1", "O"}, {"H1", "H"}, {"C1", "C"}});
-  SW::take_svz_options("CREATE_SVZ NO_H POLYHEDRA");
-  EXPECT_TRUE(Tabrix_Request_Keywords::svz_options.NO_H);
-  EXPECT_FALSE(Tabrix_Request_Keywords::svz_options.POLY);
+  Tabrix_Request_Keywords::take_svz_options("CREATE_SVZ NO_H POLYHEDRA");
+  EXPECT_TRUE(Tabrix_Request_Keywords::Test_Writes::svz_options.NO_H);
+  EXPECT_FALSE(Tabrix_Request_Keywords::Test_Writes::svz_options.POLY);
   EXPECT_EQ(lines_beginning("ATOM H"), std::vector<std::string>{});
   for (const std::string& l : lines_beginning("CONN")) EXPECT_EQ(l.find("H   0."), std::string::npos) << l;
-  SW::take_svz_options("CREATE_SVZ POLY MOLE");
+  Tabrix_Request_Keywords::take_svz_options("CREATE_SVZ POLY MOLE");
   const std::vector<std::string> all = SW::svz_file_lines();
   EXPECT_EQ(all[2], "! next line is commented : only the asymetric unit cell is drawn");
   EXPECT_EQ(all[3], "!SPACEG  P 21/c");
@@ -136,15 +136,15 @@ TEST_F(TabrixSVZWriter, TheOptionsOfTheKeyword) {
   EXPECT_EQ(lines_beginning("CONN NI  O"), std::vector<std::string>{"CONN NI  O   0.   2.6 RADIUS 0."});
   EXPECT_EQ(all.back(), "POLY ??? COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
   Tabrix_Test_Access::values<Tabrix_Connectivity::Connectivity_Store>().central_element = "NI";
-  Tabrix_Geometry_Requests::geometry_requests.conn.atom = "Ni1";
+  Tabrix_Geometry_Requests::Test_Writes::geometry_requests.conn.atom = "Ni1";
   EXPECT_EQ(SW::svz_file_lines().back(), "POLY NI1 COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
-  SW::take_svz_options("CREATE_SVZ");
+  Tabrix_Request_Keywords::take_svz_options("CREATE_SVZ");
   EXPECT_EQ(SW::svz_file_lines().back(), "!POLY Ni1 COLOR 1 1 0 0.5 EDGES RADIUS 1. EDGECOL 1 1 0");
   // The box of the format's example, negative values scaled as they are.
   CD::crystal_data.atoms.resize(2);
   CD::crystal_data.atoms[0].coord = {0.12f, -0.25f, 0.f};
   CD::crystal_data.atoms[1].coord = {0.88f, 0.75f, 0.62f};
-  SW::take_svz_options("CREATE_SVZ MOLE");
+  Tabrix_Request_Keywords::take_svz_options("CREATE_SVZ MOLE");
   EXPECT_EQ(SW::svz_file_lines()[5], "BOX    0.12    0.89   -0.25    0.76    0.00    0.63  ");
 }
 
@@ -175,7 +175,7 @@ TEST_F(TabrixSVZWriter, RunStartsTheViewerWithTheFileAsItsArgument) {
   fs::permissions(bin / "strucvue", fs::perms::owner_all);
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
-  SW::take_svz_options("CREATE_SVZ RUN");
+  Tabrix_Request_Keywords::take_svz_options("CREATE_SVZ RUN");
   // A name the command interpreter would take apart reaches the viewer whole.
   Capture(6, [] { SW::create_svz_file("a b;rm x.cif", "cif"); });
   ::setenv("PATH", "/nonexistent", 1);

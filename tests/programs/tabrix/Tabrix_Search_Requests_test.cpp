@@ -75,7 +75,7 @@ TEST_F(TabrixSearchRequests, ReflectionsSelectionsAndRules) {
   take("FIND_HKL", "FIND_HKL 1 X 0");  // a bad index: read error, no request
   EXPECT_FALSE(requested("FIND_HKL"));
 
-  Tabrix_Request_Keywords::requests.hkl_file.name = "X.HKL";
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.name = "X.HKL";
   take("HKL_NEG", "HKL_NEG WRITE");
   EXPECT_EQ(r.hkl_output_file_name, "X_NEG.hkl");
   take("ABSENT_HKL", "ABSENT_HKL ALL 5");

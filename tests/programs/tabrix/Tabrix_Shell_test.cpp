@@ -186,7 +186,7 @@ TEST_F(TabrixShellTest, TheMainWordDecisions) {
     });
   };
   decide({"help", "cell", "sg"});
-  EXPECT_EQ(Tabrix_Request_Keywords::keyword_requests.count("MAN"), 1u);
+  EXPECT_EQ(Tabrix_Request_Keywords::Test_Writes::keyword_requests.count("MAN"), 1u);
   ASSERT_EQ(KV::keyword_table.requested_count, 2);
   EXPECT_EQ(KV::keyword_table.requested_names[1].trimmed(), "SG");
   decide({"MAN"});
@@ -211,7 +211,7 @@ TEST_F(TabrixShellTest, TheMainWordDecisions) {
   };
   for (const Report& r : reports) {
     decide(r.words);
-    const RK::Report_Request& q = RK::requests.report_request;
+    const RK::Report_Request& q = RK::Test_Writes::requests.report_request;
     EXPECT_EQ(q.long_form, r.long_form) << r.words[0];
     EXPECT_EQ(q.text_form, r.text_form) << r.words[0];
     EXPECT_EQ(q.latex_form, r.latex_form) << r.words[0];

@@ -23,11 +23,11 @@ class TabrixSolveInputs : public tabrix_test::WriterTest {
   TabrixSolveInputs() : WriterTest("tabrix_solve_inputs_") {}
   void Reset() override {
     WriterTest::Reset();
-    Tabrix_Request_Keywords::requests.hkl_file = {};
+    Tabrix_Request_Keywords::Test_Writes::requests.hkl_file = {};
   }
   static void Solvable() {
     P21c();
-    Tabrix_Request_Keywords::requests.hkl_file.name = "mono.hkl";
+    Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.name = "mono.hkl";
     Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
     d.molecule_formula = "C H4 Cu0.5 O2 S";
     d.CHEM_defined = true;
@@ -83,7 +83,7 @@ TEST_F(TabrixSolveInputs, EachMissingItemIsSaidOncePerProgramAndNoFileWritten) {
     Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
     if (c.what == "cell") Tabrix_Test_Access::cell_record.cell_known = false;
     if (c.what == "group") d.space_group_defined = false;
-    if (c.what == "file") Tabrix_Request_Keywords::requests.hkl_file.name.clear();
+    if (c.what == "file") Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.name.clear();
     if (c.what == "content") d.SFAC_defined = d.CHEM_defined = d.CONT_defined = false;
     const Lines screen = Capture(6, [] { SI::create_solve_input_files(); });
     Lines expected;

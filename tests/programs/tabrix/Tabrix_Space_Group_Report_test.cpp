@@ -40,7 +40,7 @@ class TabrixSpaceGroupReportTest : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     Tabrix_Value_Requests::reset_value_requests();
     Tabrix_Space_Group::forget_current_space_group();
     here_ = std::filesystem::current_path();
@@ -50,14 +50,14 @@ class TabrixSpaceGroupReportTest : public vxtest::UnitListingTest {
     std::filesystem::current_path(here_);
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     UnitListingTest::TearDown();
   }
   Lines Report(const std::string& symbol, std::vector<std::string> requests = {}, bool full = false) {
     CD::crystal_data.current_space_group_symbol = symbol;
     CD::crystal_data.space_group_defined = true;
-    Tabrix_Request_Keywords::keyword_requests.clear();
-    for (const std::string& r : requests) Tabrix_Request_Keywords::keyword_requests.insert(r);
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
+    for (const std::string& r : requests) Tabrix_Request_Keywords::Test_Writes::keyword_requests.insert(r);
     Tabrix_Value_Requests::Test_Writes::value_requests.SG_INFO_full = full;
     Lines l = Capture(6, [] { SR::SPACE_GROUP_INFO(); });
     EXPECT_FALSE(std::filesystem::exists("sg.out")) << symbol;

@@ -52,10 +52,10 @@ class TabrixSqueeze : public vxtest::UnitListingTest {
     const std::string file = (dir_ / "block.txt").string();
     const int unit = vx::rt::free_unit();
     EXPECT_TRUE(vx::rt::open(unit, file, {.status = "replace", .action = "write"}).ok());
-    Tabrix_CIF_Output::CIF_channel = unit;
+    Tabrix_CIF_Output::Test_Writes::CIF_channel = unit;
     SQ::READ_SQUEEZE_FILE(base);
     vx::rt::close(unit);
-    Tabrix_CIF_Output::CIF_channel = 0;
+    Tabrix_CIF_Output::Test_Writes::CIF_channel = 0;
     return vxtest::ReadLines(file);
   }
   std::filesystem::path old_;
@@ -78,9 +78,9 @@ TEST_F(TabrixSqueeze, TheFileReadAndItsBlock) {
   EXPECT_EQ(SQ::squeeze_file_name, "job.sqz");
   EXPECT_EQ(tabrix_test::count_containing(block, "sqz line"), 3);
   // A second reading holds its own lines only.
-  EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.squeeze_lines.size(), 4u);
+  EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.squeeze_lines.size(), 4u);
   read("job");
-  EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.squeeze_lines.size(), 4u);
+  EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.squeeze_lines.size(), 4u);
 }
 
 TEST_F(TabrixSqueeze, LeftOutMissingAndBounded) {
@@ -88,14 +88,14 @@ TEST_F(TabrixSqueeze, LeftOutMissingAndBounded) {
   Tabrix_Test_Access::switches.include_SQUEEZE = false;
   EXPECT_TRUE(read("job").empty());
   EXPECT_FALSE(SQ::squeeze_found);
-  EXPECT_TRUE(Tabrix_CIF_Blocks::CIF_block_values.squeeze_lines.empty());
+  EXPECT_TRUE(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.squeeze_lines.empty());
   Tabrix_Test_Access::switches.include_SQUEEZE = true;
   std::filesystem::remove("platon.sqf");
   EXPECT_TRUE(read("").empty());
   EXPECT_FALSE(SQ::squeeze_found);
   put("platon.sqf", 600, "big");
   const Lines screen = Capture(6, [&] { read("job"); });
-  EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.squeeze_lines.size(), SQ::Max_Squeeze_Lines);
+  EXPECT_EQ(Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.squeeze_lines.size(), SQ::Max_Squeeze_Lines);
   EXPECT_EQ(tabrix_test::count_containing(screen, "only the first 500 lines of platon.sqf are kept"), 1);
 }
 

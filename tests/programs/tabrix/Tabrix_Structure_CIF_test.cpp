@@ -27,7 +27,7 @@ class TabrixStructureCIF : public tabrix_test::WriterTest {
   void Reset() override {
     WriterTest::Reset();
     Tabrix_Input_Files::Test_Writes::input_files.sample_ID.clear();
-    Tabrix_Request_Keywords::requests.hkl_file = {};
+    Tabrix_Request_Keywords::Test_Writes::requests.hkl_file = {};
     Tabrix_CIF_Output::close_CIF_result_file();
   }
 };
@@ -47,7 +47,7 @@ TEST_F(TabrixStructureCIF, StructCIFOfTheP21cStructure) {
   Tabrix_Crystal_Data::Test_Writes::crystal_data.molecule_formula = "C H4 Cu0.5 O2 S";
   Tabrix_Crystal_Data::Test_Writes::crystal_data.crystal_size = {0.1f, 0.3f, 0.2f};
   Tabrix_Crystal_Data::Test_Writes::crystal_data.size_defined = true;
-  Tabrix_Request_Keywords::requests.hkl_file.name = "mono.hkl";
+  Tabrix_Request_Keywords::Test_Writes::requests.hkl_file.name = "mono.hkl";
   const Lines screen = Capture(6, [] { SC::create_struct_CIF(); });
   EXPECT_EQ(screen, (Lines{"   ", "     >> struct.cif file has been created", "   "}));
   Lines written = vxtest::ReadLines("struct.cif");
@@ -81,13 +81,13 @@ TEST_F(TabrixStructureCIF, DataBlockCodesNeverEmpty) {
 TEST_F(TabrixStructureCIF, ThePyMOLFileTakesTheChannelAndGivesTabrixCIFBack) {
   P21c();
   Capture(6, [] { Tabrix_CIF_Output::open_CIF_result_file(); });
-  ASSERT_GT(Tabrix_CIF_Output::CIF_channel, 0);
+  ASSERT_GT(Tabrix_CIF_Output::Test_Writes::CIF_channel, 0);
   Capture(6, [] { SC::write_CIF_PYMOL_file("p21c.cif", "cif"); });
-  EXPECT_GT(Tabrix_CIF_Output::CIF_channel, 0);  // tabrix.cif is open again for the next blocks
+  EXPECT_GT(Tabrix_CIF_Output::Test_Writes::CIF_channel, 0);  // tabrix.cif is open again for the next blocks
   Tabrix_CIF_Output::close_CIF_result_file();
   EXPECT_EQ(tabrix_test::count_containing(vxtest::ReadLines("tabrix.cif"), "_atom_site_fract_x"), 0);
   EXPECT_EQ(tabrix_test::count_containing(vxtest::ReadLines("p21c_cif_pml.CIF"), "_atom_site_fract_x"), 1);
-  Tabrix_Request_Keywords::keyword_requests.clear();
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class TabrixStructureRoundTrip : public tabrix_test::ClearedFolderListingTest {
   TabrixStructureRoundTrip() : ClearedFolderListingTest("tabrix_round_trip_") {}
   void Reset() override {
     tabrix_test::reset_structure();
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     Tabrix_Input_Files::Test_Writes::input_files = {};
     Tabrix_Input_Files::Test_Writes::shelx_record = {};
   }

@@ -26,7 +26,7 @@ namespace {
 class TabrixTransmission : public tabrix_test::AbsorptionTest {
  protected:
   TabrixTransmission() : AbsorptionTest("tabrix_transmission_") {}
-  static void Mu(float mu_cm) { CB::CIF_block_values.absorption_mu = mu_cm; }
+  static void Mu(float mu_cm) { CB::Test_Writes::CIF_block_values.absorption_mu = mu_cm; }
   Lines Report(const std::string& origin) {
     return Capture(6, [&origin] { TR::write_mu(origin); });
   }
@@ -69,8 +69,8 @@ TEST_F(TabrixTransmission, MuRadiusTransmissionsTableAndSources) {
       "   ",
   };
   EXPECT_EQ(Report("yes"), expected);
-  EXPECT_NEAR(CB::CIF_block_values.transmission_min, std::exp(-0.3), 1e-6);
-  EXPECT_NEAR(CB::CIF_block_values.transmission_max, std::exp(-0.1), 1e-6);
+  EXPECT_NEAR(CB::Test_Writes::CIF_block_values.transmission_min, std::exp(-0.3), 1e-6);
+  EXPECT_NEAR(CB::Test_Writes::CIF_block_values.transmission_max, std::exp(-0.1), 1e-6);
   EXPECT_NEAR(TR::calcul_transmission(1.f, 0.2f), std::exp(-0.2), 1e-7);
 
   // "no" leaves out the sources; a radius of 0.001 mm or less the radius lines, not the transmissions.
@@ -113,14 +113,14 @@ TEST_F(TabrixTransmission, SourcesFollowTheBeamAndTheArgument) {
 
 TEST_F(TabrixTransmission, WithoutSizeNothingOfTheCrystal) {
   Mu(10.f);
-  CB::CIF_block_values.transmission_min = 0.25f;
-  CB::CIF_block_values.transmission_max = 0.5f;
+  CB::Test_Writes::CIF_block_values.transmission_min = 0.25f;
+  CB::Test_Writes::CIF_block_values.transmission_max = 0.5f;
   const Lines cif = CIF("no");
   // Only the absorption block: no SADABS, T_min or T_max items, and the transmissions as they were.
   EXPECT_EQ(std::count_if(cif.begin(), cif.end(), [](const std::string& l) { return l.find("_exptl_") == 0; }), 1);
   EXPECT_NE(std::find(cif.begin(), cif.end(), "_exptl_absorpt_coefficient_mu" + std::string(25, ' ') + "  1.000"), cif.end());
-  EXPECT_EQ(CB::CIF_block_values.transmission_min, 0.25f);
-  EXPECT_EQ(CB::CIF_block_values.transmission_max, 0.5f);
+  EXPECT_EQ(CB::Test_Writes::CIF_block_values.transmission_min, 0.25f);
+  EXPECT_EQ(CB::Test_Writes::CIF_block_values.transmission_max, 0.5f);
 }
 
 // ACTA with REF_APEX: the absorption block, the SADABS block, T_min and T_max in that order, and on the screen the
@@ -145,7 +145,7 @@ TEST_F(TabrixTransmission, ActaWithApexWritesItsBlocksInOrder) {
   EXPECT_EQ(cif[static_cast<std::size_t>(tmax)], "_exptl_absorpt_correction_T_max" + std::string(23, ' ') + "  0.905");
 
   // The screen of the same report, without the CIF file this time.
-  CB::CIF_block_values.sadabs_ratio = -999.f;
+  CB::Test_Writes::CIF_block_values.sadabs_ratio = -999.f;
   const Lines out = Report("no");
   const Lines note = {"   ",
                       "     Tmax and Tmin values correspond to EXPECTED values calculated from crystal size.",
@@ -157,7 +157,7 @@ TEST_F(TabrixTransmission, ActaWithApexWritesItsBlocksInOrder) {
   ASSERT_GE(out.size(), note.size());
   EXPECT_EQ(Lines(out.end() - static_cast<long>(note.size()), out.end()), note);
   // Outside archive mode the minimum stays the one of the crystal size.
-  EXPECT_NEAR(CB::CIF_block_values.transmission_min, std::exp(-0.3), 1e-6);
+  EXPECT_NEAR(CB::Test_Writes::CIF_block_values.transmission_min, std::exp(-0.3), 1e-6);
 }
 
 // The archive run: T_min = 0.85 T_max from SADABS's factor, and none of the mu and transmission lines.
@@ -168,13 +168,13 @@ TEST_F(TabrixTransmission, ArchiveModeTakesTheSadabsFactor) {
   Tabrix_Test_Access::switches.CREATE_ARCHIVE = true;
   const Lines out = Report("no");
   EXPECT_TRUE(out.empty()) << out.front();
-  const CB::CIF_Block_Values& v = CB::CIF_block_values;
+  const CB::CIF_Block_Values& v = CB::Test_Writes::CIF_block_values;
   EXPECT_NEAR(v.transmission_max, std::exp(-0.1), 1e-6);
   EXPECT_FLOAT_EQ(v.transmission_min, 0.85f * v.transmission_max);
 
   // Without a factor the minimum of the crystal size stays.
   std::filesystem::remove(dir_ / "import.cif");
-  CB::CIF_block_values.sadabs_ratio = -999.f;
+  CB::Test_Writes::CIF_block_values.sadabs_ratio = -999.f;
   const Lines missing = Report("no");
   EXPECT_EQ(std::count(missing.begin(), missing.end(), "   >>> import.cif does not exist !"), 2);
   EXPECT_NEAR(v.transmission_min, std::exp(-0.3), 1e-6);

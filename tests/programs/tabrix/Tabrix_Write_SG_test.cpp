@@ -28,8 +28,8 @@ class TabrixWriteSGTest : public tabrix_test::ClearedListingTest {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     Tabrix_Space_Group::forget_current_space_group();
-    Tabrix_Request_Keywords::keyword_requests.clear();
-    Tabrix_CIF_Output::CIF_result_file_begun = false;
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
+    Tabrix_CIF_Output::Test_Writes::CIF_result_file_begun = false;
   }
   Lines Write(const std::string& symbol) {
     CD::crystal_data.current_space_group_symbol = symbol;
@@ -57,13 +57,13 @@ TEST_F(TabrixWriteSGTest, SevenLinesOfTheGroup) {
 TEST_F(TabrixWriteSGTest, CifItemsOfTheGroupAndNoneForAnUnknownOne) {
   const std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
-  Tabrix_Request_Keywords::keyword_requests.insert("ACTA");
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests.insert("ACTA");
   (void)Capture(6, [] { Tabrix_CIF_Output::open_CIF_result_file(); });
   const Lines known = Write("P 21/c");
   EXPECT_EQ(known.size(), 10u);
   EXPECT_EQ(Write("Q 9 z"), (Lines{"    !! Unknown space group !!", "   "}));
   Tabrix_CIF_Output::close_CIF_result_file();
-  Tabrix_Request_Keywords::keyword_requests.clear();
+  Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
   std::filesystem::current_path(old);
   const Lines cif = vxtest::ReadLines((dir_ / "tabrix.cif").string());
   EXPECT_EQ(std::count_if(cif.begin(), cif.end(), [](const std::string& l) { return l.rfind("_space_group_IT_number", 0) == 0; }), 1);

@@ -5,11 +5,15 @@
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
+#include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Report_Requests.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
@@ -34,6 +38,7 @@
 #include "symmetry/Tabrix_Index_Transformations.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -389,3 +394,68 @@ inline constexpr auto& matrix_requests = ::Tabrix_Test_Access::values<Matrix_Req
 }  // namespace Test_Writes
 
 }  // namespace Tabrix_Matrix_Requests
+
+namespace Tabrix_Request_Keywords {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Request_Keywords;
+inline constexpr auto& keyword_requests = ::Tabrix_Test_Access::values<Request_Keywords_Store>().keyword_requests;
+inline constexpr auto& svz_options = ::Tabrix_Test_Access::values<Request_Keywords_Store>().svz_options;
+inline constexpr auto& requests = ::Tabrix_Test_Access::values<Request_Keywords_Store>().requests;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Request_Keywords
+
+namespace Tabrix_Geometry_Requests {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Geometry_Requests;
+inline constexpr auto& geometry_requests = ::Tabrix_Test_Access::values<Geometry_Requests_Store>().geometry_requests;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Geometry_Requests
+
+namespace Tabrix_CIF_Output {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_CIF_Output;
+inline constexpr auto& CIF_channel = ::Tabrix_Test_Access::values<CIF_Output_Store>().CIF_channel;
+inline constexpr auto& CIF_result_file_begun = ::Tabrix_Test_Access::values<CIF_Output_Store>().CIF_result_file_begun;
+inline constexpr auto& completing_archive = ::Tabrix_Test_Access::values<CIF_Output_Store>().completing_archive;
+inline constexpr auto& CIF_cell_texts = ::Tabrix_Test_Access::values<Archive_Texts_Store>().CIF_cell_texts;
+inline constexpr auto& CIF_volume_text = ::Tabrix_Test_Access::values<Archive_Texts_Store>().CIF_volume_text;
+inline constexpr auto& CIF_Z_text = ::Tabrix_Test_Access::values<Archive_Texts_Store>().CIF_Z_text;
+inline constexpr auto& crystal_description = ::Tabrix_Test_Access::values<Archive_Texts_Store>().crystal_description;
+inline constexpr auto& crystal_colour = ::Tabrix_Test_Access::values<Archive_Texts_Store>().crystal_colour;
+inline constexpr auto& create_archive_run = ::Tabrix_Test_Access::values<Archive_Texts_Store>().create_archive_run;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_CIF_Output
+
+namespace Tabrix_CIF_Blocks {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_CIF_Blocks;
+inline constexpr auto& CIF_block_values = ::Tabrix_Test_Access::values<CIF_Blocks_Store>().CIF_block_values;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_CIF_Blocks
+
+namespace Tabrix_Data_Stores {
+
+// Tests write the module's variables through this namespace: it reads as the module and writes them.
+namespace Test_Writes {
+using namespace Tabrix_Data_Stores;
+inline constexpr auto& HKL_arrays = ::Tabrix_Test_Access::values<Data_Stores_Store>().HKL_arrays;
+inline constexpr auto& n_ref = ::Tabrix_Test_Access::values<Data_Stores_Store>().n_ref;
+inline constexpr auto& theta_sorted = ::Tabrix_Test_Access::values<Data_Stores_Store>().theta_sorted;
+inline constexpr auto& HKL_file_state = ::Tabrix_Test_Access::values<Data_Stores_Store>().HKL_file_state;
+inline constexpr auto& PGF_data = ::Tabrix_Test_Access::values<Data_Stores_Store>().PGF_data;
+inline constexpr auto& allocation_refused = ::Tabrix_Test_Access::values<Data_Stores_Store>().allocation_refused;
+}  // namespace Test_Writes
+
+}  // namespace Tabrix_Data_Stores

@@ -44,8 +44,8 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     Tabrix_Value_Requests::reset_value_requests();
     Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry = Tabrix_Chemistry::Chemistry_Results{};
     Tabrix_Test_Access::values<Tabrix_Cell::Cell_Store>().on_screen = true;
-    Tabrix_CIF_Output::CIF_result_file_begun = false;
-    Tabrix_CIF_Output::create_archive_run = false;
+    Tabrix_CIF_Output::Test_Writes::CIF_result_file_begun = false;
+    Tabrix_CIF_Output::Test_Writes::create_archive_run = false;
   }
   // The cell and its content (atoms per cell), identified and counted per cm3 without a line on the screen.
   void Content(const std::vector<float>& cell, const std::vector<std::pair<std::string, float>>& species) {
@@ -79,7 +79,7 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = row.Ka1;
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
-  static void Request(const std::string& name) { Tabrix_Request_Keywords::keyword_requests.emplace(name); }
+  static void Request(const std::string& name) { Tabrix_Request_Keywords::Test_Writes::keyword_requests.emplace(name); }
   // SIZE as the keyword gives it, with the volume and the mean radius worked out.
   static void Size(float a, float b, float c) {
     Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::Test_Writes::crystal_data;
@@ -88,7 +88,7 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     Tabrix_Crystal_Size::set_crystal_dimensions({a, b, c});
     Tabrix_Crystal_Volume::crystal_volume_calculation("no_out");
   }
-  static float mu() { return Tabrix_CIF_Blocks::CIF_block_values.absorption_mu; }
+  static float mu() { return Tabrix_CIF_Blocks::Test_Writes::CIF_block_values.absorption_mu; }
   vxtest::Lines File(const std::string& name) { return vxtest::ReadLines((dir_ / name).string()); }
   std::filesystem::path old_;
 };

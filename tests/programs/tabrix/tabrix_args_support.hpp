@@ -27,7 +27,7 @@ inline vxtest::Lines run_argument_file(const std::string& dir, const std::string
       out.push_back(typed);
       continue;
     }
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     reset();
     const std::string line = vx::rt::upper(typed);
     Tabrix_Line_Parser::Test_Writes::typed_line = typed;
@@ -56,7 +56,7 @@ inline vxtest::Lines run_argument_file(const std::string& dir, const std::string
     });
     for (const std::string& l : screen) out.push_back("  | " + vx::rt::trim(l));
     std::string requests = "  = requests:";
-    for (const std::string& r : Tabrix_Request_Keywords::keyword_requests) requests += " " + r;
+    for (const std::string& r : Tabrix_Request_Keywords::Test_Writes::keyword_requests) requests += " " + r;
     out.push_back(requests);
     dump(out);
   }

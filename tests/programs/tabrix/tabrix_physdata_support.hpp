@@ -31,7 +31,7 @@ class PhysdataTest : public ClearedFolderListingTest {
     reset_structure();
     Tabrix_Generation_Requests::reset_generation_requests();
     Tabrix_Value_Requests::reset_value_requests();
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     Tabrix_Input_Files::Test_Writes::input_files = {};
   }
   static void Cell(const std::array<float, 6>& c) {
@@ -77,7 +77,7 @@ class PhysdataTest : public ClearedFolderListingTest {
     Tabrix_Generation_Requests::Hkl_Generation& g = Tabrix_Generation_Requests::Test_Writes::hkl_generation;
     g.minimum = minimum;
     g.maximum = maximum;
-    Tabrix_Request_Keywords::keyword_requests.emplace("GEN_HKL");
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.emplace("GEN_HKL");
     return g;
   }
 };

@@ -39,10 +39,10 @@ inline void reset_reflection_state() {
   Tabrix_Cell::reset_cell();
   Tabrix_Data_Stores::deallocate_HKL_arrays();
   Tabrix_Data_Stores::deallocate_PGF_data_arrays();
-  Tabrix_Data_Stores::n_ref = 0;
-  Tabrix_Data_Stores::theta_sorted = false;
-  Tabrix_Data_Stores::HKL_file_state = {};
-  Tabrix_Data_Stores::allocation_refused = nullptr;
+  Tabrix_Data_Stores::Test_Writes::n_ref = 0;
+  Tabrix_Data_Stores::Test_Writes::theta_sorted = false;
+  Tabrix_Data_Stores::Test_Writes::HKL_file_state = {};
+  Tabrix_Data_Stores::Test_Writes::allocation_refused = nullptr;
   Tabrix_Test_Access::values<Tabrix_Reflection_Geometry::Reflection_Geometry_Store>().theta_computed = false;
 }
 
@@ -148,7 +148,7 @@ class ReflectionAnalysisTest : public ClearedFolderListingTest {
   static void Group(const std::string& symbol) { Tabrix_Reflection_Links::make_current_group(symbol); }
   // The store as the reader leaves it for the file named name.
   static void Named(const std::string& name) {
-    Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::requests.hkl_file;
+    Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::Test_Writes::requests.hkl_file;
     f.name = name;
     f.kind = {};
     f.kind[0] = true;
@@ -161,7 +161,7 @@ class ReflectionAnalysisTest : public ClearedFolderListingTest {
   };
   static void Store(const std::vector<Row>& rows, const std::string& name = "data.hkl") {
     Tabrix_Data_Stores::allocate_HKL_arrays();
-    Tabrix_Data_Stores::n_ref = 0;
+    Tabrix_Data_Stores::Test_Writes::n_ref = 0;
     for (const Row& r : rows) {
       Tabrix_Reflection_Links::append_reflection(r.h, r.k, r.l, r.F2, r.sig, r.code);
     }

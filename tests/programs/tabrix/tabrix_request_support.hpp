@@ -37,7 +37,7 @@ class RequestKeywordTest : public UnitListingTest {
     Tabrix_Line_Parser::Test_Writes::typed_line = typed;
     return take_upper(name, vx::rt::upper(typed));
   }
-  static bool requested(const std::string& name) { return Tabrix_Request_Keywords::keyword_requests.count(name) != 0; }
+  static bool requested(const std::string& name) { return Tabrix_Request_Keywords::Test_Writes::keyword_requests.count(name) != 0; }
   static bool has(const Lines& out, const std::string& line) {
     return std::find(out.begin(), out.end(), line) != out.end();
   }

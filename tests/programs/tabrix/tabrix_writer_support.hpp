@@ -20,7 +20,7 @@ class WriterTest : public ClearedFolderListingTest {
   using ClearedFolderListingTest::ClearedFolderListingTest;
   void Reset() override {
     reset_structure();
-    Tabrix_Request_Keywords::keyword_requests.clear();
+    Tabrix_Request_Keywords::Test_Writes::keyword_requests.clear();
     Tabrix_Input_Files::Test_Writes::input_files = {};
     Tabrix_Input_Files::Test_Writes::shelx_record = {};
   }

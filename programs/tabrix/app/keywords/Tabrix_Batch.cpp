@@ -77,16 +77,13 @@
 namespace Tabrix_Batch {
 
 using Tabrix_Keyword_Vocabulary::keys_on_line;
-using Tabrix_Request_Keywords::keyword_requests;
-using Tabrix_Request_Keywords::Svz_Options;
-using Tabrix_Request_Keywords::svz_options;
+using Tabrix_Request_Keywords::add_request;
+using Tabrix_Request_Keywords::requested;
 
 namespace {
 
 namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
 namespace KV = Tabrix_Keyword_Vocabulary;
-
-bool requested(std::string_view name) { return keyword_requests.find(name) != keyword_requests.end(); }
 
 void take_cell(const std::vector<std::string>& words) {
   if (!Tabrix_Cell_Keyword_Files::cell_keyword(words)) return;
@@ -132,26 +129,19 @@ bool take_crystal_data(const std::string& name, const std::string& line, int uni
   } else {
     return false;
   }
-  if (taken) keyword_requests.insert(name);
+  if (taken) add_request(name);
   return true;
 }
 
 // The Cartesian words of WRITE_CELL act only at the prompt: a keyword file lists the cell.
-void write_cell_request(const std::string&) { keyword_requests.insert("WRITE_CELL"); }
+void write_cell_request(const std::string&) { add_request("WRITE_CELL"); }
 
 // The output switches: what they write comes with a structure file, so a keyword file only records them.
 bool output_switch(const std::string& name, const std::string& line) {
   static const std::set<std::string, std::less<>> recorded = {"CREATE_ACE", "CREATE_CEL", "CREATE_QVL", "CREATE_INS",
                                                              "CREATE_PCR", "CREATE_SOLVE", "CREATE_TIDY"};
   if (name == "CREATE_SVZ") {
-    svz_options = Svz_Options{};
-    const Tabrix_Line_Parser::Parsed_Line p = Tabrix_Line_Parser::cut_line(line);
-    for (const std::string& w : p.argument_word) {
-      if (w == "POLY") svz_options.POLY = true;
-      if (w == "MOLE") svz_options.MOLE = true;
-      if (w == "NO_H") svz_options.NO_H = true;
-      if (w == "RUN") svz_options.RUN = true;
-    }
+    Tabrix_Request_Keywords::take_svz_options(line);
   } else if (name == "ACTA_OFF") {
     Tabrix_CIF_Output::close_CIF_request();
     return true;
@@ -162,7 +152,7 @@ bool output_switch(const std::string& name, const std::string& line) {
   } else if (recorded.find(name) == recorded.end()) {
     return false;
   }
-  keyword_requests.insert(name);
+  add_request(name);
   return true;
 }
 
@@ -182,8 +172,7 @@ void batch_pause() {
 }  // namespace
 
 void reset_requests() {
-  keyword_requests.clear();
-  svz_options = Svz_Options{};
+  Tabrix_Request_Keywords::clear_requests();
   Tabrix_Request_Keywords::reset_request_data();
 }
 
@@ -237,7 +226,7 @@ void identify_batch_line(const std::string& line, int unit) {
     return;
   }
   if (o->kind == K::Sir) {
-    Tabrix_Request_Keywords::keyword_requests.emplace("SIR");
+    add_request("SIR");
     return;
   }
   if (o->kind == K::Version) return;  // the version is told at the prompt only

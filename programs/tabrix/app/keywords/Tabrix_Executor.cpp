@@ -303,9 +303,7 @@ const Group* group_of(std::string_view keyword) {
   return nullptr;
 }
 
-bool requested(std::string_view name) {
-  return Tabrix_Request_Keywords::keyword_requests.find(name) != Tabrix_Request_Keywords::keyword_requests.end();
-}
+using Tabrix_Request_Keywords::requested;
 
 // The number of entries a request holds, for the lists whose arguments this build reads.
 int request_count(std::string_view request) {

@@ -293,7 +293,7 @@ void take_keyword_line(const std::string& line) {
     } else if (e.name == "ACTA") {
       Tabrix_CIF_Output::open_CIF_result_file();
     } else if (e.name == "CREATE_SVZ") {
-      Tabrix_SVZ_Writer::take_svz_options(line);
+      Tabrix_Request_Keywords::take_svz_options(line);
       Tabrix_Executor::run_keyword_interactive(keyword);
     } else if (e.name == "RESET") {
       reset_session();
@@ -351,7 +351,7 @@ void take_keyword_line(const std::string& line) {
     return;
   }
   if (o->kind == K::Sir || o->kind == K::Version) {
-    Tabrix_Request_Keywords::keyword_requests.emplace(o->kind == K::Sir ? "SIR" : "VERSION");
+    Tabrix_Request_Keywords::add_request(o->kind == K::Sir ? "SIR" : "VERSION");
     Tabrix_Executor::run_keyword_interactive(keyword);
     return;
   }

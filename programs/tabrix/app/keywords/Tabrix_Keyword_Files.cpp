@@ -13,6 +13,7 @@
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Request_Keywords_keywords.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -78,7 +79,7 @@ Input_Kind input_kind(std::string_view name) {
 
 bool read_keywords_from_file(std::string_view file_name) {
   Tabrix_Debug::trace_routine("read_keywords_from_file");
-  Tabrix_Request_Keywords::file_from_command_line = vx::rt::len_trim(file_name) != 0;
+  Tabrix_Request_Keywords::Keyword_Writes::file_from_command_line = vx::rt::len_trim(file_name) != 0;
   const std::string name = Tabrix_Request_Keywords::file_from_command_line ? vx::rt::trim(file_name) : ask_file_name();
   if (name.empty()) return false;
   write_info("");

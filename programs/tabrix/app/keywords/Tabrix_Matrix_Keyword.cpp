@@ -8,6 +8,7 @@
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Request_Keywords_keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "readers/Tabrix_Face_Transformation.hpp"
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
@@ -37,12 +38,12 @@ void take_reflection_file_names() {
 void load_transformed_file() {
   const std::string name = vx::rt::trim(Tabrix_Index_Transformations::transformed_file_name);
   if (name.empty()) return;  // nothing was written: the store keeps the file it holds
-  Tabrix_Request_Keywords::Hkl_File& file = Tabrix_Request_Keywords::requests.hkl_file;
+  Tabrix_Request_Keywords::Hkl_File& file = Tabrix_Request_Keywords::Keyword_Writes::requests.hkl_file;
   file.name = name;
   file.kind = {};
   file.kind[0] = true;
   file.reflection_file_read = false;
-  Tabrix_Data_Stores::theta_sorted = false;
+  Tabrix_Data_Stores::mark_theta_unsorted();
   Tabrix_Reflection_Geometry::set_theta_computed(false);
   Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out");
 }

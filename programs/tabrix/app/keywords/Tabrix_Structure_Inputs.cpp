@@ -39,7 +39,7 @@ namespace CD = Tabrix_Crystal_Data::Keyword_Writes;
 
 // The batch run reads the structure file again for the steps that need it there: its READ_ request and name.
 void read_again(std::string_view request, std::string_view name) {
-  Tabrix_Request_Keywords::keyword_requests.emplace(request);
+  Tabrix_Request_Keywords::add_request(request);
   Tabrix_Output_Requests::set_input_file_name(request, vx::rt::trim(name));
 }
 

@@ -6,6 +6,7 @@
 #include "app/keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Request_Keywords_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Settings_keywords.hpp"
 #include "rt/text.hpp"
@@ -68,9 +69,9 @@ void help_names() {
 }
 
 void report_form() {
-  Tabrix_Request_Keywords::Report_Request& r = Tabrix_Request_Keywords::requests.report_request;
+  Tabrix_Request_Keywords::Report_Request& r = Tabrix_Request_Keywords::Keyword_Writes::requests.report_request;
   const std::string& w = command.first_argument;
-  Tabrix_Request_Keywords::keyword_requests.emplace("CREATE_REPORT");
+  Tabrix_Request_Keywords::add_request("CREATE_REPORT");
   r.html_form = true;
   r.long_form = r.text_form = r.latex_form = false;
   if (begins(w, "REPORT_LONG")) r.long_form = true;
@@ -121,15 +122,15 @@ void take_main_word_decisions(Main_Word word) {
   Command_Line_Switches& s = switches;
   switch (word) {
     case Main_Word::Help:
-      Tabrix_Request_Keywords::keyword_requests.emplace("MAN");
+      Tabrix_Request_Keywords::add_request("MAN");
       help_names();
       break;
     case Main_Word::Html:
-      Tabrix_Request_Keywords::keyword_requests.emplace("MAN_HTML");
-      Tabrix_Request_Keywords::requests.MAN_HTML_browse = begins(command.first_argument, "HTML_BROWSE");
+      Tabrix_Request_Keywords::add_request("MAN_HTML");
+      Tabrix_Request_Keywords::Keyword_Writes::requests.MAN_HTML_browse = begins(command.first_argument, "HTML_BROWSE");
       break;
     case Main_Word::News: s.NEWS = true; break;
-    case Main_Word::Keys: Tabrix_Request_Keywords::keyword_requests.emplace("LIST_KEYS"); break;
+    case Main_Word::Keys: Tabrix_Request_Keywords::add_request("LIST_KEYS"); break;
     case Main_Word::Cla: s.CLA = true; break;
     case Main_Word::P4P:
       s.P4P = true;
@@ -147,7 +148,7 @@ void take_main_word_decisions(Main_Word word) {
     case Main_Word::Archive_Cif:
       s.ARCHIVE_CIF = true;
       V.command.input_file_name = command.first_argument.substr(0, 11);
-      Tabrix_Request_Keywords::requests.report_request.archive_name = command.first_argument.substr(0, 11);
+      Tabrix_Request_Keywords::Keyword_Writes::requests.report_request.archive_name = command.first_argument.substr(0, 11);
       break;
     case Main_Word::Create_Archive: archive_list(); break;
     case Main_Word::Solve_To_Ins:
