@@ -69,7 +69,7 @@ void BM_Run_Engine_Job_Against_Vardexc(benchmark::State& state) {
   auto alone = [&] {
     failed = failed || K::IOsCommand("vardexc", {"nacl_n", "lprompt"}, K::ProcBlocked | K::ProcHidden) != 0;
   };
-  // The kit's file dialog, built and shown even when the test seam answers it, is timed alone too: own_ratio is the
+  // The kit's file dialog as the test seam answers it (recorded, not built) is timed alone too: own_ratio is the
   // window's work around the run without it, (ours - dialog) / alone.
   auto dialog = [&] {
     K::test::answer({K::test::Answer_Kind::File, 1, {dir + "/nacl_n.pcr"}});

@@ -1,6 +1,7 @@
 // The common dialogs: message boxes and their common exit code, file, folder and colour choice, help files; and the
 // test seam's script of answers.
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -220,38 +221,38 @@ void WSelectFile(std::string_view filter, int flags, vx::rt::TextRef file, std::
   const std::vector<std::string> filters = test::qt_filters(filter);
   QStringList qf;
   for (const auto& f : filters) qf << QString::fromStdString(f);
-  QFileDialog dlg(nullptr, q(vx::rt::trim(title)));
-  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-  dlg.setNameFilters(qf);
   const bool save = (flags & SaveDialog) != 0, multi = (flags & MultiFile) != 0 && !save;
-  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dlg.setFileMode(save ? QFileDialog::AnyFile : multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  if (save && (flags & PromptOn) == 0) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   const std::string proposed = vx::rt::native(file.view());
   const std::filesystem::path pp(proposed);
   std::string folder = pp.has_parent_path() ? pp.parent_path().string() : vx::rt::current_folder();
-  dlg.setDirectory(QString::fromStdString(folder));
-  if (!proposed.empty()) dlg.selectFile(QString::fromStdString(pp.filename().string()));
 
   QStringList chosen;
   int filter_index = 1;
   bool ok = false;
   test::Answer a;
   if (take_answer(test::Answer_Kind::File, a)) {
-    dlg.show();
+    // A scripted answer records what the dialog would show without building it: a Qt file dialog and its folder
+    // model cost more than the rest of most commands that ask for a file.
     test::File_Dialog_Record& r = s.last_file_dialog;
     r = {};
-    r.title = dlg.windowTitle().toStdString();
-    for (const QString& f : dlg.nameFilters()) r.filters.push_back(f.toStdString());
-    r.folder = dlg.directory().absolutePath().toStdString();
+    r.title = q(vx::rt::trim(title)).toStdString();
+    r.filters = filters;
+    r.folder = QDir(QDir::cleanPath(QString::fromStdString(folder))).absolutePath().toStdString();
     r.name = pp.filename().string();
     r.save = save;
     r.multi = multi;
     ok = a.code != 0 && !a.paths.empty();
     for (const auto& p : a.paths) chosen << QString::fromStdString(p);
     filter_index = a.filter;
-    dlg.reject();
   } else {
+    QFileDialog dlg(nullptr, q(vx::rt::trim(title)));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setNameFilters(qf);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (save && (flags & PromptOn) == 0) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dlg.setDirectory(QString::fromStdString(folder));
+    if (!proposed.empty()) dlg.selectFile(QString::fromStdString(pp.filename().string()));
     ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
     chosen = dlg.selectedFiles();
     filter_index = static_cast<int>(qf.indexOf(dlg.selectedNameFilter())) + 1;

@@ -20,10 +20,13 @@
 #include "vanex_xspace.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
+#include "window/vanex_engine_runs.hpp"
 #include "window/vanex_graphics.hpp"
+#include "window/vanex_pdf_input.hpp"
 #include "window/vanex_plot_pending.hpp"
 #include "window/vanex_preferences_dialog.hpp"
 #include "window/vanex_profile_dialogs.hpp"
+#include "window/vanex_sequential_dialog.hpp"
 #include "window/vanex_win_qvprf.hpp"
 #include "window/vanex_win_root.hpp"
 #include "window/vanex_win_root_commands_internal.hpp"
@@ -36,6 +39,7 @@ namespace W = vanex_shared_state;
 namespace WC = vanex_window_calls;
 namespace P = vanex_profile_store;
 namespace G = vanex_graphics;
+namespace RP = vanex_win_root_programs;
 using vx::rt::trim;
 
 namespace commands {
@@ -189,6 +193,14 @@ void about_dialog() { About_Dialog(0); }
 // A row whose routine is not in this build yet: its item stays greyed and the row does nothing.
 void awaiting() {}
 
+// The pair-distribution program on a chosen or just written input file, its profile becoming profile 1.
+void run_pairgen(vx::rt::Text<1024>& file) {
+  WC::Set_Mode_None();
+  int ierr = -1;
+  vanex_dialogs::Run_Pdf_Calculation(file, ierr);
+  RP::Engine_Result_Tail(ierr != 0);
+}
+
 struct Row {
   int number;
   const char* routine;  // what the row hands its work to, noted for the tests
@@ -317,14 +329,37 @@ const Row Rows[] = {
     // Help menu: About (the files and pages are the outside programs' rows).
     {40018, "About", about_dialog},
 
-    // Ext. Applications: awaiting the pair-distribution preparation and the engine runs. Their rows then read:
-    // 40213 Prepare_Pdf_Input and, when done, the steps of 40207 on its file; 40135 error true, Set_Mode_None,
-    // Run_Engine_Job, Engine_Result_Tail; 40207 the Pairgen file dialog, error true, Set_Mode_None,
-    // Run_Pdf_Calculation, Engine_Result_Tail; 40161 Sequential_Refinement_Dialog (E), then Run_Sequential.
-    {40213, "Prepare_Pdf_Input", awaiting},
-    {40135, "Run_Engine_Job", awaiting},
-    {40207, "Run_Pdf_Calculation", awaiting},
-    {40161, "Sequential_Refinement_Dialog", awaiting},
+    // Ext. Applications: the engine and pair-distribution runs load their profile into an emptied store.
+    {40213, "Prepare_Pdf_Input",
+     [] {
+       vx::rt::Text<1024> file{};
+       int run = 0;
+       vanex_dialogs::Prepare_Pdf_Input(file, run);
+       if (run == -1) run_pairgen(file);
+     }},
+    {40135, "Run_Engine_Job",
+     [] {
+       WC::Set_Mode_None();
+       int ierr = -1;
+       vanex_dialogs::Run_Engine_Job(ierr);
+       RP::Engine_Result_Tail(ierr != 0);
+     }},
+    {40207, "Run_Pdf_Calculation",
+     [] {
+       vx::rt::Text<1024> file{};
+       file = RP::Choose_File(RP::Pairgen_File);
+       if (file.trimmed().empty()) return;
+       run_pairgen(file);
+     }},
+    {40161, "Sequential_Refinement_Dialog",
+     [] {
+       vx::rt::Text<1024> command{};
+       vx::rt::Text<256> message{};
+       int ierr = 0;
+       vanex_dialogs::Sequential_Refinement_Dialog(command, ierr, message);
+       if (Report(ierr != 0, message.view())) return;
+       RP::Run_Sequential(command.trimmed());
+     }},
 
     // Toolbar buttons without a menu item.
     {40105, "Drag the plot",

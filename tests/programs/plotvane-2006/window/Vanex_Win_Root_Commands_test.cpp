@@ -1,6 +1,6 @@
 // The main window's command table: every row's routine and redraw, the tool and pointer states, the shared error
 // conventions, the view commands and their fault stop, the copy of a profile, the About dialog and the generic-graphs
-// viewer the rows open.
+// viewer the rows open, and the engine, pair-distribution and sequential rows on real runs.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,14 +17,18 @@
 
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/stop.hpp"
+#include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "vanex_main.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_profile_sums.hpp"
 #include "vanex_window_test_support.hpp"
+#include "window/vanex_engine_runs.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
+#include "window/vanex_pdf_input.hpp"
 #include "window/vanex_profile_dialogs.hpp"
+#include "window/vanex_sequential_dialog.hpp"
 #include "window/vanex_win_root_commands.hpp"
 #include "vanex_hkl_gen.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
@@ -34,6 +39,13 @@ using namespace vanex_window_test;
 namespace P = vanex_profile_store;
 namespace G = vanex_graphics;
 using vanex_plot_pending::Calls;
+namespace fs = std::filesystem;
+namespace D = vanex_dialogs;
+namespace I = vanex_initialize;
+using Paths = std::vector<std::string>;
+
+const std::string Examples = std::string(VX_SOURCE_DIR) + "/examples/";
+const std::string Prf_Fixture = std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/prf/nacl_n.prf";
 
 // A profile of n points from x0 to x1 in the next slot.
 int add_profile(const char* var = "2theta", float x0 = 10.0f, float x1 = 20.0f, int n = 21,
@@ -173,7 +185,7 @@ TEST_F(Commands, EveryRowReachesItsRoutineAndRedrawsAsTabled) {
       {40092, "Peak_Detection_Dialog", '-'}, {40180, "Satellite_Detection_Dialog", '-'},
       {40010, "Save_Peaks_File", '-'}, {40098, "Save_Peaks_File", '-'}, {40159, "Background_Detection_Dialog", '-'},
       {40002, "Save_Background_File", '-'}, {40154, "Get_HKL_Gen_Input", '-'}, {40222, "Spectral_Line_Settings", '-'},
-      {40018, "About", '-'}, {40169, "Mode2D_Main", '-'}, {40135, "Run_Engine_Job", '-'},
+      {40018, "About", '-'}, {40169, "Mode2D_Main", '-'}, {40135, "Run_Engine_Job", 'R'},
       {40207, "Run_Pdf_Calculation", '-'},
       {40213, "Prepare_Pdf_Input", '-'}, {40161, "Sequential_Refinement_Dialog", '-'}};
   for (const Row& r : rows) {
@@ -589,6 +601,196 @@ TEST_F(Commands, NumbersOutsideTheTableAndAwaitingRowsChangeNothing) {
   // The rows still waiting for their routines are greyed as the window opens (the mode's menus decide later).
   fresh(0);
   for (int command : R::Awaiting_Commands) EXPECT_EQ(enabled(command), 0) << command;
+  // The engine rows are live, on the start screen's toolbar too.
+  WC::Set_Mode_None();
+  for (int command : {40135, 40207, 40213, 40161}) EXPECT_EQ(enabled(command), 1) << command;
+}
+
+// The engine and pair-distribution rows start real programs in a scratch folder: the console engine from the
+// search path, or stand-ins written by the test.
+class EngineRows : public Commands {
+ protected:
+  Scratch s;
+  std::string home = fs::current_path().string();
+  void SetUp() override {
+    Commands::SetUp();
+    auto& e = vanex_preferences::Preferences;
+    e.engine_program = "vardexc";
+    e.console_prefix = "";
+    e.vardex_path = s.dir;
+    I::Viduv_Programs(12) = "Quorpel";
+    I::Current_Control_File = "";
+    I::Current_Data_File = "";
+    static const bool path_set = [] {
+      const std::string dir = fs::path(VX_VARDEXC_PATH).parent_path().string();
+      ::setenv("PATH", (dir + ":" + std::getenv("PATH")).c_str(), 1);
+      return true;
+    }();
+    (void)path_set;
+    K::test::record_commands(true, true);
+  }
+  void TearDown() override {
+    fs::current_path(home);
+    I::Current_Control_File = "";
+    I::Current_Data_File = "";
+    Commands::TearDown();
+  }
+  void choose(const std::string& file) {
+    K::test::answer({K::test::Answer_Kind::File, file.empty() ? 0 : 1, file.empty() ? Paths{} : Paths{file}});
+  }
+  void copy(const std::string& from, const std::string& to) {
+    fs::copy_file(from, s.path(to), fs::copy_options::overwrite_existing);
+  }
+  std::string program_file(const std::string& name, const std::string& script) {
+    const std::string path = s.put(name, "#!/bin/sh\n" + script);
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+    return path;
+  }
+  // The window after a run that loaded a profile: only that profile, mode "single" with the PRF state, redrawn once.
+  void expect_loaded(const std::string& prf) {
+    EXPECT_TRUE(K::test::boxes().empty()) << ::testing::PrintToString(box_texts());
+    EXPECT_EQ(P::nperfiles, 1);
+    EXPECT_EQ(P::Info(1).file_name.trimmed(), prf);
+    EXPECT_EQ(W::Plot_Mode.trimmed(), "single");
+    EXPECT_TRUE(P::ProfilePRFpresent);
+    EXPECT_EQ(Calls("Plot_ReMake"), 1);
+  }
+  // A failed run: its boxes, the window left empty and drawn again.
+  void expect_emptied(const std::vector<std::string>& boxes) {
+    EXPECT_EQ(box_texts(), boxes);
+    EXPECT_EQ(P::nperfiles, 0);
+    EXPECT_EQ(W::Plot_Mode.trimmed(), "none");
+    EXPECT_FALSE(P::ProfilePRFpresent);
+    EXPECT_EQ(Calls("Plot_ReMake"), 1);
+  }
+  // Nothing run and nothing changed: the two profiles still drawn in "multi".
+  void expect_untouched() {
+    EXPECT_TRUE(K::test::commands().empty());
+    EXPECT_TRUE(K::test::boxes().empty()) << ::testing::PrintToString(box_texts());
+    EXPECT_EQ(P::nperfiles, 2);
+    EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+    EXPECT_EQ(Calls("Plot_ReMake") + Calls("Plot_Current_Mode"), 0);
+  }
+  // The window as at the test's start, its records empty.
+  void again() {
+    fresh();
+    K::test::record_commands(true, true);
+  }
+};
+
+TEST_F(EngineRows, RunVardexEmptiesTheWindowAndShowsTheEnginesProfile) {
+  copy(Examples + "nacl_n.pcr", "nacl_n.pcr");
+  copy(Examples + "nacl_n.dat", "nacl_n.dat");
+  choose(s.path("nacl_n.pcr"));
+  inject(40135);
+  ASSERT_EQ(K::test::commands().size(), 1u);
+  EXPECT_EQ(K::test::commands()[0].program, "vardexc");
+  EXPECT_EQ(K::test::commands()[0].args, (Paths{"nacl_n", "lprompt"}));
+  expect_loaded("nacl_n.prf");
+  EXPECT_GT(P::Pattern(1).npts, 1000);
+
+  // The control-file dialog cancelled: the failure box, and the window stays emptied.
+  again();
+  choose("");
+  inject(40135);
+  EXPECT_TRUE(K::test::commands().empty());
+  expect_emptied({"Error loading PRF file ..."});
+
+  // A profile the window's x-space refuses (an engine stand-in writing a peak-fitting layout of an unknown
+  // variable): the refusal's text, and the window left empty.
+  again();
+  std::string odd = "odd\npkvt\nScattering Variable: Wobble\nNumber of points: 5\nNumber of peaks: 0\nhdr\n";
+  for (int i = 1; i <= 5; ++i) odd += vx::rt::sformat("(5f10.3)", float(i), 100.0f + float(i), 99.0f, 1.0f, 5.0f) + "\n";
+  s.put("odd.source", odd);
+  copy(Examples + "nacl_n.pcr", "odd.pcr");
+  program_file("engine-stand-in", "cp odd.source \"$1.prf\"\n");
+  // The settings hold 30 characters: the stand-in is named from the folder the dialog makes the working one.
+  vanex_preferences::Preferences.engine_program = "./engine-stand-in";
+  choose(s.path("odd.pcr"));
+  inject(40135);
+  ASSERT_EQ(K::test::commands().size(), 1u);
+  expect_emptied({"Unknown scattering variable: Wobble"});
+}
+
+TEST_F(EngineRows, PairgenRunsOnTheChosenOrPreparedFile) {
+  program_file("Quorpel", "[ \"$2\" = calcp ] && cp '" + Prf_Fixture + "' \"$(basename \"$1\" .qvl)\".prf\n");
+  s.put("nacl.qvl", "title\n");
+
+  // The dialog cancelled: nothing happens.
+  choose("");
+  inject(40207);
+  expect_untouched();
+
+  choose(s.path("nacl.qvl"));
+  inject(40207);
+  ASSERT_EQ(K::test::commands().size(), 1u);
+  EXPECT_EQ(K::test::commands()[0].program, s.path("Quorpel"));
+  EXPECT_EQ(K::test::commands()[0].args, (Paths{"nacl.qvl", "calcp"}));
+  expect_loaded("nacl.prf");
+
+  // The preparation cancelled changes nothing; its "Run Pairgen" runs the program on the file it wrote.
+  again();
+  inject(40213);
+  expect_untouched();
+  again();
+  fs::current_path(s.dir);
+  when_shown(D::Dialog_Pdf_Input, [this] {
+    K::WDialogSelect(D::Dialog_Pdf_Input);
+    K::WDialogPutString(D::Field_Pdf_Cell, "5.6402 5.6402 5.6402 90 90 90");
+    K::WDialogPutString(D::Field_Pdf_Group, "F m -3 m");
+    K::WDialogPutString(D::Field_Pdf_Atoms, "Atom Na1 Na 0 0 0 1.25 1.0\nAtom Cl1 Cl 0.5 0.5 0.5 1.1 1.0");
+    K::WDialogPutString(D::Field_Pdf_Output, s.path("typed.qvl"));
+    K::test::click_button(D::Dialog_Pdf_Input, D::Button_Pdf_Run);
+  });
+  inject(40213, false);
+  EXPECT_TRUE(fs::exists(s.path("typed.qvl")));
+  ASSERT_EQ(K::test::commands().size(), 1u);
+  EXPECT_EQ(K::test::commands()[0].args, (Paths{"typed.qvl", "calcp"}));
+  expect_loaded("typed.prf");
+
+  // A program that cannot start: its box, then the run's failure.
+  again();
+  fs::remove(s.path("Quorpel"));
+  choose(s.path("nacl.qvl"));
+  inject(40207);
+  expect_emptied({"Unable to start " + s.path("Quorpel"), "Error loading PRF file ..."});
+}
+
+TEST_F(EngineRows, SequentialRowRunsTheSeriesWaitedForWithoutARedraw) {
+  const std::string series = std::string(VX_TEST_DATA_DIR) + "/engine/sequential/";
+  for (const char* f : {"nacl_seq.pcr", "nacl_seq1.dat", "nacl_seq2.dat", "nacl_seq3.dat"}) copy(series + f, f);
+  const std::string engines = fs::path(VX_VARDEXC_PATH).parent_path().string();
+  vanex_preferences::Preferences.vardex_path = engines;
+  auto answer = [this](bool ok) {
+    when_shown(D::Dialog_Sequential, [this, ok] {
+      K::test::answer({K::test::Answer_Kind::File, 1, {s.path("nacl_seq.pcr")}});
+      K::test::click_button(D::Dialog_Sequential, D::Button_Seq_Select_Control);
+      K::WDialogSelect(D::Dialog_Sequential);
+      K::WDialogPutString(D::Field_Seq_Data_Code, "nacl_seq");
+      K::WDialogPutInteger(D::Spin_Seq_First, 1);
+      K::WDialogPutInteger(D::Spin_Seq_Last, 3);
+      K::WDialogPutCheckBox(D::Check_Seq_Save_Prf, 1);
+      K::test::click_button(D::Dialog_Sequential, ok ? K::IDOK : K::IDCANCEL);
+    });
+  };
+  answer(false);
+  inject(40161, false);
+  expect_untouched();
+
+  answer(true);
+  inject(40161, false);
+  ASSERT_EQ(K::test::commands().size(), 1u);
+  const K::test::Command_Record& run = K::test::commands()[0];
+  EXPECT_EQ(run.program, engines + "/vardexc");
+  EXPECT_EQ(run.args, (Paths{"seq", s.path("nacl_seq"), "nacl_seq", "1", "3", "Y", "N", "N", "N", "N"}));
+  EXPECT_EQ(run.flags, K::ProcBlocked);
+  // The series' profiles were written before the command came back.
+  int profiles = 0;
+  for (const auto& e : fs::directory_iterator(s.dir)) profiles += e.path().extension() == ".prf";
+  EXPECT_EQ(profiles, 4);
+  EXPECT_TRUE(K::test::boxes().empty()) << ::testing::PrintToString(box_texts());
+  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(Calls("Plot_ReMake") + Calls("Plot_Current_Mode"), 0);
 }
 
 }  // namespace
