@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "kit/kit.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
@@ -31,6 +34,8 @@ inline constexpr int List_Space = 1648, Button_Projection = 1653, Button_Read_UB
 // The toolbar of the drawing pane and the items "Read" sets on and off.
 inline constexpr int Toolbar_2D = 30107;
 inline constexpr int Tool_Contour = 40189, Tool_Linear = 40183, Tool_Rectangle = 40186;
+inline constexpr int Tool_Omega = 40190, Tool_Section = 40181, Tool_Zone = 40182, Tool_Root = 40184, Tool_Log = 40185,
+                     Tool_Line = 40187;
 inline constexpr int Tools_Off_After_Read[6] = {40190, 40181, 40182, 40185, 40184, 40187};
 inline constexpr int Indicator_Red = 255, Indicator_Green = 256 * 255;
 
@@ -84,6 +89,10 @@ struct Mode2D_State {
   int Intensity_Scale = 0;  // 0 linear, 1 logarithmic, 2 square root
   int Select_Shape = 0;     // 0 rectangle, 1 line
   int Window_2D = -1, Section_Window = -1, Zone_Window = -1;
+  // The viewer's own window; its first pane holds the numor panel.
+  int Viewer_Window = -1;
+  // The entries of the year list: "----", then 1973 to the current year.
+  std::vector<std::string> Year_List{};
   vx::rt::FVec<float, 4> Plot_Limits{};
   bool Image_Drawn = false;
   // The curves: the section line's 50 points (x, y), their values, and one value per frame of the omega scan.
@@ -189,5 +198,27 @@ void Redraw_2D_Views();
 void Show_Frame_Image();
 void Build_Frame_Image();
 void Draw_2D_Start_Screen();
+
+// ---- The viewer's window, its loop and its toolbar ----
+
+inline constexpr const char* Viewer_Title = "Graphics in 2D";
+inline constexpr int Viewer_Width = 1000, Viewer_Height = 650;
+inline constexpr int List_Year = 1626, List_Cycle = 1627, List_Instrument = 1577;
+inline constexpr const char* Leaving_Message = " Leaving 2D mode";
+// The year the year list ends with; 0 reads the system clock.
+inline int Clock_Year = 0;
+
+// "----", then every year from 1973 to the year given.
+std::vector<std::string> Build_Year_List(int current_year);
+// The numor panel (dialog 165) and the toolbar 30107, registered once.
+void Register_Mode2D_Resources();
+// The viewer's window with its two panes, the panel's first state, the four-part status bar and the start screen.
+void Open_Mode2D_Window();
+// One message of the viewer's loop; true once the viewer has been left.
+bool Mode2D_Message(int itype, const vx::kit::Win_Message& m);
+void Toolbar_Command(int command);
+// The viewer's windows closed and the main window put back in the mode its store calls for.
+void Leave_Mode2D();
+void Mode2D_Main();
 
 }  // namespace vanex_mode2d

@@ -26,6 +26,7 @@
 #include "window/vanex_profile_dialogs.hpp"
 #include "window/vanex_win_root_commands.hpp"
 #include "vanex_hkl_gen.hpp"
+#include "viewers/detector/vanex_mode2d.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 
 namespace {
@@ -173,7 +174,7 @@ TEST_F(Commands, EveryRowReachesItsRoutineAndRedrawsAsTabled) {
       {40092, "Peak_Detection_Dialog", '-'}, {40180, "Satellite_Detection_Dialog", '-'},
       {40010, "Save_Peaks_File", '-'}, {40098, "Save_Peaks_File", '-'}, {40159, "Background_Detection_Dialog", '-'},
       {40002, "Save_Background_File", '-'}, {40154, "Get_HKL_Gen_Input", '-'}, {40222, "Spectral_Line_Settings", '-'},
-      {40018, "About", '-'}, {40169, "Mode2D_Main", '-'}, {40135, "Run_Engine_Job", '-'},
+      {40018, "About", '-'}, {40135, "Run_Engine_Job", '-'},
       {40207, "Run_Pdf_Calculation", '-'},
       {40213, "Prepare_Pdf_Input", '-'}, {40161, "Sequential_Refinement_Dialog", '-'}};
   for (const Row& r : rows) {
@@ -576,6 +577,29 @@ TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
     EXPECT_EQ(Calls("Plot_ReMake"), c.remakes);
     EXPECT_EQ(Calls("Plot_Current_Mode"), 0);
   }
+}
+
+// "Plotvane 2D" runs the detector viewer until its window is closed, then marks detector data as loaded; the main
+// window is back in "multi" with its profiles.
+TEST_F(Commands, Plotvane2DRunsTheDetectorViewerUntilItIsClosed) {
+  namespace D = vanex_mode2d;
+  D::State = D::Mode2D_State{};
+  W::Detector_Data_Loaded = false;
+  EXPECT_EQ(enabled(40169), 1);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (D::State.Viewer_Window > 0 && K::test::window_widget(D::State.Viewer_Window))
+      K::test::close_window(D::State.Viewer_Window);
+  });
+  closer.start(5);
+  inject(40169);
+  closer.stop();
+  EXPECT_EQ(Calls("Mode2D_Main"), 1);
+  EXPECT_TRUE(W::Detector_Data_Loaded);
+  EXPECT_EQ(D::State.Viewer_Window, -1);
+  EXPECT_EQ(K::test::last_box().text, " Leaving 2D mode");
+  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(Calls("Plot_ReMake"), 1);
 }
 
 TEST_F(Commands, NumbersOutsideTheTableAndAwaitingRowsChangeNothing) {
