@@ -217,6 +217,11 @@ void Open_Mode2D_Window();
 // One message of the viewer's loop; true once the viewer has been left.
 bool Mode2D_Message(int itype, const vx::kit::Win_Message& m);
 void Toolbar_Command(int command);
+// The panel record into dialog 165: texts, field states, the run and frame ranges, the indicator, the toolbar and its
+// toggle states.
+void Put_Panel();
+// The contents of dialog 165's text and number fields into the panel record.
+void Get_Panel();
 // The viewer's windows closed and the main window put back in the mode its store calls for.
 void Leave_Mode2D();
 void Mode2D_Main();

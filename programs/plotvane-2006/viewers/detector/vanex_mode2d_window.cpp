@@ -1,11 +1,13 @@
 // The 2-D detector viewer's window: the numor panel and toolbar resources, entry, the message loop, the toolbar's
 // commands and the way back to the main window.
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
+#include "rt/text.hpp"
 #include "vanex_profile_store.hpp"
 #include "vanex_window_calls.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
@@ -21,6 +23,23 @@ namespace {
 
 // The main window's drawing state as it was when the viewer was entered.
 vx::rt::FVec<float, 4> kept_units{}, kept_frame{};
+// The toolbar is on the pane of this window.
+bool toolbar_shown = false;
+
+enum class Kind { Text, Integer, Real };
+Kind kind_of(int field) {
+  switch (field) {
+    case 1620: case 1580: case 1581: case 1582: case 1583: case 1585: case 1586: case 1596:
+      return Kind::Integer;
+    case Field_Wavelength:
+      return Kind::Real;
+    default:
+      return Kind::Text;
+  }
+}
+// The fields whose contents the record keeps.
+constexpr int Panel_Fields[] = {1657, 1579, 1620, 1580, 1581, 1582, 1583, 1585, 1586, Field_Header, Field_Title,
+                                Field_Reflection, Field_Angles, Field_Frames, Field_Scan_Type, Field_Wavelength};
 
 // The fields entry disables: the search, the folder, the read range, the view choice and every run field.
 constexpr int Off_At_Entry[] = {1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652,
@@ -129,6 +148,83 @@ void panel_initial_contents() {
 
 }  // namespace
 
+void Put_Panel() {
+  Panel_Record& p = State.Panel;
+  if (State.Viewer_Window < 0) return;
+  K::WInfoError();
+  K::WDialogSelect(Dialog_Numor_Panel);
+  if (K::WInfoError() != 0) return;
+  for (const auto& [field, text] : p.text) {
+    const std::string t = vx::rt::trim(text);
+    switch (kind_of(field)) {
+      case Kind::Integer: {
+        // A blank or unreadable number leaves the field empty rather than showing a made-up value.
+        std::size_t used = 0;
+        int v = 0;
+        bool ok = !t.empty();
+        try {
+          if (ok) v = std::stoi(t, &used);
+        } catch (...) {
+          ok = false;
+        }
+        if (ok && used == t.size())
+          K::WDialogPutInteger(field, v);
+        else
+          K::WDialogClearField(field);
+        break;
+      }
+      case Kind::Real: {
+        float v = 0.0f;
+        bool ok = !t.empty();
+        try {
+          if (ok) v = std::stof(t);
+        } catch (...) {
+          ok = false;
+        }
+        if (ok)
+          K::WDialogPutReal(field, v, "(F10.5)");
+        else
+          K::WDialogClearField(field);
+        break;
+      }
+      case Kind::Text:
+        K::WDialogPutString(field, t);
+        break;
+    }
+  }
+  for (const auto& [field, on] : p.enabled) K::WDialogFieldState(field, on ? K::FieldEnabled : K::FieldDisabled);
+  if (p.numor_min <= p.numor_max) K::WDialogRangeInteger(Field_Numor, p.numor_min, p.numor_max);
+  if (p.frame_min <= p.frame_max) K::WDialogRangeInteger(Field_Frame, p.frame_min, p.frame_max);
+  K::WDialogColour(Field_Read_Indicator, p.indicator);
+  K::WInfoError();
+  if (p.toolbar_attached && !toolbar_shown && State.Window_2D > 0) {
+    K::WindowSelect(State.Window_2D);
+    K::WMenuToolbar(Toolbar_2D);
+    toolbar_shown = K::WInfoError() == 0;
+  }
+  for (const auto& [command, on] : p.tool_on) K::WMenuSetState(command, K::ItemChecked, on ? 1 : 0);
+  K::WInfoError();
+}
+
+void Get_Panel() {
+  Panel_Record& p = State.Panel;
+  if (State.Viewer_Window < 0) return;
+  K::WInfoError();
+  K::WDialogSelect(Dialog_Numor_Panel);
+  if (K::WInfoError() != 0) return;
+  for (int field : Panel_Fields) {
+    if (kind_of(field) == Kind::Integer) {
+      int v = 0;
+      K::WDialogGetInteger(field, v);
+      p.text[field] = K::WInfoError() == 0 ? std::to_string(v) : std::string();
+      continue;
+    }
+    vx::rt::Text<255> text{};
+    K::WDialogGetString(field, vx::rt::TextRef(text));
+    if (K::WInfoError() == 0) p.text[field] = text.trimmed();
+  }
+}
+
 std::vector<std::string> Build_Year_List(int current_year) {
   std::vector<std::string> years = {"----"};
   for (int y = 1973; y <= current_year; ++y) years.push_back(std::to_string(y));
@@ -214,6 +310,7 @@ void Open_Mode2D_Window() {
   int viewer = 0;
   K::WindowOpenChild(viewer, Viewer_Title, Viewer_Width, Viewer_Height);
   s.Viewer_Window = viewer;
+  toolbar_shown = false;
   int pane = 0;
   K::WindowSplit(pane, 0, 0, viewer);
   s.Window_2D = pane;
@@ -347,6 +444,7 @@ bool Mode2D_Message(int itype, const K::Win_Message& m) {
   switch (itype) {
     case K::CommandRequested:
       Toolbar_Command(m.value1);
+      Put_Panel();
       return false;
     case K::Expose:
       if (m.dialog || m.win == s.Section_Window || m.win == s.Zone_Window) return false;

@@ -56,15 +56,14 @@ class Mode2DWindow : public ::testing::Test {
     m.win = win;
     D::Mode2D_Message(kind, m);
   }
-  // The T4 runs 101 and 103 read as the panel reads them, the toolbar attached to the pane.
+  // The T4 runs 101 and 103 read as the panel reads them, and the panel then shown.
   static void read_t4_runs() {
     choose_instrument("T4");
     folder_lists({{"000101", 101}, {"000103", 103}});
     read_range(101, 103);
     ASSERT_TRUE(D::State.Runs_Loaded);
-    K::WindowSelect(D::State.Window_2D);
-    K::WMenuToolbar(D::Toolbar_2D);
-    for (const auto& [command, on] : D::State.Panel.tool_on) K::WMenuSetState(command, K::ItemChecked, on ? 1 : 0);
+    // The record put into the panel attaches the toolbar with the states the read gave it.
+    D::Put_Panel();
   }
   static bool pressed(int command) {
     QWidget* b = T::toolbar_button(D::State.Window_2D, command);
@@ -244,6 +243,54 @@ TEST_F(Mode2DWindow, ClosingWithTwoProfilesRedrawsThemInModeMulti) {
   EXPECT_NE(left, T::picture(K::TargetWindow, 0));
   // The main window's commands are live again: Open is enabled, as the multi mode has it.
   EXPECT_EQ(vanex_window_test::enabled(40014), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What the run routines leave in the panel record reaches the panel's fields, and what is typed comes back.
+TEST_F(Mode2DWindow, ThePanelRecordGoesIntoTheFieldsAndTypedValuesComeBack) {
+  D::Open_Mode2D_Window();
+  read_t4_runs();
+  D::Put_Panel();
+  T::settle();
+  auto text_of = [](int field) {
+    vx::rt::Text<255> t{};
+    K::WDialogSelect(D::Dialog_Numor_Panel);
+    K::WDialogGetString(field, vx::rt::TextRef(t));
+    return t.trimmed();
+  };
+  const D::Panel_Record& p = D::State.Panel;
+  EXPECT_EQ(text_of(D::Field_Title), p.text.at(D::Field_Title));
+  EXPECT_FALSE(text_of(D::Field_Title).empty());
+  int numor = 0, frame = 0;
+  K::WDialogGetInteger(D::Field_Numor, numor);
+  K::WDialogGetInteger(D::Field_Frame, frame);
+  EXPECT_EQ(numor, 101);
+  EXPECT_EQ(frame, 3);
+  // The read indicator turned green; the run fields the read enabled can be used.
+  const QColor green = T::field_widget(D::Dialog_Numor_Panel, D::Field_Read_Indicator)->palette().window().color();
+  EXPECT_EQ(green, QColor(0, 255, 0));
+  EXPECT_TRUE(T::field_widget(D::Dialog_Numor_Panel, D::Field_Frame)->isEnabled());
+  EXPECT_TRUE(pressed(D::Tool_Contour));
+  EXPECT_TRUE(pressed(D::Tool_Linear));
+  EXPECT_FALSE(pressed(D::Tool_Omega));
+  // The frame field keeps to the run's frames.
+  K::WDialogPutInteger(D::Field_Frame, 9);
+  K::WDialogGetInteger(D::Field_Frame, frame);
+  EXPECT_LE(frame, 3);
+  D::State.Panel.enabled[1579] = true;
+  D::Put_Panel();
+  ASSERT_TRUE(T::type_into(D::Dialog_Numor_Panel, 1579, "/data/runs"));
+  D::Get_Panel();
+  EXPECT_EQ(p.text.at(1579), "/data/runs");
+  EXPECT_EQ(p.text.at(D::Field_Numor), "101");
+  // A number field left blank comes back blank, and a blank record entry clears it.
+  D::State.Panel.text[1620] = "";
+  D::Put_Panel();
+  D::Get_Panel();
+  EXPECT_EQ(p.text.at(1620), "");
 }
 
 }  // namespace
