@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/ORVL_GUI_Messages.hpp"
@@ -239,53 +240,79 @@ void Register_Mode2D_Resources() {
   using FK = K::Field_Kind;
   K::WDialogRegister(Dialog_Numor_Panel, [](K::Dialog_Spec& d) {
     d.caption = "Numor panel";
-    d.add(List_Instrument, FK::Menu, "Instrument:");
-    d.add(1656, FK::CheckBox, "Load instrument settings");
-    d.add(1657, FK::Text, "Instrument file:");
-    d.add(1658, FK::PushButton, "...");
-    d.add(1700, FK::Group, "Searching by Numor (Ostralab)");
-    d.add(1620, FK::Integer, "Numor:");
-    d.add(List_Year, FK::Menu, "Year:");
-    d.add(List_Cycle, FK::Menu, "Cycle:");
-    d.add(1628, FK::PushButton, "Search");
-    d.add(1701, FK::Group, "Data Directory");
-    d.add(1579, FK::Text, "");
-    d.add(1578, FK::PushButton, "...");
-    d.add(1580, FK::Integer, "Numor initial:");
-    d.add(1581, FK::Integer, "Numor final:");
-    d.add(1702, FK::Group, "Numor Information");
-    d.add(Field_Read_First, FK::IntSpinner, "Read Numors from:");
-    d.add(Field_Read_Last, FK::IntSpinner, "to:");
-    d.add(1584, FK::PushButton, "Read");
-    d.add(Field_Read_Indicator, FK::Label, " ");
-    d.add(1703, FK::Group, "Display Numor");
-    d.add(Button_First_Numor, FK::PushButton, "|<");
-    d.add(Button_Previous_Numor, FK::PushButton, "<");
-    d.add(Field_Numor, FK::Integer, "");
-    d.add(Button_Next_Numor, FK::PushButton, ">");
-    d.add(Button_Last_Numor, FK::PushButton, ">|");
-    d.add(1704, FK::Group, "Display Frames");
-    d.add(Button_First_Frame, FK::PushButton, "<<");
-    d.add(Button_Previous_Frame, FK::PushButton, "<");
-    d.add(Field_Frame, FK::Integer, "");
-    d.add(Button_Next_Frame, FK::PushButton, ">");
-    d.add(Button_Last_Frame, FK::PushButton, ">>");
-    d.add(Button_Strongest_Frame, FK::PushButton, "^");
-    d.add(Field_Header, FK::Text, "Header:");
-    d.add(Field_Title, FK::Text, "Title:");
-    d.add(Field_Reflection, FK::Text, "Reflection:");
-    d.add(Field_Angles, FK::Text, "Angles:");
-    d.add(Field_Frames, FK::Integer, "N. Frames:");
-    d.add(Field_Scan_Type, FK::Text, "Scan Type:");
-    d.add(Field_Wavelength, FK::Real, "Wavelength:", "(F10.5)");
-    d.add(List_Space, FK::Menu, "");
-    d.add(1649, FK::Radio, "H-View");
-    d.add(1650, FK::Radio, "K-View").radio_group = 1649;
-    d.add(1651, FK::Radio, "L-View").radio_group = 1649;
-    d.add(1652, FK::PushButton, "Accept View");
-    d.add(Button_Projection, FK::PushButton, "Projection");
-    d.add(Button_Read_UB, FK::PushButton, "Read UB-matrix");
-    d.add(1597, FK::PushButton, "Preferences");
+    d.width = 250;
+    d.height = 338;
+    int label_id = 1800;
+    auto label = [&d, &label_id](const char* text, int x, int y, int w) {
+      d.add(label_id++, FK::Label, text).at(x, y + 2, w, 10);
+    };
+    auto edit = [&d](int id, FK kind, int x, int y, int w) -> K::Field_Spec& { return d.add(id, kind).at(x, y, w, 12); };
+    auto button = [&d](int id, const char* text, int x, int y, int w) {
+      d.add(id, FK::PushButton, text).at(x, y - 1, w, 14);
+    };
+    auto group = [&d](int id, const char* text, int y) { d.add(id, FK::Group, text).at(2, y, 246, 32); };
+    label("Instrument:", 4, 4, 50);
+    edit(List_Instrument, FK::Menu, 56, 4, 190);
+    d.add(1656, FK::CheckBox, "Load instrument settings").at(4, 19, 120, 10);
+    button(1658, "...", 224, 19, 22);
+    edit(1657, FK::Text, 4, 32, 242);
+    group(1700, "Searching by Numor (Ostralab)", 46);
+    label("Numor:", 6, 60, 24);
+    edit(1620, FK::Integer, 30, 60, 44);
+    label("Year:", 78, 60, 18);
+    edit(List_Year, FK::Menu, 96, 60, 40);
+    label("Cycle:", 140, 60, 22);
+    edit(List_Cycle, FK::Menu, 162, 60, 34);
+    button(1628, "Search", 200, 60, 44);
+    group(1701, "Data Directory", 80);
+    edit(1579, FK::Text, 6, 94, 214);
+    button(1578, "...", 222, 94, 22);
+    label("Numor initial:", 4, 116, 48);
+    edit(1580, FK::Integer, 54, 116, 68);
+    label("Numor final:", 126, 116, 44);
+    edit(1581, FK::Integer, 172, 116, 74);
+    group(1702, "Numor Information", 130);
+    label("Read Numors from:", 6, 144, 62);
+    edit(Field_Read_First, FK::IntSpinner, 68, 144, 54);
+    label("to:", 126, 144, 12);
+    edit(Field_Read_Last, FK::IntSpinner, 138, 144, 54);
+    button(1584, "Read", 196, 144, 32);
+    d.add(Field_Read_Indicator, FK::Label, " ").at(232, 145, 12, 10);
+    group(1703, "Display Numor", 164);
+    button(Button_First_Numor, "|<", 6, 178, 22);
+    button(Button_Previous_Numor, "<", 30, 178, 22);
+    edit(Field_Numor, FK::Integer, 54, 178, 60);
+    button(Button_Next_Numor, ">", 116, 178, 22);
+    button(Button_Last_Numor, ">|", 140, 178, 22);
+    group(1704, "Display Frames", 198);
+    button(Button_First_Frame, "<<", 6, 212, 22);
+    button(Button_Previous_Frame, "<", 30, 212, 22);
+    edit(Field_Frame, FK::Integer, 54, 212, 60);
+    button(Button_Next_Frame, ">", 116, 212, 22);
+    button(Button_Last_Frame, ">>", 140, 212, 22);
+    button(Button_Strongest_Frame, "^", 164, 212, 22);
+    const std::pair<int, const char*> lines[] = {
+        {Field_Header, "Header:"}, {Field_Title, "Title:"}, {Field_Reflection, "Reflection:"}, {Field_Angles, "Angles:"}};
+    int y = 234;
+    for (const auto& [id, text] : lines) {
+      label(text, 4, y, 40);
+      edit(id, FK::Text, 46, y, 200);
+      y += 14;
+    }
+    label("N. Frames:", 4, 290, 38);
+    edit(Field_Frames, FK::Integer, 42, 290, 28);
+    label("Scan Type:", 74, 290, 38);
+    edit(Field_Scan_Type, FK::Text, 112, 290, 44);
+    label("Wavelength:", 160, 290, 42);
+    edit(Field_Wavelength, FK::Real, 202, 290, 44).format = "(F10.5)";
+    edit(List_Space, FK::Menu, 4, 306, 110);
+    d.add(1649, FK::Radio, "H-View").at(120, 307, 40, 10);
+    d.add(1650, FK::Radio, "K-View").at(162, 307, 40, 10).radio_group = 1649;
+    d.add(1651, FK::Radio, "L-View").at(204, 307, 42, 10).radio_group = 1649;
+    button(1652, "Accept View", 4, 322, 58);
+    button(Button_Projection, "Projection", 66, 322, 56);
+    button(Button_Read_UB, "Read UB-matrix", 126, 322, 64);
+    button(1597, "Preferences", 194, 322, 52);
   });
   K::Toolbar_Resource bar;
   bar.icon_size = 16;
