@@ -222,6 +222,26 @@ void Toolbar_Command(int command);
 void Put_Panel();
 // The contents of dialog 165's text and number fields into the panel record.
 void Get_Panel();
+// ---- The mouse ----
+
+// The h, k, l shown last in the status bar.
+inline vx::rt::V3<float> Last_HKL{};
+// A pointer position in fractions of the pane as plot coordinates of the map (or of the omega scan) drawn last.
+void Plot_Position(float gx, float gy, float& px, float& py);
+// Within the limits of the map or curve drawn last.
+bool Mouse_Inside(float px, float py);
+// The cell of Frame_Image under a plot position, within the image (0, 0 while there is none).
+void Map_Cell(float px, float py, int& i, int& j);
+// The h, k, l of the map's position: the grid's axes in reciprocal space, else the pixel's vector through the
+// inverse UB matrix; false without a run.
+bool Pixel_HKL(float px, float py, vx::rt::V3<float>& hkl);
+// Plot_Limits of a rectangle from (ax, ay) to (px, py), cut to the map shown across and to the detector or grid up
+// and down; the shown limits for a drag of 0.02 or less across.
+void Zoom_Limits(float ax, float ay, float px, float py);
+// Button down, button up and move in the viewer's windows; the rubber band forgotten by Reset_Mouse_2D.
+void Mouse_Event_2D(int itype, const vx::kit::Win_Message& m);
+void Reset_Mouse_2D();
+
 // The viewer's windows closed and the main window put back in the mode its store calls for.
 void Leave_Mode2D();
 void Mode2D_Main();

@@ -338,6 +338,7 @@ void Open_Mode2D_Window() {
   K::WindowOpenChild(viewer, Viewer_Title, Viewer_Width, Viewer_Height);
   s.Viewer_Window = viewer;
   toolbar_shown = false;
+  Reset_Mouse_2D();
   int pane = 0;
   K::WindowSplit(pane, 0, 0, viewer);
   s.Window_2D = pane;
@@ -473,6 +474,11 @@ bool Mode2D_Message(int itype, const K::Win_Message& m) {
       Toolbar_Command(m.value1);
       Put_Panel();
       return false;
+    case K::MouseButDown:
+    case K::MouseButUp:
+    case K::MouseMove:
+      Mouse_Event_2D(itype, m);
+      return false;
     case K::Expose:
       if (m.dialog || m.win == s.Section_Window || m.win == s.Zone_Window) return false;
       redraw_pane(true);
@@ -512,6 +518,7 @@ void Leave_Mode2D() {
   s.Viewer_Window = -1;
   s.Window_2D = -1;
   s.Panel.toolbar_attached = false;
+  Reset_Mouse_2D();
   K::WMessageEnable(K::MouseMove, 0);
   K::WMessageEnable(K::FieldChanged, 0);
   K::WindowSelect(0);
