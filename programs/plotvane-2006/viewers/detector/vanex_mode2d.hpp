@@ -48,6 +48,8 @@ struct Panel_Record {
   std::map<int, bool> tool_on;
   int numor_min = 0, numor_max = 0;
   int frame_min = 1, frame_max = 1;
+  // The limits of the read range's two fields (none while read_min > read_max).
+  int read_min = 1, read_max = 0;
   int indicator = Indicator_Red;
   bool toolbar_attached = false;
   int progress_max = 0, progress = 0;
@@ -222,6 +224,14 @@ void Toolbar_Command(int command);
 void Put_Panel();
 // The contents of dialog 165's text and number fields into the panel record.
 void Get_Panel();
+// ---- The numor panel's field changes ----
+
+// The data folder's files into Dir_Files and Dir_Numors (-1 for a name that is no number), the first and last numor
+// into 1580 and 1581 and the read range's limits; keep_range false also proposes a read range.
+void Scan_Data_Directory(bool keep_range);
+// A change of the instrument, the read range, the space or the instrument-file check.
+void Numor_Panel_Field_Changed(const vx::kit::Win_Message& m);
+
 // ---- The mouse ----
 
 // The h, k, l shown last in the status bar.

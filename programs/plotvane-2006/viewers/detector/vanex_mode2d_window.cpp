@@ -196,6 +196,8 @@ void Put_Panel() {
   for (const auto& [field, on] : p.enabled) K::WDialogFieldState(field, on ? K::FieldEnabled : K::FieldDisabled);
   if (p.numor_min <= p.numor_max) K::WDialogRangeInteger(Field_Numor, p.numor_min, p.numor_max);
   if (p.frame_min <= p.frame_max) K::WDialogRangeInteger(Field_Frame, p.frame_min, p.frame_max);
+  if (p.read_min <= p.read_max)
+    for (int f : {Field_Read_First, Field_Read_Last}) K::WDialogRangeInteger(f, p.read_min, p.read_max);
   K::WDialogColour(Field_Read_Indicator, p.indicator);
   K::WInfoError();
   if (p.toolbar_attached && !toolbar_shown && State.Window_2D > 0) {
@@ -472,6 +474,12 @@ bool Mode2D_Message(int itype, const K::Win_Message& m) {
   switch (itype) {
     case K::CommandRequested:
       Toolbar_Command(m.value1);
+      Put_Panel();
+      return false;
+    case K::FieldChanged:
+      // What was typed is taken first, so that putting the record back keeps it.
+      Get_Panel();
+      Numor_Panel_Field_Changed(m);
       Put_Panel();
       return false;
     case K::MouseButDown:

@@ -1,0 +1,134 @@
+// The numor panel's field changes through the viewer's loop: the instrument list with its detector and folder scan,
+// the hand-changed read range, the space list before a read, and the instrument-file check.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QSpinBox>
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+#include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
+#include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
+
+namespace {
+
+using namespace vanex_mode2d_test;
+
+class Mode2DPanel : public ::testing::Test {
+ protected:
+  vanex_window_test::Scratch root;
+  std::string saved_data = IR::Data_Directory.trimmed();
+  void SetUp() override {
+    vanex_window_test::open_main_window();
+    D::State = D::Mode2D_State{};
+    IR::Reset_Instrm_Error();
+    IR::Reset_Current_Instrm();
+    IR::Data_Directory = root.dir + "/";
+    IR::Instrument_Directory = "";
+    D::Open_Mode2D_Window();
+    T::settle();
+  }
+  void TearDown() override {
+    if (D::State.Viewer_Window > 0) K::WindowCloseChild(D::State.Viewer_Window);
+    D::State.Viewer_Window = -1;
+    IR::Data_Directory = saved_data;
+  }
+  void runs_folder(const std::string& instrument) {
+    std::filesystem::create_directories(root.path("data/" + instrument));
+    for (const char* f : {"000101", "000102", "000103", "notes.txt"}) root.put("data/" + instrument + "/" + f, "x\n");
+  }
+  static void change(int field) {
+    K::Win_Message m;
+    m.win = D::Dialog_Numor_Panel;
+    m.dialog = true;
+    m.value1 = m.value2 = field;
+    D::Mode2D_Message(K::FieldChanged, m);
+  }
+  static void choose(int field, int item) {
+    K::WDialogSelect(D::Dialog_Numor_Panel);
+    K::WDialogPutOption(field, item);
+    change(field);
+  }
+  static int integer(int field) {
+    int v = -99;
+    K::WDialogSelect(D::Dialog_Numor_Panel);
+    K::WDialogGetInteger(field, v);
+    return v;
+  }
+  static bool on(int field) { return T::field_widget(D::Dialog_Numor_Panel, field)->isEnabled(); }
+};
+
+TEST_F(Mode2DPanel, InstrumentsSetTheirDetectorsAndTheFolderScanProposesTheReadRange) {
+  runs_folder("T4");
+  choose(D::List_Instrument, 4);
+  const D::Mode2D_State& s = D::State;
+  EXPECT_EQ(s.Npix_X, 128);
+  EXPECT_EQ(s.Npix_Y, 128);
+  EXPECT_TRUE(s.Instrument_Known);
+  EXPECT_EQ(D::Reader_Instrument(s.Instrument_Name.view()), "T4") << "T4new runs are read as T4 runs";
+  EXPECT_EQ(D::Detector_Geometry_Row(s.Instrument_Name.view()).pixels_h, 128) << "with the T4new detector";
+  EXPECT_EQ(s.Dir_File_Count, 4);
+  EXPECT_EQ(s.Dir_Numors(4), -1);
+  EXPECT_EQ(integer(1580), 101);
+  EXPECT_EQ(integer(1581), 103);
+  EXPECT_EQ(integer(D::Field_Read_First), 101);
+  EXPECT_EQ(integer(D::Field_Read_Last), 102) << "the second listed name";
+  auto* last = qobject_cast<QSpinBox*>(T::field_widget(D::Dialog_Numor_Panel, D::Field_Read_Last));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->minimum(), 101);
+  EXPECT_EQ(last->maximum(), 103);
+  for (int f : {1620, 1626, 1628, 1579, 1578, D::Field_Read_First, 1584}) EXPECT_TRUE(on(f)) << f;
+  // KASBINU: no detector, no scan, the fields as they were.
+  D::State.Dir_File_Count = 77;
+  choose(D::List_Instrument, 7);
+  EXPECT_EQ(s.Npix_X, 0);
+  EXPECT_FALSE(s.Instrument_Known);
+  EXPECT_EQ(s.Dir_File_Count, 77);
+  EXPECT_TRUE(on(1579));
+}
+
+TEST_F(Mode2DPanel, AMissingInstrumentFolderSaysSoAndAHandChangedRangeTurnsTheIndicatorRed) {
+  choose(D::List_Instrument, 3);
+  ASSERT_FALSE(T::boxes().empty());
+  const std::string text = T::last_box().text;
+  EXPECT_EQ(text.rfind("The INSTRM directory: '", 0), 0u) << text;
+  EXPECT_NE(text.find("' doesn't exist An instrument file should be given!"), std::string::npos) << text;
+  EXPECT_TRUE(IR::Instrument_Directory.blank());
+  runs_folder("T4");
+  choose(D::List_Instrument, 3);
+  D::State.Panel.indicator = D::Indicator_Green;
+  for (int f : {D::Field_Numor, D::Button_Next_Frame}) D::State.Panel.enabled[f] = true;
+  K::WDialogSelect(D::Dialog_Numor_Panel);
+  K::WDialogPutInteger(D::Field_Read_First, 102);
+  K::WDialogPutInteger(D::Field_Read_Last, 103);
+  change(D::Field_Read_First);
+  EXPECT_EQ(integer(D::Field_Read_First), 102);
+  EXPECT_EQ(integer(D::Field_Read_Last), 103);
+  EXPECT_EQ(D::State.Panel.indicator, D::Indicator_Red);
+  EXPECT_EQ(T::field_widget(D::Dialog_Numor_Panel, D::Field_Read_Indicator)->palette().window().color(),
+            QColor(255, 0, 0));
+  EXPECT_FALSE(on(D::Field_Numor));
+  EXPECT_FALSE(on(D::Button_Next_Frame));
+  EXPECT_TRUE(on(1584));
+}
+
+TEST_F(Mode2DPanel, ReciprocalSpaceBeforeAReadIsRefusedAndTheCheckSwitchesTheInstrumentFile) {
+  choose(D::List_Space, 2);
+  EXPECT_EQ(T::last_box().text, "Read runs first");
+  EXPECT_FALSE(D::State.Reciprocal_Mode);
+  auto* space = qobject_cast<QComboBox*>(T::field_widget(D::Dialog_Numor_Panel, D::List_Space));
+  EXPECT_EQ(space->currentIndex(), 0);
+  EXPECT_FALSE(D::State.Image_Drawn) << "nothing drawn from a grid that does not exist";
+  K::WDialogSelect(D::Dialog_Numor_Panel);
+  K::WDialogPutCheckBox(1656, 1);
+  change(1656);
+  EXPECT_TRUE(D::State.Use_Instrument_File);
+  EXPECT_TRUE(on(1657));
+  EXPECT_TRUE(on(1658));
+  K::WDialogPutCheckBox(1656, 0);
+  change(1656);
+  EXPECT_FALSE(on(1657));
+}
+
+}  // namespace
