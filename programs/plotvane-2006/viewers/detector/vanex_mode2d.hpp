@@ -232,6 +232,10 @@ void Scan_Data_Directory(bool keep_range);
 // A change of the instrument, the read range, the space or the instrument-file check.
 void Numor_Panel_Field_Changed(const vx::kit::Win_Message& m);
 
+// A push button of the panel: the data folder, Read, Preferences, Accept View, Projection, the UB matrix, and the
+// frame and run moves (each of these closes an open section or zone window and redraws).
+void Numor_Panel_Button(int button);
+
 // ---- The mouse ----
 
 // The h, k, l shown last in the status bar.

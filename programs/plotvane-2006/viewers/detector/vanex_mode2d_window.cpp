@@ -476,6 +476,12 @@ bool Mode2D_Message(int itype, const K::Win_Message& m) {
       Toolbar_Command(m.value1);
       Put_Panel();
       return false;
+    case K::PushButton:
+      if (!m.dialog || m.win != Dialog_Numor_Panel) return false;
+      Get_Panel();
+      Numor_Panel_Button(m.value1);
+      Put_Panel();
+      return false;
     case K::FieldChanged:
       // What was typed is taken first, so that putting the record back keeps it.
       Get_Panel();

@@ -131,4 +131,67 @@ TEST_F(Mode2DPanel, ReciprocalSpaceBeforeAReadIsRefusedAndTheCheckSwitchesTheIns
   EXPECT_FALSE(on(1657));
 }
 
+// Read through the panel, then the run and frame buttons through Run_List, each closing an open section window.
+TEST_F(Mode2DPanel, ReadThenTheRunAndFrameButtonsMoveThroughTheRunsRead) {
+  std::filesystem::create_directories(root.path("data/T4"));
+  for (const char* f : {"000101", "000103"})
+    std::filesystem::copy_file(detector_data() + f, root.path(std::string("data/T4/") + f));
+  choose(D::List_Instrument, 3);
+  D::Mode2D_State& s = D::State;
+  ASSERT_EQ(s.Dir_File_Count, 2);
+  K::WDialogSelect(D::Dialog_Numor_Panel);
+  K::WDialogPutInteger(D::Field_Read_Last, 103);
+  auto press = [](int button) {
+    ASSERT_TRUE(T::click_button(D::Dialog_Numor_Panel, button)) << button;
+    for (;;) {
+      int itype = 0;
+      K::Win_Message m;
+      K::WMessagePeek(itype, m);
+      if (itype == 0) return;
+      D::Mode2D_Message(itype, m);
+    }
+  };
+  press(1584);
+  ASSERT_TRUE(s.Runs_Loaded);
+  ASSERT_EQ(s.Numor_Count, 2);
+  EXPECT_TRUE(s.Image_Drawn);
+  EXPECT_EQ(T::field_widget(D::Dialog_Numor_Panel, D::Field_Read_Indicator)->palette().window().color(),
+            QColor(0, 255, 0));
+  EXPECT_NE(T::toolbar_button(s.Window_2D, D::Tool_Contour), nullptr) << "Read attaches the toolbar";
+  EXPECT_EQ(s.Current_Numor, 101);
+  EXPECT_EQ(s.Current_Frame, 3) << "the generator's strongest frame of 101";
+  // Runs: next to 103 and no further; first back to 101 with the backward buttons off.
+  press(D::Button_Next_Numor);
+  EXPECT_EQ(s.Current_Numor, 103);
+  EXPECT_EQ(s.Current_Frame, 2) << "the generator's strongest frame of 103";
+  EXPECT_FALSE(on(D::Button_Next_Numor));
+  EXPECT_EQ(integer(D::Field_Numor), 103);
+  press(D::Button_First_Numor);
+  EXPECT_EQ(s.Current_Numor, 101);
+  EXPECT_FALSE(on(D::Button_Previous_Numor));
+  EXPECT_TRUE(on(D::Button_Last_Numor));
+  // Frames: last, first, and a move closes an open section window.
+  int section = 0;
+  K::WindowOpenChild(section, "Cross Section", 220, 280);
+  s.Section_Window = section;
+  EXPECT_FALSE(on(D::Button_Last_Frame)) << "at the last frame already";
+  press(D::Button_First_Frame);
+  EXPECT_EQ(s.Current_Frame, 1);
+  EXPECT_EQ(integer(D::Field_Frame), 1);
+  EXPECT_EQ(s.Section_Window, -1);
+  EXPECT_EQ(T::window_widget(section), nullptr);
+  press(D::Button_Last_Frame);
+  EXPECT_EQ(s.Current_Frame, s.Frame_Count);
+  press(D::Button_Strongest_Frame);
+  EXPECT_EQ(s.Current_Frame, 3);
+  // Projection twice: back to frame 1 of the normal view.
+  press(D::Button_Projection);
+  EXPECT_TRUE(s.Projection_Mode);
+  EXPECT_EQ(s.Frame_Count, 1);
+  press(D::Button_Projection);
+  EXPECT_FALSE(s.Projection_Mode);
+  EXPECT_EQ(s.Current_Frame, 1);
+  EXPECT_EQ(s.Frame_Count, 3);
+}
+
 }  // namespace
