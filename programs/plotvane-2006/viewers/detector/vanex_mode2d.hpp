@@ -235,6 +235,8 @@ void Numor_Panel_Field_Changed(const vx::kit::Win_Message& m);
 // A push button of the panel: the data folder, Read, Preferences, Accept View, Projection, the UB matrix, and the
 // frame and run moves (each of these closes an open section or zone window and redraws).
 void Numor_Panel_Button(int button);
+inline constexpr const char* Msg_Numor_Not_Found = "Given Numor not found! Please check it!";
+inline constexpr const char* Msg_Year_And_Cycle = "Please, Select a Year and the Reactor cycle on the respective list!!";
 
 // ---- The mouse ----
 

@@ -1,6 +1,7 @@
 // The numor panel's push buttons: the data folder, Read, Preferences, the view and projection, the UB matrix, and
 // the moves between frames and between runs.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "kit/ORVL_GUI_Messages.hpp"
@@ -95,6 +96,72 @@ void close_views() {
   K::WInfoError();
 }
 
+int chosen(int field) {
+  K::WDialogSelect(Dialog_Numor_Panel);
+  int item = 0;
+  K::WDialogGetMenu(field, item);
+  K::WInfoError();
+  return item;
+}
+
+void reset_search() {
+  State.Panel.text[1620] = "1";
+  K::WDialogSelect(Dialog_Numor_Panel);
+  K::WDialogPutOption(List_Year, 1);
+  K::WDialogPutOption(List_Cycle, 8);
+  K::WInfoError();
+}
+
+void search() {
+  Mode2D_State& s = State;
+  const auto typed = s.Panel.text.find(1620);
+  int numor = 0;
+  bool number = typed != s.Panel.text.end() && !vx::rt::trim(typed->second).empty();
+  try {
+    if (number) numor = std::stoi(typed->second);
+  } catch (...) {
+    number = false;
+  }
+  if (!number || numor < 1) {
+    ORVL_GUI_Messages::Show_Error_Message(Msg_Numor_Not_Found);
+    reset_search();
+    return;
+  }
+  // A missing choice is known by its place in the list, so that the year 2000 (0) can be searched.
+  const int year_item = chosen(List_Year), cycle_item = chosen(List_Cycle);
+  const int years = static_cast<int>(s.Year_List.size());
+  const bool year_given = year_item >= 2 && year_item <= years;
+  const bool cycle_given = cycle_item >= 1 && cycle_item <= 7;
+  if (year_item < 1 || cycle_item < 1 || year_given != cycle_given) {
+    ORVL_GUI_Messages::Show_Info_Message(Msg_Year_And_Cycle);
+    return;
+  }
+  std::optional<int> year, cycle;
+  if (year_given) {
+    year = std::stoi(s.Year_List[static_cast<size_t>(year_item - 1)].substr(2, 2));
+    cycle = cycle_item;
+  }
+  IR::Init_Data_Directories();
+  K::WCursorShape(K::CursorBusy);
+  vx::rt::Text<512> path{};
+  IR::Locate_Numor_File(numor, Reader_Instrument(s.Instrument_Name.view()), vx::rt::TextRef(path), year, cycle);
+  K::WCursorShape(K::CursorArrow);
+  IR::Reset_Instrm_Error();
+  const std::string found = path.trimmed();
+  if (found.empty()) {
+    ORVL_GUI_Messages::Show_Error_Message(Msg_Numor_Not_Found);
+    reset_search();
+    return;
+  }
+  const size_t cut = found.find_last_of("/\\");
+  IR::Set_Instrument_Directory(cut == std::string::npos ? std::string(".") : found.substr(0, cut + 1));
+  IR::Reset_Instrm_Error();
+  s.Panel.text[1579] = IR::Instrument_Directory.trimmed();
+  Scan_Data_Directory(true);
+  s.Panel.text[Field_Read_First] = std::to_string(numor);
+  s.Panel.text[Field_Read_Last] = std::to_string(numor);
+}
+
 }  // namespace
 
 void Numor_Panel_Button(int button) {
@@ -118,6 +185,9 @@ void Numor_Panel_Button(int button) {
       Scan_Data_Directory(false);
       return;
     }
+    case 1628:
+      search();
+      return;
     case 1584:
       s.Numor_First = number(Field_Read_First, 0);
       s.Numor_Last = number(Field_Read_Last, -1);

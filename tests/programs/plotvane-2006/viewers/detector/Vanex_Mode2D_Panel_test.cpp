@@ -33,6 +33,7 @@ class Mode2DPanel : public ::testing::Test {
     if (D::State.Viewer_Window > 0) K::WindowCloseChild(D::State.Viewer_Window);
     D::State.Viewer_Window = -1;
     IR::Data_Directory = saved_data;
+    ::unsetenv("OSTRALABDATA");
   }
   void runs_folder(const std::string& instrument) {
     std::filesystem::create_directories(root.path("data/" + instrument));
@@ -192,6 +193,55 @@ TEST_F(Mode2DPanel, ReadThenTheRunAndFrameButtonsMoveThroughTheRunsRead) {
   EXPECT_FALSE(s.Projection_Mode);
   EXPECT_EQ(s.Current_Frame, 1);
   EXPECT_EQ(s.Frame_Count, 3);
+}
+
+// Search by numor: without year and cycle, the year-and-cycle rule, a numor not found, and the year 2000.
+TEST_F(Mode2DPanel, SearchFindsTheRunsFolderByNumorYearAndCycle) {
+  // The data tree keeps T4 runs under t4/t4_<second digit>.
+  std::filesystem::create_directories(root.path("data/T4"));
+  std::filesystem::create_directories(root.path("data/t4/t4_0"));
+  std::filesystem::create_directories(root.path("001/t4/t4_0"));
+  root.put("data/t4/t4_0/000101", "x\n");
+  root.put("data/t4/t4_0/000102", "x\n");
+  root.put("001/t4/t4_0/000222", "x\n");
+  ::setenv("OSTRALABDATA", root.dir.c_str(), 1);
+  choose(D::List_Instrument, 3);
+  const D::Mode2D_State& s = D::State;
+  auto search = [](const std::string& numor, int year_item, int cycle_item) {
+    K::WDialogSelect(D::Dialog_Numor_Panel);
+    K::WDialogPutString(1620, numor);
+    K::WDialogPutOption(D::List_Year, year_item);
+    K::WDialogPutOption(D::List_Cycle, cycle_item);
+    K::Win_Message m;
+    m.win = D::Dialog_Numor_Panel;
+    m.dialog = true;
+    m.value1 = 1628;
+    D::Mode2D_Message(K::PushButton, m);
+  };
+  search("102", 1, 8);
+  EXPECT_EQ(integer(D::Field_Read_First), 102);
+  EXPECT_EQ(integer(D::Field_Read_Last), 102);
+  EXPECT_EQ(IR::Instrument_Directory.trimmed(), root.path("data/t4/t4_0/"));
+  EXPECT_EQ(s.Dir_File_Count, 2);
+  // A year without a cycle is refused.
+  const size_t boxes = T::boxes().size();
+  search("102", 3, 8);
+  ASSERT_EQ(T::boxes().size(), boxes + 1);
+  EXPECT_EQ(T::last_box().text, D::Msg_Year_And_Cycle);
+  // Not found: the search fields go back to 1, "----" and "---".
+  search("555", 1, 8);
+  EXPECT_EQ(T::last_box().text, D::Msg_Numor_Not_Found);
+  EXPECT_EQ(integer(1620), 1);
+  auto* cycle = qobject_cast<QComboBox*>(T::field_widget(D::Dialog_Numor_Panel, D::List_Cycle));
+  EXPECT_EQ(cycle->currentIndex(), 7);
+  search("abc", 1, 8);
+  EXPECT_EQ(T::last_box().text, D::Msg_Numor_Not_Found);
+  // The year 2000, cycle 1.
+  const int item_2000 = 1 + (2000 - 1973) + 1;
+  ASSERT_EQ(s.Year_List[static_cast<size_t>(item_2000 - 1)], "2000");
+  search("222", item_2000, 1);
+  EXPECT_EQ(IR::Instrument_Directory.trimmed(), root.path("001/t4/t4_0/"));
+  EXPECT_EQ(integer(D::Field_Read_First), 222);
 }
 
 }  // namespace
