@@ -24,11 +24,9 @@ set(vx_plotvane_window_sources
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_commands_calc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_programs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_preferences_dialog.cpp)
-# The secondary windows (the 3-D model, the generic graphs) draw through the main window's routines and grid and open
-# its preferences: they belong to the window's library. The 2-D detector viewer calls nothing of the main window and
-# stays with the data layer.
-file(GLOB_RECURSE vx_plotvane_viewer_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/viewers/model3d/*.cpp
-     ${CMAKE_CURRENT_LIST_DIR}/viewers/generic/*.cpp)
+# The secondary windows (the 3-D model, the 2-D detector viewer, the generic graphs) draw through the main window's
+# routines and grid and open its preferences: they belong to the window's library.
+file(GLOB_RECURSE vx_plotvane_viewer_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/viewers/*.cpp)
 list(APPEND vx_plotvane_window_sources ${vx_plotvane_viewer_sources})
 get_target_property(vx_plotvane_sources vx_plotvane-2006 SOURCES)
 list(FILTER vx_plotvane_sources EXCLUDE REGEX ".*/window_record/.*")

@@ -18,6 +18,7 @@
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
+#include "viewers/detector/vanex_mode2d.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_engine_runs.hpp"
@@ -190,9 +191,6 @@ namespace {
 
 void about_dialog() { About_Dialog(0); }
 
-// A row whose routine is not in this build yet: its item stays greyed and the row does nothing.
-void awaiting() {}
-
 // The pair-distribution program on a chosen or just written input file, its profile becoming profile 1.
 void run_pairgen(vx::rt::Text<1024>& file) {
   WC::Set_Mode_None();
@@ -230,8 +228,12 @@ const Row Rows[] = {
        vanex_win_qvprf::Open_Quick_View();
        W::QuickView_Open = true;
      }},
-    // Awaiting the 2-D detector viewer: Mode2D_Main, then the viewer's Detector_Data_Loaded := true.
-    {40169, "Mode2D_Main", awaiting},
+    // The detector viewer puts the main window back in its mode itself.
+    {40169, "Mode2D_Main",
+     [] {
+       vanex_mode2d::Mode2D_Main();
+       W::Detector_Data_Loaded = true;
+     }},
     {40179, "Generic_Graphs_Main",
      [] {
        vanex_generic_graphs::Generic_Graphs_Main();

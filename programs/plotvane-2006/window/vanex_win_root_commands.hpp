@@ -41,10 +41,6 @@ inline constexpr File_Dialog Dialog_Edit_Pik{"Edit PIK/NEW File (*.pik,*.new)|*.
 inline constexpr File_Dialog Dialog_Load_Pik{"Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|",
                                              "Select PIK/NEW file to open"};
 
-// The rows whose routines belong to the detector viewer still being built: their items are greyed and their rows
-// do nothing until those routines are wired in (each marked in the table).
-inline constexpr int Awaiting_Commands[1] = {40169};
-
 // " Rotation : " or " Elevation : " and the angle with two decimals in eight characters.
 std::string Angle_Status(std::string_view label, float degrees);
 

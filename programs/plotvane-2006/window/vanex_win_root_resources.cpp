@@ -224,8 +224,6 @@ void Register_Main_Window_Resources() {
 void Set_Resource_States() {
   // The calculator has no action: its item is greyed in the resource.
   K::WMenuSetState(Cmd_Crystallographic_Calc, K::ItemEnabled, 0);
-  // So are the rows whose viewers and engine runs are not in this build yet.
-  for (int command : Awaiting_Commands) K::WMenuSetState(command, K::ItemEnabled, 0);
 }
 
 std::string Folder_File_Path() {

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "kit/kit.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
@@ -31,6 +34,8 @@ inline constexpr int List_Space = 1648, Button_Projection = 1653, Button_Read_UB
 // The toolbar of the drawing pane and the items "Read" sets on and off.
 inline constexpr int Toolbar_2D = 30107;
 inline constexpr int Tool_Contour = 40189, Tool_Linear = 40183, Tool_Rectangle = 40186;
+inline constexpr int Tool_Omega = 40190, Tool_Section = 40181, Tool_Zone = 40182, Tool_Root = 40184, Tool_Log = 40185,
+                     Tool_Line = 40187;
 inline constexpr int Tools_Off_After_Read[6] = {40190, 40181, 40182, 40185, 40184, 40187};
 inline constexpr int Indicator_Red = 255, Indicator_Green = 256 * 255;
 
@@ -43,6 +48,8 @@ struct Panel_Record {
   std::map<int, bool> tool_on;
   int numor_min = 0, numor_max = 0;
   int frame_min = 1, frame_max = 1;
+  // The limits of the read range's two fields (none while read_min > read_max).
+  int read_min = 1, read_max = 0;
   int indicator = Indicator_Red;
   bool toolbar_attached = false;
   int progress_max = 0, progress = 0;
@@ -84,6 +91,10 @@ struct Mode2D_State {
   int Intensity_Scale = 0;  // 0 linear, 1 logarithmic, 2 square root
   int Select_Shape = 0;     // 0 rectangle, 1 line
   int Window_2D = -1, Section_Window = -1, Zone_Window = -1;
+  // The viewer's own window; its first pane holds the numor panel.
+  int Viewer_Window = -1;
+  // The entries of the year list: "----", then 1973 to the current year.
+  std::vector<std::string> Year_List{};
   vx::rt::FVec<float, 4> Plot_Limits{};
   bool Image_Drawn = false;
   // The curves: the section line's 50 points (x, y), their values, and one value per frame of the omega scan.
@@ -189,5 +200,66 @@ void Redraw_2D_Views();
 void Show_Frame_Image();
 void Build_Frame_Image();
 void Draw_2D_Start_Screen();
+
+// ---- The viewer's window, its loop and its toolbar ----
+
+inline constexpr const char* Viewer_Title = "Graphics in 2D";
+inline constexpr int Viewer_Width = 1000, Viewer_Height = 650;
+inline constexpr int List_Year = 1626, List_Cycle = 1627, List_Instrument = 1577;
+inline constexpr const char* Leaving_Message = " Leaving 2D mode";
+// The year the year list ends with; 0 reads the system clock.
+inline int Clock_Year = 0;
+
+// "----", then every year from 1973 to the year given.
+std::vector<std::string> Build_Year_List(int current_year);
+// The numor panel (dialog 165) and the toolbar 30107, registered once.
+void Register_Mode2D_Resources();
+// The viewer's window with its two panes, the panel's first state, the four-part status bar and the start screen.
+void Open_Mode2D_Window();
+// One message of the viewer's loop; true once the viewer has been left.
+bool Mode2D_Message(int itype, const vx::kit::Win_Message& m);
+void Toolbar_Command(int command);
+// The panel record into dialog 165: texts, field states, the run and frame ranges, the indicator, the toolbar and its
+// toggle states.
+void Put_Panel();
+// The contents of dialog 165's text and number fields into the panel record.
+void Get_Panel();
+// ---- The numor panel's field changes ----
+
+// The data folder's files into Dir_Files and Dir_Numors (-1 for a name that is no number), the first and last numor
+// into 1580 and 1581 and the read range's limits; keep_range false also proposes a read range.
+void Scan_Data_Directory(bool keep_range);
+// A change of the instrument, the read range, the space or the instrument-file check.
+void Numor_Panel_Field_Changed(const vx::kit::Win_Message& m);
+
+// A push button of the panel: the data folder, Read, Preferences, Accept View, Projection, the UB matrix, and the
+// frame and run moves (each of these closes an open section or zone window and redraws).
+void Numor_Panel_Button(int button);
+inline constexpr const char* Msg_Numor_Not_Found = "Given Numor not found! Please check it!";
+inline constexpr const char* Msg_Year_And_Cycle = "Please, Select a Year and the Reactor cycle on the respective list!!";
+
+// ---- The mouse ----
+
+// The h, k, l shown last in the status bar.
+inline vx::rt::V3<float> Last_HKL{};
+// A pointer position in fractions of the pane as plot coordinates of the map (or of the omega scan) drawn last.
+void Plot_Position(float gx, float gy, float& px, float& py);
+// Within the limits of the map or curve drawn last.
+bool Mouse_Inside(float px, float py);
+// The cell of Frame_Image under a plot position, within the image (0, 0 while there is none).
+void Map_Cell(float px, float py, int& i, int& j);
+// The h, k, l of the map's position: the grid's axes in reciprocal space, else the pixel's vector through the
+// inverse UB matrix; false without a run.
+bool Pixel_HKL(float px, float py, vx::rt::V3<float>& hkl);
+// Plot_Limits of a rectangle from (ax, ay) to (px, py), cut to the map shown across and to the detector or grid up
+// and down; the shown limits for a drag of 0.02 or less across.
+void Zoom_Limits(float ax, float ay, float px, float py);
+// Button down, button up and move in the viewer's windows; the rubber band forgotten by Reset_Mouse_2D.
+void Mouse_Event_2D(int itype, const vx::kit::Win_Message& m);
+void Reset_Mouse_2D();
+
+// The viewer's windows closed and the main window put back in the mode its store calls for.
+void Leave_Mode2D();
+void Mode2D_Main();
 
 }  // namespace vanex_mode2d

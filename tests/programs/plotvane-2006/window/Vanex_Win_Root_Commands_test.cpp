@@ -31,6 +31,7 @@
 #include "window/vanex_sequential_dialog.hpp"
 #include "window/vanex_win_root_commands.hpp"
 #include "vanex_hkl_gen.hpp"
+#include "viewers/detector/vanex_mode2d.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 
 namespace {
@@ -185,7 +186,7 @@ TEST_F(Commands, EveryRowReachesItsRoutineAndRedrawsAsTabled) {
       {40092, "Peak_Detection_Dialog", '-'}, {40180, "Satellite_Detection_Dialog", '-'},
       {40010, "Save_Peaks_File", '-'}, {40098, "Save_Peaks_File", '-'}, {40159, "Background_Detection_Dialog", '-'},
       {40002, "Save_Background_File", '-'}, {40154, "Get_HKL_Gen_Input", '-'}, {40222, "Spectral_Line_Settings", '-'},
-      {40018, "About", '-'}, {40169, "Mode2D_Main", '-'}, {40135, "Run_Engine_Job", 'R'},
+      {40018, "About", '-'}, {40135, "Run_Engine_Job", 'R'},
       {40207, "Run_Pdf_Calculation", '-'},
       {40213, "Prepare_Pdf_Input", '-'}, {40161, "Sequential_Refinement_Dialog", '-'}};
   for (const Row& r : rows) {
@@ -590,7 +591,30 @@ TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
   }
 }
 
-TEST_F(Commands, NumbersOutsideTheTableAndAwaitingRowsChangeNothing) {
+// "Plotvane 2D" runs the detector viewer until its window is closed, then marks detector data as loaded; the main
+// window is back in "multi" with its profiles.
+TEST_F(Commands, Plotvane2DRunsTheDetectorViewerUntilItIsClosed) {
+  namespace D = vanex_mode2d;
+  D::State = D::Mode2D_State{};
+  W::Detector_Data_Loaded = false;
+  EXPECT_EQ(enabled(40169), 1);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (D::State.Viewer_Window > 0 && K::test::window_widget(D::State.Viewer_Window))
+      K::test::close_window(D::State.Viewer_Window);
+  });
+  closer.start(5);
+  inject(40169);
+  closer.stop();
+  EXPECT_EQ(Calls("Mode2D_Main"), 1);
+  EXPECT_TRUE(W::Detector_Data_Loaded);
+  EXPECT_EQ(D::State.Viewer_Window, -1);
+  EXPECT_EQ(K::test::last_box().text, " Leaving 2D mode");
+  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(Calls("Plot_ReMake"), 1);
+}
+
+TEST_F(Commands, NumbersOutsideTheTableChangeNothing) {
   for (int command : {40001, 40112, 40140, 40143, 40153, 40114, 40226, 39999}) {
     SCOPED_TRACE(command);
     inject(command);
@@ -598,10 +622,8 @@ TEST_F(Commands, NumbersOutsideTheTableAndAwaitingRowsChangeNothing) {
   EXPECT_EQ(Calls("Plot_ReMake") + Calls("Plot_Current_Mode"), 0);
   EXPECT_TRUE(K::test::boxes().empty());
   EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
-  // The rows still waiting for their routines are greyed as the window opens (the mode's menus decide later).
-  fresh(0);
-  for (int command : R::Awaiting_Commands) EXPECT_EQ(enabled(command), 0) << command;
   // The engine rows are live, on the start screen's toolbar too.
+  fresh(0);
   WC::Set_Mode_None();
   for (int command : {40135, 40207, 40213, 40161}) EXPECT_EQ(enabled(command), 1) << command;
 }
