@@ -44,6 +44,9 @@ void Decode_Reflection_Code(int code, int& phase, int& wavelength, int& h, int& 
 }
 
 float Systematic_Shift(float x, float zero, float c, float s) {
+  // Most files carry no angular shift terms: the products 0 cos and 0 sin are then signed zeros that leave any zero
+  // offset but -0 as it is, so the two trigonometric calls per point are skipped with the same bits as the result.
+  if (c == 0.0f && s == 0.0f && std::isfinite(x) && !(zero == 0.0f && std::signbit(zero))) return zero;
   const float half = x / 2.0f;
   return zero + c * orvl_math_general::cosd_sp(half) + s * orvl_math_general::sind_sp(half);
 }
