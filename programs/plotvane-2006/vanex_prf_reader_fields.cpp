@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "rt/io.hpp"
 #include "vanex_prf_reader_fields.hpp"
@@ -23,17 +24,19 @@ bool Load_Lines(const std::string& path, Line_Source& src) {
     if (!in) break;
   }
   if (in.bad()) return false;
+  src.text = std::move(all);
   src.lines.clear();
   src.next = 0;
-  src.lines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
+  const std::string_view text = src.text;
+  src.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find('\n', start);
-    if (end == std::string::npos) end = all.size();
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
     std::size_t stop = end;
     // Files written on Windows read as those written here.
-    if (stop > start && all[stop - 1] == '\r') --stop;
-    src.lines.emplace_back(all, start, stop - start);
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    src.lines.push_back(text.substr(start, stop - start));
     start = end + 1;
   }
   return true;
@@ -205,7 +208,7 @@ bool Free_Tokens(Line_Source& src, std::size_t n, std::vector<std::string>& toke
   tokens.clear();
   std::vector<std::string_view> parts;
   while (tokens.size() < n) {
-    const std::string* line = src.take();
+    const std::string_view* line = src.take();
     if (line == nullptr) return false;
     Split_Tokens(*line, parts);
     for (std::string_view p : parts) {
