@@ -106,10 +106,59 @@ class Canvas_Field : public QLabel {
 
 namespace {
 
+// The row header of a grid sized once for its labels: the style measures only the label of the greatest advance
+// (single-line labels of one font differ in nothing else), instead of a hundred sections from each end every time
+// the rows or their labels change and again when the dialog shows. A multi-line label is measured the style's way.
+class Grid_Header : public QHeaderView {
+ public:
+  explicit Grid_Header(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+    setSectionsClickable(true);
+    setHighlightSections(true);
+    connect(this, &QHeaderView::sectionCountChanged, this, [this] { hint_ = QSize(); });
+  }
+  void setModel(QAbstractItemModel* m) override {
+    if (model()) disconnect(model(), &QAbstractItemModel::headerDataChanged, this, nullptr);
+    QHeaderView::setModel(m);
+    if (m) connect(m, &QAbstractItemModel::headerDataChanged, this, [this] { hint_ = QSize(); });
+    hint_ = QSize();
+  }
+  QSize sizeHint() const override {
+    if (hint_.isValid()) return hint_;
+    const QAbstractItemModel* m = model();
+    const int n = count();
+    if (m == nullptr || n == 0) return hint_ = QHeaderView::sizeHint();
+    const QFontMetrics fm(font());
+    int widest = -1, widest_advance = -1;
+    for (int i = 0; i < n; ++i) {
+      if (isSectionHidden(i)) continue;
+      const QString text = m->headerData(i, Qt::Vertical, Qt::DisplayRole).toString();
+      if (text.contains(QLatin1Char('\n'))) return hint_ = QHeaderView::sizeHint();
+      const int advance = fm.horizontalAdvance(text);
+      if (advance > widest_advance) {
+        widest_advance = advance;
+        widest = i;
+      }
+    }
+    hint_ = widest < 0 ? QHeaderView::sizeHint() : sectionSizeFromContents(widest);
+    return hint_;
+  }
+
+ protected:
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) hint_ = QSize();
+    QHeaderView::changeEvent(e);
+  }
+
+ private:
+  mutable QSize hint_;
+};
+
 // A grid whose columns have widths of their own asks the row layout for the room they take, so that they show whole.
 class Grid_Field : public QTableWidget {
  public:
-  Grid_Field(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {}
+  Grid_Field(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {
+    setVerticalHeader(new Grid_Header(this));
+  }
   bool sized = false;
   QSize sizeHint() const override {
     QSize s = QTableWidget::sizeHint();

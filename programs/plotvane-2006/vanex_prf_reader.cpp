@@ -44,6 +44,9 @@ void Decode_Reflection_Code(int code, int& phase, int& wavelength, int& h, int& 
 }
 
 float Systematic_Shift(float x, float zero, float c, float s) {
+  // Most files carry no angular shift terms: the products 0 cos and 0 sin are then signed zeros that leave any zero
+  // offset but -0 as it is, so the two trigonometric calls per point are skipped with the same bits as the result.
+  if (c == 0.0f && s == 0.0f && std::isfinite(x) && !(zero == 0.0f && std::signbit(zero))) return zero;
   const float half = x / 2.0f;
   return zero + c * orvl_math_general::cosd_sp(half) + s * orvl_math_general::sind_sp(half);
 }
@@ -248,7 +251,7 @@ struct Engine_Reader {
     if (nvk_sum == 0) return true;
     for (int p = 1; p <= info.n_phases; ++p)
       for (int k = 1; k <= info.phase_nvk(p); ++k) {
-        const std::string* line = src.take();
+        const std::string_view* line = src.take();
         if (line == nullptr || !Fixed_Real(*line, 1, 10, 5, info.prop_vectors(1, k, p)) ||
             !Fixed_Real(*line, 11, 10, 5, info.prop_vectors(2, k, p)) ||
             !Fixed_Real(*line, 21, 10, 5, info.prop_vectors(3, k, p))) {
@@ -261,7 +264,7 @@ struct Engine_Reader {
 
   bool excluded() {
     for (int i = 1; i <= info.n_excl; ++i) {
-      const std::string* line = src.take();
+      const std::string_view* line = src.take();
       if (line == nullptr || !Fixed_Real(*line, 1, 14, 5, info.excl_min(i)) ||
           !Fixed_Real(*line, 15, 14, 5, info.excl_max(i))) {
         msg = "Error reading excluded regions";
@@ -280,7 +283,7 @@ struct Engine_Reader {
     return true;
   }
 
-  bool profile_fields(const std::string& line, int i) {
+  bool profile_fields(std::string_view line, int i) {
     float diff = 0.0f;
     return Fixed_Real(line, 1, 12, 4, pat.x(i)) && Fixed_Real(line, 14, 8, 0, pat.y(i)) &&
            Fixed_Real(line, 23, 8, 0, pat.ycalc(i)) && Fixed_Real(line, 32, 8, 0, diff) &&
@@ -289,7 +292,7 @@ struct Engine_Reader {
 
   bool body() {
     std::string heading;
-    const std::string* hline = src.take();
+    const std::string_view* hline = src.take();
     if (hline != nullptr) heading = Cut(*hline, 200);
     int layout = 0;
     if (vx::rt::index(heading, "r.l.u.") > 0) {
@@ -354,7 +357,7 @@ struct Engine_Reader {
     ww.resize(tick.size());
     if (layout == 3) {
       for (int i = 1; i <= nrefl; ++i) {
-        const std::string& line = *src.take();
+        const std::string_view line = *src.take();
         const std::size_t u = static_cast<std::size_t>(i);
         if (!Fixed_Real(line, 1, 12, 4, info.refl_pos(i)) || !Fixed_Int(line, 50, 8, tick[u]) ||
             !Fixed_Int(line, 60, 3, hh[u]) || !Fixed_Int(line, 63, 3, kk[u]) || !Fixed_Int(line, 66, 3, ll[u]) ||
@@ -365,7 +368,7 @@ struct Engine_Reader {
       }
     } else {
       for (int i = 1; i <= npts; ++i) {
-        const std::string& line = *src.take();
+        const std::string_view line = *src.take();
         bool ok = profile_fields(line, i);
         if (ok && i <= nrefl) {
           const std::size_t u = static_cast<std::size_t>(i);

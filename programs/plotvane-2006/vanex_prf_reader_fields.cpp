@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "rt/io.hpp"
 #include "vanex_prf_reader_fields.hpp"
@@ -14,18 +16,27 @@ namespace vanex_prf_reader::detail {
 bool Load_Lines(const std::string& path, Line_Source& src) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in blocks: a profile file of thousands of points is read whole before it is split.
+  std::string all;
+  char block[65536];
+  while (in.read(block, sizeof(block)) || in.gcount() > 0) {
+    all.append(block, static_cast<std::size_t>(in.gcount()));
+    if (!in) break;
+  }
   if (in.bad()) return false;
+  src.text = std::move(all);
   src.lines.clear();
   src.next = 0;
+  const std::string_view text = src.text;
+  src.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find('\n', start);
-    if (end == std::string::npos) end = all.size();
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
     std::size_t stop = end;
     // Files written on Windows read as those written here.
-    if (stop > start && all[stop - 1] == '\r') --stop;
-    src.lines.emplace_back(all, start, stop - start);
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    src.lines.push_back(text.substr(start, stop - start));
     start = end + 1;
   }
   return true;
@@ -49,6 +60,29 @@ std::size_t squeeze(std::string_view line, int c, int w, char* out, std::size_t 
     out[n++] = ch;
   }
   return n;
+}
+
+// Digits whose integer fits a float's 24-bit significand, scaled by at most 10^10 (itself exact in a float): one
+// float multiplication or division of exact operands rounds once, to the same nearest float as the full decimal
+// conversion, at a fraction of its cost. Anything longer or further scaled is left to that conversion.
+bool exact_small(const char* s, std::size_t int_begin, std::size_t int_end, std::size_t frac_begin,
+                 std::size_t frac_end, long exponent, float& value) {
+  static constexpr float powers[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  constexpr std::uint32_t limit = 1u << 24;
+  std::uint32_t m = 0;
+  for (std::size_t j = int_begin; j < int_end; ++j) {
+    m = m * 10u + static_cast<std::uint32_t>(s[j] - '0');
+    if (m > limit) return false;
+  }
+  for (std::size_t j = frac_begin; j < frac_end; ++j) {
+    m = m * 10u + static_cast<std::uint32_t>(s[j] - '0');
+    if (m > limit) return false;
+  }
+  const long e = exponent - static_cast<long>(frac_end - frac_begin);
+  if (e < -10 || e > 10) return false;
+  const float f = static_cast<float>(m);
+  value = e < 0 ? f / powers[-e] : f * powers[e];
+  return true;
 }
 
 // A real written as sign, digits, optional point, digits and an optional exponent (E, D or a bare sign); without
@@ -90,6 +124,10 @@ bool parse_real(const char* s, std::size_t n, int d, float& value) {
     exponent = eneg ? -e : e;
   }
   if (!point) exponent -= d;
+  if (float quick = 0.0f; exact_small(s, int_begin, int_end, frac_begin, frac_end, exponent, quick)) {
+    value = negative ? -quick : quick;
+    return true;
+  }
   if (negative) buf[k++] = '-';
   const std::size_t nd = (int_end - int_begin) + (frac_end - frac_begin);
   if (nd + 24 > sizeof(buf)) return false;
@@ -98,7 +136,8 @@ bool parse_real(const char* s, std::size_t n, int d, float& value) {
   buf[k++] = '.';
   for (std::size_t j = frac_begin; j < frac_end; ++j) buf[k++] = s[j];
   buf[k++] = '0';
-  k += static_cast<std::size_t>(std::snprintf(buf + k, sizeof(buf) - k, "e%ld", exponent));
+  buf[k++] = 'e';
+  k = static_cast<std::size_t>(std::to_chars(buf + k, buf + sizeof(buf), exponent).ptr - buf);
   float v = 0.0f;
   const auto r = std::from_chars(buf, buf + k, v);
   if (r.ec == std::errc::result_out_of_range) return false;
@@ -169,7 +208,7 @@ bool Free_Tokens(Line_Source& src, std::size_t n, std::vector<std::string>& toke
   tokens.clear();
   std::vector<std::string_view> parts;
   while (tokens.size() < n) {
-    const std::string* line = src.take();
+    const std::string_view* line = src.take();
     if (line == nullptr) return false;
     Split_Tokens(*line, parts);
     for (std::string_view p : parts) {

@@ -11,17 +11,22 @@
 
 namespace vanex_prf_reader::detail {
 
-// The lines of one file, trailing carriage returns removed, read in order.
+// The lines of one file, trailing carriage returns removed, read in order: views into the file's text, which the
+// source keeps (a file of thousands of points is not split into as many strings of its own).
 struct Line_Source {
-  std::vector<std::string> lines;
+  std::string text;
+  std::vector<std::string_view> lines;
   std::size_t next = 0;
+  Line_Source() = default;
+  Line_Source(const Line_Source&) = delete;
+  Line_Source& operator=(const Line_Source&) = delete;
   bool get(std::string& line) {
     if (next >= lines.size()) return false;
     line = lines[next++];
     return true;
   }
   // A pointer to the next line (nullptr at the end), without copying it.
-  const std::string* take() { return next < lines.size() ? &lines[next++] : nullptr; }
+  const std::string_view* take() { return next < lines.size() ? &lines[next++] : nullptr; }
   bool skip() { return take() != nullptr; }
   std::size_t remaining() const { return lines.size() - next; }
 };

@@ -16,7 +16,7 @@ namespace {
 // Values laid out per_line to a line in fields of w columns (a field then skip blank columns): line of value i.
 template <typename Read>
 bool Read_Block(Line_Source& src, int n, int per_line, int w, int skip, Read read) {
-  const std::string* line = nullptr;
+  const std::string_view* line = nullptr;
   for (int i = 1; i <= n; ++i) {
     const int j = (i - 1) % per_line;
     if (j == 0 && (line = src.take()) == nullptr) return false;
@@ -46,7 +46,7 @@ bool Lines_For(const Line_Source& src, long long n, int per_line) {
 bool Read_Classic_Layout(Line_Source& src, Diffraction_Pattern& pat, Profile_Info& info, std::string& msg) {
   float thmax = 0.0f, thmin = 0.0f, step = 0.0f;
   int version = 0;
-  const std::string* line = src.take();
+  const std::string_view* line = src.take();
   if (line == nullptr || !Fixed_Real(*line, 1, 8, 3, thmax) || !Fixed_Real(*line, 9, 8, 3, thmin) ||
       !Fixed_Real(*line, 17, 8, 5, step) || !Fixed_Int(*line, 25, 8, version)) {
     msg = "ERROR: thmax,thmin,ste,ivers";
@@ -125,7 +125,7 @@ bool Read_Classic_Layout(Line_Source& src, Diffraction_Pattern& pat, Profile_Inf
   for (int p = 1; p <= nph; ++p) info.phase_nvk(p) = nvk[static_cast<std::size_t>(p)];
 
   auto real7 = [](vx::rt::Vec<float>& v) {
-    return [&v](const std::string& l, int col, int i) { return Fixed_Real(l, col, 7, 0, v(i)); };
+    return [&v](std::string_view l, int col, int i) { return Fixed_Real(l, col, 7, 0, v(i)); };
   };
   if (!Lines_For(src, npts, 8) || !Read_Block(src, npts, 8, 7, 1, real7(pat.y))) {
     msg = "ERROR: reading Yobs values";
@@ -148,7 +148,7 @@ bool Read_Classic_Layout(Line_Source& src, Diffraction_Pattern& pat, Profile_Inf
   info.prop_vectors.allocate(3, nvk_max, nph);
   if (nrefl >= 1) Allocate_Reflections(info, nrefl);
   if (!Read_Block(src, nrefl, 8, 10, 0,
-                  [&](const std::string& l, int col, int i) { return Fixed_Int(l, col, 10, info.refl_code(i)); })) {
+                  [&](std::string_view l, int col, int i) { return Fixed_Int(l, col, 10, info.refl_code(i)); })) {
     msg = "ERROR: loading reflection codes";
     return false;
   }
@@ -158,7 +158,7 @@ bool Read_Classic_Layout(Line_Source& src, Diffraction_Pattern& pat, Profile_Inf
     Decode_Reflection_Code(info.refl_code(i), info.refl_phase(i), ww[u], hh[u], kk[u], ll[u]);
   }
   if (!Read_Block(src, nrefl, 10, 8, 0,
-                  [&](const std::string& l, int col, int i) { return Fixed_Real(l, col, 8, 3, info.refl_pos(i)); })) {
+                  [&](std::string_view l, int col, int i) { return Fixed_Real(l, col, 8, 3, info.refl_pos(i)); })) {
     msg = "ERROR: loading angular positions of reflections";
     return false;
   }
@@ -194,7 +194,7 @@ bool Read_Classic_Layout(Line_Source& src, Diffraction_Pattern& pat, Profile_Inf
           return false;
         }
       }
-    if (!Read_Block(src, nrefl, 24, 3, 0, [&](const std::string& l, int col, int i) {
+    if (!Read_Block(src, nrefl, 24, 3, 0, [&](std::string_view l, int col, int i) {
           return Fixed_Int(l, col, 3, info.refl_vk_index(i));
         })) {
       msg = "ERROR: reading indices of propagation vectors";

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QImage>
 #include <QTableWidget>
@@ -184,6 +185,29 @@ TEST_F(KitDialogs, GridCellsTypesLabelsAndStates) {
   }
   K::WGridPutCellString(FGrid, 1, 4, "x");
   EXPECT_EQ(K::WInfoError(), K::ErrBadValue) << "row 4 of 3";
+}
+
+// The row header, sized once from its widest label, is as wide and as high as the style's own measuring of every
+// label, and follows the labels and the rows when they change.
+TEST_F(KitDialogs, GridRowHeaderFitsItsWidestLabel) {
+  auto* g = static_cast<QTableWidget*>(T::field_widget(AllFields, FGrid));
+  QHeaderView styled(Qt::Vertical);
+  styled.setModel(g->model());
+  styled.setFont(g->verticalHeader()->font());
+  const auto same = [&](const char* what) {
+    styled.reset();
+    EXPECT_EQ(g->verticalHeader()->sizeHint(), styled.sizeHint()) << what;
+  };
+  K::WGridRows(FGrid, 150);
+  same("rows numbered by the grid");
+  K::WGridLabelRow(FGrid, 75, "Wide label in the middle");
+  same("a label in the middle");
+  K::WGridLabelRow(FGrid, 75, "i");
+  same("the label made narrow again");
+  K::WGridRows(FGrid, 5);
+  same("fewer rows");
+  K::WGridLabelRow(FGrid, 3, "Two\nlines");
+  same("a label of two lines");
 }
 
 TEST_F(KitDialogs, GridCellColourPaintsOneCellAndComesBack) {

@@ -2,18 +2,25 @@
 // single-crystal, pair-distribution and peak-fitting layouts; the failure messages; damaged files.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "math/orvl_math_general.hpp"
 #include "vanex_prf_fixtures.hpp"
 #include "vanex_prf_reader.hpp"
+#include "vanex_prf_reader_fields.hpp"
 
 namespace {
 
 using namespace vanex_prf_fixtures;
 namespace R = vanex_prf_reader;
+namespace RD = vanex_prf_reader::detail;
 using vanex_profile_store::Diffraction_Pattern;
 using vanex_profile_store::Profile_Info;
 
@@ -426,6 +433,54 @@ TEST(VanexPrfReader, CountColumnsAndShifts) {
   EXPECT_FLOAT_EQ(R::Systematic_Shift(60.0f, 0.1f, 1.0f, 2.0f),
                   0.1f + std::cos(static_cast<float>(M_PI) / 6.0f) + 2.0f * 0.5f);
   EXPECT_EQ(R::Systematic_Shift_Or_Zero(60.0f, 0.1f, 1.0f, 2.0f, false), 0.1f);
+  // Without angular terms the shift keeps the very bits of the full sum, signed zeros included.
+  auto bits = [](float v) { std::uint32_t b; std::memcpy(&b, &v, sizeof b); return b; };
+  for (float zero : {0.0f, -0.0f, 0.1f, -0.25f, 1e-30f})
+    for (float c : {0.0f, -0.0f})
+      for (float s : {0.0f, -0.0f})
+        for (float x : {0.0f, 60.0f, 200.0f, 370.0f, -90.0f, 1e7f}) {
+          const float half = x / 2.0f;
+          const float full = zero + c * orvl_math_general::cosd_sp(half) + s * orvl_math_general::sind_sp(half);
+          EXPECT_EQ(bits(R::Systematic_Shift(x, zero, c, s)), bits(full)) << zero << " " << c << " " << s << " " << x;
+        }
+}
+
+// Short fields take a quicker conversion than long ones: both give the nearest float, bit for bit, as the decimal
+// text itself converted in full.
+TEST(VanexPrfReader, FieldsConvertToTheNearestFloat) {
+  std::mt19937 gen(114);
+  auto bits = [](float v) { std::uint32_t b; std::memcpy(&b, &v, sizeof b); return b; };
+  for (int trial = 0; trial < 20000; ++trial) {
+    const int digits = 1 + static_cast<int>(gen() % 10);
+    std::string all;
+    for (int i = 0; i < digits; ++i) all += static_cast<char>('0' + gen() % 10);
+    const int point = static_cast<int>(gen() % static_cast<unsigned>(digits + 1));
+    const bool negative = gen() % 2 == 0;
+    const int exponent = trial % 3 == 0 ? static_cast<int>(gen() % 25) - 12 : 0;
+    const bool with_point = trial % 5 != 0;
+    const int implied = with_point ? 0 : static_cast<int>(gen() % 6);
+    std::string field = std::string(negative ? "-" : "") + all.substr(0, static_cast<std::size_t>(point));
+    if (with_point) field += "." + all.substr(static_cast<std::size_t>(point));
+    else field += all.substr(static_cast<std::size_t>(point));
+    if (exponent != 0) field += "E" + std::to_string(exponent);
+    // The same value written plainly: digits, point, digits and the exponent with the implied decimals taken off.
+    const std::string int_part = with_point ? all.substr(0, static_cast<std::size_t>(point)) : all;
+    const std::string frac_part = with_point ? all.substr(static_cast<std::size_t>(point)) : "";
+    const std::string plain = std::string(negative ? "-" : "") + (int_part.empty() ? "0" : int_part) + "." +
+                              frac_part + "0e" + std::to_string(exponent - implied);
+    float expected = 0.0f;
+    std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+    float got = 1.0f;
+    ASSERT_TRUE(RD::Fixed_Real(field, 1, static_cast<int>(field.size()), implied, got)) << field;
+    EXPECT_EQ(bits(got), bits(expected)) << field << " (" << implied << " implied)";
+  }
+  float v = 0.0f;
+  EXPECT_TRUE(RD::Fixed_Real("   -0.000", 1, 10, 0, v));
+  EXPECT_TRUE(std::signbit(v));
+  EXPECT_TRUE(RD::Fixed_Real("  16777217", 1, 10, 0, v));
+  EXPECT_EQ(v, 16777216.0f);
+  EXPECT_TRUE(RD::Fixed_Real("12345", 1, 5, 3, v));
+  EXPECT_EQ(v, 12.345f);
 }
 
 // Damaged files: each truncation and each field turned into letters gives a message or a complete read, never a
