@@ -39,6 +39,25 @@ int size_field(int v) { return std::clamp(v, 1, 99999); }
 int colour_field(int v) { return std::clamp(v, 0, 16777215); }
 int index_field(int v) { return std::max(v, -999999999); }
 
+// A colour read from a file is taken modulo its 24 bits: a hand-edited or foreign file cannot give the kit a value
+// outside its colour space.
+void fold_colours(Plot_Preferences& p) {
+  auto fold = [](int& c) { c &= 0xFFFFFF; };
+  fold(p.start_fill_colour);
+  fold(p.start_text_colour);
+  for (int i = 1; i <= 12; ++i) {
+    fold(p.profile_styles(i).line_colour);
+    fold(p.profile_styles(i).marker_colour);
+  }
+  for (int* c : {&p.frame_background, &p.frame_foreground, &p.excluded_colour, &p.title.colour, &p.x_label.colour,
+                 &p.y_label.colour, &p.x_scale.colour, &p.y_scale.colour, &p.calculated.colour, &p.difference.colour,
+                 &p.reflection_colour, &p.contour_background, &p.contour_foreground, &p.contour_min_z,
+                 &p.contour_max_z, &p.plot3d_background, &p.surface_background, &p.surface_lattice, &p.surface_min_z,
+                 &p.surface_max_z, &p.quick_view_background, &p.quick_view_foreground, &p.quick_view_working_colour})
+    fold(*c);
+  for (int i = 1; i <= 20; ++i) fold(p.contour_level_colours(i));
+}
+
 void text_line(std::string& out, std::string_view text) { out.append(vx::rt::trim(text)).append(1, '\n'); }
 void line(std::string& out, const std::string& formatted) { out.append(formatted).append(1, '\n'); }
 
@@ -229,6 +248,11 @@ void Read_Preferences(std::string_view file_name, bool& err, vx::rt::TextRef msg
     return;
   }
   Plot_Preferences& p = Preferences;
+  // Every way out of the reading, a failed line included, leaves the colours read so far in range.
+  struct Fold_At_Exit {
+    Plot_Preferences& p;
+    ~Fold_At_Exit() { fold_colours(p); }
+  } fold_at_exit{p};
   Lines lines(in);
   std::string s;
   // A read whose failure ends the reading with its message.

@@ -224,6 +224,31 @@ TEST(VanexPreferences, OptionalLinesOlderFilesAndClampedFields) {
   EXPECT_EQ(F::Preferences.engine_program.trimmed(), std::string(30, 'e'));
 }
 
+// Colours outside 0 ... 16777215 in a file are taken modulo their 24 bits, in a whole file and in one that stops
+// at a bad line.
+TEST(VanexPreferences, ColoursFromAFileKeepTheirLow24Bits) {
+  Settings st;
+  std::vector<std::string> lines =
+      lines_of(read_all(std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/vaneq050_defaults.set"));
+  ASSERT_EQ(lines.size(), 59u);
+  lines[3] = "  800  500  16777216        -1  T";
+  lines[16] = "  16777471         0         1 -16777215         2         5  T";
+  lines[31] = "  33554432  15461355  12632256  T";
+  std::string m;
+  ASSERT_TRUE(read(st.s.put("wide.set", join(lines, 0, lines.size())), m)) << m;
+  EXPECT_EQ(F::Preferences.start_fill_colour, 0);
+  EXPECT_EQ(F::Preferences.start_text_colour, 16777215);
+  EXPECT_EQ(F::Preferences.profile_styles(1).line_colour, 255);
+  EXPECT_EQ(F::Preferences.profile_styles(1).marker_colour, 1);
+  EXPECT_EQ(F::Preferences.frame_background, 0);
+  EXPECT_EQ(F::Preferences.frame_foreground, 15461355);
+  // A file that stops after its main-window line still leaves those colours folded.
+  F::Preferences = F::Plot_Preferences{};
+  EXPECT_FALSE(read(st.s.put("short.set", join(lines, 0, 4)), m));
+  EXPECT_EQ(F::Preferences.start_fill_colour, 0);
+  EXPECT_EQ(F::Preferences.start_text_colour, 16777215);
+}
+
 TEST(VanexPreferences, TruncatedAndMalformedFiles) {
   Settings st;
   const std::vector<std::string> golden =
