@@ -118,6 +118,11 @@ void Set_Detector_Geometry(std::optional<float> distance = std::nullopt, std::op
                            std::optional<int> pixels_v = std::nullopt, std::optional<int> shape = std::nullopt);
 // The crystal-frame vector of a pixel of a frame (a column of the run's frame values) of a run.
 void Z4_From_Numor_Pixel(int pz, int px, int frame, const ORVL_Instrument_Runs::SXtal_Numor& run, V3f& z4);
+
+// The angles phi, chi, omega and the detector's gamma of one frame of a run: the frame's own values where the run
+// holds them for its scan (omega, phi, q-scan), the header's otherwise.
+void Frame_Angles(const ORVL_Instrument_Runs::SXtal_Numor& run, int frame, float& phi, float& chi, float& omega,
+                  float& gamma);
 // mode < 0: angles to a pixel (err outside the detector's inner pixels); mode >= 0: a pixel to angles.
 void Convert_Pixel_Angles(int mode, float gamma_d, float& gamma, float& nu, float& x_det, float& z_det, float& px,
                           float& pz, bool& err);

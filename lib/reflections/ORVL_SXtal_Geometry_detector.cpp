@@ -91,9 +91,11 @@ void Set_Detector_Geometry(std::optional<float> distance, std::optional<float> p
   Detector_Set = true;
 }
 
-void Z4_From_Numor_Pixel(int pz, int px, int frame, const IR::SXtal_Numor& run, V3f& z4) {
-  float phi = run.angles(1), chi = run.angles(2), omega = run.angles(3), gamma_d = run.angles(4);
-  // The frame's own angles where the run holds them; the header's otherwise.
+void Frame_Angles(const IR::SXtal_Numor& run, int frame, float& phi, float& chi, float& omega, float& gamma) {
+  phi = run.angles(1);
+  chi = run.angles(2);
+  omega = run.angles(3);
+  gamma = run.angles(4);
   const vx::rt::Mat<float>& fv = run.frame_values;
   const bool column = fv.allocated() && frame >= 1 && frame <= fv.extent(2);
   const int rows = column ? fv.extent(1) : 0;
@@ -103,11 +105,16 @@ void Z4_From_Numor_Pixel(int pz, int px, int frame, const IR::SXtal_Numor& run, 
   } else if (scan == "phi" && rows >= 4) {
     phi = fv(4, frame);
   } else if (scan == "q-scan" && rows >= 7) {
-    gamma_d = fv(4, frame);
+    gamma = fv(4, frame);
     omega = fv(5, frame);
     chi = fv(6, frame);
     phi = fv(7, frame);
   }
+}
+
+void Z4_From_Numor_Pixel(int pz, int px, int frame, const IR::SXtal_Numor& run, V3f& z4) {
+  float phi = 0.0f, chi = 0.0f, omega = 0.0f, gamma_d = 0.0f;
+  Frame_Angles(run, frame, phi, chi, omega, gamma_d);
   float x = 0.0f, y = 0.0f, z = 0.0f;
   if (!detector_point(static_cast<float>(px), static_cast<float>(pz), x, y, z)) {
     z4 = V3f{};

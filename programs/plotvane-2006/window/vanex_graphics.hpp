@@ -93,6 +93,10 @@ void Excluded_Region_Points(const vanex_profile_store::Diffraction_Pattern& pat,
 // The "Print..." command: a PostScript file through the hardcopy options (Linux, macOS) or the printer (Windows),
 // the current mode drawn with the program's stamp.
 void Print_Plot();
+
+// The print device of this system (PostScript into the file the user names, proposed as "filename.ps", or the
+// printer); false, with its message shown, when the name is blank or the system unknown.
+bool Select_Print_Device(vx::rt::Text<250>& file);
 // The program's name and version in small blue letters at the lower right of the window units (the signature of
 // prints and exported files, never drawn on the window).
 void Draw_Model_Label();

@@ -119,16 +119,16 @@ void Excluded_Region_Points(const P::Diffraction_Pattern& pat, const P::Profile_
   failed = false;
 }
 
-void Print_Plot() {
+bool Select_Print_Device(vx::rt::Text<250>& file) {
   namespace C = vanex_configuration;
-  Hardcopy_File = "filename.ps";
+  file = "filename.ps";
   const std::string os = C::OS_Tag.trimmed();
   if (os == "LINU" || os == "MACO") {
     K::IGrHardcopySelect(1, K::HardcopyPostScript);
-    K::WHardcopyOptions(1, vx::rt::TextRef(Hardcopy_File));
-    if (Hardcopy_File.blank()) {
+    K::WHardcopyOptions(1, vx::rt::TextRef(file));
+    if (file.blank()) {
       ORVL_GUI_Messages::Show_Error_Message("Incorrect Filename ");
-      return;
+      return false;
     }
   } else if (os == "WIND") {
     K::IGrHardcopySelect(1, K::HardcopyPrinter);
@@ -136,8 +136,13 @@ void Print_Plot() {
     K::WHardcopyOptions(1, vx::rt::TextRef(none));
   } else {
     ORVL_GUI_Messages::Show_Error_Message("Error detecting the Operating System");
-    return;
+    return false;
   }
+  return true;
+}
+
+void Print_Plot() {
+  if (!Select_Print_Device(Hardcopy_File)) return;
   // The paper takes the size of the window's picture, as the export's does.
   if (W::Main_Window_Bitmap != 0) K::IGrSelect(K::TargetBitmap, W::Main_Window_Bitmap);
   K::IGrHardcopy("");

@@ -118,20 +118,8 @@ void Show_Frame_Controls() {
 }
 
 std::string Angles_Line(const IR::SXtal_Numor& run, int frame) {
-  float phi = run.angles(1), chi = run.angles(2), omega = run.angles(3), gamma = run.angles(4);
-  const vx::rt::Mat<float>& fv = run.frame_values;
-  const int rows = fv.allocated() && frame >= 1 && frame <= fv.extent(2) ? fv.extent(1) : 0;
-  const std::string scan = run.scan_type.trimmed();
-  if (scan == "omega" && rows >= 4) {
-    omega = fv(4, frame);
-  } else if (scan == "phi" && rows >= 4) {
-    phi = fv(4, frame);
-  } else if (scan == "q-scan" && rows >= 7) {
-    gamma = fv(4, frame);
-    omega = fv(5, frame);
-    chi = fv(6, frame);
-    phi = fv(7, frame);
-  }
+  float phi = 0.0f, chi = 0.0f, omega = 0.0f, gamma = 0.0f;
+  ORVL_SXtal_Geometry::Frame_Angles(run, frame, phi, chi, omega, gamma);
   return vx::rt::sformat("(4f12.4)", gamma, omega, chi, phi);
 }
 

@@ -165,23 +165,7 @@ void save_model_file() {
 }
 
 void print_model() {
-  Print_File_Name = "filename.ps";
-  const std::string os = C::OS_Tag.trimmed();
-  if (os == "LINU" || os == "MACO") {
-    K::IGrHardcopySelect(1, K::HardcopyPostScript);
-    K::WHardcopyOptions(1, vx::rt::TextRef(Print_File_Name));
-    if (Print_File_Name.blank()) {
-      ORVL_GUI_Messages::Show_Error_Message("Incorrect Filename ");
-      return;
-    }
-  } else if (os == "WIND") {
-    K::IGrHardcopySelect(1, K::HardcopyPrinter);
-    vx::rt::Text<250> none{};
-    K::WHardcopyOptions(1, vx::rt::TextRef(none));
-  } else {
-    ORVL_GUI_Messages::Show_Error_Message("Error detecting the Operating System");
-    return;
-  }
+  if (!G::Select_Print_Device(Print_File_Name)) return;
   K::IGrSelect(K::TargetWindow, Model_Window);
   K::IGrHardcopy("");
   K::IGrColourN(edge_colour);
