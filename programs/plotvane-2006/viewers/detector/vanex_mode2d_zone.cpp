@@ -56,6 +56,8 @@ void back_to_pane() {
 
 void close_zone_window() {
   Mode2D_State& s = State;
+  // A drag cut short by the close leaves no release reporting switched on for the viewer.
+  K::WMessageEnable(K::MouseButUp, 0);
   K::WglSelect(0);
   if (s.Zone_Window > 0) K::WindowCloseChild(s.Zone_Window);
   s.Zone_Window = -1;
@@ -179,7 +181,6 @@ void Zone_View_3D() {
           draw(v);
         } else if (m.value1 == K::RightButton) {
           // The right click that closes the zone window once its view has ended closes it while it runs as well.
-          K::WMessageEnable(K::MouseButUp, 0);
           close_zone_window();
           return;
         }
