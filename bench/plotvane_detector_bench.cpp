@@ -3,12 +3,20 @@
 // - A frame step of a 128 x 128 T4new run of 5 frames: the ">" button through the panel, its frame controls and the
 //   redraw of the map (style 5, 20 levels): at most 150 ms.
 // - A pointer move over the map with the read-out of position, intensity and the pixel's hkl: at most 1 ms.
+// - The 3-D zone view of a 64 x 64 pixel zone of that run in its 220 x 280 window: the model built once per call, then
+//   each drag step turning the view and drawing it again (lit, one shade per facet): at most 40 ms per frame. It needs
+//   a display with OpenGL: run the benchmark under `xvfb-run -a` (LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb); without
+//   one this row is skipped with that message.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
 #include "paired_timing.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "vanex_preferences.hpp"
@@ -112,7 +120,73 @@ void BM_Read_Out(benchmark::State& state) {
   state.counters["target_ms"] = 1;
 }
 
+// One call of the zone view per iteration: its first frame (the model built and drawn), then Drag_Steps moves of a
+// left drag, each turning the view and drawing it, then the close box. The frame time is the median gap between two
+// of the view's waits for a message, each gap one move served and drawn.
+constexpr int Drag_Steps = 40;
+
+void BM_Zone_View_64x64(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr || !viewer_with_run()) {
+    state.SkipWithError("needs a display with OpenGL: run under xvfb-run -a");
+    return;
+  }
+  D::Mode2D_State& s = D::State;
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> frames, firsts;
+  for (auto _ : state) {
+    int zone = 0;
+    K::WindowOpenChild(zone, "3D Zone", 220, 280);
+    s.Zone_Window = zone;
+    K::init_err_kit();
+    K::WglSelect(K::TargetWindow, zone);
+    if (K::Err_Kit) {
+      state.SkipWithError("no OpenGL frame in the zone window");
+      return;
+    }
+    K::WglSelect(0);
+    s.Plot_Limits = {33.0f, 96.0f, 33.0f, 96.0f};
+    int k = 0;
+    Clock::time_point last = Clock::now();
+    const Clock::time_point start = last;
+    D::Zone_View_Idle = [&] {
+      const Clock::time_point now = Clock::now();
+      if (k == 0)
+        firsts.push_back(std::chrono::duration<double, std::milli>(now - start).count());
+      else if (k >= 2)
+        frames.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+      K::Win_Message m;
+      m.win = zone;
+      m.value1 = K::LeftButton;
+      m.value2 = K::MoveLeft;
+      m.x = 110 + (k % 20) * 3;
+      m.y = 140 - (k % 20);
+      if (k == 0)
+        vx::kit::test::inject(K::MouseButDown, m);
+      else if (k <= Drag_Steps)
+        vx::kit::test::inject(K::MouseMove, m);
+      else
+        vx::kit::test::inject(K::CloseRequest, m);
+      ++k;
+      last = Clock::now();
+    };
+    D::Zone_View_3D();
+    D::Zone_View_Idle = nullptr;
+    if (s.Zone_Window > 0) K::WindowCloseChild(s.Zone_Window);
+    s.Zone_Window = -1;
+  }
+  K::WMessageEnable(K::MouseButUp, 0);
+  const auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["ours_ms"] = median(frames);
+  state.counters["first_frame_ms"] = median(firsts);
+  state.counters["target_ms"] = 40;
+}
+
 BENCHMARK(BM_Frame_Step)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Read_Out)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Zone_View_64x64)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

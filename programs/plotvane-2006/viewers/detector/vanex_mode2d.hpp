@@ -1,6 +1,7 @@
 // The 2-D detector viewer's state, runs, UB matrix, reciprocal grid, frame image, maps, curves and redraw.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -257,6 +258,16 @@ void Zoom_Limits(float ax, float ay, float px, float py);
 // Button down, button up and move in the viewer's windows; the rubber band forgotten by Reset_Mouse_2D.
 void Mouse_Event_2D(int itype, const vx::kit::Win_Message& m);
 void Reset_Mouse_2D();
+
+// ---- The 3-D zone view ----
+
+// The zone of Plot_Limits in Zone_Window as a lit surface, turned by a left drag and moved by the wheel, in its own
+// loop until a close request (or a right click in its window); a zone under 4 x 4 pixels only gives a message.
+void Zone_View_3D();
+// When set (by the tests' user), the zone view takes a message only when one waits and runs this when none does.
+inline std::function<void()> Zone_View_Idle{};
+// A close request of another window that ended the zone view, for the viewer's loop to serve after it.
+inline std::optional<vx::kit::Win_Message> Zone_Passed_Close{};
 
 // The viewer's windows closed and the main window put back in the mode its store calls for.
 void Leave_Mode2D();

@@ -103,6 +103,7 @@ void Redraw_2D_Views() {
     s.Plot_Mode = mode;
     s.Image_Drawn = true;
   }
+  if (s.Select_Tool == 2 && s.Zone_Window > 0) Zone_View_3D();
   if (s.Select_Tool == 1) {
     K::IGrSelect(K::TargetWindow, s.Window_2D);
     const Graph_Settings_Record& r = Graph_Settings(1);

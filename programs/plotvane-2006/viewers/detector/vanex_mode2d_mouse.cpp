@@ -129,9 +129,18 @@ void release(float gx, float gy) {
     return;
   }
   Zoom_Limits(ax, ay, px, py);
-  // The zone tool keeps the rectangle in Plot_Limits for its view; the zoom shows it.
-  if (s.Select_Tool == 0 && std::abs(px - ax) > 0.02f)
+  // A click keeps the view for both tools: only a rectangle drawn zooms or opens the zone.
+  if (std::abs(px - ax) <= 0.02f) return;
+  if (s.Select_Tool == 0) {
     Draw_Detector_Map(s.Plot_Limits(1), s.Plot_Limits(2), s.Plot_Limits(3), s.Plot_Limits(4));
+  } else if (s.Select_Tool == 2) {
+    if (s.Zone_Window <= 0) {
+      int handle = 0;
+      K::WindowOpenChild(handle, "3D Zone", 220, 280);
+      s.Zone_Window = handle;
+    }
+    Redraw_2D_Views();
+  }
 }
 
 }  // namespace

@@ -558,6 +558,12 @@ void Mode2D_Main() {
     K::Win_Message m;
     K::WMessage(itype, m);
     if (Mode2D_Message(itype, m)) return;
+    // A close box pressed while the zone view ran ended that view; its own window is closed now.
+    if (Zone_Passed_Close) {
+      const K::Win_Message passed = *Zone_Passed_Close;
+      Zone_Passed_Close.reset();
+      if (Mode2D_Message(K::CloseRequest, passed)) return;
+    }
   }
 }
 
