@@ -185,6 +185,19 @@ void Numor_Panel_Button(int button) {
       Scan_Data_Directory(false);
       return;
     }
+    case 1658: {
+      vx::rt::Text<512> file{};
+      K::WSelectFile("all files|*.*|", K::PromptOn, file, "Open instrument file");
+      if (K::WInfoDialog(K::ExitButtonCommon) != 1 || file.blank()) return;
+      IR::Read_Current_Instrm(file.trimmed());
+      if (IR::Instrm_Error) {
+        ORVL_GUI_Messages::Show_Error_Message(IR::Instrm_Error_Message.trimmed());
+        IR::Reset_Instrm_Error();
+        return;
+      }
+      s.Panel.text[1657] = file.trimmed();
+      return;
+    }
     case 1628:
       search();
       return;

@@ -132,6 +132,50 @@ TEST_F(Mode2DPanel, ReciprocalSpaceBeforeAReadIsRefusedAndTheCheckSwitchesTheIns
   EXPECT_FALSE(on(1657));
 }
 
+// "..." beside the instrument file: a cancelled choice changes nothing, a geometry file becomes the current
+// instrument and its name stands in 1657, and a file the reader cannot open shows the reader's message, once.
+TEST_F(Mode2DPanel, TheInstrumentFileButtonReadsTheGeometryFile) {
+  auto press = [](const std::string& path) {
+    K::test::Answer a;
+    a.kind = K::test::Answer_Kind::File;
+    a.code = path.empty() ? 0 : 1;
+    if (!path.empty()) a.paths = {path};
+    K::test::answer(a);
+    K::Win_Message m;
+    m.win = D::Dialog_Numor_Panel;
+    m.dialog = true;
+    m.value1 = 1658;
+    D::Mode2D_Message(K::PushButton, m);
+  };
+  auto text = [](int field) {
+    vx::rt::Text<512> t{};
+    K::WDialogSelect(D::Dialog_Numor_Panel);
+    K::WDialogGetString(field, vx::rt::TextRef(t));
+    return t.trimmed();
+  };
+  K::WDialogSelect(D::Dialog_Numor_Panel);
+  K::WDialogPutCheckBox(1656, 1);
+  change(1656);
+  const std::string before = text(1657);
+  const size_t boxes = K::test::boxes().size();
+  press("");
+  EXPECT_EQ(text(1657), before);
+  EXPECT_EQ(K::test::boxes().size(), boxes);
+
+  const std::string geo = std::string(VX_TEST_DATA_DIR) + "/patterns/runs/geom_full.geo";
+  press(geo);
+  EXPECT_EQ(K::test::boxes().size(), boxes);
+  EXPECT_EQ(text(1657), geo);
+  EXPECT_EQ(IR::Current_Instrm.name.trimmed(), "T4");
+  EXPECT_FLOAT_EQ(IR::Current_Instrm.dist_det, 488.5f);
+
+  press(root.path("missing.geo"));
+  ASSERT_EQ(K::test::boxes().size(), boxes + 1);
+  EXPECT_NE(K::test::last_box().text.find("missing.geo"), std::string::npos) << K::test::last_box().text;
+  EXPECT_FALSE(IR::Instrm_Error);
+  EXPECT_EQ(text(1657), geo);
+}
+
 // Read through the panel, then the run and frame buttons through Run_List, each closing an open section window.
 TEST_F(Mode2DPanel, ReadThenTheRunAndFrameButtonsMoveThroughTheRunsRead) {
   std::filesystem::create_directories(root.path("data/T4"));
