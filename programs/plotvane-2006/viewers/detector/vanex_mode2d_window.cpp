@@ -45,7 +45,8 @@ constexpr int Panel_Fields[] = {1657, 1579, 1620, 1580, 1581, 1582, 1583, 1585, 
 // The fields entry disables: the search, the folder, the read range, the view choice and every run field.
 constexpr int Off_At_Entry[] = {1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652,
                                 1653, 1654, 2023, 2017, 2019, 2021, 1585, 2022, 2016, 2018, 2020, 2024, 1586, 1587,
-                                1588, 1641, 1589, 1596, 1591, 1590};
+                                1588, 1641, 1589, 1596, 1591, 1590,
+                                1657, 1658};  // the instrument file follows its check box, which starts off
 
 const std::vector<std::string> Instrument_Items = {"*** Select Instrument ***", "H6R", "T4", "T4new", "F62", "M84",
                                                    "KASBINU", "2D_MATRIX"};

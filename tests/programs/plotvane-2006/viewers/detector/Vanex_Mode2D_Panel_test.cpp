@@ -121,6 +121,8 @@ TEST_F(Mode2DPanel, ReciprocalSpaceBeforeAReadIsRefusedAndTheCheckSwitchesTheIns
   auto* space = qobject_cast<QComboBox*>(T::field_widget(D::Dialog_Numor_Panel, D::List_Space));
   EXPECT_EQ(space->currentIndex(), 0);
   EXPECT_FALSE(D::State.Image_Drawn) << "nothing drawn from a grid that does not exist";
+  EXPECT_FALSE(on(1657)) << "the check box starts off";
+  EXPECT_FALSE(on(1658));
   K::WDialogSelect(D::Dialog_Numor_Panel);
   K::WDialogPutCheckBox(1656, 1);
   change(1656);
