@@ -44,6 +44,8 @@ inline constexpr int Indicator_Red = 255, Indicator_Green = 256 * 255;
 // states of its fields and of the toolbar's items, the ranges of the numor and frame fields, the read indicator's
 // colour and the progress of a read.
 struct Panel_Record {
+  // Numbers go in as std::to_string's strings: g++ 12 at -O3 takes a short literal's copy into a map's string for
+  // an overlapping memcpy (-Wrestrict) and the optimised tree's warnings are errors.
   std::map<int, std::string> text;
   std::map<int, bool> enabled;
   std::map<int, bool> tool_on;

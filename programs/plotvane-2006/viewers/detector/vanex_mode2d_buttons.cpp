@@ -105,7 +105,7 @@ int chosen(int field) {
 }
 
 void reset_search() {
-  State.Panel.text[1620] = "1";
+  State.Panel.text[1620] = std::to_string(1);
   K::WDialogSelect(Dialog_Numor_Panel);
   K::WDialogPutOption(List_Year, 1);
   K::WDialogPutOption(List_Cycle, 8);
@@ -216,7 +216,7 @@ void Numor_Panel_Button(int button) {
       read_view();
       s.Frame_Count = std::max(view_planes(), 1);
       s.Current_Frame = 1;
-      s.Panel.text[Field_Frame] = "1";
+      s.Panel.text[Field_Frame] = std::to_string(1);
       s.Panel.text[Field_Frames] = std::to_string(s.Frame_Count);
       s.Panel.frame_max = s.Frame_Count;
       enable({Button_First_Frame, Button_Next_Frame, Button_Last_Frame, Button_Strongest_Frame}, !s.Projection_Mode);
@@ -236,7 +236,7 @@ void Numor_Panel_Button(int button) {
         enable({Button_First_Frame, Button_Next_Frame, Button_Last_Frame, Button_Strongest_Frame}, true);
         enable({Button_Previous_Frame}, false);
       }
-      s.Panel.text[Field_Frame] = "1";
+      s.Panel.text[Field_Frame] = std::to_string(1);
       s.Panel.text[Field_Frames] = std::to_string(s.Frame_Count);
       s.Panel.frame_max = s.Frame_Count;
       Redraw_2D_Views();

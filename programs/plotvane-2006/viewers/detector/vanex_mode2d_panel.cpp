@@ -127,8 +127,8 @@ void Scan_Data_Directory(bool keep_range) {
   K::WInfoError();
   s.Dir_File_Count = static_cast<int>(names.size());
   if (names.empty()) {
-    s.Panel.text[1580] = "0";
-    s.Panel.text[1581] = "0";
+    s.Panel.text[1580] = std::to_string(0);
+    s.Panel.text[1581] = std::to_string(0);
     return;
   }
   s.Dir_Files.allocate(s.Dir_File_Count);

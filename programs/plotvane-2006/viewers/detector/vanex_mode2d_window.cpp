@@ -411,7 +411,7 @@ void Toolbar_Command(int command) {
       tool(Tool_Zone, false);
       shape(0);
       s.Current_Frame = 1;
-      s.Panel.text[Field_Frame] = "1";
+      s.Panel.text[Field_Frame] = std::to_string(1);
       for (int f : {Button_First_Frame, Button_Previous_Frame, Button_Next_Frame, Button_Last_Frame,
                     Button_Strongest_Frame, Field_Frame})
         s.Panel.enabled[f] = false;
