@@ -55,6 +55,30 @@ void colour_fields_state(const int (&bars)[4], const int (&captions)[4], int sta
   }
 }
 
+// The display page's radius and colour, the same for an atom and a bond: the radius spinner, the colour group with
+// its two choices (the second one the user's) and the four bars with their captions.
+void add_radius_and_colour(K::Dialog_Spec& d, int page, int radius_field, int group, int first_radio,
+                           const char* first_caption, int user_radio, const int (&captions)[4], const int (&bars)[4]) {
+  K::Field_Spec& radius = d.add(radius_field, Field_Kind::RealSpinner, "Radius", "(F10.4)");
+  radius.page = page;
+  radius.min = 0.0;
+  radius.max = 1000.0;
+  radius.step = 0.1;
+  d.add(group, Field_Kind::Group, "Color").page = page;
+  d.add(first_radio, Field_Kind::Radio, first_caption).page = page;
+  K::Field_Spec& user = d.add(user_radio, Field_Kind::Radio, "User defined");
+  user.page = page;
+  user.radio_group = first_radio;
+  const char* colours[4] = {"Red", "Green", "Blue", "Transparency"};
+  for (int k = 0; k < 4; ++k) {
+    d.add(captions[k], Field_Kind::Label, colours[k]).page = page;
+    K::Field_Spec& bar = d.add(bars[k], Field_Kind::Trackbar);
+    bar.page = page;
+    bar.min = 0.0;
+    bar.max = 100.0;
+  }
+}
+
 void atom_dialog(K::Dialog_Spec& d) {
   d.caption = "Atoms...";
   d.add(Atom_List, Field_Kind::Menu);
@@ -68,24 +92,8 @@ void atom_dialog(K::Dialog_Spec& d) {
   d.add(Multiplicity_Field, Field_Kind::Integer, "Multiplicity :").page = General_Page;
 
   d.add(Show_Atom_Box, Field_Kind::CheckBox, "Show atom").page = Display_Page;
-  K::Field_Spec& radius = d.add(Radius_Field, Field_Kind::RealSpinner, "Radius", "(F10.4)");
-  radius.page = Display_Page;
-  radius.min = 0.0;
-  radius.max = 1000.0;
-  radius.step = 0.1;
-  d.add(1106, Field_Kind::Group, "Color").page = Display_Page;
-  d.add(From_Table_Radio, Field_Kind::Radio, "From table").page = Display_Page;
-  K::Field_Spec& user = d.add(User_Colour_Radio, Field_Kind::Radio, "User defined");
-  user.page = Display_Page;
-  user.radio_group = From_Table_Radio;
-  const char* colours[4] = {"Red", "Green", "Blue", "Transparency"};
-  for (int k = 0; k < 4; ++k) {
-    d.add(Colour_Captions[k], Field_Kind::Label, colours[k]).page = Display_Page;
-    K::Field_Spec& bar = d.add(Colour_Bars[k], Field_Kind::Trackbar);
-    bar.page = Display_Page;
-    bar.min = 0.0;
-    bar.max = 100.0;
-  }
+  add_radius_and_colour(d, Display_Page, Radius_Field, 1106, From_Table_Radio, "From table", User_Colour_Radio,
+                        Colour_Captions, Colour_Bars);
 
   d.add(Thermal_Fields[0], Field_Kind::Radio, "Isotropic").page = Thermal_Page;
   K::Field_Spec& aniso = d.add(Thermal_Fields[1], Field_Kind::Radio, "Anisotropic");
@@ -125,24 +133,8 @@ void bond_dialog(K::Dialog_Spec& d) {
   }
 
   d.add(Show_Bond_Box, Field_Kind::CheckBox, "Show bond").page = Bond_Display_Page;
-  K::Field_Spec& radius = d.add(Bond_Radius_Field, Field_Kind::RealSpinner, "Radius", "(F10.4)");
-  radius.page = Bond_Display_Page;
-  radius.min = 0.0;
-  radius.max = 1000.0;
-  radius.step = 0.1;
-  d.add(1167, Field_Kind::Group, "Color").page = Bond_Display_Page;
-  d.add(From_Atoms_Radio, Field_Kind::Radio, "From atoms").page = Bond_Display_Page;
-  K::Field_Spec& user = d.add(Bond_User_Radio, Field_Kind::Radio, "User defined");
-  user.page = Bond_Display_Page;
-  user.radio_group = From_Atoms_Radio;
-  const char* colours[4] = {"Red", "Green", "Blue", "Transparency"};
-  for (int k = 0; k < 4; ++k) {
-    d.add(Bond_Colour_Captions[k], Field_Kind::Label, colours[k]).page = Bond_Display_Page;
-    K::Field_Spec& bar = d.add(Bond_Colour_Bars[k], Field_Kind::Trackbar);
-    bar.page = Bond_Display_Page;
-    bar.min = 0.0;
-    bar.max = 100.0;
-  }
+  add_radius_and_colour(d, Bond_Display_Page, Bond_Radius_Field, 1167, From_Atoms_Radio, "From atoms", Bond_User_Radio,
+                        Bond_Colour_Captions, Bond_Colour_Bars);
 
   d.add(M::Insert_Bond_Button, Field_Kind::PushButton, "Insert");
   d.add(M::Delete_Bond_Button, Field_Kind::PushButton, "Delete");
