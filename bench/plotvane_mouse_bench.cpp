@@ -60,17 +60,9 @@ bool prf_plot() {
   pat.xmin = 10.0f, pat.xmax = 150.0f, pat.ymin = 100.0f, pat.ymax = 1100.0f;
   info.kind = "PRF";
   info.file_name = "bench.prf";
-  info.n_phases = 3;
-  info.n_refl = Reflections;
-  info.refl_pos.allocate(Reflections);
-  info.refl_phase.allocate(Reflections);
-  info.refl_code.allocate(Reflections);
-  info.refl_label.allocate(Reflections);
-  for (int i = 1; i <= Reflections; ++i) {
-    info.refl_pos(i) = 10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(Reflections + 1);
-    info.refl_phase(i) = 1 + i % 3;
-    info.refl_label(i) = std::string("(").append(std::to_string(i)).append(" 0 0) ph: ").append(std::to_string(1 + i % 3));
-  }
+  plotvane_bench::spread_reflections(info, Reflections, [](int i) {
+    return std::string("(").append(std::to_string(i)).append(" 0 0) ph: ").append(std::to_string(1 + i % 3));
+  });
   vanex_preferences::Preferences.live_reflexions = true;
   WC::Plot_ReMake();
   W::N_HKL_Marks = Marks;

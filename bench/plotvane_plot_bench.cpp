@@ -84,18 +84,7 @@ void BM_Prf_Plot(benchmark::State& state) {
   W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = W::Show_Background = true;
   const int k = add_profile(10000, 10.0f, 150.0f, "PRF");
   auto& info = P::Info(k);
-  constexpr int nrefl = 3000;
-  info.n_phases = 3;
-  info.n_refl = nrefl;
-  info.refl_pos.allocate(nrefl);
-  info.refl_phase.allocate(nrefl);
-  info.refl_code.allocate(nrefl);
-  info.refl_label.allocate(nrefl);
-  for (int i = 1; i <= nrefl; ++i) {
-    info.refl_pos(i) = 10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(nrefl + 1);
-    info.refl_phase(i) = 1 + i % 3;
-    info.refl_label(i) = "(1 1 1)";
-  }
+  plotvane_bench::spread_reflections(info, 3000, [](int) { return "(1 1 1)"; });
   WC::Plot_ReMake();
   for (auto _ : state) WC::plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
   // The drawing area the plot had, in pixels.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <string>
 
 #include "kit/kit.hpp"
 #include "vanex_preferences.hpp"
@@ -29,6 +30,22 @@ inline bool open_main_window() {
   W::Tool_State = 0;
   vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
   return K::WInfoError() == 0;
+}
+
+// n reflections of three phases spread evenly over 10 .. 150 degrees, each labelled by label(i).
+template <class Label>
+void spread_reflections(vanex_profile_store::Profile_Info& info, int n, Label label) {
+  info.n_phases = 3;
+  info.n_refl = n;
+  info.refl_pos.allocate(n);
+  info.refl_phase.allocate(n);
+  info.refl_code.allocate(n);
+  info.refl_label.allocate(n);
+  for (int i = 1; i <= n; ++i) {
+    info.refl_pos(i) = 10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(n + 1);
+    info.refl_phase(i) = 1 + i % 3;
+    info.refl_label(i) = std::string(label(i));
+  }
 }
 
 }  // namespace plotvane_bench
