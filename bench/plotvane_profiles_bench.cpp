@@ -4,7 +4,8 @@
 //   set through dialog 152 (every row ticked, reference 0, present 100, new 50), each against numpy doing the same
 //   arithmetic on the same arrays (bench/plotvane_profiles_peer.py under /usr/bin/python3, timed by its own clock and
 //   printed back): ratio = ours / numpy's, target <= 1.0. Each is also timed cancelled at the same point (Arg 0),
-//   the dialog and its user's input alone, so that the arithmetic's share is the difference of the two figures.
+//   the dialog and its user's input alone, so that the arithmetic's share is the difference of the two figures;
+//   and the work of each after the user's answer alone (Normalize_To_Monitor, Scale_Selected_Y), as numpy does it.
 // - Sort_Profiles_Dialog on 2,000 profiles of 1,000 points, one "Apply" by temperature: at most 100 ms.
 // - Delete_Profiles of every second profile of 2,000 (1,000 points each), confirmed: at most 50 ms.
 // - Play_Profiles at the fastest speed over profiles of 10,000 points drawn by the main window's own 2-D plot: at
@@ -185,6 +186,43 @@ void BM_Scaling_Y(benchmark::State& state) {
   P::Clear_All_Profiles();
 }
 BENCHMARK(BM_Scaling_Y)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+
+// The work each of the two dialogs above does once its user has answered, on the same store and against the same
+// numpy figures: the arithmetic the peer does, without the dialog that no peer has (work_ms = the fastest call).
+void BM_Normalize_Work(benchmark::State& state) {
+  constexpr int Profiles = 200, Points = 5000;
+  fill_store(Profiles, Points);
+  double sum = 0.0;
+  for (int k = 1; k <= Profiles; ++k) sum += static_cast<double>(P::Pattern(k).monitor);
+  const float average = static_cast<float>(sum / Profiles);
+  double best = 1e30;
+  for (auto _ : state) {
+    restore_points();
+    best = std::min(best, seconds_of([&] { D::Normalize_To_Monitor(average); }));
+  }
+  if (P::Pattern(1).y(1) != 110.0f * (average / 1000.0f)) return state.SkipWithError("profile 1 was not normalised");
+  peer_counters(state, "normalise", Profiles, Points, best * 1e3);
+  P::Clear_All_Profiles();
+}
+BENCHMARK(BM_Normalize_Work)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+
+void BM_Scaling_Y_Work(benchmark::State& state) {
+  constexpr int Profiles = 200, Points = 5000;
+  fill_store(Profiles, Points);
+  vx::rt::Vec<int> selection;
+  selection.allocate(Profiles, 1);
+  // reference 0, present 100, new 50, as the dialog's row above types them
+  const float s = (50.0f - 0.0f) / (100.0f - 0.0f), c = 0.0f * (100.0f - 50.0f) / (100.0f - 0.0f);
+  double best = 1e30;
+  for (auto _ : state) {
+    restore_points();
+    best = std::min(best, seconds_of([&] { D::Scale_Selected_Y(selection, Profiles, s, c); }));
+  }
+  if (P::Pattern(1).y(1) != 55.0f) return state.SkipWithError("profile 1 was not halved");
+  peer_counters(state, "scale_y", Profiles, Points, best * 1e3);
+  P::Clear_All_Profiles();
+}
+BENCHMARK(BM_Scaling_Y_Work)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
 void BM_Sort_Profiles_Dialog(benchmark::State& state) {
   constexpr int Profiles = 2000, Points = 1000;

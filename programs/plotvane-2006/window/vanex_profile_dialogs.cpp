@@ -367,6 +367,13 @@ void Insert_Excluded_Region(float x1, float x2, int& ierr, std::string& message)
   K::WDialogUnload(Dialog_Add_Region);
 }
 
+void Normalize_To_Monitor(float norm) {
+  for (int i = 1; i <= P::nperfiles; ++i) {
+    P::Diffraction_Pattern& p = P::Pattern(i);
+    scale_profile(p, norm / p.monitor);
+  }
+}
+
 void Normalize_By_Monitor(bool& error, std::string& message) {
   error = true;
   if (P::ProfilePRFpresent) {
@@ -410,10 +417,7 @@ void Normalize_By_Monitor(bool& error, std::string& message) {
   }
   K::WDialogUnload(Dialog_Normalize);
   if (!(norm >= 1.0f) || !std::isfinite(norm)) norm = average;
-  for (int i = 1; i <= P::nperfiles; ++i) {
-    P::Diffraction_Pattern& p = P::Pattern(i);
-    scale_profile(p, norm / p.monitor);
-  }
+  Normalize_To_Monitor(norm);
   error = false;
   message.clear();
 }

@@ -188,6 +188,9 @@ void Delete_Profiles();
 void Select_Offset_Align(bool& manual, vx::rt::Vec<int>& selection, bool& error, std::string& message);
 void Select_Scaling_X(bool& manual, vx::rt::Vec<int>& selection, bool& error, std::string& message);
 void Select_Scaling_Y(bool& manual, vx::rt::Vec<int>& selection, bool& error, std::string& message);
+// The Y scaling's work once its values are read: y' = s y + c on the points and the limits of each profile i with
+// selection(i) 1 (its first n entries) that has points.
+void Scale_Selected_Y(const vx::rt::Vec<int>& selection, int n, float s, float c);
 // Dialog 143: profile i moved by (i - 1) steps, the last shift undone first.
 void Shift_Profiles(bool& error, std::string& message);
 
@@ -201,6 +204,9 @@ void Spectral_Line_Settings();
 
 // Every profile's intensities and variances brought to one monitor through dialog 146.
 void Normalize_By_Monitor(bool& error, std::string& message);
+// Its work once the monitor is read: each profile's intensities scaled by norm / its monitor with their new span,
+// the variances by the square of that factor; the monitors are left as they were.
+void Normalize_To_Monitor(float norm);
 // The view limits typed in dialog 193.
 void Focus_Exact_Limits(bool& error, std::string& message);
 

@@ -154,15 +154,17 @@ Outcome accept(const Selection_Dialog& d, bool manual, vx::rt::Vec<int>& selecti
     s = (nw - r) / (pr - r);
     c = r * (pr - nw) / (pr - r);
   }
+  if (d.id == Dialog_Scaling_Y) {
+    Scale_Selected_Y(selection, n, s, c);
+    return Outcome::Leave;
+  }
   for (int i = 1; i <= n; ++i) {
     if (selection(i) != 1 || P::Pattern(i).x.size() < 1) continue;
     if (d.id == Dialog_Offset) {
       map_x(i, 1.0f, v[0], true);
       map_y(i, 1.0f, v[1]);
-    } else if (d.id == Dialog_Scaling_X) {
-      map_x(i, s, c, true);
     } else {
-      map_y(i, s, c);
+      map_x(i, s, c, true);
     }
   }
   return Outcome::Leave;
@@ -262,6 +264,11 @@ void Register_Profile_Move_Dialogs() {
     d.add(K::IDOK, FK::PushButton, "OK");
     d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
+}
+
+void Scale_Selected_Y(const vx::rt::Vec<int>& selection, int n, float s, float c) {
+  for (int i = 1; i <= n; ++i)
+    if (selection(i) == 1 && P::Pattern(i).x.size() >= 1) map_y(i, s, c);
 }
 
 void Select_Offset_Align(bool& manual, vx::rt::Vec<int>& selection, bool& error, std::string& message) {
