@@ -428,6 +428,9 @@ void WMessageTimer(int msecs, int id) {
   }
   if (msecs <= 0) return;
   auto* t = new QTimer();
+  // Qt's default coarse timer may fire up to 5 % late on every tick, so a program stepping at 100 ms would make
+  // fewer than ten steps a second; the period a program asks for is the period it gets.
+  t->setTimerType(Qt::PreciseTimer);
   QObject::connect(t, &QTimer::timeout, [id]() {
     // One tick waiting is enough: ticks do not pile up behind a busy program.
     for (const auto& e : S().queue) {
