@@ -9,6 +9,11 @@
 #include "math/ORVL_Fast_Fourier.hpp"
 #include "math/ORVL_Fast_Fourier_simd.hpp"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VX_FFT_AVX2_KERNELS 1
+#endif
+
 namespace ORVL_Fast_Fourier {
 
 namespace {
@@ -156,10 +161,181 @@ inline void run4(const Twiddle& x, float* p, size_t q, size_t cnt) {
     run4_general(p, q, cnt, x.c1, x.s1, x.c2, x.s2, x.c3, x.s3);
 }
 
+#ifdef VX_FFT_AVX2_KERNELS
+// Butterflies on four complex values per 256-bit register (real and imaginary parts side by side, as in the
+// grid), and the first dimension's batches moved in and out of their buffer by 4 x 4 transposes of complex
+// values. The radix-2 level of an odd exponent is done with the first radix-4 level on the same registers,
+// between one load and one store. (Two radix-4 levels at once made 64^3 slower: the sixteen runs of a
+// butterfly lie multiples of 4 KiB apart in the second and third dimensions and fight for the same cache
+// sets.) Each value goes through the same operations, in the same order, as in run2 and run4 (the
+// imaginary part ui*c + ur*s of a product is the same sum as ur*s + ui*c, and x - y the same as x + (-y)),
+// so the results are those of the plain loops bit for bit.
+namespace wide {
+
+#define VX_AVX2 __attribute__((target("avx2")))
+
+VX_AVX2 inline __m256 swap_pairs(__m256 x) { return _mm256_permute_ps(x, 0xB1); }
+
+struct Factors {
+  int kind;
+  __m256 c1, s1, c2, s2, c3, s3;
+};
+
+VX_AVX2 inline Factors factors(const Twiddle& t) {
+  return Factors{t.kind,
+                 _mm256_set1_ps(t.c1), _mm256_set1_ps(t.s1), _mm256_set1_ps(t.c2),
+                 _mm256_set1_ps(t.s2), _mm256_set1_ps(t.c3), _mm256_set1_ps(t.s3)};
+}
+
+VX_AVX2 inline __m256 rotate(__m256 x, __m256 c, __m256 s) {
+  return _mm256_addsub_ps(_mm256_mul_ps(x, c), _mm256_mul_ps(swap_pairs(x), s));
+}
+
+// One radix-4 butterfly (bfly4 with the twiddles of run4) on y0 .. y3 in place.
+VX_AVX2 inline void butterfly4(const Factors& t, __m256& y0, __m256& y1, __m256& y2, __m256& y3) {
+  __m256 x1 = y1, x2 = y2, x3 = y3;
+  if (t.kind == 1) {
+    const __m256 r2 = _mm256_set1_ps(1.4142135f);
+    const __m256 even_sign = _mm256_castsi256_ps(_mm256_set1_epi64x(0x80000000LL));
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    x1 = _mm256_div_ps(_mm256_addsub_ps(x1, swap_pairs(x1)), r2);
+    x2 = _mm256_xor_ps(swap_pairs(x2), even_sign);
+    x3 = _mm256_div_ps(_mm256_addsub_ps(_mm256_xor_ps(x3, sign), swap_pairs(x3)), r2);
+  } else if (t.kind == 2) {
+    x1 = rotate(x1, t.c1, t.s1);
+    x2 = rotate(x2, t.c2, t.s2);
+    x3 = rotate(x3, t.c3, t.s3);
+  }
+  const __m256 a = _mm256_add_ps(y0, x2), b = _mm256_sub_ps(y0, x2);
+  const __m256 c = _mm256_add_ps(x1, x3), d = swap_pairs(_mm256_sub_ps(x1, x3));
+  const __m256 plus = _mm256_add_ps(b, d), minus = _mm256_sub_ps(b, d);
+  y0 = _mm256_add_ps(a, c);
+  y1 = _mm256_sub_ps(a, c);
+  y2 = _mm256_blend_ps(minus, plus, 0xAA);
+  y3 = _mm256_blend_ps(plus, minus, 0xAA);
+}
+
+// One radix-4 level on the runs p + k*d (k = 0 .. 3, d in floats), vw complex values each.
+VX_AVX2 void level4(float* p, size_t d, size_t vw, const Twiddle& tw) {
+  const Factors t = factors(tw);
+  for (size_t v = 0; v < 2 * vw; v += 8) {
+    float* q = p + v;
+    __m256 y0 = _mm256_loadu_ps(q), y1 = _mm256_loadu_ps(q + d), y2 = _mm256_loadu_ps(q + 2 * d),
+           y3 = _mm256_loadu_ps(q + 3 * d);
+    butterfly4(t, y0, y1, y2, y3);
+    _mm256_storeu_ps(q, y0);
+    _mm256_storeu_ps(q + d, y1);
+    _mm256_storeu_ps(q + 2 * d, y2);
+    _mm256_storeu_ps(q + 3 * d, y3);
+  }
+}
+
+// The radix-2 level between the halves p and p + dh, then the radix-4 level of each half (runs d4 apart,
+// twiddles next[0] and next[1]).
+VX_AVX2 void level8(float* p, size_t d4, size_t dh, size_t vw, const Twiddle* next) {
+  const Factors u[2] = {factors(next[0]), factors(next[1])};
+  for (size_t v = 0; v < 2 * vw; v += 8) {
+    float* q = p + v;
+    __m256 y[2][4];
+    for (size_t a = 0; a < 4; ++a) {
+      const __m256 x0 = _mm256_loadu_ps(q + a * d4), x1 = _mm256_loadu_ps(q + dh + a * d4);
+      y[0][a] = _mm256_add_ps(x0, x1);
+      y[1][a] = _mm256_sub_ps(x0, x1);
+    }
+    for (size_t h = 0; h < 2; ++h) butterfly4(u[h], y[h][0], y[h][1], y[h][2], y[h][3]);
+    for (size_t h = 0; h < 2; ++h)
+      for (size_t a = 0; a < 4; ++a) _mm256_storeu_ps(q + h * dh + a * d4, y[h][a]);
+  }
+}
+
+// Four complex values of four rows each, transposed: row k of the result holds value k of every row.
+VX_AVX2 inline void transpose4(__m256& r0, __m256& r1, __m256& r2, __m256& r3) {
+  const __m256d a0 = _mm256_castps_pd(r0), a1 = _mm256_castps_pd(r1), a2 = _mm256_castps_pd(r2),
+                a3 = _mm256_castps_pd(r3);
+  const __m256d l01 = _mm256_unpacklo_pd(a0, a1), h01 = _mm256_unpackhi_pd(a0, a1);
+  const __m256d l23 = _mm256_unpacklo_pd(a2, a3), h23 = _mm256_unpackhi_pd(a2, a3);
+  r0 = _mm256_castpd_ps(_mm256_permute2f128_pd(l01, l23, 0x20));
+  r1 = _mm256_castpd_ps(_mm256_permute2f128_pd(h01, h23, 0x20));
+  r2 = _mm256_castpd_ps(_mm256_permute2f128_pd(l01, l23, 0x31));
+  r3 = _mm256_castpd_ps(_mm256_permute2f128_pd(h01, h23, 0x31));
+}
+
+// Contiguous lines of n values into the batch buffer (value x of line b at x*lines + b), each value
+// replaced by its conjugate times rn when conj; lines and n multiples of 4.
+VX_AVX2 void lines_in(float* buf, const float* first, size_t n, size_t lines, bool conj, float rn) {
+  const __m256 scale = _mm256_setr_ps(rn, -rn, rn, -rn, rn, -rn, rn, -rn);
+  for (size_t b = 0; b < lines; b += 4) {
+    const float* from = first + 2 * b * n;
+    for (size_t x = 0; x < n; x += 4) {
+      __m256 r0 = _mm256_loadu_ps(from + 2 * x), r1 = _mm256_loadu_ps(from + 2 * (n + x)),
+             r2 = _mm256_loadu_ps(from + 2 * (2 * n + x)), r3 = _mm256_loadu_ps(from + 2 * (3 * n + x));
+      if (conj) {
+        r0 = _mm256_mul_ps(r0, scale);
+        r1 = _mm256_mul_ps(r1, scale);
+        r2 = _mm256_mul_ps(r2, scale);
+        r3 = _mm256_mul_ps(r3, scale);
+      }
+      transpose4(r0, r1, r2, r3);
+      float* to = buf + 2 * (x * lines + b);
+      _mm256_storeu_ps(to, r0);
+      _mm256_storeu_ps(to + 2 * lines, r1);
+      _mm256_storeu_ps(to + 4 * lines, r2);
+      _mm256_storeu_ps(to + 6 * lines, r3);
+    }
+  }
+}
+
+// The batch buffer back into its lines, value x of each line taken from position reversal[x].
+VX_AVX2 void lines_out(float* first, const float* buf, size_t n, size_t lines, const size_t* reversal) {
+  for (size_t b = 0; b < lines; b += 4) {
+    float* to = first + 2 * b * n;
+    for (size_t x = 0; x < n; x += 4) {
+      const size_t* r = reversal + x;
+      __m256 r0 = _mm256_loadu_ps(buf + 2 * (r[0] * lines + b)), r1 = _mm256_loadu_ps(buf + 2 * (r[1] * lines + b)),
+             r2 = _mm256_loadu_ps(buf + 2 * (r[2] * lines + b)), r3 = _mm256_loadu_ps(buf + 2 * (r[3] * lines + b));
+      transpose4(r0, r1, r2, r3);
+      _mm256_storeu_ps(to + 2 * x, r0);
+      _mm256_storeu_ps(to + 2 * (n + x), r1);
+      _mm256_storeu_ps(to + 2 * (2 * n + x), r2);
+      _mm256_storeu_ps(to + 2 * (3 * n + x), r3);
+    }
+  }
+}
+
+#undef VX_AVX2
+
+const bool have_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+// All passes on one section of lines st elements apart, runs of vw values with vw a multiple of 4.
+void section_passes(float* gbase, const std::vector<std::vector<Twiddle>>& tw, int m, size_t st, size_t vw) {
+  const size_t n = size_t{1} << m;
+  size_t s = n;
+  size_t level = 0;
+  if (m % 2 == 1) {
+    // radix 2 with the first radix-4 level: halves h apart, runs s4 = h/4 apart in each
+    const size_t h = n / 2, s4 = h / 4;
+    for (size_t j = 0; j < s4; ++j) level8(gbase + 2 * j * st, 2 * s4 * st, 2 * h * st, vw, tw[0].data());
+    s = s4;
+    level = 1;
+  }
+  for (; level < tw.size(); ++level, s /= 4) {
+    const size_t nb = n / s, s4 = s / 4;
+    const std::vector<Twiddle>& tl = tw[level];
+    for (size_t b = 0; b < nb; ++b)
+      for (size_t j = 0; j < s4; ++j) level4(gbase + 2 * (b * s + j) * st, 2 * s4 * st, vw, tl[b]);
+  }
+}
+
+}  // namespace wide
+#endif
+
 // All passes on one section: n lines st elements apart, each a run of vw neighbouring elements (st = 1:
 // one line of n contiguous elements).
 VX_FFT_SIMD void section_passes(float* gbase, const std::vector<std::vector<Twiddle>>& tw, int m, size_t st,
                                 size_t vw) {
+#ifdef VX_FFT_AVX2_KERNELS
+  if (st > 1 && vw % 4 == 0 && wide::have_avx2) return wide::section_passes(gbase, tw, m, st, vw);
+#endif
   const size_t n = size_t{1} << m;
   size_t s = n;
   if (m % 2 == 1) {
@@ -225,6 +401,14 @@ void transform_dimension(float* w, const Tables& t, int m, size_t st, size_t out
     for (size_t g0 = 0; g0 < outer; g0 += batch) {
       const size_t lines = outer - g0 < batch ? outer - g0 : batch;
       float* first = w + 2 * g0 * n;
+#ifdef VX_FFT_AVX2_KERNELS
+      if (lines % 4 == 0 && reversal != nullptr && wide::have_avx2) {
+        wide::lines_in(buf.data(), first, n, lines, conj, rn);
+        section_passes(buf.data(), tw, m, lines, lines);
+        wide::lines_out(first, buf.data(), n, lines, reversal);
+        continue;
+      }
+#endif
       for (size_t b = 0; b < lines; ++b) {
         const float* from = first + 2 * b * n;
         float* to = buf.data() + 2 * b;

@@ -7,6 +7,11 @@
 #include "math/ORVL_Fast_Fourier.hpp"
 #include "math/ORVL_Fast_Fourier_simd.hpp"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VX_FFT_AVX2_KERNELS 1
+#endif
+
 namespace ORVL_Fast_Fourier {
 
 namespace {
@@ -328,8 +333,146 @@ VX_FFT_SIMD void pass(const Plan& P, int f, int m, int s, size_t lines, const fl
   }
 }
 
-// The transform of every line of one dimension; status receives the failure of a work allocation.
-void transform_flat(Complex_SP* a, size_t n_total, int n_dim, size_t n_span, bool inverse, int* status) {
+#ifdef VX_FFT_AVX2_KERNELS
+// Moving a batch of lines between the array (complex values) and the buffers of the passes (real and
+// imaginary parts apart, value j of line b at j*lines + b) eight values at a time. Only values move, apart
+// from the one product by the unitary scale, so the results are the same bit for bit as value by value.
+namespace wide {
+
+#define VX_AVX2 __attribute__((target("avx2")))
+
+// Eight complex values from p as their real and their imaginary parts.
+VX_AVX2 inline void split8(const Complex_SP* p, __m256& re, __m256& im) {
+  const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(p));
+  const __m256 b = _mm256_loadu_ps(reinterpret_cast<const float*>(p) + 8);
+  re = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(a, b, 0x88)), 0xD8));
+  im = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(a, b, 0xDD)), 0xD8));
+}
+
+VX_AVX2 inline void join8(Complex_SP* p, __m256 re, __m256 im) {
+  const __m256 lo = _mm256_unpacklo_ps(re, im), hi = _mm256_unpackhi_ps(re, im);
+  _mm256_storeu_ps(reinterpret_cast<float*>(p), _mm256_permute2f128_ps(lo, hi, 0x20));
+  _mm256_storeu_ps(reinterpret_cast<float*>(p) + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+}
+
+VX_AVX2 inline void transpose8(__m256* r) {
+  __m256 t[8], u[8];
+  for (int k = 0; k < 4; ++k) {
+    t[2 * k] = _mm256_unpacklo_ps(r[2 * k], r[2 * k + 1]);
+    t[2 * k + 1] = _mm256_unpackhi_ps(r[2 * k], r[2 * k + 1]);
+  }
+  for (int k = 0; k < 2; ++k) {
+    u[4 * k] = _mm256_shuffle_ps(t[4 * k], t[4 * k + 2], 0x44);
+    u[4 * k + 1] = _mm256_shuffle_ps(t[4 * k], t[4 * k + 2], 0xEE);
+    u[4 * k + 2] = _mm256_shuffle_ps(t[4 * k + 1], t[4 * k + 3], 0x44);
+    u[4 * k + 3] = _mm256_shuffle_ps(t[4 * k + 1], t[4 * k + 3], 0xEE);
+  }
+  for (int k = 0; k < 4; ++k) {
+    r[k] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x20);
+    r[k + 4] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x31);
+  }
+}
+
+// Lines of n values, value j of line b at first[j*inc + b*step], into the buffers (times scale when given).
+VX_AVX2 void lines_in(const Complex_SP* first, size_t n, size_t inc, size_t step, size_t lines, float* xr, float* xi,
+                      const float* scale) {
+  const __m256 f = _mm256_set1_ps(scale != nullptr ? *scale : 1.0f);
+  size_t b0 = 0;
+  if (step == 1) {
+    // neighbouring lines: each value j of the batch is a contiguous run
+    for (size_t j = 0; j < n; ++j) {
+      const Complex_SP* row = first + j * inc;
+      for (b0 = 0; b0 + 8 <= lines; b0 += 8) {
+        __m256 re, im;
+        split8(row + b0, re, im);
+        if (scale != nullptr) {
+          re = _mm256_mul_ps(re, f);
+          im = _mm256_mul_ps(im, f);
+        }
+        _mm256_storeu_ps(xr + j * lines + b0, re);
+        _mm256_storeu_ps(xi + j * lines + b0, im);
+      }
+    }
+  } else if (inc == 1) {
+    // consecutive contiguous lines: 8 x 8 transposes
+    for (b0 = 0; b0 + 8 <= lines; b0 += 8) {
+      size_t j0 = 0;
+      for (; j0 + 8 <= n; j0 += 8) {
+        __m256 re[8], im[8];
+        for (size_t k = 0; k < 8; ++k) {
+          split8(first + (b0 + k) * step + j0, re[k], im[k]);
+          if (scale != nullptr) {
+            re[k] = _mm256_mul_ps(re[k], f);
+            im[k] = _mm256_mul_ps(im[k], f);
+          }
+        }
+        transpose8(re);
+        transpose8(im);
+        for (size_t k = 0; k < 8; ++k) {
+          _mm256_storeu_ps(xr + (j0 + k) * lines + b0, re[k]);
+          _mm256_storeu_ps(xi + (j0 + k) * lines + b0, im[k]);
+        }
+      }
+      for (size_t j = j0; j < n; ++j)
+        for (size_t b = b0; b < b0 + 8; ++b) {
+          const Complex_SP v = first[j + b * step];
+          xr[j * lines + b] = scale != nullptr ? v.real() * *scale : v.real();
+          xi[j * lines + b] = scale != nullptr ? v.imag() * *scale : v.imag();
+        }
+    }
+  }
+  const float g = scale != nullptr ? *scale : 1.0f;
+  for (size_t j = 0; j < n; ++j)
+    for (size_t b = b0; b < lines; ++b) {
+      const Complex_SP v = first[j * inc + b * step];
+      xr[j * lines + b] = scale != nullptr ? v.real() * g : v.real();
+      xi[j * lines + b] = scale != nullptr ? v.imag() * g : v.imag();
+    }
+}
+
+// The buffers back into the lines.
+VX_AVX2 void lines_out(Complex_SP* first, size_t n, size_t inc, size_t step, size_t lines, const float* cr,
+                       const float* ci) {
+  size_t b0 = 0;
+  if (step == 1) {
+    for (size_t j = 0; j < n; ++j) {
+      Complex_SP* row = first + j * inc;
+      for (b0 = 0; b0 + 8 <= lines; b0 += 8)
+        join8(row + b0, _mm256_loadu_ps(cr + j * lines + b0), _mm256_loadu_ps(ci + j * lines + b0));
+    }
+  } else if (inc == 1) {
+    for (b0 = 0; b0 + 8 <= lines; b0 += 8) {
+      size_t j0 = 0;
+      for (; j0 + 8 <= n; j0 += 8) {
+        __m256 re[8], im[8];
+        for (size_t k = 0; k < 8; ++k) {
+          re[k] = _mm256_loadu_ps(cr + (j0 + k) * lines + b0);
+          im[k] = _mm256_loadu_ps(ci + (j0 + k) * lines + b0);
+        }
+        transpose8(re);
+        transpose8(im);
+        for (size_t k = 0; k < 8; ++k) join8(first + (b0 + k) * step + j0, re[k], im[k]);
+      }
+      for (size_t j = j0; j < n; ++j)
+        for (size_t b = b0; b < b0 + 8; ++b) first[j + b * step] = Complex_SP(cr[j * lines + b], ci[j * lines + b]);
+    }
+  }
+  for (size_t j = 0; j < n; ++j)
+    for (size_t b = b0; b < lines; ++b) first[j * inc + b * step] = Complex_SP(cr[j * lines + b], ci[j * lines + b]);
+}
+
+#undef VX_AVX2
+
+const bool have_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+}  // namespace wide
+#endif
+
+// The transform of every line of one dimension; status receives the failure of a work allocation. A scale,
+// when given, multiplies every value as it is read (the unitary factor of the drivers, which then need no
+// pass of their own over the array).
+void transform_flat(Complex_SP* a, size_t n_total, int n_dim, size_t n_span, bool inverse, int* status,
+                    const float* scale = nullptr) {
   if (n_dim <= 1) return;
   try {
     Plan P;
@@ -368,12 +511,37 @@ void transform_flat(Complex_SP* a, size_t n_total, int n_dim, size_t n_span, boo
       for (size_t l0 = 0; l0 < n_lines; l0 += B) {
         const size_t lines = n_lines - l0 < B ? n_lines - l0 : B;
         const Complex_SP* first = a + blk * n_span + l0 * line_step;
-        for (size_t j = 0; j < N; ++j)
-          for (size_t b = 0; b < lines; ++b) {
-            const Complex_SP v = first[j * inc + b * line_step];
-            xr[j * lines + b] = v.real();
-            xi[j * lines + b] = v.imag();
+#ifdef VX_FFT_AVX2_KERNELS
+        const bool wide_copy = wide::have_avx2 && lines >= 8;
+#else
+        const bool wide_copy = false;
+#endif
+        if (wide_copy) {
+#ifdef VX_FFT_AVX2_KERNELS
+          wide::lines_in(first, N, inc, line_step, lines, xr, xi, scale);
+#endif
+        } else if (scale != nullptr && lines == 1 && inc == 1) {
+          const float f = *scale;
+          for (size_t j = 0; j < N; ++j) {
+            xr[j] = first[j].real() * f;
+            xi[j] = first[j].imag() * f;
           }
+        } else if (scale != nullptr) {
+          const float f = *scale;
+          for (size_t j = 0; j < N; ++j)
+            for (size_t b = 0; b < lines; ++b) {
+              const Complex_SP v = first[j * inc + b * line_step];
+              xr[j * lines + b] = v.real() * f;
+              xi[j * lines + b] = v.imag() * f;
+            }
+        } else {
+          for (size_t j = 0; j < N; ++j)
+            for (size_t b = 0; b < lines; ++b) {
+              const Complex_SP v = first[j * inc + b * line_step];
+              xr[j * lines + b] = v.real();
+              xi[j * lines + b] = v.imag();
+            }
+        }
         float *cr = xr, *ci = xi, *nr = yr, *ni = yi;
         int s = 1;
         int rest = n_dim;
@@ -386,11 +554,20 @@ void transform_flat(Complex_SP* a, size_t n_total, int n_dim, size_t n_span, boo
           rest = m;
         }
         Complex_SP* out = a + blk * n_span + l0 * line_step;
+#ifdef VX_FFT_AVX2_KERNELS
+        if (wide_copy) {
+          wide::lines_out(out, N, inc, line_step, lines, cr, ci);
+          continue;
+        }
+#endif
         for (size_t j = 0; j < N; ++j)
           for (size_t b = 0; b < lines; ++b)
             out[j * inc + b * line_step] = Complex_SP(cr[j * lines + b], ci[j * lines + b]);
       }
   } catch (const std::bad_alloc&) {
+    // nothing has been read yet: the scale is still owed to every value
+    if (scale != nullptr)
+      for (size_t i = 0; i < n_total; ++i) a[i] = Complex_SP(a[i].real() * *scale, a[i].imag() * *scale);
     if (status == nullptr) throw;
     *status = kAllocationFailure;
     return;
@@ -427,16 +604,20 @@ void drive(Complex_SP* data, size_t size, const std::vector<int>& shape, const D
   float M = 1.0f;
   for (int d : sel) M *= static_cast<float>(shape[static_cast<size_t>(d - 1)]);
   const float scale = sel.empty() ? 1.0f : std::sqrt(1.0f / M);
-  if (!sel.empty())
-    for (size_t i = 0; i < size; ++i) data[i] = Complex_SP(data[i].real() * scale, data[i].imag() * scale);
+  // The first transform takes the scale as it reads the values; where no dimension is transformed the
+  // scale is applied alone.
+  bool scaled = sel.empty();
   for (int d : sel) {
     const int n_dim = shape[static_cast<size_t>(d - 1)];
     size_t n_span = 1;
     for (int e = 1; e <= d; ++e) n_span *= static_cast<size_t>(shape[static_cast<size_t>(e - 1)]);
     if (n_dim <= 1 || n_total == 0) continue;
-    transform_flat(data, n_total, n_dim, n_span, inv, status);
+    transform_flat(data, n_total, n_dim, n_span, inv, status, scaled ? nullptr : &scale);
+    scaled = true;
     if (stop_on_status && status != nullptr && *status != 0) return;
   }
+  if (!scaled)
+    for (size_t i = 0; i < size; ++i) data[i] = Complex_SP(data[i].real() * scale, data[i].imag() * scale);
 }
 
 template <typename A>
