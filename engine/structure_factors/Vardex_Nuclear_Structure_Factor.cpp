@@ -364,9 +364,17 @@ struct Closed_Forms {
   struct Entry {
     int Product = 0, Target = 0, Coefficient = 0, H_Index = 0;
   };
+  // What a call reads of a class: the products some entry with a wanted target reads (each factor as its slot
+  // times two, plus one for the sine), and those entries, numbered by these products. One plan for each of the
+  // four calls: with or without sines (B and its rows), with or without the derivative rows.
+  struct Plan {
+    std::vector<std::array<int, 3>> Factors;
+    std::vector<Entry> Entries;
+  };
   struct Class {
     std::vector<Product> Products;
     std::vector<Entry> Entries;  // in the order of their targets, then of their products
+    Plan Plans[4];               // by sines + 2 deriv
   };
   Class Classes[64];
 };
@@ -478,9 +486,33 @@ constexpr int Unit_Im[4] = {0, 1, 0, -1};
       }
     }
   }
-  for (Closed_Forms::Class& c : f.Classes)
+  for (Closed_Forms::Class& c : f.Classes) {
     std::stable_sort(c.Entries.begin(), c.Entries.end(),
                      [](const Closed_Forms::Entry& a, const Closed_Forms::Entry& b) { return a.Target < b.Target; });
+    for (int call = 0; call < 4; ++call) {
+      const bool sines = (call & 1) != 0, deriv = (call & 2) != 0;
+      const auto wanted = [sines, deriv](int target) {
+        if (target == Closed_Forms::To_A) return true;
+        if (target == Closed_Forms::To_B) return sines;
+        if (target < Closed_Forms::To_RA) return deriv && sines;
+        return deriv;
+      };
+      Closed_Forms::Plan& plan = c.Plans[call];
+      std::vector<int> place(c.Products.size(), -1);
+      for (const Closed_Forms::Entry& e : c.Entries) {
+        if (!wanted(e.Target)) continue;
+        int& at = place[static_cast<size_t>(e.Product)];
+        if (at < 0) {
+          at = static_cast<int>(plan.Factors.size());
+          const Closed_Forms::Product& pr = c.Products[static_cast<size_t>(e.Product)];
+          plan.Factors.push_back({2 * pr.Slot[0] + pr.Sine[0], 2 * pr.Slot[1] + pr.Sine[1], 2 * pr.Slot[2] + pr.Sine[2]});
+        }
+        Closed_Forms::Entry pe = e;
+        pe.Product = at;
+        plan.Entries.push_back(pe);
+      }
+    }
+  }
   f.Valid = true;
 }
 
@@ -741,40 +773,31 @@ void closed_form_sums(const Closed_Forms& f, int cls, float h1, float h2, float 
   zero_group(arg + n_values);
   detail::Cos_Sin_Rounded(static_cast<int>(padded(n_values)), arg, W.Cos_Phi.data(), W.Sin_Phi.data(), true);
 
-  // The sums that are read (without sines B and its rows are zero), and the class's entries that add to them,
-  // with their coefficients (times h for the rows); the products those entries read, in their order.
+  // The class's plan for this call (without sines B and its rows are zero), its entries' coefficients times h for
+  // the rows.
   const size_t room = padded(na);
   if (deriv)
     for (int r = 0; r < 3; ++r) {
       if (W.RA[r].size() < room) W.RA[r].resize(room);
       if (W.RB[r].size() < room) W.RB[r].resize(room);
     }
-  bool wanted[Closed_Forms::To_RA + 3] = {true, sines};
-  for (int r = 0; r < 3; ++r) {
-    wanted[Closed_Forms::To_RB + r] = deriv && sines;
-    wanted[Closed_Forms::To_RA + r] = deriv;
-  }
+  const Closed_Forms::Plan& plan = c.Plans[(sines ? 1 : 0) + (deriv ? 2 : 0)];
+  const size_t n_used = plan.Factors.size(), n_entries = plan.Entries.size();
+  const float* factors[48][3];
+  for (size_t u = 0; u < n_used; ++u)
+    for (int k = 0; k < 3; ++k) {
+      const int code = plan.Factors[u][static_cast<size_t>(k)];
+      factors[u][k] = ((code & 1) != 0 ? W.Sin_Phi.data() : W.Cos_Phi.data()) + static_cast<size_t>(code >> 1) * na;
+    }
   struct Ready {
     int Product, Target;
     float K;
   };
   Ready entries[48 * 8];
-  int place[48];
-  std::fill(std::begin(place), std::end(place), -1);
-  const float* factors[48][3];
-  int n_entries = 0, n_used = 0;
-  for (const Closed_Forms::Entry& e : c.Entries) {
-    if (!wanted[e.Target]) continue;
-    if (place[e.Product] < 0) {
-      place[e.Product] = n_used;
-      const Closed_Forms::Product& pr = c.Products[static_cast<size_t>(e.Product)];
-      for (int k = 0; k < 3; ++k)
-        factors[n_used][k] =
-            (pr.Sine[k] ? W.Sin_Phi.data() : W.Cos_Phi.data()) + static_cast<size_t>(pr.Slot[k]) * na;
-      ++n_used;
-    }
+  for (size_t i = 0; i < n_entries; ++i) {
+    const Closed_Forms::Entry& e = plan.Entries[i];
     const float k = static_cast<float>(e.Coefficient) * (e.Target >= Closed_Forms::To_RB ? hk[e.H_Index] : 1.0f);
-    entries[n_entries++] = {place[e.Product], e.Target, k};
+    entries[i] = {e.Product, e.Target, k};
   }
   float* const out[Closed_Forms::To_RA + 3] = {W.Ar.data(), W.Br.data(), W.RB[0].data(), W.RB[1].data(),
                                                W.RB[2].data(), W.RA[0].data(), W.RA[1].data(), W.RA[2].data()};
@@ -782,9 +805,9 @@ void closed_form_sums(const Closed_Forms& f, int cls, float h1, float h2, float 
   // Atom by atom: its products, then the sums in the entries' order.
   for (size_t j = 0; j < na; ++j) {
     float m[48];
-    for (int u = 0; u < n_used; ++u) m[u] = factors[u][0][j] * factors[u][1][j] * factors[u][2][j];
+    for (size_t u = 0; u < n_used; ++u) m[u] = factors[u][0][j] * factors[u][1][j] * factors[u][2][j];
     float sum[Closed_Forms::To_RA + 3] = {};
-    for (int i = 0; i < n_entries; ++i) sum[entries[i].Target] += entries[i].K * m[entries[i].Product];
+    for (size_t i = 0; i < n_entries; ++i) sum[entries[i].Target] += entries[i].K * m[entries[i].Product];
     for (int g = 0; g < n_targets; ++g) out[g][j] = sum[g];
   }
 }
