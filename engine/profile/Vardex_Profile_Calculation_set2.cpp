@@ -36,9 +36,9 @@ bool set2_profile(int npr) { return npr == 5 || npr == 7 || npr == 12; }
 void Strf_Nuclear_Set2(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
                        float s2, float& f2) {
   // The species of these modes take their analytic factors (patterns with tabulated factors or scattering objects
-  // keep the general mode), which the nuclear kernel evaluates inline with its table of atoms: the same value and
-  // derivatives as the general routine by construction.
-  Vardex_Nuclear_Structure_Factor::Strf_Nuclear(pattern, refl, phase, nsym, nat, offset, cen, h, s2, f2);
+  // keep the general mode), which the nuclear kernel evaluates inline with its table of atoms; the sums over the
+  // operators take the group's closed form where it has one, the general routine's values to single precision.
+  Vardex_Nuclear_Structure_Factor::Strf_Nuclear_Closed_Forms(pattern, refl, phase, nsym, nat, offset, cen, h, s2, f2);
 }
 
 float Profile_Value_Set2(int n, float eta, int npr, float x2, float position) {

@@ -152,13 +152,15 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
     D::REFS(k, 1, n) = Hw;
   }
 
-  // Every kind of phase takes the kernels of the general routine: symmetry modes their own, a phase given by its
-  // magnetic group its combined kernel, since the magnetic matrices of the other route are not made for it.
+  // Every kind of phase takes the kernels of the general routine (crystal structures the closed forms of the modes'
+  // kernel): symmetry modes their own, a phase given by its magnetic group its combined kernel, since the magnetic
+  // matrices of the other route are not made for it.
   float f2 = D::FF(k, n);
   if (iv != 0 && (phase.Jbt == 0 || phase.Jbt == 6 || std::abs(phase.Jbt) == 4)) {
     detail::Crystal_Satellite_F2_With_Slopes(n, k, s, ph, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
   } else if (phase.Jbt == 0) {
-    Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
+    Vardex_Nuclear_Structure_Factor::Strf_Nuclear_Closed_Forms(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr,
+                                                               s2, f2);
   } else if (phase.Jbt == 6) {
     Vardex_Symmetry_Mode_Structure_Factor::Strf_Symmetry_Modes(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr,
                                                                s2, f2);

@@ -2,6 +2,7 @@
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -298,6 +299,7 @@ struct Operator_Table {
   };
   std::vector<Rows> Terms;
   std::vector<int> Number;
+  unsigned Generation = 0;  // counts the makings, for the tables made from this one
 };
 Operator_Table Operators;
 
@@ -314,6 +316,7 @@ bool same_records(const RD::Operator_Record* a, const RD::Operator_Record* b, si
   t.Source.assign(ops, ops + op_last);
   t.Terms.clear();
   t.Number.clear();
+  ++t.Generation;
   const Float_Rotations& rotations = float_rotations();
   for (int o = 1; o <= op_last; ++o) {
     const RD::Operator_Record& op = ph.Op(o);
@@ -334,6 +337,199 @@ bool same_records(const RD::Operator_Record* a, const RD::Operator_Record* b, si
   const size_t n = static_cast<size_t>(op_last);
   if (t.Source.size() == n && same_records(t.Source.data(), ph.Op.v, n)) return t;
   return make_operator_table(ph, op_last);
+}
+
+// The sums over the operators in closed form. Where every rotation is a signed permutation (x_k of the rotated
+// position is s_k x_p(k)) and every translation a multiple of 1/4, the term of an operator is
+// exp(2 pi i h t) times the product over k of (c_k + i s_k sn_k), c_k and sn_k the cosine and sine of
+// 2 pi h_k x_p(k). Multiplied out, the sums over the operators of one permutation are sums of the eight products
+// of three such cosines and sines, with coefficients that are small whole complex numbers fixed by the residues of
+// h modulo 4 (exp(2 pi i h t) is a power of i): A, B and the derivative rows of the positions are then a few
+// products of one cosine and sine per index and coordinate, made once per atom, whatever the number of operators.
+// The table of those products is made from the operator table, for the 64 classes of residues.
+struct Closed_Forms {
+  unsigned Generation = ~0u;  // the operator table's making it was made from
+  bool Valid = false;
+  // The (index, coordinate) pairs that the rotations take, each with its slot in the atoms' cosines and sines.
+  int N_Pairs = 0;
+  int Pair_Index[9] = {}, Pair_Coordinate[9] = {};
+  // A product of three cosines or sines: the pair's slot of each factor, and whether it is the sine.
+  struct Product {
+    int Slot[3] = {};
+    bool Sine[3] = {};
+  };
+  // What a product adds to: A, B, then RB and RA of the coordinates x, y, z (RB + i RA the derivative rows'
+  // complex sum), with its whole coefficient, the rows' to be multiplied by h of index H_Index.
+  enum Target { To_A, To_B, To_RB, To_RA = To_RB + 3 };
+  struct Entry {
+    int Product = 0, Target = 0, Coefficient = 0, H_Index = 0;
+  };
+  // What a call reads of a class: the products some entry with a wanted target reads (each factor as its slot
+  // times two, plus one for the sine), and those entries, numbered by these products. One plan for each of the
+  // four calls: with or without sines (B and its rows), with or without the derivative rows.
+  struct Plan {
+    std::vector<std::array<int, 3>> Factors;
+    std::vector<Entry> Entries;
+  };
+  struct Class {
+    std::vector<Product> Products;
+    std::vector<Entry> Entries;  // in the order of their targets, then of their products
+    Plan Plans[4];               // by sines + 2 deriv
+  };
+  Class Classes[64];
+};
+Closed_Forms Forms;
+
+// Powers of i: i^q = (Unit_Re[q], Unit_Im[q]).
+constexpr int Unit_Re[4] = {1, 0, -1, 0};
+constexpr int Unit_Im[4] = {0, 1, 0, -1};
+
+[[gnu::noinline]] void make_closed_forms(const Operator_Table& ops) {
+  Closed_Forms& f = Forms;
+  f = Closed_Forms{};
+  f.Generation = ops.Generation;
+  const size_t n_ops = ops.Terms.size();
+  if (n_ops == 0) return;
+  std::vector<std::array<int, 3>> perm(n_ops), sign(n_ops), quarter(n_ops);
+  int pair_slot[9];
+  std::fill(std::begin(pair_slot), std::end(pair_slot), -1);
+  for (size_t s = 0; s < n_ops; ++s) {
+    const Operator_Table::Rows& r = ops.Terms[s];
+    // As the phase arguments take the rows, (h R)_j is the sum over k of h_k R[k][j]: a signed permutation with
+    // R[k][p(k)] = s_k gives h R x = the sum over k of s_k h_k x_p(k).
+    bool taken[3] = {false, false, false};
+    for (int k = 0; k < 3; ++k) {
+      int found = -1;
+      for (int j = 0; j < 3; ++j) {
+        const float v = r.R[k][j];
+        if (v == 0.0f) continue;
+        if ((v != 1.0f && v != -1.0f) || found >= 0) return;
+        found = j;
+      }
+      if (found < 0 || taken[found]) return;
+      taken[found] = true;
+      perm[s][static_cast<size_t>(k)] = found;
+      sign[s][static_cast<size_t>(k)] = r.R[k][found] > 0.0f ? 1 : -1;
+      const float q = 4.0f * r.T[k];
+      if (!(std::fabs(q) < 64.0f) || q != std::nearbyint(q)) return;
+      quarter[s][static_cast<size_t>(k)] = ((static_cast<int>(q) % 4) + 4) % 4;
+      const int pair = 3 * k + found;
+      if (pair_slot[pair] < 0) {
+        pair_slot[pair] = f.N_Pairs;
+        f.Pair_Index[f.N_Pairs] = k;
+        f.Pair_Coordinate[f.N_Pairs] = found;
+        ++f.N_Pairs;
+      }
+    }
+  }
+  // The permutations that occur, in the order of their first operator.
+  std::vector<std::array<int, 3>> perms;
+  for (const auto& p : perm)
+    if (std::find(perms.begin(), perms.end(), p) == perms.end()) perms.push_back(p);
+  for (int cls = 0; cls < 64; ++cls) {
+    const int res[3] = {cls / 16, (cls / 4) % 4, cls % 4};
+    for (const auto& p : perms) {
+      // inverse[r]: the index k whose coordinate is r.
+      int inverse[3];
+      for (int k = 0; k < 3; ++k) inverse[p[static_cast<size_t>(k)]] = k;
+      for (int set = 0; set < 8; ++set) {
+        int a_re = 0, a_im = 0, d_re[3] = {}, d_im[3] = {};
+        for (size_t s = 0; s < n_ops; ++s) {
+          if (perm[s] != p) continue;
+          int q = 0, prod = 1;
+          for (int k = 0; k < 3; ++k) {
+            q += res[k] * quarter[s][static_cast<size_t>(k)];
+            if (set & (1 << k)) prod *= sign[s][static_cast<size_t>(k)];
+          }
+          const int e_re = Unit_Re[q % 4] * prod, e_im = Unit_Im[q % 4] * prod;
+          a_re += e_re;
+          a_im += e_im;
+          for (int r = 0; r < 3; ++r) {
+            const int sg = sign[s][static_cast<size_t>(inverse[r])];
+            d_re[r] += e_re * sg;
+            d_im[r] += e_im * sg;
+          }
+        }
+        // The sines of the product bring i to the power of their number.
+        const int ni = __builtin_popcount(static_cast<unsigned>(set)) % 4;
+        const auto times_i = [ni](int& re, int& im) {
+          for (int t = 0; t < ni; ++t) {
+            const int old = re;
+            re = -im;
+            im = old;
+          }
+        };
+        times_i(a_re, a_im);
+        bool any = a_re != 0 || a_im != 0;
+        for (int r = 0; r < 3; ++r) {
+          times_i(d_re[r], d_im[r]);
+          any |= d_re[r] != 0 || d_im[r] != 0;
+        }
+        if (!any) continue;
+        Closed_Forms::Class& c = f.Classes[cls];
+        Closed_Forms::Product product;
+        for (int k = 0; k < 3; ++k) {
+          product.Slot[k] = pair_slot[3 * k + p[static_cast<size_t>(k)]];
+          product.Sine[k] = (set & (1 << k)) != 0;
+        }
+        const int at = static_cast<int>(c.Products.size());
+        c.Products.push_back(product);
+        const auto enter = [&c, at](int target, int coefficient, int h_index) {
+          if (coefficient != 0) c.Entries.push_back({at, target, coefficient, h_index});
+        };
+        enter(Closed_Forms::To_A, a_re, 0);
+        enter(Closed_Forms::To_B, a_im, 0);
+        for (int r = 0; r < 3; ++r) {
+          enter(Closed_Forms::To_RB + r, d_re[r], inverse[r]);
+          enter(Closed_Forms::To_RA + r, d_im[r], inverse[r]);
+        }
+      }
+    }
+  }
+  for (Closed_Forms::Class& c : f.Classes) {
+    std::stable_sort(c.Entries.begin(), c.Entries.end(),
+                     [](const Closed_Forms::Entry& a, const Closed_Forms::Entry& b) { return a.Target < b.Target; });
+    for (int call = 0; call < 4; ++call) {
+      const bool sines = (call & 1) != 0, deriv = (call & 2) != 0;
+      const auto wanted = [sines, deriv](int target) {
+        if (target == Closed_Forms::To_A) return true;
+        if (target == Closed_Forms::To_B) return sines;
+        if (target < Closed_Forms::To_RA) return deriv && sines;
+        return deriv;
+      };
+      Closed_Forms::Plan& plan = c.Plans[call];
+      std::vector<int> place(c.Products.size(), -1);
+      for (const Closed_Forms::Entry& e : c.Entries) {
+        if (!wanted(e.Target)) continue;
+        int& at = place[static_cast<size_t>(e.Product)];
+        if (at < 0) {
+          at = static_cast<int>(plan.Factors.size());
+          const Closed_Forms::Product& pr = c.Products[static_cast<size_t>(e.Product)];
+          plan.Factors.push_back({2 * pr.Slot[0] + pr.Sine[0], 2 * pr.Slot[1] + pr.Sine[1], 2 * pr.Slot[2] + pr.Sine[2]});
+        }
+        Closed_Forms::Entry pe = e;
+        pe.Product = at;
+        plan.Entries.push_back(pe);
+      }
+    }
+  }
+  f.Valid = true;
+}
+
+// The closed forms of the operator table, made again when the table was.
+[[gnu::always_inline]] inline const Closed_Forms& closed_forms(const Operator_Table& ops) {
+  if (Forms.Generation != ops.Generation) make_closed_forms(ops);
+  return Forms;
+}
+
+// The class of residues of h modulo 4, or -1 when an index is not a moderate whole number.
+int residue_class(float h1, float h2, float h3) {
+  int cls = 0;
+  for (const float v : {h1, h2, h3}) {
+    if (!(std::fabs(v) < 1.0e6f) || v != std::nearbyint(v)) return -1;
+    cls = 4 * cls + ((static_cast<int>(v) % 4) + 4) % 4;
+  }
+  return cls;
 }
 
 // What an operator makes of the reflection, the same for every atom, where the anisotropic factors or the
@@ -543,6 +739,79 @@ void zero_group(float* v) {
   std::memcpy(v, Zeros, sizeof Zeros);
 }
 
+// The sums over the operators of every atom in closed form (class cls of the residues of h): Ar and, with sines,
+// Br; during a refinement (deriv) the position rows RA and, with sines, RB. Each atom's cosines and sines of
+// 2 pi h_k x_j, one per pair that the rotations take, are made all at once, then the class's products over the
+// atoms, each added with its coefficient to the sums it enters.
+void closed_form_sums(const Closed_Forms& f, int cls, float h1, float h2, float h3, const Atom_Table& t, size_t na,
+                      bool sines, bool deriv) {
+  const Closed_Forms::Class& c = f.Classes[cls];
+  const size_t n_values = static_cast<size_t>(f.N_Pairs) * na;
+  const size_t n_products = c.Products.size();
+  if (W.Terms_Room < n_values + 8 || W.Terms_Room < n_products * na) {
+    const size_t room = std::max(n_values + 8, n_products * na);
+    for (std::vector<float>* v : {&W.Phi, &W.Cos_Phi, &W.Sin_Phi}) grow(*v, room);
+    W.Terms_Room = room;
+  }
+  const float hk[3] = {h1, h2, h3};
+  const float* const xs[3] = {t.X1.data(), t.X2.data(), t.X3.data()};
+  float* const arg = W.Phi.data();
+  // h x is taken whole turns off in double (exact: h is a moderate whole number), so that each argument lies
+  // within +-pi before it is rounded to a float: its cosine and sine are then the exact ones to a float's units.
+  constexpr double Round_Shift = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to a whole number
+  constexpr double Two_Pi = 6.283185307179586476925;
+  for (int p = 0; p < f.N_Pairs; ++p) {
+    const double hp = static_cast<double>(hk[f.Pair_Index[p]]);
+    const float* __restrict x = xs[f.Pair_Coordinate[p]];
+    float* __restrict a = arg + static_cast<size_t>(p) * na;
+    for (size_t j = 0; j < na; ++j) {
+      const double turns = hp * static_cast<double>(x[j]);
+      const double whole = (turns + Round_Shift) - Round_Shift;
+      a[j] = static_cast<float>(Two_Pi * (turns - whole));
+    }
+  }
+  zero_group(arg + n_values);
+  detail::Cos_Sin_Rounded(static_cast<int>(padded(n_values)), arg, W.Cos_Phi.data(), W.Sin_Phi.data(), true);
+
+  // The class's plan for this call (without sines B and its rows are zero), its entries' coefficients times h for
+  // the rows.
+  const size_t room = padded(na);
+  if (deriv)
+    for (int r = 0; r < 3; ++r) {
+      if (W.RA[r].size() < room) W.RA[r].resize(room);
+      if (W.RB[r].size() < room) W.RB[r].resize(room);
+    }
+  const Closed_Forms::Plan& plan = c.Plans[(sines ? 1 : 0) + (deriv ? 2 : 0)];
+  const size_t n_used = plan.Factors.size(), n_entries = plan.Entries.size();
+  const float* factors[48][3];
+  for (size_t u = 0; u < n_used; ++u)
+    for (int k = 0; k < 3; ++k) {
+      const int code = plan.Factors[u][static_cast<size_t>(k)];
+      factors[u][k] = ((code & 1) != 0 ? W.Sin_Phi.data() : W.Cos_Phi.data()) + static_cast<size_t>(code >> 1) * na;
+    }
+  struct Ready {
+    int Product, Target;
+    float K;
+  };
+  Ready entries[48 * 8];
+  for (size_t i = 0; i < n_entries; ++i) {
+    const Closed_Forms::Entry& e = plan.Entries[i];
+    const float k = static_cast<float>(e.Coefficient) * (e.Target >= Closed_Forms::To_RB ? hk[e.H_Index] : 1.0f);
+    entries[i] = {e.Product, e.Target, k};
+  }
+  float* const out[Closed_Forms::To_RA + 3] = {W.Ar.data(), W.Br.data(), W.RB[0].data(), W.RB[1].data(),
+                                               W.RB[2].data(), W.RA[0].data(), W.RA[1].data(), W.RA[2].data()};
+  const int n_targets = deriv ? Closed_Forms::To_RA + 3 : Closed_Forms::To_RB;
+  // Atom by atom: its products, then the sums in the entries' order.
+  for (size_t j = 0; j < na; ++j) {
+    float m[48];
+    for (size_t u = 0; u < n_used; ++u) m[u] = factors[u][0][j] * factors[u][1][j] * factors[u][2][j];
+    float sum[Closed_Forms::To_RA + 3] = {};
+    for (size_t i = 0; i < n_entries; ++i) sum[entries[i].Target] += entries[i].K * m[entries[i].Product];
+    for (int g = 0; g < n_targets; ++g) out[g][j] = sum[g];
+  }
+}
+
 }  // namespace
 
 bool detail::Structure_Derivatives(int phase) {
@@ -551,7 +820,11 @@ bool detail::Structure_Derivatives(int phase) {
          D::DERIV.allocated();
 }
 
-void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
+namespace {
+
+// With_Forms: the sums over the operators in closed form where the table of closed forms serves.
+template <bool With_Forms>
+void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
                   float s2, float& f2) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
@@ -590,8 +863,21 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   // read of values just stored in two parts waits for those stores.
   // The three are read into locals: the stores below might, as far as the compiler knows, change h.
   const float h1 = h(1), h2 = h(2), h3 = h(3);
+  bool betas_refined = false;
+  if (deriv)
+    for (int j = 1; j <= nat; ++j) betas_refined |= RD::Atoms(offset + j).N_t > 1;
+  // The closed forms serve isotropic atoms that take every operator, at whole indices; they read no h R.
+  const Closed_Forms* forms = nullptr;
+  int forms_class = -1;
+  if constexpr (With_Forms) {
+    if (h_moderate && !t.Any_Aniso && !moved && t.All_Ops && !betas_refined && nat > 0 && n_ops > 0) {
+      const Closed_Forms& cf = closed_forms(operators);
+      forms_class = residue_class(h1, h2, h3);
+      if (cf.Valid && forms_class >= 0) forms = &cf;
+    }
+  }
   const F4 hv = {h1, h2, h3, 0.0f};
-  for (size_t s = 0; s < n_ops; ++s) {
+  for (size_t s = 0; !forms && s < n_ops; ++s) {
     const Operator_Table::Rows& r = operators.Terms[s];
     F4 rows[3], tr;
     std::memcpy(rows, r.R, sizeof rows);
@@ -725,69 +1011,70 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   const int n = nat;
   bool anisotropic = t.Any_Aniso;
   // Without the products (with_u false) every U_Finite is true.
-  if (with_u)
+  if (with_u && !forms)
     for (size_t s = 0; s < n_ops; ++s) anisotropic |= !W.Ops[s].U_Finite;
-  // A few atoms take each operator's phases as one group of eight lanes (the table's positions have room for
-  // it); the groups' lanes beyond the last operator's phases are cleared with the padding.
-  const bool few = n > 0 && n < 8 && n_ops > 0;
-  if (few && !moved)
-    detail::Phase_Arguments_Of_Few_Atoms(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(), t.X1.data(),
-                                         t.X2.data(), t.X3.data(), W.Phi.data());
-  else
-    detail::Phase_Arguments_Of_Operators(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(),
-                                         moved ? moved->X[0] : t.X1.data(), moved ? moved->X[1] : t.X2.data(),
-                                         moved ? moved->X[2] : t.X3.data(), W.Phi.data());
-  zero_group(W.Phi.data() + n_terms);
-  detail::Cos_Sin_Rounded(static_cast<int>(n_padded), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(),
-                          sines || deriv);
-  if (anisotropic) {
-    grow(W.Tn_Arg, n_terms);
-    grow(W.Tn, n_terms);
-    const float* const betas[6] = {t.B11.data(), t.B22.data(), t.B33.data(), t.B12.data(), t.B13.data(), t.B23.data()};
-    for (size_t s = 0; s < n_ops; ++s) detail::Anisotropic_Arguments(n, W.Ops[s].U, betas, W.Tn_Arg.data() + s * na);
-    detail::Exp(static_cast<int>(n_terms), W.Tn_Arg.data(), W.Tn.data());
-  }
-
   // The sums over each atom's operators, in their order; the ranges matter only where an atom does not take
   // every operator.
-  bool betas_refined = false;
-  if (deriv)
-    for (int j = 1; j <= nat; ++j) betas_refined |= RD::Atoms(offset + j).N_t > 1;
   const int n_rows = betas_refined ? 9 : 3;
-  if (deriv)
-    for (int r = 0; r < n_rows; ++r) {
-      W.RA[r].assign(na, 0.0f);
-      W.RB[r].assign(na, 0.0f);
-    }
-  const int* const first = t.All_Ops ? nullptr : t.First.data();
-  const int* const last = t.Last.data();
-  const int m_ops = static_cast<int>(n_ops);
-  // The terms lie n_terms + 8 long, so a few atoms' groups of eight stay inside them.
-  if (few && !first && !anisotropic) {
-    detail::Sum_Operator_Terms_Of_Few_Atoms(m_ops, n, W.Cos_Phi.data(), W.Ar.data());
-    if (sines) detail::Sum_Operator_Terms_Of_Few_Atoms(m_ops, n, W.Sin_Phi.data(), W.Br.data());
+  if (forms) {
+    closed_form_sums(*forms, forms_class, h1, h2, h3, t, na, sines, deriv);
   } else {
-    detail::Sum_Operator_Terms(m_ops, n, operators.Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
-                               W.Cos_Phi.data(), W.Ar.data());
-    if (sines)
+    if (deriv)
+      for (int r = 0; r < n_rows; ++r) {
+        W.RA[r].assign(na, 0.0f);
+        W.RB[r].assign(na, 0.0f);
+      }
+    // A few atoms take each operator's phases as one group of eight lanes (the table's positions have room for
+    // it); the groups' lanes beyond the last operator's phases are cleared with the padding.
+    const bool few = n > 0 && n < 8 && n_ops > 0;
+    if (few && !moved)
+      detail::Phase_Arguments_Of_Few_Atoms(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(), t.X1.data(),
+                                           t.X2.data(), t.X3.data(), W.Phi.data());
+    else
+      detail::Phase_Arguments_Of_Operators(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(),
+                                           moved ? moved->X[0] : t.X1.data(), moved ? moved->X[1] : t.X2.data(),
+                                           moved ? moved->X[2] : t.X3.data(), W.Phi.data());
+    zero_group(W.Phi.data() + n_terms);
+    detail::Cos_Sin_Rounded(static_cast<int>(n_padded), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(),
+                            sines || deriv);
+    if (anisotropic) {
+      grow(W.Tn_Arg, n_terms);
+      grow(W.Tn, n_terms);
+      const float* const betas[6] = {t.B11.data(), t.B22.data(), t.B33.data(), t.B12.data(), t.B13.data(), t.B23.data()};
+      for (size_t s = 0; s < n_ops; ++s) detail::Anisotropic_Arguments(n, W.Ops[s].U, betas, W.Tn_Arg.data() + s * na);
+      detail::Exp(static_cast<int>(n_terms), W.Tn_Arg.data(), W.Tn.data());
+    }
+
+    const int* const first = t.All_Ops ? nullptr : t.First.data();
+    const int* const last = t.Last.data();
+    const int m_ops = static_cast<int>(n_ops);
+    // The terms lie n_terms + 8 long, so a few atoms' groups of eight stay inside them.
+    if (few && !first && !anisotropic) {
+      detail::Sum_Operator_Terms_Of_Few_Atoms(m_ops, n, W.Cos_Phi.data(), W.Ar.data());
+      if (sines) detail::Sum_Operator_Terms_Of_Few_Atoms(m_ops, n, W.Sin_Phi.data(), W.Br.data());
+    } else {
       detail::Sum_Operator_Terms(m_ops, n, operators.Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
-                                 W.Sin_Phi.data(), W.Br.data());
-  }
-  if (!sines && run.N_Refined != 0)
-    // Without sines B is zero; the slopes and derivatives below still read its sums.
-    for (size_t j = 0; j < na; ++j) W.Br[j] = 0.0f;
-  for (size_t s = 0; deriv && s < n_ops; ++s) {
-    const Operator_Terms& ot = W.Ops[s];
-    const int o = operators.Number[s];
-    const float* const cs = W.Cos_Phi.data() + s * na;
-    const float* const sn = W.Sin_Phi.data() + s * na;
-    const float* const tn = anisotropic ? W.Tn.data() + s * na : nullptr;
-    // Positions take the sine in A and the cosine in B, times h R; betas the other way round, times its products.
-    const float row_factor[9] = {ot.Hr[0], ot.Hr[1], ot.Hr[2], ot.U[0], ot.U[1], ot.U[2], ot.U[3], ot.U[4], ot.U[5]};
-    for (int r = 0; r < n_rows; ++r) {
-      const bool position = r < 3;
-      detail::Add_Terms(n, o, first, last, tn, position ? sn : cs, row_factor[r], W.RA[r].data());
-      if (sines) detail::Add_Terms(n, o, first, last, tn, position ? cs : sn, row_factor[r], W.RB[r].data());
+                                 W.Cos_Phi.data(), W.Ar.data());
+      if (sines)
+        detail::Sum_Operator_Terms(m_ops, n, operators.Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
+                                   W.Sin_Phi.data(), W.Br.data());
+    }
+    if (!sines && run.N_Refined != 0)
+      // Without sines B is zero; the slopes and derivatives below still read its sums.
+      for (size_t j = 0; j < na; ++j) W.Br[j] = 0.0f;
+    for (size_t s = 0; deriv && s < n_ops; ++s) {
+      const Operator_Terms& ot = W.Ops[s];
+      const int o = operators.Number[s];
+      const float* const cs = W.Cos_Phi.data() + s * na;
+      const float* const sn = W.Sin_Phi.data() + s * na;
+      const float* const tn = anisotropic ? W.Tn.data() + s * na : nullptr;
+      // Positions take the sine in A and the cosine in B, times h R; betas the other way round, times its products.
+      const float row_factor[9] = {ot.Hr[0], ot.Hr[1], ot.Hr[2], ot.U[0], ot.U[1], ot.U[2], ot.U[3], ot.U[4], ot.U[5]};
+      for (int r = 0; r < n_rows; ++r) {
+        const bool position = r < 3;
+        detail::Add_Terms(n, o, first, last, tn, position ? sn : cs, row_factor[r], W.RA[r].data());
+        if (sines) detail::Add_Terms(n, o, first, last, tn, position ? cs : sn, row_factor[r], W.RB[r].data());
+      }
     }
   }
 
@@ -904,6 +1191,18 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       }
     }
   }
+}
+
+}  // namespace
+
+void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
+                  float s2, float& f2) {
+  strf_nuclear<false>(pattern, refl, phase, nsym, nat, offset, cen, h, s2, f2);
+}
+
+void Strf_Nuclear_Closed_Forms(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
+                               const V3<float>& h, float s2, float& f2) {
+  strf_nuclear<true>(pattern, refl, phase, nsym, nat, offset, cen, h, s2, f2);
 }
 
 }  // namespace Vardex_Nuclear_Structure_Factor

@@ -1121,3 +1121,192 @@ TEST(Strf_Nuclear, OrientedObjectsSumEachOperatorsFactor) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------------------------------------ closed forms
+
+namespace closed_forms {
+
+// Four isotropic atoms on general positions (X-ray factors, the second species anomalous), the positions, Biso and
+// occupancy of all refined.
+Case structure(const std::string& group) {
+  Case c;
+  c.name = group;
+  c.group = group;
+  c.species = {{"PB", {31.06, 0.69, 13.06, 2.36, 18.44, 8.62, 5.97, 47.26, 13.41}, -4.07, 8.51},
+               {"O", {3.05, 13.28, 2.29, 5.70, 1.55, 0.32, 0.87, 32.91, 0.25}, 0.05, 0.03}};
+  const double x[4][3] = {{0.1879, 0.2500, 0.1670}, {0.0633, 0.1371, 0.6842}, {0.9079, 0.3130, 0.5953},
+                          {0.0811, 0.0272, 0.8086}};
+  for (int j = 0; j < 4; ++j) {
+    Atom a;
+    a.label = "A" + std::to_string(j + 1);
+    a.species = j == 0 ? 1 : 2;
+    for (int i = 0; i < 3; ++i) a.x[i] = x[j][i];
+    a.biso = 0.6 + 0.2 * j;
+    a.occ = j == 3 ? 0.5 : 1.0;
+    std::fill(std::begin(a.beta), std::end(a.beta), 0.0);
+    c.atoms.push_back(a);
+  }
+  for (int h = -6; h <= 6; ++h)
+    for (int k = -6; k <= 6; ++k)
+      for (int l = -6; l <= 6; ++l)
+        if (h != 0 || k != 0 || l != 0) c.refls.push_back({{h, k, l}, 0.004 * (h * h + k * k + l * l), {}});
+  return c;
+}
+
+struct Result {
+  float f2, a, b;
+  std::vector<float> deriv;
+};
+
+// Both kernels at every reflection of the case, the parameters numbered 1..n.
+std::vector<std::pair<Result, Result>> both_kernels(const Case& c, int n) {
+  std::vector<std::pair<Result, Result>> out;
+  const RD::Phase_Record& ph = RD::Phase(1);
+  for (const Refl& r : c.refls) {
+    Result res[2];
+    for (int closed = 0; closed < 2; ++closed) {
+      for (int p = 1; p <= n; ++p) D::DERIV(p) = 0.0f;
+      float f2 = 0.0f;
+      const auto kernel = closed ? NS::Strf_Nuclear_Closed_Forms : NS::Strf_Nuclear;
+      kernel(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, hv(r.h), static_cast<float>(r.s2), f2);
+      res[closed] = {f2, D::ASFA(1, 1), D::BSFA(1, 1), std::vector<float>(&D::DERIV(1), &D::DERIV(1) + n)};
+    }
+    out.emplace_back(res[0], res[1]);
+  }
+  return out;
+}
+
+// F2 of the case at r in double precision, from the phase's operators as the kernel reads them (the Friedel mean,
+// without betas): the reference both kernels are held to.
+double reference_f2(const Case& c, const Refl& r) {
+  const RD::Phase_Record& ph = RD::Phase(1);
+  double a = 0.0, e = 0.0, p = 0.0, q = 0.0;  // sums of P Ar, Q Ar, P Br, Q Br
+  for (size_t j = 0; j < c.atoms.size(); ++j) {
+    const Atom& at = c.atoms[j];
+    const Species& sp = c.species[static_cast<size_t>(at.species - 1)];
+    double f = sp.coef[8] + sp.fp;
+    for (int i = 0; i < 4; ++i) f += sp.coef[2 * i] * std::exp(-sp.coef[2 * i + 1] * r.s2);
+    const double t = at.occ * std::exp(-at.biso * r.s2);
+    double ar = 0.0, br = 0.0;
+    for (int o = 1; o <= ph.Nsym; ++o) {
+      const RD::Operator_Record& op = ph.Op(o);
+      const int idx = std::abs(op.Rot);
+      const int sg = op.Rot < 0 ? -1 : 1;
+      double arg = 0.0;
+      for (int i = 1; i <= 3; ++i) {
+        int hr = 0;
+        for (int k = 1; k <= 3; ++k) hr += r.h[k - 1] * CS::Standard_Rotations(idx, k, i);
+        arg += sg * hr * static_cast<double>(static_cast<float>(at.x[i - 1])) + r.h[i - 1] * static_cast<double>(op.Tr(i));
+      }
+      ar += std::cos(2.0 * Pi * arg);
+      br += std::sin(2.0 * Pi * arg);
+    }
+    if (ph.Cen != 1) br = 0.0;
+    a += t * f * ar;
+    e += t * sp.fpp * ar;
+    p += t * f * br;
+    q += t * sp.fpp * br;
+  }
+  return static_cast<double>(ph.Multiplicity) * (a * a + e * e + p * p + q * q);
+}
+
+}  // namespace closed_forms
+
+// The sums over the operators in closed form against the operator by operator sums, over a whole list of
+// reflections: within single precision (a few units of the last place of the largest value of the list) for the
+// groups of signed permutations and quarter translations, centric and acentric, primitive and centred; bit for bit
+// where the closed forms do not serve (hexagonal axes, anisotropic atoms, atoms without every operator).
+TEST(Strf_Nuclear, ClosedFormsEqualTheOperatorSums) {
+  struct Group {
+    const char* symbol;
+    bool closed;
+  };
+  const Group groups[] = {{"P n m a", true},   {"F m -3 m", true},   {"P 21 21 21", true}, {"P 4 3 2", true},
+                          {"F d -3 m", true},  {"I 41/a m d", true}, {"I a -3 d", true},   {"P 21/c", true},
+                          {"P -1", true},      {"P 1", true},        {"C m c m", true},    {"P 63/m m c", false},
+                          {"R -3 m", false}};
+  for (const Group& g : groups) {
+    const Case c = closed_forms::structure(g.symbol);
+    load_case(c);
+    for (int a = 1; a <= 4; ++a) RD::Atoms(a).N_t = 0;
+    // The positions, Biso and occupancy refined.
+    int n = 0;
+    for (int a = 1; a <= 4; ++a)
+      for (int s = 1; s <= 18; ++s) {
+        RD::Atoms(a).Num(s) = s <= 5 ? ++n : 0;
+        RD::Atoms(a).Code(s) = s <= 5 ? 1.0f : 0.0f;
+      }
+    RD::Run.N_Refined = n;
+    const auto rows = closed_forms::both_kernels(c, n);
+    float top_f2 = 0.0f, top_f = 0.0f;
+    std::vector<float> top_d(static_cast<size_t>(n), 0.0f);
+    for (const auto& [ref, ours] : rows) {
+      top_f2 = std::max(top_f2, ref.f2);
+      top_f = std::max({top_f, std::fabs(ref.a), std::fabs(ref.b)});
+      for (size_t p = 0; p < top_d.size(); ++p) top_d[p] = std::max(top_d[p], std::fabs(ref.deriv[p]));
+    }
+    const auto kind_of = [](size_t p) { return p % 5 < 3 ? 0 : static_cast<int>(p % 5) - 2; };
+    // A derivative is compared on the scale of its kind (the positions, Biso, the occupancy): one that vanishes by
+    // symmetry (a coordinate on a mirror) is rounding alone.
+    for (int kind = 0; kind < 3; ++kind) {
+      float top = 0.0f;
+      for (size_t p = 0; p < top_d.size(); ++p)
+        if (kind_of(p) == kind) top = std::max(top, top_d[p]);
+      for (size_t p = 0; p < top_d.size(); ++p)
+        if (kind_of(p) == kind) top_d[p] = top;
+    }
+    ASSERT_GT(top_f2, 0.0f) << g.symbol;
+    int bad = 0, differ = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const closed_forms::Result& ref = rows[i].first;
+      const closed_forms::Result& ours = rows[i].second;
+      const std::string at = std::string(g.symbol) + " " + hkl(c.refls[i]);
+      const bool same = std::bit_cast<std::uint32_t>(ours.f2) == std::bit_cast<std::uint32_t>(ref.f2) &&
+                        ours.a == ref.a && ours.b == ref.b && ours.deriv == ref.deriv;
+      differ += same ? 0 : 1;
+      if (!g.closed) {
+        if (!same) ++bad;
+        EXPECT_TRUE(same) << at;
+        continue;
+      }
+      // A few units of the last place of the list's largest value; the derivatives, sums of terms that cancel,
+      // a few more.
+      const auto near = [&](float x, float y, float top, const std::string& what, float within = 4e-6f) {
+        if (std::fabs(x - y) <= within * top) return;
+        if (++bad > 3) return;
+        ADD_FAILURE() << at << " " << what << ": closed forms " << x << ", operator sums " << y;
+      };
+      near(ours.f2, ref.f2, top_f2, "F2");
+      near(ours.a, ref.a, top_f, "A");
+      near(ours.b, ref.b, top_f, "B");
+      for (size_t p = 0; p < top_d.size(); ++p) near(ours.deriv[p], ref.deriv[p], top_d[p], "parameter " + std::to_string(p + 1), 3e-5f);
+    }
+    // Against the double-precision reference the closed forms are as close as the operator sums, or closer.
+    double err_ref = 0.0, err_closed = 0.0;
+    const double top = static_cast<double>(top_f2);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const double f2 = closed_forms::reference_f2(c, c.refls[i]);
+      err_ref = std::max(err_ref, std::abs(static_cast<double>(rows[i].first.f2) - f2));
+      err_closed = std::max(err_closed, std::abs(static_cast<double>(rows[i].second.f2) - f2));
+    }
+    EXPECT_LE(err_closed, std::max(err_ref, 1e-7 * top)) << g.symbol;
+    // The closed forms did serve: their sums are added in another order.
+    if (g.closed) {
+      EXPECT_GT(differ, 0) << g.symbol;
+    }
+  }
+  // An anisotropic atom, or one that takes part of the operators, keeps the operator sums.
+  for (int variant = 0; variant < 2; ++variant) {
+    const Case c = closed_forms::structure("P n m a");
+    load_case(c);
+    for (int a = 1; a <= 4; ++a) RD::Atoms(a).N_t = 0;
+    RD::Run.N_Refined = 0;
+    if (variant == 0) RD::Atoms(2).Val(13) = 0.002f;
+    if (variant == 1) {
+      RD::Atoms(3).In = 1;
+      RD::Atoms(3).Fin = 2;
+    }
+    for (const auto& [ref, ours] : closed_forms::both_kernels(c, 0))
+      ASSERT_TRUE(ours.f2 == ref.f2 && ours.a == ref.a && ours.b == ref.b) << "variant " << variant;
+  }
+}

@@ -120,7 +120,9 @@ Point_Run point_loop(int mode) {
   return r;
 }
 
-// Every point's value within 1e-5 of the general one relative to it (and to a millionth of the peak), every
+// Every point's value within 1e-5 of the general one relative to it (and to a thousandth of the peak: the pairs'
+// structure factors take the group's closed forms, whose rounding differs from the operator sums' by a few units
+// of the last place of the strongest reflections, so that the tails of the weakest differ in their fifth digit), every
 // derivative within 1e-4 of the general one relative to the largest the parameter takes over the pattern; and
 // the derivatives of all but the parameters the profile has no use for not zero, so that the comparison covers them.
 void expect_same(const Point_Run& ours, const Point_Run& ref, const std::string& what, size_t idle = 1) {
@@ -128,7 +130,7 @@ void expect_same(const Point_Run& ours, const Point_Run& ref, const std::string&
   ASSERT_GT(peak, 0.0f) << what;
   int bad = 0;
   for (size_t i = 1; i < ref.yc.size() && bad < 5; ++i) {
-    const float tol = 1.0e-5f * std::max(std::fabs(ref.yc[i]), 1.0e-6f * peak);
+    const float tol = 1.0e-5f * std::max(std::fabs(ref.yc[i]), 1.0e-3f * peak);
     if (std::fabs(ours.yc[i] - ref.yc[i]) > tol) {
       ++bad;
       ADD_FAILURE() << what << ": point " << i << " ours " << ours.yc[i] << " general " << ref.yc[i];
