@@ -73,6 +73,7 @@ struct Atom_Table {
   bool Odd_Species = false;               // some atom's species lies beyond the species table
   std::vector<int> Species_Used;          // the species slots 1..N_SPE of the atoms, each once
   std::vector<int> Order;  // each atom's place in Species_Used; -1 for slot 0 (f = 1) and slots beyond the table
+  std::vector<int> Place;  // Order with slot 0 at Species_Used.size() (a factor f = 1, f'' = 0 after the species')
 };
 Atom_Table Table;
 
@@ -125,6 +126,7 @@ const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
     t.Last.resize(n);
     t.Species.resize(n);
     t.Order.resize(n);
+    t.Place.resize(n);
   }
   bool changed = fresh;
   for (int j = 0; j < nat; ++j) {
@@ -187,6 +189,7 @@ const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
     t.All_Ops &= t.Last[i] == t.Op_Last;
     const int k = t.Species[i];
     t.Order[i] = k > 0 && k <= D::N_SPE ? place[k] : -1;
+    t.Place[i] = t.Order[i] >= 0 ? t.Order[i] : static_cast<int>(t.Species_Used.size());
   }
   return t;
 }
@@ -695,6 +698,21 @@ const unsigned char* setup_words(const SD::Species_Slot& slot) {
 // The factor of an atom without a species.
 constexpr Factor No_Species{};
 
+// P and Q of atoms whose species all lie in the table: each atom's factors by its place in a plain table of the
+// species' f and f'' (slot 0 last), which the vector kernel reads by index, the same products as atom_terms.
+[[gnu::noinline]] void atom_terms_by_place(size_t n, const Atom_Table& t, const Factor* species, const float* tiso,
+                                           float* P, float* Q) {
+  float f[D::N_SPE + 1], fpp[D::N_SPE + 1];
+  const size_t n_species = t.Species_Used.size();
+  for (size_t i = 0; i < n_species; ++i) {
+    f[i] = species[i].F;
+    fpp[i] = species[i].Fpp;
+  }
+  f[n_species] = No_Species.F;
+  fpp[n_species] = No_Species.Fpp;
+  detail::Atom_Terms(static_cast<int>(n), t.Occ.data(), tiso, t.Place.data(), f, fpp, P, Q);
+}
+
 // The terms of each atom: P = occ Tiso f and Q = occ Tiso f'', f and f'' those of the atom's species (order the
 // atoms' places in species; slots beyond the species table in odd); with the derivatives' work given, also
 // Tiso f, Tiso f'' and the slopes of P and Q in s2 there.
@@ -705,10 +723,15 @@ void atom_terms(size_t n, const Atom_Table& t, const Factor* __restrict species,
   const auto factor = [&](size_t j) -> const Factor& {
     return order[j] >= 0 ? species[order[j]] : t.Species[j] > D::N_SPE ? odd[j] : No_Species;
   };
-  for (size_t j = 0; j < n; ++j) {
-    const Factor& fk = factor(j);
-    P[j] = occ[j] * (tiso[j] * fk.F);
-    Q[j] = occ[j] * (tiso[j] * fk.Fpp);
+  if (!t.Odd_Species && n >= 8) {
+    // A few atoms keep the plain loop, which costs less than the call.
+    atom_terms_by_place(n, t, species, tiso, P, Q);
+  } else {
+    for (size_t j = 0; j < n; ++j) {
+      const Factor& fk = factor(j);
+      P[j] = occ[j] * (tiso[j] * fk.F);
+      Q[j] = occ[j] * (tiso[j] * fk.Fpp);
+    }
   }
   if (!keep) return;
   float* __restrict Pf = keep->Pf.data();
@@ -812,6 +835,18 @@ void closed_form_sums(const Closed_Forms& f, int cls, float h1, float h2, float 
   }
 }
 
+// The sums over the atoms of a large structure, each in eight chains (the work's P, Q, Ar and Br).
+[[gnu::noinline]] void sum_atom_terms(int nat, bool sines, float Ai, float Bi, float& a, float& q, float& e,
+                                      float& d, float& p, float& b, float& c, float& g) {
+  float sums[4];
+  detail::Sum_Atom_Terms(nat, W.P.data(), W.Q.data(), W.Ar.data(), Ai, sums);
+  a = sums[0], q = sums[1], e = sums[2], d = sums[3];
+  if (sines) {
+    detail::Sum_Atom_Terms(nat, W.P.data(), W.Q.data(), W.Br.data(), Bi, sums);
+    p = sums[0], b = sums[1], c = sums[2], g = sums[3];
+  }
+}
+
 }  // namespace
 
 bool detail::Structure_Derivatives(int phase) {
@@ -845,6 +880,13 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     return;
   }
   const size_t na = static_cast<size_t>(nat);
+  // From eight atoms on, the phases' cosines and sines and the atoms' exponentials are made in single precision
+  // and the sums over the atoms run as eight chains: each value within about a unit of its last place, not always
+  // the float nearest the exact value, and the sums not in the atoms' order. A smaller structure keeps the values
+  // rounded once from double and the sums in the atoms' order: its runs are too short for the single-precision
+  // kernels to gain (one group of eight lanes, whose time is the chain of operations), and its results stay as they
+  // were, bit for bit.
+  const bool large = na >= 8;
 
   // The operators any atom takes; those without a rotation add nothing.
   const Operator_Table& operators = operator_table(ph, t.Op_Last);
@@ -962,7 +1004,10 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   // padding (exp 0) is not read.
   const size_t n_exp = padded(tiso_at + na);
   zero_group(exp_arg + tiso_at + na);
-  detail::Exp(static_cast<int>(n_exp), exp_arg, W.Exp_Val.data());
+  if (large)
+    detail::Exp_Single(static_cast<int>(n_exp), exp_arg, W.Exp_Val.data());
+  else
+    detail::Exp(static_cast<int>(n_exp), exp_arg, W.Exp_Val.data());
   const float* const tiso = W.Exp_Val.data() + tiso_at;
 
   // The atoms read the kept entry itself where it serves whole.
@@ -1035,8 +1080,12 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
                                            moved ? moved->X[0] : t.X1.data(), moved ? moved->X[1] : t.X2.data(),
                                            moved ? moved->X[2] : t.X3.data(), W.Phi.data());
     zero_group(W.Phi.data() + n_terms);
-    detail::Cos_Sin_Rounded(static_cast<int>(n_padded), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(),
-                            sines || deriv);
+    if (large)
+      detail::Cos_Sin_Single(static_cast<int>(n_padded), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(),
+                             sines || deriv);
+    else
+      detail::Cos_Sin_Rounded(static_cast<int>(n_padded), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(),
+                              sines || deriv);
     if (anisotropic) {
       grow(W.Tn_Arg, n_terms);
       grow(W.Tn, n_terms);
@@ -1078,20 +1127,25 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     }
   }
 
-  // The atoms' terms P = occ Tiso f and Q = occ Tiso f'', then the sums over the atoms in their order.
+  // The atoms' terms P = occ Tiso f and Q = occ Tiso f'', then the sums over the atoms: a = sum P Ar,
+  // q = sum P Ai, e = sum Q Ar, d = sum Q Ai, then with sines p = sum P Br, b = sum P Bi, c = sum Q Br,
+  // g = sum Q Bi.
   atom_terms(na, t, species, W.Odd.data(), tiso, W.P.data(), W.Q.data(), keep ? &W : nullptr);
   const float Ai = Object_Sum, Bi = Object_Sum;
   float a = 0.0f, q = 0.0f, e = 0.0f, d = 0.0f, p = 0.0f, b = 0.0f, c = 0.0f, g = 0.0f;
-  // Each sum is a chain of additions in the atoms' order; the chains run side by side as the lanes of one vector,
-  // each lane the plain product and sum: a += P Ar, q += P Ai, e += Q Ar, d += Q Ai, then with sines p += P Br,
-  // b += P Bi, c += Q Br, g += Q Bi.
-  F4 sum_a = {};
-  for (size_t j = 0; j < na; ++j) sum_a += F4{W.P[j], W.P[j], W.Q[j], W.Q[j]} * F4{W.Ar[j], Ai, W.Ar[j], Ai};
-  a = sum_a[0], q = sum_a[1], e = sum_a[2], d = sum_a[3];
-  if (sines) {
-    F4 sum_b = {};
-    for (size_t j = 0; j < na; ++j) sum_b += F4{W.P[j], W.P[j], W.Q[j], W.Q[j]} * F4{W.Br[j], Bi, W.Br[j], Bi};
-    p = sum_b[0], b = sum_b[1], c = sum_b[2], g = sum_b[3];
+  if (large) {
+    sum_atom_terms(nat, sines, Ai, Bi, a, q, e, d, p, b, c, g);
+  } else {
+    // Each sum a chain of additions in the atoms' order; the chains run side by side as the lanes of one vector,
+    // each lane the plain product and sum.
+    F4 sum_a = {};
+    for (size_t j = 0; j < na; ++j) sum_a += F4{W.P[j], W.P[j], W.Q[j], W.Q[j]} * F4{W.Ar[j], Ai, W.Ar[j], Ai};
+    a = sum_a[0], q = sum_a[1], e = sum_a[2], d = sum_a[3];
+    if (sines) {
+      F4 sum_b = {};
+      for (size_t j = 0; j < na; ++j) sum_b += F4{W.P[j], W.P[j], W.Q[j], W.Q[j]} * F4{W.Br[j], Bi, W.Br[j], Bi};
+      p = sum_b[0], b = sum_b[1], c = sum_b[2], g = sum_b[3];
+    }
   }
 
   float A = a - b - c - d;

@@ -24,8 +24,12 @@ bool Structure_Derivatives(int phase);
 // The C library's cosf, sinf and expf of whole arrays, bit for bit.
 using ORVL_Vector_Functions::Cos_Sin;
 using ORVL_Vector_Functions::Exp;
-// Cosines and sines rounded once from double, without the library's lanes: the phases of the sums.
+// Cosines and sines rounded once from double, without the library's lanes, and in single precision: the phases of
+// the sums.
 using ORVL_Vector_Functions::Cos_Sin_Rounded;
+using ORVL_Vector_Functions::Cos_Sin_Single;
+// Exponentials in single precision: the species' Gaussians and the isotropic factors.
+using ORVL_Vector_Functions::Exp_Single;
 
 // phi[j] = 2 pi (hr[0] x1[j] + hr[1] x2[j] + hr[2] x3[j] + ht[0] + ht[1] + ht[2]) for j < n, added in that order:
 // the phase of atom j under an operator (h R and h t given).
@@ -63,5 +67,15 @@ void Sum_Operator_Terms(int n_ops, int n, const int* o, const int* first, const 
 // sum[j] = +0 + v[j] + v[n + j] + ... for j < n, the sums of all atoms as one group of eight lanes. v is read to
 // index (n_ops - 1) n + 7, and sum is written to index 7 (the lanes beyond the atoms hold what they add up to).
 void Sum_Operator_Terms_Of_Few_Atoms(int n_ops, int n, const float* v, float* sum);
+
+// The sums over the atoms of the products with the real sums over the operators and with the imaginary one (the
+// same for every atom): sums = {sum p re, sum p im, sum q re, sum q im} over j < n, each as eight chains (atom j
+// in chain j mod 8, the chains then added as a fixed tree), so not in the atoms' order.
+void Sum_Atom_Terms(int n, const float* p, const float* q, const float* re, float im, float sums[4]);
+
+// p[j] = occ[j] (tiso[j] f[place[j]]) and q[j] = occ[j] (tiso[j] fpp[place[j]]) for j < n: the atoms' terms, f and
+// fpp the factors of the species by place.
+void Atom_Terms(int n, const float* occ, const float* tiso, const int* place, const float* f, const float* fpp,
+                float* p, float* q);
 
 }  // namespace Vardex_Nuclear_Structure_Factor::detail

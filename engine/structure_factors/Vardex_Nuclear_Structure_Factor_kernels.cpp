@@ -150,4 +150,62 @@ VX_STRF_SIMD void Sum_Operator_Terms_Of_Few_Atoms(int n_ops, int n, const float*
   std::memcpy(sum, &a, sizeof a);
 }
 
+namespace {
+
+// The eight lanes of v added as a fixed tree, the same in either form.
+[[gnu::always_inline]] inline float lane_total(const F8& v) {
+  return ((v[0] + v[4]) + (v[2] + v[6])) + ((v[1] + v[5]) + (v[3] + v[7]));
+}
+
+}  // namespace
+
+// Eight chains a sum, atom j in chain j mod 8, added as a fixed tree at the end: one chain in the atoms' order
+// would wait on each addition in turn, which set the time of a large structure.
+VX_STRF_SIMD void Sum_Atom_Terms(int n, const float* __restrict p, const float* __restrict q,
+                                 const float* __restrict re, float im, float sums[4]) {
+  F8 pr = {}, pi = {}, qr = {}, qi = {};
+  int j = 0;
+  for (; j + 8 <= n; j += 8) {
+    F8 pv, qv, rv;
+    std::memcpy(&pv, p + j, sizeof pv);
+    std::memcpy(&qv, q + j, sizeof qv);
+    std::memcpy(&rv, re + j, sizeof rv);
+    pr += pv * rv;
+    pi += pv * im;
+    qr += qv * rv;
+    qi += qv * im;
+  }
+  if (j < n) {
+    // The last atoms as one more group, its spare lanes zero (which adds +0 to chains that start at +0).
+    float pt[8] = {}, qt[8] = {}, rt[8] = {};
+    for (int l = 0; j + l < n; ++l) {
+      pt[l] = p[j + l];
+      qt[l] = q[j + l];
+      rt[l] = re[j + l];
+    }
+    F8 pv, qv, rv;
+    std::memcpy(&pv, pt, sizeof pv);
+    std::memcpy(&qv, qt, sizeof qv);
+    std::memcpy(&rv, rt, sizeof rv);
+    pr += pv * rv;
+    pi += pv * im;
+    qr += qv * rv;
+    qi += qv * im;
+  }
+  sums[0] = lane_total(pr);
+  sums[1] = lane_total(pi);
+  sums[2] = lane_total(qr);
+  sums[3] = lane_total(qi);
+}
+
+VX_STRF_SIMD void Atom_Terms(int n, const float* __restrict occ, const float* __restrict tiso,
+                             const int* __restrict place, const float* __restrict f, const float* __restrict fpp,
+                             float* __restrict p, float* __restrict q) {
+  for (int j = 0; j < n; ++j) {
+    const int k = place[j];
+    p[j] = occ[j] * (tiso[j] * f[k]);
+    q[j] = occ[j] * (tiso[j] * fpp[k]);
+  }
+}
+
 }  // namespace Vardex_Nuclear_Structure_Factor::detail

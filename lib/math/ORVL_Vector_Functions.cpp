@@ -10,7 +10,10 @@
 // value, so the results are the library's bit for bit (the tests compare them over a sweep of arguments; every
 // float argument was compared once, with the AVX2 form and the plain one). Cos_Sin_Rounded leaves those lanes
 // as they are: its values are the exact ones rounded once (every float argument compared with the double
-// functions once), which the library's differ from in about 13 values in a thousand.
+// functions once), which the library's differ from in about 13 values in a thousand. Cos_Sin_Single and
+// Exp_Single evaluate in single precision, eight lanes to an AVX2 register instead of four: each value within about
+// one unit of its last place, not always the nearer float (about one in six cosines and sines and one in ten
+// exponentials differ from the exact value rounded), at less than half the time.
 #include "math/ORVL_Vector_Functions.hpp"
 
 #include <bit>
@@ -200,6 +203,55 @@ inline void take_library_lanes(int n, const float* x, float* c, float* s, bool w
   for (const int i : marked_lanes(n, s)) s[i] = std::sin(x[i]);
 }
 
+// Cos_Sin_Single in single precision: pi/2 in three parts, the first two with few enough bits that their products
+// with a quotient below 2^12 are exact (the reduction is then within a few units of the last place of r for every
+// argument within Single_Trig_Limit), and the polynomials of the usual single-precision kernels on |r| <= pi/4
+// (Cephes' sinf and cosf), nested, with no fused multiply-adds: the AVX2 form and the plain one give the same bits.
+constexpr float Two_Over_Pi_F = 0.636619772367581343f;
+constexpr float Round_Shift_F = 12582912.0f;  // 1.5 * 2^23: adding it rounds a float below 2^22 to an integer
+constexpr float Pio2_1_F = 1.5703125f, Pio2_2_F = 4.837512969970703125e-4f, Pio2_3_F = 7.54978995489188216e-8f;
+constexpr float S1_F = -1.6666654611e-1f, S2_F = 8.3321608736e-3f, S3_F = -1.9515295891e-4f;
+constexpr float C1_F = 4.166664568298827e-2f, C2_F = -1.388731625493765e-3f, C3_F = 2.443315711809948e-5f;
+constexpr float Single_Trig_Limit = 8192.0f;
+// Below this magnitude sin x rounds to x itself (x^2 / 6 is below a quarter unit), zero and its sign included.
+constexpr float Sine_Is_Argument = 2.44140625e-4f;  // 2^-12
+
+template <bool Sines>
+inline int cos_sin_single(int n, const float* __restrict x, float* __restrict c, float* __restrict s) {
+  int wild = 0;
+  for (int i = 0; i < n; ++i) {
+    const float xv = x[i];
+    const float shifted = xv * Two_Over_Pi_F + Round_Shift_F;
+    const std::uint32_t q = std::bit_cast<std::uint32_t>(shifted);  // its low bits hold the quotient
+    const float k = shifted - Round_Shift_F;
+    const float r = ((xv - k * Pio2_1_F) - k * Pio2_2_F) - k * Pio2_3_F;
+    const float r2 = r * r;
+    const float sin_r = r + r * r2 * (S1_F + r2 * (S2_F + r2 * S3_F));
+    const float cos_r = 1.0f + (r2 * r2 * (C1_F + r2 * (C2_F + r2 * C3_F)) - 0.5f * r2);
+    // Odd quadrants swap the kernels; cos changes sign in quadrants 1 and 2, sin in 2 and 3 (on the bits, so that
+    // the loop has no branch).
+    const std::uint32_t swap = 0u - (q & 1u);
+    const std::uint32_t sb = std::bit_cast<std::uint32_t>(sin_r), cb = std::bit_cast<std::uint32_t>(cos_r);
+    c[i] = std::bit_cast<float>(((sb & swap) | (cb & ~swap)) ^ (((q + 1u) & 2u) << 30));
+    const float ax = std::fabs(xv);
+    wild += static_cast<int>(!(ax <= Single_Trig_Limit));
+    if constexpr (Sines) {
+      const float sv = std::bit_cast<float>(((cb & swap) | (sb & ~swap)) ^ ((q & 2u) << 30));
+      s[i] = ax < Sine_Is_Argument ? xv : sv;
+    }
+  }
+  return wild;
+}
+
+// Exp_Single: ln 2 in two parts (the first with 9 bits, so that its product with a quotient below 2^15 is exact)
+// and the polynomial of the usual single-precision kernel on |r| <= ln 2 / 2 (Cephes' expf), by pairs of terms,
+// with no fused multiply-adds. Within the limit 2^k and the value are normal floats.
+constexpr float Inv_Ln2_F = 1.44269504088896341f;
+constexpr float Ln2_Hi_F = 0.693359375f, Ln2_Lo_F = -2.12194440e-4f;
+constexpr float E1_F = 5.0000001201e-1f, E2_F = 1.6666665459e-1f, E3_F = 4.1665795894e-2f, E4_F = 8.3334519073e-3f,
+                E5_F = 1.3981999507e-3f, E6_F = 1.9875691500e-4f;
+constexpr float Single_Exp_Limit = 87.0f;
+
 }  // namespace
 
 VX_VECTOR_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines) {
@@ -249,6 +301,38 @@ VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
   // Most short runs have no marked lane at all.
   if (marks == 0) return;
   for (const int i : marked_lanes(n, y)) y[i] = std::exp(x[i]);
+}
+
+VX_VECTOR_SIMD void Cos_Sin_Single(int n, const float* x, float* c, float* s, bool with_sines) {
+  const int wild = with_sines ? cos_sin_single<true>(n, x, c, s) : cos_sin_single<false>(n, x, c, s);
+  // Arguments beyond the limit (or not finite) are rare: those lanes are made again by Cos_Sin_Rounded.
+  if (wild == 0) return;
+  for (int i = 0; i < n; ++i)
+    if (!(std::fabs(x[i]) <= Single_Trig_Limit)) Cos_Sin_Rounded(1, x + i, c + i, s + i, with_sines);
+}
+
+VX_VECTOR_SIMD void Exp_Single(int n, const float* x, float* y) {
+  int wild = 0;
+  for (int i = 0; i < n; ++i) {
+    // x = k ln 2 + r, exp x = 2^k exp r. The quotient is read from the low bits of the shifted value (2^22 + k),
+    // which holds for any argument without a conversion that could overflow; lanes beyond the limit (or not
+    // finite) are replaced below.
+    const float xv = x[i];
+    const float shifted = xv * Inv_Ln2_F + Round_Shift_F;
+    const float kf = shifted - Round_Shift_F;
+    const std::int32_t k = static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(shifted) & 0x7fffffu) - 0x400000;
+    const float r = (xv - kf * Ln2_Hi_F) - kf * Ln2_Lo_F;
+    // The polynomial in pairs of terms and powers of r^2 (Estrin's scheme): a short run waits on fewer operations.
+    const float r2 = r * r, r4 = r2 * r2;
+    const float p = 1.0f + (r + r2 * ((E1_F + r * E2_F) + r2 * (E3_F + r * E4_F) + r4 * (E5_F + r * E6_F)));
+    const float scale = std::bit_cast<float>(static_cast<std::uint32_t>(k + 127) << 23);
+    wild += static_cast<int>(!(std::fabs(xv) <= Single_Exp_Limit));
+    y[i] = p * scale;
+  }
+  // Arguments beyond the limit (or not finite) are rare: those lanes are the library's.
+  if (wild == 0) return;
+  for (int i = 0; i < n; ++i)
+    if (!(std::fabs(x[i]) <= Single_Exp_Limit)) y[i] = std::exp(x[i]);
 }
 
 }  // namespace ORVL_Vector_Functions

@@ -1,5 +1,5 @@
-// Cosines, sines and exponentials of whole arrays of floats: the C library's cosf, sinf and expf bit for bit, and
-// cosines and sines rounded once from double.
+// Cosines, sines and exponentials of whole arrays of floats: the C library's cosf, sinf and expf bit for bit,
+// cosines and sines rounded once from double, and cosines, sines and exponentials in single precision.
 #pragma once
 
 namespace ORVL_Vector_Functions {
@@ -21,5 +21,14 @@ void Exp(int n, const float* x, float* y);
 // arguments drawn evenly from +-pi to +-1e5 with glibc 2.36; tools/vector_functions/trig_library_differences.cpp).
 // Arguments beyond +-1e5 or not finite, and sines that are zero or subnormal, are the library's.
 void Cos_Sin_Rounded(int n, const float* x, float* c, float* s, bool with_sines);
+
+// Cos_Sin evaluated in single precision, eight lanes to a vector register: each value within about one unit of
+// the last place of the exact value (not always the nearer float). Arguments beyond +-8192 or not finite are
+// those of Cos_Sin_Rounded.
+void Cos_Sin_Single(int n, const float* x, float* c, float* s, bool with_sines);
+
+// Exp evaluated in single precision, eight lanes to a vector register: each value within about one unit of the last
+// place of the exact value. Arguments beyond +-87 or not finite take the library's value.
+void Exp_Single(int n, const float* x, float* y);
 
 }  // namespace ORVL_Vector_Functions

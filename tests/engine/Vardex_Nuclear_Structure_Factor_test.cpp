@@ -1,7 +1,7 @@
 // Nuclear structure factor: NaCl (neutrons), an acentric group with anomalous scattering and P -1 against
 // cctbx; every derivative against a central difference; multipliers; closed forms of the special paths
-// (one operator, partial structure factors, tabulated and electron factors, phase angle); the vector kernels
-// against the C library; form-factor objects.
+// (one operator, partial structure factors, tabulated and electron factors, phase angle); the same structures
+// as eight atoms or more; the vector kernels against the C library and the exact values; form-factor objects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,6 +167,21 @@ double case_scale(const Case& c) {
   return s;
 }
 
+// The case with each atom split into copies at the same place, each with its share of the occupancy: the same
+// structure factors, summed over more atoms (eight or more take the kernels of a large structure).
+Case split(const Case& c, int copies) {
+  Case s = c;
+  s.atoms.clear();
+  for (const Atom& a : c.atoms)
+    for (int k = 0; k < copies; ++k) {
+      Atom part = a;
+      part.label += std::to_string(k + 1);
+      part.occ /= copies;
+      s.atoms.push_back(part);
+    }
+  return s;
+}
+
 // ------------------------------------------------------------------------------------------------ values
 
 TEST(Strf_Nuclear, StructureFactorsEqualCctbx) {
@@ -180,6 +195,26 @@ TEST(Strf_Nuclear, StructureFactorsEqualCctbx) {
       EXPECT_NEAR(F.real(), r.F.real(), 2e-5 * scale) << c.name << " " << hkl(r);
       EXPECT_NEAR(F.imag(), r.F.imag(), 2e-5 * scale) << c.name << " " << hkl(r);
       // Powder intensities: the mean of the Friedel pair.
+      const double mean = 0.5 * (std::norm(r.F) + std::norm(friedel_mate(c, r)));
+      EXPECT_NEAR(f2, mean, 4e-5 * scale * scale) << c.name << " " << hkl(r);
+    }
+  }
+}
+
+// From eight atoms on the phases' cosines and sines and the exponentials are made in single precision and the sums
+// over the atoms run as eight chains: the structure factors stay within single precision of cctbx's, with
+// the anomalous pair, and the derivatives equal their central differences.
+TEST(Strf_Nuclear, LargeStructuresEqualCctbx) {
+  for (const Case& small : reference()) {
+    const Case c = split(small, 4);
+    ASSERT_GE(c.atoms.size(), 8u);
+    load_case(c);
+    const double scale = case_scale(c);
+    for (const Refl& r : c.refls) {
+      const double f2 = strf(r);
+      const std::complex<double> F(D::ASFA(1, 1), D::BSFA(1, 1));
+      EXPECT_NEAR(F.real(), r.F.real(), 2e-5 * scale) << c.name << " " << hkl(r);
+      EXPECT_NEAR(F.imag(), r.F.imag(), 2e-5 * scale) << c.name << " " << hkl(r);
       const double mean = 0.5 * (std::norm(r.F) + std::norm(friedel_mate(c, r)));
       EXPECT_NEAR(f2, mean, 4e-5 * scale * scale) << c.name << " " << hkl(r);
     }
@@ -691,6 +726,10 @@ TEST(Strf_Nuclear, DerivativesEqualCentralDifferences) {
   load_case(c);
   RD::Phase_Pattern(1, 1).Irf = 4;
   check_derivatives(c, "Friedel apart");
+  // Eight atoms or more: the single-precision kernels and the sums in eight chains.
+  const Case large = split(c, 3);
+  load_case(large);
+  check_derivatives(large, "nine atoms");
 }
 
 // The slope of f2 in s2 (temperature and form factors; the cell moves s2) against a fourth-order central
@@ -991,6 +1030,91 @@ TEST(Strf_Nuclear_Kernels, OperatorSumsStartFromPositiveZero) {
   float sum[3] = {7.0f, -7.0f, 7.0f};
   NS::detail::Sum_Operator_Terms(0, 3, ops, nullptr, nullptr, nullptr, v, sum);
   for (const float s : sum) EXPECT_EQ(bits(s), bits(0.0f));
+}
+
+// The single-precision cosines, sines and exponentials: every value within 1.5 units of the last place of the exact
+// one (where a cosine or sine is small, within the reduction's absolute error of about 1e-11 |x| besides), the
+// special values kept (sin of 0 and of tiny arguments is the argument, with its sign); arguments beyond the
+// limits, or not finite, take the values of Cos_Sin_Rounded and of the library. Cosines without sines are the
+// same, and nothing past the run is written.
+TEST(Strf_Nuclear_Kernels, SinglePrecisionValuesWithinAUnitAndAHalf) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const auto within = [](float v, double exact, double x) {
+    const double unit = std::ldexp(1.0, std::ilogb(std::max(std::fabs(exact), 1.0e-38)) - 23);
+    return std::fabs(static_cast<double>(v) - exact) <= 1.5 * unit + 1.0e-11 * std::max(1.0, std::fabs(x));
+  };
+  const float guard = 99.0f;
+  const std::vector<float> x = sweep(1.0e4f, 1237, {0.0f, -0.0f, tiny, -tiny, 1.0e-30f, 2.4e-4f, 0.7853982f,
+                                                    1.5707964f, 3.1415927f, 8192.0f, 8192.001f, 1.0e5f, 3.0e9f,
+                                                    inf, -inf, nan});
+  const size_t n = x.size();
+  std::vector<float> c(n + 1, guard), s(n + 1, guard), c_only(n + 1, guard), unused(n), cr(n), sr(n);
+  NS::detail::Cos_Sin_Single(static_cast<int>(n), x.data(), c.data(), s.data(), true);
+  NS::detail::Cos_Sin_Single(static_cast<int>(n), x.data(), c_only.data(), unused.data(), false);
+  NS::detail::Cos_Sin_Rounded(static_cast<int>(n), x.data(), cr.data(), sr.data(), true);
+  EXPECT_EQ(c[n], guard);
+  EXPECT_EQ(s[n], guard);
+  EXPECT_EQ(c_only[n], guard);
+  int wrong = 0;
+  for (size_t i = 0; i < n && wrong < 10; ++i) {
+    const double xd = static_cast<double>(x[i]);
+    const bool beyond = !(std::fabs(x[i]) <= 8192.0f);
+    bool ok = beyond ? bits(c[i]) == bits(cr[i]) && bits(s[i]) == bits(sr[i])
+                     : within(c[i], std::cos(xd), xd) && within(s[i], std::sin(xd), xd);
+    if (std::fabs(x[i]) < 2.0e-4f) ok &= bits(s[i]) == bits(x[i]);
+    if (!ok || bits(c_only[i]) != bits(c[i])) {
+      ++wrong;
+      ADD_FAILURE() << "x " << bits(x[i]) << ": cos " << bits(c[i]) << " / " << bits(c_only[i]) << ", sin "
+                    << bits(s[i]) << (beyond ? " (beyond the limit)" : "");
+    }
+  }
+  const std::vector<float> e = sweep(100.0f, 311, {0.0f, -0.0f, tiny, -87.0f, 87.0f, -87.01f, -103.9f, -104.0f,
+                                                   88.7f, 89.0f, inf, -inf, nan});
+  std::vector<float> y(e.size() + 1, guard);
+  NS::detail::Exp_Single(static_cast<int>(e.size()), e.data(), y.data());
+  EXPECT_EQ(y[e.size()], guard);
+  wrong = 0;
+  for (size_t i = 0; i < e.size() && wrong < 10; ++i) {
+    const double xd = static_cast<double>(e[i]);
+    const bool ok = std::fabs(e[i]) <= 87.0f ? within(y[i], std::exp(xd), 0.0) : bits(y[i]) == bits(std::exp(e[i]));
+    if (!ok) {
+      ++wrong;
+      ADD_FAILURE() << "x " << bits(e[i]) << ": exp " << bits(y[i]);
+    }
+  }
+  NS::detail::Cos_Sin_Single(0, nullptr, nullptr, nullptr, true);
+  NS::detail::Exp_Single(0, nullptr, nullptr);
+}
+
+// The sums over the atoms of a large structure: atom j in chain j mod 8, each chain from +0 in the atoms' order,
+// the chains added as ((0 + 4) + (2 + 6)) + ((1 + 5) + (3 + 7)), for every count up to twenty (every remainder after
+// the whole groups), the imaginary part's products as well.
+TEST(Strf_Nuclear_Kernels, AtomSumsInEightChains) {
+  std::vector<float> p(20), q(20), re(20);
+  for (int j = 0; j < 20; ++j) {
+    p[static_cast<size_t>(j)] = 0.37f + 0.11f * static_cast<float>(j);
+    q[static_cast<size_t>(j)] = -0.013f * static_cast<float>(j + 1);
+    re[static_cast<size_t>(j)] = std::cos(1.3f * static_cast<float>(j) + 0.2f);
+  }
+  const float im = 0.25f;
+  for (int n = 0; n <= 20; ++n) {
+    float chains[4][8] = {};
+    for (int j = 0; j < n; ++j) {
+      const size_t i = static_cast<size_t>(j);
+      chains[0][j % 8] += p[i] * re[i];
+      chains[1][j % 8] += p[i] * im;
+      chains[2][j % 8] += q[i] * re[i];
+      chains[3][j % 8] += q[i] * im;
+    }
+    float sums[4];
+    NS::detail::Sum_Atom_Terms(n, p.data(), q.data(), re.data(), im, sums);
+    for (int k = 0; k < 4; ++k) {
+      const float* v = chains[k];
+      const float expected = ((v[0] + v[4]) + (v[2] + v[6])) + ((v[1] + v[5]) + (v[3] + v[7]));
+      EXPECT_EQ(bits(sums[k]), bits(expected)) << n << " atoms, sum " << k;
+    }
+  }
 }
 
 // The kernels for fewer than eight atoms give the loops' values bit for bit: the phases of every operator, however
