@@ -99,6 +99,18 @@ int point_index(const RD::Pattern_Record& rec, const vx::rt::Vec<float>& x, int 
 struct Sums {
   float ydif = 0.0f, residual = 0.0f, ycal = 0.0f, yobs = 0.0f, wyobs2 = 0.0f;
   float ynet = 0.0f, wynet2 = 0.0f, dev = 0.0f, inv_yc = 0.0f;
+  // One point's terms, each sum taking them in the order of the points.
+  void add(float di, float inv, float w, float d, float yo, float net, float yc) {
+    dev += di;
+    inv_yc += inv;
+    residual += w * d * d;
+    ydif += std::fabs(d);
+    yobs += yo;
+    wyobs2 += w * yo * yo;
+    ynet += net;
+    ycal += yc;
+    wynet2 += w * net * net;
+  }
 };
 
 }  // namespace
@@ -144,18 +156,8 @@ void Compute_Pattern_Statistics(int n, int cycle, int state) {
     // A calculated count of 0 has no finite inverse; it adds nothing to the correction.
     const float inv = std::fabs(yc) <= 1.0e-10f ? 0.0f : 1.0f / yc;
     const float net = yo - yb;
-    for (Sums* s : {&all, &non_bragg}) {
-      if (s == &non_bragg && bragg_point(i, n)) continue;
-      s->dev += di;
-      s->inv_yc += inv;
-      s->residual += w * d * d;
-      s->ydif += std::fabs(d);
-      s->yobs += yo;
-      s->wyobs2 += w * yo * yo;
-      s->ynet += net;
-      s->ycal += yc;
-      s->wynet2 += w * net * net;
-    }
+    all.add(di, inv, w, d, yo, net, yc);
+    if (!bragg_point(i, n)) non_bragg.add(di, inv, w, d, yo, net, yc);
   }
 
   st.SumYdif = all.ydif;
