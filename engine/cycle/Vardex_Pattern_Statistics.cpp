@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "constants/Vardex_Constants.hpp"
@@ -72,11 +73,11 @@ float ratio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
 
 // The variance a point is weighted with: a zero count has variance 0, which would give it an infinite weight;
 // it is taken as one count of the pattern's counting factor.
-float variance(int i, int n, float cnorm) {
-  const float v = D::VAR(i, n);
+float variance_of(float v, float cnorm) {
   if (v > 0.0f) return v;
   return cnorm > 0.0f ? cnorm : 1.0f;
 }
+float variance(int i, int n, float cnorm) { return variance_of(D::VAR(i, n), cnorm); }
 
 
 bool bragg_point(int i, int n) {
@@ -137,16 +138,27 @@ void Compute_Pattern_Statistics(int n, int cycle, int state) {
     }
   }
 
+  // The pattern's columns, taken once: the background routine called at every point is opaque to the compiler,
+  // which would otherwise read the arrays' shapes again after each call.
+  const float* const y_col = npts > 0 ? &D::Y(1, n) : nullptr;
+  const float* const yc_col = npts > 0 ? &D::YC(1, n) : nullptr;
+  const float* const var_col = npts > 0 ? &D::VAR(1, n) : nullptr;
+  const int kr_rows = n <= D::KR.extent(2) ? std::min(D::KR.extent(1), npts) : 0;
+  const std::int64_t* const kr_col = kr_rows > 0 ? &D::KR(1, n) : nullptr;
+  const std::int64_t no_reflection = static_cast<std::int64_t>(D::MaxREFLX);
+  const float cnorm = rec.Cnorm;
+
   Sums all, non_bragg;
   float dw_num = 0.0f, g_prev = 0.0f;
   bool first_point = true;
   for (int i = 1; i <= npts; ++i) {
     if (excluded[static_cast<size_t>(i)]) continue;
+    const size_t r = static_cast<size_t>(i - 1);
     const float yb = Vardex_Reflection_Order::Background_At(i, n);
-    const float yc = D::YC(i, n) + yb;
-    const float yo = D::Y(i, n);
+    const float yc = yc_col[r] + yb;
+    const float yo = y_col[r];
     const float d = yo - yc;
-    const float v = variance(i, n, rec.Cnorm);
+    const float v = variance_of(var_col[r], cnorm);
     const float w = 1.0f / v;
     const float g = d / std::sqrt(v);
     if (!first_point) dw_num += (g - g_prev) * (g - g_prev);
@@ -157,7 +169,8 @@ void Compute_Pattern_Statistics(int n, int cycle, int state) {
     const float inv = std::fabs(yc) <= 1.0e-10f ? 0.0f : 1.0f / yc;
     const float net = yo - yb;
     all.add(di, inv, w, d, yo, net, yc);
-    if (!bragg_point(i, n)) non_bragg.add(di, inv, w, d, yo, net, yc);
+    const bool bragg = i <= kr_rows && kr_col[r] != 0 && kr_col[r] != no_reflection;
+    if (!bragg) non_bragg.add(di, inv, w, d, yo, net, yc);
   }
 
   st.SumYdif = all.ydif;
