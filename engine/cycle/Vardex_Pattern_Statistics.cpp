@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "constants/Vardex_Constants.hpp"
@@ -72,11 +73,11 @@ float ratio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
 
 // The variance a point is weighted with: a zero count has variance 0, which would give it an infinite weight;
 // it is taken as one count of the pattern's counting factor.
-float variance(int i, int n, float cnorm) {
-  const float v = D::VAR(i, n);
+float variance_of(float v, float cnorm) {
   if (v > 0.0f) return v;
   return cnorm > 0.0f ? cnorm : 1.0f;
 }
+float variance(int i, int n, float cnorm) { return variance_of(D::VAR(i, n), cnorm); }
 
 
 bool bragg_point(int i, int n) {
@@ -99,6 +100,18 @@ int point_index(const RD::Pattern_Record& rec, const vx::rt::Vec<float>& x, int 
 struct Sums {
   float ydif = 0.0f, residual = 0.0f, ycal = 0.0f, yobs = 0.0f, wyobs2 = 0.0f;
   float ynet = 0.0f, wynet2 = 0.0f, dev = 0.0f, inv_yc = 0.0f;
+  // One point's terms, each sum taking them in the order of the points.
+  void add(float di, float inv, float w, float d, float yo, float net, float yc) {
+    dev += di;
+    inv_yc += inv;
+    residual += w * d * d;
+    ydif += std::fabs(d);
+    yobs += yo;
+    wyobs2 += w * yo * yo;
+    ynet += net;
+    ycal += yc;
+    wynet2 += w * net * net;
+  }
 };
 
 }  // namespace
@@ -125,16 +138,27 @@ void Compute_Pattern_Statistics(int n, int cycle, int state) {
     }
   }
 
+  // The pattern's columns, taken once: the background routine called at every point is opaque to the compiler,
+  // which would otherwise read the arrays' shapes again after each call.
+  const float* const y_col = npts > 0 ? &D::Y(1, n) : nullptr;
+  const float* const yc_col = npts > 0 ? &D::YC(1, n) : nullptr;
+  const float* const var_col = npts > 0 ? &D::VAR(1, n) : nullptr;
+  const int kr_rows = n <= D::KR.extent(2) ? std::min(D::KR.extent(1), npts) : 0;
+  const std::int64_t* const kr_col = kr_rows > 0 ? &D::KR(1, n) : nullptr;
+  const std::int64_t no_reflection = static_cast<std::int64_t>(D::MaxREFLX);
+  const float cnorm = rec.Cnorm;
+
   Sums all, non_bragg;
   float dw_num = 0.0f, g_prev = 0.0f;
   bool first_point = true;
   for (int i = 1; i <= npts; ++i) {
     if (excluded[static_cast<size_t>(i)]) continue;
+    const size_t r = static_cast<size_t>(i - 1);
     const float yb = Vardex_Reflection_Order::Background_At(i, n);
-    const float yc = D::YC(i, n) + yb;
-    const float yo = D::Y(i, n);
+    const float yc = yc_col[r] + yb;
+    const float yo = y_col[r];
     const float d = yo - yc;
-    const float v = variance(i, n, rec.Cnorm);
+    const float v = variance_of(var_col[r], cnorm);
     const float w = 1.0f / v;
     const float g = d / std::sqrt(v);
     if (!first_point) dw_num += (g - g_prev) * (g - g_prev);
@@ -144,18 +168,9 @@ void Compute_Pattern_Statistics(int n, int cycle, int state) {
     // A calculated count of 0 has no finite inverse; it adds nothing to the correction.
     const float inv = std::fabs(yc) <= 1.0e-10f ? 0.0f : 1.0f / yc;
     const float net = yo - yb;
-    for (Sums* s : {&all, &non_bragg}) {
-      if (s == &non_bragg && bragg_point(i, n)) continue;
-      s->dev += di;
-      s->inv_yc += inv;
-      s->residual += w * d * d;
-      s->ydif += std::fabs(d);
-      s->yobs += yo;
-      s->wyobs2 += w * yo * yo;
-      s->ynet += net;
-      s->ycal += yc;
-      s->wynet2 += w * net * net;
-    }
+    all.add(di, inv, w, d, yo, net, yc);
+    const bool bragg = i <= kr_rows && kr_col[r] != 0 && kr_col[r] != no_reflection;
+    if (!bragg) non_bragg.add(di, inv, w, d, yo, net, yc);
   }
 
   st.SumYdif = all.ydif;

@@ -211,23 +211,30 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     win.delta.clear();
     win.value.clear();
     const bool axial = npr == 7 || npr == 12;
+    // The pattern's columns, taken once: the profile routine called at every point is opaque to the compiler,
+    // which would otherwise read the arrays' shapes again after each call.
+    const std::int64_t* const kr_col = npts >= 2 ? &D::KR(1, n) : nullptr;
+    const float* const x_col = npts >= 2 ? &D::TXV(1, n) : nullptr;
+    const float* const y_col = npts >= 2 ? &D::Y(1, n) : nullptr;
+    const float* const yc_col = npts >= 2 ? &D::YC(1, n) : nullptr;
+    const std::int64_t no_reflection = static_cast<std::int64_t>(D::MaxREFLX);
     for (int i = i1; i <= i2 && npts >= 2; ++i) {
-      const std::int64_t kr = D::KR(i, n);
-      if (kr == 0 || kr == static_cast<std::int64_t>(D::MaxREFLX)) continue;
+      const std::int64_t kr = kr_col[i - 1];
+      if (kr == 0 || kr == no_reflection) continue;
       // The last point has no next abscissa: it takes the interval before it.
       const int j = std::min(i, npts - 1);
-      const float dx = D::TXV(j + 1, n) - D::TXV(j, n);
-      const float d = D::TXV(i, n) - x_s;
+      const float dx = x_col[j] - x_col[j - 1];
+      const float d = x_col[i - 1] - x_s;
       const float W = (npr == 11 && d > 0.0f) ? D::HALFL(h, n) : H;
       if (!(W > 0.0f)) continue;
       const float r = d * d / (W * W);
       // The decay tails of a bank reach past the Gaussian window: its points are those of its own window.
       if (!tof && r > Wdt * Wdt) continue;
-      pc.X_Point = D::TXV(i, n);
+      pc.X_Point = x_col[i - 1];
       pc.Delta = d;
       pc.Fwhm = W;
       win.point.push_back(i);
-      win.x.push_back(D::TXV(i, n));
+      win.x.push_back(x_col[i - 1]);
       win.dx.push_back(dx);
       win.delta.push_back(d);
       win.value.push_back(axial ? 0.0f : PK::Profile_Value_Alone(n, npr, r, x_s));
@@ -251,9 +258,9 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       }
       const float a = dx * P;
       S_a += a;
-      const float yc = D::YC(i, n);
+      const float yc = yc_col[i - 1];
       if (std::fabs(yc) > 1.0e-6f * pat.Ymax)
-        S_p += a * (D::Y(i, n) - background_at(i)) / yc;
+        S_p += a * (y_col[i - 1] - background_at(i)) / yc;
       else
         S_p += a;
     }
