@@ -74,28 +74,38 @@ TEST(Densovue_Live, StartOnAJobShowsItsContoursAndTheMainWindowComesBackOnExit) 
   // The plot window, once fourier has run and its picture is on the screen.
   std::string id;
   std::optional<QRect> g;
-  long coloured = 0;
+  long coloured = 0, black = 0;
   QImage shot;
   const std::string shot_file = s.job("shot.png");
-  for (int tries = 0; tries < 120 && coloured < 500; ++tries) {
+  // The picture stands on the black background of the plot window; on a busy machine part of the window can be
+  // on the screen before the rest, so the colours, the background and the exit button are all waited for.
+  const auto black_in = [](const QImage& image, const QRect& r) {
+    long n = 0;
+    for (int y = r.top() + r.height() / 4; y < r.bottom() - r.height() / 4; ++y)
+      for (int x = r.left(); x < r.right(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+    return n;
+  };
+  // The exit button of the plot toolbar, by its colour.
+  const QRgb exit_colour = QColor::fromHsv((40033 * 47) % 360, 200, 200).rgb();
+  const auto shown = [&] {
+    return g && coloured >= 500 && black > g->width() * g->height() / 8 && centre_of(shot, exit_colour);
+  };
+  for (int tries = 0; tries < 120 && !shown(); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     id = kit_screen::window_id("Densovue Program: .*");
     g = id.empty() ? std::nullopt : kit_screen::window_rect(id);
     if (!g) continue;
     shot = kit_screen::root_shot(shot_file);
-    if (!shot.isNull()) coloured = coloured_in(shot, *g);
+    if (shot.isNull()) continue;
+    coloured = coloured_in(shot, *g);
+    black = black_in(shot, *g);
   }
   ASSERT_TRUE(g.has_value()) << "no window titled Densovue Program: <title>";
   EXPECT_GT(coloured, 500) << "the contours' colours: " << shot_file;
-  // The picture stands on the black background of the plot window.
-  long black = 0;
-  for (int y = g->top() + g->height() / 4; y < g->bottom() - g->height() / 4; ++y)
-    for (int x = g->left(); x < g->right(); ++x) black += (shot.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
   EXPECT_GT(black, g->width() * g->height() / 8);
   shot.save(QString::fromStdString(s.job("plot.png")));
 
-  // The exit button of the plot toolbar, clicked where it shows.
-  const QRgb exit_colour = QColor::fromHsv((40033 * 47) % 360, 200, 200).rgb();
+  // The exit button, clicked where it shows.
   const std::optional<QPoint> exit_at = centre_of(shot, exit_colour);
   ASSERT_TRUE(exit_at.has_value()) << "no exit button on " << shot_file;
   std::system(("xdotool mousemove " + std::to_string(exit_at->x()) + " " + std::to_string(exit_at->y()) +
