@@ -782,7 +782,7 @@ void closed_form_sums(const Closed_Forms& f, int cls, float h1, float h2, float 
   // h x is taken whole turns off in double (exact: h is a moderate whole number), so that each argument lies
   // within +-pi before it is rounded to a float: its cosine and sine are then the exact ones to a float's units.
   constexpr double Round_Shift = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to a whole number
-  constexpr double Two_Pi = 6.283185307179586476925;
+  constexpr double Two_Pi = Vardex_Constants::Two_Pi;
   for (int p = 0; p < f.N_Pairs; ++p) {
     const double hp = static_cast<double>(hk[f.Pair_Index[p]]);
     const float* __restrict x = xs[f.Pair_Coordinate[p]];
