@@ -70,21 +70,24 @@ void compile_three() {
 }  // namespace
 
 void build_atom_sphere_list() {
-  compile(atom_sphere_glyph, [](GLUquadric*) {
-    std::vector<QD::Strip> strips;
-    QD::sphere(settings.sphere_radius, settings.sphere_slices, settings.sphere_slices, strips);
-    std::vector<QD::Vertex> triangles;
-    QD::append_triangles(strips, triangles);
-    // The sphere is closed and convex and turned and scaled only by proper, uniform transforms, so a face turned away
-    // from the view always lies behind one facing it: culled, it leaves the same pixels. Switching culling on and
-    // off costs the software rasteriser about as much as setting up some 90 triangles, so only the finer spheres
-    // are culled (20 slices: about a fifth of a frame saved; 6 slices: a third more time). The viewer never culls
-    // otherwise, and the glyph leaves culling off.
-    const bool cull = settings.sphere_slices >= Min_Culled_Slices;
+  std::vector<QD::Strip> strips;
+  QD::sphere(settings.sphere_radius, settings.sphere_slices, settings.sphere_slices, strips);
+  std::vector<QD::Vertex> triangles;
+  QD::append_triangles(strips, triangles);
+  // The sphere is closed and convex and turned and scaled only by proper, uniform transforms, so a face turned away
+  // from the view lies behind one facing it: culled, it leaves the same pixels but for a rare silhouette pixel
+  // where the face turned away had won the depth test by a rounding (its shade within two levels of the other).
+  // Switching culling on and off costs the software rasteriser about as much as setting up some 90 triangles, so
+  // the glyph culls only the finer spheres (20 slices: about a fifth of a frame saved; 6 slices: a third more
+  // time); the atom lists switch it once around all their spheres' faces. The viewer never culls otherwise, and
+  // both lists leave culling off.
+  const bool cull = settings.sphere_slices >= Min_Culled_Slices;
+  compile(atom_sphere_glyph, [&](GLUquadric*) {
     if (cull) glEnable(GL_CULL_FACE);
     QD::emit_triangles(triangles);
     if (cull) glDisable(GL_CULL_FACE);
   });
+  compile(atom_sphere_faces, [&](GLUquadric*) { QD::emit_triangles(triangles); });
 }
 
 void build_bond_cylinder_list() {
