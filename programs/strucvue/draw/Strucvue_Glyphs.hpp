@@ -1,4 +1,4 @@
-// The unit sphere, bond and arrow shapes as GLU display lists, their settings and quality, and view quaternions.
+// The sphere, bond and arrow shapes as display lists of GLU's quadrics, their settings, and view quaternions.
 #pragma once
 
 #include <GL/gl.h>
