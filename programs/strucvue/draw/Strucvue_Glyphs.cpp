@@ -3,7 +3,9 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <vector>
 
+#include "draw/Strucvue_Quadrics.hpp"
 #include "draw/Strucvue_View.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
@@ -13,11 +15,15 @@
 namespace Strucvue_Glyphs {
 
 namespace MG = orvl_math_general;
+namespace QD = Strucvue_Quadrics;
 namespace SM = Scene_Model;
 namespace SV = Strucvue_Vectors;
 namespace VG = ORVL_Vector_Geometry;
 
 namespace {
+
+// The fewest slices of a sphere whose faces turned away are culled.
+constexpr int Min_Culled_Slices = 12;
 
 // The frame every glyph is compiled in: its name made once, a fresh quadric with smooth normals and filled faces.
 // Without an OpenGL target nothing is compiled; the settings still change, and the next compilation uses them.
@@ -64,26 +70,49 @@ void compile_three() {
 }  // namespace
 
 void build_atom_sphere_list() {
-  compile(atom_sphere_glyph, [](GLUquadric* quadric) {
-    gluQuadricOrientation(quadric, GLU_OUTSIDE);
-    gluSphere(quadric, settings.sphere_radius, settings.sphere_slices, settings.sphere_slices);
+  std::vector<QD::Strip> strips;
+  QD::sphere(settings.sphere_radius, settings.sphere_slices, settings.sphere_slices, strips);
+  std::vector<QD::Vertex> triangles;
+  QD::append_triangles(strips, triangles);
+  // The sphere is closed and convex and turned and scaled only by proper, uniform transforms, so a face turned away
+  // from the view lies behind one facing it: culled, it leaves the same pixels but for a rare silhouette pixel
+  // where the face turned away had won the depth test by a rounding (its shade within two levels of the other).
+  // Switching culling on and off costs the software rasteriser about as much as setting up some 90 triangles, so
+  // the glyph culls only the finer spheres (20 slices: about a fifth of a frame saved; 6 slices: a third more
+  // time); the atom lists switch it once around all their spheres' faces. The viewer never culls otherwise, and
+  // both lists leave culling off.
+  const bool cull = settings.sphere_slices >= Min_Culled_Slices;
+  compile(atom_sphere_glyph, [&](GLUquadric*) {
+    if (cull) glEnable(GL_CULL_FACE);
+    QD::emit_triangles(triangles);
+    if (cull) glDisable(GL_CULL_FACE);
   });
+  compile(atom_sphere_faces, [&](GLUquadric*) { QD::emit_triangles(triangles); });
 }
 
 void build_bond_cylinder_list() {
-  compile(bond_cylinder_glyph, [](GLUquadric* quadric) {
+  compile(bond_cylinder_glyph, [](GLUquadric*) {
     const double r = settings.cylinder_radius;
     const int slices = settings.cylinder_slices, stacks = settings.cylinder_stacks;
+    std::vector<QD::Strip> strips;
+    std::vector<QD::Vertex> triangles;
     glPushMatrix();
     glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
-    gluQuadricOrientation(quadric, GLU_INSIDE);
-    gluDisk(quadric, 0.0, r, slices, stacks);
-    gluQuadricOrientation(quadric, GLU_OUTSIDE);
-    gluCylinder(quadric, r, r, 1.0, slices, stacks);
+    QD::disk(r, slices, stacks, true, strips);
+    QD::append_triangles(strips, triangles);
+    QD::emit_triangles(triangles);
+    strips.clear();
+    triangles.clear();
+    QD::cylinder(r, r, 1.0, slices, stacks, false, strips);
+    QD::append_triangles(strips, triangles);
+    QD::emit_triangles(triangles);
     glTranslatef(0.0f, 0.0f, 1.0f);
     // Both end disks face inwards, as the shape has always been drawn.
-    gluQuadricOrientation(quadric, GLU_INSIDE);
-    gluDisk(quadric, 0.0, r, slices, stacks);
+    strips.clear();
+    triangles.clear();
+    QD::disk(r, slices, stacks, true, strips);
+    QD::append_triangles(strips, triangles);
+    QD::emit_triangles(triangles);
     glPopMatrix();
   });
 }

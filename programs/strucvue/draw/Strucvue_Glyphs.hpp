@@ -1,4 +1,4 @@
-// The unit sphere, bond and arrow shapes as GLU display lists, their settings and quality, and view quaternions.
+// The sphere, bond and arrow shapes as display lists of GLU's quadrics, their settings, and view quaternions.
 #pragma once
 
 #include <GL/gl.h>
@@ -35,11 +35,12 @@ inline constexpr int Min_Slices = 6, Max_Slices = 60;
 
 // ---- the glyph lists: 0 until first compiled, then kept and reused by every later compilation -----------------
 inline GLuint atom_sphere_glyph = 0;    // radius sphere_radius about the origin
+inline GLuint atom_sphere_faces = 0;    // the same sphere's faces alone, for callers that cull its back faces
 inline GLuint bond_cylinder_glyph = 0;  // from 0 to 1 along x, closed at both ends
 inline GLuint moment_arrow_glyph = 0;   // unit length along x from arrow_start: shaft, then cone
 inline GLuint axis_arrow_glyph = 0;     // unit length along x from -0.5, fixed
 
-// Each compiles one glyph with the OpenGL context current.
+// Each compiles one glyph with the OpenGL context current (the sphere both its lists).
 void build_atom_sphere_list();
 void build_bond_cylinder_list();
 void build_moment_arrow_list();

@@ -100,7 +100,7 @@ void add_scene_atom(std::string_view label, std::string_view symbol, const Point
     last_atom->next = a;
   }
   last_atom = a;
-  if (was_empty && GY::atom_sphere_glyph == 0) GY::build_atom_sphere_list();
+  if (was_empty && GY::atom_sphere_faces == 0) GY::build_atom_sphere_list();
   ensure_group();
   const vx::rt::Text<2> sym(symbol);
   a->colour_from_table = !colour.has_value();
@@ -154,18 +154,22 @@ void build_atom_list(Scene_Atom& atom) {
   if (!gl()) return;
   // An atom made while no target was bound gets its list at its first compilation with one.
   if (atom.list == 0) atom.list = glGenLists(1);
-  if (GY::atom_sphere_glyph == 0) GY::build_atom_sphere_list();
+  if (GY::atom_sphere_faces == 0) GY::build_atom_sphere_list();
   glNewList(atom.list, GL_COMPILE);
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, atom.colour.data());
+  // The spheres' faces turned away from the view are culled, with culling switched once for the whole list: the
+  // radius is positive, so every sphere is placed by a proper, uniform transform.
+  glEnable(GL_CULL_FACE);
   for (const Point& f : centres) {
     Point c;
     BX::frac_to_cart(c, f);
     glPushMatrix();
     glTranslatef(c(1), c(2), c(3));
     glScalef(atom.radius, atom.radius, atom.radius);
-    glCallList(GY::atom_sphere_glyph);
+    glCallList(GY::atom_sphere_faces);
     glPopMatrix();
   }
+  glDisable(GL_CULL_FACE);
   glEndList();
 }
 

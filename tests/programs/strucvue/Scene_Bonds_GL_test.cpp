@@ -1,12 +1,17 @@
 // Frames of atoms and bonds under a virtual X server, drawn into a 400 x 300 bitmap: one Fe-O bond seen side-on in
-// the colours of its two ends, a hidden group that draws nothing and is still listed, and atom spheres in the box.
+// the colours of its two ends, a hidden group that draws nothing and is still listed, atom spheres in the box, and
+// the atom lists' culled spheres against GLU's at the same places.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "draw/Strucvue_Glyphs.hpp"
@@ -14,11 +19,14 @@
 #include "kit/kit.hpp"
 #include "kit/kit_gl_case.hpp"
 #include "kit/kit_test.hpp"
+#include "scene/Scene_Box.hpp"
 #include "programs/strucvue/scene_gl_support.hpp"
 #include "programs/strucvue/scene_lists_support.hpp"
 
 namespace {
 
+namespace BX = Scene_Box;
+namespace GY = Strucvue_Glyphs;
 namespace K = vx::kit;
 namespace SA = Scene_Atoms;
 namespace SB = Scene_Bonds;
@@ -34,6 +42,65 @@ const SM::Colour Green{0.0f, 1.0f, 0.0f, 1.0f}, Blue{0.0f, 0.0f, 1.0f, 1.0f};
 
 class SceneBondsGl : public scene_gl_test::Scene_Gl_Case {
 };
+
+// The atom lists cull their spheres' back faces: a turned frame of overlapping atoms in the box, at the fine and the
+// coarse glyphs, against the same lists compiled again with GLU's spheres and no culling. Only silhouette pixels
+// where a face turned away had won the depth test by a rounding may differ, by two levels at most.
+TEST_F(SceneBondsGl, TheAtomListsCulledGiveThePixelsOfGluSpheres) {
+  cubic_scene();
+  SA::add_scene_atom("Fe1", "Fe", {0.3f, 0.5f, 0.5f}, 0.5f, 3.0f, false, Green);
+  SA::add_scene_atom("O1", "O", {0.45f, 0.6f, 0.4f}, 0.5f, 4.0f, false, Blue);
+  SA::add_scene_atom("O2", "O", {0.1f, 0.2f, 0.8f}, 0.5f, 2.0f, false, SM::Colour{0.9f, 0.6f, 0.1f, 1.0f});
+  Strucvue_Orientation::Quaternion q{0.8f, 0.3f, 0.5f, 0.141421f};
+  const float n = std::sqrt(q(1) * q(1) + q(2) * q(2) + q(3) * q(3) + q(4) * q(4));
+  for (int i = 1; i <= 4; ++i) q(i) /= n;
+  GY::quaternion_to_gl_matrix(q, VW::view.rotation);
+  for (const bool coarse : {false, true}) {
+    if (coarse) GY::set_coarse_glyphs();
+    const QImage ours = frame();
+    GLUquadric* quadric = gluNewQuadric();
+    gluQuadricNormals(quadric, GLU_SMOOTH);
+    const GLuint sphere = glGenLists(1);
+    glNewList(sphere, GL_COMPILE);
+    gluSphere(quadric, GY::settings.sphere_radius, GY::settings.sphere_slices, GY::settings.sphere_slices);
+    glEndList();
+    gluDeleteQuadric(quadric);
+    for (SM::Scene_Atom* a = SM::atoms; a; a = a->next) {
+      std::vector<V3> centres;
+      SA::sphere_placements(*a, centres);
+      glNewList(a->list, GL_COMPILE);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, a->colour.data());
+      for (const V3& f : centres) {
+        V3 c;
+        BX::frac_to_cart(c, f);
+        glPushMatrix();
+        glTranslatef(c(1), c(2), c(3));
+        glScalef(a->radius, a->radius, a->radius);
+        glCallList(sphere);
+        glPopMatrix();
+      }
+      glEndList();
+    }
+    const QImage glu = frame();
+    int differing = 0, largest = 0, lit = 0;
+    for (int y = 0; y < ours.height(); ++y) {
+      for (int x = 0; x < ours.width(); ++x) {
+        const QColor a(ours.pixel(x, y)), b(glu.pixel(x, y));
+        differing += a != b;
+        largest = std::max({largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                            std::abs(a.blue() - b.blue())});
+        lit += ours.pixel(x, y) != ours.pixel(0, 0);
+      }
+    }
+    EXPECT_GT(lit, 5000) << coarse;
+    EXPECT_LE(differing, 4) << "coarse " << coarse;
+    EXPECT_LE(largest, 2) << "coarse " << coarse;
+    glDeleteLists(sphere, 1);
+    // The atom lists compiled as the viewer compiles them again, for the coarse frame.
+    for (SM::Scene_Atom* a = SM::atoms; a; a = a->next) SA::build_atom_list(*a);
+  }
+  GY::set_fine_glyphs();
+}
 
 TEST_F(SceneBondsGl, AnFeOBondSideOnShowsEachEndsColourOnItsHalf) {
   cubic_scene();

@@ -1,13 +1,16 @@
 // The glyph lists drawn under a virtual X server into a 200 x 200 bitmap with an orthographic view: their sizes in
-// pixels, the coarse and fine tessellations and the bounds of the setters.
+// pixels, the coarse and fine tessellations, the bounds of the setters, and the same pixels as GLU's quadrics.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "draw/Strucvue_Glyphs.hpp"
@@ -139,6 +142,118 @@ TEST_F(StrucvueGlyphs, TheArrowSettersKeepTheirBounds) {
   GY::set_coarse_glyphs();
   GY::set_glyph_slices(60);
   EXPECT_EQ(pixels(GY::axis_arrow_glyph, 1.0), axis);
+}
+
+// The sphere and the bond cylinder compiled as GLU's quadrics draw them, for the same frames with both.
+GLuint glu_sphere() {
+  GLUquadric* q = gluNewQuadric();
+  gluQuadricNormals(q, GLU_SMOOTH);
+  const GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  gluSphere(q, GY::settings.sphere_radius, GY::settings.sphere_slices, GY::settings.sphere_slices);
+  glEndList();
+  gluDeleteQuadric(q);
+  return list;
+}
+
+GLuint glu_cylinder() {
+  GLUquadric* q = gluNewQuadric();
+  gluQuadricNormals(q, GLU_SMOOTH);
+  const double r = GY::settings.cylinder_radius;
+  const int slices = GY::settings.cylinder_slices, stacks = GY::settings.cylinder_stacks;
+  const GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  glPushMatrix();
+  glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+  gluQuadricOrientation(q, GLU_INSIDE);
+  gluDisk(q, 0.0, r, slices, stacks);
+  gluQuadricOrientation(q, GLU_OUTSIDE);
+  gluCylinder(q, r, r, 1.0, slices, stacks);
+  glTranslatef(0.0f, 0.0f, 1.0f);
+  gluQuadricOrientation(q, GLU_INSIDE);
+  gluDisk(q, 0.0, r, slices, stacks);
+  glPopMatrix();
+  glEndList();
+  gluDeleteQuadric(q);
+  return list;
+}
+
+// Lit, depth-tested pictures of a few overlapping, scaled and turned spheres and bonds, as the scene lists place
+// them, seen from several directions.
+TEST_F(StrucvueGlyphs, SpheresAndBondsGiveGluQuadricsPixelForPixel) {
+  const auto frame = [&](GLuint sphere, GLuint bond, float turn) {
+    K::WglSelect(K::TargetBitmap, bmp);
+    VW::init_gl_state();
+    glViewport(0, 0, Side, Side);
+    glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.2, 1.2, -1.2, 1.2, -10.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(turn, 0.6f, 0.8f, 0.0f);
+    glRotatef(0.7f * turn, 0.0f, 0.0f, 1.0f);
+    const GLfloat red[4] = {0.8f, 0.2f, 0.2f, 1.0f}, grey[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+    // A 6 x 6 x 6 grid of spheres, each with two bonds, as the frame benchmark's scene in small.
+    glScalef(0.4f, 0.4f, 0.4f);
+    glTranslatef(-2.5f, -2.5f, -2.5f);
+    for (int i = 0; i < 6; ++i) {
+      for (int j = 0; j < 6; ++j) {
+        for (int k = 0; k < 6; ++k) {
+          glPushMatrix();
+          glTranslatef(static_cast<float>(i), static_cast<float>(j), static_cast<float>(k));
+          glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, red);
+          glPushMatrix();
+          glScalef(1.1f, 1.1f, 1.1f);
+          glCallList(sphere);
+          glPopMatrix();
+          glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, grey);
+          glPushMatrix();
+          glScalef(0.5f, 1.5f, 1.5f);
+          glCallList(bond);
+          glPopMatrix();
+          glRotatef(35.0f, 0.0f, 0.0f, 1.0f);
+          glRotatef(-20.0f, 0.0f, 1.0f, 0.0f);
+          glScalef(0.8f, 1.0f, 1.0f);
+          glCallList(bond);
+          glPopMatrix();
+        }
+      }
+    }
+    K::WglSwapBuffers();
+    return vx::kit::test::picture(K::TargetBitmap, bmp);
+  };
+  for (const bool coarse : {false, true}) {
+    if (coarse) GY::set_coarse_glyphs();
+    const GLuint sphere = glu_sphere(), bond = glu_cylinder();
+    for (const float turn : {0.0f, 37.0f, 90.0f, 151.0f, 199.0f, 233.0f, 301.0f, 340.0f}) {
+      const QImage ours = frame(GY::atom_sphere_glyph, GY::bond_cylinder_glyph, turn);
+      const QImage glu = frame(sphere, bond, turn);
+      ASSERT_EQ(ours.size(), glu.size());
+      int differing = 0, lit = 0, largest = 0;
+      for (int y = 0; y < ours.height(); ++y) {
+        for (int x = 0; x < ours.width(); ++x) {
+          const QColor a(ours.pixel(x, y)), b(glu.pixel(x, y));
+          differing += a != b;
+          largest = std::max({largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue())});
+          lit += ours.pixel(x, y) != ours.pixel(0, 0);
+        }
+      }
+      EXPECT_GT(lit, 2000) << coarse << " " << turn;
+      if (coarse) {
+        EXPECT_EQ(differing, 0) << "coarse, turned " << turn;
+      } else {
+        // The fine spheres' culled back faces: at a silhouette a face turned away may have won the depth test by a
+        // rounding, and its shade is the front face's within two levels. Nothing else may differ.
+        EXPECT_LE(differing, 4) << "fine, turned " << turn;
+        EXPECT_LE(largest, 2) << "fine, turned " << turn;
+      }
+    }
+    glDeleteLists(sphere, 1);
+    glDeleteLists(bond, 1);
+  }
 }
 
 }  // namespace
