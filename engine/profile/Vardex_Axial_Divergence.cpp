@@ -1011,8 +1011,9 @@ void axial_profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
     Axial_Nodes_Type<T>& nd = *nodes;
     if (!nd.Valid || !same_bits(nd.Two_Theta0, c.Two_Theta0) || !same_bits(nd.S_L, c.S_L) ||
         !same_bits(nd.D_L, c.D_L) || nd.Sum_Difference != c.Sum_Difference ||
-        !same_bits(nd.Call_Two_Theta0, two_theta0)) {
+        !same_bits(nd.Call_Two_Theta0, two_theta0) || (!Value_Only && nd.Values_Only)) {
       nd.Valid = true;
+      nd.Values_Only = Value_Only;
       nd.Two_Theta0 = c.Two_Theta0;
       nd.S_L = c.S_L;
       nd.D_L = c.D_L;
@@ -1022,7 +1023,33 @@ void axial_profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
                                 &nd.Weight, &nd.Wds, &nd.Wdd})
         v->clear();
       nd.S_W = nd.W_Pos = nd.W_S = nd.W_D = T(0);
-      for (int j = 1; j <= c.Half_Points; ++j) {
+      if constexpr (Value_Only) {
+        // The value needs of each ray only its angle and weight: the same operations as ray() for those two.
+        for (int j = 1; j <= c.Half_Points; ++j) {
+          const T node = static_cast<T>(V.GL_Abscissae(c.Table_Start + j));
+          const T weight = static_cast<T>(V.GL_Weights(c.Table_Start + j));
+          for (int side = 0; side < 2; ++side) {
+            const T u = side == 0 ? node : -node;
+            const T phi = mid + half * u;
+            const T y = phi * Deg_To_Rad<T>;
+            T cc = std::cos(y);
+            const bool clamped = std::fabs(cc) < T(1.0e-15);
+            if (clamped) cc = T(1.0e-15);
+            const T abs_cc = std::fabs(cc);
+            const T dy = half * (u - T(1)) * Deg_To_Rad<T>;
+            const T xx = clamped ? cc * cc - c0 * c0
+                                 : T(-2) * std::sin(x0 + dy / T(2)) * std::sin(dy / T(2)) * (cc + c0);
+            T e = T(0);
+            if (xx > T(0)) e = abs_c0 / std::sqrt(xx);
+            const T w = past_infl_possible && std::fabs(s - d) * e > T(1) ? T(2) * small * e / abs_cc
+                                                                            : (sum * e - T(1)) / abs_cc;
+            nd.Phi.push_back(phi);
+            nd.Ww.push_back(weight * w);
+            nd.S_W += weight * w;
+          }
+        }
+      }
+      for (int j = 1; j <= c.Half_Points && !Value_Only; ++j) {
         const T node = static_cast<T>(V.GL_Abscissae(c.Table_Start + j));
         const T weight = static_cast<T>(V.GL_Weights(c.Table_Start + j));
         for (int side = 0; side < 2; ++side) {

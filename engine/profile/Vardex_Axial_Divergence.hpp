@@ -62,6 +62,8 @@ struct Axial_Nodes_Type {
   bool Valid = false;
   T Two_Theta0 = T(0), S_L = T(0), D_L = T(0), Call_Two_Theta0 = T(0);
   bool Sum_Difference = false;
+  // Made for the value alone: Phi, Ww and S_W only (a call with derivatives makes the table again).
+  bool Values_Only = false;
   std::vector<T> Phi, W, Ww, Dwt_Dpos, Dphi_Dpos, Dwt_Dsum, Dphi_Dsum, Weight, Wds, Wdd;
   T S_W = T(0), W_Pos = T(0), W_S = T(0), W_D = T(0);
   // The geometry last made for a call with these node terms, kept under its own key.
