@@ -333,6 +333,252 @@ __attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<
 
 }  // namespace
 
+namespace {
+
+// ---- The node sums of the axial profile in single precision ----
+//
+// The profile at a point is a sum over 20 to 1000 nodes of one pseudo-Voigt kernel each. The sums are taken eight
+// nodes at a time in eight partial sums by fused multiply-adds, added together in one fixed order at the end; the
+// kernel's quotients by the width are products with its reciprocal, made once per call, one reciprocal of the
+// Lorentzian's denominator serves its value and slopes, and the exponential is a single-precision one (Cody and
+// Waite's reduction by ln 2 with a polynomial of degree 6, within 2 units in the last place, arguments below
+// -87.3, whose values are below the smallest normal float, giving +0). The value alone and the value with the
+// derivatives take the same operations for the value, so the two agree bit for bit; every machine takes the same
+// operations (the vector units where they exist), so the results do not depend on it. Against the node-by-node
+// kernel in the table's order the profile differs by a few units in the last place of single precision.
+constexpr int Sum_Lanes = 8;
+
+struct Fast_Kernel {
+  // q = x^2 a2 is the Gaussian's exponent, x^2 n2 its multiple of 1/ln 2; 1 / (x^2 + f2q) is 4 / (4 x^2 + f^2).
+  float a2, n2, f2q, gv, lv, cn, cl, ge, le, inv_f, bound, gc, lc, lh;
+};
+
+// The constants of one call; false for a width that is not positive and finite (those keep the node-by-node path).
+bool fast_kernel(float fwhm, float eta, Fast_Kernel& k) {
+  if (!detail::Six_Fwhm_Bound(fwhm, k.bound)) return false;
+  k.inv_f = 1.0f / fwhm;
+  const float a = static_cast<float>(Two_Sqrt_Ln2) * k.inv_f;
+  k.a2 = a * a;
+  k.n2 = k.a2 * 1.44269504088896341f;
+  k.f2q = 0.25f * (fwhm * fwhm);
+  k.cn = static_cast<float>(Two_Sqrt_Ln2_Over_Pi) * k.inv_f;
+  k.cl = 0.25f * (static_cast<float>(Two_Over_Pi) * fwhm);
+  k.ge = 1.0f - eta;
+  k.le = eta;
+  k.gv = k.ge * k.cn;
+  k.lv = eta * k.cl;
+  k.gc = 5.545178f * k.inv_f * k.inv_f;
+  k.lc = 0.0625f * (5.092958f * fwhm);
+  k.lh = 0.25f * static_cast<float>(Two_Over_Pi);
+  return true;
+}
+
+constexpr float Fx_C1 = 0.693359375f, Fx_C2 = -2.12194440e-4f;
+constexpr float Fx_P0 = 1.9875691500e-4f, Fx_P1 = 1.3981999507e-3f, Fx_P2 = 8.3334519073e-3f,
+                Fx_P3 = 4.1665795894e-2f, Fx_P4 = 1.6666665459e-1f, Fx_P5 = 5.0000001201e-1f;
+// exp(-q) is below the smallest normal float beyond this: +0.
+constexpr float Fx_High = 87.3f;
+
+// exp(-q) for q >= 0 (nq = q / ln 2 formed by the caller), as the vector form below takes it, one lane.
+inline float fast_exp_neg(float q, float nq) {
+  if (!(q <= Fx_High)) return 0.0f;
+  const float n = -std::nearbyint(nq);
+  float r = -std::fma(n, Fx_C1, q);
+  r = std::fma(-n, Fx_C2, r);
+  float p = Fx_P0;
+  p = std::fma(p, r, Fx_P1);
+  p = std::fma(p, r, Fx_P2);
+  p = std::fma(p, r, Fx_P3);
+  p = std::fma(p, r, Fx_P4);
+  p = std::fma(p, r, Fx_P5);
+  const float y = std::fma(p, r * r, r) + 1.0f;
+  const std::int32_t e = (static_cast<std::int32_t>(n) + 127) << 23;
+  return y * std::bit_cast<float>(e);
+}
+
+// Partial sums, lane by lane, added in one fixed order.
+inline float lanes_total(const float* s) { return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7])); }
+
+// The sums over the nodes at one point: value (p), and with Derivatives the FWHM, eta, position, s and d sums.
+struct Fast_Sums {
+  float p = 0.0f, h = 0.0f, eta = 0.0f, pos = 0.0f, s = 0.0f, d = 0.0f;
+};
+
+template <bool Derivatives>
+void fast_sums_lanes_scalar(const Axial_Nodes_Type<float>& nd, float two_theta, const Fast_Kernel& k, Fast_Sums& out) {
+  float sp[Sum_Lanes] = {}, sh[Sum_Lanes] = {}, se[Sum_Lanes] = {}, spos[Sum_Lanes] = {}, ss[Sum_Lanes] = {},
+        sd[Sum_Lanes] = {};
+  const size_t count = nd.Phi.size();
+  for (size_t b = 0; b < count; b += Sum_Lanes) {
+    for (int l = 0; l < Sum_Lanes; ++l) {
+      const size_t q = b + static_cast<size_t>(l);
+      const bool real = q < count;
+      // Lanes past the last node take weight 0 at offset two_theta, as the vector form's masked loads give them.
+      const float x = two_theta - (real ? nd.Phi[q] : 0.0f);
+      const float ww = real ? nd.Ww[q] : 0.0f;
+      const float xx = x * x;
+      const float ir = 1.0f / (xx + k.f2q);
+      const bool in = !(std::fabs(x) > k.bound);
+      const float qg = in ? xx * k.a2 : 0.0f;
+      const float e = in ? fast_exp_neg(qg, xx * k.n2) : 0.0f;
+      const float v = std::fma(k.gv, e, k.lv * ir);
+      sp[l] = std::fma(ww, v, sp[l]);
+      if constexpr (Derivatives) {
+        const float g = k.cn * e, lval = k.cl * ir;
+        const float ir2 = ir * ir;
+        const float gcv = (k.gc * x) * g;
+        const float ghv = std::fma(2.0f, qg, -1.0f) * (g * k.inv_f);
+        const float lcv = (k.lc * x) * ir2;
+        const float lhv = (k.lh * (xx - k.f2q)) * ir2;
+        const float dcv = std::fma(k.ge, gcv, k.le * lcv);
+        const float dh = std::fma(k.ge, ghv, k.le * lhv);
+        const float de = lval - g;
+        const float weight = real ? nd.Weight[q] : 0.0f;
+        const float wv = real ? nd.W[q] : 0.0f;
+        const float dwp = real ? nd.Dwt_Dpos[q] : 0.0f, dpp = real ? nd.Dphi_Dpos[q] : 0.0f;
+        const float dws = real ? nd.Dwt_Dsum[q] : 0.0f, dps = real ? nd.Dphi_Dsum[q] : 0.0f;
+        const float wds = real ? nd.Wds[q] : 0.0f, wdd = real ? nd.Wdd[q] : 0.0f;
+        const float wdc = wv * dcv;
+        sh[l] = std::fma(ww, dh, sh[l]);
+        se[l] = std::fma(ww, de, se[l]);
+        spos[l] = std::fma(weight, std::fma(dwp, v, wdc * dpp), spos[l]);
+        const float move = weight * std::fma(dws, v, wdc * dps);
+        ss[l] = std::fma(wds, v, ss[l]) + move;
+        sd[l] = std::fma(wdd, v, sd[l]) + move;
+      }
+    }
+  }
+  out.p = lanes_total(sp);
+  if constexpr (Derivatives) {
+    out.h = lanes_total(sh);
+    out.eta = lanes_total(se);
+    out.pos = lanes_total(spos);
+    out.s = lanes_total(ss);
+    out.d = lanes_total(sd);
+  }
+}
+#if VX_EXP_LANES
+__attribute__((target("avx2,fma"))) inline __m256 fast_exp_neg_lanes(__m256 q, __m256 nq) {
+  const __m256 low = _mm256_cmp_ps(q, _mm256_set1_ps(Fx_High), _CMP_LE_OQ);
+  q = _mm256_min_ps(q, _mm256_set1_ps(Fx_High));
+  nq = _mm256_min_ps(nq, _mm256_set1_ps(Fx_High * 1.5f));
+  const __m256 n =
+      _mm256_sub_ps(_mm256_setzero_ps(), _mm256_round_ps(nq, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+  __m256 r = _mm256_fnmsub_ps(n, _mm256_set1_ps(Fx_C1), q);
+  r = _mm256_fnmadd_ps(n, _mm256_set1_ps(Fx_C2), r);
+  __m256 p = _mm256_set1_ps(Fx_P0);
+  p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(Fx_P1));
+  p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(Fx_P2));
+  p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(Fx_P3));
+  p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(Fx_P4));
+  p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(Fx_P5));
+  const __m256 y = _mm256_add_ps(_mm256_fmadd_ps(p, _mm256_mul_ps(r, r), r), _mm256_set1_ps(1.0f));
+  const __m256i e = _mm256_slli_epi32(_mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127)), 23);
+  return _mm256_and_ps(_mm256_mul_ps(y, _mm256_castsi256_ps(e)), low);
+}
+
+template <bool Derivatives>
+__attribute__((target("avx2,fma"))) void fast_sums_lanes_avx2(const Axial_Nodes_Type<float>& nd, float two_theta,
+                                                             const Fast_Kernel& k, Fast_Sums& out) {
+  const __m256 t = _mm256_set1_ps(two_theta), one = _mm256_set1_ps(1.0f);
+  const __m256 a2 = _mm256_set1_ps(k.a2), n2 = _mm256_set1_ps(k.n2), f2q = _mm256_set1_ps(k.f2q);
+  const __m256 gv = _mm256_set1_ps(k.gv), lv = _mm256_set1_ps(k.lv), bound = _mm256_set1_ps(k.bound);
+  const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  __m256 sp = _mm256_setzero_ps(), sh = sp, se = sp, spos = sp, ss = sp, sd = sp;
+  const int count = static_cast<int>(nd.Phi.size());
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+#define VX_NODE_LOAD(v) (full ? _mm256_loadu_ps((v).data() + b) : _mm256_maskload_ps((v).data() + b, mask))
+  for (int b = 0; b < count; b += Sum_Lanes) {
+    const bool full = b + Sum_Lanes <= count;
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - b), lane);
+    const __m256 x = _mm256_sub_ps(t, VX_NODE_LOAD(nd.Phi));
+    const __m256 ww = VX_NODE_LOAD(nd.Ww);
+    const __m256 xx = _mm256_mul_ps(x, x);
+    const __m256 ir = _mm256_div_ps(one, _mm256_add_ps(xx, f2q));
+    const __m256 in = _mm256_cmp_ps(_mm256_and_ps(x, abs_mask), bound, _CMP_NGT_UQ);
+    __m256 e = _mm256_setzero_ps(), qg = _mm256_setzero_ps();
+    if (_mm256_movemask_ps(in) != 0) {
+      qg = _mm256_and_ps(_mm256_mul_ps(xx, a2), in);
+      e = _mm256_and_ps(fast_exp_neg_lanes(qg, _mm256_mul_ps(xx, n2)), in);
+    }
+    const __m256 v = _mm256_fmadd_ps(gv, e, _mm256_mul_ps(lv, ir));
+    sp = _mm256_fmadd_ps(ww, v, sp);
+    if constexpr (Derivatives) {
+      const __m256 g = _mm256_mul_ps(_mm256_set1_ps(k.cn), e), lval = _mm256_mul_ps(_mm256_set1_ps(k.cl), ir);
+      const __m256 ir2 = _mm256_mul_ps(ir, ir);
+      const __m256 gcv = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(k.gc), x), g);
+      const __m256 ghv = _mm256_mul_ps(_mm256_fmsub_ps(_mm256_set1_ps(2.0f), qg, one),
+                                       _mm256_mul_ps(g, _mm256_set1_ps(k.inv_f)));
+      const __m256 lcv = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(k.lc), x), ir2);
+      const __m256 lhv = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(k.lh), _mm256_sub_ps(xx, f2q)), ir2);
+      const __m256 ge = _mm256_set1_ps(k.ge), le = _mm256_set1_ps(k.le);
+      const __m256 dc = _mm256_fmadd_ps(ge, gcv, _mm256_mul_ps(le, lcv));
+      const __m256 dh = _mm256_fmadd_ps(ge, ghv, _mm256_mul_ps(le, lhv));
+      const __m256 de = _mm256_sub_ps(lval, g);
+      const __m256 weight = VX_NODE_LOAD(nd.Weight), wdc = _mm256_mul_ps(VX_NODE_LOAD(nd.W), dc);
+      sh = _mm256_fmadd_ps(ww, dh, sh);
+      se = _mm256_fmadd_ps(ww, de, se);
+      spos = _mm256_fmadd_ps(
+          weight, _mm256_fmadd_ps(VX_NODE_LOAD(nd.Dwt_Dpos), v, _mm256_mul_ps(wdc, VX_NODE_LOAD(nd.Dphi_Dpos))), spos);
+      const __m256 move = _mm256_mul_ps(
+          weight, _mm256_fmadd_ps(VX_NODE_LOAD(nd.Dwt_Dsum), v, _mm256_mul_ps(wdc, VX_NODE_LOAD(nd.Dphi_Dsum))));
+      ss = _mm256_add_ps(_mm256_fmadd_ps(VX_NODE_LOAD(nd.Wds), v, ss), move);
+      sd = _mm256_add_ps(_mm256_fmadd_ps(VX_NODE_LOAD(nd.Wdd), v, sd), move);
+    }
+  }
+#undef VX_NODE_LOAD
+  alignas(32) float lanes[6][Sum_Lanes];
+  _mm256_store_ps(lanes[0], sp);
+  out.p = lanes_total(lanes[0]);
+  if constexpr (Derivatives) {
+    _mm256_store_ps(lanes[1], sh);
+    _mm256_store_ps(lanes[2], se);
+    _mm256_store_ps(lanes[3], spos);
+    _mm256_store_ps(lanes[4], ss);
+    _mm256_store_ps(lanes[5], sd);
+    out.h = lanes_total(lanes[1]);
+    out.eta = lanes_total(lanes[2]);
+    out.pos = lanes_total(lanes[3]);
+    out.s = lanes_total(lanes[4]);
+    out.d = lanes_total(lanes[5]);
+  }
+}
+#endif
+
+template <bool Derivatives>
+void fast_sums(const Axial_Nodes_Type<float>& nd, float two_theta, const Fast_Kernel& k, Fast_Sums& out) {
+#if VX_EXP_LANES
+  static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (lanes) {
+    fast_sums_lanes_avx2<Derivatives>(nd, two_theta, k, out);
+    return;
+  }
+#endif
+  fast_sums_lanes_scalar<Derivatives>(nd, two_theta, k, out);
+}
+
+}  // namespace
+
+bool detail::Node_Sums(const Axial_Nodes_Type<float>& nodes, float two_theta, float fwhm, float eta, bool portable,
+                       float (&sums)[6]) {
+  Fast_Kernel k;
+  if (!fast_kernel(fwhm, eta, k)) return false;
+  Fast_Sums r;
+#if VX_EXP_LANES
+  static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (!portable && lanes)
+    fast_sums_lanes_avx2<true>(nodes, two_theta, k, r);
+  else
+    fast_sums_lanes_scalar<true>(nodes, two_theta, k, r);
+#else
+  (void)portable;
+  fast_sums_lanes_scalar<true>(nodes, two_theta, k, r);
+#endif
+  const float v[6] = {r.p, r.h, r.eta, r.pos, r.s, r.d};
+  std::copy(v, v + 6, sums);
+  return true;
+}
+
 void Exp_Values(const float* arg, const int* gate, int m, float* e) {
 #if VX_EXP_LANES
   // The library takes its fused form on exactly these machines.
@@ -483,7 +729,8 @@ bool same_bits(T a, T b) {
 // kernel's values with the nodes' terms of the sums (vectorised). Each lane takes the operations of
 // Pseudo_Voigt_Kernel in their order, and the sums are then formed node by node in the order of the table, so the
 // results are those of the kernel called node by node, bit for bit. Built for AVX2 as well and chosen at run time;
-// without contraction both give the same bits.
+// without contraction both give the same bits. The double-precision profile (the tests' reference) takes this path;
+// the single-precision one takes the node sums above, and this one only for a width that is not positive and finite.
 constexpr int Node_Block = 64;
 
 // Offsets from the nodes, which of them reach the Gaussian part (at most 6 FWHM away) and its exponent.
@@ -756,12 +1003,17 @@ void axial_profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
     const T dwt_dsum = dw_dc * dcc_dphi * dphi_dsum;
     return Ray{phi, w, dw_ds, dw_dd, weight * w, dphi_dpos, dphi_dsum, dwt_dpos, dwt_dsum, weight * dwt_dsum};
   };
+  // In single precision every call takes node terms: the caller's, or the module's own for a call that keeps none.
+  if constexpr (std::is_same_v<T, float>) {
+    if (nodes == nullptr) nodes = &V.Call_Nodes;
+  }
   if (nodes != nullptr) {
     Axial_Nodes_Type<T>& nd = *nodes;
     if (!nd.Valid || !same_bits(nd.Two_Theta0, c.Two_Theta0) || !same_bits(nd.S_L, c.S_L) ||
         !same_bits(nd.D_L, c.D_L) || nd.Sum_Difference != c.Sum_Difference ||
-        !same_bits(nd.Call_Two_Theta0, two_theta0)) {
+        !same_bits(nd.Call_Two_Theta0, two_theta0) || (!Value_Only && nd.Values_Only)) {
       nd.Valid = true;
+      nd.Values_Only = Value_Only;
       nd.Two_Theta0 = c.Two_Theta0;
       nd.S_L = c.S_L;
       nd.D_L = c.D_L;
@@ -771,7 +1023,33 @@ void axial_profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
                                 &nd.Weight, &nd.Wds, &nd.Wdd})
         v->clear();
       nd.S_W = nd.W_Pos = nd.W_S = nd.W_D = T(0);
-      for (int j = 1; j <= c.Half_Points; ++j) {
+      if constexpr (Value_Only) {
+        // The value needs of each ray only its angle and weight: the same operations as ray() for those two.
+        for (int j = 1; j <= c.Half_Points; ++j) {
+          const T node = static_cast<T>(V.GL_Abscissae(c.Table_Start + j));
+          const T weight = static_cast<T>(V.GL_Weights(c.Table_Start + j));
+          for (int side = 0; side < 2; ++side) {
+            const T u = side == 0 ? node : -node;
+            const T phi = mid + half * u;
+            const T y = phi * Deg_To_Rad<T>;
+            T cc = std::cos(y);
+            const bool clamped = std::fabs(cc) < T(1.0e-15);
+            if (clamped) cc = T(1.0e-15);
+            const T abs_cc = std::fabs(cc);
+            const T dy = half * (u - T(1)) * Deg_To_Rad<T>;
+            const T xx = clamped ? cc * cc - c0 * c0
+                                 : T(-2) * std::sin(x0 + dy / T(2)) * std::sin(dy / T(2)) * (cc + c0);
+            T e = T(0);
+            if (xx > T(0)) e = abs_c0 / std::sqrt(xx);
+            const T w = past_infl_possible && std::fabs(s - d) * e > T(1) ? T(2) * small * e / abs_cc
+                                                                            : (sum * e - T(1)) / abs_cc;
+            nd.Phi.push_back(phi);
+            nd.Ww.push_back(weight * w);
+            nd.S_W += weight * w;
+          }
+        }
+      }
+      for (int j = 1; j <= c.Half_Points && !Value_Only; ++j) {
         const T node = static_cast<T>(V.GL_Abscissae(c.Table_Start + j));
         const T weight = static_cast<T>(V.GL_Weights(c.Table_Start + j));
         for (int side = 0; side < 2; ++side) {
@@ -792,6 +1070,22 @@ void axial_profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
           nd.W_S += weight * r.dw_ds + r.move_w;
           nd.W_D += weight * r.dw_dd + r.move_w;
         }
+      }
+    }
+    if constexpr (std::is_same_v<T, float>) {
+      Fast_Kernel k;
+      if (fast_kernel(fwhm, eta, k)) {
+        Fast_Sums r;
+        if constexpr (Value_Only) {
+          fast_sums<false>(nd, two_theta, k, r);
+          T s_w = nd.S_W;
+          if (std::fabs(s_w) <= T(1.0e-6)) s_w = T(1);
+          value = r.p / s_w;
+        } else {
+          fast_sums<true>(nd, two_theta, k, r);
+          finish(nd.S_W, r.p, r.h, r.eta, nd.W_Pos, r.pos, nd.W_S, r.s, nd.W_D, r.d);
+        }
+        return;
       }
     }
     // The same sums as the loop below, term by term in the same order, with the node terms taken from the table.
@@ -922,8 +1216,15 @@ void Axial_Divergence_Profile_Values(float eta, float fwhm, float s_l, float d_l
                         std::memcmp(&nd.Call_Two_Theta0, &two_theta0, sizeof(float)) == 0;
 #if VX_EXP_LANES
   static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (on_nodes && lanes && count > 1) {
-    node_sums_lanes(nd, two_theta + 1, count - 1, fwhm, eta, value + 1);
+  Fast_Kernel k;
+  if (on_nodes && fast_kernel(fwhm, eta, k)) {
+    float s_w = nd.S_W;
+    if (std::fabs(s_w) <= 1.0e-6f) s_w = 1.0f;
+    for (int i = 1; i < count; ++i) {
+      Fast_Sums r;
+      fast_sums<false>(nd, two_theta[i], k, r);
+      value[i] = r.p / s_w;
+    }
     return;
   }
   // Without the divergence (or with a weight too narrow to resolve) the value is the plain kernel at the peak: one

@@ -62,6 +62,8 @@ struct Axial_Nodes_Type {
   bool Valid = false;
   T Two_Theta0 = T(0), S_L = T(0), D_L = T(0), Call_Two_Theta0 = T(0);
   bool Sum_Difference = false;
+  // Made for the value alone: Phi, Ww and S_W only (a call with derivatives makes the table again).
+  bool Values_Only = false;
   std::vector<T> Phi, W, Ww, Dwt_Dpos, Dphi_Dpos, Dwt_Dsum, Dphi_Dsum, Weight, Wds, Wdd;
   T S_W = T(0), W_Pos = T(0), W_S = T(0), W_D = T(0);
   // The geometry last made for a call with these node terms, kept under its own key.
@@ -82,6 +84,8 @@ struct Axial_Divergence_Variables {
   std::vector<Axial_Nodes_Type<float>> Axial_Slot_Nodes;
   // Those of the value-only calls, which take the points of one reflection after another.
   Axial_Nodes_Type<float> Value_Nodes;
+  // Those of the calls with derivatives that keep none of their own.
+  Axial_Nodes_Type<float> Call_Nodes;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -154,6 +158,12 @@ namespace detail {
 // For a positive finite fwhm, the largest float `bound` with |x| > bound exactly where the kernel's window test
 // |x| / fwhm > 6 holds for every float x; false (bound untouched) for any other width.
 bool Six_Fwhm_Bound(float fwhm, float& bound);
+
+// The single-precision sums over the nodes of a kept table at one point (value, FWHM, eta, position, s and d terms),
+// by the vector units where the machine has them or, with portable, lane by lane on any machine: the two give the
+// same bits. False (sums untouched) for a width that is not positive and finite.
+bool Node_Sums(const Axial_Nodes_Type<float>& nodes, float two_theta, float fwhm, float eta, bool portable,
+               float (&sums)[6]);
 
 // The algorithm in either precision with the cache it works on; the engine's routine is the single
 // precision one on Axial_Cache, the double one serves as the reference of the tests.

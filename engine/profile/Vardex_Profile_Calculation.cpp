@@ -600,6 +600,55 @@ using Vardex_Constants::Two_Sqrt_Ln2;
 using Vardex_Constants::Two_Over_Pi_F;
 using Vardex_Constants::Two_Sqrt_Ln2_Over_Pi_F;
 
+// F^2 of the reflections of a calculation pass, by phase, indices and s2 (their bits): the second wavelength of a
+// reflection has the F^2 of its first (the same h and sin theta / lambda, the same atoms), which is taken back
+// instead of being formed again. The last few reflections are kept (a reflection's two components lie close in the
+// list; one not found is formed as before). Only while a pass without derivatives runs.
+struct Pass_F2 {
+  struct Entry {
+    int ph;
+    std::uint32_t h1, h2, h3, s2;
+    float f2;
+  };
+  static constexpr int Size = 64;
+  std::array<Entry, Size> kept{};
+  int count = 0, next = 0;
+  bool on = false;
+  static Entry key(int ph, const V3<float>& h, float s2) {
+    return {ph, std::bit_cast<std::uint32_t>(h(1)), std::bit_cast<std::uint32_t>(h(2)),
+            std::bit_cast<std::uint32_t>(h(3)), std::bit_cast<std::uint32_t>(s2), 0.0f};
+  }
+  bool find(int ph, const V3<float>& h, float s2, float& f2) const {
+    const Entry k = key(ph, h, s2);
+    for (int j = 0; j < count; ++j) {
+      const Entry& e = kept[static_cast<size_t>(j)];
+      if (e.ph == k.ph && e.h1 == k.h1 && e.h2 == k.h2 && e.h3 == k.h3 && e.s2 == k.s2) {
+        f2 = e.f2;
+        return true;
+      }
+    }
+    return false;
+  }
+  void keep(int ph, const V3<float>& h, float s2, float f2) {
+    Entry e = key(ph, h, s2);
+    e.f2 = f2;
+    kept[static_cast<size_t>(next)] = e;
+    next = (next + 1) % Size;
+    count = std::min(count + 1, Size);
+  }
+};
+Pass_F2 pass_f2;
+// Turns the kept F^2 on for one pass and off when it ends, however it ends.
+struct Pass_F2_Scope {
+  Pass_F2_Scope() {
+    pass_f2.count = pass_f2.next = 0;
+    pass_f2.on = true;
+  }
+  ~Pass_F2_Scope() { pass_f2.on = false; }
+  Pass_F2_Scope(const Pass_F2_Scope&) = delete;
+  Pass_F2_Scope& operator=(const Pass_F2_Scope&) = delete;
+};
+
 // The Bragg points of the pass (those with a range of reflections) with their ranges, abscissae and sums.
 struct Reflection_Runs {
   std::vector<int> point, first, last;
@@ -716,7 +765,8 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
   for (int i = 1; i <= npts; ++i) {
     const VO::KR_Code code = D::KR(i, n);
     if (code == D::MaxREFLX) continue;
-    const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
+    int first = 0, last = 0;
+    VO::Refl_Range(code, D::MaxREFLX, first, last);
     if (first == 0 || last == 0) continue;
     // Ranges that move back would not give each reflection one run: the point routine does such a pass.
     if (!w.first.empty() && (first < w.first.back() || last < w.last.back())) return false;
@@ -734,6 +784,7 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
 
   PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.Axial_Option = 0;
+  const Pass_F2_Scope kept_f2;
   int lo = 0, hi = -1;  // the entries whose range holds reflection k
   for (int k = 1; k <= last_refl; ++k) {
     // The reflections are set up in the order the point loop reaches them, each just before its run.
@@ -1082,7 +1133,11 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   if (iv != 0 && (phase.Jbt == 0 || phase.Jbt == 6 || std::abs(phase.Jbt) == 4)) {
     detail::Crystal_Satellite_F2_With_Slopes(n, k, s, ph, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
   } else if (phase.Jbt == 0) {
-    Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
+    const bool reuse = pass_f2.on && refined_count() == 0;
+    if (!reuse || !pass_f2.find(ph, hr, s2, f2)) {
+      Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
+      if (reuse) pass_f2.keep(ph, hr, s2, f2);
+    }
   } else if (phase.Jbt == 6) {
     Vardex_Symmetry_Mode_Structure_Factor::Strf_Symmetry_Modes(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr,
                                                                s2, f2);

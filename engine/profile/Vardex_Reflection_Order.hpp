@@ -48,6 +48,20 @@ inline float Background_At(int i, int n) {
 // The two halves of a packed range.
 inline int First_Refl(KR_Code w, int max_reflx) { return static_cast<int>(w % max_reflx); }
 inline int Last_Refl(KR_Code w, int max_reflx) { return static_cast<int>((w / max_reflx) % max_reflx); }
+// Both halves at once, as the two routines above give them: a code that fits 31 bits (every code of a run whose
+// ranges fit the standard dimensions) takes one 32-bit division and one remainder instead of 64-bit ones, which
+// cost several times more at every point of a pass.
+inline void Refl_Range(KR_Code w, int max_reflx, int& first, int& last) {
+  if (w >= 0 && w <= KR_Code(0x7fffffff) && max_reflx > 0) {
+    const auto u = static_cast<std::uint32_t>(w), m = static_cast<std::uint32_t>(max_reflx);
+    const std::uint32_t q = u / m;
+    first = static_cast<int>(u - q * m);
+    last = static_cast<int>(q % m);
+    return;
+  }
+  first = First_Refl(w, max_reflx);
+  last = Last_Refl(w, max_reflx);
+}
 
 // Fills KR(1..npts, n) for pattern n (sorting the pattern's list first when the run has several phases) and stops
 // the run when a point needs more reflections than the overlap ring holds, when no point is reached by a

@@ -116,7 +116,8 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
     for (int i = 1; i <= npts; ++i) {
       const VO::KR_Code code = D::KR(i, p);
       if (code == D::MaxREFLX) continue;
-      const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
+      int first = 0, last = 0;
+      VO::Refl_Range(code, D::MaxREFLX, first, last);
       PS::Count_Point(p, first, last);
       if (first != 0 && last != 0) PS::Count_Bragg_Point(p);
     }
@@ -129,7 +130,8 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
   for (int i = 1; i <= npts; ++i) {
     const VO::KR_Code code = D::KR(i, p);
     if (code == D::MaxREFLX) continue;
-    const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
+    int first = 0, last = 0;
+    VO::Refl_Range(code, D::MaxREFLX, first, last);
     PS::Count_Point(p, first, last);
     PC::Set_Point_Reflections(p, first, last);
     const float x = D::TXV(i, p);

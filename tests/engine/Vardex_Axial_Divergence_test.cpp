@@ -546,3 +546,48 @@ TEST(Axial_Divergence_Profile_Values, EachValueIsThatOfItsOwnCall) {
     }
   }
 }
+
+// The sums over a peak's nodes: the vector form and the lane-by-lane form give the same bits (so a result does not
+// depend on the machine), and the value is the quadrature over the same nodes summed in double with the double
+// kernel to a few units in the last place of single precision, tails and lanes that the nodes do not fill included.
+TEST(Axial_Node_Sums, SameOnEveryMachineAndTheQuadratureInSinglePrecision) {
+  Tables();
+  struct Case {
+    float eta, fwhm, x0;
+  };
+  const Case cases[] = {{0.3f, 0.08f, 10.0f}, {0.6f, 0.5f, 24.7f}, {0.0f, 0.03f, 40.0f}, {1.0f, 0.1f, 5.0f},
+                        {0.4f, 0.1f, 120.0f}};
+  int unfilled = 0;  // rules whose node count leaves lanes of the last group empty
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "peak at " << c.x0 << " fwhm " << c.fwhm << " eta " << c.eta);
+    AD::Axial_Nodes_Type<float> nodes;
+    Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = {};
+    float pos, fwhm, eta, sl, dl, value;
+    AD::Axial_Divergence_Profile_Deriv(c.eta, c.fwhm, 0.03f, 0.01f, c.x0, c.x0, pos, fwhm, eta, sl, dl, value, -1, 0,
+                                       nodes);
+    ASSERT_TRUE(nodes.Valid);
+    if (nodes.Phi.size() % 8 != 0) ++unfilled;
+    double peak = 0.0;
+    std::vector<std::pair<double, double>> values;  // single, double
+    for (int i = -400; i <= 400; ++i) {
+      const float x = c.x0 + static_cast<float>(i) * c.fwhm / 40.0f;
+      float fast[6], portable[6];
+      ASSERT_TRUE(AD::detail::Node_Sums(nodes, x, c.fwhm, c.eta, false, fast));
+      ASSERT_TRUE(AD::detail::Node_Sums(nodes, x, c.fwhm, c.eta, true, portable));
+      for (int k = 0; k < 6; ++k) EXPECT_EQ(std::bit_cast<unsigned>(fast[k]), std::bit_cast<unsigned>(portable[k])) << x;
+      double sum = 0.0;
+      for (size_t q = 0; q < nodes.Phi.size(); ++q) {
+        double v, dc, dh, de;
+        AD::Pseudo_Voigt_Kernel<double>(static_cast<double>(x) - static_cast<double>(nodes.Phi[q]), c.fwhm, c.eta, v,
+                                        dc, dh, de);
+        sum += static_cast<double>(nodes.Ww[q]) * v;
+      }
+      values.emplace_back(fast[0], sum);
+      peak = std::max(peak, sum);
+    }
+    for (const auto& [single, reference] : values) EXPECT_NEAR(single, reference, 1.0e-6 * reference + 1.0e-9 * peak);
+  }
+  EXPECT_GT(unfilled, 0);
+  float sums[6] = {};
+  EXPECT_FALSE(AD::detail::Node_Sums(AD::Axial_Nodes_Type<float>{}, 1.0f, 0.0f, 0.5f, false, sums));
+}

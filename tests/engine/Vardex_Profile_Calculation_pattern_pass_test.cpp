@@ -191,4 +191,35 @@ TEST_F(Pattern_Pass, DeclinesWhatNeedsThePointRoutine) {
   }
 }
 
+// Two wavelengths (Cu Ka1 and Ka2): the second component of each reflection takes the F^2 its first formed in the
+// pass, and the pattern is still the point routine's bit for bit.
+TEST(Pattern_Pass_Two_Wavelengths, SameBitsAsThePointRoutine) {
+  engine_test::Scratch_Folder folder("pattern_pass_x");
+  engine_test::write_file("anglesite_x.pcr", read_text(Data_Dir + "anglesite_x.pcr"));
+  engine_test::write_file("anglesite_x.dat", read_text(Data_Dir + "anglesite_x.dat"));
+  ASSERT_EQ(engine_test::read_and_set_up_job("anglesite_x"), 0);
+  ASSERT_GT(RD::Pattern(1).Lambda2, RD::Pattern(1).Lambda1);
+  PC::Install_Background_Hook();
+  VO::Order_Reflections_Per_Point(1, RD::Pattern(1).NPTS);
+  const int job = RD::Pattern(1).Job, refined = RD::Run.N_Refined;
+  RD::Pattern(1).Job = 2;
+  pc_values().Bkg_Refined(1) = RD::L_False;
+  RD::Run.N_Refined = 0;  // a calculation: the F^2 are kept only without derivatives
+  // Twice: the second pass must not take what the first kept.
+  for (const double a : {1.0, 1.001}) {
+    RD::Phase_Pattern(1, 1).Val(RD::slot::Metric_A) *= static_cast<float>(a);
+    const std::vector<float> ref = point_by_point();
+    bool done = false;
+    const std::vector<float> ours = by_reflection(done);
+    EXPECT_TRUE(done);
+    const int at = first_difference(ref, ours);
+    EXPECT_EQ(at, 0) << "cell factor " << a << ": point " << at << " ours " << ours[static_cast<size_t>(at)]
+                     << " point routine " << ref[static_cast<size_t>(at)];
+  }
+  RD::Pattern(1).Job = job;
+  RD::Run.N_Refined = refined;
+  pc_values().Bkg_Refined(1) = RD::L_True;
+  engine_test::close_job();
+}
+
 }  // namespace
