@@ -1,6 +1,8 @@
 // Generator closure in twelfths, lattice letters of centring lists, reduced operators from generators and fixed lists.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -128,8 +130,18 @@ bool product(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator
   return true;
 }
 
-bool same_op(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator& b) {
-  return a.Rotation == b.Rotation && a.Translation == b.Translation;
+// The product of two entries whose rotation elements lie within -8..7 (every Hall symbol's): no element of
+// it can reach the limit, and the translations (0..11) stay far inside the integers.
+void narrow_product(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator& b, detail::Twelfths_Operator& p) {
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j)
+      p.Rotation(i, j) = a.Rotation(i, 1) * b.Rotation(1, j) + a.Rotation(i, 2) * b.Rotation(2, j) +
+                         a.Rotation(i, 3) * b.Rotation(3, j);
+    int s = a.Translation(i) + a.Rotation(i, 1) * b.Translation(1) + a.Rotation(i, 2) * b.Translation(2) +
+            a.Rotation(i, 3) * b.Translation(3);
+    s %= 12;
+    p.Translation(i) = s < 0 ? s + 12 : s;
+  }
 }
 
 // Two entries with one rotation whose translations differ by exactly a centring translation of
@@ -173,6 +185,22 @@ bool operator_table_products(int lattice_code, bool with_count) {
                          : std::string(" Dimension of Table exceeded (II)"));
     return false;
   };
+  // Each entry's rotation packed into one word (four bits an element) finds the entries of the same rotation
+  // without comparing matrices; the few rotations with an element outside -8..7 share one word and are
+  // compared element by element.
+  constexpr std::uint64_t Wide = ~std::uint64_t{0};
+  auto rotation_key = [](const M3<int>& r) {
+    std::uint64_t k = 0;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        const int e = r(i, j);
+        if (e < -8 || e > 7) return Wide;
+        k = k << 4 | static_cast<std::uint64_t>(e + 8);
+      }
+    return k;
+  };
+  std::array<std::uint64_t, 24> keys{};
+  for (int e = 0; e < count; ++e) keys[static_cast<size_t>(e)] = rotation_key(Operator_Table[static_cast<size_t>(e)].Rotation);
   // A product of two entries that a round found again, or added, is found again in every later round, as the
   // table only grows: each round forms only the products that involve an entry added in the round before.
   int done = 0;
@@ -182,16 +210,21 @@ bool operator_table_products(int lattice_code, bool with_count) {
     for (int m = 1; m <= n; ++m)
       for (int k = std::max(m, done + 1); k <= n; ++k) {
         Twelfths_Operator p;
-        if (!product(Operator_Table[static_cast<size_t>(m - 1)], Operator_Table[static_cast<size_t>(k - 1)], p,
-                     Rotation_Element_Limit))
+        if (keys[static_cast<size_t>(m - 1)] != Wide && keys[static_cast<size_t>(k - 1)] != Wide)
+          narrow_product(Operator_Table[static_cast<size_t>(m - 1)], Operator_Table[static_cast<size_t>(k - 1)], p);
+        else if (!product(Operator_Table[static_cast<size_t>(m - 1)], Operator_Table[static_cast<size_t>(k - 1)], p,
+                          Rotation_Element_Limit))
           return table_full();
         p.Translation = lattice_reduce(p.Translation, lattice_code, true);
+        const std::uint64_t key = rotation_key(p.Rotation);
         bool is_new = true;
         for (int e = 1; e <= count && is_new; ++e) {
+          if (keys[static_cast<size_t>(e - 1)] != key) continue;
           const Twelfths_Operator& q = Operator_Table[static_cast<size_t>(e - 1)];
-          if (same_op(p, q)) {
+          if (key == Wide && !(p.Rotation == q.Rotation)) continue;
+          if (p.Translation == q.Translation) {
             is_new = false;
-          } else if (p.Rotation == q.Rotation) {
+          } else {
             V3<int> s, d;
             for (int i = 1; i <= 3; ++i) {
               s(i) = (p.Translation(i) + q.Translation(i)) % 12;
@@ -203,6 +236,7 @@ bool operator_table_products(int lattice_code, bool with_count) {
         if (!is_new) continue;
         if (count >= 24) return table_full();
         Operator_Table[static_cast<size_t>(count)] = p;
+        keys[static_cast<size_t>(count)] = key;
         ++count;
         added = true;
       }
