@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,35 @@ bool exact_orbit(Space_Group& g, Wyckoff_Orbit& orbit, const Exact_Operators& x,
   return true;
 }
 
+// The matrix and translation of each orbit's text in the reference Wyckoff table, read once for each row a
+// thread meets; the reading's error state is not kept (an orbit text the reader refuses gives what it left).
+struct Orbit_Position {
+  M3<int> rotation{};
+  V3<float> translation{};
+};
+
+const std::array<Orbit_Position, 26>& orbit_positions(int row) {
+  static thread_local std::vector<std::unique_ptr<std::array<Orbit_Position, 26>>> rows;
+  const std::size_t r = static_cast<std::size_t>(row);
+  if (rows.size() <= r) rows.resize(r + 1);
+  if (!rows[r]) {
+    auto read = std::make_unique<std::array<Orbit_Position, 26>>();
+    const ORVL_Symmetry_Tables::Wyckoff_Entry& e = ORVL_Symmetry_Tables::Reference_Wyckoff_Table()(row);
+    const bool failed = Symmetry_Error;
+    const Text<150> message = Symmetry_Error_Message;
+    for (int o = 1; o <= e.Orbit_Count && o <= 26; ++o) {
+      const std::string text = e.Orbit_Texts(o).trimmed();
+      if (vx::rt::trim(text).empty()) continue;
+      Orbit_Position& p = (*read)[static_cast<std::size_t>(o - 1)];
+      Read_Operator_Text(text, 1, p.rotation, p.translation, true);
+    }
+    Symmetry_Error = failed;
+    Symmetry_Error_Message = message;
+    rows[r] = std::move(read);
+  }
+  return *rows[r];
+}
+
 void fill_wyckoff(Space_Group& g) {
   static_assert(sizeof(Text<40>) == 40, "the position texts of an orbit are blanked as one block");
   namespace ST = ORVL_Symmetry_Tables;
@@ -306,10 +336,9 @@ void fill_wyckoff(Space_Group& g) {
     if (vx::rt::trim(text).empty()) continue;
     orbit.Position_Count = 1;
     orbit.Position_Texts(1) = vx::rt::adjustl(text);
-    M3<int> rw{};
-    V3<float> tw{};
-    Read_Operator_Text(text, 1, rw, tw, true);
-    Reset_Symmetry_Error();
+    const Orbit_Position& position = orbit_positions(row)[static_cast<std::size_t>(o - 1)];
+    const M3<int>& rw = position.rotation;
+    const V3<float>& tw = position.translation;
     M3<float> rwf{};
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) rwf(i, j) = static_cast<float>(rw(i, j));
