@@ -100,7 +100,7 @@ std::string_view held_text(const M3<float>& m, const V3<float>& t) {
 bool twenty_fourths(float x, int& k) {
   if (!(std::fabs(x) < 64.0f)) return false;
   const float v = 24.0f * x;
-  k = static_cast<int>(std::lround(v));
+  k = static_cast<int>(v >= 0.0f ? v + 0.5f : v - 0.5f);
   return std::fabs(v - static_cast<float>(k)) <= 5.0e-5f;
 }
 
@@ -316,12 +316,15 @@ const std::array<Orbit_Position, 26>& orbit_positions(int row) {
   return *rows[r];
 }
 
-void fill_wyckoff(Space_Group& g) {
-  static_assert(sizeof(Text<40>) == 40, "the position texts of an orbit are blanked as one block");
+// The orbits of the group's Wyckoff positions; the number of orbits given back is those written whole (every
+// byte), the first ones.
+int fill_wyckoff(Space_Group& g) {
+  static_assert(sizeof(Text<40>) == 40 && sizeof(Wyckoff_Orbit) == 48 * 40 + 40 + 2 * sizeof(int),
+                "the texts of an orbit are written as one block and the orbit has no other bytes");
   namespace ST = ORVL_Symmetry_Tables;
   int row = g.Number > 0 ? ST::Reference_Wyckoff_Row_Of_Setting(g.HM_Symbol.view(), g.Hall_Symbol.trimmed())
                          : ST::Reference_Wyckoff_Row(g.HM_Symbol.view());
-  if (row <= 0) return;
+  if (row <= 0) return 0;
   const ORVL_Symmetry_Tables::Wyckoff_Entry& e = ORVL_Symmetry_Tables::Reference_Wyckoff_Table()(row);
   int N = g.Centring_Count > 0 ? g.Centring_Count : 1;
   g.Wyckoff.Orbit_Count = e.Orbit_Count;
@@ -414,6 +417,7 @@ void fill_wyckoff(Space_Group& g) {
     }
     orbit.Multiplicity = N * orbit.Position_Count;
   }
+  return std::min(e.Orbit_Count, 26);
 }
 
 }  // namespace
@@ -432,7 +436,17 @@ void detail::fill_from_table_row(Space_Group& g, const ORVL_Symmetry_Tables::Set
 
 void Set_SpaceGroup(std::string_view Symbol, Space_Group& Group, const std::vector<std::string>* Generators,
                     std::optional<int> Total, std::optional<std::string_view> Mode, std::optional<bool> Prefer_Hall) {
-  Reset_Space_Group(Group);
+  // The orbits are cleared as Reset_Space_Group clears them when the call ends, all but those the Wyckoff
+  // positions wrote whole, so that no orbit is written twice.
+  detail::reset_all_but_orbits(Group);
+  struct Orbit_Clearing {
+    Space_Group& group;
+    int written = 0;
+    ~Orbit_Clearing() {
+      Wyckoff_Orbit* orbits = group.Wyckoff.Orbits.v;
+      std::memset(static_cast<void*>(orbits + written), 0, static_cast<std::size_t>(26 - written) * sizeof(Wyckoff_Orbit));
+    }
+  } clearing{Group};
   Reset_Symmetry_Error();
   // The loadable tables are there after any call, as callers and the Hall symbol search of
   // user-given generators read them; the construction itself reads the reference tables.
@@ -771,7 +785,7 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group& Group, const std::vect
     Reset_Symmetry_Error();
   }
   if (Group.HM_Symbol.blank()) return;
-  fill_wyckoff(Group);
+  clearing.written = fill_wyckoff(Group);
   Reset_Symmetry_Error();
   std::string hm = Group.HM_Symbol.str();
   Group.HM_Symbol = hm.substr(0, 1) + ORVL_Text_Tools::Lower_Case_Copy(hm.substr(1));
