@@ -106,7 +106,7 @@ bool twenty_fourths(float x, int& k) {
 
 // An image of a position in exact integers: the nine matrix elements (each within -8..7, four bits each from
 // bit 15 up) and the translation in twenty-fourths reduced into the cell (five bits each), packed into one word.
-// The matrix part is linear in the elements: a product with a rotation is a sum of packed columns.
+// The packed matrix is linear in the elements: a product with a rotation is a sum of packed columns.
 constexpr int Matrix_Shift(int i, int j) { return 15 + 4 * (8 - (3 * (i - 1) + (j - 1))); }
 constexpr std::int64_t Matrix_Offset = [] {
   std::int64_t o = 0;
