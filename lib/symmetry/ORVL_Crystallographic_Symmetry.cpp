@@ -14,6 +14,7 @@
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/intrinsics.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace ORVL_Crystallographic_Symmetry {
@@ -55,10 +56,15 @@ const FMat<float, 3, 4> Centring_Translations_F{0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.
 const FMat<int, 3, 6> Centring_Twelfths{0, 6, 6, 6, 0, 6, 6, 6, 0, 6, 6, 6, 8, 4, 4, 4, 8, 8};
 const Text<8> Lattice_Letters_By_Code("PABCIRFZ");
 
-// A group is 51 KB of orbit texts and 0.5 KB of the rest, and it is reset before every group built, which uses a
-// few of its 26 orbits: an orbit that holds its reset bytes (all zero) already is only read, the others are
-// cleared. Every other field is given the value a new record has.
+// A group is 51 KB of orbit texts and 0.5 KB of the rest: the orbits are cleared to their reset bytes (all zero) in
+// one block, which costs less than reading them to find the few a group used (Set_SpaceGroup clears them itself,
+// all but those it writes). Every other field is given the value a new record has.
 void Reset_Space_Group(Space_Group& group) {
+  detail::reset_all_but_orbits(group);
+  std::memset(static_cast<void*>(&group.Wyckoff.Orbits.v), 0, sizeof group.Wyckoff.Orbits.v);
+}
+
+void detail::reset_all_but_orbits(Space_Group& group) {
   static_assert(sizeof(Space_Group) == 51728 && offsetof(Space_Group, Wyckoff) == 528,
                 "a field added to the group is reset here too");
   static_assert(std::is_trivially_copyable_v<Wyckoff_Orbit>);
@@ -87,9 +93,6 @@ void Reset_Space_Group(Space_Group& group) {
   group.Operator_Texts = Vec<Text<50>>{};
   group.Asymmetric_Unit = FMat<float, 3, 2>{0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
   group.Wyckoff.Orbit_Count = 0;
-  static const unsigned char zeros[sizeof(Wyckoff_Orbit)] = {};
-  for (Wyckoff_Orbit& orbit : group.Wyckoff.Orbits.v)
-    if (std::memcmp(&orbit, zeros, sizeof zeros) != 0) std::memset(static_cast<void*>(&orbit), 0, sizeof orbit);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Generator closure in twelfths, lattice letters of centring lists, reduced operators from generators and fixed lists.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -128,8 +130,27 @@ bool product(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator
   return true;
 }
 
-bool same_op(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator& b) {
-  return a.Rotation == b.Rotation && a.Translation == b.Translation;
+// A sum of twelfths within -288..287 (a narrow product's) reduced into the cell.
+struct Twelfths_Reduction {
+  std::array<std::uint8_t, 576> r{};
+  constexpr Twelfths_Reduction() {
+    for (int s = -288; s < 288; ++s) r[static_cast<std::size_t>(s + 288)] = static_cast<std::uint8_t>(((s % 12) + 12) % 12);
+  }
+  int operator()(int s) const { return r[static_cast<std::size_t>(s + 288)]; }
+};
+constexpr Twelfths_Reduction twelfths_in_cell{};
+
+// The product of two entries whose rotation elements lie within -8..7 (every Hall symbol's): no element of
+// it can reach the limit, and the translations (0..11) stay far inside the integers.
+void narrow_product(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator& b, detail::Twelfths_Operator& p) {
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j)
+      p.Rotation(i, j) = a.Rotation(i, 1) * b.Rotation(1, j) + a.Rotation(i, 2) * b.Rotation(2, j) +
+                         a.Rotation(i, 3) * b.Rotation(3, j);
+    const int s = a.Translation(i) + a.Rotation(i, 1) * b.Translation(1) + a.Rotation(i, 2) * b.Translation(2) +
+                  a.Rotation(i, 3) * b.Translation(3);
+    p.Translation(i) = twelfths_in_cell(s);
+  }
 }
 
 // Two entries with one rotation whose translations differ by exactly a centring translation of
@@ -173,6 +194,33 @@ bool operator_table_products(int lattice_code, bool with_count) {
                          : std::string(" Dimension of Table exceeded (II)"));
     return false;
   };
+  // Each entry's rotation packed into one word (four bits an element) finds the entries of the same rotation
+  // without comparing matrices; the few rotations with an element outside -8..7 share one word and are
+  // compared element by element.
+  constexpr std::uint64_t Wide = ~std::uint64_t{0};
+  auto rotation_key = [](const M3<int>& r) {
+    std::uint64_t k = 0;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        const int e = r(i, j);
+        if (e < -8 || e > 7) return Wide;
+        k = k << 4 | static_cast<std::uint64_t>(e + 8);
+      }
+    return k;
+  };
+  std::array<std::uint64_t, 24> keys{};
+  // The entries by their rotation's word: 64 slots (open addressing) that hold an entry's number.
+  std::array<std::uint8_t, 64> slots{};
+  auto slot_of = [](std::uint64_t key) { return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 58); };
+  auto enter = [&](int e) {
+    std::size_t i = slot_of(keys[static_cast<size_t>(e)]);
+    while (slots[i] != 0) i = (i + 1) & 63;
+    slots[i] = static_cast<std::uint8_t>(e + 1);
+  };
+  for (int e = 0; e < count; ++e) {
+    keys[static_cast<size_t>(e)] = rotation_key(Operator_Table[static_cast<size_t>(e)].Rotation);
+    enter(e);
+  }
   // A product of two entries that a round found again, or added, is found again in every later round, as the
   // table only grows: each round forms only the products that involve an entry added in the round before.
   int done = 0;
@@ -182,20 +230,33 @@ bool operator_table_products(int lattice_code, bool with_count) {
     for (int m = 1; m <= n; ++m)
       for (int k = std::max(m, done + 1); k <= n; ++k) {
         Twelfths_Operator p;
-        if (!product(Operator_Table[static_cast<size_t>(m - 1)], Operator_Table[static_cast<size_t>(k - 1)], p,
-                     Rotation_Element_Limit))
+        if (keys[static_cast<size_t>(m - 1)] != Wide && keys[static_cast<size_t>(k - 1)] != Wide)
+          narrow_product(Operator_Table[static_cast<size_t>(m - 1)], Operator_Table[static_cast<size_t>(k - 1)], p);
+        else if (!product(Operator_Table[static_cast<size_t>(m - 1)], Operator_Table[static_cast<size_t>(k - 1)], p,
+                          Rotation_Element_Limit))
           return table_full();
         p.Translation = lattice_reduce(p.Translation, lattice_code, true);
+        const std::uint64_t key = rotation_key(p.Rotation);
         bool is_new = true;
-        for (int e = 1; e <= count && is_new; ++e) {
+        for (std::size_t i = slot_of(key); slots[i] != 0 && is_new; i = (i + 1) & 63) {
+          const int e = slots[i];
+          if (keys[static_cast<size_t>(e - 1)] != key) continue;
           const Twelfths_Operator& q = Operator_Table[static_cast<size_t>(e - 1)];
-          if (same_op(p, q)) {
+          if (key == Wide && !(p.Rotation == q.Rotation)) continue;
+          if (p.Translation == q.Translation) {
             is_new = false;
-          } else if (p.Rotation == q.Rotation) {
+          } else if (lattice_code >= 2 && lattice_code <= 8) {
+            // The entries' translations lie in the cell (0..11), where the sum and the difference need no division.
             V3<int> s, d;
             for (int i = 1; i <= 3; ++i) {
-              s(i) = (p.Translation(i) + q.Translation(i)) % 12;
-              d(i) = red12(p.Translation(i) - q.Translation(i));
+              const int a = p.Translation(i), b = q.Translation(i);
+              if (a >= 0 && a < 12 && b >= 0 && b < 12) {
+                s(i) = a + b >= 12 ? a + b - 12 : a + b;
+                d(i) = a - b < 0 ? a - b + 12 : a - b;
+              } else {
+                s(i) = (a + b) % 12;
+                d(i) = red12(a - b);
+              }
             }
             if (lattice_test(s, lattice_code) || lattice_test(d, lattice_code)) is_new = false;
           }
@@ -203,6 +264,8 @@ bool operator_table_products(int lattice_code, bool with_count) {
         if (!is_new) continue;
         if (count >= 24) return table_full();
         Operator_Table[static_cast<size_t>(count)] = p;
+        keys[static_cast<size_t>(count)] = key;
+        enter(count);
         ++count;
         added = true;
       }

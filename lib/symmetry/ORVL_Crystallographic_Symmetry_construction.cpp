@@ -1,8 +1,10 @@
 // Set_SpaceGroup: the five roads to a space group and the common finishing of the record.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,17 +95,243 @@ std::string_view held_text(const M3<float>& m, const V3<float>& t) {
   return s.substr(0, static_cast<std::size_t>(vx::rt::len_trim(s)));
 }
 
-void fill_wyckoff(Space_Group& g) {
+// Twenty-fourths of a cell edge: the value within 2e-6 of k/24 (k returned), or false. The operators and
+// positions of the tables are fractions with denominators 1, 2, 3, 4, 6, 8 and 12.
+bool twenty_fourths(float x, int& k) {
+  if (!(std::fabs(x) < 64.0f)) return false;
+  const float v = 24.0f * x;
+  k = static_cast<int>(v >= 0.0f ? v + 0.5f : v - 0.5f);
+  return std::fabs(v - static_cast<float>(k)) <= 5.0e-5f;
+}
+
+// An image of a position in exact integers: the nine matrix elements (each within -8..7, four bits each from
+// bit 15 up) and the translation in twenty-fourths reduced into the cell (five bits each), packed into one word.
+// The packed matrix is linear in the elements: a product with a rotation is a sum of packed columns.
+constexpr int Matrix_Shift(int i, int j) { return 15 + 4 * (8 - (3 * (i - 1) + (j - 1))); }
+constexpr std::int64_t Matrix_Offset = [] {
+  std::int64_t o = 0;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) o += std::int64_t{8} << Matrix_Shift(i, j);
+  return o;
+}();
+
+// A sum of twenty-fourths (within -96..127) reduced into the cell.
+struct Cell_Reduction {
+  std::array<std::uint8_t, 224> r{};
+  constexpr Cell_Reduction() {
+    for (int s = -96; s < 128; ++s) r[static_cast<std::size_t>(s + 96)] = static_cast<std::uint8_t>(((s % 24) + 24) % 24);
+  }
+  int operator()(int s) const { return r[static_cast<std::size_t>(s + 96)]; }
+};
+constexpr Cell_Reduction reduce24{};
+
+std::uint64_t translation_key(int t1, int t2, int t3) {
+  return static_cast<std::uint64_t>(t1) << 10 | static_cast<std::uint64_t>(t2) << 5 | static_cast<std::uint64_t>(t3);
+}
+
+// The operators of a group in exact integers, for the orbits: their rotations and their translations and the
+// centring vectors in twenty-fourths within the cell. exact is false when an operator or a vector is no such
+// fraction, a rotation element lies outside -1..1 (operators given by the user) or the vectors are no lattice,
+// or when the tolerance of the fractions could write two twenty-fourths alike or one of them two ways.
+struct Exact_Operators {
+  bool exact = false;
+  int count = 0, centrings = 0;
+  std::array<std::array<int, 9>, 48> rotation{};
+  std::array<V3<int>, 48> translation{};
+  std::array<V3<int>, 4> centring{};
+};
+
+Exact_Operators exact_operators(const Space_Group& g, int count, int centrings) {
+  Exact_Operators x;
+  if (count > 48 || centrings < 1 || centrings > 4 ||
+      !(orvl_math_general::epsg >= 1.0e-5f && orvl_math_general::epsg <= 5.0e-4f))
+    return x;
+  for (int k = 1; k <= count; ++k) {
+    const Symmetry_Operator& op = g.Operators(k);
+    V3<int>& t = x.translation[static_cast<size_t>(k - 1)];
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) {
+        if (op.Rotation(i, j) < -1 || op.Rotation(i, j) > 1) return x;
+        x.rotation[static_cast<size_t>(k - 1)][static_cast<size_t>(3 * (i - 1) + j - 1)] = op.Rotation(i, j);
+      }
+      if (!twenty_fourths(op.Translation(i), t(i)) || t(i) < -96 || t(i) >= 128) return x;
+      t(i) = reduce24(t(i));
+    }
+  }
+  for (int c = 1; c <= centrings; ++c) {
+    V3<int>& v = x.centring[static_cast<size_t>(c - 1)];
+    for (int i = 1; i <= 3; ++i) {
+      if (!twenty_fourths(g.Centring_Vectors(i, c), v(i)) || v(i) < -96 || v(i) >= 128) return x;
+      v(i) = reduce24(v(i));
+    }
+  }
+  // The first vector is none and the sum of two is a third: an image is then found again by its least key
+  // over the lattice, as any two images that differ by one of the vectors have the same.
+  if (x.centring[0] != V3<int>{0, 0, 0}) return x;
+  for (int a = 0; a < centrings; ++a)
+    for (int b = 0; b < centrings; ++b) {
+      bool found = false;
+      for (int c = 0; c < centrings && !found; ++c)
+        found = x.centring[static_cast<size_t>(c)] ==
+                V3<int>{reduce24(x.centring[static_cast<size_t>(a)](1) + x.centring[static_cast<size_t>(b)](1)),
+                        reduce24(x.centring[static_cast<size_t>(a)](2) + x.centring[static_cast<size_t>(b)](2)),
+                        reduce24(x.centring[static_cast<size_t>(a)](3) + x.centring[static_cast<size_t>(b)](3))};
+      if (!found) return x;
+    }
+  x.count = count;
+  x.centrings = centrings;
+  x.exact = true;
+  return x;
+}
+
+// The keys of the positions an orbit holds, a small open-addressed set; the entries of earlier orbits are told
+// apart by a round number in the bits above the key's 51.
+class Held_Keys {
+ public:
+  void start() {
+    if (++round_ == 8192) {
+      slots_.fill(0);
+      round_ = 1;
+    }
+  }
+  // True when the key was there already; otherwise it is added.
+  bool seen_or_add(std::uint64_t key) {
+    const std::uint64_t entry = static_cast<std::uint64_t>(round_) << 51 | key;
+    std::size_t i = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 57);
+    for (;; i = (i + 1) & 127) {
+      if (slots_[i] == entry) return true;
+      if ((slots_[i] >> 51) != round_) {
+        slots_[i] = entry;
+        return false;
+      }
+    }
+  }
+
+ private:
+  std::array<std::uint64_t, 128> slots_{};
+  std::uint64_t round_ = 0;
+};
+
+// The images of an orbit's position found new by their exact values instead of their texts: the text of an
+// image is written from those values (within 1e-5 of them), one text for each and no two alike, so the two
+// comparisons agree wherever this road is taken. Only the images kept are written. False, with the orbit's
+// positions after its first left to the caller, where the position or a text falls outside what that holds:
+// a position element outside -2..2, a translation that is no twenty-fourth or lies outside the cell, a table
+// text that is not the one the position's values write, a text of the orbit's full 40 characters.
+bool exact_orbit(Space_Group& g, Wyckoff_Orbit& orbit, const Exact_Operators& x, const M3<int>& rw, const V3<float>& tw,
+                 const M3<float>& rwf, std::string_view first) {
+  V3<int> tw24{};
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j)
+      if (rw(i, j) < -2 || rw(i, j) > 2) return false;
+    if (!twenty_fourths(tw(i), tw24(i)) || tw24(i) < 0 || tw24(i) > 23) return false;
+  }
+  if (first.size() >= 40 || held_text(rwf, tw) != first) return false;
+  // The packed matrix of R rw is the sum over R's elements R(i,l) of row l of rw packed into the place of row i.
+  std::array<std::int64_t, 9> column{};
+  for (int i = 1; i <= 3; ++i)
+    for (int l = 1; l <= 3; ++l) {
+      std::int64_t c = 0;
+      for (int j = 1; j <= 3; ++j) c += static_cast<std::int64_t>(rw(l, j)) * (std::int64_t{1} << Matrix_Shift(i, j));
+      column[static_cast<size_t>(3 * (i - 1) + l - 1)] = c;
+    }
+  auto least_key = [&](std::uint64_t m, int t1, int t2, int t3) {
+    std::uint64_t best = m | translation_key(t1, t2, t3);
+    for (int c = 1; c < x.centrings; ++c) {
+      const V3<int>& v = x.centring[static_cast<size_t>(c)];
+      const std::uint64_t k = m | translation_key(reduce24(t1 + v(1)), reduce24(t2 + v(2)), reduce24(t3 + v(3)));
+      if (k < best) best = k;
+    }
+    return best;
+  };
+  static thread_local Held_Keys held;
+  held.start();
+  {
+    std::int64_t m = Matrix_Offset;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) m += static_cast<std::int64_t>(rw(i, j)) * (std::int64_t{1} << Matrix_Shift(i, j));
+    held.seen_or_add(least_key(static_cast<std::uint64_t>(m), tw24(1), tw24(2), tw24(3)));
+  }
+  int count = 1;
+  for (int k = 2; k <= x.count; ++k) {
+    const std::array<int, 9>& r = x.rotation[static_cast<size_t>(k - 1)];
+    const V3<int>& tk = x.translation[static_cast<size_t>(k - 1)];
+    std::int64_t m = Matrix_Offset;
+    for (std::size_t e = 0; e < 9; ++e) m += r[e] * column[e];
+    const int t1 = reduce24(tk(1) + r[0] * tw24(1) + r[1] * tw24(2) + r[2] * tw24(3));
+    const int t2 = reduce24(tk(2) + r[3] * tw24(1) + r[4] * tw24(2) + r[5] * tw24(3));
+    const int t3 = reduce24(tk(3) + r[6] * tw24(1) + r[7] * tw24(2) + r[8] * tw24(3));
+    const std::uint64_t key = least_key(static_cast<std::uint64_t>(m), t1, t2, t3);
+    if (held.seen_or_add(key)) continue;
+    if (count >= 48) break;
+    // The text kept is written from the image's values reckoned as the records hold them.
+    const Symmetry_Operator& op = g.Operators(k);
+    M3<float> mf{};
+    V3<float> tf{};
+    for (int i = 1; i <= 3; ++i) {
+      float s = op.Translation(i);
+      for (int j = 1; j <= 3; ++j) {
+        int a = 0;
+        for (int l = 1; l <= 3; ++l) a += op.Rotation(i, l) * rw(l, j);
+        mf(i, j) = static_cast<float>(a);
+        s += static_cast<float>(op.Rotation(i, j)) * tw(j);
+      }
+      tf(i) = s;
+    }
+    std::string_view pt = held_text(mf, reduce3(tf));
+    if (pt.size() >= 40) return false;
+    ++count;
+    orbit.Position_Texts(count) = pt;
+  }
+  orbit.Position_Count = count;
+  return true;
+}
+
+// The matrix and translation of each orbit's text in the reference Wyckoff table, read once for each row a
+// thread meets; the reading's error state is not kept (an orbit text the reader refuses gives what it left).
+struct Orbit_Position {
+  M3<int> rotation{};
+  V3<float> translation{};
+};
+
+const std::array<Orbit_Position, 26>& orbit_positions(int row) {
+  static thread_local std::vector<std::unique_ptr<std::array<Orbit_Position, 26>>> rows;
+  const std::size_t r = static_cast<std::size_t>(row);
+  if (rows.size() <= r) rows.resize(r + 1);
+  if (!rows[r]) {
+    auto read = std::make_unique<std::array<Orbit_Position, 26>>();
+    const ORVL_Symmetry_Tables::Wyckoff_Entry& e = ORVL_Symmetry_Tables::Reference_Wyckoff_Table()(row);
+    const bool failed = Symmetry_Error;
+    const Text<150> message = Symmetry_Error_Message;
+    for (int o = 1; o <= e.Orbit_Count && o <= 26; ++o) {
+      const std::string text = e.Orbit_Texts(o).trimmed();
+      if (vx::rt::trim(text).empty()) continue;
+      Orbit_Position& p = (*read)[static_cast<std::size_t>(o - 1)];
+      Read_Operator_Text(text, 1, p.rotation, p.translation, true);
+    }
+    Symmetry_Error = failed;
+    Symmetry_Error_Message = message;
+    rows[r] = std::move(read);
+  }
+  return *rows[r];
+}
+
+// The orbits of the group's Wyckoff positions; the number of orbits given back is those written whole (every
+// byte), the first ones.
+int fill_wyckoff(Space_Group& g) {
+  static_assert(sizeof(Text<40>) == 40 && sizeof(Wyckoff_Orbit) == 48 * 40 + 40 + 2 * sizeof(int),
+                "the texts of an orbit are written as one block and the orbit has no other bytes");
   namespace ST = ORVL_Symmetry_Tables;
   int row = g.Number > 0 ? ST::Reference_Wyckoff_Row_Of_Setting(g.HM_Symbol.view(), g.Hall_Symbol.trimmed())
                          : ST::Reference_Wyckoff_Row(g.HM_Symbol.view());
-  if (row <= 0) return;
+  if (row <= 0) return 0;
   const ORVL_Symmetry_Tables::Wyckoff_Entry& e = ORVL_Symmetry_Tables::Reference_Wyckoff_Table()(row);
   int N = g.Centring_Count > 0 ? g.Centring_Count : 1;
   g.Wyckoff.Orbit_Count = e.Orbit_Count;
+  const Exact_Operators exact = e.Orbit_Count > 0 ? exact_operators(g, g.Multiplicity / N, N) : Exact_Operators{};
   for (int o = 1; o <= e.Orbit_Count && o <= 26; ++o) {
     Wyckoff_Orbit& orbit = g.Wyckoff.Orbits(o);
-    for (int k = 1; k <= 48; ++k) orbit.Position_Texts(k) = "";
+    std::memset(static_cast<void*>(orbit.Position_Texts.v), ' ', sizeof orbit.Position_Texts.v);
     orbit.Position_Count = 0;
     orbit.Multiplicity = 0;
     std::string text = e.Orbit_Texts(o).trimmed();
@@ -111,6 +339,20 @@ void fill_wyckoff(Space_Group& g) {
     if (vx::rt::trim(text).empty()) continue;
     orbit.Position_Count = 1;
     orbit.Position_Texts(1) = vx::rt::adjustl(text);
+    const Orbit_Position& position = orbit_positions(row)[static_cast<std::size_t>(o - 1)];
+    const M3<int>& rw = position.rotation;
+    const V3<float>& tw = position.translation;
+    M3<float> rwf{};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) rwf(i, j) = static_cast<float>(rw(i, j));
+    const std::string_view first =
+        orbit.Position_Texts(1).view().substr(0, static_cast<std::size_t>(orbit.Position_Texts(1).len_trim()));
+    if (exact.exact && exact_orbit(g, orbit, exact, rw, tw, rwf, first)) {
+      orbit.Multiplicity = N * orbit.Position_Count;
+      continue;
+    }
+    std::memset(static_cast<void*>(orbit.Position_Texts.v + 1), ' ', sizeof orbit.Position_Texts.v - sizeof(Text<40>));
+    orbit.Position_Count = 1;
     // The positions held are the orbit's own texts without their trailing blanks; an image is compared with
     // them by a hash of its text first, as an orbit of 48 positions makes a thousand comparisons.
     std::uint64_t held_hash[48];
@@ -142,14 +384,7 @@ void fill_wyckoff(Space_Group& g) {
           return true;
       return false;
     };
-    hold(0, orbit.Position_Texts(1).view().substr(0, static_cast<std::size_t>(orbit.Position_Texts(1).len_trim())));
-    M3<int> rw{};
-    V3<float> tw{};
-    Read_Operator_Text(text, 1, rw, tw, true);
-    Reset_Symmetry_Error();
-    M3<float> rwf{};
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) rwf(i, j) = static_cast<float>(rw(i, j));
+    hold(0, first);
     for (int k = 2; k <= g.Multiplicity / N; ++k) {
       const Symmetry_Operator& op = g.Operators(k);
       M3<float> m{};
@@ -182,6 +417,7 @@ void fill_wyckoff(Space_Group& g) {
     }
     orbit.Multiplicity = N * orbit.Position_Count;
   }
+  return std::min(e.Orbit_Count, 26);
 }
 
 }  // namespace
@@ -200,7 +436,17 @@ void detail::fill_from_table_row(Space_Group& g, const ORVL_Symmetry_Tables::Set
 
 void Set_SpaceGroup(std::string_view Symbol, Space_Group& Group, const std::vector<std::string>* Generators,
                     std::optional<int> Total, std::optional<std::string_view> Mode, std::optional<bool> Prefer_Hall) {
-  Reset_Space_Group(Group);
+  // The orbits are cleared as Reset_Space_Group clears them when the call ends, all but those the Wyckoff
+  // positions wrote whole, so that no orbit is written twice.
+  detail::reset_all_but_orbits(Group);
+  struct Orbit_Clearing {
+    Space_Group& group;
+    int written = 0;
+    ~Orbit_Clearing() {
+      Wyckoff_Orbit* orbits = group.Wyckoff.Orbits.v;
+      std::memset(static_cast<void*>(orbits + written), 0, static_cast<std::size_t>(26 - written) * sizeof(Wyckoff_Orbit));
+    }
+  } clearing{Group};
   Reset_Symmetry_Error();
   // The loadable tables are there after any call, as callers and the Hall symbol search of
   // user-given generators read them; the construction itself reads the reference tables.
@@ -539,7 +785,7 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group& Group, const std::vect
     Reset_Symmetry_Error();
   }
   if (Group.HM_Symbol.blank()) return;
-  fill_wyckoff(Group);
+  clearing.written = fill_wyckoff(Group);
   Reset_Symmetry_Error();
   std::string hm = Group.HM_Symbol.str();
   Group.HM_Symbol = hm.substr(0, 1) + ORVL_Text_Tools::Lower_Case_Copy(hm.substr(1));

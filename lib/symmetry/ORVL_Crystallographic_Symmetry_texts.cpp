@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "math/ORVL_Vector_Geometry.hpp"
@@ -159,16 +160,56 @@ Text_Key text_key(const M3<T>& matrix, const V3<float>& translation) {
   return key;
 }
 
+// Most matrices of the texts have small whole elements (-8..7): such a key is three words, the matrix packed
+// four bits an element, then the bits of the translation and of the tolerance, in place of thirteen.
+using Short_Text_Key = std::array<std::uint64_t, 3>;
+struct Short_Text_Key_Hash {
+  size_t operator()(const Short_Text_Key& k) const {
+    std::uint64_t h = (k[0] ^ 0x9e3779b97f4a7c15ull) * 0xff51afd7ed558ccdull;
+    h += (k[1] ^ 0xc2b2ae3d27d4eb4full) * 0xc4ceb9fe1a85ec53ull;
+    h += (k[2] ^ 0x165667b19e3779f9ull) * 0x94d049bb133111ebull;
+    return static_cast<size_t>(h);
+  }
+};
+
+// The short key of a matrix whose elements are all whole and within -8..7 (a float element that is -0 is
+// left to the long key, which holds its bits).
+template <typename T>
+bool short_text_key(const M3<T>& matrix, const V3<float>& translation, Short_Text_Key& key) {
+  std::uint64_t m = 0;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      const T e = matrix(i, j);
+      int v;
+      if constexpr (std::is_same_v<T, float>) {
+        if (!(e >= -8.0f && e <= 7.0f) || std::bit_cast<std::uint32_t>(e) == 0x80000000u) return false;
+        v = static_cast<int>(e);
+        if (static_cast<float>(v) != e) return false;
+      } else {
+        if (e < -8 || e > 7) return false;
+        v = static_cast<int>(e);
+      }
+      m = m << 4 | static_cast<std::uint64_t>(v + 8);
+    }
+  key[0] = m;
+  key[1] = static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(translation(1))) |
+           static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(translation(2))) << 32;
+  key[2] = static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(translation(3))) |
+           static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(orvl_math_general::epsg)) << 32;
+  return true;
+}
+
 // The texts written, a bounded number per thread. Every group built looks up dozens of texts, so the table is
 // flat: an index of 8192 slots (open addressing) into entries that hold their text inline, which keeps a look-up
 // to two cache lines; a text too long to be held inline is written again each time.
+template <typename Key, typename Hash>
 class Written_Texts {
  public:
   Written_Texts() { entries_.reserve(Capacity); }
-  std::string_view* find(const Text_Key& key, std::string_view& text) {
+  std::string_view* find(const Key& key, std::string_view& text) {
     for (std::size_t i = slot(key); slots_[i] != 0; i = (i + 1) & Slot_Mask) {
       const Entry& e = entries_[slots_[i] - 1u];
-      std::uint32_t differ = 0;
+      typename Key::value_type differ = 0;
       for (std::size_t w = 0; w < key.size(); ++w) differ |= e.key[w] ^ key[w];
       if (differ == 0) {
         text = std::string_view(e.text.data(), e.length);
@@ -177,7 +218,7 @@ class Written_Texts {
     }
     return nullptr;
   }
-  void keep(const Text_Key& key, std::string_view text) {
+  void keep(const Key& key, std::string_view text) {
     if (text.size() > Entry_Text) return;
     if (entries_.size() >= Capacity) {
       entries_.clear();
@@ -195,14 +236,14 @@ class Written_Texts {
  private:
   static constexpr std::size_t Capacity = 4096, Slot_Mask = 8191, Entry_Text = 64;
   struct Entry {
-    Text_Key key;
+    Key key;
     std::uint8_t length;
     std::array<char, Entry_Text> text;
   };
   // The low bits of the key's hash come from the low bits of the words alone, which are zero for the few
   // fractions of the texts: the high bits are mixed down first.
-  static std::size_t slot(const Text_Key& key) {
-    std::uint64_t h = Text_Key_Hash{}(key);
+  static std::size_t slot(const Key& key) {
+    std::uint64_t h = Hash{}(key);
     h ^= h >> 31;
     h *= 0x9e3779b97f4a7c15ull;
     return static_cast<std::size_t>(h >> 51) & Slot_Mask;
@@ -211,25 +252,43 @@ class Written_Texts {
   std::array<std::uint16_t, Slot_Mask + 1> slots_{};
 };
 
+// The texts of one kind (operators or positions) under their short keys and under their long ones.
+struct Written_Text_Tables {
+  Written_Texts<Short_Text_Key, Short_Text_Key_Hash> short_keys;
+  Written_Texts<Text_Key, Text_Key_Hash> long_keys;
+  template <typename T, typename Write>
+  std::string_view text(const M3<T>& matrix, const V3<float>& translation, std::string& written, Write write) {
+    std::string_view known;
+    Short_Text_Key s;
+    if (short_text_key(matrix, translation, s)) {
+      if (short_keys.find(s, known)) return known;
+      written = write();
+      short_keys.keep(s, written);
+      return written;
+    }
+    const Text_Key key = text_key(matrix, translation);
+    if (long_keys.find(key, known)) return known;
+    written = write();
+    long_keys.keep(key, written);
+    return written;
+  }
+};
+
 }  // namespace
 
 // Every group built writes the texts of all its operators, and the same operators come again in group
 // after group: the texts written are kept, and an operator seen before is not written again.
 void Operator_Text(const M3<int>& rotation, const V3<float>& translation, TextRef text) {
-  static thread_local Written_Texts written;
-  const Text_Key key = text_key(rotation, translation);
-  std::string_view known;
-  if (written.find(key, known)) {
-    text = known;
-    return;
-  }
+  static thread_local Written_Text_Tables written;
   std::string s;
-  for (int i = 1; i <= 3; ++i) {
-    if (i > 1) s += ',';
-    s += operator_component(rotation, i, translation(i), true);
-  }
-  text = s;
-  written.keep(key, s);
+  text = written.text(rotation, translation, s, [&] {
+    std::string w;
+    for (int i = 1; i <= 3; ++i) {
+      if (i > 1) w += ',';
+      w += operator_component(rotation, i, translation(i), true);
+    }
+    return w;
+  });
 }
 
 namespace {
@@ -282,14 +341,9 @@ std::string position_text(const M3<float>& matrix, const V3<float>& translation)
 // them, and the same images come again with every group of a family: the texts written are kept, and an
 // image seen before is not written again.
 std::string_view detail::position_text_view(const M3<float>& matrix, const V3<float>& translation) {
-  static thread_local Written_Texts written;
+  static thread_local Written_Text_Tables written;
   static thread_local std::string unkept;
-  const Text_Key key = text_key(matrix, translation);
-  std::string_view known;
-  if (written.find(key, known)) return known;
-  unkept = position_text(matrix, translation);
-  written.keep(key, unkept);
-  return unkept;
+  return written.text(matrix, translation, unkept, [&] { return position_text(matrix, translation); });
 }
 
 void Position_Text(const M3<float>& matrix, const V3<float>& translation, TextRef text) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "math/orvl_math_general.hpp"
 #include "rt/intrinsics.hpp"
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
 #include "symmetry_tables_support.hpp"
@@ -751,6 +753,39 @@ TEST(SetSpaceGroup, WyckoffMultiplicitiesOfEverySetting) {
     ++checked;
   }
   EXPECT_GT(checked, 300);
+}
+
+// The images of an orbit's position are told apart by their exact values where the tolerance of the fractions
+// is fine enough (up to 5e-4) and by their texts beyond it. A tolerance of 6e-4 writes the same texts for the
+// fractions of the tables (twenty-fourths, 0.0018 apart at the least), so every setting's orbits, positions and
+// operator texts must be the same bytes both ways; one record takes every group in turn, so that what one
+// group leaves behind in it shows too.
+TEST(SetSpaceGroup, WyckoffOrbitsTheSameByValuesAndByTexts) {
+  ORVL_Symmetry_Tables::Load_Setting_Table();
+  Space_Group by_values, by_texts;
+  int orbits = 0;
+  for (int d = 1; d <= Setting_Table.size(); ++d) {
+    const std::string hall = Setting_Table(d).Hall_Symbol.trimmed();
+    Set_SpaceGroup(hall, by_values, "HAL");
+    ASSERT_FALSE(Symmetry_Error) << hall;
+    orvl_math_general::set_epsg(6.0e-4f);
+    Set_SpaceGroup(hall, by_texts, "HAL");
+    orvl_math_general::set_epsg_default();
+    ASSERT_FALSE(Symmetry_Error) << hall;
+    ASSERT_EQ(by_values.Multiplicity, by_texts.Multiplicity) << hall;
+    for (int k = 1; k <= by_values.Multiplicity; ++k)
+      EXPECT_EQ(by_values.Operator_Texts(k).str(), by_texts.Operator_Texts(k).str()) << hall << " operator " << k;
+    EXPECT_EQ(by_values.Wyckoff.Orbit_Count, by_texts.Wyckoff.Orbit_Count) << hall;
+    for (int o = 1; o <= 26; ++o) {
+      const Wyckoff_Orbit& a = by_values.Wyckoff.Orbits(o);
+      const Wyckoff_Orbit& b = by_texts.Wyckoff.Orbits(o);
+      EXPECT_EQ(a.Multiplicity, b.Multiplicity) << hall << " orbit " << o;
+      EXPECT_EQ(a.Position_Count, b.Position_Count) << hall << " orbit " << o;
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << hall << " orbit " << o;
+    }
+    orbits += by_values.Wyckoff.Orbit_Count;
+  }
+  EXPECT_GT(orbits, 2000);
 }
 
 TEST(LatticeTypeOfOperators, LettersAndInversions) {

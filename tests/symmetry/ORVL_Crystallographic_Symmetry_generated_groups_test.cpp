@@ -81,8 +81,8 @@ TEST(GeneratedGroups, WholeOperatorListOfEverySettingRow) {
     std::string why = compare_generated(ref, texts);
     std::reverse(texts.begin(), texts.end());
     const std::string reversed = compare_generated(ref, texts);
-    if (!reversed.empty()) why += (why.empty() ? "" : ";") + std::string(" reversed:") + reversed;
-    if (!why.empty()) failing.push_back(row + " (" + std::to_string(ref.Multiplicity) + " texts):" + why);
+    if (!reversed.empty()) why.append(why.empty() ? "" : ";").append(" reversed:").append(reversed);
+    if (!why.empty()) failing.push_back(std::string(row).append(" (").append(std::to_string(ref.Multiplicity)).append(" texts):").append(why));
   }
   std::string list;
   for (const std::string& f : failing) list += "\n  " + f;

@@ -179,7 +179,7 @@ TEST_F(OpcalqMainTest, GeneratorsAreCutAtSemicolons) {
   EXPECT_EQ(OM::cut_generators("a;;b"), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_TRUE(OM::cut_generators("   ").empty());
   std::string eleven;
-  for (int i = 1; i <= 11; ++i) eleven += "g" + std::to_string(i) + ";";
+  for (int i = 1; i <= 11; ++i) eleven.append("g").append(std::to_string(i)).append(";");
   const std::vector<std::string> ten = OM::cut_generators(eleven);
   ASSERT_EQ(ten.size(), 10u);
   EXPECT_EQ(ten.back(), "g10");

@@ -143,7 +143,7 @@ TEST_F(TabrixSiteInfoTest, LongOrbitsControlFileLinesAndLabels) {
 
 TEST_F(TabrixSiteInfoTest, GeneratedAtomsStopAtTheirCapacity) {
   Group("P m -3 m");
-  for (int k = 0; k < 25; ++k) Atom("O" + std::to_string(k), {0.11f, 0.23f, 0.37f + 0.01f * static_cast<float>(k)});
+  for (int k = 0; k < 25; ++k) Atom(std::string("O").append(std::to_string(k)), {0.11f, 0.23f, 0.37f + 0.01f * static_cast<float>(k)});
   const Lines l = Site();  // 25 x 48 = 1200 positions
   EXPECT_EQ(SI::generated_atoms.size(), SI::Max_Generated_Atoms);
   EXPECT_EQ(std::count(l.begin(), l.end(), "    ! Too many generated atoms (max. = 1000) !"), 1);
