@@ -46,11 +46,13 @@ class Owned_State<Variables, Owner, Test_Key, void> {
 
 // g++ gives a static member of a class template a guarded initialisation at start even where its value is a
 // constant: every page of a large store is then written before main, whether the job uses it or not. Variables
-// with a constant default are initialised at compile time, so that a run brings in only the pages it uses.
+// with a constant default are initialised at compile time, so that a run brings in only the pages it uses. They are
+// value-initialised (zeroed, then constructed), as the concept above tests them: clang evaluates a text's blanks only
+// in storage already zeroed.
 template <class Variables, class Owner, class Test_Key, class Tables_Type>
   requires Constant_Default<Variables>
 class Owned_State<Variables, Owner, Test_Key, Tables_Type> {
-  static constinit inline Variables Values{};
+  static constinit inline Variables Values = Variables();
   static inline Tables_Type Tables{};
   friend Owner;
   friend Test_Key;
@@ -63,7 +65,7 @@ class Owned_State<Variables, Owner, Test_Key, Tables_Type> {
 template <class Variables, class Owner, class Test_Key>
   requires Constant_Default<Variables>
 class Owned_State<Variables, Owner, Test_Key, void> {
-  static constinit inline Variables Values{};
+  static constinit inline Variables Values = Variables();
   friend Owner;
   friend Test_Key;
 
