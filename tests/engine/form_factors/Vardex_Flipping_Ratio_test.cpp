@@ -59,7 +59,7 @@ float p1_ratio(float q2, float pplus, float pminus, int ext_model = 0, float g =
   return r;
 }
 
-TEST(FlippingRatio, IssueFiguresOfTheP1Crystal) {
+TEST(FlippingRatio, KnownFiguresOfTheP1Crystal) {
   FR::Flipping_Ratio_Parts parts;
   EXPECT_NEAR(p1_ratio(1.0f, 1.0f, 1.0f, 0, 0.0f, &parts), 3.01690f, 3e-5);
   EXPECT_NEAR(parts.A_N, 0.5f, 1e-6);

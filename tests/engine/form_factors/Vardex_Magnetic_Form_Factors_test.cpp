@@ -111,7 +111,7 @@ TEST(ModelFormFactors, AgreeWithQuadratureInSeveralDirections) {
   }
 }
 
-TEST(ModelFormFactors, IssueFigures) {
+TEST(ModelFormFactors, KnownFigures) {
   form_factor_test::reset_job();
   const V3<float> z{0, 0, 1}, x{1, 0, 0};
   float re = 0.0f, im = 0.0f;

@@ -61,7 +61,7 @@ TEST(RadialIntegrals, HydrogenAndSlaterMatchQuadrature) {
   }
 }
 
-TEST(RadialIntegrals, IssueFiguresOf3dAndCrossIntegral) {
+TEST(RadialIntegrals, KnownFiguresOf3dAndCrossIntegral) {
   FVec<float, 3> jl{}, djl{};
   RI::Hydrogen_Radial_Integrals(3, 2, 4, 6.0f, 4.0f, jl, djl);
   const float want[3] = {0.032962f, 0.209150f, 0.095079f}, dwant[3] = {0.073273f, 0.031302f, -0.021786f};

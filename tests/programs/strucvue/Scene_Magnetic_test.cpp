@@ -304,7 +304,7 @@ TEST_F(SceneMagnetic, HidingAndDeletingChangeTheSceneList) {
   EXPECT_EQ(SG::compiled.scene_lists, lists);
 }
 
-// The Part's capacities and values far outside the usual: no crash, no hang.
+// The stores' capacities and values far outside the usual: no crash, no hang.
 TEST_F(SceneMagnetic, CapacitiesAndWildValues) {
   std::vector<std::string> symm(384, "-y,x-y,z+1/3");
   std::vector<std::string> msym(384 * 24, "-v,u-v,w,0.25");
