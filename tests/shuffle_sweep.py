@@ -92,7 +92,7 @@ def run(binary, p, logdir, seed, timeout):
     seconds = time.monotonic() - start
     with open(log, errors="replace") as f:
         text = f.read()
-    failed = sorted(set(re.findall(r"^\[  FAILED  \] ([^ ,\n]+)", text, re.M)))
+    failed = sorted(set(re.findall(r"^\[  FAILED  \] ([A-Za-z_][^ ,\n]*)", text, re.M)))
     seeds = re.findall(r"Randomizing tests' orders with a seed of (\d+)", text)
     return binary, status, failed, seeds[:1], seconds, log
 
