@@ -96,17 +96,17 @@ inline Run_Result run_viewer(const std::vector<std::string>& args, std::vector<S
   argv.insert(argv.end(), args.begin(), args.end());
   vx::rt::set_command_arguments(argv);
   M::Splash_Milliseconds = 0;
-  Strucvue_Pending::Calls.clear();
-  Strucvue_Glyphs::settings = Strucvue_Glyphs::Glyph_Settings{};
-  Strucvue_View::view = Strucvue_View::View_State{};
-  Scene_Model::view_quaternion = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
-  Scene_Model::scene_background = Scene_Model::Colour{0.9f, 0.9f, 0.9f, 1.0f};
   // The viewer starts with no scene, as a new process does: a file that does not open keeps the scene before it,
   // which here would be an earlier case's.
   Scene_Model::reset_before_open();
   Scene_Model::reset_after_open(true);
   Scene_Model::scene_cell.reset();
   Scene_Model::scene_axes.reset();
+  Strucvue_Pending::Calls.clear();
+  Strucvue_Glyphs::settings = Strucvue_Glyphs::Glyph_Settings{};
+  Strucvue_View::view = Strucvue_View::View_State{};
+  Scene_Model::view_quaternion = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
+  Scene_Model::scene_background = Scene_Model::Colour{0.9f, 0.9f, 0.9f, 1.0f};
   size_t next = 0;
   T::inject(K::CommandRequested, command(Kick));
   M::Message_Observer = [&](int itype, const K::Win_Message& msg) {
