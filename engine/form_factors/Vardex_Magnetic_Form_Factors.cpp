@@ -186,6 +186,8 @@ struct Radial_Memo {
     Atom = atom;
     Key = key;
   }
+  // Nothing kept while the values are rewritten: a stop in the middle leaves no key over half-written values.
+  void forget() { Atom = -1; }
 };
 
 // Slots of component k (k >= 2 has a phase) of the orbital's parameter list.
@@ -229,7 +231,9 @@ void orbital_form(int l, int pattern, int atom, float s2, bool deriv, Harmonic_F
   vx::rt::FVec<float, 4>& djl = memo.dJl;
   // The tabulated integrals are read afresh: their coefficients are the species table's, not the atom's.
   const bool tabulated = v >= 0 && v <= l;
-  if (!tabulated && memo.Memo.matches(atom, key)) {
+  const bool kept = !tabulated && memo.Memo.matches(atom, key);
+  if (!kept) memo.Memo.forget();
+  if (kept) {
     // kept from the previous call
   } else if (tabulated) {
     Species_Jl_Integrals(pattern, species, s2, jl, djl);
@@ -408,7 +412,9 @@ void Disp_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
   thread_local Disp_Radial memo;
   const std::array<float, 6> key{static_cast<float>(np), static_cast<float>(ns), slater ? 1.0f : 0.0f, s2, zp, zs};
   vx::rt::FVec<float, 2>&jp = memo.jp, &djp = memo.djp, &js = memo.js, &djs = memo.djs, &j1 = memo.j1, &dj1 = memo.dj1;
-  if (memo.Memo.matches(atom, key)) {
+  const bool kept = memo.Memo.matches(atom, key);
+  if (!kept) memo.Memo.forget();
+  if (kept) {
     // kept from the previous operator
   } else if (!slater) {
     // The cross integral of the hydrogen-like functions is written for one shell.
@@ -524,6 +530,7 @@ void mult_form(int atom, float s2, bool deriv, Harmonic_Form& f) {
     key[7 + t] = static_cast<float>(power(power_index[t]));
   }
   if (!memo.Memo.matches(atom, key)) {
+    memo.Memo.forget();
     for (size_t t = 0; t < 6; ++t) {
       memo.J[t] = memo.dJ[t] = 0.0f;
       const float zed = at.Val(zed_slots[t]);

@@ -36,6 +36,9 @@ void Treat_Control_Content() {
   CT::Load_Magnetic_FF_Table();
   Vardex_Laue_Data::Reset_Laue_Data_Variables();
   Vardex_Magnetic_Structure_Factor::Forget_Vector_Equivalence();
+  // The moments prepared for an earlier job's last cycle are not this job's: its set-up (the starting scales of
+  // the integrated intensities) prepares them from the values read.
+  Vardex_Magnetic_Structure_Factor::Clear_Moments_Ready();
 
   Vardex_Refinement_Codes::Assign_Parameter_Numbers();
   // Numbering errors are the job driver's to report; nothing after this point may use broken numbers.

@@ -54,6 +54,10 @@ Child_End run_interrupted_job(int signal) {
   if (pid == 0) {
     const int fd = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(120);
+    // A program started in the background by a shell without job control (a batch `make test &`) inherits SIGINT
+    // ignored, and the engine rightly keeps an ignored signal ignored: the job is given the disposition a terminal
+    // gives it, so that what is tested is the engine's handler.
+    ::signal(signal, SIG_DFL);
     Vardex_Test_Access::values<E::Engine_Store>().Wait_At_End = false;
     Vardex_Run_Data::Test_Writes::Run.Sequential_Flag = 0;
     Vardex_Run_Data::Test_Writes::Run.Multi_Pattern_Sequential = false;

@@ -40,6 +40,14 @@ inline vx::rt::Date_Time fixed_instant() {
   return t;
 }
 
+// Each job of a test runs as in a new process: the pattern suffix of an earlier multi-pattern job, and the fallback
+// name of the reflection file that an earlier job read (which names the reflection file a later job writes when it
+// reads none), last a process's life, as the sequential runs rely on.
+inline void start_job_files_as_in_a_new_process() {
+  Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
+  Vardex_Test_Access::values<FE::Front_End_Store>().Reflection_Fallback = 0;
+}
+
 struct Main_Result {
   int code = -1;
   std::vector<std::string> console;
@@ -54,8 +62,7 @@ inline Main_Result run_main_program(const std::vector<std::string>& args) {
   Vardex_Run_Data::Test_Writes::Run.Sequential_Flag = 0;
   Vardex_Run_Data::Test_Writes::Run.Multi_Pattern_Sequential = false;
   FE::Init_Engine_Error();
-  // Each job runs as in a new process: the pattern suffix of an earlier multi-pattern job lasts a process's life.
-  Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
+  start_job_files_as_in_a_new_process();
   Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = fixed_instant;
   vx::rt::OpenOptions o;
   o.status = "replace";
@@ -108,7 +115,7 @@ inline Child_Result run_main_program_in_child(const std::vector<std::string>& ar
     Vardex_Run_Data::Test_Writes::Run.Sequential_Flag = 0;
     Vardex_Run_Data::Test_Writes::Run.Multi_Pattern_Sequential = false;
     FE::Init_Engine_Error();
-    Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
+    start_job_files_as_in_a_new_process();
     std::vector<std::string> all = {"vardexc"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;

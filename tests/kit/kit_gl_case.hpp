@@ -22,6 +22,10 @@ class Gl_Case : public ::testing::Test {
     vx::kit::WBitmapCreate(bmp, width_, height_);
     vx::kit::WglSelect(vx::kit::TargetBitmap, bmp);
     ASSERT_FALSE(vx::kit::Err_Kit) << vx::kit::Err_Kit_Mess.trimmed();
+    // An error flag that a case before this one raised and never read stays set in the shared context until it is
+    // read: taken here, so that the check below sees this case's set-up alone.
+    for (int n = 0; n < 16 && glGetError() != GL_NO_ERROR; ++n) {
+    }
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     saved = true;

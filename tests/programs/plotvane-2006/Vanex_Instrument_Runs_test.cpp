@@ -72,6 +72,32 @@ std::vector<std::string> items(int dialog, int field) {
   return out;
 }
 
+// What a case changes of the process and the next case must not inherit: the current folder (the range dialog's
+// browse makes the folder chosen the current one, as the program's users expect, and a case removes its folders at
+// its end) and the temporary folder that private_temp gives the run module.
+const std::filesystem::path Start_Folder = std::filesystem::current_path();
+const char* const Start_TMP = std::getenv("TMP");
+const std::optional<std::string> Start_Temp_Dir = Start_TMP ? std::optional<std::string>(Start_TMP) : std::nullopt;
+const char* const Start_TEMP = std::getenv("TEMP");
+const std::optional<std::string> Start_Temp = Start_TEMP ? std::optional<std::string>(Start_TEMP) : std::nullopt;
+
+void restore_variable(const char* name, const std::optional<std::string>& value) {
+  if (value) ::setenv(name, value->c_str(), 1);
+  else ::unsetenv(name);
+}
+
+// Every case starts in the folder and with the temporary folder the test program started with.
+class Instrument_Runs_Case : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::current_path(Start_Folder);
+    restore_variable("TMP", Start_Temp_Dir);
+    restore_variable("TEMP", Start_Temp);
+  }
+};
+using VanexInstrumentRuns = Instrument_Runs_Case;
+using VanexRunRange = Instrument_Runs_Case;
+
 // The temporary folder of the run module in a scratch folder of the test's own.
 std::string private_temp(const std::string& name) {
   const std::string tmp = scratch_folder(name);
@@ -129,7 +155,7 @@ void expect_same_points(const P::Diffraction_Pattern& got, const P::Diffraction_
   }
 }
 
-TEST(VanexInstrumentRuns, InstrumentFromFolderNames) {
+TEST_F(VanexInstrumentRuns, InstrumentFromFolderNames) {
   const std::pair<std::string, std::string> cases[] = {
       {"/srv/data/p8t/p8t_0/123456", "p8t"},  {"/srv/071/h6r/000001", "h6r"},
       {"/srv/data-12/n7ab/000001", "n7ab"},   {"/srv/runs/p8t/000001", ""},
@@ -140,7 +166,7 @@ TEST(VanexInstrumentRuns, InstrumentFromFolderNames) {
   for (const auto& [path, name] : cases) EXPECT_EQ(IR::Instrument_From_Path(path, '/'), name) << path;
 }
 
-TEST(VanexInstrumentRuns, UnpackCommandWords) {
+TEST_F(VanexInstrumentRuns, UnpackCommandWords) {
   struct Case {
     std::string setting, program;
     std::vector<std::string> args;
@@ -161,7 +187,7 @@ TEST(VanexInstrumentRuns, UnpackCommandWords) {
   }
 }
 
-TEST(VanexInstrumentRuns, RangePlainAndCompressedGiveTheLibrarysPatterns) {
+TEST_F(VanexInstrumentRuns, RangePlainAndCompressedGiveTheLibrarysPatterns) {
   for (const char* kind : {"", "compress", "gzip"}) {
     SCOPED_TRACE(kind);
     fresh_runs();
@@ -194,7 +220,7 @@ TEST(VanexInstrumentRuns, RangePlainAndCompressedGiveTheLibrarysPatterns) {
   }
 }
 
-TEST(VanexInstrumentRuns, EmptyRangeAndAReadErrorInTheMiddle) {
+TEST_F(VanexInstrumentRuns, EmptyRangeAndAReadErrorInTheMiddle) {
   fresh_runs();
   private_temp("runs_tmp_errors");
   add_profile("2theta", {1, 2, 3});
@@ -220,7 +246,7 @@ TEST(VanexInstrumentRuns, EmptyRangeAndAReadErrorInTheMiddle) {
 
 // Runs that give no profile: each case its boxes (the last one's title and the start of its text) and the
 // profiles that stay; nothing is left in the temporary folder.
-TEST(VanexInstrumentRuns, RunsThatGiveNoProfile) {
+TEST_F(VanexInstrumentRuns, RunsThatGiveNoProfile) {
   const std::string tree = scratch_folder("runs_bad_tree");
   const std::string bad = tree + "/data";
   fs::create_directories(bad + "/empty/p8t");
@@ -291,7 +317,7 @@ TEST(VanexInstrumentRuns, RunsThatGiveNoProfile) {
   fs::remove_all(tree);
 }
 
-TEST(VanexInstrumentRuns, TheStoreFillsUpWithOneBox) {
+TEST_F(VanexInstrumentRuns, TheStoreFillsUpWithOneBox) {
   fresh_runs();
   private_temp("runs_tmp_full");
   const std::string dir = scratch_folder("runs_2001") + "/data/p8t";
@@ -318,7 +344,7 @@ TEST(VanexInstrumentRuns, TheStoreFillsUpWithOneBox) {
   fs::remove_all(dir);
 }
 
-TEST(VanexInstrumentRuns, PickedFilesAndTheCatalogue) {
+TEST_F(VanexInstrumentRuns, PickedFilesAndTheCatalogue) {
   fresh_runs();
   private_temp("runs_tmp_pick");
   // Two files of .../data/p8t: the instrument from the folder names, each file one profile named by its label.
@@ -351,7 +377,7 @@ TEST(VanexInstrumentRuns, PickedFilesAndTheCatalogue) {
   EXPECT_EQ(T::unanswered(), 0);
 }
 
-TEST(VanexInstrumentRuns, CatalogueGroupsAndTypes) {
+TEST_F(VanexInstrumentRuns, CatalogueGroupsAndTypes) {
   fresh_runs();
   std::vector<std::vector<std::string>> seen;
   auto look = [&seen] {
@@ -381,7 +407,7 @@ TEST(VanexInstrumentRuns, CatalogueGroupsAndTypes) {
 }
 
 // The header viewer: what the child window's editor shows, the file removed afterwards.
-TEST(VanexInstrumentRuns, HeaderViewer) {
+TEST_F(VanexInstrumentRuns, HeaderViewer) {
   fresh_runs();
   private_temp("runs_tmp_view");
   const std::string work = scratch_folder("runs_view_work");
@@ -461,7 +487,7 @@ TEST(VanexInstrumentRuns, HeaderViewer) {
 
 // ---- the run-range dialog ----
 
-TEST(VanexRunRange, OptionLines) {
+TEST_F(VanexRunRange, OptionLines) {
   struct Case {
     RR::Runpull_Options o;
     std::string line;
@@ -500,7 +526,7 @@ TEST(VanexRunRange, OptionLines) {
   for (const Case& c : cases) EXPECT_EQ(RR::Option_Line(c.o), c.line);
 }
 
-TEST(VanexRunRange, BrowsesWidenTheRangeAndTheInstructionFile) {
+TEST_F(VanexRunRange, BrowsesWidenTheRangeAndTheInstructionFile) {
   fresh_runs();
   const std::string a = scratch_folder("range_a"), b = scratch_folder("range_b"), work = scratch_folder("range_w");
   for (const char* n : {"000120", "000130.Z", "12345", "abc123", "000100x"}) write_lines(a + "/" + n, {"x"});
@@ -548,7 +574,7 @@ TEST(VanexRunRange, BrowsesWidenTheRangeAndTheInstructionFile) {
 }
 
 // A folder of 100000 run names: the listing (sorted) is read up to its 90000th name.
-TEST(VanexRunRange, TheScanStopsAt90000Names) {
+TEST_F(VanexRunRange, TheScanStopsAt90000Names) {
   const std::string dir = scratch_folder("range_100000");
   for (int n = 1; n <= 100000; ++n) {
     const std::string name = dir + "/" + vx::rt::sformat("(i6.6)", n);
@@ -563,7 +589,7 @@ TEST(VanexRunRange, TheScanStopsAt90000Names) {
   fs::remove_all(dir);
 }
 
-TEST(VanexRunRange, SaveOnlyOutputFolderAndRefusals) {
+TEST_F(VanexRunRange, SaveOnlyOutputFolderAndRefusals) {
   fresh_runs();
   const std::string out = scratch_folder("range_out");
   const std::string quoted = scratch_folder("range_q") + "/a\"b";
@@ -660,7 +686,7 @@ P::Diffraction_Pattern summed(int n1, int n2, float monitor) {
 
 // The instruction file of the dialog carried out by the run extractor: the files its options ask for, each read back
 // as the library's pattern of the same runs.
-TEST(VanexRunRange, TheExtractorCarriesOutTheInstructionFile) {
+TEST_F(VanexRunRange, TheExtractorCarriesOutTheInstructionFile) {
   struct Case {
     int add_mode, add_n, format;
     float monitor;

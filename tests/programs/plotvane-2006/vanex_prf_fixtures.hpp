@@ -14,10 +14,12 @@ namespace vanex_prf_fixtures {
 
 using Lines = std::vector<std::string>;
 
-// A fresh folder of the test's own (test cases run side by side, each in its own process).
+// A fresh folder of the test's own (test cases run side by side, each in its own process), in the temporary folder
+// the test program started with: a case that points TMP at a folder of its own for the program under test does not
+// move the folders of the cases after it into that one.
 inline std::string scratch_folder(const std::string& name) {
-  const std::filesystem::path p =
-      std::filesystem::temp_directory_path() / ("vanex_" + name + "_" + std::to_string(getpid()));
+  static const std::filesystem::path base = std::filesystem::temp_directory_path();
+  const std::filesystem::path p = base / ("vanex_" + name + "_" + std::to_string(getpid()));
   // Every folder made goes when the test program ends.
   static struct Made {
     std::vector<std::filesystem::path> folders;

@@ -37,6 +37,8 @@ inline void fresh_state() {
   ORVL_SXtal_Geometry::Detector_Set = false;
   P::Detector_Name = "";
   P::Input_File = "";
+  // The program's error mark, which only the read of an input file clears: a case's refusal leaves it raised.
+  P::Input_Error = false;
 }
 
 // Works in a folder for the life of the object and goes back to the folder before.

@@ -19,6 +19,8 @@ inline void clear_scene() {
   Scene_Model::scene_space_group.reset();
   Scene_Model::molecule_mode = false;
   Scene_Model::largest_bond_distance = Scene_Model::Start_Largest_Bond_Distance;
+  // Where the moment arrows start is part of the scene a file gives (ARROW_DISP), written back with it.
+  Scene_Model::arrow_start = Scene_Model::Arrow_Centred;
   Scene_Model::box_changed = Scene_Model::cell_changed = Scene_Model::symmetry_changed = false;
   Scene_Atoms::compiled = Scene_Atoms::Compile_Record{};
   Scene_Bonds::compiled = Scene_Bonds::Compile_Record{};

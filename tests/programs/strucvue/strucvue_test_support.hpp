@@ -96,6 +96,12 @@ inline Run_Result run_viewer(const std::vector<std::string>& args, std::vector<S
   argv.insert(argv.end(), args.begin(), args.end());
   vx::rt::set_command_arguments(argv);
   M::Splash_Milliseconds = 0;
+  // The viewer starts with no scene, as a new process does: a file that does not open keeps the scene before it,
+  // which here would be an earlier case's.
+  Scene_Model::reset_before_open();
+  Scene_Model::reset_after_open(true);
+  Scene_Model::scene_cell.reset();
+  Scene_Model::scene_axes.reset();
   Strucvue_Pending::Calls.clear();
   Strucvue_Glyphs::settings = Strucvue_Glyphs::Glyph_Settings{};
   Strucvue_View::view = Strucvue_View::View_State{};

@@ -30,8 +30,10 @@ int add_profile(int n, float x0, float x1, const char* kind = "DATA") {
   const int k = P::nperfiles;
   auto& pat = P::Pattern(k);
   auto& info = P::Info(k);
-  P::Clear_Pattern(pat);
-  P::Clear_Profile_Info(info);
+  // A record made afresh: the program's clear keeps the axis labels, which a case that changes them (a "Pixel"
+  // label) would otherwise leave to the next case's profile.
+  pat = P::Diffraction_Pattern{};
+  info = P::Profile_Info{};
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
   pat.scat_var = "2theta";
   for (int i = 1; i <= n; ++i) {

@@ -21,8 +21,10 @@ namespace G = vanex_graphics;
 inline void add_ramp(float lift = 0.0f, const char* name = "ramp.xy") {
   ++P::nperfiles;
   auto& pat = P::Pattern(P::nperfiles);
-  P::Clear_Pattern(pat);
-  P::Clear_Profile_Info(P::Info(P::nperfiles));
+  // A record made afresh: the program's clear keeps the sample's temperature, which a case that sets it would
+  // otherwise leave to the next case's profiles.
+  pat = P::Diffraction_Pattern{};
+  P::Info(P::nperfiles) = P::Profile_Info{};
   const int n = 801;
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
   pat.scat_var = "2theta";

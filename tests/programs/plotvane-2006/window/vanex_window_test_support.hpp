@@ -56,6 +56,8 @@ inline void open_main_window() {
   namespace P = vanex_profile_store;
   K::WInitialise();
   K::test::reset();
+  // The kit's reset unloads every dialog: the program's mark of its loaded clipboard goes with it, as at its start.
+  W::Clipboard_Loaded = false;
   P::Clear_All_Profiles();
   P::xspace = "----";
   W::Different_Scat_Var = false;
