@@ -184,20 +184,28 @@ Case split(const Case& c, int copies) {
 
 // ------------------------------------------------------------------------------------------------ values
 
+namespace {
+
+// Every reflection of the loaded case: F and the powder intensity (the mean of the Friedel pair) against cctbx's.
+void expect_cctbx_values(const Case& c) {
+  const double scale = case_scale(c);
+  for (const Refl& r : c.refls) {
+    const double f2 = strf(r);
+    const std::complex<double> F(D::ASFA(1, 1), D::BSFA(1, 1));
+    EXPECT_NEAR(F.real(), r.F.real(), 2e-5 * scale) << c.name << " " << hkl(r);
+    EXPECT_NEAR(F.imag(), r.F.imag(), 2e-5 * scale) << c.name << " " << hkl(r);
+    const double mean = 0.5 * (std::norm(r.F) + std::norm(friedel_mate(c, r)));
+    EXPECT_NEAR(f2, mean, 4e-5 * scale * scale) << c.name << " " << hkl(r);
+  }
+}
+
+}  // namespace
+
 TEST(Strf_Nuclear, StructureFactorsEqualCctbx) {
   ASSERT_EQ(reference().size(), 3u);
   for (const Case& c : reference()) {
     load_case(c);
-    const double scale = case_scale(c);
-    for (const Refl& r : c.refls) {
-      const double f2 = strf(r);
-      const std::complex<double> F(D::ASFA(1, 1), D::BSFA(1, 1));
-      EXPECT_NEAR(F.real(), r.F.real(), 2e-5 * scale) << c.name << " " << hkl(r);
-      EXPECT_NEAR(F.imag(), r.F.imag(), 2e-5 * scale) << c.name << " " << hkl(r);
-      // Powder intensities: the mean of the Friedel pair.
-      const double mean = 0.5 * (std::norm(r.F) + std::norm(friedel_mate(c, r)));
-      EXPECT_NEAR(f2, mean, 4e-5 * scale * scale) << c.name << " " << hkl(r);
-    }
+    expect_cctbx_values(c);
   }
 }
 
@@ -209,15 +217,7 @@ TEST(Strf_Nuclear, LargeStructuresEqualCctbx) {
     const Case c = split(small, 4);
     ASSERT_GE(c.atoms.size(), 8u);
     load_case(c);
-    const double scale = case_scale(c);
-    for (const Refl& r : c.refls) {
-      const double f2 = strf(r);
-      const std::complex<double> F(D::ASFA(1, 1), D::BSFA(1, 1));
-      EXPECT_NEAR(F.real(), r.F.real(), 2e-5 * scale) << c.name << " " << hkl(r);
-      EXPECT_NEAR(F.imag(), r.F.imag(), 2e-5 * scale) << c.name << " " << hkl(r);
-      const double mean = 0.5 * (std::norm(r.F) + std::norm(friedel_mate(c, r)));
-      EXPECT_NEAR(f2, mean, 4e-5 * scale * scale) << c.name << " " << hkl(r);
-    }
+    expect_cctbx_values(c);
   }
 }
 

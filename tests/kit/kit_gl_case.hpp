@@ -8,6 +8,12 @@
 
 #include <GL/gl.h>
 
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 
@@ -50,5 +56,25 @@ class Gl_Case : public ::testing::Test {
  private:
   int width_, height_;
 };
+
+// Two frames of one size compared pixel by pixel: how many pixels differ, the largest difference of a colour
+// component among them, and how many pixels of the first differ from its corner (the drawn ones).
+struct Frame_Difference {
+  int differing = 0, largest = 0, lit = 0;
+};
+
+inline Frame_Difference compare_frames(const QImage& ours, const QImage& reference) {
+  Frame_Difference d;
+  for (int y = 0; y < ours.height(); ++y) {
+    for (int x = 0; x < ours.width(); ++x) {
+      const QColor a(ours.pixel(x, y)), b(reference.pixel(x, y));
+      d.differing += a != b;
+      d.largest = std::max({d.largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                            std::abs(a.blue() - b.blue())});
+      d.lit += ours.pixel(x, y) != ours.pixel(0, 0);
+    }
+  }
+  return d;
+}
 
 }  // namespace kit_test

@@ -6,7 +6,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <QColor>
 #include <QImage>
 
 #include <algorithm>
@@ -82,16 +81,7 @@ TEST_F(SceneBondsGl, TheAtomListsCulledGiveThePixelsOfGluSpheres) {
       glEndList();
     }
     const QImage glu = frame();
-    int differing = 0, largest = 0, lit = 0;
-    for (int y = 0; y < ours.height(); ++y) {
-      for (int x = 0; x < ours.width(); ++x) {
-        const QColor a(ours.pixel(x, y)), b(glu.pixel(x, y));
-        differing += a != b;
-        largest = std::max({largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                            std::abs(a.blue() - b.blue())});
-        lit += ours.pixel(x, y) != ours.pixel(0, 0);
-      }
-    }
+    const auto [differing, largest, lit] = kit_test::compare_frames(ours, glu);
     EXPECT_GT(lit, 5000) << coarse;
     EXPECT_LE(differing, 4) << "coarse " << coarse;
     EXPECT_LE(largest, 2) << "coarse " << coarse;

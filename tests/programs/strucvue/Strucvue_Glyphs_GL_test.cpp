@@ -231,16 +231,7 @@ TEST_F(StrucvueGlyphs, SpheresAndBondsGiveGluQuadricsPixelForPixel) {
       const QImage ours = frame(GY::atom_sphere_glyph, GY::bond_cylinder_glyph, turn);
       const QImage glu = frame(sphere, bond, turn);
       ASSERT_EQ(ours.size(), glu.size());
-      int differing = 0, lit = 0, largest = 0;
-      for (int y = 0; y < ours.height(); ++y) {
-        for (int x = 0; x < ours.width(); ++x) {
-          const QColor a(ours.pixel(x, y)), b(glu.pixel(x, y));
-          differing += a != b;
-          largest = std::max({largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                              std::abs(a.blue() - b.blue())});
-          lit += ours.pixel(x, y) != ours.pixel(0, 0);
-        }
-      }
+      const auto [differing, largest, lit] = kit_test::compare_frames(ours, glu);
       EXPECT_GT(lit, 2000) << coarse << " " << turn;
       if (coarse) {
         EXPECT_EQ(differing, 0) << "coarse, turned " << turn;
