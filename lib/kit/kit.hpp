@@ -81,6 +81,9 @@ struct Win_Message {
 void WMessage(int& itype, Win_Message& msg);
 // The next message without waiting: itype 0 when there is none.
 void WMessagePeek(int& itype, Win_Message& msg);
+// The next message as WMessage gives it; with an idle step (a test's user acting between messages), the step is
+// run each time none is waiting instead of the wait.
+void WMessageOrIdle(int& itype, Win_Message& msg, const std::function<void()>& idle);
 // Switches the delivery of mouse moves (6), button releases (5) and field changes (10) on (1) or off (0); all
 // three start off. Other kinds are always delivered.
 void WMessageEnable(int kind, int on);

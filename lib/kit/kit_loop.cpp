@@ -403,6 +403,18 @@ void WMessagePeek(int& itype, Win_Message& msg) {
   if (!take(itype, msg)) itype = 0;
 }
 
+void WMessageOrIdle(int& itype, Win_Message& msg, const std::function<void()>& idle) {
+  if (!idle) {
+    WMessage(itype, msg);
+    return;
+  }
+  for (;;) {
+    WMessagePeek(itype, msg);
+    if (itype != 0) return;
+    idle();
+  }
+}
+
 void WMessageEnable(int kind, int on) {
   Kit_State& s = S();
   if (kind == MouseMove) {

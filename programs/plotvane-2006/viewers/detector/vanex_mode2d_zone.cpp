@@ -65,17 +65,7 @@ void close_zone_window() {
   K::WInfoError();
 }
 
-void next_message(int& itype, K::Win_Message& m) {
-  if (!Zone_View_Idle) {
-    K::WMessage(itype, m);
-    return;
-  }
-  for (;;) {
-    K::WMessagePeek(itype, m);
-    if (itype != 0) return;
-    Zone_View_Idle();
-  }
-}
+void next_message(int& itype, K::Win_Message& m) { K::WMessageOrIdle(itype, m, Zone_View_Idle); }
 
 // The surface of the zone into the model; false (the message shown) for a zone too small to draw.
 bool build_surface() {

@@ -82,17 +82,7 @@ void build_info(K::Dialog_Spec& d) {
 
 // The next message of the loops: waited for, or, with the tests' user set, taken when one waits and the user's
 // next step run when none does.
-void next_message(int& itype, K::Win_Message& msg) {
-  if (!Model3D_Idle) {
-    K::WMessage(itype, msg);
-    return;
-  }
-  for (;;) {
-    K::WMessagePeek(itype, msg);
-    if (itype != 0) return;
-    Model3D_Idle();
-  }
-}
+void next_message(int& itype, K::Win_Message& msg) { K::WMessageOrIdle(itype, msg, Model3D_Idle); }
 
 void select_render_method(int method) {
   for (int m = 0; m < 6; ++m) K::WMenuSetState(Render_Commands[m], K::ItemChecked, m == method ? 1 : 0);

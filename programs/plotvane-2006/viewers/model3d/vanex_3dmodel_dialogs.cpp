@@ -71,17 +71,7 @@ void build_scale(K::Dialog_Spec& d) {
 std::string f82(float v) { return vx::rt::sformat("(f8.2)", v); }
 
 // The next message of a control dialog's loop: waited for, or the tests' user's step when none waits.
-void next_message(int& itype, K::Win_Message& msg) {
-  if (!Model3D_Idle) {
-    K::WMessage(itype, msg);
-    return;
-  }
-  for (;;) {
-    K::WMessagePeek(itype, msg);
-    if (itype != 0) return;
-    Model3D_Idle();
-  }
-}
+void next_message(int& itype, K::Win_Message& msg) { K::WMessageOrIdle(itype, msg, Model3D_Idle); }
 
 // The picture of both views: the top view on the left with the marker at rotation r, the side view on the right
 // with the marker at elevation e; the field takes it and the units go back to the window's.
