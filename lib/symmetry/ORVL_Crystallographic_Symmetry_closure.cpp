@@ -131,14 +131,7 @@ bool product(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator
 }
 
 // A sum of twelfths within -288..287 (a narrow product's) reduced into the cell.
-struct Twelfths_Reduction {
-  std::array<std::uint8_t, 576> r{};
-  constexpr Twelfths_Reduction() {
-    for (int s = -288; s < 288; ++s) r[static_cast<std::size_t>(s + 288)] = static_cast<std::uint8_t>(((s % 12) + 12) % 12);
-  }
-  int operator()(int s) const { return r[static_cast<std::size_t>(s + 288)]; }
-};
-constexpr Twelfths_Reduction twelfths_in_cell{};
+constexpr detail::Residue_Table<12, -288, 288> twelfths_in_cell{};
 
 // The product of two entries whose rotation elements lie within -8..7 (every Hall symbol's): no element of
 // it can reach the limit, and the translations (0..11) stay far inside the integers.

@@ -116,14 +116,7 @@ constexpr std::int64_t Matrix_Offset = [] {
 }();
 
 // A sum of twenty-fourths (within -96..127) reduced into the cell.
-struct Cell_Reduction {
-  std::array<std::uint8_t, 224> r{};
-  constexpr Cell_Reduction() {
-    for (int s = -96; s < 128; ++s) r[static_cast<std::size_t>(s + 96)] = static_cast<std::uint8_t>(((s % 24) + 24) % 24);
-  }
-  int operator()(int s) const { return r[static_cast<std::size_t>(s + 96)]; }
-};
-constexpr Cell_Reduction reduce24{};
+constexpr detail::Residue_Table<24, -96, 128> reduce24{};
 
 std::uint64_t translation_key(int t1, int t2, int t3) {
   return static_cast<std::uint64_t>(t1) << 10 | static_cast<std::uint64_t>(t2) << 5 | static_cast<std::uint64_t>(t3);

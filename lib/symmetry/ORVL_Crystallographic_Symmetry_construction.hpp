@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +106,17 @@ void reset_all_but_orbits(Space_Group& group);
 // Number, symbols, classes, setting code and asymmetric unit of a row of the settings table; the
 // Hall symbol is left to the caller, which may keep the spelling it was given.
 void fill_from_table_row(Space_Group& g, const ORVL_Symmetry_Tables::Setting_Entry& row);
+// Residues modulo M of the sums Lo .. Hi - 1, tabulated at compile time: the closure and the Wyckoff orbits reduce
+// translations into the cell at every product, where a division would cost more than the product itself.
+template <int M, int Lo, int Hi>
+struct Residue_Table {
+  std::array<std::uint8_t, Hi - Lo> r{};
+  constexpr Residue_Table() {
+    for (int s = Lo; s < Hi; ++s) r[static_cast<std::size_t>(s - Lo)] = static_cast<std::uint8_t>(((s % M) + M) % M);
+  }
+  int operator()(int s) const { return r[static_cast<std::size_t>(s - Lo)]; }
+};
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
