@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -149,6 +150,23 @@ void structure_factor_stage(int m) {
   }
 }
 
+// The structure-factor stage as a refinement cycle meets it: every atom's position moved before the pass (to the
+// neighbouring float and back at the next pass), as each cycle moves them once before its reflections, so that what
+// the kernels keep from the positions is made again at every pass.
+void structure_factor_stage_moved(int m) {
+  static bool up = false;
+  up = !up;
+  for (int ph = 1; ph <= RD::Run.Nph; ++ph) {
+    if (RD::Phase(ph).Jbt != 0) continue;
+    for (int j = 1; j <= RD::Phase(ph).Nat; ++j)
+      for (int slot = 1; slot <= 3; ++slot) {
+        float& x = RD::Atoms(RD::Atom_Offset(ph) + j).Val(slot);
+        x = std::nextafter(x, up ? 2.0f : -2.0f);
+      }
+  }
+  structure_factor_stage(m);
+}
+
 double thread_seconds() { return vx_bench::clock_seconds(vx_bench::Clock::Thread_Cpu); }
 
 // Fastest pass of the mode and of the general mode, in alternating batches of about 20 ms.
@@ -221,5 +239,22 @@ void BM_Modes_Structure_Factors_NaCl_Pseudo_Voigt(benchmark::State& state) {
   time_modes(static_cast<int>(state.range(0)), state, structure_factor_stage);
 }
 BENCHMARK(BM_Modes_Structure_Factors_NaCl_Pseudo_Voigt)->ArgName("mode")->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The structure-factor stages with the positions moved before every pass.
+void BM_Modes_Structure_Factors_Moved_PbSO4(benchmark::State& state) {
+  if (!load_job("pbso4_bench", "pbso4_bench", state)) return;
+  point_loop(0);
+  list_structure_reflections();
+  time_modes(static_cast<int>(state.range(0)), state, structure_factor_stage_moved);
+}
+BENCHMARK(BM_Modes_Structure_Factors_Moved_PbSO4)->ArgName("mode")->Arg(5)->Unit(benchmark::kMillisecond);
+
+void BM_Modes_Structure_Factors_Moved_NaCl_Pseudo_Voigt(benchmark::State& state) {
+  if (!load_job("nacl_n_pv", "nacl_n", state)) return;
+  point_loop(0);
+  list_structure_reflections();
+  time_modes(static_cast<int>(state.range(0)), state, structure_factor_stage_moved);
+}
+BENCHMARK(BM_Modes_Structure_Factors_Moved_NaCl_Pseudo_Voigt)->ArgName("mode")->Arg(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

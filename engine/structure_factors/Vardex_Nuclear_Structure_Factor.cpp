@@ -762,39 +762,108 @@ void zero_group(float* v) {
   std::memcpy(v, Zeros, sizeof Zeros);
 }
 
+// The cosines and sines of 2 pi n x_j of every atom's coordinates at whole n, as the closed forms read them: one
+// row of the atoms' values per coordinate and n, made when first read after the positions last changed. The
+// reflections of a list read the same few n of each coordinate again and again (|n| no more than the highest
+// index), while a refinement moves the positions once a cycle; |n| beyond Max_Reach is made at each call.
+struct Index_Rows {
+  std::vector<float> X;  // the positions the rows were made from: x, y, z of the atoms, coordinate by coordinate
+  size_t Na = 0, Stride = 8;
+  int Reach = 0;  // rows for n = -Reach..Reach
+  std::uint32_t Generation = 1;
+  std::vector<std::uint32_t> Made;  // per row (coordinate, n): the generation its values were made in
+  std::vector<float> Values;        // per row: the cosines (Stride), then the sines (Stride)
+  std::vector<float> Spare;         // rows beyond the reach, one per pair: cosines, sines
+};
+Index_Rows Rows_By_Index;
+constexpr int Max_Reach = 64;
+
+// The cosines (then, Stride on, the sines) of 2 pi n x of coordinate x (na atoms) into row: h x is taken whole
+// turns off in double (exact: n is a moderate whole number), so that each argument lies within +-pi before it is
+// rounded to a float, and its cosine and sine are the exact ones to a float's units.
+void make_index_row(const float* __restrict x, size_t na, size_t stride, int n, float* __restrict row) {
+  constexpr double Round_Shift = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to a whole number
+  constexpr double Two_Pi = Vardex_Constants::Two_Pi;
+  const double hp = static_cast<double>(n);
+  float arg[D::NATS + 8];
+  for (size_t j = 0; j < na; ++j) {
+    const double turns = hp * static_cast<double>(x[j]);
+    const double whole = (turns + Round_Shift) - Round_Shift;
+    arg[j] = static_cast<float>(Two_Pi * (turns - whole));
+  }
+  for (size_t j = na; j < stride; ++j) arg[j] = 0.0f;
+  detail::Cos_Sin_Rounded(static_cast<int>(stride), arg, row, row + stride, true);
+}
+
+// The rows of the table's atoms, kept while their positions stay the same bits.
+Index_Rows& index_rows(const Atom_Table& t, size_t na) {
+  Index_Rows& r = Rows_By_Index;
+  const float* const xs[3] = {t.X1.data(), t.X2.data(), t.X3.data()};
+  bool same = r.Na == na;
+  for (int c = 0; same && c < 3; ++c)
+    same = std::memcmp(r.X.data() + static_cast<size_t>(c) * na, xs[c], na * sizeof(float)) == 0;
+  if (same) return r;
+  if (r.Na != na) {
+    r.Na = na;
+    r.Stride = padded(na);
+    r.X.resize(3 * na);
+    r.Reach = 0;
+    r.Made.clear();
+    r.Values.clear();
+  }
+  for (int c = 0; c < 3; ++c) std::memcpy(r.X.data() + static_cast<size_t>(c) * na, xs[c], na * sizeof(float));
+  if (++r.Generation == 0) {
+    // After 2^32 - 1 changes the numbers start again: no row may keep an old one.
+    std::fill(r.Made.begin(), r.Made.end(), 0u);
+    r.Generation = 1;
+  }
+  return r;
+}
+
+// Room for the rows of |n| up to a (as far as Max_Reach); the rows made before are made again when read.
+void reach_rows(Index_Rows& r, int a) {
+  if (r.Spare.size() < 9 * 2 * r.Stride) r.Spare.resize(9 * 2 * r.Stride);
+  if (!r.Made.empty() && (a <= r.Reach || r.Reach == Max_Reach)) return;
+  r.Reach = std::min(Max_Reach, std::max({a, 2 * r.Reach, 8}));
+  const size_t n_rows = 3 * static_cast<size_t>(2 * r.Reach + 1);
+  r.Made.assign(n_rows, 0u);
+  r.Values.resize(n_rows * 2 * r.Stride);
+}
+
+// Row (cosines, then sines) of coordinate c at n, within the room reach_rows made; spare (0..8) places a row beyond
+// the reach. The rows stay where they are until reach_rows is called again.
+const float* index_row(Index_Rows& r, int c, int n, int spare) {
+  const int a = n < 0 ? -n : n;
+  const float* const x = r.X.data() + static_cast<size_t>(c) * r.Na;
+  if (a > r.Reach) {
+    float* const row = r.Spare.data() + static_cast<size_t>(spare) * 2 * r.Stride;
+    make_index_row(x, r.Na, r.Stride, n, row);
+    return row;
+  }
+  const size_t i = static_cast<size_t>(c) * static_cast<size_t>(2 * r.Reach + 1) + static_cast<size_t>(n + r.Reach);
+  float* const row = r.Values.data() + i * 2 * r.Stride;
+  if (r.Made[i] != r.Generation) {
+    make_index_row(x, r.Na, r.Stride, n, row);
+    r.Made[i] = r.Generation;
+  }
+  return row;
+}
+
 // The sums over the operators of every atom in closed form (class cls of the residues of h): Ar and, with sines,
-// Br; during a refinement (deriv) the position rows RA and, with sines, RB. Each atom's cosines and sines of
-// 2 pi h_k x_j, one per pair that the rotations take, are made all at once, then the class's products over the
-// atoms, each added with its coefficient to the sums it enters.
+// Br; during a refinement (deriv) the position rows RA and, with sines, RB. The cosines and sines of 2 pi h_k x_j,
+// one per pair that the rotations take, come from the rows by index; then the class's products over the atoms,
+// each added with its coefficient to the sums it enters.
 void closed_form_sums(const Closed_Forms& f, int cls, float h1, float h2, float h3, const Atom_Table& t, size_t na,
                       bool sines, bool deriv) {
   const Closed_Forms::Class& c = f.Classes[cls];
-  const size_t n_values = static_cast<size_t>(f.N_Pairs) * na;
-  const size_t n_products = c.Products.size();
-  if (W.Terms_Room < n_values + 8 || W.Terms_Room < n_products * na) {
-    const size_t room = std::max(n_values + 8, n_products * na);
-    for (std::vector<float>* v : {&W.Phi, &W.Cos_Phi, &W.Sin_Phi}) grow(*v, room);
-    W.Terms_Room = room;
-  }
   const float hk[3] = {h1, h2, h3};
-  const float* const xs[3] = {t.X1.data(), t.X2.data(), t.X3.data()};
-  float* const arg = W.Phi.data();
-  // h x is taken whole turns off in double (exact: h is a moderate whole number), so that each argument lies
-  // within +-pi before it is rounded to a float: its cosine and sine are then the exact ones to a float's units.
-  constexpr double Round_Shift = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to a whole number
-  constexpr double Two_Pi = Vardex_Constants::Two_Pi;
-  for (int p = 0; p < f.N_Pairs; ++p) {
-    const double hp = static_cast<double>(hk[f.Pair_Index[p]]);
-    const float* __restrict x = xs[f.Pair_Coordinate[p]];
-    float* __restrict a = arg + static_cast<size_t>(p) * na;
-    for (size_t j = 0; j < na; ++j) {
-      const double turns = hp * static_cast<double>(x[j]);
-      const double whole = (turns + Round_Shift) - Round_Shift;
-      a[j] = static_cast<float>(Two_Pi * (turns - whole));
-    }
-  }
-  zero_group(arg + n_values);
-  detail::Cos_Sin_Rounded(static_cast<int>(padded(n_values)), arg, W.Cos_Phi.data(), W.Sin_Phi.data(), true);
+  Index_Rows& rows = index_rows(t, na);
+  int reach = 0;
+  for (int p = 0; p < f.N_Pairs; ++p) reach = std::max(reach, std::abs(static_cast<int>(hk[f.Pair_Index[p]])));
+  reach_rows(rows, reach);
+  const float* pair_rows[9];
+  for (int p = 0; p < f.N_Pairs; ++p)
+    pair_rows[p] = index_row(rows, f.Pair_Coordinate[p], static_cast<int>(hk[f.Pair_Index[p]]), p);
 
   // The class's plan for this call (without sines B and its rows are zero), its entries' coefficients times h for
   // the rows.
@@ -810,7 +879,7 @@ void closed_form_sums(const Closed_Forms& f, int cls, float h1, float h2, float 
   for (size_t u = 0; u < n_used; ++u)
     for (int k = 0; k < 3; ++k) {
       const int code = plan.Factors[u][static_cast<size_t>(k)];
-      factors[u][k] = ((code & 1) != 0 ? W.Sin_Phi.data() : W.Cos_Phi.data()) + static_cast<size_t>(code >> 1) * na;
+      factors[u][k] = pair_rows[code >> 1] + ((code & 1) != 0 ? rows.Stride : 0);
     }
   struct Ready {
     int Product, Target;
