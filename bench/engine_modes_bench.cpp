@@ -7,7 +7,9 @@
 // the machine is shared) and speedup = general_ms / mode_ms. Each job's modes are timed in alternating batches so
 // that the machine's load falls on all of them alike. The same jobs' reflection stage (every reflection of the list
 // prepared by the mode's routine) and structure-factor stage (F^2 and its derivatives of every reflection by the
-// mode's kernel against the general one) are timed the same way: the stages the modes' own kernel acts on.
+// mode's kernel against the general one) are timed the same way: the stages the modes' own kernel acts on. The
+// structure-factor stage is also timed with every atom's position moved before each pass, as a refinement cycle moves
+// them, so that what either kernel keeps from the positions is made again at every pass.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
