@@ -1436,10 +1436,9 @@ TEST(Strf_Nuclear, ClosedFormsEqualTheOperatorSums) {
 }
 
 // The closed forms keep each coordinate's cosines and sines per whole index from call to call: after positions
-// moved, indices beyond the kept ones (and far beyond, which are made at each call), and the atoms of another
-// phase, a call gives bit for bit what the kernel gives with its tables made afresh, derivatives included.
+// moved, at indices beyond the kept ones (and far beyond, which are made at each call) and with another atom count, a
+// call gives bit for bit what the kernel gives with its tables made afresh, derivatives included.
 TEST(Strf_Nuclear, ClosedFormsKeptRowsFollowThePositions) {
-  const Case c = closed_forms::structure("P n m a");
   auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
   struct Step {
     const char* what;
@@ -1454,39 +1453,46 @@ TEST(Strf_Nuclear, ClosedFormsKeptRowsFollowThePositions) {
       {"indices beyond the kept ones", {11, -14, 30}, [] {}},
       {"indices made at each call", {70, -3, 129}, [] {}},
       {"back to small indices, y moved", {1, 2, 3}, [] { RD::Atoms(1).Val(2) -= 0.125f; }},
-      {"an atom fewer", {2, 3, 1}, [] { RD::Phase(1).Nat = 3; }},
+      {"an atom fewer", {2, 3, 1}, [] { RD::Phase(1).Nat -= 1; }},
   };
-  load_case(c);
-  for (int a = 1; a <= 4; ++a) RD::Atoms(a).N_t = 0;
-  int n = 0;
-  for (int a = 1; a <= 4; ++a)
-    for (int s = 1; s <= 5; ++s) {
-      RD::Atoms(a).Num(s) = ++n;
-      RD::Atoms(a).Code(s) = 1.0f;
-    }
-  RD::Run.N_Refined = n;
   struct Result {
     float f2, A, B;
     std::vector<float> deriv;
   };
-  for (const Step& step : steps) {
-    step.apply();
-    const float s2 = 0.004f * static_cast<float>(step.h[0] * step.h[0] + step.h[1] * step.h[1] + step.h[2] * step.h[2]);
-    auto call = [&] {
-      for (int p = 1; p <= n; ++p) D::DERIV(p) = 0.0f;
-      float f2 = 0.0f;
-      NS::Strf_Nuclear_Closed_Forms(1, 1, 1, RD::Phase(1).Nsym, RD::Phase(1).Nat, 0, RD::Phase(1).Cen,
-                                    V3<float>{static_cast<float>(step.h[0]), static_cast<float>(step.h[1]),
-                                              static_cast<float>(step.h[2])},
-                                    s2, f2);
-      return Result{f2, D::ASFA(1, 1), D::BSFA(1, 1), std::vector<float>(&D::DERIV(1), &D::DERIV(1) + n)};
-    };
-    const Result kept = call();
-    const Result fresh = call_afresh(call);
-    EXPECT_EQ(bits(kept.f2), bits(fresh.f2)) << step.what;
-    EXPECT_EQ(bits(kept.A), bits(fresh.A)) << step.what;
-    EXPECT_EQ(bits(kept.B), bits(fresh.B)) << step.what;
-    for (size_t p = 0; p < fresh.deriv.size(); ++p)
-      EXPECT_EQ(bits(kept.deriv[p]), bits(fresh.deriv[p])) << step.what << " parameter " << p + 1;
+  // Four atoms, and twelve (the rows of a large structure, more than one group of eight lanes).
+  for (const int copies : {1, 3}) {
+    const Case c = split(closed_forms::structure("P n m a"), copies);
+    load_case(c);
+    const int nat = static_cast<int>(c.atoms.size());
+    for (int a = 1; a <= nat; ++a) RD::Atoms(a).N_t = 0;
+    int n = 0;
+    for (int a = 1; a <= nat; ++a)
+      for (int s = 1; s <= 5; ++s) {
+        RD::Atoms(a).Num(s) = ++n;
+        RD::Atoms(a).Code(s) = 1.0f;
+      }
+    RD::Run.N_Refined = n;
+    for (const Step& step : steps) {
+      step.apply();
+      const std::string what = std::to_string(nat) + " atoms, " + step.what;
+      const float s2 =
+          0.004f * static_cast<float>(step.h[0] * step.h[0] + step.h[1] * step.h[1] + step.h[2] * step.h[2]);
+      auto call = [&] {
+        for (int p = 1; p <= n; ++p) D::DERIV(p) = 0.0f;
+        float f2 = 0.0f;
+        NS::Strf_Nuclear_Closed_Forms(1, 1, 1, RD::Phase(1).Nsym, RD::Phase(1).Nat, 0, RD::Phase(1).Cen,
+                                      V3<float>{static_cast<float>(step.h[0]), static_cast<float>(step.h[1]),
+                                                static_cast<float>(step.h[2])},
+                                      s2, f2);
+        return Result{f2, D::ASFA(1, 1), D::BSFA(1, 1), std::vector<float>(&D::DERIV(1), &D::DERIV(1) + n)};
+      };
+      const Result kept = call();
+      const Result fresh = call_afresh(call);
+      EXPECT_EQ(bits(kept.f2), bits(fresh.f2)) << what;
+      EXPECT_EQ(bits(kept.A), bits(fresh.A)) << what;
+      EXPECT_EQ(bits(kept.B), bits(fresh.B)) << what;
+      for (size_t p = 0; p < fresh.deriv.size(); ++p)
+        EXPECT_EQ(bits(kept.deriv[p]), bits(fresh.deriv[p])) << what << " parameter " << p + 1;
+    }
   }
 }
