@@ -97,6 +97,26 @@ T erfc_approx(T x) {
 
 }  // namespace
 
+namespace {
+
+// exp(A) erfc(y) of one edge of profiles 9 and 10 by the rational form of erfc, its exponent -y^2 joined with A:
+// A - y^2 = -delta^2 / (2 sigma^2) = b whatever the rate, so erfc|y| exp(A) = t exp(b + Q(t)) takes one exponential.
+// Where -y^2 + Q(t) alone is below the exponential's range the term is 0, as erfc|y| rounds to 0 before it is
+// weighed by exp(A). For y < 0, where A < 0, erfc y = 2 - erfc|y|.
+double edge_term(double y, double a, double b) {
+  const double t = 1.0 / (1.0 + 0.5 * std::fabs(y));
+  // Q(t), the polynomial of the rational form, by Estrin's scheme.
+  const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+  const double p01 = -1.26551223 + 1.00002368 * t, p23 = 0.37409196 + 0.09678418 * t;
+  const double p45 = -0.18628806 + 0.27886807 * t, p67 = -1.13520398 + 1.48851587 * t;
+  const double p89 = -0.82215223 + 0.17087277 * t;
+  const double q = (p01 + p23 * t2) + (p45 + p67 * t2) * t4 + p89 * t8;
+  const double r = -y * y + q < -746.0 ? 0.0 : t * tail_exp(b + q);
+  return y < 0.0 ? 2.0 * tail_exp(a) - r : r;
+}
+
+}  // namespace
+
 float Erfc_Approx(float x) { return erfc_approx(x); }
 
 float Erfc_Derivative(float x) { return -1.1283792f * std::exp(-x * x); }
@@ -386,16 +406,17 @@ void Tof_B2b_Gauss(float delta, float alpha, float beta, float fwhm, float eta, 
   const double n = a * b / (2.0 * (a + b));
   // The rising edge is the decaying one of rate -alpha seen from the other side: A1 = (alpha/2)(alpha sigma^2 +
   // 2 delta), y1 = (alpha sigma^2 + delta) / s. Their derivative terms D are one value, formed only for the slopes.
+  const double e0 = -dl * dl / (2.0 * sigma2);
   Rate_Term t1, t2;
   t1.y = (a * sigma2 + dl) / s;
-  t1.T = exp_times(0.5 * a * (a * sigma2 + 2.0 * dl), Erfc_Approx_Dp(t1.y));
+  t1.T = edge_term(t1.y, 0.5 * a * (a * sigma2 + 2.0 * dl), e0);
   t2.y = (b * sigma2 - dl) / s;
-  t2.T = exp_times(0.5 * b * (b * sigma2 - 2.0 * dl), Erfc_Approx_Dp(t2.y));
+  t2.T = edge_term(t2.y, 0.5 * b * (b * sigma2 - 2.0 * dl), e0);
   const double g = n * (t1.T + t2.T);
 
   double dg_da = 0.0, dg_db = 0.0, dg_dd = 0.0, dg_ds2 = 0.0;
   if (derivs != nullptr && g > 1.0e-30) {
-    t1.D = t2.D = -1.128379167096 * tail_exp(-dl * dl / (2.0 * sigma2));
+    t1.D = t2.D = -1.128379167096 * tail_exp(e0);
     dg_dd = n * (a * t1.T - b * t2.T + (t1.D - t2.D) / s);
     dg_da = g * 2.0 * n / (a * a) + n * s * (t1.y * t1.T + 0.5 * t1.D);
     dg_db = g * 2.0 * n / (b * b) + n * s * (t2.y * t2.T + 0.5 * t2.D);
@@ -572,14 +593,16 @@ void Tof_B2b_Gauss_Sigma(float delta, float alpha, float beta, float sigma2_in, 
   const double dl = delta, a = alpha, b = beta, sigma2 = sigma2_in;
   const double s = std::sqrt(2.0 * sigma2);
   const double n = a * b / (2.0 * (a + b));
-  Rate_Term t1;
+  const double e0 = -dl * dl / (2.0 * sigma2);
+  Rate_Term t1, t2;
   t1.y = (a * sigma2 + dl) / s;
-  t1.T = exp_times(0.5 * a * (a * sigma2 + 2.0 * dl), Erfc_Approx_Dp(t1.y));
-  t1.D = -1.128379167096 * tail_exp(-dl * dl / (2.0 * sigma2));
-  const Rate_Term t2 = decaying(b, dl, sigma2, s, false);
+  t1.T = edge_term(t1.y, 0.5 * a * (a * sigma2 + 2.0 * dl), e0);
+  t2.y = (b * sigma2 - dl) / s;
+  t2.T = edge_term(t2.y, 0.5 * b * (b * sigma2 - 2.0 * dl), e0);
   const double g = n * (t1.T + t2.T);
   value = static_cast<float>(g);
   if (derivs == nullptr) return;
+  t1.D = t2.D = -1.128379167096 * tail_exp(e0);
   Tof_Shape_Derivs& r = *derivs;
   if (!(g > 1.0e-30)) {
     for (int i = 1; i <= 4; ++i) r(i) = 0.0f;
