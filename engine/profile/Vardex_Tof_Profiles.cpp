@@ -100,9 +100,9 @@ T erfc_approx(T x) {
 namespace {
 
 // exp(A) erfc(y) of one edge of profiles 9 and 10 by the rational form of erfc, its exponent -y^2 joined with A:
-// A - y^2 = -delta^2 / (2 sigma^2) = b whatever the rate, so erfc|y| exp(A) = t exp(b + Q(t)) takes one exponential.
-// Where -y^2 + Q(t) alone is below the exponential's range the term is 0, as erfc|y| rounds to 0 before it is
-// weighed by exp(A). For y < 0, where A < 0, erfc y = 2 - erfc|y|.
+// A - y^2 = -delta^2 / (2 sigma^2) = b whatever the rate, so erfc|y| exp(A) = t exp(b + Q(t)) takes one exponential
+// and keeps its value where erfc|y| alone is below a double's range (an edge much steeper than the Gaussian, y above
+// 27 near the peak). For y < 0, where A < 0, erfc y = 2 - erfc|y|.
 double edge_term(double y, double a, double b) {
   const double t = 1.0 / (1.0 + 0.5 * std::fabs(y));
   // Q(t), the polynomial of the rational form, by Estrin's scheme.
@@ -111,7 +111,7 @@ double edge_term(double y, double a, double b) {
   const double p45 = -0.18628806 + 0.27886807 * t, p67 = -1.13520398 + 1.48851587 * t;
   const double p89 = -0.82215223 + 0.17087277 * t;
   const double q = (p01 + p23 * t2) + (p45 + p67 * t2) * t4 + p89 * t8;
-  const double r = -y * y + q < -746.0 ? 0.0 : t * tail_exp(b + q);
+  const double r = t * tail_exp(b + q);
   return y < 0.0 ? 2.0 * tail_exp(a) - r : r;
 }
 
