@@ -406,11 +406,12 @@ void Tof_B2b_Gauss(float delta, float alpha, float beta, float fwhm, float eta, 
   const double n = a * b / (2.0 * (a + b));
   // The rising edge is the decaying one of rate -alpha seen from the other side: A1 = (alpha/2)(alpha sigma^2 +
   // 2 delta), y1 = (alpha sigma^2 + delta) / s. Their derivative terms D are one value, formed only for the slopes.
-  const double e0 = -dl * dl / (2.0 * sigma2);
+  // One division for the three quotients by s: -delta^2 / (2 sigma^2) = -(delta / s)^2.
+  const double inv_s = 1.0 / s, u = dl * inv_s, e0 = -u * u;
   Rate_Term t1, t2;
-  t1.y = (a * sigma2 + dl) / s;
+  t1.y = (a * sigma2 + dl) * inv_s;
   t1.T = edge_term(t1.y, 0.5 * a * (a * sigma2 + 2.0 * dl), e0);
-  t2.y = (b * sigma2 - dl) / s;
+  t2.y = (b * sigma2 - dl) * inv_s;
   t2.T = edge_term(t2.y, 0.5 * b * (b * sigma2 - 2.0 * dl), e0);
   const double g = n * (t1.T + t2.T);
 
@@ -593,11 +594,12 @@ void Tof_B2b_Gauss_Sigma(float delta, float alpha, float beta, float sigma2_in, 
   const double dl = delta, a = alpha, b = beta, sigma2 = sigma2_in;
   const double s = std::sqrt(2.0 * sigma2);
   const double n = a * b / (2.0 * (a + b));
-  const double e0 = -dl * dl / (2.0 * sigma2);
+  // One division for the three quotients by s: -delta^2 / (2 sigma^2) = -(delta / s)^2.
+  const double inv_s = 1.0 / s, u = dl * inv_s, e0 = -u * u;
   Rate_Term t1, t2;
-  t1.y = (a * sigma2 + dl) / s;
+  t1.y = (a * sigma2 + dl) * inv_s;
   t1.T = edge_term(t1.y, 0.5 * a * (a * sigma2 + 2.0 * dl), e0);
-  t2.y = (b * sigma2 - dl) / s;
+  t2.y = (b * sigma2 - dl) * inv_s;
   t2.T = edge_term(t2.y, 0.5 * b * (b * sigma2 - 2.0 * dl), e0);
   const double g = n * (t1.T + t2.T);
   value = static_cast<float>(g);
