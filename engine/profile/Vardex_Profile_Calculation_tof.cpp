@@ -470,14 +470,16 @@ void Calc_Yi_Tof(int i, int n, float t) {
     const float T = npr == 10 ? D::REFS(k, 2, n) : zero + D::REFS(k, 2, n) + dtt2 * d * d;
     float omega = 0.0f;
     TP::Tof_Shape_Derivs der{};
+    // A calculation takes the values alone: the kernels form their slopes only for a refinement.
+    TP::Tof_Shape_Derivs* const want = derivs ? &der : nullptr;
     if (npr == 7) {
       bank_pseudo_voigt(t - T, hw, eta, omega, der);
     } else if (npr == 9 || npr == 10) {
-      TP::Tof_B2b_Gauss(t - T, alpha, beta, hw, eta, omega, &der);
+      TP::Tof_B2b_Gauss(t - T, alpha, beta, hw, eta, omega, want);
     } else {
       const RZ::Resolution_Entry& irf = detail::Instrument_Of(pat, n);
       const float kappa = pp.Val(RD::slot::Asy4) + irf.Beta1_i;
-      TP::Tof_B2b_Voigt(t - T, d, alpha, beta, hw, eta, kappa, two_sin, omega, &der);
+      TP::Tof_B2b_Voigt(t - T, d, alpha, beta, hw, eta, kappa, two_sin, omega, want);
     }
     const float U = pp.Val(RD::slot::Scale) * D::REFS(k, 3, n) * omega;
     sum += D::FF(k, n) * D::CORR(k, n) * U;

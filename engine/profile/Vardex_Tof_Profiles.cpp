@@ -97,6 +97,26 @@ T erfc_approx(T x) {
 
 }  // namespace
 
+namespace {
+
+// exp(A) erfc(y) of one edge of profiles 9 and 10 by the rational form of erfc, its exponent -y^2 joined with A:
+// A - y^2 = -delta^2 / (2 sigma^2) = b whatever the rate, so erfc|y| exp(A) = t exp(b + Q(t)) takes one exponential
+// and keeps its value where erfc|y| alone is below a double's range (an edge much steeper than the Gaussian, y above
+// 27 near the peak). For y < 0, where A < 0, erfc y = 2 - erfc|y|.
+double edge_term(double y, double a, double b) {
+  const double t = 1.0 / (1.0 + 0.5 * std::fabs(y));
+  // Q(t), the polynomial of the rational form, by Estrin's scheme.
+  const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+  const double p01 = -1.26551223 + 1.00002368 * t, p23 = 0.37409196 + 0.09678418 * t;
+  const double p45 = -0.18628806 + 0.27886807 * t, p67 = -1.13520398 + 1.48851587 * t;
+  const double p89 = -0.82215223 + 0.17087277 * t;
+  const double q = (p01 + p23 * t2) + (p45 + p67 * t2) * t4 + p89 * t8;
+  const double r = t * tail_exp(b + q);
+  return y < 0.0 ? 2.0 * tail_exp(a) - r : r;
+}
+
+}  // namespace
+
 float Erfc_Approx(float x) { return erfc_approx(x); }
 
 float Erfc_Derivative(float x) { return -1.1283792f * std::exp(-x * x); }
@@ -144,16 +164,58 @@ struct Forward_Fraction {
   }
 };
 
+// The fifth convergent's scaled A_5 and B_5 as polynomials in z (B_5 is the Laguerre polynomial L_5(-z)), their
+// coefficients from the recurrence itself, lowest power first.
+struct Fifth_Convergent {
+  double a[5] = {}, b[6] = {};
+};
+constexpr Fifth_Convergent fifth_convergent() {
+  double a0[6] = {}, a1[6] = {1.0}, b0[6] = {1.0}, b1[6] = {1.0, 1.0};
+  for (int n = 2; n <= 5; ++n) {
+    double a2[6] = {}, b2[6] = {};
+    for (int k = 0; k < 6; ++k) {
+      const double za = k > 0 ? a1[k - 1] : 0.0, zb = k > 0 ? b1[k - 1] : 0.0;
+      a2[k] = (za + (2 * n - 1) * a1[k] - (n - 1) * a0[k]) / n;
+      b2[k] = (zb + (2 * n - 1) * b1[k] - (n - 1) * b0[k]) / n;
+    }
+    for (int k = 0; k < 6; ++k) {
+      a0[k] = a1[k];
+      a1[k] = a2[k];
+      b0[k] = b1[k];
+      b1[k] = b2[k];
+    }
+  }
+  Fifth_Convergent c;
+  for (int k = 0; k < 5; ++k) c.a[k] = a1[k];
+  for (int k = 0; k < 6; ++k) c.b[k] = b1[k];
+  return c;
+}
+constexpr Fifth_Convergent Fifth = fifth_convergent();
+
+// Beyond |z| = 60 the fifth convergent is within 1e-14 at any angle: A_5(z) / B_5(z), both by Horner's rule side by
+// side.
+cd by_fifth_convergent(double zr, double zi) {
+  double ar = Fifth.a[4], ai = 0.0, br = Fifth.b[5] * zr + Fifth.b[4], bi = Fifth.b[5] * zi;
+  for (int k = 3; k >= 0; --k) {
+    const double nar = ar * zr - ai * zi + Fifth.a[k], nai = ar * zi + ai * zr;
+    const double nbr = br * zr - bi * zi + Fifth.b[k], nbi = br * zi + bi * zr;
+    ar = nar;
+    ai = nai;
+    br = nbr;
+    bi = nbi;
+  }
+  const double n2 = br * br + bi * bi;
+  return cd((ar * br + ai * bi) / n2, (ai * br - ar * bi) / n2);
+}
+
 // The fraction from A_1 = 1, B_1 = z + 1 (scaled by 1!), A_0 = 0, B_0 = 1; false when it has not converged within
 // its steps.
 bool by_forward_fraction(double zr, double zi, double r, cd& value) {
-  Forward_Fraction f{1.0, 0.0, zr + 1.0, zi, 0.0, 0.0, 1.0, 0.0};
   if (r >= 60.0) {
-    // Beyond |z| = 60 the fifth convergent is within 1e-14 at any angle: the steps without their tests.
-    for (int n = 2; n <= 5; ++n) f.step(zr, zi, n);
-    value = f.value();
+    value = by_fifth_convergent(zr, zi);
     return true;
   }
+  Forward_Fraction f{1.0, 0.0, zr + 1.0, zi, 0.0, 0.0, 1.0, 0.0};
   for (int n = 2; n <= Fraction_Steps; ++n)
     if (f.step(zr, zi, n)) {
       value = f.value();
@@ -205,17 +267,18 @@ cd exp_e1_direct(double zr, double zi, double r) {
 
 // Where the fraction is slow and |z| is not small, the Taylor series about the nearest node of a grid of step 1/8
 // over the region (Re z from -30 to 7.5, Im z from 0 to 8): f' = f - 1/z gives every coefficient from f(z0) alone,
-// c_k = (c_(k-1) + u^k) / k with u = -1/z0, so a node keeps only f(z0) and u. With |z0| above 1.4 and
-// |h| = |z - z0| within 0.09, the terms fall as |h / z0|^k / k and |h|^k / k!: 9 of them are within 3e-12. The
-// nodes are made on first use (some 4 ms), by the fraction or the series.
+// c_k = (c_(k-1) + u^k) / k with u = -1/z0. With |z0| above 1.4 and |h| = |z - z0| within 0.09, the terms fall as
+// |h / z0|^k / k and |h|^k / k!: 9 of them are within 3e-12. The nodes, each with its ten coefficients, are made on
+// first use (some 4 ms), by the fraction or the series.
 constexpr double Node_Step = 0.125, Node_Per_Unit = 8.0;
 constexpr int Node_X_First = -240, Node_X_Last = 60, Node_Y_Last = 64;
 constexpr int Node_Columns = Node_X_Last - Node_X_First + 1;
 constexpr int Taylor_Terms = 9;
+constexpr int Node_Offset = 1024;  // beyond the grid's columns below zero
 constexpr double Taylor_From = 1.5;  // below this |z|, the series about the origin
 
 struct Taylor_Node {
-  double fr, fi, ur, ui;
+  double cr[Taylor_Terms + 1], ci[Taylor_Terms + 1];  // the coefficients c_0 = f(z0) to c_9
 };
 
 const std::vector<Taylor_Node>& taylor_nodes() {
@@ -228,36 +291,94 @@ const std::vector<Taylor_Node>& taylor_nodes() {
         // Nodes whose cell (within half a step in x and y) lies wholly where another method serves are never used.
         if (r0 + Node_Step < Taylor_From || by_fraction(x0 - 0.5 * Node_Step, r0 - 0.75 * Node_Step)) continue;
         const cd f = exp_e1_direct(x0, y0, r0);
-        n = {f.real(), f.imag(), -x0 / (r0 * r0), y0 / (r0 * r0)};
+        const double ur = -x0 / (r0 * r0), ui = y0 / (r0 * r0);
+        double cr = f.real(), ci = f.imag(), pr = 1.0, pi = 0.0;
+        n.cr[0] = cr;
+        n.ci[0] = ci;
+        for (int k = 1; k <= Taylor_Terms; ++k) {
+          const double inv = 1.0 / static_cast<double>(k);
+          // p = u^k
+          const double npr = pr * ur - pi * ui, npi = pr * ui + pi * ur;
+          pr = npr;
+          pi = npi;
+          cr = (cr + pr) * inv;
+          ci = (ci + pi) * inv;
+          n.cr[k] = cr;
+          n.ci[k] = ci;
+        }
       }
     return t;
   }();
   return nodes;
 }
 
+// The sum of c_k h^k by Estrin's scheme: pairs c_2m + c_2m+1 h, joined by h^2, h^4 and h^8.
 cd by_taylor(double zr, double zi) {
-  const int i = static_cast<int>(std::floor(zr * Node_Per_Unit + 0.5)),
-            j = static_cast<int>(std::floor(zi * Node_Per_Unit + 0.5));
+  // The nearest node, rounded by truncation of positive values (|z| is below 30 here, Im z not negative).
+  const int i = static_cast<int>(zr * Node_Per_Unit + (0.5 + Node_Offset)) - Node_Offset,
+            j = static_cast<int>(zi * Node_Per_Unit + 0.5);
   // The region lies within the grid (its highest point near Im z = 7.6); the series serves beyond, should it not.
   if (i < Node_X_First || i > Node_X_Last || j > Node_Y_Last) return by_series(zr, zi);
   const Taylor_Node& n = taylor_nodes()[static_cast<size_t>(j * Node_Columns + (i - Node_X_First))];
   const double hr = zr - i * Node_Step, hi = zi - j * Node_Step;
-  double cr = n.fr, ci = n.fi, pr = 1.0, pi = 0.0, qr = 1.0, qi = 0.0, sr = n.fr, si = n.fi;
-  for (int k = 1; k <= Taylor_Terms; ++k) {
-    const double inv = 1.0 / static_cast<double>(k);
-    // p = u^k, q = h^k
-    const double npr = pr * n.ur - pi * n.ui, npi = pr * n.ui + pi * n.ur;
-    const double nqr = qr * hr - qi * hi, nqi = qr * hi + qi * hr;
-    pr = npr;
-    pi = npi;
-    qr = nqr;
-    qi = nqi;
-    cr = (cr + pr) * inv;
-    ci = (ci + pi) * inv;
-    sr += cr * qr - ci * qi;
-    si += cr * qi + ci * qr;
+  static_assert(Taylor_Terms == 9, "the scheme below joins ten coefficients");
+  double qr[5], qi[5];
+  for (int m = 0; m < 5; ++m) {
+    const double ar = n.cr[2 * m + 1], ai = n.ci[2 * m + 1];
+    qr[m] = n.cr[2 * m] + (ar * hr - ai * hi);
+    qi[m] = n.ci[2 * m] + (ar * hi + ai * hr);
   }
+  const double h2r = hr * hr - hi * hi, h2i = 2.0 * hr * hi;
+  const double h4r = h2r * h2r - h2i * h2i, h4i = 2.0 * h2r * h2i;
+  const double h8r = h4r * h4r - h4i * h4i, h8i = 2.0 * h4r * h4i;
+  // (q0 + q1 h^2) + (q2 + q3 h^2) h^4 + q4 h^8
+  const double r0r = qr[0] + (qr[1] * h2r - qi[1] * h2i), r0i = qi[0] + (qr[1] * h2i + qi[1] * h2r);
+  const double r1r = qr[2] + (qr[3] * h2r - qi[3] * h2i), r1i = qi[2] + (qr[3] * h2i + qi[3] * h2r);
+  const double sr = r0r + (r1r * h4r - r1i * h4i) + (qr[4] * h8r - qi[4] * h8i);
+  const double si = r0i + (r1r * h4i + r1i * h4r) + (qr[4] * h8i + qi[4] * h8r);
   return cd(sr, si);
+}
+
+// exp(z) (-gamma - log z + z s(z)) within |z| = 1.5, s(z) = sum_k>=0 (-z)^k / ((k+1) (k+1)!) to the power 19 (the
+// next term below 3e-18 of its sum there) by Estrin's scheme, its exponential and logarithm in real arithmetic.
+struct Origin_Series {
+  double a[20] = {};
+};
+constexpr Origin_Series origin_series() {
+  Origin_Series s;
+  double t = 1.0;  // (-1)^k / (k+1)!
+  for (int k = 0; k < 20; ++k) {
+    t /= (k + 1);
+    s.a[k] = t / (k + 1);
+    t = -t;
+  }
+  return s;
+}
+constexpr Origin_Series Origin = origin_series();
+
+cd by_origin_series(double zr, double zi) {
+  double qr[10], qi[10];
+  for (int m = 0; m < 10; ++m) {
+    qr[m] = Origin.a[2 * m] + Origin.a[2 * m + 1] * zr;
+    qi[m] = Origin.a[2 * m + 1] * zi;
+  }
+  const double wr = zr * zr - zi * zi, wi = 2.0 * zr * zi;
+  double rr[5], ri[5];
+  for (int m = 0; m < 5; ++m) {
+    rr[m] = qr[2 * m] + (qr[2 * m + 1] * wr - qi[2 * m + 1] * wi);
+    ri[m] = qi[2 * m] + (qr[2 * m + 1] * wi + qi[2 * m + 1] * wr);
+  }
+  const double w2r = wr * wr - wi * wi, w2i = 2.0 * wr * wi;
+  const double s0r = rr[0] + (rr[1] * w2r - ri[1] * w2i), s0i = ri[0] + (rr[1] * w2i + ri[1] * w2r);
+  const double s1r = rr[2] + (rr[3] * w2r - ri[3] * w2i), s1i = ri[2] + (rr[3] * w2i + ri[3] * w2r);
+  const double w4r = w2r * w2r - w2i * w2i, w4i = 2.0 * w2r * w2i;
+  const double w8r = w4r * w4r - w4i * w4i, w8i = 2.0 * w4r * w4i;
+  const double sr = s0r + (s1r * w4r - s1i * w4i) + (rr[4] * w8r - ri[4] * w8i);
+  const double si = s0i + (s1r * w4i + s1i * w4r) + (rr[4] * w8i + ri[4] * w8r);
+  const double ur = -Euler_Gamma - 0.5 * std::log(zr * zr + zi * zi) + (zr * sr - zi * si);
+  const double ui = -std::atan2(zi, zr) + (zr * si + zi * sr);
+  const double e = std::exp(zr), c = std::cos(zi), sn = std::sin(zi);
+  return cd(e * (ur * c - ui * sn), e * (ur * sn + ui * c));
 }
 
 // exp(z)E1(z) in the closed upper half plane.
@@ -266,7 +387,7 @@ cd exp_e1_upper(double zr, double zi) {
   const double r = std::sqrt(zr * zr + zi * zi);
   if (by_fraction(zr, r)) return exp_e1_direct(zr, zi, r);
   if (r >= Taylor_From) return by_taylor(zr, zi);
-  return by_series(zr, zi);
+  return by_origin_series(zr, zi);
 }
 
 }  // namespace
@@ -283,20 +404,20 @@ void Tof_B2b_Gauss(float delta, float alpha, float beta, float fwhm, float eta, 
   const double sigma2 = h * h * Sigma2_Per_Fwhm2;
   const double s = std::sqrt(2.0 * sigma2);
   const double n = a * b / (2.0 * (a + b));
-  const Rate_Term t1 = [&] {
-    // The rising edge is the decaying one of rate -alpha seen from the other side: A1 = (alpha/2)(alpha sigma^2 +
-    // 2 delta), y1 = (alpha sigma^2 + delta) / s.
-    Rate_Term t;
-    t.y = (a * sigma2 + dl) / s;
-    t.T = exp_times(0.5 * a * (a * sigma2 + 2.0 * dl), Erfc_Approx_Dp(t.y));
-    t.D = -1.128379167096 * tail_exp(-dl * dl / (2.0 * sigma2));
-    return t;
-  }();
-  const Rate_Term t2 = decaying(b, dl, sigma2, s, false);
+  // The rising edge is the decaying one of rate -alpha seen from the other side: A1 = (alpha/2)(alpha sigma^2 +
+  // 2 delta), y1 = (alpha sigma^2 + delta) / s. Their derivative terms D are one value, formed only for the slopes.
+  // One division for the three quotients by s: -delta^2 / (2 sigma^2) = -(delta / s)^2.
+  const double inv_s = 1.0 / s, u = dl * inv_s, e0 = -u * u;
+  Rate_Term t1, t2;
+  t1.y = (a * sigma2 + dl) * inv_s;
+  t1.T = edge_term(t1.y, 0.5 * a * (a * sigma2 + 2.0 * dl), e0);
+  t2.y = (b * sigma2 - dl) * inv_s;
+  t2.T = edge_term(t2.y, 0.5 * b * (b * sigma2 - 2.0 * dl), e0);
   const double g = n * (t1.T + t2.T);
 
   double dg_da = 0.0, dg_db = 0.0, dg_dd = 0.0, dg_ds2 = 0.0;
   if (derivs != nullptr && g > 1.0e-30) {
+    t1.D = t2.D = -1.128379167096 * tail_exp(e0);
     dg_dd = n * (a * t1.T - b * t2.T + (t1.D - t2.D) / s);
     dg_da = g * 2.0 * n / (a * a) + n * s * (t1.y * t1.T + 0.5 * t1.D);
     dg_db = g * 2.0 * n / (b * b) + n * s * (t2.y * t2.T + 0.5 * t2.D);
@@ -473,14 +594,17 @@ void Tof_B2b_Gauss_Sigma(float delta, float alpha, float beta, float sigma2_in, 
   const double dl = delta, a = alpha, b = beta, sigma2 = sigma2_in;
   const double s = std::sqrt(2.0 * sigma2);
   const double n = a * b / (2.0 * (a + b));
-  Rate_Term t1;
-  t1.y = (a * sigma2 + dl) / s;
-  t1.T = exp_times(0.5 * a * (a * sigma2 + 2.0 * dl), Erfc_Approx_Dp(t1.y));
-  t1.D = -1.128379167096 * tail_exp(-dl * dl / (2.0 * sigma2));
-  const Rate_Term t2 = decaying(b, dl, sigma2, s, false);
+  // One division for the three quotients by s: -delta^2 / (2 sigma^2) = -(delta / s)^2.
+  const double inv_s = 1.0 / s, u = dl * inv_s, e0 = -u * u;
+  Rate_Term t1, t2;
+  t1.y = (a * sigma2 + dl) * inv_s;
+  t1.T = edge_term(t1.y, 0.5 * a * (a * sigma2 + 2.0 * dl), e0);
+  t2.y = (b * sigma2 - dl) * inv_s;
+  t2.T = edge_term(t2.y, 0.5 * b * (b * sigma2 - 2.0 * dl), e0);
   const double g = n * (t1.T + t2.T);
   value = static_cast<float>(g);
   if (derivs == nullptr) return;
+  t1.D = t2.D = -1.128379167096 * tail_exp(e0);
   Tof_Shape_Derivs& r = *derivs;
   if (!(g > 1.0e-30)) {
     for (int i = 1; i <= 4; ++i) r(i) = 0.0f;

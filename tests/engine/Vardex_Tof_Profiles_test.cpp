@@ -146,6 +146,24 @@ TEST_F(Tof_Profiles, FarTailsStayFinite) {
     }
 }
 
+// Edges much steeper than the Gaussian (alpha sigma near 50): erfc of either edge is below a double's range near the
+// peak while exp(A) erfc(y) is not, and the profile keeps both edges' share (the exact sum in long double).
+TEST_F(Tof_Profiles, SteepEdgesKeepTheirShareOfThePeak) {
+  const float alpha = 12.0f, beta = 9.0f, fwhm = 10.0f;
+  const long double a = alpha, b = beta, sigma2 = static_cast<long double>(fwhm) * fwhm / (8.0L * std::log(2.0L));
+  const long double s = std::sqrt(2.0L * sigma2), n = a * b / (2.0L * (a + b));
+  for (float delta : {-30.0f, -8.0f, 0.0f, 5.0f, 25.0f}) {
+    const long double dl = delta;
+    const long double want = n * (std::exp(0.5L * a * (a * sigma2 + 2.0L * dl)) * std::erfc((a * sigma2 + dl) / s) +
+                                  std::exp(0.5L * b * (b * sigma2 - 2.0L * dl)) * std::erfc((b * sigma2 - dl) / s));
+    float v = 0.0f;
+    TP::Tof_B2b_Gauss(delta, alpha, beta, fwhm, 0.0f, v);
+    EXPECT_NEAR(v, static_cast<double>(want), 1e-6 * static_cast<double>(want)) << delta;
+    TP::Tof_B2b_Gauss_Sigma(delta, alpha, beta, static_cast<float>(sigma2), v);
+    EXPECT_NEAR(v, static_cast<double>(want), 1e-6 * static_cast<double>(want)) << "variance " << delta;
+  }
+}
+
 // kappa for a storage weight R = exp(-81.799 / (kappa lambda^2)) with lambda = 2: R 0 and 1 at the extremes.
 float kappa_for(double r) {
   if (r <= 0.0) return 1.0e-3f;
