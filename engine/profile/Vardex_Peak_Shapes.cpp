@@ -117,7 +117,15 @@ void add_dense_plain(float* deriv, const float* value, const int* kind, int coun
 __attribute__((target("avx2"))) void add_dense_avx2(float* deriv, const float* value, const int* kind, int count,
                                                     float c, const float* f, bool high_kinds) {
   const __m256 vc = _mm256_set1_ps(c);
-  const __m256 lo = _mm256_loadu_ps(f), hi = _mm256_loadu_ps(f + 8);
+  // The factors were just stored one by one: read back one by one (a wide load of narrow stores waits for them).
+  auto one = [f](int j) {
+    float v = f[j];
+    asm("" : "+x"(v));  // kept a load of its own
+    return v;
+  };
+  const __m256 lo = _mm256_setr_ps(one(0), one(1), one(2), one(3), one(4), one(5), one(6), one(7));
+  const __m256 hi =
+      high_kinds ? _mm256_setr_ps(one(8), one(9), one(10), one(11), one(12), one(13), one(14), one(15)) : lo;
   const __m256i seven = _mm256_set1_epi32(7);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
@@ -196,13 +204,18 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   if ((pc.Asym_Active & 1) != 0 && H > 0.0f) {
     const float a1 = pp.Val(RD::slot::Asy1), a2 = pp.Val(RD::slot::Asy2), a3 = pp.Val(RD::slot::Asy3),
                 a4 = pp.Val(RD::slot::Asy4);
-    const float z = pc.Delta / H;
     // Four zero coefficients leave a and its slope at +0 wherever the shape terms are finite: the factor moves
     // nothing, and only the zero terms of the position and width slopes are added (their signs kept).
-    const bool still = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && std::fabs(z) <= 1.0e15f &&
-                       std::isfinite(tn) && std::isfinite(tn2) && std::isfinite(qt.Inv_Tan) &&
-                       std::isfinite(qt.Inv_Tan2);
-    if (still) {
+    const bool zero_terms = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && std::isfinite(tn) &&
+                            std::isfinite(tn2) && std::isfinite(qt.Inv_Tan) && std::isfinite(qt.Inv_Tan2);
+    // |Delta| <= 1e14 H with a finite H puts z = Delta / H well inside 1e15 with the sign of Delta, so the zero terms
+    // (Omega 0) / H and (Omega 0 z) / H are (Omega 0) and (Omega 0) Delta, bits and sign alike: z is not needed.
+    const bool near = zero_terms && std::isfinite(H) && std::fabs(pc.Delta) <= 1.0e14f * H;
+    const float z = near ? 0.0f : pc.Delta / H;
+    if (near) {
+      d_pos += Omega * 0.0f;
+      d_fwhm += Omega * 0.0f * pc.Delta;
+    } else if (zero_terms && std::fabs(z) <= 1.0e15f) {
       // (Omega 0) / H and (Omega 0 z) / H for H > 0 and finite z: the zero (or NaN) itself.
       d_pos += Omega * 0.0f;
       d_fwhm += Omega * 0.0f * z;
