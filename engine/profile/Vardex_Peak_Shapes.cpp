@@ -208,9 +208,10 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     // nothing, and only the zero terms of the position and width slopes are added (their signs kept).
     const bool zero_terms = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && std::isfinite(tn) &&
                             std::isfinite(tn2) && std::isfinite(qt.Inv_Tan) && std::isfinite(qt.Inv_Tan2);
-    // |Delta| <= 1e14 H with a finite H puts z = Delta / H well inside 1e15 with the sign of Delta, so the zero terms
-    // (Omega 0) / H and (Omega 0 z) / H are (Omega 0) and (Omega 0) Delta, bits and sign alike: z is not needed.
-    const bool near = zero_terms && std::isfinite(H) && std::fabs(pc.Delta) <= 1.0e14f * H;
+    // |Delta| <= 1e14 H with a finite Delta and H puts z = Delta / H well inside 1e15 with the sign of Delta, so the
+    // zero terms (Omega 0) / H and (Omega 0 z) / H are (Omega 0) and (Omega 0) Delta, bits and sign alike: z is not
+    // needed.
+    const bool near = zero_terms && std::isfinite(H) && std::isfinite(pc.Delta) && std::fabs(pc.Delta) <= 1.0e14f * H;
     const float z = near ? 0.0f : pc.Delta / H;
     if (near) {
       d_pos += Omega * 0.0f;
