@@ -118,11 +118,8 @@ __attribute__((target("avx2"))) void add_dense_avx2(float* deriv, const float* v
                                                     float c, const float* f, bool high_kinds) {
   const __m256 vc = _mm256_set1_ps(c);
   // The factors were just stored one by one: read back one by one (a wide load of narrow stores waits for them).
-  auto one = [f](int j) {
-    float v = f[j];
-    asm("" : "+x"(v));  // kept a load of its own
-    return v;
-  };
+  const volatile float* const fv = f;  // each a load of its own: the compiler may not merge them into one
+  auto one = [fv](int j) -> float { return fv[j]; };
   const __m256 lo = _mm256_setr_ps(one(0), one(1), one(2), one(3), one(4), one(5), one(6), one(7));
   const __m256 hi =
       high_kinds ? _mm256_setr_ps(one(8), one(9), one(10), one(11), one(12), one(13), one(14), one(15)) : lo;
