@@ -2,8 +2,8 @@
 #include "profile/Vardex_Peak_Shapes_internal.hpp"
 
 #include <algorithm>
-#include <immintrin.h>
 #include <cmath>
+#include <immintrin.h>
 #include <string>
 #include <vector>
 
@@ -208,7 +208,8 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     // |Delta| <= 1e14 H with a finite Delta and H puts z = Delta / H well inside 1e15 with the sign of Delta, so the
     // zero terms (Omega 0) / H and (Omega 0 z) / H are (Omega 0) and (Omega 0) Delta, bits and sign alike: z is not
     // needed.
-    const bool near = zero_terms && std::isfinite(H) && std::isfinite(pc.Delta) && std::fabs(pc.Delta) <= 1.0e14f * H;
+    const bool near =
+        zero_terms && std::isfinite(H) && std::isfinite(pc.Delta) && std::fabs(pc.Delta) <= 1.0e14f * H;
     const float z = near ? 0.0f : pc.Delta / H;
     if (near) {
       d_pos += Omega * 0.0f;
@@ -290,15 +291,20 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
         row->Kind_Mask |= 1u << kd;
       }
       row->Entry_Count = static_cast<int>(row->Entry_Kind.size());
-      // The whole of 1..npar in vector steps costs about what an eighth of it does entry by entry.
+      // All of 1..npar in vector steps costs about what npar / 8 entries cost one by one: a row filling that much
+      // is kept by number.
       row->Dense_Valid = row->Entry_Count > 0 && npar <= 8 * row->Entry_Count;
       row->Dense_Value.clear();
       row->Dense_Kind.clear();
       if (row->Dense_Valid) {
         row->Dense_Value.assign(static_cast<size_t>(npar), 0.0f);
         row->Dense_Kind.assign(static_cast<size_t>(npar), 0);
-        for (int e = 0; e < row->Entry_Count; ++e) row->Dense_Value[static_cast<size_t>(row->Num[static_cast<size_t>(e)] - 1)] = row->Value[static_cast<size_t>(e)];
-        for (int i = 1; i <= npar; ++i) row->Dense_Kind[static_cast<size_t>(i - 1)] = row->Kind[static_cast<size_t>(i)];
+        for (int e = 0; e < row->Entry_Count; ++e) {
+          const size_t u = static_cast<size_t>(e);
+          row->Dense_Value[static_cast<size_t>(row->Num[u] - 1)] = row->Value[u];
+        }
+        for (int i = 1; i <= npar; ++i)
+          row->Dense_Kind[static_cast<size_t>(i - 1)] = row->Kind[static_cast<size_t>(i)];
       }
       row->Q_Num.clear();
       auto qkeep = [&](int num) {
