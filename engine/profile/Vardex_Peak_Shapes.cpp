@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,45 @@ void build_kinds(int ph, int n, int icod, int size_flag, int npar, std::vector<u
   put(pp.Num(RD::slot::Asy4), K_Fb);
 }
 
+// deriv[i] += value[i] c f[kind[i]] for i < count, each product formed as the sparse walk forms it; f holds 16
+// factors, those of kinds the row does not take 0, so that a zero entry adds a zero. The sum of DERIV from its
+// cleared +0 never becomes -0, so a zero added leaves it as it is.
+void add_dense_plain(float* deriv, const float* value, const int* kind, int count, float c, const float* f) {
+  for (int i = 0; i < count; ++i) deriv[i] += value[i] * c * f[kind[i]];
+}
+
+__attribute__((target("avx2"))) void add_dense_avx2(float* deriv, const float* value, const int* kind, int count,
+                                                    float c, const float* f, bool high_kinds) {
+  const __m256 vc = _mm256_set1_ps(c);
+  // The factors were just stored one by one: read back one by one (a wide load of narrow stores waits for them).
+  const volatile float* const fv = f;  // each a load of its own: the compiler may not merge them into one
+  auto one = [fv](int j) -> float { return fv[j]; };
+  const __m256 lo = _mm256_setr_ps(one(0), one(1), one(2), one(3), one(4), one(5), one(6), one(7));
+  const __m256 hi =
+      high_kinds ? _mm256_setr_ps(one(8), one(9), one(10), one(11), one(12), one(13), one(14), one(15)) : lo;
+  const __m256i seven = _mm256_set1_epi32(7);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kind + i));
+    __m256 fi = _mm256_permutevar8x32_ps(lo, k);
+    // The permutation reads the index's low three bits: kinds 8..15 take the second table.
+    if (high_kinds)
+      fi = _mm256_blendv_ps(fi, _mm256_permutevar8x32_ps(hi, k), _mm256_castsi256_ps(_mm256_cmpgt_epi32(k, seven)));
+    const __m256 t = _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(value + i), vc), fi);
+    _mm256_storeu_ps(deriv + i, _mm256_add_ps(_mm256_loadu_ps(deriv + i), t));
+  }
+  for (; i < count; ++i) deriv[i] += value[i] * c * f[kind[i]];
+}
+
+void add_dense(float* deriv, const float* value, const int* kind, int count, float c, const float* f,
+               bool high_kinds) {
+  static const bool lanes = __builtin_cpu_supports("avx2");
+  if (lanes)
+    add_dense_avx2(deriv, value, kind, count, c, f, high_kinds);
+  else
+    add_dense_plain(deriv, value, kind, count, c, f);
+}
+
 // The distribution itself; row, when given, is the slot's stored row in contiguous form.
 void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A, int size_flag,
                     Stored_Row_Type* row) {
@@ -161,15 +201,23 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   if ((pc.Asym_Active & 1) != 0 && H > 0.0f) {
     const float a1 = pp.Val(RD::slot::Asy1), a2 = pp.Val(RD::slot::Asy2), a3 = pp.Val(RD::slot::Asy3),
                 a4 = pp.Val(RD::slot::Asy4);
-    const float z = pc.Delta / H;
     // Four zero coefficients leave a and its slope at +0 wherever the shape terms are finite: the factor moves
     // nothing, and only the zero terms of the position and width slopes are added (their signs kept).
-    const bool still = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && std::fabs(z) <= 1.0e15f &&
-                       std::isfinite(tn) && std::isfinite(tn2) && std::isfinite(qt.Inv_Tan) &&
-                       std::isfinite(qt.Inv_Tan2);
-    if (still) {
-      d_pos += Omega * 0.0f / H;
-      d_fwhm += Omega * 0.0f * z / H;
+    const bool zero_terms = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && std::isfinite(tn) &&
+                            std::isfinite(tn2) && std::isfinite(qt.Inv_Tan) && std::isfinite(qt.Inv_Tan2);
+    // |Delta| <= 1e14 H with a finite Delta and H puts z = Delta / H well inside 1e15 with the sign of Delta, so the
+    // zero terms (Omega 0) / H and (Omega 0 z) / H are (Omega 0) and (Omega 0) Delta, bits and sign alike: z is not
+    // needed.
+    const bool near =
+        zero_terms && std::isfinite(H) && std::isfinite(pc.Delta) && std::fabs(pc.Delta) <= 1.0e14f * H;
+    const float z = near ? 0.0f : pc.Delta / H;
+    if (near) {
+      d_pos += Omega * 0.0f;
+      d_fwhm += Omega * 0.0f * pc.Delta;
+    } else if (zero_terms && std::fabs(z) <= 1.0e15f) {
+      // (Omega 0) / H and (Omega 0 z) / H for H > 0 and finite z: the zero (or NaN) itself.
+      d_pos += Omega * 0.0f;
+      d_fwhm += Omega * 0.0f * z;
     } else {
       float fa = 0.0f, fb = 0.0f, dfa = 0.0f, dfb = 0.0f;
       const float e = Asymmetry_Terms(z, fa, fb);
@@ -197,11 +245,9 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   const float dL = d_eta * deta_dHL + d_fwhm * dH_dHL;
   const float xi = pp.Val(RD::slot::Lor_Strain);
 
-  const float fa_a = asym_floored || A == 0.0f ? 0.0f : Fa / A;
-  const float fb_a = asym_floored || A == 0.0f ? 0.0f : Fb / A;
   // The factor of each kind, as the parameter's chain gives it (the kind table says which one a number takes); only
-  // the kinds in `mask` are formed.
-  float fk[Kind_Count];
+  // the kinds in `mask` are formed, the others left at 0.
+  alignas(32) float fk[16] = {};
   auto form_factors = [&](unsigned mask) {
     auto wanted = [mask](Chain_Kind kd) { return (mask >> kd & 1u) != 0; };
     const bool need_g = wanted(K_Half_G) || wanted(K_Strain) || wanted(K_Xi);
@@ -214,13 +260,13 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     }
     if (wanted(K_X)) fk[K_X] = dL * tn / P;
     if (wanted(K_L)) fk[K_L] = dL / P;
-    if (wanted(K_Zero)) fk[K_Zero] = 0.0f / P;
+    if (wanted(K_Zero)) fk[K_Zero] = 0.0f;  // 0 / P for P > 1e-10
     if (wanted(K_Xi)) fk[K_Xi] = (dL + (xi - 1.0f) * hss * g * tn) / P;
     if (wanted(K_Pos)) fk[K_Pos] = d_pos / P;
     if (wanted(K_Sl)) fk[K_Sl] = d_sl / P;
     if (wanted(K_Dl)) fk[K_Dl] = d_dl / P;
-    if (wanted(K_Fa)) fk[K_Fa] = fa_a;
-    if (wanted(K_Fb)) fk[K_Fb] = fb_a;
+    if (wanted(K_Fa)) fk[K_Fa] = asym_floored || A == 0.0f ? 0.0f : Fa / A;
+    if (wanted(K_Fb)) fk[K_Fb] = asym_floored || A == 0.0f ? 0.0f : Fb / A;
     bool finite = std::isfinite(c);
     for (int kd = 0; kd < Kind_Count; ++kd) finite = finite && (!wanted(static_cast<Chain_Kind>(kd)) || std::isfinite(fk[kd]));
     return finite;
@@ -245,6 +291,30 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
         row->Kind_Mask |= 1u << kd;
       }
       row->Entry_Count = static_cast<int>(row->Entry_Kind.size());
+      // All of 1..npar in vector steps costs about what npar / 8 entries cost one by one: a row filling that much
+      // is kept by number.
+      row->Dense_Valid = row->Entry_Count > 0 && npar <= 8 * row->Entry_Count;
+      row->Dense_Value.clear();
+      row->Dense_Kind.clear();
+      if (row->Dense_Valid) {
+        row->Dense_Value.assign(static_cast<size_t>(npar), 0.0f);
+        row->Dense_Kind.assign(static_cast<size_t>(npar), 0);
+        for (int e = 0; e < row->Entry_Count; ++e) {
+          const size_t u = static_cast<size_t>(e);
+          row->Dense_Value[static_cast<size_t>(row->Num[u] - 1)] = row->Value[u];
+        }
+        for (int i = 1; i <= npar; ++i)
+          row->Dense_Kind[static_cast<size_t>(i - 1)] = row->Kind[static_cast<size_t>(i)];
+      }
+      row->Q_Num.clear();
+      auto qkeep = [&](int num) {
+        if (num < 1 || num > npar || std::find(row->Q_Num.begin(), row->Q_Num.end(), num) != row->Q_Num.end()) return;
+        row->Q_Num.push_back(num);
+      };
+      for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) qkeep(pp.Num(j));
+      const int nvk_q = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
+      for (int v = 1; v <= nvk_q; ++v)
+        for (int j = 1; j <= 3; ++j) qkeep(RD::Restraints(ph).Kvec(v).Num(j));
     }
     kind = &row->Kind;
   } else {
@@ -254,11 +324,15 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   // through the full walk, with every factor formed.
   if (row != nullptr && form_factors(row->Kind_Mask)) {
     // A zero stored entry adds a signed zero, which leaves the sum as it is: only the non-zero ones are walked.
-    const int* num = row->Num.data();
-    const float* val = row->Value.data();
-    const unsigned char* ek = row->Entry_Kind.data();
     float* deriv = &D::DERIV(1);
-    for (int e = 0; e < row->Entry_Count; ++e) deriv[num[e] - 1] += val[e] * c * fk[ek[e]];
+    if (row->Dense_Valid) {
+      add_dense(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), npar, c, fk, (row->Kind_Mask >> 8) != 0);
+    } else {
+      const int* num = row->Num.data();
+      const float* val = row->Value.data();
+      const unsigned char* ek = row->Entry_Kind.data();
+      for (int e = 0; e < row->Entry_Count; ++e) deriv[num[e] - 1] += val[e] * c * fk[ek[e]];
+    }
   } else {
     form_factors(All_Kinds);
     const unsigned char* kd = kind->data();
@@ -268,13 +342,17 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, c, npar);
 
   if (!have_q) return;
-  const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
   // Everything the point recomputes from the cell moves with q: the position, both widths, the asymmetry's
   // 1/tan terms and N (F^2 through s2, the overall Debye-Waller factor).
   const float N = D::FF(k, n) * D::CORR(k, n);
   const float gHG = d_eta * deta_dHG + d_fwhm * dH_dHG;
   const float dq = (c / P) * (N * (d_pos * qt.Pos + gHG * qt.HG + dL * qt.HL - Omega * a_q) + P * qt.Intensity);
   // A number carried by several cell slots has one entry that sums them: it is taken once.
+  if (row != nullptr && row->Kinds_Valid) {
+    for (const int num : row->Q_Num) D::DERIV(num) += D::DERSTO(s, num) * dq;
+    return;
+  }
+  const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
   int done[6 + 3 * D::N_EQ];
   int ndone = 0;
   auto qadd = [&](int num) {

@@ -107,6 +107,13 @@ struct Stored_Row_Type {
   std::vector<unsigned char> Entry_Kind;
   int Entry_Count = 0;
   unsigned Kind_Mask = 0;
+  // With the kinds, where the row fills enough of 1..npar: every entry by its number (zeros between the stored
+  // ones) with its kind, walked as a whole in vector steps; and the numbers of the cell and propagation-vector
+  // entries that take the derivative in q, each once, in the order the walk over their slots meets them.
+  bool Dense_Valid = false;
+  std::vector<float> Dense_Value;
+  std::vector<int> Dense_Kind;
+  std::vector<int> Q_Num;
   bool Tch_Valid = false;
   float Tch_HG = 0.0f, Tch_HL = 0.0f;
   float H = 0.0f, Eta = 0.0f, dH_dHG = 0.0f, dH_dHL = 0.0f, dEta_dHG = 0.0f, dEta_dHL = 0.0f;

@@ -624,7 +624,12 @@ TEST(Distribute_Derivatives_Tch, RowGivesTheWalksDerivativesBitForBit) {
                                 {"symmetric", false, 0.6, 1.0, 0, {}},
                                 {"asym floored", true, 0.7, 400.0, 0, {}},
                                 {"size flag", true, -0.4, 1.0, 1, {}},
-                                {"no widths nor asymmetry entries", true, 0.3, 1.0, 0, {1, 2, 3, 4, 8, 15, 16, 17, 18}}};
+                                {"no widths nor asymmetry entries", true, 0.3, 1.0, 0, {1, 2, 3, 4, 8, 15, 16, 17, 18}},
+                                {"asymmetry coefficients zero", true, -0.9, 0.0, 0, {}},
+                                // Three entries of 31: the row is walked entry by entry, not as a whole.
+                                {"few entries", true, 0.5, 1.0, 0, {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                                                    15, 16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28,
+                                                                    29, 30}}};
   for (const Case& cs : cases) {
     Model md = base_model();
     md.asym = cs.asym;
