@@ -201,13 +201,20 @@ bool detail::frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::P
   }
   pc.Fwhm = Hw;
   pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
-  const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(V.Disp_Form_Flag(n)));
-  const float pos = tth + (pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph)) +
-                    (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * at.C_Disp +
-                    (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Sin;
-  // The displacement terms move with the reflection's angle too.
-  PK::Set_Dpos_Dtth(1.0f + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * at.Dc_Disp +
-                   (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Cos / Deg_Per_Rad_6_F);
+  const float zero = pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph);
+  const float sy_cos = pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph);
+  const float sy_sin = pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph);
+  float pos = tth + zero;
+  if (sy_cos == 0.0f && sy_sin == 0.0f && std::isfinite(tth) && pos != 0.0f) {
+    // Without displacement and transparency their terms are zeros times the finite sines of a finite angle, which
+    // leave a non-zero sum and the slope's 1 as they are: the sines are not formed.
+    PK::Set_Dpos_Dtth(1.0f);
+  } else {
+    const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(V.Disp_Form_Flag(n)));
+    pos = tth + zero + sy_cos * at.C_Disp + sy_sin * at.Sin;
+    // The displacement terms move with the reflection's angle too.
+    PK::Set_Dpos_Dtth(1.0f + sy_cos * at.Dc_Disp + sy_sin * at.Cos / Deg_Per_Rad_6_F);
+  }
   pc.Position = pos;
   if (npr == 7 || npr == 12) {
     pc.Sl = D::SL_I(k, n) + val(RD::slot::S_L);
@@ -698,11 +705,12 @@ struct Run_Terms {
   float asy1, asy2, asy3, asy4, tann, tann2;
 };
 
-// x2 = (Delta/H)^2 and its window test; the asymmetry's argument -z^2 with z = Delta/H; the Gaussian's -q with
-// q = (2 sqrt(ln 2) Delta/H)^2. The gates say which exponentials a point takes: the asymmetry's inside the window,
-// the Gaussian's inside the window where |Delta|/H is at most 6 (beyond, the kernel's Gaussian part is 0). With
-// bounds (By_Bound) the two tests compare Delta^2 and |Delta| with them instead of dividing: the same decisions.
-template <bool By_Bound>
+// x2 = (Delta/H)^2 and its window test; the asymmetry's argument -z^2 with z = Delta/H (a run with asymmetry only);
+// the Gaussian's -q with q = (2 sqrt(ln 2) Delta/H)^2. The gates say which exponentials a point takes: the
+// asymmetry's inside the window, the Gaussian's inside the window where |Delta|/H is at most 6 (beyond, the kernel's
+// Gaussian part is 0). With bounds (By_Bound) the two tests compare Delta^2 and |Delta| with them instead of
+// dividing: the same decisions.
+template <bool By_Bound, bool Asym>
 inline void run_arguments_body(const float* __restrict x, int m, const Run_Terms& t, float window_bound,
                                float six_bound, int* __restrict inside, int* __restrict gauss, int* __restrict gate_a,
                                float* __restrict arg_a, float* __restrict arg_g) {
@@ -716,9 +724,11 @@ inline void run_arguments_body(const float* __restrict x, int m, const Run_Terms
     else
       in = delta * delta / h2 > wdt2 ? 0 : 1;
     inside[j] = -in;  // a mask of all bits
-    gate_a[j] = in;
-    const float z = delta / h;
-    arg_a[j] = -z * z;
+    if constexpr (Asym) {
+      gate_a[j] = in;
+      const float z = delta / h;
+      arg_a[j] = -z * z;
+    }
     if constexpr (By_Bound)
       gauss[j] = std::fabs(delta) > six_bound ? 0 : in;
     else
@@ -730,12 +740,17 @@ inline void run_arguments_body(const float* __restrict x, int m, const Run_Terms
 VX_PROFILE_SIMD
 void run_arguments_bounded(const float* x, int m, const Run_Terms& t, float window_bound, float six_bound,
                            int* inside, int* gauss, int* gate_a, float* arg_a, float* arg_g) {
-  run_arguments_body<true>(x, m, t, window_bound, six_bound, inside, gauss, gate_a, arg_a, arg_g);
+  run_arguments_body<true, true>(x, m, t, window_bound, six_bound, inside, gauss, gate_a, arg_a, arg_g);
+}
+VX_PROFILE_SIMD
+void run_arguments_bounded_symmetric(const float* x, int m, const Run_Terms& t, float window_bound, float six_bound,
+                                     int* inside, int* gauss, float* arg_g) {
+  run_arguments_body<true, false>(x, m, t, window_bound, six_bound, inside, gauss, nullptr, nullptr, arg_g);
 }
 VX_PROFILE_SIMD
 void run_arguments_divided(const float* x, int m, const Run_Terms& t, int* inside, int* gauss, int* gate_a,
                            float* arg_a, float* arg_g) {
-  run_arguments_body<false>(x, m, t, 0.0f, 0.0f, inside, gauss, gate_a, arg_a, arg_g);
+  run_arguments_body<false, true>(x, m, t, 0.0f, 0.0f, inside, gauss, gate_a, arg_a, arg_g);
 }
 
 // value = (1 - eta) G + eta L of the kernel, times the asymmetry factor A = 1 - a (floored at 1e-4), the
@@ -792,11 +807,14 @@ void tch_run(int lo, int hi, const Run_Terms& t) {
   }
   const float* x = w.x.data() + lo;
   float window_bound = 0.0f, six_bound = 0.0f;
-  if (detail::Quotient_Bound(t.h2, t.wdt2, window_bound) && detail::Quotient_Bound(t.h, 6.0f, six_bound))
+  if (!detail::Quotient_Bound(t.h2, t.wdt2, window_bound) || !detail::Quotient_Bound(t.h, 6.0f, six_bound))
+    run_arguments_divided(x, m, t, w.inside.data(), w.gauss.data(), w.gate_a.data(), w.arg_a.data(), w.arg_g.data());
+  else if (t.asym)
     run_arguments_bounded(x, m, t, window_bound, six_bound, w.inside.data(), w.gauss.data(), w.gate_a.data(),
                           w.arg_a.data(), w.arg_g.data());
   else
-    run_arguments_divided(x, m, t, w.inside.data(), w.gauss.data(), w.gate_a.data(), w.arg_a.data(), w.arg_g.data());
+    run_arguments_bounded_symmetric(x, m, t, window_bound, six_bound, w.inside.data(), w.gauss.data(),
+                                    w.arg_g.data());
   // The library's exponential, several at a time where the machine allows (the same bits); +0 where gated off.
   AD::Exp_Values(w.arg_g.data(), w.gauss.data(), m, w.e_g.data());
   if (t.asym) AD::Exp_Values(w.arg_a.data(), w.gate_a.data(), m, w.e_a.data());

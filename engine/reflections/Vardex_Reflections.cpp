@@ -1183,7 +1183,8 @@ void Preferred_Orientation_Cw(int pattern, int component, int reflection, int ph
       texture_cw(pattern, phase, q2, h, metric, sin2_theta, RD::Run.N_Refined != 0 && deriv_flag != 0);
   const float P = t.P;
 
-  const float B = std::exp(-2.0f * bov * s2);
+  // Without the overall temperature factor the exponential of a finite s2 is 1 exactly: it is not formed.
+  const float B = bov == 0.0f && std::isfinite(s2) ? 1.0f : std::exp(-2.0f * bov * s2);
   // Microabsorption of X-ray reflection geometries that carry its line.
   const bool micro = is_xray(p) && (p.Ilo == 0 || p.Ilo == 3 || p.Ilo == -1 || p.Ilo == -2) &&
                      (p.More == 1 || p.More == 3);
