@@ -824,7 +824,7 @@ void tch_run(int lo, int hi, const Run_Terms& t) {
 
 }  // namespace
 
-bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
+bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   // An electron pattern holds observed data: it is refined point by point like the others.
   if (std::abs(pat.Job) < 2 || pat.Job == 4 || pat.More == 2 || pat.More == 3) return false;
@@ -833,12 +833,17 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
   for (auto* v : {&w.point, &w.first, &w.last}) v->clear();
   const int npts = pat.NPTS;
   const VO::Range_Decoder ranges(D::MaxREFLX);
+  Pass_Counts met;
   for (int i = 1; i <= npts; ++i) {
     const VO::KR_Code code = D::KR(i, n);
     if (code == D::MaxREFLX) continue;
     int first = 0, last = 0;
     ranges(code, first, last);
+    ++met.points;
+    met.first = first;
+    met.last = last;
     if (first == 0 || last == 0) continue;
+    ++met.bragg_points;
     // Ranges that move back would not give each reflection one run: the point routine does such a pass.
     if (!w.first.empty() && (first < w.first.back() || last < w.last.back())) return false;
     w.point.push_back(i);
@@ -944,6 +949,7 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
     V.First_Refl_Of_Point(n) = w.first.back();
     V.Last_Refl_Of_Point(n) = w.last.back();
   }
+  if (counts != nullptr) *counts = met;
   return true;
 }
 
