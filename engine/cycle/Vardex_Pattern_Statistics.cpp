@@ -43,6 +43,16 @@ void Count_Point(int p, int first, int last) {
 
 void Count_Bragg_Point(int p) { ++V.Pattern_Statistics(p).Points_With_Reflections; }
 
+void Count_Points(int p, int points, int bragg_points, int first, int last) {
+  Pattern_Statistics_Record& st = V.Pattern_Statistics(p);
+  st.Points_Computed += points;
+  st.Points_With_Reflections += bragg_points;
+  if (points > 0) {
+    st.Point_First_Reflection = first;
+    st.Point_Last_Reflection = last;
+  }
+}
+
 void Set_Reliability_Factors(int n, const Pattern_Statistics_Record& r) {
   Pattern_Statistics_Record& s = V.Pattern_Statistics(n);
   s.Rexp = r.Rexp;

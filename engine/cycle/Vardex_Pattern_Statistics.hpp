@@ -85,6 +85,9 @@ void Copy_Pattern_Statistics(int from, int to);
 void Start_Point_Counts(int p);
 void Count_Point(int p, int first, int last);
 void Count_Bragg_Point(int p);
+// The counts of a pass taken at once: as many calls of Count_Point as points (the last with first and last) and of
+// Count_Bragg_Point as points with reflections.
+void Count_Points(int p, int points, int bragg_points, int first, int last);
 
 // Stores the reliability factors (fields 34-45) of entry n from r.
 void Set_Reliability_Factors(int n, const Pattern_Statistics_Record& r);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -200,13 +201,20 @@ bool detail::frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::P
   }
   pc.Fwhm = Hw;
   pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
-  const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(V.Disp_Form_Flag(n)));
-  const float pos = tth + (pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph)) +
-                    (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * at.C_Disp +
-                    (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Sin;
-  // The displacement terms move with the reflection's angle too.
-  PK::Set_Dpos_Dtth(1.0f + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * at.Dc_Disp +
-                   (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Cos / Deg_Per_Rad_6_F);
+  const float zero = pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph);
+  const float sy_cos = pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph);
+  const float sy_sin = pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph);
+  float pos = tth + zero;
+  if (sy_cos == 0.0f && sy_sin == 0.0f && std::isfinite(tth) && pos != 0.0f) {
+    // Without displacement and transparency their terms are zeros times the finite sines of a finite angle, which
+    // leave a non-zero sum and the slope's 1 as they are: the sines are not formed.
+    PK::Set_Dpos_Dtth(1.0f);
+  } else {
+    const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(V.Disp_Form_Flag(n)));
+    pos = tth + zero + sy_cos * at.C_Disp + sy_sin * at.Sin;
+    // The displacement terms move with the reflection's angle too.
+    PK::Set_Dpos_Dtth(1.0f + sy_cos * at.Dc_Disp + sy_sin * at.Cos / Deg_Per_Rad_6_F);
+  }
   pc.Position = pos;
   if (npr == 7 || npr == 12) {
     pc.Sl = D::SL_I(k, n) + val(RD::slot::S_L);
@@ -563,6 +571,28 @@ void detail::magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V
   f2 = fn + fm;
   keep_magnetic();
 }
+bool detail::Quotient_Bound(float divisor, float limit, float& bound) {
+  if (!(divisor > 0.0f) || !std::isfinite(divisor) || !(limit >= 0.0f) ||
+      !(limit < std::numeric_limits<float>::max()))
+    return false;
+  // The quotient rounds above the limit when it exceeds the midpoint to the next float, or equals it and the tie goes
+  // to that float (the limit's last bit odd). The midpoint has 25 significant bits and the divisor 24, so their
+  // product is exact in double and a / divisor against the midpoint is a against it.
+  const float up = std::nextafter(limit, std::numeric_limits<float>::infinity());
+  const double mid = (static_cast<double>(limit) + static_cast<double>(up)) / 2.0;
+  const double edge = mid * static_cast<double>(divisor);
+  const bool tie_up = (std::bit_cast<std::uint32_t>(limit) & 1u) != 0;
+  if (edge > static_cast<double>(std::numeric_limits<float>::max())) {
+    bound = std::numeric_limits<float>::max();
+    return true;
+  }
+  float b = static_cast<float>(edge);
+  if (static_cast<double>(b) > edge) b = std::nextafter(b, 0.0f);
+  if (static_cast<double>(b) == edge && tie_up) b = std::nextafter(b, 0.0f);
+  bound = b;
+  return true;
+}
+
 namespace {
 
 using detail::angle_terms;
@@ -602,46 +632,52 @@ using Vardex_Constants::Two_Sqrt_Ln2_Over_Pi_F;
 
 // F^2 of the reflections of a calculation pass, by phase, indices and s2 (their bits): the second wavelength of a
 // reflection has the F^2 of its first (the same h and sin theta / lambda, the same atoms), which is taken back
-// instead of being formed again. The last few reflections are kept (a reflection's two components lie close in the
-// list; one not found is formed as before). Only while a pass without derivatives runs.
+// instead of being formed again. One entry per place of a table addressed by the key's bits (a reflection's two
+// components lie a few entries apart; one whose place another key took is formed as before). Only while a pass
+// without derivatives runs.
 struct Pass_F2 {
   struct Entry {
-    int ph;
-    std::uint32_t h1, h2, h3, s2;
-    float f2;
+    int ph = 0;
+    std::uint32_t h1 = 0, h2 = 0, h3 = 0, s2 = 0;
+    bool filled = false;
+    float f2 = 0.0f;
   };
-  static constexpr int Size = 64;
+  static constexpr std::uint32_t Size = 128;
   std::array<Entry, Size> kept{};
-  int count = 0, next = 0;
   bool on = false;
   static Entry key(int ph, const V3<float>& h, float s2) {
     return {ph, std::bit_cast<std::uint32_t>(h(1)), std::bit_cast<std::uint32_t>(h(2)),
-            std::bit_cast<std::uint32_t>(h(3)), std::bit_cast<std::uint32_t>(s2), 0.0f};
+            std::bit_cast<std::uint32_t>(h(3)), std::bit_cast<std::uint32_t>(s2), true, 0.0f};
   }
-  bool find(int ph, const V3<float>& h, float s2, float& f2) const {
+  static Entry& at(std::array<Entry, Size>& kept, const Entry& k) {
+    std::uint32_t x = k.s2 ^ (k.h1 * 0x9e3779b1u) ^ (k.h2 * 0x85ebca77u) ^ (k.h3 * 0xc2b2ae3du) ^
+                      static_cast<std::uint32_t>(k.ph);
+    x ^= x >> 15;
+    x *= 0x2c1b3c6du;
+    x ^= x >> 12;
+    return kept[x % Size];
+  }
+  bool find(int ph, const V3<float>& h, float s2, float& f2) {
     const Entry k = key(ph, h, s2);
-    for (int j = 0; j < count; ++j) {
-      const Entry& e = kept[static_cast<size_t>(j)];
-      if (e.ph == k.ph && e.h1 == k.h1 && e.h2 == k.h2 && e.h3 == k.h3 && e.s2 == k.s2) {
-        f2 = e.f2;
-        return true;
-      }
-    }
-    return false;
+    const Entry& e = at(kept, k);
+    if (!(e.filled && e.ph == k.ph && e.h1 == k.h1 && e.h2 == k.h2 && e.h3 == k.h3 && e.s2 == k.s2)) return false;
+    f2 = e.f2;
+    return true;
   }
   void keep(int ph, const V3<float>& h, float s2, float f2) {
     Entry e = key(ph, h, s2);
     e.f2 = f2;
-    kept[static_cast<size_t>(next)] = e;
-    next = (next + 1) % Size;
-    count = std::min(count + 1, Size);
+    at(kept, e) = e;
+  }
+  void clear() {
+    for (Entry& e : kept) e.filled = false;
   }
 };
 Pass_F2 pass_f2;
 // Turns the kept F^2 on for one pass and off when it ends, however it ends.
 struct Pass_F2_Scope {
   Pass_F2_Scope() {
-    pass_f2.count = pass_f2.next = 0;
+    pass_f2.clear();
     pass_f2.on = true;
   }
   ~Pass_F2_Scope() { pass_f2.on = false; }
@@ -669,26 +705,52 @@ struct Run_Terms {
   float asy1, asy2, asy3, asy4, tann, tann2;
 };
 
-// x2 = (Delta/H)^2 and its window test; the asymmetry's argument -z^2 with z = Delta/H; the Gaussian's -q with
-// q = (2 sqrt(ln 2) Delta/H)^2. The gates say which exponentials a point takes: the asymmetry's inside the window,
-// the Gaussian's inside the window where |Delta|/H is at most 6 (beyond, the kernel's Gaussian part is 0).
-VX_PROFILE_SIMD
-void run_arguments(const float* __restrict x, int m, const Run_Terms& t, int* __restrict inside, int* __restrict gauss,
-                   int* __restrict gate_a, float* __restrict arg_a, float* __restrict arg_g) {
+// x2 = (Delta/H)^2 and its window test; the asymmetry's argument -z^2 with z = Delta/H (a run with asymmetry only);
+// the Gaussian's -q with q = (2 sqrt(ln 2) Delta/H)^2. The gates say which exponentials a point takes: the
+// asymmetry's inside the window, the Gaussian's inside the window where |Delta|/H is at most 6 (beyond, the kernel's
+// Gaussian part is 0). With bounds (By_Bound) the two tests compare Delta^2 and |Delta| with them instead of
+// dividing: the same decisions.
+template <bool By_Bound, bool Asym>
+inline void run_arguments_body(const float* __restrict x, int m, const Run_Terms& t, float window_bound,
+                               float six_bound, int* __restrict inside, int* __restrict gauss, int* __restrict gate_a,
+                               float* __restrict arg_a, float* __restrict arg_g) {
   const float c = static_cast<float>(Two_Sqrt_Ln2);
   const float pos = t.pos, h = t.h, h2 = t.h2, wdt2 = t.wdt2;
   for (int j = 0; j < m; ++j) {
     const float delta = x[j] - pos;
-    const float x2 = delta * delta / h2;
-    const int in = x2 > wdt2 ? 0 : 1;
+    int in = 0;
+    if constexpr (By_Bound)
+      in = delta * delta > window_bound ? 0 : 1;
+    else
+      in = delta * delta / h2 > wdt2 ? 0 : 1;
     inside[j] = -in;  // a mask of all bits
-    gate_a[j] = in;
-    const float z = delta / h;
-    arg_a[j] = -z * z;
-    gauss[j] = std::fabs(delta) / h > 6.0f ? 0 : in;
+    if constexpr (Asym) {
+      gate_a[j] = in;
+      const float z = delta / h;
+      arg_a[j] = -z * z;
+    }
+    if constexpr (By_Bound)
+      gauss[j] = std::fabs(delta) > six_bound ? 0 : in;
+    else
+      gauss[j] = std::fabs(delta) / h > 6.0f ? 0 : in;
     const float r = c * delta / h;
     arg_g[j] = -(r * r);
   }
+}
+VX_PROFILE_SIMD
+void run_arguments_bounded(const float* x, int m, const Run_Terms& t, float window_bound, float six_bound,
+                           int* inside, int* gauss, int* gate_a, float* arg_a, float* arg_g) {
+  run_arguments_body<true, true>(x, m, t, window_bound, six_bound, inside, gauss, gate_a, arg_a, arg_g);
+}
+VX_PROFILE_SIMD
+void run_arguments_bounded_symmetric(const float* x, int m, const Run_Terms& t, float window_bound, float six_bound,
+                                     int* inside, int* gauss, float* arg_g) {
+  run_arguments_body<true, false>(x, m, t, window_bound, six_bound, inside, gauss, nullptr, nullptr, arg_g);
+}
+VX_PROFILE_SIMD
+void run_arguments_divided(const float* x, int m, const Run_Terms& t, int* inside, int* gauss, int* gate_a,
+                           float* arg_a, float* arg_g) {
+  run_arguments_body<false, true>(x, m, t, 0.0f, 0.0f, inside, gauss, gate_a, arg_a, arg_g);
 }
 
 // value = (1 - eta) G + eta L of the kernel, times the asymmetry factor A = 1 - a (floored at 1e-4), the
@@ -744,7 +806,15 @@ void tch_run(int lo, int hi, const Run_Terms& t) {
     w.gate_a.resize(static_cast<size_t>(m));
   }
   const float* x = w.x.data() + lo;
-  run_arguments(x, m, t, w.inside.data(), w.gauss.data(), w.gate_a.data(), w.arg_a.data(), w.arg_g.data());
+  float window_bound = 0.0f, six_bound = 0.0f;
+  if (!detail::Quotient_Bound(t.h2, t.wdt2, window_bound) || !detail::Quotient_Bound(t.h, 6.0f, six_bound))
+    run_arguments_divided(x, m, t, w.inside.data(), w.gauss.data(), w.gate_a.data(), w.arg_a.data(), w.arg_g.data());
+  else if (t.asym)
+    run_arguments_bounded(x, m, t, window_bound, six_bound, w.inside.data(), w.gauss.data(), w.gate_a.data(),
+                          w.arg_a.data(), w.arg_g.data());
+  else
+    run_arguments_bounded_symmetric(x, m, t, window_bound, six_bound, w.inside.data(), w.gauss.data(),
+                                    w.arg_g.data());
   // The library's exponential, several at a time where the machine allows (the same bits); +0 where gated off.
   AD::Exp_Values(w.arg_g.data(), w.gauss.data(), m, w.e_g.data());
   if (t.asym) AD::Exp_Values(w.arg_a.data(), w.gate_a.data(), m, w.e_a.data());
@@ -754,7 +824,7 @@ void tch_run(int lo, int hi, const Run_Terms& t) {
 
 }  // namespace
 
-bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
+bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   // An electron pattern holds observed data: it is refined point by point like the others.
   if (std::abs(pat.Job) < 2 || pat.Job == 4 || pat.More == 2 || pat.More == 3) return false;
@@ -762,12 +832,18 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
   Reflection_Runs& w = runs;
   for (auto* v : {&w.point, &w.first, &w.last}) v->clear();
   const int npts = pat.NPTS;
+  const VO::Range_Decoder ranges(D::MaxREFLX);
+  Pass_Counts met;
   for (int i = 1; i <= npts; ++i) {
     const VO::KR_Code code = D::KR(i, n);
     if (code == D::MaxREFLX) continue;
     int first = 0, last = 0;
-    VO::Refl_Range(code, D::MaxREFLX, first, last);
+    ranges(code, first, last);
+    ++met.points;
+    met.first = first;
+    met.last = last;
     if (first == 0 || last == 0) continue;
+    ++met.bragg_points;
     // Ranges that move back would not give each reflection one run: the point routine does such a pass.
     if (!w.first.empty() && (first < w.first.back() || last < w.last.back())) return false;
     w.point.push_back(i);
@@ -785,6 +861,7 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
   PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.Axial_Option = 0;
   const Pass_F2_Scope kept_f2;
+  const Vardex_Reflections::Texture_Pass_Scope kept_texture;
   int lo = 0, hi = -1;  // the entries whose range holds reflection k
   for (int k = 1; k <= last_refl; ++k) {
     // The reflections are set up in the order the point loop reaches them, each just before its run.
@@ -872,6 +949,7 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
     V.First_Refl_Of_Point(n) = w.first.back();
     V.Last_Refl_Of_Point(n) = w.last.back();
   }
+  if (counts != nullptr) *counts = met;
   return true;
 }
 

@@ -105,7 +105,12 @@ void Calc_Yi_Q(int i, int n, float x);
 // refined), reflection by reflection: sets up every reflection the points reach (as Reflections_Cw in the point
 // loop) and adds its profile over its own run of points, each point's sum the same as Calc_Yi_Cw gives it.
 // Returns false, having done nothing, when the pass needs the point routine.
-bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag);
+// counts, when given, receives what the pass met over the points for the cycle's counts: the points outside the
+// excluded regions, those with reflections, and the last such point's first and last reflection.
+struct Pass_Counts {
+  int points = 0, bragg_points = 0, first = 0, last = 0;
+};
+bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts = nullptr);
 
 // The share of one point in the normal equations from its derivative row d (nv entries, d[0] the first):
 // VX(j) += r w d_j and RJAC(j, l) += (w d_j) d_l for j <= l, the point routine's own update. VX and RJAC

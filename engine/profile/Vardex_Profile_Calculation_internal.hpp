@@ -16,6 +16,11 @@ namespace Vardex_Profile_Calculation::detail {
 // The width given to a width that came out zero or negative.
 inline constexpr float Tiny_Width = 1.0e-10f;
 
+// The float bound with a > bound exactly where the rounded quotient a / divisor exceeds limit, for every float a
+// (NaN on neither side), so that a window test needs no division: the quotient rounds monotonically in a. False
+// (bound untouched) for a divisor that is not positive and finite or a limit that is not finite and at least 0.
+bool Quotient_Bound(float divisor, float limit, float& bound);
+
 // Number of refined parameters that the run-sized arrays can hold.
 int Refined_Count();
 // Clears the entries of DERIV that the refined parameters use.

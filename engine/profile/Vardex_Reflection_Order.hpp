@@ -63,6 +63,39 @@ inline void Refl_Range(KR_Code w, int max_reflx, int& first, int& last) {
   last = Last_Refl(w, max_reflx);
 }
 
+// The ranges of a whole pass, decoded as Refl_Range gives them: for a code that fits 31 bits the quotient by
+// MaxREFLX is the high half of one 64 x 64-bit product with a constant made once (exact for every 32-bit dividend
+// and divisor above 1), which costs a few cycles where a division costs tens at each of the pass's points.
+class Range_Decoder {
+ public:
+  explicit Range_Decoder(int max_reflx) : m_(max_reflx) {
+#if defined(__SIZEOF_INT128__)
+    if (max_reflx > 1) c_ = ~std::uint64_t{0} / static_cast<std::uint64_t>(max_reflx) + 1;
+#endif
+  }
+  void operator()(KR_Code w, int& first, int& last) const {
+#if defined(__SIZEOF_INT128__)
+    if (c_ != 0 && w >= 0 && w <= KR_Code(0x7fffffff)) {
+      const auto u = static_cast<std::uint32_t>(w), m = static_cast<std::uint32_t>(m_);
+      const std::uint32_t q = quotient(u);
+      first = static_cast<int>(u - q * m);
+      last = static_cast<int>(q - quotient(q) * m);
+      return;
+    }
+#endif
+    Refl_Range(w, m_, first, last);
+  }
+
+ private:
+#if defined(__SIZEOF_INT128__)
+  std::uint32_t quotient(std::uint32_t u) const {
+    return static_cast<std::uint32_t>((static_cast<unsigned __int128>(c_) * u) >> 64);
+  }
+  std::uint64_t c_ = 0;
+#endif
+  int m_;
+};
+
 // Fills KR(1..npts, n) for pattern n (sorting the pattern's list first when the run has several phases) and stops
 // the run when a point needs more reflections than the overlap ring holds, when no point is reached by a
 // reflection, or when the asymmetry or preferred-orientation parameters are refined where they cannot act.

@@ -120,6 +120,18 @@ void Preferred_Orientation_Cw(int pattern, int component, int reflection, int ph
                               const V3<float>& h, const M3<float>& metric, float sin2_theta, float& value,
                               int deriv_flag);
 
+// While one lives (a pass without derivatives, in which the cell, the texture's values and the group stay as they
+// are), Preferred_Orientation_Cw takes the texture factor of a reflection whose phase, indices and 1/d^2 (their bits)
+// it met among its last few instead of averaging again: a reflection's second wavelength has its first's. The Wright
+// average, which reads the angle, is formed every time.
+class Texture_Pass_Scope {
+ public:
+  Texture_Pass_Scope();
+  ~Texture_Pass_Scope();
+  Texture_Pass_Scope(const Texture_Pass_Scope&) = delete;
+  Texture_Pass_Scope& operator=(const Texture_Pass_Scope&) = delete;
+};
+
 // The factor of a time-of-flight reflection, A P B E (absorption at the wavelength of the reflection, texture,
 // overall temperature, extinction), stored, applied and differentiated as Preferred_Orientation_Cw does.
 void Preferred_Orientation_Tof(int pattern, int reflection, int phase, float q2, float s2, const V3<float>& h,

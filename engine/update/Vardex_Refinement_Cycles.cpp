@@ -112,18 +112,13 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
   // The routine pair of the pattern's abscissa.
   const auto reflection = tof ? PC::Reflections_Tof : energy ? PC::Reflections_Edx : q ? PC::Reflections_Q : PC::Reflections_Cw_Mode;
   const auto point = tof ? PC::Calc_Yi_Tof : energy ? PC::Calc_Yi_Edx : q ? PC::Calc_Yi_Q : PC::Calc_Yi_Cw_Mode;
-  if (uni == 0 && PC::Calc_Pattern_Cw(p, neg_gauss, neg_lorentz)) {
-    for (int i = 1; i <= npts; ++i) {
-      const VO::KR_Code code = D::KR(i, p);
-      if (code == D::MaxREFLX) continue;
-      int first = 0, last = 0;
-      VO::Refl_Range(code, D::MaxREFLX, first, last);
-      PS::Count_Point(p, first, last);
-      if (first != 0 && last != 0) PS::Count_Bragg_Point(p);
-    }
+  PC::Pass_Counts met;
+  if (uni == 0 && PC::Calc_Pattern_Cw(p, neg_gauss, neg_lorentz, &met)) {
+    PS::Count_Points(p, met.points, met.bragg_points, met.first, met.last);
     PC::Flush_Normal_Equations();
     return;
   }
+  const VO::Range_Decoder ranges(D::MaxREFLX);
   PC::Start_Point_Loop(p);
   for (int i = 1; i <= npts; ++i) D::YC(i, p) = 0.0f;
   int next = 1;
@@ -131,7 +126,7 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
     const VO::KR_Code code = D::KR(i, p);
     if (code == D::MaxREFLX) continue;
     int first = 0, last = 0;
-    VO::Refl_Range(code, D::MaxREFLX, first, last);
+    ranges(code, first, last);
     PS::Count_Point(p, first, last);
     PC::Set_Point_Reflections(p, first, last);
     const float x = D::TXV(i, p);

@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cycle_test_support.hpp"
@@ -12,6 +14,7 @@
 #include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Profile_Calculation_internal.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
@@ -205,21 +208,60 @@ TEST(Pattern_Pass_Two_Wavelengths, SameBitsAsThePointRoutine) {
   RD::Pattern(1).Job = 2;
   pc_values().Bkg_Refined(1) = RD::L_False;
   RD::Run.N_Refined = 0;  // a calculation: the F^2 are kept only without derivatives
-  // Twice: the second pass must not take what the first kept.
-  for (const double a : {1.0, 1.001}) {
-    RD::Phase_Pattern(1, 1).Val(RD::slot::Metric_A) *= static_cast<float>(a);
-    const std::vector<float> ref = point_by_point();
-    bool done = false;
-    const std::vector<float> ours = by_reflection(done);
-    EXPECT_TRUE(done);
-    const int at = first_difference(ref, ours);
-    EXPECT_EQ(at, 0) << "cell factor " << a << ": point " << at << " ours " << ours[static_cast<size_t>(at)]
-                     << " point routine " << ref[static_cast<size_t>(at)];
-  }
+  // Twice: the second pass must not take what the first kept; the job's March-Dollase r of 1 (a factor of 1) and a
+  // texture that weighs each reflection by its own indices (kept by the pass for the second wavelength).
+  for (const float r : {1.0f, 0.8f})
+    for (const double a : {1.0, 1.001}) {
+      RD::Phase_Pattern(1, 1).Val(RD::slot::Pref1) = r;
+      RD::Phase_Pattern(1, 1).Val(RD::slot::Metric_A) *= static_cast<float>(a);
+      const std::vector<float> ref = point_by_point();
+      bool done = false;
+      const std::vector<float> ours = by_reflection(done);
+      EXPECT_TRUE(done);
+      const int at = first_difference(ref, ours);
+      EXPECT_EQ(at, 0) << "r " << r << ", cell factor " << a << ": point " << at << " ours "
+                       << ours[static_cast<size_t>(at)] << " point routine " << ref[static_cast<size_t>(at)];
+    }
   RD::Pattern(1).Job = job;
   RD::Run.N_Refined = refined;
   pc_values().Bkg_Refined(1) = RD::L_True;
   engine_test::close_job();
+}
+
+// The window bounds decide a / divisor > limit as the rounded quotient does, for every float a on both sides of the
+// bound and of the exact midpoint product (ties to the limit's even neighbour), widths from subnormal to large, limits
+// 0, 6, the squared windows and one with an odd last bit; unusable divisors and limits have no bound.
+TEST(Quotient_Bound, DecidesAsTheRoundedQuotient) {
+  namespace DT = Vardex_Profile_Calculation::detail;
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float big = std::numeric_limits<float>::max();
+  float bound = -1.0f;
+  for (const auto& [d, l] : std::vector<std::pair<float, float>>{
+           {0.0f, 6.0f}, {-0.1f, 6.0f}, {inf, 6.0f}, {nan, 6.0f}, {0.1f, -1.0f}, {0.1f, inf}, {0.1f, nan}, {0.1f, big}})
+    EXPECT_FALSE(DT::Quotient_Bound(d, l, bound)) << d << " " << l;
+  EXPECT_EQ(bound, -1.0f);
+  std::vector<float> divisors = {1.0e-10f, 5.0e-40f, 0.0123457f, 0.5f, 1.0f, 3.0f, 1.0e37f, big, 0.1f * 0.1f};
+  for (float f = 0.01f; f < 2.0f; f *= 1.37f) divisors.push_back(f * f);
+  const float odd = std::nextafter(36.0f, inf);
+  ASSERT_NE(std::bit_cast<std::uint32_t>(odd) & 1u, 0u);
+  long cases = 0;
+  for (const float l : {0.0f, 6.0f, 36.0f, 400.0f, odd, 1.0e-30f})
+    for (const float d : divisors) {
+      ASSERT_TRUE(DT::Quotient_Bound(d, l, bound)) << d << " " << l;
+      const float up = std::nextafter(l, inf);
+      const double mid = (static_cast<double>(l) + static_cast<double>(up)) / 2.0 * static_cast<double>(d);
+      for (const double centre : {static_cast<double>(l) * static_cast<double>(d), mid, static_cast<double>(bound)}) {
+        if (!(centre < static_cast<double>(big))) continue;
+        float v = static_cast<float>(centre);
+        for (int k = 0; k < 8; ++k) v = std::nextafter(v, -inf);
+        for (int k = 0; k < 17; ++k, v = std::nextafter(v, inf)) {
+          ++cases;
+          EXPECT_EQ(v > bound, v / d > l) << v << " / " << d << " against " << l;
+        }
+      }
+      for (const float v : {0.0f, -0.0f, -1.0f, big, inf, nan}) EXPECT_EQ(v > bound, v / d > l) << v << " / " << d;
+    }
+  EXPECT_GT(cases, 2000);
 }
 
 }  // namespace

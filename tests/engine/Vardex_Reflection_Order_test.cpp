@@ -325,6 +325,36 @@ TEST(Order_Reflections_Per_Point, EnergyWindowsTakeZeroAndTheInverseSquareTerm) 
   }
 }
 
+TEST(Range_Decoder, GivesTheDivisionsHalvesForEveryCodeAndDivisor) {
+  // Divisors at and around powers of two, primes and the run's sizes; codes at the edges of 31 bits, of the
+  // quotient's steps and beyond (those take the 64-bit halves).
+  const std::vector<int> divisors = {1, 2, 3, 7, 100, 4095, 4096, 4097, 50000, 65535, 65537, 1 << 20, 999983,
+                                     46341, 0x7ffffffe, 0x7fffffff};
+  std::vector<VO::KR_Code> codes = {0, 1, 2, 0x7ffffffe, 0x7fffffff, VO::KR_Code{1} << 31, VO::KR_Code{1} << 40,
+                                    std::numeric_limits<VO::KR_Code>::max(), -1};
+  std::uint64_t x = 0x9e3779b97f4a7c15ull;
+  for (int j = 0; j < 20000; ++j) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    codes.push_back(static_cast<VO::KR_Code>(x & 0x7fffffffu));
+  }
+  for (const int m : divisors) {
+    const VO::Range_Decoder ranges(m);
+    std::vector<VO::KR_Code> at = codes;
+    for (const VO::KR_Code q : {VO::KR_Code{1}, VO::KR_Code{m} - 1, VO::KR_Code{m}, VO::KR_Code{m} + 1})
+      for (const VO::KR_Code r : {VO::KR_Code{0}, VO::KR_Code{1}, VO::KR_Code{m} - 1})
+        if (q * m + r <= 0x7fffffff) at.push_back(q * m + r);
+    for (const VO::KR_Code w : at) {
+      int f0 = 0, l0 = 0, f1 = -1, l1 = -1;
+      VO::Refl_Range(w, m, f0, l0);
+      ranges(w, f1, l1);
+      ASSERT_EQ(f1, f0) << w << " by " << m;
+      ASSERT_EQ(l1, l0) << w << " by " << m;
+    }
+  }
+}
+
 TEST(Order_Reflections_Per_Point, PackedRangeBeyondThirtyTwoBits) {
   Scratch_Folder folder("wide");
   Screen_Capture cap;
