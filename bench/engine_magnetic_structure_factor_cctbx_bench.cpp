@@ -80,7 +80,7 @@ Reflections set_up(bool refined) {
     ph.MagM(1, g).Rot = g % 3 == 0 ? -g : g;
   }
   const float cell[6] = {6.0f, 6.0f, 9.0f, 90.0f, 90.0f, 90.0f};
-  for (int i = 1; i <= 6; ++i) RD::Phase_Pattern(1, 1).Cell.set(i, cell[i - 1]);
+  for (int i = 1; i <= 6; ++i) RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, i, cell[i - 1]);
   RD::Scattering_Entry& s = RD::Pattern(1).Scat(1);
   s = RD::Scattering_Entry{};
   const float j0[7] = {0.422f, 17.684f, 0.5948f, 6.005f, 0.0043f, -0.609f, -0.0219f};

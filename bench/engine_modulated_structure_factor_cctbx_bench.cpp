@@ -57,8 +57,8 @@ bool load(Job& job, const std::array<int, 3>& num, const std::array<int, 3>& den
   pp.Irf = 0;
   pp.Jtyp = 0;
   pp.Contributes = 1;
-  for (int c = 1; c <= 3; ++c) pp.Cell.set(c, static_cast<float>(Cell[c - 1]));
-  for (int c = 4; c <= 6; ++c) pp.Cell.set(c, 90.0f);
+  for (int c = 1; c <= 3; ++c) RD::Set_Cell(pp.Cell, c, static_cast<float>(Cell[c - 1]));
+  for (int c = 4; c <= 6; ++c) RD::Set_Cell(pp.Cell, c, 90.0f);
   RD::Phase_Record& ph = RD::Phase(1);
   ph.Jbt = 15;
   ph.Isy = 1;

@@ -64,8 +64,8 @@ Job& job() {
   engine_test::set_phase_operators(ph, g);
   ph.Cen = 1;
   ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{A, A, C}, V3<float>{90, 90, 90}, RD::Phase_Cell(ph));
-  for (int i = 1; i <= 3; ++i) RD::Phase_Pattern(1, 1).Cell.set(i, i < 3 ? A : C);
-  for (int i = 4; i <= 6; ++i) RD::Phase_Pattern(1, 1).Cell.set(i, 90.0f);
+  for (int i = 1; i <= 3; ++i) RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, i, i < 3 ? A : C);
+  for (int i = 4; i <= 6; ++i) RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, i, 90.0f);
   ph.Nat = 4;
   // Species 1: iron, b' 0.945, with the <j0>, <j2> rows of Fe3+.
   RD::Scattering_Entry& s = RD::Pattern(1).Scat(1);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "rt/array.hpp"
-#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
 
@@ -12,7 +11,6 @@ namespace Vardex_Cell_Constraints {
 
 namespace {
 namespace RD = Vardex_Run_Data::Input_Writes;
-namespace CE = Vardex_Cell_Values;
 
 // A code without a parameter number (but not a fixed one) becomes a new parameter with multiplier +1.
 void number_code(float& code, int& counter) {
@@ -105,20 +103,22 @@ void Cell_Constraints_By_System(int phase, int pattern, vx::rt::FVec<float, 6>& 
 
   if (counter) return;
 
-  const CE::Cell_Values derived = CE::Derive_Cell(cell);
+  // The phase's cell record is made from its first pattern group.
+  RD::Cell_Setting setting;
+  setting.Constants = cell;
+  setting.Derive = true;
+  setting.Phase_Cell = ph.Kept_Cell(1) == 0;
+  const RD::Cell_Made made = RD::Set_Cell(phase, pattern, setting);
   // A rejected cell has no metric: the caller reports it, nothing is kept from it.
-  if (!derived.Valid) return;
-  const auto& m = derived.Metric;
+  if (!made.Derived.Valid) return;
+  const auto& m = made.Derived.Metric;
   q(1, 1) = m(1);
   q(2, 2) = m(2);
   q(3, 3) = m(3);
   q(2, 3) = m(4);
   q(1, 3) = m(5);
   q(1, 2) = m(6);
-  if (ph.Kept_Cell(1) == 0) {
-    RD::Set_Phase_Cell(phase, derived.Metrics);
-    ph.Kept_Cell(1) = 1;
-  }
+  ph.Kept_Cell(1) = 1;
 }
 
 }  // namespace Vardex_Cell_Constraints

@@ -104,6 +104,13 @@ void cell_from_reflection_file(const std::string& name, Cell& cell) {
     for (int j = 1; j <= 6; ++j) cell(j) = c[j - 1];
 }
 
+// The cell of the phase in the pattern as read, before its crystal system constrains it.
+void set_cell_as_read(int ph, int pat, const vx::rt::FVec<float, 6>& cell) {
+  RD::Cell_Setting setting;
+  setting.Constants = cell;
+  RD::Set_Cell(ph, pat, setting);
+}
+
 // The cell line (with the cell information text of pattern 1) and its code line.
 bool read_cell_lines(int ph, int pat) {
   RD::Phase_Record& phase = RD::Phase(ph);
@@ -113,7 +120,7 @@ bool read_cell_lines(int ph, int pat) {
   Line line;
   // The cell is kept as given (constrained below); its slots hold the metric coefficients refined in its place.
   const bool read = read_data_line_kept(line, "ffffff", cell(1), cell(2), cell(3), cell(4), cell(5), cell(6));
-  pp.Cell.set(cell);
+  set_cell_as_read(ph, pat, cell);
   if (!read) return false;
   if (pat == 1) {
     const int hash = vx::rt::index(line.view(), "#");
@@ -121,7 +128,7 @@ bool read_cell_lines(int ph, int pat) {
   }
   if (std::abs(phase.Jbt) == 3) {
     cell_from_reflection_file(RD::Phase_Pattern_Hkl_File(ph, pat).trimmed(), cell);
-    pp.Cell.set(cell);
+    set_cell_as_read(ph, pat, cell);
   }
   return read_data_line("ffffff", c(RD::slot::Cell_A), c(RD::slot::Cell_B), c(RD::slot::Cell_C),
                         c(RD::slot::Cell_Alpha), c(RD::slot::Cell_Beta), c(RD::slot::Cell_Gamma));
@@ -193,7 +200,6 @@ bool derive_cell_values(int ph, int pat) {
   vx::rt::FVec<float, 6> cell = pp.Cell;
   vx::rt::FMat<float, 3, 3> q{};
   Vardex_Cell_Constraints::Cell_Constraints_By_System(ph, pat, cell, q);
-  pp.Cell.set(cell);
   if (ORVL_Cell_Metrics::Cell_Error) {
     set_error(100, {vx::rt::trim(ORVL_Cell_Metrics::Cell_Error_Message.view()) + "  -> Phase#" + i3(ph) +
                     " Pattern#" + i3(pat)});

@@ -272,6 +272,61 @@ void Preset_Work_Tables() {
   for (auto& t : Store::Intensity_Correction_Table) preset(t, Intensity_Correction_Record{});
 }
 
+namespace {
+// An entry the caller's parameter list holds.
+bool holds(const Vec<float>& list, int n) {
+  return list.allocated() && n >= 1 && n >= list.lbound() && n <= list.ubound();
+}
+float relative_square(float sigma, float length) { return length != 0.0f ? sigma * sigma / (length * length) : 0.0f; }
+}  // namespace
+
+Cell_Made Cell_Writer::Set(int phase, int pattern, const Cell_Setting& setting, bool working_frames) {
+  const FVec<float, 6>& constants = setting.Constants;
+  Phase_Pattern_Record& pp = Store::Phase_Pattern(phase, pattern);
+  pp.Cell.set(constants);
+  const int laue = Store::View::Phase(phase).Laue;
+  if (setting.Values) {
+    Vec<float>& values = *setting.Values;
+    Vec<float>* sigmas = setting.Sigmas ? setting.Value_Sigmas : nullptr;
+    For_Refined_Cell_Constants(pp, laue, [&](int n, int k) {
+      if (!holds(values, n) || (sigmas && !holds(*sigmas, n))) return;
+      values(n) = pp.Cell(k);
+      if (sigmas) (*sigmas)(n) = (*setting.Sigmas)(k);
+    });
+  }
+
+  Cell_Made made;
+  if (setting.Sigmas) {
+    const FVec<float, 6>& s = *setting.Sigmas;
+    const float spread = relative_square(s(1), constants(1)) + relative_square(s(2), constants(2)) +
+                         relative_square(s(3), constants(3));
+    const float volume = pp.Cell.Volume();
+    made.Volume_Variance = spread * volume * volume;
+  }
+
+  auto take_phase_cell = [&](const ORVL_Cell_Metrics::Cell_Type& cell) {
+    Store::Phase(phase).Cell.cell_ = cell;
+    if (working_frames) Set_Working_Frames(Store::Phase_Setup_Values(phase), cell);
+  };
+  if (setting.Given_Phase_Cell) {
+    if (setting.Phase_Cell) take_phase_cell(*setting.Given_Phase_Cell);
+    return made;
+  }
+  if (!setting.Derive) return made;
+  made.Derived = Vardex_Cell_Values::Derive_Cell(constants);
+  // The phase keeps its last complete record rather than a half-filled one.
+  if (!made.Derived.Valid || !setting.Phase_Cell) return made;
+  ORVL_Cell_Metrics::Cell_Type& metrics = made.Derived.Metrics;
+  if (setting.Sigmas) {
+    const FVec<float, 6>& s = *setting.Sigmas;
+    metrics.Length_Sigmas = vx::rt::V3<float>{s(1), s(2), s(3)};
+    // With hexagonal axes the angles are fixed by the axes.
+    metrics.Angle_Sigmas = Hexagonal_Axes(laue) ? vx::rt::V3<float>{} : vx::rt::V3<float>{s(4), s(5), s(6)};
+  }
+  take_phase_cell(metrics);
+  return made;
+}
+
 int Phase_Parameter_Count(int phase, int pattern) {
   const int n = Run.N_Refined;
   if (n <= 0) return 0;

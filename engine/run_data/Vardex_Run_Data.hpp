@@ -12,6 +12,7 @@
 #include "math/orvl_math_general.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
@@ -253,9 +254,10 @@ struct Propagation_Vector {
 
 // The cell of a phase: the library's record of the cell of its first pattern group, everything it derives made with
 // it. Every module reads it, a field through the arrow (ph.Cell->Lengths(1)) or the whole record where a routine
-// takes one; it is written only by the Set_Phase_Cell of the input's view (the cell as read and constrained) and of
-// the update's (each cycle's refined cell, with the working frames made from it), so no other stage that holds the
-// phase record can change it, not even by copying another phase's cell over it. A copy of the record carries it.
+// takes one; it is written only by the routine that sets a phase's cell in a pattern (Cell_Writer, below), from the
+// reader's view (the cell as read and constrained) and the update's (each cycle's refined cell, with the working
+// frames made from it), so no other stage that holds the phase record can change it, not even by copying another
+// phase's cell over it. A copy of the record carries it.
 class Phase_Cell {
  public:
   constexpr Phase_Cell() = default;
@@ -266,8 +268,7 @@ class Phase_Cell {
 
  private:
   Phase_Cell& operator=(const Phase_Cell&) = default;
-  friend struct Input_Access;
-  friend struct Update_Access;
+  friend class Cell_Writer;
   friend struct ::Vardex_Run_Data_Test_Access;
   ORVL_Cell_Metrics::Cell_Type cell_;
 };
@@ -418,12 +419,22 @@ inline float Cell_Volume(const FVec<float, 6>& c) {
 }
 
 // The cell of a phase in a pattern: the six constants and the volume made from them. Only set() writes them, and it
-// makes the volume with the constants, so that no volume outlives the constants it came from, whoever sets them (the
-// reader, the cycles) and wherever the record is copied. It reads as the constants: cell(j), or the six at once
-// where a routine takes them.
+// makes the volume with the constants, so that no volume outlives the constants it came from; set() is reached only
+// by the one routine that sets a phase's cell (Cell_Writer, through the write views of the reader, the set-up and
+// the update), which writes what the engine keeps beside it at the same time. A copy of the record carries both, and
+// only a whole phase-by-pattern record is assigned: no stage copies a cell over another on its own. It reads as the
+// constants: cell(j), or the six at once where a routine takes them.
 class Pattern_Cell {
  public:
   constexpr Pattern_Cell() = default;
+  constexpr Pattern_Cell(const Pattern_Cell&) = default;
+  float operator()(int j) const { return constants_(j); }
+  const FVec<float, 6>& Constants() const { return constants_; }
+  operator const FVec<float, 6>&() const { return constants_; }
+  float Volume() const { return volume_; }
+
+ private:
+  Pattern_Cell& operator=(const Pattern_Cell&) = default;
   void set(const FVec<float, 6>& constants) {
     constants_ = constants;
     volume_ = Cell_Volume(constants);
@@ -434,13 +445,9 @@ class Pattern_Cell {
     c(j) = value;
     set(c);
   }
-  float operator()(int j) const { return constants_(j); }
-  const FVec<float, 6>& Constants() const { return constants_; }
-  operator const FVec<float, 6>&() const { return constants_; }
-  float Volume() const { return volume_; }
-
- private:
-  friend struct ::Vardex_Run_Data_Test_Access;  // a volume given alone, as a fixture needs it
+  friend struct Phase_Pattern_Record;  // its own assignment, the record's
+  friend class Cell_Writer;
+  friend struct ::Vardex_Run_Data_Test_Access;  // a fixture's cell, or a volume given alone
   FVec<float, 6> constants_{};
   float volume_ = 0.0f;
 };
@@ -481,6 +488,48 @@ void For_Refined_Cell_Constants(const Phase_Pattern_Record& pp, int laue, Take t
     for (int k = 1; k <= 6; ++k) one(k);
   }
 }
+
+// ---------------------------------------------------------------- setting a phase's cell
+// A phase's cell in a pattern and what the engine keeps beside it are written together, by one routine, as a cell's
+// parameters in and everything derived made with them: the pattern's cell record with its volume, the entries of
+// the refined constants in the caller's parameter list, the library's record of the cell and its metric, and, for
+// the pattern the phase's cell follows, the phase's cell record (with the working frames where the update sets it).
+// What one setting hands it beside the six constants:
+struct Cell_Setting {
+  FVec<float, 6> Constants{};
+  // The standard deviations of the constants, where the update has them: the parameter list's sigmas, those of the
+  // phase's cell record and the variance of the volume come from them.
+  const FVec<float, 6>* Sigmas = nullptr;
+  // The caller's parameter list (its stage's VALX, and SVALX with the sigmas): the entries of the refined constants
+  // take the constants.
+  Vec<float>* Values = nullptr;
+  Vec<float>* Value_Sigmas = nullptr;
+  // The library's record and the metric are made from the constants; a refused cell leaves the library's error
+  // state raised for the caller to report, and every record but the pattern's cell as it was.
+  bool Derive = false;
+  // This pattern's cell is the phase's: the phase's cell record is made from it (or is Given_Phase_Cell, a cell a
+  // structure file gives whole with its own derived values).
+  bool Phase_Cell = false;
+  const ORVL_Cell_Metrics::Cell_Type* Given_Phase_Cell = nullptr;
+};
+
+// What a setting made: the derived values when it asked for them, and with sigmas the approximate variance of the
+// volume (from the relative variances of a, b and c).
+struct Cell_Made {
+  Vardex_Cell_Values::Cell_Values Derived;
+  float Volume_Variance = 0.0f;
+};
+
+// The routine, reached only through the write views of the stages that set cells: the reader's (the cell as read
+// and constrained), the set-up's (the start values of the refined constants) and the update's (each cycle's refined
+// cell).
+class Cell_Writer {
+  static Cell_Made Set(int phase, int pattern, const Cell_Setting& setting, bool working_frames);
+  friend struct Input_Access;
+  friend struct Setup_Access;
+  friend struct Update_Access;
+  friend struct ::Vardex_Run_Data_Test_Access;
+};
 
 using Phase_Pattern_Table = Marked_Table<Phase_Pattern_Record, FMat<Phase_Pattern_Record, D::NPHT, D::NPATT>,
                                          FMat<bool, D::NPHT, D::NPATT>>;
@@ -605,6 +654,7 @@ class Store {
   friend struct Structure_Factor_Access;
   friend struct Update_Access;
   friend struct Search_Access;
+  friend class Cell_Writer;
   friend struct ::Vardex_Run_Data_Test_Access;
 
  public:

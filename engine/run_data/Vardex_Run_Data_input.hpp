@@ -16,8 +16,8 @@ struct Input_Access {
   static constexpr auto& Atoms = Store::Atoms;
   static constexpr auto& SASH = Store::SASH;
   static constexpr auto& Orbitals = Store::Orbitals;
-  static void Set_Phase_Cell(int phase, const ORVL_Cell_Metrics::Cell_Type& cell) {
-    Store::Phase(phase).Cell.cell_ = cell;
+  static Cell_Made Set_Cell(int phase, int pattern, const Cell_Setting& setting) {
+    return Cell_Writer::Set(phase, pattern, setting, false);
   }
 };
 
@@ -33,10 +33,11 @@ inline constexpr auto& Phase_Pattern_Hkl_File = Input_Access::Phase_Pattern_Hkl_
 inline constexpr auto& Atoms = Input_Access::Atoms;
 inline constexpr auto& SASH = Input_Access::SASH;
 inline constexpr auto& Orbitals = Input_Access::Orbitals;
-// The phase's cell as the control file gives it, constrained by its crystal system; the set-up makes the working
-// frames from it.
-inline void Set_Phase_Cell(int phase, const ORVL_Cell_Metrics::Cell_Type& cell) {
-  Input_Access::Set_Phase_Cell(phase, cell);
+// A phase's cell in a pattern as the control file gives it (constrained by its crystal system, the phase's cell
+// record made from the pattern it follows), or as a structure file gives it; the set-up makes the working frames
+// from the phase's.
+inline Cell_Made Set_Cell(int phase, int pattern, const Cell_Setting& setting) {
+  return Input_Access::Set_Cell(phase, pattern, setting);
 }
 }  // namespace Input_Writes
 

@@ -30,6 +30,14 @@ struct Setup_Access {
     std::destroy_at(&r);
     std::construct_at(&r, Store::View::Phase(from));
   }
+  // The start values of a phase's refined cell constants in a pattern: its cell set again as it stands, which puts
+  // the constants into the parameter list. The phase's cell record is not the set-up's to set.
+  static void Set_Cell_Start_Values(int phase, int pattern, Vec<float>& values) {
+    Cell_Setting setting;
+    setting.Constants = Store::View::Phase_Pattern(phase, pattern).Cell;
+    setting.Values = &values;
+    Cell_Writer::Set(phase, pattern, setting, false);
+  }
 };
 
 // The files of the owner alias this namespace as RD: it reads as the module and writes the records above.
@@ -49,6 +57,9 @@ inline constexpr auto& Atom_Setup = Setup_Access::Atom_Setup;
 inline constexpr auto& Calc_Mode = Setup_Access::Calc_Mode;
 inline constexpr auto& Refined_Atom_Parameters = Setup_Access::Refined_Atom_Parameters;
 inline void Copy_Phase(int from, int to) { Setup_Access::Copy_Phase(from, to); }
+inline void Set_Cell_Start_Values(int phase, int pattern, Vec<float>& values) {
+  Setup_Access::Set_Cell_Start_Values(phase, pattern, values);
+}
 }  // namespace Setup_Writes
 
 }  // namespace Vardex_Run_Data

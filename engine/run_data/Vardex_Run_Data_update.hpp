@@ -15,9 +15,8 @@ struct Update_Access {
   static constexpr auto& Atoms = Store::Atoms;
   // What follows from a refined cell: the phase's orthonormal frames.
   static constexpr auto& Phase_Setup_Values = Store::Phase_Setup_Values;
-  static void Set_Phase_Cell(int phase, const ORVL_Cell_Metrics::Cell_Type& cell) {
-    Store::Phase(phase).Cell.cell_ = cell;
-    Set_Working_Frames(Store::Phase_Setup_Values(phase), cell);
+  static Cell_Made Set_Cell(int phase, int pattern, const Cell_Setting& setting) {
+    return Cell_Writer::Set(phase, pattern, setting, true);
   }
 };
 
@@ -31,9 +30,11 @@ inline constexpr auto& Restraints = Update_Access::Restraints;
 inline constexpr auto& Phase_Pattern = Update_Access::Phase_Pattern;
 inline constexpr auto& Atoms = Update_Access::Atoms;
 inline constexpr auto& Phase_Setup_Values = Update_Access::Phase_Setup_Values;
-// A cycle's refined cell of the phase and the working frames made from it, set together.
-inline void Set_Phase_Cell(int phase, const ORVL_Cell_Metrics::Cell_Type& cell) {
-  Update_Access::Set_Phase_Cell(phase, cell);
+// A cycle's refined cell of a phase in a pattern, with its sigmas: the refined constants' values and sigmas in the
+// parameter list, and for the pattern the phase's cell follows the phase's cell record and the working frames made
+// from it, set together.
+inline Cell_Made Set_Cell(int phase, int pattern, const Cell_Setting& setting) {
+  return Update_Access::Set_Cell(phase, pattern, setting);
 }
 }  // namespace Update_Writes
 

@@ -125,14 +125,8 @@ void Search_Settings() {
 // Start values of the cell constants: the parameter table holds the reciprocal metric, the refined
 // parameter is the constant itself.
 void Cell_Start_Values() {
-  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
-    for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
-      const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
-      RD::For_Refined_Cell_Constants(pp, RD::Phase(ph).Laue, [&](int n, int k) {
-        if (in(D::VALX, n)) D::VALX(n) = pp.Cell(k);
-      });
-    }
-  }
+  for (int p = 1; p <= RD::Pattern_Count(); ++p)
+    for (int ph = 1; ph <= RD::Phase_Count(); ++ph) RD::Set_Cell_Start_Values(ph, p, D::VALX);
 }
 
 void Names_And_Start_Values() {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions_update.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
@@ -12,7 +11,6 @@
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/io.hpp"
-#include "run_data/Vardex_Cell_Values.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_update.hpp"
 #include "update/Vardex_Cell_From_Metric.hpp"
@@ -38,8 +36,6 @@ namespace {
 namespace RD = Vardex_Run_Data::Update_Writes;
 namespace FE = Vardex_Front_End;
 namespace PU = Vardex_Parameter_Update;
-namespace CM = ORVL_Cell_Metrics;
-namespace CE = Vardex_Cell_Values;
 namespace MG = orvl_math_general;
 using Vardex_Code_Multiplier::multiplier;
 
@@ -214,11 +210,9 @@ int first_contributing_pattern(int phase) {
   return 0;
 }
 
-float relative_square(float sigma, float length) { return length != 0.0f ? sigma * sigma / (length * length) : 0.0f; }
-
-// The direct cell of the refined metric, its shifts, records and the phase's cell metrics.
-void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
-  RD::Phase_Record& ph = RD::Phase(phase);
+// The direct cell of the refined metric and its shifts; the cell's records and the parameter list's entries of its
+// constants are set from it by the run data's one routine, the phase's cell record with them for its first pattern.
+void update_cell(int pattern, int phase, const RD::Phase_Pattern_Record& pp) {
   vx::rt::FMat<float, 6, 6> cov{};
   vx::rt::FVec<float, 6> cell{};
   Vardex_Cell_From_Metric::Cell_From_Metric(pattern, phase, cov, cell);
@@ -229,31 +223,18 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
     V.Slot_Shift(RD::slot::Cell(j)) = cell(j) - pp.Cell(j);
     V.Cell_Sigma(j) = cov(j, j);
   }
-  // What the reader and the set-up keep of the cell per pattern, its volume with it.
-  pp.Cell.set(cell);
-  RD::For_Refined_Cell_Constants(pp, ph.Laue, [&](int n, int k) {
-    if (n < 1 || n > D::VALX.ubound() || n > D::SVALX.ubound()) return;
-    D::VALX(n) = pp.Cell(k);
-    D::SVALX(n) = V.Cell_Sigma(k);
-  });
-
-  CE::Cell_Values derived = CE::Derive_Cell(cell);
-  const float volume = pp.Cell.Volume();
-  const float spread = relative_square(V.Cell_Sigma(1), cell(1)) + relative_square(V.Cell_Sigma(2), cell(2)) +
-                       relative_square(V.Cell_Sigma(3), cell(3));
-  V.Cell_Volume_Variances(phase, pattern) =
-      vx::rt::FVec<float, 2>{spread * volume * volume, V.Slot_Sigma(RD::slot::Scale) * V.Slot_Sigma(RD::slot::Scale)};
-
-  // A refused cell leaves the flag raised for whoever looks; the phase keeps its last complete metrics
-  // instead of a half-filled record.
-  if (!derived.Valid) return;
-  CM::Cell_Type& metrics = derived.Metrics;
-  metrics.Length_Sigmas = vx::rt::V3<float>{V.Cell_Sigma(1), V.Cell_Sigma(2), V.Cell_Sigma(3)};
-  const bool hexagonal = RD::Hexagonal_Axes(ph.Laue);
-  metrics.Angle_Sigmas = hexagonal ? vx::rt::V3<float>{} : vx::rt::V3<float>{Cell_Sigma(4), Cell_Sigma(5), Cell_Sigma(6)};
+  RD::Cell_Setting setting;
+  setting.Constants = cell;
+  setting.Sigmas = &V.Cell_Sigma;
+  setting.Values = &D::VALX;
+  setting.Value_Sigmas = &D::SVALX;
+  // A refused cell leaves the flag raised for whoever looks.
+  setting.Derive = true;
   // The phase's cell record follows its first pattern, as the reader makes it.
-  if (pattern != first_contributing_pattern(phase)) return;
-  RD::Set_Phase_Cell(phase, metrics);
+  setting.Phase_Cell = pattern == first_contributing_pattern(phase);
+  const RD::Cell_Made made = RD::Set_Cell(phase, pattern, setting);
+  V.Cell_Volume_Variances(phase, pattern) = vx::rt::FVec<float, 2>{
+      made.Volume_Variance, V.Slot_Sigma(RD::slot::Scale) * V.Slot_Sigma(RD::slot::Scale)};
 }
 
 // The multi-axial March-Dollase axes, checked on the values the listing shows.

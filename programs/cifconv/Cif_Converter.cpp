@@ -137,9 +137,13 @@ void copy_phase(int ph, std::string_view name, int offset, const CM::Cell_Type& 
       r.Val(RD::atom::Biso) = a.B_Iso < 0.005f ? 1.0f : a.B_Iso;
     }
   }
-  RD::Set_Phase_Cell(ph, cell);
-  pp.Cell.set(vx::rt::FVec<float, 6>{cell.Lengths(1), cell.Lengths(2), cell.Lengths(3), cell.Angles(1),
-                                     cell.Angles(2), cell.Angles(3)});
+  // The structure file's cell is the phase's as the file gives it, with the derived values it was read with.
+  RD::Cell_Setting setting;
+  setting.Constants = vx::rt::FVec<float, 6>{cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
+                                             cell.Angles(1), cell.Angles(2), cell.Angles(3)};
+  setting.Phase_Cell = true;
+  setting.Given_Phase_Cell = &cell;
+  RD::Set_Cell(ph, 1, setting);
   for (int k = 1; k <= 6; ++k) pp.Val(RD::slot::Cell(k)) = pp.Cell(k);
   phase.SpaceGroup_Symbol = group.HM_Symbol.view();
 }

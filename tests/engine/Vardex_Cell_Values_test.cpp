@@ -10,10 +10,11 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data_test_access.hpp"
 
 namespace CE = Vardex_Cell_Values;
 namespace CM = ORVL_Cell_Metrics;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 
 namespace {
 
@@ -104,18 +105,18 @@ TEST(Pattern_Cell, TheVolumeIsMadeWithTheConstants) {
   RD::Pattern_Cell cell;
   EXPECT_EQ(cell.Volume(), 0.0f);
   const Six monoclinic{7.12, 9.85, 5.31, 90, 104.3, 90};
-  cell.set(constants_of(monoclinic));
+  RD::Set_Cell(cell, constants_of(monoclinic));
   EXPECT_EQ(cell.Volume(), CE::Derive_Cell(constants_of(monoclinic)).Volume);
   EXPECT_NEAR(cell.Volume(), volume_of(monoclinic), 2.0e-5 * volume_of(monoclinic));
   Six longer = monoclinic;
   longer[2] = 6.0;
-  cell.set(3, 6.0f);
+  RD::Set_Cell(cell, 3, 6.0f);
   EXPECT_EQ(cell(3), 6.0f);
   EXPECT_NEAR(cell.Volume(), volume_of(longer), 2.0e-5 * volume_of(longer));
   const RD::Pattern_Cell copy = cell;
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(copy(k), cell(k)) << k;
   EXPECT_EQ(copy.Volume(), cell.Volume());
-  cell.set(constants_of({5.0, 5.0, 5.0, 30.0, 30.0, 120.0}));
+  RD::Set_Cell(cell, constants_of({5.0, 5.0, 5.0, 30.0, 30.0, 120.0}));
   EXPECT_EQ(cell.Volume(), 0.0f);
 }
 
@@ -138,6 +139,82 @@ TEST(Pattern_Cell, RefinedConstantsByAxes) {
     RD::For_Refined_Cell_Constants(*pp, c.laue, [&](int n, int k) { taken.emplace_back(n, k); });
     EXPECT_EQ(taken, c.taken) << "Laue class " << c.laue;
   }
+}
+
+// The one routine that sets a phase's cell in a pattern writes everything kept beside it from the same constants: the
+// pattern's cell and volume, the refined constants' entries in the caller's parameter list (only a and c with
+// hexagonal axes), the phase's cell record with its sigmas for the pattern the phase's cell follows (the working
+// frames where the update sets it), and the volume's variance. A refused cell, or a pattern the phase's cell does
+// not follow, leaves the phase's record as it was.
+TEST(Cell_Writer, EveryStoreOfTheCellFromOneSetting) {
+  RD::Set_Control_Defaults();
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  for (int k = 1; k <= 6; ++k) pp.Num(RD::slot::Cell(k)) = 2 + k;
+  vx::rt::Vec<float> values(0, 10, -1.0f), sigmas(0, 10, -1.0f);
+  const vx::rt::FVec<float, 6> sig{0.001f, 0.002f, 0.003f, 0.01f, 0.02f, 0.03f};
+  RD::Cell_Setting setting;
+  setting.Sigmas = &sig;
+  setting.Values = &values;
+  setting.Value_Sigmas = &sigmas;
+  setting.Derive = true;
+  setting.Phase_Cell = true;
+
+  const Six triclinic{6.3, 7.9, 8.8, 81.5, 73.2, 66.9};
+  RD::Clear_Phase_Record(RD::Phase(1));
+  RD::Phase(1).Laue = 1;
+  setting.Constants = constants_of(triclinic);
+  RD::Cell_Made made = RD::Set_Cell(1, 1, setting, true);
+  ASSERT_TRUE(made.Derived.Valid);
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_EQ(pp.Cell(k), setting.Constants(k)) << k;
+    EXPECT_EQ(values(2 + k), setting.Constants(k)) << k;
+    EXPECT_EQ(sigmas(2 + k), sig(k)) << k;
+  }
+  EXPECT_EQ(pp.Cell.Volume(), made.Derived.Volume);
+  EXPECT_EQ(values(2), -1.0f);
+  const double v = volume_of(triclinic);
+  const double spread = 0.001 * 0.001 / (6.3 * 6.3) + 0.002 * 0.002 / (7.9 * 7.9) + 0.003 * 0.003 / (8.8 * 8.8);
+  EXPECT_NEAR(made.Volume_Variance, spread * v * v, 1.0e-4 * spread * v * v);
+  const auto& cell = *RD::Phase(1).Cell;
+  for (int j = 1; j <= 3; ++j) {
+    EXPECT_EQ(cell.Lengths(j), setting.Constants(j));
+    EXPECT_EQ(cell.Length_Sigmas(j), sig(j));
+    EXPECT_EQ(cell.Angle_Sigmas(j), sig(j + 3));
+  }
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(RD::Phase_Setup_Values(1).Cr_Orth(i, j), cell.Cr_Orth_cel(i, j));
+
+  // Hexagonal axes: only a and c are parameters, the angles carry no sigma.
+  const Six hexagonal{4.76, 4.76, 12.99, 90, 90, 120};
+  RD::Phase(1).Laue = 9;
+  values.fill(-1.0f);
+  setting.Constants = constants_of(hexagonal);
+  made = RD::Set_Cell(1, 1, setting, false);
+  ASSERT_TRUE(made.Derived.Valid);
+  EXPECT_EQ(values(3), 4.76f);
+  EXPECT_EQ(values(4), -1.0f);
+  EXPECT_EQ(values(5), 12.99f);
+  for (int k = 6; k <= 8; ++k) EXPECT_EQ(values(k), -1.0f) << k;
+  for (int j = 1; j <= 3; ++j) EXPECT_EQ(RD::Phase(1).Cell->Angle_Sigmas(j), 0.0f);
+  EXPECT_EQ(RD::Phase(1).Cell->Lengths(3), 12.99f);
+
+  // A pattern the phase's cell does not follow, and a cell the library refuses: the phase keeps its record.
+  setting.Phase_Cell = false;
+  setting.Constants = constants_of(triclinic);
+  made = RD::Set_Cell(1, 1, setting, true);
+  EXPECT_TRUE(made.Derived.Valid);
+  EXPECT_EQ(pp.Cell(1), 6.3f);
+  EXPECT_EQ(RD::Phase(1).Cell->Lengths(1), 4.76f);
+  setting.Phase_Cell = true;
+  setting.Constants = constants_of({5.0, 5.0, 5.0, 30.0, 30.0, 120.0});
+  made = RD::Set_Cell(1, 1, setting, true);
+  EXPECT_FALSE(made.Derived.Valid);
+  EXPECT_TRUE(CM::Cell_Error);
+  EXPECT_EQ(pp.Cell(1), 5.0f);
+  EXPECT_EQ(pp.Cell.Volume(), 0.0f);
+  EXPECT_EQ(RD::Phase(1).Cell->Lengths(1), 4.76f);
+  CM::Reset_Cell_Error();
+  RD::Set_Control_Defaults();
 }
 
 }  // namespace

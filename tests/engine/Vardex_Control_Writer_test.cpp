@@ -462,7 +462,7 @@ TEST_F(Control_Writer, RefinedValuesComeBack) {
   // The cell constants are set as a whole record, its volume with them.
   const std::pair<int, float> cell[] = {{1, 8.478123f}, {3, 6.958765f}};
   for (const Slot& s : slots) *s.value = s.next;
-  for (const auto& [k, v] : cell) RD::Phase_Pattern(1, 1).Cell.set(k, v);
+  for (const auto& [k, v] : cell) RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, k, v);
   ASSERT_TRUE(write_control_file());
   ASSERT_EQ(engine_test::read_job_control_file("job"), 0);
   for (const Slot& s : slots) EXPECT_NEAR(*s.value, s.next, s.tol) << s.what;

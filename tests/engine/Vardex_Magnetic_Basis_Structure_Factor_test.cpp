@@ -202,7 +202,7 @@ TEST(Strf_Magnetic_Basis, ChiralityAndDomains) {
   EXPECT_EQ(mhv(1), coefficient);
 
   fresh_job();
-  RD::Phase_Pattern(1, 1).Cell.set(3, 5.0f);
+  RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, 3, 5.0f);
   MB::Magnetic_Domain dom;
   dom.Matrix = {0, 0, 1, 0, 1, 0, 1, 0, 0};
   const V3<float> a_star{1.0f, 0.0f, 0.0f};
@@ -267,7 +267,7 @@ TEST(Strf_Magnetic_Basis, DerivativesEqualCentralDifferences) {
       RD::Restraints(1).Kvec(1).K = {0.0f, 0.0f, 0.31f};
       basis(1, 1, {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.2f, 0.3f, 1.0f}, {0.0f, 0.5f, 0.0f, 0.3f, 0.0f, 0.0f, 0.0f, 0.1f, 0.2f});
       basis(1, 2, {-1.0f, 0.0f, 0.0f, 0.0f, 0.7f, 0.2f, 0.0f, -0.3f, 1.0f}, {0.1f, 0.0f, 0.4f, 0.0f, 0.2f, 0.0f, 0.3f, 0.0f, 0.0f});
-      RD::Phase_Pattern(1, 1).Cell.set(5, 103.0f);
+      RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, 5, 103.0f);
       RD::Atoms(2) = RD::Atoms(1);
       species_store().Atom_Mag_Species(2, 1) = 1;
       RD::Scattering_Entry& s = RD::Pattern(1).Scat(1);

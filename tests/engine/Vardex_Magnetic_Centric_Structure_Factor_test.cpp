@@ -106,7 +106,7 @@ TEST(Strf_Magnetic_Centric, DerivativesEqualCentralDifferences) {
     ph.Nvk = 1;
     ph.SpG.Lattice_Letter = "P";
     RD::Restraints(1).Kvec(1).K = {0.0f, 0.0f, 0.31f};
-    RD::Phase_Pattern(1, 1).Cell.set(5, 103.0f);
+    RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, 5, 103.0f);
     RD::Atoms(2) = RD::Atoms(1);
     species_store().Atom_Mag_Species(2, 1) = 1;
     // An atom with a moment and beta lines (as in a crystal-and-magnetic phase): its betas are differentiated.

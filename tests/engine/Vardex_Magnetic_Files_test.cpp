@@ -88,7 +88,7 @@ TEST(Write_Moment_Fourier_Components, SphericalMomentsInAxisComponents) {
   RD::Set_Control_Defaults();
   RD::Phase(1).Nat = 2;
   const float cell[6] = {4.0f, 4.0f, 6.0f, 90.0f, 90.0f, 120.0f};
-  for (int i = 1; i <= 6; ++i) RD::Phase_Pattern(1, 1).Cell.set(i, cell[i - 1]);
+  for (int i = 1; i <= 6; ++i) RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, i, cell[i - 1]);
   for (int a = 1; a <= 2; ++a) RD::Atoms(a) = RD::Control_Atom_Record{};
   RD::Atoms(1).Atom = "Fe1";
   RD::Atoms(1).Val(RD::atom::Rm) = 2.0f;

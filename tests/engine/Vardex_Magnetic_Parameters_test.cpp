@@ -64,8 +64,8 @@ class Moments : public ::testing::Test {
     ORVL_Cell_Metrics::Set_Cell_Metrics(len, ang, RD::Phase_Cell(p));
     RD::Phase_Pattern(ph, 1).Contributes = 1;
     for (int i = 1; i <= 3; ++i) {
-      RD::Phase_Pattern(ph, 1).Cell.set(i, len(i));
-      RD::Phase_Pattern(ph, 1).Cell.set(i + 3, ang(i));
+      RD::Set_Cell(RD::Phase_Pattern(ph, 1).Cell, i, len(i));
+      RD::Set_Cell(RD::Phase_Pattern(ph, 1).Cell, i + 3, ang(i));
     }
   }
   static void atom(int row, const char* label, int nt, V3<float> m) {

@@ -207,7 +207,7 @@ TEST(Strf_Magnetic, ChiralityReversesTheImaginaryMoment) {
 TEST(Strf_Magnetic, DomainsTurnTheScatteringVectorOrTheMoments) {
   fresh_job();
   // An a = c cell, so that exchanging the axes keeps the metric.
-  RD::Phase_Pattern(1, 1).Cell.set(3, 5.0f);
+  RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, 3, 5.0f);
   MK::Magnetic_Domain dom;
   dom.Matrix = {0, 0, 1, 0, 1, 0, 1, 0, 0};
   const V3<float> a_star{1.0f, 0.0f, 0.0f};
@@ -273,7 +273,7 @@ TEST(Strf_Magnetic, DerivativesEqualCentralDifferences) {
       ph.MagM(1, 2).Ph = 0.1f;
       ph.Nvk = 1;
       RD::Restraints(1).Kvec(1).K = {0.0f, 0.0f, 0.31f};
-      RD::Phase_Pattern(1, 1).Cell.set(5, 103.0f);
+      RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, 5, 103.0f);
       RD::Atoms(2) = RD::Atoms(1);
       species_store().Atom_Mag_Species(2, 1) = 1;
       // An atom with a moment and beta lines (as in a crystal-and-magnetic phase): its betas are differentiated.

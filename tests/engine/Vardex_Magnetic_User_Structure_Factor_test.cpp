@@ -93,7 +93,7 @@ TEST(Strf_Magnetic_User, DerivativesEqualCentralDifferences) {
     ph.Nat = 2;
     ph.Nvk = 2;
     RD::Restraints(1).Kvec(1).K = {0.0f, 0.0f, 0.31f};
-    RD::Phase_Pattern(1, 1).Cell.set(5, 103.0f);
+    RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, 5, 103.0f);
     RD::Atoms(2) = RD::Atoms(1);
     species_store().Atom_Mag_Species(2, 1) = 1;
     const float values[2][10] = {{0.11f, 0.23f, 0.37f, 0.6f, 0.9f, 2.2f, 35.0f, 0.13f, 30.0f, 50.0f},

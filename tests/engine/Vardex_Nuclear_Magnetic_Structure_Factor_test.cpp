@@ -72,7 +72,7 @@ void fresh_job(int jbt = 10, int nops = 1) {
   set_operator(1, M3<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}, V3<float>{}, 1);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
   const float cell[6] = {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f};
-  for (int i = 1; i <= 6; ++i) pp.Cell.set(i, cell[i - 1]);
+  for (int i = 1; i <= 6; ++i) RD::Set_Cell(pp.Cell, i, cell[i - 1]);
   RD::Scattering_Entry& n = RD::Pattern(1).Scat(1);
   n = RD::Scattering_Entry{};
   n.Symbol = "NTST";
@@ -223,7 +223,7 @@ TEST(Strf_Nuclear_Magnetic, DerivativesEqualCentralDifferences) {
     set_operator(3, M3<int>{-1, 0, 0, 0, 1, 0, 0, 0, -1}, V3<float>{0.0f, 0.5f, 0.0f}, 1);
     set_operator(4, M3<int>{1, 0, 0, 0, -1, 0, 0, 0, -1}, V3<float>{0.5f, 0.5f, 0.5f}, -1);
     RD::Phase(1).Nat = 2;
-    RD::Phase_Pattern(1, 1).Cell.set(5, 103.0f);
+    RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, 5, 103.0f);
     RD::Pattern(1).Scat(1).Value2 = 0.1f;  // f''
     RD::Pattern(1).Scat(2).Table(1) = 0.4f;
     RD::Pattern(1).Scat(2).Table(2) = 2.0f;

@@ -62,7 +62,7 @@ void phase_block(const Settings& s) {
     Vardex_Test_Access::values<SH::Phase_Shifts_Store>().Slot_Shift(l) = 0.001f * static_cast<float>(l);
     Vardex_Test_Access::values<SH::Phase_Shifts_Store>().Slot_Sigma(l) = 0.0001f * static_cast<float>(l);
   }
-  pp.Cell.set(vx::rt::FVec<float, 6>{5.64f, 5.64f, 5.64f, 90.0f, 90.0f, 90.0f});
+  RD::Set_Cell(pp.Cell, vx::rt::FVec<float, 6>{5.64f, 5.64f, 5.64f, 90.0f, 90.0f, 90.0f});
   Vardex_Test_Access::values<SH::Phase_Shifts_Store>().Cell_Sigma =
       vx::rt::FVec<float, 6>{0.0001f, 0.0002f, 0.0003f, 0.0f, 0.0f, 0.0f};
 }

@@ -68,7 +68,7 @@ class Job {
     CM::Cell_Type m;
     CM::Set_Cell_Metrics(vx::rt::V3<float>{c(1), c(2), c(3)}, vx::rt::V3<float>{c(4), c(5), c(6)}, m, "A");
     RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(k, p);
-    pp.Cell.set(c);
+    RD::Set_Cell(pp.Cell, c);
     pp.Val(6) = m.GR(1, 1);
     pp.Val(7) = m.GR(2, 2);
     pp.Val(8) = m.GR(3, 3);

@@ -440,7 +440,7 @@ TEST(Assign_Parameter_Numbers, HelicalMomentConstraint) {
     RD::Phase(1).Jbt = c.jbt;
     RD::Phase(1).Hel = 1;
     RD::Phase(1).Nat = 1;
-    for (int k = 4; k <= 6; ++k) pp().Cell.set(k, 90.0f);
+    for (int k = 4; k <= 6; ++k) RD::Set_Cell(pp().Cell, k, 90.0f);
     for (int k = 6; k <= 11; ++k) RD::Atoms(1).Val(k) = c.moment[static_cast<size_t>(k - 6)];
     RD::Atoms(1).Code(c.refined_slot) = 21.0f;
     RD::Atoms(1).Code(c.fixed_slot) = 31.0f;
@@ -508,8 +508,8 @@ TEST(Assign_Parameter_Numbers, NaclJobNumbersElevenParameters) {
     pp().Val(s.slot) = s.value;
     pp().Code(s.slot) = s.code;
   }
-  for (int k = 1; k <= 3; ++k) pp().Cell.set(k, a);
-  for (int k = 4; k <= 6; ++k) pp().Cell.set(k, 90.0f);
+  for (int k = 1; k <= 3; ++k) RD::Set_Cell(pp().Cell, k, a);
+  for (int k = 4; k <= 6; ++k) RD::Set_Cell(pp().Cell, k, 90.0f);
 
   CD::Assign_Parameter_Numbers();
   CD::Rebuild_Code_Words();

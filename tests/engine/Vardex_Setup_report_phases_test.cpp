@@ -839,7 +839,7 @@ TEST_F(SetupReportBlocks, IntegratedPhaseRecordIsTheScaleBlock) {
   pp.Val(1) = 1.5f;
   pp.Val(13) = 0.25f;
   pp.Val(35) = 0.05f;
-  pp.Cell.set({8.48f, 5.4f, 6.96f, 90.0f, 90.0f, 90.0f});
+  RD::Set_Cell(pp.Cell, {8.48f, 5.4f, 6.96f, 90.0f, 90.0f, 90.0f});
   Written w = capture([] { SU::Report_Profile_Record(1, 1); });
   vx::rt::Vec<float> val(39);
   for (int k = 1; k <= 39; ++k) val(k) = pp.Val(k);

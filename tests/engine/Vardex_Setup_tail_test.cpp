@@ -329,7 +329,7 @@ TEST(Convert_Cell_Limits, LengthAndAngleLimitsBecomeMetricLimits) {
     job.number();
     RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
     const double cell[6] = {5.1, 6.2, 7.3, 81.0, 97.0, 104.0};
-    for (int k = 1; k <= 6; ++k) pp.Cell.set(k, static_cast<float>(cell[k - 1]));
+    for (int k = 1; k <= 6; ++k) RD::Set_Cell(pp.Cell, k, static_cast<float>(cell[k - 1]));
     pp.Num(9) = 20;
     pp.Num(11) = 21;
     RD::Run.Nre = 2;
@@ -390,8 +390,8 @@ TEST(Setup_Tail, HexagonalAxesTakeOnlyAAndCAsStartValues) {
     pp.Code(7) = 121.0f;
     pp.Code(8) = 131.0f;
     RD::Run.N_Refined = 13;
-    pp.Cell.set(2, 5.0f);
-    pp.Cell.set(3, 6.0f);
+    RD::Set_Cell(pp.Cell, 2, 5.0f);
+    RD::Set_Cell(pp.Cell, 3, 6.0f);
     job.number();
     RD::Phase(1).Laue = c.laue;
     job.tail();

@@ -275,7 +275,7 @@ void cluster_job(int jvi, const char* group) {
   ph.Jvi = jvi;
   ph.Name = "Phase one";
   CS::Set_SpaceGroup(group, ph.SpG);
-  for (int i = 1; i <= 6; ++i) RD::Phase_Pattern(1, 1).Cell.set(i, i <= 3 ? 4.0f + static_cast<float>(i) : 90.0f);
+  for (int i = 1; i <= 6; ++i) RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, i, i <= 3 ? 4.0f + static_cast<float>(i) : 90.0f);
   RD::Pattern(1).Lambda1 = 1.5406f;
   const float pos[3] = {10.0f, 10.05f, 20.0f};
   for (int r = 1; r <= 3; ++r) {

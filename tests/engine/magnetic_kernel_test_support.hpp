@@ -68,7 +68,7 @@ inline RD::Phase_Record& one_operator_phase(int jbt) {
 // M1 of that species at the origin with occupancy 1.
 inline RD::Control_Atom_Record& unit_atom() {
   const float cell[6] = {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f};
-  for (int i = 1; i <= 6; ++i) RD::Phase_Pattern(1, 1).Cell.set(i, cell[i - 1]);
+  for (int i = 1; i <= 6; ++i) RD::Set_Cell(RD::Phase_Pattern(1, 1).Cell, i, cell[i - 1]);
   RD::Scattering_Entry& s = RD::Pattern(1).Scat(1);
   s = RD::Scattering_Entry{};
   s.Symbol = "MTST";

@@ -24,6 +24,14 @@ struct Vardex_Run_Data_Test_Access {
   static constexpr auto& Refined_Atom_Parameters = Vardex_Run_Data::Store::Refined_Atom_Parameters;
   // A volume for a fixture that needs one without a cell to make it.
   static float& Cell_Volume(Vardex_Run_Data::Pattern_Cell& c) { return c.volume_; }
+  // A fixture's cell of a phase in a pattern, its volume made with it, without the run data's routine.
+  static void Set(Vardex_Run_Data::Pattern_Cell& c, const vx::rt::FVec<float, 6>& constants) { c.set(constants); }
+  static void Set(Vardex_Run_Data::Pattern_Cell& c, int j, float value) { c.set(j, value); }
+  // The run data's routine that sets a phase's cell, as the owners' views reach it.
+  static Vardex_Run_Data::Cell_Made Set_Cell(int phase, int pattern, const Vardex_Run_Data::Cell_Setting& setting,
+                                             bool working_frames) {
+    return Vardex_Run_Data::Cell_Writer::Set(phase, pattern, setting, working_frames);
+  }
   // A phase's cell as a fixture lays it out, field by field where it needs no whole cell.
   static ORVL_Cell_Metrics::Cell_Type& Cell(Vardex_Run_Data::Phase_Cell& c) { return c.cell_; }
 };
@@ -61,6 +69,17 @@ inline void Copy_Phase_Record(int from, int to) {
 // The cell record of a phase, written as the input and the update would.
 inline ORVL_Cell_Metrics::Cell_Type& Phase_Cell(Phase_Record& ph) { return Vardex_Run_Data_Test_Access::Cell(ph.Cell); }
 inline ORVL_Cell_Metrics::Cell_Type& Phase_Cell(int phase) { return Phase_Cell(Phase(phase)); }
+// The cell of a phase in a pattern as a fixture lays it out: the six constants, or one of them changed, the volume
+// made with them.
+inline void Set_Cell(Pattern_Cell& cell, const FVec<float, 6>& constants) {
+  Vardex_Run_Data_Test_Access::Set(cell, constants);
+}
+inline void Set_Cell(Pattern_Cell& cell, int j, float value) { Vardex_Run_Data_Test_Access::Set(cell, j, value); }
+// A phase's cell in a pattern set as its owners set it (the reader and the set-up without the working frames, the
+// update with them), everything kept beside it with it.
+inline Cell_Made Set_Cell(int phase, int pattern, const Cell_Setting& setting, bool working_frames) {
+  return Vardex_Run_Data_Test_Access::Set_Cell(phase, pattern, setting, working_frames);
+}
 inline float& Phase_Cell_Volume(int phase, int pattern) {
   return Vardex_Run_Data_Test_Access::Cell_Volume(Phase_Pattern(phase, pattern).Cell);
 }

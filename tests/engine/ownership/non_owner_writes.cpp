@@ -2,7 +2,8 @@
 // the end of a run: it reads every record, the arrays and the cycles' variables, and the compiler refuses each
 // of its writes; so are the writes of the set-up's arrays and records through the views of the structure
 // factors, which run in every cycle, and of a phase's cell through the views of the set-up and the searches, which
-// hold the phase record but not its cell; and, as the calculator's feature folders, the crystal and the cell of its
+// hold the phase record but not its cell, and of a phase's cell in a pattern, which only the run data's cell routine
+// sets, through the views of the stages that hold the record; and, as the calculator's feature folders, the crystal and the cell of its
 // model, the diffractometer, the settings, the switches, the anodes and the beam of its settings, which only its
 // keywords, its application and its readers write through their views, the
 // archive items, which only the files that read an archive write through theirs, and the session modes and the
@@ -360,6 +361,16 @@ float non_owner() {
   Vardex_Run_Data::Setup_Writes::Phase(2).Cell = RD::Phase(1).Cell;
 #elif VX_CASE == 123  // a whole phase record, its cell with it, through the searches' view
   Vardex_Run_Data::Search_Writes::Phase(2) = RD::Phase(1);
+#elif VX_CASE == 124  // a phase's cell in a pattern through the set-up's view, which writes the rest of the record
+  Vardex_Run_Data::Setup_Writes::Phase_Pattern(1, 1).Cell.set(1, 5.0f);
+#elif VX_CASE == 125  // another pattern's cell copied over it through the searches' view
+  Vardex_Run_Data::Search_Writes::Phase_Pattern(1, 2).Cell = RD::Phase_Pattern(1, 1).Cell;
+#elif VX_CASE == 126  // six constants set through the structure factors' view, which runs in every cycle
+  Vardex_Run_Data::Structure_Factor_Writes::Phase_Pattern(1, 1).Cell.set(RD::Phase_Pattern(1, 2).Cell);
+#elif VX_CASE == 127  // a cell cleared through the set-up's view
+  Vardex_Run_Data::Setup_Writes::Phase_Pattern(1, 1).Cell = {};
+#elif VX_CASE == 128  // the cell routine itself, reached by a stage that sets no cell
+  Vardex_Run_Data::Cell_Writer::Set(1, 1, RD::Cell_Setting{}, false);
 #endif
   return seen;
 }
