@@ -53,11 +53,14 @@ using Vardex_Code_Multiplier::multiplier;
 constexpr float Object_Sum = 0.0f;
 
 // The atoms of the phase as the sums read them, one array per value (structure of arrays). They do not change
-// between the reflections of a pass, so the table is kept from call to call: every call compares each atom row
-// (the values below, their bits) with the copy the table was made from, and makes again only the rows that
-// differ. Another pattern, first row, atom count or operator count makes the whole table afresh.
+// between the reflections of a pass, so the table is kept from call to call. A call that finds the atom rows'
+// generation as the table last saw it (no write access to the rows since) compares only the atoms' species slots;
+// otherwise it compares each atom row (the values below, their bits) with the copy the table was made from, and
+// makes again only the rows that differ. Another pattern, first row, atom count or operator count makes the whole
+// table afresh.
 struct Atom_Table {
   int Pattern = 0, Offset = -1, Nat = -1, Nsym = -1;
+  std::uint64_t Rows_Generation = 0;  // the atom rows' generation the table was last compared with
   // The atom row's x, y, z, Biso, Occ and six betas, operator range and species, as last read.
   struct Source {
     float Lead[5], Beta[6];
@@ -106,6 +109,16 @@ bool same_row(const Atom_Table::Source& s, const RD::Control_Atom_Record& at, in
          s.Species == k;
 }
 
+// Whether the species slots of the nat atoms from row offset + 1 are those of the table.
+[[gnu::always_inline]] inline bool same_species(const Atom_Table& t, int offset, int nat, int pattern) {
+  if (nat == 0) return true;
+  const int* const kept = t.Species.data();
+  const int* const now = &SD::Atom_Species(offset + 1, pattern);
+  int diff = 0;
+  for (int j = 0; j < nat; ++j) diff |= kept[j] ^ now[j];
+  return diff == 0;
+}
+
 const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
   Atom_Table& t = Table;
   const bool fresh = t.Pattern != pattern || t.Offset != offset || t.Nat != nat || t.Nsym != nsym;
@@ -128,6 +141,11 @@ const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
     t.Order.resize(n);
     t.Place.resize(n);
   }
+  // The rows unwritten since the last comparison: only the atoms' species slots, which the species set-up writes
+  // apart from the rows (side by side, a column of the scattering data), are compared.
+  const std::uint64_t generation = RD::Atoms.Generation();
+  if (!fresh && t.Rows_Generation == generation && same_species(t, offset, nat, pattern)) return t;
+  t.Rows_Generation = generation;
   bool changed = fresh;
   for (int j = 0; j < nat; ++j) {
     const int row = offset + j + 1;
