@@ -728,7 +728,8 @@ constexpr Factor No_Species{};
   }
   f[n_species] = No_Species.F;
   fpp[n_species] = No_Species.Fpp;
-  detail::Atom_Terms(static_cast<int>(n), t.Occ.data(), tiso, t.Place.data(), f, fpp, P, Q);
+  detail::Atom_Terms(static_cast<int>(n), t.Occ.data(), tiso, t.Place.data(), static_cast<int>(n_species) + 1, f, fpp,
+                     P, Q);
 }
 
 // The terms of each atom: P = occ Tiso f and Q = occ Tiso f'', f and f'' those of the atom's species (order the
@@ -937,15 +938,19 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     }
   }
   const F4 hv = {h1, h2, h3, 0.0f};
+  // The work's arrays are taken once: the stores into them might, as far as the compiler knows, move them.
+  float* const hr_out = W.Hr.data();
+  float* const ht_out = W.Ht.data();
+  const Operator_Table::Rows* const op_rows = operators.Terms.data();
   for (size_t s = 0; !forms && s < n_ops; ++s) {
-    const Operator_Table::Rows& r = operators.Terms[s];
+    const Operator_Table::Rows& r = op_rows[s];
     F4 rows[3], tr;
     std::memcpy(rows, r.R, sizeof rows);
     std::memcpy(&tr, r.T, sizeof tr);
     const F4 hr4 = h1 * rows[0] + h2 * rows[1] + h3 * rows[2];
     const F4 ht4 = hv * tr;
-    std::memcpy(W.Hr.data() + 4 * s, &hr4, sizeof hr4);
-    std::memcpy(W.Ht.data() + 4 * s, &ht4, sizeof ht4);
+    std::memcpy(hr_out + 4 * s, &hr4, sizeof hr4);
+    std::memcpy(ht_out + 4 * s, &ht4, sizeof ht4);
     if (with_u) fill_products(W.Ops[s], hr4);
   }
   const size_t n_terms = n_ops * na;
@@ -1017,7 +1022,11 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     const float b[4] = {slot.Table(2), slot.Table(4), slot.Table(6), slot.Table(8)};
     for (int g = 0; g < 4; ++g) exp_arg[tiso_at++] = -b[g] * s2;
   }
-  for (size_t j = 0; j < na; ++j) exp_arg[tiso_at + j] = -t.Biso[j] * s2;
+  // A large structure's arguments in the vector kernel (the same products, eight lanes at a time); a few atoms' here.
+  if (large)
+    detail::Isotropic_Arguments(nat, t.Biso.data(), s2, exp_arg + tiso_at);
+  else
+    for (size_t j = 0; j < na; ++j) exp_arg[tiso_at + j] = -t.Biso[j] * s2;
   // The vector pass leaves a few values over to a slow plain loop unless it takes whole groups of eight: the
   // padding (exp 0) is not read.
   const size_t n_exp = padded(tiso_at + na);
