@@ -117,9 +117,19 @@ void Prepare_Annealed_Phase(int pattern, int phase, int np, Annealed_Phase& a);
 // the tables, advanced past the further entries). A domain population keeps the populations' sum: the shift is
 // halved until the compensating population stays in [0, 1] (halved then set), at most 60 times, then 0.
 // The values a shift changed, as they were before it: putting them back leaves the model bit for bit as it was.
+// The model is evaluated between the shift and its undoing, so an atom value is kept by its row and slot and put
+// back through the rows' write access, which the kernels that keep values made from the rows see; a phase slot or a
+// domain population by its place.
 struct Shift_Undo {
-  std::vector<float*> Where;
-  std::vector<float> Old;
+  struct Entry {
+    float* Where = nullptr;  // a value outside the atom rows, or null
+    int Row = 0, Slot = 0;   // an atom value's row and slot
+    float Old = 0.0f;
+  };
+  std::vector<Entry> Entries;
+  void clear() { Entries.clear(); }
+  void keep(float& value) { Entries.push_back({&value, 0, 0, value}); }
+  void keep_atom(int row, int slot, float old) { Entries.push_back({nullptr, row, slot, old}); }
 };
 void Apply_Parameter_Shift(int pattern, int phase, int i, int& position, int count, const Link_Tables& t,
                            float& shift, bool& halved, Shift_Undo* undo = nullptr);

@@ -159,10 +159,12 @@ void Montecarlo_Search(int pattern) {
 
     // The phase's values as the control file gave them, put back when no draw is kept (Nsolu 0).
     Shift_Undo start;
-    Scan_Slots(pattern, p, offset, natm, false, [&start](float& value, int num, float, Slot_Kind, int) {
+    Scan_Slots(pattern, p, offset, natm, false, [&start](float& value, int num, float, Slot_Kind kind, int key) {
       if (Number_In_Range(num) && D::NUMPAR(num) != 0) {
-        start.Where.push_back(&value);
-        start.Old.push_back(value);
+        if (kind == Slot_Kind::Atom)
+          start.keep_atom(key / 65, key % 65, value);
+        else
+          start.keep(value);
       }
       return true;
     });

@@ -191,20 +191,21 @@ void detail::Build_Link_Tables(int pattern, int phase, int offset, int natm, int
 }
 
 void Undo_Parameter_Shift(const Shift_Undo& undo) {
-  for (size_t k = undo.Where.size(); k-- > 0;) *undo.Where[k] = undo.Old[k];
+  for (size_t k = undo.Entries.size(); k-- > 0;) {
+    const Shift_Undo::Entry& e = undo.Entries[k];
+    if (e.Where)
+      *e.Where = e.Old;
+    else
+      RD::Atoms(e.Row).Val(e.Slot) = e.Old;
+  }
 }
 
 void Apply_Parameter_Shift(int pattern, int phase, int i, int& position, int count, const Link_Tables& t,
                            float& shift, bool& halved, Shift_Undo* undo) {
   halved = false;
-  if (undo) {
-    undo->Where.clear();
-    undo->Old.clear();
-  }
+  if (undo) undo->clear();
   auto keep = [undo](float& v) {
-    if (!undo) return;
-    undo->Where.push_back(&v);
-    undo->Old.push_back(v);
+    if (undo) undo->keep(v);
   };
   if (count == 0 || i < 1 || i > t.Count.ubound()) return;
   const int m = std::abs(count);
@@ -213,7 +214,7 @@ void Apply_Parameter_Shift(int pattern, int phase, int i, int& position, int cou
     for (int k = 0; k < m; ++k) {
       const int e = t.Atom(entry(k));
       RD::Control_Atom_Record& at = RD::Atoms(e / 65);
-      keep(at.Val(e % 65));
+      if (undo) undo->keep_atom(e / 65, e % 65, at.Val(e % 65));
       at.Val(e % 65) += Vardex_Code_Multiplier::multiplier(at.Code(e % 65)) * shift;
     }
     position += m - 1;

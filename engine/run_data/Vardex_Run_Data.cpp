@@ -47,7 +47,7 @@ constinit Phase_Table Store::Phase{};
 constinit Restraint_Table Store::Restraints{};
 constinit Phase_Pattern_Table Store::Phase_Pattern{};
 constinit Hkl_File_Table Store::Phase_Pattern_Hkl_File{};
-constinit FVec<Control_Atom_Record, D::NATS> Store::Atoms{};
+constinit Atom_Rows Store::Atoms{};
 constinit FVec<SASH_Object, N_OBJECTS> Store::SASH{};
 constinit FVec<Orbital_Object, N_OBJECTS> Store::Orbitals{};
 constinit FVec<Pattern_UVWXY_Record, D::NPATT> Store::Pattern_UVWXY{};

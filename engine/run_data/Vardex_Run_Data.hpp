@@ -550,6 +550,51 @@ struct Control_Atom_Record {
   int N_Terms = 0;
 };
 
+// The atom rows of the job, numbered across the phases. Every module reads them as a plain table; an owner's write
+// access (a row taken for writing, the whole table through begin() or an assignment) counts one more generation
+// before it hands them over, so that a kernel that keeps values made from the rows (the nuclear structure factor's
+// atom table) knows them unchanged by one comparison of the generation, and no writer can leave that out. A writer
+// holds what it took only while it writes: a row or value written after a kernel has run, through a reference or a
+// pointer taken before it, is taken again, or the kernel keeps the values of before.
+class Atom_Rows {
+ public:
+  using Table = FVec<Control_Atom_Record, D::NATS>;
+  constexpr Atom_Rows() = default;
+  static constexpr int size() { return D::NATS; }
+  static constexpr int lbound() { return 1; }
+  static constexpr int ubound() { return D::NATS; }
+
+  Control_Atom_Record& operator()(int i) {
+    ++generation_;
+    return rows_(i);
+  }
+  const Control_Atom_Record& operator()(int i) const { return rows_(i); }
+  Control_Atom_Record* begin() {
+    ++generation_;
+    return rows_.begin();
+  }
+  Control_Atom_Record* end() { return rows_.end(); }
+  const Control_Atom_Record* begin() const { return rows_.begin(); }
+  const Control_Atom_Record* end() const { return rows_.end(); }
+  Atom_Rows& operator=(const Table& t) {
+    ++generation_;
+    rows_ = t;
+    return *this;
+  }
+  operator const Table&() const { return rows_; }
+
+  // The count of write accesses so far: equal at two reads, the rows are as they were.
+  std::uint64_t Generation() const { return generation_; }
+
+  // A copy of the rows is a Table: the run's rows are one.
+  Atom_Rows(const Atom_Rows&) = delete;
+  Atom_Rows& operator=(const Atom_Rows&) = delete;
+
+ private:
+  Table rows_{};
+  std::uint64_t generation_ = 0;
+};
+
 // ---------------------------------------------------------------- objects and work tables
 struct SASH_Object {
   Text<4> Type;
@@ -632,7 +677,7 @@ class Store {
   static Restraint_Table Restraints;
   static Phase_Pattern_Table Phase_Pattern;
   static Hkl_File_Table Phase_Pattern_Hkl_File;
-  static FVec<Control_Atom_Record, D::NATS> Atoms;
+  static Atom_Rows Atoms;
   static FVec<SASH_Object, N_OBJECTS> SASH;
   static FVec<Orbital_Object, N_OBJECTS> Orbitals;
   // Derived by the set-up.
@@ -686,7 +731,7 @@ inline constexpr const Phase_Table& Phase = Store::View::Phase;
 inline constexpr const Restraint_Table& Restraints = Store::View::Restraints;
 inline constexpr const Phase_Pattern_Table& Phase_Pattern = Store::View::Phase_Pattern;
 inline constexpr const Hkl_File_Table& Phase_Pattern_Hkl_File = Store::View::Phase_Pattern_Hkl_File;
-inline constexpr const FVec<Control_Atom_Record, D::NATS>& Atoms = Store::View::Atoms;
+inline constexpr const Atom_Rows& Atoms = Store::View::Atoms;
 inline constexpr const FVec<SASH_Object, N_OBJECTS>& SASH = Store::View::SASH;
 inline constexpr const FVec<Orbital_Object, N_OBJECTS>& Orbitals = Store::View::Orbitals;
 inline constexpr const FVec<Pattern_UVWXY_Record, D::NPATT>& Pattern_UVWXY = Store::View::Pattern_UVWXY;

@@ -53,11 +53,14 @@ using Vardex_Code_Multiplier::multiplier;
 constexpr float Object_Sum = 0.0f;
 
 // The atoms of the phase as the sums read them, one array per value (structure of arrays). They do not change
-// between the reflections of a pass, so the table is kept from call to call: every call compares each atom row
-// (the values below, their bits) with the copy the table was made from, and makes again only the rows that
-// differ. Another pattern, first row, atom count or operator count makes the whole table afresh.
+// between the reflections of a pass, so the table is kept from call to call. A call that finds the atom rows'
+// generation as the table last saw it (no write access to the rows since) compares only the atoms' species slots;
+// otherwise it compares each atom row (the values below, their bits) with the copy the table was made from, and
+// makes again only the rows that differ. Another pattern, first row, atom count or operator count makes the whole
+// table afresh.
 struct Atom_Table {
   int Pattern = 0, Offset = -1, Nat = -1, Nsym = -1;
+  std::uint64_t Rows_Generation = 0;  // the atom rows' generation the table was last compared with
   // The atom row's x, y, z, Biso, Occ and six betas, operator range and species, as last read.
   struct Source {
     float Lead[5], Beta[6];
@@ -106,6 +109,16 @@ bool same_row(const Atom_Table::Source& s, const RD::Control_Atom_Record& at, in
          s.Species == k;
 }
 
+// Whether the species slots of the nat atoms from row offset + 1 are those of the table.
+[[gnu::always_inline]] inline bool same_species(const Atom_Table& t, int offset, int nat, int pattern) {
+  if (nat == 0) return true;
+  const int* const kept = t.Species.data();
+  const int* const now = &SD::Atom_Species(offset + 1, pattern);
+  int diff = 0;
+  for (int j = 0; j < nat; ++j) diff |= kept[j] ^ now[j];
+  return diff == 0;
+}
+
 const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
   Atom_Table& t = Table;
   const bool fresh = t.Pattern != pattern || t.Offset != offset || t.Nat != nat || t.Nsym != nsym;
@@ -128,6 +141,11 @@ const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
     t.Order.resize(n);
     t.Place.resize(n);
   }
+  // The rows unwritten since the last comparison: only the atoms' species slots, which the species set-up writes
+  // apart from the rows (side by side, a column of the scattering data), are compared.
+  const std::uint64_t generation = RD::Atoms.Generation();
+  if (!fresh && t.Rows_Generation == generation && same_species(t, offset, nat, pattern)) return t;
+  t.Rows_Generation = generation;
   bool changed = fresh;
   for (int j = 0; j < nat; ++j) {
     const int row = offset + j + 1;
@@ -710,7 +728,8 @@ constexpr Factor No_Species{};
   }
   f[n_species] = No_Species.F;
   fpp[n_species] = No_Species.Fpp;
-  detail::Atom_Terms(static_cast<int>(n), t.Occ.data(), tiso, t.Place.data(), f, fpp, P, Q);
+  detail::Atom_Terms(static_cast<int>(n), t.Occ.data(), tiso, t.Place.data(), static_cast<int>(n_species) + 1, f, fpp,
+                     P, Q);
 }
 
 // The terms of each atom: P = occ Tiso f and Q = occ Tiso f'', f and f'' those of the atom's species (order the
@@ -988,15 +1007,19 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     }
   }
   const F4 hv = {h1, h2, h3, 0.0f};
+  // The work's arrays are taken once: the stores into them might, as far as the compiler knows, move them.
+  float* const hr_out = W.Hr.data();
+  float* const ht_out = W.Ht.data();
+  const Operator_Table::Rows* const op_rows = operators.Terms.data();
   for (size_t s = 0; !forms && s < n_ops; ++s) {
-    const Operator_Table::Rows& r = operators.Terms[s];
+    const Operator_Table::Rows& r = op_rows[s];
     F4 rows[3], tr;
     std::memcpy(rows, r.R, sizeof rows);
     std::memcpy(&tr, r.T, sizeof tr);
     const F4 hr4 = h1 * rows[0] + h2 * rows[1] + h3 * rows[2];
     const F4 ht4 = hv * tr;
-    std::memcpy(W.Hr.data() + 4 * s, &hr4, sizeof hr4);
-    std::memcpy(W.Ht.data() + 4 * s, &ht4, sizeof ht4);
+    std::memcpy(hr_out + 4 * s, &hr4, sizeof hr4);
+    std::memcpy(ht_out + 4 * s, &ht4, sizeof ht4);
     if (with_u) fill_products(W.Ops[s], hr4);
   }
   const size_t n_terms = n_ops * na;
@@ -1068,7 +1091,11 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     const float b[4] = {slot.Table(2), slot.Table(4), slot.Table(6), slot.Table(8)};
     for (int g = 0; g < 4; ++g) exp_arg[tiso_at++] = -b[g] * s2;
   }
-  for (size_t j = 0; j < na; ++j) exp_arg[tiso_at + j] = -t.Biso[j] * s2;
+  // A large structure's arguments in the vector kernel (the same products, eight lanes at a time); a few atoms' here.
+  if (large)
+    detail::Isotropic_Arguments(nat, t.Biso.data(), s2, exp_arg + tiso_at);
+  else
+    for (size_t j = 0; j < na; ++j) exp_arg[tiso_at + j] = -t.Biso[j] * s2;
   // The vector pass leaves a few values over to a slow plain loop unless it takes whole groups of eight: the
   // padding (exp 0) is not read.
   const size_t n_exp = padded(tiso_at + na);

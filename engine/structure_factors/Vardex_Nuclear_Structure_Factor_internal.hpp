@@ -73,9 +73,12 @@ void Sum_Operator_Terms_Of_Few_Atoms(int n_ops, int n, const float* v, float* su
 // in chain j mod 8, the chains then added as a fixed tree), so not in the atoms' order.
 void Sum_Atom_Terms(int n, const float* p, const float* q, const float* re, float im, float sums[4]);
 
+// arg[j] = -b[j] s2 for j < n: the arguments of the atoms' isotropic factors.
+void Isotropic_Arguments(int n, const float* b, float s2, float* arg);
+
 // p[j] = occ[j] (tiso[j] f[place[j]]) and q[j] = occ[j] (tiso[j] fpp[place[j]]) for j < n: the atoms' terms, f and
-// fpp the factors of the species by place.
-void Atom_Terms(int n, const float* occ, const float* tiso, const int* place, const float* f, const float* fpp,
-                float* p, float* q);
+// fpp the factors of the species by place (n_f of them, every place below n_f).
+void Atom_Terms(int n, const float* occ, const float* tiso, const int* place, int n_f, const float* f,
+                const float* fpp, float* p, float* q);
 
 }  // namespace Vardex_Nuclear_Structure_Factor::detail

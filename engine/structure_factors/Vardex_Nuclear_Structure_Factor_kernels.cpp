@@ -198,10 +198,39 @@ VX_STRF_SIMD void Sum_Atom_Terms(int n, const float* __restrict p, const float* 
   sums[3] = lane_total(qi);
 }
 
+VX_STRF_SIMD void Isotropic_Arguments(int n, const float* __restrict b, float s2, float* __restrict arg) {
+  for (int j = 0; j < n; ++j) arg[j] = -b[j] * s2;
+}
+
 VX_STRF_SIMD void Atom_Terms(int n, const float* __restrict occ, const float* __restrict tiso,
-                             const int* __restrict place, const float* __restrict f, const float* __restrict fpp,
-                             float* __restrict p, float* __restrict q) {
-  for (int j = 0; j < n; ++j) {
+                             const int* __restrict place, int n_f, const float* __restrict f,
+                             const float* __restrict fpp, float* __restrict p, float* __restrict q) {
+  int j = 0;
+  if (n_f <= 8) {
+    // Up to eight factors fit one register each: eight atoms take theirs by one permutation of its lanes rather than
+    // by a gather from memory.
+    using I8 = int __attribute__((vector_size(32)));
+    float ft[8] = {}, fppt[8] = {};
+    for (int i = 0; i < n_f; ++i) {
+      ft[i] = f[i];
+      fppt[i] = fpp[i];
+    }
+    F8 fv, fppv;
+    std::memcpy(&fv, ft, sizeof fv);
+    std::memcpy(&fppv, fppt, sizeof fppv);
+    for (; j + 8 <= n; j += 8) {
+      I8 k;
+      F8 o, t;
+      std::memcpy(&k, place + j, sizeof k);
+      std::memcpy(&o, occ + j, sizeof o);
+      std::memcpy(&t, tiso + j, sizeof t);
+      const F8 pv = o * (t * __builtin_shuffle(fv, k));
+      const F8 qv = o * (t * __builtin_shuffle(fppv, k));
+      std::memcpy(p + j, &pv, sizeof pv);
+      std::memcpy(q + j, &qv, sizeof qv);
+    }
+  }
+  for (; j < n; ++j) {
     const int k = place[j];
     p[j] = occ[j] * (tiso[j] * f[k]);
     q[j] = occ[j] * (tiso[j] * fpp[k]);

@@ -128,6 +128,16 @@ TEST_F(Anglesite, LinkTablesOfAConstrainedParameterAndUndo) {
   EXPECT_EQ(a.Links.Atom(12), 65 * 2 + 1);
   EXPECT_EQ(a.Links.Count(3), 0);  // X of S was parameter 3: it now drives nothing
   const float x1 = RD::Atoms(1).Val(1), x2 = RD::Atoms(2).Val(1);
+  // The structure factor keeps the atoms from call to call: it sees the shift and the undo as a search evaluates
+  // the model between them.
+  const auto f2_of_first = [&a] {
+    float f2 = 0.0f;
+    const RD::Phase_Record& ph = RD::Phase(1);
+    Vardex_Nuclear_Structure_Factor::Strf_Nuclear(1, a.First, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
+                                                  vx::rt::V3<float>{1.0f, 2.0f, 3.0f}, 0.05f, f2);
+    return f2;
+  };
+  const float f2_before = f2_of_first();
   int position = 11;
   float shift = 0.1f;
   bool halved = true;
@@ -137,9 +147,11 @@ TEST_F(Anglesite, LinkTablesOfAConstrainedParameterAndUndo) {
   EXPECT_EQ(position, 12);
   EXPECT_FLOAT_EQ(RD::Atoms(1).Val(1), x1 + 0.1f);
   EXPECT_FLOAT_EQ(RD::Atoms(2).Val(1), x2 - 0.1f);
+  EXPECT_NE(f2_of_first(), f2_before);
   SA::Undo_Parameter_Shift(undo);
   EXPECT_EQ(RD::Atoms(1).Val(1), x1);
   EXPECT_EQ(RD::Atoms(2).Val(1), x2);
+  EXPECT_EQ(f2_of_first(), f2_before);
   // The opposite shift from the same running position undoes it too, up to rounding.
   position = 11;
   SA::Apply_Parameter_Shift(1, 1, 1, position, 2, a.Links, shift, halved);

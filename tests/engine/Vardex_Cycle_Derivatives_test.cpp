@@ -113,10 +113,18 @@ std::vector<std::vector<double>> derivative_rows(std::vector<bool>& skipped) {
   return rows;
 }
 
-// A value place carrying a parameter number, with its multiplier.
+// A value place carrying a parameter number, with its multiplier; an atom value with its row and slot, through which
+// it is written (the rows' write access, which the kernels that keep atom values see).
 struct Place {
   float* value;
   float mult;
+  int row = 0, slot = 0;
+  void put(float v) const {
+    if (row > 0)
+      RD::Atoms(row).Val(slot) = v;
+    else
+      *value = v;
+  }
 };
 
 std::vector<Place> places_of(int p) {
@@ -133,7 +141,7 @@ std::vector<Place> places_of(int p) {
     for (int a = 1; a <= RD::Phase(ph).Nat; ++a) {
       RD::Control_Atom_Record& at = RD::Atoms(row + a);
       for (int j = 1; j <= D::NAT_P; ++j)
-        if (at.Num(j) == p) places.push_back({&at.Val(j), multiplier(at.Code(j))});
+        if (at.Num(j) == p) places.push_back({&at.Val(j), multiplier(at.Code(j)), row + a, j});
     }
     row += RD::Phase(ph).Nat;
     for (int v = 1; v <= std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ); ++v) {
@@ -184,10 +192,10 @@ Outcome check_parameter(int p, float rel_step, float abs_step, int M, const std:
   for (int m = 0; m < M; ++m) {
     const float by = h * static_cast<float>(m + 1) / static_cast<float>(M);
     // The step as the float values take it.
-    for (size_t q = 0; q < places.size(); ++q) *places[q].value = saved[q] + places[q].mult * by;
+    for (size_t q = 0; q < places.size(); ++q) places[q].put(saved[q] + places[q].mult * by);
     const std::vector<double> plus = pattern();
     const double taken = (dbl(*places[0].value) - dbl(saved[0])) / dbl(places[0].mult);
-    for (size_t q = 0; q < places.size(); ++q) *places[q].value = saved[q] - places[q].mult * by;
+    for (size_t q = 0; q < places.size(); ++q) places[q].put(saved[q] - places[q].mult * by);
     const std::vector<double> minus = pattern();
     const double taken_minus = (dbl(saved[0]) - dbl(*places[0].value)) / dbl(places[0].mult);
     t[static_cast<size_t>(m)] = 0.5 * (taken + taken_minus);
@@ -198,7 +206,7 @@ Outcome check_parameter(int p, float rel_step, float abs_step, int M, const std:
       ymax[u] = std::max({ymax[u], std::fabs(plus[u]), std::fabs(minus[u])});
     }
   }
-  for (size_t q = 0; q < places.size(); ++q) *places[q].value = saved[q];
+  for (size_t q = 0; q < places.size(); ++q) places[q].put(saved[q]);
   // Normal equations of the fit in the basis t, t^3, t^5 (scaled by h for conditioning).
   double n[3][3] = {}, inv[3][3] = {};
   const double hs = dbl(h);

@@ -306,16 +306,17 @@ TEST(Strf_Magnetic_Basis, DerivativesEqualCentralDifferences) {
         int n = 0;
         for (const int k : slots) {
           ++n;
-          float& v = RD::Atoms(1).Val(k);
-          const float v0 = v;
+          const float v0 = RD::Atoms(1).Val(k);
+          // Written through the rows' write access each time, as the kernels that keep atom values need.
+          const auto set = [k](float x) { RD::Atoms(1).Val(k) = x; };
           const float step = k <= RD::atom::Z || k == RD::atom::MagPh ? 1e-3f : 1e-2f * std::max(1.0f, std::fabs(v0));
-          v = v0 + step;
+          set(v0 + step);
           MK::Clear_Moments_Ready();
           const double fp = strf(h, s2, o);
-          v = v0 - step;
+          set(v0 - step);
           MK::Clear_Moments_Ready();
           const double fm = strf(h, s2, o);
-          v = v0;
+          set(v0);
           const double fd = static_cast<double>(RD::Atoms(1).Code(k)) * (fp - fm) / (2.0 * static_cast<double>(step));
           const std::string what = "cen " + std::to_string(cen) + " hel " + std::to_string(hel) + " zero " +
                                    std::to_string(zero_coefficients) + " slot " + std::to_string(k);
@@ -365,13 +366,15 @@ TEST(Strf_Magnetic_Basis, NineCoefficientsTakeTheirOwnSlots) {
   for (int n = 1; n <= 9; ++n) deriv[static_cast<size_t>(n)] = D::DERIV(n);
   RD::Run.N_Refined = 0;
   for (int m = 1; m <= 9; ++m) {
-    float& v = at.Val(MB::Coefficient_Column(m));
-    const float v0 = v, step = 1e-2f;
-    v = v0 + step;
+    const int column = MB::Coefficient_Column(m);
+    const float v0 = at.Val(column), step = 1e-2f;
+    // Written through the rows' write access each time, as the kernels that keep atom values need.
+    const auto set = [column](float x) { RD::Atoms(1).Val(column) = x; };
+    set(v0 + step);
     const double fp = strf(h, s2);
-    v = v0 - step;
+    set(v0 - step);
     const double fm = strf(h, s2);
-    v = v0;
+    set(v0);
     const double fd = static_cast<double>(at.Code(MB::Coefficient_Column(m))) * (fp - fm) / (2.0 * static_cast<double>(step));
     EXPECT_NEAR(deriv[static_cast<size_t>(m)], fd, 1e-3 * std::fabs(fd) + 1e-4 * f0) << "C" << m;
   }

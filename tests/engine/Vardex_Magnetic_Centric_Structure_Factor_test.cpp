@@ -139,17 +139,18 @@ TEST(Strf_Magnetic_Centric, DerivativesEqualCentralDifferences) {
     int n = 0;
     for (const int k : slots) {
       ++n;
-      float& v = RD::Atoms(1).Val(k);
-      const float v0 = v;
+      const float v0 = RD::Atoms(1).Val(k);
+      // Written through the rows' write access each time, as the kernels that keep atom values need.
+      const auto set = [k](float x) { RD::Atoms(1).Val(k) = x; };
       const bool small = k <= RD::atom::Z || k == RD::atom::MagPh || k >= RD::atom::Beta_First;
       const float step = small ? 1e-3f : k >= Chi && k <= Theta ? 0.2f : 1e-2f;
-      v = v0 + step;
+      set(v0 + step);
       MK::Clear_Moments_Ready();
       const double fp = strf(h, s2, o);
-      v = v0 - step;
+      set(v0 - step);
       MK::Clear_Moments_Ready();
       const double fm = strf(h, s2, o);
-      v = v0;
+      set(v0);
       const double fd = static_cast<double>(RD::Atoms(1).Code(k)) * (fp - fm) / (2.0 * static_cast<double>(step));
       if (cen == 2 && k == Mi) {
         EXPECT_EQ(deriv[static_cast<size_t>(n)], 0.0) << "cen 2 Mi";

@@ -246,13 +246,14 @@ TEST(Magnetic_Domains_Sxtal, DerivativesOfTheSumAreThoseOfThePopulationWeightedV
     D::DERIV.fill_zero();
     const double f0 = f2();
     const double analytic = D::DERIV(1);
-    float& m = RD::Atoms(1).Val(RD::atom::Rz);
-    const float m0 = m;
-    m = m0 + 0.01f;
+    const float m0 = RD::Atoms(1).Val(RD::atom::Rz);
+    // Written through the rows' write access each time, as the kernels that keep atom values need.
+    const auto set = [](float x) { RD::Atoms(1).Val(RD::atom::Rz) = x; };
+    set(m0 + 0.01f);
     const double up = f2();
-    m = m0 - 0.01f;
+    set(m0 - 0.01f);
     const double down = f2();
-    m = m0;
+    set(m0);
     if (std::fabs(up - down) < 1e-6 * f0) continue;  // no magnetic part that the moment moves
     EXPECT_NEAR(analytic, (up - down) / 0.02, 3e-3 * std::fabs(analytic) + 1e-5 * f0) << dc.h << dc.k << dc.l;
     ++checked;

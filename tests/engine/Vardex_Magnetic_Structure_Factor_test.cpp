@@ -305,16 +305,17 @@ TEST(Strf_Magnetic, DerivativesEqualCentralDifferences) {
       for (int n = 1; n <= np; ++n) deriv[static_cast<size_t>(n)] = D::DERIV(n);
       RD::Run.N_Refined = 0;
       for (int k = 1; k <= 18; ++k) {
-        float& v = RD::Atoms(1).Val(k);
-        const float v0 = v;
+        const float v0 = RD::Atoms(1).Val(k);
+        // Written through the rows' write access each time, as the kernels that keep atom values need.
+        const auto set = [k](float x) { RD::Atoms(1).Val(k) = x; };
         const float step = k <= 3 || k >= RD::atom::MagPh ? 1e-3f : 1e-2f * std::max(1.0f, std::fabs(v0));
-        v = v0 + step;
+        set(v0 + step);
         MK::Clear_Moments_Ready();
         const double fp = strf(h, s2, o);
-        v = v0 - step;
+        set(v0 - step);
         MK::Clear_Moments_Ready();
         const double fm = strf(h, s2, o);
-        v = v0;
+        set(v0);
         const double fd = static_cast<double>(RD::Atoms(1).Code(k)) * (fp - fm) / (2.0 * static_cast<double>(step));
         const bool imaginary_column = k >= RD::atom::Ix && k <= RD::atom::Iz;
         if (cen == 2 && imaginary_column) {

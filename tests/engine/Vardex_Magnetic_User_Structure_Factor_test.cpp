@@ -131,16 +131,17 @@ TEST(Strf_Magnetic_User, DerivativesEqualCentralDifferences) {
     int n = 0;
     for (const int k : slots) {
       ++n;
-      float& v = RD::Atoms(1).Val(k);
-      const float v0 = v;
+      const float v0 = RD::Atoms(1).Val(k);
+      // Written through the rows' write access each time, as the kernels that keep atom values need.
+      const auto set = [k](float x) { RD::Atoms(1).Val(k) = x; };
       const float step = k <= RD::atom::Z || k == Phase ? 1e-3f : k == Phic || k >= Axis_Phi ? 0.2f : 1e-2f;
-      v = v0 + step;
+      set(v0 + step);
       MK::Clear_Moments_Ready();
       const double fp = value();
-      v = v0 - step;
+      set(v0 - step);
       MK::Clear_Moments_Ready();
       const double fm = value();
-      v = v0;
+      set(v0);
       const double fd = static_cast<double>(RD::Atoms(1).Code(k)) * (fp - fm) / (2.0 * static_cast<double>(step));
       EXPECT_NEAR(deriv[static_cast<size_t>(n)], fd, 1e-3 * std::fabs(fd) + 1e-4 * f0) << "ivk " << ivk << " slot " << k;
     }

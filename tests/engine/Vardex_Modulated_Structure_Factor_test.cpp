@@ -364,17 +364,18 @@ TEST(Strf_Modulated, DerivativesEqualCentralDifferencesTimesTheMultiplier) {
       for (int p = 1; p <= 19; ++p) {
         const Slot s = slots[static_cast<size_t>(p)];
         ASSERT_GT(s.row, 0) << p;
-        float& v = RD::Atoms(s.row).Val(s.col);
         // Five points: a step wide enough to rise above the single-precision sums (the weak reflections of the
-        // Friedel mates apart need 0.01).
-        const float v0 = v, step = 1.0e-2f;
+        // Friedel mates apart need 0.01). Each value is written through the rows' write access, as the kernels
+        // that keep atom values need.
+        const float v0 = RD::Atoms(s.row).Val(s.col), step = 1.0e-2f;
+        const auto set = [s](float x) { RD::Atoms(s.row).Val(s.col) = x; };
         const auto at = [&](float x) {
-          v = x;
+          set(x);
           return strf(k);
         };
         const double d = (8.0 * (at(v0 + step) - at(v0 - step)) - (at(v0 + 2.0f * step) - at(v0 - 2.0f * step))) /
                          (12.0 * dbl(step));
-        v = v0;
+        set(v0);
         const double m = p == 12 ? 0.5 : 1.0;
         numeric[static_cast<size_t>(p)] = m * d;
         largest = std::max(largest, std::fabs(numeric[static_cast<size_t>(p)]));
@@ -640,15 +641,17 @@ TEST(Strf_Modulated, ObjectDerivativesEqualCentralDifferences) {
     double analytic[9] = {};
     for (int p = 1; p <= 8; ++p) analytic[p] = dbl(D::DERIV(p));
     for (int p = 1; p <= 8; ++p) {
-      float& v = RD::Atoms(p == 8 ? 1 : 2).Val(columns[p]);
-      const float v0 = v, step = 1.0e-2f;
+      const int row = p == 8 ? 1 : 2, column = columns[p];
+      const float v0 = RD::Atoms(row).Val(column), step = 1.0e-2f;
+      // Written through the rows' write access each time, as the kernels that keep atom values need.
+      const auto set = [row, column](float x) { RD::Atoms(row).Val(column) = x; };
       const auto at = [&](float x) {
-        v = x;
+        set(x);
         return strf(k);
       };
       const double numeric =
           (8.0 * (at(v0 + step) - at(v0 - step)) - (at(v0 + 2.0f * step) - at(v0 - 2.0f * step))) / (12.0 * dbl(step));
-      v = v0;
+      set(v0);
       EXPECT_NEAR(analytic[p], numeric, 1e-3 * std::max(std::fabs(numeric), 1e-2)) << "parameter " << p << " reflection " << k;
     }
   }

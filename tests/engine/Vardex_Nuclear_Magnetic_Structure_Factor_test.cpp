@@ -265,14 +265,15 @@ TEST(Strf_Nuclear_Magnetic, DerivativesEqualCentralDifferences) {
     RD::Run.N_Refined = 0;
     for (int i = 0; i < np; ++i) {
       const int k = slots[static_cast<size_t>(i)];
-      float& v = RD::Atoms(1).Val(k);
-      const float v0 = v;
+      const float v0 = RD::Atoms(1).Val(k);
+      // Written through the rows' write access each time, as the kernels that keep atom values need.
+      const auto set = [k](float x) { RD::Atoms(1).Val(k) = x; };
       const float step = k <= 3 ? 1e-3f : k >= RD::atom::Beta_First ? 2e-4f : 1e-2f * std::max(1.0f, std::fabs(v0));
-      v = v0 + step;
+      set(v0 + step);
       const Parts pp = strf(h, s2, run.domain);
-      v = v0 - step;
+      set(v0 - step);
       const Parts pm = strf(h, s2, run.domain);
-      v = v0;
+      set(v0);
       const double fd =
           static_cast<double>(RD::Atoms(1).Code(k)) * ((pp.n + pp.m) - (pm.n + pm.m)) / (2.0 * static_cast<double>(step));
       EXPECT_NEAR(deriv[static_cast<size_t>(i + 1)], fd, 1e-3 * std::fabs(fd) + 1e-4 * f0)

@@ -393,6 +393,60 @@ TEST(Strf_Nuclear, ChangedAtomValuesCountAtTheNextCall) {
   }
 }
 
+// The kernel knows the atom rows unchanged by their generation, which every write access counts: a value written
+// through each way the owners reach the rows (a row, the whole table as its presets walk it, a table assigned
+// whole) counts at the next call, which gives what a table made afresh gives; a read through the module's view
+// counts nothing. A stale F here would be a wrong result.
+TEST(Strf_Nuclear, EveryWriteAccessToTheAtomRowsCountsAtTheNextCall) {
+  const Case& c = reference_case("zns_p212121_xray_anomalous");
+  // Every owner's view and the tests' are the one table.
+  EXPECT_EQ(static_cast<const void*>(&RD::Atoms), static_cast<const void*>(&Vardex_Run_Data::Atoms));
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"a row", [] { RD::Atoms(2).Val(1) += 0.01f; }},
+      {"the whole table, row by row", [] {
+         for (RD::Control_Atom_Record& at : RD::Atoms) at.Val(RD::atom::Biso) += 0.25f;
+       }},
+      {"a table assigned whole", [] {
+         Vardex_Run_Data::Atom_Rows::Table rows = Vardex_Run_Data::Atoms;
+         rows(3).Val(RD::atom::Occ) *= 0.5f;
+         RD::Atoms = rows;
+       }},
+  };
+  auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  struct Result {
+    float f2, A, B;
+  };
+  const Refl& r = c.refls[1];
+  auto call = [&] {
+    float f2 = 0.0f;
+    NS::Strf_Nuclear(1, 1, 1, RD::Phase(1).Nsym, RD::Phase(1).Nat, 0, RD::Phase(1).Cen, hv(r.h),
+                     static_cast<float>(r.s2), f2);
+    return Result{f2, D::ASFA(1, 1), D::BSFA(1, 1)};
+  };
+  for (const Change& change : changes) {
+    load_case(c);
+    const Result before = call();
+    const std::uint64_t generation = Vardex_Run_Data::Atoms.Generation();
+    // Reads through the module's view leave the generation as it is.
+    float sum = Vardex_Run_Data::Atoms(1).Val(RD::atom::X);
+    for (const RD::Control_Atom_Record& at : Vardex_Run_Data::Atoms) sum += at.Val(RD::atom::X);
+    EXPECT_TRUE(std::isfinite(sum));
+    EXPECT_EQ(Vardex_Run_Data::Atoms.Generation(), generation) << change.what;
+    change.apply();
+    EXPECT_GT(Vardex_Run_Data::Atoms.Generation(), generation) << change.what;
+    const Result after = call();
+    const Result fresh = call_afresh(call);
+    EXPECT_NE(bits(after.A), bits(before.A)) << change.what;
+    EXPECT_EQ(bits(after.f2), bits(fresh.f2)) << change.what;
+    EXPECT_EQ(bits(after.A), bits(fresh.A)) << change.what;
+    EXPECT_EQ(bits(after.B), bits(fresh.B)) << change.what;
+  }
+}
+
 // The operators' rows are kept between calls too: a changed translation or rotation, or an operator that loses its
 // rotation, counts at the next call, which gives what a table made afresh from the changed operators gives.
 TEST(Strf_Nuclear, ChangedOperatorsCountAtTheNextCall) {
@@ -678,15 +732,16 @@ float step_of(int slot, float value) {
 
 // Fourth-order central difference of f2 in the value of one atom parameter.
 double central_difference(const Refl& r, const Param& p) {
-  float& v = RD::Atoms(p.atom).Val(p.slot);
-  const float v0 = v;
+  // Each value is written through the rows' write access, which the kernel's kept atom table sees.
+  const auto set = [&p](float x) { RD::Atoms(p.atom).Val(p.slot) = x; };
+  const float v0 = RD::Atoms(p.atom).Val(p.slot);
   const float d = step_of(p.slot, v0);
   auto at = [&](float x) {
-    v = x;
+    set(x);
     return strf(r);
   };
   const double f1p = at(v0 + d), f1m = at(v0 - d), f2p = at(v0 + 2.0f * d), f2m = at(v0 - 2.0f * d);
-  v = v0;
+  set(v0);
   return (8.0 * (f1p - f1m) - (f2p - f2m)) / (12.0 * static_cast<double>(d));
 }
 

@@ -179,10 +179,18 @@ std::vector<double> derivative_errors(const std::vector<int>& params) {
     for (int i = 1; i <= npts; ++i) y[static_cast<size_t>(i)] = dbl(D::YC(i, 1)) + dbl(D::BK(i, 1));
     return y;
   };
-  // Every value place numbered p, with its multiplier.
+  // Every value place numbered p, with its multiplier; an atom value with its row and slot, through which it is
+  // written (the rows' write access, which the kernels that keep atom values see).
   struct Place {
     float* value;
     float mult;
+    int row = 0, slot = 0;
+    void put(float v) const {
+      if (row > 0)
+        RD::Atoms(row).Val(slot) = v;
+      else
+        *value = v;
+    }
   };
   // Points at a window's edge jump when a step moves the edge across them: they have no derivative.
   std::vector<bool> edge(static_cast<size_t>(npts) + 1, false);
@@ -201,7 +209,7 @@ std::vector<double> derivative_errors(const std::vector<int>& params) {
       if (pp.Num(j) == p) places.push_back({&pp.Val(j), pp.Code(j)});
     for (int at = 1; at <= RD::Phase(1).Nat; ++at)
       for (int j = 1; j <= D::NAT_P; ++j)
-        if (RD::Atoms(at).Num(j) == p) places.push_back({&RD::Atoms(at).Val(j), RD::Atoms(at).Code(j)});
+        if (RD::Atoms(at).Num(j) == p) places.push_back({&RD::Atoms(at).Val(j), RD::Atoms(at).Code(j), at, j});
     EXPECT_FALSE(places.empty()) << p;
     if (places.empty() || p > npar) return {};
     float ref = 0.0f;
@@ -211,7 +219,7 @@ std::vector<double> derivative_errors(const std::vector<int>& params) {
     std::vector<float> saved;
     for (const Place& pl : places) saved.push_back(*pl.value);
     auto move = [&](float by) {
-      for (size_t q = 0; q < places.size(); ++q) *places[q].value = saved[q] + places[q].mult * by;
+      for (size_t q = 0; q < places.size(); ++q) places[q].put(saved[q] + places[q].mult * by);
     };
     move(step);
     const std::vector<double> plus = pattern();

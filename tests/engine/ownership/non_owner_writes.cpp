@@ -3,7 +3,8 @@
 // of its writes; so are the writes of the set-up's arrays and records through the views of the structure
 // factors, which run in every cycle, and of a phase's cell through the views of the set-up and the searches, which
 // hold the phase record but not its cell, and of a phase's cell in a pattern, which only the run data's cell routine
-// sets, through the views of the stages that hold the record; and, as the calculator's feature folders, the crystal and the cell of its
+// sets, through the views of the stages that hold the record, and of the atom rows other than through an owner's
+// counted access; and, as the calculator's feature folders, the crystal and the cell of its
 // model, the diffractometer, the settings, the switches, the anodes and the beam of its settings, which only its
 // keywords, its application and its readers write through their views, the
 // archive items, which only the files that read an archive write through theirs, and the session modes and the
@@ -101,7 +102,7 @@ float non_owner() {
   float seen = Vardex_Refinement_Cycles::Chi2_Current + Vardex_Dimensions::YC(1, 1)
       + Vardex_Dimensions::Structure_Factor_Writes::REFS(1, 1, 1)
       + Vardex_Run_Data::Structure_Factor_Writes::Phase_Setup_Values(1).First_Site_Factor
-      + RD::Run.Eps + RD::Pattern(1).Lambda1 + RD::Phase(1).Cell->Lengths(1) + RD::Phase_Pattern(1, 1).Cell(1)
+      + RD::Run.Eps + RD::Atoms(1).Val(1) + RD::Pattern(1).Lambda1 + RD::Phase(1).Cell->Lengths(1) + RD::Phase_Pattern(1, 1).Cell(1)
       + static_cast<float>(Vardex_Cell_Slopes::Terms.size() + Vardex_Satellite_Slopes::Terms.size())
       + Vardex_Symmetry_Modes::Phases(1).Mag_Max_Amplitude + (Vardex_Symmetry_Modes::Valid.Moments(1) ? 1.0f : 0.0f)
       + Tabrix_Crystal_Data::crystal_data.wavelength + Tabrix_Unit_Cell::cell_record.cell.a
@@ -371,6 +372,12 @@ float non_owner() {
   Vardex_Run_Data::Setup_Writes::Phase_Pattern(1, 1).Cell = {};
 #elif VX_CASE == 128  // the cell routine itself, reached by a stage that sets no cell
   Vardex_Run_Data::Cell_Writer::Set(1, 1, RD::Cell_Setting{}, false);
+#elif VX_CASE == 129  // an atom row through the module's view
+  RD::Atoms(1).Val(1) = 0.5f;
+#elif VX_CASE == 130  // the atom rows' storage, past the count of their writes, through an owner's view
+  Vardex_Run_Data::Search_Writes::Atoms.rows_(1).Val(1) = 0.5f;
+#elif VX_CASE == 131  // the count of the atom rows' writes itself
+  Vardex_Run_Data::Structure_Factor_Writes::Atoms.generation_ = 0;
 #endif
   return seen;
 }
