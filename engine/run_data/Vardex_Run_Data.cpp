@@ -47,7 +47,7 @@ constinit Phase_Table Store::Phase{};
 constinit Restraint_Table Store::Restraints{};
 constinit Phase_Pattern_Table Store::Phase_Pattern{};
 constinit Hkl_File_Table Store::Phase_Pattern_Hkl_File{};
-constinit FVec<Control_Atom_Record, D::NATS> Store::Atoms{};
+constinit Atom_Table Store::Atoms{};
 constinit FVec<SASH_Object, N_OBJECTS> Store::SASH{};
 constinit FVec<Orbital_Object, N_OBJECTS> Store::Orbitals{};
 constinit FVec<Pattern_UVWXY_Record, D::NPATT> Store::Pattern_UVWXY{};
@@ -146,6 +146,7 @@ void Set_Control_Defaults() {
   Preset_Phase_Values();
   Preset_Phase_Pattern_Values();
   Preset_Parameter_Tables();
+  Preset_Atom_Values();
   Preset_Work_Tables();
 }
 
@@ -204,11 +205,6 @@ void Preset_Phase_Values() {
     });
   }
   Store::Phase.written_.fill(false);
-  for (auto& a : Store::Atoms) {
-    for (int* f : {&a.N_t, &a.In, &a.Fin, &a.Mag, &a.Vek}) preset(*f, 0);
-    preset_zero(a.Dep);
-    preset_zero(a.Dvek);
-  }
 }
 
 void Preset_Phase_Pattern_Values() {
@@ -244,7 +240,6 @@ void Preset_Phase_Pattern_Values() {
   table.written_.fill(false);
   Store::Phase_Pattern_Hkl_File.written_.fill(false);
   Store::Restraints.written_.fill(false);
-  for (auto& a : Store::Atoms) preset(a.Spc, 0);
   Store::Phase_Pattern(1, 1).Jtyp = 2;
 }
 
@@ -255,16 +250,19 @@ void Preset_Parameter_Tables() {
   first.Val(slot::V) = -0.007618f;
   first.Val(slot::W) = 0.006255f;
   first.Val(slot::X) = 0.018961f;
-  for (auto& a : Store::Atoms) {
-    preset(a.Atom, Text<6>());
-    preset(a.Typ, Text<4>());
-    preset(a.Comment, Text<80>());
-    preset_zero(a.Val);
-    preset_zero(a.Code);
-    preset_zero(a.Num);
-  }
-
   D::Clear_Run_Arrays();
+}
+
+void Preset_Atom_Values() {
+  // A row no writer was handed since the last preset holds that preset already, N_Terms with it.
+  for (int i = 1; i <= D::NATS; ++i) {
+    if (!Store::Atoms.written_(i)) continue;
+    Control_Atom_Record& a = Store::Atoms.records_(i);
+    Control_Atom_Record fresh{};
+    fresh.N_Terms = a.N_Terms;
+    preset(a, fresh);
+  }
+  Store::Atoms.written_.fill(false);
 }
 
 void Preset_Work_Tables() {

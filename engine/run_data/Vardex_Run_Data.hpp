@@ -337,8 +337,8 @@ struct Phase_Record {
 
 // A table of records with a mark on each record a writer was handed since the last preset, which resets only the
 // marked ones: the records a job does not use (a phase is about 86 KB, the phase-by-pattern table 28 MB, the
-// restraints and the reflection-file names about 2 MB more) are never read or rewritten by the presets, and stay
-// shared with the copy of the process that reads the control file back.
+// restraints and the reflection-file names about 2 MB more, the atom rows 0.8 MB) are never read or rewritten by the
+// presets, and stay shared with the copy of the process that reads the control file back.
 // Only the writers' non-const accesses mark; the read-only view every module has reads it as a plain table.
 template <typename Record, typename Records, typename Marks>
 class Marked_Table {
@@ -387,6 +387,7 @@ class Marked_Table {
   friend void Set_Control_Defaults();
   friend void Preset_Phase_Values();
   friend void Preset_Phase_Pattern_Values();
+  friend void Preset_Atom_Values();
   Records& mark_all() {
     written_.fill(true);
     return records_;
@@ -501,6 +502,9 @@ struct Control_Atom_Record {
   int N_Terms = 0;
 };
 
+// The atom rows of the control file, all phases one after the other.
+using Atom_Table = Marked_Table<Control_Atom_Record, FVec<Control_Atom_Record, D::NATS>, FVec<bool, D::NATS>>;
+
 // ---------------------------------------------------------------- objects and work tables
 struct SASH_Object {
   Text<4> Type;
@@ -583,7 +587,7 @@ class Store {
   static Restraint_Table Restraints;
   static Phase_Pattern_Table Phase_Pattern;
   static Hkl_File_Table Phase_Pattern_Hkl_File;
-  static FVec<Control_Atom_Record, D::NATS> Atoms;
+  static Atom_Table Atoms;
   static FVec<SASH_Object, N_OBJECTS> SASH;
   static FVec<Orbital_Object, N_OBJECTS> Orbitals;
   // Derived by the set-up.
@@ -599,6 +603,7 @@ class Store {
   friend void Preset_Phase_Values();
   friend void Preset_Phase_Pattern_Values();
   friend void Preset_Parameter_Tables();
+  friend void Preset_Atom_Values();
   friend void Preset_Work_Tables();
   friend struct Input_Access;
   friend struct Setup_Access;
@@ -636,7 +641,7 @@ inline constexpr const Phase_Table& Phase = Store::View::Phase;
 inline constexpr const Restraint_Table& Restraints = Store::View::Restraints;
 inline constexpr const Phase_Pattern_Table& Phase_Pattern = Store::View::Phase_Pattern;
 inline constexpr const Hkl_File_Table& Phase_Pattern_Hkl_File = Store::View::Phase_Pattern_Hkl_File;
-inline constexpr const FVec<Control_Atom_Record, D::NATS>& Atoms = Store::View::Atoms;
+inline constexpr const Atom_Table& Atoms = Store::View::Atoms;
 inline constexpr const FVec<SASH_Object, N_OBJECTS>& SASH = Store::View::SASH;
 inline constexpr const FVec<Orbital_Object, N_OBJECTS>& Orbitals = Store::View::Orbitals;
 inline constexpr const FVec<Pattern_UVWXY_Record, D::NPATT>& Pattern_UVWXY = Store::View::Pattern_UVWXY;
@@ -687,6 +692,9 @@ void Preset_Pattern_Values();
 void Preset_Phase_Values();
 void Preset_Phase_Pattern_Values();
 void Preset_Parameter_Tables();
+// Every preset of the atom rows (the names, values, codes and flags; N_Terms keeps the previous job's value), on the
+// rows a writer was handed since the last preset.
+void Preset_Atom_Values();
 void Preset_Work_Tables();
 
 }  // namespace Vardex_Run_Data

@@ -209,6 +209,37 @@ TEST(Set_Control_Defaults, ResetsTheRestraintsAndFileNamesTheirWritersWereHanded
   RD::Restraints(4).Angle(2).Angle = 0.0f;
 }
 
+// The atom rows are marked the same way: the preset resets every field of a marked row but N_Terms and leaves an
+// unmarked one as it is.
+TEST(Set_Control_Defaults, ResetsTheAtomRowsTheirWritersWereHanded) {
+  const auto& view = Vardex_Run_Data::Atoms;
+  RD::Set_Control_Defaults();
+  for (int i = 1; i <= D::NATS; ++i) ASSERT_FALSE(view.written(i)) << i;
+  RD::Atoms(12).Atom = "O1";
+  RD::Atoms(12).Comment = "oxygen";
+  RD::Atoms(12).Num(3) = 4;
+  RD::Atoms(12).Spc = 2;
+  RD::Atoms(12).Dvek(8) = 1;
+  RD::Atoms(12).N_Terms = 5;
+  EXPECT_TRUE(view.written(12));
+  EXPECT_FALSE(view.written(13));
+  RD::Set_Control_Defaults();
+  EXPECT_TRUE(view(12).Atom.blank());
+  EXPECT_TRUE(view(12).Comment.blank());
+  EXPECT_EQ(view(12).Num(3), 0);
+  EXPECT_EQ(view(12).Spc, 0);
+  EXPECT_EQ(view(12).Dvek(8), 0);
+  EXPECT_EQ(view(12).N_Terms, 5);
+  EXPECT_FALSE(view.written(12));
+
+  for (auto& a : RD::Atoms) a.Val(2) = 0.25f;
+  EXPECT_TRUE(view.written(D::NATS));
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(view(D::NATS).Val(2), 0.0f);
+  EXPECT_FALSE(view.written(D::NATS));
+  RD::Atoms(12).N_Terms = 0;
+}
+
 TEST(Set_Control_Defaults, FieldsWithoutPresetKeepThePreviousJob) {
   dirty_previous_job();
   RD::Set_Control_Defaults();
