@@ -345,6 +345,9 @@ class Marked_Table {
  public:
   using Table = Records;
   static constexpr int size() { return Records::size(); }
+  constexpr Marked_Table() = default;
+  // Records that start with presets of their own (the pattern records' factors of 1), none of them marked.
+  constexpr explicit Marked_Table(const Records& start) : records_(start) {}
 
   template <typename... Index>
   Record& operator()(Index... i) {
@@ -388,6 +391,7 @@ class Marked_Table {
   friend void Preset_Phase_Values();
   friend void Preset_Phase_Pattern_Values();
   friend void Preset_Atom_Values();
+  friend void Preset_Pattern_Values();
   Records& mark_all() {
     written_.fill(true);
     return records_;
@@ -397,6 +401,8 @@ class Marked_Table {
 };
 
 using Phase_Table = Marked_Table<Phase_Record, FVec<Phase_Record, D::NPHT>, FVec<bool, D::NPHT>>;
+// The pattern records (16 KB each): a job uses one or a few of the 80.
+using Pattern_Table = Marked_Table<Pattern_Record, FVec<Pattern_Record, D::NPATT>, FVec<bool, D::NPATT>>;
 
 // Restraints and propagation vectors live outside the phase record: large, and most phases have none.
 struct Phase_Restraints {
@@ -582,7 +588,7 @@ class Store {
   // in every page of them. The reflection-file name of each phase and pattern (FILE_HKL command) is kept beside
   // them for that. One definition only: an inline one would make every file that names a record carry its image.
   static Run_Record Run;
-  static FVec<Pattern_Record, D::NPATT> Pattern;
+  static Pattern_Table Pattern;
   static Phase_Table Phase;
   static Restraint_Table Restraints;
   static Phase_Pattern_Table Phase_Pattern;
@@ -636,7 +642,7 @@ struct Store::View {
 };
 
 inline constexpr const Run_Record& Run = Store::View::Run;
-inline constexpr const FVec<Pattern_Record, D::NPATT>& Pattern = Store::View::Pattern;
+inline constexpr const Pattern_Table& Pattern = Store::View::Pattern;
 inline constexpr const Phase_Table& Phase = Store::View::Phase;
 inline constexpr const Restraint_Table& Restraints = Store::View::Restraints;
 inline constexpr const Phase_Pattern_Table& Phase_Pattern = Store::View::Phase_Pattern;
