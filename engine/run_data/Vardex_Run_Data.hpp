@@ -401,8 +401,12 @@ class Marked_Table {
 };
 
 using Phase_Table = Marked_Table<Phase_Record, FVec<Phase_Record, D::NPHT>, FVec<bool, D::NPHT>>;
-// The pattern records (16 KB each): a job uses one or a few of the 80.
-using Pattern_Table = Marked_Table<Pattern_Record, FVec<Pattern_Record, D::NPATT>, FVec<bool, D::NPATT>>;
+// The pattern records (16 KB each): a job uses one or a few of the 80. Their marks, like the atom rows', fill a page,
+// so that the records defined after the table keep their offsets within a page: with marks only as long as the
+// table, the refinement of a job run inside the benchmark's own process measured about 9 % slower, the same
+// instructions on records shifted within their pages.
+inline constexpr int Mark_Page = 4096;
+using Pattern_Table = Marked_Table<Pattern_Record, FVec<Pattern_Record, D::NPATT>, FVec<bool, Mark_Page>>;
 
 // Restraints and propagation vectors live outside the phase record: large, and most phases have none.
 struct Phase_Restraints {
@@ -509,7 +513,8 @@ struct Control_Atom_Record {
 };
 
 // The atom rows of the control file, all phases one after the other.
-using Atom_Table = Marked_Table<Control_Atom_Record, FVec<Control_Atom_Record, D::NATS>, FVec<bool, D::NATS>>;
+using Atom_Table = Marked_Table<Control_Atom_Record, FVec<Control_Atom_Record, D::NATS>, FVec<bool, Mark_Page>>;
+static_assert(D::NPATT <= Mark_Page && D::NATS <= Mark_Page);
 
 // ---------------------------------------------------------------- objects and work tables
 struct SASH_Object {
