@@ -584,12 +584,13 @@ void Read_Control_File(std::optional<int> plot_request) {
     const auto& kept = Vardex_Run_Data::Phase(ph).Kept_Cell;
     if (std::any_of(kept.begin(), kept.end(), [](int k) { return k != 0; })) RD::Phase(ph).Kept_Cell.fill(0);
   }
-  for (auto& p : RD::Pattern) {
+  for (int j = 1; j <= D::NPATT; ++j) {
     // Every job starts without the previous job's VARY and FIX texts.
-    if (!p.VARY_Line.blank()) p.VARY_Line = "";
-    if (!p.FIX_Line.blank()) p.FIX_Line = "";
-    if (p.VARY_Present != RD::L_False) p.VARY_Present = RD::L_False;
-    if (p.FIX_Present != RD::L_False) p.FIX_Present = RD::L_False;
+    const RD::Pattern_Record& p = Vardex_Run_Data::Pattern(j);
+    if (!p.VARY_Line.blank()) RD::Pattern(j).VARY_Line = "";
+    if (!p.FIX_Line.blank()) RD::Pattern(j).FIX_Line = "";
+    if (p.VARY_Present != RD::L_False) RD::Pattern(j).VARY_Present = RD::L_False;
+    if (p.FIX_Present != RD::L_False) RD::Pattern(j).FIX_Present = RD::L_False;
   }
   Clear_Laue_File_Names();
   if (Echo_Unit > 0) FE::Close_Output(Echo_Unit);
@@ -696,9 +697,10 @@ void Read_Control_File(std::optional<int> plot_request) {
   RD::Set_Control_Defaults();
   D::Allocate_Arrays();
   // Written only where they differ, as above: a store into every pattern record would bring in a page of each.
-  for (auto& p : RD::Pattern) {
-    if (p.Dum3_Factor != 0.0f || std::signbit(p.Dum3_Factor)) p.Dum3_Factor = 0.0f;
-    if (p.Reader_Int != 0) p.Reader_Int = 0;
+  for (int j = 1; j <= D::NPATT; ++j) {
+    const RD::Pattern_Record& p = Vardex_Run_Data::Pattern(j);
+    if (p.Dum3_Factor != 0.0f || std::signbit(p.Dum3_Factor)) RD::Pattern(j).Dum3_Factor = 0.0f;
+    if (p.Reader_Int != 0) RD::Pattern(j).Reader_Int = 0;
   }
   run.End_Of_Cycles = 1;
   // Derived from this file's flag lines only: a previous job of the run must not leave patterns without blocks.
@@ -793,12 +795,14 @@ void Read_Control_File(std::optional<int> plot_request) {
 
   // Copies and set-up
   for (int j = 1; j <= D::NPATT; ++j) {
-    int n = RD::Pattern(j).Nsc < 0 ? -RD::Pattern(j).Nsc : RD::Pattern(j).Nsc;
+    // Read through the view: a writer's access marks the record for the next preset.
+    const RD::Pattern_Record& p = Vardex_Run_Data::Pattern(j);
+    int n = p.Nsc < 0 ? -p.Nsc : p.Nsc;
     if (n > RD::N_SCAT) {
       set_error(100, {" => Too many additional scattering factors (maximum 16):" + i4(n) + " -> Pattern#" + i3(j)});
       return;
     }
-    if (RD::Pattern(j).Nsc_Abs != n) RD::Pattern(j).Nsc_Abs = n;  // unused patterns keep their pages unwritten
+    if (p.Nsc_Abs != n) RD::Pattern(j).Nsc_Abs = n;  // unused patterns keep their pages unwritten
   }
 
   // Run kind: a single-crystal run has one pattern and no profile, background or resolution of it.
@@ -893,7 +897,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   // Plot request
   if (plot_request && *plot_request == 1) {
     bool any = false;
-    for (auto& p : RD::Pattern) any = any || p.Ls2 == 4;
+    for (const auto& p : Vardex_Run_Data::Pattern) any = any || p.Ls2 == 4;
     if (!any) RD::Pattern(1).Ls2 = 4;
   }
 

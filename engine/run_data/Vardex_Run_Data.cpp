@@ -20,29 +20,19 @@ constexpr void preset_corrections(Pattern_Record& p) {
   for (float& t : p.Corr_Terms2.v) t = 1.0f;
 }
 
-// The pattern records as the preset leaves them: the preset then finds the records a job does not use equal to
-// it and writes none of their pages.
+// The pattern records as the preset leaves them: the records a job does not use are never written.
 constexpr FVec<Pattern_Record, D::NPATT> preset_pattern_records() {
   FVec<Pattern_Record, D::NPATT> t{};
   for (Pattern_Record& p : t.v) preset_corrections(p);
   return t;
 }
-
-// One pattern record as the preset leaves it. A record that holds it byte for byte comes out of the preset as it
-// was (the fields it keeps are the preset's own), so the preset passes it by without building a fresh one.
-constexpr Pattern_Record preset_pattern_record() {
-  Pattern_Record p{};
-  preset_corrections(p);
-  return p;
-}
 static_assert(std::is_trivially_copyable_v<Pattern_Record>);
-constexpr Pattern_Record Preset_Pattern = preset_pattern_record();
 
 }  // namespace
 
 // The run records, initialised at compile time: see the class.
 constinit Run_Record Store::Run{};
-constinit FVec<Pattern_Record, D::NPATT> Store::Pattern = preset_pattern_records();
+constinit Pattern_Table Store::Pattern{preset_pattern_records()};
 constinit Phase_Table Store::Phase{};
 constinit Restraint_Table Store::Restraints{};
 constinit Phase_Pattern_Table Store::Phase_Pattern{};
@@ -146,13 +136,16 @@ void Set_Control_Defaults() {
   Preset_Phase_Values();
   Preset_Phase_Pattern_Values();
   Preset_Parameter_Tables();
+  Preset_Atom_Values();
   Preset_Work_Tables();
 }
 
 void Preset_Pattern_Values() {
+  // A record no writer was handed since the last preset holds that preset with its kept fields already (a preset
+  // of it would give it the same values again); the first record takes the values below, and so its mark.
   for (int j = 1; j <= D::NPATT; ++j) {
-    if (std::memcmp(&Store::Pattern(j), &Preset_Pattern, sizeof(Pattern_Record)) == 0) continue;
-    reset_keeping(Store::Pattern(j), [](Pattern_Record& o, Pattern_Record& n) {
+    if (!Store::Pattern.written_(j)) continue;
+    reset_keeping(Store::Pattern.records_(j), [](Pattern_Record& o, Pattern_Record& n) {
       n.Back_File_Codes = o.Back_File_Codes;
       n.Points_File = o.Points_File;
       n.VARY_Line = o.VARY_Line;
@@ -174,6 +167,7 @@ void Preset_Pattern_Values() {
       preset_corrections(n);
     });
   }
+  Store::Pattern.written_.fill(false);
   Store::Pattern(1).Lambda1 = 1.54056f;
   Store::Pattern(1).Lambda2 = 1.54439f;
   Store::Pattern(1).Weights(1) = 1.0f;
@@ -204,11 +198,6 @@ void Preset_Phase_Values() {
     });
   }
   Store::Phase.written_.fill(false);
-  for (auto& a : Store::Atoms) {
-    for (int* f : {&a.N_t, &a.In, &a.Fin, &a.Mag, &a.Vek}) preset(*f, 0);
-    preset_zero(a.Dep);
-    preset_zero(a.Dvek);
-  }
 }
 
 void Preset_Phase_Pattern_Values() {
@@ -244,7 +233,6 @@ void Preset_Phase_Pattern_Values() {
   table.written_.fill(false);
   Store::Phase_Pattern_Hkl_File.written_.fill(false);
   Store::Restraints.written_.fill(false);
-  for (auto& a : Store::Atoms) preset(a.Spc, 0);
   Store::Phase_Pattern(1, 1).Jtyp = 2;
 }
 
@@ -255,16 +243,21 @@ void Preset_Parameter_Tables() {
   first.Val(slot::V) = -0.007618f;
   first.Val(slot::W) = 0.006255f;
   first.Val(slot::X) = 0.018961f;
-  for (auto& a : Store::Atoms) {
-    preset(a.Atom, Text<6>());
-    preset(a.Typ, Text<4>());
-    preset(a.Comment, Text<80>());
-    preset_zero(a.Val);
-    preset_zero(a.Code);
-    preset_zero(a.Num);
-  }
-
   D::Clear_Run_Arrays();
+}
+
+void Preset_Atom_Values() {
+  // A row no writer was handed since the last preset holds that preset already, N_Terms with it.
+  for (int i = 1; i <= D::NATS; ++i) {
+    if (!Store::Atoms.written_(i)) continue;
+    Control_Atom_Record& a = Store::Atoms.rows_(i);
+    Control_Atom_Record fresh{};
+    fresh.N_Terms = a.N_Terms;
+    preset(a, fresh);
+  }
+  Store::Atoms.written_.fill(false);
+  // The rows reset here are rows a kernel may have kept values of.
+  ++Store::Atoms.generation_;
 }
 
 void Preset_Work_Tables() {

@@ -338,14 +338,17 @@ struct Phase_Record {
 
 // A table of records with a mark on each record a writer was handed since the last preset, which resets only the
 // marked ones: the records a job does not use (a phase is about 86 KB, the phase-by-pattern table 28 MB, the
-// restraints and the reflection-file names about 2 MB more) are never read or rewritten by the presets, and stay
-// shared with the copy of the process that reads the control file back.
+// restraints and the reflection-file names about 2 MB more, the atom rows 0.8 MB) are never read or rewritten by the
+// presets, and stay shared with the copy of the process that reads the control file back.
 // Only the writers' non-const accesses mark; the read-only view every module has reads it as a plain table.
 template <typename Record, typename Records, typename Marks>
 class Marked_Table {
  public:
   using Table = Records;
   static constexpr int size() { return Records::size(); }
+  constexpr Marked_Table() = default;
+  // Records that start with presets of their own (the pattern records' factors of 1), none of them marked.
+  constexpr explicit Marked_Table(const Records& start) : records_(start) {}
 
   template <typename... Index>
   Record& operator()(Index... i) {
@@ -388,6 +391,8 @@ class Marked_Table {
   friend void Set_Control_Defaults();
   friend void Preset_Phase_Values();
   friend void Preset_Phase_Pattern_Values();
+  friend void Preset_Atom_Values();
+  friend void Preset_Pattern_Values();
   Records& mark_all() {
     written_.fill(true);
     return records_;
@@ -397,6 +402,12 @@ class Marked_Table {
 };
 
 using Phase_Table = Marked_Table<Phase_Record, FVec<Phase_Record, D::NPHT>, FVec<bool, D::NPHT>>;
+// The pattern records (16 KB each): a job uses one or a few of the 80. Their marks, like the atom rows', fill a page,
+// so that the records defined after the table keep their offsets within a page: with marks only as long as the
+// table, the refinement of a job run inside the benchmark's own process measured about 9 % slower, the same
+// instructions on records shifted within their pages.
+inline constexpr int Mark_Page = 4096;
+using Pattern_Table = Marked_Table<Pattern_Record, FVec<Pattern_Record, D::NPATT>, FVec<bool, Mark_Page>>;
 
 // Restraints and propagation vectors live outside the phase record: large, and most phases have none.
 struct Phase_Restraints {
@@ -555,7 +566,9 @@ struct Control_Atom_Record {
 // before it hands them over, so that a kernel that keeps values made from the rows (the nuclear structure factor's
 // atom table) knows them unchanged by one comparison of the generation, and no writer can leave that out. A writer
 // holds what it took only while it writes: a row or value written after a kernel has run, through a reference or a
-// pointer taken before it, is taken again, or the kernel keeps the values of before.
+// pointer taken before it, is taken again, or the kernel keeps the values of before. Each row taken for writing is
+// also marked, so that the presets reset only the rows a writer was handed (a row never handed out still holds its
+// preset); the marks fill a page, as the pattern records' do.
 class Atom_Rows {
  public:
   using Table = FVec<Control_Atom_Record, D::NATS>;
@@ -566,11 +579,13 @@ class Atom_Rows {
 
   Control_Atom_Record& operator()(int i) {
     ++generation_;
+    written_(i) = true;
     return rows_(i);
   }
   const Control_Atom_Record& operator()(int i) const { return rows_(i); }
   Control_Atom_Record* begin() {
     ++generation_;
+    written_.fill(true);
     return rows_.begin();
   }
   Control_Atom_Record* end() { return rows_.end(); }
@@ -578,6 +593,7 @@ class Atom_Rows {
   const Control_Atom_Record* end() const { return rows_.end(); }
   Atom_Rows& operator=(const Table& t) {
     ++generation_;
+    written_.fill(true);
     rows_ = t;
     return *this;
   }
@@ -585,15 +601,20 @@ class Atom_Rows {
 
   // The count of write accesses so far: equal at two reads, the rows are as they were.
   std::uint64_t Generation() const { return generation_; }
+  // False while the row still holds what the last preset (or the start of the program) left in it.
+  bool written(int i) const { return written_(i); }
 
   // A copy of the rows is a Table: the run's rows are one.
   Atom_Rows(const Atom_Rows&) = delete;
   Atom_Rows& operator=(const Atom_Rows&) = delete;
 
  private:
+  friend void Preset_Atom_Values();
   Table rows_{};
   std::uint64_t generation_ = 0;
+  FVec<bool, Mark_Page> written_{};
 };
+static_assert(D::NPATT <= Mark_Page && D::NATS <= Mark_Page);
 
 // ---------------------------------------------------------------- objects and work tables
 struct SASH_Object {
@@ -672,7 +693,7 @@ class Store {
   // in every page of them. The reflection-file name of each phase and pattern (FILE_HKL command) is kept beside
   // them for that. One definition only: an inline one would make every file that names a record carry its image.
   static Run_Record Run;
-  static FVec<Pattern_Record, D::NPATT> Pattern;
+  static Pattern_Table Pattern;
   static Phase_Table Phase;
   static Restraint_Table Restraints;
   static Phase_Pattern_Table Phase_Pattern;
@@ -693,6 +714,7 @@ class Store {
   friend void Preset_Phase_Values();
   friend void Preset_Phase_Pattern_Values();
   friend void Preset_Parameter_Tables();
+  friend void Preset_Atom_Values();
   friend void Preset_Work_Tables();
   friend struct Input_Access;
   friend struct Setup_Access;
@@ -726,7 +748,7 @@ struct Store::View {
 };
 
 inline constexpr const Run_Record& Run = Store::View::Run;
-inline constexpr const FVec<Pattern_Record, D::NPATT>& Pattern = Store::View::Pattern;
+inline constexpr const Pattern_Table& Pattern = Store::View::Pattern;
 inline constexpr const Phase_Table& Phase = Store::View::Phase;
 inline constexpr const Restraint_Table& Restraints = Store::View::Restraints;
 inline constexpr const Phase_Pattern_Table& Phase_Pattern = Store::View::Phase_Pattern;
@@ -782,6 +804,9 @@ void Preset_Pattern_Values();
 void Preset_Phase_Values();
 void Preset_Phase_Pattern_Values();
 void Preset_Parameter_Tables();
+// Every preset of the atom rows (the names, values, codes and flags; N_Terms keeps the previous job's value), on the
+// rows a writer was handed since the last preset.
+void Preset_Atom_Values();
 void Preset_Work_Tables();
 
 }  // namespace Vardex_Run_Data

@@ -209,6 +209,66 @@ TEST(Set_Control_Defaults, ResetsTheRestraintsAndFileNamesTheirWritersWereHanded
   RD::Restraints(4).Angle(2).Angle = 0.0f;
 }
 
+// The pattern records too: a marked one is reset (its kept fields and factors of 1 as before), an unmarked one is
+// left as it is, and the first pattern, which takes the preset wavelengths, stays marked for the next preset.
+TEST(Set_Control_Defaults, ResetsThePatternsTheirWritersWereHanded) {
+  const auto& view = Vardex_Run_Data::Pattern;
+  RD::Set_Control_Defaults();
+  EXPECT_TRUE(view.written(1));
+  for (int j = 2; j <= D::NPATT; ++j) ASSERT_FALSE(view.written(j)) << j;
+  RD::Pattern(5).Npr = 5;
+  RD::Pattern(5).Corr_Int(1) = 3;
+  RD::Pattern(5).Histogram_File = "kept.his";
+  RD::Pattern(1).Lambda1 = 2.4f;
+  EXPECT_TRUE(view.written(5));
+  EXPECT_FALSE(view.written(6));
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(view(5).Npr, 7);
+  EXPECT_EQ(view(5).Corr_Int(1), 1);
+  EXPECT_EQ(view(5).Histogram_File.trimmed(), "kept.his");
+  EXPECT_FALSE(view.written(5));
+  EXPECT_EQ(view(1).Lambda1, 1.54056f);
+  EXPECT_EQ(view(6).Corr_Int(1), 1);
+
+  for (auto& p : RD::Pattern) p.Nba = 2;
+  EXPECT_TRUE(view.written(D::NPATT));
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(view(D::NPATT).Nba, 0);
+  EXPECT_FALSE(view.written(D::NPATT));
+  RD::Pattern(5).Histogram_File = "";
+}
+
+// The atom rows are marked the same way: the preset resets every field of a marked row but N_Terms and leaves an
+// unmarked one as it is.
+TEST(Set_Control_Defaults, ResetsTheAtomRowsTheirWritersWereHanded) {
+  const auto& view = Vardex_Run_Data::Atoms;
+  RD::Set_Control_Defaults();
+  for (int i = 1; i <= D::NATS; ++i) ASSERT_FALSE(view.written(i)) << i;
+  RD::Atoms(12).Atom = "O1";
+  RD::Atoms(12).Comment = "oxygen";
+  RD::Atoms(12).Num(3) = 4;
+  RD::Atoms(12).Spc = 2;
+  RD::Atoms(12).Dvek(8) = 1;
+  RD::Atoms(12).N_Terms = 5;
+  EXPECT_TRUE(view.written(12));
+  EXPECT_FALSE(view.written(13));
+  RD::Set_Control_Defaults();
+  EXPECT_TRUE(view(12).Atom.blank());
+  EXPECT_TRUE(view(12).Comment.blank());
+  EXPECT_EQ(view(12).Num(3), 0);
+  EXPECT_EQ(view(12).Spc, 0);
+  EXPECT_EQ(view(12).Dvek(8), 0);
+  EXPECT_EQ(view(12).N_Terms, 5);
+  EXPECT_FALSE(view.written(12));
+
+  for (auto& a : RD::Atoms) a.Val(2) = 0.25f;
+  EXPECT_TRUE(view.written(D::NATS));
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(view(D::NATS).Val(2), 0.0f);
+  EXPECT_FALSE(view.written(D::NATS));
+  RD::Atoms(12).N_Terms = 0;
+}
+
 TEST(Set_Control_Defaults, FieldsWithoutPresetKeepThePreviousJob) {
   dirty_previous_job();
   RD::Set_Control_Defaults();
