@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "rt/owned_state.hpp"
@@ -33,5 +34,13 @@ void Keep(int s, const std::array<float, 6>& terms);
 // Adds c times the terms of slot s to DERIV at the numbers of the phase's refined metric coefficients in the
 // pattern, each with its code's multiplier.
 void Add_To_Derivatives(int s, int phase, int pattern, float c, int npar);
+
+// Whether slot s holds no terms (or none at all), so that Add_To_Derivatives adds nothing for it.
+inline bool Adds_Nothing(int s) {
+  if (s < 0 || static_cast<std::size_t>(s) >= Terms.size()) return true;
+  for (const float v : Terms[static_cast<std::size_t>(s)])
+    if (v != 0.0f) return false;
+  return true;
+}
 
 }  // namespace Vardex_Cell_Slopes

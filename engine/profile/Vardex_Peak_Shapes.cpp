@@ -137,6 +137,52 @@ __attribute__((target("avx2"))) void add_dense_avx2(float* deriv, const float* v
   for (; i < count; ++i) deriv[i] += value[i] * c * f[kind[i]];
 }
 
+// The same walk with the derivative in q added to each number after its own term: deriv[i] = (deriv[i] + value[i] c
+// f[kind[i]]) + q[i] dq, as the entry's term and then the q walk add them. A finite dq times a zero q is a zero,
+// which leaves the sum as it is at every number that takes no q term.
+void add_dense_q_plain(float* deriv, const float* value, const int* kind, const float* q, int count, float c,
+                       const float* f, float dq) {
+  for (int i = 0; i < count; ++i) {
+    const float own = deriv[i] + value[i] * c * f[kind[i]];
+    deriv[i] = own + q[i] * dq;
+  }
+}
+
+__attribute__((target("avx2"))) void add_dense_q_avx2(float* deriv, const float* value, const int* kind,
+                                                      const float* q, int count, float c, const float* f,
+                                                      bool high_kinds, float dq) {
+  const __m256 vc = _mm256_set1_ps(c), vdq = _mm256_set1_ps(dq);
+  const volatile float* const fv = f;  // read back one by one, as in add_dense_avx2
+  auto one = [fv](int j) -> float { return fv[j]; };
+  const __m256 lo = _mm256_setr_ps(one(0), one(1), one(2), one(3), one(4), one(5), one(6), one(7));
+  const __m256 hi =
+      high_kinds ? _mm256_setr_ps(one(8), one(9), one(10), one(11), one(12), one(13), one(14), one(15)) : lo;
+  const __m256i seven = _mm256_set1_epi32(7);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kind + i));
+    __m256 fi = _mm256_permutevar8x32_ps(lo, k);
+    if (high_kinds)
+      fi = _mm256_blendv_ps(fi, _mm256_permutevar8x32_ps(hi, k), _mm256_castsi256_ps(_mm256_cmpgt_epi32(k, seven)));
+    const __m256 t = _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(value + i), vc), fi);
+    const __m256 own = _mm256_add_ps(_mm256_loadu_ps(deriv + i), t);
+    _mm256_storeu_ps(deriv + i, _mm256_add_ps(own, _mm256_mul_ps(_mm256_loadu_ps(q + i), vdq)));
+  }
+  for (; i < count; ++i) {
+    const float own = deriv[i] + value[i] * c * f[kind[i]];
+    deriv[i] = own + q[i] * dq;
+  }
+}
+
+void add_dense_q(float* deriv, const float* value, const int* kind, const float* q, int count, float c,
+                 const float* f, bool high_kinds, float dq) {
+  static const bool lanes = __builtin_cpu_supports("avx2");
+  if (lanes)
+    add_dense_q_avx2(deriv, value, kind, q, count, c, f, high_kinds, dq);
+  else
+    add_dense_q_plain(deriv, value, kind, q, count, c, f, dq);
+}
+
 void add_dense(float* deriv, const float* value, const int* kind, int count, float c, const float* f,
                bool high_kinds) {
   static const bool lanes = __builtin_cpu_supports("avx2");
@@ -315,16 +361,39 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
       const int nvk_q = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
       for (int v = 1; v <= nvk_q; ++v)
         for (int j = 1; j <= 3; ++j) qkeep(RD::Restraints(ph).Kvec(v).Num(j));
+      row->Dense_Q.clear();
+      if (row->Dense_Valid) {
+        row->Dense_Q.assign(static_cast<size_t>(npar), 0.0f);
+        for (const int num : row->Q_Num) row->Dense_Q[static_cast<size_t>(num - 1)] = D::DERSTO(s, num);
+      }
     }
     kind = &row->Kind;
   } else {
     build_kinds(ph, n, icod, size_flag, npar, local_kind);
   }
+  // Everything the point recomputes from the cell moves with q: the position, both widths, the asymmetry's
+  // 1/tan terms and N (F^2 through s2, the overall Debye-Waller factor).
+  auto q_slope = [&]() {
+    const float N = D::FF(k, n) * D::CORR(k, n);
+    const float gHG = d_eta * deta_dHG + d_fwhm * dH_dHG;
+    return (c / P) * (N * (d_pos * qt.Pos + gHG * qt.HG + dL * qt.HL - Omega * a_q) + P * qt.Intensity);
+  };
   // The row's entries need only the factors of their own kinds; a non-finite one (or no row) sends every parameter
   // through the full walk, with every factor formed.
   if (row != nullptr && form_factors(row->Kind_Mask)) {
     // A zero stored entry adds a signed zero, which leaves the sum as it is: only the non-zero ones are walked.
     float* deriv = &D::DERIV(1);
+    // Where nothing else is added between a dense row's terms and the q terms (no satellite, no cell terms of its
+    // own), each number takes its q term right after its own term, in the same step. The slot's DERSTO is the row's
+    // own from the set-up that stored the row to the next one, so the q values kept with the kinds are its values.
+    if (row->Dense_Valid && have_q && D::IHKL(k, n) < 1 && Vardex_Cell_Slopes::Adds_Nothing(s)) {
+      const float dq = q_slope();
+      if (std::isfinite(dq)) {
+        add_dense_q(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), row->Dense_Q.data(), npar, c, fk,
+                    (row->Kind_Mask >> 8) != 0, dq);
+        return;
+      }
+    }
     if (row->Dense_Valid) {
       add_dense(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), npar, c, fk, (row->Kind_Mask >> 8) != 0);
     } else {
@@ -342,11 +411,7 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, c, npar);
 
   if (!have_q) return;
-  // Everything the point recomputes from the cell moves with q: the position, both widths, the asymmetry's
-  // 1/tan terms and N (F^2 through s2, the overall Debye-Waller factor).
-  const float N = D::FF(k, n) * D::CORR(k, n);
-  const float gHG = d_eta * deta_dHG + d_fwhm * dH_dHG;
-  const float dq = (c / P) * (N * (d_pos * qt.Pos + gHG * qt.HG + dL * qt.HL - Omega * a_q) + P * qt.Intensity);
+  const float dq = q_slope();
   // A number carried by several cell slots has one entry that sums them: it is taken once.
   if (row != nullptr && row->Kinds_Valid) {
     for (const int num : row->Q_Num) D::DERIV(num) += D::DERSTO(s, num) * dq;
