@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "rt/owned_state.hpp"
@@ -38,9 +40,10 @@ void Add_To_Derivatives(int s, int phase, int pattern, float c, int npar);
 // Whether slot s holds no terms (or none at all), so that Add_To_Derivatives adds nothing for it.
 inline bool Adds_Nothing(int s) {
   if (s < 0 || static_cast<std::size_t>(s) >= Terms.size()) return true;
-  for (const float v : Terms[static_cast<std::size_t>(s)])
-    if (v != 0.0f) return false;
-  return true;
+  // A term adds something where it is not +-0 (a NaN among them): its bits without the sign are not all zero.
+  std::uint32_t any = 0;
+  for (const float v : Terms[static_cast<std::size_t>(s)]) any |= std::bit_cast<std::uint32_t>(v) & 0x7fffffffu;
+  return any == 0;
 }
 
 }  // namespace Vardex_Cell_Slopes

@@ -192,6 +192,70 @@ void add_dense(float* deriv, const float* value, const int* kind, int count, flo
     add_dense_plain(deriv, value, kind, count, c, f);
 }
 
+// The kinds of a stored row and what is kept with them (rarely made: once per set-up of the reflection), out of
+// the distribution's own code.
+__attribute__((noinline)) void keep_row_kinds(Stored_Row_Type& row, int ph, int n, int s, int icod, int size_flag,
+                                              int npar, const RD::Phase_Pattern_Record& pp) {
+  build_kinds(ph, n, icod, size_flag, npar, row.Kind);
+  row.Kinds_Valid = true;
+  row.Kinds_Phase = ph;
+  row.Kinds_Icod = icod;
+  row.Kinds_Size_Flag = size_flag;
+  row.Entry_Kind.clear();
+  row.Kind_Mask = 0;
+  for (int e = 0; e < row.Count && row.Num[static_cast<size_t>(e)] <= npar; ++e) {
+    const unsigned char kd = row.Kind[static_cast<size_t>(row.Num[static_cast<size_t>(e)])];
+    row.Entry_Kind.push_back(kd);
+    row.Kind_Mask |= 1u << kd;
+  }
+  row.Entry_Count = static_cast<int>(row.Entry_Kind.size());
+  // All of 1..npar in vector steps costs about what npar / 8 entries cost one by one: a row filling that much
+  // is kept by number.
+  row.Dense_Valid = row.Entry_Count > 0 && npar <= 8 * row.Entry_Count;
+  row.Dense_Value.clear();
+  row.Dense_Kind.clear();
+  if (row.Dense_Valid) {
+    row.Dense_Value.assign(static_cast<size_t>(npar), 0.0f);
+    row.Dense_Kind.assign(static_cast<size_t>(npar), 0);
+    for (int e = 0; e < row.Entry_Count; ++e) {
+      const size_t u = static_cast<size_t>(e);
+      row.Dense_Value[static_cast<size_t>(row.Num[u] - 1)] = row.Value[u];
+    }
+    for (int i = 1; i <= npar; ++i)
+      row.Dense_Kind[static_cast<size_t>(i - 1)] = row.Kind[static_cast<size_t>(i)];
+  }
+  row.Q_Num.clear();
+  auto qkeep = [&](int num) {
+    if (num < 1 || num > npar || std::find(row.Q_Num.begin(), row.Q_Num.end(), num) != row.Q_Num.end()) return;
+    row.Q_Num.push_back(num);
+  };
+  for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) qkeep(pp.Num(j));
+  const int nvk_q = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
+  for (int v = 1; v <= nvk_q; ++v)
+    for (int j = 1; j <= 3; ++j) qkeep(RD::Restraints(ph).Kvec(v).Num(j));
+  row.Dense_Q.clear();
+  if (row.Dense_Valid) {
+    row.Dense_Q.assign(static_cast<size_t>(npar), 0.0f);
+    for (const int num : row.Q_Num) row.Dense_Q[static_cast<size_t>(num - 1)] = D::DERSTO(s, num);
+  }
+}
+
+// The derivative in q added at the cell and propagation-vector numbers of the phase, each number once, for a call
+// without kept kinds.
+__attribute__((noinline)) void q_walk(int ph, int s, int npar, const RD::Phase_Pattern_Record& pp, float dq) {
+  const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
+  int done[6 + 3 * D::N_EQ];
+  int ndone = 0;
+  auto qadd = [&](int num) {
+    if (num < 1 || num > npar || std::find(done, done + ndone, num) != done + ndone) return;
+    done[ndone++] = num;
+    D::DERIV(num) += D::DERSTO(s, num) * dq;
+  };
+  for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) qadd(pp.Num(j));
+  for (int v = 1; v <= nvk; ++v)
+    for (int j = 1; j <= 3; ++j) qadd(RD::Restraints(ph).Kvec(v).Num(j));
+}
+
 // The distribution itself; row, when given, is the slot's stored row in contiguous form.
 void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A, int size_flag,
                     Stored_Row_Type* row) {
@@ -313,8 +377,9 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     if (wanted(K_Dl)) fk[K_Dl] = d_dl / P;
     if (wanted(K_Fa)) fk[K_Fa] = asym_floored || A == 0.0f ? 0.0f : Fa / A;
     if (wanted(K_Fb)) fk[K_Fb] = asym_floored || A == 0.0f ? 0.0f : Fb / A;
+    // The kinds not formed hold 0: all twelve are looked at, without a test per kind.
     bool finite = std::isfinite(c);
-    for (int kd = 0; kd < Kind_Count; ++kd) finite = finite && (!wanted(static_cast<Chain_Kind>(kd)) || std::isfinite(fk[kd]));
+    for (int kd = 0; kd < Kind_Count; ++kd) finite &= std::isfinite(fk[kd]);
     return finite;
   };
   constexpr unsigned All_Kinds = (1u << Kind_Count) - 1u;
@@ -324,48 +389,7 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   if (row != nullptr) {
     if (!row->Kinds_Valid || row->Kinds_Phase != ph || row->Kinds_Icod != icod || row->Kinds_Size_Flag != size_flag ||
         static_cast<int>(row->Kind.size()) != npar + 1) {
-      build_kinds(ph, n, icod, size_flag, npar, row->Kind);
-      row->Kinds_Valid = true;
-      row->Kinds_Phase = ph;
-      row->Kinds_Icod = icod;
-      row->Kinds_Size_Flag = size_flag;
-      row->Entry_Kind.clear();
-      row->Kind_Mask = 0;
-      for (int e = 0; e < row->Count && row->Num[static_cast<size_t>(e)] <= npar; ++e) {
-        const unsigned char kd = row->Kind[static_cast<size_t>(row->Num[static_cast<size_t>(e)])];
-        row->Entry_Kind.push_back(kd);
-        row->Kind_Mask |= 1u << kd;
-      }
-      row->Entry_Count = static_cast<int>(row->Entry_Kind.size());
-      // All of 1..npar in vector steps costs about what npar / 8 entries cost one by one: a row filling that much
-      // is kept by number.
-      row->Dense_Valid = row->Entry_Count > 0 && npar <= 8 * row->Entry_Count;
-      row->Dense_Value.clear();
-      row->Dense_Kind.clear();
-      if (row->Dense_Valid) {
-        row->Dense_Value.assign(static_cast<size_t>(npar), 0.0f);
-        row->Dense_Kind.assign(static_cast<size_t>(npar), 0);
-        for (int e = 0; e < row->Entry_Count; ++e) {
-          const size_t u = static_cast<size_t>(e);
-          row->Dense_Value[static_cast<size_t>(row->Num[u] - 1)] = row->Value[u];
-        }
-        for (int i = 1; i <= npar; ++i)
-          row->Dense_Kind[static_cast<size_t>(i - 1)] = row->Kind[static_cast<size_t>(i)];
-      }
-      row->Q_Num.clear();
-      auto qkeep = [&](int num) {
-        if (num < 1 || num > npar || std::find(row->Q_Num.begin(), row->Q_Num.end(), num) != row->Q_Num.end()) return;
-        row->Q_Num.push_back(num);
-      };
-      for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) qkeep(pp.Num(j));
-      const int nvk_q = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
-      for (int v = 1; v <= nvk_q; ++v)
-        for (int j = 1; j <= 3; ++j) qkeep(RD::Restraints(ph).Kvec(v).Num(j));
-      row->Dense_Q.clear();
-      if (row->Dense_Valid) {
-        row->Dense_Q.assign(static_cast<size_t>(npar), 0.0f);
-        for (const int num : row->Q_Num) row->Dense_Q[static_cast<size_t>(num - 1)] = D::DERSTO(s, num);
-      }
+      keep_row_kinds(*row, ph, n, s, icod, size_flag, npar, pp);
     }
     kind = &row->Kind;
   } else {
@@ -386,7 +410,9 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     // Where nothing else is added between a dense row's terms and the q terms (no satellite, no cell terms of its
     // own), each number takes its q term right after its own term, in the same step. The slot's DERSTO is the row's
     // own from the set-up that stored the row to the next one, so the q values kept with the kinds are its values.
-    if (row->Dense_Valid && have_q && D::IHKL(k, n) < 1 && Vardex_Cell_Slopes::Adds_Nothing(s)) {
+    // A phase without propagation vectors has no satellites, whatever the reflection's own vector number.
+    if (row->Dense_Valid && have_q && (RD::Phase(ph).Nvk < 1 || D::IHKL(k, n) < 1) &&
+        Vardex_Cell_Slopes::Adds_Nothing(s)) {
       const float dq = q_slope();
       if (std::isfinite(dq)) {
         add_dense_q(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), row->Dense_Q.data(), npar, c, fk,
@@ -417,17 +443,7 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     for (const int num : row->Q_Num) D::DERIV(num) += D::DERSTO(s, num) * dq;
     return;
   }
-  const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
-  int done[6 + 3 * D::N_EQ];
-  int ndone = 0;
-  auto qadd = [&](int num) {
-    if (num < 1 || num > npar || std::find(done, done + ndone, num) != done + ndone) return;
-    done[ndone++] = num;
-    D::DERIV(num) += D::DERSTO(s, num) * dq;
-  };
-  for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) qadd(pp.Num(j));
-  for (int v = 1; v <= nvk; ++v)
-    for (int j = 1; j <= 3; ++j) qadd(RD::Restraints(ph).Kvec(v).Num(j));
+  q_walk(ph, s, npar, pp, dq);
 }
 
 
