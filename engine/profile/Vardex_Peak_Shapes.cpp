@@ -192,6 +192,46 @@ void add_dense(float* deriv, const float* value, const int* kind, int count, flo
     add_dense_plain(deriv, value, kind, count, c, f);
 }
 
+// The asymmetry's terms in the position and width slopes and its derivative in q at fixed z, where its coefficients
+// are not all zero (out of the distribution's own code, which most points and reflections do not need).
+struct Asymmetry_Chain {
+  bool floored = false;  // the factor is held at its floor: it no longer moves
+  float pos = 0.0f, fwhm = 0.0f, a_q = 0.0f;
+};
+
+__attribute__((noinline)) Asymmetry_Chain asymmetry_chain(float z, float Omega, float H, float tn, float tn2, float a1,
+                                                          float a2, float a3, float a4, const Q_Terms_Type& qt) {
+  Asymmetry_Chain ac;
+  float fa = 0.0f, fb = 0.0f, dfa = 0.0f, dfb = 0.0f;
+  const float e = Asymmetry_Terms(z, fa, fb);
+  Asymmetry_Slopes(z, e, fa, dfa, dfb);
+  float a = 0.0f, da_dz = 0.0f;
+  if (tn != 0.0f) {
+    a += (a1 * fa + a2 * fb) / tn;
+    da_dz += (a1 * dfa + a2 * dfb) / tn;
+  }
+  if (tn2 != 0.0f) {
+    a += (a3 * fa + a4 * fb) / tn2;
+    da_dz += (a3 * dfa + a4 * dfb) / tn2;
+  }
+  if (1.0f - a <= 0.0f) {
+    ac.floored = true;
+    return ac;
+  }
+  ac.pos = Omega * da_dz / H;
+  ac.fwhm = Omega * da_dz * z / H;
+  if (tn != 0.0f) ac.a_q += (a1 * fa + a2 * fb) * qt.Inv_Tan;
+  if (tn2 != 0.0f) ac.a_q += (a3 * fa + a4 * fb) * qt.Inv_Tan2;
+  return ac;
+}
+
+// The kinds of a call without a stored row, made again at each such call (a function's own static, so that the calls
+// with a row never look at its guard).
+std::vector<unsigned char>& call_kinds() {
+  static std::vector<unsigned char> kinds;
+  return kinds;
+}
+
 // The kinds of a stored row and what is kept with them (rarely made: once per set-up of the reflection), out of
 // the distribution's own code.
 __attribute__((noinline)) void keep_row_kinds(Stored_Row_Type& row, int ph, int n, int s, int icod, int size_flag,
@@ -329,25 +369,13 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
       d_pos += Omega * 0.0f;
       d_fwhm += Omega * 0.0f * z;
     } else {
-      float fa = 0.0f, fb = 0.0f, dfa = 0.0f, dfb = 0.0f;
-      const float e = Asymmetry_Terms(z, fa, fb);
-      Asymmetry_Slopes(z, e, fa, dfa, dfb);
-      float a = 0.0f, da_dz = 0.0f;
-      if (tn != 0.0f) {
-        a += (a1 * fa + a2 * fb) / tn;
-        da_dz += (a1 * dfa + a2 * dfb) / tn;
-      }
-      if (tn2 != 0.0f) {
-        a += (a3 * fa + a4 * fb) / tn2;
-        da_dz += (a3 * dfa + a4 * dfb) / tn2;
-      }
-      if (1.0f - a <= 0.0f) {
+      const Asymmetry_Chain ac = asymmetry_chain(z, Omega, H, tn, tn2, a1, a2, a3, a4, qt);
+      if (ac.floored) {
         asym_floored = true;  // the factor is held at its floor: it no longer moves
       } else {
-        d_pos += Omega * da_dz / H;
-        d_fwhm += Omega * da_dz * z / H;
-        if (tn != 0.0f) a_q += (a1 * fa + a2 * fb) * qt.Inv_Tan;
-        if (tn2 != 0.0f) a_q += (a3 * fa + a4 * fb) * qt.Inv_Tan2;
+        d_pos += ac.pos;
+        d_fwhm += ac.fwhm;
+        a_q = ac.a_q;
       }
     }
   }
@@ -384,8 +412,7 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   };
   constexpr unsigned All_Kinds = (1u << Kind_Count) - 1u;
 
-  static std::vector<unsigned char> local_kind;
-  std::vector<unsigned char>* kind = &local_kind;
+  std::vector<unsigned char>* kind = nullptr;
   if (row != nullptr) {
     if (!row->Kinds_Valid || row->Kinds_Phase != ph || row->Kinds_Icod != icod || row->Kinds_Size_Flag != size_flag ||
         static_cast<int>(row->Kind.size()) != npar + 1) {
@@ -393,7 +420,8 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     }
     kind = &row->Kind;
   } else {
-    build_kinds(ph, n, icod, size_flag, npar, local_kind);
+    kind = &call_kinds();
+    build_kinds(ph, n, icod, size_flag, npar, *kind);
   }
   // Everything the point recomputes from the cell moves with q: the position, both widths, the asymmetry's
   // 1/tan terms and N (F^2 through s2, the overall Debye-Waller factor).
