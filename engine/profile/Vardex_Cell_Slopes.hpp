@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "rt/owned_state.hpp"
@@ -33,5 +36,14 @@ void Keep(int s, const std::array<float, 6>& terms);
 // Adds c times the terms of slot s to DERIV at the numbers of the phase's refined metric coefficients in the
 // pattern, each with its code's multiplier.
 void Add_To_Derivatives(int s, int phase, int pattern, float c, int npar);
+
+// Whether slot s holds no terms (or none at all), so that Add_To_Derivatives adds nothing for it.
+inline bool Adds_Nothing(int s) {
+  if (s < 0 || static_cast<std::size_t>(s) >= Terms.size()) return true;
+  // A term adds something where it is not +-0 (a NaN among them): its bits without the sign are not all zero.
+  std::uint32_t any = 0;
+  for (const float v : Terms[static_cast<std::size_t>(s)]) any |= std::bit_cast<std::uint32_t>(v) & 0x7fffffffu;
+  return any == 0;
+}
 
 }  // namespace Vardex_Cell_Slopes

@@ -137,6 +137,52 @@ __attribute__((target("avx2"))) void add_dense_avx2(float* deriv, const float* v
   for (; i < count; ++i) deriv[i] += value[i] * c * f[kind[i]];
 }
 
+// The same walk with the derivative in q added to each number after its own term: deriv[i] = (deriv[i] + value[i] c
+// f[kind[i]]) + q[i] dq, as the entry's term and then the q walk add them. A finite dq times a zero q is a zero,
+// which leaves the sum as it is at every number that takes no q term.
+void add_dense_q_plain(float* deriv, const float* value, const int* kind, const float* q, int count, float c,
+                       const float* f, float dq) {
+  for (int i = 0; i < count; ++i) {
+    const float own = deriv[i] + value[i] * c * f[kind[i]];
+    deriv[i] = own + q[i] * dq;
+  }
+}
+
+__attribute__((target("avx2"))) void add_dense_q_avx2(float* deriv, const float* value, const int* kind,
+                                                      const float* q, int count, float c, const float* f,
+                                                      bool high_kinds, float dq) {
+  const __m256 vc = _mm256_set1_ps(c), vdq = _mm256_set1_ps(dq);
+  const volatile float* const fv = f;  // read back one by one, as in add_dense_avx2
+  auto one = [fv](int j) -> float { return fv[j]; };
+  const __m256 lo = _mm256_setr_ps(one(0), one(1), one(2), one(3), one(4), one(5), one(6), one(7));
+  const __m256 hi =
+      high_kinds ? _mm256_setr_ps(one(8), one(9), one(10), one(11), one(12), one(13), one(14), one(15)) : lo;
+  const __m256i seven = _mm256_set1_epi32(7);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kind + i));
+    __m256 fi = _mm256_permutevar8x32_ps(lo, k);
+    if (high_kinds)
+      fi = _mm256_blendv_ps(fi, _mm256_permutevar8x32_ps(hi, k), _mm256_castsi256_ps(_mm256_cmpgt_epi32(k, seven)));
+    const __m256 t = _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(value + i), vc), fi);
+    const __m256 own = _mm256_add_ps(_mm256_loadu_ps(deriv + i), t);
+    _mm256_storeu_ps(deriv + i, _mm256_add_ps(own, _mm256_mul_ps(_mm256_loadu_ps(q + i), vdq)));
+  }
+  for (; i < count; ++i) {
+    const float own = deriv[i] + value[i] * c * f[kind[i]];
+    deriv[i] = own + q[i] * dq;
+  }
+}
+
+void add_dense_q(float* deriv, const float* value, const int* kind, const float* q, int count, float c,
+                 const float* f, bool high_kinds, float dq) {
+  static const bool lanes = __builtin_cpu_supports("avx2");
+  if (lanes)
+    add_dense_q_avx2(deriv, value, kind, q, count, c, f, high_kinds, dq);
+  else
+    add_dense_q_plain(deriv, value, kind, q, count, c, f, dq);
+}
+
 void add_dense(float* deriv, const float* value, const int* kind, int count, float c, const float* f,
                bool high_kinds) {
   static const bool lanes = __builtin_cpu_supports("avx2");
@@ -144,6 +190,110 @@ void add_dense(float* deriv, const float* value, const int* kind, int count, flo
     add_dense_avx2(deriv, value, kind, count, c, f, high_kinds);
   else
     add_dense_plain(deriv, value, kind, count, c, f);
+}
+
+// The asymmetry's terms in the position and width slopes and its derivative in q at fixed z, where its coefficients
+// are not all zero (out of the distribution's own code, which most points and reflections do not need).
+struct Asymmetry_Chain {
+  bool floored = false;  // the factor is held at its floor: it no longer moves
+  float pos = 0.0f, fwhm = 0.0f, a_q = 0.0f;
+};
+
+__attribute__((noinline)) Asymmetry_Chain asymmetry_chain(float z, float Omega, float H, float tn, float tn2, float a1,
+                                                          float a2, float a3, float a4, const Q_Terms_Type& qt) {
+  Asymmetry_Chain ac;
+  float fa = 0.0f, fb = 0.0f, dfa = 0.0f, dfb = 0.0f;
+  const float e = Asymmetry_Terms(z, fa, fb);
+  Asymmetry_Slopes(z, e, fa, dfa, dfb);
+  float a = 0.0f, da_dz = 0.0f;
+  if (tn != 0.0f) {
+    a += (a1 * fa + a2 * fb) / tn;
+    da_dz += (a1 * dfa + a2 * dfb) / tn;
+  }
+  if (tn2 != 0.0f) {
+    a += (a3 * fa + a4 * fb) / tn2;
+    da_dz += (a3 * dfa + a4 * dfb) / tn2;
+  }
+  if (1.0f - a <= 0.0f) {
+    ac.floored = true;
+    return ac;
+  }
+  ac.pos = Omega * da_dz / H;
+  ac.fwhm = Omega * da_dz * z / H;
+  if (tn != 0.0f) ac.a_q += (a1 * fa + a2 * fb) * qt.Inv_Tan;
+  if (tn2 != 0.0f) ac.a_q += (a3 * fa + a4 * fb) * qt.Inv_Tan2;
+  return ac;
+}
+
+// The kinds of a call without a stored row, made again at each such call (a function's own static, so that the calls
+// with a row never look at its guard).
+std::vector<unsigned char>& call_kinds() {
+  static std::vector<unsigned char> kinds;
+  return kinds;
+}
+
+// The kinds of a stored row and what is kept with them (rarely made: once per set-up of the reflection), out of
+// the distribution's own code.
+__attribute__((noinline)) void keep_row_kinds(Stored_Row_Type& row, int ph, int n, int s, int icod, int size_flag,
+                                              int npar, const RD::Phase_Pattern_Record& pp) {
+  build_kinds(ph, n, icod, size_flag, npar, row.Kind);
+  row.Kinds_Valid = true;
+  row.Kinds_Phase = ph;
+  row.Kinds_Icod = icod;
+  row.Kinds_Size_Flag = size_flag;
+  row.Entry_Kind.clear();
+  row.Kind_Mask = 0;
+  for (int e = 0; e < row.Count && row.Num[static_cast<size_t>(e)] <= npar; ++e) {
+    const unsigned char kd = row.Kind[static_cast<size_t>(row.Num[static_cast<size_t>(e)])];
+    row.Entry_Kind.push_back(kd);
+    row.Kind_Mask |= 1u << kd;
+  }
+  row.Entry_Count = static_cast<int>(row.Entry_Kind.size());
+  // All of 1..npar in vector steps costs about what npar / 8 entries cost one by one: a row filling that much
+  // is kept by number.
+  row.Dense_Valid = row.Entry_Count > 0 && npar <= 8 * row.Entry_Count;
+  row.Dense_Value.clear();
+  row.Dense_Kind.clear();
+  if (row.Dense_Valid) {
+    row.Dense_Value.assign(static_cast<size_t>(npar), 0.0f);
+    row.Dense_Kind.assign(static_cast<size_t>(npar), 0);
+    for (int e = 0; e < row.Entry_Count; ++e) {
+      const size_t u = static_cast<size_t>(e);
+      row.Dense_Value[static_cast<size_t>(row.Num[u] - 1)] = row.Value[u];
+    }
+    for (int i = 1; i <= npar; ++i)
+      row.Dense_Kind[static_cast<size_t>(i - 1)] = row.Kind[static_cast<size_t>(i)];
+  }
+  row.Q_Num.clear();
+  auto qkeep = [&](int num) {
+    if (num < 1 || num > npar || std::find(row.Q_Num.begin(), row.Q_Num.end(), num) != row.Q_Num.end()) return;
+    row.Q_Num.push_back(num);
+  };
+  for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) qkeep(pp.Num(j));
+  const int nvk_q = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
+  for (int v = 1; v <= nvk_q; ++v)
+    for (int j = 1; j <= 3; ++j) qkeep(RD::Restraints(ph).Kvec(v).Num(j));
+  row.Dense_Q.clear();
+  if (row.Dense_Valid) {
+    row.Dense_Q.assign(static_cast<size_t>(npar), 0.0f);
+    for (const int num : row.Q_Num) row.Dense_Q[static_cast<size_t>(num - 1)] = D::DERSTO(s, num);
+  }
+}
+
+// The derivative in q added at the cell and propagation-vector numbers of the phase, each number once, for a call
+// without kept kinds.
+__attribute__((noinline)) void q_walk(int ph, int s, int npar, const RD::Phase_Pattern_Record& pp, float dq) {
+  const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
+  int done[6 + 3 * D::N_EQ];
+  int ndone = 0;
+  auto qadd = [&](int num) {
+    if (num < 1 || num > npar || std::find(done, done + ndone, num) != done + ndone) return;
+    done[ndone++] = num;
+    D::DERIV(num) += D::DERSTO(s, num) * dq;
+  };
+  for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) qadd(pp.Num(j));
+  for (int v = 1; v <= nvk; ++v)
+    for (int j = 1; j <= 3; ++j) qadd(RD::Restraints(ph).Kvec(v).Num(j));
 }
 
 // The distribution itself; row, when given, is the slot's stored row in contiguous form.
@@ -219,25 +369,13 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
       d_pos += Omega * 0.0f;
       d_fwhm += Omega * 0.0f * z;
     } else {
-      float fa = 0.0f, fb = 0.0f, dfa = 0.0f, dfb = 0.0f;
-      const float e = Asymmetry_Terms(z, fa, fb);
-      Asymmetry_Slopes(z, e, fa, dfa, dfb);
-      float a = 0.0f, da_dz = 0.0f;
-      if (tn != 0.0f) {
-        a += (a1 * fa + a2 * fb) / tn;
-        da_dz += (a1 * dfa + a2 * dfb) / tn;
-      }
-      if (tn2 != 0.0f) {
-        a += (a3 * fa + a4 * fb) / tn2;
-        da_dz += (a3 * dfa + a4 * dfb) / tn2;
-      }
-      if (1.0f - a <= 0.0f) {
+      const Asymmetry_Chain ac = asymmetry_chain(z, Omega, H, tn, tn2, a1, a2, a3, a4, qt);
+      if (ac.floored) {
         asym_floored = true;  // the factor is held at its floor: it no longer moves
       } else {
-        d_pos += Omega * da_dz / H;
-        d_fwhm += Omega * da_dz * z / H;
-        if (tn != 0.0f) a_q += (a1 * fa + a2 * fb) * qt.Inv_Tan;
-        if (tn2 != 0.0f) a_q += (a3 * fa + a4 * fb) * qt.Inv_Tan2;
+        d_pos += ac.pos;
+        d_fwhm += ac.fwhm;
+        a_q = ac.a_q;
       }
     }
   }
@@ -267,64 +405,49 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     if (wanted(K_Dl)) fk[K_Dl] = d_dl / P;
     if (wanted(K_Fa)) fk[K_Fa] = asym_floored || A == 0.0f ? 0.0f : Fa / A;
     if (wanted(K_Fb)) fk[K_Fb] = asym_floored || A == 0.0f ? 0.0f : Fb / A;
+    // The kinds not formed hold 0: all twelve are looked at, without a test per kind.
     bool finite = std::isfinite(c);
-    for (int kd = 0; kd < Kind_Count; ++kd) finite = finite && (!wanted(static_cast<Chain_Kind>(kd)) || std::isfinite(fk[kd]));
+    for (int kd = 0; kd < Kind_Count; ++kd) finite &= std::isfinite(fk[kd]);
     return finite;
   };
   constexpr unsigned All_Kinds = (1u << Kind_Count) - 1u;
 
-  static std::vector<unsigned char> local_kind;
-  std::vector<unsigned char>* kind = &local_kind;
+  std::vector<unsigned char>* kind = nullptr;
   if (row != nullptr) {
     if (!row->Kinds_Valid || row->Kinds_Phase != ph || row->Kinds_Icod != icod || row->Kinds_Size_Flag != size_flag ||
         static_cast<int>(row->Kind.size()) != npar + 1) {
-      build_kinds(ph, n, icod, size_flag, npar, row->Kind);
-      row->Kinds_Valid = true;
-      row->Kinds_Phase = ph;
-      row->Kinds_Icod = icod;
-      row->Kinds_Size_Flag = size_flag;
-      row->Entry_Kind.clear();
-      row->Kind_Mask = 0;
-      for (int e = 0; e < row->Count && row->Num[static_cast<size_t>(e)] <= npar; ++e) {
-        const unsigned char kd = row->Kind[static_cast<size_t>(row->Num[static_cast<size_t>(e)])];
-        row->Entry_Kind.push_back(kd);
-        row->Kind_Mask |= 1u << kd;
-      }
-      row->Entry_Count = static_cast<int>(row->Entry_Kind.size());
-      // All of 1..npar in vector steps costs about what npar / 8 entries cost one by one: a row filling that much
-      // is kept by number.
-      row->Dense_Valid = row->Entry_Count > 0 && npar <= 8 * row->Entry_Count;
-      row->Dense_Value.clear();
-      row->Dense_Kind.clear();
-      if (row->Dense_Valid) {
-        row->Dense_Value.assign(static_cast<size_t>(npar), 0.0f);
-        row->Dense_Kind.assign(static_cast<size_t>(npar), 0);
-        for (int e = 0; e < row->Entry_Count; ++e) {
-          const size_t u = static_cast<size_t>(e);
-          row->Dense_Value[static_cast<size_t>(row->Num[u] - 1)] = row->Value[u];
-        }
-        for (int i = 1; i <= npar; ++i)
-          row->Dense_Kind[static_cast<size_t>(i - 1)] = row->Kind[static_cast<size_t>(i)];
-      }
-      row->Q_Num.clear();
-      auto qkeep = [&](int num) {
-        if (num < 1 || num > npar || std::find(row->Q_Num.begin(), row->Q_Num.end(), num) != row->Q_Num.end()) return;
-        row->Q_Num.push_back(num);
-      };
-      for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) qkeep(pp.Num(j));
-      const int nvk_q = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
-      for (int v = 1; v <= nvk_q; ++v)
-        for (int j = 1; j <= 3; ++j) qkeep(RD::Restraints(ph).Kvec(v).Num(j));
+      keep_row_kinds(*row, ph, n, s, icod, size_flag, npar, pp);
     }
     kind = &row->Kind;
   } else {
-    build_kinds(ph, n, icod, size_flag, npar, local_kind);
+    kind = &call_kinds();
+    build_kinds(ph, n, icod, size_flag, npar, *kind);
   }
+  // Everything the point recomputes from the cell moves with q: the position, both widths, the asymmetry's
+  // 1/tan terms and N (F^2 through s2, the overall Debye-Waller factor).
+  auto q_slope = [&]() {
+    const float N = D::FF(k, n) * D::CORR(k, n);
+    const float gHG = d_eta * deta_dHG + d_fwhm * dH_dHG;
+    return (c / P) * (N * (d_pos * qt.Pos + gHG * qt.HG + dL * qt.HL - Omega * a_q) + P * qt.Intensity);
+  };
   // The row's entries need only the factors of their own kinds; a non-finite one (or no row) sends every parameter
   // through the full walk, with every factor formed.
   if (row != nullptr && form_factors(row->Kind_Mask)) {
     // A zero stored entry adds a signed zero, which leaves the sum as it is: only the non-zero ones are walked.
     float* deriv = &D::DERIV(1);
+    // Where nothing else is added between a dense row's terms and the q terms (no satellite, no cell terms of its
+    // own), each number takes its q term right after its own term, in the same step. The slot's DERSTO is the row's
+    // own from the set-up that stored the row to the next one, so the q values kept with the kinds are its values.
+    // A phase without propagation vectors has no satellites, whatever the reflection's own vector number.
+    if (row->Dense_Valid && have_q && (RD::Phase(ph).Nvk < 1 || D::IHKL(k, n) < 1) &&
+        Vardex_Cell_Slopes::Adds_Nothing(s)) {
+      const float dq = q_slope();
+      if (std::isfinite(dq)) {
+        add_dense_q(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), row->Dense_Q.data(), npar, c, fk,
+                    (row->Kind_Mask >> 8) != 0, dq);
+        return;
+      }
+    }
     if (row->Dense_Valid) {
       add_dense(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), npar, c, fk, (row->Kind_Mask >> 8) != 0);
     } else {
@@ -342,27 +465,13 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, c, npar);
 
   if (!have_q) return;
-  // Everything the point recomputes from the cell moves with q: the position, both widths, the asymmetry's
-  // 1/tan terms and N (F^2 through s2, the overall Debye-Waller factor).
-  const float N = D::FF(k, n) * D::CORR(k, n);
-  const float gHG = d_eta * deta_dHG + d_fwhm * dH_dHG;
-  const float dq = (c / P) * (N * (d_pos * qt.Pos + gHG * qt.HG + dL * qt.HL - Omega * a_q) + P * qt.Intensity);
+  const float dq = q_slope();
   // A number carried by several cell slots has one entry that sums them: it is taken once.
   if (row != nullptr && row->Kinds_Valid) {
     for (const int num : row->Q_Num) D::DERIV(num) += D::DERSTO(s, num) * dq;
     return;
   }
-  const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
-  int done[6 + 3 * D::N_EQ];
-  int ndone = 0;
-  auto qadd = [&](int num) {
-    if (num < 1 || num > npar || std::find(done, done + ndone, num) != done + ndone) return;
-    done[ndone++] = num;
-    D::DERIV(num) += D::DERSTO(s, num) * dq;
-  };
-  for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) qadd(pp.Num(j));
-  for (int v = 1; v <= nvk; ++v)
-    for (int j = 1; j <= 3; ++j) qadd(RD::Restraints(ph).Kvec(v).Num(j));
+  q_walk(ph, s, npar, pp, dq);
 }
 
 

@@ -114,6 +114,9 @@ struct Stored_Row_Type {
   std::vector<float> Dense_Value;
   std::vector<int> Dense_Kind;
   std::vector<int> Q_Num;
+  // With a dense row: DERSTO's value at each of Q_Num's numbers, 0 at every other, so that the derivative in q is
+  // added in the same vector steps.
+  std::vector<float> Dense_Q;
   bool Tch_Valid = false;
   float Tch_HG = 0.0f, Tch_HL = 0.0f;
   float H = 0.0f, Eta = 0.0f, dH_dHG = 0.0f, dH_dHL = 0.0f, dEta_dHG = 0.0f, dEta_dHL = 0.0f;

@@ -14,6 +14,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
+#include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Tof_Profiles.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -618,8 +619,10 @@ TEST(Distribute_Derivatives_Tch, RowGivesTheWalksDerivativesBitForBit) {
     double r, asy_scale;
     int size_flag;
     std::vector<int> zeroed;  // entries of the slot set to zero
+    bool cell_terms = false;  // the slot holds cell terms of its own, added between the entries and the q terms
   };
   const std::vector<Case> cases{{"asym left", true, -1.2, 1.0, 0, {}},
+                                {"cell terms of the slot", true, -0.7, 1.0, 0, {}, true},
                                 {"asym tail", true, 1.7, 1.0, 0, {}},
                                 {"symmetric", false, 0.6, 1.0, 0, {}},
                                 {"asym floored", true, 0.7, 400.0, 0, {}},
@@ -637,6 +640,9 @@ TEST(Distribute_Derivatives_Tch, RowGivesTheWalksDerivativesBitForBit) {
     double h = 0, eta = 0;
     md.widths(h, eta);
     md.x_point = md.pos() + cs.r * h;
+    Vardex_Cell_Slopes::Keep(Slot, cs.cell_terms ? std::array<float, 6>{0.37f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}
+                                                 : std::array<float, 6>{});
+    RD::Phase_Pattern(1, 1).Code(RD::slot::Cell_First) = cs.cell_terms ? 11.0f : 0.0f;  // multiplier 1
     const std::vector<float> walk = distribute(md, cs.size_flag, nullptr, cs.zeroed);
     PK::Stored_Row_Type row;
     for (int call = 0; call < 2; ++call) {
@@ -647,6 +653,8 @@ TEST(Distribute_Derivatives_Tch, RowGivesTheWalksDerivativesBitForBit) {
             << cs.name << " call " << call << " " << par_name(i);
     }
   }
+  Vardex_Cell_Slopes::Keep(Slot, {});
+  RD::Phase_Pattern(1, 1).Code(RD::slot::Cell_First) = 0.0f;
 }
 
 // With bit 0 of the size flag the size places are not width parameters: they take the plain contribution.
