@@ -114,9 +114,24 @@ void add_dense_plain(float* deriv, const float* value, const int* kind, int coun
   for (int i = 0; i < count; ++i) deriv[i] += value[i] * c * f[kind[i]];
 }
 
-__attribute__((target("avx2"))) void add_dense_avx2(float* deriv, const float* value, const int* kind, int count,
-                                                    float c, const float* f, bool high_kinds) {
-  const __m256 vc = _mm256_set1_ps(c);
+// The same walk with the derivative in q added to each number after its own term: deriv[i] = (deriv[i] + value[i] c
+// f[kind[i]]) + q[i] dq, as the entry's term and then the q walk add them. A finite dq times a zero q is a zero,
+// which leaves the sum as it is at every number that takes no q term.
+void add_dense_q_plain(float* deriv, const float* value, const int* kind, const float* q, int count, float c,
+                       const float* f, float dq) {
+  for (int i = 0; i < count; ++i) {
+    const float own = deriv[i] + value[i] * c * f[kind[i]];
+    deriv[i] = own + q[i] * dq;
+  }
+}
+
+// The walks in vector steps, with (With_Q) or without the derivative in q, each product and sum formed as the plain
+// walks form them.
+template <bool With_Q>
+__attribute__((target("avx2"))) void add_dense_avx2_steps(float* deriv, const float* value, const int* kind,
+                                                          const float* q, int count, float c, const float* f,
+                                                          bool high_kinds, float dq) {
+  const __m256 vc = _mm256_set1_ps(c), vdq = _mm256_set1_ps(dq);
   // The factors were just stored one by one: read back one by one (a wide load of narrow stores waits for them).
   const volatile float* const fv = f;  // each a load of its own: the compiler may not merge them into one
   auto one = [fv](int j) -> float { return fv[j]; };
@@ -132,45 +147,18 @@ __attribute__((target("avx2"))) void add_dense_avx2(float* deriv, const float* v
     if (high_kinds)
       fi = _mm256_blendv_ps(fi, _mm256_permutevar8x32_ps(hi, k), _mm256_castsi256_ps(_mm256_cmpgt_epi32(k, seven)));
     const __m256 t = _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(value + i), vc), fi);
-    _mm256_storeu_ps(deriv + i, _mm256_add_ps(_mm256_loadu_ps(deriv + i), t));
-  }
-  for (; i < count; ++i) deriv[i] += value[i] * c * f[kind[i]];
-}
-
-// The same walk with the derivative in q added to each number after its own term: deriv[i] = (deriv[i] + value[i] c
-// f[kind[i]]) + q[i] dq, as the entry's term and then the q walk add them. A finite dq times a zero q is a zero,
-// which leaves the sum as it is at every number that takes no q term.
-void add_dense_q_plain(float* deriv, const float* value, const int* kind, const float* q, int count, float c,
-                       const float* f, float dq) {
-  for (int i = 0; i < count; ++i) {
-    const float own = deriv[i] + value[i] * c * f[kind[i]];
-    deriv[i] = own + q[i] * dq;
-  }
-}
-
-__attribute__((target("avx2"))) void add_dense_q_avx2(float* deriv, const float* value, const int* kind,
-                                                      const float* q, int count, float c, const float* f,
-                                                      bool high_kinds, float dq) {
-  const __m256 vc = _mm256_set1_ps(c), vdq = _mm256_set1_ps(dq);
-  const volatile float* const fv = f;  // read back one by one, as in add_dense_avx2
-  auto one = [fv](int j) -> float { return fv[j]; };
-  const __m256 lo = _mm256_setr_ps(one(0), one(1), one(2), one(3), one(4), one(5), one(6), one(7));
-  const __m256 hi =
-      high_kinds ? _mm256_setr_ps(one(8), one(9), one(10), one(11), one(12), one(13), one(14), one(15)) : lo;
-  const __m256i seven = _mm256_set1_epi32(7);
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kind + i));
-    __m256 fi = _mm256_permutevar8x32_ps(lo, k);
-    if (high_kinds)
-      fi = _mm256_blendv_ps(fi, _mm256_permutevar8x32_ps(hi, k), _mm256_castsi256_ps(_mm256_cmpgt_epi32(k, seven)));
-    const __m256 t = _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(value + i), vc), fi);
     const __m256 own = _mm256_add_ps(_mm256_loadu_ps(deriv + i), t);
-    _mm256_storeu_ps(deriv + i, _mm256_add_ps(own, _mm256_mul_ps(_mm256_loadu_ps(q + i), vdq)));
+    if constexpr (With_Q)
+      _mm256_storeu_ps(deriv + i, _mm256_add_ps(own, _mm256_mul_ps(_mm256_loadu_ps(q + i), vdq)));
+    else
+      _mm256_storeu_ps(deriv + i, own);
   }
   for (; i < count; ++i) {
     const float own = deriv[i] + value[i] * c * f[kind[i]];
-    deriv[i] = own + q[i] * dq;
+    if constexpr (With_Q)
+      deriv[i] = own + q[i] * dq;
+    else
+      deriv[i] = own;
   }
 }
 
@@ -178,7 +166,7 @@ void add_dense_q(float* deriv, const float* value, const int* kind, const float*
                  const float* f, bool high_kinds, float dq) {
   static const bool lanes = __builtin_cpu_supports("avx2");
   if (lanes)
-    add_dense_q_avx2(deriv, value, kind, q, count, c, f, high_kinds, dq);
+    add_dense_avx2_steps<true>(deriv, value, kind, q, count, c, f, high_kinds, dq);
   else
     add_dense_q_plain(deriv, value, kind, q, count, c, f, dq);
 }
@@ -187,7 +175,7 @@ void add_dense(float* deriv, const float* value, const int* kind, int count, flo
                bool high_kinds) {
   static const bool lanes = __builtin_cpu_supports("avx2");
   if (lanes)
-    add_dense_avx2(deriv, value, kind, count, c, f, high_kinds);
+    add_dense_avx2_steps<false>(deriv, value, kind, nullptr, count, c, f, high_kinds, 0.0f);
   else
     add_dense_plain(deriv, value, kind, count, c, f);
 }

@@ -399,29 +399,63 @@ cd Exp_E1_Complex(cd z) {
   return exp_e1_upper(z.real(), std::fabs(z.imag()));
 }
 
+namespace {
+
+// The back-to-back exponentials convoluted with a Gaussian of variance sigma2 (s = sqrt(2 sigma2), n the rates'
+// normalisation): its two edges and their sum g. The rising edge is the decaying one of rate -alpha seen from the
+// other side: A1 = (alpha/2)(alpha sigma^2 + 2 delta), y1 = (alpha sigma^2 + delta) / s. One division for the three
+// quotients by s: -delta^2 / (2 sigma^2) = -(delta / s)^2.
+struct B2b_Edges {
+  Rate_Term t1, t2;
+  double e0 = 0.0, g = 0.0;
+};
+
+B2b_Edges b2b_edges(double dl, double a, double b, double n, double sigma2, double s) {
+  B2b_Edges e;
+  const double inv_s = 1.0 / s, u = dl * inv_s;
+  e.e0 = -u * u;
+  e.t1.y = (a * sigma2 + dl) * inv_s;
+  e.t1.T = edge_term(e.t1.y, 0.5 * a * (a * sigma2 + 2.0 * dl), e.e0);
+  e.t2.y = (b * sigma2 - dl) * inv_s;
+  e.t2.T = edge_term(e.t2.y, 0.5 * b * (b * sigma2 - 2.0 * dl), e.e0);
+  e.g = n * (e.t1.T + e.t2.T);
+  return e;
+}
+
+// The slopes of g in alpha, beta, delta and sigma2; the edges' derivative terms D are one value, formed only here.
+struct B2b_Slopes {
+  double d_alpha = 0.0, d_beta = 0.0, d_delta = 0.0, d_sigma2 = 0.0;
+};
+
+B2b_Slopes b2b_slopes(B2b_Edges& e, double dl, double a, double b, double n, double sigma2, double s) {
+  Rate_Term &t1 = e.t1, &t2 = e.t2;
+  t1.D = t2.D = -1.128379167096 * tail_exp(e.e0);
+  B2b_Slopes r;
+  r.d_delta = n * (a * t1.T - b * t2.T + (t1.D - t2.D) / s);
+  r.d_alpha = e.g * 2.0 * n / (a * a) + n * s * (t1.y * t1.T + 0.5 * t1.D);
+  r.d_beta = e.g * 2.0 * n / (b * b) + n * s * (t2.y * t2.T + 0.5 * t2.D);
+  r.d_sigma2 = 0.5 * n *
+               (a * a * t1.T + b * b * t2.T + (t1.D * (a * sigma2 - dl) + t2.D * (b * sigma2 + dl)) * 2.0 / (s * s * s));
+  return r;
+}
+
+}  // namespace
+
 void Tof_B2b_Gauss(float delta, float alpha, float beta, float fwhm, float eta, float& value, Tof_Shape_Derivs* derivs) {
   const double dl = delta, a = alpha, b = beta, h = fwhm;
   const double sigma2 = h * h * Sigma2_Per_Fwhm2;
   const double s = std::sqrt(2.0 * sigma2);
   const double n = a * b / (2.0 * (a + b));
-  // The rising edge is the decaying one of rate -alpha seen from the other side: A1 = (alpha/2)(alpha sigma^2 +
-  // 2 delta), y1 = (alpha sigma^2 + delta) / s. Their derivative terms D are one value, formed only for the slopes.
-  // One division for the three quotients by s: -delta^2 / (2 sigma^2) = -(delta / s)^2.
-  const double inv_s = 1.0 / s, u = dl * inv_s, e0 = -u * u;
-  Rate_Term t1, t2;
-  t1.y = (a * sigma2 + dl) * inv_s;
-  t1.T = edge_term(t1.y, 0.5 * a * (a * sigma2 + 2.0 * dl), e0);
-  t2.y = (b * sigma2 - dl) * inv_s;
-  t2.T = edge_term(t2.y, 0.5 * b * (b * sigma2 - 2.0 * dl), e0);
-  const double g = n * (t1.T + t2.T);
+  B2b_Edges edges = b2b_edges(dl, a, b, n, sigma2, s);
+  const double g = edges.g;
 
   double dg_da = 0.0, dg_db = 0.0, dg_dd = 0.0, dg_ds2 = 0.0;
   if (derivs != nullptr && g > 1.0e-30) {
-    t1.D = t2.D = -1.128379167096 * tail_exp(e0);
-    dg_dd = n * (a * t1.T - b * t2.T + (t1.D - t2.D) / s);
-    dg_da = g * 2.0 * n / (a * a) + n * s * (t1.y * t1.T + 0.5 * t1.D);
-    dg_db = g * 2.0 * n / (b * b) + n * s * (t2.y * t2.T + 0.5 * t2.D);
-    dg_ds2 = 0.5 * n * (a * a * t1.T + b * b * t2.T + (t1.D * (a * sigma2 - dl) + t2.D * (b * sigma2 + dl)) * 2.0 / (s * s * s));
+    const B2b_Slopes sl = b2b_slopes(edges, dl, a, b, n, sigma2, s);
+    dg_dd = sl.d_delta;
+    dg_da = sl.d_alpha;
+    dg_db = sl.d_beta;
+    dg_ds2 = sl.d_sigma2;
   }
   double dg_dh = dg_ds2 * h * Fwhm_Over_4ln2;
 
@@ -594,27 +628,20 @@ void Tof_B2b_Gauss_Sigma(float delta, float alpha, float beta, float sigma2_in, 
   const double dl = delta, a = alpha, b = beta, sigma2 = sigma2_in;
   const double s = std::sqrt(2.0 * sigma2);
   const double n = a * b / (2.0 * (a + b));
-  // One division for the three quotients by s: -delta^2 / (2 sigma^2) = -(delta / s)^2.
-  const double inv_s = 1.0 / s, u = dl * inv_s, e0 = -u * u;
-  Rate_Term t1, t2;
-  t1.y = (a * sigma2 + dl) * inv_s;
-  t1.T = edge_term(t1.y, 0.5 * a * (a * sigma2 + 2.0 * dl), e0);
-  t2.y = (b * sigma2 - dl) * inv_s;
-  t2.T = edge_term(t2.y, 0.5 * b * (b * sigma2 - 2.0 * dl), e0);
-  const double g = n * (t1.T + t2.T);
+  B2b_Edges edges = b2b_edges(dl, a, b, n, sigma2, s);
+  const double g = edges.g;
   value = static_cast<float>(g);
   if (derivs == nullptr) return;
-  t1.D = t2.D = -1.128379167096 * tail_exp(e0);
   Tof_Shape_Derivs& r = *derivs;
   if (!(g > 1.0e-30)) {
     for (int i = 1; i <= 4; ++i) r(i) = 0.0f;
     return;
   }
-  r(3) = static_cast<float>(n * (a * t1.T - b * t2.T + (t1.D - t2.D) / s));
-  r(1) = static_cast<float>(g * 2.0 * n / (a * a) + n * s * (t1.y * t1.T + 0.5 * t1.D));
-  r(2) = static_cast<float>(g * 2.0 * n / (b * b) + n * s * (t2.y * t2.T + 0.5 * t2.D));
-  const double ds2 =
-      0.5 * n * (a * a * t1.T + b * b * t2.T + (t1.D * (a * sigma2 - dl) + t2.D * (b * sigma2 + dl)) * 2.0 / (s * s * s));
+  const B2b_Slopes sl = b2b_slopes(edges, dl, a, b, n, sigma2, s);
+  r(3) = static_cast<float>(sl.d_delta);
+  r(1) = static_cast<float>(sl.d_alpha);
+  r(2) = static_cast<float>(sl.d_beta);
+  const double ds2 = sl.d_sigma2;
   r(4) = static_cast<float>(ds2);
   r(5) = static_cast<float>(2.0 * ds2 * std::sqrt(sigma2 * Sigma2_Per_Fwhm2));
 }

@@ -333,6 +333,18 @@ void refine_first_three_atoms() {
     }
 }
 
+// F^2, A and B of one reflection of phase 1 in pattern 1, as the cycles call the kernel.
+struct F2_A_B {
+  float f2, A, B;
+};
+
+F2_A_B f2_a_b(const Refl& r) {
+  float f2 = 0.0f;
+  NS::Strf_Nuclear(1, 1, 1, RD::Phase(1).Nsym, RD::Phase(1).Nat, 0, RD::Phase(1).Cen, hv(r.h),
+                   static_cast<float>(r.s2), f2);
+  return F2_A_B{f2, D::ASFA(1, 1), D::BSFA(1, 1)};
+}
+
 // The result of call with the tables the structure factor keeps made afresh: a call for a single atom, which
 // changes the atom count and the species used, goes before it.
 template <typename Call>
@@ -417,16 +429,9 @@ TEST(Strf_Nuclear, EveryWriteAccessToTheAtomRowsCountsAtTheNextCall) {
        }},
   };
   auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-  struct Result {
-    float f2, A, B;
-  };
+  using Result = F2_A_B;
   const Refl& r = c.refls[1];
-  auto call = [&] {
-    float f2 = 0.0f;
-    NS::Strf_Nuclear(1, 1, 1, RD::Phase(1).Nsym, RD::Phase(1).Nat, 0, RD::Phase(1).Cen, hv(r.h),
-                     static_cast<float>(r.s2), f2);
-    return Result{f2, D::ASFA(1, 1), D::BSFA(1, 1)};
-  };
+  auto call = [&] { return f2_a_b(r); };
   for (const Change& change : changes) {
     load_case(c);
     const Result before = call();
@@ -461,16 +466,9 @@ TEST(Strf_Nuclear, ChangedOperatorsCountAtTheNextCall) {
       {"no rotation", [] { RD::Phase(1).Op(3).Rot = 0; }},
   };
   auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-  struct Result {
-    float f2, A, B;
-  };
+  using Result = F2_A_B;
   const Refl& r = c.refls[1];
-  auto call = [&] {
-    float f2 = 0.0f;
-    NS::Strf_Nuclear(1, 1, 1, RD::Phase(1).Nsym, RD::Phase(1).Nat, 0, RD::Phase(1).Cen, hv(r.h),
-                     static_cast<float>(r.s2), f2);
-    return Result{f2, D::ASFA(1, 1), D::BSFA(1, 1)};
-  };
+  auto call = [&] { return f2_a_b(r); };
   for (const Change& change : changes) {
     load_case(c);
     const Result before = call();
