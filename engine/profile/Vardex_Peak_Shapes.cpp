@@ -268,10 +268,12 @@ __attribute__((noinline)) void keep_row_kinds(Stored_Row_Type& row, int ph, int 
   }
 }
 
-// The derivative in q added at the cell and propagation-vector numbers of the phase, each number once, for a call
-// without kept kinds.
-__attribute__((noinline)) void q_walk(int ph, int s, int npar, const RD::Phase_Pattern_Record& pp, float dq) {
-  const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
+}  // namespace
+
+namespace detail {
+
+void Add_Q_Terms(int ph, int s, int npar, const RD::Phase_Pattern_Record& pp, float dq, int first_vector,
+                 int last_vector) {
   int done[6 + 3 * D::N_EQ];
   int ndone = 0;
   auto qadd = [&](int num) {
@@ -280,8 +282,17 @@ __attribute__((noinline)) void q_walk(int ph, int s, int npar, const RD::Phase_P
     D::DERIV(num) += D::DERSTO(s, num) * dq;
   };
   for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) qadd(pp.Num(j));
-  for (int v = 1; v <= nvk; ++v)
+  for (int v = std::max(first_vector, 1); v <= std::min(last_vector, D::N_EQ); ++v)
     for (int j = 1; j <= 3; ++j) qadd(RD::Restraints(ph).Kvec(v).Num(j));
+}
+
+}  // namespace detail
+
+namespace {
+
+// The derivative in q at every propagation vector of the phase, for a call without kept kinds.
+__attribute__((noinline)) void q_walk(int ph, int s, int npar, const RD::Phase_Pattern_Record& pp, float dq) {
+  detail::Add_Q_Terms(ph, s, npar, pp, dq, 1, std::abs(RD::Phase(ph).Nvk));
 }
 
 // The distribution itself; row, when given, is the slot's stored row in contiguous form.

@@ -6,6 +6,7 @@
 
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
+#include "profile/Vardex_Peak_Shapes_internal.hpp"
 #include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -106,16 +107,7 @@ void Distribute_Derivatives_Axial(int n, int k, int s, int icod, float c, float 
   const float N = D::FF(k, n) * D::CORR(k, n);
   const float dq = (c / P) * (N * (d_pos * qt.Pos + d_fwhm * qt.HG + d_eta * val(RD::slot::X) * qt.Tth - Omega * a_q) +
                               P * qt.Intensity);
-  int done[6 + 3];
-  int ndone = 0;
-  auto qadd = [&](int num) {
-    if (num < 1 || num > npar || std::find(done, done + ndone, num) != done + ndone) return;
-    done[ndone++] = num;
-    D::DERIV(num) += D::DERSTO(s, num) * dq;
-  };
-  for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) qadd(pp.Num(j));
-  if (iv >= 1 && iv <= D::N_EQ)
-    for (int j = 1; j <= 3; ++j) qadd(RD::Restraints(ph).Kvec(iv).Num(j));
+  detail::Add_Q_Terms(ph, s, npar, pp, dq, iv, iv);
 }
 
 }  // namespace Vardex_Peak_Shapes

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "profile/Vardex_Peak_Shapes.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
 
 struct Vardex_Peak_Shapes::Peak_Shapes_Access {
   static constexpr Peak_Shapes_Variables& Values = Peak_Shapes_Store::Values;
@@ -16,5 +17,10 @@ float Triple_Pseudo_Voigt(float eta, float h, float x);
 float Pearson_Vii_Value(int ph, int n, float m, float h, float x);
 float Numerical_Profile_Value(float h, float position);
 float Split_Pseudo_Voigt(float eta, float eta_r, float h, float x);
+
+// The derivative in q (dq) added at the cell numbers of the phase in the pattern and at those of its propagation
+// vectors first_vector..last_vector, each number once: the cell and the vectors move the reflection's position.
+void Add_Q_Terms(int ph, int s, int npar, const Vardex_Run_Data::Phase_Pattern_Record& pp, float dq, int first_vector,
+                 int last_vector);
 
 }  // namespace Vardex_Peak_Shapes::detail

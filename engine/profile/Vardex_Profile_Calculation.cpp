@@ -25,6 +25,7 @@
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
+#include "reflections/Vardex_Pass_Keyed_Values.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -632,47 +633,8 @@ using Vardex_Constants::Two_Sqrt_Ln2_Over_Pi_F;
 
 // F^2 of the reflections of a calculation pass, by phase, indices and s2 (their bits): the second wavelength of a
 // reflection has the F^2 of its first (the same h and sin theta / lambda, the same atoms), which is taken back
-// instead of being formed again. One entry per place of a table addressed by the key's bits (a reflection's two
-// components lie a few entries apart; one whose place another key took is formed as before). Only while a pass
-// without derivatives runs.
-struct Pass_F2 {
-  struct Entry {
-    int ph = 0;
-    std::uint32_t h1 = 0, h2 = 0, h3 = 0, s2 = 0;
-    bool filled = false;
-    float f2 = 0.0f;
-  };
-  static constexpr std::uint32_t Size = 128;
-  std::array<Entry, Size> kept{};
-  bool on = false;
-  static Entry key(int ph, const V3<float>& h, float s2) {
-    return {ph, std::bit_cast<std::uint32_t>(h(1)), std::bit_cast<std::uint32_t>(h(2)),
-            std::bit_cast<std::uint32_t>(h(3)), std::bit_cast<std::uint32_t>(s2), true, 0.0f};
-  }
-  static Entry& at(std::array<Entry, Size>& kept, const Entry& k) {
-    std::uint32_t x = k.s2 ^ (k.h1 * 0x9e3779b1u) ^ (k.h2 * 0x85ebca77u) ^ (k.h3 * 0xc2b2ae3du) ^
-                      static_cast<std::uint32_t>(k.ph);
-    x ^= x >> 15;
-    x *= 0x2c1b3c6du;
-    x ^= x >> 12;
-    return kept[x % Size];
-  }
-  bool find(int ph, const V3<float>& h, float s2, float& f2) {
-    const Entry k = key(ph, h, s2);
-    const Entry& e = at(kept, k);
-    if (!(e.filled && e.ph == k.ph && e.h1 == k.h1 && e.h2 == k.h2 && e.h3 == k.h3 && e.s2 == k.s2)) return false;
-    f2 = e.f2;
-    return true;
-  }
-  void keep(int ph, const V3<float>& h, float s2, float f2) {
-    Entry e = key(ph, h, s2);
-    e.f2 = f2;
-    at(kept, e) = e;
-  }
-  void clear() {
-    for (Entry& e : kept) e.filled = false;
-  }
-};
+// instead of being formed again. Only while a pass without derivatives runs.
+using Pass_F2 = Vardex_Reflections::Pass_Keyed_Values<float, 5>;
 Pass_F2 pass_f2;
 // Turns the kept F^2 on for one pass and off when it ends, however it ends.
 struct Pass_F2_Scope {
@@ -1212,9 +1174,13 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     detail::Crystal_Satellite_F2_With_Slopes(n, k, s, ph, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
   } else if (phase.Jbt == 0) {
     const bool reuse = pass_f2.on && refined_count() == 0;
-    if (!reuse || !pass_f2.find(ph, hr, s2, f2)) {
+    const Pass_F2::Key key = Pass_F2::key(hr, s2, ph);
+    const float* kept = reuse ? pass_f2.find(key) : nullptr;
+    if (kept != nullptr) {
+      f2 = *kept;
+    } else {
       Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
-      if (reuse) pass_f2.keep(ph, hr, s2, f2);
+      if (reuse) pass_f2.keep(key, f2);
     }
   } else if (phase.Jbt == 6) {
     Vardex_Symmetry_Mode_Structure_Factor::Strf_Symmetry_Modes(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr,

@@ -1,4 +1,5 @@
 #include "reflections/Vardex_Reflections.hpp"
+#include "reflections/Vardex_Pass_Keyed_Values.hpp"
 
 #include <algorithm>
 #include <array>
@@ -1107,46 +1108,8 @@ bool Apply_Correction_Factor(int pattern, int reflection, float factor, float& v
 
 namespace {
 
-// The texture factors of a pass's reflections (see Texture_Pass_Scope), one per place of a table addressed by the
-// key's bits: a reflection's two components lie a few entries apart, and an entry taken by another key is formed
-// again as before.
-struct Pass_Texture {
-  struct Entry {
-    int pattern = 0, phase = 0;
-    std::uint32_t h1 = 0, h2 = 0, h3 = 0, q2 = 0;
-    bool filled = false;
-    detail::Texture_Result t;
-    bool same(const Entry& o) const {
-      return filled && pattern == o.pattern && phase == o.phase && h1 == o.h1 && h2 == o.h2 && h3 == o.h3 &&
-             q2 == o.q2;
-    }
-  };
-  static constexpr std::uint32_t Size = 128;
-  std::array<Entry, Size> kept{};
-  bool on = false;
-  static Entry key(int pattern, int phase, const V3<float>& h, float q2) {
-    Entry e;
-    e.pattern = pattern;
-    e.phase = phase;
-    e.h1 = std::bit_cast<std::uint32_t>(h(1));
-    e.h2 = std::bit_cast<std::uint32_t>(h(2));
-    e.h3 = std::bit_cast<std::uint32_t>(h(3));
-    e.q2 = std::bit_cast<std::uint32_t>(q2);
-    e.filled = true;
-    return e;
-  }
-  static std::uint32_t place(const Entry& e) {
-    std::uint32_t x = e.q2 ^ (e.h1 * 0x9e3779b1u) ^ (e.h2 * 0x85ebca77u) ^ (e.h3 * 0xc2b2ae3du) ^
-                      static_cast<std::uint32_t>(e.phase * 31 + e.pattern);
-    x ^= x >> 15;
-    x *= 0x2c1b3c6du;
-    x ^= x >> 12;
-    return x % Size;
-  }
-  void clear() {
-    for (Entry& e : kept) e.filled = false;
-  }
-};
+// The texture factors of a pass's reflections (see Texture_Pass_Scope).
+using Pass_Texture = Pass_Keyed_Values<detail::Texture_Result, 6>;
 Pass_Texture pass_texture;
 
 detail::Texture_Result texture_cw(int pattern, int phase, float q2, const V3<float>& h, const M3<float>& metric,
@@ -1154,12 +1117,11 @@ detail::Texture_Result texture_cw(int pattern, int phase, float q2, const V3<flo
   const int nor = RD::Pattern(pattern).Nor;
   if (!pass_texture.on || slope || (nor != 0 && nor != 1))
     return detail::Texture_Factor(pattern, phase, q2, h, metric, sin2_theta, slope, false);
-  Pass_Texture::Entry e = Pass_Texture::key(pattern, phase, h, q2);
-  Pass_Texture::Entry& at = pass_texture.kept[Pass_Texture::place(e)];
-  if (at.same(e)) return at.t;
-  e.t = detail::Texture_Factor(pattern, phase, q2, h, metric, sin2_theta, slope, false);
-  at = e;
-  return e.t;
+  const Pass_Texture::Key key = Pass_Texture::key(h, q2, phase, pattern);
+  if (const detail::Texture_Result* kept = pass_texture.find(key)) return *kept;
+  const detail::Texture_Result t = detail::Texture_Factor(pattern, phase, q2, h, metric, sin2_theta, slope, false);
+  pass_texture.keep(key, t);
+  return t;
 }
 
 }  // namespace

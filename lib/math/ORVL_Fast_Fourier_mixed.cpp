@@ -377,6 +377,12 @@ VX_AVX2 inline void transpose8(__m256* r) {
 VX_AVX2 void lines_in(const Complex_SP* first, size_t n, size_t inc, size_t step, size_t lines, float* xr, float* xi,
                       const float* scale) {
   const __m256 f = _mm256_set1_ps(scale != nullptr ? *scale : 1.0f);
+  // One value the vector steps leave, as they take it.
+  auto one = [&](size_t j, size_t b) {
+    const Complex_SP v = first[j * inc + b * step];
+    xr[j * lines + b] = scale != nullptr ? v.real() * *scale : v.real();
+    xi[j * lines + b] = scale != nullptr ? v.imag() * *scale : v.imag();
+  };
   size_t b0 = 0;
   if (step == 1) {
     // neighbouring lines: each value j of the batch is a contiguous run
@@ -414,20 +420,11 @@ VX_AVX2 void lines_in(const Complex_SP* first, size_t n, size_t inc, size_t step
         }
       }
       for (size_t j = j0; j < n; ++j)
-        for (size_t b = b0; b < b0 + 8; ++b) {
-          const Complex_SP v = first[j + b * step];
-          xr[j * lines + b] = scale != nullptr ? v.real() * *scale : v.real();
-          xi[j * lines + b] = scale != nullptr ? v.imag() * *scale : v.imag();
-        }
+        for (size_t b = b0; b < b0 + 8; ++b) one(j, b);
     }
   }
-  const float g = scale != nullptr ? *scale : 1.0f;
   for (size_t j = 0; j < n; ++j)
-    for (size_t b = b0; b < lines; ++b) {
-      const Complex_SP v = first[j * inc + b * step];
-      xr[j * lines + b] = scale != nullptr ? v.real() * g : v.real();
-      xi[j * lines + b] = scale != nullptr ? v.imag() * g : v.imag();
-    }
+    for (size_t b = b0; b < lines; ++b) one(j, b);
 }
 
 // The buffers back into the lines.
