@@ -329,6 +329,80 @@ __attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<
     for (int l = 0; l < 8 && i0 + l < count; ++l) value[i0 + l] = sums[l] / s_w;
   }
 }
+
+// The plain kernel with its derivatives at the eight abscissae of run.X: lane l takes offset X[l] - two_theta0 through
+// the operations of Pseudo_Voigt_Kernel in their order (its window test by the quotient, its exponential the
+// library's by the steps above), so each lane holds the values of a call of its own, bit for bit.
+__attribute__((target("avx2,fma"))) void plain_kernel_lanes(float two_theta0, float fwhm, float eta,
+                                                            Plain_Run_Type& run) {
+  const __m256d inv = _mm256_set1_pd(Exp_Inv_Ln2_N), shift = _mm256_set1_pd(Exp_Shift);
+  const __m256d c0 = _mm256_set1_pd(Exp_C0), c1 = _mm256_set1_pd(Exp_C1), c2 = _mm256_set1_pd(Exp_C2);
+  const __m256d one_d = _mm256_set1_pd(1.0);
+  const __m256i low = _mm256_set1_epi64x(31);
+  const long long* table = reinterpret_cast<const long long*>(Exp_Table);
+  const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 sign_mask = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(0x80000000u)));
+  const __m256i limit = _mm256_set1_epi32(0x42b00000 - 1);
+  const __m256 f = _mm256_set1_ps(fwhm), ff = _mm256_mul_ps(f, f);
+  const __m256 x = _mm256_sub_ps(_mm256_loadu_ps(run.X), _mm256_set1_ps(two_theta0));
+  const __m256 out = _mm256_cmp_ps(_mm256_div_ps(_mm256_and_ps(x, abs_mask), f), _mm256_set1_ps(6.0f), _CMP_GT_OQ);
+  const __m256 in = _mm256_xor_ps(out, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+  __m256 g = _mm256_setzero_ps(), g_c = g, g_h = g;
+  if (_mm256_movemask_ps(in) != 0) {
+    const __m256 r = _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(static_cast<float>(Two_Sqrt_Ln2)), x), f);
+    const __m256 q = _mm256_mul_ps(r, r);
+    const __m256 arg = _mm256_xor_ps(q, sign_mask);
+    const __m128 halves[2] = {_mm256_castps256_ps128(arg), _mm256_extractf128_ps(arg, 1)};
+    __m128 res[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256d xd = _mm256_cvtps_pd(halves[h]);
+      __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
+      const __m256i ki = _mm256_castpd_si256(kd);
+      kd = _mm256_sub_pd(kd, shift);
+      const __m256d rr = _mm256_fmsub_pd(inv, xd, kd);
+      __m256i tb = _mm256_i64gather_epi64(table, _mm256_and_si256(ki, low), 8);
+      tb = _mm256_add_epi64(tb, _mm256_slli_epi64(ki, 47));
+      const __m256d z = _mm256_fmadd_pd(rr, c0, c1);
+      const __m256d r2 = _mm256_mul_pd(rr, rr);
+      __m256d y = _mm256_fmadd_pd(rr, c2, one_d);
+      y = _mm256_fmadd_pd(z, r2, y);
+      y = _mm256_mul_pd(y, _mm256_castsi256_pd(tb));
+      res[h] = _mm256_cvtpd_ps(y);
+    }
+    __m256 e = _mm256_insertf128_ps(_mm256_castps128_ps256(res[0]), res[1], 1);
+    // |x| >= 88 (NaN and the infinities among them) goes to the library, whose special cases they are.
+    const __m256i special = _mm256_and_si256(
+        _mm256_cmpgt_epi32(_mm256_castps_si256(_mm256_and_ps(arg, abs_mask)), limit), _mm256_castps_si256(in));
+    if (_mm256_movemask_epi8(special) != 0) {
+      alignas(32) float a[8], v[8];
+      alignas(32) int sp[8];
+      _mm256_store_ps(a, arg);
+      _mm256_store_ps(v, e);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(sp), special);
+      for (int l = 0; l < 8; ++l)
+        if (sp[l] != 0) v[l] = std::exp(a[l]);
+      e = _mm256_load_ps(v);
+    }
+    const __m256 g0 = _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(static_cast<float>(Two_Sqrt_Ln2_Over_Pi)), e), f);
+    const __m256 gc0 = _mm256_div_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(5.545178f), x), g0), ff);
+    const __m256 gh0 = _mm256_div_ps(
+        _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f), q), _mm256_set1_ps(1.0f)), g0), f);
+    g = _mm256_and_ps(g0, in);
+    g_c = _mm256_and_ps(gc0, in);
+    g_h = _mm256_and_ps(gh0, in);
+  }
+  const __m256 c_l = _mm256_set1_ps(static_cast<float>(Two_Over_Pi));
+  const __m256 x4 = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(4.0f), x), x);
+  const __m256 rr = _mm256_add_ps(x4, ff), rr2 = _mm256_mul_ps(rr, rr);
+  const __m256 l = _mm256_div_ps(_mm256_mul_ps(c_l, f), rr);
+  const __m256 l_c = _mm256_div_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(5.092958f), f), x), rr2);
+  const __m256 l_h = _mm256_div_ps(_mm256_mul_ps(c_l, _mm256_sub_ps(x4, ff)), rr2);
+  const __m256 a_g = _mm256_set1_ps(1.0f - eta), a_l = _mm256_set1_ps(eta);
+  _mm256_storeu_ps(run.Value, _mm256_add_ps(_mm256_mul_ps(a_g, g), _mm256_mul_ps(a_l, l)));
+  _mm256_storeu_ps(run.D_Centre, _mm256_add_ps(_mm256_mul_ps(a_g, g_c), _mm256_mul_ps(a_l, l_c)));
+  _mm256_storeu_ps(run.D_Fwhm, _mm256_add_ps(_mm256_mul_ps(a_g, g_h), _mm256_mul_ps(a_l, l_h)));
+  _mm256_storeu_ps(run.D_Eta, _mm256_sub_ps(l, g));
+}
 #endif
 
 }  // namespace
@@ -589,6 +663,61 @@ void Exp_Values(const float* arg, const int* gate, int m, float* e) {
   }
 #endif
   for (int j = 0; j < m; ++j) e[j] = gate[j] > 0 ? std::exp(arg[j]) : 0.0f;
+}
+
+void Plain_Kernel_Of_Run(int slot, float eta, float fwhm, float two_theta, float two_theta0, const float* column,
+                         int count, float& value, float& d_centre, float& d_fwhm, float& d_eta) {
+#if VX_EXP_LANES
+  static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  // Finite offsets and widths only: any other call is rare and takes the kernel itself.
+  if (lanes && slot >= 0 && std::isfinite(two_theta - two_theta0) && fwhm > 0.0f && std::isfinite(fwhm) &&
+      std::isfinite(eta)) {
+    if (static_cast<int>(V.Plain_Runs.size()) <= slot) V.Plain_Runs.resize(static_cast<size_t>(slot) + 1);
+    Plain_Run_Type& run = V.Plain_Runs[static_cast<size_t>(slot)];
+    constexpr int L = Plain_Run_Type::Lanes;
+    const auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+    const bool key = run.Valid && same(run.Position, two_theta0) && same(run.Fwhm, fwhm) && same(run.Eta, eta) &&
+                     run.Column == column && run.Count == count;
+    int l = key ? run.Hint : L;
+    if (key && (l >= L || !same(run.X[l], two_theta)))
+      for (l = 0; l < L && !same(run.X[l], two_theta); ++l) {
+      }
+    if (l >= L) {
+      // The point's place in the column: next to the block for a caller that moved on by one point, else by bisection.
+      int j = -1;
+      if (column != nullptr && count > 0) {
+        if (key && run.Next >= 0 && run.Next < count && same(column[run.Next], two_theta)) {
+          j = run.Next;
+        } else {
+          j = static_cast<int>(std::lower_bound(column, column + count, two_theta) - column);
+          if (j >= count || !same(column[j], two_theta)) j = -1;
+        }
+      }
+      run.X[0] = two_theta;
+      for (int m = 1; m < L; ++m) run.X[m] = j >= 0 && j + m < count ? column[j + m] : two_theta;
+      plain_kernel_lanes(two_theta0, fwhm, eta, run);
+      run.Valid = true;
+      run.Position = two_theta0;
+      run.Fwhm = fwhm;
+      run.Eta = eta;
+      run.Column = column;
+      run.Count = count;
+      run.Next = j >= 0 ? j + L : -1;
+      l = 0;
+    }
+    run.Hint = l + 1;
+    value = run.Value[l];
+    d_centre = run.D_Centre[l];
+    d_fwhm = run.D_Fwhm[l];
+    d_eta = run.D_Eta[l];
+    return;
+  }
+#else
+  (void)slot;
+  (void)column;
+  (void)count;
+#endif
+  Pseudo_Voigt_Kernel(two_theta - two_theta0, fwhm, eta, value, d_centre, d_fwhm, d_eta);
 }
 
 namespace detail {

@@ -70,6 +70,22 @@ struct Axial_Nodes_Type {
   Axial_Cache_Type<T> Geometry;
 };
 
+// The plain kernel (the profile without the divergence) of one peak at a block of a pattern's points, made for them
+// together and kept, so that a reflection's later points take theirs back: the peak, width and eta it was made for,
+// the column of abscissae the points came from and the abscissae themselves.
+struct Plain_Run_Type {
+  static constexpr int Lanes = 8;
+  bool Valid = false;
+  float Position = 0.0f, Fwhm = 0.0f, Eta = 0.0f;
+  const float* Column = nullptr;
+  int Count = 0;
+  // Where the block's last point lies in the column plus one (-1 when the first point was not found there), and the
+  // lane the next call is expected at.
+  int Next = -1;
+  int Hint = 0;
+  float X[Lanes] = {}, Value[Lanes] = {}, D_Centre[Lanes] = {}, D_Fwhm[Lanes] = {}, D_Eta[Lanes] = {};
+};
+
 struct Axial_Divergence_Access;  // this module's write key, defined where it writes
 
 struct Axial_Divergence_Variables {
@@ -86,6 +102,8 @@ struct Axial_Divergence_Variables {
   Axial_Nodes_Type<float> Value_Nodes;
   // Those of the calls with derivatives that keep none of their own.
   Axial_Nodes_Type<float> Call_Nodes;
+  // Per overlap slot, the plain kernel's block of points for the engine's point routine.
+  std::vector<Plain_Run_Type> Plain_Runs;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -104,6 +122,15 @@ void Reset_Axial_Divergence_Variables();
 
 // The quadrature nodes kept for overlap slot `slot` (>= 0) of the engine's point routine, made when first used.
 Axial_Nodes_Type<float>& Slot_Nodes(int slot);
+
+// The plain kernel of the point routine: Pseudo_Voigt_Kernel(two_theta - two_theta0, fwhm, eta, ...) bit for bit, for
+// a caller that takes the points of a pattern one after another, kept per overlap slot (>= 0). column holds the
+// pattern's count abscissae in increasing order; where two_theta is among them, the kernel is made at once for it
+// and the points that follow it (eight at a time where the machine allows, each lane with the scalar operations and
+// the library's exponential), and a later call at one of those points with the same peak, width and eta takes its
+// values back.
+void Plain_Kernel_Of_Run(int slot, float eta, float fwhm, float two_theta, float two_theta0, const float* column,
+                         int count, float& value, float& d_centre, float& d_fwhm, float& d_eta);
 
 // Fills the tables once, at the first profile that integrates with them.
 inline void Fill_Gauss_Legendre_Tables_Once() {

@@ -525,6 +525,16 @@ float Profile_Value(int n, int npr, float x, float position) {
                                            AD::Slot_Nodes(pc.Axial_Slot));
         return value;
       }
+      // Without the divergence the point routine's reflection takes the plain kernel at its run of the pattern's
+      // points, made for several of them at once.
+      const int npts = std::min(RD::Pattern(n).NPTS, Vardex_Dimensions::TXV.extent(1));
+      if (pc.Axial_Slot > 0 && npts >= 1 && n >= 1 && n <= Vardex_Dimensions::TXV.extent(2)) {
+        AD::Plain_Kernel_Of_Run(pc.Axial_Slot, eta, h, pc.X_Point, pc.Position, &Vardex_Dimensions::TXV(1, n), npts,
+                                value, pc.dP_dPos, pc.dP_dFwhm, pc.dP_dEta);
+        pc.dP_dSl = 0.0f;
+        pc.dP_dDl = 0.0f;
+        return value;
+      }
       AD::Axial_Divergence_Profile_Deriv(eta, h, pc.Sl, pc.Dl, pc.X_Point, pc.Position, pc.dP_dPos, pc.dP_dFwhm,
                                          pc.dP_dEta, pc.dP_dSl, pc.dP_dDl, value, pc.Asym_Active, pc.Axial_Option);
       return value;

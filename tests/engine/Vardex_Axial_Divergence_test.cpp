@@ -484,6 +484,76 @@ TEST(Exp_Values, EqualsTheLibraryBitForBit) {
   }
 }
 
+// The point routine's plain kernel over a run of points is Pseudo_Voigt_Kernel bit for bit in value and derivatives:
+// points walked in order, backwards, skipped and repeated; across the 6-FWHM window and the exponentials the library
+// takes itself (exponents past 88 inside it); widths from 1e-10 to wide, eta 0 to past 1; two peaks taking turns in one
+// slot; a column whose values change under the same pointer; abscissae not in the column, its last points, and
+// offsets that are not finite.
+TEST(Plain_Kernel_Of_Run, EachPointIsTheKernelBitForBit) {
+  AD::Reset_Axial_Divergence_Variables();
+  std::vector<float> column;
+  for (int i = 0; i < 3000; ++i) column.push_back(10.0f + 0.025f * static_cast<float>(i));
+  const int count = static_cast<int>(column.size());
+  long checked = 0, differ = 0;
+  auto check = [&](int slot, float eta, float fwhm, float x, float x0) {
+    float v = -1.0f, c = -1.0f, h = -1.0f, e = -1.0f, rv, rc, rh, re;
+    AD::Plain_Kernel_Of_Run(slot, eta, fwhm, x, x0, column.data(), count, v, c, h, e);
+    AD::Pseudo_Voigt_Kernel<float>(x - x0, fwhm, eta, rv, rc, rh, re);
+    ++checked;
+    const float got[4] = {v, c, h, e}, want[4] = {rv, rc, rh, re};
+    for (int k = 0; k < 4; ++k) {
+      const bool same = std::isnan(want[k]) ? std::isnan(got[k])
+                                            : std::bit_cast<unsigned>(got[k]) == std::bit_cast<unsigned>(want[k]);
+      if (!same && ++differ < 8)
+        ADD_FAILURE() << "x " << x << " peak " << x0 << " fwhm " << fwhm << " eta " << eta << " term " << k << ": "
+                      << got[k] << " against " << want[k];
+    }
+  };
+  struct Peak {
+    float x0, fwhm, eta;
+  };
+  const Peak peaks[] = {{40.0123f, 0.1f, 0.3f},  {80.0f, 0.4f, 0.0f},     {25.3f, 0.031f, 1.0f},
+                        {60.0f, 2.5f, 1.2f},     {33.3333f, 1.0e-10f, 0.5f}, {70.01f, 0.07f, -0.1f}};
+  for (const Peak& p : peaks) {
+    const int centre = static_cast<int>((p.x0 - 10.0f) / 0.025f);
+    const int reach = std::min(1200, static_cast<int>(9.0f * p.fwhm / 0.025f) + 10);
+    for (int i = std::max(0, centre - reach); i <= std::min(count - 1, centre + reach); ++i) check(3, p.eta, p.fwhm, column[static_cast<size_t>(i)], p.x0);
+    for (int i = std::min(count - 1, centre + 40); i >= std::max(0, centre - 40); i -= 3) check(3, p.eta, p.fwhm, column[static_cast<size_t>(i)], p.x0);
+  }
+  // Every float offset just inside and outside 6 FWHM and where the exponent passes 88, on both sides.
+  for (const float fwhm : {0.1f, 0.3f}) {
+    for (const double edge : {6.0, std::sqrt(88.0 / (4.0 * std::log(2.0))), 5.7}) {
+      for (const float sign : {1.0f, -1.0f}) {
+        const float x0 = 0.0f;  // so that the offsets are every float near the edges
+        float d = static_cast<float>(edge * static_cast<double>(fwhm));
+        for (int k = 0; k < 20; ++k) d = std::nextafter(d, 0.0f);
+        std::vector<float> run;
+        for (int k = 0; k < 40; ++k, d = std::nextafter(d, 1.0f)) run.push_back(x0 + sign * d);
+        std::sort(run.begin(), run.end());
+        std::vector<float> keep = column;
+        column.assign(run.begin(), run.end());
+        for (const float eta : {0.0f, 0.4f})
+          for (const float x : run) check(4, eta, fwhm, x, x0);
+        column = keep;
+      }
+    }
+  }
+  // Two peaks in turns in one slot; the column's values changed under the same pointer; points not in it.
+  for (int i = 1200; i < 1260; ++i) {
+    check(5, 0.3f, 0.1f, column[static_cast<size_t>(i)], 40.0123f);
+    check(5, 0.5f, 0.12f, column[static_cast<size_t>(i)], 40.1f);
+  }
+  for (int i = 1200; i < 1210; ++i) check(6, 0.3f, 0.1f, column[static_cast<size_t>(i)], 40.0123f);
+  for (int i = 1201; i < 1210; ++i) column[static_cast<size_t>(i)] += 0.001f;
+  for (int i = 1201; i < 1210; ++i) check(6, 0.3f, 0.1f, column[static_cast<size_t>(i)], 40.0123f);
+  for (const float x : {40.0001f, 39.95001f, 84.9876f, column.back(), column[static_cast<size_t>(count - 3)]}) check(6, 0.3f, 0.1f, x, 40.0123f);
+  check(7, 0.3f, 0.1f, std::numeric_limits<float>::infinity(), 40.0f);
+  check(7, 0.3f, 0.1f, std::numeric_limits<float>::quiet_NaN(), 40.0f);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(checked, 2000);
+  AD::Reset_Axial_Divergence_Variables();
+}
+
 // The kernel's window bound decides |x| / fwhm > 6 as the rounded quotient does, for every float |x| on both sides
 // of the bound and of the midpoint above 6 fwhm, widths from subnormal to large; other widths have no bound.
 TEST(Six_Fwhm_Bound, DecidesAsTheRoundedQuotient) {
