@@ -447,6 +447,24 @@ bool fast_kernel(float fwhm, float eta, Fast_Kernel& k) {
   return true;
 }
 
+// fast_kernel through the constants kept with a table of node terms: the point routine's reflections take turns at a
+// point, each with its own width and eta from point to point.
+template <typename T>
+bool kept_kernel(Axial_Nodes_Type<T>& nd, float fwhm, float eta, Fast_Kernel& k) {
+  static_assert(sizeof(Fast_Kernel) == sizeof(nd.Kernel));
+  if (!nd.Kernel_Made || std::bit_cast<std::uint32_t>(nd.Kernel_Fwhm) != std::bit_cast<std::uint32_t>(fwhm) ||
+      std::bit_cast<std::uint32_t>(nd.Kernel_Eta) != std::bit_cast<std::uint32_t>(eta)) {
+    nd.Kernel_Usable = fast_kernel(fwhm, eta, k);
+    nd.Kernel_Made = true;
+    nd.Kernel_Fwhm = fwhm;
+    nd.Kernel_Eta = eta;
+    std::memcpy(nd.Kernel, &k, sizeof(k));
+    return nd.Kernel_Usable;
+  }
+  std::memcpy(&k, nd.Kernel, sizeof(k));
+  return nd.Kernel_Usable;
+}
+
 constexpr float Fx_C1 = 0.693359375f, Fx_C2 = -2.12194440e-4f;
 constexpr float Fx_P0 = 1.9875691500e-4f, Fx_P1 = 1.3981999507e-3f, Fx_P2 = 8.3334519073e-3f,
                 Fx_P3 = 4.1665795894e-2f, Fx_P4 = 1.6666665459e-1f, Fx_P5 = 5.0000001201e-1f;
@@ -1047,7 +1065,8 @@ void axial_profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
   const T abs_c0 = std::fabs(c0);
   const T sign_c0 = c0 < T(0) ? T(-1) : T(1);
   const T x0 = two_theta0 * Deg_To_Rad<T>;
-  const T dc0_dtheta0 = -std::sin(x0) * Deg_To_Rad<T>;
+  // How cos 2theta0 moves with the position: the rays' derivative terms need it, a call on kept node terms does not.
+  T dc0_dtheta0 = T(0);
   const bool past_infl_possible = c.Two_Phi_Infl != c.Two_Theta0;
   const bool d_is_smaller = d <= s;
   const T small = std::min(s, d);
@@ -1178,6 +1197,7 @@ void axial_profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
           }
         }
       }
+      if (!Value_Only) dc0_dtheta0 = -std::sin(x0) * Deg_To_Rad<T>;
       for (int j = 1; j <= c.Half_Points && !Value_Only; ++j) {
         const T node = static_cast<T>(V.GL_Abscissae(c.Table_Start + j));
         const T weight = static_cast<T>(V.GL_Weights(c.Table_Start + j));
@@ -1203,7 +1223,7 @@ void axial_profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
     }
     if constexpr (std::is_same_v<T, float>) {
       Fast_Kernel k;
-      if (fast_kernel(fwhm, eta, k)) {
+      if (kept_kernel(nd, fwhm, eta, k)) {
         Fast_Sums r;
         if constexpr (Value_Only) {
           fast_sums<false>(nd, two_theta, k, r);
@@ -1257,6 +1277,7 @@ void axial_profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
   T s_w = T(0), s_p = T(0), s_h = T(0), s_eta = T(0);
   // Derivatives of the two sums with respect to the position, s and d.
   T w_pos = T(0), p_pos = T(0), w_s = T(0), p_s = T(0), w_d = T(0), p_d = T(0);
+  dc0_dtheta0 = -std::sin(x0) * Deg_To_Rad<T>;
   for (int j = 1; j <= c.Half_Points; ++j) {
     const T node = static_cast<T>(V.GL_Abscissae(c.Table_Start + j));
     const T weight = static_cast<T>(V.GL_Weights(c.Table_Start + j));

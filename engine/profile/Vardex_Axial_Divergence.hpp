@@ -68,6 +68,10 @@ struct Axial_Nodes_Type {
   T S_W = T(0), W_Pos = T(0), W_S = T(0), W_D = T(0);
   // The geometry last made for a call with these node terms, kept under its own key.
   Axial_Cache_Type<T> Geometry;
+  // The kernel's constants of the width and eta of the last call (a pure function of the two, kept under their bits).
+  bool Kernel_Made = false, Kernel_Usable = false;
+  float Kernel_Fwhm = 0.0f, Kernel_Eta = 0.0f;
+  float Kernel[14] = {};
 };
 
 // The plain kernel (the profile without the divergence) of one peak at a block of a pattern's points, made for them
