@@ -108,6 +108,8 @@ void Set_Tof_Shape(const RD::Pattern_Record& pat, int n, int h, const Values& va
 struct Window {
   std::vector<int> point;
   std::vector<float> x, dx, delta, value;
+  // Scratch of the axial windows: the test's quotients of the range, and the sums' terms.
+  std::vector<float> r, a, num, den;
 };
 Window window;
 
@@ -218,7 +220,54 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     const float* const y_col = npts >= 2 ? &D::Y(1, n) : nullptr;
     const float* const yc_col = npts >= 2 ? &D::YC(1, n) : nullptr;
     const std::int64_t no_reflection = static_cast<std::int64_t>(D::MaxREFLX);
-    for (int i = i1; i <= i2 && npts >= 2; ++i) {
+    // The axial profile's width is the reflection's at every point (W = H): the window's test is formed for the
+    // whole range at once, each with the operations of the test point by point, and the points that pass are
+    // taken in order.
+    const bool whole_range = axial && !tof && npts >= 2;
+    if (whole_range && H > 0.0f && i1 <= i2) {
+      const int m = i2 - i1 + 1;
+      const size_t um = static_cast<size_t>(m);
+      win.r.resize(um);
+      win.point.resize(um);
+      win.x.resize(um);
+      win.dx.resize(um);
+      win.delta.resize(um);
+      const float* const xs = x_col + (i1 - 1);
+      float* const r = win.r.data();
+      const float WW = H * H;
+      for (int j = 0; j < m; ++j) {
+        const float d = xs[j] - x_s;
+        r[j] = d * d / WW;
+      }
+      const float limit = Wdt * Wdt;
+      int* const point = win.point.data();
+      float *const wx = win.x.data(), *const wdx = win.dx.data(), *const wdelta = win.delta.data();
+      int k = 0;
+      for (int j = 0; j < m; ++j) {
+        const int i = i1 + j;
+        const std::int64_t kr = kr_col[i - 1];
+        if (kr == 0 || kr == no_reflection || r[j] > limit) continue;
+        const int jj = std::min(i, npts - 1);
+        point[k] = i;
+        wx[k] = xs[j];
+        wdx[k] = x_col[jj] - x_col[jj - 1];
+        wdelta[k] = xs[j] - x_s;
+        ++k;
+      }
+      const size_t uk = static_cast<size_t>(k);
+      win.point.resize(uk);
+      win.x.resize(uk);
+      win.dx.resize(uk);
+      win.delta.resize(uk);
+      win.value.assign(uk, 0.0f);
+      // What the profile routine's record holds after the last point, as the point-by-point loop leaves it.
+      if (k > 0) {
+        pc.X_Point = wx[k - 1];
+        pc.Delta = wdelta[k - 1];
+        pc.Fwhm = H;
+      }
+    }
+    for (int i = i1; i <= i2 && npts >= 2 && !whole_range; ++i) {
       const std::int64_t kr = kr_col[i - 1];
       if (kr == 0 || kr == no_reflection) continue;
       // The last point has no next abscissa: it takes the interval before it.
@@ -243,7 +292,35 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     if (axial && kept > 0) PK::Axial_Values_Alone(n, win.x.data(), kept, x_s, win.value.data());
 
     float S_a = 0.0f, S_p = 0.0f;
-    for (int w = 0; w < kept; ++w) {
+    const float yc_floor = 1.0e-6f * pat.Ymax;
+    if (whole_range && !(asym && H > 0.0f && !no_asymmetry)) {
+      // Without the asymmetry factor the terms are formed for the whole window (a point whose calculated value is
+      // too small takes a (1 / 1), which is a), then summed in the order of the points.
+      const size_t uk = static_cast<size_t>(kept);
+      win.a.resize(uk);
+      win.num.resize(uk);
+      win.den.resize(uk);
+      float *const a = win.a.data(), *const num = win.num.data(), *const den = win.den.data();
+      const float *const wdx = win.dx.data(), *const wv = win.value.data();
+      for (int w = 0; w < kept; ++w) a[w] = wdx[w] * wv[w];
+      for (int w = 0; w < kept; ++w) {
+        const int i = win.point[static_cast<size_t>(w)];
+        const float yc = yc_col[i - 1];
+        if (std::fabs(yc) > yc_floor) {
+          num[w] = y_col[i - 1] - background_at(i);
+          den[w] = yc;
+        } else {
+          num[w] = 1.0f;
+          den[w] = 1.0f;
+        }
+      }
+      for (int w = 0; w < kept; ++w) num[w] = a[w] * num[w] / den[w];
+      for (int w = 0; w < kept; ++w) {
+        S_a += a[w];
+        S_p += num[w];
+      }
+    }
+    for (int w = 0; w < kept && !(whole_range && !(asym && H > 0.0f && !no_asymmetry)); ++w) {
       const size_t u = static_cast<size_t>(w);
       const int i = win.point[u];
       const float dx = win.dx[u], d = win.delta[u];
