@@ -619,20 +619,26 @@ __attribute__((target("avx2,fma"))) void fast_sums_lanes_avx2(const Axial_Nodes_
     }
   }
 #undef VX_NODE_LOAD
-  alignas(32) float lanes[6][Sum_Lanes];
-  _mm256_store_ps(lanes[0], sp);
-  out.p = lanes_total(lanes[0]);
+  // The sums' lanes added in the order of lanes_total, ((0 + 1) + (2 + 3)) + ((4 + 5) + (6 + 7)), every sum at once:
+  // the horizontal additions pair neighbouring lanes (an addition gives the same bits in either order), then the two
+  // halves.
   if constexpr (Derivatives) {
-    _mm256_store_ps(lanes[1], sh);
-    _mm256_store_ps(lanes[2], se);
-    _mm256_store_ps(lanes[3], spos);
-    _mm256_store_ps(lanes[4], ss);
-    _mm256_store_ps(lanes[5], sd);
-    out.h = lanes_total(lanes[1]);
-    out.eta = lanes_total(lanes[2]);
-    out.pos = lanes_total(lanes[3]);
-    out.s = lanes_total(lanes[4]);
-    out.d = lanes_total(lanes[5]);
+    const __m256 g0 = _mm256_hadd_ps(_mm256_hadd_ps(sp, sh), _mm256_hadd_ps(se, spos));
+    const __m256 h1 = _mm256_hadd_ps(ss, sd);
+    const __m256 g1 = _mm256_hadd_ps(h1, h1);
+    alignas(16) float t0[4], t1[4];
+    _mm_store_ps(t0, _mm_add_ps(_mm256_castps256_ps128(g0), _mm256_extractf128_ps(g0, 1)));
+    _mm_store_ps(t1, _mm_add_ps(_mm256_castps256_ps128(g1), _mm256_extractf128_ps(g1, 1)));
+    out.p = t0[0];
+    out.h = t0[1];
+    out.eta = t0[2];
+    out.pos = t0[3];
+    out.s = t1[0];
+    out.d = t1[1];
+  } else {
+    const __m256 h0 = _mm256_hadd_ps(sp, sp);
+    const __m256 g0 = _mm256_hadd_ps(h0, h0);
+    out.p = _mm_cvtss_f32(_mm_add_ss(_mm256_castps256_ps128(g0), _mm256_extractf128_ps(g0, 1)));
   }
 }
 #endif
