@@ -641,6 +641,46 @@ __attribute__((target("avx2,fma"))) void fast_sums_lanes_avx2(const Axial_Nodes_
     out.p = _mm_cvtss_f32(_mm_add_ss(_mm256_castps256_ps128(g0), _mm256_extractf128_ps(g0, 1)));
   }
 }
+// The value sums of two points through one pass over the nodes: each point takes the operations of
+// fast_sums_lanes_avx2<false> (a group of nodes beyond 6 FWHM of both points forms no exponential; one beyond only
+// one point's forms it for both and keeps +0 at the other, as that point's own pass would), so each value is the
+// one a pass of its own gives, bit for bit.
+__attribute__((target("avx2,fma"))) void fast_values_pair_avx2(const Axial_Nodes_Type<float>& nd, float two_theta_a,
+                                                               float two_theta_b, const Fast_Kernel& k, float& p_a,
+                                                               float& p_b) {
+  const __m256 ta = _mm256_set1_ps(two_theta_a), tb = _mm256_set1_ps(two_theta_b), one = _mm256_set1_ps(1.0f);
+  const __m256 a2 = _mm256_set1_ps(k.a2), n2 = _mm256_set1_ps(k.n2), f2q = _mm256_set1_ps(k.f2q);
+  const __m256 gv = _mm256_set1_ps(k.gv), lv = _mm256_set1_ps(k.lv), bound = _mm256_set1_ps(k.bound);
+  const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  __m256 sa = _mm256_setzero_ps(), sb = sa;
+  const int count = static_cast<int>(nd.Phi.size());
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int b = 0; b < count; b += Sum_Lanes) {
+    const bool full = b + Sum_Lanes <= count;
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - b), lane);
+    const __m256 phi = full ? _mm256_loadu_ps(nd.Phi.data() + b) : _mm256_maskload_ps(nd.Phi.data() + b, mask);
+    const __m256 ww = full ? _mm256_loadu_ps(nd.Ww.data() + b) : _mm256_maskload_ps(nd.Ww.data() + b, mask);
+    const __m256 xa = _mm256_sub_ps(ta, phi), xb = _mm256_sub_ps(tb, phi);
+    const __m256 xxa = _mm256_mul_ps(xa, xa), xxb = _mm256_mul_ps(xb, xb);
+    const __m256 ira = _mm256_div_ps(one, _mm256_add_ps(xxa, f2q)), irb = _mm256_div_ps(one, _mm256_add_ps(xxb, f2q));
+    const __m256 ina = _mm256_cmp_ps(_mm256_and_ps(xa, abs_mask), bound, _CMP_NGT_UQ);
+    const __m256 inb = _mm256_cmp_ps(_mm256_and_ps(xb, abs_mask), bound, _CMP_NGT_UQ);
+    __m256 ea = _mm256_setzero_ps(), eb = ea;
+    if (_mm256_movemask_ps(_mm256_or_ps(ina, inb)) != 0) {
+      const __m256 qa = _mm256_and_ps(_mm256_mul_ps(xxa, a2), ina), qb = _mm256_and_ps(_mm256_mul_ps(xxb, a2), inb);
+      ea = _mm256_and_ps(fast_exp_neg_lanes(qa, _mm256_mul_ps(xxa, n2)), ina);
+      eb = _mm256_and_ps(fast_exp_neg_lanes(qb, _mm256_mul_ps(xxb, n2)), inb);
+    }
+    sa = _mm256_fmadd_ps(ww, _mm256_fmadd_ps(gv, ea, _mm256_mul_ps(lv, ira)), sa);
+    sb = _mm256_fmadd_ps(ww, _mm256_fmadd_ps(gv, eb, _mm256_mul_ps(lv, irb)), sb);
+  }
+  const __m256 h = _mm256_hadd_ps(sa, sb);
+  const __m256 g = _mm256_hadd_ps(h, h);
+  alignas(16) float t[4];
+  _mm_store_ps(t, _mm_add_ps(_mm256_castps256_ps128(g), _mm256_extractf128_ps(g, 1)));
+  p_a = t[0];
+  p_b = t[1];
+}
 #endif
 
 template <bool Derivatives>
@@ -1376,7 +1416,14 @@ void Axial_Divergence_Profile_Values(float eta, float fwhm, float s_l, float d_l
   if (on_nodes && fast_kernel(fwhm, eta, k)) {
     float s_w = nd.S_W;
     if (std::fabs(s_w) <= 1.0e-6f) s_w = 1.0f;
-    for (int i = 1; i < count; ++i) {
+    int i = 1;
+    for (; lanes && i + 1 < count; i += 2) {
+      float p_a, p_b;
+      fast_values_pair_avx2(nd, two_theta[i], two_theta[i + 1], k, p_a, p_b);
+      value[i] = p_a / s_w;
+      value[i + 1] = p_b / s_w;
+    }
+    for (; i < count; ++i) {
       Fast_Sums r;
       fast_sums<false>(nd, two_theta[i], k, r);
       value[i] = r.p / s_w;
