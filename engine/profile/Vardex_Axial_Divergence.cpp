@@ -324,9 +324,10 @@ __attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<
       const __m256 v = _mm256_add_ps(_mm256_mul_ps(a_g, g), _mm256_mul_ps(a_l, l));
       sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(nd.Ww[q]), v));
     }
+    // Each lane's quotient is the scalar one.
     alignas(32) float sums[8];
-    _mm256_store_ps(sums, sum);
-    for (int l = 0; l < 8 && i0 + l < count; ++l) value[i0 + l] = sums[l] / s_w;
+    _mm256_store_ps(sums, _mm256_div_ps(sum, _mm256_set1_ps(s_w)));
+    for (int l = 0; l < 8 && i0 + l < count; ++l) value[i0 + l] = sums[l];
   }
 }
 
