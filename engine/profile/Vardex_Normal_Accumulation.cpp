@@ -62,9 +62,9 @@ __attribute__((target("avx2"))) inline __m256i first_lanes(int m) {
 // A register tile of R row blocks of eight (R * 8 rows from row0) by K columns (from l0): R * K sums, so that each
 // broadcast d_l serves R vectors and each loaded vector of w d_j serves K columns. Two by six is the most that the
 // sixteen registers of AVX2 hold with the two vectors, the broadcast and a product, all in registers; three by four
-// holds as many sums but leaves a vector to be read again by its multiplies, and with a separate multiply and add
-// per lane it runs at three quarters of the rate of two by six on this kind of processor. Twelve sums are also
-// enough for the additions' latency: each waits on its own sum of the row before.
+// holds as many sums but leaves a vector to be read again by its multiplies. Which of the two goes faster depends
+// on the processor's loads against its multiplies and adds (see add_avx2). Twelve sums are also enough for the
+// additions' latency: each waits on its own sum of the row before.
 //
 // Every row of the block in turn: a separate multiply and add per lane (exactly the scalar operations, in the order
 // of the rows). Lanes below the diagonal or past the entries keep their values (an Edge tile holds some; the others
@@ -134,36 +134,48 @@ __attribute__((target("avx2"))) void tile_of_avx2(const Layout& q, int row0, int
     tile_avx2<R, K, true>(q, row0, l0);
 }
 
-constexpr int Band_Blocks = 2;          // row blocks of a band
-constexpr int Band_Columns = 6;         // most columns of a tile of two row blocks
-constexpr int Single_Columns = Lanes;   // most columns of a tile of one row block
+constexpr int Band_Blocks = 3;  // row blocks of a band
 
-// The triangle and the vector (nv + 1 columns) band by band, two row blocks (sixteen rows) a band: a band's rows
-// of w d stay in the first-level cache while its tiles go along the columns, and its d_l are read in order. The
-// columns whose diagonal lies in the band's first block take that block alone, in one tile of eight columns; the
-// other columns take both blocks, in tiles of up to six columns spread evenly (fewer than four sums would wait on
-// their own additions). A band with one row block within the entries (the last) goes in tiles of one block by up
-// to eight columns.
+// Most columns of a tile of m row blocks: twelve sums, or eight for the one block of a band's last columns or of
+// the columns whose diagonal lies in its first block.
+constexpr int most_columns(int m) { return m == 1 ? Lanes : m == 2 ? 6 : 4; }
+
+// Columns l .. l + count - 1, each taking the m row blocks from row0, in tiles of up to most_columns(m) columns
+// spread evenly (fewer than four sums would wait on their own additions).
+__attribute__((target("avx2"))) inline void columns_avx2(const Layout& q, int row0, int l, int count, int m) {
+  const int most = most_columns(m);
+  const int tiles = (count + most - 1) / most;
+  for (int t = 0; t < tiles; ++t) {
+    const int k = count / tiles + (t < count % tiles ? 1 : 0);
+    if (m == 1)
+      tile_of_avx2<1, most_columns(1)>(q, row0, l, 1, k);
+    else if (m == 2)
+      tile_of_avx2<2, most_columns(2)>(q, row0, l, 2, k);
+    else
+      tile_of_avx2<3, most_columns(3)>(q, row0, l, 3, k);
+    l += k;
+  }
+}
+
+// The triangle and the vector (nv + 1 columns) band by band, three row blocks (24 rows) a band: a band's rows of
+// w d stay in the first-level cache while its tiles go along the columns, and its d_l are read in order. The
+// columns whose diagonal lies in the band's block i (counting from 0) take blocks 0 .. i only, the eight of the
+// first block in one tile of eight columns, those of the second in tiles of two blocks; every later column takes
+// all the band's blocks, in tiles of three blocks by four columns. A band with fewer blocks within the entries
+// (the last) goes the same way with the blocks it has. Three by four, whose multiplies read one of the vectors
+// from the first-level cache, ran 3-6 % faster than bands of two blocks by six columns for 33 to 161 parameters on
+// the processor measured last (bench/README.md); an earlier arrangement of three-by-four tiles had been slower on
+// another.
 __attribute__((target("avx2"))) void add_avx2(const Layout& q) {
   const int columns = q.nv + 1;
   for (int row0 = 0; row0 < q.nv; row0 += Band_Blocks * Lanes) {
-    const int m = std::min(Band_Blocks, (q.nv - row0 + Lanes - 1) / Lanes);
+    const int blocks = std::min(Band_Blocks, (q.nv - row0 + Lanes - 1) / Lanes);
     int l = row0;
-    if (m == Band_Blocks) {
-      tile_of_avx2<1, Single_Columns>(q, row0, l, 1, Lanes);
+    for (int m = 1; m < blocks; ++m) {
+      columns_avx2(q, row0, l, Lanes, m);
       l += Lanes;
     }
-    const int most = m == Band_Blocks ? Band_Columns : Single_Columns;
-    const int rest = columns - l;
-    const int tiles = (rest + most - 1) / most;
-    for (int t = 0; t < tiles; ++t) {
-      const int k = rest / tiles + (t < rest % tiles ? 1 : 0);
-      if (m == Band_Blocks)
-        tile_of_avx2<Band_Blocks, Band_Columns>(q, row0, l, m, k);
-      else
-        tile_of_avx2<1, Single_Columns>(q, row0, l, m, k);
-      l += k;
-    }
+    columns_avx2(q, row0, l, columns - l, blocks);
   }
 }
 

@@ -117,7 +117,7 @@ std::string beyond_single_precision(Arrays& e, const Reference& ref, int rows) {
 }
 
 TEST(Normal_Accumulation, EqualsTheWalkAndTheDoublePrecisionSums) {
-  for (const int n : {1, 2, 3, 7, 8, 9, 15, 16, 17, 23, 24, 31, 33, 40, 47, 161})
+  for (const int n : {1, 2, 3, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 33, 40, 47, 48, 49, 73, 161})
     for (const int rows : {1, 63, 64, 65, 300}) {
       if (n == 161 && rows != 65 && rows != 300) continue;
       const std::vector<Row> data = random_rows(n, rows, static_cast<unsigned>(n * 1000 + rows));
