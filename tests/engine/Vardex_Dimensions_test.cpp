@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -266,6 +267,17 @@ TEST(Phase_Code, ReadsBackEveryStoredValue) {
   for (int v : {-128, -1, 0, 1, 2, 16, 127}) {
     const D::Phase_Code c(static_cast<std::int8_t>(v));
     EXPECT_EQ(static_cast<int>(c), v);
+  }
+}
+
+// A point counter reads back as any int that was stored, the clear value 1 (all bits zero) and the extremes included.
+TEST(Point_Counter, ReadsBackEveryStoredValue) {
+  EXPECT_EQ(static_cast<int>(D::Point_Counter{}), 1);
+  EXPECT_TRUE(D::Point_Counter{}.one());
+  for (int v : {INT_MIN, -1, 0, 1, 2, 70000, INT_MAX}) {
+    const D::Point_Counter c(v);
+    EXPECT_EQ(static_cast<int>(c), v);
+    EXPECT_EQ(c.one(), v == 1) << v;
   }
 }
 
