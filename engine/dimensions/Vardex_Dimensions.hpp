@@ -319,5 +319,10 @@ void Clear_Run_Arrays();
 void Deallocate_Arrays();
 // Reports the array that could not be allocated and the bytes counted so far, releases everything and stops.
 [[noreturn]] void Report_Allocation_Error(std::string_view name, std::int64_t count);
+// Of the rows 1..rows of a column of element_size bytes a row starting at first, how many from the first may hold
+// anything but zero bytes: every row past them lies in memory pages that nothing has touched since they were mapped,
+// which a private anonymous mapping (every block of the run arrays) gives as zeros. A pass over a 70,000-row column
+// then reads only those rows. Where the system cannot tell, every row.
+int Rows_Possibly_Written(const void* first, int rows, int element_size);
 
 }  // namespace Vardex_Dimensions

@@ -161,12 +161,22 @@ void common_finish(int n, bool new_file) {
   // A reduction can leave a single point, which no later step can give an abscissa spacing.
   detail::Minimum_Points_Check(p.NPTS);
 
+  // The largest value and the clear of the calculated column run over all of the column's rows; the rows in pages
+  // never touched hold +0 and are not read (each such page would be a page fault).
   const int ny = rows_of(D::Y);
-  p.Ymax = ny >= 1 ? largest_of(&D::Y(1, n), ny) : 0.0f;
+  if (ny >= 1) {
+    const int held = D::Rows_Possibly_Written(&D::Y(1, n), ny, sizeof(float));
+    float ymax = held >= 1 ? largest_of(&D::Y(1, n), held) : 0.0f;
+    if (held < ny) ymax = std::max(ymax, 0.0f);
+    p.Ymax = ymax;
+  } else {
+    p.Ymax = 0.0f;
+  }
 
   // Only values that are not already +0 are written: the rows past the points are in the job's fresh block, whose
-  // pages are then only read, not each given a page of its own.
-  if (const int nyc = rows_of(D::YC); nyc >= 1) zero_rows(&D::YC(1, n), nyc);
+  // pages are then neither read nor given a page of their own.
+  if (const int nyc = rows_of(D::YC); nyc >= 1)
+    zero_rows(&D::YC(1, n), D::Rows_Possibly_Written(&D::YC(1, n), nyc, sizeof(float)));
 
   // One abscissa beyond the last point for the look-ups of the profile calculation; it goes into the
   // pattern's spare row, and is left out only when the column was allocated without one.
@@ -292,8 +302,9 @@ void Read_Profile_Data(int n) {
   vx::rt::write_line(Listing_Unit, "");
 
   // Every counter starts at 1 (all bits zero as it is kept); only rows that hold another (an earlier reading's) are
-  // written, so that a fresh column's pages are only read.
-  if (const int niww = rows_of(D::IWW); niww >= 1) zero_rows(&D::IWW(1, n), niww);
+  // written, and pages never touched are not read.
+  if (const int niww = rows_of(D::IWW); niww >= 1)
+    zero_rows(&D::IWW(1, n), D::Rows_Possibly_Written(&D::IWW(1, n), niww, sizeof(D::Point_Counter)));
 
   const int ins = p.Ins;
   if (ins == 0) {
