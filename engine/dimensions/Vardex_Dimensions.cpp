@@ -449,6 +449,7 @@ int Rows_Possibly_Written(const void* first, int rows, int element_size) {
   const auto start = reinterpret_cast<std::uintptr_t>(first);
   const std::uintptr_t end = start + static_cast<std::uintptr_t>(rows) * static_cast<std::uintptr_t>(element_size);
   const std::uintptr_t p0 = start / static_cast<std::uintptr_t>(page), p1 = (end - 1) / static_cast<std::uintptr_t>(page);
+  // Opened at each call, never kept: a copy of the process would read its parent's map through a kept descriptor.
   const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return rows;
   constexpr std::uintptr_t Chunk = 512;
