@@ -46,8 +46,8 @@ int rows_of(const A& a) {
   return std::min(D::MaxPOINT, a.extent(1));
 }
 
-// The passes below read every row of a 70,000-row column at each pattern; they go sixteen rows at a time in the
-// compiler's vector lanes, and write only the rows that need it, so that the pages of a fresh column are only read.
+// The passes below go over a 70,000-row column at each pattern; they take sixteen rows at a time in the compiler's
+// vector lanes and write only the rows that need it, so that a page that holds only zeros is never written.
 constexpr int Block_Rows = 16;
 using F4 = float __attribute__((vector_size(16)));
 using U4 = std::uint32_t __attribute__((vector_size(16)));
