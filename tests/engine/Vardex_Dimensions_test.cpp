@@ -315,7 +315,9 @@ TEST(Rows_Possibly_Written, CoverEveryWrittenRow) {
     EXPECT_GE(held, last) << last;
     EXPECT_LE(held, Rows) << last;
 #if defined(__linux__)
-    if (last < Rows - 4096) EXPECT_LT(held, Rows) << last;
+    if (last < Rows - 4096) {
+      EXPECT_LT(held, Rows) << last;
+    }
 #endif
 #if defined(__linux__)
     munmap(block, Rows * sizeof(float));
