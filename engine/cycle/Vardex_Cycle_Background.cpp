@@ -253,11 +253,12 @@ void Evaluate_Background(int p) {
 
   // A background that goes negative or above every observed count cannot be fitted: it is dropped.
   // The column is scanned a block at a time and written only where a value is dropped: the rows past the points
-  // (reflection rows of the magnetic parts) stay unwritten pages when nothing there is dropped.
+  // (reflection rows of the magnetic parts) stay unwritten pages when nothing there is dropped. Rows in pages that
+  // nothing has touched hold +0, which a drop would only set to +0 again: they are not read.
   if (std::abs(rec.Job) <= 1) {
-    const int rows = D::BK.extent(1);
-    if (rows < 1) return;
+    if (D::BK.extent(1) < 1) return;
     float* b = &D::BK(1, p);
+    const int rows = Vardex_Dimensions::Rows_Possibly_Written(b, D::BK.extent(1), sizeof(float));
     const float ymax = rec.Ymax;
     constexpr int Block = 64;
     for (int start = 0; start < rows; start += Block) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -19,6 +20,10 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -431,6 +436,51 @@ void Deallocate_Arrays() {
     release_entry(e);
   }
   if (weights) release_entry(*weights);
+}
+
+int Rows_Possibly_Written(const void* first, int rows, int element_size) {
+  if (rows <= 0 || element_size <= 0) return std::max(rows, 0);
+#if defined(__linux__)
+  // The kernel's page map has one 64-bit entry a page of the process: bit 63 set for a page present in memory, bit 62
+  // for one swapped out (or on its way elsewhere). A page with neither was never touched, or given back, and reads
+  // as zeros; any other page is read.
+  static const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0) return rows;
+  const auto start = reinterpret_cast<std::uintptr_t>(first);
+  const std::uintptr_t end = start + static_cast<std::uintptr_t>(rows) * static_cast<std::uintptr_t>(element_size);
+  const std::uintptr_t p0 = start / static_cast<std::uintptr_t>(page), p1 = (end - 1) / static_cast<std::uintptr_t>(page);
+  // Opened at each call, never kept: a copy of the process would read its parent's map through a kept descriptor.
+  const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return rows;
+  constexpr std::uintptr_t Chunk = 512;
+  std::uint64_t entries[Chunk];
+  std::uintptr_t last_touched = 0;
+  bool any = false, known = true;
+  for (std::uintptr_t q = p0; q <= p1 && known; q += Chunk) {
+    const std::uintptr_t n = std::min(Chunk, p1 - q + 1);
+    const auto bytes = static_cast<ssize_t>(n * sizeof(std::uint64_t));
+    if (pread(fd, entries, static_cast<size_t>(bytes), static_cast<off_t>(q * sizeof(std::uint64_t))) != bytes) {
+      known = false;
+      break;
+    }
+    for (std::uintptr_t k = 0; k < n; ++k)
+      if ((entries[k] >> 62) != 0) {
+        any = true;
+        last_touched = q + k;
+      }
+  }
+  close(fd);
+  if (!known) return rows;
+  if (!any) return 0;
+  const std::uintptr_t touched_end = (last_touched + 1) * static_cast<std::uintptr_t>(page);
+  if (touched_end >= end) return rows;
+  const std::uintptr_t held = (touched_end - start + static_cast<std::uintptr_t>(element_size) - 1) /
+                              static_cast<std::uintptr_t>(element_size);
+  return static_cast<int>(std::min<std::uintptr_t>(held, static_cast<std::uintptr_t>(rows)));
+#else
+  (void)first;
+  return rows;
+#endif
 }
 
 void Report_Allocation_Error(std::string_view name, std::int64_t count) {

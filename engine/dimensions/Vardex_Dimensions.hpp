@@ -89,10 +89,28 @@ class Sxtal_Text {
   char offset_[Text_Type::size()] = {};
 };
 
+// A point's counter (IWW): the number of counts its intensity was summed from, 1 unless the data file gives another.
+// It is kept as its difference from 1, as the phase codes are, so that a fresh block of zeros already holds counters
+// of 1: the reader of a pattern then writes only the rows that differ, not all of the column's rows at every pattern.
+// It reads and assigns as the integer it stands for (every int, the difference taken modulo 2^32).
+class Point_Counter {
+ public:
+  constexpr Point_Counter() = default;
+  constexpr Point_Counter(int count) : offset_(static_cast<int>(static_cast<unsigned>(count) - 1u)) {}
+  constexpr operator int() const { return static_cast<int>(static_cast<unsigned>(offset_) + 1u); }
+  // True for a counter of 1, the value a fresh block holds.
+  constexpr bool one() const { return offset_ == 0; }
+
+ private:
+  int offset_ = 0;
+};
+
 }  // namespace Vardex_Dimensions
 
 template <>
 inline constexpr bool vx::rt::Zero_Is_Calloc<Vardex_Dimensions::Phase_Code> = true;
+template <>
+inline constexpr bool vx::rt::Zero_Is_Calloc<Vardex_Dimensions::Point_Counter> = true;
 template <>
 inline constexpr bool vx::rt::Zero_Is_Calloc<Vardex_Dimensions::Sxtal_Text> = true;
 
@@ -199,7 +217,7 @@ struct Run_Arrays {
   Mat<float> YC;
   Mat<float> BK;
   Mat<std::int64_t> KR;  // packed first + MaxREFLX x last reflection of each point: 64-bit
-  Mat<int> IWW;
+  Mat<Point_Counter> IWW;
 };
 
 // The stages that fill the arrays, each through its own header (Vardex_Dimensions_<stage>.hpp).
@@ -287,7 +305,7 @@ inline constexpr const Mat<float>& VAR = Array_Store::View.VAR;
 inline constexpr const Mat<float>& YC = Array_Store::View.YC;
 inline constexpr const Mat<float>& BK = Array_Store::View.BK;
 inline constexpr const Mat<std::int64_t>& KR = Array_Store::View.KR;
-inline constexpr const Mat<int>& IWW = Array_Store::View.IWW;
+inline constexpr const Mat<Point_Counter>& IWW = Array_Store::View.IWW;
 
 // Sets the four dimensions from vardex.dim (working folder, then the folder named by VARDEX), or the standard values.
 void Read_Dim_File();
@@ -295,11 +313,16 @@ void Read_Dim_File();
 void Allocate_Arrays();
 // Gives the observed profile Y two columns for simulated annealing; a failure stops the program.
 void Allocate_Simann_Array();
-// Clears every allocated array for a new job: blank texts, phase codes 1, zeros elsewhere.
+// Clears every allocated array for a new job: blank texts, phase codes and point counters 1, zeros elsewhere.
 void Clear_Run_Arrays();
 // Releases every run-sized array that is allocated and takes its bytes off the count.
 void Deallocate_Arrays();
 // Reports the array that could not be allocated and the bytes counted so far, releases everything and stops.
 [[noreturn]] void Report_Allocation_Error(std::string_view name, std::int64_t count);
+// Of the rows 1..rows of a column of element_size bytes a row starting at first, how many from the first may hold
+// anything but zero bytes: every row past them lies in memory pages that nothing has touched since they were mapped,
+// which a private anonymous mapping (every block of the run arrays) gives as zeros. A pass over a 70,000-row column
+// then reads only those rows. Where the system cannot tell, every row.
+int Rows_Possibly_Written(const void* first, int rows, int element_size);
 
 }  // namespace Vardex_Dimensions

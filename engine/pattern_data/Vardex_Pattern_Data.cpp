@@ -1,12 +1,13 @@
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_input.hpp"
@@ -43,6 +44,59 @@ using Vardex_Constants::Rpa_Unit;
 template <typename A>
 int rows_of(const A& a) {
   return std::min(D::MaxPOINT, a.extent(1));
+}
+
+// The passes below go over a 70,000-row column at each pattern; they take sixteen rows at a time in the compiler's
+// vector lanes and write only the rows that need it, so that a page that holds only zeros is never written.
+constexpr int Block_Rows = 16;
+using F4 = float __attribute__((vector_size(16)));
+using U4 = std::uint32_t __attribute__((vector_size(16)));
+
+// Rows 1..rows of a column: every one whose bit pattern is not all zeros is made all zeros (+0 for a real, a
+// counter of 1 for a point counter). The values are those of a row-by-row pass.
+template <typename T>
+void zero_rows(T* column, int rows) {
+  static_assert(sizeof(T) == sizeof(std::uint32_t) && std::is_trivially_copyable_v<T>);
+  auto clear_where_set = [&](int from, int to) {
+    for (int k = from; k < to; ++k) {
+      std::uint32_t bits;
+      std::memcpy(&bits, column + k, sizeof bits);
+      if (bits != 0) column[k] = T{};
+    }
+  };
+  int i = 0;
+  for (; i + Block_Rows <= rows; i += Block_Rows) {
+    U4 v[4];
+    std::memcpy(v, column + i, sizeof v);
+    const U4 any = (v[0] | v[1]) | (v[2] | v[3]);
+    if ((any[0] | any[1] | any[2] | any[3]) != 0) clear_where_set(i, i + Block_Rows);
+  }
+  clear_where_set(i, rows);
+}
+
+// The largest of rows 1..rows (rows >= 1) as the pass ymax = max(ymax, y(i)) from ymax = y(1) gives it. Each lane
+// folds its own rows in order by the same rule; a NaN past the first row is passed by in a lane as in the pass, and a
+// first row of NaN is in every lane and stays. The lanes' largest values then agree with the pass's but for the sign
+// of a zero (a tie of +0 and -0 keeps whichever came first), so a zero is found again by the pass itself.
+float largest_of(const float* column, int rows) {
+  const float first = column[0];
+  const F4 start = {first, first, first, first};
+  F4 lanes[4] = {start, start, start, start};
+  int i = 1;
+  for (; i + Block_Rows <= rows; i += Block_Rows) {
+    F4 v[4];
+    std::memcpy(v, column + i, sizeof v);
+    for (int l = 0; l < 4; ++l) lanes[l] = lanes[l] < v[l] ? v[l] : lanes[l];
+  }
+  float y = first;
+  for (int l = 0; l < 4; ++l)
+    for (int k = 0; k < 4; ++k) y = std::max(y, lanes[l][k]);
+  for (; i < rows; ++i) y = std::max(y, column[i]);
+  if (y == 0.0f) {
+    y = first;
+    for (int k = 1; k < rows; ++k) y = std::max(y, column[k]);
+  }
+  return y;
 }
 
 std::string joined_file_name(int n) {
@@ -107,16 +161,22 @@ void common_finish(int n, bool new_file) {
   // A reduction can leave a single point, which no later step can give an abscissa spacing.
   detail::Minimum_Points_Check(p.NPTS);
 
+  // The largest value and the clear of the calculated column run over all of the column's rows; the rows in pages
+  // never touched hold +0 and are not read (each such page would be a page fault).
   const int ny = rows_of(D::Y);
-  float ymax = ny >= 1 ? D::Y(1, n) : 0.0f;
-  for (int i = 2; i <= ny; ++i) ymax = std::max(ymax, D::Y(i, n));
-  p.Ymax = ymax;
+  if (ny >= 1) {
+    const int held = D::Rows_Possibly_Written(&D::Y(1, n), ny, sizeof(float));
+    float ymax = held >= 1 ? largest_of(&D::Y(1, n), held) : 0.0f;
+    if (held < ny) ymax = std::max(ymax, 0.0f);
+    p.Ymax = ymax;
+  } else {
+    p.Ymax = 0.0f;
+  }
 
   // Only values that are not already +0 are written: the rows past the points are in the job's fresh block, whose
-  // pages are then only read, not each given a page of its own.
-  const int nyc = rows_of(D::YC);
-  for (int i = 1; i <= nyc; ++i)
-    if (std::bit_cast<std::uint32_t>(D::YC(i, n)) != 0) D::YC(i, n) = 0.0f;
+  // pages are then neither read nor given a page of their own.
+  if (const int nyc = rows_of(D::YC); nyc >= 1)
+    zero_rows(&D::YC(1, n), D::Rows_Possibly_Written(&D::YC(1, n), nyc, sizeof(float)));
 
   // One abscissa beyond the last point for the look-ups of the profile calculation; it goes into the
   // pattern's spare row, and is left out only when the column was allocated without one.
@@ -241,8 +301,10 @@ void Read_Profile_Data(int n) {
   vx::rt::write_line(Listing_Unit, " => Reading Intensity data  =>>");
   vx::rt::write_line(Listing_Unit, "");
 
-  const int niww = rows_of(D::IWW);
-  for (int i = 1; i <= niww; ++i) D::IWW(i, n) = 1;
+  // Every counter starts at 1 (all bits zero as it is kept); only rows that hold another (an earlier reading's) are
+  // written, and pages never touched are not read.
+  if (const int niww = rows_of(D::IWW); niww >= 1)
+    zero_rows(&D::IWW(1, n), D::Rows_Possibly_Written(&D::IWW(1, n), niww, sizeof(D::Point_Counter)));
 
   const int ins = p.Ins;
   if (ins == 0) {

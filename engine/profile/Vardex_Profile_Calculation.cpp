@@ -1631,7 +1631,8 @@ void detail::Finish_Point(int i, int n, float x, float yc, bool observed, int np
     case 1: {
       // A zero count or a zero calculated value would give an infinite weight: the variance is floored.
       const float cf = pat.Cnorm;
-      const int iw = D::IWW(i, n) > 0 ? D::IWW(i, n) : 1;
+      const int counter = D::IWW(i, n);
+      const int iw = counter > 0 ? counter : 1;
       float var = std::fabs(yt / static_cast<float>(iw)) * cf;
       if (!(var > 0.0f)) var = cf > 0.0f ? cf : 1.0f;
       D::VAR(i, n) = var;

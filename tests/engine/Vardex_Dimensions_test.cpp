@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,6 +17,10 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "test_access.hpp"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
@@ -267,6 +273,59 @@ TEST(Phase_Code, ReadsBackEveryStoredValue) {
     const D::Phase_Code c(static_cast<std::int8_t>(v));
     EXPECT_EQ(static_cast<int>(c), v);
   }
+}
+
+// A point counter reads back as any int that was stored, the clear value 1 (all bits zero) and the extremes included.
+TEST(Point_Counter, ReadsBackEveryStoredValue) {
+  EXPECT_EQ(static_cast<int>(D::Point_Counter{}), 1);
+  EXPECT_TRUE(D::Point_Counter{}.one());
+  for (int v : {INT_MIN, -1, 0, 1, 2, 70000, INT_MAX}) {
+    const D::Point_Counter c(v);
+    EXPECT_EQ(static_cast<int>(c), v);
+    EXPECT_EQ(c.one(), v == 1) << v;
+  }
+}
+
+// Every row written since the block was mapped is among the rows a pass has to read, whatever was written (a zero
+// too), and rows in pages nothing touched are left out where the system can tell.
+TEST(Rows_Possibly_Written, CoverEveryWrittenRow) {
+  constexpr int Rows = 1 << 20;
+  struct Case {
+    std::vector<int> written;  // rows 1..Rows set
+    bool zero;                 // written as zeros
+  };
+  const Case cases[] = {{{}, false}, {{1}, false}, {{5000}, true}, {{3, 700000}, false}, {{Rows}, true}};
+  for (const Case& c : cases) {
+#if defined(__linux__)
+    // A mapping of its own, as the run arrays' blocks are (the allocator of a test may hand back heap memory).
+    void* block = mmap(nullptr, Rows * sizeof(float), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+#else
+    void* block = std::calloc(Rows, sizeof(float));
+    ASSERT_NE(block, nullptr);
+#endif
+    auto* column = static_cast<float*>(block);
+    int last = 0;
+    for (int r : c.written) {
+      volatile float* row = column + (r - 1);
+      *row = c.zero ? 0.0f : 2.5f;
+      last = std::max(last, r);
+    }
+    const int held = D::Rows_Possibly_Written(column, Rows, sizeof(float));
+    EXPECT_GE(held, last) << last;
+    EXPECT_LE(held, Rows) << last;
+#if defined(__linux__)
+    if (last < Rows - 4096) {
+      EXPECT_LT(held, Rows) << last;
+    }
+#endif
+#if defined(__linux__)
+    munmap(block, Rows * sizeof(float));
+#else
+    std::free(block);
+#endif
+  }
+  EXPECT_EQ(D::Rows_Possibly_Written(nullptr, 0, 4), 0);
 }
 
 // The phase codes and the single-crystal texts come as their clear values (1, blank), also when a release and an

@@ -223,7 +223,7 @@ TEST(Read_Xrdml_Data, RangeAndBadFiles) {
   auto scan = [](const std::string& counts) { return "<intensities unit=\"counts\">" + counts + "</intensities>\n"; };
   {
     std::string counts;
-    for (int i = 0; i < 4001; ++i) counts += (i ? " " : "") + std::to_string(i % 9);
+    for (int i = 0; i < 4001; ++i) counts.append(i ? " " : "").append(std::to_string(i % 9));
     Job job("xrdml_step");
     ASSERT_FALSE(read_text(job, "pat.xrdml",
                            pos + "<startPosition>5</startPosition>\n<endPosition>85</endPosition>\n" + scan(counts), 13)
@@ -605,7 +605,7 @@ namespace {
 // A group line and its intensities: 24 columns passed over, then up to eight fields of 12 columns a line.
 std::string spr_group(int first, int last, const std::vector<float>& v, const std::vector<float>& y) {
   std::string s = "1 2 " + std::to_string(first) + " " + std::to_string(last);
-  for (float x : v) s += " " + vx::rt::sformat("(f8.3)", x);
+  for (float x : v) s.append(" ").append(vx::rt::sformat("(f8.3)", x));
   s += "\n";
   for (size_t k = 0; k < y.size(); k += 8) {
     s += std::string(24, ' ');

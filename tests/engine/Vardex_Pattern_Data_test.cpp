@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -173,6 +175,35 @@ TEST(Read_Profile_Data, ZeroCountsArriveAsTheyAre) {
     EXPECT_EQ(D::VAR(i, 1), counts[static_cast<size_t>(i - 1)]) << i;
   }
   EXPECT_FLOAT_EQ(RD::Pattern(1).Ymax, 7.0f);
+}
+
+// The largest value runs over every row of the column, the rows past the points (+0 in a fresh column) among them,
+// as one pass max(ymax, y) from the first row gives it: a tie of -0 and +0 keeps the first, and a largest count
+// anywhere in a long column is found.
+TEST(Read_Profile_Data, LargestValueOverTheWholeColumn) {
+  std::string long_counts = "0 1 39\n";
+  for (int i = 1; i <= 40; ++i) long_counts += (i == 37 ? "9.5" : std::to_string(i % 5)) + (i % 10 == 0 ? "\n" : " ");
+  // -0 at point 3 comes before +0 at point 18: the pass keeps -0.
+  std::string zeros = "0 1 19\n-1 -5 -0";
+  for (int i = 4; i <= 20; ++i) zeros += i == 18 ? " 0" : " -3";
+  zeros += "\n";
+  struct Case {
+    const char* what;
+    std::string content;
+    float ymax;
+  };
+  const Case cases[] = {
+      {"negative counts", "0 1 2\n-5 -2 -7\n", 0.0f},
+      {"a first count of -0", "0 1 2\n-0 -2 -7\n", -0.0f},
+      {"-0 before +0 in a long column", zeros, -0.0f},
+      {"largest count late in a long column", long_counts, 9.5f},
+  };
+  for (const Case& c : cases) {
+    Job job("largest");
+    job.data(1, "pat", c.content);
+    ASSERT_FALSE(job.read(1).has_value()) << c.what;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(RD::Pattern(1).Ymax), std::bit_cast<std::uint32_t>(c.ymax)) << c.what;
+  }
 }
 
 TEST(Read_Profile_Data, InputErrorsStopWithTheirMessage) {
