@@ -128,16 +128,11 @@ void add_dense_q_plain(float* deriv, const float* value, const int* kind, const 
 // The walks in vector steps, with (With_Q) or without the derivative in q, each product and sum formed as the plain
 // walks form them.
 template <bool With_Q>
-__attribute__((target("avx2"))) void add_dense_avx2_steps(float* deriv, const float* value, const int* kind,
-                                                          const float* q, int count, float c, const float* f,
-                                                          bool high_kinds, float dq) {
+__attribute__((target("avx2"))) inline void add_dense_vectors(float* deriv, const float* value, const int* kind,
+                                                              const float* q, int count, float c, __m256 lo,
+                                                              __m256 hi, bool high_kinds, float dq,
+                                                              const float* f = nullptr) {
   const __m256 vc = _mm256_set1_ps(c), vdq = _mm256_set1_ps(dq);
-  // The factors were just stored one by one: read back one by one (a wide load of narrow stores waits for them).
-  const volatile float* const fv = f;  // each a load of its own: the compiler may not merge them into one
-  auto one = [fv](int j) -> float { return fv[j]; };
-  const __m256 lo = _mm256_setr_ps(one(0), one(1), one(2), one(3), one(4), one(5), one(6), one(7));
-  const __m256 hi =
-      high_kinds ? _mm256_setr_ps(one(8), one(9), one(10), one(11), one(12), one(13), one(14), one(15)) : lo;
   const __m256i seven = _mm256_set1_epi32(7);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
@@ -153,6 +148,14 @@ __attribute__((target("avx2"))) void add_dense_avx2_steps(float* deriv, const fl
     else
       _mm256_storeu_ps(deriv + i, own);
   }
+  if (i == count) return;
+  // The last numbers take the factors from where the vectors came, or from the vectors stored.
+  alignas(32) float kept[16];
+  if (f == nullptr) {
+    _mm256_store_ps(kept, lo);
+    _mm256_store_ps(kept + 8, hi);
+    f = kept;
+  }
   for (; i < count; ++i) {
     const float own = deriv[i] + value[i] * c * f[kind[i]];
     if constexpr (With_Q)
@@ -160,6 +163,19 @@ __attribute__((target("avx2"))) void add_dense_avx2_steps(float* deriv, const fl
     else
       deriv[i] = own;
   }
+}
+
+template <bool With_Q>
+__attribute__((target("avx2"))) void add_dense_avx2_steps(float* deriv, const float* value, const int* kind,
+                                                          const float* q, int count, float c, const float* f,
+                                                          bool high_kinds, float dq) {
+  // The factors were just stored one by one: read back one by one (a wide load of narrow stores waits for them).
+  const volatile float* const fv = f;  // each a load of its own: the compiler may not merge them into one
+  auto one = [fv](int j) -> float { return fv[j]; };
+  const __m256 lo = _mm256_setr_ps(one(0), one(1), one(2), one(3), one(4), one(5), one(6), one(7));
+  const __m256 hi =
+      high_kinds ? _mm256_setr_ps(one(8), one(9), one(10), one(11), one(12), one(13), one(14), one(15)) : lo;
+  add_dense_vectors<With_Q>(deriv, value, kind, q, count, c, lo, hi, high_kinds, dq, f);
 }
 
 void add_dense_q(float* deriv, const float* value, const int* kind, const float* q, int count, float c,
@@ -293,6 +309,434 @@ namespace {
 // The derivative in q at every propagation vector of the phase, for a call without kept kinds.
 __attribute__((noinline)) void q_walk(int ph, int s, int npar, const RD::Phase_Pattern_Record& pp, float dq) {
   detail::Add_Q_Terms(ph, s, npar, pp, dq, 1, std::abs(RD::Phase(ph).Nvk));
+}
+
+// One point and reflection of the distribution between its set-up and its walk: what the walk reads.
+struct Tch_Pair {
+  int n = 0, k = 0, s = 0, icod = 0, size_flag = 0, ph = 0, npar = 0;
+  Stored_Row_Type* row = nullptr;
+  bool have_q = false, dense_q = false;
+  float c = 0.0f, Omega = 0.0f, P = 0.0f, d_pos = 0.0f, dL = 0.0f, gHG = 0.0f, a_q = 0.0f, N = 0.0f;
+  Q_Terms_Type qt;
+};
+
+// The operands of the chain factors' quotients, one lane per pair.
+enum Tch_Operand { O_P, O_dL, O_tn, O_xi, O_hss, O_hg, O_gHG, O_Pos, O_Sl, O_Dl, O_Fa, O_Fb, O_A, O_c, Operand_Count };
+constexpr int Out_Cp = Kind_Count;  // the row of c / P after the kinds' rows
+
+// Up to eight pairs with their operands and quotients side by side (rows by operand and by kind, lanes by pair).
+struct Tch_Lanes {
+  alignas(32) float in[Operand_Count][8] = {};
+  alignas(32) float out[Kind_Count + 1][8] = {};
+  alignas(32) float by_pair[8][16] = {};
+  Tch_Pair pair[8];
+  int count = 0;
+};
+
+// Nothing is added between a dense row's terms and its q terms: no satellite, no cell terms of the slot.
+bool tch_dense_q_of(int ph, int k, int n, int s) {
+  return (RD::Phase(ph).Nvk < 1 || D::IHKL(k, n) < 1) && Vardex_Cell_Slopes::Adds_Nothing(s);
+}
+
+// Everything of the distribution before its quotients, kept with the row for the later points of the loop; false
+// where the pair adds nothing.
+bool tch_prepare(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A, int size_flag,
+                 Stored_Row_Type* row, Tch_Lanes& q, int j) {
+  const Profile_Current_Type& pc = Profile_Current;
+  const int ph = pc.Phase_Index;
+  if (!in_table(ph, n)) return false;
+  if (!D::DERIV.allocated() || !D::DERSTO.allocated()) return false;
+  int npar = std::min({RD::Run.N_Refined, D::DERIV.ubound(), D::DERSTO.ubound(2)});
+  if (npar <= 0) return false;
+  if (s < D::DERSTO.lbound(1) || s > D::DERSTO.ubound(1)) return false;
+  if (k < D::HALFG.lbound(1) || k > D::HALFG.ubound(1) || n > D::HALFG.ubound(2)) return false;
+  const float P = Omega * A;
+  if (!(P > 1.0e-10f)) return false;
+
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const float hg = D::HALFG(k, n), hl = D::HALFL(k, n);
+  float H = 0.0f, eta = 0.0f;
+  float dH_dHG = 0.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
+  // The width terms depend on the reflection's two widths only.
+  if (row != nullptr && row->Tch_Valid && row->Tch_HG == hg && row->Tch_HL == hl) {
+    H = row->H;
+    eta = row->Eta;
+    dH_dHG = row->dH_dHG;
+    dH_dHL = row->dH_dHL;
+    deta_dHG = row->dEta_dHG;
+    deta_dHL = row->dEta_dHL;
+  } else {
+    Tch_Fwhm_Eta(hg, hl, H, eta);
+    Tch_Derivatives(hg, hl, H, dH_dHG, dH_dHL, deta_dHG, deta_dHL);
+    if (row != nullptr) {
+      row->Tch_Valid = true;
+      row->Tch_HG = hg;
+      row->Tch_HL = hl;
+      row->H = H;
+      row->Eta = eta;
+      row->dH_dHG = dH_dHG;
+      row->dH_dHL = dH_dHL;
+      row->dEta_dHG = deta_dHG;
+      row->dEta_dHL = deta_dHL;
+    }
+  }
+
+  const float tn = D::TANN(s), tn2 = D::TANN2(s), hss = D::HSS(s);
+  // The profile derivatives are those of Omega; the contribution goes with P = Omega A, and A moves with the
+  // position and the width through z = Delta/H.
+  float d_pos = A * pc.dP_dPos, d_fwhm = A * pc.dP_dFwhm;
+  const float d_eta = A * pc.dP_dEta, d_sl = A * pc.dP_dSl, d_dl = A * pc.dP_dDl;
+  bool asym_floored = false;
+  float a_q = 0.0f;  // derivative of the asymmetry in q at fixed z, through 1/tan theta and 1/tan 2theta
+  const bool have_q = s >= 0 && s < static_cast<int>(Q_Terms.size());
+  const Q_Terms_Type qt = have_q ? Q_Terms[static_cast<size_t>(s)] : Q_Terms_Type{};
+  if ((pc.Asym_Active & 1) != 0 && H > 0.0f) {
+    const float a1 = pp.Val(RD::slot::Asy1), a2 = pp.Val(RD::slot::Asy2), a3 = pp.Val(RD::slot::Asy3),
+                a4 = pp.Val(RD::slot::Asy4);
+    // Four zero coefficients leave a and its slope at +0 wherever the shape terms are finite: the factor moves
+    // nothing, and only the zero terms of the position and width slopes are added (their signs kept).
+    const bool zero_terms = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && std::isfinite(tn) &&
+                            std::isfinite(tn2) && std::isfinite(qt.Inv_Tan) && std::isfinite(qt.Inv_Tan2);
+    // |Delta| <= 1e14 H with a finite Delta and H puts z = Delta / H well inside 1e15 with the sign of Delta, so the
+    // zero terms (Omega 0) / H and (Omega 0 z) / H are (Omega 0) and (Omega 0) Delta, bits and sign alike: z is not
+    // needed.
+    const bool near =
+        zero_terms && std::isfinite(H) && std::isfinite(pc.Delta) && std::fabs(pc.Delta) <= 1.0e14f * H;
+    const float z = near ? 0.0f : pc.Delta / H;
+    if (near) {
+      d_pos += Omega * 0.0f;
+      d_fwhm += Omega * 0.0f * pc.Delta;
+    } else if (zero_terms && std::fabs(z) <= 1.0e15f) {
+      // (Omega 0) / H and (Omega 0 z) / H for H > 0 and finite z: the zero (or NaN) itself.
+      d_pos += Omega * 0.0f;
+      d_fwhm += Omega * 0.0f * z;
+    } else {
+      const Asymmetry_Chain ac = asymmetry_chain(z, Omega, H, tn, tn2, a1, a2, a3, a4, qt);
+      if (ac.floored) {
+        asym_floored = true;  // the factor is held at its floor: it no longer moves
+      } else {
+        d_pos += ac.pos;
+        d_fwhm += ac.fwhm;
+        a_q = ac.a_q;
+      }
+    }
+  }
+
+  if (row != nullptr) {
+    if (!row->Kinds_Valid || row->Kinds_Phase != ph || row->Kinds_Icod != icod || row->Kinds_Size_Flag != size_flag ||
+        static_cast<int>(row->Kind.size()) != npar + 1) {
+      keep_row_kinds(*row, ph, n, s, icod, size_flag, npar, pp);
+    }
+  }
+
+  const float N = D::FF(k, n) * D::CORR(k, n);
+  const bool dense_q = tch_dense_q_of(ph, k, n, s);
+  if (row != nullptr) {
+    row->Pair_Valid = true;
+    row->Pair_Phase = ph;
+    row->Pair_Icod = icod;
+    row->Pair_Size_Flag = size_flag;
+    row->Pair_Npar = npar;
+    row->Pair_Asym = pc.Asym_Active;
+    row->Pair_Zero_Asym = pp.Val(RD::slot::Asy1) == 0.0f && pp.Val(RD::slot::Asy2) == 0.0f &&
+                          pp.Val(RD::slot::Asy3) == 0.0f && pp.Val(RD::slot::Asy4) == 0.0f && std::isfinite(tn) &&
+                          std::isfinite(tn2) && std::isfinite(qt.Inv_Tan) && std::isfinite(qt.Inv_Tan2) &&
+                          std::isfinite(H) && H > 0.0f;
+    row->Pair_Have_Q = have_q;
+    row->Pair_Dense_Q = dense_q;
+    row->Pair_Tn = tn;
+    row->Pair_Hss = hss;
+    row->Pair_Xi = pp.Val(RD::slot::Lor_Strain);
+    row->Pair_N = N;
+  }
+  Tch_Pair& t = q.pair[j];
+  t.N = N;
+  t.dense_q = dense_q;
+  t.n = n;
+  t.k = k;
+  t.s = s;
+  t.icod = icod;
+  t.size_flag = size_flag;
+  t.ph = ph;
+  t.npar = npar;
+  t.row = row;
+  t.have_q = have_q;
+  t.c = c;
+  t.Omega = Omega;
+  t.P = P;
+  t.d_pos = d_pos;
+  t.dL = d_eta * deta_dHL + d_fwhm * dH_dHL;
+  t.gHG = d_eta * deta_dHG + d_fwhm * dH_dHG;
+  t.a_q = a_q;
+  t.qt = qt;
+  auto& in = q.in;
+  in[O_P][j] = P;
+  in[O_dL][j] = t.dL;
+  in[O_tn][j] = tn;
+  in[O_xi][j] = pp.Val(RD::slot::Lor_Strain);
+  in[O_hss][j] = hss;
+  in[O_hg][j] = hg;
+  in[O_gHG][j] = t.gHG;
+  in[O_Pos][j] = d_pos;
+  in[O_Sl][j] = d_sl;
+  in[O_Dl][j] = d_dl;
+  in[O_Fa][j] = Fa;
+  in[O_Fb][j] = Fb;
+  // A factor held at its floor takes the zero factors of a zero A.
+  in[O_A][j] = asym_floored ? 0.0f : A;
+  in[O_c][j] = c;
+  return true;
+}
+
+// The same for a pair whose reflection's terms were kept at an earlier point of the loop (row.Pair_Valid, for the
+// same phase, corrections, size flag, asymmetry state and widths): only the point's own terms are formed. Where
+// the asymmetry needs more than its zero terms, the whole set-up is made.
+bool tch_prepare_kept(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A, int size_flag,
+                      Stored_Row_Type& row, Tch_Lanes& q, int j) {
+  const Profile_Current_Type& pc = Profile_Current;
+  if (!row.Pair_Valid || !row.Tch_Valid || row.Pair_Phase != pc.Phase_Index || row.Pair_Icod != icod ||
+      row.Pair_Size_Flag != size_flag || row.Pair_Asym != pc.Asym_Active || row.Tch_HG != D::HALFG(k, n) ||
+      row.Tch_HL != D::HALFL(k, n))
+    return tch_prepare(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, &row, q, j);
+  const float P = Omega * A;
+  if (!(P > 1.0e-10f)) return false;
+  const float H = row.H;
+  float d_pos = A * pc.dP_dPos, d_fwhm = A * pc.dP_dFwhm;
+  const float d_eta = A * pc.dP_dEta, d_sl = A * pc.dP_dSl, d_dl = A * pc.dP_dDl;
+  if ((pc.Asym_Active & 1) != 0 && H > 0.0f) {
+    if (!row.Pair_Zero_Asym || !std::isfinite(pc.Delta) || !(std::fabs(pc.Delta) <= 1.0e14f * H))
+      return tch_prepare(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, &row, q, j);
+    d_pos += Omega * 0.0f;
+    d_fwhm += Omega * 0.0f * pc.Delta;
+  }
+  Tch_Pair& t = q.pair[j];
+  t.N = row.Pair_N;
+  t.dense_q = row.Pair_Dense_Q;
+  t.n = n;
+  t.k = k;
+  t.s = s;
+  t.icod = icod;
+  t.size_flag = size_flag;
+  t.ph = row.Pair_Phase;
+  t.npar = row.Pair_Npar;
+  t.row = &row;
+  t.have_q = row.Pair_Have_Q;
+  t.c = c;
+  t.Omega = Omega;
+  t.P = P;
+  t.d_pos = d_pos;
+  t.dL = d_eta * row.dEta_dHL + d_fwhm * row.dH_dHL;
+  t.gHG = d_eta * row.dEta_dHG + d_fwhm * row.dH_dHG;
+  t.a_q = 0.0f;
+  if (t.have_q) t.qt = Q_Terms[static_cast<size_t>(s)];
+  auto& in = q.in;
+  in[O_P][j] = P;
+  in[O_dL][j] = t.dL;
+  in[O_tn][j] = row.Pair_Tn;
+  in[O_xi][j] = row.Pair_Xi;
+  in[O_hss][j] = row.Pair_Hss;
+  in[O_hg][j] = row.Tch_HG;
+  in[O_gHG][j] = t.gHG;
+  in[O_Pos][j] = d_pos;
+  in[O_Sl][j] = d_sl;
+  in[O_Dl][j] = d_dl;
+  in[O_Fa][j] = Fa;
+  in[O_Fb][j] = Fb;
+  in[O_A][j] = A;
+  in[O_c][j] = c;
+  return true;
+}
+
+// The quotients of pair j, each formed as its own scalar expression.
+void tch_factors_plain(Tch_Lanes& q, int j) {
+  const auto& in = q.in;
+  auto& out = q.out;
+  const float P = in[O_P][j], dL = in[O_dL][j], tn = in[O_tn][j], xi = in[O_xi][j], hss = in[O_hss][j];
+  const float hg = in[O_hg][j], A = in[O_A][j];
+  const float g = hg > 0.0f ? in[O_gHG][j] / hg : 0.0f;
+  out[K_One][j] = 1.0f;
+  out[K_Half_G][j] = 0.5f * g / P;
+  const float hfac = hss > 0.0f ? dL / hss : 0.0f;
+  out[K_Strain][j] = (xi * hfac + (1.0f - xi) * (1.0f - xi) * g * tn) / P;
+  out[K_X][j] = dL * tn / P;
+  out[K_L][j] = dL / P;
+  out[K_Zero][j] = 0.0f;  // 0 / P for P > 1e-10
+  out[K_Xi][j] = (dL + (xi - 1.0f) * hss * g * tn) / P;
+  out[K_Pos][j] = in[O_Pos][j] / P;
+  out[K_Sl][j] = in[O_Sl][j] / P;
+  out[K_Dl][j] = in[O_Dl][j] / P;
+  out[K_Fa][j] = A == 0.0f ? 0.0f : in[O_Fa][j] / A;
+  out[K_Fb][j] = A == 0.0f ? 0.0f : in[O_Fb][j] / A;
+  out[Out_Cp][j] = in[O_c][j] / P;
+}
+
+// Eight rows of eight to eight columns: r[j] takes element j of every row.
+__attribute__((target("avx2"))) inline void transpose_8x8(__m256* r) {
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 u1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 u2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 u3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 u4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 u5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 u6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 u7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+  r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+  r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+  r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+  r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+  r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+  r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+  r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+  r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// The same quotients for eight pairs at once, lane by lane the operations of the scalar expressions (an IEEE
+// division or product of a lane is the scalar one), so that the divisions of the pairs overlap.
+__attribute__((target("avx2"))) void tch_factors_lanes(Tch_Lanes& q) {
+  const auto& in = q.in;
+  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+  const __m256 P = _mm256_load_ps(in[O_P]), dL = _mm256_load_ps(in[O_dL]), tn = _mm256_load_ps(in[O_tn]),
+               xi = _mm256_load_ps(in[O_xi]), hss = _mm256_load_ps(in[O_hss]), hg = _mm256_load_ps(in[O_hg]),
+               A = _mm256_load_ps(in[O_A]);
+  // Where the test fails the scalar form takes 0 without dividing; the lane's quotient is dropped.
+  const __m256 g = _mm256_and_ps(_mm256_div_ps(_mm256_load_ps(in[O_gHG]), hg), _mm256_cmp_ps(hg, zero, _CMP_GT_OQ));
+  const __m256 hfac = _mm256_and_ps(_mm256_div_ps(dL, hss), _mm256_cmp_ps(hss, zero, _CMP_GT_OQ));
+  const __m256 omx = _mm256_sub_ps(one, xi);
+  const __m256 a_ok = _mm256_cmp_ps(A, zero, _CMP_NEQ_UQ);
+  const __m256 r_half = _mm256_div_ps(_mm256_mul_ps(half, g), P);
+  const __m256 r_strain = _mm256_div_ps(
+      _mm256_add_ps(_mm256_mul_ps(xi, hfac), _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(omx, omx), g), tn)), P);
+  const __m256 r_x = _mm256_div_ps(_mm256_mul_ps(dL, tn), P);
+  const __m256 r_l = _mm256_div_ps(dL, P);
+  const __m256 r_xi = _mm256_div_ps(
+      _mm256_add_ps(dL, _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(xi, one), hss), g), tn)), P);
+  const __m256 r_pos = _mm256_div_ps(_mm256_load_ps(in[O_Pos]), P);
+  const __m256 r_sl = _mm256_div_ps(_mm256_load_ps(in[O_Sl]), P);
+  const __m256 r_dl = _mm256_div_ps(_mm256_load_ps(in[O_Dl]), P);
+  const __m256 r_fa = _mm256_and_ps(_mm256_div_ps(_mm256_load_ps(in[O_Fa]), A), a_ok);
+  const __m256 r_fb = _mm256_and_ps(_mm256_div_ps(_mm256_load_ps(in[O_Fb]), A), a_ok);
+  const __m256 r_cp = _mm256_div_ps(_mm256_load_ps(in[O_c]), P);
+  // Rows by kind to rows by pair: kinds 0..7, then 8..11, c / P and zeros.
+  __m256 a8[8] = {one, r_half, r_strain, r_x, r_l, zero, r_xi, r_pos};
+  __m256 b8[8] = {r_sl, r_dl, r_fa, r_fb, r_cp, zero, zero, zero};
+  transpose_8x8(a8);
+  transpose_8x8(b8);
+  for (int j = 0; j < 8; ++j) {
+    _mm256_store_ps(q.by_pair[j], a8[j]);
+    _mm256_store_ps(q.by_pair[j] + 8, b8[j]);
+  }
+}
+
+// Everything the point recomputes from the cell moves with q: the position, both widths, the asymmetry's 1/tan terms
+// and N (F^2 through s2, the overall Debye-Waller factor); cp is c / P.
+float tch_q_slope(const Tch_Pair& t, float cp) {
+  const Q_Terms_Type& qt = t.qt;
+  const float N = t.N;
+  return cp * (N * (t.d_pos * qt.Pos + t.gHG * qt.HG + t.dL * qt.HL - t.Omega * t.a_q) + t.P * qt.Intensity);
+}
+
+// Where nothing else is added between a dense row's terms and the q terms (no satellite, no cell terms of its own),
+// each number takes its q term right after its own term, in the same step. The slot's DERSTO is the row's own from
+// the set-up that stored the row to the next one, so the q values kept with the kinds are its values. A phase without
+// propagation vectors has no satellites, whatever the reflection's own vector number.
+bool tch_dense_q(const Tch_Pair& t) { return t.row->Dense_Valid && t.have_q && t.dense_q; }
+
+// The walk of a queued pair (it has its row) from its factors: with finite, fk holds those of the row's kinds (the
+// others 0), else every kind's; tried says the dense walk with the q terms was already looked at.
+void tch_walk(const Tch_Pair& t, const float* fk, bool finite, float cp, bool tried) {
+  const int s = t.s, k = t.k, n = t.n, ph = t.ph, npar = t.npar;
+  const float c = t.c;
+  Stored_Row_Type* row = t.row;
+  if (finite) {
+    // A zero stored entry adds a signed zero, which leaves the sum as it is: only the non-zero ones are walked.
+    float* deriv = &D::DERIV(1);
+    if (!tried && tch_dense_q(t)) {
+      const float dq = tch_q_slope(t, cp);
+      if (std::isfinite(dq)) {
+        add_dense_q(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), row->Dense_Q.data(), npar, c, fk,
+                    (row->Kind_Mask >> 8) != 0, dq);
+        return;
+      }
+    }
+    if (row->Dense_Valid) {
+      add_dense(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), npar, c, fk, (row->Kind_Mask >> 8) != 0);
+    } else {
+      const int* num = row->Num.data();
+      const float* val = row->Value.data();
+      const unsigned char* ek = row->Entry_Kind.data();
+      for (int e = 0; e < row->Entry_Count; ++e) deriv[num[e] - 1] += val[e] * c * fk[ek[e]];
+    }
+  } else {
+    const unsigned char* kd = row->Kind.data();
+    for (int i = 1; i <= npar; ++i) D::DERIV(i) += D::DERSTO(s, i) * c * fk[kd[i]];
+  }
+  Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, D::IHKL(k, n), c, npar);
+  Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, c, npar);
+
+  if (!t.have_q) return;
+  const float dq = tch_q_slope(t, cp);
+  // A number carried by several cell slots has one entry that sums them: it is taken once.
+  for (const int num : row->Q_Num) D::DERIV(num) += D::DERSTO(s, num) * dq;
+}
+
+// The walk of pair j with the quotients of the rows by kind: the row's entries need only the factors of their own
+// kinds (the others 0); a non-finite one sends every parameter through the full walk, with every factor.
+void tch_finish(const Tch_Lanes& q, int j) {
+  const Tch_Pair& t = q.pair[j];
+  const auto& out = q.out;
+  const unsigned mask = t.row->Kind_Mask;
+  alignas(32) float fk[16] = {};
+  bool finite = std::isfinite(t.c);
+  for (int kd = 0; kd < Kind_Count; ++kd) {
+    fk[kd] = (mask >> kd & 1u) != 0 ? out[kd][j] : 0.0f;
+    finite &= std::isfinite(fk[kd]);
+  }
+  if (!finite)
+    for (int kd = 0; kd < Kind_Count; ++kd) fk[kd] = out[kd][j];
+  tch_walk(t, fk, finite, out[Out_Cp][j], false);
+}
+
+// The same from the quotients by pair (pair j's twelve factors, c / P and three zeros, on two vectors): the masking,
+// the check and the dense walk's factor vectors without a store and reload of each factor.
+__attribute__((target("avx2"))) void tch_finish_lanes(const Tch_Lanes& q, int j) {
+  const Tch_Pair& t = q.pair[j];
+  Stored_Row_Type* row = t.row;
+  // The scalar queries first: a call made with wide values live would mix the vector forms.
+  const float cp = q.by_pair[j][Out_Cp];
+  const bool dense_q = tch_dense_q(t);
+  const float dq = dense_q ? tch_q_slope(t, cp) : 0.0f;
+  const bool finite_c = std::isfinite(t.c);
+  const __m256 lo = _mm256_load_ps(q.by_pair[j]), hi = _mm256_load_ps(q.by_pair[j] + 8);
+  const __m256i vm = _mm256_set1_epi32(static_cast<int>(row->Kind_Mask & ((1u << Kind_Count) - 1u)));
+  const __m256i bl = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+  const __m256i bh = _mm256_setr_epi32(256, 512, 1024, 2048, 4096, 8192, 16384, 32768);
+  const __m256 flo = _mm256_and_ps(lo, _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(vm, bl), bl)));
+  const __m256 fhi = _mm256_and_ps(hi, _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(vm, bh), bh)));
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 inf = _mm256_set1_ps(HUGE_VALF);
+  const int ok = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_and_ps(flo, magnitude), inf, _CMP_LT_OQ)) &
+                 _mm256_movemask_ps(_mm256_cmp_ps(_mm256_and_ps(fhi, magnitude), inf, _CMP_LT_OQ));
+  const bool finite = ok == 0xff && finite_c;
+  if (finite && dense_q && std::isfinite(dq)) {
+    add_dense_vectors<true>(&D::DERIV(1), row->Dense_Value.data(), row->Dense_Kind.data(), row->Dense_Q.data(),
+                            t.npar, t.c, flo, fhi, (row->Kind_Mask >> 8) != 0, dq);
+    return;
+  }
+  // Every kind's factor where one is not finite (the places past the twelve are never read), else the row's.
+  alignas(32) float fk[16];
+  _mm256_store_ps(fk, finite ? flo : lo);
+  _mm256_store_ps(fk + 8, finite ? fhi : hi);
+  tch_walk(t, fk, finite, cp, finite);
+}
+
+// The pairs of one point queued for their walks.
+Tch_Lanes& tch_queue() {
+  static Tch_Lanes q;
+  return q;
 }
 
 // The distribution itself; row, when given, is the slot's stored row in contiguous form.
@@ -474,6 +918,7 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
 }
 
 
+
 }  // namespace
 
 float Profile_Value(int n, int npr, float x, float position) {
@@ -624,6 +1069,43 @@ void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Om
 void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
                                 int size_flag, Stored_Row_Type& row) {
   distribute_tch(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, &row);
+}
+
+void Flush_Derivatives_Tch() {
+  Tch_Lanes& q = tch_queue();
+  const int count = q.count;
+  if (count == 0) return;
+  q.count = 0;
+  static const bool lanes = __builtin_cpu_supports("avx2");
+  // Unused lanes hold earlier pairs (or zeros): their quotients are not read.
+  if (lanes && count > 1)
+    tch_factors_lanes(q);
+  else
+    for (int j = 0; j < count; ++j) tch_factors_plain(q, j);
+  for (int j = 0; j < count; ++j) {
+    // The rows' table may have grown (and moved) since the pair was queued: its row is found by its slot again.
+    Tch_Pair& t = q.pair[j];
+    t.row = &V.Stored_Rows[static_cast<size_t>(t.s)];
+    if (lanes && count > 1)
+      tch_finish_lanes(q, j);
+    else
+      tch_finish(q, j);
+  }
+}
+
+void Forget_Queued_Derivatives_Tch() { tch_queue().count = 0; }
+
+void Queue_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
+                           int size_flag, Stored_Row_Type& row) {
+  const bool own = s >= 0 && s < static_cast<int>(V.Stored_Rows.size()) && &row == &V.Stored_Rows[static_cast<size_t>(s)];
+  if (!own) {
+    Flush_Derivatives_Tch();
+    distribute_tch(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, &row);
+    return;
+  }
+  Tch_Lanes& q = tch_queue();
+  if (tch_prepare_kept(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, row, q, q.count) && ++q.count == 8)
+    Flush_Derivatives_Tch();
 }
 
 }  // namespace Vardex_Peak_Shapes

@@ -120,6 +120,13 @@ struct Stored_Row_Type {
   bool Tch_Valid = false;
   float Tch_HG = 0.0f, Tch_HL = 0.0f;
   float H = 0.0f, Eta = 0.0f, dH_dHG = 0.0f, dH_dHL = 0.0f, dEta_dHG = 0.0f, dEta_dHL = 0.0f;
+  // What the queued TCH distribution reads of the reflection and its slot, the same at every point of a point loop
+  // (the set-up that stores the row clears it): found at its first point, for the phase, corrections, size flag and
+  // asymmetry state it was found with.
+  bool Pair_Valid = false;
+  int Pair_Phase = 0, Pair_Icod = 0, Pair_Size_Flag = 0, Pair_Npar = 0, Pair_Asym = 0;
+  bool Pair_Zero_Asym = false, Pair_Have_Q = false, Pair_Dense_Q = false;
+  float Pair_Tn = 0.0f, Pair_Hss = 0.0f, Pair_Xi = 0.0f, Pair_N = 0.0f;
 };
 
 // The Pearson VII constants of one exponent m, F = sqrt(2^(1/m) - 1): C = 2 F Gamma(m) / (sqrt(pi) Gamma(m - 1/2)) is
@@ -234,5 +241,15 @@ void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Om
 // The same, with the reflection's stored row in contiguous form (it must mirror DERSTO(s, .)).
 void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
                                 int size_flag, Stored_Row_Type& row);
+// The same for the reflections of one point taken in turn, the chain factors' quotients of eight pairs at a time
+// (each lane the quotient of its own call) and the reflection's own terms kept in its row from its first point of
+// the loop: the call queues the pair, and the queued pairs add to DERIV, in the order queued, at the eighth pair or
+// at Flush_Derivatives_Tch, which must come before anything else adds to DERIV or reads it and before any set-up
+// stores a row. row must be the slot's own stored row (any other is distributed at once, after the queue).
+void Queue_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
+                           int size_flag, Stored_Row_Type& row);
+void Flush_Derivatives_Tch();
+// Drops the pairs queued and not yet added (those of a point whose run was stopped before its flush).
+void Forget_Queued_Derivatives_Tch();
 
 }  // namespace Vardex_Peak_Shapes

@@ -318,6 +318,7 @@ void detail::store_row(int k, int n, int s, int npar) {
   row.Pattern = n;
   row.Kinds_Valid = false;
   row.Tch_Valid = false;
+  row.Pair_Valid = false;
   row.Num.clear();
   row.Value.clear();
   for (int p = 1; p <= npar; ++p) {
@@ -1286,6 +1287,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
 void Calc_Yi_Cw(int i, int n, float x) {
   const int npar = refined_count();
   clear_deriv();
+  PK::Forget_Queued_Derivatives_Tch();
   PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.X_Point = x;
   pc.Axial_Option = 0;
@@ -1327,12 +1329,17 @@ void Calc_Yi_Cw(int i, int n, float x) {
       const int size_flag = (RD::Phase(ph).Size_Model != 0 || RD::Phase(ph).Str >= 2) ? 0 : 1;
       // The contiguous form of the slot's row is used when it is the one the set-up of this reflection stored.
       PK::Stored_Row_Type* row = s < static_cast<int>(PK::Stored_Rows.size()) ? &PK::Stored_Row_Of_Slot(s) : nullptr;
-      if (row != nullptr && row->Valid && row->Refl == k && row->Pattern == n)
-        PK::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag, *row);
-      else
+      // The point's TCH pairs are queued (their quotients taken eight at a time); the queue is emptied before any
+      // other term reaches DERIV.
+      if (row != nullptr && row->Valid && row->Refl == k && row->Pattern == n) {
+        PK::Queue_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag, *row);
+      } else {
+        PK::Flush_Derivatives_Tch();
         PK::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag);
+      }
       continue;
     }
+    PK::Flush_Derivatives_Tch();
     if (npr == 12) {
       PK::Distribute_Derivatives_Axial(n, k, s, icod, c, omega, Fa, Fb, a, Af);
       continue;
@@ -1507,6 +1514,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
         for (int j = 1; j <= 3; ++j) qadd(RD::Restraints(ph).Kvec(iv).Num(j));
     }
   }
+  PK::Flush_Derivatives_Tch();
 
   detail::Finish_Point(i, n, x, yc, observed, npar);
 }

@@ -187,6 +187,7 @@ void Reflections_Cw_Set2(int k, int n, int& hg_flag, int& hl_flag) {
 void Calc_Yi_Cw_Set2(int i, int n, float x) {
   const int npar = detail::Refined_Count();
   detail::Clear_Deriv();
+  PK::Forget_Queued_Derivatives_Tch();
   PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.X_Point = x;
   pc.Axial_Option = 0;
@@ -226,12 +227,16 @@ void Calc_Yi_Cw_Set2(int i, int n, float x) {
     if (have_q) PK::Q_Terms_Of_Slot(s).Pos = PK::Q_Terms[static_cast<size_t>(s)].Tth * PK::Dpos_Dtth;
     if (npr == 7) {
       PK::Stored_Row_Type* row = s < static_cast<int>(PK::Stored_Rows.size()) ? &PK::Stored_Row_Of_Slot(s) : nullptr;
-      if (row != nullptr && row->Valid && row->Refl == k && row->Pattern == n)
-        PK::Distribute_Derivatives_Tch(n, k, s, 0, c, omega, Fa, Fb, Af, 1, *row);
-      else
+      // Queued as the general routine queues them (their quotients taken eight at a time).
+      if (row != nullptr && row->Valid && row->Refl == k && row->Pattern == n) {
+        PK::Queue_Derivatives_Tch(n, k, s, 0, c, omega, Fa, Fb, Af, 1, *row);
+      } else {
+        PK::Flush_Derivatives_Tch();
         PK::Distribute_Derivatives_Tch(n, k, s, 0, c, omega, Fa, Fb, Af, 1);
+      }
       continue;
     }
+    PK::Flush_Derivatives_Tch();
     if (npr == 12) {
       PK::Distribute_Derivatives_Axial(n, k, s, 0, c, omega, Fa, Fb, a, Af);
       continue;
@@ -292,6 +297,7 @@ void Calc_Yi_Cw_Set2(int i, int n, float x) {
       }
     }
   }
+  PK::Flush_Derivatives_Tch();
   detail::Finish_Point(i, n, x, yc, observed, npar);
 }
 

@@ -224,6 +224,7 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
 void Calc_Yi_Cw_Set3(int i, int n, float x) {
   const int npar = detail::Refined_Count();
   detail::Clear_Deriv();
+  PK::Forget_Queued_Derivatives_Tch();
   PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.X_Point = x;
   // The ordinary form of the axial profile, as the general routine evaluates it, whatever D/L.
@@ -261,11 +262,15 @@ void Calc_Yi_Cw_Set3(int i, int n, float x) {
     const int icod = (D::SPEC_REF(k, n) & 1) != 0 ? D::ICOD(k, n) : 0;
     const int size_flag = (RD::Phase(ph).Size_Model != 0 || RD::Phase(ph).Str >= 2) ? 0 : 1;
     PK::Stored_Row_Type* row = s < static_cast<int>(PK::Stored_Rows.size()) ? &PK::Stored_Row_Of_Slot(s) : nullptr;
-    if (row != nullptr && row->Valid && row->Refl == k && row->Pattern == n)
-      PK::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag, *row);
-    else
+    // Queued as the general routine queues them (their quotients taken eight at a time).
+    if (row != nullptr && row->Valid && row->Refl == k && row->Pattern == n) {
+      PK::Queue_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag, *row);
+    } else {
+      PK::Flush_Derivatives_Tch();
       PK::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag);
+    }
   }
+  PK::Flush_Derivatives_Tch();
   detail::Finish_Point(i, n, x, yc, observed, npar);
 }
 

@@ -427,11 +427,20 @@ void allocate_small() {
   D::Allocate_Arrays();
 }
 
+// How distribute() makes its calls: `calls` pairs of the same reflection, the k-th (from 0) with its profile value
+// and contribution times 1 + k/8 and 1 + k/16, either each on its own or queued (row then the slot's own) and the
+// queue emptied after the last; sl_slope, when not 0, the profile's slope in S_L.
+struct Calls {
+  int calls = 1;
+  bool queue = false;
+  float sl_slope = 0.0f;
+};
+
 // Fills the run data, the reflection store and the current-reflection record from the model, calls the
 // distribution with the caller's values and returns DERIV; with a row, through the slot's non-zero entries in
 // contiguous form (the point routine's way), the row kept from call to call as the slot keeps it.
 std::vector<float> distribute(const Model& md, int size_flag = 0, PK::Stored_Row_Type* row = nullptr,
-                              const std::vector<int>& zeroed = {}) {
+                              const std::vector<int>& zeroed = {}, const Calls& how = {}) {
   RD::Run.N_Refined = NP;
   RD::Phase(1).Nvk = 1;
   RD::Phase(1).ModS = 1;
@@ -540,20 +549,27 @@ std::vector<float> distribute(const Model& md, int size_flag = 0, PK::Stored_Row
   }
   const float omega = flt(md.omega());
   const float cfac = omega * flt(md.I3) * a_factor * flt(md.p[pScale]);  // scale, intensity factor, profile
-  if (row != nullptr) {
-    if (!row->Valid) {
-      row->Valid = true;
-      for (int i = 1; i <= NP; ++i) {
-        if (D::DERSTO(Slot, i) == 0.0f) continue;
-        row->Num.push_back(i);
-        row->Value.push_back(D::DERSTO(Slot, i));
-      }
-      row->Count = static_cast<int>(row->Num.size());
+  if (how.sl_slope != 0.0f) pc.dP_dSl = how.sl_slope;
+  if (row != nullptr && !row->Valid) {
+    row->Valid = true;
+    for (int i = 1; i <= NP; ++i) {
+      if (D::DERSTO(Slot, i) == 0.0f) continue;
+      row->Num.push_back(i);
+      row->Value.push_back(D::DERSTO(Slot, i));
     }
-    PK::Distribute_Derivatives_Tch(1, 1, Slot, Icod, cfac, omega, fa, fb, a_factor, size_flag, *row);
-  } else {
-    PK::Distribute_Derivatives_Tch(1, 1, Slot, Icod, cfac, omega, fa, fb, a_factor, size_flag);
+    row->Count = static_cast<int>(row->Num.size());
   }
+  for (int call = 0; call < how.calls; ++call) {
+    const float om = omega * (1.0f + 0.125f * static_cast<float>(call));
+    const float cf = cfac * (1.0f + 0.0625f * static_cast<float>(call));
+    if (row != nullptr && how.queue)
+      PK::Queue_Derivatives_Tch(1, 1, Slot, Icod, cf, om, fa, fb, a_factor, size_flag, *row);
+    else if (row != nullptr)
+      PK::Distribute_Derivatives_Tch(1, 1, Slot, Icod, cf, om, fa, fb, a_factor, size_flag, *row);
+    else
+      PK::Distribute_Derivatives_Tch(1, 1, Slot, Icod, cf, om, fa, fb, a_factor, size_flag);
+  }
+  if (how.queue) PK::Flush_Derivatives_Tch();
   std::vector<float> out(NP + 1, 0.0f);
   for (int i = 1; i <= NP; ++i) out[static_cast<size_t>(i)] = D::DERIV(i);
   return out;
@@ -651,6 +667,56 @@ TEST(Distribute_Derivatives_Tch, RowGivesTheWalksDerivativesBitForBit) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(with_row[static_cast<size_t>(i)]),
                   std::bit_cast<std::uint32_t>(walk[static_cast<size_t>(i)]))
             << cs.name << " call " << call << " " << par_name(i);
+    }
+  }
+  Vardex_Cell_Slopes::Keep(Slot, {});
+  RD::Phase_Pattern(1, 1).Code(RD::slot::Cell_First) = 0.0f;
+}
+
+// The pairs of a point queued and taken eight at a time (their quotients lane by lane, the reflection's terms kept
+// from its first pair) give the derivatives of the calls one by one bit for bit: a queue emptied before it is full,
+// one full queue, one and a bit, for each kind of row and asymmetry, and a non-finite factor (the full walk).
+TEST(Distribute_Derivatives_Tch, QueuedPairsGiveTheCallsDerivativesBitForBit) {
+  allocate_small();
+  struct Case {
+    const char* name;
+    bool asym;
+    double r, asy_scale;
+    int size_flag;
+    std::vector<int> zeroed;
+    bool cell_terms = false;
+    float sl_slope = 0.0f;
+  };
+  const std::vector<Case> cases{{"asym left", true, -1.2, 1.0, 0, {}},
+                                {"cell terms of the slot", true, -0.7, 1.0, 0, {}, true},
+                                {"symmetric", false, 0.6, 1.0, 0, {}},
+                                {"asym floored", true, 0.7, 400.0, 0, {}},
+                                {"size flag", true, -0.4, 1.0, 1, {}},
+                                {"asymmetry coefficients zero", true, -0.9, 0.0, 0, {}},
+                                {"few entries", true, 0.5, 1.0, 0, {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                                                    15, 16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28,
+                                                                    29, 30}},
+                                {"an infinite factor", true, 0.2, 1.0, 0, {}, false, HUGE_VALF}};
+  for (const Case& cs : cases) {
+    Model md = base_model();
+    md.asym = cs.asym;
+    for (int a : {pAsy1, pAsy2, pAsy3, pAsy4}) md.p[static_cast<size_t>(a)] *= cs.asy_scale;
+    double h = 0, eta = 0;
+    md.widths(h, eta);
+    md.x_point = md.pos() + cs.r * h;
+    Vardex_Cell_Slopes::Keep(Slot, cs.cell_terms ? std::array<float, 6>{0.37f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}
+                                                 : std::array<float, 6>{});
+    RD::Phase_Pattern(1, 1).Code(RD::slot::Cell_First) = cs.cell_terms ? 11.0f : 0.0f;  // multiplier 1
+    for (const int calls : {3, 8, 11}) {
+      const std::vector<float> one_by_one =
+          distribute(md, cs.size_flag, nullptr, cs.zeroed, {calls, false, cs.sl_slope});
+      PK::Stored_Row_Type& row = PK::Stored_Row_Of_Slot(Slot);
+      row = PK::Stored_Row_Type{};
+      const std::vector<float> queued = distribute(md, cs.size_flag, &row, cs.zeroed, {calls, true, cs.sl_slope});
+      for (int i = 1; i <= NP; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(queued[static_cast<size_t>(i)]),
+                  std::bit_cast<std::uint32_t>(one_by_one[static_cast<size_t>(i)]))
+            << cs.name << " calls " << calls << " " << par_name(i);
     }
   }
   Vardex_Cell_Slopes::Keep(Slot, {});
