@@ -394,25 +394,21 @@ IoStatus read_line(int unit, std::string& record) {
   if (IoStatus s = check_read(unit, u); !s.ok()) return s;
   flush_for_read(unit);
   if (u->can_write) end_writing(unit, *u);
-  std::string r;
-  int c;
-  bool any = false;
-  // The stream is taken once for the record, not once for each character.
-  flockfile(u->fp);
-  while ((c = getc_unlocked(u->fp)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    r.push_back(static_cast<char>(c));
-  }
-  funlockfile(u->fp);
-  if (!any) {
+  // The record up to its newline in one call, which searches the stream's buffer instead of taking a character at a
+  // time; the line's buffer is kept for the next record (the table's lock guards it). A record may hold any byte.
+  static char* line = nullptr;
+  static std::size_t capacity = 0;
+  const ssize_t got = ::getdelim(&line, &capacity, '\n', u->fp);
+  if (got <= 0) {
     std::clearerr(u->fp);
     u->at_eof = true;
     return fail(IOSTAT_END, "");
   }
-  if (!r.empty() && r.back() == '\r') r.pop_back();
-  if (c == EOF) std::clearerr(u->fp);
-  record = std::move(r);
+  std::size_t n = static_cast<std::size_t>(got);
+  if (line[n - 1] == '\n') --n;
+  else std::clearerr(u->fp);  // the last record of a file without its newline
+  if (n > 0 && line[n - 1] == '\r') --n;
+  record.assign(line, n);
   return {};
 }
 

@@ -190,4 +190,37 @@ TEST(FormatEdges, FixedFieldsOfFloatsAndHalvesAreTheCLibrarysDigits) {
   EXPECT_EQ(bad, 0);
 }
 
+// Fw.d as the C library's %.df at every width from 1 to 24, with the plus sign of SP or without, for doubles of
+// every size (their digits past 64 bits go by the general conversion), floats, and values of 0 to 14 decimals.
+TEST(FormatEdges, FixedFieldsAtEveryWidthAreTheCLibrarysDigits) {
+  int bad = 0;
+  std::uint64_t state = 2026u;
+  for (int k = 0; k < 3000; ++k) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    double x = 0.0;
+    switch (k % 4) {
+      case 0: x = std::bit_cast<double>(state); break;
+      case 1: x = std::bit_cast<float>(static_cast<std::uint32_t>(state >> 32)); break;
+      case 2: x = static_cast<double>(static_cast<std::int64_t>(state >> 20) % 20000001 - 10000000) / 1000.0; break;
+      default: x = std::ldexp(static_cast<double>(state >> 44), -static_cast<int>(state % 40)); break;
+    }
+    if (!std::isfinite(x)) continue;
+    const int d = static_cast<int>((state >> 8) % 15);
+    const bool plus = (state >> 16) % 2 == 0;
+    std::string digits = c_library_fixed(std::fabs(x), d);
+    const bool zero_first = digits.rfind("0.", 0) == 0;
+    const std::string sign = std::signbit(x) ? "-" : plus ? "+" : "";
+    for (int w = 1; w <= 24; ++w) {
+      std::string want = sign + digits;
+      if (static_cast<int>(want.size()) > w && zero_first && d > 0) want = sign + digits.substr(1);
+      if (static_cast<int>(want.size()) > w) want = std::string(static_cast<size_t>(w), '*');
+      else want = std::string(static_cast<size_t>(w) - want.size(), ' ') + want;
+      const std::string f = std::string(plus ? "(SP,F" : "(F") + std::to_string(w) + "." + std::to_string(d) + ")";
+      const std::string got = vx::rt::sformat(f, x);
+      if (got != want && ++bad <= 10) ADD_FAILURE() << x << " " << f << " [" << got << "] [" << want << "]";
+    }
+  }
+  EXPECT_EQ(bad, 0);
+}
+
 }  // namespace
