@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
 
+#include "rt/decimal.hpp"
 #include "rt/format.hpp"
 
 namespace vx::rt::fmt {
@@ -304,7 +306,7 @@ IoStatus read_real(std::string_view field, bool bz, int d, int scale, T& out) {
   bool neg = false;
   if (s[i] == '+' || s[i] == '-') { neg = s[i] == '-'; ++i; }
   // Infinity and NaN as the run time writes them.
-  {
+  if (i < s.size() && (s[i] < '0' || s[i] > '9') && s[i] != '.') {
     std::string rest;
     for (size_t k = i; k < s.size(); ++k) rest += static_cast<char>(std::tolower(static_cast<unsigned char>(s[k])));
     if (rest == "inf" || rest == "infinity") { out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity(); return {}; }
@@ -345,6 +347,15 @@ IoStatus read_real(std::string_view field, bool bz, int d, int scale, T& out) {
   if (mant.empty()) { out = neg ? -T(0) : T(0); return {}; }
   long long dec = point >= 0 ? static_cast<long long>(mant.size()) - point : (d > 0 ? d : 0);
   long long e10 = ex - dec - (has_exp ? 0 : scale);
+  // Digits and a power of ten both exact in T (nearly every field of a control file): one division.
+  if (mant.size() <= 19 && e10 <= 0 && e10 >= -22) {
+    std::uint64_t whole = 0;
+    for (char c : mant) whole = whole * 10 + static_cast<unsigned>(c - '0');
+    if (T v{}; exact_decimal(whole, static_cast<int>(-e10), v)) {
+      out = neg ? -v : v;
+      return {};
+    }
+  }
   std::string txt = mant + "e" + std::to_string(e10);
   T v{};
   auto r = std::from_chars(txt.data(), txt.data() + txt.size(), v);
@@ -467,6 +478,7 @@ IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
   w.fit = fit;
   // The record's buffer is kept from one write to the next; a write made while another is under way (from its emit)
   // takes a buffer of its own.
+  constexpr size_t Kept_Room = 65536;
   static thread_local std::string spare;
   static thread_local bool spare_taken = false;
   struct Borrow {
@@ -482,6 +494,7 @@ IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
     ~Borrow() {
       if (!taken) return;
       w.rec.swap_room(spare);
+      if (spare.size() > Kept_Room) std::string().swap(spare);  // a very long record's room is not kept
       spare_taken = false;
     }
   } borrow(w);

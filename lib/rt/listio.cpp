@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <type_traits>
 
+#include "rt/decimal.hpp"
 #include "rt/units.hpp"
 
 namespace vx::rt {
@@ -143,19 +143,9 @@ bool parse_real(std::string_view w, T& out) {
   const size_t mantissa_end = i;
   // Digits without an exponent whose integer and power of ten are both exact in T: their quotient, rounded once, is
   // the nearest value (the data files' counts, 108.7500).
-  if (mantissa_end == w.size() && digits <= 19) {
-    constexpr bool single = std::is_same_v<T, float>;
-    constexpr std::uint64_t exact_below = std::uint64_t{1} << (single ? 24 : 53);
-    constexpr int max_power = single ? 10 : 22;
-    static constexpr T Powers[] = {T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),  T(1e6),  T(1e7),
-                                   T(1e8),  T(1e9),  T(1e10), T(1e11), T(1e12), T(1e13), T(1e14), T(1e15),
-                                   T(1e16), T(1e17), T(1e18), T(1e19), T(1e20), T(1e21), T(1e22)};
-    if (whole <= exact_below && decimals <= max_power) {
-      T value = static_cast<T>(whole);
-      if (decimals > 0) value /= Powers[decimals];
-      out = neg ? -value : value;
-      return true;
-    }
+  if (T value{}; mantissa_end == w.size() && digits <= 19 && exact_decimal(whole, decimals, value)) {
+    out = neg ? -value : value;
+    return true;
   }
   char letter = 'e';
   if (i < w.size()) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -409,6 +410,11 @@ IoStatus read_line(int unit, std::string& record) {
   else std::clearerr(u->fp);  // the last record of a file without its newline
   if (n > 0 && line[n - 1] == '\r') --n;
   record.assign(line, n);
+  if (capacity > 65536) {  // a very long record's buffer is not kept
+    std::free(line);
+    line = nullptr;
+    capacity = 0;
+  }
   return {};
 }
 

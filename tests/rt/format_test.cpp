@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -221,6 +222,40 @@ TEST(FormatEdges, FixedFieldsAtEveryWidthAreTheCLibrarysDigits) {
     }
   }
   EXPECT_EQ(bad, 0);
+}
+
+// A formatted real field takes the C library's nearest value of its digits in both precisions: with its point, and
+// without it, where the edit descriptor's decimals place the point. Digits of 1 to 20, signed or not.
+TEST(FormatRead, RealFieldsTakeTheNearestValueOfTheirDigits) {
+  std::uint64_t state = 31u;
+  for (int k = 0; k < 20000; ++k) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const int n = 1 + static_cast<int>((state >> 33) % 20);
+    std::string digits;
+    std::uint64_t g = state;
+    for (int i = 0; i < n; ++i) {
+      digits += static_cast<char>('0' + (g >> 58) % 10);
+      g = g * 6364136223846793005ull + 1;
+    }
+    const std::string sign = (state >> 60) % 3 == 0 ? "-" : "";
+    const int d = static_cast<int>((state >> 40) % static_cast<std::uint64_t>(n + 1));
+    std::string with_point = digits;
+    with_point.insert(with_point.size() - static_cast<size_t>(d), 1, '.');
+    struct Form {
+      std::string field, format, c_text;
+    };
+    for (const Form& f : {Form{sign + with_point, "(2F24.0)", sign + with_point},
+                          Form{sign + digits, "(2F24." + std::to_string(d) + ")", sign + digits + "e-" + std::to_string(d)}}) {
+      const std::string field = std::string(24 - f.field.size(), ' ') + f.field;
+      float x = 0.0f;
+      double y = 0.0;
+      ASSERT_TRUE(vx::rt::read_from(field + field, f.format, x, y).ok()) << field << " " << f.format;
+      const float want_x = std::strtof(f.c_text.c_str(), nullptr);
+      const double want_y = std::strtod(f.c_text.c_str(), nullptr);
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(want_x)) << field << " " << f.format;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(y), std::bit_cast<std::uint64_t>(want_y)) << field << " " << f.format;
+    }
+  }
 }
 
 }  // namespace
