@@ -1,6 +1,7 @@
 // List-directed input (a small lexer over records) and output (the run time's default layout).
 #include "rt/listio.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -317,7 +318,13 @@ IoStatus run(Source& src, const std::vector<InSlot>& slots) {
     // To the start of the next value.
     bool null_by_comma = false;
     for (;;) {
-      while (!src.eor() && is_blank(src.cur())) ++src.pos;
+      {
+        const char* r = src.rec.data();
+        const size_t size = src.rec.size();
+        size_t p = src.pos;
+        while (p < size && is_blank(r[p])) ++p;
+        src.pos = p;
+      }
       if (src.eor()) {
         if (!src.next_record()) return end_status(src);
         continue;
@@ -339,9 +346,11 @@ IoStatus run(Source& src, const std::vector<InSlot>& slots) {
 
     // A repeat count: digits followed by '*'.
     long long r = 1;
+    size_t digits_end = 0;  // the digits at the start of the value, which a word's scan need not look at again
     {
       size_t q = src.pos;
       while (q < src.rec.size() && src.rec[q] >= '0' && src.rec[q] <= '9') ++q;
+      digits_end = q;
       if (q > src.pos && q < src.rec.size() && src.rec[q] == '*') {
         long long v = 0;
         for (size_t k = src.pos; k < q; ++k) {
@@ -417,8 +426,12 @@ IoStatus run(Source& src, const std::vector<InSlot>& slots) {
       // A word given once is converted where it stands in the record; one with a repeat count is kept for the
       // items after it.
       const size_t b = src.pos;
-      while (!src.eor() && !ends_word(src.cur())) ++src.pos;
-      const std::string_view word = std::string_view(src.rec).substr(b, src.pos - b);
+      const char* rec = src.rec.data();
+      const size_t size = src.rec.size();
+      size_t e = std::max(b, digits_end);
+      while (e < size && !ends_word(rec[e])) ++e;
+      src.pos = e;
+      const std::string_view word(rec + b, e - b);
       if (IoStatus s = store_word(slot, word, item); !s.ok()) return s;
       sep_pending = true;
       if (r > 1) {

@@ -469,8 +469,12 @@ IoStatus write_text(int unit, std::string_view text, bool end_record) {
   u->pending = !end_record;
   u->wrote = true;
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), u->fp) != text.size() || (end_record && std::fputc('\n', u->fp) == EOF))
-    return record_failure(unit, *u, errno);
+  // The text and its newline under one hold of the stream.
+  flockfile(u->fp);
+  const bool written = fwrite_unlocked(text.data(), 1, text.size(), u->fp) == text.size() &&
+                       (!end_record || putc_unlocked('\n', u->fp) != EOF);
+  funlockfile(u->fp);
+  if (!written) return record_failure(unit, *u, errno);
   if (end_record && !u->owned && unit == 0) flush_unit(unit, *u);
   return u->failure;
 }
