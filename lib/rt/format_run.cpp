@@ -468,6 +468,16 @@ struct Reader {
   }
 };
 
+// The record buffer kept for the writes of a thread, and whether a write holds it. The flag is a plain value that
+// outlives the buffer: once the buffer is gone at the thread's end, a write still made then (by a handler at exit)
+// finds it taken and makes its own.
+thread_local bool spare_taken = false;
+struct Spare_Room {
+  std::string room;
+  ~Spare_Room() { spare_taken = true; }
+};
+thread_local Spare_Room spare_room;
+
 }  // namespace
 
 IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
@@ -478,23 +488,22 @@ IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
   w.fit = fit;
   // The record's buffer is kept from one write to the next; a write made while another is under way (from its emit)
   // takes a buffer of its own.
-  constexpr size_t Kept_Room = 65536;
-  static thread_local std::string spare;
-  static thread_local bool spare_taken = false;
   struct Borrow {
     Writer& w;
     bool taken;
     explicit Borrow(Writer& writer) : w(writer), taken(!spare_taken) {
       if (taken) {
         spare_taken = true;
-        w.rec.swap_room(spare);
+        w.rec.swap_room(spare_room.room);
       }
       w.rec.reserve(128);
     }
     ~Borrow() {
       if (!taken) return;
+      constexpr size_t Kept_Room = 65536;  // a very long record's room is not kept
+      std::string& spare = spare_room.room;
       w.rec.swap_room(spare);
-      if (spare.size() > Kept_Room) std::string().swap(spare);  // a very long record's room is not kept
+      if (spare.size() > Kept_Room) std::string().swap(spare);
       spare_taken = false;
     }
   } borrow(w);
