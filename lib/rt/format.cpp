@@ -1,7 +1,6 @@
 // Parsing of edit formats and the record machine that walks them for writes and reads.
 #include "rt/format.hpp"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -46,16 +45,19 @@ class Parser {
     err = std::string(what) + " at character " + std::to_string(p_ + 1) + " of format \"" + std::string(s_) + "\"";
     return false;
   }
+  // The program keeps the "C" locale: its letters and digits are those of ASCII.
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+  static char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
   void skip() { while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t')) ++p_; }
-  char peek() { skip(); return p_ < s_.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s_[p_]))) : '\0'; }
+  char peek() { skip(); return p_ < s_.size() ? upper(s_[p_]) : '\0'; }
   bool eat(char c) { if (peek() == c) { ++p_; return true; } return false; }
   bool number(int& v) {
     skip();
-    if (p_ >= s_.size() || !std::isdigit(static_cast<unsigned char>(s_[p_]))) return false;
+    if (p_ >= s_.size() || !digit(s_[p_])) return false;
     long long x = 0;
     while (true) {
       skip();
-      if (p_ >= s_.size() || !std::isdigit(static_cast<unsigned char>(s_[p_]))) break;
+      if (p_ >= s_.size() || !digit(s_[p_])) break;
       x = x * 10 + (s_[p_++] - '0');
       if (x > 100000000) x = 100000000;
     }

@@ -74,4 +74,10 @@ IoStatus read_records(const Format& f, const InSlot* slots, size_t n, const std:
 std::string edit_real(const Node& d, double x, int scale = 0, bool plus = false, bool single = false);
 std::string edit_int(const Node& d, long long v, bool plus = false);
 
+// The field of an F edit descriptor without a scale factor for a finite value, written to out (d.w characters,
+// asterisks where the value does not fit): the field edit_real gives, without making a text of it. False, with
+// nothing written, for any other descriptor, a field wider than Max_Plain_Width or a value that is not finite.
+inline constexpr int Max_Plain_Width = 64;
+bool edit_f_plain(const Node& d, double x, bool plus, char* out);
+
 }  // namespace vx::rt::fmt

@@ -84,93 +84,131 @@ std::string assemble(int w, const std::string& sign, bool zero_optional, bool ze
   return std::string(static_cast<size_t>(w - len), ' ') + s + body;
 }
 
-// The text to_chars gives for ax >= 0 in fixed notation with d decimals, made with integer arithmetic where it is
-// cheap to make exactly: ax = M 2^E, so ax 10^d = M 5^d 2^(E+d), an integer shifted by E+d bits, whose rounding half
-// to even is the conversion's. That holds when M 5^d and the result fit 64 bits and the shift to the right is below
-// 64 bits, which is every number of a listing's fields (floats of a few digits). Gives the length of the text, or 0
-// where it does not hold and to_chars converts.
-int fixed_text_exact(double ax, int d, char* buf) {
+// ax 10^d rounded half to even to an integer, as the fixed conversion with d decimals rounds it, made with integer
+// arithmetic where it is cheap to make exactly: ax = M 2^E, so ax 10^d = M 5^d 2^(E+d), an integer shifted by E+d
+// bits. That holds when M 5^d and the result fit 64 bits and the shift to the right is below 64 bits, which is every
+// number of a listing's fields (floats of a few digits). False where it does not hold and to_chars converts.
+bool scaled_exact(double ax, int d, std::uint64_t& r) {
   static constexpr std::uint64_t Pow5[] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull,
                                            390625ull, 1953125ull, 9765625ull, 48828125ull, 244140625ull};
   constexpr int Max_Decimals = static_cast<int>(std::size(Pow5)) - 1;
-  if (d < 0 || d > Max_Decimals) return 0;
+  if (d < 0 || d > Max_Decimals) return false;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
   const int biased = static_cast<int>(bits >> 52);  // ax >= 0: no sign bit
-  if (biased == 0x7ff) return 0;
+  if (biased == 0x7ff) return false;
   std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
   int e = -1074;
   if (biased != 0) {
     m |= std::uint64_t{1} << 52;
     e = biased - 1075;
   }
-  std::uint64_t r = 0;
-  if (m != 0) {
-    const int tz = std::countr_zero(m);
-    m >>= tz;
-    e += tz;
-    std::uint64_t n = 0;
-    if (__builtin_mul_overflow(m, Pow5[d], &n)) return 0;
-    const int shift = e + d;
-    if (shift >= 0) {
-      if (shift >= 64 || n > (~std::uint64_t{0} >> shift)) return 0;
-      r = n << shift;
-    } else {
-      const int s = -shift;
-      if (s >= 64) return 0;
-      const std::uint64_t q = n >> s, rest = n & ((std::uint64_t{1} << s) - 1), half = std::uint64_t{1} << (s - 1);
-      r = q + ((rest > half || (rest == half && (q & 1) != 0)) ? 1 : 0);
-    }
+  r = 0;
+  if (m == 0) return true;
+  const int tz = std::countr_zero(m);
+  m >>= tz;
+  e += tz;
+  std::uint64_t n = 0;
+  if (__builtin_mul_overflow(m, Pow5[d], &n)) return false;
+  const int shift = e + d;
+  if (shift >= 0) {
+    if (shift >= 64 || n > (~std::uint64_t{0} >> shift)) return false;
+    r = n << shift;
+  } else {
+    const int sh = -shift;
+    if (sh >= 64) return false;
+    const std::uint64_t q = n >> sh, rest = n & ((std::uint64_t{1} << sh) - 1), half = std::uint64_t{1} << (sh - 1);
+    r = q + ((rest > half || (rest == half && (q & 1) != 0)) ? 1 : 0);
   }
-  // The digits of r, with zeros in front up to one digit before the point, as the conversion writes "0.0500".
-  char digits[40];
-  const int lead = d + 1;
-  std::memset(digits, '0', static_cast<size_t>(lead));
-  const char* end = std::to_chars(digits + lead, digits + sizeof digits, r).ptr;
-  const int nd = static_cast<int>(end - (digits + lead));
-  const char* first = nd <= d ? end - (d + 1) : digits + lead;
-  const int before = static_cast<int>(end - first) - d;
-  char* o = buf;
-  std::memcpy(o, first, static_cast<size_t>(before));
-  o += before;
-  if (d > 0) {
-    *o++ = '.';
-    std::memcpy(o, first + before, static_cast<size_t>(d));
-    o += d;
+  return true;
+}
+
+// The decimal digits of 0 to 99 in pairs.
+constexpr char Digit_Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+// The field of the integer r = |x| 10^d rounded, d digits of it after the point, written from the right into the
+// w characters at out, with the sign (or none) in front: false where the field is too narrow for them.
+bool scaled_field(std::uint64_t r, int w, int d, char sign, char* out) {
+  if (w < d + 1) return false;
+  char* e = out + w;
+  int k = d;
+  for (; k >= 2; k -= 2) {
+    e -= 2;
+    std::memcpy(e, Digit_Pairs + 2 * (r % 100), 2);
+    r /= 100;
   }
-  return static_cast<int>(o - buf);
+  if (k == 1) {
+    *--e = static_cast<char>('0' + r % 10);
+    r /= 10;
+  }
+  *--e = '.';
+  if (r == 0) {
+    // The zero before the point is optional and written when it fits; F0 alone (no digits at all) needs it.
+    if (e - out >= (sign ? 2 : 1)) *--e = '0';
+    else if (d == 0) return false;
+  }
+  for (; r >= 100; r /= 100) {
+    if (e - out < 2) return false;
+    e -= 2;
+    std::memcpy(e, Digit_Pairs + 2 * (r % 100), 2);
+  }
+  if (r >= 10) {
+    if (e - out < 2) return false;
+    e -= 2;
+    std::memcpy(e, Digit_Pairs + 2 * r, 2);
+  } else if (r > 0) {
+    if (e == out) return false;
+    *--e = static_cast<char>('0' + r);
+  }
+  if (sign) {
+    if (e == out) return false;
+    *--e = sign;
+  }
+  while (e != out) *--e = ' ';
+  return true;
 }
 
 // Fw.d without a scale factor, the form of nearly every number a listing writes: the same field as the general
-// path of f_edit below, built in one string from the digits of the conversion.
-std::string f_edit_plain(bool neg, double ax, int w, int d, bool plus) {
+// path of f_edit below. Writes the w characters of the field (asterisks where it does not fit) to out.
+void f_plain_into(bool neg, double ax, int w, int d, bool plus, char* out) {
+  const int sign_len = neg || plus ? 1 : 0;
+  if (std::uint64_t r = 0; scaled_exact(ax, d, r)) {
+    if (!scaled_field(r, w, d, neg ? '-' : plus ? '+' : '\0', out)) std::memset(out, '*', static_cast<size_t>(w));
+    return;
+  }
+  // The general conversion's text, for values of more digits than 64 bits hold.
   char buf[400];
-  int n = fixed_text_exact(ax, d, buf);
-  if (n == 0) n = static_cast<int>(std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::fixed, d).ptr - buf);
+  const int n = static_cast<int>(std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::fixed, d).ptr - buf);
   const int q = d == 0 ? n : n - d - 1;  // digits before the point
   int z = 0;
   while (z < q && buf[z] == '0') ++z;
   const int ilen = q - z;
-  const int sign_len = neg || plus ? 1 : 0;
   int len = sign_len + ilen + 1 + d;
   bool lead0 = false;
   if (ilen == 0) {
-    // The zero before the point is optional and written when it fits; F0 alone (no digits at all) needs it.
     if (len + 1 <= w) {
       lead0 = true;
       ++len;
     } else if (d == 0) {
-      return stars(w);
+      len = w + 1;
     }
   }
-  if (len > w) return stars(w);
-  std::string out(static_cast<size_t>(w), ' ');
-  char* o = out.data() + (w - len);
+  if (len > w) {
+    std::memset(out, '*', static_cast<size_t>(w));
+    return;
+  }
+  std::memset(out, ' ', static_cast<size_t>(w - len));
+  char* o = out + (w - len);
   if (sign_len) *o++ = neg ? '-' : '+';
   if (lead0) *o++ = '0';
   std::memcpy(o, buf + z, static_cast<size_t>(ilen));
   o += ilen;
   *o++ = '.';
   if (d > 0) std::memcpy(o, buf + q + 1, static_cast<size_t>(d));
+}
+
+std::string f_edit_plain(bool neg, double ax, int w, int d, bool plus) {
+  std::string out(static_cast<size_t>(w), ' ');
+  f_plain_into(neg, ax, w, d, plus, out.data());
   return out;
 }
 
@@ -265,6 +303,12 @@ std::string e_edit(double x, int w, int d, int e, int k, char letter, Op op, boo
 }
 
 }  // namespace
+
+bool edit_f_plain(const Node& d, double x, bool plus, char* out) {
+  if (d.op != Op::F || d.w <= 0 || d.w > Max_Plain_Width || d.d < 0 || d.d > 60 || !std::isfinite(x)) return false;
+  f_plain_into(std::signbit(x), std::fabs(x), d.w, d.d, plus, out);
+  return true;
+}
 
 std::string edit_int(const Node& d, long long v, bool plus) {
   bool neg = v < 0;

@@ -1,9 +1,13 @@
 // The record machine: walks a parsed format over the items of a write or a read.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
+#include "rt/decimal.hpp"
 #include "rt/format.hpp"
 
 namespace vx::rt::fmt {
@@ -15,12 +19,33 @@ struct Frame {
   int left;
 };
 
+// The open groups of a walk: a format rarely nests deeper than a few groups, so those stay on the call's stack.
+class Frame_Stack {
+ public:
+  bool empty() const { return n_ == 0; }
+  void push(Frame f) {
+    if (n_ < Inline) inline_[n_] = f;
+    else deeper_.push_back(f);
+    ++n_;
+  }
+  Frame& back() { return n_ <= Inline ? inline_[n_ - 1] : deeper_.back(); }
+  void pop() {
+    if (n_ > Inline) deeper_.pop_back();
+    --n_;
+  }
+
+ private:
+  static constexpr int Inline = 16;
+  Frame inline_[Inline];
+  int n_ = 0;
+  std::vector<Frame> deeper_;
+};
+
 // Steps through the format, handing each data edit descriptor to on_data; positioning and
 // literals go to the caller's handlers. Returns when the items are used up.
 template <typename Machine>
 IoStatus walk(const Format& f, size_t n, Machine& m) {
-  std::vector<Frame> stack;
-  stack.reserve(8);
+  Frame_Stack stack;
   size_t idx = 0;
   int pc = 0;
   bool data_seen = false;
@@ -32,13 +57,13 @@ IoStatus walk(const Format& f, size_t n, Machine& m) {
       return IoStatus{IOERR_FORMAT, "format repeats without end: too many steps with no item transferred"};
     const Node& nd = f.ops[static_cast<size_t>(pc)];
     switch (nd.op) {
-      case Op::LParen: stack.push_back({pc, nd.rep}); ++pc; break;
+      case Op::LParen: stack.push({pc, nd.rep}); ++pc; break;
       case Op::RParen: {
         // After reversion into an inner group the outer parenthesis was never entered.
         if (stack.empty()) { ++pc; break; }
         Frame& fr = stack.back();
         if (--fr.left > 0) pc = fr.at + 1;
-        else { stack.pop_back(); ++pc; }
+        else { stack.pop(); ++pc; }
         break;
       }
       case Op::End:
@@ -93,10 +118,42 @@ IoStatus mismatch(const char* want, const char* got, size_t idx) {
                                     " in formatted transfer, got " + got};
 }
 
+// The record a write builds: its characters are the first size() of a buffer kept large enough, so that a field
+// goes in with one copy.
+class Record {
+ public:
+  size_t size() const { return n_; }
+  char operator[](size_t i) const { return room_[i]; }
+  std::string_view view() const { return {room_.data(), n_}; }
+  void clear() { n_ = 0; }
+  void swap_room(std::string& other) {
+    room_.swap(other);
+    n_ = 0;
+  }
+  void reserve(size_t n) { if (room_.size() < n) room_.resize(n); }
+  // Writes s at p, which is at most size(): over the characters there, and past the end.
+  void write(size_t p, std::string_view s) {
+    if (s.empty()) return;
+    const size_t end = p + s.size();
+    if (end > room_.size()) room_.resize(std::max(end, 2 * room_.size()));
+    std::memcpy(room_.data() + p, s.data(), s.size());
+    n_ = std::max(n_, end);
+  }
+  void pad_to(size_t p) {  // p > size()
+    if (p > room_.size()) room_.resize(std::max(p, 2 * room_.size()));
+    std::memset(room_.data() + n_, ' ', p - n_);
+    n_ = p;
+  }
+
+ private:
+  std::string room_;
+  size_t n_ = 0;
+};
+
 struct Writer {
   const OutVal* vals;
   const std::function<IoStatus(std::string_view, bool)>* emit;
-  std::string rec;
+  Record rec;
   int pos = 0;
   int scale = 0;
   bool plus = false, bz = false;
@@ -116,23 +173,26 @@ struct Writer {
         if (t.find('*') == std::string::npos) { s = std::move(t); widened = true; break; }
       }
     }
+    put_fitted(s, widened);
+  }
+
+  // A number's field in the fitting mode, with a blank in front where it would touch the number before it.
+  void put_fitted(std::string_view s, bool widened) {
     const size_t p = static_cast<size_t>(pos);
     const bool touching = p > 0 && p <= rec.size() && rec[p - 1] != ' ' && (widened || pos == number_end);
-    if (touching && !s.empty() && s.front() != ' ') s.insert(s.begin(), ' ');
+    if (touching && !s.empty() && s.front() != ' ') put(" ");
     put(s);
     number_end = pos;
   }
 
   void put(std::string_view s) {
     size_t p = static_cast<size_t>(pos);
-    if (p > rec.size()) rec.resize(p, ' ');
-    size_t over = std::min(s.size(), rec.size() - p);
-    rec.replace(p, over, s.substr(0, over));
-    rec.append(s.substr(over));
+    if (p > rec.size()) rec.pad_to(p);
+    rec.write(p, s);
     pos += static_cast<int>(s.size());
   }
   IoStatus next_record() {
-    IoStatus st = (*emit)(rec, false);
+    IoStatus st = (*emit)(rec.view(), false);
     rec.clear();
     pos = 0;
     number_end = -1;
@@ -151,6 +211,15 @@ struct Writer {
         return {};
       case Op::F: case Op::E: case Op::EN: case Op::ES: case Op::D:
         if (v.k != VKind::F32 && v.k != VKind::F64) return mismatch("REAL", kind_name(v.k), idx);
+        if (scale == 0) {
+          // The field of nearly every number of a listing, made where it goes.
+          char field[Max_Plain_Width];
+          if (edit_f_plain(d, v.x, plus, field)) {
+            const std::string_view f(field, static_cast<size_t>(d.w));
+            if (!fit) { put(f); return {}; }
+            if (field[0] != '*') { put_fitted(f, false); return {}; }
+          }
+        }
         put_number(d, [&](const Node& n) { return edit_real(n, v.x, scale, plus, v.k == VKind::F32); });
         return {};
       case Op::G:
@@ -237,7 +306,7 @@ IoStatus read_real(std::string_view field, bool bz, int d, int scale, T& out) {
   bool neg = false;
   if (s[i] == '+' || s[i] == '-') { neg = s[i] == '-'; ++i; }
   // Infinity and NaN as the run time writes them.
-  {
+  if (i < s.size() && (s[i] < '0' || s[i] > '9') && s[i] != '.') {
     std::string rest;
     for (size_t k = i; k < s.size(); ++k) rest += static_cast<char>(std::tolower(static_cast<unsigned char>(s[k])));
     if (rest == "inf" || rest == "infinity") { out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity(); return {}; }
@@ -278,6 +347,15 @@ IoStatus read_real(std::string_view field, bool bz, int d, int scale, T& out) {
   if (mant.empty()) { out = neg ? -T(0) : T(0); return {}; }
   long long dec = point >= 0 ? static_cast<long long>(mant.size()) - point : (d > 0 ? d : 0);
   long long e10 = ex - dec - (has_exp ? 0 : scale);
+  // Digits and a power of ten both exact in T (nearly every field of a control file): one division.
+  if (mant.size() <= 19 && e10 <= 0 && e10 >= -22) {
+    std::uint64_t whole = 0;
+    for (char c : mant) whole = whole * 10 + static_cast<unsigned>(c - '0');
+    if (T v{}; exact_decimal(whole, static_cast<int>(-e10), v)) {
+      out = neg ? -v : v;
+      return {};
+    }
+  }
   std::string txt = mant + "e" + std::to_string(e10);
   T v{};
   auto r = std::from_chars(txt.data(), txt.data() + txt.size(), v);
@@ -390,6 +468,16 @@ struct Reader {
   }
 };
 
+// The record buffer kept for the writes of a thread, and whether a write holds it. The flag is a plain value that
+// outlives the buffer: once the buffer is gone at the thread's end, a write still made then (by a handler at exit)
+// finds it taken and makes its own.
+thread_local bool spare_taken = false;
+struct Spare_Room {
+  std::string room;
+  ~Spare_Room() { spare_taken = true; }
+};
+thread_local Spare_Room spare_room;
+
 }  // namespace
 
 IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
@@ -398,10 +486,30 @@ IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
   w.vals = vals;
   w.emit = &emit;
   w.fit = fit;
-  w.rec.reserve(128);
+  // The record's buffer is kept from one write to the next; a write made while another is under way (from its emit)
+  // takes a buffer of its own.
+  struct Borrow {
+    Writer& w;
+    bool taken;
+    explicit Borrow(Writer& writer) : w(writer), taken(!spare_taken) {
+      if (taken) {
+        spare_taken = true;
+        w.rec.swap_room(spare_room.room);
+      }
+      w.rec.reserve(128);
+    }
+    ~Borrow() {
+      if (!taken) return;
+      constexpr size_t Kept_Room = 65536;  // a very long record's room is not kept
+      std::string& spare = spare_room.room;
+      w.rec.swap_room(spare);
+      if (spare.size() > Kept_Room) std::string().swap(spare);
+      spare_taken = false;
+    }
+  } borrow(w);
   IoStatus st = walk(f, n, w);
   if (st.code != 0) return st;
-  return emit(w.rec, true);
+  return emit(w.rec.view(), true);
 }
 
 IoStatus read_records(const Format& f, const InSlot* slots, size_t n, const std::function<IoStatus(std::string&)>& next) {

@@ -1,15 +1,18 @@
 // List-directed input (a small lexer over records) and output (the run time's default layout).
 #include "rt/listio.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "rt/decimal.hpp"
 #include "rt/units.hpp"
 
 namespace vx::rt {
@@ -33,13 +36,12 @@ struct Source {
       last = IoStatus{IOSTAT_END, ""};
       return false;
     }
-    std::string r;
-    IoStatus s = read_line(unit, r);
+    // A failed read leaves the record as it was.
+    IoStatus s = read_line(unit, rec);
     if (!s.ok()) {
       last = s;
       return false;
     }
-    rec = std::move(r);
     pos = 0;
     return true;
   }
@@ -123,41 +125,63 @@ bool parse_real(std::string_view w, T& out) {
     out = std::copysign(std::numeric_limits<T>::quiet_NaN(), neg ? T(-1) : T(1));
     return true;
   }
-  std::string num = neg ? "-" : "";
-  int digits = 0;
+  const size_t first = i;
+  int digits = 0, decimals = 0;
   bool point = false;
+  std::uint64_t whole = 0;  // the digits as an integer, while there are at most 19 of them
   for (; i < w.size(); ++i) {
     char c = w[i];
     if (c >= '0' && c <= '9') {
-      ++digits;
-      num.push_back(c);
+      if (++digits <= 19) whole = whole * 10 + static_cast<unsigned>(c - '0');
+      if (point) ++decimals;
     } else if (c == '.' && !point) {
       point = true;
-      num.push_back(c);
     } else {
       break;
     }
   }
   if (digits == 0) return false;
+  const size_t mantissa_end = i;
+  // Digits without an exponent whose integer and power of ten are both exact in T: their quotient, rounded once, is
+  // the nearest value (the data files' counts, 108.7500).
+  if (T value{}; mantissa_end == w.size() && digits <= 19 && exact_decimal(whole, decimals, value)) {
+    out = neg ? -value : value;
+    return true;
+  }
+  char letter = 'e';
   if (i < w.size()) {
     char c = w[i];
-    bool letter = c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q';
-    if (!letter && c != '+' && c != '-') return false;
-    if (letter) ++i;
-    num.push_back('e');
-    if (i < w.size() && (w[i] == '+' || w[i] == '-')) num.push_back(w[i++]);
+    bool is_letter = c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q';
+    if (!is_letter && c != '+' && c != '-') return false;
+    letter = is_letter ? c : '\0';
+    if (is_letter) ++i;
+    if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
     size_t d0 = i;
-    for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i) num.push_back(w[i]);
+    for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i) {}
     if (i == d0 || i != w.size()) return false;
+  }
+  // The number as the conversion takes it: the sign only if negative, the exponent after an E. Written that way
+  // already (nearly every number of a data file), the word itself is converted.
+  std::string num;
+  std::string_view text = w.substr(neg ? first - 1 : first);
+  if (letter != 'e' && letter != 'E') {
+    num = neg ? "-" : "";
+    num.append(w.substr(first, mantissa_end - first));
+    if (mantissa_end < w.size()) {
+      num.push_back('e');
+      num.append(w.substr(letter == '\0' ? mantissa_end : mantissa_end + 1));
+    }
+    text = num;
   }
   // The nearest value, as the C library's conversion gives it, without its locale look-ups and its multiple-precision
   // path; a value beyond the type's range (infinity or an underflow) is left to that conversion.
   T value{};
-  const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), value);
-  if (ec == std::errc{} && end == num.data() + num.size()) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc{} && end == text.data() + text.size()) {
     out = value;
     return true;
   }
+  if (num.empty()) num = text;
   errno = 0;
   if constexpr (std::is_same_v<T, float>) out = std::strtof(num.c_str(), nullptr);
   else out = std::strtod(num.c_str(), nullptr);
@@ -198,6 +222,8 @@ bool store_part(Kind k, std::string_view w, void* p, bool imag) {
   return true;
 }
 
+IoStatus store_word(const InSlot& s, std::string_view word, size_t item);
+
 // Gives an item its value.
 IoStatus store(const InSlot& s, const Value& v, size_t item) {
   if (v.type == Value::Null) return {};
@@ -216,46 +242,54 @@ IoStatus store(const InSlot& s, const Value& v, size_t item) {
     default: break;
   }
   if (v.type != Value::Word) return bad(s.kind, item);
+  return store_word(s, v.a, item);
+}
+
+// Gives an item the value of a word (neither quoted nor complex).
+IoStatus store_word(const InSlot& s, std::string_view word, size_t item) {
+  switch (s.kind) {
+    case Kind::String:
+    case Kind::Text:
+      store_text(s, std::string(word));
+      return {};
+    case Kind::CF32:
+    case Kind::CF64: return bad(s.kind, item);
+    default: break;
+  }
   switch (s.kind) {
     case Kind::I32: {
       long long x;
-      if (!parse_int(v.a, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), x)) return bad(s.kind, item);
+      if (!parse_int(word, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), x)) return bad(s.kind, item);
       *static_cast<int*>(s.p) = static_cast<int>(x);
       return {};
     }
     case Kind::I64: {
       long long x;
-      if (!parse_int(v.a, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), x))
+      if (!parse_int(word, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), x))
         return bad(s.kind, item);
       *static_cast<long long*>(s.p) = x;
       return {};
     }
     case Kind::F32: {
       float x;
-      if (!parse_real(v.a, x)) return bad(s.kind, item);
+      if (!parse_real(word, x)) return bad(s.kind, item);
       *static_cast<float*>(s.p) = x;
       return {};
     }
     case Kind::F64: {
       double x;
-      if (!parse_real(v.a, x)) return bad(s.kind, item);
+      if (!parse_real(word, x)) return bad(s.kind, item);
       *static_cast<double*>(s.p) = x;
       return {};
     }
     case Kind::Bool: {
       bool x;
-      if (!parse_logical(v.a, x)) return bad(s.kind, item);
+      if (!parse_logical(word, x)) return bad(s.kind, item);
       *static_cast<bool*>(s.p) = x;
       return {};
     }
     default: return {};
   }
-}
-
-std::string take_word(Source& src) {
-  size_t b = src.pos;
-  while (!src.eor() && !ends_word(src.cur())) ++src.pos;
-  return src.rec.substr(b, src.pos - b);
 }
 
 // Skips blanks and record ends inside a complex value; false at end of file.
@@ -284,7 +318,13 @@ IoStatus run(Source& src, const std::vector<InSlot>& slots) {
     // To the start of the next value.
     bool null_by_comma = false;
     for (;;) {
-      while (!src.eor() && is_blank(src.cur())) ++src.pos;
+      {
+        const char* r = src.rec.data();
+        const size_t size = src.rec.size();
+        size_t p = src.pos;
+        while (p < size && is_blank(r[p])) ++p;
+        src.pos = p;
+      }
       if (src.eor()) {
         if (!src.next_record()) return end_status(src);
         continue;
@@ -306,9 +346,11 @@ IoStatus run(Source& src, const std::vector<InSlot>& slots) {
 
     // A repeat count: digits followed by '*'.
     long long r = 1;
+    size_t digits_end = 0;  // the digits at the start of the value, which a word's scan need not look at again
     {
       size_t q = src.pos;
       while (q < src.rec.size() && src.rec[q] >= '0' && src.rec[q] <= '9') ++q;
+      digits_end = q;
       if (q > src.pos && q < src.rec.size() && src.rec[q] == '*') {
         long long v = 0;
         for (size_t k = src.pos; k < q; ++k) {
@@ -381,8 +423,22 @@ IoStatus run(Source& src, const std::vector<InSlot>& slots) {
       ++src.pos;
       if (!src.eor() && !ends_word(src.cur())) return bad(slot.kind, item);
     } else {
-      v.type = Value::Word;
-      v.a = take_word(src);
+      // A word given once is converted where it stands in the record; one with a repeat count is kept for the
+      // items after it.
+      const size_t b = src.pos;
+      const char* rec = src.rec.data();
+      const size_t size = src.rec.size();
+      size_t e = std::max(b, digits_end);
+      while (e < size && !ends_word(rec[e])) ++e;
+      src.pos = e;
+      const std::string_view word(rec + b, e - b);
+      if (IoStatus s = store_word(slot, word, item); !s.ok()) return s;
+      sep_pending = true;
+      if (r > 1) {
+        rep = Value{Value::Word, std::string(word), {}};
+        rep_left = r - 1;
+      }
+      continue;
     }
     if (IoStatus s = store(slot, v, item); !s.ok()) return s;
     sep_pending = true;

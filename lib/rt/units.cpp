@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -394,25 +395,26 @@ IoStatus read_line(int unit, std::string& record) {
   if (IoStatus s = check_read(unit, u); !s.ok()) return s;
   flush_for_read(unit);
   if (u->can_write) end_writing(unit, *u);
-  std::string r;
-  int c;
-  bool any = false;
-  // The stream is taken once for the record, not once for each character.
-  flockfile(u->fp);
-  while ((c = getc_unlocked(u->fp)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    r.push_back(static_cast<char>(c));
-  }
-  funlockfile(u->fp);
-  if (!any) {
+  // The record up to its newline in one call, which searches the stream's buffer instead of taking a character at a
+  // time; the line's buffer is kept for the next record (the table's lock guards it). A record may hold any byte.
+  static char* line = nullptr;
+  static std::size_t capacity = 0;
+  const ssize_t got = ::getdelim(&line, &capacity, '\n', u->fp);
+  if (got <= 0) {
     std::clearerr(u->fp);
     u->at_eof = true;
     return fail(IOSTAT_END, "");
   }
-  if (!r.empty() && r.back() == '\r') r.pop_back();
-  if (c == EOF) std::clearerr(u->fp);
-  record = std::move(r);
+  std::size_t n = static_cast<std::size_t>(got);
+  if (line[n - 1] == '\n') --n;
+  else std::clearerr(u->fp);  // the last record of a file without its newline
+  if (n > 0 && line[n - 1] == '\r') --n;
+  record.assign(line, n);
+  if (capacity > 65536) {  // a very long record's buffer is not kept
+    std::free(line);
+    line = nullptr;
+    capacity = 0;
+  }
   return {};
 }
 
@@ -467,8 +469,12 @@ IoStatus write_text(int unit, std::string_view text, bool end_record) {
   u->pending = !end_record;
   u->wrote = true;
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), u->fp) != text.size() || (end_record && std::fputc('\n', u->fp) == EOF))
-    return record_failure(unit, *u, errno);
+  // The text and its newline under one hold of the stream.
+  flockfile(u->fp);
+  const bool written = fwrite_unlocked(text.data(), 1, text.size(), u->fp) == text.size() &&
+                       (!end_record || putc_unlocked('\n', u->fp) != EOF);
+  funlockfile(u->fp);
+  if (!written) return record_failure(unit, *u, errno);
   if (end_record && !u->owned && unit == 0) flush_unit(unit, *u);
   return u->failure;
 }

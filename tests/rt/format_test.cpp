@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -188,6 +189,73 @@ TEST(FormatEdges, FixedFieldsOfFloatsAndHalvesAreTheCLibrarysDigits) {
     for (int k = 1; k <= 2000; k += 7)
       for (int d = 0; d < j; ++d) check(std::ldexp(static_cast<double>(k), -j), d);
   EXPECT_EQ(bad, 0);
+}
+
+// Fw.d as the C library's %.df at every width from 1 to 24, with the plus sign of SP or without, for doubles of
+// every size (their digits past 64 bits go by the general conversion), floats, and values of 0 to 14 decimals.
+TEST(FormatEdges, FixedFieldsAtEveryWidthAreTheCLibrarysDigits) {
+  int bad = 0;
+  std::uint64_t state = 2026u;
+  for (int k = 0; k < 3000; ++k) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    double x = 0.0;
+    switch (k % 4) {
+      case 0: x = std::bit_cast<double>(state); break;
+      case 1: x = std::bit_cast<float>(static_cast<std::uint32_t>(state >> 32)); break;
+      case 2: x = static_cast<double>(static_cast<std::int64_t>(state >> 20) % 20000001 - 10000000) / 1000.0; break;
+      default: x = std::ldexp(static_cast<double>(state >> 44), -static_cast<int>(state % 40)); break;
+    }
+    if (!std::isfinite(x)) continue;
+    const int d = static_cast<int>((state >> 8) % 15);
+    const bool plus = (state >> 16) % 2 == 0;
+    std::string digits = c_library_fixed(std::fabs(x), d);
+    const bool zero_first = digits.rfind("0.", 0) == 0;
+    const std::string sign = std::signbit(x) ? "-" : plus ? "+" : "";
+    for (int w = 1; w <= 24; ++w) {
+      std::string want = sign + digits;
+      if (static_cast<int>(want.size()) > w && zero_first && d > 0) want = sign + digits.substr(1);
+      if (static_cast<int>(want.size()) > w) want = std::string(static_cast<size_t>(w), '*');
+      else want = std::string(static_cast<size_t>(w) - want.size(), ' ') + want;
+      const std::string f = std::string(plus ? "(SP,F" : "(F") + std::to_string(w) + "." + std::to_string(d) + ")";
+      const std::string got = vx::rt::sformat(f, x);
+      if (got != want && ++bad <= 10) ADD_FAILURE() << x << " " << f << " [" << got << "] [" << want << "]";
+    }
+  }
+  EXPECT_EQ(bad, 0);
+}
+
+// A formatted real field takes the C library's nearest value of its digits in both precisions: with its point, and
+// without it, where the edit descriptor's decimals place the point. Digits of 1 to 20, signed or not.
+TEST(FormatRead, RealFieldsTakeTheNearestValueOfTheirDigits) {
+  std::uint64_t state = 31u;
+  for (int k = 0; k < 20000; ++k) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const int n = 1 + static_cast<int>((state >> 33) % 20);
+    std::string digits;
+    std::uint64_t g = state;
+    for (int i = 0; i < n; ++i) {
+      digits += static_cast<char>('0' + (g >> 58) % 10);
+      g = g * 6364136223846793005ull + 1;
+    }
+    const std::string sign = (state >> 60) % 3 == 0 ? "-" : "";
+    const int d = static_cast<int>((state >> 40) % static_cast<std::uint64_t>(n + 1));
+    std::string with_point = digits;
+    with_point.insert(with_point.size() - static_cast<size_t>(d), 1, '.');
+    struct Form {
+      std::string field, format, c_text;
+    };
+    for (const Form& f : {Form{sign + with_point, "(2F24.0)", sign + with_point},
+                          Form{sign + digits, "(2F24." + std::to_string(d) + ")", sign + digits + "e-" + std::to_string(d)}}) {
+      const std::string field = std::string(24 - f.field.size(), ' ') + f.field;
+      float x = 0.0f;
+      double y = 0.0;
+      ASSERT_TRUE(vx::rt::read_from(field + field, f.format, x, y).ok()) << field << " " << f.format;
+      const float want_x = std::strtof(f.c_text.c_str(), nullptr);
+      const double want_y = std::strtod(f.c_text.c_str(), nullptr);
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(want_x)) << field << " " << f.format;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(y), std::bit_cast<std::uint64_t>(want_y)) << field << " " << f.format;
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "rt/units.hpp"
 
@@ -128,6 +130,39 @@ TEST(FormatWrite, WrongItemTypeIsAnError) {
     EXPECT_EQ(c.st.code, IOERR_FORMAT) << c.fmt;
     EXPECT_NE(c.st.message.find("expected"), std::string::npos) << c.st.message;
   }
+}
+
+// A write keeps its record's buffer for the next one, per thread, and gives it up at the thread's end; a write made
+// inside another's emit, and a record longer than the kept room, come out whole.
+TEST(FormatWrite, KeptRecordBuffersAcrossThreadsNestedWritesAndLongRecords) {
+  auto rows = [](int t) {
+    std::string all;
+    for (int k = 0; k < 200; ++k) all += sformat("(i2,f10.3,a)", t, 0.5f * static_cast<float>(k), ";");
+    return all;
+  };
+  std::string in_thread;
+  std::thread worker([&] { in_thread = rows(1); });  // its buffer ends with it
+  worker.join();
+  EXPECT_EQ(in_thread, rows(1));
+  EXPECT_EQ(sformat("(i2,f10.3,a)", 1, 99.5f, ";"), " 1    99.500;");
+
+  const fmt::Format* f = nullptr;
+  IoStatus st;
+  f = fmt::parse_format("(2f6.1)", st);
+  ASSERT_NE(f, nullptr);
+  const fmt::OutVal vals[] = {{fmt::VKind::F32, false, 0, 1.5, {}}, {fmt::VKind::F32, false, 0, -2.25, {}}};
+  std::string outer, inner;
+  st = fmt::write_records(*f, vals, 2, [&](std::string_view rec, bool) {
+    inner = sformat("(a,i3)", "inner", 7);  // a write while the outer one holds its record
+    outer = std::string(rec);
+    return IoStatus{};
+  });
+  EXPECT_EQ(st.code, 0);
+  EXPECT_EQ(outer, "   1.5  -2.2");
+  EXPECT_EQ(inner, "inner  7");
+  const std::string wide(100000, 'w');
+  EXPECT_EQ(sformat("(a,f5.1)", wide, 1.0f), wide + "  1.0");
+  EXPECT_EQ(sformat("(f5.1)", 2.0f), "  2.0");
 }
 
 TEST(FormatWrite, FixedTextIsPaddedAndOverflowIsEndOfRecord) {

@@ -293,7 +293,12 @@ TEST(ListRead, RealsTakeTheNearestValueOfTheirDigits) {
       {"1.4e-45", "1.4e-45"},     {"1e-50", "1e-50"},        {"1.5+3", "1.5e+3"},
       {"2.5Q-2", "2.5e-2"},       {"0.333333333333333333333333333", "0.333333333333333333333333333"},
       {"7.", "7."},               {".5", ".5"},              {"1e309", "1e309"},
-      {"4.9e-324", "4.9e-324"},   {"16777217", "16777217"},
+      {"4.9e-324", "4.9e-324"},   {"16777217", "16777217"},  {"16777216", "16777216"},
+      {"1677721.7", "1677721.7"}, {"-1.6777217", "-1.6777217"}, {"+108.75", "108.75"},
+      {"0.0000000001", "0.0000000001"}, {"0.00000000001", "0.00000000001"},
+      {"9007199254740993", "9007199254740993"}, {"9007199254740992.0", "9007199254740992.0"},
+      {"1234567890123456789", "1234567890123456789"}, {"12345678901234567890", "12345678901234567890"},
+      {"0.0000000000000000000001", "0.0000000000000000000001"}, {"3.0000000000000000000001", "3.0000000000000000000001"},
   };
   for (const auto& [text, c_text] : cases) {
     float f = 0.0f;
@@ -305,15 +310,27 @@ TEST(ListRead, RealsTakeTheNearestValueOfTheirDigits) {
     EXPECT_EQ(std::memcmp(&f, &want_f, sizeof f), 0) << text << " float " << f << " against " << want_f;
     EXPECT_EQ(std::memcmp(&d, &want_d, sizeof d), 0) << text << " double " << d << " against " << want_d;
   }
-  std::uint32_t state = 12345u;
-  for (int k = 0; k < 20000; ++k) {
-    state = state * 1664525u + 1013904223u;
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%04u", state % 100000u, (state >> 8) % 10000u);
+  // Signed numbers of 1 to 20 digits with the point anywhere, around the limits of the exact integers of both
+  // precisions and of their exact powers of ten.
+  std::uint64_t state = 12345u;
+  for (int k = 0; k < 40000; ++k) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const int n = 1 + static_cast<int>((state >> 33) % 20);
+    std::string text = (state >> 60) % 3 == 0 ? "-" : "";
+    std::uint64_t digits = state;
+    for (int i = 0; i < n; ++i) {
+      text += static_cast<char>('0' + (digits >> 58) % 10);
+      digits = digits * 6364136223846793005ull + 1;
+    }
+    text.insert(text.size() - static_cast<size_t>((state >> 40) % static_cast<std::uint64_t>(n + 1)), 1, '.');
     float f = 0.0f;
+    double d = 0.0;
     ASSERT_TRUE(read_list_from(text, f).ok()) << text;
-    const float want = std::strtof(text, nullptr);
-    ASSERT_EQ(std::memcmp(&f, &want, sizeof f), 0) << text;
+    ASSERT_TRUE(read_list_from(text, d).ok()) << text;
+    const float want_f = std::strtof(text.c_str(), nullptr);
+    const double want_d = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(std::memcmp(&f, &want_f, sizeof f), 0) << text;
+    ASSERT_EQ(std::memcmp(&d, &want_d, sizeof d), 0) << text;
   }
 }
 

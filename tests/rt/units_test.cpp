@@ -168,11 +168,15 @@ TEST_F(Units, BackspaceAfterEndOfFileAndAfterAFailedRead) {
 }
 
 TEST_F(Units, RecordEndings) {
+  const std::string long_record(100000, 'x');
   struct Case {
-    const char* content;
+    std::string content;
     std::vector<std::string> records;
   } cases[] = {
       {"a\r\nb\r\n", {"a", "b"}},
+      {std::string("nul\0inside\n\0\n", 13), {std::string("nul\0inside", 10), std::string(1, '\0')}},
+      {long_record + "\n" + long_record, {long_record, long_record}},
+      {"\r\n\r", {"", ""}},
       {"a\nlast without newline", {"a", "last without newline"}},
       {"\n\n", {"", ""}},
       {"", {}},
