@@ -65,7 +65,7 @@ void fill_wyckoff_rows(vx::rt::Vec<Wyckoff_Entry>& table) {
     row.Group_Symbol = r.group_symbol;
     row.Orbit_Count = r.orbit_count;
     for (int k = 1; k <= r.orbit_count && k <= 26; ++k) {
-      if (r.orbit_texts[k - 1] != nullptr) row.Orbit_Texts(k) = r.orbit_texts[k - 1];
+      row.Orbit_Texts(k) = r.orbit_texts[k - 1];
     }
   }
 }
