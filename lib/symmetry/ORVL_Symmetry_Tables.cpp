@@ -57,16 +57,14 @@ void fill_setting_rows(vx::rt::Vec<Setting_Entry>& table) {
   }
 }
 
-// The rows of a table just made, every text of it blank.
+// Every field of every row written, the texts after the row's count blank.
 void fill_wyckoff_rows(vx::rt::Vec<Wyckoff_Entry>& table) {
   for (int i = 1; i <= n_wyckoff; ++i) {
     const data::Wyckoff_Row& r = data::Wyckoff_Rows[i - 1];
     Wyckoff_Entry& row = table(i);
     row.Group_Symbol = r.group_symbol;
     row.Orbit_Count = r.orbit_count;
-    for (int k = 1; k <= r.orbit_count && k <= 26; ++k) {
-      row.Orbit_Texts(k) = r.orbit_texts[k - 1];
-    }
+    for (int k = 1; k <= 26; ++k) row.Orbit_Texts(k) = k <= r.orbit_count ? r.orbit_texts[k - 1] : "";
   }
 }
 
@@ -122,14 +120,14 @@ class Row_Index {
 // own first use.
 struct Reference_Tables {
   vx::rt::Vec<Setting_Entry> settings = vx::rt::Vec<Setting_Entry>(n_settings);
-  vx::rt::Vec<Wyckoff_Entry> wyckoff = vx::rt::Vec<Wyckoff_Entry>(n_wyckoff);
   Row_Index by_hm, wyckoff_by_symbol;
   std::array<int, n_groups + 1> first_of_number{};
   std::array<int, n_groups + 1> origin_two_of_number{};
 
   std::string_view hm_key(int d) const { return key_of(settings(d).HM_Symbol.view()); }
   std::string_view hall_key(int d) const { return key_of(settings(d).Hall_Symbol.view()); }
-  std::string_view wyckoff_key(int i) const { return key_of(wyckoff(i).Group_Symbol.view()); }
+  // The Wyckoff rows are read as compiled in, where their texts are no longer than the table's fields.
+  static std::string_view wyckoff_key(int i) { return key_of(data::Wyckoff_Rows[i - 1].group_symbol); }
 
   int row_of_hm(std::string_view key) const {
     return by_hm.find(key_of(key), [this](int d) { return hm_key(d); });
@@ -140,7 +138,6 @@ struct Reference_Tables {
 
   Reference_Tables() {
     fill_setting_rows(settings);
-    fill_wyckoff_rows(wyckoff);
     for (int d = 1; d <= n_settings; ++d) {
       const Setting_Entry& e = settings(d);
       by_hm.add(d, d, hm_key(d), [this](int r) { return hm_key(r); });
@@ -236,8 +233,7 @@ void Release_Convention_Table() {
 
 void Load_Wyckoff_Table() {
   if (!Wyckoff_Table.allocated()) Wyckoff_Table.allocate(n_wyckoff);
-  const vx::rt::Vec<Wyckoff_Entry>& rows = reference().wyckoff;
-  for (int i = 1; i <= n_wyckoff; ++i) Wyckoff_Table(i) = rows(i);
+  fill_wyckoff_rows(Wyckoff_Table);
 }
 
 void Release_Wyckoff_Table() {
@@ -309,7 +305,24 @@ int Find_Wyckoff_Row_Of_Setting(std::string_view Symbol, std::string_view Hall_S
 }
 
 const vx::rt::Vec<Setting_Entry>& Reference_Setting_Table() { return reference().settings; }
-const vx::rt::Vec<Wyckoff_Entry>& Reference_Wyckoff_Table() { return reference().wyckoff; }
+// Made apart, at its first use: the space-group constructor reads the rows as compiled in.
+const vx::rt::Vec<Wyckoff_Entry>& Reference_Wyckoff_Table() {
+  static const vx::rt::Vec<Wyckoff_Entry>& table = *[] {
+    auto* t = new vx::rt::Vec<Wyckoff_Entry>(n_wyckoff);
+    fill_wyckoff_rows(*t);
+    return t;
+  }();
+  return table;
+}
+
+int Reference_Wyckoff_Orbit_Count(int Row) {
+  return Row >= 1 && Row <= n_wyckoff ? data::Wyckoff_Rows[Row - 1].orbit_count : 0;
+}
+
+std::string_view Reference_Wyckoff_Orbit_Text(int Row, int K) {
+  if (Row < 1 || Row > n_wyckoff || K < 1 || K > data::Wyckoff_Rows[Row - 1].orbit_count || K > 26) return {};
+  return key_of(data::Wyckoff_Rows[Row - 1].orbit_texts[K - 1]);
+}
 
 int Reference_Row_Of_HM(std::string_view Symbol) { return reference().row_of_hm(Symbol.substr(0, 12)); }
 
