@@ -1,7 +1,9 @@
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -57,14 +59,18 @@ void fill_setting_rows(vx::rt::Vec<Setting_Entry>& table) {
   }
 }
 
-// Every field of every row written, the texts after the row's count blank.
+// Every field of every row written, the texts after the row's count blank (in one stretch: the texts of a row lie
+// side by side).
 void fill_wyckoff_rows(vx::rt::Vec<Wyckoff_Entry>& table) {
+  static_assert(sizeof(Wyckoff_Entry::Orbit_Texts) == 26 * sizeof(vx::rt::Text<15>) && sizeof(vx::rt::Text<15>) == 15);
   for (int i = 1; i <= n_wyckoff; ++i) {
     const data::Wyckoff_Row& r = data::Wyckoff_Rows[i - 1];
     Wyckoff_Entry& row = table(i);
     row.Group_Symbol = r.group_symbol;
     row.Orbit_Count = r.orbit_count;
-    for (int k = 1; k <= 26; ++k) row.Orbit_Texts(k) = k <= r.orbit_count ? r.orbit_texts[k - 1] : "";
+    const int written = std::clamp(r.orbit_count, 0, 26);
+    for (int k = 1; k <= written; ++k) row.Orbit_Texts(k) = r.orbit_texts[k - 1];
+    std::memset(static_cast<void*>(row.Orbit_Texts.v + written), ' ', static_cast<size_t>(26 - written) * 15);
   }
 }
 
