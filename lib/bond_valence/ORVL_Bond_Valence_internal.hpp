@@ -16,9 +16,11 @@ struct BV_Cell_Raw {
   float B0;
   int Ref;
 };
+// Texts are held in the rows, one character longer than their table fields (their ends marked by a null
+// character): rows of pointers would be relocated, and their pages written, at every start of a program.
 struct Species_Raw {
   int Z;
-  const char* Symb;
+  char Symb[5];
   int Charge;
   int Element_Valence;
   float Atomic_Weight;
@@ -29,7 +31,7 @@ struct Species_Raw {
   float Rmin_Term;
 };
 struct BVEL_Raw {
-  const char* Symb;
+  char Symb[6];
   float Nc, R0, R_Cutoff, D0, Rmin, Alpha;
   int Ref_Index;
 };
@@ -40,15 +42,15 @@ struct Soft_Cell_Raw {
   int Ref;
 };
 
-extern const char* const BV_Keys[247];
+extern const char BV_Keys[247][5];
 extern const BV_Cell_Raw BV_Cells[];
 extern const int BV_Cell_Count;
 extern const Species_Raw Species_Rows[183];
 extern const BVEL_Raw BVEL_Rows[132];
-extern const char* const Soft_BV_Keys[168];
+extern const char Soft_BV_Keys[168][5];
 extern const Soft_Cell_Raw Soft_BV_Cells[];
 extern const int Soft_BV_Cell_Count;
-extern const char* const Reference_Rows[36];
+extern const char Reference_Rows[36][81];
 
 // Whether the last set-up of each set of pair tables ended without a failure: a map is made only from
 // tables that a set-up filled whole.

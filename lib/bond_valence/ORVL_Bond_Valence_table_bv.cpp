@@ -9,7 +9,7 @@
 
 namespace ORVL_Bond_Valence::detail {
 
-const char* const BV_Keys[247] = {
+const char BV_Keys[247][5] = {
     "AC+3", "AG+1", "AG+2", "AG+3", "AG+9", "AL+3", "AM+3", "AM+4", "AM+5", "AM+6", "AS+2", "AS+3",
     "AS+5", "AU+1", "AU+3", "AU+5", "AU+9", "B+3 ", "BA+2", "BE+2", "BI+2", "BI+3", "BI+5", "BI+9",
     "BK+3", "BK+4", "BR+3", "BR+5", "BR+7", "C+2 ", "C+4 ", "C+9 ", "CA+2", "CD+2", "CE+3", "CE+4",

@@ -5,7 +5,7 @@
 
 namespace ORVL_Bond_Valence::detail {
 
-const char* const Reference_Rows[36] = {
+const char Reference_Rows[36][81] = {
     "Unknown",
     "Acta Cryst. B41, 244-247 (1985) (empirical)",
     "Acta Cryst. B47, 192-197 (1991) (extrapolated)",

@@ -8,7 +8,7 @@
 
 namespace ORVL_Bond_Valence::detail {
 
-const char* const Soft_BV_Keys[168] = {
+const char Soft_BV_Keys[168][5] = {
     "AG+1", "AG+2", "AG+3", "AL+3", "AS+3", "AS+5", "AU+1", "AU+3", "B+3 ", "BA+2", "BE+2", "BI+3",
     "BI+5", "BR+7", "C+2 ", "C+4 ", "CA+2", "CD+2", "CE+3", "CE+4", "CL+3", "CL+5", "CL+7", "CO+1",
     "CO+2", "CO+3", "CO+4", "CR+2", "CR+3", "CR+4", "CR+5", "CR+6", "CS+1", "CU+1", "CU+2", "CU+3",

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 #include "rt/intrinsics.hpp"
 #include "rt/io.hpp"
@@ -43,12 +44,24 @@ V3<float> product(const V3<float>& h, const Symmetry_Operator& op) { return Refl
 bool equal(const V3<int>& a, const V3<int>& b) { return same_i(a, b); }
 bool equal(const V3<float>& a, const V3<float>& b) { return same_r(a, b); }
 
+// Whether h R equals h, the columns of the product one at a time: most operators move h, and its first
+// column already tells. The same integer sums as the whole product.
+bool fixed_by(const V3<int>& h, const M3<int>& r) {
+  for (int j = 1; j <= 3; ++j)
+    if (0 + h(1) * r(1, j) + h(2) * r(2, j) + h(3) * r(3, j) != h(j)) return false;
+  return true;
+}
+
 template <typename H, typename G>
 bool absent_t(const H& h, const G& group) {
   const int nops = std::min(group.Multiplicity, group.Operators.size());
   for (int i = 1; i <= nops; ++i) {
     const Symmetry_Operator& op = group.Operators(i);
-    if (!equal(product(h, op), h)) continue;
+    if constexpr (std::is_same_v<H, V3<int>>) {
+      if (!fixed_by(h, op.Rotation)) continue;
+    } else {
+      if (!equal(product(h, op), h)) continue;
+    }
     if (detail::phase_forbids(detail::dot_t(h, op.Translation))) return true;
   }
   return false;

@@ -3,9 +3,12 @@
 
 namespace ORVL_Chemical_Tables::data {
 
+// Texts are held in the rows, one character longer than their table fields (their ends marked by a null
+// character): rows of pointers would be relocated, and their pages written, at every start of a program.
+
 struct Element_Raw {
-  const char* Symbol;
-  const char* Name;
+  char Symbol[3];
+  char Name[13];
   int Z;
   float Atomic_Weight;
   float Covalent_Radius;
@@ -19,18 +22,18 @@ struct Element_Raw {
 };
 
 struct Dispersion_Raw {
-  const char* Symbol;
+  char Symbol[3];
   float Fp[5];
   float Fpp[5];
 };
 
 struct Magnetic_FF_Raw {
-  const char* Key;
+  char Key[5];
   float Coefficients[7];
 };
 
 struct Xray_FF_Raw {
-  const char* Key;
+  char Key[5];
   int Z;
   float A[4];
   float B[4];

@@ -293,11 +293,11 @@ const std::array<Orbit_Position, 26>& orbit_positions(int row) {
   if (rows.size() <= r) rows.resize(r + 1);
   if (!rows[r]) {
     auto read = std::make_unique<std::array<Orbit_Position, 26>>();
-    const ORVL_Symmetry_Tables::Wyckoff_Entry& e = ORVL_Symmetry_Tables::Reference_Wyckoff_Table()(row);
+    const int orbits = ORVL_Symmetry_Tables::Reference_Wyckoff_Orbit_Count(row);
     const bool failed = Symmetry_Error;
     const Text<150> message = Symmetry_Error_Message;
-    for (int o = 1; o <= e.Orbit_Count && o <= 26; ++o) {
-      const std::string text = e.Orbit_Texts(o).trimmed();
+    for (int o = 1; o <= orbits && o <= 26; ++o) {
+      const std::string text(ORVL_Symmetry_Tables::Reference_Wyckoff_Orbit_Text(row, o));
       if (vx::rt::trim(text).empty()) continue;
       Orbit_Position& p = (*read)[static_cast<std::size_t>(o - 1)];
       Read_Operator_Text(text, 1, p.rotation, p.translation, true);
@@ -318,17 +318,17 @@ int fill_wyckoff(Space_Group& g) {
   int row = g.Number > 0 ? ST::Reference_Wyckoff_Row_Of_Setting(g.HM_Symbol.view(), g.Hall_Symbol.trimmed())
                          : ST::Reference_Wyckoff_Row(g.HM_Symbol.view());
   if (row <= 0) return 0;
-  const ORVL_Symmetry_Tables::Wyckoff_Entry& e = ORVL_Symmetry_Tables::Reference_Wyckoff_Table()(row);
+  const int orbits = ST::Reference_Wyckoff_Orbit_Count(row);
   int N = g.Centring_Count > 0 ? g.Centring_Count : 1;
-  g.Wyckoff.Orbit_Count = e.Orbit_Count;
-  const Exact_Operators exact = e.Orbit_Count > 0 ? exact_operators(g, g.Multiplicity / N, N) : Exact_Operators{};
-  for (int o = 1; o <= e.Orbit_Count && o <= 26; ++o) {
+  g.Wyckoff.Orbit_Count = orbits;
+  const Exact_Operators exact = orbits > 0 ? exact_operators(g, g.Multiplicity / N, N) : Exact_Operators{};
+  for (int o = 1; o <= orbits && o <= 26; ++o) {
     Wyckoff_Orbit& orbit = g.Wyckoff.Orbits(o);
     std::memset(static_cast<void*>(orbit.Position_Texts.v), ' ', sizeof orbit.Position_Texts.v);
     orbit.Position_Count = 0;
     orbit.Multiplicity = 0;
-    std::string text = e.Orbit_Texts(o).trimmed();
-    orbit.Orbit_Text = vx::rt::adjustl(e.Orbit_Texts(o).view());
+    std::string text(ST::Reference_Wyckoff_Orbit_Text(row, o));
+    orbit.Orbit_Text = vx::rt::adjustl(text);
     if (vx::rt::trim(text).empty()) continue;
     orbit.Position_Count = 1;
     orbit.Position_Texts(1) = vx::rt::adjustl(text);
@@ -410,7 +410,7 @@ int fill_wyckoff(Space_Group& g) {
     }
     orbit.Multiplicity = N * orbit.Position_Count;
   }
-  return std::min(e.Orbit_Count, 26);
+  return std::min(orbits, 26);
 }
 
 }  // namespace

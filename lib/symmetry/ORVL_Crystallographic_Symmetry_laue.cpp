@@ -1,4 +1,5 @@
 // Rotation types, reference-rotation lookups, Laue class and point group.
+#include <array>
 #include <string>
 
 #include "math/ORVL_Vector_Geometry.hpp"
@@ -36,16 +37,49 @@ int Rotation_Type(const M3<int>& r) {
 namespace {
 
 // Signed rotation number of R within first..last, 0 when absent; no error state is touched.
+// A matrix of elements within -1..1 as one number, its nine elements the digits base 3: equal numbers, equal
+// matrices. -1 for a matrix with another element, which no reference rotation has.
+int rotation_key(const M3<int>& r) {
+  int key = 0;
+  for (int i = 1; i <= 3; ++i)
+    for (int k = 1; k <= 3; ++k) {
+      const int e = r(i, k);
+      if (e < -1 || e > 1) return -1;
+      key = 3 * key + e + 1;
+    }
+  return key;
+}
+
+// The keys of the 36 reference rotations (at j) and of their negatives (at 36 + j).
+const std::array<int, 73>& reference_keys() {
+  static const std::array<int, 73> keys = [] {
+    std::array<int, 73> k{};
+    for (int j = 1; j <= 36; ++j) {
+      M3<int> plus{}, minus{};
+      for (int i = 1; i <= 3; ++i)
+        for (int l = 1; l <= 3; ++l) {
+          plus(i, l) = Standard_Rotations(j, i, l);
+          minus(i, l) = -Standard_Rotations(j, i, l);
+        }
+      k[static_cast<size_t>(j)] = rotation_key(plus);
+      k[static_cast<size_t>(36 + j)] = rotation_key(minus);
+    }
+    return k;
+  }();
+  return keys;
+}
+
+// The rotations are searched in the same order as element by element: first the rotations, then their negatives.
 int find_standard(const M3<int>& r, int first, int last) {
   int lo = first < 1 ? 1 : first;
   int hi = last > 36 ? 36 : last;
-  for (int s = 1; s >= -1; s -= 2)
-    for (int j = lo; j <= hi; ++j) {
-      bool equal = true;
-      for (int i = 1; i <= 3 && equal; ++i)
-        for (int k = 1; k <= 3 && equal; ++k) equal = r(i, k) == s * Standard_Rotations(j, i, k);
-      if (equal) return s * j;
-    }
+  const int key = rotation_key(r);
+  if (key < 0) return 0;
+  const std::array<int, 73>& keys = reference_keys();
+  for (int j = lo; j <= hi; ++j)
+    if (keys[static_cast<size_t>(j)] == key) return j;
+  for (int j = lo; j <= hi; ++j)
+    if (keys[static_cast<size_t>(36 + j)] == key) return -j;
   return 0;
 }
 

@@ -115,8 +115,11 @@ std::string operator_component(const M3<int>& rotation, int i, float t, bool wit
     }
   }
   if (with_translation && std::fabs(t) > 2.0e-4f) c += detail::fraction(t);
-  c = ORVL_Text_Tools::Remove_Blanks(vx::rt::fit(c, 25));
-  c = vx::rt::trim(c);
+  // A component without blanks that fits the work text comes out of it as it went in.
+  if (c.size() > 25 || c.find(' ') != std::string::npos) {
+    c = ORVL_Text_Tools::Remove_Blanks(vx::rt::fit(c, 25));
+    c = vx::rt::trim(c);
+  }
   if (!c.empty() && c[0] == '+') c.erase(0, 1);
   return c;
 }
@@ -329,7 +332,9 @@ std::string position_text(const M3<float>& matrix, const V3<float>& translation)
       if (coefficient_sum <= 6.0e-4f && !f.empty() && f[0] == '+') f.erase(0, 1);
       c += f;
     }
-    s += vx::rt::trim(vx::rt::fit(c, 25));
+    // The coordinate as its 25-character work text holds it, without trailing blanks.
+    const std::string_view w = std::string_view(c).substr(0, 25);
+    s.append(w.substr(0, static_cast<size_t>(vx::rt::len_trim(w))));
     if (i < 3) s += ", ";
   }
   return ORVL_Text_Tools::Remove_Blanks(s);

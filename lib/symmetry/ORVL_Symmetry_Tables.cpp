@@ -1,10 +1,11 @@
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "symmetry/ORVL_Symmetry_Tables_data.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -58,46 +59,94 @@ void fill_setting_rows(vx::rt::Vec<Setting_Entry>& table) {
   }
 }
 
+// Every field of every row written, the texts after the row's count blank (in one stretch: the texts of a row lie
+// side by side).
 void fill_wyckoff_rows(vx::rt::Vec<Wyckoff_Entry>& table) {
+  static_assert(sizeof(Wyckoff_Entry::Orbit_Texts) == 26 * sizeof(vx::rt::Text<15>) && sizeof(vx::rt::Text<15>) == 15);
   for (int i = 1; i <= n_wyckoff; ++i) {
     const data::Wyckoff_Row& r = data::Wyckoff_Rows[i - 1];
-    Wyckoff_Entry row;  // every text blank
+    Wyckoff_Entry& row = table(i);
     row.Group_Symbol = r.group_symbol;
     row.Orbit_Count = r.orbit_count;
-    for (int k = 1; k <= r.orbit_count && k <= 26; ++k) {
-      if (r.orbit_texts[k - 1] != nullptr) row.Orbit_Texts(k) = r.orbit_texts[k - 1];
-    }
-    table(i) = row;
+    const int written = std::clamp(r.orbit_count, 0, 26);
+    for (int k = 1; k <= written; ++k) row.Orbit_Texts(k) = r.orbit_texts[k - 1];
+    std::memset(static_cast<void*>(row.Orbit_Texts.v + written), ' ', static_cast<size_t>(26 - written) * 15);
   }
 }
 
 // A text as the blank-padded comparisons of the tables see it: without its trailing blanks.
 std::string_view key_of(std::string_view s) { return s.substr(0, static_cast<size_t>(vx::rt::len_trim(s))); }
 
-// The compiled-in tables with their indexes, built once on first use and never changed after.
+// Rows of a table under a text key, each key giving its first row, as a search from the top of the table finds
+// it. Open addressing in a fixed power of two of slots, each holding the row whose text is the key and the row
+// given back (they differ where one table is looked up by the texts of another); the keys stay in their tables.
+// Made once per process for 612 keys at most, where an index of nodes (an allocation per key) was most of the
+// reference tables' first use.
+class Row_Index {
+ public:
+  // Key_Text(row) is the key text of a row of the keyed table, already without trailing blanks.
+  template <typename Key_Text>
+  void add(int key_row, int value, std::string_view key, Key_Text key_text) {
+    for (size_t i = slot(key);; i = (i + 1) & Slot_Mask) {
+      Slot& s = slots_[i];
+      if (s.key_row == 0) {
+        s.key_row = static_cast<std::uint16_t>(key_row);
+        s.value = static_cast<std::uint16_t>(value);
+        return;
+      }
+      if (key_text(s.key_row) == key) return;  // a later row of a key already there
+    }
+  }
+  template <typename Key_Text>
+  int find(std::string_view key, Key_Text key_text) const {
+    for (size_t i = slot(key);; i = (i + 1) & Slot_Mask) {
+      const Slot& s = slots_[i];
+      if (s.key_row == 0) return 0;
+      if (key_text(s.key_row) == key) return s.value;
+    }
+  }
+
+ private:
+  static constexpr size_t Slot_Count = 1024, Slot_Mask = Slot_Count - 1;  // at most 612 keys: short probes
+  static_assert(Slot_Count > n_settings);
+  struct Slot {
+    std::uint16_t key_row = 0;  // 0: empty
+    std::uint16_t value = 0;
+  };
+  static size_t slot(std::string_view key) {
+    std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    return static_cast<size_t>(h ^ (h >> 29)) & Slot_Mask;
+  }
+  std::array<Slot, Slot_Count> slots_{};
+};
+
+// The compiled-in tables with their indexes, built once on first use and never changed after. The indexes by
+// Hall symbol serve only a symbol that is not found by its Hermann-Mauguin form, and are built apart, at their
+// own first use.
 struct Reference_Tables {
   vx::rt::Vec<Setting_Entry> settings = vx::rt::Vec<Setting_Entry>(n_settings);
-  vx::rt::Vec<Wyckoff_Entry> wyckoff = vx::rt::Vec<Wyckoff_Entry>(n_wyckoff);
-  std::vector<std::string> upper_halls;  // reserved whole: the index holds views of its texts
-  // Each key gives its first row, as the searches from the top of a table find it.
-  std::unordered_map<std::string_view, int> by_hm, by_upper_hall, wyckoff_by_symbol, wyckoff_by_hall;
+  Row_Index by_hm, wyckoff_by_symbol;
   std::array<int, n_groups + 1> first_of_number{};
   std::array<int, n_groups + 1> origin_two_of_number{};
 
+  std::string_view hm_key(int d) const { return key_of(settings(d).HM_Symbol.view()); }
+  std::string_view hall_key(int d) const { return key_of(settings(d).Hall_Symbol.view()); }
+  // The Wyckoff rows are read as compiled in, where their texts are no longer than the table's fields.
+  static std::string_view wyckoff_key(int i) { return key_of(data::Wyckoff_Rows[i - 1].group_symbol); }
+
+  int row_of_hm(std::string_view key) const {
+    return by_hm.find(key_of(key), [this](int d) { return hm_key(d); });
+  }
+  int wyckoff_row(std::string_view key) const {
+    return wyckoff_by_symbol.find(key_of(key), [this](int i) { return wyckoff_key(i); });
+  }
+
   Reference_Tables() {
     fill_setting_rows(settings);
-    fill_wyckoff_rows(wyckoff);
-    upper_halls.reserve(n_settings);
-    // Sized once for their keys: growing them entry by entry rehashed each several times.
-    by_hm.reserve(n_settings);
-    by_upper_hall.reserve(n_settings);
-    wyckoff_by_symbol.reserve(n_wyckoff);
-    wyckoff_by_hall.reserve(n_settings);
-    for (int d = 1; d <= n_settings; ++d) upper_halls.push_back(vx::rt::upper(settings(d).Hall_Symbol.view()));
     for (int d = 1; d <= n_settings; ++d) {
       const Setting_Entry& e = settings(d);
-      by_hm.emplace(key_of(e.HM_Symbol.view()), d);
-      by_upper_hall.emplace(key_of(upper_halls[static_cast<size_t>(d - 1)]), d);
+      by_hm.add(d, d, hm_key(d), [this](int r) { return hm_key(r); });
       const int n = e.IT_Number;
       if (n >= 1 && n <= n_groups) {
         if (first_of_number[static_cast<size_t>(n)] == 0) first_of_number[static_cast<size_t>(n)] = d;
@@ -105,12 +154,8 @@ struct Reference_Tables {
           origin_two_of_number[static_cast<size_t>(n)] = d;
       }
     }
-    for (int i = 1; i <= n_wyckoff; ++i) wyckoff_by_symbol.emplace(key_of(wyckoff(i).Group_Symbol.view()), i);
-    for (int d = 1; d <= n_settings; ++d) {
-      const Setting_Entry& e = settings(d);
-      auto w = wyckoff_by_symbol.find(key_of(e.HM_Symbol.view()));
-      if (w != wyckoff_by_symbol.end()) wyckoff_by_hall.emplace(key_of(e.Hall_Symbol.view()), w->second);
-    }
+    for (int i = 1; i <= n_wyckoff; ++i)
+      wyckoff_by_symbol.add(i, i, wyckoff_key(i), [this](int r) { return wyckoff_key(r); });
   }
 };
 
@@ -121,16 +166,62 @@ const Reference_Tables& reference() {
   return tables;
 }
 
-int row_of(const std::unordered_map<std::string_view, int>& index, std::string_view key) {
-  auto it = index.find(key_of(key));
-  return it == index.end() ? 0 : it->second;
+// The setting rows by their Hall symbols in capitals.
+struct Upper_Hall_Index {
+  std::array<vx::rt::Text<16>, n_settings> upper_halls;  // row d at d - 1
+  Row_Index rows;
+
+  std::string_view key(int d) const { return key_of(upper_halls[static_cast<size_t>(d - 1)].view()); }
+  int find(std::string_view k) const {
+    return rows.find(key_of(k), [this](int d) { return key(d); });
+  }
+
+  explicit Upper_Hall_Index(const Reference_Tables& t) {
+    for (int d = 1; d <= n_settings; ++d) {
+      vx::rt::Text<16>& u = upper_halls[static_cast<size_t>(d - 1)];
+      u = t.settings(d).Hall_Symbol.view();
+      for (char* c = u.data(); c != u.data() + u.size(); ++c)
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    }
+    for (int d = 1; d <= n_settings; ++d) rows.add(d, d, key(d), [this](int r) { return key(r); });
+  }
+};
+
+const Upper_Hall_Index& upper_hall_index() {
+  static const Upper_Hall_Index& index = *new Upper_Hall_Index(reference());
+  return index;
+}
+
+// The Wyckoff rows by the Hall symbols (as stored) of the settings whose Hermann-Mauguin symbol has one: the first
+// such setting of a Hall symbol gives its row.
+struct Wyckoff_Hall_Index {
+  const Reference_Tables& t;
+  Row_Index rows;
+
+  int find(std::string_view k) const {
+    return rows.find(key_of(k), [this](int d) { return t.hall_key(d); });
+  }
+
+  explicit Wyckoff_Hall_Index(const Reference_Tables& tables) : t(tables) {
+    for (int d = 1; d <= n_settings; ++d) {
+      if (const int w = t.wyckoff_row(t.hm_key(d)); w > 0)
+        rows.add(d, w, t.hall_key(d), [this](int r) { return t.hall_key(r); });
+    }
+  }
+};
+
+const Wyckoff_Hall_Index& wyckoff_hall_index() {
+  static const Wyckoff_Hall_Index& index = *new Wyckoff_Hall_Index(reference());
+  return index;
 }
 
 }  // namespace
 
+// The loadable copies are copies of the reference rows, which are built from the same compiled-in rows.
 void Load_Setting_Table() {
   if (!Setting_Table.allocated()) Setting_Table.allocate(n_settings);
-  fill_setting_rows(Setting_Table);
+  const vx::rt::Vec<Setting_Entry>& rows = reference().settings;
+  for (int i = 1; i <= n_settings; ++i) Setting_Table(i) = rows(i);
 }
 
 void Release_Setting_Table() {
@@ -220,13 +311,28 @@ int Find_Wyckoff_Row_Of_Setting(std::string_view Symbol, std::string_view Hall_S
 }
 
 const vx::rt::Vec<Setting_Entry>& Reference_Setting_Table() { return reference().settings; }
-const vx::rt::Vec<Wyckoff_Entry>& Reference_Wyckoff_Table() { return reference().wyckoff; }
-
-int Reference_Row_Of_HM(std::string_view Symbol) { return row_of(reference().by_hm, Symbol.substr(0, 12)); }
-
-int Reference_Row_Of_Upper_Hall(std::string_view Symbol) {
-  return row_of(reference().by_upper_hall, Symbol.substr(0, 16));
+// Made apart, at its first use: the space-group constructor reads the rows as compiled in.
+const vx::rt::Vec<Wyckoff_Entry>& Reference_Wyckoff_Table() {
+  static const vx::rt::Vec<Wyckoff_Entry>& table = *[] {
+    auto* t = new vx::rt::Vec<Wyckoff_Entry>(n_wyckoff);
+    fill_wyckoff_rows(*t);
+    return t;
+  }();
+  return table;
 }
+
+int Reference_Wyckoff_Orbit_Count(int Row) {
+  return Row >= 1 && Row <= n_wyckoff ? data::Wyckoff_Rows[Row - 1].orbit_count : 0;
+}
+
+std::string_view Reference_Wyckoff_Orbit_Text(int Row, int K) {
+  if (Row < 1 || Row > n_wyckoff || K < 1 || K > data::Wyckoff_Rows[Row - 1].orbit_count || K > 26) return {};
+  return key_of(data::Wyckoff_Rows[Row - 1].orbit_texts[K - 1]);
+}
+
+int Reference_Row_Of_HM(std::string_view Symbol) { return reference().row_of_hm(Symbol.substr(0, 12)); }
+
+int Reference_Row_Of_Upper_Hall(std::string_view Symbol) { return upper_hall_index().find(Symbol.substr(0, 16)); }
 
 int Reference_Row_Of_Number(int Number, bool Origin_Two) {
   if (Number < 1 || Number > n_groups) return 0;
@@ -235,14 +341,12 @@ int Reference_Row_Of_Number(int Number, bool Origin_Two) {
   return Origin_Two && t.origin_two_of_number[n] > 0 ? t.origin_two_of_number[n] : t.first_of_number[n];
 }
 
-int Reference_Wyckoff_Row(std::string_view Symbol) {
-  return row_of(reference().wyckoff_by_symbol, Symbol.substr(0, 12));
-}
+int Reference_Wyckoff_Row(std::string_view Symbol) { return reference().wyckoff_row(Symbol.substr(0, 12)); }
 
 int Reference_Wyckoff_Row_Of_Setting(std::string_view Symbol, std::string_view Hall_Symbol) {
   if (int row = Reference_Wyckoff_Row(Symbol); row > 0) return row;
   if (vx::rt::len_trim(Hall_Symbol) == 0) return 0;
-  return row_of(reference().wyckoff_by_hall, Hall_Symbol.substr(0, 16));
+  return wyckoff_hall_index().find(Hall_Symbol.substr(0, 16));
 }
 
 }  // namespace ORVL_Symmetry_Tables

@@ -66,6 +66,10 @@ int Find_Wyckoff_Row_Of_Setting(std::string_view Symbol, std::string_view Hall_S
 // loadable copies above. Rows are numbered as in those copies. Safe to call from several threads.
 const vx::rt::Vec<Setting_Entry>& Reference_Setting_Table();
 const vx::rt::Vec<Wyckoff_Entry>& Reference_Wyckoff_Table();
+// Of one row of the reference Wyckoff table: its number of orbits, and orbit text K (1 to that number) as the
+// table holds it, without its trailing blanks; 0 and an empty text outside the table.
+int Reference_Wyckoff_Orbit_Count(int Row);
+std::string_view Reference_Wyckoff_Orbit_Text(int Row, int K);
 
 // The first row of the reference settings whose Hermann-Mauguin symbol equals the first 12 characters
 // of Symbol (case counts, trailing blanks do not); 0 when there is none.

@@ -854,7 +854,7 @@ const Generator_Row Generator_Rows[230] = {
     {"I a -3 d", "x+1/2,y+1/2,z+1/2; -x+1/2,-y,z+1/2; -x,y+1/2,-z+1/2; z,x,y; y+3/4,x+1/4,-z+1/4; -x,-y,-z"},
 };
 
-const char* const Convention_Rows[230] = {
+const char Convention_Rows[230][92] = {
     "C1_1  x,y,z             x,y,z             x,y,z                           x,y,z            ",
     "C1_i  x,y,z             x,y,z             x,y,z                           x,y,z            ",
     "C1_2  z,x,y            -z,x,-y           -x,z,y                           z,x,y            ",

@@ -1,4 +1,6 @@
 // Free-format line reader: data lines checked against item descriptors, with caret reports.
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "rt/io.hpp"
@@ -33,6 +35,19 @@ namespace {
 
 constexpr int kInteger = -1;
 constexpr int kReal = -2;
+
+// len_trim of a text that is mostly blanks (a data line in its 512-character room, a format being built): the
+// blanks at its end are passed over eight at a time.
+int trimmed_length(std::string_view s) {
+  constexpr std::uint64_t blanks = 0x2020202020202020ull;
+  size_t n = s.size();
+  for (std::uint64_t w; n >= 8; n -= 8) {
+    std::memcpy(&w, s.data() + n - 8, 8);
+    if (w != blanks) break;
+  }
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return static_cast<int>(n);
+}
 
 bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
@@ -284,11 +299,14 @@ void Read_Next_Data_Line(int unit, TextRef line, std::string_view descriptor, Te
         Report_Decoding_Error(line, 0);
         return;
       }
-      line = record;
-      line = vx::rt::adjustl(line.view());
+      // The record cut to the line's room, then its leading blanks moved to the end.
+      const std::string_view r = std::string_view(record).substr(0, static_cast<size_t>(line.size()));
+      size_t lead = 0;
+      while (lead < r.size() && r[lead] == ' ') ++lead;
+      line = r.substr(lead);
       if (echo_unit && *echo_unit > 0) vx::rt::write_line(*echo_unit, vx::rt::trim(line.view()));
       char first = line.size() > 0 ? line(1) : ' ';
-      if (first == '!' || first == '#' || line.len_trim() == 0) {
+      if (first == '!' || first == '#' || trimmed_length(line.view()) == 0) {
         ++Input_Line_Number;
         continue;
       }
@@ -296,7 +314,7 @@ void Read_Next_Data_Line(int unit, TextRef line, std::string_view descriptor, Te
     }
   }
 
-  const int last = line.len_trim();
+  const int last = trimmed_length(line.view());
   int dpos = 0;
   bool trailing = false;
   for (;;) {
@@ -322,8 +340,8 @@ void Read_Next_Data_Line(int unit, TextRef line, std::string_view descriptor, Te
     if (pos >= last) trailing = true;
   }
   // The last comma closes the format.
-  int comma = vx::rt::index(format.view(), ",", true);
-  if (comma > 0) format(comma) = ')';
+  const std::string_view built = format.view().substr(0, static_cast<size_t>(trimmed_length(format.view())));
+  if (const size_t comma = built.rfind(','); comma != std::string_view::npos) format(static_cast<int>(comma) + 1) = ')';
 }
 
 }  // namespace ORVL_Text_Tools

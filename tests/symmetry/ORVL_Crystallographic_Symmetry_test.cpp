@@ -480,6 +480,30 @@ TEST(SymmetryClasses, RotationTypesAndStandardRotations) {
   EXPECT_EQ(cs::Symmetry_Error_Message.trimmed(),
             " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m or "
             "P 6/m m m");
+  // Every reference rotation and its negative found within its family at its own number (or that of an equal
+  // rotation before it), and found as a rotation, not a negative, within all 36.
+  for (int j = 1; j <= 36; ++j) {
+    M3<int> plus{}, minus{};
+    for (int i = 1; i <= 3; ++i)
+      for (int k = 1; k <= 3; ++k) {
+        plus(i, k) = cs::Standard_Rotations(j, i, k);
+        minus(i, k) = -plus(i, k);
+      }
+    const int first = j <= 24 ? 1 : 25, last = j <= 24 ? 24 : 36;
+    int expected = j;
+    for (int e = first; e < j; ++e) {
+      bool same = true;
+      for (int i = 1; i <= 3; ++i)
+        for (int k = 1; k <= 3; ++k) same = same && cs::Standard_Rotations(e, i, k) == plus(i, k);
+      if (same) expected = e;
+    }
+    cs::Check_Standard_Rotations(plus, first, last, n);
+    EXPECT_EQ(n, expected) << j;
+    cs::Check_Standard_Rotations(minus, first, last, n);
+    EXPECT_EQ(n, -expected) << j;
+    cs::Check_Standard_Rotations(plus, 1, 36, n);
+    EXPECT_GT(n, 0) << j;
+  }
   Text<30> t;
   cs::Current_Hexagonal_Axes = false;
   cs::Rotation_Element_Label_Text(rows(-1, 0, 0, 0, -1, 0, 0, 0, 1), t);

@@ -430,6 +430,28 @@ TEST(WyckoffTable, LookupByKey) {
   }
 }
 
+// The space-group constructor reads the reference rows one orbit at a time, as compiled in: they must be the
+// rows the loadable table and the whole reference table hold, and nothing outside them.
+TEST(WyckoffTable, ReferenceOrbitsAsTheTablesHoldThem) {
+  Load_Wyckoff_Table();
+  const auto& reference = Reference_Wyckoff_Table();
+  ASSERT_EQ(reference.size(), 273);
+  for (int i = 1; i <= 273; ++i) {
+    EXPECT_EQ(Reference_Wyckoff_Orbit_Count(i), Wyckoff_Table(i).Orbit_Count) << i;
+    EXPECT_EQ(reference(i).Group_Symbol.view(), Wyckoff_Table(i).Group_Symbol.view()) << i;
+    for (int k = 1; k <= 26; ++k) {
+      EXPECT_EQ(reference(i).Orbit_Texts(k).view(), Wyckoff_Table(i).Orbit_Texts(k).view()) << i << " " << k;
+      const std::string expected = k <= Wyckoff_Table(i).Orbit_Count ? Wyckoff_Table(i).Orbit_Texts(k).trimmed() : "";
+      EXPECT_EQ(Reference_Wyckoff_Orbit_Text(i, k), expected) << i << " " << k;
+    }
+  }
+  EXPECT_EQ(Reference_Wyckoff_Orbit_Text(59, 26), "x,y,1/2");
+  struct Outside { int row, k; } outside[] = {{0, 1}, {274, 1}, {59, 0}, {59, 27}, {22, 5}, {1, 1}};
+  for (const Outside& o : outside) EXPECT_TRUE(Reference_Wyckoff_Orbit_Text(o.row, o.k).empty()) << o.row << " " << o.k;
+  EXPECT_EQ(Reference_Wyckoff_Orbit_Count(0), 0);
+  EXPECT_EQ(Reference_Wyckoff_Orbit_Count(274), 0);
+}
+
 // A setting without a row of its own finds the positions of the row with its Hall symbol.
 TEST(WyckoffTable, LookupThroughTheHallSymbol) {
   Load_Wyckoff_Table();

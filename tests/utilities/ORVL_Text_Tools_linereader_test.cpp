@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "rt/io.hpp"
@@ -141,6 +143,32 @@ TEST(LineReader, ReadsAFileWithCommentsTabsAndABadLine) {
   EXPECT_EQ(Input_Error_Lines.lines(5).trimmed(),
             " => Non FATAL End of file !,  logical unit: " + vx::rt::sformat("(i4)", u));
   vx::rt::close(u);
+}
+
+// A record longer than the line's room is cut to the room before its leading blanks are moved to the end: the
+// characters past the room never come into the line.
+TEST(LineReader, RecordCutToTheRoomThenShiftedLeft) {
+  const std::string path = (std::filesystem::temp_directory_path() / "vx_linereader_cut.txt").string();
+  {
+    std::ofstream f(path);
+    f << "   123456789\n" << std::string(20, ' ') << "\n  4 5\n";
+  }
+  int u = vx::rt::free_unit();
+  ASSERT_TRUE(vx::rt::open(u, path, {.status = "old", .action = "read"}).ok());
+  std::string line(8, ' ');
+  std::string fmt(40, ' ');
+  Start_FindFMT();
+  Read_Next_Data_Line(u, line, "I", fmt);
+  EXPECT_EQ(Input_Error_Code, 0);
+  EXPECT_EQ(line, "12345   ");
+  EXPECT_EQ(vx::rt::trim(fmt), "(i5)");
+  Read_Next_Data_Line(u, line, "II", fmt);  // the blank record is passed over
+  EXPECT_EQ(Input_Error_Code, 0);
+  EXPECT_EQ(Input_Line_Number, 3);
+  EXPECT_EQ(line, "4 5     ");
+  EXPECT_EQ(vx::rt::trim(fmt), "(i1,i2)");
+  vx::rt::close(u);
+  std::filesystem::remove(path);
 }
 
 TEST(LineReader, TabInFrontOfANumberBecomesABlank) {

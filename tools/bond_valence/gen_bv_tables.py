@@ -383,7 +383,7 @@ def write_bv(path):
         ])
         out.write('#include "bond_valence/ORVL_Bond_Valence_internal.hpp"\n\n')
         out.write("namespace ORVL_Bond_Valence::detail {\n\n")
-        out.write("const char* const BV_Keys[247] = {\n")
+        out.write("const char BV_Keys[247][5] = {\n")
         for i in range(0, 247, 12):
             out.write("    " + " ".join('"%s",' % k for k in BV_KEYS[i:i + 12]) + "\n")
         out.write("};\n\n")
@@ -456,7 +456,7 @@ def write_soft(path):
         ])
         out.write('#include "bond_valence/ORVL_Bond_Valence_internal.hpp"\n\n')
         out.write("namespace ORVL_Bond_Valence::detail {\n\n")
-        out.write("const char* const Soft_BV_Keys[168] = {\n")
+        out.write("const char Soft_BV_Keys[168][5] = {\n")
         for i in range(0, 168, 12):
             out.write("    " + " ".join('"%s",' % k for k in keys[i:i + 12]) + "\n")
         out.write("};\n\n")
@@ -478,7 +478,7 @@ def write_references(path):
         ])
         out.write('#include "bond_valence/ORVL_Bond_Valence_internal.hpp"\n\n')
         out.write("namespace ORVL_Bond_Valence::detail {\n\n")
-        out.write("const char* const Reference_Rows[36] = {\n")
+        out.write("const char Reference_Rows[36][81] = {\n")
         for r in REFERENCES:
             out.write('    "%s",\n' % r.replace('"', '\\"'))
         out.write("};\n\n")

@@ -561,7 +561,7 @@ with open(out / "ORVL_Symmetry_Tables_settings_table.cpp", "w") as f:
     for n, sym, lst in gens:
         f.write(f"    {{{cstr(sym)}, {cstr(lst)}}},\n")
     f.write("};\n\n")
-    f.write("const char* const Convention_Rows[230] = {\n")
+    f.write("const char Convention_Rows[230][92] = {\n")
     for r in conv_rows:
         f.write(f"    {cstr(r)},\n")
     f.write("};\n\n}  // namespace ORVL_Symmetry_Tables::data\n")
