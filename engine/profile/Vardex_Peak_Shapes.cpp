@@ -338,115 +338,141 @@ bool tch_dense_q_of(int ph, int k, int n, int s) {
   return (RD::Phase(ph).Nvk < 1 || D::IHKL(k, n) < 1) && Vardex_Cell_Slopes::Adds_Nothing(s);
 }
 
+// What the distribution of a pair needs before its chain factors: the widths' terms (kept with the row for the
+// reflection's later points), the slopes by A and the asymmetry's chain.
+struct Tch_Setup {
+  int ph = 0, npar = 0;
+  const RD::Phase_Pattern_Record* pp = nullptr;
+  float P = 0.0f, hg = 0.0f, hl = 0.0f, H = 0.0f, eta = 0.0f;
+  float dH_dHG = 0.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
+  float tn = 0.0f, tn2 = 0.0f, hss = 0.0f;
+  float d_pos = 0.0f, d_fwhm = 0.0f, d_eta = 0.0f, d_sl = 0.0f, d_dl = 0.0f;
+  bool asym_floored = false;
+  float a_q = 0.0f;  // derivative of the asymmetry in q at fixed z, through 1/tan theta and 1/tan 2theta
+  bool have_q = false;
+  Q_Terms_Type qt;
+};
+
+// The set-up of a pair, alike for the queued pairs and the direct call; false where the pair adds nothing.
+[[gnu::always_inline]] inline bool tch_setup(int n, int k, int s, float Omega, float A, Stored_Row_Type* row,
+                                             Tch_Setup& u) {
+  const Profile_Current_Type& pc = Profile_Current;
+  u.ph = pc.Phase_Index;
+  if (!in_table(u.ph, n)) return false;
+  if (!D::DERIV.allocated() || !D::DERSTO.allocated()) return false;
+  u.npar = std::min({RD::Run.N_Refined, D::DERIV.ubound(), D::DERSTO.ubound(2)});
+  if (u.npar <= 0) return false;
+  if (s < D::DERSTO.lbound(1) || s > D::DERSTO.ubound(1)) return false;
+  if (k < D::HALFG.lbound(1) || k > D::HALFG.ubound(1) || n > D::HALFG.ubound(2)) return false;
+  u.P = Omega * A;
+  if (!(u.P > 1.0e-10f)) return false;
+
+  u.pp = &RD::Phase_Pattern(u.ph, n);
+  u.hg = D::HALFG(k, n);
+  u.hl = D::HALFL(k, n);
+  // The width terms depend on the reflection's two widths only.
+  if (row != nullptr && row->Tch_Valid && row->Tch_HG == u.hg && row->Tch_HL == u.hl) {
+    u.H = row->H;
+    u.eta = row->Eta;
+    u.dH_dHG = row->dH_dHG;
+    u.dH_dHL = row->dH_dHL;
+    u.deta_dHG = row->dEta_dHG;
+    u.deta_dHL = row->dEta_dHL;
+  } else {
+    Tch_Fwhm_Eta(u.hg, u.hl, u.H, u.eta);
+    Tch_Derivatives(u.hg, u.hl, u.H, u.dH_dHG, u.dH_dHL, u.deta_dHG, u.deta_dHL);
+    if (row != nullptr) {
+      row->Tch_Valid = true;
+      row->Tch_HG = u.hg;
+      row->Tch_HL = u.hl;
+      row->H = u.H;
+      row->Eta = u.eta;
+      row->dH_dHG = u.dH_dHG;
+      row->dH_dHL = u.dH_dHL;
+      row->dEta_dHG = u.deta_dHG;
+      row->dEta_dHL = u.deta_dHL;
+    }
+  }
+
+  u.tn = D::TANN(s);
+  u.tn2 = D::TANN2(s);
+  u.hss = D::HSS(s);
+  // The profile derivatives are those of Omega; the contribution goes with P = Omega A, and A moves with the
+  // position and the width through z = Delta/H.
+  u.d_pos = A * pc.dP_dPos;
+  u.d_fwhm = A * pc.dP_dFwhm;
+  u.d_eta = A * pc.dP_dEta;
+  u.d_sl = A * pc.dP_dSl;
+  u.d_dl = A * pc.dP_dDl;
+  u.have_q = s >= 0 && s < static_cast<int>(Q_Terms.size());
+  u.qt = u.have_q ? Q_Terms[static_cast<size_t>(s)] : Q_Terms_Type{};
+  if ((pc.Asym_Active & 1) != 0 && u.H > 0.0f) {
+    const float a1 = u.pp->Val(RD::slot::Asy1), a2 = u.pp->Val(RD::slot::Asy2), a3 = u.pp->Val(RD::slot::Asy3),
+                a4 = u.pp->Val(RD::slot::Asy4);
+    // Four zero coefficients leave a and its slope at +0 wherever the shape terms are finite: the factor moves
+    // nothing, and only the zero terms of the position and width slopes are added (their signs kept).
+    const bool zero_terms = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && std::isfinite(u.tn) &&
+                            std::isfinite(u.tn2) && std::isfinite(u.qt.Inv_Tan) && std::isfinite(u.qt.Inv_Tan2);
+    // |Delta| <= 1e14 H with a finite Delta and H puts z = Delta / H well inside 1e15 with the sign of Delta, so the
+    // zero terms (Omega 0) / H and (Omega 0 z) / H are (Omega 0) and (Omega 0) Delta, bits and sign alike: z is not
+    // needed.
+    const bool near =
+        zero_terms && std::isfinite(u.H) && std::isfinite(pc.Delta) && std::fabs(pc.Delta) <= 1.0e14f * u.H;
+    const float z = near ? 0.0f : pc.Delta / u.H;
+    if (near) {
+      u.d_pos += Omega * 0.0f;
+      u.d_fwhm += Omega * 0.0f * pc.Delta;
+    } else if (zero_terms && std::fabs(z) <= 1.0e15f) {
+      // (Omega 0) / H and (Omega 0 z) / H for H > 0 and finite z: the zero (or NaN) itself.
+      u.d_pos += Omega * 0.0f;
+      u.d_fwhm += Omega * 0.0f * z;
+    } else {
+      const Asymmetry_Chain ac = asymmetry_chain(z, Omega, u.H, u.tn, u.tn2, a1, a2, a3, a4, u.qt);
+      if (ac.floored) {
+        u.asym_floored = true;  // the factor is held at its floor: it no longer moves
+      } else {
+        u.d_pos += ac.pos;
+        u.d_fwhm += ac.fwhm;
+        u.a_q = ac.a_q;
+      }
+    }
+  }
+  return true;
+}
+
 // Everything of the distribution before its quotients, kept with the row for the later points of the loop; false
 // where the pair adds nothing.
 bool tch_prepare(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A, int size_flag,
                  Stored_Row_Type* row, Tch_Lanes& q, int j) {
   const Profile_Current_Type& pc = Profile_Current;
-  const int ph = pc.Phase_Index;
-  if (!in_table(ph, n)) return false;
-  if (!D::DERIV.allocated() || !D::DERSTO.allocated()) return false;
-  int npar = std::min({RD::Run.N_Refined, D::DERIV.ubound(), D::DERSTO.ubound(2)});
-  if (npar <= 0) return false;
-  if (s < D::DERSTO.lbound(1) || s > D::DERSTO.ubound(1)) return false;
-  if (k < D::HALFG.lbound(1) || k > D::HALFG.ubound(1) || n > D::HALFG.ubound(2)) return false;
-  const float P = Omega * A;
-  if (!(P > 1.0e-10f)) return false;
-
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
-  const float hg = D::HALFG(k, n), hl = D::HALFL(k, n);
-  float H = 0.0f, eta = 0.0f;
-  float dH_dHG = 0.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
-  // The width terms depend on the reflection's two widths only.
-  if (row != nullptr && row->Tch_Valid && row->Tch_HG == hg && row->Tch_HL == hl) {
-    H = row->H;
-    eta = row->Eta;
-    dH_dHG = row->dH_dHG;
-    dH_dHL = row->dH_dHL;
-    deta_dHG = row->dEta_dHG;
-    deta_dHL = row->dEta_dHL;
-  } else {
-    Tch_Fwhm_Eta(hg, hl, H, eta);
-    Tch_Derivatives(hg, hl, H, dH_dHG, dH_dHL, deta_dHG, deta_dHL);
-    if (row != nullptr) {
-      row->Tch_Valid = true;
-      row->Tch_HG = hg;
-      row->Tch_HL = hl;
-      row->H = H;
-      row->Eta = eta;
-      row->dH_dHG = dH_dHG;
-      row->dH_dHL = dH_dHL;
-      row->dEta_dHG = deta_dHG;
-      row->dEta_dHL = deta_dHL;
-    }
-  }
-
-  const float tn = D::TANN(s), tn2 = D::TANN2(s), hss = D::HSS(s);
-  // The profile derivatives are those of Omega; the contribution goes with P = Omega A, and A moves with the
-  // position and the width through z = Delta/H.
-  float d_pos = A * pc.dP_dPos, d_fwhm = A * pc.dP_dFwhm;
-  const float d_eta = A * pc.dP_dEta, d_sl = A * pc.dP_dSl, d_dl = A * pc.dP_dDl;
-  bool asym_floored = false;
-  float a_q = 0.0f;  // derivative of the asymmetry in q at fixed z, through 1/tan theta and 1/tan 2theta
-  const bool have_q = s >= 0 && s < static_cast<int>(Q_Terms.size());
-  const Q_Terms_Type qt = have_q ? Q_Terms[static_cast<size_t>(s)] : Q_Terms_Type{};
-  if ((pc.Asym_Active & 1) != 0 && H > 0.0f) {
-    const float a1 = pp.Val(RD::slot::Asy1), a2 = pp.Val(RD::slot::Asy2), a3 = pp.Val(RD::slot::Asy3),
-                a4 = pp.Val(RD::slot::Asy4);
-    // Four zero coefficients leave a and its slope at +0 wherever the shape terms are finite: the factor moves
-    // nothing, and only the zero terms of the position and width slopes are added (their signs kept).
-    const bool zero_terms = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && std::isfinite(tn) &&
-                            std::isfinite(tn2) && std::isfinite(qt.Inv_Tan) && std::isfinite(qt.Inv_Tan2);
-    // |Delta| <= 1e14 H with a finite Delta and H puts z = Delta / H well inside 1e15 with the sign of Delta, so the
-    // zero terms (Omega 0) / H and (Omega 0 z) / H are (Omega 0) and (Omega 0) Delta, bits and sign alike: z is not
-    // needed.
-    const bool near =
-        zero_terms && std::isfinite(H) && std::isfinite(pc.Delta) && std::fabs(pc.Delta) <= 1.0e14f * H;
-    const float z = near ? 0.0f : pc.Delta / H;
-    if (near) {
-      d_pos += Omega * 0.0f;
-      d_fwhm += Omega * 0.0f * pc.Delta;
-    } else if (zero_terms && std::fabs(z) <= 1.0e15f) {
-      // (Omega 0) / H and (Omega 0 z) / H for H > 0 and finite z: the zero (or NaN) itself.
-      d_pos += Omega * 0.0f;
-      d_fwhm += Omega * 0.0f * z;
-    } else {
-      const Asymmetry_Chain ac = asymmetry_chain(z, Omega, H, tn, tn2, a1, a2, a3, a4, qt);
-      if (ac.floored) {
-        asym_floored = true;  // the factor is held at its floor: it no longer moves
-      } else {
-        d_pos += ac.pos;
-        d_fwhm += ac.fwhm;
-        a_q = ac.a_q;
-      }
-    }
-  }
+  Tch_Setup u;
+  if (!tch_setup(n, k, s, Omega, A, row, u)) return false;
 
   if (row != nullptr) {
-    if (!row->Kinds_Valid || row->Kinds_Phase != ph || row->Kinds_Icod != icod || row->Kinds_Size_Flag != size_flag ||
-        static_cast<int>(row->Kind.size()) != npar + 1) {
-      keep_row_kinds(*row, ph, n, s, icod, size_flag, npar, pp);
+    if (!row->Kinds_Valid || row->Kinds_Phase != u.ph || row->Kinds_Icod != icod || row->Kinds_Size_Flag != size_flag ||
+        static_cast<int>(row->Kind.size()) != u.npar + 1) {
+      keep_row_kinds(*row, u.ph, n, s, icod, size_flag, u.npar, *u.pp);
     }
   }
 
   const float N = D::FF(k, n) * D::CORR(k, n);
-  const bool dense_q = tch_dense_q_of(ph, k, n, s);
+  const bool dense_q = tch_dense_q_of(u.ph, k, n, s);
   if (row != nullptr) {
     row->Pair_Valid = true;
-    row->Pair_Phase = ph;
+    row->Pair_Phase = u.ph;
     row->Pair_Icod = icod;
     row->Pair_Size_Flag = size_flag;
-    row->Pair_Npar = npar;
+    row->Pair_Npar = u.npar;
     row->Pair_Asym = pc.Asym_Active;
-    row->Pair_Zero_Asym = pp.Val(RD::slot::Asy1) == 0.0f && pp.Val(RD::slot::Asy2) == 0.0f &&
-                          pp.Val(RD::slot::Asy3) == 0.0f && pp.Val(RD::slot::Asy4) == 0.0f && std::isfinite(tn) &&
-                          std::isfinite(tn2) && std::isfinite(qt.Inv_Tan) && std::isfinite(qt.Inv_Tan2) &&
-                          std::isfinite(H) && H > 0.0f;
-    row->Pair_Have_Q = have_q;
+    row->Pair_Zero_Asym = u.pp->Val(RD::slot::Asy1) == 0.0f && u.pp->Val(RD::slot::Asy2) == 0.0f &&
+                          u.pp->Val(RD::slot::Asy3) == 0.0f && u.pp->Val(RD::slot::Asy4) == 0.0f &&
+                          std::isfinite(u.tn) && std::isfinite(u.tn2) && std::isfinite(u.qt.Inv_Tan) &&
+                          std::isfinite(u.qt.Inv_Tan2) && std::isfinite(u.H) && u.H > 0.0f;
+    row->Pair_Have_Q = u.have_q;
     row->Pair_Dense_Q = dense_q;
-    row->Pair_Tn = tn;
-    row->Pair_Hss = hss;
-    row->Pair_Xi = pp.Val(RD::slot::Lor_Strain);
+    row->Pair_Tn = u.tn;
+    row->Pair_Hss = u.hss;
+    row->Pair_Xi = u.pp->Val(RD::slot::Lor_Strain);
     row->Pair_N = N;
   }
   Tch_Pair& t = q.pair[j];
@@ -457,33 +483,33 @@ bool tch_prepare(int n, int k, int s, int icod, float c, float Omega, float Fa, 
   t.s = s;
   t.icod = icod;
   t.size_flag = size_flag;
-  t.ph = ph;
-  t.npar = npar;
+  t.ph = u.ph;
+  t.npar = u.npar;
   t.row = row;
-  t.have_q = have_q;
+  t.have_q = u.have_q;
   t.c = c;
   t.Omega = Omega;
-  t.P = P;
-  t.d_pos = d_pos;
-  t.dL = d_eta * deta_dHL + d_fwhm * dH_dHL;
-  t.gHG = d_eta * deta_dHG + d_fwhm * dH_dHG;
-  t.a_q = a_q;
-  t.qt = qt;
+  t.P = u.P;
+  t.d_pos = u.d_pos;
+  t.dL = u.d_eta * u.deta_dHL + u.d_fwhm * u.dH_dHL;
+  t.gHG = u.d_eta * u.deta_dHG + u.d_fwhm * u.dH_dHG;
+  t.a_q = u.a_q;
+  t.qt = u.qt;
   auto& in = q.in;
-  in[O_P][j] = P;
+  in[O_P][j] = u.P;
   in[O_dL][j] = t.dL;
-  in[O_tn][j] = tn;
-  in[O_xi][j] = pp.Val(RD::slot::Lor_Strain);
-  in[O_hss][j] = hss;
-  in[O_hg][j] = hg;
+  in[O_tn][j] = u.tn;
+  in[O_xi][j] = u.pp->Val(RD::slot::Lor_Strain);
+  in[O_hss][j] = u.hss;
+  in[O_hg][j] = u.hg;
   in[O_gHG][j] = t.gHG;
-  in[O_Pos][j] = d_pos;
-  in[O_Sl][j] = d_sl;
-  in[O_Dl][j] = d_dl;
+  in[O_Pos][j] = u.d_pos;
+  in[O_Sl][j] = u.d_sl;
+  in[O_Dl][j] = u.d_dl;
   in[O_Fa][j] = Fa;
   in[O_Fb][j] = Fb;
   // A factor held at its floor takes the zero factors of a zero A.
-  in[O_A][j] = asym_floored ? 0.0f : A;
+  in[O_A][j] = u.asym_floored ? 0.0f : A;
   in[O_c][j] = c;
   return true;
 }
@@ -743,88 +769,11 @@ Tch_Lanes& tch_queue() {
 void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A, int size_flag,
                     Stored_Row_Type* row) {
   const Profile_Current_Type& pc = Profile_Current;
-  const int ph = pc.Phase_Index;
-  if (!in_table(ph, n)) return;
-  if (!D::DERIV.allocated() || !D::DERSTO.allocated()) return;
-  int npar = std::min({RD::Run.N_Refined, D::DERIV.ubound(), D::DERSTO.ubound(2)});
-  if (npar <= 0) return;
-  if (s < D::DERSTO.lbound(1) || s > D::DERSTO.ubound(1)) return;
-  if (k < D::HALFG.lbound(1) || k > D::HALFG.ubound(1) || n > D::HALFG.ubound(2)) return;
-  const float P = Omega * A;
-  if (!(P > 1.0e-10f)) return;
+  Tch_Setup u;
+  if (!tch_setup(n, k, s, Omega, A, row, u)) return;
 
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
-  const float hg = D::HALFG(k, n), hl = D::HALFL(k, n);
-  float H = 0.0f, eta = 0.0f;
-  float dH_dHG = 0.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
-  // The width terms depend on the reflection's two widths only.
-  if (row != nullptr && row->Tch_Valid && row->Tch_HG == hg && row->Tch_HL == hl) {
-    H = row->H;
-    eta = row->Eta;
-    dH_dHG = row->dH_dHG;
-    dH_dHL = row->dH_dHL;
-    deta_dHG = row->dEta_dHG;
-    deta_dHL = row->dEta_dHL;
-  } else {
-    Tch_Fwhm_Eta(hg, hl, H, eta);
-    Tch_Derivatives(hg, hl, H, dH_dHG, dH_dHL, deta_dHG, deta_dHL);
-    if (row != nullptr) {
-      row->Tch_Valid = true;
-      row->Tch_HG = hg;
-      row->Tch_HL = hl;
-      row->H = H;
-      row->Eta = eta;
-      row->dH_dHG = dH_dHG;
-      row->dH_dHL = dH_dHL;
-      row->dEta_dHG = deta_dHG;
-      row->dEta_dHL = deta_dHL;
-    }
-  }
-
-
-  const float tn = D::TANN(s), tn2 = D::TANN2(s), hss = D::HSS(s);
-  // The profile derivatives are those of Omega; the contribution goes with P = Omega A, and A moves with the
-  // position and the width through z = Delta/H.
-  float d_pos = A * pc.dP_dPos, d_fwhm = A * pc.dP_dFwhm;
-  const float d_eta = A * pc.dP_dEta, d_sl = A * pc.dP_dSl, d_dl = A * pc.dP_dDl;
-  bool asym_floored = false;
-  float a_q = 0.0f;  // derivative of the asymmetry in q at fixed z, through 1/tan theta and 1/tan 2theta
-  const bool have_q = s >= 0 && s < static_cast<int>(Q_Terms.size());
-  const Q_Terms_Type qt = have_q ? Q_Terms[static_cast<size_t>(s)] : Q_Terms_Type{};
-  if ((pc.Asym_Active & 1) != 0 && H > 0.0f) {
-    const float a1 = pp.Val(RD::slot::Asy1), a2 = pp.Val(RD::slot::Asy2), a3 = pp.Val(RD::slot::Asy3),
-                a4 = pp.Val(RD::slot::Asy4);
-    // Four zero coefficients leave a and its slope at +0 wherever the shape terms are finite: the factor moves
-    // nothing, and only the zero terms of the position and width slopes are added (their signs kept).
-    const bool zero_terms = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && std::isfinite(tn) &&
-                            std::isfinite(tn2) && std::isfinite(qt.Inv_Tan) && std::isfinite(qt.Inv_Tan2);
-    // |Delta| <= 1e14 H with a finite Delta and H puts z = Delta / H well inside 1e15 with the sign of Delta, so the
-    // zero terms (Omega 0) / H and (Omega 0 z) / H are (Omega 0) and (Omega 0) Delta, bits and sign alike: z is not
-    // needed.
-    const bool near =
-        zero_terms && std::isfinite(H) && std::isfinite(pc.Delta) && std::fabs(pc.Delta) <= 1.0e14f * H;
-    const float z = near ? 0.0f : pc.Delta / H;
-    if (near) {
-      d_pos += Omega * 0.0f;
-      d_fwhm += Omega * 0.0f * pc.Delta;
-    } else if (zero_terms && std::fabs(z) <= 1.0e15f) {
-      // (Omega 0) / H and (Omega 0 z) / H for H > 0 and finite z: the zero (or NaN) itself.
-      d_pos += Omega * 0.0f;
-      d_fwhm += Omega * 0.0f * z;
-    } else {
-      const Asymmetry_Chain ac = asymmetry_chain(z, Omega, H, tn, tn2, a1, a2, a3, a4, qt);
-      if (ac.floored) {
-        asym_floored = true;  // the factor is held at its floor: it no longer moves
-      } else {
-        d_pos += ac.pos;
-        d_fwhm += ac.fwhm;
-        a_q = ac.a_q;
-      }
-    }
-  }
-
-  const float dL = d_eta * deta_dHL + d_fwhm * dH_dHL;
-  const float xi = pp.Val(RD::slot::Lor_Strain);
+  const float dL = u.d_eta * u.deta_dHL + u.d_fwhm * u.dH_dHL;
+  const float xi = u.pp->Val(RD::slot::Lor_Strain);
 
   // The factor of each kind, as the parameter's chain gives it (the kind table says which one a number takes); only
   // the kinds in `mask` are formed, the others left at 0.
@@ -832,22 +781,22 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   auto form_factors = [&](unsigned mask) {
     auto wanted = [mask](Chain_Kind kd) { return (mask >> kd & 1u) != 0; };
     const bool need_g = wanted(K_Half_G) || wanted(K_Strain) || wanted(K_Xi);
-    const float g = need_g && hg > 0.0f ? (d_eta * deta_dHG + d_fwhm * dH_dHG) / hg : 0.0f;
+    const float g = need_g && u.hg > 0.0f ? (u.d_eta * u.deta_dHG + u.d_fwhm * u.dH_dHG) / u.hg : 0.0f;
     if (wanted(K_One)) fk[K_One] = 1.0f;
-    if (wanted(K_Half_G)) fk[K_Half_G] = 0.5f * g / P;
+    if (wanted(K_Half_G)) fk[K_Half_G] = 0.5f * g / u.P;
     if (wanted(K_Strain)) {
-      const float hfac = hss > 0.0f ? dL / hss : 0.0f;
-      fk[K_Strain] = (xi * hfac + (1.0f - xi) * (1.0f - xi) * g * tn) / P;
+      const float hfac = u.hss > 0.0f ? dL / u.hss : 0.0f;
+      fk[K_Strain] = (xi * hfac + (1.0f - xi) * (1.0f - xi) * g * u.tn) / u.P;
     }
-    if (wanted(K_X)) fk[K_X] = dL * tn / P;
-    if (wanted(K_L)) fk[K_L] = dL / P;
+    if (wanted(K_X)) fk[K_X] = dL * u.tn / u.P;
+    if (wanted(K_L)) fk[K_L] = dL / u.P;
     if (wanted(K_Zero)) fk[K_Zero] = 0.0f;  // 0 / P for P > 1e-10
-    if (wanted(K_Xi)) fk[K_Xi] = (dL + (xi - 1.0f) * hss * g * tn) / P;
-    if (wanted(K_Pos)) fk[K_Pos] = d_pos / P;
-    if (wanted(K_Sl)) fk[K_Sl] = d_sl / P;
-    if (wanted(K_Dl)) fk[K_Dl] = d_dl / P;
-    if (wanted(K_Fa)) fk[K_Fa] = asym_floored || A == 0.0f ? 0.0f : Fa / A;
-    if (wanted(K_Fb)) fk[K_Fb] = asym_floored || A == 0.0f ? 0.0f : Fb / A;
+    if (wanted(K_Xi)) fk[K_Xi] = (dL + (xi - 1.0f) * u.hss * g * u.tn) / u.P;
+    if (wanted(K_Pos)) fk[K_Pos] = u.d_pos / u.P;
+    if (wanted(K_Sl)) fk[K_Sl] = u.d_sl / u.P;
+    if (wanted(K_Dl)) fk[K_Dl] = u.d_dl / u.P;
+    if (wanted(K_Fa)) fk[K_Fa] = u.asym_floored || A == 0.0f ? 0.0f : Fa / A;
+    if (wanted(K_Fb)) fk[K_Fb] = u.asym_floored || A == 0.0f ? 0.0f : Fb / A;
     // The kinds not formed hold 0: all twelve are looked at, without a test per kind.
     bool finite = std::isfinite(c);
     for (int kd = 0; kd < Kind_Count; ++kd) finite &= std::isfinite(fk[kd]);
@@ -857,21 +806,21 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
 
   std::vector<unsigned char>* kind = nullptr;
   if (row != nullptr) {
-    if (!row->Kinds_Valid || row->Kinds_Phase != ph || row->Kinds_Icod != icod || row->Kinds_Size_Flag != size_flag ||
-        static_cast<int>(row->Kind.size()) != npar + 1) {
-      keep_row_kinds(*row, ph, n, s, icod, size_flag, npar, pp);
+    if (!row->Kinds_Valid || row->Kinds_Phase != u.ph || row->Kinds_Icod != icod || row->Kinds_Size_Flag != size_flag ||
+        static_cast<int>(row->Kind.size()) != u.npar + 1) {
+      keep_row_kinds(*row, u.ph, n, s, icod, size_flag, u.npar, *u.pp);
     }
     kind = &row->Kind;
   } else {
     kind = &call_kinds();
-    build_kinds(ph, n, icod, size_flag, npar, *kind);
+    build_kinds(u.ph, n, icod, size_flag, u.npar, *kind);
   }
   // Everything the point recomputes from the cell moves with q: the position, both widths, the asymmetry's
   // 1/tan terms and N (F^2 through s2, the overall Debye-Waller factor).
   auto q_slope = [&]() {
     const float N = D::FF(k, n) * D::CORR(k, n);
-    const float gHG = d_eta * deta_dHG + d_fwhm * dH_dHG;
-    return (c / P) * (N * (d_pos * qt.Pos + gHG * qt.HG + dL * qt.HL - Omega * a_q) + P * qt.Intensity);
+    const float gHG = u.d_eta * u.deta_dHG + u.d_fwhm * u.dH_dHG;
+    return (c / u.P) * (N * (u.d_pos * u.qt.Pos + gHG * u.qt.HG + dL * u.qt.HL - Omega * u.a_q) + u.P * u.qt.Intensity);
   };
   // The row's entries need only the factors of their own kinds; a non-finite one (or no row) sends every parameter
   // through the full walk, with every factor formed.
@@ -882,17 +831,17 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     // own), each number takes its q term right after its own term, in the same step. The slot's DERSTO is the row's
     // own from the set-up that stored the row to the next one, so the q values kept with the kinds are its values.
     // A phase without propagation vectors has no satellites, whatever the reflection's own vector number.
-    if (row->Dense_Valid && have_q && (RD::Phase(ph).Nvk < 1 || D::IHKL(k, n) < 1) &&
+    if (row->Dense_Valid && u.have_q && (RD::Phase(u.ph).Nvk < 1 || D::IHKL(k, n) < 1) &&
         Vardex_Cell_Slopes::Adds_Nothing(s)) {
       const float dq = q_slope();
       if (std::isfinite(dq)) {
-        add_dense_q(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), row->Dense_Q.data(), npar, c, fk,
+        add_dense_q(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), row->Dense_Q.data(), u.npar, c, fk,
                     (row->Kind_Mask >> 8) != 0, dq);
         return;
       }
     }
     if (row->Dense_Valid) {
-      add_dense(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), npar, c, fk, (row->Kind_Mask >> 8) != 0);
+      add_dense(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), u.npar, c, fk, (row->Kind_Mask >> 8) != 0);
     } else {
       const int* num = row->Num.data();
       const float* val = row->Value.data();
@@ -902,19 +851,19 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   } else {
     form_factors(All_Kinds);
     const unsigned char* kd = kind->data();
-    for (int i = 1; i <= npar; ++i) D::DERIV(i) += D::DERSTO(s, i) * c * fk[kd[i]];
+    for (int i = 1; i <= u.npar; ++i) D::DERIV(i) += D::DERSTO(s, i) * c * fk[kd[i]];
   }
-  Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, D::IHKL(k, n), c, npar);
-  Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, c, npar);
+  Vardex_Satellite_Slopes::Add_To_Derivatives(s, u.ph, D::IHKL(k, n), c, u.npar);
+  Vardex_Cell_Slopes::Add_To_Derivatives(s, u.ph, n, c, u.npar);
 
-  if (!have_q) return;
+  if (!u.have_q) return;
   const float dq = q_slope();
   // A number carried by several cell slots has one entry that sums them: it is taken once.
   if (row != nullptr && row->Kinds_Valid) {
     for (const int num : row->Q_Num) D::DERIV(num) += D::DERSTO(s, num) * dq;
     return;
   }
-  q_walk(ph, s, npar, pp, dq);
+  q_walk(u.ph, s, u.npar, *u.pp, dq);
 }
 
 
@@ -1097,7 +1046,8 @@ void Forget_Queued_Derivatives_Tch() { tch_queue().count = 0; }
 
 void Queue_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
                            int size_flag, Stored_Row_Type& row) {
-  const bool own = s >= 0 && s < static_cast<int>(V.Stored_Rows.size()) && &row == &V.Stored_Rows[static_cast<size_t>(s)];
+  const bool own =
+      s >= 0 && s < static_cast<int>(V.Stored_Rows.size()) && &row == &V.Stored_Rows[static_cast<size_t>(s)];
   if (!own) {
     Flush_Derivatives_Tch();
     distribute_tch(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, &row);
