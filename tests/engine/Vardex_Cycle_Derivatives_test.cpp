@@ -681,7 +681,7 @@ const Kind Kinds[] = {
 };
 
 // The table runs in parts side by side, each run of rows of one job in one part (the job set up once there).
-constexpr int Derivative_Parts = 12;
+constexpr int Derivative_Slices = 12;
 
 class Derivatives : public ::testing::TestWithParam<int> {
  protected:
@@ -698,7 +698,7 @@ TEST_P(Derivatives, EveryRefinedKindMatchesACentralDifferenceOfThePattern) {
     if (job != k.pcr) {
       if (mine) close_job();
       job = k.pcr;
-      mine = jobs++ % Derivative_Parts == GetParam();
+      mine = jobs++ % Derivative_Slices == GetParam();
       if (!mine) continue;
       ASSERT_TRUE(set_up_job(k.pcr, k.dat)) << k.pcr;
       RC::Set_Pattern_Flags(1);
@@ -721,10 +721,10 @@ TEST_P(Derivatives, EveryRefinedKindMatchesACentralDifferenceOfThePattern) {
     EXPECT_LT(o.worst, k.tol) << "at point " << o.worst_point;
   }
   if (mine) close_job();
-  EXPECT_GE(jobs, Derivative_Parts) << "a part with no job";
+  EXPECT_GE(jobs, Derivative_Slices) << "a part with no job";
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, Derivatives, ::testing::Range(0, Derivative_Parts),
+INSTANTIATE_TEST_SUITE_P(Slices, Derivatives, ::testing::Range(0, Derivative_Slices),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "part" + std::to_string(info.param + 1);
                          });

@@ -483,14 +483,14 @@ TEST(Read_Synchrotron, CountAndDeviationPairs) {
 
 // Every fixture cut at every line boundary, and inside its last line kept: a clean stop with status 1, or a
 // pattern whose points are the whole file's first points. The fixtures run in parts side by side, fixture n in part
-// n mod Cut_Parts.
-constexpr int Cut_Parts = 4;
+// n mod Cut_Slices.
+constexpr int Cut_Slices = 4;
 class Read_Profile_Data_Cuts : public ::testing::TestWithParam<int> {};
 
 TEST_P(Read_Profile_Data_Cuts, TruncatedVendorFilesStopCleanlyOrKeepTheFirstPoints) {
   int index = 0;
   for (const Fixture& f : Fixtures) {
-    if (index++ % Cut_Parts != GetParam()) continue;
+    if (index++ % Cut_Slices != GetParam()) continue;
     const std::string file = f.file;
     if (file.rfind("nacl_n", 0) == 0) continue;  // the same layout as a smaller fixture
     // Cut XRDML files can lose a scan of the sum: only the clean outcome is checked.
@@ -548,7 +548,7 @@ TEST_P(Read_Profile_Data_Cuts, TruncatedVendorFilesStopCleanlyOrKeepTheFirstPoin
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, Read_Profile_Data_Cuts, ::testing::Range(0, Cut_Parts),
+INSTANTIATE_TEST_SUITE_P(Slices, Read_Profile_Data_Cuts, ::testing::Range(0, Cut_Slices),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "part" + std::to_string(info.param + 1);
                          });

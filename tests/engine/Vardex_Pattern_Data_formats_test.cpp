@@ -584,8 +584,8 @@ TEST(Read_Gsas_Data, BadFilesStopWithTheirMessage) {
 
 // Every fixture cut at every line boundary, and inside its last line kept: a clean stop with status 1, or a
 // pattern whose points are the whole file's first points (a cut line may give a point of its own). The fixtures run
-// in parts side by side, fixture n in part n mod Cut_Parts.
-constexpr int Cut_Parts = 3;
+// in parts side by side, fixture n in part n mod Cut_Slices.
+constexpr int Cut_Slices = 3;
 class Read_Profile_Data_Cuts : public ::testing::TestWithParam<int> {};
 
 TEST_P(Read_Profile_Data_Cuts, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
@@ -601,7 +601,7 @@ TEST_P(Read_Profile_Data_Cuts, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints)
   };
   int index = 0;
   for (const Case& c : cases) {
-    if (index++ % Cut_Parts != GetParam()) continue;
+    if (index++ % Cut_Slices != GetParam()) continue;
     const std::vector<std::string> lines = file_lines(formats_dir() + c.file);
     std::vector<float> y_full, var_full, x_full;
     {
@@ -661,7 +661,7 @@ TEST_P(Read_Profile_Data_Cuts, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, Read_Profile_Data_Cuts, ::testing::Range(0, Cut_Parts),
+INSTANTIATE_TEST_SUITE_P(Slices, Read_Profile_Data_Cuts, ::testing::Range(0, Cut_Slices),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "part" + std::to_string(info.param + 1);
                          });

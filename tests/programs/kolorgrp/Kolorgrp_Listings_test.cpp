@@ -423,7 +423,7 @@ namespace {
 // Go! by number over a spread of the database (each system's first and last group and every 40th), against spglib:
 // the numbers the fields and listings show and the general multiplicity. Every Go! reads the database file again,
 // as the library's group setter does, which takes seconds under the sanitizers: the rows are split into parts.
-constexpr int Go_Parts = 4;
+constexpr int Go_Slices = 4;
 
 std::vector<int> Go_Rows() {
   std::vector<int> rows;
@@ -457,22 +457,22 @@ void Expect_Go_Shows_The_Reference(int n) {
 TEST_P(KolorgrpGoTest, GoByNumberShowsTheReferenceNumbersAndMultiplicity) {
   const std::vector<int> rows = Go_Rows();
   ASSERT_EQ(rows.size(), 54u);
-  for (size_t k = static_cast<size_t>(GetParam()); k < rows.size(); k += Go_Parts) Expect_Go_Shows_The_Reference(rows[k]);
+  for (size_t k = static_cast<size_t>(GetParam()); k < rows.size(); k += Go_Slices) Expect_Go_Shows_The_Reference(rows[k]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, KolorgrpGoTest, ::testing::Range(0, Go_Parts));
+INSTANTIATE_TEST_SUITE_P(Slices, KolorgrpGoTest, ::testing::Range(0, Go_Slices));
 
 // Go! by number for every group of the database: a long case (the spread above covers the same code under the
 // sanitizers), run in the optimised tree, where a Go! takes some 70 ms.
-constexpr int Every_Go_Parts = 8;
+constexpr int Every_Go_Slices = 8;
 
 class KolorgrpEveryGoTest : public KolorgrpGoTest {};
 
 TEST_P(KolorgrpEveryGoTest, GoByNumberShowsTheReferenceNumbersAndMultiplicityForEveryGroup) {
   ASSERT_EQ(Reference().size(), 1651u);
-  for (int n = 1 + GetParam(); n <= 1651; n += Every_Go_Parts) Expect_Go_Shows_The_Reference(n);
+  for (int n = 1 + GetParam(); n <= 1651; n += Every_Go_Slices) Expect_Go_Shows_The_Reference(n);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, KolorgrpEveryGoTest, ::testing::Range(0, Every_Go_Parts));
+INSTANTIATE_TEST_SUITE_P(Slices, KolorgrpEveryGoTest, ::testing::Range(0, Every_Go_Slices));
 
 }  // namespace

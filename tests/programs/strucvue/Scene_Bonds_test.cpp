@@ -109,7 +109,7 @@ class SceneBonds : public ::testing::Test {
   }
 };
 
-// Part 0 is alpha-quartz, part 1 the F m -3 m scene (the longer search under the sanitizers).
+// Slice 0 is alpha-quartz, slice 1 the F m -3 m scene (the longer search under the sanitizers).
 class SceneBondsReference : public SceneBonds, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SceneBondsReference, QuartzAndAnFm3mSceneAgainstPymatgen) {
@@ -160,7 +160,7 @@ TEST_P(SceneBondsReference, QuartzAndAnFm3mSceneAgainstPymatgen) {
     EXPECT_GT(total, 0u);
   }
 }
-INSTANTIATE_TEST_SUITE_P(Parts, SceneBondsReference, ::testing::Range(0, 2));
+INSTANTIATE_TEST_SUITE_P(Slices, SceneBondsReference, ::testing::Range(0, 2));
 
 TEST_F(SceneBonds, EverySiliconPositionStartsFourBondsInSiliconAndOxygenColours) {
   Scene_Cell::build_cell_lists(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});

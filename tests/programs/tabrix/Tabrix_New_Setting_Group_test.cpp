@@ -97,8 +97,8 @@ std::uint64_t Checksum(const std::vector<std::string>& texts) {
 }
 
 // Every group in the axes of every predefined matrix of determinant +1 or -1: the rewritten operators are cctbx's,
-// and the group named has cctbx's number. The rows run in parts side by side, row n in part n mod Setting_Parts.
-constexpr int Setting_Parts = 4;
+// and the group named has cctbx's number. The rows run in parts side by side, row n in part n mod Setting_Slices.
+constexpr int Setting_Slices = 4;
 class TabrixEverySettingTest : public TabrixNewSettingGroupTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TabrixEverySettingTest, EveryGroupInEveryUnimodularSettingAgainstCctbx) {
@@ -109,7 +109,7 @@ TEST_P(TabrixEverySettingTest, EveryGroupInEveryUnimodularSettingAgainstCctbx) {
     if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string> f = tabrix_test::Table_Fields(line);
     ASSERT_EQ(f.size(), 4u) << line;
-    if (rows++ % Setting_Parts != GetParam()) continue;
+    if (rows++ % Setting_Slices != GetParam()) continue;
     ++mine;
     std::istringstream s(f[3]);
     int number = 0, order = 0;
@@ -132,7 +132,7 @@ TEST_P(TabrixEverySettingTest, EveryGroupInEveryUnimodularSettingAgainstCctbx) {
   std::printf("settings named: %d, left unnamed: %d\n", mine - unnamed, unnamed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, TabrixEverySettingTest, ::testing::Range(0, Setting_Parts),
+INSTANTIATE_TEST_SUITE_P(Slices, TabrixEverySettingTest, ::testing::Range(0, Setting_Slices),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "part" + std::to_string(info.param + 1);
                          });

@@ -316,8 +316,8 @@ TEST_F(TabrixSpaceGroupReportTest, TheMoveLinesOfThe230GroupsAgainstCctbx) {
 
 // The t-subgroups of every group against the subgroups of its point group built from cctbx's operators: the library
 // gives each of them once and nothing else, the 98 of the m-3m groups included. The groups run in parts side by
-// side, group n in part n mod T_Subgroup_Parts.
-constexpr int T_Subgroup_Parts = 4;
+// side, group n in part n mod T_Subgroup_Slices.
+constexpr int T_Subgroup_Slices = 4;
 class TabrixTSubgroupsTest : public TabrixSpaceGroupReportTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TabrixTSubgroupsTest, TheTranslationengleicheSubgroupsOfThe230GroupsAgainstCctbx) {
@@ -326,7 +326,7 @@ TEST_P(TabrixTSubgroupsTest, TheTranslationengleicheSubgroupsOfThe230GroupsAgain
   int rows = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
-    if (rows++ % T_Subgroup_Parts != GetParam()) continue;
+    if (rows++ % T_Subgroup_Slices != GetParam()) continue;
     const std::size_t bar = line.find('|');
     ASSERT_NE(bar, std::string::npos) << line;
     std::istringstream head(line.substr(0, bar));
@@ -375,7 +375,7 @@ TEST_P(TabrixTSubgroupsTest, TheTranslationengleicheSubgroupsOfThe230GroupsAgain
   EXPECT_EQ(rows, 230);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, TabrixTSubgroupsTest, ::testing::Range(0, T_Subgroup_Parts),
+INSTANTIATE_TEST_SUITE_P(Slices, TabrixTSubgroupsTest, ::testing::Range(0, T_Subgroup_Slices),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "part" + std::to_string(info.param + 1);
                          });
