@@ -1023,6 +1023,29 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     if (with_u) fill_products(W.Ops[s], hr4);
   }
   const size_t n_terms = n_ops * na;
+  const size_t n_padded = padded(n_terms);
+  if (W.Terms_Room < n_terms + 8) {
+    for (std::vector<float>* v : {&W.Phi, &W.Cos_Phi, &W.Sin_Phi}) grow(*v, n_terms + 8);
+    W.Terms_Room = n_terms + 8;
+  }
+  const int n = nat;
+  const bool few = n > 0 && n < 8 && n_ops > 0;
+  // The phases are made here, before the species' factors and the isotropic exponentials, which the cosines below
+  // then find done in between: in this order a small structure's call runs about an eighth faster, every value the
+  // same (the passes are independent). The gain is one of how the passes meet in the processor, not of work: keep
+  // the order unless a measured series says otherwise.
+  if (!forms) {
+    // A few atoms take each operator's phases as one group of eight lanes (the table's positions have room for
+    // it); the groups' lanes beyond the last operator's phases are cleared with the padding.
+    if (few && !moved)
+      detail::Phase_Arguments_Of_Few_Atoms(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(), t.X1.data(),
+                                           t.X2.data(), t.X3.data(), W.Phi.data());
+    else
+      detail::Phase_Arguments_Of_Operators(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(),
+                                           moved ? moved->X[0] : t.X1.data(), moved ? moved->X[1] : t.X2.data(),
+                                           moved ? moved->X[2] : t.X3.data(), W.Phi.data());
+    zero_group(W.Phi.data() + n_terms);
+  }
 
   // The species' factors of this reflection, when kept from an earlier call with the same s2 and set-up. The
   // slopes in s2 serve a refinement only.
@@ -1144,12 +1167,6 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   // The arguments of every cosine and sine of the sums, an operator at a time over the atoms, then their
   // values all at once; the anisotropic factors likewise, where there are any (a finite h R with zero betas
   // gives exp(-0) = 1, so a table without betas takes none).
-  const size_t n_padded = padded(n_terms);
-  if (W.Terms_Room < n_terms + 8) {
-    for (std::vector<float>* v : {&W.Phi, &W.Cos_Phi, &W.Sin_Phi}) grow(*v, n_terms + 8);
-    W.Terms_Room = n_terms + 8;
-  }
-  const int n = nat;
   bool anisotropic = t.Any_Aniso;
   // Without the products (with_u false) every U_Finite is true.
   if (with_u && !forms)
@@ -1165,17 +1182,6 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
         W.RA[r].assign(na, 0.0f);
         W.RB[r].assign(na, 0.0f);
       }
-    // A few atoms take each operator's phases as one group of eight lanes (the table's positions have room for
-    // it); the groups' lanes beyond the last operator's phases are cleared with the padding.
-    const bool few = n > 0 && n < 8 && n_ops > 0;
-    if (few && !moved)
-      detail::Phase_Arguments_Of_Few_Atoms(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(), t.X1.data(),
-                                           t.X2.data(), t.X3.data(), W.Phi.data());
-    else
-      detail::Phase_Arguments_Of_Operators(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(),
-                                           moved ? moved->X[0] : t.X1.data(), moved ? moved->X[1] : t.X2.data(),
-                                           moved ? moved->X[2] : t.X3.data(), W.Phi.data());
-    zero_group(W.Phi.data() + n_terms);
     if (large)
       detail::Cos_Sin_Single(static_cast<int>(n_padded), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(),
                              sines || deriv);
