@@ -138,6 +138,102 @@ void bank_pseudo_voigt(float delta, float fwhm, float eta, float& value, TP::Tof
 // What the point routine weighs each stored entry of a reflection with, by the kind of the parameter.
 enum Kind : unsigned char { Plain, Gauss, Lorentz, Alpha, Beta, Kappa, Position, Lor_Fraction, Cell, Crossover, Strain };
 
+// What the points read of a reflection that its set-up fixed: the same at every point of its range, found at its
+// first point after the set-up (which drops it) for the reflection and pattern it was found for. Kinds holds the
+// weight kind of each refined parameter, by the reflection's own refinement codes.
+struct Point_Terms {
+  bool Valid = false;
+  int Refl = 0, Pattern = 0;
+  int Phase = 0;  // 0: the reflection adds nothing at the points
+  int Npr = 0, Iv = 0;
+  bool Lorentz = false;
+  float Hw = 0.0f, Eta = 0.0f, D = 0.0f, Alpha = 0.0f, Beta = 0.0f, Lp = 0.0f, N = 0.0f;
+  float Sigma = 0.0f, dH_dHG = 1.0f, dH_dHL = 0.0f, dEta_dHG = 0.0f, dEta_dHL = 0.0f;
+  TP::B2b_Frame Frame;  // profiles 9 and 10
+  int Kinds_For = -1;  // the refined count Kinds was made for, -1 before
+  std::vector<unsigned char> Kinds;
+};
+std::vector<Point_Terms> point_terms;
+Point_Terms& point_terms_of(int s) {
+  if (static_cast<int>(point_terms.size()) <= s) point_terms.resize(static_cast<size_t>(s) + 1);
+  return point_terms[static_cast<size_t>(s)];
+}
+
+// The weight kinds of a reflection's refined parameters: the later of two places of one parameter decides.
+void fill_kinds(Point_Terms& t, int k, int n, int npar) {
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const int ph = t.Phase, npr = t.Npr;
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  t.Kinds.assign(static_cast<size_t>(npar) + 1, Plain);
+  auto mark = [&](int num, Kind kind) {
+    if (num >= 1 && num <= npar) t.Kinds[static_cast<size_t>(num)] = kind;
+  };
+  for (int j : {RD::glb::Zero, RD::glb::Dtt1, RD::glb::Dtt2}) mark(pat.Glb_Num(j), Position);
+  if (npr == 10) {
+    for (int j : {RD::glb::Zerot, RD::glb::Dtt1t, RD::glb::Dtt2t}) mark(pat.Glb_Num(j), Position);
+    for (int j : {RD::glb::X_Cross, RD::glb::Width}) mark(pat.Glb_Num(j), Crossover);
+    for (int j : {RD::slot::Alph0t, RD::slot::Alph1t}) mark(pp.Num(j), Alpha);
+    for (int j : {RD::slot::Beta0t, RD::slot::Beta1t}) mark(pp.Num(j), Beta);
+  }
+  for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) mark(pp.Num(j), Cell);
+  const int iv = t.Iv;
+  if (iv >= 1 && iv <= D::N_EQ)
+    for (int j = 1; j <= 3; ++j) mark(RD::Restraints(ph).Kvec(iv).Num(j), Cell);
+  for (int j : {RD::slot::U, RD::slot::V, RD::slot::W, RD::slot::GauSiz}) mark(pp.Num(j), Gauss);
+  for (int j : {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0}) mark(pp.Num(j), Lorentz);
+  mark(pp.Num(RD::slot::Lor_Strain), Lor_Fraction);
+  for (int j = RD::slot::Strain_First; j <= RD::slot::Strain_Last; ++j) mark(pp.Num(j), Strain);
+  for (int j = RD::slot::Size_First; j <= RD::slot::Size_First + 8; ++j) mark(pp.Num(j), Lorentz);
+  if (RD::Phase(ph).ModS != 0) {
+    for (int j : {RD::slot::Shift1, RD::slot::Shift2, RD::slot::Shift3}) mark(pp.Num(j), Position);
+    for (int j = RD::slot::Shift_Model_First; j <= RD::slot::Shift_Model_Last; ++j) mark(pp.Num(j), Position);
+  }
+  if ((D::SPEC_REF(k, n) & 1) != 0) {
+    const int icod = D::ICOD(k, n);
+    if (icod >= 1 && icod + 4 <= D::MPAR) {
+      const Kind kinds[] = {Gauss, Lorentz, Position, Gauss, Lorentz};
+      for (int j = 0; j < 5; ++j) mark(pp.Num(icod + j), kinds[j]);
+    }
+  }
+  for (int j : {RD::slot::Asy1, RD::slot::Asy3}) mark(pp.Num(j), Alpha);
+  mark(pp.Num(RD::slot::Asy2), Beta);
+  mark(pp.Num(RD::slot::Asy4), npr == 13 ? Kappa : Beta);
+  t.Kinds_For = npar;
+}
+
+// The reflection's terms for its points, found at the first of them.
+const Point_Terms& terms_for_points(int k, int n, int s, bool derivs, int npar) {
+  Point_Terms& t = point_terms_of(s);
+  if (!t.Valid || t.Refl != k || t.Pattern != n) {
+    t = Point_Terms{};
+    t.Valid = true;
+    t.Refl = k;
+    t.Pattern = n;
+    const int ph = detail::contributing_phase(k, n);
+    if (ph != 0) {
+      const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+      t.Npr = pp.Npr;
+      if (bank_profile(t.Npr)) t.Phase = ph;
+    }
+    if (t.Phase == 0) return t;
+    t.Hw = D::REFS(k, 1, n);
+    t.Eta = D::GAM(k, n);
+    t.D = D::REFS(k, 4, n);
+    t.Alpha = D::REFS(k, 5, n);
+    t.Beta = D::REFS(k, 6, n);
+    t.Lp = D::REFS(k, 3, n);
+    t.N = D::FF(k, n) * D::CORR(k, n);
+    t.Lorentz = D::HALFL(k, n) > Lorentz_Threshold;
+    t.Sigma = std::sqrt(D::HALFG(k, n));
+    if (t.Lorentz)
+      PK::Tch_Derivatives(Fwhm_Per_Sigma * t.Sigma, D::HALFL(k, n), t.Hw, t.dH_dHG, t.dH_dHL, t.dEta_dHG, t.dEta_dHL);
+    t.Iv = RD::is_true(RD::Phase(ph).Magnetic_Group) ? 0 : D::IHKL(k, n);
+    if (t.Npr == 9 || t.Npr == 10) t.Frame = TP::Tof_B2b_Frame(t.Alpha, t.Beta, t.Hw);
+  }
+  if (t.Phase != 0 && derivs && t.Kinds_For != npar) fill_kinds(t, k, n, npar);
+  return t;
+}
+
 // REFS(k,3) of a moved satellite at its new d: moment weight, multiplicity and the bank's Lorentz factor, as the
 // list took them.
 void refresh_satellite_factor(int n, int k, int ph, float d, float position) {
@@ -182,6 +278,7 @@ void width_message(std::string_view what, float value, int phase, float tof, std
 
 void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   detail::Clear_Deriv();
+  point_terms_of(detail::Slot_Of(k)).Valid = false;
   const int ph = detail::contributing_phase(k, n);
   if (ph == 0) return detail::clear_reflection(k, n);
   const RD::Phase_Record& phase = RD::Phase(ph);
@@ -454,19 +551,16 @@ void Calc_Yi_Tof(int i, int n, float t) {
   const float two_sin = pat.Glb(RD::glb::Lambda);
   float sum = 0.0f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
-  // Every reflection fills the weights before it takes them: the table is kept from point to point.
-  static std::vector<float> w;
-  w.resize(derivs ? static_cast<size_t>(npar) + 1 : 0);
   for (int k = first; first > 0 && k <= last; ++k) {
-    const int ph = detail::contributing_phase(k, n);
+    const int s = detail::Slot_Of(k);
+    const Point_Terms& rt = terms_for_points(k, n, s, derivs, npar);
+    const int ph = rt.Phase;
     if (ph == 0) continue;
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
-    const int npr = pp.Npr;
-    if (!bank_profile(npr)) continue;
-    const float hw = D::REFS(k, 1, n), eta = D::GAM(k, n), d = D::REFS(k, 4, n);
-    const float alpha = D::REFS(k, 5, n), beta = D::REFS(k, 6, n);
-    const bool lorentz = D::HALFL(k, n) > Lorentz_Threshold;
-    TP::Set_Tof_Lorentz_Flag(lorentz ? -1 : 0);
+    const int npr = rt.Npr;
+    const float hw = rt.Hw, eta = rt.Eta, d = rt.D;
+    const float alpha = rt.Alpha, beta = rt.Beta;
+    TP::Set_Tof_Lorentz_Flag(rt.Lorentz ? -1 : 0);
     const float T = npr == 10 ? D::REFS(k, 2, n) : zero + D::REFS(k, 2, n) + dtt2 * d * d;
     float omega = 0.0f;
     TP::Tof_Shape_Derivs der{};
@@ -475,30 +569,26 @@ void Calc_Yi_Tof(int i, int n, float t) {
     if (npr == 7) {
       bank_pseudo_voigt(t - T, hw, eta, omega, der);
     } else if (npr == 9 || npr == 10) {
-      TP::Tof_B2b_Gauss(t - T, alpha, beta, hw, eta, omega, want);
+      TP::Tof_B2b_Gauss(t - T, rt.Frame, eta, omega, want);
     } else {
       const RZ::Resolution_Entry& irf = detail::Instrument_Of(pat, n);
       const float kappa = pp.Val(RD::slot::Asy4) + irf.Beta1_i;
       TP::Tof_B2b_Voigt(t - T, d, alpha, beta, hw, eta, kappa, two_sin, omega, want);
     }
-    const float U = pp.Val(RD::slot::Scale) * D::REFS(k, 3, n) * omega;
-    sum += D::FF(k, n) * D::CORR(k, n) * U;
+    const float U = pp.Val(RD::slot::Scale) * rt.Lp * omega;
+    sum += rt.N * U;
     if (!derivs) continue;
 
     float f = 0.0f, e = 0.0f, a = 0.0f, b = 0.0f, p = 0.0f, c = 0.0f;
     if (omega > 1.0e-10f) {
-      float dh_dhg = 1.0f, dh_dhl = 0.0f, deta_dhg = 0.0f, deta_dhl = 0.0f;
-      const float sigma = std::sqrt(D::HALFG(k, n));
-      if (lorentz) PK::Tch_Derivatives(Fwhm_Per_Sigma * sigma, D::HALFL(k, n), hw, dh_dhg, dh_dhl, deta_dhg, deta_dhl);
       // The record: d/d alpha, d/d beta, d/d delta, d/d sigma^2, d/d FWHM, d/d eta, d/d kappa.
-      f = (der(5) * dh_dhg + der(6) * deta_dhg) * Half_Fwhm_Per_Sigma / sigma / omega;
-      e = (der(6) * deta_dhl + der(5) * dh_dhl) / omega;
+      f = (der(5) * rt.dH_dHG + der(6) * rt.dEta_dHG) * Half_Fwhm_Per_Sigma / rt.Sigma / omega;
+      e = (der(6) * rt.dEta_dHL + der(5) * rt.dH_dHL) / omega;
       a = der(1) / omega;
       b = der(2) / omega;
       p = der(3) / omega;
       if (npr == 13) c = der(7) / omega;
     }
-    const int s = detail::Slot_Of(k);
     const Q_Slopes& qs = slopes_of(s);
     // The strain width is shared between the Gaussian and the Lorentzian by LorStr; without a strain model there
     // is no width to share out.
@@ -508,47 +598,14 @@ void Calc_Yi_Tof(int i, int n, float t) {
       r = xi * 2.7725887f * e / hs + f * (1.0f - xi) * (1.0f - xi) * d;
       lq = hs * e + (xi - 1.0f) * 2.0f * f * (hs / Fwhm_Per_Sigma) * (hs / Fwhm_Per_Sigma) * d;
     }
-    const float N = D::FF(k, n) * D::CORR(k, n);
+    const float N = rt.N;
     const float wq = N * (-p * qs.T + f * qs.Sig2 + e * qs.Gamma + a * qs.Alpha + b * qs.Beta) + qs.N;
     const float wx = -p * qs.Cross_T + a * qs.Cross_Alpha + b * qs.Cross_Beta;
     const float wk[] = {1.0f, f, e, a, b, c, p, lq, wq, wx, r};
-    std::fill(w.begin(), w.end(), 1.0f);
-    auto mark = [&](int num, Kind kind) {
-      if (num >= 1 && num <= npar) w[static_cast<size_t>(num)] = wk[kind];
-    };
-    for (int j : {RD::glb::Zero, RD::glb::Dtt1, RD::glb::Dtt2}) mark(pat.Glb_Num(j), Position);
-    if (npr == 10) {
-      for (int j : {RD::glb::Zerot, RD::glb::Dtt1t, RD::glb::Dtt2t}) mark(pat.Glb_Num(j), Position);
-      for (int j : {RD::glb::X_Cross, RD::glb::Width}) mark(pat.Glb_Num(j), Crossover);
-      for (int j : {RD::slot::Alph0t, RD::slot::Alph1t}) mark(pp.Num(j), Alpha);
-      for (int j : {RD::slot::Beta0t, RD::slot::Beta1t}) mark(pp.Num(j), Beta);
-    }
-    for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) mark(pp.Num(j), Cell);
-    const int iv = RD::is_true(RD::Phase(ph).Magnetic_Group) ? 0 : D::IHKL(k, n);
-    if (iv >= 1 && iv <= D::N_EQ)
-      for (int j = 1; j <= 3; ++j) mark(RD::Restraints(ph).Kvec(iv).Num(j), Cell);
-    for (int j : {RD::slot::U, RD::slot::V, RD::slot::W, RD::slot::GauSiz}) mark(pp.Num(j), Gauss);
-    for (int j : {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0}) mark(pp.Num(j), Lorentz);
-    mark(pp.Num(RD::slot::Lor_Strain), Lor_Fraction);
-    for (int j = RD::slot::Strain_First; j <= RD::slot::Strain_Last; ++j) mark(pp.Num(j), Strain);
-    for (int j = RD::slot::Size_First; j <= RD::slot::Size_First + 8; ++j) mark(pp.Num(j), Lorentz);
-    if (RD::Phase(ph).ModS != 0) {
-      for (int j : {RD::slot::Shift1, RD::slot::Shift2, RD::slot::Shift3}) mark(pp.Num(j), Position);
-      for (int j = RD::slot::Shift_Model_First; j <= RD::slot::Shift_Model_Last; ++j) mark(pp.Num(j), Position);
-    }
-    if ((D::SPEC_REF(k, n) & 1) != 0) {
-      const int icod = D::ICOD(k, n);
-      if (icod >= 1 && icod + 4 <= D::MPAR) {
-        const Kind kinds[] = {Gauss, Lorentz, Position, Gauss, Lorentz};
-        for (int j = 0; j < 5; ++j) mark(pp.Num(icod + j), kinds[j]);
-      }
-    }
-    for (int j : {RD::slot::Asy1, RD::slot::Asy3}) mark(pp.Num(j), Alpha);
-    mark(pp.Num(RD::slot::Asy2), Beta);
-    mark(pp.Num(RD::slot::Asy4), npr == 13 ? Kappa : Beta);
-    for (int l = 1; l <= npar; ++l) D::DERIV(l) += w[static_cast<size_t>(l)] * U * D::DERSTO(s, l);
+    const unsigned char* kinds = rt.Kinds.data();
+    for (int l = 1; l <= npar; ++l) D::DERIV(l) += wk[kinds[l]] * U * D::DERSTO(s, l);
     Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, U, npar);
-    if (iv != 0) Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, iv, U, npar);
+    if (rt.Iv != 0) Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, rt.Iv, U, npar);
   }
   detail::Finish_Point(i, n, t, sum, observed, npar);
 }

@@ -410,9 +410,9 @@ struct B2b_Edges {
   double e0 = 0.0, g = 0.0;
 };
 
-B2b_Edges b2b_edges(double dl, double a, double b, double n, double sigma2, double s) {
+B2b_Edges b2b_edges(double dl, double a, double b, double n, double sigma2, double inv_s) {
   B2b_Edges e;
-  const double inv_s = 1.0 / s, u = dl * inv_s;
+  const double u = dl * inv_s;
   e.e0 = -u * u;
   e.t1.y = (a * sigma2 + dl) * inv_s;
   e.t1.T = edge_term(e.t1.y, 0.5 * a * (a * sigma2 + 2.0 * dl), e.e0);
@@ -441,12 +441,26 @@ B2b_Slopes b2b_slopes(B2b_Edges& e, double dl, double a, double b, double n, dou
 
 }  // namespace
 
+B2b_Frame Tof_B2b_Frame(float alpha, float beta, float fwhm) {
+  B2b_Frame f;
+  f.a = alpha;
+  f.b = beta;
+  f.h = fwhm;
+  f.sigma2 = f.h * f.h * Sigma2_Per_Fwhm2;
+  f.s = std::sqrt(2.0 * f.sigma2);
+  f.n = f.a * f.b / (2.0 * (f.a + f.b));
+  f.inv_s = 1.0 / f.s;
+  return f;
+}
+
 void Tof_B2b_Gauss(float delta, float alpha, float beta, float fwhm, float eta, float& value, Tof_Shape_Derivs* derivs) {
-  const double dl = delta, a = alpha, b = beta, h = fwhm;
-  const double sigma2 = h * h * Sigma2_Per_Fwhm2;
-  const double s = std::sqrt(2.0 * sigma2);
-  const double n = a * b / (2.0 * (a + b));
-  B2b_Edges edges = b2b_edges(dl, a, b, n, sigma2, s);
+  Tof_B2b_Gauss(delta, Tof_B2b_Frame(alpha, beta, fwhm), eta, value, derivs);
+}
+
+void Tof_B2b_Gauss(float delta, const B2b_Frame& frame, float eta, float& value, Tof_Shape_Derivs* derivs) {
+  const double dl = delta, a = frame.a, b = frame.b, h = frame.h;
+  const double sigma2 = frame.sigma2, s = frame.s, n = frame.n;
+  B2b_Edges edges = b2b_edges(dl, a, b, n, sigma2, frame.inv_s);
   const double g = edges.g;
 
   double dg_da = 0.0, dg_db = 0.0, dg_dd = 0.0, dg_ds2 = 0.0;
@@ -628,7 +642,7 @@ void Tof_B2b_Gauss_Sigma(float delta, float alpha, float beta, float sigma2_in, 
   const double dl = delta, a = alpha, b = beta, sigma2 = sigma2_in;
   const double s = std::sqrt(2.0 * sigma2);
   const double n = a * b / (2.0 * (a + b));
-  B2b_Edges edges = b2b_edges(dl, a, b, n, sigma2, s);
+  B2b_Edges edges = b2b_edges(dl, a, b, n, sigma2, 1.0 / s);
   const double g = edges.g;
   value = static_cast<float>(g);
   if (derivs == nullptr) return;

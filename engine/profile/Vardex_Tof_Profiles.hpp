@@ -37,6 +37,14 @@ std::complex<double> Exp_E1_Complex(std::complex<double> z);
 // Lorentzian part when the flag is set) in microseconds. The record gets its first six elements.
 void Tof_B2b_Gauss(float delta, float alpha, float beta, float fwhm, float eta, float& value,
                    Tof_Shape_Derivs* derivs = nullptr);
+// What Tof_B2b_Gauss makes of a reflection's rates and FWHM before it takes delta (the variance, sqrt(2 sigma^2) and
+// its inverse, the rates' normalisation), made once for all the points of the reflection.
+struct B2b_Frame {
+  double a = 0.0, b = 0.0, h = 0.0, sigma2 = 0.0, s = 0.0, n = 0.0, inv_s = 0.0;
+};
+B2b_Frame Tof_B2b_Frame(float alpha, float beta, float fwhm);
+// The same from the frame: bit for bit the values of the call with its rates and FWHM.
+void Tof_B2b_Gauss(float delta, const B2b_Frame& frame, float eta, float& value, Tof_Shape_Derivs* derivs = nullptr);
 
 // Profile 13: the Ikeda-Carpenter moderator function (kappa in meV, d in angstroms, the bank's 2 sin theta) with a
 // pseudo-Voigt. The record gets all seven elements.
