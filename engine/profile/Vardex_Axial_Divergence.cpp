@@ -206,13 +206,49 @@ constexpr std::uint64_t Exp_Table[32] = {
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define VX_EXP_LANES 1
-__attribute__((target("avx2,fma"))) void exp_lanes(const float* arg, const int* gate, int m, float* e) {
+// The library's steps on four lanes, before its special cases: the value of every |x| < 88.
+__attribute__((target("avx2,fma"), always_inline)) inline __m128 exp_steps(__m128 xf) {
   const __m256d inv = _mm256_set1_pd(Exp_Inv_Ln2_N), shift = _mm256_set1_pd(Exp_Shift);
-  const __m256d c0 = _mm256_set1_pd(Exp_C0), c1 = _mm256_set1_pd(Exp_C1), c2 = _mm256_set1_pd(Exp_C2);
-  const __m256d one = _mm256_set1_pd(1.0);
-  const __m256i low = _mm256_set1_epi64x(31);
+  const __m256d xd = _mm256_cvtps_pd(xf);
+  __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
+  const __m256i ki = _mm256_castpd_si256(kd);
+  kd = _mm256_sub_pd(kd, shift);
+  const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
+  __m256i t = _mm256_i64gather_epi64(reinterpret_cast<const long long*>(Exp_Table),
+                                     _mm256_and_si256(ki, _mm256_set1_epi64x(31)), 8);
+  t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
+  const __m256d z = _mm256_fmadd_pd(r, _mm256_set1_pd(Exp_C0), _mm256_set1_pd(Exp_C1));
+  const __m256d r2 = _mm256_mul_pd(r, r);
+  __m256d y = _mm256_fmadd_pd(r, _mm256_set1_pd(Exp_C2), _mm256_set1_pd(1.0));
+  y = _mm256_fmadd_pd(z, r2, y);
+  y = _mm256_mul_pd(y, _mm256_castsi256_pd(t));
+  return _mm256_cvtpd_ps(y);
+}
+
+// Eight lanes: the lanes of `in` with |x| >= 88 (NaN and the infinities among them) go to the library, whose special
+// cases they are; the others' values stand as the steps give them.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 exp_lanes8(__m256 arg, __m256 in) {
+  __m256 e = _mm256_insertf128_ps(_mm256_castps128_ps256(exp_steps(_mm256_castps256_ps128(arg))),
+                                  exp_steps(_mm256_extractf128_ps(arg, 1)), 1);
+  const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256i special = _mm256_and_si256(
+      _mm256_cmpgt_epi32(_mm256_castps_si256(_mm256_and_ps(arg, abs_mask)), _mm256_set1_epi32(0x42b00000 - 1)),
+      _mm256_castps_si256(in));
+  if (_mm256_movemask_epi8(special) != 0) {
+    alignas(32) float a[8], v[8];
+    alignas(32) int sp[8];
+    _mm256_store_ps(a, arg);
+    _mm256_store_ps(v, e);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sp), special);
+    for (int l = 0; l < 8; ++l)
+      if (sp[l] != 0) v[l] = std::exp(a[l]);
+    e = _mm256_load_ps(v);
+  }
+  return e;
+}
+
+__attribute__((target("avx2,fma"))) void exp_lanes(const float* arg, const int* gate, int m, float* e) {
   const __m128i abs_mask = _mm_set1_epi32(0x7fffffff), limit = _mm_set1_epi32(0x42b00000 - 1);
-  const long long* table = reinterpret_cast<const long long*>(Exp_Table);
   int j = 0;
   for (; j + 4 <= m; j += 4) {
     const __m128i in = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gate + j)), _mm_setzero_si128());
@@ -221,21 +257,8 @@ __attribute__((target("avx2,fma"))) void exp_lanes(const float* arg, const int* 
       continue;
     }
     const __m128 xf = _mm_loadu_ps(arg + j);
-    const __m256d xd = _mm256_cvtps_pd(xf);
-    __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
-    const __m256i ki = _mm256_castpd_si256(kd);
-    kd = _mm256_sub_pd(kd, shift);
-    const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
-    __m256i t = _mm256_i64gather_epi64(table, _mm256_and_si256(ki, low), 8);
-    t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
-    const __m256d s = _mm256_castsi256_pd(t);
-    const __m256d z = _mm256_fmadd_pd(r, c0, c1);
-    const __m256d r2 = _mm256_mul_pd(r, r);
-    __m256d y = _mm256_fmadd_pd(r, c2, one);
-    y = _mm256_fmadd_pd(z, r2, y);
-    y = _mm256_mul_pd(y, s);
     // Lanes the gate leaves out take +0; |x| >= 88 (NaN and the infinities among them) goes to the library.
-    const __m128 v = _mm_and_ps(_mm256_cvtpd_ps(y), _mm_castsi128_ps(in));
+    const __m128 v = _mm_and_ps(exp_steps(xf), _mm_castsi128_ps(in));
     _mm_storeu_ps(e + j, v);
     const __m128i special = _mm_and_si128(_mm_cmpgt_epi32(_mm_and_si128(_mm_castps_si128(xf), abs_mask), limit), in);
     if (_mm_movemask_epi8(special) != 0)
@@ -250,11 +273,6 @@ __attribute__((target("avx2,fma"))) void exp_lanes(const float* arg, const int* 
 // the node-by-node path gives it, bit for bit.
 __attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<float>& nd, const float* two_theta,
                                                          int count, float fwhm, float eta, float* value) {
-  const __m256d inv = _mm256_set1_pd(Exp_Inv_Ln2_N), shift = _mm256_set1_pd(Exp_Shift);
-  const __m256d c0 = _mm256_set1_pd(Exp_C0), c1 = _mm256_set1_pd(Exp_C1), c2 = _mm256_set1_pd(Exp_C2);
-  const __m256d one_d = _mm256_set1_pd(1.0);
-  const __m256i low = _mm256_set1_epi64x(31);
-  const long long* table = reinterpret_cast<const long long*>(Exp_Table);
   const __m256 f = _mm256_set1_ps(fwhm), six = _mm256_set1_ps(6.0f);
   const __m256 c_g = _mm256_set1_ps(static_cast<float>(Vardex_Constants::Two_Sqrt_Ln2));
   const __m256 c_n = _mm256_set1_ps(static_cast<float>(Vardex_Constants::Two_Sqrt_Ln2_Over_Pi));
@@ -262,7 +280,6 @@ __attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<
   const __m256 four = _mm256_set1_ps(4.0f), f2 = _mm256_mul_ps(f, f);
   const __m256 a_g = _mm256_set1_ps(1.0f - eta), a_l = _mm256_set1_ps(eta);
   const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-  const __m256i limit = _mm256_set1_epi32(0x42b00000 - 1);
   float bound = 0.0f;
   const bool by_bound = detail::Six_Fwhm_Bound(fwhm, bound);
   const __m256 b = _mm256_set1_ps(bound);
@@ -285,38 +302,7 @@ __attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<
       if (_mm256_movemask_ps(in) != 0) {
         const __m256 rg = _mm256_div_ps(_mm256_mul_ps(c_g, x), f);
         const __m256 arg = _mm256_sub_ps(_mm256_setzero_ps(), _mm256_mul_ps(rg, rg));
-        __m256 e;
-        __m128 halves[2] = {_mm256_castps256_ps128(arg), _mm256_extractf128_ps(arg, 1)};
-        __m128 res[2];
-        for (int h = 0; h < 2; ++h) {
-          const __m256d xd = _mm256_cvtps_pd(halves[h]);
-          __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
-          const __m256i ki = _mm256_castpd_si256(kd);
-          kd = _mm256_sub_pd(kd, shift);
-          const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
-          __m256i tb = _mm256_i64gather_epi64(table, _mm256_and_si256(ki, low), 8);
-          tb = _mm256_add_epi64(tb, _mm256_slli_epi64(ki, 47));
-          const __m256d z = _mm256_fmadd_pd(r, c0, c1);
-          const __m256d r2 = _mm256_mul_pd(r, r);
-          __m256d y = _mm256_fmadd_pd(r, c2, one_d);
-          y = _mm256_fmadd_pd(z, r2, y);
-          y = _mm256_mul_pd(y, _mm256_castsi256_pd(tb));
-          res[h] = _mm256_cvtpd_ps(y);
-        }
-        e = _mm256_insertf128_ps(_mm256_castps128_ps256(res[0]), res[1], 1);
-        const __m256i special =
-            _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_castps_si256(_mm256_and_ps(arg, abs_mask)), limit),
-                             _mm256_castps_si256(in));
-        if (_mm256_movemask_epi8(special) != 0) {
-          alignas(32) float a[8], v[8];
-          alignas(32) int sp[8];
-          _mm256_store_ps(a, arg);
-          _mm256_store_ps(v, e);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(sp), special);
-          for (int l = 0; l < 8; ++l)
-            if (sp[l] != 0) v[l] = std::exp(a[l]);
-          e = _mm256_load_ps(v);
-        }
+        const __m256 e = exp_lanes8(arg, in);
         g = _mm256_and_ps(_mm256_div_ps(_mm256_mul_ps(c_n, e), f), in);
       }
       const __m256 rr = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(four, x), x), f2);
@@ -336,14 +322,8 @@ __attribute__((target("avx2,fma"))) void node_sums_lanes(const Axial_Nodes_Type<
 // library's by the steps above), so each lane holds the values of a call of its own, bit for bit.
 __attribute__((target("avx2,fma"))) void plain_kernel_lanes(float two_theta0, float fwhm, float eta,
                                                             Plain_Run_Type& run) {
-  const __m256d inv = _mm256_set1_pd(Exp_Inv_Ln2_N), shift = _mm256_set1_pd(Exp_Shift);
-  const __m256d c0 = _mm256_set1_pd(Exp_C0), c1 = _mm256_set1_pd(Exp_C1), c2 = _mm256_set1_pd(Exp_C2);
-  const __m256d one_d = _mm256_set1_pd(1.0);
-  const __m256i low = _mm256_set1_epi64x(31);
-  const long long* table = reinterpret_cast<const long long*>(Exp_Table);
   const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
   const __m256 sign_mask = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(0x80000000u)));
-  const __m256i limit = _mm256_set1_epi32(0x42b00000 - 1);
   const __m256 f = _mm256_set1_ps(fwhm), ff = _mm256_mul_ps(f, f);
   const __m256 x = _mm256_sub_ps(_mm256_loadu_ps(run.X), _mm256_set1_ps(two_theta0));
   const __m256 out = _mm256_cmp_ps(_mm256_div_ps(_mm256_and_ps(x, abs_mask), f), _mm256_set1_ps(6.0f), _CMP_GT_OQ);
@@ -353,37 +333,7 @@ __attribute__((target("avx2,fma"))) void plain_kernel_lanes(float two_theta0, fl
     const __m256 r = _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(static_cast<float>(Two_Sqrt_Ln2)), x), f);
     const __m256 q = _mm256_mul_ps(r, r);
     const __m256 arg = _mm256_xor_ps(q, sign_mask);
-    const __m128 halves[2] = {_mm256_castps256_ps128(arg), _mm256_extractf128_ps(arg, 1)};
-    __m128 res[2];
-    for (int h = 0; h < 2; ++h) {
-      const __m256d xd = _mm256_cvtps_pd(halves[h]);
-      __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
-      const __m256i ki = _mm256_castpd_si256(kd);
-      kd = _mm256_sub_pd(kd, shift);
-      const __m256d rr = _mm256_fmsub_pd(inv, xd, kd);
-      __m256i tb = _mm256_i64gather_epi64(table, _mm256_and_si256(ki, low), 8);
-      tb = _mm256_add_epi64(tb, _mm256_slli_epi64(ki, 47));
-      const __m256d z = _mm256_fmadd_pd(rr, c0, c1);
-      const __m256d r2 = _mm256_mul_pd(rr, rr);
-      __m256d y = _mm256_fmadd_pd(rr, c2, one_d);
-      y = _mm256_fmadd_pd(z, r2, y);
-      y = _mm256_mul_pd(y, _mm256_castsi256_pd(tb));
-      res[h] = _mm256_cvtpd_ps(y);
-    }
-    __m256 e = _mm256_insertf128_ps(_mm256_castps128_ps256(res[0]), res[1], 1);
-    // |x| >= 88 (NaN and the infinities among them) goes to the library, whose special cases they are.
-    const __m256i special = _mm256_and_si256(
-        _mm256_cmpgt_epi32(_mm256_castps_si256(_mm256_and_ps(arg, abs_mask)), limit), _mm256_castps_si256(in));
-    if (_mm256_movemask_epi8(special) != 0) {
-      alignas(32) float a[8], v[8];
-      alignas(32) int sp[8];
-      _mm256_store_ps(a, arg);
-      _mm256_store_ps(v, e);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(sp), special);
-      for (int l = 0; l < 8; ++l)
-        if (sp[l] != 0) v[l] = std::exp(a[l]);
-      e = _mm256_load_ps(v);
-    }
+    const __m256 e = exp_lanes8(arg, in);
     const __m256 g0 = _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(static_cast<float>(Two_Sqrt_Ln2_Over_Pi)), e), f);
     const __m256 gc0 = _mm256_div_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(5.545178f), x), g0), ff);
     const __m256 gh0 = _mm256_div_ps(
