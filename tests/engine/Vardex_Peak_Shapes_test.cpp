@@ -624,6 +624,25 @@ TEST(Distribute_Derivatives_Tch, EveryKindMatchesCentralDifferences) {
   }
 }
 
+namespace {
+
+// The model of a row case: its asymmetry (coefficients scaled), the point r widths from the peak, and the slot's cell
+// terms (the first constant's, multiplier 1) or none.
+Model row_case_model(bool asym, double asy_scale, double r, bool cell_terms) {
+  Model md = base_model();
+  md.asym = asym;
+  for (int a : {pAsy1, pAsy2, pAsy3, pAsy4}) md.p[static_cast<size_t>(a)] *= asy_scale;
+  double h = 0, eta = 0;
+  md.widths(h, eta);
+  md.x_point = md.pos() + r * h;
+  Vardex_Cell_Slopes::Keep(Slot, cell_terms ? std::array<float, 6>{0.37f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}
+                                            : std::array<float, 6>{});
+  RD::Phase_Pattern(1, 1).Code(RD::slot::Cell_First) = cell_terms ? 11.0f : 0.0f;
+  return md;
+}
+
+}  // namespace
+
 // The contiguous row forms only the chain factors of its own entries' kinds: every derivative is the walk's bit for
 // bit, at the first call (kinds made) and at the next ones (kinds kept), with and without asymmetry, with the factor
 // at its floor, with the size flag, and when some entries are zero (their kinds unused).
@@ -650,15 +669,7 @@ TEST(Distribute_Derivatives_Tch, RowGivesTheWalksDerivativesBitForBit) {
                                                                     15, 16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28,
                                                                     29, 30}}};
   for (const Case& cs : cases) {
-    Model md = base_model();
-    md.asym = cs.asym;
-    for (int a : {pAsy1, pAsy2, pAsy3, pAsy4}) md.p[static_cast<size_t>(a)] *= cs.asy_scale;
-    double h = 0, eta = 0;
-    md.widths(h, eta);
-    md.x_point = md.pos() + cs.r * h;
-    Vardex_Cell_Slopes::Keep(Slot, cs.cell_terms ? std::array<float, 6>{0.37f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}
-                                                 : std::array<float, 6>{});
-    RD::Phase_Pattern(1, 1).Code(RD::slot::Cell_First) = cs.cell_terms ? 11.0f : 0.0f;  // multiplier 1
+    const Model md = row_case_model(cs.asym, cs.asy_scale, cs.r, cs.cell_terms);
     const std::vector<float> walk = distribute(md, cs.size_flag, nullptr, cs.zeroed);
     PK::Stored_Row_Type row;
     for (int call = 0; call < 2; ++call) {
@@ -698,15 +709,7 @@ TEST(Distribute_Derivatives_Tch, QueuedPairsGiveTheCallsDerivativesBitForBit) {
                                                                     29, 30}},
                                 {"an infinite factor", true, 0.2, 1.0, 0, {}, false, HUGE_VALF}};
   for (const Case& cs : cases) {
-    Model md = base_model();
-    md.asym = cs.asym;
-    for (int a : {pAsy1, pAsy2, pAsy3, pAsy4}) md.p[static_cast<size_t>(a)] *= cs.asy_scale;
-    double h = 0, eta = 0;
-    md.widths(h, eta);
-    md.x_point = md.pos() + cs.r * h;
-    Vardex_Cell_Slopes::Keep(Slot, cs.cell_terms ? std::array<float, 6>{0.37f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}
-                                                 : std::array<float, 6>{});
-    RD::Phase_Pattern(1, 1).Code(RD::slot::Cell_First) = cs.cell_terms ? 11.0f : 0.0f;  // multiplier 1
+    const Model md = row_case_model(cs.asym, cs.asy_scale, cs.r, cs.cell_terms);
     for (const int calls : {3, 8, 11}) {
       const std::vector<float> one_by_one =
           distribute(md, cs.size_flag, nullptr, cs.zeroed, {calls, false, cs.sl_slope});
