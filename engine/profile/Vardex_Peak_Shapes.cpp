@@ -768,7 +768,6 @@ Tch_Lanes& tch_queue() {
 // The distribution itself; row, when given, is the slot's stored row in contiguous form.
 void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A, int size_flag,
                     Stored_Row_Type* row) {
-  const Profile_Current_Type& pc = Profile_Current;
   Tch_Setup u;
   if (!tch_setup(n, k, s, Omega, A, row, u)) return;
 
