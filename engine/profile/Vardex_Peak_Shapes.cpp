@@ -333,6 +333,27 @@ struct Tch_Lanes {
   int count = 0;
 };
 
+// Puts pair j in the queue: what its walk reads, and the operands of its quotients.
+[[gnu::always_inline]] inline void queue_pair(Tch_Lanes& q, int j, const Tch_Pair& t, float tn, float xi, float hss,
+                                              float hg, float d_sl, float d_dl, float Fa, float Fb, float A) {
+  q.pair[j] = t;
+  auto& in = q.in;
+  in[O_P][j] = t.P;
+  in[O_dL][j] = t.dL;
+  in[O_tn][j] = tn;
+  in[O_xi][j] = xi;
+  in[O_hss][j] = hss;
+  in[O_hg][j] = hg;
+  in[O_gHG][j] = t.gHG;
+  in[O_Pos][j] = t.d_pos;
+  in[O_Sl][j] = d_sl;
+  in[O_Dl][j] = d_dl;
+  in[O_Fa][j] = Fa;
+  in[O_Fb][j] = Fb;
+  in[O_A][j] = A;
+  in[O_c][j] = t.c;
+}
+
 // Nothing is added between a dense row's terms and its q terms: no satellite, no cell terms of the slot.
 bool tch_dense_q_of(int ph, int k, int n, int s) {
   return (RD::Phase(ph).Nvk < 1 || D::IHKL(k, n) < 1) && Vardex_Cell_Slopes::Adds_Nothing(s);
@@ -475,42 +496,14 @@ bool tch_prepare(int n, int k, int s, int icod, float c, float Omega, float Fa, 
     row->Pair_Xi = u.pp->Val(RD::slot::Lor_Strain);
     row->Pair_N = N;
   }
-  Tch_Pair& t = q.pair[j];
-  t.N = N;
-  t.dense_q = dense_q;
-  t.n = n;
-  t.k = k;
-  t.s = s;
-  t.icod = icod;
-  t.size_flag = size_flag;
-  t.ph = u.ph;
-  t.npar = u.npar;
-  t.row = row;
-  t.have_q = u.have_q;
-  t.c = c;
-  t.Omega = Omega;
-  t.P = u.P;
-  t.d_pos = u.d_pos;
-  t.dL = u.d_eta * u.deta_dHL + u.d_fwhm * u.dH_dHL;
-  t.gHG = u.d_eta * u.deta_dHG + u.d_fwhm * u.dH_dHG;
-  t.a_q = u.a_q;
-  t.qt = u.qt;
-  auto& in = q.in;
-  in[O_P][j] = u.P;
-  in[O_dL][j] = t.dL;
-  in[O_tn][j] = u.tn;
-  in[O_xi][j] = u.pp->Val(RD::slot::Lor_Strain);
-  in[O_hss][j] = u.hss;
-  in[O_hg][j] = u.hg;
-  in[O_gHG][j] = t.gHG;
-  in[O_Pos][j] = u.d_pos;
-  in[O_Sl][j] = u.d_sl;
-  in[O_Dl][j] = u.d_dl;
-  in[O_Fa][j] = Fa;
-  in[O_Fb][j] = Fb;
+  const float dL = u.d_eta * u.deta_dHL + u.d_fwhm * u.dH_dHL;
+  const float gHG = u.d_eta * u.deta_dHG + u.d_fwhm * u.dH_dHG;
   // A factor held at its floor takes the zero factors of a zero A.
-  in[O_A][j] = u.asym_floored ? 0.0f : A;
-  in[O_c][j] = c;
+  queue_pair(q, j,
+             Tch_Pair{.n = n, .k = k, .s = s, .icod = icod, .size_flag = size_flag, .ph = u.ph, .npar = u.npar,
+                      .row = row, .have_q = u.have_q, .dense_q = dense_q, .c = c, .Omega = Omega, .P = u.P,
+                      .d_pos = u.d_pos, .dL = dL, .gHG = gHG, .a_q = u.a_q, .N = N, .qt = u.qt},
+             u.tn, u.pp->Val(RD::slot::Lor_Strain), u.hss, u.hg, u.d_sl, u.d_dl, Fa, Fb, u.asym_floored ? 0.0f : A);
   return true;
 }
 
@@ -535,41 +528,15 @@ bool tch_prepare_kept(int n, int k, int s, int icod, float c, float Omega, float
     d_pos += Omega * 0.0f;
     d_fwhm += Omega * 0.0f * pc.Delta;
   }
-  Tch_Pair& t = q.pair[j];
-  t.N = row.Pair_N;
-  t.dense_q = row.Pair_Dense_Q;
-  t.n = n;
-  t.k = k;
-  t.s = s;
-  t.icod = icod;
-  t.size_flag = size_flag;
-  t.ph = row.Pair_Phase;
-  t.npar = row.Pair_Npar;
-  t.row = &row;
-  t.have_q = row.Pair_Have_Q;
-  t.c = c;
-  t.Omega = Omega;
-  t.P = P;
-  t.d_pos = d_pos;
-  t.dL = d_eta * row.dEta_dHL + d_fwhm * row.dH_dHL;
-  t.gHG = d_eta * row.dEta_dHG + d_fwhm * row.dH_dHG;
-  t.a_q = 0.0f;
-  if (t.have_q) t.qt = Q_Terms[static_cast<size_t>(s)];
-  auto& in = q.in;
-  in[O_P][j] = P;
-  in[O_dL][j] = t.dL;
-  in[O_tn][j] = row.Pair_Tn;
-  in[O_xi][j] = row.Pair_Xi;
-  in[O_hss][j] = row.Pair_Hss;
-  in[O_hg][j] = row.Tch_HG;
-  in[O_gHG][j] = t.gHG;
-  in[O_Pos][j] = d_pos;
-  in[O_Sl][j] = d_sl;
-  in[O_Dl][j] = d_dl;
-  in[O_Fa][j] = Fa;
-  in[O_Fb][j] = Fb;
-  in[O_A][j] = A;
-  in[O_c][j] = c;
+  const float dL = d_eta * row.dEta_dHL + d_fwhm * row.dH_dHL;
+  const float gHG = d_eta * row.dEta_dHG + d_fwhm * row.dH_dHG;
+  const Q_Terms_Type qt = row.Pair_Have_Q ? Q_Terms[static_cast<size_t>(s)] : Q_Terms_Type{};
+  queue_pair(q, j,
+             Tch_Pair{.n = n, .k = k, .s = s, .icod = icod, .size_flag = size_flag, .ph = row.Pair_Phase,
+                      .npar = row.Pair_Npar, .row = &row, .have_q = row.Pair_Have_Q, .dense_q = row.Pair_Dense_Q,
+                      .c = c, .Omega = Omega, .P = P, .d_pos = d_pos, .dL = dL, .gHG = gHG, .a_q = 0.0f,
+                      .N = row.Pair_N, .qt = qt},
+             row.Pair_Tn, row.Pair_Xi, row.Pair_Hss, row.Tch_HG, d_sl, d_dl, Fa, Fb, A);
   return true;
 }
 
