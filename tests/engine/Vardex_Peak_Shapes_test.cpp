@@ -641,6 +641,19 @@ Model row_case_model(bool asym, double asy_scale, double r, bool cell_terms) {
   return md;
 }
 
+void clear_cell_terms() {
+  Vardex_Cell_Slopes::Keep(Slot, {});
+  RD::Phase_Pattern(1, 1).Code(RD::slot::Cell_First) = 0.0f;
+}
+
+// Every derivative of `got` has the bits of `want`.
+void expect_same_bits(const std::vector<float>& got, const std::vector<float>& want, const std::string& what) {
+  for (int i = 1; i <= NP; ++i)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got[static_cast<size_t>(i)]),
+              std::bit_cast<std::uint32_t>(want[static_cast<size_t>(i)]))
+        << what << " " << par_name(i);
+}
+
 }  // namespace
 
 // The contiguous row forms only the chain factors of its own entries' kinds: every derivative is the walk's bit for
@@ -673,15 +686,11 @@ TEST(Distribute_Derivatives_Tch, RowGivesTheWalksDerivativesBitForBit) {
     const std::vector<float> walk = distribute(md, cs.size_flag, nullptr, cs.zeroed);
     PK::Stored_Row_Type row;
     for (int call = 0; call < 2; ++call) {
-      const std::vector<float> with_row = distribute(md, cs.size_flag, &row, cs.zeroed);
-      for (int i = 1; i <= NP; ++i)
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(with_row[static_cast<size_t>(i)]),
-                  std::bit_cast<std::uint32_t>(walk[static_cast<size_t>(i)]))
-            << cs.name << " call " << call << " " << par_name(i);
+      expect_same_bits(distribute(md, cs.size_flag, &row, cs.zeroed), walk,
+                       std::string(cs.name) + " call " + std::to_string(call));
     }
   }
-  Vardex_Cell_Slopes::Keep(Slot, {});
-  RD::Phase_Pattern(1, 1).Code(RD::slot::Cell_First) = 0.0f;
+  clear_cell_terms();
 }
 
 // The pairs of a point queued and taken eight at a time (their quotients lane by lane, the reflection's terms kept
@@ -715,15 +724,11 @@ TEST(Distribute_Derivatives_Tch, QueuedPairsGiveTheCallsDerivativesBitForBit) {
           distribute(md, cs.size_flag, nullptr, cs.zeroed, {calls, false, cs.sl_slope});
       PK::Stored_Row_Type& row = PK::Stored_Row_Of_Slot(Slot);
       row = PK::Stored_Row_Type{};
-      const std::vector<float> queued = distribute(md, cs.size_flag, &row, cs.zeroed, {calls, true, cs.sl_slope});
-      for (int i = 1; i <= NP; ++i)
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(queued[static_cast<size_t>(i)]),
-                  std::bit_cast<std::uint32_t>(one_by_one[static_cast<size_t>(i)]))
-            << cs.name << " calls " << calls << " " << par_name(i);
+      expect_same_bits(distribute(md, cs.size_flag, &row, cs.zeroed, {calls, true, cs.sl_slope}), one_by_one,
+                       std::string(cs.name) + " calls " + std::to_string(calls));
     }
   }
-  Vardex_Cell_Slopes::Keep(Slot, {});
-  RD::Phase_Pattern(1, 1).Code(RD::slot::Cell_First) = 0.0f;
+  clear_cell_terms();
 }
 
 // With bit 0 of the size flag the size places are not width parameters: they take the plain contribution.
