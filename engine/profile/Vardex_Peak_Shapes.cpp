@@ -284,6 +284,35 @@ __attribute__((noinline)) void keep_row_kinds(Stored_Row_Type& row, int ph, int 
   }
 }
 
+// The row's kinds, made again where they were made for another phase, corrections, size flag or count.
+[[gnu::always_inline]] inline void current_row_kinds(Stored_Row_Type& row, int ph, int n, int s, int icod,
+                                                     int size_flag, int npar, const RD::Phase_Pattern_Record& pp) {
+  if (!row.Kinds_Valid || row.Kinds_Phase != ph || row.Kinds_Icod != icod || row.Kinds_Size_Flag != size_flag ||
+      static_cast<int>(row.Kind.size()) != npar + 1)
+    keep_row_kinds(row, ph, n, s, icod, size_flag, npar, pp);
+}
+
+// The terms of a row's entries with finite factors fk of their kinds: the dense walk, or the non-zero entries one
+// by one (a zero entry adds a signed zero, which leaves the sum as it is).
+[[gnu::always_inline]] inline void add_row_terms(float* deriv, const Stored_Row_Type& row, int npar, float c,
+                                                 const float* fk) {
+  if (row.Dense_Valid) {
+    add_dense(deriv, row.Dense_Value.data(), row.Dense_Kind.data(), npar, c, fk, (row.Kind_Mask >> 8) != 0);
+    return;
+  }
+  const int* num = row.Num.data();
+  const float* val = row.Value.data();
+  const unsigned char* ek = row.Entry_Kind.data();
+  for (int e = 0; e < row.Entry_Count; ++e) deriv[num[e] - 1] += val[e] * c * fk[ek[e]];
+}
+
+// The same with each number's q term right after its own term: a dense row with nothing added between the two.
+[[gnu::always_inline]] inline void add_row_terms_q(float* deriv, const Stored_Row_Type& row, int npar, float c,
+                                                   const float* fk, float dq) {
+  add_dense_q(deriv, row.Dense_Value.data(), row.Dense_Kind.data(), row.Dense_Q.data(), npar, c, fk,
+              (row.Kind_Mask >> 8) != 0, dq);
+}
+
 }  // namespace
 
 namespace detail {
@@ -374,6 +403,13 @@ struct Tch_Setup {
   Q_Terms_Type qt;
 };
 
+// Four zero asymmetry coefficients leave the factor's a and its slope at +0 wherever the shape terms are finite.
+bool zero_asymmetry(const RD::Phase_Pattern_Record& pp, float tn, float tn2, const Q_Terms_Type& qt) {
+  return pp.Val(RD::slot::Asy1) == 0.0f && pp.Val(RD::slot::Asy2) == 0.0f && pp.Val(RD::slot::Asy3) == 0.0f &&
+         pp.Val(RD::slot::Asy4) == 0.0f && std::isfinite(tn) && std::isfinite(tn2) && std::isfinite(qt.Inv_Tan) &&
+         std::isfinite(qt.Inv_Tan2);
+}
+
 // The set-up of a pair, alike for the queued pairs and the direct call; false where the pair adds nothing.
 [[gnu::always_inline]] inline bool tch_setup(int n, int k, int s, float Omega, float A, Stored_Row_Type* row,
                                              Tch_Setup& u) {
@@ -430,10 +466,8 @@ struct Tch_Setup {
   if ((pc.Asym_Active & 1) != 0 && u.H > 0.0f) {
     const float a1 = u.pp->Val(RD::slot::Asy1), a2 = u.pp->Val(RD::slot::Asy2), a3 = u.pp->Val(RD::slot::Asy3),
                 a4 = u.pp->Val(RD::slot::Asy4);
-    // Four zero coefficients leave a and its slope at +0 wherever the shape terms are finite: the factor moves
-    // nothing, and only the zero terms of the position and width slopes are added (their signs kept).
-    const bool zero_terms = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && std::isfinite(u.tn) &&
-                            std::isfinite(u.tn2) && std::isfinite(u.qt.Inv_Tan) && std::isfinite(u.qt.Inv_Tan2);
+    // The factor moves nothing: only the zero terms of the position and width slopes are added (their signs kept).
+    const bool zero_terms = zero_asymmetry(*u.pp, u.tn, u.tn2, u.qt);
     // |Delta| <= 1e14 H with a finite Delta and H puts z = Delta / H well inside 1e15 with the sign of Delta, so the
     // zero terms (Omega 0) / H and (Omega 0 z) / H are (Omega 0) and (Omega 0) Delta, bits and sign alike: z is not
     // needed.
@@ -469,12 +503,7 @@ bool tch_prepare(int n, int k, int s, int icod, float c, float Omega, float Fa, 
   Tch_Setup u;
   if (!tch_setup(n, k, s, Omega, A, row, u)) return false;
 
-  if (row != nullptr) {
-    if (!row->Kinds_Valid || row->Kinds_Phase != u.ph || row->Kinds_Icod != icod || row->Kinds_Size_Flag != size_flag ||
-        static_cast<int>(row->Kind.size()) != u.npar + 1) {
-      keep_row_kinds(*row, u.ph, n, s, icod, size_flag, u.npar, *u.pp);
-    }
-  }
+  if (row != nullptr) current_row_kinds(*row, u.ph, n, s, icod, size_flag, u.npar, *u.pp);
 
   const float N = D::FF(k, n) * D::CORR(k, n);
   const bool dense_q = tch_dense_q_of(u.ph, k, n, s);
@@ -485,10 +514,7 @@ bool tch_prepare(int n, int k, int s, int icod, float c, float Omega, float Fa, 
     row->Pair_Size_Flag = size_flag;
     row->Pair_Npar = u.npar;
     row->Pair_Asym = pc.Asym_Active;
-    row->Pair_Zero_Asym = u.pp->Val(RD::slot::Asy1) == 0.0f && u.pp->Val(RD::slot::Asy2) == 0.0f &&
-                          u.pp->Val(RD::slot::Asy3) == 0.0f && u.pp->Val(RD::slot::Asy4) == 0.0f &&
-                          std::isfinite(u.tn) && std::isfinite(u.tn2) && std::isfinite(u.qt.Inv_Tan) &&
-                          std::isfinite(u.qt.Inv_Tan2) && std::isfinite(u.H) && u.H > 0.0f;
+    row->Pair_Zero_Asym = zero_asymmetry(*u.pp, u.tn, u.tn2, u.qt) && std::isfinite(u.H) && u.H > 0.0f;
     row->Pair_Have_Q = u.have_q;
     row->Pair_Dense_Q = dense_q;
     row->Pair_Tn = u.tn;
@@ -649,20 +675,9 @@ void tch_walk(const Tch_Pair& t, const float* fk, bool finite, float cp, bool tr
     float* deriv = &D::DERIV(1);
     if (!tried && tch_dense_q(t)) {
       const float dq = tch_q_slope(t, cp);
-      if (std::isfinite(dq)) {
-        add_dense_q(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), row->Dense_Q.data(), npar, c, fk,
-                    (row->Kind_Mask >> 8) != 0, dq);
-        return;
-      }
+      if (std::isfinite(dq)) return add_row_terms_q(deriv, *row, npar, c, fk, dq);
     }
-    if (row->Dense_Valid) {
-      add_dense(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), npar, c, fk, (row->Kind_Mask >> 8) != 0);
-    } else {
-      const int* num = row->Num.data();
-      const float* val = row->Value.data();
-      const unsigned char* ek = row->Entry_Kind.data();
-      for (int e = 0; e < row->Entry_Count; ++e) deriv[num[e] - 1] += val[e] * c * fk[ek[e]];
-    }
+    add_row_terms(deriv, *row, npar, c, fk);
   } else {
     const unsigned char* kd = row->Kind.data();
     for (int i = 1; i <= npar; ++i) D::DERIV(i) += D::DERSTO(s, i) * c * fk[kd[i]];
@@ -772,10 +787,7 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
 
   std::vector<unsigned char>* kind = nullptr;
   if (row != nullptr) {
-    if (!row->Kinds_Valid || row->Kinds_Phase != u.ph || row->Kinds_Icod != icod || row->Kinds_Size_Flag != size_flag ||
-        static_cast<int>(row->Kind.size()) != u.npar + 1) {
-      keep_row_kinds(*row, u.ph, n, s, icod, size_flag, u.npar, *u.pp);
-    }
+    current_row_kinds(*row, u.ph, n, s, icod, size_flag, u.npar, *u.pp);
     kind = &row->Kind;
   } else {
     kind = &call_kinds();
@@ -797,23 +809,11 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     // own), each number takes its q term right after its own term, in the same step. The slot's DERSTO is the row's
     // own from the set-up that stored the row to the next one, so the q values kept with the kinds are its values.
     // A phase without propagation vectors has no satellites, whatever the reflection's own vector number.
-    if (row->Dense_Valid && u.have_q && (RD::Phase(u.ph).Nvk < 1 || D::IHKL(k, n) < 1) &&
-        Vardex_Cell_Slopes::Adds_Nothing(s)) {
+    if (row->Dense_Valid && u.have_q && tch_dense_q_of(u.ph, k, n, s)) {
       const float dq = q_slope();
-      if (std::isfinite(dq)) {
-        add_dense_q(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), row->Dense_Q.data(), u.npar, c, fk,
-                    (row->Kind_Mask >> 8) != 0, dq);
-        return;
-      }
+      if (std::isfinite(dq)) return add_row_terms_q(deriv, *row, u.npar, c, fk, dq);
     }
-    if (row->Dense_Valid) {
-      add_dense(deriv, row->Dense_Value.data(), row->Dense_Kind.data(), u.npar, c, fk, (row->Kind_Mask >> 8) != 0);
-    } else {
-      const int* num = row->Num.data();
-      const float* val = row->Value.data();
-      const unsigned char* ek = row->Entry_Kind.data();
-      for (int e = 0; e < row->Entry_Count; ++e) deriv[num[e] - 1] += val[e] * c * fk[ek[e]];
-    }
+    add_row_terms(deriv, *row, u.npar, c, fk);
   } else {
     form_factors(All_Kinds);
     const unsigned char* kd = kind->data();
