@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -42,20 +41,6 @@ namespace {
 
 // Rows of a scattering-factor table.
 constexpr int D_Scat_Rows = 59;
-
-// Whether a pattern's VARY or FIX text is all blanks, compared a block at a time: every reading looks at both texts of
-// all 80 patterns, where a scan for the last character read them a byte at a time.
-bool blank_text(const Text<512>& t) {
-  static constexpr std::string_view Blanks =
-      "                                                                                                    ";
-  std::string_view s = t.view();
-  while (!s.empty()) {
-    const std::size_t n = std::min(s.size(), Blanks.size());
-    if (std::memcmp(s.data(), Blanks.data(), n) != 0) return false;
-    s.remove_prefix(n);
-  }
-  return true;
-}
 
 // Values of the flag lines that select paths this build does not carry.
 void gate_run_flags() {
@@ -603,8 +588,8 @@ void Read_Control_File(std::optional<int> plot_request) {
   for (int j = 1; j <= D::NPATT; ++j) {
     // Every job starts without the previous job's VARY and FIX texts.
     const RD::Pattern_Record& p = Vardex_Run_Data::Pattern(j);
-    if (!blank_text(p.VARY_Line)) RD::Pattern(j).VARY_Line = "";
-    if (!blank_text(p.FIX_Line)) RD::Pattern(j).FIX_Line = "";
+    if (!p.VARY_Line.blank()) RD::Pattern(j).VARY_Line = "";
+    if (!p.FIX_Line.blank()) RD::Pattern(j).FIX_Line = "";
     if (p.VARY_Present != RD::L_False) RD::Pattern(j).VARY_Present = RD::L_False;
     if (p.FIX_Present != RD::L_False) RD::Pattern(j).FIX_Present = RD::L_False;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -11,11 +12,17 @@ namespace vx::rt {
 
 [[noreturn]] void bounds_failure(const char* what, long long index, long long lo, long long hi);
 
-// Trimmed length: position of the last character that is not a blank (code 32), 0 if none.
+// Trimmed length: position of the last character that is not a blank (code 32), 0 if none. A text of fixed length
+// is mostly blanks at its end (a data line in its 512 characters, a blank VARY text): those go eight at a time.
 inline int len_trim(std::string_view s) {
-  int n = static_cast<int>(s.size());
-  while (n > 0 && s[static_cast<size_t>(n - 1)] == ' ') --n;
-  return n;
+  constexpr std::uint64_t Blanks = 0x2020202020202020ull;
+  size_t n = s.size();
+  for (std::uint64_t w; n >= 8; n -= 8) {
+    std::memcpy(&w, s.data() + n - 8, sizeof w);
+    if (w != Blanks) break;
+  }
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return static_cast<int>(n);
 }
 inline std::string trim(std::string_view s) { return std::string(s.substr(0, static_cast<size_t>(len_trim(s)))); }
 
@@ -59,10 +66,10 @@ inline bool same(std::string_view a, std::string_view b) {
 }
 
 // Case conversion of the letters a-z and A-Z only.
+inline char upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 inline std::string upper(std::string_view s) {
   std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : r) c = upper_letter(c);
   return r;
 }
 inline std::string lower(std::string_view s) {

@@ -180,8 +180,7 @@ struct Upper_Hall_Index {
     for (int d = 1; d <= n_settings; ++d) {
       vx::rt::Text<16>& u = upper_halls[static_cast<size_t>(d - 1)];
       u = t.settings(d).Hall_Symbol.view();
-      for (char* c = u.data(); c != u.data() + u.size(); ++c)
-        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+      for (char* c = u.data(); c != u.data() + u.size(); ++c) *c = vx::rt::upper_letter(*c);
     }
     for (int d = 1; d <= n_settings; ++d) rows.add(d, d, key(d), [this](int r) { return key(r); });
   }

@@ -1,6 +1,4 @@
 // Free-format line reader: data lines checked against item descriptors, with caret reports.
-#include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "rt/io.hpp"
@@ -35,19 +33,6 @@ namespace {
 
 constexpr int kInteger = -1;
 constexpr int kReal = -2;
-
-// len_trim of a text that is mostly blanks (a data line in its 512-character room, a format being built): the
-// blanks at its end are passed over eight at a time.
-int trimmed_length(std::string_view s) {
-  constexpr std::uint64_t blanks = 0x2020202020202020ull;
-  size_t n = s.size();
-  for (std::uint64_t w; n >= 8; n -= 8) {
-    std::memcpy(&w, s.data() + n - 8, 8);
-    if (w != blanks) break;
-  }
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return static_cast<int>(n);
-}
 
 bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
@@ -306,7 +291,7 @@ void Read_Next_Data_Line(int unit, TextRef line, std::string_view descriptor, Te
       line = r.substr(lead);
       if (echo_unit && *echo_unit > 0) vx::rt::write_line(*echo_unit, vx::rt::trim(line.view()));
       char first = line.size() > 0 ? line(1) : ' ';
-      if (first == '!' || first == '#' || trimmed_length(line.view()) == 0) {
+      if (first == '!' || first == '#' || line.len_trim() == 0) {
         ++Input_Line_Number;
         continue;
       }
@@ -314,7 +299,7 @@ void Read_Next_Data_Line(int unit, TextRef line, std::string_view descriptor, Te
     }
   }
 
-  const int last = trimmed_length(line.view());
+  const int last = line.len_trim();
   int dpos = 0;
   bool trailing = false;
   for (;;) {
@@ -340,7 +325,7 @@ void Read_Next_Data_Line(int unit, TextRef line, std::string_view descriptor, Te
     if (pos >= last) trailing = true;
   }
   // The last comma closes the format.
-  const std::string_view built = format.view().substr(0, static_cast<size_t>(trimmed_length(format.view())));
+  const std::string_view built = format.view().substr(0, static_cast<size_t>(format.len_trim()));
   if (const size_t comma = built.rfind(','); comma != std::string_view::npos) format(static_cast<int>(comma) + 1) = ')';
 }
 

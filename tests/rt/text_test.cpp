@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 using namespace vx::rt;
 
@@ -55,6 +57,15 @@ TEST(Text, IntrinsicsWithFortranMeanings) {
     EXPECT_EQ(adjustl(c.s), c.adjustl) << '[' << c.s << ']';
     EXPECT_EQ(adjustr(c.s), c.adjustr) << '[' << c.s << ']';
   }
+  // Texts of every length to 40 with their last character anywhere (or none), and a blank before it: the trailing
+  // blanks go eight at a time, so every remainder and every place within a group is met.
+  for (int size = 0; size <= 40; ++size)
+    for (int last = 0; last <= size; ++last) {
+      std::string s(static_cast<size_t>(size), ' ');
+      if (last > 0) s[static_cast<size_t>(last - 1)] = 'x';
+      if (last > 1) s[static_cast<size_t>(last - 2)] = ' ';
+      EXPECT_EQ(len_trim(s), last) << "size " << size << ", last " << last;
+    }
   EXPECT_EQ(index("hello world", "o"), 5);
   EXPECT_EQ(index("hello world", "o", true), 8);
   EXPECT_EQ(index("hello", "z"), 0);
