@@ -293,7 +293,9 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
 
     float S_a = 0.0f, S_p = 0.0f;
     const float yc_floor = 1.0e-6f * pat.Ymax;
-    if (whole_range && !(asym && H > 0.0f && !no_asymmetry)) {
+    const bool with_factor = asym && H > 0.0f && !no_asymmetry;
+    const bool whole_terms = whole_range && !with_factor;
+    if (whole_terms) {
       // Without the asymmetry factor the terms are formed for the whole window (a point whose calculated value is
       // too small takes a (1 / 1), which is a), then summed in the order of the points.
       const size_t uk = static_cast<size_t>(kept);
@@ -320,12 +322,12 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
         S_p += num[w];
       }
     }
-    for (int w = 0; w < kept && !(whole_range && !(asym && H > 0.0f && !no_asymmetry)); ++w) {
+    for (int w = 0; w < kept && !whole_terms; ++w) {
       const size_t u = static_cast<size_t>(w);
       const int i = win.point[u];
       const float dx = win.dx[u], d = win.delta[u];
       float P = win.value[u];
-      if (asym && H > 0.0f && !no_asymmetry) {
+      if (with_factor) {
         float Fa = 0.0f, Fb = 0.0f;
         PK::Asymmetry_Terms(d / H, Fa, Fb);
         float A = 1.0f - (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / tan_t -
