@@ -646,6 +646,23 @@ void clear_cell_terms() {
   RD::Phase_Pattern(1, 1).Code(RD::slot::Cell_First) = 0.0f;
 }
 
+// A case of the TCH row tests: the model's asymmetry, offset and asymmetry scale, the size flag, the slot's entries set
+// to zero, whether the slot holds cell terms of its own (added between the entries and the q terms), and the S/L
+// slope of the profile.
+struct Row_Case {
+  const char* name;
+  bool asym;
+  double r, asy_scale;
+  int size_flag;
+  std::vector<int> zeroed;
+  bool cell_terms = false;
+  float sl_slope = 0.0f;
+};
+
+// Three entries of 31 left: the row is walked entry by entry, not as a whole.
+const std::vector<int> Few_Entries = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                      16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30};
+
 // Every derivative of `got` has the bits of `want`.
 void expect_same_bits(const std::vector<float>& got, const std::vector<float>& want, const std::string& what) {
   for (int i = 1; i <= NP; ++i)
@@ -661,27 +678,17 @@ void expect_same_bits(const std::vector<float>& got, const std::vector<float>& w
 // at its floor, with the size flag, and when some entries are zero (their kinds unused).
 TEST(Distribute_Derivatives_Tch, RowGivesTheWalksDerivativesBitForBit) {
   allocate_small();
-  struct Case {
-    const char* name;
-    bool asym;
-    double r, asy_scale;
-    int size_flag;
-    std::vector<int> zeroed;  // entries of the slot set to zero
-    bool cell_terms = false;  // the slot holds cell terms of its own, added between the entries and the q terms
-  };
-  const std::vector<Case> cases{{"asym left", true, -1.2, 1.0, 0, {}},
-                                {"cell terms of the slot", true, -0.7, 1.0, 0, {}, true},
-                                {"asym tail", true, 1.7, 1.0, 0, {}},
-                                {"symmetric", false, 0.6, 1.0, 0, {}},
-                                {"asym floored", true, 0.7, 400.0, 0, {}},
-                                {"size flag", true, -0.4, 1.0, 1, {}},
-                                {"no widths nor asymmetry entries", true, 0.3, 1.0, 0, {1, 2, 3, 4, 8, 15, 16, 17, 18}},
-                                {"asymmetry coefficients zero", true, -0.9, 0.0, 0, {}},
-                                // Three entries of 31: the row is walked entry by entry, not as a whole.
-                                {"few entries", true, 0.5, 1.0, 0, {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
-                                                                    15, 16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28,
-                                                                    29, 30}}};
-  for (const Case& cs : cases) {
+  const std::vector<Row_Case> cases{{"asym left", true, -1.2, 1.0, 0, {}},
+                                    {"cell terms of the slot", true, -0.7, 1.0, 0, {}, true},
+                                    {"asym tail", true, 1.7, 1.0, 0, {}},
+                                    {"symmetric", false, 0.6, 1.0, 0, {}},
+                                    {"asym floored", true, 0.7, 400.0, 0, {}},
+                                    {"size flag", true, -0.4, 1.0, 1, {}},
+                                    {"no widths nor asymmetry entries", true, 0.3, 1.0, 0,
+                                     {1, 2, 3, 4, 8, 15, 16, 17, 18}},
+                                    {"asymmetry coefficients zero", true, -0.9, 0.0, 0, {}},
+                                    {"few entries", true, 0.5, 1.0, 0, Few_Entries}};
+  for (const Row_Case& cs : cases) {
     const Model md = row_case_model(cs.asym, cs.asy_scale, cs.r, cs.cell_terms);
     const std::vector<float> walk = distribute(md, cs.size_flag, nullptr, cs.zeroed);
     PK::Stored_Row_Type row;
@@ -698,26 +705,15 @@ TEST(Distribute_Derivatives_Tch, RowGivesTheWalksDerivativesBitForBit) {
 // one full queue, one and a bit, for each kind of row and asymmetry, and a non-finite factor (the full walk).
 TEST(Distribute_Derivatives_Tch, QueuedPairsGiveTheCallsDerivativesBitForBit) {
   allocate_small();
-  struct Case {
-    const char* name;
-    bool asym;
-    double r, asy_scale;
-    int size_flag;
-    std::vector<int> zeroed;
-    bool cell_terms = false;
-    float sl_slope = 0.0f;
-  };
-  const std::vector<Case> cases{{"asym left", true, -1.2, 1.0, 0, {}},
-                                {"cell terms of the slot", true, -0.7, 1.0, 0, {}, true},
-                                {"symmetric", false, 0.6, 1.0, 0, {}},
-                                {"asym floored", true, 0.7, 400.0, 0, {}},
-                                {"size flag", true, -0.4, 1.0, 1, {}},
-                                {"asymmetry coefficients zero", true, -0.9, 0.0, 0, {}},
-                                {"few entries", true, 0.5, 1.0, 0, {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
-                                                                    15, 16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28,
-                                                                    29, 30}},
-                                {"an infinite factor", true, 0.2, 1.0, 0, {}, false, HUGE_VALF}};
-  for (const Case& cs : cases) {
+  const std::vector<Row_Case> cases{{"asym left", true, -1.2, 1.0, 0, {}},
+                                    {"cell terms of the slot", true, -0.7, 1.0, 0, {}, true},
+                                    {"symmetric", false, 0.6, 1.0, 0, {}},
+                                    {"asym floored", true, 0.7, 400.0, 0, {}},
+                                    {"size flag", true, -0.4, 1.0, 1, {}},
+                                    {"asymmetry coefficients zero", true, -0.9, 0.0, 0, {}},
+                                    {"few entries", true, 0.5, 1.0, 0, Few_Entries},
+                                    {"an infinite factor", true, 0.2, 1.0, 0, {}, false, HUGE_VALF}};
+  for (const Row_Case& cs : cases) {
     const Model md = row_case_model(cs.asym, cs.asy_scale, cs.r, cs.cell_terms);
     for (const int calls : {3, 8, 11}) {
       const std::vector<float> one_by_one =
