@@ -6,11 +6,8 @@
 #include "rt/binary.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
-#include "utilities/ORVL_Console_Messages.hpp"
 
 namespace Fourier_Program {
-
-namespace CM = ORVL_Console_Messages;
 
 void write_binary_map(Fourier_Run& run) {
   run.error_flag = false;
@@ -20,8 +17,7 @@ void write_binary_map(Fourier_Run& run) {
   run.bin_unit = vx::rt::free_unit();
   if (!vx::rt::open(run.bin_unit, partial, {"replace", "write", "rewind", "unformatted"}).ok()) {
     run.bin_unit = 0;
-    CM::Print_Error_Report("Opening the Binary File: " + run.bin_file, run.out_unit);
-    run.error_flag = true;
+    report_fourier_failure(run, "Opening the Binary File: " + run.bin_file);
     return;
   }
   const int u = run.bin_unit;
@@ -52,8 +48,7 @@ void write_binary_map(Fourier_Run& run) {
   run.bin_unit = 0;
   if (!written || !vx::rt::rename_file(partial, run.bin_file)) {
     vx::rt::remove_file(partial);
-    CM::Print_Error_Report("Writing the Binary File: " + run.bin_file, run.out_unit);
-    run.error_flag = true;
+    report_fourier_failure(run, "Writing the Binary File: " + run.bin_file);
   }
 }
 

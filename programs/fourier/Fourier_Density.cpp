@@ -15,18 +15,15 @@
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "math/ORVL_Fast_Fourier.hpp"
 #include "math/orvl_math_general.hpp"
-#include "utilities/ORVL_Console_Messages.hpp"
 
 namespace Fourier_Program {
 
-namespace CM = ORVL_Console_Messages;
 namespace FF = ORVL_Fast_Fourier;
 
 namespace {
 
 void fail(Fourier_Run& run, std::string_view message) {
-  CM::Print_Error_Report(message, run.out_unit);
-  run.error_flag = true;
+  report_fourier_failure(run, message);
 }
 
 struct Free_Deleter {

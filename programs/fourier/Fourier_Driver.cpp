@@ -1,6 +1,5 @@
 // The Fourier program's frame: defaults, file names, the files of a run, banner, closing lines and the step order.
 #include <new>
-#include <optional>
 #include <string>
 
 #include "Fourier_Run.hpp"
@@ -50,6 +49,13 @@ void set_fourier_defaults(Fourier_Run& run) {
   run.out_file = "fourier.out";
   ORVL_Atoms::Allocate_Atom_List(Max_Atoms, run.atoms);
   run.atoms.Atom_Count = 0;
+}
+
+void report_fourier_failure(Fourier_Run& run, std::string_view message) {
+  CM::Print_Error_Report(message, run.out_unit);
+  // Units 0 and 6 are the screen already.
+  if (run.out_unit > 0 && run.out_unit != 6) CM::Print_Error_Report(message);
+  run.error_flag = true;
 }
 
 void derive_fourier_names(Fourier_Run& run, bool derive_listing) {
@@ -216,9 +222,12 @@ int fourier_main() {
     // The exports follow a computed map only, so a failed run never replaces a good run's exports.
     if (run.map_computed && !run.file_code.empty()) write_fourier_exports(run);
   } catch (const std::bad_alloc&) {
-    CM::Print_Error_Report("Allocating memory for the run",
-                           run.out_unit > 0 ? std::optional<int>(run.out_unit) : std::nullopt);
-    run.error_flag = true;
+    if (run.out_unit > 0) {
+      report_fourier_failure(run, "Allocating memory for the run");
+    } else {
+      CM::Print_Error_Report("Allocating memory for the run");
+      run.error_flag = true;
+    }
   }
   release_fourier_arrays(run);
   vx::rt::cpu_time(run.cpu_end);

@@ -71,8 +71,7 @@ class Reader {
 
  private:
   bool fail(std::string_view message) {
-    CM::Print_Error_Report(message, r_.out_unit);
-    r_.error_flag = true;
+    report_fourier_failure(r_, message);
     return false;
   }
   bool directive(const Line& line, bool& stop, bool& form_error);

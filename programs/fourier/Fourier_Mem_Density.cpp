@@ -10,18 +10,15 @@
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
-#include "utilities/ORVL_Console_Messages.hpp"
 
 namespace Fourier_Program {
 
-namespace CM = ORVL_Console_Messages;
 namespace CS = ORVL_Crystallographic_Symmetry;
 
 namespace {
 
 bool fail(Fourier_Run& run, std::string_view message) {
-  CM::Print_Error_Report(message, run.out_unit);
-  run.error_flag = true;
+  report_fourier_failure(run, message);
   return false;
 }
 

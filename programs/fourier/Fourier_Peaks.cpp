@@ -164,8 +164,10 @@ void write_peak_list(const Fourier_Run& run, int unit) {
   for (int i = 1; i <= run.n_peaks; ++i) {
     std::string name = "Pk_" + std::to_string(i);
     if (name.size() < 11) name.insert(0, 11 - name.size(), ' ');
-    vx::rt::write_line(unit, name + vx::rt::sformat("(5f10.4)", run.PEAKS(1, i), run.PEAKS(2, i), run.PEAKS(3, i),
-                                                    run.PEAKS(4, i), run.PEAKS(5, i)));
+    // A Patterson origin or a deep hole passes 9999.9999 or -999.9999: its density is kept whole and apart
+    // from the occupancy, never run into it or lost to asterisks.
+    vx::rt::write_line(unit, name + vx::rt::sformat_fitted("(5f10.4)", run.PEAKS(1, i), run.PEAKS(2, i),
+                                                           run.PEAKS(3, i), run.PEAKS(4, i), run.PEAKS(5, i)));
   }
 }
 
@@ -174,8 +176,7 @@ void write_peaks_file(Fourier_Run& run) {
   run.PEAKS.deallocate();
   run.n_peaks = 0;
   if (run.n_peaks_wanted <= 0) {
-    CM::Print_Error_Report("Number of peaks to found is zero", run.out_unit);
-    run.error_flag = true;
+    report_fourier_failure(run, "Number of peaks to found is zero");
     return;
   }
   // A map has no more maxima than points: the list is never made longer than the grid.
@@ -194,8 +195,7 @@ void write_peaks_file(Fourier_Run& run) {
     ORVL_Density_Maps::Search_Density_Peaks(run.RHO, group, run.cell, found, run.PEAKS, true);
   } catch (const std::bad_alloc&) {
     run.PEAKS.deallocate();
-    CM::Print_Error_Report("Allocating memory for the peak search", run.out_unit);
-    run.error_flag = true;
+    report_fourier_failure(run, "Allocating memory for the peak search");
     return;
   }
   run.n_peaks = found;
@@ -213,8 +213,7 @@ void write_peaks_file(Fourier_Run& run) {
   }
   write_peak_list(run, unit);
   if (!vx::rt::close(unit).ok()) {
-    CM::Print_Error_Report("Writing the Peaks Information File: " + run.pks_file, run.out_unit);
-    run.error_flag = true;
+    report_fourier_failure(run, "Writing the Peaks Information File: " + run.pks_file);
   }
 }
 

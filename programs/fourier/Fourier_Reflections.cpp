@@ -23,8 +23,7 @@ namespace TT = ORVL_Text_Tools;
 namespace {
 
 bool fail(Fourier_Run& run, std::string_view message) {
-  CM::Print_Error_Report(message, run.out_unit);
-  run.error_flag = true;
+  report_fourier_failure(run, message);
   return false;
 }
 

@@ -69,6 +69,9 @@ struct Fourier_Run {
 Fourier_Run& Run();
 
 void set_fourier_defaults(Fourier_Run& run);
+// A failure of a step: its line on out_unit and, when that is the listing, on the screen too, so that a run ended
+// with status 1 always says why where it was started. Sets error_flag.
+void report_fourier_failure(Fourier_Run& run, std::string_view message);
 // Names from the command line (or the prompts) and every name derived from them.
 void fourier_file_names(Fourier_Run& run);
 // The derived names of an instruction-file name: base, listing (when not given), peaks, map, reflections.

@@ -155,8 +155,10 @@ void PLOT_SYSTEM() {
   float c = 0.0f;
   const int mode = P::View_Mode;
   if (mode >= 1 && mode <= 3) {
-    static const char* const labels[3][2] = {{"b*", "c*"}, {"c*", "a*"}, {"a*", "b*"}};
-    static const int axes[3][2] = {{2, 3}, {3, 1}, {1, 2}};
+    // In the order the view lists its plane (the first basis vector along x), so the horizontal arrow names the
+    // axis drawn along x.
+    static const char* const labels[3][2] = {{"b*", "c*"}, {"a*", "c*"}, {"a*", "b*"}};
+    static const int axes[3][2] = {{2, 3}, {1, 3}, {1, 2}};
     vx::rt::V3<float> e1{}, e2{};
     e1(axes[mode - 1][0]) = 1.0f;
     e2(axes[mode - 1][1]) = 1.0f;

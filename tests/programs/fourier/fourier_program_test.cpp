@@ -88,13 +88,15 @@ TEST_F(FourierProgram, RunWritesTheMapAndItsExports) {
   std::ofstream(dir_ / "run.fou") << "1 0 0\n2 0 0\n3 0 0\n4 0 0\n";
   EXPECT_EQ(run("run"), 1);
   EXPECT_NE(text("run.fout").find(" => Message Error: In the Reflections File...\n"), std::string::npos);
+  EXPECT_EQ(console_, " => Message Error: In the Reflections File...\n");
   EXPECT_EQ(text("run.vts"), vts);
 
-  // A faulty instruction ends the run in its step, the message in the listing.
+  // A faulty instruction ends the run in its step, the message in the listing and on the screen.
   std::ofstream(dir_ / "bad.inp") << "cell 5 5 5 90 90\n";
   EXPECT_EQ(run("bad listing"), 1);
   const std::string bad = text("listing.fout");
   EXPECT_NE(bad.find("\n => Message Error: Cell Parameters in Input File\n"), std::string::npos) << bad;
+  EXPECT_EQ(console_, " => Message Error: Cell Parameters in Input File\n");
   EXPECT_EQ(bad.find("Not available"), std::string::npos);
 }
 
@@ -223,10 +225,35 @@ TEST_F(FourierProgram, PeakOnASpecialPositionAndThePeakTable) {
   const std::string pks = text("c.pks");
   EXPECT_NE(pks.find("\n       Pk_1    0.0000    0.0000    0.0000    0.5000"), std::string::npos) << pks;
 
+  // The origin of a Patterson map passes 9999.9999: its density stands apart from the occupancy, every field
+  // read back.
+  std::ofstream strong(dir_ / "p.fou");
+  for (int h = -4; h <= 4; ++h)
+    for (int k = -4; k <= 4; ++k)
+      for (int l = 0; l <= 4; ++l)
+        if (l > 0 || k > 0 || (k == 0 && h > 0)) strong << h << " " << k << " " << l << " 100 100 0\n";
+  strong.close();
+  std::ofstream(dir_ / "p.inp") << "cell 5 5 5 90 90 90\nspgr P 1\nfour patt fosq\nfile fou p.fou\nscan 1\nend\n";
+  ASSERT_EQ(run("p"), 0) << console_;
+  const std::string origin = text("p.pks");
+  const size_t at = origin.find("       Pk_1    0.0000    0.0000    0.0000    0.5000 ");
+  ASSERT_NE(at, std::string::npos) << origin;
+  std::istringstream fields(origin.substr(at, origin.find('\n', at) - at));
+  std::vector<std::string> row;
+  for (std::string f; fields >> f;) row.push_back(f);
+  ASSERT_EQ(row.size(), 6u) << origin;
+  EXPECT_GT(std::atof(row[5].c_str()), 9999.9999);
+
+  // Densities that fit keep their columns; wider ones, high or deep, widen their field after one blank.
   Fourier_Program::Fourier_Run r;
   r.n_peaks = 12;
   r.PEAKS.allocate(5, 12);
   r.PEAKS(5, 1) = 123456.7f;
+  r.PEAKS(4, 2) = 0.5f;
+  r.PEAKS(5, 2) = 12345.5f;
+  r.PEAKS(5, 3) = -1234.5f;
+  r.PEAKS(5, 4) = 9999.5f;
+  r.PEAKS(5, 5) = -999.5f;
   r.PEAKS(4, 12) = 0.5f;
   const std::string table = (dir_ / "table.txt").string();
   const int unit = vx::rt::free_unit();
@@ -238,12 +265,17 @@ TEST_F(FourierProgram, PeakOnASpecialPositionAndThePeakTable) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[0], "       Number of Peaks =    12");
-  EXPECT_EQ(lines[4], "       Pk_1    0.0000    0.0000    0.0000    0.0000**********");
+  EXPECT_EQ(lines[4], "       Pk_1    0.0000    0.0000    0.0000    0.0000 123456.7031");
+  EXPECT_EQ(lines[5], "       Pk_2    0.0000    0.0000    0.0000    0.5000 12345.5000");
+  EXPECT_EQ(lines[6], "       Pk_3    0.0000    0.0000    0.0000    0.0000 -1234.5000");
+  EXPECT_EQ(lines[7], "       Pk_4    0.0000    0.0000    0.0000    0.0000 9999.5000");
+  EXPECT_EQ(lines[8], "       Pk_5    0.0000    0.0000    0.0000    0.0000 -999.5000");
   EXPECT_EQ(lines[15], "      Pk_12    0.0000    0.0000    0.0000    0.5000    0.0000");
 }
 
-// One reflection with k = 65536 asks for a grid of 2^28 points: refused in one line of the listing before
-// anything is allocated; no export, peaks or map file is made, and those of a good run stay as they were.
+// One reflection with k = 65536 asks for a grid of 2^28 points: refused in one line of the listing and of the
+// screen before anything is allocated; no export, peaks or map file is made, and those of a good run stay as they
+// were.
 TEST_F(FourierProgram, AGridBeyondTheBoundMakesNoFile) {
   std::ofstream(dir_ / "run.inp") << "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile bin\nscan 5\nend\n";
   std::ofstream(dir_ / "run.fou") << "1 0 0 10 10 0\n";
@@ -251,10 +283,10 @@ TEST_F(FourierProgram, AGridBeyondTheBoundMakesNoFile) {
   const std::string vts = text("run.vts"), pks = text("run.pks"), bin = text("run.bin");
   std::ofstream(dir_ / "run.fou") << "1 65536 0 10 10 0\n";
   EXPECT_EQ(run("run"), 1);
-  EXPECT_EQ(console_, "");
   const std::string listing = text("run.fout");
   const std::string line = " => Message Error: Grid 32 x 262144 x 32 of 268435456 points: a map has at most "
                            "134217728 (check the cell and the indices)\n";
+  EXPECT_EQ(console_, line);
   EXPECT_NE(listing.find("\n" + line), std::string::npos) << listing;
   EXPECT_EQ(listing.find("Message Error"), listing.rfind("Message Error")) << listing;
   EXPECT_NE(listing.find("       Fourier Program finished in Error\n"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@ namespace P = RCVU_PARAM;
 namespace PL = RCVU_PLOT;
 namespace G = RCVU_GEN;
 namespace I = RCVU_INIT;
+namespace fs = std::filesystem;
 using V3f = vx::rt::V3<float>;
 
 struct Drag_Case {
@@ -344,6 +346,66 @@ TEST_F(RecivueMousePlane, HoverWithinFiveUnitsWritesTheNodeWithItsLayer) {
   at_units(node_x * 0.5, node_x * 0.5, K::LeftButton);
   G::EVENTO_MOUSEBUTDOWN();
   EXPECT_EQ(G::Click_Hkl, (vx::rt::V3<int>{0, 0, 0}));
+}
+
+// Each direction of View > Direction on a monoclinic job: the legend's horizontal arrow names the axis of the node
+// right of the origin and its tilted arrow the axis of the first node along it, as the status bar reads them.
+TEST_F(RecivueMousePlane, TheLegendNamesTheAxesOfTheNodesUnderThePointer) {
+  recivue_test::Scratch_Folder root("legend");
+  fs::copy(recivue_test::inputs_dir() + "/defaults.qvl", root.path());  // 4 5 6 A, beta 100, P 1 21/c 1
+  P::Dir_Sep = "/";
+  T::answer({T::Answer_Kind::File, 1, {root.path() + "/defaults.qvl"}, 1, 0});
+  G::Msg = K::Win_Message{};
+  G::Msg.value1 = I::Cmd_Open;
+  G::EVENTO_MENU();
+  ASSERT_FALSE(P::Input_Error);
+  const double w = K::WInfoGrTarget(1), h = K::WInfoGrTarget(2);
+  // a* and c* meet at 180 - 100 degrees; b* is normal to both.
+  for (const auto& [command, tilt] : {std::pair{I::Cmd_View_A, 90.0}, {I::Cmd_View_B, 80.0}, {I::Cmd_View_C, 90.0}}) {
+    SCOPED_TRACE(command);
+    G::Msg = K::Win_Message{};
+    G::Msg.value1 = command;
+    G::EVENTO_MENU();
+    const int m = P::View_Mode;
+    ASSERT_EQ(m, command == I::Cmd_View_A ? 1 : command == I::Cmd_View_B ? 2 : 3);
+    // The legend is drawn last but for the information line: its two arrows are the last lines, its labels the
+    // bold italic texts.
+    std::vector<T::Primitive_Record> legend, lines;
+    for (const auto& p : T::primitives(K::TargetWindow, 0)) {
+      if (p.kind == "text" && p.text_style == K::TextBold + K::TextItalic) legend.push_back(p);
+      if (p.kind == "line") lines.push_back(p);
+    }
+    ASSERT_EQ(legend.size(), 2u);
+    ASSERT_GE(lines.size(), 2u);
+    const auto& tilted = lines.back().points;
+    const double angle = std::atan2(-(tilted[3] - tilted[1]) / h, (tilted[2] - tilted[0]) / w);
+    EXPECT_NEAR(angle * 180.0 / M_PI, tilt, 1.0);
+    // The node nearest the origin along each arrow, under the pointer: its indices on the status bar are the
+    // label's axis with the shown layer.
+    const auto node_along = [](double direction) {
+      int best = 0;
+      double r_best = 0.0;
+      for (int i = 1; i <= P::Ref_Calc.NRef; ++i) {
+        const double x = P::Ref_XY(i, 1), y = P::Ref_XY(i, 2), r = std::hypot(x, y);
+        if (std::fabs(std::atan2(y, x) - direction) > 0.01 || (best > 0 && r >= r_best)) continue;
+        best = i;
+        r_best = r;
+      }
+      return best;
+    };
+    for (const auto& [label, direction] : {std::pair{legend[0].text, 0.0}, {legend[1].text, angle}}) {
+      SCOPED_TRACE(label);
+      const int node = node_along(direction);
+      ASSERT_GT(node, 0);
+      at_units(static_cast<double>(P::Ref_XY(node, 1) * P::Scale) + 1.0,
+               static_cast<double>(P::Ref_XY(node, 2) * P::Scale) + 1.0);
+      G::EVENTO_MOUSEMOVE();
+      vx::rt::V3<int> axis{};
+      axis(label == "a*" ? 1 : label == "b*" ? 2 : 3) = 1;
+      axis(m) = P::Layer(m);
+      EXPECT_EQ(part_text(6), I::HKL_Statusbar_Text(axis));
+    }
+  }
 }
 
 TEST_F(RecivueMousePlane, ContourPointsOfTheNodesWindowAndTheirGriddingAsScipy) {

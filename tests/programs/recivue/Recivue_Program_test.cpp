@@ -292,7 +292,7 @@ TEST(RecivueFrame, AxesIconAndInformationLineKeepTheUnitsInForce) {
     double angle;  // of the second arrow in the window's fractions, degrees
   };
   // a* and b* of a hexagonal cell meet at 60 degrees; b* and c*, c* and a* at 90.
-  const std::vector<Case> cases = {{3, "a*", "b*", 60.0}, {1, "b*", "c*", 90.0}, {2, "c*", "a*", 90.0}};
+  const std::vector<Case> cases = {{3, "a*", "b*", 60.0}, {1, "b*", "c*", 90.0}, {2, "a*", "c*", 90.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     K::IGrAreaClear();
