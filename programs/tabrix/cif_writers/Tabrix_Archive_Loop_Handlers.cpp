@@ -171,7 +171,9 @@ void geometry(Loop_Handler h, const std::vector<std::string>& rows, std::vector<
   const std::size_t label = label_width(fields, labels, 5);
   for (std::size_t n = 0; n < rows.size(); ++n) {
     const Names& f = fields[n];
-    if (f.size() < k) {
+    // The columns are those of the loop the table knows: a row of another length (a loop that also names the
+    // first site's symmetry, say) stands as read, or the fields past the layout would be lost.
+    if (f.size() != k) {
       out.push_back(vx::rt::trim(rows[n]));
       continue;
     }

@@ -129,7 +129,9 @@ bool create_INS_file(std::string_view input_name, std::string_view input_type) {
   std::vector<std::string> lines;
   lines.push_back(std::string("TITL ").append(vx::rt::trim(d.job_title)));
   lines.push_back(CELL_line(d.wavelength, current_cell_parameters()));
-  if (d.Z_defined) lines.push_back(ZERR_line(d.Z_unit, current_cell_esd()));
+  // The Z the density uses: the file's or the one its sites tell. Where neither gives one, the single formula unit
+  // kept for the other files is no Z to hand SHELXL: the line is left out, as with no Z at all.
+  if (d.Z_defined && !d.Z_supposed) lines.push_back(ZERR_line(d.Z_unit, current_cell_esd()));
   if (group != nullptr) {
     lines.push_back(LATT_line(Tabrix_Operator_Listing::get_SHELX_nlatt(*group)));
     for (const std::string& l : SYMM_lines(*group)) lines.push_back(l);

@@ -149,6 +149,13 @@ TEST_F(TabrixArchiveLoopHandlers, GeometryColumns) {
   EXPECT_EQ(bonds, (Lines{"_geom_bond_publ_flag", "O1   C1   1.360(2)    .           ?", "O1 C1", ""}));
   const Lines hbonds = Handle({"_geom_hbond_site_symmetry_A", "O1 H1 O2 0.82(3) 2.02(3) 2.820(3) 165(3) 1_455", ""}, 0);
   EXPECT_EQ(hbonds[1], "O1   H1   O2   0.82(3)     2.02(3)     2.820(3)    165(3)      1_455");
+  // A loop that names the symmetry of every site (a COD layout) has more fields than the columns: each row keeps
+  // all of them, its publication flag last.
+  for (const Lines& loop : {Lines{"_geom_bond_publ_flag", "O1 . C7 . 1.3735 yes", ""},
+                            Lines{"_geom_angle_publ_flag", "C7 . O1 . H11 . 109.474 no", ""},
+                            Lines{"_geom_hbond_site_symmetry_A", "O1 H1 O2 0.82(3) 2.02(3) 2.820(3) 165(3) 1_455 yes", ""}}) {
+    EXPECT_EQ(Handle(loop, 0)[1], loop[1]) << loop[0];
+  }
 }
 
 // Rows end at an empty line (which the caller then copies: two empty lines), or at the next loop_, data_ or item

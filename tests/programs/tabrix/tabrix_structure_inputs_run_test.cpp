@@ -118,20 +118,23 @@ namespace {
 // The density of a CIF read at the prompt: Z as the file gives it, else from its sites and formula, else unknown.
 // The references are Z M / (N_A V) with the IUPAC atomic weights; the corundum file gives Z = 12 per AlO1.5 and no
 // sites, ZnS_wurtzite (2b and 2b) and p21c (sites that hold Fe2 O4 C2, not the formula's C Fe O) are files of
-// other tests.
+// other tests. The SHELXL file written next hands on the same Z, and none where the density has none.
 TEST_F(TabrixStructureInputs, TheDensityOfACifTakesZFromTheFileOrItsSites) {
   struct Case {
     std::string file;
-    float density;  // 0 for unknown
+    float density;     // 0 for unknown
+    std::string zerr;  // the start of the ZERR line, empty for none
   };
   const fs::path readers = fs::path(VX_TEST_DATA_DIR) / "tabrix/readers";
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "structfiles/real/ZnS_wurtzite.cif", dir_ / "work" / "ZnS_wurtzite.cif");
-  for (const Case& c : {Case{"density_nacl_no_z.cif", 2.1635f}, Case{"density_pbs_no_z.cif", 7.5974f},
-                        Case{"density_ni_no_z.cif", 8.9097f}, Case{"density_rutile_no_z.cif", 4.2483f},
-                        Case{"density_corundum_z12_no_sites.cif", 3.9870f}, Case{"ZnS_wurtzite.cif", 4.1273f},
-                        Case{"p21c.cif", 0.f}}) {
+  for (const Case& c : {Case{"density_nacl_no_z.cif", 2.1635f, "ZERR     4.00"},
+                        Case{"density_pbs_no_z.cif", 7.5974f, "ZERR     4.00"},
+                        Case{"density_ni_no_z.cif", 8.9097f, "ZERR     4.00"},
+                        Case{"density_rutile_no_z.cif", 4.2483f, "ZERR     2.00"},
+                        Case{"density_corundum_z12_no_sites.cif", 3.9870f, "ZERR    12.00"},
+                        Case{"ZnS_wurtzite.cif", 4.1273f, "ZERR     2.00"}, Case{"p21c.cif", 0.f, ""}}) {
     if (fs::exists(readers / c.file)) fs::copy_file(readers / c.file, dir_ / "work" / c.file, fs::copy_options::overwrite_existing);
-    const tabrix_test::Run r = Run({}, "read_cif " + c.file + "\nxx\n");
+    const tabrix_test::Run r = Run({}, "read_cif " + c.file + "\ncreate_ins\nxx\n");
     EXPECT_EQ(r.status, 0) << c.file;
     const std::string head = "      >> Density (g/cm3)    = ";
     std::vector<std::string> found;
@@ -144,6 +147,11 @@ TEST_F(TabrixStructureInputs, TheDensityOfACifTakesZFromTheFileOrItsSites) {
     } else {
       EXPECT_NEAR(std::stof(found[0]), c.density, 0.003f) << c.file;
     }
+    const Lines ins = vxtest::ReadLines((dir_ / "work" / (c.file.substr(0, c.file.find('.')) + "_CIF.INS")).string());
+    ASSERT_GT(ins.size(), 3u) << c.file;
+    EXPECT_EQ(ins[1].substr(0, 4), "CELL") << c.file;
+    // The card after CELL: ZERR with the density's Z, else straight on to LATT.
+    EXPECT_EQ(ins[2].substr(0, c.zerr.empty() ? 4 : c.zerr.size()), c.zerr.empty() ? "LATT" : c.zerr) << c.file;
   }
 }
 
