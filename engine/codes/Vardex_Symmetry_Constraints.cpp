@@ -309,14 +309,14 @@ void constrain_atoms(int phase, const Commands& cmd) {
     if (cmd.vary_b) give_numbers_to_unrefined_b(a);
     if (cmd.vary[L_b].has(a.Atom)) give_numbers_to_unrefined_b(a);
 
+    // An atom on the site of an earlier one refines with it through its codes, but keeps the coordinates its file
+    // gives: a disordered pair refined apart differs by less than the site tolerance, and a file rewritten with the
+    // earlier atom's coordinates in its place would lose them.
     bool shares_site = false;
     for (int i = k - 1; i >= offset + 1; --i) {
       const RD::Control_Atom_Record& o = RD::Atoms(i);
       if (o.N_t != a.N_t || !orvl_math_general::equal_vector_r(position(a), position(o), 3)) continue;
-      for (int s = A::X; s <= A::Z; ++s) {
-        a.Val(s) = o.Val(s);
-        a.Code(s) = o.Code(s);
-      }
+      for (int s = A::X; s <= A::Z; ++s) a.Code(s) = o.Code(s);
       if (anisotropic(o.N_t)) {
         for (int s = A::Beta_First; s <= A::Beta_Last; ++s) a.Code(s) = o.Code(s);
       } else {

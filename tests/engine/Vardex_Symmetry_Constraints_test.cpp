@@ -270,8 +270,8 @@ TEST(Apply_Symmetry_Constraints, DlimCommandLines) {
   EXPECT_EQ(lines[2], " => W A R N I N G: Dlim not applied!");
 }
 
-// A second atom on the site of an earlier one takes its position and codes and is not constrained again; the
-// site symmetry constrains the others. Aut 0 and annealing runs change no atom code. The tolerance comes back.
+// A second atom on the site of an earlier one takes its codes, keeps its own position and is not constrained
+// again; the site symmetry constrains the others. Aut 0 and annealing runs change no atom code. The tolerance comes back.
 TEST(Apply_Symmetry_Constraints, SitesAndSwitches) {
   struct Case {
     bool aut;
@@ -296,7 +296,7 @@ TEST(Apply_Symmetry_Constraints, SitesAndSwitches) {
     }
     EXPECT_EQ(codes(1, 1, 4), (std::vector<float>{0, 0, 31, 41}));
     EXPECT_EQ(codes(2, 1, 4), (std::vector<float>{0, 0, 31, 41}));
-    EXPECT_FLOAT_EQ(RD::Atoms(2).Val(A::Z), 0.21f);
+    EXPECT_FLOAT_EQ(RD::Atoms(2).Val(A::Z), 0.2105f);
     EXPECT_EQ(codes(3, 1, 4), (std::vector<float>{211, 212, 0, 0}));
   }
 }

@@ -528,8 +528,9 @@ std::vector<std::string> reference_operator_set(const Reference& ref) {
 
 // One monoclinic structure in P 1 21/n 1 as refinement and powder programs write it: a Hall symbol with a change of
 // basis beside the operators or alone, one block named global with the H-M symbol, _atom_site_adp_type, disorder
-// columns and split sites, a reflection block before the structure. Each gives the reference's cell, atoms and
-// operators, the engine reads the control file back with those operators and runs it as a calculation job.
+// columns and split sites, a disordered pair on one site, a reflection block before the structure. Each gives the
+// reference's cell, atoms and operators (each atom of a shared site with its own coordinates), the engine reads the
+// control file back with those operators and runs it as a calculation job.
 TEST_F(CifConverter, RealLayoutsOfAMonoclinicStructure) {
   struct Case {
     std::string name, block_line;
@@ -537,6 +538,7 @@ TEST_F(CifConverter, RealLayoutsOfAMonoclinicStructure) {
       {"p21n_hall_ops", ""},
       {"p21n_hall_only", ""},
       {"p21n_adp_split", ""},
+      {"p21n_shared_site", ""},
       {"p21n_fobs_first", " => Phase read from data block p21n_phase of %s (of its 2 blocks, the first with a cell "
                           "and atom sites)"},
   };
