@@ -1,5 +1,6 @@
 #include "Diffsim_Calculation.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -35,6 +36,8 @@ constexpr double Deg_Per_Rad = 57.29577951308232;
 constexpr float Min_Cos_Theta = 1.0e-3f;
 // The expansion of the job atoms compares positions with this tolerance.
 constexpr float Expansion_Tolerance = 0.0011f;
+// The longest number that a saved job writes in its fixed form.
+constexpr size_t Longest_Fixed_Real = 16;
 // The exponent below which a single-precision exponential is no longer a normal number.
 constexpr float Gauss_Underflow = 87.0f;
 
@@ -67,6 +70,43 @@ void tch(float hg, float hl, float& h, float& eta) {
   eta = std::max(q * (1.36603f - 0.47719f * q + 0.11116f * q * q), 1.0e-6f);
 }
 
+// The information text an atom record is made with says nothing of the atom: the listing leaves it out.
+void clear_placeholder_information(AT::Atom_Record& a) {
+  static const auto placeholder = AT::Atom_Record{}.Information;
+  if (a.Information.view() == placeholder.view()) a.Information = "";
+}
+
+// Wide enough for the largest single with every decimal spaced_real tries.
+std::string fixed_text(float x, int decimals) {
+  return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f100." + std::to_string(decimals) + ")", x)));
+}
+
+bool reads_back(const std::string& t, float x) {
+  float y = 0.0f;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), y);
+  return ec == std::errc() && end == t.data() + t.size() && y == x;
+}
+
+// The decimals of the shortest fixed form that reads back as x.
+int shortest_decimals(float x) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  if (ec != std::errc()) return 0;
+  const std::string_view t(buf, static_cast<size_t>(end - buf));
+  const size_t point = t.find('.');
+  return point == std::string_view::npos ? 0 : static_cast<int>(t.size() - point - 1);
+}
+
+// The shortest exponent form that reads back as x, without a plus sign, which not every reader of numbers takes.
+std::string exponent_text(float x) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+  std::string t;
+  for (const char* c = buf; ec == std::errc() && c != end; ++c)
+    if (*c != '+') t += *c == 'e' ? 'E' : *c;
+  return t;
+}
+
 std::string two_digits(int i) { return vx::rt::sformat("(i2.2)", i); }
 
 void build_reflections(const CM::Cell_Type& cell, const CS::Space_Group& group, int mult, std::string& message) {
@@ -87,6 +127,21 @@ void build_reflections(const CM::Cell_Type& cell, const CS::Space_Group& group, 
 }
 
 }  // namespace
+
+std::string spaced_real(float x, int width, int decimals, bool exact) {
+  std::string t = fixed_text(x, decimals);
+  if (exact && std::isfinite(x)) {
+    // More decimals than the smallest subnormal has are never needed.
+    if (!reads_back(t, x))
+      for (int d = std::max(shortest_decimals(x), decimals + 1); d <= 50; ++d)
+        if (reads_back(t = fixed_text(x, d), x)) break;
+    // A very large or very small number keeps a job's line within the 80 columns its reader takes.
+    if (t.size() > Longest_Fixed_Real) t = exponent_text(x);
+  }
+  const int w = std::max(width, 0);
+  if (static_cast<int>(t.size()) >= w) return std::string(" ").append(t);
+  return vx::rt::adjustr(vx::rt::fit(t, w));
+}
 
 float derived_sinthlmax(const Pattern_Job& j) {
   const float half = std::min((j.Thmax + 10.0f) / 2.0f, 90.0f);
@@ -188,6 +243,8 @@ bool generate_random_supercell(std::string& message) {
                                           (static_cast<float>(k) + dz + e.x(3)) / static_cast<float>(supercell.N3)};
           at.Occupancy = e.occ;
           at.B_Iso = e.biso;
+          at.Multiplicity = 1;  // every site of P 1 is a general one
+          clear_placeholder_information(at);
         }
   work_atoms.Atom_Count = k_atom;
   build_reflections(super_cell, group_p1, 1, message);
@@ -201,7 +258,8 @@ void compute_pattern_profile(const Pattern_Job& j, const RU::Reflection_List& re
   DP::Allocate_Pattern(pat, n);
   if (DP::pattern_error) return;
   std::string title = vx::rt::trim(vx::rt::adjustl(j.title.view()));
-  title.append(" ").append(" => lambda,Ls,Gs: ").append(vx::rt::sformat("(f7.4,2f7.1)", j.lambda, j.Ls, j.Gs));
+  title.append(" ").append(" => lambda,Ls,Gs: ").append(spaced_real(j.lambda, 7, 4));
+  title.append(spaced_real(j.Ls, 7, 1)).append(spaced_real(j.Gs, 7, 1));
   pat.title = title;
   pat.scat_var = "2-Theta";
   pat.instrument = "Calculated Pattern";
@@ -334,7 +392,13 @@ void calculate_powder_pattern() {
     const int na = std::min(std::max(job_atoms.Atom_Count, 0), job_atoms.Atoms.size());
     AT::Allocate_Atom_List(na, work_atoms, error);
     if (error != 0) return fail("Error allocating the atom list");
-    for (int i = 1; i <= na; ++i) work_atoms.Atoms(i) = job_atoms.Atoms(i);
+    for (int i = 1; i <= na; ++i) {
+      AT::Atom_Record& a = work_atoms.Atoms(i);
+      a = job_atoms.Atoms(i);
+      // Atoms typed into the dialog have no site multiplicity yet; the listing shows it.
+      a.Multiplicity = CS::Position_Multiplicity(a.Position, job_group);
+      clear_placeholder_information(a);
+    }
     build_reflections(job_cell, job_group, 2 * job_group.Reduced_Operator_Count, message);
   } else {
     generate_random_supercell(message);

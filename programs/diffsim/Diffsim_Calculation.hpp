@@ -62,6 +62,11 @@ inline int program_state = 0;  // 0 normal, 1 an error was shown, -1 the program
 // The largest pattern a job may ask for.
 inline constexpr long long Max_Job_Points = 20000000;
 
+// A real right-adjusted in `width` characters with `decimals` decimals; with `exact`, as many more decimals as it takes
+// to read back as the same single-precision number. A number that fills its field gets a leading blank, so that it
+// never runs into the text or the number before it.
+std::string spaced_real(float x, int width, int decimals, bool exact = false);
+
 // The job's maximum sin(theta)/lambda as the readers derive it: sin(min((2theta max + 10)/2, 90))/lambda.
 float derived_sinthlmax(const Pattern_Job& j);
 

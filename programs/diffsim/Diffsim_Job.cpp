@@ -1,7 +1,9 @@
 #include "Diffsim_Job.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <string_view>
 
 #include "Diffsim_Calculation.hpp"
@@ -54,14 +56,25 @@ std::string file_name_part(const std::string& path) {
   return p == std::string::npos ? path : path.substr(p + 1);
 }
 
+// A saved job reopens with the values it was saved with: each number keeps as many decimals as it needs.
+std::string reals(std::initializer_list<float> values, int width, int decimals) {
+  std::string out;
+  for (float x : values) out += DC::spaced_real(x, width, decimals, true);
+  return out;
+}
+
 std::string instrument_line(int which) {
   const DC::Pattern_Job& j = DC::job;
   switch (which) {
-    case 5: return "Lambda " + vx::rt::sformat("(f12.5)", j.lambda);
-    case 6: return "UVWX " + vx::rt::sformat("(4f15.5)", j.U, j.V, j.W, j.X);
-    case 7: return "Pattern " + vx::rt::sformat("(3f12.2)", j.Thmin, j.step, j.Thmax);
-    case 8: return "Backgd " + vx::rt::sformat("(f12.3)", j.bkg);
-    default: return "Size_LG " + vx::rt::sformat("(2f10.2)", j.Ls, j.Gs);
+    case 5: return "Lambda " + reals({j.lambda}, 12, 5);
+    case 6: {
+      // The keyword is read from the first 7 columns: a long first value must not reach into them.
+      const std::string v = reals({j.U, j.V, j.W, j.X}, 15, 5);
+      return "UVWX " + std::string(v.find_first_not_of(' ') < 2 ? 2 - v.find_first_not_of(' ') : 0, ' ') + v;
+    }
+    case 7: return "Pattern " + reals({j.Thmin, j.step, j.Thmax}, 12, 2);
+    case 8: return "Backgd " + reals({j.bkg}, 12, 3);
+    default: return "Size_LG " + reals({j.Ls, j.Gs}, 10, 2);
   }
 }
 
@@ -186,23 +199,23 @@ std::vector<std::string> job_file_lines() {
   std::vector<std::string> out;
   out.push_back("Title  " + j.title.trimmed());
   const CM::Cell_Type& c = DC::job_cell;
-  out.push_back("Cell " + vx::rt::sformat("(3f10.4,3f10.2)", c.Lengths(1), c.Lengths(2), c.Lengths(3), c.Angles(1),
-                                          c.Angles(2), c.Angles(3)));
+  out.push_back("Cell " + reals({c.Lengths(1), c.Lengths(2), c.Lengths(3)}, 10, 4) +
+                reals({c.Angles(1), c.Angles(2), c.Angles(3)}, 10, 2));
   out.push_back("Spgr " + DC::job_group.HM_Symbol.trimmed());
   out.push_back(j.radiation == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
   for (int k = 5; k <= 9; ++k) out.push_back(instrument_line(k));
+  if (!DC::names.output_data_file.trimmed().empty()) out.push_back("POWfile " + DC::names.output_data_file.trimmed());
   if (DC::save_reflection_list) out.push_back("Reflist");
   if (DC::supercell.active) {
     const DC::Supercell_Settings& s = DC::supercell;
     out.push_back("SupCel " + vx::rt::sformat("(3i4,a5)", s.N1, s.N2, s.N3, s.save_atoms ? "    Y" : "    N"));
-    out.push_back("RandomB " + vx::rt::sformat("(f12.3)", s.D));
+    out.push_back("RandomB " + reals({s.D}, 12, 3));
   }
   const int na = std::min(std::max(DC::job_atoms.Atom_Count, 0), DC::job_atoms.Atoms.size());
   for (int i = 1; i <= na; ++i) {
     const AT::Atom_Record& a = DC::job_atoms.Atoms(i);
     out.push_back("Atom " + vx::rt::fit(a.Label.view(), 8) + vx::rt::adjustr(vx::rt::fit(a.Chemical_Symbol.view(), 4)) +
-                  vx::rt::sformat("(3f14.4,2f12.4)", a.Position(1), a.Position(2), a.Position(3), a.B_Iso,
-                                  a.Occupancy));
+                  reals({a.Position(1), a.Position(2), a.Position(3)}, 14, 4) + reals({a.B_Iso, a.Occupancy}, 12, 4));
   }
   return out;
 }

@@ -44,6 +44,7 @@ std::vector<K::Grid_Column> real_columns(std::initializer_list<const char*> titl
   return out;
 }
 // The column definitions of the cell, width, range, supercell and atom grids (dialogs 101, 103, 104, 106, 107).
+// show_job_in_dialog puts a job's numbers with at least these decimals.
 std::vector<K::Grid_Column> cell_columns() {
   std::vector<K::Grid_Column> c = real_columns({"a", "b", "c"}, "(F10.4)");
   for (const K::Grid_Column& g : real_columns({"Alpha", "Beta", "Gamma"}, "(F10.3)")) c.push_back(g);
@@ -111,6 +112,14 @@ void register_resources() {
     d.add(DJ::Field_Output_File, K::Field_Kind::Text, "Output Data File:");
     d.add(DJ::Field_Save_Reflections, K::Field_Kind::CheckBox, "Save a list of Reflections generated");
   });
+}
+
+// A job's number as the dialog shows it: the decimals of its field's format, and more where the value has them, so
+// that the dialog read back (before every save) gives the job's own values.
+std::string shown(float x, int decimals) { return vx::rt::trim(vx::rt::adjustl(DC::spaced_real(x, 0, decimals, true))); }
+void put_real(int field, float x, int decimals) { K::WDialogPutString(field, shown(x, decimals)); }
+void put_grid_real(int grid, int column, int row, float x, int decimals) {
+  K::WGridPutCellString(grid, column, row, shown(x, decimals));
 }
 
 void put_work_directory() {
@@ -205,13 +214,13 @@ void show_job_in_dialog() {
   K::WDialogPutString(DJ::Field_Title, j.title.trimmed());
   K::WDialogPutString(DJ::Field_Group, DC::job_group.HM_Symbol.trimmed());
   for (int c = 1; c <= 3; ++c) {
-    K::WGridPutCellReal(DJ::Field_Cell, c, 1, DC::job_cell.Lengths(c));
-    K::WGridPutCellReal(DJ::Field_Cell, c + 3, 1, DC::job_cell.Angles(c));
+    put_grid_real(DJ::Field_Cell, c, 1, DC::job_cell.Lengths(c), 4);
+    put_grid_real(DJ::Field_Cell, c + 3, 1, DC::job_cell.Angles(c), 3);
   }
   if (DC::supercell.active) {
     K::WDialogPutCheckBox(DJ::Field_Supercell_On, 1);
     set_supercell_fields(K::FieldEnabled);
-    K::WDialogPutReal(DJ::Field_Box_Side, DC::supercell.D);
+    put_real(DJ::Field_Box_Side, DC::supercell.D, 3);
     K::WGridPutCellInteger(DJ::Field_Supercell, 1, 1, DC::supercell.N1);
     K::WGridPutCellInteger(DJ::Field_Supercell, 2, 1, DC::supercell.N2);
     K::WGridPutCellInteger(DJ::Field_Supercell, 3, 1, DC::supercell.N3);
@@ -227,25 +236,25 @@ void show_job_in_dialog() {
       const ORVL_Atoms::Atom_Record& a = DC::job_atoms.Atoms(r);
       K::WGridPutCellString(DJ::Field_Atoms, 1, r, a.Label.trimmed());
       K::WGridPutCellString(DJ::Field_Atoms, 2, r, a.Chemical_Symbol.trimmed());
-      for (int c = 1; c <= 3; ++c) K::WGridPutCellReal(DJ::Field_Atoms, c + 2, r, a.Position(c));
-      K::WGridPutCellReal(DJ::Field_Atoms, 6, r, a.B_Iso);
-      K::WGridPutCellReal(DJ::Field_Atoms, 7, r, a.Occupancy);
+      for (int c = 1; c <= 3; ++c) put_grid_real(DJ::Field_Atoms, c + 2, r, a.Position(c), 4);
+      put_grid_real(DJ::Field_Atoms, 6, r, a.B_Iso, 4);
+      put_grid_real(DJ::Field_Atoms, 7, r, a.Occupancy, 4);
     }
   } else {
     K::WDialogFieldState(DJ::Field_Atoms, K::FieldDisabled);
   }
-  K::WDialogPutReal(DJ::Field_Lambda, j.lambda);
+  put_real(DJ::Field_Lambda, j.lambda, 5);
   K::WDialogPutRadioButton(j.radiation != 0 ? DJ::Field_Neutrons : DJ::Field_Xrays);
-  K::WGridPutCellReal(DJ::Field_Widths, 1, 1, j.U);
-  K::WGridPutCellReal(DJ::Field_Widths, 2, 1, j.V);
-  K::WGridPutCellReal(DJ::Field_Widths, 3, 1, j.W);
-  K::WGridPutCellReal(DJ::Field_Widths, 4, 1, j.X);
-  K::WGridPutCellReal(DJ::Field_Range, 1, 1, j.Thmin);
-  K::WGridPutCellReal(DJ::Field_Range, 2, 1, j.step);
-  K::WGridPutCellReal(DJ::Field_Range, 3, 1, j.Thmax);
-  K::WDialogPutReal(DJ::Field_Background, j.bkg);
-  K::WDialogPutReal(DJ::Field_Lorentzian, j.Ls);
-  K::WDialogPutReal(DJ::Field_Gaussian, j.Gs);
+  put_grid_real(DJ::Field_Widths, 1, 1, j.U, 5);
+  put_grid_real(DJ::Field_Widths, 2, 1, j.V, 5);
+  put_grid_real(DJ::Field_Widths, 3, 1, j.W, 5);
+  put_grid_real(DJ::Field_Widths, 4, 1, j.X, 5);
+  put_grid_real(DJ::Field_Range, 1, 1, j.Thmin, 3);
+  put_grid_real(DJ::Field_Range, 2, 1, j.step, 3);
+  put_grid_real(DJ::Field_Range, 3, 1, j.Thmax, 3);
+  put_real(DJ::Field_Background, j.bkg, 3);
+  put_real(DJ::Field_Lorentzian, j.Ls, 2);
+  put_real(DJ::Field_Gaussian, j.Gs, 2);
   put_work_directory();
   if (!DC::names.output_data_file.trimmed().empty())
     K::WDialogPutString(DJ::Field_Output_File, DC::names.output_data_file.trimmed());

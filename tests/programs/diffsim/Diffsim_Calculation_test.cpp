@@ -184,6 +184,28 @@ TEST_F(Diffsim, PatternFileHoldsTitleRangeAndEightValuesPerLine) {
   EXPECT_EQ(lines[0].find("(neutrons)  => lambda"), 23u);
 }
 
+TEST_F(Diffsim, PatternTitleKeepsItsNumbersApartWhateverTheirSize) {
+  struct Case {
+    float lambda, ls, gs;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {1.5406f, 10000.0f, 90000.0f, " => lambda,Ls,Gs:  1.5406 10000.0 90000.0!"},
+      {123.4567f, 4900.0f, 12345678.0f, " => lambda,Ls,Gs:  123.4567 4900.0 12345678.0!"},
+  };
+  range(10.0f, 0.5f, 20.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    DC::job.lambda = c.lambda;
+    DC::job.Ls = c.ls;
+    DC::job.Gs = c.gs;
+    DC::job.sinthlmax = 0.05f;
+    DC::calculate_powder_pattern();
+    ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+    EXPECT_EQ(file_lines("srtio3_dfsm.dat").at(0), std::string("Default Powder Pattern (neutrons) ") + c.tail);
+  }
+}
+
 TEST_F(Diffsim, JobWithoutReflectionsGivesTheBackgroundAlone) {
   range(10.0f, 0.5f, 20.0f);
   DC::job.sinthlmax = 0.05f;  // below the first reflection, sin(theta)/lambda = 0.128
@@ -548,6 +570,37 @@ TEST_F(Diffsim, ListingHoldsTheBannerTheJobAndOnRequestTheReflections) {
   EXPECT_EQ(*(s + 4), "    Fractional (Subcell) Box Values for atom generation:   0.03205  0.03205  0.03205");
   EXPECT_NE(std::find(s, l.end(), "    THE LIST OF RAMDOMLY GENERATED ATOMS IS GIVEN BELOW .... "), l.end());
   EXPECT_NE(read_file("srtio3.powder").find("Sr_010002"), std::string::npos);
+}
+
+// The atom lines of a listing, from the line after the table's rule to the first blank one.
+std::vector<std::string> listed_atoms(const std::string& listing) {
+  const std::vector<std::string> l = file_lines(listing);
+  auto at = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("    ====", 0) == 0; });
+  std::vector<std::string> out;
+  if (at != l.end())
+    for (++at; at != l.end() && !at->empty() && *at != " "; ++at) out.push_back(*at);
+  return out;
+}
+
+TEST_F(Diffsim, ListingGivesEachAtomItsSiteMultiplicityAndNoPlaceholder) {
+  // The fixture's atoms are made as the dialog makes them: no multiplicity, the allocation's information.
+  range(10.0f, 0.5f, 40.0f);
+  DC::job_atoms.Atoms(2).Information = "from the job file";
+  DC::calculate_powder_pattern();
+  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+  const std::vector<std::string> cell{
+      "    Sr         Sr       0.5000    0.5000    0.5000    0.4400    0.0208        1",
+      "    Ti         Ti       0.0000    0.0000    0.0000    0.3400    0.0208        1  from the job file",
+      "    O          O        0.5000    0.0000    0.0000    0.5300    0.0625        3"};
+  EXPECT_EQ(listed_atoms("srtio3.powder"), cell);
+
+  DC::supercell = {true, 2, 1, 1, 0.0f, false};
+  DC::calculate_powder_pattern();
+  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+  const std::vector<std::string> atoms = listed_atoms("srtio3.powder");
+  ASSERT_EQ(atoms.size(), 2u * 5u);
+  EXPECT_EQ(atoms[0], "    Sr_000000  Sr       0.2500    0.5000    0.5000    0.4400    1.0000        1");
+  for (const std::string& a : atoms) EXPECT_EQ(a.substr(a.size() - 9), "        1") << a;
 }
 
 TEST_F(Diffsim, RefusedJobsWriteNothing) {

@@ -72,7 +72,7 @@ class DiffsimJob : public ::testing::Test {
   fs::path old_, dir_;
 };
 
-TEST_F(DiffsimJob, SavedJobReadsBackWithinTheDecimalsOfItsFormats) {
+TEST_F(DiffsimJob, SavedJobReadsBackAsItWasSaved) {
   write_file("src.qvl", std::string(Base_Job) + "Atom   Sr   Sr   0.5 0.5 0.5 0.44 1.0\n"
                         "Atom   Oxygen_long_label   O   0.5 0.0 0.0 0.53 3.0\n");
   read("src.qvl");
@@ -90,18 +90,22 @@ TEST_F(DiffsimJob, SavedJobReadsBackWithinTheDecimalsOfItsFormats) {
   DC::supercell = {true, 2, 3, 4, 0.25f, true};
   DC::save_reflection_list = true;
   DC::names.job_name = "saved";
+  DC::names.output_data_file = "round.dat";
   DJ::save_pattern_job();
   ASSERT_EQ(DC::names.job_file.trimmed(), "saved.qvl");
   const std::vector<std::string> l = lines_of("saved.qvl");
-  ASSERT_EQ(l.size(), 14u);
+  ASSERT_EQ(l.size(), 15u);
   EXPECT_EQ(l[0], "Title  Round trip");
   EXPECT_EQ(l[1], "Cell     4.0000    4.0000    4.0000     90.00     90.00     90.00");
   EXPECT_EQ(l[3], "Jobtype   X-rays");
-  EXPECT_EQ(l[6], "Pattern         5.00        0.03      120.00");
-  EXPECT_EQ(l[9], "Reflist");
-  EXPECT_EQ(l[10], "SupCel    2   3   4    Y");
-  EXPECT_EQ(l[11], "RandomB        0.250");
-  EXPECT_EQ(l[13], "Atom Oxygen_l   O        0.5000        0.0000        0.0000      0.5300      3.0000")
+  EXPECT_EQ(l[4], "Lambda      1.54056");
+  EXPECT_EQ(l[6], "Pattern         5.00       0.025      120.00") << "a step keeps the decimals it has";
+  EXPECT_EQ(l[9], "POWfile round.dat");
+  EXPECT_EQ(l[10], "Reflist");
+  EXPECT_EQ(l[11], "SupCel    2   3   4    Y");
+  EXPECT_EQ(l[12], "RandomB        0.250");
+  EXPECT_EQ(l[13], "Atom Sr        Sr        0.5000        0.5000        0.5000      0.4400      1.0000");
+  EXPECT_EQ(l[14], "Atom Oxygen_l   O        0.5000        0.0000        0.0000      0.5300      3.0000")
       << "labels are cut to 8 characters";
 
   reset();
@@ -111,7 +115,8 @@ TEST_F(DiffsimJob, SavedJobReadsBackWithinTheDecimalsOfItsFormats) {
   EXPECT_EQ(DC::job.title.trimmed(), "Round trip");
   EXPECT_EQ(DC::job.radiation, 0);
   EXPECT_FLOAT_EQ(DC::job.lambda, 1.54056f);
-  EXPECT_FLOAT_EQ(DC::job.step, 0.03f);
+  EXPECT_EQ(DC::job.step, 0.025f);
+  EXPECT_EQ(DC::names.output_data_file.trimmed(), "round.dat");
   EXPECT_FLOAT_EQ(DC::job.Thmin, 5.0f);
   EXPECT_FLOAT_EQ(DC::job.X, 0.003f);
   EXPECT_FLOAT_EQ(DC::job.bkg, 12.5f);
@@ -123,6 +128,28 @@ TEST_F(DiffsimJob, SavedJobReadsBackWithinTheDecimalsOfItsFormats) {
   EXPECT_TRUE(DC::save_reflection_list);
   ASSERT_EQ(DC::job_atoms.Atom_Count, 2);
   EXPECT_FLOAT_EQ(DC::job_atoms.Atoms(2).Occupancy, 3.0f);
+}
+
+TEST_F(DiffsimJob, SavedNumbersOfAnySizeReadBackUnchanged) {
+  write_file("src.qvl", std::string(Base_Job) + Atom_Line);
+  read("src.qvl");
+  ASSERT_EQ(DC::program_state, 0);
+  DC::names.job_name = "sizes";
+  for (const float x : {1.0e-7f, -0.00345f, 0.1f, 1.23456789e8f, 3.4e38f, 1.0e-30f}) {
+    SCOPED_TRACE(x);
+    DC::job.U = DC::job.bkg = DC::job.Gs = std::abs(x);
+    DC::job.V = x;
+    DJ::save_pattern_job();
+    const std::vector<std::string> l = lines_of("sizes.qvl");
+    ASSERT_EQ(l.size(), 10u);
+    DC::job = DC::Pattern_Job{};
+    read("sizes.qvl");
+    ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+    EXPECT_EQ(DC::job.U, std::abs(x)) << l[5];
+    EXPECT_EQ(DC::job.V, x) << l[5];
+    EXPECT_EQ(DC::job.bkg, std::abs(x)) << l[7];
+    EXPECT_EQ(DC::job.Gs, std::abs(x)) << l[8];
+  }
 }
 
 TEST_F(DiffsimJob, SavedJobCalculatesThePatternOfTheJobBeforeSaving) {

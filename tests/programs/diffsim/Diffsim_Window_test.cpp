@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "rt/system.hpp"
+#include "rt/text.hpp"
 
 namespace {
 
@@ -28,6 +30,13 @@ namespace DJ = Diffsim_Job;
 namespace DW = Diffsim_Window;
 namespace K = vx::kit;
 namespace T = vx::kit::test;
+
+std::vector<std::string> lines_of(const std::string& name) {
+  std::vector<std::string> out;
+  std::ifstream in(name);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
 
 const char* const Three_Atoms =
     "Title  Three atoms\n"
@@ -244,6 +253,84 @@ TEST_F(DiffsimWindow, CloseSavesTheJobAndDisablesItsCommandsUnlessTheSaveFails) 
   for (int c : Job_Commands) EXPECT_EQ(K::WMenuGetState(c, K::ItemEnabled), 0) << c;
   for (int f : Every_Field) EXPECT_FALSE(enabled(f)) << f;
   EXPECT_TRUE(DC::names.job_name.trimmed().empty());
+}
+
+struct Entered {
+  int field, column, row;  // column 0: a plain field
+  const char* text;
+  bool number;
+};
+
+float number(const std::string& text) {
+  float x = 0.0f;
+  std::from_chars(text.data(), text.data() + text.size(), x);
+  return x;
+}
+
+// The text a field or grid cell shows.
+std::string shown(const Entered& e) {
+  std::string t(255, ' ');
+  K::WDialogSelect(DJ::Main_Dialog);
+  if (e.column != 0) K::WGridGetCellString(e.field, e.column, e.row, vx::rt::TextRef(t));
+  else K::WDialogGetString(e.field, vx::rt::TextRef(t));
+  return vx::rt::trim(t);
+}
+
+TEST_F(DiffsimWindow, SavedJobReopensWithEveryValueAsEnteredAndSavesTheSameFile) {
+  // Values with more decimals than the file's and the dialog's formats show, and sizes past 10000.
+  const std::vector<Entered> job{
+      {1002, 0, 0, "Save, reopen, save", false}, {1013, 0, 0, "P 1 21/c 1", false},
+      {1004, 1, 1, "5.43125", true}, {1004, 2, 1, "6.1", true}, {1004, 3, 1, "7.25", true},
+      {1004, 4, 1, "90", true}, {1004, 5, 1, "95.4321", true}, {1004, 6, 1, "90", true},
+      {1031, 0, 0, "0.0125", true}, {1028, 1, 1, "2", true}, {1028, 2, 1, "3", true}, {1028, 3, 1, "4", true},
+      {1034, 1, 1, "Fe", false}, {1034, 2, 1, "Fe", false}, {1034, 3, 1, "0.12345", true},
+      {1034, 4, 1, "0.25", true}, {1034, 5, 1, "0.98764", true}, {1034, 6, 1, "0.4567", true},
+      {1034, 7, 1, "0.33333", true},
+      {1034, 1, 2, "O1", false}, {1034, 2, 2, "O", false}, {1034, 3, 2, "0.5", true}, {1034, 4, 2, "0", true},
+      {1034, 5, 2, "0.0625", true}, {1034, 6, 2, "1.25", true}, {1034, 7, 2, "1", true},
+      {1017, 0, 0, "1.540598", true},
+      {1018, 1, 1, "0.0123456", true}, {1018, 2, 1, "-0.00345", true}, {1018, 3, 1, "0.1", true},
+      {1018, 4, 1, "0.00012", true},
+      {1019, 1, 1, "2.5", true}, {1019, 2, 1, "0.004", true}, {1019, 3, 1, "150", true},
+      {1023, 0, 0, "12.3456", true}, {1038, 0, 0, "12345.678", true}, {1039, 0, 0, "98765.4", true},
+      {1045, 0, 0, "my_pattern.dat", false},
+  };
+  ASSERT_TRUE(command(DW::Cmd_New));
+  T::click_button(DJ::Main_Dialog, DJ::Field_Supercell_On);
+  set_atom_count(2);
+  K::WDialogSelect(DJ::Main_Dialog);
+  for (const Entered& e : job) {
+    if (e.column != 0) K::WGridPutCellString(e.field, e.column, e.row, e.text);
+    else K::WDialogPutString(e.field, e.text);
+  }
+  K::WDialogPutRadioButton(DJ::Field_Xrays);
+  K::WDialogPutCheckBox(DJ::Field_Save_Atoms, 1);
+  K::WDialogPutCheckBox(DJ::Field_Save_Reflections, 1);
+  T::answer({T::Answer_Kind::File, 1, {(dir_ / "job.qvl").string()}});
+  ASSERT_TRUE(command(DW::Cmd_Save));
+  ASSERT_TRUE(T::last_box().text.empty()) << T::last_box().text;
+  const std::vector<std::string> saved = lines_of("job.qvl");
+
+  T::answer({T::Answer_Kind::File, 1, {(dir_ / "job.qvl").string()}});
+  ASSERT_TRUE(command(DW::Cmd_Open));
+  ASSERT_TRUE(T::last_box().text.empty()) << T::last_box().text;
+  for (const Entered& e : job) {
+    SCOPED_TRACE(std::to_string(e.field) + " " + std::to_string(e.column) + "," + std::to_string(e.row));
+    if (e.number) EXPECT_EQ(number(shown(e)), number(e.text)) << shown(e);
+    else EXPECT_EQ(shown(e), e.text);
+  }
+  int on = 0;
+  K::WDialogGetRadioButton(DJ::Field_Xrays, on);
+  EXPECT_EQ(on, 1) << "X-rays";
+  for (int box : {DJ::Field_Supercell_On, DJ::Field_Save_Atoms, DJ::Field_Save_Reflections}) {
+    K::WDialogGetCheckBox(box, on);
+    EXPECT_EQ(on, 1) << box;
+  }
+  EXPECT_EQ(DC::job.step, 0.004f);
+  EXPECT_EQ(DC::names.output_data_file.trimmed(), "my_pattern.dat");
+
+  ASSERT_TRUE(command(DW::Cmd_Save));
+  EXPECT_EQ(lines_of("job.qvl"), saved) << "the job saved again is the same file";
 }
 
 struct Bad_Field {
