@@ -64,9 +64,10 @@ void copy_job(const std::string& code) {
 struct Unit {
   const char* code;
   int uni;
-  double c;  // the abscissa is c/d
+  double c;             // the abscissa is c/d
+  const char* heading;  // the abscissa's column of the profile file
 };
-const Unit Units[] = {{"nacl_q", 3, 2.0 * Pi}, {"nacl_s", 4, 1.0}};
+const Unit Units[] = {{"nacl_q", 3, 2.0 * Pi, " Q"}, {"nacl_s", 4, 1.0, " 1/d"}};
 
 }  // namespace
 
@@ -90,6 +91,10 @@ TEST(Q_Patterns, PerturbedStartReachesTheTwoThetaCell) {
     EXPECT_GT(a.su, 0.0);
     EXPECT_LT(a.su, 1e-4);
     EXPECT_NEAR(a.value, two_theta.value, a.su);
+    // The refined widths are listed by their names, as on a 2theta pattern.
+    const std::vector<std::string> out = file_lines(std::string(u.code) + ".out");
+    for (const char* name : {"U-Cagl_ph1_pat1", "V-Cagl_ph1_pat1", "W-Cagl_ph1_pat1", "Y-cos_ph1_pat1"})
+      refined_value(out, name);
 
     // The profile file: the zero, Dtt1, Dtt2 and the unit after the wavelengths; 111 at c sqrt(3)/a plus the zero.
     const std::vector<std::string> prf = file_lines(std::string(u.code) + ".prf");
@@ -100,8 +105,12 @@ TEST(Q_Patterns, PerturbedStartReachesTheTwoThetaCell) {
     head >> nph >> npts >> l1 >> l2 >> zero >> dtt1 >> dtt2 >> uni;
     EXPECT_EQ(uni, u.uni);
     EXPECT_EQ(npts, 2701);
-    bool found = false;
+    bool found = false, headed = false;
     for (const std::string& l : prf) {
+      if (l.find("\tYobs\t") != std::string::npos) {
+        EXPECT_EQ(l.substr(0, l.find('\t')), u.heading) << l;
+        headed = true;
+      }
       if (l.find("(  1  1  1)") == std::string::npos) continue;
       std::vector<std::string> cols;
       std::string c;
@@ -112,6 +121,7 @@ TEST(Q_Patterns, PerturbedStartReachesTheTwoThetaCell) {
       found = true;
     }
     EXPECT_TRUE(found);
+    EXPECT_TRUE(headed);
 
     // The profile CIF names the abscissa by what it is: Q itself, or the d-spacing 1/x of a pattern in 1/d.
     const std::vector<std::string> cif = file_lines(std::string(u.code) + "_prof.cif");
