@@ -188,6 +188,31 @@ TEST(Q_Patterns, ProfileMatchingAndTabulatedProfileReachTheTwoThetaCell) {
   }
 }
 
+// The 2theta model's counts on an even grid in Q and in 1/d (make_nacl_q_even_patterns.py), fitted by profile
+// matching from a = 5.635 with the widths, the shape, the zero and six background terms: each unit comes back to the
+// model's cell and ends at the noise, as an independent Pawley fit of the same width law does on these files
+// (nacl_q_pawley_reference.py: Rwp/Rexp 1.049 in both units, the cell 5.64031).
+TEST(Q_Patterns, ProfileMatchingOnAnEvenGridEndsAtTheNoise) {
+  for (const char* code : {"nacl_qe", "nacl_se"}) {
+    SCOPED_TRACE(code);
+    Scratch_Folder folder("q_even_grid");
+    copy_job(code);
+    const Refined a = run_job(code);
+    EXPECT_GT(a.su, 0.0);
+    EXPECT_NEAR(a.value, 5.6402, 3.0 * a.su);
+    // The last cycle's agreement over all points: the first of its two lines.
+    std::vector<std::string> agreement;
+    for (const std::string& l : file_lines(std::string(code) + ".out"))
+      if (l.find("Conventional Rietveld Rp,Rwp,Re and Chi2:") != std::string::npos) agreement.push_back(l);
+    ASSERT_GE(agreement.size(), 2u);
+    std::istringstream in(agreement[agreement.size() - 2].substr(agreement[agreement.size() - 2].find(':') + 1));
+    double rp = 0, rwp = 0, rexp = 0;
+    in >> rp >> rwp >> rexp;
+    ASSERT_GT(rexp, 0.0);
+    EXPECT_LT(rwp / rexp, 1.10) << agreement[agreement.size() - 2];
+  }
+}
+
 // What these units do not carry is refused in one line naming the option and the unit, with status 1, before
 // anything is written: the control file stays byte for byte what it was.
 TEST(Q_Patterns, OptionsTheUnitsDoNotCarryAreRefused) {
