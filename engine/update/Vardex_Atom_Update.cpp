@@ -37,9 +37,9 @@ int truncated(float x) {
   return static_cast<int>(x);
 }
 
-// A number of the cycle table in its eight columns: five decimals as the table has them, fewer once the number
-// grows, so that a large deviation or shift is still its own value and keeps a blank before it rather than running
-// into its neighbour or turning into asterisks.
+// A shift or deviation of the cycle table in its eight columns: five decimals as the table has them, fewer once
+// the number grows, so that a large one is still its own value and keeps a blank before it rather than running
+// into the number before it or turning into asterisks. (A value has the group's blank before it.)
 std::string table_field(float x) {
   const std::string five = vx::rt::sformat("(f8.5)", x);
   if (five.front() == ' ' || (x < 0.0f && x > -10.0f) || !std::isfinite(x)) return five;
@@ -158,7 +158,7 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
       std::string line = std::string(" ").append(a.Atom.view()).append("  ");
       for (int s = RD::atom::X; s <= RD::atom::Occ; ++s) {
         if (s > RD::atom::X) line.append(" ");
-        line.append(table_field(v(s))).append(table_field(d(s))).append(table_field(e(s)));
+        line.append(vx::rt::sformat("(f8.5)", v(s))).append(table_field(d(s))).append(table_field(e(s)));
       }
       vx::rt::write_line(Listing_Unit, line);
     }
