@@ -67,7 +67,7 @@ struct Unit {
   double c;             // the abscissa is c/d
   const char* heading;  // the abscissa's column of the profile file
 };
-const Unit Units[] = {{"nacl_q", 3, 2.0 * Pi, " Q"}, {"nacl_s", 4, 1.0, " 1/d"}};
+const Unit Units[] = {{"nacl_q", 3, 2.0 * Pi, "      Q"}, {"nacl_s", 4, 1.0, "    1/d"}};
 
 }  // namespace
 
@@ -109,6 +109,8 @@ TEST(Q_Patterns, PerturbedStartReachesTheTwoThetaCell) {
     for (const std::string& l : prf) {
       if (l.find("\tYobs\t") != std::string::npos) {
         EXPECT_EQ(l.substr(0, l.find('\t')), u.heading) << l;
+        // The seven columns of " 2Theta": plotting programs tell the layout by the heading's length.
+        EXPECT_EQ(l.find('\t'), std::string(" 2Theta").size()) << l;
         headed = true;
       }
       if (l.find("(  1  1  1)") == std::string::npos) continue;
