@@ -115,7 +115,9 @@ std::optional<Word> phase_word(int position, const RD::Phase_Record& ph, const R
   const bool I4 = std::abs(pp.Irf) == 4 || RD::Run.Cry == 4;
   const bool Dom = ph.N_Domains != 0;
   const bool TOF = pt.Uni == 1;
-  const bool CW = pt.Uni == 0;
+  // A pattern in Q or 1/d refines the same U, V, W, X, Y and shape slots as a 2theta one, in its own unit: a
+  // list of them without names would leave the user to count slots.
+  const bool CW = pt.Uni == 0 || pt.Uni == 3 || pt.Uni == 4;
   const int npr = pp.Npr;
   // Scale factor s, or domain fraction d when the phase has domains.
   auto scale_or_fraction = [&](int s, int d) { return Dom ? word("Dom_x", d) : word("Scale", s); };

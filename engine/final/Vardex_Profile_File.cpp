@@ -204,7 +204,13 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax, co
   write_vectors(total_nvk);
   const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
   for (int e = 1; e <= nex; ++e) vx::rt::write(Prf_Unit, "(2F14.5)", pat.Excl_Low(e), pat.Excl_High(e));
-  const char* abscissa = pat.Uni == 1 ? " T.O.F." : pat.Uni == 2 ? " Energy" : " 2Theta";
+  // Every abscissa's name takes the seven columns of " 2Theta": plotting programs tell the layout by the heading's
+  // length.
+  const char* abscissa = pat.Uni == 1   ? " T.O.F."
+                         : pat.Uni == 2 ? " Energy"
+                         : pat.Uni == 3 ? "      Q"
+                         : pat.Uni == 4 ? "    1/d"
+                                        : " 2Theta";
   std::string head = std::string(abscissa) + TAB + "Yobs" + TAB + "Ycal" + TAB + "Yobs-Ycal" + TAB + "Backg" + TAB;
   if (carried) head += "Bragg" + TAB;
   head += "Posr" + TAB + "(hkl)" + TAB + "K";

@@ -27,7 +27,6 @@ using Vardex_Constants::Summary_Unit;
 using Vardex_Constants::Rpa_Unit;
 using Vardex_Constants::Deg_Per_Rad_F;
 constexpr int Atom_Slots = 8;
-constexpr float Sigma_Cap = 0.999999f;
 
 bool profile_matching(int jbt) { return std::abs(jbt) == 2 || std::abs(jbt) == 3; }
 bool rigid_body(int jbt) { return std::abs(jbt) == 4; }
@@ -36,6 +35,19 @@ bool rigid_body(int jbt) { return std::abs(jbt) == 4; }
 int truncated(float x) {
   if (!(std::fabs(x) < 1.0e9f)) return x < 0.0f ? -999999999 : 999999999;
   return static_cast<int>(x);
+}
+
+// A shift or deviation of the cycle table in its eight columns: five decimals as the table has them, fewer once
+// the number grows, so that a large one is still its own value and keeps a blank before it rather than running
+// into the number before it or turning into asterisks. (A value has the group's blank before it.)
+std::string table_field(float x) {
+  const std::string five = vx::rt::sformat("(f8.5)", x);
+  if (five.front() == ' ' || (x < 0.0f && x > -10.0f) || !std::isfinite(x)) return five;
+  for (int decimals = 4; decimals >= 0; --decimals) {
+    const std::string fewer = vx::rt::sformat("(f8." + std::to_string(decimals) + ")", x);
+    if (fewer.front() == ' ') return fewer;
+  }
+  return five;
 }
 
 // The reflections of the phase in the pattern. Integrated-intensity phases (Irf +-4), which would take the
@@ -128,7 +140,8 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
     for (int s = 1; s <= slots; ++s) {
       float sg = 0.0f;
       PU::Apply_Common_Rule(a.Val(s), a.Num(s), Vardex_Code_Multiplier::multiplier(a.Code(s)), run.R_at, shift(s), sg);
-      sigma(s) = sg >= 1.0f ? Sigma_Cap : sg;
+      // The deviation as refined: a poorly determined value must not read as one known to 1.0.
+      sigma(s) = sg;
     }
     const int deg = a.Vek;  // angles of a rigid group: 1 or more means degrees in the listings
 
@@ -142,10 +155,12 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
       auto v = [&](int s) { return a.Val(s) * f(s); };
       auto d = [&](int s) { return shift(s) * f(s); };
       auto e = [&](int s) { return sigma(s) * f(s); };
-      vx::rt::write(Listing_Unit, "(a,a,a,5(3f8.5,1x))", " ", a.Atom, "  ", v(RD::atom::X), d(RD::atom::X), e(RD::atom::X),
-                    v(RD::atom::Y), d(RD::atom::Y), e(RD::atom::Y), v(RD::atom::Z), d(RD::atom::Z), e(RD::atom::Z),
-                    v(RD::atom::Biso), d(RD::atom::Biso), e(RD::atom::Biso), v(RD::atom::Occ), d(RD::atom::Occ),
-                    e(RD::atom::Occ));
+      std::string line = std::string(" ").append(a.Atom.view()).append("  ");
+      for (int s = RD::atom::X; s <= RD::atom::Occ; ++s) {
+        if (s > RD::atom::X) line.append(" ");
+        line.append(vx::rt::sformat("(f8.5)", v(s))).append(table_field(d(s))).append(table_field(e(s)));
+      }
+      vx::rt::write_line(Listing_Unit, line);
     }
     if (listing && any_active && rigid) {
       if (deg >= 1)

@@ -1,5 +1,5 @@
 // Atom coordinates, displacement and occupancy of a phase in the cycle: their shifts and the exact rows of the
-// listing, the summary and the .rpa file, including capped deviations and the layer factor of a layered phase.
+// listing, the summary and the .rpa file, including deviations of 1 and more and the layer factor of a layered phase.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,10 +95,11 @@ class Job {
 
 TEST(Atom_Update, Fixed_And_Refined_Atoms_Exact_Rows) {
   Job job;
-  // Cl: x with deviation exactly 1 (capped), B moved by 0.125 with deviation 0.25, occupancy with deviation 2.
+  // Cl: x with deviation exactly 1, B moved by 0.125 with deviation 0.25, occupancy with deviation 20: each
+  // deviation is listed as it is, the one of 20 with a blank before it.
   Job::refine(2, 1, 3, 0.0f, 1.0f);
   Job::refine(2, 4, 1, 0.125f, 0.0625f);
-  Job::refine(2, 5, 2, -0.01f, 4.0f);
+  Job::refine(2, 5, 2, -0.01f, 400.0f);
   const Job::Output o = job.run(true, true);
 
   const Lines out = {
@@ -112,7 +113,7 @@ TEST(Atom_Update, Fixed_And_Refined_Atoms_Exact_Rows) {
       " Na       0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  0.50000 0.00000 0.00000 "
       " 0.02083 0.00000 0.00000",
       " Cl       0.50000 0.00000 1.00000  0.50000 0.00000 0.00000  0.50000 0.00000 0.00000  0.87500 0.12500 0.25000 "
-      " 0.01083-0.01000 1.00000",
+      " 0.01083-0.01000 20.0000",
   };
   vxtest::ExpectSameLines(o.out, out, ".out");
 
@@ -129,7 +130,7 @@ TEST(Atom_Update, Fixed_And_Refined_Atoms_Exact_Rows) {
       "",
       Sum_Columns,
       " Na      0.00000(   0)  0.00000(   0)  0.00000(   0)  0.500(  0)  0.021(  0)    4",
-      " Cl      0.50000(****)  0.50000(   0)  0.50000(   0)  0.875(250)  0.011(999)    4",
+      " Cl      0.50000(****)  0.50000(   0)  0.50000(   0)  0.875(250)  0.011(***)    4",
   };
   vxtest::ExpectSameLines(o.sum, sum, ".sum");
 
@@ -141,12 +142,11 @@ TEST(Atom_Update, Fixed_And_Refined_Atoms_Exact_Rows) {
       "ATOM Na       0.00000   0.00000   0.00000   0.50000   0.02083  0  0    1",
       "SIGM        0.00000   0.00000   0.00000   0.00000   0.00000",
       "ATOM Cl       0.50000   0.50000   0.50000   0.87500   0.01083  0  0    2",
-      "SIGM        1.00000   0.00000   0.00000   0.25000   1.00000",
+      "SIGM        1.00000   0.00000   0.00000   0.25000  20.00000",
   };
   vxtest::ExpectSameLines(o.rpa, rpa, ".rpa");
 
-  // The cap is for the listings only: the recorded deviations keep their values.
-  EXPECT_FLOAT_EQ(D::SVALX(2), 2.0f);
+  EXPECT_FLOAT_EQ(D::SVALX(2), 20.0f);
   EXPECT_FLOAT_EQ(D::SVALX(3), 1.0f);
   EXPECT_FLOAT_EQ(D::VALX(1), 0.875f);
   EXPECT_FLOAT_EQ(RD::Atoms(2).Val(5), 0.01083f);

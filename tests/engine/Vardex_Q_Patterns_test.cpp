@@ -64,9 +64,10 @@ void copy_job(const std::string& code) {
 struct Unit {
   const char* code;
   int uni;
-  double c;  // the abscissa is c/d
+  double c;             // the abscissa is c/d
+  const char* heading;  // the abscissa's column of the profile file
 };
-const Unit Units[] = {{"nacl_q", 3, 2.0 * Pi}, {"nacl_s", 4, 1.0}};
+const Unit Units[] = {{"nacl_q", 3, 2.0 * Pi, "      Q"}, {"nacl_s", 4, 1.0, "    1/d"}};
 
 }  // namespace
 
@@ -90,6 +91,10 @@ TEST(Q_Patterns, PerturbedStartReachesTheTwoThetaCell) {
     EXPECT_GT(a.su, 0.0);
     EXPECT_LT(a.su, 1e-4);
     EXPECT_NEAR(a.value, two_theta.value, a.su);
+    // The refined widths are listed by their names, as on a 2theta pattern.
+    const std::vector<std::string> out = file_lines(std::string(u.code) + ".out");
+    for (const char* name : {"U-Cagl_ph1_pat1", "V-Cagl_ph1_pat1", "W-Cagl_ph1_pat1", "Y-cos_ph1_pat1"})
+      refined_value(out, name);
 
     // The profile file: the zero, Dtt1, Dtt2 and the unit after the wavelengths; 111 at c sqrt(3)/a plus the zero.
     const std::vector<std::string> prf = file_lines(std::string(u.code) + ".prf");
@@ -100,8 +105,14 @@ TEST(Q_Patterns, PerturbedStartReachesTheTwoThetaCell) {
     head >> nph >> npts >> l1 >> l2 >> zero >> dtt1 >> dtt2 >> uni;
     EXPECT_EQ(uni, u.uni);
     EXPECT_EQ(npts, 2701);
-    bool found = false;
+    bool found = false, headed = false;
     for (const std::string& l : prf) {
+      if (l.find("\tYobs\t") != std::string::npos) {
+        EXPECT_EQ(l.substr(0, l.find('\t')), u.heading) << l;
+        // The seven columns of " 2Theta": plotting programs tell the layout by the heading's length.
+        EXPECT_EQ(l.find('\t'), std::string(" 2Theta").size()) << l;
+        headed = true;
+      }
       if (l.find("(  1  1  1)") == std::string::npos) continue;
       std::vector<std::string> cols;
       std::string c;
@@ -112,6 +123,7 @@ TEST(Q_Patterns, PerturbedStartReachesTheTwoThetaCell) {
       found = true;
     }
     EXPECT_TRUE(found);
+    EXPECT_TRUE(headed);
 
     // The profile CIF names the abscissa by what it is: Q itself, or the d-spacing 1/x of a pattern in 1/d.
     const std::vector<std::string> cif = file_lines(std::string(u.code) + "_prof.cif");
@@ -175,6 +187,31 @@ TEST(Q_Patterns, ProfileMatchingAndTabulatedProfileReachTheTwoThetaCell) {
       EXPECT_GT(a.su, 0.0);
       EXPECT_NEAR(a.value, 5.6402, 3.0 * a.su);
     }
+  }
+}
+
+// The 2theta model's counts on an even grid in Q and in 1/d (make_nacl_q_even_patterns.py), fitted by profile
+// matching from a = 5.635 with the widths, the shape, the zero and six background terms: each unit comes back to the
+// model's cell and ends at the noise, as an independent Pawley fit of the same width law does on these files
+// (nacl_q_pawley_reference.py: Rwp/Rexp 1.049 in both units, the cell 5.64031).
+TEST(Q_Patterns, ProfileMatchingOnAnEvenGridEndsAtTheNoise) {
+  for (const char* code : {"nacl_qe", "nacl_se"}) {
+    SCOPED_TRACE(code);
+    Scratch_Folder folder("q_even_grid");
+    copy_job(code);
+    const Refined a = run_job(code);
+    EXPECT_GT(a.su, 0.0);
+    EXPECT_NEAR(a.value, 5.6402, 3.0 * a.su);
+    // The last cycle's agreement over all points: the first of its two lines.
+    std::vector<std::string> agreement;
+    for (const std::string& l : file_lines(std::string(code) + ".out"))
+      if (l.find("Conventional Rietveld Rp,Rwp,Re and Chi2:") != std::string::npos) agreement.push_back(l);
+    ASSERT_GE(agreement.size(), 2u);
+    std::istringstream in(agreement[agreement.size() - 2].substr(agreement[agreement.size() - 2].find(':') + 1));
+    double rp = 0, rwp = 0, rexp = 0;
+    in >> rp >> rwp >> rexp;
+    ASSERT_GT(rexp, 0.0);
+    EXPECT_LT(rwp / rexp, 1.10) << agreement[agreement.size() - 2];
   }
 }
 
