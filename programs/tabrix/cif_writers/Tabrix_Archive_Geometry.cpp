@@ -168,6 +168,9 @@ std::optional<float> number(std::string_view text) {
 // The value(su) in place of the field's, unless the field stands. Coordinates written to the digits of their su
 // move a value by about its su: three of them beyond the given margin is another row.
 void replace(std::string& field, float value, float su, float margin) {
+  // A deposited su comes from the refinement's whole covariance, which the coordinates' su cannot rebuild: it
+  // stands, and only a row the file left without one takes the listing's.
+  if (field.find('(') != std::string::npos) return;
   const std::optional<float> read = number(field);
   if (!read || std::fabs(*read - value) > margin + 3.f * su) return;
   vx::rt::Text<20> t;
