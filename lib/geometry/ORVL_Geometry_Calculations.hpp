@@ -180,6 +180,24 @@ void Torsion_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const vx::rt::V
                        const vx::rt::V3<float>& s1, const vx::rt::V3<float>& s2, const vx::rt::V3<float>& s3,
                        const vx::rt::V3<float>& s4, float& angle, float& sigma);
 
+// ---- Rows of a geometry loop ----
+
+// One point of a bond or an angle: an atom of the list (from 1), the rotation of the operator that takes it
+// there (the identity for the atom itself) and the position reached, fractional.
+struct Row_Point {
+  int atom = 0;
+  vx::rt::M3<int> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  vx::rt::V3<float> x{};
+};
+// The distance a-b and its su, and the angle a-b-c at b (degrees) and its su, in the arithmetic of the restraints
+// listing (Write_Restraints_File): the coordinates' su of the list's atoms through each point's rotation, an atom
+// met twice counted once, then the cell's su. A row written elsewhere (an archive's loops) so gives the listing's
+// numbers. Coincident or collinear points give su 0, a zero side the angle 0 as well.
+void Row_Distance_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Atoms::Atom_List& atoms,
+                            const Row_Point& a, const Row_Point& b, float& d, float& sd);
+void Row_Angle_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Atoms::Atom_List& atoms,
+                         const Row_Point& a, const Row_Point& b, const Row_Point& c, float& angle, float& sigma);
+
 // ---- Atom and point lists in a new setting ----
 
 // The asymmetric unit of a structure, given as the orbits of its atoms, in a new setting: new

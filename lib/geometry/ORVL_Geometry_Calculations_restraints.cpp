@@ -195,6 +195,38 @@ void Triangle_Angles(const Cell_Type& cell, const V3<float>& xi, const V3<float>
 
 namespace {
 
+vx::rt::Arr3<float> listing_derivatives(const Cell_Type& cell) {
+  vx::rt::Arr3<float> der;
+  ORVL_Cell_Metrics::Orthonormal_Matrix_Derivatives(cell, der, cell.Frame_Code.view());
+  return der;
+}
+
+}  // namespace
+
+void Row_Distance_And_Sigma(const Cell_Type& cell, const Atom_List& atoms, const Row_Point& a, const Row_Point& b,
+                            float& d, float& sd) {
+  // The distance as the neighbour search measures it, from the first point.
+  const V3<float> dx{b.x(1) - a.x(1), b.x(2) - a.x(2), b.x(3) - a.x(3)};
+  V3<float> r{};
+  for (int m = 1; m <= 3; ++m)
+    r(m) = cell.Cr_Orth_cel(m, 1) * dx(1) + cell.Cr_Orth_cel(m, 2) * dx(2) + cell.Cr_Orth_cel(m, 3) * dx(3);
+  d = std::sqrt(r(1) * r(1) + r(2) * r(2) + r(3) * r(3));
+  const vx::rt::Arr3<float> der = listing_derivatives(cell);
+  sd = detail::Distance_Sigma(cell, atoms, der, Site{a.atom, &a.rotation, a.x}, Site{b.atom, &b.rotation, b.x});
+}
+
+void Row_Angle_And_Sigma(const Cell_Type& cell, const Atom_List& atoms, const Row_Point& a, const Row_Point& b,
+                         const Row_Point& c, float& angle, float& sigma) {
+  float at_b = 0.0f, at_c = 0.0f, at_a = 0.0f;
+  detail::Triangle_Angles(cell, b.x, a.x, c.x, at_b, at_c, at_a);
+  angle = at_b;
+  const vx::rt::Arr3<float> der = listing_derivatives(cell);
+  sigma = detail::Angle_Sigma(cell, atoms, der, Site{a.atom, &a.rotation, a.x}, Site{b.atom, &b.rotation, b.x},
+                              Site{c.atom, &c.rotation, c.x});
+}
+
+namespace {
+
 // Two distance lines repeat each other when columns 1-4 and 7-10 hold the same two labels (in either order)
 // and columns 51 on are equal: the key of a line is its two labels in a fixed order with those columns.
 std::string repeat_key(std::string_view line) {

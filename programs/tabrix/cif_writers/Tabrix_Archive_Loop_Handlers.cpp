@@ -163,20 +163,23 @@ void atom_types(const std::vector<std::string>& rows, std::vector<std::string>& 
   }
 }
 
-void geometry(Loop_Handler h, const std::vector<std::string>& rows, std::vector<std::string>& out) {
+void geometry(Loop_Handler h, const std::vector<std::string>& rows, const Names& items,
+              const Tabrix_Archive_Geometry::Structure* structure, std::vector<std::string>& out) {
+  namespace AG = Tabrix_Archive_Geometry;
   const std::size_t labels = h == Loop_Handler::Bonds ? 2 : h == Loop_Handler::Torsions ? 4 : 3;
   const std::size_t k = h == Loop_Handler::Bonds ? 5 : h == Loop_Handler::Angles ? 7 : h == Loop_Handler::Torsions ? 10 : 8;
   std::vector<Names> fields;
   for (const std::string& r : rows) fields.push_back(AL::split_loop_row(r));
   const std::size_t label = label_width(fields, labels, 5);
   for (std::size_t n = 0; n < rows.size(); ++n) {
-    const Names& f = fields[n];
+    Names& f = fields[n];
     // The columns are those of the loop the table knows: a row of another length (a loop that also names the
     // first site's symmetry, say) stands as read, or the fields past the layout would be lost.
     if (f.size() != k) {
-      out.push_back(vx::rt::trim(rows[n]));
+      out.push_back(vx::rt::trim(structure != nullptr ? AG::row_with_values(*structure, items, rows[n]) : rows[n]));
       continue;
     }
+    if (structure != nullptr) AG::take_row_values(*structure, items, f);
     std::string row;
     for (std::size_t i = 0; i < labels; ++i) row.append(pad(f[i], label));
     switch (h) {
@@ -235,7 +238,8 @@ std::optional<Loop_Handler> handler_for(std::string_view line) {
 }
 
 void handle_loop(Loop_Handler handler, std::string_view trigger, const std::vector<std::string>& input,
-                 std::size_t& next, const Atom_Site_Columns& columns, std::vector<std::string>& output) {
+                 std::size_t& next, const Atom_Site_Columns& columns, std::vector<std::string>& output,
+                 const Tabrix_Archive_Geometry::Structure* structure) {
   Tabrix_Debug::trace_routine("handle_archive_loop");
   output.push_back(vx::rt::trim(trigger));
   const int header = handler == Loop_Handler::Atom_Sites ? columns.item_count - 1
@@ -247,13 +251,20 @@ void handle_loop(Loop_Handler handler, std::string_view trigger, const std::vect
     if (a.empty() || a.front() != '_') break;
     output.push_back(vx::rt::trim(input[next++]));
   }
+  // The loop's items, the trigger the last of them: they name the fields that the values are computed from.
+  Names items;
+  for (std::size_t i = std::min(next, input.size()); i-- > 0;) {
+    const std::string a = adjusted(input[i]);
+    if (a.empty() || a.front() != '_') break;
+    items.insert(items.begin(), lower(a.substr(0, a.find_first_of(" \t"))));
+  }
   std::vector<std::string> rows;
   while (next < input.size() && !ends_rows(input[next])) rows.push_back(input[next++]);
   switch (handler) {
     case Loop_Handler::Atom_Types: atom_types(rows, output); break;
     case Loop_Handler::Atom_Sites: atom_sites(rows, columns, output); break;
     case Loop_Handler::Aniso: aniso(rows, output); break;
-    default: geometry(handler, rows, output); break;
+    default: geometry(handler, rows, items, structure, output); break;
   }
   output.emplace_back();
 }

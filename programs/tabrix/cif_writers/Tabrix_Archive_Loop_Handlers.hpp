@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cif_writers/Tabrix_Archive_Geometry.hpp"
+
 namespace Tabrix_Archive_Loop_Handlers {
 
 // What the handlers need of the archive's atom-site loops: numbers of items and 1-based columns, 0 when absent.
@@ -26,8 +28,10 @@ std::optional<Loop_Handler> handler_for(std::string_view line);
 
 // Writes the trigger line, the rest of the header where the handler copies it, the rows in fixed columns and an
 // empty line. The rows are read from input[next] on; next is left at the line that ended the loop (an empty line,
-// the next "loop_", "data_" or item line) or at the end, for the caller's rules to take.
+// the next "loop_", "data_" or item line) or at the end, for the caller's rules to take. Given a structure, the
+// bond and angle rows take the value(su) it gives them.
 void handle_loop(Loop_Handler handler, std::string_view trigger, const std::vector<std::string>& input,
-                 std::size_t& next, const Atom_Site_Columns& columns, std::vector<std::string>& output);
+                 std::size_t& next, const Atom_Site_Columns& columns, std::vector<std::string>& output,
+                 const Tabrix_Archive_Geometry::Structure* structure = nullptr);
 
 }  // namespace Tabrix_Archive_Loop_Handlers

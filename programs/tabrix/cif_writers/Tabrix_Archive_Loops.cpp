@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "cif_writers/Tabrix_Archive_Geometry.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -171,10 +172,11 @@ std::size_t label_width(const std::vector<Names>& rows, std::initializer_list<st
   return w;
 }
 
-void write_as_read(Archive& out, const Loop& loop) {
+// Only the bond and angle values change, in their places, to those the calculator gives.
+void write_as_read(Archive& out, const Loop& loop, const Tabrix_Archive_Geometry::Structure& structure) {
   out.line("loop_");
   for (const std::string& i : loop.items) out.line(std::string("    ").append(i));
-  for (const std::string& r : loop.rows) out.line(r);
+  for (const std::string& r : loop.rows) out.line(Tabrix_Archive_Geometry::row_with_values(structure, loop.items, r));
 }
 
 void write_header(Archive& out, const Names& items) {
@@ -254,7 +256,7 @@ void aniso(Archive& out, const Loop& loop) {
 }
 
 // The geometry loops: labels, then the values; a row of another number of fields stands as it was written.
-void geometry(Archive& out, const Loop& loop, Kind kind) {
+void geometry(Archive& out, const Loop& loop, Kind kind, const Tabrix_Archive_Geometry::Structure& structure) {
   const std::size_t labels = kind == Kind::Bonds ? 2 : kind == Kind::Torsions ? 4 : 3;
   const std::size_t count = kind == Kind::Bonds ? 5 : kind == Kind::Angles ? 7 : kind == Kind::Torsions ? 10 : 8;
   std::vector<Names> rows;
@@ -263,11 +265,12 @@ void geometry(Archive& out, const Loop& loop, Kind kind) {
                             : kind == Kind::Torsions ? label_width(rows, {0, 1, 2, 3}, 5)
                                                      : label_width(rows, {0, 1, 2}, 5);
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    const Names& f = rows[k];
+    Names& f = rows[k];
     if (f.size() != count) {
-      out.line(loop.rows[k]);
+      out.line(Tabrix_Archive_Geometry::row_with_values(structure, loop.items, loop.rows[k]));
       continue;
     }
+    Tabrix_Archive_Geometry::take_row_values(structure, loop.items, f);
     std::string row;
     for (std::size_t i = 0; i < labels; ++i) row.append(loop_text_column(f[i], width));
     switch (kind) {
@@ -365,6 +368,9 @@ void write_archive_loops(std::string_view structure_CIF, std::string_view sample
   Archive out;
   const std::optional<std::vector<std::string>> lines = read_lines(name);
   if (!lines) Tabrix_Screen::test_file_exist(name, "out");
+  // The structure the caller read from this file, with the operators its site-symmetry codes number.
+  const Tabrix_Archive_Geometry::Structure structure =
+      Tabrix_Archive_Geometry::current_structure(lines ? *lines : std::vector<std::string>{});
   for (const Loop& loop : lines ? read_loops(*lines) : std::vector<Loop>{}) {
     const Loop_Kind* k = kind_of(loop);
     if (k == nullptr) continue;
@@ -373,7 +379,7 @@ void write_archive_loops(std::string_view structure_CIF, std::string_view sample
     if (k->kind == Kind::Bonds) Tabrix_CIF_Output::write_CIF_file("MOLECULAR_GEOMETRY");
     if (!same_names(loop.items, layout)) {
       // A layout the columns are not made for keeps its own header, so that every value keeps its name.
-      write_as_read(out, loop);
+      write_as_read(out, loop, structure);
       out.line("");
       continue;
     }
@@ -382,7 +388,7 @@ void write_archive_loops(std::string_view structure_CIF, std::string_view sample
       case Kind::Types: atom_types(out, loop); break;
       case Kind::Sites: atom_sites(out, loop); break;
       case Kind::Aniso: aniso(out, loop); break;
-      default: geometry(out, loop, k->kind); break;
+      default: geometry(out, loop, k->kind, structure); break;
     }
     out.line("");
   }

@@ -1,12 +1,16 @@
 // The archive runs in a scratch copy of the experiment folder: the import, then CREATE_ARCHIVE (with and without the
 // reflections) and ARCHIVE.CIF, each output equal to its golden file and read back by the library's CIF reader;
-// the failures that leave no archive behind.
+// the failures that leave no archive behind; the bond and angle rows of a real structure that gives them no su.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "cells/ORVL_Atoms.hpp"
@@ -223,6 +227,117 @@ TEST_F(TabrixArchiveRun, TheNamesOfTheCommandLine) {
   EXPECT_EQ(count_containing(a, "#  1. my_job.cif"), 1);
   EXPECT_EQ(count_containing(a, "import.cif"), 0);
   EXPECT_EQ(count_containing(a, "data_ABC12"), 1);
+}
+
+// A real structure whose geometry rows give no su (paracetamol from COD, its rows cut to a few and one contact to
+// a symmetry image added): both archives write each bond and angle with the value(su) that CONN's report prints,
+// as cctbx propagates them for the same file, and keep every other field of the row as read.
+class TabrixArchiveRowsRun : public tabrix_test::RunTest {
+ protected:
+  TabrixArchiveRowsRun() : RunTest("tabrix_archive_rows_run_", true) {}
+};
+
+// "1.37(4)": the value, the su and one unit of the last decimal.
+bool value_su(const std::string& text, double& value, double& su, double& unit) {
+  static const std::regex form(R"(^(-?\d+)(?:\.(\d+))?\((\d+)\)$)");
+  std::smatch m;
+  if (!std::regex_match(text, m, form)) return false;
+  unit = std::pow(10.0, -(m[2].matched ? static_cast<int>(m[2].length()) : 0));
+  value = std::stod(m[1].str() + (m[2].matched ? "." + m[2].str() : std::string()));
+  su = std::stod(m[3].str()) * unit;
+  return true;
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+// The bond (6 words) and angle (8 words) rows of a file, in their order.
+std::vector<std::vector<std::string>> geometry_rows(const Lines& lines) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& l : lines) {
+    const std::vector<std::string> w = words_of(l);
+    if ((w.size() == 6 || w.size() == 8) && (w.back() == "yes" || w.back() == "no") && w[1] == ".") rows.push_back(w);
+  }
+  return rows;
+}
+
+// The cctbx value and su of a row: a distance between its two labels, an angle at its middle label, the closest
+// to the value written.
+bool reference_of(const std::vector<std::string>& row, double value, double& ref, double& ref_su) {
+  bool found = false;
+  for (const std::string& line : vxtest::Fixture("geometry", "paracetamol_reference.txt")) {
+    const std::vector<std::string> w = words_of(line);
+    double v = 0, s = 0;
+    if (row.size() == 6 && w.size() == 8 && w[0] == "dist" && w[2] == row[0] && w[4] == row[2]) {
+      v = std::stod(w[6]);
+      s = std::stod(w[7]);
+    } else if (row.size() == 8 && w.size() == 11 && w[0] == "angle" && w[2] == row[2] &&
+               ((w[4] == row[0] && w[7] == row[4]) || (w[4] == row[4] && w[7] == row[0]))) {
+      v = std::stod(w[9]);
+      s = std::stod(w[10]);
+    } else {
+      continue;
+    }
+    if (!found || std::fabs(v - value) < std::fabs(ref - value)) {
+      ref = v;
+      ref_su = s;
+      found = true;
+    }
+  }
+  return found;
+}
+
+TEST_F(TabrixArchiveRowsRun, GeometryRowsWithoutSuTakeTheReportsValueAndSu) {
+  const fs::path fixture =
+      fs::path(VX_TEST_DATA_DIR) / "tabrix/archive/rows_without_su/paracetamol_rows_without_su.cif";
+  fs::copy_file(fixture, work_ / "paracetamol.cif");
+  fs::copy_file(fixture, work_ / "archive.cif");
+  const std::vector<std::vector<std::string>> deposited = geometry_rows(vxtest::ReadLines(fixture.string()));
+  ASSERT_EQ(deposited.size(), 12u);
+
+  ASSERT_EQ(Tabrix({"CREATE_ARCHIVE", "paracetamol"}).status, 0);
+  ASSERT_EQ(Tabrix({"ARCHIVE.CIF"}).status, 0);
+  std::ofstream(work_ / "job.qvl") << "READ_CIF paracetamol.cif\nCONN C7 ANG\n";
+  const tabrix_test::Run conn = Tabrix({"job"});
+  ASSERT_EQ(conn.status, 0);
+  const auto site = [](const std::string& label) {
+    std::string s = label.size() == 1 ? "  " + label : " " + label;
+    s.resize(6, ' ');
+    return "(" + s + ")";
+  };
+
+  for (const char* name : {"tabrix_archive.cif", "archive_tabrix.cif"}) {
+    const std::vector<std::vector<std::string>> rows = geometry_rows(vxtest::ReadLines((work_ / name).string()));
+    ASSERT_EQ(rows.size(), deposited.size()) << name;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const std::vector<std::string>& r = rows[k];
+      const std::string what = std::string(name) + ": " + vx::rt::trim(std::accumulate(
+          r.begin(), r.end(), std::string(), [](std::string a, const std::string& b) { return a + " " + b; }));
+      const std::size_t v = r.size() == 6 ? 4 : 6;
+      // Labels, codes and flag as deposited; the value becomes value(su).
+      for (std::size_t i = 0; i < r.size(); ++i) {
+        if (i != v) EXPECT_EQ(r[i], deposited[k][i]) << what;
+      }
+      double value = 0, su = 0, unit = 0, ref = 0, ref_su = 0;
+      ASSERT_TRUE(value_su(r[v], value, su, unit)) << what;
+      ASSERT_TRUE(reference_of(r, value, ref, ref_su)) << what;
+      EXPECT_NEAR(value, ref, 0.5 * unit + 1e-4) << what;
+      EXPECT_NEAR(su, ref_su, 0.05 * ref_su + 0.5 * unit) << what << " (reference " << ref_su << ")";
+      // Around C7 the report prints the very text: a bond from C7, an angle at C7.
+      if (r.size() == 6 && (r[0] == "C7" || r[2] == "C7")) {
+        const std::string other = r[0] == "C7" ? r[2] : r[0];
+        EXPECT_EQ(count_containing(conn.log, site("C7") + "-" + site(other) + ": " + r[v] + " "), 1) << what;
+      }
+      if (r.size() == 8 && r[2] == "C7") {
+        EXPECT_GE(count_containing(conn.log, site(r[0]) + "-" + site("C7") + "-" + site(r[4]) + ": " + r[v]), 1)
+            << what;
+      }
+    }
+  }
 }
 
 }  // namespace

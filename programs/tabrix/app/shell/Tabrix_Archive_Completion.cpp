@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
+#include "cif_writers/Tabrix_Archive_Geometry.hpp"
 #include "cif_writers/Tabrix_Archive_Loop_Handlers.hpp"
 #include "cif_writers/Tabrix_Archive_Loops.hpp"
 #include "help/Tabrix_Author_Blocks.hpp"
@@ -126,6 +127,7 @@ struct Completion {
   const Lines& tabrix_cif;
   Archive_Facts facts;
   LH::Atom_Site_Columns columns;
+  Tabrix_Archive_Geometry::Structure structure;
   Lines out;
   std::size_t tabrix_cursor = 0;
   bool absorption_type_supplied = false;
@@ -323,7 +325,7 @@ struct Completion {
     }
     if (const std::optional<LH::Loop_Handler> h = LH::handler_for(l)) {
       std::size_t next = k + 1;
-      LH::handle_loop(*h, l, input, next, columns, out);
+      LH::handle_loop(*h, l, input, next, columns, out, &structure);
       // The empty line that ended the loop is copied after the handler's own; any other line goes through the
       // rules as a line of its own.
       if (next < input.size() && adjusted(input[next]).empty()) {
@@ -385,6 +387,8 @@ std::vector<std::string> complete_archive_lines(const std::vector<std::string>& 
   Completion c(input, tabrix_cif);
   c.facts = pre_scan(input);
   c.columns = LH::atom_site_columns(input);
+  // The archive the run read as its structure: its rows take the value(su) that CONN's report prints.
+  c.structure = Tabrix_Archive_Geometry::current_structure(input);
   c.run();
   return c.out;
 }

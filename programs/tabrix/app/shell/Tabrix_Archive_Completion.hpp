@@ -22,7 +22,7 @@ std::string whole_item_value(const std::vector<std::string>& lines, std::string_
 Archive_Facts pre_scan(const std::vector<std::string>& lines);
 
 // The completed lines of the archive's lines; tabrix_cif holds the lines of the calculator's CIF output, from which
-// the absorption block is taken.
+// the absorption block is taken. The bond and angle rows take the value(su) that the current structure gives them.
 std::vector<std::string> complete_archive_lines(const std::vector<std::string>& input,
                                                 const std::vector<std::string>& tabrix_cif);
 
