@@ -593,8 +593,11 @@ bool Write_Grace_File(int n, int nref, float a, const Vardex_Profile_File::Profi
   lines(Graph_Title);
   for (const char* l : X_Axis) {
     if (l == Label_Line)
+      // A pattern in Q or 1/d is named by its own unit, never by the energy of the last case.
       g.Line(pat.Uni == 0   ? "@    xaxis  label \"2Theta (degrees)\""
              : pat.Uni == 1 ? "@    xaxis  label \"T.O.F.(micro-seconds)\""
+             : pat.Uni == 3 ? "@    xaxis  label \"Q (1/Angstroms)\""
+             : pat.Uni == 4 ? "@    xaxis  label \"1/d (1/Angstroms)\""
                             : "@    xaxis  label \"Energy(KeV)\"  ");
     else if (l == Tick_Major_Line)
       g.Line(vx::rt::sformat("(A,I8)", "@    xaxis  tick major", f));

@@ -1,4 +1,5 @@
 #include "update/Vardex_Atom_Update.hpp"
+#include "update/Vardex_Atom_Update_internal.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -35,19 +36,6 @@ bool rigid_body(int jbt) { return std::abs(jbt) == 4; }
 int truncated(float x) {
   if (!(std::fabs(x) < 1.0e9f)) return x < 0.0f ? -999999999 : 999999999;
   return static_cast<int>(x);
-}
-
-// A shift or deviation of the cycle table in its eight columns: five decimals as the table has them, fewer once
-// the number grows, so that a large one is still its own value and keeps a blank before it rather than running
-// into the number before it or turning into asterisks. (A value has the group's blank before it.)
-std::string table_field(float x) {
-  const std::string five = vx::rt::sformat("(f8.5)", x);
-  if (five.front() == ' ' || (x < 0.0f && x > -10.0f) || !std::isfinite(x)) return five;
-  for (int decimals = 4; decimals >= 0; --decimals) {
-    const std::string fewer = vx::rt::sformat("(f8." + std::to_string(decimals) + ")", x);
-    if (fewer.front() == ' ') return fewer;
-  }
-  return five;
 }
 
 // The reflections of the phase in the pattern. Integrated-intensity phases (Irf +-4), which would take the
@@ -158,7 +146,9 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
       std::string line = std::string(" ").append(a.Atom.view()).append("  ");
       for (int s = RD::atom::X; s <= RD::atom::Occ; ++s) {
         if (s > RD::atom::X) line.append(" ");
-        line.append(vx::rt::sformat("(f8.5)", v(s))).append(table_field(d(s))).append(table_field(e(s)));
+        line.append(vx::rt::sformat("(f8.5)", v(s)))
+            .append(detail::table_field(d(s)))
+            .append(detail::table_field(e(s)));
       }
       vx::rt::write_line(Listing_Unit, line);
     }
@@ -196,3 +186,17 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
 }
 
 }  // namespace Vardex_Atom_Update
+
+namespace Vardex_Atom_Update::detail {
+
+std::string table_field(float x) {
+  const std::string five = vx::rt::sformat("(f8.5)", x);
+  if (five.front() == ' ' || (x < 0.0f && x > -10.0f) || !std::isfinite(x)) return five;
+  for (int decimals = 4; decimals >= 0; --decimals) {
+    const std::string fewer = vx::rt::sformat("(f8." + std::to_string(decimals) + ")", x);
+    if (fewer.front() == ' ') return fewer;
+  }
+  return five;
+}
+
+}  // namespace Vardex_Atom_Update::detail

@@ -12,6 +12,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_update.hpp"
 #include "update/Vardex_Atom_Update.hpp"
+#include "update/Vardex_Atom_Update_internal.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 
 namespace Vardex_Atom_Update {
@@ -24,7 +25,6 @@ namespace PU = Vardex_Parameter_Update;
 
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
-constexpr float Sigma_Cap = 0.999999f;
 
 int hundred_thousandths(float x) {
   const float v = 100000.0f * x;
@@ -74,13 +74,16 @@ void Update_Phase_Waves(int phase, bool listing, bool summary) {
         float sg = 0.0f;
         PU::Apply_Common_Rule(a.Val(f + v), a.Num(f + v), Vardex_Code_Multiplier::multiplier(a.Code(f + v)), run.R_at,
                               shift[v], sg);
-        sigma[v] = sg >= 1.0f ? Sigma_Cap : sg;
+        // The deviation as refined: a poorly determined wave must not read as one known to 1.0.
+        sigma[v] = sg;
       }
       if (listing) {
         const auto triples = [&](int from, int to) {
           std::string s;
           for (int v = from; v <= to; ++v)
-            s.append(vx::rt::sformat("(3f8.5,1x)", a.Val(f + v), shift[v], sigma[v]));
+            s.append(vx::rt::sformat("(f8.5)", a.Val(f + v)))
+                .append(detail::table_field(shift[v]))
+                .append(detail::table_field(sigma[v]));
           return s;
         };
         const std::string lead = j == 1 ? std::string(" ").append(a.Atom.view()).append("  ") : std::string(9, ' ');

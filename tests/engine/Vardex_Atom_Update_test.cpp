@@ -152,6 +152,25 @@ TEST(Atom_Update, Fixed_And_Refined_Atoms_Exact_Rows) {
   EXPECT_FLOAT_EQ(RD::Atoms(2).Val(5), 0.01083f);
 }
 
+// A displacement wave of a modulated phase: its deviation as refined, a large one apart from the shift before it.
+TEST(Atom_Update, Wave_Deviations_As_Refined) {
+  Job job;
+  RD::Phase(1).Jbt = 15;
+  RD::Phase(1).DepMat = 1;
+  RD::Atoms(2).N_Terms = 1;
+  const int f = RD::atom::Wave(1, 1);
+  RD::Atoms(2).Val(f) = 0.01f;
+  Job::refine(2, f, 1, 0.0f, 400.0f);
+  Job::refine(2, f + 1, 2, 0.0f, 2.25f);
+  Lines out;
+  engine_test::Scratch_Folder folder("atom_update_waves");
+  out = vxtest::CaptureUnit(folder.path(), 7, [&] { AU::Update_Phase_Waves(1, true, false); });
+  ASSERT_GE(out.size(), 2u);
+  const std::string& row = out[out.size() - 2];
+  EXPECT_EQ(row.substr(0, 57), " Cl       0.01000 0.00000 20.0000 0.00000 0.00000 1.50000") << row;
+  RD::Atoms(2).N_Terms = 0;
+}
+
 TEST(Atom_Update, Flags_Decide_The_Files) {
   struct Case {
     bool listing, summary;

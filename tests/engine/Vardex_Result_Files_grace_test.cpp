@@ -79,4 +79,24 @@ TEST(Grace_File, IntensityDecimalsAndTheCommTitle) {
   engine_test::close_job();
 }
 
+// The abscissa's label follows the pattern's unit: Q and 1/d are not energies.
+TEST(Grace_File, TheAxisLabelNamesThePatternsUnit) {
+  namespace RD = Vardex_Run_Data::Test_Writes;
+  engine_test::Scratch_Folder folder("grace_file_units");
+  engine_test::set_up_job("nacl_n_calc.pcr", "nacl_n_calc");
+  ASSERT_EQ(engine_test::run_cycles().status, -1);
+  for (const auto& [uni, label] : {std::pair<int, const char*>{0, "@    xaxis  label \"2Theta (degrees)\""},
+                                   {1, "@    xaxis  label \"T.O.F.(micro-seconds)\""},
+                                   {2, "@    xaxis  label \"Energy(KeV)\"  "},
+                                   {3, "@    xaxis  label \"Q (1/Angstroms)\""},
+                                   {4, "@    xaxis  label \"1/d (1/Angstroms)\""}}) {
+    SCOPED_TRACE(uni);
+    RD::Pattern(1).Uni = uni;
+    ASSERT_TRUE(Vardex_Result_Files::Write_Grace_File(1, 19, 1000.0f));
+    EXPECT_TRUE(has_line(file_lines("nacl_n_calc.agr"), label));
+  }
+  RD::Pattern(1).Uni = 0;
+  engine_test::close_job();
+}
+
 }  // namespace
