@@ -7,6 +7,7 @@
 #include "scene/Bond_Search.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Group_Chain.hpp"
 #include "scene/Scene_Group_Lists.hpp"
 #include "Strucvue_Vectors.hpp"
 
@@ -23,12 +24,7 @@ namespace {
 
 bool gl() { return Strucvue_View::gl_bound; }
 
-Bond_Group* find_group(int n) {
-  if (n < 1) return nullptr;
-  Bond_Group* g = SM::bond_groups;
-  for (int k = 1; g && k < n; ++k) g = g->next;
-  return g;
-}
+Bond_Group* find_group(int n) { return Scene_Group_Chain::nth(SM::bond_groups, n); }
 
 bool same_key(std::string_view a, std::string_view b) {
   while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
@@ -51,12 +47,7 @@ void add_group(std::string_view first, std::string_view second, float minimum, f
   Bond_Group* g = new Bond_Group;
   Bond_Search::search_bond_pairs(one, two, minimum, maximum, g->pairs, by_species, colour);
   const bool was_empty = SM::bond_groups == nullptr;
-  if (was_empty) {
-    SM::bond_groups = g;
-  } else {
-    last_group->next = g;
-  }
-  last_group = g;
+  Scene_Group_Chain::append(SM::bond_groups, last_group, g);
   if (was_empty && GY::bond_cylinder_glyph == 0) GY::build_bond_cylinder_list();
   g->radius = radius;
   if (by_species) {
@@ -83,11 +74,7 @@ void release_group(Bond_Group* g) {
 
 }  // namespace
 
-int group_count() {
-  int n = 0;
-  for (const Bond_Group* g = SM::bond_groups; g; g = g->next) ++n;
-  return n;
-}
+int group_count() { return Scene_Group_Chain::count(SM::bond_groups); }
 
 void add_bonds_by_labels(std::string_view first, std::string_view second, float minimum, float maximum, float radius,
                          bool hidden, std::optional<Colour> colour) {
@@ -182,31 +169,16 @@ void draw_bonds() {
 }
 
 void delete_bond_group(int n) {
-  Bond_Group* g = find_group(n);
+  Bond_Group* g = Scene_Group_Chain::unlink(SM::bond_groups, last_group, n);
   if (!g) return;
-  Bond_Group* before = n == 1 ? nullptr : find_group(n - 1);
-  if (before) {
-    before->next = g->next;
-  } else {
-    SM::bond_groups = g->next;
-  }
-  if (last_group == g) last_group = before;
   release_group(g);
   // The scene list would still call the freed list's name: it is compiled again at once.
   if (scene_list_exists) build_bonds_scene_list();
 }
 
 void delete_all_bond_groups() {
-  while (SM::bond_groups) {
-    Bond_Group* g = SM::bond_groups;
-    SM::bond_groups = g->next;
-    release_group(g);
-  }
-  last_group = nullptr;
-  if (scene_list_exists && gl() && scene_list != 0) glDeleteLists(scene_list, 1);
-  scene_list_exists = false;
-  scene_list = 0;
-  compiled.scene_list_groups.clear();
+  Scene_Group_Chain::release_all(SM::bond_groups, last_group, release_group);
+  Scene_Group_Lists::forget_scene_list(scene_list_exists, scene_list, compiled);
 }
 
 void set_bonds_hidden(bool hidden) {

@@ -30,4 +30,13 @@ void compile_scene_list(Group* head, bool& exists, unsigned& list, Record& compi
   glEndList();
 }
 
+// The scene list and its record gone with the chain's last group: asked for again, it is compiled anew.
+template <class Record>
+void forget_scene_list(bool& exists, unsigned& list, Record& compiled) {
+  if (exists && Strucvue_View::gl_bound && list != 0) glDeleteLists(list, 1);
+  exists = false;
+  list = 0;
+  compiled.scene_list_groups.clear();
+}
+
 }  // namespace Scene_Group_Lists

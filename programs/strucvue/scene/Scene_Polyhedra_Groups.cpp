@@ -5,6 +5,7 @@
 #include "draw/Strucvue_View.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Group_Chain.hpp"
 #include "scene/Scene_Group_Lists.hpp"
 
 namespace Scene_Polyhedra_Groups {
@@ -16,13 +17,6 @@ using Scene_Model::Polyhedra_Record;
 namespace {
 
 bool gl() { return Strucvue_View::gl_bound; }
-
-Polyhedra_Group* find_group(int n) {
-  if (n < 1) return nullptr;
-  Polyhedra_Group* g = SM::polyhedra_groups;
-  for (int k = 1; g && k < n; ++k) g = g->next;
-  return g;
-}
 
 void release_group(Polyhedra_Group* g) {
   if (gl()) {
@@ -39,11 +33,7 @@ void release_group(Polyhedra_Group* g) {
 
 }  // namespace
 
-int group_count() {
-  int n = 0;
-  for (const Polyhedra_Group* g = SM::polyhedra_groups; g; g = g->next) ++n;
-  return n;
-}
+int group_count() { return Scene_Group_Chain::count(SM::polyhedra_groups); }
 
 void add_polyhedra_group(std::string_view centre_label, bool hidden, std::optional<Colour> face_colour,
                          std::optional<bool> edges, std::optional<vx::rt::V3<float>> colour,
@@ -66,12 +56,7 @@ void add_polyhedra_group(std::string_view centre_label, bool hidden, std::option
     return;
   }
   Polyhedra_Group* g = new Polyhedra_Group;
-  if (SM::polyhedra_groups) {
-    last_group->next = g;
-  } else {
-    SM::polyhedra_groups = g;
-  }
-  last_group = g;
+  Scene_Group_Chain::append(SM::polyhedra_groups, last_group, g);
   g->hidden = hidden;
   g->centre_label = centre_label;
   g->polyhedra = std::move(result);
@@ -148,15 +133,8 @@ void draw_polyhedra() {
 }
 
 void delete_polyhedra_group(int n) {
-  Polyhedra_Group* g = find_group(n);
+  Polyhedra_Group* g = Scene_Group_Chain::unlink(SM::polyhedra_groups, last_group, n);
   if (!g) return;
-  Polyhedra_Group* before = n == 1 ? nullptr : find_group(n - 1);
-  if (before) {
-    before->next = g->next;
-  } else {
-    SM::polyhedra_groups = g->next;
-  }
-  if (last_group == g) last_group = before;
   release_group(g);
   // The scene list would still call the deleted list's name until the next compilation: it is compiled at once,
   // and with the last group gone it calls nothing.
@@ -174,16 +152,8 @@ void delete_polyhedra_group(int n) {
 }
 
 void delete_all_polyhedra_groups() {
-  while (SM::polyhedra_groups) {
-    Polyhedra_Group* g = SM::polyhedra_groups;
-    SM::polyhedra_groups = g->next;
-    release_group(g);
-  }
-  last_group = nullptr;
-  if (scene_list_exists && gl() && scene_list != 0) glDeleteLists(scene_list, 1);
-  scene_list_exists = false;
-  scene_list = 0;
-  compiled.scene_list_groups.clear();
+  Scene_Group_Chain::release_all(SM::polyhedra_groups, last_group, release_group);
+  Scene_Group_Lists::forget_scene_list(scene_list_exists, scene_list, compiled);
 }
 
 }  // namespace Scene_Polyhedra_Groups
