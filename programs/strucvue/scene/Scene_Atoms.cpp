@@ -1,27 +1,24 @@
 #include "scene/Scene_Atoms.hpp"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
-#include "draw/Strucvue_Glyphs.hpp"
-#include "draw/Strucvue_View.hpp"
 #include "scene/Atom_Expansion.hpp"
 #include "scene/Element_Defaults.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Drawing.hpp"
 
 namespace Scene_Atoms {
 
 namespace AE = Atom_Expansion;
 namespace BX = Scene_Box;
-namespace GY = Strucvue_Glyphs;
+namespace DR = Scene_Drawing;
 namespace SM = Scene_Model;
 
 namespace {
 
 // Display lists are made and filled only with an OpenGL target bound; without one the records still change.
-bool gl() { return Strucvue_View::gl_bound; }
+bool gl() { return DR::target_bound(); }
 
 void ensure_group() {
   if (!SM::scene_space_group) BX::set_scene_p1();
@@ -69,7 +66,7 @@ void select_atoms(Match match, vx::rt::Vec<Scene_Atom>& atoms, bool& found) {
 }
 
 void release_atom(Scene_Atom* a) {
-  if (gl() && a->list != 0) glDeleteLists(a->list, 1);
+  if (gl()) DR::delete_lists(a->list, 1);
   delete a;
 }
 
@@ -100,14 +97,14 @@ void add_scene_atom(std::string_view label, std::string_view symbol, const Point
     last_atom->next = a;
   }
   last_atom = a;
-  if (was_empty && GY::atom_sphere_faces == 0) GY::build_atom_sphere_list();
+  if (was_empty) DR::prepare_atom_sphere();
   ensure_group();
   const vx::rt::Text<2> sym(symbol);
   a->colour_from_table = !colour.has_value();
   const Colour c = colour ? *colour : Element_Defaults::element_colour(sym.view());
   AE::init_scene_atom(label, symbol, position, reserved, radius, c, *SM::scene_space_group, *a);
   a->hidden = hidden;
-  if (gl()) a->list = glGenLists(1);
+  if (gl()) a->list = DR::new_lists(1);
   build_atom_list(*a);
   if (!scene_list_deferred) build_atoms_scene_list();
 }
@@ -153,30 +150,19 @@ void build_atom_list(Scene_Atom& atom) {
   sphere_placements(atom, centres);
   if (!gl()) return;
   // An atom made while no target was bound gets its list at its first compilation with one.
-  if (atom.list == 0) atom.list = glGenLists(1);
-  if (GY::atom_sphere_faces == 0) GY::build_atom_sphere_list();
-  glNewList(atom.list, GL_COMPILE);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, atom.colour.data());
-  // The spheres' faces turned away from the view are culled, with culling switched once for the whole list: the
-  // radius is positive, so every sphere is placed by a proper, uniform transform.
-  glEnable(GL_CULL_FACE);
-  for (const Point& f : centres) {
+  if (atom.list == 0) atom.list = DR::new_lists(1);
+  for (Point& f : centres) {
     Point c;
     BX::frac_to_cart(c, f);
-    glPushMatrix();
-    glTranslatef(c(1), c(2), c(3));
-    glScalef(atom.radius, atom.radius, atom.radius);
-    glCallList(GY::atom_sphere_faces);
-    glPopMatrix();
+    f = c;
   }
-  glDisable(GL_CULL_FACE);
-  glEndList();
+  DR::compile_spheres(atom.list, atom.colour, atom.radius, centres);
 }
 
 void build_atoms_scene_list() {
   if (!scene_list_exists) scene_list = 0;
   scene_list_exists = true;
-  if (gl() && scene_list == 0) scene_list = glGenLists(1);
+  if (gl() && scene_list == 0) scene_list = DR::new_lists(1);
   ++compiled.scene_lists;
   compiled.scene_list_atoms.clear();
   for (Scene_Atom* a = SM::atoms; a; a = a->next) {
@@ -185,9 +171,9 @@ void build_atoms_scene_list() {
     compiled.scene_list_atoms.push_back(a);
   }
   if (!gl() || scene_list == 0) return;
-  glNewList(scene_list, GL_COMPILE);
-  for (const Scene_Atom* a : compiled.scene_list_atoms) glCallList(a->list);
-  glEndList();
+  std::vector<unsigned> calls;
+  for (const Scene_Atom* a : compiled.scene_list_atoms) calls.push_back(a->list);
+  DR::compile_calls(scene_list, calls);
 }
 
 void draw_atoms() {
@@ -196,7 +182,7 @@ void draw_atoms() {
   }
   // A scene list made while no target was bound is compiled at the first frame that has one.
   if (scene_list_exists && gl() && scene_list == 0) build_atoms_scene_list();
-  if (scene_list_exists && gl() && scene_list != 0) glCallList(scene_list);
+  if (scene_list_exists && gl() && scene_list != 0) DR::call_list(scene_list);
 }
 
 void delete_scene_atom(int n) {
@@ -221,7 +207,7 @@ void delete_all_scene_atoms() {
     release_atom(a);
   }
   last_atom = nullptr;
-  if (scene_list_exists && gl() && scene_list != 0) glDeleteLists(scene_list, 1);
+  if (scene_list_exists) DR::delete_lists(scene_list, 1);
   scene_list_exists = false;
   scene_list = 0;
   compiled.scene_list_atoms.clear();

@@ -1,12 +1,9 @@
 #include "scene/Scene_Bonds.hpp"
 
-#include <GL/gl.h>
-
-#include "draw/Strucvue_Glyphs.hpp"
-#include "draw/Strucvue_View.hpp"
 #include "scene/Bond_Search.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Group_Chain.hpp"
 #include "scene/Scene_Group_Lists.hpp"
 #include "Strucvue_Vectors.hpp"
@@ -14,7 +11,7 @@
 namespace Scene_Bonds {
 
 namespace BX = Scene_Box;
-namespace GY = Strucvue_Glyphs;
+namespace DR = Scene_Drawing;
 namespace SA = Scene_Atoms;
 namespace SM = Scene_Model;
 namespace SV = Strucvue_Vectors;
@@ -22,7 +19,7 @@ using Scene_Model::Scene_Atom;
 
 namespace {
 
-bool gl() { return Strucvue_View::gl_bound; }
+bool gl() { return DR::target_bound(); }
 
 Bond_Group* find_group(int n) { return Scene_Group_Chain::nth(SM::bond_groups, n); }
 
@@ -48,7 +45,7 @@ void add_group(std::string_view first, std::string_view second, float minimum, f
   Bond_Search::search_bond_pairs(one, two, minimum, maximum, g->pairs, by_species, colour);
   const bool was_empty = SM::bond_groups == nullptr;
   Scene_Group_Chain::append(SM::bond_groups, last_group, g);
-  if (was_empty && GY::bond_cylinder_glyph == 0) GY::build_bond_cylinder_list();
+  if (was_empty) DR::prepare_bond_cylinder();
   g->radius = radius;
   if (by_species) {
     g->first_name = vx::rt::Text<2>(first).view();
@@ -62,13 +59,13 @@ void add_group(std::string_view first, std::string_view second, float minimum, f
   g->by_species = by_species;
   g->own_colour = colour.has_value();
   g->hidden = hidden;
-  if (gl()) g->list = glGenLists(1);
+  if (gl()) g->list = DR::new_lists(1);
   build_bond_group_list(*g);
   build_bonds_scene_list();
 }
 
 void release_group(Bond_Group* g) {
-  if (gl() && g->list != 0) glDeleteLists(g->list, 1);
+  DR::delete_lists(g->list, 1);
   delete g;
 }
 
@@ -138,20 +135,8 @@ void build_bond_group_list(Bond_Group& group) {
   half_cylinders(group, halves);
   if (!gl()) return;
   // A group made while no target was bound gets its list at its first compilation with one.
-  if (group.list == 0) group.list = glGenLists(1);
-  if (GY::bond_cylinder_glyph == 0) GY::build_bond_cylinder_list();
-  glNewList(group.list, GL_COMPILE);
-  for (const Half_Cylinder& h : halves) {
-    glPushMatrix();
-    glTranslatef(h.start(1), h.start(2), h.start(3));
-    glRotatef(h.azimuth, 0.0f, 0.0f, 1.0f);
-    glRotatef(-h.elevation, 0.0f, 1.0f, 0.0f);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, h.colour.data());
-    glScalef(h.length, h.radius, h.radius);
-    glCallList(GY::bond_cylinder_glyph);
-    glPopMatrix();
-  }
-  glEndList();
+  if (group.list == 0) group.list = DR::new_lists(1);
+  DR::compile_half_cylinders(group.list, halves);
 }
 
 void build_bonds_scene_list() {
@@ -165,7 +150,7 @@ void draw_bonds() {
   }
   // A scene list made while no target was bound is compiled at the first frame that has one.
   if (scene_list_exists && gl() && scene_list == 0) build_bonds_scene_list();
-  if (scene_list_exists && gl() && scene_list != 0) glCallList(scene_list);
+  if (scene_list_exists && gl() && scene_list != 0) DR::call_list(scene_list);
 }
 
 void delete_bond_group(int n) {

@@ -8,6 +8,7 @@
 
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Model.hpp"
 
 namespace Scene_Model {
@@ -54,14 +55,7 @@ struct Compile_Record {
 inline Compile_Record compiled;
 
 // One half cylinder as compiled: from its Cartesian start along the bond's direction, with its colour.
-struct Half_Cylinder {
-  Point start;             // Cartesian
-  float length = 0.0f;     // half the bond, angstrom
-  float azimuth = 0.0f;    // degrees, about z
-  float elevation = 0.0f;  // degrees, above the x-y plane
-  float radius = 1.0f;     // the glyph's cross-section scale
-  Colour colour;
-};
+using Half_Cylinder = Scene_Drawing::Half_Cylinder;
 
 // The fields that get_bond_group reports.
 struct Group_Values {

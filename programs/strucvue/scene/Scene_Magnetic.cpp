@@ -1,31 +1,27 @@
 #include "scene/Scene_Magnetic.hpp"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 
-#include "draw/Scene_Moments.hpp"
-#include "draw/Strucvue_Glyphs.hpp"
-#include "draw/Strucvue_View.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/text.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace Scene_Magnetic {
 
 namespace CS = ORVL_Crystallographic_Symmetry;
-namespace GY = Strucvue_Glyphs;
+namespace DR = Scene_Drawing;
 namespace MG = orvl_math_general;
 namespace SM = Scene_Model;
 
 namespace {
 
 // Display lists are made and filled only with an OpenGL target bound; without one the records still change.
-bool gl() { return Strucvue_View::gl_bound; }
+bool gl() { return DR::target_bound(); }
 
 SM::Magnetic_Symmetry_Store& store() { return SM::magnetic_symmetry; }
 
@@ -61,7 +57,7 @@ Scene_Magnetic_Atom* find_atom(int n, Scene_Magnetic_Atom** previous) {
 }
 
 void release_atom(Scene_Magnetic_Atom* a) {
-  if (gl() && a->list_base != 0) glDeleteLists(a->list_base, a->list_count);
+  if (gl()) DR::delete_lists(a->list_base, a->list_count);
   delete a;
 }
 
@@ -182,7 +178,7 @@ void add_magnetic_atom(std::string_view label, std::string_view species, const P
     last_magnetic_atom->next = a;
   }
   last_magnetic_atom = a;
-  if (was_empty && gl() && GY::moment_arrow_glyph == 0) GY::build_moment_arrow_list();
+  if (was_empty) DR::prepare_moment_arrow();
 
   a->label = label;
   a->species = species;
@@ -278,8 +274,8 @@ void add_magnetic_atom(std::string_view label, std::string_view species, const P
     a->edge_width = options.edge_width.value_or(2.0f);
     a->list_count = a->edge ? 2 * npos + 1 : npos + 1;
   }
-  if (gl()) a->list_base = glGenLists(a->list_count);
-  Scene_Moments::build_magnetic_atom_lists(*a);
+  if (gl()) a->list_base = DR::new_lists(a->list_count);
+  DR::compile_magnetic_atom_lists(*a);
   build_magnetic_scene_list();
 }
 
@@ -292,12 +288,12 @@ void build_magnetic_scene_list() {
   }
   magnetic_scene_list_exists = true;
   if (!gl()) return;
-  if (magnetic_scene_list == 0) magnetic_scene_list = glGenLists(1);
-  glNewList(magnetic_scene_list, GL_COMPILE);
+  if (magnetic_scene_list == 0) magnetic_scene_list = DR::new_lists(1);
+  std::vector<unsigned> calls;
   for (const Scene_Magnetic_Atom* a : compiled.scene_list_atoms) {
-    if (a->list_base != 0) glCallList(a->list_base);
+    if (a->list_base != 0) calls.push_back(a->list_base);
   }
-  glEndList();
+  DR::compile_calls(magnetic_scene_list, calls);
 }
 
 void set_magnetic_atoms_hidden(bool hidden) {
@@ -306,7 +302,7 @@ void set_magnetic_atoms_hidden(bool hidden) {
 }
 
 void rebuild_magnetic_atom_lists() {
-  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) Scene_Moments::build_magnetic_atom_lists(*a);
+  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) DR::compile_magnetic_atom_lists(*a);
 }
 
 void delete_magnetic_atom(int n) {
@@ -329,7 +325,7 @@ void delete_all_magnetic_atoms() {
     release_atom(a);
   }
   last_magnetic_atom = nullptr;
-  if (magnetic_scene_list_exists && gl() && magnetic_scene_list != 0) glDeleteLists(magnetic_scene_list, 1);
+  if (magnetic_scene_list_exists) DR::delete_lists(magnetic_scene_list, 1);
   magnetic_scene_list = 0;
   magnetic_scene_list_exists = false;
   compiled.scene_list_atoms.clear();

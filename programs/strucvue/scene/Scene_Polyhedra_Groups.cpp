@@ -1,30 +1,31 @@
 #include "scene/Scene_Polyhedra_Groups.hpp"
 
-#include <GL/gl.h>
+#include <utility>
 
-#include "draw/Strucvue_View.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Group_Chain.hpp"
 #include "scene/Scene_Group_Lists.hpp"
 
 namespace Scene_Polyhedra_Groups {
 
 namespace BX = Scene_Box;
+namespace DR = Scene_Drawing;
 namespace SM = Scene_Model;
 using Scene_Model::Polyhedra_Record;
 
 namespace {
 
-bool gl() { return Strucvue_View::gl_bound; }
+bool gl() { return DR::target_bound(); }
 
 void release_group(Polyhedra_Group* g) {
   if (gl()) {
-    if (g->list != 0) glDeleteLists(g->list, 1);
+    DR::delete_lists(g->list, 1);
     for (int r = 1; r <= g->polyhedra.size(); ++r) {
       const Polyhedra_Record& rec = g->polyhedra(r);
       for (int l = 1; l <= rec.display_lists.size(); ++l) {
-        if (rec.display_lists(l) != 0) glDeleteLists(rec.display_lists(l), 1);
+        DR::delete_lists(rec.display_lists(l), 1);
       }
     }
   }
@@ -49,7 +50,7 @@ void add_polyhedra_group(std::string_view centre_label, bool hidden, std::option
     if (gl()) {
       for (int r = 1; r <= result.size(); ++r) {
         for (int l = 1; l <= result(r).display_lists.size(); ++l) {
-          if (result(r).display_lists(l) != 0) glDeleteLists(result(r).display_lists(l), 1);
+          DR::delete_lists(result(r).display_lists(l), 1);
         }
       }
     }
@@ -60,7 +61,7 @@ void add_polyhedra_group(std::string_view centre_label, bool hidden, std::option
   g->hidden = hidden;
   g->centre_label = centre_label;
   g->polyhedra = std::move(result);
-  if (gl()) g->list = glGenLists(1);
+  if (gl()) g->list = DR::new_lists(1);
   build_polyhedra_group_list(*g);
   build_polyhedra_scene_list();
 }
@@ -96,23 +97,21 @@ void build_polyhedra_group_list(Polyhedra_Group& group) {
   polyhedra_placements(group, placed);
   if (!gl()) return;
   // A group made while no target was bound gets its lists at its first compilation with one.
-  if (group.list == 0) group.list = glGenLists(1);
+  if (group.list == 0) group.list = DR::new_lists(1);
   for (int r = 1; r <= group.polyhedra.size(); ++r) {
     Polyhedra_Record& rec = group.polyhedra(r);
     for (int l = 1; l <= rec.display_lists.size(); ++l) {
       if (rec.display_lists(l) == 0) Scene_Polyhedra::compile_polyhedron(rec, l);
     }
   }
-  glNewList(group.list, GL_COMPILE);
+  std::vector<std::pair<Point, unsigned>> calls;
+  calls.reserve(placed.size());
   for (const Placement& p : placed) {
     Point shift;
     BX::cell_origin_to_cart(shift, p.translation);
-    glPushMatrix();
-    glTranslatef(shift(1), shift(2), shift(3));
-    glCallList(group.polyhedra(p.record).display_lists(p.position));
-    glPopMatrix();
+    calls.emplace_back(shift, group.polyhedra(p.record).display_lists(p.position));
   }
-  glEndList();
+  DR::compile_shifted_calls(group.list, calls);
 }
 
 void rebuild_polyhedra_group_lists() {
@@ -129,7 +128,7 @@ void draw_polyhedra() {
   if (SM::box_changed || SM::cell_changed || SM::symmetry_changed) rebuild_polyhedra_group_lists();
   // A scene list made while no target was bound is compiled at the first frame that has one.
   if (scene_list_exists && gl() && scene_list == 0) build_polyhedra_scene_list();
-  if (scene_list_exists && gl() && scene_list != 0) glCallList(scene_list);
+  if (scene_list_exists && gl() && scene_list != 0) DR::call_list(scene_list);
 }
 
 void delete_polyhedra_group(int n) {
@@ -144,10 +143,7 @@ void delete_polyhedra_group(int n) {
   } else {
     compiled.scene_list_groups.clear();
     ++compiled.scene_lists;
-    if (gl() && scene_list != 0) {
-      glNewList(scene_list, GL_COMPILE);
-      glEndList();
-    }
+    if (gl() && scene_list != 0) DR::compile_calls(scene_list, {});
   }
 }
 

@@ -5,13 +5,13 @@
 #include <optional>
 #include <vector>
 
-#include "draw/Scene_Cell.hpp"
 #include "rt/listio.hpp"
 #include "rt/units.hpp"
 #include "scene/Element_Defaults.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Lines.hpp"
 #include "scene/Scene_Magnetic_Block.hpp"
 #include "scene/Scene_Model.hpp"
@@ -176,13 +176,13 @@ void read_cell(const Scene_Line& line, Read_State& state) {
   if (read_reals(rest, lengths(1), lengths(2), lengths(3), angles(1), angles(2), angles(3))) {
     CM::Set_Cell_Metrics(lengths, angles, reader_cell);
     state.cell_read = true;
-    Scene_Cell::build_cell_lists(lengths, angles);
+    Scene_Drawing::set_scene_cell(lengths, angles);
     if (SM::scene_cell) {
       SM::scene_cell->hidden = state.hidden;
       SM::scene_cell->multiple = line.has("MULTIPLE");
     }
   } else {
-    Scene_Cell::build_cell_lists(V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
+    Scene_Drawing::set_scene_cell(V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
   }
 }
 
