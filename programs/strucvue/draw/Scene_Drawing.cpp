@@ -12,6 +12,45 @@ namespace Scene_Drawing {
 
 namespace GY = Strucvue_Glyphs;
 
+namespace {
+
+// The faces' material and triangles, then the drawn edges, of the hull just built.
+void draw_hull(const Colour& face_colour, bool draw_edges, const vx::rt::V3<float>& edge_colour, float edge_width) {
+  namespace CH = chull3D;
+  if (CH::faces) {
+    const CH::Hull_Face* f = CH::faces;
+    do {
+      const Point n = CH::Face_Normal(*f);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, face_colour.data());
+      glBegin(GL_TRIANGLES);
+      glNormal3fv(n.data());
+      for (const CH::Hull_Vertex* v : f->vertices) glVertex3fv(v->coordinates.data());
+      glEnd();
+      f = f->next;
+    } while (f != CH::faces);
+  }
+  if (!draw_edges) return;
+  glPushAttrib(GL_LIGHTING_BIT);
+  glDisable(GL_LIGHTING);
+  glLineWidth(edge_width);
+  glColor3fv(edge_colour.data());
+  if (CH::edges) {
+    const CH::Hull_Edge* e = CH::edges;
+    do {
+      if (CH::Edge_Drawn(*e)) {
+        glBegin(GL_LINES);
+        glVertex3fv(e->end_points[0]->coordinates.data());
+        glVertex3fv(e->end_points[1]->coordinates.data());
+        glEnd();
+      }
+      e = e->next;
+    } while (e != CH::edges);
+  }
+  glPopAttrib();
+}
+
+}  // namespace
+
 bool target_bound() { return Strucvue_View::gl_bound; }
 
 unsigned new_lists(int count) { return target_bound() ? glGenLists(count) : 0; }
@@ -83,7 +122,8 @@ void compile_hull(unsigned list, const vx::rt::Mat<float>& corners, const Colour
                   const vx::rt::V3<float>& edge_colour, float edge_width) {
   if (!target_bound()) return;
   glNewList(list, GL_COMPILE);
-  chull3D::Draw_Convex_Hull(corners, face_colour, edges, edge_colour, edge_width);
+  // Refused corners compile an empty list.
+  if (chull3D::Build_Convex_Hull(corners)) draw_hull(face_colour, edges, edge_colour, edge_width);
   glEndList();
 }
 

@@ -7,6 +7,7 @@
 #include "scene/Element_Defaults.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Drawing.hpp"
+#include "scene/Scene_Group_Chain.hpp"
 
 namespace Scene_Atoms {
 
@@ -17,6 +18,9 @@ namespace SM = Scene_Model;
 
 namespace {
 
+// The tail of the chain whose head is Scene_Model::atoms: only this module appends to or takes from it.
+Scene_Atom* last_atom = nullptr;
+
 // Display lists are made and filled only with an OpenGL target bound; without one the records still change.
 bool gl() { return DR::target_bound(); }
 
@@ -24,12 +28,7 @@ void ensure_group() {
   if (!SM::scene_space_group) BX::set_scene_p1();
 }
 
-Scene_Atom* find_atom(int n) {
-  if (n < 1) return nullptr;
-  Scene_Atom* a = SM::atoms;
-  for (int k = 1; a && k < n; ++k) a = a->next;
-  return a;
-}
+Scene_Atom* find_atom(int n) { return Scene_Group_Chain::nth(SM::atoms, n); }
 
 // Both texts as the same blank-padded key: trailing blanks aside, case kept.
 bool same_key(std::string_view a, std::string_view b) {
@@ -81,22 +80,13 @@ void translation_range(float lower, float upper, int from, int to, int& first, i
   last = whole(upper) + to;
 }
 
-int atom_count() {
-  int n = 0;
-  for (const Scene_Atom* a = SM::atoms; a; a = a->next) ++n;
-  return n;
-}
+int atom_count() { return Scene_Group_Chain::count(SM::atoms); }
 
 void add_scene_atom(std::string_view label, std::string_view symbol, const Point& position, float reserved,
                     float radius, bool hidden, std::optional<Colour> colour) {
   Scene_Atom* a = new Scene_Atom;
   const bool was_empty = SM::atoms == nullptr;
-  if (was_empty) {
-    SM::atoms = a;
-  } else {
-    last_atom->next = a;
-  }
-  last_atom = a;
+  Scene_Group_Chain::append(SM::atoms, last_atom, a);
   if (was_empty) DR::prepare_atom_sphere();
   ensure_group();
   const vx::rt::Text<2> sym(symbol);
@@ -186,27 +176,15 @@ void draw_atoms() {
 }
 
 void delete_scene_atom(int n) {
-  Scene_Atom* a = find_atom(n);
+  Scene_Atom* a = Scene_Group_Chain::unlink(SM::atoms, last_atom, n);
   if (!a) return;
-  Scene_Atom* before = n == 1 ? nullptr : find_atom(n - 1);
-  if (before) {
-    before->next = a->next;
-  } else {
-    SM::atoms = a->next;
-  }
-  if (last_atom == a) last_atom = before;
   release_atom(a);
   // The scene list would still call the freed list's name: it is compiled again at once.
   if (scene_list_exists) build_atoms_scene_list();
 }
 
 void delete_all_scene_atoms() {
-  while (SM::atoms) {
-    Scene_Atom* a = SM::atoms;
-    SM::atoms = a->next;
-    release_atom(a);
-  }
-  last_atom = nullptr;
+  Scene_Group_Chain::release_all(SM::atoms, last_atom, release_atom);
   if (scene_list_exists) DR::delete_lists(scene_list, 1);
   scene_list_exists = false;
   scene_list = 0;

@@ -35,8 +35,6 @@ using Scene_Model::Colour;
 using Scene_Model::Scene_Atom;
 using Point = vx::rt::V3<float>;
 
-// The tail of the list whose head is Scene_Model::atoms.
-inline Scene_Atom* last_atom = nullptr;
 // The atoms scene list, made on first need and dropped with all atoms.
 inline bool scene_list_exists = false;
 inline unsigned scene_list = 0;

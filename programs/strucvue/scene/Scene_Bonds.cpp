@@ -19,6 +19,9 @@ using Scene_Model::Scene_Atom;
 
 namespace {
 
+// The tail of the chain whose head is Scene_Model::bond_groups: only this module appends to or takes from it.
+Bond_Group* last_group = nullptr;
+
 bool gl() { return DR::target_bound(); }
 
 Bond_Group* find_group(int n) { return Scene_Group_Chain::nth(SM::bond_groups, n); }

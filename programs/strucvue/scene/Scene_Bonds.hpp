@@ -41,8 +41,6 @@ using Scene_Model::Bond_Pair;
 using Scene_Model::Colour;
 using Point = vx::rt::V3<float>;
 
-// The tail of the list whose head is Scene_Model::bond_groups.
-inline Bond_Group* last_group = nullptr;
 inline bool scene_list_exists = false;
 inline unsigned scene_list = 0;
 

@@ -1,5 +1,5 @@
-// The chains of groups of the scene (bond groups, polyhedra groups): each a singly linked list from its head in
-// Scene_Model with its tail kept beside it, its groups numbered from 1 as the requests and dialogs number them.
+// The chains of the scene (its atoms, bond groups, polyhedra groups): each a singly linked list from its head in
+// Scene_Model with its tail kept beside it, its members numbered from 1 as the requests and dialogs number them.
 #pragma once
 
 namespace Scene_Group_Chain {

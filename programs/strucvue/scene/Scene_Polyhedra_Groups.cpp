@@ -17,6 +17,9 @@ using Scene_Model::Polyhedra_Record;
 
 namespace {
 
+// The tail of the chain whose head is Scene_Model::polyhedra_groups: only this module appends to or takes from it.
+Polyhedra_Group* last_group = nullptr;
+
 bool gl() { return DR::target_bound(); }
 
 void release_group(Polyhedra_Group* g) {
@@ -39,8 +42,7 @@ int group_count() { return Scene_Group_Chain::count(SM::polyhedra_groups); }
 void add_polyhedra_group(std::string_view centre_label, bool hidden, std::optional<Colour> face_colour,
                          std::optional<bool> edges, std::optional<vx::rt::V3<float>> colour,
                          std::optional<float> edge_width) {
-  edge_colour = vx::rt::V3<float>{0.0f, 0.0f, 0.0f};
-  if (colour) edge_colour = *colour;
+  const vx::rt::V3<float> edge_colour = colour.value_or(vx::rt::V3<float>{0.0f, 0.0f, 0.0f});
   vx::rt::Vec<Polyhedra_Record> result;
   bool found = false;
   Scene_Polyhedra::Build_Polyhedra(centre_label, result, found, edges.value_or(true), edge_colour,

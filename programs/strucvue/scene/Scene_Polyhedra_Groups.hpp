@@ -29,12 +29,8 @@ using Scene_Model::Colour;
 using Scene_Model::Polyhedra_Group;
 using Point = vx::rt::V3<float>;
 
-// The tail of the list whose head is Scene_Model::polyhedra_groups.
-inline Polyhedra_Group* last_group = nullptr;
 inline bool scene_list_exists = false;
 inline unsigned scene_list = 0;
-// The edge colour handed to Build_Polyhedra by the last request.
-inline vx::rt::V3<float> edge_colour{0.0f, 0.0f, 0.0f};
 
 // What was compiled, for the tests (as for the atoms and bonds).
 struct Compile_Record {
