@@ -9,6 +9,7 @@
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "scene/Scene_Drawing.hpp"
+#include "scene/Scene_Group_Lists.hpp"
 #include "scene/Scene_Model.hpp"
 
 namespace Scene_Model {
@@ -45,11 +46,7 @@ inline bool scene_list_exists = false;
 inline unsigned scene_list = 0;
 
 // What was compiled, for the tests (as for the atoms).
-struct Compile_Record {
-  long group_lists = 0;
-  long scene_lists = 0;
-  std::vector<const Bond_Group*> scene_list_groups;
-};
+using Compile_Record = Scene_Group_Lists::Compile_Record<Bond_Group>;
 inline Compile_Record compiled;
 
 // One half cylinder as compiled: from its Cartesian start along the bond's direction, with its colour.

@@ -1,4 +1,4 @@
-// The chains of the scene (its atoms, bond groups, polyhedra groups): each a singly linked list from its head in
+// The chains of the scene (its atoms, magnetic atoms, bond groups, polyhedra groups): each a singly linked list from its head in
 // Scene_Model with its tail kept beside it, its members numbered from 1 as the requests and dialogs number them.
 #pragma once
 

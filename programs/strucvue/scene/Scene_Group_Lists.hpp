@@ -8,6 +8,14 @@
 
 namespace Scene_Group_Lists {
 
+// What was compiled, for the tests: the group lists, the scene lists, and the groups the last scene list calls.
+template <class Group>
+struct Compile_Record {
+  long group_lists = 0;
+  long scene_lists = 0;
+  std::vector<const Group*> scene_list_groups;
+};
+
 // Compiles the scene list of the chain from head into list (named at the first compilation with a drawing target
 // bound; exists tells that the list was asked for), and notes in compiled which groups it calls. A shown group
 // without a list of its own gets one from compile_group first.

@@ -8,6 +8,7 @@
 #include "math/orvl_math_general.hpp"
 #include "rt/text.hpp"
 #include "scene/Scene_Drawing.hpp"
+#include "scene/Scene_Group_Chain.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
@@ -45,16 +46,8 @@ std::string trimmed(std::string_view t) {
   return std::string(t.substr(b, e - b + 1));
 }
 
-Scene_Magnetic_Atom* find_atom(int n, Scene_Magnetic_Atom** previous) {
-  *previous = nullptr;
-  if (n < 1) return nullptr;
-  Scene_Magnetic_Atom* a = SM::magnetic_atoms;
-  for (int k = 1; a && k < n; ++k) {
-    *previous = a;
-    a = a->next;
-  }
-  return a;
-}
+// The tail of the chain whose head is Scene_Model::magnetic_atoms: only this module appends to or takes from it.
+Scene_Magnetic_Atom* last_atom = nullptr;
 
 void release_atom(Scene_Magnetic_Atom* a) {
   if (gl()) DR::delete_lists(a->list_base, a->list_count);
@@ -161,23 +154,16 @@ bool component_usable(const Moment_Component& c) {
 
 // ---- the atoms ------------------------------------------------------------------------------------------------
 
-int magnetic_atom_count() {
-  int n = 0;
-  for (const Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) ++n;
-  return n;
-}
+int magnetic_atom_count() { return Scene_Group_Chain::count(SM::magnetic_atoms); }
+
+Scene_Magnetic_Atom* last_magnetic_atom() { return last_atom; }
 
 void add_magnetic_atom(std::string_view label, std::string_view species, const Point& position,
                        const std::vector<Component_Input>& components, float scale, bool hidden, bool group, int ncomp,
                        const Drawing_Options& options) {
   Scene_Magnetic_Atom* a = new Scene_Magnetic_Atom;
   const bool was_empty = SM::magnetic_atoms == nullptr;
-  if (was_empty) {
-    SM::magnetic_atoms = a;
-  } else {
-    last_magnetic_atom->next = a;
-  }
-  last_magnetic_atom = a;
+  Scene_Group_Chain::append(SM::magnetic_atoms, last_atom, a);
   if (was_empty) DR::prepare_moment_arrow();
 
   a->label = label;
@@ -306,25 +292,13 @@ void rebuild_magnetic_atom_lists() {
 }
 
 void delete_magnetic_atom(int n) {
-  Scene_Magnetic_Atom* previous = nullptr;
-  Scene_Magnetic_Atom* a = find_atom(n, &previous);
+  Scene_Magnetic_Atom* a = Scene_Group_Chain::unlink(SM::magnetic_atoms, last_atom, n);
   if (!a) return;
-  if (previous) {
-    previous->next = a->next;
-  } else {
-    SM::magnetic_atoms = a->next;
-  }
-  if (a == last_magnetic_atom) last_magnetic_atom = previous;
   release_atom(a);
 }
 
 void delete_all_magnetic_atoms() {
-  while (SM::magnetic_atoms) {
-    Scene_Magnetic_Atom* a = SM::magnetic_atoms;
-    SM::magnetic_atoms = a->next;
-    release_atom(a);
-  }
-  last_magnetic_atom = nullptr;
+  Scene_Group_Chain::release_all(SM::magnetic_atoms, last_atom, release_atom);
   if (magnetic_scene_list_exists) DR::delete_lists(magnetic_scene_list, 1);
   magnetic_scene_list = 0;
   magnetic_scene_list_exists = false;

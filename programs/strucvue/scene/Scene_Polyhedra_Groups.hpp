@@ -8,6 +8,7 @@
 
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "scene/Scene_Group_Lists.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Polyhedra.hpp"
 
@@ -33,11 +34,7 @@ inline bool scene_list_exists = false;
 inline unsigned scene_list = 0;
 
 // What was compiled, for the tests (as for the atoms and bonds).
-struct Compile_Record {
-  long group_lists = 0;
-  long scene_lists = 0;
-  std::vector<const Polyhedra_Group*> scene_list_groups;
-};
+using Compile_Record = Scene_Group_Lists::Compile_Record<Polyhedra_Group>;
 inline Compile_Record compiled;
 
 // A POLY request: nothing is added when Build_Polyhedra finds no polyhedron. Edges on, black, of width 1.0 and the
