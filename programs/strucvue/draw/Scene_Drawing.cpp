@@ -139,7 +139,9 @@ void prepare_moment_arrow() {
   if (target_bound() && GY::moment_arrow_glyph == 0) GY::build_moment_arrow_list();
 }
 
-void compile_magnetic_atom_lists(Scene_Model::Scene_Magnetic_Atom& atom) { Scene_Moments::build_magnetic_atom_lists(atom); }
+void compile_magnetic_atom_lists(Scene_Model::Scene_Magnetic_Atom& atom) {
+  Scene_Moments::build_magnetic_atom_lists(atom);
+}
 
 void set_scene_cell(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles) {
   Scene_Cell::build_cell_lists(lengths, angles);

@@ -1,4 +1,4 @@
-// The convex hull of a point set in three dimensions, built incrementally: its faces, their normals and the edges drawn.
+// The convex hull of a point set in three dimensions, built incrementally: its faces, their normals, its edges.
 #pragma once
 
 #include "rt/array.hpp"

@@ -1,5 +1,5 @@
-// The chains of the scene (its atoms, magnetic atoms, bond groups, polyhedra groups): each a singly linked list from its head in
-// Scene_Model with its tail kept beside it, its members numbered from 1 as the requests and dialogs number them.
+// The chains of the scene (atoms, magnetic atoms, bond groups, polyhedra groups): each a singly linked list from its
+// head in Scene_Model, its tail kept by its module, its members numbered from 1 as requests and dialogs number them.
 #pragma once
 
 namespace Scene_Group_Chain {
