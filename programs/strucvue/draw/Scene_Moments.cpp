@@ -89,11 +89,11 @@ void build_magnetic_atom_lists(Scene_Magnetic_Atom& a) {
 }
 
 void draw_magnetic_atoms() {
-  if (!SG::magnetic_scene_list_exists) return;
+  if (!SG::magnetic_scene_list_exists()) return;
   if ((SM::box_changed || SM::cell_changed) && SM::magnetic_atoms) {
     for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) build_magnetic_atom_lists(*a);
   }
-  if (gl() && SG::magnetic_scene_list != 0) glCallList(SG::magnetic_scene_list);
+  if (gl() && SG::magnetic_scene_list() != 0) glCallList(SG::magnetic_scene_list());
 }
 
 }  // namespace Scene_Moments

@@ -18,6 +18,10 @@ namespace SM = Scene_Model;
 
 namespace {
 
+// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
+bool list_exists = false;
+unsigned list_name = 0;
+
 // The tail of the chain whose head is Scene_Model::atoms: only this module appends to or takes from it.
 Scene_Atom* last_atom = nullptr;
 
@@ -70,6 +74,8 @@ void release_atom(Scene_Atom* a) {
 }
 
 }  // namespace
+
+bool scene_list_exists() { return list_exists; }
 
 void translation_range(float lower, float upper, int from, int to, int& first, int& last) {
   const auto whole = [](float v) {
@@ -150,9 +156,9 @@ void build_atom_list(Scene_Atom& atom) {
 }
 
 void build_atoms_scene_list() {
-  if (!scene_list_exists) scene_list = 0;
-  scene_list_exists = true;
-  if (gl() && scene_list == 0) scene_list = DR::new_lists(1);
+  if (!list_exists) list_name = 0;
+  list_exists = true;
+  if (gl() && list_name == 0) list_name = DR::new_lists(1);
   ++compiled.scene_lists;
   compiled.scene_list_atoms.clear();
   for (Scene_Atom* a = SM::atoms; a; a = a->next) {
@@ -160,10 +166,10 @@ void build_atoms_scene_list() {
     if (gl() && a->list == 0) build_atom_list(*a);
     compiled.scene_list_atoms.push_back(a);
   }
-  if (!gl() || scene_list == 0) return;
+  if (!gl() || list_name == 0) return;
   std::vector<unsigned> calls;
   for (const Scene_Atom* a : compiled.scene_list_atoms) calls.push_back(a->list);
-  DR::compile_calls(scene_list, calls);
+  DR::compile_calls(list_name, calls);
 }
 
 void draw_atoms() {
@@ -171,8 +177,8 @@ void draw_atoms() {
     for (Scene_Atom* a = SM::atoms; a; a = a->next) build_atom_list(*a);
   }
   // A scene list made while no target was bound is compiled at the first frame that has one.
-  if (scene_list_exists && gl() && scene_list == 0) build_atoms_scene_list();
-  if (scene_list_exists && gl() && scene_list != 0) DR::call_list(scene_list);
+  if (list_exists && gl() && list_name == 0) build_atoms_scene_list();
+  if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
 }
 
 void delete_scene_atom(int n) {
@@ -180,14 +186,14 @@ void delete_scene_atom(int n) {
   if (!a) return;
   release_atom(a);
   // The scene list would still call the freed list's name: it is compiled again at once.
-  if (scene_list_exists) build_atoms_scene_list();
+  if (list_exists) build_atoms_scene_list();
 }
 
 void delete_all_scene_atoms() {
   Scene_Group_Chain::release_all(SM::atoms, last_atom, release_atom);
-  if (scene_list_exists) DR::delete_lists(scene_list, 1);
-  scene_list_exists = false;
-  scene_list = 0;
+  if (list_exists) DR::delete_lists(list_name, 1);
+  list_exists = false;
+  list_name = 0;
   compiled.scene_list_atoms.clear();
 }
 

@@ -35,9 +35,9 @@ using Scene_Model::Colour;
 using Scene_Model::Scene_Atom;
 using Point = vx::rt::V3<float>;
 
-// The atoms scene list, made on first need and dropped with all atoms.
-inline bool scene_list_exists = false;
-inline unsigned scene_list = 0;
+// Whether the scene list was asked for: compiled then, or at the first frame with a drawing target; dropped with
+// the last member.
+bool scene_list_exists();
 // While set, add_scene_atom leaves the atoms scene list to the caller: a file of many atoms compiles it once, at its
 // end, instead of once per atom over every atom before it.
 inline bool scene_list_deferred = false;

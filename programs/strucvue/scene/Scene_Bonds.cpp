@@ -19,6 +19,10 @@ using Scene_Model::Scene_Atom;
 
 namespace {
 
+// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
+bool list_exists = false;
+unsigned list_name = 0;
+
 // The tail of the chain whose head is Scene_Model::bond_groups: only this module appends to or takes from it.
 Bond_Group* last_group = nullptr;
 
@@ -73,6 +77,8 @@ void release_group(Bond_Group* g) {
 }
 
 }  // namespace
+
+bool scene_list_exists() { return list_exists; }
 
 int group_count() { return Scene_Group_Chain::count(SM::bond_groups); }
 
@@ -143,7 +149,7 @@ void build_bond_group_list(Bond_Group& group) {
 }
 
 void build_bonds_scene_list() {
-  Scene_Group_Lists::compile_scene_list(SM::bond_groups, scene_list_exists, scene_list, compiled,
+  Scene_Group_Lists::compile_scene_list(SM::bond_groups, list_exists, list_name, compiled,
                                         build_bond_group_list);
 }
 
@@ -152,8 +158,8 @@ void draw_bonds() {
     for (Bond_Group* g = SM::bond_groups; g; g = g->next) build_bond_group_list(*g);
   }
   // A scene list made while no target was bound is compiled at the first frame that has one.
-  if (scene_list_exists && gl() && scene_list == 0) build_bonds_scene_list();
-  if (scene_list_exists && gl() && scene_list != 0) DR::call_list(scene_list);
+  if (list_exists && gl() && list_name == 0) build_bonds_scene_list();
+  if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
 }
 
 void delete_bond_group(int n) {
@@ -161,12 +167,12 @@ void delete_bond_group(int n) {
   if (!g) return;
   release_group(g);
   // The scene list would still call the freed list's name: it is compiled again at once.
-  if (scene_list_exists) build_bonds_scene_list();
+  if (list_exists) build_bonds_scene_list();
 }
 
 void delete_all_bond_groups() {
   Scene_Group_Chain::release_all(SM::bond_groups, last_group, release_group);
-  Scene_Group_Lists::forget_scene_list(scene_list_exists, scene_list, compiled);
+  Scene_Group_Lists::forget_scene_list(list_exists, list_name, compiled);
 }
 
 void set_bonds_hidden(bool hidden) {

@@ -42,8 +42,9 @@ using Scene_Model::Bond_Pair;
 using Scene_Model::Colour;
 using Point = vx::rt::V3<float>;
 
-inline bool scene_list_exists = false;
-inline unsigned scene_list = 0;
+// Whether the scene list was asked for: compiled then, or at the first frame with a drawing target; dropped with
+// the last member.
+bool scene_list_exists();
 
 // What was compiled, for the tests (as for the atoms).
 using Compile_Record = Scene_Group_Lists::Compile_Record<Bond_Group>;

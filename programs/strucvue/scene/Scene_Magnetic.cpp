@@ -48,6 +48,9 @@ std::string trimmed(std::string_view t) {
 
 // The tail of the chain whose head is Scene_Model::magnetic_atoms: only this module appends to or takes from it.
 Scene_Magnetic_Atom* last_atom = nullptr;
+// The scene list of the magnetic atoms: made or not, and its name once compiled with a drawing target.
+bool list_exists = false;
+unsigned list_name = 0;
 
 void release_atom(Scene_Magnetic_Atom* a) {
   if (gl()) DR::delete_lists(a->list_base, a->list_count);
@@ -157,6 +160,10 @@ bool component_usable(const Moment_Component& c) {
 int magnetic_atom_count() { return Scene_Group_Chain::count(SM::magnetic_atoms); }
 
 Scene_Magnetic_Atom* last_magnetic_atom() { return last_atom; }
+
+bool magnetic_scene_list_exists() { return list_exists; }
+
+unsigned magnetic_scene_list() { return list_name; }
 
 void add_magnetic_atom(std::string_view label, std::string_view species, const Point& position,
                        const std::vector<Component_Input>& components, float scale, bool hidden, bool group, int ncomp,
@@ -272,14 +279,14 @@ void build_magnetic_scene_list() {
   for (const Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) {
     if (!a->hidden) compiled.scene_list_atoms.push_back(a);
   }
-  magnetic_scene_list_exists = true;
+  list_exists = true;
   if (!gl()) return;
-  if (magnetic_scene_list == 0) magnetic_scene_list = DR::new_lists(1);
+  if (list_name == 0) list_name = DR::new_lists(1);
   std::vector<unsigned> calls;
   for (const Scene_Magnetic_Atom* a : compiled.scene_list_atoms) {
     if (a->list_base != 0) calls.push_back(a->list_base);
   }
-  DR::compile_calls(magnetic_scene_list, calls);
+  DR::compile_calls(list_name, calls);
 }
 
 void set_magnetic_atoms_hidden(bool hidden) {
@@ -299,9 +306,9 @@ void delete_magnetic_atom(int n) {
 
 void delete_all_magnetic_atoms() {
   Scene_Group_Chain::release_all(SM::magnetic_atoms, last_atom, release_atom);
-  if (magnetic_scene_list_exists) DR::delete_lists(magnetic_scene_list, 1);
-  magnetic_scene_list = 0;
-  magnetic_scene_list_exists = false;
+  if (list_exists) DR::delete_lists(list_name, 1);
+  list_name = 0;
+  list_exists = false;
   compiled.scene_list_atoms.clear();
 }
 

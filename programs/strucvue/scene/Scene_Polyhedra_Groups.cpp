@@ -17,6 +17,10 @@ using Scene_Model::Polyhedra_Record;
 
 namespace {
 
+// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
+bool list_exists = false;
+unsigned list_name = 0;
+
 // The tail of the chain whose head is Scene_Model::polyhedra_groups: only this module appends to or takes from it.
 Polyhedra_Group* last_group = nullptr;
 
@@ -36,6 +40,8 @@ void release_group(Polyhedra_Group* g) {
 }
 
 }  // namespace
+
+bool scene_list_exists() { return list_exists; }
 
 int group_count() { return Scene_Group_Chain::count(SM::polyhedra_groups); }
 
@@ -122,15 +128,15 @@ void rebuild_polyhedra_group_lists() {
 
 void build_polyhedra_scene_list() {
   if (!SM::polyhedra_groups) return;
-  Scene_Group_Lists::compile_scene_list(SM::polyhedra_groups, scene_list_exists, scene_list, compiled,
+  Scene_Group_Lists::compile_scene_list(SM::polyhedra_groups, list_exists, list_name, compiled,
                                         build_polyhedra_group_list);
 }
 
 void draw_polyhedra() {
   if (SM::box_changed || SM::cell_changed || SM::symmetry_changed) rebuild_polyhedra_group_lists();
   // A scene list made while no target was bound is compiled at the first frame that has one.
-  if (scene_list_exists && gl() && scene_list == 0) build_polyhedra_scene_list();
-  if (scene_list_exists && gl() && scene_list != 0) DR::call_list(scene_list);
+  if (list_exists && gl() && list_name == 0) build_polyhedra_scene_list();
+  if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
 }
 
 void delete_polyhedra_group(int n) {
@@ -139,19 +145,19 @@ void delete_polyhedra_group(int n) {
   release_group(g);
   // The scene list would still call the deleted list's name until the next compilation: it is compiled at once,
   // and with the last group gone it calls nothing.
-  if (!scene_list_exists) return;
+  if (!list_exists) return;
   if (SM::polyhedra_groups) {
     build_polyhedra_scene_list();
   } else {
     compiled.scene_list_groups.clear();
     ++compiled.scene_lists;
-    if (gl() && scene_list != 0) DR::compile_calls(scene_list, {});
+    if (gl() && list_name != 0) DR::compile_calls(list_name, {});
   }
 }
 
 void delete_all_polyhedra_groups() {
   Scene_Group_Chain::release_all(SM::polyhedra_groups, last_group, release_group);
-  Scene_Group_Lists::forget_scene_list(scene_list_exists, scene_list, compiled);
+  Scene_Group_Lists::forget_scene_list(list_exists, list_name, compiled);
 }
 
 }  // namespace Scene_Polyhedra_Groups

@@ -30,8 +30,9 @@ using Scene_Model::Colour;
 using Scene_Model::Polyhedra_Group;
 using Point = vx::rt::V3<float>;
 
-inline bool scene_list_exists = false;
-inline unsigned scene_list = 0;
+// Whether the scene list was asked for: compiled then, or at the first frame with a drawing target; dropped with
+// the last member.
+bool scene_list_exists();
 
 // What was compiled, for the tests (as for the atoms and bonds).
 using Compile_Record = Scene_Group_Lists::Compile_Record<Polyhedra_Group>;

@@ -298,7 +298,7 @@ TEST_F(SceneMagnetic, HidingAndDeletingChangeTheSceneList) {
   SG::delete_all_magnetic_atoms();
   EXPECT_EQ(SM::magnetic_atoms, nullptr);
   EXPECT_EQ(SG::last_magnetic_atom(), nullptr);
-  EXPECT_FALSE(SG::magnetic_scene_list_exists);
+  EXPECT_FALSE(SG::magnetic_scene_list_exists());
   const long lists = SG::compiled.scene_lists;
   SG::build_magnetic_scene_list();  // nothing to list: nothing compiled
   EXPECT_EQ(SG::compiled.scene_lists, lists);
