@@ -21,6 +21,7 @@ namespace {
 // The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
 bool list_exists = false;
 unsigned list_name = 0;
+bool list_deferred = false;
 
 // The tail of the chain whose head is Scene_Model::atoms: only this module appends to or takes from it.
 Scene_Atom* last_atom = nullptr;
@@ -77,6 +78,8 @@ void release_atom(Scene_Atom* a) {
 
 bool scene_list_exists() { return list_exists; }
 
+void defer_scene_list(bool deferred) { list_deferred = deferred; }
+
 void translation_range(float lower, float upper, int from, int to, int& first, int& last) {
   const auto whole = [](float v) {
     if (std::isnan(v)) return 0;
@@ -102,7 +105,7 @@ void add_scene_atom(std::string_view label, std::string_view symbol, const Point
   a->hidden = hidden;
   if (gl()) a->list = DR::new_lists(1);
   build_atom_list(*a);
-  if (!scene_list_deferred) build_atoms_scene_list();
+  if (!list_deferred) build_atoms_scene_list();
 }
 
 void sphere_placements(const Scene_Atom& atom, std::vector<Point>& out) {

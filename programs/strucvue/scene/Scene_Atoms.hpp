@@ -38,9 +38,9 @@ using Point = vx::rt::V3<float>;
 // Whether the scene list was asked for: compiled then, or at the first frame with a drawing target; dropped with
 // the last member.
 bool scene_list_exists();
-// While set, add_scene_atom leaves the atoms scene list to the caller: a file of many atoms compiles it once, at its
-// end, instead of once per atom over every atom before it.
-inline bool scene_list_deferred = false;
+// While deferred, add_scene_atom leaves the atoms scene list to the caller: a file of many atoms compiles it once, at
+// its end, instead of once per atom over every atom before it.
+void defer_scene_list(bool deferred);
 
 // What was compiled, for the tests: the count of atom lists and of atoms scene lists, and the atoms whose lists the
 // atoms scene list calls as last compiled, in order.
