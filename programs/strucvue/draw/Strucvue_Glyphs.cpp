@@ -196,16 +196,6 @@ void quaternion_to_gl_matrix(const Quaternion& q, vx::rt::FVec<float, 16>& m) {
   m(16) = 1.0f;
 }
 
-void quaternion_to_axis_angle(const Quaternion& q, float& angle, vx::rt::V3<float>& axis) {
-  angle = 2.0f * MG::acosd_sp(q(1));
-  const float s = MG::sind_sp(angle / 2.0f);
-  if (std::fabs(s) <= 1e-10f) {
-    axis = vx::rt::V3<float>{q(2), q(3), q(4)};
-  } else {
-    axis = vx::rt::V3<float>{q(2) / s, q(3) / s, q(4) / s};
-  }
-}
-
 void rotate_by_quaternion(const Quaternion& q, const vx::rt::V3<float>& v, vx::rt::V3<float>& r) {
   const float w = q(1);
   const SV::Vec3 n{q(2), q(3), q(4)};

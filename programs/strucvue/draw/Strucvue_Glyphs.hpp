@@ -60,9 +60,7 @@ void set_arrow_head_length(int p);   // 5 to 95: the shaft is (100 - p) %
 // ---- quaternions (w, x, y, z) taken as unit quaternions ---------------------------------------------------------
 // The rotation matrix, 16 reals column by column as glMultMatrixf takes it.
 void quaternion_to_gl_matrix(const Quaternion& q, vx::rt::FVec<float, 16>& m);
-// Angle in degrees (twice the arc cosine of w) and axis; the axis is (x, y, z) itself when sin(angle / 2) is 1e-10
-// or less.
-void quaternion_to_axis_angle(const Quaternion& q, float& angle, vx::rt::V3<float>& axis);
+using Strucvue_Orientation::quaternion_to_axis_angle;
 // v turned by q: the vector part of q (0, v) q*.
 void rotate_by_quaternion(const Quaternion& q, const vx::rt::V3<float>& v, vx::rt::V3<float>& r);
 

@@ -1,7 +1,5 @@
 #include "hull/chull3D.hpp"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -418,49 +416,13 @@ bool Build_Convex_Hull(const vx::rt::Mat<float>& points) {
   return true;
 }
 
+Point Face_Normal(const Hull_Face& f) { return normal_of(f); }
+
 bool Edge_Drawn(const Hull_Edge& e) {
   if (!e.adjacent_faces[0] || !e.adjacent_faces[1]) return false;
   const Point n0 = Strucvue_Vectors::normalise_vector(normal_of(*e.adjacent_faces[0]));
   const Point n1 = Strucvue_Vectors::normalise_vector(normal_of(*e.adjacent_faces[1]));
   return std::fabs(n0(1) - n1(1)) > 0.01f || std::fabs(n0(2) - n1(2)) > 0.01f || std::fabs(n0(3) - n1(3)) > 0.01f;
-}
-
-void Draw_Hull_Lists(const Face_Colour& face_colour, bool draw_edges, const Point& edge_colour, float edge_width) {
-  if (faces) {
-    const Hull_Face* f = faces;
-    do {
-      const Point n = normal_of(*f);
-      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, face_colour.data());
-      glBegin(GL_TRIANGLES);
-      glNormal3fv(n.data());
-      for (const Hull_Vertex* v : f->vertices) glVertex3fv(v->coordinates.data());
-      glEnd();
-      f = f->next;
-    } while (f != faces);
-  }
-  if (!draw_edges) return;
-  glPushAttrib(GL_LIGHTING_BIT);
-  glDisable(GL_LIGHTING);
-  glLineWidth(edge_width);
-  glColor3fv(edge_colour.data());
-  if (edges) {
-    const Hull_Edge* e = edges;
-    do {
-      if (Edge_Drawn(*e)) {
-        glBegin(GL_LINES);
-        glVertex3fv(e->end_points[0]->coordinates.data());
-        glVertex3fv(e->end_points[1]->coordinates.data());
-        glEnd();
-      }
-      e = e->next;
-    } while (e != edges);
-  }
-  glPopAttrib();
-}
-
-void Draw_Convex_Hull(const vx::rt::Mat<float>& points, const Face_Colour& face_colour, bool draw_edges,
-                      const Point& edge_colour, float edge_width) {
-  if (Build_Convex_Hull(points)) Draw_Hull_Lists(face_colour, draw_edges, edge_colour, edge_width);
 }
 
 int vertex_count() { return count(vertices); }

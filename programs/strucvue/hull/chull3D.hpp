@@ -1,4 +1,4 @@
-// The convex hull of a point set in three dimensions, built incrementally and drawn as lit triangles with its edges.
+// The convex hull of a point set in three dimensions, built incrementally: its faces, their normals, its edges.
 #pragma once
 
 #include "rt/array.hpp"
@@ -89,15 +89,12 @@ void Purge_Vertices();
 void Purge_Hull();
 
 // Fills the lists and the error state from a 3 x n array of points (one column per point, any lower bounds): the
-// whole construction without OpenGL. True when the lists hold a hull to draw (a coplanar set included).
+// whole construction. True when the lists hold a hull to draw (a coplanar set included).
 bool Build_Convex_Hull(const vx::rt::Mat<float>& points);
 // An edge is drawn when it has both faces and their unit normals differ by more than 0.01 in some component.
 bool Edge_Drawn(const Hull_Edge& e);
-// The faces' material and triangles, then the drawn edges, into the current OpenGL list or frame.
-void Draw_Hull_Lists(const Face_Colour& face_colour, bool draw_edges, const Point& edge_colour, float edge_width);
-// Builds the hull and draws it: nothing is drawn when the points are refused.
-void Draw_Convex_Hull(const vx::rt::Mat<float>& points, const Face_Colour& face_colour, bool draw_edges,
-                      const Point& edge_colour, float edge_width);
+// The outward normal of a face as its triangles are lit (not of unit length).
+Point Face_Normal(const Hull_Face& f);
 
 int vertex_count();
 int edge_count();

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "draw/Scene_Moments.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
+#include "scene/Magnetic_Moments.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Magnetic.hpp"
 #include "scene/Scene_Model.hpp"

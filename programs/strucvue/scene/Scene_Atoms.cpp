@@ -1,38 +1,39 @@
 #include "scene/Scene_Atoms.hpp"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
-#include "draw/Strucvue_Glyphs.hpp"
-#include "draw/Strucvue_View.hpp"
 #include "scene/Atom_Expansion.hpp"
 #include "scene/Element_Defaults.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Drawing.hpp"
+#include "scene/Scene_Group_Chain.hpp"
 
 namespace Scene_Atoms {
 
 namespace AE = Atom_Expansion;
 namespace BX = Scene_Box;
-namespace GY = Strucvue_Glyphs;
+namespace DR = Scene_Drawing;
 namespace SM = Scene_Model;
 
 namespace {
 
+// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
+bool list_exists = false;
+unsigned list_name = 0;
+bool list_deferred = false;
+
+// The tail of the chain whose head is Scene_Model::atoms: only this module appends to or takes from it.
+Scene_Atom* last_atom = nullptr;
+
 // Display lists are made and filled only with an OpenGL target bound; without one the records still change.
-bool gl() { return Strucvue_View::gl_bound; }
+bool gl() { return DR::target_bound(); }
 
 void ensure_group() {
   if (!SM::scene_space_group) BX::set_scene_p1();
 }
 
-Scene_Atom* find_atom(int n) {
-  if (n < 1) return nullptr;
-  Scene_Atom* a = SM::atoms;
-  for (int k = 1; a && k < n; ++k) a = a->next;
-  return a;
-}
+Scene_Atom* find_atom(int n) { return Scene_Group_Chain::nth(SM::atoms, n); }
 
 // Both texts as the same blank-padded key: trailing blanks aside, case kept.
 bool same_key(std::string_view a, std::string_view b) {
@@ -69,11 +70,15 @@ void select_atoms(Match match, vx::rt::Vec<Scene_Atom>& atoms, bool& found) {
 }
 
 void release_atom(Scene_Atom* a) {
-  if (gl() && a->list != 0) glDeleteLists(a->list, 1);
+  if (gl()) DR::delete_lists(a->list, 1);
   delete a;
 }
 
 }  // namespace
+
+bool scene_list_exists() { return list_exists; }
+
+void defer_scene_list(bool deferred) { list_deferred = deferred; }
 
 void translation_range(float lower, float upper, int from, int to, int& first, int& last) {
   const auto whole = [](float v) {
@@ -84,32 +89,23 @@ void translation_range(float lower, float upper, int from, int to, int& first, i
   last = whole(upper) + to;
 }
 
-int atom_count() {
-  int n = 0;
-  for (const Scene_Atom* a = SM::atoms; a; a = a->next) ++n;
-  return n;
-}
+int atom_count() { return Scene_Group_Chain::count(SM::atoms); }
 
 void add_scene_atom(std::string_view label, std::string_view symbol, const Point& position, float reserved,
                     float radius, bool hidden, std::optional<Colour> colour) {
   Scene_Atom* a = new Scene_Atom;
   const bool was_empty = SM::atoms == nullptr;
-  if (was_empty) {
-    SM::atoms = a;
-  } else {
-    last_atom->next = a;
-  }
-  last_atom = a;
-  if (was_empty && GY::atom_sphere_faces == 0) GY::build_atom_sphere_list();
+  Scene_Group_Chain::append(SM::atoms, last_atom, a);
+  if (was_empty) DR::prepare_atom_sphere();
   ensure_group();
   const vx::rt::Text<2> sym(symbol);
   a->colour_from_table = !colour.has_value();
   const Colour c = colour ? *colour : Element_Defaults::element_colour(sym.view());
   AE::init_scene_atom(label, symbol, position, reserved, radius, c, *SM::scene_space_group, *a);
   a->hidden = hidden;
-  if (gl()) a->list = glGenLists(1);
+  if (gl()) a->list = DR::new_lists(1);
   build_atom_list(*a);
-  if (!scene_list_deferred) build_atoms_scene_list();
+  if (!list_deferred) build_atoms_scene_list();
 }
 
 void sphere_placements(const Scene_Atom& atom, std::vector<Point>& out) {
@@ -153,30 +149,19 @@ void build_atom_list(Scene_Atom& atom) {
   sphere_placements(atom, centres);
   if (!gl()) return;
   // An atom made while no target was bound gets its list at its first compilation with one.
-  if (atom.list == 0) atom.list = glGenLists(1);
-  if (GY::atom_sphere_faces == 0) GY::build_atom_sphere_list();
-  glNewList(atom.list, GL_COMPILE);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, atom.colour.data());
-  // The spheres' faces turned away from the view are culled, with culling switched once for the whole list: the
-  // radius is positive, so every sphere is placed by a proper, uniform transform.
-  glEnable(GL_CULL_FACE);
-  for (const Point& f : centres) {
+  if (atom.list == 0) atom.list = DR::new_lists(1);
+  for (Point& f : centres) {
     Point c;
     BX::frac_to_cart(c, f);
-    glPushMatrix();
-    glTranslatef(c(1), c(2), c(3));
-    glScalef(atom.radius, atom.radius, atom.radius);
-    glCallList(GY::atom_sphere_faces);
-    glPopMatrix();
+    f = c;
   }
-  glDisable(GL_CULL_FACE);
-  glEndList();
+  DR::compile_spheres(atom.list, atom.colour, atom.radius, centres);
 }
 
 void build_atoms_scene_list() {
-  if (!scene_list_exists) scene_list = 0;
-  scene_list_exists = true;
-  if (gl() && scene_list == 0) scene_list = glGenLists(1);
+  if (!list_exists) list_name = 0;
+  list_exists = true;
+  if (gl() && list_name == 0) list_name = DR::new_lists(1);
   ++compiled.scene_lists;
   compiled.scene_list_atoms.clear();
   for (Scene_Atom* a = SM::atoms; a; a = a->next) {
@@ -184,10 +169,10 @@ void build_atoms_scene_list() {
     if (gl() && a->list == 0) build_atom_list(*a);
     compiled.scene_list_atoms.push_back(a);
   }
-  if (!gl() || scene_list == 0) return;
-  glNewList(scene_list, GL_COMPILE);
-  for (const Scene_Atom* a : compiled.scene_list_atoms) glCallList(a->list);
-  glEndList();
+  if (!gl() || list_name == 0) return;
+  std::vector<unsigned> calls;
+  for (const Scene_Atom* a : compiled.scene_list_atoms) calls.push_back(a->list);
+  DR::compile_calls(list_name, calls);
 }
 
 void draw_atoms() {
@@ -195,35 +180,23 @@ void draw_atoms() {
     for (Scene_Atom* a = SM::atoms; a; a = a->next) build_atom_list(*a);
   }
   // A scene list made while no target was bound is compiled at the first frame that has one.
-  if (scene_list_exists && gl() && scene_list == 0) build_atoms_scene_list();
-  if (scene_list_exists && gl() && scene_list != 0) glCallList(scene_list);
+  if (list_exists && gl() && list_name == 0) build_atoms_scene_list();
+  if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
 }
 
 void delete_scene_atom(int n) {
-  Scene_Atom* a = find_atom(n);
+  Scene_Atom* a = Scene_Group_Chain::unlink(SM::atoms, last_atom, n);
   if (!a) return;
-  Scene_Atom* before = n == 1 ? nullptr : find_atom(n - 1);
-  if (before) {
-    before->next = a->next;
-  } else {
-    SM::atoms = a->next;
-  }
-  if (last_atom == a) last_atom = before;
   release_atom(a);
   // The scene list would still call the freed list's name: it is compiled again at once.
-  if (scene_list_exists) build_atoms_scene_list();
+  if (list_exists) build_atoms_scene_list();
 }
 
 void delete_all_scene_atoms() {
-  while (SM::atoms) {
-    Scene_Atom* a = SM::atoms;
-    SM::atoms = a->next;
-    release_atom(a);
-  }
-  last_atom = nullptr;
-  if (scene_list_exists && gl() && scene_list != 0) glDeleteLists(scene_list, 1);
-  scene_list_exists = false;
-  scene_list = 0;
+  Scene_Group_Chain::release_all(SM::atoms, last_atom, release_atom);
+  if (list_exists) DR::delete_lists(list_name, 1);
+  list_exists = false;
+  list_name = 0;
   compiled.scene_list_atoms.clear();
 }
 

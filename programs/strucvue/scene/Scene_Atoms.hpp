@@ -35,14 +35,12 @@ using Scene_Model::Colour;
 using Scene_Model::Scene_Atom;
 using Point = vx::rt::V3<float>;
 
-// The tail of the list whose head is Scene_Model::atoms.
-inline Scene_Atom* last_atom = nullptr;
-// The atoms scene list, made on first need and dropped with all atoms.
-inline bool scene_list_exists = false;
-inline unsigned scene_list = 0;
-// While set, add_scene_atom leaves the atoms scene list to the caller: a file of many atoms compiles it once, at its
-// end, instead of once per atom over every atom before it.
-inline bool scene_list_deferred = false;
+// Whether the scene list was asked for: compiled then, or at the first frame with a drawing target; dropped with
+// the last member.
+bool scene_list_exists();
+// While deferred, add_scene_atom leaves the atoms scene list to the caller: a file of many atoms compiles it once, at
+// its end, instead of once per atom over every atom before it.
+void defer_scene_list(bool deferred);
 
 // What was compiled, for the tests: the count of atom lists and of atoms scene lists, and the atoms whose lists the
 // atoms scene list calls as last compiled, in order.

@@ -1,19 +1,17 @@
 #include "scene/Scene_Bonds.hpp"
 
-#include <GL/gl.h>
-
-#include "draw/Strucvue_Glyphs.hpp"
-#include "draw/Strucvue_View.hpp"
 #include "scene/Bond_Search.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Drawing.hpp"
+#include "scene/Scene_Group_Chain.hpp"
 #include "scene/Scene_Group_Lists.hpp"
 #include "Strucvue_Vectors.hpp"
 
 namespace Scene_Bonds {
 
 namespace BX = Scene_Box;
-namespace GY = Strucvue_Glyphs;
+namespace DR = Scene_Drawing;
 namespace SA = Scene_Atoms;
 namespace SM = Scene_Model;
 namespace SV = Strucvue_Vectors;
@@ -21,14 +19,16 @@ using Scene_Model::Scene_Atom;
 
 namespace {
 
-bool gl() { return Strucvue_View::gl_bound; }
+// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
+bool list_exists = false;
+unsigned list_name = 0;
 
-Bond_Group* find_group(int n) {
-  if (n < 1) return nullptr;
-  Bond_Group* g = SM::bond_groups;
-  for (int k = 1; g && k < n; ++k) g = g->next;
-  return g;
-}
+// The tail of the chain whose head is Scene_Model::bond_groups: only this module appends to or takes from it.
+Bond_Group* last_group = nullptr;
+
+bool gl() { return DR::target_bound(); }
+
+Bond_Group* find_group(int n) { return Scene_Group_Chain::nth(SM::bond_groups, n); }
 
 bool same_key(std::string_view a, std::string_view b) {
   while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
@@ -51,13 +51,8 @@ void add_group(std::string_view first, std::string_view second, float minimum, f
   Bond_Group* g = new Bond_Group;
   Bond_Search::search_bond_pairs(one, two, minimum, maximum, g->pairs, by_species, colour);
   const bool was_empty = SM::bond_groups == nullptr;
-  if (was_empty) {
-    SM::bond_groups = g;
-  } else {
-    last_group->next = g;
-  }
-  last_group = g;
-  if (was_empty && GY::bond_cylinder_glyph == 0) GY::build_bond_cylinder_list();
+  Scene_Group_Chain::append(SM::bond_groups, last_group, g);
+  if (was_empty) DR::prepare_bond_cylinder();
   g->radius = radius;
   if (by_species) {
     g->first_name = vx::rt::Text<2>(first).view();
@@ -71,23 +66,21 @@ void add_group(std::string_view first, std::string_view second, float minimum, f
   g->by_species = by_species;
   g->own_colour = colour.has_value();
   g->hidden = hidden;
-  if (gl()) g->list = glGenLists(1);
+  if (gl()) g->list = DR::new_lists(1);
   build_bond_group_list(*g);
   build_bonds_scene_list();
 }
 
 void release_group(Bond_Group* g) {
-  if (gl() && g->list != 0) glDeleteLists(g->list, 1);
+  DR::delete_lists(g->list, 1);
   delete g;
 }
 
 }  // namespace
 
-int group_count() {
-  int n = 0;
-  for (const Bond_Group* g = SM::bond_groups; g; g = g->next) ++n;
-  return n;
-}
+bool scene_list_exists() { return list_exists; }
+
+int group_count() { return Scene_Group_Chain::count(SM::bond_groups); }
 
 void add_bonds_by_labels(std::string_view first, std::string_view second, float minimum, float maximum, float radius,
                          bool hidden, std::optional<Colour> colour) {
@@ -151,24 +144,12 @@ void build_bond_group_list(Bond_Group& group) {
   half_cylinders(group, halves);
   if (!gl()) return;
   // A group made while no target was bound gets its list at its first compilation with one.
-  if (group.list == 0) group.list = glGenLists(1);
-  if (GY::bond_cylinder_glyph == 0) GY::build_bond_cylinder_list();
-  glNewList(group.list, GL_COMPILE);
-  for (const Half_Cylinder& h : halves) {
-    glPushMatrix();
-    glTranslatef(h.start(1), h.start(2), h.start(3));
-    glRotatef(h.azimuth, 0.0f, 0.0f, 1.0f);
-    glRotatef(-h.elevation, 0.0f, 1.0f, 0.0f);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, h.colour.data());
-    glScalef(h.length, h.radius, h.radius);
-    glCallList(GY::bond_cylinder_glyph);
-    glPopMatrix();
-  }
-  glEndList();
+  if (group.list == 0) group.list = DR::new_lists(1);
+  DR::compile_half_cylinders(group.list, halves);
 }
 
 void build_bonds_scene_list() {
-  Scene_Group_Lists::compile_scene_list(SM::bond_groups, scene_list_exists, scene_list, compiled,
+  Scene_Group_Lists::compile_scene_list(SM::bond_groups, list_exists, list_name, compiled,
                                         build_bond_group_list);
 }
 
@@ -177,36 +158,21 @@ void draw_bonds() {
     for (Bond_Group* g = SM::bond_groups; g; g = g->next) build_bond_group_list(*g);
   }
   // A scene list made while no target was bound is compiled at the first frame that has one.
-  if (scene_list_exists && gl() && scene_list == 0) build_bonds_scene_list();
-  if (scene_list_exists && gl() && scene_list != 0) glCallList(scene_list);
+  if (list_exists && gl() && list_name == 0) build_bonds_scene_list();
+  if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
 }
 
 void delete_bond_group(int n) {
-  Bond_Group* g = find_group(n);
+  Bond_Group* g = Scene_Group_Chain::unlink(SM::bond_groups, last_group, n);
   if (!g) return;
-  Bond_Group* before = n == 1 ? nullptr : find_group(n - 1);
-  if (before) {
-    before->next = g->next;
-  } else {
-    SM::bond_groups = g->next;
-  }
-  if (last_group == g) last_group = before;
   release_group(g);
   // The scene list would still call the freed list's name: it is compiled again at once.
-  if (scene_list_exists) build_bonds_scene_list();
+  if (list_exists) build_bonds_scene_list();
 }
 
 void delete_all_bond_groups() {
-  while (SM::bond_groups) {
-    Bond_Group* g = SM::bond_groups;
-    SM::bond_groups = g->next;
-    release_group(g);
-  }
-  last_group = nullptr;
-  if (scene_list_exists && gl() && scene_list != 0) glDeleteLists(scene_list, 1);
-  scene_list_exists = false;
-  scene_list = 0;
-  compiled.scene_list_groups.clear();
+  Scene_Group_Chain::release_all(SM::bond_groups, last_group, release_group);
+  Scene_Group_Lists::forget_scene_list(list_exists, list_name, compiled);
 }
 
 void set_bonds_hidden(bool hidden) {

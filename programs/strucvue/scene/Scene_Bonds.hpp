@@ -8,6 +8,8 @@
 
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "scene/Scene_Drawing.hpp"
+#include "scene/Scene_Group_Lists.hpp"
 #include "scene/Scene_Model.hpp"
 
 namespace Scene_Model {
@@ -40,28 +42,16 @@ using Scene_Model::Bond_Pair;
 using Scene_Model::Colour;
 using Point = vx::rt::V3<float>;
 
-// The tail of the list whose head is Scene_Model::bond_groups.
-inline Bond_Group* last_group = nullptr;
-inline bool scene_list_exists = false;
-inline unsigned scene_list = 0;
+// Whether the scene list was asked for: compiled then, or at the first frame with a drawing target; dropped with
+// the last member.
+bool scene_list_exists();
 
 // What was compiled, for the tests (as for the atoms).
-struct Compile_Record {
-  long group_lists = 0;
-  long scene_lists = 0;
-  std::vector<const Bond_Group*> scene_list_groups;
-};
+using Compile_Record = Scene_Group_Lists::Compile_Record<Bond_Group>;
 inline Compile_Record compiled;
 
 // One half cylinder as compiled: from its Cartesian start along the bond's direction, with its colour.
-struct Half_Cylinder {
-  Point start;             // Cartesian
-  float length = 0.0f;     // half the bond, angstrom
-  float azimuth = 0.0f;    // degrees, about z
-  float elevation = 0.0f;  // degrees, above the x-y plane
-  float radius = 1.0f;     // the glyph's cross-section scale
-  Colour colour;
-};
+using Half_Cylinder = Scene_Drawing::Half_Cylinder;
 
 // The fields that get_bond_group reports.
 struct Group_Values {

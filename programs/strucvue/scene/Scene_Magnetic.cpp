@@ -1,31 +1,28 @@
 #include "scene/Scene_Magnetic.hpp"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 
-#include "draw/Scene_Moments.hpp"
-#include "draw/Strucvue_Glyphs.hpp"
-#include "draw/Strucvue_View.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/text.hpp"
+#include "scene/Scene_Drawing.hpp"
+#include "scene/Scene_Group_Chain.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace Scene_Magnetic {
 
 namespace CS = ORVL_Crystallographic_Symmetry;
-namespace GY = Strucvue_Glyphs;
+namespace DR = Scene_Drawing;
 namespace MG = orvl_math_general;
 namespace SM = Scene_Model;
 
 namespace {
 
 // Display lists are made and filled only with an OpenGL target bound; without one the records still change.
-bool gl() { return Strucvue_View::gl_bound; }
+bool gl() { return DR::target_bound(); }
 
 SM::Magnetic_Symmetry_Store& store() { return SM::magnetic_symmetry; }
 
@@ -49,19 +46,14 @@ std::string trimmed(std::string_view t) {
   return std::string(t.substr(b, e - b + 1));
 }
 
-Scene_Magnetic_Atom* find_atom(int n, Scene_Magnetic_Atom** previous) {
-  *previous = nullptr;
-  if (n < 1) return nullptr;
-  Scene_Magnetic_Atom* a = SM::magnetic_atoms;
-  for (int k = 1; a && k < n; ++k) {
-    *previous = a;
-    a = a->next;
-  }
-  return a;
-}
+// The tail of the chain whose head is Scene_Model::magnetic_atoms: only this module appends to or takes from it.
+Scene_Magnetic_Atom* last_atom = nullptr;
+// The scene list of the magnetic atoms: made or not, and its name once compiled with a drawing target.
+bool list_exists = false;
+unsigned list_name = 0;
 
 void release_atom(Scene_Magnetic_Atom* a) {
-  if (gl() && a->list_base != 0) glDeleteLists(a->list_base, a->list_count);
+  if (gl()) DR::delete_lists(a->list_base, a->list_count);
   delete a;
 }
 
@@ -165,24 +157,21 @@ bool component_usable(const Moment_Component& c) {
 
 // ---- the atoms ------------------------------------------------------------------------------------------------
 
-int magnetic_atom_count() {
-  int n = 0;
-  for (const Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) ++n;
-  return n;
-}
+int magnetic_atom_count() { return Scene_Group_Chain::count(SM::magnetic_atoms); }
+
+Scene_Magnetic_Atom* last_magnetic_atom() { return last_atom; }
+
+bool magnetic_scene_list_exists() { return list_exists; }
+
+unsigned magnetic_scene_list() { return list_name; }
 
 void add_magnetic_atom(std::string_view label, std::string_view species, const Point& position,
                        const std::vector<Component_Input>& components, float scale, bool hidden, bool group, int ncomp,
                        const Drawing_Options& options) {
   Scene_Magnetic_Atom* a = new Scene_Magnetic_Atom;
   const bool was_empty = SM::magnetic_atoms == nullptr;
-  if (was_empty) {
-    SM::magnetic_atoms = a;
-  } else {
-    last_magnetic_atom->next = a;
-  }
-  last_magnetic_atom = a;
-  if (was_empty && gl() && GY::moment_arrow_glyph == 0) GY::build_moment_arrow_list();
+  Scene_Group_Chain::append(SM::magnetic_atoms, last_atom, a);
+  if (was_empty) DR::prepare_moment_arrow();
 
   a->label = label;
   a->species = species;
@@ -278,8 +267,8 @@ void add_magnetic_atom(std::string_view label, std::string_view species, const P
     a->edge_width = options.edge_width.value_or(2.0f);
     a->list_count = a->edge ? 2 * npos + 1 : npos + 1;
   }
-  if (gl()) a->list_base = glGenLists(a->list_count);
-  Scene_Moments::build_magnetic_atom_lists(*a);
+  if (gl()) a->list_base = DR::new_lists(a->list_count);
+  DR::compile_magnetic_atom_lists(*a);
   build_magnetic_scene_list();
 }
 
@@ -290,14 +279,14 @@ void build_magnetic_scene_list() {
   for (const Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) {
     if (!a->hidden) compiled.scene_list_atoms.push_back(a);
   }
-  magnetic_scene_list_exists = true;
+  list_exists = true;
   if (!gl()) return;
-  if (magnetic_scene_list == 0) magnetic_scene_list = glGenLists(1);
-  glNewList(magnetic_scene_list, GL_COMPILE);
+  if (list_name == 0) list_name = DR::new_lists(1);
+  std::vector<unsigned> calls;
   for (const Scene_Magnetic_Atom* a : compiled.scene_list_atoms) {
-    if (a->list_base != 0) glCallList(a->list_base);
+    if (a->list_base != 0) calls.push_back(a->list_base);
   }
-  glEndList();
+  DR::compile_calls(list_name, calls);
 }
 
 void set_magnetic_atoms_hidden(bool hidden) {
@@ -306,32 +295,20 @@ void set_magnetic_atoms_hidden(bool hidden) {
 }
 
 void rebuild_magnetic_atom_lists() {
-  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) Scene_Moments::build_magnetic_atom_lists(*a);
+  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) DR::compile_magnetic_atom_lists(*a);
 }
 
 void delete_magnetic_atom(int n) {
-  Scene_Magnetic_Atom* previous = nullptr;
-  Scene_Magnetic_Atom* a = find_atom(n, &previous);
+  Scene_Magnetic_Atom* a = Scene_Group_Chain::unlink(SM::magnetic_atoms, last_atom, n);
   if (!a) return;
-  if (previous) {
-    previous->next = a->next;
-  } else {
-    SM::magnetic_atoms = a->next;
-  }
-  if (a == last_magnetic_atom) last_magnetic_atom = previous;
   release_atom(a);
 }
 
 void delete_all_magnetic_atoms() {
-  while (SM::magnetic_atoms) {
-    Scene_Magnetic_Atom* a = SM::magnetic_atoms;
-    SM::magnetic_atoms = a->next;
-    release_atom(a);
-  }
-  last_magnetic_atom = nullptr;
-  if (magnetic_scene_list_exists && gl() && magnetic_scene_list != 0) glDeleteLists(magnetic_scene_list, 1);
-  magnetic_scene_list = 0;
-  magnetic_scene_list_exists = false;
+  Scene_Group_Chain::release_all(SM::magnetic_atoms, last_atom, release_atom);
+  if (list_exists) DR::delete_lists(list_name, 1);
+  list_name = 0;
+  list_exists = false;
   compiled.scene_list_atoms.clear();
 }
 

@@ -55,9 +55,6 @@ using Scene_Model::Moment_Component;
 using Scene_Model::Scene_Magnetic_Atom;
 using Point = vx::rt::V3<float>;
 
-inline Scene_Magnetic_Atom* last_magnetic_atom = nullptr;
-inline bool magnetic_scene_list_exists = false;
-inline unsigned magnetic_scene_list = 0;
 
 // What was compiled, for the tests: the magnetic scene lists and the atoms the last one calls, in order.
 struct Compile_Record {
@@ -113,6 +110,11 @@ void add_magnetic_atom(std::string_view label, std::string_view species, const P
                        const std::vector<Component_Input>& components, float scale, bool hidden, bool group, int ncomp,
                        const Drawing_Options& options = {});
 int magnetic_atom_count();
+// Whether the magnetic scene list was made, and its name (0 until compiled with a drawing target).
+bool magnetic_scene_list_exists();
+unsigned magnetic_scene_list();
+// The atom added last, nullptr while there is none.
+Scene_Magnetic_Atom* last_magnetic_atom();
 void build_magnetic_scene_list();
 void set_magnetic_atoms_hidden(bool hidden);
 void rebuild_magnetic_atom_lists();

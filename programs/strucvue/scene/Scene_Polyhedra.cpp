@@ -1,14 +1,11 @@
 #include "scene/Scene_Polyhedra.hpp"
 
-#include <GL/gl.h>
-
 #include <vector>
 
-#include "draw/Strucvue_View.hpp"
-#include "hull/chull3D.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "Strucvue_Vectors.hpp"
 
 namespace Scene_Polyhedra {
@@ -46,13 +43,12 @@ void polyhedron_corners(const Polyhedra_Record& record, int p, vx::rt::Mat<float
 }
 
 void compile_polyhedron(Polyhedra_Record& record, int p) {
-  if (!Strucvue_View::gl_bound) return;
-  if (record.display_lists(p) == 0) record.display_lists(p) = glGenLists(1);
+  if (!Scene_Drawing::target_bound()) return;
+  if (record.display_lists(p) == 0) record.display_lists(p) = Scene_Drawing::new_lists(1);
   vx::rt::Mat<float> corners;
   polyhedron_corners(record, p, corners);
-  glNewList(record.display_lists(p), GL_COMPILE);
-  chull3D::Draw_Convex_Hull(corners, record.face_colour, record.edges, record.edge_colour, record.edge_width);
-  glEndList();
+  Scene_Drawing::compile_hull(record.display_lists(p), corners, record.face_colour, record.edges, record.edge_colour,
+                              record.edge_width);
 }
 
 void Build_Polyhedra(std::string_view centre_label, vx::rt::Vec<Polyhedra_Record>& result, bool& found, bool edges,

@@ -1,36 +1,38 @@
 #include "scene/Scene_Polyhedra_Groups.hpp"
 
-#include <GL/gl.h>
+#include <utility>
 
-#include "draw/Strucvue_View.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Drawing.hpp"
+#include "scene/Scene_Group_Chain.hpp"
 #include "scene/Scene_Group_Lists.hpp"
 
 namespace Scene_Polyhedra_Groups {
 
 namespace BX = Scene_Box;
+namespace DR = Scene_Drawing;
 namespace SM = Scene_Model;
 using Scene_Model::Polyhedra_Record;
 
 namespace {
 
-bool gl() { return Strucvue_View::gl_bound; }
+// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
+bool list_exists = false;
+unsigned list_name = 0;
 
-Polyhedra_Group* find_group(int n) {
-  if (n < 1) return nullptr;
-  Polyhedra_Group* g = SM::polyhedra_groups;
-  for (int k = 1; g && k < n; ++k) g = g->next;
-  return g;
-}
+// The tail of the chain whose head is Scene_Model::polyhedra_groups: only this module appends to or takes from it.
+Polyhedra_Group* last_group = nullptr;
+
+bool gl() { return DR::target_bound(); }
 
 void release_group(Polyhedra_Group* g) {
   if (gl()) {
-    if (g->list != 0) glDeleteLists(g->list, 1);
+    DR::delete_lists(g->list, 1);
     for (int r = 1; r <= g->polyhedra.size(); ++r) {
       const Polyhedra_Record& rec = g->polyhedra(r);
       for (int l = 1; l <= rec.display_lists.size(); ++l) {
-        if (rec.display_lists(l) != 0) glDeleteLists(rec.display_lists(l), 1);
+        DR::delete_lists(rec.display_lists(l), 1);
       }
     }
   }
@@ -39,17 +41,14 @@ void release_group(Polyhedra_Group* g) {
 
 }  // namespace
 
-int group_count() {
-  int n = 0;
-  for (const Polyhedra_Group* g = SM::polyhedra_groups; g; g = g->next) ++n;
-  return n;
-}
+bool scene_list_exists() { return list_exists; }
+
+int group_count() { return Scene_Group_Chain::count(SM::polyhedra_groups); }
 
 void add_polyhedra_group(std::string_view centre_label, bool hidden, std::optional<Colour> face_colour,
                          std::optional<bool> edges, std::optional<vx::rt::V3<float>> colour,
                          std::optional<float> edge_width) {
-  edge_colour = vx::rt::V3<float>{0.0f, 0.0f, 0.0f};
-  if (colour) edge_colour = *colour;
+  const vx::rt::V3<float> edge_colour = colour.value_or(vx::rt::V3<float>{0.0f, 0.0f, 0.0f});
   vx::rt::Vec<Polyhedra_Record> result;
   bool found = false;
   Scene_Polyhedra::Build_Polyhedra(centre_label, result, found, edges.value_or(true), edge_colour,
@@ -59,23 +58,18 @@ void add_polyhedra_group(std::string_view centre_label, bool hidden, std::option
     if (gl()) {
       for (int r = 1; r <= result.size(); ++r) {
         for (int l = 1; l <= result(r).display_lists.size(); ++l) {
-          if (result(r).display_lists(l) != 0) glDeleteLists(result(r).display_lists(l), 1);
+          DR::delete_lists(result(r).display_lists(l), 1);
         }
       }
     }
     return;
   }
   Polyhedra_Group* g = new Polyhedra_Group;
-  if (SM::polyhedra_groups) {
-    last_group->next = g;
-  } else {
-    SM::polyhedra_groups = g;
-  }
-  last_group = g;
+  Scene_Group_Chain::append(SM::polyhedra_groups, last_group, g);
   g->hidden = hidden;
   g->centre_label = centre_label;
   g->polyhedra = std::move(result);
-  if (gl()) g->list = glGenLists(1);
+  if (gl()) g->list = DR::new_lists(1);
   build_polyhedra_group_list(*g);
   build_polyhedra_scene_list();
 }
@@ -111,23 +105,21 @@ void build_polyhedra_group_list(Polyhedra_Group& group) {
   polyhedra_placements(group, placed);
   if (!gl()) return;
   // A group made while no target was bound gets its lists at its first compilation with one.
-  if (group.list == 0) group.list = glGenLists(1);
+  if (group.list == 0) group.list = DR::new_lists(1);
   for (int r = 1; r <= group.polyhedra.size(); ++r) {
     Polyhedra_Record& rec = group.polyhedra(r);
     for (int l = 1; l <= rec.display_lists.size(); ++l) {
       if (rec.display_lists(l) == 0) Scene_Polyhedra::compile_polyhedron(rec, l);
     }
   }
-  glNewList(group.list, GL_COMPILE);
+  std::vector<std::pair<Point, unsigned>> calls;
+  calls.reserve(placed.size());
   for (const Placement& p : placed) {
     Point shift;
     BX::cell_origin_to_cart(shift, p.translation);
-    glPushMatrix();
-    glTranslatef(shift(1), shift(2), shift(3));
-    glCallList(group.polyhedra(p.record).display_lists(p.position));
-    glPopMatrix();
+    calls.emplace_back(shift, group.polyhedra(p.record).display_lists(p.position));
   }
-  glEndList();
+  DR::compile_shifted_calls(group.list, calls);
 }
 
 void rebuild_polyhedra_group_lists() {
@@ -136,54 +128,36 @@ void rebuild_polyhedra_group_lists() {
 
 void build_polyhedra_scene_list() {
   if (!SM::polyhedra_groups) return;
-  Scene_Group_Lists::compile_scene_list(SM::polyhedra_groups, scene_list_exists, scene_list, compiled,
+  Scene_Group_Lists::compile_scene_list(SM::polyhedra_groups, list_exists, list_name, compiled,
                                         build_polyhedra_group_list);
 }
 
 void draw_polyhedra() {
   if (SM::box_changed || SM::cell_changed || SM::symmetry_changed) rebuild_polyhedra_group_lists();
   // A scene list made while no target was bound is compiled at the first frame that has one.
-  if (scene_list_exists && gl() && scene_list == 0) build_polyhedra_scene_list();
-  if (scene_list_exists && gl() && scene_list != 0) glCallList(scene_list);
+  if (list_exists && gl() && list_name == 0) build_polyhedra_scene_list();
+  if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
 }
 
 void delete_polyhedra_group(int n) {
-  Polyhedra_Group* g = find_group(n);
+  Polyhedra_Group* g = Scene_Group_Chain::unlink(SM::polyhedra_groups, last_group, n);
   if (!g) return;
-  Polyhedra_Group* before = n == 1 ? nullptr : find_group(n - 1);
-  if (before) {
-    before->next = g->next;
-  } else {
-    SM::polyhedra_groups = g->next;
-  }
-  if (last_group == g) last_group = before;
   release_group(g);
   // The scene list would still call the deleted list's name until the next compilation: it is compiled at once,
   // and with the last group gone it calls nothing.
-  if (!scene_list_exists) return;
+  if (!list_exists) return;
   if (SM::polyhedra_groups) {
     build_polyhedra_scene_list();
   } else {
     compiled.scene_list_groups.clear();
     ++compiled.scene_lists;
-    if (gl() && scene_list != 0) {
-      glNewList(scene_list, GL_COMPILE);
-      glEndList();
-    }
+    if (gl() && list_name != 0) DR::compile_calls(list_name, {});
   }
 }
 
 void delete_all_polyhedra_groups() {
-  while (SM::polyhedra_groups) {
-    Polyhedra_Group* g = SM::polyhedra_groups;
-    SM::polyhedra_groups = g->next;
-    release_group(g);
-  }
-  last_group = nullptr;
-  if (scene_list_exists && gl() && scene_list != 0) glDeleteLists(scene_list, 1);
-  scene_list_exists = false;
-  scene_list = 0;
-  compiled.scene_list_groups.clear();
+  Scene_Group_Chain::release_all(SM::polyhedra_groups, last_group, release_group);
+  Scene_Group_Lists::forget_scene_list(list_exists, list_name, compiled);
 }
 
 }  // namespace Scene_Polyhedra_Groups

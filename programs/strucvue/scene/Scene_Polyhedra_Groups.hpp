@@ -8,6 +8,7 @@
 
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "scene/Scene_Group_Lists.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Polyhedra.hpp"
 
@@ -29,19 +30,12 @@ using Scene_Model::Colour;
 using Scene_Model::Polyhedra_Group;
 using Point = vx::rt::V3<float>;
 
-// The tail of the list whose head is Scene_Model::polyhedra_groups.
-inline Polyhedra_Group* last_group = nullptr;
-inline bool scene_list_exists = false;
-inline unsigned scene_list = 0;
-// The edge colour handed to Build_Polyhedra by the last request.
-inline vx::rt::V3<float> edge_colour{0.0f, 0.0f, 0.0f};
+// Whether the scene list was asked for: compiled then, or at the first frame with a drawing target; dropped with
+// the last member.
+bool scene_list_exists();
 
 // What was compiled, for the tests (as for the atoms and bonds).
-struct Compile_Record {
-  long group_lists = 0;
-  long scene_lists = 0;
-  std::vector<const Polyhedra_Group*> scene_list_groups;
-};
+using Compile_Record = Scene_Group_Lists::Compile_Record<Polyhedra_Group>;
 inline Compile_Record compiled;
 
 // A POLY request: nothing is added when Build_Polyhedra finds no polyhedron. Edges on, black, of width 1.0 and the

@@ -5,13 +5,13 @@
 #include <optional>
 #include <vector>
 
-#include "draw/Scene_Cell.hpp"
 #include "rt/listio.hpp"
 #include "rt/units.hpp"
 #include "scene/Element_Defaults.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Lines.hpp"
 #include "scene/Scene_Magnetic_Block.hpp"
 #include "scene/Scene_Model.hpp"
@@ -27,6 +27,10 @@ namespace SM = Scene_Model;
 namespace SO = Strucvue_Orientation;
 namespace SL = Scene_Lines;
 namespace MB = Scene_Magnetic_Block;
+
+// Written by the reader alone, read through reader_cell and reads_done.
+CM::Cell_Type read_cell_metrics;
+long opened_reads = 0;
 using V3 = vx::rt::V3<float>;
 
 constexpr float Degree = 0.017453292519943295f;
@@ -174,15 +178,15 @@ void read_cell(const Scene_Line& line, Read_State& state) {
   blank_parentheses(rest);
   V3 lengths{0.0f, 0.0f, 0.0f}, angles{0.0f, 0.0f, 0.0f};
   if (read_reals(rest, lengths(1), lengths(2), lengths(3), angles(1), angles(2), angles(3))) {
-    CM::Set_Cell_Metrics(lengths, angles, reader_cell);
+    CM::Set_Cell_Metrics(lengths, angles, read_cell_metrics);
     state.cell_read = true;
-    Scene_Cell::build_cell_lists(lengths, angles);
+    Scene_Drawing::set_scene_cell(lengths, angles);
     if (SM::scene_cell) {
       SM::scene_cell->hidden = state.hidden;
       SM::scene_cell->multiple = line.has("MULTIPLE");
     }
   } else {
-    Scene_Cell::build_cell_lists(V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
+    Scene_Drawing::set_scene_cell(V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
   }
 }
 
@@ -252,12 +256,16 @@ void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, 
     MB::Reader_Context context;
     context.atom_lines = state.atom_lines;
     context.hidden = state.hidden;
-    context.cell = state.cell_read ? &reader_cell : nullptr;
+    context.cell = state.cell_read ? &read_cell_metrics : nullptr;
     MB::read_block_line(line, source, state.magnetic, context);
   }
 }
 
 }  // namespace
+
+const CM::Cell_Type& reader_cell() { return read_cell_metrics; }
+
+long reads_done() { return opened_reads; }
 
 void blank_parentheses(std::string& text) {
   std::size_t from = 0;
@@ -284,7 +292,7 @@ void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* or
   // The start values only after the open: a failed one must not turn the shown scene's group into P 1, which a
   // continuous re-read of a file being rewritten would otherwise do at random.
   if (!opened) return;
-  ++reads_done;
+  ++opened_reads;
   SM::reset_before_open();
   SM::reset_after_open(false);
   if (orientation) *orientation = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
@@ -292,12 +300,12 @@ void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* or
   Read_State state;
   Line_Source source(unit);
   Scene_Line line;
-  Scene_Atoms::scene_list_deferred = true;
+  Scene_Atoms::defer_scene_list(true);
   while (source.next(line)) {
     if (line.text.empty() || line.comment()) continue;
     read_items(line, state, source, orientation);
   }
-  Scene_Atoms::scene_list_deferred = false;
+  Scene_Atoms::defer_scene_list(false);
   if (SM::atoms) Scene_Atoms::build_atoms_scene_list();
   vx::rt::close(unit);
 

@@ -12,9 +12,9 @@ namespace Scene_Reader {
 
 // The cell of the last CELL line that read, kept from read to read; the magnetic block converts spherical moments
 // through it.
-inline ORVL_Cell_Metrics::Cell_Type reader_cell;
+const ORVL_Cell_Metrics::Cell_Type& reader_cell();
 // The reads that opened their file, for the tests (as the display lists keep their compile records).
-inline long reads_done = 0;
+long reads_done();
 
 // Rebuilds the scene from the file. orientation (w, x, y, z) is set by the file's view items and reset to the
 // identity first; without it the view stays. continuous makes ten attempts at the open instead of one, for a file

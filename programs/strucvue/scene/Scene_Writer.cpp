@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "draw/Strucvue_Glyphs.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "scene/Scene_Atoms.hpp"
@@ -13,6 +12,7 @@
 #include "scene/Scene_Magnetic.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Polyhedra_Groups.hpp"
+#include "scene/Strucvue_Orientation.hpp"
 
 namespace Scene_Writer {
 
@@ -184,7 +184,7 @@ void write_scene_file(std::string_view name, const Strucvue_Orientation::Quatern
   if (norm > 1e-6f && std::isfinite(norm)) {
     for (int k = 1; k <= 4; ++k) q(k) /= norm;
   }
-  Strucvue_Glyphs::quaternion_to_axis_angle(q, angle, axis);
+  Strucvue_Orientation::quaternion_to_axis_angle(q, angle, axis);
   line(unit, "ROTAX " + real(angle, 9, 3) + reals(axis, 9, 5));
   // Without these two a saved molecule would come back folded into the cell, its arrows centred again.
   if (SM::molecule_mode) line(unit, "MOLECULE");

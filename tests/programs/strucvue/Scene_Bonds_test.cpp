@@ -441,7 +441,7 @@ TEST_F(SceneBonds, ReadingListingHidingRemovingAndTheBondsAroundACentre) {
   EXPECT_TRUE(group(4).hidden);
   SB::delete_all_bond_groups();
   EXPECT_EQ(SB::group_count(), 0);
-  EXPECT_FALSE(SB::scene_list_exists);
+  EXPECT_FALSE(SB::scene_list_exists());
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST_F(SceneFile, CellLines) {
   SR::read_scene_file(fixture("title_then_cell.svz"));
   EXPECT_EQ(SM::scene_cell->lengths, (V3{4.9f, 4.9f, 5.4f}));
   EXPECT_FLOAT_EQ(SM::scene_cell->angles(3), 120.0f);
-  EXPECT_FLOAT_EQ(SR::reader_cell.Lengths(1), 4.9f);
+  EXPECT_FLOAT_EQ(SR::reader_cell().Lengths(1), 4.9f);
   SR::read_scene_file(fixture("cell_multiple.svz"));
   EXPECT_TRUE(SM::scene_cell->multiple);
   EXPECT_FALSE(SM::scene_cell->hidden);

@@ -48,7 +48,7 @@ class SceneMagnetic : public ::testing::Test {
   static SM::Scene_Magnetic_Atom& add(V3 position, std::vector<SG::Component_Input> comps,
                                       const SG::Drawing_Options& options = {}) {
     SG::add_magnetic_atom("Fe1", "Fe", position, comps, 1.0f, false, true, static_cast<int>(comps.size()), options);
-    return *SG::last_magnetic_atom;
+    return *SG::last_magnetic_atom();
   }
   static void expect_near(const SM::Complex3& got, const SM::Complex3& want, const std::string& what) {
     for (int i = 0; i < 3; ++i) {
@@ -287,7 +287,7 @@ TEST_F(SceneMagnetic, HidingAndDeletingChangeTheSceneList) {
   EXPECT_EQ(SG::magnetic_atom_count(), 3);
   // Deleting the tail makes the one before it the tail: the next atom follows it.
   SG::delete_magnetic_atom(3);
-  EXPECT_EQ(SG::last_magnetic_atom, second);
+  EXPECT_EQ(SG::last_magnetic_atom(), second);
   const SM::Scene_Magnetic_Atom* fourth = &add(V3{0, 0, 0.5f}, {component(s)});
   EXPECT_EQ(second->next, fourth);
   SG::delete_magnetic_atom(1);
@@ -297,8 +297,8 @@ TEST_F(SceneMagnetic, HidingAndDeletingChangeTheSceneList) {
 
   SG::delete_all_magnetic_atoms();
   EXPECT_EQ(SM::magnetic_atoms, nullptr);
-  EXPECT_EQ(SG::last_magnetic_atom, nullptr);
-  EXPECT_FALSE(SG::magnetic_scene_list_exists);
+  EXPECT_EQ(SG::last_magnetic_atom(), nullptr);
+  EXPECT_FALSE(SG::magnetic_scene_list_exists());
   const long lists = SG::compiled.scene_lists;
   SG::build_magnetic_scene_list();  // nothing to list: nothing compiled
   EXPECT_EQ(SG::compiled.scene_lists, lists);
@@ -315,9 +315,9 @@ TEST_F(SceneMagnetic, CapacitiesAndWildValues) {
   EXPECT_EQ(a.components.size(), 24u);
   // ncomp beyond the given components is cut to them.
   SG::add_magnetic_atom("X", "Fe", V3{0, 0, 0}, {component({})}, 1.0f, false, false, 99);
-  EXPECT_EQ(SG::last_magnetic_atom->components.size(), 1u);
+  EXPECT_EQ(SG::last_magnetic_atom()->components.size(), 1u);
   SG::add_magnetic_atom("Y", "Fe", V3{0, 0, 0}, {component({})}, 1.0f, false, false, -1);
-  EXPECT_TRUE(SG::last_magnetic_atom->components.empty());
+  EXPECT_TRUE(SG::last_magnetic_atom()->components.empty());
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class SceneMoments : public ::testing::Test {
     c.coefficient = s;
     c.phase = phase;
     SG::add_magnetic_atom("Fe1", "Fe", position, {c}, 1.0f, false, true, 1);
-    return *SG::last_magnetic_atom;
+    return *SG::last_magnetic_atom();
   }
   static void expect_moment(const V3& got, const V3& want, const std::string& what) {
     for (int i = 1; i <= 3; ++i) EXPECT_NEAR(got(i), want(i), 1e-5f) << what << " axis " << i;
@@ -236,7 +236,7 @@ TEST_F(SceneMoments, GroupFlagClearDrawsOneArrowPerComponentAndCallsNoEnvelope) 
   SG::Drawing_Options o;
   o.envelope = true;
   SG::add_magnetic_atom("Fe1", "Fe", V3{0.5f, 0.5f, 0.5f}, {along_a, along_b}, 1.0f, false, false, 2, o);
-  const std::vector<MO::Arrow> arrows = MO::arrow_placements(*SG::last_magnetic_atom);
+  const std::vector<MO::Arrow> arrows = MO::arrow_placements(*SG::last_magnetic_atom());
   ASSERT_EQ(arrows.size(), 2u);
   EXPECT_EQ(arrows[0].site, arrows[1].site);
   expect_moment(arrows[0].moment, V3{1, 0, 0}, "first");
@@ -253,7 +253,7 @@ TEST_F(SceneMoments, ZeroOrNotANumberMomentDrawsNoArrow) {
   SG::Component_Input zero, bad;
   bad.coefficient = {C(NAN, 0), C(0, 0), C(0, 0)};
   SG::add_magnetic_atom("Fe1", "Fe", V3{0.5f, 0.5f, 0.5f}, {zero}, 1.0f, false, true, 1, o);
-  const SM::Scene_Magnetic_Atom& a = *SG::last_magnetic_atom;
+  const SM::Scene_Magnetic_Atom& a = *SG::last_magnetic_atom();
   const std::vector<MO::Arrow> arrows = MO::arrow_placements(a);
   ASSERT_EQ(arrows.size(), 1u);
   EXPECT_FALSE(arrows[0].drawn);
@@ -262,7 +262,7 @@ TEST_F(SceneMoments, ZeroOrNotANumberMomentDrawsNoArrow) {
   for (const V3& p : rim) expect_moment(p, V3{0, 0, 0}, "rim");
   EXPECT_EQ(MO::compiled.envelope_calls, 1);
   SG::add_magnetic_atom("Fe2", "Fe", V3{0.5f, 0.5f, 0.5f}, {bad}, 1.0f, false, true, 1);
-  EXPECT_FALSE(MO::arrow_placements(*SG::last_magnetic_atom)[0].drawn);
+  EXPECT_FALSE(MO::arrow_placements(*SG::last_magnetic_atom())[0].drawn);
 }
 
 // The helix's rim is a circle of radius 0.5 x scale; a box of 1e5 cells along a stops at the copy limit.
@@ -272,11 +272,11 @@ TEST_F(SceneMoments, EnvelopeRadiusAndBoundedBox) {
   SG::Component_Input helix;
   helix.coefficient = {C(1, 0), C(0, -1), C(0, 0)};
   SG::add_magnetic_atom("Fe1", "Fe", V3{0, 0, 0}, {helix}, 3.0f, false, true, 1);
-  for (const V3& p : MO::envelope_points(*SG::last_magnetic_atom, 1)) {
+  for (const V3& p : MO::envelope_points(*SG::last_magnetic_atom(), 1)) {
     EXPECT_NEAR(std::hypot(p(1), p(2)), 1.5f, 1e-5f);
   }
   Scene_Box::set_scene_box(-0.15f, 1.0e5f, -0.15f, 1.15f, -0.15f, 1.15f);
-  const std::vector<MO::Arrow> arrows = MO::arrow_placements(*SG::last_magnetic_atom);
+  const std::vector<MO::Arrow> arrows = MO::arrow_placements(*SG::last_magnetic_atom());
   EXPECT_GT(arrows.size(), 0u);
   EXPECT_LE(static_cast<long>(arrows.size()), MO::Max_Copies);
 }
@@ -319,7 +319,7 @@ TEST_F(SceneMoments, MomentsEqualTheNumpyReference) {
       in_c.coefficient = c.s;
       in_c.phase = c.phase;
       SG::add_magnetic_atom("M1", "Mn", c.position, {in_c}, 1.0f, false, true, 1);
-      atom = SG::last_magnetic_atom;
+      atom = SG::last_magnetic_atom();
     } else if (tag == "M") {
       ASSERT_NE(atom, nullptr);
       V3 p{}, l{}, want{};

@@ -292,7 +292,7 @@ TEST_F(PolyhedraGroups, HiddenRepeatedAndRemovedGroups) {
   EXPECT_EQ(group(2).centre_label.view(), "Fe2       ");
   SG::delete_all_polyhedra_groups();
   EXPECT_EQ(SG::group_count(), 0);
-  EXPECT_FALSE(SG::scene_list_exists);
+  EXPECT_FALSE(SG::scene_list_exists());
   EXPECT_TRUE(SG::compiled.scene_list_groups.empty());
 }
 

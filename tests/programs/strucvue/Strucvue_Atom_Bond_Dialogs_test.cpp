@@ -152,9 +152,9 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, OddInputReachesTheListsAndFiveThousandAt
   EXPECT_EQ(atom(1).symbol.trimmed(), "Qx");
   EXPECT_FALSE(K::Err_Kit);
   SA::delete_all_scene_atoms();
-  SA::scene_list_deferred = true;
+  SA::defer_scene_list(true);
   for (int i = 1; i <= 5000; ++i) SA::add_scene_atom("C" + std::to_string(i), "C", SA::Point{0.1f, 0.2f, 0.3f}, 0.5f, 1.0f, false);
-  SA::scene_list_deferred = false;
+  SA::defer_scene_list(false);
   AB::fill_atom_dialog();
   const std::vector<std::string> e = entries(A, AB::Atom_List);
   ASSERT_EQ(e.size(), 5001u);

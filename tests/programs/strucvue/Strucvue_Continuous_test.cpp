@@ -28,7 +28,7 @@ double cpu_seconds() {
 
 // The readings of the scene file since the count was last taken.
 long reads_from = 0;
-int continuous_reads() { return static_cast<int>(Scene_Reader::reads_done - reads_from); }
+int continuous_reads() { return static_cast<int>(Scene_Reader::reads_done() - reads_from); }
 
 TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
   Scratch s("continuous");
@@ -70,7 +70,7 @@ TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
                                   {switch_box(1),
                                    [&] {
                                      status_on = status_text();
-                                     reads_from = Scene_Reader::reads_done;
+                                     reads_from = Scene_Reader::reads_done();
                                      t0 = std::chrono::steady_clock::now();
                                      cpu0 = cpu_seconds();
                                      waiting = true;

@@ -147,7 +147,7 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
   for (size_t k = 0; k < cases.size(); ++k) {
     steps.push_back([&, k] {
       Strucvue_Pending::Calls.clear();
-      reads[k] = Scene_Reader::reads_done;
+      reads[k] = Scene_Reader::reads_done();
       write_file(s.path("x.svz"), "TITLE x\n");
       if (cases[k].command == M::Cmd_Close) {
         T::answer_box(1);
@@ -161,7 +161,7 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
     });
     steps.push_back([&, k] {
       seen[k] = Strucvue_Pending::Calls;
-      reads[k] = Scene_Reader::reads_done - reads[k];
+      reads[k] = Scene_Reader::reads_done() - reads[k];
       written[k] = first_line(s.path("x.svz")) == "BKG  0.900  0.900  0.900  1.000";
       if (cases[k].command == M::Cmd_Close) {
         closed_box = SM::scene_box ? (*SM::scene_box)(2) : 0.0f;

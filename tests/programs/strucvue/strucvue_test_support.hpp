@@ -121,9 +121,9 @@ inline Run_Result run_viewer(const std::vector<std::string>& args, std::vector<S
     }
   };
   Run_Result r;
-  const long reads_before = Scene_Reader::reads_done;
+  const long reads_before = Scene_Reader::reads_done();
   r.code = M::strucvue_main();
-  r.reads = Scene_Reader::reads_done - reads_before;
+  r.reads = Scene_Reader::reads_done() - reads_before;
   M::Message_Observer = nullptr;
   M::Exit_Observer = nullptr;
   M::Splash_Milliseconds = 2000;

@@ -1,0 +1,59 @@
+// What the scene asks of the layer that draws it: display lists named, compiled from the geometry the scene hands
+// over (placed spheres, half cylinders, hull corners, calls of other lists), called and deleted. The scene decides
+// when a list is due and what it holds; the drawing layer (draw/) defines these routines and alone speaks OpenGL.
+// Every routine does nothing while no drawing target is bound.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "rt/array.hpp"
+#include "scene/Scene_Model.hpp"
+
+namespace Scene_Model {
+struct Scene_Magnetic_Atom;
+}  // namespace Scene_Model
+
+namespace Scene_Drawing {
+
+using Point = vx::rt::V3<float>;
+using Scene_Model::Colour;
+
+// One half cylinder of a bond: from its Cartesian start along the bond's direction, with its colour.
+struct Half_Cylinder {
+  Point start;             // Cartesian
+  float length = 0.0f;     // half the bond, angstrom
+  float azimuth = 0.0f;    // degrees, about z
+  float elevation = 0.0f;  // degrees, above the x-y plane
+  float radius = 1.0f;     // the glyph's cross-section scale
+  Colour colour;
+};
+
+// Lists are named, compiled and called only with a drawing target bound; without one the records still change.
+bool target_bound();
+// count consecutive names, the first handed back; 0 without a target.
+unsigned new_lists(int count);
+// Nothing for the name 0.
+void delete_lists(unsigned first, int count);
+void call_list(unsigned list);
+// list calls each of lists in turn (none: an empty list).
+void compile_calls(unsigned list, const std::vector<unsigned>& lists);
+// list calls each list at its Cartesian shift.
+void compile_shifted_calls(unsigned list, const std::vector<std::pair<Point, unsigned>>& calls);
+// One atom's list: the sphere glyph of the given radius in the colour at each Cartesian centre, back faces culled.
+void compile_spheres(unsigned list, const Colour& colour, float radius, const std::vector<Point>& centres);
+// One bond group's list: the cylinder glyph along each half.
+void compile_half_cylinders(unsigned list, const std::vector<Half_Cylinder>& halves);
+// One polyhedron's list: the convex hull of its Cartesian corners (3 x n), faces and, when asked, edges.
+void compile_hull(unsigned list, const vx::rt::Mat<float>& corners, const Colour& face_colour, bool edges,
+                  const vx::rt::V3<float>& edge_colour, float edge_width);
+// The glyphs the atoms, the bonds and the moments are drawn with, compiled once when a first one comes.
+void prepare_atom_sphere();
+void prepare_bond_cylinder();
+void prepare_moment_arrow();
+// The main, envelope and edge lists of a magnetic atom from its arrows; counted for the tests without a target too.
+void compile_magnetic_atom_lists(Scene_Model::Scene_Magnetic_Atom& atom);
+// The scene cell from its six parameters with its outline and axes lists (see Scene_Cell::build_cell_lists).
+void set_scene_cell(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles);
+
+}  // namespace Scene_Drawing
