@@ -164,8 +164,12 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     // Shifted position and the two half ranges.
     const float th_r = x_h / Deg_Per_Rad_6_F;
     const float c = transmission ? std::cos(th_r) : std::cos(th_r / 2.0f);
+    // A peak in Q or 1/d stands where the profile calculation puts it, at the zero plus c/d.
+    const bool q_unit = pat.Uni == 3 || pat.Uni == 4;
     const float x_s = tof      ? Tof_Position(pat, n, h)
                       : energy ? Energy_Position(pat, n, h)
+                      : q_unit ? x_h + pat.Glb(RD::glb::Zero) +
+                                     (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f)
                                : x_h + pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph) +
                                 (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c +
                                 (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * std::sin(th_r);
@@ -176,7 +180,8 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       upper = Wdt * (H + Ln4 / D::REFS(h, 6, n));
     }
     if (excluded(pat, x_s, lower, upper)) continue;
-    const float centre = tof || energy ? x_s : x_h;
+    // A peak in Q or 1/d is computed about the zero plus c/d, and its intensity is taken over that same window.
+    const float centre = tof || energy || q_unit ? x_s : x_h;
     const int i1 = std::clamp(point_of(pat, n, npts, centre - lower), 1, std::max(npts, 1));
     const int i2 = std::clamp(point_of(pat, n, npts, centre + upper), 1, std::max(npts, 1));
     if (tof) Set_Tof_Shape(pat, n, h, val, pc);

@@ -223,6 +223,10 @@ void Order_Reflections_Per_Point(int n, int npts) {
     const float pos = D::REFS(k, 2, n);
     float x = pos;
     if (p.Uni == 1 || p.Uni == 2) bank_window(p, k, n, npr, low, high, x);
+    // A peak in Q or 1/d stands at the zero plus c/d: a window about c/d alone would cut the side of every peak
+    // towards the zero's sign, the whole peak once the zero passes the window.
+    if (p.Uni == 3 || p.Uni == 4)
+      x += p.Glb(RD::glb::Zero) + (p.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
     if (p.Uni == 0) {
       float zero = p.Glb(RD::glb::Zero), sycos = p.Glb(RD::glb::SyCos), sysin = p.Glb(RD::glb::SySin);
       if (valid_phase(ph)) {

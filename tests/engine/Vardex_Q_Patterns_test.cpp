@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -68,6 +69,23 @@ struct Unit {
   const char* heading;  // the abscissa's column of the profile file
 };
 const Unit Units[] = {{"nacl_q", 3, 2.0 * Pi, "      Q"}, {"nacl_s", 4, 1.0, "    1/d"}};
+
+// The points of an XY file with every abscissa moved by dx; the header lines stay as they are.
+std::string moved_abscissa(const std::string& text, double dx) {
+  std::string out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream cols(l);
+    double x = 0, y = 0, sigma = 0;
+    if (cols >> x >> y >> sigma) {
+      char row[64];
+      std::snprintf(row, sizeof row, "%12.8f%10.1f%9.3f", x + dx, y, sigma);
+      l = row;
+    }
+    out += l + "\n";
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -193,18 +211,34 @@ TEST(Q_Patterns, ProfileMatchingAndTabulatedProfileReachTheTwoThetaCell) {
 // The 2theta model's counts on an even grid in Q and in 1/d (make_nacl_q_even_patterns.py), fitted by profile
 // matching from a = 5.635 with the widths, the shape, the zero and six background terms: each unit comes back to the
 // model's cell and ends at the noise, as an independent Pawley fit of the same width law does on these files
-// (nacl_q_pawley_reference.py: Rwp/Rexp 1.049 in both units, the cell 5.64031).
+// (nacl_q_pawley_reference.py: Rwp/Rexp 1.049 in both units, the cell 5.64031). The same counts moved by a zero of
+// five widths (0.1 A-1 in Q), started near it, fit as well and give the zero back: the peaks stand at the zero plus
+// c/d, and so must the windows over which they are computed and their intensities taken.
 TEST(Q_Patterns, ProfileMatchingOnAnEvenGridEndsAtTheNoise) {
-  for (const char* code : {"nacl_qe", "nacl_se"}) {
-    SCOPED_TRACE(code);
+  const struct {
+    const char* code;
+    double zero;
+  } cases[] = {{"nacl_qe", 0.0}, {"nacl_qe", 0.1}, {"nacl_se", 0.0}, {"nacl_se", 0.1 / (2.0 * Pi)}};
+  double unmoved_zero = 0.0;  // the zero of the code's unmoved counts, the case before its moved one
+  for (const auto& c : cases) {
+    const std::string code = c.code;
+    SCOPED_TRACE(code + " zero " + std::to_string(c.zero));
     Scratch_Folder folder("q_even_grid");
-    copy_job(code);
+    engine_test::write_file(code + ".dat", moved_abscissa(read_text(Data_Dir + code + ".dat"), c.zero));
+    char start[16];
+    std::snprintf(start, sizeof start, "%9.5f", 0.97 * c.zero);
+    engine_test::write_file(code + ".pcr", replaced(read_text(Data_Dir + code + ".pcr"), "  0.00000  11.00  0.00000",
+                                                    std::string(start) + "  11.00  0.00000"));
     const Refined a = run_job(code);
     EXPECT_GT(a.su, 0.0);
     EXPECT_NEAR(a.value, 5.6402, 3.0 * a.su);
+    const std::vector<std::string> out = file_lines(code + ".out");
+    const Refined zero = refined_value(out, "Zero_pat1");
+    if (c.zero == 0.0) unmoved_zero = zero.value;
+    else EXPECT_NEAR(zero.value - unmoved_zero, c.zero, 3.0 * zero.su);
     // The last cycle's agreement over all points: the first of its two lines.
     std::vector<std::string> agreement;
-    for (const std::string& l : file_lines(std::string(code) + ".out"))
+    for (const std::string& l : out)
       if (l.find("Conventional Rietveld Rp,Rwp,Re and Chi2:") != std::string::npos) agreement.push_back(l);
     ASSERT_GE(agreement.size(), 2u);
     std::istringstream in(agreement[agreement.size() - 2].substr(agreement[agreement.size() - 2].find(':') + 1));
