@@ -931,12 +931,15 @@ float satellite_lorentz_factor(int ph, int n, float sin2, float sint, float cost
   return lp;
 }
 
-// d ln(LP)/dq of a satellite at 1/d^2 = q, by a central difference in q: the factor's absorption and geometry
-// branches have no closed slope, and a relative step of 1e-3 leaves the difference well inside single precision.
-float satellite_lorentz_log_slope(int ph, int n, float q, float lambda, int component) {
-  // In Q and in 1/d the factor is d^2 = 1/q.
+}  // namespace
+
+// The factor's absorption and geometry branches have no closed slope: a central difference in q, whose relative
+// step of 1e-3 leaves the difference well inside single precision.
+float detail::Lorentz_Log_Slope(int ph, int n, float q, float lambda, int component) {
+  // On a bank the factor goes as d^4 = q^-2; in energy, Q and 1/d as d^2 = 1/q.
   const int uni = RD::Pattern(n).Uni;
-  if (uni == 3 || uni == 4) return q > 0.0f ? -1.0f / q : 0.0f;
+  if (uni == 1) return q > 0.0f ? -2.0f / q : 0.0f;
+  if (uni == 2 || uni == 3 || uni == 4) return q > 0.0f ? -1.0f / q : 0.0f;
   const auto lp_at = [&](float qq) {
     const float sin2 = lambda * lambda * qq / 4.0f;
     if (!(sin2 > 0.0f) || sin2 >= 1.0f) return 0.0f;
@@ -948,7 +951,6 @@ float satellite_lorentz_log_slope(int ph, int n, float q, float lambda, int comp
   if (!(lp > 0.0f) || !(lp_hi > 0.0f) || !(lp_lo > 0.0f)) return 0.0f;
   return (lp_hi - lp_lo) / (2.0f * dq * lp);
 }
-}  // namespace
 
 void detail::Refresh_Satellite_Factor(int n, int k, int ph, int iv, float sin2, float sint, float cost,
                                       float two_theta, int component) {
@@ -958,8 +960,7 @@ void detail::Refresh_Satellite_Factor(int n, int k, int ph, int iv, float sin2, 
 }
 
 void detail::Magnetic_F2_With_Slopes(int n, int k, int s, int ph, int offset, int iv, const V3<float>& hr, float s2,
-                                     float q, float lambda, int component, const MS::Metric_Coefficients& metric,
-                                     float& f2) {
+                                     const MS::Metric_Coefficients& metric, float& f2) {
   // A refined propagation vector moves the satellite's F^2 as well as its position; the slopes are taken
   // before the value, which leaves its own magnetic structure-factor vector behind.
   std::array<float, 3> slopes{};
@@ -971,30 +972,13 @@ void detail::Magnetic_F2_With_Slopes(int n, int k, int s, int ph, int offset, in
       slopes[static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
   }
   magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
-  // The moved satellite's intensity factor follows it too: F^2 times the slope of ln(LP) along q.
-  if (moving) {
-    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
-    const float g = f2 * satellite_lorentz_log_slope(ph, n, q, lambda, component);
-    const float H = hr(1), K = hr(2), L = hr(3);
-    const float A = metric(1), B = metric(2), C = metric(3), Dm = metric(4), E = metric(5), F = metric(6);
-    const std::array<float, 3> dq{2.0f * A * H + E * L + F * K, 2.0f * B * K + Dm * L + F * H,
-                                  2.0f * C * L + Dm * K + E * H};
-    for (int j = 1; j <= 3; ++j)
-      if (kv.Num(j) != 0)
-        slopes[static_cast<size_t>(j - 1)] += multiplier(kv.Code(j)) * g * dq[static_cast<size_t>(j - 1)];
-  }
   Vardex_Satellite_Slopes::Keep(s, slopes);
 }
 
 void detail::Crystal_Satellite_F2_With_Slopes(int n, int k, int s, int ph, int iv, const V3<float>& hr, float s2,
-                                              float q, float lambda, int component,
-                                              const MS::Metric_Coefficients& metric, float& f2) {
+                                              float& f2) {
   std::array<float, 3> slopes{};
   const bool moving = iv >= 1 && iv <= D::N_EQ && refined_count() > 0 && detail::Satellite_Moves(ph, iv);
-  const float H = hr(1), K = hr(2), L = hr(3);
-  const float A = metric(1), B = metric(2), C = metric(3), Dm = metric(4), E = metric(5), F = metric(6);
-  const std::array<float, 3> dq{2.0f * A * H + E * L + F * K, 2.0f * B * K + Dm * L + F * H,
-                                2.0f * C * L + Dm * K + E * H};
   if (moving) {
     // The phases of the atoms' terms follow H itself; s2 stays where it is, its share going through q.
     const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
@@ -1013,13 +997,6 @@ void detail::Crystal_Satellite_F2_With_Slopes(int n, int k, int s, int ph, int i
     clear_deriv();
   }
   detail::Crystal_F2(n, k, ph, hr, s2, f2);
-  if (moving) {
-    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
-    const float g = f2 * satellite_lorentz_log_slope(ph, n, q, lambda, component);
-    for (int j = 1; j <= 3; ++j)
-      if (kv.Num(j) != 0)
-        slopes[static_cast<size_t>(j - 1)] += multiplier(kv.Code(j)) * g * dq[static_cast<size_t>(j - 1)];
-  }
   Vardex_Satellite_Slopes::Keep(s, slopes);
 }
 
@@ -1123,6 +1100,10 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
   detail::Refresh_Satellite_Factor(n, k, ph, iv, sin2, sint, cost, tt * Deg_Per_Rad_F, dc.wavelength);
+  // The Lorentz factor follows the peak wherever the refined values moved it; a moving satellite's is taken above.
+  if (!detail::Satellite_Moves(ph, iv))
+    D::REFS(k, 3, n) =
+        RF::Followed_Intensity_Factor(ph, n, k, sin2, sint, cost, two_theta, dc.wavelength, D::REFS(k, 3, n));
   const bool asym = two_theta <= pat.AsyLim;
 
   // The split profile's S_L widens the left half of the peaks up to 90 degrees, D_L the right half beyond.
@@ -1172,7 +1153,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
 
   float f2 = D::FF(k, n);
   if (iv != 0 && (phase.Jbt == 0 || phase.Jbt == 6 || std::abs(phase.Jbt) == 4)) {
-    detail::Crystal_Satellite_F2_With_Slopes(n, k, s, ph, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
+    detail::Crystal_Satellite_F2_With_Slopes(n, k, s, ph, iv, hr, s2, f2);
   } else if (phase.Jbt == 0) {
     const bool reuse = pass_f2.on && refined_count() == 0;
     const Pass_F2::Key key = Pass_F2::key(hr, s2, ph);
@@ -1187,7 +1168,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     Vardex_Symmetry_Mode_Structure_Factor::Strf_Symmetry_Modes(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr,
                                                                s2, f2);
   } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10 || phase.Jbt == -6) {
-    detail::Magnetic_F2_With_Slopes(n, k, s, ph, offset, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
+    detail::Magnetic_F2_With_Slopes(n, k, s, ph, offset, iv, hr, s2, metric, f2);
   } else if (std::abs(phase.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   } else if (std::abs(phase.Jbt) == 15) {
@@ -1233,6 +1214,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     PK::Q_Terms_Type& qt = PK::Q_Terms_Of_Slot(s);
     qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(RD::slot::Bov) * N;
     if (phase.Jbt != 0 && phase.Jbt != 6 && std::abs(phase.Jbt) != 4) qt.Intensity = 0.0f;
+    // The Lorentz factor follows the cell too.
+    qt.Intensity += N * detail::Lorentz_Log_Slope(ph, n, q, lambda, dc.wavelength);
     Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
 

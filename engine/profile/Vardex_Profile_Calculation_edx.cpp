@@ -53,10 +53,10 @@ bool energy_profile(int npr) { return (npr >= 0 && npr <= 3) || (npr >= 5 && npr
 // The profiles whose shape value (eta, or the Pearson VII exponent m) follows Eta0 + X E.
 bool linear_shape(int npr) { return npr == 5 || npr == 6; }
 
-// F^2 of a magnetic phase's reflection and, when its propagation vector is refined, the slopes of its intensity
-// along the vector's refined components, kept in slot s for the points: F^2's own and that of the energy
-// pattern's Lorentz factor d^2 = 1/q, whose logarithm moves by -1/q.
-void magnetic_f2(int n, int k, int s, int ph, int iv, const vx::rt::V3<float>& hr, float s2, float q,
+// F^2 of a magnetic phase's reflection and, when its propagation vector is refined, the slopes of its F^2 along
+// the vector's refined components at fixed q, kept in slot s for the points (the energy pattern's Lorentz factor
+// moves with q, as the cell's).
+void magnetic_f2(int n, int k, int s, int ph, int iv, const vx::rt::V3<float>& hr, float s2,
                  const MS::Metric_Coefficients& metric, float& f2) {
   const int offset = RD::Atom_Offset(ph);
   std::array<float, 3> slopes{};
@@ -68,15 +68,6 @@ void magnetic_f2(int n, int k, int s, int ph, int iv, const vx::rt::V3<float>& h
       slopes[static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
   }
   detail::magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
-  if (moving) {
-    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
-    const float g = -f2 / q;
-    const std::array<float, 3> dq{2.0f * metric(1) * hr(1) + metric(5) * hr(3) + metric(6) * hr(2),
-                                  2.0f * metric(2) * hr(2) + metric(4) * hr(3) + metric(6) * hr(1),
-                                  2.0f * metric(3) * hr(3) + metric(4) * hr(2) + metric(5) * hr(1)};
-    for (int j = 1; j <= 3; ++j)
-      if (kv.Num(j) != 0) slopes[static_cast<size_t>(j - 1)] += multiplier(kv.Code(j)) * g * dq[static_cast<size_t>(j - 1)];
-  }
   Vardex_Satellite_Slopes::Keep(s, slopes);
 }
 
@@ -237,10 +228,13 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     float lp = 0.0f;
     Vardex_Reflections::Lorentz_Polarization_Factor(ph, n, d, 0.0f, 0.0f, eo, lp, 1);
     D::REFS(k, 3, n) = Vardex_Reflections::Satellite_Moment_Weight(ph) * static_cast<float>(D::MLT(k, n)) * lp;
+  } else {
+    // Any other reflection's factor follows it wherever the refined values moved it.
+    D::REFS(k, 3, n) = Vardex_Reflections::Followed_Intensity_Factor(ph, n, k, d, 0.0f, 0.0f, pos, 1, D::REFS(k, 3, n));
   }
   float N = D::FF(k, n);
   if (detail::Has_Magnetic_Kernel(phase.Jbt)) {
-    magnetic_f2(n, k, s, ph, iv, hr, s2, q, metric, N);
+    magnetic_f2(n, k, s, ph, iv, hr, s2, metric, N);
     D::FF(k, n) = N;
   } else {
     N = detail::Stored_Crystal_F2(n, k, ph, hr, s2);
@@ -296,6 +290,8 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
            : std::abs(phase.Jbt) == 4       ? Vardex_Rigid_Body::dF2_dS2 / 4.0f * D::CORR(k, n)
                                             : 0.0f;
     qs.N -= 0.5f * val(RD::slot::Bov) * N;
+    // The Lorentz factor follows the cell too.
+    qs.N += N * detail::Lorentz_Log_Slope(ph, n, q, 0.0f, 1);
     Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
   // Entries in HG^2 of the Gaussian width.

@@ -30,6 +30,8 @@ int Slot_Of(int k);
 // Whether a component of propagation vector iv of phase ph is refined, so that its satellites move (false for iv
 // outside the vectors).
 bool Satellite_Moves(int ph, int iv);
+// d ln(LP)/dq of phase ph's Lorentz factor on pattern n at 1/d^2 = q (lambda and component: the 2theta wavelength).
+float Lorentz_Log_Slope(int ph, int n, float q, float lambda, int component);
 // The phase types whose F^2 comes from a magnetic kernel, alone or beside the nuclear one.
 inline bool Has_Magnetic_Kernel(int jbt) {
   const int a = jbt < 0 ? -jbt : jbt;
@@ -144,20 +146,18 @@ void Modulated_F2(int n, int k, int ph, int offset, int iv, const vx::rt::V3<flo
 // follows it to where it now is (moment weight, multiplicity, Lorentz-polarisation factor, as at set-up).
 void Refresh_Satellite_Factor(int n, int k, int ph, int iv, float sin2, float sint, float cost, float two_theta,
                               int component);
-// magnetic_phase_f2 of a magnetic phase's reflection k at q (wavelength lambda of its component) and, with a
-// refined propagation vector, the slopes of its intensity along the vector's refined components (F^2's own and
-// its Lorentz factor's), kept in slot s for the points.
+// magnetic_phase_f2 of a magnetic phase's reflection k and, with a refined propagation vector, the slopes of its
+// F^2 along the vector's refined components at fixed q, kept in slot s for the points (the shares through q, the
+// Lorentz factor's among them, go with the cell's).
 void Magnetic_F2_With_Slopes(int n, int k, int s, int ph, int offset, int iv, const vx::rt::V3<float>& hr, float s2,
-                             float q, float lambda, int component,
                              const Vardex_Microstructure::Metric_Coefficients& metric, float& f2);
 
 // Crystal_F2 of a satellite (iv not 0) of a crystal phase (Jbt 0, 6, +-4) at q and, with a refined propagation
 // vector, the slopes of its intensity along the vector's refined components, kept in slot s for the points: F^2's
-// own at fixed s2 (its share through s2 goes with the cell's, through q) and its Lorentz factor's. DERIV holds only
-// the kernel's derivatives of the value afterwards.
+// own at fixed s2 (its share through s2 goes with the cell's, through q, and so does the Lorentz factor's). DERIV
+// holds only the kernel's derivatives of the value afterwards.
 void Crystal_Satellite_F2_With_Slopes(int n, int k, int s, int ph, int iv, const vx::rt::V3<float>& hr, float s2,
-                                      float q, float lambda, int component,
-                                      const Vardex_Microstructure::Metric_Coefficients& metric, float& f2);
+                                      float& f2);
 
 // The derivative entries of one reflection into DERIV: a refined parameter's entry is its multiplier times the
 // derivative with respect to the value.

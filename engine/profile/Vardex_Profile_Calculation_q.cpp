@@ -140,6 +140,9 @@ void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag) {
   D::REFS(k, 2, n) = pos;
   D::REFS(k, 4, n) = d;
   detail::Refresh_Satellite_Factor(n, k, ph, iv, d, 0.0f, 0.0f, pos, 1);
+  // The Lorentz factor follows the peak wherever the refined values moved it; a moving satellite's is taken above.
+  if (!detail::Satellite_Moves(ph, iv))
+    D::REFS(k, 3, n) = VR::Followed_Intensity_Factor(ph, n, k, d, 0.0f, 0.0f, pos, 1, D::REFS(k, 3, n));
 
   VR::Q_Widths qw = VR::Q_Pattern_Widths(n, ph, sq);
   qw.HG += c * (D_HG2 + Del_U * sq);
@@ -177,7 +180,7 @@ void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag) {
   float N = D::FF(k, n);
   const int aj = std::abs(phase.Jbt);
   if (aj == 1 || aj == 5 || aj == 10 || phase.Jbt == -6)
-    detail::Magnetic_F2_With_Slopes(n, k, s, ph, RD::Atom_Offset(ph), iv, hr, s2, q, 0.0f, 1, metric, N);
+    detail::Magnetic_F2_With_Slopes(n, k, s, ph, RD::Atom_Offset(ph), iv, hr, s2, metric, N);
   else
     detail::Crystal_F2(n, k, ph, hr, s2, N);
   D::FF(k, n) = N;
@@ -207,6 +210,8 @@ void Reflections_Q(int k, int n, int& hg_flag, int& hl_flag) {
            : std::abs(phase.Jbt) == 4 ? Vardex_Rigid_Body::dF2_dS2 / 4.0f * D::CORR(k, n)
                                       : 0.0f;
     qs.N -= 0.5f * val(RD::slot::Bov) * N;
+    // The Lorentz factor follows the cell too.
+    qs.N += N * detail::Lorentz_Log_Slope(ph, n, q, 0.0f, 1);
     Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
   // Entries in the Gaussian FWHM, c (W + GauSiz + V/d + U/d^2).

@@ -98,6 +98,9 @@ void Reflections_Cw_Set2(int k, int n, int& hg_flag, int& hl_flag) {
   const float two_theta = tt * Deg_Per_Rad_F;
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
+  // The Lorentz factor follows the peak wherever the refined values moved it.
+  D::REFS(k, 3, n) = Vardex_Reflections::Followed_Intensity_Factor(ph, n, k, sin2, sint, cost, two_theta,
+                                                                    dc.wavelength, D::REFS(k, 3, n));
   const bool asym = two_theta <= pat.AsyLim;
   const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? cos2t : cost;
 
@@ -160,6 +163,8 @@ void Reflections_Cw_Set2(int k, int n, int& hg_flag, int& hl_flag) {
     PK::Q_Terms_Type& qt = PK::Q_Terms_Of_Slot(s);
     qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(RD::slot::Bov) * N;
     if (phase.Jbt != 0) qt.Intensity = 0.0f;
+    // The Lorentz factor follows the cell too.
+    qt.Intensity += N * detail::Lorentz_Log_Slope(ph, n, q, lambda, dc.wavelength);
   }
 
   const detail::Entries e{npar, pp, pat};

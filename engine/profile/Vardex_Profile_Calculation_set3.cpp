@@ -121,6 +121,10 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
   detail::Refresh_Satellite_Factor(n, k, ph, iv, sin2, sint, cost, tt * Deg_Per_Rad_F, dc.wavelength);
+  // The Lorentz factor follows the peak wherever the refined values moved it; a moving satellite's is taken above.
+  if (!detail::Satellite_Moves(ph, iv))
+    D::REFS(k, 3, n) = Vardex_Reflections::Followed_Intensity_Factor(ph, n, k, sin2, sint, cost, two_theta,
+                                                                      dc.wavelength, D::REFS(k, 3, n));
   const bool asym = two_theta <= pat.AsyLim;
 
   const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? cos2t : cost;
@@ -157,7 +161,7 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
   // matrices of the other route are not made for it.
   float f2 = D::FF(k, n);
   if (iv != 0 && (phase.Jbt == 0 || phase.Jbt == 6 || std::abs(phase.Jbt) == 4)) {
-    detail::Crystal_Satellite_F2_With_Slopes(n, k, s, ph, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
+    detail::Crystal_Satellite_F2_With_Slopes(n, k, s, ph, iv, hr, s2, f2);
   } else if (phase.Jbt == 0) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear_Closed_Forms(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr,
                                                                s2, f2);
@@ -165,7 +169,7 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
     Vardex_Symmetry_Mode_Structure_Factor::Strf_Symmetry_Modes(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr,
                                                                s2, f2);
   } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10 || phase.Jbt == -6) {
-    detail::Magnetic_F2_With_Slopes(n, k, s, ph, offset, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
+    detail::Magnetic_F2_With_Slopes(n, k, s, ph, offset, iv, hr, s2, metric, f2);
   } else if (std::abs(phase.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   } else if (std::abs(phase.Jbt) == 15) {
@@ -200,6 +204,8 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
     PK::Q_Terms_Type& qt = PK::Q_Terms_Of_Slot(s);
     qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(RD::slot::Bov) * N;
     if (phase.Jbt != 0 && phase.Jbt != 6 && std::abs(phase.Jbt) != 4) qt.Intensity = 0.0f;
+    // The Lorentz factor follows the cell too.
+    qt.Intensity += N * detail::Lorentz_Log_Slope(ph, n, q, lambda, dc.wavelength);
     Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
 

@@ -242,9 +242,9 @@ void refresh_satellite_factor(int n, int k, int ph, float d, float position) {
   D::REFS(k, 3, n) = Vardex_Reflections::Satellite_Moment_Weight(ph) * static_cast<float>(D::MLT(k, n)) * lp;
 }
 
-// F^2 of a reflection of a magnetic phase and, with a refined propagation vector, its slopes along the vector's
-// refined components (F^2's own and the bank's Lorentz factor's, which goes as d^4 = q^-2), kept in slot s.
-void magnetic_f2_with_slopes(int n, int k, int s, int ph, int iv, const vx::rt::V3<float>& hr, float s2, float q,
+// F^2 of a reflection of a magnetic phase and, with a refined propagation vector, the slopes of its F^2 along the
+// vector's refined components at fixed q, kept in slot s (the bank's Lorentz factor moves with q, as the cell's).
+void magnetic_f2_with_slopes(int n, int k, int s, int ph, int iv, const vx::rt::V3<float>& hr, float s2,
                              const MS::Metric_Coefficients& metric, bool refined, float& f2) {
   std::array<float, 3> slopes{};
   const int offset = RD::Atom_Offset(ph);
@@ -256,17 +256,6 @@ void magnetic_f2_with_slopes(int n, int k, int s, int ph, int iv, const vx::rt::
       slopes[static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
   }
   detail::magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
-  if (moving) {
-    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
-    const float g = -2.0f * f2 / q;
-    const float H = hr(1), K = hr(2), L = hr(3);
-    const float A = metric(1), B = metric(2), C = metric(3), Dm = metric(4), E = metric(5), F = metric(6);
-    const std::array<float, 3> dq{2.0f * A * H + E * L + F * K, 2.0f * B * K + Dm * L + F * H,
-                                  2.0f * C * L + Dm * K + E * H};
-    for (int j = 1; j <= 3; ++j)
-      if (kv.Num(j) != 0)
-        slopes[static_cast<size_t>(j - 1)] += multiplier(kv.Code(j)) * g * dq[static_cast<size_t>(j - 1)];
-  }
   Vardex_Satellite_Slopes::Keep(s, slopes);
 }
 
@@ -409,11 +398,16 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   const float s2 = q / 4.0f;
   const int npar = detail::Refined_Count();
   const bool magnetic = detail::Has_Magnetic_Kernel(phase.Jbt);
-  // A satellite whose propagation vector is refined has moved since the list took its intensity factor.
-  if (iv != 0 && detail::Satellite_Moves(ph, iv)) refresh_satellite_factor(n, k, ph, d, npr == 10 ? cx.T : dtt1 * d);
+  // A satellite whose propagation vector is refined has moved since the list took its intensity factor; any other
+  // reflection's factor follows it wherever the refined cell or bank constants moved it.
+  if (iv != 0 && detail::Satellite_Moves(ph, iv))
+    refresh_satellite_factor(n, k, ph, d, npr == 10 ? cx.T : dtt1 * d);
+  else
+    D::REFS(k, 3, n) = Vardex_Reflections::Followed_Intensity_Factor(ph, n, k, d, 0.0f, 0.0f,
+                                                                      npr == 10 ? cx.T : dtt1 * d, 1, D::REFS(k, 3, n));
   float N = D::FF(k, n);
   if (magnetic) {
-    magnetic_f2_with_slopes(n, k, s, ph, iv, hr, s2, q, metric, npar > 0, N);
+    magnetic_f2_with_slopes(n, k, s, ph, iv, hr, s2, metric, npar > 0, N);
   } else {
     detail::Crystal_F2(n, k, ph, hr, s2, N);
     if (iv != 0) Vardex_Satellite_Slopes::Keep(s, {});
@@ -489,6 +483,8 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
            : rigid                          ? Vardex_Rigid_Body::dF2_dS2 / 4.0f * D::CORR(k, n)
                                             : 0.0f;
     qs.N -= 0.5f * val(RD::slot::Bov) * N;
+    // The Lorentz factor follows the cell too.
+    qs.N += N * detail::Lorentz_Log_Slope(ph, n, q, 0.0f, 1);
     Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
   slot(RD::slot::U, N * d2 * d2);

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
@@ -619,8 +620,90 @@ void Keep_Observed_Value(int k, int n, float value, float sigma) {
 
 void Keep_Observed_Source(int k, int n, int h) { D::FHASEN(k, n) = static_cast<float>(h); }
 
+// ------------------------------------------------------------------------------------------- followed factors
+
+namespace {
+
+// What a reflection's intensity factor holds besides its Lorentz factor, and the bits of the place the factor was
+// last taken at, per entry of the lists.
+struct Followed_Factor {
+  float weight = 0.0f;
+  std::array<std::uint32_t, 5> at{};
+  bool kept = false;
+};
+
+struct Followed_Factors {
+  std::vector<Followed_Factor> entry;
+  int rows = 0, patterns = 0;
+
+  // The table follows the shape of the lists, forgetting all on a change.
+  void fit() {
+    const int r = D::REFS.allocated() ? D::REFS.extent(1) : 0, p = D::REFS.allocated() ? D::REFS.extent(3) : 0;
+    if (r == rows && p == patterns) return;
+    rows = r;
+    patterns = p;
+    entry.assign(static_cast<size_t>(r) * static_cast<size_t>(p), Followed_Factor{});
+  }
+  // The entry of reflection k of pattern n.
+  Followed_Factor* of(int k, int n) {
+    fit();
+    if (k < 1 || k > rows || n < 1 || n > patterns) return nullptr;
+    return &entry[static_cast<size_t>(k - 1) + static_cast<size_t>(rows) * static_cast<size_t>(n - 1)];
+  }
+  // A list made anew holds factors taken where its entries lie now.
+  void forget(int n) {
+    fit();
+    if (n < 1 || n > patterns) return;
+    const auto first = entry.begin() + static_cast<std::ptrdiff_t>(rows) * (n - 1);
+    std::fill(first, first + rows, Followed_Factor{});
+  }
+  // Entries s + 1 .. s + c of pattern n in the order perm gives them.
+  void permute(int n, int s, int c, const std::vector<int>& perm) {
+    fit();
+    if (n < 1 || n > patterns || s + c > rows) return;
+    const size_t base = static_cast<size_t>(rows) * static_cast<size_t>(n - 1) + static_cast<size_t>(s);
+    std::vector<Followed_Factor> copy(static_cast<size_t>(c));
+    for (int i = 1; i <= c; ++i) {
+      const size_t from = base + static_cast<size_t>(perm[static_cast<size_t>(i - 1)] - 1);
+      copy[static_cast<size_t>(i - 1)] = entry[from];
+    }
+    std::copy(copy.begin(), copy.end(), entry.begin() + static_cast<std::ptrdiff_t>(base));
+  }
+};
+
+Followed_Factors& followed() {
+  static Followed_Factors f;
+  return f;
+}
+
+}  // namespace
+
+float Followed_Intensity_Factor(int phase, int pattern, int reflection, float d, float sin_theta, float cos_theta,
+                                float position, int component, float stored) {
+  Followed_Factor* f = followed().of(reflection, pattern);
+  if (f == nullptr) return stored;
+  const std::array<std::uint32_t, 5> at{std::bit_cast<std::uint32_t>(d), std::bit_cast<std::uint32_t>(sin_theta),
+                                        std::bit_cast<std::uint32_t>(cos_theta), std::bit_cast<std::uint32_t>(position),
+                                        std::bit_cast<std::uint32_t>(RD::Pattern(pattern).Glb(RD::glb::Lambda))};
+  if (f->kept && f->at == at) return stored;
+  float lp = 0.0f;
+  Lorentz_Polarization_Factor(phase, pattern, d, sin_theta, cos_theta, position, lp, component);
+  // Without a finite factor to divide by, the stored value says nothing of its weight: the next pass tries again.
+  if (!std::isfinite(lp) || lp == 0.0f) return stored;
+  if (!f->kept) {
+    f->weight = stored / lp;
+    f->at = at;
+    f->kept = true;
+    return stored;
+  }
+  f->at = at;
+  return f->weight * lp;
+}
+
 void Sort_Reflections(int pattern, int capacity, int phase) {
   const int P = pattern;
+  // Only the making of a list orders one phase's block.
+  if (phase != All_Phases) followed().forget(P);
   int s = 0, c = 0;
   if (phase == All_Phases) {
     const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
@@ -656,6 +739,7 @@ void Sort_Reflections(int pattern, int capacity, int phase) {
 
   // Every per-entry value moves with its entry, whatever the profile function and resolution.
   permute_column(D::IREFS, s, c, P, perm);
+  followed().permute(P, s, c, perm);
   for (int comp = 1; comp <= 6; ++comp) {
     if (P > D::REFS.extent(3) || s + c > D::REFS.extent(1)) break;
     std::vector<float> copy(static_cast<size_t>(c));

@@ -103,6 +103,14 @@ void Sort_Reflections(int pattern, int capacity, int phase);
 void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_theta, float cos_theta, float position,
                                  float& factor, int component);
 
+// The intensity factor REFS(k,3) of entry k of the pattern with its Lorentz factor taken again where the cycle has
+// just put the entry (the arguments as Lorentz_Polarization_Factor takes them): the list took the factor once, at
+// the starting cell, and a refined cell, wavelength or instrument constant moves the peaks away from it. The first
+// pass after the list was made keeps what else the stored value holds (multiplicity, layer and moment weights, a
+// given intensity) and returns it unchanged; a later pass takes the factor again only where the entry moved.
+float Followed_Intensity_Factor(int phase, int pattern, int reflection, float d, float sin_theta, float cos_theta,
+                                float position, int component, float stored);
+
 // The weight of a phase's satellites in their intensity factor: the vector count for effective moments of a
 // doubled vector list (Nvk given negative with EFF_MOMENT), 1 otherwise.
 float Satellite_Moment_Weight(int phase);

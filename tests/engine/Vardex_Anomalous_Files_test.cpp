@@ -169,7 +169,12 @@ TEST(Simulated_Anomalous, AgainstItselfTheCalculatedDifferenceVanishes) {
   EXPECT_EQ(prf1[2], vx::rt::sformat("(2F8.3,F8.5,2I8)", 145.0f, 10.0f, 0.05f, 8, 0));
   // After the head and the reflection counts come the observed differences (noise), then the calculated ones.
   const size_t rows = static_cast<size_t>((npts + 7) / 8), calc = 5 + rows;
-  for (size_t r = calc; r < calc + rows; ++r) ASSERT_EQ(prf1[r].find_first_not_of(" 0.-"), std::string::npos) << prf1[r];
+  // The non-resonant profile is drawn by the contribution files' own routine, as close to the cycles' pattern as a
+  // few 1e-5 of the top: on the file's scale of 100 the difference stays in the last figure.
+  for (size_t r = calc; r < calc + rows; ++r) {
+    std::istringstream in(prf1[r]);
+    for (double v; in >> v;) ASSERT_LE(std::fabs(v), 0.005) << prf1[r];
+  }
   for (size_t r = calc; r < calc + rows; ++r) EXPECT_EQ(prf1[r], prf2[r]);
   // The plot file: four blocks, numbered 1, 1, 1 and 2; the non-resonant curve repeats from run to run.
   std::vector<std::string> numbers;

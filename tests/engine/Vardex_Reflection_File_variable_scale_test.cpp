@@ -39,12 +39,15 @@ std::pair<int, std::string> set_up_stop(const std::string& code) {
 }
 
 // A variable-scale phase (Jbt 3: integrated intensities; Jbt -3: |F|) with the intensities of the refined
-// NaCl structure, read from its FILE_HKL file whose cell replaces the control file's far one: the cycles refine
-// the scale, the profile, the cell and the background to the structure job's values and leave the relative
-// intensities as read.
+// NaCl structure at the file's cell, read from its FILE_HKL file whose cell replaces the control file's far one:
+// the cycles refine the scale, the profile, the cell and the background to the structure job's values and leave
+// the relative intensities as read.
 TEST_F(Reflection_File, VariableScalePhaseRefinesOnlyScaleAndProfile) {
   const std::string control = read_text(Data_Dir + "nacl_n.pcr");
   engine_test::set_up_job_text(control, "nacl_gen");
+  // The file gives the intensities where its cell, the structure job's start, puts the reflections.
+  std::vector<float> factor_at_start;
+  for (int j = 1; j <= RD::Phase_Pattern(1, 1).N_Refl; ++j) factor_at_start.push_back(D::REFS(j, 3, 1));
   const Cycle_Run c = run_cycles();
   ASSERT_EQ(c.status, -1) << (c.lines.empty() ? "" : c.lines.back());
   // The structure job's integrated intensities (scale apart) and F^2, reflection by reflection.
@@ -55,7 +58,8 @@ TEST_F(Reflection_File, VariableScalePhaseRefinesOnlyScaleAndProfile) {
   std::vector<Line> list;
   for (int j = 1; j <= RD::Phase_Pattern(1, 1).N_Refl; ++j) {
     const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(j, 1));
-    list.push_back({dc.h, dc.k, dc.l, D::MLT(j, 1), D::FF(j, 1) * D::CORR(j, 1) * D::REFS(j, 3, 1), D::FF(j, 1)});
+    list.push_back({dc.h, dc.k, dc.l, D::MLT(j, 1),
+                    D::FF(j, 1) * D::CORR(j, 1) * factor_at_start[static_cast<size_t>(j - 1)], D::FF(j, 1)});
   }
   std::vector<float> expected;
   for (int j : {1, 14, 15}) expected.push_back(RD::Pattern(1).Glb(j));
