@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Absenta_Dialog.hpp"
-#include "Absenta_Input.hpp"
-#include "Absenta_Search.hpp"
+#include "core/Absenta_Input.hpp"
+#include "core/Absenta_Search.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
@@ -75,6 +75,7 @@ void BM_SearchOrthorhombicRange(benchmark::State& state) {
   const fs::path& folder = prepared_folder();
   fs::current_path(folder);
   AI::Absence_Settings& s = AI::settings;
+  Absenta_Dialog::Box_Reporter boxes;
   auto ours = [&] {
     s.Reflection_File = "bench.hkl";
     s.Code = "bench";
@@ -83,7 +84,7 @@ void BM_SearchOrthorhombicRange(benchmark::State& state) {
     s.Threshold = 3.0f;
     s.Form = 0;
     s.Powder = false;
-    benchmark::DoNotOptimize(AS::search_groups_by_absences());
+    benchmark::DoNotOptimize(AS::search_groups_by_absences(boxes));
   };
   for (auto _ : state) ours();
   state.counters["reflections"] = Reflections;

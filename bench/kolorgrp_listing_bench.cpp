@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "Kolorgrp_Listings.hpp"
+#include "core/Kolorgrp_Listings.hpp"
 #include "Kolorgrp_Main.hpp"
 #include "Listing_Text.hpp"
 #include "Listing_Window.hpp"

@@ -55,13 +55,14 @@ bool ready() {
 void BM_GoAndWyckoffForEveryStandardSymbol(benchmark::State& state) {
   ready();
   const std::vector<std::string>& symbols = standard_symbols();
+  Opcalq_Session::Session session;
   auto ours = [&] {
     for (const std::string& s : symbols) {
       K::WDialogSelect(OM::Main_Dialog);
       K::WDialogPutString(1008, s);
-      OM::symmetry_tab_dispatch(1009);
-      OM::symmetry_tab_dispatch(1002);
-      benchmark::DoNotOptimize(OM::current_space_group.Multiplicity);
+      OM::symmetry_tab_dispatch(session, 1009);
+      OM::symmetry_tab_dispatch(session, 1002);
+      benchmark::DoNotOptimize(session.group.Multiplicity);
     }
   };
   for (auto _ : state) ours();

@@ -7,7 +7,8 @@
 # the check prints ("a, b < c < d": folders of one level include none of each other); when it is given,
 # every folder of the tree must be in it and include only folders of lower levels.
 # Fails naming each include cycle, each include against the declared order, each folder the order leaves out,
-# each internal header included from another folder and each write view of the engine's run data or run arrays
+# each internal header included from another folder, each include of a core/ folder that reaches the kit, Qt, GL
+# or the files at the top of the tree, and each write view of the engine's run data or run arrays
 # included outside the folders of its owner; when the graph is sound it prints the folders from the bottom up.
 
 cmake_minimum_required(VERSION 3.25)
@@ -65,6 +66,22 @@ foreach(src ${sources})
   endif()
   set(from "${CMAKE_MATCH_1}")
   list(APPEND folders "${from}")
+  # A window program's core stands below its window layer: it includes neither the kit, Qt nor GL, nor the files
+  # at the top of the tree, which are that layer.
+  if(from STREQUAL "core")
+    file(STRINGS "${TREE_DIR}/${src}" core_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line ${core_lines})
+      if(NOT line MATCHES "#[ \t]*include[ \t]*[\"<]([^\">]+)[\">]")
+        continue()
+      endif()
+      set(named "${CMAKE_MATCH_1}")
+      if(named MATCHES "^(kit/|Q[A-Za-z]|GL/)")
+        list(APPEND faults "${src} includes ${named}, which a core does not reach")
+      elseif(NOT named MATCHES "/" AND EXISTS "${TREE_DIR}/${named}")
+        list(APPEND faults "${src} includes ${named}, of the window layer above core/")
+      endif()
+    endforeach()
+  endif()
   file(STRINGS "${TREE_DIR}/${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line ${lines})
     if(NOT line MATCHES "#[ \t]*include[ \t]*\"(([^/\"]+)/[^\"]+)\"")

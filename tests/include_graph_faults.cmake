@@ -153,4 +153,33 @@ if(code EQUAL 0)
 endif()
 expect("${text}" "mid/deep/Up.cpp includes app/keywords/Batch.hpp, not below mid/ in the declared order")
 expect("${text}" "include cycle app -> mid -> app")
-file(REMOVE_RECURSE "${faulty}" "${sound}" "${nested}")
+
+# A program's core includes the library and its own folder only: the kit, Qt, GL and the window layer at the top of
+# the tree are refused, whatever the include's quotes; the same names outside core/ are the window layer's own.
+set(core "${WORK_DIR}/include_graph_core")
+write_tree("${core}"
+  "core/Data.hpp" "#include <vector>\n#include \"rt/text.hpp\"\n#include \"core/Other.hpp\""
+  "core/Other.hpp" "#pragma once"
+  "core/Data.cpp" "#include \"kit/kit.hpp\"\n#include <QString>\n# include <GL/gl.h>\n#include \"Window.hpp\""
+  "Window.hpp" "#include \"core/Data.hpp\"\n#include \"kit/kit.hpp\""
+  "view/View.cpp" "#include <QWidget>\n#include \"core/Data.hpp\"")
+run_check("${core}" "core < view" code text)
+if(code EQUAL 0)
+  message(FATAL_ERROR "the check passed a core that reaches the window layer:\n${text}")
+endif()
+expect("${text}" "core/Data.cpp includes kit/kit.hpp, which a core does not reach")
+expect("${text}" "core/Data.cpp includes QString, which a core does not reach")
+expect("${text}" "core/Data.cpp includes GL/gl.h, which a core does not reach")
+expect("${text}" "core/Data.cpp includes Window.hpp, of the window layer above core/")
+foreach(clean "core/Data.hpp" "view/View.cpp" "Window.hpp")
+  string(FIND "${text}" "${clean} includes" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the check refused ${clean}, which may include what it does:\n${text}")
+  endif()
+endforeach()
+file(WRITE "${core}/core/Data.cpp" "#include \"core/Data.hpp\"\n")
+run_check("${core}" "core < view" code text)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "the check refused a core that includes the library and itself only:\n${text}")
+endif()
+file(REMOVE_RECURSE "${faulty}" "${sound}" "${nested}" "${core}")

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Absenta_Input.hpp"
-#include "Absenta_Search.hpp"
 #include "Operating_System.hpp"
+#include "core/Absenta_Input.hpp"
+#include "core/Absenta_Search.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_start.hpp"
@@ -28,6 +28,11 @@ namespace CS = ORVL_Crystallographic_Symmetry;
 namespace TT = ORVL_Text_Tools;
 
 namespace Absenta_Dialog {
+
+void Box_Reporter::error(std::string_view message) { GM::Show_Error_Message(message); }
+void Box_Reporter::warning(std::string_view message) { GM::Show_Warning_Message(message); }
+void Box_Reporter::stop(std::string_view message) { GM::Show_Stop_Message(message); }
+void Box_Reporter::info_line(std::string_view text, int variant) { GM::Write_Info_Window(text, variant); }
 
 namespace {
 
@@ -404,13 +409,15 @@ Turn handle_message(int kind, int field, int value2) {
     case 1003:
       browse();
       break;
-    case 1028:
+    case 1028: {
+      Box_Reporter boxes;
       if (get_absenta_dialog() == 0 &&
-          Absenta_Search::search_groups_by_absences() == Absenta_Search::Outcome::End_Program) {
+          Absenta_Search::search_groups_by_absences(boxes) == Absenta_Search::Outcome::End_Program) {
         ended_by_search = true;
         return Turn::Leave;
       }
       break;
+    }
     case 1029:
       if (GM::Info_Window_Open) {
         GM::Write_Info_Window("   ");
@@ -429,7 +436,8 @@ bool run_absence_test() {
   AI::settings.Error = 0;
   ended_by_search = false;
   if (!blank(AI::settings.Job_File.view())) {
-    AI::read_absenta_qvl();
+    Box_Reporter boxes;
+    AI::read_absenta_qvl(boxes);
     if (AI::settings.Error != 0) return false;
   }
   open_main_window();

@@ -5,11 +5,22 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Absenta_Input.hpp"
+
 namespace Absenta_Dialog {
 
 inline constexpr int Main_Dialog = 102;
 inline constexpr int System_List = 1005;
 inline constexpr int Format_List = 1024;
+
+// The core's messages as the window shows them: error, warning and stop boxes, lines of the "Info Window".
+class Box_Reporter final : public Absenta_Input::Reporter {
+ public:
+  void error(std::string_view message) override;
+  void warning(std::string_view message) override;
+  void stop(std::string_view message) override;
+  void info_line(std::string_view text, int variant) override;
+};
 
 // What a message of the loop asks of the loop: go on, or leave it.
 enum class Turn { Go_On, Leave };

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "Kolorgrp_Actions.hpp"
-#include "Kolorgrp_Listings.hpp"
 #include "Listing_Text.hpp"
 #include "Listing_Window.hpp"
+#include "core/Kolorgrp_Actions.hpp"
+#include "core/Kolorgrp_Listings.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_start.hpp"
@@ -111,8 +111,8 @@ void error_box(const std::string& message) { ORVL_GUI_Messages::Show_Error_Messa
 using Listing_Window::field_text;
 
 // The general-information fields and the listing of the current group.
-void show_magnetic_group() {
-  const auto& g = KA::current_magnetic_group;
+void show_magnetic_group(const KA::Session& session) {
+  const auto& g = session.group;
   K::WDialogPutInteger(Number_Field, g.Shubnikov_Number);
   K::WDialogPutString(1017, g.BNS_Symbol_Text.trimmed());
   K::WDialogPutString(1021, g.OG_Symbol_Text.trimmed());
@@ -124,9 +124,9 @@ void show_magnetic_group() {
   Listing_Window::show();
 }
 
-void shown_and_appended() {
+void shown_and_appended(const KA::Session& session) {
   Listing_Window::show();
-  KA::append_listing();
+  KA::append_listing(session);
 }
 
 }  // namespace
@@ -138,16 +138,16 @@ void register_dialogs() {
   K::WDialogRegister(Selection_Dialog, build_selection_dialog);
 }
 
-void check_output_box() {
+void check_output_box(KA::Session& session) {
   K::WDialogSelect(Main_Dialog);
   int ticked = 0;
   K::WDialogGetCheckBox(Output_Box, ticked);
   std::string error;
-  KA::check_output_file(ticked != 0, error);
+  KA::check_output_file(session, ticked != 0, error);
   if (!error.empty()) error_box(error);
 }
 
-bool magnetic_group_dialog(int button) {
+bool magnetic_group_dialog(KA::Session& session, int button) {
   K::WDialogSelect(Main_Dialog);
   std::string error;
   switch (button) {
@@ -158,9 +158,9 @@ bool magnetic_group_dialog(int button) {
         break;
       }
       // A group the library refuses leaves the former one, which is shown again.
-      if (!KA::set_group(group, field_text(Setting_Field, 90), error)) error_box(error);
-      show_magnetic_group();
-      KA::append_listing();
+      if (!KA::set_group(session, group, field_text(Setting_Field, 90), error)) error_box(error);
+      show_magnetic_group(session);
+      KA::append_listing(session);
       break;
     }
     case 1002: {  // Full Info + Wyckoff
@@ -172,12 +172,12 @@ bool magnetic_group_dialog(int button) {
         error_box(error);
         break;
       }
-      shown_and_appended();
+      shown_and_appended(session);
       break;
     }
     case 1006:  // Symbol Operators
-      KL::write_magnetic_operators(KA::current_magnetic_group);
-      shown_and_appended();
+      KL::write_magnetic_operators(session.group);
+      shown_and_appended(session);
       break;
     case 1008:  // Family Groups (BNS): never written to the file
     case 1026: {  // Family Groups (OG)
@@ -188,7 +188,7 @@ bool magnetic_group_dialog(int button) {
       }
       KL::list_magnetic_family(text, button == 1008 ? KL::Numbering::BNS : KL::Numbering::OG);
       Listing_Window::show();
-      if (button == 1026) KA::append_listing();
+      if (button == 1026) KA::append_listing(session);
       break;
     }
     case 1004: {  // List Magnetic Groups: listed whichever button closed the selection, never written to the file
@@ -204,14 +204,14 @@ bool magnetic_group_dialog(int button) {
       break;
     }
     case 1040:  // Orbit of an Atom
-      if (!KL::write_magnetic_orbit(field_text(Atom_Field, 90), KA::current_magnetic_group, error)) {
+      if (!KL::write_magnetic_orbit(field_text(Atom_Field, 90), session.group, error)) {
         error_box(error);
         break;
       }
-      shown_and_appended();
+      shown_and_appended(session);
       break;
     case 1051:  // Metrics Data
-      if (Listing_Window::metrics_data(Cell_Metrics_Action::Blank_Lengths::Reported)) KA::append_listing();
+      if (Listing_Window::metrics_data(Cell_Metrics_Action::Blank_Lengths::Reported)) KA::append_listing(session);
       break;
     case 1055:  // Exit
       return false;
@@ -221,21 +221,16 @@ bool magnetic_group_dialog(int button) {
   return true;
 }
 
-void end_program() {
+void end_program(KA::Session& session) {
   std::string error;
-  if (!KA::close_output_file(error)) error_box(error);
+  if (!KA::close_output_file(session, error)) error_box(error);
   K::WindowClose();
 }
 
 void open_main_window() {
   register_dialogs();
-  K::WInitialise();
-  K::WindowOpen("Kolorgrp", 0.7, 0.85, 0, 0, 20, 125);
-  K::WDialogLoad(Main_Dialog);
-  K::WDialogPutString(Setting_Field, "a,b,c;0,0,0");
-  K::WDialogPutString(Atom_Field, Atom_Prompt);
-  for (int ro : {1017, 1021, 1023, 1005, 1030, 1024, 1025, 1028, 1036}) K::WDialogFieldState(ro, K::FieldReadOnly);
-  K::WDialogShowInPane(0);
+  Listing_Window::open_main_window("Kolorgrp", Main_Dialog, "a,b,c;0,0,0", Atom_Prompt,
+                                   {1017, 1021, 1023, 1005, 1030, 1024, 1025, 1028, 1036});
 }
 
 bool load_database() {
@@ -247,20 +242,21 @@ bool load_database() {
 
 void kolorgrp_main() {
   if (!K::Start_Or_Say("The magnetic calculator")) vx::rt::stop(1);
+  KA::Session session;
   open_main_window();
   if (!load_database()) {
-    end_program();
+    end_program(session);
     vx::rt::stop(1);
   }
   for (;;) {
     int kind = 0;
     K::Win_Message m;
     K::WMessage(kind, m);
-    check_output_box();
+    check_output_box(session);
     if (kind == K::CloseRequest) break;
-    if (kind == K::PushButton && m.dialog && m.win == Main_Dialog && !magnetic_group_dialog(m.value1)) break;
+    if (kind == K::PushButton && m.dialog && m.win == Main_Dialog && !magnetic_group_dialog(session, m.value1)) break;
   }
-  end_program();
+  end_program(session);
 }
 
 }  // namespace Kolorgrp_Main

@@ -6,7 +6,8 @@
 
 #include "Listing_Text.hpp"
 #include "Listing_Window.hpp"
-#include "Opcalq_Listings.hpp"
+#include "core/Opcalq_Listings.hpp"
+#include "core/Opcalq_Session.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_start.hpp"
@@ -14,13 +15,13 @@
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace K = vx::kit;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace LT = Listing_Text;
 namespace OL = Opcalq_Listings;
+namespace OS = Opcalq_Session;
 namespace TT = ORVL_Text_Tools;
 
 namespace {
@@ -31,7 +32,6 @@ constexpr int Setting_Field = 1043;
 constexpr int Atom_Field = 1042;
 constexpr int Operator_Grid = 1034;
 constexpr int Choice_Group = 1032;
-constexpr const char* Standard_Setting = "a,b,c;0,0,0";
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -116,57 +116,15 @@ int operator_choice() {
   return choice;
 }
 
-// The text of field 1037 handed to the library as generators, the group replaced only when the library took them.
-bool build_from_generators(const std::vector<std::string>& generators) {
-  CS::Space_Group next;
-  CS::Set_SpaceGroup(" ", next, &generators, static_cast<int>(generators.size()), "gen");
-  if (CS::Symmetry_Error) {
-    error_box(CS::Symmetry_Error_Message.trimmed());
-    return false;
-  }
-  Opcalq_Main::current_space_group = next;
-  return true;
-}
-
-// After Go! or the generators: the group moved to the setting of field 1043 when it is not the standard one; the
-// group stays in the setting in which it was built when the setting cannot be read or the change is refused.
-void setting_step() {
+// After Go! or the generators: a blank setting field is the standard setting, put back in the field.
+void setting_step(OS::Session& session) {
   std::string setting = field_text(Setting_Field, 90);
   if (blank(setting)) {
-    K::WDialogPutString(Setting_Field, Standard_Setting);
-    setting = Standard_Setting;
+    K::WDialogPutString(Setting_Field, OS::Standard_Setting);
+    setting = OS::Standard_Setting;
   }
-  setting = TT::Remove_Blanks(setting);
-  if (setting.substr(0, std::min<size_t>(11, setting.size())) == Standard_Setting) return;
-  vx::rt::M3<float> matrix{};
-  vx::rt::FVec<float, 3> origin{};
-  TT::reset_err_text();
-  TT::Read_Transformation_Symbol(vx::rt::fit(setting, 90), matrix, origin);
-  if (TT::Text_Error_Flag) {
-    error_box(TT::Text_Error_Message.trimmed());
-    return;
-  }
-  // A fraction over zero reads as no number at all: no setting change can be made of it.
-  bool finite = true;
-  for (int i = 1; i <= 3; ++i) {
-    finite = finite && std::isfinite(origin(i));
-    for (int j = 1; j <= 3; ++j) finite = finite && std::isfinite(matrix(i, j));
-  }
-  if (!finite) {
-    error_box(std::string("The setting is not a valid transformation: ").append(vx::rt::trim(setting)));
-    return;
-  }
-  CS::Reset_Symmetry_Error();
-  CS::General_Space_Group moved;
-  CS::Setting_Change_NonConv(matrix, vx::rt::V3<float>{origin(1), origin(2), origin(3)}, Opcalq_Main::current_space_group,
-                             moved);
-  if (CS::Symmetry_Error) {
-    error_box(CS::Symmetry_Error_Message.trimmed());
-    return;
-  }
-  CS::Space_Group next;
-  CS::Copy_General_Space_Group(moved, next);
-  Opcalq_Main::current_space_group = next;
+  std::string error;
+  if (!OS::change_setting(session, setting, error)) error_box(error);
 }
 
 }  // namespace
@@ -175,37 +133,21 @@ namespace Opcalq_Main {
 
 void register_dialogs() { K::WDialogRegister(Main_Dialog, build_main_dialog); }
 
-std::vector<std::string> cut_generators(std::string_view text) {
-  std::vector<std::string> generators;
-  std::string rest = vx::rt::adjustl(vx::rt::fit(text, 512));
-  while (generators.size() < 10) {
-    const size_t semicolon = rest.find(';');
-    if (semicolon != std::string::npos) {
-      generators.push_back(vx::rt::fit(rest.substr(0, semicolon), 60));
-      rest.erase(0, semicolon + 1);
-    } else {
-      if (blank(rest)) break;
-      generators.push_back(vx::rt::fit(vx::rt::trim(rest), 60));
-      break;
-    }
-  }
-  // The library reads each generator without the blanks that fill its field.
-  for (std::string& g : generators) g = vx::rt::trim(g);
-  return generators;
-}
-
-bool group_from_generators() {
+bool group_from_generators(OS::Session& session) {
   const std::string text = field_text(Generators_Field, 512);
   if (blank(text)) {
     ORVL_GUI_Messages::Show_Info_Message("You need introduce generators separed by \";\" !");
     return false;
   }
-  return build_from_generators(cut_generators(text));
+  std::string error;
+  if (OS::set_group_from_generators(session, OS::cut_generators(text), error)) return true;
+  error_box(error);
+  return false;
 }
 
-void show_space_group() {
+void show_space_group(const OS::Session& session) {
   K::WDialogSelect(Main_Dialog);
-  const CS::Space_Group& g = current_space_group;
+  const CS::Space_Group& g = session.group;
   K::WDialogPutInteger(1023, g.Number);
   K::WDialogPutString(1026, g.HM_Symbol.trimmed());
   K::WDialogPutString(1027, g.Hall_Symbol.trimmed());
@@ -236,7 +178,7 @@ void show_space_group() {
   Listing_Window::show();
 }
 
-void symmetry_tab_dispatch(int button) {
+void symmetry_tab_dispatch(OS::Session& session, int button) {
   K::WDialogSelect(Main_Dialog);
   switch (button) {
     case 1009: {  // Go!
@@ -245,38 +187,35 @@ void symmetry_tab_dispatch(int button) {
         error_box("The symbol or the number of a group must be given");
         break;
       }
-      // The library resets the record it builds: a refused text must not leave the former group half rebuilt.
-      CS::Space_Group next;
-      CS::Set_SpaceGroup(vx::rt::trim(group), next);
-      if (CS::Symmetry_Error) {
-        error_box(CS::Symmetry_Error_Message.trimmed());
+      std::string error;
+      if (!OS::set_group(session, group, error)) {
+        error_box(error);
         break;
       }
-      current_space_group = next;
-      setting_step();
-      show_space_group();
+      setting_step(session);
+      show_space_group(session);
       break;
     }
     case 1004:  // SG from Generators
-      if (!group_from_generators()) break;
-      setting_step();
-      show_space_group();
+      if (!group_from_generators(session)) break;
+      setting_step(session);
+      show_space_group(session);
       break;
     case 1002:  // Wyckoff positions
-      OL::write_special_positions(current_space_group);
+      OL::write_special_positions(session.group);
       Listing_Window::show();
       break;
     case 1006:  // Symbol Operators
-      OL::write_operator_symbols(current_space_group, OL::operator_count(current_space_group, operator_choice()));
+      OL::write_operator_symbols(session.group, OL::operator_count(session.group, operator_choice()));
       Listing_Window::show();
       break;
     case 1039:  // Systematic Extinctions
-      OL::write_extinction_rules(current_space_group);
+      OL::write_extinction_rules(session.group);
       Listing_Window::show();
       break;
     case 1040: {  // Orbit of an Atom
       std::string error;
-      if (!OL::write_atom_orbit(field_text(Atom_Field, 90), current_space_group, error)) {
+      if (!OL::write_atom_orbit(field_text(Atom_Field, 90), session.group, error)) {
         error_box(error);
         break;
       }
@@ -293,19 +232,14 @@ void symmetry_tab_dispatch(int button) {
 
 void open_main_window() {
   register_dialogs();
-  K::WInitialise();
-  K::WindowOpen("Opcalq", 0.7, 0.85, 0, 0, 20, 125);
-  K::WDialogLoad(Main_Dialog);
-  K::WDialogPutString(Setting_Field, "a,b,c ;  0,0,0");
-  K::WDialogPutString(Atom_Field, "Enter coordinates in this field");
-  K::WDialogPutRadioButton(Choice_Group);
-  for (int ro : {1023, 1026, 1027, 1044, 1005, 1029, 1030, 1031, 1024, 1025, 1028, 1036})
-    K::WDialogFieldState(ro, K::FieldReadOnly);
-  K::WDialogShowInPane(0);
+  Listing_Window::open_main_window("Opcalq", Main_Dialog, "a,b,c ;  0,0,0", "Enter coordinates in this field",
+                                   {1023, 1026, 1027, 1044, 1005, 1029, 1030, 1031, 1024, 1025, 1028, 1036},
+                                   [] { K::WDialogPutRadioButton(Choice_Group); });
 }
 
 void opcalq_main() {
   if (!K::Start_Or_Say("The space-group calculator")) vx::rt::stop(1);
+  OS::Session session;
   open_main_window();
   // The radio buttons' changes refresh the grid: the kit hands field changes out only when asked to.
   K::WMessageEnable(K::FieldChanged, 1);
@@ -316,10 +250,10 @@ void opcalq_main() {
     if (kind == K::CloseRequest) break;
     if (!m.dialog || m.win != Main_Dialog) continue;
     if (kind == K::PushButton) {
-      symmetry_tab_dispatch(m.value1);
+      symmetry_tab_dispatch(session, m.value1);
     } else if (kind == K::FieldChanged && m.value1 == m.value2 &&
                (m.value1 == 1032 || m.value1 == 1046 || m.value1 == 1047)) {
-      show_space_group();
+      show_space_group(session);
     }
   }
   K::WindowClose();

@@ -11,6 +11,18 @@
 
 namespace Listing_Window {
 
+void open_main_window(const char* title, int dialog, std::string_view setting, std::string_view atom_prompt,
+                      std::initializer_list<int> read_only, const std::function<void()>& fill) {
+  vx::kit::WInitialise();
+  vx::kit::WindowOpen(title, 0.7, 0.85, 0, 0, 20, 125);
+  vx::kit::WDialogLoad(dialog);
+  vx::kit::WDialogPutString(Setting_Field, setting);
+  vx::kit::WDialogPutString(Atom_Field, atom_prompt);
+  if (fill) fill();
+  for (int field : read_only) vx::kit::WDialogFieldState(field, vx::kit::FieldReadOnly);
+  vx::kit::WDialogShowInPane(0);
+}
+
 std::string field_text(int field, int length) {
   std::string t(static_cast<size_t>(length), ' ');
   vx::kit::WDialogGetString(field, vx::rt::TextRef(t));

@@ -1,7 +1,10 @@
 // The dialog side of the small symmetry programs: their fields, listing text and "Metrics Data" action.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "Cell_Metrics_Action.hpp"
 #include "kit/kit.hpp"
@@ -13,6 +16,13 @@ inline constexpr int Output_Field = 1036;
 inline constexpr int Cell_Lengths_Field = 1045;
 inline constexpr int Cell_Angles_Field = 1048;
 inline constexpr int Setting_Field = 1043;
+inline constexpr int Atom_Field = 1042;
+
+// The main window of a small symmetry program: the kit started, the window `title` at 20,125 with the dialog (its
+// builder registered before) as its content, the first texts of the setting and atom fields, then `fill` for what
+// else the program puts in first, the read-only fields, and the dialog shown in the window's pane.
+void open_main_window(const char* title, int dialog, std::string_view setting, std::string_view atom_prompt,
+                      std::initializer_list<int> read_only, const std::function<void()>& fill = {});
 
 // The text of a field of the current dialog, blank-padded to length characters.
 std::string field_text(int field, int length);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Absenta_Input.hpp"
-#include "Absenta_Search.hpp"
+#include "core/Absenta_Input.hpp"
+#include "core/Absenta_Search.hpp"
 #include "absenta_test_support.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
@@ -161,7 +161,7 @@ TEST_F(AbsentaDialog, TheDialogStandsAsItsResource) {
 TEST_F(AbsentaDialog, TheJobFileFillsTheDialog) {
   Write_File("job.qvl", "SYST h\nCENT n\nHKL_ 7\nPOWD\nCELL 3.2 3.2 5.1 90 90 120\nLAMB 1.54\nFILE x/y.hkl\n");
   AI::settings.Job_File = "job.qvl";
-  AI::read_absenta_qvl();
+  AI::read_absenta_qvl(absenta_test::Boxes());
   AD::put_absenta_dialog();
   EXPECT_EQ(Checked(), 0);
   EXPECT_EQ(Entry(AD::System_List), 5);

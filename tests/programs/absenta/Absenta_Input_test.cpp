@@ -1,5 +1,5 @@
 // The absences program's input: the job file, the command line, the reflection files in their forms and the CIF items.
-#include "Absenta_Input.hpp"
+#include "core/Absenta_Input.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ void Read_Job(const std::string& text) {
   Write_File("job.qvl", text);
   AI::settings.Job_File = "job.qvl";
   AI::settings.Error = 0;
-  AI::read_absenta_qvl();
+  AI::read_absenta_qvl(absenta_test::Boxes());
 }
 
 int Open(const std::string& name) {
@@ -98,7 +98,7 @@ TEST_F(AbsentaInput, JobFileFailuresShowTheirBox) {
       Read_Job(c.text);
     } else {
       AI::settings.Job_File = "job.qvl";
-      AI::read_absenta_qvl();
+      AI::read_absenta_qvl(absenta_test::Boxes());
     }
     EXPECT_EQ(AI::settings.Error, 1);
     ASSERT_EQ(T::boxes().size(), 1u);
@@ -161,7 +161,7 @@ TEST_F(AbsentaInput, TheSingleCrystalFormsReadToTheirEnds) {
     AI::settings.Code = "x";
     AI::Observed_Reflection_List list;
     int unit = 0;
-    ASSERT_TRUE(AI::read_reflections(list, unit));
+    ASSERT_TRUE(AI::read_reflections(list, unit, absenta_test::Boxes()));
     EXPECT_GT(unit, 0);
     vx::rt::close(unit);
     EXPECT_EQ(list.N, c.n);
@@ -173,7 +173,7 @@ TEST_F(AbsentaInput, TheSingleCrystalFormsReadToTheirEnds) {
       AI::Observed_Reflection_List shelx;
       AI::settings.Reflection_File = Data("p21c_shelx.hkl");
       AI::settings.Form = 0;
-      ASSERT_TRUE(AI::read_reflections(shelx, unit));
+      ASSERT_TRUE(AI::read_reflections(shelx, unit, absenta_test::Boxes()));
       vx::rt::close(unit);
       ASSERT_EQ(shelx.N, list.N + 1);
       for (int i = 1; i <= list.N; ++i) {
@@ -191,13 +191,13 @@ TEST_F(AbsentaInput, AMissingReflectionFileLeavesTheListing) {
   AI::settings.Code = "old";
   AI::Observed_Reflection_List list;
   int unit = 0;
-  EXPECT_FALSE(AI::read_reflections(list, unit));
+  EXPECT_FALSE(AI::read_reflections(list, unit, absenta_test::Boxes()));
   EXPECT_EQ(AI::settings.Reflection_File.trimmed(), "nothing.hkl");
   EXPECT_EQ(T::last_box().text, "Sorry, not found the reflection file nothing.hkl");
   EXPECT_EQ(File_Lines("old.spg"), std::vector<std::string>{"earlier"});
   AI::settings.Reflection_File = "nothing";
   AI::settings.CIF = true;
-  EXPECT_FALSE(AI::read_reflections(list, unit));
+  EXPECT_FALSE(AI::read_reflections(list, unit, absenta_test::Boxes()));
   EXPECT_EQ(T::last_box().text, "Sorry, not found the reflection file nothing");
 }
 
@@ -228,7 +228,7 @@ TEST_F(AbsentaInput, PowderFilesReadTheirCountAndStopAtTheAngle) {
     AI::settings.N_FWHM = 1.5f;
     AI::Observed_Reflection_List list;
     int unit = 0;
-    const bool read = AI::read_reflections(list, unit);
+    const bool read = AI::read_reflections(list, unit, absenta_test::Boxes());
     EXPECT_EQ(AI::settings.Title.trimmed(), "Pattern t");
     if (c.message) {
       EXPECT_FALSE(read);

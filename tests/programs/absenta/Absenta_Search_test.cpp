@@ -1,5 +1,5 @@
 // The absences search: candidates against cctbx's absences for known structures, powder merits, and its edges.
-#include "Absenta_Search.hpp"
+#include "core/Absenta_Search.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "Absenta_Input.hpp"
+#include "core/Absenta_Input.hpp"
 #include "absenta_test_support.hpp"
 #include "kit/kit_test.hpp"
 #include "rt/units.hpp"
@@ -93,7 +93,7 @@ TEST_P(AbsentaReference, EveryFormGivesTheCandidatesOfCctbx) {
   for (const auto& f : forms) {
     SCOPED_TRACE(name + f.suffix);
     Single_Crystal(Data(name + f.suffix), f.form, e.system);
-    ASSERT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
+    ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
     EXPECT_EQ(Listed(), expected);
     ASSERT_FALSE(AS::listed_candidates.empty());
     const int best = AS::listed_candidates.front().Count;
@@ -138,7 +138,7 @@ TEST_P(AbsentaPowder, CandidatesAndMeritsAreThoseOfCctbx) {
   const std::string title = File_Lines(s.Reflection_File.trimmed()).front();
   std::istringstream cell(title.substr(title.find("CELL:") + 5));
   for (int i = 1; i <= 6; ++i) cell >> s.Cell(i);
-  ASSERT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
+  ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
   std::map<int, int> expected(e.candidates.begin(), e.candidates.end());
   ASSERT_EQ(AS::listed_candidates.size(), expected.size());
   int largest = 0;
@@ -225,7 +225,7 @@ TEST_F(AbsentaEdges, TheForbiddenReflectionDecidesByTheThresholdAndTheGoodFlag) 
     SCOPED_TRACE(c.what);
     Shelx(c.rows);
     AI::settings.Threshold = c.percent;
-    ASSERT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
+    ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
     const AS::Candidate* p = Of_Entry(19);
     if (c.count < 0) {
       EXPECT_EQ(p, nullptr);
@@ -239,7 +239,7 @@ TEST_F(AbsentaEdges, TheForbiddenReflectionDecidesByTheThresholdAndTheGoodFlag) 
 // The weak first reflection is printed as good but not counted among the good ones.
 TEST_F(AbsentaEdges, TheFirstReflectionIsPrintedGoodButCountedOnlyWhenItPasses) {
   Shelx(With({0, 1, 0, 50, 20}));
-  ASSERT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
+  ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
   const std::vector<std::string> lines = File_Lines("run.spg");
   EXPECT_EQ(Line_With(lines, "   0   1   0"), "       0   1   0     50.0000     20.0000   1");
   EXPECT_EQ(Line_With(lines, "Number of good reflections"), " => Number of good reflections  :     5");
@@ -251,12 +251,12 @@ TEST_F(AbsentaEdges, TheFirstReflectionIsPrintedGoodButCountedOnlyWhenItPasses) 
 // Five good reflections are enough; four stop the program after the stop box, the listing closed and complete.
 TEST_F(AbsentaEdges, FourGoodReflectionsEndTheProgramWithTheListingComplete) {
   Shelx(With({0, 1, 0, 50, 20}));
-  EXPECT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
+  EXPECT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
   std::vector<std::vector<double>> four(Strong.begin(), Strong.end() - 1);
   Shelx(With({0, 1, 0, 50, 20}, four));
   T::reset();
   T::answer({T::Answer_Kind::Box, 1});
-  EXPECT_EQ(AS::search_groups_by_absences(), AS::Outcome::End_Program);
+  EXPECT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::End_Program);
   ASSERT_FALSE(T::boxes().empty());
   EXPECT_EQ(T::last_box().text, "Too few GOOD reflections! \nHumm..., re-measure your crystal!");
   const std::vector<std::string> lines = File_Lines("run.spg");
@@ -269,12 +269,12 @@ TEST_F(AbsentaEdges, FourGoodReflectionsEndTheProgramWithTheListingComplete) {
 TEST_F(AbsentaEdges, OneAcceptedSettingPerGroupNumber) {
   // 0 1 0 weak: P 1 21 1 (19) accepted, so P 21 (20), P 1 1 21 (21) and P 21 1 1 (22) are not listed.
   Shelx(With({1, 0, 0, 1000, 10}, With({0, 1, 0, 1, 1}, With({0, 0, 1, 1, 1}))));
-  ASSERT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
+  ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
   EXPECT_NE(Of_Entry(19), nullptr);
   for (int e : {20, 21, 22}) EXPECT_EQ(Of_Entry(e), nullptr) << e;
   // 0 1 0 strong: 19 and 20 (the same Hall symbol) rejected, P 1 1 21 (21) tested and accepted.
   Shelx(With({1, 0, 0, 1000, 10}, With({0, 1, 0, 900, 10}, With({0, 0, 1, 1, 1}))));
-  ASSERT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
+  ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
   EXPECT_EQ(Of_Entry(19), nullptr);
   EXPECT_EQ(Of_Entry(20), nullptr);
   ASSERT_NE(Of_Entry(21), nullptr);
@@ -289,7 +289,7 @@ TEST_F(AbsentaEdges, CentredCellsOffSkipsTheCentredSettings) {
     AI::settings.System = system;
     AI::settings.Check_Centred = false;
     AI::settings.Centred = 'N';
-    ASSERT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
+    ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
     ASSERT_FALSE(AS::listed_candidates.empty());
     for (const AS::Candidate& c : AS::listed_candidates)
       EXPECT_EQ(ORVL_Symmetry_Tables::Setting_Table(c.Entry).HM_Symbol.trimmed()[0], 'P');
@@ -319,7 +319,7 @@ TEST_F(AbsentaEdges, PowderWithThreeOrFourReflectionsStops) {
     s.Code = "small";
     s.N_FWHM = 1.5f;
     T::reset();
-    EXPECT_EQ(AS::search_groups_by_absences(), AS::Outcome::End_Program);
+    EXPECT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::End_Program);
     ASSERT_FALSE(T::boxes().empty());
     EXPECT_EQ(T::last_box().text, "Too few GOOD reflections! \n... diminish de value of DFW, now DFW=   1.5000");
     // Reflection n is not printed: the table holds rows 1 to n - 1.
@@ -332,7 +332,7 @@ TEST_F(AbsentaEdges, PowderWithThreeOrFourReflectionsStops) {
 TEST_F(AbsentaEdges, TheInfoWindowShowsTheListingsHeadAndTable) {
   Shelx(Strong);
   AI::settings.Code = "";
-  ASSERT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
+  ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
   const std::vector<std::string> listing = File_Lines(".spg");
   ASSERT_GT(listing.size(), 20u);
   std::vector<std::string> trimmed;
@@ -369,7 +369,7 @@ TEST_F(AbsentaEdges, BadReflectionFilesEndInTheirMessages) {
     Write_File(c.name, c.text);
     Single_Crystal(c.name, c.form, 'M');
     const size_t boxes = T::boxes().size();
-    EXPECT_EQ(AS::search_groups_by_absences(), c.outcome);
+    EXPECT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), c.outcome);
     ASSERT_EQ(T::boxes().size(), boxes + 1);
     EXPECT_EQ(T::last_box().text, "Too few GOOD reflections! \nHumm..., re-measure your crystal!");
   }
@@ -384,7 +384,7 @@ TEST_F(AbsentaEdges, AMillionReflectionsReadWithinTheirList) {
   Single_Crystal("big.hkl", 0, 'M');
   AI::Observed_Reflection_List list;
   int unit = 0;
-  ASSERT_TRUE(AI::read_reflections(list, unit));
+  ASSERT_TRUE(AI::read_reflections(list, unit, absenta_test::Boxes()));
   vx::rt::close(unit);
   EXPECT_EQ(list.Capacity, 1000001);
   EXPECT_EQ(list.N, 1000000);
@@ -395,7 +395,7 @@ TEST_F(AbsentaEdges, AListingThatLosesLinesIsSaid) {
   Shelx(Strong);
   std::filesystem::create_symlink("/dev/full", "run.spg");
   const size_t boxes = T::boxes().size();
-  EXPECT_EQ(AS::search_groups_by_absences(), AS::Outcome::Listed);
+  EXPECT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
   ASSERT_EQ(T::boxes().size(), boxes + 1);
   EXPECT_EQ(T::last_box().text, "Error writing the file: run.spg");
 }
@@ -414,7 +414,7 @@ TEST_F(AbsentaEdges, PowderWithoutItsLimitsIsRefused) {
     s.Wavelength = c.lambda;
     s.Max_Angle = c.angle;
     const size_t boxes = T::boxes().size();
-    EXPECT_EQ(AS::search_groups_by_absences(), AS::Outcome::Not_Read);
+    EXPECT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Not_Read);
     ASSERT_EQ(T::boxes().size(), boxes + 1);
     EXPECT_EQ(T::last_box().text, "Please, Check your Input Information. Try again!");
     EXPECT_FALSE(std::filesystem::exists("p.spg"));

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Absenta_Dialog.hpp"
-#include "Absenta_Input.hpp"
+#include "core/Absenta_Input.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_screen_support.hpp"

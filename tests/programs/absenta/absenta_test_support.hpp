@@ -13,13 +13,20 @@
 #include <vector>
 
 #include "Absenta_Dialog.hpp"
-#include "Absenta_Input.hpp"
-#include "Absenta_Search.hpp"
+#include "core/Absenta_Input.hpp"
+#include "core/Absenta_Search.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 
 namespace absenta_test {
+
+// The window's reporter, which the cases hand to the reading and the search in its place: their boxes as the seam
+// records them.
+inline Absenta_Dialog::Box_Reporter& Boxes() {
+  static Absenta_Dialog::Box_Reporter boxes;
+  return boxes;
+}
 
 namespace fs = std::filesystem;
 

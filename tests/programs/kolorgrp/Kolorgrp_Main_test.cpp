@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "Kolorgrp_Actions.hpp"
+#include "core/Kolorgrp_Actions.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
-#include "kolorgrp_test_support.hpp"
+#include "core/kolorgrp_test_support.hpp"
 #include "rt/text.hpp"
 #include "support/program_run_support.hpp"
 
@@ -28,6 +28,9 @@ namespace KA = Kolorgrp_Actions;
 namespace KM = Kolorgrp_Main;
 
 namespace {
+
+// The run the window would own, renewed by each case.
+KA::Session session;
 
 std::string Field(int field) {
   std::string t(65535, ' ');
@@ -58,8 +61,8 @@ void Put(int field, const std::string& text) {
 }
 // A button as the loop handles it: the box read first, then the button.
 bool Press(int button) {
-  KM::check_output_box();
-  return KM::magnetic_group_dialog(button);
+  KM::check_output_box(session);
+  return KM::magnetic_group_dialog(session, button);
 }
 
 // Runs act once the dialog is shown (its own loop then runs; act answers it).
@@ -82,12 +85,12 @@ class KolorgrpMainTest : public ::testing::Test {
     old_ = fs::current_path();
     fs::current_path(dir_);
     T::reset();
-    KA::reset_output_file();
-    KA::current_magnetic_group = {};
+    session = {};
     KM::open_main_window();
   }
   void TearDown() override {
-    KA::reset_output_file();
+    std::string ignored;
+    KA::close_output_file(session, ignored);
     T::reset();
     fs::current_path(old_);
     fs::remove_all(dir_);
@@ -169,7 +172,7 @@ TEST_F(KolorgrpMainTest, TheOutputFileHoldsTheListingsWhileTheBoxIsTickedTheFirs
   Put(1048, "90 90 90");
   EXPECT_TRUE(Press(1051));
   EXPECT_EQ(Listing().substr(0, 27), " => Direct cell parameters:");
-  EXPECT_FALSE(KA::output_file_open());
+  EXPECT_FALSE(KA::output_file_open(session));
   std::ifstream in(dir_ / "Spintell.txt", std::ios::binary);
   std::stringstream all;
   all << in.rdbuf();
@@ -232,7 +235,7 @@ TEST_F(KolorgrpMainTest, TheOGFamilyReachesTheFileAndMetricsSayTheirErrors) {
   EXPECT_EQ(Field(1043), "a,b,c;0,0,0");
   const std::string metrics = Listing();
   std::string error;
-  EXPECT_TRUE(KA::close_output_file(error)) << error;
+  EXPECT_TRUE(KA::close_output_file(session, error)) << error;
   std::ifstream in(dir_ / "Spintell.txt", std::ios::binary);
   std::stringstream all;
   all << in.rdbuf();

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <string>
 
-#include "Kolorgrp_Actions.hpp"
+#include "core/Kolorgrp_Actions.hpp"
 #include "Kolorgrp_Main.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_screen_support.hpp"
 #include "kit/kit_test.hpp"
-#include "kolorgrp_test_support.hpp"
+#include "core/kolorgrp_test_support.hpp"
 
 namespace fs = std::filesystem;
 namespace K = vx::kit;
@@ -48,6 +48,7 @@ TEST(KolorgrpWindow, AScreenshotShowsTheWindowWithTheListingOfAGroup) {
   const fs::path dir = fs::temp_directory_path() / ("kolorgrp_x11_" + std::to_string(getpid()));
   fs::create_directories(dir);
   T::reset();
+  Kolorgrp_Actions::Session session;
   KM::open_main_window();
   QWidget* main = T::window_widget(0);
   ASSERT_NE(main, nullptr);
@@ -62,8 +63,8 @@ TEST(KolorgrpWindow, AScreenshotShowsTheWindowWithTheListingOfAGroup) {
 
   K::WDialogSelect(KM::Main_Dialog);
   K::WDialogPutString(1001, "1651");
-  ASSERT_TRUE(KM::magnetic_group_dialog(1009));
-  ASSERT_TRUE(KM::magnetic_group_dialog(1006));
+  ASSERT_TRUE(KM::magnetic_group_dialog(session, 1009));
+  ASSERT_TRUE(KM::magnetic_group_dialog(session, 1006));
   const QImage after = screenshot((dir / "after.png").string());
   ASSERT_FALSE(after.isNull());
   const QRect window_rect = on_screen(main);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Listing_Text.hpp"
-#include "Opcalq_Listings.hpp"
+#include "core/Opcalq_Listings.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "opcalq_test_support.hpp"
@@ -23,6 +23,9 @@ namespace T = vx::kit::test;
 namespace OM = Opcalq_Main;
 
 namespace {
+
+// The run the window would own, renewed where a case starts one.
+Opcalq_Session::Session session;
 
 using opcalq_test::Field;
 using opcalq_test::Integer;
@@ -52,20 +55,20 @@ std::vector<Row> Grid_Rows() {
 }
 std::set<std::string> Operator_Set(int d) {
   std::set<std::string> s;
-  for (int i = 1; i <= d; ++i) s.insert(OM::current_space_group.Operator_Texts(i).trimmed());
+  for (int i = 1; i <= d; ++i) s.insert(session.group.Operator_Texts(i).trimmed());
   return s;
 }
 
 void Go(const std::string& group) {
   Put(1008, group);
-  OM::symmetry_tab_dispatch(1009);
+  OM::symmetry_tab_dispatch(session, 1009);
 }
 
 class OpcalqMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     T::reset();
-    OM::current_space_group = {};
+    session.group = {};
     Listing_Text::start("");
     OM::open_main_window();
   }
@@ -77,7 +80,7 @@ TEST_F(OpcalqMainTest, TheDialogStartsWithItsInitialTextsAndTheRadioChoiceBefore
   EXPECT_EQ(Field(1042), "Enter coordinates in this field");
   // Before any group: six blank read-only rows and the setting alone.
   K::WDialogPutRadioButton(1046);
-  OM::show_space_group();
+  OM::show_space_group(session);
   const std::vector<Row> rows = Grid_Rows();
   ASSERT_EQ(rows.size(), 6u);
   for (const Row& r : rows) {
@@ -87,11 +90,11 @@ TEST_F(OpcalqMainTest, TheDialogStartsWithItsInitialTextsAndTheRadioChoiceBefore
   }
   EXPECT_EQ(Listing_Text::shown(), "Setting: \r\n\r\n");
   // The listings of the empty group are empty; the orbit refuses the prompt text.
-  OM::symmetry_tab_dispatch(1002);
+  OM::symmetry_tab_dispatch(session, 1002);
   EXPECT_EQ(Field(1036), "");
-  OM::symmetry_tab_dispatch(1006);
+  OM::symmetry_tab_dispatch(session, 1006);
   EXPECT_EQ(Field(1036), "");
-  OM::symmetry_tab_dispatch(1040);
+  OM::symmetry_tab_dispatch(session, 1040);
   EXPECT_EQ(T::last_box().text, "The coordinates in (x,y,z)-field are not correct!");
 }
 
@@ -134,7 +137,7 @@ TEST_F(OpcalqMainTest, ARefusedGroupKeepsTheFormerOneWhole) {
     const size_t boxes = T::boxes().size();
     Go(bad);
     EXPECT_EQ(T::boxes().size(), boxes + 1) << bad;
-    EXPECT_EQ(OM::current_space_group.Number, 14) << bad;
+    EXPECT_EQ(session.group.Number, 14) << bad;
     EXPECT_EQ(Operator_Set(4), before) << bad;
     EXPECT_EQ(Field(1036), listing) << bad;
   }
@@ -161,7 +164,7 @@ TEST_F(OpcalqMainTest, RadioChoicesSelectTheOperatorRows) {
   // Symbol Operators with the reduced set: d lines numbered from 1, no heading, no line end after the last.
   K::WDialogPutRadioButton(1046);
   Go("P m m m");
-  OM::symmetry_tab_dispatch(1006);
+  OM::symmetry_tab_dispatch(session, 1006);
   const std::string s = Listing_Text::shown();
   EXPECT_NE(s.substr(s.size() - 2), "\r\n");
   const std::vector<std::string> lines = vxtest::SplitCrLf(s);
@@ -173,29 +176,14 @@ TEST_F(OpcalqMainTest, RadioChoicesSelectTheOperatorRows) {
   EXPECT_EQ(lines[0].substr(13, 5), "x,y,z");
 }
 
-TEST_F(OpcalqMainTest, GeneratorsAreCutAtSemicolons) {
-  EXPECT_EQ(OM::cut_generators("  -x,-y,-z; x,-y,z+1/2"), (std::vector<std::string>{"-x,-y,-z", " x,-y,z+1/2"}));
-  EXPECT_EQ(OM::cut_generators("-x,-y,-z; x,-y,z+1/2;"), (std::vector<std::string>{"-x,-y,-z", " x,-y,z+1/2"}));
-  EXPECT_EQ(OM::cut_generators("a;;b"), (std::vector<std::string>{"a", "", "b"}));
-  EXPECT_TRUE(OM::cut_generators("   ").empty());
-  std::string eleven;
-  for (int i = 1; i <= 11; ++i) eleven.append("g").append(std::to_string(i)).append(";");
-  const std::vector<std::string> ten = OM::cut_generators(eleven);
-  ASSERT_EQ(ten.size(), 10u);
-  EXPECT_EQ(ten.back(), "g10");
-  // A generator is at most 60 characters, the text at most 512.
-  EXPECT_EQ(OM::cut_generators(std::string(100, 'x'))[0].size(), 60u);
-  EXPECT_EQ(OM::cut_generators(std::string(600, ';')).size(), 10u);
-}
-
 TEST_F(OpcalqMainTest, SgFromGeneratorsBuildsTheGroupAndKeepsTheFormerAfterARefusal) {
   Put(1037, "");
-  EXPECT_FALSE(OM::group_from_generators());
+  EXPECT_FALSE(OM::group_from_generators(session));
   EXPECT_EQ(T::last_box().text, "You need introduce generators separed by \";\" !");
   for (const std::string& text : {std::string("-x,-y,-z; x,-y,z+1/2"), std::string("-x,-y,-z; x,-y,z+1/2;")}) {
-    OM::current_space_group = {};
+    session.group = {};
     Put(1037, text);
-    OM::symmetry_tab_dispatch(1004);
+    OM::symmetry_tab_dispatch(session, 1004);
     EXPECT_EQ(Integer(1023), 13) << text;
     EXPECT_EQ(Integer(1025), 4) << text;
     EXPECT_EQ(Operator_Set(4), (std::set<std::string>{"x,y,z", "-x,y,-z+1/2", "-x,-y,-z", "x,-y,z+1/2"})) << text;
@@ -203,11 +191,11 @@ TEST_F(OpcalqMainTest, SgFromGeneratorsBuildsTheGroupAndKeepsTheFormerAfterARefu
   const std::set<std::string> before = Operator_Set(4);
   const size_t boxes = T::boxes().size();
   Put(1037, "x,y,z;x,y");
-  OM::symmetry_tab_dispatch(1004);
+  OM::symmetry_tab_dispatch(session, 1004);
   EXPECT_EQ(T::boxes().size(), boxes + 1);
   EXPECT_EQ(Operator_Set(4), before);
   Put(1037, "-x,-y,z");
-  OM::symmetry_tab_dispatch(1004);
+  OM::symmetry_tab_dispatch(session, 1004);
   EXPECT_EQ(Integer(1023), 3);
   EXPECT_EQ(Integer(1025), 2);
 }
@@ -231,7 +219,7 @@ TEST_F(OpcalqMainTest, ASettingMovesTheGroupAndAnUnreadableOneKeepsItsBuiltSetti
 
 TEST_F(OpcalqMainTest, WyckoffPositionsRunFromTheLastLetterDownToA) {
   Go("P m m m");
-  OM::symmetry_tab_dispatch(1002);
+  OM::symmetry_tab_dispatch(session, 1002);
   const std::vector<std::string> lines = Lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Special Wyckoff Positions for P m m m");
@@ -241,14 +229,14 @@ TEST_F(OpcalqMainTest, WyckoffPositionsRunFromTheLastLetterDownToA) {
   for (size_t i = 2; i < lines.size(); ++i)
     if (lines[i].size() > 14 && lines[i][14] != ' ') letters += lines[i][14];
   std::string expected;
-  for (int k = OM::current_space_group.Wyckoff.Orbit_Count; k >= 1; --k) expected += static_cast<char>('a' + k - 1);
+  for (int k = session.group.Wyckoff.Orbit_Count; k >= 1; --k) expected += static_cast<char>('a' + k - 1);
   EXPECT_EQ(letters, expected);
   EXPECT_EQ(lines.back().substr(0, 8), "      1 ");
   EXPECT_EQ(lines.back().substr(14, 1), "a");
   EXPECT_EQ(lines.back().substr(29), "0,0,0");
   // A position of four texts: two lines, the second without multiplicity and letter, its text at column 30.
   Go("P 4/m m m");
-  OM::symmetry_tab_dispatch(1002);
+  OM::symmetry_tab_dispatch(session, 1002);
   const std::vector<std::string> tetragonal = Lines();
   bool two_lines = false;
   for (size_t i = 2; i + 1 < tetragonal.size(); ++i)
@@ -262,11 +250,11 @@ TEST_F(OpcalqMainTest, TheOrbitTakesTheFirstThreeNumbers) {
   Go("P 21/c");
   Put(1042, "0.1 0.2");
   const size_t boxes = T::boxes().size();
-  OM::symmetry_tab_dispatch(1040);
+  OM::symmetry_tab_dispatch(session, 1040);
   EXPECT_EQ(T::boxes().size(), boxes + 1);
   EXPECT_EQ(T::last_box().text, "The coordinates in (x,y,z)-field are not correct!");
   Put(1042, "0.1 0.2 0.3 7");
-  OM::symmetry_tab_dispatch(1040);
+  OM::symmetry_tab_dispatch(session, 1040);
   const std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], "  Equivalent positions of the atom provided in Orbit of an Atom");
@@ -275,13 +263,13 @@ TEST_F(OpcalqMainTest, TheOrbitTakesTheFirstThreeNumbers) {
   EXPECT_EQ(lines[3], "  1:   0.100000  0.200000  0.300000");
   // The special position 0,0,0 has two.
   Put(1042, "0 0 0");
-  OM::symmetry_tab_dispatch(1040);
+  OM::symmetry_tab_dispatch(session, 1040);
   EXPECT_EQ(Lines().size(), 5u);
 }
 
 TEST_F(OpcalqMainTest, ExtinctionsListTheLibrarysLines) {
   Go("P 21/c");
-  OM::symmetry_tab_dispatch(1039);
+  OM::symmetry_tab_dispatch(session, 1039);
   const std::string s = Listing_Text::shown();
   EXPECT_FALSE(s.empty());
   // The glide c and the screw 21 along b, with no centring condition.
@@ -293,12 +281,12 @@ TEST_F(OpcalqMainTest, ExtinctionsListTheLibrarysLines) {
 TEST_F(OpcalqMainTest, MetricsDataReportsABlankCellAndListsAGivenOne) {
   Put(1045, "");
   Put(1048, "90 90 90");
-  OM::symmetry_tab_dispatch(1051);
+  OM::symmetry_tab_dispatch(session, 1051);
   EXPECT_EQ(T::last_box().text, "The unit cell parameters must be given");
   EXPECT_EQ(Field(1036), "");
   Put(1045, "5 6 7");
   const size_t boxes = T::boxes().size();
-  OM::symmetry_tab_dispatch(1051);
+  OM::symmetry_tab_dispatch(session, 1051);
   EXPECT_EQ(T::boxes().size(), boxes);
   EXPECT_NE(Listing_Text::shown().find("210"), std::string::npos) << Listing_Text::shown();  // the volume
 }
@@ -314,7 +302,6 @@ K::Win_Message Dialog_Message(int value1, int value2 = 0) {
 
 TEST(OpcalqLoop, ButtonsGoToTheDispatchAndARadioChangeRefreshesTheGrid) {
   T::reset();
-  OM::current_space_group = {};
   struct Seen {
     int number = -1;
     size_t rows_full = 0, rows_after_other = 0, rows_reduced = 0;

@@ -25,6 +25,9 @@ namespace OM = Opcalq_Main;
 
 namespace {
 
+// The run the window would own, renewed where a case starts one.
+Opcalq_Session::Session session;
+
 std::vector<std::string> Split(const std::string& s, char c) {
   std::vector<std::string> out;
   std::string part;
@@ -71,7 +74,7 @@ using opcalq_test::Integer;
 // The current group's operators as cctbx's records write them: rotation rows, translations in twelfths modulo 12.
 std::set<std::string> Library_Operators() {
   std::set<std::string> s;
-  const auto& g = OM::current_space_group;
+  const auto& g = session.group;
   for (int k = 1; k <= g.Multiplicity; ++k) {
     const auto& op = g.Operators(k);
     std::string t;
@@ -116,7 +119,7 @@ class OpcalqReferenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     T::reset();
-    OM::current_space_group = {};
+    session.group = {};
     OM::open_main_window();
   }
   void TearDown() override { T::reset(); }
@@ -131,7 +134,7 @@ TEST_F(OpcalqReferenceTest, EveryGroupByNumberAndHallSymbolAgreesWithCctbx) {
     K::WDialogSelect(OM::Main_Dialog);
     K::WDialogPutString(1008, given);
     const size_t boxes = T::boxes().size();
-    OM::symmetry_tab_dispatch(1009);
+    OM::symmetry_tab_dispatch(session, 1009);
     ASSERT_EQ(T::boxes().size(), boxes) << given << ": " << T::last_box().text;
     // The library decides how it reads the text: the reading whose group it built is the reference.
     const std::set<std::string> built = Library_Operators();
@@ -157,9 +160,9 @@ TEST_F(OpcalqReferenceTest, EveryGroupByNumberAndHallSymbolAgreesWithCctbx) {
     EXPECT_EQ(Field(1031), ref[6]) << given;
     EXPECT_EQ(Integer(1025), order_z) << given;
     EXPECT_EQ(Integer(1024), centric ? order_p / 2 : order_p) << given;
-    EXPECT_EQ(OM::current_space_group.Centrosymmetry_Code != 1, centric) << given;
+    EXPECT_EQ(session.group.Centrosymmetry_Code != 1, centric) << given;
     if (r.by_number) {
-      OM::symmetry_tab_dispatch(1002);
+      OM::symmetry_tab_dispatch(session, 1002);
       EXPECT_EQ(Listed_Wyckoff(), r.wyckoff) << given;
     }
   }
@@ -178,7 +181,7 @@ TEST_F(OpcalqReferenceTest, SettingsGiveTheOperatorsOfCctbxsChangeOfBasis) {
     K::WDialogPutString(1043, parts[1]);
     K::WDialogPutString(1008, parts[0]);
     const size_t boxes = T::boxes().size();
-    OM::symmetry_tab_dispatch(1009);
+    OM::symmetry_tab_dispatch(session, 1009);
     ASSERT_EQ(T::boxes().size(), boxes) << line << ": " << T::last_box().text;
     EXPECT_EQ(Library_Operators(), expected) << line;
     ++cases;
@@ -225,11 +228,11 @@ TEST_F(OpcalqReferenceTest, OrbitsOfGeneralAndSpecialPositionsAgreeWithCctbx) {
     }
     K::WDialogSelect(OM::Main_Dialog);
     K::WDialogPutString(1008, parts[0]);
-    OM::symmetry_tab_dispatch(1009);
+    OM::symmetry_tab_dispatch(session, 1009);
     K::WDialogSelect(OM::Main_Dialog);
     K::WDialogPutString(1042, parts[1]);
     const size_t boxes = T::boxes().size();
-    OM::symmetry_tab_dispatch(1040);
+    OM::symmetry_tab_dispatch(session, 1040);
     ASSERT_EQ(T::boxes().size(), boxes) << line;
     const std::vector<std::string> lines = vxtest::SplitCrLf(Listing_Text::shown());
     std::vector<Point> listed;
@@ -326,8 +329,8 @@ TEST_F(OpcalqReferenceTest, ExtinctionConditionsExcludeCctbxsAbsencesAndNoOther)
     K::WDialogSelect(OM::Main_Dialog);
     K::WDialogPutString(1008, parts[0]);
     const size_t boxes = T::boxes().size();
-    OM::symmetry_tab_dispatch(1009);
-    OM::symmetry_tab_dispatch(1039);
+    OM::symmetry_tab_dispatch(session, 1009);
+    OM::symmetry_tab_dispatch(session, 1039);
     ASSERT_EQ(T::boxes().size(), boxes) << parts[0];
     std::vector<Condition> conditions;
     for (const std::string& l : vxtest::SplitCrLf(Listing_Text::shown())) {
@@ -420,9 +423,9 @@ TEST_F(OpcalqReferenceTest, EachWyckoffPositionsCoordinatesLieOnCctbxsPositionWi
     K::WDialogSelect(OM::Main_Dialog);
     K::WDialogPutString(1008, parts[0]);
     const size_t boxes = T::boxes().size();
-    OM::symmetry_tab_dispatch(1009);
+    OM::symmetry_tab_dispatch(session, 1009);
     ASSERT_EQ(T::boxes().size(), boxes) << parts[0] << ": " << T::last_box().text;
-    OM::symmetry_tab_dispatch(1002);
+    OM::symmetry_tab_dispatch(session, 1002);
     ++groups;
     // The listing's positions in its order: letter, multiplicity, first coordinate text.
     std::vector<std::array<std::string, 3>> listed;
@@ -436,7 +439,7 @@ TEST_F(OpcalqReferenceTest, EachWyckoffPositionsCoordinatesLieOnCctbxsPositionWi
     }
     const std::vector<std::string> refs = Split(parts[1], ';');
     ASSERT_EQ(listed.size(), refs.size()) << parts[0];
-    const auto& g = OM::current_space_group;
+    const auto& g = session.group;
     for (size_t k = 0; k < refs.size(); ++k) {
       std::istringstream in(refs[k]);
       std::string letter, multiplicity, v;

@@ -36,7 +36,7 @@ TEST(OpcalqWindow, AScreenshotShowsTheWindowWithTheGridAndAListing) {
   const fs::path dir = fs::temp_directory_path() / ("opcalq_x11_" + std::to_string(getpid()));
   fs::create_directories(dir);
   T::reset();
-  OM::current_space_group = {};
+  Opcalq_Session::Session session;
   OM::open_main_window();
   QWidget* main = T::window_widget(0);
   ASSERT_NE(main, nullptr);
@@ -54,8 +54,8 @@ TEST(OpcalqWindow, AScreenshotShowsTheWindowWithTheGridAndAListing) {
 
   K::WDialogSelect(OM::Main_Dialog);
   K::WDialogPutString(1008, "P 63/m m c");
-  OM::symmetry_tab_dispatch(1009);
-  OM::symmetry_tab_dispatch(1002);
+  OM::symmetry_tab_dispatch(session, 1009);
+  OM::symmetry_tab_dispatch(session, 1002);
   const QImage after = screenshot((dir / "after.png").string());
   ASSERT_FALSE(after.isNull());
   const QRect window_rect = on_screen(main);

@@ -1,5 +1,5 @@
 // The magnetic calculator's actions apart from the dialog: the current group, Go!, Full Info and the output file Spintell.txt.
-#include "Kolorgrp_Actions.hpp"
+#include "core/Kolorgrp_Actions.hpp"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Kolorgrp_Listings.hpp"
+#include "core/Kolorgrp_Listings.hpp"
 #include "Listing_Text.hpp"
 #include "magnetic/ORVL_Magnetic_Database.hpp"
 #include "rt/text.hpp"
@@ -21,13 +21,6 @@ namespace TT = ORVL_Text_Tools;
 namespace {
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-struct Output_State {
-  bool pending = true;
-  bool open = false;
-  int unit = 0;
-};
-Output_State output;
 
 // A file of its own in the system's temporary folder, on a unit, for one Full Info: made with a unique name that no
 // other file had (so nothing else is written through it), removed at the end of the scope whatever happened.
@@ -64,7 +57,7 @@ class Scratch_Store {
 
 namespace Kolorgrp_Actions {
 
-bool set_group(std::string_view group_text, std::string_view setting_text, std::string& error) {
+bool set_group(Session& session, std::string_view group_text, std::string_view setting_text, std::string& error) {
   const std::string group = vx::rt::fit(group_text, 40);
   if (blank(group)) {
     error = "The symbol or the number of a group must be given";
@@ -79,7 +72,7 @@ bool set_group(std::string_view group_text, std::string_view setting_text, std::
     error = MS::Magnetic_Symmetry_Error_Text.trimmed();
     return false;
   }
-  current_magnetic_group = next;
+  session.group = next;
   return true;
 }
 
@@ -117,7 +110,8 @@ bool full_information(int n, std::string_view setting_text, bool og, std::string
   return true;
 }
 
-void check_output_file(bool ticked, std::string& error) {
+void check_output_file(Session& session, bool ticked, std::string& error) {
+  Output_File& output = session.output;
   error.clear();
   if (ticked) {
     if (!output.pending) return;
@@ -137,17 +131,19 @@ void check_output_file(bool ticked, std::string& error) {
     vx::rt::write_line(output.unit, "");
     vx::rt::flush(output.unit);
   } else if (output.open) {
-    close_output_file(error);
+    close_output_file(session, error);
   }
 }
 
-void append_listing() {
+void append_listing(const Session& session) {
+  const Output_File& output = session.output;
   if (!output.open) return;
   vx::rt::write_line(output.unit, Listing_Text::shown());
   vx::rt::flush(output.unit);
 }
 
-bool close_output_file(std::string& error) {
+bool close_output_file(Session& session, std::string& error) {
+  Output_File& output = session.output;
   if (!output.open) return true;
   output.open = false;
   if (!vx::rt::close(output.unit).ok()) {
@@ -157,12 +153,6 @@ bool close_output_file(std::string& error) {
   return true;
 }
 
-bool output_file_open() { return output.open; }
-
-void reset_output_file() {
-  std::string ignored;
-  close_output_file(ignored);
-  output = Output_State{};
-}
+bool output_file_open(const Session& session) { return session.output.open; }
 
 }  // namespace Kolorgrp_Actions

@@ -9,6 +9,18 @@
 
 namespace Absenta_Input {
 
+// Where the reading and the search say what happened, at the moment it happens: the window shows each in its boxes
+// and its "Info Window", so that the core itself never reaches the kit.
+class Reporter {
+ public:
+  virtual ~Reporter() = default;
+  virtual void error(std::string_view message) = 0;
+  virtual void warning(std::string_view message) = 0;
+  virtual void stop(std::string_view message) = 0;
+  // One line at the end of the information window; variant 1 for the line that opens it without an entry field.
+  virtual void info_line(std::string_view text, int variant) = 0;
+};
+
 // The program's one settings record: defaults at start, the job file over them, the dialog before each run.
 struct Absence_Settings {
   vx::rt::Text<256> Job_File;
@@ -38,8 +50,8 @@ inline Absence_Settings settings;
 // The defaults of the record, the suite folder, separator and system code kept.
 void set_defaults();
 
-// The job file named in the settings into the settings; on failure the message box is shown and Error is 1.
-void read_absenta_qvl();
+// The job file named in the settings into the settings; on failure its message is reported and Error is 1.
+void read_absenta_qvl(Reporter& report);
 
 // The reflections one search works on: columns of the file's size, zero at the start.
 struct Observed_Reflection_List {
@@ -53,8 +65,8 @@ struct Observed_Reflection_List {
 };
 
 // The reflection file of the settings into list, the listing file (code + ".spg") created on listing_unit. False
-// after the message box of a failure; listing_unit is 0 when no listing file was created, else still open.
-bool read_reflections(Observed_Reflection_List& list, int& listing_unit);
+// after the message of a failure is reported; listing_unit is 0 when no listing file was created, else still open.
+bool read_reflections(Observed_Reflection_List& list, int& listing_unit, Reporter& report);
 
 // The open CIF on unit rewound and left at the first data row of its reflection loop; true when the loop's header
 // holds the diffractometer direction-cosine items.

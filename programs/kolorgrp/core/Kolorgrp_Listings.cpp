@@ -1,5 +1,5 @@
 // The magnetic calculator's six listings: the current group, its operators, a database entry, a family, a crystal system, an orbit.
-#include "Kolorgrp_Listings.hpp"
+#include "core/Kolorgrp_Listings.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,16 +1,14 @@
 // The absences program's run record and everything it reads from files: the job file, the reflection files, CIF items.
-#include "Absenta_Input.hpp"
+#include "core/Absenta_Input.hpp"
 
 #include <algorithm>
 
-#include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
-namespace GM = ORVL_GUI_Messages;
 
 namespace Absenta_Input {
 
@@ -29,16 +27,17 @@ char first_non_blank(const std::string& text) {
 }
 
 // A keyword's number that does not read keeps the value it had: the message names the keyword and the line.
-void bad_number(std::string_view key, const std::string& line) {
-  GM::Show_Error_Message(
+void bad_number(Absenta_Input::Reporter& report, std::string_view key, const std::string& line) {
+  report.error(
       std::string("Error reading the keyword ").append(key).append(" of the job file: ").append(vx::rt::trim(line)));
 }
 
 template <typename T>
-void read_one(std::string_view key, const std::string& line, size_t column, T& target) {
+void read_one(Absenta_Input::Reporter& report, std::string_view key, const std::string& line, size_t column,
+              T& target) {
   T value{};
   if (vx::rt::read_list_from(from_column(line, column), value).code != 0) {
-    bad_number(key, line);
+    bad_number(report, key, line);
     return;
   }
   target = value;
@@ -79,11 +78,11 @@ void set_defaults() {
   s.Error = 0;
 }
 
-void read_absenta_qvl() {
+void read_absenta_qvl(Reporter& report) {
   Absence_Settings& s = settings;
   const std::string name = s.Job_File.trimmed();
   if (!vx::rt::file_exists(name)) {
-    GM::Show_Error_Message(std::string("Error opening the file: ").append(name));
+    report.error(std::string("Error opening the file: ").append(name));
     s.Error = 1;
     return;
   }
@@ -92,7 +91,7 @@ void read_absenta_qvl() {
   options.status = "old";
   options.action = "read";
   if (vx::rt::open(unit, name, options).code != 0) {
-    GM::Show_Error_Message(std::string("Error opening the file: ").append(name));
+    report.error(std::string("Error opening the file: ").append(name));
     s.Error = 1;
     return;
   }
@@ -109,36 +108,36 @@ void read_absenta_qvl() {
     } else if (key == "CENT") {
       s.Centred = first_non_blank(from_column(line, 5));
     } else if (key == "THRE") {
-      read_one(key, line, 5, s.Threshold);
+      read_one(report, key, line, 5, s.Threshold);
     } else if (key == "NSIG") {
-      read_one(key, line, 5, s.N_Sigma);
+      read_one(report, key, line, 5, s.N_Sigma);
     } else if (key == "HKL_") {
-      read_one(key, line, 6, s.Form);
+      read_one(report, key, line, 6, s.Form);
     } else if (key == "LAMB" || key == "WAVE") {
-      read_one(key, line, 5, s.Wavelength);
+      read_one(report, key, line, 5, s.Wavelength);
     } else if (key == "CELL") {
       vx::rt::FVec<float, 6> cell{};
       if (vx::rt::read_list_from(from_column(line, 5), cell).code != 0)
-        bad_number(key, line);
+        bad_number(report, key, line);
       else
         s.Cell = cell;
     } else if (key == "POWD") {
       s.Powder = true;
     } else if (key == "ANGM") {
-      read_one(key, line, 5, s.Max_Angle);
+      read_one(report, key, line, 5, s.Max_Angle);
     } else if (key == "DFWH") {
-      read_one(key, line, 5, s.N_FWHM);
+      read_one(report, key, line, 5, s.N_FWHM);
     }
   }
   vx::rt::close(unit);
   if (s.System == ' ') {
-    GM::Show_Stop_Message("Crystallographic system was undefined!");
+    report.stop("Crystallographic system was undefined!");
     s.Error = 1;
     return;
   }
   s.System = vx::rt::upper(std::string(1, s.System))[0];
   if (std::string_view("MOTRHC").find(s.System) == std::string_view::npos) {
-    GM::Show_Stop_Message(std::string("Illegal crystal system: ").append(1, s.System));
+    report.stop(std::string("Illegal crystal system: ").append(1, s.System));
     s.Error = 1;
     return;
   }
@@ -217,7 +216,7 @@ void read_cif_item(int unit, std::string_view key, vx::rt::Text<64>& value) {
   if (vx::rt::read_list_from(line, word).code == 0) value = word;
 }
 
-bool read_reflections(Observed_Reflection_List& list, int& listing_unit) {
+bool read_reflections(Observed_Reflection_List& list, int& listing_unit, Reporter& report) {
   Absence_Settings& s = settings;
   listing_unit = 0;
   std::string name = s.Reflection_File.trimmed();
@@ -226,7 +225,7 @@ bool read_reflections(Observed_Reflection_List& list, int& listing_unit) {
     s.Reflection_File = name;
   }
   if (!vx::rt::file_exists(name)) {
-    GM::Show_Error_Message(std::string("Sorry, not found the reflection file ").append(name));
+    report.error(std::string("Sorry, not found the reflection file ").append(name));
     return false;
   }
   int lines = 0;
@@ -238,7 +237,7 @@ bool read_reflections(Observed_Reflection_List& list, int& listing_unit) {
   in.status = "old";
   in.action = "read";
   if (vx::rt::open(unit, name, in).code != 0) {
-    GM::Show_Error_Message(std::string("Sorry, not found the reflection file ").append(name));
+    report.error(std::string("Sorry, not found the reflection file ").append(name));
     return false;
   }
   listing_unit = vx::rt::free_unit();
@@ -249,7 +248,7 @@ bool read_reflections(Observed_Reflection_List& list, int& listing_unit) {
   if (vx::rt::open(listing_unit, listing, out).code != 0) {
     vx::rt::close(unit);
     listing_unit = 0;
-    GM::Show_Error_Message(std::string("Error opening the file: ").append(listing));
+    report.error(std::string("Error opening the file: ").append(listing));
     return false;
   }
 
@@ -289,10 +288,10 @@ bool read_reflections(Observed_Reflection_List& list, int& listing_unit) {
     s.Title = line;
     int m = 0;
     if (vx::rt::read_line(unit, line).code != 0 || vx::rt::read_list_from(line, m).code != 0) {
-      GM::Show_Error_Message(std::string("Error reading the number of reflections in file ").append(name));
+      report.error(std::string("Error reading the number of reflections in file ").append(name));
       ok = false;
     } else if (m < 5) {
-      GM::Show_Error_Message(
+      report.error(
           std::string("The number of reflections read ").append(vx::rt::sformat("(i2)", m)).append(" is too low!"));
       ok = false;
     } else {

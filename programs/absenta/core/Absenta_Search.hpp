@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Absenta_Input.hpp"
+
 namespace Absenta_Search {
 
 // How a search ended: listed its candidates; stopped at the reading (its message shown); or stopped for too few
@@ -27,7 +29,8 @@ bool system_range(char letter, int& first, int& last, std::string& name);
 // The candidate symbol as listed: blanks at the left removed, every character after the first in lower case.
 std::string listed_symbol(const std::string& hm_symbol);
 
-// The search on the settings of the program (Absenta_Input::settings): the listing file, the "Info Window".
-Outcome search_groups_by_absences();
+// The search on the settings of the program (Absenta_Input::settings): the listing file, and the lines of the
+// "Info Window" and the messages through report.
+Outcome search_groups_by_absences(Absenta_Input::Reporter& report);
 
 }  // namespace Absenta_Search

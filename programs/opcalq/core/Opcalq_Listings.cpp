@@ -1,5 +1,5 @@
 // The space-group calculator's four listings of the current group: Wyckoff positions, operator symbols, extinctions, an orbit.
-#include "Opcalq_Listings.hpp"
+#include "core/Opcalq_Listings.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The magnetic calculator's six listings: the current group, its operators, a database entry, a family, a crystal system, an orbit.
-#include "Kolorgrp_Listings.hpp"
+#include "core/Kolorgrp_Listings.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Kolorgrp_Actions.hpp"
+#include "core/Kolorgrp_Actions.hpp"
 #include "kolorgrp_test_support.hpp"
 #include "magnetic/ORVL_Magnetic_Database.hpp"
 #include "rt/units.hpp"
@@ -29,6 +29,9 @@ namespace MD = ORVL_Magnetic_Database;
 using kolorgrp_test::Listing_Lines;
 
 namespace {
+
+// The run these cases share, as the window would own it.
+KA::Session session;
 
 std::string Fixture_Path(const std::string& name) {
   return std::string(VX_TEST_DATA_DIR) + "/programs/kolorgrp/" + name;
@@ -224,8 +227,8 @@ TEST_F(KolorgrpListingsTest, GoGivesTheReferenceGroupsAndOperators) {
   std::set<int> types;
   for (const auto& [n, ops] : expected) {
     std::string error;
-    ASSERT_TRUE(KA::set_group(std::to_string(n), "a,b,c;0,0,0", error)) << n << ": " << error;
-    const auto& g = KA::current_magnetic_group;
+    ASSERT_TRUE(KA::set_group(session, std::to_string(n), "a,b,c;0,0,0", error)) << n << ": " << error;
+    const auto& g = session.group;
     const Reference_Group& r = Reference()[static_cast<size_t>(n - 1)];
     types.insert(r.type);
     EXPECT_EQ(g.Shubnikov_Number, n);
@@ -251,8 +254,8 @@ TEST_F(KolorgrpListingsTest, OperatorLinesCarryTheTimeInversionAndThePrimedSymbo
   EXPECT_EQ(Listing_Text::shown(), "\r\n Full List of Symmetry Operators and Symbols of Group: \r\n " +
                                        std::string(66, '=') + "\r\n\r\n");
   std::string error;
-  ASSERT_TRUE(KA::set_group("P11'", "", error)) << error;
-  KL::write_magnetic_operators(KA::current_magnetic_group);
+  ASSERT_TRUE(KA::set_group(session, "P11'", "", error)) << error;
+  KL::write_magnetic_operators(session.group);
   const std::string shown = Listing_Text::shown();
   EXPECT_FALSE(shown.ends_with("\r\n"));
   const std::vector<std::string> lines = Listing_Lines();
@@ -263,8 +266,8 @@ TEST_F(KolorgrpListingsTest, OperatorLinesCarryTheTimeInversionAndThePrimedSymbo
   EXPECT_EQ(lines[5], "SymmOp   1:  x,y,z, 1                       Symbol: 1");
   EXPECT_EQ(lines[6], "SymmOp   2:  x,y,z,-1                       Symbol: 1'");
   // A primed symbol of several words takes its prime before the first blank; every operator has its line.
-  ASSERT_TRUE(KA::set_group("1651", "", error)) << error;
-  KL::write_magnetic_operators(KA::current_magnetic_group);
+  ASSERT_TRUE(KA::set_group(session, "1651", "", error)) << error;
+  KL::write_magnetic_operators(session.group);
   const std::vector<std::string> big = Listing_Lines();
   ASSERT_EQ(big.size(), 5u + 96u);
   int primed = 0;
@@ -272,7 +275,7 @@ TEST_F(KolorgrpListingsTest, OperatorLinesCarryTheTimeInversionAndThePrimedSymbo
     const std::string& l = big[static_cast<size_t>(4 + i)];
     EXPECT_EQ(l.substr(0, 13), "SymmOp" + std::string(i < 10 ? "   " : "  ") + std::to_string(i) + ":  ") << l;
     EXPECT_EQ(l.substr(44, 8), "Symbol: ") << l;
-    const bool reversed = KA::current_magnetic_group.Magnetic_Operators(i).Time_Reversal < 0.0f;
+    const bool reversed = session.group.Magnetic_Operators(i).Time_Reversal < 0.0f;
     const std::string field = l.substr(13, 31);
     EXPECT_NE(field.find(reversed ? ",-1" : ", 1"), std::string::npos) << l;
     const std::string symbol = l.substr(52);
@@ -288,14 +291,14 @@ TEST_F(KolorgrpListingsTest, TheGroupListingShowsTheSettingAndTheCentrings) {
   KL::show_magnetic_group(ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type{});
   EXPECT_EQ(Listing_Text::shown(), "\r\nSetting: \r\n\r\n");
   std::string error;
-  ASSERT_TRUE(KA::set_group("7", "a,b,c;0,0,0", error)) << error;  // P_S-1: one anti-centring vector
-  KL::show_magnetic_group(KA::current_magnetic_group);
+  ASSERT_TRUE(KA::set_group(session, "7", "a,b,c;0,0,0", error)) << error;  // P_S-1: one anti-centring vector
+  KL::show_magnetic_group(session.group);
   const std::vector<std::string> l = Listing_Lines();
   ASSERT_EQ(l.size(), 4u);
   EXPECT_EQ(l[1], "Setting: a,b,c;0,0,0");
   EXPECT_EQ(l[3], "   Anti-centring vector #   1   (0,0,1/2)");
-  ASSERT_TRUE(KA::set_group("1651", "a,b,c;0,0,0", error)) << error;
-  KL::show_magnetic_group(KA::current_magnetic_group);
+  ASSERT_TRUE(KA::set_group(session, "1651", "a,b,c;0,0,0", error)) << error;
+  KL::show_magnetic_group(session.group);
   EXPECT_EQ(Listing_Lines()[3], "   Lattice centring vector #   1   (1/2,1/2,1/2)");
 }
 
@@ -375,12 +378,12 @@ TEST_F(KolorgrpListingsTest, OrbitsAreTheReferenceOrbits) {
     }
     std::string error;
     if (n != current) {
-      ASSERT_TRUE(KA::set_group(std::to_string(n), "", error)) << error;
+      ASSERT_TRUE(KA::set_group(session, std::to_string(n), "", error)) << error;
     }
     current = n;
     std::string atom;
     for (int i = 2; i <= 7; ++i) atom += head[static_cast<size_t>(i)] + " ";
-    ASSERT_TRUE(KL::write_magnetic_orbit(atom, KA::current_magnetic_group, error)) << error;
+    ASSERT_TRUE(KL::write_magnetic_orbit(atom, session.group, error)) << error;
     const std::vector<std::string> l = Listing_Lines();
     ASSERT_GE(l.size(), 4u);
     EXPECT_EQ(l[1], "  Equivalent positions and moments of the atom provided in Orbit of an Atom");
@@ -410,7 +413,7 @@ TEST_F(KolorgrpListingsTest, OrbitsAreTheReferenceOrbits) {
   std::string error;
   Listing_Text::start("kept");
   for (const char* bad : {"Enter coordinates & moments in this field as 6 real numbers", "0.1 0.2 0.3 1 2", ""}) {
-    EXPECT_FALSE(KL::write_magnetic_orbit(bad, KA::current_magnetic_group, error));
+    EXPECT_FALSE(KL::write_magnetic_orbit(bad, session.group, error));
     EXPECT_EQ(error, "The coordinates in (x,y,z)-field are not correct!");
   }
   EXPECT_EQ(Listing_Text::shown(), "kept");
@@ -444,8 +447,8 @@ class KolorgrpGoTest : public ::testing::TestWithParam<int> {
 
 void Expect_Go_Shows_The_Reference(int n) {
   std::string error;
-  ASSERT_TRUE(KA::set_group(std::to_string(n), "a,b,c;0,0,0", error)) << n << ": " << error;
-  const auto& g = KA::current_magnetic_group;
+  ASSERT_TRUE(KA::set_group(session, std::to_string(n), "a,b,c;0,0,0", error)) << n << ": " << error;
+  const auto& g = session.group;
   const Reference_Group& r = Reference()[static_cast<size_t>(n - 1)];
   EXPECT_EQ(g.Shubnikov_Number, n);
   EXPECT_EQ(g.BNS_Number_Text.trimmed(), r.bns) << n;

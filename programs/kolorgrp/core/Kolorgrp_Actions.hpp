@@ -8,13 +8,26 @@
 
 namespace Kolorgrp_Actions {
 
-// Empty until the first Go! that the library takes; then the last group set.
-inline ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type current_magnetic_group{};
+// The output file Spintell.txt in the working folder: created once per run, the first time the box is found
+// ticked; closed the first time it is found clear, and never opened again in the run.
+inline constexpr std::string_view Output_File_Name = "Spintell.txt";
+struct Output_File {
+  bool pending = true;  // not yet created in this run
+  bool open = false;
+  int unit = 0;
+};
+
+// One run of the calculator, owned by its window and passed to every action: a new one is the start of a run.
+struct Session {
+  // Empty until the first Go! that the library takes; then the last group set.
+  ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type group{};
+  Output_File output;
+};
 
 // Go!: the group given by number, BNS or OG symbol (field 1001, 40 characters) in the setting (field 1043, 90
 // characters, its blanks removed). False with the message to show when the text is blank or the library refuses
-// it; current_magnetic_group is replaced only on success.
-bool set_group(std::string_view group_text, std::string_view setting_text, std::string& error);
+// it; the session's group is replaced only on success.
+bool set_group(Session& session, std::string_view group_text, std::string_view setting_text, std::string& error);
 
 // Full Info + Wyckoff: the database entry of group n in the setting (blanks kept, the standard one when its first
 // 11 characters are "a,b,c;0,0,0"), with the OG positions of a type-4 group when og is set, into the listing text
@@ -22,17 +35,12 @@ bool set_group(std::string_view group_text, std::string_view setting_text, std::
 // show when n is outside 1 to 1651 or the setting cannot be read.
 bool full_information(int n, std::string_view setting_text, bool og, std::string& error);
 
-// The output file Spintell.txt in the working folder: created once per run, the first time the box is found
-// ticked; closed the first time it is found clear, and never opened again in the run.
-inline constexpr std::string_view Output_File_Name = "Spintell.txt";
 // The box's state at a message. A file that cannot be created gives its message in error (empty otherwise).
-void check_output_file(bool ticked, std::string& error);
+void check_output_file(Session& session, bool ticked, std::string& error);
 // The listing text as one line of the file while it is open, flushed at once.
-void append_listing();
+void append_listing(const Session& session);
 // Closes the file if it is open; false with the message when it did not take every line.
-bool close_output_file(std::string& error);
-bool output_file_open();
-// Back to the start of a run (for the tests): nothing created, nothing open.
-void reset_output_file();
+bool close_output_file(Session& session, std::string& error);
+bool output_file_open(const Session& session);
 
 }  // namespace Kolorgrp_Actions

@@ -1,12 +1,11 @@
 // The absences program's search: the space-group settings of a crystal system that the observed absences allow, ranked.
-#include "Absenta_Search.hpp"
+#include "core/Absenta_Search.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-#include "Absenta_Input.hpp"
+#include "core/Absenta_Input.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
-#include "kit/ORVL_GUI_Messages.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
@@ -14,7 +13,6 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
 
-namespace GM = ORVL_GUI_Messages;
 namespace AI = Absenta_Input;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace RU = ORVL_Reflection_Utilities;
@@ -39,15 +37,16 @@ const char* const Banner[7] = {
 
 // Where the lines of a run go: the listing file, the "Info Window" (each line without its trailing blanks).
 struct Output {
+  Absenta_Input::Reporter& report;
   int unit = 0;
   bool first_info = true;
   void file(const std::string& line) const { vx::rt::write_line(unit, line); }
   void info(const std::string& line) {
     if (first_info) {
-      GM::Write_Info_Window(vx::rt::trim(line), 1);
+      report.info_line(vx::rt::trim(line), 1);
       first_info = false;
     } else {
-      GM::Write_Info_Window(vx::rt::trim(line));
+      report.info_line(vx::rt::trim(line), 0);
     }
   }
   void both(const std::string& line) {
@@ -57,7 +56,7 @@ struct Output {
   // The listing closed; a file that did not take every line (a full disk) is said in one box.
   void close() const {
     const std::string name = vx::rt::unit_file(unit);
-    if (vx::rt::close(unit).code != 0) GM::Show_Error_Message(std::string("Error writing the file: ").append(name));
+    if (vx::rt::close(unit).code != 0) report.error(std::string("Error writing the file: ").append(name));
   }
 };
 
@@ -97,25 +96,25 @@ std::string listed_symbol(const std::string& hm_symbol) {
   return s;
 }
 
-Outcome search_groups_by_absences() {
+Outcome search_groups_by_absences(AI::Reporter& report) {
   AI::Absence_Settings& s = AI::settings;
   listed_candidates.clear();
   if (!ST::Setting_Table.allocated()) ST::Load_Setting_Table();
   // Without a wavelength, or with an angle outside the half circle, powder data have no s_max to generate to.
   if (s.Powder && (!(s.Wavelength > 0.0f) || !(s.Max_Angle > 0.0f) || s.Max_Angle > 180.0f)) {
-    GM::Show_Warning_Message("Please, Check your Input Information. Try again!");
+    report.warning("Please, Check your Input Information. Try again!");
     return Outcome::Not_Read;
   }
   AI::Observed_Reflection_List r;
-  Output out;
-  if (!AI::read_reflections(r, out.unit)) return Outcome::Not_Read;
+  Output out{report};
+  if (!AI::read_reflections(r, out.unit, report)) return Outcome::Not_Read;
 
   int first = 0, last = 0;
   std::string system_name;
   // The dialog refuses a run without a crystal system; a letter outside the table has no range to test.
   if (!system_range(s.System, first, last, system_name)) {
     out.close();
-    GM::Show_Error_Message(std::string("Illegal crystal system: ").append(1, s.System));
+    report.error(std::string("Illegal crystal system: ").append(1, s.System));
     return Outcome::Not_Read;
   }
   const int n = r.N;
@@ -182,7 +181,7 @@ Outcome search_groups_by_absences() {
   if (!second_line.empty()) {
     // The listing is closed before the box, so that what it holds is on the disk whatever the answer.
     out.close();
-    GM::Show_Stop_Message(std::string("Too few GOOD reflections! \r\n").append(vx::rt::trim(second_line)));
+    report.stop(std::string("Too few GOOD reflections! \r\n").append(vx::rt::trim(second_line)));
     return Outcome::End_Program;
   }
 
