@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <system_error>
 
 #include "rt/decimal.hpp"
 #include "rt/format.hpp"
@@ -178,8 +179,9 @@ struct Writer {
   }
 
   // A value that a person or a file gave (a decimal of no more digits than the type holds for certain) and that
-  // the field's decimals would round to another number: the field takes more decimals, as many as the value needs
-  // or as its width holds, the leading zero going first. A computed value of full precision keeps the field's
+  // the field's decimals would turn into another number, off by more than a thousandth of itself (Eps 0.001 written
+  // 0.00): the field takes more decimals, as many as the value needs or as its width holds, the leading zero going
+  // first. A computed value of full precision, and a value the field rounds in its fourth digit, keep the field's
   // rounding, which is the precision the file means to keep. field holds the d.w characters of the F field.
   void kept_decimals(const Node& d, const OutVal& v, char* field) const {
     char buf[64];
@@ -197,10 +199,25 @@ struct Writer {
                                               : std::numeric_limits<double>::digits10;
     const int needed = digits - 1 - exponent;
     if (v.x == 0.0 || digits > sure_digits || needed <= d.d) return;
+    const char* first = field;
+    while (first < field + d.w && *first == ' ') ++first;
+    double shown = 0.0;
+    const std::from_chars_result read = std::from_chars(first, field + d.w, shown);
+    if (read.ec == std::errc() && std::fabs(shown - v.x) <= 1.0e-3 * std::fabs(v.x)) return;
+    // The fewest decimals that come nearest: the field read back and written again is the same text.
+    double best = std::fabs(shown - v.x);
     char wider[Max_Plain_Width];
     Node n = d;
-    for (n.d = d.d + 1; n.d <= needed; ++n.d) {
+    for (n.d = d.d + 1; n.d <= needed && best > 0.0; ++n.d) {
       if (!edit_f_plain(n, v.x, plus, wider) || wider[0] == '*') break;
+      const char* at = wider;
+      while (at < wider + d.w && *at == ' ') ++at;
+      double x = 0.0;
+      if (std::from_chars(at, wider + d.w, x).ec != std::errc()) break;
+      const double off = v.k == VKind::F32 ? std::fabs(static_cast<double>(static_cast<float>(x)) - v.x)
+                                           : std::fabs(x - v.x);
+      if (off >= best) continue;
+      best = off;
       std::memcpy(field, wider, static_cast<size_t>(d.w));
     }
   }

@@ -121,7 +121,7 @@ std::string sformat_fitted(std::string_view fmt, const Items&... items) {
 }
 
 // Internal write as sformat_fitted, for files read back as values (fmt::write_records with keep): a short decimal
-// that its F field would round to another number takes the decimals it needs, as far as the field's width holds.
+// that its F field would turn into another number takes the decimals it needs, as far as the field's width holds.
 template <typename... Items>
 std::string sformat_kept(std::string_view fmt, const Items&... items) {
   std::string out;
