@@ -342,7 +342,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
        "  0.1 0 0.2 0 0.3 0\n", "90.0000   0.00   0", "90.0000   0.00   1",
        "  0.1000    0.00  0.2000    0.00  0.3000    0.00", "nacl_tof.dat"},
       {"nacl_tof10.pcr", "", nullptr, nullptr, nullptr, nullptr,
-       "    0.100000    0.020000    0.300000    0.004000", "nacl_tof.dat"},
+       "    2.900000   30.000000    1.000000   10.000000", "nacl_tof_cross.dat"},
       // an energy-dispersive pattern (Zero, StE1, StE2 in the calibration line), and with More 1
       {"nacl_edx0.pcr", "", nullptr, nullptr, nullptr, nullptr,
        "   0.03000   11.00  62.00000    0.00  -0.05000   21.00    11.478    0.00   0", "nacl_edx.dat"},
