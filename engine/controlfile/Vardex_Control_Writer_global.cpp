@@ -311,8 +311,10 @@ void write_bank_lines(Writer_State& w, int h) {
     w.out.put("(A,A,I2)", "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", h);
   else
     w.out.put("(A,A,I2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", h);
+  // The reader takes a bank value up to 2 for 2 sin(theta): a bank angle that small goes back in that form.
+  const float bank = p.TwoThetaBank > 2.0f ? p.TwoThetaBank : p.Glb(RD::glb::Lambda);
   w.out.put(tof ? "(3(F10.3,f8.2),f10.3,f8.2,i4)" : "(3(F10.5,f8.2),f10.3,f8.2,i4)", p.Glb(Zero), p.Glb_Code(Zero),
-            p.Glb(Dtt1), p.Glb_Code(Dtt1), p.Glb(Dtt2), p.Glb_Code(Dtt2), p.TwoThetaBank, 0.0f, p.More);
+            p.Glb(Dtt1), p.Glb_Code(Dtt1), p.Glb(Dtt2), p.Glb_Code(Dtt2), bank, 0.0f, p.More);
   if (!tof || p.Npr != 10) return;
   if (p.Res == 6) {
     w.out.line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");

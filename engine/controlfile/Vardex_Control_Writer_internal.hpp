@@ -24,12 +24,13 @@ namespace FE = Vardex_Front_End;
 struct Sink {
   std::vector<std::string> lines;
 
-  // One write of the format: its records become lines. A number too wide for its field widens it and a number
-  // never runs into the one before it, so that the reader takes every value back; values that fit keep the
-  // layout of the format.
+  // One write of the format: its records become lines. A number too wide for its field widens it, a number
+  // never runs into the one before it, and a setting of a few digits that the field's decimals would turn into
+  // another number (Eps 0.001 in F5.2) takes the decimals it needs as far as the width holds, so that the reader
+  // takes every value back as it was; values that fit keep the layout of the format.
   template <typename... Items>
   void put(std::string_view fmt, const Items&... items) {
-    add(vx::rt::sformat_fitted(fmt, items...));
+    add(vx::rt::sformat_kept(fmt, items...));
   }
   void line(std::string_view text) { lines.emplace_back(text); }
 

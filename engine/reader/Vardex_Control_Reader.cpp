@@ -2,7 +2,9 @@
 #include "reader/Vardex_Control_Reader_internal.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,24 @@ namespace {
 
 // Rows of a scattering-factor table.
 constexpr int D_Scat_Rows = 59;
+
+// A setting whose field in the control file written at the end of the run (edit descriptor fmt) cannot show it, even
+// with every decimal its width holds, would come back from that file as another value: it is refused here, by name,
+// before the run. True when the value reads back as it is.
+bool holds_setting(const char* name, float value, std::string_view fmt, int width) {
+  const std::string field = vx::rt::sformat_kept(fmt, value);
+  const std::string_view written = std::string_view(field).substr(std::min(field.find_first_not_of(' '), field.size()));
+  float back = 0.0f;
+  const auto [end, ec] = std::from_chars(written.data(), written.data() + written.size(), back);
+  // The writer keeps a setting to a thousandth of itself.
+  if (ec == std::errc() && end == written.data() + written.size() && std::fabs(back - value) <= 1.0e-3f * std::fabs(value))
+    return true;
+  char given[32];
+  const std::string_view shown(given, static_cast<size_t>(std::to_chars(given, given + sizeof given, value).ptr - given));
+  set_error(100, {" => " + std::string(name) + " = " + std::string(shown) + " has more decimals than its field of " +
+                  i0(width) + " columns in the control file holds"});
+  return false;
+}
 
 // Values of the flag lines that select paths this build does not carry.
 void gate_run_flags() {
@@ -214,6 +234,10 @@ bool read_pattern_lines() {
   }
   if (run.Eps < 0.001f) run.Eps = 0.01f;
   if (run.NCY < 1) run.NCY = 1;
+  if (!holds_setting("Eps", run.Eps, "(f5.2)", 5) || !holds_setting("R_at", run.R_at, "(f5.2)", 5) ||
+      !holds_setting("R_an", run.R_an, "(f5.2)", 5) || !holds_setting("R_pr", run.R_pr, "(f5.2)", 5) ||
+      !holds_setting("R_gl", run.R_gl, "(f5.2)", 5))
+    return false;
 
   // background points and excluded regions (powder runs)
   for (int k = 1; k <= run.NPATT && run.Cry == 0; ++k) {

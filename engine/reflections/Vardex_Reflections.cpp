@@ -175,7 +175,7 @@ void List_Generation_Group(int pattern, int phase, bool shubnikov, const CS::Spa
 
 bool Generation_Group(int pattern, int phase, CS::Space_Group& group) {
   const int P = pattern;
-  RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Record& ph = RD::Phase(phase);
   const int jbt = std::abs(ph.Jbt);
   const bool lattice_only = ph.Isy == 0 && ph.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15);
   const bool shubnikov = RD::is_true(ph.Magnetic_Group);
@@ -186,16 +186,19 @@ bool Generation_Group(int pattern, int phase, CS::Space_Group& group) {
     // centring of the lattice may remove a reflection, so the list comes from the lattice and the Laue class.
     CS::Set_SpaceGroup(Lattice_Laue_Symbol(ph.SpaceGroup_Symbol.view(), ph.SpG.Laue_Class.view()), group);
   } else if (ph.Isy != 0) {
+    // A moment pattern in a triclinic group has Friedel's law (magnetic intensities of h and -h are equal), so its
+    // reflections come from the centric group; the phase keeps the group it was given, which the control file
+    // written at the end names, so that a second run is the same job.
+    std::string symbol(ph.SpaceGroup_Symbol.view());
     if (jbt == 1 || jbt == 5 || jbt == 10) {
       static const char* const triclinic[] = {"P 1", "A 1", "B 1", "C 1", "I 1", "F 1", "R 1"};
       for (const char* sym : triclinic)
         if (vx::rt::same(ph.SpaceGroup_Symbol.view(), sym)) {
-          const std::string lattice(1, ph.SpaceGroup_Symbol(1));
-          ph.SpaceGroup_Symbol = lattice + " -1";
+          symbol = std::string(1, ph.SpaceGroup_Symbol(1)) + " -1";
           break;
         }
     }
-    CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), group);
+    CS::Set_SpaceGroup(symbol, group);
   } else {
     group = ph.SpG;
   }

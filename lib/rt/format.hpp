@@ -62,9 +62,14 @@ struct InSlot {
 // final one. A status other than 0 from emit stops the write and is returned. With fit, every number
 // stays readable: a value too wide for its I, F, E, D or G field widens the field to the value's width
 // instead of filling it with asterisks, and a number that would touch the number just before it gets one
-// blank in front; a value that fits its field and stands apart is written as without fit.
+// blank in front; a value that fits its field and stands apart is written as without fit. With keep (which implies
+// fit), a REAL of no more significant digits than its type holds for certain, which its F field would turn into
+// another number (off by more than a thousandth of itself), gets the fewest more decimals that come nearest to it, as
+// far as the field's width holds (0.001 in F5.2 is "0.001", 0.0015 is ".0015"): the readers honour a written point,
+// so such a value reads back as it was.
 IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
-                       const std::function<IoStatus(std::string_view, bool)>& emit, bool fit = false);
+                       const std::function<IoStatus(std::string_view, bool)>& emit, bool fit = false,
+                       bool keep = false);
 
 // Reads items through the format; next(record) gives the next record (status -1 at the end).
 IoStatus read_records(const Format& f, const InSlot* slots, size_t n, const std::function<IoStatus(std::string&)>& next);

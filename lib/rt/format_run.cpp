@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <system_error>
 
 #include "rt/decimal.hpp"
 #include "rt/format.hpp"
@@ -158,6 +159,7 @@ struct Writer {
   int scale = 0;
   bool plus = false, bz = false;
   bool fit = false;      // numbers widen rather than overflow, and never touch the number before them
+  bool keep = false;     // with fit: a short decimal that its F field would round takes the decimals it needs
   int number_end = -1;   // the position just after the last number of the record
 
   // A numeric field in the fitting mode: edit gives the field for a width.
@@ -174,6 +176,50 @@ struct Writer {
       }
     }
     put_fitted(s, widened);
+  }
+
+  // A value that a person or a file gave (a decimal of no more digits than the type holds for certain) and that
+  // the field's decimals would turn into another number, off by more than a thousandth of itself (Eps 0.001 written
+  // 0.00): the field takes more decimals, as many as the value needs or as its width holds, the leading zero going
+  // first. A computed value of full precision, and a value the field rounds in its fourth digit, keep the field's
+  // rounding, which is the precision the file means to keep. field holds the d.w characters of the F field.
+  void kept_decimals(const Node& d, const OutVal& v, char* field) const {
+    char buf[64];
+    const std::to_chars_result r = v.k == VKind::F32
+        ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v.x), std::chars_format::scientific)
+        : std::to_chars(buf, buf + sizeof buf, v.x, std::chars_format::scientific);
+    const std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
+    const size_t e_at = sci.find('e');
+    if (e_at == std::string_view::npos) return;
+    int digits = 0;
+    for (size_t i = 0; i < e_at; ++i) digits += sci[i] >= '0' && sci[i] <= '9';
+    int exponent = 0;
+    std::from_chars(sci.data() + e_at + (sci[e_at + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+    const int sure_digits = v.k == VKind::F32 ? std::numeric_limits<float>::digits10
+                                              : std::numeric_limits<double>::digits10;
+    const int needed = digits - 1 - exponent;
+    if (v.x == 0.0 || digits > sure_digits || needed <= d.d) return;
+    const char* first = field;
+    while (first < field + d.w && *first == ' ') ++first;
+    double shown = 0.0;
+    const std::from_chars_result read = std::from_chars(first, field + d.w, shown);
+    if (read.ec == std::errc() && std::fabs(shown - v.x) <= 1.0e-3 * std::fabs(v.x)) return;
+    // The fewest decimals that come nearest: the field read back and written again is the same text.
+    double best = std::fabs(shown - v.x);
+    char wider[Max_Plain_Width];
+    Node n = d;
+    for (n.d = d.d + 1; n.d <= needed && best > 0.0; ++n.d) {
+      if (!edit_f_plain(n, v.x, plus, wider) || wider[0] == '*') break;
+      const char* at = wider;
+      while (at < wider + d.w && *at == ' ') ++at;
+      double x = 0.0;
+      if (std::from_chars(at, wider + d.w, x).ec != std::errc()) break;
+      const double off = v.k == VKind::F32 ? std::fabs(static_cast<double>(static_cast<float>(x)) - v.x)
+                                           : std::fabs(x - v.x);
+      if (off >= best) continue;
+      best = off;
+      std::memcpy(field, wider, static_cast<size_t>(d.w));
+    }
   }
 
   // A number's field in the fitting mode, with a blank in front where it would touch the number before it.
@@ -217,7 +263,11 @@ struct Writer {
           if (edit_f_plain(d, v.x, plus, field)) {
             const std::string_view f(field, static_cast<size_t>(d.w));
             if (!fit) { put(f); return {}; }
-            if (field[0] != '*') { put_fitted(f, false); return {}; }
+            if (field[0] != '*') {
+              if (keep) kept_decimals(d, v, field);
+              put_fitted(f, false);
+              return {};
+            }
           }
         }
         put_number(d, [&](const Node& n) { return edit_real(n, v.x, scale, plus, v.k == VKind::F32); });
@@ -481,11 +531,12 @@ thread_local Spare_Room spare_room;
 }  // namespace
 
 IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
-                       const std::function<IoStatus(std::string_view, bool)>& emit, bool fit) {
+                       const std::function<IoStatus(std::string_view, bool)>& emit, bool fit, bool keep) {
   Writer w;
   w.vals = vals;
   w.emit = &emit;
-  w.fit = fit;
+  w.fit = fit || keep;
+  w.keep = keep;
   // The record's buffer is kept from one write to the next; a write made while another is under way (from its emit)
   // takes a buffer of its own.
   struct Borrow {

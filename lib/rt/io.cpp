@@ -16,7 +16,7 @@ std::vector<InSlot>& in_scratch() {
   return v;
 }
 
-IoStatus write_string(std::string_view fmt, const std::vector<OutVal>& vals, std::string& out, bool fit) {
+IoStatus write_string(std::string_view fmt, const std::vector<OutVal>& vals, std::string& out, bool fit, bool keep) {
   IoStatus st;
   const fmt::Format* f = fmt::parse_format(fmt, st);
   if (!f) return st;
@@ -27,7 +27,7 @@ IoStatus write_string(std::string_view fmt, const std::vector<OutVal>& vals, std
     first = false;
     out += rec;
     return IoStatus{};
-  }, fit);
+  }, fit, keep);
 }
 
 IoStatus write_fixed(std::string_view fmt, const std::vector<OutVal>& vals, char* out, int len) {

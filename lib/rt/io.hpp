@@ -71,7 +71,8 @@ void add_in(std::vector<InSlot>& v, T& x) {
 }
 inline void add_in(std::vector<InSlot>& v, const TextRef& x) { v.push_back({IKind::Text, x.data(), x.size()}); }
 
-IoStatus write_string(std::string_view fmt, const std::vector<OutVal>& vals, std::string& out, bool fit = false);
+IoStatus write_string(std::string_view fmt, const std::vector<OutVal>& vals, std::string& out, bool fit = false,
+                      bool keep = false);
 IoStatus write_fixed(std::string_view fmt, const std::vector<OutVal>& vals, char* out, int len);
 IoStatus read_text(std::string_view text, std::string_view fmt, const std::vector<InSlot>& slots);
 IoStatus write_unit(int unit, std::string_view fmt, const std::vector<OutVal>& vals, bool advance);
@@ -116,6 +117,16 @@ std::string sformat_fitted(std::string_view fmt, const Items&... items) {
   std::string out;
   auto& v = io_detail::gather_out(items...);
   (void)io_detail::write_string(fmt, v, out, true);
+  return out;
+}
+
+// Internal write as sformat_fitted, for files read back as values (fmt::write_records with keep): a short decimal
+// that its F field would turn into another number takes the decimals it needs, as far as the field's width holds.
+template <typename... Items>
+std::string sformat_kept(std::string_view fmt, const Items&... items) {
+  std::string out;
+  auto& v = io_detail::gather_out(items...);
+  (void)io_detail::write_string(fmt, v, out, true, true);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cycle_test_support.hpp"
@@ -219,6 +220,53 @@ TEST(StructureCifRun, TriclinicMagneticPhaseKeepsItsOwnGroupInItsP1File) {
   EXPECT_EQ(std::count(l.begin(), l.end(), "_parent_space_group.name_H-M  \"P 1\""), 1);
   EXPECT_EQ(std::count(l.begin(), l.end(), "Mn1_1          0.00000       0.00000       4.60000"), 1);
   EXPECT_EQ(std::count(l.begin(), l.end(), "Mn2_1          0.00000       0.00000      -4.60000"), 1);
+}
+
+// Run again from the file it wrote, the same P 1 job (nothing refined, ATZ as the first run writes it) is the same
+// job: the file keeps the group the phase was given in, and the second run lists the same reflections, the same
+// listing and the same magnetic CIF.
+TEST(StructureCifRun, TriclinicMagneticPhaseRunsAgainAsTheSameJob) {
+  engine_test::Scratch_Folder folder("cif_magnetic_triclinic_rerun");
+  engine_test::write_file("mnf2_m.dat", engine_test::read_text(engine_test::Data_Dir + "mnf2_m.dat"));
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + "mnf2_m_triclinic.pcr");
+  const std::pair<const char*, const char*> fixed[] = {
+      {"    5    !Number", "    0    !Number"},
+      {"    21.00      51.00 ", "     0.00       0.00 "},
+      {"41.00    41.00", " 0.00     0.00"},
+      {"     11.000", "      0.000"},
+      {"     11.000", "      0.000"},
+      {"    31.00\n", "     0.00\n"},
+      {"   -31.00\n", "     0.00\n"},
+      {"   2   0   0   0   0   0   0       0.0000", "   2   0   0   0   0   0   0     185.8680"},
+  };
+  for (const auto& [from, to] : fixed) {
+    const size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, std::string(from).size(), to);
+  }
+  engine_test::write_file("job.pcr", pcr);
+  // A file's lines but the clock's.
+  const auto timeless = [](std::vector<std::string> l) {
+    std::erase_if(l, [](const std::string& s) {
+      return s.find("Date:") != std::string::npos || s.find("CPU Time") != std::string::npos ||
+             s.find(" minutes") != std::string::npos;
+    });
+    return l;
+  };
+  const auto run = [&] {
+    EXPECT_EQ(engine_test::run_main_program({"job"}).code, 0);
+    return std::make_pair(timeless(engine_test::file_lines("job.out")), timeless(engine_test::file_lines("job2.mcif")));
+  };
+  const auto [first_out, first_mcif] = run();
+  const auto written = engine_test::file_lines("job.pcr");
+  EXPECT_EQ(std::count(written.begin(), written.end(), "P 1                      <--Space group symbol for hkl generation"),
+            1);
+  const auto [second_out, second_mcif] = run();
+  vxtest::ExpectSameLines(second_out, first_out);
+  vxtest::ExpectSameLines(second_mcif, first_mcif);
+  EXPECT_EQ(std::count(second_out.begin(), second_out.end(),
+                       " => Laue symmetry -1    will be used to generate HKL for pattern#   1"),
+            1);
 }
 
 // The same structure given by basis functions in a phase of its own (phase 2) gives the same moments.

@@ -151,18 +151,31 @@ TEST(Read_Control_File, BankAngleWithoutArcSineIsRefused) {
             1001);
 }
 
-// The job read whole runs to its end and rewrites its control file, which reads back to the same run data.
+// The job read whole runs to its end and rewrites its control file, which reads back to the same run data; the
+// crossover job (profile 10, its thermal lines refined from beside the values its pattern was made with) comes back to
+// those values.
 TEST(Read_Control_File, TimeOfFlightJobRunsToItsEnd) {
-  Scratch_Folder folder("reader_tof_run");
-  const std::string job = read_text(Data_Dir + "nacl_tof0.pcr");
-  write_file("nacl_tof.dat", read_text(Data_Dir + "nacl_tof.dat"));
-  write_file("tof.pcr", job);
-  const engine_test::Main_Result r = engine_test::run_main_program({"tof"});
-  EXPECT_EQ(r.code, 0);
-  EXPECT_NE(std::find(r.console.begin(), r.console.end(), " => Normal end, final calculations and writing..."),
-            r.console.end());
-  ASSERT_EQ(read_job(read_text("tof.pcr")), 0);
-  EXPECT_EQ(RD::Run.N_Refined, 13);
-  EXPECT_EQ(RD::Pattern(1).Uni, 1);
-  EXPECT_NEAR(RD::Pattern(1).TwoThetaBank, 90.0f, 1e-3f);
+  struct Case {
+    const char* file;
+    const char* data;
+    int refined;
+  };
+  for (const Case& k : {Case{"nacl_tof0.pcr", "nacl_tof.dat", 13}, Case{"nacl_tof10.pcr", "nacl_tof_cross.dat", 15}}) {
+    SCOPED_TRACE(k.file);
+    Scratch_Folder folder("reader_tof_run");
+    write_file(k.data, read_text(Data_Dir + k.data));
+    write_file("tof.pcr", read_text(Data_Dir + k.file));
+    const engine_test::Main_Result r = engine_test::run_main_program({"tof"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(std::find(r.console.begin(), r.console.end(), " => Normal end, final calculations and writing..."),
+              r.console.end());
+    ASSERT_EQ(read_job(read_text("tof.pcr")), 0);
+    EXPECT_EQ(RD::Run.N_Refined, k.refined);
+    EXPECT_EQ(RD::Pattern(1).Uni, 1);
+    EXPECT_NEAR(RD::Pattern(1).TwoThetaBank, 90.0f, 1e-3f);
+    if (RD::Pattern(1).Npr != 10) continue;
+    EXPECT_NEAR(RD::Pattern(1).Glb(RD::glb::Zerot), -20.0f, 0.05f);
+    EXPECT_NEAR(RD::Pattern(1).Glb(RD::glb::X_Cross), 0.9f, 1e-3f);
+    EXPECT_NEAR(RD::Phase_Pattern(1, 1).Val(RD::slot::Alph0t), 3.0f, 0.02f);
+  }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -341,7 +342,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
        "  0.1 0 0.2 0 0.3 0\n", "90.0000   0.00   0", "90.0000   0.00   1",
        "  0.1000    0.00  0.2000    0.00  0.3000    0.00", "nacl_tof.dat"},
       {"nacl_tof10.pcr", "", nullptr, nullptr, nullptr, nullptr,
-       "    0.100000    0.020000    0.300000    0.004000", "nacl_tof.dat"},
+       "    2.900000   30.000000    1.000000   10.000000", "nacl_tof_cross.dat"},
       // an energy-dispersive pattern (Zero, StE1, StE2 in the calibration line), and with More 1
       {"nacl_edx0.pcr", "", nullptr, nullptr, nullptr, nullptr,
        "   0.03000   11.00  62.00000    0.00  -0.05000   21.00    11.478    0.00   0", "nacl_edx.dat"},
@@ -435,6 +436,109 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
     ASSERT_TRUE(write_control_file());
     EXPECT_EQ(read_text("job.pcr"), first);
     EXPECT_FALSE(std::filesystem::exists("job.pcr.tmp"));
+  }
+}
+
+// A setting of more decimals than its field's format (Eps in F5.2) is written with the decimals it needs, as far as
+// the field's width holds, and the run ends with the file replaced; a value that no field of that width holds is
+// refused as the job is read, by its name, before anything is written.
+TEST_F(Control_Writer, SmallSettingsKeepTheirDecimals) {
+  struct Case {
+    const char* line;     // the cycle line of the job
+    const char* written;  // as the rewritten file has it; nullptr: the job is refused
+    const char* message = nullptr;
+  };
+  const Case cases[] = {
+      {"  20 0.001  1.00  1.00  1.00  1.00", " 20 0.001  1.00  1.00  1.00  1.00"},
+      {"  20 0.0015 0.005 1.00  1.00  1.00", " 20 .0015 0.005  1.00  1.00  1.00"},
+      {"  20 0.10  1.00  1.00  1.00  12.5", " 20  0.10  1.00  1.00  1.00 12.50"},
+      {"  20 0.00123  1.00  1.00  1.00  1.00", nullptr,
+       " => Eps = 0.00123 has more decimals than its field of 5 columns in the control file holds"},
+      {"  20 0.10  1.00  1.00  -0.00015  1.00", nullptr,
+       " => R_pr = -0.00015 has more decimals than its field of 5 columns in the control file holds"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    Scratch_Folder folder("writer_small_settings");
+    const std::string control =
+        edited({"nacl_n.pcr", "", nullptr, nullptr, "  20  0.10  1.00  1.00  1.00  1.00", k.line});
+    if (!k.written) {
+      EXPECT_EQ(read_job(control, "job"), 100);
+      EXPECT_EQ(ORVL_Text_Tools::Input_Error_Lines.lines(1).trimmed(), k.message);
+      EXPECT_FALSE(std::filesystem::exists("job.new"));
+      continue;
+    }
+    ASSERT_EQ(read_job(control, "job"), 0) << FE::Error_Message.trimmed();
+    const std::unique_ptr<Snapshot> as_read = take_snapshot();
+    ASSERT_TRUE(write_control_file()) << FE::Error_Message.trimmed();
+    EXPECT_FALSE(std::filesystem::exists("job.new"));
+    const std::vector<std::string> lines = file_lines("job.pcr");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), k.written), lines.end()) << read_text("job.pcr");
+    ASSERT_EQ(engine_test::read_job_control_file("job"), 0);
+    EXPECT_EQ(RD::Run.Eps, as_read->run.Eps);
+    EXPECT_EQ(RD::Run.R_at, as_read->run.R_at);
+    EXPECT_EQ(RD::Run.R_gl, as_read->run.R_gl);
+  }
+}
+
+// Every real number of a job's data lines, given a small and a large value in turn: where the job takes the value,
+// the file written gives back the run data as they were read, each field within the precision its line carries.
+// (The comparison is the writer's own read-back check made field by field, which the test leaves out for speed.)
+TEST_F(Control_Writer, EveryFieldTakesSmallAndLargeValuesBack) {
+  struct Job {
+    const char* file;
+    const char* extra;
+  };
+  const Job jobs[] = {{"nacl_n.pcr", nullptr}, {"nacl_tof0.pcr", "nacl_tof.dat"}, {"anglesite_sx.pcr", nullptr}};
+  const char* const values[] = {"0.0013", "-9876.5"};
+  for (const Job& job : jobs) {
+    const std::vector<std::string> lines = file_lines(Data_Dir + job.file);
+    int tried = 0, taken = 0;
+    // True when the job takes the lines; then the written file must give back what they gave.
+    const auto round_trip = [&](const std::vector<std::string>& changed) {
+      std::string control;
+      for (const std::string& l : changed) control += l + "\n";
+      Scratch_Folder folder("writer_field_sweep");
+      if (job.extra) engine_test::write_file(job.extra, read_text(Data_Dir + job.extra));
+      ++tried;
+      if (read_job(control, "job") != 0) return false;  // a value the job cannot take, refused as it is read
+      ++taken;
+      const std::unique_ptr<Snapshot> as_read = take_snapshot();
+      Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
+      EXPECT_TRUE(write_control_file()) << FE::Error_Message.trimmed();
+      EXPECT_EQ(engine_test::read_job_control_file("job"), 0) << read_text("job.pcr");
+      const std::unique_ptr<Snapshot> again = take_snapshot();
+      for (const std::string& d : compare(*as_read, *again)) ADD_FAILURE() << d;
+      return true;
+    };
+    for (size_t row = 1; row < lines.size(); ++row) {  // the title is no number
+      const std::string& line = lines[row];
+      if (line.empty() || line[0] == '!') continue;
+      std::vector<std::pair<size_t, size_t>> reals;  // where each real number of the line stands, and its length
+      for (size_t at = line.find_first_not_of(' '); at != std::string::npos; at = line.find_first_not_of(' ', at)) {
+        const size_t end = std::min(line.find(' ', at), line.size());
+        const std::string token = line.substr(at, end - at);
+        char* stop = nullptr;
+        (void)std::strtod(token.c_str(), &stop);
+        if (token.find('.') != std::string::npos && *stop == '\0') reals.emplace_back(at, end - at);
+        at = end;
+      }
+      if (reals.empty()) continue;
+      // The whole line at once; field by field where the job refuses one of them.
+      for (const char* value : values) {
+        SCOPED_TRACE(std::string(job.file) + " line " + std::to_string(row + 1) + ": " + value);
+        std::vector<std::string> changed = lines;
+        for (auto r = reals.rbegin(); r != reals.rend(); ++r) changed[row].replace(r->first, r->second, value);
+        if (round_trip(changed) || reals.size() == 1) continue;
+        for (const auto& [from, length] : reals) {
+          SCOPED_TRACE("field at column " + std::to_string(from + 1));
+          changed = lines;
+          changed[row].replace(from, length, value);
+          round_trip(changed);
+        }
+      }
+    }
+    EXPECT_GT(taken, tried / 3) << job.file;
   }
 }
 
@@ -708,10 +812,11 @@ TEST_F(Control_Writer, AFileThatDoesNotReadBackGoesToTheNewFile) {
       {"refused", [] { RD::Run.Nre = 1; },
        {" => Control file job.pcr not replaced: the file written does not read back: the reader refuses it:",
         " =>  Limit line   1: parameter number     0 outside 1 to   500"}},
-      {"read as other values", [] { RD::Run.Eps = 0.004f; },
+      // an Eps below the reader's least, which it takes as its default
+      {"read as other values", [] { RD::Run.Eps = 0.0004f; },
        {" => Control file job.pcr not replaced: the file written does not read back: line 21 reads back as other "
         "values:",
-        " =>  ' 20  0.00  1.00  1.00  1.00  1.00'", " =>  ' 20  0.01  1.00  1.00  1.00  1.00'"}},
+        " =>  ' 20 .0004  1.00  1.00  1.00  1.00'", " =>  ' 20  0.01  1.00  1.00  1.00  1.00'"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

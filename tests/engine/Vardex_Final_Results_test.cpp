@@ -91,6 +91,14 @@ std::string nacl_job(const std::string& saved, const std::string& cycles = "") {
   return text;
 }
 
+// The NaCl job, one cycle, whose background origin has more digits than the file keeps of a value (1.234567e-5 is
+// written 0.000, which the reader takes for no origin and puts at the middle of the range): its rewritten file does
+// not read back as the run's data.
+std::string job_that_does_not_read_back() {
+  return engine_test::replaced(nacl_job("", "   1  0.10  1.00  1.00  1.00  1.00"), " 0.00000   80.000 ",
+                               " 0.00000 0.00001234567 ");
+}
+
 void expect_new_file_warning(const Main_Result& r, bool shown) {
   EXPECT_EQ(has_line(r.console, " =>  W A R N I N G!"), shown);
   EXPECT_EQ(has_line(r.console,
@@ -204,21 +212,37 @@ TEST(Final_Results, NotFiniteChi2EndsTheRunWithoutAControlFile) {
   EXPECT_FALSE(std::filesystem::exists("nacl_n.pcr.tmp"));
 }
 
-// A rewritten file that does not read back as the run's data (Eps 0.004 is written 0.00, which the next run
-// would take as 0.01) leaves the control file byte for byte, goes to .new, says so and ends with status 1.
+// A rewritten file that does not read back as the run's data leaves the control file byte for byte, goes to .new,
+// says so and ends with status 1.
 TEST(Final_Results, RewriteThatDoesNotReadBackGoesToTheNewFile) {
   engine_test::Scratch_Folder folder("final_results_read_back");
-  const std::string text = nacl_job("", "  20 0.004  1.00  1.00  1.00  1.00");
+  const std::string text = job_that_does_not_read_back();
   copy_job(text);
   const Main_Result r = run_main_program({"nacl_n"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(has_line(r.console,
-                       " => Control file nacl_n.pcr not replaced: the file written does not read back: line 22 reads "
+                       " => Control file nacl_n.pcr not replaced: the file written does not read back: line 19 reads "
                        "back as other values:"));
   ASSERT_FALSE(r.console.empty());
   EXPECT_EQ(r.console.back(), " => nacl_n.pcr left unchanged; the values of the run are in nacl_n.new");
   EXPECT_EQ(engine_test::read_text("nacl_n.pcr"), text);
-  EXPECT_TRUE(has_line(file_lines("nacl_n.new"), " 20  0.00  1.00  1.00  1.00  1.00"));
+  EXPECT_TRUE(has_line(file_lines("nacl_n.new"),
+                       " 1.540000 1.540000  0.00000    0.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000"));
+  EXPECT_FALSE(std::filesystem::exists("nacl_n.pcr.tmp"));
+}
+
+// A setting of more decimals than its field's format (Eps 0.004 in F5.2, once written 0.00, which the next run took
+// as 0.01, so that the file did not read back) is written as it was given: the control file is replaced and the run
+// ends with status 0.
+TEST(Final_Results, SmallSettingComesBackFromTheRewrittenFile) {
+  engine_test::Scratch_Folder folder("final_results_small_setting");
+  const std::string text = nacl_job("", "  20 0.004  1.00  1.00  1.00  1.00");
+  copy_job(text);
+  const Main_Result r = run_main_program({"nacl_n"});
+  EXPECT_EQ(r.code, 0);
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  EXPECT_TRUE(has_line(file_lines("nacl_n.pcr"), " 20 0.004  1.00  1.00  1.00  1.00"));
+  EXPECT_FALSE(std::filesystem::exists("nacl_n.new"));
   EXPECT_FALSE(std::filesystem::exists("nacl_n.pcr.tmp"));
 }
 
@@ -232,10 +256,10 @@ TEST(Final_Results, ConsoleProgramReadsTheControlFileBackAtItsEnd) {
     int code;
   };
   for (const Case& c :
-       {Case{"reads_back", "", 0}, Case{"does_not_read_back", "  20 0.004  1.00  1.00  1.00  1.00", 1}}) {
+       {Case{"reads_back", "", 0}, Case{"does_not_read_back", "", 1}}) {
     SCOPED_TRACE(c.name);
     engine_test::Scratch_Folder folder(std::string("final_results_console_") + c.name);
-    const std::string text = nacl_job("", c.cycles);
+    const std::string text = c.code == 0 ? nacl_job("", c.cycles) : job_that_does_not_read_back();
     copy_job(text);
     const Main_Result copy = run_main_program({"nacl_n"});
     EXPECT_EQ(copy.code, c.code);
@@ -263,7 +287,7 @@ TEST(Final_Results, ConsoleProgramReadsTheControlFileBackAtItsEnd) {
     } else {
       EXPECT_EQ(pcr_by_copy, text);
       EXPECT_TRUE(has_line(screen,
-                           " => Control file nacl_n.pcr not replaced: the file written does not read back: line 22 "
+                           " => Control file nacl_n.pcr not replaced: the file written does not read back: line 19 "
                            "reads back as other values:"));
       EXPECT_EQ(screen.back(), " => nacl_n.pcr left unchanged; the values of the run are in nacl_n.new");
       EXPECT_TRUE(has_line(screen, " => PCR  File  : nacl_n"));

@@ -368,14 +368,15 @@ TEST(Generate_Reflections, DlimNarrowsTheWindow) {
 }
 
 TEST(Generate_Reflections, TriclinicSymbolOfASymmetryGivenPhase) {
-  // With Isy set, the group is built from the symbol; an acentric triclinic symbol of phase types 1, 5 and 10
-  // is replaced by its centric form, which gives the same powder pattern with Friedel's law.
+  // With Isy set, the group is built from the symbol; the reflections of an acentric triclinic symbol of phase types
+  // 1, 5 and 10 come from its centric form, which gives the same powder pattern with Friedel's law, and the phase
+  // keeps the symbol it was given (the control file written at the end names it).
   struct Case {
     int jbt;
     const char* symbol_after;
     const char* laue_line;
   };
-  for (const Case& c : {Case{1, "P -1", " => Laue symmetry -1    will be used to generate HKL for pattern#   1"},
+  for (const Case& c : {Case{1, "P 1", " => Laue symmetry -1    will be used to generate HKL for pattern#   1"},
                         Case{0, "P 1", " => Laue symmetry -1    will be used to generate HKL for pattern#   1"}}) {
     nacl_job();
     set_phase(1, "P 1", 5.635f, 5.635f, 5.635f);

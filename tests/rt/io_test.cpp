@@ -102,6 +102,37 @@ TEST(FormatWrite, FittedNumbersWidenAndStayApart) {
   EXPECT_EQ(sformat("(f9.3,f8.4)", 80.0f, 100.0f), "   80.000100.0000");
 }
 
+// The kept write, for files read back as values: a short decimal that its F field would turn into another number
+// (off by more than a thousandth of itself) takes the decimals it needs as far as the width holds (the leading zero
+// going first); a value of full precision, or one rounded in its fourth digit, keeps the field's rounding, and
+// everything else is written as by the fitting write.
+TEST(FormatWrite, KeptDecimalsReadBackAsGiven) {
+  struct Case {
+    const char* what;
+    std::string kept;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"small setting", sformat_kept("(f5.2)", 0.001f), "0.001"},
+      {"leading zero dropped", sformat_kept("(f5.2)", 0.0015f), ".0015"},
+      {"negative", sformat_kept("(f5.2)", -0.001f), "-.001"},
+      {"width reached", sformat_kept("(f5.2)", 0.00123f), ".0012"},
+      {"no room at all", sformat_kept("(f5.2)", 0.00001f), " 0.00"},
+      {"fewest decimals that come nearest", sformat_kept("(f5.2)", 0.0010004f), "0.001"},
+      {"whole-number field", sformat_kept("(f6.0)", 2.5f), "   2.5"},
+      {"wide field", sformat_kept("(f10.5)", 1.25e-6f), "0.00000125"},
+      {"double", sformat_kept("(f8.2)", 0.0125), "  0.0125"},
+      {"fits as it is", sformat_kept("(i3,1x,2f5.2)", 20, 0.1f, 1.0f), " 20  0.10 1.00"},
+      {"full precision keeps the rounding", sformat_kept("(f10.5)", 0.123456789f), "   0.12346"},
+      {"rounded in the fourth digit", sformat_kept("(f10.5)", 0.0208333f), "   0.02083"},
+      {"too wide widens", sformat_kept("(f5.2,f5.2)", 1234.5f, 0.001f), "1234.50 0.001"},
+      {"touching numbers stand apart", sformat_kept("(2f5.2)", 0.0015f, 0.0015f), ".0015 .0015"},
+      {"E fields untouched", sformat_kept("(e9.2)", 0.00123f), " 0.12E-02"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(k.kept, k.expected) << k.what;
+  EXPECT_EQ(sformat_fitted("(f5.2)", 0.001f), " 0.00");  // the fitting write keeps the format's decimals
+}
+
 TEST(FormatWrite, ReversionStartsANewRecordAtTheLastTopLevelGroup) {
   std::vector<int> v{1, 2, 3, 4, 5, 6, 7};
   struct Case { const char* fmt; const char* want; } cases[] = {
