@@ -54,8 +54,8 @@ Word_Reading getnum_word(std::string_view w, float& value, int& ivalue) {
                          static_cast<long long>(first) - 1;
 
   // The digits are kept as they stand and converted once at the end: summing each digit times its power of ten in
-  // single precision rounds at every step, and a value saved and read again then wanders in its last digit. The
-  // number's own words (a point line's bulk) fit the buffer on the stack; only a longer one takes the heap.
+  // single precision rounds at every step, and a value saved and read again then wanders in its last digit. Up to 48
+  // figures (every number a file writes) are put together on the stack; only a longer word takes the heap.
   constexpr size_t Short_Digits = 48;
   char short_text[Short_Digits + 16];
   std::string long_text;
