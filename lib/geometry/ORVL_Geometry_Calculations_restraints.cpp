@@ -183,8 +183,12 @@ void Triangle_Angles(const Cell_Type& cell, const V3<float>& xi, const V3<float>
     const double u1 = a(1) - b(1), u2 = a(2) - b(2), u3 = a(3) - b(3);
     const double v1 = c(1) - b(1), v2 = c(2) - b(2), v3 = c(3) - b(3);
     const double w1 = u2 * v3 - u3 * v2, w2 = u3 * v1 - u1 * v3, w3 = u1 * v2 - u2 * v1;
-    const double sn = std::sqrt(w1 * w1 + w2 * w2 + w3 * w3);
-    return static_cast<float>(detail::Deg_Per_Rad * std::atan2(sn, u1 * v1 + u2 * v2 + u3 * v3));
+    const double sn = std::sqrt(w1 * w1 + w2 * w2 + w3 * w3), cs = u1 * v1 + u2 * v2 + u3 * v3;
+    // The positions are single precision: a sine below what their rounding leaves is a straight (or zero) angle,
+    // as at a centre of symmetry, where the two images of one atom differ from exact opposites only by rounding.
+    const double lengths = std::sqrt((u1 * u1 + u2 * u2 + u3 * u3) * (v1 * v1 + v2 * v2 + v3 * v3));
+    if (sn <= 1.0e-6 * lengths) return cs < 0.0 ? 180.0f : 0.0f;
+    return static_cast<float>(detail::Deg_Per_Rad * std::atan2(sn, cs));
   };
   a_i = at(pl, pi, pm);
   a_m = at(pi, pm, pl);

@@ -31,7 +31,10 @@ bool Keyword_Tests(std::string_view line, Diffraction_Pattern& pat, bool first_o
   bool hit = false;
   std::size_t at = line.find("TITLE");
   if (at != std::string_view::npos) {
-    pat.title = Key_Value(line, at, 5, 0);
+    // The x-y-sigma exports write "TITLE: ": the colon is the key's, or every open and save of such a file would
+    // put one more before the title.
+    const bool colon = at + 5 < line.size() && line[at + 5] == ':';
+    pat.title = Key_Value(line, at, 5, colon ? 1 : 0);
     if (first_only) return true;
     hit = true;
   }

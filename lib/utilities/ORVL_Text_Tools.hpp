@@ -189,6 +189,11 @@ namespace detail {
 // holding more numbers than the arrays can take never writes past them.
 void getnum(std::string_view text, float* values, int nvalues, int* ivalues, int nivalues, int& count);
 void read_values_sigma(std::string_view text, float* values, float* sigmas, int capacity, int& count);
+
+// One word as GETNUM reads it (digits, ".", "-" and "E", already in capitals), without touching the error state:
+// the nearest float to the number its digits write, and its integer part.
+enum class Word_Reading { Number, Not_Number, Beyond_Limits };
+Word_Reading getnum_word(std::string_view word, float& value, int& ivalue);
 }  // namespace detail
 
 // Every blank-separated number of the text, as reals and as integer parts.

@@ -1,6 +1,9 @@
 // Number readers that turn malformed numbers into messages instead of run-time failures.
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "rt/intrinsics.hpp"
@@ -26,63 +29,96 @@ int times_ten_plus(int v, int d) {
 }
 
 // One word of GETNUM; false with the error state set when the word is not a number.
-bool getnum_word(const std::string& w, float& value, int& ivalue) {
-  for (char c : w)
-    if (c != 'E' && kDigits.find(c) == std::string_view::npos) {
-      set_error("The variable cannot be computed as a number in GETNUM ");
-      return false;
-    }
-  const int len = static_cast<int>(w.size());
-  const bool negative = w[0] == '-';
-  const int ds = negative ? 2 : 1;  // first digit position
-  int pe = vx::rt::index(w, "E");
-  const int mlen = pe > 0 ? pe - 1 : len;
-  std::string_view mantissa = std::string_view(w).substr(0, static_cast<size_t>(mlen));
-  int pp = vx::rt::index(mantissa, ".");
-  int n = pp > 0 ? (pp - ds) - 1 : (mlen - ds + 1) - 1;
-
-  float v = 0.0f;
-  int iv = 0;
-  for (int i = ds; i <= mlen; ++i) {
-    char c = w[static_cast<size_t>(i - 1)];
-    if (c == '.') continue;
-    if (c == '-') {
-      set_error("Limits of digit variable exceeded in GETNUM");
-      return false;
-    }
-    int d = c - '0';
-    v += static_cast<float>(d) * std::pow(10.0f, static_cast<float>(n));
-    if (n >= 0) iv = times_ten_plus(iv, d);
-    --n;
+bool read_word(const std::string& w, float& value, int& ivalue) {
+  switch (detail::getnum_word(w, value, ivalue)) {
+    case detail::Word_Reading::Number: return true;
+    case detail::Word_Reading::Not_Number: set_error("The variable cannot be computed as a number in GETNUM "); break;
+    case detail::Word_Reading::Beyond_Limits: set_error("Limits of digit variable exceeded in GETNUM"); break;
   }
-
-  int e = 0;
-  bool eneg = false;
-  if (pe > 0) {
-    int start = pe + 1;
-    if (pe + 1 <= len && w[static_cast<size_t>(pe)] == '-') {
-      eneg = true;
-      start = pe + 2;
-    }
-    for (int i = start; i <= len; ++i) {
-      char c = w[static_cast<size_t>(i - 1)];
-      if (c < '0' || c > '9') {
-        set_error("Limits of digit variable exceeded in GETNUM");
-        return false;
-      }
-      e = times_ten_plus(e, c - '0');
-    }
-  }
-  ivalue = negative ? -iv : iv;
-  float r = negative ? -v : v;
-  float p = vx::rt::powi(10.0f, e);
-  value = eneg ? r * (1.0f / p) : r * p;
-  return true;
+  return false;
 }
 
 }  // namespace
 
 namespace detail {
+
+Word_Reading getnum_word(std::string_view w, float& value, int& ivalue) {
+  for (char c : w)
+    if (c != 'E' && kDigits.find(c) == std::string_view::npos) return Word_Reading::Not_Number;
+  const bool negative = !w.empty() && w[0] == '-';
+  const size_t first = negative ? 1 : 0;
+  const size_t mantissa_end = std::min(w.find('E'), w.size());
+  const size_t point = w.substr(0, mantissa_end).find('.');
+  // The power of ten of the first digit; a second point is passed over as the first one is.
+  const long long lead = static_cast<long long>(point != std::string_view::npos ? point : mantissa_end) -
+                         static_cast<long long>(first) - 1;
+
+  // The digits are kept as they stand and converted once at the end: summing each digit times its power of ten in
+  // single precision rounds at every step, and a value saved and read again then wanders in its last digit. Up to 48
+  // figures (every number a file writes) are put together on the stack; only a longer word takes the heap.
+  constexpr size_t Short_Digits = 48;
+  char short_text[Short_Digits + 16];
+  std::string long_text;
+  size_t significant = 0;
+  long long n = lead;
+  int iv = 0;
+  for (size_t i = first; i < mantissa_end; ++i) {
+    const char c = w[i];
+    if (c == '.') continue;
+    if (c == '-') return Word_Reading::Beyond_Limits;
+    const int d = c - '0';
+    if (d != 0 || significant > 0) {
+      if (significant < Short_Digits) {
+        short_text[significant] = c;
+      } else {
+        if (long_text.empty()) long_text.assign(short_text, significant);
+        long_text.push_back(c);
+      }
+      ++significant;
+    }
+    if (n >= 0) iv = times_ten_plus(iv, d);
+    --n;
+  }
+  const long long last = n + 1;  // the power of ten of the last digit
+
+  int e = 0;
+  bool eneg = false;
+  if (mantissa_end < w.size()) {
+    size_t i = mantissa_end + 1;
+    if (i < w.size() && w[i] == '-') {
+      eneg = true;
+      ++i;
+    }
+    for (; i < w.size(); ++i) {
+      const char c = w[i];
+      if (c < '0' || c > '9') return Word_Reading::Beyond_Limits;
+      e = times_ten_plus(e, c - '0');
+    }
+  }
+  ivalue = negative ? -iv : iv;
+  float v = 0.0f;
+  if (significant > 0) {
+    // Far beyond the range of a float either way: the bound only keeps the sum of the powers from overflowing.
+    const long long power = std::clamp(last + (eneg ? -static_cast<long long>(e) : e), -100000LL, 100000LL);
+    char exponent[16] = {'e'};
+    const std::string_view exponent_text(
+        exponent, static_cast<size_t>(std::to_chars(exponent + 1, exponent + sizeof exponent, power).ptr - exponent));
+    std::string_view text;
+    if (long_text.empty()) {
+      exponent_text.copy(short_text + significant, exponent_text.size());
+      text = std::string_view(short_text, significant + exponent_text.size());
+    } else {
+      long_text.append(exponent_text);
+      text = long_text;
+    }
+    if (std::from_chars(text.data(), text.data() + text.size(), v).ec == std::errc::result_out_of_range) {
+      const long long magnitude = power + static_cast<long long>(significant);
+      v = magnitude > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+    }
+  }
+  value = negative ? -v : v;
+  return Word_Reading::Number;
+}
 
 void getnum(std::string_view text, float* values, int nvalues, int* ivalues, int nivalues, int& count) {
   reset_err_text();
@@ -98,7 +134,7 @@ void getnum(std::string_view text, float* values, int nvalues, int* ivalues, int
     if (wl == 0) return;
     float v = 0.0f;
     int iv = 0;
-    if (!getnum_word(word.substr(0, static_cast<size_t>(wl)), v, iv)) return;
+    if (!read_word(word.substr(0, static_cast<size_t>(wl)), v, iv)) return;
     if (count >= cap) {
       set_error("Too many numbers for the arrays in GETNUM");
       return;

@@ -105,14 +105,22 @@ void Export_Dat_File() {
   float vmax = -std::numeric_limits<float>::max();
   for (int l = 1; l <= n; ++l) {
     float value = 0.0f;
-    orvl_math_general::splint(x, y, y2, n, pat.xmin + static_cast<float>(l - 1) * step, value);
+    const float at = pat.xmin + static_cast<float>(l - 1) * step;
+    // A profile on an even grid already (every free-format file opened) keeps its own values: the grid's positions
+    // differ from its points only by rounding, and the spline's slope beside a sharp peak would turn that into a
+    // change of the count at every save.
+    if (std::fabs(x(l) - at) <= 1.0e-3f * std::fabs(step)) value = y(l);
+    else orvl_math_general::splint(x, y, y2, n, at, value);
     v[static_cast<std::size_t>(l - 1)] = value;
     vmax = std::max(vmax, value);
   }
   const double m = std::round(static_cast<double>(vmax));
   const int d = m >= 0.0 && m < 100.0 ? 4 : m >= 100.0 && m < 1000.0 ? 3 : m >= 1000.0 && m < 10000.0 ? 2 : 1;
   std::vector<std::string> lines;
-  lines.push_back(vx::rt::sformat("(3f14.6,2x,a)", pat.xmin, step, pat.xmax, pat.title.trimmed()));
+  // The two blanks of the layout stand before the title: a reader gives back the title with one of them, which
+  // is not written again.
+  lines.push_back(
+      vx::rt::sformat("(3f14.6,2x,a)", pat.xmin, step, pat.xmax, vx::rt::trim(vx::rt::adjustl(pat.title.trimmed()))));
   // A full line of ten in one edit: the format is read once a line, not once a value.
   const std::string one = "(f8." + std::to_string(d) + ")", ten = "(10f8." + std::to_string(d) + ")";
   int l = 0;

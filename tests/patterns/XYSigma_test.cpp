@@ -92,6 +92,9 @@ TEST(XYSigma, XydataHeader) {
   EXPECT_FLOAT_EQ(p.y(2), 15.0f);
   EXPECT_FLOAT_EQ(p.sigma(2), 9.0f);
   EXPECT_TRUE(p.constant_step);
+  // The exports' "TITLE: ": the colon is the key's, not the title's.
+  p = Read("colon.xys", "XYDATA\nTITLE: Quartz at 295 K\nb\nc\nd\ne\n10 4 1\n11 5 1\n");
+  EXPECT_EQ(p.title.trimmed(), "Quartz at 295 K");
 }
 
 TEST(XYSigma, RegriddingKeepsThePointsTogether) {

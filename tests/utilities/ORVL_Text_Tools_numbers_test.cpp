@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -43,6 +50,41 @@ TEST(NumberReaders, Getnum) {
     }
     EXPECT_EQ(Text_Error_Flag, *c.error != '\0') << c.text;
     EXPECT_EQ(Text_Error_Message.trimmed(), c.error) << c.text;
+  }
+}
+
+// A number reads as the nearest float to what its digits write, so that a value printed and read again stays the
+// value printed: a file saved over and over keeps its digits.
+TEST(NumberReaders, GetnumReadsTheNearestFloatToItsDigits) {
+  auto one = [](const std::string& text) {
+    FVec<float, 1> v{};
+    FVec<int, 1> iv{};
+    int n = 0;
+    GETNUM(text, v, iv, n);
+    EXPECT_EQ(n, 1) << text;
+    return v(1);
+  };
+  for (const char* text : {"11.2860", "11.285999", "11.285998", "3.764000", "0.0886", "-0.3333", "1.26000",
+                           "2.5e-3", "-6.02214076E23", "1.17549435E-38", "3.40282346E38", "0.000000000000001234",
+                           "123456789012345678901234567890", "1.00000005960464477539062500000001"})
+    EXPECT_EQ(one(text), std::strtof(text, nullptr)) << text;
+  // Beyond the range: infinity above, zero below, and a zero stays zero whatever its power.
+  EXPECT_EQ(one("1E39"), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(one("-1E39"), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(one("1E-50"), 0.0f);
+  EXPECT_EQ(one("0E99999999999"), 0.0f);
+  // Every float of a spread of magnitudes, printed with fixed decimals and with nine figures, reads back to itself.
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> spread(-4.0f, 4.0f);
+  char text[64];
+  for (int k = 0; k < 20000; ++k) {
+    const float x = std::pow(10.0f, spread(gen)) * (k % 2 ? -1.0f : 1.0f);
+    std::snprintf(text, sizeof text, "%.8E", static_cast<double>(x));
+    std::string nine = text;
+    nine.erase(std::remove(nine.begin(), nine.end(), '+'), nine.end());  // the reader takes no plus sign
+    ASSERT_EQ(one(nine), x) << nine;
+    std::snprintf(text, sizeof text, "%.6f", static_cast<double>(x));
+    ASSERT_EQ(one(text), std::strtof(text, nullptr)) << text;
   }
 }
 

@@ -305,6 +305,44 @@ TEST_F(Input_File, WrittenInstructionsReadBackWithTheLayoutsExceptionsOnly) {
   }
 }
 
+// Opened and saved again and again, an instruction file stays as its first save wrote it: no cell edge, position
+// or limit wanders in its last digit.
+TEST_F(Input_File, TenOpenSaveCyclesLeaveTheFirstSaveByteForByte) {
+  Scratch s("cycles");
+  std::vector<Round_Trip> trips = round_trips();
+  trips.push_back({"awkward figures", [] {
+                     round_trips().front().set();
+                     set_cell(3.764f, 5.734f, 11.286f, 90.0f, 91.2345f, 90.0f);
+                     set_atoms({atom("Ho1", 0.20251f, 0.0f, 0.87663f, 0.5f, 0.3456f),
+                                atom("O1", 0.23871f, 0.12345f, 0.98765f, 1.0f)});
+                     // Eight figures in the layout's four decimals: more than a float holds.
+                     DS::Instructions.f000_term = 4096.314f, DS::Instructions.scale = 0.0886f;
+                     DS::Instructions.s_min = 0.0123f, DS::Instructions.s_max = 0.8766f;
+                     DS::Instructions.dist_min = 1.234f, DS::Instructions.dist_max = 2.876f;
+                   },
+                   [](Expected&) {}});
+  auto save = [&s](const std::string& name) {
+    std::string text;
+    for (const std::string& l : IF::fourier_input_lines()) text += l + "\n";
+    write_text(s.job(name), text);
+    return text;
+  };
+  for (const Round_Trip& r : trips) {
+    SCOPED_TRACE(r.what);
+    DS::State = DS::Viewer_State{};
+    DS::Instructions = DS::Fourier_Instructions{};
+    r.set();
+    save("source.inp");
+    read_file(s.job("source.inp"));
+    const std::string first = save("cycle.inp");
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+      DS::Instructions = DS::Fourier_Instructions{};
+      read_file(s.job("cycle.inp"));
+      ASSERT_EQ(save("cycle.inp"), first) << "after cycle " << cycle;
+    }
+  }
+}
+
 TEST_F(Input_File, HandWrittenFilesReadAsTheDirectivesSay) {
   Scratch s("hand");
   // Only a title and end: every other value at the start values.

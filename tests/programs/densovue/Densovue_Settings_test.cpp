@@ -124,6 +124,13 @@ TEST_F(Settings, WrittenThenReadGivesEveryFieldBack) {
       EXPECT_EQ(v.user_blue[i], written.user_blue[i]);
     }
     EXPECT_EQ(v.browser, "firefox");
+    // Loaded and saved again and again, the file stays as its first save wrote it.
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+      ST::save_densovue_settings("DENSOVUE");
+      DS::Settings = DS::Viewer_Settings{};
+      ST::load_densovue_settings("VARDEX");
+      ASSERT_EQ(text_of(s.home(".vxsu/densovue.set")), text) << "after cycle " << cycle;
+    }
   }
   // Lines of set 1: the level lines as two columns of 5.
   DS::Settings.colour_set = 1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ std::vector<std::string> lines_of(const std::string& name) {
   return out;
 }
 void write_file(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+std::string bytes_of(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 const char* const Base_Job =
     "Title  Base job\n"
@@ -149,6 +154,54 @@ TEST_F(DiffsimJob, SavedNumbersOfAnySizeReadBackUnchanged) {
     EXPECT_EQ(DC::job.V, x) << l[5];
     EXPECT_EQ(DC::job.bkg, std::abs(x)) << l[7];
     EXPECT_EQ(DC::job.Gs, std::abs(x)) << l[8];
+  }
+}
+
+// Reading a saved job and saving it again, ten times over, leaves the file its first save wrote: no cell edge,
+// position or instrument value wanders in its last digit.
+TEST_F(DiffsimJob, TenReadSaveCyclesLeaveTheFirstSaveByteForByte) {
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"plain", std::string(Base_Job) + Atom_Line},
+      {"awkward", "Title  Ho2BaNiO5 at 1.5 K\n"
+                  "Cell   3.7640 262.8879 11.2860 90.0 90.0 90.0\n"
+                  "Spgr  I m m m\n"
+                  "Jobtype Neutrons\n"
+                  "Lambda 1.54056\n"
+                  "UVWX   0.02341 -0.01877 0.11119 0.00153\n"
+                  "Pattern 4.75 0.05 139.95\n"
+                  "Backgd 23.456\n"
+                  "Size_LG 4321.09 987.65\n"
+                  "SupCel 2 2 3 Y\n"
+                  "RandomB 0.347\n"
+                  "Atom   Ho   Ho   0.0000 0.0000 0.2025 0.3456 0.5\n"
+                  "Atom   Ni   Ni   0.5 0.5 0.5 0.4321 0.25\n"
+                  "Atom   O1   O    0.5000 0.2387 0.8766 0.7123 1.0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    write_file(std::string(c.name) + "_source.qvl", c.text);
+    read(std::string(c.name) + "_source.qvl");
+    ASSERT_EQ(DC::program_state, 0);
+    DC::names.job_name = c.name;
+    DJ::save_pattern_job();
+    const std::string saved = std::string(c.name) + ".qvl";
+    ASSERT_EQ(DC::names.job_file.trimmed(), saved);
+    const std::string first = bytes_of(saved);
+    ASSERT_NE(first.find("Atom"), std::string::npos);
+    // Each figure written reads back to the same figures: a long cell edge keeps its last digit.
+    if (std::string(c.name) == "awkward") EXPECT_NE(first.find("  262.8879"), std::string::npos) << first;
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+      reset();
+      read(saved);
+      ASSERT_EQ(DC::program_state, 0);
+      DC::names.job_name = c.name;
+      DJ::save_pattern_job();
+      ASSERT_EQ(bytes_of(saved), first) << "after cycle " << cycle;
+    }
   }
 }
 

@@ -413,6 +413,29 @@ TEST_F(GhkltrimWindow, SaveProposesTheCodeAndWritesTheDialogsJob) {
   EXPECT_TRUE(back.average_domains);
 }
 
+// Open and Save over and over leave the file as its first save wrote it: no number wanders in its last digit.
+TEST_F(GhkltrimWindow, TenOpenSaveCyclesLeaveTheFirstSaveByteForByte) {
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/ghkltrim/hand_written_twin.red", "ho2banio5.red");
+  write_file("twin.red", Twin_Job);
+  for (const std::string name : {"ho2banio5.red", "twin.red"}) {
+    ASSERT_TRUE(start(name));
+    const std::string saved = (here_.path() / ("saved_" + name)).string();
+    T::answer({T::Answer_Kind::File, 1, {saved}});
+    ASSERT_TRUE(command(GW::Cmd_Save));
+    const std::string first = file_text(saved);
+    ASSERT_NE(first.find("CELL"), std::string::npos) << name;
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+      T::answer({T::Answer_Kind::File, 1, {saved}});
+      ASSERT_TRUE(command(GW::Cmd_Open));
+      T::answer({T::Answer_Kind::File, 1, {saved}});
+      ASSERT_TRUE(command(GW::Cmd_Save));
+      ASSERT_EQ(file_text(saved), first) << name << " after cycle " << cycle;
+    }
+    EXPECT_EQ(T::boxes().size(), 0u) << name;
+    T::reset();
+  }
+}
+
 TEST_F(GhkltrimWindow, OpenAndBrowseTakeTheChosenFiles) {
   fs::create_directory("other");
   write_file("other/job.red", Twin_Job);

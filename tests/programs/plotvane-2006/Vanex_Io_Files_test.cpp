@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
+#include "vanex_data_files.hpp"
 #include "vanex_io_files.hpp"
 #include "vanex_prf_fixtures.hpp"
 #include "vanex_test_support.hpp"
@@ -323,6 +325,54 @@ TEST(VanexExports, XySigmaWithBackgroundLine) {
   T::answer_box(2);
   IO::Export_Xys_File();
   EXPECT_EQ(read_file(file), before);
+}
+
+// An exported file opened and exported again, ten times over, stays as its first export wrote it: no position,
+// count or sigma wanders in its last digit, and no title grows.
+TEST(VanexExports, TenOpenExportCyclesLeaveTheFirstExportByteForByte) {
+  struct Case {
+    const char* name;
+    std::function<void()> export_file;
+    int format;  // the button of the format dialog that an open asks for, 0 where the extension tells
+  } cases[] = {
+      {"c.xys", [] { answer_xys(0.0f, 180.0f, 0.0f, 0.0f); IO::Export_Xys_File(); }, 0},
+      {"c.dat", [] { IO::Export_Dat_File(); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    const std::string dir = scratch_folder("export_cycles");
+    // Twelve points: the free format takes no fewer than eleven.
+    std::vector<float> x;
+    for (int i = 0; i < 12; ++i) x.push_back(10.1234f + 0.05f * static_cast<float>(i));
+    add_profile("2theta", x, 0, 0, "p.dat");
+    const float counts[] = {1234.5678f, 98.7654f, 0.4321f, 54321.0f, 87.6543f, 11.1111f};
+    for (int i = 1; i <= 12; ++i) {
+      P::Pattern(1).y(i) = counts[(i - 1) % 6] + static_cast<float>(i);
+      P::Pattern(1).sigma(i) = P::Pattern(1).y(i) * 1.37f;
+    }
+    P::Pattern(1).title = "Cycles";
+    const std::string file = dir + "/" + c.name;
+    answer_file(file);
+    c.export_file();
+    const std::string first = read_file(file);
+    ASSERT_NE(first.find("Cycles"), std::string::npos);
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+      fresh();
+      vanex_data_files::Register_Data_Dialogs();
+      if (c.format > 0)
+        when_shown(vanex_data_files::Dialog_Data_Format, [&c] {
+          T::click_button(vanex_data_files::Dialog_Data_Format, vanex_data_files::Format_Field(c.format));
+          T::click_button(vanex_data_files::Dialog_Data_Format, K::IDOK);
+        });
+      vanex_data_files::Open_Data_Files(file);
+      ASSERT_EQ(P::nperfiles, 1) << "cycle " << cycle << ": " << T::last_box().text;
+      answer_file(file);
+      T::answer_box(1);
+      c.export_file();
+      ASSERT_EQ(read_file(file), first) << "after cycle " << cycle;
+    }
+  }
 }
 
 TEST(VanexBackgroundFile, PointsHeaderAndRefusals) {

@@ -169,6 +169,15 @@ TEST(VanexPreferences, DefaultsMatchTheLayoutAndReadBack) {
   F::Preferences = F::Plot_Preferences{};
   ASSERT_TRUE(read(st.file(), m)) << m;
   EXPECT_EQ(F::Preferences_Text(), other);
+  // Saved and read again and again, the file stays as its first save wrote it.
+  const std::string saved = read_all(st.file());
+  for (int cycle = 1; cycle <= 10; ++cycle) {
+    F::Write_Preferences(err, msg, "global");
+    ASSERT_FALSE(err) << msg.trimmed();
+    F::Preferences = F::Plot_Preferences{};
+    ASSERT_TRUE(read(st.file(), m)) << m;
+    ASSERT_EQ(read_all(st.file()), saved) << "after cycle " << cycle;
+  }
   EXPECT_EQ(F::Preferences.engine_program.trimmed(), "vardexc");
   EXPECT_EQ(F::Preferences.console_prefix.trimmed(), "konsole -e");
 }

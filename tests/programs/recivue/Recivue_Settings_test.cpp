@@ -83,6 +83,13 @@ TEST_F(RecivueSettings, A120CharacterFolderSurvivesASaveAndARestart) {
     EXPECT_EQ(cwd(), deep);
     EXPECT_EQ(P::Last_Dir.trimmed(), deep);
     EXPECT_EQ(P::Start_Dir.trimmed(), start);
+    // Loaded and saved again and again, the file stays as its first save wrote it.
+    const std::string saved = read_file(settings_file());
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+      EXPECT_TRUE(RCVU_INIT::SAVE_SETTINGS_RCVU());
+      RCVU_INIT::LOAD_SETTINGS_RCVU();
+      ASSERT_EQ(read_file(settings_file()), saved) << "after cycle " << cycle;
+    }
   }
 }
 

@@ -557,6 +557,15 @@ TEST_F(SceneFile, RoundTripsKeepTheScene) {
        "ATOM Ge1 Ge 0.25 0.25 0.25\nBOND Ge1 O1 1.0 2.5\nPOLY Ge1 NODISPLAY\n"},
       {"group_from_generators.svz", "CELL 6 6 6 90 90 90\nGENR -x,-y,-z\nGENR x+1/2,y+1/2,z\nATOM Fe1 Fe 0.1 0.2 0.3\n"},
       {"molecule.svz", "MOLECULE\nATOM C1 C 0 0 0\nATOM C2 C 1.5 0 0\nATOM C3 C 0 2 0\n"},
+      {"awkward_figures.svz",
+       "BKG 0.123 0.457 0.789 1\n"
+       "CELL 3.7640 5.7340 11.2860 90 90 90 COLOR 0.333 0.667 0.111 1\n"
+       "BOX -0.123 1.123 -0.3 1.3 -0.05 1.05\n"
+       "ROTAX 37.123 0.3 0.7 0.1\n"
+       "SPACEG I m m m\n"
+       "ATOM Ho1 Ho 0.0 0.0 0.20251 COLOR 0.173 0.829 0.301 1 RADIUS 1.173\n"
+       "ATOM O1 O 0.5 0.23871 0.87663\n"
+       "BOND Ho1 O1 1.1 2.634 RADIUS 0.123 COLOR 0.7 0.1 0.3 1\n"},
   };
   for (const auto& [name, text] : scenes) {
     SCOPED_TRACE(name);
@@ -568,8 +577,12 @@ TEST_F(SceneFile, RoundTripsKeepTheScene) {
     SR::read_scene_file(path("1_" + name), &back);
     EXPECT_EQ(model_summary(), first);
     expect_quaternion(back, q);
-    SW::write_scene_file(path("2_" + name), back);
-    EXPECT_EQ(slurp(path("2_" + name)), slurp(path("1_" + name)));
+    // Read and saved again and again, the scene keeps the file of its first save byte for byte.
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+      SW::write_scene_file(path("2_" + name), back);
+      ASSERT_EQ(slurp(path("2_" + name)), slurp(path("1_" + name))) << "after cycle " << cycle;
+      SR::read_scene_file(path("2_" + name), &back);
+    }
   }
 }
 

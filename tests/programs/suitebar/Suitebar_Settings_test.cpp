@@ -110,6 +110,12 @@ TEST_F(SuitebarSettings, TheLayoutOfAFullRecordIsKeptByteForByte) {
   const std::string marker = "@JOBS@";
   expected.replace(expected.find(marker), marker.size(), s.root("jobs"));
   EXPECT_EQ(text_of(s.settings_file()), expected);
+  // Read and saved again and again, the file stays as its first save wrote it.
+  for (int cycle = 1; cycle <= 10; ++cycle) {
+    SS::read_viduv_settings();
+    ASSERT_TRUE(SS::write_viduv_settings(""));
+    ASSERT_EQ(text_of(s.settings_file()), expected) << "after cycle " << cycle;
+  }
   EXPECT_EQ(K::test::boxes().size(), 0u);
 }
 

@@ -1,6 +1,5 @@
 // The generic-graphs store and the reader of generic data files (.gdf).
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -86,49 +85,10 @@ bool one_number(std::string_view word, float& value) {
 }
 
 // GETNUM's reading of one word made of digits, ".", "-" and "E" (the word already in capitals), without its
-// copies: the same sums in the same order, so the same value. False where GETNUM would refuse the word.
+// copies of the line: the same value. False where GETNUM would refuse the word.
 bool getnum_word(std::string_view w, float& value) {
-  static const auto tens = [] {
-    std::array<float, 81> t{};
-    for (int n = -40; n <= 40; ++n) t[static_cast<size_t>(n + 40)] = std::pow(10.0f, static_cast<float>(n));
-    return t;
-  }();
-  const int len = static_cast<int>(w.size());
-  const bool negative = w[0] == '-';
-  const int ds = negative ? 2 : 1;
-  const size_t e_at = w.find('E');
-  const int pe = e_at == std::string_view::npos ? 0 : static_cast<int>(e_at) + 1;
-  const int mlen = pe > 0 ? pe - 1 : len;
-  const size_t dot = w.substr(0, static_cast<size_t>(mlen)).find('.');
-  const int pp = dot == std::string_view::npos ? 0 : static_cast<int>(dot) + 1;
-  int n = pp > 0 ? (pp - ds) - 1 : (mlen - ds + 1) - 1;
-  float v = 0.0f;
-  for (int i = ds; i <= mlen; ++i) {
-    const char c = w[static_cast<size_t>(i - 1)];
-    if (c == '.') continue;
-    if (c < '0' || c > '9') return false;
-    const float p = n >= -40 && n <= 40 ? tens[static_cast<size_t>(n + 40)] : std::pow(10.0f, static_cast<float>(n));
-    v += static_cast<float>(c - '0') * p;
-    --n;
-  }
-  int e = 0;
-  bool eneg = false;
-  if (pe > 0) {
-    int start = pe + 1;
-    if (pe + 1 <= len && w[static_cast<size_t>(pe)] == '-') {
-      eneg = true;
-      start = pe + 2;
-    }
-    for (int i = start; i <= len; ++i) {
-      const char c = w[static_cast<size_t>(i - 1)];
-      if (c < '0' || c > '9' || e > 100000) return false;
-      e = e * 10 + (c - '0');
-    }
-  }
-  const float r = negative ? -v : v;
-  const float p = vx::rt::powi(10.0f, e);
-  value = eneg ? r * (1.0f / p) : r * p;
-  return true;
+  int integer_part = 0;
+  return T::detail::getnum_word(w, value, integer_part) == T::detail::Word_Reading::Number;
 }
 
 // The numbers of a point line, at most three, as GETNUM reads them; count is how many. A file's point lines are
