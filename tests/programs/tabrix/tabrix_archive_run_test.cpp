@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -237,17 +236,6 @@ class TabrixArchiveRowsRun : public tabrix_test::RunTest {
   TabrixArchiveRowsRun() : RunTest("tabrix_archive_rows_run_", true) {}
 };
 
-// "1.37(4)": the value, the su and one unit of the last decimal.
-bool value_su(const std::string& text, double& value, double& su, double& unit) {
-  static const std::regex form(R"(^(-?\d+)(?:\.(\d+))?\((\d+)\)$)");
-  std::smatch m;
-  if (!std::regex_match(text, m, form)) return false;
-  unit = std::pow(10.0, -(m[2].matched ? static_cast<int>(m[2].length()) : 0));
-  value = std::stod(m[1].str() + (m[2].matched ? "." + m[2].str() : std::string()));
-  su = std::stod(m[3].str()) * unit;
-  return true;
-}
-
 std::vector<std::string> words_of(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> w;
@@ -323,7 +311,7 @@ TEST_F(TabrixArchiveRowsRun, GeometryRowsWithoutSuTakeTheReportsValueAndSu) {
         if (i != v) EXPECT_EQ(r[i], deposited[k][i]) << what;
       }
       double value = 0, su = 0, unit = 0, ref = 0, ref_su = 0;
-      ASSERT_TRUE(value_su(r[v], value, su, unit)) << what;
+      ASSERT_TRUE(tabrix_test::value_su(r[v], value, su, unit)) << what;
       ASSERT_TRUE(reference_of(r, value, ref, ref_su)) << what;
       EXPECT_NEAR(value, ref, 0.5 * unit + 1e-4) << what;
       EXPECT_NEAR(su, ref_su, 0.05 * ref_su + 0.5 * unit) << what << " (reference " << ref_su << ")";

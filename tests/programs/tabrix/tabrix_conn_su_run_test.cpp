@@ -50,17 +50,6 @@ void read_reference(std::vector<Row>& distances, std::vector<Row>& angles) {
   }
 }
 
-// "1.37(4)": the value, the su and one unit of the last decimal.
-bool parse(const std::string& text, double& value, double& su, double& unit) {
-  static const std::regex form(R"(^(-?\d+)(?:\.(\d+))?\((\d+)\)$)");
-  std::smatch m;
-  if (!std::regex_match(text, m, form)) return false;
-  unit = std::pow(10.0, -(m[2].matched ? static_cast<int>(m[2].length()) : 0));
-  value = std::stod(m[1].str() + (m[2].matched ? "." + m[2].str() : std::string()));
-  su = std::stod(m[3].str()) * unit;
-  return true;
-}
-
 class TabrixConnSuRun : public tabrix_test::RunTest {
  protected:
   TabrixConnSuRun() : RunTest("tabrix_conn_su_run_", true) {}
@@ -94,7 +83,7 @@ TEST_F(TabrixConnSuRun, TheReportAndTheCifOfARealStructureCarryThePropagatedSu) 
     std::smatch m;
     double v = 0, s = 0, unit = 0;
     if (std::regex_search(line, m, distance)) {
-      ASSERT_TRUE(parse(m[2].str(), v, s, unit)) << line;
+      ASSERT_TRUE(tabrix_test::value_su(m[2].str(), v, s, unit)) << line;
       const Row* best = nullptr;
       for (const Row& d : distances) {
         if (d.b == m[1].str() && std::fabs(d.value - v) <= 0.5 * unit + 1e-5 &&
@@ -106,7 +95,7 @@ TEST_F(TabrixConnSuRun, TheReportAndTheCifOfARealStructureCarryThePropagatedSu) 
       bond_rows.push_back(m[2].str());
       ++found_distances;
     } else if (std::regex_match(line, m, angle)) {
-      ASSERT_TRUE(parse(m[3].str(), v, s, unit)) << line;
+      ASSERT_TRUE(tabrix_test::value_su(m[3].str(), v, s, unit)) << line;
       const Row* best = nullptr;
       for (const Row& a : angles) {
         const bool same = (a.a == m[1].str() && a.c == m[2].str()) || (a.a == m[2].str() && a.c == m[1].str());

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -81,5 +83,16 @@ class RunTest : public vxtest::UnitListingTest {
   std::filesystem::path settings_, work_;
 };
 #endif
+
+// "1.37(4)": the value, the su and one unit of the last decimal, as the calculator prints a value with its su.
+inline bool value_su(const std::string& text, double& value, double& su, double& unit) {
+  static const std::regex form(R"(^(-?\d+)(?:\.(\d+))?\((\d+)\)$)");
+  std::smatch m;
+  if (!std::regex_match(text, m, form)) return false;
+  unit = std::pow(10.0, -(m[2].matched ? static_cast<int>(m[2].length()) : 0));
+  value = std::stod(m[1].str() + (m[2].matched ? "." + m[2].str() : std::string()));
+  su = std::stod(m[3].str()) * unit;
+  return true;
+}
 
 }  // namespace tabrix_test
