@@ -7,9 +7,9 @@
 
 #include "Diffsim_Calculation.hpp"
 #include "Diffsim_Job.hpp"
+#include "Main_Loop.hpp"
 #include "Operating_System.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
-#include "kit/kit_start.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -398,8 +398,7 @@ bool handle_message(int itype, const K::Win_Message& msg) {
       handle_field_change(msg.value1);
       break;
     case K::CloseRequest:
-      if (!msg.dialog && msg.win == 0) return false;
-      break;
+      return !Main_Loop::closes_main_window(msg);
     default:
       break;
   }
@@ -407,17 +406,13 @@ bool handle_message(int itype, const K::Win_Message& msg) {
 }
 
 int diffsim_main() {
-  if (!K::Start_Or_Say("The simulator")) return 1;
-  open_main_window();
-  for (;;) {
-    int itype = 0;
-    K::Win_Message msg;
-    K::WMessage(itype, msg);
-    if (!handle_message(itype, msg)) break;
-  }
-  K::WMessageEnable(K::FieldChanged, 0);
-  K::WindowClose();
-  return 0;
+  return Main_Loop::run(
+      "The simulator",
+      [] {
+        open_main_window();
+        return true;
+      },
+      handle_message);
 }
 
 }  // namespace Diffsim_Window

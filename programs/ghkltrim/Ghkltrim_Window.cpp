@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "Command_Words.hpp"
+#include "Main_Loop.hpp"
 #include "Operating_System.hpp"
 #include "Red_File.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
-#include "kit/kit_start.hpp"
 #include "rt/clock.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
@@ -648,29 +648,13 @@ bool handle_message(int itype, const K::Win_Message& msg) {
       if (msg.dialog && msg.win == Main_Dialog) push_button(msg.value1);
       break;
     case K::CloseRequest:
-      if (!msg.dialog && msg.win == 0) return false;
-      break;
+      return !Main_Loop::closes_main_window(msg);
     default:
       break;
   }
   return true;
 }
 
-int ghkltrim_main() {
-  if (!K::Start_Or_Say("The data-reduction editor")) return 1;
-  if (!start_program()) {
-    K::WindowClose();
-    return 1;
-  }
-  for (;;) {
-    int itype = 0;
-    K::Win_Message msg;
-    K::WMessage(itype, msg);
-    if (!handle_message(itype, msg)) break;
-  }
-  K::WMessageEnable(K::FieldChanged, 0);
-  K::WindowClose();
-  return 0;
-}
+int ghkltrim_main() { return Main_Loop::run("The data-reduction editor", start_program, handle_message); }
 
 }  // namespace Ghkltrim_Window

@@ -216,6 +216,26 @@ TEST_F(GhkltrimWindow, AStartWithAFileThatCannotBeReadEndsAfterItsBoxWithoutTheL
   EXPECT_EQ(T::boxes()[0].text, "Cannot Found the Input Hkltrim File!");
 }
 
+TEST_F(GhkltrimWindow, TheLoopServesWhatWaitsAndEndsAtTheMainWindowsCloseBox) {
+  // A dialog's close box is served and passed over; the main window's ends the program with status 0 and its window.
+  write_file("twin.red", Twin_Job);
+  K::Win_Message dialog_close;
+  dialog_close.dialog = true;
+  T::inject(K::CloseRequest, dialog_close);
+  K::Win_Message close;
+  T::inject(K::CloseRequest, close);
+  vx::rt::set_command_arguments({"ghkltrim", "twin.red"});
+  EXPECT_EQ(GW::ghkltrim_main(), 0);
+  EXPECT_EQ(T::window_widget(0), nullptr) << "the main window is closed";
+  EXPECT_EQ(T::boxes().size(), 0u);
+  // What the start queued after them may wait still; neither close request does.
+  for (int itype = -1; itype != 0;) {
+    K::Win_Message m;
+    K::WMessagePeek(itype, m);
+    EXPECT_NE(itype, K::CloseRequest) << "the dialog's close box ended the loop";
+  }
+}
+
 TEST_F(GhkltrimWindow, NewClearsTheJobAndDisablesSavePrintAndRun) {
   write_file("twin.red", Twin_Job);
   ASSERT_TRUE(start("twin.red"));
