@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
-#include "rt/io.hpp"
 #include "vanex_dialogs.hpp"
 #include "vanex_fit_dialog_common.hpp"
 #include "vanex_fit_setup.hpp"
@@ -27,11 +25,13 @@ using FK = K::Field_Kind;
 
 namespace C = vanex_fit_dialog_common;
 using C::Checked;
-using C::Line_Number;
 using C::Set_Column;
 constexpr auto& add_grid = C::Add_Grid;
 constexpr auto& real = C::Real_Column;
 constexpr auto& flag = C::Flag_Column;
+
+constexpr C::Fit_Dialog_Ids ids{Dialog_CW_Fit, Grid_Background, Grid_Peaks, Button_Vary_Background, Button_Fix_Background,
+                                Button_Vary_Positions, Button_Fix_Positions};
 
 bool load() { return vanex_dialogs::Load_Dialog<Register_CW_Dialog>(Dialog_CW_Fit); }
 
@@ -106,32 +106,9 @@ bool accept() {
     v.refine_code(1 + i) = static_cast<std::int16_t>(job.asym_flag(i));
   }
 
-  for (int j = 1; j <= job.n_peak; ++j) {
-    F::Fit_Peak& p = job.peaks(j);
-    K::WGridGetCellReal(Grid_Peaks, 2, j, p.pos);
-    K::WGridGetCellReal(Grid_Peaks, 4, j, p.intensity);
-    K::WGridGetCellReal(Grid_Peaks, 6, j, p.shift_sigma);
-    K::WGridGetCellReal(Grid_Peaks, 8, j, p.shift_eta);
-    if (failed()) {
-      Show_Error_Message(" Error in the Peak parameters on line: " + Line_Number(j) + "!");
-      p.use = 0;
-      for (int f = 1; f <= 6; ++f) p.flag(f) = 0;
-    } else {
-      p.use = Checked(Grid_Peaks, 1, j);
-      for (int f = 1; f <= 4; ++f) p.flag(f) = Checked(Grid_Peaks, 2 * f + 1, j);
-    }
-  }
-  int k = 0;
-  for (int j = 1; j <= job.n_peak; ++j) {
-    const F::Fit_Peak& p = job.peaks(j);
-    if (p.use == 0) continue;
-    const int b = 9 + job.n_ba + 4 * k++;
-    const float values[4] = {p.pos, p.intensity, p.shift_sigma, p.shift_eta};
-    for (int i = 1; i <= 4; ++i) {
-      v.value(b + i) = values[i - 1];
-      v.refine_code(b + i) = static_cast<std::int16_t>(p.flag(i));
-    }
-  }
+  static constexpr float F::Fit_Peak::* values[4] = {&F::Fit_Peak::pos, &F::Fit_Peak::intensity,
+                                                     &F::Fit_Peak::shift_sigma, &F::Fit_Peak::shift_eta};
+  const int k = C::Read_Peak_Grid(Grid_Peaks, 9, values);
   Set_CW_Parameter_Names(job.n_ba, k);
   return true;
 }
@@ -140,12 +117,7 @@ bool accept() {
 
 void Register_CW_Dialog() {
   K::WDialogRegister(Dialog_CW_Fit, [](K::Dialog_Spec& d) {
-    d.caption = "Starting parameters for CWL data profile fitting procedure";
-    d.default_button = K::IDOK;
-    d.add(1012, FK::Label, "Number of Cycles:");
-    K::Field_Spec& cycles = d.add(Field_Cycles, FK::IntSpinner);
-    cycles.min = 0;
-    cycles.max = 1000;
+    C::Begin_Dialog(d, "Starting parameters for CWL data profile fitting procedure", Field_Cycles);
     d.add(1620, FK::Group, "IRF / IPC File");
     d.add(Radio_None, FK::Radio, "None").radio_group = Radio_None;
     d.add(Radio_Irf, FK::Radio, "Create .IRF File").radio_group = Radio_None;
@@ -166,23 +138,13 @@ void Register_CW_Dialog() {
              {flag(), real("2Theta-Position"), flag(), real("Intensity"), flag(), real("Shift FWHM"), flag(),
               real("Shift ETA"), flag()},
              300);
-    d.add(1645, FK::Group, "IRF  File");
-    d.add(Field_Irf_Name, FK::Text, "");
-    d.add(Button_Load_Irf, FK::PushButton, "Load IRF file");
-    d.add(Button_Vary_Background, FK::PushButton, "Vary all backg. points");
-    d.add(Button_Fix_Background, FK::PushButton, "Fix all backg. points");
-    d.add(Button_Vary_Positions, FK::PushButton, "Vary all 2Theta_Positions");
-    d.add(Button_Fix_Positions, FK::PushButton, "Fix all 2Theta_Positions");
+    C::Add_Irf_Fields(d, Field_Irf_Name, Button_Load_Irf, ids, "2Theta");
     d.add(Button_Vary_Fwhm, FK::PushButton, "Vary all Shift-FWHM");
     d.add(Button_Fix_Fwhm, FK::PushButton, "Fix all Shift-FWHM");
     d.add(Button_Vary_Eta, FK::PushButton, "Vary all Shift-ETA");
     d.add(Button_Fix_Eta, FK::PushButton, "Fix all Shift-ETA");
     d.add(Button_Fix_Shifts, FK::PushButton, "Fix all Shifts");
-    d.add(Button_Nullify_Shifts, FK::PushButton, "Nullify all Shifts");
-    d.add(Check_Plot_Peaks, FK::CheckBox, "Plot Individual Peaks");
-    d.add(Check_Save_Calc, FK::CheckBox, "Save Calculated Pattern");
-    d.add(K::IDOK, FK::PushButton, "OK/Start Refinement");
-    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
+    C::End_Dialog(d, Button_Nullify_Shifts, Check_Plot_Peaks, Check_Save_Calc);
   });
 }
 
@@ -194,17 +156,12 @@ void Set_CW_Parameter_Names(int nb, int na) {
 }
 
 void CW_Fitting_Dialog(int& status) {
-  status = 0;
   auto& job = F::Job;
-  if (!C::Check_Fit_Start()) {
+  if (!C::Open_Fit_Dialog(load)) {
     status = -1;
     return;
   }
   Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
-  if (!load()) {
-    status = -1;
-    return;
-  }
   K::WDialogPutInteger(Field_Cycles, job.n_cycles);
   job.make_irf = job.make_ipc = false;
   K::WDialogPutRadioButton(Radio_None);
@@ -238,15 +195,9 @@ void CW_Fitting_Dialog(int& status) {
   }
   C::Lock_Rows_After(Grid_Peaks, job.n_peak, 5, 9);
 
-  K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
-  int button = 0;
-  while (C::Next_Push_Button(Dialog_CW_Fit, button)) {
-    const int nb = job.n_ba, np = job.n_peak;
+  status = C::Run_Fit_Dialog(ids, [&job](int button) {
+    const int np = job.n_peak;
     switch (button) {
-      case Button_Vary_Background: Set_Column(Grid_Background, 3, nb, 1); break;
-      case Button_Fix_Background: Set_Column(Grid_Background, 3, nb, 0); break;
-      case Button_Vary_Positions: Set_Column(Grid_Peaks, 3, np, 1); break;
-      case Button_Fix_Positions: Set_Column(Grid_Peaks, 3, np, 0); break;
       case Button_Vary_Fwhm: Set_Column(Grid_Peaks, 7, np, 1); break;
       case Button_Fix_Fwhm: Set_Column(Grid_Peaks, 7, np, 0); break;
       case Button_Vary_Eta: Set_Column(Grid_Peaks, 9, np, 1); break;
@@ -262,21 +213,12 @@ void CW_Fitting_Dialog(int& status) {
         }
         break;
       case Button_Load_Irf: load_irf_file(); break;
-      case K::IDOK: {
-        const bool ok = accept();
-        K::WDialogUnload(Dialog_CW_Fit);
-        status = ok ? 0 : -1;
-        return;
-      }
-      case K::IDCANCEL:
-        K::WDialogUnload(Dialog_CW_Fit);
-        status = -1;
-        return;
+      // A job the cells could not fill is not run, and the dialog closes all the same.
+      case K::IDOK: return accept() ? C::Button_Outcome::Accepted : C::Button_Outcome::Rejected;
       default: break;
     }
-  }
-  K::WDialogUnload(Dialog_CW_Fit);
-  status = -1;
+    return C::Button_Outcome::Stay;
+  });
 }
 
 }  // namespace vanex_cw_dialog

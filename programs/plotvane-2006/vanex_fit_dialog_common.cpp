@@ -27,6 +27,33 @@ void Add_Grid(K::Dialog_Spec& d, int id, std::vector<K::Grid_Column> columns, in
 K::Grid_Column Real_Column(std::string title) { return {FK::Real, std::move(title), "(F12.6)"}; }
 K::Grid_Column Flag_Column() { return {FK::CheckBox, "", ""}; }
 
+void Begin_Dialog(K::Dialog_Spec& d, std::string caption, int cycles) {
+  d.caption = std::move(caption);
+  d.default_button = K::IDOK;
+  d.add(1012, FK::Label, "Number of Cycles:");
+  K::Field_Spec& field = d.add(cycles, FK::IntSpinner);
+  field.min = 0;
+  field.max = 1000;
+}
+
+void Add_Irf_Fields(K::Dialog_Spec& d, int name, int load, const Fit_Dialog_Ids& ids, const std::string& position) {
+  d.add(1645, FK::Group, "IRF  File");
+  d.add(name, FK::Text, "");
+  d.add(load, FK::PushButton, "Load IRF file");
+  d.add(ids.vary_background, FK::PushButton, "Vary all backg. points");
+  d.add(ids.fix_background, FK::PushButton, "Fix all backg. points");
+  d.add(ids.vary_positions, FK::PushButton, "Vary all " + position + "_Positions");
+  d.add(ids.fix_positions, FK::PushButton, "Fix all " + position + "_Positions");
+}
+
+void End_Dialog(K::Dialog_Spec& d, int nullify, int check_plot, int check_save) {
+  d.add(nullify, FK::PushButton, "Nullify all Shifts");
+  d.add(check_plot, FK::CheckBox, "Plot Individual Peaks");
+  d.add(check_save, FK::CheckBox, "Save Calculated Pattern");
+  d.add(K::IDOK, FK::PushButton, "OK/Start Refinement");
+  d.add(K::IDCANCEL, FK::PushButton, "Cancel");
+}
+
 void Set_Column(int grid, int column, int rows, int state) {
   for (int j = 1; j <= rows; ++j) K::WGridPutCellCheckBox(grid, column, j, state);
 }
@@ -49,6 +76,29 @@ bool Next_Push_Button(int dialog, int& button) {
     button = m.value1;
     return true;
   }
+}
+
+int Run_Fit_Dialog(const Fit_Dialog_Ids& ids, const std::function<Button_Outcome(int button)>& on_button) {
+  K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
+  int button = 0;
+  Button_Outcome outcome = Button_Outcome::Rejected;
+  while (Next_Push_Button(ids.dialog, button) && button != K::IDCANCEL) {
+    const int nb = F::Job.n_ba, np = F::Job.n_peak;
+    if (button == ids.vary_background) {
+      Set_Column(ids.background, 3, nb, 1);
+    } else if (button == ids.fix_background) {
+      Set_Column(ids.background, 3, nb, 0);
+    } else if (button == ids.vary_positions) {
+      Set_Column(ids.peaks, 3, np, 1);
+    } else if (button == ids.fix_positions) {
+      Set_Column(ids.peaks, 3, np, 0);
+    } else if (const Button_Outcome o = on_button(button); o != Button_Outcome::Stay) {
+      outcome = o;
+      break;
+    }
+  }
+  K::WDialogUnload(ids.dialog);
+  return outcome == Button_Outcome::Accepted ? 0 : -1;
 }
 
 std::string Line_Number(int j) {
@@ -163,6 +213,37 @@ bool Read_Global_Row(int grid, int first, const std::string& message) {
     v.refine_code(first + i) = static_cast<std::int16_t>(job.glb_flag(i));
   }
   return true;
+}
+
+bool Open_Fit_Dialog(bool (*load)()) { return Check_Fit_Start() && load(); }
+
+int Read_Peak_Grid(int grid, int first, Peak_Values values) {
+  auto& job = F::Job;
+  auto& v = F::Fit_Vector;
+  const int n = static_cast<int>(values.size());
+  for (int j = 1; j <= job.n_peak; ++j) {
+    F::Fit_Peak& p = job.peaks(j);
+    for (int i = 1; i <= n; ++i) K::WGridGetCellReal(grid, 2 * i, j, p.*values[i - 1]);
+    if (K::WInfoError() != K::ErrNone) {
+      Show_Error_Message(" Error in the Peak parameters on line: " + Line_Number(j) + "!");
+      p.use = 0;
+      for (int f = 1; f <= 6; ++f) p.flag(f) = 0;
+    } else {
+      p.use = Checked(grid, 1, j);
+      for (int f = 1; f <= n; ++f) p.flag(f) = Checked(grid, 2 * f + 1, j);
+    }
+  }
+  int k = 0;
+  for (int j = 1; j <= job.n_peak; ++j) {
+    const F::Fit_Peak& p = job.peaks(j);
+    if (p.use == 0) continue;
+    const int b = first + job.n_ba + n * k++;
+    for (int i = 1; i <= n; ++i) {
+      v.value(b + i) = p.*values[i - 1];
+      v.refine_code(b + i) = static_cast<std::int16_t>(p.flag(i));
+    }
+  }
+  return k;
 }
 
 void Set_Parameter_Names(std::span<const char* const> globals, int nb, std::span<const char* const> peak, int na) {

@@ -1,13 +1,37 @@
 // The plotting program's pieces that its dialogs of a constant-wavelength and a time-of-flight peak fit share.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "kit/kit.hpp"
+#include "vanex_fit_setup.hpp"
 
 namespace vanex_fit_dialog_common {
+
+// A peak's numbers in the order of its grid row, each in the column after its check box (2, 4, ...) and switched by
+// the check box after it; the row's first column is the peak's use.
+using Peak_Values = std::span<float vanex_fit_setup::Fit_Peak::* const>;
+
+// The ids a fit dialog's run needs: the dialog, its background and peak grids, and the buttons that vary and fix
+// every background point (column 3) and every peak position (column 3).
+struct Fit_Dialog_Ids {
+  int dialog, background, peaks;
+  int vary_background, fix_background, vary_positions, fix_positions;
+};
+
+// What a dialog's own button left to do: nothing, or close the dialog with the job accepted or not.
+enum class Button_Outcome { Stay, Accepted, Rejected };
+
+// The dialog's caption, OK as its default button and the field of the number of cycles, 0 to 1000.
+void Begin_Dialog(vx::kit::Dialog_Spec& d, std::string caption, int cycles);
+// The resolution file's group, its name field and load button, then the buttons that vary and fix every
+// background point and every peak position, the positions named by position ("2Theta", "TOF").
+void Add_Irf_Fields(vx::kit::Dialog_Spec& d, int name, int load, const Fit_Dialog_Ids& ids, const std::string& position);
+// The last fields: the button that nullifies the shifts, the plot and save check boxes, OK and Cancel.
+void End_Dialog(vx::kit::Dialog_Spec& d, int nullify, int check_plot, int check_save);
 
 // A grid of the given columns and rows in the dialog being described.
 void Add_Grid(vx::kit::Dialog_Spec& d, int id, std::vector<vx::kit::Grid_Column> columns, int rows);
@@ -20,6 +44,14 @@ void Set_Column(int grid, int column, int rows, int state);
 
 // Rows after last up to rows, columns 1 to columns, made read-only: a job with fewer peaks leaves them unused.
 void Lock_Rows_After(int grid, int last, int rows, int columns);
+
+// false, with the start check's message shown when it failed, when the dialog cannot open for the job: the plot has
+// no background line or no peak, or load (the dialog's loading) failed.
+bool Open_Fit_Dialog(bool (*load)());
+
+// Shows the dialog and serves its push buttons until one closes it, then unloads it: the ids' column buttons here,
+// Cancel and the close box as rejected, every other button through on_button. 0 when accepted, -1 otherwise.
+int Run_Fit_Dialog(const Fit_Dialog_Ids& ids, const std::function<Button_Outcome(int button)>& on_button);
 
 // Waits for the next push button of dialog, then selects it; false when its close box was used instead.
 bool Next_Push_Button(int dialog, int& button);
@@ -53,6 +85,11 @@ void Read_Background_Grid(int grid, int first);
 // The six global parameters from row 1 of the grid into the job and into its vector from first + 1 on; false, with
 // message shown, when the row held no number.
 bool Read_Global_Row(int grid, int first, const std::string& message);
+
+// The job's peaks from the grid, their values and switches into the vector from first + the background points + 1
+// on, peak after peak, those not used left out; a row without numbers is reported and the peak left unused and
+// fixed. Returns the number of peaks used.
+int Read_Peak_Grid(int grid, int first, Peak_Values values);
 
 // The fit vector's names cleared, then the global parameters', nb background points' and na peaks' names in
 // order, each peak name followed by the peak's number; no name beyond the vector's last slot.

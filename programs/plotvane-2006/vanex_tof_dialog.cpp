@@ -1,12 +1,9 @@
 #include "vanex_tof_dialog.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
-#include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
-#include "rt/io.hpp"
 #include "vanex_dialogs.hpp"
 #include "vanex_fit_dialog_common.hpp"
 #include "vanex_fit_setup.hpp"
@@ -20,16 +17,21 @@ namespace {
 namespace K = vx::kit;
 namespace F = vanex_fit_setup;
 namespace W = vanex_shared_state;
-using ORVL_GUI_Messages::Show_Error_Message;
 using FK = K::Field_Kind;
 
 namespace C = vanex_fit_dialog_common;
-using C::Checked;
-using C::Line_Number;
 using C::Set_Column;
 constexpr auto& add_grid = C::Add_Grid;
 constexpr auto& real = C::Real_Column;
 constexpr auto& flag = C::Flag_Column;
+
+constexpr C::Fit_Dialog_Ids ids{Dialog_TOF_Fit, Grid_Background, Grid_Peaks, Button_Vary_Background, Button_Fix_Background,
+                                Button_Vary_Positions, Button_Fix_Positions};
+
+// The peak's numbers in the order of its grid row.
+constexpr float F::Fit_Peak::* peak_values[6] = {&F::Fit_Peak::pos,         &F::Fit_Peak::intensity,
+                                                 &F::Fit_Peak::shift_sigma, &F::Fit_Peak::shift_alpha,
+                                                 &F::Fit_Peak::shift_beta,  &F::Fit_Peak::shift_eta};
 
 bool load() { return vanex_dialogs::Load_Dialog<Register_TOF_Dialog>(Dialog_TOF_Fit); }
 
@@ -62,7 +64,6 @@ void load_irf_file() {
 // open.
 bool accept() {
   auto& job = F::Job;
-  auto& v = F::Fit_Vector;
   K::WInfoError();
   K::WDialogGetInteger(Field_Cycles, job.n_cycles);
   F::Conditions.max_cycles = job.n_cycles;
@@ -70,34 +71,10 @@ bool accept() {
   if (job.d2tof < 10.0f) job.d2tof = 6000.0f;
   C::Read_Plot_Save_Flags(Check_Plot_Peaks, Check_Save_Calc);
   C::Read_Background_Grid(Grid_Background, 6);
-  auto failed = [] { return K::WInfoError() != K::ErrNone; };
 
   if (!C::Read_Global_Row(Grid_Global, 0, "Profiles values were undefined! Please check it!")) return false;
 
-  for (int j = 1; j <= job.n_peak; ++j) {
-    F::Fit_Peak& p = job.peaks(j);
-    float* const cells[6] = {&p.pos, &p.intensity, &p.shift_sigma, &p.shift_alpha, &p.shift_beta, &p.shift_eta};
-    for (int i = 1; i <= 6; ++i) K::WGridGetCellReal(Grid_Peaks, 2 * i, j, *cells[i - 1]);
-    if (failed()) {
-      Show_Error_Message(" Error in the Peak parameters on line: " + Line_Number(j) + "!");
-      p.use = 0;
-      for (int f = 1; f <= 6; ++f) p.flag(f) = 0;
-    } else {
-      p.use = Checked(Grid_Peaks, 1, j);
-      for (int f = 1; f <= 6; ++f) p.flag(f) = Checked(Grid_Peaks, 2 * f + 1, j);
-    }
-  }
-  int k = 0;
-  for (int j = 1; j <= job.n_peak; ++j) {
-    const F::Fit_Peak& p = job.peaks(j);
-    if (p.use == 0) continue;
-    const int b = 6 + job.n_ba + 6 * k++;
-    const float values[6] = {p.pos, p.intensity, p.shift_sigma, p.shift_alpha, p.shift_beta, p.shift_eta};
-    for (int i = 1; i <= 6; ++i) {
-      v.value(b + i) = values[i - 1];
-      v.refine_code(b + i) = static_cast<std::int16_t>(p.flag(i));
-    }
-  }
+  const int k = C::Read_Peak_Grid(Grid_Peaks, 6, peak_values);
   Set_TOF_Parameter_Names(job.n_ba, k);
   return true;
 }
@@ -122,12 +99,7 @@ void estimate_from_fresh_peaks() {
 
 void Register_TOF_Dialog() {
   K::WDialogRegister(Dialog_TOF_Fit, [](K::Dialog_Spec& d) {
-    d.caption = "Starting parameters for TOF data profile fitting procedure";
-    d.default_button = K::IDOK;
-    d.add(1012, FK::Label, "Number of Cycles:");
-    K::Field_Spec& cycles = d.add(Field_Cycles, FK::IntSpinner);
-    cycles.min = 0;
-    cycles.max = 1000;
+    C::Begin_Dialog(d, "Starting parameters for TOF data profile fitting procedure", Field_Cycles);
     d.add(1031, FK::Label, "d to TOF Coeff:");
     d.add(Field_D2tof, FK::Real).format = "(F14.3)";
     d.add(1640, FK::Group, "Background Information");
@@ -142,22 +114,12 @@ void Register_TOF_Dialog() {
              {flag(), real("TOF_Position"), flag(), real("Intensity"), flag(), real("Shift Sigma"), flag(),
               real("Shift Alpha"), flag(), real("Shift Beta"), flag(), real("Shift Eta"), flag()},
              300);
-    d.add(1645, FK::Group, "IRF  File");
-    d.add(Field_Irf_Name, FK::Text, "");
-    d.add(Button_Load_Irf, FK::PushButton, "Load IRF file");
-    d.add(Button_Vary_Background, FK::PushButton, "Vary all backg. points");
-    d.add(Button_Fix_Background, FK::PushButton, "Fix all backg. points");
-    d.add(Button_Vary_Positions, FK::PushButton, "Vary all TOF_Positions");
-    d.add(Button_Fix_Positions, FK::PushButton, "Fix all TOF_Positions");
+    C::Add_Irf_Fields(d, Field_Irf_Name, Button_Load_Irf, ids, "TOF");
     d.add(Button_Vary_Sigma, FK::PushButton, "Vary all Shift-Sigma");
     d.add(Button_Fix_Sigma, FK::PushButton, "Fix all Shift-Sigma");
     d.add(Button_Fix_Shifts, FK::PushButton, "Fix all Shifts");
     d.add(Button_Fix_All, FK::PushButton, "Fix All Parameters");
-    d.add(Button_Nullify_Shifts, FK::PushButton, "Nullify all Shifts");
-    d.add(Check_Plot_Peaks, FK::CheckBox, "Plot Individual Peaks");
-    d.add(Check_Save_Calc, FK::CheckBox, "Save Calculated Pattern");
-    d.add(K::IDOK, FK::PushButton, "OK/Start Refinement");
-    d.add(K::IDCANCEL, FK::PushButton, "Cancel");
+    C::End_Dialog(d, Button_Nullify_Shifts, Check_Plot_Peaks, Check_Save_Calc);
   });
 }
 
@@ -169,13 +131,8 @@ void Set_TOF_Parameter_Names(int nb, int na) {
 }
 
 void TOF_Fitting_Dialog(int& status) {
-  status = 0;
   auto& job = F::Job;
-  if (!C::Check_Fit_Start()) {
-    status = -1;
-    return;
-  }
-  if (!load()) {
+  if (!C::Open_Fit_Dialog(load)) {
     status = -1;
     return;
   }
@@ -195,23 +152,16 @@ void TOF_Fitting_Dialog(int& status) {
   for (int j = 1; j <= job.n_peak; ++j) {
     const F::Fit_Peak& p = job.peaks(j);
     K::WGridPutCellCheckBox(Grid_Peaks, 1, j, p.use != 0 ? 1 : 0);
-    const float values[6] = {p.pos, p.intensity, p.shift_sigma, p.shift_alpha, p.shift_beta, p.shift_eta};
     for (int i = 1; i <= 6; ++i) {
-      K::WGridPutCellReal(Grid_Peaks, 2 * i, j, values[i - 1]);
+      K::WGridPutCellReal(Grid_Peaks, 2 * i, j, p.*peak_values[i - 1]);
       K::WGridPutCellCheckBox(Grid_Peaks, 2 * i + 1, j, p.flag(i));
     }
   }
   C::Lock_Rows_After(Grid_Peaks, job.n_peak, 5, 13);
 
-  K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
-  int button = 0;
-  while (C::Next_Push_Button(Dialog_TOF_Fit, button)) {
+  status = C::Run_Fit_Dialog(ids, [&job](int button) {
     const int nb = job.n_ba, np = job.n_peak;
     switch (button) {
-      case Button_Vary_Background: Set_Column(Grid_Background, 3, nb, 1); break;
-      case Button_Fix_Background: Set_Column(Grid_Background, 3, nb, 0); break;
-      case Button_Vary_Positions: Set_Column(Grid_Peaks, 3, np, 1); break;
-      case Button_Fix_Positions: Set_Column(Grid_Peaks, 3, np, 0); break;
       case Button_Vary_Sigma: Set_Column(Grid_Peaks, 7, np, 1); break;
       case Button_Fix_Sigma: Set_Column(Grid_Peaks, 7, np, 0); break;
       case Button_Fix_Shifts:
@@ -226,20 +176,14 @@ void TOF_Fitting_Dialog(int& status) {
           for (int c : {6, 8, 10, 12}) K::WGridPutCellReal(Grid_Peaks, c, j, 0.0f);
         break;
       case Button_Load_Irf: load_irf_file(); break;
+      // A global row without numbers keeps the dialog open for the user to mend it.
       case K::IDOK:
-        if (!accept()) break;
-        K::WDialogUnload(Dialog_TOF_Fit);
-        status = 0;
-        return;
-      case K::IDCANCEL:
-        K::WDialogUnload(Dialog_TOF_Fit);
-        status = -1;
-        return;
+        if (accept()) return C::Button_Outcome::Accepted;
+        break;
       default: break;
     }
-  }
-  K::WDialogUnload(Dialog_TOF_Fit);
-  status = -1;
+    return C::Button_Outcome::Stay;
+  });
 }
 
 }  // namespace vanex_tof_dialog
