@@ -168,8 +168,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     const bool q_unit = pat.Uni == 3 || pat.Uni == 4;
     const float x_s = tof      ? Tof_Position(pat, n, h)
                       : energy ? Energy_Position(pat, n, h)
-                      : q_unit ? x_h + pat.Glb(RD::glb::Zero) +
-                                     (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f)
+                      : q_unit ? x_h + Vardex_Reflections::Pattern_Zero(n)
                                : x_h + pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph) +
                                 (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c +
                                 (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * std::sin(th_r);

@@ -40,7 +40,6 @@ using Vardex_Constants::Listing_Unit;
 
 using detail::Tiny_Width;
 
-float q_zero(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Zero) + detail::Instrument_Of(pat, n).Zero_i; }
 
 bool q_profile(int npr) { return (npr >= 0 && npr <= 3) || npr == 5 || npr == 7 || npr == 8; }
 
@@ -254,7 +253,7 @@ void Calc_Yi_Q(int i, int n, float x) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const bool observed = std::abs(pat.Job) <= 1;
   const bool derivs = observed && npar > 0;
-  const float zero = q_zero(pat, n);
+  const float zero = VR::Pattern_Zero(n);
   float sum = 0.0f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
   std::vector<float> w(derivs ? static_cast<size_t>(npar) + 1 : 0);

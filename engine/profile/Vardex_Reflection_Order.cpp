@@ -226,7 +226,7 @@ void Order_Reflections_Per_Point(int n, int npts) {
     // A peak in Q or 1/d stands at the zero plus c/d: a window about c/d alone would cut the side of every peak
     // towards the zero's sign, the whole peak once the zero passes the window.
     if (p.Uni == 3 || p.Uni == 4)
-      x += p.Glb(RD::glb::Zero) + (p.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
+      x += Vardex_Reflections::Pattern_Zero(n);
     if (p.Uni == 0) {
       float zero = p.Glb(RD::glb::Zero), sycos = p.Glb(RD::glb::SyCos), sysin = p.Glb(RD::glb::SySin);
       if (valid_phase(ph)) {

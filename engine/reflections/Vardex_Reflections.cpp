@@ -674,8 +674,9 @@ struct Followed_Factors {
   }
 };
 
+// Lives until the program ends, as the run arrays it follows.
 Followed_Factors& followed() {
-  static Followed_Factors f;
+  static Followed_Factors& f = *new Followed_Factors;
   return f;
 }
 

@@ -78,6 +78,9 @@ struct Q_Widths {
   float HG = 0.0f, HL = 0.0f;
 };
 Q_Widths Q_Pattern_Widths(int pattern, int phase, float sq);
+// The zero of a pattern as its peaks take it: its own and its resolution file's. A peak in Q or 1/d stands at it
+// plus c/d, for the profile's points, the reflections' windows and the agreement's alike.
+float Pattern_Zero(int pattern);
 void Check_Q_Pattern_Phase(int phase, int pattern);
 // The correction factor 1 of entry n of a pattern in Q or 1/d, which its set-up forms no correction for.
 void Keep_Neutral_Correction(int pattern, int n);

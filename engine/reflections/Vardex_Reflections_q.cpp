@@ -58,6 +58,11 @@ bool q_phase_type(int jbt) {
 
 float Q_Abscissa_Factor(int uni) { return uni == 3 ? 2.0f * Pi_F : uni == 4 ? 1.0f : 0.0f; }
 
+float Pattern_Zero(int pattern) {
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  return pat.Glb(RD::glb::Zero) + (pat.Res != 0 ? RZ::Resolution_Of(pattern).Zero_i : 0.0f);
+}
+
 Q_Widths Q_Pattern_Widths(int pattern, int phase, float sq) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const auto& v = pp.Val;
