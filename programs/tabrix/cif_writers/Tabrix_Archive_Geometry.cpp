@@ -3,6 +3,7 @@
 #include "cif_writers/Tabrix_Archive_Geometry.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Space_Group.hpp"
+#include "report/Tabrix_Report_Symmetry_Codes.hpp"
 #include "rt/text.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -113,17 +115,13 @@ struct Code {
 std::optional<Code> read_code(std::string_view text, std::size_t operators) {
   const std::string c = adjusted(text);
   if (c == ".") return Code{true, 0, {}};
-  const std::size_t u = c.find('_');
-  const std::string n = c.substr(0, u);
-  if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  int op = 0;
+  std::array<int, 3> t{};
+  if (!Tabrix_Report_Symmetry_Codes::decode_symm_code(c, op, t) || op < 1 || static_cast<std::size_t>(op) > operators)
+    return std::nullopt;
   Code code;
-  code.op = static_cast<std::size_t>(std::atoi(n.c_str()));
-  if (code.op < 1 || code.op > operators) return std::nullopt;
-  if (u != std::string::npos) {
-    const std::string klm = c.substr(u + 1);
-    if (klm.size() != 3 || klm.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    for (int l = 1; l <= 3; ++l) code.t(l) = static_cast<float>(klm[static_cast<std::size_t>(l - 1)] - '0' - 5);
-  }
+  code.op = static_cast<std::size_t>(op);
+  for (int l = 1; l <= 3; ++l) code.t(l) = static_cast<float>(t[static_cast<std::size_t>(l - 1)]);
   return code;
 }
 
