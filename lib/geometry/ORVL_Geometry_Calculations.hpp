@@ -262,10 +262,14 @@ void Release_Coordination_Table();
 // Fills the table with every distance up to dmax from each atom to the images of all atoms (its own
 // included) and, with a unit above 0, lists the distances and, when dangl > 0.001, the angles between
 // neighbours up to dangl. Labels are listed by their first 5 characters. Clears the module's error state on
-// entry; a full table stops the search at the atom whose neighbours overflow it.
+// entry; a full table stops the search at the atom whose neighbours overflow it. With max_lines, a listing that
+// would pass that many lines stops before the first line beyond it, with the module's error state naming the
+// limit and the atom it stopped at (the angles grow with the square of the neighbours: a dense list of peaks
+// fills a disk).
 void Print_Distances_Angles(float dmax, float dangl, const ORVL_Cell_Metrics::Cell_Type& cell,
                             const ORVL_Crystallographic_Symmetry::Space_Group& group,
-                            const ORVL_Atoms::Atom_List& atoms, std::optional<int> unit = std::nullopt);
+                            const ORVL_Atoms::Atom_List& atoms, std::optional<int> unit = std::nullopt,
+                            std::optional<long long> max_lines = std::nullopt);
 
 // ---- Restraints file ----
 

@@ -122,7 +122,7 @@ void detail::Write_Angles_Heading(int unit, std::string_view label, const V3<flo
 }
 
 void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, const Space_Group& group,
-                            const Atom_List& atoms, std::optional<int> unit) {
+                            const Atom_List& atoms, std::optional<int> unit, std::optional<long long> max_lines) {
   init_err_geom_calc();
   const bool print = unit.has_value() && *unit > 0;
   const int lun = print ? *unit : 0;
@@ -140,10 +140,35 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
   std::vector<V3<float>> accepted;
   std::vector<V3<float>> kept(static_cast<std::size_t>(room) + 1);
   const auto label = [&](int k) { return Text<5>(atoms.Atoms(k).Label.view()); };
+  // The lines listed so far; room_for(k, atom) is false, and the listing cut at that atom, once k more lines would
+  // pass max_lines.
+  long long listed = 0;
+  bool cut = false;
+  int cut_at = 0;
+  const auto room_for = [&](int k, int at) {
+    if (cut) return false;
+    if (print && max_lines && listed + k > *max_lines) {
+      cut = true;
+      cut_at = at;
+      return false;
+    }
+    if (print) listed += k;
+    return true;
+  };
+  const auto report_cut = [&] {
+    Err_Geom_Calc = true;
+    Err_Geom_Calc_Mess = " => Distances and angles cut at the limit of " + std::to_string(*max_lines) +
+                         " lines, around atom " + label(cut_at).trimmed() + " (" + std::to_string(cut_at) + " of " +
+                         std::to_string(n) + ")";
+  };
 
   for (int i = 1; i <= n; ++i) {
     const V3<float> xo = atoms.Atoms(i).Position;
     const Text<5> li = label(i);
+    if (!room_for(10, i)) {
+      report_cut();
+      return;
+    }
     if (print) {
       out(lun, "");
       out(lun, "");
@@ -162,6 +187,7 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
     const bool complete = detail::Search_Neighbours(
         cell, group, nop, true, n, [&](int k) { return atoms.Atoms(k).Position; }, xo, dmax, accepted,
         [&](const detail::Neighbour_Image& im) {
+          if (!room_for(1, i)) return false;
           ++count;
           if (count > room) return false;
           table.Distances(count, i) = im.distance;
@@ -177,6 +203,10 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
           }
           return true;
         });
+    if (cut) {
+      report_cut();
+      return;
+    }
     if (!complete) {
       Err_Geom_Calc = true;
       Err_Geom_Calc_Mess = std::string(" => Too many distances around atom: ").append(li.view());
@@ -185,8 +215,13 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
     table.Coordination(i) = count;
 
     if (dangl <= 0.001f) continue;
+    if (!room_for(6, i)) {
+      report_cut();
+      return;
+    }
     if (print) detail::Write_Angles_Heading(lun, li.view(), xo);
     detail::For_Each_Angle_Pair(i, count, dangl, [&](int l, int m, float dl, float dm) {
+      if (cut) return;
       const V3<float>& pl = kept[static_cast<std::size_t>(l)];
       const V3<float>& pm = kept[static_cast<std::size_t>(m)];
       const V3<float> dx{pm(1) - pl(1), pm(2) - pl(2), pm(3) - pl(3)};
@@ -198,7 +233,7 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
       if (dlm < 1.0e-4f) return;
       float ai = 0.0f, am = 0.0f, al = 0.0f;
       detail::Triangle_Angles(cell, xo, pl, pm, ai, am, al);
-      if (!print) return;
+      if (!print || !room_for(6, i)) return;
       const Text<5> nl = label(table.Neighbour_Atoms(l, i));
       const Text<5> nm = label(table.Neighbour_Atoms(m, i));
       out(lun, "");
@@ -209,6 +244,10 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
       vx::rt::write(lun, "(a,a,a,a,a,a,a,f8.3)", "    (", li, ")-(", nl, ")-(", nm, "):", al);
       vx::rt::write(lun, "(a,a,a,3f8.4,a,a,a,3f8.4)", "         (", nl, ") :", pl, "  (", nm, ") :", pm);
     });
+    if (cut) {
+      report_cut();
+      return;
+    }
   }
 }
 

@@ -16,7 +16,8 @@ using ORVL_Atoms::Atom_List;
 using ORVL_Cell_Metrics::Cell_Type;
 using ORVL_Crystallographic_Symmetry::Space_Group;
 
-// Set by an export that fails; every export clears it when it starts.
+// Set by an export that fails; every export clears it when it starts. Each file is written under its name with
+// ".part" added and renamed over its name only when whole: a failed export leaves an earlier file as it was.
 inline bool Export_Error = false;
 inline vx::rt::Text<132> Export_Error_Message;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Fourier_Run.hpp"
+#include "Staged_Output.hpp"
 #include "rt/clock.hpp"
 #include "structfiles/ORVL_Model_Exports.hpp"
 #include "rt/io.hpp"
@@ -136,8 +137,10 @@ void open_fourier_files(Fourier_Run& run) {
     run.error_flag = true;
     return;
   }
+  // The listing is written beside its name and put in place when the run closes it: a run that cannot write it
+  // whole keeps the listing of an earlier run.
   run.out_unit = vx::rt::free_unit();
-  if (!vx::rt::open(run.out_unit, run.out_file, {"replace", "write", "rewind", "formatted"}).ok()) {
+  if (!Staged_Output::Open(run.out_unit, run.out_file).ok()) {
     CM::Print_Error_Report("Opening the Output File");
     run.out_unit = 0;
     run.error_flag = true;
@@ -178,7 +181,7 @@ void close_fourier_files(Fourier_Run& run) {
   }
   if (run.out_unit > 0 && vx::rt::is_open(run.out_unit)) {
     // A listing that lost lines is no successful run.
-    if (!vx::rt::close(run.out_unit).ok()) {
+    if (!Staged_Output::Commit(run.out_unit, run.out_file).ok()) {
       CM::Print_Error_Report("Writing the Output File: " + run.out_file);
       run.error_flag = true;
     }

@@ -1,7 +1,9 @@
 // Step 5 of the Fourier program: the framed sections of the listing.
+#include <algorithm>
 #include <string>
 
 #include "Fourier_Run.hpp"
+#include "Staged_Output.hpp"
 #include "cells/ORVL_Atoms_symmetry.hpp"
 #include "geometry/ORVL_Geometry_Calculations.hpp"
 #include "rt/io.hpp"
@@ -41,7 +43,9 @@ void files_section(const Fourier_Run& run, int unit) {
     if (shown) line(unit, std::string("       ").append(label).append(name));
   };
   file("  Input Data:  ", run.inp_file, vx::rt::file_exists(run.inp_file));
-  file(" Output Data:  ", run.out_file, vx::rt::file_exists(run.out_file));
+  // The listing being written stands under its work name until the run ends.
+  file(" Output Data:  ", run.out_file,
+       vx::rt::file_exists(run.out_file) || vx::rt::file_exists(Staged_Output::Work_Name(run.out_file)));
   file(" HKL- F Data:  ", run.fou_file, !run.fou_file.empty() && vx::rt::file_exists(run.fou_file));
   file("   Atom Data:  ", run.atm_file, !run.atm_file.empty() && vx::rt::file_exists(run.atm_file));
   file(" Binary Data:  ", run.bin_file, run.bin_given == 1);
@@ -106,24 +110,29 @@ void structure_factor_section(const Fourier_Run& run, int unit) {
   line(unit, "");
 }
 
-// The atoms with the peaks near them, and the peaks near no atom as "Pk_" entries.
-void merged_list(const Fourier_Run& run, ORVL_Atoms::Atom_List& merged) {
-  vx::rt::Mat<float> peaks(4, run.n_peaks > 0 ? run.n_peaks : 1);
-  for (int i = 1; i <= run.n_peaks; ++i)
+// The atoms with the first `count` peaks near them, and those peaks near no atom as "Pk_" entries.
+void merged_list(const Fourier_Run& run, int count, ORVL_Atoms::Atom_List& merged) {
+  vx::rt::Mat<float> peaks(4, count > 0 ? count : 1);
+  for (int i = 1; i <= count; ++i)
     for (int r = 1; r <= 4; ++r) peaks(r, i) = run.PEAKS(r, i);
-  ORVL_Atoms::Merge_Peaks_With_Atoms(run.cell, run.atoms, run.n_peaks, peaks, run.spg, merged);
+  ORVL_Atoms::Merge_Peaks_With_Atoms(run.cell, run.atoms, count, peaks, run.spg, merged);
 }
 
 void distance_section(const Fourier_Run& run, int unit) {
+  // The peaks come highest first: a cut list keeps the highest.
+  const int count = std::min(run.n_peaks, Max_Distance_Peaks);
   ORVL_Atoms::Atom_List merged;
-  merged_list(run, merged);
+  merged_list(run, count, merged);
   line(unit, " ");
   line(unit, "   In the following list <Chem> corresponds to the number of the peak that ");
   line(unit, "   is close to a given atom, or to ** when no atom is close to the found peak");
+  if (count < run.n_peaks)
+    line(unit, "   Only the first " + std::to_string(count) + " of the " + std::to_string(run.n_peaks) +
+                   " peaks are taken into the distances and angles");
   ORVL_Atoms::Write_Atom_List(merged, 0, unit);
   line(unit, " ");
   ORVL_Geometry_Calculations::Print_Distances_Angles(run.dist_max, run.angle_dist_max, run.cell, run.spg, merged,
-                                                     unit);
+                                                     unit, Max_Distance_Lines);
   if (ORVL_Geometry_Calculations::Err_Geom_Calc) {
     line(unit, "");
     line(unit, ORVL_Geometry_Calculations::Err_Geom_Calc_Mess.str());

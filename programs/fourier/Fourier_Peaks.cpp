@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Fourier_Run.hpp"
+#include "Staged_Output.hpp"
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -150,6 +151,11 @@ void patterson_group(const CS::Space_Group& group, CS::Space_Group& patterson) {
   patterson = std::move(own);
 }
 
+long long grid_maxima_bound(int nx, int ny, int nz) {
+  if (nx < 1 || ny < 1 || nz < 1) return 0;
+  return static_cast<long long>((nx + 1) / 2) * ((ny + 1) / 2) * nz;
+}
+
 void write_peak_list(const Fourier_Run& run, int unit) {
   vx::rt::write_line(unit, vx::rt::sformat("(a,i5)", "       Number of Peaks = ", run.n_peaks));
   vx::rt::write_line(unit, " ");
@@ -179,8 +185,9 @@ void write_peaks_file(Fourier_Run& run) {
     report_fourier_failure(run, "Number of peaks to found is zero");
     return;
   }
-  // A map has no more maxima than points: the list is never made longer than the grid.
-  if (static_cast<size_t>(run.n_peaks_wanted) > run.RHO.size()) run.n_peaks_wanted = static_cast<int>(run.RHO.size());
+  // The list is never made longer than the maxima the map can hold.
+  const long long most = grid_maxima_bound(run.RHO.extent(1), run.RHO.extent(2), run.RHO.extent(3));
+  if (run.n_peaks_wanted > most) run.n_peaks_wanted = static_cast<int>(most);
   int found = run.n_peaks_wanted;
   // A Patterson function has no screw or glide translation among its symmetries: the crystal's group would take
   // genuine vectors, the Harker peaks among them, for images of others.
@@ -205,14 +212,15 @@ void write_peaks_file(Fourier_Run& run) {
     run.PEAKS(4, i) = ORVL_Crystallographic_Symmetry::Site_Occupancy_Factor(
         {run.PEAKS(1, i), run.PEAKS(2, i), run.PEAKS(3, i)}, group);
   }
+  // The file is put under its name only when whole: a failed write keeps an earlier run's file.
   const int unit = vx::rt::free_unit();
-  if (!vx::rt::open(unit, run.pks_file, {"replace", "write", "rewind", "formatted"}).ok()) {
+  if (!Staged_Output::Open(unit, run.pks_file).ok()) {
     CM::Print_Error_Report("Opening the Peaks Information File: " + run.pks_file);
     run.error_flag = true;
     return;
   }
   write_peak_list(run, unit);
-  if (!vx::rt::close(unit).ok()) {
+  if (!Staged_Output::Commit(unit, run.pks_file).ok()) {
     report_fourier_failure(run, "Writing the Peaks Information File: " + run.pks_file);
   }
 }

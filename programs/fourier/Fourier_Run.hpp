@@ -98,6 +98,14 @@ void write_peak_list(const Fourier_Run& run, int unit);
 // were.
 void patterson_group(const ORVL_Crystallographic_Symmetry::Space_Group& group,
                      ORVL_Crystallographic_Symmetry::Space_Group& patterson);
+// The most maxima a grid of nx x ny x nz points can hold: no two maxima of the search are neighbours by a face or
+// an edge, so each block of 2 x 2 points of a section holds at most one.
+long long grid_maxima_bound(int nx, int ny, int nz);
+// The distances and angles of the listing take the highest Max_Distance_Peaks peaks (its neighbour search grows
+// with the square of the list) and stop at Max_Distance_Lines lines (its angles grow with the square of the
+// neighbours: a dense list of peaks would fill the disk); each cut is said by a line of the listing.
+inline constexpr int Max_Distance_Peaks = 1000;
+inline constexpr long long Max_Distance_Lines = 500000;
 // Step 5: the sections of the listing.
 void write_fourier_report(Fourier_Run& run, int unit);
 // Step 6: the binary map file.

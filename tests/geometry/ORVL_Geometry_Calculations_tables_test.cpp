@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -81,6 +82,35 @@ TEST_F(Listing, CubicP1SixNeighboursInTheSearchOrder) {
     for (int l = 1; l <= 3; ++l) EXPECT_EQ(t.Translations(l, n, 1), expected[n - 1][l - 1]) << n;
   }
   ExpectGolden(got, "tables_cubic_p1.txt");
+}
+
+// A line limit cuts the listing before the first line beyond it, never inside a heading or an angle's block, and
+// says where; at the listing's own length nothing is cut.
+TEST_F(Listing, ALineLimitCutsTheListingWithAMessage) {
+  const CM::Cell_Type cell = make_cell({4, 4, 4}, {90, 90, 90});
+  const CS::Space_Group g = make_group("P 1");
+  const ORVL_Atoms::Atom_List atoms = make_atoms({{"Fe1", {0, 0, 0}}, {"O1", {0.5f, 0.5f, 0.5f}}});
+  const vxtest::Lines whole = Capture(21, [&] { GC::Print_Distances_Angles(4.1f, 4.1f, cell, g, atoms, 21); });
+  ASSERT_FALSE(GC::Err_Geom_Calc);
+  const long long length = static_cast<long long>(whole.size());
+  // The heading of an atom takes 10 lines, a distance 1 (Fe1 has 14), the heading of the angles 6 and an angle 6.
+  const struct {
+    long long limit;
+    size_t kept;
+    const char* where;
+  } cases[] = {{9, 0, "Fe1 (1 of 2)"}, {12, 12, "Fe1 (1 of 2)"}, {25, 24, "Fe1 (1 of 2)"}, {30, 30, "Fe1 (1 of 2)"},
+               {length - 1, static_cast<size_t>(length - 6), "O1 (2 of 2)"}};
+  for (const auto& c : cases) {
+    const vxtest::Lines got =
+        Capture(21, [&] { GC::Print_Distances_Angles(4.1f, 4.1f, cell, g, atoms, 21, c.limit); });
+    ASSERT_EQ(got.size(), c.kept) << c.limit;
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin())) << c.limit;
+    EXPECT_TRUE(GC::Err_Geom_Calc) << c.limit;
+    EXPECT_EQ(GC::Err_Geom_Calc_Mess.trimmed(), " => Distances and angles cut at the limit of " +
+                                                    std::to_string(c.limit) + " lines, around atom " + c.where);
+  }
+  EXPECT_EQ(Capture(21, [&] { GC::Print_Distances_Angles(4.1f, 4.1f, cell, g, atoms, 21, length); }), whole);
+  EXPECT_FALSE(GC::Err_Geom_Calc);
 }
 
 TEST_F(Listing, BelowTheNearestNeighbourOnlyTheHeaders) {

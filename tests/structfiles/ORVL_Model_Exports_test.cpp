@@ -430,8 +430,9 @@ TEST_F(ModelExports, RefusedInputWritesNothing) {
   }
 }
 
-TEST_F(ModelExports, FailedWritesLeaveNoFileAndAreReported) {
-  // Every export sent to a full device through a link of the target's name.
+TEST_F(ModelExports, FailedWritesKeepTheEarlierFileAndAreReported) {
+  // Every export sent to a full device through a link of its work file's name: the earlier file of the target's name
+  // stays byte for byte and no work file is left.
   const Cell_Type cubic = cell_of({10.f, 10.f, 10.f}, {90.f, 90.f, 90.f});
   const Arr3<float> grid = golden_grid();
   Arr3<double> grid_dp(2, 2, 2, 1.0);
@@ -448,11 +449,18 @@ TEST_F(ModelExports, FailedWritesLeaveNoFileAndAreReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    fs::create_symlink("/dev/full", dir_ / c.file);
+    std::ofstream(dir_ / c.file) << "earlier";
+    fs::create_symlink("/dev/full", dir_ / (std::string(c.file) + ".part"));
     c.write(path("f"));
     EXPECT_TRUE(EX::Export_Error);
     EXPECT_EQ(message(), "Error writing the file: " + path(c.file));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / c.file)));
+    EXPECT_EQ(bytes_of(dir_ / c.file), "earlier");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / (std::string(c.file) + ".part"))));
+    // Written again without the fault, the file is the export and no work file is left.
+    c.write(path("f"));
+    EXPECT_FALSE(EX::Export_Error);
+    EXPECT_NE(bytes_of(dir_ / c.file), "earlier");
+    EXPECT_FALSE(fs::exists(dir_ / (std::string(c.file) + ".part")));
   }
 }
 

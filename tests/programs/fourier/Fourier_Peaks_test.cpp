@@ -165,6 +165,33 @@ TEST_F(FourierPeaks, HarkerPeaksOfAMonoclinicStructureAreListedAtTheirPositions)
 // groups) but for the seven rows (five Hall symbols) whose Patterson setting the table lacks (B 1 2/m 1, C 1 1 2/m,
 // C 4/m m m), which search the whole cell; the current lattice and the error state are left as the crystal's group set them. A group
 // outside the table (no Hall symbol) gets the same operators and the whole cell too.
+// The densest maxima a grid holds, a quarter of its points (x and y even on the even sections, both odd on the
+// others), are all found by a scan that asks for more: the list's bound is what the grid can hold.
+TEST_F(FourierPeaks, TheDensestMapGivesAsManyPeaksAsTheBoundHolds) {
+  Fourier_Run run;
+  Fourier_Program::set_fourier_defaults(run);
+  run.pks_file = path("dense.pks");
+  run.out_unit = 0;
+  ORVL_Cell_Metrics::Set_Cell_Metrics({40.0f, 40.0f, 40.0f}, {90.0f, 90.0f, 90.0f}, run.cell);
+  CS::Set_SpaceGroup("P 1", run.spg);
+  ASSERT_FALSE(CS::Symmetry_Error);
+  run.RHO.allocate(8, 8, 8);
+  for (int k = 1; k <= 8; ++k)
+    for (int j = 1; j <= 8; ++j)
+      for (int i = 1; i <= 8; ++i) {
+        const int odd = (k - 1) % 2;
+        run.RHO(i, j, k) = (i - 1) % 2 == odd && (j - 1) % 2 == odd ? 2.0f : 1.0f;
+      }
+  EXPECT_EQ(Fourier_Program::grid_maxima_bound(8, 8, 8), 128);
+  EXPECT_EQ(Fourier_Program::grid_maxima_bound(7, 5, 3), 4 * 3 * 3);
+  EXPECT_EQ(Fourier_Program::grid_maxima_bound(0, 8, 8), 0);
+  run.n_peaks_wanted = 1000000;
+  Fourier_Program::write_peaks_file(run);
+  ASSERT_FALSE(run.error_flag);
+  EXPECT_EQ(run.n_peaks, 128);
+  EXPECT_EQ(run.PEAKS.cols(), 128);
+}
+
 TEST(FourierPattersonGroup, EverySettingOfTheTable) {
   const int patterson_numbers[] = {2,   10,  12,  47,  65,  69,  71,  83,  87,  123, 139, 147,
                                    148, 162, 164, 166, 175, 191, 200, 202, 204, 221, 225, 229};

@@ -32,9 +32,9 @@ class FourierProgram : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the program in the test's folder; returns its exit status and keeps what it printed.
-  int run(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() + "' && '" VX_PROGRAM_PATH "' " + args +
+  // Runs the program in the test's folder; returns its exit status and keeps what it printed. The shell's lines before the program (a limit of the run) come first when given.
+  int run(const std::string& args, const std::string& before = "") {
+    const std::string command = "cd '" + dir_.string() + "' && " + before + "'" VX_PROGRAM_PATH "' " + args +
                                 " > console.txt 2>&1 < /dev/null";
     const int status = std::system(command.c_str());
     console_ = text("console.txt");
@@ -301,8 +301,8 @@ TEST_F(FourierProgram, AGridBeyondTheBoundMakesNoFile) {
   for (const char* name : {"run.vts", "run.pgrid", "run.pdb"}) EXPECT_FALSE(exists(name)) << name;
 }
 
-// A scan for more peaks than the grid has points lists every peak of the map, as a scan for exactly that
-// many does: the list is cut to the grid, not allocated for the count asked.
+// A scan for more peaks than the grid can hold lists every peak of the map, as a scan for exactly that
+// many does: the list is cut to what the grid can hold, not allocated for the count asked.
 TEST_F(FourierProgram, AScanBeyondTheGridListsEveryPeak) {
   fs::copy_file(Data + "p41.fou", dir_ / "p41.fou");
   const std::string head = "titl P41\ncell 3.6 3.6 3.6 90 90 90\nspgr P 41\nfour fobs\nfile fou p41.fou\n";
@@ -314,4 +314,58 @@ TEST_F(FourierProgram, AScanBeyondTheGridListsEveryPeak) {
   std::ofstream(dir_ / "some.inp") << head << "scan " << found << "\nend\n";
   ASSERT_EQ(run("some"), 0) << console_;
   EXPECT_EQ(text("some.pks"), all);
+}
+
+// One atom in P 1 and every reflection to 8 in each index: the map's ripples give over a thousand peaks, and a scan
+// for all of them with the distances and angles asked for lists the highest 1000 and stops the distances and angles
+// at their line limit, each cut said in the listing; the listing stays some tens of megabytes. (Uncut, this job
+// writes gigabytes; the file-size limit of the run ends such a listing early.)
+TEST_F(FourierProgram, TheDistancesOfADenseScanAreCutWithALine) {
+  {
+    std::ofstream fou(dir_ / "one.fou");
+    for (int h = -8; h <= 8; ++h)
+      for (int k = -8; k <= 8; ++k)
+        for (int l = -8; l <= 8; ++l)
+          if (h != 0 || k != 0 || l != 0) fou << h << " " << k << " " << l << " 10.0 10.0 0.0\n";
+  }
+  std::ofstream(dir_ / "one.inp") << "titl one atom\ncell 5 5 5 90 90 90\nspgr P 1\natom C1 0 0 0\nfour fobs\n"
+                                     "file fou\nscan 1000000\nlist dist 1.0 2.5 2.0\nend\n";
+  ASSERT_EQ(run("one", "ulimit -f 262144; "), 0) << console_;
+  EXPECT_EQ(console_, "");
+  EXPECT_LT(fs::file_size(dir_ / "one.fout"), 48u << 20);
+  const std::string listing = text("one.fout");
+  const int found = std::atoi(text("one.pks").substr(25, 5).c_str());
+  ASSERT_GT(found, 1000);
+  EXPECT_NE(listing.find("\n   Only the first 1000 of the " + std::to_string(found) +
+                         " peaks are taken into the distances and angles\n"),
+            std::string::npos);
+  EXPECT_NE(listing.find("\n\n => Distances and angles cut at the limit of 500000 lines, around atom Pk_"),
+            std::string::npos);
+  EXPECT_NE(listing.find("\n WARNING: Further distance calculations suppressed! \n"), std::string::npos);
+  EXPECT_NE(listing.find("       Fourier Program finished OK\n"), std::string::npos);
+}
+
+// The peaks file and the listing are put under their names only when whole: written to a full device, each keeps
+// the file of the earlier run and the run ends in error, saying which file.
+TEST_F(FourierProgram, AFailedWriteKeepsThePeaksFileAndTheListingOfTheEarlierRun) {
+  std::ofstream(dir_ / "run.inp") << "cell 5 5 5 90 90 90\nspgr P 1\natom C1 0 0 0\nfour fobs\nfile fou\nscan 3\nend\n";
+  std::ofstream(dir_ / "run.fou") << "1 0 0 10 10 0\n0 1 0 10 10 0\n0 0 1 10 10 0\n";
+  ASSERT_EQ(run("run"), 0) << console_;
+  const std::string pks = text("run.pks"), listing = text("run.fout");
+  ASSERT_NE(pks.find("Pk_1"), std::string::npos) << pks;
+
+  fs::create_symlink("/dev/full", dir_ / "run.pks.part");
+  EXPECT_EQ(run("run"), 1);
+  EXPECT_EQ(text("run.pks"), pks);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "run.pks.part")));
+  EXPECT_NE(text("run.fout").find(" => Message Error: Writing the Peaks Information File: run.pks\n"),
+            std::string::npos);
+
+  ASSERT_EQ(run("run"), 0) << console_;
+  const std::string good = text("run.fout");
+  fs::create_symlink("/dev/full", dir_ / "run.fout.part");
+  EXPECT_EQ(run("run"), 1);
+  EXPECT_EQ(text("run.fout"), good);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "run.fout.part")));
+  EXPECT_NE(console_.find(" => Message Error: Writing the Output File: run.fout\n"), std::string::npos) << console_;
 }
