@@ -87,7 +87,7 @@ inline bool agreement_label(const std::string& label) {
 // the expected ones, the deviance, the Durbin-Watson statistic, the goodness of fit).
 inline bool fit_label(const std::string& label) {
   static const std::regex expected(R"(\bRexp\b|Expected|DW-exp|R_expected)");
-  static const std::regex others(R"(Deviance|Dev\*|DW-Stat|GoF|goodness_of_fit|SumYdif|Residual)");
+  static const std::regex others(R"(Deviance|Dev\*|DW-Stat|GoF|goodness_of_fit|SumYdif|Residual|Scor|multiplied by)");
   return (agreement_label(label) && !std::regex_search(label, expected)) || std::regex_search(label, others);
 }
 
@@ -122,7 +122,11 @@ inline std::vector<Number> numbers_of(const std::string& s, const std::string& h
       while (i < s.size() && is_word(s[i])) ++i;
       continue;
     }
-    const bool after_word = i > 0 && (is_word(s[i - 1]) || s[i - 1] == '.');
+    // digits right after a letter belong to its word; a sign right after a number starts the next (fields that
+    // touch, as 0.16700-0.00000)
+    const bool sign = s[i] == '-' || s[i] == '+';
+    const bool after_word = i > 0 && (((is_word(s[i - 1]) || s[i - 1] == '.') && !sign) ||
+                                      std::isalpha(static_cast<unsigned char>(s[i - 1])) != 0 || s[i - 1] == '_');
     const size_t n = after_word ? 0 : number_length(s, i);
     if (n == 0) {
       ++i;
@@ -348,9 +352,15 @@ inline Listing_Difference First_Line_Difference(const std::string& want, const s
 
 inline Listing_Difference First_Listing_Difference(const Lines& want, const Lines& got) {
   listing_compare::Place place;
+  bool first = true;
   for (const std::string& l : want)
-    for (const listing_compare::Number& x : listing_compare::numbers_of(l))
-      if (x.chi2) place.calculated_data = std::fabs(listing_compare::value_of(x.text)) < listing_compare::Exact_Fit_Chi2;
+    for (const listing_compare::Number& x : listing_compare::numbers_of(l)) {
+      if (!x.chi2) continue;
+      place.calculated_data = std::fabs(listing_compare::value_of(x.text)) < listing_compare::Exact_Fit_Chi2;
+      if (first) place.exact_fit = place.calculated_data;  // a listing of the end of the fit alone (a summary)
+      first = false;
+    }
+  place.exact_fit = place.exact_fit && place.calculated_data;
   for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
     if (i >= want.size() || i >= got.size()) {
       const std::string w = i < want.size() ? want[i] : "<no line>", g = i < got.size() ? got[i] : "<no line>";
