@@ -350,8 +350,11 @@ inline Listing_Difference First_Line_Difference(const std::string& want, const s
   return d;
 }
 
-inline Listing_Difference First_Listing_Difference(const Lines& want, const Lines& got) {
+// columns: 3 for a piece of a cycle's listing of the refined parameters (value, shift, su), 2 for one of the
+// summary's results (value, su), which the listing's own heads would tell.
+inline Listing_Difference First_Listing_Difference(const Lines& want, const Lines& got, int columns = 0) {
   listing_compare::Place place;
+  place.group = columns;
   bool first = true;
   for (const std::string& l : want)
     for (const listing_compare::Number& x : listing_compare::numbers_of(l)) {
@@ -375,8 +378,8 @@ inline Listing_Difference First_Listing_Difference(const Lines& want, const Line
 }
 
 // The listing got against the expected one, failing the test with the first difference.
-inline void ExpectSameListing(const Lines& got, const Lines& want, const std::string& what = "") {
-  const Listing_Difference d = First_Listing_Difference(want, got);
+inline void ExpectSameListing(const Lines& got, const Lines& want, const std::string& what = "", int columns = 0) {
+  const Listing_Difference d = First_Listing_Difference(want, got, columns);
   if (d.found) ADD_FAILURE() << what << (what.empty() ? "" : ": ") << d.describe();
 }
 
