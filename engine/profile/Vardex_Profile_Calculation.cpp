@@ -111,10 +111,7 @@ void flush_pending() {
   }
 }
 
-// A row with a non-finite value goes by the walk along the rows, after the rows held back (the next row takes
-// its place in the block).
-[[gnu::noinline]] void walk_row(const float* d, int nv, float w, float r) {
-  flush_pending();
+void add_row(const float* d, int nv, float w, float r) {
   for (int j = 1; j <= nv; ++j) {
     const float dj = d[j - 1];
     if (dj == 0.0f) continue;
@@ -122,6 +119,30 @@ void flush_pending() {
     D::VX(j) += r * wd;
     for (int l = j; l <= nv; ++l) D::RJAC(j, l) += wd * d[l - 1];
   }
+}
+
+// A row with a non-finite value goes by the walk along the rows, after the rows held back (the next row takes
+// its place in the block).
+[[gnu::noinline]] void walk_row(const float* d, int nv, float w, float r) {
+  flush_pending();
+  add_row(d, nv, w, r);
+}
+
+// The rows kept for the reverse order: nv entries, the weight and the residual each.
+struct Reversed_Rows {
+  bool on = false;
+  int nv = 0;
+  std::vector<float> rows;
+};
+Reversed_Rows reversed;
+
+void add_reversed() {
+  const size_t width = static_cast<size_t>(reversed.nv) + 2;
+  for (size_t k = reversed.rows.size(); k >= width; k -= width) {
+    const float* row = &reversed.rows[k - width];
+    add_row(row, reversed.nv, row[reversed.nv], row[reversed.nv + 1]);
+  }
+  reversed.rows.clear();
 }
 
 // Blocks of rows of another size: the rows held back go first.
@@ -136,14 +157,30 @@ int detail::Refined_Count() { return refined_count(); }
 void detail::Clear_Deriv() { clear_deriv(); }
 int detail::Slot_Of(int k) { return slot_of(k); }
 
+void detail::Set_Reversed_Sums(bool on) {
+  add_reversed();
+  reversed.on = on;
+}
+
 void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
   if (nv <= 0) return;
+  if (reversed.on) {
+    if (nv != reversed.nv) add_reversed();
+    reversed.nv = nv;
+    reversed.rows.insert(reversed.rows.end(), d, d + nv);
+    reversed.rows.push_back(w);
+    reversed.rows.push_back(r);
+    return;
+  }
   if (nv != pending.size()) start_blocks(nv);
   if (!pending.hold(d, w, r)) return walk_row(d, nv, w, r);
   if (pending.full()) flush_pending();
 }
 
-void Flush_Normal_Equations() { flush_pending(); }
+void Flush_Normal_Equations() {
+  flush_pending();
+  add_reversed();
+}
 
 namespace {
 

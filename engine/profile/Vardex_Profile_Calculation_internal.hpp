@@ -21,6 +21,10 @@ inline constexpr float Tiny_Width = 1.0e-10f;
 // (bound untouched) for a divisor that is not positive and finite or a limit that is not finite and at least 0.
 bool Quotient_Bound(float divisor, float limit, float& bound);
 
+// For the tests of the listings' comparison: while on, the powder points' rows of the normal equations are kept and
+// added last to first when the equations are flushed, the same sums in the reverse order (off by default).
+void Set_Reversed_Sums(bool on);
+
 // Number of refined parameters that the run-sized arrays can hold.
 int Refined_Count();
 // Clears the entries of DERIV that the refined parameters use.

@@ -1,18 +1,18 @@
 // Whole runs with Opt 1 against the same jobs with Opt 0: a variant of the NaCl job in a group of each Laue class,
 // each in one of the calculation modes with routines of their own, gives the listing of the general routines
-// within one unit of every number's last printed digit.
+// as the listings' comparison allows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -86,49 +86,6 @@ Lines comparable(const Lines& out) {
   return kept;
 }
 
-// One unit of the last digit a number is printed with.
-double last_unit(const std::string& number) {
-  const size_t e = number.find_first_of("eEdD");
-  const std::string mantissa = number.substr(0, e);
-  const size_t dot = mantissa.find('.');
-  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
-  const int exponent = e == std::string::npos ? 0 : std::stoi(number.substr(e + 1));
-  return std::pow(10.0, exponent - decimals);
-}
-
-double value_of(std::string number) {
-  std::replace(number.begin(), number.end(), 'D', 'E');
-  std::replace(number.begin(), number.end(), 'd', 'e');
-  return std::stod(number);
-}
-
-// The differences between two listings: lines whose words differ, numbers apart by more than one unit of the last
-// digit either is printed with.
-std::vector<std::string> listing_differences(const Lines& general, const Lines& mode) {
-  static const std::regex number(R"([-+]?(?:\d+\.?\d*|\.\d+)(?:[eEdD][-+]?\d+)?)");
-  std::vector<std::string> found;
-  if (general.size() != mode.size())
-    found.push_back("lines: " + std::to_string(general.size()) + " against " + std::to_string(mode.size()));
-  for (size_t i = 0; i < std::min(general.size(), mode.size()) && found.size() < 5; ++i) {
-    const std::string& a = general[i];
-    const std::string& b = mode[i];
-    if (std::regex_replace(a, number, "#") != std::regex_replace(b, number, "#")) {
-      found.push_back("line " + std::to_string(i + 1) + ": \"" + a + "\" against \"" + b + "\"");
-      continue;
-    }
-    std::sregex_iterator x(a.begin(), a.end(), number), y(b.begin(), b.end(), number), end;
-    for (; x != end && y != end; ++x, ++y) {
-      const std::string p = x->str(), q = y->str();
-      const double unit = std::max(last_unit(p), last_unit(q));
-      if (std::fabs(value_of(p) - value_of(q)) > 1.0001 * unit) {
-        found.push_back("line " + std::to_string(i + 1) + ": " + p + " against " + q + " in \"" + a + "\"");
-        break;
-      }
-    }
-  }
-  return found;
-}
-
 struct Job_Run {
   int code = -1;
   Lines out;
@@ -170,8 +127,7 @@ TEST(Calculation_Modes_Run, EachLaueClassListsAsTheGeneralRoutines) {
     EXPECT_NE(std::find(general.out.begin(), general.out.end(), " => No optimization for routine tasks"),
               general.out.end())
         << what;
-    for (const std::string& d : listing_differences(comparable(general.out), comparable(mode.out)))
-      ADD_FAILURE() << what << ": " << d;
+    vxtest::ExpectSameListing(comparable(mode.out), comparable(general.out), what);
   }
 }
 
@@ -217,8 +173,7 @@ TEST(Calculation_Modes_Run, WholeRefinementsListAsTheGeneralRoutines) {
     // The refined job is written back with its Opt.
     const Lines written = file_lines("mode.pcr");
     EXPECT_NE(std::find(written.begin(), written.end(), "   1   0   1   0   0   1   0"), written.end()) << c.what;
-    for (const std::string& d : listing_differences(comparable(general.out), comparable(mode.out)))
-      ADD_FAILURE() << c.what << ": " << d;
+    vxtest::ExpectSameListing(comparable(mode.out), comparable(general.out), c.what);
   }
 }
 

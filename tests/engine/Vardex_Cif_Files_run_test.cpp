@@ -24,6 +24,7 @@
 #include "support/cif_check_support.hpp"
 #include "support/listing_support.hpp"
 #include "test_access.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -262,8 +263,8 @@ TEST(StructureCifRun, TriclinicMagneticPhaseRunsAgainAsTheSameJob) {
   EXPECT_EQ(std::count(written.begin(), written.end(), "P 1                      <--Space group symbol for hkl generation"),
             1);
   const auto [second_out, second_mcif] = run();
-  vxtest::ExpectSameLines(second_out, first_out);
-  vxtest::ExpectSameLines(second_mcif, first_mcif);
+  vxtest::ExpectSameListing(second_out, first_out);
+  vxtest::ExpectSameListing(second_mcif, first_mcif);
   EXPECT_EQ(std::count(second_out.begin(), second_out.end(),
                        " => Laue symmetry -1    will be used to generate HKL for pattern#   1"),
             1);
@@ -300,7 +301,7 @@ TEST(StructureCifRun, MagneticGroupPhaseGetsItsMcif) {
   vxtest::ExpectValidCif("mnf2_m_group.cif");
   vxtest::ExpectValidCif("mnf2_m_group1.mcif");
   // The whole file, character for character.
-  vxtest::ExpectSameLines(engine_test::file_lines("mnf2_m_group1.mcif"), vxtest::Fixture("engine/final", "mnf2_m_group1.mcif"),
+  vxtest::ExpectSameListing(engine_test::file_lines("mnf2_m_group1.mcif"), vxtest::Fixture("engine/final", "mnf2_m_group1.mcif"),
                           "mnf2_m_group1.mcif");
   // The phase's VESTA file imports that file by the name it was written under.
   const auto v = engine_test::file_lines("mnf2_m_group1.vesta");
@@ -411,7 +412,7 @@ TEST(StructureCifRun, SymmetryModePhaseGetsItsMcif) {
   ASSERT_EQ(engine_test::run_main_program({"mnf2_modes_cif"}).code, 0);
   vxtest::ExpectValidCif("mnf2_modes_cif.cif");
   vxtest::ExpectValidCif("mnf2_modes_cif1.mcif");
-  vxtest::ExpectSameLines(engine_test::file_lines("mnf2_modes_cif1.mcif"),
+  vxtest::ExpectSameListing(engine_test::file_lines("mnf2_modes_cif1.mcif"),
                           vxtest::Fixture("engine/final", "mnf2_modes_cif1.mcif"), "mnf2_modes_cif1.mcif");
   const auto l = engine_test::file_lines("mnf2_modes_cif.cif");
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind(" F  0.3050(3)  0.3050(3)  0.00000 ", 0) == 0; }), 1);

@@ -22,6 +22,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "support/listing_support.hpp"
 #include "sxtal_test_support.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST(Laue_Refinement_Run, AnglesiteFilesMatchTheirGoldenFiles) {
       for (const std::string& l : f.got) o << l << "\n";
     }
     EXPECT_FALSE(f.got.empty()) << f.name;
-    vxtest::ExpectSameLines(f.got, vxtest::Fixture("engine/golden", f.name), f.name);
+    vxtest::ExpectSameListing(f.got, vxtest::Fixture("engine/golden", f.name), f.name);
   }
   const Lines bad = file_lines("laue_bad_refl.hkl");
   ASSERT_GE(bad.size(), 5u);

@@ -23,6 +23,7 @@
 #include "rt/io.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -131,7 +132,9 @@ void expect_listing_goldens(const std::string& code) {
       for (const std::string& l : *lines) f << l << "\n";
     }
     EXPECT_FALSE(lines->empty()) << name;
-    vxtest::ExpectSameLines(*lines, vxtest::Fixture("engine/microstructure", name), name);
+    // the cycle's piece lists value, shift and su of each parameter
+    vxtest::ExpectSameListing(*lines, vxtest::Fixture("engine/microstructure", name), name,
+                              std::string(suffix) == "_cycle.txt" ? 3 : 0);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "support/listing_support.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -219,7 +220,7 @@ void expect_golden(const std::string& file, const std::string& golden) {
     for (const std::string& l : got) f << l << "\n";
   }
   EXPECT_FALSE(got.empty()) << file;
-  vxtest::ExpectSameLines(got, vxtest::Fixture("engine/model_files", golden), golden);
+  vxtest::ExpectSameListing(got, vxtest::Fixture("engine/model_files", golden), golden);
 }
 
 TEST(ModeStructuresRun, PerovskiteScenesListingsAndTheDistortedModelFiles) {

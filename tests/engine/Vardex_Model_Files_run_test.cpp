@@ -16,6 +16,7 @@
 #include "cells/ORVL_Atoms.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -72,7 +73,7 @@ void expect_golden(const std::string& file, const std::string& golden, const std
     for (const std::string& l : got) f << l << "\n";
   }
   EXPECT_FALSE(got.empty()) << file;
-  vxtest::ExpectSameLines(got, vxtest::Fixture("engine/model_files", golden), golden);
+  vxtest::ExpectSameListing(got, vxtest::Fixture("engine/model_files", golden), golden);
 }
 
 bool has(const Lines& l, const std::string& s) { return std::find(l.begin(), l.end(), s) != l.end(); }

@@ -9,6 +9,7 @@
 #include "rt/text.hpp"
 #include "support/cif_check_support.hpp"
 #include "support/listing_support.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -68,7 +69,7 @@ std::string item(const Lines& l, const std::string& tag) {
 TEST(PowderCif, TwoThetaPatternWithAnExcludedRegion) {
   const Lines l = PC::Powder_Cif_Lines(two_theta(), "hematite_cu");
   for (const std::string& p : vxtest::CifProblems(l)) ADD_FAILURE() << p;
-  vxtest::ExpectSameLines(l, vxtest::Fixture("engine/final", "hematite_cu_prof.cif"), "hematite_cu_prof.cif");
+  vxtest::ExpectSameListing(l, vxtest::Fixture("engine/final", "hematite_cu_prof.cif"), "hematite_cu_prof.cif");
   // The ids jump over the region, both limits left out.
   auto row = [&](const std::string& id) {
     return std::find_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(id + "   ", 0) == 0; });
@@ -100,8 +101,8 @@ TEST(PowderCif, TimeOfFlightAndEnergyPatterns) {
   const Lines e = PC::Powder_Cif_Lines(energy, "edx");
   for (const std::string& p : vxtest::CifProblems(t)) ADD_FAILURE() << "tof " << p;
   for (const std::string& p : vxtest::CifProblems(e)) ADD_FAILURE() << "energy " << p;
-  vxtest::ExpectSameLines(t, vxtest::Fixture("engine/final", "tof_bank1_prof.cif"), "tof_bank1_prof.cif");
-  vxtest::ExpectSameLines(e, vxtest::Fixture("engine/final", "edx_prof.cif"), "edx_prof.cif");
+  vxtest::ExpectSameListing(t, vxtest::Fixture("engine/final", "tof_bank1_prof.cif"), "tof_bank1_prof.cif");
+  vxtest::ExpectSameListing(e, vxtest::Fixture("engine/final", "edx_prof.cif"), "edx_prof.cif");
   EXPECT_EQ(item(t, "_pd_proc_number_of_points"), "601");  // no region: every point, every reflection
   EXPECT_EQ(item(t, "_diffrn_radiation_wavelength"), "<none>");
   EXPECT_EQ(item(t, "_pd_meas_2theta_range_min"), "<none>");

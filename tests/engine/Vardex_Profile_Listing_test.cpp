@@ -14,6 +14,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "support/listing_support.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(Points, PagesOfTheGoldenFiles) {
       out << "Point listing of " << c.npts << " points (2theta 10 + 0.05 (i - 1), Yobs 100 + i, Ycalc 99.4 + i, variance 100 + i)\n";
       for (const std::string& l : got) out << l << "\n";
     }
-    vxtest::ExpectSameLines(got, vxtest::Fixture("engine/final", c.golden));
+    vxtest::ExpectSameListing(got, vxtest::Fixture("engine/final", c.golden));
     ASSERT_EQ(got.size(), c.lines);
     EXPECT_EQ(got[0], "1 " + Two_Theta + Two_Theta + Two_Theta + Two_Theta);
   }

@@ -14,6 +14,7 @@
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "rt/io.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -58,7 +59,7 @@ void expect_golden(const std::string& file, const std::string& golden) {
   ASSERT_TRUE(fs::exists(file)) << file;
   if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
     fs::copy_file(file, std::string(dir) + "/" + golden, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(engine_test::read_text(file), engine_test::read_text(Golden + golden)) << golden;
+  vxtest::ExpectSameListingText(engine_test::read_text(file), engine_test::read_text(Golden + golden), golden);
   EXPECT_FALSE(fs::exists(file + ".tmp"));
 }
 

@@ -2,8 +2,8 @@
 // conditions, every cycle's report and the end of the run in their order. The blocks' layouts are checked
 // against their formats in their own tests (conditions of the run, pattern and phase, the atom, global,
 // background and phase listings of a cycle, reliability factors, Chi2 lines, Bragg R-factors, the parameter
-// report, the memory report); here the golden files pin the assembly. Dates come from a fixed clock; the CPU
-// times are masked.
+// report, the memory report); here the golden files pin the assembly, compared as numbers
+// (support/listing_compare_support.hpp). Dates come from a fixed clock; the CPU times are masked.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "cycle_test_support.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -60,9 +61,7 @@ TEST(Run_Listing, ListingAndSummaryMatchTheGoldenFiles) {
       const std::vector<std::string> got = masked(file_lines(j.code + ext));
       keep(j.code + ext, got);
       const std::vector<std::string> want = file_lines(engine_test::Data_Dir + "golden/" + j.code + ext);
-      EXPECT_EQ(got.size(), want.size()) << j.code << ext;
-      if (got.size() != want.size()) continue;
-      for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << j.code << ext << " line " << i + 1;
+      vxtest::ExpectSameListing(got, want, j.code + ext);
     }
   }
 }

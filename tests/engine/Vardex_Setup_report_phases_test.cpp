@@ -32,6 +32,7 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "test_access.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -154,8 +155,8 @@ TEST(SetupReportPhases, PhaseBlockOfTheJobsMatchesTheirGoldenListings) {
   for (const Case& c : cases) {
     Job_Phase_Block job(c.code);
     ASSERT_EQ(job.written.stop, -1) << c.code;
-    vxtest::ExpectSameLines(job.report(), vxtest::Fixture("engine/setup", c.golden), c.code);
-    vxtest::ExpectSameLines(job.written.sum, c.sum, c.code + " .sum");
+    vxtest::ExpectSameListing(job.report(), vxtest::Fixture("engine/setup", c.golden), c.code);
+    vxtest::ExpectSameListing(job.written.sum, c.sum, c.code + " .sum");
   }
 }
 

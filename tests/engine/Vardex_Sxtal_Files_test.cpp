@@ -21,6 +21,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -60,7 +61,7 @@ void expect_golden(const std::vector<std::string>& lines, const std::string& nam
     for (const std::string& l : lines) text += l + "\n";
     engine_test::write_file(std::string(out) + "/" + name, text);
   }
-  vxtest::ExpectSameLines(lines, vxtest::Fixture("engine/sxtal", name), name);
+  vxtest::ExpectSameListing(lines, vxtest::Fixture("engine/sxtal", name), name);
 }
 
 TEST(Write_Simulated_Int_File, LinesOfBothLayouts) {

@@ -15,6 +15,7 @@
 #include "engine_test_support.hpp"
 #include "support/listing_support.hpp"
 #include "sxtal_test_support.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST(Sxtal_Refinement_Joint_Run, PowderAndSetRefineOneStructure) {
       for (const std::string& l : f.got) o << l << "\n";
     }
     EXPECT_FALSE(f.got.empty()) << f.name;
-    vxtest::ExpectSameLines(f.got, vxtest::Fixture("engine/golden", f.name), f.name);
+    vxtest::ExpectSameListing(f.got, vxtest::Fixture("engine/golden", f.name), f.name);
   }
 }
 

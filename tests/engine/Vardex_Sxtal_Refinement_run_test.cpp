@@ -18,6 +18,7 @@
 #include "support/cif_check_support.hpp"
 #include "support/listing_support.hpp"
 #include "sxtal_test_support.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -294,7 +295,7 @@ TEST(Sxtal_Refinement_Run, AnglesiteListsMatchTheirGoldenFiles) {
       for (const std::string& l : f.got) o << l << "\n";
     }
     EXPECT_FALSE(f.got.empty()) << f.name;
-    vxtest::ExpectSameLines(f.got, vxtest::Fixture("engine/golden", f.name), f.name);
+    vxtest::ExpectSameListing(f.got, vxtest::Fixture("engine/golden", f.name), f.name);
   }
   EXPECT_TRUE(has(r.out, block_head));
   EXPECT_TRUE(has(r.out, list_head));
@@ -317,7 +318,7 @@ TEST(Sxtal_Refinement_Run, AnglesiteWritesTheSingleCrystalStructureCif) {
            "(single-crystal form; tests/engine/Vardex_Sxtal_Refinement_run_test.cpp)\n";
       for (const std::string& l : r.cif) o << l << "\n";
     }
-    vxtest::ExpectSameLines(r.cif, vxtest::Fixture("engine/final", "anglesite_sx_single_crystal.cif"),
+    vxtest::ExpectSameListing(r.cif, vxtest::Fixture("engine/final", "anglesite_sx_single_crystal.cif"),
                             "anglesite_sx_single_crystal.cif");
     // The literal lines of the form: its section heads and programs, the reflection statistics and refinement
     // items left to the user, and none of the powder items.
