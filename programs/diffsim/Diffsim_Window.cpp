@@ -7,6 +7,7 @@
 
 #include "Diffsim_Calculation.hpp"
 #include "Diffsim_Job.hpp"
+#include "File_Viewer.hpp"
 #include "Main_Loop.hpp"
 #include "Operating_System.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
@@ -305,14 +306,7 @@ void browse_work_directory() {
 
 void view_powder_listing() {
   const std::string listing = DC::names.job_name.trimmed() + ".powder";
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(listing, ec)) {
-    GM::Show_Info_Message("The file " + listing + " does not exist!");
-    return;
-  }
-  K::WindowSelect(0);
-  K::WEditFile(listing, K::EditModal, "Dfsm Text Editor");
-  K::WindowSelect(0);
+  File_Viewer::view_file(listing, "Dfsm Text Editor");
 }
 
 void view_pattern_results() {

@@ -1,5 +1,5 @@
 // The data-reduction job file without a window: round trips, the hand-written layout, the writer's formats, the reader's errors and bad input.
-#include "Red_File.hpp"
+#include "core/Red_File.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ghkltrim_test_support.hpp"
+#include "programs/ghkltrim/ghkltrim_test_support.hpp"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST(RedFile, AJobWithEveryKeywordAndATwinLawReadsBackAsWritten) {
   RF::Red_Job j = full_job();
   RF::write_red_file(j);
   ASSERT_EQ(j.status, 0);
-  EXPECT_TRUE(RF::red_messages.empty());
+  EXPECT_TRUE(j.messages.empty());
   // The file names the code as OUTFIL, and the record now looks for the results of that name.
   EXPECT_EQ(j.output_name.trimmed(), "full");
   const RF::Red_Job back = read("full.red");
@@ -145,7 +145,7 @@ TEST(RedFile, TheHandWrittenLayoutReadsWritesAndReadsAgainToTheSameRecordAndFile
   fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/ghkltrim/hand_written_twin.red", "ho2banio5.red");
   RF::Red_Job first = read("ho2banio5.red");
   ASSERT_EQ(first.status, 0);
-  EXPECT_TRUE(RF::red_messages.empty());
+  EXPECT_TRUE(first.messages.empty());
   // Lower-case and long keywords by their first five letters, values cut at "!", the block's items exactly.
   EXPECT_EQ(first.title.trimmed(), "Ho2BaNiO5 at 1.5 K, twinned crystal");
   EXPECT_EQ(first.input_file.trimmed(), "ho2banio5_d10.hkl");
@@ -220,9 +220,9 @@ TEST(RedFile, ReadingErrorsStopWithTheirMessageAndKeepWhatWasRead) {
     write_file(c.name + ".red", c.text + "SPGR P 1\n");
     const RF::Red_Job j = read(c.name + ".red");
     EXPECT_EQ(j.status, -1);
-    ASSERT_EQ(RF::red_messages.size(), 1u);
-    EXPECT_EQ(RF::red_messages[0].box, RF::Box::Error);
-    EXPECT_EQ(RF::red_messages[0].text, c.message);
+    ASSERT_EQ(j.messages.size(), 1u);
+    EXPECT_EQ(j.messages[0].box, RF::Box::Error);
+    EXPECT_EQ(j.messages[0].text, c.message);
     EXPECT_EQ(j.title.trimmed(), "before the error");
     EXPECT_EQ(j.space_group.trimmed(), "") << "reading went on past the error";
     EXPECT_FALSE(j.twin);
@@ -232,13 +232,22 @@ TEST(RedFile, ReadingErrorsStopWithTheirMessageAndKeepWhatWasRead) {
 
   const RF::Red_Job missing = read("missing.red");
   EXPECT_EQ(missing.status, -1);
-  ASSERT_EQ(RF::red_messages.size(), 1u);
-  EXPECT_EQ(RF::red_messages[0].text, "Cannot Found the Input Hkltrim File!");
+  ASSERT_EQ(missing.messages.size(), 1u);
+  EXPECT_EQ(missing.messages[0].text, "Cannot Found the Input Hkltrim File!");
   // A folder of that name cannot be opened as a file; neither can anything but a regular file.
   fs::create_directory("folder.red");
-  EXPECT_EQ(read("folder.red").status, -1);
-  ASSERT_EQ(RF::red_messages.size(), 1u);
-  EXPECT_EQ(RF::red_messages[0].text, "Open procedure was impossible for the Input Hkltrim File!");
+  const RF::Red_Job folder = read("folder.red");
+  EXPECT_EQ(folder.status, -1);
+  ASSERT_EQ(folder.messages.size(), 1u);
+  EXPECT_EQ(folder.messages[0].text, "Open procedure was impossible for the Input Hkltrim File!");
+  // A file far beyond any job is refused by its size, before it is read into memory.
+  write_file("huge.red", "TITLE big\n" + std::string(RF::Max_File_Bytes, '!'));
+  const RF::Red_Job huge = read("huge.red");
+  EXPECT_EQ(huge.status, -1);
+  ASSERT_EQ(huge.messages.size(), 1u);
+  EXPECT_EQ(huge.messages[0].text, "The Input Hkltrim File huge.red holds " + std::to_string(RF::Max_File_Bytes + 10) +
+                                       " bytes, more than the 1048576 a job file may hold!");
+  EXPECT_TRUE(huge.title.trimmed().empty());
 }
 
 TEST(RedFile, MoreThanTwentyFourDomainMatricesKeepTheFirstWithOneBox) {
@@ -251,9 +260,9 @@ TEST(RedFile, MoreThanTwentyFourDomainMatricesKeepTheFirstWithOneBox) {
   EXPECT_EQ(j.status, 0);
   EXPECT_EQ(j.domain_count, 24);
   EXPECT_FLOAT_EQ(j.domains(24)(1), 24.0f);
-  ASSERT_EQ(RF::red_messages.size(), 1u);
-  EXPECT_EQ(RF::red_messages[0].box, RF::Box::Info);
-  EXPECT_EQ(RF::red_messages[0].text, "Only 24 domain matrices are kept; the others were ignored");
+  ASSERT_EQ(j.messages.size(), 1u);
+  EXPECT_EQ(j.messages[0].box, RF::Box::Info);
+  EXPECT_EQ(j.messages[0].text, "Only 24 domain matrices are kept; the others were ignored");
   // The reading went on: the block's end and the line after it.
   EXPECT_EQ(j.diffractometer.trimmed(), "D19");
   EXPECT_TRUE(j.twin);
@@ -310,8 +319,8 @@ TEST(RedFile, AWriteThatFailsLeavesTheFileThatWasThere) {
   j.file_name = "kept.red";
   RF::write_red_file(j);
   EXPECT_EQ(j.status, -1);
-  ASSERT_EQ(RF::red_messages.size(), 1u);
-  EXPECT_EQ(RF::red_messages[0].text, "Save procedure was impossible for the Input Hkltrim File!");
+  ASSERT_EQ(j.messages.size(), 1u);
+  EXPECT_EQ(j.messages[0].text, "Save procedure was impossible for the Input Hkltrim File!");
   EXPECT_EQ(file_text("kept.red"), "TITLE the old job\n");
   EXPECT_EQ(j.output_name.trimmed(), "other") << "nothing was written under the code";
   // A folder that does not exist.

@@ -1,10 +1,11 @@
 // The data-reduction job file (.red) with its twin law: the job record, its reader and its writer, without a window.
-#include "Red_File.hpp"
+#include "core/Red_File.hpp"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "Staged_Output.hpp"
 #include "rt/io.hpp"
@@ -57,9 +58,9 @@ bool read_integer(const std::string& text, int& out) {
   return true;
 }
 
-void tell(Box box, std::string text) { red_messages.push_back({box, std::move(text)}); }
+void tell(Red_Job& job, Box box, std::string text) { job.messages.push_back({box, std::move(text)}); }
 void fail(Red_Job& job, std::string text) {
-  tell(Box::Error, std::move(text));
+  tell(job, Box::Error, std::move(text));
   job.status = -1;
 }
 
@@ -121,7 +122,7 @@ bool read_twin_block(Red_Job& job, const std::vector<std::string>& lines, size_t
       if (job.domain_count < Max_Domains) {
         job.domains(++job.domain_count) = m;
       } else if (!told_surplus) {
-        tell(Box::Info, "Only 24 domain matrices are kept; the others were ignored");
+        tell(job, Box::Info, "Only 24 domain matrices are kept; the others were ignored");
         told_surplus = true;
       }
     } else if (item == "TWIN_ubm") {
@@ -234,7 +235,7 @@ std::string code_of(std::string_view file_name) {
 }
 
 void read_red_file(Red_Job& job) {
-  red_messages.clear();
+  job.messages.clear();
   job.status = 0;
   const std::string name = job.file_name.trimmed();
   std::error_code ec;
@@ -247,6 +248,12 @@ void read_red_file(Red_Job& job) {
   if (fs::is_regular_file(name, ec)) in.open(name, std::ios::binary);
   if (!in.is_open()) {
     fail(job, "Open procedure was impossible for the Input Hkltrim File!");
+    return;
+  }
+  const std::uintmax_t bytes = fs::file_size(name, ec);
+  if (ec || bytes > Max_File_Bytes) {
+    fail(job, "The Input Hkltrim File " + name + " holds " + std::to_string(bytes) + " bytes, more than the " +
+                  std::to_string(Max_File_Bytes) + " a job file may hold!");
     return;
   }
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -296,7 +303,7 @@ std::vector<std::string> red_file_lines(const Red_Job& job) {
 }
 
 void write_red_file(Red_Job& job) {
-  red_messages.clear();
+  job.messages.clear();
   job.status = 0;
   const std::string name = job.file_name.trimmed();
   if (name.empty() || !Staged_Output::Write_Lines(name, red_file_lines(job)).ok()) {

@@ -1,6 +1,7 @@
 // The data-reduction job file (.red) with its twin law: the job record, its reader and its writer, without a window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,15 @@ namespace Red_File {
 using Row_Matrix = vx::rt::FVec<float, 9>;
 
 inline constexpr int Max_Domains = 24;
+// A job file is a few dozen short lines: a larger file is no job file and is not read into memory.
+inline constexpr std::uintmax_t Max_File_Bytes = 1 << 20;
+
+// What the reader and the writer have to tell, in order: the window shows each in its box.
+enum class Box { Info, Error };
+struct Red_Message {
+  Box box = Box::Error;
+  std::string text;
+};
 
 struct Red_Job {
   vx::rt::Text<40> code;
@@ -53,36 +63,27 @@ struct Red_Job {
   bool twin_space_group_given = false;
   float warning = 0.0f;
   int status = 0;  // of the last read, write or check: 0 good, 1 a field was wrong, -1 the read or write failed
+  // What the last read or write had to tell, emptied at the start of each.
+  std::vector<Red_Message> messages;
 };
-
-// The one job of the editor's run.
-inline Red_Job red_job{};
 
 // The entry texts of the reflection-file kinds 0 to 9, in the order of the editor's format list.
 const std::vector<std::string>& hkl_type_texts();
 
-// What the reader and the writer have to tell, in order: the window shows each in its box.
-enum class Box { Info, Error };
-struct Red_Message {
-  Box box = Box::Error;
-  std::string text;
-};
-// The messages of the last read_red_file or write_red_file, emptied at the start of each.
-inline std::vector<Red_Message> red_messages;
 
 // Texts blank, numbers and matrices 0, every given flag false, Friedel's law satisfied, no twin law.
-void reset_red_job(Red_Job& job = red_job);
+void reset_red_job(Red_Job& job);
 
 // Reads the file named by the job's file name into the job; status -1 with its message on failure, the job keeping
-// what was read before it.
-void read_red_file(Red_Job& job = red_job);
+// what was read before it. A file longer than Max_File_Bytes is refused before it is read.
+void read_red_file(Red_Job& job);
 
 // The lines write_red_file writes for the job, in their order.
-std::vector<std::string> red_file_lines(const Red_Job& job = red_job);
+std::vector<std::string> red_file_lines(const Red_Job& job);
 
 // Writes the job to its file name: a work file beside it renamed over it, so that a failure leaves the file that was
 // there as it was (status -1 and its message).
-void write_red_file(Red_Job& job = red_job);
+void write_red_file(Red_Job& job);
 
 // The code of a file name: the name up to its first "." (all of it without one).
 std::string code_of(std::string_view file_name);
