@@ -291,7 +291,8 @@ std::vector<std::string> red_file_lines(const Red_Job& job) {
   if (job.twin) {
     put("TWIN ", "");
     put("TWIN_nam ", job.twin_name.trimmed());
-    put("TWIN_typ ", vx::rt::sformat_fitted("(i4)", job.twin_type));
+    // A twin block read without its type is written without it: a type 0 would not read back.
+    if (job.twin_type != 0) put("TWIN_typ ", vx::rt::sformat_fitted("(i4)", job.twin_type));
     if (job.twin_transformation_given) put("TWIN_trf ", rows_text(job.twin_transformation));
     for (int d = 1; d <= std::min(job.domain_count, Max_Domains); ++d) put("TWIN_mat ", rows_text(job.domains(d)));
     if (job.ub_given) put("TWIN_ubm ", rows_text(job.ub_matrix));
@@ -306,7 +307,16 @@ void write_red_file(Red_Job& job) {
   job.messages.clear();
   job.status = 0;
   const std::string name = job.file_name.trimmed();
-  if (name.empty() || !Staged_Output::Write_Lines(name, red_file_lines(job)).ok()) {
+  const std::vector<std::string> lines = red_file_lines(job);
+  // The reader, and the engine, take 132 characters of a line: a longer one would not read back as it was saved.
+  for (const std::string& line : lines) {
+    if (line.size() > Line_Length) {
+      fail(job, "The item " + line.substr(0, line.find(' ')) + " of the Input Hkltrim File is longer than the " +
+                    std::to_string(Line_Length) + " characters a line may hold!");
+      return;
+    }
+  }
+  if (name.empty() || !Staged_Output::Write_Lines(name, lines).ok()) {
     fail(job, "Save procedure was impossible for the Input Hkltrim File!");
     return;
   }

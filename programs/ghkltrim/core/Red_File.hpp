@@ -82,7 +82,8 @@ void read_red_file(Red_Job& job);
 std::vector<std::string> red_file_lines(const Red_Job& job);
 
 // Writes the job to its file name: a work file beside it renamed over it, so that a failure leaves the file that was
-// there as it was (status -1 and its message).
+// there as it was (status -1 and its message). A job with a line longer than a line of the file holds (132
+// characters: a long file name or title) is refused the same way, since it would not read back as it was.
 void write_red_file(Red_Job& job);
 
 // The code of a file name: the name up to its first "." (all of it without one).

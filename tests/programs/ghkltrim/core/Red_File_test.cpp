@@ -280,6 +280,33 @@ TEST(RedFile, OddFilesReadWithoutCrashOrHang) {
   EXPECT_EQ(j.domain_count, 1);
   EXPECT_EQ(j.twin_name.trimmed(), "") << "a lower-case item is not the name";
 
+  // A block without its type is saved without one, so that the saved job opens again as it was read.
+  write_file("untyped.red", "TITLE t\nTWIN\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n");
+  j = read("untyped.red");
+  ASSERT_EQ(j.status, 0);
+  EXPECT_EQ(j.twin_type, 0);
+  j.file_name = "untyped_saved.red";
+  RF::write_red_file(j);
+  ASSERT_EQ(j.status, 0);
+  const RF::Red_Job saved = read("untyped_saved.red", "untyped");
+  EXPECT_EQ(saved.status, 0);
+  EXPECT_EQ(RF::red_file_lines(saved), RF::red_file_lines(j));
+
+  // A value that fills its line under a short keyword does not fit under the one the writer uses: the save is
+  // refused and the file is not touched.
+  write_file("wide.red", "INPFI " + std::string(126, 'f') + "\n");
+  write_file("wide_saved.red", "TITLE old\n");
+  j = read("wide.red");
+  ASSERT_EQ(j.status, 0);
+  ASSERT_EQ(j.input_file.trimmed(), std::string(126, 'f'));
+  j.file_name = "wide_saved.red";
+  RF::write_red_file(j);
+  EXPECT_EQ(j.status, -1);
+  ASSERT_EQ(j.messages.size(), 1u);
+  EXPECT_EQ(j.messages[0].text,
+            "The item INPFIL of the Input Hkltrim File is longer than the 132 characters a line may hold!");
+  EXPECT_EQ(file_text("wide_saved.red"), "TITLE old\n");
+
   // Lines of 10,000 characters: the format's 132 are looked at.
   write_file("long.red", "TITLE " + std::string(10000, 'x') + "\nCELL 5 5 5 90 90 90" + std::string(9000, ' ') + "7\n");
   j = read("long.red");
