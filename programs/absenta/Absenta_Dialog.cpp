@@ -250,9 +250,8 @@ void register_dialogs() { K::WDialogRegister(Main_Dialog, build_main_dialog); }
 
 void absenta_init(Session& session) {
   register_dialogs();
-  Operating_System::detect_operating_system();
-  session.settings.OS_Code = Operating_System::OS_Tag.view();
-  session.settings.Separator = Operating_System::Folder_Separator;
+  session.settings.OS_Code = Operating_System::os_tag().view();
+  session.settings.Separator = Operating_System::folder_separator();
   session.settings.Suite_Folder = vx::rt::get_environment_variable("VARDEX");
   AI::set_defaults(session.settings);
   ORVL_Symmetry_Tables::Load_Setting_Table();

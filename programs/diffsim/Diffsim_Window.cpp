@@ -152,12 +152,12 @@ void atom_rows(int n, int rows) {
 bool choose_job_file() {
   std::string here(255, ' ');
   K::IOsDirName(vx::rt::TextRef(here));
-  std::string chosen = vx::rt::fit(vx::rt::trim(here) + Operating_System::Folder_Separator + "*.qvl", 512);
+  std::string chosen = vx::rt::fit(vx::rt::trim(here) + Operating_System::folder_separator() + "*.qvl", 512);
   K::WSelectFile("Powder Pattern Calculation File|*.qvl;*.cif|", K::DirChange, vx::rt::TextRef(chosen),
                  "Powder Pattern Calculation");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1) return false;
   std::string file = vx::rt::trim(chosen);
-  const size_t sep = file.find_last_of(Operating_System::Folder_Separator);
+  const size_t sep = file.find_last_of(Operating_System::folder_separator());
   if (sep != std::string::npos) file = file.substr(sep + 1);
   DC::names.job_file = file;
   const size_t dot = file.rfind('.');
@@ -181,7 +181,6 @@ void set_default_job() {
 
 void open_main_window() {
   K::WInitialise();
-  Operating_System::detect_operating_system();
   register_resources();
   K::WindowOpen("Diffsim", 900, 780, Main_Menu, 0, 20, 125);
   K::WDialogLoad(DJ::Main_Dialog);

@@ -167,7 +167,7 @@ void show_messages(Session& s) {
 // working folder, the rest the job's file name and its code.
 void take_path(Session& s, std::string_view path) {
   const std::string p = vx::rt::trim(vx::rt::adjustl(path));
-  const size_t sep = p.find_last_of(Operating_System::Folder_Separator);
+  const size_t sep = p.find_last_of(Operating_System::folder_separator());
   std::string name = p;
   if (sep != std::string::npos) {
     s.working_folder = p.substr(0, sep + 1);
@@ -262,9 +262,9 @@ void show_about() {
 void show_manual(const Session& s) {
   const std::string suite = s.vardex_folder.trimmed();
   if (suite.empty()) return;
-  const char sep = Operating_System::Folder_Separator;
+  const char sep = Operating_System::folder_separator();
   K::init_err_kit();
-  if (Operating_System::OS_Tag.trimmed() == "WIND")
+  if (Operating_System::os_tag().trimmed() == "WIND")
     K::WHelpFile(suite + sep + "Help" + sep + "hkltrim.chm");
   else
     K::WHelpFile(suite + sep + "Html" + sep + "hkltrim.html");
@@ -354,18 +354,17 @@ void open_main_window(const Session& s) {
 }
 
 bool start_program(Session& s) {
-  Operating_System::detect_operating_system();
   std::string here(512, ' ');
   K::IOsDirName(vx::rt::TextRef(here));
   s.start_folder = vx::rt::trim(here);
-  s.working_folder = vx::rt::trim(here) + Operating_System::Folder_Separator;
+  s.working_folder = vx::rt::trim(here) + Operating_System::folder_separator();
   RF::reset_red_job(s.job);
   s.kvec_present = false;
   s.shown_domains = 0;
   const std::string path = vx::rt::command_argument_count() >= 1 ? vx::rt::get_command_argument(1) : std::string();
   if (!blank(path)) {
     take_path(s, path);
-    if (path.find(Operating_System::Folder_Separator) != std::string::npos)
+    if (path.find(Operating_System::folder_separator()) != std::string::npos)
       K::IOsDirChange(s.working_folder.trimmed());
   }
   std::string suite(150, ' ');
