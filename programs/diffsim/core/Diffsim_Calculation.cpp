@@ -1,4 +1,5 @@
-#include "Diffsim_Calculation.hpp"
+// The simulator's powder-pattern calculation: reflections, structure factors, the profile, the pattern file and the listing.
+#include "core/Diffsim_Calculation.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
-#include "kit/ORVL_GUI_Messages.hpp"
 #include "math/orvl_math_general.hpp"
 #include "patterns/ORVL_Peak_Shapes.hpp"
 #include "rt/io.hpp"
@@ -43,9 +43,9 @@ constexpr float Gauss_Underflow = 87.0f;
 
 std::optional<std::pair<int, int>> fixed_seed;
 
-void fail(std::string_view message) {
-  ORVL_GUI_Messages::Show_Error_Message(vx::rt::trim(message));
-  program_state = 1;
+void fail(Simulation& sim, std::string_view message) {
+  sim.error_message = vx::rt::trim(message);
+  sim.program_state = 1;
 }
 
 bool finite_all(std::initializer_list<float> v) {
@@ -109,9 +109,10 @@ std::string exponent_text(float x) {
 
 std::string two_digits(int i) { return vx::rt::sformat("(i2.2)", i); }
 
-void build_reflections(const CM::Cell_Type& cell, const CS::Space_Group& group, int mult, std::string& message) {
+void build_reflections(Simulation& sim, const CM::Cell_Type& cell, const CS::Space_Group& group, int mult,
+                       std::string& message) {
   RU::Init_Err_Refl();
-  const int maxn = RU::Max_Reflections(job.sinthlmax, cell.Volume, std::nullopt, mult);
+  const int maxn = RU::Max_Reflections(sim.job.sinthlmax, cell.Volume, std::nullopt, mult);
   if (RU::Err_Refl) {
     message = RU::Err_Refl_Mess.trimmed();
     return;
@@ -120,8 +121,8 @@ void build_reflections(const CM::Cell_Type& cell, const CS::Space_Group& group, 
   // lose them. A list that fills its room is made again with more.
   int room = std::max(maxn, 1);
   for (;;) {
-    RU::Sorted_Reflection_List(cell, group, true, 0.0f, job.sinthlmax, "s", room, reflections);
-    if (reflections.NRef < room || room > std::numeric_limits<int>::max() / 2) break;
+    RU::Sorted_Reflection_List(cell, group, true, 0.0f, sim.job.sinthlmax, "s", room, sim.reflections);
+    if (sim.reflections.NRef < room || room > std::numeric_limits<int>::max() / 2) break;
     room = std::max(2 * room, 64);
   }
 }
@@ -176,53 +177,53 @@ int window_factor(float eta) {
 
 void use_fixed_seed(std::optional<std::pair<int, int>> seed) { fixed_seed = seed; }
 
-bool generate_random_supercell(std::string& message) {
-  const vx::rt::V3<float>& len = job_cell.Lengths;
-  const vx::rt::V3<float> box{supercell.D / (2.0f * len(1)), supercell.D / (2.0f * len(2)), supercell.D / (2.0f * len(3))};
-  CM::Set_Cell_Metrics(vx::rt::V3<float>{static_cast<float>(supercell.N1) * len(1), static_cast<float>(supercell.N2) * len(2),
-                                         static_cast<float>(supercell.N3) * len(3)},
-                       job_cell.Angles, super_cell);
-  const int M = std::max(job_group.Multiplicity, 1);
+bool generate_random_supercell(Simulation& sim, std::string& message) {
+  const vx::rt::V3<float>& len = sim.job_cell.Lengths;
+  const vx::rt::V3<float> box{sim.supercell.D / (2.0f * len(1)), sim.supercell.D / (2.0f * len(2)), sim.supercell.D / (2.0f * len(3))};
+  CM::Set_Cell_Metrics(vx::rt::V3<float>{static_cast<float>(sim.supercell.N1) * len(1), static_cast<float>(sim.supercell.N2) * len(2),
+                                         static_cast<float>(sim.supercell.N3) * len(3)},
+                       sim.job_cell.Angles, sim.super_cell);
+  const int M = std::max(sim.job_group.Multiplicity, 1);
   struct Site {
     vx::rt::V3<float> x;
     vx::rt::Text<4> symbol;
     float biso, occ;
   };
   std::vector<Site> sites;
-  sites.reserve(static_cast<size_t>(std::max(job_atoms.Atom_Count, 0)) * static_cast<size_t>(M));
+  sites.reserve(static_cast<size_t>(std::max(sim.job_atoms.Atom_Count, 0)) * static_cast<size_t>(M));
   vx::rt::Mat<float> orbit;
-  const int na = std::min(job_atoms.Atom_Count, job_atoms.Atoms.size());
+  const int na = std::min(sim.job_atoms.Atom_Count, sim.job_atoms.Atoms.size());
   for (int a = 1; a <= na; ++a) {
-    const AT::Atom_Record& at = job_atoms.Atoms(a);
+    const AT::Atom_Record& at = sim.job_atoms.Atoms(a);
     // The multiplicity puts the default tolerance back: every orbit is built with the expansion's own.
     MG::set_epsg(Expansion_Tolerance);
     int n = 0;
-    CS::Equivalent_Positions(at.Position, job_group, n, orbit);
+    CS::Equivalent_Positions(at.Position, sim.job_group, n, orbit);
     MG::set_epsg(Expansion_Tolerance);
-    const int m = CS::Position_Multiplicity(at.Position, job_group);
+    const int m = CS::Position_Multiplicity(at.Position, sim.job_group);
     const float occ = at.Occupancy * static_cast<float>(M) / static_cast<float>(std::max(m, 1));
     for (int p = 1; p <= std::min(m, n); ++p)
       sites.push_back({vx::rt::V3<float>{orbit(1, p), orbit(2, p), orbit(3, p)}, vx::rt::Text<4>(at.Chemical_Symbol.view()),
                        at.B_Iso, occ});
   }
   MG::set_epsg_default();
-  CS::Set_SpaceGroup("P 1", group_p1);
-  const long long count = static_cast<long long>(supercell.N1) * supercell.N2 * supercell.N3 *
+  CS::Set_SpaceGroup("P 1", sim.group_p1);
+  const long long count = static_cast<long long>(sim.supercell.N1) * sim.supercell.N2 * sim.supercell.N3 *
                           static_cast<long long>(sites.size());
   int error = 0;
   if (count > std::numeric_limits<int>::max()) error = -1;
-  else AT::Allocate_Atom_List(static_cast<int>(count), work_atoms, error);
+  else AT::Allocate_Atom_List(static_cast<int>(count), sim.work_atoms, error);
   if (error != 0) {
-    AT::Release_Atom_List(work_atoms);
+    AT::Release_Atom_List(sim.work_atoms);
     message = "Error allocating the atom list";
     return false;
   }
   if (fixed_seed) vx::rt::random_seed_put(fixed_seed->first, fixed_seed->second);
   else vx::rt::random_seed_clock();
   int k_atom = 0;
-  for (int i = 0; i < supercell.N1; ++i)
-    for (int j = 0; j < supercell.N2; ++j)
-      for (int k = 0; k < supercell.N3; ++k)
+  for (int i = 0; i < sim.supercell.N1; ++i)
+    for (int j = 0; j < sim.supercell.N2; ++j)
+      for (int k = 0; k < sim.supercell.N3; ++k)
         for (const Site& e : sites) {
           float u1 = 0.0f, u2 = 0.0f, u3 = 0.0f;
           vx::rt::random_number(u1);
@@ -231,23 +232,23 @@ bool generate_random_supercell(std::string& message) {
           const float dx = (2.0f * u1 - 1.0f) * box(1);
           const float dy = (2.0f * u2 - 1.0f) * box(2);
           const float dz = (2.0f * u3 - 1.0f) * box(3);
-          AT::Atom_Record& at = work_atoms.Atoms(++k_atom);
+          AT::Atom_Record& at = sim.work_atoms.Atoms(++k_atom);
           std::string symbol;
           for (char c : e.symbol.view())
             if (c != ' ') symbol += c;
           at.Label = symbol + "_" + two_digits(i) + two_digits(j) + two_digits(k);
           at.Chemical_Symbol = e.symbol.view();
           at.Scattering_Symbol = e.symbol.view();
-          at.Position = vx::rt::V3<float>{(static_cast<float>(i) + dx + e.x(1)) / static_cast<float>(supercell.N1),
-                                          (static_cast<float>(j) + dy + e.x(2)) / static_cast<float>(supercell.N2),
-                                          (static_cast<float>(k) + dz + e.x(3)) / static_cast<float>(supercell.N3)};
+          at.Position = vx::rt::V3<float>{(static_cast<float>(i) + dx + e.x(1)) / static_cast<float>(sim.supercell.N1),
+                                          (static_cast<float>(j) + dy + e.x(2)) / static_cast<float>(sim.supercell.N2),
+                                          (static_cast<float>(k) + dz + e.x(3)) / static_cast<float>(sim.supercell.N3)};
           at.Occupancy = e.occ;
           at.B_Iso = e.biso;
           at.Multiplicity = 1;  // every site of P 1 is a general one
           clear_placeholder_information(at);
         }
-  work_atoms.Atom_Count = k_atom;
-  build_reflections(super_cell, group_p1, 1, message);
+  sim.work_atoms.Atom_Count = k_atom;
+  build_reflections(sim, sim.super_cell, sim.group_p1, 1, message);
   MG::set_epsg_default();
   return message.empty();
 }
@@ -338,7 +339,7 @@ std::vector<std::string> pattern_file_lines(const Pattern_Job& j, const DP::Diff
   return lines;
 }
 
-void write_powder_listing(int unit) {
+void write_powder_listing(const Simulation& sim, int unit) {
   auto line = [unit](std::string_view s) { vx::rt::write_line(unit, s); };
   const std::string stars = "    ***********************************************************************";
   const std::string credit = "Vardex Viduv suite: diffsim";
@@ -352,90 +353,91 @@ void write_powder_listing(int unit) {
   line(stars);
   line(std::string(4 + (inner - credit.size()) / 2, ' ') + credit);
   line("");
-  CM::Write_Crystal_Cell(job_cell, unit);
-  CS::Write_Space_Group_Info(job_group, unit);
-  if (supercell.active) {
+  CM::Write_Crystal_Cell(sim.job_cell, unit);
+  CS::Write_Space_Group_Info(sim.job_group, unit);
+  if (sim.supercell.active) {
     line("");
     line(" -- SUPERCELL Calculations, atoms randomly generated around ideal positions");
     line(" -- The Effective Space Group after atom ramdomization is 'P 1' ");
-    line(vx::rt::sformat("(a,f8.4)", " -- Box side for atom generation in angstroms: ", supercell.D));
-    line(vx::rt::sformat("(a,i3,a,i3,a,i3)", "    SuperCell : ", supercell.N1, " x ", supercell.N2, " x ", supercell.N3));
-    const vx::rt::V3<float>& len = job_cell.Lengths;
+    line(vx::rt::sformat("(a,f8.4)", " -- Box side for atom generation in angstroms: ", sim.supercell.D));
+    line(vx::rt::sformat("(a,i3,a,i3,a,i3)", "    SuperCell : ", sim.supercell.N1, " x ", sim.supercell.N2, " x ", sim.supercell.N3));
+    const vx::rt::V3<float>& len = sim.job_cell.Lengths;
     line(vx::rt::sformat("(a,3f9.5)", "    Fractional (Subcell) Box Values for atom generation: ",
-                         supercell.D / (2.0f * len(1)), supercell.D / (2.0f * len(2)), supercell.D / (2.0f * len(3))));
-    CM::Write_Crystal_Cell(super_cell, unit);
+                         sim.supercell.D / (2.0f * len(1)), sim.supercell.D / (2.0f * len(2)), sim.supercell.D / (2.0f * len(3))));
+    CM::Write_Crystal_Cell(sim.super_cell, unit);
     line("");
     line("    THE LIST OF RAMDOMLY GENERATED ATOMS IS GIVEN BELOW .... ");
   }
-  AT::Write_Atom_List(work_atoms, std::nullopt, unit);
+  AT::Write_Atom_List(sim.work_atoms, std::nullopt, unit);
   line(" ");
   line(" ");
   line("");
-  line(job.radiation == 1 ? " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"
+  line(sim.job.radiation == 1 ? " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"
                           : " => CALCULATION OF X-RAY POWDER DIFFRACTION PATTERN ");
-  line(vx::rt::sformat("(a,4f10.5)", " => Resolution parameters UVWX: ", job.U, job.V, job.W, job.X));
-  line(vx::rt::sformat("(a,f10.5)", " => Lambda: ", job.lambda));
-  line(vx::rt::sformat("(a,f10.5,a)", " => Background level: ", job.bkg, " counts"));
-  line(vx::rt::sformat("(a,2f10.2)", " => Lorentzian and Gaussian sizes: ", job.Ls, job.Gs));
-  line(vx::rt::sformat("(a,3f10.5)", " => 2Theta range and step: ", job.Thmin, job.step, job.Thmax));
-  line(vx::rt::sformat("(a,f10.5)", " => Maximum sin(Theta)/Lambda (for generating reflections): ", job.sinthlmax));
-  if (save_reflection_list) SF::Write_Structure_Factors(unit, reflections, job.radiation == 1 ? "NUC" : "XRA");
+  line(vx::rt::sformat("(a,4f10.5)", " => Resolution parameters UVWX: ", sim.job.U, sim.job.V, sim.job.W, sim.job.X));
+  line(vx::rt::sformat("(a,f10.5)", " => Lambda: ", sim.job.lambda));
+  line(vx::rt::sformat("(a,f10.5,a)", " => Background level: ", sim.job.bkg, " counts"));
+  line(vx::rt::sformat("(a,2f10.2)", " => Lorentzian and Gaussian sizes: ", sim.job.Ls, sim.job.Gs));
+  line(vx::rt::sformat("(a,3f10.5)", " => 2Theta range and step: ", sim.job.Thmin, sim.job.step, sim.job.Thmax));
+  line(vx::rt::sformat("(a,f10.5)", " => Maximum sin(Theta)/Lambda (for generating reflections): ", sim.job.sinthlmax));
+  if (sim.save_reflection_list) SF::Write_Structure_Factors(unit, sim.reflections, sim.job.radiation == 1 ? "NUC" : "XRA");
 }
 
-void calculate_powder_pattern() {
-  const std::string refusal = job_refusal(job, supercell);
-  if (!refusal.empty()) return fail(refusal);
+void calculate_powder_pattern(Simulation& sim) {
+  sim.error_message.clear();
+  const std::string refusal = job_refusal(sim.job, sim.supercell);
+  if (!refusal.empty()) return fail(sim, refusal);
   std::string message;
-  const CS::Space_Group* group = &job_group;
-  if (!supercell.active) {
+  const CS::Space_Group* group = &sim.job_group;
+  if (!sim.supercell.active) {
     int error = 0;
-    const int na = std::min(std::max(job_atoms.Atom_Count, 0), job_atoms.Atoms.size());
-    AT::Allocate_Atom_List(na, work_atoms, error);
-    if (error != 0) return fail("Error allocating the atom list");
+    const int na = std::min(std::max(sim.job_atoms.Atom_Count, 0), sim.job_atoms.Atoms.size());
+    AT::Allocate_Atom_List(na, sim.work_atoms, error);
+    if (error != 0) return fail(sim, "Error allocating the atom list");
     for (int i = 1; i <= na; ++i) {
-      AT::Atom_Record& a = work_atoms.Atoms(i);
-      a = job_atoms.Atoms(i);
+      AT::Atom_Record& a = sim.work_atoms.Atoms(i);
+      a = sim.job_atoms.Atoms(i);
       // Atoms typed into the dialog have no site multiplicity yet; the listing shows it.
-      a.Multiplicity = CS::Position_Multiplicity(a.Position, job_group);
+      a.Multiplicity = CS::Position_Multiplicity(a.Position, sim.job_group);
       clear_placeholder_information(a);
     }
-    build_reflections(job_cell, job_group, 2 * job_group.Reduced_Operator_Count, message);
+    build_reflections(sim, sim.job_cell, sim.job_group, 2 * sim.job_group.Reduced_Operator_Count, message);
   } else {
-    generate_random_supercell(message);
+    generate_random_supercell(sim, message);
     MG::set_epsg_default();
-    group = &group_p1;
+    group = &sim.group_p1;
   }
-  if (!message.empty()) return fail(message);
+  if (!message.empty()) return fail(sim, message);
   SF::Reset_SF_Error();
-  if (job.radiation == 1) SF::Init_SF_Single(work_atoms, "NUC");
-  else SF::Init_SF_Single(work_atoms, "XRA", job.lambda);
-  if (SF::SF_Error) return fail(SF::SF_Error_Message.trimmed());
-  const std::string_view rad = job.radiation == 1 ? "N" : "X";
-  for (int r = 1; r <= reflections.NRef; ++r) {
-    RU::Reflection_Record& h = reflections.Ref(r);
+  if (sim.job.radiation == 1) SF::Init_SF_Single(sim.work_atoms, "NUC");
+  else SF::Init_SF_Single(sim.work_atoms, "XRA", sim.job.lambda);
+  if (SF::SF_Error) return fail(sim, SF::SF_Error_Message.trimmed());
+  const std::string_view rad = sim.job.radiation == 1 ? "N" : "X";
+  for (int r = 1; r <= sim.reflections.NRef; ++r) {
+    RU::Reflection_Record& h = sim.reflections.Ref(r);
     float f2 = 0.0f;
     std::complex<float> fc{};
-    SF::Structure_Factor_Hkl("P", rad, h.H, h.S * h.S, work_atoms, *group, f2, nullptr, &fc);
+    SF::Structure_Factor_Hkl("P", rad, h.H, h.S * h.S, sim.work_atoms, *group, f2, nullptr, &fc);
     h.Fc = std::sqrt(std::max(f2, 0.0f));
     h.A = fc.real();
     h.B = fc.imag();
     h.Phase = MG::atan2d_sp(h.B, h.A);
   }
-  if (SF::SF_Error) return fail(SF::SF_Error_Message.trimmed());
-  job.scalef = 1.0f / (supercell.active ? super_cell.Volume : job_cell.Volume);
+  if (SF::SF_Error) return fail(sim, SF::SF_Error_Message.trimmed());
+  sim.job.scalef = 1.0f / (sim.supercell.active ? sim.super_cell.Volume : sim.job_cell.Volume);
   DP::reset_err_pattern();
-  compute_pattern_profile(job, reflections, pattern);
-  if (DP::pattern_error) return fail(DP::pattern_error_text.trimmed());
-  const std::string data_file = names.output_data_file.trimmed();
-  const std::string listing = names.job_name.trimmed() + ".powder";
-  vx::rt::IoStatus st = Staged_Output::Write_Lines(data_file, pattern_file_lines(job, pattern));
-  if (!st.ok()) return fail("Error writing the file " + data_file);
+  compute_pattern_profile(sim.job, sim.reflections, sim.pattern);
+  if (DP::pattern_error) return fail(sim, DP::pattern_error_text.trimmed());
+  const std::string data_file = sim.names.output_data_file.trimmed();
+  const std::string listing = sim.names.job_name.trimmed() + ".powder";
+  vx::rt::IoStatus st = Staged_Output::Write_Lines(data_file, pattern_file_lines(sim.job, sim.pattern));
+  if (!st.ok()) return fail(sim, "Error writing the file " + data_file);
   const int unit = vx::rt::free_unit();
   st = Staged_Output::Open(unit, listing);
-  if (!st.ok()) return fail("Error writing the file " + listing);
-  write_powder_listing(unit);
+  if (!st.ok()) return fail(sim, "Error writing the file " + listing);
+  write_powder_listing(sim, unit);
   st = Staged_Output::Commit(unit, listing);
-  if (!st.ok()) return fail("Error writing the file " + listing);
+  if (!st.ok()) return fail(sim, "Error writing the file " + listing);
 }
 
 }  // namespace Diffsim_Calculation

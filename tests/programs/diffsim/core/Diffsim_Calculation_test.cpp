@@ -1,7 +1,6 @@
 // The powder-pattern calculation: pattern file and listing, windows, the supercell, structure factors against cctbx, refusals.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,9 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Diffsim_Calculation.hpp"
-#include "kit/kit.hpp"
-#include "kit/kit_test.hpp"
+#include "core/Diffsim_Calculation.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/system.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
@@ -28,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace DC = Diffsim_Calculation;
-namespace K = vx::kit;
-namespace T = vx::kit::test;
 namespace RU = ORVL_Reflection_Utilities;
 
 struct Ref_Atom {
@@ -106,11 +101,12 @@ std::vector<std::string> file_lines(const std::string& name) {
   return out;
 }
 
+// The session the cases share, owned here as the window owns it.
+DC::Simulation sim;
+
 class Diffsim : public ::testing::Test {
  protected:
   void SetUp() override {
-    T::reset();
-    K::WindowOpen("diffsim", 300, 200);
     old_ = fs::current_path();
     dir_ = fs::path(vx::rt::temp_folder()) / ("vx_diffsim_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -120,12 +116,13 @@ class Diffsim : public ::testing::Test {
     reset_job();
   }
   static void reset_job() {
-    DC::job = DC::Pattern_Job{};
-    DC::supercell = DC::Supercell_Settings{};
-    DC::save_reflection_list = false;
-    DC::program_state = 0;
-    DC::names.job_name = "srtio3";
-    DC::names.output_data_file = "srtio3_dfsm.dat";
+    sim = DC::Simulation{};
+    sim.job = DC::Pattern_Job{};
+    sim.supercell = DC::Supercell_Settings{};
+    sim.save_reflection_list = false;
+    sim.program_state = 0;
+    sim.names.job_name = "srtio3";
+    sim.names.output_data_file = "srtio3_dfsm.dat";
     DC::use_fixed_seed(std::nullopt);
     load("SrTiO3");
   }
@@ -133,17 +130,16 @@ class Diffsim : public ::testing::Test {
     DC::use_fixed_seed(std::nullopt);
     fs::current_path(old_);
     fs::remove_all(dir_);
-    T::reset();
   }
   // The job's structure from the reference file.
   static void load(const std::string& name) {
     const Ref_Structure& r = references().at(name);
     ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{r.cell[0], r.cell[1], r.cell[2]},
-                                        vx::rt::V3<float>{r.cell[3], r.cell[4], r.cell[5]}, DC::job_cell);
-    ORVL_Crystallographic_Symmetry::Set_SpaceGroup(r.group, DC::job_group);
-    ORVL_Atoms::Allocate_Atom_List(static_cast<int>(r.atoms.size()), DC::job_atoms);
+                                        vx::rt::V3<float>{r.cell[3], r.cell[4], r.cell[5]}, sim.job_cell);
+    ORVL_Crystallographic_Symmetry::Set_SpaceGroup(r.group, sim.job_group);
+    ORVL_Atoms::Allocate_Atom_List(static_cast<int>(r.atoms.size()), sim.job_atoms);
     for (size_t i = 0; i < r.atoms.size(); ++i) {
-      ORVL_Atoms::Atom_Record& a = DC::job_atoms.Atoms(static_cast<int>(i) + 1);
+      ORVL_Atoms::Atom_Record& a = sim.job_atoms.Atoms(static_cast<int>(i) + 1);
       a.Label = r.atoms[i].label;
       a.Chemical_Symbol = r.atoms[i].symbol;
       a.Scattering_Symbol = r.atoms[i].symbol;
@@ -153,20 +149,20 @@ class Diffsim : public ::testing::Test {
     }
   }
   static void range(float tmin, float step, float tmax) {
-    DC::job.Thmin = tmin;
-    DC::job.step = step;
-    DC::job.Thmax = tmax;
-    DC::job.sinthlmax = DC::derived_sinthlmax(DC::job);
+    sim.job.Thmin = tmin;
+    sim.job.step = step;
+    sim.job.Thmax = tmax;
+    sim.job.sinthlmax = DC::derived_sinthlmax(sim.job);
   }
   fs::path old_, dir_;
 };
 
 TEST_F(Diffsim, PatternFileHoldsTitleRangeAndEightValuesPerLine) {
   range(10.0f, 0.5f, 20.0f);
-  DC::calculate_powder_pattern();
-  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
-  ASSERT_EQ(DC::pattern.npts, 21);
-  for (int i = 1; i <= 21; ++i) EXPECT_FLOAT_EQ(DC::pattern.x(i), 10.0f + 0.5f * static_cast<float>(i - 1));
+  DC::calculate_powder_pattern(sim);
+  ASSERT_EQ(sim.program_state, 0) << sim.error_message;
+  ASSERT_EQ(sim.pattern.npts, 21);
+  for (int i = 1; i <= 21; ++i) EXPECT_FLOAT_EQ(sim.pattern.x(i), 10.0f + 0.5f * static_cast<float>(i - 1));
   const std::vector<std::string> lines = file_lines("srtio3_dfsm.dat");
   ASSERT_EQ(lines.size(), 2u + 3u);
   EXPECT_EQ(lines[0], "Default Powder Pattern (neutrons)  => lambda,Ls,Gs:  1.5600 4900.0 4900.0!");
@@ -177,10 +173,10 @@ TEST_F(Diffsim, PatternFileHoldsTitleRangeAndEightValuesPerLine) {
   for (int i = 1; i <= 21; ++i) {
     const std::string& l = lines[2 + static_cast<size_t>((i - 1) / 8)];
     const double v = std::stod(l.substr(static_cast<size_t>((i - 1) % 8) * 16, 16));
-    EXPECT_NEAR(v, DC::pattern.y(i) + 20.0f, 6e-5 + 1e-7 * v) << i;
+    EXPECT_NEAR(v, sim.pattern.y(i) + 20.0f, 6e-5 + 1e-7 * v) << i;
   }
   // The (100) reflection at 23.1 degrees lies beyond the range: only its tail reaches the points.
-  EXPECT_GT(DC::pattern.y(21), DC::pattern.y(1));
+  EXPECT_GT(sim.pattern.y(21), sim.pattern.y(1));
   EXPECT_EQ(lines[0].find("(neutrons)  => lambda"), 23u);
 }
 
@@ -196,23 +192,23 @@ TEST_F(Diffsim, PatternTitleKeepsItsNumbersApartWhateverTheirSize) {
   range(10.0f, 0.5f, 20.0f);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
-    DC::job.lambda = c.lambda;
-    DC::job.Ls = c.ls;
-    DC::job.Gs = c.gs;
-    DC::job.sinthlmax = 0.05f;
-    DC::calculate_powder_pattern();
-    ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+    sim.job.lambda = c.lambda;
+    sim.job.Ls = c.ls;
+    sim.job.Gs = c.gs;
+    sim.job.sinthlmax = 0.05f;
+    DC::calculate_powder_pattern(sim);
+    ASSERT_EQ(sim.program_state, 0) << sim.error_message;
     EXPECT_EQ(file_lines("srtio3_dfsm.dat").at(0), std::string("Default Powder Pattern (neutrons) ") + c.tail);
   }
 }
 
 TEST_F(Diffsim, JobWithoutReflectionsGivesTheBackgroundAlone) {
   range(10.0f, 0.5f, 20.0f);
-  DC::job.sinthlmax = 0.05f;  // below the first reflection, sin(theta)/lambda = 0.128
-  DC::job.bkg = 37.5f;
-  DC::calculate_powder_pattern();
-  ASSERT_EQ(DC::program_state, 0);
-  EXPECT_EQ(DC::reflections.NRef, 0);
+  sim.job.sinthlmax = 0.05f;  // below the first reflection, sin(theta)/lambda = 0.128
+  sim.job.bkg = 37.5f;
+  DC::calculate_powder_pattern(sim);
+  ASSERT_EQ(sim.program_state, 0);
+  EXPECT_EQ(sim.reflections.NRef, 0);
   const std::vector<std::string> lines = file_lines("srtio3_dfsm.dat");
   ASSERT_EQ(lines.size(), 5u);
   for (size_t l = 2; l < lines.size(); ++l)
@@ -331,19 +327,19 @@ TEST_F(Diffsim, StructureFactorsEqualCctbx) {
     const Ref_Structure& r = references().at(name);
     for (int rad : {1, 0}) {
       load(name);
-      DC::job.radiation = rad;
-      DC::job.lambda = r.lambda;
+      sim.job.radiation = rad;
+      sim.job.lambda = r.lambda;
       range(5.0f, 0.1f, 60.0f);
-      DC::job.sinthlmax = r.smax;
-      DC::calculate_powder_pattern();
-      ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
-      ASSERT_GT(DC::reflections.NRef, 10);
+      sim.job.sinthlmax = r.smax;
+      DC::calculate_powder_pattern(sim);
+      ASSERT_EQ(sim.program_state, 0) << sim.error_message;
+      ASSERT_GT(sim.reflections.NRef, 10);
       const std::string tag = rad == 1 ? "NUC" : "XRA";
       double fmax = 0.0;
       for (const auto& [k, v] : r.f)
         if (std::get<0>(k) == tag) fmax = std::max(fmax, v);
-      for (int i = 1; i <= DC::reflections.NRef; ++i) {
-        const RU::Reflection_Record& h = DC::reflections.Ref(i);
+      for (int i = 1; i <= sim.reflections.NRef; ++i) {
+        const RU::Reflection_Record& h = sim.reflections.Ref(i);
         auto it = r.f.find({tag, h.H(1), h.H(2), h.H(3)});
         if (it == r.f.end()) it = r.f.find({tag, -h.H(1), -h.H(2), -h.H(3)});
         ASSERT_NE(it, r.f.end()) << name << " " << h.H(1) << " " << h.H(2) << " " << h.H(3);
@@ -358,21 +354,21 @@ TEST_F(Diffsim, StructureFactorsEqualCctbx) {
 // The relative integrated intensities of the neutron pattern's peaks, read back from the pattern file less its
 // background, against ObjCryst's pattern of the same crystal (Lorentz factor alike, no polarisation for neutrons).
 TEST_F(Diffsim, NeutronPeakIntensitiesEqualObjCryst) {
-  DC::job.lambda = 1.56f;
-  DC::job.U = 0.0f;
-  DC::job.V = 0.0f;
-  DC::job.W = 0.01f;
-  DC::job.X = 0.0f;
-  DC::job.Ls = 1.0e8f;
-  DC::job.Gs = 1.0e8f;
+  sim.job.lambda = 1.56f;
+  sim.job.U = 0.0f;
+  sim.job.V = 0.0f;
+  sim.job.W = 0.01f;
+  sim.job.X = 0.0f;
+  sim.job.Ls = 1.0e8f;
+  sim.job.Gs = 1.0e8f;
   range(10.0f, 0.01f, 130.0f);
-  DC::calculate_powder_pattern();
-  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+  DC::calculate_powder_pattern(sim);
+  ASSERT_EQ(sim.program_state, 0) << sim.error_message;
   std::vector<double> y;
   const std::vector<std::string> lines = file_lines("srtio3_dfsm.dat");
   for (size_t l = 2; l < lines.size(); ++l)
     for (size_t c = 0; c + 16 <= lines[l].size(); c += 16) y.push_back(std::stod(lines[l].substr(c, 16)) - 20.0);
-  ASSERT_EQ(static_cast<int>(y.size()), DC::pattern.npts);
+  ASSERT_EQ(static_cast<int>(y.size()), sim.pattern.npts);
   struct Peak {
     double low, high, ref, sum = 0.0;
   };
@@ -403,20 +399,20 @@ TEST_F(Diffsim, ExpandedPositionsEqualCctbxOrbitByOrbit) {
   for (const std::string name : {"SrTiO3", "P21c8"}) {
     const Ref_Structure& r = references().at(name);
     load(name);
-    DC::supercell.active = true;
-    DC::supercell.D = 0.0f;
+    sim.supercell.active = true;
+    sim.supercell.D = 0.0f;
     range(10.0f, 0.5f, 20.0f);
     std::string message;
-    ASSERT_TRUE(DC::generate_random_supercell(message)) << message;
+    ASSERT_TRUE(DC::generate_random_supercell(sim, message)) << message;
     EXPECT_EQ(orvl_math_general::epsg, 1.0e-5f);
-    ASSERT_EQ(DC::work_atoms.Atom_Count, static_cast<int>(r.sites.size())) << name;
+    ASSERT_EQ(sim.work_atoms.Atom_Count, static_cast<int>(r.sites.size())) << name;
     int k = 0;
     for (const Ref_Atom& a : r.atoms) {
       std::vector<Ref_Site> orbit;
       for (const Ref_Site& s : r.sites)
         if (s.label == a.label) orbit.push_back(s);
       for (size_t p = 0; p < orbit.size(); ++p) {
-        const ORVL_Atoms::Atom_Record& at = DC::work_atoms.Atoms(++k);
+        const ORVL_Atoms::Atom_Record& at = sim.work_atoms.Atoms(++k);
         EXPECT_EQ(at.Chemical_Symbol.trimmed(), a.symbol);
         bool found = false;
         for (const Ref_Site& s : orbit) {
@@ -438,44 +434,44 @@ TEST_F(Diffsim, ExpandedPositionsEqualCctbxOrbitByOrbit) {
 
 TEST_F(Diffsim, SupercellLabelsPositionsAndTheWholeOccupancy) {
   // One Sr at the origin of a cubic cell in P 1, two cells along a.
-  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 1", DC::job_group);
-  ORVL_Atoms::Allocate_Atom_List(1, DC::job_atoms);
-  ORVL_Atoms::Atom_Record& sr = DC::job_atoms.Atoms(1);
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 1", sim.job_group);
+  ORVL_Atoms::Allocate_Atom_List(1, sim.job_atoms);
+  ORVL_Atoms::Atom_Record& sr = sim.job_atoms.Atoms(1);
   sr.Label = "Sr";
   sr.Chemical_Symbol = "Sr";
   sr.Scattering_Symbol = "Sr";
   sr.Occupancy = 0.7f;
-  DC::supercell = {true, 2, 1, 1, 0.0f, false};
+  sim.supercell = {true, 2, 1, 1, 0.0f, false};
   std::string message;
-  ASSERT_TRUE(DC::generate_random_supercell(message));
-  ASSERT_EQ(DC::work_atoms.Atom_Count, 2);
-  EXPECT_EQ(DC::work_atoms.Atoms(1).Label.trimmed(), "Sr_000000");
-  EXPECT_EQ(DC::work_atoms.Atoms(2).Label.trimmed(), "Sr_010000");
-  EXPECT_EQ(DC::work_atoms.Atoms(1).Position, (vx::rt::V3<float>{0.0f, 0.0f, 0.0f}));
-  EXPECT_EQ(DC::work_atoms.Atoms(2).Position, (vx::rt::V3<float>{0.5f, 0.0f, 0.0f}));
-  EXPECT_FLOAT_EQ(DC::work_atoms.Atoms(2).Occupancy, 0.7f);
-  EXPECT_EQ(DC::work_atoms.Atoms(2).Scattering_Symbol.trimmed(), "Sr");
-  EXPECT_EQ(DC::group_p1.HM_Symbol.trimmed(), "P 1");
+  ASSERT_TRUE(DC::generate_random_supercell(sim, message));
+  ASSERT_EQ(sim.work_atoms.Atom_Count, 2);
+  EXPECT_EQ(sim.work_atoms.Atoms(1).Label.trimmed(), "Sr_000000");
+  EXPECT_EQ(sim.work_atoms.Atoms(2).Label.trimmed(), "Sr_010000");
+  EXPECT_EQ(sim.work_atoms.Atoms(1).Position, (vx::rt::V3<float>{0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(sim.work_atoms.Atoms(2).Position, (vx::rt::V3<float>{0.5f, 0.0f, 0.0f}));
+  EXPECT_FLOAT_EQ(sim.work_atoms.Atoms(2).Occupancy, 0.7f);
+  EXPECT_EQ(sim.work_atoms.Atoms(2).Scattering_Symbol.trimmed(), "Sr");
+  EXPECT_EQ(sim.group_p1.HM_Symbol.trimmed(), "P 1");
   // A site of multiplicity 1 in P m -3 m with occupancy 1/48 is one whole atom.
   load("SrTiO3");
-  DC::supercell = {true, 1, 1, 1, 0.0f, false};
-  ASSERT_TRUE(DC::generate_random_supercell(message));
-  EXPECT_FLOAT_EQ(DC::work_atoms.Atoms(1).Occupancy, 1.0f);
-  EXPECT_FLOAT_EQ(DC::work_atoms.Atoms(2).Occupancy, 1.0f);
+  sim.supercell = {true, 1, 1, 1, 0.0f, false};
+  ASSERT_TRUE(DC::generate_random_supercell(sim, message));
+  EXPECT_FLOAT_EQ(sim.work_atoms.Atoms(1).Occupancy, 1.0f);
+  EXPECT_FLOAT_EQ(sim.work_atoms.Atoms(2).Occupancy, 1.0f);
 }
 
 TEST_F(Diffsim, DisplacementsStayInTheirBoxAndEachCalculationDrawsAfresh) {
-  DC::supercell = {true, 2, 2, 2, 0.3f, false};
+  sim.supercell = {true, 2, 2, 2, 0.3f, false};
   range(10.0f, 0.5f, 30.0f);
   DC::use_fixed_seed(std::make_pair(1234, 5678));
   std::string message;
-  ASSERT_TRUE(DC::generate_random_supercell(message));
-  ASSERT_EQ(DC::work_atoms.Atom_Count, 8 * 5);
-  const ORVL_Atoms::Atom_List first = DC::work_atoms;
+  ASSERT_TRUE(DC::generate_random_supercell(sim, message));
+  ASSERT_EQ(sim.work_atoms.Atom_Count, 8 * 5);
+  const ORVL_Atoms::Atom_List first = sim.work_atoms;
   // The ideal positions are those of the expansion without displacements, in the same order.
-  DC::supercell.D = 0.0f;
-  ASSERT_TRUE(DC::generate_random_supercell(message));
-  const ORVL_Atoms::Atom_List ideal = DC::work_atoms;
+  sim.supercell.D = 0.0f;
+  ASSERT_TRUE(DC::generate_random_supercell(sim, message));
+  const ORVL_Atoms::Atom_List ideal = sim.work_atoms;
   float largest = 0.0f;
   for (int i = 1; i <= first.Atom_Count; ++i)
     for (int c = 1; c <= 3; ++c) {
@@ -484,35 +480,35 @@ TEST_F(Diffsim, DisplacementsStayInTheirBoxAndEachCalculationDrawsAfresh) {
       largest = std::max(largest, d);
     }
   EXPECT_GT(largest, 0.1f);
-  DC::supercell.D = 0.3f;
-  ASSERT_TRUE(DC::generate_random_supercell(message));
-  EXPECT_EQ(DC::work_atoms.Atoms(7).Position, first.Atoms(7).Position);
+  sim.supercell.D = 0.3f;
+  ASSERT_TRUE(DC::generate_random_supercell(sim, message));
+  EXPECT_EQ(sim.work_atoms.Atoms(7).Position, first.Atoms(7).Position);
   DC::use_fixed_seed(std::nullopt);
-  DC::calculate_powder_pattern();
-  const ORVL_Atoms::Atom_List clock1 = DC::work_atoms;
-  DC::calculate_powder_pattern();
-  ASSERT_EQ(DC::program_state, 0);
+  DC::calculate_powder_pattern(sim);
+  const ORVL_Atoms::Atom_List clock1 = sim.work_atoms;
+  DC::calculate_powder_pattern(sim);
+  ASSERT_EQ(sim.program_state, 0);
   int differ = 0;
-  for (int i = 1; i <= clock1.Atom_Count; ++i) differ += clock1.Atoms(i).Position != DC::work_atoms.Atoms(i).Position;
+  for (int i = 1; i <= clock1.Atom_Count; ++i) differ += clock1.Atoms(i).Position != sim.work_atoms.Atoms(i).Position;
   EXPECT_GT(differ, 30);
 }
 
 TEST_F(Diffsim, SupercellWithoutDisplacementsGivesFourTimesTheCellPattern) {
   range(10.0f, 0.05f, 100.0f);
-  DC::job.bkg = 0.0f;
-  DC::calculate_powder_pattern();
-  ASSERT_EQ(DC::program_state, 0);
-  const ORVL_Diffraction_Patterns::Diffraction_Pattern cell = DC::pattern;
-  DC::supercell = {true, 2, 2, 1, 0.0f, false};
-  DC::calculate_powder_pattern();
-  ASSERT_EQ(DC::program_state, 0);
-  ASSERT_EQ(DC::pattern.npts, cell.npts);
+  sim.job.bkg = 0.0f;
+  DC::calculate_powder_pattern(sim);
+  ASSERT_EQ(sim.program_state, 0);
+  const ORVL_Diffraction_Patterns::Diffraction_Pattern cell = sim.pattern;
+  sim.supercell = {true, 2, 2, 1, 0.0f, false};
+  DC::calculate_powder_pattern(sim);
+  ASSERT_EQ(sim.program_state, 0);
+  ASSERT_EQ(sim.pattern.npts, cell.npts);
   float ymax = 0.0f;
   for (int i = 1; i <= cell.npts; ++i) ymax = std::max(ymax, cell.y(i));
   int compared = 0;
   for (int i = 1; i <= cell.npts; ++i)
     if (cell.y(i) > 0.01f * ymax) {
-      EXPECT_NEAR(DC::pattern.y(i), 4.0f * cell.y(i), 4e-3f * cell.y(i)) << DC::pattern.x(i);
+      EXPECT_NEAR(sim.pattern.y(i), 4.0f * cell.y(i), 4e-3f * cell.y(i)) << sim.pattern.x(i);
       ++compared;
     }
   EXPECT_GT(compared, 100);
@@ -520,8 +516,8 @@ TEST_F(Diffsim, SupercellWithoutDisplacementsGivesFourTimesTheCellPattern) {
 
 TEST_F(Diffsim, ListingHoldsTheBannerTheJobAndOnRequestTheReflections) {
   range(10.0f, 0.5f, 40.0f);
-  DC::calculate_powder_pattern();
-  ASSERT_EQ(DC::program_state, 0);
+  DC::calculate_powder_pattern(sim);
+  ASSERT_EQ(sim.program_state, 0);
   std::vector<std::string> l = file_lines("srtio3.powder");
   ASSERT_GT(l.size(), 20u);
   const std::vector<std::string> banner = {
@@ -546,9 +542,9 @@ TEST_F(Diffsim, ListingHoldsTheBannerTheJobAndOnRequestTheReflections) {
   EXPECT_EQ(text.find("LIST OF REFLECTIONS"), std::string::npos);
   EXPECT_NE(text.find("Information on Space Group"), std::string::npos);
 
-  DC::save_reflection_list = true;
-  DC::job.radiation = 0;
-  DC::calculate_powder_pattern();
+  sim.save_reflection_list = true;
+  sim.job.radiation = 0;
+  DC::calculate_powder_pattern(sim);
   l = file_lines("srtio3.powder");
   auto at = std::find(l.begin(), l.end(), " => CALCULATION OF X-RAY POWDER DIFFRACTION PATTERN ");
   ASSERT_NE(at, l.end());
@@ -556,10 +552,10 @@ TEST_F(Diffsim, ListingHoldsTheBannerTheJobAndOnRequestTheReflections) {
   EXPECT_NE(rest.find("LIST OF REFLECTIONS AND STRUCTURE FACTORS"), std::string::npos);
   EXPECT_NE(rest.find("(X-RAYS)"), std::string::npos);
 
-  DC::save_reflection_list = false;
-  DC::job.radiation = 1;
-  DC::supercell = {true, 2, 1, 3, 0.25f, false};
-  DC::calculate_powder_pattern();
+  sim.save_reflection_list = false;
+  sim.job.radiation = 1;
+  sim.supercell = {true, 2, 1, 3, 0.25f, false};
+  DC::calculate_powder_pattern(sim);
   l = file_lines("srtio3.powder");
   auto s = std::find(l.begin(), l.end(), " -- SUPERCELL Calculations, atoms randomly generated around ideal positions");
   ASSERT_NE(s, l.end());
@@ -585,18 +581,18 @@ std::vector<std::string> listed_atoms(const std::string& listing) {
 TEST_F(Diffsim, ListingGivesEachAtomItsSiteMultiplicityAndNoPlaceholder) {
   // The fixture's atoms are made as the dialog makes them: no multiplicity, the allocation's information.
   range(10.0f, 0.5f, 40.0f);
-  DC::job_atoms.Atoms(2).Information = "from the job file";
-  DC::calculate_powder_pattern();
-  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+  sim.job_atoms.Atoms(2).Information = "from the job file";
+  DC::calculate_powder_pattern(sim);
+  ASSERT_EQ(sim.program_state, 0) << sim.error_message;
   const std::vector<std::string> cell{
       "    Sr         Sr       0.5000    0.5000    0.5000    0.4400    0.0208        1",
       "    Ti         Ti       0.0000    0.0000    0.0000    0.3400    0.0208        1  from the job file",
       "    O          O        0.5000    0.0000    0.0000    0.5300    0.0625        3"};
   EXPECT_EQ(listed_atoms("srtio3.powder"), cell);
 
-  DC::supercell = {true, 2, 1, 1, 0.0f, false};
-  DC::calculate_powder_pattern();
-  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+  sim.supercell = {true, 2, 1, 1, 0.0f, false};
+  DC::calculate_powder_pattern(sim);
+  ASSERT_EQ(sim.program_state, 0) << sim.error_message;
   const std::vector<std::string> atoms = listed_atoms("srtio3.powder");
   ASSERT_EQ(atoms.size(), 2u * 5u);
   EXPECT_EQ(atoms[0], "    Sr_000000  Sr       0.2500    0.5000    0.5000    0.4400    1.0000        1");
@@ -610,18 +606,18 @@ TEST_F(Diffsim, RefusedJobsWriteNothing) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"step 0", [] { DC::job.step = 0.0f; }, "Problem reading Thmin, Step, Thmax parameters!"},
-      {"negative step", [] { DC::job.step = -0.1f; }, "Problem reading Thmin, Step, Thmax parameters!"},
-      {"max below min", [] { DC::job.Thmax = 0.5f; }, "Problem reading Thmin, Step, Thmax parameters!"},
-      {"lambda 0", [] { DC::job.lambda = 0.0f; }, "Problem reading wavelength value!"},
-      {"lambda NaN", [] { DC::job.lambda = std::nanf(""); }, "Problem reading wavelength value!"},
-      {"Ls 0", [] { DC::job.Ls = 0.0f; }, "Problem reading Lorentzian/Gaussian size parameter!"},
-      {"Gs negative", [] { DC::job.Gs = -5.0f; }, "Problem reading Lorentzian/Gaussian size parameter!"},
-      {"N1 0", [] { DC::supercell = {true, 0, 1, 1, 0.1f, false}; }, "Problem reading the SuperCell dimensions!"},
-      {"N3 100", [] { DC::supercell = {true, 1, 1, 100, 0.1f, false}; }, "Problem reading the SuperCell dimensions!"},
-      {"D negative", [] { DC::supercell = {true, 1, 1, 1, -0.1f, false}; },
+      {"step 0", [] { sim.job.step = 0.0f; }, "Problem reading Thmin, Step, Thmax parameters!"},
+      {"negative step", [] { sim.job.step = -0.1f; }, "Problem reading Thmin, Step, Thmax parameters!"},
+      {"max below min", [] { sim.job.Thmax = 0.5f; }, "Problem reading Thmin, Step, Thmax parameters!"},
+      {"lambda 0", [] { sim.job.lambda = 0.0f; }, "Problem reading wavelength value!"},
+      {"lambda NaN", [] { sim.job.lambda = std::nanf(""); }, "Problem reading wavelength value!"},
+      {"Ls 0", [] { sim.job.Ls = 0.0f; }, "Problem reading Lorentzian/Gaussian size parameter!"},
+      {"Gs negative", [] { sim.job.Gs = -5.0f; }, "Problem reading Lorentzian/Gaussian size parameter!"},
+      {"N1 0", [] { sim.supercell = {true, 0, 1, 1, 0.1f, false}; }, "Problem reading the SuperCell dimensions!"},
+      {"N3 100", [] { sim.supercell = {true, 1, 1, 100, 0.1f, false}; }, "Problem reading the SuperCell dimensions!"},
+      {"D negative", [] { sim.supercell = {true, 1, 1, 1, -0.1f, false}; },
        "Problem reading Random distortion parameter!"},
-      {"too many points", [] { DC::job.step = 1.0e-6f; },
+      {"too many points", [] { sim.job.step = 1.0e-6f; },
        "Too many points in the pattern: at most 20000000 are calculated!"},
   };
   for (const Case& c : cases) {
@@ -629,10 +625,9 @@ TEST_F(Diffsim, RefusedJobsWriteNothing) {
     fs::remove("srtio3.powder");
     { std::ofstream("srtio3_dfsm.dat") << "old pattern\n"; }
     c.change();
-    DC::calculate_powder_pattern();
-    EXPECT_EQ(DC::program_state, 1) << c.what;
-    EXPECT_EQ(T::last_box().text, c.message) << c.what;
-    EXPECT_EQ(T::last_box().title, "Error Message") << c.what;
+    DC::calculate_powder_pattern(sim);
+    EXPECT_EQ(sim.program_state, 1) << c.what;
+    EXPECT_EQ(sim.error_message, c.message) << c.what;
     EXPECT_EQ(read_file("srtio3_dfsm.dat"), "old pattern\n") << c.what;
     EXPECT_FALSE(fs::exists("srtio3.powder")) << c.what;
   }
@@ -642,67 +637,47 @@ TEST_F(Diffsim, FailuresOfTablesMemoryAndFilesLeaveTheOldFiles) {
   range(10.0f, 0.5f, 20.0f);
   { std::ofstream("srtio3_dfsm.dat") << "old pattern\n"; }
   // A species without scattering tables.
-  DC::job_atoms.Atoms(3).Chemical_Symbol = "Xx";
-  DC::job_atoms.Atoms(3).Scattering_Symbol = "Xx";
-  DC::job.radiation = 0;
-  DC::calculate_powder_pattern();
-  EXPECT_EQ(DC::program_state, 1);
-  EXPECT_FALSE(T::last_box().text.empty());
-  EXPECT_EQ(T::last_box().text, ORVL_Structure_Factors::SF_Error_Message.trimmed());
+  sim.job_atoms.Atoms(3).Chemical_Symbol = "Xx";
+  sim.job_atoms.Atoms(3).Scattering_Symbol = "Xx";
+  sim.job.radiation = 0;
+  DC::calculate_powder_pattern(sim);
+  EXPECT_EQ(sim.program_state, 1);
+  EXPECT_FALSE(sim.error_message.empty());
+  EXPECT_EQ(sim.error_message, ORVL_Structure_Factors::SF_Error_Message.trimmed());
   EXPECT_EQ(read_file("srtio3_dfsm.dat"), "old pattern\n");
   EXPECT_FALSE(fs::exists("srtio3.powder"));
   // A supercell whose atoms no list can number.
   load("SrTiO3");
-  ORVL_Atoms::Allocate_Atom_List(47, DC::job_atoms);
+  ORVL_Atoms::Allocate_Atom_List(47, sim.job_atoms);
   for (int i = 1; i <= 47; ++i) {
-    ORVL_Atoms::Atom_Record& a = DC::job_atoms.Atoms(i);
+    ORVL_Atoms::Atom_Record& a = sim.job_atoms.Atoms(i);
     a.Chemical_Symbol = "O";
     a.Scattering_Symbol = "O";
     a.Position = vx::rt::V3<float>{0.011f * static_cast<float>(i), 0.13f + 0.003f * static_cast<float>(i), 0.37f};
     a.Occupancy = 1.0f;
   }
-  DC::program_state = 0;
-  DC::supercell = {true, 99, 99, 99, 0.1f, false};
-  DC::calculate_powder_pattern();
-  EXPECT_EQ(DC::program_state, 1);
-  EXPECT_EQ(T::last_box().text, "Error allocating the atom list");
+  sim.program_state = 0;
+  sim.supercell = {true, 99, 99, 99, 0.1f, false};
+  DC::calculate_powder_pattern(sim);
+  EXPECT_EQ(sim.program_state, 1);
+  EXPECT_EQ(sim.error_message, "Error allocating the atom list");
   EXPECT_EQ(orvl_math_general::epsg, 1.0e-5f);
   EXPECT_EQ(read_file("srtio3_dfsm.dat"), "old pattern\n");
   // Files that cannot be written.
   load("SrTiO3");
-  DC::supercell = DC::Supercell_Settings{};
-  DC::program_state = 0;
-  DC::names.output_data_file = "no_such_folder/srtio3_dfsm.dat";
-  DC::calculate_powder_pattern();
-  EXPECT_EQ(DC::program_state, 1);
-  EXPECT_EQ(T::last_box().text, "Error writing the file no_such_folder/srtio3_dfsm.dat");
+  sim.supercell = DC::Supercell_Settings{};
+  sim.program_state = 0;
+  sim.names.output_data_file = "no_such_folder/srtio3_dfsm.dat";
+  DC::calculate_powder_pattern(sim);
+  EXPECT_EQ(sim.program_state, 1);
+  EXPECT_EQ(sim.error_message, "Error writing the file no_such_folder/srtio3_dfsm.dat");
   EXPECT_FALSE(fs::exists("srtio3.powder"));
-  DC::program_state = 0;
-  DC::names.output_data_file = "srtio3_dfsm.dat";
+  sim.program_state = 0;
+  sim.names.output_data_file = "srtio3_dfsm.dat";
   fs::create_symlink("/dev/full", "srtio3.powder");
-  DC::calculate_powder_pattern();
-  EXPECT_EQ(DC::program_state, 1);
-  EXPECT_EQ(T::last_box().text, "Error writing the file srtio3.powder");
-}
-
-}  // namespace
-
-namespace {
-
-// Without a display the program says so in one line and ends with status 1, opening nothing.
-TEST(Diffsim_Program, WithoutADisplaySaysSoAndEnds) {
-  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") + VX_PROGRAM_PATH +
-                              "' 2>&1";
-  std::FILE* p = ::popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  const int status = ::pclose(p);
-  EXPECT_EQ(out.rfind(" => The simulator needs a display: ", 0), 0u) << out;
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  DC::calculate_powder_pattern(sim);
+  EXPECT_EQ(sim.program_state, 1);
+  EXPECT_EQ(sim.error_message, "Error writing the file srtio3.powder");
 }
 
 }  // namespace

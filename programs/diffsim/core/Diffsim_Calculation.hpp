@@ -44,20 +44,25 @@ struct Simulator_Names {
   vx::rt::Text<255> work_dir;
 };
 
-// ---- Module data, one instance for the whole run ----
-inline Pattern_Job job;
-inline Supercell_Settings supercell;
-inline Simulator_Names names;
-inline ORVL_Cell_Metrics::Cell_Type job_cell;
-inline ORVL_Crystallographic_Symmetry::Space_Group job_group;
-inline ORVL_Atoms::Atom_List job_atoms;
-inline ORVL_Atoms::Atom_List work_atoms;  // the atoms the last calculation used
-inline ORVL_Cell_Metrics::Cell_Type super_cell;
-inline ORVL_Crystallographic_Symmetry::Space_Group group_p1;
-inline ORVL_Reflection_Utilities::Reflection_List reflections;
-inline ORVL_Diffraction_Patterns::Diffraction_Pattern pattern;
-inline bool save_reflection_list = false;
-inline int program_state = 0;  // 0 normal, 1 an error was shown, -1 the program is to end
+// The simulator's session, owned by its window (diffsim_main) and passed to every routine that reads or changes it:
+// the job as read or typed, the atoms and reflections of the last calculation, its pattern, and the state of the
+// last step (0 normal, 1 an error to show, with its message, -1 the program is to end).
+struct Simulation {
+  Pattern_Job job;
+  Supercell_Settings supercell;
+  Simulator_Names names;
+  ORVL_Cell_Metrics::Cell_Type job_cell;
+  ORVL_Crystallographic_Symmetry::Space_Group job_group;
+  ORVL_Atoms::Atom_List job_atoms;
+  ORVL_Atoms::Atom_List work_atoms;  // the atoms the last calculation used
+  ORVL_Cell_Metrics::Cell_Type super_cell;
+  ORVL_Crystallographic_Symmetry::Space_Group group_p1;
+  ORVL_Reflection_Utilities::Reflection_List reflections;
+  ORVL_Diffraction_Patterns::Diffraction_Pattern pattern;
+  bool save_reflection_list = false;
+  int program_state = 0;
+  std::string error_message;  // of the last step that set program_state to 1, for the window to show
+};
 
 // The largest pattern a job may ask for.
 inline constexpr long long Max_Job_Points = 20000000;
@@ -73,9 +78,9 @@ float derived_sinthlmax(const Pattern_Job& j);
 // The message that refuses a job the calculation cannot compute, or an empty text; the dialog reader uses the same.
 std::string job_refusal(const Pattern_Job& j, const Supercell_Settings& s);
 
-// Whole runs from the module data: the reflections, structure factors, profile and both files. A failure is shown
-// in an error box, sets program_state to 1 and leaves every file as it was.
-void calculate_powder_pattern();
+// A whole run on the session: the reflections, structure factors, profile and both files. A failure sets
+// program_state to 1 with its error_message and leaves every file as it was.
+void calculate_powder_pattern(Simulation& sim);
 
 // Fills pat from the job and reflections whose records hold multiplicities, sin(theta)/lambda and moduli.
 void compute_pattern_profile(const Pattern_Job& j, const ORVL_Reflection_Utilities::Reflection_List& refl,
@@ -86,10 +91,10 @@ int window_factor(float eta);
 
 // The supercell of randomly displaced atoms into work_atoms, super_cell and group_p1 with its reflection list;
 // false (with the message to show) when it cannot be made.
-bool generate_random_supercell(std::string& message);
+bool generate_random_supercell(Simulation& sim, std::string& message);
 
 // The listing on an open unit.
-void write_powder_listing(int unit);
+void write_powder_listing(const Simulation& sim, int unit);
 
 // The pattern file's lines from the computed pattern and the job's background.
 std::vector<std::string> pattern_file_lines(const Pattern_Job& j, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pat);

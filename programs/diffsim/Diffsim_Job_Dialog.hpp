@@ -1,10 +1,9 @@
-// The simulator's job file: reading a .qvl or CIF job, saving the current job, the template job, and the job as the main dialog holds it.
+// The simulator's job as its main dialog holds it, and the saves that ask for a file name.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "core/Diffsim_Calculation.hpp"
 
-namespace Diffsim_Job {
+namespace Diffsim_Job_Dialog {
 
 // The main dialog and the fields the job is read from and shown in.
 inline constexpr int Main_Dialog = 102;
@@ -30,26 +29,16 @@ inline constexpr int Field_Browse = 1044;
 inline constexpr int Field_Output_File = 1045;
 inline constexpr int Field_Save_Reflections = 1046;
 
-// Reads the job file named in Diffsim_Calculation::names (in the current folder) into the module data. State 0
-// after a read, 1 after a reported error (the job left as it was), -1 for a blank name (nothing read).
-void read_pattern_job();
-
-// The current job's lines as save_pattern_job writes them.
-std::vector<std::string> job_file_lines();
-
-// Writes the current job as <job name>.qvl, or under the name a save dialog gives when the job has no name.
-// A cancelled dialog writes nothing; a file that cannot be written is reported (state 1) and left as it was.
-void save_pattern_job();
-
-// The 13 lines of the template job with the current job's instrument values.
-std::vector<std::string> job_template_lines();
+// Writes the session's job as <job name>.qvl, or under the name a save dialog gives when the job has no name. A
+// cancelled dialog writes nothing; a file that cannot be written leaves state 1 and its message, the file as it was.
+void save_pattern_job(Diffsim_Calculation::Simulation& sim);
 
 // Asks for the template's name, writes it and reads it back. A cancelled dialog while no job file is named leaves
 // everything as it was.
-void write_job_template();
+void write_job_template(Diffsim_Calculation::Simulation& sim);
 
-// Reads dialog 102 into the job, group by group; the first group that does not read is reported (state 1) and
-// ends the reading with what was read before it kept.
-void read_job_from_dialog();
+// Reads dialog 102 into the session's job, group by group; the first group that does not read leaves state 1 and
+// its message, and ends the reading with what was read before it kept.
+void read_job_from_dialog(Diffsim_Calculation::Simulation& sim);
 
-}  // namespace Diffsim_Job
+}  // namespace Diffsim_Job_Dialog
