@@ -112,7 +112,7 @@ void register_resources() {
     d.add(DD::Field_Atoms, K::Field_Kind::Grid, "Atoms:").columns = atom_columns();
     d.fields.back().rows = Shown_Rows;
     d.add(DD::Field_Work_Dir, K::Field_Kind::Text, "Work Directory:");
-    d.add(DD::Field_Browse, K::Field_Kind::PushButton, "Browse...");
+    d.add(DD::Field_Browse, K::Field_Kind::PushButton, "Browse...").beside_previous = true;
     d.add(DD::Field_Output_File, K::Field_Kind::Text, "Output Data File:");
     d.add(DD::Field_Save_Reflections, K::Field_Kind::CheckBox, "Save a list of Reflections generated");
   });

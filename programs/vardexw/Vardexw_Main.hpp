@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "kit/kit.hpp"
+#include "rt/owned_state.hpp"
+
+struct Vardexw_Test_Access;  // the tests' key (tests/vardexw/vardexw_test_access.hpp)
 
 namespace Vardexw_Main {
 
@@ -33,11 +36,24 @@ struct Main_State {
   bool Dragging = false;
   float Press_X = 0.0f, Press_Y = 0.0f, Last_X = 0.0f, Last_Y = 0.0f;
 };
-inline Main_State State{};
-// Called at the end of the program before its windows close (tests read the windows there); empty by default.
-inline std::function<void()> Exit_Observer{};
-// Called after each message of the loop has been handled (tests look at the state there); empty by default.
-inline std::function<void(int itype, const vx::kit::Win_Message& msg)> Message_Observer{};
+struct Main_Variables {
+  Main_State State{};
+  // Called at the end of the program before its windows close (tests read the windows there); empty by default.
+  std::function<void()> Exit_Observer{};
+  // Called after each message of the loop has been handled (tests look at the state there); empty by default.
+  std::function<void(int itype, const vx::kit::Win_Message& msg)> Message_Observer{};
+};
+struct Main_Access;  // this module's write key, defined where it writes
+// Written only by this module's sources and by the tests' key (the observers are the tests' alone).
+using Main_Store = vx::rt::Owned_State<Main_Variables, Main_Access, ::Vardexw_Test_Access>;
+inline constexpr const Main_State& State = Main_Store::View.State;
+inline constexpr const std::function<void()>& Exit_Observer = Main_Store::View.Exit_Observer;
+inline constexpr const std::function<void(int, const vx::kit::Win_Message&)>& Message_Observer =
+    Main_Store::View.Message_Observer;
+// The folder the Load dialog chose: where the next job runs and what the folder memory keeps.
+void Set_Working_Folder(std::string_view folder);
+// The run mode: 0 normal, 1 sequential (the menu's check marks are set apart).
+void Set_Sequential_Mode(int mode);
 
 // The program: start-up, the command-line job, the message loop; returns the exit status.
 int vardexw_main();

@@ -138,7 +138,7 @@ bool Settle_Data_File() {
 }
 
 bool Select_Job_Files() {
-  Vardexw_Main::State.Sequential_Mode = 0;
+  Vardexw_Main::Set_Sequential_Mode(0);
   FE::Set_Data_File_Name(1, "");
   std::string chosen = vx::rt::trim(Vardexw_Main::State.Working_Folder);
   chosen.resize(512, ' ');
@@ -146,7 +146,7 @@ bool Select_Job_Files() {
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || vx::rt::trim(chosen).empty()) return true;
   std::string name, folder;
   Vardexw_Main::Split_Path(chosen, name, folder);
-  Vardexw_Main::State.Working_Folder = folder;
+  Vardexw_Main::Set_Working_Folder(folder);
   if (!folder.empty()) K::IOsDirChange(folder);
   const int dot = vx::rt::index(name, ".", true);
   if (dot > 0) {

@@ -387,7 +387,7 @@ void Run_Sequential(std::string& command) {
   // The window goes on after the series: the log is closed here so that it is whole on disk.
   FE::Set_Screen_Unit(6);
   vx::rt::close(Log_Unit);
-  Vardexw_Plot::Plot_Refresh = true;
+  Vardexw_Plot::Request_Refresh();
 }
 
 }  // namespace Vardexw_Sequential

@@ -8,6 +8,7 @@
 
 #include "vardexw/vardexw_test_support.hpp"
 #include "Vardexw_Sequential.hpp"
+#include "vardexw/vardexw_test_access.hpp"
 
 namespace {
 
@@ -79,13 +80,13 @@ TEST(Vardexw_Sequential_Dialog, BrowseFieldsAndOkRunTheSeries) {
     });
   });
   std::vector<int> run_state;
-  M::Message_Observer = [&run_state](int itype, const K::Win_Message& m) {
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&run_state](int itype, const K::Win_Message& m) {
     if (itype == K::CommandRequested && m.value1 == M::Cmd_Load) run_state.push_back(K::WMenuGetState(M::Cmd_Run, K::ItemEnabled));
   };
   const Window_Run w = run_window({}, {{K::CommandRequested, command(M::Cmd_Sequential)},
                                       {K::CommandRequested, command(M::Cmd_Load)},
                                       {K::CommandRequested, command(M::Cmd_Exit)}});
-  M::Message_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
   EXPECT_EQ(w.code, 0);
   EXPECT_EQ(title, "Vardex Sequential Options");
   EXPECT_EQ(browse_title, "Select PCR file");
@@ -216,11 +217,11 @@ TEST(Vardexw_Sequential_Lines, NoNamingFitsShowsTheBox) {
   Scratch s("seqnoname");
   lay_out(s, {"run1"});
   std::string box;
-  M::Message_Observer = [&box](int, const K::Win_Message&) {
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&box](int, const K::Win_Message&) {
     if (box.empty()) box = T::last_box().text;
   };
   const Window_Run w = run_window({"seq", "job", "nope", "1", "3", "ynnnn"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
-  M::Message_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
   EXPECT_EQ(w.code, 0);
   EXPECT_EQ(box, "Abnormal end... Illegal format of data files' names!: nope01");
   EXPECT_EQ(pane_starting(w, " =>   Command line:"), (std::vector<std::string>{" =>   Command line: job nope 1 3 ynnnn"}));

@@ -7,6 +7,7 @@
 
 #include "vardexw/vardexw_test_support.hpp"
 #include "Vardexw_Selection.hpp"
+#include "vardexw/vardexw_test_access.hpp"
 
 namespace {
 
@@ -24,7 +25,7 @@ class Start : public ::testing::Test {
  protected:
   void SetUp() override {
     K::test::reset();
-    M::State = M::Main_State{};
+    Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().State = M::Main_State{};
     for (int i = 1; i <= 2; ++i) FE::Set_Data_File(i, "", "");
     FE::Set_Job_Code("");
   }
@@ -37,7 +38,7 @@ class Start : public ::testing::Test {
     vx::rt::set_command_arguments(a);
   }
   void start_in(const Scratch& s) {
-    M::State.Working_Folder = s.job();
+    Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().State.Working_Folder = s.job();
     vx::rt::set_current_folder(s.job());
   }
 };
@@ -144,7 +145,7 @@ TEST_F(Start, LoadWithScriptedDialogs) {
     for (const auto& [f, text] : c.files) write_text(s.job(f), text);
     K::test::reset();
     vx::rt::set_current_folder(s.home());
-    M::State.Working_Folder = s.job();
+    Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().State.Working_Folder = s.job();
     K::test::Answer a;
     a.kind = K::test::Answer_Kind::File;
     a.code = 1;
@@ -176,7 +177,7 @@ TEST_F(Start, DataFileChosenInAnotherFolderKeepsTheControlFilesFolder) {
   write_text(s.job("data/run.xy"), "d");
   write_text(s.vardex("far.dat"), "d");
   K::test::reset();
-  M::State.Working_Folder = s.job();
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().State.Working_Folder = s.job();
   K::test::Answer a;
   a.kind = K::test::Answer_Kind::File;
   a.code = 1;
@@ -233,12 +234,12 @@ TEST(Vardexw_Folder_Memory, CreatedWrittenAtExitAndFollowedAtTheNextStart) {
   write_text(s.home(".vardex_dir"), s.console() + "\nnacl_n\n");
   vx::rt::set_current_folder(s.home());
   QSize size;
-  M::Message_Observer = [&size](int itype, const K::Win_Message& m) {
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&size](int itype, const K::Win_Message& m) {
     if (itype == K::CommandRequested && m.value1 == M::Cmd_Normal) size = K::test::window_widget(0)->size();
   };
   const Window_Run back = run_window({}, {{K::CommandRequested, command(M::Cmd_Normal)},
                                           {K::CommandRequested, command(M::Cmd_Exit)}});
-  M::Message_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
   EXPECT_EQ(back.code, 0);
   EXPECT_EQ(vx::rt::current_folder() + "/", s.console());
   EXPECT_EQ(size.width(), K::WInfoScreen(1));

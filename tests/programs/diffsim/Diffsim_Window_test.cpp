@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -129,6 +130,34 @@ TEST_F(DiffsimWindow, NothingOfAJobBeforeNewAndAllButTheDependentFieldsAfter) {
   serve();
   EXPECT_TRUE(enabled(1031));
   EXPECT_TRUE(enabled(1028));
+}
+
+// Browse... stands at the end of the Work Directory row, right of its field, not below every field; a click on it
+// asks for the folder and puts the answer in that field.
+TEST_F(DiffsimWindow, BrowseStandsBesideTheWorkDirectoryAndFillsIt) {
+  command(DW::Cmd_New);
+  QWidget* dialog = T::dialog_widget(DD::Main_Dialog);
+  QWidget* field = T::field_widget(DD::Main_Dialog, DD::Field_Work_Dir);
+  QWidget* browse = T::field_widget(DD::Main_Dialog, DD::Field_Browse);
+  QWidget* output = T::field_widget(DD::Main_Dialog, DD::Field_Output_File);
+  ASSERT_TRUE(dialog && field && browse && output);
+  const QRect f(field->mapTo(dialog, QPoint(0, 0)), field->size());
+  const QRect b(browse->mapTo(dialog, QPoint(0, 0)), browse->size());
+  const QRect o(output->mapTo(dialog, QPoint(0, 0)), output->size());
+  EXPECT_GE(b.left(), f.right()) << "right of the field";
+  EXPECT_LT(std::abs(b.center().y() - f.center().y()), 4) << "on the field's row";
+  EXPECT_LT(b.bottom(), o.top()) << "above the next row";
+  EXPECT_TRUE(browse->isVisible());
+  EXPECT_GT(f.width(), 3 * b.width()) << "the field keeps most of its row";
+
+  fs::create_directory("work");
+  T::answer({T::Answer_Kind::Dir, 1, {(dir_ / "work").string()}});
+  ASSERT_TRUE(T::click_button(DD::Main_Dialog, DD::Field_Browse));
+  serve();
+  vx::rt::Text<255> shown;
+  K::WDialogSelect(DD::Main_Dialog);
+  K::WDialogGetString(DD::Field_Work_Dir, shown);
+  EXPECT_EQ(shown.trimmed(), (dir_ / "work").string());
 }
 
 TEST_F(DiffsimWindow, MenuItemsShowTheirHelpInTheStatusBar) {
