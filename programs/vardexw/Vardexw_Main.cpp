@@ -21,6 +21,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
+#include "Staged_Output.hpp"
 #include "utilities/ORVL_Console_Messages.hpp"
 #include "Vardexw_Plot.hpp"
 #include "Vardexw_Selection.hpp"
@@ -62,12 +63,11 @@ void set_job_chosen(bool chosen) {
   K::WMenuSetState(Cmd_Run, K::ItemEnabled, chosen ? 1 : 0);
 }
 
+// The memory is written whole beside its file and put in its place: a full disk leaves the last one as it was.
 void write_folder_memory() {
   if (!V.State.Folder_File_Open) return;
-  vx::rt::rewind(Folder_Unit);
-  vx::rt::write(Folder_Unit, "(a)", vx::rt::trim(V.State.Working_Folder));
-  vx::rt::write(Folder_Unit, "(a)", FE::Job_Code.trimmed());
-  vx::rt::flush(Folder_Unit);
+  (void)Staged_Output::Write_Lines(V.State.Folder_File,
+                                   {vx::rt::trim(V.State.Working_Folder), FE::Job_Code.trimmed()});
 }
 
 void with_separator(std::string& folder) {
@@ -87,27 +87,29 @@ void register_menu() {
   K::WMenuRegister(Main_Menu, m);
 }
 
+// The memory of the last folder is read at the start and written when a job runs and at the end; nothing is
+// created or emptied before then.
 void open_folder_memory(int n) {
-  vx::rt::OpenOptions o;
-  o.action = "readwrite";
+  V.State.Folder_File_Open = true;
   if (n == 0) {
     V.State.Working_Folder.clear();
     if (vx::rt::file_exists(V.State.Folder_File)) {
+      vx::rt::OpenOptions o;
       o.status = "old";
+      o.action = "read";
+      // A memory that cannot be read is left alone.
       V.State.Folder_File_Open = vx::rt::open(Folder_Unit, V.State.Folder_File, o).ok();
       std::string line;
       if (V.State.Folder_File_Open && vx::rt::read_line(Folder_Unit, line).ok()) {
         V.State.Working_Folder = vx::rt::trim(vx::rt::adjustl(line));
         with_separator(V.State.Working_Folder);
       }
-      return;
+      if (V.State.Folder_File_Open) vx::rt::close(Folder_Unit);
     }
   } else {
     V.State.Working_Folder = vx::rt::current_folder();
     with_separator(V.State.Working_Folder);
   }
-  o.status = "replace";
-  V.State.Folder_File_Open = vx::rt::open(Folder_Unit, V.State.Folder_File, o).ok();
 }
 
 bool pcr_suffix(std::string_view three) {
@@ -242,7 +244,6 @@ struct Job_Scope {
 void end_program_files() {
   if (V.State.Folder_File_Open) {
     write_folder_memory();
-    vx::rt::close(Folder_Unit);
     V.State.Folder_File_Open = false;
   }
   if (V.Exit_Observer) V.Exit_Observer();

@@ -32,7 +32,7 @@ struct Main_State {
   std::string Sequential_Command;
   int Sequential_Mode = 0;
   bool Job_Chosen = false;
-  bool Folder_File_Open = false;
+  bool Folder_File_Open = false;  // the folder memory is kept: read (or not there) at the start
   bool Dragging = false;
   float Press_X = 0.0f, Press_Y = 0.0f, Last_X = 0.0f, Last_Y = 0.0f;
 };

@@ -18,6 +18,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "Staged_Output.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
 #include "setup/Vardex_Setup.hpp"
 #include "Vardexw_Plot.hpp"
@@ -346,11 +347,9 @@ void Run_Sequential(std::string& command) {
   s.ext = vx::rt::trim(s.ext);
   const bool multi = RD::Run.Multi_Pattern_Sequential;
 
+  // The log goes to its work file while the series runs and takes the old log's place only when it is whole.
   const std::string log = FE::Job_Code.trimmed() + ".log";
-  vx::rt::OpenOptions o;
-  o.status = "replace";
-  o.action = "write";
-  if (!vx::rt::open(Log_Unit, log, o).ok()) {
+  if (!Staged_Output::Open(Log_Unit, log).ok()) {
     Vardexw_Window::Show_Error_Box("! Error opening the log file " + log + " !");
     return;
   }
@@ -386,7 +385,8 @@ void Run_Sequential(std::string& command) {
   }
   // The window goes on after the series: the log is closed here so that it is whole on disk.
   FE::Set_Screen_Unit(6);
-  vx::rt::close(Log_Unit);
+  if (!Staged_Output::Commit(Log_Unit, log).ok())
+    Vardexw_Window::Show_Error_Box("! Error writing the log file " + log + ": the log of the last series is kept !");
   Vardexw_Plot::Request_Refresh();
 }
 

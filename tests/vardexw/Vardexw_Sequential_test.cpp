@@ -212,6 +212,27 @@ TEST(Vardexw_Sequential_Lines, LostOutputIsNamedInTheWindow) {
   EXPECT_EQ(w.pane.back(), " => Abnormal end... Output lost, details in job.log file");
 }
 
+// The log of a series takes the old one's place only when it is whole: a log that cannot be begun (its work file
+// cannot be made) is said in a box, runs nothing and leaves the old log byte for byte.
+TEST(Vardexw_Sequential_Lines, ALogThatCannotBeWrittenKeepsTheOldOne) {
+  Scratch s("seqoldlog");
+  lay_out(s, {"run1"});
+  write_text(s.job("job.log"), "the log of the series before\n");
+  fs::create_directory(s.job("job.log.part"));
+  std::string box;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&box](int, const K::Win_Message&) {
+    if (box.empty()) box = T::last_box().text;
+  };
+  const Window_Run w = run_window({"seq", "job", "run", "1", "1", "n", "n", "n", "n", "n"},
+                                  {{K::CommandRequested, command(M::Cmd_Exit)}});
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
+  EXPECT_EQ(w.code, 0);
+  EXPECT_EQ(box, "! Error opening the log file job.log !");
+  EXPECT_EQ(lines_of(s.job("job.log")), (std::vector<std::string>{"the log of the series before"}));
+  EXPECT_TRUE(pane_starting(w, " =>       ## Vardex processing").empty());
+  EXPECT_FALSE(fs::exists(s.job("run1.sum")));
+}
+
 // A range whose first name fits no naming: the command and the first name on the pane, the box, nothing run.
 TEST(Vardexw_Sequential_Lines, NoNamingFitsShowsTheBox) {
   Scratch s("seqnoname");

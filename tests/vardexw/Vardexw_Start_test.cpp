@@ -246,4 +246,18 @@ TEST(Vardexw_Folder_Memory, CreatedWrittenAtExitAndFollowedAtTheNextStart) {
   EXPECT_EQ(size.height(), K::WInfoScreen(2));
 }
 
+// The memory is written whole beside its file and put in its place: when that cannot be done (its work file
+// cannot be made) the memory of the run before is kept byte for byte, and the program ends as always.
+TEST(Vardexw_Folder_Memory, AMemoryThatCannotBeWrittenKeepsTheOldOne) {
+  Scratch s("memorykept");
+  write_text(s.home("vardex.dim"), "shorten = 1\n");
+  const std::string before = s.console() + "\nnacl_n\n";
+  write_text(s.home(".vardex_dir"), before);
+  fs::create_directory(s.home(".vardex_dir.part"));
+  const Window_Run w = run_window({"nacl_n"}, {{K::CommandRequested, command(M::Cmd_Run)},
+                                               {K::CommandRequested, command(M::Cmd_Exit)}});
+  EXPECT_EQ(w.code, 0);
+  EXPECT_EQ(lines_of(s.home(".vardex_dir")), (std::vector<std::string>{s.console(), "nacl_n"}));
+}
+
 }  // namespace
