@@ -22,6 +22,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
 #include "Staged_Output.hpp"
+#include "core/Vardexw_Names.hpp"
 #include "utilities/ORVL_Console_Messages.hpp"
 #include "Vardexw_Plot.hpp"
 #include "Vardexw_Selection.hpp"
@@ -48,7 +49,6 @@ namespace W = Vardexw_Window;
 namespace {
 
 constexpr int Folder_Unit = 33;
-constexpr int Dim_Unit = 89;
 constexpr int Scan_Unit = 73;
 
 void set_mode(int mode) {
@@ -123,7 +123,7 @@ bool Command_Line_Job() {
   std::string path = arg;
   if (path.empty() || path.front() != V.State.Path_Separator) path = vx::rt::trim(V.State.Working_Folder) + path;
   std::string code, folder;
-  Split_Path(path, code, folder);
+  Vardexw_Names::Split_Path(path, V.State.Path_Separator, code, folder);
   V.State.Working_Folder = folder;
   if (!folder.empty()) K::IOsDirChange(folder);
   const int dot = vx::rt::index(code, ".", true);
@@ -253,39 +253,11 @@ void end_program_files() {
 }  // namespace
 
 std::string Selection_Argument(int n) {
-  return vx::rt::trim(vx::rt::adjustl(Vardexw_Selection::Unquoted(vx::rt::get_command_argument(n))));
+  return vx::rt::trim(vx::rt::adjustl(Vardexw_Names::Unquoted(vx::rt::get_command_argument(n))));
 }
 
-void Split_Path(std::string_view path, std::string& file, std::string& folder) {
-  const std::string sep(1, V.State.Path_Separator);
-  const int p = vx::rt::index(path, sep, true);
-  folder = std::string(path.substr(0, static_cast<size_t>(p)));
-  file = vx::rt::trim(path.substr(static_cast<size_t>(p)));
-}
 
-float Read_Window_Share(std::string_view dim_file) {
-  float share = 0.7f;
-  const std::string name(dim_file);
-  if (!vx::rt::file_exists(name)) return share;
-  vx::rt::OpenOptions o;
-  o.status = "old";
-  o.action = "read";
-  if (!vx::rt::open(Dim_Unit, name, o).ok()) return share;
-  std::string line;
-  while (vx::rt::read_line(Dim_Unit, line).ok()) {
-    if (line.find("shorten") == std::string::npos) continue;
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) {
-      float value = 0.7f;
-      share = vx::rt::read_list_from(line.substr(eq + 1), value).ok() && std::isfinite(value) ? value : 0.7f;
-    }
-    break;
-  }
-  vx::rt::close(Dim_Unit);
-  return share;
-}
 
-float Window_Size_Share(float share) { return std::clamp(share, 0.2f, 1.0f); }
 
 void Run_Current_Job() {
   Job_Scope job;
@@ -456,7 +428,7 @@ int vardexw_main() {
   with_separator(V.State.Viduv_Folder);
   V.State.Folder_File = V.State.Viduv_Folder + (V.State.OS_Code == "WIND" ? "vardex.dir" : ".vardex_dir");
   V.State.Dim_File = V.State.Viduv_Folder + "vardex.dim";
-  V.State.Window_Share = Read_Window_Share(V.State.Dim_File);
+  V.State.Window_Share = Vardexw_Names::Read_Window_Share(V.State.Dim_File);
   const int n = vx::rt::command_argument_count();
   open_folder_memory(n);
   if (!vx::rt::trim(V.State.Working_Folder).empty() && K::IOsDirExists(vx::rt::trim(V.State.Working_Folder)))
@@ -467,7 +439,7 @@ int vardexw_main() {
 
   register_menu();
   Vardexw_Sequential::Register_Options_Dialog();
-  const float share = Window_Size_Share(V.State.Window_Share);
+  const float share = Vardexw_Names::Window_Size_Share(V.State.Window_Share);
   const int width = static_cast<int>(std::lround(K::WInfoScreen(1) * static_cast<double>(share)));
   const int height = static_cast<int>(std::lround(K::WInfoScreen(2) * static_cast<double>(share)));
   K::WindowOpen("Vardex Program", std::max(width, 2), std::max(height, 2), Main_Menu);

@@ -71,12 +71,6 @@ void Serve_Job_Messages();
 // The plot drawn again while a zoom box may be dragged over it (a cycle of the job ends, the window is resized): the
 // drawing is made as always, never flipped as the box is, and the box, which the new picture covers, is put back.
 void Draw_Plot_Under_Zoom_Box();
-// folder = the path up to and including its last separator (blank when none); file = the rest, trailing blanks cut.
-void Split_Path(std::string_view path, std::string& file, std::string& folder);
-// The key shorten of the dimension file: 0.7 when the file, the key or its value is missing or unreadable.
-float Read_Window_Share(std::string_view dim_file);
-// The window's size share as used: kept within 0.2 to 1.
-float Window_Size_Share(float share);
 // Command-line argument n without its quotes, left-adjusted and without trailing blanks.
 std::string Selection_Argument(int n);
 

@@ -19,6 +19,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "Staged_Output.hpp"
+#include "core/Vardexw_Names.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
 #include "setup/Vardex_Setup.hpp"
 #include "Vardexw_Plot.hpp"
@@ -35,12 +36,6 @@ namespace RD = Vardex_Run_Data;
 constexpr int Log_Unit = 34;
 constexpr int Field_Length = 512;
 const char* const Version_Text = "(Version 5.90 - Dec2016)";
-
-int digits_of(int n) {
-  int d = 1;
-  for (long long m = std::llabs(static_cast<long long>(n)); m >= 10; m /= 10) ++d;
-  return n < 0 ? d + 1 : d;
-}
 
 // The command text as its fixed field: a word ends at a blank, and a field filled to its end holds none.
 struct Command_Field {
@@ -146,13 +141,13 @@ void write_banner() {
 
 // n zero-filled to d digits (its sign before them); a number with more digits keeps them all.
 std::string padded(const std::string& root, int n, int d) {
-  const int w = std::max(d + (n < 0 ? 1 : 0), digits_of(n));
+  const int w = std::max(d + (n < 0 ? 1 : 0), Vardexw_Names::Digits_Of(n));
   return vx::rt::sformat("(a,i" + std::to_string(w) + "." + std::to_string(d) + ")", root, n);
 }
 
 std::string plain(const std::string& root, int n) {
   Text<10> fmt;
-  Integer_Format(n, fmt);
+  Vardexw_Names::Integer_Format(n, fmt);
   return vx::rt::sformat(fmt.trimmed(), root, n);
 }
 
@@ -162,7 +157,7 @@ int naming_mode(const Series& s, const std::string& copy, bool multi) {
   const int m = std::min(s.first, s.last);
   Text<10> fmt;
   int k = 0;
-  Integer_Format_Width(m, fmt, &k);
+  Vardexw_Names::Integer_Format_Width(m, fmt, &k);
   const std::string first_name = vx::rt::sformat(fmt.trimmed(), s.root, m);
   FE::Set_Data_File(1, first_name, s.ext);
   if (multi || vx::rt::file_exists(first_name + s.ext)) return 0;
@@ -219,13 +214,7 @@ void run_files(const Series& s, int width, bool multi) {
 
 }  // namespace
 
-void Integer_Format_Width(int n, Text<10>& format, int* width) {
-  const int k = digits_of(n);
-  format = "(a,i" + std::to_string(k) + ")";
-  if (width) *width = k;
-}
 
-void Integer_Format(int n, Text<10>& format) { Integer_Format_Width(n, format); }
 
 void Register_Options_Dialog() {
   K::WDialogRegister(Options_Dialog, [](K::Dialog_Spec& d) {

@@ -33,29 +33,6 @@ void lay_out(const Scratch& s, const std::vector<std::string>& names) {
     fs::copy_file(Series_Dir + "nacl_seq" + std::to_string(k % 3 + 1) + ".dat", s.job(names[k] + ".dat"));
 }
 
-TEST(Vardexw_Sequential_Names, IntegerFormatWidth) {
-  struct Case {
-    int n;
-    const char* format;
-    int width;
-  };
-  const std::vector<Case> cases = {{1, "(a,i1)", 1},           {9, "(a,i1)", 1},          {10, "(a,i2)", 2},
-                                   {99999999, "(a,i8)", 8},    {100000000, "(a,i9)", 9},  {1234567890, "(a,i10)", 10},
-                                   {0, "(a,i1)", 1},           {-1, "(a,i2)", 2},         {-12345, "(a,i6)", 6},
-                                   {INT_MIN, "(a,i11)", 11}};
-  for (const Case& c : cases) {
-    vx::rt::Text<10> f, g;
-    int k = -1;
-    S::Integer_Format_Width(c.n, f, &k);
-    S::Integer_Format(c.n, g);
-    EXPECT_EQ(f.trimmed(), c.format) << c.n;
-    EXPECT_EQ(g.trimmed(), c.format) << c.n;
-    EXPECT_EQ(k, c.width) << c.n;
-    // The name written with it holds the number whole, without blanks.
-    EXPECT_EQ(vx::rt::sformat(f.trimmed(), "run", c.n), "run" + std::to_string(c.n)) << c.n;
-  }
-}
-
 // Load in the sequential mode: Browse fills the control file's field, the fields are filled and OK starts the
 // series; a blank extension is read as ".dat".
 TEST(Vardexw_Sequential_Dialog, BrowseFieldsAndOkRunTheSeries) {

@@ -195,21 +195,6 @@ TEST_F(Start, DataFileChosenInAnotherFolderKeepsTheControlFilesFolder) {
   EXPECT_EQ(FE::Data_File_Name(1).trimmed(), s.vardex("far"));
 }
 
-TEST(Vardexw_Window_Share, ShortenKey) {
-  Scratch s("shorten");
-  const std::vector<std::pair<std::string, float>> cases = {
-      {"-", 0.7f}, {"", 0.7f}, {"shorten\n", 0.7f}, {"shorten = 1\n", 1.0f}, {"x = 2\nshorten= 0.5, 3\n", 0.5f},
-      {"shorten = abc\n", 0.7f}, {"shorten = 2.5\n", 2.5f}};
-  for (const auto& [text, share] : cases) {
-    fs::remove(s.home("vardex.dim"));
-    if (text != "-") write_text(s.home("vardex.dim"), text);
-    EXPECT_EQ(M::Read_Window_Share(s.home("vardex.dim")), share) << text;
-  }
-  EXPECT_EQ(M::Window_Size_Share(2.5f), 1.0f);
-  EXPECT_EQ(M::Window_Size_Share(0.0f), 0.2f);
-  EXPECT_EQ(M::Window_Size_Share(0.7f), 0.7f);
-}
-
 TEST(Vardexw_Folder_Memory, CreatedWrittenAtExitAndFollowedAtTheNextStart) {
   Scratch s("memory");
   write_text(s.home("vardex.dim"), "shorten = 1\n");
