@@ -60,11 +60,17 @@ const fs::path& prepared_folder() {
   return folder;
 }
 
+// The session of the runs, as the program's main owns it.
+Absenta_Dialog::Session& session() {
+  static Absenta_Dialog::Session s;
+  return s;
+}
+
 bool ready() {
   static const bool ok = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    AI::set_defaults();
-    Absenta_Dialog::open_main_window();
+    AI::set_defaults(session().settings);
+    Absenta_Dialog::open_main_window(session());
     return true;
   }();
   return ok;
@@ -74,7 +80,7 @@ void BM_SearchOrthorhombicRange(benchmark::State& state) {
   ready();
   const fs::path& folder = prepared_folder();
   fs::current_path(folder);
-  AI::Absence_Settings& s = AI::settings;
+  AI::Absence_Settings& s = session().settings;
   Absenta_Dialog::Box_Reporter boxes;
   auto ours = [&] {
     s.Reflection_File = "bench.hkl";
@@ -84,11 +90,11 @@ void BM_SearchOrthorhombicRange(benchmark::State& state) {
     s.Threshold = 3.0f;
     s.Form = 0;
     s.Powder = false;
-    benchmark::DoNotOptimize(AS::search_groups_by_absences(boxes));
+    benchmark::DoNotOptimize(AS::search_groups_by_absences(s, boxes, session().candidates));
   };
   for (auto _ : state) ours();
   state.counters["reflections"] = Reflections;
-  state.counters["candidates"] = static_cast<double>(AS::listed_candidates.size());
+  state.counters["candidates"] = static_cast<double>(session().candidates.size());
   vx_bench::time_alone(state, ours, 0.5);
   double peer_ms = 0.0;
   std::string text;

@@ -9,8 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "Diffsim_Calculation.hpp"
-#include "Diffsim_Job.hpp"
+#include "core/Diffsim_Calculation.hpp"
+#include "Diffsim_Job_Dialog.hpp"
+#include "core/Diffsim_Job.hpp"
 #include "Diffsim_Window.hpp"
 #include "kit/kit.hpp"
 
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 namespace DC = Diffsim_Calculation;
 
 constexpr int Atoms = 2000;
+// The session of the runs, owned here as the window owns it.
+DC::Simulation sim;
 
 // The job: general positions of P 1 in a 40 A cell, fixed by a linear congruential stream.
 void write_job(const std::string& name) {
@@ -47,13 +50,13 @@ void BM_Open_And_Show_Job(benchmark::State& state) {
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   write_job("big.qvl");
-  Diffsim_Window::open_main_window();
+  Diffsim_Window::open_main_window(sim);
   for (auto _ : state) {
-    DC::names.job_file = "big.qvl";
-    DC::names.job_name = "big";
-    Diffsim_Job::read_pattern_job();
-    Diffsim_Window::show_job_in_dialog();
-    if (DC::program_state != 0 || DC::job_atoms.Atom_Count != Atoms) state.SkipWithError("the job did not read");
+    sim.names.job_file = "big.qvl";
+    sim.names.job_name = "big";
+    Diffsim_Job::read_pattern_job(sim);
+    Diffsim_Window::show_job_in_dialog(sim);
+    if (sim.program_state != 0 || sim.job_atoms.Atom_Count != Atoms) state.SkipWithError("the job did not read");
   }
   vx::kit::WindowClose();
   fs::current_path(old);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Diffsim_Calculation.hpp"
+#include "core/Diffsim_Calculation.hpp"
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "paired_timing.hpp"
@@ -61,6 +61,8 @@ std::vector<Site> general_atoms() {
   }
   return atoms;
 }
+// The session of the runs, owned here as the window owns it.
+DC::Simulation sim;
 
 void scratch_folder() {
   static const bool made = [] {
@@ -80,26 +82,26 @@ void scratch_folder() {
 
 void our_job(int radiation) {
   scratch_folder();
-  DC::job = DC::Pattern_Job{};
-  DC::job.radiation = radiation;
-  DC::job.lambda = Lambda;
-  DC::job.U = U;
-  DC::job.V = V;
-  DC::job.W = W;
-  DC::job.Thmin = First;
-  DC::job.step = Step;
-  DC::job.Thmax = Last;
-  DC::job.sinthlmax = DC::derived_sinthlmax(DC::job);
-  DC::supercell = DC::Supercell_Settings{};
-  DC::names.job_name = "pnma60";
-  DC::names.output_data_file = "pnma60_dfsm.dat";
+  sim.job = DC::Pattern_Job{};
+  sim.job.radiation = radiation;
+  sim.job.lambda = Lambda;
+  sim.job.U = U;
+  sim.job.V = V;
+  sim.job.W = W;
+  sim.job.Thmin = First;
+  sim.job.step = Step;
+  sim.job.Thmax = Last;
+  sim.job.sinthlmax = DC::derived_sinthlmax(sim.job);
+  sim.supercell = DC::Supercell_Settings{};
+  sim.names.job_name = "pnma60";
+  sim.names.output_data_file = "pnma60_dfsm.dat";
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{20.08f, 14.93f, 18.17f}, vx::rt::V3<float>{90.0f, 90.0f, 90.0f},
-                                      DC::job_cell);
-  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", DC::job_group);
+                                      sim.job_cell);
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", sim.job_group);
   const std::vector<Site> atoms = general_atoms();
-  ORVL_Atoms::Allocate_Atom_List(static_cast<int>(atoms.size()), DC::job_atoms);
+  ORVL_Atoms::Allocate_Atom_List(static_cast<int>(atoms.size()), sim.job_atoms);
   for (size_t i = 0; i < atoms.size(); ++i) {
-    ORVL_Atoms::Atom_Record& a = DC::job_atoms.Atoms(static_cast<int>(i) + 1);
+    ORVL_Atoms::Atom_Record& a = sim.job_atoms.Atoms(static_cast<int>(i) + 1);
     a.Label = atoms[i].label;
     a.Chemical_Symbol = atoms[i].symbol;
     a.Scattering_Symbol = atoms[i].symbol;
@@ -143,7 +145,7 @@ Peer make_peer(int radiation) {
   diffraction->SetReflectionProfilePar(ObjCryst::PROFILE_PSEUDO_VOIGT, static_cast<double>(W) * Deg * Deg,
                                        static_cast<double>(U) * Deg * Deg, static_cast<double>(V) * Deg * Deg, 0.1,
                                        0.0);
-  p.pattern->SetMaxSinThetaOvLambda(static_cast<double>(DC::derived_sinthlmax(DC::job)));
+  p.pattern->SetMaxSinThetaOvLambda(static_cast<double>(DC::derived_sinthlmax(sim.job)));
   p.pattern->Prepare();
   p.pattern->GetPowderPatternCalc();
   return p;
@@ -160,11 +162,11 @@ void BM_Pattern(benchmark::State& state) {
   const int radiation = static_cast<int>(state.range(0));
   our_job(radiation);
   auto ours = [] {
-    DC::calculate_powder_pattern();
-    benchmark::DoNotOptimize(DC::pattern.y(1));
+    DC::calculate_powder_pattern(sim);
+    benchmark::DoNotOptimize(sim.pattern.y(1));
   };
   for (auto _ : state) ours();
-  if (DC::program_state != 0) {
+  if (sim.program_state != 0) {
     state.SkipWithError("the calculation refused the job");
     return;
   }
@@ -189,8 +191,8 @@ void BM_Pattern(benchmark::State& state) {
   for (int r = 0; r < 5; ++r) best_ours = std::min(best_ours, batch(ours));
 #endif
   state.counters["ours_ms"] = best_ours * 1e3;
-  state.counters["points"] = DC::pattern.npts;
-  state.counters["reflections"] = DC::reflections.NRef;
+  state.counters["points"] = sim.pattern.npts;
+  state.counters["reflections"] = sim.reflections.NRef;
 }
 BENCHMARK(BM_Pattern)->Arg(0)->Arg(1)->ArgNames({"neutrons"})->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -198,14 +200,14 @@ BENCHMARK(BM_Pattern)->Arg(0)->Arg(1)->ArgNames({"neutrons"})->Unit(benchmark::k
 // template's range 1-140 degrees at 0.05. Absolute target: 2 s.
 void BM_Supercell_SrTiO3(benchmark::State& state) {
   scratch_folder();
-  DC::job = DC::Pattern_Job{};
-  DC::supercell = {true, 4, 4, 4, 0.1f, false};
-  DC::names.job_name = "srtio3";
-  DC::names.output_data_file = "srtio3_dfsm.dat";
+  sim.job = DC::Pattern_Job{};
+  sim.supercell = {true, 4, 4, 4, 0.1f, false};
+  sim.names.job_name = "srtio3";
+  sim.names.output_data_file = "srtio3_dfsm.dat";
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{3.9f, 3.9f, 3.9f}, vx::rt::V3<float>{90.0f, 90.0f, 90.0f},
-                                      DC::job_cell);
-  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P m -3 m", DC::job_group);
-  ORVL_Atoms::Allocate_Atom_List(3, DC::job_atoms);
+                                      sim.job_cell);
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P m -3 m", sim.job_group);
+  ORVL_Atoms::Allocate_Atom_List(3, sim.job_atoms);
   const struct {
     const char* s;
     float x, y, z, b, occ;
@@ -213,7 +215,7 @@ void BM_Supercell_SrTiO3(benchmark::State& state) {
                {"Ti", 0.0f, 0.0f, 0.0f, 0.34f, 1.0f / 48.0f},
                {"O", 0.5f, 0.0f, 0.0f, 0.53f, 3.0f / 48.0f}};
   for (int i = 0; i < 3; ++i) {
-    ORVL_Atoms::Atom_Record& a = DC::job_atoms.Atoms(i + 1);
+    ORVL_Atoms::Atom_Record& a = sim.job_atoms.Atoms(i + 1);
     a.Label = sites[i].s;
     a.Chemical_Symbol = sites[i].s;
     a.Scattering_Symbol = sites[i].s;
@@ -222,13 +224,13 @@ void BM_Supercell_SrTiO3(benchmark::State& state) {
     a.Occupancy = sites[i].occ;
   }
   for (auto _ : state) {
-    DC::calculate_powder_pattern();
-    benchmark::DoNotOptimize(DC::pattern.y(1));
+    DC::calculate_powder_pattern(sim);
+    benchmark::DoNotOptimize(sim.pattern.y(1));
   }
-  if (DC::program_state != 0) state.SkipWithError("the calculation refused the job");
-  state.counters["atoms"] = DC::work_atoms.Atom_Count;
-  state.counters["reflections"] = DC::reflections.NRef;
-  state.counters["points"] = DC::pattern.npts;
+  if (sim.program_state != 0) state.SkipWithError("the calculation refused the job");
+  state.counters["atoms"] = sim.work_atoms.Atom_Count;
+  state.counters["reflections"] = sim.reflections.NRef;
+  state.counters["points"] = sim.pattern.npts;
 }
 BENCHMARK(BM_Supercell_SrTiO3)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Red_File.hpp"
+#include "core/Red_File.hpp"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "update/Vardex_Refinement_Cycles.hpp"
 #include "Vardexw_Plot.hpp"
 #include "Vardexw_Window.hpp"
+#include "vardexw/vardexw_test_access.hpp"
 
 namespace {
 
@@ -64,7 +65,7 @@ bool ready(benchmark::State& state) {
     }
     if (!K::WInitialise()) return std::string("no display for the kit, even offscreen");
     K::WindowOpen("Vardex Program", 1000, 700);
-    K::WindowOpenChild(Vardexw_Window::Plot_Window, "Vardex Plot", 800, 600);
+    K::WindowOpenChild(Vardexw_Test_Access::values<Vardexw_Window::Window_Store>().Plot_Window, "Vardex Plot", 800, 600);
     P::Reset_Plot_State();
     return std::string();
   }();

@@ -14,6 +14,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "Vardexw_Plot.hpp"
 #include "Vardexw_Window.hpp"
+#include "vardexw/vardexw_test_access.hpp"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool ready(benchmark::State& state) {
     if (!why.empty()) return why;
     if (!K::WInitialise()) return std::string("no display for the kit, even offscreen");
     K::WindowOpen("Vardex Program", 1000, 700);
-    K::WindowOpenChild(Vardexw_Window::Plot_Window, "Vardex Plot", 800, 600);
+    K::WindowOpenChild(Vardexw_Test_Access::values<Vardexw_Window::Window_Store>().Plot_Window, "Vardex Plot", 800, 600);
     return std::string();
   }();
   if (!failure.empty()) state.SkipWithError(failure.c_str());

@@ -587,6 +587,9 @@ struct Field_Spec {
   int rows = 0;                    // Grid: initial rows
   std::vector<Tab_Page> pages;     // Tab
   std::optional<int> answer;       // PushButton: the common exit code when it closes a modal dialog
+  // PushButton of a dialog the kit lays out: at the end of the row of the field before it (a Browse... beside the
+  // file it chooses), not in the row of buttons at the bottom.
+  bool beside_previous = false;
   // Image: a drawing canvas. It takes the room its dialog has left (growing with it); mouse button down, up and move
   // over it and its resize and expose come to the queue as the drawing area's do, with win the dialog (dialog true),
   // value2 the field, x, y and gx, gy the pointer in the field's pixels and nx, ny its size; its picture (IGrSelect,

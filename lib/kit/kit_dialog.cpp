@@ -635,6 +635,22 @@ void WDialogLoad(int id) {
       outer->addWidget(f.widget, 1);
       body = new QFormLayout();
       outer->addLayout(body);
+    } else if (sp.kind == Field_Kind::PushButton && sp.beside_previous && into->rowCount() > 0) {
+      // The row's field and the button share its field cell, the field taking the width the button leaves.
+      const int row = into->rowCount() - 1;
+      QLayoutItem* item = into->itemAt(row, QFormLayout::FieldRole);
+      QWidget* previous = item ? item->widget() : nullptr;
+      if (previous) {
+        auto* cell = new QWidget(d->widget);
+        auto* across = new QHBoxLayout(cell);
+        across->setContentsMargins(0, 0, 0, 0);
+        into->removeWidget(previous);
+        across->addWidget(previous, 1);
+        across->addWidget(f.widget);
+        into->setWidget(row, QFormLayout::FieldRole, cell);
+      } else {
+        into->addRow(f.widget);
+      }
     } else if (sp.kind == Field_Kind::PushButton) {
       buttons->addWidget(f.widget);
       if (sp.id == d->spec.default_button) static_cast<QPushButton*>(f.widget)->setDefault(true);

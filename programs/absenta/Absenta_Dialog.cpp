@@ -36,9 +36,6 @@ void Box_Reporter::info_line(std::string_view text, int variant) { GM::Write_Inf
 
 namespace {
 
-// Set when a search ended the program (too few good reflections): the program then ends with a failure status.
-bool ended_by_search = false;
-
 // The open dialog's flags: the file must exist (128), its folder becomes the current one, prompt on.
 constexpr int Open_Existing = 128 | K::DirChange | K::PromptOn;
 
@@ -114,31 +111,30 @@ int system_entry_of_group(const CS::Space_Group& g) {
   return 0;
 }
 
-void put_single_crystal_fields(int entry) {
+void put_single_crystal_fields(const AI::Absence_Settings& s, int entry) {
   K::WDialogPutOption(Format_List, entry);
   set_field_states(entry);
-  K::WDialogPutReal(1027, AI::settings.N_Sigma, "(F4.2)");
+  K::WDialogPutReal(1027, s.N_Sigma, "(F4.2)");
 }
 
-void put_powder_fields() {
+void put_powder_fields(const AI::Absence_Settings& s) {
   K::WDialogPutOption(Format_List, 4);
   set_field_states(4);
-  K::WDialogPutReal(1010, AI::settings.Max_Angle, "(F8.4)");
-  K::WDialogPutReal(1015, AI::settings.N_FWHM, "(F8.4)");
+  K::WDialogPutReal(1010, s.Max_Angle, "(F8.4)");
+  K::WDialogPutReal(1015, s.N_FWHM, "(F8.4)");
 }
 
 // The plain reflection file's first two lines: powder or not, the wavelength, the cell text and the group.
-void browse_plain_file(int unit) {
-  AI::Absence_Settings& s = AI::settings;
+void browse_plain_file(AI::Absence_Settings& s, int unit) {
   std::string line;
   if (vx::rt::read_line(unit, line).code != 0) return;
   line = vx::rt::fit(line, 256);
   if (line.find("Pattern") == std::string::npos) {
     s.Powder = false;
-    put_single_crystal_fields(1);
+    put_single_crystal_fields(s, 1);
   } else {
     s.Powder = true;
-    put_powder_fields();
+    put_powder_fields(s);
   }
   K::WDialogPutReal(1012, s.Threshold, "(F8.2)");
   const size_t lambda = line.find("Lambda:");
@@ -166,8 +162,7 @@ void browse_plain_file(int unit) {
   if (const int e = system_entry_of_group(g)) K::WDialogPutOption(System_List, e);
 }
 
-void browse_cif(int unit, const std::string& name) {
-  AI::Absence_Settings& s = AI::settings;
+void browse_cif(AI::Absence_Settings& s, int unit, const std::string& name) {
   s.Powder = false;
   K::WDialogPutOption(Format_List, 3);
   set_field_states(3);
@@ -211,8 +206,7 @@ void browse_cif(int unit, const std::string& name) {
   K::WDialogPutReal(1022, s.Wavelength, "(F12.5)");
 }
 
-void browse() {
-  AI::Absence_Settings& s = AI::settings;
+void browse(AI::Absence_Settings& s) {
   std::string chosen(256, ' ');
   K::WSelectFile("Reflections File|*.hkl;*.cif|", Open_Existing, vx::rt::TextRef(chosen), "Load Reflections File");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || blank(chosen)) return;
@@ -236,14 +230,13 @@ void browse() {
   // The chosen folder is the current one now; the file is opened by its name as the search will.
   if (vx::rt::open(unit, vx::rt::trim(name), in).code != 0) return;
   if (s.CIF)
-    browse_cif(unit, vx::rt::trim(name));
+    browse_cif(s, unit, vx::rt::trim(name));
   else
-    browse_plain_file(unit);
+    browse_plain_file(s, unit);
   vx::rt::close(unit);
 }
 
-void help() {
-  const AI::Absence_Settings& s = AI::settings;
+void help(const AI::Absence_Settings& s) {
   const std::string sep(1, s.Separator);
   // The compiled help of the Windows branch does not exist here: every system opens the pages.
   K::WHelpFile(s.Suite_Folder.trimmed() + sep + "Html" + sep + "absenta.html");
@@ -255,18 +248,17 @@ void warn_input() { GM::Show_Warning_Message("Please, Check your Input Informati
 
 void register_dialogs() { K::WDialogRegister(Main_Dialog, build_main_dialog); }
 
-void absenta_init() {
+void absenta_init(Session& session) {
   register_dialogs();
-  Operating_System::detect_operating_system();
-  AI::settings.OS_Code = Operating_System::OS_Tag.view();
-  AI::settings.Separator = Operating_System::Folder_Separator;
-  AI::settings.Suite_Folder = vx::rt::get_environment_variable("VARDEX");
-  AI::set_defaults();
+  session.settings.OS_Code = Operating_System::os_tag().view();
+  session.settings.Separator = Operating_System::folder_separator();
+  session.settings.Suite_Folder = vx::rt::get_environment_variable("VARDEX");
+  AI::set_defaults(session.settings);
   ORVL_Symmetry_Tables::Load_Setting_Table();
 }
 
-void absenta_command_line(const std::vector<std::string>& args) {
-  AI::Absence_Settings& s = AI::settings;
+void absenta_command_line(Session& session, const std::vector<std::string>& args) {
+  AI::Absence_Settings& s = session.settings;
   s.Job_File = "";
   s.Code = "";
   if (args.empty() || blank(args[0])) return;
@@ -292,8 +284,8 @@ void set_field_states(int format_entry) {
     K::WDialogFieldState(pattern, powder ? K::FieldEnabled : K::FieldDisabled);
 }
 
-void put_absenta_dialog() {
-  AI::Absence_Settings& s = AI::settings;
+void put_absenta_dialog(Session& session) {
+  AI::Absence_Settings& s = session.settings;
   K::WDialogSelect(Main_Dialog);
   K::WDialogPutString(1008, s.Code.trimmed());
   K::WDialogPutString(1018, s.Title.trimmed());
@@ -308,14 +300,14 @@ void put_absenta_dialog() {
   K::WDialogPutString(1002, s.Reflection_File.trimmed());
   if (s.Form >= 0 && s.Form <= 2) {
     s.Powder = false;
-    put_single_crystal_fields(s.Form + 1);
+    put_single_crystal_fields(s, s.Form + 1);
   }
-  if (s.Powder) put_powder_fields();
+  if (s.Powder) put_powder_fields(s);
   K::WDialogPutReal(1012, s.Threshold, "(F8.2)");
 }
 
-int get_absenta_dialog() {
-  AI::Absence_Settings& s = AI::settings;
+int get_absenta_dialog(Session& session) {
+  AI::Absence_Settings& s = session.settings;
   K::WDialogSelect(Main_Dialog);
   s.Error = 0;
   K::WInfoError();
@@ -369,7 +361,7 @@ int get_absenta_dialog() {
   return s.Error;
 }
 
-void open_main_window() {
+void open_main_window(Session& session) {
   register_dialogs();
   K::WInitialise();
   K::WindowOpen("Absenta Program", 0.6, 0.6, 0, 0, 20, 125);
@@ -378,15 +370,15 @@ void open_main_window() {
   K::WDialogPutMenu(Format_List, Format_Entries, static_cast<int>(Format_Entries.size()), 1);
   K::WDialogPutReal(1022, 0.0f, "(F12.4)");
   // The powder limits stand in their fields from the start, so that choosing powder data later needs no typing.
-  K::WDialogPutReal(1010, AI::settings.Max_Angle, "(F8.4)");
-  K::WDialogPutReal(1015, AI::settings.N_FWHM, "(F8.4)");
+  K::WDialogPutReal(1010, session.settings.Max_Angle, "(F8.4)");
+  K::WDialogPutReal(1015, session.settings.N_FWHM, "(F8.4)");
   K::WDialogPutCheckBox(1006, 1);
   K::WDialogShowInPane(0);
-  put_absenta_dialog();
+  put_absenta_dialog(session);
 }
 
-Turn handle_message(int kind, int field, int value2) {
-  AI::Absence_Settings& s = AI::settings;
+Turn handle_message(Session& session, int kind, int field, int value2) {
+  AI::Absence_Settings& s = session.settings;
   K::WDialogSelect(Main_Dialog);
   if (kind == K::CloseRequest) return Turn::Leave;
   if (kind == K::FieldChanged && field == Format_List && value2 == Format_List) {
@@ -404,16 +396,17 @@ Turn handle_message(int kind, int field, int value2) {
   if (kind != K::PushButton) return Turn::Go_On;
   switch (field) {
     case 9:
-      help();
+      help(s);
       break;
     case 1003:
-      browse();
+      browse(s);
       break;
     case 1028: {
       Box_Reporter boxes;
-      if (get_absenta_dialog() == 0 &&
-          Absenta_Search::search_groups_by_absences(boxes) == Absenta_Search::Outcome::End_Program) {
-        ended_by_search = true;
+      if (get_absenta_dialog(session) == 0 &&
+          Absenta_Search::search_groups_by_absences(s, boxes, session.candidates) ==
+              Absenta_Search::Outcome::End_Program) {
+        session.ended_by_search = true;
         return Turn::Leave;
       }
       break;
@@ -432,15 +425,16 @@ Turn handle_message(int kind, int field, int value2) {
   return Turn::Go_On;
 }
 
-bool run_absence_test() {
-  AI::settings.Error = 0;
-  ended_by_search = false;
-  if (!blank(AI::settings.Job_File.view())) {
+bool run_absence_test(Session& session) {
+  AI::Absence_Settings& s = session.settings;
+  s.Error = 0;
+  session.ended_by_search = false;
+  if (!blank(s.Job_File.view())) {
     Box_Reporter boxes;
-    AI::read_absenta_qvl(boxes);
-    if (AI::settings.Error != 0) return false;
+    AI::read_absenta_qvl(s, boxes);
+    if (s.Error != 0) return false;
   }
-  open_main_window();
+  open_main_window(session);
   K::WMessageEnable(K::FieldChanged, 1);
   for (;;) {
     int kind = 0;
@@ -452,18 +446,19 @@ bool run_absence_test() {
       continue;
     }
     if (kind != K::CloseRequest && (!m.dialog || m.win != Main_Dialog)) continue;
-    if (handle_message(kind, m.value1, m.value2) == Turn::Leave) break;
+    if (handle_message(session, kind, m.value1, m.value2) == Turn::Leave) break;
   }
-  return !ended_by_search;
+  return !session.ended_by_search;
 }
 
 void absenta_main() {
   if (!K::Start_Or_Say("The absences program")) vx::rt::stop(1);
-  absenta_init();
+  Session session;
+  absenta_init(session);
   std::vector<std::string> args;
   if (vx::rt::command_argument_count() >= 1) args.push_back(vx::rt::get_command_argument(1));
-  absenta_command_line(args);
-  const bool ended_well = run_absence_test();
+  absenta_command_line(session, args);
+  const bool ended_well = run_absence_test(session);
   ORVL_Symmetry_Tables::Release_Setting_Table();
   GM::Close_Info_Window();
   K::WindowClose();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Absenta_Input.hpp"
+#include "core/Absenta_Search.hpp"
 
 namespace Absenta_Dialog {
 
@@ -22,28 +23,37 @@ class Box_Reporter final : public Absenta_Input::Reporter {
   void info_line(std::string_view text, int variant) override;
 };
 
+// The program's session, owned by absenta_main and passed to the routines that read or change it: the settings, the
+// candidates of the last search, and whether a search ended the program (too few good reflections: the program
+// then ends with a failure status).
+struct Session {
+  Absenta_Input::Absence_Settings settings;
+  std::vector<Absenta_Search::Candidate> candidates;
+  bool ended_by_search = false;
+};
+
 // What a message of the loop asks of the loop: go on, or leave it.
 enum class Turn { Go_On, Leave };
 
 // Registers dialog 102 with the kit (absenta_init does it; the tests call it themselves).
 void register_dialogs();
 // The system code, separator, suite folder, defaults and the setting table.
-void absenta_init();
+void absenta_init(Session& session);
 // The job-file name and code from the command-line arguments (args[0] the first argument, if any).
-void absenta_command_line(const std::vector<std::string>& args);
+void absenta_command_line(Session& session, const std::vector<std::string>& args);
 // The main window "Absenta Program" with dialog 102 as its content, filled from the settings.
-void open_main_window();
+void open_main_window(Session& session);
 // Fills dialog 102 from the settings.
-void put_absenta_dialog();
+void put_absenta_dialog(Session& session);
 // Reads dialog 102 into the settings with its checks; the settings' error flag (0: the search may run).
-int get_absenta_dialog();
+int get_absenta_dialog(Session& session);
 // The field states of the data kind: entries 1 to 3 of list 1024 (single crystal) or 4 (powder).
 void set_field_states(int format_entry);
 // One message of the loop: push buttons 9, 1003, 1028, 1029 and the changes of list 1024.
-Turn handle_message(int kind, int field, int value2);
+Turn handle_message(Session& session, int kind, int field, int value2);
 // The job file when one is named, then the dialog and its loop until the user leaves or a search ends the program.
 // False when the program ends on a failure: a job file it cannot use, or a search without enough good reflections.
-bool run_absence_test();
+bool run_absence_test(Session& session);
 // The whole program: init, command line, dialog, release; exit status 1 after a failure.
 void absenta_main();
 

@@ -36,7 +36,8 @@ std::string row_pair(std::string_view format, const vx::rt::M3<float>& left, con
 
 namespace Cell_Metrics_Action {
 
-bool metrics_data_action(Metrics_Fields& fields, Blank_Lengths blank_lengths, std::vector<std::string>& errors) {
+bool metrics_data_action(Metrics_Fields& fields, Blank_Lengths blank_lengths, std::vector<std::string>& errors,
+                         CM::Cell_Type& cell) {
   const std::string lengths_text = vx::rt::fit(fields.lengths, 40);
   if (blank(lengths_text)) {
     if (blank_lengths == Blank_Lengths::Reported) errors.emplace_back("The unit cell parameters must be given");
@@ -64,7 +65,7 @@ bool metrics_data_action(Metrics_Fields& fields, Blank_Lengths blank_lengths, st
     errors.push_back(CM::Cell_Error_Message.trimmed());
     return false;
   }
-  current_cell = typed;
+  cell = typed;
 
   std::string setting = vx::rt::fit(fields.setting, 90);
   if (blank(setting)) {
@@ -83,23 +84,23 @@ bool metrics_data_action(Metrics_Fields& fields, Blank_Lengths blank_lengths, st
     } else {
       CM::Reset_Cell_Error();
       CM::Cell_Type transformed{};
-      CM::Transform_Cell(current_cell, matrix, transformed);
+      CM::Transform_Cell(cell, matrix, transformed);
       if (CM::Cell_Error) {
         errors.push_back(CM::Cell_Error_Message.trimmed());
       } else {
         // The origin shift has no part in the metrics.
-        current_cell = transformed;
+        cell = transformed;
       }
     }
   }
-  write_metrics_listing();
+  write_metrics_listing(cell);
   return true;
 }
 
-void write_metrics_listing() {
+void write_metrics_listing(const CM::Cell_Type& cell) {
   namespace LT = Listing_Text;
   using vx::rt::sformat;
-  const CM::Cell_Type& c = current_cell;
+  const CM::Cell_Type& c = cell;
   LT::start(" => Direct cell parameters:\r\n");
   LT::add(sformat("(a,f12.4,a,f12.4,a,f12.4)", "         a = ", c.Lengths(1), "      b = ", c.Lengths(2), "      c = ",
                   c.Lengths(3)));

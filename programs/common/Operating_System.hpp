@@ -1,4 +1,4 @@
-// The window programs' operating-system tag and folder separator, taken once from the GUI kit at start.
+// The window programs' operating-system tag and folder separator, as the GUI kit gives them.
 #pragma once
 
 #include "kit/kit.hpp"
@@ -6,14 +6,11 @@
 
 namespace Operating_System {
 
-// "WIND" on Windows, "UNIX" on every other system; both blank until detect_operating_system runs.
-inline vx::rt::Text<4> OS_Tag;
-inline char Folder_Separator = ' ';
+// Header only, so that the console programs that share this folder never link the kit. Both are the system's own,
+// the same throughout a run: asked of the kit each time, kept nowhere.
 
-// Header only, so that the console programs that share this folder never link the kit.
-inline void detect_operating_system() {
-  OS_Tag = vx::kit::WInfoOpSystem(1) == vx::kit::OsWindows ? "WIND" : "UNIX";
-  Folder_Separator = vx::kit::IOsSeparator();
-}
+// "WIND" on Windows, "UNIX" on every other system.
+inline vx::rt::Text<4> os_tag() { return vx::kit::WInfoOpSystem(1) == vx::kit::OsWindows ? "WIND" : "UNIX"; }
+inline char folder_separator() { return vx::kit::IOsSeparator(); }
 
 }  // namespace Operating_System

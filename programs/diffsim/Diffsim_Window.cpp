@@ -1,3 +1,4 @@
+// The simulator's main window: its menu, dialog 102 as its content, the message loop and the dialog's reactions, the result viewers.
 #include "Diffsim_Window.hpp"
 
 #include <algorithm>
@@ -5,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Diffsim_Calculation.hpp"
-#include "Diffsim_Job.hpp"
+#include "Diffsim_Job_Dialog.hpp"
+#include "File_Viewer.hpp"
 #include "Main_Loop.hpp"
 #include "Operating_System.hpp"
+#include "core/Diffsim_Calculation.hpp"
+#include "core/Diffsim_Job.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/text.hpp"
@@ -19,6 +22,7 @@ namespace Diffsim_Window {
 namespace {
 
 namespace DC = Diffsim_Calculation;
+namespace DD = Diffsim_Job_Dialog;
 namespace DJ = Diffsim_Job;
 namespace K = vx::kit;
 namespace GM = ORVL_GUI_Messages;
@@ -26,12 +30,12 @@ namespace GM = ORVL_GUI_Messages;
 // The commands that need a job.
 constexpr int Job_Commands[] = {Cmd_Close, Cmd_Save, Cmd_Save_As, Cmd_Print, Cmd_Calculate};
 // Every job field, in the order the start disables them.
-constexpr int Job_Fields[] = {DJ::Field_Title, DJ::Field_Group, DJ::Field_Cell, DJ::Field_Supercell_On,
-                              DJ::Field_Box_Side, DJ::Field_Supercell, DJ::Field_Atom_Count, DJ::Field_Atoms,
-                              DJ::Field_Lambda, DJ::Field_Xrays, DJ::Field_Neutrons, DJ::Field_Widths,
-                              DJ::Field_Range, DJ::Field_Background, DJ::Field_Lorentzian, DJ::Field_Gaussian,
-                              DJ::Field_Work_Dir, DJ::Field_Browse, DJ::Field_Output_File, DJ::Field_Save_Atoms,
-                              DJ::Field_Save_Reflections};
+constexpr int Job_Fields[] = {DD::Field_Title, DD::Field_Group, DD::Field_Cell, DD::Field_Supercell_On,
+                              DD::Field_Box_Side, DD::Field_Supercell, DD::Field_Atom_Count, DD::Field_Atoms,
+                              DD::Field_Lambda, DD::Field_Xrays, DD::Field_Neutrons, DD::Field_Widths,
+                              DD::Field_Range, DD::Field_Background, DD::Field_Lorentzian, DD::Field_Gaussian,
+                              DD::Field_Work_Dir, DD::Field_Browse, DD::Field_Output_File, DD::Field_Save_Atoms,
+                              DD::Field_Save_Reflections};
 // The atom grid never has fewer rows than this after a job is shown, nor fewer than Edit_Rows while edited.
 constexpr int Shown_Rows = 5;
 constexpr int Edit_Rows = 9;
@@ -80,37 +84,37 @@ void register_resources() {
             {Cmd_Calculate, "Pattern calculation"}, {Cmd_Manual, "Help"}};
   K::WMenuRegister(Main_Menu, m);
 
-  K::WDialogRegister(DJ::Main_Dialog, [](K::Dialog_Spec& d) {
-    d.id = DJ::Main_Dialog;
+  K::WDialogRegister(DD::Main_Dialog, [](K::Dialog_Spec& d) {
+    d.id = DD::Main_Dialog;
     d.caption = "Diffsim";
-    d.add(DJ::Field_Title, K::Field_Kind::Text, "Title:");
-    d.add(DJ::Field_Cell, K::Field_Kind::Grid, "Cell:").columns = cell_columns();
+    d.add(DD::Field_Title, K::Field_Kind::Text, "Title:");
+    d.add(DD::Field_Cell, K::Field_Kind::Grid, "Cell:").columns = cell_columns();
     d.fields.back().rows = 1;
-    d.add(DJ::Field_Group, K::Field_Kind::Text, "Space Group:");
-    d.add(DJ::Field_Xrays, K::Field_Kind::Radio, "X-Rays");
-    d.add(DJ::Field_Neutrons, K::Field_Kind::Radio, "Neutrons").radio_group = DJ::Field_Xrays;
-    d.add(DJ::Field_Lambda, K::Field_Kind::Real, "Lambda:", "(F10.5)");
-    d.add(DJ::Field_Widths, K::Field_Kind::Grid, "FWHM:").columns = width_columns();
+    d.add(DD::Field_Group, K::Field_Kind::Text, "Space Group:");
+    d.add(DD::Field_Xrays, K::Field_Kind::Radio, "X-Rays");
+    d.add(DD::Field_Neutrons, K::Field_Kind::Radio, "Neutrons").radio_group = DD::Field_Xrays;
+    d.add(DD::Field_Lambda, K::Field_Kind::Real, "Lambda:", "(F10.5)");
+    d.add(DD::Field_Widths, K::Field_Kind::Grid, "FWHM:").columns = width_columns();
     d.fields.back().rows = 1;
-    d.add(DJ::Field_Range, K::Field_Kind::Grid, "Range:").columns = range_columns();
+    d.add(DD::Field_Range, K::Field_Kind::Grid, "Range:").columns = range_columns();
     d.fields.back().rows = 1;
-    d.add(DJ::Field_Background, K::Field_Kind::Real, "Background:", "(F10.3)");
-    d.add(DJ::Field_Lorentzian, K::Field_Kind::Real, "Lorentzian:", "(F10.2)");
-    d.add(DJ::Field_Gaussian, K::Field_Kind::Real, "Gaussian:", "(F10.2)");
-    d.add(DJ::Field_Supercell_On, K::Field_Kind::CheckBox, "Activate SuperCell calculations");
-    d.add(DJ::Field_Box_Side, K::Field_Kind::Real, "Random distortion:", "(F10.3)");
-    d.add(DJ::Field_Supercell, K::Field_Kind::Grid, "SuperCell:").columns = supercell_columns();
+    d.add(DD::Field_Background, K::Field_Kind::Real, "Background:", "(F10.3)");
+    d.add(DD::Field_Lorentzian, K::Field_Kind::Real, "Lorentzian:", "(F10.2)");
+    d.add(DD::Field_Gaussian, K::Field_Kind::Real, "Gaussian:", "(F10.2)");
+    d.add(DD::Field_Supercell_On, K::Field_Kind::CheckBox, "Activate SuperCell calculations");
+    d.add(DD::Field_Box_Side, K::Field_Kind::Real, "Random distortion:", "(F10.3)");
+    d.add(DD::Field_Supercell, K::Field_Kind::Grid, "SuperCell:").columns = supercell_columns();
     d.fields.back().rows = 1;
-    d.add(DJ::Field_Save_Atoms, K::Field_Kind::CheckBox, "Save a list for all Atoms generated");
-    K::Field_Spec& count = d.add(DJ::Field_Atom_Count, K::Field_Kind::IntSpinner, "Number of atoms:");
+    d.add(DD::Field_Save_Atoms, K::Field_Kind::CheckBox, "Save a list for all Atoms generated");
+    K::Field_Spec& count = d.add(DD::Field_Atom_Count, K::Field_Kind::IntSpinner, "Number of atoms:");
     count.min = 0;
     count.max = Most_Atoms;
-    d.add(DJ::Field_Atoms, K::Field_Kind::Grid, "Atoms:").columns = atom_columns();
+    d.add(DD::Field_Atoms, K::Field_Kind::Grid, "Atoms:").columns = atom_columns();
     d.fields.back().rows = Shown_Rows;
-    d.add(DJ::Field_Work_Dir, K::Field_Kind::Text, "Work Directory:");
-    d.add(DJ::Field_Browse, K::Field_Kind::PushButton, "Browse...");
-    d.add(DJ::Field_Output_File, K::Field_Kind::Text, "Output Data File:");
-    d.add(DJ::Field_Save_Reflections, K::Field_Kind::CheckBox, "Save a list of Reflections generated");
+    d.add(DD::Field_Work_Dir, K::Field_Kind::Text, "Work Directory:");
+    d.add(DD::Field_Browse, K::Field_Kind::PushButton, "Browse...").beside_previous = true;
+    d.add(DD::Field_Output_File, K::Field_Kind::Text, "Output Data File:");
+    d.add(DD::Field_Save_Reflections, K::Field_Kind::CheckBox, "Save a list of Reflections generated");
   });
 }
 
@@ -122,45 +126,45 @@ void put_grid_real(int grid, int column, int row, float x, int decimals) {
   K::WGridPutCellString(grid, column, row, shown(x, decimals));
 }
 
-void put_work_directory() {
+void put_work_directory(DC::Simulation& sim) {
   std::string here(255, ' ');
   K::IOsDirName(vx::rt::TextRef(here));
-  DC::names.work_dir = vx::rt::trim(here);
-  K::WDialogSelect(DJ::Main_Dialog);
-  K::WDialogPutString(DJ::Field_Work_Dir, DC::names.work_dir.trimmed());
+  sim.names.work_dir = vx::rt::trim(here);
+  K::WDialogSelect(DD::Main_Dialog);
+  K::WDialogPutString(DD::Field_Work_Dir, sim.names.work_dir.trimmed());
 }
 
 void set_supercell_fields(int state) {
-  K::WDialogFieldState(DJ::Field_Box_Side, state);
-  K::WDialogFieldState(DJ::Field_Supercell, state);
-  K::WDialogFieldState(DJ::Field_Save_Atoms, state);
+  K::WDialogFieldState(DD::Field_Box_Side, state);
+  K::WDialogFieldState(DD::Field_Supercell, state);
+  K::WDialogFieldState(DD::Field_Save_Atoms, state);
 }
 
 // The atom grid for n atoms: at least `rows` rows, the cells of the atoms editable and those after them, up to
 // that least count, read-only.
 void atom_rows(int n, int rows) {
-  K::WDialogFieldState(DJ::Field_Atoms, K::FieldEnabled);
-  K::WGridRows(DJ::Field_Atoms, std::max(rows, n));
+  K::WDialogFieldState(DD::Field_Atoms, K::FieldEnabled);
+  K::WGridRows(DD::Field_Atoms, std::max(rows, n));
   for (int r = 1; r <= n; ++r)
-    for (int c = 1; c <= Atom_Columns; ++c) K::WGridStateCell(DJ::Field_Atoms, c, r, K::CellEnabled);
+    for (int c = 1; c <= Atom_Columns; ++c) K::WGridStateCell(DD::Field_Atoms, c, r, K::CellEnabled);
   for (int r = n + 1; r <= rows; ++r)
-    for (int c = 1; c <= Atom_Columns; ++c) K::WGridStateCell(DJ::Field_Atoms, c, r, K::CellReadOnly);
+    for (int c = 1; c <= Atom_Columns; ++c) K::WGridStateCell(DD::Field_Atoms, c, r, K::CellReadOnly);
 }
 
 // The Open dialog: the job file and job name from the chosen file; false when the user cancels.
-bool choose_job_file() {
+bool choose_job_file(DC::Simulation& sim) {
   std::string here(255, ' ');
   K::IOsDirName(vx::rt::TextRef(here));
-  std::string chosen = vx::rt::fit(vx::rt::trim(here) + Operating_System::Folder_Separator + "*.qvl", 512);
+  std::string chosen = vx::rt::fit(vx::rt::trim(here) + Operating_System::folder_separator() + "*.qvl", 512);
   K::WSelectFile("Powder Pattern Calculation File|*.qvl;*.cif|", K::DirChange, vx::rt::TextRef(chosen),
                  "Powder Pattern Calculation");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1) return false;
   std::string file = vx::rt::trim(chosen);
-  const size_t sep = file.find_last_of(Operating_System::Folder_Separator);
+  const size_t sep = file.find_last_of(Operating_System::folder_separator());
   if (sep != std::string::npos) file = file.substr(sep + 1);
-  DC::names.job_file = file;
+  sim.names.job_file = file;
   const size_t dot = file.rfind('.');
-  DC::names.job_name = dot == std::string::npos ? file : file.substr(0, dot);
+  sim.names.job_name = dot == std::string::npos ? file : file.substr(0, dot);
   return true;
 }
 
@@ -168,234 +172,241 @@ bool choose_job_file() {
 
 void set_job_controls_state(int state) {
   for (int c : Job_Commands) K::WMenuSetState(c, K::ItemEnabled, state);
-  K::WDialogSelect(DJ::Main_Dialog);
+  K::WDialogSelect(DD::Main_Dialog);
   for (int f : Job_Fields) K::WDialogFieldState(f, state != 0 ? K::FieldEnabled : K::FieldDisabled);
-  for (int f : {DJ::Field_Box_Side, DJ::Field_Supercell, DJ::Field_Atoms}) K::WDialogFieldState(f, K::FieldDisabled);
+  for (int f : {DD::Field_Box_Side, DD::Field_Supercell, DD::Field_Atoms}) K::WDialogFieldState(f, K::FieldDisabled);
 }
 
-void set_default_job() {
-  DC::job = DC::Pattern_Job{};
-  DC::job.sinthlmax = orvl_math_general::sind_sp(75.0f) / 1.56f;
+void set_default_job(DC::Simulation& sim) {
+  sim.job = DC::Pattern_Job{};
+  sim.job.sinthlmax = orvl_math_general::sind_sp(75.0f) / 1.56f;
 }
 
-void open_main_window() {
+void open_main_window(DC::Simulation& sim) {
   K::WInitialise();
-  Operating_System::detect_operating_system();
   register_resources();
   K::WindowOpen("Diffsim", 900, 780, Main_Menu, 0, 20, 125);
-  K::WDialogLoad(DJ::Main_Dialog);
+  K::WDialogLoad(DD::Main_Dialog);
   K::WDialogShowInPane(0);
-  set_default_job();
+  set_default_job(sim);
   set_job_controls_state(0);
   K::WMessageEnable(K::FieldChanged, 1);
 }
 
-void new_pattern_job() {
-  DC::names = DC::Simulator_Names{};
-  set_default_job();
+void new_pattern_job(DC::Simulation& sim) {
+  sim.names = DC::Simulator_Names{};
+  set_default_job(sim);
   set_job_controls_state(1);
-  K::WDialogSelect(DJ::Main_Dialog);
-  for (int f : {DJ::Field_Title, DJ::Field_Group, DJ::Field_Cell, DJ::Field_Box_Side, DJ::Field_Atoms,
-                DJ::Field_Lambda, DJ::Field_Widths, DJ::Field_Range, DJ::Field_Background, DJ::Field_Lorentzian,
-                DJ::Field_Gaussian, DJ::Field_Output_File})
+  K::WDialogSelect(DD::Main_Dialog);
+  for (int f : {DD::Field_Title, DD::Field_Group, DD::Field_Cell, DD::Field_Box_Side, DD::Field_Atoms,
+                DD::Field_Lambda, DD::Field_Widths, DD::Field_Range, DD::Field_Background, DD::Field_Lorentzian,
+                DD::Field_Gaussian, DD::Field_Output_File})
     K::WDialogClearField(f);
-  for (int f : {DJ::Field_Supercell_On, DJ::Field_Save_Atoms, DJ::Field_Save_Reflections}) K::WDialogPutCheckBox(f, 0);
-  for (int c = 1; c <= 3; ++c) K::WGridPutCellInteger(DJ::Field_Supercell, c, 1, 1);
-  K::WDialogPutInteger(DJ::Field_Atom_Count, 0);
-  K::WDialogFieldState(DJ::Field_Atoms, K::FieldDisabled);
-  K::WDialogPutRadioButton(DJ::Field_Xrays);
-  put_work_directory();
+  for (int f : {DD::Field_Supercell_On, DD::Field_Save_Atoms, DD::Field_Save_Reflections}) K::WDialogPutCheckBox(f, 0);
+  for (int c = 1; c <= 3; ++c) K::WGridPutCellInteger(DD::Field_Supercell, c, 1, 1);
+  K::WDialogPutInteger(DD::Field_Atom_Count, 0);
+  K::WDialogFieldState(DD::Field_Atoms, K::FieldDisabled);
+  K::WDialogPutRadioButton(DD::Field_Xrays);
+  put_work_directory(sim);
 }
 
-void show_job_in_dialog() {
+void show_job_in_dialog(DC::Simulation& sim) {
   set_job_controls_state(1);
-  K::WDialogSelect(DJ::Main_Dialog);
-  const DC::Pattern_Job& j = DC::job;
-  K::WDialogPutString(DJ::Field_Title, j.title.trimmed());
-  K::WDialogPutString(DJ::Field_Group, DC::job_group.HM_Symbol.trimmed());
+  K::WDialogSelect(DD::Main_Dialog);
+  const DC::Pattern_Job& j = sim.job;
+  K::WDialogPutString(DD::Field_Title, j.title.trimmed());
+  K::WDialogPutString(DD::Field_Group, sim.job_group.HM_Symbol.trimmed());
   for (int c = 1; c <= 3; ++c) {
-    put_grid_real(DJ::Field_Cell, c, 1, DC::job_cell.Lengths(c), 4);
-    put_grid_real(DJ::Field_Cell, c + 3, 1, DC::job_cell.Angles(c), 3);
+    put_grid_real(DD::Field_Cell, c, 1, sim.job_cell.Lengths(c), 4);
+    put_grid_real(DD::Field_Cell, c + 3, 1, sim.job_cell.Angles(c), 3);
   }
-  if (DC::supercell.active) {
-    K::WDialogPutCheckBox(DJ::Field_Supercell_On, 1);
+  if (sim.supercell.active) {
+    K::WDialogPutCheckBox(DD::Field_Supercell_On, 1);
     set_supercell_fields(K::FieldEnabled);
-    put_real(DJ::Field_Box_Side, DC::supercell.D, 3);
-    K::WGridPutCellInteger(DJ::Field_Supercell, 1, 1, DC::supercell.N1);
-    K::WGridPutCellInteger(DJ::Field_Supercell, 2, 1, DC::supercell.N2);
-    K::WGridPutCellInteger(DJ::Field_Supercell, 3, 1, DC::supercell.N3);
+    put_real(DD::Field_Box_Side, sim.supercell.D, 3);
+    K::WGridPutCellInteger(DD::Field_Supercell, 1, 1, sim.supercell.N1);
+    K::WGridPutCellInteger(DD::Field_Supercell, 2, 1, sim.supercell.N2);
+    K::WGridPutCellInteger(DD::Field_Supercell, 3, 1, sim.supercell.N3);
   } else {
     set_supercell_fields(K::FieldDisabled);
   }
-  const int na = std::min(std::max(DC::job_atoms.Atom_Count, 0), DC::job_atoms.Atoms.size());
-  K::WDialogPutInteger(DJ::Field_Atom_Count, na);
-  K::WGridRows(DJ::Field_Atoms, std::max(Shown_Rows, na));
+  const int na = std::min(std::max(sim.job_atoms.Atom_Count, 0), sim.job_atoms.Atoms.size());
+  K::WDialogPutInteger(DD::Field_Atom_Count, na);
+  K::WGridRows(DD::Field_Atoms, std::max(Shown_Rows, na));
   if (na > 0) {
     atom_rows(na, Shown_Rows);
     for (int r = 1; r <= na; ++r) {
-      const ORVL_Atoms::Atom_Record& a = DC::job_atoms.Atoms(r);
-      K::WGridPutCellString(DJ::Field_Atoms, 1, r, a.Label.trimmed());
-      K::WGridPutCellString(DJ::Field_Atoms, 2, r, a.Chemical_Symbol.trimmed());
-      for (int c = 1; c <= 3; ++c) put_grid_real(DJ::Field_Atoms, c + 2, r, a.Position(c), 4);
-      put_grid_real(DJ::Field_Atoms, 6, r, a.B_Iso, 4);
-      put_grid_real(DJ::Field_Atoms, 7, r, a.Occupancy, 4);
+      const ORVL_Atoms::Atom_Record& a = sim.job_atoms.Atoms(r);
+      K::WGridPutCellString(DD::Field_Atoms, 1, r, a.Label.trimmed());
+      K::WGridPutCellString(DD::Field_Atoms, 2, r, a.Chemical_Symbol.trimmed());
+      for (int c = 1; c <= 3; ++c) put_grid_real(DD::Field_Atoms, c + 2, r, a.Position(c), 4);
+      put_grid_real(DD::Field_Atoms, 6, r, a.B_Iso, 4);
+      put_grid_real(DD::Field_Atoms, 7, r, a.Occupancy, 4);
     }
   } else {
-    K::WDialogFieldState(DJ::Field_Atoms, K::FieldDisabled);
+    K::WDialogFieldState(DD::Field_Atoms, K::FieldDisabled);
   }
-  put_real(DJ::Field_Lambda, j.lambda, 5);
-  K::WDialogPutRadioButton(j.radiation != 0 ? DJ::Field_Neutrons : DJ::Field_Xrays);
-  put_grid_real(DJ::Field_Widths, 1, 1, j.U, 5);
-  put_grid_real(DJ::Field_Widths, 2, 1, j.V, 5);
-  put_grid_real(DJ::Field_Widths, 3, 1, j.W, 5);
-  put_grid_real(DJ::Field_Widths, 4, 1, j.X, 5);
-  put_grid_real(DJ::Field_Range, 1, 1, j.Thmin, 3);
-  put_grid_real(DJ::Field_Range, 2, 1, j.step, 3);
-  put_grid_real(DJ::Field_Range, 3, 1, j.Thmax, 3);
-  put_real(DJ::Field_Background, j.bkg, 3);
-  put_real(DJ::Field_Lorentzian, j.Ls, 2);
-  put_real(DJ::Field_Gaussian, j.Gs, 2);
-  put_work_directory();
-  if (!DC::names.output_data_file.trimmed().empty())
-    K::WDialogPutString(DJ::Field_Output_File, DC::names.output_data_file.trimmed());
-  else if (!DC::names.job_name.trimmed().empty())
-    K::WDialogPutString(DJ::Field_Output_File, DC::names.job_name.trimmed() + "_dfsm.dat");
-  K::WDialogPutCheckBox(DJ::Field_Save_Atoms, DC::supercell.save_atoms ? 1 : 0);
-  K::WDialogPutCheckBox(DJ::Field_Save_Reflections, DC::save_reflection_list ? 1 : 0);
+  put_real(DD::Field_Lambda, j.lambda, 5);
+  K::WDialogPutRadioButton(j.radiation != 0 ? DD::Field_Neutrons : DD::Field_Xrays);
+  put_grid_real(DD::Field_Widths, 1, 1, j.U, 5);
+  put_grid_real(DD::Field_Widths, 2, 1, j.V, 5);
+  put_grid_real(DD::Field_Widths, 3, 1, j.W, 5);
+  put_grid_real(DD::Field_Widths, 4, 1, j.X, 5);
+  put_grid_real(DD::Field_Range, 1, 1, j.Thmin, 3);
+  put_grid_real(DD::Field_Range, 2, 1, j.step, 3);
+  put_grid_real(DD::Field_Range, 3, 1, j.Thmax, 3);
+  put_real(DD::Field_Background, j.bkg, 3);
+  put_real(DD::Field_Lorentzian, j.Ls, 2);
+  put_real(DD::Field_Gaussian, j.Gs, 2);
+  put_work_directory(sim);
+  if (!sim.names.output_data_file.trimmed().empty())
+    K::WDialogPutString(DD::Field_Output_File, sim.names.output_data_file.trimmed());
+  else if (!sim.names.job_name.trimmed().empty())
+    K::WDialogPutString(DD::Field_Output_File, sim.names.job_name.trimmed() + "_dfsm.dat");
+  K::WDialogPutCheckBox(DD::Field_Save_Atoms, sim.supercell.save_atoms ? 1 : 0);
+  K::WDialogPutCheckBox(DD::Field_Save_Reflections, sim.save_reflection_list ? 1 : 0);
 }
 
-void handle_field_change(int field) {
-  K::WDialogSelect(DJ::Main_Dialog);
+void handle_field_change(DC::Simulation& sim, int field) {
+  K::WDialogSelect(DD::Main_Dialog);
   int on = 0;
   switch (field) {
-    case DJ::Field_Supercell_On:
-      K::WDialogGetCheckBox(DJ::Field_Supercell_On, on);
+    case DD::Field_Supercell_On:
+      K::WDialogGetCheckBox(DD::Field_Supercell_On, on);
       set_supercell_fields(on != 0 ? K::FieldEnabled : K::FieldDisabled);
       break;
-    case DJ::Field_Atom_Count: {
+    case DD::Field_Atom_Count: {
       int n = 0;
-      K::WDialogGetInteger(DJ::Field_Atom_Count, n);
+      K::WDialogGetInteger(DD::Field_Atom_Count, n);
       K::WInfoError();
       if (n > 0) atom_rows(std::min(n, Most_Atoms), Edit_Rows);
-      else K::WDialogFieldState(DJ::Field_Atoms, K::FieldDisabled);
+      else K::WDialogFieldState(DD::Field_Atoms, K::FieldDisabled);
       break;
     }
-    case DJ::Field_Save_Atoms:
-      K::WDialogGetCheckBox(DJ::Field_Save_Atoms, on);
-      DC::supercell.save_atoms = on != 0;
+    case DD::Field_Save_Atoms:
+      K::WDialogGetCheckBox(DD::Field_Save_Atoms, on);
+      sim.supercell.save_atoms = on != 0;
       break;
-    case DJ::Field_Save_Reflections:
-      K::WDialogGetCheckBox(DJ::Field_Save_Reflections, on);
-      DC::save_reflection_list = on != 0;
+    case DD::Field_Save_Reflections:
+      K::WDialogGetCheckBox(DD::Field_Save_Reflections, on);
+      sim.save_reflection_list = on != 0;
       break;
     default:
       break;
   }
 }
 
-void browse_work_directory() {
+void browse_work_directory(DC::Simulation& sim) {
   std::string here(255, ' ');
   K::IOsDirName(vx::rt::TextRef(here));
   std::string dir = vx::rt::fit(vx::rt::trim(here), 255);
   K::WSelectDir(0, vx::rt::TextRef(dir), "Selecting Work Directory for Diffsim");
-  DC::names.work_dir = K::WInfoDialog(K::ExitButtonCommon) == 1 ? vx::rt::trim(dir) : vx::rt::trim(here);
-  K::WDialogSelect(DJ::Main_Dialog);
-  K::WDialogPutString(DJ::Field_Work_Dir, DC::names.work_dir.trimmed());
+  sim.names.work_dir = K::WInfoDialog(K::ExitButtonCommon) == 1 ? vx::rt::trim(dir) : vx::rt::trim(here);
+  K::WDialogSelect(DD::Main_Dialog);
+  K::WDialogPutString(DD::Field_Work_Dir, sim.names.work_dir.trimmed());
 }
 
-void view_powder_listing() {
-  const std::string listing = DC::names.job_name.trimmed() + ".powder";
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(listing, ec)) {
-    GM::Show_Info_Message("The file " + listing + " does not exist!");
-    return;
-  }
-  K::WindowSelect(0);
-  K::WEditFile(listing, K::EditModal, "Dfsm Text Editor");
-  K::WindowSelect(0);
+void view_powder_listing(const DC::Simulation& sim) {
+  const std::string listing = sim.names.job_name.trimmed() + ".powder";
+  File_Viewer::view_file(listing, "Dfsm Text Editor");
 }
 
-void view_pattern_results() {
-  const std::string data = DC::names.output_data_file.trimmed();
+void view_pattern_results(DC::Simulation& sim) {
+  const std::string data = sim.names.output_data_file.trimmed();
   std::error_code ec;
   if (!std::filesystem::exists(data, ec)) {
     GM::Show_Error_Message("Sorry, the file " + data + " was not found");
-    DC::program_state = 1;
+    sim.program_state = 1;
     return;
   }
   // The kit says nothing when the start fails: the user is told here.
   if (K::IOsCommand(Plot_Program, {data}, 0) < 0) {
     K::WInfoError();
     GM::Show_Error_Message(std::string("Sorry, the program ") + Plot_Program + " could not be started");
-    DC::program_state = 1;
+    sim.program_state = 1;
   }
 }
 
-void diffsim_menu(int command) {
+namespace {
+
+// The session's failure of the last step, in its box: the core hands the message back, the window shows it.
+void show_error(DC::Simulation& sim) {
+  if (sim.program_state == 1 && !sim.error_message.empty()) GM::Show_Error_Message(sim.error_message);
+  sim.error_message.clear();
+}
+
+void run_command(DC::Simulation& sim, int command) {
   switch (command) {
     case Cmd_New:
-      new_pattern_job();
+      new_pattern_job(sim);
       break;
     case Cmd_Template:
-      DJ::write_job_template();
-      if (DC::program_state == 0 && !DC::names.job_file.trimmed().empty()) show_job_in_dialog();
+      DD::write_job_template(sim);
+      if (sim.program_state == 0 && !sim.names.job_file.trimmed().empty()) show_job_in_dialog(sim);
       break;
     case Cmd_Open: {
       // A cancelled dialog leaves the window and the job as they were.
-      const DC::Simulator_Names before = DC::names;
-      if (!choose_job_file()) break;
-      DJ::read_pattern_job();
-      if (DC::program_state == 0) show_job_in_dialog();
-      else DC::names = before;
+      const DC::Simulator_Names before = sim.names;
+      if (!choose_job_file(sim)) break;
+      DJ::read_pattern_job(sim);
+      if (sim.program_state == 0) show_job_in_dialog(sim);
+      else sim.names = before;
       break;
     }
     case Cmd_Close:
-      DJ::read_job_from_dialog();
-      if (DC::program_state != 0) break;
-      DJ::save_pattern_job();
-      if (DC::program_state != 0) break;  // a job that could not be saved stays open
-      new_pattern_job();
+      DD::read_job_from_dialog(sim);
+      if (sim.program_state != 0) break;
+      DD::save_pattern_job(sim);
+      if (sim.program_state != 0) break;  // a job that could not be saved stays open
+      new_pattern_job(sim);
       set_job_controls_state(0);
       break;
     case Cmd_Save:
-      DJ::read_job_from_dialog();
-      if (DC::program_state == 0) DJ::save_pattern_job();
+      DD::read_job_from_dialog(sim);
+      if (sim.program_state == 0) DD::save_pattern_job(sim);
       break;
     case Cmd_Save_As:
-      DJ::read_job_from_dialog();
-      if (DC::program_state != 0) break;
-      DC::names.job_name = "";
-      DJ::save_pattern_job();
+      DD::read_job_from_dialog(sim);
+      if (sim.program_state != 0) break;
+      sim.names.job_name = "";
+      DD::save_pattern_job(sim);
       break;
     case Cmd_Exit:
-      DC::program_state = -1;
+      sim.program_state = -1;
       break;
     case Cmd_Calculate:
-      DJ::read_job_from_dialog();
-      if (DC::program_state != 0) break;
-      DC::calculate_powder_pattern();
-      if (DC::program_state == 0) view_pattern_results();
+      DD::read_job_from_dialog(sim);
+      if (sim.program_state != 0) break;
+      DC::calculate_powder_pattern(sim);
+      if (sim.program_state == 0) view_pattern_results(sim);
       break;
     case Cmd_View:
-      view_powder_listing();
+      view_powder_listing(sim);
       break;
     default:  // Print, About and Manual do nothing
       break;
   }
 }
 
-bool handle_message(int itype, const K::Win_Message& msg) {
+}  // namespace
+
+void diffsim_menu(DC::Simulation& sim, int command) {
+  run_command(sim, command);
+  show_error(sim);
+}
+
+bool handle_message(DC::Simulation& sim, int itype, const K::Win_Message& msg) {
   switch (itype) {
     case K::CommandRequested:
-      diffsim_menu(msg.value1);
-      if (DC::program_state == -1) return false;
-      if (DC::program_state == 1) DC::program_state = 0;
+      diffsim_menu(sim, msg.value1);
+      if (sim.program_state == -1) return false;
+      if (sim.program_state == 1) sim.program_state = 0;
       break;
     case K::PushButton:
-      if (msg.value1 == DJ::Field_Browse) browse_work_directory();
+      if (msg.value1 == DD::Field_Browse) browse_work_directory(sim);
       break;
     case K::FieldChanged:
-      handle_field_change(msg.value1);
+      handle_field_change(sim, msg.value1);
       break;
     case K::CloseRequest:
       return !Main_Loop::closes_main_window(msg);
@@ -406,13 +417,14 @@ bool handle_message(int itype, const K::Win_Message& msg) {
 }
 
 int diffsim_main() {
+  DC::Simulation sim;
   return Main_Loop::run(
       "The simulator",
-      [] {
-        open_main_window();
+      [&sim] {
+        open_main_window(sim);
         return true;
       },
-      handle_message);
+      [&sim](int itype, const K::Win_Message& msg) { return handle_message(sim, itype, msg); });
 }
 
 }  // namespace Diffsim_Window

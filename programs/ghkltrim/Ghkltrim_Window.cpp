@@ -3,13 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 #include "Command_Words.hpp"
+#include "File_Viewer.hpp"
 #include "Main_Loop.hpp"
 #include "Operating_System.hpp"
-#include "Red_File.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/clock.hpp"
 #include "rt/io.hpp"
@@ -46,10 +45,6 @@ constexpr int Twin_Fields[] = {1026,
                                Field_Twin_Transformation};
 // The dialog's size in dialog units.
 constexpr int Dialog_Width = 540, Dialog_Height = 388;
-
-// What the dialog shows beyond the record: whether field 1021 holds a propagation vector, and the domain rows.
-bool kvec_present = false;
-int shown_domains = 0;
 
 // Laid out as a resource, in dialog units: each label a field of its own before the field it names (the twin
 // labels with the numbers the twin fields' states go by), the Browse button beside the file it chooses.
@@ -154,36 +149,36 @@ void set_file_commands(int state) {
   for (int c : {Cmd_Save, Cmd_Print, Cmd_Run}) K::WMenuSetState(c, K::ItemEnabled, state);
 }
 
-void show_status() {
+void show_status(const Session& s) {
   K::WindowSelect(0);
-  K::WindowOutStatusBar(2, working_folder.trimmed());
-  K::WindowOutStatusBar(4, RF::red_job.code.trimmed());
+  K::WindowOutStatusBar(2, s.working_folder.trimmed());
+  K::WindowOutStatusBar(4, s.job.code.trimmed());
 }
 
-void show_messages() {
-  for (const RF::Red_Message& m : RF::red_messages) {
+void show_messages(Session& s) {
+  for (const RF::Red_Message& m : s.job.messages) {
     if (m.box == RF::Box::Info) GM::Show_Info_Message(m.text);
     else GM::Show_Error_Message(m.text);
   }
-  RF::red_messages.clear();
+  s.job.messages.clear();
 }
 
 // A path as the command line or a file dialog gives it: the folder up to its last separator (kept) becomes the
 // working folder, the rest the job's file name and its code.
-void take_path(std::string_view path) {
+void take_path(Session& s, std::string_view path) {
   const std::string p = vx::rt::trim(vx::rt::adjustl(path));
-  const size_t sep = p.find_last_of(Operating_System::Folder_Separator);
+  const size_t sep = p.find_last_of(Operating_System::folder_separator());
   std::string name = p;
   if (sep != std::string::npos) {
-    working_folder = p.substr(0, sep + 1);
+    s.working_folder = p.substr(0, sep + 1);
     name = p.substr(sep + 1);
   }
-  RF::red_job.file_name = vx::rt::trim(vx::rt::adjustl(name));
-  RF::red_job.code = RF::code_of(RF::red_job.file_name.trimmed());
+  s.job.file_name = vx::rt::trim(vx::rt::adjustl(name));
+  s.job.code = RF::code_of(s.job.file_name.trimmed());
 }
 
 // The domain rows for n domains: never fewer than three rows, those beyond n blank, disabled and unlabelled.
-void show_domain_rows(int n) {
+void show_domain_rows(Session& s, int n) {
   n = std::clamp(n, 0, RF::Max_Domains);
   K::WDialogSelect(Main_Dialog);
   const int rows = std::max(n, Least_Rows);
@@ -198,39 +193,26 @@ void show_domain_rows(int n) {
       K::WGridStateCell(Field_Domain_Grid, 1, r, K::CellDisabled);
     }
   }
-  shown_domains = n;
+  s.shown_domains = n;
 }
 
-void set_twin_fields(bool on) {
+void set_twin_fields(Session& s, bool on) {
   K::WDialogSelect(Main_Dialog);
   for (int f : Twin_Fields) K::WDialogFieldState(f, on ? K::FieldEnabled : K::FieldDisabled);
-  if (on) show_domain_rows(shown_domains);
+  if (on) show_domain_rows(s, s.shown_domains);
 }
 
-void error_field(const char* message) {
+void error_field(Session& s, const char* message) {
   GM::Show_Error_Message(message);
-  RF::red_job.status = 1;
+  s.job.status = 1;
 }
 
-bool exists_as_file(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
-
-void view_file(const std::string& name) {
-  if (!exists_as_file(name)) {
-    GM::Show_Info_Message("The file " + name + " does not exist!");
-    return;
-  }
-  K::WindowSelect(0);
-  K::WEditFile(name, K::EditModal, "Hkltrim Text Editor");
-  K::WindowSelect(0);
-}
+void view_file(const std::string& name) { File_Viewer::view_file(name, "Hkltrim Text Editor"); }
 
 // The engine in a terminal of its own, waited for; without the terminal the engine alone, its lines on this
 // program's standard output. Its exit status tells nothing the views do not.
-void run_engine() {
-  const std::string code = RF::red_job.code.trimmed();
+void run_engine(const Session& s) {
+  const std::string code = s.job.code.trimmed();
   if (code.empty()) {
     GM::Show_Info_Message("The input file passed to Hkltrim program was empty!");
     return;
@@ -249,11 +231,11 @@ void run_engine() {
     GM::Show_Error_Message("The data-reduction program " + engine + " could not be started!");
     return;
   }
-  view_file(RF::red_job.output_name.trimmed() + ".out");
+  view_file(s.job.output_name.trimmed() + ".out");
 }
 
-void print_file() {
-  const std::string name = RF::red_job.file_name.trimmed();
+void print_file(const Session& s) {
+  const std::string name = s.job.file_name.trimmed();
   if (name.empty()) return;
   auto refused = [&name] {
     const std::string why = K::Err_Kit_Mess.trimmed();
@@ -277,12 +259,12 @@ void show_about() {
   K::WDialogSelect(Main_Dialog);
 }
 
-void show_manual() {
-  const std::string suite = vardex_folder.trimmed();
+void show_manual(const Session& s) {
+  const std::string suite = s.vardex_folder.trimmed();
   if (suite.empty()) return;
-  const char sep = Operating_System::Folder_Separator;
+  const char sep = Operating_System::folder_separator();
   K::init_err_kit();
-  if (Operating_System::OS_Tag.trimmed() == "WIND")
+  if (Operating_System::os_tag().trimmed() == "WIND")
     K::WHelpFile(suite + sep + "Help" + sep + "hkltrim.chm");
   else
     K::WHelpFile(suite + sep + "Html" + sep + "hkltrim.html");
@@ -291,37 +273,37 @@ void show_manual() {
   if (K::WInfoError() != 0) GM::Show_Error_Message(why);
 }
 
-void open_job() {
+void open_job(Session& s) {
   std::string chosen(512, ' ');
   K::WSelectFile(Red_Filter, K::DirChange, vx::rt::TextRef(chosen), "Open Hkltrim Files");
   // A cancelled dialog leaves the job that the window shows.
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || blank(chosen)) return;
-  RF::reset_red_job();
-  take_path(chosen);
-  show_status();
-  RF::read_red_file();
-  show_messages();
-  if (RF::red_job.status == -1) {
+  RF::reset_red_job(s.job);
+  take_path(s, chosen);
+  show_status(s);
+  RF::read_red_file(s.job);
+  show_messages(s);
+  if (s.job.status == -1) {
     set_file_commands(0);
     return;
   }
-  fill_dialog();
+  fill_dialog(s);
   set_file_commands(1);
 }
 
-void save_job() {
-  check_red_input();
-  if (RF::red_job.status == 1) return;
-  const std::string code = RF::red_job.code.trimmed();
+void save_job(Session& s) {
+  check_red_input(s);
+  if (s.job.status == 1) return;
+  const std::string code = s.job.code.trimmed();
   std::string chosen = vx::rt::fit(code.empty() ? std::string() : code + ".red", 512);
   K::WSelectFile(Red_Filter, K::SaveDialog | K::DirChange, vx::rt::TextRef(chosen), "Save Hkltrim Files");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || blank(chosen)) return;
-  take_path(chosen);
+  take_path(s, chosen);
   K::WDialogSelect(Main_Dialog);
-  K::WDialogPutString(Field_Code, RF::red_job.code.trimmed());
-  show_status();
-  RF::write_red_file();
-  show_messages();
+  K::WDialogPutString(Field_Code, s.job.code.trimmed());
+  show_status(s);
+  RF::write_red_file(s.job);
+  show_messages(s);
 }
 
 }  // namespace
@@ -350,7 +332,7 @@ void register_resources() {
   K::WDialogRegister(About_Dialog, build_about_dialog);
 }
 
-void open_main_window() {
+void open_main_window(const Session& s) {
   register_resources();
   K::WInitialise();
   // The window holds the dialog whole, with room for the menu and the status bar.
@@ -367,41 +349,40 @@ void open_main_window() {
   K::WDialogPutMenu(Field_Twin_Type, {"Type 1", "Type 2", "Type 3"}, 3, 1);
   K::WDialogShowInPane(0);
   set_file_commands(0);
-  show_status();
+  show_status(s);
   K::WMessageEnable(K::FieldChanged, 1);
 }
 
-bool start_program() {
-  Operating_System::detect_operating_system();
+bool start_program(Session& s) {
   std::string here(512, ' ');
   K::IOsDirName(vx::rt::TextRef(here));
-  start_folder = vx::rt::trim(here);
-  working_folder = vx::rt::trim(here) + Operating_System::Folder_Separator;
-  RF::reset_red_job();
-  kvec_present = false;
-  shown_domains = 0;
+  s.start_folder = vx::rt::trim(here);
+  s.working_folder = vx::rt::trim(here) + Operating_System::folder_separator();
+  RF::reset_red_job(s.job);
+  s.kvec_present = false;
+  s.shown_domains = 0;
   const std::string path = vx::rt::command_argument_count() >= 1 ? vx::rt::get_command_argument(1) : std::string();
   if (!blank(path)) {
-    take_path(path);
-    if (path.find(Operating_System::Folder_Separator) != std::string::npos)
-      K::IOsDirChange(working_folder.trimmed());
+    take_path(s, path);
+    if (path.find(Operating_System::folder_separator()) != std::string::npos)
+      K::IOsDirChange(s.working_folder.trimmed());
   }
   std::string suite(150, ' ');
   K::IOsVariable("VARDEX", vx::rt::TextRef(suite));
-  vardex_folder = vx::rt::trim(suite);
-  open_main_window();
-  if (!RF::red_job.file_name.trimmed().empty()) {
-    RF::read_red_file();
-    show_messages();
-    if (RF::red_job.status == -1) return false;
+  s.vardex_folder = vx::rt::trim(suite);
+  open_main_window(s);
+  if (!s.job.file_name.trimmed().empty()) {
+    RF::read_red_file(s.job);
+    show_messages(s);
+    if (s.job.status == -1) return false;
     set_file_commands(1);
   }
-  fill_dialog();
+  fill_dialog(s);
   return true;
 }
 
-void fill_dialog() {
-  const RF::Red_Job& j = RF::red_job;
+void fill_dialog(Session& s) {
+  const RF::Red_Job& j = s.job;
   K::WDialogSelect(Main_Dialog);
   K::WDialogPutString(Field_Code, j.code.trimmed());
   K::WDialogPutString(Field_Title, j.title.trimmed());
@@ -420,25 +401,25 @@ void fill_dialog() {
   K::WDialogPutReal(Field_Scale, j.scale_given ? j.scale : 1.0f, "(g12.4)");
   K::WDialogPutString(Field_Kvec, j.kvec_given ? vx::rt::trim(vx::rt::adjustl(vx::rt::sformat_fitted("(3f10.4)", j.kvec)))
                                                : std::string());
-  kvec_present = j.kvec_given;
+  s.kvec_present = j.kvec_given;
   K::WDialogPutCheckBox(Field_Domains_Average, j.average_domains && j.kvec_given ? 1 : 0);
   K::WDialogPutCheckBox(Field_Twin, j.twin ? 1 : 0);
-  shown_domains = j.twin ? std::clamp(j.domain_count, 0, RF::Max_Domains) : 0;
+  s.shown_domains = j.twin ? std::clamp(j.domain_count, 0, RF::Max_Domains) : 0;
   K::WDialogPutString(Field_Twin_Name, j.twin ? j.twin_name.trimmed() : std::string());
   K::WDialogPutString(Field_Diffractometer, j.twin ? j.diffractometer.trimmed() : std::string());
   K::WDialogPutOption(Field_Twin_Type, std::clamp(j.twin_type, 1, 3));
   K::WDialogPutString(Field_Twin_Group, j.twin ? j.twin_space_group.trimmed() : std::string());
-  K::WDialogPutInteger(Field_Domain_Count, shown_domains);
-  show_domain_rows(shown_domains);
-  for (int d = 1; d <= shown_domains; ++d) K::WGridPutCellString(Field_Domain_Grid, 1, d, rows_text(j.domains(d)));
+  K::WDialogPutInteger(Field_Domain_Count, s.shown_domains);
+  show_domain_rows(s, s.shown_domains);
+  for (int d = 1; d <= s.shown_domains; ++d) K::WGridPutCellString(Field_Domain_Grid, 1, d, rows_text(j.domains(d)));
   K::WDialogPutString(Field_UB, j.twin && j.ub_given ? rows_text(j.ub_matrix) : std::string());
   K::WDialogPutString(Field_Twin_Transformation,
                       j.twin && j.twin_transformation_given ? rows_text(j.twin_transformation) : std::string());
-  set_twin_fields(j.twin);
+  set_twin_fields(s, j.twin);
 }
 
-void check_red_input() {
-  RF::Red_Job& j = RF::red_job;
+void check_red_input(Session& s) {
+  RF::Red_Job& j = s.job;
   j.status = 0;
   K::WDialogSelect(Main_Dialog);
   j.code = field_text(Field_Code, 40);
@@ -450,7 +431,7 @@ void check_red_input() {
   vx::rt::FVec<float, 6> cell{};
   if (numbers_of(field_text(Field_Cell, 256), cell) != 6) {
     j.cell_given = false;
-    error_field("Bad Cell Parameters were introduced!");
+    error_field(s, "Bad Cell Parameters were introduced!");
     return;
   }
   for (int i = 1; i <= 3; ++i) {
@@ -474,7 +455,7 @@ void check_red_input() {
   if (blank(transformation)) {
     j.transformation_given = false;
   } else if (numbers_of(transformation, j.transformation) != 9) {
-    error_field("Incorrect Transformation Matrix!");
+    error_field(s, "Incorrect Transformation Matrix!");
     return;
   } else {
     j.transformation_given = true;
@@ -493,7 +474,7 @@ void check_red_input() {
     j.kvec_given = false;
     j.average_domains = false;
   } else if (numbers_of(kvec, j.kvec) != 3) {
-    error_field("Incorrect Propagation Vector!");
+    error_field(s, "Incorrect Propagation Vector!");
     return;
   } else {
     j.kvec_given = true;
@@ -523,7 +504,7 @@ void check_red_input() {
     K::WInfoError();
     j.domains(d).fill(0.0f);
     if (!blank(row) && numbers_of(row, j.domains(d)) != 9) {
-      error_field("Bad TWIN Matrix parameters!");
+      error_field(s, "Bad TWIN Matrix parameters!");
       return;
     }
   }
@@ -531,24 +512,24 @@ void check_red_input() {
   j.ub_matrix.fill(0.0f);
   j.ub_given = !blank(ub);
   if (j.ub_given && numbers_of(ub, j.ub_matrix) != 9) {
-    error_field("Bad UB Matrix parameters!");
+    error_field(s, "Bad UB Matrix parameters!");
     return;
   }
   const std::string trf = field_text(Field_Twin_Transformation, 512);
   j.twin_transformation.fill(0.0f);
   j.twin_transformation_given = !blank(trf);
   if (j.twin_transformation_given && numbers_of(trf, j.twin_transformation) != 9) {
-    error_field("Bad UB-Tranf Vector parameters!");
+    error_field(s, "Bad UB-Tranf Vector parameters!");
     return;
   }
   j.twin = true;
 }
 
-void field_changed(int field) {
+void field_changed(Session& s, int field) {
   K::WDialogSelect(Main_Dialog);
   if (field == Field_Kvec) {
     vx::rt::FVec<float, 3> k{};
-    kvec_present = numbers_of(field_text(Field_Kvec, 256), k) == 3;
+    s.kvec_present = numbers_of(field_text(Field_Kvec, 256), k) == 3;
   }
   K::WMenuSetState(Cmd_Save, K::ItemEnabled, 1);
   K::WMenuSetState(Cmd_Run, K::ItemEnabled, 1);
@@ -556,17 +537,17 @@ void field_changed(int field) {
   switch (field) {
     case Field_Domains_Average:
       K::WDialogGetCheckBox(Field_Domains_Average, on);
-      if (on != 0 && !kvec_present) K::WDialogPutCheckBox(Field_Domains_Average, 0);
+      if (on != 0 && !s.kvec_present) K::WDialogPutCheckBox(Field_Domains_Average, 0);
       break;
     case Field_Twin:
       K::WDialogGetCheckBox(Field_Twin, on);
-      set_twin_fields(on != 0);
+      set_twin_fields(s, on != 0);
       break;
     case Field_Domain_Count: {
-      int n = shown_domains;
+      int n = s.shown_domains;
       K::WDialogGetInteger(Field_Domain_Count, n);
       K::WInfoError();
-      show_domain_rows(n);
+      show_domain_rows(s, n);
       break;
     }
     default:
@@ -574,7 +555,7 @@ void field_changed(int field) {
   }
 }
 
-void push_button(int button) {
+void push_button(Session& s, int button) {
   if (button == Field_Browse) {
     std::string chosen(256, ' ');
     K::WSelectFile(Reflection_Filter, 0, vx::rt::TextRef(chosen), "Select Reflections Files");
@@ -584,32 +565,32 @@ void push_button(int button) {
     K::WMenuSetState(Cmd_Save, K::ItemEnabled, 1);
     K::WMenuSetState(Cmd_Run, K::ItemEnabled, 1);
   } else if (button == Field_Help) {
-    show_manual();
+    show_manual(s);
   }
 }
 
-void menu_command(int command) {
-  RF::Red_Job& j = RF::red_job;
+void menu_command(Session& s, int command) {
+  RF::Red_Job& j = s.job;
   switch (command) {
     case Cmd_New:
-      RF::reset_red_job();
+      RF::reset_red_job(s.job);
       set_file_commands(0);
-      fill_dialog();
+      fill_dialog(s);
       break;
     case Cmd_Open:
-      open_job();
+      open_job(s);
       break;
     case Cmd_Save:
-      save_job();
+      save_job(s);
       break;
     case Cmd_Print:
-      print_file();
+      print_file(s);
       break;
     case Cmd_Exit:
       j.status = -1;
       break;
     case Cmd_Run:
-      run_engine();
+      run_engine(s);
       break;
     case Cmd_View_Output:
       view_file(j.output_name.trimmed() + ".out");
@@ -624,7 +605,7 @@ void menu_command(int command) {
       view_file(j.code.trimmed() + ".red");
       break;
     case Cmd_Manual:
-      show_manual();
+      show_manual(s);
       break;
     case Cmd_About:
       show_about();
@@ -634,18 +615,18 @@ void menu_command(int command) {
   }
 }
 
-bool handle_message(int itype, const K::Win_Message& msg) {
+bool handle_message(Session& s, int itype, const K::Win_Message& msg) {
   switch (itype) {
     case K::CommandRequested:
-      menu_command(msg.value1);
-      if (RF::red_job.status == -1 && msg.value1 == Cmd_Exit) return false;
-      RF::red_job.status = 0;
+      menu_command(s, msg.value1);
+      if (s.job.status == -1 && msg.value1 == Cmd_Exit) return false;
+      s.job.status = 0;
       break;
     case K::FieldChanged:
-      if (msg.dialog && msg.win == Main_Dialog) field_changed(msg.value1);
+      if (msg.dialog && msg.win == Main_Dialog) field_changed(s, msg.value1);
       break;
     case K::PushButton:
-      if (msg.dialog && msg.win == Main_Dialog) push_button(msg.value1);
+      if (msg.dialog && msg.win == Main_Dialog) push_button(s, msg.value1);
       break;
     case K::CloseRequest:
       return !Main_Loop::closes_main_window(msg);
@@ -655,6 +636,11 @@ bool handle_message(int itype, const K::Win_Message& msg) {
   return true;
 }
 
-int ghkltrim_main() { return Main_Loop::run("The data-reduction editor", start_program, handle_message); }
+int ghkltrim_main() {
+  Session s;
+  return Main_Loop::run(
+      "The data-reduction editor", [&s] { return start_program(s); },
+      [&s](int itype, const K::Win_Message& msg) { return handle_message(s, itype, msg); });
+}
 
 }  // namespace Ghkltrim_Window

@@ -1,9 +1,7 @@
 // The data-reduction editor's window: dialog 102 as the main window's content, its menu, field rules and checks, and the run of the engine.
 #pragma once
 
-#include <string>
-#include <string_view>
-
+#include "core/Red_File.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
 
@@ -58,29 +56,35 @@ inline constexpr int Field_Version = 1047;
 inline constexpr const char* Engine_Command = "hkltrim";
 inline constexpr const char* Terminal_Program = "xterm";
 
-// The run's folders: the working folder (with its separator) and the current folder at the start; the suite's
-// folder from VARDEX.
-inline vx::rt::Text<512> working_folder;
-inline vx::rt::Text<512> start_folder;
-inline vx::rt::Text<150> vardex_folder;
+// The editor's session, owned by ghkltrim_main and passed to every routine that reads or changes it: the job, the
+// run's folders (the working folder with its separator, the current folder at the start, the suite's folder from
+// VARDEX) and what the dialog shows beyond the job (whether field 1021 holds a propagation vector, the domain rows).
+struct Session {
+  Red_File::Red_Job job{};
+  vx::rt::Text<512> working_folder;
+  vx::rt::Text<512> start_folder;
+  vx::rt::Text<150> vardex_folder;
+  bool kvec_present = false;
+  int shown_domains = 0;
+};
 
 // Registers the menu and dialogs with the kit (done by open_main_window).
 void register_resources();
 // Start steps 1 to 3: the operating system, the folders, the command line and VARDEX, the main window; a file named
 // on the command line read and shown. False when that file cannot be read (after its box): the program ends.
-bool start_program();
+bool start_program(Session& s);
 // The main window "GUI Hkltrim Program" with its menu, dialog 102 and the status bar; Save, Print and Run disabled.
-void open_main_window();
+void open_main_window(const Session& s);
 
-// The dialog from the record.
-void fill_dialog();
-// Collects the dialog into the record; status 1 after the error box of the first wrong field.
-void check_red_input();
+// The dialog from the session's job.
+void fill_dialog(Session& s);
+// Collects the dialog into the job; status 1 after the error box of the first wrong field.
+void check_red_input(Session& s);
 // One message of the loop; false once the loop is to end.
-bool handle_message(int itype, const vx::kit::Win_Message& msg);
-void menu_command(int command);
-void field_changed(int field);
-void push_button(int button);
+bool handle_message(Session& s, int itype, const vx::kit::Win_Message& msg);
+void menu_command(Session& s, int command);
+void field_changed(Session& s, int field);
+void push_button(Session& s, int button);
 
 // The program: start, loop, end. The end status: 0, or 1 when the file of the command line could not be read.
 int ghkltrim_main();

@@ -109,15 +109,7 @@ void Fatal_Stop(std::string_view text, int stop_flag) {
 void Show_Progress(int& value) {
   namespace P = Vardexw_Plot;
   P::Take_Progress_Picture();
-  if (!P::Plot_Started) {
-    P::Compute_Plot_Limits();
-    P::Set_Plot_Units();
-    P::Plot_Started = true;
-  } else if (P::Plot_Refresh) {
-    P::Compute_Plot_Limits();
-    P::Set_Plot_Units();
-    P::Plot_Refresh = false;
-  }
+  P::Settle_Progress_Frame();
   if (value > 0) Vardexw_Main::Draw_Plot_Under_Zoom_Box();
   // The picture reaches the screen now, while the next cycle is computed.
   Vardexw_Main::Serve_Job_Messages();

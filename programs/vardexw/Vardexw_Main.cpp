@@ -21,13 +21,25 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
+#include "Staged_Output.hpp"
+#include "core/Vardexw_Names.hpp"
 #include "utilities/ORVL_Console_Messages.hpp"
 #include "Vardexw_Plot.hpp"
 #include "Vardexw_Selection.hpp"
 #include "Vardexw_Sequential.hpp"
 #include "Vardexw_Window.hpp"
 
+struct Vardexw_Main::Main_Access {
+  static constexpr Main_Variables& Values = Main_Store::Values;
+  static constexpr Vardexw_Window::Window_Variables& Window = Vardexw_Window::Window_Store::Values;
+};
+
 namespace Vardexw_Main {
+
+namespace {
+auto& V = Main_Access::Values;
+auto& WV = Main_Access::Window;
+}  // namespace
 
 namespace FE = Vardex_Front_End;
 namespace K = vx::kit;
@@ -37,31 +49,29 @@ namespace W = Vardexw_Window;
 namespace {
 
 constexpr int Folder_Unit = 33;
-constexpr int Dim_Unit = 89;
 constexpr int Scan_Unit = 73;
 
 void set_mode(int mode) {
-  State.Sequential_Mode = mode;
+  V.State.Sequential_Mode = mode;
   K::WMenuSetState(Cmd_Sequential, K::ItemChecked, mode == 1 ? 1 : 0);
   K::WMenuSetState(Cmd_Normal, K::ItemChecked, mode == 1 ? 0 : 1);
 }
 
 void set_job_chosen(bool chosen) {
-  State.Job_Chosen = chosen;
+  V.State.Job_Chosen = chosen;
   // Run waits for a job: before one is chosen it would only stop on a blank control-file name.
   K::WMenuSetState(Cmd_Run, K::ItemEnabled, chosen ? 1 : 0);
 }
 
+// The memory is written whole beside its file and put in its place: a full disk leaves the last one as it was.
 void write_folder_memory() {
-  if (!State.Folder_File_Open) return;
-  vx::rt::rewind(Folder_Unit);
-  vx::rt::write(Folder_Unit, "(a)", vx::rt::trim(State.Working_Folder));
-  vx::rt::write(Folder_Unit, "(a)", FE::Job_Code.trimmed());
-  vx::rt::flush(Folder_Unit);
+  if (!V.State.Folder_File_Open) return;
+  (void)Staged_Output::Write_Lines(V.State.Folder_File,
+                                   {vx::rt::trim(V.State.Working_Folder), FE::Job_Code.trimmed()});
 }
 
 void with_separator(std::string& folder) {
-  if (!folder.empty() && folder.back() != State.Path_Separator) folder += State.Path_Separator;
+  if (!folder.empty() && folder.back() != V.State.Path_Separator) folder += V.State.Path_Separator;
 }
 
 void register_menu() {
@@ -77,27 +87,29 @@ void register_menu() {
   K::WMenuRegister(Main_Menu, m);
 }
 
+// The memory of the last folder is read at the start and written when a job runs and at the end; nothing is
+// created or emptied before then.
 void open_folder_memory(int n) {
-  vx::rt::OpenOptions o;
-  o.action = "readwrite";
+  V.State.Folder_File_Open = true;
   if (n == 0) {
-    State.Working_Folder.clear();
-    if (vx::rt::file_exists(State.Folder_File)) {
+    V.State.Working_Folder.clear();
+    if (vx::rt::file_exists(V.State.Folder_File)) {
+      vx::rt::OpenOptions o;
       o.status = "old";
-      State.Folder_File_Open = vx::rt::open(Folder_Unit, State.Folder_File, o).ok();
+      o.action = "read";
+      // A memory that cannot be read is left alone.
+      V.State.Folder_File_Open = vx::rt::open(Folder_Unit, V.State.Folder_File, o).ok();
       std::string line;
-      if (State.Folder_File_Open && vx::rt::read_line(Folder_Unit, line).ok()) {
-        State.Working_Folder = vx::rt::trim(vx::rt::adjustl(line));
-        with_separator(State.Working_Folder);
+      if (V.State.Folder_File_Open && vx::rt::read_line(Folder_Unit, line).ok()) {
+        V.State.Working_Folder = vx::rt::trim(vx::rt::adjustl(line));
+        with_separator(V.State.Working_Folder);
       }
-      return;
+      if (V.State.Folder_File_Open) vx::rt::close(Folder_Unit);
     }
   } else {
-    State.Working_Folder = vx::rt::current_folder();
-    with_separator(State.Working_Folder);
+    V.State.Working_Folder = vx::rt::current_folder();
+    with_separator(V.State.Working_Folder);
   }
-  o.status = "replace";
-  State.Folder_File_Open = vx::rt::open(Folder_Unit, State.Folder_File, o).ok();
 }
 
 bool pcr_suffix(std::string_view three) {
@@ -109,10 +121,10 @@ bool pcr_suffix(std::string_view three) {
 bool Command_Line_Job() {
   std::string arg = Selection_Argument(1);
   std::string path = arg;
-  if (path.empty() || path.front() != State.Path_Separator) path = vx::rt::trim(State.Working_Folder) + path;
+  if (path.empty() || path.front() != V.State.Path_Separator) path = vx::rt::trim(V.State.Working_Folder) + path;
   std::string code, folder;
-  Split_Path(path, code, folder);
-  State.Working_Folder = folder;
+  Vardexw_Names::Split_Path(path, V.State.Path_Separator, code, folder);
+  V.State.Working_Folder = folder;
   if (!folder.empty()) K::IOsDirChange(folder);
   const int dot = vx::rt::index(code, ".", true);
   if (dot > 0 && pcr_suffix(code.substr(static_cast<size_t>(dot), 3))) code = code.substr(0, static_cast<size_t>(dot - 1));
@@ -162,12 +174,12 @@ void zoom_press(const K::Win_Message& msg) {
     K::WMessageEnable(K::MouseMove, 1);
     K::WMessageEnable(K::MouseButUp, 1);
     K::IGrColour("Red");
-    State.Dragging = true;
-    State.Press_X = State.Last_X = msg.gx;
-    State.Press_Y = State.Last_Y = msg.gy;
+    V.State.Dragging = true;
+    V.State.Press_X = V.State.Last_X = msg.gx;
+    V.State.Press_Y = V.State.Last_Y = msg.gy;
     K::IGrPlotMode(K::DrawExclusiveOr);
     K::IGrFillPattern(K::FillOutline);
-    K::IGrRectangle(State.Press_X, State.Press_Y, State.Last_X, State.Last_Y);
+    K::IGrRectangle(V.State.Press_X, V.State.Press_Y, V.State.Last_X, V.State.Last_Y);
   } else if (msg.value1 == K::RightButton) {
     P::Compute_Plot_Limits();
     P::Set_Plot_Units();
@@ -178,34 +190,31 @@ void zoom_press(const K::Win_Message& msg) {
 void zoom_move(const K::Win_Message& msg) {
   K::IGrSelect(K::TargetWindow, W::Plot_Window);
   K::IGrFillPattern(K::FillOutline);
-  K::IGrRectangle(State.Press_X, State.Press_Y, State.Last_X, State.Last_Y);
-  K::IGrRectangle(State.Press_X, State.Press_Y, msg.gx, msg.gy);
-  State.Last_X = msg.gx;
-  State.Last_Y = msg.gy;
+  K::IGrRectangle(V.State.Press_X, V.State.Press_Y, V.State.Last_X, V.State.Last_Y);
+  K::IGrRectangle(V.State.Press_X, V.State.Press_Y, msg.gx, msg.gy);
+  V.State.Last_X = msg.gx;
+  V.State.Last_Y = msg.gy;
 }
 
 void zoom_release(const K::Win_Message& msg) {
   K::IGrSelect(K::TargetWindow, W::Plot_Window);
   K::WMessageEnable(K::MouseMove, 0);
   K::WMessageEnable(K::MouseButUp, 0);
-  State.Dragging = false;
+  V.State.Dragging = false;
   K::IGrFillPattern(K::FillOutline);
-  K::IGrRectangle(State.Press_X, State.Press_Y, State.Last_X, State.Last_Y);
+  K::IGrRectangle(V.State.Press_X, V.State.Press_Y, V.State.Last_X, V.State.Last_Y);
   K::IGrPlotMode(K::DrawNormal);
-  K::IGrRectangle(State.Press_X, State.Press_Y, msg.gx, msg.gy);
-  State.Last_X = msg.gx;
-  State.Last_Y = msg.gy;
-  const float dx = msg.gx - State.Press_X, dy = msg.gy - State.Press_Y;
+  K::IGrRectangle(V.State.Press_X, V.State.Press_Y, msg.gx, msg.gy);
+  V.State.Last_X = msg.gx;
+  V.State.Last_Y = msg.gy;
+  const float dx = msg.gx - V.State.Press_X, dy = msg.gy - V.State.Press_Y;
   if (std::fabs(dx) <= 0.001f && std::fabs(dy) <= 0.001f) return;
   if (P::Plot_Limits_Degenerate()) return;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  K::IPgUnitsFromGrUnits(State.Press_X, State.Press_Y, x1, y1);
+  K::IPgUnitsFromGrUnits(V.State.Press_X, V.State.Press_Y, x1, y1);
   K::IPgUnitsFromGrUnits(msg.gx, msg.gy, x2, y2);
-  P::Plot_Xmin = static_cast<float>(std::min(x1, x2));
-  P::Plot_Xmax = static_cast<float>(std::max(x1, x2));
-  P::Plot_Ymin = static_cast<float>(std::min(y1, y2));
-  P::Plot_Ymax = static_cast<float>(std::max(y1, y2));
-  P::Plot_Margin = 0.08f * (P::Plot_Ymax - P::Plot_Ymin);
+  P::Zoom_To(static_cast<float>(std::min(x1, x2)), static_cast<float>(std::max(x1, x2)),
+            static_cast<float>(std::min(y1, y2)), static_cast<float>(std::max(y1, y2)));
   P::Set_Plot_Units();
   P::Draw_Progress_Plot();
 }
@@ -225,68 +234,39 @@ struct Job_Scope {
       if (itype == 0) break;
       Waiting.emplace_back(itype, msg);
     }
-    W::Job_Running = true;
+    WV.Job_Running = true;
   }
-  ~Job_Scope() { W::Job_Running = false; }
+  ~Job_Scope() { WV.Job_Running = false; }
   Job_Scope(const Job_Scope&) = delete;
   Job_Scope& operator=(const Job_Scope&) = delete;
 };
 
 void end_program_files() {
-  if (State.Folder_File_Open) {
+  if (V.State.Folder_File_Open) {
     write_folder_memory();
-    vx::rt::close(Folder_Unit);
-    State.Folder_File_Open = false;
+    V.State.Folder_File_Open = false;
   }
-  if (Exit_Observer) Exit_Observer();
+  if (V.Exit_Observer) V.Exit_Observer();
   K::WindowClose();
 }
 
 }  // namespace
 
 std::string Selection_Argument(int n) {
-  return vx::rt::trim(vx::rt::adjustl(Vardexw_Selection::Unquoted(vx::rt::get_command_argument(n))));
+  return vx::rt::trim(vx::rt::adjustl(Vardexw_Names::Unquoted(vx::rt::get_command_argument(n))));
 }
 
-void Split_Path(std::string_view path, std::string& file, std::string& folder) {
-  const std::string sep(1, State.Path_Separator);
-  const int p = vx::rt::index(path, sep, true);
-  folder = std::string(path.substr(0, static_cast<size_t>(p)));
-  file = vx::rt::trim(path.substr(static_cast<size_t>(p)));
-}
 
-float Read_Window_Share(std::string_view dim_file) {
-  float share = 0.7f;
-  const std::string name(dim_file);
-  if (!vx::rt::file_exists(name)) return share;
-  vx::rt::OpenOptions o;
-  o.status = "old";
-  o.action = "read";
-  if (!vx::rt::open(Dim_Unit, name, o).ok()) return share;
-  std::string line;
-  while (vx::rt::read_line(Dim_Unit, line).ok()) {
-    if (line.find("shorten") == std::string::npos) continue;
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) {
-      float value = 0.7f;
-      share = vx::rt::read_list_from(line.substr(eq + 1), value).ok() && std::isfinite(value) ? value : 0.7f;
-    }
-    break;
-  }
-  vx::rt::close(Dim_Unit);
-  return share;
-}
 
-float Window_Size_Share(float share) { return std::clamp(share, 0.2f, 1.0f); }
 
 void Run_Current_Job() {
   Job_Scope job;
   K::IGrSelect(K::TargetWindow, W::Plot_Window);
   K::IGrAreaClear();
-  if (State.Sequential_Mode == 1) {
-    if (State.Sequential_Command.find("multi_pattern") != std::string::npos)
+  if (V.State.Sequential_Mode == 1) {
+    if (V.State.Sequential_Command.find("multi_pattern") != std::string::npos)
       Vardex_Run_Data::Input_Writes::Run.Multi_Pattern_Sequential = true;
-    Vardexw_Sequential::Run_Sequential(State.Sequential_Command);
+    Vardexw_Sequential::Run_Sequential(V.State.Sequential_Command);
     return;
   }
   const std::string frame = std::string("  ").append(58, '*');
@@ -300,7 +280,7 @@ void Run_Current_Job() {
   FE::Write_Line("                  M U L T I -- P A T T E R N                ");
   FE::Write_Line("       Rietveld, Profile Matching & Integrated Intensity");
   FE::Write_Line("           Refinement of X-ray and/or Neutron Data");
-  if (State.OS_Code == "WIND") FE::Write_Line("              (Multi_Pattern: Windows-version)");
+  if (V.State.OS_Code == "WIND") FE::Write_Line("              (Multi_Pattern: Windows-version)");
   else if (FE::OS_Tag.trimmed() == "LIN") FE::Write_Line("              (Multi_Pattern:  Linux-version)");
   else FE::Write_Line("              (Multi_Pattern:  MAC OS-version)");
   FE::Write_Line(" ");
@@ -309,26 +289,26 @@ void Run_Current_Job() {
   FE::Reset_Run_End_State();
   FE::Init_Engine_Error();
   Vardex_Engine::Run_Job(0, 1);
-  P::Plot_Refresh = true;
+  P::Request_Refresh();
 }
 
 bool Handle_Message(int itype, const K::Win_Message& msg) {
-  const bool plot_ready = W::Plot_Window > 0 && State.Job_Chosen;
+  const bool plot_ready = W::Plot_Window > 0 && V.State.Job_Chosen;
   const bool in_plot = !msg.dialog && msg.win == W::Plot_Window;
   switch (itype) {
     case K::CommandRequested:
       switch (msg.value1) {
         case Cmd_Load:
-          if (State.Sequential_Mode == 0) {
+          if (V.State.Sequential_Mode == 0) {
             if (!Vardexw_Selection::Select_Job_Files()) {
               set_job_chosen(true);
               Run_Current_Job();
             }
           } else {
-            State.Sequential_Command.clear();
+            V.State.Sequential_Command.clear();
             {
               Job_Scope job;
-              Vardexw_Sequential::Run_Sequential(State.Sequential_Command);
+              Vardexw_Sequential::Run_Sequential(V.State.Sequential_Command);
             }
             set_job_chosen(true);
           }
@@ -338,7 +318,7 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
           }
           break;
         case Cmd_Edit_Pcr:
-          if (State.Job_Chosen) {
+          if (V.State.Job_Chosen) {
             // A missing editor is told by the kit's own box.
             if (K::IOsCommand("ctlpad", {FE::Job_Code.trimmed() + ".pcr"}) < 0)
               W::Show_Error_Box(std::string(K::Err_Kit_Mess.trimmed()));
@@ -348,7 +328,7 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
         case Cmd_Sequential: set_mode(1); break;
         case Cmd_Normal: set_mode(0); break;
         case Cmd_Run:
-          if (!State.Job_Chosen) break;
+          if (!V.State.Job_Chosen) break;
           write_folder_memory();
           Run_Current_Job();
           if (W::Exit_Requested) {
@@ -364,10 +344,10 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
       if (plot_ready && in_plot) zoom_press(msg);
       break;
     case K::MouseButUp:
-      if (plot_ready && in_plot && msg.value1 == K::LeftButton && State.Dragging) zoom_release(msg);
+      if (plot_ready && in_plot && msg.value1 == K::LeftButton && V.State.Dragging) zoom_release(msg);
       break;
     case K::MouseMove:
-      if (State.Dragging && State.Job_Chosen && in_plot) zoom_move(msg);
+      if (V.State.Dragging && V.State.Job_Chosen && in_plot) zoom_move(msg);
       break;
     case K::Expose:
       if (plot_ready && in_plot && P::Plot_Bitmap > 0) {
@@ -393,7 +373,7 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
 }
 
 void Draw_Plot_Under_Zoom_Box() {
-  if (!State.Dragging || W::Plot_Window <= 0 || P::Plot_Limits_Degenerate()) {
+  if (!V.State.Dragging || W::Plot_Window <= 0 || P::Plot_Limits_Degenerate()) {
     P::Draw_Progress_Plot();
     return;
   }
@@ -403,7 +383,7 @@ void Draw_Plot_Under_Zoom_Box() {
   K::IGrColour("Red");
   K::IGrPlotMode(K::DrawExclusiveOr);
   K::IGrFillPattern(K::FillOutline);
-  K::IGrRectangle(State.Press_X, State.Press_Y, State.Last_X, State.Last_Y);
+  K::IGrRectangle(V.State.Press_X, V.State.Press_Y, V.State.Last_X, V.State.Last_Y);
 }
 
 void Serve_Job_Messages() {
@@ -415,58 +395,58 @@ void Serve_Job_Messages() {
     K::WMessagePeek(itype, msg);
     if (itype == 0) break;
     if (itype == K::CommandRequested) {
-      if (msg.value1 == Cmd_Exit) W::Exit_Requested = true;
+      if (msg.value1 == Cmd_Exit) WV.Exit_Requested = true;
     } else if (itype == K::CloseRequest) {
-      if (msg.dialog || msg.win == 0) W::Exit_Requested = true;
+      if (msg.dialog || msg.win == 0) WV.Exit_Requested = true;
     } else {
       Handle_Message(itype, msg);
     }
-    if (Message_Observer) Message_Observer(itype, msg);
+    if (V.Message_Observer) V.Message_Observer(itype, msg);
   }
   Serving = false;
 }
 
 int vardexw_main() {
-  State = Main_State{};
+  V.State = Main_State{};
   Waiting.clear();
-  W::Job_Running = false;
-  W::Exit_Requested = false;
+  WV.Job_Running = false;
+  WV.Exit_Requested = false;
   FE::Set_Screen_Unit(6);
   for (int i = 1; i <= FE::NPATT_FILES; ++i) FE::Set_Data_File(i, "", "");
   if (!K::Start_Or_Say("The window program")) return 1;
   if (K::WInfoOpSystem(1) == K::OsWindows) {
-    State.OS_Code = "WIND";
+    V.State.OS_Code = "WIND";
     FE::Set_OS_Tag("WIN");
   } else {
-    State.OS_Code = "UNIX";
+    V.State.OS_Code = "UNIX";
     FE::Set_OS_Tag(K::WInfoOpSystem(2) == K::OsLinux ? "LIN" : "MAC");
   }
-  State.Path_Separator = K::IOsSeparator();
+  V.State.Path_Separator = K::IOsSeparator();
   std::string folder(512, ' ');
-  K::IOsVariable(State.OS_Code == "WIND" ? "VARDEX" : "HOME", folder);
-  State.Viduv_Folder = vx::rt::trim(folder);
-  with_separator(State.Viduv_Folder);
-  State.Folder_File = State.Viduv_Folder + (State.OS_Code == "WIND" ? "vardex.dir" : ".vardex_dir");
-  State.Dim_File = State.Viduv_Folder + "vardex.dim";
-  State.Window_Share = Read_Window_Share(State.Dim_File);
+  K::IOsVariable(V.State.OS_Code == "WIND" ? "VARDEX" : "HOME", folder);
+  V.State.Viduv_Folder = vx::rt::trim(folder);
+  with_separator(V.State.Viduv_Folder);
+  V.State.Folder_File = V.State.Viduv_Folder + (V.State.OS_Code == "WIND" ? "vardex.dir" : ".vardex_dir");
+  V.State.Dim_File = V.State.Viduv_Folder + "vardex.dim";
+  V.State.Window_Share = Vardexw_Names::Read_Window_Share(V.State.Dim_File);
   const int n = vx::rt::command_argument_count();
   open_folder_memory(n);
-  if (!vx::rt::trim(State.Working_Folder).empty() && K::IOsDirExists(vx::rt::trim(State.Working_Folder)))
-    K::IOsDirChange(vx::rt::trim(State.Working_Folder));
+  if (!vx::rt::trim(V.State.Working_Folder).empty() && K::IOsDirExists(vx::rt::trim(V.State.Working_Folder)))
+    K::IOsDirChange(vx::rt::trim(V.State.Working_Folder));
 
   // The errors the library reports reach the user in the window programs' error box.
   ORVL_Console_Messages::Error_Sink = ORVL_GUI_Messages::Show_Error_Message;
 
   register_menu();
   Vardexw_Sequential::Register_Options_Dialog();
-  const float share = Window_Size_Share(State.Window_Share);
+  const float share = Vardexw_Names::Window_Size_Share(V.State.Window_Share);
   const int width = static_cast<int>(std::lround(K::WInfoScreen(1) * static_cast<double>(share)));
   const int height = static_cast<int>(std::lround(K::WInfoScreen(2) * static_cast<double>(share)));
   K::WindowOpen("Vardex Program", std::max(width, 2), std::max(height, 2), Main_Menu);
-  K::WindowSplit(W::Text_Window, 0, 1);
+  K::WindowSplit(WV.Text_Window, 0, 1);
   K::WindowSelect(W::Text_Window);
   K::WEditFile("");
-  K::WindowOpenChild(W::Plot_Window, "Vardex Plot", std::max(width / 2, 200), std::max(height / 2, 150));
+  K::WindowOpenChild(WV.Plot_Window, "Vardex Plot", std::max(width / 2, 200), std::max(height / 2, 150));
   set_mode(0);
   set_job_chosen(false);
   FE::Set_Data_File(1, "", "");
@@ -479,7 +459,7 @@ int vardexw_main() {
         if (i > 2) command += ' ';
         command += vx::rt::get_command_argument(i);
       }
-      State.Sequential_Command = vx::rt::trim(vx::rt::adjustl(command));
+      V.State.Sequential_Command = vx::rt::trim(vx::rt::adjustl(command));
       set_mode(1);
       set_job_chosen(true);
       Run_Current_Job();
@@ -503,9 +483,13 @@ int vardexw_main() {
       K::WMessage(itype, msg);
     }
     const bool goes_on = Handle_Message(itype, msg);
-    if (Message_Observer) Message_Observer(itype, msg);
+    if (V.Message_Observer) V.Message_Observer(itype, msg);
     if (!goes_on) return 0;
   }
 }
+
+void Set_Working_Folder(std::string_view folder) { V.State.Working_Folder = std::string(folder); }
+
+void Set_Sequential_Mode(int mode) { V.State.Sequential_Mode = mode; }
 
 }  // namespace Vardexw_Main

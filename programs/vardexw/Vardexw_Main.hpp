@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "kit/kit.hpp"
+#include "rt/owned_state.hpp"
+
+struct Vardexw_Test_Access;  // the tests' key (tests/vardexw/vardexw_test_access.hpp)
 
 namespace Vardexw_Main {
 
@@ -29,15 +32,28 @@ struct Main_State {
   std::string Sequential_Command;
   int Sequential_Mode = 0;
   bool Job_Chosen = false;
-  bool Folder_File_Open = false;
+  bool Folder_File_Open = false;  // the folder memory is kept: read (or not there) at the start
   bool Dragging = false;
   float Press_X = 0.0f, Press_Y = 0.0f, Last_X = 0.0f, Last_Y = 0.0f;
 };
-inline Main_State State{};
-// Called at the end of the program before its windows close (tests read the windows there); empty by default.
-inline std::function<void()> Exit_Observer{};
-// Called after each message of the loop has been handled (tests look at the state there); empty by default.
-inline std::function<void(int itype, const vx::kit::Win_Message& msg)> Message_Observer{};
+struct Main_Variables {
+  Main_State State{};
+  // Called at the end of the program before its windows close (tests read the windows there); empty by default.
+  std::function<void()> Exit_Observer{};
+  // Called after each message of the loop has been handled (tests look at the state there); empty by default.
+  std::function<void(int itype, const vx::kit::Win_Message& msg)> Message_Observer{};
+};
+struct Main_Access;  // this module's write key, defined where it writes
+// Written only by this module's sources and by the tests' key (the observers are the tests' alone).
+using Main_Store = vx::rt::Owned_State<Main_Variables, Main_Access, ::Vardexw_Test_Access>;
+inline constexpr const Main_State& State = Main_Store::View.State;
+inline constexpr const std::function<void()>& Exit_Observer = Main_Store::View.Exit_Observer;
+inline constexpr const std::function<void(int, const vx::kit::Win_Message&)>& Message_Observer =
+    Main_Store::View.Message_Observer;
+// The folder the Load dialog chose: where the next job runs and what the folder memory keeps.
+void Set_Working_Folder(std::string_view folder);
+// The run mode: 0 normal, 1 sequential (the menu's check marks are set apart).
+void Set_Sequential_Mode(int mode);
 
 // The program: start-up, the command-line job, the message loop; returns the exit status.
 int vardexw_main();
@@ -55,12 +71,6 @@ void Serve_Job_Messages();
 // The plot drawn again while a zoom box may be dragged over it (a cycle of the job ends, the window is resized): the
 // drawing is made as always, never flipped as the box is, and the box, which the new picture covers, is put back.
 void Draw_Plot_Under_Zoom_Box();
-// folder = the path up to and including its last separator (blank when none); file = the rest, trailing blanks cut.
-void Split_Path(std::string_view path, std::string& file, std::string& folder);
-// The key shorten of the dimension file: 0.7 when the file, the key or its value is missing or unreadable.
-float Read_Window_Share(std::string_view dim_file);
-// The window's size share as used: kept within 0.2 to 1.
-float Window_Size_Share(float share);
 // Command-line argument n without its quotes, left-adjusted and without trailing blanks.
 std::string Selection_Argument(int n);
 

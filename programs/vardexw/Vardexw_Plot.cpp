@@ -20,7 +20,15 @@
 #include "update/Vardex_Refinement_Cycles.hpp"
 #include "Vardexw_Window.hpp"
 
+struct Vardexw_Plot::Plot_Access {
+  static constexpr Plot_Variables& Values = Plot_Store::Values;
+};
+
 namespace Vardexw_Plot {
+
+namespace {
+auto& V = Plot_Access::Values;
+}  // namespace
 
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
@@ -145,7 +153,7 @@ struct Column_Thinning {
 // Whether the lines are thinned at all; if so, both are. A point's column is as every rounding to whole pixels
 // takes it (whole pixel, below or above its half).
 bool thin_to_columns(const std::vector<double>& x, int columns, Column_Thinning& a, Column_Thinning& b) {
-  const double x0 = Plot_Xmin, x1 = Plot_Xmax, span = x1 - x0;
+  const double x0 = V.Plot_Xmin, x1 = V.Plot_Xmax, span = x1 - x0;
   if (columns < 1 || !(span > 0.0) || x.size() <= static_cast<size_t>(columns)) return false;
   const double scale = 0.7 * columns / span, offset = 0.15 * columns;
   for (Column_Thinning* t : {&a, &b}) {
@@ -262,20 +270,20 @@ bool excluded(const Progress_Picture& c, float x) {
 }  // namespace
 
 bool Plot_Limits_Degenerate() {
-  return !(Plot_Xmax > Plot_Xmin) || !(Plot_Ymax + Plot_Margin > Plot_Ymin - 3.0f * Plot_Margin) ||
-         !std::isfinite(Plot_Xmax - Plot_Xmin) || !std::isfinite(Plot_Ymax - Plot_Ymin) || !(Plot_Ymax > Plot_Ymin);
+  return !(V.Plot_Xmax > V.Plot_Xmin) || !(V.Plot_Ymax + V.Plot_Margin > V.Plot_Ymin - 3.0f * V.Plot_Margin) ||
+         !std::isfinite(V.Plot_Xmax - V.Plot_Xmin) || !std::isfinite(V.Plot_Ymax - V.Plot_Ymin) || !(V.Plot_Ymax > V.Plot_Ymin);
 }
 
 void Reset_Plot_State() {
-  Plot_Xmin = 0.0f;
-  Plot_Xmax = 1.0f;
-  Plot_Ymin = 0.0f;
-  Plot_Ymax = 1.0f;
-  Plot_Margin = 0.08f;
-  Plot_Started = false;
-  Plot_Refresh = false;
-  Plot_Bitmap = 0;
-  Plot_Title.clear();
+  V.Plot_Xmin = 0.0f;
+  V.Plot_Xmax = 1.0f;
+  V.Plot_Ymin = 0.0f;
+  V.Plot_Ymax = 1.0f;
+  V.Plot_Margin = 0.08f;
+  V.Plot_Started = false;
+  V.Plot_Refresh = false;
+  V.Plot_Bitmap = 0;
+  V.Plot_Title.clear();
   Layer = Observed_Layer{};
   Picture = Progress_Picture{};
 }
@@ -344,15 +352,15 @@ void Compute_Plot_Limits() {
         hi = std::max(hi, at(x, i));
         ym = std::max(ym, at(y, i));
       }
-      Plot_Xmin = lo - 0.02f;
-      Plot_Xmax = hi + 0.02f;
-      Plot_Ymin = 0.0f;
-      Plot_Ymax = ym;
+      V.Plot_Xmin = lo - 0.02f;
+      V.Plot_Xmax = hi + 0.02f;
+      V.Plot_Ymin = 0.0f;
+      V.Plot_Ymax = ym;
     } else {
-      Plot_Xmin = Huge;
-      Plot_Xmax = -Huge;
-      Plot_Ymin = 0.0f;
-      Plot_Ymax = -1.0e10f;
+      V.Plot_Xmin = Huge;
+      V.Plot_Xmax = -Huge;
+      V.Plot_Ymin = 0.0f;
+      V.Plot_Ymax = -1.0e10f;
     }
   } else {
     const int i1 = locate(x, c.plot_min);
@@ -365,20 +373,20 @@ void Compute_Plot_Limits() {
         h = std::max(h, at(x, i));
       }
     }
-    Plot_Ymin = std::max(0.0f, std::min(1.0e10f, o));
+    V.Plot_Ymin = std::max(0.0f, std::min(1.0e10f, o));
     float low = std::min(1.0e10f, t), high = std::max(-1.0e10f, h);
     for (const auto& [lk, hk] : c.excluded) {
       if (low >= lk && hk > low) low = hk;
       if (lk <= high && high <= hk) high = lk;
     }
-    Plot_Xmax = std::min(high, c.plot_max);
-    Plot_Xmin = std::max(low, c.plot_min);
-    Plot_Ymax = -1.0e10f;
+    V.Plot_Xmax = std::min(high, c.plot_max);
+    V.Plot_Xmin = std::max(low, c.plot_min);
+    V.Plot_Ymax = -1.0e10f;
     if (i2 >= i1 && i1 >= 1)
       for (int i = i1; i <= i2; ++i)
-        if (c.excluded.empty() || !excluded(c, at(x, i))) Plot_Ymax = std::max(Plot_Ymax, at(y, i));
+        if (c.excluded.empty() || !excluded(c, at(x, i))) V.Plot_Ymax = std::max(V.Plot_Ymax, at(y, i));
   }
-  Plot_Margin = (Plot_Ymax - Plot_Ymin) * 0.08f;
+  V.Plot_Margin = (V.Plot_Ymax - V.Plot_Ymin) * 0.08f;
 }
 
 void Set_Plot_Units() {
@@ -389,7 +397,7 @@ void Set_Plot_Units() {
   K::IPgArea(0.15, 0.15, 0.85, 0.85);
   // An empty or all-excluded pattern has no frame: its units are left as they were.
   if (Plot_Limits_Degenerate()) return;
-  K::IPgUnits(Plot_Xmin, Plot_Ymin - 3.0f * Plot_Margin, Plot_Xmax, Plot_Ymax + Plot_Margin);
+  K::IPgUnits(V.Plot_Xmin, V.Plot_Ymin - 3.0f * V.Plot_Margin, V.Plot_Xmax, V.Plot_Ymax + V.Plot_Margin);
 }
 
 void Draw_Progress_Plot() {
@@ -404,17 +412,17 @@ void Draw_Progress_Plot() {
   // that the bitmap of the same size is drawn again in place rather than copied or made anew (a fresh picture
   // of the window's size each cycle costs more than the drawing). A new size gets a new bitmap.
   K::IGrAreaClear();
-  if (Plot_Bitmap <= 0 || Layer.bitmap_width != width || Layer.bitmap_height != height) {
-    if (Plot_Bitmap > 0) K::WBitmapDestroy(Plot_Bitmap);
-    K::WBitmapCreate(Plot_Bitmap, width, height);
+  if (V.Plot_Bitmap <= 0 || Layer.bitmap_width != width || Layer.bitmap_height != height) {
+    if (V.Plot_Bitmap > 0) K::WBitmapDestroy(V.Plot_Bitmap);
+    K::WBitmapCreate(V.Plot_Bitmap, width, height);
     Layer.bitmap_width = width;
     Layer.bitmap_height = height;
   }
-  K::IGrSelect(K::TargetBitmap, Plot_Bitmap);
+  K::IGrSelect(K::TargetBitmap, V.Plot_Bitmap);
   K::IGrAreaClear();
   K::WGrTextFont(K::FontSans, 0, 0.004, 0.005);
 
-  const float base = Plot_Ymin - 2.0f * Plot_Margin;
+  const float base = V.Plot_Ymin - 2.0f * V.Plot_Margin;
   Plot_Lists& l = Lists;
   std::vector<double>&x = l.x, &yo = l.yo, &yc = l.yc, &dif = l.dif;
   for (auto* v : {&x, &yo, &yc, &dif}) v->resize(static_cast<size_t>(n));
@@ -424,7 +432,7 @@ void Draw_Progress_Plot() {
     yc[j] = c.yc[j];
     dif[j] = c.yo[j] - c.yc[j] + base;
   }
-  const float limits[5] = {Plot_Xmin, Plot_Xmax, Plot_Ymin, Plot_Ymax, Plot_Margin};
+  const float limits[5] = {V.Plot_Xmin, V.Plot_Xmax, V.Plot_Ymin, V.Plot_Ymax, V.Plot_Margin};
   const bool same = Layer.bitmap > 0 && Layer.width == width && Layer.height == height && Layer.points == n &&
                     Layer.pattern == p && same_values(Layer.x, x) && same_values(Layer.y, yo) && std::memcmp(Layer.limits, limits, sizeof limits) == 0;
   if (same) {
@@ -447,8 +455,8 @@ void Draw_Progress_Plot() {
     plot_set(K::PgMarkerPlot, n, p, x, yc, Black, true);
     plot_set(K::PgMarkerPlot, n, p, x, dif, Blue, true);
     double gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
-    to_graphics(Plot_Xmin, base, gx1, gy1);
-    to_graphics(Plot_Xmax, base, gx2, gy2);
+    to_graphics(V.Plot_Xmin, base, gx1, gy1);
+    to_graphics(V.Plot_Xmax, base, gx2, gy2);
     K::IGrColourN(Blue);
     K::IGrMoveTo(gx1, gy1);
     K::IGrLineTo(gx2, gy2);
@@ -464,7 +472,7 @@ void Draw_Progress_Plot() {
     if (!(c.ipr < 0 && c.cry != 0)) {
       // Reflection ticks, a band per phase just below the observed data.
       K::IGrColourN(Green);
-      const float s = Plot_Margin / static_cast<float>(std::max(c.nph + 1, 4));
+      const float s = V.Plot_Margin / static_cast<float>(std::max(c.nph + 1, 4));
       // Reflections of one phase often fall on one pixel column (the two wavelengths of a pattern, the close
       // reflections at high angles): a tick that would light the pixels of one drawn before is not drawn again.
       // Two positions count as one column when every rounding to whole pixels takes them alike.
@@ -473,9 +481,9 @@ void Draw_Progress_Plot() {
       drawn.assign(static_cast<size_t>(17) * static_cast<size_t>(pixels + 1) * 3, 0);
       for (const Tick& t : c.ticks) {
         const int ph = t.phase;
-        const float top = Plot_Ymin - static_cast<float>(ph) * s;
+        const float top = V.Plot_Ymin - static_cast<float>(ph) * s;
         const float bottom = top - 2.0f * s;
-        if (!(Plot_Xmin < t.listed && t.listed < Plot_Xmax)) continue;
+        if (!(V.Plot_Xmin < t.listed && t.listed < V.Plot_Xmax)) continue;
         double gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
         to_graphics(t.drawn, top, gx1, gy1);
         to_graphics(t.drawn, bottom, gx2, gy2);
@@ -495,10 +503,10 @@ void Draw_Progress_Plot() {
       K::IGrColourN(White);
       K::IGrFillPattern(K::FillSolid);
       for (const auto& [lk, hk] : c.excluded) {
-        if (Plot_Xmin < std::min(Plot_Xmax, hk) && std::max(Plot_Xmin, lk) < Plot_Xmax) {
+        if (V.Plot_Xmin < std::min(V.Plot_Xmax, hk) && std::max(V.Plot_Xmin, lk) < V.Plot_Xmax) {
           double gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
-          to_graphics(std::max(Plot_Xmin, lk), Plot_Ymin - 3.0f * Plot_Margin, gx1, gy1);
-          to_graphics(std::min(Plot_Xmax, hk), Plot_Ymax + Plot_Margin, gx2, gy2);
+          to_graphics(std::max(V.Plot_Xmin, lk), V.Plot_Ymin - 3.0f * V.Plot_Margin, gx1, gy1);
+          to_graphics(std::min(V.Plot_Xmax, hk), V.Plot_Ymax + V.Plot_Margin, gx2, gy2);
           K::IGrRectangle(gx1, gy1, gx2, gy2);
         }
       }
@@ -509,7 +517,7 @@ void Draw_Progress_Plot() {
   K::IGrColourN(Black);
   K::IPgBorder();
   K::WGrTextFont(K::FontSans, 0, 0.013333, 0.04);
-  K::IPgXAxisPos(Plot_Ymin - 3.0f * Plot_Margin);
+  K::IPgXAxisPos(V.Plot_Ymin - 3.0f * V.Plot_Margin);
   K::IPgXScale("TN");
   K::IPgYScale("TN");
   if (c.integrated && c.ipr >= 0) {
@@ -525,10 +533,32 @@ void Draw_Progress_Plot() {
     K::IPgXLabel("Energy (KeV)", "R");
     K::IPgYLabel(" ", "9");
   }
-  Plot_Title = c.title;
-  K::IPgTitle(Plot_Title, "R");
+  V.Plot_Title = c.title;
+  K::IPgTitle(V.Plot_Title, "R");
   K::IGrSelect(K::TargetWindow, win);
-  K::WBitmapPut(Plot_Bitmap, K::BitmapTopLeft);
+  K::WBitmapPut(V.Plot_Bitmap, K::BitmapTopLeft);
+}
+
+void Zoom_To(float xmin, float xmax, float ymin, float ymax) {
+  V.Plot_Xmin = xmin;
+  V.Plot_Xmax = xmax;
+  V.Plot_Ymin = ymin;
+  V.Plot_Ymax = ymax;
+  V.Plot_Margin = 0.08f * (ymax - ymin);
+}
+
+void Request_Refresh() { V.Plot_Refresh = true; }
+
+void Settle_Progress_Frame() {
+  if (!V.Plot_Started) {
+    Compute_Plot_Limits();
+    Set_Plot_Units();
+    V.Plot_Started = true;
+  } else if (V.Plot_Refresh) {
+    Compute_Plot_Limits();
+    Set_Plot_Units();
+    V.Plot_Refresh = false;
+  }
 }
 
 }  // namespace Vardexw_Plot

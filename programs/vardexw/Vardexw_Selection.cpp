@@ -12,6 +12,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
 #include "Vardexw_Main.hpp"
+#include "core/Vardexw_Names.hpp"
 #include "Vardexw_Window.hpp"
 
 namespace Vardexw_Selection {
@@ -75,23 +76,10 @@ void scan_control_file(const std::string& name, int& job) {
 
 }  // namespace
 
-std::string Unquoted(std::string_view text) {
-  const int q1 = vx::rt::index(text, "\"");
-  if (q1 == 0) return std::string(text);
-  const int q2 = vx::rt::index(text, "\"", true);
-  if (q2 <= q1 + 1) return "";
-  return std::string(text.substr(static_cast<size_t>(q1), static_cast<size_t>(q2 - q1 - 1)));
-}
 
-std::string Relative_To(std::string_view path, std::string_view folder) {
-  const std::string f = vx::rt::trim(folder);
-  const std::string p = vx::rt::trim(path);
-  if (!f.empty() && p.size() > f.size() && p.compare(0, f.size(), f) == 0) return p.substr(f.size());
-  return p;
-}
 
 bool Take_Data_Argument(std::string_view argument) {
-  const std::string a = vx::rt::trim(vx::rt::adjustl(Unquoted(argument)));
+  const std::string a = vx::rt::trim(vx::rt::adjustl(Vardexw_Names::Unquoted(argument)));
   if (a.empty()) return false;
   std::string name = a, ext = ".dat";
   const int dot = vx::rt::index(a, ".", true);
@@ -125,9 +113,9 @@ bool Settle_Data_File() {
   K::IOsDirName(here);
   here = vx::rt::trim(here);
   if (!here.empty() && here.back() != Vardexw_Main::State.Path_Separator) here += Vardexw_Main::State.Path_Separator;
-  std::string name = Relative_To(chosen, here), ext;
+  std::string name = Vardexw_Names::Relative_To(chosen, here), ext;
   std::string file, folder;
-  Vardexw_Main::Split_Path(name, file, folder);
+  Vardexw_Names::Split_Path(name, Vardexw_Main::State.Path_Separator, file, folder);
   const int dot = vx::rt::index(file, ".", true);
   if (dot > 0) {
     ext = file.substr(static_cast<size_t>(dot - 1), 6);
@@ -138,15 +126,15 @@ bool Settle_Data_File() {
 }
 
 bool Select_Job_Files() {
-  Vardexw_Main::State.Sequential_Mode = 0;
+  Vardexw_Main::Set_Sequential_Mode(0);
   FE::Set_Data_File_Name(1, "");
   std::string chosen = vx::rt::trim(Vardexw_Main::State.Working_Folder);
   chosen.resize(512, ' ');
   K::WSelectFile("PCR files|*.pcr;*.new|", K::PromptOn, chosen, "Select input PCR file");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || vx::rt::trim(chosen).empty()) return true;
   std::string name, folder;
-  Vardexw_Main::Split_Path(chosen, name, folder);
-  Vardexw_Main::State.Working_Folder = folder;
+  Vardexw_Names::Split_Path(chosen, Vardexw_Main::State.Path_Separator, name, folder);
+  Vardexw_Main::Set_Working_Folder(folder);
   if (!folder.empty()) K::IOsDirChange(folder);
   const int dot = vx::rt::index(name, ".", true);
   if (dot > 0) {

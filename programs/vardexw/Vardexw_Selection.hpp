@@ -13,9 +13,5 @@ bool Select_Job_Files();
 bool Settle_Data_File();
 // The data file named on the command line: name and extension, when name + extension or name + ".int" exists.
 bool Take_Data_Argument(std::string_view argument);
-// A name without its double quotes: the text between the first and the last one, when it holds any.
-std::string Unquoted(std::string_view text);
-// The path of a chosen file relative to the folder when it lies below it, else the whole path.
-std::string Relative_To(std::string_view path, std::string_view folder);
 
 }  // namespace Vardexw_Selection

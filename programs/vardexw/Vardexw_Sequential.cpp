@@ -18,6 +18,8 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "Staged_Output.hpp"
+#include "core/Vardexw_Names.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
 #include "setup/Vardex_Setup.hpp"
 #include "Vardexw_Plot.hpp"
@@ -34,12 +36,6 @@ namespace RD = Vardex_Run_Data;
 constexpr int Log_Unit = 34;
 constexpr int Field_Length = 512;
 const char* const Version_Text = "(Version 5.90 - Dec2016)";
-
-int digits_of(int n) {
-  int d = 1;
-  for (long long m = std::llabs(static_cast<long long>(n)); m >= 10; m /= 10) ++d;
-  return n < 0 ? d + 1 : d;
-}
 
 // The command text as its fixed field: a word ends at a blank, and a field filled to its end holds none.
 struct Command_Field {
@@ -145,13 +141,13 @@ void write_banner() {
 
 // n zero-filled to d digits (its sign before them); a number with more digits keeps them all.
 std::string padded(const std::string& root, int n, int d) {
-  const int w = std::max(d + (n < 0 ? 1 : 0), digits_of(n));
+  const int w = std::max(d + (n < 0 ? 1 : 0), Vardexw_Names::Digits_Of(n));
   return vx::rt::sformat("(a,i" + std::to_string(w) + "." + std::to_string(d) + ")", root, n);
 }
 
 std::string plain(const std::string& root, int n) {
   Text<10> fmt;
-  Integer_Format(n, fmt);
+  Vardexw_Names::Integer_Format(n, fmt);
   return vx::rt::sformat(fmt.trimmed(), root, n);
 }
 
@@ -161,7 +157,7 @@ int naming_mode(const Series& s, const std::string& copy, bool multi) {
   const int m = std::min(s.first, s.last);
   Text<10> fmt;
   int k = 0;
-  Integer_Format_Width(m, fmt, &k);
+  Vardexw_Names::Integer_Format_Width(m, fmt, &k);
   const std::string first_name = vx::rt::sformat(fmt.trimmed(), s.root, m);
   FE::Set_Data_File(1, first_name, s.ext);
   if (multi || vx::rt::file_exists(first_name + s.ext)) return 0;
@@ -218,13 +214,7 @@ void run_files(const Series& s, int width, bool multi) {
 
 }  // namespace
 
-void Integer_Format_Width(int n, Text<10>& format, int* width) {
-  const int k = digits_of(n);
-  format = "(a,i" + std::to_string(k) + ")";
-  if (width) *width = k;
-}
 
-void Integer_Format(int n, Text<10>& format) { Integer_Format_Width(n, format); }
 
 void Register_Options_Dialog() {
   K::WDialogRegister(Options_Dialog, [](K::Dialog_Spec& d) {
@@ -346,11 +336,9 @@ void Run_Sequential(std::string& command) {
   s.ext = vx::rt::trim(s.ext);
   const bool multi = RD::Run.Multi_Pattern_Sequential;
 
+  // The log goes to its work file while the series runs and takes the old log's place only when it is whole.
   const std::string log = FE::Job_Code.trimmed() + ".log";
-  vx::rt::OpenOptions o;
-  o.status = "replace";
-  o.action = "write";
-  if (!vx::rt::open(Log_Unit, log, o).ok()) {
+  if (!Staged_Output::Open(Log_Unit, log).ok()) {
     Vardexw_Window::Show_Error_Box("! Error opening the log file " + log + " !");
     return;
   }
@@ -386,8 +374,9 @@ void Run_Sequential(std::string& command) {
   }
   // The window goes on after the series: the log is closed here so that it is whole on disk.
   FE::Set_Screen_Unit(6);
-  vx::rt::close(Log_Unit);
-  Vardexw_Plot::Plot_Refresh = true;
+  if (!Staged_Output::Commit(Log_Unit, log).ok())
+    Vardexw_Window::Show_Error_Box("! Error writing the log file " + log + ": the log of the last series is kept !");
+  Vardexw_Plot::Request_Refresh();
 }
 
 }  // namespace Vardexw_Sequential

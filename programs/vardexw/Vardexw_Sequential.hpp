@@ -40,10 +40,6 @@ void Run_Sequential(std::string& command);
 // The options dialog; every output blank, zero or false first, and cancelled true when the user cancelled it.
 void Sequential_Options_Dialog(Text<512>& control_file, Text<256>& data_root, Text<6>& extension, int& first, int& last,
                                Keep_Flags& keep, bool& cancelled);
-// The format "(a,iK)" writing a text and n in exactly K columns, K the characters of n: its digits, and its sign
-// when negative (0 gives K = 1).
-void Integer_Format_Width(int n, Text<10>& format, int* width = nullptr);
-void Integer_Format(int n, Text<10>& format);
 // Registers the options dialog with the kit (the program does it at start).
 void Register_Options_Dialog();
 

@@ -14,6 +14,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "vardexw/vardexw_test_support.hpp"
+#include "vardexw/vardexw_test_access.hpp"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(NaCl_Window, RunsTheConsoleJobInTheWindowAndPlotsEveryCycle) {
   ASSERT_EQ(console_code, 0);
 
   std::vector<Capture> caps;
-  P::Progress_Observer = [&caps] {
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = [&caps] {
     Capture c;
     c.image = K::test::picture(K::TargetBitmap, P::Plot_Bitmap);
     c.xmin = P::Plot_Xmin, c.xmax = P::Plot_Xmax, c.ymin = P::Plot_Ymin, c.ymax = P::Plot_Ymax;
@@ -109,7 +110,7 @@ TEST(NaCl_Window, RunsTheConsoleJobInTheWindowAndPlotsEveryCycle) {
     caps.push_back(c);
   };
   const Window_Run w = run_window({"nacl_n"}, {{K::CommandRequested, command(Vardexw_Main::Cmd_Exit)}});
-  P::Progress_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = nullptr;
   ASSERT_EQ(w.code, 0);
 
   // The pane: the console's screen lines from the start line to the end line, with the same " => " rules.

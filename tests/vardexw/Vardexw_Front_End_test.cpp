@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vardexw/vardexw_test_support.hpp"
+#include "vardexw/vardexw_test_access.hpp"
 
 namespace {
 
@@ -15,14 +16,14 @@ class Pane : public ::testing::Test {
   void SetUp() override {
     K::test::reset();
     K::WindowOpen("Vardex Program", 400, 300);
-    K::WindowSplit(W::Text_Window, 0, 1);
+    K::WindowSplit(Vardexw_Test_Access::values<Vardexw_Window::Window_Store>().Text_Window, 0, 1);
     K::WindowSelect(W::Text_Window);
     K::WEditFile("");
     FE::Set_Screen_Unit(6);
   }
   void TearDown() override {
     FE::Set_Screen_Unit(6);
-    W::Text_Window = 0;
+    Vardexw_Test_Access::values<Vardexw_Window::Window_Store>().Text_Window = 0;
     K::test::reset();
   }
 };

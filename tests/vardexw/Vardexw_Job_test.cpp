@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "vardexw/vardexw_test_support.hpp"
+#include "vardexw/vardexw_test_access.hpp"
 
 namespace {
 
@@ -62,9 +63,9 @@ TEST(Vardexw_Stop_File, StopShowsTheInterruptBoxAtEachPolledCycle) {
   s.set_output_flag("nacl_n.pcr", 5, -4);
   write_text(s.vardex("vardex.tmp"), "VARDEX STOP REQUIRED\n");
   std::vector<int> boxes;
-  P::Progress_Observer = [&boxes] { boxes.push_back(K::test::unanswered()); };
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = [&boxes] { boxes.push_back(K::test::unanswered()); };
   const Window_Run w = run_window({"nacl_n"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
-  P::Progress_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = nullptr;
   EXPECT_EQ(w.code, 0);
   int cycles = 0;
   for (const std::string& l : w.pane)
@@ -93,11 +94,11 @@ TEST(Vardexw_During_The_Run, CloseBoxAndExitFinishTheJobAtTheNextCycle) {
     s.set_output_flag("nacl_n.pcr", 5, 4);
     ASSERT_EQ(run_console(s, "nacl_n").first, 0);
     int hooks = 0;
-    P::Progress_Observer = [&] {
+    Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = [&] {
       if (++hooks == 1) c.act();
     };
     const Window_Run w = run_window({"nacl_n"}, {});
-    P::Progress_Observer = nullptr;
+    Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = nullptr;
     EXPECT_EQ(w.code, 0);
     EXPECT_EQ(hooks, 2);
     EXPECT_TRUE(pane_has(w, " Termination forced by user at cycle       2"));
@@ -127,7 +128,7 @@ TEST(Vardexw_Zoom, DragZoomsRightPressRestoresSmallDragAndEarlyMouseDoNothing) {
   };
   std::vector<Limits> seen;
   Limits full{};
-  P::Progress_Observer = [&] { full = now(); };
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = [&] { full = now(); };
   // Moves and releases reach the loop only while a press has switched them on: each message of the script goes in
   // once the one before it has been handled.
   std::vector<std::pair<int, K::Win_Message>> script = {{K::MouseMove, mouse(K::LeftButton, 0.45f, 0.6f)},
@@ -137,7 +138,7 @@ TEST(Vardexw_Zoom, DragZoomsRightPressRestoresSmallDragAndEarlyMouseDoNothing) {
                                                         {K::MouseButUp, mouse(K::LeftButton, 0.5005f, 0.5009f)},
                                                         {K::CommandRequested, command(M::Cmd_Exit)}};
   size_t next = 0;
-  M::Message_Observer = [&](int itype, const K::Win_Message&) {
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&](int itype, const K::Win_Message&) {
     if (itype != K::MouseButUp && itype != K::MouseButDown && itype != K::MouseMove) return;
     seen.push_back(now());
     if (next < script.size()) {
@@ -146,8 +147,8 @@ TEST(Vardexw_Zoom, DragZoomsRightPressRestoresSmallDragAndEarlyMouseDoNothing) {
     }
   };
   const Window_Run w = run_window({"nacl_n"}, {{K::MouseButDown, mouse(K::LeftButton, 0.3f, 0.4f)}});
-  P::Progress_Observer = nullptr;
-  M::Message_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
   ASSERT_EQ(w.code, 0);
   ASSERT_EQ(seen.size(), 6u);
   // The presentation area spans 0.15 to 0.85 of the window in both directions.
@@ -192,7 +193,7 @@ namespace {
 TEST(Vardexw_Menu, RunWaitsForAJobEditPcrStartsTheEditorAndLoadShowsTheSeriesDialog) {
   Scratch s("menu");
   std::vector<int> run_state;
-  M::Message_Observer = [&run_state](int itype, const K::Win_Message& m) {
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&run_state](int itype, const K::Win_Message& m) {
     if (itype == K::CommandRequested && m.value1 != M::Cmd_Exit) run_state.push_back(K::WMenuGetState(M::Cmd_Run, K::ItemEnabled));
   };
   K::test::reset();
@@ -202,7 +203,7 @@ TEST(Vardexw_Menu, RunWaitsForAJobEditPcrStartsTheEditorAndLoadShowsTheSeriesDia
                                       {K::CommandRequested, command(M::Cmd_Sequential)},
                                       {K::CommandRequested, command(M::Cmd_Load)},
                                       {K::CommandRequested, command(M::Cmd_Exit)}});
-  M::Message_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
   EXPECT_EQ(w.code, 0);
   // Run and Edit PCR did nothing before a job; Load in the sequential mode shows the series dialog, and once it
   // has been shown Run is there for the next series.
@@ -212,7 +213,7 @@ TEST(Vardexw_Menu, RunWaitsForAJobEditPcrStartsTheEditorAndLoadShowsTheSeriesDia
   // After the command line's job: Run is enabled and Edit PCR starts ctlpad on the control file, without waiting.
   std::vector<K::test::Command_Record> started;
   std::string missing_editor;
-  M::Message_Observer = [&](int itype, const K::Win_Message& m) {
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&](int itype, const K::Win_Message& m) {
     if (itype == K::CommandRequested && m.value1 == M::Cmd_Normal) {
       run_state.push_back(K::WMenuGetState(M::Cmd_Run, K::ItemEnabled));
       K::test::record_commands(true, false);
@@ -231,7 +232,7 @@ TEST(Vardexw_Menu, RunWaitsForAJobEditPcrStartsTheEditorAndLoadShowsTheSeriesDia
                                                  {K::CommandRequested, command(M::Cmd_Edit_Pcr)},
                                                  {K::CommandRequested, command(M::Cmd_Edit_Pcr)},
                                                  {K::CommandRequested, command(M::Cmd_Exit)}});
-  M::Message_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
   EXPECT_EQ(job.code, 0);
   EXPECT_EQ(run_state.back(), 1);
   ASSERT_EQ(started.size(), 1u);
@@ -265,13 +266,13 @@ TEST(Vardexw_Command_Line, SequentialSeriesRunsEachFileAndShowsItsChi2) {
   // The log as it stands while the window is still open, after the series.
   std::vector<std::string> log;
   bool log_open = true;
-  M::Message_Observer = [&](int, const K::Win_Message&) {
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&](int, const K::Win_Message&) {
     log = lines_of(s.job("job.log"));
     log_open = vx::rt::is_open(34);
   };
   const Window_Run w = run_window({"seq", "job", "run", "1", "3", "y", "n", "n", "n", "n"},
                                   {{K::CommandRequested, command(M::Cmd_Exit)}});
-  M::Message_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
   EXPECT_EQ(w.code, 0);
   // The result lines (T6,A,T60,A,G12.3) behind the pane's " => " rule.
   const std::vector<std::string> jobs = pane_starting(w, " =>       ## Vardex processing ");
@@ -369,13 +370,13 @@ TEST(Vardexw_Command_Line, MalformedSequentialTextStopsWithStatusOne) {
 TEST(Vardexw_Command_Line, AControlFileThatCannotBeOpenedStartsNoJob) {
   Scratch s("missing");
   std::string box;
-  M::Message_Observer = [&box](int, const K::Win_Message&) {
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&box](int, const K::Win_Message&) {
     if (box.empty()) box = K::test::last_box().text;
   };
   const Window_Run w = run_window({"absent"}, {{K::CommandRequested, command(M::Cmd_Normal)},
                                                {K::CommandRequested, command(M::Cmd_Run)},
                                                {K::CommandRequested, command(M::Cmd_Exit)}});
-  M::Message_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
   EXPECT_EQ(w.code, 0);
   EXPECT_EQ(box, "! Error opening the absent.pcr file !");
   EXPECT_TRUE(w.pane.empty());
@@ -393,21 +394,20 @@ TEST(Vardexw_Command_Line, AFatalErrorOfTheJobEndsWithItsBoxAndStatusOne) {
 TEST(Vardexw_Plot_Limits, DegenerateLimitsDrawNothing) {
   K::test::reset();
   K::WindowOpen("Vardex Program", 300, 200);
-  K::WindowOpenChild(Vardexw_Window::Plot_Window, "Vardex Plot", 200, 150);
+  K::WindowOpenChild(Vardexw_Test_Access::values<Vardexw_Window::Window_Store>().Plot_Window, "Vardex Plot", 200, 150);
   struct Case {
     float x1, x2, y1, y2;
   };
   for (const Case& c : std::vector<Case>{{3.4e38f, -3.4e38f, 0.0f, -1e10f}, {10.0f, 10.0f, 0.0f, 5.0f}, {10.0f, 20.0f, 5.0f, 5.0f}}) {
     P::Reset_Plot_State();
-    P::Plot_Xmin = c.x1, P::Plot_Xmax = c.x2, P::Plot_Ymin = c.y1, P::Plot_Ymax = c.y2;
-    P::Plot_Margin = 0.08f * (c.y2 - c.y1);
+    P::Zoom_To(c.x1, c.x2, c.y1, c.y2);
     EXPECT_TRUE(P::Plot_Limits_Degenerate());
     P::Set_Plot_Units();
     P::Draw_Progress_Plot();
     EXPECT_EQ(P::Plot_Bitmap, 0);
   }
   P::Reset_Plot_State();
-  Vardexw_Window::Plot_Window = 0;
+  Vardexw_Test_Access::values<Vardexw_Window::Window_Store>().Plot_Window = 0;
   K::test::reset();
 }
 
@@ -416,21 +416,21 @@ TEST(Vardexw_Plot_Limits, DegenerateLimitsDrawNothing) {
 TEST(Vardexw_Plot_Limits, TheKeptObservedSetGivesTheFreshPicture) {
   Scratch s("layer");
   int compared = 0, differing = 0;
-  P::Progress_Observer = [&] {
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = [&] {
     if (P::Plot_Bitmap <= 0) return;
     const QImage kept = K::test::picture(K::TargetBitmap, P::Plot_Bitmap);
     const float x0 = P::Plot_Xmin;
-    P::Plot_Xmin = x0 + 0.5f * (P::Plot_Xmax - x0);
+    Vardexw_Test_Access::values<P::Plot_Store>().Plot_Xmin = x0 + 0.5f * (P::Plot_Xmax - x0);
     P::Draw_Progress_Plot();
     const QImage zoomed = K::test::picture(K::TargetBitmap, P::Plot_Bitmap);
-    P::Plot_Xmin = x0;
+    Vardexw_Test_Access::values<P::Plot_Store>().Plot_Xmin = x0;
     P::Draw_Progress_Plot();
     const QImage fresh = K::test::picture(K::TargetBitmap, P::Plot_Bitmap);
     ++compared;
     if (kept != fresh || zoomed == fresh) ++differing;
   };
   const Window_Run w = run_window({"nacl_n"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
-  P::Progress_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = nullptr;
   EXPECT_EQ(w.code, 0);
   EXPECT_GE(compared, 2);
   EXPECT_EQ(differing, 0);

@@ -18,6 +18,7 @@
 
 #include "kit/kit_screen_support.hpp"
 #include "vardexw/vardexw_test_support.hpp"
+#include "vardexw/vardexw_test_access.hpp"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST(Vardexw_Live, ScreenshotsDuringTheRunShowEachCycleAndExitFinishesTheJob) {
   });
 
   int hooks = 0;
-  P::Progress_Observer = [&] {
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = [&] {
     ++hooks;
     if (hooks == 1) {
       // Beside the main window, as a window manager would place it.
@@ -133,7 +134,7 @@ TEST(Vardexw_Live, ScreenshotsDuringTheRunShowEachCycleAndExitFinishesTheJob) {
   };
   // Nothing is queued: only the Exit of the second thread ends the program.
   const Window_Run w = run_window({"live"}, {});
-  P::Progress_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = nullptr;
   {
     std::lock_guard<std::mutex> l(lock);
     done = true;

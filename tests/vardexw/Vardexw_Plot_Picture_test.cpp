@@ -12,6 +12,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "vardexw/vardexw_test_support.hpp"
+#include "vardexw/vardexw_test_access.hpp"
 
 namespace {
 
@@ -94,9 +95,9 @@ TEST(Vardexw_Plot_Picture, TheCalculatedCurveIsTheProfileFilesBackgroundIncluded
   write_generated_job(s, "gen", 20, 1.0);
   s.set_output_flag("gen.pcr", 5, 4);
   Drawing last;
-  P::Progress_Observer = [&last] { last = drawing_now(); };
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = [&last] { last = drawing_now(); };
   const Window_Run w = run_window({"gen"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
-  P::Progress_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = nullptr;
   ASSERT_EQ(w.code, 0);
   ASSERT_FALSE(last.image.isNull());
   const Profile_File prf = read_profile_file(s.job("gen.prf"));
@@ -131,13 +132,13 @@ TEST(Vardexw_Plot_Picture, ZoomAndFullFrameKeepTheTicksAndTheLastCycle) {
                                                         {K::MouseButDown, mouse(K::RightButton, 0.5f, 0.5f)},
                                                         {K::CommandRequested, command(M::Cmd_Exit)}};
   size_t next = 0;
-  M::Message_Observer = [&](int itype, const K::Win_Message& m) {
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&](int itype, const K::Win_Message& m) {
     if (itype != K::MouseButUp && itype != K::MouseButDown) return;
     if (!(itype == K::MouseButDown && m.value1 == K::LeftButton)) after.push_back(drawing_now());
     if (next < script.size()) K::test::inject(script[next].first, script[next].second), ++next;
   };
   const Window_Run w = run_window({"gen"}, {{K::MouseButDown, mouse(K::LeftButton, 0.16f, 0.1f)}});
-  M::Message_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
   ASSERT_EQ(w.code, 0);
   ASSERT_EQ(after.size(), 2u);
   const int cycle = last_cycle(w);
@@ -175,7 +176,7 @@ TEST(Vardexw_Plot_Picture, AZoomBoxDraggedDuringTheRunStaysOverEachCyclesPlot) {
   QImage plot, window;
   float width_before = 0, width_after = 0;
   // Each message is served at the next cycle's hook, before its observer.
-  P::Progress_Observer = [&] {
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = [&] {
     ++hooks;
     if (hooks == 1) {
       width_before = P::Plot_Xmax - P::Plot_Xmin;
@@ -192,7 +193,7 @@ TEST(Vardexw_Plot_Picture, AZoomBoxDraggedDuringTheRunStaysOverEachCyclesPlot) {
     }
   };
   const Window_Run w = run_window({"gen"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
-  P::Progress_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = nullptr;
   ASSERT_EQ(w.code, 0);
   ASSERT_GE(hooks, 4);
   ASSERT_FALSE(plot.isNull());
@@ -233,14 +234,14 @@ TEST(Vardexw_Plot_Picture, ALaueJobShowsItsProgressCurve) {
   std::vector<Point> curve;
   Drawing first;
   int hooks = 0;
-  P::Progress_Observer = [&] {
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = [&] {
     if (hooks++ > 0) return;
     first = drawing_now();
     namespace D = Vardex_Dimensions;
     for (int i = 1; i <= Vardex_Run_Data::Pattern(1).NPTS; ++i) curve.push_back({D::TXV(i, 1), D::Y(i, 1), D::YC(i, 1)});
   };
   const Window_Run w = run_window({"laue"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
-  P::Progress_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Plot::Plot_Store>().Progress_Observer = nullptr;
   ASSERT_EQ(w.code, 0);
   ASSERT_GE(hooks, 2);
   ASSERT_EQ(curve.size(), 1656u);

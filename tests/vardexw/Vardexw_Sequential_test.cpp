@@ -8,6 +8,7 @@
 
 #include "vardexw/vardexw_test_support.hpp"
 #include "Vardexw_Sequential.hpp"
+#include "vardexw/vardexw_test_access.hpp"
 
 namespace {
 
@@ -30,29 +31,6 @@ void lay_out(const Scratch& s, const std::vector<std::string>& names) {
   fs::copy_file(Series_Dir + "nacl_seq.pcr", s.job("job.pcr"));
   for (size_t k = 0; k < names.size(); ++k)
     fs::copy_file(Series_Dir + "nacl_seq" + std::to_string(k % 3 + 1) + ".dat", s.job(names[k] + ".dat"));
-}
-
-TEST(Vardexw_Sequential_Names, IntegerFormatWidth) {
-  struct Case {
-    int n;
-    const char* format;
-    int width;
-  };
-  const std::vector<Case> cases = {{1, "(a,i1)", 1},           {9, "(a,i1)", 1},          {10, "(a,i2)", 2},
-                                   {99999999, "(a,i8)", 8},    {100000000, "(a,i9)", 9},  {1234567890, "(a,i10)", 10},
-                                   {0, "(a,i1)", 1},           {-1, "(a,i2)", 2},         {-12345, "(a,i6)", 6},
-                                   {INT_MIN, "(a,i11)", 11}};
-  for (const Case& c : cases) {
-    vx::rt::Text<10> f, g;
-    int k = -1;
-    S::Integer_Format_Width(c.n, f, &k);
-    S::Integer_Format(c.n, g);
-    EXPECT_EQ(f.trimmed(), c.format) << c.n;
-    EXPECT_EQ(g.trimmed(), c.format) << c.n;
-    EXPECT_EQ(k, c.width) << c.n;
-    // The name written with it holds the number whole, without blanks.
-    EXPECT_EQ(vx::rt::sformat(f.trimmed(), "run", c.n), "run" + std::to_string(c.n)) << c.n;
-  }
 }
 
 // Load in the sequential mode: Browse fills the control file's field, the fields are filled and OK starts the
@@ -79,13 +57,13 @@ TEST(Vardexw_Sequential_Dialog, BrowseFieldsAndOkRunTheSeries) {
     });
   });
   std::vector<int> run_state;
-  M::Message_Observer = [&run_state](int itype, const K::Win_Message& m) {
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&run_state](int itype, const K::Win_Message& m) {
     if (itype == K::CommandRequested && m.value1 == M::Cmd_Load) run_state.push_back(K::WMenuGetState(M::Cmd_Run, K::ItemEnabled));
   };
   const Window_Run w = run_window({}, {{K::CommandRequested, command(M::Cmd_Sequential)},
                                       {K::CommandRequested, command(M::Cmd_Load)},
                                       {K::CommandRequested, command(M::Cmd_Exit)}});
-  M::Message_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
   EXPECT_EQ(w.code, 0);
   EXPECT_EQ(title, "Vardex Sequential Options");
   EXPECT_EQ(browse_title, "Select PCR file");
@@ -211,16 +189,37 @@ TEST(Vardexw_Sequential_Lines, LostOutputIsNamedInTheWindow) {
   EXPECT_EQ(w.pane.back(), " => Abnormal end... Output lost, details in job.log file");
 }
 
+// The log of a series takes the old one's place only when it is whole: a log that cannot be begun (its work file
+// cannot be made) is said in a box, runs nothing and leaves the old log byte for byte.
+TEST(Vardexw_Sequential_Lines, ALogThatCannotBeWrittenKeepsTheOldOne) {
+  Scratch s("seqoldlog");
+  lay_out(s, {"run1"});
+  write_text(s.job("job.log"), "the log of the series before\n");
+  fs::create_directory(s.job("job.log.part"));
+  std::string box;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&box](int, const K::Win_Message&) {
+    if (box.empty()) box = T::last_box().text;
+  };
+  const Window_Run w = run_window({"seq", "job", "run", "1", "1", "n", "n", "n", "n", "n"},
+                                  {{K::CommandRequested, command(M::Cmd_Exit)}});
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
+  EXPECT_EQ(w.code, 0);
+  EXPECT_EQ(box, "! Error opening the log file job.log !");
+  EXPECT_EQ(lines_of(s.job("job.log")), (std::vector<std::string>{"the log of the series before"}));
+  EXPECT_TRUE(pane_starting(w, " =>       ## Vardex processing").empty());
+  EXPECT_FALSE(fs::exists(s.job("run1.sum")));
+}
+
 // A range whose first name fits no naming: the command and the first name on the pane, the box, nothing run.
 TEST(Vardexw_Sequential_Lines, NoNamingFitsShowsTheBox) {
   Scratch s("seqnoname");
   lay_out(s, {"run1"});
   std::string box;
-  M::Message_Observer = [&box](int, const K::Win_Message&) {
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&box](int, const K::Win_Message&) {
     if (box.empty()) box = T::last_box().text;
   };
   const Window_Run w = run_window({"seq", "job", "nope", "1", "3", "ynnnn"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
-  M::Message_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
   EXPECT_EQ(w.code, 0);
   EXPECT_EQ(box, "Abnormal end... Illegal format of data files' names!: nope01");
   EXPECT_EQ(pane_starting(w, " =>   Command line:"), (std::vector<std::string>{" =>   Command line: job nope 1 3 ynnnn"}));

@@ -7,6 +7,7 @@
 
 #include "vardexw/vardexw_test_support.hpp"
 #include "Vardexw_Selection.hpp"
+#include "vardexw/vardexw_test_access.hpp"
 
 namespace {
 
@@ -24,7 +25,7 @@ class Start : public ::testing::Test {
  protected:
   void SetUp() override {
     K::test::reset();
-    M::State = M::Main_State{};
+    Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().State = M::Main_State{};
     for (int i = 1; i <= 2; ++i) FE::Set_Data_File(i, "", "");
     FE::Set_Job_Code("");
   }
@@ -37,7 +38,7 @@ class Start : public ::testing::Test {
     vx::rt::set_command_arguments(a);
   }
   void start_in(const Scratch& s) {
-    M::State.Working_Folder = s.job();
+    Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().State.Working_Folder = s.job();
     vx::rt::set_current_folder(s.job());
   }
 };
@@ -144,7 +145,7 @@ TEST_F(Start, LoadWithScriptedDialogs) {
     for (const auto& [f, text] : c.files) write_text(s.job(f), text);
     K::test::reset();
     vx::rt::set_current_folder(s.home());
-    M::State.Working_Folder = s.job();
+    Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().State.Working_Folder = s.job();
     K::test::Answer a;
     a.kind = K::test::Answer_Kind::File;
     a.code = 1;
@@ -176,7 +177,7 @@ TEST_F(Start, DataFileChosenInAnotherFolderKeepsTheControlFilesFolder) {
   write_text(s.job("data/run.xy"), "d");
   write_text(s.vardex("far.dat"), "d");
   K::test::reset();
-  M::State.Working_Folder = s.job();
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().State.Working_Folder = s.job();
   K::test::Answer a;
   a.kind = K::test::Answer_Kind::File;
   a.code = 1;
@@ -192,21 +193,6 @@ TEST_F(Start, DataFileChosenInAnotherFolderKeepsTheControlFilesFolder) {
   K::test::answer({K::test::Answer_Kind::File, 1, {s.vardex("far.dat")}});
   EXPECT_FALSE(S::Select_Job_Files());
   EXPECT_EQ(FE::Data_File_Name(1).trimmed(), s.vardex("far"));
-}
-
-TEST(Vardexw_Window_Share, ShortenKey) {
-  Scratch s("shorten");
-  const std::vector<std::pair<std::string, float>> cases = {
-      {"-", 0.7f}, {"", 0.7f}, {"shorten\n", 0.7f}, {"shorten = 1\n", 1.0f}, {"x = 2\nshorten= 0.5, 3\n", 0.5f},
-      {"shorten = abc\n", 0.7f}, {"shorten = 2.5\n", 2.5f}};
-  for (const auto& [text, share] : cases) {
-    fs::remove(s.home("vardex.dim"));
-    if (text != "-") write_text(s.home("vardex.dim"), text);
-    EXPECT_EQ(M::Read_Window_Share(s.home("vardex.dim")), share) << text;
-  }
-  EXPECT_EQ(M::Window_Size_Share(2.5f), 1.0f);
-  EXPECT_EQ(M::Window_Size_Share(0.0f), 0.2f);
-  EXPECT_EQ(M::Window_Size_Share(0.7f), 0.7f);
 }
 
 TEST(Vardexw_Folder_Memory, CreatedWrittenAtExitAndFollowedAtTheNextStart) {
@@ -233,16 +219,30 @@ TEST(Vardexw_Folder_Memory, CreatedWrittenAtExitAndFollowedAtTheNextStart) {
   write_text(s.home(".vardex_dir"), s.console() + "\nnacl_n\n");
   vx::rt::set_current_folder(s.home());
   QSize size;
-  M::Message_Observer = [&size](int itype, const K::Win_Message& m) {
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = [&size](int itype, const K::Win_Message& m) {
     if (itype == K::CommandRequested && m.value1 == M::Cmd_Normal) size = K::test::window_widget(0)->size();
   };
   const Window_Run back = run_window({}, {{K::CommandRequested, command(M::Cmd_Normal)},
                                           {K::CommandRequested, command(M::Cmd_Exit)}});
-  M::Message_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Message_Observer = nullptr;
   EXPECT_EQ(back.code, 0);
   EXPECT_EQ(vx::rt::current_folder() + "/", s.console());
   EXPECT_EQ(size.width(), K::WInfoScreen(1));
   EXPECT_EQ(size.height(), K::WInfoScreen(2));
+}
+
+// The memory is written whole beside its file and put in its place: when that cannot be done (its work file
+// cannot be made) the memory of the run before is kept byte for byte, and the program ends as always.
+TEST(Vardexw_Folder_Memory, AMemoryThatCannotBeWrittenKeepsTheOldOne) {
+  Scratch s("memorykept");
+  write_text(s.home("vardex.dim"), "shorten = 1\n");
+  const std::string before = s.console() + "\nnacl_n\n";
+  write_text(s.home(".vardex_dir"), before);
+  fs::create_directory(s.home(".vardex_dir.part"));
+  const Window_Run w = run_window({"nacl_n"}, {{K::CommandRequested, command(M::Cmd_Run)},
+                                               {K::CommandRequested, command(M::Cmd_Exit)}});
+  EXPECT_EQ(w.code, 0);
+  EXPECT_EQ(lines_of(s.home(".vardex_dir")), (std::vector<std::string>{s.console(), "nacl_n"}));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "Vardexw_Main.hpp"
 #include "Vardexw_Plot.hpp"
 #include "Vardexw_Window.hpp"
+#include "vardexw/vardexw_test_access.hpp"
 
 // The console engine built beside the tests (the header check compiles this header without the tests' definitions).
 #ifndef VX_VARDEXC_PATH
@@ -176,23 +177,23 @@ inline Window_Run run_window(const std::vector<std::string>& args, const std::ve
   FE::Set_Job_Code("");  // as a fresh process has it
   Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = engine_test::fixed_instant;
   Vardexw_Plot::Reset_Plot_State();
-  Vardexw_Window::Text_Window = 0;
-  Vardexw_Window::Plot_Window = 0;
+  Vardexw_Test_Access::values<Vardexw_Window::Window_Store>().Text_Window = 0;
+  Vardexw_Test_Access::values<Vardexw_Window::Window_Store>().Plot_Window = 0;
   Window_Run r;
-  Vardexw_Main::Exit_Observer = [&r] { r.pane = pane_lines(); };
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Exit_Observer = [&r] { r.pane = pane_lines(); };
   try {
     r.code = Vardexw_Main::vardexw_main();
   } catch (const vx::rt::Stop_Request& s) {
     r.code = s.code();
     if (r.pane.empty()) r.pane = pane_lines();
   }
-  Vardexw_Main::Exit_Observer = nullptr;
+  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().Exit_Observer = nullptr;
   ORVL_Console_Messages::Error_Sink = nullptr;
   for (int unit : {1, 7, 8, 33, 34}) vx::rt::close(unit);
   FE::Set_Screen_Unit(6);
   Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = nullptr;
-  Vardexw_Window::Text_Window = 0;
-  Vardexw_Window::Plot_Window = 0;
+  Vardexw_Test_Access::values<Vardexw_Window::Window_Store>().Text_Window = 0;
+  Vardexw_Test_Access::values<Vardexw_Window::Window_Store>().Plot_Window = 0;
   K::test::reset();
   return r;
 }

@@ -2,7 +2,9 @@
 #include "core/Absenta_Input.hpp"
 
 #include <algorithm>
+#include <string>
 
+#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
@@ -57,8 +59,7 @@ bool read_row(const std::string& line, std::string_view format, Items&... items)
 
 }  // namespace
 
-void set_defaults() {
-  Absence_Settings& s = settings;
+void set_defaults(Absence_Settings& s) {
   s.Job_File = "";
   s.Code = "";
   s.Title = "";
@@ -78,8 +79,7 @@ void set_defaults() {
   s.Error = 0;
 }
 
-void read_absenta_qvl(Reporter& report) {
-  Absence_Settings& s = settings;
+void read_absenta_qvl(Absence_Settings& s, Reporter& report) {
   const std::string name = s.Job_File.trimmed();
   if (!vx::rt::file_exists(name)) {
     report.error(std::string("Error opening the file: ").append(name));
@@ -216,8 +216,9 @@ void read_cif_item(int unit, std::string_view key, vx::rt::Text<64>& value) {
   if (vx::rt::read_list_from(line, word).code == 0) value = word;
 }
 
-bool read_reflections(Observed_Reflection_List& list, int& listing_unit, Reporter& report) {
-  Absence_Settings& s = settings;
+std::string listing_name(const Absence_Settings& s) { return s.Code.trimmed() + ".spg"; }
+
+bool read_reflections(Absence_Settings& s, Observed_Reflection_List& list, int& listing_unit, Reporter& report) {
   listing_unit = 0;
   std::string name = s.Reflection_File.trimmed();
   if (!s.CIF && name.find('.') == std::string::npos) {
@@ -228,8 +229,15 @@ bool read_reflections(Observed_Reflection_List& list, int& listing_unit, Reporte
     report.error(std::string("Sorry, not found the reflection file ").append(name));
     return false;
   }
+  // The list holds a reflection a line: the file's line count bounds it, and the stated limit bounds that.
   int lines = 0;
   ORVL_Text_Tools::Count_File_Lines(name, lines);
+  if (lines < 0 || lines > Max_Reflections) {
+    report.error(std::string("The reflection file ").append(name).append(" holds ").append(std::to_string(lines))
+                     .append(" lines, more than the ").append(std::to_string(Max_Reflections))
+                     .append(" reflections a search may take"));
+    return false;
+  }
   list.allocate(std::max(lines + 1, 100));
 
   const int unit = vx::rt::free_unit();
@@ -241,11 +249,8 @@ bool read_reflections(Observed_Reflection_List& list, int& listing_unit, Reporte
     return false;
   }
   listing_unit = vx::rt::free_unit();
-  vx::rt::OpenOptions out;
-  out.status = "replace";
-  out.action = "write";
-  const std::string listing = s.Code.trimmed() + ".spg";
-  if (vx::rt::open(listing_unit, listing, out).code != 0) {
+  const std::string listing = listing_name(s);
+  if (!Staged_Output::Open(listing_unit, listing).ok()) {
     vx::rt::close(unit);
     listing_unit = 0;
     report.error(std::string("Error opening the file: ").append(listing));
@@ -309,7 +314,7 @@ bool read_reflections(Observed_Reflection_List& list, int& listing_unit, Reporte
   }
   vx::rt::close(unit);
   if (!ok) {
-    vx::rt::close(listing_unit);
+    Staged_Output::Discard(listing_unit, listing);
     listing_unit = 0;
   }
   return ok;

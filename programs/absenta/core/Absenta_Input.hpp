@@ -21,7 +21,8 @@ class Reporter {
   virtual void info_line(std::string_view text, int variant) = 0;
 };
 
-// The program's one settings record: defaults at start, the job file over them, the dialog before each run.
+// The program's settings record, owned by its session (Absenta_Dialog::Session) and passed: defaults at start, the
+// job file over them, the dialog before each run.
 struct Absence_Settings {
   vx::rt::Text<256> Job_File;
   vx::rt::Text<40> Code;
@@ -45,13 +46,11 @@ struct Absence_Settings {
   vx::rt::Text<4> OS_Code;
 };
 
-inline Absence_Settings settings;
-
 // The defaults of the record, the suite folder, separator and system code kept.
-void set_defaults();
+void set_defaults(Absence_Settings& s);
 
 // The job file named in the settings into the settings; on failure its message is reported and Error is 1.
-void read_absenta_qvl(Reporter& report);
+void read_absenta_qvl(Absence_Settings& s, Reporter& report);
 
 // The reflections one search works on: columns of the file's size, zero at the start.
 struct Observed_Reflection_List {
@@ -64,9 +63,16 @@ struct Observed_Reflection_List {
   void allocate(int capacity);
 };
 
-// The reflection file of the settings into list, the listing file (code + ".spg") created on listing_unit. False
-// after the message of a failure is reported; listing_unit is 0 when no listing file was created, else still open.
-bool read_reflections(Observed_Reflection_List& list, int& listing_unit, Reporter& report);
+// The most reflections one file may hold: a larger file is refused before its list is allocated.
+inline constexpr int Max_Reflections = 5000000;
+
+// The listing file of a search: the code and ".spg".
+std::string listing_name(const Absence_Settings& s);
+
+// The reflection file of the settings into list, the listing file (listing_name) begun on listing_unit through its
+// work file (Staged_Output): it takes the place of the old listing only when the search commits it whole. False
+// after the message of a failure is reported; listing_unit is 0 when no listing was begun, else still open.
+bool read_reflections(Absence_Settings& s, Observed_Reflection_List& list, int& listing_unit, Reporter& report);
 
 // The open CIF on unit rewound and left at the first data row of its reflection loop; true when the loop's header
 // holds the diffractometer direction-cosine items.

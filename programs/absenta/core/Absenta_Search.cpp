@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
+#include "Staged_Output.hpp"
 #include "core/Absenta_Input.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "math/orvl_math_general.hpp"
@@ -38,6 +40,7 @@ const char* const Banner[7] = {
 // Where the lines of a run go: the listing file, the "Info Window" (each line without its trailing blanks).
 struct Output {
   Absenta_Input::Reporter& report;
+  std::string name;  // the listing's, which its work file replaces at the close
   int unit = 0;
   bool first_info = true;
   void file(const std::string& line) const { vx::rt::write_line(unit, line); }
@@ -53,10 +56,10 @@ struct Output {
     info(line);
     file(line);
   }
-  // The listing closed; a file that did not take every line (a full disk) is said in one box.
+  // The listing closed and put under its name; a file that did not take every line (a full disk) is said in one box
+  // and leaves the listing of that name as it was.
   void close() const {
-    const std::string name = vx::rt::unit_file(unit);
-    if (vx::rt::close(unit).code != 0) report.error(std::string("Error writing the file: ").append(name));
+    if (!Staged_Output::Commit(unit, name).ok()) report.error(std::string("Error writing the file: ").append(name));
   }
 };
 
@@ -96,9 +99,8 @@ std::string listed_symbol(const std::string& hm_symbol) {
   return s;
 }
 
-Outcome search_groups_by_absences(AI::Reporter& report) {
-  AI::Absence_Settings& s = AI::settings;
-  listed_candidates.clear();
+Outcome search_groups_by_absences(AI::Absence_Settings& s, AI::Reporter& report, std::vector<Candidate>& listed) {
+  listed.clear();
   if (!ST::Setting_Table.allocated()) ST::Load_Setting_Table();
   // Without a wavelength, or with an angle outside the half circle, powder data have no s_max to generate to.
   if (s.Powder && (!(s.Wavelength > 0.0f) || !(s.Max_Angle > 0.0f) || s.Max_Angle > 180.0f)) {
@@ -106,8 +108,8 @@ Outcome search_groups_by_absences(AI::Reporter& report) {
     return Outcome::Not_Read;
   }
   AI::Observed_Reflection_List r;
-  Output out{report};
-  if (!AI::read_reflections(r, out.unit, report)) return Outcome::Not_Read;
+  Output out{report, AI::listing_name(s)};
+  if (!AI::read_reflections(s, r, out.unit, report)) return Outcome::Not_Read;
 
   int first = 0, last = 0;
   std::string system_name;
@@ -253,14 +255,14 @@ Outcome search_groups_by_absences(AI::Reporter& report) {
     for (int i = 1; i <= nc; ++i) {
       Candidate& c = candidates[static_cast<size_t>(order(i) - 1)];
       c.Merit = static_cast<float>(largest) / static_cast<float>(c.Count);
-      listed_candidates.push_back(c);
+      listed.push_back(c);
     }
   } else {
     for (int i = 1; i <= nc; ++i) counts(i) = candidates[static_cast<size_t>(i - 1)].Count;
     orvl_math_general::sort_i(counts, nc, order);
-    for (int i = nc; i >= 1; --i) listed_candidates.push_back(candidates[static_cast<size_t>(order(i) - 1)]);
+    for (int i = nc; i >= 1; --i) listed.push_back(candidates[static_cast<size_t>(order(i) - 1)]);
   }
-  for (const Candidate& c : listed_candidates) {
+  for (const Candidate& c : listed) {
     const std::string head = vx::rt::sformat("(i10,19x,a12,10x,a15)", entry(c.Entry).IT_Number,
                                              listed_symbol(hm_of(c.Entry)), hall_of(c.Entry));
     out.both(head + (s.Powder ? vx::rt::sformat("(f8.2)", c.Merit) : vx::rt::sformat("(i8)", c.Count)));

@@ -20,17 +20,16 @@ struct Candidate {
   float Merit = 0.0f;
 };
 
-// The candidates of the last search in the order they were listed.
-inline std::vector<Candidate> listed_candidates;
-
 // The crystal system's range of the setting table and its printed name; false for a letter outside "MOTRHC".
 bool system_range(char letter, int& first, int& last, std::string& name);
 
 // The candidate symbol as listed: blanks at the left removed, every character after the first in lower case.
 std::string listed_symbol(const std::string& hm_symbol);
 
-// The search on the settings of the program (Absenta_Input::settings): the listing file, and the lines of the
-// "Info Window" and the messages through report.
-Outcome search_groups_by_absences(Absenta_Input::Reporter& report);
+// The search on the settings: the listing file, the lines of the "Info Window" and the messages through report, and
+// the candidates in the order they were listed into listed (emptied first). The listing replaces the file of its
+// name only once it is whole; a listing that cannot be finished leaves that file as it was.
+Outcome search_groups_by_absences(Absenta_Input::Absence_Settings& s, Absenta_Input::Reporter& report,
+                                  std::vector<Candidate>& listed);
 
 }  // namespace Absenta_Search

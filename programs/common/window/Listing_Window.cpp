@@ -39,16 +39,13 @@ bool metrics_data(Cell_Metrics_Action::Blank_Lengths blank_lengths) {
   vx::kit::WDialogGetString(Setting_Field, setting);
   Cell_Metrics_Action::Metrics_Fields fields{lengths.trimmed(), angles.trimmed(), setting.str()};
   std::vector<std::string> errors;
-  const bool listed = Cell_Metrics_Action::metrics_data_action(fields, blank_lengths, errors);
+  // The cell lives as long as its listing: nothing reads it after.
+  ORVL_Cell_Metrics::Cell_Type cell{};
+  const bool listed = Cell_Metrics_Action::metrics_data_action(fields, blank_lengths, errors, cell);
   if (fields.setting != setting.str()) vx::kit::WDialogPutString(Setting_Field, fields.setting);
   for (const std::string& e : errors) ORVL_GUI_Messages::Show_Error_Message(e);
   if (listed) show();
   return listed;
-}
-
-void write_metrics_data() {
-  Cell_Metrics_Action::write_metrics_listing();
-  show();
 }
 
 }  // namespace Listing_Window

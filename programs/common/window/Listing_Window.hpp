@@ -31,8 +31,6 @@ void show();
 // The "Metrics Data" action on the current dialog: its messages in error boxes, the refilled setting put back,
 // the listing shown. True when a listing was made.
 bool metrics_data(Cell_Metrics_Action::Blank_Lengths blank_lengths);
-// The metrics listing of current_cell, shown.
-void write_metrics_data();
 
 // A label and a field of dialog 102 at their places in dialog units, in the resources' bold font of the given size.
 void resource_label(vx::kit::Dialog_Spec& d, int id, const char* text, int x, int y, int w, int h, int points = 8);

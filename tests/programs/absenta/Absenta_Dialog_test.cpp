@@ -66,7 +66,7 @@ int Checked() {
   K::WDialogGetCheckBox(1006, c);
   return c;
 }
-AD::Turn Press(int button) { return AD::handle_message(K::PushButton, button, button); }
+AD::Turn Press(int button) { return AD::handle_message(absenta_test::session(), K::PushButton, button, button); }
 
 // Browse with the file dialog answered by the path given.
 void Browse(const std::string& path) {
@@ -102,8 +102,9 @@ TEST_F(AbsentaDialog, AStartWithoutJobShowsTheDefaults) {
   for (const int pattern : {1009, 1010, 1011, 1015}) EXPECT_FALSE(Enabled(pattern)) << pattern;
   // Powder data chosen in list 1024: the other fields' states.
   Choose(AD::Format_List, 4);
-  EXPECT_EQ(AD::handle_message(K::FieldChanged, AD::Format_List, AD::Format_List), AD::Turn::Go_On);
-  EXPECT_TRUE(AI::settings.Powder);
+  EXPECT_EQ(AD::handle_message(absenta_test::session(), K::FieldChanged, AD::Format_List, AD::Format_List),
+            AD::Turn::Go_On);
+  EXPECT_TRUE(absenta_test::settings().Powder);
   for (const int single : {1026, 1027}) EXPECT_FALSE(Enabled(single)) << single;
   for (const int pattern : {1009, 1010, 1011, 1015}) EXPECT_TRUE(Enabled(pattern)) << pattern;
 }
@@ -160,9 +161,9 @@ TEST_F(AbsentaDialog, TheDialogStandsAsItsResource) {
 // A job file's values in the dialog: CENT N clears the check box, a form outside 0-2 with POWD shows powder data.
 TEST_F(AbsentaDialog, TheJobFileFillsTheDialog) {
   Write_File("job.qvl", "SYST h\nCENT n\nHKL_ 7\nPOWD\nCELL 3.2 3.2 5.1 90 90 120\nLAMB 1.54\nFILE x/y.hkl\n");
-  AI::settings.Job_File = "job.qvl";
-  AI::read_absenta_qvl(absenta_test::Boxes());
-  AD::put_absenta_dialog();
+  absenta_test::settings().Job_File = "job.qvl";
+  AI::read_absenta_qvl(absenta_test::settings(), absenta_test::Boxes());
+  AD::put_absenta_dialog(absenta_test::session());
   EXPECT_EQ(Checked(), 0);
   EXPECT_EQ(Entry(AD::System_List), 5);
   EXPECT_EQ(Entry(AD::Format_List), 4);
@@ -170,10 +171,10 @@ TEST_F(AbsentaDialog, TheJobFileFillsTheDialog) {
   EXPECT_FLOAT_EQ(Real(1022), 1.54f);
   EXPECT_EQ(Field(1002), "y.hkl");
   // With a form of 0-2 the powder flag is cleared.
-  AI::settings.Form = 1;
-  AD::put_absenta_dialog();
+  absenta_test::settings().Form = 1;
+  AD::put_absenta_dialog(absenta_test::session());
   EXPECT_EQ(Entry(AD::Format_List), 2);
-  EXPECT_FALSE(AI::settings.Powder);
+  EXPECT_FALSE(absenta_test::settings().Powder);
 }
 
 // Browse of a CIF reads its cell, group and wavelength; an .hkl file after it is read as a plain file.
@@ -187,23 +188,23 @@ TEST_F(AbsentaDialog, BrowseOfACifThenOfAPlainFile) {
   EXPECT_NE(T::last_file_dialog().filters.front().find("*.hkl *.cif"), std::string::npos)
       << T::last_file_dialog().filters.front();
   EXPECT_FALSE(T::last_file_dialog().save);
-  EXPECT_TRUE(AI::settings.CIF);
-  EXPECT_EQ(AI::settings.Reflection_File.trimmed(), "c2c_loop.cif");
+  EXPECT_TRUE(absenta_test::settings().CIF);
+  EXPECT_EQ(absenta_test::settings().Reflection_File.trimmed(), "c2c_loop.cif");
   EXPECT_EQ(Field(1008), "c2c_loop");
   EXPECT_EQ(Entry(AD::Format_List), 3);
   EXPECT_EQ(Entry(AD::System_List), 1);
   EXPECT_EQ(Field(1020), "       10.21000        6.33000        8.94000 90.0000111.4000 90.0000");
   EXPECT_FLOAT_EQ(Real(1022), 0.71073f);
   Browse((fs::current_path() / "c2c_shelx.hkl").string());
-  EXPECT_FALSE(AI::settings.CIF);
+  EXPECT_FALSE(absenta_test::settings().CIF);
   EXPECT_EQ(Entry(AD::Format_List), 1);
-  EXPECT_FALSE(AI::settings.Powder);
+  EXPECT_FALSE(absenta_test::settings().Powder);
   // The code typed before stays.
   EXPECT_EQ(Field(1008), "c2c_loop");
   // A cancelled dialog changes nothing.
   T::answer({T::Answer_Kind::File, 0, {}});
   Press(1003);
-  EXPECT_EQ(AI::settings.Reflection_File.trimmed(), "c2c_shelx.hkl");
+  EXPECT_EQ(absenta_test::settings().Reflection_File.trimmed(), "c2c_shelx.hkl");
 }
 
 // A CIF whose group and cell setting name no system of the list leaves the list as it was.
@@ -229,7 +230,7 @@ TEST_F(AbsentaDialog, APowderTitleGivesTheWavelengthTheCellAndTheGroup) {
     Put(1020, "");
     Write_File("pow.hkl", std::string(c.title) + "\n12 SPGr: P 42/n m c <-\n");
     Browse((fs::current_path() / "pow.hkl").string());
-    EXPECT_TRUE(AI::settings.Powder);
+    EXPECT_TRUE(absenta_test::settings().Powder);
     EXPECT_EQ(Entry(AD::Format_List), 4);
     EXPECT_EQ(Field(1020), c.cell);
     EXPECT_FLOAT_EQ(Real(1022), c.lambda);
@@ -273,7 +274,7 @@ TEST_F(AbsentaDialog, RunRefusesInputItCannotSearch) {
     Put(1010, c.angle);
     Put(1012, std::string(c.what) == "a word for the threshold" ? "much" : "3.00");
     EXPECT_EQ(Press(1028), AD::Turn::Go_On);
-    EXPECT_EQ(AI::settings.Error, 1);
+    EXPECT_EQ(absenta_test::settings().Error, 1);
     ASSERT_EQ(T::boxes().size(), boxes + 1);
     EXPECT_EQ(T::last_box().text, c.message);
     EXPECT_FALSE(fs::exists(".spg"));
@@ -286,20 +287,20 @@ TEST_F(AbsentaDialog, RunShowsTheListingAndExitEndsIt) {
   EXPECT_FALSE(GM::Info_Window_Open);
   EXPECT_TRUE(Info_Lines().empty());
 
-  Absenta_Dialog::open_main_window();
+  Absenta_Dialog::open_main_window(absenta_test::session());
   fs::copy_file(Data("pnma_shelx.hkl"), "pnma_shelx.hkl");
   Put(1008, "pnma");
   Put(1020, "7.62 5.44 9.31 90 90 90");
   Put(1002, "pnma_shelx.hkl");
   Choose(AD::System_List, 2);
   EXPECT_EQ(Press(1028), AD::Turn::Go_On);
-  EXPECT_EQ(AI::settings.Error, 0);
+  EXPECT_EQ(absenta_test::settings().Error, 0);
   const std::vector<std::string> listing = File_Lines("pnma.spg");
   const std::vector<std::string> info = Info_Lines();
   ASSERT_GT(listing.size(), 30u);
   ASSERT_GT(info.size(), 30u);
   for (size_t i = 0; i < 15; ++i) EXPECT_EQ(info[i + 1], Trimmed(listing[i])) << i;
-  const size_t rows = AS::listed_candidates.size() + 4;
+  const size_t rows = absenta_test::session().candidates.size() + 4;
   for (size_t i = 1; i <= rows; ++i) EXPECT_EQ(info[info.size() - i], Trimmed(listing[listing.size() - i])) << i;
   EXPECT_EQ(Press(1029), AD::Turn::Leave);
   const std::vector<std::string> after = Info_Lines();
@@ -311,7 +312,7 @@ TEST_F(AbsentaDialog, RunShowsTheListingAndExitEndsIt) {
 TEST_F(AbsentaDialog, HelpOpensTheSuitesPage) {
   fs::create_directories("suite/Html");
   Write_File("suite/Html/absenta.html", "<html></html>\n");
-  AI::settings.Suite_Folder = (fs::current_path() / "suite").string();
+  absenta_test::settings().Suite_Folder = (fs::current_path() / "suite").string();
   T::record_commands(true, false);
   EXPECT_EQ(Press(9), AD::Turn::Go_On);
   bool opened = false;
@@ -338,8 +339,8 @@ TEST_F(AbsentaDialog, ASearchThatStopsEndsTheLoop) {
 
 // A job file that cannot be used ends the program before the dialog's loop, as a failure.
 TEST_F(AbsentaDialog, AJobFileThatFailsEndsBeforeTheLoop) {
-  AI::settings.Job_File = "missing.qvl";
-  EXPECT_FALSE(AD::run_absence_test());
+  absenta_test::settings().Job_File = "missing.qvl";
+  EXPECT_FALSE(AD::run_absence_test(absenta_test::session()));
   EXPECT_EQ(T::last_box().text, "Error opening the file: missing.qvl");
 }
 
@@ -351,16 +352,16 @@ TEST_F(AbsentaDialog, TheFormatListSetsTheDataKindOfTheRun) {
   Put(1022, "1.5406");
   Put(1002, "p21c_powder.hkl");
   Choose(AD::Format_List, 4);
-  AD::handle_message(K::FieldChanged, AD::Format_List, AD::Format_List);
+  AD::handle_message(absenta_test::session(), K::FieldChanged, AD::Format_List, AD::Format_List);
   EXPECT_FLOAT_EQ(Real(1010), 40.0f);
   EXPECT_FLOAT_EQ(Real(1015), 1.5f);
   EXPECT_EQ(Press(1028), AD::Turn::Go_On);
-  EXPECT_EQ(AI::settings.Error, 0);
-  EXPECT_TRUE(AI::settings.Powder);
-  EXPECT_FALSE(AS::listed_candidates.empty());
+  EXPECT_EQ(absenta_test::settings().Error, 0);
+  EXPECT_TRUE(absenta_test::settings().Powder);
+  EXPECT_FALSE(absenta_test::session().candidates.empty());
   EXPECT_EQ(File_Lines("pow.spg").back().size(), 74u);
   Choose(AD::Format_List, 2);
-  AD::handle_message(K::FieldChanged, AD::Format_List, AD::Format_List);
-  EXPECT_FALSE(AI::settings.Powder);
-  EXPECT_EQ(AI::settings.Form, 1);
+  AD::handle_message(absenta_test::session(), K::FieldChanged, AD::Format_List, AD::Format_List);
+  EXPECT_FALSE(absenta_test::settings().Powder);
+  EXPECT_EQ(absenta_test::settings().Form, 1);
 }

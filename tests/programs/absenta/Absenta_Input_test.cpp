@@ -24,9 +24,9 @@ namespace {
 
 void Read_Job(const std::string& text) {
   Write_File("job.qvl", text);
-  AI::settings.Job_File = "job.qvl";
-  AI::settings.Error = 0;
-  AI::read_absenta_qvl(absenta_test::Boxes());
+  absenta_test::settings().Job_File = "job.qvl";
+  absenta_test::settings().Error = 0;
+  AI::read_absenta_qvl(absenta_test::settings(), absenta_test::Boxes());
 }
 
 int Open(const std::string& name) {
@@ -44,7 +44,7 @@ int Open(const std::string& name) {
 TEST_F(AbsentaInput, TheJobFileSetsEveryKeyword) {
   Read_Job("titl  A title here\nFILE  data/sub/crystal.hkl\nSYST o\nCENT n\nTHRE 5.5\nNSIG 2.5\nHKL_ 1\n"
            "LAMB 1.5406\nCELL 5 6 7 90 100 90\nPOWD\nANGM 60\nDFWH 2.0\nwave 0.71\nother line\n");
-  const AI::Absence_Settings& s = AI::settings;
+  const AI::Absence_Settings& s = absenta_test::settings();
   EXPECT_EQ(s.Error, 0);
   EXPECT_EQ(s.Title.trimmed(), "A title here");
   EXPECT_EQ(s.Reflection_File.trimmed(), "crystal.hkl");
@@ -71,12 +71,12 @@ TEST_F(AbsentaInput, CentredLettersAndTheSystemsCase) {
   } cases[] = {{"CENT n", 'N', false}, {"CENT x", 'Y', true}, {"CENT y", 'Y', true}, {"CENT", 'Y', true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cent);
-    AI::set_defaults();
+    AI::set_defaults(absenta_test::settings());
     Read_Job(std::string("SYST c\n") + c.cent + "\n");
-    EXPECT_EQ(AI::settings.Error, 0);
-    EXPECT_EQ(AI::settings.System, 'C');
-    EXPECT_EQ(AI::settings.Centred, c.letter);
-    EXPECT_EQ(AI::settings.Check_Centred, c.check);
+    EXPECT_EQ(absenta_test::settings().Error, 0);
+    EXPECT_EQ(absenta_test::settings().System, 'C');
+    EXPECT_EQ(absenta_test::settings().Centred, c.letter);
+    EXPECT_EQ(absenta_test::settings().Check_Centred, c.check);
   }
 }
 
@@ -92,15 +92,15 @@ TEST_F(AbsentaInput, JobFileFailuresShowTheirBox) {
     SCOPED_TRACE(c.message);
     T::reset();
     std::filesystem::remove("job.qvl");
-    AI::set_defaults();
-    AI::settings.System = ' ';
+    AI::set_defaults(absenta_test::settings());
+    absenta_test::settings().System = ' ';
     if (c.text) {
       Read_Job(c.text);
     } else {
-      AI::settings.Job_File = "job.qvl";
-      AI::read_absenta_qvl(absenta_test::Boxes());
+      absenta_test::settings().Job_File = "job.qvl";
+      AI::read_absenta_qvl(absenta_test::settings(), absenta_test::Boxes());
     }
-    EXPECT_EQ(AI::settings.Error, 1);
+    EXPECT_EQ(absenta_test::settings().Error, 1);
     ASSERT_EQ(T::boxes().size(), 1u);
     EXPECT_EQ(T::last_box().text, c.message);
   }
@@ -109,10 +109,10 @@ TEST_F(AbsentaInput, JobFileFailuresShowTheirBox) {
 // A number that does not read keeps the default, says the keyword and the line, and the reading goes on.
 TEST_F(AbsentaInput, AnUnreadableNumberKeepsTheDefault) {
   Read_Job("THRE much\nCELL 5 6 7\nNSIG 4\n");
-  EXPECT_EQ(AI::settings.Error, 0);
-  EXPECT_FLOAT_EQ(AI::settings.Threshold, 3.0f);
-  EXPECT_FLOAT_EQ(AI::settings.Cell(1), 0.0f);
-  EXPECT_FLOAT_EQ(AI::settings.N_Sigma, 4.0f);
+  EXPECT_EQ(absenta_test::settings().Error, 0);
+  EXPECT_FLOAT_EQ(absenta_test::settings().Threshold, 3.0f);
+  EXPECT_FLOAT_EQ(absenta_test::settings().Cell(1), 0.0f);
+  EXPECT_FLOAT_EQ(absenta_test::settings().N_Sigma, 4.0f);
   ASSERT_EQ(T::boxes().size(), 2u);
   EXPECT_EQ(T::boxes()[0].text, "Error reading the keyword THRE of the job file: THRE much");
   EXPECT_EQ(T::boxes()[1].text, "Error reading the keyword CELL of the job file: CELL 5 6 7");
@@ -130,15 +130,15 @@ TEST_F(AbsentaInput, TheCommandLineGivesTheJobFileAndCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arg);
     std::filesystem::current_path(here);
-    AD::absenta_command_line({c.arg});
-    EXPECT_EQ(AI::settings.Job_File.trimmed(), c.job);
-    EXPECT_EQ(AI::settings.Code.trimmed(), c.code);
+    AD::absenta_command_line(absenta_test::session(), {c.arg});
+    EXPECT_EQ(absenta_test::settings().Job_File.trimmed(), c.job);
+    EXPECT_EQ(absenta_test::settings().Code.trimmed(), c.code);
   }
   // The folder of the argument became the current one.
   EXPECT_EQ(std::filesystem::current_path(), here / "sub");
   std::filesystem::current_path(here);
-  AD::absenta_command_line({});
-  EXPECT_EQ(AI::settings.Job_File.trimmed(), "");
+  AD::absenta_command_line(absenta_test::session(), {});
+  EXPECT_EQ(absenta_test::settings().Job_File.trimmed(), "");
 }
 
 // The forms read to their ends: SHELX keeps its final 0 0 0 line, the CIF loops do not; fixed columns past a
@@ -156,12 +156,12 @@ TEST_F(AbsentaInput, TheSingleCrystalFormsReadToTheirEnds) {
                {"p21c_loop.cif", 2, 430, 0.0f}, {"p21c_cosines.cif", 2, 430, 0.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    AI::settings.Reflection_File = c.form == 2 ? Data(c.file) : std::string(c.file);
-    AI::settings.Form = c.form;
-    AI::settings.Code = "x";
+    absenta_test::settings().Reflection_File = c.form == 2 ? Data(c.file) : std::string(c.file);
+    absenta_test::settings().Form = c.form;
+    absenta_test::settings().Code = "x";
     AI::Observed_Reflection_List list;
     int unit = 0;
-    ASSERT_TRUE(AI::read_reflections(list, unit, absenta_test::Boxes()));
+    ASSERT_TRUE(AI::read_reflections(absenta_test::settings(), list, unit, absenta_test::Boxes()));
     EXPECT_GT(unit, 0);
     vx::rt::close(unit);
     EXPECT_EQ(list.N, c.n);
@@ -171,9 +171,9 @@ TEST_F(AbsentaInput, TheSingleCrystalFormsReadToTheirEnds) {
     if (c.form == 2) {
       // The SHELX form of the same data: the same rows.
       AI::Observed_Reflection_List shelx;
-      AI::settings.Reflection_File = Data("p21c_shelx.hkl");
-      AI::settings.Form = 0;
-      ASSERT_TRUE(AI::read_reflections(shelx, unit, absenta_test::Boxes()));
+      absenta_test::settings().Reflection_File = Data("p21c_shelx.hkl");
+      absenta_test::settings().Form = 0;
+      ASSERT_TRUE(AI::read_reflections(absenta_test::settings(), shelx, unit, absenta_test::Boxes()));
       vx::rt::close(unit);
       ASSERT_EQ(shelx.N, list.N + 1);
       for (int i = 1; i <= list.N; ++i) {
@@ -187,21 +187,21 @@ TEST_F(AbsentaInput, TheSingleCrystalFormsReadToTheirEnds) {
 // A name without "." gets ".hkl" unless it is a CIF; a missing file says so and leaves an earlier listing alone.
 TEST_F(AbsentaInput, AMissingReflectionFileLeavesTheListing) {
   Write_File("old.spg", "earlier\n");
-  AI::settings.Reflection_File = "nothing";
-  AI::settings.Code = "old";
+  absenta_test::settings().Reflection_File = "nothing";
+  absenta_test::settings().Code = "old";
   AI::Observed_Reflection_List list;
   int unit = 0;
-  EXPECT_FALSE(AI::read_reflections(list, unit, absenta_test::Boxes()));
-  EXPECT_EQ(AI::settings.Reflection_File.trimmed(), "nothing.hkl");
+  EXPECT_FALSE(AI::read_reflections(absenta_test::settings(), list, unit, absenta_test::Boxes()));
+  EXPECT_EQ(absenta_test::settings().Reflection_File.trimmed(), "nothing.hkl");
   EXPECT_EQ(T::last_box().text, "Sorry, not found the reflection file nothing.hkl");
   EXPECT_EQ(File_Lines("old.spg"), std::vector<std::string>{"earlier"});
-  AI::settings.Reflection_File = "nothing";
-  AI::settings.CIF = true;
-  EXPECT_FALSE(AI::read_reflections(list, unit, absenta_test::Boxes()));
+  absenta_test::settings().Reflection_File = "nothing";
+  absenta_test::settings().CIF = true;
+  EXPECT_FALSE(AI::read_reflections(absenta_test::settings(), list, unit, absenta_test::Boxes()));
   EXPECT_EQ(T::last_box().text, "Sorry, not found the reflection file nothing");
 }
 
-// Powder files: the count's two messages leave an empty listing; the reading stops at the first reflection beyond
+// Powder files: the count's two messages leave no listing (the one begun is dropped); the reading stops at the first reflection beyond
 // the angle plus the FWHMs, whose intensity still counts in the maximum; a count above the lines ends at the file's
 // end.
 TEST_F(AbsentaInput, PowderFilesReadTheirCountAndStopAtTheAngle) {
@@ -222,19 +222,19 @@ TEST_F(AbsentaInput, PowderFilesReadTheirCountAndStopAtTheAngle) {
     SCOPED_TRACE(c.text);
     T::reset();
     Write_File("p.hkl", c.text);
-    AI::settings.Reflection_File = "p.hkl";
-    AI::settings.Powder = true;
-    AI::settings.Code = "p";
-    AI::settings.N_FWHM = 1.5f;
+    absenta_test::settings().Reflection_File = "p.hkl";
+    absenta_test::settings().Powder = true;
+    absenta_test::settings().Code = "p";
+    absenta_test::settings().N_FWHM = 1.5f;
     AI::Observed_Reflection_List list;
     int unit = 0;
-    const bool read = AI::read_reflections(list, unit, absenta_test::Boxes());
-    EXPECT_EQ(AI::settings.Title.trimmed(), "Pattern t");
+    const bool read = AI::read_reflections(absenta_test::settings(), list, unit, absenta_test::Boxes());
+    EXPECT_EQ(absenta_test::settings().Title.trimmed(), "Pattern t");
     if (c.message) {
       EXPECT_FALSE(read);
       EXPECT_EQ(T::last_box().text, c.message);
-      EXPECT_TRUE(std::filesystem::exists("p.spg"));
-      EXPECT_EQ(std::filesystem::file_size("p.spg"), 0u);
+      EXPECT_FALSE(std::filesystem::exists("p.spg"));
+      EXPECT_FALSE(std::filesystem::exists("p.spg.part"));
       continue;
     }
     ASSERT_TRUE(read);

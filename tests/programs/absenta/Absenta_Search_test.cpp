@@ -60,13 +60,13 @@ int Number(int entry) { return ORVL_Symmetry_Tables::Setting_Table(entry).IT_Num
 
 std::set<std::pair<int, int>> Listed() {
   std::set<std::pair<int, int>> s;
-  for (const AS::Candidate& c : AS::listed_candidates) s.emplace(c.Entry, c.Count);
+  for (const AS::Candidate& c : absenta_test::session().candidates) s.emplace(c.Entry, c.Count);
   return s;
 }
 
 // The settings of a single-crystal run on a file of the data folder, in monoclinic and with the defaults.
 void Single_Crystal(const std::string& file, int form, char system) {
-  AI::Absence_Settings& s = AI::settings;
+  AI::Absence_Settings& s = absenta_test::settings();
   s.Reflection_File = file;
   s.Form = form;
   s.CIF = form == 2;
@@ -93,12 +93,13 @@ TEST_P(AbsentaReference, EveryFormGivesTheCandidatesOfCctbx) {
   for (const auto& f : forms) {
     SCOPED_TRACE(name + f.suffix);
     Single_Crystal(Data(name + f.suffix), f.form, e.system);
-    ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
+    ASSERT_EQ(absenta_test::search(), AS::Outcome::Listed);
     EXPECT_EQ(Listed(), expected);
-    ASSERT_FALSE(AS::listed_candidates.empty());
-    const int best = AS::listed_candidates.front().Count;
-    for (const AS::Candidate& c : AS::listed_candidates) EXPECT_LE(c.Count, best);
-    EXPECT_TRUE(std::any_of(AS::listed_candidates.begin(), AS::listed_candidates.end(), [&](const AS::Candidate& c) {
+    ASSERT_FALSE(absenta_test::session().candidates.empty());
+    const int best = absenta_test::session().candidates.front().Count;
+    for (const AS::Candidate& c : absenta_test::session().candidates) EXPECT_LE(c.Count, best);
+    const std::vector<AS::Candidate>& listed = absenta_test::session().candidates;
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const AS::Candidate& c) {
       return Number(c.Entry) == e.true_number && c.Count == best;
     }));
     // The rows of the listing follow the ranking.
@@ -107,11 +108,11 @@ TEST_P(AbsentaReference, EveryFormGivesTheCandidatesOfCctbx) {
       return l.find("Hall Symbol       Absences") != std::string::npos;
     });
     ASSERT_NE(head, lines.end());
-    ASSERT_EQ(lines.end() - head - 2, static_cast<long>(AS::listed_candidates.size()));
-    for (size_t i = 0; i < AS::listed_candidates.size(); ++i) {
+    ASSERT_EQ(lines.end() - head - 2, static_cast<long>(absenta_test::session().candidates.size()));
+    for (size_t i = 0; i < absenta_test::session().candidates.size(); ++i) {
       const std::string& row = *(head + 2 + static_cast<long>(i));
-      EXPECT_EQ(std::stoi(row.substr(0, 10)), Number(AS::listed_candidates[i].Entry));
-      EXPECT_EQ(std::stoi(row.substr(66)), AS::listed_candidates[i].Count);
+      EXPECT_EQ(std::stoi(row.substr(0, 10)), Number(absenta_test::session().candidates[i].Entry));
+      EXPECT_EQ(std::stoi(row.substr(66)), absenta_test::session().candidates[i].Count);
     }
   }
 }
@@ -126,7 +127,7 @@ class AbsentaPowder : public absenta_test::Absenta_Case, public ::testing::WithP
 TEST_P(AbsentaPowder, CandidatesAndMeritsAreThoseOfCctbx) {
   const std::string name = GetParam();
   const Expected e = Read_Expected(name + "_powder.expected");
-  AI::Absence_Settings& s = AI::settings;
+  AI::Absence_Settings& s = absenta_test::settings();
   s.Reflection_File = Data(name + "_powder.hkl");
   s.Powder = true;
   s.System = e.system;
@@ -138,13 +139,13 @@ TEST_P(AbsentaPowder, CandidatesAndMeritsAreThoseOfCctbx) {
   const std::string title = File_Lines(s.Reflection_File.trimmed()).front();
   std::istringstream cell(title.substr(title.find("CELL:") + 5));
   for (int i = 1; i <= 6; ++i) cell >> s.Cell(i);
-  ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
+  ASSERT_EQ(absenta_test::search(), AS::Outcome::Listed);
   std::map<int, int> expected(e.candidates.begin(), e.candidates.end());
-  ASSERT_EQ(AS::listed_candidates.size(), expected.size());
+  ASSERT_EQ(absenta_test::session().candidates.size(), expected.size());
   int largest = 0;
   for (const auto& [entry, count] : expected) largest = std::max(largest, count);
   int previous = 0;
-  for (const AS::Candidate& c : AS::listed_candidates) {
+  for (const AS::Candidate& c : absenta_test::session().candidates) {
     ASSERT_TRUE(expected.count(c.Entry)) << c.Entry;
     EXPECT_EQ(c.Count, expected[c.Entry]) << c.Entry;
     EXPECT_GE(c.Count, previous);
@@ -159,7 +160,7 @@ TEST_P(AbsentaPowder, CandidatesAndMeritsAreThoseOfCctbx) {
   EXPECT_EQ(blank - head - 1, e.kept - 1);
   const std::string last = lines.back();
   char merit[16];
-  std::snprintf(merit, sizeof merit, "%8.2f", AS::listed_candidates.back().Merit);
+  std::snprintf(merit, sizeof merit, "%8.2f", absenta_test::session().candidates.back().Merit);
   EXPECT_EQ(last.substr(last.size() - 8), merit);
 }
 
@@ -189,7 +190,7 @@ std::vector<std::vector<double>> With(std::vector<double> first, std::vector<std
 }
 
 const AS::Candidate* Of_Entry(int entry) {
-  for (const AS::Candidate& c : AS::listed_candidates)
+  for (const AS::Candidate& c : absenta_test::session().candidates)
     if (c.Entry == entry) return &c;
   return nullptr;
 }
@@ -224,8 +225,8 @@ TEST_F(AbsentaEdges, TheForbiddenReflectionDecidesByTheThresholdAndTheGoodFlag) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Shelx(c.rows);
-    AI::settings.Threshold = c.percent;
-    ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
+    absenta_test::settings().Threshold = c.percent;
+    ASSERT_EQ(absenta_test::search(), AS::Outcome::Listed);
     const AS::Candidate* p = Of_Entry(19);
     if (c.count < 0) {
       EXPECT_EQ(p, nullptr);
@@ -239,24 +240,24 @@ TEST_F(AbsentaEdges, TheForbiddenReflectionDecidesByTheThresholdAndTheGoodFlag) 
 // The weak first reflection is printed as good but not counted among the good ones.
 TEST_F(AbsentaEdges, TheFirstReflectionIsPrintedGoodButCountedOnlyWhenItPasses) {
   Shelx(With({0, 1, 0, 50, 20}));
-  ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
+  ASSERT_EQ(absenta_test::search(), AS::Outcome::Listed);
   const std::vector<std::string> lines = File_Lines("run.spg");
   EXPECT_EQ(Line_With(lines, "   0   1   0"), "       0   1   0     50.0000     20.0000   1");
   EXPECT_EQ(Line_With(lines, "Number of good reflections"), " => Number of good reflections  :     5");
   EXPECT_EQ(Line_With(lines, "Minimum (for observed)"), "    Minimum (for observed)      :      30.0000");
   // The search leaves the absolute threshold in the settings.
-  EXPECT_FLOAT_EQ(AI::settings.Threshold, 30.0f);
+  EXPECT_FLOAT_EQ(absenta_test::settings().Threshold, 30.0f);
 }
 
 // Five good reflections are enough; four stop the program after the stop box, the listing closed and complete.
 TEST_F(AbsentaEdges, FourGoodReflectionsEndTheProgramWithTheListingComplete) {
   Shelx(With({0, 1, 0, 50, 20}));
-  EXPECT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
+  EXPECT_EQ(absenta_test::search(), AS::Outcome::Listed);
   std::vector<std::vector<double>> four(Strong.begin(), Strong.end() - 1);
   Shelx(With({0, 1, 0, 50, 20}, four));
   T::reset();
   T::answer({T::Answer_Kind::Box, 1});
-  EXPECT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::End_Program);
+  EXPECT_EQ(absenta_test::search(), AS::Outcome::End_Program);
   ASSERT_FALSE(T::boxes().empty());
   EXPECT_EQ(T::last_box().text, "Too few GOOD reflections! \nHumm..., re-measure your crystal!");
   const std::vector<std::string> lines = File_Lines("run.spg");
@@ -269,12 +270,12 @@ TEST_F(AbsentaEdges, FourGoodReflectionsEndTheProgramWithTheListingComplete) {
 TEST_F(AbsentaEdges, OneAcceptedSettingPerGroupNumber) {
   // 0 1 0 weak: P 1 21 1 (19) accepted, so P 21 (20), P 1 1 21 (21) and P 21 1 1 (22) are not listed.
   Shelx(With({1, 0, 0, 1000, 10}, With({0, 1, 0, 1, 1}, With({0, 0, 1, 1, 1}))));
-  ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
+  ASSERT_EQ(absenta_test::search(), AS::Outcome::Listed);
   EXPECT_NE(Of_Entry(19), nullptr);
   for (int e : {20, 21, 22}) EXPECT_EQ(Of_Entry(e), nullptr) << e;
   // 0 1 0 strong: 19 and 20 (the same Hall symbol) rejected, P 1 1 21 (21) tested and accepted.
   Shelx(With({1, 0, 0, 1000, 10}, With({0, 1, 0, 900, 10}, With({0, 0, 1, 1, 1}))));
-  ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
+  ASSERT_EQ(absenta_test::search(), AS::Outcome::Listed);
   EXPECT_EQ(Of_Entry(19), nullptr);
   EXPECT_EQ(Of_Entry(20), nullptr);
   ASSERT_NE(Of_Entry(21), nullptr);
@@ -286,12 +287,12 @@ TEST_F(AbsentaEdges, OneAcceptedSettingPerGroupNumber) {
 TEST_F(AbsentaEdges, CentredCellsOffSkipsTheCentredSettings) {
   for (const auto& [system, range] : std::vector<std::pair<char, int>>{{'M', 148}, {'O', 247}, {'C', 59}}) {
     Shelx(Strong);
-    AI::settings.System = system;
-    AI::settings.Check_Centred = false;
-    AI::settings.Centred = 'N';
-    ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
-    ASSERT_FALSE(AS::listed_candidates.empty());
-    for (const AS::Candidate& c : AS::listed_candidates)
+    absenta_test::settings().System = system;
+    absenta_test::settings().Check_Centred = false;
+    absenta_test::settings().Centred = 'N';
+    ASSERT_EQ(absenta_test::search(), AS::Outcome::Listed);
+    ASSERT_FALSE(absenta_test::session().candidates.empty());
+    for (const AS::Candidate& c : absenta_test::session().candidates)
       EXPECT_EQ(ORVL_Symmetry_Tables::Setting_Table(c.Entry).HM_Symbol.trimmed()[0], 'P');
     const std::vector<std::string> lines = File_Lines("run.spg");
     char tested[64];
@@ -312,14 +313,14 @@ TEST_F(AbsentaEdges, PowderWithThreeOrFourReflectionsStops) {
       text += line;
     }
     Write_File("small.hkl", text);
-    AI::Absence_Settings& s = AI::settings;
+    AI::Absence_Settings& s = absenta_test::settings();
     s.Reflection_File = "small.hkl";
     s.Powder = true;
     s.Wavelength = 1.54f;
     s.Code = "small";
     s.N_FWHM = 1.5f;
     T::reset();
-    EXPECT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::End_Program);
+    EXPECT_EQ(absenta_test::search(), AS::Outcome::End_Program);
     ASSERT_FALSE(T::boxes().empty());
     EXPECT_EQ(T::last_box().text, "Too few GOOD reflections! \n... diminish de value of DFW, now DFW=   1.5000");
     // Reflection n is not printed: the table holds rows 1 to n - 1.
@@ -331,8 +332,8 @@ TEST_F(AbsentaEdges, PowderWithThreeOrFourReflectionsStops) {
 // A blank code gives the listing file ".spg"; the Info Window shows the banner, conditions and table of the listing.
 TEST_F(AbsentaEdges, TheInfoWindowShowsTheListingsHeadAndTable) {
   Shelx(Strong);
-  AI::settings.Code = "";
-  ASSERT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
+  absenta_test::settings().Code = "";
+  ASSERT_EQ(absenta_test::search(), AS::Outcome::Listed);
   const std::vector<std::string> listing = File_Lines(".spg");
   ASSERT_GT(listing.size(), 20u);
   std::vector<std::string> trimmed;
@@ -345,7 +346,7 @@ TEST_F(AbsentaEdges, TheInfoWindowShowsTheListingsHeadAndTable) {
   EXPECT_EQ(listing[0], "   " + std::string(71, '-') + " ");
   EXPECT_EQ(listing[1].size(), 75u);
   // The candidate table: the same last lines.
-  const size_t rows = AS::listed_candidates.size() + 4;
+  const size_t rows = absenta_test::session().candidates.size() + 4;
   for (size_t i = 1; i <= rows; ++i) EXPECT_EQ(info[info.size() - i], trimmed[trimmed.size() - i]) << i;
   EXPECT_EQ(listing[listing.size() - rows + 1], "     " + std::string(69, '-'));
 }
@@ -369,7 +370,7 @@ TEST_F(AbsentaEdges, BadReflectionFilesEndInTheirMessages) {
     Write_File(c.name, c.text);
     Single_Crystal(c.name, c.form, 'M');
     const size_t boxes = T::boxes().size();
-    EXPECT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), c.outcome);
+    EXPECT_EQ(absenta_test::search(), c.outcome);
     ASSERT_EQ(T::boxes().size(), boxes + 1);
     EXPECT_EQ(T::last_box().text, "Too few GOOD reflections! \nHumm..., re-measure your crystal!");
   }
@@ -384,7 +385,7 @@ TEST_F(AbsentaEdges, AMillionReflectionsReadWithinTheirList) {
   Single_Crystal("big.hkl", 0, 'M');
   AI::Observed_Reflection_List list;
   int unit = 0;
-  ASSERT_TRUE(AI::read_reflections(list, unit, absenta_test::Boxes()));
+  ASSERT_TRUE(AI::read_reflections(absenta_test::settings(), list, unit, absenta_test::Boxes()));
   vx::rt::close(unit);
   EXPECT_EQ(list.Capacity, 1000001);
   EXPECT_EQ(list.N, 1000000);
@@ -395,7 +396,7 @@ TEST_F(AbsentaEdges, AListingThatLosesLinesIsSaid) {
   Shelx(Strong);
   std::filesystem::create_symlink("/dev/full", "run.spg");
   const size_t boxes = T::boxes().size();
-  EXPECT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Listed);
+  EXPECT_EQ(absenta_test::search(), AS::Outcome::Listed);
   ASSERT_EQ(T::boxes().size(), boxes + 1);
   EXPECT_EQ(T::last_box().text, "Error writing the file: run.spg");
 }
@@ -407,14 +408,14 @@ TEST_F(AbsentaEdges, PowderWithoutItsLimitsIsRefused) {
     float lambda, angle;
   } cases[] = {{0.0f, 40.0f}, {-1.0f, 40.0f}, {1.54f, 0.0f}, {1.54f, 181.0f}};
   for (const auto& c : cases) {
-    AI::Absence_Settings& s = AI::settings;
+    AI::Absence_Settings& s = absenta_test::settings();
     s.Reflection_File = "p.hkl";
     s.Code = "p";
     s.Powder = true;
     s.Wavelength = c.lambda;
     s.Max_Angle = c.angle;
     const size_t boxes = T::boxes().size();
-    EXPECT_EQ(AS::search_groups_by_absences(absenta_test::Boxes()), AS::Outcome::Not_Read);
+    EXPECT_EQ(absenta_test::search(), AS::Outcome::Not_Read);
     ASSERT_EQ(T::boxes().size(), boxes + 1);
     EXPECT_EQ(T::last_box().text, "Please, Check your Input Information. Try again!");
     EXPECT_FALSE(std::filesystem::exists("p.spg"));

@@ -40,8 +40,9 @@ TEST(AbsentaWindow, AScreenshotShowsTheDialogAndAfterRunTheListing) {
   fs::current_path(dir);
   fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/absenta/pnma_shelx.hkl", "pnma_shelx.hkl");
   T::reset();
-  Absenta_Input::set_defaults();
-  AD::open_main_window();
+  AD::Session session;
+  Absenta_Input::set_defaults(session.settings);
+  AD::open_main_window(session);
   QWidget* main = T::window_widget(0);
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(main->windowTitle().toStdString(), "Absenta Program");
@@ -55,7 +56,7 @@ TEST(AbsentaWindow, AScreenshotShowsTheDialogAndAfterRunTheListing) {
   K::WDialogPutString(1020, "7.62 5.44 9.31 90 90 90");
   K::WDialogPutString(1002, "pnma_shelx.hkl");
   K::WDialogPutOption(AD::System_List, 2);
-  EXPECT_EQ(AD::handle_message(K::PushButton, 1028, 1028), AD::Turn::Go_On);
+  EXPECT_EQ(AD::handle_message(session, K::PushButton, 1028, 1028), AD::Turn::Go_On);
   ASSERT_TRUE(GM::Info_Window_Open);
   QWidget* info = T::window_widget(GM::Info_Window_Handle);
   ASSERT_NE(info, nullptr);

@@ -62,6 +62,18 @@ inline std::vector<std::string> Info_Lines() {
   return out;
 }
 
+// The session the cases share, owned here as the program's main owns it; each case starts with a fresh one.
+inline Absenta_Dialog::Session& session() {
+  static Absenta_Dialog::Session s;
+  return s;
+}
+
+inline Absenta_Input::Absence_Settings& settings() { return session().settings; }
+// The search on the session's settings, its messages in boxes, its candidates into the session.
+inline Absenta_Search::Outcome search() {
+  return Absenta_Search::search_groups_by_absences(session().settings, Boxes(), session().candidates);
+}
+
 // Each case in a folder of its own, the settings at their defaults, the kit open and the seam's records empty; the
 // dialog's cases open the program's window too.
 class Absenta_Case : public ::testing::Test {
@@ -80,10 +92,11 @@ class Absenta_Case : public ::testing::Test {
     fs::current_path(folder);
     vx::kit::test::reset();
     ORVL_GUI_Messages::Close_Info_Window();
-    Absenta_Input::set_defaults();
-    Absenta_Input::settings.Separator = '/';
+    session() = Absenta_Dialog::Session{};
+    Absenta_Input::set_defaults(session().settings);
+    session().settings.Separator = '/';
     vx::kit::WInitialise();
-    if (with_window) Absenta_Dialog::open_main_window();
+    if (with_window) Absenta_Dialog::open_main_window(session());
   }
   void TearDown() override {
     ORVL_GUI_Messages::Close_Info_Window();

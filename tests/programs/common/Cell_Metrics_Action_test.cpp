@@ -29,6 +29,9 @@ std::vector<std::string> Words(const std::string& line) {
   return w;
 }
 
+// The cell of the last action taken, as the caller keeps it between actions.
+CM::Cell_Type metrics_cell{};
+
 struct Outcome {
   bool listed = false;
   std::vector<std::string> errors;
@@ -39,7 +42,7 @@ Outcome Act(const std::string& lengths, const std::string& angles, const std::st
             CA::Blank_Lengths blank = CA::Blank_Lengths::Reported) {
   CA::Metrics_Fields f{lengths, angles, setting};
   Outcome o;
-  o.listed = CA::metrics_data_action(f, blank, o.errors);
+  o.listed = CA::metrics_data_action(f, blank, o.errors, metrics_cell);
   o.setting = f.setting;
   return o;
 }
@@ -47,7 +50,7 @@ Outcome Act(const std::string& lengths, const std::string& angles, const std::st
 class CellMetricsActionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CA::current_cell = CM::Cell_Type{};
+    metrics_cell = CM::Cell_Type{};
     Listing_Text::start("");
   }
 };
@@ -108,7 +111,7 @@ TEST_F(CellMetricsActionTest, BadFieldsGiveTheirMessageAndKeepTheCell) {
     const Outcome o = Act(c.lengths, c.angles, "a,b,c;0,0,0", c.blank);
     EXPECT_FALSE(o.listed) << c.lengths << " / " << c.angles;
     EXPECT_EQ(o.errors, c.errors) << c.lengths << " / " << c.angles;
-    EXPECT_FLOAT_EQ(CA::current_cell.Lengths(1), 4.0f);
+    EXPECT_FLOAT_EQ(metrics_cell.Lengths(1), 4.0f);
     EXPECT_EQ(Listing_Text::shown(), before);
   }
   // A cell the library refuses: its message, no listing, the cell kept.
@@ -116,7 +119,7 @@ TEST_F(CellMetricsActionTest, BadFieldsGiveTheirMessageAndKeepTheCell) {
   EXPECT_FALSE(refused.listed);
   ASSERT_EQ(refused.errors.size(), 1u);
   EXPECT_FALSE(refused.errors[0].empty());
-  EXPECT_FLOAT_EQ(CA::current_cell.Lengths(1), 4.0f);
+  EXPECT_FLOAT_EQ(metrics_cell.Lengths(1), 4.0f);
   // A setting the library cannot read: its message, then the listing of the cell as typed.
   const Outcome unread = Act("6 6 6", "90 90 90", "p,q,r;0,0,0");
   EXPECT_TRUE(unread.listed);
@@ -157,7 +160,7 @@ TEST_F(CellMetricsActionTest, ATriclinicCellListsTheReferenceValues) {
   EXPECT_EQ(gr, ref["GR"]);
 
   // The frame of the listing: c along z, b in the y-z plane; the inverse beside it; B of the reciprocal cell.
-  const CM::Cell_Type& c = CA::current_cell;
+  const CM::Cell_Type& c = metrics_cell;
   EXPECT_EQ(l[16], " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z");
   EXPECT_NEAR(c.Cr_Orth_cel(1, 3), 0.0f, 1e-6f);
   EXPECT_NEAR(c.Cr_Orth_cel(2, 3), 0.0f, 1e-6f);

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Diffsim_Calculation.hpp"
-#include "Diffsim_Job.hpp"
+#include "core/Diffsim_Calculation.hpp"
+#include "Diffsim_Job_Dialog.hpp"
+#include "core/Diffsim_Job.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "math/orvl_math_general.hpp"
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace DC = Diffsim_Calculation;
+namespace DD = Diffsim_Job_Dialog;
 namespace DJ = Diffsim_Job;
 namespace K = vx::kit;
 namespace T = vx::kit::test;
@@ -43,6 +45,8 @@ const char* const Base_Job =
     "Cell   4.0 4.0 4.0 90 90 90\n"
     "Spgr  P m -3 m\n";
 const char* const Atom_Line = "Atom   Ti   Ti   0.0 0.0 0.0 0.3 1.0\n";
+// The session the cases share, owned here as the window owns it.
+DC::Simulation sim;
 
 class DiffsimJob : public ::testing::Test {
  protected:
@@ -63,16 +67,16 @@ class DiffsimJob : public ::testing::Test {
     T::reset();
   }
   static void reset() {
-    DC::job = DC::Pattern_Job{};
-    DC::supercell = DC::Supercell_Settings{};
-    DC::names = DC::Simulator_Names{};
-    DC::save_reflection_list = false;
-    DC::program_state = 0;
-    ORVL_Atoms::Release_Atom_List(DC::job_atoms);
+    sim.job = DC::Pattern_Job{};
+    sim.supercell = DC::Supercell_Settings{};
+    sim.names = DC::Simulator_Names{};
+    sim.save_reflection_list = false;
+    sim.program_state = 0;
+    ORVL_Atoms::Release_Atom_List(sim.job_atoms);
   }
   static void read(const std::string& file) {
-    DC::names.job_file = file;
-    DJ::read_pattern_job();
+    sim.names.job_file = file;
+    DJ::read_pattern_job(sim);
   }
   fs::path old_, dir_;
 };
@@ -81,23 +85,23 @@ TEST_F(DiffsimJob, SavedJobReadsBackAsItWasSaved) {
   write_file("src.qvl", std::string(Base_Job) + "Atom   Sr   Sr   0.5 0.5 0.5 0.44 1.0\n"
                         "Atom   Oxygen_long_label   O   0.5 0.0 0.0 0.53 3.0\n");
   read("src.qvl");
-  ASSERT_EQ(DC::program_state, 0);
-  DC::job_atoms.Atoms(2).Label = "Oxygen_long_label";
-  DC::job.title = "Round trip";
-  DC::job.radiation = 0;
-  DC::job.lambda = 1.54056f;
-  DC::job.step = 0.025f;
-  DC::job.Thmin = 5.0f;
-  DC::job.Thmax = 120.0f;
-  DC::job.U = 0.1f; DC::job.V = -0.05f; DC::job.W = 0.2f; DC::job.X = 0.003f;
-  DC::job.bkg = 12.5f;
-  DC::job.Ls = 1200.0f; DC::job.Gs = 800.0f;
-  DC::supercell = {true, 2, 3, 4, 0.25f, true};
-  DC::save_reflection_list = true;
-  DC::names.job_name = "saved";
-  DC::names.output_data_file = "round.dat";
-  DJ::save_pattern_job();
-  ASSERT_EQ(DC::names.job_file.trimmed(), "saved.qvl");
+  ASSERT_EQ(sim.program_state, 0);
+  sim.job_atoms.Atoms(2).Label = "Oxygen_long_label";
+  sim.job.title = "Round trip";
+  sim.job.radiation = 0;
+  sim.job.lambda = 1.54056f;
+  sim.job.step = 0.025f;
+  sim.job.Thmin = 5.0f;
+  sim.job.Thmax = 120.0f;
+  sim.job.U = 0.1f; sim.job.V = -0.05f; sim.job.W = 0.2f; sim.job.X = 0.003f;
+  sim.job.bkg = 12.5f;
+  sim.job.Ls = 1200.0f; sim.job.Gs = 800.0f;
+  sim.supercell = {true, 2, 3, 4, 0.25f, true};
+  sim.save_reflection_list = true;
+  sim.names.job_name = "saved";
+  sim.names.output_data_file = "round.dat";
+  DD::save_pattern_job(sim);
+  ASSERT_EQ(sim.names.job_file.trimmed(), "saved.qvl");
   const std::vector<std::string> l = lines_of("saved.qvl");
   ASSERT_EQ(l.size(), 15u);
   EXPECT_EQ(l[0], "Title  Round trip");
@@ -114,46 +118,46 @@ TEST_F(DiffsimJob, SavedJobReadsBackAsItWasSaved) {
       << "labels are cut to 8 characters";
 
   reset();
-  DC::names.job_name = "saved";
+  sim.names.job_name = "saved";
   read("saved.qvl");
-  ASSERT_EQ(DC::program_state, 0);
-  EXPECT_EQ(DC::job.title.trimmed(), "Round trip");
-  EXPECT_EQ(DC::job.radiation, 0);
-  EXPECT_FLOAT_EQ(DC::job.lambda, 1.54056f);
-  EXPECT_EQ(DC::job.step, 0.025f);
-  EXPECT_EQ(DC::names.output_data_file.trimmed(), "round.dat");
-  EXPECT_FLOAT_EQ(DC::job.Thmin, 5.0f);
-  EXPECT_FLOAT_EQ(DC::job.X, 0.003f);
-  EXPECT_FLOAT_EQ(DC::job.bkg, 12.5f);
-  EXPECT_FLOAT_EQ(DC::job.Gs, 800.0f);
-  EXPECT_TRUE(DC::supercell.active);
-  EXPECT_EQ(DC::supercell.N2, 3);
-  EXPECT_TRUE(DC::supercell.save_atoms);
-  EXPECT_FLOAT_EQ(DC::supercell.D, 0.25f);
-  EXPECT_TRUE(DC::save_reflection_list);
-  ASSERT_EQ(DC::job_atoms.Atom_Count, 2);
-  EXPECT_FLOAT_EQ(DC::job_atoms.Atoms(2).Occupancy, 3.0f);
+  ASSERT_EQ(sim.program_state, 0);
+  EXPECT_EQ(sim.job.title.trimmed(), "Round trip");
+  EXPECT_EQ(sim.job.radiation, 0);
+  EXPECT_FLOAT_EQ(sim.job.lambda, 1.54056f);
+  EXPECT_EQ(sim.job.step, 0.025f);
+  EXPECT_EQ(sim.names.output_data_file.trimmed(), "round.dat");
+  EXPECT_FLOAT_EQ(sim.job.Thmin, 5.0f);
+  EXPECT_FLOAT_EQ(sim.job.X, 0.003f);
+  EXPECT_FLOAT_EQ(sim.job.bkg, 12.5f);
+  EXPECT_FLOAT_EQ(sim.job.Gs, 800.0f);
+  EXPECT_TRUE(sim.supercell.active);
+  EXPECT_EQ(sim.supercell.N2, 3);
+  EXPECT_TRUE(sim.supercell.save_atoms);
+  EXPECT_FLOAT_EQ(sim.supercell.D, 0.25f);
+  EXPECT_TRUE(sim.save_reflection_list);
+  ASSERT_EQ(sim.job_atoms.Atom_Count, 2);
+  EXPECT_FLOAT_EQ(sim.job_atoms.Atoms(2).Occupancy, 3.0f);
 }
 
 TEST_F(DiffsimJob, SavedNumbersOfAnySizeReadBackUnchanged) {
   write_file("src.qvl", std::string(Base_Job) + Atom_Line);
   read("src.qvl");
-  ASSERT_EQ(DC::program_state, 0);
-  DC::names.job_name = "sizes";
+  ASSERT_EQ(sim.program_state, 0);
+  sim.names.job_name = "sizes";
   for (const float x : {1.0e-7f, -0.00345f, 0.1f, 1.23456789e8f, 3.4e38f, 1.0e-30f}) {
     SCOPED_TRACE(x);
-    DC::job.U = DC::job.bkg = DC::job.Gs = std::abs(x);
-    DC::job.V = x;
-    DJ::save_pattern_job();
+    sim.job.U = sim.job.bkg = sim.job.Gs = std::abs(x);
+    sim.job.V = x;
+    DD::save_pattern_job(sim);
     const std::vector<std::string> l = lines_of("sizes.qvl");
     ASSERT_EQ(l.size(), 10u);
-    DC::job = DC::Pattern_Job{};
+    sim.job = DC::Pattern_Job{};
     read("sizes.qvl");
-    ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
-    EXPECT_EQ(DC::job.U, std::abs(x)) << l[5];
-    EXPECT_EQ(DC::job.V, x) << l[5];
-    EXPECT_EQ(DC::job.bkg, std::abs(x)) << l[7];
-    EXPECT_EQ(DC::job.Gs, std::abs(x)) << l[8];
+    ASSERT_EQ(sim.program_state, 0) << sim.error_message;
+    EXPECT_EQ(sim.job.U, std::abs(x)) << l[5];
+    EXPECT_EQ(sim.job.V, x) << l[5];
+    EXPECT_EQ(sim.job.bkg, std::abs(x)) << l[7];
+    EXPECT_EQ(sim.job.Gs, std::abs(x)) << l[8];
   }
 }
 
@@ -185,11 +189,11 @@ TEST_F(DiffsimJob, TenReadSaveCyclesLeaveTheFirstSaveByteForByte) {
     reset();
     write_file(std::string(c.name) + "_source.qvl", c.text);
     read(std::string(c.name) + "_source.qvl");
-    ASSERT_EQ(DC::program_state, 0);
-    DC::names.job_name = c.name;
-    DJ::save_pattern_job();
+    ASSERT_EQ(sim.program_state, 0);
+    sim.names.job_name = c.name;
+    DD::save_pattern_job(sim);
     const std::string saved = std::string(c.name) + ".qvl";
-    ASSERT_EQ(DC::names.job_file.trimmed(), saved);
+    ASSERT_EQ(sim.names.job_file.trimmed(), saved);
     const std::string first = bytes_of(saved);
     ASSERT_NE(first.find("Atom"), std::string::npos);
     // Each figure written reads back to the same figures: a long cell edge keeps its last digit.
@@ -197,9 +201,9 @@ TEST_F(DiffsimJob, TenReadSaveCyclesLeaveTheFirstSaveByteForByte) {
     for (int cycle = 1; cycle <= 10; ++cycle) {
       reset();
       read(saved);
-      ASSERT_EQ(DC::program_state, 0);
-      DC::names.job_name = c.name;
-      DJ::save_pattern_job();
+      ASSERT_EQ(sim.program_state, 0);
+      sim.names.job_name = c.name;
+      DD::save_pattern_job(sim);
       ASSERT_EQ(bytes_of(saved), first) << "after cycle " << cycle;
     }
   }
@@ -209,31 +213,31 @@ TEST_F(DiffsimJob, SavedJobCalculatesThePatternOfTheJobBeforeSaving) {
   write_file("a.qvl", std::string(Base_Job) + "Pattern 10.0 0.05 60.0\n" + Atom_Line +
                       "Atom   O    O    0.5 0.0 0.0 0.5 3.0\n");
   read("a.qvl");
-  DC::names.job_name = "a";
-  DC::names.output_data_file = "a_dfsm.dat";
-  DC::calculate_powder_pattern();
-  ASSERT_EQ(DC::program_state, 0);
+  sim.names.job_name = "a";
+  sim.names.output_data_file = "a_dfsm.dat";
+  DC::calculate_powder_pattern(sim);
+  ASSERT_EQ(sim.program_state, 0);
   const std::vector<std::string> before = lines_of("a_dfsm.dat");
-  DC::names.job_name = "b";
-  DJ::save_pattern_job();
+  sim.names.job_name = "b";
+  DD::save_pattern_job(sim);
   reset();
-  DC::names.job_name = "b";
+  sim.names.job_name = "b";
   read("b.qvl");
-  DC::names.output_data_file = "b_dfsm.dat";
-  DC::calculate_powder_pattern();
-  ASSERT_EQ(DC::program_state, 0);
+  sim.names.output_data_file = "b_dfsm.dat";
+  DC::calculate_powder_pattern(sim);
+  ASSERT_EQ(sim.program_state, 0);
   const std::vector<std::string> after = lines_of("b_dfsm.dat");
   ASSERT_EQ(before.size(), after.size());
   for (size_t i = 1; i < before.size(); ++i) EXPECT_EQ(before[i], after[i]) << "line " << i + 1;
 }
 
 TEST_F(DiffsimJob, TemplateHoldsItsThirteenLinesAndReadsBackAsSrTiO3) {
-  DC::job.lambda = 2.4f;
+  sim.job.lambda = 2.4f;
   T::answer({T::Answer_Kind::File, 1, {(dir_ / "t.x.qvl").string()}});
-  DJ::write_job_template();
+  DD::write_job_template(sim);
   EXPECT_EQ(T::last_file_dialog().title, "Saving Template for Powder Pattern Calculation");
   EXPECT_EQ(T::last_file_dialog().name, "SrTiO3_Template.qvl");
-  EXPECT_EQ(DC::names.job_name.trimmed(), "t");
+  EXPECT_EQ(sim.names.job_name.trimmed(), "t");
   const std::vector<std::string> want{
       "Title  Powder diffraction pattern calculation for SrTiO3",
       "Cell     3.900   3.900  3.900   90.0  90.0  90.0",
@@ -249,33 +253,33 @@ TEST_F(DiffsimJob, TemplateHoldsItsThirteenLinesAndReadsBackAsSrTiO3) {
       "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000",
       "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000"};
   EXPECT_EQ(lines_of("t.x.qvl"), want);
-  ASSERT_EQ(DC::program_state, 0);
-  EXPECT_FLOAT_EQ(DC::job_cell.Lengths(1), 3.9f);
-  EXPECT_EQ(DC::job_group.Number, 221);
-  ASSERT_EQ(DC::job_atoms.Atom_Count, 3);
-  EXPECT_EQ(DC::job_atoms.Atoms(3).Label.trimmed(), "O");
-  EXPECT_EQ(DC::job.radiation, 1);
-  EXPECT_EQ(DC::names.output_data_file.trimmed(), "t_dfsm.dat");
+  ASSERT_EQ(sim.program_state, 0);
+  EXPECT_FLOAT_EQ(sim.job_cell.Lengths(1), 3.9f);
+  EXPECT_EQ(sim.job_group.Number, 221);
+  ASSERT_EQ(sim.job_atoms.Atom_Count, 3);
+  EXPECT_EQ(sim.job_atoms.Atoms(3).Label.trimmed(), "O");
+  EXPECT_EQ(sim.job.radiation, 1);
+  EXPECT_EQ(sim.names.output_data_file.trimmed(), "t_dfsm.dat");
 }
 
 TEST_F(DiffsimJob, CancelledTemplateWithoutAJobFileLeavesEverything) {
-  DC::job.title = "kept";
+  sim.job.title = "kept";
   T::answer({T::Answer_Kind::File, 0, {}});
-  DJ::write_job_template();
-  EXPECT_EQ(DC::program_state, 0);
-  EXPECT_EQ(DC::job.title.trimmed(), "kept");
-  EXPECT_TRUE(DC::names.job_file.trimmed().empty());
+  DD::write_job_template(sim);
+  EXPECT_EQ(sim.program_state, 0);
+  EXPECT_EQ(sim.job.title.trimmed(), "kept");
+  EXPECT_TRUE(sim.names.job_file.trimmed().empty());
 }
 
 TEST_F(DiffsimJob, UnwritableFilesAreReportedAndTheOldFileAndNameKept) {
   write_file("old.qvl", "old contents\n");
   fs::create_directory("saved.qvl");  // nothing can replace a folder
-  DC::names.job_file = "old.qvl";
-  DC::names.job_name = "saved";
-  DJ::save_pattern_job();
-  EXPECT_EQ(DC::program_state, 1);
-  EXPECT_EQ(T::last_box().text, "Error writing the file saved.qvl");
-  EXPECT_EQ(DC::names.job_file.trimmed(), "old.qvl");
+  sim.names.job_file = "old.qvl";
+  sim.names.job_name = "saved";
+  DD::save_pattern_job(sim);
+  EXPECT_EQ(sim.program_state, 1);
+  EXPECT_EQ(sim.error_message, "Error writing the file saved.qvl");
+  EXPECT_EQ(sim.names.job_file.trimmed(), "old.qvl");
   EXPECT_EQ(lines_of("old.qvl"), std::vector<std::string>{"old contents"});
 }
 
@@ -306,39 +310,39 @@ TEST_F(DiffsimJob, KeywordsAndTheirFallbacks) {
   for (const Keyword_Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset();
-    DC::job.U = DC::job.V = DC::job.W = DC::job.X = 7.0f;
-    DC::job.radiation = 1;
+    sim.job.U = sim.job.V = sim.job.W = sim.job.X = 7.0f;
+    sim.job.radiation = 1;
     const bool atoms_first = c.lines.rfind("Atom", 0) == 0;
     write_file("k.qvl", std::string(Base_Job) + c.lines + (atoms_first ? "" : Atom_Line));
     read("k.qvl");
-    ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
-    EXPECT_FLOAT_EQ(DC::job.U, c.U);
-    EXPECT_FLOAT_EQ(DC::job.V, c.V);
-    EXPECT_FLOAT_EQ(DC::job.W, c.W);
-    EXPECT_FLOAT_EQ(DC::job.X, c.X);
-    EXPECT_FLOAT_EQ(DC::job.Thmin, c.Thmin);
-    EXPECT_FLOAT_EQ(DC::job.step, c.step);
-    EXPECT_FLOAT_EQ(DC::job.Thmax, c.Thmax);
-    EXPECT_FLOAT_EQ(DC::job.lambda, c.lambda);
-    EXPECT_EQ(DC::job.radiation, c.radiation);
+    ASSERT_EQ(sim.program_state, 0) << sim.error_message;
+    EXPECT_FLOAT_EQ(sim.job.U, c.U);
+    EXPECT_FLOAT_EQ(sim.job.V, c.V);
+    EXPECT_FLOAT_EQ(sim.job.W, c.W);
+    EXPECT_FLOAT_EQ(sim.job.X, c.X);
+    EXPECT_FLOAT_EQ(sim.job.Thmin, c.Thmin);
+    EXPECT_FLOAT_EQ(sim.job.step, c.step);
+    EXPECT_FLOAT_EQ(sim.job.Thmax, c.Thmax);
+    EXPECT_FLOAT_EQ(sim.job.lambda, c.lambda);
+    EXPECT_EQ(sim.job.radiation, c.radiation);
   }
 }
 
 TEST_F(DiffsimJob, SwitchesSupercellAndTheDerivedLimit) {
   write_file("r.qvl", std::string(Base_Job) + "Reflist\nSupCel    2   2   2    N\nLambda 2.0\nPattern 1 0.1 170\n" + Atom_Line);
   read("r.qvl");
-  ASSERT_EQ(DC::program_state, 0);
-  EXPECT_TRUE(DC::save_reflection_list);
-  EXPECT_TRUE(DC::supercell.active);
-  EXPECT_FALSE(DC::supercell.save_atoms);
-  EXPECT_FLOAT_EQ(DC::job.sinthlmax, 0.5f) << "2theta max 170 gives 1/lambda";
+  ASSERT_EQ(sim.program_state, 0);
+  EXPECT_TRUE(sim.save_reflection_list);
+  EXPECT_TRUE(sim.supercell.active);
+  EXPECT_FALSE(sim.supercell.save_atoms);
+  EXPECT_FLOAT_EQ(sim.job.sinthlmax, 0.5f) << "2theta max 170 gives 1/lambda";
   // A later job without REFLIST keeps the switch; an unreadable SUPCEL leaves the supercell as it was.
   write_file("s.qvl", std::string(Base_Job) + "SupCel    a   b   c    Y\nPattern 1 0.1 140\n" + Atom_Line);
   read("s.qvl");
-  EXPECT_TRUE(DC::save_reflection_list);
-  EXPECT_EQ(DC::supercell.N1, 2);
-  EXPECT_FALSE(DC::supercell.save_atoms);
-  EXPECT_FLOAT_EQ(DC::job.sinthlmax, orvl_math_general::sind_sp(75.0f) / 2.0f);
+  EXPECT_TRUE(sim.save_reflection_list);
+  EXPECT_EQ(sim.supercell.N1, 2);
+  EXPECT_FALSE(sim.supercell.save_atoms);
+  EXPECT_FLOAT_EQ(sim.job.sinthlmax, orvl_math_general::sind_sp(75.0f) / 2.0f);
 }
 
 TEST_F(DiffsimJob, FileKindsAndUnreadableFiles) {
@@ -349,31 +353,31 @@ TEST_F(DiffsimJob, FileKindsAndUnreadableFiles) {
              "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
              "_atom_site_fract_z\nNa1 Na 0 0 0\n");
   read("job");
-  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
-  EXPECT_EQ(DC::names.job_file.trimmed(), "job.cif");
-  EXPECT_FLOAT_EQ(DC::job_cell.Lengths(1), 5.0f);
+  ASSERT_EQ(sim.program_state, 0) << sim.error_message;
+  EXPECT_EQ(sim.names.job_file.trimmed(), "job.cif");
+  EXPECT_FLOAT_EQ(sim.job_cell.Lengths(1), 5.0f);
 
   read("job.txt");
-  EXPECT_EQ(DC::program_state, 1);
-  EXPECT_EQ(T::last_box().text, "Extention file unknown!");
-  EXPECT_FLOAT_EQ(DC::job_cell.Lengths(1), 5.0f) << "the job is kept";
+  EXPECT_EQ(sim.program_state, 1);
+  EXPECT_EQ(sim.error_message, "Extention file unknown!");
+  EXPECT_FLOAT_EQ(sim.job_cell.Lengths(1), 5.0f) << "the job is kept";
 
   write_file("bin.qvl", std::string("\x01\x02\x00\xff", 4) + std::string(10000, 'x') + "\n");
   read("bin.qvl");
-  EXPECT_EQ(DC::program_state, 1);
-  EXPECT_FALSE(T::last_box().text.empty());
-  EXPECT_FLOAT_EQ(DC::job_cell.Lengths(1), 5.0f);
-  EXPECT_EQ(DC::job_atoms.Atom_Count, 1);
+  EXPECT_EQ(sim.program_state, 1);
+  EXPECT_FALSE(sim.error_message.empty());
+  EXPECT_FLOAT_EQ(sim.job_cell.Lengths(1), 5.0f);
+  EXPECT_EQ(sim.job_atoms.Atom_Count, 1);
 
   write_file("empty.cif", "data_x\n_cell_length_a 6.0\n_cell_length_b 6.0\n_cell_length_c 6.0\n"
                           "_symmetry_space_group_name_H-M 'P 1'\n");
   read("empty.cif");
-  EXPECT_EQ(DC::program_state, 1) << "a CIF without atoms";
-  EXPECT_FLOAT_EQ(DC::job_cell.Lengths(1), 5.0f);
+  EXPECT_EQ(sim.program_state, 1) << "a CIF without atoms";
+  EXPECT_FLOAT_EQ(sim.job_cell.Lengths(1), 5.0f);
 
-  DC::names.job_file = "";
-  DJ::read_pattern_job();
-  EXPECT_EQ(DC::program_state, -1);
+  sim.names.job_file = "";
+  DJ::read_pattern_job(sim);
+  EXPECT_EQ(sim.program_state, -1);
 }
 
 }  // namespace
@@ -383,17 +387,17 @@ namespace {
 // The pattern's intensities of a job read from a file (a copy of the fixture in the current folder).
 std::vector<double> pattern_of(const std::string& fixture, const std::string& name) {
   fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/diffsim/" + fixture, name, fs::copy_options::overwrite_existing);
-  DC::names.job_file = name;
-  DC::names.job_name = name.substr(0, name.find('.'));
-  DC::names.output_data_file = DC::names.job_name.trimmed() + "_dfsm.dat";
-  DC::job.Thmin = 10.0f;
-  DC::job.step = 0.05f;
-  DC::job.Thmax = 90.0f;
-  Diffsim_Job::read_pattern_job();
-  if (DC::program_state != 0) return {};
-  DC::calculate_powder_pattern();
+  sim.names.job_file = name;
+  sim.names.job_name = name.substr(0, name.find('.'));
+  sim.names.output_data_file = sim.names.job_name.trimmed() + "_dfsm.dat";
+  sim.job.Thmin = 10.0f;
+  sim.job.step = 0.05f;
+  sim.job.Thmax = 90.0f;
+  Diffsim_Job::read_pattern_job(sim);
+  if (sim.program_state != 0) return {};
+  DC::calculate_powder_pattern(sim);
   std::vector<double> y;
-  std::ifstream in(DC::names.output_data_file.trimmed());
+  std::ifstream in(sim.names.output_data_file.trimmed());
   std::string skip;
   std::getline(in, skip);
   std::getline(in, skip);
@@ -403,23 +407,23 @@ std::vector<double> pattern_of(const std::string& fixture, const std::string& na
 
 TEST_F(DiffsimJob, CifWrittenByGemmiReadsAsTheQvlJobOfTheSameStructure) {
   const std::vector<double> qvl = pattern_of("barite.qvl", "barite.qvl");
-  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
-  const ORVL_Cell_Metrics::Cell_Type cell = DC::job_cell;
-  const int group = DC::job_group.Number;
-  const ORVL_Atoms::Atom_List atoms = DC::job_atoms;
+  ASSERT_EQ(sim.program_state, 0) << sim.error_message;
+  const ORVL_Cell_Metrics::Cell_Type cell = sim.job_cell;
+  const int group = sim.job_group.Number;
+  const ORVL_Atoms::Atom_List atoms = sim.job_atoms;
   const std::vector<double> cif = pattern_of("barite_gemmi.cif", "baritecif.cif");
-  ASSERT_EQ(DC::program_state, 0) << T::last_box().text;
+  ASSERT_EQ(sim.program_state, 0) << sim.error_message;
   EXPECT_EQ(group, 62);
-  EXPECT_EQ(DC::job_group.Number, group);
-  for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(DC::job_cell.Lengths(i), cell.Lengths(i));
-  ASSERT_EQ(DC::job_atoms.Atom_Count, 5);
+  EXPECT_EQ(sim.job_group.Number, group);
+  for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(sim.job_cell.Lengths(i), cell.Lengths(i));
+  ASSERT_EQ(sim.job_atoms.Atom_Count, 5);
   ASSERT_EQ(atoms.Atom_Count, 5);
   for (int a = 1; a <= 5; ++a) {
     SCOPED_TRACE(a);
-    EXPECT_EQ(DC::job_atoms.Atoms(a).Label.trimmed(), atoms.Atoms(a).Label.trimmed());
-    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(DC::job_atoms.Atoms(a).Position(k), atoms.Atoms(a).Position(k));
-    EXPECT_NEAR(DC::job_atoms.Atoms(a).B_Iso, atoms.Atoms(a).B_Iso, 1e-4);
-    EXPECT_FLOAT_EQ(DC::job_atoms.Atoms(a).Occupancy, atoms.Atoms(a).Occupancy);
+    EXPECT_EQ(sim.job_atoms.Atoms(a).Label.trimmed(), atoms.Atoms(a).Label.trimmed());
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(sim.job_atoms.Atoms(a).Position(k), atoms.Atoms(a).Position(k));
+    EXPECT_NEAR(sim.job_atoms.Atoms(a).B_Iso, atoms.Atoms(a).B_Iso, 1e-4);
+    EXPECT_FLOAT_EQ(sim.job_atoms.Atoms(a).Occupancy, atoms.Atoms(a).Occupancy);
   }
   ASSERT_EQ(cif.size(), qvl.size());
   ASSERT_EQ(cif.size(), 1601u);

@@ -14,8 +14,9 @@
 #include <fstream>
 #include <string>
 
-#include "Diffsim_Calculation.hpp"
-#include "Diffsim_Job.hpp"
+#include "core/Diffsim_Calculation.hpp"
+#include "Diffsim_Job_Dialog.hpp"
+#include "core/Diffsim_Job.hpp"
 #include "Diffsim_Window.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_screen_support.hpp"
@@ -26,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace DC = Diffsim_Calculation;
+namespace DD = Diffsim_Job_Dialog;
 namespace DJ = Diffsim_Job;
 namespace DW = Diffsim_Window;
 namespace K = vx::kit;
@@ -34,6 +36,8 @@ using kit_screen::differing;
 using kit_screen::on_screen;
 using kit_screen::screenshot;
 using kit_screen::tool_exists;
+// The session the cases share, owned here as the window owns it.
+DC::Simulation sim;
 
 bool serve() {
   T::settle();
@@ -42,7 +46,7 @@ bool serve() {
     K::Win_Message m;
     K::WMessagePeek(itype, m);
     if (itype == 0) return true;
-    if (!DW::handle_message(itype, m)) return false;
+    if (!DW::handle_message(sim, itype, m)) return false;
   }
 }
 
@@ -61,12 +65,12 @@ TEST(DiffsimWindowX11, ScreenshotsBeforeAndAfterOpeningAJob) {
                              "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n"
                              "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n"
                              "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";
-  DC::names = DC::Simulator_Names{};
-  DW::open_main_window();
+  sim.names = DC::Simulator_Names{};
+  DW::open_main_window(sim);
   QWidget* main = T::window_widget(0);
   ASSERT_NE(main, nullptr);
-  QWidget* title = T::field_widget(DJ::Main_Dialog, DJ::Field_Title);
-  QWidget* grid = T::field_widget(DJ::Main_Dialog, DJ::Field_Atoms);
+  QWidget* title = T::field_widget(DD::Main_Dialog, DD::Field_Title);
+  QWidget* grid = T::field_widget(DD::Main_Dialog, DD::Field_Atoms);
 
   const QImage before = screenshot((dir / "before.png").string());
   ASSERT_FALSE(before.isNull());
@@ -79,7 +83,7 @@ TEST(DiffsimWindowX11, ScreenshotsBeforeAndAfterOpeningAJob) {
   T::answer({T::Answer_Kind::File, 1, {(dir / "sr.qvl").string()}});
   T::trigger_menu(DW::Cmd_Open);
   ASSERT_TRUE(serve());
-  ASSERT_EQ(DC::job_atoms.Atom_Count, 3);
+  ASSERT_EQ(sim.job_atoms.Atom_Count, 3);
   const QImage after = screenshot((dir / "after.png").string());
   ASSERT_FALSE(after.isNull());
   EXPECT_LT(differing(after, on_screen(title), title->grab().toImage()), 0.01);

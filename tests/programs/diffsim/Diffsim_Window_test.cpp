@@ -1,5 +1,6 @@
 // The simulator's window: the commands and fields a job enables, the atom grid, Open, Save as, the template, the result viewers, the dialog's messages.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QAbstractItemView>
 #include <QSpinBox>
@@ -8,14 +9,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "Diffsim_Calculation.hpp"
-#include "Diffsim_Job.hpp"
+#include "core/Diffsim_Calculation.hpp"
+#include "Diffsim_Job_Dialog.hpp"
+#include "core/Diffsim_Job.hpp"
 #include "Diffsim_Window.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
@@ -26,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace DC = Diffsim_Calculation;
+namespace DD = Diffsim_Job_Dialog;
 namespace DJ = Diffsim_Job;
 namespace DW = Diffsim_Window;
 namespace K = vx::kit;
@@ -51,6 +57,8 @@ const char* const Three_Atoms =
     "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n"
     "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n"
     "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";
+// The session the cases share, owned here as the window owns it.
+DC::Simulation sim;
 
 class DiffsimWindow : public ::testing::Test {
  protected:
@@ -62,11 +70,11 @@ class DiffsimWindow : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
-    DC::names = DC::Simulator_Names{};
-    DC::supercell = DC::Supercell_Settings{};
-    DC::save_reflection_list = false;
-    DC::program_state = 0;
-    DW::open_main_window();
+    sim.names = DC::Simulator_Names{};
+    sim.supercell = DC::Supercell_Settings{};
+    sim.save_reflection_list = false;
+    sim.program_state = 0;
+    DW::open_main_window(sim);
   }
   void TearDown() override {
     fs::current_path(old_);
@@ -81,21 +89,21 @@ class DiffsimWindow : public ::testing::Test {
       K::Win_Message m;
       K::WMessagePeek(itype, m);
       if (itype == 0) return true;
-      if (!DW::handle_message(itype, m)) return false;
+      if (!DW::handle_message(sim, itype, m)) return false;
     }
   }
   static bool command(int c) {
     T::trigger_menu(c);
     return serve();
   }
-  static bool enabled(int field) { return T::field_widget(DJ::Main_Dialog, field)->isEnabled(); }
-  static QTableWidget* atoms() { return static_cast<QTableWidget*>(T::field_widget(DJ::Main_Dialog, DJ::Field_Atoms)); }
+  static bool enabled(int field) { return T::field_widget(DD::Main_Dialog, field)->isEnabled(); }
+  static QTableWidget* atoms() { return static_cast<QTableWidget*>(T::field_widget(DD::Main_Dialog, DD::Field_Atoms)); }
   static bool editable(int row) {
     const QTableWidgetItem* it = atoms()->item(row - 1, 0);
     return it != nullptr && (it->flags() & Qt::ItemIsEditable) && (it->flags() & Qt::ItemIsEnabled);
   }
   static void set_atom_count(int n) {
-    static_cast<QSpinBox*>(T::field_widget(DJ::Main_Dialog, DJ::Field_Atom_Count))->setValue(n);
+    static_cast<QSpinBox*>(T::field_widget(DD::Main_Dialog, DD::Field_Atom_Count))->setValue(n);
     serve();
   }
   void open(const std::string& name, const std::string& text) {
@@ -118,10 +126,38 @@ TEST_F(DiffsimWindow, NothingOfAJobBeforeNewAndAllButTheDependentFieldsAfter) {
   for (int c : Job_Commands) EXPECT_EQ(K::WMenuGetState(c, K::ItemEnabled), 1) << c;
   for (int f : Every_Field) EXPECT_EQ(enabled(f), f != 1031 && f != 1028 && f != 1034) << f;
   // The supercell's check box enables its fields.
-  T::click_button(DJ::Main_Dialog, DJ::Field_Supercell_On);
+  T::click_button(DD::Main_Dialog, DD::Field_Supercell_On);
   serve();
   EXPECT_TRUE(enabled(1031));
   EXPECT_TRUE(enabled(1028));
+}
+
+// Browse... stands at the end of the Work Directory row, right of its field, not below every field; a click on it
+// asks for the folder and puts the answer in that field.
+TEST_F(DiffsimWindow, BrowseStandsBesideTheWorkDirectoryAndFillsIt) {
+  command(DW::Cmd_New);
+  QWidget* dialog = T::dialog_widget(DD::Main_Dialog);
+  QWidget* field = T::field_widget(DD::Main_Dialog, DD::Field_Work_Dir);
+  QWidget* browse = T::field_widget(DD::Main_Dialog, DD::Field_Browse);
+  QWidget* output = T::field_widget(DD::Main_Dialog, DD::Field_Output_File);
+  ASSERT_TRUE(dialog && field && browse && output);
+  const QRect f(field->mapTo(dialog, QPoint(0, 0)), field->size());
+  const QRect b(browse->mapTo(dialog, QPoint(0, 0)), browse->size());
+  const QRect o(output->mapTo(dialog, QPoint(0, 0)), output->size());
+  EXPECT_GE(b.left(), f.right()) << "right of the field";
+  EXPECT_LT(std::abs(b.center().y() - f.center().y()), 4) << "on the field's row";
+  EXPECT_LT(b.bottom(), o.top()) << "above the next row";
+  EXPECT_TRUE(browse->isVisible());
+  EXPECT_GT(f.width(), 3 * b.width()) << "the field keeps most of its row";
+
+  fs::create_directory("work");
+  T::answer({T::Answer_Kind::Dir, 1, {(dir_ / "work").string()}});
+  ASSERT_TRUE(T::click_button(DD::Main_Dialog, DD::Field_Browse));
+  serve();
+  vx::rt::Text<255> shown;
+  K::WDialogSelect(DD::Main_Dialog);
+  K::WDialogGetString(DD::Field_Work_Dir, shown);
+  EXPECT_EQ(shown.trimmed(), (dir_ / "work").string());
 }
 
 TEST_F(DiffsimWindow, MenuItemsShowTheirHelpInTheStatusBar) {
@@ -135,30 +171,30 @@ TEST_F(DiffsimWindow, MenuItemsShowTheirHelpInTheStatusBar) {
 TEST_F(DiffsimWindow, AtomGridFollowsTheAtomCount) {
   ASSERT_TRUE(command(DW::Cmd_New));
   set_atom_count(3);
-  EXPECT_TRUE(enabled(DJ::Field_Atoms));
+  EXPECT_TRUE(enabled(DD::Field_Atoms));
   ASSERT_EQ(atoms()->rowCount(), 9);
   for (int r = 1; r <= 9; ++r) EXPECT_EQ(editable(r), r <= 3) << "row " << r;
   set_atom_count(12);
   ASSERT_EQ(atoms()->rowCount(), 12);
   for (int r = 1; r <= 12; ++r) EXPECT_TRUE(editable(r)) << "row " << r;
   set_atom_count(0);
-  EXPECT_FALSE(enabled(DJ::Field_Atoms));
+  EXPECT_FALSE(enabled(DD::Field_Atoms));
   set_atom_count(100000);
   EXPECT_EQ(atoms()->rowCount(), 100000);
 }
 
 TEST_F(DiffsimWindow, OpenShowsTheJobAndNamesItUpToItsLastDot) {
   open("b.old.qvl", Three_Atoms);
-  EXPECT_EQ(DC::names.job_name.trimmed(), "b.old");
+  EXPECT_EQ(sim.names.job_name.trimmed(), "b.old");
   EXPECT_EQ(T::last_file_dialog().title, "Powder Pattern Calculation");
   EXPECT_EQ(atoms()->rowCount(), 5);
   for (int r = 1; r <= 5; ++r) EXPECT_EQ(editable(r), r <= 3) << "row " << r;
   vx::rt::Text<140> title;
-  K::WDialogSelect(DJ::Main_Dialog);
-  K::WDialogGetString(DJ::Field_Title, title);
+  K::WDialogSelect(DD::Main_Dialog);
+  K::WDialogGetString(DD::Field_Title, title);
   EXPECT_EQ(title.trimmed(), "Three atoms");
   vx::rt::Text<80> out;
-  K::WDialogGetString(DJ::Field_Output_File, out);
+  K::WDialogGetString(DD::Field_Output_File, out);
   EXPECT_EQ(out.trimmed(), "b.old_dfsm.dat");
   for (int c : Job_Commands) EXPECT_EQ(K::WMenuGetState(c, K::ItemEnabled), 1) << c;
 
@@ -167,16 +203,16 @@ TEST_F(DiffsimWindow, OpenShowsTheJobAndNamesItUpToItsLastDot) {
   T::answer({T::Answer_Kind::File, 1, {(dir_ / "bad.qvl").string()}});
   EXPECT_TRUE(command(DW::Cmd_Open));
   EXPECT_FALSE(T::last_box().text.empty());
-  EXPECT_EQ(DC::names.job_file.trimmed(), "b.old.qvl");
-  EXPECT_TRUE(enabled(DJ::Field_Atoms));
-  K::WDialogGetString(DJ::Field_Title, title);
+  EXPECT_EQ(sim.names.job_file.trimmed(), "b.old.qvl");
+  EXPECT_TRUE(enabled(DD::Field_Atoms));
+  K::WDialogGetString(DD::Field_Title, title);
   EXPECT_EQ(title.trimmed(), "Three atoms");
 
   // A cancelled Open keeps the window open with its job.
   T::answer({T::Answer_Kind::File, 0, {}});
   EXPECT_TRUE(command(DW::Cmd_Open));
-  EXPECT_EQ(DC::names.job_file.trimmed(), "b.old.qvl");
-  K::WDialogGetString(DJ::Field_Title, title);
+  EXPECT_EQ(sim.names.job_file.trimmed(), "b.old.qvl");
+  K::WDialogGetString(DD::Field_Title, title);
   EXPECT_EQ(title.trimmed(), "Three atoms");
   EXPECT_FALSE(command(DW::Cmd_Exit));
 }
@@ -186,7 +222,7 @@ TEST_F(DiffsimWindow, SaveAsLeavesTheJobNamelessSoSaveAsksAgain) {
   T::answer({T::Answer_Kind::File, 1, {(dir_ / "c.qvl").string()}});
   ASSERT_TRUE(command(DW::Cmd_Save_As));
   EXPECT_TRUE(fs::exists("c.qvl"));
-  EXPECT_TRUE(DC::names.job_name.trimmed().empty());
+  EXPECT_TRUE(sim.names.job_name.trimmed().empty());
   T::answer({T::Answer_Kind::File, 0, {}});
   const int before = T::unanswered();
   ASSERT_TRUE(command(DW::Cmd_Save));
@@ -198,9 +234,9 @@ TEST_F(DiffsimWindow, SaveAsLeavesTheJobNamelessSoSaveAsksAgain) {
 TEST_F(DiffsimWindow, TemplateIsNamedUpToItsFirstDotAndShown) {
   T::answer({T::Answer_Kind::File, 1, {(dir_ / "t.x.qvl").string()}});
   ASSERT_TRUE(command(DW::Cmd_Template));
-  EXPECT_EQ(DC::names.job_name.trimmed(), "t");
-  EXPECT_EQ(DC::job_atoms.Atom_Count, 3);
-  EXPECT_TRUE(enabled(DJ::Field_Atoms));
+  EXPECT_EQ(sim.names.job_name.trimmed(), "t");
+  EXPECT_EQ(sim.job_atoms.Atom_Count, 3);
+  EXPECT_TRUE(enabled(DD::Field_Atoms));
   EXPECT_EQ(atoms()->rowCount(), 5);
 }
 
@@ -224,18 +260,18 @@ TEST_F(DiffsimWindow, ResultViewersAndThePlottingProgram) {
   K::Win_Message close_msg;
   close_msg.win = 1;
   T::inject(K::CloseRequest, close_msg);
-  DW::view_powder_listing();
+  DW::view_powder_listing(sim);
   EXPECT_EQ(T::window_widget(1), nullptr) << "the editor window is closed";
   EXPECT_TRUE(serve()) << "the Exit given while the editor was open was dropped";
 
-  DC::names.output_data_file = "missing.dat";
-  DW::view_pattern_results();
+  sim.names.output_data_file = "missing.dat";
+  DW::view_pattern_results(sim);
   EXPECT_EQ(T::last_box().text, "Sorry, the file missing.dat was not found");
 
   T::record_commands(false);
-  DC::names.output_data_file = "p_dfsm.dat";
+  sim.names.output_data_file = "p_dfsm.dat";
   ::setenv("PATH", dir_.c_str(), 1);  // no plotting program there
-  DW::view_pattern_results();
+  DW::view_pattern_results(sim);
   ::setenv("PATH", "/usr/bin:/bin", 1);
   EXPECT_EQ(T::last_box().text, "Sorry, the program plotvane-2006 could not be started");
 }
@@ -246,13 +282,13 @@ TEST_F(DiffsimWindow, CloseSavesTheJobAndDisablesItsCommandsUnlessTheSaveFails) 
   ASSERT_TRUE(command(DW::Cmd_Close));
   EXPECT_EQ(T::last_box().text, "Error writing the file k.qvl");
   EXPECT_EQ(K::WMenuGetState(DW::Cmd_Save, K::ItemEnabled), 1) << "a job that was not saved stays open";
-  EXPECT_EQ(DC::names.job_name.trimmed(), "k");
+  EXPECT_EQ(sim.names.job_name.trimmed(), "k");
   fs::remove("k.qvl.part");
   ASSERT_TRUE(command(DW::Cmd_Close));
   EXPECT_EQ(std::ifstream("k.qvl").peek() == 'T', true);
   for (int c : Job_Commands) EXPECT_EQ(K::WMenuGetState(c, K::ItemEnabled), 0) << c;
   for (int f : Every_Field) EXPECT_FALSE(enabled(f)) << f;
-  EXPECT_TRUE(DC::names.job_name.trimmed().empty());
+  EXPECT_TRUE(sim.names.job_name.trimmed().empty());
 }
 
 struct Entered {
@@ -270,7 +306,7 @@ float number(const std::string& text) {
 // The text a field or grid cell shows.
 std::string shown(const Entered& e) {
   std::string t(255, ' ');
-  K::WDialogSelect(DJ::Main_Dialog);
+  K::WDialogSelect(DD::Main_Dialog);
   if (e.column != 0) K::WGridGetCellString(e.field, e.column, e.row, vx::rt::TextRef(t));
   else K::WDialogGetString(e.field, vx::rt::TextRef(t));
   return vx::rt::trim(t);
@@ -296,16 +332,16 @@ TEST_F(DiffsimWindow, SavedJobReopensWithEveryValueAsEnteredAndSavesTheSameFile)
       {1045, 0, 0, "my_pattern.dat", false},
   };
   ASSERT_TRUE(command(DW::Cmd_New));
-  T::click_button(DJ::Main_Dialog, DJ::Field_Supercell_On);
+  T::click_button(DD::Main_Dialog, DD::Field_Supercell_On);
   set_atom_count(2);
-  K::WDialogSelect(DJ::Main_Dialog);
+  K::WDialogSelect(DD::Main_Dialog);
   for (const Entered& e : job) {
     if (e.column != 0) K::WGridPutCellString(e.field, e.column, e.row, e.text);
     else K::WDialogPutString(e.field, e.text);
   }
-  K::WDialogPutRadioButton(DJ::Field_Xrays);
-  K::WDialogPutCheckBox(DJ::Field_Save_Atoms, 1);
-  K::WDialogPutCheckBox(DJ::Field_Save_Reflections, 1);
+  K::WDialogPutRadioButton(DD::Field_Xrays);
+  K::WDialogPutCheckBox(DD::Field_Save_Atoms, 1);
+  K::WDialogPutCheckBox(DD::Field_Save_Reflections, 1);
   T::answer({T::Answer_Kind::File, 1, {(dir_ / "job.qvl").string()}});
   ASSERT_TRUE(command(DW::Cmd_Save));
   ASSERT_TRUE(T::last_box().text.empty()) << T::last_box().text;
@@ -320,14 +356,14 @@ TEST_F(DiffsimWindow, SavedJobReopensWithEveryValueAsEnteredAndSavesTheSameFile)
     else EXPECT_EQ(shown(e), e.text);
   }
   int on = 0;
-  K::WDialogGetRadioButton(DJ::Field_Xrays, on);
+  K::WDialogGetRadioButton(DD::Field_Xrays, on);
   EXPECT_EQ(on, 1) << "X-rays";
-  for (int box : {DJ::Field_Supercell_On, DJ::Field_Save_Atoms, DJ::Field_Save_Reflections}) {
+  for (int box : {DD::Field_Supercell_On, DD::Field_Save_Atoms, DD::Field_Save_Reflections}) {
     K::WDialogGetCheckBox(box, on);
     EXPECT_EQ(on, 1) << box;
   }
-  EXPECT_EQ(DC::job.step, 0.004f);
-  EXPECT_EQ(DC::names.output_data_file.trimmed(), "my_pattern.dat");
+  EXPECT_EQ(sim.job.step, 0.004f);
+  EXPECT_EQ(sim.names.output_data_file.trimmed(), "my_pattern.dat");
 
   ASSERT_TRUE(command(DW::Cmd_Save));
   EXPECT_EQ(lines_of("job.qvl"), saved) << "the job saved again is the same file";
@@ -364,22 +400,22 @@ TEST_F(DiffsimWindow, EachGroupOfTheDialogRefusesItsBadValue) {
     SCOPED_TRACE(std::to_string(c.field) + " " + c.value);
     open("d.qvl", Three_Atoms);
     fs::remove("d_dfsm.dat");
-    K::WDialogSelect(DJ::Main_Dialog);
-    K::WDialogPutCheckBox(DJ::Field_Supercell_On, 1);
-    K::WDialogPutReal(DJ::Field_Box_Side, 0.1f);
-    for (int col = 1; col <= 3; ++col) K::WGridPutCellInteger(DJ::Field_Supercell, col, 1, 1);
+    K::WDialogSelect(DD::Main_Dialog);
+    K::WDialogPutCheckBox(DD::Field_Supercell_On, 1);
+    K::WDialogPutReal(DD::Field_Box_Side, 0.1f);
+    for (int col = 1; col <= 3; ++col) K::WGridPutCellInteger(DD::Field_Supercell, col, 1, 1);
     if (c.column != 0) K::WGridPutCellString(c.field, c.column, c.row, c.value);
     else if (c.field == 1033) K::WDialogPutInteger(c.field, 0);
     else K::WDialogPutString(c.field, c.value);
     ASSERT_TRUE(command(DW::Cmd_Calculate));
     EXPECT_EQ(T::last_box().text, c.message);
     EXPECT_FALSE(fs::exists("d_dfsm.dat")) << "no calculation";
-    EXPECT_EQ(DC::program_state, 0) << "the loop set the state back";
+    EXPECT_EQ(sim.program_state, 0) << "the loop set the state back";
   }
   EXPECT_TRUE(T::commands().empty());
   open("d.qvl", Three_Atoms);
-  K::WDialogSelect(DJ::Main_Dialog);
-  K::WDialogPutString(DJ::Field_Group, "Q 9 z");
+  K::WDialogSelect(DD::Main_Dialog);
+  K::WDialogPutString(DD::Field_Group, "Q 9 z");
   ASSERT_TRUE(command(DW::Cmd_Calculate));
   EXPECT_EQ(T::last_box().text, "Problem reading the space group symbol!");
   EXPECT_FALSE(fs::exists("d_dfsm.dat")) << "and not calculated";
@@ -387,6 +423,26 @@ TEST_F(DiffsimWindow, EachGroupOfTheDialogRefusesItsBadValue) {
   open("d.qvl", Three_Atoms);
   ASSERT_TRUE(command(DW::Cmd_Calculate));
   EXPECT_TRUE(fs::exists("d_dfsm.dat"));
+}
+
+}  // namespace
+
+namespace {
+
+// Without a display the program says so in one line and ends with status 1, opening nothing.
+TEST(Diffsim_Program, WithoutADisplaySaysSoAndEnds) {
+  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") + VX_PROGRAM_PATH +
+                              "' 2>&1";
+  std::FILE* p = ::popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  const int status = ::pclose(p);
+  EXPECT_EQ(out.rfind(" => The simulator needs a display: ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ TEST(GhkltrimWindowX11, AScreenshotShowsTheJobInTheDialogAndNewClearsIt) {
                             "TWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n");
   T::reset();
   vx::rt::set_command_arguments({"ghkltrim", "shown.red"});
-  ASSERT_TRUE(GW::start_program());
+  GW::Session session;
+  ASSERT_TRUE(GW::start_program(session));
   QWidget* main = T::window_widget(0);
   ASSERT_NE(main, nullptr);
   T::settle();
@@ -54,7 +55,7 @@ TEST(GhkltrimWindowX11, AScreenshotShowsTheJobInTheDialogAndNewClearsIt) {
   T::trigger_menu(GW::Cmd_New);
   int itype = 0;
   K::Win_Message m;
-  for (K::WMessagePeek(itype, m); itype != 0; K::WMessagePeek(itype, m)) GW::handle_message(itype, m);
+  for (K::WMessagePeek(itype, m); itype != 0; K::WMessagePeek(itype, m)) GW::handle_message(session, itype, m);
   T::settle();
   const QImage cleared = screenshot((here.path() / "new.png").string());
   ASSERT_FALSE(cleared.isNull());

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Red_File.hpp"
+#include "core/Red_File.hpp"
 #include "ghkltrim_test_support.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
@@ -93,6 +93,9 @@ std::vector<Row> rows() {
   return out;
 }
 
+// The session the cases share, owned here as ghkltrim_main owns it; each case starts with a fresh one.
+GW::Session session;
+
 // Serves the queued messages as the loop does; false once the program is to end.
 bool serve() {
   T::settle();
@@ -101,7 +104,7 @@ bool serve() {
     K::Win_Message m;
     K::WMessagePeek(itype, m);
     if (itype == 0) return true;
-    if (!GW::handle_message(itype, m)) return false;
+    if (!GW::handle_message(session, itype, m)) return false;
   }
 }
 bool command(int c) {
@@ -149,6 +152,7 @@ class GhkltrimWindow : public ::testing::Test {
   void SetUp() override {
     T::reset();
     ::unsetenv("VARDEX");
+    session = GW::Session{};
   }
   void TearDown() override { T::reset(); }
   // The program started as the launcher starts it, with a path or with nothing.
@@ -156,7 +160,7 @@ class GhkltrimWindow : public ::testing::Test {
     std::vector<std::string> args{"ghkltrim"};
     if (!path.empty()) args.push_back(path);
     vx::rt::set_command_arguments(args);
-    return GW::start_program();
+    return GW::start_program(session);
   }
   Folder here_;
 };
@@ -167,9 +171,9 @@ TEST_F(GhkltrimWindow, AStartWithAPathTakesItsFolderAndCodeAndShowsTheJob) {
   const std::string folder = (here_.path() / "jobs").string() + "/";
   ASSERT_TRUE(start(folder + "twin.job.red"));
   EXPECT_EQ(fs::current_path(), fs::path(folder).parent_path());
-  EXPECT_EQ(GW::working_folder.trimmed(), folder);
-  EXPECT_EQ(RF::red_job.code.trimmed(), "twin");
-  EXPECT_EQ(RF::red_job.file_name.trimmed(), "twin.job.red");
+  EXPECT_EQ(session.working_folder.trimmed(), folder);
+  EXPECT_EQ(session.job.code.trimmed(), "twin");
+  EXPECT_EQ(session.job.file_name.trimmed(), "twin.job.red");
   EXPECT_EQ(status_text(1), "Work Directory:");
   EXPECT_EQ(status_text(2), folder);
   EXPECT_EQ(status_text(3), "Code File:");
@@ -405,7 +409,7 @@ TEST_F(GhkltrimWindow, SaveIsRefusedWithTheMessageOfTheFirstWrongField) {
 TEST_F(GhkltrimWindow, SaveProposesTheCodeAndWritesTheDialogsJob) {
   write_file("twin.red", Twin_Job);
   ASSERT_TRUE(start("twin.red"));
-  EXPECT_EQ(RF::red_job.output_name.trimmed(), "results") << "a file read keeps its OUTFIL name";
+  EXPECT_EQ(session.job.output_name.trimmed(), "results") << "a file read keeps its OUTFIL name";
   fs::create_directory("saved");
   put(GW::Field_Title, "Saved from the dialog");
   put(GW::Field_UB, "0.1 0 0 0 0.1 0 0 0 0.1");
@@ -417,16 +421,16 @@ TEST_F(GhkltrimWindow, SaveProposesTheCodeAndWritesTheDialogsJob) {
   EXPECT_EQ(T::boxes().size(), 0u);
   // The chosen folder is current, the job is written there by its name and names its code as OUTFIL.
   EXPECT_EQ(fs::current_path(), here_.path() / "saved");
-  EXPECT_EQ(RF::red_job.code.trimmed(), "pair");
+  EXPECT_EQ(session.job.code.trimmed(), "pair");
   EXPECT_EQ(field(GW::Field_Code), "pair");
   EXPECT_EQ(status_text(4), "pair");
-  EXPECT_EQ(RF::red_job.output_name.trimmed(), "pair");
+  EXPECT_EQ(session.job.output_name.trimmed(), "pair");
   RF::Red_Job back;
   back.file_name = "pair.red";
   back.code = "pair";
   RF::read_red_file(back);
   ASSERT_EQ(back.status, 0);
-  ghkltrim_test::expect_same_job(back, RF::red_job);
+  ghkltrim_test::expect_same_job(back, session.job);
   EXPECT_EQ(back.title.trimmed(), "Saved from the dialog");
   EXPECT_TRUE(back.ub_given);
   EXPECT_EQ(back.domain_count, 2);
@@ -470,8 +474,8 @@ TEST_F(GhkltrimWindow, OpenAndBrowseTakeTheChosenFiles) {
   // A cancelled dialog leaves the job shown.
   T::answer({T::Answer_Kind::File, 0, {}});
   EXPECT_TRUE(command(GW::Cmd_Open));
-  EXPECT_EQ(RF::red_job.code.trimmed(), "job");
-  EXPECT_EQ(RF::red_job.title.trimmed(), "A twinned job");
+  EXPECT_EQ(session.job.code.trimmed(), "job");
+  EXPECT_EQ(session.job.title.trimmed(), "A twinned job");
   // A file that cannot be read: its box, and Save, Print and Run disabled.
   write_file("bad.red", "KVEC 1 2\n");
   T::answer({T::Answer_Kind::File, 1, {(here_.path() / "other" / "bad.red").string()}});

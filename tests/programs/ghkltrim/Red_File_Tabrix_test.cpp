@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Red_File.hpp"
+#include "core/Red_File.hpp"
 #include "ghkltrim_test_support.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"

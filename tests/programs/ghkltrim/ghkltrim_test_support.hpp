@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Red_File.hpp"
+#include "core/Red_File.hpp"
 #include "rt/system.hpp"
 
 namespace ghkltrim_test {

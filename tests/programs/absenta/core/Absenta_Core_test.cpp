@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ class AbsentaCore : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("absenta_core_" + std::to_string(getpid()));
     fs::create_directories(dir_);
-    AI::set_defaults();
+    AI::set_defaults(settings_);
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string Job(const std::string& text) {
@@ -42,32 +43,88 @@ class AbsentaCore : public ::testing::Test {
     return p.string();
   }
   fs::path dir_;
+  AI::Absence_Settings settings_;
+  std::vector<AS::Candidate> listed_;
 };
 
 TEST_F(AbsentaCore, AJobFileSaysEachBadKeywordThenStopsAtAnIllegalSystem) {
-  AI::settings.Job_File = Job("THRE abc\nNSIG 2.5\nSYST Q\n");
+  settings_.Job_File = Job("THRE abc\nNSIG 2.5\nSYST Q\n");
   Recorder r;
-  AI::read_absenta_qvl(r);
+  AI::read_absenta_qvl(settings_, r);
   EXPECT_EQ(r.said, (std::vector<std::string>{"error: Error reading the keyword THRE of the job file: THRE abc",
                                               "stop: Illegal crystal system: Q"}));
-  EXPECT_EQ(AI::settings.Error, 1);
-  EXPECT_FLOAT_EQ(AI::settings.Threshold, 3.0f);  // the number that did not read keeps its value
-  EXPECT_FLOAT_EQ(AI::settings.N_Sigma, 2.5f);
+  EXPECT_EQ(settings_.Error, 1);
+  EXPECT_FLOAT_EQ(settings_.Threshold, 3.0f);  // the number that did not read keeps its value
+  EXPECT_FLOAT_EQ(settings_.N_Sigma, 2.5f);
 }
 
 TEST_F(AbsentaCore, AMissingFileIsReportedAndNothingIsRead) {
-  AI::settings.Job_File = (dir_ / "none.qvl").string();
+  settings_.Job_File = (dir_ / "none.qvl").string();
   Recorder r;
-  AI::read_absenta_qvl(r);
+  AI::read_absenta_qvl(settings_, r);
   EXPECT_EQ(r.said, (std::vector<std::string>{"error: Error opening the file: " + (dir_ / "none.qvl").string()}));
-  EXPECT_EQ(AI::settings.Error, 1);
+  EXPECT_EQ(settings_.Error, 1);
 
   // Powder data without a wavelength: the search refuses before it reads anything.
-  AI::settings.Powder = true;
-  AI::settings.Wavelength = 0.0f;
+  settings_.Powder = true;
+  settings_.Wavelength = 0.0f;
   r.said.clear();
-  EXPECT_EQ(AS::search_groups_by_absences(r), AS::Outcome::Not_Read);
+  EXPECT_EQ(AS::search_groups_by_absences(settings_, r, listed_), AS::Outcome::Not_Read);
   EXPECT_EQ(r.said, (std::vector<std::string>{"warning: Please, Check your Input Information. Try again!"}));
+}
+
+TEST_F(AbsentaCore, AListingThatCannotBeBegunOrFinishedLeavesTheOldOneByteForByte) {
+  const fs::path old_folder = fs::current_path();
+  fs::current_path(dir_);
+  std::ofstream("data.hkl") << "   1   0   0    10.00    1.00\n   2   0   0    20.00    1.00\n";
+  const std::string old_listing = "the listing of an earlier run\n";
+  std::ofstream("job.spg") << old_listing;
+  settings_.Code = "job";
+  settings_.Reflection_File = "data.hkl";
+  settings_.System = 'O';
+  auto listing = [] {
+    std::ifstream in("job.spg", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // Its work file cannot be made: a folder stands under that name.
+  fs::create_directory("job.spg.part");
+  Recorder r;
+  EXPECT_EQ(AS::search_groups_by_absences(settings_, r, listed_), AS::Outcome::Not_Read);
+  EXPECT_EQ(r.said, (std::vector<std::string>{"error: Error opening the file: job.spg"}));
+  EXPECT_EQ(listing(), old_listing);
+  fs::remove("job.spg.part");
+  // A reflection file that fails after the listing was begun: the begun listing is dropped.
+  settings_.Powder = true;
+  settings_.Wavelength = 1.5f;
+  std::ofstream("data.hkl") << "title\nno count\n";
+  r.said.clear();
+  EXPECT_EQ(AS::search_groups_by_absences(settings_, r, listed_), AS::Outcome::Not_Read);
+  EXPECT_EQ(r.said, (std::vector<std::string>{"error: Error reading the number of reflections in file data.hkl"}));
+  EXPECT_EQ(listing(), old_listing);
+  EXPECT_FALSE(fs::exists("job.spg.part"));
+  fs::current_path(old_folder);
+}
+
+TEST_F(AbsentaCore, AReflectionFileBeyondTheStatedLimitIsRefusedBeforeItsListIsMade) {
+  const fs::path old_folder = fs::current_path();
+  fs::current_path(dir_);
+  {
+    std::ofstream out("many.hkl");
+    const std::string line(1, '\n');
+    for (int i = 0; i <= AI::Max_Reflections; ++i) out << line;
+  }
+  settings_.Code = "many";
+  settings_.Reflection_File = "many.hkl";
+  AI::Observed_Reflection_List list;
+  int unit = 0;
+  Recorder r;
+  EXPECT_FALSE(AI::read_reflections(settings_, list, unit, r));
+  EXPECT_EQ(r.said, (std::vector<std::string>{"error: The reflection file many.hkl holds 5000001 lines, more than the "
+                                              "5000000 reflections a search may take"}));
+  EXPECT_EQ(list.Capacity, 0);
+  EXPECT_EQ(unit, 0);
+  EXPECT_FALSE(fs::exists("many.spg"));
+  fs::current_path(old_folder);
 }
 
 }  // namespace

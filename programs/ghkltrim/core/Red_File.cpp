@@ -1,0 +1,327 @@
+// The data-reduction job file (.red) with its twin law: the job record, its reader and its writer, without a window.
+#include "core/Red_File.hpp"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Staged_Output.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+
+namespace Red_File {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The longest line the format holds: the rest of a longer one is not looked at.
+constexpr size_t Line_Length = 132;
+
+std::string trim(std::string_view s) { return vx::rt::trim(s); }
+std::string adjustl_trim(std::string_view s) { return vx::rt::trim(vx::rt::adjustl(s)); }
+// The line from column c (1-based) on; blank when it is shorter.
+std::string from_column(const std::string& line, size_t c) { return line.size() >= c ? line.substr(c - 1) : ""; }
+std::string after_first_blank(const std::string& line) {
+  const size_t b = line.find(' ');
+  return b == std::string::npos ? "" : line.substr(b + 1);
+}
+std::string cut_at_bang(std::string s) {
+  const size_t b = s.find('!');
+  if (b != std::string::npos) s.erase(b);
+  return s;
+}
+
+// Exactly as many reals as the values hold, all of them finite numbers: a value that overflows or is not a number
+// would be written back as a row of asterisks or as no number at all.
+template <int N>
+bool read_reals(const std::string& text, vx::rt::FVec<float, N>& out) {
+  vx::rt::FVec<float, N> v{};
+  if (!vx::rt::read_list_from(cut_at_bang(text), v).ok()) return false;
+  for (float x : v)
+    if (!std::isfinite(x)) return false;
+  out = v;
+  return true;
+}
+bool read_real(const std::string& text, float& out) {
+  vx::rt::FVec<float, 1> v{};
+  if (!read_reals(text, v)) return false;
+  out = v(1);
+  return true;
+}
+bool read_integer(const std::string& text, int& out) {
+  int v = 0;
+  if (!vx::rt::read_list_from(cut_at_bang(text), v).ok()) return false;
+  out = v;
+  return true;
+}
+
+void tell(Red_Job& job, Box box, std::string text) { job.messages.push_back({box, std::move(text)}); }
+void fail(Red_Job& job, std::string text) {
+  tell(job, Box::Error, std::move(text));
+  job.status = -1;
+}
+
+// The file's lines as the reader looks at them: without line ends, each cut to the format's length.
+std::vector<std::string> file_lines(const std::string& content) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(start, std::min(end - start, Line_Length + 1));
+    if (!line.empty() && line.back() == '\r' && end - start <= Line_Length + 1) line.pop_back();
+    if (line.size() > Line_Length) line.resize(Line_Length);
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The twin-law block from line k on (the line after TWIN); k ends past its TWIN_end. False after an error box.
+bool read_twin_block(Red_Job& job, const std::vector<std::string>& lines, size_t& k) {
+  job.domain_count = 0;
+  bool told_surplus = false;
+  for (; k < lines.size(); ++k) {
+    const std::string line = vx::rt::adjustl(lines[k]);
+    if (trim(line).empty() || line[0] == '!' || line[0] == '#') continue;
+    if (line.compare(0, 8, "TWIN_end") == 0) {
+      ++k;
+      break;
+    }
+    const std::string item = line.substr(0, std::min<size_t>(8, line.size()));
+    const std::string rest = from_column(line, 9);
+    const std::string value = cut_at_bang(rest);
+    if (item == "TWIN_nam") {
+      job.twin_name = adjustl_trim(rest);
+    } else if (item == "TWIN_typ") {
+      int type = 0;
+      if (!read_integer(value, type)) {
+        fail(job, "Error reading the TWIN law file, item: TWIN_typ");
+        return false;
+      }
+      if (type < 1 || type > 3) {
+        fail(job, "Illegal TWIN_typ: It should be 1,2 or 3!");
+        return false;
+      }
+      job.twin_type = type;
+    } else if (item == "TWIN_trf") {
+      if (!read_reals(value, job.twin_transformation)) {
+        fail(job, "Error reading the TWIN law file, item: TWIN_trf");
+        return false;
+      }
+      job.twin_transformation_given = true;
+    } else if (item == "TWIN_mat") {
+      Row_Matrix m{};
+      if (!read_reals(value, m)) {
+        fail(job, "Error reading the TWIN law file, item: TWIN_mat");
+        return false;
+      }
+      if (job.domain_count < Max_Domains) {
+        job.domains(++job.domain_count) = m;
+      } else if (!told_surplus) {
+        tell(job, Box::Info, "Only 24 domain matrices are kept; the others were ignored");
+        told_surplus = true;
+      }
+    } else if (item == "TWIN_ubm") {
+      if (!read_reals(value, job.ub_matrix)) {
+        fail(job, "Error reading the TWIN law file, item: TWIN_ubm");
+        return false;
+      }
+      job.ub_given = true;
+    } else if (item == "TWIN_mac") {
+      job.diffractometer = adjustl_trim(value);
+    } else if (item == "TWIN_spg") {
+      job.twin_space_group = adjustl_trim(value);
+      job.twin_space_group_given = !trim(job.twin_space_group.view()).empty();
+    }
+  }
+  job.twin = true;
+  return true;
+}
+
+// One keyword line; false after an error box, which ends the reading.
+bool read_keyword_line(Red_Job& job, const std::string& line, const std::vector<std::string>& lines, size_t& k) {
+  const std::string key = vx::rt::upper(vx::rt::fit(line, 5));
+  const std::string col6 = from_column(line, 6);
+  auto bad = [&](const char* keyword) {
+    fail(job, std::string("Error reading the ").append(keyword).append(" value!"));
+    return false;
+  };
+  if (key == "TITLE") {
+    job.title = adjustl_trim(col6);
+  } else if (key == "INPFI") {
+    job.input_file = adjustl_trim(cut_at_bang(after_first_blank(line)));
+  } else if (key == "OUTFI") {
+    job.output_name = adjustl_trim(cut_at_bang(after_first_blank(line)));
+  } else if (key == "CELL ") {
+    vx::rt::FVec<float, 6> c{};
+    if (!read_reals(col6, c)) return bad("CELL");
+    for (int i = 1; i <= 3; ++i) {
+      job.cell_lengths(i) = c(i);
+      job.cell_angles(i) = c(i + 3);
+    }
+    job.cell_given = true;
+  } else if (key == "SPGR ") {
+    job.space_group = adjustl_trim(cut_at_bang(col6));
+  } else if (key == "WAVE ") {
+    if (!read_real(col6, job.wavelength)) return bad("WAVE");
+    job.wavelength_given = true;
+  } else if (key == "HKL_T") {
+    int kind = 0;
+    if (!read_integer(col6, kind) || kind < 0 || kind > 9) return bad("HKL_T");
+    job.hkl_type = kind;
+  } else if (key == "TRANS") {
+    if (!read_reals(after_first_blank(line), job.transformation)) return bad("TRANSF");
+    job.transformation_given = true;
+  } else if (key == "NFRDL") {
+    job.friedel = false;
+  } else if (key == "SCALE") {
+    if (!read_real(from_column(line, 7), job.scale)) return bad("SCALE");
+    job.scale_given = true;
+  } else if (key == "POWDE") {
+    job.powder = true;
+  } else if (key == "EPSIL") {
+    if (!read_real(from_column(line, 7), job.epsilon)) return bad("EPSIL");
+    job.epsilon_given = true;
+  } else if (key == "KVEC ") {
+    if (!read_reals(col6, job.kvec)) {
+      fail(job, "Error reading the propagation vector!");
+      return false;
+    }
+    job.kvec_given = true;
+  } else if (key == "DOMAI") {
+    job.average_domains = true;
+  } else if (key == "WARN ") {
+    // Read and never used: a value that cannot be read changes nothing.
+    float w = 0.0f;
+    if (read_real(col6, w)) job.warning = w;
+  } else if (key == "TWIN ") {
+    ++k;
+    const bool ok = read_twin_block(job, lines, k);
+    --k;  // the caller's loop steps past the block's last line
+    return ok;
+  }
+  return true;
+}
+
+std::string rows_text(const Row_Matrix& m) { return vx::rt::trim(vx::rt::sformat_fitted("(9f12.4)", m)); }
+
+}  // namespace
+
+const std::vector<std::string>& hkl_type_texts() {
+  static const std::vector<std::string> texts = {
+      "h, k, l, F^2, sigma(F^2) (Shelx Format, HKL_T=0)",
+      "h, k, l, Int, Sigma (Free Format, HKL_T=1)",
+      "Numor, h, k, l, Int, Sigma, Gamma, Nu, Phi (C5 - Q71,Two lines/reflection, HKL_T=2)",
+      "h, k, l, Int, Sigma, Code, 2Theta, Omega, Chi, Phi (Vardex,HKL_T=3)",
+      "Numor, h, k, l, Int, Sigma, Theta, Omega, Chi, Phi (KRAV8 - hkl Integers, HKL_T=4)",
+      "Numor, h, k, l, Int, Sigma, Theta, Omega, Chi, Phi (KRAV8 - hkl reals, HKL_T=5)",
+      "Numor, h, k, l, Int, Sigma, Theta, Omega, Chi, Phi (KRAV8 - 9R8, HKL_T=6)",
+      "h, k, l, F^2, Sigma(F^2), Code,  Lambda, 2Theta, Absorpt, Tbar (SXD-ISIS, HKL_T=7)",
+      "Flipping Ratios - X6 (HKL_T=8)",
+      "Numor,h,k,l,F2,SF2,Gamma,Omega,Chi,Phi (Datap, HKL_T=9)",
+  };
+  return texts;
+}
+
+void reset_red_job(Red_Job& job) { job = Red_Job{}; }
+
+std::string code_of(std::string_view file_name) {
+  const std::string name = vx::rt::trim(vx::rt::adjustl(file_name));
+  return name.substr(0, name.find('.'));
+}
+
+void read_red_file(Red_Job& job) {
+  job.messages.clear();
+  job.status = 0;
+  const std::string name = job.file_name.trimmed();
+  std::error_code ec;
+  if (name.empty() || !fs::exists(name, ec)) {
+    fail(job, "Cannot Found the Input Hkltrim File!");
+    return;
+  }
+  // A folder, a device or a pipe is no job file: reading one could wait for ever.
+  std::ifstream in;
+  if (fs::is_regular_file(name, ec)) in.open(name, std::ios::binary);
+  if (!in.is_open()) {
+    fail(job, "Open procedure was impossible for the Input Hkltrim File!");
+    return;
+  }
+  const std::uintmax_t bytes = fs::file_size(name, ec);
+  if (ec || bytes > Max_File_Bytes) {
+    fail(job, "The Input Hkltrim File " + name + " holds " + std::to_string(bytes) + " bytes, more than the " +
+                  std::to_string(Max_File_Bytes) + " a job file may hold!");
+    return;
+  }
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    fail(job, "Open procedure was impossible for the Input Hkltrim File!");
+    return;
+  }
+  const std::vector<std::string> lines = file_lines(content);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const std::string line = vx::rt::adjustl(lines[k]);
+    if (trim(line).empty() || line[0] == '!') continue;
+    if (!read_keyword_line(job, line, lines, k)) return;
+  }
+}
+
+std::vector<std::string> red_file_lines(const Red_Job& job) {
+  std::vector<std::string> out;
+  auto put = [&out](std::string_view head, std::string_view value) {
+    out.push_back(trim(std::string(head).append(value)));
+  };
+  put("TITLE ", job.title.trimmed());
+  put("INPFIL ", job.input_file.trimmed());
+  put("OUTFIL ", job.code.trimmed());
+  if (job.cell_given) put("CELL ", vx::rt::sformat_fitted("(3f12.6,3f12.4)", job.cell_lengths, job.cell_angles));
+  if (!job.space_group.trimmed().empty()) put("SPGR ", job.space_group.trimmed());
+  if (job.wavelength_given) put("WAVE ", vx::rt::sformat_fitted("(f12.5)", job.wavelength));
+  put("HKL_T ", vx::rt::sformat_fitted("(i4)", job.hkl_type));
+  if (job.transformation_given) put("TRANSF ", rows_text(job.transformation));
+  if (!job.friedel) put("NFRDL ", "");
+  if (job.scale_given) put("SCALE ", vx::rt::sformat_fitted("(g12.4)", job.scale));
+  if (job.powder) put("POWDER ", "");
+  if (job.epsilon_given) put("EPSIL ", vx::rt::sformat_fitted("(f12.4)", job.epsilon));
+  if (job.kvec_given) put("KVEC ", vx::rt::sformat_fitted("(3f12.4)", job.kvec));
+  if (job.average_domains) put("DOMAIN ", "");
+  if (job.twin) {
+    put("TWIN ", "");
+    put("TWIN_nam ", job.twin_name.trimmed());
+    // A twin block read without its type is written without it: a type 0 would not read back.
+    if (job.twin_type != 0) put("TWIN_typ ", vx::rt::sformat_fitted("(i4)", job.twin_type));
+    if (job.twin_transformation_given) put("TWIN_trf ", rows_text(job.twin_transformation));
+    for (int d = 1; d <= std::min(job.domain_count, Max_Domains); ++d) put("TWIN_mat ", rows_text(job.domains(d)));
+    if (job.ub_given) put("TWIN_ubm ", rows_text(job.ub_matrix));
+    put("TWIN_mac ", job.diffractometer.trimmed());
+    if (job.twin_space_group_given) put("TWIN_spg ", job.twin_space_group.trimmed());
+    put("TWIN_end ", "");
+  }
+  return out;
+}
+
+void write_red_file(Red_Job& job) {
+  job.messages.clear();
+  job.status = 0;
+  const std::string name = job.file_name.trimmed();
+  const std::vector<std::string> lines = red_file_lines(job);
+  // The reader, and the engine, take 132 characters of a line: a longer one would not read back as it was saved.
+  for (const std::string& line : lines) {
+    if (line.size() > Line_Length) {
+      fail(job, "The item " + line.substr(0, line.find(' ')) + " of the Input Hkltrim File is longer than the " +
+                    std::to_string(Line_Length) + " characters a line may hold!");
+      return;
+    }
+  }
+  if (name.empty() || !Staged_Output::Write_Lines(name, lines).ok()) {
+    fail(job, "Save procedure was impossible for the Input Hkltrim File!");
+    return;
+  }
+  // The engine names its result files after the OUTFIL just written: the views look for those.
+  job.output_name = job.code.trimmed();
+}
+
+}  // namespace Red_File

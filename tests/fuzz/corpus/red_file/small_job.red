@@ -1,0 +1,10 @@
+TITLE A small job
+INPFIL crystal.hkl
+OUTFIL small
+CELL 5.1 6.2 7.3 90 95 90
+SPGR P 21/c
+WAVE 0.84
+HKL_T 2
+KVEC 0.5 0 0.5
+DOMAIN
+SCALE 1.5
