@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "Densovue_Grid.hpp"
-#include "Densovue_Network.hpp"
+#include "core/Densovue_Grid.hpp"
+#include "core/Densovue_Network.hpp"
 #include "Densovue_Plot_Window.hpp"
 #include "Densovue_Sections.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Iso {
 
@@ -31,14 +32,14 @@ namespace {
 // The number of points of each group code 1 to 6 (any other code is one point drawn as nothing).
 constexpr int Group_Size[7] = {1, 3, 4, 7, 10, 4, 7};
 
-int valid_points() {
-  const DS::Display_State& d = DS::Display;
+int valid_points(Densovue_Window::Session& session) {
+  const DS::Display_State& d = session.display;
   const int stored = d.surface_points.allocated() ? d.surface_points.extent(2) : 0;
   return std::clamp(d.surface_point_count, 0, stored);
 }
 
-int atom_count() {
-  const DS::Display_State& d = DS::Display;
+int atom_count(Densovue_Window::Session& session) {
+  const DS::Display_State& d = session.display;
   if (!d.network_loaded || !d.network_cartesian.allocated()) return 0;
   return std::min({d.network_count, d.network_cartesian.extent(2), static_cast<int>(d.network_entries.size())});
 }
@@ -51,10 +52,10 @@ void show_status(const std::string& text) {
 
 // The mean of the points becomes the centre; an empty surface takes the cell's centre, since no point can say where
 // the user looks.
-void centre_on_points(int n) {
-  DS::Display_State& d = DS::Display;
+void centre_on_points(Densovue_Window::Session& session, int n) {
+  DS::Display_State& d = session.display;
   if (n < 1) {
-    const G::Point c = G::fractional_to_cartesian(G::Point{0.5f, 0.5f, 0.5f});
+    const G::Point c = G::fractional_to_cartesian(session, G::Point{0.5f, 0.5f, 0.5f});
     d.view_centre = {c(1), c(2), c(3)};
     return;
   }
@@ -64,8 +65,8 @@ void centre_on_points(int n) {
   for (int i = 0; i < 3; ++i) d.view_centre[static_cast<std::size_t>(i)] = static_cast<float>(sum[i] / n);
 }
 
-void window_from_points(int n, bool widen) {
-  DS::Display_State& d = DS::Display;
+void window_from_points(Densovue_Window::Session& session, int n, bool widen) {
+  DS::Display_State& d = session.display;
   // No point: the window stays as the last surface left it, the unit window the first time.
   if (n < 1) {
     if (!d.iso_window_set) {
@@ -92,8 +93,8 @@ void window_from_points(int n, bool widen) {
 
 }  // namespace
 
-void view_window(double& x1, double& x2, double& y1, double& y2) {
-  const DS::Display_State& d = DS::Display;
+void view_window(Densovue_Window::Session& session, double& x1, double& x2, double& y1, double& y2) {
+  const DS::Display_State& d = session.display;
   if (!d.iso_window_set && !d.network_loaded) {
     x1 = y1 = -1.0;
     x2 = y2 = 1.0;
@@ -117,9 +118,9 @@ void view_window(double& x1, double& x2, double& y1, double& y2) {
 
 namespace {
 
-void draw_bonds() {
-  const DS::Display_State& d = DS::Display;
-  const int n = atom_count();
+void draw_bonds(Densovue_Window::Session& session) {
+  const DS::Display_State& d = session.display;
+  const int n = atom_count(session);
   if (n < 1) return;
   vx::rt::Vec<float> z(n);
   vx::rt::Vec<int> order(n);
@@ -142,8 +143,8 @@ void draw_bonds() {
 
 // The three axes of the view from a corner of the window, a tenth of its width long, so that the turn is seen even
 // where the surface is empty.
-void draw_axes(double x1, double x2, double y1, double y2) {
-  const DS::Display_State& d = DS::Display;
+void draw_axes(Densovue_Window::Session& session, double x1, double x2, double y1, double y2) {
+  const DS::Display_State& d = session.display;
   const double length = 0.1 * (x2 - x1);
   const double ox = x1 + 0.12 * (x2 - x1), oy = y1 + 0.12 * (y2 - y1);
   K::IGrColourIndex(DS::Foreground_Index);
@@ -153,9 +154,9 @@ void draw_axes(double x1, double x2, double y1, double y2) {
   }
 }
 
-void draw_points() {
-  const DS::Display_State& d = DS::Display;
-  const int n = valid_points();
+void draw_points(Densovue_Window::Session& session) {
+  const DS::Display_State& d = session.display;
+  const int n = valid_points(session);
   if (n < 1) return;
   const vx::rt::Mat<float>& p = d.surface_points;
   float zmin = std::numeric_limits<float>::max(), zmax = -std::numeric_limits<float>::max();
@@ -208,7 +209,7 @@ void draw_points() {
   }
 }
 
-void set_identity_axes() { DS::Display.view_matrix = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}}; }
+void set_identity_axes(Densovue_Window::Session& session) { session.display.view_matrix = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}}; }
 
 }  // namespace
 
@@ -231,18 +232,18 @@ void set_depth_palette() {
   }
 }
 
-int compute_surface(std::optional<vx::rt::FVec<float, 6>> limits) {
-  DS::Display_State& d = DS::Display;
-  const DS::Density_Map& map = DS::Map;
+int compute_surface(Densovue_Window::Session& session, std::optional<vx::rt::FVec<float, 6>> limits) {
+  DS::Display_State& d = session.display;
+  const DS::Density_Map& map = session.map;
   d.iso_density = d.iso_level * map.rho_sigma + map.rho_mean;
   if (!d.surface_points.allocated() || d.surface_points.extent(1) != 4 || d.surface_points.extent(2) != Max_Points)
     d.surface_points.allocate(4, Max_Points);
   d.surface_point_count = 0;
-  const auto& g = DS::Instructions.grid;
+  const auto& g = session.instructions.grid;
   const vx::rt::V3<int> grid{g[0], g[1], g[2]};
   const bool grid_ok = g[0] > 0 && g[1] > 0 && g[2] > 0 && map.rho.allocated() && map.rho.extent(1) >= g[0] &&
                        map.rho.extent(2) >= g[1] && map.rho.extent(3) >= g[2];
-  ++Surfaces_Computed;
+  ++session.picture.surfaces_computed;
   d.iso_cut = false;
   if (!grid_ok) return 0;
   vx::rt::Vec<float> levels(1);
@@ -256,30 +257,30 @@ int compute_surface(std::optional<vx::rt::FVec<float, 6>> limits) {
   ORVL_Density_Maps::init_err_density_maps();
   d.surface_point_count = std::clamp(counts(1), 0, Max_Points);
   for (int e = 1; e <= d.surface_point_count; ++e) {
-    const G::Point c = G::fractional_to_cartesian(G::Point{d.surface_points(1, e), d.surface_points(2, e), d.surface_points(3, e)});
+    const G::Point c = G::fractional_to_cartesian(session, G::Point{d.surface_points(1, e), d.surface_points(2, e), d.surface_points(3, e)});
     for (int i = 1; i <= 3; ++i) d.surface_points(i, e) = c(i);
   }
   show_status(d.iso_cut ? std::string(Cut_Message) : std::string());
   return d.surface_point_count;
 }
 
-void run_pipeline() {
-  DS::Display_State& d = DS::Display;
-  const int n = compute_surface();
-  if (!d.network_loaded) centre_on_points(n);
+void run_pipeline(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
+  const int n = compute_surface(session);
+  if (!d.network_loaded) centre_on_points(session, n);
   for (int e = 1; e <= n; ++e)
     for (int i = 1; i <= 3; ++i) d.surface_points(i, e) -= d.view_centre[static_cast<std::size_t>(i - 1)];
-  if (!d.iso_ready && !d.network_loaded) window_from_points(n, true);
+  if (!d.iso_ready && !d.network_loaded) window_from_points(session, n, true);
 }
 
-void centre_view_atoms() {
-  DS::Display_State& d = DS::Display;
-  Densovue_Network::centre_network();
+void centre_view_atoms(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
+  Densovue_Network::centre_network(session);
   d.view_centre = d.network_centroid;
 }
 
-void enter_iso_view() {
-  DS::Display_State& d = DS::Display;
+void enter_iso_view(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   if (d.plot_kind == 4) return;
   d.plot_kind = 4;
   for (int c : {PW::Cmd_Contour_2D, PW::Cmd_Filled_2D, PW::Cmd_Contour_3D}) K::WMenuSetState(c, K::ItemChecked, 0);
@@ -289,38 +290,38 @@ void enter_iso_view() {
     K::WMenuSetState(c, K::ItemEnabled, 0);
   show_status(std::string());
   set_depth_palette();
-  Densovue_Network::read_network_file();
+  Densovue_Window::show_failure(Densovue_Network::read_network_file(session));
   if (d.network_loaded) d.view_centre = d.network_centroid;
-  run_pipeline();
-  set_identity_axes();
+  run_pipeline(session);
+  set_identity_axes(session);
   K::WMessageEnable(K::MouseMove, 1);
   K::WMessageEnable(K::MouseButUp, 1);
-  draw_iso_surface();
+  draw_iso_surface(session);
 }
 
-void draw_iso_surface() {
-  DS::Display_State& d = DS::Display;
+void draw_iso_surface(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   K::IGrSelect(K::TargetBitmap, d.plot_bitmap);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, 1.0, 1.0);
   K::IGrBackground(K::IGrInfoPalette(DS::Background_Index));
   K::IGrAreaClear();
   double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-  view_window(x1, x2, y1, y2);
+  view_window(session, x1, x2, y1, y2);
   K::IGrUnits(x1, y1, x2, y2);
   K::IGrLineType(K::LineSolid);
   K::IGrLineWidth(1);
-  draw_bonds();
-  draw_points();
-  draw_axes(x1, x2, y1, y2);
+  draw_bonds(session);
+  draw_points(session);
+  draw_axes(session, x1, x2, y1, y2);
   K::IGrColourIndex(DS::Foreground_Index);
   K::IGrSelect(K::TargetWindow, 0);
-  if (!Densovue_Sections::Hardcopy_Drawing) K::WBitmapPut(d.plot_bitmap, K::BitmapTopLeft, 0);
-  ++Densovue_Sections::Pictures_Drawn;
+  if (!session.picture.hardcopy_drawing) K::WBitmapPut(d.plot_bitmap, K::BitmapTopLeft, 0);
+  ++session.picture.pictures_drawn;
 }
 
-void define_iso_level() {
-  DS::Display_State& d = DS::Display;
+void define_iso_level(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   register_dialog();
   K::WDialogLoad(Level_Dialog);
   K::WDialogPutReal(Level_Field, d.iso_level, "(f4.1)");
@@ -335,18 +336,18 @@ void define_iso_level() {
   K::WDialogUnload(Level_Dialog);
   if (!std::isfinite(level) || std::fabs(level - d.iso_level) < 1.0e-4f) return;
   d.iso_level = level;
-  if (d.network_loaded) centre_view_atoms();
-  run_pipeline();
-  G::rotate_view_points();
-  draw_iso_surface();
+  if (d.network_loaded) centre_view_atoms(session);
+  run_pipeline(session);
+  G::rotate_view_points(session);
+  draw_iso_surface(session);
 }
 
-void reset_iso_view() {
-  DS::Display_State& d = DS::Display;
+void reset_iso_view(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   d.iso_ready = false;
-  if (d.network_loaded) centre_view_atoms();
-  run_pipeline();
-  draw_iso_surface();
+  if (d.network_loaded) centre_view_atoms(session);
+  run_pipeline(session);
+  draw_iso_surface(session);
 }
 
 }  // namespace Densovue_Iso

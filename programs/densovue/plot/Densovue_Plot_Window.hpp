@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "kit/kit.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Plot_Window {
 
@@ -19,14 +20,10 @@ inline constexpr int Cmd_Contour_2D = 40072, Cmd_Filled_2D = 40074, Cmd_Contour_
 inline constexpr int Atom_On_Layer = 16, Atom_Below = 128, Atom_Above = 192, Z_Scale_Grey = 60;
 
 // Turns the main window into the plot window, draws the current view and runs the loop until the user leaves.
-void plot_fourier_map();
+void plot_fourier_map(Densovue_Window::Session& session);
 // Command 40044.
-void reset_graphics_parameters();
+void reset_graphics_parameters(Densovue_Window::Session& session);
 // Draws the current view into the plot bitmap and shows it.
-void redraw();
-
-// For the tests: told of each entry before the loop (true leaves at once), and of each message handled.
-inline std::function<bool()> Entry_Observer;
-inline std::function<void(int, const vx::kit::Win_Message&)> Message_Observer;
+void redraw(Densovue_Window::Session& session);
 
 }  // namespace Densovue_Plot_Window

@@ -114,7 +114,7 @@ TEST_F(Viewer, CommandLineFileByKind) {
     bool error = false;
     run_viewer({c.arg}, {{K::CommandRequested, command(M::Cmd_Quit)}}, {}, [&] {
       calls = Plot_Calls;
-      error = DS::State.error_flag;
+      error = session().state.error_flag;
     });
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(error, !c.box.empty());
@@ -145,9 +145,9 @@ struct Seen {
 };
 Seen seen_now() {
   Seen v;
-  v.run_ok = DS::State.run_ok;
-  v.error = DS::State.error_flag;
-  v.modified = DS::State.modified;
+  v.run_ok = session().state.run_ok;
+  v.error = session().state.error_flag;
+  v.modified = session().state.modified;
   v.plot = K::WMenuGetState(M::Cmd_Plot, K::ItemEnabled);
   v.fourier = K::WMenuGetState(M::Cmd_Fourier_Program, K::ItemEnabled);
   v.edit = K::WMenuGetState(M::Menu_Edit, K::ItemEnabled);
@@ -155,8 +155,8 @@ Seen seen_now() {
   v.part2 = status_text(2);
   v.box = K::test::last_box().text;
   v.calls = Plot_Calls;
-  v.nx = DS::Instructions.grid[0];
-  v.values = DS::Map.rho.size();
+  v.nx = session().instructions.grid[0];
+  v.values = session().map.rho.size();
   return v;
 }
 
@@ -176,7 +176,7 @@ TEST_F(Viewer, RealRunThenAFailedRunLeavesTheOldMapAndSaysSo) {
              [&](int itype, const K::Win_Message& m) {
                if (itype != K::CommandRequested || m.value1 == M::Cmd_Quit) return;
                ++handled;
-               if (handled == 1) DS::State.modified = true;  // as an accepted dialog leaves it
+               if (handled == 1) session().state.modified = true;  // as an accepted dialog leaves it
                after.push_back(seen_now());
                if (handled == 2) {
                  // The good run's map; then the reflection file goes, and the next run can make none.
@@ -250,19 +250,19 @@ TEST_F(Viewer, OutputFourierShowsTheListingInOneChildWindow) {
                  if (handled == 5) {
                    // The close box of the listing: the window goes, the program goes on.
                    open_at_end = K::test::window_widget(0) != nullptr;
-                   EXPECT_EQ(DS::State.listing_window, -1);
+                   EXPECT_EQ(session().state.listing_window, -1);
                    K::test::inject(K::CommandRequested, command(M::Cmd_Quit));
                  }
                  return;
                }
-               shown.emplace_back(DS::State.listing_window, DS::State.output_file);
-               EXPECT_EQ(editor_text(DS::State.listing_window), "View of calculations");
+               shown.emplace_back(session().state.listing_window, session().state.output_file);
+               EXPECT_EQ(editor_text(session().state.listing_window), "View of calculations");
                if (handled == 2) fs::remove(s.job("job.fout"));
                if (handled == 3) {
                  fs::remove(s.job("job.out"));
                  answer_file(s.job("other.out"));
                }
-               if (handled == 4) K::test::close_window(DS::State.listing_window);
+               if (handled == 4) K::test::close_window(session().state.listing_window);
              });
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_GT(shown[0].first, 0);
@@ -330,8 +330,8 @@ TEST_F(Viewer, CancelledOpenBlanksTheFolderKeepsTheJobAndShowsAMapAgain) {
              [&](int itype, const K::Win_Message& m) {
                if (itype != K::CommandRequested || m.value1 == M::Cmd_Quit) return;
                after.push_back(seen_now());
-               work_dirs.push_back(DS::State.work_dir);
-               binaries.push_back(DS::State.binary_file);
+               work_dirs.push_back(session().state.work_dir);
+               binaries.push_back(session().state.binary_file);
              });
   ASSERT_EQ(after.size(), 2u);
   EXPECT_FALSE(work_dirs[0].empty());
@@ -370,8 +370,8 @@ TEST_F(Viewer, ExitAsksAboutModificationsThenSettingsAndWritesTheLastFolder) {
     int code = run_viewer({}, {{K::Expose, K::Win_Message{}}},
                           [&](int itype, const K::Win_Message&) {
                             if (itype != K::Expose) return;
-                            DS::State.modified = true;
-                            DS::State.settings_changed = true;
+                            session().state.modified = true;
+                            session().state.settings_changed = true;
                             if (c.close_box) K::test::close_window(0);
                             else K::test::inject(K::CommandRequested, command(M::Cmd_Exit));
                           },
@@ -479,7 +479,7 @@ TEST_F(Viewer, OpenOfAFileThatCannotBeTakenSaysSoAndKeepsTheLoadedJob) {
                [&](int itype, const K::Win_Message& m) {
                  if (itype != K::CommandRequested || m.value1 == M::Cmd_Quit) return;
                  after.push_back(seen_now());
-                 binaries.push_back(DS::State.binary_file);
+                 binaries.push_back(session().state.binary_file);
                });
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[1].box, c.box);

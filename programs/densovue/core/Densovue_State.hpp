@@ -1,8 +1,9 @@
-// The viewer's global records: its state, its appearance settings, the instruction data, the loaded map and the display's state.
+// The viewer's session: its state, its appearance settings, the instruction data, the loaded map and the display's state, owned by the window and passed to what reads or draws them.
 #pragma once
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cells/ORVL_Atoms.hpp"
@@ -161,10 +162,31 @@ struct Display_State {
   bool cell_atoms_built = false;
 };
 
-inline Viewer_State State{};
-inline Viewer_Settings Settings{};
-inline Fourier_Instructions Instructions{};
-inline Density_Map Map{};
-inline Display_State Display{};
+// What the drawing keeps between pictures: counts the tests read, and the orientation and hardcopy flag of the
+// picture being drawn.
+struct Picture_State {
+  int surfaces_computed = 0;  // iso-surfaces computed since the start
+  int last_orientation = 0;   // the page orientation of the last hardcopy
+  bool hardcopy_drawing = false;
+  int pictures_drawn = 0;
+};
+
+// A reader's outcome: failed, and the message the window shows (blank for a failure the viewer does not report).
+struct Outcome {
+  bool failed = false;
+  std::string message;
+  static Outcome failure(std::string text) { return {true, std::move(text)}; }
+};
+
+// One viewer's whole session: made where the window's loop starts and passed to every routine that reads or
+// changes it.
+struct Session {
+  Viewer_State state{};
+  Viewer_Settings settings{};
+  Fourier_Instructions instructions{};
+  Density_Map map{};
+  Display_State display{};
+  Picture_State picture{};
+};
 
 }  // namespace Densovue_State
