@@ -231,6 +231,9 @@ void run_fourier_program(Densovue_Window::Session& session) {
     s.cancelled = false;
   }
   M::show_current_file(input);
+  // The listing is there to be read whenever the run left one, a failed run's above all.
+  if (vx::rt::file_exists(after_last_dot(input, "fout")) || vx::rt::file_exists(after_last_dot(input, "out")))
+    K::WMenuSetState(M::Cmd_Output_Fourier, K::ItemEnabled, 1);
 }
 
 void load_fourier_output(Densovue_Window::Session& session) {
@@ -347,10 +350,13 @@ void load_fourier_input(Densovue_Window::Session& session) {
       return false;
     };
     if (s.input_kind == 1) {
+      // The map names the files it was made from, its own among them (blank when a text map made it): the status
+      // shows the file that was opened.
+      const std::string opened = s.binary_file;
       if (!step([&session] { return MP::read_binary_map(session, Binary_Unit); }) || !step([&session] { return MP::allocate_density_map(session); }) ||
           !step([&session] { return MP::read_density_values(session, Binary_Unit); }) || !step([&session] { return MP::read_peak_list(session, Binary_Unit); }))
         return;
-      shown = s.binary_file;
+      shown = opened;
     } else {
       s.binary_file = companion_binary(s.text_map_file);
       // The text-map routines open the file by its name.

@@ -23,6 +23,7 @@
 #include "rt/units.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "Staged_Output.hpp"
 
 namespace Densovue_Text_Maps {
 
@@ -212,11 +213,14 @@ DS::Outcome write_section_text_file(DS::Session& session) {
       break;
     default: break;
   }
-  const int u = vx::rt::free_unit();
-  if (u < 0 || !vx::rt::open(u, session.state.text_map_file, {"replace", "write", "rewind", "unformatted"}).ok())
-    return fail(session, Ascii_Open_Failed);
-  vx::rt::write_bytes(u, text.data(), text.size());
-  if (!vx::rt::close(u).ok()) return fail(session, Ascii_Open_Failed);
+  // Written beside its name and renamed over it only when whole: a failed write leaves the old file as it was.
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (!Staged_Output::Write_Lines(session.state.text_map_file, lines).ok()) return fail(session, Ascii_Open_Failed);
   return {};
 }
 
