@@ -421,9 +421,12 @@ void read_map_file(Densovue_Window::Session& session) {
     return;
   }
   M::init_display_state(session);
+  // The map names the files it was made from, its own among them: the status shows the file the user named.
+  const std::string named = s.input_kind == 0 ? s.input_file : s.input_kind == 1 ? s.binary_file : s.text_map_file;
   const DS::Outcome read = MP::read_binary_map_file(session, s.binary_file);
   Densovue_Window::show_failure(read);
   if (read.failed) return;
+  M::show_current_file(named);
   K::WMenuSetState(M::Cmd_Fourier_Program, K::ItemEnabled, s.input_kind != 0 ? 1 : 0);
   for (int c : {M::Cmd_Plot, M::Menu_Calculations, M::Menu_Edit, M::Cmd_Save, M::Cmd_Print_File})
     K::WMenuSetState(c, K::ItemEnabled, 1);

@@ -52,7 +52,7 @@ DS::Outcome fail(DS::Session& session, int group) {
 // Bytes of a space-group record as the library writes it.
 std::int64_t space_group_bytes(const ORVL_Crystallographic_Symmetry::Space_Group& g) {
   std::int64_t n = 168 + 12LL * std::max(g.Centring_Count, 0) + 159 + 98LL * std::max(g.Multiplicity, 0) + 24 + 4;
-  for (int o = 1; o <= g.Wyckoff.Orbit_Count; ++o) n += 44 + 40LL * g.Wyckoff.Orbits(o).Position_Count;
+  for (int o = 1; o <= g.Wyckoff.Orbit_Count; ++o) n += 44 + 40LL * std::max(g.Wyckoff.Orbits(o).Position_Count, 0);
   return n;
 }
 constexpr std::int64_t Atom_Bytes = 599;

@@ -3,6 +3,7 @@
 #include "Densovue_Iso.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -152,7 +153,27 @@ void draw_axes(Densovue_Window::Session& session, double x1, double x2, double y
     K::IGrMoveTo(ox, oy);
     K::IGrLineTo(ox + length * static_cast<double>(axis[0]), oy + length * static_cast<double>(axis[1]));
   }
+  // Each axis named just beyond its end, so that the cross says which way the view is turned.
+  K::WGrTextFont(K::FontSans, K::TextBold, 0.011, 0.026);
+  K::IGrCharJustify("C");
+  constexpr const char* Names[3] = {"X", "Y", "Z"};
+  const double lift = 0.013 * (y2 - y1);
+  for (size_t k = 0; k < 3; ++k) {
+    const auto& axis = d.view_matrix[k];
+    double ax = static_cast<double>(axis[0]), ay = static_cast<double>(axis[1]);
+    // An axis seen nearly end-on has its name beside the origin, below and to the left, off the other two.
+    if (std::hypot(ax, ay) < 0.3) ax = ay = -0.35;
+    K::WGrTextString(ox + 1.3 * length * ax, oy + 1.3 * length * ay - lift, Names[k]);
+  }
+  K::IGrCharJustify("L");
 }
+
+// One face of the surface: its 3 or 4 corners and its depth.
+struct Figure {
+  std::array<int, 4> corners{};
+  int count = 0;
+  float depth = 0.0f;
+};
 
 void draw_points(Densovue_Window::Session& session) {
   const DS::Display_State& d = session.display;
@@ -164,15 +185,28 @@ void draw_points(Densovue_Window::Session& session) {
     zmin = std::min(zmin, p(3, e));
     zmax = std::max(zmax, p(3, e));
   }
-  std::vector<double> x(4), y(4);
-  auto polygon = [&](int first, int corners) {
-    for (int c = 0; c < corners; ++c) {
-      x[static_cast<std::size_t>(c)] = p(1, first + c);
-      y[static_cast<std::size_t>(c)] = p(2, first + c);
+  std::vector<Figure> figures;
+  auto add = [&](int first, int count) {
+    Figure f;
+    f.count = count;
+    for (int c = 0; c < count; ++c) {
+      f.corners[static_cast<size_t>(c)] = first + c;
+      f.depth += p(3, first + c) / static_cast<float>(count);
     }
-    K::IGrPolygonSimple(x, y, corners);
+    if (count == 4) {
+      // The four corners of a cell's face come in no set order: taken round their centre, they bound the face
+      // instead of crossing it as a bow tie, whose two empty halves showed as holes.
+      float cx = 0.0f, cy = 0.0f;
+      for (int c = 0; c < 4; ++c) {
+        cx += p(1, first + c) / 4.0f;
+        cy += p(2, first + c) / 4.0f;
+      }
+      std::sort(f.corners.begin(), f.corners.end(), [&](int u, int v) {
+        return std::atan2(p(2, u) - cy, p(1, u) - cx) < std::atan2(p(2, v) - cy, p(1, v) - cx);
+      });
+    }
+    figures.push_back(f);
   };
-  K::IGrFillPattern(K::FillSolid);
   int i = 1;
   while (i <= n) {
     const float w = p(4, i);
@@ -184,28 +218,46 @@ void draw_points(Densovue_Window::Session& session) {
     const int size = Group_Size[code];
     // A group cut short by the count holds no whole polygon.
     if (i + size - 1 > n) break;
-    const int colour = zmax > zmin ? std::clamp(G::level_colour_index(p(3, i), zmin, zmax), Nearest_Colour, Farthest_Colour)
-                                   : Flat_Colour;
-    K::IGrColourIndex(colour);
     switch (code) {
-      case 1: polygon(i, 3); break;
-      case 2: polygon(i, 4); break;
-      case 3: polygon(i, 3); polygon(i + 3, 4); break;
-      case 4: polygon(i, 3); polygon(i + 3, 3); polygon(i + 6, 4); break;
-      case 5:
-        polygon(i, 3);
-        K::IGrMoveTo(p(1, i + 2), p(2, i + 2));
-        K::IGrLineTo(p(1, i + 3), p(2, i + 3));
-        break;
-      case 6:
-        polygon(i, 3);
-        polygon(i + 3, 3);
-        K::IGrMoveTo(p(1, i + 5), p(2, i + 5));
-        K::IGrLineTo(p(1, i + 6), p(2, i + 6));
-        break;
+      case 1: add(i, 3); break;
+      case 2: add(i, 4); break;
+      case 3: add(i, 3); add(i + 3, 4); break;
+      case 4: add(i, 3); add(i + 3, 3); add(i + 6, 4); break;
+      // Half a hexagon is one face of four corners, a pentagon a triangle and a face of four: drawn as a triangle and
+      // an edge, or two triangles and an edge, they left a triangle of each open, the black holes at a blob's corners.
+      case 5: add(i, 4); break;
+      case 6: add(i, 3); add(i + 3, 4); break;
       default: break;
     }
     i += size;
+  }
+  // The farthest first, so that what is nearer covers it. A face is the lighter the more it turns to the viewer and
+  // the nearer it is: the turn gives the blob its shape, the depth tells the blobs behind from those in front.
+  std::stable_sort(figures.begin(), figures.end(), [](const Figure& u, const Figure& v) { return u.depth < v.depth; });
+  auto shade = [&](const Figure& f) {
+    if (!(zmax > zmin)) return Flat_Colour;
+    const int a = f.corners[0], b = f.corners[1], c = f.corners[2];
+    const float ux = p(1, b) - p(1, a), uy = p(2, b) - p(2, a), uz = p(3, b) - p(3, a);
+    const float vx = p(1, c) - p(1, a), vy = p(2, c) - p(2, a), vz = p(3, c) - p(3, a);
+    const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const float norm = std::sqrt(nx * nx + ny * ny + nz * nz);
+    const float facing = norm > 0.0f && std::isfinite(norm) ? std::fabs(nz) / norm : 0.0f;
+    const float near = std::clamp((f.depth - zmin) / (zmax - zmin), 0.0f, 1.0f);
+    const float light = 0.6f * facing + 0.4f * near;
+    const int steps = Farthest_Colour - Nearest_Colour;
+    return std::clamp(Farthest_Colour - static_cast<int>(std::lround(light * static_cast<float>(steps))), Nearest_Colour,
+                      Farthest_Colour);
+  };
+  std::vector<double> x(4), y(4);
+  K::IGrFillPattern(K::FillSolid);
+  for (const Figure& f : figures) {
+    const int colour = shade(f);
+    K::IGrColourIndex(colour);
+    for (int c = 0; c < f.count; ++c) {
+      x[static_cast<size_t>(c)] = p(1, f.corners[static_cast<size_t>(c)]);
+      y[static_cast<size_t>(c)] = p(2, f.corners[static_cast<size_t>(c)]);
+    }
+    K::IGrPolygonSimple(x, y, f.count);
   }
 }
 

@@ -195,8 +195,8 @@ TEST_F(Iso, PointGroupsDrawAsTheirCodesSayAndOtherCodesArePassedOverAlone) {
   d.oblique_end = {5.0f, 5.0f};
   d.view_matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   IS::set_depth_palette();
-  // Codes 1 (3 points), 9 (one point), 2 (4), 5 (4: triangle and a line), 3 (7: triangle and quadrilateral), and a
-  // code 4 group cut short by the count.
+  // Codes 1 (3 points), 9 (one point), 2 (4), 5 (4: half a hexagon, one face of four corners), 3 (7: triangle and
+  // quadrilateral), and a code 4 group cut short by the count.
   const std::vector<int> codes = {1, 1, 1, 9, 2, 2, 2, 2, 5, 5, 5, 5, 3, 3, 3, 3, 3, 3, 3, 4, 4};
   d.surface_points.allocate(4, IS::Max_Points);
   for (size_t k = 0; k < codes.size(); ++k) {
@@ -214,8 +214,54 @@ TEST_F(Iso, PointGroupsDrawAsTheirCodesSayAndOtherCodesArePassedOverAlone) {
       corners.push_back(static_cast<int>(p.points.size() / 2));
       EXPECT_EQ(p.colour, K::IGrInfoPalette(IS::Flat_Colour));
     }
-  EXPECT_EQ(corners, (std::vector<int>{3, 4, 3, 3, 4}));
-  EXPECT_EQ(count_kind("line"), 1 + 3) << "the line of code 5 and the axes";
+  EXPECT_EQ(corners, (std::vector<int>{3, 4, 4, 3, 4}));
+  EXPECT_EQ(count_kind("line"), 3) << "the axes alone: every group is drawn as faces";
+  // The axes are named at their ends.
+  std::vector<std::string> texts;
+  for (const auto& p : drawn())
+    if (p.kind == "text") texts.push_back(p.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"X", "Y", "Z"}));
+}
+
+TEST_F(Iso, FacesAreDrawnFarthestFirstInTheColourOfTheirOwnDepthWithTheirCornersInTurn) {
+  put_job(false, 8);
+  DS::Display_State& d = session().display;
+  d.plot_kind = 4;
+  d.iso_window_set = true;
+  d.oblique_origin = {-5.0f, -5.0f};
+  d.oblique_end = {5.0f, 5.0f};
+  d.view_matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  IS::set_depth_palette();
+  // A near square given as a bow tie (corners 1, 2, 4, 3 in turn), then a far triangle behind it.
+  const float points[7][4] = {{-1, -1, 2, 2}, {1, 1, 2, 2}, {1, -1, 2, 2}, {-1, 1, 2, 2},
+                              {-2, -2, -1, 1}, {2, -2, -1, 1}, {0, 2, -1, 1}};
+  d.surface_points.allocate(4, IS::Max_Points);
+  for (int i = 1; i <= 7; ++i)
+    for (int r = 1; r <= 4; ++r) d.surface_points(r, i) = points[i - 1][r - 1];
+  d.surface_point_count = 7;
+  IS::draw_iso_surface(session());
+  std::vector<const K::test::Primitive_Record*> faces;
+  for (const auto& p : drawn())
+    if (p.kind == "polygon") faces.push_back(&p);
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_EQ(faces[0]->points.size(), 6u) << "the far triangle first";
+  // Both face the viewer: the near one is the lighter, the far one darker than any face turned to the viewer can be.
+  EXPECT_EQ(faces[1]->colour, K::IGrInfoPalette(IS::Nearest_Colour));
+  const int far = faces[0]->colour, near = faces[1]->colour;
+  EXPECT_LT((far & 0xFF) + ((far >> 8) & 0xFF), (near & 0xFF) + ((near >> 8) & 0xFF));
+  // The square's corners go round it: it fills its bounds, where the bow tie's two halves cancel.
+  const auto& q = faces[1]->points;
+  ASSERT_EQ(q.size(), 8u);
+  double area = 0.0, x_lo = 1e9, x_hi = -1e9, y_lo = 1e9, y_hi = -1e9;
+  for (size_t c = 0; c < 4; ++c) {
+    const size_t n = (c + 1) % 4;
+    area += q[2 * c] * q[2 * n + 1] - q[2 * n] * q[2 * c + 1];
+    x_lo = std::min(x_lo, q[2 * c]);
+    x_hi = std::max(x_hi, q[2 * c]);
+    y_lo = std::min(y_lo, q[2 * c + 1]);
+    y_hi = std::max(y_hi, q[2 * c + 1]);
+  }
+  EXPECT_NEAR(std::fabs(area) / 2.0, (x_hi - x_lo) * (y_hi - y_lo), 1.0);
 }
 
 TEST_F(Iso, TheLevelDialogRecomputesOnlyForAChangeAndTheResetKeepsTheTurn) {

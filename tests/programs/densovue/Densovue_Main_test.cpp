@@ -137,7 +137,7 @@ TEST_F(Viewer, CommandLineFileByKind) {
 // The state after each handled message, as the tests look at it.
 struct Seen {
   bool run_ok = false, error = false, modified = false;
-  int plot = -1, fourier = -1, edit = -1, calculations = -1;
+  int plot = -1, fourier = -1, edit = -1, calculations = -1, output = -1;
   std::string part2, box;
   std::vector<std::string> calls;
   int nx = 0;
@@ -150,6 +150,7 @@ Seen seen_now() {
   v.modified = session().state.modified;
   v.plot = K::WMenuGetState(M::Cmd_Plot, K::ItemEnabled);
   v.fourier = K::WMenuGetState(M::Cmd_Fourier_Program, K::ItemEnabled);
+  v.output = K::WMenuGetState(M::Cmd_Output_Fourier, K::ItemEnabled);
   v.edit = K::WMenuGetState(M::Menu_Edit, K::ItemEnabled);
   v.calculations = K::WMenuGetState(M::Menu_Calculations, K::ItemEnabled);
   v.part2 = status_text(2);
@@ -158,6 +159,21 @@ Seen seen_now() {
   v.nx = session().instructions.grid[0];
   v.values = session().map.rho.size();
   return v;
+}
+
+// A map named on the command line is named in the status as one opened from the menu is, whatever names it holds.
+TEST_F(Viewer, CommandLineMapIsNamedInTheStatus) {
+  Scratch s("args_map");
+  const std::string map = make_map(s, "cubic", "job");
+  ASSERT_FALSE(map.empty());
+  write_text(s.job("other.bin"), map);
+  for (const std::string file : {"job.bin", "other.bin"}) {
+    SCOPED_TRACE(file);
+    K::test::reset();
+    std::string part2;
+    run_viewer({file}, {{K::CommandRequested, command(M::Cmd_Quit)}}, {}, [&] { part2 = status_text(2); });
+    EXPECT_EQ(part2, "File: " + file);
+  }
 }
 
 TEST_F(Viewer, RealRunThenAFailedRunLeavesTheOldMapAndSaysSo) {
@@ -190,12 +206,14 @@ TEST_F(Viewer, RealRunThenAFailedRunLeavesTheOldMapAndSaysSo) {
   // Open of the instruction file: Fourier Program enabled, Plot not.
   EXPECT_EQ(after[0].fourier, 1);
   EXPECT_EQ(after[0].plot, 0);
+  EXPECT_EQ(after[0].output, 0) << "no listing before the first run";
   // The good run.
   EXPECT_TRUE(after[1].run_ok);
   EXPECT_FALSE(after[1].error);
   EXPECT_FALSE(after[1].modified);
   EXPECT_EQ(after[1].plot, 1);
   EXPECT_EQ(after[1].part2, "File: job.inp");
+  EXPECT_EQ(after[1].output, 1) << "its listing can be shown";
   EXPECT_NE(first_listing.find("Fourier Program finished OK"), std::string::npos);
   EXPECT_FALSE(first_map.empty());
   // The run without reflections: its own words, nothing read or drawn, the old map as it was.

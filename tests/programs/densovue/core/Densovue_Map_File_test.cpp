@@ -81,6 +81,16 @@ TEST(Densovue_Map_File, AMissingOrCutFileSaysWhichGroupFailed) {
   EXPECT_FALSE(fresh.map.rho.allocated());
 }
 
+// A map whose space group gives an orbit a negative number of positions: the atom count is read where the library
+// reads it, and the count found there (more atoms than the file holds) is refused before the library allocates.
+TEST(Densovue_Map_File, ANegativeOrbitCountLeavesTheAtomCountWhereTheLibraryReadsIt) {
+  Densovue_State::Session session;
+  const Densovue_State::Outcome out =
+      MP::read_binary_map_file(session, std::string(VX_TEST_DATA_DIR) + "/programs/densovue/negative_orbit_count.bin");
+  EXPECT_TRUE(out.failed);
+  EXPECT_FALSE(session.map.rho.allocated());
+}
+
 TEST(Densovue_Settings_File, TheLinesWrittenReadBackToTheSameSettings) {
   Densovue_State::Viewer_Settings v;
   v.background_colour = 0x102030;
