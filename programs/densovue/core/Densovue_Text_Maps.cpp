@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Densovue_Map_File.hpp"
 #include "core/Densovue_State.hpp"
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -112,7 +113,9 @@ DS::Outcome read_ascii_map(DS::Session& session) {
   if (line.substr(0, 11) != "DENSITY_MAP") return fail(session, Density_Keyword_Missing);
   // Every value takes a character and a separator: a grid the file cannot hold is refused before it is made.
   const std::int64_t count = static_cast<std::int64_t>(grid[0]) * grid[1] * grid[2];
-  if (ec || count > static_cast<std::int64_t>(file_bytes) / 2 + 1) return fail(session, Data_Failed);
+  // The same bound as a binary map's holds the grid to what the viewer can draw.
+  if (ec || count > static_cast<std::int64_t>(file_bytes) / 2 + 1 || count > Densovue_Map::Max_Grid_Points)
+    return fail(session, Data_Failed);
   vx::rt::Arr3<float> rho;
   try {
     rho.allocate(grid[0], grid[1], grid[2]);

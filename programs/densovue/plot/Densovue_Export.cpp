@@ -9,8 +9,11 @@
 #include "Densovue_Sections.hpp"
 #include "core/Densovue_State.hpp"
 #include "core/Densovue_Text_Maps.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
+#include "rt/system.hpp"
 #include "Densovue_Window_Session.hpp"
+#include "Staged_Output.hpp"
 
 namespace Densovue_Export {
 
@@ -64,6 +67,20 @@ void draw_into_hardcopy(Densovue_Window::Session& session, const std::string& na
   K::IGrHardcopy("S");
 }
 
+// A picture file is drawn under its work name and renamed over its name only when whole: a failed export leaves
+// the old file as it was, and says why.
+void export_to_file(Densovue_Window::Session& session, const std::string& name) {
+  const std::string work = Staged_Output::Work_Name(name);
+  K::init_err_kit();
+  draw_into_hardcopy(session, work);
+  const bool written = !K::Err_Kit && vx::rt::file_exists(work);
+  const std::string why = K::Err_Kit ? std::string(K::Err_Kit_Mess.trimmed()) : std::string("nothing was written");
+  K::init_err_kit();
+  if (written && (work == name || vx::rt::rename_file(work, name))) return;
+  if (work != name) vx::rt::remove_file(work);
+  ORVL_GUI_Messages::Show_Error_Message("Error writing the file " + name + ": " + (written ? "it cannot be renamed" : why));
+}
+
 }  // namespace
 
 std::string proposed_name(Densovue_Window::Session& session, std::string_view extension) {
@@ -91,13 +108,13 @@ void print_view(Densovue_Window::Session& session) {
 void export_metafile(Densovue_Window::Session& session) {
   set_up(session, K::HardcopySvg);
   const std::string name = choose_file(session, "svg");
-  if (!name.empty()) draw_into_hardcopy(session, name);
+  if (!name.empty()) export_to_file(session, name);
 }
 
 void export_postscript(Densovue_Window::Session& session) {
   set_up(session, K::HardcopyPostScript);
   const std::string name = choose_file(session, "ps");
-  if (!name.empty()) draw_into_hardcopy(session, name);
+  if (!name.empty()) export_to_file(session, name);
 }
 
 void export_section_ascii(Densovue_Window::Session& session) {

@@ -13,6 +13,7 @@
 #include "Densovue_Export.hpp"
 #include "Densovue_Iso.hpp"
 #include "core/Densovue_Text_Maps.hpp"
+#include "Staged_Output.hpp"
 #include "programs/densovue/densovue_plot_support.hpp"
 
 using namespace densovue_test;
@@ -141,6 +142,29 @@ TEST_F(Export, PostScriptAndSvgPicturesOfTheViewAreWrittenUnderTheForcedNameACan
   EX::export_postscript(session());
   EXPECT_FALSE(fs::exists(s.job("densovue.ps")));
   EXPECT_EQ(std::distance(fs::directory_iterator(s.job("")), fs::directory_iterator{}), 2);
+}
+
+// A picture that cannot be written whole (its work file cannot be made) leaves the old file byte for byte and says so.
+TEST_F(Export, AFailedPictureLeavesTheOldFileAsItWas) {
+  Scratch s("export_failed");
+  for (const std::string ext : {"ps", "svg"}) {
+    SCOPED_TRACE(ext);
+    const std::string target = s.job("old." + ext);
+    write_text(target, "the old picture\n");
+    fs::create_directories(Staged_Output::Work_Name(target) + "/in_the_way");
+    answer_file(target);
+    if (ext == "ps") EX::export_postscript(session());
+    else EX::export_metafile(session());
+    EXPECT_EQ(text_of(target), "the old picture\n");
+    EXPECT_EQ(K::test::last_box().text.rfind("Error writing the file " + target + ": ", 0), 0u) << K::test::last_box().text;
+    fs::remove_all(Staged_Output::Work_Name(target));
+    // With the way clear the picture replaces it, and no work file stays.
+    answer_file(target);
+    if (ext == "ps") EX::export_postscript(session());
+    else EX::export_metafile(session());
+    EXPECT_NE(text_of(target), "the old picture\n") << K::test::last_box().text;
+    EXPECT_FALSE(fs::exists(Staged_Output::Work_Name(target)));
+  }
 }
 
 TEST_F(Export, TheIsoSurfaceViewIsDrawnAgainIntoThePictureInItsDepthColours) {
