@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/Densovue_Commands.hpp"
+
 #include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Files {
@@ -11,10 +13,6 @@ namespace Densovue_Files {
 inline constexpr int Running_Dialog = 107;
 inline constexpr int Running_Text = 1;
 
-// The instruction file and the maps opened by Open stay on these units.
-inline constexpr int Input_Unit = 41;
-inline constexpr int Binary_Unit = 42;
-inline constexpr int Text_Map_Unit = 43;
 
 // The failure texts.
 inline constexpr std::string_view Run_Not_Started = "Error executing Fourier Calculations";

@@ -16,7 +16,7 @@
 #include "rt/units.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
-#include "Densovue_Files.hpp"
+#include "core/Densovue_Commands.hpp"
 #include "core/Densovue_State.hpp"
 #include "Staged_Output.hpp"
 #include "Densovue_Window_Session.hpp"

@@ -15,6 +15,7 @@
 #include "Densovue_Dialogs.hpp"
 #include "Densovue_Files.hpp"
 #include "Densovue_Input_File.hpp"
+#include "Densovue_Level_Styles.hpp"
 #include "Densovue_Map.hpp"
 #include "Densovue_Plot_Window.hpp"
 #include "Densovue_Settings.hpp"
@@ -105,7 +106,7 @@ void open_main_window(Densovue_Window::Session& session) {
     K::WMenuSetState(command, K::ItemEnabled, 0);
   const vx::rt::Date_Time now = vx::rt::date_and_time();
   K::WindowOutStatusBar(3, date_text(now.day, now.month, now.year));
-  ST::apply_colour_set(session, 1);
+  Densovue_Level_Styles::apply_colour_set(session, 1);
   session.settings.colour_set = 1;
   for (int k = 0; k < DS::Level_Count; ++k) session.settings.levels[static_cast<size_t>(k)] = {DS::First_Level_Index + k, 0, 1};
   ST::load_densovue_settings(session, "VARDEX");

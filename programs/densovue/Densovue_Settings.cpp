@@ -15,6 +15,7 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "core/Densovue_Commands.hpp"
+#include "Densovue_Level_Styles.hpp"
 #include "core/Densovue_Settings_File.hpp"
 #include "core/Densovue_State.hpp"
 #include "Staged_Output.hpp"
@@ -25,16 +26,6 @@ namespace Densovue_Settings {
 namespace K = vx::kit;
 namespace DS = Densovue_State;
 
-const std::array<std::array<Level_Colour, 20>, 2> Colour_Sets = {{
-    {{{128, 255, 255}, {55, 255, 255}, {0, 255, 255}, {181, 218, 255}, {77, 166, 255},
-      {6, 131, 255}, {153, 153, 255}, {94, 94, 255}, {0, 0, 249}, {0, 0, 170},
-      {231, 81, 16}, {241, 107, 50}, {255, 128, 0}, {255, 152, 49}, {230, 169, 9},
-      {247, 189, 36}, {249, 205, 89}, {206, 191, 2}, {251, 232, 2}, {254, 240, 73}}},
-    {{{68, 120, 57}, {73, 150, 57}, {76, 186, 54}, {44, 252, 3}, {166, 163, 72},
-      {199, 194, 55}, {224, 218, 33}, {250, 242, 0}, {120, 48, 6}, {158, 67, 14},
-      {214, 91, 19}, {250, 144, 82}, {238, 167, 242}, {223, 99, 230}, {226, 50, 235},
-      {242, 3, 255}, {31, 95, 115}, {37, 132, 161}, {18, 161, 204}, {3, 204, 255}}},
-}};
 
 namespace {
 
@@ -76,15 +67,6 @@ void register_dialogs() {
   });
 }
 
-void apply_colour_set(Densovue_Window::Session& session, int set) {
-  for (int k = 0; k < DS::Level_Count; ++k) {
-    const size_t i = static_cast<size_t>(k);
-    Level_Colour c{};
-    if (set == 3) c = {session.settings.user_red[i], session.settings.user_green[i], session.settings.user_blue[i]};
-    else c = Colour_Sets[set == 2 ? 1 : 0][i];
-    K::IGrPaletteRGB(DS::First_Level_Index + k, c.red, c.green, c.blue);
-  }
-}
 
 std::string settings_file(Densovue_Window::Session& session, std::string_view var) {
   DS::Viewer_State& s = session.state;
@@ -110,7 +92,7 @@ void load_densovue_settings(Densovue_Window::Session& session, std::string_view 
                    (v.background_colour >> 16) & 0xFF);
   K::IGrPaletteRGB(DS::Foreground_Index, v.foreground_colour & 0xFF, (v.foreground_colour >> 8) & 0xFF,
                    (v.foreground_colour >> 16) & 0xFF);
-  if (v.colour_set == 2 || v.colour_set == 3) apply_colour_set(session, v.colour_set);
+  if (v.colour_set == 2 || v.colour_set == 3) Densovue_Level_Styles::apply_colour_set(session, v.colour_set);
 }
 
 std::vector<std::string> settings_lines(Densovue_Window::Session& session) {

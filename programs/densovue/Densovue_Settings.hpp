@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Densovue_Settings_File.hpp"
+
 #include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Settings {
@@ -19,15 +21,8 @@ inline constexpr int About_Authors_Text = 5;
 inline constexpr int About_OK = 6;
 inline constexpr std::string_view About_Date_Text = "March - 2007";
 
-struct Level_Colour {
-  int red, green, blue;
-};
-// The two built-in colour sets of the 20 contour levels; the display's colour dialog offers the same two.
-extern const std::array<std::array<Level_Colour, 20>, 2> Colour_Sets;
 
 void register_dialogs();
-// Puts set 1 or 2 (3: the user set) into the kit's colours of the levels.
-void apply_colour_set(Densovue_Window::Session& session, int set);
 // Where the settings file is, for reading (the caller names the variable of the folder).
 std::string settings_file(Densovue_Window::Session& session, std::string_view variable);
 // Reads the settings file when there is one and applies its colours.

@@ -1,4 +1,4 @@
-// The viewer's names for its main window: its version, title, menu, toolbar and command numbers, shared by the frame, the dialogs and the plot window.
+// The viewer's names for its main window: its version, title, menu, toolbar and command numbers, and the units of the files it opens, shared by the frame, the dialogs, the file commands and the plot window.
 #pragma once
 
 #include <string_view>
@@ -42,3 +42,12 @@ inline constexpr int Cmd_Quit = 40024;
 inline constexpr int Help_Button = 9;
 
 }  // namespace Densovue_Main
+
+namespace Densovue_Files {
+
+// The instruction file and the maps opened by Open stay on these units.
+inline constexpr int Input_Unit = 41;
+inline constexpr int Binary_Unit = 42;
+inline constexpr int Text_Map_Unit = 43;
+
+}  // namespace Densovue_Files

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Densovue_Plot_Window.hpp"
+#include "Densovue_Redraw.hpp"
 #include "Densovue_Sections.hpp"
 #include "core/Densovue_State.hpp"
 #include "core/Densovue_Text_Maps.hpp"

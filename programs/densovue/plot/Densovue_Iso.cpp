@@ -12,7 +12,7 @@
 
 #include "core/Densovue_Grid.hpp"
 #include "core/Densovue_Network.hpp"
-#include "Densovue_Plot_Window.hpp"
+#include "Densovue_Plot_Commands.hpp"
 #include "Densovue_Sections.hpp"
 #include "core/Densovue_State.hpp"
 #include "density_maps/ORVL_Density_Maps.hpp"

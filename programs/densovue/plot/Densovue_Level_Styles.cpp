@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "Densovue_Settings.hpp"
+#include "core/Densovue_Settings_File.hpp"
 #include "core/Densovue_State.hpp"
 #include "kit/kit.hpp"
 #include "Densovue_Window_Session.hpp"
@@ -152,7 +152,7 @@ void choose_level_colours(Densovue_Window::Session& session) {
       session.state.settings_changed = true;
     }
   } else {
-    Densovue_Settings::apply_colour_set(session, chosen);
+    apply_colour_set(session, chosen);
   }
 }
 
@@ -205,6 +205,16 @@ void choose_level_styles(Densovue_Window::Session& session) {
       s.line_type = pending[i].type;
       session.state.settings_changed = true;
     }
+  }
+}
+
+void apply_colour_set(Densovue_Window::Session& session, int set) {
+  for (int k = 0; k < DS::Level_Count; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    Densovue_Settings::Level_Colour c{};
+    if (set == 3) c = {session.settings.user_red[i], session.settings.user_green[i], session.settings.user_blue[i]};
+    else c = Densovue_Settings::Colour_Sets[set == 2 ? 1 : 0][i];
+    K::IGrPaletteRGB(DS::First_Level_Index + k, c.red, c.green, c.blue);
   }
 }
 

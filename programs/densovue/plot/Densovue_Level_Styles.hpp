@@ -19,6 +19,8 @@ void register_dialogs();
 void choose_level_colours(Densovue_Window::Session& session);
 // The levels dialog's Style button.
 void choose_level_styles(Densovue_Window::Session& session);
+// Puts set 1 or 2 (3: the user set) into the kit's colours of the levels.
+void apply_colour_set(Densovue_Window::Session& session, int set);
 // A level's line type (1 solid, 2 dots, 3 dashes, 4 dot and dash; 0 as solid) as the kit's line type.
 int kit_line_type(int type);
 

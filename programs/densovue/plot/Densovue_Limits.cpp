@@ -10,7 +10,7 @@
 
 #include "core/Densovue_Grid.hpp"
 #include "Densovue_Iso.hpp"
-#include "Densovue_Map.hpp"
+#include "core/Densovue_Map_File.hpp"
 #include "Densovue_Sections.hpp"
 #include "core/Densovue_State.hpp"
 #include "kit/kit.hpp"

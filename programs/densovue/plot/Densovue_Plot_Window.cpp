@@ -154,11 +154,6 @@ bool handle(Densovue_Window::Session& session, int itype, const K::Win_Message& 
 
 }  // namespace
 
-void redraw(Densovue_Window::Session& session) {
-  if (session.display.plot_kind == 4) IS::draw_iso_surface(session);
-  else Densovue_Sections::draw_density_section(session);
-}
-
 void plot_fourier_map(Densovue_Window::Session& session) {
   DS::Display_State& d = session.display;
   K::WindowSelect(0);

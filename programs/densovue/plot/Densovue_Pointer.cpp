@@ -10,6 +10,7 @@
 #include "core/Densovue_Grid.hpp"
 #include "Densovue_Iso.hpp"
 #include "Densovue_Sections.hpp"
+#include "Densovue_Status_Line.hpp"
 #include "core/Densovue_State.hpp"
 #include "kit/kit.hpp"
 #include "Densovue_Window_Session.hpp"
@@ -22,44 +23,9 @@ namespace G = Densovue_Grid;
 
 namespace {
 
-// A right-aligned fixed-point field of w characters with d decimals, all stars when the number does not fit.
-std::string fixed(float v, int w, int d) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%*.*f", w, d, static_cast<double>(v));
-  const std::string s(b);
-  return s.size() > static_cast<std::size_t>(w) ? std::string(static_cast<std::size_t>(w), '*') : s;
-}
-std::string integer(int v, int w) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%*d", w, v);
-  const std::string s(b);
-  return s.size() > static_cast<std::size_t>(w) ? std::string(static_cast<std::size_t>(w), '*') : s;
-}
 
-// The piece written from the second column after the last non-blank character of the text.
-void append_after(std::string& text, const std::string& piece) {
-  const std::size_t end = text.find_last_not_of(' ');
-  text.resize(end == std::string::npos ? 0 : end + 1);
-  text.append(" ").append(piece);
-}
-// A coefficient of the plane text: its own minus sign, or "+ " in front of a positive one.
-std::string signed_field(float v, int w) { return v < 0.0f ? fixed(v, w, 3) : std::string("+ ").append(fixed(v, w, 3)); }
 
-// The axes (0 x, 1 y, 2 z) horizontal, vertical and of the layer of a section axis, as the section drawing uses them.
-struct Axes {
-  int h, v, layer;
-};
-Axes axes_of(int section_axis) {
-  if (section_axis == 2) return {1, 2, 0};
-  if (section_axis == 3) return {2, 0, 1};
-  return {0, 1, 2};
-}
 
-void show(const std::string& text, std::size_t width) {
-  std::string t = text.substr(0, width);
-  t.resize(width, ' ');
-  K::WindowOutStatusBar(1, t);
-}
 
 void zoom_iso_view(Densovue_Window::Session& session, float factor) {
   DS::Display_State& d = session.display;
@@ -143,7 +109,7 @@ bool read_out_text(Densovue_Window::Session& session, float h, float v, std::str
     shown = G::cartesian_to_fractional(session, G::plane_to_cartesian(session, G::Point{h, v, d.plane_depth}));
   } else {
     const int axis = d.section_axis >= 1 && d.section_axis <= 3 ? d.section_axis : 1;
-    const Axes ax = axes_of(axis);
+    const Section_Axes ax = section_axes(axis);
     const int layer = d.section_layer[static_cast<std::size_t>(ax.layer)];
     float across = h, up = v;
     if (d.oblique_axes[static_cast<std::size_t>(axis - 1)]) {
@@ -170,8 +136,8 @@ bool read_out_text(Densovue_Window::Session& session, float h, float v, std::str
     shown(ax.v + 1) = up;
     shown(ax.layer + 1) = static_cast<float>(layer - 1) * session.map.grid_step[l] + std::fmin(session.map.map_limits[l][0], session.map.map_limits[l][1]);
   }
-  text = std::string("X:").append(fixed(shown(1), 7, 3)).append("   Y:").append(fixed(shown(2), 7, 3));
-  text.append("   Z:").append(fixed(shown(3), 7, 3)).append("   Density:").append(fixed(density, 9, 3));
+  text = std::string("X:").append(fixed_field(shown(1), 7, 3)).append("   Y:").append(fixed_field(shown(2), 7, 3));
+  text.append("   Z:").append(fixed_field(shown(3), 7, 3)).append("   Density:").append(fixed_field(density, 9, 3));
   return true;
 }
 
@@ -182,7 +148,7 @@ void pointer_moved(Densovue_Window::Session& session, float x, float y) {
     double h = 0.0, v = 0.0;
     K::IPgUnitsFromGrUnits(x, y, h, v);
     std::string text;
-    if (read_out_text(session, static_cast<float>(h), static_cast<float>(v), text)) show(text, 80);
+    if (read_out_text(session, static_cast<float>(h), static_cast<float>(v), text)) show_in_status(text, 80);
     else write_status_text(session);
     return;
   }
@@ -221,43 +187,5 @@ void iso_moved(Densovue_Window::Session& session, float x, float y) {
   Densovue_Iso::draw_iso_surface(session);
 }
 
-std::string status_line_text(Densovue_Window::Session& session) {
-  DS::Display_State& d = session.display;
-  std::string text;
-  static constexpr const char* Names[3] = {"X", "Y", "Z"};
-  if (d.plane_mode) {
-    if (!d.slab_mode) {
-      const float a = d.plane_normal[0], b = d.plane_normal[1], c = d.plane_normal[2];
-      const float constant = -(a * d.plane_u_range[0] + b * d.plane_v_range[0] + c * d.plane_depth);
-      d.plane_constant = constant;
-      text = std::string("Plane ").append(fixed(a, 10, 3));
-      append_after(text, "X");
-      append_after(text, signed_field(b, 10));
-      append_after(text, "Y");
-      append_after(text, signed_field(c, 10));
-      append_after(text, "Z");
-      append_after(text, signed_field(constant, 12));
-      append_after(text, " = 0");
-    }
-  } else {
-    const int axis = d.section_axis >= 1 && d.section_axis <= 3 ? d.section_axis : 1;
-    const std::size_t l = static_cast<std::size_t>(axes_of(axis).layer);
-    const std::string name = Names[l];
-    if (d.slab_mode) {
-      text = std::string(" Add Layers ").append(name).append(" ").append(std::string(10, ' '));
-      text.append(fixed(d.sum_range_from, 7, 4)).append(" <->").append(fixed(d.sum_range_to, 7, 4));
-    } else {
-      const int index = d.section_layer[l];
-      const float at = static_cast<float>(index - 1) * session.map.grid_step[l] + session.map.map_limits[l][0];
-      text = std::string(" Layer ").append(name).append(": ").append(integer(index, 3)).append("/");
-      text.append(integer(session.instructions.grid[l] + 1, 3)).append(std::string(10, ' '));
-      text.append(" ").append(name).append(": ").append(fixed(at, 7, 4));
-    }
-  }
-  text.resize(100, ' ');
-  return text;
-}
-
-void write_status_text(Densovue_Window::Session& session) { show(status_line_text(session), 100); }
 
 }  // namespace Densovue_Pointer

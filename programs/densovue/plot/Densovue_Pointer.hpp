@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Densovue_Status_Line.hpp"
 #include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Pointer {
@@ -19,8 +20,5 @@ void iso_moved(Densovue_Window::Session& session, float x, float y);
 void turn_iso_view(Densovue_Window::Session& session, int axis, float angle);
 // The read-out of a point given in the section's plot units; false (nothing written) when it lies outside the section.
 bool read_out_text(Densovue_Window::Session& session, float h, float v, std::string& text);
-// The description of the current section (100 characters), and the same shown in status-bar part 1.
-std::string status_line_text(Densovue_Window::Session& session);
-void write_status_text(Densovue_Window::Session& session);
 
 }  // namespace Densovue_Pointer

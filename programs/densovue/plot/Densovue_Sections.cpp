@@ -12,8 +12,8 @@
 
 #include "core/Densovue_Grid.hpp"
 #include "Densovue_Level_Styles.hpp"
-#include "Densovue_Pointer.hpp"
-#include "Densovue_Plot_Window.hpp"
+#include "Densovue_Status_Line.hpp"
+#include "Densovue_Plot_Commands.hpp"
 #include "core/Densovue_State.hpp"
 #include "cells/ORVL_Atoms_symmetry.hpp"
 #include "kit/kit.hpp"

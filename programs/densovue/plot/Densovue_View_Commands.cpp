@@ -2,7 +2,8 @@
 // next drawing does; only the pointer switch leaves the picture as it is.
 #include "Densovue_View_Commands.hpp"
 
-#include "Densovue_Plot_Window.hpp"
+#include "Densovue_Plot_Commands.hpp"
+#include "Densovue_Redraw.hpp"
 #include "Densovue_Sections.hpp"
 #include "core/Densovue_State.hpp"
 #include "kit/kit.hpp"
