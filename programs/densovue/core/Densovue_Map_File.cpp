@@ -29,20 +29,6 @@ namespace DS = Densovue_State;
 
 namespace {
 
-// What groups 8 and 9 gave, held until group 10 has read whole.
-struct Incoming {
-  bool grid_read = false;
-  std::array<int, 3> grid{};
-  float rho_min = 0.0f, rho_max = 0.0f, rho_mean = 0.0f, rho_sigma = 0.0f;
-  std::array<std::array<float, 2>, 3> map_limits{};
-  std::array<float, 3> grid_step{};
-  vx::rt::Arr3<float> rho;  // the density being read; the storage of the map it replaces comes back here
-};
-Incoming& incoming() {
-  static Incoming& i = *new Incoming;
-  return i;
-}
-
 // The group's failure, handed back for the window to show (group 9's has no message).
 DS::Outcome fail(DS::Session& session, int group) {
   session.state.error_flag = true;
@@ -58,16 +44,6 @@ std::int64_t space_group_bytes(const ORVL_Crystallographic_Symmetry::Space_Group
 constexpr std::int64_t Atom_Bytes = 599;
 constexpr std::int64_t Head_Bytes = 80 + 5 + 297;     // title, version, cell
 constexpr std::int64_t Groups_6_To_9_Bytes = 744;
-
-// Where the reader stands, counted from the records read so far, and the file's size: the bounds of every count.
-struct Stream_Place {
-  std::int64_t size = -1;
-  std::int64_t offset = 0;
-};
-Stream_Place& place() {
-  static Stream_Place p;
-  return p;
-}
 
 std::int64_t file_size_of(int unit) {
   std::error_code ec;
@@ -86,8 +62,7 @@ std::int64_t atom_count_at(int unit, std::int64_t offset) {
 }
 
 // An atom-list record whose count the rest of the file cannot hold is refused before the library allocates for it.
-bool read_atom_list(int unit, ORVL_Atoms::Atom_List& atoms) {
-  Stream_Place& p = place();
+bool read_atom_list(DS::Map_Reading& p, int unit, ORVL_Atoms::Atom_List& atoms) {
   const std::int64_t n = atom_count_at(unit, p.offset);
   if (n < 0 || p.size < 0 || p.offset + 4 + n * Atom_Bytes > p.size) return false;
   bool ok = false;
@@ -113,9 +88,9 @@ std::string trimmed_name(const vx::rt::Text<150>& t) { return vx::rt::trim(t.vie
 DS::Outcome read_binary_map(DS::Session& session, int unit) {
   DS::Viewer_State& s = session.state;
   DS::Fourier_Instructions& in = session.instructions;
-  Incoming& next = incoming();
+  DS::Map_Reading& next = session.reading;
   next.grid_read = false;
-  Stream_Place& p = place();
+  DS::Map_Reading& p = session.reading;
   p.size = file_size_of(unit);
   p.offset = 0;
   vx::rt::Text<80> title;
@@ -130,7 +105,7 @@ DS::Outcome read_binary_map(DS::Session& session, int unit) {
   ORVL_Crystallographic_Symmetry::Read_Binary_Space_Group(in.space_group, unit, ok);
   if (!ok) return fail(session, 4);
   p.offset = Head_Bytes + space_group_bytes(in.space_group);
-  if (!read_atom_list(unit, in.atoms)) return fail(session, 5);
+  if (!read_atom_list(session.reading, unit, in.atoms)) return fail(session, 5);
 
   vx::rt::Text<150> f_inp, f_bin, f_fou, f_atm;
   if (!vx::rt::read_binary(unit, f_inp, f_bin, f_fou, f_atm, in.col_h, in.col_k, in.col_l, in.col_fo, in.col_fc,
@@ -170,7 +145,7 @@ DS::Outcome read_binary_map(DS::Session& session, int unit) {
 }
 
 DS::Outcome allocate_density_map(DS::Session& session) {
-  Incoming& next = incoming();
+  DS::Map_Reading& next = session.reading;
   if (!next.grid_read) {
     session.state.error_flag = true;
     return DS::Outcome::failure("");
@@ -190,7 +165,7 @@ DS::Outcome allocate_density_map(DS::Session& session) {
 }
 
 DS::Outcome read_density_values(DS::Session& session, int unit) {
-  Incoming& next = incoming();
+  DS::Map_Reading& next = session.reading;
   if (!next.grid_read || !next.rho.allocated()) {
     return fail(session, 10);
   }
@@ -218,7 +193,7 @@ DS::Outcome read_density_values(DS::Session& session, int unit) {
     return DS::Outcome::failure("");
   }
   extend_density_grid(session);
-  place().offset += Groups_6_To_9_Bytes + 4LL * g[0] * g[1] * g[2];
+  session.reading.offset += Groups_6_To_9_Bytes + 4LL * g[0] * g[1] * g[2];
   return {};
 }
 
@@ -308,7 +283,7 @@ void extend_density_grid(DS::Session& session) {
 
 DS::Outcome read_peak_list(DS::Session& session, int unit) {
   if (session.instructions.n_peaks_wanted < 1) return {};
-  if (!read_atom_list(unit, session.instructions.atoms)) return fail(session, 11);
+  if (!read_atom_list(session.reading, unit, session.instructions.atoms)) return fail(session, 11);
   return {};
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +179,19 @@ struct Outcome {
   static Outcome failure(std::string text) { return {true, std::move(text)}; }
 };
 
+// A binary map being read: what groups 8 and 9 gave, held until group 10 has read whole, and where the reader
+// stands in the file, counted from the records read so far, with the file's size: the bounds of every count.
+struct Map_Reading {
+  bool grid_read = false;
+  std::array<int, 3> grid{};
+  float rho_min = 0.0f, rho_max = 0.0f, rho_mean = 0.0f, rho_sigma = 0.0f;
+  std::array<std::array<float, 2>, 3> map_limits{};
+  std::array<float, 3> grid_step{};
+  vx::rt::Arr3<float> rho;  // the density being read; the storage of the map it replaces comes back here
+  std::int64_t size = -1;
+  std::int64_t offset = 0;
+};
+
 // One viewer's whole session: made where the window's loop starts and passed to every routine that reads or
 // changes it.
 struct Session {
@@ -187,6 +201,7 @@ struct Session {
   Density_Map map{};
   Display_State display{};
   Picture_State picture{};
+  Map_Reading reading{};
 };
 
 }  // namespace Densovue_State
