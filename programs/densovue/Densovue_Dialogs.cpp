@@ -14,8 +14,9 @@
 #include "rt/text.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
-#include "Densovue_Main.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_Commands.hpp"
+#include "core/Densovue_State.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Dialogs {
 
@@ -40,6 +41,9 @@ constexpr int Column_Load_Values[9] = {1, 2, 3, 4, 5, 6, 7, 0, 0};
 // binary map) is shown as item 6 and stays 7 unless another choice is made.
 bool kind_chosen = false;
 
+// The kit event the driver is handling (a page's "modify" mode reads the field from it).
+vx::kit::Win_Message Dialog_Message{};
+
 char mode_letter(std::string_view mode) {
   return mode.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(mode.front())));
 }
@@ -50,8 +54,8 @@ void set_state(int field, int state) { K::WDialogFieldState(field, state); }
 void enable(int field) { set_state(field, K::FieldEnabled); }
 void disable(int field) { set_state(field, K::FieldDisabled); }
 
-void fail_with(const char* message) {
-  DS::State.error_flag = true;
+void fail_with(Densovue_Window::Session& session, const char* message) {
+  session.state.error_flag = true;
   ORVL_GUI_Messages::Show_Error_Message(message);
 }
 
@@ -234,8 +238,8 @@ void select_entry(int k) {
 }
 
 // Room for the whole grid: records beyond the count keep the atom defaults, those below it every field.
-void keep_atom_room() {
-  ORVL_Atoms::Atom_List& atoms = DS::Instructions.atoms;
+void keep_atom_room(Densovue_Window::Session& session) {
+  ORVL_Atoms::Atom_List& atoms = session.instructions.atoms;
   if (atoms.Atoms.size() >= Max_Atoms) return;
   const int n = std::clamp(atoms.Atom_Count, 0, atoms.Atoms.size());
   ORVL_Atoms::Atom_List room;
@@ -257,14 +261,14 @@ void atom_rows(int n) {
     for (int c = 1; c <= 6; ++c) K::WGridStateCell(Atom_Grid, c, i, K::CellReadOnly);
 }
 
-std::string file_dialog_start() {
-  const std::string dir = vx::rt::trim(DS::State.work_dir);
-  return dir.empty() ? std::string() : dir + DS::State.path_sep;
+std::string file_dialog_start(Densovue_Window::Session& session) {
+  const std::string dir = vx::rt::trim(session.state.work_dir);
+  return dir.empty() ? std::string() : dir + session.state.path_sep;
 }
 
 // The open-file dialog of a page; the chosen name, blank when the user did not confirm.
-std::string choose_file(std::string_view filter, std::string_view title) {
-  std::string chosen = file_dialog_start();
+std::string choose_file(Densovue_Window::Session& session, std::string_view filter, std::string_view title) {
+  std::string chosen = file_dialog_start(session);
   chosen.resize(std::max<std::size_t>(chosen.size(), Read_Width), ' ');
   K::WSelectFile(filter, K::PromptOn | K::DirChange, vx::rt::TextRef(chosen), title);
   if (K::WInfoDialog(K::ExitButtonCommon) != 1) return {};
@@ -273,7 +277,7 @@ std::string choose_file(std::string_view filter, std::string_view title) {
 
 // ---- the driver's steps -------------------------------------------------------------------------------------
 
-using Page_Handler = void (*)(std::string_view);
+using Page_Handler = void (*)(Densovue_Window::Session&, std::string_view);
 struct Page_Of_Tab {
   int page;
   Page_Handler handler;
@@ -289,14 +293,14 @@ struct Kept_Values {
   std::string code, work_dir, output_file, atoms_file, reflection_file;
 };
 
-Kept_Values kept_now() {
-  const DS::Viewer_State& s = DS::State;
-  return {DS::Instructions, s.code, s.work_dir, s.output_file, s.atoms_file, s.reflection_file};
+Kept_Values kept_now(Densovue_Window::Session& session) {
+  const DS::Viewer_State& s = session.state;
+  return {session.instructions, s.code, s.work_dir, s.output_file, s.atoms_file, s.reflection_file};
 }
 
-void give_back(const Kept_Values& k) {
-  DS::Viewer_State& s = DS::State;
-  DS::Instructions = k.instructions;
+void give_back(Densovue_Window::Session& session, const Kept_Values& k) {
+  DS::Viewer_State& s = session.state;
+  session.instructions = k.instructions;
   s.code = k.code;
   s.work_dir = k.work_dir;
   s.output_file = k.output_file;
@@ -305,37 +309,37 @@ void give_back(const Kept_Values& k) {
 }
 
 // OK: every page read in order, up to the first that sets error_flag; true when the dialog may end.
-bool read_pages() {
+bool read_pages(Densovue_Window::Session& session) {
   select_dialog();
   std::string title(Read_Width, ' ');
   K::WDialogGetString(Title_Field, vx::rt::TextRef(title));
-  DS::Instructions.title = vx::rt::trim(title).substr(0, Title_Length);
+  session.instructions.title = vx::rt::trim(title).substr(0, Title_Length);
   // A flag already set as OK is pressed (left by an earlier step) stops the reading after the first page.
   for (std::size_t i = 0; i < 8; ++i) {
-    if (i > 0 && DS::State.error_flag) break;
-    Pages[i].handler("read");
+    if (i > 0 && session.state.error_flag) break;
+    Pages[i].handler(session, "read");
   }
-  if (!DS::State.error_flag) return true;
-  DS::State.error_flag = false;
+  if (!session.state.error_flag) return true;
+  session.state.error_flag = false;
   return false;
 }
 
 // One event while the dialog is up; false when it ends the dialog (cancelled tells how).
-bool dialog_event(int itype, const K::Win_Message& msg, bool& cancelled) {
+bool dialog_event(Densovue_Window::Session& session, int itype, const K::Win_Message& msg, bool& cancelled) {
   if (!msg.dialog || msg.win != Input_Dialog) return true;
   Dialog_Message = msg;
   select_dialog();
   const int tab = current_tab();
   switch (itype) {
     case K::PushButton:
-      if (msg.value1 == Change_Button && tab == Page_Files) data_files_page("button");
-      else if (msg.value1 == Atoms_Browse_Button && tab == Page_Atoms) atoms_page("button");
-      else if (msg.value1 == Reflections_Browse_Button && tab == Page_Reflections) reflections_page("button");
+      if (msg.value1 == Change_Button && tab == Page_Files) data_files_page(session, "button");
+      else if (msg.value1 == Atoms_Browse_Button && tab == Page_Atoms) atoms_page(session, "button");
+      else if (msg.value1 == Reflections_Browse_Button && tab == Page_Reflections) reflections_page(session, "button");
       else if (msg.value1 == Cancel_Button) {
         cancelled = true;
         return false;
       } else if (msg.value1 == Ok_Button) {
-        return !read_pages();
+        return !read_pages(session);
       }
       return true;
     // The close box is the Cancel of a dialog.
@@ -345,17 +349,17 @@ bool dialog_event(int itype, const K::Win_Message& msg, bool& cancelled) {
     case K::FieldChanged:
       if (msg.value1 != msg.value2 || tab == Page_Cell) return true;
       for (const Page_Of_Tab& p : Pages)
-        if (p.page == tab) p.handler("modify");
+        if (p.page == tab) p.handler(session, "modify");
       return true;
     default: return true;
   }
 }
 
 // An Edit command: the dialog at its page, then the menu states when the user accepted a change.
-void edit_at(int page) {
-  DS::State.cancelled = false;
-  instruction_dialog(page);
-  if (DS::State.cancelled || !DS::State.modified) return;
+void edit_at(Densovue_Window::Session& session, int page) {
+  session.state.cancelled = false;
+  instruction_dialog(session, page);
+  if (session.state.cancelled || !session.state.modified) return;
   if (page != -1) K::WMenuSetState(M::Cmd_Plot, K::ItemEnabled, 0);
   K::WMenuSetState(M::Cmd_Fourier_Program, K::ItemEnabled, 1);
   K::WMenuSetState(M::Cmd_Save, K::ItemEnabled, 1);
@@ -374,12 +378,12 @@ void register_dialogs() {
   });
 }
 
-void instruction_dialog(std::optional<int> page) {
-  DS::Viewer_State& s = DS::State;
+void instruction_dialog(Densovue_Window::Session& session, std::optional<int> page) {
+  DS::Viewer_State& s = session.state;
   if (page) s.modified = false;
   const int shown = page.value_or(0);
   kind_chosen = false;
-  keep_atom_room();
+  keep_atom_room(session);
   K::WDialogLoad(Input_Dialog);
   // A dialog the kit could not build was not accepted either: the callers must not write what nobody confirmed.
   if (K::WInfoDialog(K::CurrentDialog) != Input_Dialog) {
@@ -387,11 +391,11 @@ void instruction_dialog(std::optional<int> page) {
     return;
   }
   put_load_values();
-  for (const Page_Of_Tab& p : Pages) p.handler(shown == 0 ? "init" : "write");
+  for (const Page_Of_Tab& p : Pages) p.handler(session, shown == 0 ? "init" : "write");
   select_dialog();
-  if (shown != 0) K::WDialogPutString(Title_Field, DS::Instructions.title);
+  if (shown != 0) K::WDialogPutString(Title_Field, session.instructions.title);
   if (shown > 0) K::WDialogSetTab(Tab_Field, shown);
-  const Kept_Values kept = kept_now();
+  const Kept_Values kept = kept_now(session);
 
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
   K::WMessageEnable(K::FieldChanged, 1);
@@ -399,19 +403,19 @@ void instruction_dialog(std::optional<int> page) {
   for (;;) {
     int itype = 0;
     K::Win_Message msg;
-    if (Dialog_Idle) {
+    if (session.hooks.dialog_idle) {
       K::WMessagePeek(itype, msg);
       if (itype == 0) {
-        Dialog_Idle();
+        session.hooks.dialog_idle();
         continue;
       }
     } else {
       K::WMessage(itype, msg);
     }
-    if (!dialog_event(itype, msg, cancelled)) break;
+    if (!dialog_event(session, itype, msg, cancelled)) break;
   }
   if (cancelled) {
-    give_back(kept);
+    give_back(session, kept);
     s.cancelled = true;
   } else if (shown != 0) {
     s.modified = true;
@@ -421,8 +425,8 @@ void instruction_dialog(std::optional<int> page) {
   K::WDialogUnload(Input_Dialog);
 }
 
-void data_files_page(std::string_view mode) {
-  DS::Viewer_State& s = DS::State;
+void data_files_page(Densovue_Window::Session& session, std::string_view mode) {
+  DS::Viewer_State& s = session.state;
   select_dialog();
   switch (mode_letter(mode)) {
     case 'i':
@@ -431,7 +435,7 @@ void data_files_page(std::string_view mode) {
       break;
     case 'w':
       K::WDialogPutString(Code_Field, s.code);
-      K::WDialogPutCheckBox(Binary_Box, DS::Instructions.bin_given ? 1 : 0);
+      K::WDialogPutCheckBox(Binary_Box, session.instructions.bin_given ? 1 : 0);
       K::WDialogPutString(Work_Dir_Field, s.work_dir);
       K::WDialogPutString(Output_Field, s.output_file);
       break;
@@ -441,9 +445,9 @@ void data_files_page(std::string_view mode) {
       s.work_dir = field_text(Work_Dir_Field, DS::Name_Width);
       int binary = 0;
       K::WDialogGetCheckBox(Binary_Box, binary);
-      DS::Instructions.bin_given = binary != 0;
+      session.instructions.bin_given = binary != 0;
       s.output_file = field_text(Output_Field, DS::Name_Width);
-      if (K::Err_Kit || s.code.empty()) fail_with(Files_Undefined);
+      if (K::Err_Kit || s.code.empty()) fail_with(session, Files_Undefined);
       break;
     }
     case 'b': {
@@ -460,8 +464,8 @@ void data_files_page(std::string_view mode) {
   }
 }
 
-void cell_page(std::string_view mode) {
-  ORVL_Cell_Metrics::Cell_Type& cell = DS::Instructions.cell;
+void cell_page(Densovue_Window::Session& session, std::string_view mode) {
+  ORVL_Cell_Metrics::Cell_Type& cell = session.instructions.cell;
   select_dialog();
   switch (mode_letter(mode)) {
     case 'i':
@@ -479,14 +483,14 @@ void cell_page(std::string_view mode) {
         K::WDialogGetReal(Cell_Fields[i - 1], cell.Lengths(i));
         K::WDialogGetReal(Cell_Fields[i + 2], cell.Angles(i));
       }
-      if (K::Err_Kit) fail_with(Cell_Undefined);
+      if (K::Err_Kit) fail_with(session, Cell_Undefined);
       break;
     default: break;
   }
 }
 
-void space_group_page(std::string_view mode) {
-  std::string& symbol = DS::Instructions.spg_symbol;
+void space_group_page(Densovue_Window::Session& session, std::string_view mode) {
+  std::string& symbol = session.instructions.spg_symbol;
   const char m = mode_letter(mode);
   if (m != 'i' && m != 'w' && m != 'r' && m != 'm' && m != 'b') return;
   select_dialog();
@@ -558,7 +562,7 @@ void space_group_page(std::string_view mode) {
         K::WDialogGetMenu(HM_List, k, vx::rt::TextRef(text));
         if (k > 0) symbol = vx::rt::trim(text);
       }
-      if (K::Err_Kit || symbol.empty()) fail_with(Group_Undefined);
+      if (K::Err_Kit || symbol.empty()) fail_with(session, Group_Undefined);
       ST::Release_Setting_Table();
       break;
     }
@@ -566,8 +570,8 @@ void space_group_page(std::string_view mode) {
   }
 }
 
-void fourier_page(std::string_view mode) {
-  DS::Fourier_Instructions& in = DS::Instructions;
+void fourier_page(Densovue_Window::Session& session, std::string_view mode) {
+  DS::Fourier_Instructions& in = session.instructions;
   select_dialog();
   auto grid_fields = [](int state) {
     for (int f : Grid_Spins) set_state(f, state);
@@ -603,7 +607,7 @@ void fourier_page(std::string_view mode) {
       K::WDialogGetRadioButton(Automatic_Radio, choice);
       if (choice == 2)
         for (int i = 0; i < 3; ++i) K::WDialogGetInteger(Grid_Spins[i], in.grid[static_cast<std::size_t>(i)]);
-      if (K::Err_Kit || item < 1) fail_with(Fourier_Undefined);
+      if (K::Err_Kit || item < 1) fail_with(session, Fourier_Undefined);
       break;
     }
     case 'm':
@@ -615,9 +619,9 @@ void fourier_page(std::string_view mode) {
   }
 }
 
-void atoms_page(std::string_view mode) {
-  DS::Viewer_State& s = DS::State;
-  ORVL_Atoms::Atom_List& atoms = DS::Instructions.atoms;
+void atoms_page(Densovue_Window::Session& session, std::string_view mode) {
+  DS::Viewer_State& s = session.state;
+  ORVL_Atoms::Atom_List& atoms = session.instructions.atoms;
   select_dialog();
   auto file_fields = [](int state) {
     set_state(Atoms_File_Field, state);
@@ -681,7 +685,7 @@ void atoms_page(std::string_view mode) {
       break;
     }
     case 'b': {
-      const std::string chosen = choose_file("Fourier Atoms File|*.atm|", "Load Atoms File");
+      const std::string chosen = choose_file(session, "Fourier Atoms File|*.atm|", "Load Atoms File");
       select_dialog();
       if (!chosen.empty()) K::WDialogPutString(Atoms_File_Field, chosen);
       break;
@@ -696,7 +700,7 @@ void atoms_page(std::string_view mode) {
         atoms.Atom_Count = 0;
       } else if (choice == 2) {
         const std::string name = field_text(Atoms_File_Field, DS::Name_Width);
-        if (name.empty()) fail_with(Atoms_Undefined);
+        if (name.empty()) fail_with(session, Atoms_Undefined);
         else s.atoms_file = name;
       } else if (choice == 3) {
         int n = 0;
@@ -721,16 +725,16 @@ void atoms_page(std::string_view mode) {
         s.atoms_file.clear();
         if (!labels_read) K::Err_Kit = true;
       }
-      if (K::Err_Kit) fail_with(Atoms_Undefined);
+      if (K::Err_Kit) fail_with(session, Atoms_Undefined);
       break;
     }
     default: break;
   }
 }
 
-void reflections_page(std::string_view mode) {
-  DS::Viewer_State& s = DS::State;
-  DS::Fourier_Instructions& in = DS::Instructions;
+void reflections_page(Densovue_Window::Session& session, std::string_view mode) {
+  DS::Viewer_State& s = session.state;
+  DS::Fourier_Instructions& in = session.instructions;
   select_dialog();
   int* const columns[9] = {&in.col_h,  &in.col_k,  &in.col_l, &in.col_fo, &in.col_fc,
                            &in.col_si, &in.col_ph, &in.col_a, &in.col_b};
@@ -750,16 +754,16 @@ void reflections_page(std::string_view mode) {
       K::init_err_kit();
       s.reflection_file = field_text(Reflection_File_Field, DS::Name_Width);
       if (s.reflection_file.empty()) {
-        fail_with(No_Reflection_File);
+        fail_with(session, No_Reflection_File);
       } else {
         for (int i = 0; i < 3; ++i) K::WDialogGetReal(Limit_Fields[i], *limits[i]);
         for (int i = 0; i < 9; ++i) K::WDialogGetInteger(Column_Spins[i], *columns[i]);
       }
-      if (K::Err_Kit) fail_with(Reflections_Undefined);
+      if (K::Err_Kit) fail_with(session, Reflections_Undefined);
       break;
     }
     case 'b': {
-      const std::string chosen = choose_file("Fourier Reflections File|*.fou|", "Load Reflections File");
+      const std::string chosen = choose_file(session, "Fourier Reflections File|*.fou|", "Load Reflections File");
       select_dialog();
       if (chosen.empty()) break;
       K::WDialogPutString(Reflection_File_Field, chosen);
@@ -770,8 +774,8 @@ void reflections_page(std::string_view mode) {
   }
 }
 
-void peaks_page(std::string_view mode) {
-  DS::Fourier_Instructions& in = DS::Instructions;
+void peaks_page(Densovue_Window::Session& session, std::string_view mode) {
+  DS::Fourier_Instructions& in = session.instructions;
   select_dialog();
   switch (mode_letter(mode)) {
     case 'i': disable(Peaks_Spin); break;
@@ -781,7 +785,7 @@ void peaks_page(std::string_view mode) {
       } else {
         K::WDialogPutCheckBox(Search_Box, 1);
         K::WDialogPutInteger(Peaks_Spin, in.n_peaks_wanted);
-        K::WDialogPutString(Peaks_File_Field, vx::rt::trim(DS::State.code) + ".pks");
+        K::WDialogPutString(Peaks_File_Field, vx::rt::trim(session.state.code) + ".pks");
       }
       break;
     case 'r': {
@@ -790,7 +794,7 @@ void peaks_page(std::string_view mode) {
       int checked = 0;
       K::WDialogGetCheckBox(Search_Box, checked);
       if (checked != 0) K::WDialogGetInteger(Peaks_Spin, in.n_peaks_wanted);
-      if (K::Err_Kit) fail_with(Peaks_Undefined);
+      if (K::Err_Kit) fail_with(session, Peaks_Undefined);
       break;
     }
     case 'm':
@@ -810,8 +814,8 @@ void peaks_page(std::string_view mode) {
   }
 }
 
-void listing_page(std::string_view mode) {
-  DS::Fourier_Instructions& in = DS::Instructions;
+void listing_page(Densovue_Window::Session& session, std::string_view mode) {
+  DS::Fourier_Instructions& in = session.instructions;
   select_dialog();
   const int distance_fields[3] = {Dist_Min_Field, Dist_Max_Field, Angle_Dist_Field};
   auto distances = [&](int state) {
@@ -841,7 +845,7 @@ void listing_page(std::string_view mode) {
         K::WDialogGetReal(Dist_Max_Field, in.dist_max);
         K::WDialogGetReal(Angle_Dist_Field, in.angle_dist_max);
       }
-      if (K::Err_Kit) fail_with(Listing_Undefined);
+      if (K::Err_Kit) fail_with(session, Listing_Undefined);
       break;
     }
     case 'm':
@@ -855,14 +859,14 @@ void listing_page(std::string_view mode) {
   }
 }
 
-void edit_title() { edit_at(-1); }
-void edit_data_files() { edit_at(Page_Files); }
-void edit_cell_parameters() { edit_at(Page_Cell); }
-void edit_space_group() { edit_at(Page_Space_Group); }
-void edit_fourier_procedure() { edit_at(Page_Fourier); }
-void edit_atoms() { edit_at(Page_Atoms); }
-void edit_reflections() { edit_at(Page_Reflections); }
-void edit_scan_peaks() { edit_at(Page_Peaks); }
-void edit_list_options() { edit_at(Page_Listing); }
+void edit_title(Densovue_Window::Session& session) { edit_at(session, -1); }
+void edit_data_files(Densovue_Window::Session& session) { edit_at(session, Page_Files); }
+void edit_cell_parameters(Densovue_Window::Session& session) { edit_at(session, Page_Cell); }
+void edit_space_group(Densovue_Window::Session& session) { edit_at(session, Page_Space_Group); }
+void edit_fourier_procedure(Densovue_Window::Session& session) { edit_at(session, Page_Fourier); }
+void edit_atoms(Densovue_Window::Session& session) { edit_at(session, Page_Atoms); }
+void edit_reflections(Densovue_Window::Session& session) { edit_at(session, Page_Reflections); }
+void edit_scan_peaks(Densovue_Window::Session& session) { edit_at(session, Page_Peaks); }
+void edit_list_options(Densovue_Window::Session& session) { edit_at(session, Page_Listing); }
 
 }  // namespace Densovue_Dialogs

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "kit/kit.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Dialogs {
 
@@ -61,42 +62,35 @@ inline constexpr int List_Atoms_Box = 1064, Geometry_Box = 1118, Dist_Min_Field 
 
 inline constexpr int Max_Atoms = 800;
 
-// The kit event the driver is handling (a page's "modify" mode reads the field from it).
-inline vx::kit::Win_Message Dialog_Message{};
-
-// Called by the driver's loop whenever no event is waiting, in place of waiting for one (the tests' user); empty
-// by default, so that the loop waits.
-inline std::function<void()> Dialog_Idle{};
-
 // Registers dialogs 116 and 119.
 void register_dialogs();
 
 // The dialog on a page: none (New) starts every page empty, -1 shows the title on the first tab, 102 to 118 shows
 // that page first. OK stores the pages (and sets modified when a page was given); Cancel sets cancelled and leaves
 // every value as it was when the dialog appeared.
-void instruction_dialog(std::optional<int> page = std::nullopt);
+void instruction_dialog(Densovue_Window::Session& session, std::optional<int> page = std::nullopt);
 
 // The page handlers; only the first letter of the mode counts, in either case: i(nit), w(rite), r(ead),
 // m(odify), b(utton).
-void data_files_page(std::string_view mode);
-void cell_page(std::string_view mode);
-void space_group_page(std::string_view mode);
-void fourier_page(std::string_view mode);
-void atoms_page(std::string_view mode);
-void reflections_page(std::string_view mode);
-void peaks_page(std::string_view mode);
-void listing_page(std::string_view mode);
+void data_files_page(Densovue_Window::Session& session, std::string_view mode);
+void cell_page(Densovue_Window::Session& session, std::string_view mode);
+void space_group_page(Densovue_Window::Session& session, std::string_view mode);
+void fourier_page(Densovue_Window::Session& session, std::string_view mode);
+void atoms_page(Densovue_Window::Session& session, std::string_view mode);
+void reflections_page(Densovue_Window::Session& session, std::string_view mode);
+void peaks_page(Densovue_Window::Session& session, std::string_view mode);
+void listing_page(Densovue_Window::Session& session, std::string_view mode);
 
 // The Edit commands: the dialog at their page, then the menu states after an accepted change.
-void edit_title();
-void edit_data_files();
-void edit_cell_parameters();
-void edit_space_group();
-void edit_fourier_procedure();
-void edit_atoms();
-void edit_reflections();
-void edit_scan_peaks();
-void edit_list_options();
+void edit_title(Densovue_Window::Session& session);
+void edit_data_files(Densovue_Window::Session& session);
+void edit_cell_parameters(Densovue_Window::Session& session);
+void edit_space_group(Densovue_Window::Session& session);
+void edit_fourier_procedure(Densovue_Window::Session& session);
+void edit_atoms(Densovue_Window::Session& session);
+void edit_reflections(Densovue_Window::Session& session);
+void edit_scan_peaks(Densovue_Window::Session& session);
+void edit_list_options(Densovue_Window::Session& session);
 
 // The messages of the pages.
 inline constexpr const char* Files_Undefined = "Some fields are undefined on Data File Dialog";

@@ -16,10 +16,12 @@
 #include "rt/units.hpp"
 #include "Densovue_Dialogs.hpp"
 #include "Densovue_Input_File.hpp"
-#include "Densovue_Main.hpp"
+#include "Densovue_Frame.hpp"
+#include "core/Densovue_Commands.hpp"
 #include "Densovue_Map.hpp"
-#include "Densovue_Text_Maps.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_Text_Maps.hpp"
+#include "core/Densovue_State.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Files {
 
@@ -31,15 +33,15 @@ namespace TM = Densovue_Text_Maps;
 
 namespace {
 
-void error_box(std::string_view text) {
-  DS::State.error_flag = true;
+void error_box(Densovue_Window::Session& session, std::string_view text) {
+  session.state.error_flag = true;
   ORVL_GUI_Messages::Show_Error_Message(text);
 }
 
-std::string joined(std::string_view folder, std::string_view name) {
+std::string joined(Densovue_Window::Session& session, std::string_view folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
   std::string out(folder);
-  if (out.back() != DS::State.path_sep) out += DS::State.path_sep;
+  if (out.back() != session.state.path_sep) out += session.state.path_sep;
   return out.append(name);
 }
 
@@ -57,8 +59,8 @@ std::optional<File_Stamp> stamp_of(const std::string& path) {
 
 bool confirmed() { return K::WInfoDialog(K::ExitButtonCommon) == 1; }
 
-void show_in_listing_window(const std::string& file) {
-  DS::Viewer_State& s = DS::State;
+void show_in_listing_window(Densovue_Window::Session& session, const std::string& file) {
+  DS::Viewer_State& s = session.state;
   if (s.listing_window < 0) {
     int handle = -1;
     K::WindowOpenChild(handle, "View of calculations", 800, 600);
@@ -72,18 +74,18 @@ void show_in_listing_window(const std::string& file) {
 }
 
 // Steps 1 to 6 of taking a file name (held in code): its folder, code, instruction name, existence and kind.
-void take_file_name() {
-  DS::Viewer_State& s = DS::State;
+void take_file_name(Densovue_Window::Session& session) {
+  DS::Viewer_State& s = session.state;
   s.error_flag = false;
-  auto not_found = [&s] {
-    error_box(File_Not_Found);
+  auto not_found = [&s, &session] {
+    error_box(session, File_Not_Found);
     s.input_file.clear();
     s.code.clear();
     s.work_dir = vx::rt::current_folder();
   };
   if (s.code.find(s.path_sep) != std::string::npos) {
     std::string folder, name;
-    split_path(s.code, folder, name);
+    split_path(session, s.code, folder, name);
     s.work_dir = folder;
     s.code = name;
   }
@@ -103,7 +105,7 @@ void take_file_name() {
     not_found();
     return;
   }
-  const std::string tested = s.work_dir.empty() ? s.input_file : joined(s.work_dir, s.input_file);
+  const std::string tested = s.work_dir.empty() ? s.input_file : joined(session, s.work_dir, s.input_file);
   if (!vx::rt::file_exists(tested)) {
     not_found();
     return;
@@ -121,7 +123,7 @@ void take_file_name() {
     s.text_map_file = s.input_file;
     s.input_file.clear();
   } else {
-    error_box(Unknown_Kind);
+    error_box(session, Unknown_Kind);
     s.input_file.clear();
   }
 }
@@ -137,14 +139,14 @@ bool open_unit(int unit, const std::string& file, bool binary) {
 
 }  // namespace
 
-void split_path(std::string_view path, std::string& folder, std::string& name) {
-  const size_t p = path.rfind(DS::State.path_sep);
+void split_path(Densovue_Window::Session& session, std::string_view path, std::string& folder, std::string& name) {
+  const size_t p = path.rfind(session.state.path_sep);
   if (p == std::string_view::npos) {
     folder.clear();
     name = vx::rt::trim(path);
     return;
   }
-  folder = p == 0 ? std::string(1, DS::State.path_sep) : std::string(path.substr(0, p));
+  folder = p == 0 ? std::string(1, session.state.path_sep) : std::string(path.substr(0, p));
   name = vx::rt::trim(path.substr(p + 1));
 }
 
@@ -193,8 +195,8 @@ void register_dialogs() {
   });
 }
 
-void run_fourier_program() {
-  DS::Viewer_State& s = DS::State;
+void run_fourier_program(Densovue_Window::Session& session) {
+  DS::Viewer_State& s = session.state;
   s.run_ok = false;
   if (s.error_flag || s.cancelled) return;
   K::init_err_kit();
@@ -218,10 +220,10 @@ void run_fourier_program() {
   K::WCursorShape(K::CursorArrow);
 
   if (not_started) {
-    error_box(Run_Not_Started);
+    error_box(session, Run_Not_Started);
   } else if (const std::optional<File_Stamp> after = stamp_of(map); !after || after == before) {
     // fourier says a failure only in its listing; a map missing or left as it was is an earlier run's, not this one's.
-    error_box(Run_Left_No_Map);
+    error_box(session, Run_Left_No_Map);
   } else {
     s.run_ok = true;
     K::WMenuSetState(M::Cmd_Plot, K::ItemEnabled, 1);
@@ -229,16 +231,19 @@ void run_fourier_program() {
     s.cancelled = false;
   }
   M::show_current_file(input);
+  // The listing is there to be read whenever the run left one, a failed run's above all.
+  if (vx::rt::file_exists(after_last_dot(input, "fout")) || vx::rt::file_exists(after_last_dot(input, "out")))
+    K::WMenuSetState(M::Cmd_Output_Fourier, K::ItemEnabled, 1);
 }
 
-void load_fourier_output() {
-  DS::Viewer_State& s = DS::State;
+void load_fourier_output(Densovue_Window::Session& session) {
+  DS::Viewer_State& s = session.state;
   if (s.listing_window == 0) s.listing_window = -1;
   const std::string input = vx::rt::trim(s.input_file);
   s.output_file = after_last_dot(input, "fout");
   if (!vx::rt::file_exists(s.output_file)) s.output_file = after_last_dot(input, "out");
   if (vx::rt::file_exists(s.output_file)) {
-    show_in_listing_window(s.output_file);
+    show_in_listing_window(session, s.output_file);
     return;
   }
   s.output_file.clear();
@@ -247,16 +252,16 @@ void load_fourier_output() {
   if (!confirmed()) return;
   s.output_file = vx::rt::trim(chosen);
   if (s.output_file.empty()) return;
-  show_in_listing_window(s.output_file);
+  show_in_listing_window(session, s.output_file);
 }
 
-void open_command_line_file() { take_file_name(); }
+void open_command_line_file(Densovue_Window::Session& session) { take_file_name(session); }
 
-void new_fourier_input() {
-  DS::Viewer_State& s = DS::State;
+void new_fourier_input(Densovue_Window::Session& session) {
+  DS::Viewer_State& s = session.state;
   // A cancel left by an earlier command (an Open given up) must not throw away the instructions just accepted.
   s.cancelled = false;
-  Densovue_Dialogs::instruction_dialog();
+  Densovue_Dialogs::instruction_dialog(session);
   M::draw_title_picture();
   if (s.cancelled) return;
   if (!s.work_dir.empty()) K::IOsDirChange(s.work_dir);
@@ -264,15 +269,15 @@ void new_fourier_input() {
   const size_t dot = s.code.find('.');
   s.input_file = dot == std::string::npos ? s.code + ".inp" : s.code.substr(0, dot + 1) + "inp";
   s.input_kind = 0;
-  Densovue_Input_File::write_fourier_input();
+  Densovue_Input_File::write_fourier_input(session);
   if (s.error_flag || s.cancelled) return;
   M::show_current_file(s.input_file);
   for (int command : {M::Menu_Edit, M::Menu_Calculations, M::Cmd_Fourier_Program})
     K::WMenuSetState(command, K::ItemEnabled, 1);
 }
 
-void load_fourier_input() {
-  DS::Viewer_State& s = DS::State;
+void load_fourier_input(Densovue_Window::Session& session) {
+  DS::Viewer_State& s = session.state;
   std::string chosen = vx::rt::trim(s.work_dir) + s.path_sep;
   chosen.resize(std::max<size_t>(chosen.size(), 512), ' ');
   K::WSelectFile("Fourier Input File|*.inp;*.bin;*.asc;*.map|", K::PromptOn | K::DirChange, chosen, "Load Input File");
@@ -284,24 +289,24 @@ void load_fourier_input() {
   } else {
     // A file that cannot be taken or opened leaves the job loaded before as it was, whose start values the Open
     // gives the state only for the file it takes.
-    const DS::Viewer_State kept_state = DS::State;
-    const DS::Fourier_Instructions kept_instructions = DS::Instructions;
-    const DS::Density_Map kept_map = DS::Map;
-    const DS::Display_State kept_display = DS::Display;
+    const DS::Viewer_State kept_state = session.state;
+    const DS::Fourier_Instructions kept_instructions = session.instructions;
+    const DS::Density_Map kept_map = session.map;
+    const DS::Display_State kept_display = session.display;
     auto keep_loaded_job = [&] {
-      DS::State = kept_state;
-      DS::State.error_flag = true;
-      DS::Instructions = kept_instructions;
-      DS::Map = kept_map;
-      DS::Display = kept_display;
+      session.state = kept_state;
+      session.state.error_flag = true;
+      session.instructions = kept_instructions;
+      session.map = kept_map;
+      session.display = kept_display;
       // The chosen file's folder became the current one: the job's own is again.
-      if (!vx::rt::trim(DS::State.work_dir).empty()) K::IOsDirChange(DS::State.work_dir);
+      if (!vx::rt::trim(session.state.work_dir).empty()) K::IOsDirChange(session.state.work_dir);
       K::init_err_kit();
     };
-    M::init_viewer_state();
-    M::init_display_state();
+    M::init_viewer_state(session);
+    M::init_display_state(session);
     s.code = vx::rt::trim(vx::rt::adjustl(chosen));
-    take_file_name();
+    take_file_name(session);
     if (s.error_flag) {
       keep_loaded_job();
       stop = true;
@@ -311,14 +316,14 @@ void load_fourier_input() {
       bool opened = true;
       switch (s.input_kind) {
         case 0:
-          if (!(opened = open_unit(Input_Unit, s.input_file, false))) error_box("Error opening the input file");
+          if (!(opened = open_unit(Input_Unit, s.input_file, false))) error_box(session, "Error opening the input file");
           break;
         case 1:
-          if (!(opened = open_unit(Binary_Unit, s.binary_file, true))) error_box("Error opening the binary file");
+          if (!(opened = open_unit(Binary_Unit, s.binary_file, true))) error_box(session, "Error opening the binary file");
           break;
         default:
           if (!(opened = open_unit(Text_Map_Unit, s.text_map_file, false)))
-            error_box(s.input_kind == 2 ? "Error opening the ASC file" : "Error opening the MAP file");
+            error_box(session, s.input_kind == 2 ? "Error opening the ASC file" : "Error opening the MAP file");
           break;
       }
       stop = !opened;
@@ -330,37 +335,40 @@ void load_fourier_input() {
 
   std::string shown;
   if (s.input_kind == 0) {
-    Densovue_Input_File::read_fourier_input(Input_Unit);
+    Densovue_Input_File::read_fourier_input(session, Input_Unit);
     vx::rt::close(Input_Unit);
     K::WMenuSetState(M::Cmd_Fourier_Program, K::ItemEnabled, 1);
     K::WMenuSetState(M::Cmd_Plot, K::ItemEnabled, 0);
     shown = s.input_file;
   } else {
-    auto step = [](auto&& read) {
-      if (DS::State.error_flag) return false;
-      read();
-      if (!DS::State.error_flag) return true;
+    // Each group's failure is shown and closes the unit.
+    auto step = [&session](auto&& read) {
+      if (session.state.error_flag) return false;
+      Densovue_Window::show_failure(read());
+      if (!session.state.error_flag) return true;
       vx::rt::close(Binary_Unit);
       return false;
     };
     if (s.input_kind == 1) {
-      if (!step([] { MP::read_binary_map(Binary_Unit); }) || !step([] { MP::allocate_density_map(); }) ||
-          !step([] { MP::read_density_values(Binary_Unit); }) || !step([] { MP::read_peak_list(Binary_Unit); }))
+      // The map names the files it was made from, its own among them (blank when a text map made it): the status
+      // shows the file that was opened.
+      const std::string opened = s.binary_file;
+      if (!step([&session] { return MP::read_binary_map(session, Binary_Unit); }) || !step([&session] { return MP::allocate_density_map(session); }) ||
+          !step([&session] { return MP::read_density_values(session, Binary_Unit); }) || !step([&session] { return MP::read_peak_list(session, Binary_Unit); }))
         return;
-      shown = s.binary_file;
+      shown = opened;
     } else {
       s.binary_file = companion_binary(s.text_map_file);
       // The text-map routines open the file by its name.
       vx::rt::close(Text_Map_Unit);
-      if (s.input_kind == 2) TM::check_ascii_map_file();
-      else TM::read_ascii_map();
+      Densovue_Window::show_failure(s.input_kind == 2 ? TM::check_ascii_map_file(session) : TM::read_ascii_map(session));
       if (s.error_flag) return;
       if (!open_unit(Binary_Unit, s.binary_file, true)) {
-        error_box("Error opening the binary file");
+        error_box(session, "Error opening the binary file");
         return;
       }
-      if (!step([] { MP::read_binary_map(Binary_Unit); }) || !step([] { MP::allocate_density_map(); }) ||
-          !step([] { MP::read_density_values(Binary_Unit); }))
+      if (!step([&session] { return MP::read_binary_map(session, Binary_Unit); }) || !step([&session] { return MP::allocate_density_map(session); }) ||
+          !step([&session] { return MP::read_density_values(session, Binary_Unit); }))
         return;
       shown = s.text_map_file;
     }
@@ -372,7 +380,7 @@ void load_fourier_input() {
   K::WMenuSetState(M::Menu_Calculations, K::ItemEnabled, 1);
 }
 
-void save_fourier_input() { Densovue_Input_File::write_fourier_input(); }
+void save_fourier_input(Densovue_Window::Session& session) { Densovue_Input_File::write_fourier_input(session); }
 
 void print_fourier_file() {
   std::string chosen(512, ' ');
@@ -385,6 +393,43 @@ void print_fourier_file() {
   K::IGrHardcopyTextFile(file);
   if (K::Err_Kit) ORVL_GUI_Messages::Show_Error_Message(K::Err_Kit_Mess.trimmed());
   K::init_err_kit();
+}
+
+void read_map_file(Densovue_Window::Session& session) {
+  DS::Viewer_State& s = session.state;
+  switch (s.input_kind) {
+    case 0:
+      run_fourier_program(session);
+      if (s.error_flag) return;
+      s.binary_file = after_last_dot(s.input_file, "bin");
+      break;
+    case 2:
+      s.binary_file = after_last_dot(s.text_map_file, "bin");
+      Densovue_Window::show_failure(Densovue_Text_Maps::check_ascii_map_file(session));
+      if (s.error_flag) return;
+      break;
+    case 3:
+      s.binary_file = companion_binary(s.text_map_file);
+      Densovue_Window::show_failure(Densovue_Text_Maps::read_ascii_map(session));
+      if (s.error_flag) return;
+      break;
+    default: break;
+  }
+  if (!vx::rt::file_exists(s.binary_file)) {
+    ORVL_GUI_Messages::Show_Error_Message(MP::Open_Failed);
+    s.error_flag = true;
+    return;
+  }
+  M::init_display_state(session);
+  // The map names the files it was made from, its own among them: the status shows the file the user named.
+  const std::string named = s.input_kind == 0 ? s.input_file : s.input_kind == 1 ? s.binary_file : s.text_map_file;
+  const DS::Outcome read = MP::read_binary_map_file(session, s.binary_file);
+  Densovue_Window::show_failure(read);
+  if (read.failed) return;
+  M::show_current_file(named);
+  K::WMenuSetState(M::Cmd_Fourier_Program, K::ItemEnabled, s.input_kind != 0 ? 1 : 0);
+  for (int c : {M::Cmd_Plot, M::Menu_Calculations, M::Menu_Edit, M::Cmd_Save, M::Cmd_Print_File})
+    K::WMenuSetState(c, K::ItemEnabled, 1);
 }
 
 }  // namespace Densovue_Files

@@ -4,15 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/Densovue_Commands.hpp"
+
+#include "Densovue_Window_Session.hpp"
+
 namespace Densovue_Files {
 
 inline constexpr int Running_Dialog = 107;
 inline constexpr int Running_Text = 1;
 
-// The instruction file and the maps opened by Open stay on these units.
-inline constexpr int Input_Unit = 41;
-inline constexpr int Binary_Unit = 42;
-inline constexpr int Text_Map_Unit = 43;
 
 // The failure texts.
 inline constexpr std::string_view Run_Not_Started = "Error executing Fourier Calculations";
@@ -22,7 +22,7 @@ inline constexpr std::string_view Unknown_Kind = "Input file type is unknown";
 
 // ---- name rules ----------------------------------------------------------------------------------------------
 // The folder (before the last separator; "/" for a name right below the root) and the name after it.
-void split_path(std::string_view path, std::string& folder, std::string& name);
+void split_path(Densovue_Window::Session& session, std::string_view path, std::string& folder, std::string& name);
 // The name up to its first ".", or the whole name.
 std::string code_of(std::string_view name);
 // The three characters after the first ".", lower-cased (blank when there is no ".").
@@ -36,12 +36,15 @@ std::string fourier_program();
 
 // ---- commands ------------------------------------------------------------------------------------------------
 void register_dialogs();
-void run_fourier_program();
-void load_fourier_output();
-void open_command_line_file();
-void new_fourier_input();
-void load_fourier_input();
-void save_fourier_input();
+// The whole load by input_kind (running fourier for an instruction file, converting a text map), the extended grid
+// and the map commands enabled; a failure is shown, sets error_flag and leaves the menus as they were.
+void read_map_file(Densovue_Window::Session& session);
+void run_fourier_program(Densovue_Window::Session& session);
+void load_fourier_output(Densovue_Window::Session& session);
+void open_command_line_file(Densovue_Window::Session& session);
+void new_fourier_input(Densovue_Window::Session& session);
+void load_fourier_input(Densovue_Window::Session& session);
+void save_fourier_input(Densovue_Window::Session& session);
 void print_fourier_file();
 
 }  // namespace Densovue_Files

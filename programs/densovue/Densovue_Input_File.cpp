@@ -16,9 +16,10 @@
 #include "rt/units.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
-#include "Densovue_Files.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_Commands.hpp"
+#include "core/Densovue_State.hpp"
 #include "Staged_Output.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Input_File {
 
@@ -68,9 +69,9 @@ bool confirmed() { return K::WInfoDialog(K::ExitButtonCommon) == 1; }
 
 }  // namespace
 
-std::vector<std::string> fourier_input_lines() {
-  const DS::Fourier_Instructions& in = DS::Instructions;
-  const DS::Viewer_State& s = DS::State;
+std::vector<std::string> fourier_input_lines(Densovue_Window::Session& session) {
+  const DS::Fourier_Instructions& in = session.instructions;
+  const DS::Viewer_State& s = session.state;
   std::vector<std::string> out;
   const std::string blank = " ";
   out.emplace_back(" !---- Title ----!");
@@ -142,8 +143,8 @@ std::vector<std::string> fourier_input_lines() {
   return out;
 }
 
-void write_fourier_input() {
-  DS::Viewer_State& s = DS::State;
+void write_fourier_input(Densovue_Window::Session& session) {
+  DS::Viewer_State& s = session.state;
   s.cancelled = false;
   std::string proposed;
   if (s.input_kind == 0) {
@@ -185,7 +186,7 @@ void write_fourier_input() {
   s.input_file = input;
   s.reflection_file = reflections;
 
-  const std::vector<std::string> lines = fourier_input_lines();
+  const std::vector<std::string> lines = fourier_input_lines(session);
   const int unit = vx::rt::free_unit();
   if (unit < 0 || !Staged_Output::Open(unit, s.input_file).ok()) {
     s.error_flag = true;
@@ -228,9 +229,9 @@ struct Numbers {
 };
 
 // The start values of a reading: the title stays until a titl line comes.
-void start_values() {
-  DS::Fourier_Instructions& in = DS::Instructions;
-  DS::Viewer_State& s = DS::State;
+void start_values(Densovue_Window::Session& session) {
+  DS::Fourier_Instructions& in = session.instructions;
+  DS::Viewer_State& s = session.state;
   s.error_flag = false;
   in.cell.Lengths = {};
   in.cell.Angles = {};
@@ -275,10 +276,10 @@ bool matrix_lines(int unit, int lines) {
 
 }  // namespace
 
-void read_fourier_input(int unit) {
-  DS::Fourier_Instructions& in = DS::Instructions;
-  DS::Viewer_State& s = DS::State;
-  start_values();
+void read_fourier_input(Densovue_Window::Session& session, int unit) {
+  DS::Fourier_Instructions& in = session.instructions;
+  DS::Viewer_State& s = session.state;
+  start_values(session);
   ORVL_Atoms::Atom_List work;
   ORVL_Atoms::Allocate_Atom_List(Atom_Capacity, work);
   for (int i = 1; i <= work.Atoms.size(); ++i) ORVL_Atoms::Init_Atom(work.Atoms(i));

@@ -15,10 +15,12 @@
 #include "Densovue_Dialogs.hpp"
 #include "Densovue_Files.hpp"
 #include "Densovue_Input_File.hpp"
+#include "Densovue_Level_Styles.hpp"
 #include "Densovue_Map.hpp"
 #include "Densovue_Plot_Window.hpp"
 #include "Densovue_Settings.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Main {
 
@@ -76,8 +78,8 @@ void register_menu() {
   K::WToolbarRegister(Main_Toolbar, t);
 }
 
-void after_display() {
-  if (DS::State.os_tag == "UNIX") draw_title_picture();
+void after_display(Densovue_Window::Session& session) {
+  if (session.state.os_tag == "UNIX") draw_title_picture();
 }
 
 }  // namespace
@@ -90,54 +92,8 @@ std::string date_text(int day, int month, int year) {
   return "Date: " + column(day, 2) + "-" + column(month, 2) + "-" + column(year, 4);
 }
 
-void show_current_file(std::string_view name) {
-  K::WindowSelect(0);
-  K::WindowOutStatusBar(2, std::string("File: ").append(vx::rt::trim(name)));
-}
 
-void init_viewer_state() {
-  DS::Viewer_State& s = DS::State;
-  const int listing = s.listing_window;
-  s = DS::Viewer_State{};
-  // The listing window outlives an Open: it is the program's, not the job's.
-  s.listing_window = listing;
-  s.os_tag = K::WInfoOpSystem(1) == K::OsWindows ? "WIND" : "UNIX";
-  s.path_sep = K::IOsSeparator();
-  DS::Instructions = DS::Fourier_Instructions{};
-  DS::Instructions.title = "****---- Densovue Program ----****";
-  DS::Map.map_limits = {};
-  DS::Map.grid_step = {};
-}
-
-void init_display_state() {
-  DS::Display = DS::Display_State{};
-  reset_graphics_area();
-}
-
-void reset_graphics_area() {
-  K::IGrSelect(K::TargetWindow, 0);
-  K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
-  K::IGrAreaClear();
-}
-
-void draw_title_picture() {
-  K::IGrSelect(K::TargetWindow, 0);
-  K::IGrAreaClear();
-  K::IGrColour("Blue");
-  // Centred on their places: the first line is wider than the half of the window it would have from the left.
-  K::IGrCharJustify("C");
-  K::WGrTextFont(K::FontMono, K::TextItalic | K::TextBold, 0.04, 0.1);
-  K::WGrTextString(0.5, 0.6, std::string(Main_Title).append(" ").append(Version));
-  K::WGrTextFont(K::FontMono, K::TextBold, 0.018, 0.05);
-  K::WGrTextString(0.5, 0.5, "A graphical tool for Fourier Maps");
-  K::WGrTextString(0.5, 0.45, "(X-ray & Neutron Data)");
-  K::IGrCharJustify("L");
-  K::WGrTextFont(K::FontSans, 0, 0.013333, 0.04);
-  K::IGrColour("Black");
-}
-
-void open_main_window() {
+void open_main_window(Densovue_Window::Session& session) {
   K::WInitialise();
   register_menu();
   F::register_dialogs();
@@ -150,77 +106,77 @@ void open_main_window() {
     K::WMenuSetState(command, K::ItemEnabled, 0);
   const vx::rt::Date_Time now = vx::rt::date_and_time();
   K::WindowOutStatusBar(3, date_text(now.day, now.month, now.year));
-  ST::apply_colour_set(1);
-  DS::Settings.colour_set = 1;
-  for (int k = 0; k < DS::Level_Count; ++k) DS::Settings.levels[static_cast<size_t>(k)] = {DS::First_Level_Index + k, 0, 1};
-  ST::load_densovue_settings("VARDEX");
-  init_display_state();
+  Densovue_Level_Styles::apply_colour_set(session, 1);
+  session.settings.colour_set = 1;
+  for (int k = 0; k < DS::Level_Count; ++k) session.settings.levels[static_cast<size_t>(k)] = {DS::First_Level_Index + k, 0, 1};
+  ST::load_densovue_settings(session, "VARDEX");
+  init_display_state(session);
 }
 
-void exit_sequence() {
-  if (DS::State.modified) {
+void exit_sequence(Densovue_Window::Session& session) {
+  if (session.state.modified) {
     ORVL_GUI_Messages::Ask_Question("Do you want to save the last modifications?");
-    if (K::WInfoDialog(K::ExitButtonCommon) == 1) Densovue_Input_File::write_fourier_input();
+    if (K::WInfoDialog(K::ExitButtonCommon) == 1) Densovue_Input_File::write_fourier_input(session);
   }
-  if (DS::State.settings_changed) {
+  if (session.state.settings_changed) {
     ORVL_GUI_Messages::Ask_Question("Do you want to save the present settings?");
-    if (K::WInfoDialog(K::ExitButtonCommon) == 1) ST::save_densovue_settings("DENSOVUE");
+    if (K::WInfoDialog(K::ExitButtonCommon) == 1) ST::save_densovue_settings(session, "DENSOVUE");
   }
-  ST::load_last_directory("write");
-  if (Exit_Observer) Exit_Observer();
+  ST::load_last_directory(session, "write");
+  if (session.hooks.at_exit) session.hooks.at_exit();
   K::WindowClose();
 }
 
-bool Handle_Message(int itype, const K::Win_Message& msg) {
-  DS::Viewer_State& s = DS::State;
+bool Handle_Message(Densovue_Window::Session& session, int itype, const K::Win_Message& msg) {
+  DS::Viewer_State& s = session.state;
   switch (itype) {
     case K::CommandRequested:
       switch (msg.value1) {
-        case Cmd_New: F::new_fourier_input(); break;
+        case Cmd_New: F::new_fourier_input(session); break;
         case Cmd_Open:
-          F::load_fourier_input();
+          F::load_fourier_input(session);
           if (!s.error_flag && s.input_kind >= 1 && s.input_kind <= 3) {
-            P::plot_fourier_map();
-            after_display();
+            P::plot_fourier_map(session);
+            after_display(session);
           }
           break;
-        case Cmd_Save: F::save_fourier_input(); break;
+        case Cmd_Save: F::save_fourier_input(session); break;
         case Cmd_Print_File: F::print_fourier_file(); break;
         case Cmd_Exit:
-        case Cmd_Quit: exit_sequence(); return false;
+        case Cmd_Quit: exit_sequence(session); return false;
         case Cmd_Fourier_Program:
           // The flags tell of the last step; a run asked for anew starts clean, or one failed run (or one cancelled
           // dialog) would keep every later run from starting.
           s.error_flag = false;
           s.cancelled = false;
-          F::run_fourier_program();
+          F::run_fourier_program(session);
           if (s.run_ok) {
-            Densovue_Map::read_map_file();
-            P::plot_fourier_map();
-            after_display();
+            F::read_map_file(session);
+            P::plot_fourier_map(session);
+            after_display(session);
           }
           break;
-        case Cmd_Output_Fourier: F::load_fourier_output(); break;
+        case Cmd_Output_Fourier: F::load_fourier_output(session); break;
         case Cmd_Plot:
-          P::plot_fourier_map();
-          after_display();
+          P::plot_fourier_map(session);
+          after_display(session);
           break;
-        case Cmd_Help: ST::show_help_file(); break;
+        case Cmd_Help: ST::show_help_file(session); break;
         case Cmd_About: ST::show_about_box(); break;
-        case Cmd_Edit_Title: D::edit_title(); break;
-        case Cmd_Edit_Files: D::edit_data_files(); break;
-        case Cmd_Edit_Cell: D::edit_cell_parameters(); break;
-        case Cmd_Edit_Space_Group: D::edit_space_group(); break;
-        case Cmd_Edit_Atoms: D::edit_atoms(); break;
-        case Cmd_Edit_List: D::edit_list_options(); break;
-        case Cmd_Edit_Procedure: D::edit_fourier_procedure(); break;
-        case Cmd_Edit_Reflections: D::edit_reflections(); break;
-        case Cmd_Edit_Peaks: D::edit_scan_peaks(); break;
+        case Cmd_Edit_Title: D::edit_title(session); break;
+        case Cmd_Edit_Files: D::edit_data_files(session); break;
+        case Cmd_Edit_Cell: D::edit_cell_parameters(session); break;
+        case Cmd_Edit_Space_Group: D::edit_space_group(session); break;
+        case Cmd_Edit_Atoms: D::edit_atoms(session); break;
+        case Cmd_Edit_List: D::edit_list_options(session); break;
+        case Cmd_Edit_Procedure: D::edit_fourier_procedure(session); break;
+        case Cmd_Edit_Reflections: D::edit_reflections(session); break;
+        case Cmd_Edit_Peaks: D::edit_scan_peaks(session); break;
         default: break;
       }
       break;
     case K::PushButton:
-      if (msg.value1 == Help_Button) ST::show_help_file(false);
+      if (msg.value1 == Help_Button) ST::show_help_file(session, false);
       break;
     case K::Expose: draw_title_picture(); break;
     case K::Resize:
@@ -230,7 +186,7 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
     case K::CloseRequest:
       if (msg.dialog) break;
       if (msg.win == 0) {
-        exit_sequence();
+        exit_sequence(session);
         return false;
       }
       if (s.listing_window > 0) K::WindowCloseChild(s.listing_window);
@@ -242,31 +198,37 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
   return true;
 }
 
-int densovue_main() {
-  DS::State = DS::Viewer_State{};
-  DS::Settings = DS::Viewer_Settings{};
-  init_viewer_state();
+int densovue_main(Densovue_Window::Session& session) {
+  session.state = DS::Viewer_State{};
+  session.settings = DS::Viewer_Settings{};
+  init_viewer_state(session);
   if (!K::Start_Or_Say("The window program")) return 1;
-  open_main_window();
+  open_main_window(session);
   if (vx::rt::command_argument_count() >= 1)
-    DS::State.code = vx::rt::trim(vx::rt::adjustl(vx::rt::get_command_argument(1)));
-  if (!DS::State.code.empty()) {
-    F::open_command_line_file();
-    if (!DS::State.error_flag) Densovue_Map::read_map_file();
-    if (!DS::State.error_flag) P::plot_fourier_map();
-    after_display();
+    session.state.code = vx::rt::trim(vx::rt::adjustl(vx::rt::get_command_argument(1)));
+  if (!session.state.code.empty()) {
+    F::open_command_line_file(session);
+    if (!session.state.error_flag) F::read_map_file(session);
+    if (!session.state.error_flag) P::plot_fourier_map(session);
+    after_display(session);
   } else {
-    ST::load_last_directory("");
+    ST::load_last_directory(session, "");
     draw_title_picture();
   }
   int itype = 0;
   K::Win_Message msg;
   for (;;) {
     K::WMessage(itype, msg);
-    const bool goes_on = Handle_Message(itype, msg);
-    if (Message_Observer) Message_Observer(itype, msg);
+    const bool goes_on = Handle_Message(session, itype, msg);
+    if (session.hooks.main_message) session.hooks.main_message(itype, msg);
     if (!goes_on) return 0;
   }
+}
+
+int densovue_main() {
+  // The session lives as long as the window's loop, which is the program.
+  Densovue_Window::Session session;
+  return densovue_main(session);
 }
 
 }  // namespace Densovue_Main

@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Densovue_Settings_File.hpp"
+
+#include "Densovue_Window_Session.hpp"
+
 namespace Densovue_Settings {
 
 inline constexpr int About_Dialog = 113;
@@ -17,27 +21,20 @@ inline constexpr int About_Authors_Text = 5;
 inline constexpr int About_OK = 6;
 inline constexpr std::string_view About_Date_Text = "March - 2007";
 
-struct Level_Colour {
-  int red, green, blue;
-};
-// The two built-in colour sets of the 20 contour levels; the display's colour dialog offers the same two.
-extern const std::array<std::array<Level_Colour, 20>, 2> Colour_Sets;
 
 void register_dialogs();
-// Puts set 1 or 2 (3: the user set) into the kit's colours of the levels.
-void apply_colour_set(int set);
 // Where the settings file is, for reading (the caller names the variable of the folder).
-std::string settings_file(std::string_view variable);
+std::string settings_file(Densovue_Window::Session& session, std::string_view variable);
 // Reads the settings file when there is one and applies its colours.
-void load_densovue_settings(std::string_view variable);
+void load_densovue_settings(Densovue_Window::Session& session, std::string_view variable);
 // The settings file's lines from the current settings.
-std::vector<std::string> settings_lines();
+std::vector<std::string> settings_lines(Densovue_Window::Session& session);
 // Writes the settings file whole (an "Error Message" box names it when it cannot be written).
-void save_densovue_settings(std::string_view variable);
+void save_densovue_settings(Densovue_Window::Session& session, std::string_view variable);
 // Mode beginning with "w": writes the current folder for the next start; otherwise reads the last folder.
-void load_last_directory(std::string_view mode = "");
+void load_last_directory(Densovue_Window::Session& session, std::string_view mode = "");
 void show_about_box();
 // The help page through the kit; check_blank false skips the test for a blank suite folder.
-void show_help_file(bool check_blank = true);
+void show_help_file(Densovue_Window::Session& session, bool check_blank = true);
 
 }  // namespace Densovue_Settings

@@ -2,4 +2,4 @@
 #include "rt/stop.hpp"
 #include "Densovue_Main.hpp"
 
-int main(int argc, char** argv) { return vx::rt::run_main(argc, argv, Densovue_Main::densovue_main); }
+int main(int argc, char** argv) { return vx::rt::run_main(argc, argv, [] { return Densovue_Main::densovue_main(); }); }

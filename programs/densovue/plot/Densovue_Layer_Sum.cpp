@@ -7,9 +7,10 @@
 #include <cmath>
 
 #include "Densovue_Sections.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Layer_Sum {
 
@@ -36,8 +37,8 @@ void register_dialog() {
   });
 }
 
-bool set_intervals(float f, float t, std::string_view& refusal) {
-  DS::Display_State& d = DS::Display;
+bool set_intervals(Densovue_Window::Session& session, float f, float t, std::string_view& refusal) {
+  DS::Display_State& d = session.display;
   std::array<float, 2> from{0.0f, 0.0f}, to{0.0f, 0.0f};
   int count = 1;
   float range_from = f, range_to = t;
@@ -81,8 +82,8 @@ bool set_intervals(float f, float t, std::string_view& refusal) {
   return true;
 }
 
-void add_layers_dialog() {
-  DS::Display_State& d = DS::Display;
+void add_layers_dialog(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   register_dialog();
   K::WDialogLoad(Dialog);
   K::WDialogPutReal(From_Field, 0.0f, "(f6.4)");
@@ -113,7 +114,7 @@ void add_layers_dialog() {
   d.add_all_values = filter == 1;
   d.add_positive_values = filter == 2;
   d.add_negative_values = filter == 3;
-  if (!set_intervals(f, t, refusal)) {
+  if (!set_intervals(session, f, t, refusal)) {
     // The sum as it was (the intervals were left untouched): the picture shown stays the one the state describes.
     d.add_all_values = all_before;
     d.add_positive_values = pos_before;
@@ -121,7 +122,7 @@ void add_layers_dialog() {
     ORVL_GUI_Messages::Show_Error_Message(refusal);
     return;
   }
-  Densovue_Sections::draw_density_section();
+  Densovue_Sections::draw_density_section(session);
 }
 
 }  // namespace Densovue_Layer_Sum

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "Densovue_Window_Session.hpp"
+
 namespace Densovue_Layer_Sum {
 
 inline constexpr int Dialog = 108;
@@ -13,9 +15,9 @@ inline constexpr std::string_view Upper_Too_High = "Upper conditions exceedes th
 
 void register_dialog();
 // Command 40048.
-void add_layers_dialog();
+void add_layers_dialog(Densovue_Window::Session& session);
 // The intervals of a typed range into the display state (steps 5 to 7); false with the message's text when the range
 // is refused, the state then left as it was.
-bool set_intervals(float from, float to, std::string_view& refusal);
+bool set_intervals(Densovue_Window::Session& session, float from, float to, std::string_view& refusal);
 
 }  // namespace Densovue_Layer_Sum

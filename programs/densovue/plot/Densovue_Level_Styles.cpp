@@ -5,9 +5,10 @@
 #include <array>
 #include <vector>
 
-#include "Densovue_Settings.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_Settings_File.hpp"
+#include "core/Densovue_State.hpp"
 #include "kit/kit.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Level_Styles {
 
@@ -71,8 +72,8 @@ void register_dialogs() {
   });
 }
 
-void choose_level_colours() {
-  DS::Viewer_Settings& st = DS::Settings;
+void choose_level_colours(Densovue_Window::Session& session) {
+  DS::Viewer_Settings& st = session.settings;
   register_dialogs();
   K::WDialogLoad(Colours_Dialog);
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
@@ -148,16 +149,16 @@ void choose_level_colours() {
         st.user_blue[i] = (pending[i] >> 16) & 0xFF;
       }
       st.user_colours_defined = true;
-      DS::State.settings_changed = true;
+      session.state.settings_changed = true;
     }
   } else {
-    Densovue_Settings::apply_colour_set(chosen);
+    apply_colour_set(session, chosen);
   }
 }
 
 int kit_line_type(int type) { return type >= 2 && type <= 4 ? type - 1 : K::LineSolid; }
 
-void choose_level_styles() {
+void choose_level_styles(Densovue_Window::Session& session) {
   struct Pending {
     int width = 0, type = 0;
   };
@@ -195,15 +196,25 @@ void choose_level_styles() {
   }
   K::WDialogUnload(Styles_Dialog);
   for (size_t i = 0; i < pending.size(); ++i) {
-    DS::Level_Style& s = DS::Settings.levels[i];
+    DS::Level_Style& s = session.settings.levels[i];
     if (pending[i].width > 0 && pending[i].width != s.line_width) {
       s.line_width = pending[i].width;
-      DS::State.settings_changed = true;
+      session.state.settings_changed = true;
     }
     if (pending[i].type > 0 && pending[i].type != s.line_type) {
       s.line_type = pending[i].type;
-      DS::State.settings_changed = true;
+      session.state.settings_changed = true;
     }
+  }
+}
+
+void apply_colour_set(Densovue_Window::Session& session, int set) {
+  for (int k = 0; k < DS::Level_Count; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    Densovue_Settings::Level_Colour c{};
+    if (set == 3) c = {session.settings.user_red[i], session.settings.user_green[i], session.settings.user_blue[i]};
+    else c = Densovue_Settings::Colour_Sets[set == 2 ? 1 : 0][i];
+    K::IGrPaletteRGB(DS::First_Level_Index + k, c.red, c.green, c.blue);
   }
 }
 

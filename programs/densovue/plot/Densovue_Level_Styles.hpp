@@ -1,6 +1,8 @@
 // The colours and line styles of the contour levels: dialog 112 "Levels Colours" with its two fixed sets and the user set, and dialog 117 "Levels Type", the type and width of single levels set in one use.
 #pragma once
 
+#include "Densovue_Window_Session.hpp"
+
 namespace Densovue_Level_Styles {
 
 inline constexpr int Colours_Dialog = 112;
@@ -14,9 +16,11 @@ inline constexpr int Solid_Radio = 1247, Dots_Radio = 1248, Dashes_Radio = 1249,
 
 void register_dialogs();
 // The levels dialog's Colours button: Settings.colour_set holds the set chosen on return.
-void choose_level_colours();
+void choose_level_colours(Densovue_Window::Session& session);
 // The levels dialog's Style button.
-void choose_level_styles();
+void choose_level_styles(Densovue_Window::Session& session);
+// Puts set 1 or 2 (3: the user set) into the kit's colours of the levels.
+void apply_colour_set(Densovue_Window::Session& session, int set);
 // A level's line type (1 solid, 2 dots, 3 dashes, 4 dot and dash; 0 as solid) as the kit's line type.
 int kit_line_type(int type);
 

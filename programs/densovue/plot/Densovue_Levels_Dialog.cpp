@@ -6,8 +6,9 @@
 
 #include "Densovue_Level_Styles.hpp"
 #include "Densovue_Sections.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
 #include "kit/kit.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Levels_Dialog {
 
@@ -22,14 +23,14 @@ struct Kept {
   float min, max, min_sigma, max_sigma;
 };
 
-Kept kept_now() {
-  const DS::Display_State& d = DS::Display;
+Kept kept_now(Densovue_Window::Session& session) {
+  const DS::Display_State& d = session.display;
   return {d.contour_levels, d.level_user_range, d.level_in_sigma, d.level_min, d.level_max, d.level_min_sigma,
           d.level_max_sigma};
 }
 
-void give_back(const Kept& k) {
-  DS::Display_State& d = DS::Display;
+void give_back(Densovue_Window::Session& session, const Kept& k) {
+  DS::Display_State& d = session.display;
   d.contour_levels = k.count;
   d.level_user_range = k.user_range;
   d.level_in_sigma = k.in_sigma;
@@ -37,8 +38,8 @@ void give_back(const Kept& k) {
   d.level_min_sigma = k.min_sigma, d.level_max_sigma = k.max_sigma;
 }
 
-void show_range(float lo, float hi) {
-  const DS::Display_State& d = DS::Display;
+void show_range(Densovue_Window::Session& session, float lo, float hi) {
+  const DS::Display_State& d = session.display;
   K::WDialogPutInteger(Count_Field, d.contour_levels);
   K::WDialogPutReal(Minimum_Field, lo, "(f10.4)");
   K::WDialogPutReal(Maximum_Field, hi, "(f10.4)");
@@ -67,27 +68,27 @@ void register_dialog() {
   });
 }
 
-void define_levels() {
-  DS::Display_State& d = DS::Display;
+void define_levels(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   register_dialog();
   K::WDialogLoad(Dialog);
   K::WDialogRangeInteger(Count_Field, 1, 20);
-  Kept kept = kept_now();
+  Kept kept = kept_now(session);
   if (!d.level_user_range) {
-    d.level_min = DS::Map.rho_min;
-    d.level_max = DS::Map.rho_max;
+    d.level_min = session.map.rho_min;
+    d.level_max = session.map.rho_max;
     kept.min = kept.min_sigma = d.level_min;
     kept.max = kept.max_sigma = d.level_max;
   }
   // A map without spread has no sigma units: only a density range can be given.
-  const float sigma = DS::Map.rho_sigma;
+  const float sigma = session.map.rho_sigma;
   const bool sigma_ok = sigma != 0.0f && std::isfinite(sigma);
   d.level_min_sigma = sigma_ok ? (d.level_user_range ? d.level_min_sigma : d.level_min) / sigma : 0.0f;
   d.level_max_sigma = sigma_ok ? (d.level_user_range ? d.level_max_sigma : d.level_max) / sigma : 0.0f;
   bool in_sigma = d.level_in_sigma && sigma_ok;
   K::WDialogPutRadioButton(in_sigma ? Sigma_Radio : Density_Radio);
-  if (in_sigma) show_range(d.level_min_sigma, d.level_max_sigma);
-  else show_range(d.level_min, d.level_max);
+  if (in_sigma) show_range(session, d.level_min_sigma, d.level_max_sigma);
+  else show_range(session, d.level_min, d.level_max);
   K::WDialogFieldState(Style_Button, d.plot_kind == 1 ? K::FieldEnabled : K::FieldDisabled);
   K::WDialogFieldState(Sigma_Radio, sigma_ok ? K::FieldEnabled : K::FieldDisabled);
   K::WDialogShow(-1, -1, Density_Radio, K::DialogSemiModeless);
@@ -105,12 +106,12 @@ void define_levels() {
       // The stored range of the kind now chosen, not the numbers typed before the switch.
       if ((position == 2) != in_sigma) {
         in_sigma = position == 2;
-        if (in_sigma) show_range(d.level_min_sigma, d.level_max_sigma);
-        else show_range(d.level_min, d.level_max);
+        if (in_sigma) show_range(session, d.level_min_sigma, d.level_max_sigma);
+        else show_range(session, d.level_min, d.level_max);
       }
     } else if (itype == K::PushButton) {
-      if (m.value1 == Colours_Button) Densovue_Level_Styles::choose_level_colours();
-      else if (m.value1 == Style_Button) Densovue_Level_Styles::choose_level_styles();
+      if (m.value1 == Colours_Button) Densovue_Level_Styles::choose_level_colours(session);
+      else if (m.value1 == Style_Button) Densovue_Level_Styles::choose_level_styles(session);
       else if (m.value1 == K::IDOK || m.value1 == K::IDCANCEL) {
         ok = m.value1 == K::IDOK;
         break;
@@ -139,11 +140,11 @@ void define_levels() {
     }
     d.level_user_range = true;
   } else {
-    give_back(kept);
+    give_back(session, kept);
   }
   K::WMessageEnable(K::FieldChanged, 0);
   K::WDialogUnload(Dialog);
-  Densovue_Sections::draw_density_section();
+  Densovue_Sections::draw_density_section(session);
 }
 
 }  // namespace Densovue_Levels_Dialog

@@ -1,6 +1,8 @@
 // The plot window's contour levels: dialog 114 "Level Density" with the number of levels and their range in density or sigma units.
 #pragma once
 
+#include "Densovue_Window_Session.hpp"
+
 namespace Densovue_Levels_Dialog {
 
 inline constexpr int Dialog = 114;
@@ -10,6 +12,6 @@ inline constexpr int Colours_Button = 1243, Style_Button = 1244;
 
 void register_dialog();
 // Command 40047 in the views 1 to 3.
-void define_levels();
+void define_levels(Densovue_Window::Session& session);
 
 }  // namespace Densovue_Levels_Dialog

@@ -8,12 +8,13 @@
 #include <limits>
 #include <string>
 
-#include "Densovue_Grid.hpp"
+#include "core/Densovue_Grid.hpp"
 #include "Densovue_Iso.hpp"
-#include "Densovue_Map.hpp"
+#include "core/Densovue_Map_File.hpp"
 #include "Densovue_Sections.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
 #include "kit/kit.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Limits {
 
@@ -24,8 +25,8 @@ namespace IS = Densovue_Iso;
 
 namespace {
 
-void put_limits() {
-  const auto& lim = DS::Map.map_limits;
+void put_limits(Densovue_Window::Session& session) {
+  const auto& lim = session.map.map_limits;
   for (std::size_t a = 0; a < 3; ++a) {
     K::WDialogPutReal(Min_Fields[a], lim[a][0], "(f8.3)");
     K::WDialogPutReal(Max_Fields[a], lim[a][1], "(f8.3)");
@@ -34,8 +35,8 @@ void put_limits() {
 
 // The fields in the order x min, x max, y min, ...; false at the first one the kit cannot read, the limits read
 // before it kept.
-bool read_limits() {
-  auto& lim = DS::Map.map_limits;
+bool read_limits(Densovue_Window::Session& session) {
+  auto& lim = session.map.map_limits;
   (void)K::WInfoError();
   for (std::size_t a = 0; a < 3; ++a) {
     for (int end = 0; end < 2; ++end) {
@@ -50,9 +51,9 @@ bool read_limits() {
 
 // The extremes of x and y over the first n columns of a Cartesian list, as the window of the 3-D drawing; nothing
 // changes for an empty list.
-void window_from(const vx::rt::Mat<float>& xyz, int n) {
+void window_from(Densovue_Window::Session& session, const vx::rt::Mat<float>& xyz, int n) {
   if (n < 1) return;
-  DS::Display_State& d = DS::Display;
+  DS::Display_State& d = session.display;
   float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
   float hi[2] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
   for (int e = 1; e <= n; ++e)
@@ -81,8 +82,8 @@ void register_iso_dialog() {
   });
 }
 
-void set_iso_box() {
-  DS::Display_State& d = DS::Display;
+void set_iso_box(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   d.iso_box = {};
   d.iso_centre = {};
   float range = 3.0f;
@@ -105,19 +106,19 @@ void set_iso_box() {
   // A range of zero or less, or none at all, is a box without width: it holds no surface.
   const bool empty_box = !(range > 0.0f) || !std::isfinite(range);
   const float half = empty_box ? 0.0f : 0.5f * range;
-  const auto& cell = DS::Instructions.cell;
+  const auto& cell = session.instructions.cell;
   for (int a = 0; a < 3; ++a) {
     const float length = cell.Lengths(a + 1) > 0.0f ? cell.Lengths(a + 1) : 1.0f;
     d.iso_box[static_cast<std::size_t>(2 * a)] = d.iso_centre[static_cast<std::size_t>(a)] - half / length;
     d.iso_box[static_cast<std::size_t>(2 * a + 1)] = d.iso_centre[static_cast<std::size_t>(a)] + half / length;
   }
   d.iso_ready = true;
-  const G::Point c = G::fractional_to_cartesian(G::Point{d.iso_centre[0], d.iso_centre[1], d.iso_centre[2]});
+  const G::Point c = G::fractional_to_cartesian(session, G::Point{d.iso_centre[0], d.iso_centre[1], d.iso_centre[2]});
   d.iso_centre = {c(1), c(2), c(3)};
   const bool atoms = d.network_loaded;
   int atom_count = 0;
   if (atoms) {
-    IS::centre_view_atoms();
+    IS::centre_view_atoms(session);
     atom_count = std::min(d.network_count, d.network_cartesian.allocated() ? d.network_cartesian.extent(2) : 0);
     // The atoms become relative to the typed point.
     for (int e = 1; e <= atom_count; ++e)
@@ -138,13 +139,13 @@ void set_iso_box() {
   }
   int n = 0;
   if (empty_box && !(atoms && atom_count > 0)) {
-    d.iso_density = d.iso_level * DS::Map.rho_sigma + DS::Map.rho_mean;
+    d.iso_density = d.iso_level * session.map.rho_sigma + session.map.rho_mean;
     d.surface_point_count = 0;
-    ++IS::Surfaces_Computed;
+    ++session.picture.surfaces_computed;
   } else {
     vx::rt::FVec<float, 6> box{};
     for (int k = 0; k < 6; ++k) box(k + 1) = d.iso_box[static_cast<std::size_t>(k)];
-    n = IS::compute_surface(box);
+    n = IS::compute_surface(session, box);
   }
   // An empty surface keeps the typed point as its centre: a mean over no points says nothing.
   if (!atoms && n > 0) {
@@ -155,9 +156,9 @@ void set_iso_box() {
   }
   for (int e = 1; e <= n; ++e)
     for (int i = 1; i <= 3; ++i) d.surface_points(i, e) -= d.view_centre[static_cast<std::size_t>(i - 1)];
-  if (atoms) window_from(d.network_cartesian, atom_count);
-  else window_from(d.surface_points, n);
-  IS::draw_iso_surface();
+  if (atoms) window_from(session, d.network_cartesian, atom_count);
+  else window_from(session, d.surface_points, n);
+  IS::draw_iso_surface(session);
 }
 
 void register_dialog() {
@@ -171,9 +172,9 @@ void register_dialog() {
   });
 }
 
-void set_map_steps() {
-  DS::Density_Map& m = DS::Map;
-  const auto& n = DS::Instructions.grid;
+void set_map_steps(Densovue_Window::Session& session) {
+  DS::Density_Map& m = session.map;
+  const auto& n = session.instructions.grid;
   for (std::size_t a = 0; a < 3; ++a) {
     const float divisions = n[a] > 0 ? static_cast<float>(n[a]) : 1.0f;
     const float step = std::fabs(m.map_limits[a][1] - m.map_limits[a][0]) / divisions;
@@ -181,32 +182,32 @@ void set_map_steps() {
   }
 }
 
-void set_map_limits() {
-  DS::Display_State& d = DS::Display;
+void set_map_limits(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   d.section_layer = {1, 1, 1};
   d.slab_mode = false;
   d.sum_interval_count = 1;
   register_dialog();
   K::WDialogLoad(Dialog);
-  put_limits();
+  put_limits(session);
   bool accepted = false;
   for (;;) {
     K::WDialogShow(-1, -1, 0, K::DialogModal);
     K::WDialogSelect(Dialog);
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) break;
-    if (read_limits()) {
+    if (read_limits(session)) {
       accepted = true;
       break;
     }
-    put_limits();
+    put_limits(session);
   }
   if (accepted) {
-    set_map_steps();
-    Densovue_Map::extend_density_grid();
+    set_map_steps(session);
+    Densovue_Map::extend_density_grid(session);
   }
   K::WDialogHide();
   K::WDialogUnload(Dialog);
-  Densovue_Sections::draw_density_section();
+  Densovue_Sections::draw_density_section(session);
 }
 
 }  // namespace Densovue_Limits

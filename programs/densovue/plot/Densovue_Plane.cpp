@@ -6,14 +6,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Densovue_Grid.hpp"
+#include "core/Densovue_Grid.hpp"
 #include "Densovue_Sections.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Plane {
 
@@ -61,11 +62,11 @@ std::string point_text(const std::array<float, 3>& p) {
   return joined;
 }
 
-bool set_plane(const std::array<std::array<float, 3>, 3>& points, float radius, std::string_view& refusal) {
-  DS::Display_State& d = DS::Display;
+bool set_plane(Densovue_Window::Session& session, const std::array<std::array<float, 3>, 3>& points, float radius, std::string_view& refusal) {
+  DS::Display_State& d = session.display;
   G::Point c[3];
   for (int k = 0; k < 3; ++k)
-    c[k] = G::fractional_to_cartesian(G::Point{points[static_cast<size_t>(k)][0], points[static_cast<size_t>(k)][1],
+    c[k] = G::fractional_to_cartesian(session, G::Point{points[static_cast<size_t>(k)][0], points[static_cast<size_t>(k)][1],
                                                points[static_cast<size_t>(k)][2]});
   const float ax = c[1](1) - c[0](1), ay = c[1](2) - c[0](2), az = c[1](3) - c[0](3);
   const float bx = c[2](1) - c[0](1), by = c[2](2) - c[0](2), bz = c[2](3) - c[0](3);
@@ -90,7 +91,7 @@ bool set_plane(const std::array<std::array<float, 3>, 3>& points, float radius, 
   d.plane_tilt = static_cast<float>(std::fmod(std::acos(cosine) * Rad + 360.0, 360.0));
   float h[3], v[3], z[3];
   for (int k = 0; k < 3; ++k) {
-    const G::Point q = G::cartesian_to_plane(c[k]);
+    const G::Point q = G::cartesian_to_plane(session, c[k]);
     h[k] = q(1), v[k] = q(2), z[k] = q(3);
   }
   const float hm = (std::min({h[0], h[1], h[2]}) + std::max({h[0], h[1], h[2]})) / 2.0f;
@@ -103,8 +104,8 @@ bool set_plane(const std::array<std::array<float, 3>, 3>& points, float radius, 
   return true;
 }
 
-void plane_from_three_points() {
-  DS::Display_State& d = DS::Display;
+void plane_from_three_points(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   d.plane_tilt = 0.0f;
   d.plane_turn = 0.0f;
   register_dialog();
@@ -137,11 +138,11 @@ void plane_from_three_points() {
   }
   K::WDialogUnload(Dialog);
   std::string_view refusal;
-  if (!set_plane(points, radius, refusal)) {
+  if (!set_plane(session, points, radius, refusal)) {
     ORVL_GUI_Messages::Show_Info_Message(refusal);
     return;
   }
-  Densovue_Sections::draw_density_section();
+  Densovue_Sections::draw_density_section(session);
 }
 
 }  // namespace Densovue_Plane

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Densovue_Window_Session.hpp"
+
 namespace Densovue_Plane {
 
 inline constexpr int Dialog = 101;
@@ -16,9 +18,9 @@ inline constexpr std::string_view Radius_Not_Positive = "The visualization radiu
 
 void register_dialog();
 // Command 40038.
-void plane_from_three_points();
+void plane_from_three_points(Densovue_Window::Session& session);
 // Steps 4 to 11 from the three points and the radius: false with the message's text when no plane is set.
-bool set_plane(const std::array<std::array<float, 3>, 3>& points, float radius, std::string_view& refusal);
+bool set_plane(Densovue_Window::Session& session, const std::array<std::array<float, 3>, 3>& points, float radius, std::string_view& refusal);
 // A point's text as the dialog shows it again: "(f12.4)" three times joined by three blanks, left-adjusted, 40 wide.
 std::string point_text(const std::array<float, 3>& p);
 

@@ -16,10 +16,11 @@
 #include "Densovue_Plane.hpp"
 #include "Densovue_Pointer.hpp"
 #include "Densovue_Sections.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
 #include "Densovue_View_Commands.hpp"
-#include "Densovue_Main.hpp"
+#include "core/Densovue_Commands.hpp"
 #include "cells/ORVL_Atoms.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Plot_Window {
 
@@ -73,8 +74,8 @@ void register_toolbars() {
   }
 }
 
-void leave_plot_window() {
-  DS::Display_State& d = DS::Display;
+void leave_plot_window(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   ORVL_Atoms::Release_Atom_List(d.cell_atoms);
   d.cell_atoms_built = false;
   if (d.plot_bitmap > 0) K::WBitmapDestroy(d.plot_bitmap);
@@ -87,7 +88,7 @@ void leave_plot_window() {
   Densovue_Map::restore_menu_states();
   K::WindowTitle("Densovue Program");
   K::WindowOutStatusBar(1, std::string(14, ' '));
-  set_palette(DS::Background_Index, DS::Display.background_rgb);
+  set_palette(DS::Background_Index, session.display.background_rgb);
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, 1.0, 1.0);
@@ -96,54 +97,54 @@ void leave_plot_window() {
 }
 
 // One message of the loop; false when it leaves the plot window.
-bool handle(int itype, const K::Win_Message& m) {
-  DS::Display_State& d = DS::Display;
+bool handle(Densovue_Window::Session& session, int itype, const K::Win_Message& m) {
+  DS::Display_State& d = session.display;
   switch (itype) {
     case K::CommandRequested:
       switch (m.value1) {
-        case Cmd_Background: V::choose_background_colour(); break;
-        case Cmd_Foreground: V::choose_foreground_colour(); break;
-        case Cmd_Animate: V::animate_layers(); break;
-        case Cmd_Pointer: V::toggle_pointer(); break;
-        case Cmd_Atoms: V::toggle_atoms(); break;
+        case Cmd_Background: V::choose_background_colour(session); break;
+        case Cmd_Foreground: V::choose_foreground_colour(session); break;
+        case Cmd_Animate: V::animate_layers(session); break;
+        case Cmd_Pointer: V::toggle_pointer(session); break;
+        case Cmd_Atoms: V::toggle_atoms(session); break;
         case Cmd_Exit_Plot: return false;
-        case Cmd_Axis: V::cycle_section_axis(); break;
+        case Cmd_Axis: V::cycle_section_axis(session); break;
         case Cmd_Limits:
           // In the iso-surface view the same command sets the box of the surface instead.
-          if (d.plot_kind == 4) Densovue_Limits::set_iso_box();
-          else Densovue_Limits::set_map_limits();
+          if (d.plot_kind == 4) Densovue_Limits::set_iso_box(session);
+          else Densovue_Limits::set_map_limits(session);
           break;
-        case Cmd_Layer_Up: V::next_layer(); break;
-        case Cmd_Layer_Down: V::previous_layer(); break;
-        case Cmd_Plane: Densovue_Plane::plane_from_three_points(); break;
-        case Cmd_Print: Densovue_Export::print_view(); break;
-        case Cmd_Metafile: Densovue_Export::export_metafile(); break;
-        case Cmd_Postscript: Densovue_Export::export_postscript(); break;
-        case Cmd_Ascii: Densovue_Export::export_section_ascii(); break;
-        case Cmd_Reset: reset_graphics_parameters(); break;
+        case Cmd_Layer_Up: V::next_layer(session); break;
+        case Cmd_Layer_Down: V::previous_layer(session); break;
+        case Cmd_Plane: Densovue_Plane::plane_from_three_points(session); break;
+        case Cmd_Print: Densovue_Export::print_view(session); break;
+        case Cmd_Metafile: Densovue_Export::export_metafile(session); break;
+        case Cmd_Postscript: Densovue_Export::export_postscript(session); break;
+        case Cmd_Ascii: Densovue_Export::export_section_ascii(session); break;
+        case Cmd_Reset: reset_graphics_parameters(session); break;
         case Cmd_Levels:
-          if (d.plot_kind == 4) IS::define_iso_level();
-          else Densovue_Levels_Dialog::define_levels();
+          if (d.plot_kind == 4) IS::define_iso_level(session);
+          else Densovue_Levels_Dialog::define_levels(session);
           break;
-        case Cmd_Add_Layers: Densovue_Layer_Sum::add_layers_dialog(); break;
-        case Cmd_Legend: V::toggle_legend(); break;
-        case Cmd_Contour_2D: V::set_view_contour_2d(); break;
-        case Cmd_Filled_2D: V::set_view_filled_2d(); break;
-        case Cmd_Contour_3D: V::set_view_contour_3d(); break;
-        case Cmd_Iso_Surface: IS::enter_iso_view(); break;
+        case Cmd_Add_Layers: Densovue_Layer_Sum::add_layers_dialog(session); break;
+        case Cmd_Legend: V::toggle_legend(session); break;
+        case Cmd_Contour_2D: V::set_view_contour_2d(session); break;
+        case Cmd_Filled_2D: V::set_view_filled_2d(session); break;
+        case Cmd_Contour_3D: V::set_view_contour_3d(session); break;
+        case Cmd_Iso_Surface: IS::enter_iso_view(session); break;
         default: break;
       }
       break;
-    case K::MouseButDown: Densovue_Pointer::pointer_pressed(m.gx, m.gy, m.value1); break;
-    case K::MouseButUp: Densovue_Pointer::pointer_released(); break;
-    case K::MouseMove: Densovue_Pointer::pointer_moved(m.gx, m.gy); break;
+    case K::MouseButDown: Densovue_Pointer::pointer_pressed(session, m.gx, m.gy, m.value1); break;
+    case K::MouseButUp: Densovue_Pointer::pointer_released(session); break;
+    case K::MouseMove: Densovue_Pointer::pointer_moved(session, m.gx, m.gy); break;
     case K::Expose:
-    case K::Resize: V::redraw_after_resize(); break;
+    case K::Resize: V::redraw_after_resize(session); break;
     case K::CloseRequest:
       if (m.dialog) break;
       if (m.win == 0) return false;
-      if (DS::State.listing_window > 0) K::WindowCloseChild(DS::State.listing_window);
-      DS::State.listing_window = -1;
+      if (session.state.listing_window > 0) K::WindowCloseChild(session.state.listing_window);
+      session.state.listing_window = -1;
       K::WindowSelect(0);
       break;
     default: break;
@@ -153,18 +154,13 @@ bool handle(int itype, const K::Win_Message& m) {
 
 }  // namespace
 
-void redraw() {
-  if (DS::Display.plot_kind == 4) IS::draw_iso_surface();
-  else Densovue_Sections::draw_density_section();
-}
-
-void plot_fourier_map() {
-  DS::Display_State& d = DS::Display;
+void plot_fourier_map(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   K::WindowSelect(0);
   Densovue_Map::save_menu_states();
   K::WMenuToolbar(0, 1);
   K::WMenu(0);
-  std::string title = DS::Instructions.title.substr(0, 80);
+  std::string title = session.instructions.title.substr(0, 80);
   title.resize(80, ' ');
   K::WindowTitle("Densovue Program: " + title);
   register_toolbars();
@@ -194,20 +190,20 @@ void plot_fourier_map() {
   if (d.plot_bitmap > 0) K::WBitmapDestroy(d.plot_bitmap);
   d.plot_bitmap = 0;
   K::WBitmapGet(d.plot_bitmap, 0);
-  if (DS::State.os_tag == "UNIX") redraw();
-  bool stay = !(Entry_Observer && Entry_Observer());
+  if (session.state.os_tag == "UNIX") redraw(session);
+  bool stay = !(session.hooks.plot_entry && session.hooks.plot_entry());
   while (stay) {
     int itype = 0;
     K::Win_Message m;
     K::WMessage(itype, m);
-    stay = handle(itype, m);
-    if (Message_Observer) Message_Observer(itype, m);
+    stay = handle(session, itype, m);
+    if (session.hooks.plot_message) session.hooks.plot_message(itype, m);
   }
-  leave_plot_window();
+  leave_plot_window(session);
 }
 
-void reset_graphics_parameters() {
-  DS::Display_State& d = DS::Display;
+void reset_graphics_parameters(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   d.slab_mode = false;
   d.atoms = false;
   d.sum_interval_count = 1;
@@ -218,7 +214,7 @@ void reset_graphics_parameters() {
   d.add_all_values = true;
   d.add_positive_values = d.add_negative_values = false;
   if (d.plot_kind == 4) {
-    IS::reset_iso_view();
+    IS::reset_iso_view(session);
     return;
   }
   for (int c : {Cmd_Axis, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Add_Layers, Cmd_Animate, Cmd_Pointer, Cmd_Atoms, Cmd_Ascii})
@@ -232,19 +228,19 @@ void reset_graphics_parameters() {
   d.view_angle_1 = -90.0f;
   d.view_angle_2 = 22.5f;
   V::reset_graphics_area();
-  auto& lim = DS::Map.map_limits;
+  auto& lim = session.map.map_limits;
   bool full = true;
   for (const auto& l : lim) full = full && std::abs(l[0]) <= 1.0e-4f && std::abs(l[1] - 1.0f) <= 1.0e-4f;
   if (!full) {
-    const auto& n = DS::Instructions.grid;
+    const auto& n = session.instructions.grid;
     for (size_t a = 0; a < 3; ++a) {
       lim[a] = {0.0f, 1.0f};
       const float step = n[a] > 0 ? 1.0f / static_cast<float>(n[a]) : 1.0f;
-      DS::Map.grid_step[a] = step <= 1.0e-4f ? 1.0f : step;
+      session.map.grid_step[a] = step <= 1.0e-4f ? 1.0f : step;
     }
-    Densovue_Map::extend_density_grid();
+    Densovue_Map::extend_density_grid(session);
   }
-  redraw();
+  redraw(session);
 }
 
 }  // namespace Densovue_Plot_Window

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "Densovue_Grid.hpp"
+#include "core/Densovue_Grid.hpp"
 #include "Densovue_Iso.hpp"
 #include "Densovue_Sections.hpp"
-#include "Densovue_State.hpp"
+#include "Densovue_Status_Line.hpp"
+#include "core/Densovue_State.hpp"
 #include "kit/kit.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Pointer {
 
@@ -21,47 +23,12 @@ namespace G = Densovue_Grid;
 
 namespace {
 
-// A right-aligned fixed-point field of w characters with d decimals, all stars when the number does not fit.
-std::string fixed(float v, int w, int d) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%*.*f", w, d, static_cast<double>(v));
-  const std::string s(b);
-  return s.size() > static_cast<std::size_t>(w) ? std::string(static_cast<std::size_t>(w), '*') : s;
-}
-std::string integer(int v, int w) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%*d", w, v);
-  const std::string s(b);
-  return s.size() > static_cast<std::size_t>(w) ? std::string(static_cast<std::size_t>(w), '*') : s;
-}
 
-// The piece written from the second column after the last non-blank character of the text.
-void append_after(std::string& text, const std::string& piece) {
-  const std::size_t end = text.find_last_not_of(' ');
-  text.resize(end == std::string::npos ? 0 : end + 1);
-  text.append(" ").append(piece);
-}
-// A coefficient of the plane text: its own minus sign, or "+ " in front of a positive one.
-std::string signed_field(float v, int w) { return v < 0.0f ? fixed(v, w, 3) : std::string("+ ").append(fixed(v, w, 3)); }
 
-// The axes (0 x, 1 y, 2 z) horizontal, vertical and of the layer of a section axis, as the section drawing uses them.
-struct Axes {
-  int h, v, layer;
-};
-Axes axes_of(int section_axis) {
-  if (section_axis == 2) return {1, 2, 0};
-  if (section_axis == 3) return {2, 0, 1};
-  return {0, 1, 2};
-}
 
-void show(const std::string& text, std::size_t width) {
-  std::string t = text.substr(0, width);
-  t.resize(width, ' ');
-  K::WindowOutStatusBar(1, t);
-}
 
-void zoom_iso_view(float factor) {
-  DS::Display_State& d = DS::Display;
+void zoom_iso_view(Densovue_Window::Session& session, float factor) {
+  DS::Display_State& d = session.display;
   if (d.network_loaded && d.network_cartesian.allocated()) {
     const int n = std::min(d.network_count, d.network_cartesian.extent(2));
     for (int e = 1; e <= n; ++e)
@@ -76,9 +43,9 @@ void zoom_iso_view(float factor) {
 
 // A position of the window (0..1 from the bottom left) in the units of the iso-surface drawing, where its drags are
 // measured.
-void iso_units(float x, float y, float& wx, float& wy) {
+void iso_units(Densovue_Window::Session& session, float x, float y, float& wx, float& wy) {
   double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-  Densovue_Iso::view_window(x1, x2, y1, y2);
+  Densovue_Iso::view_window(session, x1, x2, y1, y2);
   wx = static_cast<float>(x1 + static_cast<double>(x) * (x2 - x1));
   wy = static_cast<float>(y1 + static_cast<double>(y) * (y2 - y1));
 }
@@ -93,8 +60,8 @@ float drag_angle(float delta, float low, float high) {
 
 // Applied alike to the atoms, the surface points and the axes, so that the picture turns as one body. The cosine
 // and sine are taken once for the whole store, which a drag turns at every message.
-void turn_iso_view(int axis, float angle) {
-  DS::Display_State& d = DS::Display;
+void turn_iso_view(Densovue_Window::Session& session, int axis, float angle) {
+  DS::Display_State& d = session.display;
   constexpr float Deg = 0.017453292519943295f;
   const float c = std::cos(angle * Deg);
   // About x and z the turn takes (y, z) and (x, y) as (u, w) with u' = c u + s w, w' = -s u + c w; about y it takes
@@ -120,29 +87,29 @@ void turn_iso_view(int axis, float angle) {
   for (auto& v : d.view_matrix) turn(v.data());
 }
 
-void pointer_pressed(float x, float y, int button) {
-  DS::Display_State& d = DS::Display;
+void pointer_pressed(Densovue_Window::Session& session, float x, float y, int button) {
+  DS::Display_State& d = session.display;
   d.mouse_x = x;
   d.mouse_y = y;
-  if (d.plot_kind == 4) iso_units(x, y, d.mouse_x, d.mouse_y);
+  if (d.plot_kind == 4) iso_units(session, x, y, d.mouse_x, d.mouse_y);
   d.mouse_button = button;
 }
 
-void pointer_released() { DS::Display.mouse_button = 0; }
+void pointer_released(Densovue_Window::Session& session) { session.display.mouse_button = 0; }
 
-bool read_out_text(float h, float v, std::string& text) {
-  const DS::Display_State& d = DS::Display;
+bool read_out_text(Densovue_Window::Session& session, float h, float v, std::string& text) {
+  const DS::Display_State& d = session.display;
   G::Point shown{};
   float density = 0.0f;
   if (d.plane_mode) {
     const float u0 = std::fmin(d.plane_u_range[0], d.plane_u_range[1]), u1 = std::fmax(d.plane_u_range[0], d.plane_u_range[1]);
     const float v0 = std::fmin(d.plane_v_range[0], d.plane_v_range[1]), v1 = std::fmax(d.plane_v_range[0], d.plane_v_range[1]);
     if (!(h >= u0 && h <= u1 && v >= v0 && v <= v1)) return false;
-    density = G::section_value_at(h, v);
-    shown = G::cartesian_to_fractional(G::plane_to_cartesian(G::Point{h, v, d.plane_depth}));
+    density = G::section_value_at(session, h, v);
+    shown = G::cartesian_to_fractional(session, G::plane_to_cartesian(session, G::Point{h, v, d.plane_depth}));
   } else {
     const int axis = d.section_axis >= 1 && d.section_axis <= 3 ? d.section_axis : 1;
-    const Axes ax = axes_of(axis);
+    const Section_Axes ax = section_axes(axis);
     const int layer = d.section_layer[static_cast<std::size_t>(ax.layer)];
     float across = h, up = v;
     if (d.oblique_axes[static_cast<std::size_t>(axis - 1)]) {
@@ -151,45 +118,45 @@ bool read_out_text(float h, float v, std::string& text) {
       const float w = static_cast<float>(layer - 1) * d.section_step[2] + d.section_origin[2];
       G::Point f{};
       f(ax.layer + 1) = w;
-      const G::Point c = G::fractional_to_cartesian(f);
+      const G::Point c = G::fractional_to_cartesian(session, f);
       G::Point q{};
       q(ax.h + 1) = h;
       q(ax.v + 1) = v;
       q(ax.layer + 1) = c(ax.layer + 1);
-      const G::Point x = G::cartesian_to_fractional(q);
+      const G::Point x = G::cartesian_to_fractional(session, q);
       across = x(ax.h + 1);
       up = x(ax.v + 1);
     }
     if (!(across >= d.section_origin[0] && across <= d.section_end[0] && up >= d.section_origin[1] &&
           up <= d.section_end[1]))
       return false;
-    density = G::section_value_at(h, v);
+    density = G::section_value_at(session, h, v);
     const std::size_t l = static_cast<std::size_t>(ax.layer);
     shown(ax.h + 1) = across;
     shown(ax.v + 1) = up;
-    shown(ax.layer + 1) = static_cast<float>(layer - 1) * DS::Map.grid_step[l] + std::fmin(DS::Map.map_limits[l][0], DS::Map.map_limits[l][1]);
+    shown(ax.layer + 1) = static_cast<float>(layer - 1) * session.map.grid_step[l] + std::fmin(session.map.map_limits[l][0], session.map.map_limits[l][1]);
   }
-  text = std::string("X:").append(fixed(shown(1), 7, 3)).append("   Y:").append(fixed(shown(2), 7, 3));
-  text.append("   Z:").append(fixed(shown(3), 7, 3)).append("   Density:").append(fixed(density, 9, 3));
+  text = std::string("X:").append(fixed_field(shown(1), 7, 3)).append("   Y:").append(fixed_field(shown(2), 7, 3));
+  text.append("   Z:").append(fixed_field(shown(3), 7, 3)).append("   Density:").append(fixed_field(density, 9, 3));
   return true;
 }
 
-void pointer_moved(float x, float y) {
-  DS::Display_State& d = DS::Display;
+void pointer_moved(Densovue_Window::Session& session, float x, float y) {
+  DS::Display_State& d = session.display;
   const int view = d.plot_kind;
   if (view == 1 || view == 2) {
     double h = 0.0, v = 0.0;
     K::IPgUnitsFromGrUnits(x, y, h, v);
     std::string text;
-    if (read_out_text(static_cast<float>(h), static_cast<float>(v), text)) show(text, 80);
-    else write_status_text();
+    if (read_out_text(session, static_cast<float>(h), static_cast<float>(v), text)) show_in_status(text, 80);
+    else write_status_text(session);
     return;
   }
   if (view != 3 && view != 4) return;
   if (view == 4) {
     float wx = 0.0f, wy = 0.0f;
-    iso_units(x, y, wx, wy);
-    iso_moved(wx, wy);
+    iso_units(session, x, y, wx, wy);
+    iso_moved(session, wx, wy);
     return;
   }
   const float dx = x - d.mouse_x, dy = y - d.mouse_y;
@@ -198,65 +165,27 @@ void pointer_moved(float x, float y) {
   if (d.mouse_button != 1) return;
   d.view_angle_1 = std::fmod(d.view_angle_1 + (dx > 0.0f ? 1.0f : -1.0f), 360.0f);
   d.view_angle_2 = dy > 0.0f ? std::fmin(d.view_angle_2 + 0.75f, 45.0f) : std::fmax(d.view_angle_2 - 0.75f, 0.0f);
-  Densovue_Sections::draw_density_section();
+  Densovue_Sections::draw_density_section(session);
 }
 
-void iso_moved(float x, float y) {
-  DS::Display_State& d = DS::Display;
+void iso_moved(Densovue_Window::Session& session, float x, float y) {
+  DS::Display_State& d = session.display;
   const float dx = x - d.mouse_x, dy = y - d.mouse_y;
   d.mouse_x = x;
   d.mouse_y = y;
   const float a = drag_angle(dx, d.oblique_origin[0], d.oblique_end[0]);
   const float b = drag_angle(dy, d.oblique_origin[1], d.oblique_end[1]);
   if (d.mouse_button == 1) {
-    if (dx != 0.0f && a != 0.0f) turn_iso_view(2, a);
-    if (dy != 0.0f && b != 0.0f) turn_iso_view(1, -b);
+    if (dx != 0.0f && a != 0.0f) turn_iso_view(session, 2, a);
+    if (dy != 0.0f && b != 0.0f) turn_iso_view(session, 1, -b);
   } else if (d.mouse_button == 3) {
-    if (dx != 0.0f && a != 0.0f) turn_iso_view(3, -a);
-    if (dy != 0.0f) zoom_iso_view(dy > 0.0f ? 1.05f : 0.95f);
+    if (dx != 0.0f && a != 0.0f) turn_iso_view(session, 3, -a);
+    if (dy != 0.0f) zoom_iso_view(session, dy > 0.0f ? 1.05f : 0.95f);
   } else {
     return;
   }
-  Densovue_Iso::draw_iso_surface();
+  Densovue_Iso::draw_iso_surface(session);
 }
 
-std::string status_line_text() {
-  DS::Display_State& d = DS::Display;
-  std::string text;
-  static constexpr const char* Names[3] = {"X", "Y", "Z"};
-  if (d.plane_mode) {
-    if (!d.slab_mode) {
-      const float a = d.plane_normal[0], b = d.plane_normal[1], c = d.plane_normal[2];
-      const float constant = -(a * d.plane_u_range[0] + b * d.plane_v_range[0] + c * d.plane_depth);
-      d.plane_constant = constant;
-      text = std::string("Plane ").append(fixed(a, 10, 3));
-      append_after(text, "X");
-      append_after(text, signed_field(b, 10));
-      append_after(text, "Y");
-      append_after(text, signed_field(c, 10));
-      append_after(text, "Z");
-      append_after(text, signed_field(constant, 12));
-      append_after(text, " = 0");
-    }
-  } else {
-    const int axis = d.section_axis >= 1 && d.section_axis <= 3 ? d.section_axis : 1;
-    const std::size_t l = static_cast<std::size_t>(axes_of(axis).layer);
-    const std::string name = Names[l];
-    if (d.slab_mode) {
-      text = std::string(" Add Layers ").append(name).append(" ").append(std::string(10, ' '));
-      text.append(fixed(d.sum_range_from, 7, 4)).append(" <->").append(fixed(d.sum_range_to, 7, 4));
-    } else {
-      const int index = d.section_layer[l];
-      const float at = static_cast<float>(index - 1) * DS::Map.grid_step[l] + DS::Map.map_limits[l][0];
-      text = std::string(" Layer ").append(name).append(": ").append(integer(index, 3)).append("/");
-      text.append(integer(DS::Instructions.grid[l] + 1, 3)).append(std::string(10, ' '));
-      text.append(" ").append(name).append(": ").append(fixed(at, 7, 4));
-    }
-  }
-  text.resize(100, ' ');
-  return text;
-}
-
-void write_status_text() { show(status_line_text(), 100); }
 
 }  // namespace Densovue_Pointer

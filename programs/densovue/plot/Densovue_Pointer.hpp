@@ -4,21 +4,21 @@
 
 #include <string>
 
+#include "Densovue_Status_Line.hpp"
+#include "Densovue_Window_Session.hpp"
+
 namespace Densovue_Pointer {
 
 // The mouse messages of the drawing area; positions in the window's graphics units (0..1 from the bottom left).
-void pointer_pressed(float x, float y, int button);
-void pointer_released();
-void pointer_moved(float x, float y);
+void pointer_pressed(Densovue_Window::Session& session, float x, float y, int button);
+void pointer_released(Densovue_Window::Session& session);
+void pointer_moved(Densovue_Window::Session& session, float x, float y);
 // The iso-surface view's drag, with the pointer in the drawing's units: the left button turns about y and x, the
 // right one about z and zooms by 1.05 or 0.95.
-void iso_moved(float x, float y);
+void iso_moved(Densovue_Window::Session& session, float x, float y);
 // One turn of the iso-surface view by angle degrees about axis 1 (x), 2 (y) or 3 (z), without a redraw.
-void turn_iso_view(int axis, float angle);
+void turn_iso_view(Densovue_Window::Session& session, int axis, float angle);
 // The read-out of a point given in the section's plot units; false (nothing written) when it lies outside the section.
-bool read_out_text(float h, float v, std::string& text);
-// The description of the current section (100 characters), and the same shown in status-bar part 1.
-std::string status_line_text();
-void write_status_text();
+bool read_out_text(Densovue_Window::Session& session, float h, float v, std::string& text);
 
 }  // namespace Densovue_Pointer

@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "Densovue_Grid.hpp"
+#include "core/Densovue_Grid.hpp"
 #include "Densovue_Level_Styles.hpp"
-#include "Densovue_Pointer.hpp"
-#include "Densovue_Plot_Window.hpp"
-#include "Densovue_State.hpp"
+#include "Densovue_Status_Line.hpp"
+#include "Densovue_Plot_Commands.hpp"
+#include "core/Densovue_State.hpp"
 #include "cells/ORVL_Atoms_symmetry.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
+#include "Densovue_Window_Session.hpp"
 
 namespace Densovue_Sections {
 
@@ -43,8 +44,8 @@ Axes axes_of(int section_axis) {
   return {0, 1, 2, "x/a", "y/b"};
 }
 
-bool oblique_now() {
-  const DS::Display_State& d = DS::Display;
+bool oblique_now(Densovue_Window::Session& session) {
+  const DS::Display_State& d = session.display;
   const int a = d.section_axis >= 1 && d.section_axis <= 3 ? d.section_axis : 1;
   return !d.plane_mode && d.oblique_axes[static_cast<size_t>(a - 1)];
 }
@@ -72,8 +73,8 @@ std::string f10_3(float v) {
   return s.size() > 10 ? std::string(10, '*') : s;
 }
 
-bool accepted(float value) {
-  const DS::Display_State& d = DS::Display;
+bool accepted(Densovue_Window::Session& session, float value) {
+  const DS::Display_State& d = session.display;
   return d.add_all_values || (d.add_positive_values && value >= 0.0f) || (d.add_negative_values && value < 0.0f);
 }
 
@@ -86,14 +87,14 @@ int layer_near(float t, float step, int n) {
 
 }  // namespace
 
-void draw_density_section() {
-  DS::Display_State& d = DS::Display;
-  const DS::Density_Map& map = DS::Map;
-  const auto& n = DS::Instructions.grid;
-  const auto& cell = DS::Instructions.cell;
+void draw_density_section(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
+  const DS::Density_Map& map = session.map;
+  const auto& n = session.instructions.grid;
+  const auto& cell = session.instructions.cell;
   const Axes ax = axes_of(d.section_axis);
   const bool plane = d.plane_mode;
-  const bool oblique = oblique_now();
+  const bool oblique = oblique_now(session);
   const int view = d.plot_kind;
 
   // 1. The bitmap, cleared.
@@ -145,12 +146,12 @@ void draw_density_section() {
       f(ax.h + 1) = hs[k];
       f(ax.v + 1) = vs[k];
       f(ax.layer + 1) = layer_at;
-      const G::Point c = G::fractional_to_cartesian(f);
+      const G::Point c = G::fractional_to_cartesian(session, f);
       d.frame_corners[static_cast<size_t>(2 * k)] = c(ax.h + 1);
       d.frame_corners[static_cast<size_t>(2 * k + 1)] = c(ax.v + 1);
     }
     const auto& fc = d.frame_corners;
-    Last_Orientation = std::fabs(fc[7] - fc[1]) <= Eps ? 2 : (std::fabs(fc[2] - fc[0]) <= Eps ? 1 : 0);
+    session.picture.last_orientation = std::fabs(fc[7] - fc[1]) <= Eps ? 2 : (std::fabs(fc[2] - fc[0]) <= Eps ? 1 : 0);
     xmin = std::fmin(std::fmin(fc[0], fc[2]), std::fmin(fc[4], fc[6]));
     xmax = std::fmax(std::fmax(fc[0], fc[2]), std::fmax(fc[4], fc[6]));
     ymin = std::fmin(std::fmin(fc[1], fc[3]), std::fmin(fc[5], fc[7]));
@@ -180,7 +181,7 @@ void draw_density_section() {
   else d.section_grid.deallocate();
   if (!d.slab_mode) d.sum_interval_count = 1;
   if (plane) {
-    G::add_plane_section();
+    G::add_plane_section(session);
   } else if (nh > 0 && nv > 0) {
     const vx::rt::Arr3<float>& rho = map.rho_ext;
     const int nl = n[static_cast<size_t>(slot)];
@@ -194,7 +195,7 @@ void draw_density_section() {
       for (int l = c; l <= b; ++l) {
         if (oblique) {
           int nu = 0, nw = 0;
-          G::add_oblique_section_layer(l, nu, nw);
+          G::add_oblique_section_layer(session, l, nu, nw);
           continue;
         }
         if (!rho.allocated()) continue;
@@ -205,7 +206,7 @@ void draw_density_section() {
             else if (d.section_axis == 3) x = j, y = l, z = i;
             if (x > rho.extent(1) || y > rho.extent(2) || z > rho.extent(3)) continue;
             const float value = rho(x, y, z);
-            if (accepted(value)) d.section_grid(i, j) += value;
+            if (accepted(session, value)) d.section_grid(i, j) += value;
           }
       }
     }
@@ -240,11 +241,11 @@ void draw_density_section() {
   }
 
   // 11 - 12. The plot and its units.
-  auto colour_of = [](int i) { return K::IGrInfoPalette(DS::Settings.levels[static_cast<size_t>(i - 1)].colour_index); };
+  auto colour_of = [&session](int i) { return K::IGrInfoPalette(session.settings.levels[static_cast<size_t>(i - 1)].colour_index); };
   const int points = nh * nv;
   K::IPgNewPlot(view == 3 ? K::PgSurface3D : K::PgContourPlot, count, points > 0 ? points : 1);
   for (int i = 1; i <= count; ++i) {
-    const DS::Level_Style& st = DS::Settings.levels[static_cast<size_t>(i - 1)];
+    const DS::Level_Style& st = session.settings.levels[static_cast<size_t>(i - 1)];
     if (view == 1) K::IPgStyle(i, st.line_type, 0, 0, colour_of(i), 0);
     else if (view == 2) K::IPgStyle(i, 4, 3, 3, colour_of(i), colour_of(i));
     else K::IPgStyle(i, 4, 0, 0, colour_of(i), colour_of(i));
@@ -270,14 +271,14 @@ void draw_density_section() {
       if (view == 1) {
         // Level by level, so that each is drawn with its own type and width as well as its colour.
         for (int i = 1; i <= count; ++i) {
-          const DS::Level_Style& st = DS::Settings.levels[static_cast<size_t>(i - 1)];
+          const DS::Level_Style& st = session.settings.levels[static_cast<size_t>(i - 1)];
           K::IPgStyle(1, st.line_type, 0, 0, colour_of(i), 0);
           K::IGrLineType(Densovue_Level_Styles::kit_line_type(st.line_type));
           K::IGrLineWidth(st.line_width > 0 ? st.line_width : 1);
           K::IPgContourLevels({levels[static_cast<size_t>(i - 1)]});
           K::IPgContourLines(z, nh, nv);
         }
-        K::IPgStyle(1, DS::Settings.levels[0].line_type, 0, 0, colour_of(1), 0);
+        K::IPgStyle(1, session.settings.levels[0].line_type, 0, 0, colour_of(1), 0);
         K::IGrLineType(K::LineSolid);
         K::IGrLineWidth(1);
       } else {
@@ -285,8 +286,8 @@ void draw_density_section() {
         K::IPgConFill2(z, nh, nv);
       }
     }
-    if (d.atoms) draw_atom_overlay();
-    if (oblique) mask_oblique_corners(d.frame_corners, Last_Orientation);
+    if (d.atoms) draw_atom_overlay(session);
+    if (oblique) mask_oblique_corners(d.frame_corners, session.picture.last_orientation);
   } else if (view == 3) {
     std::vector<double> zt;
     if (contours) {
@@ -323,9 +324,9 @@ void draw_density_section() {
       K::IPgLabel3D(3, "Density", "9");
     }
   } else if (plane) {
-    draw_section_frame(d.frame_corners);
+    draw_section_frame(session, d.frame_corners);
   } else if (oblique) {
-    draw_section_frame(d.frame_corners);
+    draw_section_frame(session, d.frame_corners);
     K::IPgXLabel(ax.h_label, "C");
     K::IPgYLabel(ax.v_label, "9");
   } else {
@@ -343,19 +344,19 @@ void draw_density_section() {
     if (levels_ok)
       for (int i = 1; i <= count; ++i) texts.push_back(f10_3(d.level_values[static_cast<size_t>(i - 1)]));
     K::IPgKeyArea(0.85, 0.10, 0.98, 0.90);
-    K::IPgKeyTitle(vx::rt::trim(DS::Instructions.title), "L");
+    K::IPgKeyTitle(vx::rt::trim(session.instructions.title), "L");
     if (!texts.empty()) K::IPgKey(texts, "R");
   }
 
   // 17. Shown in one copy.
   K::WGrTextFont(K::FontSans, 0, 0.009, 0.022);
   K::IGrSelect(K::TargetWindow, 0);
-  if (!Hardcopy_Drawing) K::WBitmapPut(d.plot_bitmap, K::BitmapTopLeft, 0);
-  Densovue_Pointer::write_status_text();
-  ++Pictures_Drawn;
+  if (!session.picture.hardcopy_drawing) K::WBitmapPut(d.plot_bitmap, K::BitmapTopLeft, 0);
+  Densovue_Pointer::write_status_text(session);
+  ++session.picture.pictures_drawn;
 }
 
-void draw_section_frame(const Corners& c) {
+void draw_section_frame(Densovue_Window::Session& session, const Corners& c) {
   double g[8];
   for (int k = 0; k < 4; ++k) to_gr(c[static_cast<size_t>(2 * k)], c[static_cast<size_t>(2 * k + 1)], g[2 * k], g[2 * k + 1]);
   K::IGrMoveTo(g[0], g[1]);
@@ -369,8 +370,8 @@ void draw_section_frame(const Corners& c) {
     moved_by_pixels(x, y, -4.0, 0.0, ox, oy);
     K::IGrJoin(x, y, ox, oy);
   }
-  if (DS::Display.plane_mode) return;
-  const DS::Display_State& d = DS::Display;
+  if (session.display.plane_mode) return;
+  const DS::Display_State& d = session.display;
   double x = 0.0, y = 0.0;
   K::IGrCharJustify("C");
   moved_by_pixels(g[0], g[1], 0.0, 15.0, x, y);
@@ -410,14 +411,14 @@ void mask_oblique_corners(const Corners& c, int orientation) {
   K::IGrColourIndex(DS::Foreground_Index);
 }
 
-void draw_atom_overlay() {
-  DS::Display_State& d = DS::Display;
+void draw_atom_overlay(Densovue_Window::Session& session) {
+  DS::Display_State& d = session.display;
   if (!d.cell_atoms_built) {
-    ORVL_Atoms::Expand_Atoms_To_Cell(DS::Instructions.space_group, DS::Instructions.atoms, d.cell_atoms, true);
+    ORVL_Atoms::Expand_Atoms_To_Cell(session.instructions.space_group, session.instructions.atoms, d.cell_atoms, true);
     d.cell_atoms_built = true;
   }
   const Axes ax = axes_of(d.section_axis);
-  const bool plane = d.plane_mode, oblique = oblique_now();
+  const bool plane = d.plane_mode, oblique = oblique_now(session);
   float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   int t_lo[3] = {-1, -1, -1}, t_hi[3] = {1, 1, 1};
   float layer_at = 0.0f;
@@ -433,8 +434,8 @@ void draw_atom_overlay() {
     if (d.slab_mode) lo[ax.layer] = d.sum_range_from, hi[ax.layer] = d.sum_range_to;
     else lo[ax.layer] = layer_at - d.section_step[2], hi[ax.layer] = layer_at + d.section_step[2];
     for (size_t a = 0; a < 3; ++a) {
-      t_lo[a] = static_cast<int>(std::lround(DS::Map.map_limits[a][0])) - 1;
-      t_hi[a] = static_cast<int>(std::lround(DS::Map.map_limits[a][1]));
+      t_lo[a] = static_cast<int>(std::lround(session.map.map_limits[a][0])) - 1;
+      t_hi[a] = static_cast<int>(std::lround(session.map.map_limits[a][1]));
     }
   }
   for (float& h : hi) h += Eps;
@@ -455,7 +456,7 @@ void draw_atom_overlay() {
                            atom.Position(3) + static_cast<float>(tz)};
           float px = 0.0f, py = 0.0f, dist = 0.0f;
           if (plane) {
-            const G::Point q = G::cartesian_to_plane(G::fractional_to_cartesian(f));
+            const G::Point q = G::cartesian_to_plane(session, G::fractional_to_cartesian(session, f));
             const float p[3] = {q(1), q(2), q(3)};
             if (!inside(p)) continue;
             px = q(1), py = q(2), dist = q(3) - d.plane_depth;
@@ -463,7 +464,7 @@ void draw_atom_overlay() {
             const float p[3] = {f(1), f(2), f(3)};
             if (!inside(p)) continue;
             if (oblique) {
-              const G::Point c = G::fractional_to_cartesian(f);
+              const G::Point c = G::fractional_to_cartesian(session, f);
               px = c(ax.h + 1), py = c(ax.v + 1);
             } else {
               px = p[ax.h], py = p[ax.v];

@@ -87,10 +87,10 @@ void grid_cell(int column, int row, const std::string& value) {
 
 // Runs open (which shows the dialog) with the steps as the user's actions, one whenever the dialog waits; a dialog
 // still up after the last step is closed with its close box, and counted.
-int run_dialog(std::vector<Step> steps, const std::function<void()>& open) {
+int run_dialog(std::vector<Step> steps, const std::function<void(Densovue_Window::Session&)>& open) {
   std::size_t next = 0;
   int left_up = 0;
-  D::Dialog_Idle = [&] {
+  session().hooks.dialog_idle = [&] {
     if (next < steps.size()) {
       steps[next++]();
       K::test::settle();
@@ -102,8 +102,8 @@ int run_dialog(std::vector<Step> steps, const std::function<void()>& open) {
     m.dialog = true;
     K::test::inject(K::CloseRequest, m);
   };
-  open();
-  D::Dialog_Idle = nullptr;
+  open(session());
+  session().hooks.dialog_idle = nullptr;
   return left_up;
 }
 
@@ -118,11 +118,11 @@ std::vector<std::string> box_texts() {
 
 // A job whose every page reads: the values the Edit tests start from.
 void complete_job() {
-  DS::Viewer_State& s = DS::State;
+  DS::Viewer_State& s = session().state;
   s.code = "job";
   s.work_dir = "";
   s.reflection_file = "job.fou";
-  DS::Fourier_Instructions& in = DS::Instructions;
+  DS::Fourier_Instructions& in = session().instructions;
   in.title = "Silicon at room temperature";
   in.cell.Lengths = {5.4307f, 5.4307f, 5.4307f};
   in.cell.Angles = {90.0f, 90.0f, 90.0f};
@@ -144,12 +144,12 @@ class Input_Data_Dialog : public ::testing::Test {
  protected:
   void SetUp() override {
     K::test::reset();
-    M::init_viewer_state();
-    M::open_main_window();
+    M::init_viewer_state(session());
+    M::open_main_window(session());
     ORVL_Symmetry_Tables::Release_Setting_Table();
   }
   void TearDown() override {
-    D::Dialog_Idle = nullptr;
+    session().hooks.dialog_idle = nullptr;
     K::test::reset();
   }
   Scratch scratch_{"dialogs"};
@@ -228,7 +228,7 @@ TEST_F(Input_Data_Dialog, NewStartsEmptyStopsAtEachUndefinedPageAndWritesTheAcce
        },
        [&] { enabled_after = enabled(D::Column_Spins[0]) && enabled(D::Limit_Fields[2]) && text(D::Reflection_File_Field) == refl; },
        ok},
-      [] { D::instruction_dialog(); });
+      [](Densovue_Window::Session& s) { D::instruction_dialog(s); });
   EXPECT_EQ(left, 0);
   EXPECT_TRUE(empty_pages);
   EXPECT_TRUE(disabled_before);
@@ -238,21 +238,21 @@ TEST_F(Input_Data_Dialog, NewStartsEmptyStopsAtEachUndefinedPageAndWritesTheAcce
                                          D::No_Reflection_File};
   EXPECT_EQ(box_texts(), want);
   EXPECT_EQ(boxes_seen, (std::vector<std::size_t>{1, 2, 3, 4}));
-  EXPECT_FALSE(DS::State.cancelled);
-  EXPECT_FALSE(DS::State.error_flag);
-  EXPECT_FALSE(DS::State.modified);  // New leaves it as it was
-  EXPECT_EQ(DS::State.code, "si");
-  EXPECT_EQ(DS::Instructions.title, "Silicon");
+  EXPECT_FALSE(session().state.cancelled);
+  EXPECT_FALSE(session().state.error_flag);
+  EXPECT_FALSE(session().state.modified);  // New leaves it as it was
+  EXPECT_EQ(session().state.code, "si");
+  EXPECT_EQ(session().instructions.title, "Silicon");
   const int first227 = ORVL_Symmetry_Tables::Reference_Row_Of_Number(227, false);
-  EXPECT_EQ(DS::Instructions.spg_symbol,
+  EXPECT_EQ(session().instructions.spg_symbol,
             vx::rt::trim(ORVL_Symmetry_Tables::Reference_Setting_Table()(first227).HM_Symbol.str()));
-  EXPECT_EQ(DS::Instructions.cell.Lengths(3), 5.4307f);
-  EXPECT_EQ(DS::State.reflection_file, refl);
+  EXPECT_EQ(session().instructions.cell.Lengths(3), 5.4307f);
+  EXPECT_EQ(session().state.reflection_file, refl);
   // The load values of the columns: h k l Fo Fc sigma phase in 1 to 7.
-  EXPECT_EQ(DS::Instructions.col_ph, 7);
-  EXPECT_EQ(DS::Instructions.col_a, 0);
-  EXPECT_EQ(DS::Instructions.map_kind, 1);
-  EXPECT_EQ(DS::Instructions.scale, 1.0f);
+  EXPECT_EQ(session().instructions.col_ph, 7);
+  EXPECT_EQ(session().instructions.col_a, 0);
+  EXPECT_EQ(session().instructions.map_kind, 1);
+  EXPECT_EQ(session().instructions.scale, 1.0f);
 }
 
 // New as the menu runs it: the dialog, then the file written under the name the user gives; fourier then runs that
@@ -289,7 +289,7 @@ TEST_F(Input_Data_Dialog, NewWritesTheJobTheDialogGatheredAndFourierRunsIt) {
          answer_file(scratch_.job("rock.inp"));
          click(D::Ok_Button);
        }},
-      [] { Densovue_Files::new_fourier_input(); });
+      [](Densovue_Window::Session& s) { Densovue_Files::new_fourier_input(s); });
   EXPECT_EQ(left, 0);
   const std::string written = text_of(scratch_.job("rock.inp"));
   EXPECT_NE(written.find(" Title  Rock salt"), std::string::npos);
@@ -321,7 +321,7 @@ TEST_F(Input_Data_Dialog, NewWritesTheJobTheDialogGatheredAndFourierRunsIt) {
 
 TEST_F(Input_Data_Dialog, EditCommandsSetTheMenusOnlyAfterAnAcceptedChange) {
   struct Case {
-    void (*command)();
+    void (*command)(Densovue_Window::Session&);
     int page;
     bool accept;
     int plot_after;  // Plot starts enabled
@@ -337,8 +337,8 @@ TEST_F(Input_Data_Dialog, EditCommandsSetTheMenusOnlyAfterAnAcceptedChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.page) + (c.accept ? " OK" : " Cancel"));
     complete_job();
-    DS::State.modified = true;
-    DS::State.cancelled = true;
+    session().state.modified = true;
+    session().state.cancelled = true;
     for (int command : {M::Cmd_Plot, M::Cmd_Fourier_Program, M::Cmd_Save, M::Cmd_Print_File})
       K::WMenuSetState(command, K::ItemEnabled, command == M::Cmd_Plot ? 1 : 0);
     int tab = 0;
@@ -353,9 +353,9 @@ TEST_F(Input_Data_Dialog, EditCommandsSetTheMenusOnlyAfterAnAcceptedChange) {
     EXPECT_EQ(left, 0);
     EXPECT_EQ(tab, c.page);
     EXPECT_EQ(title, "Silicon at room temperature");
-    EXPECT_EQ(DS::State.cancelled, !c.accept);
-    EXPECT_EQ(DS::State.modified, c.accept);
-    EXPECT_EQ(DS::Instructions.title, c.accept ? "Changed" : "Silicon at room temperature");
+    EXPECT_EQ(session().state.cancelled, !c.accept);
+    EXPECT_EQ(session().state.modified, c.accept);
+    EXPECT_EQ(session().instructions.title, c.accept ? "Changed" : "Silicon at room temperature");
     EXPECT_EQ(K::WMenuGetState(M::Cmd_Plot, K::ItemEnabled), c.plot_after);
     for (int command : {M::Cmd_Fourier_Program, M::Cmd_Save, M::Cmd_Print_File})
       EXPECT_EQ(K::WMenuGetState(command, K::ItemEnabled), c.accept ? 1 : 0) << command;
@@ -365,7 +365,7 @@ TEST_F(Input_Data_Dialog, EditCommandsSetTheMenusOnlyAfterAnAcceptedChange) {
 
 TEST_F(Input_Data_Dialog, ACancelAfterAFailedOkGivesBackEveryValue) {
   complete_job();
-  DS::State.work_dir = "/somewhere";
+  session().state.work_dir = "/somewhere";
   const int left = run_dialog({[&] {
                                  type_over(D::Code_Field, "other");
                                  type_over(D::Work_Dir_Field, "/elsewhere");
@@ -377,12 +377,12 @@ TEST_F(Input_Data_Dialog, ACancelAfterAFailedOkGivesBackEveryValue) {
                               D::edit_cell_parameters);
   EXPECT_EQ(left, 0);
   EXPECT_EQ(box_texts(), std::vector<std::string>{D::Cell_Undefined});
-  EXPECT_TRUE(DS::State.cancelled);
-  EXPECT_FALSE(DS::State.modified);
-  EXPECT_FALSE(DS::State.error_flag);
-  EXPECT_EQ(DS::State.code, "job");
-  EXPECT_EQ(DS::State.work_dir, "/somewhere");
-  EXPECT_EQ(DS::Instructions.cell.Lengths(1), 5.4307f);
+  EXPECT_TRUE(session().state.cancelled);
+  EXPECT_FALSE(session().state.modified);
+  EXPECT_FALSE(session().state.error_flag);
+  EXPECT_EQ(session().state.code, "job");
+  EXPECT_EQ(session().state.work_dir, "/somewhere");
+  EXPECT_EQ(session().instructions.cell.Lengths(1), 5.4307f);
 }
 
 TEST_F(Input_Data_Dialog, SpaceGroupListsFollowTheSettingTable) {
@@ -396,7 +396,7 @@ TEST_F(Input_Data_Dialog, SpaceGroupListsFollowTheSettingTable) {
 
   // Opened with a lower-case symbol: the stored value is upper-cased and the lists show its entry.
   complete_job();
-  DS::Instructions.spg_symbol = "p 21/c";
+  session().instructions.spg_symbol = "p 21/c";
   int number = -1, hm = -1, hall = -1, count = -1;
   std::string hall_text;
   bool number_disabled = false, hall_disabled = false;
@@ -412,7 +412,7 @@ TEST_F(Input_Data_Dialog, SpaceGroupListsFollowTheSettingTable) {
                 click(D::Cancel_Button);
               }},
              D::edit_space_group);
-  EXPECT_EQ(DS::Instructions.spg_symbol, "P 21/C");
+  EXPECT_EQ(session().instructions.spg_symbol, "P 21/C");
   EXPECT_EQ(number, 14);
   EXPECT_EQ(hm, p21c);
   EXPECT_EQ(hall, p21c);
@@ -447,22 +447,22 @@ TEST_F(Input_Data_Dialog, SpaceGroupListsFollowTheSettingTable) {
   EXPECT_EQ(after_hall_hm, r3c);
   EXPECT_EQ(after_number_hm, first14);
   EXPECT_EQ(after_number_hall, first14);
-  EXPECT_EQ(DS::Instructions.spg_symbol, vx::rt::trim(table(first14).HM_Symbol.str()));
+  EXPECT_EQ(session().instructions.spg_symbol, vx::rt::trim(table(first14).HM_Symbol.str()));
   EXPECT_FALSE(ST::Setting_Table.allocated());  // read releases it
 
   // A symbol the table does not list, or none: said before the dialog shows, without error_flag.
   for (const char* symbol : {"Q 99", ""}) {
     SCOPED_TRACE(symbol);
     K::test::reset();
-    M::open_main_window();
+    M::open_main_window(session());
     complete_job();
-    DS::Instructions.spg_symbol = symbol;
+    session().instructions.spg_symbol = symbol;
     int shown_number = -1, shown_item = -1;
     bool flag = true;
     run_dialog({[&] {
                   shown_number = spin(D::Number_Spin);
                   shown_item = item(D::HM_List);
-                  flag = DS::State.error_flag;
+                  flag = session().state.error_flag;
                   click(D::Cancel_Button);
                 }},
                D::edit_title);
@@ -513,7 +513,7 @@ TEST_F(Input_Data_Dialog, AtomGridRowsCountAndAtomsReadBack) {
   EXPECT_TRUE(third_read_only);
   EXPECT_TRUE(second_editable);
   EXPECT_EQ(label_2, "Atom 2");
-  const ORVL_Atoms::Atom_List& atoms = DS::Instructions.atoms;
+  const ORVL_Atoms::Atom_List& atoms = session().instructions.atoms;
   ASSERT_EQ(atoms.Atom_Count, 2);
   EXPECT_GE(atoms.Atoms.size(), D::Max_Atoms);  // room for the whole grid
   EXPECT_EQ(atoms.Atoms(2).Label.trimmed(), "Fe1");
@@ -525,13 +525,13 @@ TEST_F(Input_Data_Dialog, AtomGridRowsCountAndAtomsReadBack) {
   EXPECT_TRUE(box_texts().empty());
 
   // The written file holds the grid's atoms and reads back with their capitals.
-  const std::vector<std::string> lines = Densovue_Input_File::fourier_input_lines();
+  const std::vector<std::string> lines = Densovue_Input_File::fourier_input_lines(session());
   EXPECT_NE(std::find(lines.begin(), lines.end(), " Atom  Fe1   0.3000  0.2500  0.0000   0.500"), lines.end());
 
   // "Not using atoms": no atoms block any more; an atoms file is what the page shows for a job that names one.
   run_dialog({[&] { click(D::No_Atoms_Radio); }, [&] { click(D::Ok_Button); }}, D::edit_atoms);
-  EXPECT_EQ(DS::Instructions.atoms.Atom_Count, 0);
-  DS::State.atoms_file = "job.atm";
+  EXPECT_EQ(session().instructions.atoms.Atom_Count, 0);
+  session().state.atoms_file = "job.atm";
   bool file_shown = false;
   run_dialog({[&] {
                 file_shown = checked(D::Atoms_File_Radio) && text(D::Atoms_File_Field) == "job.atm" &&
@@ -540,14 +540,14 @@ TEST_F(Input_Data_Dialog, AtomGridRowsCountAndAtomsReadBack) {
               }},
              D::edit_atoms);
   EXPECT_TRUE(file_shown);
-  EXPECT_EQ(DS::State.atoms_file, "job.atm");
+  EXPECT_EQ(session().state.atoms_file, "job.atm");
 }
 
 TEST_F(Input_Data_Dialog, PeaksGridKindAndListPagesShowAndStoreTheirValues) {
   complete_job();
-  DS::Instructions.grid = {64, 0, 64};
-  DS::Instructions.map_kind = 7;
-  DS::Instructions.list_state = 1;
+  session().instructions.grid = {64, 0, 64};
+  session().instructions.map_kind = 7;
+  session().instructions.list_state = 1;
   bool automatic = false, spins_off = false, kind_6 = false, list_first_only = false, distances_off = false;
   std::string ticked, unticked;
   run_dialog({[&] {
@@ -579,10 +579,10 @@ TEST_F(Input_Data_Dialog, PeaksGridKindAndListPagesShowAndStoreTheirValues) {
   EXPECT_FALSE(distances_off);
   EXPECT_EQ(ticked, "codefil.pks");
   EXPECT_EQ(unticked, "");
-  EXPECT_EQ(DS::Instructions.grid, (std::array<int, 3>{0, 0, 0}));
-  EXPECT_EQ(DS::Instructions.map_kind, 7);  // the user's map stays one unless another kind is chosen
-  EXPECT_EQ(DS::Instructions.n_peaks_wanted, 12);
-  EXPECT_EQ(DS::Instructions.list_state, 1);
+  EXPECT_EQ(session().instructions.grid, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(session().instructions.map_kind, 7);  // the user's map stays one unless another kind is chosen
+  EXPECT_EQ(session().instructions.n_peaks_wanted, 12);
+  EXPECT_EQ(session().instructions.list_state, 1);
 
   std::string reopened;
   run_dialog({[&] {
@@ -605,16 +605,16 @@ TEST_F(Input_Data_Dialog, PeaksGridKindAndListPagesShowAndStoreTheirValues) {
               }},
              D::edit_fourier_procedure);
   EXPECT_EQ(reopened, "job.pks");
-  EXPECT_EQ(DS::Instructions.grid, (std::array<int, 3>{48, 48, 48}));
-  EXPECT_EQ(DS::Instructions.map_kind, 6);
-  EXPECT_EQ(DS::Instructions.list_state, 3);
-  EXPECT_EQ(DS::Instructions.dist_min, 1.1f);
-  EXPECT_EQ(DS::Instructions.angle_dist_max, 2.4f);
+  EXPECT_EQ(session().instructions.grid, (std::array<int, 3>{48, 48, 48}));
+  EXPECT_EQ(session().instructions.map_kind, 6);
+  EXPECT_EQ(session().instructions.list_state, 3);
+  EXPECT_EQ(session().instructions.dist_min, 1.1f);
+  EXPECT_EQ(session().instructions.angle_dist_max, 2.4f);
 }
 
 TEST_F(Input_Data_Dialog, ChangeAndBrowseFillTheirFieldsAndModesGoByTheirFirstLetter) {
   complete_job();
-  DS::State.work_dir = scratch_.job("");
+  session().state.work_dir = scratch_.job("");
   fs::create_directories(scratch_.job("data"));
   std::string folder_title, folder_shown, atoms_title, atoms_shown, field_before_ok;
   std::vector<std::string> atoms_filters;
@@ -630,14 +630,14 @@ TEST_F(Input_Data_Dialog, ChangeAndBrowseFillTheirFieldsAndModesGoByTheirFirstLe
               [&] {
                 folder_title = K::test::last_file_dialog().title;
                 folder_shown = text(D::Work_Dir_Field);
-                field_before_ok = DS::State.work_dir;  // the field only, until OK
+                field_before_ok = session().state.work_dir;  // the field only, until OK
                 // The modes by their first letter, in either case; another letter does nothing.
-                D::cell_page("Initialise");
+                D::cell_page(session(), "Initialise");
                 cleared_by_init = text(D::Cell_Fields[0]).empty();
                 type_over(D::Cell_Fields[0], "7.25");
-                D::cell_page("xyz");
+                D::cell_page(session(), "xyz");
                 kept_by_other = text(D::Cell_Fields[0]) == "7.25";
-                D::cell_page("WRITE");
+                D::cell_page(session(), "WRITE");
                 written_back = text(D::Cell_Fields[0]) == "5.4307";
                 K::WDialogSetTab(D::Tab_Field, D::Page_Atoms);
                 click(D::Atoms_File_Radio);
@@ -663,15 +663,15 @@ TEST_F(Input_Data_Dialog, ChangeAndBrowseFillTheirFieldsAndModesGoByTheirFirstLe
   ASSERT_FALSE(atoms_filters.empty());
   EXPECT_NE(atoms_filters.front().find("*.atm"), std::string::npos);
   EXPECT_EQ(atoms_shown, scratch_.job("data/si.atm"));
-  EXPECT_EQ(DS::State.work_dir, scratch_.job("data"));
-  EXPECT_EQ(DS::State.atoms_file, scratch_.job("data/si.atm"));
-  EXPECT_EQ(DS::Instructions.cell.Lengths(1), 5.4307f);
+  EXPECT_EQ(session().state.work_dir, scratch_.job("data"));
+  EXPECT_EQ(session().state.atoms_file, scratch_.job("data/si.atm"));
+  EXPECT_EQ(session().instructions.cell.Lengths(1), 5.4307f);
   EXPECT_TRUE(box_texts().empty());
 }
 
 TEST_F(Input_Data_Dialog, AFlagLeftSetMakesTheFirstOkReadTheFirstPageOnly) {
   complete_job();
-  DS::State.error_flag = true;
+  session().state.error_flag = true;
   float cell_after_first = 0.0f;
   std::string code_after_first;
   bool flag_after_first = true;
@@ -681,9 +681,9 @@ TEST_F(Input_Data_Dialog, AFlagLeftSetMakesTheFirstOkReadTheFirstPageOnly) {
                                  click(D::Ok_Button);
                                },
                                [&] {
-                                 cell_after_first = DS::Instructions.cell.Lengths(1);
-                                 code_after_first = DS::State.code;
-                                 flag_after_first = DS::State.error_flag;
+                                 cell_after_first = session().instructions.cell.Lengths(1);
+                                 code_after_first = session().state.code;
+                                 flag_after_first = session().state.error_flag;
                                  click(D::Ok_Button);
                                }},
                               D::edit_cell_parameters);
@@ -692,8 +692,8 @@ TEST_F(Input_Data_Dialog, AFlagLeftSetMakesTheFirstOkReadTheFirstPageOnly) {
   EXPECT_EQ(cell_after_first, 5.4307f);
   EXPECT_FALSE(flag_after_first);
   EXPECT_TRUE(box_texts().empty());
-  EXPECT_EQ(DS::Instructions.cell.Lengths(1), 6.0f);
-  EXPECT_TRUE(DS::State.modified);
+  EXPECT_EQ(session().instructions.cell.Lengths(1), 6.0f);
+  EXPECT_TRUE(session().state.modified);
 }
 
 TEST_F(Input_Data_Dialog, ABlankReflectionFileStopsTheReadingBeforeThePeakAndListPages) {
@@ -716,10 +716,10 @@ TEST_F(Input_Data_Dialog, ABlankReflectionFileStopsTheReadingBeforeThePeakAndLis
               },
               [&] {
                 // The pages before 115 are stored, 115 and those after it are not.
-                scale_between = DS::Instructions.scale;
-                peaks_between = DS::Instructions.n_peaks_wanted;
-                list_between = DS::Instructions.list_state;
-                file_between = DS::State.reflection_file;
+                scale_between = session().instructions.scale;
+                peaks_between = session().instructions.n_peaks_wanted;
+                list_between = session().instructions.list_state;
+                file_between = session().state.reflection_file;
                 EXPECT_EQ(spin(D::Peaks_Spin), 7);  // the user's entries stay
                 click(D::Cancel_Button);
               }},
@@ -730,14 +730,14 @@ TEST_F(Input_Data_Dialog, ABlankReflectionFileStopsTheReadingBeforeThePeakAndLis
   EXPECT_EQ(list_between, 0);
   EXPECT_EQ(file_between, "");
   // Cancel gives every value back.
-  EXPECT_EQ(DS::Instructions.scale, 1.0f);
-  EXPECT_EQ(DS::State.reflection_file, "job.fou");
+  EXPECT_EQ(session().instructions.scale, 1.0f);
+  EXPECT_EQ(session().state.reflection_file, "job.fou");
 }
 
 TEST_F(Input_Data_Dialog, EveryMessageOfTheFailureTableForItsCase) {
   struct Case {
     const char* what;
-    void (*command)();
+    void (*command)(Densovue_Window::Session&);
     int page;
     std::vector<Step> spoil;  // the user's steps before OK
     std::vector<std::string> boxes;
@@ -765,9 +765,9 @@ TEST_F(Input_Data_Dialog, EveryMessageOfTheFailureTableForItsCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     K::test::reset();
-    M::open_main_window();
+    M::open_main_window(session());
     complete_job();
-    const DS::Fourier_Instructions before = DS::Instructions;
+    const DS::Fourier_Instructions before = session().instructions;
     int tab_after = 0;
     std::vector<Step> steps = c.spoil;
     steps.emplace_back([] { click(D::Ok_Button); });
@@ -780,9 +780,9 @@ TEST_F(Input_Data_Dialog, EveryMessageOfTheFailureTableForItsCase) {
     EXPECT_EQ(left, 0);
     EXPECT_EQ(box_texts(), c.boxes);
     EXPECT_EQ(tab_after, c.page);
-    EXPECT_TRUE(DS::State.cancelled);
-    EXPECT_FALSE(DS::State.error_flag);
-    EXPECT_EQ(DS::Instructions.title, before.title);
+    EXPECT_TRUE(session().state.cancelled);
+    EXPECT_FALSE(session().state.error_flag);
+    EXPECT_EQ(session().instructions.title, before.title);
   }
 }
 

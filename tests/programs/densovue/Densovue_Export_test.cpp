@@ -12,7 +12,8 @@
 
 #include "Densovue_Export.hpp"
 #include "Densovue_Iso.hpp"
-#include "Densovue_Text_Maps.hpp"
+#include "core/Densovue_Text_Maps.hpp"
+#include "Staged_Output.hpp"
 #include "programs/densovue/densovue_plot_support.hpp"
 
 using namespace densovue_test;
@@ -25,11 +26,11 @@ class Export : public ::testing::Test {
  protected:
   void SetUp() override {
     open_viewer();
-    DS::Display = DS::Display_State{};
+    session().display = DS::Display_State{};
     put_cubic_peak(16);
     make_plot_bitmap();
-    DS::Display.section_layer = {1, 1, 9};
-    SE::draw_density_section();
+    session().display.section_layer = {1, 1, 9};
+    SE::draw_density_section(session());
   }
   void TearDown() override { K::test::reset(); }
 };
@@ -77,13 +78,13 @@ int count_of(const std::string& text, const std::string& what) {
 
 TEST_F(Export, NamesAreProposedFromTheCodeAndGetTheirExtensionOnTheFileNameAlone) {
   for (const char* blank : {"", "   "}) {
-    DS::State.code = blank;
-    EXPECT_EQ(EX::proposed_name("ps"), "densovue.ps");
-    EXPECT_EQ(EX::proposed_name("svg"), "densovue.svg");
-    EXPECT_EQ(EX::proposed_name("asc"), "densovue.asc");
+    session().state.code = blank;
+    EXPECT_EQ(EX::proposed_name(session(), "ps"), "densovue.ps");
+    EXPECT_EQ(EX::proposed_name(session(), "svg"), "densovue.svg");
+    EXPECT_EQ(EX::proposed_name(session(), "asc"), "densovue.asc");
   }
-  DS::State.code = "  quartz  ";
-  EXPECT_EQ(EX::proposed_name("ps"), "quartz.ps");
+  session().state.code = "  quartz  ";
+  EXPECT_EQ(EX::proposed_name(session(), "ps"), "quartz.ps");
   struct Case {
     const char* name;
     const char* ext;
@@ -99,9 +100,9 @@ TEST_F(Export, NamesAreProposedFromTheCodeAndGetTheirExtensionOnTheFileNameAlone
 
 TEST_F(Export, PostScriptAndSvgPicturesOfTheViewAreWrittenUnderTheForcedNameACancelWritesNothing) {
   Scratch s("export_pictures");
-  DS::State.code = "";
+  session().state.code = "";
   answer_file(s.job("map.eps"));
-  EX::export_postscript();
+  EX::export_postscript(session());
   EXPECT_EQ(K::test::last_file_dialog().title, EX::File_Title);
   EXPECT_EQ(K::test::last_file_dialog().name, "densovue.ps");
   EXPECT_FALSE(fs::exists(s.job("map.eps")));
@@ -122,7 +123,7 @@ TEST_F(Export, PostScriptAndSvgPicturesOfTheViewAreWrittenUnderTheForcedNameACan
   EXPECT_EQ(count_of(ps, "image"), 0);
 
   answer_file(s.job("view"));
-  EX::export_metafile();
+  EX::export_metafile(session());
   ASSERT_TRUE(fs::exists(s.job("view.svg")));
   const std::string svg = text_of(s.job("view.svg"));
   EXPECT_NE(svg.find("<svg"), std::string::npos);
@@ -138,22 +139,45 @@ TEST_F(Export, PostScriptAndSvgPicturesOfTheViewAreWrittenUnderTheForcedNameACan
   EXPECT_EQ(count_of(svg, "<text"), kinds["text"]);
 
   cancel_file();
-  EX::export_postscript();
+  EX::export_postscript(session());
   EXPECT_FALSE(fs::exists(s.job("densovue.ps")));
   EXPECT_EQ(std::distance(fs::directory_iterator(s.job("")), fs::directory_iterator{}), 2);
+}
+
+// A picture that cannot be written whole (its work file cannot be made) leaves the old file byte for byte and says so.
+TEST_F(Export, AFailedPictureLeavesTheOldFileAsItWas) {
+  Scratch s("export_failed");
+  for (const std::string ext : {"ps", "svg"}) {
+    SCOPED_TRACE(ext);
+    const std::string target = s.job("old." + ext);
+    write_text(target, "the old picture\n");
+    fs::create_directories(Staged_Output::Work_Name(target) + "/in_the_way");
+    answer_file(target);
+    if (ext == "ps") EX::export_postscript(session());
+    else EX::export_metafile(session());
+    EXPECT_EQ(text_of(target), "the old picture\n");
+    EXPECT_EQ(K::test::last_box().text.rfind("Error writing the file " + target + ": ", 0), 0u) << K::test::last_box().text;
+    fs::remove_all(Staged_Output::Work_Name(target));
+    // With the way clear the picture replaces it, and no work file stays.
+    answer_file(target);
+    if (ext == "ps") EX::export_postscript(session());
+    else EX::export_metafile(session());
+    EXPECT_NE(text_of(target), "the old picture\n") << K::test::last_box().text;
+    EXPECT_FALSE(fs::exists(Staged_Output::Work_Name(target)));
+  }
 }
 
 TEST_F(Export, TheIsoSurfaceViewIsDrawnAgainIntoThePictureInItsDepthColours) {
   Scratch s("export_iso");
   set_statistics();
-  DS::State.code = "no_such_job";
-  DS::State.work_dir = s.job("");
-  Densovue_Iso::enter_iso_view();
-  ASSERT_GT(DS::Display.surface_point_count, 30);
-  const int pictures = SE::Pictures_Drawn;
+  session().state.code = "no_such_job";
+  session().state.work_dir = s.job("");
+  Densovue_Iso::enter_iso_view(session());
+  ASSERT_GT(session().display.surface_point_count, 30);
+  const int pictures = session().picture.pictures_drawn;
   answer_file(s.job("iso.ps"));
-  EX::export_postscript();
-  EXPECT_EQ(SE::Pictures_Drawn, pictures + 1);
+  EX::export_postscript(session());
+  EXPECT_EQ(session().picture.pictures_drawn, pictures + 1);
   const std::string ps = text_of(s.job("iso.ps"));
   int depth_figures = 0;
   for (int index = Densovue_Iso::Nearest_Colour; index <= Densovue_Iso::Farthest_Colour; ++index) {
@@ -178,11 +202,11 @@ TEST_F(Export, ALightScreenPrintsOnWhiteADarkOneUpToBlue61OnItsOwnColour) {
   // page setting.
   for (const Case& c : {Case{0xFFFFFF, "1.0000 1.0000 1.0000", 1}, Case{0x3D3D3C, "0.2353 0.2392 0.2392", 2},
                         Case{0x0000FF, "1.0000 0.0000 0.0000", 2}}) {
-    DS::Display.background_rgb = c.rgb;
+    session().display.background_rgb = c.rgb;
     K::IGrPaletteRGB(DS::Background_Index, c.rgb & 0xFF, (c.rgb >> 8) & 0xFF, (c.rgb >> 16) & 0xFF);
     const std::string name = s.job("background_" + std::to_string(c.rgb) + ".ps");
     answer_file(name);
-    EX::export_postscript();
+    EX::export_postscript(session());
     const std::string ps = text_of(name);
     bool filled = false;
     EXPECT_EQ(first_colour(ps, filled), c.colour) << c.rgb;
@@ -193,7 +217,7 @@ TEST_F(Export, ALightScreenPrintsOnWhiteADarkOneUpToBlue61OnItsOwnColour) {
 TEST_F(Export, ThePrintedViewIsOnePageAndTheSectionTextIsTheWritersOwn) {
   Scratch s("export_print");
   K::test::printer_file(s.job("page.pdf"));
-  EX::print_view();
+  EX::print_view(session());
   K::test::printer_file("");
   ASSERT_TRUE(fs::exists(s.job("page.pdf")));
   const std::string pdf = text_of(s.job("page.pdf"));
@@ -203,20 +227,20 @@ TEST_F(Export, ThePrintedViewIsOnePageAndTheSectionTextIsTheWritersOwn) {
             1);
 
   // The text output of a summed view still lists the plain layer; the input's text-map name is kept.
-  DS::State.text_map_file = "input.map";
-  DS::State.code = "job";
-  DS::Display.slab_mode = true;
+  session().state.text_map_file = "input.map";
+  session().state.code = "job";
+  session().display.slab_mode = true;
   answer_file(s.job("section.txt"));
-  EX::export_section_ascii();
+  EX::export_section_ascii(session());
   EXPECT_EQ(K::test::last_file_dialog().name, "job.asc");
-  EXPECT_EQ(DS::State.text_map_file, "input.map");
+  EXPECT_EQ(session().state.text_map_file, "input.map");
   ASSERT_TRUE(fs::exists(s.job("section.asc")));
-  DS::State.text_map_file = s.job("reference.asc");
-  Densovue_Text_Maps::write_section_text_file();
+  session().state.text_map_file = s.job("reference.asc");
+  Densovue_Text_Maps::write_section_text_file(session());
   EXPECT_EQ(text_of(s.job("section.asc")), text_of(s.job("reference.asc")));
 
   // A file that cannot be opened is said.
   answer_file(s.job("missing/section"));
-  EX::export_section_ascii();
+  EX::export_section_ascii(session());
   EXPECT_EQ(K::test::last_box().text, Densovue_Text_Maps::Ascii_Open_Failed);
 }

@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "Densovue_Grid.hpp"
+#include "core/Densovue_Grid.hpp"
 #include "programs/densovue/densovue_map_support.hpp"
 
 namespace {
@@ -21,22 +21,22 @@ using G::Point;
 class Grid : public ::testing::Test {
  protected:
   void SetUp() override {
-    DS::Instructions = DS::Fourier_Instructions{};
-    DS::Map = DS::Density_Map{};
-    DS::Display = DS::Display_State{};
+    session().instructions = DS::Fourier_Instructions{};
+    session().map = DS::Density_Map{};
+    session().display = DS::Display_State{};
   }
 };
 
 void set_cell(float a, float b, float c, float al, float be, float ga) {
-  ORVL_Cell_Metrics::Set_Cell_Metrics({a, b, c}, {al, be, ga}, DS::Instructions.cell);
+  ORVL_Cell_Metrics::Set_Cell_Metrics({a, b, c}, {al, be, ga}, session().instructions.cell);
 }
 
 void random_rho(int nx, int ny, int nz, unsigned seed) {
   std::mt19937 gen(seed);
   std::uniform_real_distribution<float> d(-3.0f, 4.0f);
-  DS::Map.rho.allocate(nx, ny, nz);
-  for (size_t i = 0; i < DS::Map.rho.size(); ++i) DS::Map.rho.data()[i] = d(gen);
-  DS::Instructions.grid = {nx, ny, nz};
+  session().map.rho.allocate(nx, ny, nz);
+  for (size_t i = 0; i < session().map.rho.size(); ++i) session().map.rho.data()[i] = d(gen);
+  session().instructions.grid = {nx, ny, nz};
 }
 
 // The distance of two fractional points by the metric of the cell, in double precision.
@@ -51,13 +51,13 @@ double metric_distance(const std::array<double, 6>& cell, const Point& p, const 
 
 TEST_F(Grid, ConversionsKeepTheCellsDistancesAndInvertEachOther) {
   set_cell(5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f);
-  const Point x = G::fractional_to_cartesian({1.0f, 0.0f, 0.0f});
+  const Point x = G::fractional_to_cartesian(session(), {1.0f, 0.0f, 0.0f});
   EXPECT_EQ(x(1), 5.0f);
   EXPECT_EQ(x(2), 0.0f);
   EXPECT_EQ(x(3), 0.0f);
-  EXPECT_EQ(G::fractional_to_cartesian({0.00001f, 0.0f, 0.0f})(1), 0.0f);  // 0.00005 angstrom
-  EXPECT_EQ(G::cartesian_to_fractional({0.0004f, 2.5f, 0.0f})(1), 0.0f);    // 0.00008 of the edge
-  EXPECT_FLOAT_EQ(G::cartesian_to_fractional({0.0004f, 2.5f, 0.0f})(2), 0.5f);
+  EXPECT_EQ(G::fractional_to_cartesian(session(), {0.00001f, 0.0f, 0.0f})(1), 0.0f);  // 0.00005 angstrom
+  EXPECT_EQ(G::cartesian_to_fractional(session(), {0.0004f, 2.5f, 0.0f})(1), 0.0f);    // 0.00008 of the edge
+  EXPECT_FLOAT_EQ(G::cartesian_to_fractional(session(), {0.0004f, 2.5f, 0.0f})(2), 0.5f);
 
   for (const std::array<double, 6>& cell : {std::array<double, 6>{5.2, 6.1, 7.3, 90.0, 104.5, 90.0},
                                             std::array<double, 6>{4.9, 5.7, 6.6, 79.0, 97.5, 113.0}}) {
@@ -65,21 +65,21 @@ TEST_F(Grid, ConversionsKeepTheCellsDistancesAndInvertEachOther) {
     set_cell(static_cast<float>(cell[0]), static_cast<float>(cell[1]), static_cast<float>(cell[2]),
              static_cast<float>(cell[3]), static_cast<float>(cell[4]), static_cast<float>(cell[5]));
     // The library's frame: c along z, b in the y-z plane.
-    const Point cz = G::fractional_to_cartesian({0.0f, 0.0f, 1.0f});
+    const Point cz = G::fractional_to_cartesian(session(), {0.0f, 0.0f, 1.0f});
     EXPECT_EQ(cz(1), 0.0f);
     EXPECT_EQ(cz(2), 0.0f);
     EXPECT_NEAR(cz(3), cell[2], 1e-5);
-    EXPECT_EQ(G::fractional_to_cartesian({0.0f, 1.0f, 0.0f})(1), 0.0f);
+    EXPECT_EQ(G::fractional_to_cartesian(session(), {0.0f, 1.0f, 0.0f})(1), 0.0f);
     std::mt19937 gen(3);
     std::uniform_real_distribution<float> d(-1.0f, 2.0f);
     std::vector<Point> points;
     for (int i = 0; i < 12; ++i) points.push_back(Point{d(gen), d(gen), d(gen)});
     for (size_t i = 0; i < points.size(); ++i) {
-      const Point c = G::fractional_to_cartesian(points[i]);
-      const Point back = G::cartesian_to_fractional(c);
+      const Point c = G::fractional_to_cartesian(session(), points[i]);
+      const Point back = G::cartesian_to_fractional(session(), c);
       for (int k = 1; k <= 3; ++k) EXPECT_NEAR(back(k), points[i](k), 2e-4);
       for (size_t j = 0; j < i; ++j) {
-        const Point e = G::fractional_to_cartesian(points[j]);
+        const Point e = G::fractional_to_cartesian(session(), points[j]);
         const double dc = std::sqrt(std::pow(c(1) - e(1), 2.0) + std::pow(c(2) - e(2), 2.0) + std::pow(c(3) - e(3), 2.0));
         EXPECT_NEAR(dc, metric_distance(cell, points[i], points[j]), 1e-5 * 20.0);
       }
@@ -102,7 +102,7 @@ TEST_F(Grid, ConversionsGiveGemmisDistancesInTheMonoclinicAndATriclinicCell) {
       points.clear();
       ++cells;
     } else if (std::sscanf(line.c_str(), "point %f %f %f", &p[0], &p[1], &p[2]) == 3) {
-      points.push_back(G::fractional_to_cartesian(Point{p[0], p[1], p[2]}));
+      points.push_back(G::fractional_to_cartesian(session(), Point{p[0], p[1], p[2]}));
     } else if (std::sscanf(line.c_str(), "pair %d %d %lf", &i, &j, &d) == 3) {
       ASSERT_LE(static_cast<size_t>(std::max(i, j)), points.size()) << line;
       const Point& a = points[static_cast<size_t>(i - 1)];
@@ -132,18 +132,18 @@ TEST_F(Grid, RotationsAndThePlaneFrame) {
   std::mt19937 gen(11);
   std::uniform_real_distribution<float> angle(-180.0f, 180.0f), coordinate(-8.0f, 8.0f);
   for (int i = 0; i < 50; ++i) {
-    DS::Display.plane_tilt = angle(gen);
-    DS::Display.plane_turn = angle(gen);
+    session().display.plane_tilt = angle(gen);
+    session().display.plane_turn = angle(gen);
     const Point p{coordinate(gen), coordinate(gen), coordinate(gen)};
-    const Point c = G::plane_to_cartesian(p);
-    const Point back = G::cartesian_to_plane(c);
+    const Point c = G::plane_to_cartesian(session(), p);
+    const Point back = G::cartesian_to_plane(session(), c);
     for (int k = 1; k <= 3; ++k) EXPECT_NEAR(back(k), p(k), 1e-5 * 8.0);
     // A turn keeps lengths.
     EXPECT_NEAR(c(1) * c(1) + c(2) * c(2) + c(3) * c(3), p(1) * p(1) + p(2) * p(2) + p(3) * p(3), 1e-3);
   }
   // Untilted and unturned, plane coordinates are Cartesian ones.
-  DS::Display.plane_tilt = DS::Display.plane_turn = 0.0f;
-  const Point same = G::plane_to_cartesian({1.5f, -2.0f, 0.5f});
+  session().display.plane_tilt = session().display.plane_turn = 0.0f;
+  const Point same = G::plane_to_cartesian(session(), {1.5f, -2.0f, 0.5f});
   EXPECT_EQ(same(1), 1.5f);
   EXPECT_EQ(same(2), -2.0f);
   EXPECT_EQ(same(3), 0.5f);
@@ -174,51 +174,51 @@ TEST_F(Grid, ThePeriodicCellRuleFindsTheLowerNode) {
 }
 
 TEST_F(Grid, SectionValuesAreBilinearInTheCurrentGrid) {
-  DS::Instructions.grid = {4, 3, 5};
-  DS::Display.section_axis = 1;
-  DS::Display.section_origin = {0.0f, 0.0f, 0.0f};
-  DS::Display.section_step = {0.25f, 1.0f / 3.0f, 0.2f};
-  vx::rt::Mat<float>& g = DS::Display.section_grid;
+  session().instructions.grid = {4, 3, 5};
+  session().display.section_axis = 1;
+  session().display.section_origin = {0.0f, 0.0f, 0.0f};
+  session().display.section_step = {0.25f, 1.0f / 3.0f, 0.2f};
+  vx::rt::Mat<float>& g = session().display.section_grid;
   g.allocate(5, 4);
   for (int j = 1; j <= 4; ++j)
     for (int i = 1; i <= 5; ++i) g(i, j) = static_cast<float>(i * i + 10 * j);
-  EXPECT_EQ(G::section_value_at(0.5f, 1.0f / 3.0f), g(3, 2));
-  EXPECT_FLOAT_EQ(G::section_value_at(0.625f, 0.5f), (g(3, 2) + g(4, 2) + g(3, 3) + g(4, 3)) / 4.0f);
-  EXPECT_EQ(G::section_value_at(1.0f, 1.0f), g(5, 4));
+  EXPECT_EQ(G::section_value_at(session(), 0.5f, 1.0f / 3.0f), g(3, 2));
+  EXPECT_FLOAT_EQ(G::section_value_at(session(), 0.625f, 0.5f), (g(3, 2) + g(4, 2) + g(3, 3) + g(4, 3)) / 4.0f);
+  EXPECT_EQ(G::section_value_at(session(), 1.0f, 1.0f), g(5, 4));
   // Outside the grid: the nearest node.
-  EXPECT_EQ(G::section_value_at(7.0f, 9.0f), g(5, 4));
-  EXPECT_EQ(G::section_value_at(-3.0f, -1.0f), g(1, 1));
+  EXPECT_EQ(G::section_value_at(session(), 7.0f, 9.0f), g(5, 4));
+  EXPECT_EQ(G::section_value_at(session(), -3.0f, -1.0f), g(1, 1));
   // A plane of zero width has a zero step: the first node along it, no division.
-  DS::Display.plane_mode = true;
-  DS::Display.plane_u_range = {2.0f, 2.0f};
-  DS::Display.plane_v_range = {0.0f, 49.0f};
+  session().display.plane_mode = true;
+  session().display.plane_u_range = {2.0f, 2.0f};
+  session().display.plane_v_range = {0.0f, 49.0f};
   g.allocate(50, 50);
   for (int j = 1; j <= 50; ++j)
     for (int i = 1; i <= 50; ++i) g(i, j) = static_cast<float>(i + 100 * j);
-  EXPECT_EQ(G::section_value_at(2.0f, 3.0f), g(1, 4));
-  EXPECT_FLOAT_EQ(G::section_value_at(2.0f, 3.5f), (g(1, 4) + g(1, 5)) / 2.0f);
+  EXPECT_EQ(G::section_value_at(session(), 2.0f, 3.0f), g(1, 4));
+  EXPECT_FLOAT_EQ(G::section_value_at(session(), 2.0f, 3.5f), (g(1, 4) + g(1, 5)) / 2.0f);
 }
 
 TEST_F(Grid, ObliqueLayersAreTheLatticeLayerOnACartesianGrid) {
   const int nx = 6, ny = 5, nz = 4;
   random_rho(nx, ny, nz, 5);
   set_cell(6.0f, 5.0f, 4.0f, 90.0f, 90.0f, 90.0f);
-  DS::Display.section_axis = 1;
-  DS::Display.section_origin = {0.0f, 0.0f, 0.0f};
-  DS::Display.section_step = {1.0f / nx, 1.0f / ny, 1.0f / nz};
+  session().display.section_axis = 1;
+  session().display.section_origin = {0.0f, 0.0f, 0.0f};
+  session().display.section_step = {1.0f / nx, 1.0f / ny, 1.0f / nz};
   // Half-angstrom steps on the orthogonal cell: every other node is a lattice node.
-  DS::Display.oblique_origin = {0.0f, 0.0f};
-  DS::Display.oblique_step = {0.5f, 0.5f};
-  const vx::rt::Arr3<float>& rho = DS::Map.rho;
+  session().display.oblique_origin = {0.0f, 0.0f};
+  session().display.oblique_step = {0.5f, 0.5f};
+  const vx::rt::Arr3<float>& rho = session().map.rho;
   for (int w : {1, 3, nz + 1}) {
     SCOPED_TRACE(w);
-    DS::Display.section_grid.allocate(2 * (nx + 1) - 1, 2 * (ny + 1) - 1, 0.0f);
+    session().display.section_grid.allocate(2 * (nx + 1) - 1, 2 * (ny + 1) - 1, 0.0f);
     int nu = 0, nv = 0;
-    G::add_oblique_section_layer(w, nu, nv);
+    G::add_oblique_section_layer(session(), w, nu, nv);
     EXPECT_EQ(nu, 2 * (nx + 1) - 1);
     EXPECT_EQ(nv, 2 * (ny + 1) - 1);
     const int layer = w % (nz + 1) == 0 ? 1 : w % (nz + 1);
-    const vx::rt::Mat<float>& g = DS::Display.section_grid;
+    const vx::rt::Mat<float>& g = session().display.section_grid;
     for (int j = 1; j <= nv; ++j)
       for (int i = 1; i <= nu; ++i) {
         const double x = (i - 1) * 0.5 / 6.0, y = (j - 1) * 0.5 / 5.0;
@@ -227,29 +227,29 @@ TEST_F(Grid, ObliqueLayersAreTheLatticeLayerOnACartesianGrid) {
       }
   }
   // Layer np + 1 reads layer 1.
-  DS::Display.section_grid.allocate(13, 11, 0.0f);
+  session().display.section_grid.allocate(13, 11, 0.0f);
   int nu = 0, nv = 0;
-  G::add_oblique_section_layer(1, nu, nv);
-  const vx::rt::Mat<float> first = DS::Display.section_grid;
-  DS::Display.section_grid.fill_zero();
-  G::add_oblique_section_layer(nz + 1, nu, nv);
+  G::add_oblique_section_layer(session(), 1, nu, nv);
+  const vx::rt::Mat<float> first = session().display.section_grid;
+  session().display.section_grid.fill_zero();
+  G::add_oblique_section_layer(session(), nz + 1, nu, nv);
   for (int j = 1; j <= nv; ++j)
-    for (int i = 1; i <= nu; ++i) EXPECT_EQ(DS::Display.section_grid(i, j), first(i, j));
+    for (int i = 1; i <= nu; ++i) EXPECT_EQ(session().display.section_grid(i, j), first(i, j));
 
   // Only the values of the chosen sign are added; another section axis adds nothing.
   struct Filter {
     bool all, positive, negative;
   };
   for (const Filter& f : {Filter{false, true, false}, Filter{false, false, true}}) {
-    DS::Display.add_all_values = f.all;
-    DS::Display.add_positive_values = f.positive;
-    DS::Display.add_negative_values = f.negative;
-    DS::Display.section_grid.fill_zero();
-    G::add_oblique_section_layer(1, nu, nv);
+    session().display.add_all_values = f.all;
+    session().display.add_positive_values = f.positive;
+    session().display.add_negative_values = f.negative;
+    session().display.section_grid.fill_zero();
+    G::add_oblique_section_layer(session(), 1, nu, nv);
     int kept = 0;
     for (int j = 1; j <= nv; ++j)
       for (int i = 1; i <= nu; ++i) {
-        const float v = first(i, j), got = DS::Display.section_grid(i, j);
+        const float v = first(i, j), got = session().display.section_grid(i, j);
         if ((f.positive && v >= 0.0f) || (f.negative && v < 0.0f)) {
           EXPECT_EQ(got, v);
           ++kept;
@@ -259,33 +259,33 @@ TEST_F(Grid, ObliqueLayersAreTheLatticeLayerOnACartesianGrid) {
       }
     EXPECT_GT(kept, 0);
   }
-  DS::Display.add_all_values = true;
-  DS::Display.section_grid.fill(7.0f);
-  DS::Display.section_axis = 4;
+  session().display.add_all_values = true;
+  session().display.section_grid.fill(7.0f);
+  session().display.section_axis = 4;
   nu = nv = -1;
-  G::add_oblique_section_layer(1, nu, nv);
+  G::add_oblique_section_layer(session(), 1, nu, nv);
   EXPECT_EQ(nu, -1);
   for (int j = 1; j <= 11; ++j)
-    for (int i = 1; i <= 13; ++i) EXPECT_EQ(DS::Display.section_grid(i, j), 7.0f);
+    for (int i = 1; i <= 13; ++i) EXPECT_EQ(session().display.section_grid(i, j), 7.0f);
 }
 
 TEST_F(Grid, PlaneSectionsAddOneLevelOrElevenOverTheSlab) {
   random_rho(8, 7, 6, 9);
   set_cell(5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f);
-  DS::Display_State& d = DS::Display;
+  DS::Display_State& d = session().display;
   d.plane_mode = true;
   d.plane_tilt = 30.0f;
   d.plane_turn = -20.0f;
   d.plane_u_range = {-3.0f, 4.0f};
   d.plane_v_range = {-2.0f, 5.0f};
   d.plane_depth = 1.2f;
-  const vx::rt::Arr3<float>& rho = DS::Map.rho;
+  const vx::rt::Arr3<float>& rho = session().map.rho;
   auto reference = [&](int i, int k, const std::vector<double>& depths) {
     double sum = 0.0;
     for (double depth : depths) {
       const Point p{d.plane_u_range[0] + (i - 1) * (7.0f / 49.0f), d.plane_v_range[0] + (k - 1) * (7.0f / 49.0f),
                     static_cast<float>(depth)};
-      const Point f = G::cartesian_to_fractional(G::plane_to_cartesian(p));
+      const Point f = G::cartesian_to_fractional(session(), G::plane_to_cartesian(session(), p));
       sum += wrapped_trilinear(rho, f(1) - std::floor(f(1)), f(2) - std::floor(f(2)), f(3) - std::floor(f(3)));
     }
     return sum;
@@ -302,7 +302,7 @@ TEST_F(Grid, PlaneSectionsAddOneLevelOrElevenOverTheSlab) {
     d.slab_below = -0.5f;  // its magnitude counts
     d.slab_above = 0.5f;
     d.section_grid.allocate(50, 50, 0.0f);
-    G::add_plane_section();
+    G::add_plane_section(session());
     double worst = 0.0;
     for (int k = 1; k <= 50; ++k)
       for (int i = 1; i <= 50; ++i) worst = std::max(worst, std::fabs(d.section_grid(i, k) - reference(i, k, c.depths)));
@@ -313,7 +313,7 @@ TEST_F(Grid, PlaneSectionsAddOneLevelOrElevenOverTheSlab) {
 }
 
 TEST_F(Grid, ViewPointsTurnByTheViewMatrixRows) {
-  DS::Display_State& d = DS::Display;
+  DS::Display_State& d = session().display;
   d.view_matrix = {{{0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 2.0f}}};
   d.network_loaded = true;
   d.network_count = 1;
@@ -322,7 +322,7 @@ TEST_F(Grid, ViewPointsTurnByTheViewMatrixRows) {
   d.surface_points.allocate(4, 3, 0.0f);
   d.surface_point_count = 2;
   for (int e = 1; e <= 3; ++e) d.surface_points(1, e) = 1.0f, d.surface_points(4, e) = 9.0f;
-  G::rotate_view_points();
+  G::rotate_view_points(session());
   // p(1) R1 + p(2) R2 + p(3) R3.
   EXPECT_EQ(d.network_cartesian(1, 1), -2.0f);
   EXPECT_EQ(d.network_cartesian(2, 1), 1.0f);

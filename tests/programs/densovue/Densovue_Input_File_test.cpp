@@ -21,8 +21,8 @@ class Input_File : public ::testing::Test {
  protected:
   void SetUp() override {
     K::test::reset();
-    DS::State = DS::Viewer_State{};
-    DS::Instructions = DS::Fourier_Instructions{};
+    session().state = DS::Viewer_State{};
+    session().instructions = DS::Fourier_Instructions{};
   }
   void TearDown() override {
     vx::rt::close(Densovue_Files::Input_Unit);
@@ -41,13 +41,13 @@ ORVL_Atoms::Atom_Record atom(const char* label, float x, float y, float z, float
 }
 
 void set_atoms(const std::vector<ORVL_Atoms::Atom_Record>& atoms) {
-  ORVL_Atoms::Allocate_Atom_List(static_cast<int>(atoms.size()), DS::Instructions.atoms);
-  for (size_t i = 0; i < atoms.size(); ++i) DS::Instructions.atoms.Atoms(static_cast<int>(i) + 1) = atoms[i];
+  ORVL_Atoms::Allocate_Atom_List(static_cast<int>(atoms.size()), session().instructions.atoms);
+  for (size_t i = 0; i < atoms.size(); ++i) session().instructions.atoms.Atoms(static_cast<int>(i) + 1) = atoms[i];
 }
 
 void set_cell(float a, float b, float c, float al, float be, float ga) {
-  DS::Instructions.cell.Lengths = {a, b, c};
-  DS::Instructions.cell.Angles = {al, be, ga};
+  session().instructions.cell.Lengths = {a, b, c};
+  session().instructions.cell.Angles = {al, be, ga};
 }
 
 // Reads the file as Open does: on the input unit, left open for the caller.
@@ -56,7 +56,7 @@ void read_file(const std::string& path) {
   o.status = "old";
   o.action = "read";
   ASSERT_TRUE(vx::rt::open(Densovue_Files::Input_Unit, path, o).ok());
-  IF::read_fourier_input(Densovue_Files::Input_Unit);
+  IF::read_fourier_input(session(), Densovue_Files::Input_Unit);
   EXPECT_TRUE(vx::rt::is_open(Densovue_Files::Input_Unit));
   vx::rt::close(Densovue_Files::Input_Unit);
 }
@@ -67,10 +67,10 @@ void read_text(const Scratch& s, const std::string& text) {
 }
 
 TEST_F(Input_File, BareInstructionsGiveTheFixedBlocksByteForByte) {
-  DS::Instructions.title = "cubic job";
+  session().instructions.title = "cubic job";
   set_cell(5.4307f, 5.4307f, 5.4307f, 90.0f, 90.0f, 90.0f);
-  DS::Instructions.spg_symbol = "F M -3 M";
-  DS::State.reflection_file = "si.fou";
+  session().instructions.spg_symbol = "F M -3 M";
+  session().state.reflection_file = "si.fou";
   const std::vector<std::string> want = {
       " !---- Title ----!",
       " Title  cubic job" + std::string(80 - 9, ' '),
@@ -92,11 +92,11 @@ TEST_F(Input_File, BareInstructionsGiveTheFixedBlocksByteForByte) {
       " ",
       " !---- End of Directives ----!",
       " End "};
-  EXPECT_EQ(IF::fourier_input_lines(), want);
+  EXPECT_EQ(IF::fourier_input_lines(session()), want);
 }
 
 TEST_F(Input_File, AtomColumnListAndPeakLinesAreWrittenInTheirFields) {
-  DS::Fourier_Instructions& in = DS::Instructions;
+  DS::Fourier_Instructions& in = session().instructions;
   set_atoms({atom("O1", 0.1234f, 0.5f, 0.75f, 1.0f, 0.5f), atom("Fe1x", 0.0f, 0.0f, 0.0f, 0.0f)});
   in.col_h = 1, in.col_k = 2, in.col_l = 3, in.col_fo = 4, in.col_fc = 5, in.col_si = 6, in.col_ph = 7;
   in.map_kind = 4;
@@ -105,7 +105,7 @@ TEST_F(Input_File, AtomColumnListAndPeakLinesAreWrittenInTheirFields) {
   in.list_state = 3;
   in.dist_min = 1.0f, in.dist_max = 2.5f, in.angle_dist_max = 2.2f;
   in.n_peaks_wanted = 25;
-  const std::vector<std::string> lines = IF::fourier_input_lines();
+  const std::vector<std::string> lines = IF::fourier_input_lines(session());
   auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
   for (const char* l : {" !---- Atoms list ----!", " Atom  O1    0.1234  0.5000  0.7500   1.000",
                         " Atom  Fe1x  0.0000  0.0000  0.0000", " Fourier patterson fosq", " Grid   64  32  48",
@@ -122,13 +122,13 @@ TEST_F(Input_File, AtomColumnListAndPeakLinesAreWrittenInTheirFields) {
   // are left out.
   in = DS::Fourier_Instructions{};
   in.col_a = 1, in.col_h = 1, in.col_b = 2, in.col_ph = 10, in.col_l = 9;
-  const std::vector<std::string> form = IF::fourier_input_lines();
+  const std::vector<std::string> form = IF::fourier_input_lines(session());
   EXPECT_TRUE(std::find(form.begin(), form.end(), " Form h a b l") != form.end());
 
   // An atoms file wins over the list.
-  DS::State.atoms_file = "Atoms/Si.cfl";
+  session().state.atoms_file = "Atoms/Si.cfl";
   set_atoms({atom("O1", 0.1f, 0.2f, 0.3f, 1.0f)});
-  const std::vector<std::string> with_file = IF::fourier_input_lines();
+  const std::vector<std::string> with_file = IF::fourier_input_lines(session());
   EXPECT_TRUE(std::find(with_file.begin(), with_file.end(), " File atom Atoms/Si.cfl" + std::string(150 - 12, ' ')) !=
               with_file.end());
   EXPECT_TRUE(std::find(with_file.begin(), with_file.end(), " !---- Atoms list ----!") == with_file.end());
@@ -136,11 +136,11 @@ TEST_F(Input_File, AtomColumnListAndPeakLinesAreWrittenInTheirFields) {
 
 TEST_F(Input_File, NumbersThatFillTheirFieldKeepABlankBeforeThem) {
   set_cell(123.4567f, 1234.5f, 5.0f, 90.0f, 100.0f, 120.0f);
-  DS::Instructions.grid = {1000, 1000, 1000};
-  DS::Instructions.f000_term = 12345.6f;
-  DS::Instructions.list_state = 2;
-  DS::Instructions.dist_min = 100.0f, DS::Instructions.dist_max = 150.0f, DS::Instructions.angle_dist_max = 3.0f;
-  const std::vector<std::string> lines = IF::fourier_input_lines();
+  session().instructions.grid = {1000, 1000, 1000};
+  session().instructions.f000_term = 12345.6f;
+  session().instructions.list_state = 2;
+  session().instructions.dist_min = 100.0f, session().instructions.dist_max = 150.0f, session().instructions.angle_dist_max = 3.0f;
+  const std::vector<std::string> lines = IF::fourier_input_lines(session());
   auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
   EXPECT_TRUE(has(" Cell  123.4567 1234.5000  5.0000   90.00  100.00  120.00"));
   EXPECT_TRUE(has(" Grid  1000 1000 1000"));
@@ -155,7 +155,7 @@ struct Expected {
 };
 
 void expect_same(const Expected& e) {
-  const DS::Fourier_Instructions& got = DS::Instructions;
+  const DS::Fourier_Instructions& got = session().instructions;
   EXPECT_EQ(got.title, e.in.title);
   for (int i = 1; i <= 3; ++i) {
     EXPECT_NEAR(got.cell.Lengths(i), e.in.cell.Lengths(i), 5e-5f * std::max(1.0f, e.in.cell.Lengths(i)));
@@ -180,10 +180,10 @@ void expect_same(const Expected& e) {
   EXPECT_NEAR(got.dist_max, e.in.dist_max, 1e-3f);
   EXPECT_NEAR(got.angle_dist_max, e.in.angle_dist_max, 1e-3f);
   EXPECT_TRUE(got.bin_given);
-  EXPECT_EQ(DS::State.reflection_file, e.reflection);
-  EXPECT_EQ(DS::State.atoms_file, e.atoms_file);
-  EXPECT_EQ(DS::State.binary_file, "");
-  EXPECT_FALSE(DS::State.error_flag);
+  EXPECT_EQ(session().state.reflection_file, e.reflection);
+  EXPECT_EQ(session().state.atoms_file, e.atoms_file);
+  EXPECT_EQ(session().state.binary_file, "");
+  EXPECT_FALSE(session().state.error_flag);
   ASSERT_EQ(got.atoms.Atom_Count, e.in.atoms.Atom_Count);
   for (int i = 1; i <= e.in.atoms.Atom_Count; ++i) {
     const auto& a = got.atoms.Atoms(i);
@@ -204,7 +204,7 @@ struct Round_Trip {
 // The instruction sets of the round trips (also run by fourier below).
 std::vector<Round_Trip> round_trips() {
   auto full = [] {
-    DS::Fourier_Instructions& in = DS::Instructions;
+    DS::Fourier_Instructions& in = session().instructions;
     in.title = "Full Job With Capitals";
     set_cell(5.2f, 6.1f, 7.3f, 90.0f, 104.5f, 90.0f);
     in.spg_symbol = "P 1 21/C 1";
@@ -218,7 +218,7 @@ std::vector<Round_Trip> round_trips() {
     in.list_state = 3;
     in.dist_min = 1.2f, in.dist_max = 3.1f, in.angle_dist_max = 2.4f;
     in.n_peaks_wanted = 12;
-    DS::State.reflection_file = "monoclinic.fou";
+    session().state.reflection_file = "monoclinic.fou";
   };
   std::vector<Round_Trip> t;
   t.push_back({"every field", full, [](Expected& e) {
@@ -228,7 +228,7 @@ std::vector<Round_Trip> round_trips() {
   for (int kind = 1; kind <= 7; ++kind)
     t.push_back({"map kind", [kind, full] {
                    full();
-                   DS::Instructions.map_kind = kind;
+                   session().instructions.map_kind = kind;
                  },
                  [kind](Expected& e) {
                    e.in.atoms.Atoms(3).Occupancy = 0.0f;
@@ -238,8 +238,8 @@ std::vector<Round_Trip> round_trips() {
   for (int state = 1; state <= 3; ++state)
     t.push_back({"list state", [state, full] {
                    full();
-                   DS::Instructions.list_state = state;
-                   DS::Instructions.n_peaks_wanted = 0;
+                   session().instructions.list_state = state;
+                   session().instructions.n_peaks_wanted = 0;
                  },
                  [state](Expected& e) {
                    e.in.atoms.Atoms(3).Occupancy = 0.0f;
@@ -250,9 +250,9 @@ std::vector<Round_Trip> round_trips() {
   t.push_back({"atoms file, zero grid, long symbol",
                [full] {
                  full();
-                 DS::State.atoms_file = "Atoms/Job.cfl";
-                 DS::Instructions.grid = {32, 0, 32};
-                 DS::Instructions.spg_symbol = "P 1 21/C 1 EXTRA";
+                 session().state.atoms_file = "Atoms/Job.cfl";
+                 session().instructions.grid = {32, 0, 32};
+                 session().instructions.spg_symbol = "P 1 21/C 1 EXTRA";
                },
                [](Expected& e) {
                  ORVL_Atoms::Release_Atom_List(e.in.atoms);
@@ -263,9 +263,9 @@ std::vector<Round_Trip> round_trips() {
   t.push_back({"fields filled", [full] {
                  full();
                  set_cell(123.4567f, 123.4567f, 150.0f, 90.0f, 90.0f, 90.0f);
-                 DS::Instructions.grid = {1000, 1000, 1000};
-                 DS::Instructions.f000_term = 12345.6f;
-                 DS::Instructions.dist_min = 100.0f, DS::Instructions.dist_max = 123.0f;
+                 session().instructions.grid = {1000, 1000, 1000};
+                 session().instructions.f000_term = 12345.6f;
+                 session().instructions.dist_min = 100.0f, session().instructions.dist_max = 123.0f;
                },
                [](Expected& e) {
                  e.in.atoms.Atoms(3).Occupancy = 0.0f;
@@ -278,7 +278,7 @@ std::vector<Round_Trip> round_trips() {
                    many.push_back(atom(("C" + std::to_string(i % 100)).c_str(), (i % 10) * 0.1f, (i % 7) * 0.1f,
                                        (i % 13) * 0.05f, 0.5f + (i % 3) * 0.25f));
                  set_atoms(many);
-                 DS::Instructions.col_si = 7;
+                 session().instructions.col_si = 7;
                },
                [](Expected&) {}});
   return t;
@@ -287,19 +287,19 @@ std::vector<Round_Trip> round_trips() {
 TEST_F(Input_File, WrittenInstructionsReadBackWithTheLayoutsExceptionsOnly) {
   Scratch s("round");
   for (const Round_Trip& r : round_trips()) {
-    SCOPED_TRACE(r.what + std::to_string(DS::Instructions.map_kind));
-    DS::State = DS::Viewer_State{};
-    DS::Instructions = DS::Fourier_Instructions{};
+    SCOPED_TRACE(r.what + std::to_string(session().instructions.map_kind));
+    session().state = DS::Viewer_State{};
+    session().instructions = DS::Fourier_Instructions{};
     r.set();
-    Expected e{DS::Instructions, DS::State.reflection_file, DS::State.atoms_file};
+    Expected e{session().instructions, session().state.reflection_file, session().state.atoms_file};
     r.back(e);
-    const std::vector<std::string> lines = IF::fourier_input_lines();
+    const std::vector<std::string> lines = IF::fourier_input_lines(session());
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
     write_text(s.job("round.inp"), text);
-    DS::Instructions = DS::Fourier_Instructions{};
-    DS::Instructions.title = "kept?";
-    DS::State.reflection_file = DS::State.atoms_file = "stale";
+    session().instructions = DS::Fourier_Instructions{};
+    session().instructions.title = "kept?";
+    session().state.reflection_file = session().state.atoms_file = "stale";
     read_file(s.job("round.inp"));
     expect_same(e);
   }
@@ -316,27 +316,27 @@ TEST_F(Input_File, TenOpenSaveCyclesLeaveTheFirstSaveByteForByte) {
                      set_atoms({atom("Ho1", 0.20251f, 0.0f, 0.87663f, 0.5f, 0.3456f),
                                 atom("O1", 0.23871f, 0.12345f, 0.98765f, 1.0f)});
                      // Eight figures in the layout's four decimals: more than a float holds.
-                     DS::Instructions.f000_term = 4096.314f, DS::Instructions.scale = 0.0886f;
-                     DS::Instructions.s_min = 0.0123f, DS::Instructions.s_max = 0.8766f;
-                     DS::Instructions.dist_min = 1.234f, DS::Instructions.dist_max = 2.876f;
+                     session().instructions.f000_term = 4096.314f, session().instructions.scale = 0.0886f;
+                     session().instructions.s_min = 0.0123f, session().instructions.s_max = 0.8766f;
+                     session().instructions.dist_min = 1.234f, session().instructions.dist_max = 2.876f;
                    },
                    [](Expected&) {}});
   auto save = [&s](const std::string& name) {
     std::string text;
-    for (const std::string& l : IF::fourier_input_lines()) text += l + "\n";
+    for (const std::string& l : IF::fourier_input_lines(session())) text += l + "\n";
     write_text(s.job(name), text);
     return text;
   };
   for (const Round_Trip& r : trips) {
     SCOPED_TRACE(r.what);
-    DS::State = DS::Viewer_State{};
-    DS::Instructions = DS::Fourier_Instructions{};
+    session().state = DS::Viewer_State{};
+    session().instructions = DS::Fourier_Instructions{};
     r.set();
     save("source.inp");
     read_file(s.job("source.inp"));
     const std::string first = save("cycle.inp");
     for (int cycle = 1; cycle <= 10; ++cycle) {
-      DS::Instructions = DS::Fourier_Instructions{};
+      session().instructions = DS::Fourier_Instructions{};
       read_file(s.job("cycle.inp"));
       ASSERT_EQ(save("cycle.inp"), first) << "after cycle " << cycle;
     }
@@ -346,17 +346,17 @@ TEST_F(Input_File, TenOpenSaveCyclesLeaveTheFirstSaveByteForByte) {
 TEST_F(Input_File, HandWrittenFilesReadAsTheDirectivesSay) {
   Scratch s("hand");
   // Only a title and end: every other value at the start values.
-  DS::Instructions.f000_term = 9.0f;
-  DS::Instructions.grid = {8, 8, 8};
-  DS::State.reflection_file = "old.fou";
+  session().instructions.f000_term = 9.0f;
+  session().instructions.grid = {8, 8, 8};
+  session().state.reflection_file = "old.fou";
   set_atoms({atom("X1", 0.1f, 0.1f, 0.1f, 1.0f)});
   read_text(s, "TITLE  My Job\nend\ncell 1 2 3 90 90 90\n");
   {
     Expected e{DS::Fourier_Instructions{}, "", ""};
     e.in.title = "My Job";
-    DS::Instructions.bin_given = true;  // no file bin line here
+    session().instructions.bin_given = true;  // no file bin line here
     expect_same(e);
-    DS::Instructions.bin_given = false;
+    session().instructions.bin_given = false;
   }
 
   struct Case {
@@ -365,71 +365,71 @@ TEST_F(Input_File, HandWrittenFilesReadAsTheDirectivesSay) {
     std::function<void()> check;
   };
   const std::vector<Case> cases = {
-      {"four user", "four user\n", [] { EXPECT_EQ(DS::Instructions.map_kind, 6); }},
-      {"four patt fcsq, options dropped", "  Four Patt FCSQ 3\n", [] { EXPECT_EQ(DS::Instructions.map_kind, 5); }},
+      {"four user", "four user\n", [] { EXPECT_EQ(session().instructions.map_kind, 6); }},
+      {"four patt fcsq, options dropped", "  Four Patt FCSQ 3\n", [] { EXPECT_EQ(session().instructions.map_kind, 5); }},
       {"list dist with two numbers", "list dist 2.5 1.0\n",
        [] {
-         EXPECT_EQ(DS::Instructions.list_state, 2);
-         EXPECT_EQ(DS::Instructions.dist_min, 1.0f);
-         EXPECT_EQ(DS::Instructions.dist_max, 2.5f);
-         EXPECT_EQ(DS::Instructions.angle_dist_max, 2.5f);
+         EXPECT_EQ(session().instructions.list_state, 2);
+         EXPECT_EQ(session().instructions.dist_min, 1.0f);
+         EXPECT_EQ(session().instructions.dist_max, 2.5f);
+         EXPECT_EQ(session().instructions.angle_dist_max, 2.5f);
        }},
-      {"list dist then atom", "list dist\nlist atom\n", [] { EXPECT_EQ(DS::Instructions.list_state, 3); }},
+      {"list dist then atom", "list dist\nlist atom\n", [] { EXPECT_EQ(session().instructions.list_state, 3); }},
       {"capitals of labels and names kept",
        "atom Fe1 0.1 0.2 0.3 0.5\nfile fou Data/Job.fou\nfile atom Data/Atoms.CFL\nfile bin Maps/Job\nspgr p 21/c\n",
        [] {
-         ASSERT_EQ(DS::Instructions.atoms.Atom_Count, 1);
-         EXPECT_EQ(DS::Instructions.atoms.Atoms(1).Label.trimmed(), "Fe1");
-         EXPECT_EQ(DS::Instructions.atoms.Atoms(1).Chemical_Symbol.trimmed(), "Fe");
-         EXPECT_EQ(DS::Instructions.atoms.Atoms(1).Occupancy, 0.5f);
-         EXPECT_EQ(DS::State.reflection_file, "Data/Job.fou");
-         EXPECT_EQ(DS::State.atoms_file, "Data/Atoms.CFL");
-         EXPECT_EQ(DS::State.binary_file, "Maps/Job.bin");
-         EXPECT_TRUE(DS::Instructions.bin_given);
-         EXPECT_EQ(DS::Instructions.spg_symbol, "P 21/C");
+         ASSERT_EQ(session().instructions.atoms.Atom_Count, 1);
+         EXPECT_EQ(session().instructions.atoms.Atoms(1).Label.trimmed(), "Fe1");
+         EXPECT_EQ(session().instructions.atoms.Atoms(1).Chemical_Symbol.trimmed(), "Fe");
+         EXPECT_EQ(session().instructions.atoms.Atoms(1).Occupancy, 0.5f);
+         EXPECT_EQ(session().state.reflection_file, "Data/Job.fou");
+         EXPECT_EQ(session().state.atoms_file, "Data/Atoms.CFL");
+         EXPECT_EQ(session().state.binary_file, "Maps/Job.bin");
+         EXPECT_TRUE(session().instructions.bin_given);
+         EXPECT_EQ(session().instructions.spg_symbol, "P 21/C");
        }},
       {"a label that reads as a number stops, atoms kept", "atom O1 0.1 0.2 0.3\natom 12 0.1 0.2 0.3\ngrid 8 8 8\n",
        [] {
-         EXPECT_TRUE(DS::State.error_flag);
-         EXPECT_EQ(DS::Instructions.atoms.Atom_Count, 1);
-         EXPECT_EQ(DS::Instructions.grid, (std::array<int, 3>{0, 0, 0}));
+         EXPECT_TRUE(session().state.error_flag);
+         EXPECT_EQ(session().instructions.atoms.Atom_Count, 1);
+         EXPECT_EQ(session().instructions.grid, (std::array<int, 3>{0, 0, 0}));
        }},
       {"grid with two numbers stops", "f000 5\ngrid 8 8\nscan 4\n",
        [] {
-         EXPECT_TRUE(DS::State.error_flag);
-         EXPECT_EQ(DS::Instructions.f000_term, 5.0f);
-         EXPECT_EQ(DS::Instructions.n_peaks_wanted, 0);
+         EXPECT_TRUE(session().state.error_flag);
+         EXPECT_EQ(session().instructions.f000_term, 5.0f);
+         EXPECT_EQ(session().instructions.n_peaks_wanted, 0);
        }},
-      {"refl sran with one number stops", "refl sran 0.5\n", [] { EXPECT_TRUE(DS::State.error_flag); }},
-      {"list dist with four numbers stops", "list dist 1 2 3 4\n", [] { EXPECT_TRUE(DS::State.error_flag); }},
-      {"tran matr cut short stops", "tran matr 1 0 0\n0 1 0\n", [] { EXPECT_TRUE(DS::State.error_flag); }},
+      {"refl sran with one number stops", "refl sran 0.5\n", [] { EXPECT_TRUE(session().state.error_flag); }},
+      {"list dist with four numbers stops", "list dist 1 2 3 4\n", [] { EXPECT_TRUE(session().state.error_flag); }},
+      {"tran matr cut short stops", "tran matr 1 0 0\n0 1 0\n", [] { EXPECT_TRUE(session().state.error_flag); }},
       {"tran matr on three lines", "tran matr\n1 0 0\n0 1 0\n0 0 1\nscan 3\n",
        [] {
-         EXPECT_FALSE(DS::State.error_flag);
-         EXPECT_EQ(DS::Instructions.n_peaks_wanted, 3);
+         EXPECT_FALSE(session().state.error_flag);
+         EXPECT_EQ(session().instructions.n_peaks_wanted, 3);
        }},
       {"what the program rejects is passed over",
        "cell 1 2\nf000 1 2 3\nfour what\nbogus line\nform h k l xx fo\nrefl smax 0.7\n",
        [] {
-         EXPECT_FALSE(DS::State.error_flag);
-         EXPECT_EQ(DS::Instructions.cell.Lengths(1), 0.0f);
-         EXPECT_EQ(DS::Instructions.f000_term, 0.0f);
-         EXPECT_EQ(DS::Instructions.map_kind, 1);
-         EXPECT_EQ(DS::Instructions.col_fo, 5);
-         EXPECT_EQ(DS::Instructions.s_max, 0.7f);
+         EXPECT_FALSE(session().state.error_flag);
+         EXPECT_EQ(session().instructions.cell.Lengths(1), 0.0f);
+         EXPECT_EQ(session().instructions.f000_term, 0.0f);
+         EXPECT_EQ(session().instructions.map_kind, 1);
+         EXPECT_EQ(session().instructions.col_fo, 5);
+         EXPECT_EQ(session().instructions.s_max, 0.7f);
        }},
-      {"form without a word stops", "form\n", [] { EXPECT_TRUE(DS::State.error_flag); }},
+      {"form without a word stops", "form\n", [] { EXPECT_TRUE(session().state.error_flag); }},
       {"lines after end are not read", "scan 5\nend\nscan 7\ngrid 1 1\n",
        [] {
-         EXPECT_FALSE(DS::State.error_flag);
-         EXPECT_EQ(DS::Instructions.n_peaks_wanted, 5);
+         EXPECT_FALSE(session().state.error_flag);
+         EXPECT_EQ(session().instructions.n_peaks_wanted, 5);
        }},
       {"titl without text", "titl\n",
-       [] { EXPECT_EQ(DS::Instructions.title, " !****  Fourier Maps Calculations Program ****!"); }},
+       [] { EXPECT_EQ(session().instructions.title, " !****  Fourier Maps Calculations Program ****!"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DS::Instructions = DS::Fourier_Instructions{};
+    session().instructions = DS::Fourier_Instructions{};
     read_text(s, c.text);
     c.check();
   }
@@ -452,93 +452,93 @@ TEST_F(Input_File, HostileFilesAreReadWithinTheListAndWithoutACrash) {
       {"many atoms", many}};
   for (const auto& [what, text] : files) {
     SCOPED_TRACE(what);
-    DS::Instructions = DS::Fourier_Instructions{};
+    session().instructions = DS::Fourier_Instructions{};
     read_text(s, text);
-    EXPECT_LE(DS::Instructions.atoms.Atom_Count, IF::Atom_Capacity);
+    EXPECT_LE(session().instructions.atoms.Atom_Count, IF::Atom_Capacity);
   }
-  EXPECT_EQ(DS::Instructions.atoms.Atom_Count, 800);
-  EXPECT_EQ(DS::Instructions.n_peaks_wanted, 9);
+  EXPECT_EQ(session().instructions.atoms.Atom_Count, 800);
+  EXPECT_EQ(session().instructions.n_peaks_wanted, 9);
   read_text(s, "scan 4");
-  EXPECT_EQ(DS::Instructions.n_peaks_wanted, 4);
+  EXPECT_EQ(session().instructions.n_peaks_wanted, 4);
   read_text(s, "file fou " + long_name + "\n");
-  EXPECT_EQ(DS::State.reflection_file, long_name);
+  EXPECT_EQ(session().state.reflection_file, long_name);
 }
 
 TEST_F(Input_File, TheWriterAsksForItsNamesAndReportsWhatFails) {
   Scratch s("write");
-  DS::Instructions.title = "job";
+  session().instructions.title = "job";
   // A name without extension gets ".inp"; a blank reflection file is asked for and gets ".fou".
-  DS::State.modified = true;
+  session().state.modified = true;
   answer_file(s.job("job"));
   answer_file(s.job("refl"));
-  IF::write_fourier_input();
-  EXPECT_FALSE(DS::State.cancelled);
-  EXPECT_FALSE(DS::State.error_flag);
-  EXPECT_TRUE(DS::State.modified);
-  EXPECT_EQ(DS::State.input_file, s.job("job.inp"));
-  EXPECT_EQ(DS::State.reflection_file, s.job("refl.fou"));
+  IF::write_fourier_input(session());
+  EXPECT_FALSE(session().state.cancelled);
+  EXPECT_FALSE(session().state.error_flag);
+  EXPECT_TRUE(session().state.modified);
+  EXPECT_EQ(session().state.input_file, s.job("job.inp"));
+  EXPECT_EQ(session().state.reflection_file, s.job("refl.fou"));
   EXPECT_EQ(K::test::last_file_dialog().title, "Load Reflections File");
   std::string want;
-  for (const std::string& l : IF::fourier_input_lines()) want += l + "\n";
+  for (const std::string& l : IF::fourier_input_lines(session())) want += l + "\n";
   EXPECT_EQ(text_of(s.job("job.inp")), want);
 
   // A dot anywhere (a folder's included) adds nothing; the reflection file set is not asked for again.
   fs::create_directories(s.job("v1.2"));
   answer_file(s.job("v1.2/run"));
-  IF::write_fourier_input();
-  EXPECT_EQ(DS::State.input_file, s.job("v1.2/run"));
+  IF::write_fourier_input(session());
+  EXPECT_EQ(session().state.input_file, s.job("v1.2/run"));
   EXPECT_TRUE(fs::exists(s.job("v1.2/run")));
   EXPECT_EQ(K::test::last_file_dialog().title, "Save Input Data");
   EXPECT_EQ(K::test::unanswered(), 0);
 
   // The save not confirmed: nothing written, cancelled set and modified cleared.
-  DS::State.modified = true;
+  session().state.modified = true;
   cancel_file();
-  IF::write_fourier_input();
-  EXPECT_TRUE(DS::State.cancelled);
-  EXPECT_FALSE(DS::State.modified);
-  EXPECT_EQ(DS::State.input_file, s.job("v1.2/run"));
+  IF::write_fourier_input(session());
+  EXPECT_TRUE(session().state.cancelled);
+  EXPECT_FALSE(session().state.modified);
+  EXPECT_EQ(session().state.input_file, s.job("v1.2/run"));
 
   // The reflection question not confirmed: nothing written, the input file keeps its name.
-  DS::State.reflection_file.clear();
+  session().state.reflection_file.clear();
   answer_file(s.job("other.inp"));
   cancel_file();
-  IF::write_fourier_input();
-  EXPECT_TRUE(DS::State.cancelled);
+  IF::write_fourier_input(session());
+  EXPECT_TRUE(session().state.cancelled);
   EXPECT_FALSE(fs::exists(s.job("other.inp")));
-  EXPECT_EQ(DS::State.input_file, s.job("v1.2/run"));
-  EXPECT_EQ(DS::State.reflection_file, "");
+  EXPECT_EQ(session().state.input_file, s.job("v1.2/run"));
+  EXPECT_EQ(session().state.reflection_file, "");
 
   // A folder without permission.
   fs::create_directories(s.job("locked"));
   fs::permissions(s.job("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-  DS::State.reflection_file = "x.fou";
+  session().state.reflection_file = "x.fou";
   answer_file(s.job("locked/job.inp"));
-  IF::write_fourier_input();
+  IF::write_fourier_input(session());
   const bool root = ::geteuid() == 0;
   if (!root) {
-    EXPECT_TRUE(DS::State.error_flag);
+    EXPECT_TRUE(session().state.error_flag);
     EXPECT_EQ(K::test::last_box().title, "Error Message");
     EXPECT_EQ(K::test::last_box().text, IF::Open_Failed);
-    EXPECT_EQ(DS::State.input_file, s.job("locked/job.inp"));
+    EXPECT_EQ(session().state.input_file, s.job("locked/job.inp"));
   }
   fs::permissions(s.job("locked"), fs::perms::owner_all);
   // A folder that is not there fails for every user.
-  DS::State.error_flag = false;
+  session().state.error_flag = false;
   answer_file(s.job("missing/job.inp"));
-  IF::write_fourier_input();
-  EXPECT_TRUE(DS::State.error_flag);
+  IF::write_fourier_input(session());
+  EXPECT_TRUE(session().state.error_flag);
   EXPECT_EQ(K::test::last_box().title, "Error Message");
   EXPECT_EQ(K::test::last_box().text, IF::Open_Failed);
-  EXPECT_EQ(DS::State.input_file, s.job("missing/job.inp"));
+  EXPECT_EQ(session().state.input_file, s.job("missing/job.inp"));
   EXPECT_FALSE(fs::exists(s.job("missing")));
 
   // The file that does not take every line is named, and nothing is left under its name.
-  DS::State.error_flag = false;
+  session().state.error_flag = false;
   fs::create_symlink("/dev/full", s.job("full.inp"));
   answer_file(s.job("full.inp"));
-  IF::write_fourier_input();
-  EXPECT_TRUE(DS::State.error_flag);
+  IF::write_fourier_input(session());
+  EXPECT_TRUE(session().state.error_flag);
   EXPECT_EQ(K::test::last_box().text, "Error writing the file " + s.job("full.inp") + ": No space left on device");
 }
 
@@ -549,20 +549,20 @@ TEST_F(Input_File, FourierRunsEveryWrittenInstructionFile) {
   int run = 0;
   for (const Round_Trip& r : round_trips()) {
     SCOPED_TRACE(std::string(r.what) + " " + std::to_string(run));
-    DS::State = DS::Viewer_State{};
-    DS::Instructions = DS::Fourier_Instructions{};
+    session().state = DS::Viewer_State{};
+    session().instructions = DS::Fourier_Instructions{};
     r.set();
     // What fourier itself refuses is not the layout's to prove: the atoms file of the table is not among the
     // fixtures (its list stands in), a symbol cut to 12 characters names no group, a 1000-point grid is beyond its
     // map, and 800 atoms make a listing of minutes under the sanitizers.
-    if (DS::Instructions.atoms.Atom_Count > 100) continue;
-    DS::State.atoms_file.clear();
-    DS::Instructions.spg_symbol = "P 1 21/C 1";
-    if (DS::Instructions.grid[0] > 64) DS::Instructions.grid = {16, 18, 20};
-    const DS::Fourier_Instructions& in = DS::Instructions;
+    if (session().instructions.atoms.Atom_Count > 100) continue;
+    session().state.atoms_file.clear();
+    session().instructions.spg_symbol = "P 1 21/C 1";
+    if (session().instructions.grid[0] > 64) session().instructions.grid = {16, 18, 20};
+    const DS::Fourier_Instructions& in = session().instructions;
     const std::string code = "job" + std::to_string(run++);
     std::string text;
-    for (const std::string& l : IF::fourier_input_lines()) text += l + "\n";
+    for (const std::string& l : IF::fourier_input_lines(session())) text += l + "\n";
     write_text(s.job(code + ".inp"), text);
     std::FILE* log_file = std::fopen(s.job(code + ".log").c_str(), "w");
     ASSERT_NE(log_file, nullptr);

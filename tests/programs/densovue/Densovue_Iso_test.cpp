@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Densovue_Grid.hpp"
+#include "core/Densovue_Grid.hpp"
 #include "Densovue_Iso.hpp"
 #include "Densovue_Limits.hpp"
 #include "Densovue_Pointer.hpp"
@@ -28,10 +28,10 @@ class Iso : public ::testing::Test {
  protected:
   void SetUp() override {
     open_viewer();
-    DS::Display = DS::Display_State{};
+    session().display = DS::Display_State{};
     // No network file: the view has no atoms unless a case puts them in.
-    DS::State.code = "no_such_job";
-    DS::State.work_dir = "/nonexistent_densovue_iso";
+    session().state.code = "no_such_job";
+    session().state.work_dir = "/nonexistent_densovue_iso";
   }
   void TearDown() override { K::test::reset(); }
 };
@@ -50,16 +50,16 @@ void put_job(bool monoclinic, int n = 16) {
 
 // The point i of the store back in fractions of the cell.
 G::Point fraction_of(int i) {
-  const auto& d = DS::Display;
-  return G::cartesian_to_fractional(G::Point{d.surface_points(1, i) + d.view_centre[0], d.surface_points(2, i) + d.view_centre[1],
+  const auto& d = session().display;
+  return G::cartesian_to_fractional(session(), G::Point{d.surface_points(1, i) + d.view_centre[0], d.surface_points(2, i) + d.view_centre[1],
                                              d.surface_points(3, i) + d.view_centre[2]});
 }
 
 // Bounding box (fractions) of the midpoints of every grid edge whose ends lie on both sides of the level: the scan
 // the surface must agree with, made here without the surface routine.
 std::array<float, 6> cut_edge_box(float level) {
-  const int n = DS::Instructions.grid[0];
-  const auto& r = DS::Map.rho;
+  const int n = session().instructions.grid[0];
+  const auto& r = session().map.rho;
   auto at = [&](int i, int j, int k) { return r((i - 1) % n + 1, (j - 1) % n + 1, (k - 1) % n + 1); };
   std::array<float, 6> b = {1e9f, -1e9f, 1e9f, -1e9f, 1e9f, -1e9f};
   for (int k = 1; k <= n; ++k)
@@ -92,17 +92,17 @@ int count_kind(const std::string& kind) {
 TEST_F(Iso, TheSurfaceLiesOnCutEdgesSpansTheirScanAndIsCentredOnItsPoints) {
   for (bool monoclinic : {false, true}) {
     SCOPED_TRACE(monoclinic ? "monoclinic" : "cubic");
-    DS::Display = DS::Display_State{};
+    session().display = DS::Display_State{};
     put_job(monoclinic);
-    const int n = DS::Instructions.grid[0];
-    const int surfaces = IS::Surfaces_Computed, pictures = SE::Pictures_Drawn;
-    IS::enter_iso_view();
-    IS::enter_iso_view();
-    EXPECT_EQ(IS::Surfaces_Computed, surfaces + 1);
-    EXPECT_EQ(SE::Pictures_Drawn, pictures + 1);
-    const auto& d = DS::Display;
+    const int n = session().instructions.grid[0];
+    const int surfaces = session().picture.surfaces_computed, pictures = session().picture.pictures_drawn;
+    IS::enter_iso_view(session());
+    IS::enter_iso_view(session());
+    EXPECT_EQ(session().picture.surfaces_computed, surfaces + 1);
+    EXPECT_EQ(session().picture.pictures_drawn, pictures + 1);
+    const auto& d = session().display;
     EXPECT_EQ(d.plot_kind, 4);
-    EXPECT_FLOAT_EQ(d.iso_density, 1.5f * DS::Map.rho_sigma + DS::Map.rho_mean);
+    EXPECT_FLOAT_EQ(d.iso_density, 1.5f * session().map.rho_sigma + session().map.rho_mean);
     const int count = d.surface_point_count;
     ASSERT_GT(count, 30);
     // Every point is the midpoint of a grid edge whose ends straddle the level.
@@ -129,7 +129,7 @@ TEST_F(Iso, TheSurfaceLiesOnCutEdgesSpansTheirScanAndIsCentredOnItsPoints) {
       }
       ASSERT_EQ(halves, 1) << "point " << i;
       auto value = [&](const int* q) {
-        return DS::Map.rho(((q[0] % n) + n) % n + 1, ((q[1] % n) + n) % n + 1, ((q[2] % n) + n) % n + 1);
+        return session().map.rho(((q[0] % n) + n) % n + 1, ((q[1] % n) + n) % n + 1, ((q[2] % n) + n) % n + 1);
       };
       const float v0 = value(node), v1 = value(next);
       EXPECT_LE(std::min(v0, v1), d.iso_density + 1e-5f) << "point " << i;
@@ -153,9 +153,9 @@ TEST_F(Iso, TheSurfaceLiesOnCutEdgesSpansTheirScanAndIsCentredOnItsPoints) {
 TEST_F(Iso, WithAtomsTheCentreIsTheirCentroidAndEachBondIsDrawnFromItsLowerEnd) {
   put_job(false);
   put_view_atoms();
-  const std::array<float, 3> centroid = DS::Display.network_centroid;
-  IS::enter_iso_view();
-  const auto& d = DS::Display;
+  const std::array<float, 3> centroid = session().display.network_centroid;
+  IS::enter_iso_view(session());
+  const auto& d = session().display;
   for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(d.view_centre[i], centroid[i]);
   // The window is the atoms' (as their centring set it), not the surface's.
   const float window = d.oblique_end[0] - d.oblique_origin[0];
@@ -188,15 +188,15 @@ TEST_F(Iso, WithAtomsTheCentreIsTheirCentroidAndEachBondIsDrawnFromItsLowerEnd) 
 
 TEST_F(Iso, PointGroupsDrawAsTheirCodesSayAndOtherCodesArePassedOverAlone) {
   put_job(false, 8);
-  DS::Display_State& d = DS::Display;
+  DS::Display_State& d = session().display;
   d.plot_kind = 4;
   d.iso_window_set = true;
   d.oblique_origin = {-5.0f, -5.0f};
   d.oblique_end = {5.0f, 5.0f};
   d.view_matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   IS::set_depth_palette();
-  // Codes 1 (3 points), 9 (one point), 2 (4), 5 (4: triangle and a line), 3 (7: triangle and quadrilateral), and a
-  // code 4 group cut short by the count.
+  // Codes 1 (3 points), 9 (one point), 2 (4), 5 (4: half a hexagon, one face of four corners), 3 (7: triangle and
+  // quadrilateral), and a code 4 group cut short by the count.
   const std::vector<int> codes = {1, 1, 1, 9, 2, 2, 2, 2, 5, 5, 5, 5, 3, 3, 3, 3, 3, 3, 3, 4, 4};
   d.surface_points.allocate(4, IS::Max_Points);
   for (size_t k = 0; k < codes.size(); ++k) {
@@ -207,52 +207,98 @@ TEST_F(Iso, PointGroupsDrawAsTheirCodesSayAndOtherCodesArePassedOverAlone) {
     d.surface_points(4, i) = static_cast<float>(codes[k]);
   }
   d.surface_point_count = static_cast<int>(codes.size());
-  IS::draw_iso_surface();
+  IS::draw_iso_surface(session());
   std::vector<int> corners;
   for (const auto& p : drawn())
     if (p.kind == "polygon") {
       corners.push_back(static_cast<int>(p.points.size() / 2));
       EXPECT_EQ(p.colour, K::IGrInfoPalette(IS::Flat_Colour));
     }
-  EXPECT_EQ(corners, (std::vector<int>{3, 4, 3, 3, 4}));
-  EXPECT_EQ(count_kind("line"), 1 + 3) << "the line of code 5 and the axes";
+  EXPECT_EQ(corners, (std::vector<int>{3, 4, 4, 3, 4}));
+  EXPECT_EQ(count_kind("line"), 3) << "the axes alone: every group is drawn as faces";
+  // The axes are named at their ends.
+  std::vector<std::string> texts;
+  for (const auto& p : drawn())
+    if (p.kind == "text") texts.push_back(p.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"X", "Y", "Z"}));
+}
+
+TEST_F(Iso, FacesAreDrawnFarthestFirstInTheColourOfTheirOwnDepthWithTheirCornersInTurn) {
+  put_job(false, 8);
+  DS::Display_State& d = session().display;
+  d.plot_kind = 4;
+  d.iso_window_set = true;
+  d.oblique_origin = {-5.0f, -5.0f};
+  d.oblique_end = {5.0f, 5.0f};
+  d.view_matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  IS::set_depth_palette();
+  // A near square given as a bow tie (corners 1, 2, 4, 3 in turn), then a far triangle behind it.
+  const float points[7][4] = {{-1, -1, 2, 2}, {1, 1, 2, 2}, {1, -1, 2, 2}, {-1, 1, 2, 2},
+                              {-2, -2, -1, 1}, {2, -2, -1, 1}, {0, 2, -1, 1}};
+  d.surface_points.allocate(4, IS::Max_Points);
+  for (int i = 1; i <= 7; ++i)
+    for (int r = 1; r <= 4; ++r) d.surface_points(r, i) = points[i - 1][r - 1];
+  d.surface_point_count = 7;
+  IS::draw_iso_surface(session());
+  std::vector<const K::test::Primitive_Record*> faces;
+  for (const auto& p : drawn())
+    if (p.kind == "polygon") faces.push_back(&p);
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_EQ(faces[0]->points.size(), 6u) << "the far triangle first";
+  // Both face the viewer: the near one is the lighter, the far one darker than any face turned to the viewer can be.
+  EXPECT_EQ(faces[1]->colour, K::IGrInfoPalette(IS::Nearest_Colour));
+  const int far = faces[0]->colour, near = faces[1]->colour;
+  EXPECT_LT((far & 0xFF) + ((far >> 8) & 0xFF), (near & 0xFF) + ((near >> 8) & 0xFF));
+  // The square's corners go round it: it fills its bounds, where the bow tie's two halves cancel.
+  const auto& q = faces[1]->points;
+  ASSERT_EQ(q.size(), 8u);
+  double area = 0.0, x_lo = 1e9, x_hi = -1e9, y_lo = 1e9, y_hi = -1e9;
+  for (size_t c = 0; c < 4; ++c) {
+    const size_t n = (c + 1) % 4;
+    area += q[2 * c] * q[2 * n + 1] - q[2 * n] * q[2 * c + 1];
+    x_lo = std::min(x_lo, q[2 * c]);
+    x_hi = std::max(x_hi, q[2 * c]);
+    y_lo = std::min(y_lo, q[2 * c + 1]);
+    y_hi = std::max(y_hi, q[2 * c + 1]);
+  }
+  EXPECT_NEAR(std::fabs(area) / 2.0, (x_hi - x_lo) * (y_hi - y_lo), 1.0);
 }
 
 TEST_F(Iso, TheLevelDialogRecomputesOnlyForAChangeAndTheResetKeepsTheTurn) {
   put_job(false);
-  IS::enter_iso_view();
+  IS::enter_iso_view(session());
   auto run_dialog = [](const std::string& typed) {
     QTimer::singleShot(0, [typed] {
       K::WDialogPutString(IS::Level_Field, "");
       K::test::type_into(IS::Level_Dialog, IS::Level_Field, typed);
       K::test::click_button(IS::Level_Dialog, K::IDOK);
     });
-    IS::define_iso_level();
+    IS::define_iso_level(session());
   };
-  int surfaces = IS::Surfaces_Computed;
+  int surfaces = session().picture.surfaces_computed;
   run_dialog("1.5");
-  EXPECT_EQ(IS::Surfaces_Computed, surfaces);
+  EXPECT_EQ(session().picture.surfaces_computed, surfaces);
   QTimer::singleShot(0, [] { K::test::close_dialog(IS::Level_Dialog); });
-  IS::define_iso_level();
-  EXPECT_EQ(IS::Surfaces_Computed, surfaces);
-  const int low_count = DS::Display.surface_point_count;
+  IS::define_iso_level(session());
+  EXPECT_EQ(session().picture.surfaces_computed, surfaces);
+  const int low_count = session().display.surface_point_count;
   run_dialog("3.0");
-  EXPECT_EQ(IS::Surfaces_Computed, surfaces + 1);
-  EXPECT_FLOAT_EQ(DS::Display.iso_level, 3.0f);
-  EXPECT_LT(DS::Display.surface_point_count, low_count);
+  EXPECT_EQ(session().picture.surfaces_computed, surfaces + 1);
+  EXPECT_FLOAT_EQ(session().display.iso_level, 3.0f);
+  EXPECT_LT(session().display.surface_point_count, low_count);
   // A level above the map's maximum: no surface, the window kept, the axes still drawn.
-  const auto window = DS::Display.oblique_end;
+  const auto window = session().display.oblique_end;
   run_dialog("99.0");
-  EXPECT_EQ(DS::Display.surface_point_count, 0);
-  EXPECT_EQ(DS::Display.oblique_end, window);
+  EXPECT_EQ(session().display.surface_point_count, 0);
+  EXPECT_EQ(session().display.oblique_end, window);
   EXPECT_EQ(count_kind("line"), 3);
   EXPECT_EQ(count_kind("polygon"), 0);
   // The reset computes again and keeps the axes as they were turned.
-  DS::Display.view_matrix = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
-  surfaces = IS::Surfaces_Computed;
-  PW::reset_graphics_parameters();
-  EXPECT_EQ(IS::Surfaces_Computed, surfaces + 1);
-  EXPECT_EQ(DS::Display.view_matrix[1][0], -1.0f);
+  session().display.view_matrix = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+  surfaces = session().picture.surfaces_computed;
+  PW::reset_graphics_parameters(session());
+  EXPECT_EQ(session().picture.surfaces_computed, surfaces + 1);
+  EXPECT_EQ(session().display.view_matrix[1][0], -1.0f);
 }
 
 TEST_F(Iso, TheStoreFullSaysTheSurfaceIsCut) {
@@ -262,11 +308,11 @@ TEST_F(Iso, TheStoreFullSaysTheSurfaceIsCut) {
   });
   set_statistics();
   make_plot_bitmap();
-  DS::Display.iso_level = 0.0f;
-  IS::enter_iso_view();
-  EXPECT_TRUE(DS::Display.iso_cut);
-  EXPECT_LE(DS::Display.surface_point_count, IS::Max_Points);
-  EXPECT_GT(DS::Display.surface_point_count, IS::Max_Points - 10);
+  session().display.iso_level = 0.0f;
+  IS::enter_iso_view(session());
+  EXPECT_TRUE(session().display.iso_cut);
+  EXPECT_LE(session().display.surface_point_count, IS::Max_Points);
+  EXPECT_GT(session().display.surface_point_count, IS::Max_Points - 10);
   EXPECT_EQ(status_text(1).substr(0, std::string(IS::Cut_Message).size()), IS::Cut_Message);
 }
 
@@ -276,20 +322,20 @@ TEST_F(Iso, TheButtonEntersTheViewOnceWithItsMarksAndTheContourButtonLeavesIt) {
   int step = 0;
   std::vector<int> seen;
   int surfaces = 0;
-  PW::Message_Observer = [&](int itype, const K::Win_Message& m) {
+  session().hooks.plot_message = [&](int itype, const K::Win_Message& m) {
     if (itype != K::CommandRequested) return;
     if (step == 0 && m.value1 == PW::Cmd_Iso_Surface) {
-      surfaces = IS::Surfaces_Computed;
+      surfaces = session().picture.surfaces_computed;
       for (int c : {PW::Cmd_Iso_Surface, PW::Cmd_Contour_2D, PW::Cmd_Axis, PW::Cmd_Plane, PW::Cmd_Foreground, PW::Cmd_Legend,
                     PW::Cmd_Limits, PW::Cmd_Levels})
         seen.push_back(ask(c));
       ++step;
     } else if (step == 1 && m.value1 == PW::Cmd_Iso_Surface) {
-      EXPECT_EQ(IS::Surfaces_Computed, surfaces) << "entered twice, computed once";
+      EXPECT_EQ(session().picture.surfaces_computed, surfaces) << "entered twice, computed once";
       ++step;
     } else if (step == 2 && m.value1 == PW::Cmd_Contour_2D) {
-      EXPECT_EQ(DS::Display.plot_kind, 1);
-      EXPECT_FALSE(DS::Display.iso_ready);
+      EXPECT_EQ(session().display.plot_kind, 1);
+      EXPECT_FALSE(session().display.iso_ready);
       EXPECT_EQ(ask(PW::Cmd_Iso_Surface), 10);
       EXPECT_EQ(ask(PW::Cmd_Plane), 10);
       ++step;
@@ -297,8 +343,8 @@ TEST_F(Iso, TheButtonEntersTheViewOnceWithItsMarksAndTheContourButtonLeavesIt) {
   };
   for (int c : {PW::Cmd_Iso_Surface, PW::Cmd_Iso_Surface, PW::Cmd_Contour_2D, PW::Cmd_Exit_Plot})
     K::test::inject(K::CommandRequested, command(c));
-  PW::plot_fourier_map();
-  PW::Message_Observer = nullptr;
+  PW::plot_fourier_map(session());
+  session().hooks.plot_message = nullptr;
   EXPECT_EQ(step, 3);
   // Checked and enabled (11), enabled only (10), disabled (0).
   EXPECT_EQ(seen, (std::vector<int>{11, 10, 0, 0, 0, 0, 10, 10}));

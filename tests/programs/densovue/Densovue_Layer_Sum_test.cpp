@@ -20,7 +20,7 @@ class Layer_Sum : public ::testing::Test {
  protected:
   void SetUp() override {
     open_viewer();
-    DS::Display = DS::Display_State{};
+    session().display = DS::Display_State{};
     put_cubic_peak(16);
     make_plot_bitmap();
   }
@@ -63,8 +63,8 @@ TEST_F(Layer_Sum, TheRangeIsSplitIntoItsIntervalsByTheTableOfCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.f) + " to " + std::to_string(c.t));
     std::string_view refusal;
-    ASSERT_TRUE(LS::set_intervals(c.f, c.t, refusal));
-    const auto& d = DS::Display;
+    ASSERT_TRUE(LS::set_intervals(session(), c.f, c.t, refusal));
+    const auto& d = session().display;
     EXPECT_TRUE(d.slab_mode);
     EXPECT_EQ(d.sum_interval_count, c.count);
     EXPECT_NEAR(d.sum_from[0], c.from1, 1e-6);
@@ -78,40 +78,40 @@ TEST_F(Layer_Sum, TheRangeIsSplitIntoItsIntervalsByTheTableOfCases) {
   }
   for (auto [f, t, text] : {std::tuple{-1.0f, 1.5f, LS::Too_Wide}, std::tuple{-0.5f, 1.2f, LS::Upper_Too_High}}) {
     std::string_view refusal;
-    DS::Display.slab_mode = false;
-    DS::Display.sum_from = {0.1f, 0.0f};
-    EXPECT_FALSE(LS::set_intervals(f, t, refusal));
+    session().display.slab_mode = false;
+    session().display.sum_from = {0.1f, 0.0f};
+    EXPECT_FALSE(LS::set_intervals(session(), f, t, refusal));
     EXPECT_EQ(refusal, text);
-    EXPECT_FALSE(DS::Display.slab_mode);
-    EXPECT_EQ(DS::Display.sum_from[0], 0.1f);
+    EXPECT_FALSE(session().display.slab_mode);
+    EXPECT_EQ(session().display.sum_from[0], 0.1f);
   }
 }
 
 TEST_F(Layer_Sum, TheDialogSumsWithItsFilterCancelEndsTheSumAndARefusedRangeChangesNothing) {
   // OK with 0.25 to 0.75 and the positive values: the sum is drawn.
-  int pictures = SE::Pictures_Drawn;
+  int pictures = session().picture.pictures_drawn;
   run_dialog("0.25", "0.75", LS::Sum_Positive_Radio, K::IDOK);
-  LS::add_layers_dialog();
-  EXPECT_TRUE(DS::Display.slab_mode);
-  EXPECT_TRUE(DS::Display.add_positive_values);
-  EXPECT_FALSE(DS::Display.add_all_values);
-  EXPECT_NEAR(DS::Display.sum_to[0], 0.75f, 1e-6);
-  EXPECT_EQ(SE::Pictures_Drawn, pictures + 1);
+  LS::add_layers_dialog(session());
+  EXPECT_TRUE(session().display.slab_mode);
+  EXPECT_TRUE(session().display.add_positive_values);
+  EXPECT_FALSE(session().display.add_all_values);
+  EXPECT_NEAR(session().display.sum_to[0], 0.75f, 1e-6);
+  EXPECT_EQ(session().picture.pictures_drawn, pictures + 1);
   // The drawn section is the sum of layers 4 to 12 of the positive values.
   double expected = 0.0;
-  for (int l = 4; l <= 12; ++l) expected += static_cast<double>(std::max(0.0f, DS::Map.rho_ext(9, 9, l)));
-  EXPECT_NEAR(DS::Display.section_grid(9, 9), expected, 1e-3);
+  for (int l = 4; l <= 12; ++l) expected += static_cast<double>(std::max(0.0f, session().map.rho_ext(9, 9, l)));
+  EXPECT_NEAR(session().display.section_grid(9, 9), expected, 1e-3);
 
   // A refused range: the error box, the sum and its filter as they were, nothing drawn.
-  pictures = SE::Pictures_Drawn;
+  pictures = session().picture.pictures_drawn;
   run_dialog("-0.5", "1.2", LS::Sum_Negative_Radio, K::IDOK);
-  LS::add_layers_dialog();
+  LS::add_layers_dialog(session());
   EXPECT_EQ(K::test::last_box().text, std::string(LS::Upper_Too_High));
   EXPECT_EQ(K::test::last_box().title, "Error Message");
-  EXPECT_TRUE(DS::Display.slab_mode);
-  EXPECT_TRUE(DS::Display.add_positive_values);
-  EXPECT_NEAR(DS::Display.sum_to[0], 0.75f, 1e-6);
-  EXPECT_EQ(SE::Pictures_Drawn, pictures);
+  EXPECT_TRUE(session().display.slab_mode);
+  EXPECT_TRUE(session().display.add_positive_values);
+  EXPECT_NEAR(session().display.sum_to[0], 0.75f, 1e-6);
+  EXPECT_EQ(session().picture.pictures_drawn, pictures);
 
   // Letters in a field: the dialog comes back, then OK with numbers.
   run_dialog("abc", "", 0, K::IDOK);
@@ -120,30 +120,30 @@ TEST_F(Layer_Sum, TheDialogSumsWithItsFilterCancelEndsTheSumAndARefusedRangeChan
     K::test::type_into(LS::Dialog, LS::From_Field, "0.5");
     K::test::click_button(LS::Dialog, K::IDOK);
   });
-  LS::add_layers_dialog();
-  EXPECT_NEAR(DS::Display.sum_from[0], 0.5f, 1e-6);
+  LS::add_layers_dialog(session());
+  EXPECT_NEAR(session().display.sum_from[0], 0.5f, 1e-6);
 
   // Cancel: the sum is off, nothing drawn.
-  pictures = SE::Pictures_Drawn;
+  pictures = session().picture.pictures_drawn;
   run_dialog("", "", 0, K::IDCANCEL);
-  LS::add_layers_dialog();
-  EXPECT_FALSE(DS::Display.slab_mode);
-  EXPECT_EQ(DS::Display.sum_interval_count, 1);
-  EXPECT_EQ(SE::Pictures_Drawn, pictures);
+  LS::add_layers_dialog(session());
+  EXPECT_FALSE(session().display.slab_mode);
+  EXPECT_EQ(session().display.sum_interval_count, 1);
+  EXPECT_EQ(session().picture.pictures_drawn, pictures);
 }
 
 TEST_F(Layer_Sum, ASumOverTheCellEdgeEqualsTheNumpySumOfTheLayersOfBothIntervals) {
   // The reference: numpy's sum of the layers of 0.8 to 1.0 and of 0.0 to 0.2 of the cubic job's reference map.
   const std::vector<std::string> ref = reference_lines("cubic_layer_sum.ref");
   put_reference_map("cubic", 4.0f, 4.0f, 4.0f, 90.0f);
-  const int n = DS::Instructions.grid[2] + 1;
+  const int n = session().instructions.grid[2] + 1;
   ASSERT_EQ(ref.size(), 2u + static_cast<size_t>(n * n));
   std::string_view refusal;
-  ASSERT_TRUE(LS::set_intervals(0.8f, 1.2f, refusal));
-  ASSERT_EQ(DS::Display.sum_interval_count, 2);
-  DS::Display.add_all_values = true;
-  SE::draw_density_section();
-  const auto& g = DS::Display.section_grid;
+  ASSERT_TRUE(LS::set_intervals(session(), 0.8f, 1.2f, refusal));
+  ASSERT_EQ(session().display.sum_interval_count, 2);
+  session().display.add_all_values = true;
+  SE::draw_density_section(session());
+  const auto& g = session().display.section_grid;
   ASSERT_EQ(g.extent(1), n);
   ASSERT_EQ(g.extent(2), n);
   double peak = 0.0;

@@ -24,7 +24,7 @@ class Level_Colours : public ::testing::Test {
  protected:
   void SetUp() override {
     open_viewer();
-    DS::Display = DS::Display_State{};
+    session().display = DS::Display_State{};
     put_cubic_peak(8);
     make_plot_bitmap();
   }
@@ -33,7 +33,7 @@ class Level_Colours : public ::testing::Test {
 
 void run_colours(std::vector<std::function<void()>> steps) {
   for (size_t k = 0; k < steps.size(); ++k) QTimer::singleShot(static_cast<int>(60 * k), steps[k]);
-  LS::choose_level_colours();
+  LS::choose_level_colours(session());
 }
 
 void click_swatch(int level) {
@@ -55,17 +55,17 @@ TEST_F(Level_Colours, AFixedSetChangesThePaletteOnlyAndTheUserSetKeepsWhatIsStor
   }});
   for (int i = 1; i <= 20; ++i)
     EXPECT_EQ(K::IGrInfoPalette(196 + i), packed(Densovue_Settings::Colour_Sets[1][static_cast<size_t>(i - 1)])) << i;
-  EXPECT_EQ(DS::Settings.colour_set, 2);
-  EXPECT_FALSE(DS::State.settings_changed);
-  EXPECT_FALSE(DS::Settings.user_colours_defined);
+  EXPECT_EQ(session().settings.colour_set, 2);
+  EXPECT_FALSE(session().state.settings_changed);
+  EXPECT_FALSE(session().settings.user_colours_defined);
 
   // A user set stored before: chosen with OK and no click, it is applied and nothing stored changes.
-  DS::Settings.colour_set = 3;
-  DS::Settings.user_colours_defined = true;
-  for (size_t i = 0; i < 20; ++i) DS::Settings.user_red[i] = 10 + static_cast<int>(i);
+  session().settings.colour_set = 3;
+  session().settings.user_colours_defined = true;
+  for (size_t i = 0; i < 20; ++i) session().settings.user_red[i] = 10 + static_cast<int>(i);
   run_colours({[] { K::test::click_button(LS::Colours_Dialog, K::IDOK); }});
   EXPECT_EQ(K::IGrInfoPalette(197 + 5), 15);
-  EXPECT_FALSE(DS::State.settings_changed);
+  EXPECT_FALSE(session().state.settings_changed);
 }
 
 TEST_F(Level_Colours, ASwatchOpensTheChooserOnlyForTheUserSetAndItsColourIsStored) {
@@ -82,11 +82,11 @@ TEST_F(Level_Colours, ASwatchOpensTheChooserOnlyForTheUserSetAndItsColourIsStore
                [] { click_swatch(4); },
                [] { K::test::click_button(LS::Colours_Dialog, K::IDOK); }});
   EXPECT_EQ(K::IGrInfoPalette(200), 0x0000FF) << "level 4 red";
-  EXPECT_EQ(DS::Settings.user_red[3], 255);
-  EXPECT_EQ(DS::Settings.user_green[3], 0);
-  EXPECT_TRUE(DS::Settings.user_colours_defined);
-  EXPECT_TRUE(DS::State.settings_changed);
-  EXPECT_EQ(DS::Settings.colour_set, 3);
+  EXPECT_EQ(session().settings.user_red[3], 255);
+  EXPECT_EQ(session().settings.user_green[3], 0);
+  EXPECT_TRUE(session().settings.user_colours_defined);
+  EXPECT_TRUE(session().state.settings_changed);
+  EXPECT_EQ(session().settings.colour_set, 3);
 }
 
 TEST_F(Level_Colours, AUserColourComesBackFromTheSettingsFileAtTheNextStart) {
@@ -98,25 +98,25 @@ TEST_F(Level_Colours, AUserColourComesBackFromTheSettingsFileAtTheNextStart) {
   K::test::answer(red);
   run_colours({[] { K::test::click_button(LS::Colours_Dialog, LS::User_Set_Radio); }, [] { click_swatch(4); },
                [] { K::test::click_button(LS::Colours_Dialog, K::IDOK); }});
-  ASSERT_TRUE(DS::State.settings_changed);
+  ASSERT_TRUE(session().state.settings_changed);
   std::vector<int> before;
   for (int i = 1; i <= 20; ++i) before.push_back(K::IGrInfoPalette(196 + i));
   // The exit asks whether to keep the settings: Yes writes the file.
   K::test::Answer yes;
   yes.code = 1;
   K::test::answer(yes);
-  M::exit_sequence();
+  M::exit_sequence(session());
   EXPECT_EQ(K::test::unanswered(), 0);
   ASSERT_TRUE(fs::exists(s.home(".vxsu/densovue.set")));
 
   // The next start reads it: the user set is chosen again and level 4 is red, the others as they were.
   open_viewer();
-  EXPECT_EQ(DS::Settings.colour_set, 3);
-  EXPECT_TRUE(DS::Settings.user_colours_defined);
+  EXPECT_EQ(session().settings.colour_set, 3);
+  EXPECT_TRUE(session().settings.user_colours_defined);
   EXPECT_EQ(K::IGrInfoPalette(200), 0x0000FF) << "level 4 red";
-  EXPECT_EQ(DS::Settings.user_red[3], 255);
-  EXPECT_EQ(DS::Settings.user_green[3], 0);
-  EXPECT_EQ(DS::Settings.user_blue[3], 0);
+  EXPECT_EQ(session().settings.user_red[3], 255);
+  EXPECT_EQ(session().settings.user_green[3], 0);
+  EXPECT_EQ(session().settings.user_blue[3], 0);
   for (int i = 1; i <= 20; ++i) EXPECT_EQ(K::IGrInfoPalette(196 + i), before[static_cast<size_t>(i - 1)]) << i;
-  EXPECT_FALSE(DS::State.settings_changed);
+  EXPECT_FALSE(session().state.settings_changed);
 }

@@ -20,9 +20,9 @@ class Level_Styles : public ::testing::Test {
  protected:
   void SetUp() override {
     open_viewer();
-    DS::Display = DS::Display_State{};
+    session().display = DS::Display_State{};
     put_cubic_peak(16);
-    DS::Display.section_layer = {1, 1, 9};
+    session().display.section_layer = {1, 1, 9};
     make_plot_bitmap();
   }
   void TearDown() override { K::test::reset(); }
@@ -30,7 +30,7 @@ class Level_Styles : public ::testing::Test {
 
 void run_styles(std::vector<std::function<void()>> steps) {
   for (size_t k = 0; k < steps.size(); ++k) QTimer::singleShot(static_cast<int>(60 * k), steps[k]);
-  LS::choose_level_styles();
+  LS::choose_level_styles(session());
 }
 
 }  // namespace
@@ -47,24 +47,24 @@ TEST_F(Level_Styles, OkKeepsItsLevelThroughCancelFinishStoresTheOneShownAndTheLi
                 K::WDialogPutInteger(LS::Width_Field, 5);
                 K::test::click_button(LS::Styles_Dialog, K::IDCANCEL);
               }});
-  EXPECT_EQ(DS::Settings.levels[2].line_width, 2);
-  EXPECT_EQ(DS::Settings.levels[2].line_type, 3);
-  EXPECT_EQ(DS::Settings.levels[3].line_width, 1) << "not read before the Cancel";
-  EXPECT_TRUE(DS::State.settings_changed);
+  EXPECT_EQ(session().settings.levels[2].line_width, 2);
+  EXPECT_EQ(session().settings.levels[2].line_type, 3);
+  EXPECT_EQ(session().settings.levels[3].line_width, 1) << "not read before the Cancel";
+  EXPECT_TRUE(session().state.settings_changed);
 
-  DS::State.settings_changed = false;
+  session().state.settings_changed = false;
   run_styles({[] {
     K::WDialogPutInteger(LS::Level_Field, 7);
     K::WDialogPutInteger(LS::Width_Field, 3);
     K::test::click_button(LS::Styles_Dialog, LS::Dots_Radio);
     K::test::click_button(LS::Styles_Dialog, LS::Finish_Button);
   }});
-  EXPECT_EQ(DS::Settings.levels[6].line_width, 3);
-  EXPECT_EQ(DS::Settings.levels[6].line_type, 2);
-  EXPECT_TRUE(DS::State.settings_changed);
+  EXPECT_EQ(session().settings.levels[6].line_width, 3);
+  EXPECT_EQ(session().settings.levels[6].line_type, 2);
+  EXPECT_TRUE(session().state.settings_changed);
 
   // The drawing: level 3 dashed and 2 pixels wide, level 1 solid and thin.
-  SE::draw_density_section();
+  SE::draw_density_section(session());
   int dashed = 0, thin = 0;
   for (const auto& p : drawn()) {
     if (p.kind != "line") continue;

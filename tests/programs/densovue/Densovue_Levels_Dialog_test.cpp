@@ -22,9 +22,9 @@ class Levels_Dialog : public ::testing::Test {
  protected:
   void SetUp() override {
     open_viewer();
-    DS::Display = DS::Display_State{};
+    session().display = DS::Display_State{};
     put_cubic_peak(16);
-    DS::Map.rho_sigma = 0.25f;
+    session().map.rho_sigma = 0.25f;
     make_plot_bitmap();
   }
   void TearDown() override { K::test::reset(); }
@@ -46,33 +46,33 @@ bool field_enabled(int field) {
 // step are handled before the next looks).
 void run_levels(std::vector<std::function<void()>> steps) {
   for (size_t k = 0; k < steps.size(); ++k) QTimer::singleShot(static_cast<int>(60 * k), steps[k]);
-  LD::define_levels();
+  LD::define_levels(session());
 }
 
 }  // namespace
 
 TEST_F(Levels_Dialog, CancelTakesTheMapExtremesAndASigmaRangeIsStoredInDensityUnits) {
-  const int pictures = SE::Pictures_Drawn;
+  const int pictures = session().picture.pictures_drawn;
   run_levels({[] { K::test::click_button(LD::Dialog, K::IDCANCEL); }});
-  EXPECT_EQ(DS::Display.level_min, DS::Map.rho_min);
-  EXPECT_EQ(DS::Display.level_max, DS::Map.rho_max);
-  EXPECT_FALSE(DS::Display.level_user_range);
-  EXPECT_EQ(SE::Pictures_Drawn, pictures + 1) << "redrawn after Cancel too";
+  EXPECT_EQ(session().display.level_min, session().map.rho_min);
+  EXPECT_EQ(session().display.level_max, session().map.rho_max);
+  EXPECT_FALSE(session().display.level_user_range);
+  EXPECT_EQ(session().picture.pictures_drawn, pictures + 1) << "redrawn after Cancel too";
 
   run_levels({[] { K::test::click_button(LD::Dialog, LD::Sigma_Radio); },
               [] {
-                EXPECT_NEAR(real_of(LD::Minimum_Field), DS::Map.rho_min / 0.25f, 1e-3) << "the map's extremes in sigma";
+                EXPECT_NEAR(real_of(LD::Minimum_Field), session().map.rho_min / 0.25f, 1e-3) << "the map's extremes in sigma";
                 K::WDialogPutReal(LD::Minimum_Field, -1.0f);
                 K::WDialogPutReal(LD::Maximum_Field, 3.0f);
                 K::test::click_button(LD::Dialog, K::IDOK);
               }});
-  EXPECT_NEAR(DS::Display.level_min_sigma, -0.25f, 1e-6);
-  EXPECT_NEAR(DS::Display.level_max_sigma, 0.75f, 1e-6);
-  EXPECT_TRUE(DS::Display.level_in_sigma);
-  EXPECT_TRUE(DS::Display.level_user_range);
+  EXPECT_NEAR(session().display.level_min_sigma, -0.25f, 1e-6);
+  EXPECT_NEAR(session().display.level_max_sigma, 0.75f, 1e-6);
+  EXPECT_TRUE(session().display.level_in_sigma);
+  EXPECT_TRUE(session().display.level_user_range);
   // The next drawing's levels come from that range.
   for (int i = 1; i <= 20; ++i)
-    EXPECT_NEAR(DS::Display.level_values[static_cast<size_t>(i - 1)], -0.25f + i / 21.0f, 1e-5);
+    EXPECT_NEAR(session().display.level_values[static_cast<size_t>(i - 1)], -0.25f + i / 21.0f, 1e-5);
 
   float shown_min = 0.0f, shown_max = 0.0f, increment = 0.0f;
   run_levels({[&] {
@@ -84,7 +84,7 @@ TEST_F(Levels_Dialog, CancelTakesTheMapExtremesAndASigmaRangeIsStoredInDensityUn
   EXPECT_NEAR(shown_min, -1.0f, 1e-4);
   EXPECT_NEAR(shown_max, 3.0f, 1e-4);
   EXPECT_NEAR(increment, 4.0f / 20.0f, 1e-4) << "range / count";
-  EXPECT_NEAR(DS::Display.level_min_sigma, -0.25f, 1e-6) << "Cancel gives the density units back";
+  EXPECT_NEAR(session().display.level_min_sigma, -0.25f, 1e-6) << "Cancel gives the density units back";
 }
 
 TEST_F(Levels_Dialog, TheRadiosShowTheStoredRangeOfTheirKindAndTheButtonsFollowTheViewAndTheMap) {
@@ -96,12 +96,12 @@ TEST_F(Levels_Dialog, TheRadiosShowTheStoredRangeOfTheirKindAndTheButtonsFollowT
     EXPECT_TRUE(field_enabled(LD::Style_Button));
     K::test::click_button(LD::Dialog, K::IDOK);
   }});
-  EXPECT_EQ(DS::Display.contour_levels, 5);
-  EXPECT_FALSE(DS::Display.level_in_sigma);
-  EXPECT_NEAR(DS::Display.level_values[0], 1.0f + 5.0f / 6.0f, 1e-5);
+  EXPECT_EQ(session().display.contour_levels, 5);
+  EXPECT_FALSE(session().display.level_in_sigma);
+  EXPECT_NEAR(session().display.level_values[0], 1.0f + 5.0f / 6.0f, 1e-5);
   float sigma_min = 0.0f, typed_back = 0.0f;
   bool colours_shown = false;
-  DS::Display.plot_kind = 2;
+  session().display.plot_kind = 2;
   run_levels({[] {
                 EXPECT_FALSE(field_enabled(LD::Style_Button)) << "view 2";
                 K::WDialogPutReal(LD::Minimum_Field, 9.0f);  // typed, then the kind switched
@@ -120,18 +120,18 @@ TEST_F(Levels_Dialog, TheRadiosShowTheStoredRangeOfTheirKindAndTheButtonsFollowT
                 K::test::click_button(112, K::IDCANCEL);
               },
               [] { K::test::click_button(LD::Dialog, K::IDCANCEL); }});
-  EXPECT_NEAR(sigma_min, DS::Map.rho_min / 0.25f, 1e-3);
+  EXPECT_NEAR(sigma_min, session().map.rho_min / 0.25f, 1e-3);
   EXPECT_NEAR(typed_back, 1.0f, 1e-5) << "the stored density range, not the 9 typed";
   EXPECT_TRUE(colours_shown) << "the Colours button opens the level colours and comes back";
 
   // A map without spread: no sigma units.
-  DS::Map.rho_sigma = 0.0f;
+  session().map.rho_sigma = 0.0f;
   bool sigma_enabled = true;
   run_levels({[&] {
     sigma_enabled = field_enabled(LD::Sigma_Radio);
     K::test::click_button(LD::Dialog, K::IDOK);
   }});
   EXPECT_FALSE(sigma_enabled);
-  EXPECT_FALSE(DS::Display.level_in_sigma);
-  EXPECT_TRUE(std::isfinite(DS::Display.level_min_sigma));
+  EXPECT_FALSE(session().display.level_in_sigma);
+  EXPECT_TRUE(std::isfinite(session().display.level_min_sigma));
 }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Densovue_Grid.hpp"
+#include "core/Densovue_Grid.hpp"
 #include "Densovue_Iso.hpp"
 #include "Densovue_Limits.hpp"
 #include "programs/densovue/densovue_plot_support.hpp"
@@ -24,12 +24,12 @@ class Limits : public ::testing::Test {
  protected:
   void SetUp() override {
     open_viewer();
-    DS::Display = DS::Display_State{};
+    session().display = DS::Display_State{};
     put_cubic_peak(N);
     make_plot_bitmap();
-    DS::Display.section_layer = {3, 4, 5};
-    DS::Display.slab_mode = true;
-    DS::Display.sum_interval_count = 2;
+    session().display.section_layer = {3, 4, 5};
+    session().display.slab_mode = true;
+    session().display.sum_interval_count = 2;
   }
   void TearDown() override { K::test::reset(); }
 };
@@ -46,9 +46,9 @@ void type_limits(const std::array<std::string, 6>& values) {
 }
 
 void expect_layers_reset() {
-  EXPECT_EQ(DS::Display.section_layer, (std::array<int, 3>{1, 1, 1}));
-  EXPECT_FALSE(DS::Display.slab_mode);
-  EXPECT_EQ(DS::Display.sum_interval_count, 1);
+  EXPECT_EQ(session().display.section_layer, (std::array<int, 3>{1, 1, 1}));
+  EXPECT_FALSE(session().display.slab_mode);
+  EXPECT_EQ(session().display.sum_interval_count, 1);
 }
 
 }  // namespace
@@ -58,24 +58,24 @@ TEST_F(Limits, LimitsOutsideTheCellResampleTheMapPeriodicallyAndMeetingLimitsTak
     type_limits({"-0.5", "0.5", "", "", "0.25", "0.25"});
     K::test::click_button(LI::Dialog, K::IDOK);
   });
-  const int pictures = SE::Pictures_Drawn;
-  LI::set_map_limits();
-  EXPECT_EQ(SE::Pictures_Drawn, pictures + 1);
+  const int pictures = session().picture.pictures_drawn;
+  LI::set_map_limits(session());
+  EXPECT_EQ(session().picture.pictures_drawn, pictures + 1);
   expect_layers_reset();
-  const auto& lim = DS::Map.map_limits;
+  const auto& lim = session().map.map_limits;
   EXPECT_FLOAT_EQ(lim[0][0], -0.5f);
   EXPECT_FLOAT_EQ(lim[0][1], 0.5f);
   EXPECT_FLOAT_EQ(lim[1][1], 1.0f);
   EXPECT_FLOAT_EQ(lim[2][0], 0.25f);
-  EXPECT_FLOAT_EQ(DS::Map.grid_step[0], 1.0f / N);
-  EXPECT_FLOAT_EQ(DS::Map.grid_step[1], 1.0f / N);
-  EXPECT_FLOAT_EQ(DS::Map.grid_step[2], 1.0f);
+  EXPECT_FLOAT_EQ(session().map.grid_step[0], 1.0f / N);
+  EXPECT_FLOAT_EQ(session().map.grid_step[1], 1.0f / N);
+  EXPECT_FLOAT_EQ(session().map.grid_step[2], 1.0f);
   // Every node of x from -0.5 lies on a node of the cell: node i is the cell's node i + N/2, wrapped; z = 0.25 is
   // the cell's node 5.
   for (int j = 1; j <= N + 1; j += 5)
     for (int i = 1; i <= N + 1; ++i) {
       const int ci = (i - 1 + N / 2) % N + 1, cj = (j - 1) % N + 1;
-      ASSERT_NEAR(DS::Map.rho_ext(i, j, 1), DS::Map.rho(ci, cj, 5), 1e-4) << i << ", " << j;
+      ASSERT_NEAR(session().map.rho_ext(i, j, 1), session().map.rho(ci, cj, 5), 1e-4) << i << ", " << j;
     }
 }
 
@@ -94,28 +94,28 @@ TEST_F(Limits, AFieldWithoutANumberBringsTheDialogBackWithWhatWasRead) {
       K::test::click_button(LI::Dialog, K::IDOK);
     });
   });
-  LI::set_map_limits();
+  LI::set_map_limits(session());
   EXPECT_EQ(shows, 2);
   EXPECT_FLOAT_EQ(shown_again, 0.125f);
-  EXPECT_FLOAT_EQ(DS::Map.map_limits[0][0], 0.125f);
-  EXPECT_FLOAT_EQ(DS::Map.map_limits[0][1], 0.625f);
-  EXPECT_FLOAT_EQ(DS::Map.grid_step[0], 0.5f / N);
+  EXPECT_FLOAT_EQ(session().map.map_limits[0][0], 0.125f);
+  EXPECT_FLOAT_EQ(session().map.map_limits[0][1], 0.625f);
+  EXPECT_FLOAT_EQ(session().map.grid_step[0], 0.5f / N);
   // The resampled map starts at x = 0.125, the cell's node 3.
-  EXPECT_NEAR(DS::Map.rho_ext(1, 1, 1), DS::Map.rho(3, 1, 1), 1e-4);
+  EXPECT_NEAR(session().map.rho_ext(1, 1, 1), session().map.rho(3, 1, 1), 1e-4);
 }
 
 TEST_F(Limits, AClosedDialogKeepsTheLimitsButResetsTheLayersAndRedraws) {
-  const float before = DS::Map.rho_ext(2, 3, 4);
+  const float before = session().map.rho_ext(2, 3, 4);
   QTimer::singleShot(0, [] {
     type_limits({"0.3", "", "", "", "", ""});
     K::test::close_dialog(LI::Dialog);
   });
-  const int pictures = SE::Pictures_Drawn;
-  LI::set_map_limits();
-  EXPECT_EQ(SE::Pictures_Drawn, pictures + 1);
+  const int pictures = session().picture.pictures_drawn;
+  LI::set_map_limits(session());
+  EXPECT_EQ(session().picture.pictures_drawn, pictures + 1);
   expect_layers_reset();
-  EXPECT_FLOAT_EQ(DS::Map.map_limits[0][0], 0.0f);
-  EXPECT_EQ(DS::Map.rho_ext(2, 3, 4), before);
+  EXPECT_FLOAT_EQ(session().map.map_limits[0][0], 0.0f);
+  EXPECT_EQ(session().map.rho_ext(2, 3, 4), before);
 }
 
 namespace {
@@ -126,9 +126,9 @@ class Iso_Box : public ::testing::Test {
  protected:
   void SetUp() override {
     open_viewer();
-    DS::Display = DS::Display_State{};
-    DS::State.code = "no_such_job";
-    DS::State.work_dir = "/nonexistent_densovue_box";
+    session().display = DS::Display_State{};
+    session().state.code = "no_such_job";
+    session().state.work_dir = "/nonexistent_densovue_box";
     put_cubic_peak(N);
     set_statistics();
     make_plot_bitmap();
@@ -153,29 +153,29 @@ std::array<float, 4> run_box(const std::array<std::string, 4>& typed, bool ok = 
     }
     K::test::click_button(LI::Iso_Dialog, K::IDOK);
   });
-  LI::set_iso_box();
+  LI::set_iso_box(session());
   return shown;
 }
 
-Densovue_Grid::Point cartesian(float x, float y, float z) { return Densovue_Grid::fractional_to_cartesian({x, y, z}); }
+Densovue_Grid::Point cartesian(float x, float y, float z) { return Densovue_Grid::fractional_to_cartesian(session(), {x, y, z}); }
 
 }  // namespace
 
 TEST_F(Iso_Box, TheBoxAroundAPointHoldsTheSurfaceAndItsPointsAreCentredOnTheirMean) {
-  DS::Display.iso_level = 0.5f;
-  IS::enter_iso_view();
-  const int whole = DS::Display.surface_point_count;
-  int surfaces = IS::Surfaces_Computed;
+  session().display.iso_level = 0.5f;
+  IS::enter_iso_view(session());
+  const int whole = session().display.surface_point_count;
+  int surfaces = session().picture.surfaces_computed;
   // Closed: nothing computed or drawn; the dialog opens at 0, 0, 0 and 3.0 every time.
-  const int pictures = SE::Pictures_Drawn;
+  const int pictures = session().picture.pictures_drawn;
   EXPECT_EQ(run_box({}, false), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 3.0f}));
-  EXPECT_EQ(IS::Surfaces_Computed, surfaces);
-  EXPECT_EQ(SE::Pictures_Drawn, pictures);
+  EXPECT_EQ(session().picture.surfaces_computed, surfaces);
+  EXPECT_EQ(session().picture.pictures_drawn, pictures);
   // A box of 1 A around the peak (half a width of 0.125 of the cell).
   EXPECT_EQ(run_box({"0.5", "0.5", "0.5", "1.0"}), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 3.0f}));
-  EXPECT_EQ(IS::Surfaces_Computed, surfaces + 1);
-  EXPECT_EQ(SE::Pictures_Drawn, pictures + 1);
-  const auto& d = DS::Display;
+  EXPECT_EQ(session().picture.surfaces_computed, surfaces + 1);
+  EXPECT_EQ(session().picture.pictures_drawn, pictures + 1);
+  const auto& d = session().display;
   EXPECT_TRUE(d.iso_ready);
   for (size_t a = 0; a < 3; ++a) {
     EXPECT_FLOAT_EQ(d.iso_box[2 * a], 0.375f);
@@ -187,7 +187,7 @@ TEST_F(Iso_Box, TheBoxAroundAPointHoldsTheSurfaceAndItsPointsAreCentredOnTheirMe
   double mean[3] = {0, 0, 0};
   float lo = 1e9f, hi = -1e9f;
   for (int e = 1; e <= n; ++e) {
-    const Densovue_Grid::Point f = Densovue_Grid::cartesian_to_fractional(
+    const Densovue_Grid::Point f = Densovue_Grid::cartesian_to_fractional(session(), 
         {d.surface_points(1, e) + d.view_centre[0], d.surface_points(2, e) + d.view_centre[1], d.surface_points(3, e) + d.view_centre[2]});
     // Inside the box widened by the cubes the surface routine walks beyond it (one grid step, and the cube it starts).
     for (int a = 1; a <= 3; ++a) {
@@ -206,9 +206,9 @@ TEST_F(Iso_Box, TheBoxAroundAPointHoldsTheSurfaceAndItsPointsAreCentredOnTheirMe
 
 TEST_F(Iso_Box, WithAtomsTheBoxIsTheirsTheCentreTheTypedPointAndAnEmptySurfaceKeepsTheAtomsWindow) {
   put_view_atoms();
-  IS::enter_iso_view();
+  IS::enter_iso_view(session());
   run_box({"0.5", "0.5", "0.5", "3.0"});
-  const auto& d = DS::Display;
+  const auto& d = session().display;
   const float box[6] = {0.40f, 0.60f, 0.45f, 0.62f, 0.40f, 0.60f};
   for (size_t k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(d.iso_box[k], box[k]) << k;
   const Densovue_Grid::Point c = cartesian(0.5f, 0.5f, 0.5f);
@@ -218,7 +218,7 @@ TEST_F(Iso_Box, WithAtomsTheBoxIsTheirsTheCentreTheTypedPointAndAnEmptySurfaceKe
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(d.network_cartesian(i, 1), a1(i) - c(i), 1e-5f);
   EXPECT_GT(d.surface_point_count, 0);
   // A level above the map's maximum: no surface, the centre still the typed point, the window the atoms' extremes.
-  DS::Display.iso_level = 1000.0f;
+  session().display.iso_level = 1000.0f;
   run_box({"0.25", "0.5", "0.5", "3.0"});
   EXPECT_EQ(d.surface_point_count, 0);
   const Densovue_Grid::Point c2 = cartesian(0.25f, 0.5f, 0.5f);
@@ -228,14 +228,14 @@ TEST_F(Iso_Box, WithAtomsTheBoxIsTheirsTheCentreTheTypedPointAndAnEmptySurfaceKe
 }
 
 TEST_F(Iso_Box, ARangeOfZeroOrLessGivesAnEmptySurfaceCentredOnTheTypedPoint) {
-  IS::enter_iso_view();
-  const auto window = std::pair{DS::Display.oblique_origin, DS::Display.oblique_end};
+  IS::enter_iso_view(session());
+  const auto window = std::pair{session().display.oblique_origin, session().display.oblique_end};
   for (const char* range : {"0.0", "-2.0"}) {
     SCOPED_TRACE(range);
     run_box({"0.25", "0.75", "0.5", range});
-    EXPECT_EQ(DS::Display.surface_point_count, 0);
+    EXPECT_EQ(session().display.surface_point_count, 0);
     const Densovue_Grid::Point c = cartesian(0.25f, 0.75f, 0.5f);
-    EXPECT_FLOAT_EQ(DS::Display.view_centre[1], c(2));
-    EXPECT_EQ(std::pair(DS::Display.oblique_origin, DS::Display.oblique_end), window);
+    EXPECT_FLOAT_EQ(session().display.view_centre[1], c(2));
+    EXPECT_EQ(std::pair(session().display.oblique_origin, session().display.oblique_end), window);
   }
 }

@@ -134,4 +134,69 @@ TEST(Densovue_Live, StartOnAJobShowsItsContoursAndTheMainWindowComesBackOnExit) 
   EXPECT_EQ(text_of(s.home(".densovue_dir")), job_folder + "\n");
 }
 
+// The iso-surface as a user turns to it: the cubic job's blobs drawn whole, with no black holes inside them.
+TEST(Densovue_Live, TheIsoSurfaceReadsAsASurfaceWithoutHoles) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("live_iso");
+  s.copy_job("cubic", "cubic.inp");
+  const std::string job_folder = s.job().substr(0, s.job().size() - 1);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    (void)!::chdir(job_folder.c_str());
+    std::freopen("viewer.txt", "w", stdout);
+    std::freopen("viewer.txt", "a", stderr);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::execl(VX_PROGRAM_PATH, "densovue", "cubic", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const std::string shot_file = s.job("shot.png");
+  // The depth colours: one amber hue from light to dark.
+  const auto amber = [](QRgb p) {
+    const QColor c(p);
+    return c.hsvHue() >= 20 && c.hsvHue() <= 45 && c.hsvSaturation() > 60 && c.value() > 100;
+  };
+  const QRgb iso_colour = QColor::fromHsv((40076 * 47) % 360, 200, 200).rgb();
+  QImage shot;
+  std::optional<QPoint> iso_at;
+  for (int tries = 0; tries < 120 && !iso_at; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    shot = kit_screen::root_shot(shot_file);
+    if (!shot.isNull()) iso_at = centre_of(shot, iso_colour);
+  }
+  ASSERT_TRUE(iso_at.has_value()) << "no iso-surface button on " << shot_file;
+  std::system(("xdotool mousemove " + std::to_string(iso_at->x()) + " " + std::to_string(iso_at->y()) + " click 1").c_str());
+  long surface = 0;
+  for (int tries = 0; tries < 80 && surface < 5000; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    shot = kit_screen::root_shot(shot_file);
+    surface = 0;
+    for (int y = 0; !shot.isNull() && y < shot.height(); y += 2)
+      for (int x = 0; x < shot.width(); x += 2) surface += amber(shot.pixel(x, y)) ? 1 : 0;
+  }
+  shot.save(QString::fromStdString(s.job("iso.png")));
+  EXPECT_GE(surface, 5000) << "the surface in its depth colours: " << s.job("iso.png");
+  // A hole: a black pixel with the surface close by on all four sides.
+  const auto surface_within = [&](int x, int y, int dx, int dy) {
+    for (int k = 1; k <= 10; ++k) {
+      const int u = x + k * dx, v = y + k * dy;
+      if (u < 0 || v < 0 || u >= shot.width() || v >= shot.height()) return false;
+      if (amber(shot.pixel(u, v))) return true;
+    }
+    return false;
+  };
+  long holes = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if ((shot.pixel(x, y) & 0xFFFFFF) == 0 && surface_within(x, y, 1, 0) && surface_within(x, y, -1, 0) &&
+          surface_within(x, y, 0, 1) && surface_within(x, y, 0, -1))
+        ++holes;
+  EXPECT_LT(holes, 20) << "black holes inside the surface: " << s.job("iso.png");
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+
 }  // namespace

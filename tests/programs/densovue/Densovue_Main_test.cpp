@@ -114,7 +114,7 @@ TEST_F(Viewer, CommandLineFileByKind) {
     bool error = false;
     run_viewer({c.arg}, {{K::CommandRequested, command(M::Cmd_Quit)}}, {}, [&] {
       calls = Plot_Calls;
-      error = DS::State.error_flag;
+      error = session().state.error_flag;
     });
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(error, !c.box.empty());
@@ -137,7 +137,7 @@ TEST_F(Viewer, CommandLineFileByKind) {
 // The state after each handled message, as the tests look at it.
 struct Seen {
   bool run_ok = false, error = false, modified = false;
-  int plot = -1, fourier = -1, edit = -1, calculations = -1;
+  int plot = -1, fourier = -1, edit = -1, calculations = -1, output = -1;
   std::string part2, box;
   std::vector<std::string> calls;
   int nx = 0;
@@ -145,19 +145,35 @@ struct Seen {
 };
 Seen seen_now() {
   Seen v;
-  v.run_ok = DS::State.run_ok;
-  v.error = DS::State.error_flag;
-  v.modified = DS::State.modified;
+  v.run_ok = session().state.run_ok;
+  v.error = session().state.error_flag;
+  v.modified = session().state.modified;
   v.plot = K::WMenuGetState(M::Cmd_Plot, K::ItemEnabled);
   v.fourier = K::WMenuGetState(M::Cmd_Fourier_Program, K::ItemEnabled);
+  v.output = K::WMenuGetState(M::Cmd_Output_Fourier, K::ItemEnabled);
   v.edit = K::WMenuGetState(M::Menu_Edit, K::ItemEnabled);
   v.calculations = K::WMenuGetState(M::Menu_Calculations, K::ItemEnabled);
   v.part2 = status_text(2);
   v.box = K::test::last_box().text;
   v.calls = Plot_Calls;
-  v.nx = DS::Instructions.grid[0];
-  v.values = DS::Map.rho.size();
+  v.nx = session().instructions.grid[0];
+  v.values = session().map.rho.size();
   return v;
+}
+
+// A map named on the command line is named in the status as one opened from the menu is, whatever names it holds.
+TEST_F(Viewer, CommandLineMapIsNamedInTheStatus) {
+  Scratch s("args_map");
+  const std::string map = make_map(s, "cubic", "job");
+  ASSERT_FALSE(map.empty());
+  write_text(s.job("other.bin"), map);
+  for (const std::string file : {"job.bin", "other.bin"}) {
+    SCOPED_TRACE(file);
+    K::test::reset();
+    std::string part2;
+    run_viewer({file}, {{K::CommandRequested, command(M::Cmd_Quit)}}, {}, [&] { part2 = status_text(2); });
+    EXPECT_EQ(part2, "File: " + file);
+  }
 }
 
 TEST_F(Viewer, RealRunThenAFailedRunLeavesTheOldMapAndSaysSo) {
@@ -176,7 +192,7 @@ TEST_F(Viewer, RealRunThenAFailedRunLeavesTheOldMapAndSaysSo) {
              [&](int itype, const K::Win_Message& m) {
                if (itype != K::CommandRequested || m.value1 == M::Cmd_Quit) return;
                ++handled;
-               if (handled == 1) DS::State.modified = true;  // as an accepted dialog leaves it
+               if (handled == 1) session().state.modified = true;  // as an accepted dialog leaves it
                after.push_back(seen_now());
                if (handled == 2) {
                  // The good run's map; then the reflection file goes, and the next run can make none.
@@ -190,12 +206,14 @@ TEST_F(Viewer, RealRunThenAFailedRunLeavesTheOldMapAndSaysSo) {
   // Open of the instruction file: Fourier Program enabled, Plot not.
   EXPECT_EQ(after[0].fourier, 1);
   EXPECT_EQ(after[0].plot, 0);
+  EXPECT_EQ(after[0].output, 0) << "no listing before the first run";
   // The good run.
   EXPECT_TRUE(after[1].run_ok);
   EXPECT_FALSE(after[1].error);
   EXPECT_FALSE(after[1].modified);
   EXPECT_EQ(after[1].plot, 1);
   EXPECT_EQ(after[1].part2, "File: job.inp");
+  EXPECT_EQ(after[1].output, 1) << "its listing can be shown";
   EXPECT_NE(first_listing.find("Fourier Program finished OK"), std::string::npos);
   EXPECT_FALSE(first_map.empty());
   // The run without reflections: its own words, nothing read or drawn, the old map as it was.
@@ -250,19 +268,19 @@ TEST_F(Viewer, OutputFourierShowsTheListingInOneChildWindow) {
                  if (handled == 5) {
                    // The close box of the listing: the window goes, the program goes on.
                    open_at_end = K::test::window_widget(0) != nullptr;
-                   EXPECT_EQ(DS::State.listing_window, -1);
+                   EXPECT_EQ(session().state.listing_window, -1);
                    K::test::inject(K::CommandRequested, command(M::Cmd_Quit));
                  }
                  return;
                }
-               shown.emplace_back(DS::State.listing_window, DS::State.output_file);
-               EXPECT_EQ(editor_text(DS::State.listing_window), "View of calculations");
+               shown.emplace_back(session().state.listing_window, session().state.output_file);
+               EXPECT_EQ(editor_text(session().state.listing_window), "View of calculations");
                if (handled == 2) fs::remove(s.job("job.fout"));
                if (handled == 3) {
                  fs::remove(s.job("job.out"));
                  answer_file(s.job("other.out"));
                }
-               if (handled == 4) K::test::close_window(DS::State.listing_window);
+               if (handled == 4) K::test::close_window(session().state.listing_window);
              });
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_GT(shown[0].first, 0);
@@ -330,8 +348,8 @@ TEST_F(Viewer, CancelledOpenBlanksTheFolderKeepsTheJobAndShowsAMapAgain) {
              [&](int itype, const K::Win_Message& m) {
                if (itype != K::CommandRequested || m.value1 == M::Cmd_Quit) return;
                after.push_back(seen_now());
-               work_dirs.push_back(DS::State.work_dir);
-               binaries.push_back(DS::State.binary_file);
+               work_dirs.push_back(session().state.work_dir);
+               binaries.push_back(session().state.binary_file);
              });
   ASSERT_EQ(after.size(), 2u);
   EXPECT_FALSE(work_dirs[0].empty());
@@ -370,8 +388,8 @@ TEST_F(Viewer, ExitAsksAboutModificationsThenSettingsAndWritesTheLastFolder) {
     int code = run_viewer({}, {{K::Expose, K::Win_Message{}}},
                           [&](int itype, const K::Win_Message&) {
                             if (itype != K::Expose) return;
-                            DS::State.modified = true;
-                            DS::State.settings_changed = true;
+                            session().state.modified = true;
+                            session().state.settings_changed = true;
                             if (c.close_box) K::test::close_window(0);
                             else K::test::inject(K::CommandRequested, command(M::Cmd_Exit));
                           },
@@ -479,7 +497,7 @@ TEST_F(Viewer, OpenOfAFileThatCannotBeTakenSaysSoAndKeepsTheLoadedJob) {
                [&](int itype, const K::Win_Message& m) {
                  if (itype != K::CommandRequested || m.value1 == M::Cmd_Quit) return;
                  after.push_back(seen_now());
-                 binaries.push_back(DS::State.binary_file);
+                 binaries.push_back(session().state.binary_file);
                });
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[1].box, c.box);

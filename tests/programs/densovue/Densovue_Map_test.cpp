@@ -22,22 +22,22 @@ class Map_Load : public ::testing::Test {
  protected:
   void SetUp() override {
     K::test::reset();
-    DS::State = DS::Viewer_State{};
-    DS::Instructions = DS::Fourier_Instructions{};
-    DS::Map = DS::Density_Map{};
-    M::init_viewer_state();
-    M::open_main_window();
+    session().state = DS::Viewer_State{};
+    session().instructions = DS::Fourier_Instructions{};
+    session().map = DS::Density_Map{};
+    M::init_viewer_state(session());
+    M::open_main_window(session());
   }
   void TearDown() override { K::test::reset(); }
 };
 
 void load(const std::string& name, int kind) {
-  DS::State.error_flag = false;
-  DS::State.input_kind = kind;
-  if (kind == 1) DS::State.binary_file = name;
-  else if (kind == 0) DS::State.input_file = name;
-  else DS::State.text_map_file = name;
-  MP::read_map_file();
+  session().state.error_flag = false;
+  session().state.input_kind = kind;
+  if (kind == 1) session().state.binary_file = name;
+  else if (kind == 0) session().state.input_file = name;
+  else session().state.text_map_file = name;
+  Densovue_Files::read_map_file(session());
 }
 
 TEST_F(Map_Load, FourierMapsReadBackAsWritten) {
@@ -52,31 +52,31 @@ TEST_F(Map_Load, FourierMapsReadBackAsWritten) {
     SCOPED_TRACE(c.fixture);
     const std::string bytes = make_map(s, c.fixture, c.fixture);
     ASSERT_FALSE(bytes.empty());
-    DS::Instructions = DS::Fourier_Instructions{};
+    session().instructions = DS::Fourier_Instructions{};
     load(s.job(std::string(c.fixture) + ".bin"), 1);
-    ASSERT_FALSE(DS::State.error_flag) << K::test::last_box().text;
+    ASSERT_FALSE(session().state.error_flag) << K::test::last_box().text;
     // The grid fourier settled on (it may grow the asked one for its transform), as group 8 holds it.
-    const auto& n = DS::Instructions.grid;
+    const auto& n = session().instructions.grid;
     const Group_Starts g = group_starts(bytes, c.atoms, n[0], n[1], n[2], 0);
     EXPECT_EQ(n[0], c.nx);
     EXPECT_EQ(n[1], c.ny);
     EXPECT_GE(n[2], c.nz);
     for (int a = 0; a < 3; ++a) EXPECT_EQ(int_at(bytes, g.at[8] + 4u * a), n[a]);
-    EXPECT_EQ(DS::Instructions.title, std::string(c.fixture) + " job for the viewer");
-    EXPECT_EQ(DS::Map.release_text, "04.06");
-    EXPECT_FLOAT_EQ(DS::Instructions.cell.Angles(2), c.beta);
-    EXPECT_EQ(vx::rt::trim(DS::Instructions.space_group.HM_Symbol.view()), c.group);
-    EXPECT_EQ(DS::Instructions.atoms.Atom_Count, c.atoms);
-    EXPECT_EQ(DS::State.binary_file, std::string(c.fixture) + ".bin");
-    EXPECT_EQ(DS::State.reflection_file, std::string(c.fixture) + ".fou");
-    EXPECT_EQ(DS::Map.rho_mean, float_at(bytes, g.at[9]));
-    EXPECT_EQ(DS::Map.rho_sigma, float_at(bytes, g.at[9] + 4));
+    EXPECT_EQ(session().instructions.title, std::string(c.fixture) + " job for the viewer");
+    EXPECT_EQ(session().map.release_text, "04.06");
+    EXPECT_FLOAT_EQ(session().instructions.cell.Angles(2), c.beta);
+    EXPECT_EQ(vx::rt::trim(session().instructions.space_group.HM_Symbol.view()), c.group);
+    EXPECT_EQ(session().instructions.atoms.Atom_Count, c.atoms);
+    EXPECT_EQ(session().state.binary_file, std::string(c.fixture) + ".bin");
+    EXPECT_EQ(session().state.reflection_file, std::string(c.fixture) + ".fou");
+    EXPECT_EQ(session().map.rho_mean, float_at(bytes, g.at[9]));
+    EXPECT_EQ(session().map.rho_sigma, float_at(bytes, g.at[9] + 4));
     for (int a = 0; a < 3; ++a) {
-      EXPECT_EQ(DS::Map.map_limits[a][0], 0.0f);
-      EXPECT_EQ(DS::Map.map_limits[a][1], 1.0f);
+      EXPECT_EQ(session().map.map_limits[a][0], 0.0f);
+      EXPECT_EQ(session().map.map_limits[a][1], 1.0f);
     }
     // The density word for word; the extended grid its periodic copy; the bounds those of the extended grid.
-    const vx::rt::Arr3<float>& rho = DS::Map.rho;
+    const vx::rt::Arr3<float>& rho = session().map.rho;
     const int nx = n[0], ny = n[1], nz = n[2];
     ASSERT_EQ(rho.size(), static_cast<size_t>(nx) * ny * nz);
     EXPECT_EQ(std::memcmp(rho.data(), bytes.data() + g.at[10], rho.size() * 4), 0);
@@ -94,7 +94,7 @@ TEST_F(Map_Load, FourierMapsReadBackAsWritten) {
     double worst = 0.0;
     for (size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(rho.data()[i] - expected[i]));
     EXPECT_LE(worst, 1e-5 * largest);
-    const vx::rt::Arr3<float>& ext = DS::Map.rho_ext;
+    const vx::rt::Arr3<float>& ext = session().map.rho_ext;
     ASSERT_EQ(ext.extent(1), nx + 1);
     float lo = 1e30f, hi = -1e30f;
     for (int k = 1; k <= nz + 1; ++k)
@@ -105,10 +105,10 @@ TEST_F(Map_Load, FourierMapsReadBackAsWritten) {
           lo = std::min(lo, v);
           hi = std::max(hi, v);
         }
-    EXPECT_EQ(DS::Map.rho_min, lo);
-    EXPECT_EQ(DS::Map.rho_max, hi);
+    EXPECT_EQ(session().map.rho_min, lo);
+    EXPECT_EQ(session().map.rho_max, hi);
     // Only beta differs from 90 in the monoclinic cell: the sections perpendicular to b alone are oblique.
-    EXPECT_EQ(DS::Display.oblique_axes, (std::array<bool, 3>{false, false, c.beta != 90.0f}));
+    EXPECT_EQ(session().display.oblique_axes, (std::array<bool, 3>{false, false, c.beta != 90.0f}));
   }
 }
 
@@ -119,14 +119,14 @@ TEST_F(Map_Load, MenuStatesAfterALoadByInputKind) {
     SCOPED_TRACE(kind);
     for (int c : {40005, 40022, 40021, 40011, 40027, 40028}) K::WMenuSetState(c, K::ItemEnabled, kind == 1 ? 0 : 1);
     load(kind == 1 ? s.job("job.bin") : "job.inp", kind);
-    ASSERT_FALSE(DS::State.error_flag) << K::test::last_box().text;
+    ASSERT_FALSE(session().state.error_flag) << K::test::last_box().text;
     EXPECT_EQ(K::WMenuGetState(40005, K::ItemEnabled), kind == 1 ? 1 : 0);
     for (int c : {40022, 40021, 40011, 40027, 40028}) EXPECT_EQ(K::WMenuGetState(c, K::ItemEnabled), 1) << c;
   }
   // A file that does not open: its message, and the menus as they were.
   for (int c : {40005, 40022}) K::WMenuSetState(c, K::ItemEnabled, 0);
   load(s.job("none.bin"), 1);
-  EXPECT_TRUE(DS::State.error_flag);
+  EXPECT_TRUE(session().state.error_flag);
   EXPECT_EQ(K::test::last_box().text, MP::Open_Failed);
   EXPECT_EQ(K::test::last_box().title, "Error Message");
   EXPECT_EQ(K::WMenuGetState(40005, K::ItemEnabled), 0);
@@ -138,9 +138,9 @@ TEST_F(Map_Load, APeakSearchReplacesTheAtomsByThePeakList) {
   const std::string bytes = make_map(s, "monoclinic", "job", 3);
   ASSERT_FALSE(bytes.empty());
   load(s.job("job.bin"), 1);
-  ASSERT_FALSE(DS::State.error_flag) << K::test::last_box().text;
-  EXPECT_EQ(DS::Instructions.n_peaks_wanted, 3);
-  const ORVL_Atoms::Atom_List& atoms = DS::Instructions.atoms;
+  ASSERT_FALSE(session().state.error_flag) << K::test::last_box().text;
+  EXPECT_EQ(session().instructions.n_peaks_wanted, 3);
+  const ORVL_Atoms::Atom_List& atoms = session().instructions.atoms;
   // The list of group 11 is the last record of the file: its count and its last atom's label end the bytes.
   const size_t start = bytes.size() - 4 - 599u * static_cast<size_t>(atoms.Atom_Count);
   EXPECT_EQ(int_at(bytes, start), atoms.Atom_Count);
@@ -153,20 +153,20 @@ TEST_F(Map_Load, DamagedFilesAreRefusedGroupByGroupAndTheLoadedMapStays) {
   const std::string good = make_map(s, "monoclinic", "good", 3);
   ASSERT_FALSE(good.empty());
   load(s.job("good.bin"), 1);
-  ASSERT_FALSE(DS::State.error_flag);
-  const int peak_atoms = DS::Instructions.atoms.Atom_Count;
-  const auto& n = DS::Instructions.grid;
+  ASSERT_FALSE(session().state.error_flag);
+  const int peak_atoms = session().instructions.atoms.Atom_Count;
+  const auto& n = session().instructions.grid;
   const Group_Starts g = group_starts(good, 3, n[0], n[1], n[2], peak_atoms);
   ASSERT_EQ(int_at(good, g.at[5]), 3);
   ASSERT_EQ(int_at(good, g.at[8]), n[0]);
-  const std::vector<float> kept(DS::Map.rho.data(), DS::Map.rho.data() + DS::Map.rho.size());
-  const std::array<int, 3> kept_grid = DS::Instructions.grid;
+  const std::vector<float> kept(session().map.rho.data(), session().map.rho.data() + session().map.rho.size());
+  const std::array<int, 3> kept_grid = session().instructions.grid;
 
   auto loaded_map_intact = [&] {
-    EXPECT_EQ(DS::Instructions.grid, kept_grid);
-    ASSERT_EQ(DS::Map.rho.size(), kept.size());
-    EXPECT_EQ(std::memcmp(DS::Map.rho.data(), kept.data(), kept.size() * 4), 0);
-    EXPECT_EQ(DS::Map.rho_ext.extent(1), kept_grid[0] + 1);
+    EXPECT_EQ(session().instructions.grid, kept_grid);
+    ASSERT_EQ(session().map.rho.size(), kept.size());
+    EXPECT_EQ(std::memcmp(session().map.rho.data(), kept.data(), kept.size() * 4), 0);
+    EXPECT_EQ(session().map.rho_ext.extent(1), kept_grid[0] + 1);
   };
   // Cut inside each group: its own message (none for group 9). A cut inside the density leaves a grid whose values
   // the rest of the file cannot hold, which group 8 refuses before anything is made for it.
@@ -176,7 +176,7 @@ TEST_F(Map_Load, DamagedFilesAreRefusedGroupByGroupAndTheLoadedMapStays) {
     write_text(s.job("cut.bin"), good.substr(0, g.at[group] + 2));
     const size_t shown = K::test::boxes().size();
     load(s.job("cut.bin"), 1);
-    EXPECT_TRUE(DS::State.error_flag);
+    EXPECT_TRUE(session().state.error_flag);
     if (group == 9) {
       EXPECT_EQ(K::test::boxes().size(), shown);
     } else {
@@ -204,7 +204,7 @@ TEST_F(Map_Load, DamagedFilesAreRefusedGroupByGroupAndTheLoadedMapStays) {
     put_int(bad, g.at[8] + 8, c.nz);
     write_text(s.job("grid.bin"), bad);
     load(s.job("grid.bin"), 1);
-    EXPECT_TRUE(DS::State.error_flag);
+    EXPECT_TRUE(session().state.error_flag);
     EXPECT_EQ(K::test::last_box().text, MP::Group_Messages[7]);
     loaded_map_intact();
   }
@@ -225,20 +225,20 @@ TEST_F(Map_Load, DamagedFilesAreRefusedGroupByGroupAndTheLoadedMapStays) {
   write_text(s.job("other.bin"), other);
   const size_t shown = K::test::boxes().size();
   load(s.job("other.bin"), 1);
-  EXPECT_FALSE(DS::State.error_flag);
+  EXPECT_FALSE(session().state.error_flag);
   EXPECT_EQ(K::test::boxes().size(), shown);
-  EXPECT_EQ(DS::Map.release_text, "99.99");
-  EXPECT_EQ(DS::Instructions.atoms.Atom_Count, 3);
+  EXPECT_EQ(session().map.release_text, "99.99");
+  EXPECT_EQ(session().instructions.atoms.Atom_Count, 3);
 }
 
 // A map of random values on a grid of its own, placed as a load leaves it.
 void random_map(int nx, int ny, int nz, unsigned seed) {
   std::mt19937 gen(seed);
   std::uniform_real_distribution<float> d(-2.0f, 5.0f);
-  DS::Map.rho.allocate(nx, ny, nz);
-  for (size_t i = 0; i < DS::Map.rho.size(); ++i) DS::Map.rho.data()[i] = d(gen);
-  DS::Instructions.grid = {nx, ny, nz};
-  DS::Map.rho_ext.allocate(nx + 1, ny + 1, nz + 1);
+  session().map.rho.allocate(nx, ny, nz);
+  for (size_t i = 0; i < session().map.rho.size(); ++i) session().map.rho.data()[i] = d(gen);
+  session().instructions.grid = {nx, ny, nz};
+  session().map.rho_ext.allocate(nx + 1, ny + 1, nz + 1);
 }
 
 TEST(Extend_Density_Grid, CopiesTheWholeCellAndResamplesAnyOtherBoxPeriodically) {
@@ -248,19 +248,19 @@ TEST(Extend_Density_Grid, CopiesTheWholeCellAndResamplesAnyOtherBoxPeriodically)
   };
   const int nx = 12, ny = 10, nz = 8;
   random_map(nx, ny, nz, 7);
-  ORVL_Cell_Metrics::Set_Cell_Metrics({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, DS::Instructions.cell);
+  ORVL_Cell_Metrics::Set_Cell_Metrics({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, session().instructions.cell);
   for (const Case& c : {Case{0.0f, 1.0f, true}, Case{-1e-5f, 1.00005f, true}, Case{0.0f, 0.5f, false},
                         Case{-0.3f, 0.7f, false}}) {
     SCOPED_TRACE(c.lo);
     const int n[3] = {nx, ny, nz};
     for (int a = 0; a < 3; ++a) {
-      DS::Map.map_limits[a] = {c.lo, c.hi};
-      DS::Map.grid_step[a] = (c.hi - c.lo) / static_cast<float>(n[a]);
+      session().map.map_limits[a] = {c.lo, c.hi};
+      session().map.grid_step[a] = (c.hi - c.lo) / static_cast<float>(n[a]);
     }
-    DS::Display = DS::Display_State{};
-    MP::extend_density_grid();
-    const vx::rt::Arr3<float>& rho = DS::Map.rho;
-    const vx::rt::Arr3<float>& ext = DS::Map.rho_ext;
+    session().display = DS::Display_State{};
+    MP::extend_density_grid(session());
+    const vx::rt::Arr3<float>& rho = session().map.rho;
+    const vx::rt::Arr3<float>& ext = session().map.rho_ext;
     float lo = 1e30f, hi = -1e30f;
     double worst = 0.0;
     for (int k = 1; k <= nz + 1; ++k)
@@ -271,16 +271,16 @@ TEST(Extend_Density_Grid, CopiesTheWholeCellAndResamplesAnyOtherBoxPeriodically)
           if (c.copy) {
             ASSERT_EQ(ext(i, j, k), rho(i > nx ? 1 : i, j > ny ? 1 : j, k > nz ? 1 : k));
           } else {
-            const double x = c.lo + (i - 1) * static_cast<double>(DS::Map.grid_step[0]);
-            const double y = c.lo + (j - 1) * static_cast<double>(DS::Map.grid_step[1]);
-            const double z = c.lo + (k - 1) * static_cast<double>(DS::Map.grid_step[2]);
+            const double x = c.lo + (i - 1) * static_cast<double>(session().map.grid_step[0]);
+            const double y = c.lo + (j - 1) * static_cast<double>(session().map.grid_step[1]);
+            const double z = c.lo + (k - 1) * static_cast<double>(session().map.grid_step[2]);
             worst = std::max(worst, std::fabs(ext(i, j, k) - wrapped_trilinear(rho, x, y, z)));
           }
         }
     EXPECT_LE(worst, 1e-5 * 5.0);
-    EXPECT_EQ(DS::Map.rho_min, lo);
-    EXPECT_EQ(DS::Map.rho_max, hi);
-    EXPECT_EQ(DS::Display.oblique_axes, (std::array<bool, 3>{}));
+    EXPECT_EQ(session().map.rho_min, lo);
+    EXPECT_EQ(session().map.rho_max, hi);
+    EXPECT_EQ(session().display.oblique_axes, (std::array<bool, 3>{}));
   }
   // Each angle sets its own section's flag; one already set stays.
   struct Angles {
@@ -289,14 +289,14 @@ TEST(Extend_Density_Grid, CopiesTheWholeCellAndResamplesAnyOtherBoxPeriodically)
   };
   for (const Angles& a : {Angles{90.0f, 95.0f, 90.0f, {false, false, true}}, Angles{80.0f, 90.0f, 90.0f, {false, true, false}},
                           Angles{90.0f, 90.0f, 120.0f, {true, false, false}}, Angles{90.00005f, 90.0f, 90.0f, {}}}) {
-    ORVL_Cell_Metrics::Set_Cell_Metrics({5.0f, 6.0f, 7.0f}, {a.al, a.be, a.ga}, DS::Instructions.cell);
-    DS::Display = DS::Display_State{};
-    MP::extend_density_grid();
-    EXPECT_EQ(DS::Display.oblique_axes, a.flags);
+    ORVL_Cell_Metrics::Set_Cell_Metrics({5.0f, 6.0f, 7.0f}, {a.al, a.be, a.ga}, session().instructions.cell);
+    session().display = DS::Display_State{};
+    MP::extend_density_grid(session());
+    EXPECT_EQ(session().display.oblique_axes, a.flags);
   }
-  DS::Display.oblique_axes = {true, false, false};
-  MP::extend_density_grid();
-  EXPECT_TRUE(DS::Display.oblique_axes[0]);
+  session().display.oblique_axes = {true, false, false};
+  MP::extend_density_grid(session());
+  EXPECT_TRUE(session().display.oblique_axes[0]);
 }
 
 // The lines of a generated reference of the fixture folder, its banner left out.
@@ -314,14 +314,14 @@ TEST(Extend_Density_Grid, ResamplesTheMonoclinicMapAsScipyDoes) {
   int nx = 0, ny = 0, nz = 0;
   ASSERT_EQ(std::sscanf(map[0].c_str(), "%d %d %d", &nx, &ny, &nz), 3);
   ASSERT_EQ(map.size(), 1u + static_cast<size_t>(nx) * ny * nz);
-  DS::Map.rho.allocate(nx, ny, nz);
+  session().map.rho.allocate(nx, ny, nz);
   float biggest = 0.0f;
-  for (size_t i = 0; i < DS::Map.rho.size(); ++i) {
-    DS::Map.rho.data()[i] = std::stof(map[i + 1]);
-    biggest = std::max(biggest, std::fabs(DS::Map.rho.data()[i]));
+  for (size_t i = 0; i < session().map.rho.size(); ++i) {
+    session().map.rho.data()[i] = std::stof(map[i + 1]);
+    biggest = std::max(biggest, std::fabs(session().map.rho.data()[i]));
   }
-  DS::Instructions.grid = {nx, ny, nz};
-  ORVL_Cell_Metrics::Set_Cell_Metrics({5.2f, 6.1f, 7.3f}, {90.0f, 104.5f, 90.0f}, DS::Instructions.cell);
+  session().instructions.grid = {nx, ny, nz};
+  ORVL_Cell_Metrics::Set_Cell_Metrics({5.2f, 6.1f, 7.3f}, {90.0f, 104.5f, 90.0f}, session().instructions.cell);
   const std::vector<std::string> ref = reference_lines("monoclinic_extend.ref");
   const size_t nodes = static_cast<size_t>(nx + 1) * (ny + 1) * (nz + 1);
   int boxes = 0;
@@ -334,14 +334,14 @@ TEST(Extend_Density_Grid, ResamplesTheMonoclinicMapAsScipyDoes) {
     SCOPED_TRACE(lo);
     const int n[3] = {nx, ny, nz};
     for (int a = 0; a < 3; ++a) {
-      DS::Map.map_limits[a] = {lo, hi};
-      DS::Map.grid_step[a] = (hi - lo) / static_cast<float>(n[a]);
+      session().map.map_limits[a] = {lo, hi};
+      session().map.grid_step[a] = (hi - lo) / static_cast<float>(n[a]);
     }
-    DS::Map.rho_ext.allocate(nx + 1, ny + 1, nz + 1);
-    MP::extend_density_grid();
+    session().map.rho_ext.allocate(nx + 1, ny + 1, nz + 1);
+    MP::extend_density_grid(session());
     double worst = 0.0;
     for (size_t i = 0; i < nodes; ++i)
-      worst = std::max(worst, std::fabs(DS::Map.rho_ext.data()[i] - std::stod(ref[at + 1 + i])));
+      worst = std::max(worst, std::fabs(session().map.rho_ext.data()[i] - std::stod(ref[at + 1 + i])));
     EXPECT_LE(worst, 1e-5 * biggest);
   }
   EXPECT_EQ(boxes, 2);

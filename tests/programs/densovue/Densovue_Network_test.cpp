@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "Densovue_Map.hpp"
-#include "Densovue_Network.hpp"
+#include "core/Densovue_Network.hpp"
 #include "programs/densovue/densovue_map_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
@@ -22,11 +22,11 @@ class Network : public ::testing::Test {
  protected:
   void SetUp() override {
     K::test::reset();
-    DS::State = DS::Viewer_State{};
-    DS::Instructions = DS::Fourier_Instructions{};
-    DS::Display = DS::Display_State{};
-    M::init_viewer_state();
-    M::open_main_window();
+    session().state = DS::Viewer_State{};
+    session().instructions = DS::Fourier_Instructions{};
+    session().display = DS::Display_State{};
+    M::init_viewer_state(session());
+    M::open_main_window(session());
   }
   void TearDown() override { K::test::reset(); }
 };
@@ -34,18 +34,18 @@ class Network : public ::testing::Test {
 // The monoclinic job loaded from the map fourier makes of it (cell, group and its three atoms).
 void load_monoclinic(const Scratch& s) {
   ASSERT_FALSE(make_map(s, "monoclinic", "job").empty());
-  DS::State.input_kind = 1;
-  DS::State.binary_file = "job.bin";
-  Densovue_Map::read_map_file();
-  ASSERT_FALSE(DS::State.error_flag);
-  DS::State.code = "job";
-  DS::State.work_dir = s.job();
+  session().state.input_kind = 1;
+  session().state.binary_file = "job.bin";
+  Densovue_Files::read_map_file(session());
+  ASSERT_FALSE(session().state.error_flag);
+  session().state.code = "job";
+  session().state.work_dir = s.job();
 }
 
 TEST_F(Network, EntriesCommentsAndIndentsReadAsTheLayoutSays) {
   Scratch s("network_read");
   load_monoclinic(s);
-  ASSERT_EQ(DS::Instructions.space_group.Multiplicity, 4);
+  ASSERT_EQ(session().instructions.space_group.Multiplicity, 4);
   struct Case {
     const char* what;
     std::string file;
@@ -60,12 +60,12 @@ TEST_F(Network, EntriesCommentsAndIndentsReadAsTheLayoutSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_text(s.job("job.enl"), c.file);
-    DS::Display.network_loaded = false;
-    NW::read_network_file();
-    EXPECT_TRUE(DS::Display.network_loaded);
-    ASSERT_EQ(DS::Display.network_count, c.count);
+    session().display.network_loaded = false;
+    NW::read_network_file(session());
+    EXPECT_TRUE(session().display.network_loaded);
+    ASSERT_EQ(session().display.network_count, c.count);
     for (int e = 0; e < c.count; ++e) {
-      const DS::Network_Entry& got = DS::Display.network_entries[static_cast<size_t>(e)];
+      const DS::Network_Entry& got = session().display.network_entries[static_cast<size_t>(e)];
       EXPECT_EQ(got.atom, c.entries[e][0]) << e;
       EXPECT_EQ(got.neighbour_count, c.entries[e][1]) << e;
       EXPECT_EQ(got.neighbours[0], c.entries[e][2]) << e;
@@ -73,29 +73,29 @@ TEST_F(Network, EntriesCommentsAndIndentsReadAsTheLayoutSays) {
     }
     // The entry no line filled stays at the cell's origin, and still counts in the centroid.
     float sum = 0.0f;
-    for (int e = 1; e <= c.count; ++e) sum += DS::Display.network_cartesian(1, e);
+    for (int e = 1; e <= c.count; ++e) sum += session().display.network_cartesian(1, e);
     EXPECT_NEAR(sum, 0.0f, 1e-4f);
   }
   // Entry 3 of the first case: atom 3 under operator 2 of the group.
   write_text(s.job("job.enl"), cases[0].file);
-  NW::read_network_file();
-  const auto p = ORVL_Crystallographic_Symmetry::Apply_Operator(DS::Instructions.space_group.Operators(2),
-                                                                DS::Instructions.atoms.Atoms(3).Position);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(DS::Display.network_fractional(k, 3), p(k));
+  NW::read_network_file(session());
+  const auto p = ORVL_Crystallographic_Symmetry::Apply_Operator(session().instructions.space_group.Operators(2),
+                                                                session().instructions.atoms.Atoms(3).Position);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(session().display.network_fractional(k, 3), p(k));
 }
 
 TEST_F(Network, CartesianBondsKeepTheDistancesOfTheCell) {
   Scratch s("network_bonds");
   load_monoclinic(s);
   write_text(s.job("job.enl"), "! bonds\n1 1 3 2 3 4\n2 3 1 1\n3 2 1 1\n2 4 1 1\n");
-  NW::read_network_file();
-  ASSERT_TRUE(DS::Display.network_loaded);
+  NW::read_network_file(session());
+  ASSERT_TRUE(session().display.network_loaded);
   const double d2r = 3.14159265358979323846 / 180.0;
   const double a = 5.2, b = 6.1, c = 7.3, cb = std::cos(104.5 * d2r);
-  const auto& f = DS::Display.network_fractional;
-  const auto& x = DS::Display.network_cartesian;
-  for (int e = 1; e <= DS::Display.network_count; ++e) {
-    const DS::Network_Entry& entry = DS::Display.network_entries[static_cast<size_t>(e - 1)];
+  const auto& f = session().display.network_fractional;
+  const auto& x = session().display.network_cartesian;
+  for (int e = 1; e <= session().display.network_count; ++e) {
+    const DS::Network_Entry& entry = session().display.network_entries[static_cast<size_t>(e - 1)];
     for (int i = 0; i < entry.neighbour_count; ++i) {
       const int o = entry.neighbours[static_cast<size_t>(i)];
       const double dx = f(1, e) - f(1, o), dy = f(2, e) - f(2, o), dz = f(3, e) - f(3, o);
@@ -113,21 +113,21 @@ TEST_F(Network, CartesianBondsMatchGemmisDistancesOfTheMonoclinicJob) {
   load_monoclinic(s);
   const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/densovue/";
   write_text(s.job("job.enl"), text_of(data + "monoclinic_bonds.enl"));
-  NW::read_network_file();
-  ASSERT_TRUE(DS::Display.network_loaded);
-  const auto& f = DS::Display.network_fractional;
-  const auto& x = DS::Display.network_cartesian;
+  NW::read_network_file(session());
+  ASSERT_TRUE(session().display.network_loaded);
+  const auto& f = session().display.network_fractional;
+  const auto& x = session().display.network_cartesian;
   std::istringstream in(text_of(data + "monoclinic_bonds.ref"));
   int entries = 0, bonds = 0;
   for (std::string line; std::getline(in, line);) {
     int e = 0, o = 0;
     double p[3] = {};
     if (std::sscanf(line.c_str(), "entry %d %lf %lf %lf", &e, &p[0], &p[1], &p[2]) == 4) {
-      ASSERT_LE(e, DS::Display.network_count);
+      ASSERT_LE(e, session().display.network_count);
       for (int k = 1; k <= 3; ++k) EXPECT_NEAR(f(k, e), p[k - 1], 1e-5) << "entry " << e;
       ++entries;
     } else if (std::sscanf(line.c_str(), "bond %d %d %lf", &e, &o, &p[0]) == 3) {
-      const DS::Network_Entry& entry = DS::Display.network_entries[static_cast<size_t>(e - 1)];
+      const DS::Network_Entry& entry = session().display.network_entries[static_cast<size_t>(e - 1)];
       EXPECT_NE(std::find(entry.neighbours.begin(), entry.neighbours.begin() + entry.neighbour_count, o),
                 entry.neighbours.begin() + entry.neighbour_count) << e << "-" << o;
       const double cart = std::sqrt(std::pow(x(1, e) - x(1, o), 2.0) + std::pow(x(2, e) - x(2, o), 2.0) +
@@ -136,18 +136,18 @@ TEST_F(Network, CartesianBondsMatchGemmisDistancesOfTheMonoclinicJob) {
       ++bonds;
     }
   }
-  EXPECT_EQ(entries, DS::Display.network_count);
+  EXPECT_EQ(entries, session().display.network_count);
   EXPECT_EQ(bonds, 6);
 }
 
 TEST_F(Network, CentringRemovesTheCentroidAndFramesTheEntries) {
-  ORVL_Cell_Metrics::Set_Cell_Metrics({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f}, DS::Instructions.cell);
-  DS::Display_State& d = DS::Display;
+  ORVL_Cell_Metrics::Set_Cell_Metrics({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f}, session().instructions.cell);
+  DS::Display_State& d = session().display;
   d.network_count = 4;
   d.network_fractional.allocate(3, 4, 0.0f);
   const float fx[4] = {0.3f, 0.7f, 0.5f, 0.5f}, fy[4] = {0.4f, 0.4f, 0.8f, 0.4f};
   for (int e = 1; e <= 4; ++e) d.network_fractional(1, e) = fx[e - 1], d.network_fractional(2, e) = fy[e - 1];
-  NW::centre_network();
+  NW::centre_network(session());
   EXPECT_NEAR(d.network_centroid[0], 5.0f, 1e-5f);
   EXPECT_NEAR(d.network_centroid[1], 5.0f, 1e-5f);
   EXPECT_NEAR(d.oblique_origin[0], -2.8f, 1e-5f);
@@ -161,9 +161,9 @@ TEST_F(Network, FilesOutOfRangeAreRefusedWholeAndAMissingFileChangesNothing) {
   Scratch s("network_bad");
   load_monoclinic(s);
   write_text(s.job("job.enl"), "! good\n1 1 1 2\n2 1 1 1\n");
-  NW::read_network_file();
-  ASSERT_EQ(DS::Display.network_count, 2);
-  const std::vector<DS::Network_Entry> kept = DS::Display.network_entries;
+  NW::read_network_file(session());
+  ASSERT_EQ(session().display.network_count, 2);
+  const std::vector<DS::Network_Entry> kept = session().display.network_entries;
   struct Case {
     std::string file, box;
   };
@@ -180,21 +180,17 @@ TEST_F(Network, FilesOutOfRangeAreRefusedWholeAndAMissingFileChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
     write_text(s.job("job.enl"), c.file);
-    NW::read_network_file();
-    EXPECT_EQ(K::test::last_box().text, c.box);
-    EXPECT_EQ(K::test::last_box().title, "Error Message");
-    ASSERT_EQ(DS::Display.network_count, 2);
-    EXPECT_EQ(DS::Display.network_entries[0].neighbours, kept[0].neighbours);
+    EXPECT_EQ(NW::read_network_file(session()), c.box);
+    ASSERT_EQ(session().display.network_count, 2);
+    EXPECT_EQ(session().display.network_entries[0].neighbours, kept[0].neighbours);
   }
   // Missing, or a single line: nothing changes and nothing is said.
-  const size_t shown = K::test::boxes().size();
   fs::remove(s.job("job.enl"));
-  NW::read_network_file();
+  EXPECT_EQ(NW::read_network_file(session()), "");
   write_text(s.job("job.enl"), "! only\n");
-  NW::read_network_file();
-  EXPECT_EQ(K::test::boxes().size(), shown);
-  EXPECT_EQ(DS::Display.network_count, 2);
-  EXPECT_TRUE(DS::Display.network_loaded);
+  EXPECT_EQ(NW::read_network_file(session()), "");
+  EXPECT_EQ(session().display.network_count, 2);
+  EXPECT_TRUE(session().display.network_loaded);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "Densovue_Grid.hpp"
+#include "core/Densovue_Grid.hpp"
 #include "Densovue_Plane.hpp"
 #include "programs/densovue/densovue_plot_support.hpp"
 
@@ -26,7 +26,7 @@ class Plane : public ::testing::Test {
  protected:
   void SetUp() override {
     open_viewer();
-    DS::Display = DS::Display_State{};
+    session().display = DS::Display_State{};
     put_map(8, 4.0f, 5.0f, 6.0f, 90.0f, [](float x, float y, float z) { return x + 2 * y + 3 * z; });
     make_plot_bitmap();
   }
@@ -37,8 +37,8 @@ class Plane : public ::testing::Test {
 
 TEST_F(Plane, ThePlaneIsOrientedAndFramedAroundItsPointsOrRefused) {
   std::string_view refusal;
-  ASSERT_TRUE(PL::set_plane(Points{{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}}, 2.0f, refusal));
-  const auto& d = DS::Display;
+  ASSERT_TRUE(PL::set_plane(session(), Points{{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}}, 2.0f, refusal));
+  const auto& d = session().display;
   EXPECT_NEAR(d.plane_turn, 270.0f, 1e-3);
   EXPECT_NEAR(d.plane_tilt, 90.0f, 1e-3);
   EXPECT_NEAR(d.plane_normal[1], -24.0f, 1e-4);
@@ -50,7 +50,7 @@ TEST_F(Plane, ThePlaneIsOrientedAndFramedAroundItsPointsOrRefused) {
   EXPECT_NEAR(std::fabs((d.plane_v_range[0] + d.plane_v_range[1]) / 2), 2.0f, 1e-4) << "halfway along a";
   EXPECT_EQ(d.plane_points[0], PL::point_text({0, 0, 0}));
   // The picture is the plane: 50 x 50 values.
-  SE::draw_density_section();
+  SE::draw_density_section(session());
   EXPECT_EQ(d.section_grid.extent(1), 50);
 
   struct Refused {
@@ -64,8 +64,8 @@ TEST_F(Plane, ThePlaneIsOrientedAndFramedAroundItsPointsOrRefused) {
   for (const Refused& r : refused) {
     SCOPED_TRACE(std::string(r.message));
     const auto window = d.plane_u_range;
-    DS::Display.plane_mode = false;
-    EXPECT_FALSE(PL::set_plane(r.p, r.radius, refusal));
+    session().display.plane_mode = false;
+    EXPECT_FALSE(PL::set_plane(session(), r.p, r.radius, refusal));
     EXPECT_EQ(refusal, r.message);
     EXPECT_FALSE(d.plane_mode);
     EXPECT_EQ(d.plane_u_range, window);
@@ -86,22 +86,22 @@ TEST_F(Plane, TheDialogTakesThreeNumbersAPointAndCancelLeavesThePlane) {
     K::WDialogPutString(PL::Point_Fields[2], "0.5 0.5");
     K::test::click_button(PL::Dialog, K::IDOK);
   });
-  PL::plane_from_three_points();
+  PL::plane_from_three_points(session());
   EXPECT_EQ(K::test::last_box().text, std::string(PL::No_Plane));
   EXPECT_EQ(K::test::last_box().title, "Information Message");
-  EXPECT_FALSE(DS::Display.plane_mode);
+  EXPECT_FALSE(session().display.plane_mode);
 
-  const int pictures = SE::Pictures_Drawn;
+  const int pictures = session().picture.pictures_drawn;
   QTimer::singleShot(0, [] {
     K::WDialogPutString(PL::Point_Fields[0], "0 0 0");
     K::WDialogPutString(PL::Point_Fields[1], "1 0 0");
     K::WDialogPutString(PL::Point_Fields[2], "0 0 1");
     K::test::click_button(PL::Dialog, K::IDOK);
   });
-  PL::plane_from_three_points();
-  EXPECT_TRUE(DS::Display.plane_mode);
-  EXPECT_EQ(SE::Pictures_Drawn, pictures + 1);
-  EXPECT_NEAR(DS::Display.plane_u_range[1] - DS::Display.plane_u_range[0], 10.0f, 1e-4) << "the radius of 5.00";
+  PL::plane_from_three_points(session());
+  EXPECT_TRUE(session().display.plane_mode);
+  EXPECT_EQ(session().picture.pictures_drawn, pictures + 1);
+  EXPECT_NEAR(session().display.plane_u_range[1] - session().display.plane_u_range[0], 10.0f, 1e-4) << "the radius of 5.00";
   // Opened again, the dialog shows the texts kept; Cancel leaves the plane but the two angles at 0.
   std::string shown;
   QTimer::singleShot(0, [&shown] {
@@ -110,11 +110,11 @@ TEST_F(Plane, TheDialogTakesThreeNumbersAPointAndCancelLeavesThePlane) {
     shown = vx::rt::trim(t);
     K::test::click_button(PL::Dialog, K::IDCANCEL);
   });
-  PL::plane_from_three_points();
+  PL::plane_from_three_points(session());
   EXPECT_EQ(shown, "0.0000         0.0000         1.0000");
-  EXPECT_TRUE(DS::Display.plane_mode);
-  EXPECT_EQ(DS::Display.plane_tilt, 0.0f);
-  EXPECT_EQ(DS::Display.plane_turn, 0.0f);
+  EXPECT_TRUE(session().display.plane_mode);
+  EXPECT_EQ(session().display.plane_tilt, 0.0f);
+  EXPECT_EQ(session().display.plane_turn, 0.0f);
 }
 
 TEST_F(Plane, AMonoclinicPlaneAndItsSampledValuesMatchTheIndependentReference) {
@@ -137,10 +137,10 @@ TEST_F(Plane, AMonoclinicPlaneAndItsSampledValuesMatchTheIndependentReference) {
   // The cell's matrix gives the points the distances gemmi gives.
   const std::pair<int, int> pairs[] = {{0, 1}, {0, 2}, {1, 2}};
   for (size_t n = 0; n < 3; ++n) {
-    const auto p = Densovue_Grid::fractional_to_cartesian(Densovue_Grid::Point{
+    const auto p = Densovue_Grid::fractional_to_cartesian(session(), Densovue_Grid::Point{
         points[static_cast<size_t>(pairs[n].first)][0], points[static_cast<size_t>(pairs[n].first)][1],
         points[static_cast<size_t>(pairs[n].first)][2]});
-    const auto q = Densovue_Grid::fractional_to_cartesian(Densovue_Grid::Point{
+    const auto q = Densovue_Grid::fractional_to_cartesian(session(), Densovue_Grid::Point{
         points[static_cast<size_t>(pairs[n].second)][0], points[static_cast<size_t>(pairs[n].second)][1],
         points[static_cast<size_t>(pairs[n].second)][2]});
     const double d = std::sqrt(std::pow(p(1) - q(1), 2) + std::pow(p(2) - q(2), 2) + std::pow(p(3) - q(3), 2));
@@ -148,8 +148,8 @@ TEST_F(Plane, AMonoclinicPlaneAndItsSampledValuesMatchTheIndependentReference) {
   }
 
   std::string_view refusal;
-  ASSERT_TRUE(PL::set_plane(points, radius, refusal)) << refusal;
-  const auto& d = DS::Display;
+  ASSERT_TRUE(PL::set_plane(session(), points, radius, refusal)) << refusal;
+  const auto& d = session().display;
   for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(d.plane_normal[i], normal[i], 1e-4 * std::fabs(normal[i]) + 1e-4) << i;
   EXPECT_NEAR(d.plane_turn, angles[0], 1e-3) << "azimuth";
   EXPECT_NEAR(d.plane_tilt, angles[1], 1e-3) << "tilt";
@@ -159,7 +159,7 @@ TEST_F(Plane, AMonoclinicPlaneAndItsSampledValuesMatchTheIndependentReference) {
   EXPECT_NEAR(d.plane_v_range[0], v[0], 1e-4);
   EXPECT_NEAR(d.plane_v_range[1], v[1], 1e-4);
 
-  SE::draw_density_section();
+  SE::draw_density_section(session());
   ASSERT_EQ(d.section_grid.extent(1), 50);
   ASSERT_EQ(d.section_grid.extent(2), 50);
   double peak = 0.0;

@@ -23,12 +23,12 @@ class Plot_Window : public ::testing::Test {
  protected:
   void SetUp() override {
     open_viewer();
-    DS::Display = DS::Display_State{};
+    session().display = DS::Display_State{};
     put_cubic_peak(16);
-    DS::Display.section_layer = {1, 1, 9};
+    session().display.section_layer = {1, 1, 9};
   }
   void TearDown() override {
-    PW::Message_Observer = nullptr;
+    session().hooks.plot_message = nullptr;
     K::test::reset();
   }
 };
@@ -44,19 +44,19 @@ void run_plot(const std::vector<std::pair<int, K::Win_Message>>& messages,
   all.emplace_back(K::CommandRequested, command(PW::Cmd_Exit_Plot));
   K::test::inject(all[0].first, all[0].second);
   size_t seen = 0;
-  PW::Message_Observer = [&](int itype, const K::Win_Message& m) {
+  session().hooks.plot_message = [&](int itype, const K::Win_Message& m) {
     if (seen >= all.size() || itype != all[seen].first || m.value1 != all[seen].second.value1 ||
         m.win != all[seen].second.win) {
-      Pictures_Before = SE::Pictures_Drawn;
+      Pictures_Before = session().picture.pictures_drawn;
       return;
     }
     if (seen < checks.size() && checks[seen]) checks[seen]();
     ++seen;
-    Pictures_Before = SE::Pictures_Drawn;
+    Pictures_Before = session().picture.pictures_drawn;
     if (seen < all.size()) K::test::inject(all[seen].first, all[seen].second);
   };
-  PW::plot_fourier_map();
-  PW::Message_Observer = nullptr;
+  PW::plot_fourier_map(session());
+  session().hooks.plot_message = nullptr;
   EXPECT_EQ(seen, all.size());
 }
 
@@ -77,14 +77,14 @@ TEST_F(Plot_Window, EnteringAndLeavingGiveTheMainWindowBackAndReentryKeepsTheVie
   for (int c : Densovue_Map::Kept_Commands) before.push_back(enabled(c));
   int listing = 0;
   K::WindowOpenChild(listing, "listing", 200, 100);
-  DS::State.listing_window = listing;
+  session().state.listing_window = listing;
   K::Win_Message close;
   close.win = listing;
-  const int pictures = SE::Pictures_Drawn;
+  const int pictures = session().picture.pictures_drawn;
   run_plot({{K::CloseRequest, close}},
            {[&] {
-             EXPECT_GE(SE::Pictures_Drawn, pictures + 1) << "drawn at once on entry";
-             EXPECT_EQ(DS::State.listing_window, -1);
+             EXPECT_GE(session().picture.pictures_drawn, pictures + 1) << "drawn at once on entry";
+             EXPECT_EQ(session().state.listing_window, -1);
              EXPECT_EQ(K::test::window_widget(listing), nullptr);
              EXPECT_NE(K::test::toolbar_button(0, PW::Cmd_Contour_2D), nullptr) << "still in the plot window";
              EXPECT_NE(K::test::toolbar_button(0, PW::Cmd_Foreground), nullptr);
@@ -103,36 +103,36 @@ TEST_F(Plot_Window, EnteringAndLeavingGiveTheMainWindowBackAndReentryKeepsTheVie
   EXPECT_EQ(after, before);
   EXPECT_EQ(title_of_window(), "Densovue Program");
   EXPECT_EQ(status_text(1).find_first_not_of(' '), std::string::npos);
-  EXPECT_EQ(DS::Display.plot_bitmap, 0);
+  EXPECT_EQ(session().display.plot_bitmap, 0);
 
   // Re-entry: the view, axis, layers and levels kept, black and white again; the atoms expanded once per entry.
-  DS::Display.plot_kind = 2;
-  DS::Display.section_axis = 3;
-  DS::Display.section_layer = {5, 6, 7};
-  DS::Display.contour_levels = 7;
-  DS::Display.background_rgb = 0x123456;
+  session().display.plot_kind = 2;
+  session().display.section_axis = 3;
+  session().display.section_layer = {5, 6, 7};
+  session().display.contour_levels = 7;
+  session().display.background_rgb = 0x123456;
   K::IGrPaletteRGB(0, 0x56, 0x34, 0x12);
-  ORVL_Atoms::Allocate_Atom_List(1, DS::Instructions.atoms);
-  DS::Instructions.atoms.Atoms(1).Label = "Na1";
-  DS::Display.atoms = true;
+  ORVL_Atoms::Allocate_Atom_List(1, session().instructions.atoms);
+  session().instructions.atoms.Atoms(1).Label = "Na1";
+  session().display.atoms = true;
   run_plot({{K::CommandRequested, command(PW::Cmd_Perspective)}}, {[&] {  // disabled and ignored
-             EXPECT_EQ(DS::Display.plot_kind, 2);
+             EXPECT_EQ(session().display.plot_kind, 2);
              EXPECT_EQ(checked(PW::Cmd_Filled_2D), 1);
              EXPECT_EQ(checked(PW::Cmd_Contour_2D), 0);
-             EXPECT_EQ(DS::Display.section_axis, 3);
-             EXPECT_EQ(DS::Display.section_layer, (std::array<int, 3>{5, 6, 7}));
-             EXPECT_EQ(DS::Display.contour_levels, 7);
+             EXPECT_EQ(session().display.section_axis, 3);
+             EXPECT_EQ(session().display.section_layer, (std::array<int, 3>{5, 6, 7}));
+             EXPECT_EQ(session().display.contour_levels, 7);
              EXPECT_EQ(K::IGrInfoPalette(0), 0);
-             EXPECT_TRUE(DS::Display.cell_atoms_built);
-             EXPECT_GE(DS::Display.cell_atoms.Atom_Count, 1);
+             EXPECT_TRUE(session().display.cell_atoms_built);
+             EXPECT_GE(session().display.cell_atoms.Atom_Count, 1);
            }});
-  EXPECT_FALSE(DS::Display.cell_atoms_built);
-  EXPECT_EQ(DS::Display.cell_atoms.Atom_Count, 0);
+  EXPECT_FALSE(session().display.cell_atoms_built);
+  EXPECT_EQ(session().display.cell_atoms.Atom_Count, 0);
 }
 
 TEST_F(Plot_Window, TheViewAndLayerCommandsSetTheirStatesAndMarks) {
   const int n = 16;
-  auto drew = [](int expected) { EXPECT_EQ(SE::Pictures_Drawn - Pictures_Before, expected); };
+  auto drew = [](int expected) { EXPECT_EQ(session().picture.pictures_drawn - Pictures_Before, expected); };
   // The moves and releases of the mouse come together or not at all.
   auto mouse = [](bool on) {
     EXPECT_EQ(K::test::message_enabled(K::MouseMove), on);
@@ -155,7 +155,7 @@ TEST_F(Plot_Window, TheViewAndLayerCommandsSetTheirStatesAndMarks) {
   const std::vector<Step> steps = {
       {PW::Cmd_Contour_3D, [&] {
          drew(1);
-         EXPECT_EQ(DS::Display.plot_kind, 3);
+         EXPECT_EQ(session().display.plot_kind, 3);
          EXPECT_EQ(checked(PW::Cmd_Contour_3D), 1);
          EXPECT_EQ(checked(PW::Cmd_Contour_2D), 0);
          EXPECT_EQ(enabled(PW::Cmd_Pointer), 0);
@@ -164,7 +164,7 @@ TEST_F(Plot_Window, TheViewAndLayerCommandsSetTheirStatesAndMarks) {
       {PW::Cmd_Contour_3D, [&] { drew(0); }},  // the current view: nothing at all
       {PW::Cmd_Filled_2D, [&] {
          drew(1);
-         EXPECT_EQ(DS::Display.plot_kind, 2);
+         EXPECT_EQ(session().display.plot_kind, 2);
          EXPECT_EQ(checked(PW::Cmd_Filled_2D), 1);
          EXPECT_EQ(checked(PW::Cmd_Contour_3D), 0);
          EXPECT_EQ(enabled(PW::Cmd_Pointer), 1);
@@ -174,74 +174,74 @@ TEST_F(Plot_Window, TheViewAndLayerCommandsSetTheirStatesAndMarks) {
          drew(1);
          EXPECT_EQ(checked(PW::Cmd_Contour_2D), 1);
          mouse(false);
-         DS::Display.slab_mode = true;
-         DS::Display.plane_mode = false;
+         session().display.slab_mode = true;
+         session().display.plane_mode = false;
        }},
       {PW::Cmd_Axis, [&] {
-         EXPECT_EQ(DS::Display.section_axis, 2);
-         EXPECT_FALSE(DS::Display.slab_mode);
+         EXPECT_EQ(session().display.section_axis, 2);
+         EXPECT_FALSE(session().display.slab_mode);
        }},
-      {PW::Cmd_Axis, [&] { EXPECT_EQ(DS::Display.section_axis, 3); }},
+      {PW::Cmd_Axis, [&] { EXPECT_EQ(session().display.section_axis, 3); }},
       {PW::Cmd_Axis, [&] {
-         EXPECT_EQ(DS::Display.section_axis, 1);
-         EXPECT_FALSE(DS::Display.plane_mode);
-         EXPECT_TRUE(DS::Display.add_all_values);
-         DS::Display.section_layer[2] = n + 1;
+         EXPECT_EQ(session().display.section_axis, 1);
+         EXPECT_FALSE(session().display.plane_mode);
+         EXPECT_TRUE(session().display.add_all_values);
+         session().display.section_layer[2] = n + 1;
        }},
-      {PW::Cmd_Layer_Up, [&] { EXPECT_EQ(DS::Display.section_layer[2], n + 1); DS::Display.section_layer[2] = 1; }},
-      {PW::Cmd_Layer_Down, [&] { EXPECT_EQ(DS::Display.section_layer[2], 1); }},
-      {PW::Cmd_Layer_Up, [&] { EXPECT_EQ(DS::Display.section_layer[2], 2); }},
+      {PW::Cmd_Layer_Up, [&] { EXPECT_EQ(session().display.section_layer[2], n + 1); session().display.section_layer[2] = 1; }},
+      {PW::Cmd_Layer_Down, [&] { EXPECT_EQ(session().display.section_layer[2], 1); }},
+      {PW::Cmd_Layer_Up, [&] { EXPECT_EQ(session().display.section_layer[2], 2); }},
       {PW::Cmd_Animate, [&] {
          drew(n + 1);
-         EXPECT_EQ(DS::Display.section_layer[2], n + 1);
-         DS::Display.plane_mode = true;
-         DS::Display.plane_u_range = {-2.0f, 2.0f};
-         DS::Display.plane_v_range = {-2.0f, 2.0f};
-         DS::Display.plane_depth = 0.3f;
+         EXPECT_EQ(session().display.section_layer[2], n + 1);
+         session().display.plane_mode = true;
+         session().display.plane_u_range = {-2.0f, 2.0f};
+         session().display.plane_v_range = {-2.0f, 2.0f};
+         session().display.plane_depth = 0.3f;
        }},
       {PW::Cmd_Animate, [&] {
          drew(21);
-         EXPECT_EQ(DS::Display.plane_depth, 0.3f);
+         EXPECT_EQ(session().display.plane_depth, 0.3f);
        }},
       {PW::Cmd_Layer_Up, [&] {
-         EXPECT_NEAR(DS::Display.plane_depth, 0.4f, 1e-6);
-         DS::Display.plane_mode = false;
+         EXPECT_NEAR(session().display.plane_depth, 0.4f, 1e-6);
+         session().display.plane_mode = false;
        }},
       {PW::Cmd_Pointer, [&] {
          drew(0);
-         EXPECT_TRUE(DS::Display.pointer);
+         EXPECT_TRUE(session().display.pointer);
          EXPECT_EQ(checked(PW::Cmd_Pointer), 1);
          EXPECT_EQ(enabled(PW::Cmd_Contour_3D), 0);
          mouse(true);
        }},
       {PW::Cmd_Atoms, [&] {
-         EXPECT_TRUE(DS::Display.atoms);
-         EXPECT_TRUE(DS::Display.peaks);
+         EXPECT_TRUE(session().display.atoms);
+         EXPECT_TRUE(session().display.peaks);
          mouse(true);  // the atoms leave the pointer as it was
          EXPECT_EQ(K::test::last_box().title, "Showing Peaks");
          EXPECT_EQ(vx::rt::trim(K::test::last_box().text), "Do you want plot also Peaks?");
          EXPECT_EQ(checked(PW::Cmd_Atoms), 1);
        }},
       {PW::Cmd_Pointer, [&] {
-         EXPECT_FALSE(DS::Display.pointer);
+         EXPECT_FALSE(session().display.pointer);
          EXPECT_EQ(enabled(PW::Cmd_Contour_3D), 0) << "the atoms keep it off";
          mouse(false);
        }},
       {PW::Cmd_Atoms, [&] {
-         EXPECT_FALSE(DS::Display.atoms);
+         EXPECT_FALSE(session().display.atoms);
          EXPECT_EQ(enabled(PW::Cmd_Contour_3D), 1);
        }},
       {PW::Cmd_Background, [&] {
          drew(1);
          EXPECT_EQ(K::IGrInfoPalette(0), 0x203040);
-         EXPECT_TRUE(DS::State.settings_changed);
+         EXPECT_TRUE(session().state.settings_changed);
        }},
       {PW::Cmd_Foreground, [&] {
          drew(1);  // cancelled, but the settings were modified before
          EXPECT_EQ(K::IGrInfoPalette(120), 0xFFFFFF);
        }},
       {PW::Cmd_Legend, [&] {
-         EXPECT_TRUE(DS::Display.legends);
+         EXPECT_TRUE(session().display.legends);
          EXPECT_EQ(checked(PW::Cmd_Legend), 1);
        }},
   };
@@ -256,31 +256,31 @@ TEST_F(Plot_Window, TheViewAndLayerCommandsSetTheirStatesAndMarks) {
 }
 
 TEST_F(Plot_Window, TheResetRestoresTheFullCellAndKeepsTheViewAndAResizeRedrawsAtTheNewSize) {
-  DS::Map.map_limits[0] = {0.0f, 0.5f};
-  DS::Map.grid_step[0] = 0.5f / 16.0f;
-  Densovue_Map::extend_density_grid();
-  const float half_cell = DS::Map.rho_ext(9, 9, 9);
-  DS::Display.plot_kind = 2;
-  DS::Display.section_axis = 2;
-  DS::Display.pointer = true;
-  DS::Display.legends = true;
-  DS::Display.slab_mode = true;
-  DS::Display.contour_levels = 9;
-  DS::Display.section_layer = {3, 3, 3};
+  session().map.map_limits[0] = {0.0f, 0.5f};
+  session().map.grid_step[0] = 0.5f / 16.0f;
+  Densovue_Map::extend_density_grid(session());
+  const float half_cell = session().map.rho_ext(9, 9, 9);
+  session().display.plot_kind = 2;
+  session().display.section_axis = 2;
+  session().display.pointer = true;
+  session().display.legends = true;
+  session().display.slab_mode = true;
+  session().display.contour_levels = 9;
+  session().display.section_layer = {3, 3, 3};
   QWidget* w = nullptr;
   run_plot({{K::CommandRequested, command(PW::Cmd_Reset)}, {K::CommandRequested, command(PW::Cmd_Perspective)}},
            {[&] {
-              for (const auto& l : DS::Map.map_limits) EXPECT_EQ(l, (std::array<float, 2>{0.0f, 1.0f}));
-              EXPECT_EQ(DS::Map.grid_step[0], 1.0f / 16.0f);
-              EXPECT_NE(DS::Map.rho_ext(9, 9, 9), half_cell);
-              EXPECT_EQ(DS::Map.rho_ext(9, 9, 9), DS::Map.rho(9, 9, 9)) << "the whole cell again";
-              EXPECT_EQ(DS::Display.section_layer, (std::array<int, 3>{1, 1, 1}));
-              EXPECT_FALSE(DS::Display.legends || DS::Display.slab_mode);
-              EXPECT_EQ(DS::Display.plot_kind, 2);
-              EXPECT_EQ(DS::Display.section_axis, 2);
-              EXPECT_EQ(DS::Display.contour_levels, 9);
-              EXPECT_TRUE(DS::Display.pointer);
-              EXPECT_EQ(DS::Display.view_angle_1, -90.0f);
+              for (const auto& l : session().map.map_limits) EXPECT_EQ(l, (std::array<float, 2>{0.0f, 1.0f}));
+              EXPECT_EQ(session().map.grid_step[0], 1.0f / 16.0f);
+              EXPECT_NE(session().map.rho_ext(9, 9, 9), half_cell);
+              EXPECT_EQ(session().map.rho_ext(9, 9, 9), session().map.rho(9, 9, 9)) << "the whole cell again";
+              EXPECT_EQ(session().display.section_layer, (std::array<int, 3>{1, 1, 1}));
+              EXPECT_FALSE(session().display.legends || session().display.slab_mode);
+              EXPECT_EQ(session().display.plot_kind, 2);
+              EXPECT_EQ(session().display.section_axis, 2);
+              EXPECT_EQ(session().display.contour_levels, 9);
+              EXPECT_TRUE(session().display.pointer);
+              EXPECT_EQ(session().display.view_angle_1, -90.0f);
               w = K::test::area_widget(0);
               ASSERT_NE(w, nullptr);
               w->window()->resize(640, 420);

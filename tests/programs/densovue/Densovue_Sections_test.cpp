@@ -20,12 +20,12 @@ class Sections : public ::testing::Test {
  protected:
   void SetUp() override {
     open_viewer();
-    DS::Display = DS::Display_State{};
+    session().display = DS::Display_State{};
     put_cubic_peak();
-    DS::Map.rho(1, 1, 1) = -1.0f;  // the floor exactly: the map runs from -1 to 20
-    DS::Display.section_layer = {1, 1, 17};  // z = 0.5: the layer through the peak
+    session().map.rho(1, 1, 1) = -1.0f;  // the floor exactly: the map runs from -1 to 20
+    session().display.section_layer = {1, 1, 17};  // z = 0.5: the layer through the peak
     make_plot_bitmap();
-    ASSERT_GT(DS::Display.plot_bitmap, 0) << K::Err_Kit_Mess.trimmed();
+    ASSERT_GT(session().display.plot_bitmap, 0) << K::Err_Kit_Mess.trimmed();
     ASSERT_GT(plot_picture().width(), 100);
   }
   void TearDown() override { K::test::reset(); }
@@ -41,8 +41,8 @@ std::vector<const K::test::Primitive_Record*> lines_in(int rgb) {
 }  // namespace
 
 TEST_F(Sections, LevelsSpanTheMapAndEachLevelsLinesAreTheCircleOfItsValueInItsColour) {
-  SE::draw_density_section();
-  for (int i = 1; i <= 20; ++i) EXPECT_NEAR(DS::Display.level_values[static_cast<size_t>(i - 1)], i - 1, 2e-5) << i;
+  SE::draw_density_section(session());
+  for (int i = 1; i <= 20; ++i) EXPECT_NEAR(session().display.level_values[static_cast<size_t>(i - 1)], i - 1, 2e-5) << i;
   double cx = 0.0, cy = 0.0, ex = 0.0, ey = 0.0;
   pixel_of(0.5, 0.5, cx, cy);
   pixel_of(0.75, 0.5, ex, ey);
@@ -92,7 +92,7 @@ TEST_F(Sections, EachLevelsLinesFollowMatplotlibsContourOfTheSameSection) {
     else for (double v : numbers_of(l)) expected.back().back().push_back(v);
   }
   ASSERT_EQ(expected.size(), 20u);
-  SE::draw_density_section();
+  SE::draw_density_section(session());
   for (size_t i = 1; i <= 20; ++i) {
     SCOPED_TRACE("level " + std::to_string(i));
     std::vector<std::vector<double>> reference;  // in pixels, through the drawing's own units
@@ -120,8 +120,8 @@ TEST_F(Sections, EachLevelsLinesFollowMatplotlibsContourOfTheSameSection) {
 }
 
 TEST_F(Sections, FilledBandsHaveTheTopColourAtThePeakAndTheLowestFarFromIt) {
-  DS::Display.plot_kind = 2;
-  SE::draw_density_section();
+  session().display.plot_kind = 2;
+  SE::draw_density_section(session());
   double cx = 0.0, cy = 0.0, fx = 0.0, fy = 0.0;
   pixel_of(0.5, 0.5, cx, cy);
   pixel_of(0.05, 0.05, fx, fy);
@@ -131,13 +131,13 @@ TEST_F(Sections, FilledBandsHaveTheTopColourAtThePeakAndTheLowestFarFromIt) {
 }
 
 TEST_F(Sections, TheThreeDViewShowsTheTransposedSectionWithItsLabels) {
-  DS::Display.plot_kind = 3;
-  DS::Display.view_angle_1 = 30.0f;
-  DS::Display.view_angle_2 = 40.0f;
-  SE::draw_density_section();
+  session().display.plot_kind = 3;
+  session().display.view_angle_1 = 30.0f;
+  session().display.view_angle_2 = 40.0f;
+  SE::draw_density_section(session());
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   K::IPgGetUnits(x1, y1, x2, y2);
-  EXPECT_EQ(x1, DS::Display.section_origin[1]);  // the vertical axis across
+  EXPECT_EQ(x1, session().display.section_origin[1]);  // the vertical axis across
   std::vector<std::string> texts;
   for (const auto& p : drawn())
     if (p.kind == "text") texts.push_back(p.text);
@@ -146,20 +146,20 @@ TEST_F(Sections, TheThreeDViewShowsTheTransposedSectionWithItsLabels) {
   EXPECT_GT(std::count_if(drawn().begin(), drawn().end(), [](const auto& p) { return p.kind == "polygon"; }), 100);
   // Another view angle moves the picture: the angles reach the kit.
   const QImage first = plot_picture();
-  DS::Display.view_angle_1 = 120.0f;
-  SE::draw_density_section();
+  session().display.view_angle_1 = 120.0f;
+  SE::draw_density_section(session());
   EXPECT_NE(plot_picture(), first);
 }
 
 TEST_F(Sections, TheLegendMovesThePictureLeftAndListsTheLevelsInF10_3) {
-  SE::draw_density_section();
+  SE::draw_density_section(session());
   double a = 0, b = 0, c = 0, d = 0;
   pixel_of(0.0, 0.5, a, b);
   pixel_of(1.0, 0.5, c, d);
   const double W = K::WInfoGrTarget(1);
   EXPECT_NEAR((a + c) / 2 / (W - 1), 0.5, 0.01);
-  DS::Display.legends = true;
-  SE::draw_density_section();
+  session().display.legends = true;
+  SE::draw_density_section(session());
   pixel_of(0.0, 0.5, a, b);
   pixel_of(1.0, 0.5, c, d);
   EXPECT_NEAR((a + c) / 2 / (W - 1), 0.45, 0.01);
@@ -181,14 +181,14 @@ TEST_F(Sections, BadMapsAndSizesDrawAFrameWithoutACrash) {
   for (const Case& c : {Case{"1 x 1 x 1", 1, 2.0f}, Case{"constant", 8, 3.0f}, Case{"with a NaN", 8, nan}}) {
     SCOPED_TRACE(c.what);
     put_map(c.n, 4.0f, 4.0f, 4.0f, 90.0f, [&](float x, float, float) { return x * 10.0f; });
-    if (c.n == 8 && !std::isnan(c.value)) DS::Map.rho.fill(c.value);
-    if (std::isnan(c.value)) DS::Map.rho(2, 2, 1) = c.value, DS::Map.rho(3, 3, 1) = INFINITY;
-    Densovue_Map::extend_density_grid();
-    DS::Display.section_layer = {1, 1, 1};
+    if (c.n == 8 && !std::isnan(c.value)) session().map.rho.fill(c.value);
+    if (std::isnan(c.value)) session().map.rho(2, 2, 1) = c.value, session().map.rho(3, 3, 1) = INFINITY;
+    Densovue_Map::extend_density_grid(session());
+    session().display.section_layer = {1, 1, 1};
     for (int view : {1, 2, 3}) {
-      DS::Display.plot_kind = view;
-      DS::Display.legends = view == 2;
-      SE::draw_density_section();
+      session().display.plot_kind = view;
+      session().display.legends = view == 2;
+      SE::draw_density_section(session());
       // A NaN and an infinity are gaps: the contours and bands of the other nodes are drawn.
       if (std::isnan(c.value) && view != 3) {
         EXPECT_GT(std::count_if(drawn().begin(), drawn().end(),
@@ -199,31 +199,31 @@ TEST_F(Sections, BadMapsAndSizesDrawAFrameWithoutACrash) {
       }
     }
     // The nodes that are no number stay out of the range: 0 to 8.75 of the finite ones.
-    if (std::isnan(c.value)) EXPECT_NEAR(DS::Display.level_values[19], 8.75f * 20.0f / 21.0f, 1e-3);
+    if (std::isnan(c.value)) EXPECT_NEAR(session().display.level_values[19], 8.75f * 20.0f / 21.0f, 1e-3);
   }
   put_cubic_peak(8);
-  DS::Map.map_limits[0] = {0.3f, 0.3f};  // min = max along x: step 1.0
-  Densovue_Map::extend_density_grid();
-  DS::Display.plot_kind = 1;
-  SE::draw_density_section();
-  EXPECT_EQ(DS::Display.section_step[0], 1.0f);
+  session().map.map_limits[0] = {0.3f, 0.3f};  // min = max along x: step 1.0
+  Densovue_Map::extend_density_grid(session());
+  session().display.plot_kind = 1;
+  SE::draw_density_section(session());
+  EXPECT_EQ(session().display.section_step[0], 1.0f);
   for (auto [w, h] : {std::pair{1, 1}, std::pair{4000, 3000}}) {
-    K::WBitmapDestroy(DS::Display.plot_bitmap);
-    K::WBitmapCreate(DS::Display.plot_bitmap, w, h);
-    SE::draw_density_section();
+    K::WBitmapDestroy(session().display.plot_bitmap);
+    K::WBitmapCreate(session().display.plot_bitmap, w, h);
+    SE::draw_density_section(session());
     EXPECT_EQ(plot_picture().width(), w);
   }
 }
 
 TEST_F(Sections, AMonoclinicLayerIsResampledFramedTickedAndMasked) {
   put_map(8, 5.0f, 6.0f, 7.0f, 110.0f, [](float x, float y, float z) { return x + y + z; });
-  DS::Display.section_axis = 3;
-  DS::Display.section_layer = {1, 1, 1};
-  SE::draw_density_section();
-  ASSERT_TRUE(DS::Display.oblique_axes[2]);
-  EXPECT_EQ(DS::Display.section_grid.extent(1), 17);
-  EXPECT_EQ(DS::Display.section_grid.extent(2), 17);
-  const auto& f = DS::Display.frame_corners;
+  session().display.section_axis = 3;
+  session().display.section_layer = {1, 1, 1};
+  SE::draw_density_section(session());
+  ASSERT_TRUE(session().display.oblique_axes[2]);
+  EXPECT_EQ(session().display.section_grid.extent(1), 17);
+  EXPECT_EQ(session().display.section_grid.extent(2), 17);
+  const auto& f = session().display.frame_corners;
   // The sides from corner 1: to corner 4 along z (length c), to corner 2 along x (length a), at the angle beta.
   const double sz = std::hypot(f[6] - f[0], f[7] - f[1]), sx = std::hypot(f[2] - f[0], f[3] - f[1]);
   EXPECT_NEAR(sz, 7.0, 1e-4);
@@ -244,8 +244,8 @@ TEST_F(Sections, AMonoclinicLayerIsResampledFramedTickedAndMasked) {
   // The box corners outside the cell are the background's.
   const QImage img = plot_picture();
   double bx = 0, by = 0;
-  const float xmin = DS::Display.oblique_origin[0], ymin = DS::Display.oblique_origin[1];
-  const float xmax = DS::Display.oblique_end[0], ymax = DS::Display.oblique_end[1];
+  const float xmin = session().display.oblique_origin[0], ymin = session().display.oblique_origin[1];
+  const float xmax = session().display.oblique_end[0], ymax = session().display.oblique_end[1];
   int background = 0, probes = 0;
   for (auto [u, v] : {std::pair{xmin, ymin}, std::pair{xmin, ymax}, std::pair{xmax, ymin}, std::pair{xmax, ymax}}) {
     const float pu = u + 0.02f * (xmax - xmin) * (u == xmin ? 1 : -1), pv = v + 0.02f * (ymax - ymin) * (v == ymin ? 1 : -1);
@@ -258,7 +258,7 @@ TEST_F(Sections, AMonoclinicLayerIsResampledFramedTickedAndMasked) {
 }
 
 TEST_F(Sections, TheOverlayDrawsAtomsByTheirDistanceToTheLayerWithinTheBox) {
-  ORVL_Atoms::Atom_List& a = DS::Instructions.atoms;
+  ORVL_Atoms::Atom_List& a = session().instructions.atoms;
   const char* labels[] = {"On", "Below", "Above", "Top", "Under", "pk1", "PK2"};
   const float z[] = {0.5f, 0.49f, 0.51f, 0.5f, 0.5f, 0.5f, 0.5f};
   const float x[] = {0.5f, 0.3f, 0.7f, 1.0f, 0.5f, 0.2f, 0.8f};
@@ -268,9 +268,9 @@ TEST_F(Sections, TheOverlayDrawsAtomsByTheirDistanceToTheLayerWithinTheBox) {
     a.Atoms(k).Position = {x[k - 1], 0.5f, z[k - 1]};
   }
   a.Atoms(5).Position = {0.5f, 0.5f, 0.5f - 1.0f / 32.0f - 2e-4f};  // just below the box
-  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 1", DS::Instructions.space_group);
-  DS::Display.atoms = true;
-  SE::draw_density_section();
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 1", session().instructions.space_group);
+  session().display.atoms = true;
+  SE::draw_density_section(session());
   auto circles = [](int rgb) {
     int n = 0;
     for (const auto& p : drawn())
@@ -289,8 +289,8 @@ TEST_F(Sections, TheOverlayDrawsAtomsByTheirDistanceToTheLayerWithinTheBox) {
     if (p.kind == "ellipse" && p.colour == 0xFF && p.points.size() >= 4) {
       EXPECT_NEAR(p.points[2], 15.0, 0.5);
     }
-  DS::Display.peaks = true;
-  SE::draw_density_section();
+  session().display.peaks = true;
+  SE::draw_density_section(session());
   texts.clear();
   for (const auto& p : drawn())
     if (p.kind == "text") texts.insert(p.text);
@@ -299,37 +299,37 @@ TEST_F(Sections, TheOverlayDrawsAtomsByTheirDistanceToTheLayerWithinTheBox) {
 
 TEST_F(Sections, TheLayerSumAddsItsLayersWithTheFilterAndItsLevelsFollowTheSum) {
   put_map(48, 4.0f, 4.0f, 4.0f, 90.0f, [](float x, float y, float z) { return z < 0.25f ? -1.0f : x + y + z; });
-  DS::Display.slab_mode = true;
-  DS::Display.sum_interval_count = 1;
-  DS::Display.sum_from = {0.0f, 0.0f};
-  DS::Display.sum_to = {0.5f, 0.0f};
-  SE::draw_density_section();
-  const auto& rho = DS::Map.rho_ext;
+  session().display.slab_mode = true;
+  session().display.sum_interval_count = 1;
+  session().display.sum_from = {0.0f, 0.0f};
+  session().display.sum_to = {0.5f, 0.0f};
+  SE::draw_density_section(session());
+  const auto& rho = session().map.rho_ext;
   double expected = 0.0;
   float lo = 1e30f, hi = -1e30f;
   for (int l = 1; l <= 24; ++l) expected += rho(5, 7, l);
-  EXPECT_NEAR(DS::Display.section_grid(5, 7), expected, 1e-3);
+  EXPECT_NEAR(session().display.section_grid(5, 7), expected, 1e-3);
   // The whole summed section against numpy's sum of layers 1 to 24 of the same map.
   const std::vector<std::string> ref = reference_lines("ramp48_layer_sum.ref");
   ASSERT_EQ(ref.size(), 1u + 49u * 49u);
   EXPECT_EQ(ref[0], "1 24");
-  ASSERT_EQ(DS::Display.section_grid.extent(1), 49);
+  ASSERT_EQ(session().display.section_grid.extent(1), 49);
   int off = 0;
   for (int j = 1; j <= 49; ++j)
     for (int i = 1; i <= 49; ++i) {
       const double want = std::stod(ref[static_cast<size_t>(1 + (j - 1) * 49 + (i - 1))]);
-      if (std::fabs(static_cast<double>(DS::Display.section_grid(i, j)) - want) > 1e-4 * (1.0 + std::fabs(want)) &&
+      if (std::fabs(static_cast<double>(session().display.section_grid(i, j)) - want) > 1e-4 * (1.0 + std::fabs(want)) &&
           off++ < 5)
-        ADD_FAILURE() << "node (" << i << ", " << j << "): " << DS::Display.section_grid(i, j) << " against " << want;
+        ADD_FAILURE() << "node (" << i << ", " << j << "): " << session().display.section_grid(i, j) << " against " << want;
     }
   EXPECT_EQ(off, 0) << "nodes off numpy's sum";
   for (int j = 1; j <= 49; ++j)
-    for (int i = 1; i <= 49; ++i) lo = std::min(lo, DS::Display.section_grid(i, j)), hi = std::max(hi, DS::Display.section_grid(i, j));
-  EXPECT_NEAR(DS::Display.level_values[0], lo + (hi - lo) / 21.0f, 1e-3);
-  DS::Display.add_all_values = false;
-  DS::Display.add_positive_values = true;
-  SE::draw_density_section();
+    for (int i = 1; i <= 49; ++i) lo = std::min(lo, session().display.section_grid(i, j)), hi = std::max(hi, session().display.section_grid(i, j));
+  EXPECT_NEAR(session().display.level_values[0], lo + (hi - lo) / 21.0f, 1e-3);
+  session().display.add_all_values = false;
+  session().display.add_positive_values = true;
+  SE::draw_density_section(session());
   expected = 0.0;
   for (int l = 13; l <= 24; ++l) expected += rho(5, 7, l);  // layers below z = 0.25 hold -1 and add nothing
-  EXPECT_NEAR(DS::Display.section_grid(5, 7), expected, 1e-3);
+  EXPECT_NEAR(session().display.section_grid(5, 7), expected, 1e-3);
 }

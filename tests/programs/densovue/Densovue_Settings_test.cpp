@@ -16,9 +16,9 @@ class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
     K::test::reset();
-    DS::State = DS::Viewer_State{};
-    DS::Settings = DS::Viewer_Settings{};
-    for (int k = 0; k < DS::Level_Count; ++k) DS::Settings.levels[static_cast<size_t>(k)] = {197 + k, 0, 1};
+    session().state = DS::Viewer_State{};
+    session().settings = DS::Viewer_Settings{};
+    for (int k = 0; k < DS::Level_Count; ++k) session().settings.levels[static_cast<size_t>(k)] = {197 + k, 0, 1};
   }
   void TearDown() override { K::test::reset(); }
 };
@@ -59,8 +59,8 @@ TEST_F(Settings, FilesReadAsFarAsTheyAreValid) {
     SCOPED_TRACE(c.what);
     SetUp();
     write_text(s.home(".vxsu/densovue.set"), c.text);
-    ST::load_densovue_settings("VARDEX");
-    const DS::Viewer_Settings& v = DS::Settings;
+    ST::load_densovue_settings(session(), "VARDEX");
+    const DS::Viewer_Settings& v = session().settings;
     EXPECT_EQ(v.background_colour, c.background);
     EXPECT_EQ(v.foreground_colour, c.foreground);
     EXPECT_EQ(v.colour_set, c.colour_set);
@@ -78,7 +78,7 @@ TEST_F(Settings, FilesReadAsFarAsTheyAreValid) {
       EXPECT_EQ(v.user_red[1], 255);
     }
     EXPECT_EQ(v.browser, c.browser);
-    EXPECT_EQ(DS::State.viduv_dir, s.vardex().substr(0, s.vardex().size() - 1));
+    EXPECT_EQ(session().state.viduv_dir, s.vardex().substr(0, s.vardex().size() - 1));
   }
 }
 
@@ -88,7 +88,7 @@ TEST_F(Settings, WrittenThenReadGivesEveryFieldBack) {
     SCOPED_TRACE(set);
     fs::remove_all(s.home(".vxsu"));
     SetUp();
-    DS::Viewer_Settings& v = DS::Settings;
+    DS::Viewer_Settings& v = session().settings;
     v.background_colour = 65280;
     v.foreground_colour = 16777215;
     v.colour_set = set;
@@ -103,7 +103,7 @@ TEST_F(Settings, WrittenThenReadGivesEveryFieldBack) {
     }
     v.browser = "firefox";
     const DS::Viewer_Settings written = v;
-    ST::save_densovue_settings("DENSOVUE");  // the folder is made
+    ST::save_densovue_settings(session(), "DENSOVUE");  // the folder is made
     ASSERT_TRUE(fs::exists(s.home(".vxsu/densovue.set")));
     const std::string text = text_of(s.home(".vxsu/densovue.set"));
     EXPECT_EQ(text.substr(0, 99),
@@ -111,8 +111,8 @@ TEST_F(Settings, WrittenThenReadGivesEveryFieldBack) {
                   std::to_string(set).insert(0, 2, ' ') + "\n");
     EXPECT_NE(text.find("\n  Browser = firefox"), std::string::npos);
     EXPECT_EQ(fs::exists(s.home(".vxsu/densovue.set.part")), false);
-    DS::Settings = DS::Viewer_Settings{};
-    ST::load_densovue_settings("VARDEX");
+    session().settings = DS::Viewer_Settings{};
+    ST::load_densovue_settings(session(), "VARDEX");
     EXPECT_EQ(v.background_colour, written.background_colour);
     EXPECT_EQ(v.foreground_colour, written.foreground_colour);
     EXPECT_EQ(v.colour_set, written.colour_set);
@@ -126,30 +126,30 @@ TEST_F(Settings, WrittenThenReadGivesEveryFieldBack) {
     EXPECT_EQ(v.browser, "firefox");
     // Loaded and saved again and again, the file stays as its first save wrote it.
     for (int cycle = 1; cycle <= 10; ++cycle) {
-      ST::save_densovue_settings("DENSOVUE");
-      DS::Settings = DS::Viewer_Settings{};
-      ST::load_densovue_settings("VARDEX");
+      ST::save_densovue_settings(session(), "DENSOVUE");
+      session().settings = DS::Viewer_Settings{};
+      ST::load_densovue_settings(session(), "VARDEX");
       ASSERT_EQ(text_of(s.home(".vxsu/densovue.set")), text) << "after cycle " << cycle;
     }
   }
   // Lines of set 1: the level lines as two columns of 5.
-  DS::Settings.colour_set = 1;
-  const std::vector<std::string> lines = ST::settings_lines();
+  session().settings.colour_set = 1;
+  const std::vector<std::string> lines = ST::settings_lines(session());
   ASSERT_EQ(lines.size(), 27u);
   EXPECT_EQ(lines[3], "  1");
   EXPECT_EQ(lines[4], "    0    1");
   EXPECT_EQ(lines[25].size(), 162u);
   EXPECT_EQ(lines[26], "");
   // A set outside 1 to 3 writes no level lines.
-  DS::Settings.colour_set = 5;
-  EXPECT_EQ(ST::settings_lines().size(), 7u);
+  session().settings.colour_set = 5;
+  EXPECT_EQ(ST::settings_lines(session()).size(), 7u);
 }
 
 TEST_F(Settings, SettingsThatCannotBeWrittenAreSaidAndTheOldFileStays) {
   Scratch s("unwritable");
   fs::create_directories(s.home(".vxsu/densovue.set.part/blocker"));  // the work file cannot be made
   write_text(s.home(".vxsu/densovue.set"), "old\n");
-  ST::save_densovue_settings("DENSOVUE");
+  ST::save_densovue_settings(session(), "DENSOVUE");
   EXPECT_EQ(K::test::last_box().title, "Error Message");
   EXPECT_NE(K::test::last_box().text.find(s.home(".vxsu/densovue.set")), std::string::npos);
   EXPECT_EQ(text_of(s.home(".vxsu/densovue.set")), "old\n");
@@ -185,13 +185,13 @@ TEST_F(Settings, LastFolderTheSuiteSettingsComeFirst) {
       write_text(s.home(".vxsu/tvx.set"), c.tvx);
     }
     if (!c.dir_file.empty()) write_text(s.home(".densovue_dir"), c.dir_file);
-    ST::load_last_directory();
+    ST::load_last_directory(session());
     EXPECT_EQ(vx::rt::current_folder(), c.folder);
-    EXPECT_EQ(DS::State.work_dir, c.work_dir);
+    EXPECT_EQ(session().state.work_dir, c.work_dir);
   }
   // Writing: the current folder, one line.
   vx::rt::set_current_folder(x);
-  ST::load_last_directory("Write");
+  ST::load_last_directory(session(), "Write");
   EXPECT_EQ(text_of(s.home(".densovue_dir")), x + "\n");
 }
 
@@ -228,14 +228,14 @@ TEST_F(Settings, AboutBoxAndHelpPage) {
   fs::create_directories(s.vardex("Html"));
   write_text(s.vardex("Html/fourier.html"), "<html></html>\n");
   K::test::record_commands(true, false);
-  DS::State.viduv_dir = s.vardex().substr(0, s.vardex().size() - 1);
-  DS::Settings.browser = "firefox";
-  ST::show_help_file();
+  session().state.viduv_dir = s.vardex().substr(0, s.vardex().size() - 1);
+  session().settings.browser = "firefox";
+  ST::show_help_file(session());
   ASSERT_EQ(K::test::commands().size(), 1u);
   EXPECT_EQ(K::test::commands()[0].program, "firefox");
   EXPECT_EQ(K::test::commands()[0].args, std::vector<std::string>{s.vardex("Html/fourier.html")});
-  DS::State.viduv_dir.clear();
-  ST::show_help_file();
+  session().state.viduv_dir.clear();
+  ST::show_help_file(session());
   EXPECT_EQ(K::test::commands().size(), 1u);
   EXPECT_EQ(K::test::unanswered(), 0);
 }

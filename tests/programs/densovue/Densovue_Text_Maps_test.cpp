@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "Densovue_Map.hpp"
-#include "Densovue_Text_Maps.hpp"
+#include "core/Densovue_Text_Maps.hpp"
 #include "rt/io.hpp"
 #include "programs/densovue/densovue_map_support.hpp"
 
@@ -26,20 +26,20 @@ class Text_Maps : public ::testing::Test {
  protected:
   void SetUp() override {
     K::test::reset();
-    DS::State = DS::Viewer_State{};
-    DS::Instructions = DS::Fourier_Instructions{};
-    DS::Map = DS::Density_Map{};
-    M::init_viewer_state();
-    M::open_main_window();
+    session().state = DS::Viewer_State{};
+    session().instructions = DS::Fourier_Instructions{};
+    session().map = DS::Density_Map{};
+    M::init_viewer_state(session());
+    M::open_main_window(session());
   }
   void TearDown() override { K::test::reset(); }
 };
 
 void load(const std::string& name, int kind) {
-  DS::State.error_flag = false;
-  DS::State.input_kind = kind;
-  DS::State.text_map_file = name;
-  MP::read_map_file();
+  session().state.error_flag = false;
+  session().state.input_kind = kind;
+  session().state.text_map_file = name;
+  Densovue_Files::read_map_file(session());
 }
 
 std::vector<float> random_values(size_t n, unsigned seed) {
@@ -54,25 +54,25 @@ TEST_F(Text_Maps, ATextMapConvertsIntoABinaryMapThatLoadsBackItsValues) {
   Scratch s("tmap_good");
   const std::vector<float> values = random_values(20 * 20 * 30, 4);
   write_text(s.job("cubic.map"), text_map("converted cubic map", 20, 20, 30, values));
-  DS::Instructions.n_peaks_wanted = 5;  // not the converted file's business
-  DS::Instructions.s_max = 0.75f;
+  session().instructions.n_peaks_wanted = 5;  // not the converted file's business
+  session().instructions.s_max = 0.75f;
   load("cubic.map", 3);
-  ASSERT_FALSE(DS::State.error_flag) << K::test::last_box().text;
+  ASSERT_FALSE(session().state.error_flag) << K::test::last_box().text;
   ASSERT_TRUE(fs::exists(s.job("cubic.bin")));
   EXPECT_FALSE(fs::exists(s.job("cubic.bin.part")));
-  EXPECT_EQ(DS::Instructions.grid, (std::array<int, 3>{20, 20, 30}));
-  ASSERT_EQ(DS::Map.rho.size(), values.size());
-  EXPECT_EQ(std::memcmp(DS::Map.rho.data(), values.data(), values.size() * 4), 0);
-  EXPECT_EQ(DS::Instructions.title, "converted cubic map");
-  EXPECT_EQ(DS::Instructions.map_kind, 1);
-  EXPECT_EQ(DS::Instructions.f000_term, 0.0f);
-  EXPECT_EQ(DS::Instructions.scale, 1.0f);
-  EXPECT_EQ(DS::Instructions.s_max, 0.75f);
-  EXPECT_EQ(DS::Instructions.atoms.Atom_Count, 2);
-  EXPECT_FLOAT_EQ(DS::Instructions.cell.Lengths(1), 4.0f);
-  EXPECT_EQ(DS::State.input_file, "");
-  EXPECT_EQ(DS::State.reflection_file, "");
-  EXPECT_EQ(DS::State.binary_file, "cubic.bin");
+  EXPECT_EQ(session().instructions.grid, (std::array<int, 3>{20, 20, 30}));
+  ASSERT_EQ(session().map.rho.size(), values.size());
+  EXPECT_EQ(std::memcmp(session().map.rho.data(), values.data(), values.size() * 4), 0);
+  EXPECT_EQ(session().instructions.title, "converted cubic map");
+  EXPECT_EQ(session().instructions.map_kind, 1);
+  EXPECT_EQ(session().instructions.f000_term, 0.0f);
+  EXPECT_EQ(session().instructions.scale, 1.0f);
+  EXPECT_EQ(session().instructions.s_max, 0.75f);
+  EXPECT_EQ(session().instructions.atoms.Atom_Count, 2);
+  EXPECT_FLOAT_EQ(session().instructions.cell.Lengths(1), 4.0f);
+  EXPECT_EQ(session().state.input_file, "");
+  EXPECT_EQ(session().state.reflection_file, "");
+  EXPECT_EQ(session().state.binary_file, "cubic.bin");
   // The file itself: no peaks in it (so nothing after the density), whole-cell limits, steps of 1/n.
   const std::string bytes = text_of(s.job("cubic.bin"));
   const Group_Starts g = group_starts(bytes, 2, 20, 20, 30, 0);
@@ -90,7 +90,7 @@ TEST_F(Text_Maps, ATextMapConvertsIntoABinaryMapThatLoadsBackItsValues) {
   float hi = -1e30f;
   for (float v : values) hi = std::max(hi, v);
   EXPECT_EQ(float_at(bytes, g.at[8] + 16), hi);
-  EXPECT_EQ(DS::Map.rho_ext(21, 1, 31), DS::Map.rho(1, 1, 1));
+  EXPECT_EQ(session().map.rho_ext(21, 1, 31), session().map.rho(1, 1, 1));
 }
 
 TEST_F(Text_Maps, FailingTextMapsAreSaidAndWriteNoBinaryMap) {
@@ -125,7 +125,7 @@ TEST_F(Text_Maps, FailingTextMapsAreSaidAndWriteNoBinaryMap) {
     SCOPED_TRACE(c.what);
     write_text(s.job("keep.map"), c.text);
     load("keep.map", 3);
-    EXPECT_TRUE(DS::State.error_flag);
+    EXPECT_TRUE(session().state.error_flag);
     EXPECT_EQ(K::test::last_box().text, c.box);
     EXPECT_EQ(text_of(s.job("keep.bin")), "earlier map");
     EXPECT_FALSE(fs::exists(s.job("keep.bin.part")));
@@ -133,12 +133,12 @@ TEST_F(Text_Maps, FailingTextMapsAreSaidAndWriteNoBinaryMap) {
   // A file whose structure does not read: the library's message, nothing converted.
   write_text(s.job("nocell.map"), "x\ny\nGRID 1 1 1 0 0 0 0 0 0\nDENSITY_MAP\n1\n");
   load("nocell.map", 3);
-  EXPECT_TRUE(DS::State.error_flag);
+  EXPECT_TRUE(session().state.error_flag);
   EXPECT_FALSE(K::test::last_box().text.empty());
   EXPECT_FALSE(fs::exists(s.job("nocell.bin")));
   // A text map that does not open.
   load("none.map", 3);
-  EXPECT_TRUE(DS::State.error_flag);
+  EXPECT_TRUE(session().state.error_flag);
   EXPECT_FALSE(fs::exists(s.job("none.bin")));
 }
 
@@ -151,19 +151,19 @@ TEST_F(Text_Maps, AnAscInputLoadsTheBinaryMapOfItsName) {
   EXPECT_EQ(K::test::last_box().text, MP::Open_Failed);
   ASSERT_FALSE(make_map(s, "cubic", "sec").empty());
   load("sec.asc", 2);
-  EXPECT_FALSE(DS::State.error_flag) << K::test::last_box().text;
-  EXPECT_EQ(DS::Instructions.grid[0], 16);
+  EXPECT_FALSE(session().state.error_flag) << K::test::last_box().text;
+  EXPECT_EQ(session().instructions.grid[0], 16);
 }
 
 TEST_F(Text_Maps, SectionTextListsTheLayerOfEachAxis) {
   Scratch s("tmap_section");
   ASSERT_FALSE(make_map(s, "monoclinic", "job").empty());
-  DS::State.input_kind = 1;
-  DS::State.binary_file = "job.bin";
-  MP::read_map_file();
-  ASSERT_FALSE(DS::State.error_flag);
-  const auto n = DS::Instructions.grid;
-  const vx::rt::Arr3<float>& e = DS::Map.rho_ext;
+  session().state.input_kind = 1;
+  session().state.binary_file = "job.bin";
+  Densovue_Files::read_map_file(session());
+  ASSERT_FALSE(session().state.error_flag);
+  const auto n = session().instructions.grid;
+  const vx::rt::Arr3<float>& e = session().map.rho_ext;
   struct Case {
     int axis;
     int outer, inner;  // node counts of the outer and inner loop
@@ -183,18 +183,18 @@ TEST_F(Text_Maps, SectionTextListsTheLayerOfEachAxis) {
     }
   }
   float biggest = 0.0f;
-  for (size_t i = 0; i < DS::Map.rho.size(); ++i) biggest = std::max(biggest, std::fabs(DS::Map.rho.data()[i]));
+  for (size_t i = 0; i < session().map.rho.size(); ++i) biggest = std::max(biggest, std::fabs(session().map.rho.data()[i]));
   for (const Case& c : {Case{1, n[0] + 1, n[1] + 1}, Case{2, n[1] + 1, n[2] + 1}, Case{3, n[2] + 1, n[0] + 1}}) {
     SCOPED_TRACE(c.axis);
     const std::vector<std::array<double, 3>>& expected = numpy_layers[c.axis];
     ASSERT_EQ(expected.size(), static_cast<size_t>(c.outer) * c.inner);
-    DS::Display.section_axis = c.axis;
-    DS::Display.section_layer = {3, 4, 5};
-    DS::Display.section_origin = {0.0f, 0.0f, 0.0f};
-    DS::Display.section_step = {1.0f / static_cast<float>(c.outer - 1), 1.0f / static_cast<float>(c.inner - 1), 0.1f};
-    DS::State.text_map_file = s.job("section.asc");
-    TM::write_section_text_file();
-    ASSERT_FALSE(DS::State.error_flag);
+    session().display.section_axis = c.axis;
+    session().display.section_layer = {3, 4, 5};
+    session().display.section_origin = {0.0f, 0.0f, 0.0f};
+    session().display.section_step = {1.0f / static_cast<float>(c.outer - 1), 1.0f / static_cast<float>(c.inner - 1), 0.1f};
+    session().state.text_map_file = s.job("section.asc");
+    TM::write_section_text_file(session());
+    ASSERT_FALSE(session().state.error_flag);
     std::istringstream in(text_of(s.job("section.asc")));
     std::string line;
     std::getline(in, line);
@@ -206,8 +206,8 @@ TEST_F(Text_Maps, SectionTextListsTheLayerOfEachAxis) {
       ASSERT_EQ(line.size(), 38u) << line;
       const int i = count / c.inner + 1, j = count % c.inner + 1;
       const float value = c.axis == 1 ? e(i, j, 5) : c.axis == 2 ? e(3, i, j) : e(j, 4, i);
-      EXPECT_EQ(line, vx::rt::sformat("(2f10.4,3x,f15.3)", (i - 1) * DS::Display.section_step[0],
-                                      (j - 1) * DS::Display.section_step[1], value));
+      EXPECT_EQ(line, vx::rt::sformat("(2f10.4,3x,f15.3)", (i - 1) * session().display.section_step[0],
+                                      (j - 1) * session().display.section_step[1], value));
       // Within the printed digits (and fourier's density within 1e-5 of the largest value of cctbx's).
       double u = 0.0, v = 0.0, w = 0.0;
       ASSERT_EQ(std::sscanf(line.c_str(), "%10lf%10lf%lf", &u, &v, &w), 3) << line;
@@ -220,14 +220,13 @@ TEST_F(Text_Maps, SectionTextListsTheLayerOfEachAxis) {
     EXPECT_EQ(count, c.outer * c.inner);
   }
   // Another axis: the two header lines alone; a file that cannot be made: its message.
-  DS::Display.section_axis = 4;
-  TM::write_section_text_file();
+  session().display.section_axis = 4;
+  TM::write_section_text_file(session());
   const std::string headers = text_of(s.job("section.asc"));
   EXPECT_EQ(std::count(headers.begin(), headers.end(), '\n'), 2);
-  DS::State.text_map_file = s.job("no/such/folder.asc");
-  TM::write_section_text_file();
-  EXPECT_TRUE(DS::State.error_flag);
-  EXPECT_EQ(K::test::last_box().text, TM::Ascii_Open_Failed);
+  session().state.text_map_file = s.job("no/such/folder.asc");
+  EXPECT_EQ(TM::write_section_text_file(session()).message, TM::Ascii_Open_Failed);
+  EXPECT_TRUE(session().state.error_flag);
 }
 
 }  // namespace

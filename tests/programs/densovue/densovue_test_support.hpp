@@ -25,7 +25,8 @@
 #include "Densovue_Files.hpp"
 #include "Densovue_Main.hpp"
 #include "Densovue_Plot_Window.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
+#include "Densovue_Window_Session.hpp"
 
 // The built fourier (the header check compiles this header without the tests' definitions).
 #ifndef VX_FOURIER_PATH
@@ -43,6 +44,12 @@ namespace PW = Densovue_Plot_Window;
 // The entries into the plot window of the last run_viewer, in order; without a plot script each entry leaves the
 // plot window at once, so that the frame's tests go on in the main window.
 inline std::vector<std::string> Plot_Calls{};
+
+// The session the cases share, as the window owns one for its whole run; run_viewer hands it to the program.
+inline Densovue_Window::Session& session() {
+  static Densovue_Window::Session s;
+  return s;
+}
 inline std::function<bool()> Plot_Script{};
 
 using suite_folder_test::getenv_or;
@@ -105,16 +112,16 @@ inline int run_viewer(const std::vector<std::string>& args, const std::vector<st
   argv.insert(argv.end(), args.begin(), args.end());
   vx::rt::set_command_arguments(argv);
   Plot_Calls.clear();
-  PW::Entry_Observer = [] {
+  session().hooks.plot_entry = [] {
     Plot_Calls.emplace_back("plot_fourier_map");
     return Plot_Script ? Plot_Script() : true;
   };
-  M::Message_Observer = std::move(observer);
-  M::Exit_Observer = std::move(at_exit);
-  const int code = M::densovue_main();
-  M::Message_Observer = nullptr;
-  M::Exit_Observer = nullptr;
-  PW::Entry_Observer = nullptr;
+  session().hooks.main_message = std::move(observer);
+  session().hooks.at_exit = std::move(at_exit);
+  const int code = M::densovue_main(session());
+  session().hooks.main_message = nullptr;
+  session().hooks.at_exit = nullptr;
+  session().hooks.plot_entry = nullptr;
   for (int unit : {Densovue_Files::Input_Unit, Densovue_Files::Binary_Unit, Densovue_Files::Text_Map_Unit})
     vx::rt::close(unit);
   return code;

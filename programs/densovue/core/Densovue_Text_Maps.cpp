@@ -1,6 +1,6 @@
 // A text map is read whole and checked before the binary map file is begun, and that file is written beside its
 // name and renamed when complete, so a failed conversion never leaves or destroys a map.
-#include "Densovue_Text_Maps.hpp"
+#include "core/Densovue_Text_Maps.hpp"
 
 #include <cerrno>
 #include <cmath>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Densovue_State.hpp"
+#include "core/Densovue_Map_File.hpp"
+#include "core/Densovue_State.hpp"
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "density_maps/ORVL_Density_Maps.hpp"
-#include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/binary.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
@@ -24,6 +24,7 @@
 #include "rt/units.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "Staged_Output.hpp"
 
 namespace Densovue_Text_Maps {
 
@@ -31,9 +32,10 @@ namespace DS = Densovue_State;
 
 namespace {
 
-void fail(std::string_view text) {
-  ORVL_GUI_Messages::Show_Error_Message(text);
-  DS::State.error_flag = true;
+// The failure handed back to the window, which shows it.
+DS::Outcome fail(DS::Session& session, std::string_view text) {
+  session.state.error_flag = true;
+  return DS::Outcome::failure(std::string(text));
 }
 
 std::string without_leading_blanks(const std::string& s) {
@@ -64,22 +66,22 @@ bool integers_of(std::string_view text, std::vector<long long>& out) {
 
 }  // namespace
 
-void read_ascii_map() {
-  DS::Viewer_State& s = DS::State;
-  DS::Fourier_Instructions& in = DS::Instructions;
+DS::Outcome read_ascii_map(DS::Session& session) {
+  DS::Viewer_State& s = session.state;
+  DS::Fourier_Instructions& in = session.instructions;
   {
     ORVL_Cell_Metrics::Cell_Type cell{};
     ORVL_Crystallographic_Symmetry::Space_Group group{};
     ORVL_Atoms::Atom_List atoms{};
     ORVL_Structure_Files::Init_Format_Error();
     ORVL_Structure_Files::Read_Structure_File(s.text_map_file, cell, group, atoms, "qvl");
-    if (ORVL_Structure_Files::Format_Error) return fail(ORVL_Structure_Files::Format_Error_Message.trimmed());
+    if (ORVL_Structure_Files::Format_Error) return fail(session, ORVL_Structure_Files::Format_Error_Message.trimmed());
     in.cell = cell;
     in.space_group = group;
     in.atoms = atoms;
   }
   std::ifstream file(s.text_map_file, std::ios::binary);
-  if (!file) return fail(Ascii_Open_Failed);
+  if (!file) return fail(session, Ascii_Open_Failed);
   std::error_code ec;
   const auto file_bytes = std::filesystem::file_size(s.text_map_file, ec);
   std::string line;
@@ -88,12 +90,12 @@ void read_ascii_map() {
     if (!out.empty() && out.back() == '\r') out.pop_back();
     return true;
   };
-  if (!next_line(line)) return fail(Grid_Missing);
-  if (!next_line(line)) return fail(Grid_Missing);
+  if (!next_line(line)) return fail(session, Grid_Missing);
+  if (!next_line(line)) return fail(session, Grid_Missing);
   in.title = vx::rt::trim(line.substr(0, 80));
   std::string grid_line;
   for (;;) {
-    if (!next_line(line)) return fail(Grid_Missing);
+    if (!next_line(line)) return fail(session, Grid_Missing);
     grid_line = without_leading_blanks(line.substr(0, 80));
     if (grid_line.rfind("GRID", 0) == 0) break;
   }
@@ -101,22 +103,24 @@ void read_ascii_map() {
   in.f000_term = 0.0f;
   in.scale = 1.0f;
   std::vector<long long> numbers;
-  if (!integers_of(std::string_view(grid_line).substr(4), numbers) || numbers.size() < 9) return fail(Grid_Failed);
+  if (!integers_of(std::string_view(grid_line).substr(4), numbers) || numbers.size() < 9) return fail(session, Grid_Failed);
   std::array<int, 3> grid{};
   for (int a = 0; a < 3; ++a) {
-    if (numbers[static_cast<size_t>(a)] <= 0 || numbers[static_cast<size_t>(a)] > 1000000) return fail(Grid_Failed);
+    if (numbers[static_cast<size_t>(a)] <= 0 || numbers[static_cast<size_t>(a)] > 1000000) return fail(session, Grid_Failed);
     grid[static_cast<size_t>(a)] = static_cast<int>(numbers[static_cast<size_t>(a)]);
   }
-  if (!next_line(line)) return fail(Grid_Failed);
-  if (line.substr(0, 11) != "DENSITY_MAP") return fail(Density_Keyword_Missing);
+  if (!next_line(line)) return fail(session, Grid_Failed);
+  if (line.substr(0, 11) != "DENSITY_MAP") return fail(session, Density_Keyword_Missing);
   // Every value takes a character and a separator: a grid the file cannot hold is refused before it is made.
   const std::int64_t count = static_cast<std::int64_t>(grid[0]) * grid[1] * grid[2];
-  if (ec || count > static_cast<std::int64_t>(file_bytes) / 2 + 1) return fail(Data_Failed);
+  // The same bound as a binary map's holds the grid to what the viewer can draw.
+  if (ec || count > static_cast<std::int64_t>(file_bytes) / 2 + 1 || count > Densovue_Map::Max_Grid_Points)
+    return fail(session, Data_Failed);
   vx::rt::Arr3<float> rho;
   try {
     rho.allocate(grid[0], grid[1], grid[2]);
   } catch (const std::bad_alloc&) {
-    return fail(Data_Failed);
+    return fail(session, Data_Failed);
   }
   float* v = rho.data();
   std::int64_t got = 0;
@@ -132,12 +136,12 @@ void read_ascii_map() {
       const std::string item = field.substr(i, j - i);
       char* end = nullptr;
       const float x = std::strtof(item.c_str(), &end);
-      if (end == item.c_str() || *end != '\0' || !std::isfinite(x)) return fail(Data_Failed);
+      if (end == item.c_str() || *end != '\0' || !std::isfinite(x)) return fail(session, Data_Failed);
       v[got++] = x;
       i = j;
     }
   }
-  if (got < count) return fail(Data_Failed);
+  if (got < count) return fail(session, Data_Failed);
   file.close();
   float rmax = 0.0f, rmin = 0.0f, mean = 0.0f, sigma = 0.0f;
   ORVL_Density_Maps::Density_Map_Statistics(rho, rmax, rmin, mean, sigma);
@@ -147,7 +151,7 @@ void read_ascii_map() {
   const std::string partial = s.binary_file + ".part";
   const int u = vx::rt::free_unit();
   if (u < 0 || !vx::rt::open(u, partial, {"replace", "write", "rewind", "unformatted"}).ok())
-    return fail(Binary_Open_Failed);
+    return fail(session, Binary_Open_Failed);
   using vx::rt::bin_text;
   vx::rt::write_binary(u, bin_text(in.title, 80), bin_text("04.06", 5));
   ORVL_Cell_Metrics::Write_Binary_Cell(in.cell, u);
@@ -163,21 +167,23 @@ void read_ascii_map() {
   vx::rt::write_binary(u, rho);
   if (!vx::rt::close(u).ok() || !vx::rt::rename_file(partial, s.binary_file)) {
     vx::rt::remove_file(partial);
-    return fail(Binary_Open_Failed);
+    return fail(session, Binary_Open_Failed);
   }
+  return {};
 }
 
-void check_ascii_map_file() {
-  std::ifstream file(DS::State.text_map_file, std::ios::binary);
-  if (!file) fail(Ascii_Open_Failed);
+DS::Outcome check_ascii_map_file(DS::Session& session) {
+  std::ifstream file(session.state.text_map_file, std::ios::binary);
+  if (!file) return fail(session, Ascii_Open_Failed);
+  return {};
 }
 
-void write_section_text_file() {
-  const DS::Density_Map& m = DS::Map;
-  const DS::Display_State& d = DS::Display;
-  const auto& n = DS::Instructions.grid;
-  const auto& cell = DS::Instructions.cell;
-  std::string text = vx::rt::fit(DS::Instructions.title, 80) + "\n";
+DS::Outcome write_section_text_file(DS::Session& session) {
+  const DS::Density_Map& m = session.map;
+  const DS::Display_State& d = session.display;
+  const auto& n = session.instructions.grid;
+  const auto& cell = session.instructions.cell;
+  std::string text = vx::rt::fit(session.instructions.title, 80) + "\n";
   text += "CELL " + vx::rt::sformat("(6f12.5)", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3), cell.Angles(1),
                                     cell.Angles(2), cell.Angles(3)) + "\n";
   const vx::rt::Arr3<float>& e = m.rho_ext;
@@ -210,11 +216,15 @@ void write_section_text_file() {
       break;
     default: break;
   }
-  const int u = vx::rt::free_unit();
-  if (u < 0 || !vx::rt::open(u, DS::State.text_map_file, {"replace", "write", "rewind", "unformatted"}).ok())
-    return fail(Ascii_Open_Failed);
-  vx::rt::write_bytes(u, text.data(), text.size());
-  if (!vx::rt::close(u).ok()) fail(Ascii_Open_Failed);
+  // Written beside its name and renamed over it only when whole: a failed write leaves the old file as it was.
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (!Staged_Output::Write_Lines(session.state.text_map_file, lines).ok()) return fail(session, Ascii_Open_Failed);
+  return {};
 }
 
 }  // namespace Densovue_Text_Maps

@@ -2,7 +2,7 @@
 // viewer do is bounded before it happens: a grid is taken only when the rest of the file can hold its values, and
 // the loaded map is replaced only by a density that has read whole, so a later Plot always draws a map whose grid and
 // arrays agree.
-#include "Densovue_Map.hpp"
+#include "core/Densovue_Map_File.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "Densovue_Files.hpp"
-#include "Densovue_Grid.hpp"
-#include "Densovue_Main.hpp"
-#include "Densovue_State.hpp"
-#include "Densovue_Text_Maps.hpp"
+#include "core/Densovue_Grid.hpp"
+#include "core/Densovue_State.hpp"
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
-#include "kit/ORVL_GUI_Messages.hpp"
-#include "kit/kit.hpp"
 #include "rt/binary.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -31,51 +26,24 @@
 namespace Densovue_Map {
 
 namespace DS = Densovue_State;
-namespace K = vx::kit;
 
 namespace {
 
-// What groups 8 and 9 gave, held until group 10 has read whole.
-struct Incoming {
-  bool grid_read = false;
-  std::array<int, 3> grid{};
-  float rho_min = 0.0f, rho_max = 0.0f, rho_mean = 0.0f, rho_sigma = 0.0f;
-  std::array<std::array<float, 2>, 3> map_limits{};
-  std::array<float, 3> grid_step{};
-  vx::rt::Arr3<float> rho;  // the density being read; the storage of the map it replaces comes back here
-};
-Incoming& incoming() {
-  static Incoming& i = *new Incoming;
-  return i;
-}
-
-std::array<bool, 5> Kept_States{};
-
-void fail(int group) {
-  const std::string_view text = Group_Messages[static_cast<size_t>(group - 1)];
-  if (!text.empty()) ORVL_GUI_Messages::Show_Error_Message(text);
-  DS::State.error_flag = true;
+// The group's failure, handed back for the window to show (group 9's has no message).
+DS::Outcome fail(DS::Session& session, int group) {
+  session.state.error_flag = true;
+  return DS::Outcome::failure(std::string(Group_Messages[static_cast<size_t>(group - 1)]));
 }
 
 // Bytes of a space-group record as the library writes it.
 std::int64_t space_group_bytes(const ORVL_Crystallographic_Symmetry::Space_Group& g) {
   std::int64_t n = 168 + 12LL * std::max(g.Centring_Count, 0) + 159 + 98LL * std::max(g.Multiplicity, 0) + 24 + 4;
-  for (int o = 1; o <= g.Wyckoff.Orbit_Count; ++o) n += 44 + 40LL * g.Wyckoff.Orbits(o).Position_Count;
+  for (int o = 1; o <= g.Wyckoff.Orbit_Count; ++o) n += 44 + 40LL * std::max(g.Wyckoff.Orbits(o).Position_Count, 0);
   return n;
 }
 constexpr std::int64_t Atom_Bytes = 599;
 constexpr std::int64_t Head_Bytes = 80 + 5 + 297;     // title, version, cell
 constexpr std::int64_t Groups_6_To_9_Bytes = 744;
-
-// Where the reader stands, counted from the records read so far, and the file's size: the bounds of every count.
-struct Stream_Place {
-  std::int64_t size = -1;
-  std::int64_t offset = 0;
-};
-Stream_Place& place() {
-  static Stream_Place p;
-  return p;
-}
 
 std::int64_t file_size_of(int unit) {
   std::error_code ec;
@@ -94,8 +62,7 @@ std::int64_t atom_count_at(int unit, std::int64_t offset) {
 }
 
 // An atom-list record whose count the rest of the file cannot hold is refused before the library allocates for it.
-bool read_atom_list(int unit, ORVL_Atoms::Atom_List& atoms) {
-  Stream_Place& p = place();
+bool read_atom_list(DS::Map_Reading& p, int unit, ORVL_Atoms::Atom_List& atoms) {
   const std::int64_t n = atom_count_at(unit, p.offset);
   if (n < 0 || p.size < 0 || p.offset + 4 + n * Atom_Bytes > p.size) return false;
   bool ok = false;
@@ -104,45 +71,55 @@ bool read_atom_list(int unit, ORVL_Atoms::Atom_List& atoms) {
   return ok;
 }
 
+// A count read from the file, before anything is allocated for it: at most the stated limit, and no more values
+// than the bytes left can hold. The bound is divided down axis by axis, so no product of the counts is formed.
+bool grid_fits(const std::array<int, 3>& grid, std::int64_t rest) {
+  if (grid[0] <= 0 || grid[1] <= 0 || grid[2] <= 0 || rest < 0) return false;
+  std::int64_t room = std::min<std::int64_t>(rest / 4, Max_Grid_Points);
+  room /= grid[0];
+  room /= grid[1];
+  return grid[2] <= room;
+}
+
 std::string trimmed_name(const vx::rt::Text<150>& t) { return vx::rt::trim(t.view()); }
 
 }  // namespace
 
-void read_binary_map(int unit) {
-  DS::Viewer_State& s = DS::State;
-  DS::Fourier_Instructions& in = DS::Instructions;
-  Incoming& next = incoming();
+DS::Outcome read_binary_map(DS::Session& session, int unit) {
+  DS::Viewer_State& s = session.state;
+  DS::Fourier_Instructions& in = session.instructions;
+  DS::Map_Reading& next = session.reading;
   next.grid_read = false;
-  Stream_Place& p = place();
+  DS::Map_Reading& p = session.reading;
   p.size = file_size_of(unit);
   p.offset = 0;
   vx::rt::Text<80> title;
-  if (!vx::rt::read_binary(unit, title).ok()) return fail(1);
+  if (!vx::rt::read_binary(unit, title).ok()) return fail(session, 1);
   in.title = vx::rt::trim(title.view());
   vx::rt::Text<5> release;
-  if (!vx::rt::read_binary(unit, release).ok()) return fail(2);
-  DS::Map.release_text = std::string(release.view());
+  if (!vx::rt::read_binary(unit, release).ok()) return fail(session, 2);
+  session.map.release_text = std::string(release.view());
   bool ok = false;
   ORVL_Cell_Metrics::Read_Binary_Cell(in.cell, unit, ok);
-  if (!ok) return fail(3);
+  if (!ok) return fail(session, 3);
   ORVL_Crystallographic_Symmetry::Read_Binary_Space_Group(in.space_group, unit, ok);
-  if (!ok) return fail(4);
+  if (!ok) return fail(session, 4);
   p.offset = Head_Bytes + space_group_bytes(in.space_group);
-  if (!read_atom_list(unit, in.atoms)) return fail(5);
+  if (!read_atom_list(session.reading, unit, in.atoms)) return fail(session, 5);
 
   vx::rt::Text<150> f_inp, f_bin, f_fou, f_atm;
   if (!vx::rt::read_binary(unit, f_inp, f_bin, f_fou, f_atm, in.col_h, in.col_k, in.col_l, in.col_fo, in.col_fc,
                            in.col_si, in.col_ph, in.col_a, in.col_b, in.list_state, in.dist_min, in.dist_max,
                            in.angle_dist_max)
            .ok())
-    return fail(6);
+    return fail(session, 6);
   s.input_file = trimmed_name(f_inp);
   s.binary_file = trimmed_name(f_bin);
   s.reflection_file = trimmed_name(f_fou);
   s.atoms_file = trimmed_name(f_atm);
   if (!vx::rt::read_binary(unit, in.f000_term, in.scale, in.map_kind, in.s_min, in.s_max, in.n_sigma, in.n_peaks_wanted)
            .ok())
-    return fail(7);
+    return fail(session, 7);
   std::array<float, 6> limits{};
   std::array<float, 3> step{};
   std::array<int, 3> grid{};
@@ -150,18 +127,12 @@ void read_binary_map(int unit) {
   if (!vx::rt::read_binary(unit, grid[0], grid[1], grid[2], lo, hi, limits[0], limits[1], limits[2], limits[3],
                            limits[4], limits[5], step[0], step[1], step[2])
            .ok())
-    return fail(8);
+    return fail(session, 8);
   // Group 9 fails silently, whatever group 8 holds.
   float mean = 0.0f, sigma = 0.0f;
-  if (!vx::rt::read_binary(unit, mean, sigma).ok()) {
-    s.error_flag = true;
-    return;
-  }
+  if (!vx::rt::read_binary(unit, mean, sigma).ok()) return fail(session, 9);
   // A grid the rest of the file cannot hold is damage, refused before anything is made for it.
-  const std::int64_t rest = p.size - (p.offset + Groups_6_To_9_Bytes);
-  if (grid[0] <= 0 || grid[1] <= 0 || grid[2] <= 0 ||
-      static_cast<std::int64_t>(grid[0]) * grid[1] * grid[2] > rest / 4)
-    return fail(8);
+  if (!grid_fits(grid, p.size - (p.offset + Groups_6_To_9_Bytes))) return fail(session, 8);
   next.grid = grid;
   next.rho_min = lo;
   next.rho_max = hi;
@@ -170,36 +141,38 @@ void read_binary_map(int unit) {
   next.rho_mean = mean;
   next.rho_sigma = sigma;
   next.grid_read = true;
+  return {};
 }
 
-void allocate_density_map() {
-  Incoming& next = incoming();
+DS::Outcome allocate_density_map(DS::Session& session) {
+  DS::Map_Reading& next = session.reading;
   if (!next.grid_read) {
-    DS::State.error_flag = true;
-    return;
+    session.state.error_flag = true;
+    return DS::Outcome::failure("");
   }
   const auto& n = next.grid;
   if (next.rho.allocated() && next.rho.extent(1) == n[0] && next.rho.extent(2) == n[1] && next.rho.extent(3) == n[2])
-    return;
+    return {};
   try {
     next.rho.deallocate();
     next.rho.allocate(n[0], n[1], n[2]);
   } catch (const std::bad_alloc&) {
     next.rho.deallocate();
-    DS::State.error_flag = true;
+    session.state.error_flag = true;
+    return DS::Outcome::failure("");
   }
+  return {};
 }
 
-void read_density_values(int unit) {
-  Incoming& next = incoming();
+DS::Outcome read_density_values(DS::Session& session, int unit) {
+  DS::Map_Reading& next = session.reading;
   if (!next.grid_read || !next.rho.allocated()) {
-    fail(10);
-    return;
+    return fail(session, 10);
   }
-  if (!vx::rt::read_binary(unit, next.rho).ok()) return fail(10);
-  DS::Density_Map& m = DS::Map;
+  if (!vx::rt::read_binary(unit, next.rho).ok()) return fail(session, 10);
+  DS::Density_Map& m = session.map;
   std::swap(m.rho, next.rho);
-  DS::Instructions.grid = next.grid;
+  session.instructions.grid = next.grid;
   m.map_limits = next.map_limits;
   m.grid_step = next.grid_step;
   m.rho_min = next.rho_min;
@@ -207,7 +180,7 @@ void read_density_values(int unit) {
   m.rho_mean = next.rho_mean;
   m.rho_sigma = next.rho_sigma;
   next.grid_read = false;
-  const auto& g = DS::Instructions.grid;
+  const auto& g = session.instructions.grid;
   try {
     if (!(m.rho_ext.allocated() && m.rho_ext.extent(1) == g[0] + 1 && m.rho_ext.extent(2) == g[1] + 1 &&
           m.rho_ext.extent(3) == g[2] + 1)) {
@@ -216,15 +189,16 @@ void read_density_values(int unit) {
     }
   } catch (const std::bad_alloc&) {
     m.rho_ext.deallocate();
-    DS::State.error_flag = true;
-    return;
+    session.state.error_flag = true;
+    return DS::Outcome::failure("");
   }
-  extend_density_grid();
-  place().offset += Groups_6_To_9_Bytes + 4LL * g[0] * g[1] * g[2];
+  extend_density_grid(session);
+  session.reading.offset += Groups_6_To_9_Bytes + 4LL * g[0] * g[1] * g[2];
+  return {};
 }
 
-void extend_density_grid() {
-  DS::Density_Map& m = DS::Map;
+void extend_density_grid(DS::Session& session) {
+  DS::Density_Map& m = session.map;
   const vx::rt::Arr3<float>& rho = m.rho;
   vx::rt::Arr3<float>& ext = m.rho_ext;
   const int nx = rho.extent(1), ny = rho.extent(2), nz = rho.extent(3);
@@ -300,77 +274,35 @@ void extend_density_grid() {
   }
   m.rho_min = lo;
   m.rho_max = hi;
-  const auto& angles = DS::Instructions.cell.Angles;
-  auto& flags = DS::Display.oblique_axes;
+  const auto& angles = session.instructions.cell.Angles;
+  auto& flags = session.display.oblique_axes;
   if (std::fabs(angles(3) - 90.0f) > 1.0e-4f) flags[0] = true;
   if (std::fabs(angles(1) - 90.0f) > 1.0e-4f) flags[1] = true;
   if (std::fabs(angles(2) - 90.0f) > 1.0e-4f) flags[2] = true;
 }
 
-void read_peak_list(int unit) {
-  if (DS::Instructions.n_peaks_wanted < 1) return;
-  if (!read_atom_list(unit, DS::Instructions.atoms)) fail(11);
+DS::Outcome read_peak_list(DS::Session& session, int unit) {
+  if (session.instructions.n_peaks_wanted < 1) return {};
+  if (!read_atom_list(session.reading, unit, session.instructions.atoms)) return fail(session, 11);
+  return {};
 }
 
-void read_map_file() {
-  DS::Viewer_State& s = DS::State;
-  switch (s.input_kind) {
-    case 0:
-      Densovue_Files::run_fourier_program();
-      if (s.error_flag) return;
-      s.binary_file = Densovue_Files::after_last_dot(s.input_file, "bin");
-      break;
-    case 2:
-      s.binary_file = Densovue_Files::after_last_dot(s.text_map_file, "bin");
-      Densovue_Text_Maps::check_ascii_map_file();
-      if (s.error_flag) return;
-      break;
-    case 3:
-      s.binary_file = Densovue_Files::companion_binary(s.text_map_file);
-      Densovue_Text_Maps::read_ascii_map();
-      if (s.error_flag) return;
-      break;
-    default: break;
-  }
+DS::Outcome read_binary_map_file(DS::Session& session, const std::string& path) {
   const int unit = vx::rt::free_unit();
   vx::rt::OpenOptions o;
   o.status = "old";
   o.action = "read";
   o.form = "unformatted";
-  if (unit < 0 || !vx::rt::open(unit, s.binary_file, o).ok()) {
-    ORVL_GUI_Messages::Show_Error_Message(Open_Failed);
-    s.error_flag = true;
-    return;
+  if (unit < 0 || !vx::rt::open(unit, path, o).ok()) {
+    session.state.error_flag = true;
+    return DS::Outcome::failure(std::string(Open_Failed));
   }
-  Densovue_Main::init_display_state();
-  auto stopped = [&] {
-    if (!s.error_flag) return false;
-    vx::rt::close(unit);
-    return true;
-  };
-  read_binary_map(unit);
-  if (stopped()) return;
-  allocate_density_map();
-  if (stopped()) return;
-  read_density_values(unit);
-  if (stopped()) return;
-  read_peak_list(unit);
-  if (stopped()) return;
+  DS::Outcome out = read_binary_map(session, unit);
+  if (!out.failed) out = allocate_density_map(session);
+  if (!out.failed) out = read_density_values(session, unit);
+  if (!out.failed) out = read_peak_list(session, unit);
   vx::rt::close(unit);
-  namespace M = Densovue_Main;
-  K::WMenuSetState(M::Cmd_Fourier_Program, K::ItemEnabled, s.input_kind != 0 ? 1 : 0);
-  for (int c : {M::Cmd_Plot, M::Menu_Calculations, M::Menu_Edit, M::Cmd_Save, M::Cmd_Print_File})
-    K::WMenuSetState(c, K::ItemEnabled, 1);
-}
-
-void save_menu_states() {
-  for (size_t i = 0; i < Kept_Commands.size(); ++i)
-    Kept_States[i] = K::WMenuGetState(Kept_Commands[i], K::ItemEnabled) != 0;
-}
-
-void restore_menu_states() {
-  for (size_t i = 0; i < Kept_Commands.size(); ++i)
-    K::WMenuSetState(Kept_Commands[i], K::ItemEnabled, Kept_States[i] ? 1 : 0);
+  return out;
 }
 
 }  // namespace Densovue_Map

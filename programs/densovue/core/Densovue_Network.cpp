@@ -1,6 +1,6 @@
 // A network file is read whole into a new network before it replaces the loaded one, so that a line that names an
 // atom, an operator or an entry that does not exist refuses the file without touching the network on the screen.
-#include "Densovue_Network.hpp"
+#include "core/Densovue_Network.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -27,20 +26,25 @@ struct Network {
   vx::rt::Mat<float> fractional;
 };
 
-std::string file_name() {
-  const std::string name = vx::rt::trim(DS::State.code) + ".enl";
-  const std::string dir = vx::rt::trim(DS::State.work_dir);
-  return dir.empty() ? name : dir + DS::State.path_sep + name;
+std::string file_name(Densovue_State::Session& session) {
+  const std::string name = vx::rt::trim(session.state.code) + ".enl";
+  const std::string dir = vx::rt::trim(session.state.work_dir);
+  return dir.empty() ? name : dir + session.state.path_sep + name;
 }
 
 }  // namespace
 
-void read_network_file() {
-  const std::string file = file_name();
+std::string read_network_file(Densovue_State::Session& session) {
+  const std::string file = file_name(session);
   int lines = 0;
   ORVL_Text_Tools::Count_File_Lines(file, lines);
-  if (lines < 2) return;
-  const std::string shown = vx::rt::trim(DS::State.code) + ".enl";
+  if (lines < 2) return {};
+  const std::string shown = vx::rt::trim(session.state.code) + ".enl";
+  // The count comes from the file's own lines, so it is bounded by the file's length; a file of more entries than a
+  // network can have is refused before anything is made for it.
+  if (lines - 1 > Max_Entries)
+    return "Network file " + shown + ": " + std::to_string(lines - 1) + " entries, at most " +
+           std::to_string(Max_Entries) + " can be read";
   Network next;
   next.count = lines - 1;
   next.entries.assign(static_cast<size_t>(next.count), Network_Entry{});
@@ -49,9 +53,9 @@ void read_network_file() {
   vx::rt::OpenOptions o;
   o.status = "old";
   o.action = "read";
-  if (u < 0 || !vx::rt::open(u, file, o).ok()) return;
-  const ORVL_Atoms::Atom_List& atoms = DS::Instructions.atoms;
-  const ORVL_Crystallographic_Symmetry::Space_Group& group = DS::Instructions.space_group;
+  if (u < 0 || !vx::rt::open(u, file, o).ok()) return {};
+  const ORVL_Atoms::Atom_List& atoms = session.instructions.atoms;
+  const ORVL_Crystallographic_Symmetry::Space_Group& group = session.instructions.space_group;
   const int atom_count = atoms.Atom_Count < atoms.Atoms.size() ? atoms.Atom_Count : atoms.Atoms.size();
   const int operators = group.Multiplicity < group.Operators.size() ? group.Multiplicity : group.Operators.size();
   std::string record;
@@ -109,23 +113,21 @@ void read_network_file() {
     for (int c = 1; c <= 3; ++c) next.fractional(c, e) = p(c);
   }
   vx::rt::close(u);
-  if (!refusal.empty()) {
-    ORVL_GUI_Messages::Show_Error_Message(refusal);
-    return;
-  }
-  DS::Display_State& d = DS::Display;
+  if (!refusal.empty()) return refusal;
+  DS::Display_State& d = session.display;
   d.network_count = next.count;
   d.network_entries = std::move(next.entries);
   d.network_fractional = std::move(next.fractional);
-  centre_network();
+  centre_network(session);
   d.network_loaded = true;
+  return {};
 }
 
-void centre_network() {
-  DS::Display_State& d = DS::Display;
+void centre_network(Densovue_State::Session& session) {
+  DS::Display_State& d = session.display;
   const int n = d.network_count < d.network_fractional.extent(2) ? d.network_count : d.network_fractional.extent(2);
   if (n < 1) return;
-  const vx::rt::M3<float>& m = DS::Instructions.cell.Cr_Orth_cel;
+  const vx::rt::M3<float>& m = session.instructions.cell.Cr_Orth_cel;
   d.network_cartesian.allocate(3, n, 0.0f);
   std::array<float, 3> sum{};
   for (int e = 1; e <= n; ++e)

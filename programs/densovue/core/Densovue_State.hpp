@@ -1,8 +1,10 @@
-// The viewer's global records: its state, its appearance settings, the instruction data, the loaded map and the display's state.
+// The viewer's session: its state, its appearance settings, the instruction data, the loaded map and the display's state, owned by the window and passed to what reads or draws them.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cells/ORVL_Atoms.hpp"
@@ -161,10 +163,45 @@ struct Display_State {
   bool cell_atoms_built = false;
 };
 
-inline Viewer_State State{};
-inline Viewer_Settings Settings{};
-inline Fourier_Instructions Instructions{};
-inline Density_Map Map{};
-inline Display_State Display{};
+// What the drawing keeps between pictures: counts the tests read, and the orientation and hardcopy flag of the
+// picture being drawn.
+struct Picture_State {
+  int surfaces_computed = 0;  // iso-surfaces computed since the start
+  int last_orientation = 0;   // the page orientation of the last hardcopy
+  bool hardcopy_drawing = false;
+  int pictures_drawn = 0;
+};
+
+// A reader's outcome: failed, and the message the window shows (blank for a failure the viewer does not report).
+struct Outcome {
+  bool failed = false;
+  std::string message;
+  static Outcome failure(std::string text) { return {true, std::move(text)}; }
+};
+
+// A binary map being read: what groups 8 and 9 gave, held until group 10 has read whole, and where the reader
+// stands in the file, counted from the records read so far, with the file's size: the bounds of every count.
+struct Map_Reading {
+  bool grid_read = false;
+  std::array<int, 3> grid{};
+  float rho_min = 0.0f, rho_max = 0.0f, rho_mean = 0.0f, rho_sigma = 0.0f;
+  std::array<std::array<float, 2>, 3> map_limits{};
+  std::array<float, 3> grid_step{};
+  vx::rt::Arr3<float> rho;  // the density being read; the storage of the map it replaces comes back here
+  std::int64_t size = -1;
+  std::int64_t offset = 0;
+};
+
+// One viewer's whole session: made where the window's loop starts and passed to every routine that reads or
+// changes it.
+struct Session {
+  Viewer_State state{};
+  Viewer_Settings settings{};
+  Fourier_Instructions instructions{};
+  Density_Map map{};
+  Display_State display{};
+  Picture_State picture{};
+  Map_Reading reading{};
+};
 
 }  // namespace Densovue_State

@@ -1,10 +1,10 @@
 // The helpers keep no state: they read the loaded map, the cell of the instructions and the display's fields, and
 // write only into the display's section grid, never outside it.
-#include "Densovue_Grid.hpp"
+#include "core/Densovue_Grid.hpp"
 
 #include <cmath>
 
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
 
 namespace Densovue_Grid {
 
@@ -31,8 +31,8 @@ float reduced(float x) {
 }
 
 // The section grid grown (cleared) when it is smaller than a fill needs, so that no node is written outside it.
-void ensure_section_grid(int nu, int nv) {
-  vx::rt::Mat<float>& g = DS::Display.section_grid;
+void ensure_section_grid(Densovue_State::Session& session, int nu, int nv) {
+  vx::rt::Mat<float>& g = session.display.section_grid;
   if (!g.allocated() || g.extent(1) < nu || g.extent(2) < nv) g.allocate(nu, nv, 0.0f);
 }
 
@@ -106,18 +106,18 @@ float periodic_value(const vx::rt::Arr3<float>& rho, float x, float y, float z, 
   return d0 + fz * (d1 - d0);
 }
 
-Point fractional_to_cartesian(const Point& p) { return times(DS::Instructions.cell.Cr_Orth_cel, p); }
-Point cartesian_to_fractional(const Point& p) { return times(DS::Instructions.cell.Orth_Cr_cel, p); }
+Point fractional_to_cartesian(Densovue_State::Session& session, const Point& p) { return times(session.instructions.cell.Cr_Orth_cel, p); }
+Point cartesian_to_fractional(Densovue_State::Session& session, const Point& p) { return times(session.instructions.cell.Orth_Cr_cel, p); }
 
-Point plane_to_cartesian(const Point& p) {
-  const float t = DS::Display.plane_tilt * Deg, v = DS::Display.plane_turn * Deg;
+Point plane_to_cartesian(Densovue_State::Session& session, const Point& p) {
+  const float t = session.display.plane_tilt * Deg, v = session.display.plane_turn * Deg;
   const float l = std::cos(t) * p(1) + std::sin(t) * p(3);
   const float z = -std::sin(t) * p(1) + std::cos(t) * p(3);
   return Point{std::cos(v) * l - std::sin(v) * p(2), std::sin(v) * l + std::cos(v) * p(2), z};
 }
 
-Point cartesian_to_plane(const Point& p) {
-  const float t = DS::Display.plane_tilt * Deg, v = DS::Display.plane_turn * Deg;
+Point cartesian_to_plane(Densovue_State::Session& session, const Point& p) {
+  const float t = session.display.plane_tilt * Deg, v = session.display.plane_turn * Deg;
   const float l = std::cos(v) * p(1) + std::sin(v) * p(2);
   const float h = -std::sin(v) * p(1) + std::cos(v) * p(2);
   return Point{std::cos(t) * l - std::sin(t) * p(3), h, std::sin(t) * l + std::cos(t) * p(3)};
@@ -136,11 +136,11 @@ Point rotate_about_z(const Point& p, float angle) {
   return Point{c * p(1) + s * p(2), -s * p(1) + c * p(2), p(3)};
 }
 
-float section_value_at(float u, float v) {
-  const DS::Display_State& d = DS::Display;
+float section_value_at(Densovue_State::Session& session, float u, float v) {
+  const DS::Display_State& d = session.display;
   const vx::rt::Mat<float>& g = d.section_grid;
   if (!g.allocated() || g.extent(1) < 1 || g.extent(2) < 1) return 0.0f;
-  const auto& n = DS::Instructions.grid;
+  const auto& n = session.instructions.grid;
   int nu = 0, nv = 0;
   float ou = 0.0f, ov = 0.0f, su = 0.0f, sv = 0.0f;
   if (d.plane_mode) {
@@ -178,10 +178,10 @@ float section_value_at(float u, float v) {
   return bilinear(g(i, j), g(i1, j), g(i, j1), g(i1, j1), s, r);
 }
 
-void add_oblique_section_layer(int w, int& nu, int& nv) {
-  const DS::Display_State& d = DS::Display;
-  const vx::rt::Arr3<float>& rho = DS::Map.rho;
-  const auto& n = DS::Instructions.grid;
+void add_oblique_section_layer(Densovue_State::Session& session, int w, int& nu, int& nv) {
+  const DS::Display_State& d = session.display;
+  const vx::rt::Arr3<float>& rho = session.map.rho;
+  const auto& n = session.instructions.grid;
   const int axis = d.section_axis;
   if (axis < 1 || axis > 3 || !rho.allocated() || rho.size() == 0) return;
   // In-plane axes (as indices 1..3 of a, b, c) and the perpendicular one.
@@ -196,11 +196,11 @@ void add_oblique_section_layer(int w, int& nu, int& nv) {
   corner(ia) = d.section_origin[0];
   corner(ib) = d.section_origin[1];
   corner(ip) = perpendicular;
-  const Point p0 = fractional_to_cartesian(corner);
+  const Point p0 = fractional_to_cartesian(session, corner);
   nu = 2 * na - 1;
   nv = 2 * nb - 1;
-  ensure_section_grid(nu, nv);
-  vx::rt::Mat<float>& g = DS::Display.section_grid;
+  ensure_section_grid(session, nu, nv);
+  vx::rt::Mat<float>& g = session.display.section_grid;
   const int nla = rho.extent(ia), nlb = rho.extent(ib);
   for (int j = 1; j <= nv; ++j) {
     const float v = d.oblique_origin[1] + static_cast<float>(j - 1) * d.oblique_step[1];
@@ -210,7 +210,7 @@ void add_oblique_section_layer(int w, int& nu, int& nv) {
       if (axis == 1) c = Point{u, v, p0(3)};
       else if (axis == 2) c = Point{p0(1), u, v};
       else c = Point{v, p0(2), u};
-      const Point f = cartesian_to_fractional(c);
+      const Point f = cartesian_to_fractional(session, c);
       const Axis_Place pa = locate_on_axis(reduced(f(ia)), nla);
       const Axis_Place pb = locate_on_axis(reduced(f(ib)), nlb);
       auto at = [&](int a, int b) {
@@ -228,9 +228,9 @@ void add_oblique_section_layer(int w, int& nu, int& nv) {
   }
 }
 
-void add_plane_section() {
-  const DS::Display_State& d = DS::Display;
-  const vx::rt::Arr3<float>& rho = DS::Map.rho;
+void add_plane_section(Densovue_State::Session& session) {
+  const DS::Display_State& d = session.display;
+  const vx::rt::Arr3<float>& rho = session.map.rho;
   if (!rho.allocated() || rho.size() == 0) return;
   float du = std::fabs(d.plane_u_range[1] - d.plane_u_range[0]) / 49.0f;
   float dv = std::fabs(d.plane_v_range[1] - d.plane_v_range[0]) / 49.0f;
@@ -243,8 +243,8 @@ void add_plane_section() {
   }
   float dj = std::fabs(hi - lo) / 10.0f;
   if (dj <= Eps) dj = 1.0f;
-  ensure_section_grid(50, 50);
-  vx::rt::Mat<float>& g = DS::Display.section_grid;
+  ensure_section_grid(session, 50, 50);
+  vx::rt::Mat<float>& g = session.display.section_grid;
   for (int m = 0; m <= 10; ++m) {
     const float depth = lo + static_cast<float>(m) * dj;
     // The last level may land a rounding above hi; it is still the slab's top.
@@ -253,14 +253,14 @@ void add_plane_section() {
       for (int i = 1; i <= 50; ++i) {
         const Point plane{d.plane_u_range[0] + static_cast<float>(i - 1) * du,
                           d.plane_v_range[0] + static_cast<float>(k - 1) * dv, depth};
-        const Point f = cartesian_to_fractional(plane_to_cartesian(plane));
+        const Point f = cartesian_to_fractional(session, plane_to_cartesian(session, plane));
         g(i, k) += periodic_value(rho, reduced(f(1)), reduced(f(2)), reduced(f(3)), true);
       }
   }
 }
 
-void rotate_view_points() {
-  DS::Display_State& d = DS::Display;
+void rotate_view_points(Densovue_State::Session& session) {
+  DS::Display_State& d = session.display;
   const auto& r = d.view_matrix;
   auto turn = [&r](float& x, float& y, float& z) {
     const float a = x, b = y, c = z;
