@@ -20,8 +20,8 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "peer_script.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
 #include "rt/units.hpp"
 
 namespace {

@@ -22,9 +22,9 @@
 
 #include "kit/kit.hpp"
 #include "recivue_init.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 

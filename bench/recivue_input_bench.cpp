@@ -19,8 +19,8 @@
 
 #include "peer_dispersion.hpp"
 #include "peer_script.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
 #include "rt/units.hpp"
 
 namespace {

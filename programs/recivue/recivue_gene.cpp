@@ -7,9 +7,9 @@
 
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "recivue_init.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "rt/text.hpp"
 
 namespace RCVU_GEN {
@@ -188,7 +188,10 @@ void redraw() {
 
 void file_open() {
   I::SELECT_FILE();
+  // The side files of a large data set take a while: the busy cursor says so.
+  vx::kit::WCursorShape(vx::kit::CursorBusy);
   RCVU_PROC::READ_INPUT_FILE();
+  vx::kit::WCursorShape(vx::kit::CursorArrow);
   if (P::Input_Error) return;
   // A view of the file before goes with it: its bitmap, its mouse modes and its view's marks.
   release_bitmap();

@@ -7,9 +7,9 @@
 #include "kit/kit.hpp"
 #include "recivue_gene.hpp"
 #include "recivue_init.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 

@@ -6,7 +6,7 @@
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "recivue_gene.hpp"
 #include "recivue_init.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
 #include "recivue_plot.hpp"
 
 namespace RCVU_GEN {

@@ -1,12 +1,13 @@
 // The viewer's reset to the no-file state and its start-up frame: the settings file and the command line.
 #include "recivue_init.hpp"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "Staged_Output.hpp"
+#include "core/recivue_proc.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -15,88 +16,6 @@
 namespace RCVU_INIT {
 
 namespace P = RCVU_PARAM;
-
-void INIT_GLOBAL_PARAMETERS() {
-  const vx::rt::M3<float> identity{1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f};
-  // 1. Texts and counts; the lists keep their arrays.
-  P::Title = "";
-  P::Laue = "";
-  P::Radiation = "";
-  P::Atoms.Atom_Count = 0;
-  P::Ref_Calc.NRef = 0;
-  P::Ref_Obs.NRef = 0;
-  P::NCells = 0;
-  // 2.
-  P::RecCell_Vec.fill_zero();
-  P::RecCell_View.fill_zero();
-  // 3.
-  P::Geometry = -1;
-  P::Lambda = 0.0f;
-  P::Det_Dist = 0.0f;
-  P::Dmin = 1.0f;
-  P::Dmax = 50.0f;
-  P::Zoom_3D = 1.0f;
-  // 4.
-  if (P::Ref_XY.allocated()) P::Ref_XY.deallocate();
-  if (P::Spot_XYZ.allocated()) P::Spot_XYZ.deallocate();
-  if (P::Spot_HKL.allocated()) P::Spot_HKL.deallocate();
-  if (P::Spot_Selected.allocated()) P::Spot_Selected.deallocate();
-  // 5.
-  P::XYZ_Lim.fill(0.0f);
-  P::NData = 0;
-  P::NSpots = 0;
-  // 6. The side arrays go with their own counts.
-  if (P::Ref_Points.allocated()) P::Ref_Points.deallocate();
-  P::N_Ref_Points = 0;
-  if (P::Ang_Data.allocated()) P::Ang_Data.deallocate();
-  P::N_Ang_Data = 0;
-  // 7.
-  P::Plane_Vec.fill(0.0f);
-  // 8.
-  P::Mode_2D = false;
-  P::Mode_3D = false;
-  P::ED_Loaded = false;
-  P::Ang_Loaded = false;
-  P::ED_Dialog_Open = false;
-  P::RecCell_Dialog_Open = false;
-  P::Show_Absences = false;
-  P::Show_Obs = false;
-  P::Plot_Cell.fill(false);
-  P::Mouse_Down = false;
-  P::Rot_XY_Mode = false;
-  P::Rot_Z_Mode = false;
-  P::Shift_Mode = false;
-  P::Zoom_Mode = false;
-  P::Plot_RecCell = false;
-  P::Move_Cell.fill(true);
-  // 9.
-  P::Grid_Colour = P::Packed_Colour(255, 0, 0);
-  P::Node_Colour = P::Packed_Colour(255, 255, 255);
-  P::Absence_Colour = P::Packed_Colour(255, 0, 255);
-  P::View_Mode = 0;
-  P::Layer.fill(0);
-  P::Layer_Lim.fill(0);
-  // 10.
-  P::Shift_X = 0.0f;
-  P::Shift_Y = 0.0f;
-  P::Scale = 1.0f;
-  P::Mark_Size = 0.0f;
-  // 11.
-  P::Rot_Mat = identity;
-  P::Cart_To_HKL = identity;
-  P::Cell_Rot = identity;
-  // 12.
-  P::Show_Res_Circles = false;
-  P::NRes_Circles = 0;
-  for (int i = 1; i <= P::Max_Res_Circles; ++i) P::Res_Circle(i) = {P::Default_Res_Colour(i), -1.0f};
-  // 13. The bitmap's handle is only forgotten: File > Close has released the bitmap before.
-  P::Int_Colour = P::Default_Int_Colour;
-  P::Int_Kind = 0;
-  P::Surf_Elev = 22.5f;
-  P::Surf_Azim = 0.0f;
-  P::Bitmap_3D = 0;
-  P::Axis_Colour = P::Default_Axis_Colour;
-}
 
 namespace {
 
@@ -130,16 +49,6 @@ void change_folder(const std::string& dir) {
 
 }  // namespace
 
-void Apply_Settings_Line(std::string_view line) {
-  const std::string text = vx::rt::trim(vx::rt::adjustl(std::string(line.substr(0, Settings_Line_Length))));
-  if (text.empty() || text[0] == '!') return;
-  if (vx::rt::lower(text.substr(0, 5)) != "lastd") return;
-  const std::size_t eq = text.find('=');
-  const std::string value = vx::rt::trim(vx::rt::adjustl(eq == std::string::npos ? text : text.substr(eq + 1)));
-  P::Last_Dir = value;
-  change_folder(P::Last_Dir.trimmed());
-}
-
 void LOAD_SETTINGS_RCVU() {
   std::string value(150, ' ');
   vx::kit::IOsVariable("VARDEX", value);
@@ -149,13 +58,7 @@ void LOAD_SETTINGS_RCVU() {
   const std::string path = settings_path(false);
   P::Start_Dir = current_folder();
   if (path.empty()) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    Apply_Settings_Line(line);
-  }
+  Read_Settings_File(path);
 }
 
 bool SAVE_SETTINGS_RCVU() {
@@ -164,22 +67,10 @@ bool SAVE_SETTINGS_RCVU() {
   bool written = true;
   if (!path.empty()) {
     // The old file stays whole until the new one is complete: written under a work name beside it, then renamed.
-    const std::string work = path + ".new";
-    {
-      std::ofstream out(work, std::ios::binary | std::ios::trunc);
-      out << "! Last Working Directory \n"
-          << "  LastDirectory = " << P::Last_Dir.trimmed() << "\n"
-          << "   \n";
-      out.close();
-      written = static_cast<bool>(out);
-    }
-    std::error_code ec;
-    if (written) std::filesystem::rename(work, path, ec);
-    if (!written || ec) {
-      written = false;
-      if (std::filesystem::is_regular_file(work, ec)) std::filesystem::remove(work, ec);
-      vx::rt::write_line(6, std::string(" => WARNING: settings file not written: ").append(path));
-    }
+    const vx::rt::IoStatus st = Staged_Output::Write_Lines(
+        path, {"! Last Working Directory ", std::string("  LastDirectory = ").append(P::Last_Dir.trimmed()), "   "});
+    written = st.ok();
+    if (!written) vx::rt::write_line(6, std::string(" => WARNING: settings file not written: ").append(path));
   }
   change_folder(vx::rt::trim(P::Start_Dir.trimmed()));
   return written;
@@ -242,8 +133,13 @@ void WRITE_HKL_STATUSBAR(const vx::rt::V3<int>& h) {
   vx::kit::WindowOutStatusBar(6, HKL_Statusbar_Text(h));
 }
 
+void Show_Failures_In_Boxes() {
+  RCVU_PROC::Set_Failure_Sink([](std::string_view message) { ORVL_GUI_Messages::Show_Error_Message(message); });
+}
+
 void MAIN_WINDOW() {
   vx::kit::WInitialise();
+  Show_Failures_In_Boxes();
   Register_Resources();
   vx::kit::WindowOpen("Recivue Program", 0.8, 0.8, Main_Menu);
   vx::kit::WMenuToolbar(Main_Toolbar, 1);

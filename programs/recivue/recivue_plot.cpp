@@ -12,7 +12,7 @@
 
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "recivue_test_support.hpp"
 
 namespace {

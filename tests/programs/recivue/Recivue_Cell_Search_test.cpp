@@ -17,9 +17,9 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/ORVL_Geometry_Calculations.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "recivue_test_support.hpp"
 
 namespace {

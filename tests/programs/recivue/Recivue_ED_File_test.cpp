@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
 #include "recivue_test_support.hpp"
 #include "rt/units.hpp"
 

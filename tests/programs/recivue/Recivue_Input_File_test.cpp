@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "recivue_test_support.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "recivue_test_support.hpp"
 
 namespace {

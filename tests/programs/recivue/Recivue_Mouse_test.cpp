@@ -14,7 +14,7 @@
 #include "recivue_gene.hpp"
 #include "recivue_init.hpp"
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "recivue_test_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 

@@ -19,7 +19,7 @@
 
 #include "recivue_gene.hpp"
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "recivue_test_support.hpp"
 #include "rt/text.hpp"
 

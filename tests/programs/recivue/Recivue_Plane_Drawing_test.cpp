@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "recivue_test_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "recivue_test_support.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "Staged_Output.hpp"
 #include "recivue_test_support.hpp"
 #include "rt/system.hpp"
 
@@ -167,7 +168,7 @@ TEST_F(RecivueSettings, AFileThatCannotBeWrittenLeavesTheOldOneAndWarns) {
   const std::string old_content = "! Last Working Directory \n  LastDirectory = " + start + "\n   \n";
   write_settings(old_content);
   // A folder in the way of the work name makes the write fail, whoever runs the test.
-  fs::create_directories(settings_file() + ".new");
+  fs::create_directories(Staged_Output::Work_Name(settings_file()));
   Working_Folder in_start(start);
   RCVU_INIT::LOAD_SETTINGS_RCVU();
   fs::current_path(folder("x"));

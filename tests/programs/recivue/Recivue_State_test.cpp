@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "recivue_init.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
 #include "recivue_test_support.hpp"
 
 namespace {

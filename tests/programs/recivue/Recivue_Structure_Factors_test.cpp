@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
 #include "recivue_test_support.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
 

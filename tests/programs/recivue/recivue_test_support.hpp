@@ -14,7 +14,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "recivue_init.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
@@ -31,6 +31,7 @@ inline std::string inputs_dir() { return data_dir() + "/inputs"; }
 inline void fresh_state() {
   vx::kit::WInitialise();
   vx::kit::test::reset();
+  RCVU_INIT::Show_Failures_In_Boxes();
   RCVU_INIT::INIT_GLOBAL_PARAMETERS();
   ORVL_Reflection_Utilities::Allocate_Reflection_List(P::Ref_Obs);
   ORVL_SXtal_Geometry::Detector_Settings = {};

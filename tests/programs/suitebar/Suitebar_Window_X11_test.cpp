@@ -27,9 +27,9 @@ TEST(SuitebarWindowX11, AScreenshotShowsTheToolbarWithTheCurrentFile) {
   ASSERT_NE(main, nullptr);
   K::WindowOutStatusBar(8, "");
   const QImage before = screenshot(s.root("before.png"));
-  SS::job.working_folder = s.job();
-  SS::job.code = "abc";
-  SS::job.type = "pcr";
+  SS::session().job.working_folder = s.job();
+  SS::session().job.code = "abc";
+  SS::session().job.type = "pcr";
   SW::show_job_status();
   K::WindowOutStatusBar(8, "31/12/2026");
   const QImage after = screenshot(s.root("after.png"));

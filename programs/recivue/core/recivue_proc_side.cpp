@@ -1,9 +1,8 @@
 // The side files of the input file: observed reflections with the calculated values, measured spots, angles.
 #include <string>
 
-#include "kit/kit.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/text.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
@@ -53,6 +52,12 @@ bool read_side_file(const std::string& name, Side_Lines& lines) {
   TT::Count_File_Lines(name, n);
   if (n <= 0) {
     Fail("No lines could be read for " + name);
+    return false;
+  }
+  // Each line takes a record of its own below: a file of millions of empty lines is refused before they are made.
+  if (n > Max_Side_Lines) {
+    Fail("Too many lines in " + name + ": " + std::to_string(n) + " (at most " + std::to_string(Max_Side_Lines) +
+         ")");
     return false;
   }
   lines.allocate(n);
@@ -118,14 +123,12 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
     P::Ref_File = name;
     Side_Lines lines;
     if (!read_side_file(name, lines)) return false;
-    vx::kit::WCursorShape(vx::kit::CursorBusy);
     const int n = lines.size();
     int spots = 0;
     for (int j = 1; j <= n; ++j)
       if (numbers_of(lines(j).view()).n == 4) ++spots;
     P::NData = spots;
     if (spots < 1) {
-      vx::kit::WCursorShape(vx::kit::CursorArrow);
       Fail("No valid reflections information could be read for " + name);
       return false;
     }
@@ -140,7 +143,6 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
       s.H = {m.v(1), m.v(2), m.v(3)};
       s.Intensity = m.v(4);
     }
-    vx::kit::WCursorShape(vx::kit::CursorArrow);
   }
   return true;
 }

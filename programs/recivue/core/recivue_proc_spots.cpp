@@ -6,9 +6,9 @@
 
 #include "geometry/ORVL_Geometry_Calculations.hpp"
 #include "math/orvl_math_general.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
 #include "rt/io.hpp"
 

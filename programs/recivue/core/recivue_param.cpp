@@ -1,5 +1,5 @@
 // The viewer's program-wide state with its start values.
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
 
 namespace RCVU_PARAM {
 

@@ -1,11 +1,12 @@
 // The viewer's input file: cells, group, atoms, radiation, limits, detector and geometry, and the files it names.
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "kit/ORVL_GUI_Messages.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
@@ -22,10 +23,25 @@ namespace fs = std::filesystem;
 
 namespace detail {
 
+namespace {
+// Where a failure is said: the window's error box once it is up; without one the message waits in the list.
+Failure_Sink Sink;
+std::vector<std::string> Unsaid;
+}  // namespace
+
 void Fail(std::string_view message) {
-  ORVL_GUI_Messages::Show_Error_Message(message);
+  if (Sink) Sink(message);
+  else Unsaid.emplace_back(message);
   P::Input_Error = true;
 }
+
+}  // namespace detail
+
+void Set_Failure_Sink(Failure_Sink sink) { detail::Sink = std::move(sink); }
+
+std::vector<std::string> Take_Unsaid_Failures() { return std::exchange(detail::Unsaid, {}); }
+
+namespace detail {
 
 bool File_Exists(std::string_view name) {
   std::error_code ec;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "math/orvl_math_general.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"

@@ -5,9 +5,9 @@
 
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 
 namespace RCVU_PROC {
