@@ -7,7 +7,9 @@
 #include "core/recivue_proc.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
+#include "core/recivue_edits.hpp"
 #include "core/recivue_param.hpp"
+#include "recivue_view_access.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -17,14 +19,54 @@ namespace RCVU_INIT {
 
 namespace P = RCVU_PARAM;
 
+void INIT_GLOBAL_PARAMETERS() {
+  Reset_Data();
+  const vx::rt::M3<float> identity{1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f};
+  P::V().Zoom_3D = 1.0f;
+  P::V().Plane_Vec.fill(0.0f);
+  P::V().Mode_2D = false;
+  P::V().Mode_3D = false;
+  P::V().ED_Dialog_Open = false;
+  P::V().RecCell_Dialog_Open = false;
+  P::V().Show_Absences = false;
+  P::V().Show_Obs = false;
+  P::V().Plot_Cell.fill(false);
+  P::V().Mouse_Down = false;
+  P::V().Rot_XY_Mode = false;
+  P::V().Rot_Z_Mode = false;
+  P::V().Shift_Mode = false;
+  P::V().Zoom_Mode = false;
+  P::V().Plot_RecCell = false;
+  P::V().Move_Cell.fill(true);
+  P::V().Grid_Colour = P::Packed_Colour(255, 0, 0);
+  P::V().Node_Colour = P::Packed_Colour(255, 255, 255);
+  P::V().Absence_Colour = P::Packed_Colour(255, 0, 255);
+  P::V().View_Mode = 0;
+  P::V().Shift_X = 0.0f;
+  P::V().Shift_Y = 0.0f;
+  P::V().Scale = 1.0f;
+  P::V().Rot_Mat = identity;
+  P::V().Cell_Rot = identity;
+  P::V().Show_Res_Circles = false;
+  P::V().NRes_Circles = 0;
+  for (int i = 1; i <= P::Max_Res_Circles; ++i) P::V().Res_Circle(i) = {P::Default_Res_Colour(i), -1.0f};
+  P::V().Int_Colour = P::Default_Int_Colour;
+  P::V().Int_Kind = 0;
+  P::V().Surf_Elev = 22.5f;
+  P::V().Surf_Azim = 0.0f;
+  // The bitmap's handle is only forgotten: File > Close has released the bitmap before.
+  P::V().Bitmap_3D = 0;
+  P::V().Axis_Colour = P::Default_Axis_Colour;
+}
+
 namespace {
 
 // The settings file's place, or blank when there is none to use: on Unix without HOME the file would land in a
 // folder at the root, so no settings are kept at all.
 std::string settings_path(bool make_folder) {
-  const std::string sep = P::Dir_Sep.trimmed();
-  if (vx::rt::same(P::OS_Tag, "WIND")) {
-    const std::string dir = vx::rt::trim(vx::rt::adjustl(std::string(P::Viduv_Dir.trimmed())));
+  const std::string sep = P::V().Dir_Sep.trimmed();
+  if (vx::rt::same(P::V().OS_Tag, "WIND")) {
+    const std::string dir = vx::rt::trim(vx::rt::adjustl(std::string(P::V().Viduv_Dir.trimmed())));
     return dir.empty() ? std::string("rcvu.set") : dir + sep + "rcvu.set";
   }
   std::string home(512, ' ');
@@ -52,18 +94,18 @@ void change_folder(const std::string& dir) {
 void LOAD_SETTINGS_RCVU() {
   std::string value(150, ' ');
   vx::kit::IOsVariable("VARDEX", value);
-  P::Viduv_Dir = value;
-  P::OS_Tag = vx::kit::WInfoOpSystem(1) == vx::kit::OsWindows ? "WIND" : "UNIX";
-  P::Dir_Sep = std::string(1, vx::kit::IOsSeparator());
+  P::V().Viduv_Dir = value;
+  P::V().OS_Tag = vx::kit::WInfoOpSystem(1) == vx::kit::OsWindows ? "WIND" : "UNIX";
+  P::V().Dir_Sep = std::string(1, vx::kit::IOsSeparator());
   const std::string path = settings_path(false);
-  P::Start_Dir = current_folder();
+  P::V().Start_Dir = current_folder();
   if (path.empty()) return;
   Read_Settings_File(path);
 }
 
 bool SAVE_SETTINGS_RCVU() {
   const std::string path = settings_path(true);
-  P::Last_Dir = current_folder();
+  RCVU_PROC::Set_Last_Folder(current_folder());
   bool written = true;
   if (!path.empty()) {
     // The old file stays whole until the new one is complete: written under a work name beside it, then renamed.
@@ -72,14 +114,14 @@ bool SAVE_SETTINGS_RCVU() {
     written = st.ok();
     if (!written) vx::rt::write_line(6, std::string(" => WARNING: settings file not written: ").append(path));
   }
-  change_folder(vx::rt::trim(P::Start_Dir.trimmed()));
+  change_folder(vx::rt::trim(P::V().Start_Dir.trimmed()));
   return written;
 }
 
 void LINE_ARGUMENTS() {
   if (vx::rt::command_argument_count() < 1) return;
   const std::string arg = vx::rt::fit(vx::rt::get_command_argument(1), 512);
-  const int last = vx::rt::index(arg, P::Dir_Sep.trimmed(), true);
+  const int last = vx::rt::index(arg, P::V().Dir_Sep.trimmed(), true);
   if (last <= 1) return;
   change_folder(vx::rt::trim(arg.substr(0, static_cast<std::size_t>(last - 1))));
 }
@@ -145,17 +187,17 @@ void MAIN_WINDOW() {
   vx::kit::WMenuToolbar(Main_Toolbar, 1);
   // Colours are passed packed (r + 256 g + 65536 b) everywhere: the kit has no palette model to switch from.
   CREATE_STATUSBAR();
-  P::Contour_Handle = -1;
+  P::V().Contour_Handle = -1;
 }
 
 void SELECT_FILE() {
-  std::string file = vx::rt::fit(current_folder() + P::Dir_Sep.trimmed() + "*.qvl", 512);
+  std::string file = vx::rt::fit(current_folder() + P::V().Dir_Sep.trimmed() + "*.qvl", 512);
   vx::kit::WSelectFile("Recivue File|*.qvl|", vx::kit::DirChange, file, "Recivue Files");
-  P::Input_File = "";
+  RCVU_PROC::Set_Input_File("");
   if (vx::kit::WInfoDialog(vx::kit::ExitButtonCommon) != 1) return;
   const std::string chosen = vx::rt::trim(file);
-  const int last = vx::rt::index(chosen, P::Dir_Sep.trimmed(), true);
-  P::Input_File = last > 0 ? chosen.substr(static_cast<std::size_t>(last)) : chosen;
+  const int last = vx::rt::index(chosen, P::V().Dir_Sep.trimmed(), true);
+  RCVU_PROC::Set_Input_File(last > 0 ? chosen.substr(static_cast<std::size_t>(last)) : chosen);
 }
 
 void ABOUT() {

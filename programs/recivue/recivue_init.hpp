@@ -12,6 +12,10 @@
 
 namespace RCVU_INIT {
 
+// Puts the program state into the no-file condition; the cells, the group, the zone, the electron-diffraction
+// planes, the folders and the input file's name are kept.
+void INIT_GLOBAL_PARAMETERS();
+
 // Resources of the main window.
 inline constexpr int Main_Menu = 30001;
 inline constexpr int Main_Toolbar = 30101;

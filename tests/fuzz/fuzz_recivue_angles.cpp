@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/recivue_edits.hpp"
 #include "core/recivue_param.hpp"
 #include "core/recivue_proc.hpp"
 #include "core/recivue_settings.hpp"
@@ -18,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_files::Input_Folder::write("job.qvl", "CELL 4.0 5.0 6.0 90 100 90\nSPGR P 1 21/c 1\nLAMBDA 1.5\nDIFGEOM " +
                                                  std::to_string(geometry) + "\nANGFIL job.ang\n");
   fuzz_files::Input_Folder::write("job.ang", fuzz_files::text_of(data + 1, size - 1));
-  RCVU_INIT::INIT_GLOBAL_PARAMETERS();
-  RCVU_PARAM::Input_File = "job.qvl";
+  RCVU_INIT::Reset_Data();
+  RCVU_PROC::Set_Input_File("job.qvl");
   RCVU_PROC::READ_INPUT_FILE();
   const bool said = !RCVU_PROC::Take_Unsaid_Failures().empty();
   if (RCVU_PARAM::Input_Error && !said) __builtin_trap();  // every refusal says why

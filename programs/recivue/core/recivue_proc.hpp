@@ -45,6 +45,8 @@ void REFLEC_OBS_LIMITS();
 void RECIP_CELL_3D();
 
 // The 3-D spot list from the shown ED planes (the first n of the table), turned by the view matrix when given.
+// The same from the data set's own planes, its first N_ED_Planes, out to Dmin.
+void GEN_CARTESIAN_ED(std::optional<vx::rt::M3<float>> view = std::nullopt);
 void GEN_CARTESIAN_ED(vx::rt::FVec<RCVU_PARAM::ED_Plane_Type, RCVU_PARAM::Max_ED_Planes>& planes, int n,
                       float d_min, std::optional<vx::rt::M3<float>> view = std::nullopt);
 

@@ -7,9 +7,9 @@
 
 namespace RCVU_INIT {
 
-// Puts the program state into the no-file condition; the cells, the group, the zone, the electron-diffraction
-// planes, the folders and the input file's name are kept.
-void INIT_GLOBAL_PARAMETERS();
+// Puts the data set into the no-file condition; the cells, the group, the zone, the electron-diffraction planes and
+// the folders are kept. The window's reset (INIT_GLOBAL_PARAMETERS) does it with the views'.
+void Reset_Data();
 
 // Settings lines are read this far; the writer writes up to 150 characters of folder after an 18-character key.
 inline constexpr std::size_t Settings_Line_Length = 512;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/recivue_edits.hpp"
 #include "core/recivue_param.hpp"
 #include "core/recivue_proc.hpp"
 #include "core/recivue_proc_internal.hpp"
@@ -78,9 +79,8 @@ std::vector<std::string> read_angles(const Scratch& s, int geometry, const std::
                          "\nANGFIL job.ang\n");
   s.write("job.ang", angles);
   RCVU_PROC::Set_Failure_Sink(nullptr);
-  RCVU_INIT::INIT_GLOBAL_PARAMETERS();
-  P::Input_File = "job.qvl";
-  P::Input_Error = false;
+  RCVU_INIT::Reset_Data();
+  RCVU_PROC::Set_Input_File("job.qvl");
   RCVU_PROC::READ_INPUT_FILE();
   return RCVU_PROC::Take_Unsaid_Failures();
 }
