@@ -189,6 +189,13 @@ void refinement_run() {
   SW::file_type_list();
 }
 
+std::string web_page(const char* page) {
+  std::string file = page;
+  for (char& c : file)
+    if (c == '/') c = SS::settings.separator;
+  return SS::settings.suite_folder.trimmed() + file;
+}
+
 void toolbar_menu(int command) {
   if (Suitebar_Files::file_command(command)) return;
   if (run_program_row(command)) return;
@@ -269,13 +276,13 @@ void toolbar_menu(int command) {
       start_tool(2);
       return;
     case 40013:
-      SL::open_in_browser(Download_Page);
+      SL::open_in_browser(web_page(Download_Page));
       return;
     case 40016:
-      SL::open_in_browser(News_Page);
+      SL::open_in_browser(web_page(News_Page));
       return;
     case 40106:
-      SL::open_in_browser(Tabrix_Page);
+      SL::open_in_browser(web_page(Tabrix_Page));
       return;
     default:
       return;

@@ -105,7 +105,9 @@ void register_menu() {
   K::WMenuRegister(Main_Menu, m);
 
   K::Toolbar_Resource t;
-  t.icon_size = 32;
+  // The window opens 1024 pixels wide: the buttons stand in it whole at the small size, as in the suite's other
+  // programs; at the large one the last six went behind the bar's overflow chevron.
+  t.icon_size = 16;
   for (const Tool_Button& b : toolbar_buttons()) t.buttons.push_back(K::Toolbar_Button{b.command, "", b.tooltip});
   K::WToolbarRegister(Main_Toolbar, t);
 }

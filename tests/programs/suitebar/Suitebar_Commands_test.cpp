@@ -133,9 +133,12 @@ TEST_F(SuitebarCommands, TheSpecialRowsFollowTheirOwnRules) {
   Suitebar_Commands::toolbar_menu(40016);
   Suitebar_Commands::toolbar_menu(40106);
   EXPECT_EQ(recorded(), (std::vector<std::string>{"gedit|abc.pcr", "gnome-open|" + s.job(),
-                                                  std::string("firefox|") + SC::Download_Page,
-                                                  std::string("firefox|") + SC::News_Page,
-                                                  std::string("firefox|") + SC::Tabrix_Page}));
+                                                  "firefox|" + s.vardex("Html/vardex_web.html"),
+                                                  "firefox|" + s.vardex("Html/vardex_news.html"),
+                                                  "firefox|" + s.vardex("Html/Tabrix/tabrix.html")}));
+  // The pages are the suite's own, shipped in its folder.
+  for (const char* page : {SC::Download_Page, SC::News_Page, SC::Tabrix_Page})
+    EXPECT_TRUE(fs::is_regular_file(std::string(VX_SHARE_DIR) + "/" + page)) << page;
   // The rows marked so list the kinds again after the start, the others do not.
   SW::file_type_list();
   write_text(s.job("late.red"), "");
