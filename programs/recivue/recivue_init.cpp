@@ -154,7 +154,9 @@ void CREATE_STATUSBAR() {
   vx::kit::WindowSelect(0);
   // The kit takes the widths as weights of the bar's width: the proportions stay those of the table at every
   // window size. The style codes (sunken parts for the values) have no counterpart in the kit.
-  vx::kit::WindowStatusBarParts(7, {900, 5000, 720, 850, 290, 600, -1});
+  // The labels' and the cell's shares hold their texts from the narrowest window the program opens (819 pixels, on
+  // a screen of 1024), the group's a long extended symbol and the indices' three figures each from 1024 pixels on.
+  vx::kit::WindowStatusBarParts(7, {1150, 3700, 920, 900, 340, 650, 150});
   vx::kit::WindowOutStatusBar(1, "Cell Parameters:");
   vx::kit::WindowOutStatusBar(3, "Space group:");
   vx::kit::WindowOutStatusBar(5, "HKL:");

@@ -121,6 +121,15 @@ void SET_SCALE_LIMITS() {
     const int n = P::Ref_XY.allocated() ? std::min(P::Ref_Calc.NRef, P::Ref_XY.rows()) : 0;
     extent(P::Ref_XY, n, 1, xl(1), xl(2));
     extent(P::Ref_XY, n, 2, yl(1), yl(2));
+    // The largest intensity circle (half the mark size about its node) stays inside the frame at every edge,
+    // whether the intensities are shown now or later without a new scale.
+    const float r = 0.5f * P::Mark_Size;
+    if (n > 0 && r > 0.0f && std::isfinite(r)) {
+      xl(1) -= r;
+      xl(2) += r;
+      yl(1) -= r;
+      yl(2) += r;
+    }
   }
   if (P::V().Mode_3D) {
     if (P::ED_Loaded) {

@@ -166,6 +166,36 @@ TEST_F(RecivuePlaneDrawing, ResolutionCircleThroughTheNearestNodeAndIntensityCla
   EXPECT_FLOAT_EQ(PT::D().Ref_Obs.Ref(2).AA, 13.0f) << "kind 2 keeps observed - calculated";
 }
 
+TEST_F(RecivuePlaneDrawing, TheLargestIntensityCirclesAtTheEdgesStayInsideTheFrame) {
+  // A small cell: few nodes, each circle large beside the lattice's extent. The nodes farthest out along each axis
+  // (|h|, |k| = 2 at d_min 1 A) hold the strongest reflections: their circles, of the largest class, touch the frame
+  // at most.
+  ORVL_Cell_Metrics::Set_Cell_Metrics({2.0f, 2.0f, 2.0f}, {90.0f, 90.0f, 90.0f}, PT::D().Cells(1));
+  RCVU_PROC::LIST_REFLEC_PLANE({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, PT::D().Dmin);
+  ASSERT_FALSE(PT::D().Input_Error);
+  PL::SET_SCALE_LIMITS();
+  const int hkl[5][3] = {{0, 2, 0}, {0, -2, 0}, {2, 0, 0}, {-2, 0, 0}, {1, 1, 0}};
+  ORVL_Reflection_Utilities::Allocate_Reflection_List(PT::D().Ref_Obs, 5);
+  PT::D().Ref_Obs.NRef = 5;
+  for (int s = 1; s <= 5; ++s) {
+    PT::D().Ref_Obs.Ref(s).H = {hkl[s - 1][0], hkl[s - 1][1], hkl[s - 1][2]};
+    PT::D().Ref_Obs.Ref(s).Fo = s == 5 ? 0.0f : 100.0f;
+  }
+  PT::V().Show_Obs = true;
+  (void)draw();
+  int largest = 0;
+  for (const auto& p : T::primitives(K::TargetWindow, 0)) {
+    if (p.kind != "ellipse" || p.colour != PT::V().Int_Colour(18)) continue;
+    ++largest;
+    const double x = p.points[0], y = p.points[1], r = p.points[2];
+    EXPECT_GE(x - r, -0.5) << "at " << x << ", " << y;
+    EXPECT_LE(x + r, w_ + 0.5) << "at " << x << ", " << y;
+    EXPECT_GE(y - r, -0.5) << "at " << x << ", " << y;
+    EXPECT_LE(y + r, h_ + 0.5) << "at " << x << ", " << y;
+  }
+  EXPECT_EQ(largest, 4);
+}
+
 TEST_F(RecivuePlaneDrawing, NoFiniteScaleDrawsOnlyTheClearedAreaAndTheLine) {
   PT::V().Scale = std::numeric_limits<float>::infinity();
   PT::V().Plot_RecCell = true;

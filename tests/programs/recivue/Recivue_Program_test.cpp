@@ -246,6 +246,35 @@ TEST(RecivueStatusBar, TextsOfTheCellTheGroupAndTheIndices) {
   EXPECT_EQ(I::HKL_Statusbar_Text({-12, 3, 100}), "-12  3  100");
 }
 
+TEST(RecivueStatusBar, TheLabelsFitAtEveryOpeningWidthAndLongValuesFromTheUsualOne) {
+  // The window opens at 0.8 of the screen's width: 819 pixels on a screen of 1024, 1024 on one of 1280. The
+  // labels and the cell fit from the narrowest; the group and the indices from the usual width on.
+  recivue_test::fresh_state();
+  I::MAIN_WINDOW();
+  ORVL_Cell_Metrics::Cell_Type cell;
+  cell.Lengths = {15.4310f, 15.4310f, 15.4310f};
+  cell.Angles = {90.0f, 120.0f, 90.0f};
+  I::WRITE_CELL_STATUSBAR(cell);
+  ORVL_Crystallographic_Symmetry::Space_Group g;
+  g.HM_Symbol = "P 21/n 21/m 21/a";
+  I::WRITE_SPGR_STATUSBAR(g);
+  I::WRITE_HKL_STATUSBAR({-12, 13, 100});
+  QWidget* top = T::window_widget(0)->window();
+  for (const int width : {819, 1024, 1536}) {
+    SCOPED_TRACE("window " + std::to_string(width) + " pixels wide");
+    top->resize(width, 600);
+    T::settle();
+    for (int part = 1; part <= 6; ++part) {
+      if ((part == 4 || part == 6) && width < 1024) continue;
+      auto* label = qobject_cast<QLabel*>(T::status_part(part));
+      ASSERT_NE(label, nullptr);
+      const int needed = label->fontMetrics().horizontalAdvance(label->text());
+      EXPECT_LE(needed, label->contentsRect().width()) << "part " << part << " '" << label->text().toStdString() << "'";
+    }
+  }
+  K::WindowClose();
+}
+
 TEST(RecivueScale, NinetyPercentOfTheTighterDirectionAndNoChangeOnADegenerateRange) {
   recivue_test::fresh_state();
   K::WindowOpen("scale", 800, 600);
