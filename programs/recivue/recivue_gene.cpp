@@ -2,9 +2,11 @@
 #include "recivue_gene.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
+#include "Staged_Output.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "recivue_init.hpp"
 #include "core/recivue_edits.hpp"
@@ -342,9 +344,18 @@ std::string without_extension(std::string name) {
 
 // The plot drawn onto the hardcopy begun with name (blank: the device's own), and the hardcopy always ended; a
 // failure shows the kit's message.
+// The work file an export is drawn into beside its target: the target's name with ".part" before its extension,
+// which decides the format as the target's would.
+std::string export_work_name(const std::string& target) {
+  const std::filesystem::path t(target);
+  return (t.parent_path() / (t.stem().string() + ".part" + t.extension().string())).string();
+}
+
 void draw_hardcopy(const std::string& name) {
+  // An export takes its target's place only whole: a picture that cannot be written leaves the old file as it was.
+  const std::string work = name.empty() ? name : export_work_name(name);
   K::IGrSelect(K::TargetWindow, 0);
-  K::IGrHardcopy(name);
+  K::IGrHardcopy(work);
   if (K::WInfoError() != 0) {
     ORVL_GUI_Messages::Show_Error_Message(K::Err_Kit_Mess.trimmed());
     return;
@@ -352,7 +363,15 @@ void draw_hardcopy(const std::string& name) {
   PL::DRAW_PLOT();
   K::WInfoError();
   K::IGrHardcopy("S");
-  if (K::WInfoError() != 0) ORVL_GUI_Messages::Show_Error_Message(K::Err_Kit_Mess.trimmed());
+  const bool drawn = K::WInfoError() == 0;
+  if (name.empty()) {
+    if (!drawn) ORVL_GUI_Messages::Show_Error_Message(K::Err_Kit_Mess.trimmed());
+    return;
+  }
+  const vx::rt::IoStatus st = drawn ? Staged_Output::Copy(work, name) : vx::rt::IoStatus{};
+  std::error_code ec;
+  std::filesystem::remove(work, ec);
+  if (!drawn || !st.ok()) ORVL_GUI_Messages::Show_Error_Message("The hardcopy could not be written to " + name);
 }
 
 // The name is asked every time, proposing the last one or the input file's code: the export has no other source.

@@ -273,6 +273,26 @@ TEST_F(RecivueOutput, ExportsAskForTheNameAndWriteTheDrawnPlane) {
   EXPECT_EQ(PT::V().Export_Base.trimmed(), "");
 }
 
+TEST_F(RecivueOutput, AnExportThatCannotBeWrittenLeavesTheOldFileWhole) {
+  const std::string ps = root_.path() + "/plane.ps";
+  const std::string old_content = "%!PS an earlier export\n";
+  std::ofstream(ps, std::ios::binary) << old_content;
+  // A folder in the way of the work file beside the target makes the drawing fail, whoever runs the test.
+  fs::create_directories(root_.path() + "/plane.part.ps");
+  T::answer({T::Answer_Kind::File, 1, {ps}, 1, 0});
+  T::answer_box(1);
+  command(I::Cmd_Export_PS);
+  EXPECT_EQ(read_file(ps), old_content);
+  ASSERT_FALSE(T::boxes().empty());
+  EXPECT_EQ(T::boxes().back().text, "The hardcopy could not be written to " + ps);
+  // With the way clear the export replaces it whole and leaves no work file.
+  fs::remove(root_.path() + "/plane.part.ps");
+  T::answer({T::Answer_Kind::File, 1, {ps}, 1, 0});
+  command(I::Cmd_Export_PS);
+  EXPECT_EQ(read_file(ps).rfind("%!PS-Adobe", 0), 0u);
+  EXPECT_FALSE(fs::exists(root_.path() + "/plane.part.ps"));
+}
+
 TEST_F(RecivueOutput, PrintWritesOnePageThroughThePrintDialog) {
   const std::string pdf = root_.path() + "/printed.pdf";
   T::printer_file(pdf);
