@@ -20,14 +20,16 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "peer_script.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_param.hpp"
+#include "programs/recivue/core/recivue_test_access.hpp"
+#include "core/recivue_proc.hpp"
 #include "rt/units.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 
 double cpu_ms() {
   timespec t{};
@@ -47,11 +49,11 @@ void ed_planes(float d_min) {
     return std::hypot(static_cast<float>(z.second) * bs, static_cast<float>(z.first) * cs);
   };
   std::sort(zones.begin(), zones.end(), [&](const auto& x, const auto& y) { return len(x) < len(y); });
-  P::N_ED_Planes = static_cast<int>(zones.size());
-  for (int p = 1; p <= P::N_ED_Planes; ++p) {
+  PT::D().N_ED_Planes = static_cast<int>(zones.size());
+  for (int p = 1; p <= PT::D().N_ED_Planes; ++p) {
     const auto& z = zones[static_cast<std::size_t>(p - 1)];
     const float qy = static_cast<float>(z.second) * bs, qz = -static_cast<float>(z.first) * cs;
-    P::ED_Plane_Type& e = P::ED_Plane(p);
+    P::ED_Plane_Type& e = PT::D().ED_Plane(p);
     e.U1_Module = as;
     e.U2_Module = std::sqrt(qy * qy + qz * qz);
     e.U1U2_Angle = 90.0f;
@@ -59,12 +61,12 @@ void ed_planes(float d_min) {
     e.Shown = true;
   }
   for (int m = 1; m <= 3; ++m) {
-    P::XYZ_Lim(m, 1) = -10.0f;
-    P::XYZ_Lim(m, 2) = 10.0f;
+    PT::D().XYZ_Lim(m, 1) = -10.0f;
+    PT::D().XYZ_Lim(m, 2) = 10.0f;
   }
-  P::ED_Loaded = true;
-  P::Dmin = d_min;
-  RCVU_PROC::GEN_CARTESIAN_ED(P::ED_Plane, P::N_ED_Planes, d_min);
+  PT::D().ED_Loaded = true;
+  PT::D().Dmin = d_min;
+  RCVU_PROC::GEN_CARTESIAN_ED(PT::D().ED_Plane, PT::D().N_ED_Planes, d_min);
 }
 
 std::string folder() {
@@ -84,16 +86,16 @@ void BM_Search_Shortest_Vectors(benchmark::State& state) {
     best_ms = std::min(best_ms, cpu_ms() - t0);
   }
   vx::rt::close(6);
-  state.counters["spots"] = P::NSpots;
+  state.counters["spots"] = PT::D().NSpots;
   state.counters["ours_ms"] = best_ms;
   if (!ok) return state.SetLabel("the search found no cell");
   const std::string file = folder() + "/spots.txt";
   {
     std::ofstream out(file);
     out.precision(9);
-    out << P::ED_Plane(std::min(P::N_ED_Planes, 10)).U2_Module << '\n';
-    for (int s = 1; s <= P::NSpots; ++s)
-      out << P::Spot_XYZ(s, 1) << ' ' << P::Spot_XYZ(s, 2) << ' ' << P::Spot_XYZ(s, 3) << '\n';
+    out << PT::D().ED_Plane(std::min(PT::D().N_ED_Planes, 10)).U2_Module << '\n';
+    for (int s = 1; s <= PT::D().NSpots; ++s)
+      out << PT::D().Spot_XYZ(s, 1) << ' ' << PT::D().Spot_XYZ(s, 2) << ' ' << PT::D().Spot_XYZ(s, 3) << '\n';
   }
   double peer_ms = 0.0;
   std::string text;
@@ -106,9 +108,9 @@ void BM_Search_Shortest_Vectors(benchmark::State& state) {
 void BM_List_Reflec_3D(benchmark::State& state) {
   (void)vx::rt::open(6, "/dev/null", {"replace", "write"});
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{20.f, 20.f, 20.f}, vx::rt::V3<float>{90.f, 90.f, 90.f},
-                                      P::Cells(1));
-  P::Dmin = 0.7f;
-  P::Ref_Obs.NRef = 0;
+                                      PT::D().Cells(1));
+  PT::D().Dmin = 0.7f;
+  PT::D().Ref_Obs.NRef = 0;
   double best_ms = 1e30;
   for (auto _ : state) {
     const double t0 = cpu_ms();
@@ -116,7 +118,7 @@ void BM_List_Reflec_3D(benchmark::State& state) {
     best_ms = std::min(best_ms, cpu_ms() - t0);
   }
   vx::rt::close(6);
-  state.counters["nodes"] = P::Ref_Calc.NRef;
+  state.counters["nodes"] = PT::D().Ref_Calc.NRef;
   state.counters["ours_ms"] = best_ms;
   double peer_ms = 0.0;
   std::string text;

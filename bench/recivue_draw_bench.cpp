@@ -22,9 +22,10 @@
 
 #include "kit/kit.hpp"
 #include "recivue_init.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
+#include "programs/recivue/core/recivue_test_access.hpp"
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
@@ -32,33 +33,34 @@ namespace {
 
 namespace K = vx::kit;
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 
 void set_up() {
   if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   K::WInitialise();
   K::WindowOpen("draw", 1280, 1024);
   RCVU_INIT::INIT_GLOBAL_PARAMETERS();
-  ORVL_Cell_Metrics::Set_Cell_Metrics({40.0f, 40.0f, 40.0f}, {90.0f, 90.0f, 90.0f}, P::Cells(1));
-  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 21 21 21", P::SpG);
-  P::Dmin = 1.0f;
-  P::Mode_2D = true;
-  P::View_Mode = 3;
-  P::Plane_Vec.fill(0.0f);
-  P::Plane_Vec(1, 1) = 1.0f;
-  P::Plane_Vec(2, 2) = 1.0f;
-  RCVU_PROC::LIST_REFLEC_PLANE({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, P::Dmin);
-  const int n = P::Ref_Calc.NRef;
-  ORVL_Reflection_Utilities::Allocate_Reflection_List(P::Ref_Obs, n);
-  P::Ref_Obs.NRef = n;
+  ORVL_Cell_Metrics::Set_Cell_Metrics({40.0f, 40.0f, 40.0f}, {90.0f, 90.0f, 90.0f}, PT::D().Cells(1));
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 21 21 21", PT::D().SpG);
+  PT::D().Dmin = 1.0f;
+  PT::V().Mode_2D = true;
+  PT::V().View_Mode = 3;
+  PT::V().Plane_Vec.fill(0.0f);
+  PT::V().Plane_Vec(1, 1) = 1.0f;
+  PT::V().Plane_Vec(2, 2) = 1.0f;
+  RCVU_PROC::LIST_REFLEC_PLANE({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, PT::D().Dmin);
+  const int n = PT::D().Ref_Calc.NRef;
+  ORVL_Reflection_Utilities::Allocate_Reflection_List(PT::D().Ref_Obs, n);
+  PT::D().Ref_Obs.NRef = n;
   for (int i = 1; i <= n; ++i) {
-    P::Ref_Obs.Ref(i).H = P::Ref_Calc.Ref(i).H;
-    P::Ref_Obs.Ref(i).Fo = static_cast<float>((i * 37) % 1000);
+    PT::D().Ref_Obs.Ref(i).H = PT::D().Ref_Calc.Ref(i).H;
+    PT::D().Ref_Obs.Ref(i).Fo = static_cast<float>((i * 37) % 1000);
   }
-  for (int c = 1; c <= P::Max_Res_Circles; ++c) P::Res_Circle(c).D = 1.0f + 0.3f * static_cast<float>(c);
-  P::NRes_Circles = P::Max_Res_Circles;
-  P::Show_Obs = true;
-  P::Show_Absences = true;
-  P::Show_Res_Circles = true;
+  for (int c = 1; c <= P::Max_Res_Circles; ++c) PT::V().Res_Circle(c).D = 1.0f + 0.3f * static_cast<float>(c);
+  PT::V().NRes_Circles = P::Max_Res_Circles;
+  PT::V().Show_Obs = true;
+  PT::V().Show_Absences = true;
+  PT::V().Show_Res_Circles = true;
   RCVU_PLOT::SET_SCALE_LIMITS();
 }
 
@@ -75,7 +77,7 @@ void BM_Draw_Plane_5000(benchmark::State& state) {
     }
   }
   std::sort(frames.begin(), frames.end());
-  state.counters["nodes"] = P::Ref_Calc.NRef;
+  state.counters["nodes"] = PT::D().Ref_Calc.NRef;
   state.counters["frame_ms"] = (frames[9] + frames[10]) / 2.0;
   K::WindowClose();
 }
@@ -88,25 +90,25 @@ void BM_User_Zone_Plane(benchmark::State& state) {
   K::WInitialise();
   K::WindowOpen("zone", 1280, 1024);
   RCVU_INIT::INIT_GLOBAL_PARAMETERS();
-  ORVL_Cell_Metrics::Set_Cell_Metrics({25.0f, 26.0f, 27.0f}, {90.0f, 105.0f, 90.0f}, P::Cells(1));
-  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", P::SpG);
-  P::Dmin = 0.8f;
-  P::Mode_2D = true;
+  ORVL_Cell_Metrics::Set_Cell_Metrics({25.0f, 26.0f, 27.0f}, {90.0f, 105.0f, 90.0f}, PT::D().Cells(1));
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", PT::D().SpG);
+  PT::D().Dmin = 0.8f;
+  PT::V().Mode_2D = true;
   std::vector<double> frames;
   for (auto _ : state) {
     for (int f = 0; f < 20; ++f) {
       const auto t0 = std::chrono::steady_clock::now();
       bool found = false;
-      ORVL_Cell_Metrics::Zone_Axis_Basis(P::Dmin, {1, 1, 0}, P::Cells(1), P::Zone, found);
-      P::View_Mode = 4;
+      ORVL_Cell_Metrics::Zone_Axis_Basis(PT::D().Dmin, {1, 1, 0}, PT::D().Cells(1), PT::D().Zone, found);
+      PT::V().View_Mode = 4;
       vx::rt::V3<float> u1{}, u2{};
       for (int i = 1; i <= 3; ++i) {
-        u1(i) = static_cast<float>(P::Zone.First_Vector(i));
-        u2(i) = static_cast<float>(P::Zone.Second_Vector(i));
-        P::Plane_Vec(1, i) = u1(i);
-        P::Plane_Vec(2, i) = u2(i);
+        u1(i) = static_cast<float>(PT::D().Zone.First_Vector(i));
+        u2(i) = static_cast<float>(PT::D().Zone.Second_Vector(i));
+        PT::V().Plane_Vec(1, i) = u1(i);
+        PT::V().Plane_Vec(2, i) = u2(i);
       }
-      RCVU_PROC::LIST_REFLEC_PLANE(u1, u2, P::Dmin);
+      RCVU_PROC::LIST_REFLEC_PLANE(u1, u2, PT::D().Dmin);
       RCVU_PLOT::SET_SCALE_LIMITS();
       RCVU_PLOT::DRAW_PLOT();
       const auto t1 = std::chrono::steady_clock::now();
@@ -114,7 +116,7 @@ void BM_User_Zone_Plane(benchmark::State& state) {
     }
   }
   std::sort(frames.begin(), frames.end());
-  state.counters["nodes"] = P::Ref_Calc.NRef;
+  state.counters["nodes"] = PT::D().Ref_Calc.NRef;
   state.counters["plane_ms"] = (frames[9] + frames[10]) / 2.0;
   K::WindowClose();
 }
@@ -126,29 +128,29 @@ void set_up_3d() {
   K::WInitialise();
   K::WindowOpen("draw 3d", 1280, 1024);
   RCVU_INIT::INIT_GLOBAL_PARAMETERS();
-  ORVL_Cell_Metrics::Set_Cell_Metrics({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, P::Cells(1));
-  ORVL_Cell_Metrics::Set_Cell_Metrics({6.0f, 6.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, P::Cells(2));
-  ORVL_Cell_Metrics::Set_Cell_Metrics({4.0f, 8.0f, 9.0f}, {80.0f, 95.0f, 105.0f}, P::Cells(3));
-  P::NCells = 3;
-  P::Dmin = 1.0f;
+  ORVL_Cell_Metrics::Set_Cell_Metrics({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, PT::D().Cells(1));
+  ORVL_Cell_Metrics::Set_Cell_Metrics({6.0f, 6.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, PT::D().Cells(2));
+  ORVL_Cell_Metrics::Set_Cell_Metrics({4.0f, 8.0f, 9.0f}, {80.0f, 95.0f, 105.0f}, PT::D().Cells(3));
+  PT::D().NCells = 3;
+  PT::D().Dmin = 1.0f;
   const int n = 50000;
-  P::Spot_XYZ.allocate(n, 5);
-  P::Spot_Selected.allocate(n);
-  P::NSpots = n;
+  PT::D().Spot_XYZ.allocate(n, 5);
+  PT::D().Spot_Selected.allocate(n);
+  PT::D().NSpots = n;
   std::mt19937 gen(50000);
   std::uniform_real_distribution<float> u(-0.9f, 0.9f), v(0.0f, 1000.0f);
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= 3; ++j) P::Spot_XYZ(i, j) = u(gen);
-    P::Spot_XYZ(i, 4) = v(gen);
-    P::Spot_XYZ(i, 5) = 2.0f;
-    P::Spot_Selected(i) = 1;
+    for (int j = 1; j <= 3; ++j) PT::D().Spot_XYZ(i, j) = u(gen);
+    PT::D().Spot_XYZ(i, 4) = v(gen);
+    PT::D().Spot_XYZ(i, 5) = 2.0f;
+    PT::D().Spot_Selected(i) = 1;
   }
-  P::Mode_3D = true;
-  P::Show_Obs = true;
-  P::Plot_Cell = {true, true, true};
+  PT::V().Mode_3D = true;
+  PT::V().Show_Obs = true;
+  PT::V().Plot_Cell = {true, true, true};
   RCVU_PROC::RECIP_CELL_3D();
   RCVU_PLOT::SET_SCALE_LIMITS();
-  K::WBitmapCreate(P::Bitmap_3D, K::WInfoWindow(0, 1), K::WInfoWindow(0, 2));
+  K::WBitmapCreate(PT::V().Bitmap_3D, K::WInfoWindow(0, 1), K::WInfoWindow(0, 2));
 }
 
 double cpu_ms() { return 1e3 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
@@ -161,10 +163,10 @@ void BM_Draw_3D_50000(benchmark::State& state) {
     for (int f = 0; f < 20; ++f) {
       // A drag step turns the points and the cells by a degree about y, as the mouse does, then draws.
       const auto t0 = std::chrono::steady_clock::now();
-      for (int i = 1; i <= P::NSpots; ++i) {
-        const auto w = ORVL_Vector_Geometry::Rotate_Vector_Y({P::Spot_XYZ(i, 1), P::Spot_XYZ(i, 2), P::Spot_XYZ(i, 3)},
+      for (int i = 1; i <= PT::D().NSpots; ++i) {
+        const auto w = ORVL_Vector_Geometry::Rotate_Vector_Y({PT::D().Spot_XYZ(i, 1), PT::D().Spot_XYZ(i, 2), PT::D().Spot_XYZ(i, 3)},
                                                             1.0f);
-        for (int j = 1; j <= 3; ++j) P::Spot_XYZ(i, j) = w(j);
+        for (int j = 1; j <= 3; ++j) PT::D().Spot_XYZ(i, j) = w(j);
       }
       RCVU_PLOT::DRAW_PLOT_3D();
       const auto t1 = std::chrono::steady_clock::now();
@@ -172,7 +174,7 @@ void BM_Draw_3D_50000(benchmark::State& state) {
     }
   }
   std::sort(frames.begin(), frames.end());
-  state.counters["spots"] = P::NSpots;
+  state.counters["spots"] = PT::D().NSpots;
   state.counters["frame_ms"] = (frames[9] + frames[10]) / 2.0;
   K::WindowClose();
 }

@@ -19,14 +19,16 @@
 
 #include "peer_dispersion.hpp"
 #include "peer_script.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_param.hpp"
+#include "programs/recivue/core/recivue_test_access.hpp"
+#include "core/recivue_proc.hpp"
 #include "rt/units.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 constexpr int Lines = 200000;
 constexpr int Atom_Count = 40;
 constexpr float Lambda = 1.5406f;
@@ -86,15 +88,15 @@ void BM_Read_Input_File_With_Structure_Factors(benchmark::State& state) {
   double best_ms = 1e30;
   for (auto _ : state) {
     const double t0 = cpu_ms();
-    P::Input_File = "big.qvl";
+    PT::D().Input_File = "big.qvl";
     RCVU_PROC::READ_INPUT_FILE();
     best_ms = std::min(best_ms, cpu_ms() - t0);
   }
   vx::rt::close(6);
   fs::current_path(here);
-  state.counters["reflections"] = P::Ref_Obs.NRef;
+  state.counters["reflections"] = PT::D().Ref_Obs.NRef;
   state.counters["ours_ms"] = best_ms;
-  if (P::Input_Error) return state.SetLabel("the read failed");
+  if (PT::D().Input_Error) return state.SetLabel("the read failed");
   double peer_ms = 0.0;
   std::string text;
   if (!vx_bench::run_peer_ms(VX_RECIVUE_INPUT_PEER_SCRIPT, {(d.folder / "structure.txt").string()}, peer_ms, text))

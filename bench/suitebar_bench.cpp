@@ -13,7 +13,7 @@
 #include "kit/kit_test.hpp"
 #include "rt/system.hpp"
 #include "Suitebar_Commands.hpp"
-#include "Suitebar_Settings.hpp"
+#include "Suitebar_Session.hpp"
 #include "Suitebar_Window.hpp"
 
 namespace {
@@ -75,11 +75,11 @@ void BM_ViewerCommands20000(benchmark::State& state) {
   const fs::path root = scratch();
   vx::rt::set_current_folder((root / "job").string());
   Suitebar_Settings::read_viduv_settings();
-  Suitebar_Settings::settings.vesta = "VESTA";
+  Suitebar_Settings::session().settings.vesta = "VESTA";
   K::test::reset();
   Suitebar_Window::open_main_window();
   K::test::record_commands(true, false);
-  Suitebar_Settings::job.code = "nothing_of_this_name";
+  Suitebar_Settings::session().job.code = "nothing_of_this_name";
   const int commands[] = {40111, 40107, 40116, 40105, 40103};
   for (auto _ : state) {
     for (int c : commands) Suitebar_Commands::toolbar_menu(c);

@@ -5,23 +5,36 @@
 
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
+
+struct Recivue_Test_Access;  // the tests' key (tests/programs/recivue/core/recivue_test_access.hpp)
 
 namespace RCVU_GEN {
 
-// The kind and contents of the message being handled.
-inline int Msg_Kind = 0;
-inline vx::kit::Win_Message Msg;
-
-// Called after each message has been handled (tests watch the loop through it); empty in the program.
-inline std::function<void(int, const vx::kit::Win_Message&)> Message_Observer;
-
-// The mouse's drag and node state: the pointer at the previous drag step, the node last clicked and last hovered.
-inline int Drag_Pixel_X = 0;
-inline int Drag_Pixel_Y = 0;
-inline float Drag_X = 0.0f;
-inline float Drag_Y = 0.0f;
-inline vx::rt::V3<int> Click_Hkl{};
-inline vx::rt::V3<int> Hover_Hkl{};
+// The message loop's own state, written only by its sources (their key Loop_Access, defined in recivue_gene.cpp)
+// and by the tests' key.
+struct Loop_Variables {
+  // The kind and contents of the message being handled.
+  int Msg_Kind = 0;
+  vx::kit::Win_Message Msg;
+  // Called after each message has been handled (tests watch the loop through it); empty in the program.
+  std::function<void(int, const vx::kit::Win_Message&)> Message_Observer;
+  // The mouse's drag and node state: the pointer at the previous drag step, the node last clicked and last hovered.
+  int Drag_Pixel_X = 0;
+  int Drag_Pixel_Y = 0;
+  float Drag_X = 0.0f;
+  float Drag_Y = 0.0f;
+  vx::rt::V3<int> Click_Hkl{};
+  vx::rt::V3<int> Hover_Hkl{};
+};
+struct Loop_Access;
+using Loop_Store = vx::rt::Owned_State<Loop_Variables, Loop_Access, ::Recivue_Test_Access>;
+inline constexpr const int& Msg_Kind = Loop_Store::View.Msg_Kind;
+inline constexpr const vx::kit::Win_Message& Msg = Loop_Store::View.Msg;
+inline constexpr const vx::rt::V3<int>& Click_Hkl = Loop_Store::View.Click_Hkl;
+inline constexpr const vx::rt::V3<int>& Hover_Hkl = Loop_Store::View.Hover_Hkl;
+// The loop's state to change, for its sources.
+Loop_Variables& Loop();
 
 // The mouse in the views: drags of the 3-D view, node indices and the contour window of the plane view.
 void EVENTO_MOUSEBUTDOWN();

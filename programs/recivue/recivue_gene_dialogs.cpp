@@ -7,9 +7,10 @@
 #include "kit/kit.hpp"
 #include "recivue_gene.hpp"
 #include "recivue_init.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
+#include "recivue_view_access.hpp"
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 
@@ -21,7 +22,7 @@ namespace PL = RCVU_PLOT;
 
 namespace {
 
-std::string system_now() { return std::string(vx::rt::trim(P::DynCell_System.view())); }
+std::string system_now() { return std::string(vx::rt::trim(P::V().DynCell_System.view())); }
 
 // Whether parameter p moves with its trackbar in the system, and the parameters that follow it.
 bool moves(int p, const std::string& s) {
@@ -54,12 +55,12 @@ void trackbar_moved(int p) {
   if (moves(p, s)) {
     int t = 0;
     K::WDialogGetTrackbar(PL::DynCell_Trackbar(p), t);
-    const float v = P::DynCell_Base(p) * (1.0f + static_cast<float>(t) / P::DynCell_Step(p));
-    P::DynCell_Value(p) = v;
+    const float v = P::V().DynCell_Base(p) * (1.0f + static_cast<float>(t) / P::V().DynCell_Step(p));
+    P::V().DynCell_Value(p) = v;
     put_value(p, v);
     for (const int f : followers(p, s)) {
       K::WDialogPutTrackbar(PL::DynCell_Trackbar(f), t);
-      P::DynCell_Value(f) = v;
+      P::V().DynCell_Value(f) = v;
       put_value(f, v);
     }
   }
@@ -68,17 +69,17 @@ void trackbar_moved(int p) {
 
 void fine_box_changed(int p) {
   K::WDialogSelect(PL::Dynamic_Cell_Dialog);
-  P::DynCell_Base(p) = P::DynCell_Value(p);
+  P::V().DynCell_Base(p) = P::V().DynCell_Value(p);
   K::WDialogPutTrackbar(PL::DynCell_Trackbar(p), 0);
   int fine = 0;
   K::WDialogGetCheckBox(PL::DynCell_Fine_Box(p), fine);
   const bool length = p <= 3;
   std::string_view text;
   if (fine != 0) {
-    P::DynCell_Step(p) = length ? 1000.0f : 200.0f;
+    P::V().DynCell_Step(p) = length ? 1000.0f : 200.0f;
     text = length ? P::DynCell_Fine_Length_Text : P::DynCell_Fine_Angle_Text;
   } else {
-    P::DynCell_Step(p) = 100.0f;
+    P::V().DynCell_Step(p) = 100.0f;
     text = length ? P::DynCell_Coarse_Length_Text : P::DynCell_Coarse_Angle_Text;
   }
   K::WDialogPutString(PL::DynCell_Left_Label(p), std::string(1, '-').append(text));
@@ -116,34 +117,34 @@ void calculate_cell() {
 
 void Close_Modeless_Dialog(int dialog) {
   K::WDialogUnload(dialog);
-  if (dialog == PL::ED_Angles_Dialog) P::ED_Dialog_Open = false;
+  if (dialog == PL::ED_Angles_Dialog) P::V().ED_Dialog_Open = false;
   if (dialog == PL::Recip_Cells_Dialog) {
-    P::RecCell_Dialog_Open = false;
+    P::V().RecCell_Dialog_Open = false;
     K::WMenuSetState(RCVU_INIT::Cmd_Plot_Cell, K::ItemChecked, 0);
-    P::Plot_RecCell = false;
-    for (int c = 1; c <= std::min(P::NCells, 3); ++c) P::Move_Cell(c) = true;
+    P::V().Plot_RecCell = false;
+    for (int c = 1; c <= std::min(P::NCells, 3); ++c) P::V().Move_Cell(c) = true;
   }
 }
 
 void EVENTO_PUSHBUTTON() {
-  const int button = Msg.value1;
+  const int button = Loop().Msg.value1;
   if (button == 1037 || button == K::IDOK || button == K::IDCANCEL) {
-    Close_Modeless_Dialog(Msg.win);
-  } else if (button == 1066 && Msg.win == PL::ED_Angles_Dialog) {
+    Close_Modeless_Dialog(Loop().Msg.win);
+  } else if (button == 1066 && Loop().Msg.win == PL::ED_Angles_Dialog) {
     calculate_cell();
   }
 }
 
 void EVENTO_FIELDCHANGED() {
-  if (Msg.value1 != Msg.value2) return;
-  const int field = Msg.value1;
-  const int dialog = Msg.win;
+  if (Loop().Msg.value1 != Loop().Msg.value2) return;
+  const int field = Loop().Msg.value1;
+  const int dialog = Loop().Msg.win;
   if (dialog == PL::Recip_Cells_Dialog && (field == 1035 || field == 1036)) {
     K::WDialogSelect(PL::Recip_Cells_Dialog);
     for (int c = 1; c <= std::min(P::NCells, 3); ++c) {
       int state = 0;
       K::WGridGetCheckBox(field, c, 1, state);
-      (field == 1035 ? P::Plot_Cell(c) : P::Move_Cell(c)) = state != 0;
+      (field == 1035 ? P::V().Plot_Cell(c) : P::V().Move_Cell(c)) = state != 0;
     }
   } else if (dialog == PL::Recip_Cells_Dialog && field == 1046) {
     PL::READ_DIALOG_RECIP_CELLS();
@@ -178,7 +179,7 @@ void EVENTO_FIELDCHANGED() {
       if (PL::DynCell_Fine_Box(p) == field) fine_box_changed(p);
   }
   // The 3-D picture is not drawn over the plane view.
-  if (P::Mode_3D) PL::DRAW_PLOT_3D();
+  if (P::V().Mode_3D) PL::DRAW_PLOT_3D();
 }
 
 }  // namespace RCVU_GEN

@@ -1,12 +1,15 @@
 // The viewer's reset to the no-file state and its start-up frame: the settings file and the command line.
 #include "recivue_init.hpp"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "Staged_Output.hpp"
+#include "core/recivue_proc.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_edits.hpp"
+#include "core/recivue_param.hpp"
+#include "recivue_view_access.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -17,85 +20,43 @@ namespace RCVU_INIT {
 namespace P = RCVU_PARAM;
 
 void INIT_GLOBAL_PARAMETERS() {
+  Reset_Data();
   const vx::rt::M3<float> identity{1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f};
-  // 1. Texts and counts; the lists keep their arrays.
-  P::Title = "";
-  P::Laue = "";
-  P::Radiation = "";
-  P::Atoms.Atom_Count = 0;
-  P::Ref_Calc.NRef = 0;
-  P::Ref_Obs.NRef = 0;
-  P::NCells = 0;
-  // 2.
-  P::RecCell_Vec.fill_zero();
-  P::RecCell_View.fill_zero();
-  // 3.
-  P::Geometry = -1;
-  P::Lambda = 0.0f;
-  P::Det_Dist = 0.0f;
-  P::Dmin = 1.0f;
-  P::Dmax = 50.0f;
-  P::Zoom_3D = 1.0f;
-  // 4.
-  if (P::Ref_XY.allocated()) P::Ref_XY.deallocate();
-  if (P::Spot_XYZ.allocated()) P::Spot_XYZ.deallocate();
-  if (P::Spot_HKL.allocated()) P::Spot_HKL.deallocate();
-  if (P::Spot_Selected.allocated()) P::Spot_Selected.deallocate();
-  // 5.
-  P::XYZ_Lim.fill(0.0f);
-  P::NData = 0;
-  P::NSpots = 0;
-  // 6. The side arrays go with their own counts.
-  if (P::Ref_Points.allocated()) P::Ref_Points.deallocate();
-  P::N_Ref_Points = 0;
-  if (P::Ang_Data.allocated()) P::Ang_Data.deallocate();
-  P::N_Ang_Data = 0;
-  // 7.
-  P::Plane_Vec.fill(0.0f);
-  // 8.
-  P::Mode_2D = false;
-  P::Mode_3D = false;
-  P::ED_Loaded = false;
-  P::Ang_Loaded = false;
-  P::ED_Dialog_Open = false;
-  P::RecCell_Dialog_Open = false;
-  P::Show_Absences = false;
-  P::Show_Obs = false;
-  P::Plot_Cell.fill(false);
-  P::Mouse_Down = false;
-  P::Rot_XY_Mode = false;
-  P::Rot_Z_Mode = false;
-  P::Shift_Mode = false;
-  P::Zoom_Mode = false;
-  P::Plot_RecCell = false;
-  P::Move_Cell.fill(true);
-  // 9.
-  P::Grid_Colour = P::Packed_Colour(255, 0, 0);
-  P::Node_Colour = P::Packed_Colour(255, 255, 255);
-  P::Absence_Colour = P::Packed_Colour(255, 0, 255);
-  P::View_Mode = 0;
-  P::Layer.fill(0);
-  P::Layer_Lim.fill(0);
-  // 10.
-  P::Shift_X = 0.0f;
-  P::Shift_Y = 0.0f;
-  P::Scale = 1.0f;
-  P::Mark_Size = 0.0f;
-  // 11.
-  P::Rot_Mat = identity;
-  P::Cart_To_HKL = identity;
-  P::Cell_Rot = identity;
-  // 12.
-  P::Show_Res_Circles = false;
-  P::NRes_Circles = 0;
-  for (int i = 1; i <= P::Max_Res_Circles; ++i) P::Res_Circle(i) = {P::Default_Res_Colour(i), -1.0f};
-  // 13. The bitmap's handle is only forgotten: File > Close has released the bitmap before.
-  P::Int_Colour = P::Default_Int_Colour;
-  P::Int_Kind = 0;
-  P::Surf_Elev = 22.5f;
-  P::Surf_Azim = 0.0f;
-  P::Bitmap_3D = 0;
-  P::Axis_Colour = P::Default_Axis_Colour;
+  P::V().Zoom_3D = 1.0f;
+  P::V().Plane_Vec.fill(0.0f);
+  P::V().Mode_2D = false;
+  P::V().Mode_3D = false;
+  P::V().ED_Dialog_Open = false;
+  P::V().RecCell_Dialog_Open = false;
+  P::V().Show_Absences = false;
+  P::V().Show_Obs = false;
+  P::V().Plot_Cell.fill(false);
+  P::V().Mouse_Down = false;
+  P::V().Rot_XY_Mode = false;
+  P::V().Rot_Z_Mode = false;
+  P::V().Shift_Mode = false;
+  P::V().Zoom_Mode = false;
+  P::V().Plot_RecCell = false;
+  P::V().Move_Cell.fill(true);
+  P::V().Grid_Colour = P::Packed_Colour(255, 0, 0);
+  P::V().Node_Colour = P::Packed_Colour(255, 255, 255);
+  P::V().Absence_Colour = P::Packed_Colour(255, 0, 255);
+  P::V().View_Mode = 0;
+  P::V().Shift_X = 0.0f;
+  P::V().Shift_Y = 0.0f;
+  P::V().Scale = 1.0f;
+  P::V().Rot_Mat = identity;
+  P::V().Cell_Rot = identity;
+  P::V().Show_Res_Circles = false;
+  P::V().NRes_Circles = 0;
+  for (int i = 1; i <= P::Max_Res_Circles; ++i) P::V().Res_Circle(i) = {P::Default_Res_Colour(i), -1.0f};
+  P::V().Int_Colour = P::Default_Int_Colour;
+  P::V().Int_Kind = 0;
+  P::V().Surf_Elev = 22.5f;
+  P::V().Surf_Azim = 0.0f;
+  // The bitmap's handle is only forgotten: File > Close has released the bitmap before.
+  P::V().Bitmap_3D = 0;
+  P::V().Axis_Colour = P::Default_Axis_Colour;
 }
 
 namespace {
@@ -103,9 +64,9 @@ namespace {
 // The settings file's place, or blank when there is none to use: on Unix without HOME the file would land in a
 // folder at the root, so no settings are kept at all.
 std::string settings_path(bool make_folder) {
-  const std::string sep = P::Dir_Sep.trimmed();
-  if (vx::rt::same(P::OS_Tag, "WIND")) {
-    const std::string dir = vx::rt::trim(vx::rt::adjustl(std::string(P::Viduv_Dir.trimmed())));
+  const std::string sep = P::V().Dir_Sep.trimmed();
+  if (vx::rt::same(P::V().OS_Tag, "WIND")) {
+    const std::string dir = vx::rt::trim(vx::rt::adjustl(std::string(P::V().Viduv_Dir.trimmed())));
     return dir.empty() ? std::string("rcvu.set") : dir + sep + "rcvu.set";
   }
   std::string home(512, ' ');
@@ -130,65 +91,37 @@ void change_folder(const std::string& dir) {
 
 }  // namespace
 
-void Apply_Settings_Line(std::string_view line) {
-  const std::string text = vx::rt::trim(vx::rt::adjustl(std::string(line.substr(0, Settings_Line_Length))));
-  if (text.empty() || text[0] == '!') return;
-  if (vx::rt::lower(text.substr(0, 5)) != "lastd") return;
-  const std::size_t eq = text.find('=');
-  const std::string value = vx::rt::trim(vx::rt::adjustl(eq == std::string::npos ? text : text.substr(eq + 1)));
-  P::Last_Dir = value;
-  change_folder(P::Last_Dir.trimmed());
-}
-
 void LOAD_SETTINGS_RCVU() {
   std::string value(150, ' ');
   vx::kit::IOsVariable("VARDEX", value);
-  P::Viduv_Dir = value;
-  P::OS_Tag = vx::kit::WInfoOpSystem(1) == vx::kit::OsWindows ? "WIND" : "UNIX";
-  P::Dir_Sep = std::string(1, vx::kit::IOsSeparator());
+  P::V().Viduv_Dir = value;
+  P::V().OS_Tag = vx::kit::WInfoOpSystem(1) == vx::kit::OsWindows ? "WIND" : "UNIX";
+  P::V().Dir_Sep = std::string(1, vx::kit::IOsSeparator());
   const std::string path = settings_path(false);
-  P::Start_Dir = current_folder();
+  P::V().Start_Dir = current_folder();
   if (path.empty()) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    Apply_Settings_Line(line);
-  }
+  Read_Settings_File(path);
 }
 
 bool SAVE_SETTINGS_RCVU() {
   const std::string path = settings_path(true);
-  P::Last_Dir = current_folder();
+  RCVU_PROC::Set_Last_Folder(current_folder());
   bool written = true;
   if (!path.empty()) {
     // The old file stays whole until the new one is complete: written under a work name beside it, then renamed.
-    const std::string work = path + ".new";
-    {
-      std::ofstream out(work, std::ios::binary | std::ios::trunc);
-      out << "! Last Working Directory \n"
-          << "  LastDirectory = " << P::Last_Dir.trimmed() << "\n"
-          << "   \n";
-      out.close();
-      written = static_cast<bool>(out);
-    }
-    std::error_code ec;
-    if (written) std::filesystem::rename(work, path, ec);
-    if (!written || ec) {
-      written = false;
-      if (std::filesystem::is_regular_file(work, ec)) std::filesystem::remove(work, ec);
-      vx::rt::write_line(6, std::string(" => WARNING: settings file not written: ").append(path));
-    }
+    const vx::rt::IoStatus st = Staged_Output::Write_Lines(
+        path, {"! Last Working Directory ", std::string("  LastDirectory = ").append(P::Last_Dir.trimmed()), "   "});
+    written = st.ok();
+    if (!written) vx::rt::write_line(6, std::string(" => WARNING: settings file not written: ").append(path));
   }
-  change_folder(vx::rt::trim(P::Start_Dir.trimmed()));
+  change_folder(vx::rt::trim(P::V().Start_Dir.trimmed()));
   return written;
 }
 
 void LINE_ARGUMENTS() {
   if (vx::rt::command_argument_count() < 1) return;
   const std::string arg = vx::rt::fit(vx::rt::get_command_argument(1), 512);
-  const int last = vx::rt::index(arg, P::Dir_Sep.trimmed(), true);
+  const int last = vx::rt::index(arg, P::V().Dir_Sep.trimmed(), true);
   if (last <= 1) return;
   change_folder(vx::rt::trim(arg.substr(0, static_cast<std::size_t>(last - 1))));
 }
@@ -221,7 +154,9 @@ void CREATE_STATUSBAR() {
   vx::kit::WindowSelect(0);
   // The kit takes the widths as weights of the bar's width: the proportions stay those of the table at every
   // window size. The style codes (sunken parts for the values) have no counterpart in the kit.
-  vx::kit::WindowStatusBarParts(7, {900, 5000, 720, 850, 290, 600, -1});
+  // The labels' and the cell's shares hold their texts from the narrowest window the program opens (819 pixels, on
+  // a screen of 1024), the group's a long extended symbol and the indices' three figures each from 1024 pixels on.
+  vx::kit::WindowStatusBarParts(7, {1150, 3700, 920, 900, 340, 650, 150});
   vx::kit::WindowOutStatusBar(1, "Cell Parameters:");
   vx::kit::WindowOutStatusBar(3, "Space group:");
   vx::kit::WindowOutStatusBar(5, "HKL:");
@@ -242,24 +177,29 @@ void WRITE_HKL_STATUSBAR(const vx::rt::V3<int>& h) {
   vx::kit::WindowOutStatusBar(6, HKL_Statusbar_Text(h));
 }
 
+void Show_Failures_In_Boxes() {
+  RCVU_PROC::Set_Failure_Sink([](std::string_view message) { ORVL_GUI_Messages::Show_Error_Message(message); });
+}
+
 void MAIN_WINDOW() {
   vx::kit::WInitialise();
+  Show_Failures_In_Boxes();
   Register_Resources();
   vx::kit::WindowOpen("Recivue Program", 0.8, 0.8, Main_Menu);
   vx::kit::WMenuToolbar(Main_Toolbar, 1);
   // Colours are passed packed (r + 256 g + 65536 b) everywhere: the kit has no palette model to switch from.
   CREATE_STATUSBAR();
-  P::Contour_Handle = -1;
+  P::V().Contour_Handle = -1;
 }
 
 void SELECT_FILE() {
-  std::string file = vx::rt::fit(current_folder() + P::Dir_Sep.trimmed() + "*.qvl", 512);
+  std::string file = vx::rt::fit(current_folder() + P::V().Dir_Sep.trimmed() + "*.qvl", 512);
   vx::kit::WSelectFile("Recivue File|*.qvl|", vx::kit::DirChange, file, "Recivue Files");
-  P::Input_File = "";
+  RCVU_PROC::Set_Input_File("");
   if (vx::kit::WInfoDialog(vx::kit::ExitButtonCommon) != 1) return;
   const std::string chosen = vx::rt::trim(file);
-  const int last = vx::rt::index(chosen, P::Dir_Sep.trimmed(), true);
-  P::Input_File = last > 0 ? chosen.substr(static_cast<std::size_t>(last)) : chosen;
+  const int last = vx::rt::index(chosen, P::V().Dir_Sep.trimmed(), true);
+  RCVU_PROC::Set_Input_File(last > 0 ? chosen.substr(static_cast<std::size_t>(last)) : chosen);
 }
 
 void ABOUT() {

@@ -6,10 +6,15 @@
 #include <string_view>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "core/recivue_settings.hpp"
 #include "rt/array.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace RCVU_INIT {
+
+// Puts the program state into the no-file condition; the cells, the group, the zone, the electron-diffraction
+// planes, the folders and the input file's name are kept.
+void INIT_GLOBAL_PARAMETERS();
 
 // Resources of the main window.
 inline constexpr int Main_Menu = 30001;
@@ -60,17 +65,6 @@ inline constexpr int Cmd_Zoom = 40119;
 inline constexpr int Cmd_Shift = 40120;
 inline constexpr int Cmd_New_Centre = 40122;
 
-// Puts the program state into the no-file condition; the cells, the group, the zone, the electron-diffraction
-// planes, the folders and the input file's name are kept.
-void INIT_GLOBAL_PARAMETERS();
-
-// Settings lines are read this far; the writer writes up to 150 characters of folder after an 18-character key.
-inline constexpr std::size_t Settings_Line_Length = 512;
-
-// One line of the settings file: a "lastd..." line makes its folder the last folder and, when it exists, the
-// working folder; comments, blank lines and other lines change nothing.
-void Apply_Settings_Line(std::string_view line);
-
 // The environment, the system's tag and separator, the start-up folder, then the remembered folder.
 void LOAD_SETTINGS_RCVU();
 
@@ -86,6 +80,8 @@ void Register_Resources();
 // The tooltip of a toolbar button's command; blank for a number no button shows.
 std::string Tooltip(int command);
 
+// The readers' and list builders' failures shown in the kit's error box as they happen.
+void Show_Failures_In_Boxes();
 // The kit up, the main window "Recivue Program" with its menu, first toolbar and status bar; no contour window.
 void MAIN_WINDOW();
 // The seven parts of the status bar and their three labels.

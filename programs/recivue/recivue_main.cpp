@@ -7,7 +7,10 @@
 #include "kit/kit_start.hpp"
 #include "recivue_gene.hpp"
 #include "recivue_init.hpp"
+#include "recivue_view_access.hpp"
 #include "rt/units.hpp"
+
+RCVU_PARAM::View_Variables& RCVU_PARAM::View_Access::values() { return View_Store::Values; }
 
 namespace RCVU_MAIN {
 

@@ -12,12 +12,20 @@
 
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_edits.hpp"
+#include "core/recivue_param.hpp"
+#include "recivue_view_access.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 
 namespace RCVU_PLOT {
+
+namespace {
+// The extent of the current view in reciprocal units, kept from one scale computation to the next.
+vx::rt::FVec<float, 2> Plot_XLim{0.0f, 1.0f};
+vx::rt::FVec<float, 2> Plot_YLim{0.0f, 1.0f};
+}  // namespace
 
 namespace P = RCVU_PARAM;
 namespace K = vx::kit;
@@ -109,12 +117,21 @@ void SET_SCALE_LIMITS() {
   const float h = static_cast<float>(K::WInfoGrTarget(2));
   vx::rt::FVec<float, 2> xl = Plot_XLim;
   vx::rt::FVec<float, 2> yl = Plot_YLim;
-  if (P::Mode_2D) {
+  if (P::V().Mode_2D) {
     const int n = P::Ref_XY.allocated() ? std::min(P::Ref_Calc.NRef, P::Ref_XY.rows()) : 0;
     extent(P::Ref_XY, n, 1, xl(1), xl(2));
     extent(P::Ref_XY, n, 2, yl(1), yl(2));
+    // The largest intensity circle (half the mark size about its node) stays inside the frame at every edge,
+    // whether the intensities are shown now or later without a new scale.
+    const float r = 0.5f * P::Mark_Size;
+    if (n > 0 && r > 0.0f && std::isfinite(r)) {
+      xl(1) -= r;
+      xl(2) += r;
+      yl(1) -= r;
+      yl(2) += r;
+    }
   }
-  if (P::Mode_3D) {
+  if (P::V().Mode_3D) {
     if (P::ED_Loaded) {
       xl = {-1.0f / P::Dmin, 1.0f / P::Dmin};
       yl = xl;
@@ -136,7 +153,7 @@ void SET_SCALE_LIMITS() {
   if (dx > 0.0f && std::isfinite(dx)) scale = std::min(scale, 0.9f * w / dx);
   if (dy > 0.0f && std::isfinite(dy)) scale = std::min(scale, 0.9f * h / dy);
   if (!std::isfinite(scale) || scale <= 0.0f || w < 2.0f || h < 2.0f) return;
-  P::Scale = scale;
+  P::V().Scale = scale;
   const float mx = (w - dx * scale) / 2.0f;
   const float my = (h - dy * scale) / 2.0f;
   K::IGrUnits(xl(1) * scale - mx, yl(1) * scale - my, xl(2) * scale + mx, yl(2) * scale + my);
@@ -153,7 +170,7 @@ void PLOT_SYSTEM() {
   const auto& gr = P::Cells(1).GR;
   std::string first, second;
   float c = 0.0f;
-  const int mode = P::View_Mode;
+  const int mode = P::V().View_Mode;
   if (mode >= 1 && mode <= 3) {
     // In the order the view lists its plane (the first basis vector along x), so the horizontal arrow names the
     // axis drawn along x.
@@ -203,21 +220,21 @@ constexpr int Blue = P::Packed_Colour(0, 0, 255);
 int nint(float x) { return static_cast<int>(std::lround(x)); }
 
 // A length in reciprocal units in the plot's units, computed in single precision as the state holds it.
-double plot_units(float v) { return static_cast<double>(v * P::Scale); }
+double plot_units(float v) { return static_cast<double>(v * P::V().Scale); }
 
 int node_count() { return P::Ref_XY.allocated() ? std::min(P::Ref_Calc.NRef, P::Ref_XY.rows()) : 0; }
 
 // The node's indices with the shown layer's index in place of the zero layer's.
 vx::rt::V3<int> layer_hkl(int i) {
   vx::rt::V3<int> h = P::Ref_Calc.Ref(i).H;
-  if (P::View_Mode >= 1 && P::View_Mode <= 3) h(P::View_Mode) = P::Layer(P::View_Mode);
+  if (P::V().View_Mode >= 1 && P::V().View_Mode <= 3) h(P::V().View_Mode) = P::Layer(P::V().View_Mode);
   return h;
 }
 
 // The indices an observed reflection and a node must share in the view: the two beside the fixed one along a*, b*
 // or c* (the observed one must also lie in the shown layer), all three along a zone axis.
 std::optional<std::array<int, 3>> match_key(const vx::rt::V3<int>& h, bool observed) {
-  const int m = P::View_Mode;
+  const int m = P::V().View_Mode;
   if (m >= 1 && m <= 3) {
     if (observed && h(m) != P::Layer(m)) return std::nullopt;
     std::array<int, 3> k{h(1), h(2), h(3)};
@@ -243,13 +260,13 @@ void PLOT_RECCELL_GRID(const vx::rt::V3<float>& u1, const vx::rt::V3<float>& u2,
   const float c = orvl_math_general::scalar_r(u1, u2, gr) / (l1 * l2);
   const float s = std::sqrt(1.0f - std::min(c * c, 1.0f));
   const double ux = l1, uy = 0.0, vx = static_cast<double>(l2 * c), vy = static_cast<double>(l2 * s);
-  const double sc = static_cast<double>(P::Scale);
+  const double sc = static_cast<double>(P::V().Scale);
   K::IGrLineType(K::LineSolid);
   K::IGrLineWidth(1);
   for (int i = -n1; i <= n1; ++i) {
     for (int j = -n2; j <= n2; ++j) {
       const double px = i * ux + j * vx, py = i * uy + j * vy;
-      K::IGrColourN(i == 0 && j == 0 ? Blue : P::Grid_Colour);
+      K::IGrColourN(i == 0 && j == 0 ? Blue : P::V().Grid_Colour);
       if (i < n1) K::IGrJoin(px * sc, py * sc, (px + ux) * sc, (py + uy) * sc);
       if (j < n2) K::IGrJoin(px * sc, py * sc, (px + vx) * sc, (py + vy) * sc);
     }
@@ -258,7 +275,7 @@ void PLOT_RECCELL_GRID(const vx::rt::V3<float>& u1, const vx::rt::V3<float>& u2,
 
 void PLOT_RECHKL_PLANE() {
   K::IGrSelect(K::TargetWindow, 0);
-  K::IGrColourN(P::Node_Colour);
+  K::IGrColourN(P::V().Node_Colour);
   K::IGrFillPattern(K::FillSolid);
   for (int i = 1; i <= node_count(); ++i) {
     if (ORVL_Reflection_Utilities::Reflection_Absent(layer_hkl(i), P::SpG)) continue;
@@ -274,7 +291,7 @@ void PLOT_RECHKL_PLANE() {
 
 void PLOT_RECHKLABS_PLANE() {
   K::IGrSelect(K::TargetWindow, 0);
-  K::IGrColourN(P::Absence_Colour);
+  K::IGrColourN(P::V().Absence_Colour);
   for (int i = 1; i <= node_count(); ++i) {
     if (P::Ref_Calc.Ref(i).S < P::Dmin) continue;
     if (!ORVL_Reflection_Utilities::Reflection_Absent(layer_hkl(i), P::SpG)) continue;
@@ -286,10 +303,10 @@ void PLOT_RESOLUTION_CIRCLES() {
   K::IGrSelect(K::TargetWindow, 0);
   const int n = node_count();
   if (n < 1) return;  // no node to take a radius from
-  for (int c = 1; c <= std::min(P::NRes_Circles, P::Max_Res_Circles); ++c) {
-    const float dc = P::Res_Circle(c).D;
+  for (int c = 1; c <= std::min(P::V().NRes_Circles, P::Max_Res_Circles); ++c) {
+    const float dc = P::V().Res_Circle(c).D;
     if (dc < P::Dmin) continue;
-    K::IGrColourN(P::Res_Circle(c).Colour);
+    K::IGrColourN(P::V().Res_Circle(c).Colour);
     float best = 10000.0f;
     int at = 0;
     for (int i = 1; i <= n; ++i) {
@@ -316,8 +333,7 @@ void PLOT_INTENSITY_CIRCLES(int kind) {
   const auto value = [kind](const ORVL_Reflection_Utilities::Reflection_Record& r) {
     return kind == 0 ? r.Fo : kind == 1 ? r.Fc : r.AA;
   };
-  if (kind == 2)
-    for (int s = 1; s <= nobs; ++s) P::Ref_Obs.Ref(s).AA = P::Ref_Obs.Ref(s).Fo - P::Ref_Obs.Ref(s).Fc;
+  if (kind == 2) RCVU_PROC::Set_Difference_Intensities();
   float vmin = value(P::Ref_Obs.Ref(1)), vmax = vmin;
   for (int s = 2; s <= nobs; ++s) {
     vmin = std::min(vmin, value(P::Ref_Obs.Ref(s)));
@@ -339,7 +355,7 @@ void PLOT_INTENSITY_CIRCLES(int kind) {
     // All values equal: every circle in the lowest class.
     const int k = step > 0.0f ? std::clamp(nint((value(r) - vmin) / step), 1, 18) : 1;
     for (const int i : found->second) {
-      K::IGrColourN(P::Int_Colour(k));
+      K::IGrColourN(P::V().Int_Colour(k));
       K::IGrCircle(plot_units(P::Ref_XY(i, 1)), plot_units(P::Ref_XY(i, 2)), plot_units(0.5f * P::Mark_Size * static_cast<float>(k) / 18.0f));
     }
   }
@@ -351,19 +367,19 @@ void DRAW_PLOT() {
   K::IGrBackground(0);
   K::IGrAreaClear();
   // A view whose scale could not be set draws nothing at positions that are not numbers.
-  if (std::isfinite(P::Scale) && P::Scale > 0.0f) {
-    if (P::Plot_RecCell) {
-      const vx::rt::V3<float> u1{P::Plane_Vec(1, 1), P::Plane_Vec(1, 2), P::Plane_Vec(1, 3)};
-      const vx::rt::V3<float> u2{P::Plane_Vec(2, 1), P::Plane_Vec(2, 2), P::Plane_Vec(2, 3)};
+  if (std::isfinite(P::V().Scale) && P::V().Scale > 0.0f) {
+    if (P::V().Plot_RecCell) {
+      const vx::rt::V3<float> u1{P::V().Plane_Vec(1, 1), P::V().Plane_Vec(1, 2), P::V().Plane_Vec(1, 3)};
+      const vx::rt::V3<float> u2{P::V().Plane_Vec(2, 1), P::V().Plane_Vec(2, 2), P::V().Plane_Vec(2, 3)};
       PLOT_RECCELL_GRID(u1, u2, P::Dmin);
     }
     PLOT_RECHKL_PLANE();
-    if (P::Show_Obs) PLOT_INTENSITY_CIRCLES(P::Int_Kind);
-    if (P::Show_Absences) PLOT_RECHKLABS_PLANE();
-    if (P::Show_Res_Circles) PLOT_RESOLUTION_CIRCLES();
+    if (P::V().Show_Obs) PLOT_INTENSITY_CIRCLES(P::V().Int_Kind);
+    if (P::V().Show_Absences) PLOT_RECHKLABS_PLANE();
+    if (P::V().Show_Res_Circles) PLOT_RESOLUTION_CIRCLES();
     PLOT_SYSTEM();
   }
-  const int m = P::View_Mode;
+  const int m = P::V().View_Mode;
   if (m >= 1 && m <= 3) {
     static const char* const keys[3] = {"H= ", "K= ", "L= "};
     info_line = std::string(keys[m - 1]).append(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(i4)", P::Layer(m)))));
@@ -378,8 +394,8 @@ void DRAW_PLOT() {
 namespace {
 
 // A point of reciprocal space drawn in the 3-D view: the translation, then the scale.
-double proj_x(float x) { return static_cast<double>((P::Shift_X + x) * P::Scale); }
-double proj_y(float y) { return static_cast<double>((P::Shift_Y + y) * P::Scale); }
+double proj_x(float x) { return static_cast<double>((P::V().Shift_X + x) * P::V().Scale); }
+double proj_y(float y) { return static_cast<double>((P::V().Shift_Y + y) * P::V().Scale); }
 
 vx::rt::V3<float> view_vector(int j, int c) {
   return {P::RecCell_View(1, j, c), P::RecCell_View(2, j, c), P::RecCell_View(3, j, c)};
@@ -410,14 +426,14 @@ int colour_class(float v, float vmin, float width) {
 
 void DRAW_PLOT_3D() {
   // A minimised window has no bitmap: there is nothing to draw into until it is shown again.
-  if (P::Bitmap_3D <= 0) return;
-  K::IGrSelect(K::TargetBitmap, P::Bitmap_3D);
+  if (P::V().Bitmap_3D <= 0) return;
+  K::IGrSelect(K::TargetBitmap, P::V().Bitmap_3D);
   K::IGrBackground(0);
   K::IGrAreaClear();
   K::IGrColourN(P::Packed_Colour(255, 255, 255));
   K::IGrFillPattern(K::FillSolid, 3);
   const int n = P::Spot_XYZ.allocated() ? std::min(P::NSpots, P::Spot_XYZ.rows()) : 0;
-  if (P::Show_Obs && n > 0) {
+  if (P::V().Show_Obs && n > 0) {
     float vmin = P::Spot_XYZ(1, 4), vmax = vmin;
     vx::rt::Vec<float> depth;
     depth.allocate(n);
@@ -431,29 +447,29 @@ void DRAW_PLOT_3D() {
     order.allocate(n);
     orvl_math_general::sort_r(depth, n, order);
     const int selected = P::Spot_Selected.allocated() ? P::Spot_Selected.size() : 0;
-    const double radius = static_cast<double>(0.004f * P::Scale);
+    const double radius = static_cast<double>(0.004f * P::V().Scale);
     for (int s = 1; s <= n; ++s) {
       const int p = order(s);
       if (p < 1 || p > n) continue;
       if (P::Spot_XYZ(p, 5) < P::Dmin) continue;
       if (p > selected || P::Spot_Selected(p) == 0) continue;
-      K::IGrColourN(P::Int_Colour(colour_class(P::Spot_XYZ(p, 4), vmin, width)));
+      K::IGrColourN(P::V().Int_Colour(colour_class(P::Spot_XYZ(p, 4), vmin, width)));
       K::IGrCircle(proj_x(P::Spot_XYZ(p, 1)), proj_y(P::Spot_XYZ(p, 2)), radius);
     }
   }
   K::IGrFillPattern(K::FillOutline);
   for (int c = 1; c <= std::min(P::NCells, 3); ++c) {
     if (c == 1) PLOT_SYSTEM_3D(1);
-    if (P::Plot_Cell(c)) PLOT_RECCELL_3D(c);
+    if (P::V().Plot_Cell(c)) PLOT_RECCELL_3D(c);
   }
   K::IGrSelect(K::TargetWindow, 0);
-  K::WBitmapPut(P::Bitmap_3D, K::BitmapTopLeft, 0);
+  K::WBitmapPut(P::V().Bitmap_3D, K::BitmapTopLeft, 0);
 }
 
 void PLOT_SYSTEM_3D(int c) {
   if (c < 1 || c > 3) return;
   for (int j = 1; j <= 3; ++j) {
-    K::IGrColourN(P::Axis_Colour(3 * (c - 1) + j));
+    K::IGrColourN(P::V().Axis_Colour(3 * (c - 1) + j));
     const auto v = view_vector(j + 1, c);
     K::IGrMoveTo(proj_x(0.0f), proj_y(0.0f));
     K::IGrLineTo(proj_x(v(1)), proj_y(v(2)));
@@ -475,20 +491,20 @@ void PLOT_RECCELL_3D(int c) {
   const int h1 = P::Cell_Range(1, 1, c), h2 = P::Cell_Range(2, 1, c);
   const int k1 = P::Cell_Range(1, 2, c), k2 = P::Cell_Range(2, 2, c);
   const int l1 = P::Cell_Range(1, 3, c), l2 = P::Cell_Range(2, 3, c);
-  K::IGrColourN(P::Axis_Colour(3 * (c - 1) + 1));
+  K::IGrColourN(P::V().Axis_Colour(3 * (c - 1) + 1));
   for (int l = l1; l <= l2; ++l)
     for (int k = k1; k <= k2; ++k) line(point(h1, k, l), point(h2, k, l));
-  K::IGrColourN(P::Axis_Colour(3 * (c - 1) + 2));
+  K::IGrColourN(P::V().Axis_Colour(3 * (c - 1) + 2));
   for (int l = l1; l <= l2; ++l)
     for (int h = h1; h <= h2; ++h) line(point(h, k1, l), point(h, k2, l));
-  K::IGrColourN(P::Axis_Colour(3 * (c - 1) + 3));
+  K::IGrColourN(P::V().Axis_Colour(3 * (c - 1) + 3));
   for (int h = h1; h <= h2; ++h)
     for (int k = k1; k <= k2; ++k) line(point(h, k, l1), point(h, k, l2));
 }
 
-void GET_ROTMAT() { P::Rot_Mat = frame_times_inverse(P::RecCell_Vec); }
+void GET_ROTMAT() { P::V().Rot_Mat = frame_times_inverse(P::RecCell_Vec); }
 
-void GET_ROTCELL() { P::Cell_Rot = frame_times_inverse(P::RecCell_View); }
+void GET_ROTCELL() { P::V().Cell_Rot = frame_times_inverse(P::RecCell_View); }
 
 std::string Contour_Title(const vx::rt::V3<int>& h) {
   const auto index = [](int v) { return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(i5)", v))); };
@@ -499,7 +515,7 @@ std::string Contour_Title(const vx::rt::V3<int>& h) {
 
 Contour_Points Select_Contour_Points(const vx::rt::V3<int>& h) {
   Contour_Points pts;
-  const int m = P::View_Mode;
+  const int m = P::V().View_Mode;
   if (m < 1 || m > 3) return pts;
   // The in-plane indices of the view and the one fixed across it.
   static const int in_plane[3][2] = {{2, 3}, {1, 3}, {1, 2}};
@@ -579,14 +595,14 @@ std::vector<double> Grid_Contour_Points(const Contour_Points& pts, const Contour
 }
 
 void PLOT_CONTOUR(const vx::rt::V3<int>& h, int mode) {
-  if (P::Contour_Handle < 0) {
+  if (P::V().Contour_Handle < 0) {
     int handle = -1;
     K::WindowOpenChild(handle, "Contour", 400, 400);
-    P::Contour_Handle = handle > 0 ? handle : -1;
+    P::V().Contour_Handle = handle > 0 ? handle : -1;
   }
-  if (P::Contour_Handle <= 0) return;
-  K::WindowSelect(P::Contour_Handle);
-  K::IGrSelect(K::TargetWindow, P::Contour_Handle);
+  if (P::V().Contour_Handle <= 0) return;
+  K::WindowSelect(P::V().Contour_Handle);
+  K::IGrSelect(K::TargetWindow, P::V().Contour_Handle);
   // The main view's units stay as they are for its next drawing.
   const Saved_Units saved;
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
@@ -618,8 +634,8 @@ void PLOT_CONTOUR(const vx::rt::V3<int>& h, int mode) {
   if (grid.size() != static_cast<std::size_t>(Contour_Grid * Contour_Grid)) return;
   const double z1 = f.z1, z2 = f.z2;
   if (mode == 1) {
-    const float elev = std::clamp(P::Surf_Elev, 0.0f, 45.0f);
-    float azim = P::Surf_Azim;
+    const float elev = std::clamp(P::V().Surf_Elev, 0.0f, 45.0f);
+    float azim = P::V().Surf_Azim;
     if (std::fabs(azim) >= 360.0f) azim = 0.0f;
     if (azim < 0.0f) azim += 360.0f;
     K::IPgView3D(static_cast<double>(azim), static_cast<double>(elev));

@@ -9,10 +9,6 @@
 
 namespace RCVU_PLOT {
 
-// The extent of the current view in reciprocal units, kept from one scale computation to the next.
-inline vx::rt::FVec<float, 2> Plot_XLim{0.0f, 1.0f};
-inline vx::rt::FVec<float, 2> Plot_YLim{0.0f, 1.0f};
-
 // The main window black, its whole area the graphics area, units 0 to 1.
 void INIT_DISPLAY();
 // "Recivue" over the version line, in the units in force.

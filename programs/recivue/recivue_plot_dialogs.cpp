@@ -7,9 +7,11 @@
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "recivue_init.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_edits.hpp"
+#include "core/recivue_param.hpp"
+#include "recivue_view_access.hpp"
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
@@ -164,28 +166,26 @@ void READ_DIALOG_ED_ANGLES() {
   K::WDialogSelect(ED_Angles_Dialog);
   K::WInfoError();
   for (int i = 1; i <= std::min(P::N_ED_Planes, P::Max_ED_Planes); ++i) {
-    auto& e = P::ED_Plane(i);
     int shown = 0;
     K::WGridGetCheckBox(1043, 3, i, shown);
     if (shown == 0) {
-      e.Shown = false;
+      RCVU_PROC::Show_ED_Plane(i, false);
       continue;
     }
-    e.Shown = true;
-    float angle = e.Ref_Angle;
+    float angle = P::ED_Plane(i).Ref_Angle;
     K::WGridGetCellReal(1043, 4, i, angle);
-    if (K::WInfoError() == 0) e.Ref_Angle = angle;
+    RCVU_PROC::Show_ED_Plane(i, true, K::WInfoError() == 0 ? std::optional<float>(angle) : std::nullopt);
   }
   GET_ROTMAT();
-  RCVU_PROC::GEN_CARTESIAN_ED(P::ED_Plane, P::N_ED_Planes, P::Dmin, P::Rot_Mat);
+  RCVU_PROC::GEN_CARTESIAN_ED(P::V().Rot_Mat);
 }
 
 void DIALOG_RECIP_CELLS() {
   register_recip_cells();
   K::WDialogLoad(Recip_Cells_Dialog);
   for (int c = 1; c <= std::min(P::NCells, 3); ++c) {
-    K::WGridPutCellCheckBox(1035, c, 1, P::Plot_Cell(c) ? 1 : 0);
-    K::WGridPutCellCheckBox(1036, c, 1, P::Move_Cell(c) ? 1 : 0);
+    K::WGridPutCellCheckBox(1035, c, 1, P::V().Plot_Cell(c) ? 1 : 0);
+    K::WGridPutCellCheckBox(1036, c, 1, P::V().Move_Cell(c) ? 1 : 0);
   }
   for (int r = 1; r <= 6; ++r) {
     K::WGridLabelRow(1046, r, std::string("Cell-").append(std::to_string((r + 1) / 2)).append(r % 2 ? " Min" : " Max"));
@@ -199,10 +199,9 @@ void READ_DIALOG_RECIP_CELLS() {
   K::WInfoError();
   for (int j = 1; j <= 3; ++j)
     for (int r = 1; r <= 2 * std::min(P::NCells, 3); ++r) {
-      int& range = P::Cell_Range(r % 2 ? 1 : 2, j, (r + 1) / 2);
-      int v = range;
+      int v = P::Cell_Range(r % 2 ? 1 : 2, j, (r + 1) / 2);
       K::WGridGetCellInteger(1046, j, r, v);
-      if (K::WInfoError() == 0) range = v;
+      if (K::WInfoError() == 0) RCVU_PROC::Set_Cell_Range(r % 2 ? 1 : 2, j, (r + 1) / 2, v);
     }
 }
 
@@ -219,16 +218,16 @@ void DYNAMICCELL_INITVALUES() {
   for (int p = 1; p <= 6; ++p) {
     set_range_labels(p, p <= 3 ? P::DynCell_Coarse_Length_Text : P::DynCell_Coarse_Angle_Text);
     K::WDialogPutCheckBox(Fine_Boxes[at(p)], 0);
-    P::DynCell_Step(p) = 100.0f;
+    P::V().DynCell_Step(p) = 100.0f;
   }
-  P::DynCell_System = crystal_system();
+  P::V().DynCell_System = crystal_system();
   DYNAMICCELL_PUTDIALOGVALUES();
   const auto& cell = P::Cells(1);
   for (int p = 1; p <= 3; ++p) {
-    P::DynCell_Value(p) = cell.Lengths(p);
-    P::DynCell_Value(p + 3) = cell.Angles(p);
+    P::V().DynCell_Value(p) = cell.Lengths(p);
+    P::V().DynCell_Value(p + 3) = cell.Angles(p);
   }
-  P::DynCell_Base = P::DynCell_Value;
+  P::V().DynCell_Base = P::V().DynCell_Value;
 }
 
 void DYNAMICCELL_PUTDIALOGVALUES() {
@@ -244,13 +243,13 @@ void DYNAMICCELL_PUTDIALOGVALUES() {
 void DYNAMICCELL_CONFIGDIALOG() {
   K::WDialogSelect(Dynamic_Cell_Dialog);
   K::WDialogPutString(1050, P::SpG.HM_Symbol.view());
-  P::DynCell_System = crystal_system();
+  P::V().DynCell_System = crystal_system();
   for (int p = 1; p <= 6; ++p) {
     K::WDialogFieldState(Trackbars[at(p)], K::FieldDisabled);
     // Read-only is for typed fields; a box that may not change is disabled.
     K::WDialogFieldState(Fine_Boxes[at(p)], K::FieldDisabled);
   }
-  const std::string system(vx::rt::trim(P::DynCell_System.view()));
+  const std::string system(vx::rt::trim(P::V().DynCell_System.view()));
   // By system: the parameters that move (their real field, trackbar and box enabled) and those read-only.
   std::vector<int> moving, fixed;
   if (system == "Triclinic") {
@@ -268,7 +267,7 @@ void DYNAMICCELL_CONFIGDIALOG() {
     moving = {1};
     fixed = {2, 3, 4, 5, 6};
   }
-  constrain(system, P::DynCell_Value);
+  constrain(system, P::V().DynCell_Value);
   for (const int p : moving) {
     K::WDialogFieldState(Real_Fields[at(p)], K::FieldEnabled);
     K::WDialogFieldState(Trackbars[at(p)], K::FieldEnabled);
@@ -284,45 +283,39 @@ void DYNAMICCELL_GETDIALOGVALUES() {
   const std::string symbol(vx::rt::trim(typed.view()));
   if (!symbol.empty() && symbol != vx::rt::trim(P::SpG.HM_Symbol.view())) {
     const ORVL_Crystallographic_Symmetry::Space_Group before = P::SpG;
+    ORVL_Crystallographic_Symmetry::Space_Group group = P::SpG;
     ORVL_Crystallographic_Symmetry::Reset_Symmetry_Error();
-    ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, P::SpG);
+    ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, group);
     if (ORVL_Crystallographic_Symmetry::Symmetry_Error) {
       ORVL_GUI_Messages::Show_Error_Message(ORVL_Crystallographic_Symmetry::Symmetry_Error_Message.view());
-      P::SpG = before;
+      RCVU_PROC::Set_Space_Group(before);
+    } else {
+      RCVU_PROC::Set_Space_Group(group);
     }
   }
-  P::DynCell_System = crystal_system();
+  P::V().DynCell_System = crystal_system();
   K::WDialogSelect(Dynamic_Cell_Dialog);
   K::WInfoError();
   for (int p = 1; p <= 6; ++p) {
-    float v = P::DynCell_Value(p);
+    float v = P::V().DynCell_Value(p);
     K::WDialogGetReal(Real_Fields[at(p)], v);
     // A field that holds no number keeps the value before.
-    if (K::WInfoError() == 0) P::DynCell_Value(p) = v;
+    if (K::WInfoError() == 0) P::V().DynCell_Value(p) = v;
   }
-  constrain(crystal_system(), P::DynCell_Value);
+  constrain(crystal_system(), P::V().DynCell_Value);
   // A cell the setter refuses changes nothing: its message, and the cell and the picture stay as they were.
   ORVL_Cell_Metrics::Cell_Type cell = P::Cells(1);
   ORVL_Cell_Metrics::Reset_Cell_Error();
-  ORVL_Cell_Metrics::Set_Cell_Metrics({P::DynCell_Value(1), P::DynCell_Value(2), P::DynCell_Value(3)},
-                                      {P::DynCell_Value(4), P::DynCell_Value(5), P::DynCell_Value(6)}, cell);
+  ORVL_Cell_Metrics::Set_Cell_Metrics({P::V().DynCell_Value(1), P::V().DynCell_Value(2), P::V().DynCell_Value(3)},
+                                      {P::V().DynCell_Value(4), P::V().DynCell_Value(5), P::V().DynCell_Value(6)}, cell);
   if (ORVL_Cell_Metrics::Cell_Error) {
     ORVL_GUI_Messages::Show_Error_Message(ORVL_Cell_Metrics::Cell_Error_Message.view());
     return;
   }
-  P::Cells(1) = cell;
+  RCVU_PROC::Set_Cell(1, cell);
   RCVU_PROC::RECIP_CELL_3D();
   // The drawn first cell keeps the orientation and the zoom of the picture last shown.
-  for (int j = 2; j <= 4; ++j) {
-    const vx::rt::V3<float> v{P::RecCell_View(1, j, 1), P::RecCell_View(2, j, 1), P::RecCell_View(3, j, 1)};
-    for (int i = 1; i <= 3; ++i) {
-      float sum = 0.0f;
-      for (int k = 1; k <= 3; ++k) sum += P::Cell_Rot(i, k) * v(k);
-      P::RecCell_View(i, j, 1) = sum;
-    }
-  }
-  for (int j = 1; j <= 4; ++j)
-    for (int i = 1; i <= 3; ++i) P::RecCell_Vec(i, j, 1) = P::RecCell_View(i, j, 1);
+  RCVU_PROC::Orient_First_Cell(P::V().Cell_Rot);
   RCVU_INIT::WRITE_CELL_STATUSBAR(P::Cells(1));
 }
 

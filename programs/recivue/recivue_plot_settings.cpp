@@ -8,9 +8,11 @@
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "recivue_init.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_edits.hpp"
+#include "core/recivue_param.hpp"
+#include "recivue_view_access.hpp"
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -142,16 +144,11 @@ void read_extra_cell(int field, int k, const C::Cell_Type& fallback) {
   if (!vx::rt::read_list_from(line, a, b, c, al, be, ga).ok()) return;
   C::Cell_Type cell;
   if (!build_cell({a, b, c}, {al, be, ga}, cell)) cell = fallback;
-  P::Cells(k) = cell;
-  P::NCells = k;
+  RCVU_PROC::Set_Cell(k, cell);
+  RCVU_PROC::Set_Cell_Count(k);
 }
 
-void default_limits() {
-  for (int i = 1; i <= 3; ++i) {
-    P::XYZ_Lim(i, 1) = -1.0f / P::Dmin;
-    P::XYZ_Lim(i, 2) = 1.0f / P::Dmin;
-  }
-}
+void default_limits() { RCVU_PROC::Default_XYZ_Limits(); }
 
 bool d_range_sound(float d_min, float d_max) { return d_min > 0.0f && std::isfinite(d_min) && d_max > d_min; }
 
@@ -180,7 +177,7 @@ void DIALOG_CELL(bool& cancelled) {
         ORVL_GUI_Messages::Show_Error_Message("6 real numbers should be given for the cell parameters");
       } else {
         C::Cell_Type cell;
-        P::Cells(1) = build_cell({v(1), v(2), v(3)}, {v(4), v(5), v(6)}, cell) ? cell : fallback;
+        RCVU_PROC::Set_Cell(1, build_cell({v(1), v(2), v(3)}, {v(4), v(5), v(6)}, cell) ? cell : fallback);
       }
     }
     if (multiple != 0) {
@@ -207,10 +204,13 @@ void DIALOG_SPACEGROUP(bool& cancelled) {
     const std::string symbol(vx::rt::trim(typed.view()));
     if (!symbol.empty()) {
       S::Reset_Symmetry_Error();
-      S::Set_SpaceGroup(symbol, P::SpG);
+      S::Space_Group group = P::SpG;
+      S::Set_SpaceGroup(symbol, group);
       if (S::Symmetry_Error) {
         ORVL_GUI_Messages::Show_Error_Message(S::Symmetry_Error_Message.view());
-        P::SpG = fallback;
+        RCVU_PROC::Set_Space_Group(fallback);
+      } else {
+        RCVU_PROC::Set_Space_Group(group);
       }
     }
   }
@@ -242,9 +242,8 @@ void DIALOG_DMIN(bool& cancelled) {
       ORVL_GUI_Messages::Show_Error_Message(D_Range_Message);
     } else {
       cancelled = false;
-      P::Dmin = d_min;
-      P::Dmax = d_max;
-      P::Lambda = lambda;
+      RCVU_PROC::Set_Resolution(d_min, d_max);
+      RCVU_PROC::Set_Lambda(lambda);
       if (P::Dmin < old_dmin) default_limits();
     }
   }
@@ -275,7 +274,7 @@ void DIALOG_LIMITS_XYZ(bool& cancelled) {
           // A cell left empty keeps its limit.
           float v = P::XYZ_Lim(i, j);
           K::WGridGetCellReal(1063, j, i, v);
-          if (K::WInfoError() == 0) P::XYZ_Lim(i, j) = v;
+          if (K::WInfoError() == 0) RCVU_PROC::Set_XYZ_Limit(i, j, v);
         }
     }
   }
@@ -307,10 +306,12 @@ void VIEW_ZONE_AXIS(int& status) {
   }
   if (have_axis) {
     bool found = false;
-    C::Zone_Axis_Basis(P::Dmin, uvw, P::Cells(1), P::Zone, found);
+    C::Zone_Plane_Basis zone = P::Zone;
+    C::Zone_Axis_Basis(P::Dmin, uvw, P::Cells(1), zone, found);
+    RCVU_PROC::Set_Zone(zone);
     if (found) {
       status = 0;
-      P::View_Mode = 4;
+      P::V().View_Mode = 4;
     } else {
       status = 1;
     }
@@ -341,7 +342,7 @@ int grid_box(int column, int row) {
 void DIALOG_RESOLUTION_CIRCLES() {
   register_settings_dialogs();
   std::array<int, P::Max_Res_Circles> colour{};
-  for (int p = 1; p <= P::Max_Res_Circles; ++p) colour[static_cast<std::size_t>(p - 1)] = P::Res_Circle(p).Colour;
+  for (int p = 1; p <= P::Max_Res_Circles; ++p) colour[static_cast<std::size_t>(p - 1)] = P::V().Res_Circle(p).Colour;
   K::WDialogLoad(Res_Circles_Dialog);
   K::WDialogPutReal(1005, P::Dmin, "(F6.2)");
   for (int r = 1; r <= 5; ++r) {
@@ -351,11 +352,11 @@ void DIALOG_RESOLUTION_CIRCLES() {
     for (const int c : {1, 6}) K::WGridStateCell(Circles_Grid, c, r, K::CellReadOnly);
     for (const int c : {2, 5, 7, 10}) K::WGridPutCellCheckBox(Circles_Grid, c, r, 0);
   }
-  for (int j = 1; j <= std::min(P::NRes_Circles, P::Max_Res_Circles); ++j) {
+  for (int j = 1; j <= std::min(P::V().NRes_Circles, P::Max_Res_Circles); ++j) {
     const Grid_Place g = place_of(j);
     K::WGridPutCellCheckBox(Circles_Grid, g.on, g.row, 1);
-    K::WGridPutCellReal(Circles_Grid, g.d, g.row, P::Res_Circle(j).D);
-    K::WGridColourCell(Circles_Grid, g.swatch, g.row, P::Res_Circle(j).Colour);
+    K::WGridPutCellReal(Circles_Grid, g.d, g.row, P::V().Res_Circle(j).D);
+    K::WGridColourCell(Circles_Grid, g.swatch, g.row, P::V().Res_Circle(j).Colour);
   }
   // The kit's change message names the grid, not its cell: the boxes as last seen tell which one the user clicked.
   std::array<int, P::Max_Res_Circles> seen{};
@@ -378,8 +379,8 @@ void DIALOG_RESOLUTION_CIRCLES() {
         ORVL_GUI_Messages::Show_Error_Message(D_Range_Message);
         break;
       }
-      P::Dmin = d_min;
-      P::NRes_Circles = 0;
+      RCVU_PROC::Set_Resolution(d_min, P::Dmax);
+      P::V().NRes_Circles = 0;
       for (int p = 1; p <= P::Max_Res_Circles; ++p) {
         const Grid_Place g = place_of(p);
         if (grid_box(g.on, g.row) == 0) continue;
@@ -387,9 +388,9 @@ void DIALOG_RESOLUTION_CIRCLES() {
         K::WInfoError();
         K::WGridGetCellReal(Circles_Grid, g.d, g.row, d);
         if (K::WInfoError() != 0 || !(d >= 0.0f)) continue;
-        ++P::NRes_Circles;
-        P::Res_Circle(P::NRes_Circles).D = d;
-        P::Res_Circle(P::NRes_Circles).Colour = colour[static_cast<std::size_t>(p - 1)];
+        ++P::V().NRes_Circles;
+        P::V().Res_Circle(P::V().NRes_Circles).D = d;
+        P::V().Res_Circle(P::V().NRes_Circles).Colour = colour[static_cast<std::size_t>(p - 1)];
       }
       break;
     }

@@ -9,7 +9,7 @@
 #include "Suitebar_Dialogs.hpp"
 #include "Suitebar_Files.hpp"
 #include "Suitebar_Launcher.hpp"
-#include "Suitebar_Settings.hpp"
+#include "Suitebar_Session.hpp"
 #include "Suitebar_Viewers.hpp"
 #include "Suitebar_Window.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
@@ -161,7 +161,7 @@ void refinement_run() {
   }
   if (!vx::rt::file_exists(code + ".pcr")) {
     // The status bar keeps showing the code.
-    SS::job.code = "";
+    SS::session().job.code = "";
     SL::launch_program(engine, 0);
     SW::file_type_list();
     return;
@@ -177,7 +177,7 @@ void refinement_run() {
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
     const std::string p = path.trimmed();
     const size_t sep = p.rfind(s.separator);
-    SS::job.data_file = vx::rt::adjustl(sep == std::string::npos ? p : p.substr(sep + 1));
+    SS::session().job.data_file = vx::rt::adjustl(sep == std::string::npos ? p : p.substr(sep + 1));
     args.push_back(SS::job.data_file.trimmed());
   } else if (console) {
     args.push_back(code);
@@ -189,13 +189,20 @@ void refinement_run() {
   SW::file_type_list();
 }
 
+std::string web_page(const char* page) {
+  std::string file = page;
+  for (char& c : file)
+    if (c == '/') c = SS::settings.separator;
+  return SS::settings.suite_folder.trimmed() + file;
+}
+
 void toolbar_menu(int command) {
   if (Suitebar_Files::file_command(command)) return;
   if (run_program_row(command)) return;
   const std::string code = SS::job.code.trimmed();
   switch (command) {
     case SW::Cmd_Exit:
-      SW::Exit_Flag = true;
+      SS::window_state().Exit_Flag = true;
       return;
     case SW::Cmd_Settings:
       Suitebar_Dialogs::settings_dialog();
@@ -269,13 +276,13 @@ void toolbar_menu(int command) {
       start_tool(2);
       return;
     case 40013:
-      SL::open_in_browser(Download_Page);
+      SL::open_in_browser(web_page(Download_Page));
       return;
     case 40016:
-      SL::open_in_browser(News_Page);
+      SL::open_in_browser(web_page(News_Page));
       return;
     case 40106:
-      SL::open_in_browser(Tabrix_Page);
+      SL::open_in_browser(web_page(Tabrix_Page));
       return;
     default:
       return;

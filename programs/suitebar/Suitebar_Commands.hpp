@@ -7,10 +7,13 @@ namespace Suitebar_Commands {
 
 inline constexpr int Cmd_Refinement = 40104;
 
-// The suite's web pages (the browser opens them).
-inline constexpr const char* Download_Page = "https://vardex-viduv.example.org/download.html";
-inline constexpr const char* News_Page = "https://vardex-viduv.example.org/news.html";
-inline constexpr const char* Tabrix_Page = "https://vardex-viduv.example.org/tabrix/tabrix.html";
+// The suite's pages that the web commands open in the browser: documents shipped in the suite folder (share/ of the
+// source tree), below it with "/" standing for the separator, so that they open on any machine, connected or not.
+inline constexpr const char* Download_Page = "Html/vardex_web.html";
+inline constexpr const char* News_Page = "Html/vardex_news.html";
+inline constexpr const char* Tabrix_Page = "Html/Tabrix/tabrix.html";
+// The full path of one of them from the settings' suite folder.
+std::string web_page(const char* page);
 
 // Carries out a menu or toolbar command; numbers without a command (the popups) do nothing.
 void toolbar_menu(int command);

@@ -8,7 +8,7 @@
 
 #include "Staged_Output.hpp"
 #include "Suitebar_Launcher.hpp"
-#include "Suitebar_Settings.hpp"
+#include "Suitebar_Session.hpp"
 #include "Suitebar_Window.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
@@ -237,7 +237,7 @@ void fill_settings_dialog() {
 }
 
 void apply_settings_dialog() {
-  SS::Viduv_Settings& s = SS::settings;
+  SS::Viduv_Settings& s = SS::session().settings;
   const bool windows = s.os_tag == "WIND";
   s.editor = field_text(1014, 512);
   s.browser = field_text(1015, 512);
@@ -270,7 +270,7 @@ void apply_settings_dialog() {
 }
 
 void browse(int button) {
-  SS::Viduv_Settings& s = SS::settings;
+  SS::Viduv_Settings& s = SS::session().settings;
   int field = 0;
   const char* title = "";
   vx::rt::Text<512>* setting = nullptr;
@@ -378,7 +378,7 @@ void edit_dimension_file() {
   for (int i = 0; i < 4; ++i) K::WDialogPutInteger(Size_Fields[i], file.sizes[static_cast<size_t>(i)]);
   K::WDialogPutReal(Shorten_Field, file.shorten, "(F6.3)");
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
-  if (Suitebar_Launcher::Dialog_Shown) Suitebar_Launcher::Dialog_Shown(Dimension_Dialog);
+  if (SS::window_state().Dialog_Shown) SS::window_state().Dialog_Shown(Dimension_Dialog);
   bool ok = false;
   for (;;) {
     int itype = 0;
@@ -409,7 +409,7 @@ void settings_dialog() {
   K::WDialogLoad(Settings_Dialog);
   fill_settings_dialog();
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
-  if (Suitebar_Launcher::Dialog_Shown) Suitebar_Launcher::Dialog_Shown(Settings_Dialog);
+  if (SS::window_state().Dialog_Shown) SS::window_state().Dialog_Shown(Settings_Dialog);
   for (;;) {
     int itype = 0;
     K::Win_Message m;

@@ -2,7 +2,7 @@
 #include "Suitebar_Files.hpp"
 
 #include "Suitebar_Launcher.hpp"
-#include "Suitebar_Settings.hpp"
+#include "Suitebar_Session.hpp"
 #include "Suitebar_Window.hpp"
 #include "kit/kit.hpp"
 #include "rt/system.hpp"
@@ -166,7 +166,7 @@ void select_working_directory() {
   std::string folder = dir.trimmed();
   if (folder.empty()) return;
   if (folder.back() != SS::settings.separator) folder += SS::settings.separator;
-  SS::job.working_folder = folder;
+  SS::session().job.working_folder = folder;
   SW::file_type_list();
   SW::show_job_status();
   SS::write_viduv_settings("");

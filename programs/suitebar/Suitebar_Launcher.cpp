@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Command_Words.hpp"
-#include "Suitebar_Settings.hpp"
+#include "Suitebar_Session.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
@@ -95,10 +95,10 @@ void edit_text_file(std::string_view file) {
     start_command(command, 0);
     return;
   }
-  if (Editor_Window >= 0) return;
+  if (SS::window_state().Editor_Window >= 0) return;
   int handle = -1;
   K::WindowOpenChild(handle, "Vardex Viduv Editor", 800, 600);
-  Editor_Window = handle;
+  SS::window_state().Editor_Window = handle;
   K::WindowSelect(handle);
   K::WEditFile(vx::rt::trim(file));
   K::WindowSelect(0);
@@ -131,7 +131,7 @@ void open_help_file(std::string_view document) {
 void run_script() {
   K::WDialogLoad(Script_Dialog);
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
-  if (Dialog_Shown) Dialog_Shown(Script_Dialog);
+  if (SS::window_state().Dialog_Shown) SS::window_state().Dialog_Shown(Script_Dialog);
   for (;;) {
     int itype = 0;
     K::Win_Message m;

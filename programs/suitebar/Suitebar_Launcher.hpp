@@ -1,7 +1,6 @@
 // The launcher's openers: suite programs started through the prefix or by name, files in the editor, pages in the browser, documents in the viewer, the user's scripts.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +10,6 @@ namespace Suitebar_Launcher {
 
 inline constexpr int Script_Dialog = 103;
 
-// The built-in editor window's handle; negative while none is open.
-inline int Editor_Window = -1;
 
 // A command text started as its words (Command_Words::split: the first the program, the others its arguments),
 // never through a shell, with the extra arguments after them as they stand (a file name is one argument whatever it
@@ -44,9 +41,6 @@ void open_document(std::string_view document);
 // Dialog 103: a program or script typed or browsed for, started through the prefix.
 void run_script();
 
-// Called with the dialog's number once each of the launcher's dialogs is shown, before its first message is taken:
-// the tests fill its fields there as a user would.
-inline std::function<void(int)> Dialog_Shown;
 
 // Registers dialog 103 with the kit (the window does it at start; the tests call it themselves).
 void register_dialogs();

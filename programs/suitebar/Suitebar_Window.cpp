@@ -8,7 +8,7 @@
 #include "Suitebar_Dialogs.hpp"
 #include "Suitebar_Files.hpp"
 #include "Suitebar_Launcher.hpp"
-#include "Suitebar_Settings.hpp"
+#include "Suitebar_Session.hpp"
 #include "kit/kit_start.hpp"
 #include "rt/clock.hpp"
 #include "rt/io.hpp"
@@ -105,7 +105,9 @@ void register_menu() {
   K::WMenuRegister(Main_Menu, m);
 
   K::Toolbar_Resource t;
-  t.icon_size = 32;
+  // The window opens 1024 pixels wide: the buttons stand in it whole at the small size, as in the suite's other
+  // programs; at the large one the last six went behind the bar's overflow chevron.
+  t.icon_size = 16;
   for (const Tool_Button& b : toolbar_buttons()) t.buttons.push_back(K::Toolbar_Button{b.command, "", b.tooltip});
   K::WToolbarRegister(Main_Toolbar, t);
 }
@@ -128,16 +130,16 @@ std::string date_text(const vx::rt::Date_Time& d) {
 // Code and type of a file name: the code up to the first (or last) ".", up to five characters of the type.
 void take_file_name(std::string_view name, bool last_dot, bool capitals) {
   const std::string n = vx::rt::trim(name);
-  SS::job.file_name = n;
+  SS::session().job.file_name = n;
   const size_t dot = last_dot ? n.rfind('.') : n.find('.');
   if (dot == std::string::npos) {
-    SS::job.code = n;
-    SS::job.type = "";
+    SS::session().job.code = n;
+    SS::session().job.type = "";
     return;
   }
-  SS::job.code = n.substr(0, dot);
+  SS::session().job.code = n.substr(0, dot);
   const std::string type = n.substr(dot + 1, 5);
-  SS::job.type = capitals ? vx::rt::upper(type) : type;
+  SS::session().job.type = capitals ? vx::rt::upper(type) : type;
 }
 
 bool choose_file(std::string_view filter, bool last_dot) {
@@ -147,7 +149,7 @@ bool choose_file(std::string_view filter, bool last_dot) {
   const std::string p = path.trimmed();
   const size_t sep = p.rfind(SS::settings.separator);
   if (sep == std::string::npos) return false;
-  SS::job.working_folder = p.substr(0, sep + 1);
+  SS::session().job.working_folder = p.substr(0, sep + 1);
   take_file_name(p.substr(sep + 1), last_dot, true);
   show_job_status();
   return true;
@@ -163,7 +165,7 @@ void register_resources() {
 }
 
 void read_toolbar_arguments() {
-  SS::Current_Job& j = SS::job;
+  SS::Current_Job& j = SS::session().job;
   j.working_folder = "";
   j.file_name = "";
   j.code = "";
@@ -265,8 +267,8 @@ bool select_viduv_file() {
 bool select_file_of_kind(std::string_view filter) { return choose_file(filter, false); }
 
 void clear_current_file() {
-  SS::job.code = "";
-  SS::job.type = "";
+  SS::session().job.code = "";
+  SS::session().job.type = "";
   K::WindowSelect(0);
   K::WindowOutStatusBar(4, "");
   K::WindowOutStatusBar(6, "");
@@ -282,7 +284,7 @@ void toolbar_about() {
 }
 
 void toolbar_loop() {
-  Exit_Flag = false;
+  SS::window_state().Exit_Flag = false;
   file_type_list();
   set_external_programs_menu();
   for (;;) {
@@ -292,15 +294,15 @@ void toolbar_loop() {
     bool done = false;
     if (itype == K::CommandRequested) {
       Suitebar_Commands::toolbar_menu(m.value1);
-      done = Exit_Flag;
-    } else if (itype == K::CloseRequest && !m.dialog && SL::Editor_Window >= 0 && m.win == SL::Editor_Window) {
-      K::WindowCloseChild(SL::Editor_Window);
-      SL::Editor_Window = -1;
+      done = SS::window_state().Exit_Flag;
+    } else if (itype == K::CloseRequest && !m.dialog && SS::window_state().Editor_Window >= 0 && m.win == SS::window_state().Editor_Window) {
+      K::WindowCloseChild(SS::window_state().Editor_Window);
+      SS::window_state().Editor_Window = -1;
     } else if (itype == K::CloseRequest && !m.dialog && m.win == 0) {
       K::WMessageBox(K::YesNo, K::QuestionIcon, 1, "Do you really want to quit the Vardex Viduv toolbar ?", "Exit");
       done = K::WInfoDialog(K::ExitButtonCommon) == 1;
     }
-    if (Message_Observer) Message_Observer(itype, m);
+    if (SS::window_state().Message_Observer) SS::window_state().Message_Observer(itype, m);
     if (done) return;
   }
 }
@@ -309,7 +311,7 @@ void suitebar_main() {
   SS::read_viduv_settings();
   read_toolbar_arguments();
   if (!K::Start_Or_Say("The Vardex Viduv toolbar")) vx::rt::stop(1);
-  SL::Editor_Window = -1;
+  SS::window_state().Editor_Window = -1;
   open_main_window();
   toolbar_loop();
   SS::write_viduv_settings("");

@@ -26,9 +26,6 @@ inline constexpr int Cmd_Tool_1 = 40117;
 inline constexpr int Cmd_Tool_2 = 40112;
 inline constexpr int Cmd_Tool_3 = 40114;
 
-// Set by "&Exit": the loop ends after the command without a question.
-inline bool Exit_Flag = false;
-
 // Registers menu 30001, toolbar 30101 and the launcher's dialogs (done by open_main_window).
 void register_resources();
 // The working folder, file name, code and type from the first command-line argument, the current folder entered.
@@ -54,8 +51,5 @@ void toolbar_about();
 void toolbar_loop();
 // The program: settings, arguments, window, loop, settings written, kit closed.
 void suitebar_main();
-
-// Called after each message the loop handled (the tests look at the window there).
-inline std::function<void(int, const vx::kit::Win_Message&)> Message_Observer;
 
 }  // namespace Suitebar_Window

@@ -16,6 +16,7 @@ namespace T = vx::kit::test;
 namespace I = RCVU_INIT;
 namespace G = RCVU_GEN;
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 namespace fs = std::filesystem;
 using recivue_test::Scratch_Folder;
 using recivue_test::Working_Folder;
@@ -52,7 +53,7 @@ class Recivue3DCommands : public ::testing::Test {
       fs::copy(recivue_test::data_dir() + f, root_.path());
   }
   void TearDown() override {
-    G::Message_Observer = nullptr;
+    recivue_test::loop().Message_Observer = nullptr;
     if (had_home_) ::setenv("HOME", old_home_.c_str(), 1);
     else ::unsetenv("HOME");
     K::WindowClose();
@@ -61,7 +62,7 @@ class Recivue3DCommands : public ::testing::Test {
   int run(const std::function<void(int)>& step) {
     int n = 0;
     bool started = false;
-    G::Message_Observer = [&](int kind, const K::Win_Message&) {
+    recivue_test::loop().Message_Observer = [&](int kind, const K::Win_Message&) {
       if (!started) {
         started = true;
         step(0);
@@ -96,8 +97,8 @@ TEST_F(Recivue3DCommands, FilesWithGeometryOpenInThreeDAndASecondFileReplacesThe
     switch (n) {
       case 0: open("four_planes.qvl"); break;
       case 1: {  // ED planes: the 3-D view with the 2-D view disabled, the spots shown
-        EXPECT_TRUE(P::Mode_3D);
-        EXPECT_FALSE(P::Mode_2D);
+        EXPECT_TRUE(PT::V().Mode_3D);
+        EXPECT_FALSE(PT::V().Mode_2D);
         EXPECT_EQ(enabled(I::Cmd_View_2D), 0);
         EXPECT_EQ(enabled(I::Cmd_View_3D), 1);
         EXPECT_EQ(enabled(I::Cmd_ED_Angles), 1);
@@ -105,22 +106,22 @@ TEST_F(Recivue3DCommands, FilesWithGeometryOpenInThreeDAndASecondFileReplacesThe
         EXPECT_EQ(checked(I::Cmd_View_2D), 0);
         EXPECT_EQ(checked(I::Cmd_Rot_XY), 1);
         EXPECT_EQ(checked(I::Cmd_Zoom) + checked(I::Cmd_Shift) + checked(I::Cmd_Rot_Z), 0);
-        EXPECT_TRUE(P::Show_Obs);
+        EXPECT_TRUE(PT::V().Show_Obs);
         EXPECT_EQ(checked(I::Cmd_Show_Obs), 1);
-        EXPECT_GT(P::NSpots, 0);
-        EXPECT_GT(P::Bitmap_3D, 0);
+        EXPECT_GT(PT::D().NSpots, 0);
+        EXPECT_GT(PT::V().Bitmap_3D, 0);
         EXPECT_EQ(second_toolbar(), toolbar_3d);
-        EXPECT_EQ(count(K::TargetBitmap, P::Bitmap_3D, "ellipse"), static_cast<std::size_t>(P::NSpots));
+        EXPECT_EQ(count(K::TargetBitmap, PT::V().Bitmap_3D, "ellipse"), static_cast<std::size_t>(PT::D().NSpots));
         EXPECT_GE(count(K::TargetWindow, 0, "bitmap"), 1u);
         open("angles_4c2d.qvl");
         break;
       }
       case 2: {  // angles without reflections: their spots shown with the observed-intensity mark
-        EXPECT_TRUE(P::Mode_3D);
-        EXPECT_TRUE(P::Ang_Loaded);
-        EXPECT_EQ(P::Ref_Obs.NRef, 0);
-        EXPECT_GT(P::NSpots, 0);
-        EXPECT_TRUE(P::Show_Obs);
+        EXPECT_TRUE(PT::V().Mode_3D);
+        EXPECT_TRUE(PT::D().Ang_Loaded);
+        EXPECT_EQ(PT::D().Ref_Obs.NRef, 0);
+        EXPECT_GT(PT::D().NSpots, 0);
+        EXPECT_TRUE(PT::V().Show_Obs);
         EXPECT_EQ(checked(I::Cmd_Show_Obs), 1);
         EXPECT_EQ(checked(I::Cmd_I_Obs), 1);
         EXPECT_EQ(checked(I::Cmd_View_3D) + checked(I::Cmd_View_2D), 1);
@@ -128,11 +129,11 @@ TEST_F(Recivue3DCommands, FilesWithGeometryOpenInThreeDAndASecondFileReplacesThe
         break;
       }
       case 3: {  // a plane file from the 3-D view: only the plane view marked and drawn, no bitmap left
-        EXPECT_TRUE(P::Mode_2D);
-        EXPECT_FALSE(P::Mode_3D);
+        EXPECT_TRUE(PT::V().Mode_2D);
+        EXPECT_FALSE(PT::V().Mode_3D);
         EXPECT_EQ(checked(I::Cmd_View_2D), 1);
         EXPECT_EQ(checked(I::Cmd_View_3D), 0);
-        EXPECT_EQ(P::Bitmap_3D, 0);
+        EXPECT_EQ(PT::V().Bitmap_3D, 0);
         EXPECT_EQ(checked(I::Cmd_Rot_XY), 0);
         EXPECT_EQ(count(K::TargetWindow, 0, "bitmap"), 0u);
         EXPECT_NE(second_toolbar(), toolbar_3d);
@@ -151,56 +152,56 @@ TEST_F(Recivue3DCommands, SwitchModesCentreTogglesExposeAndResize) {
     switch (n) {
       case 0: open("cubic5.qvl"); break;
       case 1:
-        ASSERT_TRUE(P::Mode_2D);
+        ASSERT_TRUE(PT::V().Mode_2D);
         send(I::Cmd_View_3D);
         break;
       case 2: {  // the whole lattice with its observed reflections, cell 1's axes
-        EXPECT_TRUE(P::Mode_3D);
+        EXPECT_TRUE(PT::V().Mode_3D);
         EXPECT_EQ(checked(I::Cmd_View_3D), 1);
         EXPECT_EQ(checked(I::Cmd_View_2D), 0);
         EXPECT_EQ(checked(I::Cmd_Rot_XY), 1);
-        EXPECT_TRUE(P::Show_Obs);
-        EXPECT_GT(P::NSpots, 0);
-        EXPECT_EQ(count(K::TargetBitmap, P::Bitmap_3D, "line"), 3u);
-        bitmap = P::Bitmap_3D;
+        EXPECT_TRUE(PT::V().Show_Obs);
+        EXPECT_GT(PT::D().NSpots, 0);
+        EXPECT_EQ(count(K::TargetBitmap, PT::V().Bitmap_3D, "line"), 3u);
+        bitmap = PT::V().Bitmap_3D;
         send(I::Cmd_Zoom);
         break;
       }
       case 3:
-        EXPECT_TRUE(P::Zoom_Mode);
-        EXPECT_FALSE(P::Rot_XY_Mode || P::Rot_Z_Mode || P::Shift_Mode);
+        EXPECT_TRUE(PT::V().Zoom_Mode);
+        EXPECT_FALSE(PT::V().Rot_XY_Mode || PT::V().Rot_Z_Mode || PT::V().Shift_Mode);
         EXPECT_EQ(checked(I::Cmd_Zoom), 1);
         EXPECT_EQ(checked(I::Cmd_Rot_XY), 0);
-        P::Shift_X = 0.1f;
-        P::Shift_Y = -0.2f;
+        PT::V().Shift_X = 0.1f;
+        PT::V().Shift_Y = -0.2f;
         send(I::Cmd_New_Centre);
         break;
       case 4:
-        EXPECT_TRUE(P::Rot_XY_Mode);
-        EXPECT_FALSE(P::Zoom_Mode);
+        EXPECT_TRUE(PT::V().Rot_XY_Mode);
+        EXPECT_FALSE(PT::V().Zoom_Mode);
         EXPECT_EQ(checked(I::Cmd_Rot_XY), 1);
         EXPECT_EQ(checked(I::Cmd_Zoom), 0);
-        EXPECT_EQ(P::Shift_X, 0.0f);
-        EXPECT_EQ(P::Shift_Y, 0.0f);
+        EXPECT_EQ(PT::V().Shift_X, 0.0f);
+        EXPECT_EQ(PT::V().Shift_Y, 0.0f);
         send(I::Cmd_Show_Obs);
         break;
       case 5:  // spots off: axes only
-        EXPECT_FALSE(P::Show_Obs);
+        EXPECT_FALSE(PT::V().Show_Obs);
         EXPECT_EQ(checked(I::Cmd_Show_Obs), 0);
-        EXPECT_EQ(count(K::TargetBitmap, P::Bitmap_3D, "ellipse"), 0u);
+        EXPECT_EQ(count(K::TargetBitmap, PT::V().Bitmap_3D, "ellipse"), 0u);
         send(I::Cmd_Plot_Cell);
         break;
       case 6:
-        EXPECT_TRUE(P::Plot_RecCell);
-        EXPECT_TRUE(P::Plot_Cell(1));
+        EXPECT_TRUE(PT::V().Plot_RecCell);
+        EXPECT_TRUE(PT::V().Plot_Cell(1));
         EXPECT_EQ(checked(I::Cmd_Plot_Cell), 1);
-        EXPECT_EQ(count(K::TargetBitmap, P::Bitmap_3D, "line"), 3u + 147u);
+        EXPECT_EQ(count(K::TargetBitmap, PT::V().Bitmap_3D, "line"), 3u + 147u);
         send(I::Cmd_Plot_Cell);
         break;
       case 7: {
-        EXPECT_FALSE(P::Plot_RecCell);
-        EXPECT_FALSE(P::Plot_Cell(1));
-        EXPECT_EQ(count(K::TargetBitmap, P::Bitmap_3D, "line"), 3u);
+        EXPECT_FALSE(PT::V().Plot_RecCell);
+        EXPECT_FALSE(PT::V().Plot_Cell(1));
+        EXPECT_EQ(count(K::TargetBitmap, PT::V().Bitmap_3D, "line"), 3u);
         // Expose copies the picture only (one bitmap put, nothing drawn into the window itself).
         puts_ = count(K::TargetWindow, 0, "bitmap");
         lines_ = count(K::TargetWindow, 0, "line");
@@ -215,7 +216,7 @@ TEST_F(Recivue3DCommands, SwitchModesCentreTogglesExposeAndResize) {
       case 8: {
         EXPECT_EQ(count(K::TargetWindow, 0, "line"), lines_);
         EXPECT_EQ(count(K::TargetWindow, 0, "bitmap"), puts_ + 1);  // the first expose's copy only
-        EXPECT_EQ(P::Bitmap_3D, 0);
+        EXPECT_EQ(PT::V().Bitmap_3D, 0);
         K::Win_Message r;
         r.nx = 640;
         r.ny = 480;
@@ -224,14 +225,14 @@ TEST_F(Recivue3DCommands, SwitchModesCentreTogglesExposeAndResize) {
         break;
       }
       case 9:
-        EXPECT_GT(P::Bitmap_3D, 0);
-        EXPECT_EQ(T::picture(K::TargetBitmap, P::Bitmap_3D).width(), 640);
-        EXPECT_EQ(count(K::TargetBitmap, P::Bitmap_3D, "line"), 3u);
+        EXPECT_GT(PT::V().Bitmap_3D, 0);
+        EXPECT_EQ(T::picture(K::TargetBitmap, PT::V().Bitmap_3D).width(), 640);
+        EXPECT_EQ(count(K::TargetBitmap, PT::V().Bitmap_3D, "line"), 3u);
         send(I::Cmd_View_2D);
         break;
       case 10:
-        EXPECT_TRUE(P::Mode_2D);
-        EXPECT_EQ(P::Bitmap_3D, 0);
+        EXPECT_TRUE(PT::V().Mode_2D);
+        EXPECT_EQ(PT::V().Bitmap_3D, 0);
         EXPECT_EQ(checked(I::Cmd_View_3D), 0);
         close_box();
         break;
@@ -249,7 +250,7 @@ TEST_F(Recivue3DCommands, ModelessDialogsSendTheirButtonsAndFieldsThroughTheLoop
       case 0: open("four_planes.qvl"); break;
       case 1: send(I::Cmd_ED_Angles); break;
       case 2: {
-        EXPECT_TRUE(P::ED_Dialog_Open);
+        EXPECT_TRUE(PT::V().ED_Dialog_Open);
         dialog_seen = T::dialog_widget(112) != nullptr;
         // The grid's box of plane 1 clicked off, then Exit: both come back as the loop's messages.
         K::WDialogSelect(112);
@@ -264,8 +265,8 @@ TEST_F(Recivue3DCommands, ModelessDialogsSendTheirButtonsAndFieldsThroughTheLoop
         break;
       }
       case 3: {
-        EXPECT_FALSE(P::ED_Plane(1).Shown);
-        EXPECT_FALSE(P::ED_Dialog_Open);
+        EXPECT_FALSE(PT::D().ED_Plane(1).Shown);
+        EXPECT_FALSE(PT::V().ED_Dialog_Open);
         EXPECT_EQ(T::dialog_widget(112), nullptr);
         EXPECT_NE(T::dialog_widget(115), nullptr);
         T::close_dialog(115);
@@ -290,14 +291,14 @@ TEST_F(Recivue3DCommands, MouseMessagesOfTheLoopDragTheView) {
     switch (n) {
       case 0: open("four_planes.qvl"); break;
       case 1:
-        ASSERT_GT(P::NSpots, 0);
-        before = P::Spot_XYZ(1, 1);
+        ASSERT_GT(PT::D().NSpots, 0);
+        before = PT::D().Spot_XYZ(1, 1);
         m.value1 = K::LeftButton;
         T::inject(K::MouseButDown, m);
         send(I::Cmd_Rot_XY);
         break;
       case 2:
-        EXPECT_TRUE(P::Mouse_Down);
+        EXPECT_TRUE(PT::V().Mouse_Down);
         m.x = 10 + K::WInfoWindow(0, 1);  // across the whole width: 180 degrees about y
         m.value1 = 0;
         m.value2 = K::MoveLeft;
@@ -305,14 +306,14 @@ TEST_F(Recivue3DCommands, MouseMessagesOfTheLoopDragTheView) {
         send(I::Cmd_Rot_XY);
         break;
       case 3:
-        EXPECT_NEAR(P::Spot_XYZ(1, 1), -before, 1e-4f);
+        EXPECT_NEAR(PT::D().Spot_XYZ(1, 1), -before, 1e-4f);
         m.value1 = K::LeftButton;
         m.value2 = 0;
         T::inject(K::MouseButUp, m);
         send(I::Cmd_Rot_XY);
         break;
       case 4:
-        EXPECT_FALSE(P::Mouse_Down);
+        EXPECT_FALSE(PT::V().Mouse_Down);
         close_box();
         break;
       default: break;

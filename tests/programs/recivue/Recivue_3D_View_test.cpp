@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "recivue_test_support.hpp"
 
 namespace {
@@ -16,6 +16,7 @@ namespace {
 namespace K = vx::kit;
 namespace T = vx::kit::test;
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 namespace PL = RCVU_PLOT;
 
 int packed(QRgb c) { return P::Packed_Colour(qRed(c), qGreen(c), qBlue(c)); }
@@ -33,53 +34,53 @@ class Recivue3DView : public ::testing::Test {
     K::WindowOpen("3d", 800, 600);
     w_ = K::WInfoWindow(0, 1);
     h_ = K::WInfoWindow(0, 2);
-    ORVL_Cell_Metrics::Set_Cell_Metrics({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, P::Cells(1));
-    P::NCells = 1;
-    P::Mode_3D = true;
+    ORVL_Cell_Metrics::Set_Cell_Metrics({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, PT::D().Cells(1));
+    PT::D().NCells = 1;
+    PT::V().Mode_3D = true;
     RCVU_PROC::RECIP_CELL_3D();
-    K::WBitmapCreate(P::Bitmap_3D, w_, h_);
+    K::WBitmapCreate(PT::V().Bitmap_3D, w_, h_);
     K::IGrSelect(K::TargetWindow, 0);
     K::IGrUnits(-w_ / 2.0, -h_ / 2.0, w_ / 2.0, h_ / 2.0);
-    P::Scale = 1000.0f;
-    P::Show_Obs = true;
+    PT::V().Scale = 1000.0f;
+    PT::V().Show_Obs = true;
   }
   void TearDown() override {
-    P::Mode_3D = false;
+    PT::V().Mode_3D = false;
     K::WindowClose();
   }
   void points(const std::vector<Point>& pts) {
     const int n = static_cast<int>(pts.size());
-    P::Spot_XYZ.allocate(n, 5);
-    P::Spot_Selected.allocate(n);
-    P::NSpots = n;
+    PT::D().Spot_XYZ.allocate(n, 5);
+    PT::D().Spot_Selected.allocate(n);
+    PT::D().NSpots = n;
     for (int i = 1; i <= n; ++i) {
       const Point& p = pts[static_cast<std::size_t>(i - 1)];
-      P::Spot_XYZ(i, 1) = p.x;
-      P::Spot_XYZ(i, 2) = p.y;
-      P::Spot_XYZ(i, 3) = p.z;
-      P::Spot_XYZ(i, 4) = p.value;
-      P::Spot_XYZ(i, 5) = p.d;
-      P::Spot_Selected(i) = p.selected ? 1 : 0;
+      PT::D().Spot_XYZ(i, 1) = p.x;
+      PT::D().Spot_XYZ(i, 2) = p.y;
+      PT::D().Spot_XYZ(i, 3) = p.z;
+      PT::D().Spot_XYZ(i, 4) = p.value;
+      PT::D().Spot_XYZ(i, 5) = p.d;
+      PT::D().Spot_Selected(i) = p.selected ? 1 : 0;
     }
   }
   std::vector<T::Primitive_Record> of_kind(const char* kind) const {
     std::vector<T::Primitive_Record> out;
-    for (const auto& p : T::primitives(K::TargetBitmap, P::Bitmap_3D))
+    for (const auto& p : T::primitives(K::TargetBitmap, PT::V().Bitmap_3D))
       if (p.kind == kind) out.push_back(p);
     return out;
   }
   // The colour of the bitmap where the reciprocal point (x, y) is drawn.
   int colour_at(const QImage& img, float x, float y) const {
-    const double px = static_cast<double>((P::Shift_X + x) * P::Scale) + w_ / 2.0;
-    const double py = h_ / 2.0 - static_cast<double>((P::Shift_Y + y) * P::Scale);
+    const double px = static_cast<double>((PT::V().Shift_X + x) * PT::V().Scale) + w_ / 2.0;
+    const double py = h_ / 2.0 - static_cast<double>((PT::V().Shift_Y + y) * PT::V().Scale);
     return packed(img.pixel(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py))));
   }
   int w_ = 0, h_ = 0;
 };
 
 TEST_F(Recivue3DView, PointsAreDiscsOfTheirClassAtTheShiftedScaledPlaceNearestLast) {
-  P::Shift_X = 0.05f;
-  P::Shift_Y = -0.02f;
+  PT::V().Shift_X = 0.05f;
+  PT::V().Shift_Y = -0.02f;
   points({{0.10f, 0.10f, 0.0f, 0.0f, 2.0f},      // class 1
           {-0.10f, 0.05f, 0.0f, 100.0f, 2.0f},   // class 20
           {0.0f, -0.15f, 0.3f, 0.0f, 2.0f},      // nearer: drawn over the next
@@ -87,14 +88,14 @@ TEST_F(Recivue3DView, PointsAreDiscsOfTheirClassAtTheShiftedScaledPlaceNearestLa
           {0.15f, -0.10f, 0.0f, 100.0f, 1.0f},   // d exactly Dmin: drawn
           {-0.15f, -0.10f, 0.0f, 100.0f, 0.999f},  // just below: not
           {0.15f, 0.15f, 0.0f, 100.0f, 2.0f, false}});  // not selected
-  P::NCells = 0;
-  P::Dmin = 1.0f;
+  PT::D().NCells = 0;
+  PT::D().Dmin = 1.0f;
   PL::DRAW_PLOT_3D();
-  const QImage img = T::picture(K::TargetBitmap, P::Bitmap_3D);
-  EXPECT_EQ(colour_at(img, 0.10f, 0.10f), P::Int_Colour(1));
-  EXPECT_EQ(colour_at(img, -0.10f, 0.05f), P::Int_Colour(20));
-  EXPECT_EQ(colour_at(img, 0.0f, -0.15f), P::Int_Colour(1));
-  EXPECT_EQ(colour_at(img, 0.15f, -0.10f), P::Int_Colour(20));
+  const QImage img = T::picture(K::TargetBitmap, PT::V().Bitmap_3D);
+  EXPECT_EQ(colour_at(img, 0.10f, 0.10f), PT::V().Int_Colour(1));
+  EXPECT_EQ(colour_at(img, -0.10f, 0.05f), PT::V().Int_Colour(20));
+  EXPECT_EQ(colour_at(img, 0.0f, -0.15f), PT::V().Int_Colour(1));
+  EXPECT_EQ(colour_at(img, 0.15f, -0.10f), PT::V().Int_Colour(20));
   EXPECT_EQ(colour_at(img, -0.15f, -0.10f), 0);
   EXPECT_EQ(colour_at(img, 0.15f, 0.15f), 0);
   const auto discs = of_kind("ellipse");
@@ -114,16 +115,16 @@ TEST_F(Recivue3DView, PointsAreDiscsOfTheirClassAtTheShiftedScaledPlaceNearestLa
 
 TEST_F(Recivue3DView, EqualValuesAllTakeTheLowestClass) {
   points({{0.1f, 0.1f, 0.0f, 7.0f, 2.0f}, {-0.1f, -0.1f, 0.0f, 7.0f, 2.0f}});
-  P::NCells = 0;
+  PT::D().NCells = 0;
   PL::DRAW_PLOT_3D();
-  const QImage img = T::picture(K::TargetBitmap, P::Bitmap_3D);
-  EXPECT_EQ(colour_at(img, 0.1f, 0.1f), P::Int_Colour(1));
-  EXPECT_EQ(colour_at(img, -0.1f, -0.1f), P::Int_Colour(1));
+  const QImage img = T::picture(K::TargetBitmap, PT::V().Bitmap_3D);
+  EXPECT_EQ(colour_at(img, 0.1f, 0.1f), PT::V().Int_Colour(1));
+  EXPECT_EQ(colour_at(img, -0.1f, -0.1f), PT::V().Int_Colour(1));
 }
 
 TEST_F(Recivue3DView, AxesOnlyForCellOneAndSevenBySevenLinesPerDirectionOfEachDrawnGrid) {
-  ORVL_Cell_Metrics::Set_Cell_Metrics({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, P::Cells(2));
-  P::NCells = 2;
+  ORVL_Cell_Metrics::Set_Cell_Metrics({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, PT::D().Cells(2));
+  PT::D().NCells = 2;
   RCVU_PROC::RECIP_CELL_3D();
   points({{0.1f, 0.1f, 0.0f, 1.0f, 2.0f}});
   struct Case {
@@ -132,17 +133,17 @@ TEST_F(Recivue3DView, AxesOnlyForCellOneAndSevenBySevenLinesPerDirectionOfEachDr
   };
   for (const Case& c : {Case{true, false, false, 1, 3}, Case{true, true, false, 1, 3 + 147},
                         Case{false, true, true, 0, 3 + 2 * 147}, Case{false, false, true, 0, 3 + 147}}) {
-    P::Show_Obs = c.show_obs;
-    P::Plot_Cell(1) = c.cell1;
-    P::Plot_Cell(2) = c.cell2;
+    PT::V().Show_Obs = c.show_obs;
+    PT::V().Plot_Cell(1) = c.cell1;
+    PT::V().Plot_Cell(2) = c.cell2;
     PL::DRAW_PLOT_3D();
     const auto lines = of_kind("line");
     EXPECT_EQ(of_kind("ellipse").size(), c.discs) << c.cell1 << c.cell2;
     ASSERT_EQ(lines.size(), c.lines) << c.cell1 << c.cell2;
     // The axes of cell 1 come first, a* blue, b* red, c* green, from the origin to 0.25 A^-1 along x and y.
-    EXPECT_EQ(lines[0].colour, P::Axis_Colour(1));
-    EXPECT_EQ(lines[1].colour, P::Axis_Colour(2));
-    EXPECT_EQ(lines[2].colour, P::Axis_Colour(3));
+    EXPECT_EQ(lines[0].colour, PT::V().Axis_Colour(1));
+    EXPECT_EQ(lines[1].colour, PT::V().Axis_Colour(2));
+    EXPECT_EQ(lines[2].colour, PT::V().Axis_Colour(3));
     EXPECT_NEAR(lines[0].points[2] - lines[0].points[0], 250.0, 0.5);
     EXPECT_NEAR(lines[1].points[1] - lines[1].points[3], 250.0, 0.5);
     // Each grid's three directions in its cell's colours, 49 lines each.
@@ -151,56 +152,56 @@ TEST_F(Recivue3DView, AxesOnlyForCellOneAndSevenBySevenLinesPerDirectionOfEachDr
       for (int dir = 0; dir < 3; ++dir)
         for (int k = 0; k < 49; ++k)
           EXPECT_EQ(lines[3 + g + static_cast<std::size_t>(dir * 49 + k)].colour,
-                    P::Axis_Colour(3 * (cell - 1) + dir + 1));
+                    PT::V().Axis_Colour(3 * (cell - 1) + dir + 1));
     }
   }
   // An empty range draws none of the lines that run over it.
-  P::Plot_Cell(1) = true;
-  P::Plot_Cell(2) = false;
-  P::Cell_Range(1, 3, 1) = 1;
-  P::Cell_Range(2, 3, 1) = 0;
+  PT::V().Plot_Cell(1) = true;
+  PT::V().Plot_Cell(2) = false;
+  PT::D().Cell_Range(1, 3, 1) = 1;
+  PT::D().Cell_Range(2, 3, 1) = 0;
   PL::DRAW_PLOT_3D();
   EXPECT_EQ(of_kind("line").size(), 3u + 7u * 7u);
-  P::Cell_Range(1, 3, 1) = -3;
-  P::Cell_Range(2, 3, 1) = 3;
+  PT::D().Cell_Range(1, 3, 1) = -3;
+  PT::D().Cell_Range(2, 3, 1) = 3;
 }
 
 TEST_F(Recivue3DView, WithoutCellsOnlyThePointsAndNoNewCellRotationAndWithoutABitmapNothing) {
   points({{0.1f, 0.1f, 0.0f, 1.0f, 2.0f}});
-  P::NCells = 0;
-  P::Cell_Rot = {2.f, 0.f, 0.f, 0.f, 2.f, 0.f, 0.f, 0.f, 2.f};
+  PT::D().NCells = 0;
+  PT::V().Cell_Rot = {2.f, 0.f, 0.f, 0.f, 2.f, 0.f, 0.f, 0.f, 2.f};
   PL::DRAW_PLOT_3D();
   EXPECT_EQ(of_kind("line").size(), 0u);
   EXPECT_EQ(of_kind("ellipse").size(), 1u);
-  EXPECT_FLOAT_EQ(P::Cell_Rot(1, 1), 2.0f);
+  EXPECT_FLOAT_EQ(PT::V().Cell_Rot(1, 1), 2.0f);
 
-  const int bitmap = P::Bitmap_3D;
-  P::Bitmap_3D = 0;
+  const int bitmap = PT::V().Bitmap_3D;
+  PT::V().Bitmap_3D = 0;
   const std::size_t before = T::primitives(K::TargetWindow, 0).size();
   PL::DRAW_PLOT_3D();
   EXPECT_EQ(T::primitives(K::TargetWindow, 0).size(), before);
-  P::Bitmap_3D = bitmap;
+  PT::V().Bitmap_3D = bitmap;
 }
 
 TEST_F(Recivue3DView, RotationMatricesFromTheFramesIdentityThenTheZoomInTheDrawnCellOnly) {
-  ORVL_Cell_Metrics::Set_Cell_Metrics({4.0f, 5.0f, 6.0f}, {80.0f, 100.0f, 110.0f}, P::Cells(1));
+  ORVL_Cell_Metrics::Set_Cell_Metrics({4.0f, 5.0f, 6.0f}, {80.0f, 100.0f, 110.0f}, PT::D().Cells(1));
   RCVU_PROC::RECIP_CELL_3D();
   PL::GET_ROTMAT();
   PL::GET_ROTCELL();
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) {
-      EXPECT_NEAR(P::Rot_Mat(i, j), i == j ? 1.0f : 0.0f, 1e-5f) << i << j;
-      EXPECT_NEAR(P::Cell_Rot(i, j), i == j ? 1.0f : 0.0f, 1e-5f) << i << j;
+      EXPECT_NEAR(PT::V().Rot_Mat(i, j), i == j ? 1.0f : 0.0f, 1e-5f) << i << j;
+      EXPECT_NEAR(PT::V().Cell_Rot(i, j), i == j ? 1.0f : 0.0f, 1e-5f) << i << j;
     }
   for (int c = 1; c <= 3; ++c)
     for (int j = 1; j <= 4; ++j)
-      for (int i = 1; i <= 3; ++i) P::RecCell_View(i, j, c) *= 1.1f;
+      for (int i = 1; i <= 3; ++i) PT::D().RecCell_View(i, j, c) *= 1.1f;
   PL::GET_ROTMAT();
   PL::GET_ROTCELL();
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) {
-      EXPECT_NEAR(P::Rot_Mat(i, j), i == j ? 1.0f : 0.0f, 1e-5f) << i << j;
-      EXPECT_NEAR(P::Cell_Rot(i, j), i == j ? 1.1f : 0.0f, 1e-5f) << i << j;
+      EXPECT_NEAR(PT::V().Rot_Mat(i, j), i == j ? 1.0f : 0.0f, 1e-5f) << i << j;
+      EXPECT_NEAR(PT::V().Cell_Rot(i, j), i == j ? 1.1f : 0.0f, 1e-5f) << i << j;
     }
 }
 

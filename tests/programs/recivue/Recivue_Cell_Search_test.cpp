@@ -17,14 +17,15 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/ORVL_Geometry_Calculations.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "recivue_test_support.hpp"
 
 namespace {
 
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 namespace RP = RCVU_PROC;
 namespace CM = ORVL_Cell_Metrics;
 namespace GC = ORVL_Geometry_Calculations;
@@ -36,8 +37,8 @@ class RecivueCellSearch : public ::testing::Test {
   void SetUp() override {
     recivue_test::fresh_state();
     for (int m = 1; m <= 3; ++m) {
-      P::XYZ_Lim(m, 1) = -10.0f;
-      P::XYZ_Lim(m, 2) = 10.0f;
+      PT::D().XYZ_Lim(m, 1) = -10.0f;
+      PT::D().XYZ_Lim(m, 2) = 10.0f;
     }
   }
 };
@@ -45,15 +46,15 @@ class RecivueCellSearch : public ::testing::Test {
 // The spot list of the given points, all in the box.
 void spots(const std::vector<V3f>& pts) {
   const int n = static_cast<int>(pts.size());
-  P::Spot_XYZ.deallocate();
-  P::Spot_HKL.deallocate();
-  P::Spot_Selected.deallocate();
-  P::Spot_XYZ.allocate(n, 5);
-  P::Spot_HKL.allocate(3, n);
-  P::Spot_Selected.allocate(n, 1);
+  PT::D().Spot_XYZ.deallocate();
+  PT::D().Spot_HKL.deallocate();
+  PT::D().Spot_Selected.deallocate();
+  PT::D().Spot_XYZ.allocate(n, 5);
+  PT::D().Spot_HKL.allocate(3, n);
+  PT::D().Spot_Selected.allocate(n, 1);
   for (int i = 1; i <= n; ++i)
-    for (int m = 1; m <= 3; ++m) P::Spot_XYZ(i, m) = pts[static_cast<std::size_t>(i - 1)](m);
-  P::NSpots = n;
+    for (int m = 1; m <= 3; ++m) PT::D().Spot_XYZ(i, m) = pts[static_cast<std::size_t>(i - 1)](m);
+  PT::D().NSpots = n;
 }
 
 // The nodes h of a cell's reciprocal lattice within the index box that pass the filter, turned by a general rotation.
@@ -95,16 +96,16 @@ std::vector<std::array<int, 3>> load_planes(std::istream& in) {
     std::array<int, 3> z{};
     in >> z[0] >> z[1] >> z[2];
     zones.push_back(z);
-    P::ED_Plane_Type& e = P::ED_Plane(++n);
+    P::ED_Plane_Type& e = PT::D().ED_Plane(++n);
     e.U1_Module = u1;
     e.U2_Module = u2;
     e.U1U2_Angle = ang;
     e.Ref_Angle = ref;
     e.Shown = true;
   }
-  P::N_ED_Planes = n;
-  P::ED_Loaded = true;
-  P::Dmin = 1.0f;
+  PT::D().N_ED_Planes = n;
+  PT::D().ED_Loaded = true;
+  PT::D().Dmin = 1.0f;
   return zones;
 }
 
@@ -135,7 +136,7 @@ TEST_F(RecivueCellSearch, FindsKnownLatticesFromTheirNodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     recivue_test::fresh_state();
-    for (int m = 1; m <= 3; ++m) P::XYZ_Lim(m, 2) = -(P::XYZ_Lim(m, 1) = -10.0f);
+    for (int m = 1; m <= 3; ++m) PT::D().XYZ_Lim(m, 2) = -(PT::D().XYZ_Lim(m, 1) = -10.0f);
     CM::Cell_Type cell;
     CM::Set_Cell_Metrics(V3f{c.p[0], c.p[1], c.p[2]}, V3f{c.p[3], c.p[4], c.p[5]}, cell);
     // The F-centred cube's nodes are those of one parity, which its primitive cell indexes.
@@ -144,7 +145,7 @@ TEST_F(RecivueCellSearch, FindsKnownLatticesFromTheirNodes) {
     };
     const std::vector<V3f> pts = lattice(cell, c.f_centred ? 3 : 2, keep);
     spots(pts);
-    P::Dmin = c.f_centred ? 1.5f : 2.0f;
+    PT::D().Dmin = c.f_centred ? 1.5f : 2.0f;
     bool ok = false;
     const std::string console = search(ok);
     ASSERT_TRUE(ok) << console;
@@ -153,21 +154,21 @@ TEST_F(RecivueCellSearch, FindsKnownLatticesFromTheirNodes) {
     if (c.f_centred) {
       EXPECT_EQ(rank_one_kind(console), c.kind);
       // The conventional cube is applied: a = 5.43.
-      for (int i = 1; i <= 3; ++i) EXPECT_NEAR(P::Cells(1).Lengths(i), 5.43f, 0.03f);
+      for (int i = 1; i <= 3; ++i) EXPECT_NEAR(PT::D().Cells(1).Lengths(i), 5.43f, 0.03f);
     } else {
       if (*c.kind != '\0') {
         EXPECT_EQ(rank_one_kind(console), c.kind);
       }
-      expect_cell_near(P::Cells(1), want);
+      expect_cell_near(PT::D().Cells(1), want);
       if (::testing::Test::HasFailure()) std::cout << console;
     }
     // Every spot now has integral indices that put it back at its place.
     int off = 0;
-    for (int s = 1; s <= P::NSpots; ++s) {
-      const V3f h{float(P::Spot_HKL(1, s)), float(P::Spot_HKL(2, s)), float(P::Spot_HKL(3, s))};
-      const float q = P::Cells(1).GR(1, 1) * h(1) * h(1) + P::Cells(1).GR(2, 2) * h(2) * h(2) +
-                      P::Cells(1).GR(3, 3) * h(3) * h(3) + 2.0f * P::Cells(1).GR(1, 2) * h(1) * h(2) +
-                      2.0f * P::Cells(1).GR(1, 3) * h(1) * h(3) + 2.0f * P::Cells(1).GR(2, 3) * h(2) * h(3);
+    for (int s = 1; s <= PT::D().NSpots; ++s) {
+      const V3f h{float(PT::D().Spot_HKL(1, s)), float(PT::D().Spot_HKL(2, s)), float(PT::D().Spot_HKL(3, s))};
+      const float q = PT::D().Cells(1).GR(1, 1) * h(1) * h(1) + PT::D().Cells(1).GR(2, 2) * h(2) * h(2) +
+                      PT::D().Cells(1).GR(3, 3) * h(3) * h(3) + 2.0f * PT::D().Cells(1).GR(1, 2) * h(1) * h(2) +
+                      2.0f * PT::D().Cells(1).GR(1, 3) * h(1) * h(3) + 2.0f * PT::D().Cells(1).GR(2, 3) * h(2) * h(3);
       const V3f& x = pts[static_cast<std::size_t>(s - 1)];
       off += std::fabs(std::sqrt(q) - std::sqrt(vx::rt::dot_product(x, x))) > 1e-3f ? 1 : 0;
     }
@@ -188,10 +189,10 @@ TEST_F(RecivueCellSearch, EDTiltSeriesGetsItsZoneAxes) {
   std::sort(zones.begin(), zones.end(), [&](const Zone& x, const Zone& y) {
     return std::hypot(x.w * bs, x.v * cs) < std::hypot(y.w * bs, y.v * cs);
   });
-  P::N_ED_Planes = static_cast<int>(zones.size());
-  for (int p = 1; p <= P::N_ED_Planes; ++p) {
+  PT::D().N_ED_Planes = static_cast<int>(zones.size());
+  for (int p = 1; p <= PT::D().N_ED_Planes; ++p) {
     const Zone& z = zones[static_cast<std::size_t>(p - 1)];
-    P::ED_Plane_Type& e = P::ED_Plane(p);
+    P::ED_Plane_Type& e = PT::D().ED_Plane(p);
     const float qy = static_cast<float>(z.w) * bs, qz = -static_cast<float>(z.v) * cs;
     e.U1_Module = as;
     e.U2_Module = std::sqrt(qy * qy + qz * qz);
@@ -199,9 +200,9 @@ TEST_F(RecivueCellSearch, EDTiltSeriesGetsItsZoneAxes) {
     e.Ref_Angle = std::atan2(qz, qy) * 57.29578f;
     e.Shown = true;
   }
-  P::ED_Loaded = true;
-  P::Dmin = 1.0f;
-  recivue_test::console_of([] { RP::GEN_CARTESIAN_ED(P::ED_Plane, P::N_ED_Planes, P::Dmin); });
+  PT::D().ED_Loaded = true;
+  PT::D().Dmin = 1.0f;
+  recivue_test::console_of([] { RP::GEN_CARTESIAN_ED(PT::D().ED_Plane, PT::D().N_ED_Planes, PT::D().Dmin); });
   bool ok = false;
   const std::string console = search(ok);
   ASSERT_TRUE(ok) << console;
@@ -218,14 +219,14 @@ TEST_F(RecivueCellSearch, EDTiltSeriesGetsItsZoneAxes) {
   }
   std::string extra;
   EXPECT_FALSE(static_cast<bool>(std::getline(got, extra))) << "listing goes on: " << extra;
-  expect_cell_near(P::Cells(1), niggli(5.2f, 7.3f, 9.1f, 90.f, 90.f, 90.f));
-  for (int p = 1; p <= P::N_ED_Planes; ++p) {
+  expect_cell_near(PT::D().Cells(1), niggli(5.2f, 7.3f, 9.1f, 90.f, 90.f, 90.f));
+  for (int p = 1; p <= PT::D().N_ED_Planes; ++p) {
     SCOPED_TRACE("plane " + std::to_string(p));
     const Zone& z = zones[static_cast<std::size_t>(p - 1)];
-    EXPECT_EQ(std::abs(P::ED_Zone_Axis(1, p)), 0);
-    EXPECT_EQ(std::abs(P::ED_Zone_Axis(2, p)), std::abs(z.v));
-    EXPECT_EQ(std::abs(P::ED_Zone_Axis(3, p)), std::abs(z.w));
-    EXPECT_EQ(std::abs(P::ED_Plane(p).HKL_U1(1)), 1);
+    EXPECT_EQ(std::abs(PT::D().ED_Zone_Axis(1, p)), 0);
+    EXPECT_EQ(std::abs(PT::D().ED_Zone_Axis(2, p)), std::abs(z.v));
+    EXPECT_EQ(std::abs(PT::D().ED_Zone_Axis(3, p)), std::abs(z.w));
+    EXPECT_EQ(std::abs(PT::D().ED_Plane(p).HKL_U1(1)), 1);
     EXPECT_NE(console.find("  Reciprocal plane #" + std::string(p < 10 ? "  " : " ") + std::to_string(p) +
                            "  basis indices: ("),
               std::string::npos);
@@ -240,7 +241,7 @@ TEST_F(RecivueCellSearch, GeneratedTiltSeriesOfKnownCrystals) {
   for (const char* name : {"orthorhombic", "monoclinic", "f_cubic"}) {
     SCOPED_TRACE(name);
     recivue_test::fresh_state();
-    for (int m = 1; m <= 3; ++m) P::XYZ_Lim(m, 2) = -(P::XYZ_Lim(m, 1) = -10.0f);
+    for (int m = 1; m <= 3; ++m) PT::D().XYZ_Lim(m, 2) = -(PT::D().XYZ_Lim(m, 1) = -10.0f);
     std::ifstream in(recivue_test::data_dir() + "/ed_planes/" + name + ".txt");
     ASSERT_TRUE(in.good());
     std::string word, kind;
@@ -250,7 +251,7 @@ TEST_F(RecivueCellSearch, GeneratedTiltSeriesOfKnownCrystals) {
     in >> word;
     std::getline(in >> std::ws, kind);
     const std::vector<std::array<int, 3>> zones = load_planes(in);
-    recivue_test::console_of([] { RP::GEN_CARTESIAN_ED(P::ED_Plane, P::N_ED_Planes, P::Dmin); });
+    recivue_test::console_of([] { RP::GEN_CARTESIAN_ED(PT::D().ED_Plane, PT::D().N_ED_Planes, PT::D().Dmin); });
     bool ok = false;
     const std::string console = search(ok);
     ASSERT_TRUE(ok) << console;
@@ -269,16 +270,16 @@ TEST_F(RecivueCellSearch, GeneratedTiltSeriesOfKnownCrystals) {
     if (kind != "-") {
       EXPECT_EQ(rank_one_kind(console), kind);
     }
-    for (int p = 1; p <= P::N_ED_Planes; ++p) {
+    for (int p = 1; p <= PT::D().N_ED_Planes; ++p) {
       SCOPED_TRACE("plane " + std::to_string(p));
-      const vx::rt::V3<int> uvw{P::ED_Zone_Axis(1, p), P::ED_Zone_Axis(2, p), P::ED_Zone_Axis(3, p)};
+      const vx::rt::V3<int> uvw{PT::D().ED_Zone_Axis(1, p), PT::D().ED_Zone_Axis(2, p), PT::D().ED_Zone_Axis(3, p)};
       EXPECT_NE(uvw, (vx::rt::V3<int>{0, 0, 0}));
       EXPECT_EQ(std::gcd(std::gcd(std::abs(uvw(1)), std::abs(uvw(2))), std::abs(uvw(3))), 1);
       int spots = 0;
-      for (int s = 1; s <= P::NSpots; ++s) {
-        if (P::Spot_XYZ(s, 4) != 10.0f * static_cast<float>(p)) continue;
+      for (int s = 1; s <= PT::D().NSpots; ++s) {
+        if (PT::D().Spot_XYZ(s, 4) != 10.0f * static_cast<float>(p)) continue;
         ++spots;
-        EXPECT_EQ(P::Spot_HKL(1, s) * uvw(1) + P::Spot_HKL(2, s) * uvw(2) + P::Spot_HKL(3, s) * uvw(3), 0) << s;
+        EXPECT_EQ(PT::D().Spot_HKL(1, s) * uvw(1) + PT::D().Spot_HKL(2, s) * uvw(2) + PT::D().Spot_HKL(3, s) * uvw(3), 0) << s;
       }
       EXPECT_GT(spots, 0);
       if (std::string(name) == "orthorhombic") {
@@ -298,29 +299,29 @@ TEST_F(RecivueCellSearch, PlanesWithoutTheirBasisSpotsKeepTheirIndices) {
   std::getline(in, skip);
   std::getline(in, skip);
   load_planes(in);
-  P::ED_Plane(3).Shown = false;  // no nodes, so no basis rows
-  recivue_test::console_of([] { RP::GEN_CARTESIAN_ED(P::ED_Plane, P::N_ED_Planes, P::Dmin); });
-  const int outside = P::ED_Plane(2).Spot_U2;
+  PT::D().ED_Plane(3).Shown = false;  // no nodes, so no basis rows
+  recivue_test::console_of([] { RP::GEN_CARTESIAN_ED(PT::D().ED_Plane, PT::D().N_ED_Planes, PT::D().Dmin); });
+  const int outside = PT::D().ED_Plane(2).Spot_U2;
   ASSERT_GT(outside, 0);
-  P::Spot_Selected(outside) = 0;
+  PT::D().Spot_Selected(outside) = 0;
   for (int p : {2, 3}) {
-    P::ED_Plane(p).HKL_U1 = vx::rt::V3<int>{9, 9, 9};
-    P::ED_Plane(p).HKL_U2 = vx::rt::V3<int>{8, 8, 8};
-    for (int c = 1; c <= 3; ++c) P::ED_Zone_Axis(c, p) = 7;
+    PT::D().ED_Plane(p).HKL_U1 = vx::rt::V3<int>{9, 9, 9};
+    PT::D().ED_Plane(p).HKL_U2 = vx::rt::V3<int>{8, 8, 8};
+    for (int c = 1; c <= 3; ++c) PT::D().ED_Zone_Axis(c, p) = 7;
   }
   bool ok = false;
   const std::string console = search(ok);
   ASSERT_TRUE(ok) << console;
   for (int p : {2, 3}) {
     SCOPED_TRACE("plane " + std::to_string(p));
-    EXPECT_EQ(P::ED_Plane(p).HKL_U1, (vx::rt::V3<int>{9, 9, 9}));
-    EXPECT_EQ(P::ED_Plane(p).HKL_U2, (vx::rt::V3<int>{8, 8, 8}));
-    EXPECT_EQ(P::ED_Zone_Axis(2, p), 7);
+    EXPECT_EQ(PT::D().ED_Plane(p).HKL_U1, (vx::rt::V3<int>{9, 9, 9}));
+    EXPECT_EQ(PT::D().ED_Plane(p).HKL_U2, (vx::rt::V3<int>{8, 8, 8}));
+    EXPECT_EQ(PT::D().ED_Zone_Axis(2, p), 7);
     EXPECT_EQ(console.find("  Reciprocal plane #  " + std::to_string(p)), std::string::npos);
   }
   EXPECT_NE(console.find("  Reciprocal plane #  1"), std::string::npos);
   // The spot outside the box, u2 = c* of the zone [010] plane, is indexed as one axis node of the cell.
-  EXPECT_EQ(std::abs(P::Spot_HKL(1, outside)) + std::abs(P::Spot_HKL(2, outside)) + std::abs(P::Spot_HKL(3, outside)),
+  EXPECT_EQ(std::abs(PT::D().Spot_HKL(1, outside)) + std::abs(PT::D().Spot_HKL(2, outside)) + std::abs(PT::D().Spot_HKL(3, outside)),
             1);
 }
 
@@ -328,7 +329,7 @@ TEST_F(RecivueCellSearch, PlanesWithoutTheirBasisSpotsKeepTheirIndices) {
 // and the groups.
 std::string groups_of(const std::vector<V3f>& pts, bool& ok) {
   spots(pts);
-  P::Dmin = 1.0f;
+  PT::D().Dmin = 1.0f;
   return search(ok);
 }
 
@@ -362,7 +363,7 @@ TEST_F(RecivueCellSearch, CandidateWindowAndDirectionGroups) {
   for (const Dir& d : {Dir{4.9f, 1}, Dir{5.1f, 2}, Dir{175.1f, 1}, Dir{174.9f, 2}}) {
     // Two spots so short that their difference is below the window near 5 degrees and beyond r_max near 175.
     spots({V3f{0.08f, 0.f, 0.f}, V3f{0.08f * std::cos(d.angle * rad), 0.08f * std::sin(d.angle * rad), 0.f}});
-    P::Dmin = 10.0f;
+    PT::D().Dmin = 10.0f;
     const std::string c = search(ok);
     SCOPED_TRACE(c);
     EXPECT_EQ(count_after(c, " => Number of spot + inter-spot vectors: "), 2) << d.angle;
@@ -370,7 +371,7 @@ TEST_F(RecivueCellSearch, CandidateWindowAndDirectionGroups) {
   }
   // A candidate of twice its head's length joins the group but not its average.
   spots({V3f{0.1f, 0.f, 0.f}, V3f{0.2f, 0.f, 0.f}});
-  P::Dmin = 1.0f / 0.25f;
+  PT::D().Dmin = 1.0f / 0.25f;
   const std::string c = search(ok);
   EXPECT_NE(
       c.find(" => There are      1 non-parallel vectors\n     1     2    0.1000: [    0.1000    0.0000    0.0000]"),
@@ -450,17 +451,17 @@ TEST_F(RecivueCellSearch, FailedSearchesLeaveTheStateAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     recivue_test::fresh_state();
-    for (int m = 1; m <= 3; ++m) P::XYZ_Lim(m, 2) = -(P::XYZ_Lim(m, 1) = -10.0f);
-    CM::Set_Cell_Metrics(V3f{3.f, 4.f, 5.f}, V3f{90.f, 90.f, 90.f}, P::Cells(1));
+    for (int m = 1; m <= 3; ++m) PT::D().XYZ_Lim(m, 2) = -(PT::D().XYZ_Lim(m, 1) = -10.0f);
+    CM::Set_Cell_Metrics(V3f{3.f, 4.f, 5.f}, V3f{90.f, 90.f, 90.f}, PT::D().Cells(1));
     spots(c.pts);
-    for (int s = 1; s <= P::NSpots; ++s) P::Spot_HKL(1, s) = 7;
-    P::Dmin = 1.0f;
+    for (int s = 1; s <= PT::D().NSpots; ++s) PT::D().Spot_HKL(1, s) = 7;
+    PT::D().Dmin = 1.0f;
     bool ok = true;
     const std::string console = search(ok);
     EXPECT_FALSE(ok);
     EXPECT_NE(console.find(" => A total of    0 different cells has been found"), std::string::npos) << console;
-    EXPECT_EQ(P::Cells(1).Lengths(1), 3.0f);
-    for (int s = 1; s <= P::NSpots; ++s) EXPECT_EQ(P::Spot_HKL(1, s), 7);
+    EXPECT_EQ(PT::D().Cells(1).Lengths(1), 3.0f);
+    for (int s = 1; s <= PT::D().NSpots; ++s) EXPECT_EQ(PT::D().Spot_HKL(1, s), 7);
   }
 }
 

@@ -7,22 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
 #include "recivue_test_support.hpp"
 #include "rt/units.hpp"
 
 namespace {
 
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 namespace RP = RCVU_PROC;
 
 void initial_settings() {
-  P::Max_Unindexed = 0;
-  P::Camera_Constant = 1.0f;
-  P::Angular_Tolerance = 0.5f;
-  P::Reciprocal_Length_Tolerance = 0.002f;
-  P::N_ED_Planes = 0;
+  PT::D().Max_Unindexed = 0;
+  PT::D().Camera_Constant = 1.0f;
+  PT::D().Angular_Tolerance = 0.5f;
+  PT::D().Reciprocal_Length_Tolerance = 0.002f;
+  PT::D().N_ED_Planes = 0;
 }
 
 // Reads the text as an electron-diffraction file; what the reader wrote on the console.
@@ -45,11 +46,11 @@ struct Plane {
 };
 
 void expect_planes(const std::vector<Plane>& want) {
-  ASSERT_EQ(P::N_ED_Planes, static_cast<int>(want.size()));
-  for (int i = 1; i <= P::N_ED_Planes; ++i) {
+  ASSERT_EQ(PT::D().N_ED_Planes, static_cast<int>(want.size()));
+  for (int i = 1; i <= PT::D().N_ED_Planes; ++i) {
     SCOPED_TRACE("plane " + std::to_string(i));
     const Plane& w = want[static_cast<std::size_t>(i - 1)];
-    const P::ED_Plane_Type& e = P::ED_Plane(i);
+    const P::ED_Plane_Type& e = PT::D().ED_Plane(i);
     EXPECT_NEAR(e.U1_Module, w.u1, 1e-5f);
     EXPECT_NEAR(e.U2_Module, w.u2, 1e-5f);
     EXPECT_NEAR(e.U1U2_Angle, w.angle, 1e-3f);
@@ -82,11 +83,11 @@ TEST(RecivueEDFile, SettingsTakeTheirValueOrTheirFallbackWithTheLineOnTheConsole
     SCOPED_TRACE(r.file);
     initial_settings();
     EXPECT_EQ(read_ed(r.file), r.console);
-    EXPECT_EQ(P::Max_Unindexed, r.max_unindexed);
-    EXPECT_FLOAT_EQ(P::Camera_Constant, r.camera);
-    EXPECT_FLOAT_EQ(P::Angular_Tolerance, r.angular);
-    EXPECT_FLOAT_EQ(P::Reciprocal_Length_Tolerance, r.length);
-    EXPECT_EQ(P::N_ED_Planes, 0);
+    EXPECT_EQ(PT::D().Max_Unindexed, r.max_unindexed);
+    EXPECT_FLOAT_EQ(PT::D().Camera_Constant, r.camera);
+    EXPECT_FLOAT_EQ(PT::D().Angular_Tolerance, r.angular);
+    EXPECT_FLOAT_EQ(PT::D().Reciprocal_Length_Tolerance, r.length);
+    EXPECT_EQ(PT::D().N_ED_Planes, 0);
   }
 }
 
@@ -120,11 +121,11 @@ TEST(RecivueEDFile, LabelsComeFromTheBangOrTheNumberInTheBlock) {
   std::string block = "reciprocal_bases\n0.21 0.3 90 ! [001] zone  \n0.22 0.3 90 !" + std::string(100, 'z') + "\n";
   for (int i = 3; i <= 7; ++i) block += "0.2" + std::to_string(i) + " 0.3 90\n";
   read_ed(block);
-  ASSERT_EQ(P::N_ED_Planes, 7);
-  EXPECT_EQ(P::ED_Plane_Label(1).trimmed(), " [001] zone");
-  EXPECT_EQ(P::ED_Plane_Label(2).trimmed(), std::string(80, 'z'));
-  EXPECT_EQ(P::ED_Plane_Label(7).trimmed(), " Input plane number:   7");
-  EXPECT_EQ(P::ED_Plane_Label(3).trimmed(), " Input plane number:   3");
+  ASSERT_EQ(PT::D().N_ED_Planes, 7);
+  EXPECT_EQ(PT::D().ED_Plane_Label(1).trimmed(), " [001] zone");
+  EXPECT_EQ(PT::D().ED_Plane_Label(2).trimmed(), std::string(80, 'z'));
+  EXPECT_EQ(PT::D().ED_Plane_Label(7).trimmed(), " Input plane number:   7");
+  EXPECT_EQ(PT::D().ED_Plane_Label(3).trimmed(), " Input plane number:   3");
 }
 
 TEST(RecivueEDFile, TheBlockEndsAtTheFirstLineThatIsNoPlane) {
@@ -156,8 +157,8 @@ TEST(RecivueEDFile, TheBlockEndsAtTheFirstLineThatIsNoPlane) {
     SCOPED_TRACE(r.file);
     initial_settings();
     EXPECT_EQ(read_ed(r.file), r.console);
-    EXPECT_EQ(P::N_ED_Planes, r.planes);
-    EXPECT_FLOAT_EQ(P::Camera_Constant, r.camera);
+    EXPECT_EQ(PT::D().N_ED_Planes, r.planes);
+    EXPECT_FLOAT_EQ(PT::D().Camera_Constant, r.camera);
   }
 }
 
@@ -166,9 +167,9 @@ TEST(RecivueEDFile, FortyPlanesAtMostAndASecondBlockReplacesTheFirst) {
   std::string block = "reciprocal_bases\n";
   for (int i = 1; i <= 41; ++i) block += std::to_string(0.01 * i) + " 0.5 90\n";
   read_ed(block + "end_reciprocal_bases\ncamera_constant 3\n");
-  ASSERT_EQ(P::N_ED_Planes, 40);
-  EXPECT_NEAR(P::ED_Plane(40).U1_Module, 0.40f, 1e-6f);
-  EXPECT_FLOAT_EQ(P::Camera_Constant, 1.0f);  // the end line after the 41st ended the file
+  ASSERT_EQ(PT::D().N_ED_Planes, 40);
+  EXPECT_NEAR(PT::D().ED_Plane(40).U1_Module, 0.40f, 1e-6f);
+  EXPECT_FLOAT_EQ(PT::D().Camera_Constant, 1.0f);  // the end line after the 41st ended the file
 
   read_ed("reciprocal_bases\n0.2 0.3 90\n0.3 0.3 90\nend_reciprocal_bases\nreciprocal_bases\n0.7 0.8 60\n");
   expect_planes({{0.7f, 0.8f, 60.0f, 0.0f, 'P'}});
@@ -177,22 +178,22 @@ TEST(RecivueEDFile, FortyPlanesAtMostAndASecondBlockReplacesTheFirst) {
 TEST(RecivueEDFile, PlanesAreScaledThenOrderedWithTheLeadingGroupBySecondModulus) {
   initial_settings();
   read_ed("reciprocal_bases\n0.300 0.5 90 ! third\n0.200 0.9 90 ! second\n0.200005 0.4 90 ! first\n");
-  ASSERT_EQ(P::N_ED_Planes, 3);
+  ASSERT_EQ(PT::D().N_ED_Planes, 3);
   const float u2[] = {0.4f, 0.9f, 0.5f};
   const char* labels[] = {" first", " second", " third"};
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_FLOAT_EQ(P::ED_Plane(i).U2_Module, u2[i - 1]);
-    EXPECT_EQ(P::ED_Plane_Label(i).trimmed(), labels[i - 1]);
+    EXPECT_FLOAT_EQ(PT::D().ED_Plane(i).U2_Module, u2[i - 1]);
+    EXPECT_EQ(PT::D().ED_Plane_Label(i).trimmed(), labels[i - 1]);
   }
-  EXPECT_FLOAT_EQ(P::ED_Plane(3).Ref_Angle, 0.0f);  // the angle moves with its plane
+  EXPECT_FLOAT_EQ(PT::D().ED_Plane(3).Ref_Angle, 0.0f);  // the angle moves with its plane
 
   // Only the leading group is ordered by the second modulus: the planes of 0.3 follow 0.2 as the first sort left them.
   read_ed("reciprocal_bases\n0.3 0.9 90\n0.2 0.5 90\n0.3 0.1 90\n");
-  ASSERT_EQ(P::N_ED_Planes, 3);
-  EXPECT_FLOAT_EQ(P::ED_Plane(1).U1_Module, 0.2f);
-  EXPECT_FLOAT_EQ(P::ED_Plane(2).U1_Module, 0.3f);
-  EXPECT_FLOAT_EQ(P::ED_Plane(3).U1_Module, 0.3f);
-  EXPECT_FLOAT_EQ(P::ED_Plane(2).U2_Module + P::ED_Plane(3).U2_Module, 1.0f);
+  ASSERT_EQ(PT::D().N_ED_Planes, 3);
+  EXPECT_FLOAT_EQ(PT::D().ED_Plane(1).U1_Module, 0.2f);
+  EXPECT_FLOAT_EQ(PT::D().ED_Plane(2).U1_Module, 0.3f);
+  EXPECT_FLOAT_EQ(PT::D().ED_Plane(3).U1_Module, 0.3f);
+  EXPECT_FLOAT_EQ(PT::D().ED_Plane(2).U2_Module + PT::D().ED_Plane(3).U2_Module, 1.0f);
 
   // The camera constant multiplies the moduli, and stays for a file that does not give it.
   read_ed("camera_constant 2.0\nreciprocal_bases\n0.1 0.2 60\n");
@@ -204,14 +205,14 @@ TEST(RecivueEDFile, PlanesAreScaledThenOrderedWithTheLeadingGroupBySecondModulus
 TEST(RecivueEDFile, AFileWithoutABlockLeavesTheTableAsItWas) {
   initial_settings();
   read_ed("reciprocal_bases\n0.3 0.4 60\n0.2 0.5 70\n");
-  P::ED_Plane(1).Shown = false;
-  P::ED_Plane(2).HKL_U1 = {1, 2, 3};
+  PT::D().ED_Plane(1).Shown = false;
+  PT::D().ED_Plane(2).HKL_U1 = {1, 2, 3};
   for (const char* file : {"", "! only a comment\n# and another\n", "camera_constant 4\n"}) {
     read_ed(file);
-    ASSERT_EQ(P::N_ED_Planes, 2);
-    EXPECT_FLOAT_EQ(P::ED_Plane(1).U1_Module, 0.2f);
-    EXPECT_FALSE(P::ED_Plane(1).Shown);
-    EXPECT_EQ(P::ED_Plane(2).HKL_U1(3), 3);
+    ASSERT_EQ(PT::D().N_ED_Planes, 2);
+    EXPECT_FLOAT_EQ(PT::D().ED_Plane(1).U1_Module, 0.2f);
+    EXPECT_FALSE(PT::D().ED_Plane(1).Shown);
+    EXPECT_EQ(PT::D().ED_Plane(2).HKL_U1(3), 3);
   }
 }
 
@@ -222,13 +223,13 @@ TEST(RecivueEDFile, TheInputFileListsTheProcessedPlanes) {
   std::string console;
   {
     recivue_test::Working_Folder here(folder);
-    P::Input_File = "four_planes.qvl";
+    PT::D().Input_File = "four_planes.qvl";
     console = recivue_test::console_of([] { RP::READ_INPUT_FILE(); });
   }
-  EXPECT_FALSE(P::Input_Error);
-  EXPECT_TRUE(P::ED_Loaded);
-  EXPECT_EQ(P::Geometry, 5);
-  EXPECT_EQ(P::ED_File.trimmed(), "four_planes.ed");
+  EXPECT_FALSE(PT::D().Input_Error);
+  EXPECT_TRUE(PT::D().ED_Loaded);
+  EXPECT_EQ(PT::D().Geometry, 5);
+  EXPECT_EQ(PT::D().ED_File.trimmed(), "four_planes.ed");
   std::ifstream in(recivue_test::data_dir() + "/golden/ed_listing_four_planes.golden", std::ios::binary);
   std::stringstream golden;
   golden << in.rdbuf();

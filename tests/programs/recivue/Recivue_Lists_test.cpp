@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "recivue_test_support.hpp"
 
 namespace {
 
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 namespace RP = RCVU_PROC;
 namespace CM = ORVL_Cell_Metrics;
 namespace T = vx::kit::test;
@@ -143,7 +144,7 @@ TEST_F(RecivueLists, FrameEdgeCases) {
   RP::GET_RECIP_TO_CART(a, b, 1.0f, cell_of(4.f, 5.f, 6.f, 90.f, 90.f, 90.f), m);
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) EXPECT_NEAR(m(i, j), i == j ? 1.0f / (3.0f + static_cast<float>(i)) : 0.0f, 1e-6f);
-  EXPECT_NEAR(P::Mark_Size, 0.7f * 0.25f, 1e-7f);
+  EXPECT_NEAR(PT::D().Mark_Size, 0.7f * 0.25f, 1e-7f);
   // U2 = c*: the first candidate is coplanar, the second has t = -1, so -b* is the third vector: its image lies on
   // the positive z side and b* itself at -c3.
   const CM::Cell_Type tri = cell_of(5.1f, 6.3f, 7.7f, 81.f, 97.f, 105.f);
@@ -187,38 +188,38 @@ TEST_F(RecivueLists, PlaneListCountsMatchTheZonesOfTheLattice) {
     int count = 0;
     in >> u1(1) >> u1(2) >> u1(3) >> u2(1) >> u2(2) >> u2(3) >> uvw[0] >> uvw[1] >> uvw[2] >> d_min >> count;
     SCOPED_TRACE("case " + std::to_string(++cases));
-    P::Cells(1) = cell_of(p[0], p[1], p[2], p[3], p[4], p[5]);
+    PT::D().Cells(1) = cell_of(p[0], p[1], p[2], p[3], p[4], p[5]);
     RP::LIST_REFLEC_PLANE(u1, u2, d_min);
-    ASSERT_FALSE(P::Input_Error);
-    EXPECT_EQ(P::Ref_Calc.NRef, count);
-    for (int n = 1; n <= P::Ref_Calc.NRef; ++n) {
-      const auto& h = P::Ref_Calc.Ref(n).H;
+    ASSERT_FALSE(PT::D().Input_Error);
+    EXPECT_EQ(PT::D().Ref_Calc.NRef, count);
+    for (int n = 1; n <= PT::D().Ref_Calc.NRef; ++n) {
+      const auto& h = PT::D().Ref_Calc.Ref(n).H;
       EXPECT_EQ(h(1) * uvw[0] + h(2) * uvw[1] + h(3) * uvw[2], 0);
-      EXPECT_NEAR(P::Ref_XY(n, 3), 0.0f, 1e-6f);
-      EXPECT_GE(P::Ref_Calc.Ref(n).S, d_min);
+      EXPECT_NEAR(PT::D().Ref_XY(n, 3), 0.0f, 1e-6f);
+      EXPECT_GE(PT::D().Ref_Calc.Ref(n).S, d_min);
     }
   }
   EXPECT_EQ(cases, 6);
 }
 
 TEST_F(RecivueLists, PlaneListOfTheTenAngstromCube) {
-  P::Cells(1) = cell_of(10.f, 10.f, 10.f, 90.f, 90.f, 90.f);
+  PT::D().Cells(1) = cell_of(10.f, 10.f, 10.f, 90.f, 90.f, 90.f);
   RP::LIST_REFLEC_PLANE(V3f{1.f, 0.f, 0.f}, V3f{0.f, 1.f, 0.f}, 1.05f);
-  ASSERT_FALSE(P::Input_Error);
-  EXPECT_EQ(P::Ref_Calc.Ref.size(), 529);
-  EXPECT_EQ(P::Ref_XY.extent(1), 529);
-  ASSERT_EQ(P::Ref_Calc.NRef, 292);
-  EXPECT_EQ(P::Ref_Calc.Ref(1).H, (vx::rt::V3<int>{-9, -3, 0}));
-  EXPECT_NEAR(P::Ref_XY(1, 1), -0.9f, 1e-6f);
-  EXPECT_NEAR(P::Ref_XY(1, 2), -0.3f, 1e-6f);
-  EXPECT_NEAR(P::Mark_Size, 0.07f, 1e-7f);
-  for (int n = 1; n <= 292; ++n) EXPECT_NE(P::Ref_Calc.Ref(n).H, (vx::rt::V3<int>{0, 0, 0}));
+  ASSERT_FALSE(PT::D().Input_Error);
+  EXPECT_EQ(PT::D().Ref_Calc.Ref.size(), 529);
+  EXPECT_EQ(PT::D().Ref_XY.extent(1), 529);
+  ASSERT_EQ(PT::D().Ref_Calc.NRef, 292);
+  EXPECT_EQ(PT::D().Ref_Calc.Ref(1).H, (vx::rt::V3<int>{-9, -3, 0}));
+  EXPECT_NEAR(PT::D().Ref_XY(1, 1), -0.9f, 1e-6f);
+  EXPECT_NEAR(PT::D().Ref_XY(1, 2), -0.3f, 1e-6f);
+  EXPECT_NEAR(PT::D().Mark_Size, 0.07f, 1e-7f);
+  for (int n = 1; n <= 292; ++n) EXPECT_NE(PT::D().Ref_Calc.Ref(n).H, (vx::rt::V3<int>{0, 0, 0}));
   for (int n = 293; n <= 529; ++n)
-    for (int j = 1; j <= 3; ++j) ASSERT_EQ(P::Ref_XY(n, j), 0.0f);
+    for (int j = 1; j <= 3; ++j) ASSERT_EQ(PT::D().Ref_XY(n, j), 0.0f);
   // A node exactly at d_min is listed: (10 0 0) at 1 A.
   RP::LIST_REFLEC_PLANE(V3f{1.f, 0.f, 0.f}, V3f{0.f, 1.f, 0.f}, 1.0f);
   bool seen = false;
-  for (int n = 1; n <= P::Ref_Calc.NRef; ++n) seen = seen || P::Ref_Calc.Ref(n).H == vx::rt::V3<int>{10, 0, 0};
+  for (int n = 1; n <= PT::D().Ref_Calc.NRef; ++n) seen = seen || PT::D().Ref_Calc.Ref(n).H == vx::rt::V3<int>{10, 0, 0};
   EXPECT_TRUE(seen);
 }
 
@@ -245,20 +246,20 @@ TEST_F(RecivueLists, ListRefusalsLeaveTheListsAsTheyWere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     recivue_test::fresh_state();
-    P::Cells(1) = cell_of(5.f, 5.f, 5.f, 90.f, 90.f, 90.f);
+    PT::D().Cells(1) = cell_of(5.f, 5.f, 5.f, 90.f, 90.f, 90.f);
     RP::LIST_REFLEC_PLANE(V3f{1.f, 0.f, 0.f}, V3f{0.f, 1.f, 0.f}, 2.0f);
-    const int before = P::Ref_Calc.NRef;
+    const int before = PT::D().Ref_Calc.NRef;
     ASSERT_GT(before, 0);
-    P::Cells(1) = cell_of(c.a, c.a, c.a, 90.f, 90.f, 90.f);
-    P::Dmin = c.d_min;
+    PT::D().Cells(1) = cell_of(c.a, c.a, c.a, 90.f, 90.f, 90.f);
+    PT::D().Dmin = c.d_min;
     T::reset();
     if (c.three_d)
       RP::LIST_REFLEC_3D();
     else
       RP::LIST_REFLEC_PLANE(V3f{1.f, 0.f, 0.f}, c.u2, c.d_min);
-    EXPECT_TRUE(P::Input_Error);
+    EXPECT_TRUE(PT::D().Input_Error);
     EXPECT_EQ(vx::rt::trim(T::last_box().text), c.box);
-    EXPECT_EQ(P::Ref_Calc.NRef, before);
+    EXPECT_EQ(PT::D().Ref_Calc.NRef, before);
   }
 }
 
@@ -278,30 +279,30 @@ TEST_F(RecivueLists, RoundingAndNodeBounds) {
 }
 
 TEST_F(RecivueLists, ThreeDListAndObservedSpots) {
-  P::Cells(1) = cell_of(5.f, 5.f, 5.f, 90.f, 90.f, 90.f);
-  P::Dmin = 2.0f;
+  PT::D().Cells(1) = cell_of(5.f, 5.f, 5.f, 90.f, 90.f, 90.f);
+  PT::D().Dmin = 2.0f;
   // Without observed reflections the nodes are listed and the spot list keeps what it held.
-  P::Spot_XYZ.allocate(2, 5, 7.0f);
-  P::NSpots = 2;
+  PT::D().Spot_XYZ.allocate(2, 5, 7.0f);
+  PT::D().NSpots = 2;
   RP::LIST_REFLEC_3D();
-  ASSERT_FALSE(P::Input_Error);
-  EXPECT_EQ(P::Ref_Calc.Ref.size(), 729);
-  ASSERT_EQ(P::Ref_Calc.NRef, 80);
-  EXPECT_EQ(P::Ref_Calc.Ref(1).H, (vx::rt::V3<int>{-2, -1, -1}));
+  ASSERT_FALSE(PT::D().Input_Error);
+  EXPECT_EQ(PT::D().Ref_Calc.Ref.size(), 729);
+  ASSERT_EQ(PT::D().Ref_Calc.NRef, 80);
+  EXPECT_EQ(PT::D().Ref_Calc.Ref(1).H, (vx::rt::V3<int>{-2, -1, -1}));
   for (int n = 1; n <= 80; ++n) {
-    const auto& h = P::Ref_Calc.Ref(n).H;
+    const auto& h = PT::D().Ref_Calc.Ref(n).H;
     EXPECT_LE(h(1) * h(1) + h(2) * h(2) + h(3) * h(3), 6);
-    EXPECT_NEAR(P::Ref_XY(n, 1), 0.2f * static_cast<float>(h(1)), 1e-6f);
+    EXPECT_NEAR(PT::D().Ref_XY(n, 1), 0.2f * static_cast<float>(h(1)), 1e-6f);
   }
-  EXPECT_EQ(P::NSpots, 2);
-  EXPECT_EQ(P::Spot_XYZ(2, 5), 7.0f);
+  EXPECT_EQ(PT::D().NSpots, 2);
+  EXPECT_EQ(PT::D().Spot_XYZ(2, 5), 7.0f);
 
   // Observed reflections become spots in file order, with d = 1 / (2 s) and the value the intensity kind asks for.
   namespace RU = ORVL_Reflection_Utilities;
-  RU::Allocate_Reflection_List(P::Ref_Obs, 3);
+  RU::Allocate_Reflection_List(PT::D().Ref_Obs, 3);
   const int hs[3][3] = {{1, 0, 0}, {0, 2, -1}, {0, 0, 0}};
   for (int j = 1; j <= 3; ++j) {
-    RU::Reflection_Record& r = P::Ref_Obs.Ref(j);
+    RU::Reflection_Record& r = PT::D().Ref_Obs.Ref(j);
     r.H = vx::rt::V3<int>{hs[j - 1][0], hs[j - 1][1], hs[j - 1][2]};
     r.Fo = 10.0f * static_cast<float>(j);
     r.Fc = 20.0f * static_cast<float>(j);
@@ -310,18 +311,18 @@ TEST_F(RecivueLists, ThreeDListAndObservedSpots) {
   }
   for (int kind : {0, 1, 2, 7}) {
     SCOPED_TRACE("Int_Kind " + std::to_string(kind));
-    P::Int_Kind = kind;
+    PT::V().Int_Kind = kind;
     RP::LIST_REFLEC_3D();
-    ASSERT_EQ(P::NSpots, 3);
+    ASSERT_EQ(PT::D().NSpots, 3);
     const float want[4] = {10.0f, 20.0f, -1.0f, 0.0f};
-    EXPECT_EQ(P::Spot_XYZ(1, 4), want[kind == 7 ? 3 : kind]);
-    EXPECT_EQ(P::Spot_XYZ(1, 5), 2.0f);
-    EXPECT_TRUE(std::isinf(P::Spot_XYZ(3, 5)));
-    EXPECT_NEAR(P::Spot_XYZ(2, 2), 0.4f, 1e-6f);
-    EXPECT_NEAR(P::Spot_XYZ(2, 3), -0.2f, 1e-6f);
-    EXPECT_EQ(P::Spot_HKL(2, 2), 2);
-    EXPECT_EQ(P::Spot_HKL(3, 2), -1);
-    for (int j = 1; j <= 3; ++j) EXPECT_TRUE(P::Spot_Selected(j));
+    EXPECT_EQ(PT::D().Spot_XYZ(1, 4), want[kind == 7 ? 3 : kind]);
+    EXPECT_EQ(PT::D().Spot_XYZ(1, 5), 2.0f);
+    EXPECT_TRUE(std::isinf(PT::D().Spot_XYZ(3, 5)));
+    EXPECT_NEAR(PT::D().Spot_XYZ(2, 2), 0.4f, 1e-6f);
+    EXPECT_NEAR(PT::D().Spot_XYZ(2, 3), -0.2f, 1e-6f);
+    EXPECT_EQ(PT::D().Spot_HKL(2, 2), 2);
+    EXPECT_EQ(PT::D().Spot_HKL(3, 2), -1);
+    for (int j = 1; j <= 3; ++j) EXPECT_TRUE(PT::D().Spot_Selected(j));
   }
 }
 
@@ -332,59 +333,59 @@ TEST_F(RecivueLists, ObservedIndexLimits) {
     int lim_lo, lim_hi, layer;
   };
   for (const Case& c : {Case{2, 10, 2, 10, 2}, Case{-10, 10, -10, 10, 0}}) {
-    RU::Allocate_Reflection_List(P::Ref_Obs, c.hi - c.lo + 1);
-    for (int j = 1; j <= P::Ref_Obs.NRef; ++j) P::Ref_Obs.Ref(j).H = vx::rt::V3<int>{c.lo + j - 1, -j, 3};
+    RU::Allocate_Reflection_List(PT::D().Ref_Obs, c.hi - c.lo + 1);
+    for (int j = 1; j <= PT::D().Ref_Obs.NRef; ++j) PT::D().Ref_Obs.Ref(j).H = vx::rt::V3<int>{c.lo + j - 1, -j, 3};
     RP::REFLEC_OBS_LIMITS();
-    EXPECT_EQ(P::Layer_Lim(1, 1), c.lim_lo);
-    EXPECT_EQ(P::Layer_Lim(2, 1), c.lim_hi);
-    EXPECT_EQ(P::Layer(1), c.layer);
-    EXPECT_EQ(P::Layer_Lim(2, 2), -1);
-    EXPECT_EQ(P::Layer(2), 0);
-    EXPECT_EQ(P::Layer_Lim(1, 3), 3);
-    EXPECT_EQ(P::Layer(3), 3);
-    EXPECT_EQ(P::Layer_Lim(1, 4), 0);
-    EXPECT_EQ(P::Layer_Lim(2, 4), 0);
+    EXPECT_EQ(PT::D().Layer_Lim(1, 1), c.lim_lo);
+    EXPECT_EQ(PT::D().Layer_Lim(2, 1), c.lim_hi);
+    EXPECT_EQ(PT::D().Layer(1), c.layer);
+    EXPECT_EQ(PT::D().Layer_Lim(2, 2), -1);
+    EXPECT_EQ(PT::D().Layer(2), 0);
+    EXPECT_EQ(PT::D().Layer_Lim(1, 3), 3);
+    EXPECT_EQ(PT::D().Layer(3), 3);
+    EXPECT_EQ(PT::D().Layer_Lim(1, 4), 0);
+    EXPECT_EQ(PT::D().Layer_Lim(2, 4), 0);
   }
-  RU::Allocate_Reflection_List(P::Ref_Obs);
+  RU::Allocate_Reflection_List(PT::D().Ref_Obs);
   RP::REFLEC_OBS_LIMITS();
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(P::Layer(i), 0);
-  EXPECT_EQ(P::Layer_Lim(1, 3), 0);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(PT::D().Layer(i), 0);
+  EXPECT_EQ(PT::D().Layer_Lim(1, 3), 0);
 }
 
 TEST_F(RecivueLists, ReciprocalCells) {
   // With no cell nothing is computed and the identity stays.
-  P::NCells = 0;
+  PT::D().NCells = 0;
   RP::RECIP_CELL_3D();
   for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) EXPECT_EQ(P::Cart_To_HKL(i, j), i == j ? 1.0f : 0.0f);
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(PT::D().Cart_To_HKL(i, j), i == j ? 1.0f : 0.0f);
   // One 4 A cube: its tips and diag(4, 4, 4); a cell beyond NCells keeps its old vectors and is copied too.
-  P::RecCell_Vec(1, 2, 3) = 9.0f;
-  P::NCells = 1;
-  P::Cells(1) = cell_of(4.f, 4.f, 4.f, 90.f, 90.f, 90.f);
+  PT::D().RecCell_Vec(1, 2, 3) = 9.0f;
+  PT::D().NCells = 1;
+  PT::D().Cells(1) = cell_of(4.f, 4.f, 4.f, 90.f, 90.f, 90.f);
   RP::RECIP_CELL_3D();
   for (int c = 1; c <= 4; ++c)
-    for (int r = 1; r <= 3; ++r) EXPECT_NEAR(P::RecCell_Vec(r, c, 1), c == r + 1 ? 0.25f : 0.0f, 1e-7f);
+    for (int r = 1; r <= 3; ++r) EXPECT_NEAR(PT::D().RecCell_Vec(r, c, 1), c == r + 1 ? 0.25f : 0.0f, 1e-7f);
   for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) EXPECT_NEAR(P::Cart_To_HKL(i, j), i == j ? 4.0f : 0.0f, 1e-5f);
-  EXPECT_EQ(P::RecCell_View(1, 2, 3), 9.0f);
+    for (int j = 1; j <= 3; ++j) EXPECT_NEAR(PT::D().Cart_To_HKL(i, j), i == j ? 4.0f : 0.0f, 1e-5f);
+  EXPECT_EQ(PT::D().RecCell_View(1, 2, 3), 9.0f);
   // Two cells of other metrics share the origin and the a* direction; for cell 1 the tips times Cart_To_HKL are
   // the identity, the rotation of a view without zoom.
-  P::NCells = 2;
-  P::Cells(1) = cell_of(5.1f, 6.3f, 7.7f, 81.f, 97.f, 105.f);
-  P::Cells(2) = cell_of(6.f, 6.f, 6.f, 80.f, 80.f, 80.f);
+  PT::D().NCells = 2;
+  PT::D().Cells(1) = cell_of(5.1f, 6.3f, 7.7f, 81.f, 97.f, 105.f);
+  PT::D().Cells(2) = cell_of(6.f, 6.f, 6.f, 80.f, 80.f, 80.f);
   RP::RECIP_CELL_3D();
   M3f tips{};
   for (int r = 1; r <= 3; ++r)
-    for (int c = 1; c <= 3; ++c) tips(r, c) = P::RecCell_Vec(r, c + 1, 1);
-  const M3f rot = vx::rt::matmul(tips, P::Cart_To_HKL);
+    for (int c = 1; c <= 3; ++c) tips(r, c) = PT::D().RecCell_Vec(r, c + 1, 1);
+  const M3f rot = vx::rt::matmul(tips, PT::D().Cart_To_HKL);
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) EXPECT_NEAR(rot(i, j), i == j ? 1.0f : 0.0f, 1e-6f);
   for (int i = 1; i <= 2; ++i) {
-    EXPECT_EQ(P::RecCell_Vec(2, 2, i), 0.0f);
-    EXPECT_EQ(P::RecCell_Vec(3, 2, i), 0.0f);
-    EXPECT_EQ(P::RecCell_Vec(3, 3, i), 0.0f);
+    EXPECT_EQ(PT::D().RecCell_Vec(2, 2, i), 0.0f);
+    EXPECT_EQ(PT::D().RecCell_Vec(3, 2, i), 0.0f);
+    EXPECT_EQ(PT::D().RecCell_Vec(3, 3, i), 0.0f);
     for (int r = 1; r <= 3; ++r)
-      for (int c = 1; c <= 4; ++c) EXPECT_EQ(P::RecCell_View(r, c, i), P::RecCell_Vec(r, c, i));
+      for (int c = 1; c <= 4; ++c) EXPECT_EQ(PT::D().RecCell_View(r, c, i), PT::D().RecCell_Vec(r, c, i));
   }
 }
 

@@ -19,7 +19,7 @@
 
 #include "recivue_gene.hpp"
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "recivue_test_support.hpp"
 #include "rt/text.hpp"
 
@@ -28,6 +28,7 @@ namespace {
 namespace K = vx::kit;
 namespace T = vx::kit::test;
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 namespace PL = RCVU_PLOT;
 namespace I = RCVU_INIT;
 namespace G = RCVU_GEN;
@@ -44,8 +45,8 @@ void retype(int dialog, int field, const std::string& text) {
   }
 }
 void command(int c) {
-  G::Msg = K::Win_Message{};
-  G::Msg.value1 = c;
+  recivue_test::loop().Msg = K::Win_Message{};
+  recivue_test::loop().Msg.value1 = c;
   G::EVENTO_MENU();
 }
 int checked(int c) { return K::WMenuGetState(c, K::ItemChecked); }
@@ -73,7 +74,7 @@ class RecivueOutput : public ::testing::Test {
     recivue_test::fresh_state();
     for (const char* f : {"/window/cubic5.qvl", "/window/cubic5.hkl"})
       fs::copy(recivue_test::data_dir() + f, root_.path());
-    P::Dir_Sep = "/";
+    PT::V().Dir_Sep = "/";
     I::MAIN_WINDOW();
     RCVU_INIT::INIT_GLOBAL_PARAMETERS();
     open("cubic5.qvl");
@@ -85,8 +86,8 @@ class RecivueOutput : public ::testing::Test {
   }
   std::set<std::string> listed() const {
     std::set<std::string> s;
-    for (int i = 1; i <= P::Ref_Calc.NRef; ++i) {
-      const auto& h = P::Ref_Calc.Ref(i).H;
+    for (int i = 1; i <= PT::D().Ref_Calc.NRef; ++i) {
+      const auto& h = PT::D().Ref_Calc.Ref(i).H;
       s.insert(std::to_string(h(1)) + " " + std::to_string(h(2)) + " " + std::to_string(h(3)));
     }
     return s;
@@ -99,8 +100,8 @@ class RecivueOutput : public ::testing::Test {
 TEST_F(RecivueOutput, ResolutionAndLimitsResetTheZoomAlsoWhenCancelled) {
   for (const int c : {I::Cmd_Dmin, I::Cmd_XYZ_Limits}) {
     SCOPED_TRACE(c);
-    P::Zoom_3D = 2.0f;
-    P::RecCell_View(1, 2, 1) = 0.4f;
+    PT::V().Zoom_3D = 2.0f;
+    PT::D().RecCell_View(1, 2, 1) = 0.4f;
     T::primitives(K::TargetWindow, 0);
     const std::size_t before = count("ellipse");
     K::IGrSelect(K::TargetWindow, 0);
@@ -108,8 +109,8 @@ TEST_F(RecivueOutput, ResolutionAndLimitsResetTheZoomAlsoWhenCancelled) {
     const int dialog = c == I::Cmd_Dmin ? PL::Dmin_Dialog : PL::Limits_Dialog;
     when_shown([dialog]() { T::click_button(dialog, K::IDCANCEL); });
     command(c);
-    EXPECT_FLOAT_EQ(P::Zoom_3D, 1.0f);
-    EXPECT_FLOAT_EQ(P::RecCell_View(1, 2, 1), 0.2f);
+    EXPECT_FLOAT_EQ(PT::V().Zoom_3D, 1.0f);
+    EXPECT_FLOAT_EQ(PT::D().RecCell_View(1, 2, 1), 0.2f);
     EXPECT_EQ(count("ellipse"), 0u) << "cancelled: nothing redrawn (" << before << " before)";
   }
   when_shown([]() {
@@ -117,9 +118,9 @@ TEST_F(RecivueOutput, ResolutionAndLimitsResetTheZoomAlsoWhenCancelled) {
     T::click_button(PL::Dmin_Dialog, K::IDOK);
   });
   command(I::Cmd_Dmin);
-  EXPECT_FLOAT_EQ(P::Dmin, 0.8f);
+  EXPECT_FLOAT_EQ(PT::D().Dmin, 0.8f);
   EXPECT_GT(count("ellipse"), 0u) << "accepted: the plane again";
-  for (int i = 1; i <= P::Ref_Calc.NRef; ++i) EXPECT_GE(P::Ref_Calc.Ref(i).S, 0.8f - 1e-4f);
+  for (int i = 1; i <= PT::D().Ref_Calc.NRef; ++i) EXPECT_GE(PT::D().Ref_Calc.Ref(i).S, 0.8f - 1e-4f);
 }
 
 TEST_F(RecivueOutput, AcceptedResolutionWithNoFileDrawsNothing) {
@@ -131,7 +132,7 @@ TEST_F(RecivueOutput, AcceptedResolutionWithNoFileDrawsNothing) {
     T::click_button(PL::Dmin_Dialog, K::IDOK);
   });
   command(I::Cmd_Dmin);
-  EXPECT_FLOAT_EQ(P::Dmin, 0.7f);
+  EXPECT_FLOAT_EQ(PT::D().Dmin, 0.7f);
   EXPECT_EQ(count("ellipse"), 0u);
 }
 
@@ -141,7 +142,7 @@ TEST_F(RecivueOutput, UserZoneListsThePlaneOfTheAxisAndKeepsItThroughACellChange
     T::click_button(PL::Zone_Axis_Dialog, K::IDOK);
   });
   command(I::Cmd_View_User);
-  EXPECT_EQ(P::View_Mode, 4);
+  EXPECT_EQ(PT::V().View_Mode, 4);
   EXPECT_EQ(checked(I::Cmd_View_User), 1);
   EXPECT_EQ(checked(I::Cmd_View_C), 0);
   EXPECT_EQ(K::WMenuGetState(I::Cmd_Plot_Cell, K::ItemEnabled), 0);
@@ -155,26 +156,26 @@ TEST_F(RecivueOutput, UserZoneListsThePlaneOfTheAxisAndKeepsItThroughACellChange
   got.erase("0 0 0");
   expected.erase("0 0 0");
   EXPECT_EQ(got, expected);
-  const auto& u = P::Zone.First_Vector;
-  const auto& v = P::Zone.Second_Vector;
+  const auto& u = PT::D().Zone.First_Vector;
+  const auto& v = PT::D().Zone.Second_Vector;
   EXPECT_EQ(u(1) + u(2), 0);
   EXPECT_EQ(v(1) + v(2), 0);
   // The two shortest independent nodes of that plane: [0 0 1] (|h| 1) and [1 -1 0] (|h| sqrt 2), up to sign.
   const int nu = u(1) * u(1) + u(2) * u(2) + u(3) * u(3), nv = v(1) * v(1) + v(2) * v(2) + v(3) * v(3);
   EXPECT_EQ(std::min(nu, nv), 1);
   EXPECT_EQ(std::max(nu, nv), 2);
-  const auto plane = P::Plane_Vec;
+  const auto plane = PT::V().Plane_Vec;
 
   when_shown([]() {
     retype(PL::Cell_Dialog, 1042, "6 6 6 90 90 90");
     T::click_button(PL::Cell_Dialog, K::IDOK);
   });
   command(I::Cmd_Unit_Cells);
-  EXPECT_FLOAT_EQ(P::Cells(1).Lengths(1), 6.0f);
+  EXPECT_FLOAT_EQ(PT::D().Cells(1).Lengths(1), 6.0f);
   for (int i = 1; i <= 2; ++i)
-    for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(P::Plane_Vec(i, j), plane(i, j));
-  for (int i = 1; i <= P::Ref_Calc.NRef; ++i) {
-    const auto& h = P::Ref_Calc.Ref(i).H;
+    for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(PT::V().Plane_Vec(i, j), plane(i, j));
+  for (int i = 1; i <= PT::D().Ref_Calc.NRef; ++i) {
+    const auto& h = PT::D().Ref_Calc.Ref(i).H;
     EXPECT_EQ(h(1) + h(2), 0) << "the same zone, listed for the new cell";
   }
 }
@@ -188,12 +189,12 @@ TEST_F(RecivueOutput, UnusableZoneAxisFallsBackToCStar) {
       T::click_button(PL::Zone_Axis_Dialog, K::IDOK);
     });
     command(I::Cmd_View_User);
-    EXPECT_EQ(P::View_Mode, 3);
+    EXPECT_EQ(PT::V().View_Mode, 3);
     EXPECT_EQ(checked(I::Cmd_View_C), 1);
     EXPECT_EQ(checked(I::Cmd_View_User), 0);
-    EXPECT_FLOAT_EQ(P::Plane_Vec(1, 1), 1.0f);
-    EXPECT_FLOAT_EQ(P::Plane_Vec(2, 2), 1.0f);
-    for (int i = 1; i <= P::Ref_Calc.NRef; ++i) EXPECT_EQ(P::Ref_Calc.Ref(i).H(3), 0);
+    EXPECT_FLOAT_EQ(PT::V().Plane_Vec(1, 1), 1.0f);
+    EXPECT_FLOAT_EQ(PT::V().Plane_Vec(2, 2), 1.0f);
+    for (int i = 1; i <= PT::D().Ref_Calc.NRef; ++i) EXPECT_EQ(PT::D().Ref_Calc.Ref(i).H(3), 0);
   }
 }
 
@@ -204,8 +205,8 @@ TEST_F(RecivueOutput, CirclesRebuildThePlaneOnlyWhenDminMovesByMoreThanAHundredt
   } cases[] = {{"1.02", true}, {"1.025", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dmin);
-    ASSERT_GT(P::Ref_Calc.NRef, 0);
-    P::Ref_Calc.Ref(1).S = -7.0f;  // a mark that only a new list removes
+    ASSERT_GT(PT::D().Ref_Calc.NRef, 0);
+    PT::D().Ref_Calc.Ref(1).S = -7.0f;  // a mark that only a new list removes
     K::IGrSelect(K::TargetWindow, 0);
     K::IGrAreaClear();
     K::WMessageEnable(K::FieldChanged, 1);
@@ -215,7 +216,7 @@ TEST_F(RecivueOutput, CirclesRebuildThePlaneOnlyWhenDminMovesByMoreThanAHundredt
     });
     command(I::Cmd_Res_Circles);
     K::WMessageEnable(K::FieldChanged, 0);
-    EXPECT_EQ(P::Ref_Calc.Ref(1).S != -7.0f, c.rebuilt);
+    EXPECT_EQ(PT::D().Ref_Calc.Ref(1).S != -7.0f, c.rebuilt);
     EXPECT_GT(count("ellipse"), 0u) << "drawn again in both cases";
   }
 }
@@ -236,7 +237,7 @@ TEST_F(RecivueOutput, ExportsAskForTheNameAndWriteTheDrawnPlane) {
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.rfind("%!PS", 0), 0u);
   EXPECT_EQ(occurrences(text, " el fill\n"), filled) << "one filled circle a node";
-  EXPECT_EQ(P::Export_Base.trimmed(), root_.path() + "/plane");
+  EXPECT_EQ(PT::V().Export_Base.trimmed(), root_.path() + "/plane");
 
   const std::string svg = root_.path() + "/plane.svg";
   T::answer({T::Answer_Kind::File, 1, {svg}, 1, 0});
@@ -269,7 +270,27 @@ TEST_F(RecivueOutput, ExportsAskForTheNameAndWriteTheDrawnPlane) {
   K::WInfoError();
   K::IGrHardcopy("S");
   command(I::Cmd_Close);
-  EXPECT_EQ(P::Export_Base.trimmed(), "");
+  EXPECT_EQ(PT::V().Export_Base.trimmed(), "");
+}
+
+TEST_F(RecivueOutput, AnExportThatCannotBeWrittenLeavesTheOldFileWhole) {
+  const std::string ps = root_.path() + "/plane.ps";
+  const std::string old_content = "%!PS an earlier export\n";
+  std::ofstream(ps, std::ios::binary) << old_content;
+  // A folder in the way of the work file beside the target makes the drawing fail, whoever runs the test.
+  fs::create_directories(root_.path() + "/plane.part.ps");
+  T::answer({T::Answer_Kind::File, 1, {ps}, 1, 0});
+  T::answer_box(1);
+  command(I::Cmd_Export_PS);
+  EXPECT_EQ(read_file(ps), old_content);
+  ASSERT_FALSE(T::boxes().empty());
+  EXPECT_EQ(T::boxes().back().text, "The hardcopy could not be written to " + ps);
+  // With the way clear the export replaces it whole and leaves no work file.
+  fs::remove(root_.path() + "/plane.part.ps");
+  T::answer({T::Answer_Kind::File, 1, {ps}, 1, 0});
+  command(I::Cmd_Export_PS);
+  EXPECT_EQ(read_file(ps).rfind("%!PS-Adobe", 0), 0u);
+  EXPECT_FALSE(fs::exists(root_.path() + "/plane.part.ps"));
 }
 
 TEST_F(RecivueOutput, PrintWritesOnePageThroughThePrintDialog) {
@@ -329,7 +350,7 @@ TEST_F(RecivueOutput, EditInputBeforeAnyFileOpensAnEmptyEditor) {
 TEST_F(RecivueOutput, TheLoopClosesAnEditorWindowAtItsCloseBox) {
   int editor = -1;
   bool open_at_exit = true;
-  G::Message_Observer = [&](int kind, const K::Win_Message& m) {
+  recivue_test::loop().Message_Observer = [&](int kind, const K::Win_Message& m) {
     if (kind == K::CommandRequested && m.value1 == I::Cmd_Edit_Input) {
       for (int h = 8; h >= 1 && editor < 0; --h)
         if (T::window_widget(h)) editor = h;
@@ -348,7 +369,7 @@ TEST_F(RecivueOutput, TheLoopClosesAnEditorWindowAtItsCloseBox) {
   edit.value1 = I::Cmd_Edit_Input;
   T::inject(K::CommandRequested, edit);
   G::GENERAL_PROC();
-  G::Message_Observer = nullptr;
+  recivue_test::loop().Message_Observer = nullptr;
   EXPECT_GE(editor, 1);
   EXPECT_FALSE(open_at_exit);
 }
@@ -364,7 +385,7 @@ TEST_F(RecivueOutput, CellSearchListsAndSetsTheCellWithoutDrawing) {
   for (float u1, u2, ang, ref; in >> u1 >> u2 >> ang >> ref;) {
     int z[3];
     in >> z[0] >> z[1] >> z[2];
-    P::ED_Plane_Type& e = P::ED_Plane(++n);
+    P::ED_Plane_Type& e = PT::D().ED_Plane(++n);
     e = P::ED_Plane_Type{};
     e.U1_Module = u1;
     e.U2_Module = u2;
@@ -372,19 +393,19 @@ TEST_F(RecivueOutput, CellSearchListsAndSetsTheCellWithoutDrawing) {
     e.Ref_Angle = ref;
     e.Shown = true;
   }
-  P::N_ED_Planes = n;
-  P::ED_Loaded = true;
-  P::Dmin = 1.0f;
-  recivue_test::console_of([] { RCVU_PROC::GEN_CARTESIAN_ED(P::ED_Plane, P::N_ED_Planes, P::Dmin); });
-  ORVL_Cell_Metrics::Set_Cell_Metrics({9.0f, 9.0f, 9.0f}, {90.0f, 90.0f, 90.0f}, P::Cells(1));
-  const float a_before = P::Cells(1).Lengths(1);
+  PT::D().N_ED_Planes = n;
+  PT::D().ED_Loaded = true;
+  PT::D().Dmin = 1.0f;
+  recivue_test::console_of([] { RCVU_PROC::GEN_CARTESIAN_ED(PT::D().ED_Plane, PT::D().N_ED_Planes, PT::D().Dmin); });
+  ORVL_Cell_Metrics::Set_Cell_Metrics({9.0f, 9.0f, 9.0f}, {90.0f, 90.0f, 90.0f}, PT::D().Cells(1));
+  const float a_before = PT::D().Cells(1).Lengths(1);
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrAreaClear();
   const std::size_t before = T::primitives(K::TargetWindow, 0).size();
   const std::string listing = recivue_test::console_of([]() { command(I::Cmd_Find_Cell); });
   EXPECT_FALSE(listing.empty());
   EXPECT_EQ(T::primitives(K::TargetWindow, 0).size(), before) << "nothing redrawn by the command";
-  EXPECT_NE(P::Cells(1).Lengths(1), a_before) << "the cell found is applied";
+  EXPECT_NE(PT::D().Cells(1).Lengths(1), a_before) << "the cell found is applied";
 }
 
 }  // namespace

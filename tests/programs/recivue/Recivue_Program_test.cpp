@@ -53,7 +53,7 @@ class RecivueWindow : public ::testing::Test {
     fs::copy(window_data(), root_.path() + "/data");
   }
   void TearDown() override {
-    G::Message_Observer = nullptr;
+    recivue_test::loop().Message_Observer = nullptr;
     if (had_home_) ::setenv("HOME", old_home_.c_str(), 1);
     else ::unsetenv("HOME");
     K::WindowClose();
@@ -63,7 +63,7 @@ class RecivueWindow : public ::testing::Test {
   int run(const std::function<void(int)>& step) {
     int count = 0;
     bool started = false;
-    G::Message_Observer = [&](int kind, const K::Win_Message&) {
+    recivue_test::loop().Message_Observer = [&](int kind, const K::Win_Message&) {
       if (!started) {
         started = true;
         step(0);
@@ -92,7 +92,7 @@ TEST_F(RecivueWindow, StartsWithTheLogoAndTheNoFileStatesAndTheCloseBoxSavesTheF
     EXPECT_EQ(part_text(5), "HKL:");
     for (const int c : {I::Cmd_Close, I::Cmd_Print, I::Cmd_View_2D, I::Cmd_View_3D}) EXPECT_EQ(enabled(c), 0) << c;
     for (const int c : {I::Cmd_Open, I::Cmd_About, I::Cmd_Exit, I::Cmd_Edit_Input}) EXPECT_EQ(enabled(c), 1) << c;
-    EXPECT_EQ(RCVU_PARAM::Contour_Handle, -1);
+    EXPECT_EQ(recivue_test::V().Contour_Handle, -1);
     bool title = false, version = false;
     for (const auto& p : T::primitives(K::TargetWindow, 0)) {
       if (p.kind != "text") continue;
@@ -130,8 +130,8 @@ TEST_F(RecivueWindow, OpenShowsTheCStarPlaneThenUpDownAndCloseKeepTheirRules) {
       }
       case 1: {
         EXPECT_EQ(enabled(I::Cmd_Close), 0);
-        EXPECT_FALSE(RCVU_PARAM::Mode_2D);
-        EXPECT_TRUE(RCVU_PARAM::Input_File.trimmed().empty());
+        EXPECT_FALSE(recivue_test::V().Mode_2D);
+        EXPECT_TRUE(recivue_test::D().Input_File.trimmed().empty());
         EXPECT_EQ(T::last_file_dialog().title, "Recivue Files");
         T::answer({T::Answer_Kind::File, 1, {data + "/cubic5.qvl"}, 1, 0});
         send(I::Cmd_Open);
@@ -139,10 +139,10 @@ TEST_F(RecivueWindow, OpenShowsTheCStarPlaneThenUpDownAndCloseKeepTheirRules) {
       }
       case 2: {
         EXPECT_EQ(fs::current_path().string(), data);
-        EXPECT_EQ(RCVU_PARAM::Input_File.trimmed(), "cubic5.qvl");
+        EXPECT_EQ(recivue_test::D().Input_File.trimmed(), "cubic5.qvl");
         EXPECT_TRUE(T::boxes().empty()) << T::boxes().front().text;
-        EXPECT_TRUE(RCVU_PARAM::Mode_2D);
-        EXPECT_EQ(RCVU_PARAM::View_Mode, 3);
+        EXPECT_TRUE(recivue_test::V().Mode_2D);
+        EXPECT_EQ(recivue_test::V().View_Mode, 3);
         for (const int c : {I::Cmd_View_C, I::Cmd_Show_Obs, I::Cmd_I_Obs, I::Cmd_View_2D}) EXPECT_EQ(checked(c), 1) << c;
         for (const int c : {I::Cmd_View_A, I::Cmd_View_B, I::Cmd_I_Calc, I::Cmd_View_3D}) EXPECT_EQ(checked(c), 0) << c;
         for (const int c : {I::Cmd_Close, I::Cmd_Print, I::Cmd_View_2D, I::Cmd_View_3D}) EXPECT_EQ(enabled(c), 1) << c;
@@ -153,39 +153,39 @@ TEST_F(RecivueWindow, OpenShowsTheCStarPlaneThenUpDownAndCloseKeepTheirRules) {
         EXPECT_TRUE(in_place_2) << "toolbar 30102 in the second place";
         EXPECT_EQ(part_text(2), "      5.0000      5.0000      5.0000   90.00   90.00   90.00");
         EXPECT_EQ(part_text(4), "P m -3 m");
-        top = RCVU_PARAM::Layer_Lim(2, 3);
-        bottom = RCVU_PARAM::Layer_Lim(1, 3);
+        top = recivue_test::D().Layer_Lim(2, 3);
+        bottom = recivue_test::D().Layer_Lim(1, 3);
         EXPECT_EQ(top, 1);
         EXPECT_EQ(bottom, -1);
         for (int i = 0; i < 4; ++i) send(I::Cmd_Up);
         break;
       }
       case 6: {
-        EXPECT_EQ(RCVU_PARAM::Layer(3), top) << "Up at the top keeps the layer";
+        EXPECT_EQ(recivue_test::D().Layer(3), top) << "Up at the top keeps the layer";
         for (int i = 0; i < 4; ++i) send(I::Cmd_Down);
         break;
       }
       case 10: {
-        EXPECT_EQ(RCVU_PARAM::Layer(3), bottom) << "Down at the bottom keeps the layer";
+        EXPECT_EQ(recivue_test::D().Layer(3), bottom) << "Down at the bottom keeps the layer";
         send(I::Cmd_Absences);
         break;
       }
       case 11: {
-        EXPECT_TRUE(RCVU_PARAM::Show_Absences);
+        EXPECT_TRUE(recivue_test::V().Show_Absences);
         EXPECT_EQ(checked(I::Cmd_Absences), 1);
         send(I::Cmd_View_A);
         break;
       }
       case 12: {
-        EXPECT_EQ(RCVU_PARAM::View_Mode, 1);
+        EXPECT_EQ(recivue_test::V().View_Mode, 1);
         EXPECT_EQ(checked(I::Cmd_View_A), 1);
         EXPECT_EQ(checked(I::Cmd_View_C), 0);
         send(I::Cmd_Close);
         break;
       }
       case 13: {
-        EXPECT_FALSE(RCVU_PARAM::Mode_2D);
-        EXPECT_EQ(RCVU_PARAM::View_Mode, 0);
+        EXPECT_FALSE(recivue_test::V().Mode_2D);
+        EXPECT_EQ(recivue_test::V().View_Mode, 0);
         for (const int c : {I::Cmd_Close, I::Cmd_Print, I::Cmd_View_2D, I::Cmd_View_3D}) EXPECT_EQ(enabled(c), 0) << c;
         for (const int c : {I::Cmd_View_A, I::Cmd_Show_Obs, I::Cmd_I_Obs, I::Cmd_Absences, I::Cmd_View_2D})
           EXPECT_EQ(checked(c), 0) << c;
@@ -207,13 +207,13 @@ TEST_F(RecivueWindow, CloseRequestsOfTheContourAndInformationWindowsCloseOnlyThe
   int contour = 0;
   const int status = run([&](int n) {
     if (n == 1) {
-      EXPECT_EQ(RCVU_PARAM::Contour_Handle, -1);
+      EXPECT_EQ(recivue_test::V().Contour_Handle, -1);
       EXPECT_FALSE(ORVL_GUI_Messages::Info_Window_Open);
       close_box();
     }
     if (n != 0) return;
     K::WindowOpenChild(contour, "Contour", 200, 150);
-    RCVU_PARAM::Contour_Handle = contour;
+    recivue_test::V().Contour_Handle = contour;
     K::Win_Message m;
     m.win = contour;
     T::inject(K::CloseRequest, m);
@@ -224,7 +224,7 @@ TEST_F(RecivueWindow, CloseRequestsOfTheContourAndInformationWindowsCloseOnlyThe
     send(I::Cmd_Help);  // nothing happens, but the loop is still there to take it
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(RCVU_PARAM::Contour_Handle, -1);
+  EXPECT_EQ(recivue_test::V().Contour_Handle, -1);
   EXPECT_EQ(T::window_widget(contour), nullptr);
   EXPECT_FALSE(ORVL_GUI_Messages::Info_Window_Open);
 }
@@ -246,35 +246,64 @@ TEST(RecivueStatusBar, TextsOfTheCellTheGroupAndTheIndices) {
   EXPECT_EQ(I::HKL_Statusbar_Text({-12, 3, 100}), "-12  3  100");
 }
 
+TEST(RecivueStatusBar, TheLabelsFitAtEveryOpeningWidthAndLongValuesFromTheUsualOne) {
+  // The window opens at 0.8 of the screen's width: 819 pixels on a screen of 1024, 1024 on one of 1280. The
+  // labels and the cell fit from the narrowest; the group and the indices from the usual width on.
+  recivue_test::fresh_state();
+  I::MAIN_WINDOW();
+  ORVL_Cell_Metrics::Cell_Type cell;
+  cell.Lengths = {15.4310f, 15.4310f, 15.4310f};
+  cell.Angles = {90.0f, 120.0f, 90.0f};
+  I::WRITE_CELL_STATUSBAR(cell);
+  ORVL_Crystallographic_Symmetry::Space_Group g;
+  g.HM_Symbol = "P 21/n 21/m 21/a";
+  I::WRITE_SPGR_STATUSBAR(g);
+  I::WRITE_HKL_STATUSBAR({-12, 13, 100});
+  QWidget* top = T::window_widget(0)->window();
+  for (const int width : {819, 1024, 1536}) {
+    SCOPED_TRACE("window " + std::to_string(width) + " pixels wide");
+    top->resize(width, 600);
+    T::settle();
+    for (int part = 1; part <= 6; ++part) {
+      if ((part == 4 || part == 6) && width < 1024) continue;
+      auto* label = qobject_cast<QLabel*>(T::status_part(part));
+      ASSERT_NE(label, nullptr);
+      const int needed = label->fontMetrics().horizontalAdvance(label->text());
+      EXPECT_LE(needed, label->contentsRect().width()) << "part " << part << " '" << label->text().toStdString() << "'";
+    }
+  }
+  K::WindowClose();
+}
+
 TEST(RecivueScale, NinetyPercentOfTheTighterDirectionAndNoChangeOnADegenerateRange) {
   recivue_test::fresh_state();
   K::WindowOpen("scale", 800, 600);
   K::IGrSelect(K::TargetWindow, 0);
   const float w = static_cast<float>(K::WInfoGrTarget(1));
   const float h = static_cast<float>(K::WInfoGrTarget(2));
-  RCVU_PARAM::Mode_2D = true;
-  RCVU_PARAM::Ref_XY.allocate(3, 3);
-  RCVU_PARAM::Ref_Calc.NRef = 3;
+  recivue_test::V().Mode_2D = true;
+  recivue_test::D().Ref_XY.allocate(3, 3);
+  recivue_test::D().Ref_Calc.NRef = 3;
   const float xy[3][2] = {{-1.0f, -0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}};
   for (int i = 1; i <= 3; ++i) {
-    RCVU_PARAM::Ref_XY(i, 1) = xy[i - 1][0];
-    RCVU_PARAM::Ref_XY(i, 2) = xy[i - 1][1];
+    recivue_test::D().Ref_XY(i, 1) = xy[i - 1][0];
+    recivue_test::D().Ref_XY(i, 2) = xy[i - 1][1];
   }
   RCVU_PLOT::SET_SCALE_LIMITS();
-  EXPECT_FLOAT_EQ(RCVU_PARAM::Scale, std::min(0.9f * w / 2.0f, 0.9f * h / 1.0f));
+  EXPECT_FLOAT_EQ(recivue_test::V().Scale, std::min(0.9f * w / 2.0f, 0.9f * h / 1.0f));
   // One node: no finite scale, the previous one stays.
-  RCVU_PARAM::Ref_Calc.NRef = 1;
-  const float before = RCVU_PARAM::Scale;
+  recivue_test::D().Ref_Calc.NRef = 1;
+  const float before = recivue_test::V().Scale;
   RCVU_PLOT::SET_SCALE_LIMITS();
-  EXPECT_EQ(RCVU_PARAM::Scale, before);
+  EXPECT_EQ(recivue_test::V().Scale, before);
   // Nodes on one horizontal line: x decides.
-  RCVU_PARAM::Ref_XY(1, 2) = 0.0f;
-  RCVU_PARAM::Ref_XY(2, 2) = 0.0f;
-  RCVU_PARAM::Ref_Calc.NRef = 2;
+  recivue_test::D().Ref_XY(1, 2) = 0.0f;
+  recivue_test::D().Ref_XY(2, 2) = 0.0f;
+  recivue_test::D().Ref_Calc.NRef = 2;
   RCVU_PLOT::SET_SCALE_LIMITS();
-  EXPECT_FLOAT_EQ(RCVU_PARAM::Scale, 0.9f * w / 2.0f);
-  RCVU_PARAM::Mode_2D = false;
-  RCVU_PARAM::Ref_XY.deallocate();
+  EXPECT_FLOAT_EQ(recivue_test::V().Scale, 0.9f * w / 2.0f);
+  recivue_test::V().Mode_2D = false;
+  recivue_test::D().Ref_XY.deallocate();
   K::WindowClose();
 }
 
@@ -284,7 +313,7 @@ TEST(RecivueFrame, AxesIconAndInformationLineKeepTheUnitsInForce) {
   K::WindowOpen("frame", 640, 480);
   K::IGrSelect(K::TargetWindow, 0);
   const double w = K::WInfoGrTarget(1), h = K::WInfoGrTarget(2);
-  ORVL_Cell_Metrics::Set_Cell_Metrics({3.0f, 3.0f, 5.0f}, {90.0f, 90.0f, 120.0f}, RCVU_PARAM::Cells(1));
+  ORVL_Cell_Metrics::Set_Cell_Metrics({3.0f, 3.0f, 5.0f}, {90.0f, 90.0f, 120.0f}, recivue_test::D().Cells(1));
   K::IGrUnits(-400.0, -300.0, 400.0, 300.0);
   struct Case {
     int mode;
@@ -296,7 +325,7 @@ TEST(RecivueFrame, AxesIconAndInformationLineKeepTheUnitsInForce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     K::IGrAreaClear();
-    RCVU_PARAM::View_Mode = c.mode;
+    recivue_test::V().View_Mode = c.mode;
     RCVU_PLOT::PLOT_SYSTEM();
     std::vector<T::Primitive_Record> lines, texts;
     for (const auto& p : T::primitives(K::TargetWindow, 0)) {
@@ -320,9 +349,9 @@ TEST(RecivueFrame, AxesIconAndInformationLineKeepTheUnitsInForce) {
     EXPECT_EQ(K::IGrInfoUnits(4), 300.0);
   }
   // A zone axis: its basis vectors as (3I4) fields, leading blanks kept.
-  RCVU_PARAM::View_Mode = 4;
-  RCVU_PARAM::Zone.First_Vector = {1, -1, 0};
-  RCVU_PARAM::Zone.Second_Vector = {0, 0, 1};
+  recivue_test::V().View_Mode = 4;
+  recivue_test::D().Zone.First_Vector = {1, -1, 0};
+  recivue_test::D().Zone.Second_Vector = {0, 0, 1};
   K::IGrAreaClear();
   RCVU_PLOT::PLOT_SYSTEM();
   std::vector<std::string> labels;
@@ -337,7 +366,7 @@ TEST(RecivueFrame, AxesIconAndInformationLineKeepTheUnitsInForce) {
   EXPECT_EQ(p.back().text, "Layer: 1 ");
   EXPECT_EQ(p.back().justify, 'R');
   EXPECT_EQ(K::IGrInfoUnits(3), 400.0);
-  RCVU_PARAM::View_Mode = 0;
+  recivue_test::V().View_Mode = 0;
   K::WindowClose();
 }
 

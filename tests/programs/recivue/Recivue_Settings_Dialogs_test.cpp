@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "recivue_plot.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_proc.hpp"
 #include "recivue_test_support.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -23,6 +23,7 @@ namespace {
 namespace K = vx::kit;
 namespace T = vx::kit::test;
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 namespace PL = RCVU_PLOT;
 namespace I = RCVU_INIT;
 namespace C = ORVL_Cell_Metrics;
@@ -74,11 +75,11 @@ class RecivueSettingsDialogs : public ::testing::Test {
   void SetUp() override {
     recivue_test::fresh_state();
     I::MAIN_WINDOW();
-    P::Cells(1) = cell(5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f);
-    P::NCells = 1;
-    S::Set_SpaceGroup("P 21/c", P::SpG);
-    P::Dmin = 1.0f;
-    P::Dmax = 50.0f;
+    PT::D().Cells(1) = cell(5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f);
+    PT::D().NCells = 1;
+    S::Set_SpaceGroup("P 21/c", PT::D().SpG);
+    PT::D().Dmin = 1.0f;
+    PT::D().Dmax = 50.0f;
   }
   void TearDown() override { K::WindowClose(); }
 };
@@ -93,7 +94,7 @@ TEST_F(RecivueSettingsDialogs, CellDialogShowsTheCellsAndTakesWhatIsTyped) {
     int ncells_after;
     std::string message;  // the error box's text, blank for none
   };
-  const C::Cell_Type old1 = P::Cells(1);
+  const C::Cell_Type old1 = PT::D().Cells(1);
   const std::string old = lengths(old1);
   const std::string cubic = lengths(cell(4, 4, 4, 90, 90, 90));
   const Case cases[] = {
@@ -113,9 +114,9 @@ TEST_F(RecivueSettingsDialogs, CellDialogShowsTheCellsAndTakesWhatIsTyped) {
     SCOPED_TRACE(c.name);
     T::reset();
     I::MAIN_WINDOW();
-    P::Cells(1) = old1;
-    P::Cells(2) = c.ncells_before >= 2 ? cell(4, 4, 4, 90, 90, 90) : C::Cell_Type{};
-    P::NCells = c.ncells_before;
+    PT::D().Cells(1) = old1;
+    PT::D().Cells(2) = c.ncells_before >= 2 ? cell(4, 4, 4, 90, 90, 90) : C::Cell_Type{};
+    PT::D().NCells = c.ncells_before;
     when_shown([&]() {
       K::WDialogSelect(PL::Cell_Dialog);
       EXPECT_EQ(field_text(1042), vx::rt::trim(old));
@@ -129,11 +130,11 @@ TEST_F(RecivueSettingsDialogs, CellDialogShowsTheCellsAndTakesWhatIsTyped) {
     bool cancelled = true;
     PL::DIALOG_CELL(cancelled);
     EXPECT_FALSE(cancelled);
-    EXPECT_EQ(lengths(P::Cells(1)), c.cell1);
+    EXPECT_EQ(lengths(PT::D().Cells(1)), c.cell1);
     if (!c.cell2.empty()) {
-      EXPECT_EQ(lengths(P::Cells(2)), c.cell2);
+      EXPECT_EQ(lengths(PT::D().Cells(2)), c.cell2);
     }
-    EXPECT_EQ(P::NCells, c.ncells_after);
+    EXPECT_EQ(PT::D().NCells, c.ncells_after);
     if (c.message.empty()) {
       EXPECT_TRUE(T::boxes().empty());
     } else {
@@ -142,13 +143,13 @@ TEST_F(RecivueSettingsDialogs, CellDialogShowsTheCellsAndTakesWhatIsTyped) {
       if (c.message != "*") EXPECT_EQ(T::last_box().text, c.message);
       else EXPECT_NE(T::last_box().text.find("ell"), std::string::npos) << T::last_box().text;
     }
-    EXPECT_EQ(status_part(2), I::Cell_Statusbar_Text(P::Cells(1)));
+    EXPECT_EQ(status_part(2), I::Cell_Statusbar_Text(PT::D().Cells(1)));
     EXPECT_EQ(T::dialog_widget(PL::Cell_Dialog), nullptr) << "unloaded";
   }
 }
 
 TEST_F(RecivueSettingsDialogs, CancelledCellDialogStillRecomputesTheReciprocalCells) {
-  P::RecCell_Vec(1, 2, 1) = 99.0f;
+  PT::D().RecCell_Vec(1, 2, 1) = 99.0f;
   K::WindowOutStatusBar(2, "stale");
   when_shown([]() {
     retype(PL::Cell_Dialog, 1042, "4 4 4 90 90 90");
@@ -157,9 +158,9 @@ TEST_F(RecivueSettingsDialogs, CancelledCellDialogStillRecomputesTheReciprocalCe
   bool cancelled = false;
   PL::DIALOG_CELL(cancelled);
   EXPECT_TRUE(cancelled);
-  EXPECT_FLOAT_EQ(P::Cells(1).Lengths(1), 5.0f);
-  EXPECT_NE(P::RecCell_Vec(1, 2, 1), 99.0f);
-  EXPECT_EQ(status_part(2), I::Cell_Statusbar_Text(P::Cells(1)));
+  EXPECT_FLOAT_EQ(PT::D().Cells(1).Lengths(1), 5.0f);
+  EXPECT_NE(PT::D().RecCell_Vec(1, 2, 1), 99.0f);
+  EXPECT_EQ(status_part(2), I::Cell_Statusbar_Text(PT::D().Cells(1)));
 }
 
 TEST_F(RecivueSettingsDialogs, SpaceGroupDialogTakesSymbolsAndNumbersAndRestoresARefusedOne) {
@@ -177,8 +178,8 @@ TEST_F(RecivueSettingsDialogs, SpaceGroupDialogTakesSymbolsAndNumbersAndRestores
     SCOPED_TRACE(c.typed);
     T::reset();
     I::MAIN_WINDOW();
-    S::Set_SpaceGroup("P b c a", P::SpG);
-    const S::Space_Group before = P::SpG;
+    S::Set_SpaceGroup("P b c a", PT::D().SpG);
+    const S::Space_Group before = PT::D().SpG;
     when_shown([&]() {
       K::WDialogSelect(PL::Space_Group_Dialog);
       EXPECT_EQ(field_text(1039), vx::rt::trim(before.HM_Symbol.view()));
@@ -188,23 +189,23 @@ TEST_F(RecivueSettingsDialogs, SpaceGroupDialogTakesSymbolsAndNumbersAndRestores
     bool cancelled = true;
     PL::DIALOG_SPACEGROUP(cancelled);
     EXPECT_FALSE(cancelled);
-    const std::string hm(vx::rt::trim(P::SpG.HM_Symbol.view()));
+    const std::string hm(vx::rt::trim(PT::D().SpG.HM_Symbol.view()));
     if (*c.hm) {
       S::Space_Group expected;
       S::Set_SpaceGroup(c.hm, expected);
       EXPECT_EQ(hm, vx::rt::trim(expected.HM_Symbol.view()));
-      EXPECT_EQ(P::SpG.Multiplicity, expected.Multiplicity);
+      EXPECT_EQ(PT::D().SpG.Multiplicity, expected.Multiplicity);
     } else {
       EXPECT_EQ(hm, vx::rt::trim(before.HM_Symbol.view()));
-      ASSERT_EQ(P::SpG.Multiplicity, before.Multiplicity);
+      ASSERT_EQ(PT::D().SpG.Multiplicity, before.Multiplicity);
       for (int i = 1; i <= before.Multiplicity; ++i)
-        EXPECT_EQ(P::SpG.Operator_Texts(i).trimmed(), before.Operator_Texts(i).trimmed()) << i;
+        EXPECT_EQ(PT::D().SpG.Operator_Texts(i).trimmed(), before.Operator_Texts(i).trimmed()) << i;
     }
     EXPECT_EQ(T::boxes().size(), c.message ? 1u : 0u);
     if (c.message) {
       EXPECT_EQ(T::last_box().text, std::string(vx::rt::trim(S::Symmetry_Error_Message.view())));
     }
-    EXPECT_EQ(status_part(4), I::Spgr_Statusbar_Text(P::SpG));
+    EXPECT_EQ(status_part(4), I::Spgr_Statusbar_Text(PT::D().SpG));
   }
 }
 
@@ -221,11 +222,11 @@ TEST_F(RecivueSettingsDialogs, ResolutionDialogWidensTheBoxOnlyWhenDminDecreases
     SCOPED_TRACE(std::string(c.dmin) + " " + c.dmax);
     T::reset();
     I::MAIN_WINDOW();
-    P::Dmin = 1.0f;
-    P::Dmax = 50.0f;
+    PT::D().Dmin = 1.0f;
+    PT::D().Dmax = 50.0f;
     for (int i = 1; i <= 3; ++i) {
-      P::XYZ_Lim(i, 1) = -3.0f;
-      P::XYZ_Lim(i, 2) = 3.0f;
+      PT::D().XYZ_Lim(i, 1) = -3.0f;
+      PT::D().XYZ_Lim(i, 2) = 3.0f;
     }
     when_shown([&]() {
       retype(PL::Dmin_Dialog, 1040, c.dmin);
@@ -235,9 +236,9 @@ TEST_F(RecivueSettingsDialogs, ResolutionDialogWidensTheBoxOnlyWhenDminDecreases
     bool cancelled = false;
     PL::DIALOG_DMIN(cancelled);
     EXPECT_EQ(cancelled, c.cancelled);
-    EXPECT_FLOAT_EQ(P::Dmin, c.dmin_after);
-    EXPECT_FLOAT_EQ(P::XYZ_Lim(3, 2), c.lim);
-    EXPECT_FLOAT_EQ(P::XYZ_Lim(2, 1), -c.lim);
+    EXPECT_FLOAT_EQ(PT::D().Dmin, c.dmin_after);
+    EXPECT_FLOAT_EQ(PT::D().XYZ_Lim(3, 2), c.lim);
+    EXPECT_FLOAT_EQ(PT::D().XYZ_Lim(2, 1), -c.lim);
     EXPECT_EQ(T::boxes().size(), c.message ? 1u : 0u);
     if (c.message) {
       EXPECT_EQ(T::last_box().text, "D_Min must be positive and smaller than D_Max");
@@ -247,10 +248,10 @@ TEST_F(RecivueSettingsDialogs, ResolutionDialogWidensTheBoxOnlyWhenDminDecreases
 
 TEST_F(RecivueSettingsDialogs, LimitsDialogReadsTheGridOrTheDefaults) {
   for (int i = 1; i <= 3; ++i) {
-    P::XYZ_Lim(i, 1) = -3.0f;
-    P::XYZ_Lim(i, 2) = 3.0f;
+    PT::D().XYZ_Lim(i, 1) = -3.0f;
+    PT::D().XYZ_Lim(i, 2) = 3.0f;
   }
-  P::Dmin = 0.5f;
+  PT::D().Dmin = 0.5f;
   auto edit = [](int defaults) {
     when_shown([defaults]() {
       K::WDialogSelect(PL::Limits_Dialog);
@@ -267,24 +268,24 @@ TEST_F(RecivueSettingsDialogs, LimitsDialogReadsTheGridOrTheDefaults) {
     EXPECT_FALSE(cancelled);
   };
   edit(0);
-  EXPECT_FLOAT_EQ(P::XYZ_Lim(1, 1), -1.5f);
-  EXPECT_FLOAT_EQ(P::XYZ_Lim(2, 2), 3.0f);
+  EXPECT_FLOAT_EQ(PT::D().XYZ_Lim(1, 1), -1.5f);
+  EXPECT_FLOAT_EQ(PT::D().XYZ_Lim(2, 2), 3.0f);
   edit(1);
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_FLOAT_EQ(P::XYZ_Lim(i, 1), -2.0f) << "the defaults override the grid";
-    EXPECT_FLOAT_EQ(P::XYZ_Lim(i, 2), 2.0f);
+    EXPECT_FLOAT_EQ(PT::D().XYZ_Lim(i, 1), -2.0f) << "the defaults override the grid";
+    EXPECT_FLOAT_EQ(PT::D().XYZ_Lim(i, 2), 2.0f);
   }
 }
 
 TEST_F(RecivueSettingsDialogs, ZoneAxisGivesAPlaneOrTellsWhyNot) {
-  P::Cells(1) = cell(5, 5, 5, 90, 90, 90);
+  PT::D().Cells(1) = cell(5, 5, 5, 90, 90, 90);
   struct Case {
     const char* typed;
     int status;
   } cases[] = {{"0 0 1", 0}, {"1 1 0", 0}, {"0 0", -1}, {"0 0 0", -1}, {"", -1}, {"99 97 89", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    P::View_Mode = 3;
+    PT::V().View_Mode = 3;
     when_shown([&]() {
       retype(PL::Zone_Axis_Dialog, 1034, c.typed);
       T::click_button(PL::Zone_Axis_Dialog, K::IDOK);
@@ -292,12 +293,12 @@ TEST_F(RecivueSettingsDialogs, ZoneAxisGivesAPlaneOrTellsWhyNot) {
     int status = 9;
     PL::VIEW_ZONE_AXIS(status);
     EXPECT_EQ(status, c.status);
-    EXPECT_EQ(P::View_Mode, c.status == 0 ? 4 : 3);
+    EXPECT_EQ(PT::V().View_Mode, c.status == 0 ? 4 : 3);
     if (c.status == 0 && std::string(c.typed) == "0 0 1") {
-      EXPECT_EQ(P::Zone.First_Vector(3), 0);
-      EXPECT_EQ(P::Zone.Second_Vector(3), 0);
-      const auto& u = P::Zone.First_Vector;
-      const auto& v = P::Zone.Second_Vector;
+      EXPECT_EQ(PT::D().Zone.First_Vector(3), 0);
+      EXPECT_EQ(PT::D().Zone.Second_Vector(3), 0);
+      const auto& u = PT::D().Zone.First_Vector;
+      const auto& v = PT::D().Zone.Second_Vector;
       EXPECT_NE(u(1) * v(2) - u(2) * v(1), 0) << "not parallel";
     }
   }
@@ -329,9 +330,9 @@ class RecivueCircles : public RecivueSettingsDialogs {
   void SetUp() override {
     RecivueSettingsDialogs::SetUp();
     K::WMessageEnable(K::FieldChanged, 1);
-    for (int p = 1; p <= P::Max_Res_Circles; ++p) P::Res_Circle(p) = {0x000010 * p, -1.0f};
-    P::NRes_Circles = 3;
-    for (int j = 1; j <= 3; ++j) P::Res_Circle(j).D = 1.0f + static_cast<float>(j);
+    for (int p = 1; p <= P::Max_Res_Circles; ++p) PT::V().Res_Circle(p) = {0x000010 * p, -1.0f};
+    PT::V().NRes_Circles = 3;
+    for (int j = 1; j <= 3; ++j) PT::V().Res_Circle(j).D = 1.0f + static_cast<float>(j);
   }
   void TearDown() override {
     K::WMessageEnable(K::FieldChanged, 0);
@@ -355,12 +356,12 @@ TEST_F(RecivueCircles, ShownCirclesComeBackUnchangedOnOK) {
     T::click_button(PL::Res_Circles_Dialog, K::IDOK);
   });
   PL::DIALOG_RESOLUTION_CIRCLES();
-  ASSERT_EQ(P::NRes_Circles, 3);
+  ASSERT_EQ(PT::V().NRes_Circles, 3);
   for (int j = 1; j <= 3; ++j) {
-    EXPECT_FLOAT_EQ(P::Res_Circle(j).D, 1.0f + static_cast<float>(j));
-    EXPECT_EQ(P::Res_Circle(j).Colour, 0x10 * j);
+    EXPECT_FLOAT_EQ(PT::V().Res_Circle(j).D, 1.0f + static_cast<float>(j));
+    EXPECT_EQ(PT::V().Res_Circle(j).Colour, 0x10 * j);
   }
-  EXPECT_FLOAT_EQ(P::Dmin, 1.0f);
+  EXPECT_FLOAT_EQ(PT::D().Dmin, 1.0f);
 }
 
 TEST_F(RecivueCircles, OKTakesCheckedPositionsLeftThenRightAndDropsEmptyOnes) {
@@ -400,12 +401,12 @@ TEST_F(RecivueCircles, OKTakesCheckedPositionsLeftThenRightAndDropsEmptyOnes) {
            T::click_button(PL::Res_Circles_Dialog, K::IDOK);
          }});
   PL::DIALOG_RESOLUTION_CIRCLES();
-  ASSERT_EQ(P::NRes_Circles, 3);
-  EXPECT_FLOAT_EQ(P::Res_Circle(1).D, 2.0f);
-  EXPECT_EQ(P::Res_Circle(1).Colour, 0x10);
-  EXPECT_FLOAT_EQ(P::Res_Circle(2).D, 3.0f);
-  EXPECT_FLOAT_EQ(P::Res_Circle(3).D, 0.8f);
-  EXPECT_EQ(P::Res_Circle(3).Colour, 0x00ff00);
+  ASSERT_EQ(PT::V().NRes_Circles, 3);
+  EXPECT_FLOAT_EQ(PT::V().Res_Circle(1).D, 2.0f);
+  EXPECT_EQ(PT::V().Res_Circle(1).Colour, 0x10);
+  EXPECT_FLOAT_EQ(PT::V().Res_Circle(2).D, 3.0f);
+  EXPECT_FLOAT_EQ(PT::V().Res_Circle(3).D, 0.8f);
+  EXPECT_EQ(PT::V().Res_Circle(3).Colour, 0x00ff00);
   EXPECT_EQ(T::unanswered(), 0);
 }
 
@@ -419,8 +420,8 @@ TEST_F(RecivueCircles, CancelAndABadDminChangeNothing) {
       T::click_button(PL::Res_Circles_Dialog, cancel ? K::IDCANCEL : K::IDOK);
     });
     PL::DIALOG_RESOLUTION_CIRCLES();
-    EXPECT_FLOAT_EQ(P::Dmin, 1.0f);
-    EXPECT_EQ(P::NRes_Circles, 3);
+    EXPECT_FLOAT_EQ(PT::D().Dmin, 1.0f);
+    EXPECT_EQ(PT::V().NRes_Circles, 3);
     EXPECT_EQ(T::boxes().size(), cancel ? 0u : 1u);
     T::reset();
     I::MAIN_WINDOW();

@@ -3,12 +3,14 @@
 
 #include <cstdlib>
 
+#include "Staged_Output.hpp"
 #include "recivue_test_support.hpp"
 #include "rt/system.hpp"
 
 namespace {
 
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 namespace fs = std::filesystem;
 using recivue_test::Scratch_Folder;
 using recivue_test::Working_Folder;
@@ -34,8 +36,8 @@ class RecivueSettings : public ::testing::Test {
     fs::create_directories(home_);
     ::setenv("HOME", home_.c_str(), 1);
     vx::rt::set_command_arguments(std::vector<std::string>{"recivue"});
-    P::Start_Dir = "";
-    P::Last_Dir = "";
+    PT::V().Start_Dir = "";
+    PT::D().Last_Dir = "";
   }
   void TearDown() override {
     if (had_home_) ::setenv("HOME", old_home_.c_str(), 1);
@@ -70,19 +72,19 @@ TEST_F(RecivueSettings, A120CharacterFolderSurvivesASaveAndARestart) {
     Working_Folder in_start(start);
     RCVU_INIT::LOAD_SETTINGS_RCVU();  // no file yet: nothing changes
     EXPECT_EQ(cwd(), start);
-    EXPECT_EQ(P::Start_Dir.trimmed(), start);
-    EXPECT_EQ(P::OS_Tag.trimmed(), "UNIX");
-    EXPECT_EQ(P::Dir_Sep.trimmed(), "/");
+    EXPECT_EQ(PT::V().Start_Dir.trimmed(), start);
+    EXPECT_EQ(PT::V().OS_Tag.trimmed(), "UNIX");
+    EXPECT_EQ(PT::V().Dir_Sep.trimmed(), "/");
     fs::current_path(deep);
     EXPECT_TRUE(RCVU_INIT::SAVE_SETTINGS_RCVU());
     EXPECT_EQ(cwd(), start) << "the start-up folder comes back after the save";
     EXPECT_EQ(read_file(settings_file()), "! Last Working Directory \n  LastDirectory = " + deep + "\n   \n");
     EXPECT_FALSE(fs::exists(settings_file() + ".new"));
-    P::Last_Dir = "";
+    PT::D().Last_Dir = "";
     RCVU_INIT::LOAD_SETTINGS_RCVU();
     EXPECT_EQ(cwd(), deep);
-    EXPECT_EQ(P::Last_Dir.trimmed(), deep);
-    EXPECT_EQ(P::Start_Dir.trimmed(), start);
+    EXPECT_EQ(PT::D().Last_Dir.trimmed(), deep);
+    EXPECT_EQ(PT::V().Start_Dir.trimmed(), start);
     // Loaded and saved again and again, the file stays as its first save wrote it.
     const std::string saved = read_file(settings_file());
     for (int cycle = 1; cycle <= 10; ++cycle) {
@@ -123,7 +125,7 @@ TEST_F(RecivueSettings, ReadingRulesOfTheFolderLines) {
     Working_Folder in_start(start);
     RCVU_INIT::LOAD_SETTINGS_RCVU();
     EXPECT_EQ(cwd(), c.folder_after);
-    EXPECT_EQ(P::Start_Dir.trimmed(), start);
+    EXPECT_EQ(PT::V().Start_Dir.trimmed(), start);
   }
 }
 
@@ -138,7 +140,7 @@ TEST_F(RecivueSettings, TheCommandLineFolderWinsOverTheRememberedOne) {
   EXPECT_EQ(cwd(), remembered);
   RCVU_INIT::LINE_ARGUMENTS();
   EXPECT_EQ(cwd(), given);
-  EXPECT_TRUE(P::Input_File.trimmed().empty()) << "the command line gives only a folder";
+  EXPECT_TRUE(PT::D().Input_File.trimmed().empty()) << "the command line gives only a folder";
   // A bare name and a file at the root name no folder: nothing changes.
   for (const char* arg : {"crystal.qvl", "/crystal.qvl"}) {
     vx::rt::set_command_arguments(std::vector<std::string>{"recivue", arg});
@@ -167,7 +169,7 @@ TEST_F(RecivueSettings, AFileThatCannotBeWrittenLeavesTheOldOneAndWarns) {
   const std::string old_content = "! Last Working Directory \n  LastDirectory = " + start + "\n   \n";
   write_settings(old_content);
   // A folder in the way of the work name makes the write fail, whoever runs the test.
-  fs::create_directories(settings_file() + ".new");
+  fs::create_directories(Staged_Output::Work_Name(settings_file()));
   Working_Folder in_start(start);
   RCVU_INIT::LOAD_SETTINGS_RCVU();
   fs::current_path(folder("x"));

@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
 #include "recivue_test_support.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
 
 namespace {
 
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 using Index = std::array<int, 3>;
 
 struct Reference {
@@ -48,7 +49,7 @@ std::map<std::string, Reference> references() {
 void read_case(const std::string& name) {
   recivue_test::fresh_state();
   recivue_test::Working_Folder here(recivue_test::data_dir() + "/sf");
-  P::Input_File = name + ".qvl";
+  PT::D().Input_File = name + ".qvl";
   recivue_test::console_of([] { RCVU_PROC::READ_INPUT_FILE(); });
 }
 
@@ -58,8 +59,8 @@ TEST(RecivueStructureFactors, EveryGeneratedReflectionAgreesWithCctbx) {
     SCOPED_TRACE(name);
     const Reference& ref = refs.at(name);
     read_case(name);
-    ASSERT_FALSE(P::Input_Error);
-    ASSERT_EQ(P::Atoms.Atom_Count, std::string(name).rfind("nacl", 0) == 0 ? 2 : 4);
+    ASSERT_FALSE(PT::D().Input_Error);
+    ASSERT_EQ(PT::D().Atoms.Atom_Count, std::string(name).rfind("nacl", 0) == 0 ? 2 : 4);
     std::map<Index, double> by_index(ref.rows.begin(), ref.rows.end());
     double largest = 0.0;
     for (const auto& [h, f] : ref.rows) largest = std::max(largest, f);
@@ -67,14 +68,14 @@ TEST(RecivueStructureFactors, EveryGeneratedReflectionAgreesWithCctbx) {
     // that lies clearly inside.
     int inside = 0;
     for (const auto& [h, f] : ref.rows) {
-      const float s = ORVL_Reflection_Utilities::Sin_Theta_Over_Lambda(vx::rt::V3<int>{h[0], h[1], h[2]}, P::Cells(1));
+      const float s = ORVL_Reflection_Utilities::Sin_Theta_Over_Lambda(vx::rt::V3<int>{h[0], h[1], h[2]}, PT::D().Cells(1));
       if (s < ref.smax * 0.9999f) ++inside;
     }
     ASSERT_GT(inside, 50);
-    EXPECT_GE(P::Ref_Obs.NRef, inside);
-    EXPECT_LE(P::Ref_Obs.NRef, static_cast<int>(ref.rows.size()));
-    for (int j = 1; j <= P::Ref_Obs.NRef; ++j) {
-      const auto& r = P::Ref_Obs.Ref(j);
+    EXPECT_GE(PT::D().Ref_Obs.NRef, inside);
+    EXPECT_LE(PT::D().Ref_Obs.NRef, static_cast<int>(ref.rows.size()));
+    for (int j = 1; j <= PT::D().Ref_Obs.NRef; ++j) {
+      const auto& r = PT::D().Ref_Obs.Ref(j);
       const auto it = by_index.find({r.H(1), r.H(2), r.H(3)});
       ASSERT_NE(it, by_index.end()) << r.H(1) << " " << r.H(2) << " " << r.H(3);
       EXPECT_NEAR(r.Fc, it->second, 1e-4 * std::max(it->second, 0.01 * largest))
@@ -89,12 +90,12 @@ TEST(RecivueStructureFactors, AFiveColumnFileGetsTheSquaredModulus) {
     SCOPED_TRACE(name);
     const Reference& ref = refs.at(name);
     read_case(name);
-    ASSERT_FALSE(P::Input_Error);
-    ASSERT_EQ(P::Ref_Obs.NRef, static_cast<int>(ref.rows.size()));
+    ASSERT_FALSE(PT::D().Input_Error);
+    ASSERT_EQ(PT::D().Ref_Obs.NRef, static_cast<int>(ref.rows.size()));
     double largest = 0.0;
     for (const auto& [h, f] : ref.rows) largest = std::max(largest, f * f);
-    for (int j = 1; j <= P::Ref_Obs.NRef; ++j) {
-      const auto& r = P::Ref_Obs.Ref(j);
+    for (int j = 1; j <= PT::D().Ref_Obs.NRef; ++j) {
+      const auto& r = PT::D().Ref_Obs.Ref(j);
       const auto& [h, f] = ref.rows[static_cast<std::size_t>(j - 1)];
       ASSERT_EQ(r.H(1), h[0]);
       ASSERT_EQ(r.H(3), h[2]);
@@ -119,25 +120,25 @@ TEST(RecivueStructureFactors, AFiveColumnFileUsesTheWavelengthForXraysOnly) {
     recivue_test::fresh_state();
     {
       recivue_test::Working_Folder here(scratch.path());
-      P::Input_File = std::string(radiation) == "XRA" ? "xray.qvl" : "neutrons.qvl";
+      PT::D().Input_File = std::string(radiation) == "XRA" ? "xray.qvl" : "neutrons.qvl";
       recivue_test::console_of([] { RCVU_PROC::READ_INPUT_FILE(); });
     }
-    ASSERT_FALSE(P::Input_Error);
-    ASSERT_EQ(P::Ref_Obs.NRef, 3);
+    ASSERT_FALSE(PT::D().Input_Error);
+    ASSERT_EQ(PT::D().Ref_Obs.NRef, 3);
     const auto intensity = [&](const auto& r) {
       float i = 0.0f;
-      SF::Structure_Factor_Hkl("S", std::string(radiation).substr(0, 1), r.H, r.S * r.S, P::Atoms, P::SpG, i);
+      SF::Structure_Factor_Hkl("S", std::string(radiation).substr(0, 1), r.H, r.S * r.S, PT::D().Atoms, PT::D().SpG, i);
       return i;
     };
-    SF::Init_SF_Single(P::Atoms, radiation);
-    const float without = intensity(P::Ref_Obs.Ref(1));
-    SF::Init_SF_Single(P::Atoms, radiation, 1.5406f);
-    const float with = intensity(P::Ref_Obs.Ref(1));
+    SF::Init_SF_Single(PT::D().Atoms, radiation);
+    const float without = intensity(PT::D().Ref_Obs.Ref(1));
+    SF::Init_SF_Single(PT::D().Atoms, radiation, 1.5406f);
+    const float with = intensity(PT::D().Ref_Obs.Ref(1));
     if (std::string(radiation) == "XRA") {
       EXPECT_GT(std::fabs(with - without), 1e-3f * with);
-      EXPECT_FLOAT_EQ(P::Ref_Obs.Ref(1).Fc, with);
+      EXPECT_FLOAT_EQ(PT::D().Ref_Obs.Ref(1).Fc, with);
     } else {
-      EXPECT_FLOAT_EQ(P::Ref_Obs.Ref(1).Fc, without);
+      EXPECT_FLOAT_EQ(PT::D().Ref_Obs.Ref(1).Fc, without);
     }
   }
 }

@@ -13,8 +13,11 @@
 
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "recivue_gene.hpp"
 #include "recivue_init.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
+#include "programs/recivue/core/recivue_test_access.hpp"
+#include "programs/recivue/core/recivue_test_access.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
@@ -22,7 +25,11 @@
 namespace recivue_test {
 
 namespace P = RCVU_PARAM;
+namespace PT = recivue_test;
 namespace fs = std::filesystem;
+
+// The message loop's state, as a case sets it up.
+inline RCVU_GEN::Loop_Variables& loop() { return Recivue_Test_Access::values<RCVU_GEN::Loop_Store>(); }
 
 inline std::string data_dir() { return std::string(VX_TEST_DATA_DIR) + "/programs/recivue"; }
 inline std::string inputs_dir() { return data_dir() + "/inputs"; }
@@ -31,14 +38,15 @@ inline std::string inputs_dir() { return data_dir() + "/inputs"; }
 inline void fresh_state() {
   vx::kit::WInitialise();
   vx::kit::test::reset();
+  RCVU_INIT::Show_Failures_In_Boxes();
   RCVU_INIT::INIT_GLOBAL_PARAMETERS();
-  ORVL_Reflection_Utilities::Allocate_Reflection_List(P::Ref_Obs);
+  ORVL_Reflection_Utilities::Allocate_Reflection_List(PT::D().Ref_Obs);
   ORVL_SXtal_Geometry::Detector_Settings = {};
   ORVL_SXtal_Geometry::Detector_Set = false;
-  P::Detector_Name = "";
-  P::Input_File = "";
+  PT::D().Detector_Name = "";
+  PT::D().Input_File = "";
   // The program's error mark, which only the read of an input file clears: a case's refusal leaves it raised.
-  P::Input_Error = false;
+  PT::D().Input_Error = false;
 }
 
 // Works in a folder for the life of the object and goes back to the folder before.

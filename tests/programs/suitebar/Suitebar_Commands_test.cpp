@@ -77,7 +77,7 @@ TEST_F(SuitebarCommands, EveryProgramRowStartsAloneOrOnItsJobFile) {
       const std::string alone = r.console ? Prefix_Words + v + r.program : std::string(r.program);
       const std::string file = code + r.extension;
       for (int state = 0; state < 3; ++state) {  // blank code, file present, file missing
-        SS::job.code = state == 0 ? "" : code;
+        SS::session().job.code = state == 0 ? "" : code;
         if (*r.extension) {
           if (state == 1) write_text(s.job(file), "");
           else fs::remove(s.job(file));
@@ -98,8 +98,8 @@ TEST_F(SuitebarCommands, TheSpecialRowsFollowTheirOwnRules) {
   SS::read_viduv_settings();
   SW::open_main_window();
   const std::string v = s.vardex();
-  SS::job.code = "abc";
-  SS::job.file_name = "abc.pcr";
+  SS::session().job.code = "abc";
+  SS::session().job.file_name = "abc.pcr";
   // cifconv takes the structure list before the CIF file.
   write_text(s.job("abc.cif"), "");
   Suitebar_Commands::toolbar_menu(40132);
@@ -125,17 +125,20 @@ TEST_F(SuitebarCommands, TheSpecialRowsFollowTheirOwnRules) {
   EXPECT_EQ(K::test::boxes()[1].title, "Information Message");
   EXPECT_EQ(K::test::boxes()[1].text, "Sorry, this version of Plotvane is not running under Linux/MacOS!");
   // The editor on the current file, the file manager on the folder, the web pages in the browser.
-  SS::settings.editor = "gedit";
-  SS::job.working_folder = s.job();
+  SS::session().settings.editor = "gedit";
+  SS::session().job.working_folder = s.job();
   Suitebar_Commands::toolbar_menu(40003);
   Suitebar_Commands::toolbar_menu(40122);
   Suitebar_Commands::toolbar_menu(40013);
   Suitebar_Commands::toolbar_menu(40016);
   Suitebar_Commands::toolbar_menu(40106);
   EXPECT_EQ(recorded(), (std::vector<std::string>{"gedit|abc.pcr", "gnome-open|" + s.job(),
-                                                  std::string("firefox|") + SC::Download_Page,
-                                                  std::string("firefox|") + SC::News_Page,
-                                                  std::string("firefox|") + SC::Tabrix_Page}));
+                                                  "firefox|" + s.vardex("Html/vardex_web.html"),
+                                                  "firefox|" + s.vardex("Html/vardex_news.html"),
+                                                  "firefox|" + s.vardex("Html/Tabrix/tabrix.html")}));
+  // The pages are the suite's own, shipped in its folder.
+  for (const char* page : {SC::Download_Page, SC::News_Page, SC::Tabrix_Page})
+    EXPECT_TRUE(fs::is_regular_file(std::string(VX_SHARE_DIR) + "/" + page)) << page;
   // The rows marked so list the kinds again after the start, the others do not.
   SW::file_type_list();
   write_text(s.job("late.red"), "");
@@ -156,8 +159,8 @@ TEST_F(SuitebarCommands, TheTerminalStartsInTheWorkingFolder) {
   SW::open_main_window();
   fs::create_directories(s.root("work folder"));
   stand_in(s, "term", "pwd > \"$(dirname \"$0\")/term.out\"");
-  SS::settings.terminal = s.root("bin/term");
-  SS::job.working_folder = s.root("work folder/");
+  SS::session().settings.terminal = s.root("bin/term");
+  SS::session().job.working_folder = s.root("work folder/");
   K::test::record_commands(true, true);
   Suitebar_Commands::toolbar_menu(40011);
   EXPECT_EQ(vx::rt::current_folder(), s.root("job")) << "the toolbar stays where it was";
@@ -228,12 +231,12 @@ TEST_F(SuitebarCommands, TheRefinementRunTakesItsEngineArgumentsAndWait) {
     SCOPED_TRACE(c.what);
     for (const auto& f : fs::directory_iterator(s.job())) fs::remove(f.path());
     for (size_t i = 0; i + 1 < c.files.size(); i += 2) write_text(s.job(c.files[i]), c.files[i + 1]);
-    SS::settings.r_vardexc = c.console;
-    SS::job.code = c.code;
+    SS::session().settings.r_vardexc = c.console;
+    SS::session().job.code = c.code;
     K::test::record_commands(true, false);
     Suitebar_Commands::toolbar_menu(SC::Cmd_Refinement);
     EXPECT_EQ(records(), c.want);
-    EXPECT_EQ(SS::job.code.trimmed(), c.code_kept ? c.code : "");
+    EXPECT_EQ(SS::session().job.code.trimmed(), c.code_kept ? c.code : "");
     EXPECT_TRUE(K::test::last_file_dialog().title.empty()) << "no data dialog";
   }
 }
@@ -246,7 +249,7 @@ TEST_F(SuitebarCommands, WithoutADataFileTheDialogAsksForOne) {
   fs::create_directories(s.job("other"));
   write_text(s.job("other/run.xy"), "");
   write_text(s.job("abc.pcr"), "COMM two records\nNothing\n");
-  SS::job.code = "abc";
+  SS::session().job.code = "abc";
   // Cancelled: nothing starts and the kinds are not listed again.
   write_text(s.job("late.sat"), "");
   cancel_file();
@@ -260,10 +263,10 @@ TEST_F(SuitebarCommands, WithoutADataFileTheDialogAsksForOne) {
   answer_file(s.job("other/run.xy"));
   Suitebar_Commands::toolbar_menu(SC::Cmd_Refinement);
   EXPECT_EQ(vx::rt::current_folder(), s.job("other"));
-  EXPECT_EQ(SS::job.data_file.trimmed(), "run.xy");
+  EXPECT_EQ(SS::session().job.data_file.trimmed(), "run.xy");
   EXPECT_EQ(records(), (std::vector<Record>{{"vardexw|abc|run.xy", K::ProcBlocked}}));
   vx::rt::set_current_folder(s.job());
-  SS::settings.r_vardexc = true;
+  SS::session().settings.r_vardexc = true;
   K::test::record_commands(true, false);
   answer_file(s.job("other/run.xy"));
   Suitebar_Commands::toolbar_menu(SC::Cmd_Refinement);
@@ -278,13 +281,13 @@ TEST_F(SuitebarCommands, AfterARealRunTheChosenViewersFollowInTheirOrder) {
   stand_in(s, "vardexw", "echo profile > \"$1.prf\"");
   for (const char* viewer : {"fourier", "plotvane-2006", "plotvane", "strucvue", "VESTA"}) stand_in(s, viewer, "exit 0");
   const Path_With path(s.root("bin"));
-  SS::settings.vesta = s.root("bin/VESTA");
+  SS::session().settings.vesta = s.root("bin/VESTA");
   for (const char* f : {"abc.pcr", "abc.dat", "abc.inp", "abc.svz", "abc.cif"}) write_text(s.job(f), "");
-  SS::job.code = "abc";
+  SS::session().job.code = "abc";
   for (bool flags : {true, false}) {
     SCOPED_TRACE(flags ? "every flag" : "no flag");
     fs::remove(s.job("abc.prf"));
-    SS::Viduv_Settings& st = SS::settings;
+    SS::Viduv_Settings& st = SS::session().settings;
     st.r_fourier = st.r_p2006 = st.r_pvan = st.r_svz = st.r_vesta = flags;
     K::test::record_commands(true, true);
     Suitebar_Commands::toolbar_menu(SC::Cmd_Refinement);
@@ -300,7 +303,7 @@ TEST_F(SuitebarCommands, AfterARealRunTheChosenViewersFollowInTheirOrder) {
   }
   // An engine that cannot be started is said, and no viewer follows.
   fs::remove(s.root("bin/vardexw"));
-  SS::settings.r_p2006 = true;
+  SS::session().settings.r_p2006 = true;
   const std::string old_path = getenv_or("PATH");
   ::setenv("PATH", s.root("bin").c_str(), 1);
   K::test::record_commands(true, true);

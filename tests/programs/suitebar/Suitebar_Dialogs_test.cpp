@@ -38,7 +38,7 @@ struct Dimension_Run {
 Dimension_Run run_dimension_editor(int button, std::optional<std::array<int, 4>> sizes = std::nullopt,
                                    float shorten = 0.0f) {
   Dimension_Run r;
-  SL::Dialog_Shown = [&](int dialog) {
+  SS::window_state().Dialog_Shown = [&](int dialog) {
     ASSERT_EQ(dialog, SD::Dimension_Dialog);
     const int fields[4] = {1048, 1049, 1050, 1051};
     for (int i = 0; i < 4; ++i) K::WDialogGetInteger(fields[i], r.shown[static_cast<size_t>(i)]);
@@ -50,7 +50,7 @@ Dimension_Run run_dimension_editor(int button, std::optional<std::array<int, 4>>
   };
   K::test::inject(K::PushButton, suitebar_test::button(SD::Dimension_Dialog, button));
   SD::edit_dimension_file();
-  SL::Dialog_Shown = nullptr;
+  SS::window_state().Dialog_Shown = nullptr;
   return r;
 }
 
@@ -145,13 +145,13 @@ TEST_F(SuitebarDialogs, AFailedWriteShowsTheErrorAndKeepsTheOldFile) {
 
 // Runs the settings dialog: check sees the fields when shown and may change them; the buttons follow.
 void run_settings_dialog(const std::vector<int>& buttons, std::function<void()> check = {}) {
-  SL::Dialog_Shown = [&](int dialog) {
+  SS::window_state().Dialog_Shown = [&](int dialog) {
     ASSERT_EQ(dialog, SD::Settings_Dialog);
     if (check) check();
   };
   for (int b : buttons) K::test::inject(K::PushButton, button(SD::Settings_Dialog, b));
   SD::settings_dialog();
-  SL::Dialog_Shown = nullptr;
+  SS::window_state().Dialog_Shown = nullptr;
 }
 
 std::string field(int id) {
@@ -170,8 +170,8 @@ TEST_F(SuitebarDialogs, OkAppliesTheFieldsInMemoryOnly) {
   Scratch s("set_ok");
   SS::read_viduv_settings();
   SW::open_main_window();
-  SS::settings.editor = "gedit";
-  SS::settings.r_svz = true;
+  SS::session().settings.editor = "gedit";
+  SS::session().settings.r_svz = true;
   run_settings_dialog({K::IDOK}, [] {
     EXPECT_EQ(field(1014), "gedit");
     EXPECT_EQ(field(1015), "firefox");
@@ -190,7 +190,7 @@ TEST_F(SuitebarDialogs, OkAppliesTheFieldsInMemoryOnly) {
     K::WDialogPutString(1020, "xclock");
     K::WDialogPutString(1023, "Clock");
   });
-  const SS::Viduv_Settings& st = SS::settings;
+  const SS::Viduv_Settings& st = SS::session().settings;
   EXPECT_EQ(st.editor.trimmed(), "kate");
   EXPECT_EQ(st.pdf_viewer.trimmed(), "okular");
   EXPECT_EQ(st.prefix.trimmed(), "konsole -e");
@@ -220,7 +220,7 @@ TEST_F(SuitebarDialogs, SaveSettingsWritesAndConfirmsEachTimeAndKeepsTheDialogOp
   for (const K::test::Box_Record& b : K::test::boxes())
     EXPECT_EQ(b.text, " Preferences have been saved in " + s.settings_file() + " setting file");
   EXPECT_NE(text_of(s.settings_file()).find("  Browser = chromium\n"), std::string::npos);
-  EXPECT_EQ(SS::settings.browser.trimmed(), "chromium") << "what was saved stays after the Cancel";
+  EXPECT_EQ(SS::session().settings.browser.trimmed(), "chromium") << "what was saved stays after the Cancel";
 }
 
 TEST_F(SuitebarDialogs, CancelDropsTheFieldsButKeepsWhatBrowseStored) {
@@ -235,9 +235,9 @@ TEST_F(SuitebarDialogs, CancelDropsTheFieldsButKeepsWhatBrowseStored) {
   run_settings_dialog({1040, 1036, K::IDCANCEL}, [] { K::WDialogPutString(1045, "dropped -e"); });
   EXPECT_EQ(K::test::last_file_dialog().title, "Select external program #3");
   EXPECT_EQ(K::test::last_file_dialog().filters, K::test::qt_filters("Programs files|*.exe;*|"));
-  EXPECT_EQ(SS::settings.editor.trimmed(), s.root("bin/myeditor"));
-  EXPECT_EQ(SS::settings.tools[2].command.trimmed(), s.root("bin/mytool"));
-  EXPECT_EQ(SS::settings.prefix.trimmed(), "xterm -geometry 140 -bg black -fg green -e");
+  EXPECT_EQ(SS::session().settings.editor.trimmed(), s.root("bin/myeditor"));
+  EXPECT_EQ(SS::session().settings.tools[2].command.trimmed(), s.root("bin/mytool"));
+  EXPECT_EQ(SS::session().settings.prefix.trimmed(), "xterm -geometry 140 -bg black -fg green -e");
   EXPECT_EQ(vx::rt::current_folder(), s.root("job")) << "Browse leaves the current folder";
 }
 

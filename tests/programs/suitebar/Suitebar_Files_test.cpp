@@ -18,7 +18,7 @@ TEST_F(SuitebarFiles, DocumentsOpenFromTheirFoldersWithTheirOpeners) {
   Scratch s("docs");
   const std::string v = s.vardex();
   SS::read_viduv_settings();
-  SS::settings.editor = "gedit";
+  SS::session().settings.editor = "gedit";
   struct Case {
     int command;
     std::string path;
@@ -57,7 +57,7 @@ TEST_F(SuitebarFiles, DocumentsOpenFromTheirFoldersWithTheirOpeners) {
   EXPECT_EQ(K::test::boxes()[0].title, "Error Message");
   EXPECT_EQ(K::test::boxes()[0].text, "No help file " + v + "Docs/Vardex_Manual.pdf");
   // A PDF viewer of the settings opens the PDF documents.
-  SS::settings.pdf_viewer = "evince";
+  SS::session().settings.pdf_viewer = "evince";
   K::test::record_commands(true, false);
   vxtest::CaptureUnit(s.root(), 6, [] { Suitebar_Commands::toolbar_menu(40089); });
   EXPECT_EQ(recorded(), std::vector<std::string>{"evince|" + v + "Docs/fourier.pdf"});
@@ -71,7 +71,7 @@ TEST_F(SuitebarFiles, TheFourierHelpIsAChmOnWindowsAndAQuotedHtmlOnAMac) {
   for (const SF::Document_Item& d : help.items)
     if (d.command == 40062) fourier = &d;
   ASSERT_NE(fourier, nullptr);
-  SS::Viduv_Settings& st = SS::settings;
+  SS::Viduv_Settings& st = SS::session().settings;
   st.os_tag = "WIND";
   st.separator = '\\';
   st.help_folder = "C:\\VX\\Help\\";
@@ -89,12 +89,12 @@ TEST_F(SuitebarFiles, TheFourierHelpIsAChmOnWindowsAndAQuotedHtmlOnAMac) {
 
 TEST_F(SuitebarFiles, EditResultsListsTheFilesOfTheCodeAndNothingWithoutOne) {
   Scratch s("results");
-  SS::settings.editor = "gedit";
+  SS::session().settings.editor = "gedit";
   for (const char* f : {"abc.out", "abc.sum", "abcd.prf", "other.out"}) write_text(s.job(f), "");
   SW::open_main_window();
   Suitebar_Commands::toolbar_menu(SF::Cmd_Edit_Results);
   EXPECT_TRUE(K::test::last_file_dialog().title.empty()) << "no code: no dialog";
-  SS::job.code = "abc";
+  SS::session().job.code = "abc";
   answer_file(s.job("abc.sum"));
   vxtest::CaptureUnit(s.root(), 6, [] { Suitebar_Commands::toolbar_menu(SF::Cmd_Edit_Results); });
   EXPECT_EQ(K::test::last_file_dialog().title, "Select Results Files");
@@ -112,9 +112,9 @@ TEST_F(SuitebarFiles, ANewWorkingFolderIsShownListedAndSavedAsTheLastDirectory) 
   while (folder.size() < 100) folder += "w";
   fs::create_directories(folder);
   write_text(folder + "/x.sat", "");
-  SS::job.working_folder = s.job();
-  SS::job.code = "abc";
-  SS::job.type = "PCR";
+  SS::session().job.working_folder = s.job();
+  SS::session().job.code = "abc";
+  SS::session().job.type = "PCR";
   SW::open_main_window();
   SW::file_type_list();
   EXPECT_EQ(K::WMenuGetState(40065, K::ItemEnabled), 0);
@@ -122,11 +122,11 @@ TEST_F(SuitebarFiles, ANewWorkingFolderIsShownListedAndSavedAsTheLastDirectory) 
   Suitebar_Commands::toolbar_menu(SF::Cmd_Working_Directory);
   EXPECT_EQ(K::test::last_file_dialog().folder, s.root("job"));
   EXPECT_EQ(vx::rt::current_folder(), folder);
-  EXPECT_EQ(SS::job.working_folder.trimmed(), folder + "/");
+  EXPECT_EQ(SS::session().job.working_folder.trimmed(), folder + "/");
   const std::string shown = folder + "/";
   EXPECT_EQ(status_text(2), shown.substr(0, 5) + "..." + shown.substr(shown.size() - 67));
   EXPECT_EQ(K::WMenuGetState(40065, K::ItemEnabled), 1);
-  EXPECT_EQ(SS::job.code.trimmed(), "abc") << "the current file stays";
+  EXPECT_EQ(SS::session().job.code.trimmed(), "abc") << "the current file stays";
   EXPECT_NE(text_of(s.settings_file()).find("  LastDirectory = " + folder + "\n"), std::string::npos);
   // Read back at the next start, the folder is entered again.
   vx::rt::set_current_folder(s.job());
@@ -141,8 +141,8 @@ TEST_F(SuitebarFiles, KindItemsAskWithTheirFiltersAndSearchSavesTheSettings) {
   answer_file(s.job("run.xys"));
   Suitebar_Commands::toolbar_menu(40059);
   EXPECT_EQ(K::test::last_file_dialog().filters, K::test::qt_filters("XY/XYS File|*.xy; *.xys|"));
-  EXPECT_EQ(SS::job.code.trimmed(), "run");
-  EXPECT_EQ(SS::job.type.trimmed(), "XYS");
+  EXPECT_EQ(SS::session().job.code.trimmed(), "run");
+  EXPECT_EQ(SS::session().job.type.trimmed(), "XYS");
   EXPECT_FALSE(fs::exists(s.settings_file())) << "a kind dialog writes no settings";
   answer_file(s.job("run.xys"));
   Suitebar_Commands::toolbar_menu(SW::Cmd_Search_Input_Files);
@@ -150,7 +150,7 @@ TEST_F(SuitebarFiles, KindItemsAskWithTheirFiltersAndSearchSavesTheSettings) {
   // "Remove current selected file" clears the code and lists the kinds again.
   fs::remove(s.job("run.xys"));
   Suitebar_Commands::toolbar_menu(SF::Cmd_Remove_Current_File);
-  EXPECT_TRUE(SS::job.code.blank());
+  EXPECT_TRUE(SS::session().job.code.blank());
   EXPECT_EQ(K::WMenuGetState(40059, K::ItemEnabled), 0);
 }
 

@@ -74,7 +74,7 @@ TEST_F(SuitebarLauncher, TheEditorIsQuotedAsThePartSaysAndItsFileStaysOneArgumen
       {"gedit", "", "Prog_Editor: \"gedit\"", "gedit"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.editor + std::string(" / ") + c.file);
-    SS::settings.editor = c.editor;
+    SS::session().settings.editor = c.editor;
     K::test::record_commands(true, false);
     const vxtest::Lines screen = vxtest::CaptureUnit(s.root(), 6, [&] { SL::edit_text_file(c.file); });
     EXPECT_EQ(screen, vxtest::Lines{c.trace});
@@ -87,7 +87,7 @@ TEST_F(SuitebarLauncher, TheBuiltInEditorOpensOnceAndASecondRequestChangesNothin
   write_text(s.job("abc.pcr"), "COMM first job\n");
   write_text(s.job("other.pcr"), "COMM other job\n");
   SL::edit_text_file(s.job("abc.pcr"));
-  const int handle = SL::Editor_Window;
+  const int handle = SS::window_state().Editor_Window;
   ASSERT_GT(handle, 0);
   QWidget* w = K::test::window_widget(handle);
   ASSERT_NE(w, nullptr);
@@ -96,7 +96,7 @@ TEST_F(SuitebarLauncher, TheBuiltInEditorOpensOnceAndASecondRequestChangesNothin
   const int length = K::WEditGetLength();
   EXPECT_EQ(length, static_cast<int>(std::string("COMM first job\n").size()));
   SL::edit_text_file(s.job("other.pcr"));
-  EXPECT_EQ(SL::Editor_Window, handle);
+  EXPECT_EQ(SS::window_state().Editor_Window, handle);
   EXPECT_EQ(K::test::window_widget(handle + 1), nullptr) << "no second window";
   K::WindowSelect(handle);
   EXPECT_EQ(K::WEditGetLength(), length) << "the first file stays";
@@ -108,14 +108,14 @@ TEST_F(SuitebarLauncher, BrowserAndViewerGetTheirTargetsAndABlankBrowserIsSilent
   SL::open_in_browser("https://example.org/news");
   EXPECT_EQ(recorded(), std::vector<std::string>{"firefox|https://example.org/news"});
   K::test::record_commands(true, false);
-  SS::settings.browser = "";
+  SS::session().settings.browser = "";
   SL::open_in_browser("https://example.org/news");
   EXPECT_TRUE(recorded().empty());
 
   fs::create_directories(s.vardex("Docs"));
   write_text(s.vardex("Docs/my manual.pdf"), "%PDF");
   write_text(s.vardex("Docs/notes.html"), "<p>");
-  SS::settings.pdf_viewer = "evince";
+  SS::session().settings.pdf_viewer = "evince";
   struct Case {
     const char* tag;
     std::string document;
@@ -133,7 +133,7 @@ TEST_F(SuitebarLauncher, BrowserAndViewerGetTheirTargetsAndABlankBrowserIsSilent
        "evince|" + s.vardex("Docs/my manual.pdf")}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + " " + c.document);
-    SS::settings.os_tag = c.tag;
+    SS::session().settings.os_tag = c.tag;
     K::test::record_commands(true, false);
     const vxtest::Lines screen = vxtest::CaptureUnit(s.root(), 6, [&] { SL::open_help_file(c.document); });
     EXPECT_EQ(screen, vxtest::Lines{c.trace});
@@ -146,7 +146,7 @@ TEST_F(SuitebarLauncher, TheScriptDialogStartsWhatIsTypedOrBrowsedThroughThePref
   SL::register_dialogs();
   K::WInitialise();
   // Typed, then OK.
-  SL::Dialog_Shown = [](int dialog) {
+  SS::window_state().Dialog_Shown = [](int dialog) {
     ASSERT_EQ(dialog, SL::Script_Dialog);
     K::WDialogPutString(1046, "myscript.sh -v \"my data.dat\"");
   };
@@ -154,7 +154,7 @@ TEST_F(SuitebarLauncher, TheScriptDialogStartsWhatIsTypedOrBrowsedThroughThePref
   SL::run_script();
   EXPECT_EQ(recorded(), std::vector<std::string>{Prefix_Words + "myscript.sh|-v|my data.dat"});
   // Browsed, then OK: the chosen file's folder becomes the current one.
-  SL::Dialog_Shown = nullptr;
+  SS::window_state().Dialog_Shown = nullptr;
   fs::create_directories(s.root("scripts"));
   write_text(s.root("scripts/run.sh"), "#!/bin/sh\n");
   K::test::record_commands(true, false);

@@ -21,7 +21,7 @@ SS::External_Tool tool(const char* command, const char* label) {
 
 TEST_F(SuitebarSettings, LinuxDefaultsComeFromTheSystemAndTheEnvironment) {
   Scratch s("defaults");
-  const SS::Viduv_Settings& d = SS::settings;
+  const SS::Viduv_Settings& d = SS::session().settings;
   EXPECT_EQ(d.os_tag.trimmed(), "LINU");
   EXPECT_EQ(d.separator, '/');
   EXPECT_EQ(d.suite_folder.trimmed(), s.vardex());
@@ -37,9 +37,9 @@ TEST_F(SuitebarSettings, LinuxDefaultsComeFromTheSystemAndTheEnvironment) {
   EXPECT_EQ(d.tool_count, 0);
   // No file: the defaults, the folders derived from the suite folder.
   SS::read_viduv_settings();
-  EXPECT_EQ(SS::settings.help_folder.trimmed(), s.vardex("Html/"));
-  EXPECT_EQ(SS::settings.docs_folder.trimmed(), s.vardex("Docs/"));
-  EXPECT_EQ(SS::settings.browser.trimmed(), "firefox");
+  EXPECT_EQ(SS::session().settings.help_folder.trimmed(), s.vardex("Html/"));
+  EXPECT_EQ(SS::session().settings.docs_folder.trimmed(), s.vardex("Docs/"));
+  EXPECT_EQ(SS::session().settings.browser.trimmed(), "firefox");
 }
 
 TEST_F(SuitebarSettings, WhatIsWrittenReadsBackForEveryCombinationOfTheRunFlags) {
@@ -48,7 +48,7 @@ TEST_F(SuitebarSettings, WhatIsWrittenReadsBackForEveryCombinationOfTheRunFlags)
   for (int mask = 0; mask < 64; ++mask) {
     SCOPED_TRACE("flags " + std::to_string(mask));
     SS::set_default_settings();
-    SS::Viduv_Settings& w = SS::settings;
+    SS::Viduv_Settings& w = SS::session().settings;
     w.r_fourier = mask & 1;
     w.r_p2006 = mask & 2;
     w.r_pvan = mask & 4;
@@ -66,10 +66,10 @@ TEST_F(SuitebarSettings, WhatIsWrittenReadsBackForEveryCombinationOfTheRunFlags)
     w.tools = {tool("gnuplot -p", "Gnuplot"), tool("/usr/bin/meld", "Compare"), tool("kate", "Kate editor")};
     vx::rt::set_current_folder(s.root("work dir"));
     ASSERT_TRUE(SS::write_viduv_settings(""));
-    const SS::Viduv_Settings written = SS::settings;
+    const SS::Viduv_Settings written = SS::session().settings;
     vx::rt::set_current_folder(s.job());
     SS::read_viduv_settings();
-    const SS::Viduv_Settings& r = SS::settings;
+    const SS::Viduv_Settings& r = SS::session().settings;
     EXPECT_EQ(r.r_fourier, written.r_fourier);
     EXPECT_EQ(r.r_p2006, written.r_p2006);
     EXPECT_EQ(r.r_pvan, written.r_pvan);
@@ -88,14 +88,14 @@ TEST_F(SuitebarSettings, WhatIsWrittenReadsBackForEveryCombinationOfTheRunFlags)
     }
     // The folder written is the one the process was in, and the reader enters it again.
     EXPECT_EQ(r.last_directory.trimmed(), s.root("work dir/"));
-    EXPECT_EQ(SS::job.working_folder.trimmed(), s.root("work dir/"));
+    EXPECT_EQ(SS::session().job.working_folder.trimmed(), s.root("work dir/"));
     EXPECT_EQ(vx::rt::current_folder(), s.root("work dir"));
   }
 }
 
 TEST_F(SuitebarSettings, TheLayoutOfAFullRecordIsKeptByteForByte) {
   Scratch s("layout");
-  SS::Viduv_Settings& w = SS::settings;
+  SS::Viduv_Settings& w = SS::session().settings;
   w.r_fourier = w.r_p2006 = w.r_pvan = w.r_svz = w.r_vesta = w.r_vardexc = true;
   w.editor = "gedit";
   w.vesta = "/opt/VESTA/VESTA";
@@ -117,79 +117,6 @@ TEST_F(SuitebarSettings, TheLayoutOfAFullRecordIsKeptByteForByte) {
     ASSERT_EQ(text_of(s.settings_file()), expected) << "after cycle " << cycle;
   }
   EXPECT_EQ(K::test::boxes().size(), 0u);
-}
-
-TEST_F(SuitebarSettings, TheReaderFollowsItsRulesLineByLine) {
-  Scratch s("edges");
-  fs::create_directories(s.root("last"));
-  fs::create_directories(s.home(".vxsu"));
-  write_text(s.settings_file(),
-             "! a comment line\n"
-             "\n"
-             "r_fourier\n"
-             "  r_vesta     !indented flag lines count\n"
-             "R_svz  upper case: no key\n"
-             "  Editor = gedit\n"
-             "  Editor = \n"
-             "  editor = vi\n"
-             "  Browser = \n"
-             "  Prefix = \n"
-             "  Behaviour = onTopAndMoreThanTen\n"
-             "  PDFViewer = okular = twice\n"
-             "  Tools Defined\n"
-             "  Tools Defined = gnuplot -p Text= Gnuplot\n"
-             "  Tools Defined = /usr/bin/xclock\n"
-             "  Tools Defined = meld Text=Compare with a label longer than twenty\n"
-             "  Tools Defined = fourth Text= ignored\n"
-             "  LastDirectory = " + s.root("last") + "\n");
-  SS::read_viduv_settings();
-  const SS::Viduv_Settings& r = SS::settings;
-  EXPECT_TRUE(r.r_fourier);
-  EXPECT_TRUE(r.r_vesta);
-  EXPECT_FALSE(r.r_svz);
-  EXPECT_TRUE(r.editor.blank()) << "a blank Editor clears it; the lower-case key is no key";
-  EXPECT_EQ(r.browser.trimmed(), "firefox") << "a blank Browser keeps the default";
-  EXPECT_EQ(r.prefix.trimmed(), "xterm -geometry 140 -bg black -fg green -e");
-  EXPECT_EQ(r.behaviour.trimmed(), "onTopAndMo");
-  EXPECT_EQ(r.pdf_viewer.trimmed(), "okular = twice");
-  ASSERT_EQ(r.tool_count, 3);
-  EXPECT_EQ(r.tools[0].command.trimmed(), "gnuplot -p");
-  EXPECT_EQ(r.tools[0].label.trimmed(), "Gnuplot");
-  EXPECT_EQ(r.tools[1].command.trimmed(), "/usr/bin/xclock");
-  EXPECT_EQ(r.tools[1].label.trimmed(), "/usr/bin/xclock");
-  EXPECT_EQ(r.tools[2].command.trimmed(), "meld");
-  EXPECT_EQ(r.tools[2].label.trimmed(), "Compare with a label");
-  EXPECT_EQ(r.last_directory.trimmed(), s.root("last/")) << "the separator is appended";
-  EXPECT_EQ(vx::rt::current_folder(), s.root("last"));
-}
-
-TEST_F(SuitebarSettings, BadFilesGiveWhatTheirReadableLinesSayAndNoCrash) {
-  Scratch s("bad");
-  fs::create_directories(s.home(".vxsu"));
-  write_text(s.job("plain_file"), "x");
-  struct Case {
-    const char* what;
-    std::string text;
-  };
-  std::string binary;
-  for (int c = 0; c < 256; ++c) binary += static_cast<char>(c);
-  const std::vector<Case> cases = {
-      {"binary", binary + "\n" + binary + "\n  Prefix = after binary\n"},
-      {"long line", "  Prefix = " + std::string(10000, 'x') + "\n"},
-      {"last directory a file", "  LastDirectory = " + s.job("plain_file") + "\n"},
-      {"last directory gone", "  LastDirectory = " + s.root("gone") + "\n"},
-      {"no end of line", "  Browser = lynx"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    vx::rt::set_current_folder(s.job());
-    write_text(s.settings_file(), c.text);
-    SS::read_viduv_settings();
-    const std::string what = c.what;
-    if (what == "binary") EXPECT_EQ(SS::settings.prefix.trimmed(), "after binary");
-    if (what == "long line") EXPECT_EQ(SS::settings.prefix.trimmed(), std::string(239, 'x')) << "250 characters seen";
-    if (what.rfind("last directory", 0) == 0) EXPECT_EQ(vx::rt::current_folder(), s.job().substr(0, s.job().size() - 1));
-    if (what == "no end of line") EXPECT_EQ(SS::settings.browser.trimmed(), "lynx");
-  }
 }
 
 TEST_F(SuitebarSettings, TheDialogCallerGetsTheConfirmationAfterTheWrite) {
@@ -227,7 +154,7 @@ TEST_F(SuitebarSettings, WithoutHomeNothingIsReadOrWritten) {
     SS::read_viduv_settings();
     EXPECT_FALSE(SS::write_viduv_settings(""));
   });
-  EXPECT_TRUE(SS::settings.settings_file.blank());
+  EXPECT_TRUE(SS::session().settings.settings_file.blank());
   EXPECT_FALSE(fs::exists("/.vxsu"));
   ASSERT_EQ(screen.size(), 2u);
   EXPECT_EQ(screen[0], " => HOME is not set: the toolbar settings are neither read nor saved");

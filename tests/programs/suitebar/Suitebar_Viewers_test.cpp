@@ -15,13 +15,13 @@ class SuitebarViewers : public ::testing::Test {};
 void fresh_job(const Scratch& s, const std::string& code, const std::vector<std::string>& files) {
   for (const auto& f : fs::directory_iterator(s.job())) fs::remove(f.path());
   for (const std::string& f : files) write_text(s.job(f), "");
-  SS::job.code = code;
+  SS::session().job.code = code;
   K::test::record_commands(true, false);
 }
 
 TEST_F(SuitebarViewers, EachViewerTakesTheFirstFileOfItsList) {
   Scratch s("lists");
-  SS::settings.vesta = "VESTA";
+  SS::session().settings.vesta = "VESTA";
   struct Case {
     const char* what;
     std::string code;
@@ -82,9 +82,9 @@ TEST_F(SuitebarViewers, TheNumberedFourierInputsRunInOrderUpToTheFirstMissing) {
 
 TEST_F(SuitebarViewers, WithoutAFileOnlyTheInteractiveCallsStartTheirViewers) {
   Scratch s("nofile");
-  SS::settings.vesta = "VESTA";
+  SS::session().settings.vesta = "VESTA";
   fresh_job(s, "abc", {});
-  SS::Viduv_Settings& st = SS::settings;
+  SS::Viduv_Settings& st = SS::session().settings;
   st.r_fourier = st.r_p2006 = st.r_pvan = st.r_svz = st.r_vesta = true;
   SV::run_viewers_after_refinement();
   EXPECT_TRUE(recorded().empty());
@@ -105,7 +105,7 @@ TEST_F(SuitebarViewers, WithoutAFileOnlyTheInteractiveCallsStartTheirViewers) {
   st.vesta = "";
   fresh_job(s, "abc", {"abc.cif"});
   SV::open_results_in_vesta(true);
-  SS::job.code = "";
+  SS::session().job.code = "";
   write_text(s.job(".prf"), "");
   SV::run_viewers_after_refinement();
   EXPECT_TRUE(recorded().empty());

@@ -1,9 +1,12 @@
 // The toolbar on a real display: a screenshot taken by a program outside this one shows the thin window where it
-// was opened, 1024 pixels wide, with its status parts holding the folder, code and type of the current file.
+// was opened, 1024 pixels wide, every button of its toolbar inside it, with its status parts holding the folder, code and type of the current file.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QAction>
 #include <QRect>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include "kit/kit_screen_support.hpp"
@@ -27,9 +30,9 @@ TEST(SuitebarWindowX11, AScreenshotShowsTheToolbarWithTheCurrentFile) {
   ASSERT_NE(main, nullptr);
   K::WindowOutStatusBar(8, "");
   const QImage before = screenshot(s.root("before.png"));
-  SS::job.working_folder = s.job();
-  SS::job.code = "abc";
-  SS::job.type = "pcr";
+  SS::session().job.working_folder = s.job();
+  SS::session().job.code = "abc";
+  SS::session().job.type = "pcr";
   SW::show_job_status();
   K::WindowOutStatusBar(8, "31/12/2026");
   const QImage after = screenshot(s.root("after.png"));
@@ -41,6 +44,21 @@ TEST(SuitebarWindowX11, AScreenshotShowsTheToolbarWithTheCurrentFile) {
   EXPECT_LT(top->height(), 200);
   const QRect window_rect = on_screen(top) & after.rect();
   EXPECT_LT(differing(after, window_rect, top->grab().toImage().copy(QRect(QPoint(0, 0), window_rect.size()))), 0.02);
+  // Every button of the toolbar stands in the window as it opened, none behind an overflow chevron.
+  const QList<QToolBar*> bars = top->findChildren<QToolBar*>();
+  ASSERT_EQ(bars.size(), 1);
+  const QToolButton* chevron = bars[0]->findChild<QToolButton*>("qt_toolbar_ext_button");
+  EXPECT_TRUE(chevron == nullptr || !chevron->isVisible()) << "the toolbar overflows";
+  int buttons = 0;
+  for (QAction* a : bars[0]->actions()) {
+    if (a->isSeparator()) continue;
+    ++buttons;
+    const QWidget* b = bars[0]->widgetForAction(a);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->isVisible()) << a->toolTip().toStdString();
+    EXPECT_TRUE(top->rect().contains(QRect(b->mapTo(top, QPoint(0, 0)), b->size()))) << a->toolTip().toStdString();
+  }
+  EXPECT_GE(buttons, 25);
   for (int part : {2, 4, 6, 8}) {
     const QRect r = on_screen(K::test::status_part(0, part));
     EXPECT_GT(text_pixels(after, r), text_pixels(before, r) + 20) << "status part " << part;

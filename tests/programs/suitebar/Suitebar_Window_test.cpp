@@ -44,10 +44,10 @@ TEST_F(SuitebarWindow, TheCommandLineGivesFolderCodeAndTypeAsTyped) {
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     vx::rt::set_command_arguments(argv);
     SW::read_toolbar_arguments();
-    EXPECT_EQ(SS::job.working_folder.trimmed(), c.folder);
-    EXPECT_EQ(SS::job.file_name.trimmed(), c.file);
-    EXPECT_EQ(SS::job.code.trimmed(), c.code);
-    EXPECT_EQ(SS::job.type.trimmed(), c.type);
+    EXPECT_EQ(SS::session().job.working_folder.trimmed(), c.folder);
+    EXPECT_EQ(SS::session().job.file_name.trimmed(), c.file);
+    EXPECT_EQ(SS::session().job.code.trimmed(), c.code);
+    EXPECT_EQ(SS::session().job.type.trimmed(), c.type);
     EXPECT_EQ(vx::rt::current_folder(), c.current);
   }
   EXPECT_TRUE(K::test::boxes().empty());
@@ -63,32 +63,32 @@ TEST_F(SuitebarWindow, TheFileDialogsCutCodeAndTypeEachTheirWay) {
   ASSERT_TRUE(SW::select_viduv_file());
   EXPECT_EQ(K::test::last_file_dialog().title, "Select Vardex Viduv Files");
   EXPECT_EQ(K::test::last_file_dialog().filters.size(), 7u);
-  EXPECT_EQ(SS::job.code.trimmed(), "abc.old");
-  EXPECT_EQ(SS::job.type.trimmed(), "PCR");
-  EXPECT_EQ(SS::job.working_folder.trimmed(), s.root("other/"));
+  EXPECT_EQ(SS::session().job.code.trimmed(), "abc.old");
+  EXPECT_EQ(SS::session().job.type.trimmed(), "PCR");
+  EXPECT_EQ(SS::session().job.working_folder.trimmed(), s.root("other/"));
   EXPECT_EQ(vx::rt::current_folder(), s.root("other"));
   EXPECT_EQ(status_text(4), "abc.old");
   EXPECT_EQ(status_text(6), "PCR");
 
   answer_file(s.root("other/abc.old.pcr"));
   ASSERT_TRUE(SW::select_file_of_kind("Input Control File|*.pcr|"));
-  EXPECT_EQ(SS::job.code.trimmed(), "abc");
-  EXPECT_EQ(SS::job.type.trimmed(), "OLD.P");
+  EXPECT_EQ(SS::session().job.code.trimmed(), "abc");
+  EXPECT_EQ(SS::session().job.type.trimmed(), "OLD.P");
 
   // A cancelled kind dialog changes nothing.
   vx::rt::set_current_folder(s.job());
   cancel_file();
   EXPECT_FALSE(SW::select_file_of_kind("Input Data File|*.dat|"));
-  EXPECT_EQ(SS::job.working_folder.trimmed(), s.root("other/"));
-  EXPECT_EQ(SS::job.code.trimmed(), "abc");
-  EXPECT_EQ(SS::job.type.trimmed(), "OLD.P");
+  EXPECT_EQ(SS::session().job.working_folder.trimmed(), s.root("other/"));
+  EXPECT_EQ(SS::session().job.code.trimmed(), "abc");
+  EXPECT_EQ(SS::session().job.type.trimmed(), "OLD.P");
   EXPECT_EQ(vx::rt::current_folder(), s.root("job"));
 
   // Removing the current file clears code and type and keeps the file name.
   SW::clear_current_file();
-  EXPECT_TRUE(SS::job.code.blank());
-  EXPECT_TRUE(SS::job.type.blank());
-  EXPECT_EQ(SS::job.file_name.trimmed(), "abc.old.pcr");
+  EXPECT_TRUE(SS::session().job.code.blank());
+  EXPECT_TRUE(SS::session().job.type.blank());
+  EXPECT_EQ(SS::session().job.file_name.trimmed(), "abc.old.pcr");
   EXPECT_EQ(status_text(4), "");
   EXPECT_EQ(status_text(6), "");
 }
@@ -100,10 +100,10 @@ TEST_F(SuitebarWindow, TheWindowShowsItsBarsAndTheEightStatusParts) {
   long_folder += "/";
   ASSERT_EQ(long_folder.size(), 100u);
   fs::create_directories(long_folder);
-  SS::job.working_folder = long_folder;
-  SS::job.code = "abc";
-  SS::job.type = "pcr";
-  SS::settings.behaviour = "onTop";
+  SS::session().job.working_folder = long_folder;
+  SS::session().job.code = "abc";
+  SS::session().job.type = "pcr";
+  SS::session().settings.behaviour = "onTop";
   SW::open_main_window();
   QWidget* w = K::test::window_widget(0);
   ASSERT_NE(w, nullptr);
@@ -138,7 +138,7 @@ TEST_F(SuitebarWindow, TheWindowShowsItsBarsAndTheEightStatusParts) {
     EXPECT_EQ(b->toolTip().toStdString(), tip) << command;
   }
   K::WindowClose();
-  SS::settings.behaviour = "Expose";
+  SS::session().settings.behaviour = "Expose";
   SW::open_main_window();
   EXPECT_FALSE(K::test::window_widget(0)->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
@@ -175,11 +175,11 @@ TEST_F(SuitebarWindow, TheExternalProgramsMenuFollowsTheTools) {
   SW::set_external_programs_menu();
   EXPECT_EQ(K::WMenuGetState(SW::Cmd_External_Programs, K::ItemEnabled), 0);
   for (int c : {SW::Cmd_Tool_1, SW::Cmd_Tool_2, SW::Cmd_Tool_3}) EXPECT_EQ(K::WMenuGetState(c, K::ItemEnabled), 0);
-  SS::settings.tool_count = 2;
-  SS::settings.tools[0].command = "/opt/my tools/plot";
-  SS::settings.tools[0].label = "My plot";
-  SS::settings.tools[1].command = "xclock";
-  SS::settings.tools[1].label = "Clock";
+  SS::session().settings.tool_count = 2;
+  SS::session().settings.tools[0].command = "/opt/my tools/plot";
+  SS::session().settings.tools[0].label = "My plot";
+  SS::session().settings.tools[1].command = "xclock";
+  SS::session().settings.tools[1].label = "Clock";
   SW::set_external_programs_menu();
   EXPECT_EQ(K::WMenuGetState(SW::Cmd_External_Programs, K::ItemEnabled), 1);
   EXPECT_EQ(K::WMenuGetState(SW::Cmd_Tool_1, K::ItemEnabled), 1);
@@ -198,14 +198,14 @@ TEST_F(SuitebarWindow, TheCloseBoxAsksAndOnlyYesEndsTheProgramWhichThenSavesItsS
   write_text(s.job("abc.pcr"), "");
   vx::rt::set_command_arguments(std::vector<std::string>{"suitebar", s.job("abc.pcr")});
   // The built-in editor's close box asks nothing; the main window's asks, No goes on, Yes ends.
-  SS::settings.editor = "";
+  SS::session().settings.editor = "";
   K::test::inject(K::CommandRequested, command(40003));
   std::vector<int> seen;
   int editor = -1;
-  SW::Message_Observer = [&](int itype, const K::Win_Message& m) {
+  SS::window_state().Message_Observer = [&](int itype, const K::Win_Message& m) {
     if (itype == K::CommandRequested || itype == K::CloseRequest) seen.push_back(itype);
     if (itype == K::CommandRequested && m.value1 == 40003) {
-      editor = SL::Editor_Window;
+      editor = SS::window_state().Editor_Window;
       K::Win_Message c;
       c.win = editor;
       K::test::inject(K::CloseRequest, c);
@@ -217,7 +217,7 @@ TEST_F(SuitebarWindow, TheCloseBoxAsksAndOnlyYesEndsTheProgramWhichThenSavesItsS
   K::test::answer_box(1);
   SW::suitebar_main();
   EXPECT_GT(editor, 0);
-  EXPECT_EQ(SL::Editor_Window, -1);
+  EXPECT_EQ(SS::window_state().Editor_Window, -1);
   EXPECT_EQ(seen, (std::vector<int>{K::CommandRequested, K::CloseRequest, K::CloseRequest, K::CloseRequest}));
   ASSERT_EQ(K::test::boxes().size(), 2u);
   for (const K::test::Box_Record& b : K::test::boxes()) {

@@ -22,7 +22,7 @@
 #include "support/suite_folder_support.hpp"
 #include "Suitebar_Commands.hpp"
 #include "Suitebar_Launcher.hpp"
-#include "Suitebar_Settings.hpp"
+#include "Suitebar_Session.hpp"
 #include "Suitebar_Window.hpp"
 
 namespace suitebar_test {
@@ -44,16 +44,16 @@ class Scratch : public suite_folder_test::Suite_Folders {
   explicit Scratch(const std::string& name) : Suite_Folders("suitebar", name) {
     K::test::reset();
     K::test::record_commands(true, false);
-    SL::Editor_Window = -1;
-    SL::Dialog_Shown = nullptr;
-    SW::Message_Observer = nullptr;
+    SS::window_state().Editor_Window = -1;
+    SS::window_state().Dialog_Shown = nullptr;
+    SS::window_state().Message_Observer = nullptr;
     SS::set_default_settings();
-    SS::job = SS::Current_Job{};
+    SS::session().job = SS::Current_Job{};
   }
   ~Scratch() {
     K::test::reset();
-    SL::Dialog_Shown = nullptr;
-    SW::Message_Observer = nullptr;
+    SS::window_state().Dialog_Shown = nullptr;
+    SS::window_state().Message_Observer = nullptr;
   }
   std::string settings_file() const { return home(".vxsu/tvx.set"); }
 };

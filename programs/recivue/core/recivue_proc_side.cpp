@@ -1,9 +1,9 @@
 // The side files of the input file: observed reflections with the calculated values, measured spots, angles.
 #include <string>
 
-#include "kit/kit.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_data_access.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/text.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
@@ -55,6 +55,12 @@ bool read_side_file(const std::string& name, Side_Lines& lines) {
     Fail("No lines could be read for " + name);
     return false;
   }
+  // Each line takes a record of its own below: a file of millions of empty lines is refused before they are made.
+  if (n > Max_Side_Lines) {
+    Fail("Too many lines in " + name + ": " + std::to_string(n) + " (at most " + std::to_string(Max_Side_Lines) +
+         ")");
+    return false;
+  }
   lines.allocate(n);
   TT::Read_File_Lines(name, n, lines);
   return true;
@@ -63,7 +69,7 @@ bool read_side_file(const std::string& name, Side_Lines& lines) {
 }  // namespace
 
 std::string Radiation_Code() {
-  const std::string r(P::Radiation.view());
+  const std::string r(P::D().Radiation.view());
   if (r.find("neu") != std::string::npos) return "NUC";
   if (r.find("elec") != std::string::npos) return "ELE";
   return "XRA";
@@ -74,73 +80,70 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
   bool file_read = false;
   int last_count = 0;
   if (const std::string name = keyword_value(text, "HKLFIL"); !name.empty()) {
-    P::Hkl_File = name;
+    P::D().Hkl_File = name;
     Side_Lines lines;
     if (!read_side_file(name, lines)) return false;
     const int n = lines.size();
-    RU::Allocate_Reflection_List(P::Ref_Obs, n);
+    RU::Allocate_Reflection_List(P::D().Ref_Obs, n);
     for (int j = 1; j <= n; ++j) {
       const Line_Numbers k = numbers_of(lines(j).view());
-      RU::Reflection_Record& r = P::Ref_Obs.Ref(j);
+      RU::Reflection_Record& r = P::D().Ref_Obs.Ref(j);
       if (k.n == 5 || k.n == 6) {
         r.H = {k.iv(1), k.iv(2), k.iv(3)};
         r.Fo = k.v(4);
         r.Fc = k.n == 6 ? k.v(5) : 0.0f;
         r.SFo = k.n == 6 ? k.v(6) : k.v(5);
       }
-      r.S = RU::Sin_Theta_Over_Lambda(vx::rt::V3<int>{k.iv(1), k.iv(2), k.iv(3)}, P::Cells(1));
+      r.S = RU::Sin_Theta_Over_Lambda(vx::rt::V3<int>{k.iv(1), k.iv(2), k.iv(3)}, P::D().Cells(1));
       last_count = k.n;
     }
     file_read = true;
   }
   // 2. Calculated values when there are atoms.
-  if (P::Atoms.Atom_Count >= 1) {
+  if (P::D().Atoms.Atom_Count >= 1) {
     const std::string code = Radiation_Code();
     if (file_read && last_count == 5) {
       if (code == "XRA")
-        SF::Init_SF_Single(P::Atoms, code, P::Lambda);
+        SF::Init_SF_Single(P::D().Atoms, code, P::D().Lambda);
       else
-        SF::Init_SF_Single(P::Atoms, code);
+        SF::Init_SF_Single(P::D().Atoms, code);
       const std::string letter = code.substr(0, 1);
-      for (int j = 1; j <= P::Ref_Obs.NRef; ++j) {
-        RU::Reflection_Record& r = P::Ref_Obs.Ref(j);
-        SF::Structure_Factor_Hkl("S", letter, r.H, r.S * r.S, P::Atoms, P::SpG, r.Fc);
+      for (int j = 1; j <= P::D().Ref_Obs.NRef; ++j) {
+        RU::Reflection_Record& r = P::D().Ref_Obs.Ref(j);
+        SF::Structure_Factor_Hkl("S", letter, r.H, r.S * r.S, P::D().Atoms, P::D().SpG, r.Fc);
       }
     } else {
       int n = 0;
-      RU::Reflections_In_Box(P::Cells(1), P::SpG, 0.0001f, 1.0f / P::Dmin, n, P::Ref_Obs);
-      SF::Init_SF_Tables(P::Ref_Obs, P::Atoms, P::SpG, code);
-      SF::Structure_Factors_List(P::Atoms, P::SpG, P::Ref_Obs, code);
+      RU::Reflections_In_Box(P::D().Cells(1), P::D().SpG, 0.0001f, 1.0f / P::D().Dmin, n, P::D().Ref_Obs);
+      SF::Init_SF_Tables(P::D().Ref_Obs, P::D().Atoms, P::D().SpG, code);
+      SF::Structure_Factors_List(P::D().Atoms, P::D().SpG, P::D().Ref_Obs, code);
     }
   }
   // 3. Spots: only the lines of four numbers are spots, counted before their array is made.
   if (const std::string name = keyword_value(text, "REFFIL"); !name.empty()) {
-    P::Ref_File = name;
+    P::D().Ref_File = name;
     Side_Lines lines;
     if (!read_side_file(name, lines)) return false;
-    vx::kit::WCursorShape(vx::kit::CursorBusy);
     const int n = lines.size();
     int spots = 0;
     for (int j = 1; j <= n; ++j)
       if (numbers_of(lines(j).view()).n == 4) ++spots;
-    P::NData = spots;
+    P::D().NData = spots;
     if (spots < 1) {
-      vx::kit::WCursorShape(vx::kit::CursorArrow);
       Fail("No valid reflections information could be read for " + name);
       return false;
     }
-    P::Ref_Points.deallocate();
-    P::Ref_Points.allocate(spots);
-    P::N_Ref_Points = spots;
+    P::D().Ref_Points.deallocate();
+    P::D().Ref_Points.allocate(spots);
+    P::D().N_Ref_Points = spots;
     int k = 0;
     for (int j = 1; j <= n && k < spots; ++j) {
       const Line_Numbers m = numbers_of(lines(j).view());
       if (m.n != 4) continue;
-      P::Spot_Record& s = P::Ref_Points(++k);
+      P::Spot_Record& s = P::D().Ref_Points(++k);
       s.H = {m.v(1), m.v(2), m.v(3)};
       s.Intensity = m.v(4);
     }
-    vx::kit::WCursorShape(vx::kit::CursorArrow);
   }
   return true;
 }
@@ -157,31 +160,31 @@ bool Read_Angle_File(const ORVL_Structure_Files::File_Lines& text) {
       {"NB+2D", 5, {1, 2, 3, 6, 7, 0}}};
   const std::string name = keyword_value(text, "ANGFIL");
   if (name.empty()) return true;
-  P::Hkl_File = name;
+  P::D().Hkl_File = name;
   Side_Lines lines;
   if (!read_side_file(name, lines)) return false;
   // The geometry is known before the records are made, so that a refused file leaves the earlier ones.
-  if (P::Geometry < 0 || P::Geometry > 5) {
+  if (P::D().Geometry < 0 || P::D().Geometry > 5) {
     Fail("Diffractometer Geometry not known!");
     return false;
   }
   const int n = lines.size();
-  P::Ang_Data.deallocate();
-  P::Ang_Data.allocate(n);
-  P::N_Ang_Data = n;
-  P::NData = n;
-  if (P::Geometry <= 4) {
-    const Geometry_Layout& g = layouts[P::Geometry];
+  P::D().Ang_Data.deallocate();
+  P::D().Ang_Data.allocate(n);
+  P::D().N_Ang_Data = n;
+  P::D().NData = n;
+  if (P::D().Geometry <= 4) {
+    const Geometry_Layout& g = layouts[P::D().Geometry];
     for (int j = 1; j <= n; ++j) {
       const Line_Numbers k = numbers_of(lines(j).view());
       if (k.n != g.count) {
         Fail(std::string("Error reading the angles for (").append(g.name).append(")"));
         return false;
       }
-      for (int s = 0; s < g.count; ++s) P::Ang_Data(j).Slot(g.slots[s]) = k.v(s + 1);
+      for (int s = 0; s < g.count; ++s) P::D().Ang_Data(j).Slot(g.slots[s]) = k.v(s + 1);
     }
   }
-  P::Ang_Loaded = true;
+  P::D().Ang_Loaded = true;
   return true;
 }
 

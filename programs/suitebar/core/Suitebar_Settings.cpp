@@ -1,16 +1,11 @@
 // The launcher's records: the suite settings kept in tvx.set (read at start, written at exit and on request) and the current job.
-#include "Suitebar_Settings.hpp"
+#include "core/Suitebar_Settings.hpp"
 
 #include <algorithm>
 
-#include "Staged_Output.hpp"
-#include "kit/ORVL_GUI_Messages.hpp"
-#include "kit/kit.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
-
-namespace K = vx::kit;
 
 namespace Suitebar_Settings {
 
@@ -46,7 +41,7 @@ void take_tool(Viduv_Settings& s, const std::string& line) {
   }
 }
 
-void take_line(Viduv_Settings& s, const std::string& raw) {
+void take_line(Viduv_Settings& s, Current_Job& job, const std::string& raw) {
   const std::string line = vx::rt::adjustl(raw);
   if (line.empty() || line[0] == '!' || line[0] == ' ') return;
   const std::string key = line.substr(0, std::min<size_t>(5, line.size()));
@@ -83,14 +78,11 @@ void take_line(Viduv_Settings& s, const std::string& raw) {
 
 }  // namespace
 
-void set_default_settings() {
+Viduv_Settings default_settings(const System_Facts& system) {
   Viduv_Settings s;
-  if (K::WInfoOpSystem(1) == K::OsWindows) s.os_tag = "WIND";
-  else if (K::WInfoOpSystem(2) == K::OsLinux) s.os_tag = "LINU";
-  else s.os_tag = "MACO";
-  s.separator = K::IOsSeparator();
-  const std::string vardex = vx::rt::get_environment_variable("VARDEX");
-  s.suite_folder = with_separator(vardex, s.separator);
+  s.os_tag = system.os_tag;
+  s.separator = system.separator;
+  s.suite_folder = with_separator(system.vardex, s.separator);
   s.dimension_file = s.suite_folder.trimmed() + "vardex.dim";
   s.refinement_program = "vardexw";
   s.behaviour = "Expose";
@@ -102,7 +94,7 @@ void set_default_settings() {
     s.terminal = "cmd.exe";
     s.file_manager = "explorer.exe";
   } else {
-    const std::string home = vx::rt::get_environment_variable("HOME");
+    const std::string& home = system.home;
     // Without HOME the file would be looked for at the root of the disk: there is none.
     if (!vx::rt::trim(home).empty())
       s.settings_file = with_separator(home, s.separator) + ".vxsu" + s.separator + "tvx.set";
@@ -117,30 +109,26 @@ void set_default_settings() {
       s.prefix = "xterm -geometry 140 -bg white -fg black -e";
     }
   }
-  settings = s;
+  return s;
 }
 
-void read_viduv_settings() {
-  set_default_settings();
-  Viduv_Settings& s = settings;
-  const std::string file = s.settings_file.trimmed();
-  if (file.empty()) {
-    vx::rt::write_line(6, " => HOME is not set: the toolbar settings are neither read nor saved");
-  } else if (vx::rt::file_exists(file)) {
-    int unit = 0;
-    ORVL_Text_Tools::Get_Free_Unit(unit);
-    vx::rt::OpenOptions opt;
-    opt.status = "old";
-    opt.action = "read";
-    if (unit > 0 && vx::rt::open(unit, vx::rt::native(file), opt).ok()) {
-      std::string line;
-      while (vx::rt::read_line(unit, line).ok()) {
-        if (line.size() > Line_Length) line.resize(Line_Length);
-        take_line(s, line);
-      }
+void read_settings_file(const std::string& file, Viduv_Settings& s, Current_Job& job) {
+  int unit = 0;
+  ORVL_Text_Tools::Get_Free_Unit(unit);
+  vx::rt::OpenOptions opt;
+  opt.status = "old";
+  opt.action = "read";
+  if (unit > 0 && vx::rt::open(unit, vx::rt::native(file), opt).ok()) {
+    std::string line;
+    while (vx::rt::read_line(unit, line).ok()) {
+      if (line.size() > Line_Length) line.resize(Line_Length);
+      take_line(s, job, line);
     }
-    if (unit > 0) vx::rt::close(unit);
   }
+  if (unit > 0) vx::rt::close(unit);
+}
+
+void derive_folders(Viduv_Settings& s) {
   const std::string suite = s.suite_folder.trimmed();
   s.help_folder = suite + (s.os_tag == "WIND" ? "Help" : "Html") + s.separator;
   s.docs_folder = suite + "Docs" + s.separator;
@@ -181,30 +169,6 @@ std::vector<std::string> settings_lines(const Viduv_Settings& s) {
   l.push_back(std::string("  LastDirectory = ").append(left_adjusted(s.last_directory.view())));
   l.push_back(" ");
   return l;
-}
-
-bool write_viduv_settings(std::string_view caller) {
-  Viduv_Settings& s = settings;
-  const std::string file = s.settings_file.trimmed();
-  if (file.empty()) {
-    vx::rt::write_line(6, " => HOME is not set: the toolbar settings are neither read nor saved");
-    return false;
-  }
-  if (s.os_tag != "WIND") {
-    const std::string folder = file.substr(0, file.rfind(s.separator));
-    if (!vx::rt::directory_exists(folder)) vx::rt::make_directory(folder);
-  }
-  s.last_directory = vx::rt::current_folder();
-  const vx::rt::IoStatus st = Staged_Output::Write_Lines(file, settings_lines(s));
-  if (!st.ok()) {
-    const std::string message = "The file " + file + " could not be written";
-    vx::rt::write_line(6, " => " + message + ": " + Staged_Output::Cause(st));
-    ORVL_GUI_Messages::Show_Error_Message(message);
-    return false;
-  }
-  if (caller.size() >= 10 && caller.substr(0, 10) == "dialog_box")
-    ORVL_GUI_Messages::Show_Info_Message(" Preferences have been saved in " + file + " setting file");
-  return true;
 }
 
 std::string viewer_for(std::string_view document) {

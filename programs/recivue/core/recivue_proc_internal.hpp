@@ -10,7 +10,7 @@
 
 namespace RCVU_PROC::detail {
 
-// The error box, then Input_Error.
+// The message to the failure sink, then Input_Error.
 void Fail(std::string_view message);
 
 // The radiation code of the structure factors: "NUC" for a Radiation holding "neu", "ELE" for one holding
@@ -35,6 +35,8 @@ namespace RCVU_PROC::detail {
 
 // The most nodes a list builder allocates; a finer resolution is refused before anything is allocated.
 inline constexpr long long Max_List_Nodes = 5000000;
+// The most lines a side file (reflections, spots, angles) may hold.
+inline constexpr int Max_Side_Lines = 5000000;
 inline constexpr const char* Too_Many_Nodes = "Too many reflections for this resolution: increase d_min";
 
 // Rounding to the nearest integer, halves away from zero, held within the 32-bit range (a non-number gives 0).

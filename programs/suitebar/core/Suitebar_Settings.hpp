@@ -1,4 +1,4 @@
-// The launcher's records: the suite settings kept in tvx.set (read at start, written at exit and on request) and the current job.
+// The launcher's session records: the suite settings kept in tvx.set (read at start, written at exit and on request) and the current job.
 #pragma once
 
 #include <array>
@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Suitebar_Test_Access;  // the tests' key (tests/programs/suitebar/suitebar_test_support.hpp)
 
 namespace Suitebar_Settings {
 
@@ -47,19 +50,34 @@ struct Current_Job {
   vx::rt::Text<1024> data_file;
 };
 
-inline Viduv_Settings settings;
-inline Current_Job job;
+// The launcher's session: its settings and its current job, written only by the window layer (its key
+// Session_Access is defined in Suitebar_Session.hpp) and by the tests' key; every other module reads them.
+struct Session_Values {
+  Viduv_Settings settings;
+  Current_Job job;
+};
+struct Session_Access;
+using Session_Store = vx::rt::Owned_State<Session_Values, Session_Access, ::Suitebar_Test_Access>;
+inline constexpr const Viduv_Settings& settings = Session_Store::View.settings;
+inline constexpr const Current_Job& job = Session_Store::View.job;
 
-// The defaults of the system the kit reports (tag, separator, VARDEX, HOME), before any file is read.
-void set_default_settings();
-// The defaults, then tvx.set when it exists; the folders derived from the suite folder; the PDF viewer handed on.
-void read_viduv_settings();
+// The system the launcher runs on, as the window's kit reports it.
+struct System_Facts {
+  std::string os_tag;  // "WIND", "LINU" or "MACO"
+  char separator = '/';
+  std::string vardex;  // the VARDEX variable
+  std::string home;    // the HOME variable
+};
+// The defaults of that system, before any file is read.
+Viduv_Settings default_settings(const System_Facts& system);
+// The lines of tvx.set taken into s over its defaults: a "LastDirectory" line makes its folder the last directory
+// and the job's working folder, and enters it when it exists. Each line counts to 250 characters. A file that cannot
+// be opened changes nothing.
+void read_settings_file(const std::string& file, Viduv_Settings& s, Current_Job& job);
+// The help and document folders derived from the suite folder.
+void derive_folders(Viduv_Settings& s);
 // The lines of tvx.set for the settings as they stand (the last directory included), in the file's layout.
 std::vector<std::string> settings_lines(const Viduv_Settings& s);
-// Writes tvx.set with the current folder as the last directory, through a work file renamed over the old one.
-// A caller tag beginning with "dialog_box" gets the confirmation box after a successful write; a failure shows
-// the error box (and says it on standard output) and leaves the old file. False when nothing was written.
-bool write_viduv_settings(std::string_view caller);
 
 // What the kit's viewer opens a document with: the PDF viewer of the settings for a PDF file away from Windows,
 // else blank (the desktop's viewer).

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "math/orvl_math_general.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
+#include "core/recivue_data_access.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -42,9 +43,9 @@ enum class Plane_Line { Plane, Unreadable, Refused };
 Plane_Line read_plane_line(const std::string& line, int n, float& running_angle) {
   const std::size_t bang = line.find('!');
   if (bang != std::string::npos)
-    P::ED_Plane_Label(n) = vx::rt::trim(line.substr(bang + 1));
+    P::D().ED_Plane_Label(n) = vx::rt::trim(line.substr(bang + 1));
   else
-    P::ED_Plane_Label(n) = vx::rt::sformat("(a,i3)", " Input plane number: ", n);
+    P::D().ED_Plane_Label(n) = vx::rt::sformat("(a,i3)", " Input plane number: ", n);
   const std::string fields = bang != std::string::npos ? line.substr(0, bang) : line;
   float x = 0.0f, y = 0.0f, z = 0.0f, angle = 0.0f;
   vx::rt::Text<1> letter;
@@ -59,7 +60,7 @@ Plane_Line read_plane_line(const std::string& line, int n, float& running_angle)
       if (!vx::rt::read_list_from(fields, x, y, z).ok()) return Plane_Line::Unreadable;
     }
   }
-  P::ED_Plane_Type& e = P::ED_Plane(n);
+  P::ED_Plane_Type& e = P::D().ED_Plane(n);
   float u1 = x, u2 = y, a = z;
   const char c = letter(1);
   if (c == 'C' || c == 'c') {
@@ -86,38 +87,38 @@ Plane_Line read_plane_line(const std::string& line, int n, float& running_angle)
 
 // The plane block after its opening line; ends at the first line that is no plane, at the end or at 40 planes.
 void read_plane_block(int unit) {
-  P::N_ED_Planes = 0;
+  P::D().N_ED_Planes = 0;
   float running_angle = -10.0f;
   std::string line;
-  while (P::N_ED_Planes < P::Max_ED_Planes) {
-    const int n = P::N_ED_Planes + 1;
+  while (P::D().N_ED_Planes < P::Max_ED_Planes) {
+    const int n = P::D().N_ED_Planes + 1;
     if (!next_line(unit, line)) return;
     const Plane_Line got = read_plane_line(line, n, running_angle);
     if (got == Plane_Line::Refused)
       vx::rt::write(6, "(a)", std::string(" => Error reading ED plane line-> ").append(vx::rt::trim(line)));
     if (got != Plane_Line::Plane) return;
-    P::N_ED_Planes = n;
+    P::D().N_ED_Planes = n;
   }
 }
 
 // The planes of the file scaled by the camera constant, ordered by their first modulus, the leading group of
 // equal first moduli by the second, each label moving with its plane.
 void order_planes() {
-  const int n = P::N_ED_Planes;
+  const int n = P::D().N_ED_Planes;
   for (int i = 1; i <= n; ++i) {
-    P::ED_Plane(i).U1_Module *= P::Camera_Constant;
-    P::ED_Plane(i).U2_Module *= P::Camera_Constant;
+    P::D().ED_Plane(i).U1_Module *= P::D().Camera_Constant;
+    P::D().ED_Plane(i).U2_Module *= P::D().Camera_Constant;
   }
   if (n >= 1) {
     vx::rt::Vec<float> keys;
     keys.allocate(n);
     vx::rt::Vec<int> order;
     order.allocate(n);
-    for (int i = 1; i <= n; ++i) keys(i) = P::ED_Plane(i).U1_Module;
+    for (int i = 1; i <= n; ++i) keys(i) = P::D().ED_Plane(i).U1_Module;
     orvl_math_general::sort_r(keys, n, order);
     int group = 1;
     while (group < n) {
-      const float d = P::ED_Plane(order(group + 1)).U1_Module - P::ED_Plane(order(group)).U1_Module;
+      const float d = P::D().ED_Plane(order(group + 1)).U1_Module - P::D().ED_Plane(order(group)).U1_Module;
       if (!(std::fabs(d) < 0.00001f)) break;
       ++group;
     }
@@ -126,21 +127,21 @@ void order_planes() {
       second.allocate(group);
       vx::rt::Vec<int> sub;
       sub.allocate(group);
-      for (int i = 1; i <= group; ++i) second(i) = P::ED_Plane(order(i)).U2_Module;
+      for (int i = 1; i <= group; ++i) second(i) = P::D().ED_Plane(order(i)).U2_Module;
       orvl_math_general::sort_r(second, group, sub);
       vx::rt::Vec<int> lead;
       lead.allocate(group);
       for (int i = 1; i <= group; ++i) lead(i) = order(sub(i));
       for (int i = 1; i <= group; ++i) order(i) = lead(i);
     }
-    const auto planes = P::ED_Plane;
-    const auto labels = P::ED_Plane_Label;
+    const auto planes = P::D().ED_Plane;
+    const auto labels = P::D().ED_Plane_Label;
     for (int i = 1; i <= n; ++i) {
-      P::ED_Plane(i) = planes(order(i));
-      P::ED_Plane_Label(i) = labels(order(i));
+      P::D().ED_Plane(i) = planes(order(i));
+      P::D().ED_Plane_Label(i) = labels(order(i));
     }
   }
-  for (int i = 1; i <= n; ++i) P::ED_Plane(i).Shown = true;
+  for (int i = 1; i <= n; ++i) P::D().ED_Plane(i).Shown = true;
 }
 
 }  // namespace
@@ -155,14 +156,14 @@ void READ_INPUT_ED(int unit) {
     const std::string keyword = low.substr(0, blank);
     const std::string rest = blank == std::string::npos ? std::string() : low.substr(blank);
     if (keyword == "max_unindexed") {
-      read_setting(rest, low, " => Error reading max_unindexed, line-> ", P::Max_Unindexed, 0);
+      read_setting(rest, low, " => Error reading max_unindexed, line-> ", P::D().Max_Unindexed, 0);
     } else if (keyword == "camera_constant") {
-      read_setting(rest, low, " => Error reading camera_constant, line-> ", P::Camera_Constant, 1.0f);
+      read_setting(rest, low, " => Error reading camera_constant, line-> ", P::D().Camera_Constant, 1.0f);
     } else if (keyword == "angular_tolerance") {
-      read_setting(rest, low, " => Error reading angular_tolerance, line-> ", P::Angular_Tolerance, 3.0f);
+      read_setting(rest, low, " => Error reading angular_tolerance, line-> ", P::D().Angular_Tolerance, 3.0f);
     } else if (keyword == "reciprocal_length_tolerance") {
       read_setting(rest, low, " => Error reading reciprocal_length_tolerance, line-> ",
-                   P::Reciprocal_Length_Tolerance, 0.002f);
+                   P::D().Reciprocal_Length_Tolerance, 0.002f);
     } else if (keyword == "end_reciprocal_bases") {
       break;
     } else if (keyword == "reciprocal_bases") {

@@ -9,9 +9,10 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_data_access.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -94,12 +95,12 @@ std::vector<Candidate> candidates(int n, float r_max) {
     if (l >= Min_Length && l <= r_max) c.push_back({v, l});
   };
   for (int i = 1; i <= n; ++i)
-    if (P::Spot_Selected(i)) take(V3f{P::Spot_XYZ(i, 1), P::Spot_XYZ(i, 2), P::Spot_XYZ(i, 3)});
+    if (P::D().Spot_Selected(i)) take(V3f{P::D().Spot_XYZ(i, 1), P::D().Spot_XYZ(i, 2), P::D().Spot_XYZ(i, 3)});
   for (int i = 1; i < n; ++i) {
-    if (!P::Spot_Selected(i)) continue;
-    const V3f vi{P::Spot_XYZ(i, 1), P::Spot_XYZ(i, 2), P::Spot_XYZ(i, 3)};
+    if (!P::D().Spot_Selected(i)) continue;
+    const V3f vi{P::D().Spot_XYZ(i, 1), P::D().Spot_XYZ(i, 2), P::D().Spot_XYZ(i, 3)};
     for (int j = i + 1; j <= n; ++j)
-      if (P::Spot_Selected(j)) take(vi - V3f{P::Spot_XYZ(j, 1), P::Spot_XYZ(j, 2), P::Spot_XYZ(j, 3)});
+      if (P::D().Spot_Selected(j)) take(vi - V3f{P::D().Spot_XYZ(j, 1), P::D().Spot_XYZ(j, 2), P::D().Spot_XYZ(j, 3)});
   }
   // Equal lengths keep the spot order, so that the listing is the same from run to run.
   std::vector<int> order(c.size());
@@ -227,16 +228,16 @@ bool conventional_cell(const Trial_Cell& t, const std::vector<Group>& groups, Ke
 
 void SEARCH_SHORTEST_VECTORS(bool& ok) {
   ok = false;
-  int n = std::max(P::NSpots, 0);
-  n = std::min({n, P::Spot_XYZ.allocated() ? P::Spot_XYZ.extent(1) : 0,
-                P::Spot_HKL.allocated() ? P::Spot_HKL.extent(2) : 0,
-                P::Spot_Selected.allocated() ? P::Spot_Selected.size() : 0});
+  int n = std::max(P::D().NSpots, 0);
+  n = std::min({n, P::D().Spot_XYZ.allocated() ? P::D().Spot_XYZ.extent(1) : 0,
+                P::D().Spot_HKL.allocated() ? P::D().Spot_HKL.extent(2) : 0,
+                P::D().Spot_Selected.allocated() ? P::D().Spot_Selected.size() : 0});
   float r_max = 0.0f;
-  if (P::ED_Loaded) {
-    const int p = std::min(P::N_ED_Planes, 10);
-    if (p >= 1) r_max = P::ED_Plane(p).U2_Module;
-  } else if (P::Dmin > 0.0f) {
-    r_max = 1.0f / P::Dmin;
+  if (P::D().ED_Loaded) {
+    const int p = std::min(P::D().N_ED_Planes, 10);
+    if (p >= 1) r_max = P::D().ED_Plane(p).U2_Module;
+  } else if (P::D().Dmin > 0.0f) {
+    r_max = 1.0f / P::D().Dmin;
   }
 
   const std::vector<Candidate> cand = candidates(n, r_max);
@@ -272,26 +273,26 @@ void SEARCH_SHORTEST_VECTORS(bool& ok) {
 
   const Kept_Cell& best = kept[static_cast<std::size_t>(rank[0])];
   CM::Set_Cell_Metrics(V3f{best.cell(1), best.cell(2), best.cell(3)}, V3f{best.cell(4), best.cell(5), best.cell(6)},
-                       P::Cells(1));
+                       P::D().Cells(1));
   for (int s = 1; s <= n; ++s) {
-    const V3f h = vx::rt::matmul(best.p, V3f{P::Spot_XYZ(s, 1), P::Spot_XYZ(s, 2), P::Spot_XYZ(s, 3)});
-    for (int c = 1; c <= 3; ++c) P::Spot_HKL(c, s) = detail::Nint_Clamped(h(c));
+    const V3f h = vx::rt::matmul(best.p, V3f{P::D().Spot_XYZ(s, 1), P::D().Spot_XYZ(s, 2), P::D().Spot_XYZ(s, 3)});
+    for (int c = 1; c <= 3; ++c) P::D().Spot_HKL(c, s) = detail::Nint_Clamped(h(c));
   }
-  if (P::ED_Loaded) {
-    const int np = std::min(std::max(P::N_ED_Planes, 0), P::Max_ED_Planes);
+  if (P::D().ED_Loaded) {
+    const int np = std::min(std::max(P::D().N_ED_Planes, 0), P::Max_ED_Planes);
     for (int p = 1; p <= np; ++p) {
-      P::ED_Plane_Type& e = P::ED_Plane(p);
+      P::ED_Plane_Type& e = P::D().ED_Plane(p);
       const int s1 = e.Spot_U1, s2 = e.Spot_U2;
-      if (s1 < 1 || s1 > n || s2 < 1 || s2 > n || !P::Spot_Selected(s2)) continue;
+      if (s1 < 1 || s1 > n || s2 < 1 || s2 > n || !P::D().Spot_Selected(s2)) continue;
       vx::rt::V3<int> h1{}, h2{}, uvw{};
       for (int c = 1; c <= 3; ++c) {
-        h1(c) = P::Spot_HKL(c, s1);
-        h2(c) = P::Spot_HKL(c, s2);
+        h1(c) = P::D().Spot_HKL(c, s1);
+        h2(c) = P::D().Spot_HKL(c, s2);
       }
       e.HKL_U1 = h1;
       e.HKL_U2 = h2;
       MG::co_prime_vector(zone_axis(h1, h2), uvw);
-      for (int c = 1; c <= 3; ++c) P::ED_Zone_Axis(c, p) = uvw(c);
+      for (int c = 1; c <= 3; ++c) P::D().ED_Zone_Axis(c, p) = uvw(c);
       vx::rt::write(6, "(a,i3,a,3i5,a,3i5,a,3i5,a)", "  Reciprocal plane #", p, "  basis indices: (", h1(1), h1(2),
                     h1(3), ")  (", h2(1), h2(2), h2(3), ")    uvw =[", uvw(1), uvw(2), uvw(3), "]");
     }

@@ -5,9 +5,10 @@
 
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_data_access.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 
 namespace RCVU_PROC {
@@ -67,20 +68,20 @@ M3f identity() { return M3f{1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f}; }
 // The node list's two arrays for e nodes, the old ones released.
 void allocate_nodes(long long e) {
   const int n = static_cast<int>(e);
-  RU::Allocate_Reflection_List(P::Ref_Calc, n);
-  if (P::Ref_XY.allocated()) P::Ref_XY.deallocate();
-  P::Ref_XY.allocate(n, 3);
+  RU::Allocate_Reflection_List(P::D().Ref_Calc, n);
+  if (P::D().Ref_XY.allocated()) P::D().Ref_XY.deallocate();
+  P::D().Ref_XY.allocate(n, 3);
 }
 
 // One accepted node into the next record and row of the node list; false when the list is full.
 bool add_node(int& count, const V3f& h, float d, const M3f& m) {
-  if (count >= P::Ref_Calc.Ref.size() || count >= P::Ref_XY.extent(1)) return false;
+  if (count >= P::D().Ref_Calc.Ref.size() || count >= P::D().Ref_XY.extent(1)) return false;
   ++count;
-  RU::Reflection_Record& r = P::Ref_Calc.Ref(count);
+  RU::Reflection_Record& r = P::D().Ref_Calc.Ref(count);
   for (int i = 1; i <= 3; ++i) r.H(i) = detail::Nint_Clamped(h(i));
   r.S = d;
   const V3f x = vx::rt::matmul(m, h);
-  for (int i = 1; i <= 3; ++i) P::Ref_XY(count, i) = x(i);
+  for (int i = 1; i <= 3; ++i) P::D().Ref_XY(count, i) = x(i);
   return true;
 }
 
@@ -109,7 +110,7 @@ bool GET_RECIP_TO_CART(const V3f& u1, const V3f& u2, float /*d_min*/, const ORVL
   float c2 = cos_phi * cos_phi;
   if (c2 > 1.0f) c2 = 1.0f;
   const float sin_phi = std::sqrt(1.0f - c2);
-  P::Mark_Size = 0.7f * l1;
+  P::D().Mark_Size = 0.7f * l1;
   // Parallel or zero basis vectors span no plane: the frame would be made of non-numbers. The test is on the index
   // components, free of the cell's scale, since rounding can leave a small sine for parallel vectors.
   const V3f w = VG::Cross_Product(u1, u2);
@@ -159,11 +160,11 @@ bool GET_RECIP_TO_CART(const V3f& u1, const V3f& u2, float /*d_min*/, const ORVL
 
 void LIST_REFLEC_PLANE(const V3f& u1, const V3f& u2, float d_min) {
   M3f m;
-  if (!GET_RECIP_TO_CART(u1, u2, d_min, P::Cells(1), m)) {
+  if (!GET_RECIP_TO_CART(u1, u2, d_min, P::D().Cells(1), m)) {
     detail::Fail("Plane basis vectors are parallel");
     return;
   }
-  const M3f& g = P::Cells(1).GR;
+  const M3f& g = P::D().Cells(1).GR;
   const float s_max = d_min > 0.0f ? 1.0f / d_min : 0.0f;
   const long long m_max = detail::Node_Bound(s_max, MG::norm_r(u1, g));
   const long long n_max = detail::Node_Bound(s_max, MG::norm_r(u2, g));
@@ -180,18 +181,18 @@ void LIST_REFLEC_PLANE(const V3f& u1, const V3f& u2, float d_min) {
       if (!(d < d_min) && !add_node(count, h, d, m)) break;
     }
   }
-  P::Ref_Calc.NRef = count;
+  P::D().Ref_Calc.NRef = count;
 }
 
 void LIST_REFLEC_3D() {
   const V3f a{1.f, 0.f, 0.f}, b{0.f, 1.f, 0.f}, c{0.f, 0.f, 1.f};
   M3f m;
-  if (!GET_RECIP_TO_CART(a, b, P::Dmin, P::Cells(1), m)) {
+  if (!GET_RECIP_TO_CART(a, b, P::D().Dmin, P::D().Cells(1), m)) {
     detail::Fail("Plane basis vectors are parallel");
     return;
   }
-  const M3f& g = P::Cells(1).GR;
-  const float s_max = P::Dmin > 0.0f ? 1.0f / P::Dmin : 0.0f;
+  const M3f& g = P::D().Cells(1).GR;
+  const float s_max = P::D().Dmin > 0.0f ? 1.0f / P::D().Dmin : 0.0f;
   const long long h_max = detail::Node_Bound(s_max, MG::norm_r(a, g));
   const long long k_max = detail::Node_Bound(s_max, MG::norm_r(b, g));
   const long long l_max = detail::Node_Bound(s_max, MG::norm_r(c, g));
@@ -206,70 +207,70 @@ void LIST_REFLEC_3D() {
         if (h == 0 && k == 0 && l == 0) continue;
         const V3f x{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
         const float d = 1.0f / metric_length(x, g);
-        if (!(d < P::Dmin)) add_node(count, x, d, m);
+        if (!(d < P::D().Dmin)) add_node(count, x, d, m);
       }
     }
   }
-  P::Ref_Calc.NRef = count;
+  P::D().Ref_Calc.NRef = count;
 
-  const int n_obs = std::min(P::Ref_Obs.NRef, P::Ref_Obs.Ref.size());
+  const int n_obs = std::min(P::D().Ref_Obs.NRef, P::D().Ref_Obs.Ref.size());
   if (n_obs <= 0) return;
-  if (P::Spot_XYZ.allocated()) P::Spot_XYZ.deallocate();
-  if (P::Spot_HKL.allocated()) P::Spot_HKL.deallocate();
-  if (P::Spot_Selected.allocated()) P::Spot_Selected.deallocate();
-  P::Spot_XYZ.allocate(n_obs, 5);
-  P::Spot_HKL.allocate(3, n_obs);
-  P::Spot_Selected.allocate(n_obs);
+  if (P::D().Spot_XYZ.allocated()) P::D().Spot_XYZ.deallocate();
+  if (P::D().Spot_HKL.allocated()) P::D().Spot_HKL.deallocate();
+  if (P::D().Spot_Selected.allocated()) P::D().Spot_Selected.deallocate();
+  P::D().Spot_XYZ.allocate(n_obs, 5);
+  P::D().Spot_HKL.allocate(3, n_obs);
+  P::D().Spot_Selected.allocate(n_obs);
   for (int j = 1; j <= n_obs; ++j) {
-    const RU::Reflection_Record& r = P::Ref_Obs.Ref(j);
+    const RU::Reflection_Record& r = P::D().Ref_Obs.Ref(j);
     const V3f hf{static_cast<float>(r.H(1)), static_cast<float>(r.H(2)), static_cast<float>(r.H(3))};
     const V3f x = vx::rt::matmul(m, hf);
-    for (int i = 1; i <= 3; ++i) P::Spot_XYZ(j, i) = x(i);
-    P::Spot_XYZ(j, 5) = r.S != 0.0f ? 1.0f / (2.0f * r.S) : std::numeric_limits<float>::infinity();
-    P::Spot_Selected(j) = 1;
-    for (int i = 1; i <= 3; ++i) P::Spot_HKL(i, j) = r.H(i);
+    for (int i = 1; i <= 3; ++i) P::D().Spot_XYZ(j, i) = x(i);
+    P::D().Spot_XYZ(j, 5) = r.S != 0.0f ? 1.0f / (2.0f * r.S) : std::numeric_limits<float>::infinity();
+    P::D().Spot_Selected(j) = 1;
+    for (int i = 1; i <= 3; ++i) P::D().Spot_HKL(i, j) = r.H(i);
     switch (P::Int_Kind) {
-      case 0: P::Spot_XYZ(j, 4) = r.Fo; break;
-      case 1: P::Spot_XYZ(j, 4) = r.Fc; break;
-      case 2: P::Spot_XYZ(j, 4) = r.AA; break;  // the difference value the plane drawing stores
+      case 0: P::D().Spot_XYZ(j, 4) = r.Fo; break;
+      case 1: P::D().Spot_XYZ(j, 4) = r.Fc; break;
+      case 2: P::D().Spot_XYZ(j, 4) = r.AA; break;  // the difference value the plane drawing stores
       default: break;
     }
   }
-  P::NSpots = n_obs;
+  P::D().NSpots = n_obs;
 }
 
 void REFLEC_OBS_LIMITS() {
-  P::Layer_Lim.fill(0);
-  P::Layer.fill(0);
-  const int n = std::min(P::Ref_Obs.NRef, P::Ref_Obs.Ref.size());
+  P::D().Layer_Lim.fill(0);
+  P::D().Layer.fill(0);
+  const int n = std::min(P::D().Ref_Obs.NRef, P::D().Ref_Obs.Ref.size());
   if (n <= 0) return;
   for (int i = 1; i <= 3; ++i) {
     int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
     for (int j = 1; j <= n; ++j) {
-      const int h = P::Ref_Obs.Ref(j).H(i);
+      const int h = P::D().Ref_Obs.Ref(j).H(i);
       if (h < lo) lo = h;
       if (h > hi) hi = h;
     }
-    P::Layer_Lim(1, i) = lo;
-    P::Layer_Lim(2, i) = hi;
-    P::Layer(i) = lo > 0 ? lo : 0;
+    P::D().Layer_Lim(1, i) = lo;
+    P::D().Layer_Lim(2, i) = hi;
+    P::D().Layer(i) = lo > 0 ? lo : 0;
   }
 }
 
 void RECIP_CELL_3D() {
   const V3f a{1.f, 0.f, 0.f}, b{0.f, 1.f, 0.f};
-  const int n = std::min(P::NCells, 3);
+  const int n = std::min(P::D().NCells, 3);
   for (int i = 1; i <= n; ++i) {
     M3f m;
-    GET_RECIP_TO_CART(a, b, P::Dmin, P::Cells(i), m);
+    GET_RECIP_TO_CART(a, b, P::D().Dmin, P::D().Cells(i), m);
     for (int r = 1; r <= 3; ++r) {
-      P::RecCell_Vec(r, 1, i) = 0.0f;
-      for (int c = 1; c <= 3; ++c) P::RecCell_Vec(r, c + 1, i) = m(r, c);
+      P::D().RecCell_Vec(r, 1, i) = 0.0f;
+      for (int c = 1; c <= 3; ++c) P::D().RecCell_Vec(r, c + 1, i) = m(r, c);
     }
-    if (i == 1) P::Cart_To_HKL = m;
+    if (i == 1) P::D().Cart_To_HKL = m;
   }
-  P::Cart_To_HKL = VG::Inverse_R3(P::Cart_To_HKL);
-  P::RecCell_View = P::RecCell_Vec;
+  P::D().Cart_To_HKL = VG::Inverse_R3(P::D().Cart_To_HKL);
+  P::D().RecCell_View = P::D().RecCell_Vec;
 }
 
 }  // namespace RCVU_PROC

@@ -6,9 +6,10 @@
 
 #include "geometry/ORVL_Geometry_Calculations.hpp"
 #include "math/orvl_math_general.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_data_access.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
 #include "rt/io.hpp"
 
@@ -25,25 +26,25 @@ namespace {
 
 // The spot list's three arrays for n rows, the old ones released, the coordinates and indices zero.
 void allocate_spots(int n) {
-  if (P::Spot_XYZ.allocated()) P::Spot_XYZ.deallocate();
-  if (P::Spot_HKL.allocated()) P::Spot_HKL.deallocate();
-  if (P::Spot_Selected.allocated()) P::Spot_Selected.deallocate();
-  P::Spot_XYZ.allocate(n, 5);
-  P::Spot_HKL.allocate(3, n);
-  P::Spot_Selected.allocate(n);
+  if (P::D().Spot_XYZ.allocated()) P::D().Spot_XYZ.deallocate();
+  if (P::D().Spot_HKL.allocated()) P::D().Spot_HKL.deallocate();
+  if (P::D().Spot_Selected.allocated()) P::D().Spot_Selected.deallocate();
+  P::D().Spot_XYZ.allocate(n, 5);
+  P::D().Spot_HKL.allocate(3, n);
+  P::D().Spot_Selected.allocate(n);
 }
 
 // The in-box flag of a point: true unless a coordinate lies below its minimum or above its maximum.
 int in_box(const V3f& q) {
   for (int m = 1; m <= 3; ++m)
-    if (q(m) < P::XYZ_Lim(m, 1) || q(m) > P::XYZ_Lim(m, 2)) return 0;
+    if (q(m) < P::D().XYZ_Lim(m, 1) || q(m) > P::D().XYZ_Lim(m, 2)) return 0;
   return 1;
 }
 
 void turn_points(int count, const M3f& view) {
   for (int r = 1; r <= count; ++r) {
-    const V3f q = vx::rt::matmul(view, V3f{P::Spot_XYZ(r, 1), P::Spot_XYZ(r, 2), P::Spot_XYZ(r, 3)});
-    for (int m = 1; m <= 3; ++m) P::Spot_XYZ(r, m) = q(m);
+    const V3f q = vx::rt::matmul(view, V3f{P::D().Spot_XYZ(r, 1), P::D().Spot_XYZ(r, 2), P::D().Spot_XYZ(r, 3)});
+    for (int m = 1; m <= 3; ++m) P::D().Spot_XYZ(r, m) = q(m);
   }
 }
 
@@ -59,6 +60,8 @@ float inverse_length(float s2) {
 }
 
 }  // namespace
+
+void GEN_CARTESIAN_ED(std::optional<M3f> view) { GEN_CARTESIAN_ED(P::D().ED_Plane, P::N_ED_Planes, P::Dmin, view); }
 
 void GEN_CARTESIAN_ED(vx::rt::FVec<P::ED_Plane_Type, P::Max_ED_Planes>& planes, int n, float d_min,
                       std::optional<M3f> view) {
@@ -104,34 +107,34 @@ void GEN_CARTESIAN_ED(vx::rt::FVec<P::ED_Plane_Type, P::Max_ED_Planes>& planes, 
         if (i == 1 && j == 0) e.Spot_U1 = count;
         if (i == 0 && j == 1) e.Spot_U2 = count;
         const V3f q = vx::rt::matmul(r, p);
-        for (int m = 1; m <= 3; ++m) P::Spot_XYZ(count, m) = q(m);
-        P::Spot_Selected(count) = in_box(q);
-        P::Spot_XYZ(count, 4) = 10.0f * static_cast<float>(k);
-        P::Spot_XYZ(count, 5) = inverse_length(s2);
+        for (int m = 1; m <= 3; ++m) P::D().Spot_XYZ(count, m) = q(m);
+        P::D().Spot_Selected(count) = in_box(q);
+        P::D().Spot_XYZ(count, 4) = 10.0f * static_cast<float>(k);
+        P::D().Spot_XYZ(count, 5) = inverse_length(s2);
       }
     }
   }
   if (view) turn_points(count, *view);
-  P::NSpots = count;
+  P::D().NSpots = count;
   vx::rt::write(6, "(a,f8.3,a,i6)", " => D_min=", d_min, "   N_refobs=", count);
 }
 
 void REFLEC_ANG_3D(std::optional<M3f> view) {
-  const int n = std::min(std::max(P::N_Ang_Data, 0), P::Ang_Data.allocated() ? P::Ang_Data.size() : 0);
-  const float lambda = P::Lambda;
+  const int n = std::min(std::max(P::D().N_Ang_Data, 0), P::D().Ang_Data.allocated() ? P::D().Ang_Data.size() : 0);
+  const float lambda = P::D().Lambda;
   const V3f beam{0.0f, 1.0f, 0.0f};
   // The pixel direction of a two-dimensional detector, centre along +y at the detector distance.
   const auto pixel = [](float x, float z) {
-    const float dd = P::Det_Dist;
+    const float dd = P::D().Det_Dist;
     const float len = std::sqrt(x * x + dd * dd + z * z);
     return V3f{x / len, dd / len, z / len};
   };
   const auto rz = [](float a) { return GC::Rotation_Matrix_Z(a, "D"); };
   const auto ry = [](float a) { return GC::Rotation_Matrix_Y(a, "D"); };
   for (int r = 1; r <= n; ++r) {
-    vx::rt::FVec<float, 10>& s = P::Ang_Data(r).Slot;
+    vx::rt::FVec<float, 10>& s = P::D().Ang_Data(r).Slot;
     V3f h{};
-    switch (P::Geometry) {
+    switch (P::D().Geometry) {
       case 0: {
         const float th = s(3);
         const V3f sv = (vx::rt::matmul(rz(2.0f * th), beam) - beam) * (1.0f / lambda);
@@ -161,15 +164,15 @@ void REFLEC_ANG_3D(std::optional<M3f> view) {
   }
   allocate_spots(n);
   for (int r = 1; r <= n; ++r) {
-    const vx::rt::FVec<float, 10>& s = P::Ang_Data(r).Slot;
+    const vx::rt::FVec<float, 10>& s = P::D().Ang_Data(r).Slot;
     const V3f q{s(8), s(9), s(10)};
-    for (int m = 1; m <= 3; ++m) P::Spot_XYZ(r, m) = q(m);
-    P::Spot_XYZ(r, 4) = 100.0f;
-    P::Spot_Selected(r) = in_box(q);
-    P::Spot_XYZ(r, 5) = inverse_length(vx::rt::dot_product(q, q));
+    for (int m = 1; m <= 3; ++m) P::D().Spot_XYZ(r, m) = q(m);
+    P::D().Spot_XYZ(r, 4) = 100.0f;
+    P::D().Spot_Selected(r) = in_box(q);
+    P::D().Spot_XYZ(r, 5) = inverse_length(vx::rt::dot_product(q, q));
   }
   if (view) turn_points(n, *view);
-  P::NSpots = n;
+  P::D().NSpots = n;
 }
 
 }  // namespace RCVU_PROC

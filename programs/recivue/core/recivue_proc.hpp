@@ -2,13 +2,23 @@
 // frame, the plane and 3-D point lists, the reciprocal cells and the cell search from the spots.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
-#include "recivue_param.hpp"
+#include "core/recivue_param.hpp"
 #include "rt/array.hpp"
 
 namespace RCVU_PROC {
+
+// What the readers and list builders do with a failure's message besides setting Input_Error: the window shows it
+// in its error box the moment it happens. Without a sink the messages are kept for Take_Unsaid_Failures.
+using Failure_Sink = std::function<void(std::string_view)>;
+void Set_Failure_Sink(Failure_Sink sink);
+std::vector<std::string> Take_Unsaid_Failures();
 
 // Reads the file Input_File names into the program state; Input_Error true when the read failed.
 void READ_INPUT_FILE();
@@ -35,6 +45,8 @@ void REFLEC_OBS_LIMITS();
 void RECIP_CELL_3D();
 
 // The 3-D spot list from the shown ED planes (the first n of the table), turned by the view matrix when given.
+// The same from the data set's own planes, its first N_ED_Planes, out to Dmin.
+void GEN_CARTESIAN_ED(std::optional<vx::rt::M3<float>> view = std::nullopt);
 void GEN_CARTESIAN_ED(vx::rt::FVec<RCVU_PARAM::ED_Plane_Type, RCVU_PARAM::Max_ED_Planes>& planes, int n,
                       float d_min, std::optional<vx::rt::M3<float>> view = std::nullopt);
 

@@ -1,11 +1,13 @@
 // The viewer's input file: cells, group, atoms, radiation, limits, detector and geometry, and the files it names.
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "kit/ORVL_GUI_Messages.hpp"
-#include "recivue_param.hpp"
-#include "recivue_proc.hpp"
-#include "recivue_proc_internal.hpp"
+#include "core/recivue_data_access.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
@@ -22,10 +24,25 @@ namespace fs = std::filesystem;
 
 namespace detail {
 
+namespace {
+// Where a failure is said: the window's error box once it is up; without one the message waits in the list.
+Failure_Sink Sink;
+std::vector<std::string> Unsaid;
+}  // namespace
+
 void Fail(std::string_view message) {
-  ORVL_GUI_Messages::Show_Error_Message(message);
-  P::Input_Error = true;
+  if (Sink) Sink(message);
+  else Unsaid.emplace_back(message);
+  P::D().Input_Error = true;
 }
+
+}  // namespace detail
+
+void Set_Failure_Sink(Failure_Sink sink) { detail::Sink = std::move(sink); }
+
+std::vector<std::string> Take_Unsaid_Failures() { return std::exchange(detail::Unsaid, {}); }
+
+namespace detail {
 
 bool File_Exists(std::string_view name) {
   std::error_code ec;
@@ -65,7 +82,7 @@ void read_detector_block(const SF::File_Lines& text) {
     }
   }
   if (open_at == 0) return;
-  P::Detector_Name = "M84";
+  P::D().Detector_Name = "M84";
   SG::Detector_Settings = SG::Detector_Settings_Record{};
   SG::Detector_Settings.det_distance = 764.0f;
   SG::Detector_Settings.pitch_h = 2.5f;
@@ -80,7 +97,7 @@ void read_detector_block(const SF::File_Lines& text) {
     if (vx::rt::len_trim(line) == 0 || line[0] == '!' || line[0] == '#') continue;
     const std::string tail = line.size() > 12 ? line.substr(12) : std::string();
     if (line.compare(0, 9, "name_inst") == 0) {
-      P::Detector_Name = vx::rt::adjustl(as_written.size() > 9 ? as_written.substr(9) : std::string());
+      P::D().Detector_Name = vx::rt::adjustl(as_written.size() > 9 ? as_written.substr(9) : std::string());
     } else if (line.compare(0, 12, "nh_nv_pixels") == 0) {
       int nh = 0, nv = 0;
       if (!vx::rt::read_list_from(tail, nh, nv).ok()) {
@@ -108,7 +125,7 @@ bool read_ED_file(const SF::File_Lines& text) {
   int first = 1;
   TT::Find_Keyword_Text(text.Lines, first, text.Count, "ELDFIL", name);
   if (vx::rt::len_trim(name) == 0) return true;
-  P::ED_File = name.trimmed();
+  P::D().ED_File = name.trimmed();
   const int unit = vx::rt::free_unit();
   vx::rt::OpenOptions o;
   o.status = "old";
@@ -121,12 +138,12 @@ bool read_ED_file(const SF::File_Lines& text) {
   READ_INPUT_ED(unit);
   vx::rt::write(6, "(a)", " => List of processed Electron Diffraction reciprocal experimental planes");
   vx::rt::write(6, "(a)", "   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type");
-  for (int i = 1; i <= P::N_ED_Planes; ++i) {
-    const P::ED_Plane_Type& e = P::ED_Plane(i);
+  for (int i = 1; i <= P::D().N_ED_Planes; ++i) {
+    const P::ED_Plane_Type& e = P::D().ED_Plane(i);
     vx::rt::write(6, "(4f13.4,10x,a)", e.U1_Module, e.U2_Module, e.U1U2_Angle, e.Ref_Angle, e.Cent_Type);
   }
-  P::ED_Loaded = true;
-  P::Geometry = 5;
+  P::D().ED_Loaded = true;
+  P::D().Geometry = 5;
   vx::rt::close(unit);
   return true;
 }
@@ -135,9 +152,9 @@ bool read_ED_file(const SF::File_Lines& text) {
 
 void READ_INPUT_FILE() {
   // 1.
-  P::Input_Error = false;
-  P::Ang_Loaded = false;
-  P::ED_Loaded = false;
+  P::D().Input_Error = false;
+  P::D().Ang_Loaded = false;
+  P::D().ED_Loaded = false;
   // 2.
   const std::string dashes(49, '-');
   vx::rt::write(6, "(a)", "");
@@ -146,14 +163,14 @@ void READ_INPUT_FILE() {
   vx::rt::write(6, "(a)", dashes);
   vx::rt::write(6, "(a)", "");
   // 3.
-  if (vx::rt::len_trim(P::Input_File) == 0) {
-    P::Input_Error = true;
+  if (vx::rt::len_trim(P::D().Input_File) == 0) {
+    P::D().Input_Error = true;
     return;
   }
   // 4. The structure reader's own complaints are not looked at; what it could not read is missing below.
   SF::File_Lines text;
   CM::Reset_Cell_Error();
-  SF::Read_Structure_File(P::Input_File.trimmed(), P::Cells(1), P::SpG, P::Atoms, "QVL", std::nullopt, nullptr,
+  SF::Read_Structure_File(P::D().Input_File.trimmed(), P::D().Cells(1), P::D().SpG, P::D().Atoms, "QVL", std::nullopt, nullptr,
                           &text);
   const bool first_cell_refused = CM::Cell_Error;
   if (text.Count > text.Lines.size()) text.Count = text.Lines.size();
@@ -163,10 +180,10 @@ void READ_INPUT_FILE() {
   // 5.
   {
     int first = 1;
-    TT::Find_Keyword_Text(text.Lines, first, text.Count, "TITLE", P::Title);
+    TT::Find_Keyword_Text(text.Lines, first, text.Count, "TITLE", P::D().Title);
   }
   // 6. A cell line of other than six numbers stops the read; a cell the library refuses leaves its record alone.
-  P::NCells = 0;
+  P::D().NCells = 0;
   for (int start = 1;;) {
     Numbers v{};
     Integers iv{};
@@ -179,8 +196,8 @@ void READ_INPUT_FILE() {
       detail::Fail("The number of items for defining the Cell Parameters is wrong");
       return;
     }
-    ++P::NCells;
-    if (P::NCells > 1) {
+    ++P::D().NCells;
+    if (P::D().NCells > 1) {
       CM::Reset_Cell_Error();
       CM::Cell_Type cell;
       CM::Set_Cell_Metrics(vx::rt::V3<float>{v(1), v(2), v(3)}, vx::rt::V3<float>{v(4), v(5), v(6)}, cell);
@@ -188,73 +205,73 @@ void READ_INPUT_FILE() {
         detail::Fail(CM::Cell_Error_Message.trimmed());
         return;
       }
-      P::Cells(P::NCells) = cell;
+      P::D().Cells(P::D().NCells) = cell;
     }
-    if (found >= text.Count || P::NCells == 3) break;
+    if (found >= text.Count || P::D().NCells == 3) break;
     start = found + 1;
   }
   // Every later list is built on the first cell's reciprocal metric: without one there is nothing to build on.
-  if (P::NCells == 0 || first_cell_refused) {
+  if (P::D().NCells == 0 || first_cell_refused) {
     detail::Fail("The number of items for defining the Cell Parameters is wrong");
     return;
   }
   // 7.
-  if (vx::rt::len_trim(P::SpG.Laue_Class) == 0) {
+  if (vx::rt::len_trim(P::D().SpG.Laue_Class) == 0) {
     int first = 1;
-    TT::Find_Keyword_Text(text.Lines, first, text.Count, "LAUE", P::Laue);
+    TT::Find_Keyword_Text(text.Lines, first, text.Count, "LAUE", P::D().Laue);
   }
   // 8.
-  P::Radiation = "";
+  P::D().Radiation = "";
   {
     int first = 1;
-    TT::Find_Keyword_Text(text.Lines, first, text.Count, "RADIATION", P::Radiation);
-    P::Radiation = TT::Lower_Case_Copy(P::Radiation.view());
+    TT::Find_Keyword_Text(text.Lines, first, text.Count, "RADIATION", P::D().Radiation);
+    P::D().Radiation = TT::Lower_Case_Copy(P::D().Radiation.view());
   }
   // 9. Every view's radius is 1/Dmin.
-  P::Dmin = 1.0f;
-  P::Dmax = 50.0f;
+  P::D().Dmin = 1.0f;
+  P::D().Dmax = 50.0f;
   if (Keyword_Numbers k = find_numbers(text, "D_MIN"); k.n >= 1) {
-    P::Dmin = k.v(1);
+    P::D().Dmin = k.v(1);
   } else if (Keyword_Numbers k2 = find_numbers(text, "DMIN"); k2.n >= 1) {
-    P::Dmin = k2.v(1);
+    P::D().Dmin = k2.v(1);
   }
-  if (!(P::Dmin > 0.0f)) {
+  if (!(P::D().Dmin > 0.0f)) {
     detail::Fail("Error reading D_MIN: it must be positive");
     return;
   }
   for (int i = 1; i <= 3; ++i) {
-    P::XYZ_Lim(i, 1) = -1.0f / P::Dmin;
-    P::XYZ_Lim(i, 2) = 1.0f / P::Dmin;
+    P::D().XYZ_Lim(i, 1) = -1.0f / P::D().Dmin;
+    P::D().XYZ_Lim(i, 2) = 1.0f / P::D().Dmin;
   }
   // 10.
-  P::Lambda = 1.54056f;
+  P::D().Lambda = 1.54056f;
   if (Keyword_Numbers k = find_numbers(text, "WAVE"); k.n > 1) {
     detail::Fail("Error reading the Wavelength");
     return;
   } else if (k.n == 1) {
-    P::Lambda = k.v(1);
+    P::D().Lambda = k.v(1);
   } else if (Keyword_Numbers k2 = find_numbers(text, "LAMBDA"); k2.n >= 1) {
-    P::Lambda = k2.v(1);
+    P::D().Lambda = k2.v(1);
   }
   // 11.
   read_detector_block(text);
   // 12.
   if (!detail::Read_Reflection_And_Spot_Files(text)) return;
   // 13.
-  P::Det_Dist = 0.0f;
+  P::D().Det_Dist = 0.0f;
   if (Keyword_Numbers k = find_numbers(text, "DETSAMP"); k.n > 1) {
     detail::Fail("Error reading the Distance between Detector and Sample");
     return;
   } else if (k.n == 1) {
-    P::Det_Dist = k.v(1);
+    P::D().Det_Dist = k.v(1);
   }
   // 14.
-  P::Geometry = -1;
+  P::D().Geometry = -1;
   if (Keyword_Numbers k = find_numbers(text, "DIFGEOM"); k.n > 1) {
     detail::Fail("Error reading the Diffractometer Geometry");
     return;
   } else if (k.n == 1) {
-    P::Geometry = k.iv(1);
+    P::D().Geometry = k.iv(1);
   }
   // 15.
   if (!read_ED_file(text)) return;

@@ -1,0 +1,126 @@
+// The viewer's core without a window: its settings file, and the failures of its angle file said through the core.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/recivue_edits.hpp"
+#include "core/recivue_param.hpp"
+#include "core/recivue_proc.hpp"
+#include "core/recivue_proc_internal.hpp"
+#include "core/recivue_settings.hpp"
+#include "rt/system.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace P = RCVU_PARAM;
+
+// A scratch folder entered for the life of the object.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& tag)
+      : before_(fs::current_path()),
+        path_(fs::temp_directory_path() / ("vx_recivue_core_" + tag + "_" + std::to_string(::getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+    fs::current_path(path_);
+  }
+  ~Scratch() {
+    fs::current_path(before_);
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::string path(const std::string& f = "") const { return (path_ / f).string(); }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+
+ private:
+  fs::path before_;
+  fs::path path_;
+};
+
+TEST(RecivueCoreSettings, TheLastReadableFolderLineWinsAndALongLineCountsToItsLimit) {
+  Scratch s("settings");
+  fs::create_directories(s.path("x"));
+  fs::create_directories(s.path("y"));
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string folder;  // where the read leaves the process
+  };
+  const std::string pad(RCVU_INIT::Settings_Line_Length, ' ');
+  const std::vector<Case> cases = {
+      {"as written", "! Last Working Directory \n  LastDirectory = " + s.path("x") + "\n   \n", s.path("x")},
+      {"line ends of another system, no last end", "  lastdir = " + s.path("x") + "\r\n  LASTDIR=" + s.path("y"),
+       s.path("y")},
+      {"a missing folder changes nothing", "  LastDirectory = " + s.path("gone") + "\n", s.path()},
+      {"beyond the line's limit nothing counts", pad + "lastdir = " + s.path("x") + "\n", s.path()},
+      {"an endless line is passed over whole", std::string(3 << 20, 'x') + "\nlastdir = " + s.path("y") + "\n",
+       s.path("y")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::current_path(s.path());
+    s.write("rcvu.set", c.text);
+    RCVU_INIT::Read_Settings_File(s.path("rcvu.set"));
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), c.folder)) << fs::current_path();
+  }
+}
+
+// The read of an input file that names an angle file, with the failures kept by the core.
+std::vector<std::string> read_angles(const Scratch& s, int geometry, const std::string& angles) {
+  s.write("job.qvl", "CELL 4.0 5.0 6.0 90 100 90\nSPGR P 1 21/c 1\nDIFGEOM " + std::to_string(geometry) +
+                         "\nANGFIL job.ang\n");
+  s.write("job.ang", angles);
+  RCVU_PROC::Set_Failure_Sink(nullptr);
+  RCVU_INIT::Reset_Data();
+  RCVU_PROC::Set_Input_File("job.qvl");
+  RCVU_PROC::READ_INPUT_FILE();
+  return RCVU_PROC::Take_Unsaid_Failures();
+}
+
+TEST(RecivueCoreAngles, ARefusedAngleFileSaysWhyThroughTheCore) {
+  Scratch s("angles");
+  struct Case {
+    const char* what;
+    int geometry;
+    std::string angles;
+    std::string message;  // blank: read
+  };
+  const std::vector<Case> cases = {
+      {"four-circle, two detectors", 2, "1 2 3 4 5 6\n7 8 9 10 11 12\n", ""},
+      {"a line of too few angles", 2, "1 2 3 4 5 6\n7 8 9\n", "Error reading the angles for (4C+2D)"},
+      {"an unknown geometry", 7, "1 2 3\n", "Diffractometer Geometry not known!"},
+      {"an empty file", 0, "", "No lines could be read for job.ang"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> said = read_angles(s, c.geometry, c.angles);
+    if (c.message.empty()) {
+      EXPECT_FALSE(P::Input_Error);
+      EXPECT_TRUE(said.empty());
+      EXPECT_TRUE(P::Ang_Loaded);
+      EXPECT_EQ(P::N_Ang_Data, 2);
+    } else {
+      EXPECT_TRUE(P::Input_Error);
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_EQ(said[0], c.message);
+    }
+  }
+}
+
+TEST(RecivueCoreAngles, AFileOfMoreLinesThanTheLimitIsRefusedBeforeItsRecordsAreMade) {
+  Scratch s("many");
+  const int n = RCVU_PROC::detail::Max_Side_Lines + 1;
+  const std::vector<std::string> said = read_angles(s, 0, std::string(static_cast<std::size_t>(n), '\n'));
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "Too many lines in job.ang: " + std::to_string(n) + " (at most 5000000)");
+  EXPECT_FALSE(P::Ang_Loaded);
+}
+
+}  // namespace
