@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <optional>
 #include <vector>
 
@@ -102,6 +106,7 @@ struct Read_State {
   int atom_lines = 0;
   float last_maximum = 0.0f;  // the last maximum distance a BOND or CONN line read
   bool cell_read = false;     // a CELL line of this read gave the reader's cell
+  std::optional<double> refused_box_cells;  // the cells of a box too large to place the scene in
   MB::Block_State magnetic;
 };
 
@@ -129,15 +134,15 @@ void read_atom(const Scene_Line& line, Read_State& state) {
   // A line is taken only when its three coordinates read, never with a value left from another atom.
   if (!read_word_real(words[2], p(1)) || !read_word_real(words[3], p(2)) || !read_word_real(words[4], p(3))) return;
   for (int k = 1; k <= 3; ++k) {
-    SM::reader_values.smallest_coordinate(k) = std::min(SM::reader_values.smallest_coordinate(k), p(k));
-    SM::reader_values.largest_coordinate(k) = std::max(SM::reader_values.largest_coordinate(k), p(k));
+    SM::reader_values().smallest_coordinate(k) = std::min(SM::reader_values().smallest_coordinate(k), p(k));
+    SM::reader_values().largest_coordinate(k) = std::max(SM::reader_values().largest_coordinate(k), p(k));
   }
   ++state.atom_lines;
   const std::string label = cut(words[0], 10), symbol = cut(words[1], 2);
-  if (!line.has("RADIUS")) SM::reader_values.radius_in_force = Element_Defaults::element_radius(symbol);
+  if (!line.has("RADIUS")) SM::reader_values().radius_in_force = Element_Defaults::element_radius(symbol);
   std::optional<SM::Colour> colour;
-  if (line.has("COLOR")) colour = SM::reader_values.colour_in_force;
-  Scene_Atoms::add_scene_atom(label, symbol, p, 0.5f, SM::reader_values.radius_in_force, state.hidden, colour);
+  if (line.has("COLOR")) colour = SM::reader_values().colour_in_force;
+  Scene_Atoms::add_scene_atom(label, symbol, p, 0.5f, SM::reader_values().radius_in_force, state.hidden, colour);
 }
 
 void read_bond(const Scene_Line& line, Read_State& state, bool by_species) {
@@ -145,12 +150,12 @@ void read_bond(const Scene_Line& line, Read_State& state, bool by_species) {
   float minimum = 0.0f, maximum = state.last_maximum;
   const bool all = vx::rt::read_list_from(line.rest(by_species ? "CONN" : "BOND"), first, second, minimum, maximum).ok();
   state.last_maximum = maximum;
-  if (by_species) SM::largest_bond_distance = std::max(SM::largest_bond_distance, maximum);
+  if (by_species) SM::largest_bond_distance() = std::max(SM::largest_bond_distance(), maximum);
   if (!all) return;
-  if (!line.has("RADIUS")) SM::reader_values.radius_in_force = 1.0f;
+  if (!line.has("RADIUS")) SM::reader_values().radius_in_force = 1.0f;
   std::optional<SM::Colour> colour;
-  if (line.has("COLOR")) colour = SM::reader_values.colour_in_force;
-  const float radius = SM::reader_values.radius_in_force;
+  if (line.has("COLOR")) colour = SM::reader_values().colour_in_force;
+  const float radius = SM::reader_values().radius_in_force;
   if (by_species) {
     Scene_Bonds::add_bonds_by_species(cut(first, 2), cut(second, 2), minimum, maximum, radius, state.hidden, colour);
   } else {
@@ -168,9 +173,9 @@ void read_polyhedra(const Scene_Line& line, const Read_State& state) {
     edge_colour = V3{r, g, b};
   }
   std::optional<SM::Colour> colour;
-  if (line.has("COLOR")) colour = SM::reader_values.colour_in_force;
+  if (line.has("COLOR")) colour = SM::reader_values().colour_in_force;
   Scene_Polyhedra_Groups::add_polyhedra_group(cut(label, 10), state.hidden, colour, line.has("EDGE"), edge_colour,
-                                              SM::reader_values.radius_in_force);
+                                              SM::reader_values().radius_in_force);
 }
 
 void read_cell(const Scene_Line& line, Read_State& state) {
@@ -181,9 +186,9 @@ void read_cell(const Scene_Line& line, Read_State& state) {
     CM::Set_Cell_Metrics(lengths, angles, read_cell_metrics);
     state.cell_read = true;
     Scene_Drawing::set_scene_cell(lengths, angles);
-    if (SM::scene_cell) {
-      SM::scene_cell->hidden = state.hidden;
-      SM::scene_cell->multiple = line.has("MULTIPLE");
+    if (SM::scene_cell()) {
+      SM::scene_cell()->hidden = state.hidden;
+      SM::scene_cell()->multiple = line.has("MULTIPLE");
     }
   } else {
     Scene_Drawing::set_scene_cell(V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
@@ -192,18 +197,18 @@ void read_cell(const Scene_Line& line, Read_State& state) {
 
 // The items of one line that is no comment, in their fixed order.
 void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, SO::Quaternion* orientation) {
-  if (line.has("MOLECULE")) SM::molecule_mode = true;
+  if (line.has("MOLECULE")) SM::molecule_mode() = true;
   if (line.has("U,V,W") || line.has("MX,MY,MZ") || line.has("SHUB")) state.magnetic.operator_list = true;
-  if (line.has("ARROW_DISP")) SM::arrow_start = SM::Arrow_From_Atom;
+  if (line.has("ARROW_DISP")) SM::arrow_start() = SM::Arrow_From_Atom;
   if (line.has("SPHERICAL")) state.magnetic.spherical = true;
   if (line.has("GROUP")) state.magnetic.group = true;
   state.hidden = line.has("NODISPLAY");
 
   if (line.has("COLOR")) {
-    SM::Colour& c = SM::reader_values.colour_in_force;
+    SM::Colour& c = SM::reader_values().colour_in_force;
     vx::rt::read_list_from(line.rest("COLOR"), c(1), c(2), c(3), c(4));
   }
-  if (line.has("RADIUS")) vx::rt::read_list_from(line.rest("RADIUS"), SM::reader_values.radius_in_force);
+  if (line.has("RADIUS")) vx::rt::read_list_from(line.rest("RADIUS"), SM::reader_values().radius_in_force);
   if (line.has("SCALE") && state.in_magnetic_block) {
     float scale = 1.0f;
     if (read_reals(line.rest("SCALE"), scale) && std::isfinite(scale)) state.magnetic.scale = scale;
@@ -237,7 +242,14 @@ void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, 
   if (line.has("BOX")) {
     float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
     if (read_reals(line.rest("BOX"), x1, x2, y1, y2, z1, z2)) {
-      BX::set_scene_box(x1, x2, y1, y2, z1, z2);
+      const double cells = BX::box_cells(x1, x2, y1, y2, z1, z2);
+      if (!(cells <= BX::Max_Box_Cells)) {
+        state.refused_box_cells = cells;
+        return;
+      }
+      // A pair in reverse order means the range between its limits.
+      BX::set_scene_box(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), std::min(z1, z2),
+                        std::max(z1, z2));
     } else {
       BX::reset_scene_box();
     }
@@ -261,6 +273,25 @@ void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, 
   }
 }
 
+// Why the open failed, in words: the file missing, a folder, or what the system said.
+std::string open_failure(std::string_view name, const vx::rt::IoStatus& status) {
+  std::error_code ec;
+  const std::filesystem::path path{std::string(name)};
+  if (!std::filesystem::exists(path, ec)) return "no such file";
+  if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+  if (!status.message.empty()) return status.message;
+  return "it cannot be opened";
+}
+
+// A box of too many cells: nothing of the file is shown (what came before its box was placed in another).
+Read_Outcome refused(const std::string& file, double cells) {
+  SM::reset_after_open(false);
+  char count[32];
+  std::snprintf(count, sizeof count, "%.6g", cells);
+  return {false, "The scene file " + file + " asks for a box of " + count + " cells, more than " +
+                     std::to_string(static_cast<long>(BX::Max_Box_Cells)) + ": not read"};
+}
+
 }  // namespace
 
 const CM::Cell_Type& reader_cell() { return read_cell_metrics; }
@@ -279,19 +310,20 @@ void blank_parentheses(std::string& text) {
   }
 }
 
-void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation, bool continuous) {
+Read_Outcome read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation, bool continuous) {
+  const std::string file(name);
   const int unit = vx::rt::free_unit();
-  if (unit < 0) return;
+  if (unit < 0) return {false, "The scene file " + file + " cannot be read: no free unit"};
   vx::rt::OpenOptions options;
   options.status = "old";
   options.action = "read";
-  bool opened = false;
-  for (int attempt = 0; attempt < (continuous ? 10 : 1) && !opened; ++attempt) {
-    opened = vx::rt::open(unit, name, options).ok();
+  vx::rt::IoStatus status;
+  for (int attempt = 0; attempt < (continuous ? 10 : 1) && (attempt == 0 || !status.ok()); ++attempt) {
+    status = vx::rt::open(unit, name, options);
   }
   // The start values only after the open: a failed one must not turn the shown scene's group into P 1, which a
   // continuous re-read of a file being rewritten would otherwise do at random.
-  if (!opened) return;
+  if (!status.ok()) return {false, "The scene file " + file + " cannot be read: " + open_failure(name, status)};
   ++opened_reads;
   SM::reset_before_open();
   SM::reset_after_open(false);
@@ -301,18 +333,24 @@ void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* or
   Line_Source source(unit);
   Scene_Line line;
   Scene_Atoms::defer_scene_list(true);
-  while (source.next(line)) {
+  while (!state.refused_box_cells && source.next(line)) {
     if (line.text.empty() || line.comment()) continue;
     read_items(line, state, source, orientation);
   }
   Scene_Atoms::defer_scene_list(false);
-  if (SM::atoms) Scene_Atoms::build_atoms_scene_list();
   vx::rt::close(unit);
+  if (state.refused_box_cells) {
+    return refused(file, *state.refused_box_cells);
+  }
+  if (SM::atoms()) Scene_Atoms::build_atoms_scene_list();
 
-  if (SM::molecule_mode) {
-    const V3 &lo = SM::reader_values.smallest_coordinate, &hi = SM::reader_values.largest_coordinate;
+  if (SM::molecule_mode()) {
+    const V3 &lo = SM::reader_values().smallest_coordinate, &hi = SM::reader_values().largest_coordinate;
+    const double cells = BX::box_cells(lo(1), hi(1), lo(2), hi(2), lo(3), hi(3));
+    if (!(cells <= BX::Max_Box_Cells)) return refused(file, cells);
     BX::set_scene_box(lo(1), hi(1), lo(2), hi(2), lo(3), hi(3));
   }
+  return {true, ""};
 }
 
 }  // namespace Scene_Reader

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "draw/Scene_Cell.hpp"
-#include "programs/strucvue/scene_lists_support.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
 #include "rt/units.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Element_Defaults.hpp"
+#include "scene/Magnetic_Moments.hpp"
 #include "scene/Scene_Reader.hpp"
 #include "scene/Scene_Writer.hpp"
 
@@ -33,22 +35,44 @@ using V3 = vx::rt::V3<float>;
 std::string fixture(const std::string& name) { return VX_TEST_DATA_DIR "/programs/strucvue/scene/" + name; }
 
 const SM::Scene_Atom& atom(int n) {
-  const SM::Scene_Atom* a = SM::atoms;
+  const SM::Scene_Atom* a = SM::atoms();
   for (int k = 1; k < n; ++k) a = a->next;
   return *a;
 }
 const SM::Bond_Group& bond(int n) {
-  const SM::Bond_Group* g = SM::bond_groups;
+  const SM::Bond_Group* g = SM::bond_groups();
   for (int k = 1; k < n; ++k) g = g->next;
   return *g;
 }
-std::string group_symbol() { return SM::scene_space_group->HM_Symbol.trimmed(); }
+std::string group_symbol() { return SM::scene_space_group()->HM_Symbol.trimmed(); }
 void expect_box(const SM::Box& want) {
-  ASSERT_TRUE(SM::scene_box);
-  for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ((*SM::scene_box)(k), want(k)) << k;
+  ASSERT_TRUE(SM::scene_box());
+  for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ((*SM::scene_box())(k), want(k)) << k;
 }
 void expect_quaternion(const Q& q, const Q& want) {
   for (int k = 1; k <= 4; ++k) EXPECT_NEAR(q(k), want(k), 1e-4) << k;
+}
+
+std::string model_summary_of_box() {
+  std::ostringstream s;
+  for (int k = 1; k <= 6; ++k) s << (*SM::scene_box())(k) << ' ';
+  return s.str();
+}
+std::size_t sphere_count() {
+  std::vector<V3> out;
+  std::size_t n = 0;
+  for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) {
+    SA::sphere_placements(*a, out);
+    n += out.size();
+  }
+  return n;
+}
+std::size_t arrow_count() {
+  std::size_t n = 0;
+  for (const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) {
+    n += Scene_Moments::arrow_placements(*a).size();
+  }
+  return n;
 }
 
 class SceneFile : public ::testing::Test {
@@ -82,20 +106,20 @@ TEST_F(SceneFile, EmptyFileGivesNoListsP1AndTheDefaultBoxButKeepsTheCell) {
   SR::read_scene_file(fixture("cell_multiple.svz"));
   SR::read_scene_file(fixture("atom_colour_radius_hidden.svz"));
   SR::read_scene_file(fixture("empty.svz"));
-  EXPECT_EQ(SM::atoms, nullptr);
-  EXPECT_EQ(SM::bond_groups, nullptr);
-  EXPECT_EQ(SM::polyhedra_groups, nullptr);
+  EXPECT_EQ(SM::atoms(), nullptr);
+  EXPECT_EQ(SM::bond_groups(), nullptr);
+  EXPECT_EQ(SM::polyhedra_groups(), nullptr);
   EXPECT_EQ(group_symbol(), "P 1");
   expect_box(SM::Default_Box);
-  ASSERT_TRUE(SM::scene_cell);
-  EXPECT_FLOAT_EQ(SM::scene_cell->lengths(1), 5.0f);
-  EXPECT_TRUE(SM::scene_cell->multiple);
+  ASSERT_TRUE(SM::scene_cell());
+  EXPECT_FLOAT_EQ(SM::scene_cell()->lengths(1), 5.0f);
+  EXPECT_TRUE(SM::scene_cell()->multiple);
 }
 
 TEST_F(SceneFile, GeneralInputFileGivesItsCellGroupAndAtom) {
   SR::read_scene_file(fixture("silicon_input.qvl"));
-  ASSERT_TRUE(SM::scene_cell);
-  EXPECT_FLOAT_EQ(SM::scene_cell->lengths(3), 5.4f);
+  ASSERT_TRUE(SM::scene_cell());
+  EXPECT_FLOAT_EQ(SM::scene_cell()->lengths(3), 5.4f);
   EXPECT_EQ(group_symbol(), "F m -3 m");
   ASSERT_EQ(SA::atom_count(), 1);
   EXPECT_EQ(atom(1).label.trimmed(), "Si1");
@@ -144,17 +168,17 @@ TEST_F(SceneFile, AtomLines) {
 
 TEST_F(SceneFile, CellLines) {
   SR::read_scene_file(fixture("title_holds_cell.svz"));
-  ASSERT_TRUE(SM::scene_cell);
-  EXPECT_EQ(SM::scene_cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
+  ASSERT_TRUE(SM::scene_cell());
+  EXPECT_EQ(SM::scene_cell()->lengths, (V3{10.0f, 10.0f, 10.0f}));
   SR::read_scene_file(fixture("title_then_cell.svz"));
-  EXPECT_EQ(SM::scene_cell->lengths, (V3{4.9f, 4.9f, 5.4f}));
-  EXPECT_FLOAT_EQ(SM::scene_cell->angles(3), 120.0f);
+  EXPECT_EQ(SM::scene_cell()->lengths, (V3{4.9f, 4.9f, 5.4f}));
+  EXPECT_FLOAT_EQ(SM::scene_cell()->angles(3), 120.0f);
   EXPECT_FLOAT_EQ(SR::reader_cell().Lengths(1), 4.9f);
   SR::read_scene_file(fixture("cell_multiple.svz"));
-  EXPECT_TRUE(SM::scene_cell->multiple);
-  EXPECT_FALSE(SM::scene_cell->hidden);
+  EXPECT_TRUE(SM::scene_cell()->multiple);
+  EXPECT_FALSE(SM::scene_cell()->hidden);
   SR::read_scene_file(fixture("cell_values_unread.svz"));
-  EXPECT_EQ(SM::scene_cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
+  EXPECT_EQ(SM::scene_cell()->lengths, (V3{10.0f, 10.0f, 10.0f}));
 }
 
 TEST_F(SceneFile, BoxLines) {
@@ -164,26 +188,82 @@ TEST_F(SceneFile, BoxLines) {
   expect_box(SM::Default_Box);
 }
 
+// Every copy of the scene is placed cell by cell: a box of more cells than the bound is refused before anything is
+// placed in it, naming the file and the count; the scene is left empty, as after an empty file.
+TEST_F(SceneFile, BoxOfTooManyCellsIsRefusedWithItsCount) {
+  struct Case {
+    const char* text;
+    const char* count;
+  };
+  const Case cases[] = {
+      {"CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\nBOX 0 1000 0 1000 0 1000\nATOM O1 O 0.5 0 0\n", "1.003e+09"},
+      {"BOX -1e30 1e30 0 1 0 1\nATOM Fe1 Fe 0 0 0\n", "8e+30"},
+      {"BOX 0 1 0 1 -5e4 5e4\n", "400004"},
+      {"MOLECULE\nATOM C1 C 0 0 0\nATOM C2 C 1e7 1e7 1e7\n", "1e+21"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string file = write_text("large.svz", c.text);
+    const SR::Read_Outcome outcome = SR::read_scene_file(file);
+    EXPECT_FALSE(outcome.read);
+    EXPECT_EQ(outcome.message,
+              "The scene file " + file + " asks for a box of " + c.count + " cells, more than 100000: not read");
+    EXPECT_EQ(SA::atom_count(), 0);
+    expect_box(SM::Default_Box);
+  }
+  // The largest box allowed reads.
+  EXPECT_TRUE(SR::read_scene_file(write_text("edge.svz", "BOX 0 99.5 0 99 0 9\nATOM Fe1 Fe 0 0 0\n")).read);
+  EXPECT_EQ(SA::atom_count(), 1);
+}
+
+// Limits in reverse order mean the range between them: the scene reads as with the pair the right way round.
+TEST_F(SceneFile, ReversedBoxReadsAsTheRangeItSpans) {
+  const std::string magnetic = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\n1 x,y,z,+1 mx,my,mz\n"
+                               "MATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
+  ASSERT_TRUE(SR::read_scene_file(write_text("forward.svz", "BOX 0 1 0 2 0 1\n" + magnetic)).read);
+  const std::string forward = model_summary_of_box();
+  const std::size_t spheres = sphere_count(), arrows = arrow_count();
+  EXPECT_GT(arrows, 0u);
+  ASSERT_TRUE(SR::read_scene_file(write_text("reversed.svz", "BOX 1 0 2 0 1 0\n" + magnetic)).read);
+  expect_box(SM::Box{0.0f, 1.0f, 0.0f, 2.0f, 0.0f, 1.0f});
+  EXPECT_EQ(model_summary_of_box(), forward);
+  EXPECT_EQ(sphere_count(), spheres);
+  EXPECT_EQ(arrow_count(), arrows);
+  // A box typed in reverse (the dialog keeps it as typed) places nothing and never stops the program.
+  BX::set_scene_box(1.0f, 0.0f, 2.0f, 0.0f, 1.0f, 0.0f);
+  EXPECT_EQ(arrow_count(), 0u);
+  EXPECT_EQ(sphere_count(), 0u);
+}
+
+// A box typed far larger than a file may give still places a bounded number of spheres per atom.
+TEST_F(SceneFile, SpherePlacementsStopAtTheirBound) {
+  ASSERT_TRUE(SR::read_scene_file(write_text("one.svz", "SPGR F m -3 m\nATOM Fe1 Fe 0 0 0\n")).read);
+  BX::set_scene_box(-100.0f, 100.0f, -100.0f, 100.0f, -100.0f, 100.0f);
+  std::vector<V3> out;
+  SA::sphere_placements(atom(1), out);
+  EXPECT_EQ(static_cast<long>(out.size()), SA::Max_Sphere_Placements);
+}
+
 TEST_F(SceneFile, BondAndPolyhedraLines) {
   SR::read_scene_file(fixture("bond_radius_factors.svz"));
   ASSERT_EQ(SB::group_count(), 2);
   EXPECT_FLOAT_EQ(bond(1).radius, 1.0f);
   EXPECT_FLOAT_EQ(bond(2).radius, 0.5f);
   EXPECT_FALSE(bond(1).by_species);
-  EXPECT_FLOAT_EQ(SM::largest_bond_distance, 1.9f);
+  EXPECT_FLOAT_EQ(SM::largest_bond_distance(), 1.9f);
 
   SR::read_scene_file(fixture("poly_edge_width_in_force.svz"));
   ASSERT_EQ(SG::group_count(), 1);
-  EXPECT_FLOAT_EQ(SM::polyhedra_groups->polyhedra(1).edge_width, 1.2f);
-  EXPECT_FALSE(SM::polyhedra_groups->polyhedra(1).edges);
+  EXPECT_FLOAT_EQ(SM::polyhedra_groups()->polyhedra(1).edge_width, 1.2f);
+  EXPECT_FALSE(SM::polyhedra_groups()->polyhedra(1).edges);
 
   SR::read_scene_file(fixture("conn_raises_largest_distance.svz"));
-  EXPECT_FLOAT_EQ(SM::largest_bond_distance, 2.4f);
+  EXPECT_FLOAT_EQ(SM::largest_bond_distance(), 2.4f);
   ASSERT_EQ(SB::group_count(), 2);
   EXPECT_TRUE(bond(1).by_species);
   EXPECT_EQ(bond(1).first_name.trimmed(), "Fe");
   SR::read_scene_file(fixture("bond_keeps_largest_distance.svz"));
-  EXPECT_FLOAT_EQ(SM::largest_bond_distance, 1.9f);
+  EXPECT_FLOAT_EQ(SM::largest_bond_distance(), 1.9f);
 }
 
 TEST_F(SceneFile, SymmetryLines) {
@@ -193,11 +273,11 @@ TEST_F(SceneFile, SymmetryLines) {
   EXPECT_EQ(group_symbol(), "P 21/c");
   // The generator block ends at the first line without GENR, which is read as its own item.
   SR::read_scene_file(fixture("genr_block_then_atom.svz"));
-  EXPECT_EQ(SM::scene_space_group->Multiplicity, 4);
+  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 4);
   ASSERT_EQ(SA::atom_count(), 1);
   EXPECT_EQ(atom(1).multiplicity, 4);
   SR::read_scene_file(fixture("crystal_symm_block.svz"));
-  EXPECT_EQ(SM::scene_space_group->Multiplicity, 2);
+  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 2);
   ASSERT_EQ(SA::atom_count(), 1);
   EXPECT_EQ(atom(1).multiplicity, 2);
 }
@@ -231,37 +311,50 @@ TEST_F(SceneFile, ViewItemsOnlyWithAnOrientation) {
 
 TEST_F(SceneFile, MoleculeSetsTheBoxFromTheAtoms) {
   SR::read_scene_file(fixture("molecule_three_atoms.svz"));
-  EXPECT_TRUE(SM::molecule_mode);
+  EXPECT_TRUE(SM::molecule_mode());
   expect_box(SM::Box{0.0f, 1.5f, 0.0f, 2.0f, 0.0f, 0.0f});
   SR::read_scene_file(fixture("molecule_no_atoms.svz"));
   expect_box(SM::Box{2.0f, -2.0f, 2.0f, -2.0f, 2.0f, -2.0f});
   SR::read_scene_file(fixture("empty.svz"));
-  EXPECT_FALSE(SM::molecule_mode);
+  EXPECT_FALSE(SM::molecule_mode());
 }
 
 TEST_F(SceneFile, ArrowDisplacementAlsoFromAComment) {
-  SM::arrow_start = SM::Arrow_Centred;
+  SM::arrow_start() = SM::Arrow_Centred;
   SR::read_scene_file(fixture("arrow_disp_in_comment.svz"));
-  EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_From_Atom);
+  EXPECT_FLOAT_EQ(SM::arrow_start(), SM::Arrow_From_Atom);
   SR::read_scene_file(fixture("empty.svz"));
-  EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_Centred);
+  EXPECT_FLOAT_EQ(SM::arrow_start(), SM::Arrow_Centred);
 }
 
 TEST_F(SceneFile, FileThatCannotBeOpenedLeavesTheWholeScene) {
   SR::read_scene_file(fixture("genr_block_then_atom.svz"));
-  SM::arrow_start = SM::Arrow_From_Atom;
-  SM::largest_bond_distance = 2.5f;
-  SM::molecule_mode = true;
+  SM::arrow_start() = SM::Arrow_From_Atom;
+  SM::largest_bond_distance() = 2.5f;
+  SM::molecule_mode() = true;
   Q q{0.5f, 0.5f, 0.5f, 0.5f};
   for (bool continuous : {false, true}) {
-    SR::read_scene_file(path("not there.svz"), &q, continuous);
-    SR::read_scene_file(dir_.string(), &q, continuous);  // a folder
+    const SR::Read_Outcome missing = SR::read_scene_file(path("not there.svz"), &q, continuous);
+    EXPECT_FALSE(missing.read);
+    EXPECT_EQ(missing.message, "The scene file " + path("not there.svz") + " cannot be read: no such file");
+    const SR::Read_Outcome folder = SR::read_scene_file(dir_.string(), &q, continuous);
+    EXPECT_FALSE(folder.read);
+    EXPECT_EQ(folder.message, "The scene file " + dir_.string() + " cannot be read: it is a folder");
   }
-  EXPECT_EQ(SM::scene_space_group->Multiplicity, 4);
+  const std::string closed = write_text("closed.svz", "ATOM O1 O 0 0 0\n");
+  std::filesystem::permissions(closed, std::filesystem::perms::none);
+  if (!std::ifstream(closed)) {  // root reads anything
+    const SR::Read_Outcome unreadable = SR::read_scene_file(closed, &q);
+    EXPECT_FALSE(unreadable.read);
+    EXPECT_EQ(unreadable.message.rfind("The scene file " + closed + " cannot be read: ", 0), 0u) << unreadable.message;
+    EXPECT_GT(unreadable.message.size(), ("The scene file " + closed + " cannot be read: ").size());
+  }
+  std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
+  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 4);
   EXPECT_EQ(SA::atom_count(), 1);
-  EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_From_Atom);
-  EXPECT_FLOAT_EQ(SM::largest_bond_distance, 2.5f);
-  EXPECT_TRUE(SM::molecule_mode);
+  EXPECT_FLOAT_EQ(SM::arrow_start(), SM::Arrow_From_Atom);
+  EXPECT_FLOAT_EQ(SM::largest_bond_distance(), 2.5f);
+  EXPECT_TRUE(SM::molecule_mode());
   expect_quaternion(q, Q{0.5f, 0.5f, 0.5f, 0.5f});
 }
 
@@ -293,11 +386,11 @@ TEST_F(SceneFile, BadInputReadsWithoutHarm) {
   SR::read_scene_file(path("missing_values.svz"));
   EXPECT_EQ(SA::atom_count(), 0);
   expect_box(SM::Default_Box);
-  EXPECT_EQ(SM::scene_cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
+  EXPECT_EQ(SM::scene_cell()->lengths, (V3{10.0f, 10.0f, 10.0f}));
   SR::read_scene_file(write_text("many.svz", many));
   EXPECT_EQ(SA::atom_count(), 100000);
   // The atoms scene list is compiled once for the whole file, with every atom.
-  EXPECT_EQ(SA::compiled.scene_list_atoms.size(), 100000u);
+  EXPECT_EQ(SA::compiled().scene_list_atoms.size(), 100000u);
 }
 
 // The scene files the engine writes after its test jobs (their magnetic blocks: Scene_Magnetic_Block_test).
@@ -321,11 +414,11 @@ TEST_F(SceneFile, FilesOfTheEngine) {
     SCOPED_TRACE(c.file);
     SR::read_scene_file(VX_TEST_DATA_DIR "/engine/" + std::string(c.file));
     EXPECT_EQ(group_symbol(), c.group);
-    ASSERT_TRUE(SM::scene_cell);
+    ASSERT_TRUE(SM::scene_cell());
     if (c.a > 0.0f) {
-      EXPECT_FLOAT_EQ(SM::scene_cell->lengths(1), c.a);
+      EXPECT_FLOAT_EQ(SM::scene_cell()->lengths(1), c.a);
     }
-    EXPECT_EQ(SM::scene_cell->multiple, c.multiple);
+    EXPECT_EQ(SM::scene_cell()->multiple, c.multiple);
     expect_box(SM::Default_Box);
     ASSERT_EQ(SA::atom_count(), c.atoms);
     if (c.first_label) {
@@ -385,7 +478,7 @@ TEST_F(SceneFile, GeneralInputFilesFromCifsMatchGemmisImages) {
       ++files;
     } else if (key == "ATOM") {
       compare();
-      current = current ? current->next : SM::atoms;
+      current = current ? current->next : SM::atoms();
       ASSERT_NE(current, nullptr);
       std::string label;
       words >> label;
@@ -420,9 +513,9 @@ TEST_F(SceneFile, BlankParentheses) {
 // ---- the writer ---------------------------------------------------------------------------------------------------
 
 TEST_F(SceneFile, EmptySceneWritesBackgroundOrientationAndTheBlock) {
-  SW::scene_file_error = false;
+  SW::scene_file_error() = false;
   SW::write_scene_file(path("empty.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
-  EXPECT_FALSE(SW::scene_file_error);
+  EXPECT_FALSE(SW::scene_file_error());
   EXPECT_EQ(slurp(path("empty.svz")),
             "BKG  0.900  0.900  0.900  1.000\n"
             "ROTAX     0.000  0.00000  0.00000  0.00000\n"
@@ -431,8 +524,8 @@ TEST_F(SceneFile, EmptySceneWritesBackgroundOrientationAndTheBlock) {
 }
 
 TEST_F(SceneFile, WriterLines) {
-  Scene_Cell::build_cell_lists(V3{5.4f, 5.4f, 5.4f}, V3{90.0f, 90.0f, 90.0f});
-  SM::scene_cell->colour = SM::Colour{0.5f, 0.5f, 0.5f, 1.0f};
+  Scene_Drawing::set_scene_cell(V3{5.4f, 5.4f, 5.4f}, V3{90.0f, 90.0f, 90.0f});
+  SM::scene_cell()->colour = SM::Colour{0.5f, 0.5f, 0.5f, 1.0f};
   BX::set_scene_p1();
   SA::add_scene_atom("Fe1", "Fe", V3{0.25f, 0.5f, 0.0f}, 0.5f, 1.2f, false);
   SA::add_scene_atom("Oxygen1234", "O", V3{0.0f, 0.0f, 0.5f}, 0.5f, 1.0f, true, SM::Colour{1.0f, 0.0f, 0.0f, 1.0f});
@@ -470,24 +563,68 @@ TEST_F(SceneFile, WriterFailures) {
   vx::rt::OpenOptions o;
   o.status = "old";
   ASSERT_TRUE(vx::rt::open(unit, own, o).ok());
-  SW::scene_file_error = false;
+  SW::scene_file_error() = false;
   SW::write_scene_file(own, Q{1.0f, 0.0f, 0.0f, 0.0f});
   vx::rt::close(unit);
-  EXPECT_TRUE(SW::scene_file_error);
-  EXPECT_EQ(SW::scene_file_message, " The file is being edited! Please close the file before saving!");
+  EXPECT_TRUE(SW::scene_file_error());
+  EXPECT_EQ(SW::scene_file_message(), " The file is being edited! Please close the file before saving!");
   EXPECT_EQ(slurp(own), "ATOM Fe1 Fe 0 0 0\n");
 
   const std::string locked = path("locked");
   std::filesystem::create_directories(locked);
   std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const std::string target = locked + "/scene.svz";
-  SW::scene_file_error = false;
+  SW::scene_file_error() = false;
   SW::write_scene_file(target, Q{1.0f, 0.0f, 0.0f, 0.0f});
   std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   if (!std::filesystem::exists(target)) {  // root writes anywhere
-    EXPECT_TRUE(SW::scene_file_error);
-    EXPECT_EQ(SW::scene_file_message, " Error opening the file " + target);
+    EXPECT_TRUE(SW::scene_file_error());
+    EXPECT_EQ(SW::scene_file_message(), " Error opening the file " + target);
   }
+}
+
+// A save that cannot be finished leaves the scene saved before byte for byte: on a disk that fills up during the
+// write (a small tmpfs, where the test may mount one) and where the write fails outright (the work file beside the
+// target taken by a link to /dev/full).
+TEST_F(SceneFile, FailedSaveKeepsTheOldFileByteForByte) {
+  std::string old_scene = "CELL 4 4 4 90 90 90\n";
+  for (int k = 0; k < 200; ++k) old_scene += "ATOM O" + std::to_string(k) + " O 0." + std::to_string(k % 10) + " 0 0\n";
+  std::string many;
+  for (int k = 0; k < 2000; ++k) many += "ATOM C" + std::to_string(k) + " C 0.1 0.2 0." + std::to_string(k % 10) + "\n";
+  ASSERT_TRUE(SR::read_scene_file(write_text("many.svz", many)).read);
+
+  const std::string linked = write_text("linked.svz", old_scene);
+  std::filesystem::create_symlink("/dev/full", linked + ".part");
+  SW::scene_file_error() = false;
+  SW::write_scene_file(linked, Q{1.0f, 0.0f, 0.0f, 0.0f});
+  EXPECT_TRUE(SW::scene_file_error());
+  EXPECT_EQ(SW::scene_file_message(), (" Error writing the file " + linked).substr(0, 80));
+  EXPECT_EQ(slurp(linked), old_scene);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(linked + ".part")));
+
+  const std::filesystem::path small = dir_ / "small";
+  std::filesystem::create_directories(small);
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + small.string() + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: the full disk is shown by the link above alone";
+  }
+  const std::string target = (small / "scene.svz").string();
+  std::ofstream(target, std::ios::binary) << old_scene;
+  // The rest of the disk filled but a few kilobytes, fewer than the new scene needs.
+  {
+    std::ofstream filler(small / "filler", std::ios::binary);
+    const std::string block(1024, 'x');
+    for (int k = 0; k < 64 && filler; ++k) filler << block << std::flush;
+  }
+  std::filesystem::resize_file(small / "filler", std::filesystem::file_size(small / "filler") - 8192);
+  SW::scene_file_error() = false;
+  SW::write_scene_file(target, Q{1.0f, 0.0f, 0.0f, 0.0f});
+  const bool failed = SW::scene_file_error();
+  const std::string after = slurp(target);
+  const bool part_left = std::filesystem::exists(target + ".part");
+  std::system(("umount '" + small.string() + "'").c_str());
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(after, old_scene);
+  EXPECT_FALSE(part_left);
 }
 
 // ---- round trips --------------------------------------------------------------------------------------------------
@@ -496,21 +633,21 @@ TEST_F(SceneFile, WriterFailures) {
 std::string model_summary() {
   std::ostringstream s;
   s.precision(6);
-  s << "group " << SM::scene_space_group->HM_Symbol.trimmed() << ' ' << SM::scene_space_group->Multiplicity << '\n';
-  if (SM::scene_cell) {
+  s << "group " << SM::scene_space_group()->HM_Symbol.trimmed() << ' ' << SM::scene_space_group()->Multiplicity << '\n';
+  if (SM::scene_cell()) {
     s << "cell";
-    for (int k = 1; k <= 3; ++k) s << ' ' << SM::scene_cell->lengths(k) << ' ' << SM::scene_cell->angles(k);
-    s << ' ' << SM::scene_cell->multiple << SM::scene_cell->hidden << '\n';
+    for (int k = 1; k <= 3; ++k) s << ' ' << SM::scene_cell()->lengths(k) << ' ' << SM::scene_cell()->angles(k);
+    s << ' ' << SM::scene_cell()->multiple << SM::scene_cell()->hidden << '\n';
   }
-  for (int k = 1; k <= 6; ++k) s << (*SM::scene_box)(k) << ' ';
-  s << '\n' << SM::largest_bond_distance << '\n';
-  for (const SM::Scene_Atom* a = SM::atoms; a; a = a->next) {
+  for (int k = 1; k <= 6; ++k) s << (*SM::scene_box())(k) << ' ';
+  s << '\n' << SM::largest_bond_distance() << '\n';
+  for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) {
     s << "atom " << a->label.view() << a->symbol.view() << ' ' << a->radius << ' ' << a->hidden << a->colour_from_table;
     for (int k = 1; k <= 3; ++k) s << ' ' << a->position(k);
     for (int k = 1; k <= 4; ++k) s << ' ' << a->colour(k);
     s << ' ' << a->multiplicity << '\n';
   }
-  for (const SM::Bond_Group* g = SM::bond_groups; g; g = g->next) {
+  for (const SM::Bond_Group* g = SM::bond_groups(); g; g = g->next) {
     s << "bond " << g->first_name.view() << g->second_name.view() << ' ' << g->minimum_distance << ' '
       << g->maximum_distance << ' ' << g->radius << ' ' << g->by_species << g->own_colour << g->hidden << ' '
       << g->pairs.size();
@@ -519,7 +656,7 @@ std::string model_summary() {
     }
     s << '\n';
   }
-  for (const SM::Polyhedra_Group* g = SM::polyhedra_groups; g; g = g->next) {
+  for (const SM::Polyhedra_Group* g = SM::polyhedra_groups(); g; g = g->next) {
     s << "poly " << g->centre_label.view() << ' ' << g->hidden << ' ' << g->polyhedra.size();
     for (int r = 1; r <= g->polyhedra.size(); ++r) {
       const SM::Polyhedra_Record& p = g->polyhedra(r);
